@@ -1,0 +1,33 @@
+# Quorvel: build, run, test and benchmark.
+JOBS      ?= $(shell nproc)
+GENERATOR := -G Ninja
+RUN_DIR   := build/run
+TEST_DIR  := build/test
+BENCH_DIR := build/bench
+
+.PHONY: all bootstrap run build test bench clean
+
+all: build
+
+bootstrap:
+	@scripts/bootstrap
+
+build: bootstrap
+	cmake -S . -B $(RUN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(RUN_DIR) -j $(JOBS) --target quorvel
+
+run: build
+	$(RUN_DIR)/src/app/quorvel
+
+test: bootstrap
+	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	ctest --test-dir $(TEST_DIR) -j $(JOBS) --output-on-failure --timeout 300
+
+bench: bootstrap
+	cmake -S . -B $(BENCH_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON -DQV_BUILD_TESTS=OFF
+	cmake --build $(BENCH_DIR) -j $(JOBS)
+	@set -e; for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+clean:
+	rm -rf build
