@@ -3,6 +3,8 @@
 // Date-time values as day counts (day 0 = 1899-12-30, the time of day as fraction), ISO 8601
 // text in both directions and short texts in the user's formats.
 
+#include "foundation/errors.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>

@@ -3,6 +3,8 @@
 // Rectangle and point records of the drawing code, and the small helpers that convert
 // between them. Integer sums and differences raise EOverflowError instead of wrapping.
 
+#include "foundation/errors.h"
+
 #include <QtGlobal>
 
 namespace qv {

@@ -3,6 +3,8 @@
 // A text file over a stream that the caller owns and keeps alive: reads and writes go through
 // a 128-byte buffer to the stream. Text is written as UTF-8; byte strings pass unchanged.
 
+#include "foundation/errors.h"
+
 #include <QByteArray>
 #include <QString>
 
