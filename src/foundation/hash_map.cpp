@@ -1,7 +1,5 @@
 #include "foundation/hash_map.h"
 
-#include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace qv {
@@ -24,10 +22,12 @@ THashMap::THashMap(quint32 capacity, quint32 loadFactor) {
     FCapacity = capacity;
     FLoadFactor = loadFactor;
     FBucketOf = hash_detail::TFastMod(capacity);
-    FTable.assign(capacity, -1);
+    FTable.assign(capacity, nullptr);
 }
 
-THashMap::~THashMap() = default;
+THashMap::~THashMap() {
+    Clear();
+}
 
 quint32 THashMap::HashOf(const QString& key) {
     quint32 h = 0;
@@ -47,76 +47,56 @@ bool THashMap::KeysEqual(const QString& key1, const QString& key2) {
     return true;
 }
 
-qint32 THashMap::Find(const QString& key, quint32 hash) const {
-    for (qint32 n = FTable[FBucketOf(hash)]; n >= 0;) {
-        const THashNode& node = FNodes[n];
-        if (node.FHash == hash && KeysEqual(node.FKey, key)) return n;
-        n = node.FNext;
-    }
-    return -1;
+THashMap::THashNode* THashMap::Find(const QString& key, quint32 hash) const {
+    for (THashNode* n = FTable[FBucketOf(hash)]; n != nullptr; n = n->FNext)
+        if (n->FHash == hash && KeysEqual(n->FKey, key)) return n;
+    return nullptr;
 }
 
 bool THashMap::ContainsKey(const QString& key) const {
-    return Find(key, HashOf(key)) >= 0;
+    return Find(key, HashOf(key)) != nullptr;
 }
 
 void* THashMap::Get(const QString& key) const {
-    const qint32 n = Find(key, HashOf(key));
-    return n < 0 ? nullptr : FNodes[n].FData;
+    const THashNode* n = Find(key, HashOf(key));
+    return n == nullptr ? nullptr : n->FData;
 }
 
 void* THashMap::Put(const QString& key, void* obj) {
     const quint32 hash = HashOf(key);
-    const qint32 found = Find(key, hash);
-    if (found >= 0) return std::exchange(FNodes[found].FData, obj);
+    if (THashNode* n = Find(key, hash)) return std::exchange(n->FData, obj);
 
     while (FCount > FThreshold)
         Rehash();
     const quint32 newCount = CheckedAdd(FCount, 1u);
-    // Node indexes are signed 32-bit; count and node slots stay below that limit.
-    if (newCount > static_cast<quint32>(std::numeric_limits<qint32>::max()))
-        throw EOverflowError(QStringLiteral("Arithmetic overflow"));
-    qint32& head = FTable[FBucketOf(hash)];
-    qint32 n;
-    if (FFreeNode >= 0) {
-        n = FFreeNode;
-        THashNode& node = FNodes[n];
-        FFreeNode = node.FNext;
-        node = THashNode{hash, head, key, obj};
-    } else {
-        n = static_cast<qint32>(FNodes.size());
-        FNodes.push_back(THashNode{hash, head, key, obj});
-    }
-    head = n;
+    THashNode*& head = FTable[FBucketOf(hash)];
+    head = ::new (FNodes.Allocate()) THashNode{head, hash, key, obj};
     FCount = newCount;
     return nullptr;
 }
 
 void* THashMap::Remove(const QString& key) {
     const quint32 hash = HashOf(key);
-    qint32* link = &FTable[FBucketOf(hash)];
-    for (qint32 n = *link; n >= 0; n = *link) {
-        THashNode& node = FNodes[n];
-        if (node.FHash == hash && KeysEqual(node.FKey, key)) {
-            *link = node.FNext;
-            void* result = node.FData;
-            node.FKey = QString();
-            node.FData = nullptr;
-            node.FNext = FFreeNode;
-            FFreeNode = n;
+    THashNode** link = &FTable[FBucketOf(hash)];
+    for (THashNode* n = *link; n != nullptr; n = *link) {
+        if (n->FHash == hash && KeysEqual(n->FKey, key)) {
+            *link = n->FNext;
+            void* result = n->FData;
+            std::destroy_at(n);
+            FNodes.Deallocate(n);
             --FCount;
             return result;
         }
-        link = &node.FNext;
+        link = &n->FNext;
     }
     return nullptr;
 }
 
 bool THashMap::RemoveObject(void* obj, QString& key) {
-    for (qint32 head : FTable) {
-        for (qint32 n = head; n >= 0; n = FNodes[n].FNext) {
-            if (FNodes[n].FData == obj) {
-                key = FNodes[n].FKey;
+    for (const THashNode* head : FTable) {
+        for (const THashNode* n = head; n != nullptr; n = n->FNext) {
+            if (n->FData == obj) {
+                key = n->FKey;
                 return Remove(key) != nullptr;
             }
         }
@@ -127,15 +107,21 @@ bool THashMap::RemoveObject(void* obj, QString& key) {
 void THashMap::GetObjects(QList<void*>& objs) const {
     objs.clear();
     objs.reserve(FCount);
-    for (qint32 head : FTable)
-        for (qint32 n = head; n >= 0; n = FNodes[n].FNext)
-            objs.append(FNodes[n].FData);
+    for (const THashNode* head : FTable)
+        for (const THashNode* n = head; n != nullptr; n = n->FNext)
+            objs.append(n->FData);
 }
 
 void THashMap::Clear() {
-    std::fill(FTable.begin(), FTable.end(), -1);
-    FNodes.clear();
-    FFreeNode = -1;
+    for (THashNode*& head : FTable) {
+        for (THashNode* n = head; n != nullptr;) {
+            THashNode* next = n->FNext;
+            std::destroy_at(n);
+            n = next;
+        }
+        head = nullptr;
+    }
+    FNodes.Reset();
     FCount = 0;
 }
 
@@ -144,17 +130,16 @@ void THashMap::Clear() {
 void THashMap::Rehash() {
     const quint32 capacity = hash_detail::GrownCapacity(FCapacity);
     const quint32 threshold = hash_detail::ThresholdOf(capacity, FLoadFactor);
-    std::vector<qint32> old(capacity, -1);
+    std::vector<THashNode*> old(capacity, nullptr);
     old.swap(FTable);
     FCapacity = capacity;
     FThreshold = threshold;
     FBucketOf = hash_detail::TFastMod(capacity);
-    for (qint32 head : old) {
-        for (qint32 n = head; n >= 0;) {
-            THashNode& node = FNodes[n];
-            const qint32 next = node.FNext;
-            qint32& bucket = FTable[FBucketOf(node.FHash)];
-            node.FNext = bucket;
+    for (THashNode* head : old) {
+        for (THashNode* n = head; n != nullptr;) {
+            THashNode* next = n->FNext;
+            THashNode*& bucket = FTable[FBucketOf(n->FHash)];
+            n->FNext = bucket;
             bucket = n;
             n = next;
         }
