@@ -6,8 +6,8 @@ namespace qv {
 
 namespace {
 
-inline char16_t UpperAscii(char16_t c) {
-    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+inline quint32 UpperAscii(quint32 c) {
+    return (c >= 'a' && c <= 'z') ? c - 32 : c;
 }
 
 } // namespace
@@ -30,9 +30,17 @@ THashMap::~THashMap() {
 }
 
 quint32 THashMap::HashOf(const QString& key) {
+    // Four code units per step: h × 31⁴ + c0 × 31³ + c1 × 31² + c2 × 31 + c3 is the same sum
+    // modulo 2^32 with a shorter chain of dependent multiplications.
+    constexpr quint32 P2 = 31u * 31u, P3 = P2 * 31u, P4 = P3 * 31u;
     quint32 h = 0;
     const auto* p = key.utf16();
-    for (qsizetype i = 0, n = key.size(); i < n; ++i)
+    const qsizetype n = key.size();
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4)
+        h = h * P4 + UpperAscii(p[i]) * P3 + UpperAscii(p[i + 1]) * P2 +
+            UpperAscii(p[i + 2]) * 31u + UpperAscii(p[i + 3]);
+    for (; i < n; ++i)
         h = h * 31u + UpperAscii(p[i]);
     return h;
 }
