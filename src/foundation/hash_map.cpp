@@ -48,6 +48,7 @@ quint32 THashMap::HashOf(const QString& key) {
 bool THashMap::KeysEqual(const QString& key1, const QString& key2) {
     const qsizetype n = key1.size();
     if (key2.size() != n) return false;
+    if (key1 == key2) return true; // the common case, compared a block at a time
     const auto* a = key1.utf16();
     const auto* b = key2.utf16();
     for (qsizetype i = 0; i < n; ++i)
