@@ -56,7 +56,10 @@ void RecordMissing(const QString& section, const QString& key, const QString& de
     } catch (const EIniFileException& e) {
         // A settings folder that cannot be written must not break the user interface.
         gMissingFileBroken = true;
-        TQVLogger::Log(QStringLiteral("MISSING_TEXTS_NOT_SAVED"), {e.Message()});
+        TQVLogger::Log(FormatText(
+            LocalizeText(QStringLiteral("LOG_MESSAGES"), QStringLiteral("MISSING_TEXTS_NOT_SAVED"),
+                         QStringLiteral("Missing texts cannot be recorded: %s")),
+            {e.Message()}));
     }
 }
 
