@@ -79,7 +79,7 @@ QString Lookup(const QString& section, const QString& key, const QString& defaul
     return defaultValue;
 }
 
-// Delphi-style ChangeFileExt: the extension from the last dot of the file part is replaced.
+// The extension from the last dot of the file part is replaced; a name without one gets it.
 QString ChangeFileExt(const QString& name, const QString& ext) {
     const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
     const qsizetype dot = name.lastIndexOf(u'.');
