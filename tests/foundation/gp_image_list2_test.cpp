@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -15,6 +16,13 @@
 using namespace qv;
 
 namespace {
+
+// The source tree: from the environment, else from this file's own path.
+QString SourceDir() {
+    const QString fromEnv = qEnvironmentVariable("QV_SOURCE_DIR");
+    if (!fromEnv.isEmpty()) return fromEnv;
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
+}
 
 constexpr int CellW = 10;
 constexpr int CellH = 4;
@@ -180,15 +188,16 @@ TEST_F(StripListTest, GroupStatesOverlayTheCellsTheirStatesChoose) {
 
 TEST(ShippedImages, StripsHoldEveryCellTheirUsersDraw) {
     InitGraphicsResources();
-    const QDir system(
-        QDir(qEnvironmentVariable("QV_SOURCE_DIR")).filePath(QStringLiteral("images/system")));
+    const QDir system(SourceDir() + QStringLiteral("/images/system"));
     struct Case {
         const char* file;
         int cellW, cellH, cells;
     } cases[] = {
-        {"relations.png", 16, 16,
-         22},                       // no relation, dislike, like, escort, -1..-6, 1..6, escort 1..6
-        {"dbicons.png", 16, 16, 5}, // source, query, table, queries folder, tables folder
+        // No relation, dislike, like, escort, preferences -1 to -6, 1 to 6, escort 1 to 6.
+        {"relations.png", 16, 16, 22},
+        // Data source, query, table, folder of queries, folder of tables.
+        {"dbicons.png", 16, 16, 5},
+        // Seated, invited, confirmed, cancelled, confirmed and cancelled.
         {"groupstates.png", 30, 20, 5},
     };
     for (const Case& c : cases) {

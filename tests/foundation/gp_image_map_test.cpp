@@ -2,10 +2,12 @@
 
 #include "foundation/gp_image_map.h"
 #include "foundation/image_helpers.h"
+#include "foundation/paths.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -13,6 +15,13 @@
 using namespace qv;
 
 namespace {
+
+// The source tree: from the environment, else from this file's own path.
+QString SourceDir() {
+    const QString fromEnv = qEnvironmentVariable("QV_SOURCE_DIR");
+    if (!fromEnv.isEmpty()) return fromEnv;
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
+}
 
 QImage Solid(int w, int h, QRgb colour) {
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
@@ -155,8 +164,12 @@ TEST_F(ImageMapTest, MissingImageBitmapComesFromTheGivenFile) {
     EXPECT_FALSE(LoadMissingImageBitmap(dir.filePath(QStringLiteral("missing_image.png"))));
     EXPECT_TRUE(MissingImageBitmap.isNull());
 
-    const QString shipped = QDir(qEnvironmentVariable("QV_SOURCE_DIR"))
-                                .filePath(QStringLiteral("images/system/missing_image.png"));
+    // The shipped picture, found the way the main window finds it.
+    const QByteArray savedProgramDir = qgetenv("QUORVEL_PROGRAM_DIR");
+    qputenv("QUORVEL_PROGRAM_DIR", SourceDir().toUtf8());
+    const QString shipped =
+        GetImagePath(QStringLiteral("missing_image.png"), QStringLiteral("system"));
+    qputenv("QUORVEL_PROGRAM_DIR", savedProgramDir);
     ASSERT_TRUE(LoadMissingImageBitmap(shipped));
     EXPECT_FALSE(MissingImageBitmap.isNull());
     EXPECT_EQ(GlobalImageMap->GetImage(shipped), MissingImageBitmap);
