@@ -38,7 +38,6 @@ int TGPImageList::AddImage(const QString& filename) {
 QImage TGPImageList::MakeVariant(const QImage& source, const TGPImageAttributes* attributes) const {
     QImage variant = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (variant.isNull()) return variant;
-    if (variant.constBits() == source.constBits()) variant.detach(); // own copy, not shared
     if (attributes) ApplyImageAttributes(variant, *attributes);
     return variant;
 }
