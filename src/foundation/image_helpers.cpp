@@ -23,6 +23,13 @@ QByteArray Encode(const QImage& image, const char* format, int quality) {
     return bytes;
 }
 
+// Decodes through reader with the allocation limit; a picture whose decoded size would pass the
+// limit, or whose data is broken, gives a null image instead of exhausting memory.
+QImage ReadLimited(QImageReader& reader) {
+    reader.setAllocationLimit(ImageAllocationLimitMB);
+    return reader.read();
+}
+
 QImage OnWhite(const QImage& image) {
     QImage flat(image.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
@@ -38,7 +45,7 @@ QImage OnWhite(const QImage& image) {
 QImage LoadImageAsBitmap(const QString& fileName) {
     if (fileName.isEmpty() || !QFile::exists(fileName)) return QImage();
     QImageReader reader(fileName);
-    QImage image = reader.read();
+    const QImage image = ReadLimited(reader);
     if (image.isNull()) return QImage();
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
@@ -46,8 +53,11 @@ QImage LoadImageAsBitmap(const QString& fileName) {
 QImage LoadImageFromFile(const QString& fileName) {
     QFile file(fileName);
     if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) return QImage();
-    const QByteArray data = file.readAll();
-    return QImage::fromData(data);
+    QByteArray data = file.readAll();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return ReadLimited(reader);
 }
 
 QByteArray ImageToJpegStream(const QImage& image) {

@@ -8,6 +8,10 @@
 
 namespace qv {
 
+// The largest decoded picture the loaders accept, in megabytes (a 30,000 × 30,000 picture of
+// 32 bits would need 3.4 GB). Larger or broken pictures load as null images.
+constexpr int ImageAllocationLimitMB = 256;
+
 // The picture file decoded into a new 32-bit image with alpha
 // (Format_ARGB32_Premultiplied); a null image when the file is missing or cannot be decoded.
 QImage LoadImageAsBitmap(const QString& fileName);
