@@ -4,12 +4,14 @@
 #include "eventdata/field_map.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/errors.h"
+#include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/shell_services.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -253,4 +255,28 @@ TEST(FieldDragObject, CarriesTheDraggedItem) {
     TFieldItems items;
     TFieldItem* item = items.addField(QStringLiteral("CITY"));
     EXPECT_EQ(TFieldDragObject(item).field(), item);
+}
+
+// The shipped configuration names a known data type for every guest and group field, and
+// both languages have the text of the cycle report with its two arguments.
+TEST(FieldDatatypes, ShippedConfigurationUsesKnownTypes) {
+    // The source tree: from the environment, else from this file's own path.
+    QString source = qEnvironmentVariable("QV_SOURCE_DIR");
+    if (source.isEmpty()) source = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../..";
+    const QString config = source + QStringLiteral("/config/");
+    TUTF8IniFile ini(config + QStringLiteral("qvconfig.ini"));
+    for (const char* section : {kGuestDatatypesSection, kGroupDatatypesSection}) {
+        const QStringList lines = ini.ReadSectionValues(QLatin1String(section));
+        EXPECT_FALSE(lines.isEmpty()) << section;
+        for (const QString& line : lines) {
+            const QString type = line.section(u'=', 1);
+            EXPECT_NE(DatatypeFromName(type), qvUndefined) << section << ": " << line.toStdString();
+        }
+    }
+    for (const char* lang : {"qvlang_EN.ini", "qvlang_DE.ini"}) {
+        TUTF8IniFile texts(config + QLatin1String(lang));
+        const QString text =
+            texts.ReadString(QStringLiteral("LOG_MESSAGES"), QStringLiteral("FIELDLIST_CYCLE"), {});
+        EXPECT_EQ(text.count(QStringLiteral("%s")), 2) << lang;
+    }
 }
