@@ -17,7 +17,7 @@ namespace {
 constexpr quint32 kIndexBuckets = 500;
 constexpr quint32 kIndexLoadFactor = 75;
 
-// Parts of a specification and what a missing or unreadable part counts as.
+// Parts of a column text and what a missing or unreadable part counts as.
 constexpr qint32 kDefaultVisible = 0;
 constexpr qint32 kDefaultWidth = 100;
 constexpr qint32 kDefaultEnabled = 1;
@@ -30,10 +30,10 @@ quint8 FlagByte(const QString& part, qint32 def) {
     return static_cast<quint8>(static_cast<quint32>(StrToIntDefault(part, def)) & 0xFFu);
 }
 
-// The text before the first ":" of a specification.
-QString SpecId(const QString& spec) {
-    const qsizetype colon = spec.indexOf(u':');
-    return colon < 0 ? spec : spec.left(colon);
+// The text before the first ":" of a column text.
+QString ColumnId(const QString& column) {
+    const qsizetype colon = column.indexOf(u':');
+    return colon < 0 ? column : column.left(colon);
 }
 
 // The value of the field list named by an "@" entry, or a null text when it cannot be read.
@@ -159,20 +159,20 @@ void TFieldItems::AddFieldsExpanding(const QString& fieldlist, QStringList& expa
             expanding.append(name);
             AddFieldsExpanding(value, expanding);
             expanding.removeLast();
-        } else if (!SpecId(entry).trimmed().isEmpty()) {
+        } else if (!ColumnId(entry).trimmed().isEmpty()) {
             addField(entry);
         }
     }
 }
 
 QString TFieldItems::toString() const {
-    QStringList specs;
-    specs.reserve(Count());
+    QStringList columns;
+    columns.reserve(Count());
     for (const auto& item : FItems)
-        specs.append(item->toString());
+        columns.append(item->toString());
     // Comma text quotes only ids that hold blanks, commas or quotes (columns of external
     // sources), so that AddFields reads every list back as it was written.
-    return ListToCommaText(specs);
+    return ListToCommaText(columns);
 }
 
 TFieldItem* TFieldItems::GetField(int idx) const {

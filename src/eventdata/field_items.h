@@ -1,13 +1,14 @@
 #pragma once
 
 // Column descriptors: which fields of a record a tree, grid or chooser shows, how wide, and
-// with which data type. Their text form ("column specification") is kept in settings:
+// with which data type. Their text form ("column text") is kept in settings:
 //
 //     FIELDID[:visible[:width[:enabled]]]
 //
-// The flags are decimal integers, 0 off and anything else on; a missing visible flag counts
-// as 0, a missing width as 100 and a missing enabled flag as 1. A list of specifications is
-// comma text; an entry "@NAME" stands for the list held in the local setting NAME.
+// The flags are decimal integers of which an item keeps the lowest byte, a non-zero byte
+// being on (so 2 is on and written back as 2, 256 is off); a missing visible flag counts as 0, a
+// missing width as 100 and a missing enabled flag as 1. A list of column texts is comma text; an
+// entry "@NAME" stands for the list held in the local setting NAME.
 
 #include "eventdata/data_types.h"
 #include "eventdata/db_row.h"
@@ -93,17 +94,17 @@ public:
 
     int Count() const { return static_cast<int>(FItems.size()); }
 
-    // Adds a descriptor from one specification, or updates only the given parts of the item
+    // Adds a descriptor from one column text, or updates only the given parts of the item
     // with that id. A new item takes its data type from the section "GUESTDATA Datatypes" of
-    // the program configuration. Gives the item, or nullptr when the specification has no id.
+    // the program configuration. Gives the item, or nullptr when the column text has no id.
     TFieldItem* addField(const QString& field);
-    // Adds every entry of a comma list of specifications. An entry "@NAME" is replaced by the
+    // Adds every entry of a comma list of column texts. An entry "@NAME" is replaced by the
     // list held in the field NAME (a path as the data services read it, the local settings
     // record "LOCAL" by default). An entry that leads back into a list being expanded is
     // logged and skipped; the other entries are still added.
     void AddFields(const QString& fieldlist);
 
-    // The specifications of all items in order, as comma text.
+    // The column texts of all items in order, as comma text.
     QString toString() const;
     // The item at an index; raises ERangeError outside 0 .. Count() - 1.
     TFieldItem* GetField(int idx) const;

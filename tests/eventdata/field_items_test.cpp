@@ -62,9 +62,9 @@ protected:
 
 } // namespace
 
-TEST_F(FieldItemsTest, ParsesSpecificationsIntoTheirParts) {
+TEST_F(FieldItemsTest, ParsesColumnTextsIntoTheirParts) {
     struct Case {
-        const char* spec;
+        const char* column;
         const char* id;
         bool visible;
         int width;
@@ -83,9 +83,9 @@ TEST_F(FieldItemsTest, ParsesSpecificationsIntoTheirParts) {
         {" EMAIL :1:40", "EMAIL", true, 40, true, "EMAIL:1:40"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.column);
         Items.ClearFields();
-        TFieldItem* item = Items.addField(QString::fromUtf8(c.spec));
+        TFieldItem* item = Items.addField(QString::fromUtf8(c.column));
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->FieldID(), QLatin1String(c.id));
         EXPECT_EQ(item->Visible(), c.visible);
@@ -96,9 +96,9 @@ TEST_F(FieldItemsTest, ParsesSpecificationsIntoTheirParts) {
     }
 }
 
-TEST_F(FieldItemsTest, SpecificationWithoutIdAddsNothing) {
-    for (const char* spec : {"", ":1:50", "   :1", ":"}) {
-        EXPECT_EQ(Items.addField(QString::fromUtf8(spec)), nullptr) << spec;
+TEST_F(FieldItemsTest, ColumnTextWithoutIdAddsNothing) {
+    for (const char* column : {"", ":1:50", "   :1", ":"}) {
+        EXPECT_EQ(Items.addField(QString::fromUtf8(column)), nullptr) << column;
     }
     Items.AddFields(QString());
     Items.AddFields(QStringLiteral(":1:50, :0"));
