@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include <malloc.h>
+
 using namespace qv;
 
 namespace {
@@ -154,4 +156,15 @@ QV_HASH_BENCH(Enumerate, TQHash<QUuid>, QUuid, "QHash<QUuid>");
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // Keep freed memory in the process: every container then reuses its pages from one
+    // iteration to the next, and the figures compare the containers rather than the cost of
+    // fresh pages from the system.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

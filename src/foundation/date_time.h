@@ -23,12 +23,13 @@ struct TDateTime {
 
     // From a calendar date and time of day (milliseconds kept).
     static TDateTime FromDateTime(QDate date, QTime time = QTime(0, 0));
-    // From the date and time that dt shows in its own time spec.
+    // From the wall-clock date and time that dt shows.
     static TDateTime FromQDateTime(const QDateTime& dt);
     // From milliseconds counted from 1899-12-30 00:00 (negative before it).
     static TDateTime FromMSecs(qint64 msecs);
 
-    // Milliseconds from 1899-12-30 00:00, rounded to the nearest millisecond.
+    // Milliseconds from 1899-12-30 00:00, rounded to the nearest millisecond; raises
+    // EConvertError for a value that is not a valid date-time.
     qint64 ToMSecs() const;
     // Calendar date and time of day; invalid when the value is not finite or lies outside the
     // years 1 to 9999.

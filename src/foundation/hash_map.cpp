@@ -1,15 +1,13 @@
 #include "foundation/hash_map.h"
 
-#include <algorithm>
-#include <limits>
 #include <utility>
 
 namespace qv {
 
 namespace {
 
-inline char16_t UpperAscii(char16_t c) {
-    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+inline quint32 UpperAscii(quint32 c) {
+    return (c >= 'a' && c <= 'z') ? c - 32 : c;
 }
 
 } // namespace
@@ -24,15 +22,25 @@ THashMap::THashMap(quint32 capacity, quint32 loadFactor) {
     FCapacity = capacity;
     FLoadFactor = loadFactor;
     FBucketOf = hash_detail::TFastMod(capacity);
-    FTable.assign(capacity, -1);
+    FTable.assign(capacity, nullptr);
 }
 
-THashMap::~THashMap() = default;
+THashMap::~THashMap() {
+    Clear();
+}
 
 quint32 THashMap::HashOf(const QString& key) {
+    // Four code units per step: h × 31⁴ + c0 × 31³ + c1 × 31² + c2 × 31 + c3 is the same sum
+    // modulo 2^32 with a shorter chain of dependent multiplications.
+    constexpr quint32 P2 = 31u * 31u, P3 = P2 * 31u, P4 = P3 * 31u;
     quint32 h = 0;
     const auto* p = key.utf16();
-    for (qsizetype i = 0, n = key.size(); i < n; ++i)
+    const qsizetype n = key.size();
+    qsizetype i = 0;
+    for (; i + 4 <= n; i += 4)
+        h = h * P4 + UpperAscii(p[i]) * P3 + UpperAscii(p[i + 1]) * P2 +
+            UpperAscii(p[i + 2]) * 31u + UpperAscii(p[i + 3]);
+    for (; i < n; ++i)
         h = h * 31u + UpperAscii(p[i]);
     return h;
 }
@@ -40,6 +48,7 @@ quint32 THashMap::HashOf(const QString& key) {
 bool THashMap::KeysEqual(const QString& key1, const QString& key2) {
     const qsizetype n = key1.size();
     if (key2.size() != n) return false;
+    if (key1 == key2) return true; // the common case, compared a block at a time
     const auto* a = key1.utf16();
     const auto* b = key2.utf16();
     for (qsizetype i = 0; i < n; ++i)
@@ -47,76 +56,56 @@ bool THashMap::KeysEqual(const QString& key1, const QString& key2) {
     return true;
 }
 
-qint32 THashMap::Find(const QString& key, quint32 hash) const {
-    for (qint32 n = FTable[FBucketOf(hash)]; n >= 0;) {
-        const THashNode& node = FNodes[n];
-        if (node.FHash == hash && KeysEqual(node.FKey, key)) return n;
-        n = node.FNext;
-    }
-    return -1;
+THashMap::THashNode* THashMap::Find(const QString& key, quint32 hash) const {
+    for (THashNode* n = FTable[FBucketOf(hash)]; n != nullptr; n = n->FNext)
+        if (n->FHash == hash && KeysEqual(n->FKey, key)) return n;
+    return nullptr;
 }
 
 bool THashMap::ContainsKey(const QString& key) const {
-    return Find(key, HashOf(key)) >= 0;
+    return Find(key, HashOf(key)) != nullptr;
 }
 
 void* THashMap::Get(const QString& key) const {
-    const qint32 n = Find(key, HashOf(key));
-    return n < 0 ? nullptr : FNodes[n].FData;
+    const THashNode* n = Find(key, HashOf(key));
+    return n == nullptr ? nullptr : n->FData;
 }
 
 void* THashMap::Put(const QString& key, void* obj) {
     const quint32 hash = HashOf(key);
-    const qint32 found = Find(key, hash);
-    if (found >= 0) return std::exchange(FNodes[found].FData, obj);
+    if (THashNode* n = Find(key, hash)) return std::exchange(n->FData, obj);
 
     while (FCount > FThreshold)
         Rehash();
     const quint32 newCount = CheckedAdd(FCount, 1u);
-    // Node indexes are signed 32-bit; count and node slots stay below that limit.
-    if (newCount > static_cast<quint32>(std::numeric_limits<qint32>::max()))
-        throw EOverflowError(QStringLiteral("Arithmetic overflow"));
-    qint32& head = FTable[FBucketOf(hash)];
-    qint32 n;
-    if (FFreeNode >= 0) {
-        n = FFreeNode;
-        THashNode& node = FNodes[n];
-        FFreeNode = node.FNext;
-        node = THashNode{hash, head, key, obj};
-    } else {
-        n = static_cast<qint32>(FNodes.size());
-        FNodes.push_back(THashNode{hash, head, key, obj});
-    }
-    head = n;
+    THashNode*& head = FTable[FBucketOf(hash)];
+    head = ::new (FNodes.Allocate()) THashNode{head, hash, key, obj};
     FCount = newCount;
     return nullptr;
 }
 
 void* THashMap::Remove(const QString& key) {
     const quint32 hash = HashOf(key);
-    qint32* link = &FTable[FBucketOf(hash)];
-    for (qint32 n = *link; n >= 0; n = *link) {
-        THashNode& node = FNodes[n];
-        if (node.FHash == hash && KeysEqual(node.FKey, key)) {
-            *link = node.FNext;
-            void* result = node.FData;
-            node.FKey = QString();
-            node.FData = nullptr;
-            node.FNext = FFreeNode;
-            FFreeNode = n;
+    THashNode** link = &FTable[FBucketOf(hash)];
+    for (THashNode* n = *link; n != nullptr; n = *link) {
+        if (n->FHash == hash && KeysEqual(n->FKey, key)) {
+            *link = n->FNext;
+            void* result = n->FData;
+            std::destroy_at(n);
+            FNodes.Deallocate(n);
             --FCount;
             return result;
         }
-        link = &node.FNext;
+        link = &n->FNext;
     }
     return nullptr;
 }
 
 bool THashMap::RemoveObject(void* obj, QString& key) {
-    for (qint32 head : FTable) {
-        for (qint32 n = head; n >= 0; n = FNodes[n].FNext) {
-            if (FNodes[n].FData == obj) {
-                key = FNodes[n].FKey;
+    for (const THashNode* head : FTable) {
+        for (const THashNode* n = head; n != nullptr; n = n->FNext) {
+            if (n->FData == obj) {
+                key = n->FKey;
                 return Remove(key) != nullptr;
             }
         }
@@ -127,15 +116,21 @@ bool THashMap::RemoveObject(void* obj, QString& key) {
 void THashMap::GetObjects(QList<void*>& objs) const {
     objs.clear();
     objs.reserve(FCount);
-    for (qint32 head : FTable)
-        for (qint32 n = head; n >= 0; n = FNodes[n].FNext)
-            objs.append(FNodes[n].FData);
+    for (const THashNode* head : FTable)
+        for (const THashNode* n = head; n != nullptr; n = n->FNext)
+            objs.append(n->FData);
 }
 
 void THashMap::Clear() {
-    std::fill(FTable.begin(), FTable.end(), -1);
-    FNodes.clear();
-    FFreeNode = -1;
+    for (THashNode*& head : FTable) {
+        for (THashNode* n = head; n != nullptr;) {
+            THashNode* next = n->FNext;
+            std::destroy_at(n);
+            n = next;
+        }
+        head = nullptr;
+    }
+    FNodes.Reset();
     FCount = 0;
 }
 
@@ -144,17 +139,16 @@ void THashMap::Clear() {
 void THashMap::Rehash() {
     const quint32 capacity = hash_detail::GrownCapacity(FCapacity);
     const quint32 threshold = hash_detail::ThresholdOf(capacity, FLoadFactor);
-    std::vector<qint32> old(capacity, -1);
+    std::vector<THashNode*> old(capacity, nullptr);
     old.swap(FTable);
     FCapacity = capacity;
     FThreshold = threshold;
     FBucketOf = hash_detail::TFastMod(capacity);
-    for (qint32 head : old) {
-        for (qint32 n = head; n >= 0;) {
-            THashNode& node = FNodes[n];
-            const qint32 next = node.FNext;
-            qint32& bucket = FTable[FBucketOf(node.FHash)];
-            node.FNext = bucket;
+    for (THashNode* head : old) {
+        for (THashNode* n = head; n != nullptr;) {
+            THashNode* next = n->FNext;
+            THashNode*& bucket = FTable[FBucketOf(n->FHash)];
+            n->FNext = bucket;
             bucket = n;
             n = next;
         }

@@ -54,23 +54,22 @@ public:
 
 private:
     struct THashNode {
+        THashNode* FNext; // next node of the bucket, null at the end
         quint32 FHash;
-        qint32 FNext; // next node of the bucket, -1 at the end
         QString FKey;
         void* FData;
     };
 
-    qint32 Find(const QString& key, quint32 hash) const;
+    THashNode* Find(const QString& key, quint32 hash) const;
     void Rehash();
 
     quint32 FCapacity = 0;
-    std::vector<qint32> FTable; // bucket heads: node indexes, -1 for an empty bucket
+    std::vector<THashNode*> FTable; // bucket heads, null for an empty bucket
     quint32 FLoadFactor = 0;
     quint32 FThreshold = 0;
     quint32 FCount = 0;
     hash_detail::TFastMod FBucketOf;
-    std::vector<THashNode> FNodes; // node storage; removed slots are chained from FFreeNode
-    qint32 FFreeNode = -1;
+    hash_detail::TNodePool<THashNode> FNodes;
 };
 
 } // namespace qv

@@ -3,11 +3,18 @@
 namespace qv {
 
 quint32 Fnv1aFeed(quint32 h, const QString& key) {
+    // A code unit below 256 has a zero high byte, and (h ^ 0) × P = h × P: its two steps become
+    // one multiplication by P², which halves the chain of dependent multiplications for most text.
+    constexpr quint32 FnvPrimeSquared = FnvPrime * FnvPrime;
     const auto* p = key.utf16();
     for (qsizetype i = 0, n = key.size(); i < n; ++i) {
-        const quint16 c = p[i];
-        h = Fnv1aByte(h, static_cast<quint8>(c & 0xFF));
-        h = Fnv1aByte(h, static_cast<quint8>(c >> 8));
+        const quint32 c = p[i];
+        if (c < 0x100) {
+            h = (h ^ c) * FnvPrimeSquared;
+        } else {
+            h = Fnv1aByte(h, static_cast<quint8>(c & 0xFF));
+            h = Fnv1aByte(h, static_cast<quint8>(c >> 8));
+        }
     }
     return h;
 }

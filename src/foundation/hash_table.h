@@ -21,6 +21,8 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
+#include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -143,6 +145,68 @@ template <std::integral T> T ThresholdOf(T capacity, T loadFactor) {
     return static_cast<T>(t);
 }
 
+// Storage of a table's nodes: slots handed out from chunks that double from 8 nodes up to
+// about 32 KB, with freed slots kept on a list for reuse. Chunks stay below the allocator's
+// mapping threshold, so a growing table neither moves its nodes nor asks the system for fresh
+// pages on every growth. The pool constructs and destroys nothing: its owner destroys every live
+// node before Reset or destruction.
+template <class Node> class TNodePool {
+public:
+    TNodePool() = default;
+    TNodePool(const TNodePool&) = delete;
+    TNodePool& operator=(const TNodePool&) = delete;
+    ~TNodePool() { Reset(); }
+
+    void* Allocate() {
+        if (FFree != nullptr) {
+            void* slot = FFree;
+            FFree = *std::launder(static_cast<void**>(slot));
+            return slot;
+        }
+        if (FCursor == FChunkEnd) NewChunk();
+        void* slot = FCursor;
+        FCursor += sizeof(Node);
+        return slot;
+    }
+
+    void Deallocate(void* slot) {
+        ::new (slot) void*(FFree);
+        FFree = slot;
+    }
+
+    // Returns every chunk; all nodes must have been destroyed.
+    void Reset() {
+        for (void* chunk : FChunks)
+            ::operator delete(chunk, std::align_val_t(alignof(Node)));
+        FChunks.clear();
+        FCursor = FChunkEnd = nullptr;
+        FFree = nullptr;
+        FNextChunkNodes = FirstChunkNodes;
+    }
+
+private:
+    static constexpr std::size_t FirstChunkNodes = 8;
+    static constexpr std::size_t MaxChunkNodes =
+        std::max<std::size_t>(FirstChunkNodes, 32768 / sizeof(Node));
+    static_assert(sizeof(Node) >= sizeof(void*) && alignof(Node) >= alignof(void*));
+
+    void NewChunk() {
+        FChunks.reserve(FChunks.size() + 1);
+        const std::size_t bytes = FNextChunkNodes * sizeof(Node);
+        auto* chunk = static_cast<char*>(::operator new(bytes, std::align_val_t(alignof(Node))));
+        FChunks.push_back(chunk);
+        FCursor = chunk;
+        FChunkEnd = chunk + bytes;
+        FNextChunkNodes = std::min(FNextChunkNodes * 2, MaxChunkNodes);
+    }
+
+    std::vector<void*> FChunks;
+    char* FCursor = nullptr;
+    char* FChunkEnd = nullptr;
+    void* FFree = nullptr;
+    std::size_t FNextChunkNodes = FirstChunkNodes;
+};
+
 } // namespace hash_detail
 
 template <class K, class V, class KeyComparer, class ValueComparer> class THashTable;
@@ -156,8 +220,8 @@ template <class K, class V, class KeyComparer = TDefaultEqualityComparer<K>,
           class ValueComparer = TDefaultEqualityComparer<V>>
 class THashTable {
     struct THashNode {
-        qint32 FHash; // stored hash, 0 .. 2147483647
-        qint32 FNext; // next node of the bucket, -1 at the end
+        THashNode* FNext; // next node of the bucket, null at the end
+        qint32 FHash;     // stored hash, 0 .. 2147483647
         K FKey;
         V FValue;
     };
@@ -185,7 +249,7 @@ public:
         FCapacity = capacity;
         FLoadFactor = loadFactor;
         FBucketOf = hash_detail::TFastMod(static_cast<quint32>(capacity));
-        FTable.assign(static_cast<std::size_t>(capacity), -1);
+        FTable.assign(static_cast<std::size_t>(capacity), nullptr);
     }
     THashTable(KeyComparer keyComparer, qint32 capacity, qint32 loadFactor)
         : THashTable(std::move(keyComparer), ValueComparer(), capacity, loadFactor) {}
@@ -194,6 +258,8 @@ public:
 
     THashTable(const THashTable&) = delete;
     THashTable& operator=(const THashTable&) = delete;
+
+    ~THashTable() { Clear(); }
 
     qint32 Count() const { return FCount; }
     qint32 Size() const { return FCount; }
@@ -208,34 +274,33 @@ public:
         return static_cast<qint32>(((h & 0x7FFFFFFFu) + 1u) & 0x7FFFFFFFu);
     }
 
-    bool ContainsKey(const K& key) const { return Find(key, HashOf(key)) >= 0; }
+    bool ContainsKey(const K& key) const { return Find(key, HashOf(key)) != nullptr; }
 
     bool ContainsValue(const V& value) const {
-        for (qint32 head : FTable)
-            for (qint32 n = head; n >= 0; n = FNodes[n].FNext)
-                if (FValueComparer.Equals(FNodes[n].FValue, value)) return true;
+        for (const THashNode* head : FTable)
+            for (const THashNode* n = head; n != nullptr; n = n->FNext)
+                if (FValueComparer.Equals(n->FValue, value)) return true;
         return false;
     }
 
     // True and value set when the key is present; False and value untouched otherwise.
     bool GetValue(const K& key, V& value) const {
-        const qint32 n = Find(key, HashOf(key));
-        if (n < 0) return false;
-        value = FNodes[n].FValue;
+        const THashNode* n = Find(key, HashOf(key));
+        if (n == nullptr) return false;
+        value = n->FValue;
         return true;
     }
 
     V Get(const K& key, const V& defaultValue = V()) const {
-        const qint32 n = Find(key, HashOf(key));
-        return n < 0 ? defaultValue : FNodes[n].FValue;
+        const THashNode* n = Find(key, HashOf(key));
+        return n == nullptr ? defaultValue : n->FValue;
     }
 
     // Stores value under key; an existing key keeps its node and only gets the new value.
     void Add(const K& key, const V& value) {
         const qint32 hash = HashOf(key);
-        const qint32 n = Find(key, hash);
-        if (n >= 0) {
-            FNodes[n].FValue = value;
+        if (THashNode* n = Find(key, hash)) {
+            n->FValue = value;
             return;
         }
         Insert(hash, key, value);
@@ -244,10 +309,9 @@ public:
     // As Add; returns the value replaced, or defaultValue when the key was new.
     V Put(const K& key, const V& value, const V& defaultValue = V()) {
         const qint32 hash = HashOf(key);
-        const qint32 n = Find(key, hash);
-        if (n >= 0) {
-            V old = std::move(FNodes[n].FValue);
-            FNodes[n].FValue = value;
+        if (THashNode* n = Find(key, hash)) {
+            V old = std::move(n->FValue);
+            n->FValue = value;
             return old;
         }
         Insert(hash, key, value);
@@ -257,26 +321,32 @@ public:
     // Removes the entry and returns its value (which is not freed); defaultValue when absent.
     V Remove(const K& key, const V& defaultValue = V()) {
         const qint32 hash = HashOf(key);
-        qint32* link = &FTable[FBucketOf(static_cast<quint32>(hash))];
-        for (qint32 n = *link; n >= 0; n = *link) {
-            THashNode& node = FNodes[n];
-            if (node.FHash == hash && FKeyComparer.Equals(node.FKey, key)) {
-                *link = node.FNext;
-                V result = std::move(node.FValue);
-                ReleaseNode(n);
+        THashNode** link = &FTable[FBucketOf(static_cast<quint32>(hash))];
+        for (THashNode* n = *link; n != nullptr; n = *link) {
+            if (n->FHash == hash && FKeyComparer.Equals(n->FKey, key)) {
+                *link = n->FNext;
+                V result = std::move(n->FValue);
+                std::destroy_at(n);
+                FNodes.Deallocate(n);
                 --FCount;
                 return result;
             }
-            link = &node.FNext;
+            link = &n->FNext;
         }
         return defaultValue;
     }
 
     // Removes every entry; the number of buckets stays.
     void Clear() {
-        std::fill(FTable.begin(), FTable.end(), -1);
-        FNodes.clear();
-        FFreeNode = -1;
+        for (THashNode*& head : FTable) {
+            for (THashNode* n = head; n != nullptr;) {
+                THashNode* next = n->FNext;
+                std::destroy_at(n);
+                n = next;
+            }
+            head = nullptr;
+        }
+        FNodes.Reset();
         FCount = 0;
     }
 
@@ -287,13 +357,11 @@ private:
     template <class K2, class V2, class KC2, class VC2>
     friend void FreeHashTableValues(THashTable<K2, V2*, KC2, VC2>* table);
 
-    qint32 Find(const K& key, qint32 hash) const {
-        for (qint32 n = FTable[FBucketOf(static_cast<quint32>(hash))]; n >= 0;) {
-            const THashNode& node = FNodes[n];
-            if (node.FHash == hash && FKeyComparer.Equals(node.FKey, key)) return n;
-            n = node.FNext;
-        }
-        return -1;
+    THashNode* Find(const K& key, qint32 hash) const {
+        for (THashNode* n = FTable[FBucketOf(static_cast<quint32>(hash))]; n != nullptr;
+             n = n->FNext)
+            if (n->FHash == hash && FKeyComparer.Equals(n->FKey, key)) return n;
+        return nullptr;
     }
 
     // Stores a new key at the head of its bucket, growing the table first while the count
@@ -302,32 +370,15 @@ private:
         while (FCount > FThreshold)
             Rehash();
         const qint32 newCount = CheckedAdd(FCount, 1);
-        qint32& head = FTable[FBucketOf(static_cast<quint32>(hash))];
-        qint32 n;
-        if (FFreeNode >= 0) {
-            n = FFreeNode;
-            THashNode& node = FNodes[n];
-            FFreeNode = node.FNext;
-            node.FHash = hash;
-            node.FNext = head;
-            node.FKey = key;
-            node.FValue = value;
-        } else {
-            n = static_cast<qint32>(FNodes.size());
-            FNodes.push_back(THashNode{hash, head, key, value});
+        THashNode*& head = FTable[FBucketOf(static_cast<quint32>(hash))];
+        void* slot = FNodes.Allocate();
+        try {
+            head = ::new (slot) THashNode{head, hash, key, value};
+        } catch (...) {
+            FNodes.Deallocate(slot);
+            throw;
         }
-        head = n;
         FCount = newCount;
-    }
-
-    // A removed node's slot goes to the free list; its key and value are dropped now, so that
-    // the texts and arrays they hold are released.
-    void ReleaseNode(qint32 n) {
-        THashNode& node = FNodes[n];
-        node.FKey = K();
-        node.FValue = V();
-        node.FNext = FFreeNode;
-        FFreeNode = n;
     }
 
     // Grows to 2 × capacity + 1 buckets, moving each old chain (buckets ascending, each chain
@@ -335,17 +386,16 @@ private:
     void Rehash() {
         const qint32 capacity = hash_detail::GrownCapacity(FCapacity);
         const qint32 threshold = hash_detail::ThresholdOf(capacity, FLoadFactor);
-        std::vector<qint32> old(static_cast<std::size_t>(capacity), -1);
+        std::vector<THashNode*> old(static_cast<std::size_t>(capacity), nullptr);
         old.swap(FTable);
         FCapacity = capacity;
         FThreshold = threshold;
         FBucketOf = hash_detail::TFastMod(static_cast<quint32>(capacity));
-        for (qint32 head : old) {
-            for (qint32 n = head; n >= 0;) {
-                THashNode& node = FNodes[n];
-                const qint32 next = node.FNext;
-                qint32& bucket = FTable[FBucketOf(static_cast<quint32>(node.FHash))];
-                node.FNext = bucket;
+        for (THashNode* head : old) {
+            for (THashNode* n = head; n != nullptr;) {
+                THashNode* next = n->FNext;
+                THashNode*& bucket = FTable[FBucketOf(static_cast<quint32>(n->FHash))];
+                n->FNext = bucket;
                 bucket = n;
                 n = next;
             }
@@ -359,15 +409,15 @@ private:
         explicit TEnumerator(const THashTable* map) : FMap(map) {}
 
         bool MoveNext() {
-            if (FNode >= 0) {
-                FNode = FMap->FNodes[FNode].FNext;
-                if (FNode >= 0) return true;
+            if (FNode != nullptr) {
+                FNode = FNode->FNext;
+                if (FNode != nullptr) return true;
             }
             const auto last = static_cast<qint32>(FMap->FTable.size()) - 1;
             while (FIndex < last) {
                 ++FIndex;
                 FNode = FMap->FTable[FIndex];
-                if (FNode >= 0) return true;
+                if (FNode != nullptr) return true;
             }
             return false;
         }
@@ -375,16 +425,16 @@ private:
         // Defined only after MoveNext returned True.
         const auto& Current() const {
             if constexpr (OfKeys)
-                return FMap->FNodes[FNode].FKey;
+                return FNode->FKey;
             else
-                return FMap->FNodes[FNode].FValue;
+                return FNode->FValue;
         }
 
     private:
         friend class TIterator<OfKeys>;
         const THashTable* FMap;
         qint32 FIndex = -1;
-        qint32 FNode = -1;
+        const THashNode* FNode = nullptr;
     };
 
     template <bool OfKeys> class TIterator {
@@ -399,7 +449,7 @@ private:
             return *this;
         }
         void operator++(int) { FEnum.MoveNext(); }
-        bool operator==(std::default_sentinel_t) const { return FEnum.FNode < 0; }
+        bool operator==(std::default_sentinel_t) const { return FEnum.FNode == nullptr; }
 
     private:
         TEnumerator<OfKeys> FEnum;
@@ -427,15 +477,14 @@ private:
     };
 
     qint32 FCapacity = 0;
-    std::vector<qint32> FTable; // bucket heads: node indexes, -1 for an empty bucket
+    std::vector<THashNode*> FTable; // bucket heads, null for an empty bucket
     qint32 FLoadFactor = 0;
     qint32 FThreshold = 0;
     qint32 FCount = 0;
     [[no_unique_address]] KeyComparer FKeyComparer;
     [[no_unique_address]] ValueComparer FValueComparer;
     hash_detail::TFastMod FBucketOf;
-    std::vector<THashNode> FNodes; // node storage; removed slots are chained from FFreeNode
-    qint32 FFreeNode = -1;
+    hash_detail::TNodePool<THashNode> FNodes;
 };
 
 // Deletes every value object of a table whose values are objects, in enumeration order, and
@@ -444,11 +493,10 @@ private:
 template <class K, class V, class KC, class VC>
 void FreeHashTableValues(THashTable<K, V*, KC, VC>* table) {
     if (table == nullptr) return;
-    for (qint32 head : table->FTable) {
-        for (qint32 n = head; n >= 0; n = table->FNodes[n].FNext) {
-            V*& value = table->FNodes[n].FValue;
-            delete value;
-            value = nullptr;
+    for (auto* head : table->FTable) {
+        for (auto* n = head; n != nullptr; n = n->FNext) {
+            delete n->FValue;
+            n->FValue = nullptr;
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "foundation/ini_file.h"
 
+#include "foundation/conversions.h"
+
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>
@@ -10,41 +12,15 @@ namespace {
 
 const QString kNoValue = QStringLiteral("NO_VALUE");
 
-// Integer text as the settings files hold it: optional sign, decimal digits, or
-// hexadecimal after "$" or "0x". Anything else does not convert.
-bool IniTextToInt(const QString& text, int& result) {
-    QString s = text.trimmed();
-    bool negative = false;
-    if (s.startsWith(u'-') || s.startsWith(u'+')) {
-        negative = s.startsWith(u'-');
-        s = s.mid(1);
-    }
-    int base = 10;
-    if (s.startsWith(u'$')) {
-        base = 16;
-        s = s.mid(1);
-    } else if (s.size() > 2 && s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
-        base = 16;
-        s = s.mid(2);
-    }
-    if (s.isEmpty()) return false;
-    for (QChar c : s)
-        if (!(c.isDigit() || (base == 16 && QStringLiteral("abcdefABCDEF").contains(c))))
-            return false;
-    bool ok = false;
-    const qlonglong v = s.toLongLong(&ok, base);
-    if (!ok) return false;
-    const qlonglong signedValue = negative ? -v : v;
-    // Hexadecimal text may spell the bit pattern of a negative number (0xFFFFFFFF is -1).
-    if (base == 16 && !negative && v <= 0xFFFFFFFFLL) {
-        result = static_cast<int>(static_cast<quint32>(v));
-        return true;
-    }
-    if (signedValue < INT_MIN || signedValue > INT_MAX) return false;
-    result = static_cast<int>(signedValue);
-    return true;
+// Integer text as the settings files hold it: the conversions' integer text, and also
+// "0x" followed by hexadecimal digits (any letter case, more than two characters in all).
+int IniTextToInt(const QString& text, int defaultValue) {
+    if (text.size() > 2 && text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        return StrToIntDefault(u'$' + text.mid(2), defaultValue);
+    return StrToIntDefault(text, defaultValue);
 }
 
+// Floats keep double precision here (the conversions' StrToFloatAnySep rounds to float).
 bool IniTextToFloat(const QString& text, double& result) {
     QString s = text.trimmed();
     if (s.count(u',') == 1 && !s.contains(u'.')) s.replace(u',', u'.');
@@ -125,8 +101,7 @@ bool TCustomIniFile::ValueExists(const QString& section, const QString& key) {
 }
 
 int TCustomIniFile::ReadInteger(const QString& section, const QString& key, int defaultValue) {
-    int v = 0;
-    return IniTextToInt(ReadString(section, key, QString()), v) ? v : defaultValue;
+    return IniTextToInt(ReadString(section, key, QString()), defaultValue);
 }
 
 void TCustomIniFile::WriteInteger(const QString& section, const QString& key, int value) {

@@ -56,7 +56,10 @@ void RecordMissing(const QString& section, const QString& key, const QString& de
     } catch (const EIniFileException& e) {
         // A settings folder that cannot be written must not break the user interface.
         gMissingFileBroken = true;
-        TQVLogger::Log(QStringLiteral("MISSING_TEXTS_NOT_SAVED"), {e.Message()});
+        TQVLogger::Log(FormatText(
+            LocalizeText(QStringLiteral("LOG_MESSAGES"), QStringLiteral("MISSING_TEXTS_NOT_SAVED"),
+                         QStringLiteral("Missing texts cannot be recorded: %s")),
+            {e.Message()}));
     }
 }
 
@@ -76,7 +79,7 @@ QString Lookup(const QString& section, const QString& key, const QString& defaul
     return defaultValue;
 }
 
-// Delphi-style ChangeFileExt: the extension from the last dot of the file part is replaced.
+// The extension from the last dot of the file part is replaced; a name without one gets it.
 QString ChangeFileExt(const QString& name, const QString& ext) {
     const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
     const qsizetype dot = name.lastIndexOf(u'.');

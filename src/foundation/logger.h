@@ -16,7 +16,7 @@ public:
     TQVLogger() = delete;
 
     // The text of msgid in section "LOG_MESSAGES" (msgid itself when missing; backslash-n
-    // becomes a line break), formatted with the arguments (%s, %d, %x, %f … as Format).
+    // becomes a line break), formatted with the arguments by FormatText.
     static void Log(const QString& msgid, const QVariantList& args);
     static void Log(const QString& msg);
     static bool LogEnabled() { return true; }
