@@ -26,6 +26,28 @@ QString IQVDataServices::GetFieldValue(const QString& path, const TGenericDataSe
     return GetFieldValueByPath(this, path, defaultdataset, bfound);
 }
 
+bool IQVDataServices::SetFieldValue(const QString& path, TGenericDataSet* defaultdataset,
+                                    const QString& value) {
+    return SetFieldValueByPath(this, path, defaultdataset, value);
+}
+
+bool IQVDataServices::IsLoading() {
+    return false;
+}
+
+TQV_User* IQVDataServices::CurrentUser() {
+    return nullptr;
+}
+
+void IQVDataServices::NotifyListeners(TQVListenerList list, quint32 message) {
+    Q_UNUSED(list);
+    Q_UNUSED(message);
+}
+
+IQVRESTClient* IQVDataServices::RESTClient() {
+    return nullptr;
+}
+
 void SetDataServices(IQVDataServices* services) {
     gDataServices.store(services);
 }
@@ -54,6 +76,23 @@ QString GetFieldValueByPath(IQVDataServices* services, const QString& path,
     const TGenericDataSet* dataset = services->GetDataSetByName(setname);
     if (!dataset) return QString();
     return dataset->GetField(fieldname, bfound);
+}
+
+bool SetFieldValueByPath(IQVDataServices* services, const QString& path,
+                         TGenericDataSet* defaultdataset, const QString& value) {
+    const qsizetype dot = path.indexOf(u'.');
+    if (dot < 1) {
+        if (!defaultdataset) return false;
+        defaultdataset->SetField(path, value);
+        return true;
+    }
+    if (!services) return false;
+    const QString setname = path.left(dot);
+    if (setname.compare(QLatin1String("VALUESET"), Qt::CaseInsensitive) == 0) return false;
+    TGenericDataSet* dataset = services->GetDataSetByName(setname);
+    if (!dataset) return false;
+    dataset->SetField(path.mid(dot + 1), value);
+    return true;
 }
 
 } // namespace qv

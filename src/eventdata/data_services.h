@@ -8,7 +8,33 @@
 
 namespace qv {
 
+class IQVRESTClient;
 class TGenericDataSet;
+class TQV_User;
+
+// The listener lists of the main window. Each hands its messages to the registered objects
+// in the order of registration.
+enum class TQVListenerList {
+    GuestList,
+    GroupList,
+    TicketChange,
+    RoleList,
+    RoleImageList,
+    UserList,
+    SeatList
+};
+
+// Numbers of the listener messages.
+inline constexpr quint32 WM_GUESTLISTCHANGE = 1044;
+inline constexpr quint32 WM_GROUPLISTCHANGE = 1046;
+inline constexpr quint32 WM_GUESTLISTCLEAR = 1047;
+inline constexpr quint32 WM_GROUPLISTCLEAR = 1048;
+inline constexpr quint32 WM_TICKETCHANGE = 1049;
+inline constexpr quint32 WM_ROLELISTCHANGE = 1050;
+// Sent to the role-image listeners and, for a change of the user list, to the user-list
+// listeners.
+inline constexpr quint32 WM_ROLEIMAGELISTCHANGE = 1054;
+inline constexpr quint32 WM_SEATLISTCHANGE = 1055;
 
 // What the server's entity metadata answers about record fields. The server client's
 // metadata implements it; records use it to build the JSON of an entity.
@@ -52,6 +78,23 @@ public:
     // A field value by path (GetFieldValueByPath); an override may add paths of its own.
     virtual QString GetFieldValue(const QString& path, const TGenericDataSet* defaultdataset,
                                   bool& bfound);
+
+    // Writes a field by path (SetFieldValueByPath); false when nothing was written.
+    virtual bool SetFieldValue(const QString& path, TGenericDataSet* defaultdataset,
+                               const QString& value);
+
+    // Whether the main window is loading an event (listeners are then not told).
+    virtual bool IsLoading();
+
+    // The logged-in server user; nullptr without a server connection. Every right check
+    // passes when there is none.
+    virtual TQV_User* CurrentUser();
+
+    // Hands the message to every object of the listener list, in the order of registration.
+    virtual void NotifyListeners(TQVListenerList list, quint32 message);
+
+    // The server client; nullptr when no server address is configured.
+    virtual IQVRESTClient* RESTClient();
 };
 
 // The process-wide services; nullptr until the application (or a test) sets them. The caller
@@ -66,5 +109,12 @@ IQVDataServices* GetDataServices();
 // bfound false.
 QString GetFieldValueByPath(IQVDataServices* services, const QString& path,
                             const TGenericDataSet* defaultdataset, bool& bfound);
+
+// Writes a field by path through SetField, by the path rules of GetFieldValueByPath: a name
+// without a dot is a field of `defaultdataset`, a data set name and a dot a field of that data
+// set. "VALUESET." paths are read-only (the program configuration is not written from here).
+// False, and nothing written, when the path names no data set (or there is no record).
+bool SetFieldValueByPath(IQVDataServices* services, const QString& path,
+                         TGenericDataSet* defaultdataset, const QString& value);
 
 } // namespace qv

@@ -1,0 +1,166 @@
+#include "eventdata/def_opcodes.h"
+
+#include "eventdata/comma_text.h"
+#include "eventdata/data_services.h"
+#include "eventdata/defaulter.h"
+#include "eventdata/generic_data_set.h"
+#include "foundation/conversions.h"
+#include "foundation/localization.h"
+
+namespace qv {
+
+namespace {
+
+// Cuts blanks and control characters from the end.
+QString TrimRight(const QString& text) {
+    qsizetype n = text.size();
+    while (n > 0 && text[n - 1].unicode() <= u' ')
+        --n;
+    return text.left(n);
+}
+
+// Ordinal comparison with the ASCII letters a to z folded to upper case.
+int CompareTextAscii(const QString& a, const QString& b) {
+    auto fold = [](char16_t c) -> char16_t { return (c >= u'a' && c <= u'z') ? c - 32 : c; };
+    const qsizetype n = qMin(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t ca = fold(a[i].unicode());
+        const char16_t cb = fold(b[i].unicode());
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+} // namespace
+
+TQV_DefCommand::TQV_DefCommand(TQV_Defaults* defaulting, TQV_DefCommand* owner,
+                               const QString& command, const QStringList& attribs)
+    : TQV_DefOpcode(defaulting, owner), FCommand(command), FAttribs(attribs) {}
+
+QString TQV_DefCommand::GetAttribute(const QString& name) const {
+    for (const QString& line : FAttribs) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+bool TQV_DefCommand::GetAttributeBool(const QString& name) const {
+    return StrToBoolDefault(GetAttribute(name), false);
+}
+
+bool TQV_DefCommand::IsCommand(QLatin1StringView name) const {
+    return FCommand.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+void TQV_DefCommand::Execute() {
+    if (IsCommand(QLatin1StringView("root"))) {
+        for (const auto& child : FCommandList)
+            child->Execute();
+    } else if (IsCommand(QLatin1StringView("select"))) {
+        ExecuteSelect();
+    } else if (IsCommand(QLatin1StringView("case"))) {
+        ExecuteCase();
+    } else if (IsCommand(QLatin1StringView("if"))) {
+        if (EvaluateCondition()) RunChildren();
+    } else if (IsCommand(QLatin1StringView("break"))) {
+        Propagate(cfBreak, QLatin1StringView("select"));
+    } else if (IsCommand(QLatin1StringView("continue"))) {
+        Propagate(cfContinue, QLatin1StringView("case"));
+    } else if (IsCommand(QLatin1StringView("set"))) {
+        ExecuteSet();
+    } else {
+        ExecuteFieldElement();
+    }
+}
+
+void TQV_DefCommand::RunChildren() {
+    if (FCommandList.empty()) return;
+    FControlFlags = {};
+    for (const auto& child : FCommandList) {
+        child->Execute();
+        if (FControlFlags.Contains(cfBreak) || FControlFlags.Contains(cfContinue)) break;
+    }
+}
+
+void TQV_DefCommand::ExecuteSelect() {
+    if (FCommandList.empty()) return;
+    FControlFlags = {};
+    for (const auto& child : FCommandList) {
+        child->Execute();
+        if (FControlFlags.Contains(cfBreak)) break;
+    }
+    FControlFlags.Exclude(cfBreak);
+}
+
+void TQV_DefCommand::ExecuteCase() {
+    const QString selected =
+        FOwner ? FDefaulting->Evaluate(FOwner->GetAttribute("value")) : QString();
+    if (selected == FDefaulting->Evaluate(GetAttribute("value"))) RunChildren();
+}
+
+bool TQV_DefCommand::EvaluateCondition() const {
+    const QString lvalue = FDefaulting->Evaluate(GetAttribute("lvalue"));
+    const QString rvalue = FDefaulting->Evaluate(GetAttribute("rvalue"));
+    const QString op = GetAttribute("operator");
+    if (op == QLatin1String("*=")) {
+        for (const QString& item : CommaTextToList(lvalue))
+            if (item.compare(rvalue, Qt::CaseInsensitive) == 0) return true;
+        return false;
+    }
+    const int cmp = CompareTextAscii(TrimRight(lvalue), TrimRight(rvalue));
+    if (op == QLatin1String("!=") || op == QLatin1String("<>")) return cmp != 0;
+    // "lt": the rvalue sorts before the lvalue; "gt": after it.
+    if (op.compare(QLatin1String("lt"), Qt::CaseInsensitive) == 0) return cmp > 0;
+    if (op.compare(QLatin1String("gt"), Qt::CaseInsensitive) == 0) return cmp < 0;
+    return cmp == 0; // "==", no operator, or one not known
+}
+
+void TQV_DefCommand::Propagate(TControlFlag flag, QLatin1StringView stopat) {
+    FControlFlags.Include(flag);
+    for (TQV_DefCommand* c = FOwner; c; c = c->FOwner) {
+        c->FControlFlags.Include(flag);
+        if (c->IsCommand(stopat) || c->IsCommand(QLatin1StringView("for"))) break;
+    }
+}
+
+void TQV_DefCommand::ExecuteSet() {
+    TGenericDataSet* dataset = FDefaulting->DataSet();
+    const QString value = FDefaulting->Evaluate(GetAttribute("value"));
+    const QString path = GetAttribute("var");
+    if (IQVDataServices* services = GetDataServices())
+        services->SetFieldValue(path, dataset, value);
+    else
+        SetFieldValueByPath(nullptr, path, dataset, value);
+}
+
+void TQV_DefCommand::ExecuteFieldElement() {
+    if (!FCommandList.empty()) {
+        RunChildren();
+        return;
+    }
+    TGenericDataSet* dataset = FDefaulting->DataSet();
+    if (!dataset || dataset->GetField(FCommand).isEmpty()) return;
+    if (GetAttributeBool("erase")) {
+        dataset->RemoveField(FCommand);
+        FDefaulting->AddDefaultedField(FCommand);
+    } else if (GetAttributeBool("clear")) {
+        dataset->SetField(FCommand, QString());
+        FDefaulting->AddDefaultedField(FCommand);
+    }
+}
+
+void TQV_DefText::Execute() {
+    TGenericDataSet* dataset = FDefaulting->DataSet();
+    if (!dataset || !FOwner) return;
+    const QString& field = FOwner->Command();
+    if (!dataset->GetField(field).isEmpty() && !FOwner->GetAttributeBool("override")) return;
+    QString value = FText;
+    if (FOwner->GetAttributeBool("translate"))
+        value = LocalizeString(QStringLiteral("DATA_TEXT"), value, value);
+    dataset->SetField(field, value);
+    FDefaulting->AddDefaultedField(field);
+}
+
+} // namespace qv

@@ -1,0 +1,108 @@
+#pragma once
+
+// The operation nodes of the rule scripts ("defaulting.xml" and its relatives): command nodes
+// made from XML elements, with their attributes and children, and text nodes made from the
+// character data between tags. The keyword commands are "root", "select", "case", "if",
+// "break", "continue" and "set"; every other element names a field of the record the rules
+// run on. Attribute values are expressions: "@" a field reference, "$" a translation, "=" a
+// function, anything else plain text.
+
+#include "plan/plan_types.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+class TQV_Defaults;
+class TQV_DefCommand;
+
+enum TControlFlag : quint8 { cfNone, cfBreak, cfContinue };
+template <> inline constexpr int EnumCount<TControlFlag> = cfContinue + 1;
+using TControlFlags = TEnumSet<TControlFlag, quint8>;
+
+// Base of the nodes.
+class TQV_DefOpcode {
+public:
+    TQV_DefOpcode(TQV_Defaults* defaulting, TQV_DefCommand* owner)
+        : FDefaulting(defaulting), FOwner(owner) {}
+    virtual ~TQV_DefOpcode() = default;
+    TQV_DefOpcode(const TQV_DefOpcode&) = delete;
+    TQV_DefOpcode& operator=(const TQV_DefOpcode&) = delete;
+
+    virtual void Execute() = 0;
+
+    TQV_Defaults* Defaulting() const { return FDefaulting; }
+    // The enclosing command; nullptr for the root of a section.
+    TQV_DefCommand* Owner() const { return FOwner; }
+
+protected:
+    TQV_Defaults* FDefaulting;
+    TQV_DefCommand* FOwner;
+};
+
+// An element: its name as written, its attributes ("name=value" lines; names compare without
+// regard to case) and its children in document order.
+class TQV_DefCommand : public TQV_DefOpcode {
+public:
+    TQV_DefCommand(TQV_Defaults* defaulting, TQV_DefCommand* owner, const QString& command,
+                   const QStringList& attribs);
+
+    void Execute() override;
+
+    // Appends a child (the command owns it) and gives it back.
+    template <class T> T* AddChild(std::unique_ptr<T> child) {
+        T* raw = child.get();
+        FCommandList.push_back(std::move(child));
+        return raw;
+    }
+
+    const QString& Command() const { return FCommand; }
+    const QStringList& Attribs() const { return FAttribs; }
+    const std::vector<std::unique_ptr<TQV_DefOpcode>>& CommandList() const { return FCommandList; }
+    TControlFlags ControlFlags() const { return FControlFlags; }
+
+    // The attribute's text; empty when absent.
+    QString GetAttribute(const QString& name) const;
+    // An attribute read as a switch: "true" in any letter case or a whole number other than 0.
+    bool GetAttributeBool(const QString& name) const;
+    // Whether the element name is `name`, letter case ignored.
+    bool IsCommand(QLatin1StringView name) const;
+
+private:
+    // Runs the children in order and stops after the child that set cfBreak or cfContinue on
+    // this command; the flags are emptied first. Nothing happens without children.
+    void RunChildren();
+    void ExecuteSelect();
+    void ExecuteCase();
+    void ExecuteSet();
+    void ExecuteFieldElement();
+    bool EvaluateCondition() const;
+    // Sets the flag on this command and on each enclosing one up to and including the nearest
+    // one named `stopat` (or "for"), else up to the section root.
+    void Propagate(TControlFlag flag, QLatin1StringView stopat);
+
+    QString FCommand;
+    QStringList FAttribs;
+    std::vector<std::unique_ptr<TQV_DefOpcode>> FCommandList;
+    TControlFlags FControlFlags;
+};
+
+// Character data inside an element: writes the text into the field its element names.
+class TQV_DefText : public TQV_DefOpcode {
+public:
+    TQV_DefText(TQV_Defaults* defaulting, TQV_DefCommand* owner, const QString& text)
+        : TQV_DefOpcode(defaulting, owner), FText(text) {}
+
+    void Execute() override;
+
+    const QString& Text() const { return FText; }
+
+private:
+    QString FText;
+};
+
+} // namespace qv

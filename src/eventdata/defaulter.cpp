@@ -1,0 +1,239 @@
+#include "eventdata/defaulter.h"
+
+#include "eventdata/data_services.h"
+#include "eventdata/def_opcodes.h"
+#include "eventdata/generic_data_set.h"
+#include "foundation/errors.h"
+#include "foundation/logger.h"
+#include "foundation/paths.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+namespace qv {
+
+namespace {
+
+const QLatin1StringView kRootElement("QV_DEFAULTS");
+const QString kDefaultReason = QStringLiteral("LOCAL.DEFAULT_REASON");
+
+bool SameName(const QString& a, QLatin1StringView b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// In the rules, "EXPORTDATA." at the start of a field reference names the record being
+// defaulted: the prefix is dropped from every "@" path (also inside "$" and index
+// expressions). "=count(" drops it by itself; "=concat(" parts are literal text.
+QString StripExportPrefix(const QString& value) {
+    static const QLatin1StringView kExport("EXPORTDATA.");
+    if (value.startsWith(u'$')) return u'$' + StripExportPrefix(value.mid(1));
+    if (!value.startsWith(u'@')) return value;
+    QString path = value.mid(1);
+    QString tail;
+    const qsizetype bracket = path.indexOf(u'[');
+    if (bracket > 0 && path.size() > bracket + 1) {
+        // "[", the index expression, and the last character.
+        const QString index = path.mid(bracket + 1, path.size() - bracket - 2);
+        tail = u'[' + StripExportPrefix(index) + path.back();
+        path.truncate(bracket);
+    }
+    if (path.startsWith(kExport, Qt::CaseInsensitive)) path.remove(0, kExport.size());
+    return u'@' + path + tail;
+}
+
+void SetDefaultReason(TGenericDataSet* dataset, const QString& reason) {
+    if (IQVDataServices* services = GetDataServices())
+        services->SetFieldValue(kDefaultReason, dataset, reason);
+}
+
+} // namespace
+
+// ---- TQV_Defaults --------------------------------------------------------------------------
+
+TQV_Defaults::TQV_Defaults() = default;
+TQV_Defaults::~TQV_Defaults() = default;
+
+void TQV_Defaults::SetDefRoot(std::unique_ptr<TQV_DefCommand> root) {
+    FDefRoot = std::move(root);
+}
+
+QStringList TQV_Defaults::ExecuteDefaulting(TGenericDataSet* dataset) {
+    FDefaultedFields = QStringList();
+    if (!FDefRoot || !dataset) return FDefaultedFields;
+    FDataSet = dataset;
+    struct TRelease {
+        TGenericDataSet*& Target;
+        ~TRelease() { Target = nullptr; }
+    } release{FDataSet};
+    FDefRoot->Execute();
+    return FDefaultedFields;
+}
+
+QString TQV_Defaults::Evaluate(const QString& value) const {
+    if (!FDataSet) return QString();
+    return FDataSet->Evaluate(StripExportPrefix(value));
+}
+
+// ---- TQV_DefaultsParser --------------------------------------------------------------------
+
+bool TQV_DefaultsParser::Parse(const QByteArray& xml, QString& error) {
+    QXmlStreamReader reader(xml);
+    QString text;        // character data since the last tag, in one piece
+    bool inText = false; // whether any character data was seen since the last tag
+    auto flushText = [&] {
+        if (inText) Characters(text);
+        text.clear();
+        inText = false;
+    };
+    bool sawRoot = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            flushText();
+            const QString name = reader.name().toString();
+            if (!sawRoot) {
+                sawRoot = true;
+                if (!SameName(name, kRootElement)) {
+                    error = QStringLiteral("the root element is \"%1\", not \"%2\"")
+                                .arg(name, kRootElement);
+                    return false;
+                }
+            }
+            FTempAttributes.clear();
+            for (const QXmlStreamAttribute& a : reader.attributes())
+                FTempAttributes.append(a.qualifiedName().toString() + u'=' + a.value().toString());
+            FTempAttributes.sort();
+            StartTag(name);
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            flushText();
+            EndTag(reader.name().toString());
+            break;
+        case QXmlStreamReader::Characters:
+            text += reader.text();
+            inText = true;
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError()) {
+        error = QStringLiteral("line %1, column %2: %3")
+                    .arg(reader.lineNumber())
+                    .arg(reader.columnNumber())
+                    .arg(reader.errorString());
+        return false;
+    }
+    return true;
+}
+
+void TQV_DefaultsParser::StartTag(const QString& name) {
+    std::unique_ptr<TQV_Defaults>* section = nullptr;
+    if (SameName(name, kRootElement)) {
+        // the document element: nothing to build
+    } else if (SameName(name, QLatin1StringView("GUESTDATA"))) {
+        section = &FDefaulter->FGuestDataDefaults;
+    } else if (SameName(name, QLatin1StringView("GROUPDATA"))) {
+        section = &FDefaulter->FGroupDataDefaults;
+    } else if (SameName(name, QLatin1StringView("EVENTDATA"))) {
+        section = &FDefaulter->FEventDataDefaults;
+    } else if (FCurrentDefaulting) {
+        FCurrentCommand = FCurrentCommand->AddChild(std::make_unique<TQV_DefCommand>(
+            FCurrentDefaulting, FCurrentCommand, name, FTempAttributes));
+    }
+    if (section) {
+        // A later section of the same name replaces an earlier one.
+        *section = std::make_unique<TQV_Defaults>();
+        FCurrentDefaulting = section->get();
+        FCurrentDefaulting->SetDefRoot(
+            std::make_unique<TQV_DefCommand>(FCurrentDefaulting, nullptr, name, FTempAttributes));
+        FCurrentCommand = FCurrentDefaulting->DefRoot();
+    }
+    FTempAttributes.clear();
+}
+
+void TQV_DefaultsParser::Characters(const QString& text) {
+    if (!FCurrentDefaulting || text.trimmed().isEmpty()) return;
+    FCurrentCommand->AddChild(
+        std::make_unique<TQV_DefText>(FCurrentDefaulting, FCurrentCommand, text));
+}
+
+void TQV_DefaultsParser::EndTag(const QString& name) {
+    if (SameName(name, QLatin1StringView("GUESTDATA")) ||
+        SameName(name, QLatin1StringView("GROUPDATA")) ||
+        SameName(name, QLatin1StringView("EVENTDATA"))) {
+        FCurrentDefaulting = nullptr;
+        FCurrentCommand = nullptr;
+    } else if (SameName(name, kRootElement)) {
+        // nothing changes
+    } else if (FCurrentDefaulting && FCurrentCommand->Owner()) {
+        FCurrentCommand = FCurrentCommand->Owner();
+    }
+}
+
+// ---- TQV_Defaulter -------------------------------------------------------------------------
+
+TQV_Defaulter::TQV_Defaulter(const QString& templatename) {
+    QFile file(templatename);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot read the rule file \"%1\": %2")
+                              .arg(templatename, file.errorString()));
+    const QByteArray xml = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EInOutError(QStringLiteral("Cannot read the rule file \"%1\": %2")
+                              .arg(templatename, file.errorString()));
+    Load(xml, templatename);
+}
+
+TQV_Defaulter::TQV_Defaulter(const QByteArray& xml, const QString& sourcename) {
+    Load(xml, sourcename);
+}
+
+TQV_Defaulter::~TQV_Defaulter() = default;
+
+QString TQV_Defaulter::DefaultingFilePath(const QString& partnerid) {
+    return GetConfigFilePath(QStringLiteral("defaulting.xml"), partnerid);
+}
+
+void TQV_Defaulter::Load(const QByteArray& xml, const QString& sourcename) {
+    TQV_DefaultsParser parser(this);
+    QString error;
+    if (parser.Parse(xml, error)) return;
+    // Half a rule set could default records wrongly: keep none.
+    FGuestDataDefaults.reset();
+    FGroupDataDefaults.reset();
+    FEventDataDefaults.reset();
+    TQVLogger::Log(QStringLiteral("DEFAULTING_FILE_ERROR"), {sourcename, error});
+}
+
+QStringList TQV_Defaulter::RunWithReason(TQV_Defaults* defaults, TGenericDataSet* dataset,
+                                         const QString& trigger_id) {
+    if (!defaults) return QStringList();
+    SetDefaultReason(dataset, trigger_id);
+    struct TReset {
+        TGenericDataSet* Dataset;
+        ~TReset() {
+            try {
+                SetDefaultReason(Dataset, QString());
+            } catch (...) {
+                // the settings record refused the write; the run's own error goes on
+            }
+        }
+    } reset{dataset};
+    return defaults->ExecuteDefaulting(dataset);
+}
+
+QStringList TQV_Defaulter::DefaultGuestData(TGenericDataSet* dataset, const QString& trigger_id) {
+    return RunWithReason(FGuestDataDefaults.get(), dataset, trigger_id);
+}
+
+QStringList TQV_Defaulter::DefaultGroupData(TGenericDataSet* dataset, const QString& trigger_id) {
+    return RunWithReason(FGroupDataDefaults.get(), dataset, trigger_id);
+}
+
+void TQV_Defaulter::DefaultEventData(TGenericDataSet* dataset) {
+    if (FEventDataDefaults) FEventDataDefaults->ExecuteDefaulting(dataset);
+}
+
+} // namespace qv

@@ -1,0 +1,86 @@
+#pragma once
+
+// What the server client asks of the objects and lists it keeps in step with the server, and
+// what those objects ask of the server client. The objects belong to the model; the client
+// implements IQVRESTClient and is reached through the data services (RESTClient), which give
+// nullptr when no server is configured.
+
+#include "plan/plan_types.h"
+#include "server/audit_data.h"
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+namespace qv {
+
+class TGenericDataSet;
+
+// A server-backed object. Objects are owned by their lists; the interface never owns.
+class IQV_RESTObject {
+public:
+    virtual ~IQV_RESTObject() = default;
+
+    // Creates `dbdata` when it is null and copies the object's record into it; the caller
+    // owns the copy.
+    virtual void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const = 0;
+    virtual TAuditData GetAuditData() const = 0;
+    // Takes the server's data of the object (a JSON entity).
+    virtual void SetDBDataJson(const QJsonObject& json) = 0;
+    virtual void SetAuditDataJson(const QJsonObject& json) = 0;
+    virtual QString GetObjectClassName() const = 0;
+    virtual QString GetRESTURI() const = 0;
+    virtual void SetRESTURI(const QString& uri) = 0;
+    // The entity type ("User") and the entity set a new object is posted to ("Users").
+    virtual QString GetRESTEntity() const = 0;
+    virtual QString GetRESTCreateURI() const = 0;
+    virtual void SetModified(bool bValue) = 0;
+    virtual bool IsModified() const = 0;
+    // Called by the server client after Delete of the owning list, before it frees the object.
+    virtual void BeforeDestroy() = 0;
+
+    // The seat category of a seat or a guest; false for objects that carry none. The rights
+    // checks (CanModifyObject of a user) read it.
+    virtual bool GetAuthCategory(TAuthCategory& category) const {
+        Q_UNUSED(category);
+        return false;
+    }
+};
+
+// A server-backed list of objects.
+class IQV_RESTObjectList {
+public:
+    virtual ~IQV_RESTObjectList() = default;
+
+    // All objects of the list (not owned by the caller).
+    virtual QList<IQV_RESTObject*> GetEntryList() const = 0;
+    virtual QString GetObjectClassName() const = 0;
+    // Creates an object from a server entity and adds it to the list; `obj` is the new object,
+    // or stays untouched for an undefined or null value.
+    virtual void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) = 0;
+    virtual QString GetRESTEntity() const = 0;
+    virtual QString GetRESTURI() const = 0;
+    // Detaches the object from the list; the caller frees it.
+    virtual void Delete(IQV_RESTObject* obj) = 0;
+    virtual void SetModified(bool bValue) = 0;
+    virtual bool IsModified() const = 0;
+    // Called after the list was synchronised.
+    virtual void NotifyUpdate() = 0;
+};
+
+// The services of the server client that server-backed objects call.
+class IQVRESTClient {
+public:
+    virtual ~IQVRESTClient() = default;
+    // Copies the members of a JSON entity into the record, converting each by the entity
+    // property type of the server's metadata.
+    virtual void UpdateDatasetFromJSON(IQV_RESTObject* obj, TGenericDataSet* dataset,
+                                       const QJsonObject& json) = 0;
+    // Sends DELETE for the object; nothing when offline, loading or synchronising.
+    virtual void DeleteRESTObject(IQV_RESTObject* obj) = 0;
+};
+
+} // namespace qv
