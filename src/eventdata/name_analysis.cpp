@@ -60,15 +60,16 @@ void TNameAnalysis::SplitName(const QString& name, QString& firstname, QString& 
 QString TNameAnalysis::DetermineGender(const QString& name) const {
     if (FFirstNameMap.isEmpty()) return {};
 
+    // The first word; a hyphenated one ("Anna-Lena", "Jean-Pierre") is looked up whole first,
+    // so that the list can name compounds whose first part alone says something else, and
+    // then by its part before the hyphen.
     const QStringView text = QStringView(name).trimmed();
-    qsizetype end = text.indexOf(u' ');
-    if (end < 0) end = text.indexOf(u'-');
-    const QStringView word = end < 0 ? text : text.left(end);
+    const qsizetype blank = text.indexOf(u' ');
+    const QStringView word = blank < 0 ? text : text.left(blank);
 
     auto it = FFirstNameMap.constFind(NameKey(word));
     if (it != FFirstNameMap.cend()) return it.value();
 
-    // "Anna-Lena Maier": the first word is itself hyphenated; try its first part.
     const qsizetype hyphen = word.indexOf(u'-');
     if (hyphen > 0) {
         it = FFirstNameMap.constFind(NameKey(word.left(hyphen)));
