@@ -11,19 +11,22 @@ namespace qv {
 // Overflow-checked integer arithmetic: raises EOverflowError instead of wrapping.
 template <std::integral T> T CheckedAdd(T a, T b) {
     T r;
-    if (__builtin_add_overflow(a, b, &r)) throw EOverflowError(QStringLiteral("Arithmetic overflow"));
+    if (__builtin_add_overflow(a, b, &r))
+        throw EOverflowError(QStringLiteral("Arithmetic overflow"));
     return r;
 }
 
 template <std::integral T> T CheckedSub(T a, T b) {
     T r;
-    if (__builtin_sub_overflow(a, b, &r)) throw EOverflowError(QStringLiteral("Arithmetic overflow"));
+    if (__builtin_sub_overflow(a, b, &r))
+        throw EOverflowError(QStringLiteral("Arithmetic overflow"));
     return r;
 }
 
 template <std::integral T> T CheckedMul(T a, T b) {
     T r;
-    if (__builtin_mul_overflow(a, b, &r)) throw EOverflowError(QStringLiteral("Arithmetic overflow"));
+    if (__builtin_mul_overflow(a, b, &r))
+        throw EOverflowError(QStringLiteral("Arithmetic overflow"));
     return r;
 }
 

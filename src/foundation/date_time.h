@@ -1,0 +1,73 @@
+#pragma once
+
+// Date-time values as day counts (day 0 = 1899-12-30, the time of day as fraction), ISO 8601
+// text in both directions and short texts in the user's formats.
+
+#include "foundation/errors.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+namespace qv {
+
+// A day count as 64-bit float: the integer part counts days from 1899-12-30, the fraction is
+// the time of day. Before day 0 the fraction counts forwards from the (negative) day:
+// -1.25 is 1899-12-29 06:00.
+struct TDateTime {
+    double Value = 0;
+
+    constexpr TDateTime() = default;
+    constexpr explicit TDateTime(double value) : Value(value) {}
+
+    // From a calendar date and time of day (milliseconds kept).
+    static TDateTime FromDateTime(QDate date, QTime time = QTime(0, 0));
+    // From the wall-clock date and time that dt shows.
+    static TDateTime FromQDateTime(const QDateTime& dt);
+    // From milliseconds counted from 1899-12-30 00:00 (negative before it).
+    static TDateTime FromMSecs(qint64 msecs);
+
+    // Milliseconds from 1899-12-30 00:00, rounded to the nearest millisecond; raises
+    // EConvertError for a value that is not a valid date-time.
+    qint64 ToMSecs() const;
+    // Calendar date and time of day; invalid when the value is not finite or lies outside the
+    // years 1 to 9999.
+    QDate Date() const;
+    QTime Time() const;
+    bool IsValid() const;
+    QDateTime ToQDateTime(Qt::TimeSpec spec = Qt::LocalTime) const;
+
+    friend auto operator<=>(const TDateTime&, const TDateTime&) = default;
+};
+
+// The date format the ISO readers fall back to: date separator "-", year, month, day.
+struct TFormatSettings {
+    QString DateSeparator;
+    QString ShortDateFormat;
+    QString TimeSeparator;
+    QString DecimalSeparator;
+};
+
+extern const TFormatSettings ISOFallbackFormat;
+
+// ISO 8601 date-time text to the instant in UTC. Text that is not ISO 8601 is read as a date
+// with ISOFallbackFormat. Text that does not read, and ISO 8601 text whose values are out of
+// range, gives 0.
+TDateTime ISOToDate(const QString& text);
+// The time-of-day fraction of the ISO 8601 reading; 0 when the text is not ISO 8601.
+double ISOToTime(const QString& text);
+// As ISOToDate, but the fallback reads a date and an optional time.
+TDateTime ISOToDateTime(const QString& text);
+
+// "2024-05-01T14:30:05.123"; with asUTC false and a local offset other than 0, the last
+// millisecond digit gives way to the offset: "2024-05-01T14:30:05.12+02:00".
+// Raises EConvertError for a value that is not a valid date-time.
+QString DateTimeToISO8601(TDateTime value, bool asUTC);
+
+// The user's short date format, short time format, and "time date".
+QString DateToShortText(TDateTime value);
+QString TimeToShortText(TDateTime value);
+QString DateTimeToShortText(TDateTime value);
+
+} // namespace qv

@@ -1,0 +1,231 @@
+#include "foundation/drawing_helpers.h"
+
+#include "foundation/checked.h"
+#include "foundation/errors.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace qv {
+
+quint32 LightenColor(quint32 color) {
+    quint32 result = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const quint32 c = (color >> shift) & 0xFF;
+        result |= (c + std::min<quint32>(10, 255 - c)) << shift;
+    }
+    return result;
+}
+
+quint32 HSVToColor(double h, double s, double v) {
+    double r, g, b;
+    if (s == 0) {
+        r = g = b = v;
+    } else {
+        const double hh = h / 60.0;
+        const double i = std::floor(hh);
+        const double f = hh - i;
+        const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+        switch (static_cast<int>(std::clamp(i, -1.0, 6.0))) {
+        case 0:
+            r = v, g = t, b = p;
+            break;
+        case 1:
+            r = q, g = v, b = p;
+            break;
+        case 2:
+            r = p, g = v, b = t;
+            break;
+        case 3:
+            r = p, g = q, b = v;
+            break;
+        case 4:
+            r = t, g = p, b = v;
+            break;
+        default:
+            r = v, g = p, b = q;
+            break;
+        }
+    }
+    auto channel = [](double c) -> quint32 {
+        const double n = std::nearbyint(c * 255.0);
+        if (!(n >= 0 && n <= 255))
+            throw ERangeError(QStringLiteral("Colour channel out of range (%1)").arg(c));
+        return static_cast<quint32>(n);
+    };
+    return channel(r) | channel(g) << 8 | channel(b) << 16;
+}
+
+bool PtInRectF(const QRectF& rect, qreal x, qreal y) {
+    return rect.x() <= x && x <= rect.x() + rect.width() && rect.y() <= y &&
+           y <= rect.y() + rect.height();
+}
+
+bool PtInRectF(const QRectF& rect, const QPointF& pt) {
+    return PtInRectF(rect, pt.x(), pt.y());
+}
+
+float AngleBetweenPoints(const QPointF& from, const QPointF& to) {
+    constexpr double Deg = 180.0 / std::numbers::pi;
+    const double dx = to.x() - from.x();
+    const double dy = from.y() - to.y(); // positive upwards
+    double angle;
+    if (dx > 0)
+        angle = dy >= 0 ? -std::atan(dy / dx) * Deg : 360.0 - std::atan(dy / dx) * Deg;
+    else if (dx == 0)
+        angle = dy >= 0 ? 270.0 : 90.0;
+    else
+        angle = dy >= 0 ? 180.0 - std::atan(dy / dx) * Deg : 180.0 + std::atan(-dy / dx) * Deg;
+    if (angle < 0) angle += 360.0;
+    if (angle >= 360.0) angle -= 360.0;
+    return static_cast<float>(angle);
+}
+
+void AddRoundRectPath(QPainterPath& path, const QRect& rect, float radius) {
+    const int x = rect.x(), y = rect.y();
+    const qreal right = CheckedAdd(x, rect.width());
+    const qreal bottom = CheckedAdd(y, rect.height());
+    const qreal d = 2.0 * radius;
+    // Arcs are listed clockwise on the screen; QPainterPath counts angles the other way.
+    auto arc = [&path, d](qreal ax, qreal ay, qreal start, bool first) {
+        const QRectF box(ax, ay, d, d);
+        if (first) path.arcMoveTo(box, -start);
+        path.arcTo(box, -start, -90.0);
+    };
+    arc(right - d, y, 270, true);
+    arc(right - d, bottom - d, 0, false);
+    arc(x, bottom - d, 90, false);
+    arc(x, y, 180, false);
+    path.closeSubpath();
+}
+
+namespace {
+
+// A layout box of which origin is the aligned point: its extent is large enough for any text.
+QRectF BoxAround(const QPointF& origin, const TGPStringFormat& format) {
+    constexpr qreal Big = 1.0e5;
+    qreal left = origin.x(), top = origin.y();
+    if (format.Alignment & Qt::AlignHCenter)
+        left -= Big / 2;
+    else if (format.Alignment & Qt::AlignRight)
+        left -= Big;
+    if (format.LineAlignment & Qt::AlignVCenter)
+        top -= Big / 2;
+    else if (format.LineAlignment & Qt::AlignBottom)
+        top -= Big;
+    return QRectF(left, top, Big, Big);
+}
+
+int PointFlags(const TGPStringFormat& format) {
+    return (format.Flags() & ~Qt::TextWordWrap) | Qt::TextDontClip;
+}
+
+// Runs draw with the painter prepared for text of format at origin: for vertical formats the
+// coordinates are turned so that lines run downwards; draw gets the origin to use.
+template <typename F>
+void WithTextPainter(QPainter& painter, const QFont& font, const QBrush* brush,
+                     const QPointF& origin, const TGPStringFormat& format, F draw) {
+    painter.save();
+    painter.setFont(font);
+    if (brush) painter.setPen(QPen(*brush, 1));
+    if (format.Vertical) {
+        painter.translate(origin);
+        painter.rotate(90);
+        draw(QPointF(0, 0));
+    } else {
+        draw(origin);
+    }
+    painter.restore();
+}
+
+} // namespace
+
+void DrawString(QPainter& painter, const QString& text, const QFont& font, const QBrush& brush,
+                const QPointF& origin, const TGPStringFormat& format) {
+    WithTextPainter(painter, font, &brush, origin, format, [&](const QPointF& o) {
+        painter.drawText(BoxAround(o, format), PointFlags(format), text);
+    });
+}
+
+void DrawString(QPainter& painter, const QString& text, const QFont& font, const QBrush& brush,
+                const QRectF& layout, const TGPStringFormat& format) {
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(QPen(brush, 1));
+    if (format.Vertical) {
+        painter.translate(layout.topRight());
+        painter.rotate(90);
+        const QRectF turned(0, 0, layout.height(), layout.width());
+        painter.setClipRect(turned, Qt::IntersectClip);
+        painter.drawText(turned, format.Flags(), text);
+    } else {
+        painter.setClipRect(layout, Qt::IntersectClip);
+        painter.drawText(layout, format.Flags(), text);
+    }
+    painter.restore();
+}
+
+QRectF MeasureString(QPainter& painter, const QString& text, const QFont& font,
+                     const QPointF& origin, const TGPStringFormat& format) {
+    QRectF result;
+    WithTextPainter(painter, font, nullptr, origin, format, [&](const QPointF& o) {
+        result = painter.boundingRect(BoxAround(o, format), PointFlags(format), text);
+        if (format.Vertical) result = painter.transform().mapRect(result);
+    });
+    if (format.Vertical) result = painter.transform().inverted().mapRect(result);
+    return result;
+}
+
+namespace {
+
+QPointF BaselineOrigin(QPainter& painter, const QPointF& origin, const QFont& font) {
+    const QFontMetricsF metrics(font, painter.device());
+    return QPointF(origin.x(), origin.y() - metrics.ascent());
+}
+
+} // namespace
+
+void DrawStringAtBaseline(QPainter& painter, const QPointF& origin, const QString& text,
+                          const QBrush& brush, const TGPStringFormat& format, const QFont& font) {
+    DrawString(painter, text, font, brush, BaselineOrigin(painter, origin, font), format);
+}
+
+QRectF MeasureStringAtBaseline(QPainter& painter, const QPointF& origin, const QString& text,
+                               const TGPStringFormat& format, const QFont& font) {
+    return MeasureString(painter, text, font, BaselineOrigin(painter, origin, font), format);
+}
+
+void DrawRelationLine(QPainter& painter, const QPointF& from, const QPointF& to) {
+    const QPen& pen = *GPRelationPen;
+    const TGPArrowCap& cap = *GPRelationArrowCap;
+    const qreal width = pen.widthF() > 0 ? pen.widthF() : 1.0;
+    const QPointF delta = to - from;
+    const qreal length = std::hypot(delta.x(), delta.y());
+    painter.save();
+    painter.setPen(pen);
+    if (length <= 0) {
+        painter.drawPoint(from);
+        painter.restore();
+        return;
+    }
+    const QPointF dir = delta / length;
+    const QPointF normal(-dir.y(), dir.x());
+    const qreal headLength = std::min(length, qreal(cap.Height) * width);
+    const QPointF base = to - dir * headLength;
+    painter.drawLine(from, base);
+    const QPointF halfWidth = normal * (cap.Width * width / 2);
+    const QPointF head[3] = {to, base + halfWidth, base - halfWidth};
+    QPen outline = pen;
+    outline.setCapStyle(Qt::FlatCap);
+    outline.setWidthF(width / 2);
+    painter.setPen(outline);
+    painter.setBrush(cap.Filled ? QBrush(pen.color()) : Qt::NoBrush);
+    painter.drawPolygon(head, 3);
+    painter.restore();
+}
+
+} // namespace qv

@@ -1,0 +1,62 @@
+#pragma once
+
+// Small colour, geometry and text helpers of the drawing code.
+
+#include "foundation/graphics_resources.h"
+
+#include <QPainterPath>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+
+class QPainter;
+
+namespace qv {
+
+// Colours in the window-system layout (red in the low byte, then green, then blue).
+
+// Raises each of red, green and blue by min(10, 255 - channel); the high byte of the result is 0.
+quint32 LightenColor(quint32 color);
+
+// The colour of hue h (degrees), saturation s and value v (0 to 1), red in the low byte.
+// Raises ERangeError when a channel falls outside 0 to 255 (s or v outside 0 to 1).
+quint32 HSVToColor(double h, double s, double v);
+
+// Geometry.
+
+// Whether the point lies in the rectangle, edges included.
+bool PtInRectF(const QRectF& rect, const QPointF& pt);
+bool PtInRectF(const QRectF& rect, qreal x, qreal y);
+
+// The direction from one point to another in degrees in [0, 360), clockwise on the screen from
+// the positive x axis: 0 right, 90 down, 180 left, 270 up (also for identical points).
+float AngleBetweenPoints(const QPointF& from, const QPointF& to);
+
+// Appends a closed rectangle with corners rounded by radius to path. Raises EOverflowError when
+// the rectangle's right or bottom edge does not fit an integer.
+void AddRoundRectPath(QPainterPath& path, const QRect& rect, float radius);
+
+// Text.
+
+// Draws text aligned on origin as format says (no wrapping except at line breaks).
+void DrawString(QPainter& painter, const QString& text, const QFont& font, const QBrush& brush,
+                const QPointF& origin, const TGPStringFormat& format);
+
+// Draws text inside layout, aligned and wrapped as format says, clipped to layout.
+void DrawString(QPainter& painter, const QString& text, const QFont& font, const QBrush& brush,
+                const QRectF& layout, const TGPStringFormat& format);
+
+// The box DrawString at origin covers.
+QRectF MeasureString(QPainter& painter, const QString& text, const QFont& font,
+                     const QPointF& origin, const TGPStringFormat& format);
+
+// Draw and measure text so that origin's y is the baseline of its first line.
+void DrawStringAtBaseline(QPainter& painter, const QPointF& origin, const QString& text,
+                          const QBrush& brush, const TGPStringFormat& format, const QFont& font);
+QRectF MeasureStringAtBaseline(QPainter& painter, const QPointF& origin, const QString& text,
+                               const TGPStringFormat& format, const QFont& font);
+
+// Draws a relation link with GPRelationPen: a round start and GPRelationArrowCap at to.
+void DrawRelationLine(QPainter& painter, const QPointF& from, const QPointF& to);
+
+} // namespace qv
