@@ -12,6 +12,15 @@
 
 namespace qv {
 
+QString ColorToHexARGB(quint32 argb) {
+    return QLatin1Char('#') + QStringLiteral("%1").arg(argb, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QString ColorToHexRGB(quint32 color) {
+    return QLatin1Char('#') +
+           QStringLiteral("%1").arg(color & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
+}
+
 quint32 LightenColor(quint32 color) {
     quint32 result = 0;
     for (int shift = 0; shift < 24; shift += 8) {

@@ -15,6 +15,12 @@ namespace qv {
 
 // Colours in the window-system layout (red in the low byte, then green, then blue).
 
+// "#" and the colour as 8 upper-case hexadecimal digits, alpha first (#AARRGGBB).
+QString ColorToHexARGB(quint32 argb);
+
+// "#" and the low 24 bits as 6 upper-case hexadecimal digits.
+QString ColorToHexRGB(quint32 color);
+
 // Raises each of red, green and blue by min(10, 255 - channel); the high byte of the result is 0.
 quint32 LightenColor(quint32 color);
 

@@ -42,6 +42,12 @@ TEST(Colours, PreferenceToColor) {
         EXPECT_EQ(PreferenceToColor(c.value), c.expected) << c.value;
 }
 
+TEST(Colours, HexTexts) {
+    EXPECT_EQ(ColorToHexARGB(0x80FF0000u), QStringLiteral("#80FF0000"));
+    EXPECT_EQ(ColorToHexRGB(0x80FF0000u), QStringLiteral("#FF0000"));
+    EXPECT_EQ(ColorToHexARGB(0x0000000Au), QStringLiteral("#0000000A"));
+}
+
 TEST(Colours, LightenAndHsv) {
     EXPECT_EQ(LightenColor(0x00FA1000), 0x00FF1A0Au); // blue 250→255, green +10, red 0→10
     EXPECT_EQ(LightenColor(0xFF00FFFF), 0x000AFFFFu); // high byte dropped, 255 stays

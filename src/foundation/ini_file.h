@@ -1,0 +1,160 @@
+#pragma once
+
+// Settings files: ini text with UTF-8 values, kept in memory, written through a
+// temporary file and a rename so that a failed save never damages the old file.
+
+#include "foundation/errors.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QSaveFile;
+
+namespace qv {
+
+// A settings file that cannot be written.
+class EIniFileException : public EInOutError {
+public:
+    using EInOutError::EInOutError;
+};
+
+// One line of ini text as the readers see it.
+struct TIniLine {
+    enum Kind { Blank, Comment, Section, Entry, Other };
+    Kind kind = Blank;
+    QString name;  // section name or key, trimmed
+    QString value; // entry value, trimmed, surrounding quotes removed
+};
+
+// Splits ini text into lines (a leading UTF-8 byte-order mark is skipped; CR LF, LF and
+// CR all end a line) and classifies each one. Shared by every reader of ini text.
+QStringList SplitIniText(const QByteArray& bytes);
+TIniLine ParseIniLine(const QString& line);
+
+// Base of every settings store: the primitive operations are virtual, the typed
+// accessors work through them.
+class TCustomIniFile {
+public:
+    explicit TCustomIniFile(const QString& fileName) : FFileName(fileName) {}
+    virtual ~TCustomIniFile() = default;
+    TCustomIniFile(const TCustomIniFile&) = delete;
+    TCustomIniFile& operator=(const TCustomIniFile&) = delete;
+
+    const QString& FileName() const { return FFileName; }
+
+    virtual QString ReadString(const QString& section, const QString& key,
+                               const QString& defaultValue) = 0;
+    virtual void WriteString(const QString& section, const QString& key, const QString& value) = 0;
+    // Keys of a section in file order.
+    virtual QStringList ReadSection(const QString& section) = 0;
+    // Section names in file order.
+    virtual QStringList ReadSections() = 0;
+    // "key=value" for every key of the section.
+    virtual QStringList ReadSectionValues(const QString& section) = 0;
+    virtual void EraseSection(const QString& section) = 0;
+    virtual void DeleteKey(const QString& section, const QString& key) = 0;
+    virtual void UpdateFile() = 0;
+
+    bool SectionExists(const QString& section);
+    bool ValueExists(const QString& section, const QString& key);
+
+    // Decimal text; "0x1F" (more than two characters, any letter case) is read as hexadecimal.
+    int ReadInteger(const QString& section, const QString& key, int defaultValue);
+    void WriteInteger(const QString& section, const QString& key, int value);
+    // Stored as "1" and "0", read as an integer: any non-zero number is true.
+    bool ReadBool(const QString& section, const QString& key, bool defaultValue);
+    void WriteBool(const QString& section, const QString& key, bool value);
+    // Either "." or "," is accepted as decimal separator; "." is written.
+    double ReadFloat(const QString& section, const QString& key, double defaultValue);
+    void WriteFloat(const QString& section, const QString& key, double value);
+    // ISO 8601 is written; ISO and the user's short locale format are read.
+    QDate ReadDate(const QString& section, const QString& key, const QDate& defaultValue);
+    void WriteDate(const QString& section, const QString& key, const QDate& value);
+    QDateTime ReadDateTime(const QString& section, const QString& key,
+                           const QDateTime& defaultValue);
+    void WriteDateTime(const QString& section, const QString& key, const QDateTime& value);
+    QTime ReadTime(const QString& section, const QString& key, const QTime& defaultValue);
+    void WriteTime(const QString& section, const QString& key, const QTime& value);
+
+private:
+    QString FFileName;
+};
+
+// An ini file with UTF-8 values. The whole file is held in memory; every change is written
+// at once, keeping all other lines (comments included) where they are. Section and key
+// names match without regard to letter case. No byte-order mark is written.
+class TUTF8IniFile : public TCustomIniFile {
+public:
+    // The file need not exist; it is created by the first write.
+    explicit TUTF8IniFile(const QString& fileName);
+    ~TUTF8IniFile() override;
+
+    QString ReadString(const QString& section, const QString& key,
+                       const QString& defaultValue) override;
+    // Raises EIniFileException when the file cannot be written; file and memory then stay
+    // as they were.
+    void WriteString(const QString& section, const QString& key, const QString& value) override;
+    QStringList ReadSection(const QString& section) override;
+    QStringList ReadSections() override;
+    QStringList ReadSectionValues(const QString& section) override;
+    // Raises EIniFileException like WriteString.
+    void EraseSection(const QString& section) override;
+    // A failure to write is ignored.
+    void DeleteKey(const QString& section, const QString& key) override;
+    // Changes are written when made, so there is nothing left to flush.
+    void UpdateFile() override;
+
+protected:
+    // Writes the complete new content into the save file; false stops the save and keeps
+    // the old file. Tests replace it to simulate a write that breaks off.
+    virtual bool WriteContent(QSaveFile& file, const QByteArray& content);
+
+private:
+    struct TSectionData {
+        QString header;    // the section's line as read or written
+        QString name;      // its name
+        QStringList lines; // the lines below it
+    };
+    struct TDocument {
+        QStringList preamble; // lines before the first section
+        std::vector<TSectionData> sections;
+        QString lineBreak = QStringLiteral("\n");
+    };
+
+    void Load();
+    int FindSection(const QString& section) const;
+    int FindKey(const TSectionData& s, const QString& key) const;
+    QByteArray Serialize() const;
+    // Saves the document; on failure restores the copy taken before the change.
+    bool Save(const TDocument& before);
+    [[noreturn]] void RaiseWriteError() const;
+
+    TDocument FDoc;
+};
+
+// An ini file laid over a fallback: a key missing from the own file, or stored there as
+// NO_VALUE (any letter case), is answered by the fallback. Writes go to the own file only.
+class TUTF8ConfigFile : public TUTF8IniFile {
+public:
+    TUTF8ConfigFile(const QString& fileName, std::unique_ptr<TCustomIniFile> fallback);
+    ~TUTF8ConfigFile() override;
+
+    TCustomIniFile* Fallback() const { return FFallbackIni.get(); }
+
+    QString ReadString(const QString& section, const QString& key,
+                       const QString& defaultValue) override;
+    QStringList ReadSection(const QString& section) override;
+    QStringList ReadSections() override;
+    QStringList ReadSectionValues(const QString& section) override;
+
+private:
+    std::unique_ptr<TCustomIniFile> FFallbackIni;
+};
+
+} // namespace qv

@@ -1,0 +1,250 @@
+#include "foundation/localization.h"
+
+#include "foundation/ini_file.h"
+#include "foundation/lang_ini_file.h"
+#include "foundation/logger.h"
+#include "foundation/paths.h"
+#include "foundation/shell_services.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRecursiveMutex>
+#include <QSet>
+
+#include <memory>
+
+namespace qv {
+
+namespace {
+
+const QString kMissing = QStringLiteral("<MISSING_LOCALIZATION>");
+const QString kDefaultLanguage = QStringLiteral("DE");
+
+// Lookups may come from the logger on any thread; one lock guards the store and the
+// missing-text file.
+QRecursiveMutex gLock;
+std::unique_ptr<TQVLangInifile> gStore;
+QString gCurrentLanguage = kDefaultLanguage;
+std::unique_ptr<TUTF8IniFile> gMissingFile;
+// Keys already recorded (or found in the file) since it was opened: each is written once.
+QSet<QString> gRecorded;
+// Set after a write failed: the file is not tried again until it is reopened.
+bool gMissingFileBroken = false;
+
+QString LangFileName(const QString& code) {
+    return QStringLiteral("qvlang_") + code + ".ini";
+}
+
+void OpenMissingFile(const QString& code) {
+    const QString path = GetUserConfigPath(LangFileName(code));
+    if (gMissingFile && gMissingFile->FileName().compare(path, Qt::CaseInsensitive) == 0) return;
+    gMissingFile = std::make_unique<TUTF8IniFile>(path);
+    gRecorded.clear();
+    gMissingFileBroken = false;
+}
+
+void RecordMissing(const QString& section, const QString& key, const QString& defaultValue) {
+    const QString id = section + QChar(0x1F) + key;
+    if (gRecorded.contains(id)) return;
+    gRecorded.insert(id);
+    if (!gMissingFile) OpenMissingFile(gCurrentLanguage);
+    if (gMissingFileBroken) return;
+    if (gMissingFile->ReadString(section, key, kMissing) == defaultValue) return;
+    try {
+        gMissingFile->WriteString(section, key, defaultValue);
+    } catch (const EIniFileException& e) {
+        // A settings folder that cannot be written must not break the user interface.
+        gMissingFileBroken = true;
+        TQVLogger::Log(FormatText(
+            LocalizeText(QStringLiteral("LOG_MESSAGES"), QStringLiteral("MISSING_TEXTS_NOT_SAVED"),
+                         QStringLiteral("Missing texts cannot be recorded: %s")),
+            {e.Message()}));
+    }
+}
+
+// The text, or the default (then recorded); found tells which.
+QString Lookup(const QString& section, const QString& key, const QString& defaultValue,
+               bool& found) {
+    found = false;
+    if (key.isEmpty()) return QString();
+    QMutexLocker lock(&gLock);
+    if (!gStore) return defaultValue;
+    const QString text = gStore->GetString(section, key, kMissing);
+    if (text != kMissing) {
+        found = true;
+        return text;
+    }
+    RecordMissing(section, key, defaultValue);
+    return defaultValue;
+}
+
+// The extension from the last dot of the file part is replaced; a name without one gets it.
+QString ChangeFileExt(const QString& name, const QString& ext) {
+    const qsizetype slash = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return (dot > slash ? name.left(dot) : name) + ext;
+}
+
+} // namespace
+
+QString GetLanguage() {
+    const QString stored = ShellServices().StoredLanguage().toUpper();
+    return stored.isEmpty() ? kDefaultLanguage : stored;
+}
+
+void SetLanguage(const QString& code) {
+    const QString lang = code.toUpper();
+    ShellServices().StoreLanguage(lang);
+    const QString partner = ReadPartnerId(ShellServices().ProgramConfig());
+    QMutexLocker lock(&gLock);
+    gCurrentLanguage = lang;
+    gStore.reset();
+    auto store = std::make_unique<TQVLangInifile>();
+    store->AddInifile(GetConfigFilePath(LangFileName(lang)), TQVLangType::qvlMain);
+    store->AddInifile(GetConfigFilePath(LangFileName(QStringLiteral("pro_") + lang)),
+                      TQVLangType::qvlPro);
+    store->AddInifile(GetConfigFilePath(LangFileName(partner + u'_' + lang)),
+                      TQVLangType::qvlCustom);
+    gStore = std::move(store);
+    OpenMissingFile(lang);
+}
+
+const TQVLangInifile* LanguageStore() {
+    QMutexLocker lock(&gLock);
+    return gStore.get();
+}
+
+QString LocalizeString(const QString& section, const QString& key, const QString& defaultValue) {
+    bool found = false;
+    return Lookup(section, key, defaultValue, found);
+}
+
+QString LocalizeText(const QString& section, const QString& key, const QString& defaultValue) {
+    bool found = false;
+    QString text = Lookup(section, key, defaultValue, found);
+    text.replace(QLatin1String("\\n"), QLatin1String("\r\n"));
+    return text;
+}
+
+QString LocalizeTextLF(const QString& section, const QString& key, const QString& defaultValue) {
+    bool found = false;
+    QString text = Lookup(section, key, defaultValue, found);
+    if (!found) text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    return text;
+}
+
+QString LocalizeCommaList(const QString& text) {
+    QStringList items = SplitCommaText(text);
+    for (QString& item : items)
+        item = LocalizeString(QStringLiteral("DATA_TEXT"), item, item);
+    if (items.size() == 1) return items.first();
+    return JoinCommaText(items);
+}
+
+QString LocalizeFormDescription(const QString& formName, const QString& value) {
+    if (value.size() <= 1 || !value.startsWith(u'$')) return value;
+    const QString key = value.mid(1);
+    const QString fallback = LocalizeString(QStringLiteral("DATA_TEXT"), key, key);
+    return LocalizeString(QStringLiteral("FORM_DESCRIPTIONS"), formName + u'_' + key, fallback);
+}
+
+QString GetInputFormXmlPath(const QString& name) {
+    const QString fallback = ChangeFileExt(name + u'_' + GetLanguage(), QStringLiteral(".xml"));
+    return GetFormFilePath(LocalizeString(QStringLiteral("INPUT_FORMS"), name, fallback));
+}
+
+QString LoadInputFormXml(const QString& name) {
+    QFile file(GetInputFormXmlPath(name));
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    QByteArray bytes = file.readAll();
+    const qsizetype zero = bytes.indexOf('\0');
+    if (zero >= 0) bytes.truncate(zero);
+    // Files without the UTF-8 declaration are in the old single-byte code page.
+    if (bytes.contains("encoding=\"UTF-8\"")) return QString::fromUtf8(bytes);
+    return QString::fromLatin1(bytes);
+}
+
+QStringList GetLanguageCodes(TCustomIniFile* config) {
+    if (!config) return {};
+    return config->ReadSection(QStringLiteral("Languages"));
+}
+
+QString GetSystemLanguage() {
+    const QLocale locale;
+    if (locale.language() == QLocale::AnyLanguage) return QString();
+    const QString code = QLocale::languageToCode(locale.language());
+    if (code.isEmpty()) return QString();
+    for (const char* known : {"en", "de", "fr"})
+        if (code.compare(QLatin1String(known), Qt::CaseInsensitive) == 0) return code;
+    return QStringLiteral("en");
+}
+
+bool StartsText(const QString& text, const QString& prefix) {
+    return text.startsWith(prefix, Qt::CaseInsensitive);
+}
+
+bool EndsText(const QString& text, const QString& suffix) {
+    return text.endsWith(suffix, Qt::CaseInsensitive);
+}
+
+QStringList SplitCommaText(const QString& text) {
+    QStringList items;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    auto skipBlanks = [&] {
+        while (i < n && text[i] <= u' ')
+            ++i;
+    };
+    skipBlanks();
+    while (i < n) {
+        QString item;
+        if (text[i] == u'"') {
+            ++i;
+            while (i < n) {
+                if (text[i] == u'"') {
+                    if (i + 1 < n && text[i + 1] == u'"') {
+                        item += u'"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text[i++];
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && text[i] > u' ' && text[i] != u',')
+                ++i;
+            item = text.mid(start, i - start);
+        }
+        items.append(item);
+        skipBlanks();
+        if (i < n && text[i] == u',') {
+            if (i + 1 == n) items.append(QString());
+            ++i;
+            skipBlanks();
+        }
+    }
+    return items;
+}
+
+QString JoinCommaText(const QStringList& items) {
+    QStringList parts;
+    for (const QString& item : items) {
+        bool quote = item.isEmpty();
+        for (QChar c : item)
+            if (c <= u' ' || c == u',' || c == u'"') quote = true;
+        if (quote) {
+            QString q = item;
+            q.replace(QLatin1String("\""), QLatin1String("\"\""));
+            parts.append(u'"' + q + u'"');
+        } else {
+            parts.append(item);
+        }
+    }
+    return parts.join(u',');
+}
+
+} // namespace qv

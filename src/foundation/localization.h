@@ -1,0 +1,62 @@
+#pragma once
+
+// Every text the user sees is looked up by section and key in the language files of the
+// current language, with a default from the caller. Texts the files lack are collected with
+// their defaults in a per-user file ("qvlang_" + language + ".ini" in the user configuration
+// folder), which is never read back.
+//
+// Layers, each a file in the configuration folder, a later one winning key by key:
+// "qvlang_LANG.ini", "qvlang_pro_LANG.ini", "qvlang_P_LANG.ini" (P: the partner id).
+
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+class TCustomIniFile;
+class TQVLangInifile;
+
+// The current language code in upper case ("DE" when none is stored).
+QString GetLanguage();
+// Makes the code (upper-cased) the current language: stores it, reads the layers anew and
+// opens the missing-text file of that language.
+void SetLanguage(const QString& code);
+// The store of the current language; null before the first SetLanguage.
+const TQVLangInifile* LanguageStore();
+
+// The text, or the default when the language files lack it (and the default is then
+// recorded in the missing-text file). An empty key gives the empty text. A lookup before
+// the first SetLanguage gives the default.
+QString LocalizeString(const QString& section, const QString& key, const QString& defaultValue);
+// As LocalizeString; then every backslash-n in the result becomes CR LF.
+QString LocalizeText(const QString& section, const QString& key, const QString& defaultValue);
+// A found text unchanged; only a used default has its backslash-n turned into LF.
+QString LocalizeTextLF(const QString& section, const QString& key, const QString& defaultValue);
+// Every item of a comma list through "DATA_TEXT"; one item comes back bare, several as a
+// comma list again.
+QString LocalizeCommaList(const QString& text);
+// "$key" is looked up in "FORM_DESCRIPTIONS" as formName_key (default: the key's "DATA_TEXT");
+// any other value comes back unchanged.
+QString LocalizeFormDescription(const QString& formName, const QString& value);
+
+// The input form file of the current language ("INPUT_FORMS", default name_LANG.xml),
+// found through the form folders.
+QString GetInputFormXmlPath(const QString& name);
+// Its text; empty when the file is missing.
+QString LoadInputFormXml(const QString& name);
+
+// The codes of the language menu: the key names of section "Languages" of the
+// configuration, in file order.
+QStringList GetLanguageCodes(TCustomIniFile* config);
+// "en", "de" or "fr" from the user's locale, else "en"; empty when the locale has no code.
+QString GetSystemLanguage();
+
+bool StartsText(const QString& text, const QString& prefix);
+bool EndsText(const QString& text, const QString& suffix);
+
+// Comma lists: items separated by commas or blanks, double quotes around items that
+// hold blanks, commas or quotes (a quote inside doubled).
+QStringList SplitCommaText(const QString& text);
+QString JoinCommaText(const QStringList& items);
+
+} // namespace qv

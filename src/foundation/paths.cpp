@@ -1,0 +1,298 @@
+#include "foundation/paths.h"
+
+#include "foundation/ini_file.h"
+#include "foundation/localization.h"
+#include "foundation/shell_services.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace qv {
+
+namespace {
+
+const QString kLayerFolder = QStringLiteral("pro");
+
+QString gPartnerFolder;
+IQVFolderPicker* gFolderPicker = nullptr;
+
+QString EnvFolder(const char* name) {
+    return NormalizeSeparators(qEnvironmentVariable(name));
+}
+
+QString ProgramFolder() {
+    const QString fromEnv = EnvFolder("QUORVEL_PROGRAM_DIR");
+    if (!fromEnv.isEmpty()) return fromEnv;
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    if (QFileInfo(JoinPath(exeDir, QStringLiteral("config"))).isDir()) return exeDir;
+    QDir up(exeDir);
+    if (up.cdUp() && QFileInfo(up.filePath(QStringLiteral("config"))).isDir())
+        return up.absolutePath();
+    return exeDir;
+}
+
+QString UserFolder() {
+    const QString fromEnv = EnvFolder("QUORVEL_USER_DIR");
+    if (!fromEnv.isEmpty()) return fromEnv;
+    return JoinPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation),
+                    QStringLiteral("Quorvel"));
+}
+
+QString DocumentsFolder() {
+    const QString fromEnv = EnvFolder("QUORVEL_DOCUMENTS_DIR");
+    if (!fromEnv.isEmpty()) return fromEnv;
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+QString FontFolder() {
+    return QStringLiteral("/usr/share/fonts");
+}
+
+// The name in a folder below the user folder, which is created when missing.
+QString InUserFolder(const QString& folder, const QString& name) {
+    const QString dir = JoinPath(UserFolder(), folder);
+    QDir().mkpath(dir);
+    return JoinPath(dir, NormalizeSeparators(name));
+}
+
+bool IsFileAnyCase(const QString& path, QString* found) {
+    const QString resolved = ResolvePathCase(path);
+    if (!QFileInfo(resolved).isFile()) return false;
+    if (found) *found = resolved;
+    return true;
+}
+
+// The image folder of a sub-folder, with a trailing separator.
+QString ImageFolder(const QString& subFolder) {
+    QString dir = JoinPath(GetAppFilePath(QStringLiteral("images")), subFolder);
+    if (!dir.endsWith(u'/')) dir += u'/';
+    return dir;
+}
+
+bool StartsWithImageFolder(const QString& path, const QString& subFolder) {
+    return IsAbsolutePath(path) &&
+           NormalizeSeparators(path).startsWith(ImageFolder(subFolder), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+const QString& PartnerFolder() {
+    return gPartnerFolder;
+}
+
+void SetPartnerFolder(const QString& name) {
+    gPartnerFolder = name;
+}
+
+QString ReadPartnerId(TCustomIniFile* config) {
+    if (!config) return kLayerFolder;
+    return config->ReadString(QStringLiteral("Product Customization"), QStringLiteral("PartnerId"),
+                              kLayerFolder);
+}
+
+QString NormalizeSeparators(const QString& path) {
+    QString p = path;
+    p.replace(u'\\', u'/');
+    return p;
+}
+
+QString JoinPath(const QString& folder, const QString& name) {
+    QString f = NormalizeSeparators(folder);
+    QString n = NormalizeSeparators(name);
+    if (!f.endsWith(u'/')) f += u'/';
+    while (n.startsWith(u'/'))
+        n.remove(0, 1);
+    return f + n;
+}
+
+bool IsAbsolutePath(const QString& path) {
+    if (path.startsWith(u'/')) return true;
+    if (path.size() < 3) return false;
+    return path.at(1) == u':' || path.startsWith(QLatin1String("\\\\"));
+}
+
+QString ResolvePathCase(const QString& path) {
+    const QString p = NormalizeSeparators(path);
+    if (p.isEmpty() || QFileInfo::exists(p)) return p;
+    const bool absolute = p.startsWith(u'/');
+    const QStringList parts = p.split(u'/', Qt::SkipEmptyParts);
+    QString current = absolute ? QStringLiteral("/") : QString();
+    for (const QString& part : parts) {
+        const QString exact = current.isEmpty() ? part : JoinPath(current, part);
+        if (QFileInfo::exists(exact)) {
+            current = exact;
+            continue;
+        }
+        const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
+        const QStringList entries =
+            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QString match;
+        for (const QString& e : entries)
+            if (e.compare(part, Qt::CaseInsensitive) == 0) {
+                match = e;
+                break;
+            }
+        if (match.isEmpty()) return p;
+        current = current.isEmpty() ? match : JoinPath(current, match);
+    }
+    return current;
+}
+
+bool FileExistsAnyCase(const QString& path) {
+    return IsFileAnyCase(path, nullptr);
+}
+
+QString GetAppFilePath(const QString& name) {
+    return JoinPath(ProgramFolder(), name);
+}
+
+QString GetTablesPath(const QString& name) {
+    if (IsAbsolutePath(name)) return name;
+    return ResolvePathCase(JoinPath(GetAppFilePath(QStringLiteral("tables")), name));
+}
+
+QString GetRoomsPath(const QString& name) {
+    if (IsAbsolutePath(name)) return name;
+    return ResolvePathCase(JoinPath(GetAppFilePath(QStringLiteral("rooms")), name));
+}
+
+QString GetReportTemplatePath(const QString& name) {
+    if (IsAbsolutePath(name)) return name;
+    return ResolvePathCase(JoinPath(GetAppFilePath(QStringLiteral("config/templates")), name));
+}
+
+QString GetCardTemplatePath(const QString& name) {
+    return ResolvePathCase(JoinPath(GetAppFilePath(QStringLiteral("config/cards")), name));
+}
+
+QString GetPlanTemplatePath(const QString& name) {
+    return ResolvePathCase(JoinPath(GetAppFilePath(QStringLiteral("config/plans/pro")), name));
+}
+
+QString GetHelpFilePath(const QString& name) {
+    return ResolvePathCase(JoinPath(GetAppFilePath(QStringLiteral("help/") + GetLanguage()), name));
+}
+
+QString GetFontFilePath(const QString& name) {
+    if (IsAbsolutePath(name)) return name;
+    const QString direct = JoinPath(FontFolder(), name);
+    QString found;
+    if (IsFileAnyCase(direct, &found)) return found;
+    const QString fileName = QFileInfo(NormalizeSeparators(name)).fileName();
+    QDirIterator it(FontFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileName().compare(fileName, Qt::CaseInsensitive) == 0) return it.filePath();
+    }
+    return direct;
+}
+
+QString GetConfigFilePath(const QString& fileName, const QString& variant) {
+    const QString plain = JoinPath(GetAppFilePath(QStringLiteral("config")), fileName);
+    if (!variant.isEmpty()) {
+        const QFileInfo info(plain);
+        QString candidate = JoinPath(info.path(), info.completeBaseName() + u'_' + variant);
+        if (!info.suffix().isEmpty()) candidate += u'.' + info.suffix();
+        QString found;
+        if (IsFileAnyCase(candidate, &found)) return found;
+    }
+    return ResolvePathCase(plain);
+}
+
+QString GetFormFilePath(const QString& name) {
+    const QString forms = GetAppFilePath(QStringLiteral("config/forms"));
+    QString found;
+    if (!PartnerFolder().isEmpty() &&
+        IsFileAnyCase(JoinPath(JoinPath(forms, PartnerFolder()), name), &found))
+        return found;
+    if (IsFileAnyCase(JoinPath(JoinPath(forms, kLayerFolder), name), &found)) return found;
+    return ResolvePathCase(JoinPath(forms, name));
+}
+
+QString GetImagePath(const QString& name, const QString& subFolder) {
+    if (IsAbsolutePath(name)) return name;
+    QString sub = NormalizeSeparators(subFolder);
+    QString fileName = NormalizeSeparators(name);
+    if (sub.isEmpty()) {
+        const qsizetype slash = fileName.lastIndexOf(u'/');
+        if (slash >= 0) {
+            sub = fileName.left(slash);
+            fileName = fileName.mid(slash + 1);
+        }
+    }
+    const QString images = GetAppFilePath(QStringLiteral("images"));
+    if (sub.isEmpty()) return ResolvePathCase(JoinPath(images, fileName));
+    const QString folder = JoinPath(images, sub);
+    QString found;
+    if (!PartnerFolder().isEmpty() &&
+        IsFileAnyCase(JoinPath(JoinPath(folder, PartnerFolder()), fileName), &found))
+        return found;
+    if (IsFileAnyCase(JoinPath(JoinPath(folder, kLayerFolder), fileName), &found)) return found;
+    return ResolvePathCase(JoinPath(folder, fileName));
+}
+
+bool ExtractRelativeImagePath(QString& path, const QString& subFolder) {
+    const QString full = NormalizeSeparators(GetImagePath(path, subFolder));
+    const QString base = ImageFolder(subFolder);
+    if (!full.startsWith(base, Qt::CaseInsensitive)) return false;
+    path = full.mid(base.size());
+    return true;
+}
+
+bool IsObjectImagePath(const QString& path) {
+    return StartsWithImageFolder(path, QStringLiteral("objects"));
+}
+
+bool IsTableImagePath(const QString& path) {
+    return StartsWithImageFolder(path, QStringLiteral("tables"));
+}
+
+QString GetAppDataFolder() {
+    const QString dir = UserFolder();
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QString GetUserConfigPath(const QString& name) {
+    return InUserFolder(QStringLiteral("config"), name);
+}
+
+QString GetUserCardPath(const QString& name) {
+    return InUserFolder(QStringLiteral("config/cards"), name);
+}
+
+QString GetUserImagePath(const QString& name) {
+    return InUserFolder(QStringLiteral("images"), name);
+}
+
+QString GetUserLogPath(const QString& name) {
+    return InUserFolder(QStringLiteral("logs"), name);
+}
+
+QString GetTempImagePath(const QString& name) {
+    return JoinPath(JoinPath(UserFolder(), QStringLiteral("temp/images")), name);
+}
+
+QString GetDocumentsDataFolder(const QString& path) {
+    if (IsAbsolutePath(path)) return path;
+    const QString folder =
+        JoinPath(DocumentsFolder(),
+                 LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("QUORVEL_FILES"),
+                                QStringLiteral("Quorvel Data")));
+    QDir().mkpath(folder);
+    return folder;
+}
+
+void SetFolderPicker(IQVFolderPicker* picker) {
+    gFolderPicker = picker;
+}
+
+QString BrowseForFolder(const QString& title, const QString& startFolder, bool allowNewFolder) {
+    if (!gFolderPicker) return QString();
+    return gFolderPicker->BrowseForFolder(title, startFolder, allowNewFolder);
+}
+
+} // namespace qv

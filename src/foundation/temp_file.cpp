@@ -1,0 +1,39 @@
+#include "foundation/temp_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
+namespace qv {
+
+TTempFile::TTempFile() : TTempFile(QStringLiteral("tmp"), QStringLiteral(".tmp")) {}
+
+TTempFile::TTempFile(const QString& prefix, const QString& ext) : FPrefix(prefix), FExt(ext) {
+    if (!FExt.isEmpty() && !FExt.startsWith(u'.')) FExt.prepend(u'.');
+}
+
+TTempFile::~TTempFile() {
+    DelTempFile();
+}
+
+QString TTempFile::TempDir() {
+    return QDir::tempPath();
+}
+
+QString TTempFile::TempFileName() {
+    if (!FTempFileName.isEmpty()) return FTempFileName;
+    QTemporaryFile file(QDir(TempDir()).filePath(FPrefix + QStringLiteral("XXXXXX") + FExt));
+    file.setAutoRemove(false);
+    if (file.open()) {
+        FTempFileName = file.fileName();
+        file.close();
+    }
+    return FTempFileName;
+}
+
+void TTempFile::DelTempFile() {
+    if (!FTempFileName.isEmpty() && QFile::exists(FTempFileName)) QFile::remove(FTempFileName);
+    FTempFileName.clear();
+}
+
+} // namespace qv

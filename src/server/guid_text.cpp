@@ -1,0 +1,104 @@
+#include "server/guid_text.h"
+
+#include "foundation/errors.h"
+
+#include <QJsonValue>
+
+namespace qv {
+
+namespace {
+
+int HexValue(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    return -1;
+}
+
+// Reads `digits` hexadecimal characters from `pos` into `value`; false on a non-hex character.
+bool ReadHex(const QString& text, qsizetype pos, int digits, quint64& value) {
+    value = 0;
+    for (int i = 0; i < digits; ++i) {
+        const int v = HexValue(text[pos + i]);
+        if (v < 0) return false;
+        value = (value << 4) | quint64(v);
+    }
+    return true;
+}
+
+// Strict parse of the 38-character braced form; false when it does not fit.
+bool ParseBraced(const QString& text, QUuid& guid) {
+    if (text.size() != 38 || text[0] != u'{' || text[37] != u'}' || text[9] != u'-' ||
+        text[14] != u'-' || text[19] != u'-' || text[24] != u'-')
+        return false;
+    quint64 d1 = 0, d2 = 0, d3 = 0, d4a = 0, d4b = 0;
+    if (!ReadHex(text, 1, 8, d1) || !ReadHex(text, 10, 4, d2) || !ReadHex(text, 15, 4, d3) ||
+        !ReadHex(text, 20, 4, d4a) || !ReadHex(text, 25, 12, d4b))
+        return false;
+    guid = QUuid(uint(d1), ushort(d2), ushort(d3), uchar(d4a >> 8), uchar(d4a), uchar(d4b >> 40),
+                 uchar(d4b >> 32), uchar(d4b >> 24), uchar(d4b >> 16), uchar(d4b >> 8), uchar(d4b));
+    return true;
+}
+
+} // namespace
+
+QString GUIDToText36(const QUuid& guid) {
+    return guid.toString(QUuid::WithoutBraces).toLower();
+}
+
+QString GUIDToODataLiteral(const QUuid& guid) {
+    if (guid.isNull()) return QStringLiteral("null");
+    return QStringLiteral("guid'") + GUIDToText36(guid) + u'\'';
+}
+
+QUuid TextToGUID(const QString& text) {
+    QString braced = text;
+    if (!text.startsWith(u'{') && !text.endsWith(u'}')) braced = u'{' + text + u'}';
+    QUuid guid;
+    if (!ParseBraced(braced, guid))
+        throw EConvertError(QStringLiteral("'%1' is not a valid GUID value").arg(text));
+    return guid;
+}
+
+QUuid TextToGUIDOrNew(const QString& text, bool createnew) {
+    if (text.trimmed().isEmpty()) return createnew ? QUuid::createUuid() : QUuid();
+    if (!createnew) return TextToGUID(text);
+    try {
+        return TextToGUID(text);
+    } catch (const EConvertError&) {
+        return QUuid::createUuid();
+    }
+}
+
+QUuid GetJSONGUID(const QJsonObject& json, const QString& name) {
+    const QJsonValue v = json.value(name);
+    if (!v.isString()) return QUuid();
+    QUuid guid;
+    if (!ParseBraced(u'{' + v.toString() + u'}', guid)) return QUuid();
+    return guid;
+}
+
+QByteArray GUIDToBytes(const QUuid& guid) {
+    QByteArray b(16, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((guid.data1 >> (8 * i)) & 0xFF);
+    b[4] = char(guid.data2 & 0xFF);
+    b[5] = char(guid.data2 >> 8);
+    b[6] = char(guid.data3 & 0xFF);
+    b[7] = char(guid.data3 >> 8);
+    for (int i = 0; i < 8; ++i)
+        b[8 + i] = char(guid.data4[i]);
+    return b;
+}
+
+QUuid GUIDFromBytes(const QByteArray& bytes) {
+    if (bytes.size() != 16) return QUuid();
+    auto u = [&](int i) { return uchar(bytes[i]); };
+    const uint d1 = uint(u(0)) | (uint(u(1)) << 8) | (uint(u(2)) << 16) | (uint(u(3)) << 24);
+    const ushort d2 = ushort(u(4) | (u(5) << 8));
+    const ushort d3 = ushort(u(6) | (u(7) << 8));
+    return QUuid(d1, d2, d3, u(8), u(9), u(10), u(11), u(12), u(13), u(14), u(15));
+}
+
+} // namespace qv

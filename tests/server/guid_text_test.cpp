@@ -1,0 +1,98 @@
+#include "foundation/errors.h"
+#include "server/audit_data.h"
+#include "server/guid_text.h"
+#include "server/odata_date.h"
+
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+
+namespace {
+const QString kGuid = "6f9619ff-8b86-d011-b42d-00c04fc964ff";
+}
+
+TEST(GuidText, ParsesStrictlyAndWritesLowerCase) {
+    const QUuid g = TextToGUID(kGuid);
+    EXPECT_EQ(GUIDToText36(g), kGuid);
+    EXPECT_EQ(TextToGUID("{" + kGuid.toUpper() + "}"), g);
+    EXPECT_EQ(GUIDToODataLiteral(g), "guid'" + kGuid + "'");
+    EXPECT_EQ(GUIDToODataLiteral(QUuid()), "null");
+
+    const QString bad[] = {"",
+                           "42",
+                           kGuid.left(35),
+                           "{" + kGuid,
+                           kGuid + "}",
+                           "6f9619ff+8b86-d011-b42d-00c04fc964ff",
+                           "6f9619ff-8b86-d011-b42d-00c04fc964fz",
+                           "{" + kGuid + "} "};
+    for (const QString& text : bad)
+        EXPECT_THROW(TextToGUID(text), EConvertError) << text.toStdString();
+}
+
+TEST(GuidText, TextToGuidOrNew) {
+    EXPECT_TRUE(TextToGUIDOrNew("  ", false).isNull());
+    EXPECT_FALSE(TextToGUIDOrNew("  ", true).isNull());
+    EXPECT_FALSE(TextToGUIDOrNew("junk", true).isNull());
+    EXPECT_THROW(TextToGUIDOrNew("junk", false), EConvertError);
+    EXPECT_EQ(GUIDToText36(TextToGUIDOrNew(kGuid, true)), kGuid);
+}
+
+TEST(GuidText, BytesAreInMemoryOrder) {
+    const QUuid g = TextToGUID(kGuid);
+    const QByteArray bytes = GUIDToBytes(g);
+    EXPECT_EQ(bytes.toHex(), QByteArray("ff19966f868b11d0b42d00c04fc964ff"));
+    EXPECT_EQ(GUIDFromBytes(bytes), g);
+    EXPECT_TRUE(GUIDFromBytes(bytes.left(15)).isNull());
+}
+
+TEST(GuidText, JsonGuidMember) {
+    const QJsonObject json =
+        QJsonDocument::fromJson(
+            QString("{\"a\":\"%1\",\"b\":null,\"c\":\"junk\",\"d\":5}").arg(kGuid).toUtf8())
+            .object();
+    EXPECT_EQ(GUIDToText36(GetJSONGUID(json, "a")), kGuid);
+    for (const char* name : {"b", "c", "d", "missing"})
+        EXPECT_TRUE(GetJSONGUID(json, name).isNull()) << name;
+}
+
+TEST(ODataDate, MillisAndText) {
+    EXPECT_EQ(ODataDateToMillis("/Date(1715970600123)/"), 1715970600123);
+    EXPECT_EQ(ODataDateToText("/Date(1715970600123)/"), "2024-05-17T18:30:00.123Z");
+    EXPECT_EQ(ODataDateToText("/Date(0)/"), "1970-01-01T00:00:00.000Z");
+    EXPECT_EQ(ODataDateToMillis("/Date(-1000)/"), -1000);
+    EXPECT_EQ(ODataDateToText("/Date(-1000)/"), "1969-12-31T23:59:59.000Z");
+    // a zone suffix or other text is no date
+    EXPECT_EQ(ODataDateToMillis("/Date(1715970600123+0200)/"), 0);
+    EXPECT_EQ(ODataDateToText("/Date(1715970600123+0200)/"), "/Date(1715970600123+0200)/");
+    EXPECT_EQ(ODataDateToText("plain"), "plain");
+    EXPECT_EQ(ODataDateToMillis("/Date("), 0);
+}
+
+TEST(AuditData, ReadsMembersAndRejectsMissingStamps) {
+    const QJsonObject json =
+        QJsonDocument::fromJson(R"({"Ts_create":"/Date(1000)/","Ts_modif":"/Date(2000)/",
+        "Created_by":"anna","Modified_by":null})")
+            .object();
+    TAuditData audit;
+    audit.Modified_by = "old";
+    ReadAuditDataFromJSON(audit, json);
+    EXPECT_EQ(audit.Ts_create, 1000);
+    EXPECT_EQ(audit.Ts_modif, 2000);
+    EXPECT_EQ(audit.Created_by, "anna");
+    EXPECT_EQ(audit.Modified_by, "");
+
+    TAuditData untouched;
+    untouched.Ts_modif = 7;
+    EXPECT_THROW(
+        untouched.AssignJson(QJsonDocument::fromJson(R"({"Ts_create":"/Date(1)/"})").object()),
+        EConvertError);
+    EXPECT_EQ(untouched.Ts_modif, 7);
+
+    TAuditData keep;
+    keep.Ts_create = 5;
+    keep.AssignJson(QJsonDocument::fromJson(R"({"Ts_create":"","Ts_modif":""})").object());
+    EXPECT_EQ(keep.Ts_create, 5); // empty stamps leave the value
+}
