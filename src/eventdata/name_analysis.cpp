@@ -1,5 +1,10 @@
 #include "eventdata/name_analysis.h"
 
+#include "eventdata/comma_text.h"
+#include "foundation/ini_file.h"
+#include "foundation/paths.h"
+#include "foundation/shell_services.h"
+
 #include <QFile>
 #include <QStringView>
 
@@ -111,12 +116,16 @@ void TNameAnalysis::SetLastNameStartsSource(TLastNameStartsSource source) {
 
 QStringList TNameAnalysis::LastNameStarts() {
     Patterns();
-    return *FLastNameStarts;
+    return FLastNameStarts.value_or(QStringList());
 }
 
 const QStringList& TNameAnalysis::Patterns() {
-    if (!FLastNameStarts)
-        SetLastNameStarts(FLastNameStartsSource ? FLastNameStartsSource() : QStringList());
+    if (!FLastNameStarts) {
+        // A source without an answer yet (no configuration opened) is asked again next time.
+        std::optional<QStringList> particles;
+        if (FLastNameStartsSource) particles = FLastNameStartsSource();
+        if (particles) SetLastNameStarts(*particles);
+    }
     return FPatterns;
 }
 
@@ -162,11 +171,14 @@ void TNameAnalysis::LoadFirstNameMapFromData(const QByteArray& utf8) {
 }
 
 QString TNameAnalysis::DefaultFirstNameMapFile() {
-    return {};
+    return GetConfigFilePath(QStringLiteral("firstnames.map"));
 }
 
-QStringList TNameAnalysis::ConfiguredLastNameStarts() {
-    return {};
+std::optional<QStringList> TNameAnalysis::ConfiguredLastNameStarts() {
+    TCustomIniFile* config = ShellServices().ProgramConfig();
+    if (!config) return std::nullopt;
+    return CommaTextToList(
+        config->ReadString(QStringLiteral("NameAnalysis"), QStringLiteral("LastNameStarts"), {}));
 }
 
 TNameAnalysis& NameAnalysis() {

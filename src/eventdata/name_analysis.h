@@ -23,8 +23,9 @@ namespace qv {
 // the first-name list explicitly.
 class TNameAnalysis {
 public:
-    // Gives the surname particles in the order in which they are tried.
-    using TLastNameStartsSource = std::function<QStringList()>;
+    // Gives the surname particles in the order in which they are tried, or nothing when they
+    // cannot be read yet; then it is asked again on the next use.
+    using TLastNameStartsSource = std::function<std::optional<QStringList>()>;
 
     // Loads the shipped first-name list from the program's configuration folder and reads the
     // particles from the program configuration on first use.
@@ -68,15 +69,15 @@ public:
     // Number of first names in the list.
     int FirstNameCount() const { return static_cast<int>(FFirstNameMap.size()); }
 
-    // Full name of the shipped first-name list "firstnames.map".
+    // Full name of the shipped first-name list: "firstnames.map" in the configuration folder.
     static QString DefaultFirstNameMapFile();
     // The particles of the program configuration: section "NameAnalysis", key
-    // "LastNameStarts", a comma list.
-    static QStringList ConfiguredLastNameStarts();
+    // "LastNameStarts", a comma text; nothing while no configuration is open.
+    static std::optional<QStringList> ConfiguredLastNameStarts();
 
 private:
-    // The particles, each already turned into the searched text: blank, particle in lower
-    // case, blank. Empty until first needed.
+    // The particles (unset until first read), and each turned into the searched text: blank,
+    // particle in lower case, blank.
     const QStringList& Patterns();
 
     std::optional<QStringList> FLastNameStarts;

@@ -1,6 +1,8 @@
 #include "eventdata/name_analysis.h"
 
 #include "common/test_support.h"
+#include "foundation/ini_file.h"
+#include "foundation/shell_services.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace qv {
 namespace {
@@ -93,14 +96,18 @@ TEST(NameAnalysisTest, LastNameStartSymbolPosCountsFromOneAndIgnoresLeadingParti
 TEST(NameAnalysisTest, ParticlesAreCleanedAndReadOnceFromTheSource) {
     TNameAnalysis a{QString()};
     int reads = 0;
-    a.SetLastNameStartsSource([&reads] {
+    a.SetLastNameStartsSource([&reads]() -> std::optional<QStringList> {
         ++reads;
+        // The first split comes before the configuration is open.
+        if (reads == 1) return std::nullopt;
         return QStringList{QStringLiteral(" van "), QString(), QStringLiteral("  ")};
     });
     QString first, last;
+    a.SplitName(QStringLiteral("Jan van Dijk"), first, last);
+    EXPECT_EQ(first, QStringLiteral("Jan van"));
     a.SplitName(QStringLiteral("Jan  van Dijk"), first, last);
     a.SplitName(QStringLiteral("Piet van Dam"), first, last);
-    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(reads, 2);
     EXPECT_EQ(a.LastNameStarts(), QStringList{QStringLiteral("van")});
     EXPECT_EQ(first, QStringLiteral("Piet"));
     EXPECT_EQ(last, QStringLiteral("van Dam"));
@@ -115,6 +122,62 @@ TEST(NameAnalysisTest, ParticlesAreCleanedAndReadOnceFromTheSource) {
     none->SplitName(QStringLiteral("Jan van Dijk"), first, last);
     EXPECT_EQ(first, QStringLiteral("Jan van"));
     EXPECT_EQ(last, QStringLiteral("Dijk"));
+}
+
+// Hands the name analyser a program configuration, as the shell does once it is open.
+class FakeShell : public IQVShellServices {
+public:
+    explicit FakeShell(TCustomIniFile* config) : FConfig(config) { SetShellServices(this); }
+    ~FakeShell() override { SetShellServices(nullptr); }
+    TCustomIniFile* ProgramConfig() override { return FConfig; }
+    QString StoredLanguage() override { return {}; }
+    void StoreLanguage(const QString&) override {}
+    QString GetEventFileName() override { return {}; }
+
+private:
+    TCustomIniFile* FConfig;
+};
+
+TEST(NameAnalysisTest, DefaultsComeFromTheProgramConfiguration) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString iniPath = dir.filePath(QStringLiteral("qvconfig.ini"));
+    QFile f(iniPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[NameAnalysis]\nLastNameStarts=von,\"van der\",van\n");
+    f.close();
+
+    TNameAnalysis a{QString()};
+    QString first, last;
+    {
+        // No configuration open yet: no particles, and the list is not fixed by that.
+        a.SplitName(QStringLiteral("Anna von Bülow"), first, last);
+        EXPECT_EQ(first, QStringLiteral("Anna von"));
+    }
+    TUTF8IniFile config(iniPath);
+    FakeShell shell(&config);
+    EXPECT_EQ(a.LastNameStarts(), (QStringList{QStringLiteral("von"), QStringLiteral("van der"),
+                                               QStringLiteral("van")}));
+    a.SplitName(QStringLiteral("Anna von Bülow"), first, last);
+    EXPECT_EQ(first, QStringLiteral("Anna"));
+    EXPECT_EQ(last, QStringLiteral("von Bülow"));
+    a.SplitName(QStringLiteral("Ludwig Mies van der Rohe"), first, last);
+    EXPECT_EQ(first, QStringLiteral("Ludwig Mies"));
+    EXPECT_EQ(last, QStringLiteral("van der Rohe"));
+
+    // Without a file name the shipped list is read from the configuration folder.
+    qputenv("QUORVEL_PROGRAM_DIR", SourceDir().toUtf8());
+    TNameAnalysis shippedList;
+    qunsetenv("QUORVEL_PROGRAM_DIR");
+    EXPECT_GT(shippedList.FirstNameCount(), 2000);
+    EXPECT_EQ(shippedList.DetermineGender(QStringLiteral("Jan")), QStringLiteral("MALE"));
+
+    // The shipped configuration names van among its particles.
+    TUTF8IniFile shipped(QDir(SourceDir()).absoluteFilePath(QStringLiteral("config/qvconfig.ini")));
+    EXPECT_TRUE(
+        shipped.ReadString(QStringLiteral("NameAnalysis"), QStringLiteral("LastNameStarts"), {})
+            .split(u',')
+            .contains(QStringLiteral("van")));
 }
 
 struct GenderCase {
