@@ -22,6 +22,9 @@ public:
     // The file name of the loaded event: a full path, or "QVDB://" and the event's GUID for a
     // server event; without an event the localised default name. Never fails.
     virtual QString GetEventFileName() = 0;
+    // The user's settings ("qvuser.ini", or the settings of the user's group while online);
+    // null while none are open.
+    virtual TCustomIniFile* UserSettings() { return nullptr; }
 };
 
 // Receives the lines of the diagnostic log (the shell's log console).
