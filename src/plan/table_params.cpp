@@ -1,0 +1,106 @@
+#include "plan/table_params.h"
+
+#include "foundation/conversions.h"
+#include "foundation/errors.h"
+#include "foundation/qv_assert.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace qv {
+
+namespace {
+
+constexpr qsizetype TableImgOffset = 52;
+constexpr int IntFieldCount = 13;
+
+std::array<qint32 TTableParams::*, IntFieldCount> IntFields() {
+    return {&TTableParams::seats_h,  &TTableParams::seats_v,  &TTableParams::seats_h2,
+            &TTableParams::length_v, &TTableParams::length_h, &TTableParams::seats_l,
+            &TTableParams::seats_t,  &TTableParams::seats_r,  &TTableParams::seats_b,
+            &TTableParams::b_width,  &TTableParams::r_width,  &TTableParams::rotate,
+            &TTableParams::mirror};
+}
+
+// Length of the longest prefix of utf8 with at most max bytes that ends on a character
+// boundary.
+qsizetype CutAtCharacter(const QByteArray& utf8, qsizetype max) {
+    if (utf8.size() <= max) return utf8.size();
+    qsizetype n = max;
+    // Step back over continuation bytes (10xxxxxx) to the start of the cut character.
+    while (n > 0 && (quint8(utf8[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
+
+} // namespace
+
+QString TTableParams::TableImg() const {
+    const qsizetype length = qMin<qsizetype>(table_img[0], TableImgMaxBytes);
+    return QString::fromUtf8(reinterpret_cast<const char*>(table_img.data() + 1), length);
+}
+
+void TTableParams::SetTableImg(const QString& name) {
+    const QByteArray utf8 = name.toUtf8();
+    const qsizetype length = CutAtCharacter(utf8, TableImgMaxBytes);
+    table_img.fill(0);
+    table_img[0] = quint8(length);
+    std::memcpy(table_img.data() + 1, utf8.constData(), size_t(length));
+}
+
+QByteArray TableParamsToBytes(const TTableParams& params) {
+    QByteArray bytes(TableParamsSize, '\0');
+    char* out = bytes.data();
+    for (qint32 TTableParams::*field : IntFields()) {
+        qToLittleEndian<qint32>(params.*field, out);
+        out += sizeof(qint32);
+    }
+    std::memcpy(out, params.table_img.data(), params.table_img.size());
+    out += params.table_img.size();
+    *out++ = char(params.bBool1);
+    *out++ = char(params.bBool2);
+    *out++ = char(params.bBool3);
+    QV_ASSERT(out == bytes.data() + TableParamsSize);
+    return bytes;
+}
+
+bool BytesToTableParams(const QByteArray& bytes, TTableParams& params) {
+    params = TTableParams();
+    if (bytes.size() != TableParamsSize) return false;
+    const char* in = bytes.constData();
+    for (qint32 TTableParams::*field : IntFields()) {
+        params.*field = qFromLittleEndian<qint32>(in);
+        in += sizeof(qint32);
+    }
+    std::memcpy(params.table_img.data(), in, params.table_img.size());
+    in += params.table_img.size();
+    params.bBool1 = quint8(*in++);
+    params.bBool2 = quint8(*in++);
+    params.bBool3 = quint8(*in++);
+    return true;
+}
+
+QString TableParamsToHex(const TTableParams& params) {
+    return BytesToHex(TableParamsToBytes(params));
+}
+
+bool HexToTableParams(const QString& hex, TTableParams& params) {
+    params = TTableParams();
+    const QString digits = hex.trimmed();
+    // HexToBytes ignores an odd final digit: insist on the exact length first.
+    if (digits.size() != 2 * TableParamsSize) return false;
+    try {
+        return BytesToTableParams(HexToBytes(digits), params);
+    } catch (const EConvertError&) {
+        params = TTableParams();
+        return false;
+    }
+}
+
+void RotateCreationParams(TTableParams& params) {
+    const qint32 turns = params.rotate % 4; // -3..3
+    params.rotate = (turns + 5) % 4;
+}
+
+} // namespace qv
