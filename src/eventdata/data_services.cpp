@@ -48,6 +48,30 @@ IQVRESTClient* IQVDataServices::RESTClient() {
     return nullptr;
 }
 
+bool IQVDataServices::IsSyncing() {
+    return false;
+}
+
+bool IQVDataServices::IsImporting() {
+    return false;
+}
+
+bool IQVDataServices::InListUpdate() {
+    return false;
+}
+
+TQV_Event* IQVDataServices::CurrentEvent() {
+    return nullptr;
+}
+
+TRoleConfig* IQVDataServices::RoleConfig() {
+    return nullptr;
+}
+
+TQV_Defaulter* IQVDataServices::Defaulter() {
+    return nullptr;
+}
+
 void SetDataServices(IQVDataServices* services) {
     gDataServices.store(services);
 }

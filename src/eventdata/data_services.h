@@ -11,6 +11,9 @@ namespace qv {
 class IQVRESTClient;
 class TGenericDataSet;
 class TQV_User;
+class TQV_Event;
+class TRoleConfig;
+class TQV_Defaulter;
 
 // The listener lists of the main window. Each hands its messages to the registered objects
 // in the order of registration.
@@ -95,6 +98,19 @@ public:
 
     // The server client; nullptr when no server address is configured.
     virtual IQVRESTClient* RESTClient();
+
+    // Whether the main window is synchronising with the server, importing, or inside a list
+    // update (listeners of the guest list are then not told).
+    virtual bool IsSyncing();
+    virtual bool IsImporting();
+    virtual bool InListUpdate();
+
+    // The open event; nullptr when there is none.
+    virtual TQV_Event* CurrentEvent();
+    // The role configuration of the program; nullptr before it is created.
+    virtual TRoleConfig* RoleConfig();
+    // The defaulting rules of the program; nullptr when none are loaded.
+    virtual TQV_Defaulter* Defaulter();
 };
 
 // The process-wide services; nullptr until the application (or a test) sets them. The caller

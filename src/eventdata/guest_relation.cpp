@@ -1,0 +1,200 @@
+#include "eventdata/guest_relation.h"
+
+#include "eventdata/event.h"
+#include "eventdata/guest_list.h"
+#include "foundation/errors.h"
+#include "plan/guest.h"
+#include "server/guid_text.h"
+
+namespace qv {
+
+TPreferenceDistances& PreferenceDistances() {
+    static TPreferenceDistances tables;
+    return tables;
+}
+
+float RelationScore(int pref, float delta) {
+    const std::size_t i = std::size_t(ToPreference(pref) + 6);
+    const TPreferenceDistances& t = PreferenceDistances();
+    const float mn = t.Min[i], mx = t.Max[i], vmin = t.VMin[i], vmax = t.VMax[i];
+    // An undecided comparison (a NaN distance) gives VMIN as well.
+    if (!(mn < delta)) return vmin;
+    if (delta < mx && mn < mx) {
+        const long double v = (long double)vmin - ((long double)vmin - vmax) *
+                                                      ((long double)delta - mn) /
+                                                      ((long double)mx - mn);
+        return float(v);
+    }
+    return vmax;
+}
+
+namespace {
+QString LinkCode(TPreference pref) {
+    return pref < 0 ? QStringLiteral(":H") + QString::number(-int(pref))
+                    : QStringLiteral(":L") + QString::number(int(pref));
+}
+} // namespace
+
+TGuestRelation::TGuestRelation(TGuestRelationList* owner, const QUuid& guestid1,
+                               const QUuid& guestid2, const QString& type, TPreference pref)
+    : guestID1(guestid1), guestID2(guestid2), reltype(type), relpref(ToPreference(pref)),
+      FOwner(owner) {}
+
+TQV_Guest* TGuestRelation::GetELinkedGuest() const {
+    if (FOwner == nullptr || FOwner->Event() == nullptr) return nullptr;
+    return FOwner->Event()->GetGuest(guestID2);
+}
+
+QString TGuestRelation::GetAsString1() const {
+    return GUIDToText36(guestID1) + LinkCode(relpref);
+}
+
+QString TGuestRelation::GetAsString2() const {
+    return GUIDToText36(guestID2) + LinkCode(relpref);
+}
+
+// ---- TGuestRelationList --------------------------------------------------------------------
+
+TGuestRelationList::TGuestRelationList(TQV_Event* event) : FEvent(event) {}
+
+TGuestRelationList::~TGuestRelationList() {
+    Clear();
+}
+
+TGuestRelationList::TInnerMap* TGuestRelationList::InnerMap(const QUuid& guid, bool create) {
+    TInnerMap* inner = relationsByGuid.Get(guid, nullptr);
+    if (inner == nullptr && create) {
+        auto owned = std::make_unique<TInnerMap>(DefaultHashCapacity, DefaultHashLoadFactor);
+        relationsByGuid.Add(guid, owned.get());
+        inner = owned.release();
+    }
+    return inner;
+}
+
+void TGuestRelationList::AddRelation(const TDoubleGUID& key, TGuestRelation* relation) {
+    std::unique_ptr<TGuestRelation> owned(relation);
+    TGuestRelation* previous = relationMap.Put(key, owned.release(), nullptr);
+    if (previous != relation) delete previous;
+    InnerMap(key.first, true)->Add(key.second, key);
+    InnerMap(key.second, true)->Add(key.first, key);
+}
+
+void TGuestRelationList::SetRelation(const QUuid& guid1, const QUuid& guid2,
+                                     const QString& linktype, TPreference pref) {
+    if (TGuestRelation* existing = relationMap.Get({guid1, guid2}, nullptr)) {
+        existing->reltype = linktype;
+        existing->relpref = ToPreference(pref);
+        return;
+    }
+    AddRelation({guid1, guid2}, new TGuestRelation(this, guid1, guid2, linktype, pref));
+}
+
+void TGuestRelationList::SetRelation(const TQV_Guest* guest1, const TQV_Guest* guest2,
+                                     const QString& linktype, TPreference pref, bool addReverse) {
+    if (guest1 == nullptr || guest2 == nullptr) return;
+    SetRelation(guest1->EGUID(), guest2->EGUID(), linktype, pref);
+    if (addReverse) SetRelation(guest2->EGUID(), guest1->EGUID(), linktype, pref);
+}
+
+TGuestRelation* TGuestRelationList::GetRelation(const QUuid& guid1, const QUuid& guid2) const {
+    return relationMap.Get({guid1, guid2}, nullptr);
+}
+
+TGuestRelation* TGuestRelationList::RemoveRelation(const QUuid& guid1, const QUuid& guid2,
+                                                   bool bFreeObject) {
+    TGuestRelation* relation = relationMap.Remove({guid1, guid2}, nullptr);
+    if (!relationMap.ContainsKey({guid2, guid1})) {
+        if (TInnerMap* inner = InnerMap(guid1, false)) inner->Remove(guid2);
+        if (TInnerMap* inner = InnerMap(guid2, false)) inner->Remove(guid1);
+    } else {
+        if (TInnerMap* inner = InnerMap(guid1, false)) inner->Add(guid2, {guid2, guid1});
+        if (TInnerMap* inner = InnerMap(guid2, false)) inner->Add(guid1, {guid2, guid1});
+    }
+    if (bFreeObject) {
+        delete relation;
+        return nullptr;
+    }
+    return relation;
+}
+
+void TGuestRelationList::RemoveRelations(const QUuid& guid, const QString& typ) {
+    TInnerMap* inner = InnerMap(guid, false);
+    if (inner == nullptr) return;
+    const QList<QUuid> others = inner->Keys().ToArray();
+    for (const QUuid& other : others) {
+        TGuestRelation* relation = relationMap.Get({guid, other}, nullptr);
+        if (relation != nullptr && relation->reltype.startsWith(typ, Qt::CaseSensitive))
+            RemoveRelation(guid, other, true);
+    }
+}
+
+void TGuestRelationList::RemoveGuest(const QUuid& guid) {
+    TInnerMap* inner = relationsByGuid.Remove(guid, nullptr);
+    if (inner == nullptr) return;
+    std::unique_ptr<TInnerMap> owned(inner);
+    for (const QUuid& other : inner->Keys().ToArray()) {
+        delete relationMap.Remove({guid, other}, nullptr);
+        delete relationMap.Remove({other, guid}, nullptr);
+        if (TInnerMap* otherinner = InnerMap(other, false)) otherinner->Remove(guid);
+    }
+}
+
+void TGuestRelationList::Clear() {
+    FreeHashTableValues(&relationMap);
+    relationMap.Clear();
+    FreeHashTableValues(&relationsByGuid);
+    relationsByGuid.Clear();
+}
+
+QList<TGuestRelation*> TGuestRelationList::GetRelationsForGuest(const QUuid& guid) const {
+    QList<TGuestRelation*> result;
+    const TInnerMap* inner = relationsByGuid.Get(guid, nullptr);
+    if (inner == nullptr) return result;
+    for (const QUuid& other : inner->Keys())
+        if (TGuestRelation* relation = relationMap.Get({guid, other}, nullptr))
+            result.append(relation);
+    return result;
+}
+
+QString TGuestRelationList::GetRelationsAsString(const QUuid& guid,
+                                                 const QString& fieldname) const {
+    const QList<TGuestRelation*> relations = GetRelationsForGuest(guid);
+    if (fieldname.compare(QLatin1String("ESCORT"), Qt::CaseInsensitive) == 0) {
+        for (const TGuestRelation* r : relations)
+            if (r->reltype.compare(QLatin1String("ESCORT0"), Qt::CaseInsensitive) == 0)
+                return GUIDToText36(r->guestID2);
+        return {};
+    }
+    QString prefix;
+    if (fieldname.compare(QLatin1String("ESCORTLINKS"), Qt::CaseInsensitive) == 0)
+        prefix = QStringLiteral("ESCORTS");
+    else if (fieldname.compare(QLatin1String("GUESTLINKS"), Qt::CaseInsensitive) == 0)
+        prefix = QStringLiteral("LINK");
+    else
+        return {};
+    QStringList items;
+    for (const TGuestRelation* r : relations)
+        if (r->reltype.startsWith(prefix, Qt::CaseInsensitive)) items << r->GetAsString2();
+    return items.join(QLatin1Char('|'));
+}
+
+bool GetGuestRelations(const TQV_Guest* guest, std::unique_ptr<QList<TGuestRelation*>>& list) {
+    if (!list)
+        list = std::make_unique<QList<TGuestRelation*>>();
+    else
+        list->clear();
+    if (guest != nullptr && guest->Event() != nullptr &&
+        guest->Event()->GuestRelationList() != nullptr)
+        *list = guest->Event()->GuestRelationList()->GetRelationsForGuest(guest->EGUID());
+    return !list->isEmpty();
+}
+
+TGuestRelation* GetGuestEscortOwnerRelation(const TQV_Guest* guest) {
+    if (guest == nullptr || guest->Event() == nullptr) return nullptr;
+    for (TGuestRelation* r :
+         guest->Event()->GuestRelationList()->GetRelationsForGuest(guest->EGUID()))
+        if (r->reltype == QLatin1String("ESCORT0")) return r;
+    return nullptr;
+}
+
+} // namespace qv

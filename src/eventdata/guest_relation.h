@@ -1,0 +1,117 @@
+#pragma once
+
+// Directed relations between guests: how much one guest wants to sit near another (-6 keep
+// far apart ... +6 side by side), with a type ("ESCORT0", "ESCORTS" n, "LINK" n), and the
+// relation score at a seat distance.
+
+#include "foundation/hash_table.h"
+#include "plan/plan_types.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <array>
+#include <memory>
+#include <utility>
+
+namespace qv {
+
+class TQV_Event;
+class TQV_Guest;
+class TGuestRelationList;
+
+// A pair of guest GUIDs: the guest a relation belongs to and the linked guest.
+using TDoubleGUID = std::pair<QUuid, QUuid>;
+
+// The four distance tables of the relation score, indexed by preference + 6. MIN and MAX of
+// the preferences other than 0 are settings (LoadPreferenceDistances); VMIN and VMAX are fixed.
+struct TPreferenceDistances {
+    std::array<float, 13> Min{90, 90, 20, 7, 5, 1.5f, 100000, 90, 20, 4, 2.5f, 1.5f, 1.5f};
+    std::array<float, 13> Max{100000, 100000, 40, 9, 4,    2.5f, 1000000,
+                              100000, 40,     16, 4, 2.5f, 2.5f};
+    std::array<float, 13> VMin{-1, -1, -1, -1, -1, -1, 1, 1, 1, 1, 1, 1, 1};
+    std::array<float, 13> VMax{1, 1, 1, 1, 1, 1, 1, -1, -1, -1, -1, -1, -1};
+};
+
+// The process-wide tables.
+TPreferenceDistances& PreferenceDistances();
+
+// The score of preference pref (-6..6, ERangeError outside) at a seat distance in seat widths:
+// from -1 to +1.
+float RelationScore(int pref, float delta);
+
+class TGuestRelation {
+public:
+    TGuestRelation(TGuestRelationList* owner, const QUuid& guestid1, const QUuid& guestid2,
+                   const QString& reltype, TPreference relpref);
+
+    TPreference GetEPreference() const { return relpref; }
+    // The linked guest, looked up in the owner's event; nullptr when it is not there.
+    TQV_Guest* GetELinkedGuest() const;
+    float CalculateScore(float delta) const { return RelationScore(relpref, delta); }
+    // The key of guestID1 or guestID2, ":" and the preference code ("L" n, or "H" and -n).
+    QString GetAsString1() const;
+    QString GetAsString2() const;
+
+    QUuid guestID1;
+    QUuid guestID2;
+    QString reltype;
+    TPreference relpref;
+
+private:
+    TGuestRelationList* FOwner;
+};
+
+// The event's relations, by pair. Owns the relations.
+class TGuestRelationList {
+public:
+    explicit TGuestRelationList(TQV_Event* event);
+    ~TGuestRelationList();
+    TGuestRelationList(const TGuestRelationList&) = delete;
+    TGuestRelationList& operator=(const TGuestRelationList&) = delete;
+
+    TQV_Event* Event() const { return FEvent; }
+    int Count() const { return relationMap.Count(); }
+
+    // Stores the relation (taking ownership) under the key, freeing one stored there before.
+    void AddRelation(const TDoubleGUID& key, TGuestRelation* relation);
+    // Updates the relation of the pair or adds a new one.
+    void SetRelation(const QUuid& guid1, const QUuid& guid2, const QString& linktype,
+                     TPreference pref);
+    // Nothing unless both guests are given; with addReverse also (guest2, guest1).
+    void SetRelation(const TQV_Guest* guest1, const TQV_Guest* guest2, const QString& linktype,
+                     TPreference pref, bool addReverse);
+    TGuestRelation* GetRelation(const QUuid& guid1, const QUuid& guid2) const;
+    // Takes the relation out; frees it when bFreeObject. Without bFreeObject the caller owns
+    // the relation returned.
+    TGuestRelation* RemoveRelation(const QUuid& guid1, const QUuid& guid2, bool bFreeObject);
+    // Removes (and frees) guid's own relations whose type begins with typ (case counts; empty
+    // matches all).
+    void RemoveRelations(const QUuid& guid, const QString& typ);
+    // Removes and frees every relation from and to the guest.
+    void RemoveGuest(const QUuid& guid);
+    void Clear();
+
+    // The guest's outgoing relations in the order of its relation index.
+    QList<TGuestRelation*> GetRelationsForGuest(const QUuid& guid) const;
+    // "ESCORT", "ESCORTLINKS" or "GUESTLINKS" as link text; empty for other names.
+    QString GetRelationsAsString(const QUuid& guid, const QString& fieldname) const;
+
+private:
+    using TInnerMap = THashTable<QUuid, TDoubleGUID>;
+    TInnerMap* InnerMap(const QUuid& guid, bool create);
+
+    TQV_Event* FEvent;
+    THashTable<TDoubleGUID, TGuestRelation*> relationMap{DefaultHashCapacity,
+                                                         DefaultHashLoadFactor};
+    THashTable<QUuid, TInnerMap*> relationsByGuid{DefaultHashCapacity, DefaultHashLoadFactor};
+};
+
+// The guest's outgoing relations in the current event (relations are borrowed). list is
+// created when null, else emptied; true when it is not empty.
+bool GetGuestRelations(const TQV_Guest* guest, std::unique_ptr<QList<TGuestRelation*>>& list);
+// The guest's first outgoing relation of type "ESCORT0"; nullptr when there is none.
+TGuestRelation* GetGuestEscortOwnerRelation(const TQV_Guest* guest);
+
+} // namespace qv

@@ -1,0 +1,449 @@
+#include "plan/guest.h"
+
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_group_list.h"
+#include "eventdata/guest_relation.h"
+#include "eventdata/guid_field_text.h"
+#include "eventdata/role.h"
+#include "eventdata/room_seating.h"
+#include "eventdata/ticketing.h"
+#include "eventdata/user_data.h"
+#include "foundation/conversions.h"
+#include "foundation/errors.h"
+#include "foundation/localization.h"
+#include "foundation/transliterate.h"
+#include "plan/guest_group.h"
+#include "server/guid_text.h"
+
+namespace qv {
+
+namespace {
+bool SameText(const QString& a, const char* b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+bool SystemBool(const QString& key) {
+    IQVDataServices* services = GetDataServices();
+    if (services == nullptr) return false;
+    const TGenericDataSet* system = services->GetDataSetByName(QStringLiteral("SYSTEM"));
+    return system != nullptr && system->GetFieldAsBoolean(key, false);
+}
+} // namespace
+
+// ---- TQV_GuestBase -------------------------------------------------------------------------
+
+TQV_GuestBase::TQV_GuestBase(TQV_Event* event) : FEvent(event), FGUID(QUuid::createUuid()) {}
+
+TQV_GuestBase::~TQV_GuestBase() = default;
+
+QString TQV_GuestBase::GuestASCIIName() {
+    if (FASCIIName.isEmpty()) FASCIIName = TransliterateToAscii(GuestName().trimmed());
+    return FASCIIName;
+}
+
+void TQV_GuestBase::NewGUID() {
+    SetEGUID(QUuid::createUuid());
+}
+
+QString TQV_GuestBase::EKey() const {
+    return GUIDToText36(GetEGUID());
+}
+
+TQV_GuestGroup* TQV_GuestBase::ParentGroup() const {
+    const TGenericDataSet* data = GetEDataset();
+    if (FEvent == nullptr || data == nullptr) return nullptr;
+    const QUuid guid = FieldTextToGUID(data->GetField(QStringLiteral("FK_guestgroup_ID")));
+    return guid.isNull() ? nullptr : FEvent->GetGroup(guid);
+}
+
+void TQV_GuestBase::SetEGuestAuth(TAuthCategory value) {
+    if (value == FGuestAuth) return;
+    FGuestAuth = value;
+    FModified = true;
+}
+
+bool TQV_GuestBase::UserAuthorized() const {
+    IQVDataServices* services = GetDataServices();
+    const TQV_User* user = services != nullptr ? services->CurrentUser() : nullptr;
+    if (user == nullptr) return true;
+    switch (FGuestAuth) {
+    case sa_UserDefault:
+        return user->ESeatAuth_All();
+    case sa_userA:
+        return user->ESeatAuth_A();
+    case sa_userB:
+        return user->ESeatAuth_B();
+    case sa_userC:
+        return user->ESeatAuth_C();
+    case sa_userD:
+        return user->ESeatAuth_D();
+    }
+    return false;
+}
+
+// ---- TQV_Guest -----------------------------------------------------------------------------
+
+TQV_Guest::TQV_Guest(TQV_Event* event, std::unique_ptr<TGenericDataSet> guestds)
+    : TQV_GuestBase(event), FGuestData(std::move(guestds)) {
+    if (!FGuestData) FGuestData = std::make_unique<TGenericDataSet>();
+    SetEGUID(FGUID);
+    IQVDataServices* services = GetDataServices();
+    if (const TQV_User* user = services != nullptr ? services->CurrentUser() : nullptr)
+        FGuestAuth = user->GetDefaultAuth();
+    if (event != nullptr)
+        FGuestData->SetField(QStringLiteral("FK_event_ID"), GUIDToFieldText(event->EEventID()));
+    AttachChangeHandler();
+    FFilterState = fsSelected;
+}
+
+std::unique_ptr<TQV_Guest> TQV_Guest::CreateFromDB(TQV_Event* event, const QUuid& guid) {
+    auto guest = std::make_unique<TQV_Guest>(event, std::make_unique<TGenericDataSet>());
+    guest->FGuestData->SetEGUID(guid);
+    guest->FFilterState = fsUnselected;
+    return guest;
+}
+
+TQV_Guest::~TQV_Guest() {
+    if (FEvent != nullptr && FEvent->RoomSeating() != nullptr)
+        FEvent->RoomSeating()->RemoveGuest(this);
+    if (FGroup != nullptr) FGroup->removeGuest(this);
+    FGroup = nullptr;
+}
+
+void TQV_Guest::SetEGUID(const QUuid& guid) {
+    FGUID = guid;
+    if (!FGuestData) return;
+    FGuestData->SetEGUID(guid);
+    FGuestData->SetFieldAsGuid(QStringLiteral("person_ID"), guid);
+    FGuestData->SetFieldAsGuid(QStringLiteral("FK_person_ID"), guid);
+}
+
+void TQV_Guest::AttachChangeHandler() {
+    FGuestData->SetOnDataChange(
+        [this](const QString& field, const QString& oldvalue, QString& newvalue) {
+            GuestDataChange(field, oldvalue, newvalue);
+        });
+}
+
+void TQV_Guest::GuestDataChange(const QString& field, const QString& oldvalue, QString& newvalue) {
+    if (SameText(field, "INVITED")) {
+        SetInvited(StrToIntZero(newvalue) > 0);
+    } else if (SameText(field, "CONFIRMED")) {
+        if (StrToIntZero(newvalue) > 0)
+            SetGuestState(csConfirmed);
+        else if (FGuestState == csConfirmed)
+            SetGuestState(csUnconfirmed);
+    } else if (SameText(field, "CANCELLED")) {
+        if (StrToIntZero(newvalue) > 0)
+            SetGuestState(csCancelled);
+        else if (FGuestState == csCancelled)
+            SetGuestState(csUnconfirmed);
+    } else if (SameText(field, "GENDER")) {
+        if (newvalue == QLatin1String("MALE"))
+            FGender = sexMale;
+        else if (newvalue == QLatin1String("FEMALE"))
+            FGender = sexFemale;
+        else if (newvalue == QLatin1String("NONBINARY") || newvalue == QLatin1String("NEUTRAL"))
+            FGender = sexNeutral;
+    } else if (SameText(field, "FK_guestgroup_ID")) {
+        SetGroupByGUID(FieldTextToGUID(newvalue));
+    } else if (SameText(field, "GROUPID")) {
+        // The group follows "FK_guestgroup_ID".
+    } else if (SameText(field, "IMAGE")) {
+        FImageId = FieldTextToGUID(newvalue);
+    } else if (SameText(field, "EVENTROLE")) {
+        SetERole(ToRoleID(StrToIntZero(newvalue)));
+    } else if (SameText(field, "FIRSTNAME") || SameText(field, "SECONDNAME") ||
+               SameText(field, "SURNAME") || SameText(field, "TITLE2")) {
+        UpdateGuestName();
+    } else if (SameText(field, "GUESTLINKS")) {
+        UpdateGuestLinks(newvalue);
+    } else if (SameText(field, "ESCORTLINKS")) {
+        UpdateEscortLinks(newvalue);
+    } else if (SameText(field, "ESCORTLINK")) {
+        UpdateEscortLink(newvalue);
+    } else if (SameText(field, "MENUE")) {
+        if (newvalue.isEmpty())
+            FMenuID.clear();
+        else if (newvalue != oldvalue)
+            FMenuID = LocalizeString(QStringLiteral("DATA_TEXT_SHORT"), newvalue, newvalue);
+    }
+}
+
+void TQV_Guest::UpdateGuestName() {
+    const QString first = FGuestData->GetField(QStringLiteral("FIRSTNAME")).trimmed();
+    const QString second = FGuestData->GetField(QStringLiteral("SECONDNAME")).trimmed();
+    const QString last = FGuestData->GetField(QStringLiteral("SURNAME")).trimmed();
+    QString name = first;
+    if (SystemBool(QStringLiteral("SYS_INCLUDETITLE2INNAME")))
+        name = (FGuestData->GetField(QStringLiteral("TITLE2")).trimmed() + QLatin1Char(' ') + first)
+                   .trimmed();
+    auto chopRight = [](QString s) {
+        while (s.endsWith(QLatin1Char(' ')))
+            s.chop(1);
+        return s;
+    };
+    if (!second.isEmpty()) name = chopRight(name) + QLatin1Char(' ') + second;
+    if (!last.isEmpty()) name = chopRight(name) + QLatin1Char(' ') + last;
+    FGuestData->SetField(QStringLiteral("NAME"), name);
+    FName = name;
+    FASCIIName.clear();
+    FName2 = last;
+    if (!first.isEmpty()) {
+        FName2 += QStringLiteral(", ") + first;
+        if (!second.isEmpty()) FName2 += QLatin1Char(' ') + second;
+    }
+}
+
+QString TQV_Guest::GetGuestNameFirst() const {
+    return FGuestData->GetField(QStringLiteral("FIRSTNAME"));
+}
+
+QString TQV_Guest::GetGuestNameLast() const {
+    return FGuestData->GetField(QStringLiteral("SURNAME"));
+}
+
+QString TQV_Guest::GetGuestDataCustom() const {
+    static const TFieldValueBuilder builder([] {
+        IQVDataServices* services = GetDataServices();
+        const QString def = QStringLiteral("FIRSTNAME,SURNAME");
+        return services != nullptr ? services->ReadConfigString(QStringLiteral("CustomGuestName"),
+                                                                QStringLiteral("CustomName"), def)
+                                   : def;
+    }());
+    return builder.GetFormattedValue(*FGuestData);
+}
+
+void TQV_Guest::FireGuestChange() {
+    if (FOnGuestDataChange) FOnGuestDataChange(this);
+}
+
+void TQV_Guest::MarkGroupStateDirty() {
+    if (FGroup != nullptr) FGroup->UpdateGroupState();
+}
+
+void TQV_Guest::MarkEventModified() {
+    if (FEvent != nullptr) FEvent->SetEModified(true);
+}
+
+void TQV_Guest::SetGuestState(TGuestState state) {
+    FGuestState = ToGuestState(state);
+    switch (FGuestState) {
+    case csCancelled:
+        FGuestData->SetFieldInternal(QStringLiteral("CANCELLED"), QStringLiteral("1"));
+        FGuestData->SetField(QStringLiteral("CONFIRMED"), QString());
+        break;
+    case csConfirmed:
+        FGuestData->SetFieldInternal(QStringLiteral("CONFIRMED"), QStringLiteral("1"));
+        FGuestData->SetField(QStringLiteral("CANCELLED"), QString());
+        break;
+    default:
+        FGuestData->SetFieldInternal(QStringLiteral("CONFIRMED"), QString());
+        FGuestData->SetFieldInternal(QStringLiteral("CANCELLED"), QString());
+        break;
+    }
+    FireGuestChange();
+    MarkGroupStateDirty();
+    FModified = true;
+}
+
+void TQV_Guest::UpdateGuestState() {
+    if (FGuestData->GetFieldAsBoolean(QStringLiteral("CANCELLED"), false))
+        FGuestState = csCancelled;
+    else if (FGuestData->GetFieldAsBoolean(QStringLiteral("CONFIRMED"), false))
+        FGuestState = csConfirmed;
+    else
+        FGuestState = csUnconfirmed;
+    SetInvited(FGuestData->GetFieldAsBoolean(QStringLiteral("INVITED"), false));
+}
+
+void TQV_Guest::SetInvited(bool value) {
+    if (value == FInvited) return;
+    FInvited = value;
+    FGuestData->SetFieldInternal(QStringLiteral("Invited"),
+                                 value ? QStringLiteral("1") : QStringLiteral("0"));
+    FireGuestChange();
+    MarkGroupStateDirty();
+    FModified = true;
+}
+
+qint32 TQV_Guest::GetStateIndex() const {
+    const bool seated = GetSeat() != nullptr;
+    qint32 index;
+    if (!FInvited)
+        index = seated ? 5 : 1;
+    else
+        index = (seated ? 6 : 2) + qint32(FGuestState);
+    if (GetTicketPrintCount() > 0) index += 8;
+    return index;
+}
+
+TQV_Seat* TQV_Guest::GetSeat() const {
+    if (FEvent == nullptr || FEvent->RoomSeating() == nullptr) return nullptr;
+    return FEvent->RoomSeating()->GetSeat(this);
+}
+
+qint32 TQV_Guest::GetTicketPrintCount() const {
+    if (FEvent == nullptr || FEvent->Ticketing() == nullptr) return 0;
+    return FEvent->Ticketing()->GetTicketPrintCount(this);
+}
+
+bool TQV_Guest::CheckTicket() const {
+    return GetTicketPrintCount() < 1;
+}
+
+void TQV_Guest::Unseat() {
+    if (FEvent != nullptr && FEvent->RoomSeating() != nullptr)
+        FEvent->RoomSeating()->UnseatGuest(this);
+    FireGuestChange();
+    MarkGroupStateDirty();
+    MarkEventModified();
+}
+
+TQV_Guest* TQV_Guest::Escort() const {
+    const TGuestRelation* relation = GetGuestEscortOwnerRelation(this);
+    return relation != nullptr ? relation->GetELinkedGuest() : nullptr;
+}
+
+void TQV_Guest::SetGroup(TQV_GuestGroup* grp) {
+    FGroup = grp;
+    if (grp == nullptr) return;
+    FGuestData->SetFieldAsGuid(QStringLiteral("FK_guestgroup_ID"), grp->EGUID());
+    FGuestData->SetFieldInternal(QStringLiteral("GROUPID"), grp->EGroupID());
+}
+
+void TQV_Guest::SetGroupByGUID(const QUuid& groupguid) {
+    if (FEvent == nullptr || FEvent->GroupList() == nullptr) return;
+    FGroup = FEvent->GroupList()->AddGuestToGroup(groupguid, this);
+    if (FGroup != nullptr) {
+        FGuestData->SetFieldAsGuid(QStringLiteral("FK_guestgroup_ID"), FGroup->EGUID());
+        FGuestData->SetFieldInternal(QStringLiteral("GROUPID"), FGroup->EGroupID());
+    }
+}
+
+void TQV_Guest::SetERole(TRoleID roleid) {
+    FRoleID = ToRoleID(roleid);
+    FGuestData->SetFieldAsInteger(QStringLiteral("FK_role_ID"), FRoleID);
+}
+
+// ---- Links ---------------------------------------------------------------------------------
+
+namespace {
+// One link item: the key and the preference ("L" n, any other letter -n; no code: 5).
+struct TLinkItem {
+    QString Key;
+    int Pref = 5;
+};
+
+TLinkItem ParseLinkItem(const QString& item) {
+    TLinkItem result;
+    const qsizetype colon = item.indexOf(QLatin1Char(':'));
+    result.Key = colon < 0 ? item : item.left(colon);
+    if (colon < 0) return result;
+    const QString code = item.mid(colon + 1);
+    if (code.isEmpty()) return result;
+    const bool positive = code.at(0) == QLatin1Char('L');
+    const QChar digit = code.size() > 1 ? code.at(1) : QChar();
+    const int value = digit.isDigit() ? digit.digitValue() : 5;
+    result.Pref = positive ? value : -value;
+    if (!IsValidPreference(result.Pref))
+        throw ERangeError(QStringLiteral("Preference out of range (%1)").arg(result.Pref));
+    return result;
+}
+} // namespace
+
+void TQV_Guest::SetRelationsFromLinks(const QString& newvalue, const QString& typeprefix,
+                                      int first) {
+    if (FEvent == nullptr) return;
+    TGuestRelationList* relations = FEvent->GuestRelationList();
+    relations->RemoveRelations(EGUID(), typeprefix);
+    if (newvalue.isEmpty()) return;
+    const QStringList items = newvalue.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const TLinkItem item = ParseLinkItem(items[i]);
+        const QUuid key = TextToGUID(item.Key);
+        if (TQV_Guest* other = FEvent->GetGuest(key))
+            relations->SetRelation(this, other, typeprefix + QString::number(first + i),
+                                   TPreference(item.Pref), false);
+    }
+}
+
+void TQV_Guest::UpdateGuestLinks(const QString& newvalue) {
+    SetRelationsFromLinks(newvalue, QStringLiteral("LINK"), 0);
+}
+
+void TQV_Guest::UpdateEscortLinks(const QString& newvalue) {
+    SetRelationsFromLinks(newvalue, QStringLiteral("ESCORTS"), 1);
+}
+
+void TQV_Guest::UpdateEscortLink(const QString& newvalue) {
+    if (FEvent == nullptr) return;
+    TGuestRelationList* relations = FEvent->GuestRelationList();
+    const QString escort0 = QStringLiteral("ESCORT0");
+    if (newvalue.isEmpty()) {
+        relations->RemoveRelations(EGUID(), escort0);
+        return;
+    }
+    const TLinkItem item = ParseLinkItem(newvalue.split(QLatin1Char('|')).first());
+    TQV_Guest* other = FEvent->GetGuest(FieldTextToGUID(item.Key));
+    if (other == nullptr) {
+        relations->RemoveRelations(EGUID(), escort0);
+        return;
+    }
+    const TGuestRelation* owner = GetGuestEscortOwnerRelation(other);
+    if (owner == nullptr || owner->guestID2 != EGUID())
+        relations->RemoveRelations(EGUID(), escort0);
+    relations->SetRelation(this, other, escort0, TPreference(item.Pref), true);
+}
+
+// ---- Field values --------------------------------------------------------------------------
+
+QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
+    auto is = [&fieldname](const char* name) { return SameText(fieldname, name); };
+    auto starts = [&fieldname](const char* prefix) {
+        return fieldname.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
+    };
+    if (is("GUESTID")) return EKey();
+    if (is("EVENTID")) {
+        IQVDataServices* services = GetDataServices();
+        const TQV_Event* event = services != nullptr ? services->CurrentEvent() : nullptr;
+        if (event == nullptr) event = FEvent;
+        return GUIDToText36(event != nullptr ? event->EEventID() : QUuid());
+    }
+    if (starts("ESCORT_")) {
+        const QString name = fieldname.mid(7);
+        IQVDataServices* services = GetDataServices();
+        const bool importing = services != nullptr && services->IsImporting();
+        const TQV_Guest* escort = importing ? nullptr : Escort();
+        // A guest that is its own escort's escort must not recurse for ever.
+        if (escort != nullptr && escort != this) return escort->GetFieldValue(name);
+        return FGuestData->GetField(fieldname);
+    }
+    if (starts("GROUP_")) {
+        const QString name = fieldname.mid(6);
+        return FGroup != nullptr ? FGroup->GetField(name) : QString();
+    }
+    if (is("EVENTROLE")) {
+        const int roleid = StrToIntZero(FGuestData->GetField(QStringLiteral("EVENTROLE")));
+        if (roleid <= 0 || roleid > RoleIDMax) return {};
+        const TRoleConfig* config = CurrentRoleConfig();
+        const TQV_Role* role =
+            config != nullptr ? config->RoleList()->FindRoleByID(roleid) : nullptr;
+        return role != nullptr ? role->GetDisplayName() : QString();
+    }
+    if (is("NAME2")) return FName2;
+    if (is("TICKET_PRINTCOUNT")) return QString::number(GetTicketPrintCount());
+    if (is("TICKET_MAILCOUNT") || is("TICKET_SCANCOUNT") || is("TICKET_NUMBER")) {
+        const TGuestTicketLink* link = FEvent != nullptr && FEvent->Ticketing()
+                                           ? FEvent->Ticketing()->GetTicket(this)
+                                           : nullptr;
+        if (link == nullptr) return QStringLiteral("0");
+        if (is("TICKET_MAILCOUNT")) return QString::number(link->FTicketMailCount);
+        if (is("TICKET_SCANCOUNT")) return QString::number(link->FTicketScanCount);
+        return QString::number(link->FTicketNumber);
+    }
+    return FGuestData->GetField(fieldname);
+}
+
+} // namespace qv

@@ -1,0 +1,175 @@
+#pragma once
+
+// Guests of an event. A guest wraps its record (every field the user sees and the event file
+// stores) and keeps beside it what the rest of the program needs quickly: names, state,
+// invitation, gender, role, image, group, drawing marks and the seating score. The event's
+// guest list owns its guests; a guest borrows its event, its group and its role. Which seat a
+// guest sits on is known only to the event's room seating.
+
+#include "eventdata/generic_data_set.h"
+#include "plan/plan_types.h"
+#include "server/audit_data.h"
+
+#include <QRect>
+#include <QString>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+
+class QPainter;
+
+namespace qv {
+
+class TQV_Event;
+class TQV_GuestGroup;
+class TQV_Seat;
+class TQV_Filter;
+
+enum TFilterState : quint8 { fsUnselected, fsSelected };
+
+// What guests and guest groups share.
+class TQV_GuestBase {
+public:
+    explicit TQV_GuestBase(TQV_Event* event);
+    virtual ~TQV_GuestBase();
+    TQV_GuestBase(const TQV_GuestBase&) = delete;
+    TQV_GuestBase& operator=(const TQV_GuestBase&) = delete;
+
+    virtual QString GuestName() const { return FName; }
+    virtual QString GuestASCIIName();
+    virtual qint32 GetImageIndex() const = 0;
+    virtual void SetImageIndex(qint32 index) = 0;
+    virtual QUuid GetEGUID() const { return FGUID; }
+    virtual void SetEGUID(const QUuid& guid) { FGUID = guid; }
+    // A new GUID set through SetEGUID.
+    void NewGUID();
+    virtual TGenericDataSet* GetEDataset() const { return nullptr; }
+
+    qint32 ImageIndex() const { return GetImageIndex(); }
+    QUuid EGUID() const { return GetEGUID(); }
+    // The GUID as 36 lower-case characters.
+    QString EKey() const;
+    qint32 Index() const { return FIndex; }
+    void SetIndex(qint32 index) { FIndex = index; }
+    TQV_Event* Event() const { return FEvent; }
+
+    // The group whose GUID stands in the record's "FK_guestgroup_ID"; nullptr when none.
+    TQV_GuestGroup* ParentGroup() const;
+
+    TAuthCategory EGuestAuth() const { return FGuestAuth; }
+    // A different value marks the object modified for the server.
+    void SetEGuestAuth(TAuthCategory value);
+    // True without a logged-in user, else when the user holds the right of the category.
+    bool UserAuthorized() const;
+
+    bool IsModified() const { return FModified; }
+    void SetModified(bool bValue) { FModified = bValue; }
+
+protected:
+    TQV_Event* FEvent;
+    QUuid FGUID;
+    TAuditData FAuditData;
+    bool FModified = false;
+    qint32 FIndex = -1;
+    QString FName;
+    QString FASCIIName;
+    TAuthCategory FGuestAuth = sa_UserDefault;
+};
+
+class TQV_Guest : public TQV_GuestBase {
+public:
+    // A guest around a record, which it takes over.
+    TQV_Guest(TQV_Event* event, std::unique_ptr<TGenericDataSet> guestds);
+    // A guest with an empty record keyed by guid, for server data; the guest's own GUID is a
+    // new one until the caller sets it.
+    static std::unique_ptr<TQV_Guest> CreateFromDB(TQV_Event* event, const QUuid& guid);
+    ~TQV_Guest() override;
+
+    // Writes the GUID into the record's key, "person_ID" and "FK_person_ID".
+    void SetEGUID(const QUuid& guid) override;
+    TGenericDataSet* GetEDataset() const override { return FGuestData.get(); }
+    qint32 GetImageIndex() const override { return FImageIndex; }
+    void SetImageIndex(qint32 index) override { FImageIndex = index; }
+
+    // Names.
+    void UpdateGuestName();
+    QString GuestName2() const { return FName2; }
+    QString GetGuestNameFirst() const;
+    QString GetGuestNameLast() const;
+    // The record formatted by the field template "CustomName" of section "CustomGuestName" of
+    // the program configuration (default "FIRSTNAME,SURNAME"), read once per process.
+    QString GetGuestDataCustom() const;
+
+    // State.
+    TGuestState GetGuestState() const { return FGuestState; }
+    void SetGuestState(TGuestState state);
+    // State and invitation from the record, after it was filled from outside.
+    void UpdateGuestState();
+    bool Invited() const { return FInvited; }
+    void SetInvited(bool value);
+    // Index into the guest state pictures.
+    qint32 GetStateIndex() const;
+
+    // Seating.
+    TQV_Seat* GetSeat() const;
+    // True while no ticket has been printed for the guest (the seat may still change).
+    bool CheckTicket() const;
+    qint32 GetTicketPrintCount() const;
+    // Takes the guest off its seat, updates its group state and marks the event modified.
+    void Unseat();
+    // The escort (the linked guest of the "ESCORT0" relation); nullptr when none.
+    TQV_Guest* Escort() const;
+
+    // Group and role.
+    TQV_GuestGroup* Group() const { return FGroup; }
+    void SetGroup(TQV_GuestGroup* grp);
+    void SetGroupByGUID(const QUuid& groupguid);
+    TRoleID ERole() const { return FRoleID; }
+    void SetERole(TRoleID roleid);
+
+    // Relations from the link fields.
+    void UpdateGuestLinks(const QString& newvalue);
+    void UpdateEscortLinks(const QString& newvalue);
+    void UpdateEscortLink(const QString& newvalue);
+
+    // The guest's value of a field as text, computed fields included.
+    QString GetFieldValue(const QString& fieldname) const;
+
+    // Fired after every change of state, seat, invitation, image or server data.
+    std::function<void(TQV_Guest*)> FOnGuestDataChange;
+    QUuid FImageId;
+    QString FName2;
+    QString FMenuID;
+    std::unique_ptr<TGenericDataSet> FGuestData;
+    TQV_GuestGroup* FGroup = nullptr;
+    TRoleID FRoleID = 0;
+    TRoleID FAltRoleID = 0;
+    TGenderType FGender = sexNeutral;
+    TChildType FChild = ctAdult;
+    bool FInvited = false;
+    TGuestState FGuestState = csUnconfirmed;
+    TFilterState FFilterState = fsUnselected;
+    TObjectStates FObjStates;
+    quint32 FMarkColor = 0;
+    qint8 FGroupType = 0;
+    float FGuestScore = 0;
+    qint32 FGlobalRank = 0;
+    qint32 FGroupRank = 0;
+    qint32 FImageIndex = 0;
+    qint32 FMatrixRowIndex = 0;
+    qint32 FMatrixColumnIndex = 0;
+    qint32 FMatrixIndex = 0;
+    qint32 FTestMatrixIndex = 0;
+    qint32 FTestSeatIndex = 0;
+
+private:
+    void AttachChangeHandler();
+    void GuestDataChange(const QString& field, const QString& oldvalue, QString& newvalue);
+    void FireGuestChange();
+    void MarkGroupStateDirty();
+    void MarkEventModified();
+    void SetRelationsFromLinks(const QString& newvalue, const QString& typeprefix, int first);
+};
+
+} // namespace qv
