@@ -1,6 +1,6 @@
 #include "eventdata/def_opcodes.h"
 
-#include "eventdata/comma_text.h"
+#include "foundation/comma_text.h"
 #include "eventdata/data_services.h"
 #include "eventdata/defaulter.h"
 #include "eventdata/generic_data_set.h"

@@ -1,6 +1,6 @@
 #include "eventdata/field_items.h"
 
-#include "eventdata/comma_text.h"
+#include "foundation/comma_text.h"
 #include "eventdata/data_services.h"
 #include "eventdata/field_map.h"
 #include "foundation/conversions.h"

@@ -1,6 +1,6 @@
 #include "eventdata/field_map.h"
 
-#include "eventdata/comma_text.h"
+#include "foundation/comma_text.h"
 #include "eventdata/generic_data_set.h"
 
 #include <QStringList>

@@ -1,9 +1,14 @@
 #include "eventdata/generic_data_set.h"
 
-#include "eventdata/comma_text.h"
 #include "eventdata/data_services.h"
 #include "eventdata/guid_field_text.h"
+#include "eventdata/name_analysis.h"
+#include "foundation/comma_text.h"
+#include "foundation/conversions.h"
+#include "foundation/delimited.h"
 #include "foundation/errors.h"
+#include "foundation/localization.h"
+#include "foundation/text_helpers.h"
 #include "server/guid_text.h"
 #include "server/odata_date.h"
 
@@ -68,7 +73,7 @@ QByteArray EscapeFieldValue(const QString& value) {
         if (c.isLowSurrogate()) continue;
         clean += c;
     }
-    QByteArray escaped = pending::XMLEscapeUTF8(clean);
+    QByteArray escaped = XMLEscapeUTF8(clean);
     escaped.replace('\r', "&#13;");
     return escaped;
 }
@@ -142,7 +147,7 @@ bool TGenericDataSet::SetField(const QString& fieldname, const QString& value) {
 bool TGenericDataSet::SetField_Import(const QString& fieldname, const QString& value) {
     if (fieldname == QLatin1String("NAME")) {
         QString firstname, lastname;
-        pending::SplitName(value, firstname, lastname);
+        NameAnalysis().SplitName(value, firstname, lastname);
         SetField(QStringLiteral("FIRSTNAME"), firstname);
         SetField(QStringLiteral("SURNAME"), lastname);
         return true;
@@ -191,23 +196,29 @@ qint32 TGenericDataSet::GetFieldAsInteger(const QString& fieldname, qint32 def) 
     bool found = false;
     QString text = GetField(fieldname, found);
     if (!found) return def;
-    pending::TrimAfterLastDigit(text);
-    return pending::StrToIntDefault(text, def);
+    text = TrimAfterLastDigit(text);
+    // Decimal only: the "$" form of hexadecimal that the conversion also reads is no integer
+    // here ("$12" gives the default, not 18).
+    if (text.contains(u'$')) return def;
+    return StrToIntDefault(text, def);
 }
 
 float TGenericDataSet::GetFieldAsFloat(const QString& fieldname, float def) const {
     bool found = false;
     QString text = GetField(fieldname, found);
     if (!found) return def;
-    pending::TrimAfterLastDigit(text);
-    return pending::StrToFloatAnySep(text, def);
+    return StrToFloatAnySep(TrimAfterLastDigit(text), def);
 }
 
 bool TGenericDataSet::GetFieldAsBoolean(const QString& fieldname, bool def) const {
     bool found = false;
     const QString text = GetField(fieldname, found);
     if (!found) return def;
-    return pending::StrToBoolDefault(text, def);
+    // Any number counts, not only integers: "0.0" is false, "0.5" true.
+    bool isnumber = false;
+    const double number = text.toDouble(&isnumber);
+    if (isnumber && std::isfinite(number)) return number != 0.0;
+    return StrToBoolDefault(text, def);
 }
 
 QUuid TGenericDataSet::GetFieldAsGuid(const QString& fieldname) const {
@@ -378,26 +389,26 @@ void TGenericDataSet::SetFieldAsGuid(const QString& fieldname, const QUuid& guid
     SetField(fieldname, GUIDToFieldText(guid));
 }
 
-void TGenericDataSet::SetFieldAsDateTime(const QString& fieldname, pending::TDateTime value) {
-    SetField(fieldname, pending::DateTimeToISO8601UTC(value) + u'Z');
+void TGenericDataSet::SetFieldAsDateTime(const QString& fieldname, TDateTime value) {
+    SetField(fieldname, DateTimeToISO8601(value, true) + u'Z');
 }
 
-pending::TDateTime TGenericDataSet::GetFieldAsDate(const QString& fieldname) const {
+TDateTime TGenericDataSet::GetFieldAsDate(const QString& fieldname) const {
     bool found = false;
     const QString text = GetField(fieldname, found);
-    return found ? pending::ISOToDate(text) : 0;
+    return found ? ISOToDate(text) : TDateTime();
 }
 
-pending::TDateTime TGenericDataSet::GetFieldAsTime(const QString& fieldname) const {
+TDateTime TGenericDataSet::GetFieldAsTime(const QString& fieldname) const {
     Q_UNUSED(fieldname);
-    return 0;
+    return TDateTime();
 }
 
 bool TGenericDataSet::GetDsetFieldAsBoolean(const QString& fieldname, bool def) const {
     return GetFieldAsBoolean(DsetFieldToFieldName(fieldname), def);
 }
 
-pending::TDateTime TGenericDataSet::GetDsetFieldAsDate(const QString& fieldname) const {
+TDateTime TGenericDataSet::GetDsetFieldAsDate(const QString& fieldname) const {
     return GetFieldAsDate(DsetFieldToFieldName(fieldname));
 }
 
@@ -413,7 +424,7 @@ qint32 TGenericDataSet::GetDsetFieldAsInteger(const QString& fieldname, qint32 d
     return GetFieldAsInteger(DsetFieldToFieldName(fieldname), def);
 }
 
-pending::TDateTime TGenericDataSet::GetDsetFieldAsTIme(const QString& fieldname) const {
+TDateTime TGenericDataSet::GetDsetFieldAsTIme(const QString& fieldname) const {
     return GetFieldAsTime(DsetFieldToFieldName(fieldname));
 }
 
@@ -455,7 +466,7 @@ void TGenericDataSet::SetDataSet(const QString& fieldnames, const QString& data)
 void TGenericDataSet::SetDataSet(const QString& guestdata, const QStringList& columns,
                                  QChar colsep) {
     QStringList values;
-    pending::SplitQuoted(guestdata, values, u'"', colsep);
+    SplitQuoted(guestdata, values, u'"', colsep);
     const qsizetype n = qMin(columns.size(), values.size());
     for (qsizetype i = 0; i < n; ++i) {
         if (columns[i].trimmed().isEmpty()) continue;
@@ -484,7 +495,7 @@ void TGenericDataSet::LoadDefaults(const QString& dsetname) {
         QString value = line.mid(eq + 1);
         if (key.size() >= 2 && key.endsWith(u'$')) {
             key.chop(1);
-            value = pending::LocalizeCommaList(value);
+            value = LocalizeCommaList(value);
         }
         SetField(key, value);
     }
@@ -512,7 +523,7 @@ QString TGenericDataSet::Evaluate(const QString& value) const {
         return QString();
     case u'$': {
         const QString inner = Evaluate(value.mid(1));
-        return pending::LocalizeString(QStringLiteral("DATA_TEXT"), inner, inner);
+        return LocalizeString(QStringLiteral("DATA_TEXT"), inner, inner);
     }
     case u'=':
         return EvaluateFunction(value);
@@ -558,7 +569,7 @@ QString TGenericDataSet::EvaluateReference(const QString& value) const {
     bool found = false;
     const QString fieldvalue = LookupPath(path, this, found);
     if (!indexed) return fieldvalue;
-    const qint32 index = pending::StrToIntDefault(Evaluate(indexexpr), 0);
+    const qint32 index = StrToIntDefault(Evaluate(indexexpr), 0);
     const QStringList items = CommaTextToList(fieldvalue);
     if (index < 1 || index > items.size()) return QString();
     return items[index - 1];

@@ -2,7 +2,7 @@
 
 #include "eventdata/db_row.h"
 #include "eventdata/field_list.h"
-#include "eventdata/pending_foundation.h"
+#include "foundation/date_time.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -91,18 +91,19 @@ public:
     void SetFieldAsInteger(const QString& fieldname, qint32 value);
     void SetFieldAsBoolean(const QString& fieldname, bool value);
     void SetFieldAsGuid(const QString& fieldname, const QUuid& guid);
-    // ISO 8601 UTC text with milliseconds, as 2024-05-17T18:30:00.000Z.
-    void SetFieldAsDateTime(const QString& fieldname, pending::TDateTime value);
-    pending::TDateTime GetFieldAsDate(const QString& fieldname) const;
+    // ISO 8601 UTC text with milliseconds, as 2024-05-17T18:30:00.000Z. Raises EConvertError
+    // for a value that is no valid date-time.
+    void SetFieldAsDateTime(const QString& fieldname, TDateTime value);
+    TDateTime GetFieldAsDate(const QString& fieldname) const;
     // Always 0: no caller reads a time through it.
-    pending::TDateTime GetFieldAsTime(const QString& fieldname) const;
+    TDateTime GetFieldAsTime(const QString& fieldname) const;
 
     bool GetDsetFieldAsBoolean(const QString& fieldname, bool def) const;
-    pending::TDateTime GetDsetFieldAsDate(const QString& fieldname) const;
+    TDateTime GetDsetFieldAsDate(const QString& fieldname) const;
     float GetDsetFieldAsFloat(const QString& fieldname, float def) const;
     QUuid GetDsetFieldAsGUID(const QString& fieldname) const;
     qint32 GetDsetFieldAsInteger(const QString& fieldname, qint32 def) const;
-    pending::TDateTime GetDsetFieldAsTIme(const QString& fieldname) const;
+    TDateTime GetDsetFieldAsTIme(const QString& fieldname) const;
 
     // The field as a server literal for a column type: the text for string and 32-bit integer
     // columns, the OData GUID literal for GUID columns, empty text otherwise.

@@ -1,6 +1,6 @@
 #include "eventdata/name_analysis.h"
 
-#include "eventdata/comma_text.h"
+#include "foundation/comma_text.h"
 #include "foundation/ini_file.h"
 #include "foundation/paths.h"
 #include "foundation/shell_services.h"

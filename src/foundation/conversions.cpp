@@ -12,14 +12,6 @@ namespace qv {
 
 namespace {
 
-int HexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') return u - u'0';
-    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-    return -1;
-}
-
 // Reads a 32-bit integer: leading blanks, an optional sign, then decimal digits or "$" and
 // hexadecimal digits, and nothing after them. Hexadecimal text may use all 32 bits
 // ("$FFFFFFFF" is -1), as colours with an alpha channel need.
@@ -132,6 +124,14 @@ constexpr TLengthUnit LengthUnits[] = {
 constexpr double MilliPointsPerMM = 2834.64567;
 
 } // namespace
+
+int HexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9') return u - u'0';
+    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
+    return -1;
+}
 
 TCurrency TCurrency::FromDouble(double v) {
     const double scaled = std::nearbyint(v * 10000.0);

@@ -73,6 +73,9 @@ void ReadRectX1Y1X2Y2(const QStringList& list, TGPRect& rect);
 // "x, y, width, height" to a TRect.
 TRect StrToBoundsRect(const QString& text);
 
+// The value of a hexadecimal digit in either case; -1 for any other character.
+int HexDigit(QChar c);
+
 // Every UTF-16 unit as upper-case hexadecimal, at least two digits.
 QString TextToHex(const QString& text);
 // Every pair of digits gives one character; an odd final digit is read with "0" appended.

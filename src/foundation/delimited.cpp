@@ -1,5 +1,7 @@
 #include "foundation/delimited.h"
 
+#include "foundation/comma_text.h"
+
 namespace qv {
 
 void SplitQuoted(const QString& line, QStringList& list, QChar quote, QChar separator) {
@@ -68,51 +70,7 @@ QString JoinQuoted(const QStringList& list, QChar quote, QChar separator) {
 
 std::optional<QStringList> SplitPipeList(const QString& text) {
     if (text.isEmpty()) return std::nullopt;
-    constexpr char16_t delimiter = u'|';
-    constexpr char16_t quote = u'"';
-    // A NUL character ends the text, as it ends a character buffer.
-    const qsizetype nul = text.indexOf(QChar(u'\0'));
-    const QStringView t = QStringView(text).left(nul < 0 ? text.size() : nul);
-    const qsizetype n = t.size();
-    auto blank = [&](qsizetype i) { return i < n && t[i].unicode() <= u' '; };
-    QStringList list;
-    qsizetype p = 0;
-    while (blank(p))
-        ++p;
-    while (p < n) {
-        QString item;
-        if (t[p] == quote) {
-            ++p;
-            while (p < n) {
-                if (t[p] == quote) {
-                    if (p + 1 < n && t[p + 1] == quote) {
-                        item += QChar(quote);
-                        p += 2;
-                        continue;
-                    }
-                    ++p;
-                    break;
-                }
-                item += t[p];
-                ++p;
-            }
-        } else {
-            const qsizetype start = p;
-            while (p < n && t[p].unicode() > u' ' && t[p] != delimiter)
-                ++p;
-            item = t.mid(start, p - start).toString();
-        }
-        list.append(item);
-        while (blank(p))
-            ++p;
-        if (p < n && t[p] == delimiter) {
-            if (p + 1 == n) list.append(QString());
-            do {
-                ++p;
-            } while (blank(p));
-        }
-    }
-    return list;
+    return DelimitedTextToList(text, u'|');
 }
 
 void FetchToken(QString& text, const QString& delimiter, bool remove, QString& token,

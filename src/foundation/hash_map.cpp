@@ -122,14 +122,7 @@ void THashMap::GetObjects(QList<void*>& objs) const {
 }
 
 void THashMap::Clear() {
-    for (THashNode*& head : FTable) {
-        for (THashNode* n = head; n != nullptr;) {
-            THashNode* next = n->FNext;
-            std::destroy_at(n);
-            n = next;
-        }
-        head = nullptr;
-    }
+    hash_detail::DestroyChains(FTable);
     FNodes.Reset();
     FCount = 0;
 }
@@ -144,15 +137,7 @@ void THashMap::Rehash() {
     FCapacity = capacity;
     FThreshold = threshold;
     FBucketOf = hash_detail::TFastMod(capacity);
-    for (THashNode* head : old) {
-        for (THashNode* n = head; n != nullptr;) {
-            THashNode* next = n->FNext;
-            THashNode*& bucket = FTable[FBucketOf(n->FHash)];
-            n->FNext = bucket;
-            bucket = n;
-            n = next;
-        }
-    }
+    hash_detail::MoveChains(old, FTable, FBucketOf);
 }
 
 } // namespace qv

@@ -207,6 +207,35 @@ private:
     std::size_t FNextChunkNodes = FirstChunkNodes;
 };
 
+// Destroys every node of the chains and leaves every bucket empty; the nodes' pool is the
+// owner's to reset.
+template <class Node> void DestroyChains(std::vector<Node*>& table) {
+    for (Node*& head : table) {
+        for (Node* n = head; n != nullptr;) {
+            Node* next = n->FNext;
+            std::destroy_at(n);
+            n = next;
+        }
+        head = nullptr;
+    }
+}
+
+// Moves every chain of old (buckets ascending, each chain from its head) node by node onto the
+// heads of the buckets of table that bucketOf gives for the stored hashes. No key is hashed again.
+template <class Node>
+void MoveChains(const std::vector<Node*>& old, std::vector<Node*>& table,
+                const TFastMod& bucketOf) {
+    for (Node* head : old) {
+        for (Node* n = head; n != nullptr;) {
+            Node* next = n->FNext;
+            Node*& bucket = table[bucketOf(static_cast<quint32>(n->FHash))];
+            n->FNext = bucket;
+            bucket = n;
+            n = next;
+        }
+    }
+}
+
 } // namespace hash_detail
 
 template <class K, class V, class KeyComparer, class ValueComparer> class THashTable;
@@ -338,14 +367,7 @@ public:
 
     // Removes every entry; the number of buckets stays.
     void Clear() {
-        for (THashNode*& head : FTable) {
-            for (THashNode* n = head; n != nullptr;) {
-                THashNode* next = n->FNext;
-                std::destroy_at(n);
-                n = next;
-            }
-            head = nullptr;
-        }
+        hash_detail::DestroyChains(FTable);
         FNodes.Reset();
         FCount = 0;
     }
@@ -391,15 +413,7 @@ private:
         FCapacity = capacity;
         FThreshold = threshold;
         FBucketOf = hash_detail::TFastMod(static_cast<quint32>(capacity));
-        for (THashNode* head : old) {
-            for (THashNode* n = head; n != nullptr;) {
-                THashNode* next = n->FNext;
-                THashNode*& bucket = FTable[FBucketOf(static_cast<quint32>(n->FHash))];
-                n->FNext = bucket;
-                bucket = n;
-                n = next;
-            }
-        }
+        hash_detail::MoveChains(old, FTable, FBucketOf);
     }
 
     // Walks the live table: buckets ascending, each chain from its head. No key may be added

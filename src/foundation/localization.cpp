@@ -1,5 +1,6 @@
 #include "foundation/localization.h"
 
+#include "foundation/comma_text.h"
 #include "foundation/ini_file.h"
 #include "foundation/lang_ini_file.h"
 #include "foundation/logger.h"
@@ -135,11 +136,11 @@ QString LocalizeTextLF(const QString& section, const QString& key, const QString
 }
 
 QString LocalizeCommaList(const QString& text) {
-    QStringList items = SplitCommaText(text);
+    QStringList items = CommaTextToList(text);
     for (QString& item : items)
         item = LocalizeString(QStringLiteral("DATA_TEXT"), item, item);
     if (items.size() == 1) return items.first();
-    return JoinCommaText(items);
+    return ListToCommaText(items);
 }
 
 QString LocalizeFormDescription(const QString& formName, const QString& value) {
@@ -186,65 +187,6 @@ bool StartsText(const QString& text, const QString& prefix) {
 
 bool EndsText(const QString& text, const QString& suffix) {
     return text.endsWith(suffix, Qt::CaseInsensitive);
-}
-
-QStringList SplitCommaText(const QString& text) {
-    QStringList items;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    auto skipBlanks = [&] {
-        while (i < n && text[i] <= u' ')
-            ++i;
-    };
-    skipBlanks();
-    while (i < n) {
-        QString item;
-        if (text[i] == u'"') {
-            ++i;
-            while (i < n) {
-                if (text[i] == u'"') {
-                    if (i + 1 < n && text[i + 1] == u'"') {
-                        item += u'"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                item += text[i++];
-            }
-        } else {
-            const qsizetype start = i;
-            while (i < n && text[i] > u' ' && text[i] != u',')
-                ++i;
-            item = text.mid(start, i - start);
-        }
-        items.append(item);
-        skipBlanks();
-        if (i < n && text[i] == u',') {
-            if (i + 1 == n) items.append(QString());
-            ++i;
-            skipBlanks();
-        }
-    }
-    return items;
-}
-
-QString JoinCommaText(const QStringList& items) {
-    QStringList parts;
-    for (const QString& item : items) {
-        bool quote = item.isEmpty();
-        for (QChar c : item)
-            if (c <= u' ' || c == u',' || c == u'"') quote = true;
-        if (quote) {
-            QString q = item;
-            q.replace(QLatin1String("\""), QLatin1String("\"\""));
-            parts.append(u'"' + q + u'"');
-        } else {
-            parts.append(item);
-        }
-    }
-    return parts.join(u',');
 }
 
 } // namespace qv

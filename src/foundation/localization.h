@@ -54,9 +54,4 @@ QString GetSystemLanguage();
 bool StartsText(const QString& text, const QString& prefix);
 bool EndsText(const QString& text, const QString& suffix);
 
-// Comma lists: items separated by commas or blanks, double quotes around items that
-// hold blanks, commas or quotes (a quote inside doubled).
-QStringList SplitCommaText(const QString& text);
-QString JoinCommaText(const QStringList& items);
-
 } // namespace qv

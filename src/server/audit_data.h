@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/date_time.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -16,9 +18,15 @@ struct TAuditData {
     // "Created_by", "Modified_by" (missing or null give empty text). Throws EConvertError when
     // "Ts_create" or "Ts_modif" is missing or not text; the record is then unchanged.
     void AssignJson(const QJsonObject& json);
+
+    // The stamps as UTC date-times.
+    TDateTime CreateDateTime() const;
+    TDateTime ModifDateTime() const;
 };
 
-// Fills the audit data from a server JSON object (TAuditData::AssignJson).
+// Fills the audit data from a server JSON object as AssignJson does, but never throws: a stamp
+// that is missing or not text keeps its value (0 in new audit data), so that a server answer
+// without audit members still gives an object.
 void ReadAuditDataFromJSON(TAuditData& auditdata, const QJsonObject& json);
 
 } // namespace qv

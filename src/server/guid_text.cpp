@@ -1,5 +1,6 @@
 #include "server/guid_text.h"
 
+#include "foundation/conversions.h"
 #include "foundation/errors.h"
 
 #include <QJsonValue>
@@ -8,19 +9,11 @@ namespace qv {
 
 namespace {
 
-int HexValue(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9') return u - u'0';
-    if (u >= u'a' && u <= u'f') return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F') return u - u'A' + 10;
-    return -1;
-}
-
 // Reads `digits` hexadecimal characters from `pos` into `value`; false on a non-hex character.
 bool ReadHex(const QString& text, qsizetype pos, int digits, quint64& value) {
     value = 0;
     for (int i = 0; i < digits; ++i) {
-        const int v = HexValue(text[pos + i]);
+        const int v = HexDigit(text[pos + i]);
         if (v < 0) return false;
         value = (value << 4) | quint64(v);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/date_time.h"
+
 #include <QString>
 
 namespace qv {
@@ -15,5 +17,8 @@ qint64 ODataDateToMillis(const QString& text);
 // (2024-05-17T18:30:00.000Z), the form in which dates stand in data sets; any other text, and
 // a count outside the calendar, is returned unchanged.
 QString ODataDateToText(const QString& text);
+
+// The UTC date-time of a count of milliseconds since 1970-01-01.
+TDateTime MillisToDateTime(qint64 ms);
 
 } // namespace qv

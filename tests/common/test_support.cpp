@@ -3,6 +3,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
 
 namespace qv::test {
 
@@ -12,7 +15,9 @@ QString DataDir() {
     return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("data"));
 }
 
-QString DataFile(const QString& relative) { return QDir(DataDir()).absoluteFilePath(relative); }
+QString DataFile(const QString& relative) {
+    return QDir(DataDir()).absoluteFilePath(relative);
+}
 
 QString ArtifactDir() {
     // Test executables live in build/<kind>/tests; pictures go to build/<kind>/artifacts.
@@ -26,6 +31,13 @@ QByteArray ReadAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {};
     return f.readAll();
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size()) << path.toStdString();
 }
 
 } // namespace qv::test

@@ -19,4 +19,7 @@ QString ArtifactDir();
 // Reads a whole file; an empty array when it cannot be read.
 QByteArray ReadAll(const QString& path);
 
+// Writes a whole file, making its folder first; fails the test when the file cannot be written.
+void WriteFile(const QString& path, const QByteArray& bytes);
+
 } // namespace qv::test

@@ -156,12 +156,16 @@ TEST(GenericDataSet, TypedGetters) {
     r.SetField("two", "2");
     r.SetField("word", "TRUE");
     r.SetField("yes", "yes");
+    r.SetField("hex", "$12");
+    r.SetField("zerofloat", "0.0");
+    r.SetField("halftrue", "0,5 l");
 
     EXPECT_EQ(r.GetFieldAsInteger("pcs", -1), 12);
     EXPECT_EQ(r.GetFieldAsInteger("abc", -1), -1);
     EXPECT_EQ(r.GetFieldAsInteger("half", -1), -1);
     EXPECT_EQ(r.GetFieldAsInteger("neg", 0), -7);
     EXPECT_EQ(r.GetFieldAsInteger("missing", 99), 99);
+    EXPECT_EQ(r.GetFieldAsInteger("hex", -1), -1); // decimal only
 
     EXPECT_FLOAT_EQ(r.GetFieldAsFloat("comma", -1), 3.2f);
     EXPECT_FLOAT_EQ(r.GetFieldAsFloat("half", -1), 1.5f);
@@ -175,6 +179,10 @@ TEST(GenericDataSet, TypedGetters) {
     EXPECT_TRUE(r.GetFieldAsBoolean("yes", true));
     EXPECT_FALSE(r.GetFieldAsBoolean("yes", false));
     EXPECT_TRUE(r.GetFieldAsBoolean("missing", true));
+    EXPECT_FALSE(r.GetFieldAsBoolean("zerofloat", true)); // any number equal to zero
+    EXPECT_TRUE(r.GetFieldAsBoolean("half", false));
+    EXPECT_TRUE(r.GetFieldAsBoolean("halftrue", true)); // not a number: the default
+    EXPECT_FALSE(r.GetFieldAsBoolean("halftrue", false));
 }
 
 TEST(GenericDataSet, GuidFieldsAndDates) {
@@ -201,13 +209,13 @@ TEST(GenericDataSet, GuidFieldsAndDates) {
     EXPECT_EQ(r.GetField("b"), "1");
 
     const double day = 45429.0 + 18.5 / 24.0; // 2024-05-17 18:30
-    r.SetFieldAsDateTime("when", day);
+    r.SetFieldAsDateTime("when", TDateTime(day));
     EXPECT_EQ(r.GetField("when"), "2024-05-17T18:30:00.000Z");
-    EXPECT_NEAR(r.GetFieldAsDate("when"), day, 1e-8);
+    EXPECT_NEAR(r.GetFieldAsDate("when").Value, day, 1e-8);
     r.SetField("plain", "2024-05-17");
-    EXPECT_NEAR(r.GetFieldAsDate("plain"), 45429.0, 1e-8);
-    EXPECT_EQ(r.GetFieldAsDate("abc"), 0);
-    EXPECT_EQ(r.GetFieldAsDate("missing"), 0);
+    EXPECT_NEAR(r.GetFieldAsDate("plain").Value, 45429.0, 1e-8);
+    EXPECT_EQ(r.GetFieldAsDate("abc").Value, 0);
+    EXPECT_EQ(r.GetFieldAsDate("missing").Value, 0);
 }
 
 TEST(GenericDataSet, XmlLinesAreEscapedAndSkipServerFields) {

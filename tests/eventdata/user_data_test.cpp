@@ -228,6 +228,21 @@ TEST(User, FromServerEntityHasOnlyTheServerFields) {
     EXPECT_EQ(copy->GetField("User_id"), "s1");
 }
 
+TEST(User, FromServerEntityWithoutAuditMembers) {
+    FakeServices services;
+    QJsonObject json = ServerUser("s3", true, false);
+    for (const char* audit : {"Ts_create", "Ts_modif", "Created_by"})
+        json.remove(audit);
+    std::unique_ptr<TQV_User> user;
+    ASSERT_NO_THROW(user = TQV_User::CreateFromJson(json));
+    EXPECT_EQ(user->EUserID(), "s3");
+    const TAuditData audit = user->GetAuditData();
+    EXPECT_EQ(audit.Ts_create, 0);
+    EXPECT_EQ(audit.Ts_modif, 0);
+    EXPECT_EQ(audit.Created_by, "");
+    EXPECT_EQ(audit.Modified_by, "");
+}
+
 TEST(UserList, AddRemoveAndNotify) {
     FakeServices services;
     TUserList list;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "common/fake_shell.h"
 #include "common/test_support.h"
+#include "foundation/comma_text.h"
 #include "foundation/ini_file.h"
 #include "foundation/lang_ini_file.h"
 #include "foundation/localization.h"
@@ -24,24 +26,6 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
-void WriteFile(const QString& path, const QByteArray& bytes) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-class TFakeShell : public IQVShellServices {
-public:
-    TCustomIniFile* ProgramConfig() override { return Config.get(); }
-    QString StoredLanguage() override { return Language; }
-    void StoreLanguage(const QString& code) override { Language = code; }
-    QString GetEventFileName() override { return QStringLiteral("NewEvent.qve"); }
-
-    std::unique_ptr<TCustomIniFile> Config;
-    QString Language;
-};
-
 class TRecordingSink : public IQVLogSink {
 public:
     void AddLine(const QString& line) override { Lines.append(line); }
@@ -56,18 +40,19 @@ protected:
         FShell.Config = std::make_unique<TUTF8IniFile>(Config("qvconfig.ini"));
         SetShellServices(&FShell);
         TQVLogger::SetLogSink(&FLog);
-        WriteFile(Config("qvconfig.ini"), "[Product Customization]\nPartnerId=acme\n"
-                                          "[Languages]\nEN=English\nFR=Francais\nDE=Deutsch\n");
-        WriteFile(Config("qvlang_DE.ini"),
-                  "\xEF\xBB\xBF[UI_LABELS]\nOK=Fine\nCancel=Abbrechen\n"
-                  "Empty=\nTwo=Erste\\nZweite\n"
-                  "[ui_labels]\nSave=lower\n"
-                  "[DATA_TEXT]\nRed=Rot\nGreen=Grün\nDark Blue=Dunkelblau\n"
-                  "Fee=Gebühr\n"
-                  "[FORM_DESCRIPTIONS]\nguest_Fee=Gebühr des Gastes\n"
-                  "[INPUT_FORMS]\nspecial=special_form.xml\n");
-        WriteFile(Config("qvlang_pro_DE.ini"), "[UI_LABELS]\nCancel=Zurück\n");
-        WriteFile(Config("qvlang_acme_DE.ini"), "[UI_LABELS]\nOK=Good\n");
+        test::WriteFile(Config("qvconfig.ini"),
+                        "[Product Customization]\nPartnerId=acme\n"
+                        "[Languages]\nEN=English\nFR=Francais\nDE=Deutsch\n");
+        test::WriteFile(Config("qvlang_DE.ini"),
+                        "\xEF\xBB\xBF[UI_LABELS]\nOK=Fine\nCancel=Abbrechen\n"
+                        "Empty=\nTwo=Erste\\nZweite\n"
+                        "[ui_labels]\nSave=lower\n"
+                        "[DATA_TEXT]\nRed=Rot\nGreen=Grün\nDark Blue=Dunkelblau\n"
+                        "Fee=Gebühr\n"
+                        "[FORM_DESCRIPTIONS]\nguest_Fee=Gebühr des Gastes\n"
+                        "[INPUT_FORMS]\nspecial=special_form.xml\n");
+        test::WriteFile(Config("qvlang_pro_DE.ini"), "[UI_LABELS]\nCancel=Zurück\n");
+        test::WriteFile(Config("qvlang_acme_DE.ini"), "[UI_LABELS]\nOK=Good\n");
         FShell.Config = std::make_unique<TUTF8IniFile>(Config("qvconfig.ini"));
         SetLanguage(QStringLiteral("de"));
     }
@@ -81,7 +66,7 @@ protected:
     QString MissingFile() const { return FUser.path() + "/config/qvlang_DE.ini"; }
 
     QTemporaryDir FProgram, FUser;
-    TFakeShell FShell;
+    test::TFakeShell FShell;
     TRecordingSink FLog;
 };
 
@@ -135,7 +120,7 @@ TEST_F(LocalizationTest, MissingKeyGivesDefaultAndIsRecordedOnce) {
 TEST_F(LocalizationTest, UnwritableMissingTextFileIsLoggedNotRaised) {
     // The user's configuration folder cannot exist: a file stands in its place.
     QDir(FUser.path()).removeRecursively();
-    WriteFile(FUser.path() + "/config", "not a folder");
+    test::WriteFile(FUser.path() + "/config", "not a folder");
     SetLanguage(QStringLiteral("EN"));
     QString text;
     EXPECT_NO_THROW(text = LocalizeString(UI, QStringLiteral("A"), QStringLiteral("Alpha")));
@@ -172,7 +157,7 @@ TEST_F(LocalizationTest, CommaListsAndFormDescriptions) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(LocalizeCommaList(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
-    EXPECT_EQ(SplitCommaText(QStringLiteral("a b,\"c \"\"d\"\"\",")),
+    EXPECT_EQ(CommaTextToList(QStringLiteral("a b,\"c \"\"d\"\"\",")),
               QStringList({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c \"d\""),
                            QString()}));
     const QString guest = QStringLiteral("guest");
@@ -192,10 +177,10 @@ TEST_F(LocalizationTest, InputForms) {
     EXPECT_EQ(LoadInputFormXml(QStringLiteral("reservation")), QString());
     static const char withZero[] =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><f>Gr\xC3\xBC\xC3\x9F</f>\0tail";
-    WriteFile(forms + "pro/reservation_DE.xml", QByteArray(withZero, sizeof(withZero) - 1));
+    test::WriteFile(forms + "pro/reservation_DE.xml", QByteArray(withZero, sizeof(withZero) - 1));
     EXPECT_EQ(LoadInputFormXml(QStringLiteral("reservation")),
               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><f>Grüß</f>"));
-    WriteFile(forms + "latin_DE.xml", "<f>Gr\xFC\xDF</f>");
+    test::WriteFile(forms + "latin_DE.xml", "<f>Gr\xFC\xDF</f>");
     EXPECT_EQ(LoadInputFormXml(QStringLiteral("latin")), QStringLiteral("<f>Grüß</f>"));
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace qv;
 
 namespace {
@@ -95,4 +97,42 @@ TEST(AuditData, ReadsMembersAndRejectsMissingStamps) {
     keep.Ts_create = 5;
     keep.AssignJson(QJsonDocument::fromJson(R"({"Ts_create":"","Ts_modif":""})").object());
     EXPECT_EQ(keep.Ts_create, 5); // empty stamps leave the value
+}
+
+TEST(AuditData, ReadingAServerAnswerNeverThrows) {
+    struct Case {
+        const char* json;
+        qint64 create, modif;
+        QString createdBy;
+    };
+    const Case cases[] = {
+        {R"({})", 5, 7, ""},
+        {R"({"Ts_modif":"/Date(2000)/","Created_by":"anna"})", 5, 2000, "anna"},
+        {R"({"Ts_create":12,"Ts_modif":null})", 5, 7, ""}, // not text: kept
+        {R"({"Ts_create":"/Date(1000)/","Ts_modif":"/Date(2000)/"})", 1000, 2000, ""},
+    };
+    for (const Case& c : cases) {
+        TAuditData audit;
+        audit.Ts_create = 5;
+        audit.Ts_modif = 7;
+        audit.Created_by = "old";
+        EXPECT_NO_THROW(ReadAuditDataFromJSON(audit, QJsonDocument::fromJson(c.json).object()));
+        EXPECT_EQ(audit.Ts_create, c.create) << c.json;
+        EXPECT_EQ(audit.Ts_modif, c.modif) << c.json;
+        EXPECT_EQ(audit.Created_by, c.createdBy) << c.json;
+    }
+}
+
+TEST(AuditData, StampsAsDateTimes) {
+    TAuditData audit;
+    EXPECT_EQ(audit.CreateDateTime().Value, 25569.0); // 1970-01-01
+    audit.Ts_create = 1715970600000;                  // 2024-05-17 18:30 UTC
+    audit.Ts_modif = -86400000 - 43200000;            // 1969-12-30 12:00 UTC
+    EXPECT_EQ(DateTimeToISO8601(audit.CreateDateTime(), true), "2024-05-17T18:30:00.000");
+    EXPECT_EQ(DateTimeToISO8601(audit.ModifDateTime(), true), "1969-12-30T12:00:00.000");
+    EXPECT_NEAR(audit.CreateDateTime().Value, 45429.0 + 18.5 / 24.0, 1e-9);
+    EXPECT_NEAR(MillisToDateTime(1500).Value, 25569.0 + 1.5 / 86400.0, 1e-12);
+    // Counts beyond the calendar give a value, not an overflow.
+    EXPECT_FALSE(MillisToDateTime(std::numeric_limits<qint64>::max()).IsValid());
+    EXPECT_FALSE(MillisToDateTime(std::numeric_limits<qint64>::min()).IsValid());
 }

@@ -1,4 +1,4 @@
-#include "eventdata/comma_text.h"
+#include "foundation/comma_text.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +21,8 @@ TEST(CommaText, ReadsItems) {
         {"\"say \"\"hi\"\"\"", {"say \"hi\""}}, // doubled quotes stand for one
         {"\"open", {"open"}},                   // an unterminated quote takes the rest
         {"\"\"", {""}},
+        {QString::fromUtf8("a,b\0c", 5), {"a", "b"}}, // a NUL ends the text
+        {QString::fromUtf8("\0a", 2), {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CommaTextToList(c.text), c.items) << c.text.toStdString();
@@ -41,4 +43,14 @@ TEST(CommaText, RoundTripsAwkwardItems) {
     };
     for (const QStringList& items : lists)
         EXPECT_EQ(CommaTextToList(ListToCommaText(items)), items);
+}
+
+TEST(CommaText, OtherDelimiters) {
+    // The same rules with "|": commas are ordinary characters then.
+    EXPECT_EQ(DelimitedTextToList("a,b|\"c d\"|e f|", u'|'),
+              (QStringList{"a,b", "c d", "e", "f", ""}));
+    EXPECT_EQ(ListToDelimitedText({"a,b", "c|d", "", "e"}, u'|'), "a,b|\"c|d\"||e");
+    EXPECT_EQ(ListToDelimitedText({""}, u'|'), "\"\"");
+    const QStringList items{"x|y", "a,b", "q\"", ""};
+    EXPECT_EQ(DelimitedTextToList(ListToDelimitedText(items, u'|'), u'|'), items);
 }
