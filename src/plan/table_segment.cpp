@@ -8,11 +8,12 @@
 #include "foundation/graphics_resources.h"
 #include "foundation/paths.h"
 #include "foundation/qv_assert.h"
-#include "foundation/text_file.h"
-#include "foundation/text_helpers.h"
+#include "plan/plan_xml.h"
+#include "plan/qv_object.h"
 #include "plan/table_styles.h"
-#include "server/guid_text.h"
+#include "plan/value_names.h"
 
+#include <QIODevice>
 #include <QPainter>
 #include <QTransform>
 
@@ -28,61 +29,42 @@ constexpr quint32 OpaqueAlpha = 0xFF000000u;
 const QString ObjectsFolder = QStringLiteral("objects");
 const QString TablesFolder = QStringLiteral("tables");
 
-// The value of attribute name (ASCII letter case ignored); false when it is missing.
-bool FindAttrib(const QStringList& attribs, QLatin1StringView name, QString* value) {
-    for (const QString& line : attribs) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq == name.size() &&
-            QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0) {
-            *value = line.mid(eq + 1);
-            return true;
-        }
-    }
-    return false;
+QString Attrib(const QXmlStreamAttributes& attribs, const char* name) {
+    return XmlAttribute(attribs, QLatin1StringView(name));
 }
 
-QString Attrib(const QStringList& attribs, QLatin1StringView name) {
-    QString value;
-    FindAttrib(attribs, name, &value);
-    return value;
+// "left", "top", "width", "height"; EOverflowError when the right or bottom edge does not fit.
+TGPRect ReadCellRect(const QXmlStreamAttributes& attribs) {
+    const TGPRect r{StrToIntZero(Attrib(attribs, "left")), StrToIntZero(Attrib(attribs, "top")),
+                    StrToIntZero(Attrib(attribs, "width")),
+                    StrToIntZero(Attrib(attribs, "height"))};
+    qint32 edge;
+    if (__builtin_add_overflow(r.X, r.Width, &edge) || __builtin_add_overflow(r.Y, r.Height, &edge))
+        throw EOverflowError(
+            QStringLiteral("Table segment position out of range (left %1, top %2, width %3, "
+                           "height %4)")
+                .arg(r.X)
+                .arg(r.Y)
+                .arg(r.Width)
+                .arg(r.Height));
+    return r;
 }
 
-// An enumeration written by number or by name. A number outside the enumeration and a name
-// that matches no entry give the first enumerator, so no value read from a file indexes past
-// a table.
-template <PlanEnum E> E ReadEnum(const QString& text, QString (*nameOf)(E)) {
-    const qint32 number = StrToIntDefault(text, -1);
-    if (number != -1)
-        return (number >= 0 && number < EnumCount<E>) ? static_cast<E>(number) : static_cast<E>(0);
-    for (int i = 0; i < EnumCount<E>; ++i)
-        if (text.compare(nameOf(static_cast<E>(i)), Qt::CaseInsensitive) == 0)
-            return static_cast<E>(i);
-    return static_cast<E>(0);
+// Types by number or name; values outside the enumerations give the first enumerator.
+TTableSegmentType ReadSegmentType(const QXmlStreamAttributes& attribs) {
+    return SegmentTypeFromName(Attrib(attribs, "type"));
 }
 
-QString DrawTypeName(TSegmentDrawType drawtype) {
-    static const char16_t* const names[EnumCount<TSegmentDrawType>] = {
-        u"table", u"rect", u"poly", u"ellipse", u"label", u"round-table", u"round-rect", u"image"};
-    const int i = int(drawtype);
-    return (i >= 0 && i < EnumCount<TSegmentDrawType>) ? QString::fromUtf16(names[i]) : QString();
+TSegmentDrawType ReadDrawType(const QXmlStreamAttributes& attribs) {
+    return SegmentDrawTypeFromName(Attrib(attribs, "drawtype"));
 }
 
-TTableSegmentType ReadSegmentType(const QStringList& attribs) {
-    return ReadEnum<TTableSegmentType>(Attrib(attribs, QLatin1StringView("type")),
-                                       &SegmentTypeName);
-}
-
-TSegmentDrawType ReadDrawType(const QStringList& attribs) {
-    return ReadEnum<TSegmentDrawType>(Attrib(attribs, QLatin1StringView("drawtype")),
-                                      &DrawTypeName);
-}
-
-quint32 ReadOpaqueColor(const QStringList& attribs, QLatin1StringView name, quint32 def) {
+quint32 ReadOpaqueColor(const QXmlStreamAttributes& attribs, const char* name, quint32 def) {
     return quint32(StrToColorInt(Attrib(attribs, name), qint32(def))) | OpaqueAlpha;
 }
 
-float ReadAngle(const QStringList& attribs) {
-    return float(StrToIntZero(Attrib(attribs, QLatin1StringView("angle"))));
+float ReadAngle(const QXmlStreamAttributes& attribs) {
+    return float(StrToIntZero(Attrib(attribs, "angle")));
 }
 
 QColor ArgbColor(quint32 argb) {
@@ -232,26 +214,25 @@ std::unique_ptr<TTableSegment> TTableSegment::CreateCopy(const TTableSegment& se
 // ---- Reading -------------------------------------------------------------------------------
 
 TTableSegment* TTableSegment::CreateFromXML(TTableSegmentList& tableCells,
-                                            const QStringList& xmlattribs) {
+                                            const QXmlStreamAttributes& xmlattribs) {
     std::unique_ptr<TTableSegment> s(new TTableSegment());
     s->FSeatIdx = -1;
-    s->FUniqueID = TextToGUIDOrNew(Attrib(xmlattribs, QLatin1StringView("guid")), true);
-    ReadGPRect(xmlattribs, s->FRect);
+    s->FUniqueID = TQV_Object::ReadGuidfromAttribs(xmlattribs);
+    s->FRect = ReadCellRect(xmlattribs);
     s->FSegmenttype = ReadSegmentType(xmlattribs);
     s->FDrawType = ReadDrawType(xmlattribs);
-    QString value;
-    if (FindAttrib(xmlattribs, QLatin1StringView("seatidx"), &value))
-        s->FSeatIdx = std::max(StrToIntDefault(value, -1), -1); // any negative index is none
+    if (HasXmlAttribute(xmlattribs, QLatin1StringView("seatidx")))
+        s->FSeatIdx = std::max(StrToIntDefault(Attrib(xmlattribs, "seatidx"), -1), -1);
 
     if (s->FDrawType == sdtCustomImage) {
         s->FCustomImageIndex = -1;
-        QString fileName;
-        if (FindAttrib(xmlattribs, QLatin1StringView("filename"), &fileName)) {
+        if (HasXmlAttribute(xmlattribs, QLatin1StringView("filename"))) {
+            const QString fileName = Attrib(xmlattribs, "filename");
             if (IsAbsolutePath(fileName)) {
                 s->FCustomImageName = fileName;
             } else {
                 // Only the two picture folders the writer names; anything else is "objects".
-                const QString folder = Attrib(xmlattribs, QLatin1StringView("path"));
+                const QString folder = Attrib(xmlattribs, "path");
                 const QString sub = folder.compare(TablesFolder, Qt::CaseInsensitive) == 0
                                         ? TablesFolder
                                         : ObjectsFolder;
@@ -259,14 +240,14 @@ TTableSegment* TTableSegment::CreateFromXML(TTableSegmentList& tableCells,
             }
         }
     } else {
-        if (FindAttrib(xmlattribs, QLatin1StringView("style"), &value)) {
+        if (HasXmlAttribute(xmlattribs, QLatin1StringView("style"))) {
             QV_ASSERT(TableStyleManager != nullptr);
-            s->FSegmentImages = TableStyleManager->GetSegmentImages(value);
+            s->FSegmentImages = TableStyleManager->GetSegmentImages(Attrib(xmlattribs, "style"));
         }
-        if (FindAttrib(xmlattribs, QLatin1StringView("image"), &value)) {
+        if (HasXmlAttribute(xmlattribs, QLatin1StringView("image"))) {
             QV_ASSERT(TableStyleManager != nullptr);
-            s->FCustomImageName = value;
-            s->FCustomImageIndex = TableStyleManager->GetCustomImage(value);
+            s->FCustomImageName = Attrib(xmlattribs, "image");
+            s->FCustomImageIndex = TableStyleManager->GetCustomImage(s->FCustomImageName);
         } else {
             s->FCustomImageIndex = -1;
         }
@@ -277,9 +258,9 @@ TTableSegment* TTableSegment::CreateFromXML(TTableSegmentList& tableCells,
     case sdtFillEllipse:
     case sdtRoundTable:
     case sdtFillRoundRect: {
-        s->FFillColor = ReadOpaqueColor(xmlattribs, QLatin1StringView("fillcolor"), 0xFFFFFFFFu);
-        s->FLineColor = ReadOpaqueColor(xmlattribs, QLatin1StringView("linecolor"), 0xFF000000u);
-        const qint32 width = StrToIntDefault(Attrib(xmlattribs, QLatin1StringView("linewidth")), 0);
+        s->FFillColor = ReadOpaqueColor(xmlattribs, "fillcolor", 0xFFFFFFFFu);
+        s->FLineColor = ReadOpaqueColor(xmlattribs, "linecolor", 0xFF000000u);
+        const qint32 width = StrToIntDefault(Attrib(xmlattribs, "linewidth"), 0);
         if (width < 0)
             throw ERangeError(
                 QStringLiteral("Line width of a table segment out of range (%1)").arg(width));
@@ -297,13 +278,13 @@ TTableSegment* TTableSegment::CreateFromXML(TTableSegmentList& tableCells,
 }
 
 TTableSegment* TTableSegment::CreateFromXML(TTableSegmentList& floorCells, TGPRect& floorLabelRect,
-                                            const QStringList& xmlattribs) {
+                                            const QXmlStreamAttributes& xmlattribs) {
     std::unique_ptr<TTableSegment> s(new TTableSegment());
     s->FSeatIdx = -1;
-    ReadGPRect(xmlattribs, s->FRect);
+    s->FRect = ReadCellRect(xmlattribs);
     s->FSegmenttype = ReadSegmentType(xmlattribs);
     s->FDrawType = ReadDrawType(xmlattribs);
-    const QLatin1StringView fill("fillcolor");
+    const char* fill = "fillcolor";
     switch (s->FDrawType) {
     case sdtFillRect:
         s->FFillColor = ReadOpaqueColor(xmlattribs, fill, 0xFFFFFFFFu);
@@ -327,58 +308,56 @@ TTableSegment* TTableSegment::CreateFromXML(TTableSegmentList& floorCells, TGPRe
 
 // ---- Writing -------------------------------------------------------------------------------
 
-void TTableSegment::WriteXML(TTextFile& textFile) const {
-    QByteArray line("<table-segment ");
-    auto attr = [&line](const char* name, const QByteArray& value) {
-        line += name;
-        line += "=\"";
-        line += value;
-        line += "\" ";
+void TTableSegment::WriteXML(QIODevice& file) const {
+    auto attr = [&file](const char* name, const QString& value) {
+        WriteXMLAttribute(file, QLatin1StringView(name), value);
     };
-    auto number = [](qint64 v) { return QByteArray::number(v); };
-    auto color = [](quint32 argb) { return ColorToHexARGB(argb).toUtf8(); };
+    auto number = [&file](const char* name, qint64 value) {
+        WriteXMLAttribute(file, QLatin1StringView(name), value);
+    };
 
-    attr("type", number(FSegmenttype));
-    if (FSeatIdx >= 0) attr("seatidx", number(FSeatIdx));
-    attr("drawtype", number(FDrawType));
-    attr("left", number(FRect.X));
-    attr("top", number(FRect.Y));
-    attr("width", number(FRect.Width));
-    attr("height", number(FRect.Height));
+    WriteXMLBytes(file, "<table-segment ");
+    number("type", FSegmenttype);
+    if (FSeatIdx >= 0) number("seatidx", FSeatIdx);
+    number("drawtype", FDrawType);
+    number("left", FRect.X);
+    number("top", FRect.Y);
+    number("width", FRect.Width);
+    number("height", FRect.Height);
     switch (FDrawType) {
     case sdtFillRect:
     case sdtFillPoly:
     case sdtFillEllipse:
     case sdtRoundTable:
     case sdtFillRoundRect:
-        attr("fillcolor", color(FFillColor));
-        attr("linewidth", number(FLineWidth));
-        attr("linecolor", color(FLineColor));
+        attr("fillcolor", ColorToHexARGB(FFillColor));
+        number("linewidth", FLineWidth);
+        attr("linecolor", ColorToHexARGB(FLineColor));
         break;
     default:
         break;
     }
     if (!FCustomImageName.isEmpty()) {
         if (FDrawType != sdtCustomImage) {
-            attr("image", XMLEscapeUTF8(FCustomImageName));
+            attr("image", FCustomImageName);
         } else {
+            // A picture of the program's own folders is stored relative to its folder.
             QString relative = FCustomImageName;
             if (IsObjectImagePath(relative) && ExtractRelativeImagePath(relative, ObjectsFolder)) {
-                attr("filename", XMLEscapeUTF8(relative));
-                attr("path", ObjectsFolder.toUtf8());
+                attr("filename", relative);
+                attr("path", ObjectsFolder);
             } else if (IsTableImagePath(relative) &&
                        ExtractRelativeImagePath(relative, TablesFolder)) {
-                attr("filename", XMLEscapeUTF8(relative));
-                attr("path", TablesFolder.toUtf8());
+                attr("filename", relative);
+                attr("path", TablesFolder);
             } else {
-                attr("filename", XMLEscapeUTF8(FCustomImageName));
+                attr("filename", FCustomImageName);
             }
         }
     }
-    if (FSegmentImages) attr("style", XMLEscapeUTF8(FSegmentImages->stylename()));
-    if (FRotationAngle != 0) attr("angle", number(RoundToInt32(FRotationAngle)));
-    line += "/>\r\n";
-    textFile.Write(line);
+    if (FSegmentImages) attr("style", FSegmentImages->stylename());
+    if (FRotationAngle != 0) number("angle", RoundToInt32(FRotationAngle));
+    WriteXMLBytes(file, "/>\r\n");
 }
 
 // ---- Drawing and geometry ------------------------------------------------------------------

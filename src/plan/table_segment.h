@@ -11,19 +11,19 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QString>
-#include <QStringList>
 #include <QUuid>
+#include <QXmlStreamAttributes>
 
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class QPainter;
 
 namespace qv {
 
 class TSegmentImageList;
 class TTableSegment;
-class TTextFile;
 
 // The cells of a table or dance floor in drawing order; the list owns them.
 using TTableSegmentList = std::vector<std::unique_ptr<TTableSegment>>;
@@ -63,19 +63,19 @@ public:
 
     // Reads a "table-segment" element of a table and appends the cell to the table's cells.
     static TTableSegment* CreateFromXML(TTableSegmentList& tableCells,
-                                        const QStringList& xmlattribs);
+                                        const QXmlStreamAttributes& xmlattribs);
     // Reads a "table-segment" element of a dance floor (rectangle, types, fill colour, angle)
     // and appends the cell to the floor's cells; an empty floorLabelRect takes the rectangle of
     // a filled rectangle cell.
     static TTableSegment* CreateFromXML(TTableSegmentList& floorCells, TGPRect& floorLabelRect,
-                                        const QStringList& xmlattribs);
+                                        const QXmlStreamAttributes& xmlattribs);
 
     TTableSegment(const TTableSegment&) = delete;
     TTableSegment& operator=(const TTableSegment&) = delete;
     ~TTableSegment();
 
     // Writes the empty element "table-segment" on one line.
-    void WriteXML(TTextFile& textFile) const;
+    void WriteXML(QIODevice& file) const;
     // Draws the cell's own shape or free picture at its position (the owner applies the angle
     // and draws style pictures and texts).
     void DrawSegment(QPainter& g, TViewOptions viewoptions);

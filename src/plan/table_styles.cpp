@@ -4,6 +4,7 @@
 #include "foundation/image_attributes.h"
 #include "foundation/image_helpers.h"
 #include "foundation/paths.h"
+#include "plan/value_names.h"
 
 #include <QPainter>
 #include <QRectF>
@@ -14,10 +15,6 @@
 namespace qv {
 
 namespace {
-
-constexpr const char16_t* SegmentTypeNames[EnumCount<TTableSegmentType>] = {
-    u"TL", u"TR", u"BL", u"BR", u"TE", u"BE",  u"LE",  u"RE",  u"LT",  u"RT",  u"LB",   u"RB",
-    u"TS", u"BS", u"LS", u"RS", u"CS", u"TSc", u"BSc", u"LSc", u"RSc", u"CSc", u"FILL", u""};
 
 const QString TablesFolder = QStringLiteral("tables");
 
@@ -47,11 +44,6 @@ int Utf8CutLength(const char* utf8, int size, int limit) {
 }
 
 } // namespace
-
-QString SegmentTypeName(TTableSegmentType segtype) {
-    if (!IsValidSegmentType(segtype)) return QString();
-    return QString::fromUtf16(SegmentTypeNames[segtype]);
-}
 
 QString SegmentImageFileName(const QString& stylename, TTableSegmentType segtype) {
     return stylename + u'_' + SegmentTypeName(segtype) + QStringLiteral(".png");

@@ -23,11 +23,8 @@ class QPainter;
 
 namespace qv {
 
-// The name of a segment type in XML and in style picture file names ("TL" ... "FILL"; the
-// empty text for ts_Custom).
-QString SegmentTypeName(TTableSegmentType segtype);
-
-// The style picture file of a segment type: style name, "_", type name, ".png".
+// The style picture file of a segment type: style name, "_", the type's name of the value-name
+// table (SegmentTypeName), ".png".
 QString SegmentImageFileName(const QString& stylename, TTableSegmentType segtype);
 
 // Whether a style or custom picture name may be looked up below the "tables" folder: not

@@ -115,7 +115,6 @@ TEST(TableStyles, PictureFileNames) {
               QStringLiteral("rctable2_FILL.png"));
     EXPECT_EQ(SegmentImageFileName(QStringLiteral("rctable2"), ts_Custom),
               QStringLiteral("rctable2_.png"));
-    EXPECT_EQ(SegmentTypeName(static_cast<TTableSegmentType>(24)), QString());
 }
 
 class TableStylesShipped : public ::testing::Test {
