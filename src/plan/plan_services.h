@@ -1,0 +1,92 @@
+#pragma once
+
+// What the plan objects use of the views, the main window and the guest windows. The model
+// declares these small interfaces; the shell installs its implementations at start-up and tests
+// install fakes. Until something is installed a built-in stand-in answers: nothing is shown,
+// prompts are cancelled, the seat distance is the default.
+
+#include "plan/plan_types.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+class TQV_Object;
+
+// ---- Process-wide paint state --------------------------------------------------------------
+
+// The view mode of the view being painted; set by the paint routines of the room view, the
+// table designer and the main window's object rendering before any plan object draws.
+extern TViewmode PaintViewMode;
+
+// Advanced by one on every tick of the main window's blink timer (500 ms); seats draw their
+// blinking marks by its parity.
+extern qint32 BlinkCounter;
+
+// ---- Views ---------------------------------------------------------------------------------
+
+// A view that shows a room or the table designer's root (the room view window and the table
+// designer's view implement it). The root group keeps the views registered with it.
+class IQVPlanView {
+public:
+    virtual ~IQVPlanView() = default;
+    // The shown object tree gained or lost an object: the view marks its tree changed (and the
+    // event modified) and its canvas forgets the object of its open context menu.
+    virtual void TreeChanged() = 0;
+    // Repaints the canvas later.
+    virtual void InvalidateView() = 0;
+    // Scrolls the object into sight with a margin of 60 view units on every side.
+    virtual void ScrollIntoView(TQV_Object* obj) = 0;
+    // Makes the object blink (the seat finder).
+    virtual void SetBlinkObject(TQV_Object* obj) = 0;
+};
+
+// ---- Main window and guest windows ---------------------------------------------------------
+
+// The services of the main window and the guest windows that plan objects call.
+class IQVPlanShell {
+public:
+    virtual ~IQVPlanShell() = default;
+
+    // Marks the event modified and updates the window caption.
+    virtual void SetEModified(bool value) = 0;
+    // Tells the seat-list listeners, unless the window is loading, synchronising or inside a
+    // list update. The stand-in hands WM_SEATLISTCHANGE to the seat-list listeners of the data
+    // services unless they report loading.
+    virtual void NotifySeatListChange(qint32 param) = 0;
+    // The seat distance setting "SYS_SEATDISTANCE" (centimetres, default 150) times the seat
+    // scale factor, in plan units.
+    virtual float GetSeatDistance() = 0;
+    // New rectangles, rounded rectangles and ellipses are drawn shapes; always true.
+    virtual bool UseNewShapes() { return true; }
+
+    // The dynamic prompt form of formkey with value as "QUERYRESULT": true and the edited
+    // value when the user confirms, false with the value unchanged when the user cancels.
+    virtual bool PromptValue(const QString& formkey, QString& value) = 0;
+    // The same with the three values "QUERYRESULT1" to "QUERYRESULT3".
+    virtual bool PromptValues3(const QString& formkey, QString& value1, QString& value2,
+                               QString& value3) = 0;
+    // The localised information message of msgid, formatted with args (%1, %2 ...), in a modal
+    // box with an OK button.
+    virtual void ShowInformationFmt(const QString& msgid, const QStringList& args,
+                                    qint32 helpcontext) = 0;
+
+    // The guest-list tree of one of the two guest-list windows (index 0 or 1); nullptr when that
+    // window does not exist. Plan objects only compare trees with it.
+    virtual const void* GuestListTree(int index) = 0;
+    // Repaints the guest tree of the guest-list window, when it exists.
+    virtual void UpdateGuestTree() = 0;
+    // Repaints the seat tree, when the seat tree window exists.
+    virtual void UpdateSeatTree() = 0;
+};
+
+// Installs the shell's services (not owned); nullptr restores the built-in stand-in.
+void SetPlanShell(IQVPlanShell* shell);
+IQVPlanShell& PlanShell();
+
+// Given the guest-list tree of one guest-list window, the tree of the other; nullptr when
+// either window does not exist or the tree belongs to neither.
+const void* GetOtherGuestListTree(const void* tree);
+
+} // namespace qv

@@ -1,0 +1,232 @@
+#include "plan/plan_xml.h"
+
+#include "eventdata/generic_data_set.h"
+#include "foundation/checked.h"
+#include "foundation/conversions.h"
+#include "foundation/text_escape.h"
+#include "foundation/text_helpers.h"
+#include "plan/value_names.h"
+#include "server/guid_text.h"
+
+#include <QHash>
+#include <QIODevice>
+#include <QXmlStreamReader>
+
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+// The escape of a single backslash followed by "s" has no meaning in hints; it reads as a blank.
+constexpr QChar kHintSChar = u' ';
+
+QHash<QString, TPlanElementHandler>& Registry() {
+    static QHash<QString, TPlanElementHandler> registry = [] {
+        QHash<QString, TPlanElementHandler> r;
+        // Elements whose classes have not claimed them are read as plain plan objects.
+        for (TObjectType typ : {qvGroup, qvObjGroup, qvChair, qvTable, qvDancefloor, qvSegment}) {
+            r.insert(ObjectTypeElementName(typ).toLower(),
+                     {[typ](TQV_Object* current, const QXmlStreamAttributes& attributes) {
+                          auto obj = std::make_unique<TQV_Object>(
+                              TQV_Object::ReadGuidfromAttribs(attributes), typ, nullptr, TGPRect{});
+                          obj->ReadXMLAttributes(attributes);
+                          current->AddChild(obj.get());
+                          return obj.release();
+                      },
+                      nullptr});
+        }
+        return r;
+    }();
+    return registry;
+}
+
+QString LineMessage(const QXmlStreamReader& reader, const QString& what) {
+    return QStringLiteral("Plan XML, line %1: %2").arg(reader.lineNumber()).arg(what);
+}
+
+} // namespace
+
+QString XmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView name) {
+    for (const QXmlStreamAttribute& a : attributes)
+        if (a.name().compare(name, Qt::CaseInsensitive) == 0) return a.value().toString();
+    return QString();
+}
+
+bool HasXmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView name) {
+    for (const QXmlStreamAttribute& a : attributes)
+        if (a.name().compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+void WriteXMLBytes(QIODevice& file, const QByteArray& bytes) {
+    if (file.write(bytes) != bytes.size())
+        throw EInOutError(QStringLiteral("Write error: %1").arg(file.errorString()));
+}
+
+void WriteXMLAttribute(QIODevice& file, QLatin1StringView name, const QString& value) {
+    QByteArray out(name.data(), name.size());
+    out += "=\"";
+    out += XMLEscapeUTF8(value);
+    out += "\" ";
+    WriteXMLBytes(file, out);
+}
+
+void WriteXMLAttribute(QIODevice& file, QLatin1StringView name, qint64 value) {
+    QByteArray out(name.data(), name.size());
+    out += "=\"" + QByteArray::number(value) + "\" ";
+    WriteXMLBytes(file, out);
+}
+
+void RegisterPlanElement(const QString& element, TPlanElementHandler handler) {
+    Registry().insert(element.toLower(), std::move(handler));
+}
+
+// ---- TQV_Object: XML members --------------------------------------------------------------
+
+void TQV_Object::WriteXML(QIODevice& file) const {
+    const QByteArray name = ObjectTypeElementName(FObjType).toUtf8();
+    WriteXMLBytes(file, "<" + name + " ");
+    WriteXMLAttributes(file);
+    WriteXMLBytes(file, ">\r\n");
+    if (FChildren)
+        for (const auto& c : *FChildren)
+            c->WriteXML(file);
+    if (FMetaData) {
+        WriteXMLBytes(file, "<METADATA>\r\n");
+        FMetaData->writexml(file);
+        WriteXMLBytes(file, "</METADATA>\r\n");
+    }
+    if (FLabels)
+        for (const auto& l : *FLabels)
+            l->WriteXML(file);
+    WriteXMLBytes(file, "</" + name + ">\r\n");
+}
+
+void TQV_Object::WriteXMLAttributes(QIODevice& file) const {
+    WriteXMLAttribute(file, QLatin1StringView("guid"), GUIDToText36(FUniqueID));
+    WriteXMLAttribute(file, QLatin1StringView("left"), FRect.X);
+    WriteXMLAttribute(file, QLatin1StringView("top"), FRect.Y);
+    WriteXMLAttribute(file, QLatin1StringView("width"), FRect.Width);
+    WriteXMLAttribute(file, QLatin1StringView("height"), FRect.Height);
+    if (!FLabel.isEmpty()) WriteXMLAttribute(file, QLatin1StringView("label"), FLabel);
+    if (!FName.isEmpty()) WriteXMLAttribute(file, QLatin1StringView("name"), FName);
+    if (!FDescription.isEmpty())
+        WriteXMLAttribute(file, QLatin1StringView("description"), FDescription);
+    if (!FHint.isEmpty()) WriteXMLAttribute(file, QLatin1StringView("hint"), EscapeText(FHint));
+    if (FUserObject) WriteXMLAttribute(file, QLatin1StringView("user"), QStringLiteral("1"));
+    if (!FCategory.isEmpty()) WriteXMLAttribute(file, QLatin1StringView("category"), FCategory);
+}
+
+QUuid TQV_Object::ReadGuidfromAttribs(const QXmlStreamAttributes& attributes) {
+    const QUuid guid = TextToGUIDOrNew(XmlAttribute(attributes, QLatin1StringView("guid")), true);
+    // The nil GUID counts as missing: two objects must never share it.
+    return guid.isNull() ? QUuid::createUuid() : guid;
+}
+
+void TQV_Object::ReadXMLAttributes(const QXmlStreamAttributes& attributes) {
+    const auto attr = [&](const char* name) {
+        return XmlAttribute(attributes, QLatin1StringView(name));
+    };
+    const qint32 x = StrToIntZero(attr("left"));
+    const qint32 y = StrToIntZero(attr("top"));
+    const qint32 w = StrToIntZero(attr("width"));
+    const qint32 h = StrToIntZero(attr("height"));
+    qint32 edge;
+    if (__builtin_add_overflow(x, w, &edge) || __builtin_add_overflow(y, h, &edge))
+        throw EOverflowError(
+            QStringLiteral("Object position out of range (left %1, top %2, width %3, height %4)")
+                .arg(x)
+                .arg(y)
+                .arg(w)
+                .arg(h));
+    FRect = {x, y, w, h};
+    FRotCenter = {w / 2.0f, h / 2.0f};
+    FLabel = attr("label");
+    FName = attr("name");
+    FDescription = attr("description");
+    FHint = UnescapeText(attr("hint"), kHintSChar);
+    FUserObject = StrToBoolDefault(attr("user"), false);
+    FCategory = attr("category");
+}
+
+// ---- Reading ------------------------------------------------------------------------------
+
+bool ReadPlanObjects(QXmlStreamReader& reader, TQV_Object& parent, QString& errormsg) {
+    struct TFrame {
+        TQV_Object* Obj;                    // nullptr: an element that made no object
+        const TPlanElementHandler* Handler; // of Obj
+        TQV_Object* Previous;               // the current object before the element
+    };
+    const qint32 childrenBefore = parent.GetChildCount();
+    const qint32 labelsBefore = parent.LabelCount();
+    std::vector<TFrame> stack;
+    TQV_Object* current = &parent;
+    bool ok = true;
+    try {
+        while (!reader.atEnd()) {
+            const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::StartElement) {
+                if (stack.size() >= size_t(MaxPlanXmlDepth)) {
+                    errormsg = LineMessage(reader, QStringLiteral("elements nested too deeply"));
+                    ok = false;
+                    break;
+                }
+                const QString name = reader.name().toString();
+                if (name.compare(QLatin1String("METADATA"), Qt::CaseInsensitive) == 0) {
+                    if (!current->MetaDataForWrite().ReadXMLFields(reader)) break;
+                    continue;
+                }
+                const auto it = Registry().constFind(name.toLower());
+                TQV_Object* obj = nullptr;
+                const TPlanElementHandler* handler = nullptr;
+                if (it != Registry().constEnd()) {
+                    handler = &it.value();
+                    obj = handler->Create(current, reader.attributes());
+                    if (!obj) {
+                        reader.skipCurrentElement();
+                        continue;
+                    }
+                }
+                stack.push_back({obj, handler, current});
+                if (obj) current = obj;
+            } else if (token == QXmlStreamReader::EndElement) {
+                if (stack.empty()) break; // the enclosing element ends
+                const TFrame frame = stack.back();
+                stack.pop_back();
+                if (frame.Obj) {
+                    if (frame.Handler->End) frame.Handler->End(frame.Obj);
+                    current = frame.Previous;
+                }
+            }
+        }
+        if (ok && reader.hasError()) {
+            errormsg = LineMessage(reader, reader.errorString());
+            ok = false;
+        }
+    } catch (const EQVError& e) {
+        errormsg = LineMessage(reader, e.Message());
+        ok = false;
+    }
+    if (!ok) {
+        // Nothing half-read stays: drop what was added to the parent.
+        while (parent.GetChildCount() > childrenBefore)
+            parent.RemoveChild(parent.GetLastChild());
+        while (parent.LabelCount() > labelsBefore)
+            parent.RemoveLabel(parent.GetLabel(parent.LabelCount() - 1));
+    }
+    return ok;
+}
+
+std::unique_ptr<TQV_Object> ParsePlanObjectXML(const QByteArray& xmltext, QString& errormsg) {
+    TQV_Object root(qvGroup, nullptr, TGPRect{});
+    QXmlStreamReader reader(xmltext);
+    if (!ReadPlanObjects(reader, root, errormsg)) return nullptr;
+    if (root.GetChildCount() == 0) {
+        errormsg = QStringLiteral("Plan XML holds no object");
+        return nullptr;
+    }
+    return root.RemoveChild(root.GetFirstChild());
+}
+
+} // namespace qv

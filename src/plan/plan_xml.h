@@ -1,0 +1,61 @@
+#pragma once
+
+// Plan-object XML: the writing helpers the classes share and the reader that turns the
+// elements of a room, a library or the clipboard back into plan objects. Each class registers
+// the XML constructor of its element; elements of the object-type table that no class has
+// claimed yet are read as plain plan objects of that type.
+//
+// The reader works on QXmlStreamReader, which expands no external entities, walks the elements
+// without recursion and refuses plan objects nested deeper than MaxPlanXmlDepth.
+
+#include "plan/qv_object.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QXmlStreamAttributes>
+
+#include <functional>
+#include <memory>
+
+class QIODevice;
+class QXmlStreamReader;
+
+namespace qv {
+
+inline constexpr int MaxPlanXmlDepth = 256;
+
+// The value of an attribute, its name compared without regard to case; empty when missing.
+QString XmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView name);
+bool HasXmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView name);
+
+// Writes UTF-8 bytes; raises EInOutError when the device does not take them all.
+void WriteXMLBytes(QIODevice& file, const QByteArray& bytes);
+// Writes name="value" and one blank, the value XML-escaped.
+void WriteXMLAttribute(QIODevice& file, QLatin1StringView name, const QString& value);
+void WriteXMLAttribute(QIODevice& file, QLatin1StringView name, qint64 value);
+
+// What the reader does with one element. Create gets the reader's current object and the
+// element's attributes and returns the new object (owned by its parent, or linked as a label),
+// which becomes the current object until the end tag; nullptr when the element was taken in
+// without a new object (its content is then skipped). End, when set, runs at the end tag of an
+// object Create made.
+struct TPlanElementHandler {
+    std::function<TQV_Object*(TQV_Object* current, const QXmlStreamAttributes& attributes)> Create;
+    std::function<void(TQV_Object* obj)> End;
+};
+
+// Registers the handler of an element name (compared without regard to case); a later
+// registration replaces an earlier one.
+void RegisterPlanElement(const QString& element, TPlanElementHandler handler);
+
+// Reads the plan elements inside the element at which the reader stands (its start tag just
+// read; at the document start: the whole document) into parent. On any error (malformed XML,
+// invalid UTF-8, nesting too deep, a value that does not fit) returns false with a message
+// naming the line, and parent is left as it was.
+bool ReadPlanObjects(QXmlStreamReader& reader, TQV_Object& parent, QString& errormsg);
+
+// Reads one object from XML text (the first plan element); nullptr with a message when the text
+// holds none or is refused. The caller owns the result.
+std::unique_ptr<TQV_Object> ParsePlanObjectXML(const QByteArray& xmltext, QString& errormsg);
+
+} // namespace qv
