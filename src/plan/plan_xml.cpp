@@ -119,7 +119,8 @@ void TQV_Object::WriteXMLAttributes(QIODevice& file) const {
 }
 
 QUuid TQV_Object::ReadGuidfromAttribs(const QXmlStreamAttributes& attributes) {
-    const QUuid guid = TextToGUIDOrNew(XmlAttribute(attributes, QLatin1StringView("guid")), true);
+    const QUuid guid =
+        TextToGUIDOrNew(XmlAttribute(attributes, QLatin1StringView("guid")).trimmed(), true);
     // The nil GUID counts as missing: two objects must never share it.
     return guid.isNull() ? QUuid::createUuid() : guid;
 }

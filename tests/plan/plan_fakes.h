@@ -1,0 +1,79 @@
+#pragma once
+
+// Fakes shared by the plan-object tests: a room root that counts renumbering and view
+// notifications, an info label, a seat with a role and a shell that records its calls.
+
+#include "plan/plan_services.h"
+#include "plan/qv_object.h"
+
+#include <QRectF>
+
+namespace qv::test {
+
+class FakeRoot : public TQV_Object, public IQVTreeRoot {
+public:
+    explicit FakeRoot(const TGPRect& r = {0, 0, 600, 600}) : TQV_Object(qvGroup, nullptr, r) {}
+    IQVTreeRoot* AsTreeRoot() override { return this; }
+    void RenumberTree() override {
+        ++Renumbered;
+        TQV_OBjectList tables;
+        GetTables(tables);
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            tables[i]->SetTableIdx(qint32(i));
+    }
+    void NotifyViewsTreeChanged() override { ++ViewNotifications; }
+    int Renumbered = 0;
+    int ViewNotifications = 0;
+};
+
+// A plain object that counts as a table.
+class FakeTable : public TQV_Object {
+public:
+    FakeTable(TQV_Object* parent, const TGPRect& r) : TQV_Object(qvTable, parent, r) {}
+    bool IsTable() const override { return true; }
+};
+
+class FakeLabel : public TQV_Object, public IQVInfoLabel {
+public:
+    explicit FakeLabel(const QRectF& drawrect = {})
+        : TQV_Object(qvLabel, nullptr, {0, 0, 10, 10}), DrawRect(drawrect) {}
+    void SetLinkedObject(TQV_Object* obj) override { Linked = obj; }
+    QRectF GetLabelDrawRect() const override { return DrawRect; }
+    void ResetEvaluation() override { ++Resets; }
+    TQV_Object* CreateCopy(TQV_Object* aParent, bool, bool) override {
+        auto* copy = new FakeLabel(DrawRect);
+        if (aParent) aParent->AddLabel(copy);
+        return copy;
+    }
+    QRectF DrawRect;
+    TQV_Object* Linked = nullptr;
+    int Resets = 0;
+};
+
+class FakeSeat : public TQV_Object, public IQVSeatRole {
+public:
+    FakeSeat(TQV_Object* parent, const TGPRect& r, TSeatRole role)
+        : TQV_Object(qvChair, parent, r), Role(role) {}
+    TSeatRole GetSeatRole() const override { return Role; }
+    void SetSeatRole(TSeatRole role) override { Role = role; }
+    TSeatRole Role;
+};
+
+class FakeShell : public IQVPlanShell {
+public:
+    FakeShell() { SetPlanShell(this); }
+    ~FakeShell() override { SetPlanShell(nullptr); }
+    void SetEModified(bool) override {}
+    void NotifySeatListChange(qint32) override { ++SeatListChanges; }
+    float GetSeatDistance() override { return 150; }
+    bool PromptValue(const QString&, QString&) override { return false; }
+    bool PromptValues3(const QString&, QString&, QString&, QString&) override { return false; }
+    void ShowInformationFmt(const QString&, const QStringList&, qint32) override {}
+    const void* GuestListTree(int index) override { return Trees[index]; }
+    void UpdateGuestTree() override {}
+    void UpdateSeatTree() override {}
+    int SeatListChanges = 0;
+    const void* Trees[2] = {nullptr, nullptr};
+};
+
+} // namespace qv::test
