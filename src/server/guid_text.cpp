@@ -55,10 +55,11 @@ QUuid TextToGUID(const QString& text) {
 }
 
 QUuid TextToGUIDOrNew(const QString& text, bool createnew) {
-    if (text.trimmed().isEmpty()) return createnew ? QUuid::createUuid() : QUuid();
-    if (!createnew) return TextToGUID(text);
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return createnew ? QUuid::createUuid() : QUuid();
+    if (!createnew) return TextToGUID(trimmed);
     try {
-        return TextToGUID(text);
+        return TextToGUID(trimmed);
     } catch (const EConvertError&) {
         return QUuid::createUuid();
     }

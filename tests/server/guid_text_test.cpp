@@ -40,6 +40,7 @@ TEST(GuidText, TextToGuidOrNew) {
     EXPECT_FALSE(TextToGUIDOrNew("junk", true).isNull());
     EXPECT_THROW(TextToGUIDOrNew("junk", false), EConvertError);
     EXPECT_EQ(GUIDToText36(TextToGUIDOrNew(kGuid, true)), kGuid);
+    EXPECT_EQ(GUIDToText36(TextToGUIDOrNew(QStringLiteral("  ") + kGuid + QStringLiteral(" "), false)), kGuid);
 }
 
 TEST(GuidText, BytesAreInMemoryOrder) {
