@@ -3,9 +3,13 @@
 
 find_program(QV_CCACHE ccache)
 if(QV_CCACHE)
-  set(CMAKE_CXX_COMPILER_LAUNCHER "${QV_CCACHE}")
-  # Precompiled headers and ccache agree only with these settings.
-  set(ENV{CCACHE_SLOPPINESS} "pch_defines,time_macros,include_file_mtime,include_file_ctime")
+  # Paths below the source tree are hashed relative to it, so a fresh clone in another folder
+  # (as CI makes) still hits the cache; precompiled headers need the sloppiness settings.
+  set(CMAKE_CXX_COMPILER_LAUNCHER
+      "${CMAKE_COMMAND}" -E env
+      "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      "${QV_CCACHE}")
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
