@@ -7,6 +7,7 @@
 // guest sits on is known only to the event's room seating.
 
 #include "eventdata/generic_data_set.h"
+#include "foundation/graphics_resources.h"
 #include "plan/plan_types.h"
 #include "server/audit_data.h"
 
@@ -26,7 +27,7 @@ class TQV_GuestGroup;
 class TQV_Seat;
 class TQV_Filter;
 
-enum TFilterState : quint8 { fsUnselected, fsSelected };
+// TFilterState (fsUnselected, fsSelected) is the one of the shared drawing resources.
 
 // What guests and guest groups share.
 class TQV_GuestBase {

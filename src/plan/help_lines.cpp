@@ -35,8 +35,8 @@ QByteArray RoomPositionText(float value) {
 }
 
 void WriteHelpLine(QIODevice& file, THelpLineType t, const QByteArray& position) {
-    WriteXMLBytes(file, "<help-line type=\"" + HelpLineTypeText(t) + "\" position=\"" +
-                            position + "\" />\r\n");
+    WriteXMLBytes(file, "<help-line type=\"" + HelpLineTypeText(t) + "\" position=\"" + position +
+                            "\" />\r\n");
 }
 
 } // namespace

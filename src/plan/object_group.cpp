@@ -1,11 +1,17 @@
 #include "plan/object_group.h"
 
+#include "eventdata/guest_relation.h"
 #include "foundation/checked.h"
 #include "foundation/conversions.h"
+#include "foundation/drawing_helpers.h"
+#include "foundation/graphics_resources.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
+#include "foundation/preference_colors.h"
 #include "foundation/qv_assert.h"
+#include "plan/guest.h"
 #include "plan/plan_xml.h"
+#include "plan/seat.h"
 
 #include <QIODevice>
 #include <QPainter>
@@ -63,13 +69,12 @@ void TQV_GroupBase::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions v
     TPainterSave save(g);
     // x, y is the parent's origin; the group's own placement follows.
     QTransform t = g.worldTransform();
-    ApplyGroupPlacement(t, {CheckedAdd(x, FRect.X), CheckedAdd(y, FRect.Y), FRect.Width,
-                            FRect.Height},
+    ApplyGroupPlacement(t,
+                        {CheckedAdd(x, FRect.X), CheckedAdd(y, FRect.Y), FRect.Width, FRect.Height},
                         FRotationAngle);
     g.setWorldTransform(t);
     if (Selected())
-        FillRectUnlessPrinting(g, QRectF(0, 0, FRect.Width, FRect.Height), 0x20FF0000u,
-                               drawstate);
+        FillRectUnlessPrinting(g, QRectF(0, 0, FRect.Width, FRect.Height), 0x20FF0000u, drawstate);
     if (drawstate != dsSelectionRender) {
         if (FChildren)
             for (const auto& c : *FChildren)
@@ -134,10 +139,9 @@ TQV_ObjectGroup::TQV_ObjectGroup(TQV_Object* aParent, const TGPRect& ARect)
 TQV_ObjectGroup::TQV_ObjectGroup(const QUuid& guid, TQV_Object* aParent, const TGPRect& ARect)
     : TQV_GroupBase(guid, qvObjGroup, aParent, ARect) {}
 
-TQV_ObjectGroup* TQV_ObjectGroup::CreateFromList(const TQV_OBjectList& objlist,
-                                                 TQV_Object* aParent, bool bCopyGuests) {
-    if (objlist.isEmpty())
-        throw ERangeError(QStringLiteral("A group needs at least one object"));
+TQV_ObjectGroup* TQV_ObjectGroup::CreateFromList(const TQV_OBjectList& objlist, TQV_Object* aParent,
+                                                 bool bCopyGuests) {
+    if (objlist.isEmpty()) throw ERangeError(QStringLiteral("A group needs at least one object"));
     qint32 minX = std::numeric_limits<qint32>::max();
     qint32 minY = std::numeric_limits<qint32>::max();
     qint32 maxRight = -std::numeric_limits<qint32>::max();
@@ -177,8 +181,8 @@ TQV_ObjectGroup* TQV_ObjectGroup::CreateFromXML(const QUuid& guid, TQV_Object* a
     group->FTableGroup =
         StrToBoolDefault(XmlAttribute(xmlattribs, QLatin1StringView("table")).trimmed(), false);
     // Kept as written: a file read and written again says the same.
-    group->FRotationAngle = float(
-        StrToIntDefault(XmlAttribute(xmlattribs, QLatin1StringView("angle")).trimmed(), 0));
+    group->FRotationAngle =
+        float(StrToIntDefault(XmlAttribute(xmlattribs, QLatin1StringView("angle")).trimmed(), 0));
     if (aParent) aParent->AddChild(group.get());
     return group.release();
 }
@@ -218,10 +222,9 @@ QString TQV_ObjectGroup::GetTableIdent() const {
 
 QString TQV_ObjectGroup::AutoName() const {
     const qint32 idx = const_cast<TQV_ObjectGroup*>(this)->TableIdx();
-    return FormatText(
-        LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("AUTO_TABLE_NAME"),
-                       QStringLiteral("Table %d")),
-        {CheckedAdd(idx, 1)});
+    return FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("AUTO_TABLE_NAME"),
+                                     QStringLiteral("Table %d")),
+                      {CheckedAdd(idx, 1)});
 }
 
 bool TQV_ObjectGroup::HasFirstSeat() const {
@@ -243,8 +246,7 @@ void TQV_ObjectGroup::RenumSeats(qint32& sc) {
 }
 
 TQV_Object* TQV_ObjectGroup::GetObjectAt(const QPointF& pt, QPainter& g, QTransform& gt,
-                                         bool bSelected, bool bSearchInGroups,
-                                         qint32& hitarea) {
+                                         bool bSelected, bool bSearchInGroups, qint32& hitarea) {
     TPainterSave save(g);
     QTransform t = g.worldTransform();
     t.translate(FRect.X, FRect.Y);
@@ -307,8 +309,7 @@ float TQV_ObjectGroup::CalculateScore() {
     return nonzero == 0 ? 0.0f : float(sum / nonzero);
 }
 
-TQV_Object* TQV_ObjectGroup::CreateCopy(TQV_Object* aParent, bool bCopyGuests,
-                                        bool bCopyMetadata) {
+TQV_Object* TQV_ObjectGroup::CreateCopy(TQV_Object* aParent, bool bCopyGuests, bool bCopyMetadata) {
     auto* copy = new TQV_ObjectGroup(aParent, FRect);
     CopyBaseFieldsTo(copy);
     copy->FObjType = FObjType;
@@ -367,6 +368,246 @@ void RegisterObjectGroupXML() {
                                                    current, attributes);
          },
          nullptr});
+}
+
+} // namespace qv
+
+// ---- Seating a guest on a group -----------------------------------------------------------
+
+namespace qv {
+
+void TQV_ObjectGroup::SetGuest(TQV_Guest* guest) {
+    if (!guest) return;
+    const qint32 n = GetSeatCount();
+    TQV_Seat* target = nullptr;
+    for (qint32 i = 0; i < n && !target; ++i) {
+        TQV_Seat* seat = GetSeat(i);
+        if (seat && !seat->GetGuest() && seat->GetSeatRole() >= 0 &&
+            seat->GetSeatRole() == guest->ERole())
+            target = seat;
+    }
+    for (qint32 i = 0; i < n && !target; ++i) {
+        TQV_Seat* seat = GetSeat(i);
+        if (!seat) continue;
+        TQV_Guest* occupant = seat->GetGuest();
+        if (occupant == guest) return; // already seated here, before any free seat
+        if (!occupant) target = seat;
+    }
+    if (target) target->SetGuest(guest);
+}
+
+// ---- Guest name labels and relation lines -------------------------------------------------
+
+namespace {
+
+bool WantsGuestLabels(TViewOptions vo) {
+    return vo.Contains(voGuestLabelsFull) || vo.Contains(voGuestLabelsFirst) ||
+           vo.Contains(voGuestLabelsLast) || vo.Contains(voGuestLabelsCustom);
+}
+
+// The label point and string format of a seat's guest label; P is the seat's point.
+void GuestLabelPlacement(const TQV_Seat& seat, const QPointF& P, QPointF& labelpt,
+                         TGPStringFormat& format) {
+    const TSeatLabelPosition lp = seat.LabelPos();
+    if (lp >= slpTop && lp <= slpTopLeft) {
+        TGPPointF ptf{float(P.x()), float(P.y())};
+        int sf = 0;
+        seat.GetLabelPosAndFormat(ptf, sf);
+        labelpt = QPointF(ptf.X, ptf.Y);
+        format = TGPStringFormat();
+        format.Alignment = Qt::Alignment(sf) & Qt::AlignHorizontal_Mask;
+        format.LineAlignment = Qt::Alignment(sf) & Qt::AlignVertical_Mask;
+        return;
+    }
+    const bool even = lp == slpEven;
+    const auto use = [&](qreal dx, qreal dy, const TGPStringFormat* f) {
+        labelpt = P + QPointF(dx, dy);
+        format = f ? *f : TGPStringFormat();
+    };
+    switch (seat.ESeatOrient()) {
+    case soLeftOfTable:
+        use(10, -10, GPGuestLabelRightFormat);
+        break;
+    case soTopOfTable:
+        even ? use(0, -30, GPGuestLabelAboveFormat) : use(0, 14, GPGuestLabelBelowFormat);
+        break;
+    case soRightOfTable:
+        use(-10, 10, GPGuestLabelLeftFormat);
+        break;
+    case soBottomOfTable:
+        even ? use(0, 30, GPGuestLabelBelowFormat) : use(0, -14, GPGuestLabelAboveFormat);
+        break;
+    case soCenter:
+        use(0, 28, even ? GPGuestLabelAboveFormat : GPGuestLabelBelowFormat);
+        break;
+    default:
+        use(-20, 0, GPGuestLabelBelowFormat);
+        break;
+    }
+}
+
+// The label text; the drawing and the bounds look the kinds up in different orders.
+QString GuestLabelText(const TQV_Guest& guest, TViewOptions vo, bool forDrawing) {
+    if (vo.Contains(voGuestLabelsFull))
+        return guest.GetGuestNameFirst() + QStringLiteral("\r\n") + guest.GetGuestNameLast();
+    if (forDrawing) {
+        if (vo.Contains(voGuestLabelsCustom)) return guest.GetGuestDataCustom();
+        if (vo.Contains(voGuestLabelsFirst)) return guest.GetGuestNameFirst();
+        if (vo.Contains(voGuestLabelsLast)) return guest.GetGuestNameLast();
+    } else {
+        if (vo.Contains(voGuestLabelsFirst)) return guest.GetGuestNameFirst();
+        if (vo.Contains(voGuestLabelsLast)) return guest.GetGuestNameLast();
+        if (vo.Contains(voGuestLabelsCustom)) return guest.GetGuestDataCustom();
+    }
+    return QString();
+}
+
+// The measured box of a label, wrapped onto a second line when wider than the maximum.
+QRectF MeasureGuestLabel(QPainter& g, const QString& text, const QPointF& labelpt,
+                         const TGPStringFormat& format) {
+    const QFont font = GPGuestLabelFont ? *GPGuestLabelFont : QFont();
+    QRectF box = MeasureString(g, text, font, labelpt, format);
+    if (box.width() > MaxGuestLabelWidth) {
+        if (format.Alignment & Qt::AlignHCenter)
+            box.moveLeft(box.left() + (box.width() - MaxGuestLabelWidth) / 2.0);
+        box.setWidth(MaxGuestLabelWidth);
+        box.setHeight(box.height() * 2);
+        TGPStringFormat wrapping = format;
+        wrapping.NoWrap = false;
+        box = QRectF(box.topLeft(), QSizeF(MaxGuestLabelWidth,
+                                           g.boundingRect(box, wrapping.Flags(), text).height()));
+        box.setWidth(MaxGuestLabelWidth);
+    }
+    return box;
+}
+
+QRectF WidenLabelBox(const QRectF& box, const TGPStringFormat& format) {
+    QRectF wide = box;
+    wide.setWidth(box.width() + 6);
+    if (format.Alignment & Qt::AlignHCenter) wide.moveLeft(box.left() - 3);
+    return wide;
+}
+
+void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPointF& P,
+                       const TGPPointF& W, TViewOptions vo) {
+    std::unique_ptr<QList<TGuestRelation*>> relations;
+    if (!GetGuestRelations(&guest, relations) || !relations) return;
+    for (qsizetype j = 0; j < relations->size(); ++j) {
+        const TGuestRelation* rel = relations->at(j);
+        const TPreference pref = rel->GetEPreference();
+        if (!((pref >= 0 && vo.Contains(voPosGuestLinks)) ||
+              (pref < 0 && vo.Contains(voNegGuestLinks))))
+            continue;
+        if (GPRelationPen) {
+            QPen pen = *GPRelationPen;
+            pen.setColor(QColor::fromRgba(PreferenceColors[pref]));
+            *GPRelationPen = pen;
+        }
+        const qreal off = qreal(j);
+        TQV_Guest* linked = rel->GetELinkedGuest();
+        TQV_Seat* linkedSeat = linked ? linked->GetSeat() : nullptr;
+        if (linkedSeat) {
+            if (linkedSeat->GetParentGroup() != seat.GetParentGroup()) continue;
+            const QPointF Q(linkedSeat->EWorldPoint().X - W.X, linkedSeat->EWorldPoint().Y - W.Y);
+            DrawRelationLine(g, P + QPointF(off, off), Q + QPointF(off, off));
+        } else {
+            QPointF dir(0, -1);
+            switch (seat.ESeatOrient()) {
+            case soLeftOfTable:
+                dir = QPointF(-1, 0);
+                break;
+            case soRightOfTable:
+                dir = QPointF(1, 0);
+                break;
+            case soBottomOfTable:
+                dir = QPointF(0, 1);
+                break;
+            default:
+                break;
+            }
+            DrawRelationLine(g, P + dir * 20, P + dir * 45);
+        }
+    }
+}
+
+// The walk both routines share: every seat below obj that has a guest, in list order.
+template <typename F> void ForEachSeatedGuest(TQV_Object* obj, F&& f) {
+    obj->CalcCenterPoints();
+    TQV_OBjectList seats;
+    obj->SelectObjects({qvChair}, seats);
+    for (TQV_Object* o : seats) {
+        auto* seat = dynamic_cast<TQV_Seat*>(o);
+        if (!seat) continue;
+        TQV_Guest* guest = seat->GetGuest();
+        if (guest) f(*seat, *guest);
+    }
+}
+
+} // namespace
+
+void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
+                          TViewOptions viewoptions, TGPRect& rect) {
+    if (!obj) return;
+    TPainterSave save(g);
+    g.translate(x, y);
+    g.setRenderHint(QPainter::Antialiasing, true);
+    const TGPPointF W = obj->GetWorldCoord({0, 0});
+    const qint32 wx = RoundToInt32(W.X), wy = RoundToInt32(W.Y);
+    rect = {wx, wy, 0, 0};
+    QRectF region;
+    bool any = false;
+    ForEachSeatedGuest(obj, [&](TQV_Seat& seat, TQV_Guest& guest) {
+        if (!WantsGuestLabels(viewoptions)) return;
+        TQV_Seat* guestSeat = guest.GetSeat();
+        const TQV_Seat& at = guestSeat ? *guestSeat : seat;
+        const QPointF P(at.EWorldPoint().X, at.EWorldPoint().Y);
+        QPointF labelpt;
+        TGPStringFormat format;
+        GuestLabelPlacement(seat, P, labelpt, format);
+        const QString text = GuestLabelText(guest, viewoptions, false);
+        if (text.isEmpty()) return;
+        const QRectF box = WidenLabelBox(MeasureGuestLabel(g, text, labelpt, format), format);
+        region = any ? region.united(box) : box;
+        any = true;
+        const QRect ib = region.toAlignedRect();
+        rect = {ib.x(), ib.y(), ib.width(), ib.height()};
+    });
+    if (!any) {
+        rect = {0, 0, 0, 0};
+        return;
+    }
+    rect.X = CheckedSub(rect.X, wx);
+    rect.Y = CheckedSub(rect.Y, wy);
+}
+
+void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
+                             TViewOptions viewoptions) {
+    if (!obj) return;
+    TPainterSave save(g);
+    g.translate(x, y);
+    g.setRenderHint(QPainter::Antialiasing, true);
+    const TGPPointF W = obj->GetWorldCoord({0, 0});
+    const QFont font = GPGuestLabelFont ? *GPGuestLabelFont : QFont();
+    const bool links =
+        viewoptions.Contains(voNegGuestLinks) || viewoptions.Contains(voPosGuestLinks);
+    ForEachSeatedGuest(obj, [&](TQV_Seat& seat, TQV_Guest& guest) {
+        const QPointF P(seat.EWorldPoint().X - W.X, seat.EWorldPoint().Y - W.Y);
+        if (links) DrawRelationLines(g, seat, guest, P, W, viewoptions);
+        if (!WantsGuestLabels(viewoptions)) return;
+        QPointF labelpt;
+        TGPStringFormat format;
+        GuestLabelPlacement(seat, P, labelpt, format);
+        const QString text = GuestLabelText(guest, viewoptions, true);
+        if (text.isEmpty()) return;
+        const QRectF box = MeasureGuestLabel(g, text, labelpt, format);
+        if (GPLabelBackBrush) g.fillRect(box, *GPLabelBackBrush);
+        const QBrush* brush =
+            viewoptions.Contains(voHighContrast) ? GPBlackBrush : GPNameLabelBrush;
+        TGPStringFormat wrapping = format;
+        wrapping.NoWrap = false;
+        DrawString(g, text, font, brush ? *brush : QBrush(Qt::black), WidenLabelBox(box, format),
+                   wrapping);
+    });
 }
 
 } // namespace qv

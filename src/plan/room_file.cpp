@@ -75,8 +75,9 @@ bool WriteRoomFile(const TQV_Group& group, const QString& filename, QString& err
     if (hadFile) {
         QFile::remove(backup);
         if (!QFile::rename(pendingBackup, backup))
-            TQVLogger::Log(QStringLiteral("The backup %1 of the room file could not be renamed to %2")
-                               .arg(pendingBackup, backup));
+            TQVLogger::Log(
+                QStringLiteral("The backup %1 of the room file could not be renamed to %2")
+                    .arg(pendingBackup, backup));
     }
     return true;
 }
