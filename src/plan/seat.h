@@ -4,6 +4,7 @@
 // does not hold its guest: the open event's room seating keeps every seat-guest link and the
 // seat asks it. The checks that decide whether a guest may be put on a seat by hand live here.
 
+#include "foundation/graphics_resources.h"
 #include "plan/guest.h"
 #include "plan/qv_object.h"
 
@@ -50,6 +51,19 @@ public:
 
 protected:
     ~IQVSeatFilter() = default;
+};
+
+// What a seat asks of the root group of its room (the room group implements it).
+class IQVSeatRoom {
+public:
+    // The room record queued for the server when a seat's category changes; nullptr when the
+    // room has none.
+    virtual IQV_RESTObject* SeatRoomRecord() = 0;
+    // Repaints every view of the room.
+    virtual void InvalidateSeatViews() = 0;
+
+protected:
+    ~IQVSeatRoom() = default;
 };
 
 class TQV_Seat : public TQV_Object, public IQVSeatRole {
@@ -130,9 +144,10 @@ public:
     void SetLabelPos(TSeatLabelPosition Value) { FLabelPos = Value; }
     TGPRect GetLabelRect() const { return FLabelRect; }
     void SetLabelRect(const TGPRect& Value) { FLabelRect = Value; }
-    // The anchor point and text alignment (Qt::Alignment flags) of the guest's name label, for
-    // the eight compass label positions slpTop..slpTopLeft.
-    void GetLabelPosAndFormat(TGPPointF& ptf, int& sf) const;
+    // The anchor point and string format of the guest's name label, for the eight compass
+    // label positions slpTop..slpTopLeft: ptf goes in as the starting point and comes back as
+    // the anchor. Other positions keep the point and give GPCenterFormat.
+    void GetLabelPosAndFormat(TGPPointF& ptf, const TGPStringFormat*& sf) const;
 
     // ---- Other operations ------------------------------------------------------------------
     // fsSelected for nullptr, otherwise the filter's seat verdict.
