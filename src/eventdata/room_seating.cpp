@@ -3,6 +3,9 @@
 #include "eventdata/event.h"
 #include "foundation/qv_assert.h"
 #include "plan/guest.h"
+#include "plan/seat.h"
+
+#include <vector>
 
 namespace qv {
 
@@ -65,6 +68,98 @@ void TRoomSeating::RemoveGuest(TQV_Guest* guest) {
     if (link == nullptr || link->FGuest != guest) return;
     RemoveLinkFromMaps(link);
     delete link;
+}
+
+TQV_Guest* TRoomSeating::GetGuest(const TQV_Seat* seat) const {
+    if (seat == nullptr) return nullptr;
+    const TSeatGuestLink* link = FSeatGuestMap.Get(seat->EGUID(), nullptr);
+    return link == nullptr ? nullptr : link->FGuest;
+}
+
+TQV_Guest* TRoomSeating::SeatGuest(TQV_Seat* seat, TQV_Guest* guest) {
+    TQV_Seat* former = GetSeat(guest);
+    TQV_Guest* occupant = GetGuest(seat);
+    if (former == nullptr)
+        SetSeatLink(seat, nullptr); // an occupant loses his seat
+    else if (occupant != nullptr)
+        SetSeatLink(former, occupant); // the occupant takes the guest's former seat
+    else
+        SetSeatLink(former, nullptr);
+    SetSeatLink(seat, guest);
+    return occupant;
+}
+
+void TRoomSeating::SetSeatLink(TQV_Seat* seat, TQV_Guest* guest) {
+    QV_ASSERT(seat != nullptr);
+    const QUuid seatkey = seat->EGUID();
+    TSeatGuestLink* link = FSeatGuestMap.Get(seatkey, nullptr);
+    if (link == nullptr) {
+        if (guest != nullptr && guest->CheckTicket()) {
+            // The guest leaves any other seat.
+            if (TSeatGuestLink* previous = FGuestSeatMap.Get(guest->EGUID(), nullptr)) {
+                RemoveLinkFromMaps(previous);
+                delete previous;
+            }
+            link = new TSeatGuestLink(this, seat, seatkey, guest);
+            FSeatGuestMap.Add(seatkey, link);
+            FGuestSeatMap.Add(guest->EGUID(), link);
+        }
+        MarkEventModified();
+        return;
+    }
+    if ((link->FGuest != nullptr && !link->FGuest->CheckTicket()) ||
+        (guest != nullptr && !guest->CheckTicket()))
+        return;
+    RemoveLinkFromMaps(link);
+    if (guest == nullptr) {
+        delete link;
+        MarkEventModified();
+        return;
+    }
+    // The link is used again for the new guest; the guest's link to another seat goes.
+    if (TSeatGuestLink* previous = FGuestSeatMap.Get(guest->EGUID(), nullptr)) {
+        RemoveLinkFromMaps(previous);
+        delete previous;
+    }
+    link->FGuest = guest;
+    link->FSeat = seat;
+    link->FSeatKey = seatkey;
+    FGuestSeatMap.Add(guest->EGUID(), link);
+    FSeatGuestMap.Add(seatkey, link);
+    MarkEventModified();
+}
+
+void TRoomSeating::RemoveSeat(TQV_Seat* seat) {
+    if (seat == nullptr) return;
+    const QUuid seatkey = seat->EGUID();
+    // A freed seat must not stay reachable through the index.
+    if (FSeatIndex.Get(seatkey, nullptr) == seat) FSeatIndex.Remove(seatkey, nullptr);
+    TSeatGuestLink* link = FSeatGuestMap.Get(seatkey, nullptr);
+    if (link == nullptr || link->FSeat != seat) return;
+    RemoveLinkFromMaps(link);
+    delete link;
+}
+
+void TRoomSeating::AddSeatList(const QList<TQV_Seat*>& seatlist) {
+    for (TQV_Seat* seat : seatlist)
+        if (seat != nullptr) FSeatIndex.Add(seat->EGUID(), seat);
+}
+
+void TRoomSeating::UpdateSeats(const QList<TQV_Seat*>& oldseats, const QList<TQV_Seat*>& newseats) {
+    for (TQV_Seat* seat : oldseats)
+        if (seat != nullptr) FSeatIndex.Remove(seat->EGUID(), nullptr);
+    AddSeatList(newseats);
+    std::vector<TSeatGuestLink*> gone;
+    for (TSeatGuestLink* link : FSeatGuestMap.Values()) {
+        if (TQV_Seat* seat = FSeatIndex.Get(link->FSeatKey, nullptr))
+            link->FSeat = seat;
+        else
+            gone.push_back(link);
+    }
+    for (TSeatGuestLink* link : gone) {
+        RemoveLinkFromMaps(link);
+        delete link;
+    }
 }
 
 void TRoomSeating::MarkEventModified() {

@@ -5,6 +5,7 @@
 
 #include "foundation/hash_table.h"
 
+#include <QList>
 #include <QUuid>
 
 namespace qv {
@@ -43,6 +44,20 @@ public:
 
     // The seat of the guest; nullptr for no guest or an unseated guest.
     TQV_Seat* GetSeat(const TQV_Guest* guest) const;
+    // The guest on the seat; nullptr for no seat or a free seat.
+    TQV_Guest* GetGuest(const TQV_Seat* seat) const;
+
+    // Puts the guest on the seat. An occupant moves to the guest's former seat, or loses his
+    // seat when the guest had none; a nullptr guest empties the seat. A printed ticket of
+    // either guest blocks the change of the seat it concerns. Returns the former occupant.
+    TQV_Guest* SeatGuest(TQV_Seat* seat, TQV_Guest* guest);
+    // Sets (guest given) or clears (nullptr) the link of one seat; the guest leaves any other
+    // seat. Nothing changes when the seat's occupant or the guest has a printed ticket. Marks
+    // the event modified unless a printed ticket stopped it.
+    void SetSeatLink(TQV_Seat* seat, TQV_Guest* guest);
+    // The seat is being freed: drops its link (from both maps) and its index entry, unless
+    // they belong to a newer seat object of the same GUID.
+    void RemoveSeat(TQV_Seat* seat);
     qint32 LinkCount() const { return FSeatGuestMap.Count(); }
 
     // Removes the guest's link, unless its ticket was printed. Does not mark the event
@@ -54,6 +69,12 @@ public:
 
     // The seat index of the event's rooms (does not own the seats).
     TQV_Seat* SeatByGuid(const QUuid& guid) const;
+    // Files every seat of the list in the index under its GUID.
+    void AddSeatList(const QList<TQV_Seat*>& seatlist);
+    // A room's floor plan was replaced: the old seats leave the index, the new ones enter it,
+    // links move to the new seat objects of their GUIDs and links whose seat is gone are
+    // dropped.
+    void UpdateSeats(const QList<TQV_Seat*>& oldseats, const QList<TQV_Seat*>& newseats);
 
 private:
     void RemoveLinkFromMaps(TSeatGuestLink* link);

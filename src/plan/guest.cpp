@@ -11,10 +11,19 @@
 #include "eventdata/user_data.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
+#include "foundation/gp_image_list.h"
 #include "foundation/localization.h"
+#include "foundation/preference_colors.h"
 #include "foundation/transliterate.h"
 #include "plan/guest_group.h"
+#include "plan/role_images.h"
+#include "plan/seat.h"
 #include "server/guid_text.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
 
 namespace qv {
 
@@ -320,11 +329,18 @@ void TQV_Guest::SetGroupByGUID(const QUuid& groupguid) {
         FGuestData->SetFieldAsGuid(QStringLiteral("FK_guestgroup_ID"), FGroup->EGUID());
         FGuestData->SetFieldInternal(QStringLiteral("GROUPID"), FGroup->EGroupID());
     }
+    UnseatIfRoleMismatch();
 }
 
 void TQV_Guest::SetERole(TRoleID roleid) {
     FRoleID = ToRoleID(roleid);
     FGuestData->SetFieldAsInteger(QStringLiteral("FK_role_ID"), FRoleID);
+    UnseatIfRoleMismatch();
+}
+
+void TQV_Guest::UnseatIfRoleMismatch() {
+    const TQV_Seat* seat = GetSeat();
+    if (seat != nullptr && !seat->CheckSeatRole(this)) Unseat();
 }
 
 // ---- Links ---------------------------------------------------------------------------------
@@ -405,12 +421,21 @@ QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
         return fieldname.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
     };
     if (is("GUESTID")) return EKey();
+    const TQV_Seat* seat = nullptr;
+    const bool seatField = is("SEATID") || is("TABLEID") || is("SEATNUMBER");
+    if (seatField) seat = GetSeat();
+    if (is("SEATID")) return GUIDToText36(seat != nullptr ? seat->EGUID() : QUuid());
     if (is("EVENTID")) {
         IQVDataServices* services = GetDataServices();
         const TQV_Event* event = services != nullptr ? services->CurrentEvent() : nullptr;
         if (event == nullptr) event = FEvent;
         return GUIDToText36(event != nullptr ? event->EEventID() : QUuid());
     }
+    if (is("TABLEID")) {
+        const TQV_Object* table = seat != nullptr ? seat->EParent() : nullptr;
+        return table != nullptr && table->IsTable() ? table->GetTableIdent() : QString();
+    }
+    if (is("SEATNUMBER")) return seat != nullptr ? seat->SeatID() : QString();
     if (starts("ESCORT_")) {
         const QString name = fieldname.mid(7);
         IQVDataServices* services = GetDataServices();
@@ -444,6 +469,86 @@ QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
         return QString::number(link->FTicketNumber);
     }
     return FGuestData->GetField(fieldname);
+}
+
+// ---- Seating score -------------------------------------------------------------------------
+
+void TQV_Guest::CalculateScore() {
+    const TQV_Seat* seat = GetSeat();
+    if (seat == nullptr) {
+        FGuestScore = -100;
+        return;
+    }
+    std::unique_ptr<QList<TGuestRelation*>> relations;
+    if (!GetGuestRelations(this, relations)) {
+        FGuestScore = 0;
+        return;
+    }
+    float sum = 0;
+    for (const TGuestRelation* relation : *relations) {
+        const TQV_Guest* other = relation->GetELinkedGuest();
+        const TQV_Seat* otherseat = other != nullptr ? other->GetSeat() : nullptr;
+        if (otherseat != nullptr && otherseat->EParent() == seat->EParent())
+            sum += relation->CalculateScore(seat->CalcDistance(otherseat));
+        else
+            sum += relation->GetEPreference() <= 0 ? 1.0f : -1.0f; // far apart
+    }
+    FGuestScore = 100.0f * sum / float(relations->size());
+}
+
+// ---- Drawing -------------------------------------------------------------------------------
+
+namespace {
+constexpr int kGuestPictureSize = 30;
+constexpr int kFirstGenderImageID = 200;
+constexpr int kHarmonyBarWidth = 4;
+} // namespace
+
+void TQV_Guest::DrawGuestGP(QPainter& g, const TGPRect& rcdraw, TViewOptions viewoptions) const {
+    if (!FGuestData) return;
+    IQVRoleImages* roleimages = RoleImages();
+    const TGPImageList* list = roleimages != nullptr ? roleimages->PlanRoleImages() : nullptr;
+    if (list == nullptr) return;
+    int index;
+    if (viewoptions.Contains(voGuestRole1) || viewoptions.Contains(voGuestRole2))
+        index = FImageIndex;
+    else if (viewoptions.Contains(voGuestRole3))
+        index = roleimages->RoleImageIndexByID(kFirstGenderImageID + int(FGender));
+    else
+        return;
+    const QSize cell = roleimages->RoleImageCellSize();
+    const int dx = (rcdraw.Width - cell.width()) / 2;
+    const int dy = (rcdraw.Height - cell.height()) / 2;
+    list->Draw(g, index, rcdraw.X + dx, rcdraw.Y + dy, kGuestPictureSize, kGuestPictureSize,
+               FFilterState);
+}
+
+void TQV_Guest::DrawGuestCircGP(QPainter& g, const TGPRect& rcdraw,
+                                TViewOptions viewoptions) const {
+    const TGPRect clip = InflateGPRect(rcdraw, -11, -11);
+    QPainterPath path;
+    path.addEllipse(QRectF(clip.X, clip.Y, clip.Width, clip.Height));
+    g.save();
+    g.setClipPath(path, Qt::IntersectClip);
+    DrawGuestGP(g, rcdraw, viewoptions);
+    g.restore();
+}
+
+void TQV_Guest::DrawGuestHarmony(QPainter& g, const TGPRect& rcdraw,
+                                 TSeatOrientation seatorient) const {
+    std::unique_ptr<QList<TGuestRelation*>> relations;
+    if (!GetGuestRelations(this, relations)) return;
+    const int x =
+        seatorient == soLeftOfTable ? rcdraw.X - kHarmonyBarWidth : rcdraw.X + rcdraw.Width;
+    const QRectF bar(x, rcdraw.Y, kHarmonyBarWidth, rcdraw.Height);
+    const double filled = std::min(100.0, std::fabs(double(FGuestScore))) * bar.height() / 100.0;
+    g.save();
+    GPHarmonyBrush->setColor(QColor::fromRgba(PreferenceToColor(FGuestScore)));
+    g.fillRect(QRectF(bar.x(), bar.bottom() - filled, bar.width(), filled), *GPHarmonyBrush);
+    g.setPen(*GPSelectionPen);
+    g.setBrush(Qt::NoBrush);
+    g.drawRect(bar);
+    g.restore();
 }
 
 } // namespace qv

@@ -7,6 +7,8 @@
 // guest sits on is known only to the event's room seating.
 
 #include "eventdata/generic_data_set.h"
+#include "foundation/geometry.h"
+#include "foundation/graphics_resources.h"
 #include "plan/plan_types.h"
 #include "server/audit_data.h"
 
@@ -25,8 +27,6 @@ class TQV_Event;
 class TQV_GuestGroup;
 class TQV_Seat;
 class TQV_Filter;
-
-enum TFilterState : quint8 { fsUnselected, fsSelected };
 
 // What guests and guest groups share.
 class TQV_GuestBase {
@@ -136,6 +136,17 @@ public:
     // The guest's value of a field as text, computed fields included.
     QString GetFieldValue(const QString& fieldname) const;
 
+    // The seating score: the mean satisfaction of the guest's relations at the seats where
+    // the guests sit, -100..100, stored in FGuestScore (-100 for an unseated guest).
+    void CalculateScore();
+
+    // Drawing into a seat (rcdraw in plan units): the guest's picture in a square seat, in a
+    // round seat (clipped to the ellipse inside rcdraw shrunk by 11), and the harmony bar
+    // beside the seat showing FGuestScore.
+    void DrawGuestGP(QPainter& g, const TGPRect& rcdraw, TViewOptions viewoptions) const;
+    void DrawGuestCircGP(QPainter& g, const TGPRect& rcdraw, TViewOptions viewoptions) const;
+    void DrawGuestHarmony(QPainter& g, const TGPRect& rcdraw, TSeatOrientation seatorient) const;
+
     // Fired after every change of state, seat, invitation, image or server data.
     std::function<void(TQV_Guest*)> FOnGuestDataChange;
     QUuid FImageId;
@@ -169,6 +180,8 @@ private:
     void FireGuestChange();
     void MarkGroupStateDirty();
     void MarkEventModified();
+    // Unseats the guest when its seat's role reservation no longer admits it.
+    void UnseatIfRoleMismatch();
     void SetRelationsFromLinks(const QString& newvalue, const QString& typeprefix, int first);
 };
 
