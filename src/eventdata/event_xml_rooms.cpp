@@ -1,0 +1,167 @@
+#include "eventdata/event_xml_rooms.h"
+
+#include "foundation/errors.h"
+#include "plan/object_group.h"
+#include "plan/plan_xml.h"
+#include "plan/room_group.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+QString LineMessage(const QXmlStreamReader& reader, const QString& what) {
+    return QStringLiteral("Room XML, line %1: %2").arg(reader.lineNumber()).arg(what);
+}
+
+bool IsElement(const QXmlStreamReader& reader, QLatin1StringView name) {
+    return reader.name().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// Import: the same document without any attribute named "guid" (letter case counts), so that
+// every object read from it gets a new GUID. White space is kept, and with it the line numbers
+// of later messages.
+bool DropGuidAttributes(const QByteArray& in, QByteArray& out, QString& errormsg) {
+    QXmlStreamReader reader(in);
+    QXmlStreamWriter writer(&out);
+    writer.setAutoFormatting(false);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            writer.writeStartElement(reader.qualifiedName().toString());
+            for (const QXmlStreamAttribute& a : reader.attributes())
+                if (a.qualifiedName() != QLatin1String("guid"))
+                    writer.writeAttribute(a.qualifiedName().toString(), a.value().toString());
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            writer.writeEndElement();
+            break;
+        case QXmlStreamReader::Characters:
+            writer.writeCharacters(reader.text().toString());
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError()) {
+        errormsg = LineMessage(reader, reader.errorString());
+        return false;
+    }
+    return true;
+}
+
+void FinishRoom(TQV_Group& group) {
+    qint32 sc = 0;
+    group.RenumSeats(sc);
+    group.AdjustSize();
+}
+
+// The content of a "room" element; the reader stands on its start tag.
+std::unique_ptr<TQV_Group> ReadRoomElement(QXmlStreamReader& reader, QString& errormsg) {
+    const QXmlStreamAttributes roomattribs = reader.attributes();
+    const QString roomname = XmlAttribute(roomattribs, QLatin1StringView("description"));
+    const bool roomHasGuid = !XmlAttribute(roomattribs, QLatin1StringView("guid")).isEmpty();
+    std::vector<QXmlStreamAttributes> helplines, printareas;
+    std::unique_ptr<TQV_Group> group;
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) break; // the room ends
+        if (token != QXmlStreamReader::StartElement) continue;
+        if (IsElement(reader, QLatin1StringView("help-line"))) {
+            helplines.push_back(reader.attributes());
+            reader.skipCurrentElement();
+        } else if (IsElement(reader, QLatin1StringView("printarea"))) {
+            printareas.push_back(reader.attributes());
+            reader.skipCurrentElement();
+        } else if (IsElement(reader, QLatin1StringView("group")) && !group) {
+            // The plan keeps the rectangle and texts of its "group" element, so that a room
+            // file read and written again says the same.
+            const QXmlStreamAttributes attribs = reader.attributes();
+            group = std::make_unique<TQV_Group>(
+                TQV_Object::ReadGuidfromAttribs(roomHasGuid ? roomattribs : attribs), nullptr,
+                TGPRect{});
+            group->ReadXMLAttributes(attribs);
+            if (!ReadPlanObjects(reader, *group, errormsg)) return nullptr;
+        } else {
+            reader.skipCurrentElement();
+        }
+    }
+    if (reader.hasError()) {
+        errormsg = LineMessage(reader, reader.errorString());
+        return nullptr;
+    }
+    if (!group)
+        group = std::make_unique<TQV_Group>(TQV_Object::ReadGuidfromAttribs(roomattribs), nullptr,
+                                            TGPRect{0, 0, 600, 600});
+    group->SetObjectName(roomname);
+    for (const QXmlStreamAttributes& a : helplines)
+        group->AddHelpLineFromXML(a);
+    for (const QXmlStreamAttributes& a : printareas)
+        group->AddPrintAreaFromXML(a);
+    FinishRoom(*group);
+    return group;
+}
+
+// The older room file: the plan's children directly inside "quorvel-room".
+std::unique_ptr<TQV_Group> ReadOldRoomElement(QXmlStreamReader& reader, QString& errormsg) {
+    std::unique_ptr<TQV_Group> group(TQV_Group::CreateFromXML(nullptr, reader.attributes()));
+    if (!ReadPlanObjects(reader, *group, errormsg)) return nullptr;
+    FinishRoom(*group);
+    return group;
+}
+
+} // namespace
+
+std::unique_ptr<TQV_Group> ParseRoomXML(const QByteArray& xmltext, TParserMode mode,
+                                        QString& errormsg) {
+    errormsg.clear();
+    RegisterObjectGroupXML();
+    RegisterRoomGroupXML();
+    QByteArray stripped;
+    if (mode == modeImport) {
+        if (!DropGuidAttributes(xmltext, stripped, errormsg)) return nullptr;
+    }
+    QXmlStreamReader reader(mode == modeImport ? stripped : xmltext);
+    try {
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement) continue;
+            if (IsElement(reader, QLatin1StringView("room"))) {
+                std::unique_ptr<TQV_Group> group = ReadRoomElement(reader, errormsg);
+                return group;
+            }
+            if (IsElement(reader, QLatin1StringView("quorvel-room")))
+                return ReadOldRoomElement(reader, errormsg);
+        }
+    } catch (const EQVError& e) {
+        errormsg = LineMessage(reader, e.Message());
+        return nullptr;
+    }
+    errormsg = reader.hasError() ? LineMessage(reader, reader.errorString())
+                                 : QStringLiteral("Room XML holds no room");
+    return nullptr;
+}
+
+std::unique_ptr<TQV_Group> ReadRoomFile(const QString& filename, TParserMode mode,
+                                        QString& errormsg) {
+    QFile file(filename);
+    if (!file.open(QIODevice::ReadOnly)) {
+        errormsg = QStringLiteral("Cannot read %1: %2").arg(filename, file.errorString());
+        return nullptr;
+    }
+    if (file.size() > MaxRoomFileSize) {
+        errormsg = QStringLiteral("%1 is too large for a room file").arg(filename);
+        return nullptr;
+    }
+    const QByteArray data = file.readAll();
+    std::unique_ptr<TQV_Group> group = ParseRoomXML(data, mode, errormsg);
+    if (!group) errormsg = QStringLiteral("%1: %2").arg(filename, errormsg);
+    return group;
+}
+
+} // namespace qv

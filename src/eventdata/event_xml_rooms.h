@@ -1,0 +1,36 @@
+#pragma once
+
+// The room part of the event file reader: a "room" element with its help lines, its plan (the
+// "group" element) and its print areas, and the older room file whose root "quorvel-room" holds
+// the plan's children directly. Room files (".qvr") are read through it.
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+namespace qv {
+
+class TQV_Group;
+
+// Load keeps the GUIDs of the file; import gives every object a new GUID, so that a room
+// imported twice gives two rooms.
+enum TParserMode : quint8 { modeLoad, modeImport };
+
+// Reads the first room of a room file (or an event's "room" element on its own) into a new room
+// group without owner. The room is named by the "room" element's "description"; its plan takes
+// the rectangle and texts of the "group" element; seats are renumbered from 0 and the size is
+// fitted to the children. In load mode the plan keeps the GUID of the "room" element, or, when
+// that has none (room files), the one of its "group" element. nullptr with a message naming the
+// line when the text is malformed or holds no room; nothing half-read is returned.
+std::unique_ptr<TQV_Group> ParseRoomXML(const QByteArray& xmltext, TParserMode mode,
+                                        QString& errormsg);
+
+// Reads a room file (see ParseRoomXML); nullptr with a message when it cannot be read.
+std::unique_ptr<TQV_Group> ReadRoomFile(const QString& filename, TParserMode mode,
+                                        QString& errormsg);
+
+// Largest room file that is read (bytes).
+inline constexpr qint64 MaxRoomFileSize = 256ll * 1024 * 1024;
+
+} // namespace qv

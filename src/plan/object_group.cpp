@@ -1,0 +1,611 @@
+#include "plan/object_group.h"
+
+#include "eventdata/guest_relation.h"
+#include "foundation/checked.h"
+#include "foundation/conversions.h"
+#include "foundation/drawing_helpers.h"
+#include "foundation/graphics_resources.h"
+#include "foundation/localization.h"
+#include "foundation/logger.h"
+#include "foundation/preference_colors.h"
+#include "foundation/qv_assert.h"
+#include "plan/guest.h"
+#include "plan/plan_xml.h"
+#include "plan/seat.h"
+
+#include <QIODevice>
+#include <QPainter>
+#include <QPolygonF>
+
+#include <limits>
+
+namespace qv {
+
+namespace {
+
+class TPainterSave {
+public:
+    explicit TPainterSave(QPainter& g) : FG(g) { FG.save(); }
+    ~TPainterSave() { FG.restore(); }
+    TPainterSave(const TPainterSave&) = delete;
+    TPainterSave& operator=(const TPainterSave&) = delete;
+
+private:
+    QPainter& FG;
+};
+
+// A table of its own (not a table group). Tables are the objects of type qvTable; dance
+// floors have a type of their own and count as no table.
+bool IsPlainTable(const TQV_Object* obj) {
+    return obj->EObjType() == qvTable;
+}
+
+// The group's placement: to its position, then turned about its centre.
+void ApplyGroupPlacement(QTransform& t, const TGPRect& r, float angle) {
+    t.translate(r.X, r.Y);
+    t.translate(r.Width / 2.0, r.Height / 2.0);
+    t.rotate(angle);
+    t.translate(-r.Width / 2.0, -r.Height / 2.0);
+}
+
+} // namespace
+
+// ---- TQV_GroupBase ------------------------------------------------------------------------
+
+TQV_GroupBase::TQV_GroupBase(const QUuid& guid, TObjectType aTyp, TQV_Object* aParent,
+                             const TGPRect& ARect)
+    : TQV_Object(guid, aTyp, aParent, ARect) {}
+
+TQV_GroupBase::TQV_GroupBase(TObjectType aTyp, TQV_Object* aParent, const TGPRect& ARect)
+    : TQV_Object(aTyp, aParent, ARect) {}
+
+QString TQV_GroupBase::GetTypeID() const {
+    return TypeID_Group;
+}
+
+void TQV_GroupBase::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewoptions,
+                                 TDrawState drawstate, const TGPRect* cliprect) {
+    g.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    TPainterSave save(g);
+    // x, y is the parent's origin; the group's own placement follows.
+    QTransform t = g.worldTransform();
+    ApplyGroupPlacement(t,
+                        {CheckedAdd(x, FRect.X), CheckedAdd(y, FRect.Y), FRect.Width, FRect.Height},
+                        FRotationAngle);
+    g.setWorldTransform(t);
+    if (Selected())
+        FillRectUnlessPrinting(g, QRectF(0, 0, FRect.Width, FRect.Height), 0x20FF0000u, drawstate);
+    if (drawstate != dsSelectionRender) {
+        if (FChildren)
+            for (const auto& c : *FChildren)
+                if (!c->IsClipped(cliprect))
+                    c->DrawGPObject(g, 0, 0, viewoptions, drawstate, nullptr);
+    } else if (Selected()) {
+        DrawSelectionFrame(g);
+    }
+}
+
+qint32 TQV_GroupBase::GetTableCount() const {
+    qint32 n = 0;
+    if (FChildren)
+        for (const auto& c : *FChildren) {
+            if (IsPlainTable(c.get()))
+                n = CheckedAdd(n, 1);
+            else if (const auto* og = dynamic_cast<const TQV_ObjectGroup*>(c.get()))
+                n = CheckedAdd(n, og->IsTable() ? 1 : og->GetTableCount());
+        }
+    return n;
+}
+
+TQV_Object* TQV_GroupBase::GetTable(qint32 i) const {
+    if (i < 0 || !FChildren) return nullptr;
+    for (const auto& c : *FChildren) {
+        if (IsPlainTable(c.get())) {
+            if (i == 0) return c.get();
+            --i;
+        } else if (const auto* og = dynamic_cast<const TQV_ObjectGroup*>(c.get())) {
+            if (og->IsTable()) {
+                if (i == 0) return c.get();
+                --i;
+            } else {
+                const qint32 n = og->GetTableCount();
+                if (i < n) return og->GetTable(i);
+                i -= n;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void TQV_GroupBase::RenumTables(qint32& c) {
+    if (!FChildren || FChildren->empty() || IsTable()) return;
+    for (const auto& child : *FChildren) {
+        if (child->IsTable()) {
+            if (child->ELabel().isEmpty()) {
+                child->SetTableIdx(c);
+                c = CheckedAdd(c, 1);
+            }
+        } else if (auto* og = dynamic_cast<TQV_ObjectGroup*>(child.get())) {
+            og->RenumTables(c);
+        }
+    }
+}
+
+// ---- TQV_ObjectGroup ----------------------------------------------------------------------
+
+TQV_ObjectGroup::TQV_ObjectGroup(TQV_Object* aParent, const TGPRect& ARect)
+    : TQV_GroupBase(qvObjGroup, aParent, ARect) {}
+
+TQV_ObjectGroup::TQV_ObjectGroup(const QUuid& guid, TQV_Object* aParent, const TGPRect& ARect)
+    : TQV_GroupBase(guid, qvObjGroup, aParent, ARect) {}
+
+TQV_ObjectGroup* TQV_ObjectGroup::CreateFromList(const TQV_OBjectList& objlist, TQV_Object* aParent,
+                                                 bool bCopyGuests) {
+    if (objlist.isEmpty()) throw ERangeError(QStringLiteral("A group needs at least one object"));
+    qint32 minX = std::numeric_limits<qint32>::max();
+    qint32 minY = std::numeric_limits<qint32>::max();
+    qint32 maxRight = -std::numeric_limits<qint32>::max();
+    qint32 maxBottom = -std::numeric_limits<qint32>::max();
+    for (const TQV_Object* obj : objlist) {
+        const TGPRect b = obj->CalcBoundingRect();
+        minX = std::min(minX, b.X);
+        minY = std::min(minY, b.Y);
+        maxRight = std::max(maxRight, CheckedAdd(b.X, b.Width));
+        maxBottom = std::max(maxBottom, CheckedAdd(b.Y, b.Height));
+    }
+    const TGPRect grouprect{minX, minY, CheckedSub(maxRight, minX), CheckedSub(maxBottom, minY)};
+    auto* group = new TQV_ObjectGroup(aParent, {});
+    try {
+        for (TQV_Object* obj : objlist) {
+            obj->MoveAbsolute(CheckedSub(obj->ERect().X, minX), CheckedSub(obj->ERect().Y, minY));
+            obj->CreateCopy(group, bCopyGuests, true);
+        }
+    } catch (...) {
+        if (aParent)
+            aParent->RemoveChild(group); // the returned owner frees it
+        else
+            delete group;
+        throw;
+    }
+    group->FRect = grouprect;
+    group->FRotCenter = {grouprect.Width / 2.0f, grouprect.Height / 2.0f};
+    return group;
+}
+
+TQV_ObjectGroup* TQV_ObjectGroup::CreateFromXML(const QUuid& guid, TQV_Object* aParent,
+                                                const QXmlStreamAttributes& xmlattribs) {
+    auto group = std::make_unique<TQV_ObjectGroup>(guid, nullptr, TGPRect{});
+    // All the common attributes are read, not only the rectangle, hint and label, so that a
+    // group's name, description, user flag and category survive a round trip.
+    group->ReadXMLAttributes(xmlattribs);
+    group->FTableGroup =
+        StrToBoolDefault(XmlAttribute(xmlattribs, QLatin1StringView("table")).trimmed(), false);
+    // Kept as written: a file read and written again says the same.
+    group->FRotationAngle =
+        float(StrToIntDefault(XmlAttribute(xmlattribs, QLatin1StringView("angle")).trimmed(), 0));
+    if (aParent) aParent->AddChild(group.get());
+    return group.release();
+}
+
+void TQV_ObjectGroup::Ungroup() {
+    TQV_Object* parent = FParent;
+    QV_ASSERT(parent);
+    if (!parent || !FChildren) return;
+    const qint32 idx = parent->IndexOfChild(this);
+    QTransform m;
+    ApplyGroupPlacement(m, FRect, FRotationAngle);
+    const float angle = FRotationAngle;
+    qint32 i = 0;
+    while (FChildren && !FChildren->empty()) {
+        std::unique_ptr<TQV_Object> member = RemoveChild(FChildren->front().get());
+        const TGPRect& r = member->ERect();
+        const QPointF c = m.map(QPointF(r.X + r.Width / 2.0, r.Y + r.Height / 2.0));
+        member->MoveAbsolute(RoundToInt32(c.x() - r.Width / 2.0),
+                             RoundToInt32(c.y() - r.Height / 2.0));
+        member->RotateRelative(angle);
+        member->ApplyEditTransform();
+        parent->InsertChild(CheckedAdd(idx, i), member.release());
+        ++i;
+    }
+}
+
+QString TQV_ObjectGroup::GetTypeID() const {
+    return TypeID_ObjectGroup;
+}
+
+QString TQV_ObjectGroup::GetTableIdent() const {
+    const TQV_Object* table = GetOwningTable(const_cast<TQV_ObjectGroup*>(this));
+    if (table != this) return table->GetTableIdent();
+    if (!FLabel.isEmpty()) return FLabel;
+    return AutoName();
+}
+
+QString TQV_ObjectGroup::AutoName() const {
+    const qint32 idx = const_cast<TQV_ObjectGroup*>(this)->TableIdx();
+    return FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("AUTO_TABLE_NAME"),
+                                     QStringLiteral("Table %d")),
+                      {CheckedAdd(idx, 1)});
+}
+
+bool TQV_ObjectGroup::HasFirstSeat() const {
+    bool result = false;
+    if (FChildren)
+        for (const auto& c : *FChildren)
+            if (c->GetSeatCount() > 0) result = c->HasFirstSeat();
+    return result;
+}
+
+void TQV_ObjectGroup::RenumSeats(qint32& sc) {
+    qint32 n = sc;
+    if (FChildren)
+        for (const auto& c : *FChildren) {
+            if (!FTableGroup) n = 0;
+            if (c->GetSeatCount() > 0) c->RenumSeats(n);
+        }
+    sc = n;
+}
+
+TQV_Object* TQV_ObjectGroup::GetObjectAt(const QPointF& pt, QPainter& g, QTransform& gt,
+                                         bool bSelected, bool bSearchInGroups, qint32& hitarea) {
+    TPainterSave save(g);
+    QTransform t = g.worldTransform();
+    t.translate(FRect.X, FRect.Y);
+    t.translate(FRect.Width / 2.0, FRect.Height / 2.0);
+    t.rotate(GetRotAngle());
+    t.translate(-FRect.Width / 2.0, -FRect.Height / 2.0);
+    g.setWorldTransform(t);
+    gt = t;
+
+    const QPolygonF area = gt.map(QPolygonF(QRectF(0, 0, FRect.Width, FRect.Height)));
+    if (!area.containsPoint(pt, Qt::OddEvenFill)) return nullptr;
+
+    TQV_Object* result = nullptr;
+    if ((bSearchInGroups || FObjType != qvObjGroup) && FChildren) {
+        for (auto it = FChildren->rbegin(); it != FChildren->rend(); ++it) {
+            QTransform childgt = gt;
+            TQV_Object* found =
+                (*it)->GetObjectAt(pt, g, childgt, bSelected, bSearchInGroups, hitarea);
+            if (!found) continue;
+            result = found;
+            if (found->EObjType() == qvChair) break;
+        }
+    }
+    if (result) return result;
+    if (bSelected && !Selected()) return nullptr;
+    if (Selected()) {
+        hitarea = 0;
+        for (int i = 0; i < 4 && i < area.size(); ++i) {
+            const QPointF c = area[i];
+            if (pt.x() >= c.x() - 10 && pt.x() < c.x() + 10 && pt.y() >= c.y() - 10 &&
+                pt.y() < c.y() + 10) {
+                hitarea = htLT + i;
+                break;
+            }
+        }
+    }
+    return this;
+}
+
+void TQV_ObjectGroup::WriteXML(QIODevice& file) const {
+    TQV_GroupBase::WriteXML(file);
+}
+
+void TQV_ObjectGroup::WriteXMLAttributes(QIODevice& file) const {
+    TQV_GroupBase::WriteXMLAttributes(file);
+    if (FRotationAngle != 0)
+        WriteXMLAttribute(file, QLatin1StringView("angle"), RoundToInt32(FRotationAngle));
+    if (FTableGroup) WriteXMLAttribute(file, QLatin1StringView("table"), 1);
+}
+
+float TQV_ObjectGroup::CalculateScore() {
+    double sum = 0;
+    qint32 nonzero = 0;
+    if (FChildren)
+        for (const auto& c : *FChildren) {
+            const float s = c->CalculateScore();
+            sum += s;
+            if (s != 0) ++nonzero;
+        }
+    return nonzero == 0 ? 0.0f : float(sum / nonzero);
+}
+
+TQV_Object* TQV_ObjectGroup::CreateCopy(TQV_Object* aParent, bool bCopyGuests, bool bCopyMetadata) {
+    auto* copy = new TQV_ObjectGroup(aParent, FRect);
+    CopyBaseFieldsTo(copy);
+    copy->FObjType = FObjType;
+    copy->FCategory.clear();
+    CopyChildrenTo(copy, bCopyGuests, bCopyMetadata);
+    return copy;
+}
+
+TQV_Object* TQV_ObjectGroup::CreateTableEditorCopy(TQV_Object* aParent) {
+    auto* copy = new TQV_ObjectGroup(aParent, FRect);
+    CopyBaseFieldsTo(copy);
+    copy->FObjType = FObjType;
+    copy->FCategory.clear();
+    if (FChildren)
+        for (const auto& c : *FChildren)
+            c->CreateTableEditorCopy(copy);
+    return copy;
+}
+
+bool TQV_ObjectGroup::IsTable() const {
+    return FTableGroup && GetTableCount() > 1 && GetSeatCount() > 0;
+}
+
+bool TQV_ObjectGroup::HasGuests() const {
+    return GetSeatedGuestCount() > 0;
+}
+
+qint32 TQV_ObjectGroup::GetSeatedGuestCount() const {
+    qint32 n = 0;
+    if (FChildren)
+        for (const auto& c : *FChildren) {
+            if (!c->IsTable()) continue;
+            if (const auto* og = dynamic_cast<const TQV_ObjectGroup*>(c.get())) {
+                n = CheckedAdd(n, og->GetSeatedGuestCount());
+            } else if (IsPlainTable(c.get())) {
+                qint32 total = 0, occupied = 0;
+                c->CalcSeatCount(total, occupied);
+                n = CheckedAdd(n, occupied);
+            }
+        }
+    return n;
+}
+
+// ---- Lists and XML ------------------------------------------------------------------------
+
+void WriteXML(const TQV_OBjectList& objlist, QIODevice& file) {
+    for (const TQV_Object* obj : objlist)
+        obj->WriteXML(file);
+}
+
+void RegisterObjectGroupXML() {
+    RegisterPlanElement(
+        QStringLiteral("object-group"),
+        {[](TQV_Object* current, const QXmlStreamAttributes& attributes) -> TQV_Object* {
+             return TQV_ObjectGroup::CreateFromXML(TQV_Object::ReadGuidfromAttribs(attributes),
+                                                   current, attributes);
+         },
+         nullptr});
+}
+
+} // namespace qv
+
+// ---- Seating a guest on a group -----------------------------------------------------------
+
+namespace qv {
+
+void TQV_ObjectGroup::SetGuest(TQV_Guest* guest) {
+    if (!guest) return;
+    const qint32 n = GetSeatCount();
+    TQV_Seat* target = nullptr;
+    for (qint32 i = 0; i < n && !target; ++i) {
+        TQV_Seat* seat = GetSeat(i);
+        if (seat && !seat->GetGuest() && seat->GetSeatRole() >= 0 &&
+            seat->GetSeatRole() == guest->ERole())
+            target = seat;
+    }
+    for (qint32 i = 0; i < n && !target; ++i) {
+        TQV_Seat* seat = GetSeat(i);
+        if (!seat) continue;
+        TQV_Guest* occupant = seat->GetGuest();
+        if (occupant == guest) return; // already seated here, before any free seat
+        if (!occupant) target = seat;
+    }
+    if (target) target->SetGuest(guest);
+}
+
+// ---- Guest name labels and relation lines -------------------------------------------------
+
+namespace {
+
+bool WantsGuestLabels(TViewOptions vo) {
+    return vo.Contains(voGuestLabelsFull) || vo.Contains(voGuestLabelsFirst) ||
+           vo.Contains(voGuestLabelsLast) || vo.Contains(voGuestLabelsCustom);
+}
+
+// The label point and string format of a seat's guest label; P is the seat's point.
+void GuestLabelPlacement(const TQV_Seat& seat, const QPointF& P, QPointF& labelpt,
+                         TGPStringFormat& format) {
+    const TSeatLabelPosition lp = seat.LabelPos();
+    if (lp >= slpTop && lp <= slpTopLeft) {
+        TGPPointF ptf{float(P.x()), float(P.y())};
+        const TGPStringFormat* sf = nullptr;
+        seat.GetLabelPosAndFormat(ptf, sf);
+        labelpt = QPointF(ptf.X, ptf.Y);
+        format = sf ? *sf : TGPStringFormat();
+        return;
+    }
+    const bool even = lp == slpEven;
+    const auto use = [&](qreal dx, qreal dy, const TGPStringFormat* f) {
+        labelpt = P + QPointF(dx, dy);
+        format = f ? *f : TGPStringFormat();
+    };
+    switch (seat.ESeatOrient()) {
+    case soLeftOfTable:
+        use(10, -10, GPGuestLabelRightFormat);
+        break;
+    case soTopOfTable:
+        even ? use(0, -30, GPGuestLabelAboveFormat) : use(0, 14, GPGuestLabelBelowFormat);
+        break;
+    case soRightOfTable:
+        use(-10, 10, GPGuestLabelLeftFormat);
+        break;
+    case soBottomOfTable:
+        even ? use(0, 30, GPGuestLabelBelowFormat) : use(0, -14, GPGuestLabelAboveFormat);
+        break;
+    case soCenter:
+        use(0, 28, even ? GPGuestLabelAboveFormat : GPGuestLabelBelowFormat);
+        break;
+    default:
+        use(-20, 0, GPGuestLabelBelowFormat);
+        break;
+    }
+}
+
+// The label text; the drawing and the bounds look the kinds up in different orders.
+QString GuestLabelText(const TQV_Guest& guest, TViewOptions vo, bool forDrawing) {
+    if (vo.Contains(voGuestLabelsFull))
+        return guest.GetGuestNameFirst() + QStringLiteral("\r\n") + guest.GetGuestNameLast();
+    if (forDrawing) {
+        if (vo.Contains(voGuestLabelsCustom)) return guest.GetGuestDataCustom();
+        if (vo.Contains(voGuestLabelsFirst)) return guest.GetGuestNameFirst();
+        if (vo.Contains(voGuestLabelsLast)) return guest.GetGuestNameLast();
+    } else {
+        if (vo.Contains(voGuestLabelsFirst)) return guest.GetGuestNameFirst();
+        if (vo.Contains(voGuestLabelsLast)) return guest.GetGuestNameLast();
+        if (vo.Contains(voGuestLabelsCustom)) return guest.GetGuestDataCustom();
+    }
+    return QString();
+}
+
+// The measured box of a label, wrapped onto a second line when wider than the maximum.
+QRectF MeasureGuestLabel(QPainter& g, const QString& text, const QPointF& labelpt,
+                         const TGPStringFormat& format) {
+    const QFont font = GPGuestLabelFont ? *GPGuestLabelFont : QFont();
+    QRectF box = MeasureString(g, text, font, labelpt, format);
+    if (box.width() > MaxGuestLabelWidth) {
+        if (format.Alignment & Qt::AlignHCenter)
+            box.moveLeft(box.left() + (box.width() - MaxGuestLabelWidth) / 2.0);
+        box.setWidth(MaxGuestLabelWidth);
+        box.setHeight(box.height() * 2);
+        TGPStringFormat wrapping = format;
+        wrapping.NoWrap = false;
+        box = QRectF(box.topLeft(), QSizeF(MaxGuestLabelWidth,
+                                           g.boundingRect(box, wrapping.Flags(), text).height()));
+        box.setWidth(MaxGuestLabelWidth);
+    }
+    return box;
+}
+
+QRectF WidenLabelBox(const QRectF& box, const TGPStringFormat& format) {
+    QRectF wide = box;
+    wide.setWidth(box.width() + 6);
+    if (format.Alignment & Qt::AlignHCenter) wide.moveLeft(box.left() - 3);
+    return wide;
+}
+
+void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPointF& P,
+                       const TGPPointF& W, TViewOptions vo) {
+    std::unique_ptr<QList<TGuestRelation*>> relations;
+    if (!GetGuestRelations(&guest, relations) || !relations) return;
+    for (qsizetype j = 0; j < relations->size(); ++j) {
+        const TGuestRelation* rel = relations->at(j);
+        const TPreference pref = rel->GetEPreference();
+        if (!((pref >= 0 && vo.Contains(voPosGuestLinks)) ||
+              (pref < 0 && vo.Contains(voNegGuestLinks))))
+            continue;
+        if (GPRelationPen) {
+            QPen pen = *GPRelationPen;
+            pen.setColor(QColor::fromRgba(PreferenceColors[pref]));
+            *GPRelationPen = pen;
+        }
+        const qreal off = qreal(j);
+        TQV_Guest* linked = rel->GetELinkedGuest();
+        TQV_Seat* linkedSeat = linked ? linked->GetSeat() : nullptr;
+        if (linkedSeat) {
+            if (linkedSeat->GetParentGroup() != seat.GetParentGroup()) continue;
+            const QPointF Q(linkedSeat->EWorldPoint().X - W.X, linkedSeat->EWorldPoint().Y - W.Y);
+            DrawRelationLine(g, P + QPointF(off, off), Q + QPointF(off, off));
+        } else {
+            QPointF dir(0, -1);
+            switch (seat.ESeatOrient()) {
+            case soLeftOfTable:
+                dir = QPointF(-1, 0);
+                break;
+            case soRightOfTable:
+                dir = QPointF(1, 0);
+                break;
+            case soBottomOfTable:
+                dir = QPointF(0, 1);
+                break;
+            default:
+                break;
+            }
+            DrawRelationLine(g, P + dir * 20, P + dir * 45);
+        }
+    }
+}
+
+// The walk both routines share: every seat below obj that has a guest, in list order.
+template <typename F> void ForEachSeatedGuest(TQV_Object* obj, F&& f) {
+    obj->CalcCenterPoints();
+    TQV_OBjectList seats;
+    obj->SelectObjects({qvChair}, seats);
+    for (TQV_Object* o : seats) {
+        auto* seat = dynamic_cast<TQV_Seat*>(o);
+        if (!seat) continue;
+        TQV_Guest* guest = seat->GetGuest();
+        if (guest) f(*seat, *guest);
+    }
+}
+
+} // namespace
+
+void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
+                          TViewOptions viewoptions, TGPRect& rect) {
+    if (!obj) return;
+    TPainterSave save(g);
+    g.translate(x, y);
+    g.setRenderHint(QPainter::Antialiasing, true);
+    const TGPPointF W = obj->GetWorldCoord({0, 0});
+    const qint32 wx = RoundToInt32(W.X), wy = RoundToInt32(W.Y);
+    rect = {wx, wy, 0, 0};
+    QRectF region;
+    bool any = false;
+    ForEachSeatedGuest(obj, [&](TQV_Seat& seat, TQV_Guest& guest) {
+        if (!WantsGuestLabels(viewoptions)) return;
+        TQV_Seat* guestSeat = guest.GetSeat();
+        const TQV_Seat& at = guestSeat ? *guestSeat : seat;
+        const QPointF P(at.EWorldPoint().X, at.EWorldPoint().Y);
+        QPointF labelpt;
+        TGPStringFormat format;
+        GuestLabelPlacement(seat, P, labelpt, format);
+        const QString text = GuestLabelText(guest, viewoptions, false);
+        if (text.isEmpty()) return;
+        const QRectF box = WidenLabelBox(MeasureGuestLabel(g, text, labelpt, format), format);
+        region = any ? region.united(box) : box;
+        any = true;
+        const QRect ib = region.toAlignedRect();
+        rect = {ib.x(), ib.y(), ib.width(), ib.height()};
+    });
+    if (!any) {
+        rect = {0, 0, 0, 0};
+        return;
+    }
+    rect.X = CheckedSub(rect.X, wx);
+    rect.Y = CheckedSub(rect.Y, wy);
+}
+
+void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
+                             TViewOptions viewoptions) {
+    if (!obj) return;
+    TPainterSave save(g);
+    g.translate(x, y);
+    g.setRenderHint(QPainter::Antialiasing, true);
+    const TGPPointF W = obj->GetWorldCoord({0, 0});
+    const QFont font = GPGuestLabelFont ? *GPGuestLabelFont : QFont();
+    const bool links =
+        viewoptions.Contains(voNegGuestLinks) || viewoptions.Contains(voPosGuestLinks);
+    ForEachSeatedGuest(obj, [&](TQV_Seat& seat, TQV_Guest& guest) {
+        const QPointF P(seat.EWorldPoint().X - W.X, seat.EWorldPoint().Y - W.Y);
+        if (links) DrawRelationLines(g, seat, guest, P, W, viewoptions);
+        if (!WantsGuestLabels(viewoptions)) return;
+        QPointF labelpt;
+        TGPStringFormat format;
+        GuestLabelPlacement(seat, P, labelpt, format);
+        const QString text = GuestLabelText(guest, viewoptions, true);
+        if (text.isEmpty()) return;
+        const QRectF box = MeasureGuestLabel(g, text, labelpt, format);
+        if (GPLabelBackBrush) g.fillRect(box, *GPLabelBackBrush);
+        const QBrush* brush =
+            viewoptions.Contains(voHighContrast) ? GPBlackBrush : GPNameLabelBrush;
+        TGPStringFormat wrapping = format;
+        wrapping.NoWrap = false;
+        DrawString(g, text, font, brush ? *brush : QBrush(Qt::black), WidenLabelBox(box, format),
+                   wrapping);
+    });
+}
+
+} // namespace qv

@@ -1,0 +1,85 @@
+#include "plan/room_file.h"
+
+#include "foundation/errors.h"
+#include "foundation/logger.h"
+#include "foundation/text_helpers.h"
+#include "plan/plan_xml.h"
+#include "plan/room_group.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace qv {
+
+QString RoomBackupFileName(const QString& filename) {
+    const qsizetype slash = std::max(filename.lastIndexOf(u'/'), filename.lastIndexOf(u'\\'));
+    const qsizetype dot = filename.lastIndexOf(u'.');
+    const QString base = dot > slash ? filename.left(dot) : filename;
+    return base + QStringLiteral(".qvr.bak");
+}
+
+void TQV_Group::WriteRoomXML(QIODevice& file) const {
+    WriteXMLBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n");
+    WriteXMLBytes(file, "<room description=\"" + XMLEscapeUTF8(GetObjectName()) + "\">\r\n");
+    if (FHelpLines) FHelpLines->WriteRoomXML(file);
+    WriteXML(file);
+    WriteXMLBytes(file, "</room>\r\n");
+}
+
+bool TQV_Group::SaveRoomData(const QString& filename, QString& errormsg) const {
+    return WriteRoomFile(*this, filename, errormsg);
+}
+
+bool WriteRoomFile(const TQV_Group& group, const QString& filename, QString& errormsg,
+                   const TRoomFileWriter& writer) {
+    errormsg.clear();
+    QSaveFile file(filename);
+    if (!file.open(QIODevice::WriteOnly)) {
+        errormsg = QStringLiteral("Cannot write %1: %2").arg(filename, file.errorString());
+        return false;
+    }
+    try {
+        if (writer)
+            writer(group, file);
+        else
+            group.WriteRoomXML(file);
+    } catch (const EQVError& e) {
+        file.cancelWriting();
+        errormsg = QStringLiteral("Cannot write %1: %2").arg(filename, e.Message());
+        return false;
+    } catch (const std::exception& e) {
+        file.cancelWriting();
+        errormsg = QStringLiteral("Cannot write %1: %2").arg(filename, QString::fromUtf8(e.what()));
+        return false;
+    }
+
+    // The new content is complete. Keep a copy of the old file under a temporary name, put
+    // the new file in place, and only then let the copy replace the previous backup.
+    const QString backup = RoomBackupFileName(filename);
+    const QString pendingBackup = backup + QStringLiteral(".tmp");
+    const bool hadFile = QFileInfo::exists(filename);
+    if (hadFile) {
+        QFile::remove(pendingBackup);
+        if (!QFile::copy(filename, pendingBackup)) {
+            file.cancelWriting();
+            errormsg = QStringLiteral("Cannot keep a backup of %1").arg(filename);
+            return false;
+        }
+    }
+    if (!file.commit()) {
+        if (hadFile) QFile::remove(pendingBackup);
+        errormsg = QStringLiteral("Cannot write %1: %2").arg(filename, file.errorString());
+        return false;
+    }
+    if (hadFile) {
+        QFile::remove(backup);
+        if (!QFile::rename(pendingBackup, backup))
+            TQVLogger::Log(
+                QStringLiteral("The backup %1 of the room file could not be renamed to %2")
+                    .arg(pendingBackup, backup));
+    }
+    return true;
+}
+
+} // namespace qv
