@@ -3,6 +3,8 @@
 // that makes a table.
 
 #include "plan/qv_object.h"
+#include "plan/seat.h"
+#include "plan/table.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -14,15 +16,22 @@ using namespace qv;
 
 namespace {
 
-// Stands in for a table until the table class is linked here.
-class BenchTable : public TQV_Object {
-public:
-    BenchTable(TQV_Object* parent, const TGPRect& r) : TQV_Object(qvTable, parent, r) {}
-    bool IsTable() const override { return true; }
-};
+// A 100 x 100 table with a filled top and, with seats, four seats around it.
+bool gWithSeats = false;
 
 TQV_Object* MakeTable(TQV_Object* parent, const TGPRect& r) {
-    return new BenchTable(parent, r);
+    auto* table = new TQV_Table(parent, r);
+    table->SetETableShape(tsRECT);
+    table->AddFillSegment({20, 20, 60, 60}, 0xFFFFFFFF);
+    if (gWithSeats) {
+        const TGPRect seats[4] = {
+            {20, 0, 60, 20}, {80, 20, 20, 60}, {20, 80, 60, 20}, {0, 20, 20, 60}};
+        const TSeatOrientation sides[4] = {soTopOfTable, soRightOfTable, soBottomOfTable,
+                                           soLeftOfTable};
+        for (int i = 0; i < 4; ++i)
+            table->AddSeat(TQV_Seat::CreateSeat(table, seats[i], sides[i], slpOnTop, false));
+    }
+    return table;
 }
 
 // A room root; with Eager set it renumbers its tables on every tree change.
@@ -57,15 +66,20 @@ void BuildRoom(BenchRoom& room) {
 
 void BM_BuildRoom(benchmark::State& state) {
     const bool eager = state.range(0) != 0;
+    gWithSeats = state.range(1) != 0;
     for (auto _ : state) {
         BenchRoom room(eager);
         BuildRoom(room);
         benchmark::DoNotOptimize(room.GetLastChild()->GetLastChild()->TableIdx());
     }
     state.SetItemsProcessed(state.iterations() * kGroups * (kTablesPerGroup + 1));
-    state.SetLabel(eager ? "renumber on every change" : "renumber when read");
+    state.SetLabel(QStringLiteral("%1%2")
+                       .arg(eager ? "renumber on every change" : "renumber when read")
+                       .arg(gWithSeats ? ", 4 seats per table" : "")
+                       .toStdString());
+    gWithSeats = false;
 }
-BENCHMARK(BM_BuildRoom)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildRoom)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Unit(benchmark::kMillisecond);
 
 void BM_GetObjectAt(benchmark::State& state) {
     BenchRoom room(false);

@@ -14,6 +14,7 @@
 // first and rebuilt when drawn again.
 
 #include "plan/qv_object.h"
+#include "plan/seat.h"
 #include "plan/table_params.h"
 #include "plan/table_segment.h"
 
@@ -29,11 +30,6 @@ class TQV_Guest;
 class TQV_Seat;
 class TSegmentImageList;
 
-// The shape names of "shape" (ordinals 0..9).
-QString TableShapeName(TTableShape shape);
-// The shape of a name (letter case ignored); tsUnknown for an empty or unknown name.
-TTableShape TableShapeFromName(const QString& name);
-
 // The remapping tables of quarter turns and mirrors; a value not listed keeps its value.
 TTableSegmentType SegmentTypeMirrorX(TTableSegmentType t);
 TTableSegmentType SegmentTypeMirrorY(TTableSegmentType t);
@@ -48,8 +44,14 @@ TSeatLabelPosition LabelPosQuarterTurn(TSeatLabelPosition p);
 // Shapes that whole quarter turns leave alone (they are turned only when drawn).
 bool TableShapeTurnsOnlyWhenDrawn(TTableShape shape);
 
-class TQV_Table : public TQV_Object {
+class TQV_Table : public TQV_Object, public IQVSeatTable {
 public:
+    // Resizing rebuilds the table through the table factory, which installs this handler
+    // (region: htLHandle, htTHandle, htRHandle or htBHandle); false when it refuses, and the
+    // table is left unchanged. Without a handler every resize is refused.
+    using TResizeHandler = bool (*)(TQV_Table& table, THitTestRegion region, qint32 dx, qint32 dy);
+    static void SetResizeHandler(TResizeHandler handler);
+
     // A new table with a new GUID, an empty cell list and shape tsUnknown; appended to aParent's
     // children (and owned by it) when given.
     TQV_Table(TQV_Object* aParent, const TGPRect& ARect);
@@ -123,7 +125,8 @@ public:
     // ---- Seats -----------------------------------------------------------------------------
     // Appends the seat to the seat list, makes this table the seat's table and numbers it with
     // the new seat count; returns the seat's index.
-    qint32 AddSeat(TQV_Seat* Seat);
+    qint32 AddSeat(TQV_Seat* Seat) override;
+    TTableShape GetSeatTableShape() const override;
     // Removes the seat from the seat list (not from the children) and clears its table.
     void RemoveSeat(TQV_Seat* Seat);
     const TQV_SeatList& Seats() const { return FSeats; }
@@ -139,7 +142,6 @@ public:
 
     // ---- Names and keys --------------------------------------------------------------------
     // "Table %d" (localised) with the table index + 1.
-    QString GetAutoName();
     QString GetAutoName() const;
     qint32 TableIndex() { return TableIdx(); }
     void SetTableIndex(qint32 v) { SetTableIdx(v); }
@@ -175,7 +177,9 @@ public:
     bool HasCachedPicture() const { return !FImage.isNull(); }
 
 private:
-    void BuildPicture();
+    TQV_Table(const QUuid& guid, TQV_Object* aParent);
+    void DrawCells(QPainter& g, TViewOptions viewoptions);
+    void BuildPicture(TViewOptions viewoptions);
     void DrawName(QPainter& g, TViewOptions viewoptions);
     void DropPicture();
 

@@ -3,6 +3,7 @@
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
 #include "foundation/qv_assert.h"
+#include "plan/table_styles.h"
 
 #include <QtEndian>
 
@@ -23,30 +24,19 @@ std::array<qint32 TTableParams::*, IntFieldCount> IntFields() {
             &TTableParams::mirror};
 }
 
-// Length of the longest prefix of utf8 with at most max bytes that ends on a character
-// boundary.
-qsizetype CutAtCharacter(const QByteArray& utf8, qsizetype max) {
-    if (utf8.size() <= max) return utf8.size();
-    qsizetype n = max;
-    // Step back over continuation bytes (10xxxxxx) to the start of the cut character.
-    while (n > 0 && (quint8(utf8[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
-}
-
 } // namespace
 
+// The style name field goes through the one encoder of the style names, so that a name is cut
+// at a character boundary and an incomplete character of older files is dropped on reading.
+static_assert(std::tuple_size_v<decltype(TTableParams::table_img)> == StyleNameFieldSize);
+static_assert(TableImgMaxBytes == StyleNameMaxBytes);
+
 QString TTableParams::TableImg() const {
-    const qsizetype length = qMin<qsizetype>(table_img[0], TableImgMaxBytes);
-    return QString::fromUtf8(reinterpret_cast<const char*>(table_img.data() + 1), length);
+    return StyleNameFromField(reinterpret_cast<const char*>(table_img.data()));
 }
 
 void TTableParams::SetTableImg(const QString& name) {
-    const QByteArray utf8 = name.toUtf8();
-    const qsizetype length = CutAtCharacter(utf8, TableImgMaxBytes);
-    table_img.fill(0);
-    table_img[0] = quint8(length);
-    std::memcpy(table_img.data() + 1, utf8.constData(), size_t(length));
+    StyleNameToField(name, reinterpret_cast<char*>(table_img.data()));
 }
 
 QByteArray TableParamsToBytes(const TTableParams& params) {

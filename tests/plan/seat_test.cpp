@@ -7,9 +7,11 @@
 #include "eventdata/ticketing.h"
 #include "eventdata/user_data.h"
 #include "foundation/errors.h"
+#include "foundation/gp_image_list.h"
 #include "foundation/graphics_resources.h"
 #include "plan/plan_services.h"
 #include "plan/plan_xml.h"
+#include "plan/role_images.h"
 #include "plan/seat.h"
 #include "plan/table_styles.h"
 #include "plan_fakes.h"
@@ -526,8 +528,30 @@ TEST_F(Seats, GuestLabelAnchorsOfSquareAndRoundSeats) {
     EXPECT_NEAR(pt.Y, 100 - 8 - 20, 1e-3);
 }
 
+// One role picture: a purple square with a white dot.
+class FakeRoleImages : public IQVRoleImages {
+public:
+    FakeRoleImages() {
+        InitGraphicsResources();
+        QImage img(30, 30, QImage::Format_ARGB32_Premultiplied);
+        img.fill(QColor(120, 40, 160));
+        QPainter p(&img);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPoint(15, 15), 6, 6);
+        p.end();
+        List.AddGPImage(QStringLiteral("role"), img);
+        SetRoleImages(this);
+    }
+    ~FakeRoleImages() override { SetRoleImages(nullptr); }
+    const TGPImageList* PlanRoleImages() override { return &List; }
+    QSize RoleImageCellSize() override { return {30, 30}; }
+    int RoleImageIndexByID(int) override { return 0; }
+    TGPImageList List;
+};
+
 class SeatsDrawn : public Seats {
 protected:
+    FakeRoleImages Images;
     void SetUp() override {
         InitGraphicsResources();
         qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
@@ -555,7 +579,7 @@ protected:
 };
 
 TEST_F(SeatsDrawn, SeatStatesRenderToAPicture) {
-    const TViewOptions options{voSeatOccupied2, voSeatNumbers, voPosGuestGroup};
+    const TViewOptions options{voSeatOccupied2, voSeatNumbers, voPosGuestGroup, voGuestRole1};
     struct State {
         const char* name;
         std::function<void(TQV_Seat*, TQV_Guest*)> setup;
@@ -569,6 +593,7 @@ TEST_F(SeatsDrawn, SeatStatesRenderToAPicture) {
         {"role",
          [this](TQV_Seat* s, TQV_Guest*) {
              Services.Roles.RoleList()->AddRole(10, QStringLiteral("r"), false, {});
+             TQV_RoleList::DefaultRoleImageIndex = 0; // the fake's only picture
              s->SetSeatRole(10);
          }},
         {"blinking",

@@ -1,0 +1,250 @@
+// Drawing and hit testing of tables.
+
+#include "foundation/drawing_helpers.h"
+#include "foundation/graphics_resources.h"
+#include "foundation/image_attributes.h"
+#include "plan/plan_services.h"
+#include "plan/seat.h"
+#include "plan/table.h"
+#include "plan/table_picture_cache.h"
+#include "plan/table_styles.h"
+
+#include <QPainter>
+#include <QPolygonF>
+
+namespace qv {
+
+namespace {
+
+// Saves the painter's state and restores it on leaving the scope.
+class TStateGuard {
+public:
+    explicit TStateGuard(QPainter& g) : FG(g) { FG.save(); }
+    ~TStateGuard() { FG.restore(); }
+    TStateGuard(const TStateGuard&) = delete;
+    TStateGuard& operator=(const TStateGuard&) = delete;
+
+private:
+    QPainter& FG;
+};
+
+QRectF ToQRectF(const TGPRect& r) {
+    return QRectF(r.X, r.Y, r.Width, r.Height);
+}
+
+// Turns g by angle degrees about (cx, cy).
+void TurnAbout(QPainter& g, qreal angle, qreal cx, qreal cy) {
+    g.translate(cx, cy);
+    g.rotate(angle);
+    g.translate(-cx, -cy);
+}
+
+// The picture memory of a width x height 32-bit bitmap; 0 for an empty or absurd size.
+qint64 PictureBytes(qint32 w, qint32 h) {
+    if (w <= 0 || h <= 0) return 0;
+    return qint64(w) * qint64(h) * 4;
+}
+
+} // namespace
+
+void TQV_Table::ReleaseImageCache() {
+    TTablePictureCache::Forget(this);
+    TQV_Object::ReleaseImageCache();
+}
+
+void TQV_Table::DropPicture() {
+    TTablePictureCache::Forget(this);
+    FImage = QImage();
+}
+
+// Draws the table top: every cell in list order, in the table's own coordinates.
+void TQV_Table::DrawCells(QPainter& g, TViewOptions viewoptions) {
+    const qint32 rotangle = GetRotAngle();
+    for (const auto& segptr : FSegments) {
+        TTableSegment& seg = *segptr;
+        TStateGuard guard(g);
+        const qreal scx = seg.FRect.X + seg.FRect.Width / 2.0;
+        const qreal scy = seg.FRect.Y + seg.FRect.Height / 2.0;
+        if (seg.FRotationAngle != 0) TurnAbout(g, seg.FRotationAngle, scx, scy);
+        switch (seg.FDrawType) {
+        case sdtImage: {
+            // The chairs of a round table keep their direction however the table turns.
+            if (FTableShape == tsROUND && rotangle != 0) TurnAbout(g, -rotangle, scx, scy);
+            if (seg.FSegmenttype == ts_Custom) {
+                if (seg.FCustomImageIndex >= 0 && TableStyleManager)
+                    TableStyleManager->DrawCustomImage(g, seg.FCustomImageIndex, seg.FRect.X,
+                                                       seg.FRect.Y);
+                break;
+            }
+            if (seg.FSegmentImages) {
+                seg.FSegmentImages->Draw(g, seg.FSegmenttype, seg.FRect.X, seg.FRect.Y);
+                break;
+            }
+            if (!FSegmentImages) break;
+            // A seat index outside the seat list (as a damaged file may hold) counts as no seat.
+            const TQV_Seat* seat = (seg.FSeatIdx >= 0 && seg.FSeatIdx < FSeats.size())
+                                       ? FSeats[seg.FSeatIdx]
+                                       : nullptr;
+            if (!seat) {
+                FSegmentImages->Draw(g, seg.FSegmenttype, seg.FRect.X, seg.FRect.Y);
+            } else if (!seat->IsHidden()) {
+                FSegmentImages->Draw(g, seg.FSegmenttype, seg.FRect.X, seg.FRect.Y);
+                if (seat->IsBlocked() && BlockedSeatImages)
+                    BlockedSeatImages->DrawFaded(g, seg.FSegmenttype, seg.FRect.X, seg.FRect.Y);
+            } else if (PaintViewMode == vmRoomDesigner) {
+                FSegmentImages->DrawFaded(g, seg.FSegmenttype, seg.FRect.X, seg.FRect.Y);
+            }
+            break;
+        }
+        case sdtFillRect:
+        case sdtFillEllipse:
+        case sdtRoundTable:
+        case sdtFillRoundRect:
+        case sdtCustomImage:
+            seg.DrawSegment(g, viewoptions);
+            break;
+        case sdtFillPoly:
+        case sdtTableText:
+            break;
+        }
+    }
+}
+
+void TQV_Table::BuildPicture(TViewOptions viewoptions) {
+    QImage picture(FRect.Width, FRect.Height, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull()) return;
+    picture.fill(Qt::transparent);
+    {
+        QPainter pg(&picture);
+        pg.setRenderHint(QPainter::Antialiasing, true);
+        pg.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        DrawCells(pg, viewoptions);
+    }
+    FImage = picture;
+    FModified = false;
+}
+
+void TQV_Table::DrawName(QPainter& g, TViewOptions viewoptions) {
+    if (!GPArial20Font || !GPCenterFormat) return;
+    const QBrush* brush = viewoptions.Contains(voHighContrast) ? GPBlackBrush
+                          : PaintViewMode == vmRoomDesigner    ? GPTableFillBrush
+                                                               : GPDarkGreyBrush;
+    if (!brush) return;
+    TStateGuard guard(g);
+    g.setRenderHint(QPainter::TextAntialiasing, true);
+    g.setRenderHint(QPainter::Antialiasing, true);
+    const qint32 rotangle = GetRotAngle();
+    if (FTableShape == tsROUND && rotangle != 0)
+        TurnAbout(g, -rotangle, FRotCenter.X, FRotCenter.Y);
+    const QString name = GetTableIdent();
+    if (FTableShape == tsCUSTOM) {
+        for (const auto& seg : FSegments)
+            if (seg->FDrawType == sdtTableText)
+                DrawString(g, name, *GPArial20Font, *brush, ToQRectF(seg->FRect), *GPCenterFormat);
+    } else {
+        DrawString(g, name, *GPArial20Font, *brush, ToQRectF(FLabelRect), *GPCenterFormat);
+    }
+}
+
+void TQV_Table::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewoptions,
+                             TDrawState drawstate, const TGPRect* cliprect) {
+    TStateGuard guard(g);
+    g.translate(x, y);
+    g.translate(FRect.X, FRect.Y);
+    const qint32 rotangle = GetRotAngle();
+    if (rotangle != 0) TurnAbout(g, rotangle, FRotCenter.X, FRotCenter.Y);
+    const QRectF r(0, 0, FRect.Width, FRect.Height);
+
+    if (drawstate == dsSelectionRender) {
+        if (Selected()) {
+            g.fillRect(r, QColor::fromRgba(0x20FF0000));
+            DrawSelectionFrame(g);
+        }
+        return;
+    }
+
+    if (FModified) DropPicture();
+    const qint64 bytes = PictureBytes(FRect.Width, FRect.Height);
+    if (TTablePictureCache::Fits(bytes)) {
+        if (FImage.isNull()) BuildPicture(viewoptions);
+        if (!FImage.isNull()) {
+            TTablePictureCache::Touch(this, bytes);
+            DrawImageWithAttributes(g, r, FImage, QRectF(FImage.rect()),
+                                    viewoptions.Contains(voHighContrast) ? GPBlackRemapAttributes
+                                                                         : nullptr);
+        }
+    } else if (bytes > 0 && viewoptions.Contains(voHighContrast)) {
+        // Too large to keep: drawn through a one-off picture so that the recolouring applies.
+        QImage picture(FRect.Width, FRect.Height, QImage::Format_ARGB32_Premultiplied);
+        if (!picture.isNull()) {
+            picture.fill(Qt::transparent);
+            {
+                QPainter pg(&picture);
+                DrawCells(pg, viewoptions);
+            }
+            DrawImageWithAttributes(g, r, picture, QRectF(picture.rect()), GPBlackRemapAttributes);
+        }
+        FModified = false;
+    } else {
+        // Too large to keep (or no budget at all): the cells are drawn straight onto the canvas.
+        TStateGuard cellguard(g);
+        g.setClipRect(r, Qt::IntersectClip);
+        DrawCells(g, viewoptions);
+        FModified = false;
+    }
+
+    for (qint32 i = 0; i < GetChildCount(); ++i) {
+        TQV_Object* child = GetChild(i);
+        if (!child->IsClipped(cliprect))
+            child->DrawGPObject(g, 0, 0, viewoptions, drawstate, nullptr);
+    }
+
+    if (viewoptions.Contains(voTableLabels) || PaintViewMode == vmRoomDesigner)
+        DrawName(g, viewoptions);
+}
+
+void TQV_Table::DrawSelectionFrame(QPainter& g) {
+    DrawTableSelectionFrame(g, *this, FTableShape);
+}
+
+TQV_Object* TQV_Table::GetObjectAt(const QPointF& pt, QPainter& g, QTransform& gt, bool bSelected,
+                                   bool bSearchInGroups, qint32& hitarea) {
+    TQV_Object* result = nullptr;
+    {
+        TStateGuard guard(g);
+        g.translate(FRect.X, FRect.Y);
+        const qint32 rotangle = GetRotAngle();
+        if (rotangle != 0) TurnAbout(g, rotangle, FRotCenter.X, FRotCenter.Y);
+        gt = g.worldTransform();
+        const QPolygonF area = gt.map(QPolygonF(QRectF(0, 0, FRect.Width, FRect.Height)));
+        if (area.containsPoint(pt, Qt::OddEvenFill)) {
+            for (qint32 i = GetChildCount() - 1; i >= 0 && !result; --i) {
+                QTransform childgt = gt;
+                result = GetChild(i)->GetObjectAt(pt, g, childgt, false, bSearchInGroups, hitarea);
+            }
+            if (!result) {
+                for (const auto& seg : FSegments)
+                    if (gt.map(QPolygonF(ToQRectF(seg->FRect)))
+                            .containsPoint(pt, Qt::OddEvenFill)) {
+                        result = this;
+                        break;
+                    }
+                if (bSelected) result = Selected() ? this : nullptr;
+                if (result == this && Selected()) {
+                    const THitTestRegion corners[4] = {htLT, htRT, htRB, htLB};
+                    for (int i = 0; i < 4; ++i) {
+                        const QPointF c = area[i];
+                        if (QRectF(c.x() - 10, c.y() - 10, 20, 20).contains(pt)) {
+                            hitarea = corners[i];
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+    }
+    gt = g.worldTransform();
+    return result;
+}
+
+} // namespace qv
