@@ -411,12 +411,10 @@ void GuestLabelPlacement(const TQV_Seat& seat, const QPointF& P, QPointF& labelp
     const TSeatLabelPosition lp = seat.LabelPos();
     if (lp >= slpTop && lp <= slpTopLeft) {
         TGPPointF ptf{float(P.x()), float(P.y())};
-        int sf = 0;
+        const TGPStringFormat* sf = nullptr;
         seat.GetLabelPosAndFormat(ptf, sf);
         labelpt = QPointF(ptf.X, ptf.Y);
-        format = TGPStringFormat();
-        format.Alignment = Qt::Alignment(sf) & Qt::AlignHorizontal_Mask;
-        format.LineAlignment = Qt::Alignment(sf) & Qt::AlignVertical_Mask;
+        format = sf ? *sf : TGPStringFormat();
         return;
     }
     const bool even = lp == slpEven;

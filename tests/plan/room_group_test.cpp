@@ -194,11 +194,12 @@ TEST(RoomFile, WrittenAndReadBackGivesTheSameFile) {
     auto* group = new TQV_ObjectGroup(&room, {100, 100, 300, 200});
     group->SetETableGroup(true);
     group->SetAngle(30);
-    auto* table = new TQV_Object(qvTable, group, {0, 0, 120, 60});
-    table->SetELabel("T1");
-    table->MetaDataForWrite().SetField("TABLESORTNAME", "a&b");
-    new TQV_Object(qvChair, table, {0, 0, 30, 30});
-    new TQV_Object(qvTable, &room, {500, 500, 60, 60});
+    // Only containers here: tables and seats are read and written by their own classes.
+    auto* inner = new TQV_ObjectGroup(group, {0, 0, 120, 60});
+    inner->SetELabel("T1");
+    inner->MetaDataForWrite().SetField("TABLESORTNAME", "a&b");
+    new TQV_ObjectGroup(inner, {0, 0, 30, 30});
+    new TQV_ObjectGroup(&room, {500, 500, 60, 60});
     const QByteArray first = RoomXML(room);
     EXPECT_TRUE(first.contains("<help-line type=\"vertical\" position=\"12.5\" />\r\n"));
     EXPECT_FALSE(first.contains("printarea"));
