@@ -3,6 +3,8 @@
 #include "foundation/checked.h"
 #include "foundation/geometry.h"
 #include "foundation/qv_assert.h"
+#include "plan/dance_floor.h"
+#include "plan/designer_objects.h"
 #include "plan/plan_services.h"
 #include "plan/plan_xml.h"
 #include "plan/seat.h"
@@ -17,8 +19,8 @@ namespace qv {
 
 namespace {
 
-constexpr qint32 kPitch = 60;        // one cell, the seat pitch
-constexpr qint32 kDeskPitch = 70;    // half a seminar desk
+constexpr qint32 kPitch = 60;     // one cell, the seat pitch
+constexpr qint32 kDeskPitch = 70; // half a seminar desk
 constexpr quint32 kOpaqueWhite = 0xFFFFFFFFu;
 
 // Adds plan-unit values with overflow checks.
@@ -50,9 +52,9 @@ private:
 
 // A table of a grid shape with its rectangle (0, 0, w, h), style, shape and parameters; the
 // style name, rotate and mirror are stored into params here.
-std::unique_ptr<TQV_Table> NewGridTable(qint32 w, qint32 h, TTableShape shape,
-                                        TTableParams params, const QString& table_img,
-                                        qint32 rotate, qint32 mirror, bool bCircSeats) {
+std::unique_ptr<TQV_Table> NewGridTable(qint32 w, qint32 h, TTableShape shape, TTableParams params,
+                                        const QString& table_img, qint32 rotate, qint32 mirror,
+                                        bool bCircSeats) {
     auto table = std::make_unique<TQV_Table>(nullptr, TGPRect{0, 0, w, h});
     table->SetECircSeats(bCircSeats);
     params.SetTableImg(table_img);
@@ -216,12 +218,10 @@ void LayRectFrame(TQV_Table& table, qint32 length_v, qint32 length_h, qint32 sea
 
 } // namespace
 
-std::unique_ptr<TQV_Table> TQV_TableFactory::CreateRectTable(qint32 length_v, qint32 length_h,
-                                                             qint32 seats_l, qint32 seats_t,
-                                                             qint32 seats_r, qint32 seats_b,
-                                                             const QString& table_img,
-                                                             qint32 rotate, qint32 mirror,
-                                                             bool bCircSeats) const {
+std::unique_ptr<TQV_Table>
+TQV_TableFactory::CreateRectTable(qint32 length_v, qint32 length_h, qint32 seats_l, qint32 seats_t,
+                                  qint32 seats_r, qint32 seats_b, const QString& table_img,
+                                  qint32 rotate, qint32 mirror, bool bCircSeats) const {
     const qint32 w = Mul(Add(length_h, 2), kPitch), h = Mul(Add(length_v, 2), kPitch);
     TTableParams p;
     p.length_v = length_v;
@@ -311,10 +311,9 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateLTable(qint32 seats_h, qint32
 
 std::unique_ptr<TQV_Table> TQV_TableFactory::CreateUTable(qint32 seats_h, qint32 seats_v,
                                                           qint32 seats_h2, qint32 table_width,
-                                                          const QString& table_img,
-                                                          bool bNoEndSeat, bool bNoInnerSeats,
-                                                          qint32 rotate, qint32 mirror,
-                                                          bool bCircSeats) const {
+                                                          const QString& table_img, bool bNoEndSeat,
+                                                          bool bNoInnerSeats, qint32 rotate,
+                                                          qint32 mirror, bool bCircSeats) const {
     const qint32 w = Mul(Add(seats_h, 2), kPitch), h = Mul(Add(seats_v, 2), kPitch);
     const qint32 t = table_width;
     TTableParams p;
@@ -377,12 +376,9 @@ QList<qint32> DeskSeatOffsets(qint32 seats) {
 
 } // namespace
 
-std::unique_ptr<TQV_Table> TQV_TableFactory::CreateSeminarTable(qint32 length_h, qint32 length_v,
-                                                                qint32 seats_t, qint32 seats_l,
-                                                                qint32 seats_b, qint32 seats_r,
-                                                                const QString& table_img,
-                                                                qint32 rotate, qint32 mirror,
-                                                                bool bCircSeats) const {
+std::unique_ptr<TQV_Table> TQV_TableFactory::CreateSeminarTable(
+    qint32 length_h, qint32 length_v, qint32 seats_t, qint32 seats_l, qint32 seats_b,
+    qint32 seats_r, const QString& table_img, qint32 rotate, qint32 mirror, bool bCircSeats) const {
     const qint32 desk = 2 * kDeskPitch;
     qint32 w = Mul(length_h, desk), h = Mul(length_v, desk);
     if (seats_t > 0) h = Add(h, kDeskPitch);
@@ -547,6 +543,103 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateEllipticTable(qint32 seats, q
 std::unique_ptr<TQV_Object> TQV_TableFactory::CreateFromXML(const QByteArray& xmltext) const {
     QString errormsg;
     return ParsePlanObjectXML(xmltext, errormsg);
+}
+
+// ---- Dance floor ---------------------------------------------------------------------------
+
+std::unique_ptr<TQV_Dancefloor> TQV_TableFactory::CreateDancefloor(qint32 length_h, qint32 length_v,
+                                                                   const QString& img,
+                                                                   qint32 rotate,
+                                                                   qint32 mirror) const {
+    const qint32 w = Mul(length_h, kPitch), h = Mul(length_v, kPitch);
+    auto floor = std::make_unique<TQV_Dancefloor>(nullptr, TGPRect{0, 0, w, h});
+    TTableParams p;
+    p.length_v = length_v;
+    p.length_h = length_h;
+    p.SetTableImg(img);
+    p.rotate = rotate;
+    p.mirror = mirror;
+    floor->SetCreationParams(p);
+    floor->SetETableShape(tsDFLOOR);
+    if (TableStyleManager) floor->SetESegmentImages(TableStyleManager->GetSegmentImages(img));
+    for (qint32 c = 0; c < length_h; ++c)
+        for (qint32 r = 0; r < length_v; ++r)
+            floor->AddSegment(Mul(c, kPitch), Mul(r, kPitch), ts_CS, true);
+    floor->SetLabelRect({0, 0, w, h});
+    floor->SetELabel(QStringLiteral(" "));
+    ApplyDancefloorRotateMirror(*floor, rotate, mirror);
+    return floor;
+}
+
+void TQV_TableFactory::ApplyDancefloorRotateMirror(TQV_Dancefloor& floor, qint32 rotate,
+                                                   qint32 mirror) const {
+    for (qint32 i = 0; i < CreationQuarterTurns(rotate); ++i)
+        floor.rotate();
+    switch (mirror) {
+    case 1:
+        floor.mirror(true, false);
+        break;
+    case 2:
+        floor.mirror(false, true);
+        break;
+    case 3:
+        floor.mirror(true, true);
+        break;
+    default:
+        break;
+    }
+    floor.AdjustSize();
+}
+
+// ---- Custom tables -------------------------------------------------------------------------
+
+bool TQV_TableFactory::ContainsTable(const TQV_Object* obj) const {
+    if (!obj) return false;
+    if (obj->EObjType() == qvTable) return true;
+    for (qint32 i = 0; i < obj->GetChildCount(); ++i) {
+        const TQV_Object* child = obj->GetChild(i);
+        const TObjectType t = child->EObjType();
+        if ((t == qvTable || t == qvObjGroup || t == qvSegment) && ContainsTable(child))
+            return true;
+    }
+    return false;
+}
+
+void TQV_TableFactory::CollectDesignerSegments(TQV_Table& table, TQV_Object* obj) const {
+    if (obj->EObjType() == qvSegment)
+        if (const auto* cell = dynamic_cast<const TQV_SegmentObject*>(obj))
+            if (std::unique_ptr<TTableSegment> seg = cell->CreateTableSegment())
+                table.AppendSegment(std::move(seg));
+    for (qint32 i = 0; i < obj->GetChildCount(); ++i) {
+        TQV_Object* child = obj->GetChild(i);
+        if (child->EObjType() == qvObjGroup || child->EObjType() == qvSegment)
+            CollectDesignerSegments(table, child);
+    }
+}
+
+void TQV_TableFactory::AddCustomSeats(TQV_Table& table) const {
+    for (auto& cell : table.Segments()) {
+        if (!cell->IsSeat()) continue;
+        TQV_Seat* seat = TQV_Seat::CreateSeat(&table, cell->FRect, cell->GetSeatOrient(),
+                                              cell->GetLabelPos(), cell->IsCircSeat());
+        seat->RotateRelative(cell->FRotationAngle);
+        cell->FSeatIdx = table.AddSeat(seat);
+    }
+}
+
+std::unique_ptr<TQV_Table> TQV_TableFactory::CreateCustomTable(TQV_Object* obj) const {
+    if (!obj) return nullptr;
+    if (ContainsTable(obj)) {
+        PlanShell().ShowInformationFmt(QStringLiteral("TE_SAVE_CONTAINS_TABLES"), {}, 0);
+        return nullptr;
+    }
+    auto table = std::make_unique<TQV_Table>(nullptr, TGPRect{0, 0, 0, 0});
+    table->SetETableShape(tsCUSTOM);
+    CollectDesignerSegments(*table, obj);
+    AddCustomSeats(*table);
+    table->AdjustSize();
+    table->ShiftToOrigin();
+    return table;
 }
 
 } // namespace qv

@@ -58,8 +58,8 @@ public:
                                             qint32 mirror, bool bCircSeats) const;
     std::unique_ptr<TQV_Table> CreateSeatRow(qint32 seats_h, qint32 seats_v,
                                              qint32 seats_distance_h, qint32 seats_distance_v,
-                                             const QString& table_img, qint32 rotate,
-                                             qint32 mirror, bool bCircSeats) const;
+                                             const QString& table_img, qint32 rotate, qint32 mirror,
+                                             bool bCircSeats) const;
     std::unique_ptr<TQV_Dancefloor> CreateDancefloor(qint32 length_h, qint32 length_v,
                                                      const QString& img, qint32 rotate,
                                                      qint32 mirror) const;
@@ -68,9 +68,8 @@ public:
     // diameter 0: the diameter that gives the seats a pitch of 60 on the rim.
     std::unique_ptr<TQV_Table> CreateRoundTable(qint32 seats, qint32 diameter,
                                                 const QString& table_img, bool bCircSeats) const;
-    std::unique_ptr<TQV_Table> CreateEllipticTable(qint32 seats, qint32 diameterx,
-                                                   qint32 diametery, const QString& table_img,
-                                                   bool bCircSeats) const;
+    std::unique_ptr<TQV_Table> CreateEllipticTable(qint32 seats, qint32 diameterx, qint32 diametery,
+                                                   const QString& table_img, bool bCircSeats) const;
 
     // ---- Other sources ---------------------------------------------------------------------
     // The first plan object of the XML text; nullptr when the text holds none or is refused.

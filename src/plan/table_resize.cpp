@@ -2,6 +2,7 @@
 // removes cells through the factory's layouts, and the rebuilt contents replace the table's own.
 
 #include "foundation/checked.h"
+#include "plan/dance_floor.h"
 #include "plan/guest.h"
 #include "plan/seat.h"
 #include "plan/table.h"
@@ -75,6 +76,33 @@ bool FactoryResizeHandler(TQV_Table& table, qint32 tablewidth, qint32 tableheigh
     return TableFactory && TableFactory->ResizeTable(&table, tablewidth, tableheight);
 }
 
+// The edges of a dance floor: right and bottom grow the floor, left and top keep the opposite
+// edge in place and are refused when the dragged edge would come below 1.
+bool FloorResizeHandler(TQV_Dancefloor& floor, THitTestRegion region, qint32 dx, qint32 dy) {
+    if (!TableFactory) return false;
+    const TGPRect r = floor.ERect();
+    switch (region) {
+    case htRHandle:
+        return TableFactory->ResizeDancefloor(&floor, CheckedAdd(r.Width, dx), r.Height);
+    case htBHandle:
+        return TableFactory->ResizeDancefloor(&floor, r.Width, CheckedAdd(r.Height, dy));
+    case htLHandle:
+        if (qint64(r.X) + dx < 1 ||
+            !TableFactory->ResizeDancefloor(&floor, CheckedSub(r.Width, dx), r.Height))
+            return false;
+        floor.MoveAbsolute(CheckedSub(CheckedAdd(r.X, r.Width), floor.EWidth()), r.Y);
+        return true;
+    case htTHandle:
+        if (qint64(r.Y) + dy < 1 ||
+            !TableFactory->ResizeDancefloor(&floor, r.Width, CheckedSub(r.Height, dy)))
+            return false;
+        floor.MoveAbsolute(r.X, CheckedSub(CheckedAdd(r.Y, r.Height), floor.EHeight()));
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // The layout of the table's shape from the given parameters, with the table's style and seat
@@ -110,8 +138,7 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::RebuildTable(const TQV_Table& table
     }
 }
 
-bool TQV_TableFactory::ResizeTable(TQV_Table* table, qint32 tablewidth,
-                                   qint32 tableheight) const {
+bool TQV_TableFactory::ResizeTable(TQV_Table* table, qint32 tablewidth, qint32 tableheight) const {
     if (!table || !table->CanResize()) return false;
     const TTableParams& stored = table->CreationParams();
     const qint32 dw = CheckedSub(tablewidth, table->EWidth());
@@ -173,6 +200,29 @@ bool TQV_TableFactory::ResizeTable(TQV_Table* table, qint32 tablewidth,
     return true;
 }
 
+bool TQV_TableFactory::ResizeDancefloor(TQV_Dancefloor* table, qint32 tablewidth,
+                                        qint32 tableheight) const {
+    if (!table) return false;
+    qint32 dX = 0, dY = 0;
+    GridDeltas(table->CreationParams(), CheckedSub(tablewidth, table->EWidth()),
+               CheckedSub(tableheight, table->EHeight()), dX, dY);
+    if (dX == 0 && dY == 0) return false;
+    TTableParams p = table->CreationParams();
+    AdjustTableParams(p, dX, dY);
+    std::unique_ptr<TQV_Dancefloor> rebuilt =
+        CreateDancefloor(p.length_h, p.length_v, p.TableImg(), p.rotate, p.mirror);
+    table->Segments() = std::move(rebuilt->Segments());
+    table->SetCreationParams(rebuilt->CreationParams());
+    table->SetWidth(rebuilt->EWidth());
+    table->SetHeight(rebuilt->EHeight());
+    table->SetLabelRect(rebuilt->ELabelRect());
+    rebuilt.reset();
+    table->InvalidatePicture();
+    table->ReleaseImageCache();
+    table->TreeChange();
+    return true;
+}
+
 void FinishTableResize(TQV_Table& table) {
     if (!PendingResizeGuests) return;
     const std::unique_ptr<QList<TQV_Guest*>> guests = std::move(PendingResizeGuests);
@@ -182,10 +232,12 @@ void FinishTableResize(TQV_Table& table) {
 // The factory answers the resize handles of tables while it lives.
 TQV_TableFactory::TQV_TableFactory() {
     TQV_Table::SetResizeHandler(&FactoryResizeHandler);
+    TQV_Dancefloor::SetResizeHandler(&FloorResizeHandler);
 }
 
 TQV_TableFactory::~TQV_TableFactory() {
     TQV_Table::SetResizeHandler(nullptr);
+    TQV_Dancefloor::SetResizeHandler(nullptr);
 }
 
 } // namespace qv
