@@ -163,6 +163,9 @@ private:
 
 // ---- Designer root -------------------------------------------------------------------------
 
+// The designer's views are room views (IQVRoomView) kept in the inherited view list: SetView
+// adds a view unless it is there and fits its canvas, InvalidateViews repaints them all, and a
+// view stays until RemoveView or until the group goes; the group never frees them.
 class TQV_TEGroup : public TQV_Group {
 public:
     TQV_TEGroup(TQV_Object* aParent, const TGPRect& ARect);
@@ -181,11 +184,6 @@ public:
     // Cells that are neither seats nor text areas (and everything else) first, then the seats,
     // then the text areas, each kept in order; designer groups are sorted on the way.
     void SortObjects() override;
-    // Adds the designer view unless it is there (not owned), then has its canvas fit its size.
-    // The view stays until RemoveView or until the group goes.
-    void SetView(IQVRoomView* tableview) override;
-    // Asks every view to repaint.
-    void InvalidateViews() override;
     // Draws after bringing order and numbering up to date.
     void DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewoptions,
                       TDrawState drawstate, const TGPRect* cliprect) override;

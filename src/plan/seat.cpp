@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/text_helpers.h"
+#include "plan/designer_objects.h"
 #include "plan/plan_services.h"
 #include "plan/plan_xml.h"
 #include "plan/value_names.h"
@@ -258,9 +259,9 @@ TQV_Object* TQV_Seat::CreateCopy(TQV_Object* aParent, bool bCopyGuests, bool bCo
 }
 
 TQV_Object* TQV_Seat::CreateTableEditorCopy(TQV_Object* aParent) {
-    // The table designer gives the seat's label position to the segment object standing at
-    // the seat's place; that lookup belongs to the designer's segments.
-    Q_UNUSED(aParent);
+    // The seat creates nothing in the designer: the chair cell at its place takes its label
+    // position.
+    PassSeatToDesigner(*this, aParent);
     return nullptr;
 }
 

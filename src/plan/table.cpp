@@ -7,6 +7,8 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/qv_assert.h"
+#include "plan/dance_floor.h"
+#include "plan/designer_objects.h"
 #include "plan/guest.h"
 #include "plan/plan_xml.h"
 #include "plan/seat.h"
@@ -239,11 +241,13 @@ void TQV_Table::RegisterXML() {
     RegisterPlanElement(
         QStringLiteral("table-segment"),
         {[](TQV_Object* current, const QXmlStreamAttributes& attributes) -> TQV_Object* {
-             // Cells belong to the table being read; elsewhere (dance floors read their own)
-             // the element is skipped here.
+             // Cells belong to the table or dance floor being read; elsewhere the element is
+             // skipped.
              if (auto* table = dynamic_cast<TQV_Table*>(current)) {
                  TTableSegment::CreateFromXML(table->FSegments, attributes);
                  table->FModified = true;
+             } else if (auto* floor = dynamic_cast<TQV_Dancefloor*>(current)) {
+                 floor->ReadSegmentXML(attributes);
              }
              return nullptr;
          },
@@ -564,9 +568,7 @@ TQV_Object* TQV_Table::CreateCopy(TQV_Object* aParent, bool bCopyGuests, bool bC
 }
 
 TQV_Object* TQV_Table::CreateTableEditorCopy(TQV_Object* aParent) {
-    // The designer's own objects make the designer copy; until they are registered the base
-    // copy stands in.
-    return TQV_Object::CreateTableEditorCopy(aParent);
+    return CreateTableDesignerCopy(*this, aParent);
 }
 
 // ---- Resizing ------------------------------------------------------------------------------
