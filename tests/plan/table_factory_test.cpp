@@ -375,6 +375,7 @@ public:
 
 TQV_SegmentObject* DesignerChair(TQV_Object* parent, qint32 x, qint32 y, TTableSegmentType type) {
     std::unique_ptr<TTableSegment> cell = TTableSegment::Create(x, y, type, false);
+    cell->SetETopLeft({x, y});
     cell->SetEWidth(60);
     cell->SetEHeight(60);
     cell->FLabelPos = slpOnRight;
@@ -443,11 +444,13 @@ TEST_F(FactoryLayoutTest, TheMessageHasItsTexts) {
 // ---- A sheet of every shape for a person to look at ----------------------------------------
 
 TEST_F(FactoryLayoutTest, SheetOfEveryShape) {
+    // Each object stands at the origin and is drawn into its own slot of the sheet.
     FakeRoot room({0, 0, 1500, 1060});
+    std::vector<std::pair<TQV_Object*, QPoint>> placed;
     const auto place = [&](std::unique_ptr<TQV_Object> obj, qint32 x, qint32 y,
                            const QString& label) {
-        obj->MoveAbsolute(x, y);
         obj->SetELabel(label);
+        placed.push_back({obj.get(), QPoint(x, y)});
         room.AddChild(obj.release());
     };
     place(F().CreateRectTable(2, 3, 2, 3, 2, 3, kStyle, 0, 0, false), 20, 40,
@@ -467,17 +470,19 @@ TEST_F(FactoryLayoutTest, SheetOfEveryShape) {
     place(F().CreateEllipticTable(10, 300, 160, kStyle, false), 760, 560, QStringLiteral("OVAL"));
     place(F().CreateRectTable(1, 3, 1, 3, 0, 3, kStyle, 1, 0, false), 40, 760,
           QStringLiteral("turned"));
-    place(F().CreateDancefloor(4, 3, QStringLiteral("rcdfloor"), 0, 0), 300, 800,
+    place(F().CreateSeminarTable(0, 2, 0, 2, 0, 1, QStringLiteral("seminar"), 0, 0, false), 300,
+          720, QStringLiteral("SEMINAR"));
+    place(F().CreateDancefloor(4, 3, QStringLiteral("rcdfloor"), 0, 0), 560, 820,
           QStringLiteral("floor"));
     {
         TQV_TEGroup design(nullptr, {0, 0, 400, 400});
         TQV_SegmentObject::CreateShape(&design, sdtFillEllipse, 40, 60, 180, 100, 0xFF404040u,
                                        0xFFFFFFFFu, 2);
-        DesignerChair(&design, 100, 0, ts_TS);
-        DesignerChair(&design, 100, 160, ts_BS);
-        DesignerChair(&design, 0, 80, ts_LSc);
-        DesignerChair(&design, 200, 80, ts_RSc);
-        place(F().CreateCustomTable(&design), 1180, 640, QStringLiteral("CUSTOM"));
+        for (auto [x, y, type] : {std::tuple{100, 0, ts_TS}, std::tuple{100, 160, ts_BS},
+                                  std::tuple{0, 80, ts_LSc}, std::tuple{200, 80, ts_RSc}})
+            DesignerChair(&design, x, y, type)
+                ->SetESegmentImages(TableStyleManager->GetSegmentImages(kStyle));
+        place(F().CreateCustomTable(&design), 1220, 660, QStringLiteral("CUSTOM"));
     }
 
     PaintViewMode = vmRoomDesigner;
@@ -487,21 +492,25 @@ TEST_F(FactoryLayoutTest, SheetOfEveryShape) {
         QPainter g(&img);
         g.setRenderHint(QPainter::Antialiasing);
         const TViewOptions options{voTableLabels, voSeatNumbers};
-        for (qint32 i = 0; i < room.GetChildCount(); ++i)
-            room.GetChild(i)->DrawGPObject(g, 0, 0, options, dsScreenRender, nullptr);
+        for (const auto& [obj, at] : placed) {
+            g.save();
+            g.translate(at);
+            obj->DrawGPObject(g, 0, 0, options, dsScreenRender, nullptr);
+            g.restore();
+        }
     }
     PaintViewMode = vmGuestMode;
     const QString path = ArtifactDir() + QStringLiteral("/table_factory_shapes.png");
     QDir().mkpath(ArtifactDir());
     ASSERT_TRUE(img.save(path)) << path.toStdString();
-    // Every object left marks on the sheet where it stands.
-    for (qint32 i = 0; i < room.GetChildCount(); ++i) {
-        const TGPRect r = room.GetChild(i)->ERect();
+    // Every object left marks in its slot.
+    for (const auto& [obj, at] : placed) {
+        const TGPRect r = obj->ERect();
         int ink = 0;
-        for (int y = r.Y; y < r.Y + r.Height; y += 3)
-            for (int x = r.X; x < r.X + r.Width; x += 3)
+        for (int y = at.y(); y < at.y() + r.Height; y += 3)
+            for (int x = at.x(); x < at.x() + r.Width; x += 3)
                 if (img.pixel(x, y) != qRgb(255, 255, 255)) ++ink;
-        EXPECT_GT(ink, 20) << room.GetChild(i)->ELabel().toStdString();
+        EXPECT_GT(ink, 20) << obj->ELabel().toStdString();
     }
 }
 
