@@ -375,7 +375,8 @@ void TQV_Dancefloor::BuildPicture() {
 void TQV_Dancefloor::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewoptions,
                                   TDrawState drawstate, const TGPRect* /*cliprect*/) {
     TStateGuard guard(g);
-    g.translate(x, y);
+    // x, y is the parent's origin.
+    g.translate(qreal(x) + FRect.X, qreal(y) + FRect.Y);
     g.translate(FRotCenter.X, FRotCenter.Y);
     g.rotate(GetRotAngle());
     g.translate(-FRotCenter.X, -FRotCenter.Y);

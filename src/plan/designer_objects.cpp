@@ -571,7 +571,8 @@ void TQV_SegmentObject::WriteXMLAttributes(QIODevice& file) const {
 void TQV_SegmentObject::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewoptions,
                                      TDrawState drawstate, const TGPRect* /*cliprect*/) {
     TStateGuard guard(g);
-    g.translate(x, y);
+    // x, y is the parent's origin.
+    g.translate(qreal(x) + FRect.X, qreal(y) + FRect.Y);
     QRectF r(0, 0, FRect.Width, FRect.Height);
     const qint32 rotangle = GetRotAngle();
     TurnAbout(g, rotangle, FRotCenter.X, FRotCenter.Y);
@@ -699,7 +700,8 @@ void TQV_SegmentObject::DrawSelAndInfoOverlay(QPainter& g, qint32 x, qint32 y,
                                               TViewOptions viewoptions, TDrawState drawstate,
                                               const TGPRect* /*cliprect*/, float zoomscale) {
     TStateGuard guard(g);
-    g.translate(x, y);
+    // x, y is the parent's origin.
+    g.translate(qreal(x) + FRect.X, qreal(y) + FRect.Y);
     TurnAbout(g, GetRotAngle(), FRotCenter.X, FRotCenter.Y);
     {
         TStateGuard scaled(g);
