@@ -1,10 +1,13 @@
 // Building a room object by object and finding objects in it, as loading an event and moving
-// the mouse over a room do. The room holds object groups of tables; MakeTable is the one place
-// that makes a table.
+// the mouse over a room do. The room holds object groups of tables made by the table factory.
 
 #include "plan/qv_object.h"
 #include "plan/seat.h"
 #include "plan/table.h"
+#include "plan/table_factory.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -16,22 +19,18 @@ using namespace qv;
 
 namespace {
 
-// A 100 x 100 table with a filled top and, with seats, four seats around it.
+// The smallest rectangular table the factory lays out (180 x 180) and, with seats, one seat on
+// each side.
 bool gWithSeats = false;
 
-TQV_Object* MakeTable(TQV_Object* parent, const TGPRect& r) {
-    auto* table = new TQV_Table(parent, r);
-    table->SetETableShape(tsRECT);
-    table->AddFillSegment({20, 20, 60, 60}, 0xFFFFFFFF);
-    if (gWithSeats) {
-        const TGPRect seats[4] = {
-            {20, 0, 60, 20}, {80, 20, 20, 60}, {20, 80, 60, 20}, {0, 20, 20, 60}};
-        const TSeatOrientation sides[4] = {soTopOfTable, soRightOfTable, soBottomOfTable,
-                                           soLeftOfTable};
-        for (int i = 0; i < 4; ++i)
-            table->AddSeat(TQV_Seat::CreateSeat(table, seats[i], sides[i], slpOnTop, false));
-    }
-    return table;
+TQV_Object* MakeTable(TQV_Object* parent, qint32 x, qint32 y) {
+    const qint32 s = gWithSeats ? 1 : 0;
+    std::unique_ptr<TQV_Table> table =
+        TableFactory->CreateRectTable(1, 1, s, s, s, s, QStringLiteral("rctable2"), 0, 0, false);
+    table->MoveAbsolute(x, y);
+    TQV_Table* raw = table.get();
+    parent->AddChild(table.release());
+    return raw;
 }
 
 // A room root; with Eager set it renumbers its tables on every tree change.
@@ -56,10 +55,10 @@ constexpr int kTablesPerGroup = 9; // 200 groups + 1800 tables = 2000 objects
 
 void BuildRoom(BenchRoom& room) {
     for (int gi = 0; gi < kGroups; ++gi) {
-        const qint32 gx = (gi % 20) * 400, gy = (gi / 20) * 400;
-        auto* group = new TQV_Object(qvObjGroup, &room, {gx, gy, 360, 360});
+        const qint32 gx = (gi % 20) * 640, gy = (gi / 20) * 640;
+        auto* group = new TQV_Object(qvObjGroup, &room, {gx, gy, 600, 600});
         for (int t = 0; t < kTablesPerGroup; ++t)
-            MakeTable(group, {(t % 3) * 120, (t / 3) * 120, 100, 100});
+            MakeTable(group, (t % 3) * 200, (t / 3) * 200);
     }
     room.FitSize();
 }
@@ -88,7 +87,7 @@ void BM_GetObjectAt(benchmark::State& state) {
     QPainter g(&img);
     int i = 0;
     for (auto _ : state) {
-        const QPointF pt((i * 37) % 8000, (i * 53) % 4000);
+        const QPointF pt((i * 37) % 12800, (i * 53) % 6400);
         ++i;
         QTransform gt;
         qint32 hit = 0;
@@ -119,9 +118,15 @@ BENCHMARK(BM_HitTestAll)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QUORVEL_PROGRAM_DIR"))
+        qputenv("QUORVEL_PROGRAM_DIR",
+                QFile::encodeName(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+                                  QStringLiteral("/..")));
     QGuiApplication app(argc, argv);
+    InitPlanObjectUnit();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    FreePlanObjectUnit();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "foundation/graphics_resources.h"
 #include "plan/seat.h"
 #include "plan/table.h"
+#include "plan/table_factory.h"
 #include "plan/table_picture_cache.h"
 #include "plan/table_styles.h"
 
@@ -23,28 +24,14 @@ using namespace qv;
 namespace {
 
 constexpr int kTables = 1000;
-constexpr qint32 kPitch = 60;
 
-// A 5-column rectangular table (300 x 240) with 5 seats above and 5 below.
+// A rectangular table of 300 x 240 as the factory lays it out, with 10 seats: 3 above, 3 below
+// and 2 at each end.
 void MakeTable(TQV_Object* room, qint32 x, qint32 y) {
-    auto* table = new TQV_Table(room, {x, y, 5 * kPitch, 4 * kPitch});
-    table->SetETableShape(tsRECT);
-    table->SetESegmentImages(TableStyleManager->GetSegmentImages(QStringLiteral("rctable2")));
-    table->SetLabelRect({0, kPitch, 5 * kPitch, 2 * kPitch});
-    for (qint32 c = 0; c < 5; ++c) {
-        const bool first = c == 0, last = c == 4;
-        table->AddSegment(c * kPitch, kPitch, first ? ts_TL : last ? ts_TR : ts_TE, false);
-        table->AddSegment(c * kPitch, 2 * kPitch, first ? ts_BL : last ? ts_BR : ts_BE, false);
-    }
-    for (qint32 row = 0; row < 2; ++row)
-        for (qint32 c = 0; c < 5; ++c) {
-            const qint32 sy = row == 0 ? 0 : 3 * kPitch;
-            TTableSegment* cell = table->AddSegment(c * kPitch, sy, row == 0 ? ts_TS : ts_BS, true);
-            TQV_Seat* seat =
-                TQV_Seat::CreateSeat(table, {c * kPitch, sy, kPitch, kPitch},
-                                     row == 0 ? soTopOfTable : soBottomOfTable, slpOnTop, false);
-            cell->FSeatIdx = table->AddSeat(seat);
-        }
+    std::unique_ptr<TQV_Table> table =
+        TableFactory->CreateRectTable(2, 3, 2, 3, 2, 3, QStringLiteral("rctable2"), 0, 0, false);
+    table->MoveAbsolute(x, y);
+    room->AddChild(table.release());
 }
 
 std::unique_ptr<TQV_Object> MakeRoom() {
@@ -92,10 +79,10 @@ int main(int argc, char** argv) {
                                   QStringLiteral("/..")));
     QGuiApplication app(argc, argv);
     InitGraphicsResources();
-    CreateTableStyleManager();
+    InitPlanObjectUnit();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    FreeTableStyleManager();
+    FreePlanObjectUnit();
     return 0;
 }

@@ -549,6 +549,7 @@ TQV_Object* TQV_Table::CreateCopy(TQV_Object* aParent, bool bCopyGuests, bool bC
     CopyBaseFieldsTo(copy);
     copy->FHint = FHint;
     copy->FTableShape = FTableShape;
+    copy->FCircSeats = FCircSeats;
     copy->FLabelRect = FLabelRect;
     copy->FSegmentImages = FSegmentImages;
     copy->FTurnCount = FTurnCount;
@@ -573,19 +574,35 @@ TQV_Object* TQV_Table::CreateTableEditorCopy(TQV_Object* aParent) {
 // ---- Resizing ------------------------------------------------------------------------------
 
 bool TQV_Table::LeftResize(qint32 dx, qint32 dy) {
-    return gResizeHandler && gResizeHandler(*this, htLHandle, dx, dy);
+    Q_UNUSED(dy);
+    if (!gResizeHandler || qint64(FRect.X) + dx < 1) return false;
+    const qint32 oldwidth = FRect.Width;
+    const qint32 right = CheckedAdd(FRect.X, oldwidth);
+    if (!gResizeHandler(*this, CheckedSub(oldwidth, dx), FRect.Height)) return false;
+    FRect.X = CheckedSub(right, FRect.Width);
+    FRotCenter.X += float(CheckedSub(FRect.Width, oldwidth));
+    return true;
 }
 
 bool TQV_Table::TopResize(qint32 dx, qint32 dy) {
-    return gResizeHandler && gResizeHandler(*this, htTHandle, dx, dy);
+    Q_UNUSED(dx);
+    if (!gResizeHandler || qint64(FRect.Y) + dy < 1) return false;
+    const qint32 oldheight = FRect.Height;
+    const qint32 bottom = CheckedAdd(FRect.Y, oldheight);
+    if (!gResizeHandler(*this, FRect.Width, CheckedSub(oldheight, dy))) return false;
+    FRect.Y = CheckedSub(bottom, FRect.Height);
+    FRotCenter.Y += float(CheckedSub(FRect.Height, oldheight));
+    return true;
 }
 
 bool TQV_Table::RightResize(qint32 dx, qint32 dy) {
-    return gResizeHandler && gResizeHandler(*this, htRHandle, dx, dy);
+    Q_UNUSED(dy);
+    return gResizeHandler && gResizeHandler(*this, CheckedAdd(FRect.Width, dx), FRect.Height);
 }
 
 bool TQV_Table::BottomResize(qint32 dx, qint32 dy) {
-    return gResizeHandler && gResizeHandler(*this, htBHandle, dx, dy);
+    Q_UNUSED(dx);
+    return gResizeHandler && gResizeHandler(*this, FRect.Width, CheckedAdd(FRect.Height, dy));
 }
 
 bool TQV_Table::CanResize() const {

@@ -46,10 +46,10 @@ bool TableShapeTurnsOnlyWhenDrawn(TTableShape shape);
 
 class TQV_Table : public TQV_Object, public IQVSeatTable {
 public:
-    // Resizing rebuilds the table through the table factory, which installs this handler
-    // (region: htLHandle, htTHandle, htRHandle or htBHandle); false when it refuses, and the
-    // table is left unchanged. Without a handler every resize is refused.
-    using TResizeHandler = bool (*)(TQV_Table& table, THitTestRegion region, qint32 dx, qint32 dy);
+    // Resizing rebuilds the table through the table factory, which installs this handler: it
+    // rebuilds the table at about tablewidth x tableheight and answers false when it refuses,
+    // the table left unchanged. Without a handler every resize is refused.
+    using TResizeHandler = bool (*)(TQV_Table& table, qint32 tablewidth, qint32 tableheight);
     static void SetResizeHandler(TResizeHandler handler);
 
     // A new table with a new GUID, an empty cell list and shape tsUnknown; appended to aParent's
@@ -91,6 +91,8 @@ public:
     void AdjustSize() override;
     TGPRect GetBounds() const override;
     float CalculateScore() override;
+    // Left and top: refused when the edge would come below 1; a rebuilt table keeps its right
+    // (bottom) edge where it was.
     bool LeftResize(qint32 dx, qint32 dy) override;
     bool TopResize(qint32 dx, qint32 dy) override;
     bool RightResize(qint32 dx, qint32 dy) override;

@@ -59,12 +59,21 @@ TEST_F(PreferenceDistances, AcceptableDistances) {
         bool acceptable;
     };
     const Case cases[] = {
-        {3, 4, true},       {3, 10, true},    {3, 12, false}, // +3: line from 4 to 16 crosses 0 at
-                                                              // 10
-        {-3, 7, false},     {-3, 9, true},                    // -3: near up to 7, far from 9
-        {-2, 5, false},     {-2, 5.5f, true},                 // -2: minimum above maximum
-        {-2, 4.5f, false},  {6, 1.5f, true},  {6, 2.5f, false}, {-6, 95, false},
-        {-6, 100000, true}, {0, 0, true},     {0, 1e9f, true},
+        {3, 4, true},
+        {3, 10, true},
+        {3, 12, false}, // +3: line from 4 to 16 crosses 0 at
+                        // 10
+        {-3, 7, false},
+        {-3, 9, true}, // -3: near up to 7, far from 9
+        {-2, 5, false},
+        {-2, 5.5f, true}, // -2: minimum above maximum
+        {-2, 4.5f, false},
+        {6, 1.5f, true},
+        {6, 2.5f, false},
+        {-6, 95, false},
+        {-6, 100000, true},
+        {0, 0, true},
+        {0, 1e9f, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsDistanceAcceptable(c.preference, c.distance), c.acceptable)

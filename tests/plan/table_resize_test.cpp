@@ -1,0 +1,278 @@
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/role.h"
+#include "factory_fixture.h"
+#include "plan/dance_floor.h"
+#include "plan/designer_objects.h"
+#include "plan/table_params.h"
+#include "plan_fakes.h"
+
+#include <QBuffer>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+const QString kStyle = QStringLiteral("rctable2");
+
+// An open event with its room seating, so that seats can take guests.
+class FakeServices : public IQVDataServices {
+public:
+    explicit FakeServices(TQV_Event* event) : Event(event) { SetDataServices(this); }
+    ~FakeServices() override { SetDataServices(nullptr); }
+    TGenericDataSet* GetDataSetByName(const QString&) override { return nullptr; }
+    QString ReadConfigString(const QString&, const QString&, const QString& def) override {
+        return def;
+    }
+    QStringList ReadDefaultsSectionValues(const QString&) override { return {}; }
+    TRoleConfig* RoleConfig() override { return &Roles; }
+    TQV_Event* CurrentEvent() override { return Event; }
+    TQV_Event* Event;
+    TRoleConfig Roles;
+};
+
+struct EventScope {
+    TQV_Guest* AddGuest(const QString& name) {
+        auto guest = std::make_unique<TQV_Guest>(&Event, nullptr);
+        guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), name);
+        TQV_Guest* g = guest.get();
+        Event.GuestList()->AddGuest(std::move(guest));
+        return g;
+    }
+    TQV_Event Event;
+    FakeServices Services{&Event};
+    FakeShell Shell;
+};
+
+// A table placed in a room, as the room view resizes it.
+template <class T> T* Place(FakeRoot& room, std::unique_ptr<T> obj, qint32 x, qint32 y) {
+    obj->MoveAbsolute(x, y);
+    T* raw = obj.get();
+    room.AddChild(obj.release());
+    return raw;
+}
+
+using TableResizeTest = FactoryTest;
+
+TEST_F(TableResizeTest, WholeCellsAddCellsAndSeats) {
+    FakeRoot room({0, 0, 2000, 2000});
+    TQV_Table* t = Place(room, F().CreateRectTable(2, 3, 1, 3, 0, 2, kStyle, 0, 0, false), 100, 50);
+    const QUuid guid = t->EGUID();
+    EXPECT_FALSE(F().ResizeTable(t, 300 + 59, 240));
+    EXPECT_EQ(t->CreationParams().length_h, 3);
+    EXPECT_EQ(PendingResizeGuests, nullptr); // nothing recorded for a refused resize
+
+    ASSERT_TRUE(F().ResizeTable(t, 360, 240));
+    const TTableParams& p = t->CreationParams();
+    EXPECT_EQ(p.length_h, 4);
+    EXPECT_EQ(p.length_v, 2);
+    EXPECT_EQ(p.seats_t, 4);
+    EXPECT_EQ(p.seats_b, 3);
+    EXPECT_EQ(p.seats_l, 1);
+    EXPECT_EQ(p.seats_r, 0); // a side without seats stays without
+    EXPECT_EQ(t->ERect(), (TGPRect{100, 50, 360, 240}));
+    EXPECT_EQ(t->EGUID(), guid);
+    EXPECT_EQ(t->GetSeatCount(), 4 + 3 + 1);
+    EXPECT_EQ(t->GetChildCount(), t->GetSeatCount());
+    for (qint32 i = 0; i < t->GetSeatCount(); ++i) {
+        EXPECT_EQ(t->GetSeat(i)->EParent(), t);
+        EXPECT_EQ(t->GetSeat(i)->ETable(), t);
+        EXPECT_EQ(t->GetSeat(i)->SeatID(), QString::number(i + 1));
+    }
+    EXPECT_EQ(t->ELabelRect(), (TGPRect{50, 50, 260, 140}));
+    EXPECT_GT(room.ViewNotifications, 0);
+
+    // Shrinking below one cell builds the smallest table.
+    ASSERT_TRUE(F().ResizeTable(t, 0, 0));
+    EXPECT_EQ(t->CreationParams().length_h, 1);
+    EXPECT_EQ(t->CreationParams().length_v, 1);
+    EXPECT_EQ(t->CreationParams().seats_t, 1);
+    EXPECT_EQ(t->ERect(), (TGPRect{100, 50, 180, 180}));
+}
+
+TEST_F(TableResizeTest, ATurnedTableReadsItsWidthAsItsLength) {
+    const auto t = F().CreateRectTable(1, 2, 1, 2, 1, 2, kStyle, 1, 0, false);
+    const TGPRect before = t->ERect();
+    ASSERT_TRUE(F().ResizeTable(t.get(), before.Width + 120, before.Height));
+    EXPECT_EQ(t->CreationParams().length_v, 3);
+    EXPECT_EQ(t->CreationParams().length_h, 2);
+    EXPECT_EQ(t->CreationParams().rotate, 1);
+    EXPECT_EQ(t->EWidth(), before.Width + 120);
+    EXPECT_EQ(t->EHeight(), before.Height);
+}
+
+TEST_F(TableResizeTest, EveryResizableShapeRebuildsItsOwnKind) {
+    struct TCase {
+        const char* name;
+        std::unique_ptr<TQV_Table> table;
+        qint32 dw, dh;
+        qint32 TTableParams::*field;
+        qint32 want;
+    };
+    TCase cases[] = {
+        {"L", F().CreateLTable(4, 4, 1, 2, kStyle, 0, 0, false), 60, 0, &TTableParams::seats_h, 5},
+        {"U", F().CreateUTable(4, 6, 4, 1, kStyle, false, true, 0, 0, false), 0, -300,
+         &TTableParams::seats_v, 4},
+        {"seat row", F().CreateSeatRow(3, 2, 10, 20, kStyle, 0, 0, false), 60, 0,
+         &TTableParams::length_h, 4},
+        {"beer tent", F().CreateBeerTentTable(3, 3, 0, kStyle, 0, 0, false), 130, 0,
+         &TTableParams::seats_t, 5},
+        {"seminar row",
+         F().CreateSeminarTable(2, 0, 2, 0, 1, 0, QStringLiteral("seminar"), 0, 0, false), 140, 70,
+         &TTableParams::length_h, 3},
+        {"seminar column",
+         F().CreateSeminarTable(0, 2, 0, 1, 0, 0, QStringLiteral("seminar"), 0, 0, false), 0, 140,
+         &TTableParams::length_v, 3},
+    };
+    for (TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TTableShape shape = c.table->ETableShape();
+        const TTableParams before = c.table->CreationParams();
+        ASSERT_TRUE(
+            F().ResizeTable(c.table.get(), c.table->EWidth() + c.dw, c.table->EHeight() + c.dh));
+        EXPECT_EQ(c.table->ETableShape(), shape);
+        EXPECT_EQ(c.table->CreationParams().*c.field, c.want);
+        EXPECT_EQ(c.table->CreationParams().TableImg(), before.TableImg());
+        EXPECT_EQ(c.table->CreationParams().b_width, before.b_width);
+        EXPECT_EQ(c.table->CreationParams().r_width, before.r_width);
+        EXPECT_EQ(c.table->CreationParams().bBool2, before.bBool2);
+        PendingResizeGuests.reset();
+    }
+}
+
+TEST_F(TableResizeTest, RoundCustomAndTooSmallDragsAreRefused) {
+    const auto round = F().CreateRoundTable(6, 0, kStyle, false);
+    const qint32 segs = round->SegmentCount();
+    EXPECT_FALSE(F().ResizeTable(round.get(), round->EWidth() + 600, round->EHeight() + 600));
+    EXPECT_EQ(round->SegmentCount(), segs);
+    EXPECT_FALSE(round->RightResize(600, 0));
+
+    TQV_TEGroup design(nullptr, {0, 0, 400, 400});
+    TQV_SegmentObject::CreateShape(&design, sdtFillRect, 0, 0, 120, 60, 0xFF000000u, 0xFFFFFFFFu,
+                                   1);
+    const auto custom = F().CreateCustomTable(&design);
+    ASSERT_NE(custom, nullptr);
+    EXPECT_FALSE(F().ResizeTable(custom.get(), 600, 600));
+    EXPECT_EQ(custom->EWidth(), 120);
+    EXPECT_EQ(PendingResizeGuests, nullptr);
+
+    // Seminar rows count whole desks sideways.
+    const auto seminar =
+        F().CreateSeminarTable(2, 0, 1, 0, 1, 0, QStringLiteral("seminar"), 0, 0, false);
+    EXPECT_FALSE(F().ResizeTable(seminar.get(), seminar->EWidth() + 139, seminar->EHeight() + 69));
+}
+
+TEST_F(TableResizeTest, HandlesKeepTheOppositeEdge) {
+    FakeRoot room({0, 0, 2000, 2000});
+    TQV_Table* t =
+        Place(room, F().CreateRectTable(1, 2, 0, 2, 0, 2, kStyle, 0, 0, false), 200, 100);
+    // Dragging the left edge 60 to the left: wider by a cell, the right edge stays at 440.
+    ASSERT_TRUE(t->LeftResize(-60, 0));
+    EXPECT_EQ(t->ERect(), (TGPRect{140, 100, 300, 180}));
+    ASSERT_TRUE(t->TopResize(0, -60));
+    EXPECT_EQ(t->ERect(), (TGPRect{140, 40, 300, 240}));
+    ASSERT_TRUE(t->RightResize(60, 0));
+    EXPECT_EQ(t->ERect(), (TGPRect{140, 40, 360, 240}));
+    ASSERT_TRUE(t->BottomResize(0, 60));
+    EXPECT_EQ(t->ERect(), (TGPRect{140, 40, 360, 300}));
+    EXPECT_FALSE(t->RightResize(30, 0));
+    // The left edge may not leave the room.
+    EXPECT_FALSE(t->LeftResize(-140, 0));
+    EXPECT_EQ(t->ERect(), (TGPRect{140, 40, 360, 300}));
+}
+
+TEST_F(TableResizeTest, LeftHandleMovesTheRotationCentreByTheGrowth) {
+    const auto t = F().CreateRectTable(1, 2, 0, 0, 0, 0, kStyle, 0, 0, false);
+    t->MoveAbsolute(300, 300);
+    const float before = t->ERotCenter().X;
+    ASSERT_TRUE(t->LeftResize(-120, 0));
+    EXPECT_FLOAT_EQ(t->ERotCenter().X, before + 120);
+}
+
+TEST_F(TableResizeTest, RoundSeatsStayRoundThroughResizesAndCopies) {
+    FakeRoot room({0, 0, 2000, 2000});
+    TQV_Table* t = Place(room, F().CreateRectTable(1, 2, 0, 2, 0, 2, kStyle, 0, 0, true), 10, 10);
+    ASSERT_TRUE(F().ResizeTable(t, t->EWidth() + 60, t->EHeight()));
+    EXPECT_TRUE(t->ECircSeats());
+    EXPECT_EQ(CellsOf(*t, ts_TSc).size(), 3u);
+    EXPECT_TRUE(CellsOf(*t, ts_TS).empty());
+    for (const TQV_Seat* s : t->Seats())
+        EXPECT_TRUE(s->CircSeat());
+
+    auto* copy = dynamic_cast<TQV_Table*>(t->CreateCopy(&room, false, false));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->ECircSeats());
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    copy->WriteXMLAttributes(buf);
+    EXPECT_TRUE(buf.data().contains("round-seats=\"1\"")) << buf.data().constData();
+    // ...and a copy resized later still has round seats.
+    ASSERT_TRUE(F().ResizeTable(copy, copy->EWidth() + 60, copy->EHeight()));
+    EXPECT_EQ(CellsOf(*copy, ts_TSc).size(), 4u);
+
+    // Square seats stay square.
+    TQV_Table* square =
+        Place(room, F().CreateRectTable(1, 2, 0, 2, 0, 2, kStyle, 0, 0, false), 600, 10);
+    ASSERT_TRUE(F().ResizeTable(square, square->EWidth() + 60, square->EHeight()));
+    EXPECT_TRUE(CellsOf(*square, ts_TSc).empty());
+    EXPECT_FALSE(square->CreateCopy(&room, false, false) == nullptr);
+    EXPECT_FALSE(dynamic_cast<TQV_Table*>(room.GetLastChild())->ECircSeats());
+}
+
+TEST_F(TableResizeTest, GuestsSitAgainInSeatOrderAfterTheDrag) {
+    EventScope ev;
+    FakeRoot room({0, 0, 2000, 2000});
+    TQV_Table* t = Place(room, F().CreateRectTable(1, 3, 0, 3, 0, 3, kStyle, 0, 0, false), 10, 10);
+    TQV_Guest* anna = ev.AddGuest(QStringLiteral("Anna"));
+    TQV_Guest* ben = ev.AddGuest(QStringLiteral("Ben"));
+    TQV_Guest* cleo = ev.AddGuest(QStringLiteral("Cleo"));
+    t->GetSeat(1)->setGuestInternal(anna);
+    t->GetSeat(3)->setGuestInternal(ben);
+    t->GetSeat(5)->setGuestInternal(cleo);
+
+    // A drag: several rebuilds; the first records the guests as they sat before.
+    ASSERT_TRUE(t->RightResize(60, 0));
+    ASSERT_NE(PendingResizeGuests, nullptr);
+    EXPECT_EQ(*PendingResizeGuests, (QList<TQV_Guest*>{anna, ben, cleo}));
+    EXPECT_EQ(t->GetSeatedGuestCount(), 0); // the old seats are gone
+    EXPECT_EQ(anna->GetSeat(), nullptr);
+    ASSERT_TRUE(t->RightResize(60, 0));
+    EXPECT_EQ(PendingResizeGuests->size(), 3);
+
+    FinishTableResize(*t);
+    EXPECT_EQ(PendingResizeGuests, nullptr);
+    EXPECT_EQ(t->GetSeat(0)->GetGuest(), anna);
+    EXPECT_EQ(t->GetSeat(1)->GetGuest(), ben);
+    EXPECT_EQ(t->GetSeat(2)->GetGuest(), cleo);
+    EXPECT_EQ(t->GetSeatedGuestCount(), 3);
+    FinishTableResize(*t); // nothing pending: nothing happens
+    EXPECT_EQ(t->GetSeatedGuestCount(), 3);
+}
+
+TEST_F(TableResizeTest, DanceFloorsGrowByWholeTiles) {
+    FakeRoot room({0, 0, 2000, 2000});
+    TQV_Dancefloor* f =
+        Place(room, F().CreateDancefloor(3, 2, QStringLiteral("rcdfloor"), 0, 0), 300, 200);
+    EXPECT_FALSE(F().ResizeDancefloor(f, 180 + 59, 120));
+    ASSERT_TRUE(F().ResizeDancefloor(f, 240, 120));
+    EXPECT_EQ(f->SegmentCount(), 8);
+    EXPECT_EQ(f->ERect(), (TGPRect{300, 200, 240, 120}));
+    EXPECT_EQ(f->CreationParams().length_h, 4);
+    EXPECT_EQ(PendingResizeGuests, nullptr);
+    // The left edge keeps the right one in place, and may not leave the room.
+    ASSERT_TRUE(f->LeftResize(-60, 0));
+    EXPECT_EQ(f->ERect(), (TGPRect{240, 200, 300, 120}));
+    EXPECT_FALSE(f->TopResize(0, -200));
+    ASSERT_TRUE(f->TopResize(0, 60));
+    EXPECT_EQ(f->ERect(), (TGPRect{240, 260, 300, 60}));
+    EXPECT_EQ(f->SegmentCount(), 5);
+
+    const auto turned = F().CreateDancefloor(3, 2, QStringLiteral("rcdfloor"), 1, 0);
+    ASSERT_TRUE(F().ResizeDancefloor(turned.get(), turned->EWidth() + 60, turned->EHeight()));
+    EXPECT_EQ(turned->CreationParams().length_v, 3);
+    EXPECT_EQ(turned->EWidth(), 180);
+}
+
+} // namespace
