@@ -108,6 +108,11 @@ public:
     qint32 ETurnCount() const { return FTurnCount; }
     qint32 ELoadAngle() const { return FLoadAngle; }
     void SetLabelRect(const TGPRect& r) { FLabelRect = r; }
+    // Moves the rotation centre within the floor (after a left or top edge resize moved the floor).
+    void ShiftRotCenter(float dx, float dy) {
+        FRotCenter.X += dx;
+        FRotCenter.Y += dy;
+    }
     void SetRect(const TGPRect& r) { FRect = r; }
     // Marks the cached picture stale (rebuilt at the next draw).
     void InvalidatePicture() { FModified = true; }

@@ -91,12 +91,14 @@ bool FloorResizeHandler(TQV_Dancefloor& floor, THitTestRegion region, qint32 dx,
             !TableFactory->ResizeDancefloor(&floor, CheckedSub(r.Width, dx), r.Height))
             return false;
         floor.MoveAbsolute(CheckedSub(CheckedAdd(r.X, r.Width), floor.EWidth()), r.Y);
+        floor.ShiftRotCenter(float(CheckedSub(floor.EWidth(), r.Width)), 0.0f);
         return true;
     case htTHandle:
         if (qint64(r.Y) + dy < 1 ||
             !TableFactory->ResizeDancefloor(&floor, r.Width, CheckedSub(r.Height, dy)))
             return false;
         floor.MoveAbsolute(r.X, CheckedSub(CheckedAdd(r.Y, r.Height), floor.EHeight()));
+        floor.ShiftRotCenter(0.0f, float(CheckedSub(floor.EHeight(), r.Height)));
         return true;
     default:
         return false;

@@ -15,19 +15,24 @@ using QvTestApp = QGuiApplication;
 #endif
 
 // Sanitizer settings of every test run: leaks are reported, undefined behaviour stops the test.
-extern "C" const char* __asan_default_options() { return "detect_leaks=1"; }
-extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+extern "C" const char* __asan_default_options() {
+    return "detect_leaks=1";
+}
+extern "C" const char* __ubsan_default_options() {
+    return "print_stacktrace=1:halt_on_error=1";
+}
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Where the tests find the source tree (shipped config files) and their fixtures.
     if (qEnvironmentVariableIsEmpty("QV_SOURCE_DIR")) qputenv("QV_SOURCE_DIR", QV_SOURCE_ROOT);
-    if (qEnvironmentVariableIsEmpty("QV_TEST_DATA")) qputenv("QV_TEST_DATA", QV_SOURCE_ROOT "/tests/data");
+    if (qEnvironmentVariableIsEmpty("QV_TEST_DATA"))
+        qputenv("QV_TEST_DATA", QV_SOURCE_ROOT "/tests/data");
     // A private runtime folder keeps Qt quiet and keeps tests away from the user's own.
     QTemporaryDir runtimeDir;
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.isValid()) {
-        QFile::setPermissions(runtimeDir.path(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(runtimeDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                     QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
     }
     QvTestApp app(argc, argv);

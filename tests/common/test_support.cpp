@@ -9,6 +9,10 @@
 
 namespace qv::test {
 
+QString SourceDir() {
+    return qEnvironmentVariable("QV_SOURCE_DIR");
+}
+
 QString DataDir() {
     const QString fromEnv = qEnvironmentVariable("QV_TEST_DATA");
     if (!fromEnv.isEmpty()) return fromEnv;

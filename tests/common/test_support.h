@@ -7,6 +7,9 @@
 
 namespace qv::test {
 
+// The source tree (shipped config/ and images/), as the test main sets it.
+QString SourceDir();
+
 // Folder of the fixture files (tests/data).
 QString DataDir();
 

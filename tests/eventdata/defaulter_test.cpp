@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/test_support.h"
+
 using namespace qv;
 
 namespace {
@@ -40,13 +42,7 @@ public:
     QStringList Lines;
 };
 
-// The repository root: QV_SOURCE_DIR, else found from this file's place (the test runner does
-// not always pass its environment on).
-QString SourceDir() {
-    const QString fromEnv = qEnvironmentVariable("QV_SOURCE_DIR");
-    if (!fromEnv.isEmpty()) return fromEnv;
-    return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../..");
-}
+using test::SourceDir;
 
 QString Fixture(const QString& name) {
     return SourceDir() + "/tests/data/defaulting/" + name;

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/test_support.h"
+
 using namespace qv;
 
 namespace {
@@ -260,9 +262,7 @@ TEST(FieldDragObject, CarriesTheDraggedItem) {
 // The shipped configuration names a known data type for every guest and group field, and
 // both languages have the text of the cycle report with its two arguments.
 TEST(FieldDatatypes, ShippedConfigurationUsesKnownTypes) {
-    // The source tree: from the environment, else from this file's own path.
-    QString source = qEnvironmentVariable("QV_SOURCE_DIR");
-    if (source.isEmpty()) source = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../..";
+    const QString source = test::SourceDir();
     const QString config = source + QStringLiteral("/config/");
     TUTF8IniFile ini(config + QStringLiteral("qvconfig.ini"));
     for (const char* section : {kGuestDatatypesSection, kGroupDatatypesSection}) {

@@ -28,14 +28,7 @@ std::unique_ptr<TNameAnalysis> MakeAnalysis(const QStringList& particles) {
     return a;
 }
 
-// The repository root: QV_SOURCE_DIR when set, else found from this file's own path.
-QString SourceDir() {
-    const QString fromEnv = qEnvironmentVariable("QV_SOURCE_DIR");
-    if (!fromEnv.isEmpty()) return fromEnv;
-    QDir dir = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();
-    dir.cd(QStringLiteral("../.."));
-    return dir.absolutePath();
-}
+using test::SourceDir;
 
 struct SplitCase {
     const char* name;

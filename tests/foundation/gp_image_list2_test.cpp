@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/test_support.h"
+
 #include "foundation/gp_image_list2.h"
 #include "foundation/graphics_resources.h"
 #include "foundation/group_state_image_list.h"
@@ -17,12 +19,7 @@ using namespace qv;
 
 namespace {
 
-// The source tree: from the environment, else from this file's own path.
-QString SourceDir() {
-    const QString fromEnv = qEnvironmentVariable("QV_SOURCE_DIR");
-    if (!fromEnv.isEmpty()) return fromEnv;
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
-}
+using test::SourceDir;
 
 constexpr int CellW = 10;
 constexpr int CellH = 4;

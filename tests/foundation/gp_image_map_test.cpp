@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/test_support.h"
+
 #include "foundation/gp_image_map.h"
 #include "foundation/image_helpers.h"
 #include "foundation/paths.h"
@@ -16,12 +18,7 @@ using namespace qv;
 
 namespace {
 
-// The source tree: from the environment, else from this file's own path.
-QString SourceDir() {
-    const QString fromEnv = qEnvironmentVariable("QV_SOURCE_DIR");
-    if (!fromEnv.isEmpty()) return fromEnv;
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
-}
+using test::SourceDir;
 
 QImage Solid(int w, int h, QRgb colour) {
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);

@@ -207,9 +207,7 @@ TEST_F(LocalizationTest, LanguageListAndSystemLanguage) {
 
 // The shipped language files hold every key the foundation looks up, in English and German.
 TEST(ShippedLanguageFiles, HoldEveryKeyTheFoundationUses) {
-    // The source tree: from the environment, else from this file's own path.
-    QString source = qEnvironmentVariable("QV_SOURCE_DIR");
-    if (source.isEmpty()) source = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../..";
+    const QString source = test::SourceDir();
     const QString configDir = source + "/config/";
     const std::pair<const char*, const char*> keys[] = {
         {"UI_LABELS", "QUORVEL_FILES"},

@@ -4,6 +4,7 @@
 // (style pictures, language files), the shared drawing objects exist and the plan-object unit
 // (factory, then style manager) runs while the suite runs.
 
+#include "common/test_support.h"
 #include "foundation/graphics_resources.h"
 #include "plan/seat.h"
 #include "plan/table.h"
@@ -20,7 +21,7 @@ namespace qv::test {
 class FactoryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const QString src = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/../..";
+        const QString src = SourceDir();
         qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(QDir(src).absolutePath()));
         InitGraphicsResources();
         InitPlanObjectUnit();

@@ -563,11 +563,7 @@ protected:
         PaintViewMode = vmGuestMode;
         BlinkCounter = 0;
     }
-    static QString SourceDir() {
-        const QString fromEnv = qEnvironmentVariable("QV_SOURCE_DIR");
-        if (!fromEnv.isEmpty()) return fromEnv;
-        return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
-    }
+    static QString SourceDir() { return test::SourceDir(); }
     QImage Render(TQV_Seat* seat, TViewOptions options) {
         QImage img(120, 120, QImage::Format_ARGB32_Premultiplied);
         img.fill(Qt::white);

@@ -434,9 +434,8 @@ TEST_F(FactoryLayoutTest, ADesignHoldingATableIsRefused) {
 
 TEST_F(FactoryLayoutTest, TheMessageHasItsTexts) {
     for (const char* lang : {"EN", "DE"}) {
-        const QByteArray ini =
-            ReadAll(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                    QStringLiteral("/../../config/qvlang_%1.ini").arg(QLatin1String(lang)));
+        const QByteArray ini = ReadAll(
+            test::SourceDir() + QStringLiteral("/config/qvlang_%1.ini").arg(QLatin1String(lang)));
         EXPECT_TRUE(ini.contains("\nTE_SAVE_CONTAINS_TABLES=")) << lang;
     }
 }

@@ -261,12 +261,16 @@ TEST_F(TableResizeTest, DanceFloorsGrowByWholeTiles) {
     EXPECT_EQ(f->ERect(), (TGPRect{300, 200, 240, 120}));
     EXPECT_EQ(f->CreationParams().length_h, 4);
     EXPECT_EQ(PendingResizeGuests, nullptr);
-    // The left edge keeps the right one in place, and may not leave the room.
+    // The left edge keeps the right one in place, and may not leave the room; the rotation
+    // centre moves with the grown or shrunk side so the floor does not jump on screen.
+    const TGPPointF centre = f->ERotCenter();
     ASSERT_TRUE(f->LeftResize(-60, 0));
     EXPECT_EQ(f->ERect(), (TGPRect{240, 200, 300, 120}));
+    EXPECT_FLOAT_EQ(f->ERotCenter().X, centre.X + 60);
     EXPECT_FALSE(f->TopResize(0, -200));
     ASSERT_TRUE(f->TopResize(0, 60));
     EXPECT_EQ(f->ERect(), (TGPRect{240, 260, 300, 60}));
+    EXPECT_FLOAT_EQ(f->ERotCenter().Y, centre.Y - 60);
     EXPECT_EQ(f->SegmentCount(), 5);
 
     const auto turned = F().CreateDancefloor(3, 2, QStringLiteral("rcdfloor"), 1, 0);

@@ -22,11 +22,7 @@ using namespace qv;
 
 namespace {
 
-QString SourceDir() {
-    const QString fromEnv = qEnvironmentVariable("QV_SOURCE_DIR");
-    if (!fromEnv.isEmpty()) return fromEnv;
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
-}
+using test::SourceDir;
 
 QByteArray Written(const TTableSegment& s) {
     QBuffer buffer;

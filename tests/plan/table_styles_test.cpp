@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "common/test_support.h"
+
 #include "foundation/graphics_resources.h"
 #include "plan/table_styles.h"
 
@@ -14,11 +16,7 @@ using namespace qv;
 
 namespace {
 
-QString SourceDir() {
-    const QString fromEnv = qEnvironmentVariable("QV_SOURCE_DIR");
-    if (!fromEnv.isEmpty()) return fromEnv;
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
-}
+using test::SourceDir;
 
 // Points the program folder at programDir while it lives and keeps one style manager.
 class ProgramDirScope {

@@ -25,11 +25,7 @@ using namespace qv;
 
 namespace {
 
-QString SourceDir() {
-    const QString fromEnv = qEnvironmentVariable("QV_SOURCE_DIR");
-    if (!fromEnv.isEmpty()) return fromEnv;
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../..");
-}
+using test::SourceDir;
 
 // Points the program folder at the repository (style pictures, language files) and keeps the
 // shared drawing objects and one style manager while the suite runs.

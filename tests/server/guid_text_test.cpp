@@ -40,7 +40,9 @@ TEST(GuidText, TextToGuidOrNew) {
     EXPECT_FALSE(TextToGUIDOrNew("junk", true).isNull());
     EXPECT_THROW(TextToGUIDOrNew("junk", false), EConvertError);
     EXPECT_EQ(GUIDToText36(TextToGUIDOrNew(kGuid, true)), kGuid);
-    EXPECT_EQ(GUIDToText36(TextToGUIDOrNew(QStringLiteral("  ") + kGuid + QStringLiteral(" "), false)), kGuid);
+    EXPECT_EQ(
+        GUIDToText36(TextToGUIDOrNew(QStringLiteral("  ") + kGuid + QStringLiteral(" "), false)),
+        kGuid);
 }
 
 TEST(GuidText, BytesAreInMemoryOrder) {
