@@ -218,11 +218,11 @@ bool TDateTime::IsValid() const {
     return MSecsOf(Value).has_value();
 }
 
-QDateTime TDateTime::ToQDateTime(Qt::TimeSpec spec) const {
+QDateTime TDateTime::ToQDateTime(Qt::TimeSpec timeSpec) const {
     QDate date;
     QTime time;
     if (!Decode(*this, date, time)) return {};
-    return QDateTime(date, time, spec);
+    return QDateTime(date, time, timeSpec);
 }
 
 TDateTime ISOToDate(const QString& text) {

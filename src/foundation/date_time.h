@@ -36,7 +36,7 @@ struct TDateTime {
     QDate Date() const;
     QTime Time() const;
     bool IsValid() const;
-    QDateTime ToQDateTime(Qt::TimeSpec spec = Qt::LocalTime) const;
+    QDateTime ToQDateTime(Qt::TimeSpec timeSpec = Qt::LocalTime) const;
 
     friend auto operator<=>(const TDateTime&, const TDateTime&) = default;
 };
