@@ -241,4 +241,20 @@ bool CanCurrentUserModifyObject(const IQV_RESTObject* obj) {
     return !user || user->CanModifyObject(obj);
 }
 
+bool UserHasAuthCategory(const TQV_User& user, TAuthCategory category) {
+    switch (category) {
+    case sa_UserDefault:
+        return user.ESeatAuth_All();
+    case sa_userA:
+        return user.ESeatAuth_A();
+    case sa_userB:
+        return user.ESeatAuth_B();
+    case sa_userC:
+        return user.ESeatAuth_C();
+    case sa_userD:
+        return user.ESeatAuth_D();
+    }
+    return false;
+}
+
 } // namespace qv

@@ -80,6 +80,10 @@ private:
     TAuthCategories FAuthCategories;
 };
 
+// Whether the user holds the seating right of the category (the right for all seats stands for
+// sa_UserDefault).
+bool UserHasAuthCategory(const TQV_User& user, TAuthCategory category);
+
 // The server address of the user with this id: "Users('" + id + "')", the id written as an
 // OData string literal (single quotes doubled) and percent-encoded, so that quotes, blanks and
 // slashes in an id cannot break the address.

@@ -4,6 +4,8 @@
 #include "foundation/conversions.h"
 #include "foundation/geometry.h"
 #include "foundation/graphics_resources.h"
+#include "foundation/painter_state_guard.h"
+#include "plan/cell_geometry.h"
 #include "plan/designer_objects.h"
 #include "plan/plan_xml.h"
 #include "plan/table.h"
@@ -24,43 +26,12 @@ namespace {
 constexpr quint32 SelectionFillColor = 0x20FF0000u;
 const QString DefaultFloorStyle = QStringLiteral("rcdfloor");
 
-class TStateGuard {
-public:
-    explicit TStateGuard(QPainter& g) : FG(g) { FG.save(); }
-    ~TStateGuard() { FG.restore(); }
-    TStateGuard(const TStateGuard&) = delete;
-    TStateGuard& operator=(const TStateGuard&) = delete;
-
-private:
-    QPainter& FG;
-};
-
 QRectF ToQRectF(const TGPRect& r) {
     return QRectF(r.X, r.Y, r.Width, r.Height);
 }
 
 QPolygonF RectPoly(qreal x, qreal y, qreal w, qreal h) {
     return QPolygonF(QVector<QPointF>{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
-}
-
-TGPRect Union(const TGPRect& a, const TGPRect& b) {
-    const qint64 l = std::min(a.X, b.X), t = std::min(a.Y, b.Y);
-    const qint64 r = std::max(qint64(a.X) + a.Width, qint64(b.X) + b.Width);
-    const qint64 bt = std::max(qint64(a.Y) + a.Height, qint64(b.Y) + b.Height);
-    return {CheckedNarrow<qint32>(l), CheckedNarrow<qint32>(t), CheckedNarrow<qint32>(r - l),
-            CheckedNarrow<qint32>(bt - t)};
-}
-
-// One clockwise quarter turn of r about (cx, cy).
-TGPRect TurnRect(const TGPRect& r, qint32 cx, qint32 cy) {
-    // Corners (x - cx, y - cy) and (x + w - cx, y + h - cy) become
-    // (cx - (y - cy), cy + (x - cx)) and (cx - (y + h - cy), cy + (x + w - cx)).
-    const qint64 x1 = qint64(cx) - (qint64(r.Y) - cy);
-    const qint64 y1 = qint64(cy) + (qint64(r.X) - cx);
-    const qint64 x2 = qint64(cx) - (qint64(r.Y) + r.Height - cy);
-    const qint64 y2 = qint64(cy) + (qint64(r.X) + r.Width - cx);
-    return {CheckedNarrow<qint32>(std::min(x1, x2)), CheckedNarrow<qint32>(std::min(y1, y2)),
-            CheckedNarrow<qint32>(std::llabs(x2 - x1)), CheckedNarrow<qint32>(std::llabs(y2 - y1))};
 }
 
 // The angle in whole degrees within 0..359.
@@ -209,7 +180,7 @@ void TQV_Dancefloor::mirror(bool /*bX*/, bool /*bY*/) {}
 void TQV_Dancefloor::rotate() {
     const qint32 cx = FRect.Width / 2, cy = FRect.Height / 2;
     for (auto& seg : FSegments) {
-        seg->FRect = TurnRect(seg->FRect, cx, cy);
+        seg->FRect = TurnCellRect(seg->FRect, cx, cy);
         if (seg->FDrawType == sdtImage)
             seg->FSegmenttype = SegmentTypeQuarterTurn(seg->FSegmenttype);
         seg->UpdatePath(); // filled cells: the outline follows the new size
@@ -220,15 +191,7 @@ void TQV_Dancefloor::rotate() {
     if (!FSegments.empty() || GetChildCount() > 0) {
         const TGPRect b = GetBounds();
         if (b.X != 0 || b.Y != 0) {
-            const qint32 dx = CheckedSub(0, b.X), dy = CheckedSub(0, b.Y);
-            for (auto& seg : FSegments)
-                seg->SetETopLeft({CheckedAdd(seg->FRect.X, dx), CheckedAdd(seg->FRect.Y, dy)});
-            FLabelRect = OffsetGPRect(FLabelRect, dx, dy);
-            for (qint32 i = 0; i < GetChildCount(); ++i) {
-                TQV_Object* child = GetChild(i);
-                child->MoveAbsolute(CheckedAdd(child->ERect().X, dx),
-                                    CheckedAdd(child->ERect().Y, dy));
-            }
+            ShiftCellContent(*this, FSegments, FLabelRect, CheckedSub(0, b.X), CheckedSub(0, b.Y));
         }
         FRect.Width = b.Width;
         FRect.Height = b.Height;
@@ -246,7 +209,7 @@ TGPRect TQV_Dancefloor::GetBounds() const {
     bool any = false;
     TGPRect r;
     const auto add = [&](const TGPRect& b) {
-        r = any ? Union(r, b) : b;
+        r = any ? UnionCellRect(r, b) : b;
         any = true;
     };
     for (qint32 i = 0; i < GetChildCount(); ++i)
@@ -257,27 +220,8 @@ TGPRect TQV_Dancefloor::GetBounds() const {
 }
 
 void TQV_Dancefloor::AdjustSize() {
-    // As the table's: left and top edges take the content's edge moved by the floor's own
-    // position, right and bottom edges the content's edge unmoved.
-    qint64 left = FRect.X, top = FRect.Y;
-    qint64 right = qint64(FRect.X) + FRect.Width, bottom = qint64(FRect.Y) + FRect.Height;
-    const auto take = [&](const TGPRect& b) {
-        left = std::min(left, qint64(FRect.X) + b.X);
-        top = std::min(top, qint64(FRect.Y) + b.Y);
-        right = std::max(right, qint64(b.X) + b.Width);
-        bottom = std::max(bottom, qint64(b.Y) + b.Height);
-    };
-    for (qint32 i = 0; i < GetChildCount(); ++i) {
-        TQV_Object* child = GetChild(i);
-        child->AdjustSize();
-        take(child->CalcBoundingRect());
-    }
-    for (const auto& seg : FSegments)
-        take(seg->CalcBoundingRect());
-    left = std::max<qint64>(left, 0);
-    top = std::max<qint64>(top, 0);
-    FRect = {CheckedNarrow<qint32>(left), CheckedNarrow<qint32>(top),
-             CheckedNarrow<qint32>(right - left), CheckedNarrow<qint32>(bottom - top)};
+    // As the table's.
+    FRect = AdjustedCellOwnerRect(FRect, *this, FSegments);
 }
 
 void TQV_Dancefloor::GetTransform(QTransform& transform) const {
@@ -323,7 +267,7 @@ void TQV_Dancefloor::BuildPicture() {
         QPainter p(&img);
         QRectF tableRect(0, 0, FRect.Width, FRect.Height);
         for (const auto& seg : FSegments) {
-            TStateGuard guard(p);
+            TPainterStateGuard guard(p);
             const QRectF r = ToQRectF(seg->FRect);
             if (seg->FRotationAngle != 0) {
                 p.translate(r.center());
@@ -374,7 +318,7 @@ void TQV_Dancefloor::BuildPicture() {
 
 void TQV_Dancefloor::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewoptions,
                                   TDrawState drawstate, const TGPRect* /*cliprect*/) {
-    TStateGuard guard(g);
+    TPainterStateGuard guard(g);
     // x, y is the parent's origin.
     g.translate(qreal(x) + FRect.X, qreal(y) + FRect.Y);
     g.translate(FRotCenter.X, FRotCenter.Y);
@@ -443,7 +387,7 @@ TQV_Object* TQV_Dancefloor::GetObjectAt(const QPointF& pt, QPainter& g, QTransfo
                                         bool bSelected, bool bSearchInGroups, qint32& hitarea) {
     TQV_Object* result = nullptr;
     {
-        TStateGuard guard(g);
+        TPainterStateGuard guard(g);
         g.translate(FRect.X, FRect.Y);
         g.translate(FRect.Width / 2.0, FRect.Height / 2.0);
         g.rotate(GetRotAngle());
@@ -456,27 +400,14 @@ TQV_Object* TQV_Dancefloor::GetObjectAt(const QPointF& pt, QPainter& g, QTransfo
                 result = GetChild(i)->GetObjectAt(pt, g, childgt, false, bSearchInGroups, hitarea);
             }
             if (!result) {
-                bool cellHit = false;
-                for (const auto& seg : FSegments)
-                    if (gt.map(QPolygonF(ToQRectF(seg->FRect)))
-                            .containsPoint(pt, Qt::OddEvenFill)) {
-                        cellHit = true;
-                        break;
-                    }
+                const bool cellHit = CellsContain(FSegments, gt, pt);
                 if (bSelected)
                     result = Selected() ? this : nullptr;
                 else if (cellHit)
                     result = this;
                 if (result == this && Selected()) {
                     hitarea = 0;
-                    const THitTestRegion corners[4] = {htLT, htRT, htRB, htLB};
-                    for (int i = 0; i < 4; ++i) {
-                        const QPointF c = area[i];
-                        if (QRectF(c.x() - 10, c.y() - 10, 20, 20).contains(pt)) {
-                            hitarea = corners[i];
-                            break;
-                        }
-                    }
+                    FindCornerHitArea(area, pt, hitarea);
                 }
             }
         }

@@ -6,6 +6,7 @@
 #include "foundation/gp_image_map.h"
 #include "foundation/graphics_resources.h"
 #include "foundation/localization.h"
+#include "foundation/painter_state_guard.h"
 #include "foundation/paths.h"
 #include "foundation/qv_assert.h"
 #include "plan/plan_services.h"
@@ -33,17 +34,6 @@ const QString TablesFolder = QStringLiteral("tables");
 
 const TTableSegmentSet ChairTypes{ts_TS,  ts_BS,  ts_LS,  ts_RS,  ts_CS,
                                   ts_TSc, ts_BSc, ts_LSc, ts_RSc, ts_CSc};
-
-class TStateGuard {
-public:
-    explicit TStateGuard(QPainter& g) : FG(g) { FG.save(); }
-    ~TStateGuard() { FG.restore(); }
-    TStateGuard(const TStateGuard&) = delete;
-    TStateGuard& operator=(const TStateGuard&) = delete;
-
-private:
-    QPainter& FG;
-};
 
 void TurnAbout(QPainter& g, qreal angle, qreal cx, qreal cy) {
     g.translate(cx, cy);
@@ -74,7 +64,7 @@ void FillAndOutlineInside(QPainter& g, const QPainterPath& path, quint32 fill, q
                           qint32 lineWidth) {
     g.fillPath(path, QBrush(QColor::fromRgba(fill)));
     if (lineWidth <= 0) return;
-    TStateGuard guard(g);
+    TPainterStateGuard guard(g);
     g.setClipPath(path, Qt::IntersectClip);
     QPen pen(QColor::fromRgba(line), 2.0 * qreal(lineWidth));
     pen.setJoinStyle(Qt::MiterJoin);
@@ -570,7 +560,7 @@ void TQV_SegmentObject::WriteXMLAttributes(QIODevice& file) const {
 
 void TQV_SegmentObject::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewoptions,
                                      TDrawState drawstate, const TGPRect* /*cliprect*/) {
-    TStateGuard guard(g);
+    TPainterStateGuard guard(g);
     // x, y is the parent's origin.
     g.translate(qreal(x) + FRect.X, qreal(y) + FRect.Y);
     QRectF r(0, 0, FRect.Width, FRect.Height);
@@ -590,7 +580,7 @@ void TQV_SegmentObject::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptio
             FSegmentImages->Draw(g, FSegmenttype, 0, 0);
         }
         if (!IsSeat()) break;
-        TStateGuard seatGuard(g);
+        TPainterStateGuard seatGuard(g);
         const bool circ = IsCircSeat();
         if (circ) TurnAbout(g, -rotangle, FRect.Width / 2.0, FRect.Height / 2.0);
         if (!viewoptions.Contains(voSeatNumbers) && !viewoptions.Contains(voPrintSeatNumbers))
@@ -699,12 +689,12 @@ void TQV_SegmentObject::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptio
 void TQV_SegmentObject::DrawSelAndInfoOverlay(QPainter& g, qint32 x, qint32 y,
                                               TViewOptions viewoptions, TDrawState drawstate,
                                               const TGPRect* /*cliprect*/, float zoomscale) {
-    TStateGuard guard(g);
+    TPainterStateGuard guard(g);
     // x, y is the parent's origin.
     g.translate(qreal(x) + FRect.X, qreal(y) + FRect.Y);
     TurnAbout(g, GetRotAngle(), FRotCenter.X, FRotCenter.Y);
     {
-        TStateGuard scaled(g);
+        TPainterStateGuard scaled(g);
         const float zoom = zoomscale > 0 ? zoomscale : 1.0f;
         g.scale(1.0 / zoom, 1.0 / zoom);
         const TGPRect r{0, 0, RoundToInt32(FRect.Width * double(zoom)),
@@ -736,7 +726,7 @@ void TQV_SegmentObject::DrawGuestLabel(QPainter& g, TViewOptions viewoptions) {
     const qint32 rotangle = GetRotAngle();
     const double a = rotangle * std::numbers::pi / 180.0;
     TGPPointF P{FRect.Width / 2.0f, FRect.Height / 2.0f};
-    TStateGuard guard(g);
+    TPainterStateGuard guard(g);
     TurnAbout(g, -rotangle, P.X, P.Y);
     if (!viewoptions.Contains(voGuestLabelsFull) && !viewoptions.Contains(voGuestLabelsFirst) &&
         !viewoptions.Contains(voGuestLabelsLast) && !viewoptions.Contains(voGuestLabelsCustom))
@@ -797,7 +787,7 @@ void TQV_SegmentObject::DrawGuestLabel(QPainter& g, TViewOptions viewoptions) {
 }
 
 void TQV_SegmentObject::DrawSelectionFrame(QPainter& g) {
-    TStateGuard guard(g);
+    TPainterStateGuard guard(g);
     const TGPRect r = NormalizeRect({0, 0, FRect.Width, FRect.Height});
     const float x = r.X, y = r.Y, w = r.Width, h = r.Height;
     g.setRenderHint(QPainter::Antialiasing, true);
@@ -845,7 +835,7 @@ bool TQV_SegmentObject::HitTest(const TGPPointF& testpt, TGPPointF& objpt, TGPPo
 
 TQV_Object* TQV_SegmentObject::GetObjectAt(const QPointF& pt, QPainter& g, QTransform& gt,
                                            bool bSelected, bool bSearchInGroups, qint32& hitarea) {
-    TStateGuard guard(g);
+    TPainterStateGuard guard(g);
     g.translate(FRect.X, FRect.Y);
     TurnAbout(g, FRotationAngle, FRotCenter.X, FRotCenter.Y);
     gt = g.worldTransform();

@@ -76,19 +76,7 @@ bool TQV_GuestBase::UserAuthorized() const {
     IQVDataServices* services = GetDataServices();
     const TQV_User* user = services != nullptr ? services->CurrentUser() : nullptr;
     if (user == nullptr) return true;
-    switch (FGuestAuth) {
-    case sa_UserDefault:
-        return user->ESeatAuth_All();
-    case sa_userA:
-        return user->ESeatAuth_A();
-    case sa_userB:
-        return user->ESeatAuth_B();
-    case sa_userC:
-        return user->ESeatAuth_C();
-    case sa_userD:
-        return user->ESeatAuth_D();
-    }
-    return false;
+    return UserHasAuthCategory(*user, FGuestAuth);
 }
 
 // ---- TQV_Guest -----------------------------------------------------------------------------

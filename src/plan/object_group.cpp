@@ -7,6 +7,7 @@
 #include "foundation/graphics_resources.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
+#include "foundation/painter_state_guard.h"
 #include "foundation/preference_colors.h"
 #include "foundation/qv_assert.h"
 #include "plan/guest.h"
@@ -22,17 +23,6 @@
 namespace qv {
 
 namespace {
-
-class TPainterSave {
-public:
-    explicit TPainterSave(QPainter& g) : FG(g) { FG.save(); }
-    ~TPainterSave() { FG.restore(); }
-    TPainterSave(const TPainterSave&) = delete;
-    TPainterSave& operator=(const TPainterSave&) = delete;
-
-private:
-    QPainter& FG;
-};
 
 // A table of its own (not a table group). Tables are the objects of type qvTable; dance
 // floors have a type of their own and count as no table.
@@ -66,7 +56,7 @@ QString TQV_GroupBase::GetTypeID() const {
 void TQV_GroupBase::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewoptions,
                                  TDrawState drawstate, const TGPRect* cliprect) {
     g.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    TPainterSave save(g);
+    TPainterStateGuard save(g);
     // x, y is the parent's origin; the group's own placement follows.
     QTransform t = g.worldTransform();
     ApplyGroupPlacement(t,
@@ -247,7 +237,7 @@ void TQV_ObjectGroup::RenumSeats(qint32& sc) {
 
 TQV_Object* TQV_ObjectGroup::GetObjectAt(const QPointF& pt, QPainter& g, QTransform& gt,
                                          bool bSelected, bool bSearchInGroups, qint32& hitarea) {
-    TPainterSave save(g);
+    TPainterStateGuard save(g);
     QTransform t = g.worldTransform();
     t.translate(FRect.X, FRect.Y);
     t.translate(FRect.Width / 2.0, FRect.Height / 2.0);
@@ -546,7 +536,7 @@ template <typename F> void ForEachSeatedGuest(TQV_Object* obj, F&& f) {
 void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
                           TViewOptions viewoptions, TGPRect& rect) {
     if (!obj) return;
-    TPainterSave save(g);
+    TPainterStateGuard save(g);
     g.translate(x, y);
     g.setRenderHint(QPainter::Antialiasing, true);
     const TGPPointF W = obj->GetWorldCoord({0, 0});
@@ -581,7 +571,7 @@ void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
 void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
                              TViewOptions viewoptions) {
     if (!obj) return;
-    TPainterSave save(g);
+    TPainterStateGuard save(g);
     g.translate(x, y);
     g.setRenderHint(QPainter::Antialiasing, true);
     const TGPPointF W = obj->GetWorldCoord({0, 0});

@@ -394,6 +394,10 @@ protected:
     qint32 FTableIdx = 0;
 
 private:
+    // Resizes from the edit rectangle by moving its right or left and its bottom or top side;
+    // fitaspect fits a corner drag to the kept aspect first.
+    void CornerResize(bool right, bool bottom, qint32 dx, qint32 dy, bool fitaspect);
+
     bool FNumberingStale = false; // on a root: a tree change left table/seat numbers stale
 };
 
@@ -423,6 +427,8 @@ void SegmentSeatOffset(const TGPPointF& point, TTableSegmentType segtype, TGPPoi
 // The handle region that region becomes on an object turned by angle degrees.
 THitTestRegion RotateHitRegion(THitTestRegion region, float angle);
 
+// Whether a table of this shape has edge handles (and so can be resized by its edges).
+bool TableShapeHasEdgeHandles(TTableShape shape);
 // The hit test of tables: corners, then (for shapes with edge handles) the edge middles, then
 // the area.
 bool TableHitTest(const TQV_Object& obj, TTableShape shape, const TGPPointF& testpt,

@@ -4,6 +4,7 @@
 #include "foundation/checked.h"
 #include "foundation/graphics_resources.h"
 #include "foundation/image_helpers.h"
+#include "foundation/painter_state_guard.h"
 #include "foundation/qv_assert.h"
 #include "plan/qv_object.h"
 
@@ -17,18 +18,6 @@
 namespace qv {
 
 namespace {
-
-// Saves the painter's state and restores it when the scope ends, also on an exception.
-class TPainterStateGuard {
-public:
-    explicit TPainterStateGuard(QPainter& g) : FG(g) { FG.save(); }
-    ~TPainterStateGuard() { FG.restore(); }
-    TPainterStateGuard(const TPainterStateGuard&) = delete;
-    TPainterStateGuard& operator=(const TPainterStateGuard&) = delete;
-
-private:
-    QPainter& FG;
-};
 
 QPolygonF RectPolygon(qreal x, qreal y, qreal w, qreal h) {
     return QPolygonF({QPointF(x, y), QPointF(x + w, y), QPointF(x + w, y + h), QPointF(x, y + h)});
@@ -195,9 +184,7 @@ bool TQV_Object::HitTest(const TGPPointF& testpt, TGPPointF& objpt, TGPPointF& o
     return false;
 }
 
-namespace {
-
-bool HasEdgeHandles(TTableShape shape) {
+bool TableShapeHasEdgeHandles(TTableShape shape) {
     switch (shape) {
     case tsRECT:
     case tsLSHAPE:
@@ -210,8 +197,6 @@ bool HasEdgeHandles(TTableShape shape) {
         return false;
     }
 }
-
-} // namespace
 
 bool TableHitTest(const TQV_Object& obj, TTableShape shape, const TGPPointF& testpt,
                   TGPPointF& objpt, TGPPointF& offs, THitTestRegion& hitrgn) {
@@ -227,7 +212,7 @@ bool TableHitTest(const TQV_Object& obj, TTableShape shape, const TGPPointF& tes
             return true;
         }
     }
-    if (HasEdgeHandles(shape)) {
+    if (TableShapeHasEdgeHandles(shape)) {
         const struct {
             QPointF P;
             THitTestRegion R;
@@ -253,7 +238,7 @@ bool TableHitTest(const TQV_Object& obj, TTableShape shape, const TGPPointF& tes
 
 void DrawTableSelectionFrame(QPainter& g, const TQV_Object& obj, TTableShape shape) {
     const_cast<TQV_Object&>(obj).TQV_Object::DrawSelectionFrame(g);
-    const bool edges = HasEdgeHandles(shape) || shape == tsDFLOOR;
+    const bool edges = TableShapeHasEdgeHandles(shape) || shape == tsDFLOOR;
     if (!edges) return;
     const TGPRect r = NormalizeRect({0, 0, obj.EWidth(), obj.EHeight()});
     const float x = r.X, y = r.Y, w = r.Width, h = r.Height;
@@ -368,163 +353,86 @@ void FitCornerToAspect(qint32& nw, qint32& nh, double r) {
         nh = nh < 0 ? -AbsChecked(hw) : AbsChecked(hw);
 }
 
+// Moves one side of the edit rectangle by d along its axis: a far side (right, bottom) grows
+// the size, a near side (left, top) moves the position and shrinks the size. A symmetric resize
+// moves the opposite side the other way as well; the rotation centre follows the moved sides.
+void MoveSide(qint32& pos, qint32& size, float& centre, bool farside, bool sym, qint32 d) {
+    if (farside) {
+        if (!sym) {
+            size = CheckedAdd(size, d);
+            return;
+        }
+        pos = CheckedSub(pos, d);
+        size = CheckedAdd(size, Twice(d));
+        centre += d;
+    } else {
+        pos = CheckedAdd(pos, d);
+        size = CheckedSub(size, sym ? Twice(d) : d);
+        centre -= d;
+    }
+}
+
 } // namespace
 
-bool TQV_Object::RightResize(qint32 dx, qint32 dy) {
+void TQV_Object::CornerResize(bool right, bool bottom, qint32 dx, qint32 dy, bool fitaspect) {
     FRect = FEditRect;
     FRotCenter = {FEditRect.Width / 2.0f, FEditRect.Height / 2.0f};
-    dy = FTransformFlags.Contains(tfSizeAspect) ? RoundToInt32(dx / EditRatio(FEditRect)) : 0;
-    if (!FTransformFlags.Contains(tfSizeSymmetric)) {
-        FRect.Width = CheckedAdd(FRect.Width, dx);
-        FRect.Height = CheckedAdd(FRect.Height, dy);
-    } else {
-        FRect.X = CheckedSub(FRect.X, dx);
-        FRect.Width = CheckedAdd(FRect.Width, Twice(dx));
-        FRect.Y = CheckedSub(FRect.Y, dy);
-        FRect.Height = CheckedAdd(FRect.Height, Twice(dy));
-        FRotCenter = {FRotCenter.X + dx, FRotCenter.Y + dy};
+    if (fitaspect && FTransformFlags.Contains(tfSizeAspect)) {
+        const qint32 ew = FEditRect.Width, eh = FEditRect.Height;
+        qint32 nw = right ? CheckedAdd(ew, dx) : CheckedSub(ew, dx);
+        qint32 nh = bottom ? CheckedAdd(eh, dy) : CheckedSub(eh, dy);
+        FitCornerToAspect(nw, nh, EditRatio(FEditRect));
+        dx = right ? CheckedSub(nw, ew) : CheckedSub(ew, nw);
+        dy = bottom ? CheckedSub(nh, eh) : CheckedSub(eh, nh);
     }
+    const bool sym = FTransformFlags.Contains(tfSizeSymmetric);
+    MoveSide(FRect.X, FRect.Width, FRotCenter.X, right, sym, dx);
+    MoveSide(FRect.Y, FRect.Height, FRotCenter.Y, bottom, sym, dy);
+}
+
+// An edge drag moves one side; with a kept aspect the neighbouring side follows in proportion,
+// on the same side of the rectangle as the dragged edge.
+bool TQV_Object::RightResize(qint32 dx, qint32 dy) {
+    dy = FTransformFlags.Contains(tfSizeAspect) ? RoundToInt32(dx / EditRatio(FEditRect)) : 0;
+    CornerResize(true, true, dx, dy, false);
     return false;
 }
 
 bool TQV_Object::BottomResize(qint32 dx, qint32 dy) {
-    FRect = FEditRect;
-    FRotCenter = {FEditRect.Width / 2.0f, FEditRect.Height / 2.0f};
     dx = FTransformFlags.Contains(tfSizeAspect) ? RoundToInt32(dy * EditRatio(FEditRect)) : 0;
-    if (!FTransformFlags.Contains(tfSizeSymmetric)) {
-        FRect.Height = CheckedAdd(FRect.Height, dy);
-        FRect.Width = CheckedAdd(FRect.Width, dx);
-    } else {
-        FRect.Y = CheckedSub(FRect.Y, dy);
-        FRect.Height = CheckedAdd(FRect.Height, Twice(dy));
-        FRect.X = CheckedSub(FRect.X, dx);
-        FRect.Width = CheckedAdd(FRect.Width, Twice(dx));
-        FRotCenter = {FRotCenter.X + dx, FRotCenter.Y + dy};
-    }
+    CornerResize(true, true, dx, dy, false);
     return false;
 }
 
 bool TQV_Object::LeftResize(qint32 dx, qint32 dy) {
-    FRect = FEditRect;
-    FRotCenter = {FEditRect.Width / 2.0f, FEditRect.Height / 2.0f};
     dy = FTransformFlags.Contains(tfSizeAspect) ? RoundToInt32(dx / EditRatio(FEditRect)) : 0;
-    FRect.X = CheckedAdd(FRect.X, dx);
-    FRect.Width = CheckedSub(FRect.Width, dx);
-    FRect.Y = CheckedAdd(FRect.Y, dy);
-    FRect.Height = CheckedSub(FRect.Height, dy);
-    FRotCenter = {FRotCenter.X - dx, FRotCenter.Y - dy};
-    if (FTransformFlags.Contains(tfSizeSymmetric)) {
-        FRect.Width = CheckedSub(FRect.Width, dx);
-        FRect.Height = CheckedSub(FRect.Height, dy);
-    }
+    CornerResize(false, false, dx, dy, false);
     return false;
 }
 
 bool TQV_Object::TopResize(qint32 dx, qint32 dy) {
-    FRect = FEditRect;
-    FRotCenter = {FEditRect.Width / 2.0f, FEditRect.Height / 2.0f};
     dx = FTransformFlags.Contains(tfSizeAspect) ? RoundToInt32(dy * EditRatio(FEditRect)) : 0;
-    FRect.Y = CheckedAdd(FRect.Y, dy);
-    FRect.Height = CheckedSub(FRect.Height, dy);
-    FRect.X = CheckedAdd(FRect.X, dx);
-    FRect.Width = CheckedSub(FRect.Width, dx);
-    FRotCenter = {FRotCenter.X - dx, FRotCenter.Y - dy};
-    if (FTransformFlags.Contains(tfSizeSymmetric)) {
-        FRect.Height = CheckedSub(FRect.Height, dy);
-        FRect.Width = CheckedSub(FRect.Width, dx);
-    }
+    CornerResize(false, false, dx, dy, false);
     return false;
 }
 
 bool TQV_Object::BottomRightResize(qint32 dx, qint32 dy) {
-    FRect = FEditRect;
-    FRotCenter = {FEditRect.Width / 2.0f, FEditRect.Height / 2.0f};
-    const qint32 ew = FEditRect.Width, eh = FEditRect.Height;
-    if (FTransformFlags.Contains(tfSizeAspect)) {
-        qint32 nw = CheckedAdd(ew, dx), nh = CheckedAdd(eh, dy);
-        FitCornerToAspect(nw, nh, EditRatio(FEditRect));
-        dx = CheckedSub(nw, ew);
-        dy = CheckedSub(nh, eh);
-    }
-    if (!FTransformFlags.Contains(tfSizeSymmetric)) {
-        FRect.Width = CheckedAdd(FRect.Width, dx);
-        FRect.Height = CheckedAdd(FRect.Height, dy);
-    } else {
-        FRect.X = CheckedSub(FRect.X, dx);
-        FRect.Y = CheckedSub(FRect.Y, dy);
-        FRect.Width = CheckedAdd(FRect.Width, Twice(dx));
-        FRect.Height = CheckedAdd(FRect.Height, Twice(dy));
-        FRotCenter = {FRotCenter.X + dx, FRotCenter.Y + dy};
-    }
+    CornerResize(true, true, dx, dy, true);
     return false;
 }
 
 bool TQV_Object::BottomLeftResize(qint32 dx, qint32 dy) {
-    FRect = FEditRect;
-    FRotCenter = {FEditRect.Width / 2.0f, FEditRect.Height / 2.0f};
-    const qint32 ew = FEditRect.Width, eh = FEditRect.Height;
-    if (FTransformFlags.Contains(tfSizeAspect)) {
-        qint32 nw = CheckedSub(ew, dx), nh = CheckedAdd(eh, dy);
-        FitCornerToAspect(nw, nh, EditRatio(FEditRect));
-        dx = CheckedSub(ew, nw);
-        dy = CheckedSub(nh, eh);
-    }
-    if (!FTransformFlags.Contains(tfSizeSymmetric)) {
-        FRect.X = CheckedAdd(FRect.X, dx);
-        FRect.Width = CheckedSub(FRect.Width, dx);
-        FRect.Height = CheckedAdd(FRect.Height, dy);
-        FRotCenter.X -= dx;
-    } else {
-        FRect.X = CheckedAdd(FRect.X, dx);
-        FRect.Width = CheckedSub(FRect.Width, Twice(dx));
-        FRect.Y = CheckedSub(FRect.Y, dy);
-        FRect.Height = CheckedAdd(FRect.Height, Twice(dy));
-        FRotCenter = {FRotCenter.X - dx, FRotCenter.Y + dy};
-    }
+    CornerResize(false, true, dx, dy, true);
     return false;
 }
 
 bool TQV_Object::TopRightResize(qint32 dx, qint32 dy) {
-    FRect = FEditRect;
-    FRotCenter = {FEditRect.Width / 2.0f, FEditRect.Height / 2.0f};
-    const qint32 ew = FEditRect.Width, eh = FEditRect.Height;
-    if (FTransformFlags.Contains(tfSizeAspect)) {
-        qint32 nw = CheckedAdd(ew, dx), nh = CheckedSub(eh, dy);
-        FitCornerToAspect(nw, nh, EditRatio(FEditRect));
-        dx = CheckedSub(nw, ew);
-        dy = CheckedSub(eh, nh);
-    }
-    if (!FTransformFlags.Contains(tfSizeSymmetric)) {
-        FRect.Y = CheckedAdd(FRect.Y, dy);
-        FRect.Height = CheckedSub(FRect.Height, dy);
-        FRect.Width = CheckedAdd(FRect.Width, dx);
-        FRotCenter.Y -= dy;
-    } else {
-        FRect.X = CheckedSub(FRect.X, dx);
-        FRect.Width = CheckedAdd(FRect.Width, Twice(dx));
-        FRect.Y = CheckedAdd(FRect.Y, dy);
-        FRect.Height = CheckedSub(FRect.Height, Twice(dy));
-        FRotCenter = {FRotCenter.X + dx, FRotCenter.Y - dy};
-    }
+    CornerResize(true, false, dx, dy, true);
     return false;
 }
 
 bool TQV_Object::TopLeftResize(qint32 dx, qint32 dy) {
-    FRect = FEditRect;
-    FRotCenter = {FEditRect.Width / 2.0f, FEditRect.Height / 2.0f};
-    const qint32 ew = FEditRect.Width, eh = FEditRect.Height;
-    if (FTransformFlags.Contains(tfSizeAspect)) {
-        qint32 nw = CheckedSub(ew, dx), nh = CheckedSub(eh, dy);
-        FitCornerToAspect(nw, nh, EditRatio(FEditRect));
-        dx = CheckedSub(ew, nw);
-        dy = CheckedSub(eh, nh);
-    }
-    const bool sym = FTransformFlags.Contains(tfSizeSymmetric);
-    FRect.X = CheckedAdd(FRect.X, dx);
-    FRect.Width = CheckedSub(FRect.Width, sym ? Twice(dx) : dx);
-    FRect.Y = CheckedAdd(FRect.Y, dy);
-    FRect.Height = CheckedSub(FRect.Height, sym ? Twice(dy) : dy);
-    FRotCenter = {FRotCenter.X - dx, FRotCenter.Y - dy};
+    CornerResize(false, false, dx, dy, true);
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "eventdata/data_services.h"
 #include "foundation/checked.h"
 #include "foundation/conversions.h"
+#include "foundation/painter_state_guard.h"
 #include "plan/plan_xml.h"
 #include "server/rest_object.h"
 
@@ -13,17 +14,6 @@ namespace qv {
 namespace {
 
 IQVRoomViewProvider* gRoomViewProvider = nullptr;
-
-class TPainterSave {
-public:
-    explicit TPainterSave(QPainter& g) : FG(g) { FG.save(); }
-    ~TPainterSave() { FG.restore(); }
-    TPainterSave(const TPainterSave&) = delete;
-    TPainterSave& operator=(const TPainterSave&) = delete;
-
-private:
-    QPainter& FG;
-};
 
 } // namespace
 
@@ -102,7 +92,7 @@ void TQV_Group::MarkRoomModifiedForServer() const {
 void TQV_Group::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewoptions,
                              TDrawState drawstate, const TGPRect* cliprect) {
     g.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    TPainterSave save(g);
+    TPainterStateGuard save(g);
     g.translate(x, y);
     if (!FChildren) return;
     // Children draw relative to their parent's origin: the room's top-left.
@@ -115,7 +105,7 @@ void TQV_Group::DrawSelAndInfoOverlay(QPainter& g, qint32 x, qint32 y, TViewOpti
                                       TDrawState drawstate, const TGPRect* cliprect,
                                       float zoomscale) {
     g.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    TPainterSave save(g);
+    TPainterStateGuard save(g);
     g.translate(x, y);
     if (!FChildren) return;
     for (const auto& c : *FChildren)

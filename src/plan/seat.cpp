@@ -367,19 +367,7 @@ bool TQV_Seat::UserAuthorized() const {
     if (user == nullptr) return true;
     if (!IsCurrentUserAuthorized(QStringLiteral("Auth_seating_modify"))) return false;
     // The right for all seats opens only the seats without a category.
-    switch (FSeatAuth) {
-    case sa_UserDefault:
-        return user->ESeatAuth_All();
-    case sa_userA:
-        return user->ESeatAuth_A();
-    case sa_userB:
-        return user->ESeatAuth_B();
-    case sa_userC:
-        return user->ESeatAuth_C();
-    case sa_userD:
-        return user->ESeatAuth_D();
-    }
-    return false;
+    return UserHasAuthCategory(*user, FSeatAuth);
 }
 
 // ---- Role and category ----------------------------------------------------------------------

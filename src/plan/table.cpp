@@ -7,6 +7,7 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/qv_assert.h"
+#include "plan/cell_geometry.h"
 #include "plan/dance_floor.h"
 #include "plan/designer_objects.h"
 #include "plan/guest.h"
@@ -41,17 +42,6 @@ TQV_Table::TResizeHandler gResizeHandler = nullptr;
 qint32 QuarterTurnsOf(qint64 angle) {
     const qint64 q = (angle + 45) / 90;
     return qint32(((q % 4) + 4) % 4);
-}
-
-// One clockwise quarter turn of r about (cx, cy), as the bounds of its turned corners.
-TGPRect TurnRect(const TGPRect& r, qint32 cx, qint32 cy) {
-    const qint64 x = r.X, y = r.Y, w = r.Width, h = r.Height;
-    const qint64 l1 = cx - (y - cy), l2 = cx - (y + h - cy);
-    const qint64 t1 = x - cx + cy, t2 = x + w - cx + cy;
-    const qint64 left = std::min(l1, l2), right = std::max(l1, l2);
-    const qint64 top = std::min(t1, t2), bottom = std::max(t1, t2);
-    return {CheckedNarrow<qint32>(left), CheckedNarrow<qint32>(top),
-            CheckedNarrow<qint32>(right - left), CheckedNarrow<qint32>(bottom - top)};
 }
 
 TGPRect MirrorRect(const TGPRect& r, bool bX, bool bY, qint32 hw, qint32 hh) {
@@ -116,14 +106,6 @@ void SetObjectRect(TQV_Object* obj, const TGPRect& r) {
     obj->MoveAbsolute(r.X, r.Y);
     obj->SetWidth(r.Width);
     obj->SetHeight(r.Height);
-}
-
-TGPRect UnionRect(const TGPRect& a, const TGPRect& b) {
-    const qint64 left = std::min(a.X, b.X), top = std::min(a.Y, b.Y);
-    const qint64 right = std::max(qint64(a.X) + a.Width, qint64(b.X) + b.Width);
-    const qint64 bottom = std::max(qint64(a.Y) + a.Height, qint64(b.Y) + b.Height);
-    return {qint32(left), qint32(top), CheckedNarrow<qint32>(right - left),
-            CheckedNarrow<qint32>(bottom - top)};
 }
 
 } // namespace
@@ -606,17 +588,7 @@ bool TQV_Table::BottomResize(qint32 dx, qint32 dy) {
 }
 
 bool TQV_Table::CanResize() const {
-    switch (FTableShape) {
-    case tsRECT:
-    case tsLSHAPE:
-    case tsUSHAPE:
-    case tsSEATROW:
-    case tsBEERTENT:
-    case tsSEMINAR:
-        return true;
-    default:
-        return false;
-    }
+    return TableShapeHasEdgeHandles(FTableShape);
 }
 
 // ---- Turning -------------------------------------------------------------------------------
@@ -650,15 +622,15 @@ void TQV_Table::rotate() {
     if (TableShapeTurnsOnlyWhenDrawn(FTableShape)) return;
     const qint32 cx = FRect.Width / 2, cy = FRect.Height / 2;
     for (auto& seg : FSegments) {
-        seg->FRect = TurnRect(seg->FRect, cx, cy);
+        seg->FRect = TurnCellRect(seg->FRect, cx, cy);
         if (seg->FDrawType == sdtImage)
             seg->FSegmenttype = SegmentTypeQuarterTurn(seg->FSegmenttype);
         if (seg->FDrawType == sdtFillRect) seg->UpdatePath();
     }
-    FLabelRect = TurnRect(FLabelRect, cx, cy);
+    FLabelRect = TurnCellRect(FLabelRect, cx, cy);
     for (qint32 i = 0; i < GetChildCount(); ++i) {
         TQV_Object* child = GetChild(i);
-        SetObjectRect(child, TurnRect(child->ERect(), cx, cy));
+        SetObjectRect(child, TurnCellRect(child->ERect(), cx, cy));
         if (auto* seat = dynamic_cast<TQV_Seat*>(child)) {
             seat->SetESeatOrient(SeatOrientQuarterTurn(seat->ESeatOrient()));
             seat->SetLabelPos(LabelPosQuarterTurn(seat->LabelPos()));
@@ -703,14 +675,7 @@ void TQV_Table::mirror(bool bX, bool bY) {
 void TQV_Table::ShiftToOrigin() {
     const TGPRect b = GetBounds();
     if (b.X != 0 || b.Y != 0) {
-        const qint32 dx = CheckedSub(0, b.X), dy = CheckedSub(0, b.Y);
-        for (auto& seg : FSegments)
-            seg->SetETopLeft({CheckedAdd(seg->FRect.X, dx), CheckedAdd(seg->FRect.Y, dy)});
-        FLabelRect = OffsetGPRect(FLabelRect, dx, dy);
-        for (qint32 i = 0; i < GetChildCount(); ++i) {
-            TQV_Object* child = GetChild(i);
-            child->MoveAbsolute(CheckedAdd(child->ERect().X, dx), CheckedAdd(child->ERect().Y, dy));
-        }
+        ShiftCellContent(*this, FSegments, FLabelRect, CheckedSub(0, b.X), CheckedSub(0, b.Y));
     }
     const TGPRect nb = GetBounds();
     FRect = {CheckedAdd(nb.X, FRect.X), CheckedAdd(nb.Y, FRect.Y), nb.Width, nb.Height};
@@ -741,7 +706,7 @@ TGPRect TQV_Table::GetBounds() const {
     bool any = false;
     TGPRect r;
     const auto add = [&](const TGPRect& b) {
-        r = any ? UnionRect(r, b) : b;
+        r = any ? UnionCellRect(r, b) : b;
         any = true;
     };
     for (qint32 i = 0; i < GetChildCount(); ++i)
@@ -767,27 +732,8 @@ void TQV_Table::ApplyEditTransform() {
 }
 
 void TQV_Table::AdjustSize() {
-    // Left and top edges take the child's (cell's) edge moved by the table's own position,
-    // right and bottom edges the child's edge unmoved; see the class notes of the plan model.
-    qint64 left = FRect.X, top = FRect.Y;
-    qint64 right = qint64(FRect.X) + FRect.Width, bottom = qint64(FRect.Y) + FRect.Height;
-    const auto take = [&](const TGPRect& b) {
-        left = std::min(left, qint64(FRect.X) + b.X);
-        top = std::min(top, qint64(FRect.Y) + b.Y);
-        right = std::max(right, qint64(b.X) + b.Width);
-        bottom = std::max(bottom, qint64(b.Y) + b.Height);
-    };
-    for (qint32 i = 0; i < GetChildCount(); ++i) {
-        TQV_Object* child = GetChild(i);
-        child->AdjustSize();
-        take(child->CalcBoundingRect());
-    }
-    for (const auto& seg : FSegments)
-        take(seg->CalcBoundingRect());
-    left = std::max<qint64>(left, 0);
-    top = std::max<qint64>(top, 0);
-    FRect = {CheckedNarrow<qint32>(left), CheckedNarrow<qint32>(top),
-             CheckedNarrow<qint32>(right - left), CheckedNarrow<qint32>(bottom - top)};
+    // See the class notes of the plan model for the uneven edges.
+    FRect = AdjustedCellOwnerRect(FRect, *this, FSegments);
 }
 
 bool TQV_Table::HitTest(const TGPPointF& testpt, TGPPointF& objpt, TGPPointF& offs,

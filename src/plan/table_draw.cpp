@@ -3,6 +3,8 @@
 #include "foundation/drawing_helpers.h"
 #include "foundation/graphics_resources.h"
 #include "foundation/image_attributes.h"
+#include "foundation/painter_state_guard.h"
+#include "plan/cell_geometry.h"
 #include "plan/plan_services.h"
 #include "plan/seat.h"
 #include "plan/table.h"
@@ -15,18 +17,6 @@
 namespace qv {
 
 namespace {
-
-// Saves the painter's state and restores it on leaving the scope.
-class TStateGuard {
-public:
-    explicit TStateGuard(QPainter& g) : FG(g) { FG.save(); }
-    ~TStateGuard() { FG.restore(); }
-    TStateGuard(const TStateGuard&) = delete;
-    TStateGuard& operator=(const TStateGuard&) = delete;
-
-private:
-    QPainter& FG;
-};
 
 QRectF ToQRectF(const TGPRect& r) {
     return QRectF(r.X, r.Y, r.Width, r.Height);
@@ -62,7 +52,7 @@ void TQV_Table::DrawCells(QPainter& g, TViewOptions viewoptions) {
     const qint32 rotangle = GetRotAngle();
     for (const auto& segptr : FSegments) {
         TTableSegment& seg = *segptr;
-        TStateGuard guard(g);
+        TPainterStateGuard guard(g);
         const qreal scx = seg.FRect.X + seg.FRect.Width / 2.0;
         const qreal scy = seg.FRect.Y + seg.FRect.Height / 2.0;
         if (seg.FRotationAngle != 0) TurnAbout(g, seg.FRotationAngle, scx, scy);
@@ -130,7 +120,7 @@ void TQV_Table::DrawName(QPainter& g, TViewOptions viewoptions) {
                           : PaintViewMode == vmRoomDesigner    ? GPTableFillBrush
                                                                : GPDarkGreyBrush;
     if (!brush) return;
-    TStateGuard guard(g);
+    TPainterStateGuard guard(g);
     g.setRenderHint(QPainter::TextAntialiasing, true);
     g.setRenderHint(QPainter::Antialiasing, true);
     const qint32 rotangle = GetRotAngle();
@@ -148,7 +138,7 @@ void TQV_Table::DrawName(QPainter& g, TViewOptions viewoptions) {
 
 void TQV_Table::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewoptions,
                              TDrawState drawstate, const TGPRect* cliprect) {
-    TStateGuard guard(g);
+    TPainterStateGuard guard(g);
     g.translate(x, y);
     g.translate(FRect.X, FRect.Y);
     const qint32 rotangle = GetRotAngle();
@@ -187,7 +177,7 @@ void TQV_Table::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewo
         FModified = false;
     } else {
         // Too large to keep (or no budget at all): the cells are drawn straight onto the canvas.
-        TStateGuard cellguard(g);
+        TPainterStateGuard cellguard(g);
         g.setClipRect(r, Qt::IntersectClip);
         DrawCells(g, viewoptions);
         FModified = false;
@@ -211,7 +201,7 @@ TQV_Object* TQV_Table::GetObjectAt(const QPointF& pt, QPainter& g, QTransform& g
                                    bool bSearchInGroups, qint32& hitarea) {
     TQV_Object* result = nullptr;
     {
-        TStateGuard guard(g);
+        TPainterStateGuard guard(g);
         g.translate(FRect.X, FRect.Y);
         const qint32 rotangle = GetRotAngle();
         if (rotangle != 0) TurnAbout(g, rotangle, FRotCenter.X, FRotCenter.Y);
@@ -223,23 +213,9 @@ TQV_Object* TQV_Table::GetObjectAt(const QPointF& pt, QPainter& g, QTransform& g
                 result = GetChild(i)->GetObjectAt(pt, g, childgt, false, bSearchInGroups, hitarea);
             }
             if (!result) {
-                for (const auto& seg : FSegments)
-                    if (gt.map(QPolygonF(ToQRectF(seg->FRect)))
-                            .containsPoint(pt, Qt::OddEvenFill)) {
-                        result = this;
-                        break;
-                    }
+                if (CellsContain(FSegments, gt, pt)) result = this;
                 if (bSelected) result = Selected() ? this : nullptr;
-                if (result == this && Selected()) {
-                    const THitTestRegion corners[4] = {htLT, htRT, htRB, htLB};
-                    for (int i = 0; i < 4; ++i) {
-                        const QPointF c = area[i];
-                        if (QRectF(c.x() - 10, c.y() - 10, 20, 20).contains(pt)) {
-                            hitarea = corners[i];
-                            break;
-                        }
-                    }
-                }
+                if (result == this && Selected()) FindCornerHitArea(area, pt, hitarea);
             }
         }
     }

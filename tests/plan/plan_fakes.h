@@ -1,12 +1,20 @@
 #pragma once
 
 // Fakes shared by the plan-object tests: a room root that counts renumbering and view
-// notifications, an info label, a seat with a role and a shell that records its calls.
+// notifications, an info label, a seat with a role, a shell that records its calls and an open
+// event whose seats can take guests.
 
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/role.h"
+#include "plan/guest.h"
 #include "plan/plan_services.h"
 #include "plan/qv_object.h"
 
 #include <QRectF>
+
+#include <memory>
 
 namespace qv::test {
 
@@ -74,6 +82,37 @@ public:
     void UpdateSeatTree() override {}
     int SeatListChanges = 0;
     const void* Trees[2] = {nullptr, nullptr};
+};
+
+// Data services of an open event with its room seating, so that seats can take guests.
+class FakeEventServices : public IQVDataServices {
+public:
+    explicit FakeEventServices(TQV_Event* event) : Event(event) { SetDataServices(this); }
+    ~FakeEventServices() override { SetDataServices(nullptr); }
+    TGenericDataSet* GetDataSetByName(const QString&) override { return nullptr; }
+    QString ReadConfigString(const QString&, const QString&, const QString& def) override {
+        return def;
+    }
+    QStringList ReadDefaultsSectionValues(const QString&) override { return {}; }
+    TRoleConfig* RoleConfig() override { return &Roles; }
+    TQV_Event* CurrentEvent() override { return Event; }
+    TQV_Event* Event;
+    TRoleConfig Roles;
+};
+
+// An open event with its services and a shell, for tests that seat guests.
+struct EventScope {
+    TQV_Guest* AddGuest(const QString& name, TRoleID role = 0) {
+        auto guest = std::make_unique<TQV_Guest>(&Event, nullptr);
+        guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), name);
+        guest->FRoleID = role;
+        TQV_Guest* g = guest.get();
+        Event.GuestList()->AddGuest(std::move(guest));
+        return g;
+    }
+    TQV_Event Event;
+    FakeEventServices Services{&Event};
+    FakeShell Shell;
 };
 
 } // namespace qv::test

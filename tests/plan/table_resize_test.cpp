@@ -17,35 +17,6 @@ namespace {
 
 const QString kStyle = QStringLiteral("rctable2");
 
-// An open event with its room seating, so that seats can take guests.
-class FakeServices : public IQVDataServices {
-public:
-    explicit FakeServices(TQV_Event* event) : Event(event) { SetDataServices(this); }
-    ~FakeServices() override { SetDataServices(nullptr); }
-    TGenericDataSet* GetDataSetByName(const QString&) override { return nullptr; }
-    QString ReadConfigString(const QString&, const QString&, const QString& def) override {
-        return def;
-    }
-    QStringList ReadDefaultsSectionValues(const QString&) override { return {}; }
-    TRoleConfig* RoleConfig() override { return &Roles; }
-    TQV_Event* CurrentEvent() override { return Event; }
-    TQV_Event* Event;
-    TRoleConfig Roles;
-};
-
-struct EventScope {
-    TQV_Guest* AddGuest(const QString& name) {
-        auto guest = std::make_unique<TQV_Guest>(&Event, nullptr);
-        guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), name);
-        TQV_Guest* g = guest.get();
-        Event.GuestList()->AddGuest(std::move(guest));
-        return g;
-    }
-    TQV_Event Event;
-    FakeServices Services{&Event};
-    FakeShell Shell;
-};
-
 // A table placed in a room, as the room view resizes it.
 template <class T> T* Place(FakeRoot& room, std::unique_ptr<T> obj, qint32 x, qint32 y) {
     obj->MoveAbsolute(x, y);

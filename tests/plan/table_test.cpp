@@ -25,6 +25,7 @@ using namespace qv;
 
 namespace {
 
+using test::EventScope;
 using test::SourceDir;
 
 // Points the program folder at the repository (style pictures, language files) and keeps the
@@ -45,36 +46,6 @@ protected:
 };
 
 constexpr qint32 kPitch = 60;
-
-// An open event with its room seating, so that seats can take guests.
-class FakeServices : public IQVDataServices {
-public:
-    explicit FakeServices(TQV_Event* event) : Event(event) { SetDataServices(this); }
-    ~FakeServices() override { SetDataServices(nullptr); }
-    TGenericDataSet* GetDataSetByName(const QString&) override { return nullptr; }
-    QString ReadConfigString(const QString&, const QString&, const QString& def) override {
-        return def;
-    }
-    QStringList ReadDefaultsSectionValues(const QString&) override { return {}; }
-    TRoleConfig* RoleConfig() override { return &Roles; }
-    TQV_Event* CurrentEvent() override { return Event; }
-    TQV_Event* Event;
-    TRoleConfig Roles;
-};
-
-struct EventScope {
-    TQV_Guest* AddGuest(const QString& name, TRoleID role = 0) {
-        auto guest = std::make_unique<TQV_Guest>(&Event, nullptr);
-        guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), name);
-        guest->FRoleID = role;
-        TQV_Guest* g = guest.get();
-        Event.GuestList()->AddGuest(std::move(guest));
-        return g;
-    }
-    TQV_Event Event;
-    FakeServices Services{&Event};
-    test::FakeShell Shell;
-};
 
 // A rectangular table as the factory lays one out: a top of 2 x cols cells (corners and edges
 // of the style) with one seat above and one below each column (seat cells plus seat objects),

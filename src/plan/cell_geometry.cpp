@@ -1,0 +1,85 @@
+#include "plan/cell_geometry.h"
+
+#include "foundation/checked.h"
+#include "plan/qv_object.h"
+
+#include <QRectF>
+
+#include <algorithm>
+
+namespace qv {
+
+TGPRect TurnCellRect(const TGPRect& r, qint32 cx, qint32 cy) {
+    const qint64 x = r.X, y = r.Y, w = r.Width, h = r.Height;
+    const qint64 l1 = cx - (y - cy), l2 = cx - (y + h - cy);
+    const qint64 t1 = x - cx + cy, t2 = x + w - cx + cy;
+    const qint64 left = std::min(l1, l2), right = std::max(l1, l2);
+    const qint64 top = std::min(t1, t2), bottom = std::max(t1, t2);
+    return {CheckedNarrow<qint32>(left), CheckedNarrow<qint32>(top),
+            CheckedNarrow<qint32>(right - left), CheckedNarrow<qint32>(bottom - top)};
+}
+
+TGPRect UnionCellRect(const TGPRect& a, const TGPRect& b) {
+    const qint64 left = std::min(a.X, b.X), top = std::min(a.Y, b.Y);
+    const qint64 right = std::max(qint64(a.X) + a.Width, qint64(b.X) + b.Width);
+    const qint64 bottom = std::max(qint64(a.Y) + a.Height, qint64(b.Y) + b.Height);
+    return {qint32(left), qint32(top), CheckedNarrow<qint32>(right - left),
+            CheckedNarrow<qint32>(bottom - top)};
+}
+
+TGPRect AdjustedCellOwnerRect(const TGPRect& rect, TQV_Object& owner,
+                              const TTableSegmentList& segments) {
+    qint64 left = rect.X, top = rect.Y;
+    qint64 right = qint64(rect.X) + rect.Width, bottom = qint64(rect.Y) + rect.Height;
+    const auto take = [&](const TGPRect& b) {
+        left = std::min(left, qint64(rect.X) + b.X);
+        top = std::min(top, qint64(rect.Y) + b.Y);
+        right = std::max(right, qint64(b.X) + b.Width);
+        bottom = std::max(bottom, qint64(b.Y) + b.Height);
+    };
+    for (qint32 i = 0; i < owner.GetChildCount(); ++i) {
+        TQV_Object* child = owner.GetChild(i);
+        child->AdjustSize();
+        take(child->CalcBoundingRect());
+    }
+    for (const auto& seg : segments)
+        take(seg->CalcBoundingRect());
+    left = std::max<qint64>(left, 0);
+    top = std::max<qint64>(top, 0);
+    return {CheckedNarrow<qint32>(left), CheckedNarrow<qint32>(top),
+            CheckedNarrow<qint32>(right - left), CheckedNarrow<qint32>(bottom - top)};
+}
+
+void ShiftCellContent(TQV_Object& owner, TTableSegmentList& segments, TGPRect& labelrect, qint32 dx,
+                      qint32 dy) {
+    for (auto& seg : segments)
+        seg->SetETopLeft({CheckedAdd(seg->FRect.X, dx), CheckedAdd(seg->FRect.Y, dy)});
+    labelrect = OffsetGPRect(labelrect, dx, dy);
+    for (qint32 i = 0; i < owner.GetChildCount(); ++i) {
+        TQV_Object* child = owner.GetChild(i);
+        child->MoveAbsolute(CheckedAdd(child->ERect().X, dx), CheckedAdd(child->ERect().Y, dy));
+    }
+}
+
+bool CellsContain(const TTableSegmentList& segments, const QTransform& gt, const QPointF& pt) {
+    for (const auto& seg : segments) {
+        const TGPRect& r = seg->FRect;
+        if (gt.map(QPolygonF(QRectF(r.X, r.Y, r.Width, r.Height)))
+                .containsPoint(pt, Qt::OddEvenFill))
+            return true;
+    }
+    return false;
+}
+
+void FindCornerHitArea(const QPolygonF& area, const QPointF& pt, qint32& hitarea) {
+    const THitTestRegion corners[4] = {htLT, htRT, htRB, htLB};
+    for (int i = 0; i < 4; ++i) {
+        const QPointF c = area[i];
+        if (QRectF(c.x() - 10, c.y() - 10, 20, 20).contains(pt)) {
+            hitarea = corners[i];
+            return;
+        }
+    }
+}
+
+} // namespace qv
