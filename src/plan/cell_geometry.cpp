@@ -2,7 +2,9 @@
 
 #include "foundation/checked.h"
 #include "plan/qv_object.h"
+#include "plan/table_styles.h"
 
+#include <QPainter>
 #include <QRectF>
 
 #include <algorithm>
@@ -80,6 +82,37 @@ void FindCornerHitArea(const QPolygonF& area, const QPointF& pt, qint32& hitarea
             return;
         }
     }
+}
+
+std::unique_ptr<TTableSegment> NewImageCell(qint32 x, qint32 y, TTableSegmentType segtype,
+                                            bool bWithSeat, const TSegmentImageList* images) {
+    std::unique_ptr<TTableSegment> seg = TTableSegment::Create(x, y, segtype, bWithSeat);
+    seg->SetETopLeft({x, y});
+    if (images && images->HasImage(segtype)) {
+        const QImage& img = images->GetImage(segtype);
+        seg->SetEWidth(img.width());
+        seg->SetEHeight(img.height());
+    }
+    return seg;
+}
+
+void TurnPainterAbout(QPainter& g, qreal angle, qreal cx, qreal cy) {
+    g.translate(cx, cy);
+    g.rotate(angle);
+    g.translate(-cx, -cy);
+}
+
+void TurnPainterToCell(QPainter& g, const TTableSegment& seg) {
+    if (seg.FRotationAngle == 0) return;
+    TurnPainterAbout(g, seg.FRotationAngle, seg.FRect.X + seg.FRect.Width / 2.0,
+                     seg.FRect.Y + seg.FRect.Height / 2.0);
+}
+
+QImage NewCellPicture(qint32 width, qint32 height) {
+    if (width <= 0 || height <= 0) return QImage();
+    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (!picture.isNull()) picture.fill(Qt::transparent);
+    return picture;
 }
 
 } // namespace qv

@@ -122,14 +122,7 @@ void TQV_Dancefloor::ReadSegmentXML(const QXmlStreamAttributes& xmlattribs) {
 
 TTableSegment* TQV_Dancefloor::AddSegment(qint32 x, qint32 y, TTableSegmentType segtype,
                                           bool bWithSeat) {
-    std::unique_ptr<TTableSegment> seg = TTableSegment::Create(x, y, segtype, bWithSeat);
-    seg->SetETopLeft({x, y});
-    if (FSegmentImages && FSegmentImages->HasImage(segtype)) {
-        const QImage& img = FSegmentImages->GetImage(segtype);
-        seg->SetEWidth(img.width());
-        seg->SetEHeight(img.height());
-    }
-    return AppendSegment(std::move(seg));
+    return AppendSegment(NewImageCell(x, y, segtype, bWithSeat, FSegmentImages));
 }
 
 TTableSegment* TQV_Dancefloor::AppendSegment(std::unique_ptr<TTableSegment> segment) {
@@ -259,21 +252,15 @@ bool TQV_Dancefloor::BottomResize(qint32 dx, qint32 dy) {
 
 void TQV_Dancefloor::BuildPicture() {
     FImage = QImage();
-    if (FRect.Width <= 0 || FRect.Height <= 0) return;
-    QImage img(FRect.Width, FRect.Height, QImage::Format_ARGB32_Premultiplied);
-    if (img.isNull()) return; // too large for a picture: nothing cached, nothing drawn
-    img.fill(Qt::transparent);
+    QImage img = NewCellPicture(FRect.Width, FRect.Height);
+    if (img.isNull()) return; // empty, or too large for a picture: nothing cached, nothing drawn
     {
         QPainter p(&img);
         QRectF tableRect(0, 0, FRect.Width, FRect.Height);
         for (const auto& seg : FSegments) {
             TPainterStateGuard guard(p);
             const QRectF r = ToQRectF(seg->FRect);
-            if (seg->FRotationAngle != 0) {
-                p.translate(r.center());
-                p.rotate(seg->FRotationAngle);
-                p.translate(-r.center());
-            }
+            TurnPainterToCell(p, *seg);
             switch (seg->FDrawType) {
             case sdtImage:
                 if (FSegmentImages)
@@ -321,9 +308,7 @@ void TQV_Dancefloor::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions 
     TPainterStateGuard guard(g);
     // x, y is the parent's origin.
     g.translate(qreal(x) + FRect.X, qreal(y) + FRect.Y);
-    g.translate(FRotCenter.X, FRotCenter.Y);
-    g.rotate(GetRotAngle());
-    g.translate(-FRotCenter.X, -FRotCenter.Y);
+    TurnPainterAbout(g, GetRotAngle(), FRotCenter.X, FRotCenter.Y);
     const bool selectionRender = Selected() && drawstate == dsSelectionRender;
     if (selectionRender)
         FillRectUnlessPrinting(g, QRectF(0, 0, FRect.Width, FRect.Height), SelectionFillColor,
@@ -389,9 +374,7 @@ TQV_Object* TQV_Dancefloor::GetObjectAt(const QPointF& pt, QPainter& g, QTransfo
     {
         TPainterStateGuard guard(g);
         g.translate(FRect.X, FRect.Y);
-        g.translate(FRect.Width / 2.0, FRect.Height / 2.0);
-        g.rotate(GetRotAngle());
-        g.translate(-FRect.Width / 2.0, -FRect.Height / 2.0);
+        TurnPainterAbout(g, GetRotAngle(), FRect.Width / 2.0, FRect.Height / 2.0);
         gt = g.worldTransform();
         const QPolygonF area = gt.map(RectPoly(0, 0, FRect.Width, FRect.Height));
         if (area.containsPoint(pt, Qt::OddEvenFill)) {

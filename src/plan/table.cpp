@@ -304,14 +304,7 @@ void TQV_Table::SetESegmentImages(TSegmentImageList* images) {
 
 TTableSegment* TQV_Table::AddSegment(qint32 x, qint32 y, TTableSegmentType segtype,
                                      bool bWithSeat) {
-    std::unique_ptr<TTableSegment> seg = TTableSegment::Create(x, y, segtype, bWithSeat);
-    seg->SetETopLeft({x, y});
-    if (FSegmentImages && FSegmentImages->HasImage(segtype)) {
-        const QImage& img = FSegmentImages->GetImage(segtype);
-        seg->SetEHeight(img.height());
-        seg->SetEWidth(img.width());
-    }
-    return AppendSegment(std::move(seg));
+    return AppendSegment(NewImageCell(x, y, segtype, bWithSeat, FSegmentImages));
 }
 
 TTableSegment* TQV_Table::AddFillSegment(const TGPRect& ARect, quint32 FillColor) {

@@ -22,13 +22,6 @@ QRectF ToQRectF(const TGPRect& r) {
     return QRectF(r.X, r.Y, r.Width, r.Height);
 }
 
-// Turns g by angle degrees about (cx, cy).
-void TurnAbout(QPainter& g, qreal angle, qreal cx, qreal cy) {
-    g.translate(cx, cy);
-    g.rotate(angle);
-    g.translate(-cx, -cy);
-}
-
 // The picture memory of a width x height 32-bit bitmap; 0 for an empty or absurd size.
 qint64 PictureBytes(qint32 w, qint32 h) {
     if (w <= 0 || h <= 0) return 0;
@@ -53,13 +46,13 @@ void TQV_Table::DrawCells(QPainter& g, TViewOptions viewoptions) {
     for (const auto& segptr : FSegments) {
         TTableSegment& seg = *segptr;
         TPainterStateGuard guard(g);
-        const qreal scx = seg.FRect.X + seg.FRect.Width / 2.0;
-        const qreal scy = seg.FRect.Y + seg.FRect.Height / 2.0;
-        if (seg.FRotationAngle != 0) TurnAbout(g, seg.FRotationAngle, scx, scy);
+        TurnPainterToCell(g, seg);
         switch (seg.FDrawType) {
         case sdtImage: {
             // The chairs of a round table keep their direction however the table turns.
-            if (FTableShape == tsROUND && rotangle != 0) TurnAbout(g, -rotangle, scx, scy);
+            if (FTableShape == tsROUND && rotangle != 0)
+                TurnPainterAbout(g, -rotangle, seg.FRect.X + seg.FRect.Width / 2.0,
+                                 seg.FRect.Y + seg.FRect.Height / 2.0);
             if (seg.FSegmenttype == ts_Custom) {
                 if (seg.FCustomImageIndex >= 0 && TableStyleManager)
                     TableStyleManager->DrawCustomImage(g, seg.FCustomImageIndex, seg.FRect.X,
@@ -101,9 +94,8 @@ void TQV_Table::DrawCells(QPainter& g, TViewOptions viewoptions) {
 }
 
 void TQV_Table::BuildPicture(TViewOptions viewoptions) {
-    QImage picture(FRect.Width, FRect.Height, QImage::Format_ARGB32_Premultiplied);
+    QImage picture = NewCellPicture(FRect.Width, FRect.Height);
     if (picture.isNull()) return;
-    picture.fill(Qt::transparent);
     {
         QPainter pg(&picture);
         pg.setRenderHint(QPainter::Antialiasing, true);
@@ -125,7 +117,7 @@ void TQV_Table::DrawName(QPainter& g, TViewOptions viewoptions) {
     g.setRenderHint(QPainter::Antialiasing, true);
     const qint32 rotangle = GetRotAngle();
     if (FTableShape == tsROUND && rotangle != 0)
-        TurnAbout(g, -rotangle, FRotCenter.X, FRotCenter.Y);
+        TurnPainterAbout(g, -rotangle, FRotCenter.X, FRotCenter.Y);
     const QString name = GetTableIdent();
     if (FTableShape == tsCUSTOM) {
         for (const auto& seg : FSegments)
@@ -142,7 +134,7 @@ void TQV_Table::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewo
     g.translate(x, y);
     g.translate(FRect.X, FRect.Y);
     const qint32 rotangle = GetRotAngle();
-    if (rotangle != 0) TurnAbout(g, rotangle, FRotCenter.X, FRotCenter.Y);
+    if (rotangle != 0) TurnPainterAbout(g, rotangle, FRotCenter.X, FRotCenter.Y);
     const QRectF r(0, 0, FRect.Width, FRect.Height);
 
     if (drawstate == dsSelectionRender) {
@@ -165,9 +157,8 @@ void TQV_Table::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewo
         }
     } else if (bytes > 0 && viewoptions.Contains(voHighContrast)) {
         // Too large to keep: drawn through a one-off picture so that the recolouring applies.
-        QImage picture(FRect.Width, FRect.Height, QImage::Format_ARGB32_Premultiplied);
+        QImage picture = NewCellPicture(FRect.Width, FRect.Height);
         if (!picture.isNull()) {
-            picture.fill(Qt::transparent);
             {
                 QPainter pg(&picture);
                 DrawCells(pg, viewoptions);
@@ -204,7 +195,7 @@ TQV_Object* TQV_Table::GetObjectAt(const QPointF& pt, QPainter& g, QTransform& g
         TPainterStateGuard guard(g);
         g.translate(FRect.X, FRect.Y);
         const qint32 rotangle = GetRotAngle();
-        if (rotangle != 0) TurnAbout(g, rotangle, FRotCenter.X, FRotCenter.Y);
+        if (rotangle != 0) TurnPainterAbout(g, rotangle, FRotCenter.X, FRotCenter.Y);
         gt = g.worldTransform();
         const QPolygonF area = gt.map(QPolygonF(QRectF(0, 0, FRect.Width, FRect.Height)));
         if (area.containsPoint(pt, Qt::OddEvenFill)) {
