@@ -174,23 +174,33 @@ void TQV_TableFactory::AddCentreSeats(TQV_Table& table) const {
     RunSeatPass(table, rules, std::size(rules), false);
 }
 
-void TQV_TableFactory::ApplyRotateMirror(TQV_Table& table, qint32 rotate, qint32 mirror) const {
+namespace {
+
+// Turns obj by the creation quarter turns, mirrors it (1 across, 2 up and down, 3 both) and fits
+// its rectangle to the result.
+template <class T> void TurnMirrorAndFit(T& obj, qint32 rotate, qint32 mirror) {
     for (qint32 i = 0; i < CreationQuarterTurns(rotate); ++i)
-        table.rotate();
+        obj.rotate();
     switch (mirror) {
     case 1:
-        table.mirror(true, false);
+        obj.mirror(true, false);
         break;
     case 2:
-        table.mirror(false, true);
+        obj.mirror(false, true);
         break;
     case 3:
-        table.mirror(true, true);
+        obj.mirror(true, true);
         break;
     default:
         break;
     }
-    table.AdjustSize();
+    obj.AdjustSize();
+}
+
+} // namespace
+
+void TQV_TableFactory::ApplyRotateMirror(TQV_Table& table, qint32 rotate, qint32 mirror) const {
+    TurnMirrorAndFit(table, rotate, mirror);
 }
 
 // ---- Rectangle, beer tent ------------------------------------------------------------------
@@ -573,22 +583,7 @@ std::unique_ptr<TQV_Dancefloor> TQV_TableFactory::CreateDancefloor(qint32 length
 
 void TQV_TableFactory::ApplyDancefloorRotateMirror(TQV_Dancefloor& floor, qint32 rotate,
                                                    qint32 mirror) const {
-    for (qint32 i = 0; i < CreationQuarterTurns(rotate); ++i)
-        floor.rotate();
-    switch (mirror) {
-    case 1:
-        floor.mirror(true, false);
-        break;
-    case 2:
-        floor.mirror(false, true);
-        break;
-    case 3:
-        floor.mirror(true, true);
-        break;
-    default:
-        break;
-    }
-    floor.AdjustSize();
+    TurnMirrorAndFit(floor, rotate, mirror);
 }
 
 // ---- Custom tables -------------------------------------------------------------------------

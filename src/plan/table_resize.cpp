@@ -29,6 +29,19 @@ void AdjustSideCount(qint32& v, qint32 delta) {
     if (v > 0) v = AtLeast(CheckedAdd(v, delta), 1);
 }
 
+// Gives target the rebuilt object's creation values, size and label, drops the rebuilt object
+// and has target drawn afresh.
+template <class T> void AdoptRebuiltFrame(T& target, std::unique_ptr<T> rebuilt) {
+    target.SetCreationParams(rebuilt->CreationParams());
+    target.SetWidth(rebuilt->EWidth());
+    target.SetHeight(rebuilt->EHeight());
+    target.SetLabelRect(rebuilt->ELabelRect());
+    rebuilt.reset();
+    target.InvalidatePicture();
+    target.ReleaseImageCache();
+    target.TreeChange();
+}
+
 void AdjustTableParams(TTableParams& p, qint32 dx, qint32 dy) {
     p.seats_h = AtLeast(CheckedAdd(p.seats_h, dx), 1);
     p.seats_v = AtLeast(CheckedAdd(p.seats_v, dy), 1);
@@ -190,15 +203,7 @@ bool TQV_TableFactory::ResizeTable(TQV_Table* table, qint32 tablewidth, qint32 t
     }
     for (TQV_Seat* seat : newseats)
         table->AddSeat(seat);
-    table->SetCreationParams(rebuilt->CreationParams());
-    table->SetWidth(rebuilt->EWidth());
-    table->SetHeight(rebuilt->EHeight());
-    table->SetLabelRect(rebuilt->ELabelRect());
-    rebuilt.reset();
-
-    table->InvalidatePicture();
-    table->ReleaseImageCache();
-    table->TreeChange();
+    AdoptRebuiltFrame(*table, std::move(rebuilt));
     return true;
 }
 
@@ -214,14 +219,7 @@ bool TQV_TableFactory::ResizeDancefloor(TQV_Dancefloor* table, qint32 tablewidth
     std::unique_ptr<TQV_Dancefloor> rebuilt =
         CreateDancefloor(p.length_h, p.length_v, p.TableImg(), p.rotate, p.mirror);
     table->Segments() = std::move(rebuilt->Segments());
-    table->SetCreationParams(rebuilt->CreationParams());
-    table->SetWidth(rebuilt->EWidth());
-    table->SetHeight(rebuilt->EHeight());
-    table->SetLabelRect(rebuilt->ELabelRect());
-    rebuilt.reset();
-    table->InvalidatePicture();
-    table->ReleaseImageCache();
-    table->TreeChange();
+    AdoptRebuiltFrame(*table, std::move(rebuilt));
     return true;
 }
 
