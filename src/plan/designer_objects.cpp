@@ -262,22 +262,7 @@ bool TQV_SegmentObject::IsCircSeat() const {
 }
 
 TSeatOrientation TQV_SegmentObject::GetSeatOrient() const {
-    switch (FSegmenttype) {
-    case ts_TS:
-    case ts_TSc:
-        return soTopOfTable;
-    case ts_BS:
-    case ts_BSc:
-        return soBottomOfTable;
-    case ts_LS:
-    case ts_LSc:
-        return soLeftOfTable;
-    case ts_RS:
-    case ts_RSc:
-        return soRightOfTable;
-    default:
-        return soCenter;
-    }
+    return SeatOrientOfCellType(FSegmenttype);
 }
 
 bool TQV_SegmentObject::IsShapeObject() const {

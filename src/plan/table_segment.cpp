@@ -420,8 +420,8 @@ TGPRect TTableSegment::CalcBoundingRect() const {
     return {left, top, CheckedSub(right, left), CheckedSub(bottom, top)};
 }
 
-TSeatOrientation TTableSegment::GetSeatOrient() const {
-    switch (FSegmenttype) {
+TSeatOrientation SeatOrientOfCellType(TTableSegmentType segtype) {
+    switch (segtype) {
     case ts_TS:
     case ts_TSc:
         return soTopOfTable;
@@ -437,6 +437,10 @@ TSeatOrientation TTableSegment::GetSeatOrient() const {
     default:
         return soCenter;
     }
+}
+
+TSeatOrientation TTableSegment::GetSeatOrient() const {
+    return SeatOrientOfCellType(FSegmenttype);
 }
 
 bool TTableSegment::IsSeat() const {

@@ -28,6 +28,9 @@ class TTableSegment;
 // The cells of a table or dance floor in drawing order; the list owns them.
 using TTableSegmentList = std::vector<std::unique_ptr<TTableSegment>>;
 
+// The side of the table a chair cell of segtype faces from; soCenter for any other cell.
+TSeatOrientation SeatOrientOfCellType(TTableSegmentType segtype);
+
 class TTableSegment {
 public:
     // The constructors set what they name; every other field starts at zero, null or empty.
