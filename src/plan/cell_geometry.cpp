@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QRectF>
+#include <QTransform>
 
 #include <algorithm>
 
@@ -113,6 +114,18 @@ QImage NewCellPicture(qint32 width, qint32 height) {
     QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
     if (!picture.isNull()) picture.fill(Qt::transparent);
     return picture;
+}
+
+void ApplyCellOwnerTransform(const TQV_Object& owner, QTransform& transform) {
+    if (owner.EParent()) owner.EParent()->GetTransform(transform);
+    const TGPRect& r = owner.ERect();
+    transform.translate(r.X, r.Y);
+    if (owner.RotationAngle() != 0) {
+        const qreal cx = r.Width / 2.0, cy = r.Height / 2.0;
+        transform.translate(cx, cy);
+        transform.rotate(owner.GetRotAngle());
+        transform.translate(-cx, -cy);
+    }
 }
 
 } // namespace qv

@@ -58,4 +58,8 @@ void TurnPainterToCell(QPainter& g, const TTableSegment& seg);
 // or too large for a picture.
 QImage NewCellPicture(qint32 width, qint32 height);
 
+// The transform of a table or dance floor: its parent's, moved to its position and turned by
+// its drawn angle about its centre.
+void ApplyCellOwnerTransform(const TQV_Object& owner, QTransform& transform);
+
 } // namespace qv

@@ -218,14 +218,7 @@ void TQV_Dancefloor::AdjustSize() {
 }
 
 void TQV_Dancefloor::GetTransform(QTransform& transform) const {
-    if (FParent) FParent->GetTransform(transform);
-    transform.translate(FRect.X, FRect.Y);
-    if (FRotationAngle != 0) {
-        const qreal cx = FRect.Width / 2.0, cy = FRect.Height / 2.0;
-        transform.translate(cx, cy);
-        transform.rotate(GetRotAngle());
-        transform.translate(-cx, -cy);
-    }
+    ApplyCellOwnerTransform(*this, transform);
 }
 
 void TQV_Dancefloor::ApplyEditTransform() {

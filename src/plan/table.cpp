@@ -710,14 +710,7 @@ TGPRect TQV_Table::GetBounds() const {
 }
 
 void TQV_Table::GetTransform(QTransform& transform) const {
-    if (FParent) FParent->GetTransform(transform);
-    transform.translate(FRect.X, FRect.Y);
-    if (FRotationAngle != 0) {
-        const qreal cx = FRect.Width / 2.0, cy = FRect.Height / 2.0;
-        transform.translate(cx, cy);
-        transform.rotate(GetRotAngle());
-        transform.translate(-cx, -cy);
-    }
+    ApplyCellOwnerTransform(*this, transform);
 }
 
 void TQV_Table::ApplyEditTransform() {
