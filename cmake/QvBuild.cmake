@@ -9,7 +9,14 @@ if(QV_CCACHE)
       "${CMAKE_COMMAND}" -E env
       "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
       "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      "CCACHE_NOHASHDIR=1"
       "${QV_CCACHE}")
+endif()
+
+# A fast linker where one is installed: the sanitizer build links large executables.
+find_program(QV_MOLD mold)
+if(QV_MOLD)
+  add_link_options(-fuse-ld=mold)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
@@ -18,7 +25,24 @@ if(QV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
                       -fno-omit-frame-pointer -O1)
   add_link_options(-fsanitize=address,undefined)
+  # Line tables are all the sanitizers' stack traces need; full debug info triples the
+  # object files and the link time.
+  set(CMAKE_CXX_FLAGS_DEBUG "-g1")
 endif()
+
+# qv_enable_automoc(<target> <sources...>)
+# Runs the meta-object compiler only for targets whose sources declare Qt objects.
+function(qv_enable_automoc target)
+  foreach(f IN LISTS ARGN)
+    if(f MATCHES "\\.(h|cpp)$")
+      file(STRINGS "${f}" hits REGEX "Q_OBJECT|Q_GADGET")
+      if(hits)
+        set_target_properties(${target} PROPERTIES AUTOMOC ON)
+        return()
+      endif()
+    endif()
+  endforeach()
+endfunction()
 
 # The Qt headers that nearly every translation unit includes, compiled once per target.
 set(QV_PCH_HEADERS
@@ -71,6 +95,7 @@ function(qv_add_layer name)
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${L_LIBS})
     target_precompile_headers(${name} PRIVATE ${QV_PCH_HEADERS})
+    qv_enable_automoc(${name} ${L_SOURCES})
   else()
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE "${PROJECT_SOURCE_DIR}/src")

@@ -1,22 +1,30 @@
-# qv_add_gtest(<file> LIBS <libs...> [WIDGETS])
-# Registers one GoogleTest source file as its own executable, named after its folder and file,
-# and lets CTest discover its tests. WIDGETS gives it a QApplication instead of a QGuiApplication.
-function(qv_add_gtest file)
-  cmake_parse_arguments(T "WIDGETS" "" "LIBS" ${ARGN})
-  get_filename_component(stem "${file}" NAME_WE)
-  get_filename_component(dir "${file}" DIRECTORY)
-  get_filename_component(suite "${dir}" NAME)
-  set(target "${suite}_${stem}")
-  add_executable(${target} "${file}")
+# qv_add_test_executable(<target> FILES <files...> LIBS <libs...> [WIDGETS])
+# One GoogleTest executable per subsystem folder. WIDGETS gives it a QApplication instead of
+# a QGuiApplication. CTest runs it once per test suite (see QvTestSuites.cmake), so a failing
+# test names itself and `ctest -R <folder>/<Suite>` runs one suite; a single test runs as
+# `<target> --gtest_filter=Suite.Test`.
+function(qv_add_test_executable target)
+  cmake_parse_arguments(T "WIDGETS" "" "FILES;LIBS" ${ARGN})
+  add_executable(${target} ${T_FILES})
   if(T_WIDGETS)
     target_link_libraries(${target} PRIVATE qv_testmain_widgets ${T_LIBS})
   else()
     target_link_libraries(${target} PRIVATE qv_testmain ${T_LIBS})
   endif()
   target_precompile_headers(${target} REUSE_FROM qv_testmain)
-  # The rest of the test environment is set up by the test main.
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  qv_enable_automoc(${target} ${T_FILES})
+
+  # The suites are listed when CTest starts, as gtest_discover_tests(PRE_TEST) does, but one
+  # CTest entry per suite instead of per test: a process per test case costs more than the
+  # tests themselves.
+  string(REGEX REPLACE "_tests$" "" prefix "${target}")
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+  file(GENERATE OUTPUT "${script}" CONTENT
+"set(QV_TEST_EXE \"$<TARGET_FILE:${target}>\")
+set(QV_TEST_PREFIX \"${prefix}\")
+set(QV_TEST_WORKDIR \"${CMAKE_CURRENT_BINARY_DIR}\")
+set(QV_TEST_CACHE \"${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_list.cmake\")
+include(\"${PROJECT_SOURCE_DIR}/cmake/QvTestSuites.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
