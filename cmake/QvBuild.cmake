@@ -1,5 +1,5 @@
-# Compiler set-up shared by every target: ccache, warnings, sanitizers,
-# precompiled Qt headers and the source globbing of the layer libraries.
+# Compiler set-up shared by every target: ccache, the linker, warnings, sanitizers, unity
+# batches (or precompiled Qt headers) and the source globbing of the layer libraries.
 
 find_program(QV_CCACHE ccache)
 if(QV_CCACHE)
@@ -44,6 +44,16 @@ function(qv_enable_automoc target)
   endforeach()
 endfunction()
 
+# Unity build: the sources of each target are compiled in batches, one translation unit a
+# batch, so the Qt and GoogleTest headers are parsed once a batch instead of once a file. The
+# batch files include their sources by relative paths, so a fresh clone in another folder
+# produces the same preprocessed text and still hits the compiler cache (CMake's own unity
+# build includes absolute paths). File-local names must therefore be unique within a target:
+# a clash is a compile error, mended by renaming. With QV_UNITY=OFF every file is its own
+# translation unit and the Qt headers are precompiled instead.
+option(QV_UNITY "Compile the sources of each target in batches" ON)
+set(QV_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+
 # The Qt headers that nearly every translation unit includes, compiled once per target.
 set(QV_PCH_HEADERS
   <QtCore/QString>
@@ -65,6 +75,36 @@ set(QV_PCH_HEADERS
   <functional>
   <algorithm>
 )
+
+# qv_speed_up_compile(<target> <sources...>)
+# Unity batches or precompiled headers, as QV_UNITY says; see above.
+function(qv_speed_up_compile target)
+  set(cpp ${ARGN})
+  list(FILTER cpp INCLUDE REGEX "\\.cpp$")
+  if(NOT QV_UNITY)
+    target_precompile_headers(${target} PRIVATE ${QV_PCH_HEADERS})
+    return()
+  endif()
+  set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_unity")
+  list(LENGTH cpp count)
+  set(index 0)
+  set(batch 0)
+  set(content "")
+  foreach(f IN LISTS cpp)
+    file(RELATIVE_PATH rel "${dir}" "${f}")
+    string(APPEND content "#include \"${rel}\"\n")
+    set_source_files_properties("${f}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
+    math(EXPR index "${index} + 1")
+    math(EXPR full "${index} % ${QV_UNITY_BATCH}")
+    if(full EQUAL 0 OR index EQUAL count)
+      # Written only when the content changes, so a reconfigure rebuilds nothing.
+      file(CONFIGURE OUTPUT "${dir}/unity_${batch}.cpp" CONTENT "${content}" @ONLY)
+      target_sources(${target} PRIVATE "${dir}/unity_${batch}.cpp")
+      set(content "")
+      math(EXPR batch "${batch} + 1")
+    endif()
+  endforeach()
+endfunction()
 
 # qv_glob_sources(<var> <dir>... [EXCLUDE_UI] [ONLY_UI])
 # Collects the .cpp and .h files of the given folders (recursively).
@@ -94,7 +134,7 @@ function(qv_add_layer name)
     add_library(${name} STATIC ${L_SOURCES})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${L_LIBS})
-    target_precompile_headers(${name} PRIVATE ${QV_PCH_HEADERS})
+    qv_speed_up_compile(${name} ${L_SOURCES})
     qv_enable_automoc(${name} ${L_SOURCES})
   else()
     add_library(${name} INTERFACE)

@@ -9,8 +9,11 @@ if(NOT EXISTS "${QV_TEST_EXE}")
 endif()
 
 if(NOT EXISTS "${QV_TEST_CACHE}" OR "${QV_TEST_EXE}" IS_NEWER_THAN "${QV_TEST_CACHE}")
+  if(NOT DEFINED ENV{QT_QPA_PLATFORM})
+    set(ENV{QT_QPA_PLATFORM} offscreen)
+  endif()
   execute_process(
-    COMMAND "${CMAKE_COMMAND}" -E env QT_QPA_PLATFORM=offscreen "${QV_TEST_EXE}" --gtest_list_tests
+    COMMAND "${QV_TEST_EXE}" --gtest_list_tests
     WORKING_DIRECTORY "${QV_TEST_WORKDIR}"
     OUTPUT_VARIABLE listing
     ERROR_VARIABLE errors

@@ -11,7 +11,11 @@ function(qv_add_test_executable target)
   else()
     target_link_libraries(${target} PRIVATE qv_testmain ${T_LIBS})
   endif()
-  target_precompile_headers(${target} REUSE_FROM qv_testmain)
+  if(QV_UNITY)
+    qv_speed_up_compile(${target} ${T_FILES})
+  else()
+    target_precompile_headers(${target} REUSE_FROM qv_testmain)
+  endif()
   qv_enable_automoc(${target} ${T_FILES})
 
   # The suites are listed when CTest starts, as gtest_discover_tests(PRE_TEST) does, but one

@@ -11,8 +11,8 @@ namespace qv {
 
 namespace {
 
-constexpr quint32 kIndexBuckets = 500;
-constexpr quint32 kIndexLoadFactor = 75;
+constexpr quint32 kMapBuckets = 500;
+constexpr quint32 kMapLoadFactor = 75;
 
 // Takes key out of an index when it still leads to item (a later item may have replaced it).
 void RemoveIfHeld(THashMap& index, const QString& key, const TFieldMapItem* item) {
@@ -22,8 +22,8 @@ void RemoveIfHeld(THashMap& index, const QString& key, const TFieldMapItem* item
 } // namespace
 
 TFieldMap::TFieldMap()
-    : FSourceByTargetMap(kIndexBuckets, kIndexLoadFactor),
-      FTargetBySourceMap(kIndexBuckets, kIndexLoadFactor) {}
+    : FSourceByTargetMap(kMapBuckets, kMapLoadFactor),
+      FTargetBySourceMap(kMapBuckets, kMapLoadFactor) {}
 
 TFieldMap::~TFieldMap() = default;
 

@@ -5,6 +5,7 @@
 
 #include "foundation/errors.h"
 
+#include <QRectF>
 #include <QtGlobal>
 
 namespace qv {
@@ -102,5 +103,10 @@ qint32 TruncToInt32(double v);
 // Rounds to the nearest integer, halves to the even neighbour; raises EOverflowError when it
 // does not fit.
 qint32 RoundToInt32(double v);
+
+// The rectangle as Qt's float rectangle, for drawing.
+inline QRectF ToQRectF(const TGPRect& r) {
+    return QRectF(r.X, r.Y, r.Width, r.Height);
+}
 
 } // namespace qv

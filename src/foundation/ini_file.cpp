@@ -2,6 +2,7 @@
 
 #include "foundation/conversions.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSaveFile>

@@ -26,10 +26,6 @@ namespace {
 constexpr quint32 SelectionFillColor = 0x20FF0000u;
 const QString DefaultFloorStyle = QStringLiteral("rcdfloor");
 
-QRectF ToQRectF(const TGPRect& r) {
-    return QRectF(r.X, r.Y, r.Width, r.Height);
-}
-
 QPolygonF RectPoly(qreal x, qreal y, qreal w, qreal h) {
     return QPolygonF(QVector<QPointF>{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}});
 }

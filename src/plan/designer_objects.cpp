@@ -29,8 +29,6 @@ namespace qv {
 
 namespace {
 
-const QString ObjectsFolder = QStringLiteral("objects");
-const QString TablesFolder = QStringLiteral("tables");
 
 const TTableSegmentSet ChairTypes{ts_TS,  ts_BS,  ts_LS,  ts_RS,  ts_CS,
                                   ts_TSc, ts_BSc, ts_LSc, ts_RSc, ts_CSc};
@@ -39,10 +37,6 @@ void TurnAbout(QPainter& g, qreal angle, qreal cx, qreal cy) {
     g.translate(cx, cy);
     g.rotate(angle);
     g.translate(-cx, -cy);
-}
-
-QRectF ToQRectF(const TGPRect& r) {
-    return QRectF(r.X, r.Y, r.Width, r.Height);
 }
 
 QString Attrib(const QXmlStreamAttributes& attribs, const char* name) {
@@ -183,9 +177,9 @@ TQV_SegmentObject* TQV_SegmentObject::CreateFromXML(TQV_Object* aParent,
             } else {
                 // Only the two picture folders the writer names; anything else is "objects".
                 const QString folder = Attrib(xmlattribs, "path");
-                const QString sub = folder.compare(TablesFolder, Qt::CaseInsensitive) == 0
-                                        ? TablesFolder
-                                        : ObjectsFolder;
+                const QString sub = folder.compare(TablesFolder(), Qt::CaseInsensitive) == 0
+                                        ? TablesFolder()
+                                        : ObjectsFolder();
                 s->FCustomImageName = GetImagePath(fileName, sub);
             }
         }
@@ -523,13 +517,13 @@ void TQV_SegmentObject::WriteXMLAttributes(QIODevice& file) const {
         if (!FCustomImageName.isEmpty()) {
             // A picture of the program's own folders is stored relative to its folder.
             QString relative = FCustomImageName;
-            if (IsObjectImagePath(relative) && ExtractRelativeImagePath(relative, ObjectsFolder)) {
+            if (IsObjectImagePath(relative) && ExtractRelativeImagePath(relative, ObjectsFolder())) {
                 attr("filename", relative);
-                attr("path", ObjectsFolder);
+                attr("path", ObjectsFolder());
             } else if (IsTableImagePath(relative) &&
-                       ExtractRelativeImagePath(relative, TablesFolder)) {
+                       ExtractRelativeImagePath(relative, TablesFolder())) {
                 attr("filename", relative);
-                attr("path", TablesFolder);
+                attr("path", TablesFolder());
             } else {
                 attr("filename", FCustomImageName);
             }

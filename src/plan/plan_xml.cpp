@@ -125,14 +125,7 @@ QUuid TQV_Object::ReadGuidfromAttribs(const QXmlStreamAttributes& attributes) {
     return guid.isNull() ? QUuid::createUuid() : guid;
 }
 
-void TQV_Object::ReadXMLAttributes(const QXmlStreamAttributes& attributes) {
-    const auto attr = [&](const char* name) {
-        return XmlAttribute(attributes, QLatin1StringView(name));
-    };
-    const qint32 x = StrToIntZero(attr("left"));
-    const qint32 y = StrToIntZero(attr("top"));
-    const qint32 w = StrToIntZero(attr("width"));
-    const qint32 h = StrToIntZero(attr("height"));
+void CheckObjectRect(qint32 x, qint32 y, qint32 w, qint32 h) {
     qint32 edge;
     if (__builtin_add_overflow(x, w, &edge) || __builtin_add_overflow(y, h, &edge))
         throw EOverflowError(
@@ -141,6 +134,17 @@ void TQV_Object::ReadXMLAttributes(const QXmlStreamAttributes& attributes) {
                 .arg(y)
                 .arg(w)
                 .arg(h));
+}
+
+void TQV_Object::ReadXMLAttributes(const QXmlStreamAttributes& attributes) {
+    const auto attr = [&](const char* name) {
+        return XmlAttribute(attributes, QLatin1StringView(name));
+    };
+    const qint32 x = StrToIntZero(attr("left"));
+    const qint32 y = StrToIntZero(attr("top"));
+    const qint32 w = StrToIntZero(attr("width"));
+    const qint32 h = StrToIntZero(attr("height"));
+    CheckObjectRect(x, y, w, h);
     FRect = {x, y, w, h};
     FRotCenter = {w / 2.0f, h / 2.0f};
     FLabel = attr("label");

@@ -28,6 +28,10 @@ inline constexpr int MaxPlanXmlDepth = 256;
 QString XmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView name);
 bool HasXmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView name);
 
+// Raises EOverflowError when the right or bottom edge of a stored object rectangle does not
+// fit in 32 bits; every reader of a position checks it, so no later move or hit test overflows.
+void CheckObjectRect(qint32 x, qint32 y, qint32 w, qint32 h);
+
 // Writes UTF-8 bytes; raises EInOutError when the device does not take them all.
 void WriteXMLBytes(QIODevice& file, const QByteArray& bytes);
 // Writes name="value" and one blank, the value XML-escaped.

@@ -97,6 +97,7 @@ TQV_Seat* TQV_Seat::CreateSeatFromXML(const QUuid& guid, TQV_Object* aParent,
                 QStringLiteral("width=") + attr("width"),
                 QStringLiteral("height=") + attr("height")},
                rect);
+    CheckObjectRect(rect.X, rect.Y, rect.Width, rect.Height);
 
     auto* seat = new TQV_Seat(guid, aParent);
     seat->FRect = rect;

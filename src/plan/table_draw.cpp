@@ -18,10 +18,6 @@ namespace qv {
 
 namespace {
 
-QRectF ToQRectF(const TGPRect& r) {
-    return QRectF(r.X, r.Y, r.Width, r.Height);
-}
-
 // The picture memory of a width x height 32-bit bitmap; 0 for an empty or absurd size.
 qint64 PictureBytes(qint32 w, qint32 h) {
     if (w <= 0 || h <= 0) return 0;

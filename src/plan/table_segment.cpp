@@ -26,8 +26,6 @@ namespace {
 
 constexpr quint32 OpaqueAlpha = 0xFF000000u;
 
-const QString ObjectsFolder = QStringLiteral("objects");
-const QString TablesFolder = QStringLiteral("tables");
 
 QString Attrib(const QXmlStreamAttributes& attribs, const char* name) {
     return XmlAttribute(attribs, QLatin1StringView(name));
@@ -233,9 +231,9 @@ TTableSegment* TTableSegment::CreateFromXML(TTableSegmentList& tableCells,
             } else {
                 // Only the two picture folders the writer names; anything else is "objects".
                 const QString folder = Attrib(xmlattribs, "path");
-                const QString sub = folder.compare(TablesFolder, Qt::CaseInsensitive) == 0
-                                        ? TablesFolder
-                                        : ObjectsFolder;
+                const QString sub = folder.compare(TablesFolder(), Qt::CaseInsensitive) == 0
+                                        ? TablesFolder()
+                                        : ObjectsFolder();
                 s->FCustomImageName = GetImagePath(fileName, sub);
             }
         }
@@ -343,13 +341,13 @@ void TTableSegment::WriteXML(QIODevice& file) const {
         } else {
             // A picture of the program's own folders is stored relative to its folder.
             QString relative = FCustomImageName;
-            if (IsObjectImagePath(relative) && ExtractRelativeImagePath(relative, ObjectsFolder)) {
+            if (IsObjectImagePath(relative) && ExtractRelativeImagePath(relative, ObjectsFolder())) {
                 attr("filename", relative);
-                attr("path", ObjectsFolder);
+                attr("path", ObjectsFolder());
             } else if (IsTableImagePath(relative) &&
-                       ExtractRelativeImagePath(relative, TablesFolder)) {
+                       ExtractRelativeImagePath(relative, TablesFolder())) {
                 attr("filename", relative);
-                attr("path", TablesFolder);
+                attr("path", TablesFolder());
             } else {
                 attr("filename", FCustomImageName);
             }

@@ -16,8 +16,6 @@ namespace qv {
 
 namespace {
 
-const QString TablesFolder = QStringLiteral("tables");
-
 bool IsValidSegmentType(TTableSegmentType segtype) {
     return int(segtype) < EnumCount<TTableSegmentType>; // the enumeration is unsigned
 }
@@ -88,7 +86,7 @@ bool TSegmentImageList::LoadImageSegment(TTableSegmentType segtype, const QStrin
     slot = QImage();
     if (IsSafeTableImageName(stylename))
         slot =
-            LoadImageAsBitmap(GetImagePath(SegmentImageFileName(stylename, segtype), TablesFolder));
+            LoadImageAsBitmap(GetImagePath(SegmentImageFileName(stylename, segtype), TablesFolder()));
     return !slot.isNull();
 }
 
@@ -154,7 +152,7 @@ int TTableStyleManager::GetCustomImage(const QString& imagename) {
     if (found != FCustomIndex.constEnd()) return *found;
     QImage img;
     if (IsSafeTableImageName(imagename))
-        img = LoadImageAsBitmap(GetImagePath(imagename, TablesFolder));
+        img = LoadImageAsBitmap(GetImagePath(imagename, TablesFolder()));
     const int idx = int(FCustomImages.size());
     FCustomImages.append({imagename, img});
     FCustomIndex.insert(key, idx);

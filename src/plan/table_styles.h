@@ -23,6 +23,16 @@ class QPainter;
 
 namespace qv {
 
+// The folder below the images folder that holds the table pictures ("tables").
+inline QString TablesFolder() {
+    return QStringLiteral("tables");
+}
+
+// The folder below the images folder that holds the pictures of custom cells ("objects").
+inline QString ObjectsFolder() {
+    return QStringLiteral("objects");
+}
+
 // The style picture file of a segment type: style name, "_", the type's name of the value-name
 // table (SegmentTypeName), ".png".
 QString SegmentImageFileName(const QString& stylename, TTableSegmentType segtype);

@@ -1,5 +1,6 @@
 #include "common/test_support.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -8,6 +9,12 @@
 #include <gtest/gtest.h>
 
 namespace qv::test {
+
+QImage SolidImage(int w, int h, QRgb colour) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor::fromRgba(colour));
+    return img;
+}
 
 QString SourceDir() {
     return qEnvironmentVariable("QV_SOURCE_DIR");

@@ -3,7 +3,15 @@
 // Helpers shared by the test suites.
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
+
+#include <ostream>
+
+// Texts in GoogleTest's messages: quoted, as UTF-8.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace qv::test {
 
@@ -21,6 +29,9 @@ QString ArtifactDir();
 
 // Reads a whole file; an empty array when it cannot be read.
 QByteArray ReadAll(const QString& path);
+
+// A picture of w × h pixels filled with one ARGB colour.
+QImage SolidImage(int w, int h, QRgb colour);
 
 // Writes a whole file, making its folder first; fails the test when the file cannot be written.
 void WriteFile(const QString& path, const QByteArray& bytes);

@@ -19,10 +19,10 @@ using namespace qv;
 namespace {
 
 // The main window's records as the rules see them: only "LOCAL" exists.
-class FakeServices : public IQVDataServices {
+class DefaulterServices : public IQVDataServices {
 public:
-    FakeServices() { SetDataServices(this); }
-    ~FakeServices() override { SetDataServices(nullptr); }
+    DefaulterServices() { SetDataServices(this); }
+    ~DefaulterServices() override { SetDataServices(nullptr); }
     TGenericDataSet* GetDataSetByName(const QString& name) override {
         return name.compare("LOCAL", Qt::CaseInsensitive) == 0 ? &Local : nullptr;
     }
@@ -61,7 +61,7 @@ protected:
         return defaulter.DefaultGuestData(&record, "NEW_GUEST");
     }
 
-    FakeServices Services;
+    DefaulterServices Services;
     LogCapture Log;
     TGenericDataSet Guest;
 };

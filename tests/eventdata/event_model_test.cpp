@@ -16,10 +16,10 @@ using namespace qv;
 
 namespace {
 
-class FakeServices : public IQVDataServices {
+class EventServices : public IQVDataServices {
 public:
-    FakeServices() { SetDataServices(this); }
-    ~FakeServices() override { SetDataServices(nullptr); }
+    EventServices() { SetDataServices(this); }
+    ~EventServices() override { SetDataServices(nullptr); }
     TGenericDataSet* GetDataSetByName(const QString& name) override {
         return name.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0 ? &System : nullptr;
     }
@@ -43,7 +43,7 @@ protected:
         Event.GuestList()->AddGuest(std::move(guest));
         return g;
     }
-    FakeServices Services;
+    EventServices Services;
     TQV_Event Event;
 };
 

@@ -24,7 +24,7 @@ using namespace qv;
 namespace {
 
 // The local settings record and the program configuration, as the main window offers them.
-class FakeServices : public IQVDataServices {
+class FieldItemsServices : public IQVDataServices {
 public:
     TGenericDataSet Local;
     QHash<QString, QString> GuestTypes; // "GUESTDATA Datatypes", keys in upper case
@@ -57,7 +57,7 @@ protected:
         SetDataServices(nullptr);
     }
 
-    FakeServices Services;
+    FieldItemsServices Services;
     LogLines Log;
     TFieldItems Items;
 };

@@ -19,10 +19,10 @@ namespace {
 // Stands in for the main window: named data sets, the configuration and defaults ini files,
 // the guest field catalogue and the server metadata (every field maps onto a string property
 // of the same name).
-class FakeServices : public IQVDataServices, public IQVEntityMetadata {
+class DataSetServices : public IQVDataServices, public IQVEntityMetadata {
 public:
-    FakeServices() { SetDataServices(this); }
-    ~FakeServices() override { SetDataServices(nullptr); }
+    DataSetServices() { SetDataServices(this); }
+    ~DataSetServices() override { SetDataServices(nullptr); }
 
     std::map<QString, TGenericDataSet*> Sets; // upper-case names
     std::map<std::pair<QString, QString>, QString> Config;
@@ -262,7 +262,7 @@ TEST(GenericDataSet, XmlRoundTripKeepsValues) {
 }
 
 TEST(GenericDataSet, JsonRoundTripAndServerForms) {
-    FakeServices services;
+    DataSetServices services;
     TGenericDataSet source;
     FillAwkward(source);
     source.SetField("Ts_create", "/Date(1)/");
@@ -376,7 +376,7 @@ TEST(GenericDataSet, CommaAndDelimitedRows) {
     EXPECT_EQ(r.GetDataSet("A,missing,B"), "1,,\"two, too\"");
     EXPECT_EQ(r.MakeKeyFromFields({"C D", "A"}), "3,1");
 
-    FakeServices services;
+    DataSetServices services;
     TGenericDataSet import;
     services.Sets["IMPORTDATA"] = &import;
     import.SetField("IMP_IMPORTMAP_TITLE", "Mr=Herr,Mrs=Frau,\"Dr med=Dr. med.\"");
@@ -399,7 +399,7 @@ TEST(GenericDataSet, CommaAndDelimitedRows) {
 }
 
 TEST(GenericDataSet, DefaultsAndMappedIniEntries) {
-    FakeServices services;
+    DataSetServices services;
     services.Defaults["EVENTDATA"] = {"STATES$=open,\"in work\",closed", "MAXGUESTS=100",
                                       "$=dollar", "EMPTY="};
     TGenericDataSet event;
@@ -436,7 +436,7 @@ TEST(GenericDataSet, DefaultsAndMappedIniEntries) {
 }
 
 TEST(GenericDataSet, Evaluate) {
-    FakeServices services;
+    DataSetServices services;
     TGenericDataSet event, exportdata;
     services.Sets["EVENTDATA"] = &event;
     services.Sets["EXPORTDATA"] = &exportdata;
@@ -478,7 +478,7 @@ TEST(GenericDataSet, Evaluate) {
 }
 
 TEST(GenericDataSet, FieldDatatypesAndValueBuilder) {
-    FakeServices services;
+    DataSetServices services;
     services.GuestTypes["BIRTHDAY"] = qvDate;
     struct Case {
         const char* kind;

@@ -18,10 +18,10 @@ namespace {
 
 // The main window as the users see it: loading flag, current user, listener messages and the
 // server client's deletes.
-class FakeServices : public IQVDataServices, public IQVRESTClient {
+class UserServices : public IQVDataServices, public IQVRESTClient {
 public:
-    FakeServices() { SetDataServices(this); }
-    ~FakeServices() override { SetDataServices(nullptr); }
+    UserServices() { SetDataServices(this); }
+    ~UserServices() override { SetDataServices(nullptr); }
 
     TGenericDataSet* GetDataSetByName(const QString&) override { return nullptr; }
     QString ReadConfigString(const QString&, const QString&, const QString& def) override {
@@ -211,7 +211,7 @@ TEST(User, DisplayNameFallsBackToTheId) {
 }
 
 TEST(User, FromServerEntityHasOnlyTheServerFields) {
-    FakeServices services; // no server client: the record's own JSON conversion
+    UserServices services; // no server client: the record's own JSON conversion
     auto user = TQV_User::CreateFromJson(ServerUser("s1", false, true));
     EXPECT_EQ(user->EUserID(), "s1");
     EXPECT_EQ(user->DisplayName(), "Name of s1");
@@ -229,7 +229,7 @@ TEST(User, FromServerEntityHasOnlyTheServerFields) {
 }
 
 TEST(User, FromServerEntityWithoutAuditMembers) {
-    FakeServices services;
+    UserServices services;
     QJsonObject json = ServerUser("s3", true, false);
     for (const char* audit : {"Ts_create", "Ts_modif", "Created_by"})
         json.remove(audit);
@@ -244,7 +244,7 @@ TEST(User, FromServerEntityWithoutAuditMembers) {
 }
 
 TEST(UserList, AddRemoveAndNotify) {
-    FakeServices services;
+    UserServices services;
     TUserList list;
     auto owned = TQV_User::CreateUser("u1");
     TQV_User* u1 = owned.release();
@@ -275,7 +275,7 @@ TEST(UserList, AddRemoveAndNotify) {
 }
 
 TEST(UserList, ServerSynchronisationInterface) {
-    FakeServices services;
+    UserServices services;
     services.WithClient = true;
     TUserList list;
     IQV_RESTObject* obj = nullptr;
@@ -305,7 +305,7 @@ TEST(UserList, ServerSynchronisationInterface) {
 TEST(UserList, RightChecksAgainstTheCurrentUser) {
     // No services, or no current user: everything is allowed.
     EXPECT_TRUE(IsCurrentUserAuthorized("Auth_admin"));
-    FakeServices services;
+    UserServices services;
     const CategoryObject seatA(sa_userA);
     EXPECT_TRUE(IsCurrentUserAuthorized("Auth_admin"));
     EXPECT_TRUE(CanCurrentUserModifyObject(&seatA));

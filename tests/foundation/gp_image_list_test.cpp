@@ -1,3 +1,4 @@
+#include "common/test_support.h"
 #include <gtest/gtest.h>
 
 #include "foundation/gp_image_list.h"
@@ -12,15 +13,9 @@ using namespace qv;
 
 namespace {
 
-QImage Solid(int w, int h, QRgb colour) {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(QColor::fromRgba(colour));
-    return img;
-}
-
 // The colour of one pixel of colour drawn through attributes (nullptr: unchanged).
 QRgb Variant(QRgb colour, const TGPImageAttributes* attributes) {
-    const QImage px = Solid(1, 1, colour);
+    const QImage px = test::SolidImage(1, 1, colour);
     return (attributes ? ImageWithAttributes(px, *attributes) : px).pixel(0, 0);
 }
 
@@ -55,11 +50,11 @@ constexpr QRgb Blue = 0xFF1030C0;
 
 TEST_F(GPImageListTest, KeysIgnoreCaseAndAnExistingKeyLoadsNothing) {
     TGPImageList list;
-    const QString path = Save(QStringLiteral("Role.png"), Solid(4, 4, Red));
+    const QString path = Save(QStringLiteral("Role.png"), test::SolidImage(4, 4, Red));
     EXPECT_EQ(list.AddImage(path), 0);
     ASSERT_TRUE(QFile::remove(path)); // a second load would now fail
     EXPECT_EQ(list.AddImage(path.toUpper()), 0);
-    EXPECT_EQ(list.AddGPImage(path.toLower(), Solid(4, 4, Blue)), 0);
+    EXPECT_EQ(list.AddGPImage(path.toLower(), test::SolidImage(4, 4, Blue)), 0);
     EXPECT_EQ(list.Count(), 1);
     EXPECT_EQ(list.Key(0), path);
 
@@ -77,16 +72,16 @@ TEST_F(GPImageListTest, WidthAndHeightAreTheLargestSoFar) {
     TGPImageList list;
     EXPECT_EQ(list.Width(), 0);
     EXPECT_EQ(list.Height(), 0);
-    EXPECT_EQ(list.AddGPImage(QStringLiteral("a"), Solid(16, 32, Red)), 0);
-    EXPECT_EQ(list.AddGPImage(QStringLiteral("b"), Solid(32, 16, Red)), 1);
+    EXPECT_EQ(list.AddGPImage(QStringLiteral("a"), test::SolidImage(16, 32, Red)), 0);
+    EXPECT_EQ(list.AddGPImage(QStringLiteral("b"), test::SolidImage(32, 16, Red)), 1);
     EXPECT_EQ(list.Width(), 32);
     EXPECT_EQ(list.Height(), 32);
 }
 
 TEST_F(GPImageListTest, EachDrawUsesItsVariantAndIndexesOutsideDrawNothing) {
     TGPImageList list;
-    ASSERT_EQ(list.AddGPImage(QStringLiteral("red"), Solid(2, 2, Red)), 0);
-    ASSERT_EQ(list.AddGPImage(QStringLiteral("blue"), Solid(2, 2, Blue)), 1);
+    ASSERT_EQ(list.AddGPImage(QStringLiteral("red"), test::SolidImage(2, 2, Red)), 0);
+    ASSERT_EQ(list.AddGPImage(QStringLiteral("blue"), test::SolidImage(2, 2, Blue)), 1);
 
     // Scaled from 2 × 2 into the whole canvas.
     auto drawn = [&](auto draw) { return Paint(draw).pixel(5, 5); };
@@ -112,7 +107,7 @@ TEST_F(GPImageListTest, EachDrawUsesItsVariantAndIndexesOutsideDrawNothing) {
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(Paint([&](QPainter& p) { list.Draw(p, 0, 0, 0, 8, 8, fsSelected); }).pixel(5, 5), 0u);
-    EXPECT_EQ(list.AddGPImage(QStringLiteral("red"), Solid(2, 2, Red)), 0);
+    EXPECT_EQ(list.AddGPImage(QStringLiteral("red"), test::SolidImage(2, 2, Red)), 0);
 }
 
 namespace {
@@ -138,10 +133,10 @@ protected:
 
 TEST_F(GPImageListTest, AFailedVariantAddsNoVariantSoEntriesStayInStep) {
     FailingList list;
-    EXPECT_EQ(list.AddFailing(QStringLiteral("bad red"), Solid(2, 2, Red)), -1);
+    EXPECT_EQ(list.AddFailing(QStringLiteral("bad red"), test::SolidImage(2, 2, Red)), -1);
     EXPECT_EQ(list.Count(), 0);
     EXPECT_EQ(list.Width(), 0);
-    ASSERT_EQ(list.AddFailing(QStringLiteral("blue"), Solid(2, 2, Blue)), 0);
+    ASSERT_EQ(list.AddFailing(QStringLiteral("blue"), test::SolidImage(2, 2, Blue)), 0);
 
     // Entry 0 is the blue picture in all three looks; nothing of the red one is left.
     auto at = [&](auto draw) { return Paint(draw).pixel(1, 1); };

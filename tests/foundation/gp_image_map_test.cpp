@@ -20,12 +20,6 @@ namespace {
 
 using test::SourceDir;
 
-QImage Solid(int w, int h, QRgb colour) {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(QColor::fromRgba(colour));
-    return img;
-}
-
 quint32 Crc32(const QByteArray& data) {
     quint32 crc = 0xFFFFFFFFu;
     for (char ch : data) {
@@ -89,7 +83,7 @@ protected:
 
 TEST(GPImageMap, AddingUnderAnExistingNameGivesBackTheOldPicture) {
     TGPImageMap map;
-    const QImage a = Solid(1, 1, 0xFFFF0000), b = Solid(2, 2, 0xFF00FF00);
+    const QImage a = test::SolidImage(1, 1, 0xFFFF0000), b = test::SolidImage(2, 2, 0xFF00FF00);
     EXPECT_FALSE(map.HasImage(QStringLiteral("/Pics/A.png")));
     EXPECT_TRUE(map.GetImage(QStringLiteral("/Pics/A.png")).isNull());
     EXPECT_EQ(map.AddImage(QStringLiteral("/Pics/A.png"), a), a);
@@ -114,7 +108,7 @@ TEST_F(ImageMapTest, MappedImagesAreLoadedOnceAndMissingFilesAreTriedAgain) {
     EXPECT_TRUE(GetMappedImage(path).isNull());
     EXPECT_FALSE(GlobalImageMap->HasImage(path));
 
-    ASSERT_TRUE(Solid(6, 3, 0xFF2040E0).save(path));
+    ASSERT_TRUE(test::SolidImage(6, 3, 0xFF2040E0).save(path));
     const QImage first = GetMappedImage(path);
     ASSERT_EQ(first.size(), QSize(6, 3));
     EXPECT_EQ(first.format(), QImage::Format_ARGB32_Premultiplied);
@@ -123,7 +117,7 @@ TEST_F(ImageMapTest, MappedImagesAreLoadedOnceAndMissingFilesAreTriedAgain) {
 }
 
 TEST_F(ImageMapTest, BrokenOrHugePicturesLoadAsNoPicture) {
-    const QImage picture = Solid(8, 8, 0xFF3060A0);
+    const QImage picture = test::SolidImage(8, 8, 0xFF3060A0);
     QByteArray png;
     {
         QBuffer b(&png);
@@ -151,7 +145,7 @@ TEST_F(ImageMapTest, BrokenOrHugePicturesLoadAsNoPicture) {
 }
 
 TEST_F(ImageMapTest, AJpegWithAPngNameIsReadByItsContent) {
-    const QString path = Write(QStringLiteral("photo.png"), Jpeg(Solid(8, 8, 0xFF3060A0)));
+    const QString path = Write(QStringLiteral("photo.png"), Jpeg(test::SolidImage(8, 8, 0xFF3060A0)));
     const QImage img = GetMappedImage(path);
     ASSERT_EQ(img.size(), QSize(8, 8));
     EXPECT_NEAR(qBlue(img.pixel(4, 4)), 0xA0, 6);

@@ -12,10 +12,6 @@
 
 using namespace qv;
 
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 void WriteFile(const QString& path, const QByteArray& bytes) {

@@ -1,3 +1,4 @@
+#include "common/recording_log_sink.h"
 #include <gtest/gtest.h>
 
 #include "common/fake_shell.h"
@@ -20,17 +21,7 @@
 
 using namespace qv;
 
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
-
-class TRecordingSink : public IQVLogSink {
-public:
-    void AddLine(const QString& line) override { Lines.append(line); }
-    QStringList Lines;
-};
 
 class LocalizationTest : public ::testing::Test {
 protected:
@@ -67,7 +58,7 @@ protected:
 
     QTemporaryDir FProgram, FUser;
     test::TFakeShell FShell;
-    TRecordingSink FLog;
+    test::TRecordingSink FLog;
 };
 
 const QString UI = QStringLiteral("UI_LABELS");

@@ -1,3 +1,4 @@
+#include "common/recording_log_sink.h"
 #include <gtest/gtest.h>
 
 #include "common/test_support.h"
@@ -20,23 +21,7 @@
 
 using namespace qv;
 
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
-
-class TRecordingSink : public IQVLogSink {
-public:
-    void AddLine(const QString& line) override {
-        QMutexLocker lock(&FLock);
-        Lines.append(line);
-    }
-    QStringList Lines;
-
-private:
-    QMutex FLock;
-};
 
 class TFakeShell : public IQVShellServices {
 public:
@@ -72,7 +57,7 @@ protected:
 
     QTemporaryDir FProgram, FUser;
     TFakeShell FShell;
-    TRecordingSink FSink, FDebug;
+    test::TRecordingSink FSink, FDebug;
 };
 
 } // namespace

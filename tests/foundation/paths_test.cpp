@@ -1,3 +1,4 @@
+#include "common/test_support.h"
 #include <gtest/gtest.h>
 
 #include "foundation/ini_file.h"
@@ -13,10 +14,6 @@
 #include <ostream>
 
 using namespace qv;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -18,6 +18,9 @@
 
 namespace qv::test {
 
+// The shipped standard table style.
+inline const QString kStyle = QStringLiteral("rctable2");
+
 class FactoryTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

@@ -18,7 +18,6 @@ using namespace qv::test;
 
 namespace {
 
-const QString kStyle = QStringLiteral("rctable2");
 
 struct TSeatExpect {
     qint32 x, y;

@@ -15,7 +15,6 @@ using namespace qv::test;
 
 namespace {
 
-const QString kStyle = QStringLiteral("rctable2");
 
 // A table placed in a room, as the room view resizes it.
 template <class T> T* Place(FakeRoot& room, std::unique_ptr<T> obj, qint32 x, qint32 y) {
