@@ -129,12 +129,7 @@ void TQV_ImageObject::RotateRelative(float angle) {
 }
 
 void TQV_ImageObject::SetAngle(qint32 Value) {
-    if (Value < 0)
-        Value += 360;
-    else if (Value > 359)
-        Value %= 360;
-    RotateRelative(float(Value) - FRotationAngle);
-    ApplyEditTransform();
+    TurnToAngle(*this, Value);
 }
 
 void TQV_ImageObject::ApplyEditTransform() {

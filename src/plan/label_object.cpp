@@ -31,13 +31,7 @@ TQV_LabelObject::TQV_LabelObject(qint32 x, qint32 y, const QString& text, const 
                                  TQV_Object* linkedobject, qint32 fontsize, TFontStyles fontstyle,
                                  quint32 fontcolor, TAlignment alignment)
     : TQV_Object(qvLabel, nullptr, {x, y, 50, 50}) {
-    FLayout.FText = text;
-    FLayout.FFontName = fontname;
-    FLayout.FFontSize = fontsize;
-    FLayout.FFontStyle = fontstyle;
-    FLayout.FFontColor = fontcolor;
-    FLayout.Falignment = alignment;
-    FLayout.BuildFont(false);
+    FLayout.SetFields(text, fontname, fontsize, fontstyle, fontcolor, alignment);
     const qint32 w = linkedobject ? linkedobject->EWidth() : 0;
     const qint32 h = linkedobject ? linkedobject->EHeight() : 0;
     FRect = {CheckedSub(x, RoundToInt32(w / 2.0)), CheckedSub(y, RoundToInt32(h / 2.0)), 0, 0};
@@ -175,15 +169,11 @@ void TQV_LabelObject::UpdateObject() {
 // ---- XML ----------------------------------------------------------------------------------
 
 void TQV_LabelObject::WriteXML(QIODevice& file) const {
-    WriteXMLBytes(file, "<label ");
-    WriteXMLAttributes(file);
-    FLayout.WriteContent(file, "label");
+    WriteTextElement(file, *this, "label");
 }
 
 void TQV_LabelObject::WriteXMLAttributes(QIODevice& file) const {
-    TQV_Object::WriteXMLAttributes(file);
-    if (FRotationAngle != 0) WriteXMLAttribute(file, QLatin1StringView("angle"), GetAngle());
-    FLayout.WriteAttributes(file);
+    WriteTextAttributes(file, *this);
 }
 
 // ---- Copies -------------------------------------------------------------------------------

@@ -15,7 +15,7 @@
 
 namespace qv {
 
-class TQV_LabelObject : public TQV_Object, public IQVInfoLabel {
+class TQV_LabelObject : public TQV_Object, public IQVInfoLabel, public TTextProperties {
 public:
     // A label linked to linkedobject (which takes it into its label list when given) at
     // (x, y) relative to that object's top-left corner; stored as the offset from its centre.
@@ -34,7 +34,6 @@ public:
     // Leaves the linked object's label list and releases the evaluator.
     ~TQV_LabelObject() override;
 
-    void AddText(const QString& text) { FLayout.FText += text; }
     // The template evaluated against the linked object, cached until the event data change.
     QString GetInfoLabelText();
     // Forgets the cached text; the next draw evaluates again.
@@ -62,19 +61,8 @@ public:
     // A label linked to the same object at the same offset.
     TQV_Object* CreateTableEditorCopy(TQV_Object* aParent) override;
 
-    const QString& EText() const { return FLayout.FText; }
     // Stores the text and prepares its evaluator.
     void SetEText(const QString& v);
-    const QString& EFontName() const { return FLayout.FFontName; }
-    void SetEFontName(const QString& v) { FLayout.FFontName = v; }
-    qint32 EFontSize() const { return FLayout.FFontSize; }
-    void SetEFontSize(qint32 v) { FLayout.FFontSize = v; }
-    TFontStyles EFontStyle() const { return FLayout.FFontStyle; }
-    void SetEFontStyle(TFontStyles v) { FLayout.FFontStyle = v; }
-    quint32 EFontcolor() const { return FLayout.FFontColor; }
-    void SetEFontcolor(quint32 v) { FLayout.FFontColor = v; }
-    TAlignment EAlignment() const { return FLayout.Falignment; }
-    void SetEAlignment(TAlignment v) { FLayout.Falignment = v; }
     TQV_Object* ELinkedObject() const { return FObject; }
     void SetELinkedObject(TQV_Object* obj) { FObject = obj; }
     const TInfoEvaluator* Evaluator() const { return FEvaluator; }
@@ -84,7 +72,6 @@ public:
 private:
     void ReplaceEvaluator(TInfoEvaluator* evaluator);
 
-    TTextLayout FLayout;
     TQV_Object* FObject = nullptr; // linked object, not owned
     QRectF FDrawRect;
     QString FCachedValue;

@@ -373,13 +373,17 @@ void TQV_ShapeObject::RotateRelative(float angle) {
     }
 }
 
-void TQV_ShapeObject::SetAngle(qint32 Value) {
+void TurnToAngle(TQV_Object& obj, qint32 Value) {
     if (Value < 0)
         Value += 360;
     else if (Value > 359)
         Value %= 360;
-    RotateRelative(float(Value) - FRotationAngle);
-    ApplyEditTransform();
+    obj.RotateRelative(float(Value) - obj.RotationAngle());
+    obj.ApplyEditTransform();
+}
+
+void TQV_ShapeObject::SetAngle(qint32 Value) {
+    TurnToAngle(*this, Value);
 }
 
 void TQV_ShapeObject::ScaleResize(bool horizontal, bool left, bool vertical, bool top, qint32 dx,

@@ -199,6 +199,11 @@ protected:
     TQV_PathFigureObject* NewOfSameClass(const TGPRect& r) const override;
 };
 
+// Turns an object that collects its edits (shapes, pictures) to Value degrees: a negative value
+// gains 360 once, one above 359 is taken modulo 360; then the relative turn and the edit are
+// applied.
+void TurnToAngle(TQV_Object& obj, qint32 Value);
+
 // Switches of the selection frames of path shapes and pictures: the table designer's canvas
 // hides the path points while sizing. Both true at start.
 extern bool ShowResizeHandles;

@@ -43,6 +43,17 @@ QString AlignName(TAlignment a) {
 
 // ---- Shared text layout -------------------------------------------------------------------
 
+void TTextLayout::SetFields(const QString& text, const QString& fontname, qint32 fontsize,
+                            TFontStyles fontstyle, quint32 fontcolor, TAlignment alignment) {
+    FText = text;
+    FFontName = fontname;
+    FFontSize = fontsize;
+    FFontStyle = fontstyle;
+    FFontColor = fontcolor;
+    Falignment = alignment;
+    BuildFont(false);
+}
+
 void TTextLayout::BuildFont(bool withUnderline) {
     QFont font(PlatformFontFamily(FFontName));
     font.setStyleHint(QFont::SansSerif);
@@ -129,13 +140,7 @@ TQV_TextObject::TQV_TextObject(qint32 x, qint32 y, const QString& text, const QS
                                qint32 fontsize, TFontStyles fontstyle, quint32 fontcolor,
                                TAlignment alignment)
     : TQV_Object(qvGraphics, nullptr, {x, y, 50, 50}) {
-    FLayout.FText = text;
-    FLayout.FFontName = fontname;
-    FLayout.FFontSize = fontsize;
-    FLayout.FFontStyle = fontstyle;
-    FLayout.FFontColor = fontcolor;
-    FLayout.Falignment = alignment;
-    FLayout.BuildFont(false);
+    FLayout.SetFields(text, fontname, fontsize, fontstyle, fontcolor, alignment);
     const QSize s = FLayout.Measure(FLayout.FText);
     FRect = {x, y, s.width(), s.height()};
     FRotCenter = {FRect.Width / 2.0f, FRect.Height / 2.0f};
@@ -180,16 +185,26 @@ void TQV_TextObject::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions 
     if (Selected() && drawstate == dsSelectionRender) TQV_Object::DrawSelectionFrame(g);
 }
 
+void TTextProperties::WriteTextElement(QIODevice& file, const TQV_Object& obj,
+                                       const char* element) const {
+    WriteXMLBytes(file, "<" + QByteArray(element) + " ");
+    obj.WriteXMLAttributes(file);
+    FLayout.WriteContent(file, element);
+}
+
+void TTextProperties::WriteTextAttributes(QIODevice& file, const TQV_Object& obj) const {
+    obj.TQV_Object::WriteXMLAttributes(file);
+    if (obj.RotationAngle() != 0)
+        WriteXMLAttribute(file, QLatin1StringView("angle"), obj.GetAngle());
+    FLayout.WriteAttributes(file);
+}
+
 void TQV_TextObject::WriteXML(QIODevice& file) const {
-    WriteXMLBytes(file, "<text ");
-    WriteXMLAttributes(file);
-    FLayout.WriteContent(file, "text");
+    WriteTextElement(file, *this, "text");
 }
 
 void TQV_TextObject::WriteXMLAttributes(QIODevice& file) const {
-    TQV_Object::WriteXMLAttributes(file);
-    if (FRotationAngle != 0) WriteXMLAttribute(file, QLatin1StringView("angle"), GetAngle());
-    FLayout.WriteAttributes(file);
+    WriteTextAttributes(file, *this);
 }
 
 TQV_Object* TQV_TextObject::CopyText(TQV_Object* aParent) const {

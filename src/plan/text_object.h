@@ -35,6 +35,9 @@ struct TTextLayout {
     TFontStyles FFontStyle;
     TAlignment Falignment = TAlignment::taLeftJustify;
 
+    // Sets the six fields and makes font and format (bold and italic only).
+    void SetFields(const QString& text, const QString& fontname, qint32 fontsize,
+                   TFontStyles fontstyle, quint32 fontcolor, TAlignment alignment);
     // Makes font and format from the fields: pixel size FFontSize × GPScreenDpi / 72, bold and
     // italic, underline when withUnderline; a family that is not installed falls back to a
     // sans-serif one.
@@ -55,32 +58,10 @@ struct TTextLayout {
     void ReadAttributes(const QXmlStreamAttributes& xmlattribs);
 };
 
-class TQV_TextObject : public TQV_Object {
+// The text fields as texts and labels offer them. The setters only store: font, format and
+// size follow at UpdateObject.
+class TTextProperties {
 public:
-    // A text at (x, y) with a new GUID and no parent, measured at once.
-    TQV_TextObject(qint32 x, qint32 y, const QString& text, const QString& fontname,
-                   qint32 fontsize, TFontStyles fontstyle, quint32 fontcolor,
-                   TAlignment alignment);
-    // A text from the attributes of a "text" element, added to aParent when given; the reader
-    // then appends the element's content (AddText) and calls UpdateObject at the end tag.
-    static TQV_TextObject* CreateFromXML(TQV_Object* aParent,
-                                         const QXmlStreamAttributes& xmlattribs);
-
-    // Appends text unchanged.
-    void AddText(const QString& text) { FLayout.FText += text; }
-
-    QString GetTypeID() const override;
-    void DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewoptions,
-                      TDrawState drawstate, const TGPRect* cliprect) override;
-    // New font and format from the fields, and the text measured again.
-    void UpdateObject() override;
-    void WriteXML(QIODevice& file) const override;
-    void WriteXMLAttributes(QIODevice& file) const override;
-    // Copies start unrotated.
-    TQV_Object* CreateCopy(TQV_Object* aParent, bool bCopyGuests, bool bCopyMetadata) override;
-    TQV_Object* CreateTableEditorCopy(TQV_Object* aParent) override;
-
-    // The setters only store: font, format and size follow at UpdateObject.
     const QString& EText() const { return FLayout.FText; }
     void SetEText(const QString& v) { FLayout.FText = v; }
     const QString& EFontName() const { return FLayout.FFontName; }
@@ -94,11 +75,43 @@ public:
     TAlignment EAlignment() const { return FLayout.Falignment; }
     void SetEAlignment(TAlignment v) { FLayout.Falignment = v; }
     const QFont& Font() const { return FLayout.FFont; }
+    // Appends text unchanged (the reader's way of filling the text).
+    void AddText(const QString& text) { FLayout.FText += text; }
+
+protected:
+    ~TTextProperties() = default;
+    // The element of obj: its base attributes, the angle when turned, the font attributes,
+    // then the text as content.
+    void WriteTextElement(QIODevice& file, const TQV_Object& obj, const char* element) const;
+    void WriteTextAttributes(QIODevice& file, const TQV_Object& obj) const;
+
+    TTextLayout FLayout;
+};
+
+class TQV_TextObject : public TQV_Object, public TTextProperties {
+public:
+    // A text at (x, y) with a new GUID and no parent, measured at once.
+    TQV_TextObject(qint32 x, qint32 y, const QString& text, const QString& fontname,
+                   qint32 fontsize, TFontStyles fontstyle, quint32 fontcolor,
+                   TAlignment alignment);
+    // A text from the attributes of a "text" element, added to aParent when given; the reader
+    // then appends the element's content (AddText) and calls UpdateObject at the end tag.
+    static TQV_TextObject* CreateFromXML(TQV_Object* aParent,
+                                         const QXmlStreamAttributes& xmlattribs);
+
+    QString GetTypeID() const override;
+    void DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewoptions,
+                      TDrawState drawstate, const TGPRect* cliprect) override;
+    // New font and format from the fields, and the text measured again.
+    void UpdateObject() override;
+    void WriteXML(QIODevice& file) const override;
+    void WriteXMLAttributes(QIODevice& file) const override;
+    // Copies start unrotated.
+    TQV_Object* CreateCopy(TQV_Object* aParent, bool bCopyGuests, bool bCopyMetadata) override;
+    TQV_Object* CreateTableEditorCopy(TQV_Object* aParent) override;
 
 private:
     TQV_Object* CopyText(TQV_Object* aParent) const;
-
-    TTextLayout FLayout;
 };
 
 } // namespace qv

@@ -42,23 +42,6 @@ protected:
     }
 };
 
-QByteArray ToXML(const TQV_Object& obj) {
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    obj.WriteXML(buf);
-    return buf.data();
-}
-
-template <typename T> std::unique_ptr<T> Parse(const QByteArray& xml) {
-    QString err;
-    std::unique_ptr<TQV_Object> obj = ParsePlanObjectXML(xml, err);
-    EXPECT_TRUE(obj) << err.toStdString();
-    auto* typed = dynamic_cast<T*>(obj.get());
-    EXPECT_TRUE(typed) << xml.toStdString();
-    if (typed) (void)obj.release();
-    return std::unique_ptr<T>(typed);
-}
-
 QString AttributeOf(const QByteArray& xml, const QString& name) {
     const QRegularExpression re(QStringLiteral("\\b%1=\"([^\"]*)\"").arg(name));
     const QRegularExpressionMatch m = re.match(QString::fromUtf8(xml));
@@ -141,7 +124,7 @@ TEST_F(GraphicsObjects, DrawTypeTextReadsByNumberOrNameInAnyCase) {
                  {"round-rect", shdtRoundRect}, {"RECT", shdtRect}, {"9", shdtNone}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
-        auto shape = Parse<TQV_ShapeObject>(
+        auto shape = ParseAs<TQV_ShapeObject>(
             QStringLiteral("<shape drawtype=\"%1\" left=\"1\" top=\"2\" width=\"30\" "
                            "height=\"20\"/>")
                 .arg(QLatin1String(c.Text))
@@ -157,16 +140,16 @@ TEST_F(GraphicsObjects, DrawnShapeXmlRoundTripAndAngle) {
     FakeRoot room;
     auto* shape = new TQV_ShapeObject(&room, shdtRoundRect, {20, 30, 100, 60}, 0xFF112233u,
                                       0x80445566u, 4.0f);
-    const QByteArray unturned = ToXML(*shape);
+    const QByteArray unturned = WrittenXML(*shape);
     EXPECT_FALSE(unturned.contains("angle="));
     EXPECT_TRUE(unturned.startsWith("<shape drawtype=\"round-rect\" "));
     EXPECT_FALSE(unturned.contains("pathsize"));
     shape->SetAngle(90);
-    const QByteArray turned = ToXML(*shape);
+    const QByteArray turned = WrittenXML(*shape);
     EXPECT_EQ(AttributeOf(turned, QStringLiteral("angle")), QStringLiteral("90"));
-    auto read = Parse<TQV_ShapeObject>(turned);
+    auto read = ParseAs<TQV_ShapeObject>(turned);
     ASSERT_TRUE(read);
-    EXPECT_EQ(ToXML(*read), turned);
+    EXPECT_EQ(WrittenXML(*read), turned);
     EXPECT_EQ(read->LineColor(), 0xFF112233u);
     EXPECT_EQ(read->FillColor(), 0x80445566u);
 }
@@ -194,7 +177,7 @@ TEST_F(GraphicsObjects, CopiesGetFreshGuidsAndKeepLooks) {
     EXPECT_NE(linecopy->EGUID(), line->EGUID());
 
     // A nil GUID in a file counts as missing.
-    auto read = Parse<TQV_LineObject>(
+    auto read = ParseAs<TQV_LineObject>(
         "<line guid=\"00000000-0000-0000-0000-000000000000\" x1=\"1\" y1=\"2\" x2=\"3\" "
         "y2=\"4\"/>");
     ASSERT_TRUE(read);
@@ -225,11 +208,11 @@ TEST_F(GraphicsObjects, SelectionPassDrawsOnlyTheFrameOfSelectedShapes) {
 
 TEST_F(GraphicsObjects, StoredPathWritesBackByteForByte) {
     const TPathBytes b = CurvedPath();
-    auto shape = Parse<TQV_RectObject>(RectElement(b, 10));
+    auto shape = ParseAs<TQV_RectObject>(RectElement(b, 10));
     ASSERT_TRUE(shape);
     ASSERT_TRUE(shape->Path());
     EXPECT_EQ(shape->Path()->Count(), 10);
-    const QByteArray written = ToXML(*shape);
+    const QByteArray written = WrittenXML(*shape);
     EXPECT_TRUE(written.startsWith("<rect "));
     EXPECT_EQ(AttributeOf(written, QStringLiteral("pathsize")), QStringLiteral("10"));
     EXPECT_EQ(AttributeOf(written, QStringLiteral("pathpoints")), BytesToHex(b.Points));
@@ -239,9 +222,9 @@ TEST_F(GraphicsObjects, StoredPathWritesBackByteForByte) {
     EXPECT_EQ(shape->RotationAngle(), 0.0f);
     EXPECT_FALSE(written.contains("angle="));
     // Reading what was written gives the same text again.
-    auto again = Parse<TQV_RectObject>(written);
+    auto again = ParseAs<TQV_RectObject>(written);
     ASSERT_TRUE(again);
-    EXPECT_EQ(ToXML(*again), written);
+    EXPECT_EQ(WrittenXML(*again), written);
     // The curves and both closed figures reach the drawn path.
     const QPainterPath drawn = shape->FigurePath();
     int curves = 0, moves = 0;
@@ -271,15 +254,15 @@ TEST_F(GraphicsObjects, ShortOrBrokenPathDataNeverReadsPastItsBuffers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        auto shape = Parse<TQV_OvalObject>(
+        auto shape = ParseAs<TQV_OvalObject>(
             RectElement({c.Points, c.Types}, c.Size).replace("<rect ", "<oval "));
         ASSERT_TRUE(shape);
         EXPECT_EQ(shape->Path()->Count(), c.Want);
-        (void)ToXML(*shape);
+        (void)WrittenXML(*shape);
         (void)shape->FigurePath();
     }
     // Text that is not hexadecimal reads as no path.
-    auto broken = Parse<TQV_RRectObject>(
+    auto broken = ParseAs<TQV_RRectObject>(
         "<rrect left=\"1\" top=\"1\" pathsize=\"2\" pathpoints=\"zz\" pathtypes=\"0001\"/>");
     ASSERT_TRUE(broken);
     EXPECT_EQ(broken->Path()->Count(), 0);
@@ -303,7 +286,7 @@ TEST_F(GraphicsObjects, FiguresBuiltInCodeUseTheStoredLayout) {
 }
 
 TEST_F(GraphicsObjects, PathShapeResizeScalesAndApplyBakesTheMatrix) {
-    auto shape = Parse<TQV_RectObject>(RectElement(CurvedPath(), 10));
+    auto shape = ParseAs<TQV_RectObject>(RectElement(CurvedPath(), 10));
     ASSERT_TRUE(shape);
     const TGPRect before = shape->ERect(); // 30, 40, 102 x 42
     EXPECT_FALSE(shape->RightResize(55, 0));
@@ -320,7 +303,7 @@ TEST_F(GraphicsObjects, PathShapeResizeScalesAndApplyBakesTheMatrix) {
     EXPECT_EQ(shape->MoveOffset(), (TPoint{0, 0}));
 
     // A path without width scales by 0 instead of dividing by zero.
-    auto flat = Parse<TQV_RectObject>(
+    auto flat = ParseAs<TQV_RectObject>(
         "<rect left=\"0\" top=\"0\" pathsize=\"2\" pathpoints=\"0000000000000000000000000000"
         "2041\" pathtypes=\"0001\"/>");
     ASSERT_TRUE(flat);
@@ -330,7 +313,7 @@ TEST_F(GraphicsObjects, PathShapeResizeScalesAndApplyBakesTheMatrix) {
 }
 
 TEST_F(GraphicsObjects, PathShapeTurnsAboutItsCentre) {
-    auto oval = Parse<TQV_OvalObject>(RectElement(CurvedPath(), 3).replace("<rect ", "<oval "));
+    auto oval = ParseAs<TQV_OvalObject>(RectElement(CurvedPath(), 3).replace("<rect ", "<oval "));
     ASSERT_TRUE(oval);
     const TGPRect r0 = oval->ERect(); // a 50 x 40 triangle
     oval->SetAngle(90);
@@ -363,12 +346,12 @@ TEST_F(GraphicsObjects, LineKeepsItsBoundsAndRelativePoints) {
 
     // Bottom-left to top-right keeps its direction through a file.
     TQV_LineObject up(10, 90, 70, 20, 0xFF336699u, 3);
-    const QByteArray xml = ToXML(up);
+    const QByteArray xml = WrittenXML(up);
     EXPECT_TRUE(xml.startsWith("<line guid=\""));
     EXPECT_FALSE(xml.contains("left="));
-    auto read = Parse<TQV_LineObject>(xml);
+    auto read = ParseAs<TQV_LineObject>(xml);
     ASSERT_TRUE(read);
-    EXPECT_EQ(ToXML(*read), xml);
+    EXPECT_EQ(WrittenXML(*read), xml);
     EXPECT_EQ(read->ERect().X + read->EPoint1().X, 10);
     EXPECT_EQ(read->ERect().Y + read->EPoint1().Y, 90);
     EXPECT_EQ(read->LineWidth(), 3);
@@ -376,7 +359,7 @@ TEST_F(GraphicsObjects, LineKeepsItsBoundsAndRelativePoints) {
 
     // A copy keeps width and colour through a file.
     std::unique_ptr<TQV_Object> copy(up.CreateCopy(nullptr, false, false));
-    const QByteArray copyxml = ToXML(*copy);
+    const QByteArray copyxml = WrittenXML(*copy);
     EXPECT_EQ(AttributeOf(copyxml, QStringLiteral("linewidth")), QStringLiteral("3"));
     EXPECT_EQ(AttributeOf(copyxml, QStringLiteral("linecolor")), QStringLiteral("#FF336699"));
 }
@@ -470,7 +453,7 @@ TEST_F(Pictures, UnloadablePictureDrawsTheMissingImageAndKeepsItsName) {
         }
         EXPECT_FALSE(IsBlank(img));
         EXPECT_EQ(pic.ERect(), (TGPRect{0, 0, 40, 30}));
-        EXPECT_EQ(AttributeOf(ToXML(pic), QStringLiteral("filename")).toStdString(),
+        EXPECT_EQ(AttributeOf(WrittenXML(pic), QStringLiteral("filename")).toStdString(),
                   name.toStdString());
         EXPECT_FALSE(GlobalImageMap->HasImage(name));
     }
@@ -480,19 +463,19 @@ TEST_F(Pictures, XmlKeepsAngleAndNameButNotMirroring) {
     FakeRoot room;
     auto* pic = new TQV_ImageObject({50, 60, 200, 100}, ImageFile);
     room.AddChild(pic);
-    EXPECT_FALSE(ToXML(*pic).contains("angle="));
+    EXPECT_FALSE(WrittenXML(*pic).contains("angle="));
     pic->SetAngle(45);
     pic->SetMirrorX(true);
-    const QByteArray xml = ToXML(*pic);
+    const QByteArray xml = WrittenXML(*pic);
     EXPECT_EQ(AttributeOf(xml, QStringLiteral("angle")), QStringLiteral("45"));
     EXPECT_TRUE(xml.contains("stage &amp; screen.png"));
-    auto read = Parse<TQV_ImageObject>(xml);
+    auto read = ParseAs<TQV_ImageObject>(xml);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->EImageName(), ImageFile);
     EXPECT_EQ(read->GetAngle(), 45);
     EXPECT_EQ(read->ERect(), (TGPRect{50, 60, 200, 100}));
     EXPECT_FALSE(read->MirrorX());
-    EXPECT_EQ(ToXML(*read), xml);
+    EXPECT_EQ(WrittenXML(*read), xml);
 }
 
 TEST_F(Pictures, DraggingASidePastTheOtherMirrors) {
@@ -553,7 +536,7 @@ TEST_F(Pictures, ReviewSheetOfEveryKind) {
     pathShape(new TQV_RectObject({}, 0, 0, 1), 20, 0xFFFFE082u);
     pathShape(new TQV_RRectObject({}, 0, 0, 1), 170, 0xFFFFCC80u);
     pathShape(new TQV_OvalObject({}, 0, 0, 1), 320, 0xFFB39DDBu);
-    auto curved = Parse<TQV_RectObject>(RectElement(CurvedPath(), 10));
+    auto curved = ParseAs<TQV_RectObject>(RectElement(CurvedPath(), 10));
     ASSERT_TRUE(curved);
     curved->MoveAbsolute(480, 140);
     room.AddChild(curved.release());
@@ -565,7 +548,7 @@ TEST_F(Pictures, ReviewSheetOfEveryKind) {
     pic->SetMirrorX(true);
     pic->SetAngle(20);
     // A two-line text.
-    auto text = Parse<TQV_TextObject>(
+    auto text = ParseAs<TQV_TextObject>(
         "<text left=\"300\" top=\"280\" font-family=\"Arial\" font-size=\"14\" "
         "font-weight=\"bold\" align=\"center\" font-color=\"#FF0D47A1\">Welcome to the "
         "<br/> summer gala</text>");

@@ -57,23 +57,6 @@ protected:
     std::unique_ptr<FakeRoot> Room = std::make_unique<FakeRoot>(TGPRect{0, 0, 3000, 2000});
 };
 
-QByteArray ToXML(const TQV_Object& obj) {
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    obj.WriteXML(buf);
-    return buf.data();
-}
-
-template <typename T> std::unique_ptr<T> Parse(const QByteArray& xml) {
-    QString err;
-    std::unique_ptr<TQV_Object> obj = ParsePlanObjectXML(xml, err);
-    EXPECT_TRUE(obj) << err.toStdString();
-    auto* typed = dynamic_cast<T*>(obj.get());
-    EXPECT_TRUE(typed) << xml.toStdString();
-    if (typed) (void)obj.release();
-    return std::unique_ptr<T>(typed);
-}
-
 } // namespace
 
 // ---- The info-label language --------------------------------------------------------------
@@ -198,12 +181,12 @@ TEST_F(InfoLabels, TwoLineTextReadsBackWithItsBreak) {
     TQV_TextObject text(40, 50, QStringLiteral("  Welcome \r\n to the gala  "),
                         QStringLiteral("Arial"), 12, TFontStyles{fsBold, fsItalic, fsUnderline},
                         0xFF102030u, TAlignment::taCenter);
-    const QByteArray xml = ToXML(text);
+    const QByteArray xml = WrittenXML(text);
     EXPECT_TRUE(xml.contains(">Welcome<br/>to the gala</text>\r\n")) << xml.toStdString();
     EXPECT_TRUE(xml.contains("font-weight=\"bold\" font-style=\"italic\" "));
     EXPECT_FALSE(xml.contains("underline"));
     EXPECT_TRUE(xml.contains("align=\"center\" font-color=\"#FF102030\" "));
-    auto read = Parse<TQV_TextObject>(xml);
+    auto read = ParseAs<TQV_TextObject>(xml);
     ASSERT_TRUE(read);
     EXPECT_EQ(read->EText(), QStringLiteral("Welcome\r\nto the gala"));
     EXPECT_EQ(read->EFontStyle(), (TFontStyles{fsBold, fsItalic}));
@@ -217,7 +200,7 @@ TEST_F(InfoLabels, TwoLineTextReadsBackWithItsBreak) {
 }
 
 TEST_F(InfoLabels, TextAttributesAreReadExactly) {
-    auto text = Parse<TQV_TextObject>(
+    auto text = ParseAs<TQV_TextObject>(
         "<text left=\"1\" top=\"2\" font-family=\"Arial\" font-weight=\"Bold\" "
         "font-style=\"italic\" align=\"Right\">Hi &amp; bye</text>");
     ASSERT_TRUE(text);
@@ -324,7 +307,7 @@ TEST_F(InfoLabels, LabelsInFilesKeepLinesAndGetNewGuids) {
                                       TAlignment::taRightJustify);
     label->SetEText(QStringLiteral("Seats:\n[OCCUPIED_SEATS]"));
     label->UpdateObject();
-    const QByteArray xml = ToXML(*label);
+    const QByteArray xml = WrittenXML(*label);
     EXPECT_TRUE(xml.startsWith("<label guid="));
     EXPECT_TRUE(xml.contains(">Seats:<br/>[OCCUPIED_SEATS]</label>\r\n")) << xml.toStdString();
 
