@@ -6,6 +6,7 @@
 #include "foundation/gp_image_map.h"
 #include "foundation/graphics_resources.h"
 #include "foundation/paths.h"
+#include "plan/designer_objects.h"
 #include "plan/free_graphics_xml.h"
 #include "plan/image_object.h"
 #include "plan/label_object.h"
@@ -202,6 +203,44 @@ TEST_F(GraphicsObjects, SelectionPassDrawsOnlyTheFrameOfSelectedShapes) {
     EXPECT_FALSE(IsBlank(img));
     // The inside stays unfilled: only the frame and handles are drawn.
     EXPECT_EQ(img.pixel(30, 25), qRgb(255, 255, 255));
+}
+
+TEST_F(GraphicsObjects, FindingShapesUnderTheMouse) {
+    FakeRoot room;
+    auto* ellipse = new TQV_ShapeObject(&room, shdtEllipse, {100, 100, 100, 50}, 0xFF000000u,
+                                        0xFFFFFFFFu, 1.0f);
+    QImage img = Canvas(10, 10);
+    QPainter g(&img);
+    QTransform gt;
+    qint32 area = 7;
+    EXPECT_EQ(ellipse->GetObjectAt({150, 125}, g, gt, false, false, area), ellipse);
+    EXPECT_EQ(area, -1);
+    EXPECT_EQ(ellipse->GetObjectAt({103, 103}, g, gt, false, false, area), nullptr)
+        << "the corner of the bounds lies outside the ellipse";
+    EXPECT_EQ(ellipse->GetObjectAt({150, 125}, g, gt, true, false, area), nullptr)
+        << "only selected shapes answer a search for selected ones";
+    // A turned drawn shape is found where it is drawn.
+    ellipse->SetAngle(90);
+    EXPECT_EQ(ellipse->GetObjectAt({150, 84}, g, gt, false, false, area), ellipse);
+    EXPECT_EQ(ellipse->GetObjectAt({105, 125}, g, gt, false, false, area), nullptr);
+
+    // A selected path shape reports which of its first four points is near the mouse.
+    QPainterPath figure;
+    figure.addRect(QRectF(0, 0, 100, 50));
+    const TGPPath path = TGPPath::FromPainterPath(figure);
+    auto rect = ParseAs<TQV_RectObject>(
+        QStringLiteral("<rect left=\"100\" top=\"100\" pathsize=\"4\" pathpoints=\"%1\" "
+                       "pathtypes=\"%2\"/>")
+            .arg(BytesToHex(path.PointBytes()), BytesToHex(path.TypeBytes()))
+            .toUtf8());
+    ASSERT_TRUE(rect);
+    rect->SetSelected(true);
+    EXPECT_EQ(rect->GetObjectAt({103, 103}, g, gt, true, false, area), rect.get());
+    EXPECT_EQ(area, 1);
+    EXPECT_EQ(rect->GetObjectAt({195, 145}, g, gt, true, false, area), rect.get());
+    EXPECT_EQ(area, 3);
+    EXPECT_EQ(rect->GetObjectAt({150, 125}, g, gt, true, false, area), rect.get());
+    EXPECT_EQ(area, 0);
 }
 
 // ---- Path shapes --------------------------------------------------------------------------
@@ -494,6 +533,27 @@ TEST_F(Pictures, DraggingASidePastTheOtherMirrors) {
     }
     EXPECT_EQ(QColor(img.pixel(350, 110)), QColor(Qt::yellow));
     EXPECT_EQ(QColor(img.pixel(310, 110)), QColor(Qt::darkGreen));
+}
+
+TEST_F(Pictures, CopiesAndDesignerCells) {
+    FakeRoot room;
+    auto* pic = new TQV_ImageObject({100, 100, 200, 100}, ImageFile);
+    room.AddChild(pic);
+    pic->SetAngle(30);
+    pic->SetMirrorY(true);
+    auto* copy = dynamic_cast<TQV_ImageObject*>(pic->CreateCopy(&room, false, false));
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy->EGUID(), pic->EGUID());
+    EXPECT_EQ(copy->ERect(), pic->ERect());
+    EXPECT_EQ(copy->GetAngle(), 30);
+    EXPECT_TRUE(copy->MirrorY());
+    EXPECT_EQ(copy->CachedImage().cacheKey(), pic->CachedImage().cacheKey());
+    FakeRoot designer;
+    auto* cell = dynamic_cast<TQV_SegmentObject*>(pic->CreateTableEditorCopy(&designer));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->ECustomImageName(), ImageFile);
+    EXPECT_EQ(cell->ERect(), pic->ERect());
+    EXPECT_EQ(designer.GetChildCount(), 1);
 }
 
 TEST_F(Pictures, RotationHandlesLieSixUnitsOutside) {

@@ -347,6 +347,12 @@ TEST_F(InfoLabels, LabelsInFilesKeepLinesAndGetNewGuids) {
     EXPECT_EQ(labelCopy->ELinkedObject(), tableCopy.get());
     EXPECT_EQ(labelCopy->ERect().X, 60);
     EXPECT_EQ(labelCopy->ERect().Y, -30);
+    // A designer copy stays with the same object, at the same offset.
+    TQV_Object* designerCopy = readLabel->CreateTableEditorCopy(nullptr);
+    EXPECT_EQ(readTable->LabelCount(), 2);
+    EXPECT_EQ(readTable->GetLabel(1), designerCopy);
+    EXPECT_EQ(designerCopy->ERect().X, 60);
+    EXPECT_EQ(designerCopy->ERect().Y, -30);
 }
 
 TEST_F(InfoLabels, AddObjectLabelMakesTheDefaultLabel) {
