@@ -36,13 +36,19 @@ quint32 ReadColor(const QXmlStreamAttributes& a, const char* name) {
     return quint32(StrToColorInt(Attr(a, name), 0));
 }
 
-// The bytes of a hexadecimal attribute; none when the text is not hexadecimal or too long.
-QByteArray ReadHexBytes(const QXmlStreamAttributes& a, const char* name) {
+// The bytes of a hexadecimal attribute, at most maxBytes of them; none when the text is not
+// hexadecimal. Long paths are decoded piece by piece, each within the decoder's limit.
+QByteArray ReadHexBytes(const QXmlStreamAttributes& a, const char* name, qint64 maxBytes) {
+    const QString hex = Attr(a, name);
+    const qsizetype piece = 2 * HexToBytesMax;
+    QByteArray bytes;
     try {
-        return HexToBytes(Attr(a, name));
+        for (qsizetype pos = 0; pos < hex.size() && bytes.size() < maxBytes; pos += piece)
+            bytes += HexToBytes(hex.mid(pos, piece));
     } catch (const EQVError&) {
         return QByteArray();
     }
+    return bytes.left(qsizetype(std::min<qint64>(maxBytes, bytes.size())));
 }
 
 TGPRectF ToRectF(const TGPRect& r) {
@@ -472,8 +478,8 @@ void TQV_ShapeObject::ReadStyleAttributes(const QXmlStreamAttributes& xmlattribs
     SetFillColor(ReadColor(xmlattribs, "fillcolor"));
     const qint32 n = StrToIntDefault(Attr(xmlattribs, "pathsize"), 0);
     FTransform = QTransform();
-    FPath = n > 0 ? TGPPath::FromBytes(ReadHexBytes(xmlattribs, "pathpoints"),
-                                       ReadHexBytes(xmlattribs, "pathtypes"), n)
+    FPath = n > 0 ? TGPPath::FromBytes(ReadHexBytes(xmlattribs, "pathpoints", 8 * qint64(n)),
+                                       ReadHexBytes(xmlattribs, "pathtypes", n), n)
                   : TGPPath();
     TGPRect b;
     GetFlattenedPathBounds(FigurePath(), QTransform(), b);

@@ -276,6 +276,21 @@ TEST_F(GraphicsObjects, StoredPathWritesBackByteForByte) {
     EXPECT_TRUE(drawn.contains(QPointF(45, 5)));
 }
 
+TEST_F(GraphicsObjects, LongPathsSurviveTheirFile) {
+    QPainterPath zigzag;
+    zigzag.moveTo(0, 0);
+    for (int i = 1; i < 6000; ++i)
+        zigzag.lineTo(i * 0.25, (i % 2) * 7.5);
+    const TGPPath path = TGPPath::FromPainterPath(zigzag);
+    ASSERT_EQ(path.Count(), 6000);
+    const QByteArray xml = RectElement({path.PointBytes(), path.TypeBytes()}, 6000);
+    auto shape = ParseAs<TQV_RectObject>(xml);
+    ASSERT_TRUE(shape);
+    EXPECT_EQ(shape->Path()->Count(), 6000);
+    EXPECT_EQ(AttributeOf(WrittenXML(*shape), QStringLiteral("pathpoints")),
+              BytesToHex(path.PointBytes()));
+}
+
 TEST_F(GraphicsObjects, ShortOrBrokenPathDataNeverReadsPastItsBuffers) {
     const TPathBytes b = CurvedPath();
     const struct {
