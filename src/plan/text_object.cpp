@@ -64,6 +64,8 @@ void TTextLayout::BuildFont(bool withUnderline) {
     font.setItalic(FFontStyle.Contains(fsItalic));
     font.setUnderline(withUnderline && FFontStyle.Contains(fsUnderline));
     FFont = font;
+    FMeasured = false;
+    FStaticWidth = -1;
     switch (Falignment) {
     case TAlignment::taRightJustify:
         FFormat = Qt::AlignRight;
@@ -79,22 +81,39 @@ void TTextLayout::BuildFont(bool withUnderline) {
 
 QSize TTextLayout::Measure(const QString& text) const {
     if (FFontSize <= 0) return {1, 1};
+    if (FMeasured && text == FMeasuredText) return FMeasuredSize;
     const QRectF b = QFontMetricsF(FFont).boundingRect(
         QRectF(0, 0, 1000, 1000), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
         ForLayout(text));
-    return {RoundToInt32(b.width()) + 1, RoundToInt32(b.height()) + 1};
+    FMeasuredText = text;
+    FMeasuredSize = {RoundToInt32(b.width()) + 1, RoundToInt32(b.height()) + 1};
+    FMeasured = true;
+    return FMeasuredSize;
+}
+
+void TTextLayout::LayOut(const QString& text, qreal width) const {
+    if (FStaticWidth == width && text == FStaticSource) return;
+    FStaticText = QStaticText(ForLayout(text));
+    FStaticText.setTextFormat(Qt::PlainText);
+    FStaticText.setTextWidth(width);
+    QTextOption option(FFormat);
+    option.setWrapMode(QTextOption::WordWrap);
+    FStaticText.setTextOption(option);
+    FStaticSource = text;
+    FStaticWidth = width;
 }
 
 void TTextLayout::Draw(QPainter& g, const QString& text, const QRectF& layout) const {
     if (FFontSize <= 0 || text.isEmpty()) return;
-    TGPStringFormat format;
-    format.Alignment = FFormat;
-    format.LineAlignment = Qt::AlignTop;
     const QColor color = QColor::fromRgba(FFontColor);
     QBrush local(color);
     QBrush* brush = GPTextBrush ? GPTextBrush : &local;
     brush->setColor(color);
-    DrawString(g, ForLayout(text), FFont, *brush, layout, format);
+    LayOut(text, layout.width());
+    TPainterStateGuard guard(g);
+    g.setFont(FFont);
+    g.setPen(QPen(*brush, 1));
+    g.drawStaticText(layout.topLeft(), FStaticText);
 }
 
 void TTextLayout::WriteAttributes(QIODevice& file) const {

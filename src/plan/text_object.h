@@ -11,6 +11,7 @@
 
 #include <QFont>
 #include <QSize>
+#include <QStaticText>
 #include <QXmlStreamAttributes>
 
 class QIODevice;
@@ -45,8 +46,8 @@ struct TTextLayout {
     // The size text needs in the font within a 1000 × 1000 layout box (longer lines wrap):
     // the measured width and height, each rounded and plus 1.
     QSize Measure(const QString& text) const;
-    // Draws text in the font colour into layout with the alignment; nothing for a font of no
-    // size.
+    // Draws text in the font colour at the top-left of layout, lines aligned within its width;
+    // nothing for a font of no size.
     void Draw(QPainter& g, const QString& text, const QRectF& layout) const;
 
     // The font attributes of a text or label element (after the base attributes and the
@@ -56,6 +57,17 @@ struct TTextLayout {
     void WriteContent(QIODevice& file, const char* element) const;
     // Takes the font attributes back (exact-case values); a missing colour is opaque black.
     void ReadAttributes(const QXmlStreamAttributes& xmlattribs);
+
+private:
+    // The last text measured and laid out in the current font (labels draw the same text on
+    // every paint until the event changes); BuildFont forgets it.
+    void LayOut(const QString& text, qreal width) const;
+    mutable QString FMeasuredText;
+    mutable QSize FMeasuredSize;
+    mutable bool FMeasured = false;
+    mutable QStaticText FStaticText;
+    mutable QString FStaticSource;
+    mutable qreal FStaticWidth = -1;
 };
 
 // The text fields as texts and labels offer them. The setters only store: font, format and
