@@ -52,8 +52,8 @@ public:
 // The event, its room and the labels, built once for all benchmarks.
 struct TLabelRoom {
     TLabelRoom() {
-        auto room = std::make_unique<TQV_Object>(qvGroup, nullptr,
-                                                 TGPRect{0, 0, 20 * 420, 10 * 340});
+        auto room =
+            std::make_unique<TQV_Object>(qvGroup, nullptr, TGPRect{0, 0, 20 * 420, 10 * 340});
         for (int t = 0; t < kTables; ++t) {
             std::unique_ptr<TQV_Table> table = TableFactory->CreateRectTable(
                 2, 3, 2, 3, 2, 3, QStringLiteral("rctable2"), 0, 0, false);

@@ -43,16 +43,15 @@ void RegisterFreeGraphicsElements() {
     RegisterPlanElement(QStringLiteral("text"), TextElement<TQV_TextObject>());
     RegisterPlanElement(QStringLiteral("label"), TextElement<TQV_LabelObject>());
     // A line break inside a text (CR LF) or a label (LF); the element makes no object.
-    RegisterPlanElement(
-        QStringLiteral("br"),
-        {[](TQV_Object* current, const QXmlStreamAttributes&) -> TQV_Object* {
-             if (auto* text = dynamic_cast<TQV_TextObject*>(current))
-                 text->AddText(QStringLiteral("\r\n"));
-             else if (auto* label = dynamic_cast<TQV_LabelObject*>(current))
-                 label->AddText(QStringLiteral("\n"));
-             return nullptr;
-         },
-         nullptr});
+    RegisterPlanElement(QStringLiteral("br"),
+                        {[](TQV_Object* current, const QXmlStreamAttributes&) -> TQV_Object* {
+                             if (auto* text = dynamic_cast<TQV_TextObject*>(current))
+                                 text->AddText(QStringLiteral("\r\n"));
+                             else if (auto* label = dynamic_cast<TQV_LabelObject*>(current))
+                                 label->AddText(QStringLiteral("\n"));
+                             return nullptr;
+                         },
+                         nullptr});
     SetInfoLabelFactory(
         [](TQV_Object* obj) -> TQV_Object* { return TQV_LabelObject::CreateDefault(obj); });
 }

@@ -168,8 +168,7 @@ void TQV_ImageObject::WriteXMLAttributes(QIODevice& file) const {
 
 // ---- Copies -------------------------------------------------------------------------------
 
-TQV_Object* TQV_ImageObject::CreateCopy(TQV_Object* aParent, bool bCopyGuests,
-                                        bool bCopyMetadata) {
+TQV_Object* TQV_ImageObject::CreateCopy(TQV_Object* aParent, bool bCopyGuests, bool bCopyMetadata) {
     Q_UNUSED(bCopyGuests);
     Q_UNUSED(bCopyMetadata);
     auto copy = std::make_unique<TQV_ImageObject>(FRect, FImageName);

@@ -41,12 +41,11 @@ TQV_LabelObject::TQV_LabelObject(qint32 x, qint32 y, const QString& text, const 
 
 TQV_LabelObject* TQV_LabelObject::CreateFromXML(TQV_Object* aParent,
                                                 const QXmlStreamAttributes& xmlattribs) {
-    auto label = std::make_unique<TQV_LabelObject>(0, 0, QString(), QString(), nullptr, 0,
-                                                   TFontStyles(), 0xFF000000u,
-                                                   TAlignment::taLeftJustify);
+    auto label =
+        std::make_unique<TQV_LabelObject>(0, 0, QString(), QString(), nullptr, 0, TFontStyles(),
+                                          0xFF000000u, TAlignment::taLeftJustify);
     label->ReadXMLAttributes(xmlattribs);
-    label->TQV_Object::SetAngle(
-        StrToIntZero(XmlAttribute(xmlattribs, QLatin1StringView("angle"))));
+    label->TQV_Object::SetAngle(StrToIntZero(XmlAttribute(xmlattribs, QLatin1StringView("angle"))));
     label->FLayout.ReadAttributes(xmlattribs);
     label->UpdateObject();
     if (aParent) aParent->AddLabel(label.get());
@@ -56,8 +55,8 @@ TQV_LabelObject* TQV_LabelObject::CreateFromXML(TQV_Object* aParent,
 
 TQV_LabelObject* TQV_LabelObject::CreateDefault(TQV_Object* obj) {
     auto* label = new TQV_LabelObject(obj->EWidth(), 0, QStringLiteral("Info-Label"),
-                                      QStringLiteral("Tahoma"), obj, 10, TFontStyles(),
-                                      0xFFFF0000u, TAlignment::taLeftJustify);
+                                      QStringLiteral("Tahoma"), obj, 10, TFontStyles(), 0xFFFF0000u,
+                                      TAlignment::taLeftJustify);
     label->UpdateObject();
     return label;
 }
@@ -119,8 +118,8 @@ void TQV_LabelObject::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions
     Q_UNUSED(viewoptions);
     Q_UNUSED(cliprect);
     TPainterStateGuard guard(g);
-    const QString text = (!FObject || PaintViewMode == vmRoomDesigner) ? FLayout.FText
-                                                                        : GetInfoLabelText();
+    const QString text =
+        (!FObject || PaintViewMode == vmRoomDesigner) ? FLayout.FText : GetInfoLabelText();
     const QSize size = FLayout.Measure(text);
     const qint32 left = std::max(0, CheckedAdd(x, FRect.X));
     const qint32 top = std::max(0, CheckedAdd(y, FRect.Y));
@@ -178,16 +177,15 @@ void TQV_LabelObject::WriteXMLAttributes(QIODevice& file) const {
 
 // ---- Copies -------------------------------------------------------------------------------
 
-TQV_Object* TQV_LabelObject::CreateCopy(TQV_Object* aParent, bool bCopyGuests,
-                                        bool bCopyMetadata) {
+TQV_Object* TQV_LabelObject::CreateCopy(TQV_Object* aParent, bool bCopyGuests, bool bCopyMetadata) {
     Q_UNUSED(bCopyGuests);
     Q_UNUSED(bCopyMetadata);
     const qint32 w = aParent ? aParent->EWidth() : 0;
     const qint32 h = aParent ? aParent->EHeight() : 0;
-    auto* copy = new TQV_LabelObject(
-        CheckedAdd(FRect.X, RoundToInt32(w / 2.0)), CheckedAdd(FRect.Y, RoundToInt32(h / 2.0)),
-        FLayout.FText, FLayout.FFontName, aParent, FLayout.FFontSize, FLayout.FFontStyle,
-        FLayout.FFontColor, FLayout.Falignment);
+    auto* copy = new TQV_LabelObject(CheckedAdd(FRect.X, RoundToInt32(w / 2.0)),
+                                     CheckedAdd(FRect.Y, RoundToInt32(h / 2.0)), FLayout.FText,
+                                     FLayout.FFontName, aParent, FLayout.FFontSize,
+                                     FLayout.FFontStyle, FLayout.FFontColor, FLayout.Falignment);
     copy->UpdateObject();
     return copy;
 }

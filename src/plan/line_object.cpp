@@ -9,8 +9,8 @@
 #include "server/guid_text.h"
 
 #include <QIODevice>
-#include <QPainter>
 #include <QLineF>
+#include <QPainter>
 #include <QPainterPathStroker>
 
 #include <algorithm>
@@ -32,8 +32,8 @@ TQV_LineObject* TQV_LineObject::CreateFromXML(TQV_Object* aParent,
     const auto num = [&](const char* name) {
         return StrToIntZero(XmlAttribute(xmlattribs, QLatin1StringView(name)));
     };
-    auto line = std::make_unique<TQV_LineObject>(num("x1"), num("y1"), num("x2"), num("y2"), 0u,
-                                                 1.0f);
+    auto line =
+        std::make_unique<TQV_LineObject>(num("x1"), num("y1"), num("x2"), num("y2"), 0u, 1.0f);
     line->FUniqueID = ReadGuidfromAttribs(xmlattribs);
     line->ReadStyleAttributes(xmlattribs);
     if (aParent) aParent->AddChild(line.get());
@@ -180,8 +180,7 @@ void TQV_LineObject::WriteXMLAttributes(QIODevice& file) const {
 
 // ---- Copies -------------------------------------------------------------------------------
 
-TQV_Object* TQV_LineObject::CreateCopy(TQV_Object* aParent, bool bCopyGuests,
-                                       bool bCopyMetadata) {
+TQV_Object* TQV_LineObject::CreateCopy(TQV_Object* aParent, bool bCopyGuests, bool bCopyMetadata) {
     Q_UNUSED(bCopyGuests);
     Q_UNUSED(bCopyMetadata);
     return CreateTableEditorCopy(aParent);
@@ -189,8 +188,7 @@ TQV_Object* TQV_LineObject::CreateCopy(TQV_Object* aParent, bool bCopyGuests,
 
 TQV_Object* TQV_LineObject::CreateTableEditorCopy(TQV_Object* aParent) {
     const TPoint a = AbsPoint1(), b = AbsPoint2();
-    auto copy = std::make_unique<TQV_LineObject>(a.X, a.Y, b.X, b.Y, FLineColor,
-                                                 float(FLineWidth));
+    auto copy = std::make_unique<TQV_LineObject>(a.X, a.Y, b.X, b.Y, FLineColor, float(FLineWidth));
     copy->FRect = FRect;
     copy->SetUserObject(IsUserObject());
     copy->FPen = FPen;

@@ -61,32 +61,22 @@ TGPRectF ToRectF(const TGPRect& r) {
 
 TQV_ShapeObject::TQV_ShapeObject(const TGPRect& r, quint32 LineColor, quint32 FillColor,
                                  float LineWidth)
-    : TQV_Object(qvShape, nullptr, r),
-      FBrush(QBrush(QColor::fromRgba(FillColor))),
-      FPen(MakeShapePen(LineColor, LineWidth)),
-      FPath(TGPPath()),
-      FFillColor(FillColor),
-      FLineColor(LineColor),
-      FLineWidth(RoundToInt32(LineWidth)),
-      FTransform(QTransform()) {}
+    : TQV_Object(qvShape, nullptr, r), FBrush(QBrush(QColor::fromRgba(FillColor))),
+      FPen(MakeShapePen(LineColor, LineWidth)), FPath(TGPPath()), FFillColor(FillColor),
+      FLineColor(LineColor), FLineWidth(RoundToInt32(LineWidth)), FTransform(QTransform()) {}
 
 TQV_ShapeObject::TQV_ShapeObject(TQV_Object* aParent, TShapeDrawType drawtype, const TGPRect& r,
                                  quint32 lc, quint32 fc, float lw)
-    : TQV_Object(qvShape, aParent, r),
-      FDrawType(drawtype),
-      FFillColor(fc),
-      FLineColor(lc),
+    : TQV_Object(qvShape, aParent, r), FDrawType(drawtype), FFillColor(fc), FLineColor(lc),
       FLineWidth(RoundToInt32(lw)) {
     UpdatePath();
 }
 
-TQV_ShapeObject::TQV_ShapeObject(TBareShape, const TGPRect& r)
-    : TQV_Object(qvShape, nullptr, r) {}
+TQV_ShapeObject::TQV_ShapeObject(TBareShape, const TGPRect& r) : TQV_Object(qvShape, nullptr, r) {}
 
 TQV_ShapeObject* TQV_ShapeObject::CreateFromXML(TQV_Object* aParent,
                                                 const QXmlStreamAttributes& xmlattribs) {
-    auto shape =
-        std::make_unique<TQV_ShapeObject>(nullptr, shdtNone, TGPRect{}, 0u, 0u, 0.0f);
+    auto shape = std::make_unique<TQV_ShapeObject>(nullptr, shdtNone, TGPRect{}, 0u, 0u, 0.0f);
     shape->FUniqueID = ReadGuidfromAttribs(xmlattribs);
     shape->ReadXMLAttributes(xmlattribs);
     shape->FDrawType = ShapeDrawTypeFromName(Attr(xmlattribs, "drawtype").trimmed());
@@ -263,9 +253,8 @@ void TQV_ShapeObject::DrawSelectionFrame(QPainter& g) {
     }
     if (ShowResizeHandles) {
         const float w = FRect.Width, h = FRect.Height;
-        const QPointF handles[8] = {{-8, -8},        {w + 8, -8},    {w + 8, h + 8},
-                                    {-8, h + 8},     {-8, h / 2},    {w / 2, h + 8},
-                                    {w + 8, h / 2}, {w / 2, -8}};
+        const QPointF handles[8] = {{-8, -8},    {w + 8, -8},    {w + 8, h + 8}, {-8, h + 8},
+                                    {-8, h / 2}, {w / 2, h + 8}, {w + 8, h / 2}, {w / 2, -8}};
         for (const QPointF& p : handles)
             FillHandleSquare(g, p.x(), p.y());
     }
@@ -274,8 +263,7 @@ void TQV_ShapeObject::DrawSelectionFrame(QPainter& g) {
 // ---- Finding and hit testing --------------------------------------------------------------
 
 TQV_Object* TQV_ShapeObject::GetObjectAt(const QPointF& pt, QPainter& g, QTransform& gt,
-                                         bool bSelected, bool bSearchInGroups,
-                                         qint32& hitarea) {
+                                         bool bSelected, bool bSearchInGroups, qint32& hitarea) {
     Q_UNUSED(bSearchInGroups);
     hitarea = -1;
     // The figure in device coordinates: the caller's frame, the shape's place and, for drawn
@@ -414,15 +402,15 @@ void TQV_ShapeObject::ScaleResize(bool horizontal, bool left, bool vertical, boo
 
 // Drawn shapes resize like any plan object and rebuild their figure; path shapes collect the
 // resize in their matrix and answer false.
-#define QV_SHAPE_RESIZE(NAME, H, L, V, T)                                                        \
-    bool TQV_ShapeObject::NAME(qint32 dx, qint32 dy) {                                           \
-        if (IsNewShape()) {                                                                      \
-            const bool result = TQV_Object::NAME(dx, dy);                                        \
-            UpdatePath();                                                                        \
-            return result;                                                                       \
-        }                                                                                        \
-        ScaleResize(H, L, V, T, dx, dy);                                                         \
-        return false;                                                                            \
+#define QV_SHAPE_RESIZE(NAME, H, L, V, T)                                                          \
+    bool TQV_ShapeObject::NAME(qint32 dx, qint32 dy) {                                             \
+        if (IsNewShape()) {                                                                        \
+            const bool result = TQV_Object::NAME(dx, dy);                                          \
+            UpdatePath();                                                                          \
+            return result;                                                                         \
+        }                                                                                          \
+        ScaleResize(H, L, V, T, dx, dy);                                                           \
+        return false;                                                                              \
     }
 QV_SHAPE_RESIZE(RightResize, true, false, false, false)
 QV_SHAPE_RESIZE(LeftResize, true, true, false, false)
@@ -551,12 +539,11 @@ TQV_OvalObject* TQV_OvalObject::CreateFromXML(TQV_Object* aParent,
 
 // ---- Copies -------------------------------------------------------------------------------
 
-TQV_Object* TQV_ShapeObject::CreateCopy(TQV_Object* aParent, bool bCopyGuests,
-                                        bool bCopyMetadata) {
+TQV_Object* TQV_ShapeObject::CreateCopy(TQV_Object* aParent, bool bCopyGuests, bool bCopyMetadata) {
     Q_UNUSED(bCopyGuests);
     Q_UNUSED(bCopyMetadata);
-    auto copy = std::make_unique<TQV_ShapeObject>(nullptr, FDrawType, FRect, FLineColor,
-                                                  FFillColor, float(FLineWidth));
+    auto copy = std::make_unique<TQV_ShapeObject>(nullptr, FDrawType, FRect, FLineColor, FFillColor,
+                                                  float(FLineWidth));
     CopyBaseFieldsTo(copy.get());
     copy->FObjType = FObjType;
     copy->FPath = FPath;

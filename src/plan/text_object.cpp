@@ -83,8 +83,7 @@ QSize TTextLayout::Measure(const QString& text) const {
     if (FFontSize <= 0) return {1, 1};
     if (FMeasured && text == FMeasuredText) return FMeasuredSize;
     const QRectF b = QFontMetricsF(FFont).boundingRect(
-        QRectF(0, 0, 1000, 1000), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
-        ForLayout(text));
+        QRectF(0, 0, 1000, 1000), Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, ForLayout(text));
     FMeasuredText = text;
     FMeasuredSize = {RoundToInt32(b.width()) + 1, RoundToInt32(b.height()) + 1};
     FMeasured = true;
@@ -227,16 +226,15 @@ void TQV_TextObject::WriteXMLAttributes(QIODevice& file) const {
 }
 
 TQV_Object* TQV_TextObject::CopyText(TQV_Object* aParent) const {
-    auto copy = std::make_unique<TQV_TextObject>(
-        FRect.X, FRect.Y, FLayout.FText, FLayout.FFontName, FLayout.FFontSize,
-        FLayout.FFontStyle, FLayout.FFontColor, FLayout.Falignment);
+    auto copy = std::make_unique<TQV_TextObject>(FRect.X, FRect.Y, FLayout.FText, FLayout.FFontName,
+                                                 FLayout.FFontSize, FLayout.FFontStyle,
+                                                 FLayout.FFontColor, FLayout.Falignment);
     copy->SetUserObject(IsUserObject());
     if (aParent) aParent->AddChild(copy.get());
     return copy.release();
 }
 
-TQV_Object* TQV_TextObject::CreateCopy(TQV_Object* aParent, bool bCopyGuests,
-                                       bool bCopyMetadata) {
+TQV_Object* TQV_TextObject::CreateCopy(TQV_Object* aParent, bool bCopyGuests, bool bCopyMetadata) {
     Q_UNUSED(bCopyGuests);
     Q_UNUSED(bCopyMetadata);
     return CopyText(aParent);

@@ -104,8 +104,7 @@ class TQV_TextObject : public TQV_Object, public TTextProperties {
 public:
     // A text at (x, y) with a new GUID and no parent, measured at once.
     TQV_TextObject(qint32 x, qint32 y, const QString& text, const QString& fontname,
-                   qint32 fontsize, TFontStyles fontstyle, quint32 fontcolor,
-                   TAlignment alignment);
+                   qint32 fontsize, TFontStyles fontstyle, quint32 fontcolor, TAlignment alignment);
     // A text from the attributes of a "text" element, added to aParent when given; the reader
     // then appends the element's content (AddText) and calls UpdateObject at the end tag.
     static TQV_TextObject* CreateFromXML(TQV_Object* aParent,

@@ -38,8 +38,8 @@ protected:
         qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(QDir(SourceDir()).absolutePath()));
         InitGraphicsResources();
         RegisterFreeGraphicsElements();
-        LoadMissingImageBitmap(GetImagePath(QStringLiteral("missing_image.png"),
-                                            QStringLiteral("system")));
+        LoadMissingImageBitmap(
+            GetImagePath(QStringLiteral("missing_image.png"), QStringLiteral("system")));
     }
 };
 
@@ -69,7 +69,7 @@ struct TPathBytes {
     QByteArray Types;
 };
 TPathBytes CurvedPath() {
-    const float pts[][2] = {{0, 0},     {50, 0},    {50, 40},  {60, 10},   {70, -5.5f},
+    const float pts[][2] = {{0, 0},      {50, 0},   {50, 40},  {60, 10},     {70, -5.5f},
                             {90, -5.5f}, {100, 10}, {110, 30}, {80, 45.25f}, {60, 10}};
     const quint8 types[] = {0x00, 0x01, 0x81, 0x00, 0x03, 0x03, 0x03, 0x03, 0x03, 0xA3};
     TPathBytes b;
@@ -102,8 +102,8 @@ QByteArray RectElement(const TPathBytes& b, qint32 pathsize, const char* extra =
 
 TEST_F(GraphicsObjects, DrawnShapeRectangleGrowsForItsOutline) {
     FakeRoot room;
-    auto* shape = new TQV_ShapeObject(&room, shdtRect, {10, 10, 100, 50}, 0xFF000000u,
-                                      0xFFFFFFFFu, 5.0f);
+    auto* shape =
+        new TQV_ShapeObject(&room, shdtRect, {10, 10, 100, 50}, 0xFF000000u, 0xFFFFFFFFu, 5.0f);
     EXPECT_EQ(shape->GetObjectRect(), (TGPRect{7, 7, 107, 57}));
     EXPECT_FALSE(shape->EGUID().isNull());
     shape->SetLineWidth(0);
@@ -121,8 +121,9 @@ TEST_F(GraphicsObjects, DrawTypeTextReadsByNumberOrNameInAnyCase) {
     const struct {
         const char* Text;
         TShapeDrawType Want;
-    } cases[] = {{"2", shdtEllipse},      {"eLLiPse", shdtEllipse}, {"oval", shdtNone},
-                 {"round-rect", shdtRoundRect}, {"RECT", shdtRect}, {"9", shdtNone}};
+    } cases[] = {{"2", shdtEllipse}, {"eLLiPse", shdtEllipse},
+                 {"oval", shdtNone}, {"round-rect", shdtRoundRect},
+                 {"RECT", shdtRect}, {"9", shdtNone}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Text);
         auto shape = ParseAs<TQV_ShapeObject>(
@@ -157,8 +158,8 @@ TEST_F(GraphicsObjects, DrawnShapeXmlRoundTripAndAngle) {
 
 TEST_F(GraphicsObjects, CopiesGetFreshGuidsAndKeepLooks) {
     FakeRoot room;
-    auto* shape = new TQV_ShapeObject(&room, shdtEllipse, {20, 30, 100, 60}, 0xFF112233u,
-                                      0x80445566u, 4.0f);
+    auto* shape =
+        new TQV_ShapeObject(&room, shdtEllipse, {20, 30, 100, 60}, 0xFF112233u, 0x80445566u, 4.0f);
     shape->SetAngle(30);
     const TGPPointF centre = shape->GetCenterPt();
     auto* copy = dynamic_cast<TQV_ShapeObject*>(shape->CreateCopy(&room, false, false));
@@ -377,8 +378,9 @@ TEST_F(GraphicsObjects, PathShapeTurnsAboutItsCentre) {
     EXPECT_EQ(oval->ERect().X, r0.X + (r0.Width - r0.Height) / 2);
     // The vertex test finds the right angle of the turned triangle at its new place.
     TGPPointF vertex;
-    const QPointF corner = QTransform().translate(oval->ERect().X, oval->ERect().Y).map(
-        oval->FigurePath().elementAt(1));
+    const QPointF corner = QTransform()
+                               .translate(oval->ERect().X, oval->ERect().Y)
+                               .map(oval->FigurePath().elementAt(1));
     EXPECT_TRUE(oval->PointInObject({float(corner.x()) + 2, float(corner.y())}, vertex));
 }
 
@@ -496,7 +498,7 @@ TEST_F(Pictures, SizeFromTheImageAndSharedThroughTheMap) {
 TEST_F(Pictures, UnloadablePictureDrawsTheMissingImageAndKeepsItsName) {
     ASSERT_FALSE(MissingImageBitmap.isNull());
     for (const QString& name : {Dir.filePath(QStringLiteral("gone.png")),
-                               Dir.filePath(QStringLiteral("notapicture.png"))}) {
+                                Dir.filePath(QStringLiteral("notapicture.png"))}) {
         SCOPED_TRACE(name.toStdString());
         TQV_ImageObject pic({0, 0, 40, 30}, name);
         EXPECT_TRUE(pic.CachedImage().isNull());

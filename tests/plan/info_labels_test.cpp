@@ -77,8 +77,9 @@ TEST_F(InfoLabels, TemplatesOnTablesSeatsAndRooms) {
     // An empty seat still shows the quoted blank.
     QStringList seatLines;
     for (qint32 i = 0; i < t1->GetSeatCount(); ++i)
-        seatLines << (i == 0 ? QStringLiteral("Anna Berg")
-                             : i == 2 ? QStringLiteral("Carl Dorn") : QStringLiteral(" "));
+        seatLines << (i == 0   ? QStringLiteral("Anna Berg")
+                      : i == 2 ? QStringLiteral("Carl Dorn")
+                               : QStringLiteral(" "));
     const struct {
         const char* Template;
         TInfoEvalSubject Subject;
@@ -131,8 +132,8 @@ TEST_F(InfoLabels, GroupsAreListedOnceAndGuestsWithoutGroupSkipped) {
 TEST_F(InfoLabels, DeepOrLongTemplatesGiveEmptyTextNotCrashes) {
     TQV_Table* t = AddTable(Room.get(), QStringLiteral("T1"));
     TQV_Object* table = t;
-    const QString deepPrefix = QStringLiteral("[") + QStringLiteral("TABLE.").repeated(5000) +
-                               QStringLiteral("TABLEID]");
+    const QString deepPrefix =
+        QStringLiteral("[") + QStringLiteral("TABLE.").repeated(5000) + QStringLiteral("TABLEID]");
     EXPECT_EQ(Eval(QStringLiteral("a") + deepPrefix + QStringLiteral("b"), table),
               QStringLiteral("ab"));
     const QString deepGroups = QStringLiteral("[") + QStringLiteral("{").repeated(5000) +
@@ -232,9 +233,9 @@ TEST_F(InfoLabels, TextSettersShowAfterUpdateAndCopiesAreUnturned) {
 
 TEST_F(InfoLabels, LabelSitsAtItsOffsetFromTheCentre) {
     auto* table = new FakeTable(Room.get(), {200, 100, 120, 60});
-    auto* label = new TQV_LabelObject(120, 0, QStringLiteral("Table [TABLEID]"),
-                                      QStringLiteral("Tahoma"), table, 10, TFontStyles(),
-                                      0xFFFF0000u, TAlignment::taLeftJustify);
+    auto* label =
+        new TQV_LabelObject(120, 0, QStringLiteral("Table [TABLEID]"), QStringLiteral("Tahoma"),
+                            table, 10, TFontStyles(), 0xFFFF0000u, TAlignment::taLeftJustify);
     label->UpdateObject();
     EXPECT_EQ(label->ERect().X, 60);
     EXPECT_EQ(label->ERect().Y, -30);
@@ -303,8 +304,7 @@ TEST_F(InfoLabels, LabelEvaluatesOncePerChangeOfTheEvent) {
 TEST_F(InfoLabels, LabelsInFilesKeepLinesAndGetNewGuids) {
     auto* table = new FakeTable(Room.get(), {100, 100, 120, 60});
     auto* label = new TQV_LabelObject(120, 0, QString(), QStringLiteral("Tahoma"), table, 10,
-                                      TFontStyles{fsBold}, 0xFFFF0000u,
-                                      TAlignment::taRightJustify);
+                                      TFontStyles{fsBold}, 0xFFFF0000u, TAlignment::taRightJustify);
     label->SetEText(QStringLiteral("Seats:\n[OCCUPIED_SEATS]"));
     label->UpdateObject();
     const QByteArray xml = WrittenXML(*label);
