@@ -86,6 +86,7 @@ void TQV_Event::SetModified(bool bValue) {
 
 void TQV_Event::SetLastModified() {
     FLastModified = CurrentTickCount();
+    ++FChangeCount;
 }
 
 void TQV_Event::SetEModified(bool value) {

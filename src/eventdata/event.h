@@ -46,6 +46,9 @@ public:
     void SetLastModified();
     // The tick count (milliseconds) of the last change of the event data.
     quint32 GetLastModified() const { return FLastModified; }
+    // Counts every change of the event data (every SetLastModified); never wraps in practice.
+    // Readers that cache values computed from the event compare it for inequality.
+    quint64 GetChangeCount() const { return FChangeCount; }
     // A change of the event data: nothing while loading; an unchanged value only refreshes
     // AutoSaveModified and LastModified; otherwise SetModified.
     void SetEModified(bool value);
@@ -73,6 +76,7 @@ private:
     bool FModified = false;
     bool FAutoSaveModified = false;
     quint32 FLastModified = 0;
+    quint64 FChangeCount = 0;
 };
 
 // The current tick count in milliseconds (wraps at 2^32).

@@ -168,9 +168,24 @@ bool ReadPlanObjects(QXmlStreamReader& reader, TQV_Object& parent, QString& erro
     std::vector<TFrame> stack;
     TQV_Object* current = &parent;
     bool ok = true;
+    // Character data collected since the last tag, handed on as one run.
+    QString pendingText;
+    const auto flushText = [&] {
+        if (pendingText.isEmpty()) return;
+        if (!stack.empty() && stack.back().Obj && stack.back().Handler->Characters)
+            stack.back().Handler->Characters(stack.back().Obj, pendingText);
+        pendingText.clear();
+    };
     try {
         while (!reader.atEnd()) {
             const QXmlStreamReader::TokenType token = reader.readNext();
+            if (token == QXmlStreamReader::Characters) {
+                if (!stack.empty() && stack.back().Obj && stack.back().Handler->Characters)
+                    pendingText += reader.text();
+                continue;
+            }
+            if (token == QXmlStreamReader::StartElement || token == QXmlStreamReader::EndElement)
+                flushText();
             if (token == QXmlStreamReader::StartElement) {
                 if (stack.size() >= size_t(MaxPlanXmlDepth)) {
                     errormsg = LineMessage(reader, QStringLiteral("elements nested too deeply"));

@@ -42,10 +42,12 @@ void WriteXMLAttribute(QIODevice& file, QLatin1StringView name, qint64 value);
 // element's attributes and returns the new object (owned by its parent, or linked as a label),
 // which becomes the current object until the end tag; nullptr when the element was taken in
 // without a new object (its content is then skipped). End, when set, runs at the end tag of an
-// object Create made.
+// object Create made. Characters, when set, gets each run of character data directly inside
+// the element of an object Create made (a run ends at the next tag; entities are resolved).
 struct TPlanElementHandler {
     std::function<TQV_Object*(TQV_Object* current, const QXmlStreamAttributes& attributes)> Create;
     std::function<void(TQV_Object* obj)> End;
+    std::function<void(TQV_Object* obj, const QString& text)> Characters = nullptr;
 };
 
 // Registers the handler of an element name (compared without regard to case); a later

@@ -10,9 +10,13 @@
 #include "eventdata/role.h"
 #include "plan/guest.h"
 #include "plan/plan_services.h"
+#include "plan/plan_xml.h"
 #include "plan/qv_object.h"
 
+#include <QBuffer>
 #include <QRectF>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -114,5 +118,25 @@ struct EventScope {
     FakeEventServices Services{&Event};
     FakeShell Shell;
 };
+
+// The plan XML an object writes.
+inline QByteArray WrittenXML(const TQV_Object& obj) {
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    obj.WriteXML(buf);
+    return buf.data();
+}
+
+// The first object of the XML text as class T; a test failure and nullptr when the text is
+// refused or holds an object of another class.
+template <typename T> std::unique_ptr<T> ParseAs(const QByteArray& xml) {
+    QString err;
+    std::unique_ptr<TQV_Object> obj = ParsePlanObjectXML(xml, err);
+    EXPECT_TRUE(obj) << err.toStdString();
+    auto* typed = dynamic_cast<T*>(obj.get());
+    EXPECT_TRUE(typed) << xml.toStdString();
+    if (typed) (void)obj.release();
+    return std::unique_ptr<T>(typed);
+}
 
 } // namespace qv::test
