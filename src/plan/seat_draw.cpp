@@ -21,16 +21,12 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr float kLabelDistance = 20;
 constexpr float kRoundDiagonal = 0.707107f;
 
-QRectF ToRectF(const TGPRect& r) {
-    return QRectF(r.X, r.Y, r.Width, r.Height);
-}
-
 // A mark of a colour: the rectangle of a square seat, the ellipse of a round one.
 void FillMark(QPainter& g, const TGPRect& r, quint32 color, bool round, TDrawState drawstate) {
     if (round)
-        FillEllipseUnlessPrinting(g, ToRectF(r), color, drawstate);
+        FillEllipseUnlessPrinting(g, ToQRectF(r), color, drawstate);
     else
-        FillRectUnlessPrinting(g, ToRectF(r), color, drawstate);
+        FillRectUnlessPrinting(g, ToQRectF(r), color, drawstate);
 }
 
 void RotateAboutCentre(QPainter& g, const TGPRect& r, double angle) {
@@ -98,7 +94,7 @@ void TQV_Seat::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewop
     if (drawstate == dsAbstractRender) {
         g.setPen(*GPBlackPen);
         g.setBrush(Qt::NoBrush);
-        g.drawRect(ToRectF(r));
+        g.drawRect(ToQRectF(r));
         g.restore();
         return;
     }
@@ -200,9 +196,9 @@ void TQV_Seat::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewop
             g.setPen(Qt::NoPen);
             g.setBrush(*GPSeatHatchBrush);
             if (FCircSeat)
-                g.drawEllipse(ToRectF(inner));
+                g.drawEllipse(ToQRectF(inner));
             else
-                g.drawRect(ToRectF(inner));
+                g.drawRect(ToQRectF(inner));
         } else if (FCircSeat) {
             guest->DrawGuestCircGP(g, r, viewoptions);
         } else {
@@ -220,20 +216,20 @@ void TQV_Seat::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewop
             mr = inner;
             g.setPen(Qt::NoPen);
             g.setBrush(*GPSeatFillBrush);
-            g.drawEllipse(ToRectF(mr));
+            g.drawEllipse(ToQRectF(mr));
             mr = InflateGPRect(mr, -4, -4);
         } else {
             mr = InflateGPRect(r, -10, -10);
             g.setPen(*GPSelectionPen);
             g.setBrush(*GPSeatFillBrush);
-            g.drawEllipse(ToRectF(mr));
+            g.drawEllipse(ToQRectF(mr));
             mr = InflateGPRect(mr, -6, -6);
         }
         g.setPen(*GPSelectionPen);
         g.setBrush(Qt::NoBrush);
-        g.drawEllipse(ToRectF(mr));
+        g.drawEllipse(ToQRectF(mr));
         DrawString(g, guest->FMenuID.trimmed(), *GPArial28Font, *GPBlackBrush,
-                   ToRectF(OffsetGPRect(mr, 0, 2)), *GPCenterFormat);
+                   ToQRectF(OffsetGPRect(mr, 0, 2)), *GPCenterFormat);
         g.restore();
     }
 
@@ -265,7 +261,7 @@ void TQV_Seat::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewop
     if (viewoptions.Contains(voPrintSeatNumbers)) {
         const TGPRect pr = InflateGPRect(r, -2, -11);
         DrawString(g, FSeatID, FSeatID.size() < 3 ? *GPArial32Font : *GPArial24Font,
-                   *GPSeatTextBrush, ToRectF(pr), *GPCenterFormat);
+                   *GPSeatTextBrush, ToQRectF(pr), *GPCenterFormat);
     }
     g.restore();
 }

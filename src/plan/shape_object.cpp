@@ -51,7 +51,7 @@ QByteArray ReadHexBytes(const QXmlStreamAttributes& a, const char* name, qint64 
     return bytes.left(qsizetype(std::min<qint64>(maxBytes, bytes.size())));
 }
 
-TGPRectF ToRectF(const TGPRect& r) {
+TGPRectF ToGPRectF(const TGPRect& r) {
     return {float(r.X), float(r.Y), float(r.Width), float(r.Height)};
 }
 
@@ -166,7 +166,7 @@ void TQV_PathFigureObject::UpdateObject() {
     GetFlattenedPathBounds(FigurePath(), FTransform.value_or(QTransform()), b);
     FRect.Width = b.Width;
     FRect.Height = b.Height;
-    FBRect = ToRectF(b);
+    FBRect = ToGPRectF(b);
 }
 
 void TQV_PathFigureObject::RebuildMapped(const QTransform& m) {
@@ -440,7 +440,7 @@ void TQV_ShapeObject::ApplyEditTransform() {
         GetFlattenedPathBounds(FigurePath(), QTransform(), b);
     else
         b = FRect;
-    FBRect = ToRectF(b);
+    FBRect = ToGPRectF(b);
     FRect.X = CheckedAdd(CheckedAdd(FRect.X, FMoveOffset.X), CheckedSub(FRect.Width, b.Width) / 2);
     FRect.Y =
         CheckedAdd(CheckedAdd(FRect.Y, FMoveOffset.Y), CheckedSub(FRect.Height, b.Height) / 2);
@@ -473,7 +473,7 @@ void TQV_ShapeObject::ReadStyleAttributes(const QXmlStreamAttributes& xmlattribs
     GetFlattenedPathBounds(FigurePath(), QTransform(), b);
     FRect.Width = b.Width;
     FRect.Height = b.Height;
-    FBRect = ToRectF(b);
+    FBRect = ToGPRectF(b);
 }
 
 void TQV_ShapeObject::WriteXML(QIODevice& file) const {

@@ -19,7 +19,6 @@ namespace qv {
 
 namespace {
 
-constexpr qint32 kPitch = 60;     // one cell, the seat pitch
 constexpr qint32 kDeskPitch = 70; // half a seminar desk
 constexpr quint32 kOpaqueWhite = 0xFFFFFFFFu;
 
@@ -214,16 +213,16 @@ void LayRectFrame(TQV_Table& table, qint32 length_v, qint32 length_h, qint32 sea
     TCellLayout l(table);
     l.Cell(0, 0, ts_TL);
     for (qint32 i = 0; i < length_h; ++i)
-        l.Cell(Add(l.Cur().X, kPitch), 0, ts_TE, i < seats_t);
-    l.Cell(Add(l.Cur().X, kPitch), 0, ts_TR);
+        l.Cell(Add(l.Cur().X, kTableCellPitch), 0, ts_TE, i < seats_t);
+    l.Cell(Add(l.Cur().X, kTableCellPitch), 0, ts_TR);
     for (qint32 i = 0; i < length_v; ++i)
-        l.Cell(l.Cur().X, Add(l.Cur().Y, kPitch), ts_RE, i < seats_r);
+        l.Cell(l.Cur().X, Add(l.Cur().Y, kTableCellPitch), ts_RE, i < seats_r);
     l.Cell(l.Cur().X, Add(l.Cur().Y, l.Cur().Height), ts_BR);
     for (qint32 i = 0; i < length_h; ++i)
-        l.Cell(Sub(l.Cur().X, kPitch), l.Cur().Y, ts_BE, i < seats_b);
-    l.Cell(Sub(l.Cur().X, kPitch), l.Cur().Y, ts_BL);
+        l.Cell(Sub(l.Cur().X, kTableCellPitch), l.Cur().Y, ts_BE, i < seats_b);
+    l.Cell(Sub(l.Cur().X, kTableCellPitch), l.Cur().Y, ts_BL);
     for (qint32 i = 0; i < length_v; ++i)
-        l.Cell(l.Cur().X, Sub(l.Cur().Y, kPitch), ts_LE, i < seats_l);
+        l.Cell(l.Cur().X, Sub(l.Cur().Y, kTableCellPitch), ts_LE, i < seats_l);
 }
 
 } // namespace
@@ -232,7 +231,7 @@ std::unique_ptr<TQV_Table>
 TQV_TableFactory::CreateRectTable(qint32 length_v, qint32 length_h, qint32 seats_l, qint32 seats_t,
                                   qint32 seats_r, qint32 seats_b, const QString& table_img,
                                   qint32 rotate, qint32 mirror, bool bCircSeats) const {
-    const qint32 w = Mul(Add(length_h, 2), kPitch), h = Mul(Add(length_v, 2), kPitch);
+    const qint32 w = Mul(Add(length_h, 2), kTableCellPitch), h = Mul(Add(length_v, 2), kTableCellPitch);
     TTableParams p;
     p.length_v = length_v;
     p.length_h = length_h;
@@ -255,7 +254,7 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateBeerTentTable(qint32 length_h
                                                                  const QString& table_img,
                                                                  qint32 rotate, qint32 mirror,
                                                                  bool bCircSeats) const {
-    const qint32 w = Mul(Add(length_h, 2), kPitch), h = 3 * kPitch;
+    const qint32 w = Mul(Add(length_h, 2), kTableCellPitch), h = 3 * kTableCellPitch;
     TTableParams p;
     p.length_v = 1;
     p.length_h = length_h;
@@ -265,10 +264,10 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateBeerTentTable(qint32 length_h
     LayRectFrame(*table, 1, length_h, 0, seats_t, 0, seats_b);
     // The middle row of the bench table.
     TCellLayout l(*table);
-    l.Cursor() = {0, kPitch, 0, 0};
+    l.Cursor() = {0, kTableCellPitch, 0, 0};
     for (qint32 i = 0; i < length_h; ++i)
-        l.Cell(Add(l.Cur().X, kPitch), kPitch, ts_Fill, true);
-    table->SetLabelRect({kPitch, kPitch, Sub(w, 2 * kPitch), Sub(h, 2 * kPitch)});
+        l.Cell(Add(l.Cur().X, kTableCellPitch), kTableCellPitch, ts_Fill, true);
+    table->SetLabelRect({kTableCellPitch, kTableCellPitch, Sub(w, 2 * kTableCellPitch), Sub(h, 2 * kTableCellPitch)});
     AddCentreSeats(*table);
     ApplyRotateMirror(*table, rotate, mirror);
     return table;
@@ -280,7 +279,7 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateLTable(qint32 seats_h, qint32
                                                           qint32 seats_bottom, qint32 seats_right,
                                                           const QString& table_img, qint32 rotate,
                                                           qint32 mirror, bool bCircSeats) const {
-    const qint32 w = Mul(Add(seats_h, 2), kPitch), h = Mul(Add(seats_v, 2), kPitch);
+    const qint32 w = Mul(Add(seats_h, 2), kTableCellPitch), h = Mul(Add(seats_v, 2), kTableCellPitch);
     // Thickness of the top arm (ar rows at its right end) and of the left arm (ab columns).
     const qint32 ar = std::max(seats_right, 1), ab = std::max(seats_bottom, 1);
     TTableParams p;
@@ -297,22 +296,22 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateLTable(qint32 seats_h, qint32
         l.Cell(Add(l.Cur().X, l.Cur().Width), 0, ts_TE, true);
     l.Cell(Add(l.Cur().X, l.Cur().Width), 0, ts_TR);
     for (qint32 i = 0; i < ar; ++i)
-        l.Cell(l.Cur().X, Add(l.Cur().Y, kPitch), ts_RE, ar == seats_right);
-    l.Cell(l.Cur().X, Add(l.Cur().Y, kPitch), ts_BR);
+        l.Cell(l.Cur().X, Add(l.Cur().Y, kTableCellPitch), ts_RE, ar == seats_right);
+    l.Cell(l.Cur().X, Add(l.Cur().Y, kTableCellPitch), ts_BR);
     for (qint32 i = 0; i < Sub(Sub(seats_h, ab), 1); ++i)
         l.Cell(Sub(l.Cur().X, l.Cur().Width), l.Cur().Y, ts_BE, true);
-    l.Cell(Sub(l.Cur().X, kPitch), l.Cur().Y, ts_LT);
+    l.Cell(Sub(l.Cur().X, kTableCellPitch), l.Cur().Y, ts_LT);
     for (qint32 i = 0; i < Sub(Sub(seats_v, ar), 1); ++i)
-        l.Cell(l.Cur().X, Add(l.Cur().Y, kPitch), ts_RE, true);
-    l.Cell(l.Cur().X, Add(l.Cur().Y, kPitch), ts_BR);
+        l.Cell(l.Cur().X, Add(l.Cur().Y, kTableCellPitch), ts_RE, true);
+    l.Cell(l.Cur().X, Add(l.Cur().Y, kTableCellPitch), ts_BR);
     for (qint32 i = 0; i < ab; ++i)
         l.Cell(Sub(l.Cur().X, l.Cur().Width), l.Cur().Y, ts_BE, ab == seats_bottom);
-    l.Cell(Sub(l.Cur().X, kPitch), l.Cur().Y, ts_BL);
+    l.Cell(Sub(l.Cur().X, kTableCellPitch), l.Cur().Y, ts_BL);
     for (qint32 i = 0; i < seats_v; ++i)
         l.Cell(0, Sub(l.Cur().Y, l.Cur().Height), ts_LE, true);
-    const TGPRect toparm{50, 50, Sub(w, 100), Sub(Mul(Add(ar, 2), kPitch), 100)};
+    const TGPRect toparm{50, 50, Sub(w, 100), Sub(Mul(Add(ar, 2), kTableCellPitch), 100)};
     table->AddFillSegment(toparm, kOpaqueWhite);
-    table->AddFillSegment({50, 50, Sub(Mul(Add(ab, 2), kPitch), 100), Sub(h, 100)}, kOpaqueWhite);
+    table->AddFillSegment({50, 50, Sub(Mul(Add(ab, 2), kTableCellPitch), 100), Sub(h, 100)}, kOpaqueWhite);
     table->SetLabelRect(toparm);
     AddEdgeSeats(*table);
     ApplyRotateMirror(*table, rotate, mirror);
@@ -324,7 +323,7 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateUTable(qint32 seats_h, qint32
                                                           const QString& table_img, bool bNoEndSeat,
                                                           bool bNoInnerSeats, qint32 rotate,
                                                           qint32 mirror, bool bCircSeats) const {
-    const qint32 w = Mul(Add(seats_h, 2), kPitch), h = Mul(Add(seats_v, 2), kPitch);
+    const qint32 w = Mul(Add(seats_h, 2), kTableCellPitch), h = Mul(Add(seats_v, 2), kTableCellPitch);
     const qint32 t = table_width;
     TTableParams p;
     p.seats_h = seats_h;
@@ -338,34 +337,34 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateUTable(qint32 seats_h, qint32
     TCellLayout l(*table);
     l.Cell(0, 0, ts_TL);
     for (qint32 i = 0; i < seats_h; ++i)
-        l.Cell(Add(l.Cur().X, kPitch), 0, ts_TE, true);
-    l.Cell(Add(l.Cur().X, kPitch), 0, ts_TR);
+        l.Cell(Add(l.Cur().X, kTableCellPitch), 0, ts_TE, true);
+    l.Cell(Add(l.Cur().X, kTableCellPitch), 0, ts_TR);
     for (qint32 i = 0; i < t; ++i)
-        l.Cell(l.Cur().X, Add(l.Cur().Y, kPitch), ts_RE, !bNoEndSeat);
+        l.Cell(l.Cur().X, Add(l.Cur().Y, kTableCellPitch), ts_RE, !bNoEndSeat);
     l.Cell(l.Cur().X, Add(l.Cur().Y, l.Cur().Height), ts_BR);
     for (qint32 i = 0; i < Sub(seats_h, inner); ++i)
-        l.Cell(Sub(l.Cur().X, kPitch), l.Cur().Y, ts_BE, !bNoInnerSeats);
-    l.Cell(Sub(l.Cur().X, kPitch), l.Cur().Y, ts_LT);
+        l.Cell(Sub(l.Cur().X, kTableCellPitch), l.Cur().Y, ts_BE, !bNoInnerSeats);
+    l.Cell(Sub(l.Cur().X, kTableCellPitch), l.Cur().Y, ts_LT);
     for (qint32 i = 0; i < Sub(seats_v, Mul(2, inner)); ++i)
-        l.Cell(l.Cur().X, Add(l.Cur().Y, kPitch), ts_RE, false);
-    l.Cell(l.Cur().X, Add(l.Cur().Y, kPitch), ts_LB);
+        l.Cell(l.Cur().X, Add(l.Cur().Y, kTableCellPitch), ts_RE, false);
+    l.Cell(l.Cur().X, Add(l.Cur().Y, kTableCellPitch), ts_LB);
     for (qint32 i = 0; i < Sub(seats_h2, inner); ++i)
-        l.Cell(Add(l.Cur().X, kPitch), l.Cur().Y, ts_TE, !bNoInnerSeats);
+        l.Cell(Add(l.Cur().X, kTableCellPitch), l.Cur().Y, ts_TE, !bNoInnerSeats);
     l.Cell(Add(l.Cur().X, l.Cur().Width), l.Cur().Y, ts_TR);
     for (qint32 i = 0; i < t; ++i)
-        l.Cell(l.Cur().X, Add(l.Cur().Y, kPitch), ts_RE, !bNoEndSeat);
-    l.Cell(l.Cur().X, Add(l.Cur().Y, kPitch), ts_BR);
+        l.Cell(l.Cur().X, Add(l.Cur().Y, kTableCellPitch), ts_RE, !bNoEndSeat);
+    l.Cell(l.Cur().X, Add(l.Cur().Y, kTableCellPitch), ts_BR);
     for (qint32 i = 0; i < seats_h2; ++i)
-        l.Cell(Sub(l.Cur().X, kPitch), l.Cur().Y, ts_BE, true);
-    l.Cell(Sub(l.Cur().X, kPitch), l.Cur().Y, ts_BL);
+        l.Cell(Sub(l.Cur().X, kTableCellPitch), l.Cur().Y, ts_BE, true);
+    l.Cell(Sub(l.Cur().X, kTableCellPitch), l.Cur().Y, ts_BL);
     for (qint32 i = 0; i < seats_v; ++i)
-        l.Cell(l.Cur().X, Sub(l.Cur().Y, kPitch), ts_LE, true);
-    const qint32 s = Mul(Add(t, 2), kPitch);
+        l.Cell(l.Cur().X, Sub(l.Cur().Y, kTableCellPitch), ts_LE, true);
+    const qint32 s = Mul(Add(t, 2), kTableCellPitch);
     const TGPRect topbar{50, 50, Sub(w, 100), Sub(s, 100)};
     table->AddFillSegment(topbar, kOpaqueWhite);
     table->AddFillSegment({50, 50, Sub(s, 100), Sub(h, 100)}, kOpaqueWhite);
     table->AddFillSegment(
-        {50, Add(Sub(h, s), 50), Sub(Mul(Add(seats_h2, 2), kPitch), 100), Sub(s, 100)},
+        {50, Add(Sub(h, s), 50), Sub(Mul(Add(seats_h2, 2), kTableCellPitch), 100), Sub(s, 100)},
         kOpaqueWhite);
     table->SetLabelRect(topbar);
     AddEdgeSeats(*table);
@@ -466,8 +465,8 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateSeatRow(qint32 seats_h, qint3
                                                            qint32 seats_distance_v,
                                                            const QString& table_img, qint32 rotate,
                                                            qint32 mirror, bool bCircSeats) const {
-    const qint32 w = Add(Mul(seats_h, kPitch), Mul(Sub(seats_h, 1), seats_distance_h));
-    const qint32 h = Add(Mul(seats_v, kPitch), Mul(Sub(seats_v, 1), seats_distance_v));
+    const qint32 w = Add(Mul(seats_h, kTableCellPitch), Mul(Sub(seats_h, 1), seats_distance_h));
+    const qint32 h = Add(Mul(seats_v, kTableCellPitch), Mul(Sub(seats_v, 1), seats_distance_v));
     TTableParams p;
     p.length_v = seats_v;
     p.length_h = seats_h;
@@ -477,7 +476,7 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateSeatRow(qint32 seats_h, qint3
     p.r_width = seats_distance_v;
     auto table = NewGridTable(w, h, tsSEATROW, p, table_img, rotate, mirror, bCircSeats);
     table->SetLabelRect({0, -10, w, 20});
-    const qint32 stepx = Add(kPitch, seats_distance_h), stepy = Add(kPitch, seats_distance_v);
+    const qint32 stepx = Add(kTableCellPitch, seats_distance_h), stepy = Add(kTableCellPitch, seats_distance_v);
     for (qint32 r = 0; r < seats_v; ++r)
         for (qint32 c = 0; c < seats_h; ++c) {
             // Chairs of a row face the same way; the first of a row labels as even.
@@ -525,7 +524,7 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateRoundTable(qint32 seats, qint
                                                               const QString& table_img,
                                                               bool bCircSeats) const {
     const double r =
-        diameter != 0 ? diameter / 2.0 : double(seats) * kPitch / (2 * std::numbers::pi);
+        diameter != 0 ? diameter / 2.0 : double(seats) * kTableCellPitch / (2 * std::numbers::pi);
     const qint32 s = RoundToInt32(2 * r + 120);
     auto table = NewRoundTable(s, s, table_img, bCircSeats);
     table->AddRoundTableSegment({62, 62, Sub(s, 124), Sub(s, 124)}, kOpaqueWhite);
@@ -561,7 +560,7 @@ std::unique_ptr<TQV_Dancefloor> TQV_TableFactory::CreateDancefloor(qint32 length
                                                                    const QString& img,
                                                                    qint32 rotate,
                                                                    qint32 mirror) const {
-    const qint32 w = Mul(length_h, kPitch), h = Mul(length_v, kPitch);
+    const qint32 w = Mul(length_h, kTableCellPitch), h = Mul(length_v, kTableCellPitch);
     auto floor = std::make_unique<TQV_Dancefloor>(nullptr, TGPRect{0, 0, w, h});
     TTableParams p;
     p.length_v = length_v;
@@ -574,7 +573,7 @@ std::unique_ptr<TQV_Dancefloor> TQV_TableFactory::CreateDancefloor(qint32 length
     if (TableStyleManager) floor->SetESegmentImages(TableStyleManager->GetSegmentImages(img));
     for (qint32 c = 0; c < length_h; ++c)
         for (qint32 r = 0; r < length_v; ++r)
-            floor->AddSegment(Mul(c, kPitch), Mul(r, kPitch), ts_CS, true);
+            floor->AddSegment(Mul(c, kTableCellPitch), Mul(r, kTableCellPitch), ts_CS, true);
     floor->SetLabelRect({0, 0, w, h});
     floor->SetELabel(QStringLiteral(" "));
     ApplyDancefloorRotateMirror(*floor, rotate, mirror);

@@ -21,6 +21,9 @@
 
 namespace qv {
 
+// One cell of a built table: the seat pitch.
+inline constexpr qint32 kTableCellPitch = 60;
+
 class TQV_Dancefloor;
 class TQV_Guest;
 class TQV_Object;

@@ -15,7 +15,6 @@ std::unique_ptr<QList<TQV_Guest*>> PendingResizeGuests;
 
 namespace {
 
-constexpr qint32 kPitch = 60;
 constexpr qint32 kDesk = 140;
 constexpr qint32 kDeskHalf = 70;
 
@@ -77,11 +76,11 @@ void ClampUTableParams(TTableParams& p) {
 // so a quarter-turned object reads its width change as a change of its vertical counts.
 void GridDeltas(const TTableParams& p, qint32 dw, qint32 dh, qint32& dX, qint32& dY) {
     if (CreationQuarterTurns(p.rotate) % 2 == 0) {
-        dX = dw / kPitch;
-        dY = dh / kPitch;
+        dX = dw / kTableCellPitch;
+        dY = dh / kTableCellPitch;
     } else {
-        dX = dh / kPitch;
-        dY = dw / kPitch;
+        dX = dh / kTableCellPitch;
+        dY = dw / kTableCellPitch;
     }
 }
 

@@ -10,6 +10,12 @@
 
 namespace qv::test {
 
+QImage Canvas(int w, int h, QColor fill) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(fill);
+    return img;
+}
+
 QImage SolidImage(int w, int h, QRgb colour) {
     QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
     img.fill(QColor::fromRgba(colour));

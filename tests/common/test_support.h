@@ -3,6 +3,7 @@
 // Helpers shared by the test suites.
 
 #include <QByteArray>
+#include <QColor>
 #include <QImage>
 #include <QString>
 
@@ -32,6 +33,9 @@ QByteArray ReadAll(const QString& path);
 
 // A picture of w × h pixels filled with one ARGB colour.
 QImage SolidImage(int w, int h, QRgb colour);
+
+// An empty picture of w × h pixels to draw on, filled with one colour (transparent by default).
+QImage Canvas(int w, int h, QColor fill = Qt::transparent);
 
 // Writes a whole file, making its folder first; fails the test when the file cannot be written.
 void WriteFile(const QString& path, const QByteArray& bytes);

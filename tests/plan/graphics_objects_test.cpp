@@ -49,12 +49,6 @@ QString AttributeOf(const QByteArray& xml, const QString& name) {
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-QImage Canvas(int w, int h) {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::white);
-    return img;
-}
-
 bool IsBlank(const QImage& img) {
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
@@ -190,7 +184,7 @@ TEST_F(GraphicsObjects, SelectionPassDrawsOnlyTheFrameOfSelectedShapes) {
     FakeRoot room;
     auto* shape =
         new TQV_ShapeObject(&room, shdtRect, {10, 10, 40, 30}, 0xFF000000u, 0xFF0000FFu, 1.0f);
-    QImage img = Canvas(80, 60);
+    QImage img = test::Canvas(80, 60, Qt::white);
     {
         QPainter g(&img);
         shape->DrawGPObject(g, 0, 0, TViewOptions(), dsSelectionRender, nullptr);
@@ -210,7 +204,7 @@ TEST_F(GraphicsObjects, FindingShapesUnderTheMouse) {
     FakeRoot room;
     auto* ellipse = new TQV_ShapeObject(&room, shdtEllipse, {100, 100, 100, 50}, 0xFF000000u,
                                         0xFFFFFFFFu, 1.0f);
-    QImage img = Canvas(10, 10);
+    QImage img = test::Canvas(10, 10, Qt::white);
     QPainter g(&img);
     QTransform gt;
     qint32 area = 7;
@@ -421,7 +415,7 @@ TEST_F(GraphicsObjects, LineKeepsItsBoundsAndRelativePoints) {
 }
 
 TEST_F(GraphicsObjects, LineHitToleranceIsFiveOrItsWidthInScreenUnits) {
-    QImage img = Canvas(10, 10);
+    QImage img = test::Canvas(10, 10, Qt::white);
     QPainter g(&img);
     qint32 area = 0;
     QTransform gt;
@@ -502,7 +496,7 @@ TEST_F(Pictures, UnloadablePictureDrawsTheMissingImageAndKeepsItsName) {
         SCOPED_TRACE(name.toStdString());
         TQV_ImageObject pic({0, 0, 40, 30}, name);
         EXPECT_TRUE(pic.CachedImage().isNull());
-        QImage img = Canvas(40, 30);
+        QImage img = test::Canvas(40, 30, Qt::white);
         {
             QPainter g(&img);
             pic.DrawGPObject(g, 0, 0, TViewOptions(), dsScreenRender, nullptr);
@@ -543,7 +537,7 @@ TEST_F(Pictures, DraggingASidePastTheOtherMirrors) {
     EXPECT_FALSE(pic.MirrorY());
     EXPECT_EQ(pic.ERect(), (TGPRect{300, 100, 60, 100}));
     // The mirrored picture shows the image's top-left quarter at its top-right.
-    QImage img = Canvas(400, 300);
+    QImage img = test::Canvas(400, 300, Qt::white);
     {
         QPainter g(&img);
         pic.DrawGPObject(g, 0, 0, TViewOptions(), dsScreenRender, nullptr);
@@ -639,7 +633,7 @@ TEST_F(Pictures, ReviewSheetOfEveryKind) {
     label->SetEText(QStringLiteral("[TABLENAME]\n8 seats"));
     label->UpdateObject();
 
-    QImage img = Canvas(900, 520);
+    QImage img = test::Canvas(900, 520, Qt::white);
     {
         QPainter g(&img);
         g.setRenderHint(QPainter::Antialiasing, true);

@@ -32,10 +32,10 @@ protected:
 };
 
 // Answers "SYSTEMDATA" with a data set of the test's own.
-class FakeServices : public IQVDataServices {
+class DistanceServices : public IQVDataServices {
 public:
-    FakeServices() { SetDataServices(this); }
-    ~FakeServices() override { SetDataServices(nullptr); }
+    DistanceServices() { SetDataServices(this); }
+    ~DistanceServices() override { SetDataServices(nullptr); }
     TGenericDataSet* GetDataSetByName(const QString& name) override {
         return name.compare(u"systemdata", Qt::CaseInsensitive) == 0 ? &System : nullptr;
     }
@@ -99,7 +99,7 @@ TEST_F(PreferenceDistances, PreferenceOutsideTheRangeIsRejected) {
 }
 
 TEST_F(PreferenceDistances, LoadReadsTheBoundsFromTheSystemSettings) {
-    FakeServices services;
+    DistanceServices services;
     services.System.SetField(QStringLiteral("DELTA_MAX_POS_3"), QStringLiteral("20,5"));
     services.System.SetField(QStringLiteral("DELTA_MIN_POS_3"), QStringLiteral("4.25"));
     services.System.SetField(QStringLiteral("delta_min_neg_6"), QStringLiteral("70"));
@@ -136,7 +136,7 @@ TEST_F(PreferenceDistances, LoadWithoutServicesOrSettingsKeepsTheTables) {
 }
 
 TEST_F(PreferenceDistances, ShippedDefaultsMatchTheInitialTables) {
-    FakeServices services;
+    DistanceServices services;
     services.System.LoadDefaults(QStringLiteral("SYSTEMDATA"));
     ASSERT_FALSE(services.System.GetField(QStringLiteral("DELTA_MAX_POS_6")).isEmpty());
     const TPreferenceTable min = PreferenceDistanceMin;

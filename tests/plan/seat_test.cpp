@@ -29,10 +29,10 @@ using namespace qv::test;
 
 namespace {
 
-class FakeServices : public IQVDataServices {
+class SeatServices : public IQVDataServices {
 public:
-    explicit FakeServices(TQV_Event* event) : Event(event) { SetDataServices(this); }
-    ~FakeServices() override { SetDataServices(nullptr); }
+    explicit SeatServices(TQV_Event* event) : Event(event) { SetDataServices(this); }
+    ~SeatServices() override { SetDataServices(nullptr); }
     TGenericDataSet* GetDataSetByName(const QString& name) override {
         return name.compare(QLatin1String("SYSTEM"), Qt::CaseInsensitive) == 0 ? &System : nullptr;
     }
@@ -88,7 +88,7 @@ protected:
     TRoomSeating& Seating() { return *Event.RoomSeating(); }
 
     TQV_Event Event;
-    FakeServices Services{&Event};
+    SeatServices Services{&Event};
     FakeShell Shell;
     // Declared last: the room goes first, while the event still exists.
     std::unique_ptr<FakeRoot> Room = std::make_unique<FakeRoot>(TGPRect{0, 0, 2000, 2000});

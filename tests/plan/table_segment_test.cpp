@@ -47,12 +47,6 @@ QXmlStreamAttributes Attrs(std::initializer_list<std::pair<const char*, const ch
     return a;
 }
 
-QImage Canvas(int w, int h) {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    return img;
-}
-
 // Program folder and style manager of every test here: the repository (shipped pictures).
 class TableSegmentTest : public ::testing::Test {
 protected:
@@ -423,7 +417,7 @@ TEST_F(TableSegmentTest, ReadsDanceFloorCells) {
 
 TEST_F(TableSegmentTest, DrawsFilledCells) {
     auto rect = TTableSegment::CreateRectFill({10, 10, 40, 30}, 0xFFFF0000u, 0xFF0000FFu, 3);
-    QImage img = Canvas(60, 60);
+    QImage img = test::Canvas(60, 60);
     {
         QPainter p(&img);
         rect->DrawSegment(p, TViewOptions());
@@ -438,7 +432,7 @@ TEST_F(TableSegmentTest, DrawsFilledCells) {
 
     // Round table: filled and outlined twice with the selection pen, or black in high contrast.
     auto top = TTableSegment::CreateRoundTable({0, 0, 60, 60}, 0xFF00FF00u);
-    QImage normal = Canvas(60, 60), contrast = Canvas(60, 60);
+    QImage normal = test::Canvas(60, 60), contrast = test::Canvas(60, 60);
     {
         QPainter p(&normal);
         top->DrawSegment(p, TViewOptions());
@@ -453,7 +447,7 @@ TEST_F(TableSegmentTest, DrawsFilledCells) {
     EXPECT_EQ(contrast.pixel(30, 30), 0xFF00FF00u);
 
     // Image and text cells are drawn by their owner.
-    QImage none = Canvas(60, 60);
+    QImage none = test::Canvas(60, 60);
     {
         QPainter p(&none);
         TTableSegment::CreateImage(0, 0, ts_Fill)->DrawSegment(p, TViewOptions());
@@ -473,7 +467,7 @@ TEST_F(TableSegmentTest, DrawsFreePictures) {
     ASSERT_TRUE(dot.save(path));
 
     auto cell = TTableSegment::CreateCustomImage2({5, 5, 20, 10}, path);
-    QImage img = Canvas(40, 40);
+    QImage img = test::Canvas(40, 40);
     {
         QPainter p(&img);
         cell->DrawSegment(p, TViewOptions());
@@ -489,7 +483,7 @@ TEST_F(TableSegmentTest, DrawsFreePictures) {
         GetImagePath(QStringLiteral("missing_image.png"), QStringLiteral("system"))));
     auto missing = TTableSegment::CreateCustomImage2({0, 0, 200, 200},
                                                      dir.filePath(QStringLiteral("gone.png")));
-    QImage shown = Canvas(200, 200);
+    QImage shown = test::Canvas(200, 200);
     {
         QPainter p(&shown);
         missing->DrawSegment(p, TViewOptions());

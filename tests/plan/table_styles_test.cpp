@@ -45,12 +45,6 @@ bool AllTransparent(const QImage& img) {
     return true;
 }
 
-QImage Canvas(int w, int h) {
-    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    return img;
-}
-
 } // namespace
 
 // ---- Style name in the creation record ------------------------------------------------------
@@ -171,7 +165,7 @@ TEST_F(TableStylesShipped, StylesAreSharedAndKept) {
     ASSERT_NE(none, nullptr);
     for (int t = 0; t < EnumCount<TTableSegmentType>; ++t)
         EXPECT_FALSE(none->HasImage(TTableSegmentType(t)));
-    QImage canvas = Canvas(60, 60);
+    QImage canvas = test::Canvas(60, 60);
     {
         QPainter p(&canvas);
         none->Draw(p, ts_TS, 0, 0);
@@ -200,7 +194,7 @@ TEST_F(TableStylesShipped, DrawAndDrawFaded) {
     const QPoint centre(30, 28); // on the seat cushion
     ASSERT_EQ(qAlpha(chair.pixel(centre)), 255);
 
-    QImage full = Canvas(100, 100), faded = Canvas(100, 100);
+    QImage full = test::Canvas(100, 100), faded = test::Canvas(100, 100);
     {
         QPainter p(&full);
         seats->Draw(p, ts_TS, 20, 10);
@@ -244,7 +238,7 @@ TEST_F(TableStylesCustom, IndexesAndDrawing) {
     for (int idx : {missing, -1, 2, 1000})
         EXPECT_TRUE(TableStyleManager->GetCustomImageByIndex(idx).isNull()) << idx;
 
-    QImage canvas = Canvas(50, 50);
+    QImage canvas = test::Canvas(50, 50);
     {
         QPainter p(&canvas);
         for (int idx : {missing, -1, 7}) {
