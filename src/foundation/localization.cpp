@@ -54,6 +54,7 @@ void RecordMissing(const QString& section, const QString& key, const QString& de
     if (gMissingFile->ReadString(section, key, kMissing) == defaultValue) return;
     try {
         gMissingFile->WriteString(section, key, defaultValue);
+        gMissingFile->UpdateFile();
     } catch (const EIniFileException& e) {
         // A settings folder that cannot be written must not break the user interface.
         gMissingFileBroken = true;

@@ -7,6 +7,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace qv::test {
 
 QString SourceDir() {
@@ -42,6 +49,35 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(f.write(bytes), bytes.size()) << path.toStdString();
+}
+
+std::optional<bool> RunWithFileSizeLimit(qint64 limitBytes, const std::function<bool()>& save) {
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        const rlimit limit{rlim_t(limitBytes), rlim_t(limitBytes)};
+        ::signal(SIGXFSZ, SIG_IGN);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+        bool saved = false;
+        try {
+            saved = save();
+        } catch (...) {
+            saved = false;
+        }
+        // _exit: no exit handlers (nor the leak check) of the parent's copy run here.
+        ::_exit(saved ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return std::nullopt;
+    return WEXITSTATUS(status) == 0;
+}
+
+void MakeFifo(const QString& path) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
 }
 
 } // namespace qv::test

@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 namespace qv::test {
 
 // The source tree (shipped config/ and images/), as the test main sets it.
@@ -24,5 +27,13 @@ QByteArray ReadAll(const QString& path);
 
 // Writes a whole file, making its folder first; fails the test when the file cannot be written.
 void WriteFile(const QString& path, const QByteArray& bytes);
+
+// Runs save in a child process in which no file may grow beyond limitBytes: writes past the
+// limit fail with EFBIG, as on a full disk (SIGXFSZ is ignored). Gives what save returned
+// (an exception counts as false), or nothing when the child did not end normally.
+std::optional<bool> RunWithFileSizeLimit(qint64 limitBytes, const std::function<bool()>& save);
+
+// Makes a named pipe (nothing is ever written to it); fails the test when it cannot.
+void MakeFifo(const QString& path);
 
 } // namespace qv::test
