@@ -1,0 +1,53 @@
+#pragma once
+
+// What every fuzz target shares: a Qt application on the offscreen platform, program folders
+// pointed at the source tree, the log silenced, and a scratch file for readers that take a
+// file name.
+
+#include "foundation/logger.h"
+#include "foundation/shell_services.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qv::fuzz {
+
+class TQuietLog : public IQVLogSink {
+public:
+    void AddLine(const QString&) override {}
+};
+
+inline void Init() {
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QUORVEL_PROGRAM_DIR", QV_SOURCE_ROOT);
+    qputenv("QUORVEL_USER_DIR", QFile::encodeName(QDir::tempPath() + "/qv-fuzz-user"));
+    static QGuiApplication app(argc, argv);
+    static TQuietLog log;
+    TQVLogger::SetLogSink(&log);
+    TQVLogger::SetDebugOutput(&log);
+}
+
+inline QByteArray Bytes(const uint8_t* data, size_t size) {
+    return QByteArray(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+// A file of this process holding the input, for readers that open files themselves.
+inline QString ScratchFile(const QByteArray& bytes, const QString& suffix) {
+    static const QString base =
+        QDir::tempPath() + QStringLiteral("/qv-fuzz-%1").arg(QCoreApplication::applicationPid());
+    const QString path = base + suffix;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
+    return path;
+}
+
+} // namespace qv::fuzz
