@@ -5,11 +5,6 @@
 
 using namespace qv;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::Init();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = fuzz::Bytes(data, size);
     // The first byte picks the extension, the hint for pictures whose content does not tell.

@@ -14,19 +14,18 @@
 
 using namespace qv;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    fuzz::Init();
-    InitPlanObjectUnit();
-    RegisterObjectGroupXML();
-    RegisterRoomGroupXML();
-    RegisterSeatXML();
-    TQV_Table::RegisterXML();
-    TQV_Dancefloor::RegisterXML();
-    TQV_SegmentObject::RegisterXML();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool registered = [] {
+        InitPlanObjectUnit();
+        RegisterObjectGroupXML();
+        RegisterRoomGroupXML();
+        RegisterSeatXML();
+        TQV_Table::RegisterXML();
+        TQV_Dancefloor::RegisterXML();
+        TQV_SegmentObject::RegisterXML();
+        return true;
+    }();
+    Q_UNUSED(registered);
     const QByteArray xml = fuzz::Bytes(data, size);
     for (const TParserMode mode : {modeLoad, modeImport}) {
         QString error;

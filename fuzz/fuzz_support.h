@@ -51,3 +51,9 @@ inline QString ScratchFile(const QByteArray& bytes, const QString& suffix) {
 }
 
 } // namespace qv::fuzz
+
+// Every target starts the same way; targets that need more do it on their first input.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    qv::fuzz::Init();
+    return 0;
+}

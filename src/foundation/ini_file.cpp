@@ -319,18 +319,23 @@ void TUTF8IniFile::WriteString(const QString& section, const QString& key, const
     FModified = true;
 }
 
+QList<TIniLine> TUTF8IniFile::FirstEntries(const QString& section) const {
+    QList<TIniLine> entries;
+    const qsizetype si = FindSection(section);
+    if (si < 0) return entries;
+    const TSectionData& s = FDoc.sections[si];
+    for (qsizetype i = 0; i < s.lines.size(); ++i) {
+        TIniLine parsed = ParseIniLine(s.lines[i]);
+        if (parsed.kind == TIniLine::Entry && s.keys.value(parsed.name.toCaseFolded()) == i)
+            entries.append(std::move(parsed));
+    }
+    return entries;
+}
+
 QStringList TUTF8IniFile::ReadSection(const QString& section) {
     QStringList keys;
-    const qsizetype si = FindSection(section);
-    if (si < 0) return keys;
-    QSet<QString> seen;
-    for (const QString& line : FDoc.sections[si].lines) {
-        const TIniLine parsed = ParseIniLine(line);
-        if (parsed.kind != TIniLine::Entry) continue;
-        const qsizetype before = seen.size();
-        seen.insert(parsed.name.toCaseFolded());
-        if (seen.size() != before) keys.append(parsed.name);
-    }
+    for (const TIniLine& entry : FirstEntries(section))
+        keys.append(entry.name);
     return keys;
 }
 
@@ -346,18 +351,9 @@ QStringList TUTF8IniFile::ReadSections() {
 }
 
 QStringList TUTF8IniFile::ReadSectionValues(const QString& section) {
-    // The first line of each key counts, as for ReadString.
     QStringList result;
-    const qsizetype si = FindSection(section);
-    if (si < 0) return result;
-    QSet<QString> seen;
-    for (const QString& line : FDoc.sections[si].lines) {
-        const TIniLine parsed = ParseIniLine(line);
-        if (parsed.kind != TIniLine::Entry) continue;
-        const qsizetype before = seen.size();
-        seen.insert(parsed.name.toCaseFolded());
-        if (seen.size() != before) result.append(parsed.name + u'=' + parsed.value);
-    }
+    for (const TIniLine& entry : FirstEntries(section))
+        result.append(entry.name + u'=' + entry.value);
     return result;
 }
 

@@ -153,6 +153,8 @@ private:
     void IndexSections();
     qsizetype FindSection(const QString& section) const;
     qsizetype FindKey(const TSectionData& s, const QString& key) const;
+    // The section's entry lines that count (the first of each key), in file order.
+    QList<TIniLine> FirstEntries(const QString& section) const;
     void CheckReadable() const;
     QByteArray Serialize() const;
     [[noreturn]] void RaiseWriteError() const;

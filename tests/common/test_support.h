@@ -33,6 +33,10 @@ void WriteFile(const QString& path, const QByteArray& bytes);
 // (an exception counts as false), or nothing when the child did not end normally.
 std::optional<bool> RunWithFileSizeLimit(qint64 limitBytes, const std::function<bool()>& save);
 
+// A 70-byte BMP whose header claims width x height pixels of 24 bits; the pixel data is
+// missing.
+QByteArray HostileBmp(qint32 width, qint32 height);
+
 // Makes a named pipe (nothing is ever written to it); fails the test when it cannot.
 void MakeFifo(const QString& path);
 

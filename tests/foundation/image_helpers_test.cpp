@@ -87,29 +87,7 @@ TEST(ImageHelpers, ResizeImageStretchesToTheGivenSize) {
     EXPECT_TRUE(ResizeImage(QImage(), 10, 10).isNull());
 }
 
-namespace {
-
-// A 70-byte BMP whose header claims width x height pixels of 24 bits: the pixel data is missing.
-QByteArray HostileBmp(qint32 width, qint32 height) {
-    QByteArray b(70, '\0');
-    auto put32 = [&](int at, quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            b[at + i] = char((v >> (8 * i)) & 0xFF);
-    };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, 70);  // file size
-    put32(10, 54); // pixel data offset
-    put32(14, 40); // header size
-    put32(18, quint32(width));
-    put32(22, quint32(height));
-    b[26] = 1;  // planes
-    b[28] = 24; // bits per pixel
-    put32(34, quint32(width) * quint32(height) * 3);
-    return b;
-}
-
-} // namespace
+using test::HostileBmp;
 
 TEST(ImageHelpers, PicturesBeyondTheLimitsAreRefusedBeforeDecoding) {
     QTemporaryDir dir;

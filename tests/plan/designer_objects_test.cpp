@@ -385,21 +385,7 @@ TEST_F(DesignerTest, RefusedPictureShowsTheMissingImagePicture) {
     QImage green(60, 60, QImage::Format_ARGB32);
     green.fill(0xFF20A040u);
     ASSERT_TRUE(green.save(fine));
-    QByteArray bmp(70, '\0');
-    auto put32 = [&](int at, quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            bmp[at + i] = char((v >> (8 * i)) & 0xFF);
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put32(2, 70);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, 8000);
-    put32(22, 8000);
-    bmp[26] = 1;
-    bmp[28] = 24;
-    test::WriteFile(huge, bmp);
+    test::WriteFile(huge, test::HostileBmp(8000, 8000));
     ASSERT_TRUE(LoadMissingImageBitmap(SourceDir() + QStringLiteral("/images/system/missing_image.png")));
 
     TQV_TEGroup root(nullptr, {0, 0, 200, 100});
