@@ -42,8 +42,11 @@ inline QByteArray Bytes(const uint8_t* data, size_t size) {
 
 // A file of this process holding the input, for readers that open files themselves.
 inline QString ScratchFile(const QByteArray& bytes, const QString& suffix) {
+    // In memory where there is such a folder: the readers are tested here, not the disk.
+    static const QString folder =
+        QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
     static const QString base =
-        QDir::tempPath() + QStringLiteral("/qv-fuzz-%1").arg(QCoreApplication::applicationPid());
+        folder + QStringLiteral("/qv-fuzz-%1").arg(QCoreApplication::applicationPid());
     const QString path = base + suffix;
     QFile f(path);
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);

@@ -8,13 +8,17 @@
 namespace qv {
 
 namespace {
-// Sorts names without regard to case (names differing only in case in code-unit order).
-// The lists hold no name twice.
+// Sorts names without regard to case (names differing only in case in code-unit order). The
+// lists hold no name twice. Each name is folded once, not at every comparison.
 void SortNames(QStringList& list) {
-    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    });
+    std::vector<std::pair<QString, QString>> folded;
+    folded.reserve(size_t(list.size()));
+    for (QString& name : list)
+        folded.emplace_back(name.toCaseFolded(), std::move(name));
+    std::sort(folded.begin(), folded.end());
+    list.clear();
+    for (auto& [key, name] : folded)
+        list.append(std::move(name));
 }
 } // namespace
 
@@ -23,24 +27,20 @@ void SortNames(QStringList& list) {
 TQVLangFileReader::TQVLangFileReader(const QString& path) : FPath(path) {
     QByteArray bytes;
     if (ReadRegularFile(path, MaxIniFileSize, bytes, FReadError) != TFileReadResult::Read) return;
-    // The keys seen in each section, by section index.
-    std::vector<QSet<QString>> keys;
+    // The keys seen so far, with the index of their section.
+    QSet<std::pair<size_t, QString>> seen;
     size_t current = 0;
     bool inSection = false;
     for (const QString& line : SplitIniText(bytes)) {
         const TIniLine parsed = ParseIniLine(line);
         if (parsed.kind == TIniLine::Section) {
             const auto [it, added] = FSectionIndex.try_emplace(parsed.name, FSections.size());
-            if (added) {
-                FSections.push_back({parsed.name, {}});
-                keys.emplace_back();
-            }
+            if (added) FSections.push_back({parsed.name, {}});
             current = it->second;
             inSection = true;
         } else if (parsed.kind == TIniLine::Entry && inSection) {
-            QSet<QString>& seen = keys[current];
             const qsizetype before = seen.size();
-            seen.insert(parsed.name);
+            seen.insert({current, parsed.name});
             if (seen.size() != before)
                 FSections[current].entries.emplace_back(parsed.name, parsed.value);
         }
