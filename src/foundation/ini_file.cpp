@@ -2,7 +2,6 @@
 
 #include "foundation/checked_file.h"
 #include "foundation/conversions.h"
-#include "foundation/logger.h"
 
 #include <QLocale>
 #include <QSet>
@@ -210,7 +209,8 @@ TUTF8IniFile::~TUTF8IniFile() {
     try {
         UpdateFile();
     } catch (const EQVError& e) {
-        TQVLogger::Log(e.Message());
+        // The log may be gone when settings objects of static lifetime are destroyed.
+        qWarning("%s", qUtf8Printable(e.Message()));
     }
 }
 

@@ -103,7 +103,8 @@ public:
     // The file need not exist; it is created by the first UpdateFile after a change. A file
     // that exists but cannot be read (see ReadError) reads as empty and is never written over.
     explicit TUTF8IniFile(const QString& fileName);
-    // Writes pending changes; a failure is logged.
+    // Writes pending changes; a failure goes to the debug output only (call UpdateFile before
+    // to see it).
     ~TUTF8IniFile() override;
 
     QString ReadString(const QString& section, const QString& key,
