@@ -5,7 +5,7 @@ RUN_DIR   := build/run
 TEST_DIR  := build/test
 BENCH_DIR := build/bench
 
-.PHONY: all bootstrap run build test bench clean
+.PHONY: all bootstrap run build test bench fuzz clean
 
 all: build
 
@@ -28,6 +28,11 @@ bench: bootstrap
 	cmake -S . -B $(BENCH_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON -DQV_BUILD_TESTS=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	@set -e; for b in $(BENCH_DIR)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
+
+# Each reader of outside files under libFuzzer for FUZZ_TIME seconds (clang, build/fuzz).
+fuzz:
+	@scripts/bootstrap fuzz
+	fuzz/run
 
 clean:
 	rm -rf build

@@ -37,6 +37,20 @@ TQV_DefCommand::TQV_DefCommand(TQV_Defaults* defaulting, TQV_DefCommand* owner,
                                const QString& command, const QStringList& attribs)
     : TQV_DefOpcode(defaulting, owner), FCommand(command), FAttribs(attribs) {}
 
+TQV_DefCommand::~TQV_DefCommand() {
+    // Every descendant is moved into one list and destroyed childless.
+    std::vector<std::unique_ptr<TQV_DefOpcode>> pending = std::move(FCommandList);
+    while (!pending.empty()) {
+        std::unique_ptr<TQV_DefOpcode> node = std::move(pending.back());
+        pending.pop_back();
+        if (auto* command = dynamic_cast<TQV_DefCommand*>(node.get())) {
+            for (auto& child : command->FCommandList)
+                pending.push_back(std::move(child));
+            command->FCommandList.clear();
+        }
+    }
+}
+
 QString TQV_DefCommand::GetAttribute(const QString& name) const {
     for (const QString& line : FAttribs) {
         const qsizetype eq = line.indexOf(u'=');

@@ -50,6 +50,8 @@ class TQV_DefCommand : public TQV_DefOpcode {
 public:
     TQV_DefCommand(TQV_Defaults* defaulting, TQV_DefCommand* owner, const QString& command,
                    const QStringList& attribs);
+    // Frees the whole subtree without recursion, however deep it is.
+    ~TQV_DefCommand() override;
 
     void Execute() override;
 

@@ -3,11 +3,11 @@
 #include "eventdata/data_services.h"
 #include "eventdata/def_opcodes.h"
 #include "eventdata/generic_data_set.h"
+#include "foundation/checked_file.h"
 #include "foundation/errors.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
 
 namespace qv {
@@ -24,21 +24,44 @@ bool SameName(const QString& a, QLatin1StringView b) {
 // In the rules, "EXPORTDATA." at the start of a field reference names the record being
 // defaulted: the prefix is dropped from every "@" path (also inside "$" and index
 // expressions). "=count(" drops it by itself; "=concat(" parts are literal text.
+// Expressions nest ("$@A[@B[1]]"): the text is walked once from both ends, without recursion,
+// so that hostile nesting costs time in proportion to its length only.
 QString StripExportPrefix(const QString& value) {
     static const QLatin1StringView kExport("EXPORTDATA.");
-    if (value.startsWith(u'$')) return u'$' + StripExportPrefix(value.mid(1));
-    if (!value.startsWith(u'@')) return value;
-    QString path = value.mid(1);
-    QString tail;
-    const qsizetype bracket = path.indexOf(u'[');
-    if (bracket > 0 && path.size() > bracket + 1) {
-        // "[", the index expression, and the last character.
-        const QString index = path.mid(bracket + 1, path.size() - bracket - 2);
-        tail = u'[' + StripExportPrefix(index) + path.back();
-        path.truncate(bracket);
+    QString out;
+    out.reserve(value.size());
+    QString closing; // the last character of each index expression entered, innermost last
+    qsizetype s = 0;
+    qsizetype e = value.size();
+    while (s < e) {
+        if (value[s] == u'$') {
+            out += u'$';
+            ++s;
+            continue;
+        }
+        if (value[s] != u'@') {
+            out += QStringView(value).sliced(s, e - s);
+            break;
+        }
+        // The path runs to the first "["; an index expression needs at least one character
+        // after the "[" (its last character closes it).
+        const qsizetype pathStart = s + 1;
+        qsizetype bracket = value.indexOf(u'[', pathStart);
+        if (bracket >= e) bracket = -1;
+        const bool indexed = bracket > pathStart && e > bracket + 1;
+        QStringView path = QStringView(value).sliced(pathStart, (indexed ? bracket : e) - pathStart);
+        if (path.startsWith(kExport, Qt::CaseInsensitive)) path = path.sliced(kExport.size());
+        out += u'@';
+        out += path;
+        if (!indexed) break;
+        out += u'[';
+        closing += value[e - 1];
+        s = bracket + 1;
+        e = e - 1;
     }
-    if (path.startsWith(kExport, Qt::CaseInsensitive)) path.remove(0, kExport.size());
-    return u'@' + path + tail;
+    for (qsizetype i = closing.size() - 1; i >= 0; --i)
+        out += closing[i];
+    return out;
 }
 
 void SetDefaultReason(TGenericDataSet* dataset, const QString& reason) {
@@ -86,10 +109,17 @@ bool TQV_DefaultsParser::Parse(const QByteArray& xml, QString& error) {
         inText = false;
     };
     bool sawRoot = false;
+    int depth = 0;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
             flushText();
+            if (++depth > MaxDefaultingDepth) {
+                error = QStringLiteral("line %1: the rules nest deeper than %2 levels")
+                            .arg(reader.lineNumber())
+                            .arg(MaxDefaultingDepth);
+                return false;
+            }
             const QString name = reader.name().toString();
             if (!sawRoot) {
                 sawRoot = true;
@@ -108,6 +138,7 @@ bool TQV_DefaultsParser::Parse(const QByteArray& xml, QString& error) {
         }
         case QXmlStreamReader::EndElement:
             flushText();
+            --depth;
             EndTag(reader.name().toString());
             break;
         case QXmlStreamReader::Characters:
@@ -175,14 +206,17 @@ void TQV_DefaultsParser::EndTag(const QString& name) {
 // ---- TQV_Defaulter -------------------------------------------------------------------------
 
 TQV_Defaulter::TQV_Defaulter(const QString& templatename) {
-    QFile file(templatename);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot read the rule file \"%1\": %2")
-                              .arg(templatename, file.errorString()));
-    const QByteArray xml = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw EInOutError(QStringLiteral("Cannot read the rule file \"%1\": %2")
-                              .arg(templatename, file.errorString()));
+    QByteArray xml;
+    QString error;
+    switch (ReadRegularFile(templatename, MaxDefaultingFileSize, xml, error)) {
+    case TFileReadResult::Read:
+        break;
+    case TFileReadResult::Missing:
+        throw EInOutError(
+            QStringLiteral("Cannot read the rule file \"%1\": it does not exist").arg(templatename));
+    case TFileReadResult::Failed:
+        throw EInOutError(error);
+    }
     Load(xml, templatename);
 }
 

@@ -19,6 +19,11 @@ class TGenericDataSet;
 class TQV_DefCommand;
 class TQV_Defaulter;
 
+// The deepest nesting of elements a rule file may have; deeper files are refused.
+inline constexpr int MaxDefaultingDepth = 256;
+// The largest rule file that is read (bytes).
+inline constexpr qint64 MaxDefaultingFileSize = 16ll * 1024 * 1024;
+
 // One rule tree (a section of the file).
 class TQV_Defaults {
 public:
@@ -52,8 +57,9 @@ class TQV_DefaultsParser {
 public:
     explicit TQV_DefaultsParser(TQV_Defaulter* defaulter) : FDefaulter(defaulter) {}
 
-    // Builds the trees from the XML text. On a malformed document (or one whose root is not
-    // "QV_DEFAULTS") gives false and the error text, and the defaulter keeps no rules.
+    // Builds the trees from the XML text. On a malformed document (one whose root is not
+    // "QV_DEFAULTS", or that nests deeper than MaxDefaultingDepth) gives false and the error
+    // text, and the defaulter keeps no rules.
     bool Parse(const QByteArray& xml, QString& error);
 
 private:
@@ -70,7 +76,8 @@ private:
 // The rule set of the program.
 class TQV_Defaulter {
 public:
-    // Reads and parses the file. A missing or unreadable file raises EInOutError; a malformed
+    // Reads and parses the file. A missing or unreadable file (also one that is not a regular
+    // file or is larger than MaxDefaultingFileSize) raises EInOutError; a malformed
     // one is logged ("DEFAULTING_FILE_ERROR") and gives a defaulter without rules.
     explicit TQV_Defaulter(const QString& templatename);
     // The same for XML text in memory; `sourcename` names it in the log.

@@ -1,13 +1,14 @@
 #include "eventdata/event_xml_rooms.h"
 
+#include "foundation/checked_file.h"
 #include "foundation/errors.h"
 #include "plan/object_group.h"
 #include "plan/plan_xml.h"
 #include "plan/room_group.h"
 
-#include <QFile>
 #include <QXmlStreamReader>
-#include <QXmlStreamWriter>
+
+#include <optional>
 
 #include <vector>
 
@@ -21,39 +22,6 @@ QString LineMessage(const QXmlStreamReader& reader, const QString& what) {
 
 bool IsElement(const QXmlStreamReader& reader, QLatin1StringView name) {
     return reader.name().compare(name, Qt::CaseInsensitive) == 0;
-}
-
-// Import: the same document without any attribute named "guid" (letter case counts), so that
-// every object read from it gets a new GUID. White space is kept, and with it the line numbers
-// of later messages.
-bool DropGuidAttributes(const QByteArray& in, QByteArray& out, QString& errormsg) {
-    QXmlStreamReader reader(in);
-    QXmlStreamWriter writer(&out);
-    writer.setAutoFormatting(false);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::StartElement: {
-            writer.writeStartElement(reader.qualifiedName().toString());
-            for (const QXmlStreamAttribute& a : reader.attributes())
-                if (a.qualifiedName() != QLatin1String("guid"))
-                    writer.writeAttribute(a.qualifiedName().toString(), a.value().toString());
-            break;
-        }
-        case QXmlStreamReader::EndElement:
-            writer.writeEndElement();
-            break;
-        case QXmlStreamReader::Characters:
-            writer.writeCharacters(reader.text().toString());
-            break;
-        default:
-            break;
-        }
-    }
-    if (reader.hasError()) {
-        errormsg = LineMessage(reader, reader.errorString());
-        return false;
-    }
-    return true;
 }
 
 void FinishRoom(TQV_Group& group) {
@@ -123,11 +91,10 @@ std::unique_ptr<TQV_Group> ParseRoomXML(const QByteArray& xmltext, TParserMode m
     errormsg.clear();
     RegisterObjectGroupXML();
     RegisterRoomGroupXML();
-    QByteArray stripped;
-    if (mode == modeImport) {
-        if (!DropGuidAttributes(xmltext, stripped, errormsg)) return nullptr;
-    }
-    QXmlStreamReader reader(mode == modeImport ? stripped : xmltext);
+    // Import reads the same document the same way as load, only every GUID is new.
+    std::optional<TQV_Object::TNewGuidsScope> newGuids;
+    if (mode == modeImport) newGuids.emplace();
+    QXmlStreamReader reader(xmltext);
     try {
         while (!reader.atEnd()) {
             if (reader.readNext() != QXmlStreamReader::StartElement) continue;
@@ -149,16 +116,16 @@ std::unique_ptr<TQV_Group> ParseRoomXML(const QByteArray& xmltext, TParserMode m
 
 std::unique_ptr<TQV_Group> ReadRoomFile(const QString& filename, TParserMode mode,
                                         QString& errormsg) {
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errormsg = QStringLiteral("Cannot read %1: %2").arg(filename, file.errorString());
+    QByteArray data;
+    switch (ReadRegularFile(filename, MaxRoomFileSize, data, errormsg)) {
+    case TFileReadResult::Read:
+        break;
+    case TFileReadResult::Missing:
+        errormsg = QStringLiteral("Cannot read %1: the file does not exist").arg(filename);
+        return nullptr;
+    case TFileReadResult::Failed:
         return nullptr;
     }
-    if (file.size() > MaxRoomFileSize) {
-        errormsg = QStringLiteral("%1 is too large for a room file").arg(filename);
-        return nullptr;
-    }
-    const QByteArray data = file.readAll();
     std::unique_ptr<TQV_Group> group = ParseRoomXML(data, mode, errormsg);
     if (!group) errormsg = QStringLiteral("%1: %2").arg(filename, errormsg);
     return group;

@@ -517,21 +517,60 @@ QList<TGenericDataSet::TMappedEntry> TGenericDataSet::MappedEntries(const QStrin
 }
 
 QString TGenericDataSet::Evaluate(const QString& value) const {
-    if (value.isEmpty()) return QString();
-    switch (value[0].unicode()) {
-    case u'#':
-        return QString();
-    case u'$': {
-        const QString inner = Evaluate(value.mid(1));
-        return LocalizeString(QStringLiteral("DATA_TEXT"), inner, inner);
+    // Expressions nest: "$" translates the value of the rest, "@path[index]" picks an item by
+    // the value of the index expression. The text is walked once from the outside in, and the
+    // steps are then applied from the inside out, so that hostile nesting costs neither stack
+    // nor more than time in proportion to its length.
+    struct TStep {
+        bool translate;     // "$"; else an index into the items of fieldvalue
+        QString fieldvalue; // the field value of an indexed reference
+    };
+    std::vector<TStep> steps;
+    QString result;
+    qsizetype s = 0;
+    qsizetype e = value.size();
+    for (;;) {
+        if (s >= e) break; // empty: empty text
+        const char16_t first = value[s].unicode();
+        if (first == u'#') break;
+        if (first == u'$') {
+            steps.push_back({true, {}});
+            ++s;
+            continue;
+        }
+        if (first == u'=') {
+            result = EvaluateFunction(value.sliced(s, e - s));
+            break;
+        }
+        if (first != u'@') {
+            result = value.sliced(s, e - s);
+            break;
+        }
+        // "@path" or "@path[index]": the index expression runs from after the first "[" to
+        // before the last character.
+        const qsizetype pathStart = s + 1;
+        qsizetype bracket = value.indexOf(u'[', pathStart);
+        if (bracket >= e) bracket = -1;
+        bool found = false;
+        if (bracket <= pathStart) {
+            result = LookupPath(value.sliced(pathStart, e - pathStart), this, found);
+            break;
+        }
+        steps.push_back({false, LookupPath(value.sliced(pathStart, bracket - pathStart), this,
+                                           found)});
+        s = bracket + 1;
+        e = qMax(s, e - 1);
     }
-    case u'=':
-        return EvaluateFunction(value);
-    case u'@':
-        return EvaluateReference(value);
-    default:
-        return value;
+    for (auto it = steps.rbegin(); it != steps.rend(); ++it) {
+        if (it->translate) {
+            result = LocalizeString(QStringLiteral("DATA_TEXT"), result, result);
+            continue;
+        }
+        const qint32 index = StrToIntDefault(result, 0);
+        const QStringList items = CommaTextToList(it->fieldvalue);
+        result = (index < 1 || index > items.size()) ? QString() : items[index - 1];
     }
+    return result;
 }
 
 QString TGenericDataSet::EvaluateFunction(const QString& value) const {
@@ -555,24 +594,6 @@ QString TGenericDataSet::EvaluateFunction(const QString& value) const {
         return arg.left(comma) + arg.mid(comma + 1);
     }
     return QString();
-}
-
-QString TGenericDataSet::EvaluateReference(const QString& value) const {
-    QString path = value.mid(1);
-    QString indexexpr;
-    const qsizetype bracket = path.indexOf(u'[');
-    const bool indexed = bracket > 0;
-    if (indexed) {
-        indexexpr = path.mid(bracket + 1, qMax<qsizetype>(0, path.size() - bracket - 2));
-        path.truncate(bracket);
-    }
-    bool found = false;
-    const QString fieldvalue = LookupPath(path, this, found);
-    if (!indexed) return fieldvalue;
-    const qint32 index = StrToIntDefault(Evaluate(indexexpr), 0);
-    const QStringList items = CommaTextToList(fieldvalue);
-    if (index < 1 || index > items.size()) return QString();
-    return items[index - 1];
 }
 
 QJsonObject TGenericDataSet::GetJSONValue(const QString& entity) const {

@@ -133,7 +133,8 @@ public:
 
     // Fields kept in an ini section, by the map in "Save Maps" of the program configuration
     // (items "field=key"; an empty key is the field's name). Ini is any object with
-    // ReadString(section, key, default) and WriteString(section, key, value).
+    // ReadString(section, key, default) and WriteString(section, key, value); saving ends with
+    // its UpdateFile() when it has one.
     template <class Ini> void LoadMappedEntries(Ini& inifile, const QString& section);
     template <class Ini> void SaveMappedEntries(Ini& inifile, const QString& section) const;
 
@@ -152,7 +153,6 @@ private:
     static QList<TMappedEntry> MappedEntries(const QString& section);
     void WriteFieldLines(QIODevice& file, const QString* prefix) const;
     QString EvaluateFunction(const QString& value) const;
-    QString EvaluateReference(const QString& value) const;
 
     QUuid FGuid;
     QString FRESTURI;
@@ -187,6 +187,8 @@ void TGenericDataSet::SaveMappedEntries(Ini& inifile, const QString& section) co
         const QString value = GetField(entry.FieldName, found);
         inifile.WriteString(section, entry.Key, found ? value : QString());
     }
+    // The end of a settings save: the collected changes go to disk together.
+    if constexpr (requires { inifile.UpdateFile(); }) inifile.UpdateFile();
 }
 
 } // namespace qv

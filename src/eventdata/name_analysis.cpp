@@ -1,11 +1,11 @@
 #include "eventdata/name_analysis.h"
 
+#include "foundation/checked_file.h"
 #include "foundation/comma_text.h"
 #include "foundation/ini_file.h"
 #include "foundation/paths.h"
 #include "foundation/shell_services.h"
 
-#include <QFile>
 #include <QStringView>
 
 #include <utility>
@@ -130,24 +130,25 @@ const QStringList& TNameAnalysis::Patterns() {
 }
 
 void TNameAnalysis::LoadFirstNameMap(const QString& fileName) {
-    QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    QByteArray data;
+    QString error;
+    if (ReadRegularFile(fileName, MaxIniFileSize, data, error) != TFileReadResult::Read) {
         FFirstNameMap.clear();
         return;
     }
-    LoadFirstNameMapFromData(file.readAll());
+    LoadFirstNameMapFromData(data);
 }
 
 void TNameAnalysis::LoadFirstNameMapFromData(const QByteArray& utf8) {
     FFirstNameMap.clear();
 
-    // QString::fromUtf8 drops a leading byte-order mark.
-    const QString text = QString::fromUtf8(utf8);
-    FFirstNameMap.reserve(text.count(u'\n') + 1);
+    // Read as every ini text: a byte-order mark skipped, CR, LF and CR LF ending a line.
+    const QStringList lines = SplitIniText(utf8);
+    FFirstNameMap.reserve(lines.size());
 
     bool inSection = false;
-    for (QStringView line : QStringView(text).tokenize(u'\n')) {
-        line = line.trimmed();
+    for (const QString& text : lines) {
+        const QStringView line = QStringView(text).trimmed();
         if (line.isEmpty() || line.front() == u';') continue;
         if (line.front() == u'[') {
             if (line.back() != u']') {

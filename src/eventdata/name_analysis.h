@@ -62,7 +62,8 @@ public:
     // The particles in use (read from the source when not read yet).
     QStringList LastNameStarts();
 
-    // Replaces the first-name list by the contents of `fileName` (missing file: empty list).
+    // Replaces the first-name list by the contents of `fileName` (missing file, one that is
+    // not a regular file or larger than MaxIniFileSize: empty list).
     void LoadFirstNameMap(const QString& fileName);
     // Replaces the first-name list by the ini text `utf8`.
     void LoadFirstNameMapFromData(const QByteArray& utf8);

@@ -1,11 +1,12 @@
 #include "foundation/image_helpers.h"
 
+#include "foundation/checked_file.h"
+
 #include <QBuffer>
-#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace qv {
 
@@ -23,10 +24,23 @@ QByteArray Encode(const QImage& image, const char* format, int quality) {
     return bytes;
 }
 
-// Decodes through reader with the allocation limit; a picture whose decoded size would pass the
-// limit, or whose data is broken, gives a null image instead of exhausting memory.
-QImage ReadLimited(QImageReader& reader) {
+// Decodes the file's bytes within the limits: a file that is not a regular file or is too
+// large, a picture whose header claims more pixels than MaxImagePixels, one whose decoded
+// size would pass the allocation limit, or broken data give a null image instead of
+// exhausting memory.
+QImage ReadLimited(const QString& fileName) {
+    QByteArray data;
+    QString error;
+    if (ReadRegularFile(fileName, MaxImageFileSize, data, error) != TFileReadResult::Read)
+        return QImage();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    // The content decides the format; the extension only when the content does not tell.
+    QImageReader reader(&buffer);
+    if (!reader.canRead()) reader.setFormat(QFileInfo(fileName).suffix().toLower().toLatin1());
     reader.setAllocationLimit(ImageAllocationLimitMB);
+    const QSize size = reader.size(); // from the header, before anything is decoded
+    if (size.isValid() && qint64(size.width()) * size.height() > MaxImagePixels) return QImage();
     return reader.read();
 }
 
@@ -43,21 +57,13 @@ QImage OnWhite(const QImage& image) {
 } // namespace
 
 QImage LoadImageAsBitmap(const QString& fileName) {
-    if (fileName.isEmpty() || !QFile::exists(fileName)) return QImage();
-    QImageReader reader(fileName);
-    const QImage image = ReadLimited(reader);
+    const QImage image = ReadLimited(fileName);
     if (image.isNull()) return QImage();
     return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage LoadImageFromFile(const QString& fileName) {
-    QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly)) return QImage();
-    QByteArray data = file.readAll();
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    return ReadLimited(reader);
+    return ReadLimited(fileName);
 }
 
 QByteArray ImageToJpegStream(const QImage& image) {
@@ -72,14 +78,14 @@ QByteArray ImageToPngStream(const QImage& image) {
 
 bool SaveBitmapAsJpeg(const QImage& image, const QString& fileName) {
     if (image.isNull()) return false;
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    QImageWriter writer(&file, "jpeg");
+    TCheckedSaveFile file(fileName);
+    if (!file.Open()) return false;
+    QImageWriter writer(&file.Device(), "jpeg");
     if (!writer.write(OnWhite(image))) {
-        file.cancelWriting();
+        file.Cancel();
         return false;
     }
-    return file.commit();
+    return file.Commit();
 }
 
 QImage ResizeImage(const QImage& image, int width, int height) {

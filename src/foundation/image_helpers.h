@@ -11,13 +11,21 @@ namespace qv {
 // The largest decoded picture the loaders accept, in megabytes (a 30,000 × 30,000 picture of
 // 32 bits would need 3.4 GB). Larger or broken pictures load as null images.
 constexpr int ImageAllocationLimitMB = 256;
+// The most pixels a picture may have: 40 megapixels, more than any room plan, table style,
+// icon strip or photo of a plan needs (a 7,300 x 5,480 photo has 40 million). The loaders read
+// the size from the picture's header and refuse larger pictures before decoding them; the
+// plan then shows its missing-image picture in their place.
+constexpr qint64 MaxImagePixels = 40'000'000;
+// The largest picture file that is read (bytes).
+constexpr qint64 MaxImageFileSize = 128ll * 1024 * 1024;
 
 // The picture file decoded into a new 32-bit image with alpha
-// (Format_ARGB32_Premultiplied); a null image when the file is missing or cannot be decoded.
+// (Format_ARGB32_Premultiplied); a null image when the file is missing, not a regular file,
+// beyond the limits above or cannot be decoded.
 QImage LoadImageAsBitmap(const QString& fileName);
 
 // The picture file decoded from an in-memory copy of it, in the format it decodes to; a null
-// image when the file is missing or cannot be decoded.
+// image as for LoadImageAsBitmap.
 QImage LoadImageFromFile(const QString& fileName);
 
 // The picture encoded as JPEG of quality 90 over a white background; empty when the picture is

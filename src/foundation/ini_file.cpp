@@ -1,11 +1,13 @@
 #include "foundation/ini_file.h"
 
+#include "foundation/checked_file.h"
 #include "foundation/conversions.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSaveFile>
+#include <QSet>
+#include <QStringDecoder>
 
 namespace qv {
 
@@ -44,12 +46,48 @@ QString Fold(const QString& name) {
     return name.trimmed().toCaseFolded();
 }
 
+// The characters of Windows-1252 at 0x80 to 0x9F; the five unassigned bytes keep their
+// Latin-1 meaning. The other bytes are Latin-1.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString Windows1252ToString(QByteArrayView bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        *out++ = (b >= 0x80 && b < 0xA0) ? kWindows1252High[b - 0x80] : char16_t(b);
+    }
+    return text;
+}
+
+// Why a name cannot be stored so that it reads back; empty when it can.
+QString NameProblem(const QString& name, bool isKey) {
+    const QString s = name.trimmed();
+    if (s.contains(u'\r') || s.contains(u'\n')) return QStringLiteral("it holds a line break");
+    if (!isKey) return s.contains(u']') ? QStringLiteral("it holds \"]\"") : QString();
+    if (s.isEmpty()) return QStringLiteral("it is empty");
+    if (s.contains(u'=')) return QStringLiteral("it holds \"=\"");
+    if (s.front() == u';' || s.front() == u'#' || s.front() == u'[')
+        return QStringLiteral("it begins with \"%1\"").arg(s.front());
+    return QString();
+}
+
 } // namespace
 
+QString IniBytesToText(const QByteArray& bytes) {
+    QByteArrayView data(bytes);
+    if (data.startsWith("\xEF\xBB\xBF")) data = data.sliced(3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(data);
+    if (!utf8.hasError()) return text;
+    return Windows1252ToString(data);
+}
+
 QStringList SplitIniText(const QByteArray& bytes) {
-    QByteArray data = bytes;
-    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
-    QString text = QString::fromUtf8(data);
+    QString text = IniBytesToText(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(u'\r', u'\n');
     QStringList lines = text.split(u'\n');
@@ -172,21 +210,25 @@ TUTF8IniFile::TUTF8IniFile(const QString& fileName) : TCustomIniFile(fileName) {
 TUTF8IniFile::~TUTF8IniFile() {
     try {
         UpdateFile();
-    } catch (...) {
+    } catch (const EQVError& e) {
+        // The log may be gone when settings objects of static lifetime are destroyed.
+        qWarning("%s", qUtf8Printable(e.Message()));
     }
 }
 
 void TUTF8IniFile::Load() {
     FDoc = TDocument();
-    QFile file(FileName());
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = file.readAll();
+    FReadError.clear();
+    FModified = false;
+    QByteArray bytes;
+    if (ReadRegularFile(FileName(), MaxIniFileSize, bytes, FReadError) != TFileReadResult::Read)
+        return;
     if (bytes.contains("\r\n")) FDoc.lineBreak = QStringLiteral("\r\n");
     TSectionData* current = nullptr;
     for (const QString& line : SplitIniText(bytes)) {
         const TIniLine parsed = ParseIniLine(line);
         if (parsed.kind == TIniLine::Section) {
-            FDoc.sections.push_back({line, parsed.name, {}});
+            FDoc.sections.push_back({line, parsed.name, {}, {}});
             current = &FDoc.sections.back();
         } else if (current) {
             current->lines.append(line);
@@ -194,44 +236,73 @@ void TUTF8IniFile::Load() {
             FDoc.preamble.append(line);
         }
     }
+    for (TSectionData& s : FDoc.sections)
+        IndexKeys(s);
+    IndexSections();
 }
 
-int TUTF8IniFile::FindSection(const QString& section) const {
-    const QString folded = Fold(section);
-    for (size_t i = 0; i < FDoc.sections.size(); ++i)
-        if (FDoc.sections[i].name.toCaseFolded() == folded) return static_cast<int>(i);
-    return -1;
-}
-
-int TUTF8IniFile::FindKey(const TSectionData& s, const QString& key) const {
-    const QString folded = Fold(key);
+void TUTF8IniFile::IndexKeys(TSectionData& s) {
+    s.keys.clear();
     for (qsizetype i = 0; i < s.lines.size(); ++i) {
         const TIniLine parsed = ParseIniLine(s.lines[i]);
-        if (parsed.kind == TIniLine::Entry && parsed.name.toCaseFolded() == folded)
-            return static_cast<int>(i);
+        if (parsed.kind != TIniLine::Entry) continue;
+        const QString folded = parsed.name.toCaseFolded();
+        if (!s.keys.contains(folded)) s.keys.insert(folded, i);
     }
-    return -1;
+}
+
+void TUTF8IniFile::IndexSections() {
+    FDoc.index.clear();
+    for (size_t i = 0; i < FDoc.sections.size(); ++i)
+    {
+        const QString folded = FDoc.sections[i].name.toCaseFolded();
+        if (!FDoc.index.contains(folded)) FDoc.index.insert(folded, qsizetype(i));
+    }
+}
+
+qsizetype TUTF8IniFile::FindSection(const QString& section) const {
+    return FDoc.index.value(Fold(section), -1);
+}
+
+qsizetype TUTF8IniFile::FindKey(const TSectionData& s, const QString& key) const {
+    return s.keys.value(Fold(key), -1);
+}
+
+void TUTF8IniFile::CheckReadable() const {
+    if (FReadError.isEmpty()) return;
+    throw EIniFileException(
+        QStringLiteral("%1 could not be read and is left as it is. %2")
+            .arg(QDir::toNativeSeparators(FileName()), FReadError));
 }
 
 QString TUTF8IniFile::ReadString(const QString& section, const QString& key,
                                  const QString& defaultValue) {
-    const int si = FindSection(section);
+    const qsizetype si = FindSection(section);
     if (si < 0) return defaultValue;
     const TSectionData& s = FDoc.sections[si];
-    const int ki = FindKey(s, key);
+    const qsizetype ki = FindKey(s, key);
     if (ki < 0) return defaultValue;
     return ParseIniLine(s.lines[ki]).value;
 }
 
 void TUTF8IniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    const TDocument before = FDoc;
-    int si = FindSection(section);
+    CheckReadable();
+    const QString sectionProblem = NameProblem(section, false);
+    const QString keyProblem = NameProblem(key, true);
+    if (!sectionProblem.isEmpty() || !keyProblem.isEmpty())
+        throw EIniFileException(
+            QStringLiteral("The setting \"%1\" of section \"%2\" cannot be stored in %3: %4")
+                .arg(key, section, QDir::toNativeSeparators(FileName()),
+                     sectionProblem.isEmpty() ? QStringLiteral("the key: ") + keyProblem
+                                              : QStringLiteral("the section: ") + sectionProblem));
+    qsizetype si = FindSection(section);
     if (si < 0) {
-        FDoc.sections.push_back({u'[' + section.trimmed() + u']', section.trimmed(), {}});
-        si = static_cast<int>(FDoc.sections.size()) - 1;
+        FDoc.sections.push_back({u'[' + section.trimmed() + u']', section.trimmed(), {}, {}});
+        si = qsizetype(FDoc.sections.size()) - 1;
+        FDoc.index.insert(Fold(section), si);
     }
     TSectionData& s = FDoc.sections[si];
-    const int ki = FindKey(s, key);
+    const qsizetype ki = FindKey(s, key);
     if (ki >= 0) {
         // The line keeps the file's spelling of the key.
         const QString updated = ParseIniLine(s.lines[ki]).name + u'=' + OneLine(value);
@@ -239,70 +310,86 @@ void TUTF8IniFile::WriteString(const QString& section, const QString& key, const
         s.lines[ki] = updated;
     } else {
         // A new key goes after the section's last non-blank line, so that the blank lines
-        // between sections stay where they are.
+        // between sections stay where they are. Only blank lines move, so the key index
+        // stays valid.
         qsizetype at = s.lines.size();
         while (at > 0 && s.lines[at - 1].trimmed().isEmpty())
             --at;
         s.lines.insert(at, key.trimmed() + u'=' + OneLine(value));
+        s.keys.insert(Fold(key), at);
     }
-    if (!Save(before)) RaiseWriteError();
+    FModified = true;
+}
+
+QList<TIniLine> TUTF8IniFile::FirstEntries(const QString& section) const {
+    QList<TIniLine> entries;
+    const qsizetype si = FindSection(section);
+    if (si < 0) return entries;
+    const TSectionData& s = FDoc.sections[si];
+    for (qsizetype i = 0; i < s.lines.size(); ++i) {
+        TIniLine parsed = ParseIniLine(s.lines[i]);
+        if (parsed.kind == TIniLine::Entry && s.keys.value(parsed.name.toCaseFolded()) == i)
+            entries.append(std::move(parsed));
+    }
+    return entries;
 }
 
 QStringList TUTF8IniFile::ReadSection(const QString& section) {
     QStringList keys;
-    const int si = FindSection(section);
-    if (si < 0) return keys;
-    QStringList folded;
-    for (const QString& line : FDoc.sections[si].lines) {
-        const TIniLine parsed = ParseIniLine(line);
-        if (parsed.kind != TIniLine::Entry) continue;
-        const QString f = parsed.name.toCaseFolded();
-        if (folded.contains(f)) continue;
-        folded.append(f);
-        keys.append(parsed.name);
-    }
+    for (const TIniLine& entry : FirstEntries(section))
+        keys.append(entry.name);
     return keys;
 }
 
 QStringList TUTF8IniFile::ReadSections() {
     QStringList names;
-    QStringList folded;
+    QSet<QString> seen;
     for (const TSectionData& s : FDoc.sections) {
-        const QString f = s.name.toCaseFolded();
-        if (folded.contains(f)) continue;
-        folded.append(f);
-        names.append(s.name);
+        const qsizetype before = seen.size();
+        seen.insert(s.name.toCaseFolded());
+        if (seen.size() != before) names.append(s.name);
     }
     return names;
 }
 
 QStringList TUTF8IniFile::ReadSectionValues(const QString& section) {
     QStringList result;
-    for (const QString& key : ReadSection(section))
-        result.append(key + u'=' + ReadString(section, key, QString()));
+    for (const TIniLine& entry : FirstEntries(section))
+        result.append(entry.name + u'=' + entry.value);
     return result;
 }
 
 void TUTF8IniFile::EraseSection(const QString& section) {
-    const int si = FindSection(section);
+    CheckReadable();
+    const qsizetype si = FindSection(section);
     if (si < 0) return;
-    const TDocument before = FDoc;
     FDoc.sections.erase(FDoc.sections.begin() + si);
-    if (!Save(before)) RaiseWriteError();
+    IndexSections();
+    FModified = true;
 }
 
 void TUTF8IniFile::DeleteKey(const QString& section, const QString& key) {
-    const int si = FindSection(section);
+    const qsizetype si = FindSection(section);
     if (si < 0) return;
-    const int ki = FindKey(FDoc.sections[si], key);
+    TSectionData& s = FDoc.sections[si];
+    const qsizetype ki = FindKey(s, key);
     if (ki < 0) return;
-    const TDocument before = FDoc;
-    FDoc.sections[si].lines.removeAt(ki);
-    Save(before); // a failure is not reported; file and memory keep the key
+    s.lines.removeAt(ki);
+    IndexKeys(s);
+    FModified = true;
 }
 
 void TUTF8IniFile::UpdateFile() {
-    // Every change is on disk when its call returns: nothing is cached.
+    if (!FModified) return;
+    TCheckedSaveFile file(FileName());
+    bool ok = file.Open();
+    if (ok) ok = WriteContent(file.Device(), Serialize());
+    if (ok)
+        ok = file.Commit();
+    else
+        file.Cancel();
+    if (!ok) RaiseWriteError();
+    FModified = false;
 }
 
 QByteArray TUTF8IniFile::Serialize() const {
@@ -321,21 +408,8 @@ QByteArray TUTF8IniFile::Serialize() const {
     return text.toUtf8();
 }
 
-bool TUTF8IniFile::WriteContent(QSaveFile& file, const QByteArray& content) {
+bool TUTF8IniFile::WriteContent(QIODevice& file, const QByteArray& content) {
     return file.write(content) == content.size();
-}
-
-bool TUTF8IniFile::Save(const TDocument& before) {
-    QSaveFile file(FileName());
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok) ok = WriteContent(file, Serialize());
-    if (ok)
-        ok = file.commit();
-    else
-        file.cancelWriting();
-    if (ok) return true;
-    FDoc = before;
-    return false;
 }
 
 void TUTF8IniFile::RaiseWriteError() const {
@@ -363,13 +437,13 @@ namespace {
 // The lower layer's names first, then the names only the upper layer adds.
 QStringList MergeNames(QStringList lower, const QStringList& upper) {
     if (lower.isEmpty()) return upper;
-    QStringList folded;
+    QSet<QString> folded;
     for (const QString& n : lower)
-        folded.append(n.toCaseFolded());
+        folded.insert(n.toCaseFolded());
     for (const QString& n : upper) {
-        if (folded.contains(n.toCaseFolded())) continue;
-        folded.append(n.toCaseFolded());
-        lower.append(n);
+        const qsizetype before = folded.size();
+        folded.insert(n.toCaseFolded());
+        if (folded.size() != before) lower.append(n);
     }
     return lower;
 }

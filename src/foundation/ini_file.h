@@ -2,6 +2,8 @@
 
 // Settings files: ini text with UTF-8 values, kept in memory, written through a
 // temporary file and a rename so that a failed save never damages the old file.
+// A file that is not valid UTF-8 is read as Windows-1252 (older settings files) and written
+// back as UTF-8.
 
 #include "foundation/errors.h"
 
@@ -14,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-class QSaveFile;
+class QIODevice;
 
 namespace qv {
 
@@ -32,8 +34,14 @@ struct TIniLine {
     QString value; // entry value, trimmed, surrounding quotes removed
 };
 
-// Splits ini text into lines (a leading UTF-8 byte-order mark is skipped; CR LF, LF and
-// CR all end a line) and classifies each one. Shared by every reader of ini text.
+// The largest settings or language file that is read (bytes).
+inline constexpr qint64 MaxIniFileSize = 64ll * 1024 * 1024;
+
+// The text of ini bytes: UTF-8 (a leading byte-order mark is skipped), or Windows-1252 when the
+// bytes are not valid UTF-8.
+QString IniBytesToText(const QByteArray& bytes);
+// Splits ini text into lines (decoded as IniBytesToText; CR LF, LF and CR all end a line) and
+// classifies each one. Shared by every reader of ini text.
 QStringList SplitIniText(const QByteArray& bytes);
 TIniLine ParseIniLine(const QString& line);
 
@@ -86,56 +94,75 @@ private:
     QString FFileName;
 };
 
-// An ini file with UTF-8 values. The whole file is held in memory; every change is written
-// at once, keeping all other lines (comments included) where they are. Section and key
-// names match without regard to letter case. No byte-order mark is written.
+// An ini file with UTF-8 values. The whole file is held in memory, with an index of its
+// sections and keys; changes are collected there and written together by UpdateFile (and when
+// the object is destroyed), keeping all other lines (comments included) where they are.
+// Section and key names match without regard to letter case. No byte-order mark is written.
 class TUTF8IniFile : public TCustomIniFile {
 public:
-    // The file need not exist; it is created by the first write.
+    // The file need not exist; it is created by the first UpdateFile after a change. A file
+    // that exists but cannot be read (see ReadError) reads as empty and is never written over.
     explicit TUTF8IniFile(const QString& fileName);
+    // Writes pending changes; a failure goes to the debug output only (call UpdateFile before
+    // to see it).
     ~TUTF8IniFile() override;
 
     QString ReadString(const QString& section, const QString& key,
                        const QString& defaultValue) override;
-    // Raises EIniFileException when the file cannot be written; file and memory then stay
-    // as they were.
+    // Raises EIniFileException when the file could not be read, or when the section or key
+    // would not read back as written (an empty key, a key beginning with ";", "#" or "[", a
+    // key holding "=", a section holding "]", a line break in either); nothing changes then.
     void WriteString(const QString& section, const QString& key, const QString& value) override;
     QStringList ReadSection(const QString& section) override;
     QStringList ReadSections() override;
     QStringList ReadSectionValues(const QString& section) override;
-    // Raises EIniFileException like WriteString.
+    // Raises EIniFileException when the file could not be read.
     void EraseSection(const QString& section) override;
-    // A failure to write is ignored.
     void DeleteKey(const QString& section, const QString& key) override;
-    // Changes are written when made, so there is nothing left to flush.
+    // Writes the changes made since the last write, if any. Raises EIniFileException when the
+    // file cannot be written: the file then stays as it was and the changes stay pending.
     void UpdateFile() override;
 
+    // Whether there are changes that are not written yet.
+    bool Modified() const { return FModified; }
+    // Why the existing file could not be read; empty when it was read or does not exist.
+    const QString& ReadError() const { return FReadError; }
+
 protected:
-    // Writes the complete new content into the save file; false stops the save and keeps
-    // the old file. Tests replace it to simulate a write that breaks off.
-    virtual bool WriteContent(QSaveFile& file, const QByteArray& content);
+    // Writes the complete new content to the device of the save; false stops the save and
+    // keeps the old file. Tests replace it to simulate a write that breaks off.
+    virtual bool WriteContent(QIODevice& file, const QByteArray& content);
 
 private:
     struct TSectionData {
         QString header;    // the section's line as read or written
         QString name;      // its name
         QStringList lines; // the lines below it
+        // Case-folded key -> index in lines of its first entry line.
+        QHash<QString, qsizetype> keys;
     };
     struct TDocument {
         QStringList preamble; // lines before the first section
         std::vector<TSectionData> sections;
+        // Case-folded section name -> index of its first section.
+        QHash<QString, qsizetype> index;
         QString lineBreak = QStringLiteral("\n");
     };
 
     void Load();
-    int FindSection(const QString& section) const;
-    int FindKey(const TSectionData& s, const QString& key) const;
+    static void IndexKeys(TSectionData& s);
+    void IndexSections();
+    qsizetype FindSection(const QString& section) const;
+    qsizetype FindKey(const TSectionData& s, const QString& key) const;
+    // The section's entry lines that count (the first of each key), in file order.
+    QList<TIniLine> FirstEntries(const QString& section) const;
+    void CheckReadable() const;
     QByteArray Serialize() const;
-    // Saves the document; on failure restores the copy taken before the change.
-    bool Save(const TDocument& before);
     [[noreturn]] void RaiseWriteError() const;
 
     TDocument FDoc;
+    QString FReadError;
+    bool FModified = false;
 };
 
 // An ini file laid over a fallback: a key missing from the own file, or stored there as

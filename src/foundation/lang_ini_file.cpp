@@ -1,53 +1,55 @@
 #include "foundation/lang_ini_file.h"
 
+#include "foundation/checked_file.h"
 #include "foundation/ini_file.h"
 
-#include <QFile>
+#include <QSet>
 
 namespace qv {
 
 namespace {
-// Adds a name to a list sorted without regard to case; a name already there is ignored.
-void AddSorted(QStringList& list, const QString& name) {
-    const auto less = [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
-    };
-    const auto it = std::lower_bound(list.begin(), list.end(), name, less);
-    if (it != list.end() && *it == name) return;
-    list.insert(it, name);
+// Sorts names without regard to case (names differing only in case in code-unit order). The
+// lists hold no name twice. Each name is folded once, not at every comparison.
+void SortNames(QStringList& list) {
+    std::vector<std::pair<QString, QString>> folded;
+    folded.reserve(size_t(list.size()));
+    for (QString& name : list)
+        folded.emplace_back(name.toCaseFolded(), std::move(name));
+    std::sort(folded.begin(), folded.end());
+    list.clear();
+    for (auto& [key, name] : folded)
+        list.append(std::move(name));
 }
 } // namespace
 
 // ---- TQVLangFileReader ----
 
 TQVLangFileReader::TQVLangFileReader(const QString& path) : FPath(path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    TSection* current = nullptr;
-    for (const QString& line : SplitIniText(file.readAll())) {
+    QByteArray bytes;
+    if (ReadRegularFile(path, MaxIniFileSize, bytes, FReadError) != TFileReadResult::Read) return;
+    // The keys seen so far, with the index of their section.
+    QSet<std::pair<size_t, QString>> seen;
+    size_t current = 0;
+    bool inSection = false;
+    for (const QString& line : SplitIniText(bytes)) {
         const TIniLine parsed = ParseIniLine(line);
         if (parsed.kind == TIniLine::Section) {
-            current = nullptr;
-            for (TSection& s : FSections)
-                if (s.name == parsed.name) current = &s;
-            if (!current) {
-                FSections.push_back({parsed.name, {}});
-                current = &FSections.back();
-            }
-        } else if (parsed.kind == TIniLine::Entry && current) {
-            bool known = false;
-            for (const auto& e : current->entries)
-                if (e.first == parsed.name) known = true;
-            if (!known) current->entries.emplace_back(parsed.name, parsed.value);
+            const auto [it, added] = FSectionIndex.try_emplace(parsed.name, FSections.size());
+            if (added) FSections.push_back({parsed.name, {}});
+            current = it->second;
+            inSection = true;
+        } else if (parsed.kind == TIniLine::Entry && inSection) {
+            const qsizetype before = seen.size();
+            seen.insert({current, parsed.name});
+            if (seen.size() != before)
+                FSections[current].entries.emplace_back(parsed.name, parsed.value);
         }
     }
 }
 
 const TQVLangFileReader::TSection* TQVLangFileReader::FindSection(const QString& name) const {
-    for (const TSection& s : FSections)
-        if (s.name == name) return &s;
-    return nullptr;
+    const auto it = FSectionIndex.find(name);
+    return it == FSectionIndex.end() ? nullptr : &FSections[it->second];
 }
 
 // ---- TQVLangSection ----
@@ -67,8 +69,20 @@ void TQVLangSection::ReadEntries(TQVLangType typ) {
 }
 
 void TQVLangSection::AddEntry(const QString& key, const QString& value, TQVLangType typ) {
-    AddSorted(FEntryKeys, key);
-    FEntries[key] = std::make_unique<TQVLangSectionEntry>(key, typ, value);
+    std::unique_ptr<TQVLangSectionEntry>& slot = FEntries[key];
+    if (!slot) {
+        FEntryKeys.append(key);
+        FEntryKeysSorted = false;
+    }
+    slot = std::make_unique<TQVLangSectionEntry>(key, typ, value);
+}
+
+const QStringList& TQVLangSection::EntryKeys() const {
+    if (!FEntryKeysSorted) {
+        SortNames(FEntryKeys);
+        FEntryKeysSorted = true;
+    }
+    return FEntryKeys;
 }
 
 const TQVLangSectionEntry* TQVLangSection::Entry(const QString& key) const {
@@ -111,11 +125,20 @@ void TQVLangInifile::ReadSections(TQVLangType typ) {
         auto it = FSections.find(s.name);
         if (it == FSections.end()) {
             FSections.emplace(s.name, std::make_unique<TQVLangSection>(this, s.name, typ));
-            AddSorted(FSectionKeys, s.name);
+            FSectionKeys.append(s.name);
+            FSectionKeysSorted = false;
         } else {
             it->second->ReadEntries(typ);
         }
     }
+}
+
+const QStringList& TQVLangInifile::SectionKeys() const {
+    if (!FSectionKeysSorted) {
+        SortNames(FSectionKeys);
+        FSectionKeysSorted = true;
+    }
+    return FSectionKeys;
 }
 
 const TQVLangSection* TQVLangInifile::Section(const QString& name) const {

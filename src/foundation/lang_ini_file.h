@@ -42,15 +42,18 @@ public:
         QString name;
         std::vector<std::pair<QString, QString>> entries;
     };
-    // A missing or unreadable file is empty.
+    // A missing or unreadable file is empty (ReadError tells why it could not be read).
     explicit TQVLangFileReader(const QString& path);
     const QString& Path() const { return FPath; }
     const std::vector<TSection>& Sections() const { return FSections; }
     const TSection* FindSection(const QString& name) const;
+    const QString& ReadError() const { return FReadError; }
 
 private:
     QString FPath;
+    QString FReadError;
     std::vector<TSection> FSections;
+    std::unordered_map<QString, size_t> FSectionIndex;
 };
 
 class TQVLangSection {
@@ -63,13 +66,15 @@ public:
     void AddEntry(const QString& key, const QString& value, TQVLangType typ);
     const TQVLangSectionEntry* Entry(const QString& key) const;
     // Sorted without regard to case.
-    const QStringList& EntryKeys() const { return FEntryKeys; }
+    const QStringList& EntryKeys() const;
 
 private:
     TQVLangInifile* FOwner;
     QString FSectionName;
     std::unordered_map<QString, std::unique_ptr<TQVLangSectionEntry>> FEntries;
-    QStringList FEntryKeys;
+    // Sorted when asked for, so that reading a section costs no more than its length.
+    mutable QStringList FEntryKeys;
+    mutable bool FEntryKeysSorted = true;
 };
 
 class TQVLangInifile {
@@ -89,7 +94,7 @@ public:
 
     const TQVLangSection* Section(const QString& name) const;
     // Sorted without regard to case.
-    const QStringList& SectionKeys() const { return FSectionKeys; }
+    const QStringList& SectionKeys() const;
     // The reader of a layer; null until its file is added.
     const TQVLangFileReader* Reader(TQVLangType typ) const;
     const TQVLangFileReader* Inifile() const { return FIniFile.get(); }
@@ -98,7 +103,8 @@ private:
     std::unique_ptr<TQVLangFileReader>& ReaderSlot(TQVLangType typ);
 
     std::unordered_map<QString, std::unique_ptr<TQVLangSection>> FSections;
-    QStringList FSectionKeys;
+    mutable QStringList FSectionKeys;
+    mutable bool FSectionKeysSorted = true;
     std::unique_ptr<TQVLangFileReader> FIniFile;
     std::unique_ptr<TQVLangFileReader> FUserInifile;
     std::unique_ptr<TQVLangFileReader> FCustomInifile;

@@ -1,5 +1,7 @@
 #include "foundation/localization.h"
 
+#include "foundation/checked_file.h"
+
 #include "foundation/comma_text.h"
 #include "foundation/ini_file.h"
 #include "foundation/lang_ini_file.h"
@@ -7,7 +9,6 @@
 #include "foundation/paths.h"
 #include "foundation/shell_services.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRecursiveMutex>
@@ -54,6 +55,7 @@ void RecordMissing(const QString& section, const QString& key, const QString& de
     if (gMissingFile->ReadString(section, key, kMissing) == defaultValue) return;
     try {
         gMissingFile->WriteString(section, key, defaultValue);
+        gMissingFile->UpdateFile();
     } catch (const EIniFileException& e) {
         // A settings folder that cannot be written must not break the user interface.
         gMissingFileBroken = true;
@@ -156,9 +158,11 @@ QString GetInputFormXmlPath(const QString& name) {
 }
 
 QString LoadInputFormXml(const QString& name) {
-    QFile file(GetInputFormXmlPath(name));
-    if (!file.open(QIODevice::ReadOnly)) return QString();
-    QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    QString error;
+    if (ReadRegularFile(GetInputFormXmlPath(name), MaxIniFileSize, bytes, error) !=
+        TFileReadResult::Read)
+        return QString();
     const qsizetype zero = bytes.indexOf('\0');
     if (zero >= 0) bytes.truncate(zero);
     // Files without the UTF-8 declaration are in the old single-byte code page.

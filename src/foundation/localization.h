@@ -42,7 +42,7 @@ QString LocalizeFormDescription(const QString& formName, const QString& value);
 // The input form file of the current language ("INPUT_FORMS", default name_LANG.xml),
 // found through the form folders.
 QString GetInputFormXmlPath(const QString& name);
-// Its text; empty when the file is missing.
+// Its text; empty when the file is missing, not a regular file or larger than MaxIniFileSize.
 QString LoadInputFormXml(const QString& name);
 
 // The codes of the language menu: the key names of section "Languages" of the

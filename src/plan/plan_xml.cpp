@@ -118,7 +118,20 @@ void TQV_Object::WriteXMLAttributes(QIODevice& file) const {
     if (!FCategory.isEmpty()) WriteXMLAttribute(file, QLatin1StringView("category"), FCategory);
 }
 
+namespace {
+thread_local bool tNewGuids = false;
+} // namespace
+
+TQV_Object::TNewGuidsScope::TNewGuidsScope() : FPrevious(tNewGuids) {
+    tNewGuids = true;
+}
+
+TQV_Object::TNewGuidsScope::~TNewGuidsScope() {
+    tNewGuids = FPrevious;
+}
+
 QUuid TQV_Object::ReadGuidfromAttribs(const QXmlStreamAttributes& attributes) {
+    if (tNewGuids) return QUuid::createUuid();
     const QUuid guid =
         TextToGUIDOrNew(XmlAttribute(attributes, QLatin1StringView("guid")).trimmed(), true);
     // The nil GUID counts as missing: two objects must never share it.

@@ -307,8 +307,21 @@ public:
                                     qint32& usedheight);
 
     // ---- XML -------------------------------------------------------------------------------
-    // The "guid" attribute as a GUID; a new GUID when it is missing, unreadable or nil.
+    // The "guid" attribute as a GUID; a new GUID when it is missing, unreadable or nil, and
+    // always a new one while a TNewGuidsScope lives on this thread.
     static QUuid ReadGuidfromAttribs(const QXmlStreamAttributes& attributes);
+    // While it lives, every object read on this thread gets a new GUID whatever the document
+    // says (imports: a room imported twice gives two rooms). Scopes nest.
+    class TNewGuidsScope {
+    public:
+        TNewGuidsScope();
+        ~TNewGuidsScope();
+        TNewGuidsScope(const TNewGuidsScope&) = delete;
+        TNewGuidsScope& operator=(const TNewGuidsScope&) = delete;
+
+    private:
+        bool FPrevious;
+    };
     // Takes back the common attributes "left", "top", "width", "height", "label", "name",
     // "description", "hint", "user", "category". Raises EOverflowError when the rectangle's
     // right or bottom edge does not fit 32 bits.

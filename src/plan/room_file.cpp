@@ -1,5 +1,6 @@
 #include "plan/room_file.h"
 
+#include "foundation/checked_file.h"
 #include "foundation/errors.h"
 #include "foundation/logger.h"
 #include "foundation/text_helpers.h"
@@ -8,7 +9,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qv {
 
@@ -34,23 +34,28 @@ bool TQV_Group::SaveRoomData(const QString& filename, QString& errormsg) const {
 bool WriteRoomFile(const TQV_Group& group, const QString& filename, QString& errormsg,
                    const TRoomFileWriter& writer) {
     errormsg.clear();
-    QSaveFile file(filename);
-    if (!file.open(QIODevice::WriteOnly)) {
-        errormsg = QStringLiteral("Cannot write %1: %2").arg(filename, file.errorString());
+    TCheckedSaveFile file(filename);
+    if (!file.Open()) {
+        errormsg = file.ErrorString();
         return false;
     }
     try {
         if (writer)
-            writer(group, file);
+            writer(group, file.Device());
         else
-            group.WriteRoomXML(file);
+            group.WriteRoomXML(file.Device());
     } catch (const EQVError& e) {
-        file.cancelWriting();
+        file.Cancel();
         errormsg = QStringLiteral("Cannot write %1: %2").arg(filename, e.Message());
         return false;
     } catch (const std::exception& e) {
-        file.cancelWriting();
+        file.Cancel();
         errormsg = QStringLiteral("Cannot write %1: %2").arg(filename, QString::fromUtf8(e.what()));
+        return false;
+    }
+    // Every byte must be stored before the old file is touched (a full disk shows here).
+    if (!file.Flush()) {
+        errormsg = file.ErrorString();
         return false;
     }
 
@@ -62,14 +67,15 @@ bool WriteRoomFile(const TQV_Group& group, const QString& filename, QString& err
     if (hadFile) {
         QFile::remove(pendingBackup);
         if (!QFile::copy(filename, pendingBackup)) {
-            file.cancelWriting();
+            file.Cancel();
+            QFile::remove(pendingBackup);
             errormsg = QStringLiteral("Cannot keep a backup of %1").arg(filename);
             return false;
         }
     }
-    if (!file.commit()) {
+    if (!file.Commit()) {
         if (hadFile) QFile::remove(pendingBackup);
-        errormsg = QStringLiteral("Cannot write %1: %2").arg(filename, file.errorString());
+        errormsg = file.ErrorString();
         return false;
     }
     if (hadFile) {

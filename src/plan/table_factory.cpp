@@ -1,6 +1,7 @@
 #include "plan/table_factory.h"
 
 #include "foundation/checked.h"
+#include "foundation/errors.h"
 #include "foundation/geometry.h"
 #include "foundation/qv_assert.h"
 #include "plan/dance_floor.h"
@@ -232,6 +233,7 @@ TQV_TableFactory::CreateRectTable(qint32 length_v, qint32 length_h, qint32 seats
                                   qint32 seats_r, qint32 seats_b, const QString& table_img,
                                   qint32 rotate, qint32 mirror, bool bCircSeats) const {
     const qint32 w = Mul(Add(length_h, 2), kTableCellPitch), h = Mul(Add(length_v, 2), kTableCellPitch);
+    CheckTableCounts({length_v, length_h, seats_l, seats_t, seats_r, seats_b});
     TTableParams p;
     p.length_v = length_v;
     p.length_h = length_h;
@@ -255,6 +257,7 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateBeerTentTable(qint32 length_h
                                                                  qint32 rotate, qint32 mirror,
                                                                  bool bCircSeats) const {
     const qint32 w = Mul(Add(length_h, 2), kTableCellPitch), h = 3 * kTableCellPitch;
+    CheckTableCounts({length_h, seats_t, seats_b});
     TTableParams p;
     p.length_v = 1;
     p.length_h = length_h;
@@ -280,6 +283,7 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateLTable(qint32 seats_h, qint32
                                                           const QString& table_img, qint32 rotate,
                                                           qint32 mirror, bool bCircSeats) const {
     const qint32 w = Mul(Add(seats_h, 2), kTableCellPitch), h = Mul(Add(seats_v, 2), kTableCellPitch);
+    CheckTableCounts({seats_h, seats_v, seats_bottom, seats_right});
     // Thickness of the top arm (ar rows at its right end) and of the left arm (ab columns).
     const qint32 ar = std::max(seats_right, 1), ab = std::max(seats_bottom, 1);
     TTableParams p;
@@ -325,6 +329,9 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateUTable(qint32 seats_h, qint32
                                                           qint32 mirror, bool bCircSeats) const {
     const qint32 w = Mul(Add(seats_h, 2), kTableCellPitch), h = Mul(Add(seats_v, 2), kTableCellPitch);
     const qint32 t = table_width;
+    CheckTableCounts({seats_h, seats_v, seats_h2, table_width});
+    if (t < 0)
+        throw ERangeError(QStringLiteral("A U table cannot be %1 cells wide").arg(table_width));
     TTableParams p;
     p.seats_h = seats_h;
     p.seats_v = seats_v;
@@ -390,6 +397,7 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateSeminarTable(
     qint32 seats_r, const QString& table_img, qint32 rotate, qint32 mirror, bool bCircSeats) const {
     const qint32 desk = 2 * kDeskPitch;
     qint32 w = Mul(length_h, desk), h = Mul(length_v, desk);
+    CheckTableCounts({length_h, length_v, seats_t, seats_l, seats_b, seats_r});
     if (seats_t > 0) h = Add(h, kDeskPitch);
     if (seats_b > 0) h = Add(h, kDeskPitch);
     if (seats_l > 0) w = Add(w, kDeskPitch);
@@ -467,6 +475,8 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateSeatRow(qint32 seats_h, qint3
                                                            qint32 mirror, bool bCircSeats) const {
     const qint32 w = Add(Mul(seats_h, kTableCellPitch), Mul(Sub(seats_h, 1), seats_distance_h));
     const qint32 h = Add(Mul(seats_v, kTableCellPitch), Mul(Sub(seats_v, 1), seats_distance_v));
+    CheckTableCounts({seats_h, seats_v});
+    CheckTableGrid(seats_h, seats_v);
     TTableParams p;
     p.length_v = seats_v;
     p.length_h = seats_h;
@@ -526,6 +536,7 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateRoundTable(qint32 seats, qint
     const double r =
         diameter != 0 ? diameter / 2.0 : double(seats) * kTableCellPitch / (2 * std::numbers::pi);
     const qint32 s = RoundToInt32(2 * r + 120);
+    CheckTableCounts({seats});
     auto table = NewRoundTable(s, s, table_img, bCircSeats);
     table->AddRoundTableSegment({62, 62, Sub(s, 124), Sub(s, 124)}, kOpaqueWhite);
     table->SetLabelRect({63, 63, Sub(s, 126), Sub(s, 126)});
@@ -539,6 +550,7 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateEllipticTable(qint32 seats, q
                                                                  bool bCircSeats) const {
     const double rx = diameterx / 2.0, ry = diametery / 2.0;
     const qint32 w = RoundToInt32(2 * rx + 120), h = RoundToInt32(2 * ry + 120);
+    CheckTableCounts({seats});
     auto table = NewRoundTable(w, h, table_img, bCircSeats);
     table->AddRoundTableSegment({62, 62, Sub(w, 124), Sub(h, 124)}, kOpaqueWhite);
     table->AddRoundTableSegment({63, 63, Sub(w, 126), Sub(h, 126)}, kOpaqueWhite);
@@ -561,6 +573,8 @@ std::unique_ptr<TQV_Dancefloor> TQV_TableFactory::CreateDancefloor(qint32 length
                                                                    qint32 rotate,
                                                                    qint32 mirror) const {
     const qint32 w = Mul(length_h, kTableCellPitch), h = Mul(length_v, kTableCellPitch);
+    CheckTableCounts({length_h, length_v});
+    CheckTableGrid(length_h, length_v);
     auto floor = std::make_unique<TQV_Dancefloor>(nullptr, TGPRect{0, 0, w, h});
     TTableParams p;
     p.length_v = length_v;

@@ -9,7 +9,9 @@
 // One cell is 60 x 60 plan units (the seat pitch), seminar desks 70 x 70; the size of every cell
 // laid out comes from the style's picture of its type (0 x 0 when the style has none). Counts of
 // 0 or less simply lay no cells; arithmetic that overflows raises EOverflowError and the object
-// under construction is freed.
+// under construction is freed. Counts beyond the bounds of table_params.h (more than 500 along a
+// side, a grid of more than 20,000 cells) and a negative U table width raise ERangeError before
+// anything is built.
 
 #include "plan/plan_types.h"
 
@@ -84,7 +86,8 @@ public:
     // ---- Resizing (table_resize.cpp) -------------------------------------------------------
     // Rebuilds the table at the size nearest to tablewidth x tableheight in whole cells; false,
     // and the table unchanged, when the size is less than a cell away or the shape cannot be
-    // resized. The guests of the seats are kept in PendingResizeGuests by the first rebuild.
+    // resized, also when the stored parameters are out of bounds or the new size would be. The
+    // guests of the seats are kept in PendingResizeGuests by the first rebuild.
     bool ResizeTable(TQV_Table* table, qint32 tablewidth, qint32 tableheight) const;
     bool ResizeDancefloor(TQV_Dancefloor* table, qint32 tablewidth, qint32 tableheight) const;
 

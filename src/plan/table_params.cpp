@@ -88,6 +88,34 @@ bool HexToTableParams(const QString& hex, TTableParams& params) {
     }
 }
 
+bool TableParamsInBounds(const TTableParams& p) {
+    for (const qint32 count : {p.seats_h, p.seats_v, p.seats_h2, p.length_v, p.length_h, p.seats_l,
+                               p.seats_t, p.seats_r, p.seats_b})
+        if (count < 0 || count > MaxTableSideCount) return false;
+    for (const qint32 width : {p.b_width, p.r_width})
+        if (width < 0 || width > MaxTableSeatDistance) return false;
+    return qint64(p.seats_h) * p.seats_v <= MaxTableGridCells &&
+           qint64(p.length_h) * p.length_v <= MaxTableGridCells;
+}
+
+void CheckTableCounts(std::initializer_list<qint32> counts) {
+    for (const qint32 count : counts)
+        if (count > MaxTableSideCount)
+            throw ERangeError(QStringLiteral("A table cannot have %1 cells or seats on one side; "
+                                             "at most %2 are possible")
+                                  .arg(count)
+                                  .arg(MaxTableSideCount));
+}
+
+void CheckTableGrid(qint32 columns, qint32 rows) {
+    const qint64 cells = qint64(qMax(columns, 0)) * qMax(rows, 0);
+    if (cells > MaxTableGridCells)
+        throw ERangeError(QStringLiteral("A table cannot have %1 cells or seats; at most %2 are "
+                                         "possible")
+                              .arg(cells)
+                              .arg(MaxTableGridCells));
+}
+
 void RotateCreationParams(TTableParams& params) {
     const qint32 turns = params.rotate % 4; // -3..3
     params.rotate = (turns + 5) % 4;

@@ -10,6 +10,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <initializer_list>
 
 namespace qv {
 
@@ -55,6 +56,27 @@ QString TableParamsToHex(const TTableParams& params);
 // Reads the file form (surrounding blanks ignored, digits in either case). Text that is not
 // exactly 160 hexadecimal digits gives the all-zero record and false.
 bool HexToTableParams(const QString& hex, TTableParams& params);
+
+// ---- Bounds ---------------------------------------------------------------------------------
+// Sizes that no real table or dance floor reaches. Stored parameters beyond them are not used,
+// and the factory refuses to lay out more.
+// Cells, seats or desks along one side of a table (and a U table's width in cells), seats in
+// one row or rows of a seat row, cells along one side of a dance floor: 500.
+inline constexpr qint32 MaxTableSideCount = 500;
+// Cells of a dance floor, seats of a seat row (columns times rows): 20,000. With the side bound
+// no table of any shape has more than 20,000 cells and seats.
+inline constexpr qint64 MaxTableGridCells = 20'000;
+// Seat distances of a seat row, in plan units (a hundred seat pitches).
+inline constexpr qint32 MaxTableSeatDistance = 6'000;
+
+// Whether every count lies in 0..MaxTableSideCount, the seat distances (or L seat counts, U
+// width) in 0..MaxTableSeatDistance, and the grid of a seat row or dance floor within
+// MaxTableGridCells. The turn and mirror fields may hold anything (they are read modulo).
+bool TableParamsInBounds(const TTableParams& params);
+// Raises ERangeError when a count is above MaxTableSideCount (counts of 0 or less lay nothing).
+void CheckTableCounts(std::initializer_list<qint32> counts);
+// Raises ERangeError when columns times rows is above MaxTableGridCells.
+void CheckTableGrid(qint32 columns, qint32 rows);
 
 // One clockwise quarter turn of the object: rotate := (rotate + 1) mod 4, kept within 0..3
 // whatever was stored.

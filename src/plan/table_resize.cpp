@@ -2,6 +2,7 @@
 // removes cells through the factory's layouts, and the rebuilt contents replace the table's own.
 
 #include "foundation/checked.h"
+#include "foundation/errors.h"
 #include "plan/dance_floor.h"
 #include "plan/guest.h"
 #include "plan/seat.h"
@@ -169,11 +170,20 @@ bool TQV_TableFactory::ResizeTable(TQV_Table* table, qint32 tablewidth, qint32 t
     if (dX == 0 && dY == 0) return false;
 
     TTableParams params = stored;
-    if (table->ETableShape() == tsSEMINAR)
-        AdjustSeminarParams(params, dX, dY);
-    else
-        AdjustTableParams(params, dX, dY);
-    std::unique_ptr<TQV_Table> rebuilt = RebuildTable(*table, params);
+    std::unique_ptr<TQV_Table> rebuilt;
+    try {
+        if (table->ETableShape() == tsSEMINAR)
+            AdjustSeminarParams(params, dX, dY);
+        else
+            AdjustTableParams(params, dX, dY);
+        // Parameters from a damaged file are not trusted with a rebuild.
+        if (!TableParamsInBounds(stored) || !TableParamsInBounds(params)) return false;
+        rebuilt = RebuildTable(*table, params);
+    } catch (const ERangeError&) {
+        return false;
+    } catch (const EOverflowError&) {
+        return false;
+    }
     if (!rebuilt) return false;
 
     // The first rebuild of a drag records who sat where; later ones find the list.
@@ -214,9 +224,16 @@ bool TQV_TableFactory::ResizeDancefloor(TQV_Dancefloor* table, qint32 tablewidth
                CheckedSub(tableheight, table->EHeight()), dX, dY);
     if (dX == 0 && dY == 0) return false;
     TTableParams p = table->CreationParams();
-    AdjustTableParams(p, dX, dY);
-    std::unique_ptr<TQV_Dancefloor> rebuilt =
-        CreateDancefloor(p.length_h, p.length_v, p.TableImg(), p.rotate, p.mirror);
+    std::unique_ptr<TQV_Dancefloor> rebuilt;
+    try {
+        AdjustTableParams(p, dX, dY);
+        if (!TableParamsInBounds(table->CreationParams()) || !TableParamsInBounds(p)) return false;
+        rebuilt = CreateDancefloor(p.length_h, p.length_v, p.TableImg(), p.rotate, p.mirror);
+    } catch (const ERangeError&) {
+        return false;
+    } catch (const EOverflowError&) {
+        return false;
+    }
     table->Segments() = std::move(rebuilt->Segments());
     AdoptRebuiltFrame(*table, std::move(rebuilt));
     return true;

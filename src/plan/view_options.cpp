@@ -102,6 +102,7 @@ bool WriteRoomViewOptions(TViewOptions options, TCustomIniFile* settings) {
     if (!ini) return false;
     try {
         ini->WriteString(RoomViewOptionsSection, RoomViewOptionsKey, ViewOptionsToString(options));
+        ini->UpdateFile();
     } catch (const EInOutError& e) {
         TQVLogger::Log(QStringLiteral("Room view options not saved: %1").arg(e.Message()));
         return false;

@@ -8,6 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace qv::test {
 
 QImage Canvas(int w, int h, QColor fill) {
@@ -55,6 +62,54 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
     ASSERT_EQ(f.write(bytes), bytes.size()) << path.toStdString();
+}
+
+std::optional<bool> RunWithFileSizeLimit(qint64 limitBytes, const std::function<bool()>& save) {
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        const rlimit limit{rlim_t(limitBytes), rlim_t(limitBytes)};
+        ::signal(SIGXFSZ, SIG_IGN);
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+        bool saved = false;
+        try {
+            saved = save();
+        } catch (...) {
+            saved = false;
+        }
+        // _exit: no exit handlers (nor the leak check) of the parent's copy run here.
+        ::_exit(saved ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return std::nullopt;
+    return WEXITSTATUS(status) == 0;
+}
+
+QByteArray HostileBmp(qint32 width, qint32 height) {
+    QByteArray b(70, '\0');
+    auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put32(2, 70);  // file size
+    put32(10, 54); // pixel data offset
+    put32(14, 40); // header size
+    put32(18, quint32(width));
+    put32(22, quint32(height));
+    b[26] = 1;  // planes
+    b[28] = 24; // bits per pixel
+    put32(34, quint32(width) * quint32(height) * 3);
+    return b;
+}
+
+void MakeFifo(const QString& path) {
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0) << path.toStdString();
 }
 
 } // namespace qv::test

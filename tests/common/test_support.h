@@ -13,6 +13,8 @@
 inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
+#include <functional>
+#include <optional>
 
 namespace qv::test {
 
@@ -39,5 +41,17 @@ QImage Canvas(int w, int h, QColor fill = Qt::transparent);
 
 // Writes a whole file, making its folder first; fails the test when the file cannot be written.
 void WriteFile(const QString& path, const QByteArray& bytes);
+
+// Runs save in a child process in which no file may grow beyond limitBytes: writes past the
+// limit fail with EFBIG, as on a full disk (SIGXFSZ is ignored). Gives what save returned
+// (an exception counts as false), or nothing when the child did not end normally.
+std::optional<bool> RunWithFileSizeLimit(qint64 limitBytes, const std::function<bool()>& save);
+
+// A 70-byte BMP whose header claims width x height pixels of 24 bits; the pixel data is
+// missing.
+QByteArray HostileBmp(qint32 width, qint32 height);
+
+// Makes a named pipe (nothing is ever written to it); fails the test when it cannot.
+void MakeFifo(const QString& path);
 
 } // namespace qv::test

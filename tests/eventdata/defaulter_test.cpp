@@ -299,3 +299,88 @@ TEST_F(Defaulting, MalformedFileIsLoggedAndGivesNoRules) {
     }
     EXPECT_THROW(TQV_Defaulter(Fixture("missing.xml")), EInOutError);
 }
+
+// Hostile rule files: nesting beyond the limit is refused when reading; long expressions are
+// evaluated without recursion.
+TEST_F(Defaulting, NestingIsLimitedWhenReading) {
+    const auto nested = [](int levels) {
+        QString body;
+        for (int i = 0; i < levels; ++i)
+            body += "<A>";
+        body += "x";
+        for (int i = 0; i < levels; ++i)
+            body += "</A>";
+        return Guests(body);
+    };
+    // The root and the section take two levels.
+    {
+        TQV_Defaulter defaulter(nested(MaxDefaultingDepth - 2), "deep");
+        EXPECT_TRUE(Log.Lines.isEmpty());
+        EXPECT_EQ(defaulter.DefaultGuestData(&Guest, "NEW_GUEST"), QStringList{"A"});
+    }
+    for (const int levels : {MaxDefaultingDepth - 1, 300000}) {
+        SCOPED_TRACE(levels);
+        Log.Lines.clear();
+        TQV_Defaulter defaulter(nested(levels), "deep");
+        ASSERT_EQ(Log.Lines.size(), 1);
+        EXPECT_EQ(defaulter.GuestDataDefaults(), nullptr);
+        TQV_Defaulter target(QByteArray(), "empty");
+        QString error;
+        EXPECT_FALSE(TQV_DefaultsParser(&target).Parse(nested(levels), error));
+        EXPECT_EQ(error, QStringLiteral("line 1: the rules nest deeper than %1 levels")
+                             .arg(MaxDefaultingDepth));
+    }
+}
+
+TEST(DefCommand, AVeryDeepTreeIsFreedWithoutRecursion) {
+    auto root = std::make_unique<TQV_DefCommand>(nullptr, nullptr, "root", QStringList());
+    TQV_DefCommand* at = root.get();
+    for (int i = 0; i < 1'000'000; ++i)
+        at = at->AddChild(std::make_unique<TQV_DefCommand>(nullptr, at, "A", QStringList()));
+    at->AddChild(std::make_unique<TQV_DefText>(nullptr, at, "x"));
+    root.reset();
+    SUCCEED();
+}
+
+TEST_F(Defaulting, LongAndDeeplyNestedExpressions) {
+    Guest.SetField("A", "1");
+    Guest.SetField("L", "a,b,c");
+    const int n = 30000;
+    const QString dollars(100000, u'$');
+    QString indexed;
+    for (int i = 0; i < n; ++i)
+        indexed += "@EXPORTDATA.A[";
+    indexed += "1" + QString(n, u']');
+    const struct {
+        QString expression;
+        QString expected;
+    } cases[] = {
+        {dollars + "plain", "plain"},
+        {dollars + "@EXPORTDATA.L[2]", "b"},
+        {indexed, "1"},
+        {"$" + indexed, "1"},
+        // The shapes the nesting is made of, one level deep.
+        {"@L[3]", "c"},
+        {"@L[4]", ""},
+        {"@L[", ""},
+        {"@L[]", ""},
+        {"@L[@A]", "a"},
+        {"@L[@A[1]]", "a"},
+        {"@[1]", ""},
+        {"@L", "a,b,c"},
+        {"#@L", ""},
+        {"=count(@L)", "0"},
+        {"=count(EXPORTDATA.L)", "3"},
+        {"text", "text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expression.left(40).toStdString());
+        TGenericDataSet record;
+        record.SetField("A", "1");
+        record.SetField("L", "a,b,c");
+        Run("<set var='R' value='" + c.expression + "'/>", record);
+        EXPECT_EQ(record.GetField("R"), c.expected);
+    }
+    EXPECT_EQ(Guest.Evaluate(dollars + "x"), "x");
+    EXPECT_EQ(Guest.Evaluate("@L[" + QString(200000, u'[') + "2]"), "");
+}

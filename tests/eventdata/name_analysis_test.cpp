@@ -246,6 +246,32 @@ TEST(NameAnalysisTest, MissingOrReplacedListFile) {
     EXPECT_EQ(a.FirstNameCount(), 0);
 }
 
+TEST(NameAnalysisTest, EveryLineEndAndOnlyRegularFiles) {
+    QTemporaryDir dir;
+    const struct {
+        const char* eol;
+    } ends[] = {{"\n"}, {"\r\n"}, {"\r"}};
+    for (const auto& e : ends) {
+        const QByteArray eol(e.eol);
+        const QString path = dir.filePath(QStringLiteral("names.map"));
+        test::WriteFile(path, "[FIRSTNAMES]" + eol + "Anna=FEMALE" + eol + "Hans=MALE" + eol +
+                                  "[OTHER]" + eol + "Otto=MALE" + eol);
+        TNameAnalysis a{path};
+        EXPECT_EQ(a.FirstNameCount(), 2) << eol.toHex().toStdString();
+        EXPECT_EQ(a.DetermineGender(QStringLiteral("Hans")), QStringLiteral("MALE"));
+        EXPECT_EQ(a.DetermineGender(QStringLiteral("Otto")), QString());
+    }
+    // An older list in Windows-1252.
+    const QString latin = dir.filePath(QStringLiteral("latin.map"));
+    test::WriteFile(latin, "[FIRSTNAMES]\r\nJ\xFCrgen=MALE\r\n");
+    EXPECT_EQ(TNameAnalysis{latin}.DetermineGender(QStringLiteral("Jürgen")), QStringLiteral("MALE"));
+
+    const QString fifo = dir.filePath(QStringLiteral("pipe.map"));
+    test::MakeFifo(fifo);
+    for (const QString& bad : {fifo, QStringLiteral("/dev/zero"), dir.path()})
+        EXPECT_EQ(TNameAnalysis{bad}.FirstNameCount(), 0) << bad.toStdString();
+}
+
 // The shipped list: well formed, no name twice, only the three gender texts, and the names the
 // program relies on resolve as expected.
 TEST(NameAnalysisTest, ShippedFirstNameList) {

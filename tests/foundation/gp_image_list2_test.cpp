@@ -1,6 +1,6 @@
+#include "image_list_helpers.h"
 #include <gtest/gtest.h>
 
-#include "common/test_support.h"
 
 #include "foundation/gp_image_list2.h"
 #include "foundation/graphics_resources.h"
@@ -38,23 +38,8 @@ QImage TestStrip() {
     return strip;
 }
 
-QRgb Variant(QRgb colour, const TGPImageAttributes* attributes) {
-    QImage px(1, 1, QImage::Format_ARGB32_Premultiplied);
-    px.fill(QColor::fromRgba(colour));
-    return (attributes ? ImageWithAttributes(px, *attributes) : px).pixel(0, 0);
-}
-
-template <typename F> QImage Paint(F&& draw) {
-    QImage canvas(CellW, CellH, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    QPainter p(&canvas);
-    draw(p);
-    p.end();
-    return canvas;
-}
-
 const QImage& Blank() {
-    static const QImage blank = Paint([](QPainter&) {});
+    static const QImage blank = test::PaintCanvas(CellW, CellH, [](QPainter&) {});
     return blank;
 }
 
@@ -66,7 +51,7 @@ char LookOfCell(const QImage& canvas, int k,
     if (qAlpha(px) == 0) return '.';
     if (px == CellColours[k]) return 'N';
     for (const auto& [letter, attributes] : looks)
-        if (px == Variant(CellColours[k], attributes)) return letter;
+        if (px == test::AttributedPixel(CellColours[k], attributes)) return letter;
     return '?';
 }
 
@@ -93,7 +78,7 @@ TEST_F(StripListTest, ImageList2DrawsOneCellInEachLook) {
     const std::array<std::pair<char, const TGPImageAttributes*>, 2> looks = {
         {{'G', GPAlpha30Attributes}, {'T', GPGreyedAttributes}}};
     auto cells = [&](auto draw) {
-        const QImage canvas = Paint(draw);
+        const QImage canvas = test::PaintCanvas(CellW, CellH, draw);
         std::string s;
         for (int k = 0; k < 5; ++k)
             s += LookOfCell(canvas, k, looks);
@@ -108,13 +93,13 @@ TEST_F(StripListTest, ImageList2DrawsOneCellInEachLook) {
 
     // Through given attributes; drawn at its own size wherever asked.
     const QImage attributed =
-        Paint([&](QPainter& p) { list.DrawAttributed(p, 0, 0, 1, GPGreyscaleAttributes); });
-    EXPECT_EQ(attributed.pixel(2, 1), Variant(CellColours[1], GPGreyscaleAttributes));
-    EXPECT_EQ(Paint([&](QPainter& p) { list.DrawNormal(p, 3, 2, 0); }).pixel(3, 2), CellColours[0]);
+        test::PaintCanvas(CellW, CellH, [&](QPainter& p) { list.DrawAttributed(p, 0, 0, 1, GPGreyscaleAttributes); });
+    EXPECT_EQ(attributed.pixel(2, 1), test::AttributedPixel(CellColours[1], GPGreyscaleAttributes));
+    EXPECT_EQ(test::PaintCanvas(CellW, CellH, [&](QPainter& p) { list.DrawNormal(p, 3, 2, 0); }).pixel(3, 2), CellColours[0]);
 
     // Negative indexes and cells beyond the strip draw nothing.
     for (int idx : {-1, 5, 1 << 30}) {
-        const QImage nothing = Paint([&](QPainter& p) {
+        const QImage nothing = test::PaintCanvas(CellW, CellH, [&](QPainter& p) {
             list.DrawNormal(p, 0, 0, idx);
             list.DrawNormal(p, 0, 0, idx, false);
             list.DrawGreyed(p, 0, 0, idx);
@@ -135,7 +120,7 @@ TEST_F(StripListTest, MissingOrBrokenStripsDrawNothing) {
         auto states = std::make_unique<TGroupStateImageList>(file, 30, 20);
         EXPECT_FALSE(list->HasImages());
         EXPECT_EQ(list->Count(), 0);
-        const QImage nothing = Paint([&](QPainter& p) {
+        const QImage nothing = test::PaintCanvas(CellW, CellH, [&](QPainter& p) {
             for (int idx : {-1, 0, 1, 21}) {
                 list->DrawNormal(p, 0, 0, idx);
                 list->DrawNormal(p, 0, 0, idx, false);
@@ -175,7 +160,7 @@ TEST_F(StripListTest, GroupStatesOverlayTheCellsTheirStatesChoose) {
         {255, "....."},
     };
     for (const Case& c : cases) {
-        const QImage canvas = Paint([&](QPainter& p) { list.Draw(p, 0, 0, c.index); });
+        const QImage canvas = test::PaintCanvas(CellW, CellH, [&](QPainter& p) { list.Draw(p, 0, 0, c.index); });
         std::string got;
         for (int k = 0; k < 5; ++k)
             got += LookOfCell(canvas, k, looks);

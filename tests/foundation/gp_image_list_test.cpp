@@ -1,4 +1,4 @@
-#include "common/test_support.h"
+#include "image_list_helpers.h"
 #include <gtest/gtest.h>
 
 #include "foundation/gp_image_list.h"
@@ -12,22 +12,6 @@
 using namespace qv;
 
 namespace {
-
-// The colour of one pixel of colour drawn through attributes (nullptr: unchanged).
-QRgb Variant(QRgb colour, const TGPImageAttributes* attributes) {
-    const QImage px = test::SolidImage(1, 1, colour);
-    return (attributes ? ImageWithAttributes(px, *attributes) : px).pixel(0, 0);
-}
-
-// A transparent 8 × 8 canvas with something drawn on it.
-template <typename F> QImage Paint(F&& draw) {
-    QImage canvas(8, 8, QImage::Format_ARGB32_Premultiplied);
-    canvas.fill(Qt::transparent);
-    QPainter p(&canvas);
-    draw(p);
-    p.end();
-    return canvas;
-}
 
 class GPImageListTest : public ::testing::Test {
 protected:
@@ -84,29 +68,29 @@ TEST_F(GPImageListTest, EachDrawUsesItsVariantAndIndexesOutsideDrawNothing) {
     ASSERT_EQ(list.AddGPImage(QStringLiteral("blue"), test::SolidImage(2, 2, Blue)), 1);
 
     // Scaled from 2 × 2 into the whole canvas.
-    auto drawn = [&](auto draw) { return Paint(draw).pixel(5, 5); };
+    auto drawn = [&](auto draw) { return test::PaintCanvas(8, 8, draw).pixel(5, 5); };
     EXPECT_EQ(drawn([&](QPainter& p) { list.Draw(p, 1, 0, 0, 8, 8, fsSelected); }), Blue);
     EXPECT_EQ(drawn([&](QPainter& p) { list.Draw(p, 0, 0, 0, 8, 8, fsUnselected); }),
-              Variant(Red, GPGreyedAttributes));
+              test::AttributedPixel(Red, GPGreyedAttributes));
     EXPECT_EQ(drawn([&](QPainter& p) { list.DrawGreyed(p, 1, 0, 0, 8, 8); }),
-              Variant(Blue, GPGreyedAttributes));
+              test::AttributedPixel(Blue, GPGreyedAttributes));
     EXPECT_EQ(drawn([&](QPainter& p) { list.DrawTransparent(p, 0, 0, 0, 8, 8); }),
-              Variant(Red, GPAlpha30Attributes));
-    EXPECT_NE(Variant(Red, GPGreyedAttributes), Red);
+              test::AttributedPixel(Red, GPAlpha30Attributes));
+    EXPECT_NE(test::AttributedPixel(Red, GPGreyedAttributes), Red);
 
     for (int idx : {-1, 2, 1000}) {
-        const QImage nothing = Paint([&](QPainter& p) {
+        const QImage nothing = test::PaintCanvas(8, 8, [&](QPainter& p) {
             list.Draw(p, idx, 0, 0, 8, 8, fsSelected);
             list.Draw(p, idx, 0, 0, 8, 8, fsUnselected);
             list.DrawGreyed(p, idx, 0, 0, 8, 8);
             list.DrawTransparent(p, idx, 0, 0, 8, 8);
         });
-        EXPECT_EQ(nothing, Paint([](QPainter&) {})) << idx;
+        EXPECT_EQ(nothing, test::PaintCanvas(8, 8, [](QPainter&) {})) << idx;
     }
 
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
-    EXPECT_EQ(Paint([&](QPainter& p) { list.Draw(p, 0, 0, 0, 8, 8, fsSelected); }).pixel(5, 5), 0u);
+    EXPECT_EQ(test::PaintCanvas(8, 8, [&](QPainter& p) { list.Draw(p, 0, 0, 0, 8, 8, fsSelected); }).pixel(5, 5), 0u);
     EXPECT_EQ(list.AddGPImage(QStringLiteral("red"), test::SolidImage(2, 2, Red)), 0);
 }
 
@@ -139,11 +123,11 @@ TEST_F(GPImageListTest, AFailedVariantAddsNoVariantSoEntriesStayInStep) {
     ASSERT_EQ(list.AddFailing(QStringLiteral("blue"), test::SolidImage(2, 2, Blue)), 0);
 
     // Entry 0 is the blue picture in all three looks; nothing of the red one is left.
-    auto at = [&](auto draw) { return Paint(draw).pixel(1, 1); };
+    auto at = [&](auto draw) { return test::PaintCanvas(8, 8, draw).pixel(1, 1); };
     EXPECT_EQ(at([&](QPainter& p) { list.Draw(p, 0, 0, 0, 8, 8, fsSelected); }), Blue);
     EXPECT_EQ(at([&](QPainter& p) { list.DrawGreyed(p, 0, 0, 0, 8, 8); }),
-              Variant(Blue, GPGreyedAttributes));
+              test::AttributedPixel(Blue, GPGreyedAttributes));
     EXPECT_EQ(at([&](QPainter& p) { list.DrawTransparent(p, 0, 0, 0, 8, 8); }),
-              Variant(Blue, GPAlpha30Attributes));
+              test::AttributedPixel(Blue, GPAlpha30Attributes));
     EXPECT_EQ(at([&](QPainter& p) { list.DrawGreyed(p, 1, 0, 0, 8, 8); }), 0u);
 }

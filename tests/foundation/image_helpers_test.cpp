@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "common/test_support.h"
 #include "foundation/image_helpers.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -83,4 +85,50 @@ TEST(ImageHelpers, ResizeImageStretchesToTheGivenSize) {
     EXPECT_EQ(qAlpha(r.pixel(28, 16)), 0);
     EXPECT_TRUE(ResizeImage(HalfTransparent(), 0, 10).isNull());
     EXPECT_TRUE(ResizeImage(QImage(), 10, 10).isNull());
+}
+
+using test::HostileBmp;
+
+TEST(ImageHelpers, PicturesBeyondTheLimitsAreRefusedBeforeDecoding) {
+    QTemporaryDir dir;
+    const QString huge = dir.filePath(QStringLiteral("huge.bmp"));
+    const QString wide = dir.filePath(QStringLiteral("wide.bmp"));
+    const QString fine = dir.filePath(QStringLiteral("fine.bmp"));
+    const QString fifo = dir.filePath(QStringLiteral("pipe.png"));
+    const QString zero = dir.filePath(QStringLiteral("zero.png"));
+    test::WriteFile(huge, HostileBmp(8000, 8000));
+    test::WriteFile(wide, HostileBmp(40'000'001, 1));
+    ASSERT_TRUE(HalfTransparent().save(fine, "BMP"));
+    test::MakeFifo(fifo);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    EXPECT_EQ(HostileBmp(8000, 8000).size(), 70);
+    EXPECT_GT(qint64(8000) * 8000, MaxImagePixels);
+
+    for (const QString& bad : {huge, wide, fifo, zero}) {
+        EXPECT_TRUE(LoadImageAsBitmap(bad).isNull()) << bad.toStdString();
+        EXPECT_TRUE(LoadImageFromFile(bad).isNull()) << bad.toStdString();
+    }
+    EXPECT_EQ(LoadImageAsBitmap(fine).size(), QSize(16, 8));
+    // The extension is only a hint: a PNG named ".bmp" still loads.
+    const QString misnamed = dir.filePath(QStringLiteral("misnamed.bmp"));
+    ASSERT_TRUE(HalfTransparent().save(misnamed, "PNG"));
+    EXPECT_EQ(LoadImageAsBitmap(misnamed).size(), QSize(16, 8));
+}
+
+TEST(ImageHelpers, SavingOnAFullDiskFailsAndKeepsTheOldPicture) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(SaveBitmapAsJpeg(HalfTransparent(), path));
+    const QByteArray old = test::ReadAll(path);
+    // A noisy picture whose JPEG is far larger than the limit.
+    QImage noisy(600, 600, QImage::Format_RGB32);
+    for (int y = 0; y < noisy.height(); ++y)
+        for (int x = 0; x < noisy.width(); ++x)
+            noisy.setPixel(x, y, qRgb((x * 7919 + y * 104729) % 256, (x * y) % 256, (x ^ y) % 256));
+    const std::optional<bool> saved =
+        test::RunWithFileSizeLimit(8192, [&] { return SaveBitmapAsJpeg(noisy, path); });
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_FALSE(*saved);
+    EXPECT_EQ(test::ReadAll(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList(QStringLiteral("photo.jpg")));
 }

@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <ostream>
+
+#include <unistd.h>
 
 using namespace qv;
 
@@ -26,7 +28,7 @@ public:
     using TUTF8IniFile::TUTF8IniFile;
 
 protected:
-    bool WriteContent(QSaveFile& file, const QByteArray& content) override {
+    bool WriteContent(QIODevice& file, const QByteArray& content) override {
         file.write(content.left(content.size() / 2));
         return false;
     }
@@ -79,6 +81,7 @@ TEST(UTF8IniFile, EraseAndDelete) {
     TUTF8IniFile ini(path);
     ini.DeleteKey(QStringLiteral("a"), QStringLiteral("X"));
     ini.EraseSection(QStringLiteral("b"));
+    ini.UpdateFile();
     EXPECT_EQ(test::ReadAll(path), QByteArray("[A]\ny=2\n"));
     EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("A")), QStringList(QStringLiteral("y=2")));
     EXPECT_FALSE(ini.SectionExists(QStringLiteral("B")));
@@ -157,35 +160,210 @@ TEST(UTF8IniFile, TypedValues) {
     EXPECT_EQ(ini.ReadDate(T, QStringLiteral("d"), {}), QDate(2024, 5, 17));
 }
 
-TEST(UTF8IniFile, FailedSaveKeepsOldFileWholeAndRaises) {
+TEST(UTF8IniFile, ChangesAreWrittenTogetherByUpdateFileOrOnClose) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("batch.ini"));
+    WriteFile(path, "[A]\nx=1\n");
+    {
+        TUTF8IniFile ini(path);
+        ini.WriteString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1"));
+        EXPECT_FALSE(ini.Modified()) << "writing the stored value changes nothing";
+        for (int i = 0; i < 300; ++i)
+            ini.WriteInteger(QStringLiteral("B"), QStringLiteral("k%1").arg(i), i);
+        EXPECT_TRUE(ini.Modified());
+        EXPECT_EQ(test::ReadAll(path), QByteArray("[A]\nx=1\n")) << "nothing written yet";
+        EXPECT_EQ(ini.ReadInteger(QStringLiteral("b"), QStringLiteral("K299"), -1), 299);
+        ini.UpdateFile();
+        EXPECT_FALSE(ini.Modified());
+        EXPECT_TRUE(test::ReadAll(path).endsWith("k299=299\n"));
+        ini.WriteString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2"));
+    }
+    // Closing writes what is pending.
+    EXPECT_TRUE(test::ReadAll(path).startsWith("[A]\nx=2\n[B]\nk0=0\n"));
+}
+
+TEST(UTF8IniFile, FailedSaveKeepsOldFileWholeAndTheChangesPending) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("keep.ini"));
     const QByteArray original = "[A]\nx=1\n; note\n";
     WriteFile(path, original);
     {
         TBrokenSaveIniFile ini(path);
-        EXPECT_THROW(ini.WriteString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2")),
-                     EIniFileException);
-        EXPECT_THROW(ini.EraseSection(QStringLiteral("A")), EIniFileException);
-        EXPECT_NO_THROW(ini.DeleteKey(QStringLiteral("A"), QStringLiteral("x")));
+        ini.WriteString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2"));
+        ini.EraseSection(QStringLiteral("A"));
+        ini.WriteString(QStringLiteral("C"), QStringLiteral("y"), QStringLiteral("3"));
+        EXPECT_THROW(ini.UpdateFile(), EIniFileException);
         EXPECT_EQ(test::ReadAll(path), original);
-        // Memory agrees with the file after the failed writes.
-        EXPECT_EQ(ini.ReadSections(), QStringList(QStringLiteral("A")));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList(QStringLiteral("keep.ini")));
+        // The changes stay in memory and are tried again.
+        EXPECT_TRUE(ini.Modified());
+        EXPECT_EQ(ini.ReadSections(), QStringList(QStringLiteral("C")));
+        EXPECT_THROW(ini.UpdateFile(), EIniFileException);
     }
-    EXPECT_EQ(test::ReadAll(path), original);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList(QStringLiteral("keep.ini")));
+    // Closing tries once more, here with the working writer of the base class.
+    EXPECT_EQ(test::ReadAll(path), QByteArray("[C]\ny=3\n"));
 
     // A folder that cannot exist (its parent is a file): the message names the file.
     const QString bad = path + QStringLiteral("/inner.ini");
     TUTF8IniFile ini(bad);
+    EXPECT_TRUE(ini.ReadError().isEmpty());
+    ini.WriteString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1"));
     try {
-        ini.WriteString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1"));
+        ini.UpdateFile();
         FAIL() << "no exception";
     } catch (const EIniFileException& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("In %1 kann nicht geschrieben werden").arg(bad));
     }
     EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("d")),
-              QStringLiteral("d"));
+              QStringLiteral("1"));
+    // Closing tries again and logs the failure instead of raising it.
+}
+
+TEST(UTF8IniFile, AFullDiskFailsTheUpdateAndKeepsTheOldFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("full.ini"));
+    const QByteArray original = "[Window]\nWidth=800\n";
+    WriteFile(path, original);
+    const std::optional<bool> saved = test::RunWithFileSizeLimit(2048, [&] {
+        TUTF8IniFile ini(path);
+        for (int i = 0; i < 300; ++i)
+            ini.WriteString(QStringLiteral("Recent"), QStringLiteral("File%1").arg(i),
+                            QStringLiteral("/home/planner/events/wedding %1.qve").arg(i));
+        try {
+            ini.UpdateFile();
+        } catch (const EIniFileException&) {
+            ini.EraseSection(QStringLiteral("Recent")); // nothing left for the close to write
+            ini.UpdateFile();
+            return false;
+        }
+        return true;
+    });
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_FALSE(*saved);
+    EXPECT_EQ(test::ReadAll(path), original);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList(QStringLiteral("full.ini")));
+}
+
+TEST(UTF8IniFile, NamesThatWouldNotReadBackAreRefused) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("names.ini"));
+    const QByteArray original = "[S]\nk=1\n";
+    WriteFile(path, original);
+    TUTF8IniFile ini(path);
+    const struct {
+        const char* section;
+        const char* key;
+        const char* reason;
+    } cases[] = {
+        {"S", "a=b", "the key: it holds \"=\""},
+        {"S", "line\nbreak", "the key: it holds a line break"},
+        {"S", "x\r[Injected]", "the key: it holds a line break"},
+        {"S", "", "the key: it is empty"},
+        {"S", "   ", "the key: it is empty"},
+        {"S", "; comment", "the key: it begins with \";\""},
+        {"S", "#hash", "the key: it begins with \"#\""},
+        {"S", "[T]", "the key: it begins with \"[\""},
+        {"x]y", "k", "the section: it holds \"]\""},
+        {"a\nb", "k", "the section: it holds a line break"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        try {
+            ini.WriteString(QString::fromUtf8(c.section), QString::fromUtf8(c.key),
+                            QStringLiteral("v"));
+            ADD_FAILURE() << "no exception for " << c.section;
+        } catch (const EIniFileException& e) {
+            EXPECT_TRUE(e.Message().endsWith(QString::fromUtf8(c.reason))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QDir::toNativeSeparators(path)));
+        }
+    }
+    EXPECT_FALSE(ini.Modified());
+    EXPECT_EQ(ini.ReadSections(), QStringList(QStringLiteral("S")));
+    // Names that only look odd are fine and read back.
+    const QString odd[][2] = {{QStringLiteral("a[b"), QStringLiteral("k]")},
+                              {QStringLiteral("S"), QStringLiteral("x;y#z[")},
+                              {QStringLiteral("S"), QStringLiteral("\"quoted\"")}};
+    for (const auto& n : odd)
+        ini.WriteString(n[0], n[1], QStringLiteral("ok"));
+    ini.UpdateFile();
+    TUTF8IniFile again(path);
+    for (const auto& n : odd)
+        EXPECT_EQ(again.ReadString(n[0], n[1], {}), QStringLiteral("ok")) << n[1].toStdString();
+}
+
+TEST(UTF8IniFile, AFileThatCannotBeReadIsNeverWrittenOver) {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("folder.ini"));
+    const QString fifo = dir.filePath(QStringLiteral("pipe.ini"));
+    const QString zero = dir.filePath(QStringLiteral("zero.ini"));
+    const QString locked = dir.filePath(QStringLiteral("locked.ini"));
+    QDir().mkpath(folder);
+    test::MakeFifo(fifo);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    WriteFile(locked, "[A]\nx=1\n");
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    QStringList paths = {folder, fifo, zero};
+    // Permissions do not stop root.
+    if (::geteuid() != 0) paths.append(locked);
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        {
+            TUTF8IniFile ini(path);
+            EXPECT_FALSE(ini.ReadError().isEmpty());
+            EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("d")),
+                      QStringLiteral("d"));
+            try {
+                ini.WriteString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2"));
+                ADD_FAILURE() << "no exception";
+            } catch (const EIniFileException& e) {
+                EXPECT_TRUE(e.Message().contains(QStringLiteral("could not be read")))
+                    << e.Message().toStdString();
+            }
+            EXPECT_THROW(ini.EraseSection(QStringLiteral("A")), EIniFileException);
+            EXPECT_FALSE(ini.Modified());
+        }
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QFileInfo(zero).symLinkTarget(), QStringLiteral("/dev/zero"));
+    QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(test::ReadAll(locked), QByteArray("[A]\nx=1\n"));
+}
+
+TEST(UTF8IniFile, Windows1252FilesKeepTheirCharactersAndBecomeUtf8) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.ini"));
+    // "Gäste" / "Preis=5€ – Müller" in Windows-1252.
+    WriteFile(path, "[G\xE4ste]\r\nPreis=5\x80 \x96 M\xFCller\r\n");
+    {
+        TUTF8IniFile ini(path);
+        EXPECT_EQ(ini.ReadSections(), QStringList(QStringLiteral("Gäste")));
+        EXPECT_EQ(ini.ReadString(QStringLiteral("gäste"), QStringLiteral("Preis"), {}),
+                  QStringLiteral("5€ – Müller"));
+        ini.WriteString(QStringLiteral("Gäste"), QStringLiteral("Neu"), QStringLiteral("ß"));
+    }
+    EXPECT_EQ(test::ReadAll(path),
+              QStringLiteral("[Gäste]\r\nPreis=5€ – Müller\r\nNeu=ß\r\n").toUtf8());
+    // Valid UTF-8 stays UTF-8; bytes of Windows-1252 that are valid UTF-8 by chance are rare
+    // enough that UTF-8 wins.
+    EXPECT_EQ(IniBytesToText("\xC3\xA4"), QStringLiteral("ä"));
+    EXPECT_EQ(IniBytesToText("\xEF\xBB\xBF" "a\x81\x9F"), QStringLiteral("a\u0081\u0178"));
+}
+
+TEST(UTF8IniFile, DuplicatesAndDeletionsKeepTheFirstOccurrenceRule) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("dup.ini"));
+    WriteFile(path, "[A]\nk=1\nK=2\n[a]\nk=3\nz=4\n");
+    TUTF8IniFile ini(path);
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), {}), QStringLiteral("1"));
+    EXPECT_EQ(ini.ReadSectionValues(QStringLiteral("a")), QStringList(QStringLiteral("k=1")));
+    ini.DeleteKey(QStringLiteral("A"), QStringLiteral("k"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), {}), QStringLiteral("2"));
+    ini.EraseSection(QStringLiteral("A"));
+    EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("k"), {}), QStringLiteral("3"));
+    ini.WriteString(QStringLiteral("A"), QStringLiteral("new"), QStringLiteral("5"));
+    ini.WriteString(QStringLiteral("A"), QStringLiteral("Z"), QStringLiteral("6"));
+    ini.UpdateFile();
+    EXPECT_EQ(test::ReadAll(path), QByteArray("[a]\nk=3\nz=6\nnew=5\n"));
 }
 
 TEST(UTF8ConfigFile, LayersFallThroughOnMissingOrNoValue) {

@@ -2,6 +2,7 @@
 
 #include "common/test_support.h"
 #include "foundation/errors.h"
+#include "foundation/gp_image_map.h"
 #include "foundation/graphics_resources.h"
 #include "plan/dance_floor.h"
 #include "plan/designer_objects.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPainter>
+#include <QTemporaryDir>
 
 using namespace qv;
 
@@ -371,6 +373,41 @@ TEST_F(DesignerTest, RendersDesignerAndDanceFloorSheet) {
     // The filled table cell and the floor are drawn.
     EXPECT_EQ(img.pixel(20 + 60, 20 + 60), 0xFFE0C080u);
     EXPECT_NE(img.pixel(320, 70), 0xFFFFFFFFu);
+}
+
+// A sheet for a person to look at: a picture the plan may show beside one whose header claims
+// 8000 x 8000 pixels in 70 bytes; the second is refused before decoding and the missing-image
+// picture stands in its place.
+TEST_F(DesignerTest, RefusedPictureShowsTheMissingImagePicture) {
+    QTemporaryDir dir;
+    const QString fine = dir.filePath(QStringLiteral("fine.png"));
+    const QString huge = dir.filePath(QStringLiteral("huge.bmp"));
+    QImage green(60, 60, QImage::Format_ARGB32);
+    green.fill(0xFF20A040u);
+    ASSERT_TRUE(green.save(fine));
+    test::WriteFile(huge, test::HostileBmp(8000, 8000));
+    ASSERT_TRUE(LoadMissingImageBitmap(SourceDir() + QStringLiteral("/images/system/missing_image.png")));
+
+    TQV_TEGroup root(nullptr, {0, 0, 200, 100});
+    TQV_SegmentObject::CreateImage(&root, 10, 20, 60, 60)->SetCustomImageName(fine);
+    TQV_SegmentObject::CreateImage(&root, 110, 20, 60, 60)->SetCustomImageName(huge);
+    QImage img(200, 100, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    {
+        QPainter g(&img);
+        root.DrawGPObject(g, 0, 0, TViewOptions{}, dsScreenRender, nullptr);
+    }
+    const QString path = QDir(test::ArtifactDir()).filePath(QStringLiteral("refused_picture.png"));
+    ASSERT_TRUE(img.save(path)) << path.toStdString();
+    EXPECT_EQ(img.pixel(40, 50), 0xFF20A040u);
+    // The missing-image picture is drawn at the refused picture's corner.
+    const QImage missing = MissingImageBitmap;
+    MissingImageBitmap = QImage();
+    bool drawn = false;
+    for (int y = 0; y < missing.height(); ++y)
+        for (int x = 0; x < missing.width(); ++x)
+            drawn = drawn || img.pixel(110 + x, 20 + y) != 0xFFFFFFFFu;
+    EXPECT_TRUE(drawn);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "plan/room_group.h"
 #include "server/guid_text.h"
 
+#include "common/test_support.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>
@@ -305,4 +307,97 @@ TEST(RoomFile, SavingKeepsTheOldFileAsBackupOnlyAfterANewOneIsComplete) {
     ASSERT_TRUE(back) << err.toStdString();
     EXPECT_EQ(RoomXML(*back), v3);
     EXPECT_FALSE(ReadRoomFile(dir.filePath("none.qvr"), modeLoad, err));
+}
+
+// Import reads the document exactly as load does; only the GUIDs are new, whatever the letter
+// case or namespace prefix of their attribute.
+TEST(RoomFile, ImportAndLoadReadTheSameDocumentTheSameWay) {
+    TQV_Group room(nullptr, {0, 0, 900, 700});
+    room.SetEName("Hall");
+    auto* a = new TQV_ObjectGroup(&room, {100, 100, 300, 200});
+    new TQV_ObjectGroup(a, {0, 0, 120, 60});
+    QByteArray upper = RoomXML(room);
+    upper.replace(" guid=", " GUID=");
+    QByteArray prefixed = RoomXML(room);
+    prefixed.replace("<room ", "<room xmlns:q=\"urn:q\" ").replace(" guid=", " q:guid=");
+    for (const QByteArray& xml : {upper, prefixed}) {
+        SCOPED_TRACE(xml.left(120).toStdString());
+        QString err;
+        std::unique_ptr<TQV_Group> loaded = ParseRoomXML(xml, modeLoad, err);
+        ASSERT_TRUE(loaded) << err.toStdString();
+        EXPECT_EQ(loaded->GetChild(0)->EGUID(), a->EGUID());
+        std::unique_ptr<TQV_Group> i1 = ParseRoomXML(xml, modeImport, err);
+        std::unique_ptr<TQV_Group> i2 = ParseRoomXML(xml, modeImport, err);
+        ASSERT_TRUE(i1 && i2) << err.toStdString();
+        for (const TQV_Group* g : {i1.get(), i2.get()}) {
+            EXPECT_NE(g->EGUID(), room.EGUID());
+            EXPECT_NE(g->GetChild(0)->EGUID(), a->EGUID());
+            EXPECT_NE(g->GetChild(0)->GetChild(0)->EGUID(), a->GetChild(0)->EGUID());
+        }
+        EXPECT_NE(i1->GetChild(0)->EGUID(), i2->GetChild(0)->EGUID());
+        EXPECT_EQ(i1->GetChild(0)->ERect(), a->ERect());
+    }
+    // Whatever load makes of a document, import makes the same.
+    const QByteArray documents[] = {
+        RoomXML(room) + "trailing text",
+        RoomXML(room) + "<second/>",
+        "<?xml version=\"1.0\"?><!-- c --><room description=\"x\"><group/></room>",
+        "<room description=\"x\"><group><object-group left=\"1\" width=\"5\"></group></room>",
+    };
+    for (const QByteArray& xml : documents) {
+        QString loadErr, importErr;
+        const std::unique_ptr<TQV_Group> loaded = ParseRoomXML(xml, modeLoad, loadErr);
+        const std::unique_ptr<TQV_Group> imported = ParseRoomXML(xml, modeImport, importErr);
+        EXPECT_EQ(bool(loaded), bool(imported)) << xml.toStdString();
+        EXPECT_EQ(loadErr, importErr) << xml.toStdString();
+        if (loaded && imported) EXPECT_EQ(loaded->GetChildCount(), imported->GetChildCount());
+    }
+    // Load after an import keeps the GUIDs again.
+    QString err;
+    EXPECT_EQ(ParseRoomXML(upper, modeLoad, err)->GetChild(0)->EGUID(), a->EGUID());
+}
+
+TEST(RoomFile, OnlyRegularFilesAreRead) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.qvr");
+    const QString zero = dir.filePath("zero.qvr");
+    test::MakeFifo(fifo);
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    for (const QString& path : {fifo, zero, dir.path()}) {
+        QString err;
+        EXPECT_FALSE(ReadRoomFile(path, modeLoad, err)) << path.toStdString();
+        EXPECT_TRUE(err.contains("not a regular file")) << err.toStdString();
+    }
+    QString err;
+    EXPECT_FALSE(ReadRoomFile(dir.filePath("none.qvr"), modeLoad, err));
+    EXPECT_TRUE(err.contains("does not exist")) << err.toStdString();
+}
+
+TEST(RoomFile, SavingOnAFullDiskFailsAndKeepsRoomFileAndBackup) {
+    QTemporaryDir dir;
+    const QString hall = dir.filePath("hall.qvr");
+    const QString bak = dir.filePath("hall.qvr.bak");
+    TQV_Group room(nullptr, {0, 0, 9000, 9000});
+    room.SetEName("One");
+    QString err;
+    ASSERT_TRUE(room.SaveRoomData(hall, err));
+    room.SetEName("Two");
+    ASSERT_TRUE(room.SaveRoomData(hall, err));
+    const QByteArray saved = FileBytes(hall);
+    const QByteArray backup = FileBytes(bak);
+    // Enough objects for the file to pass the limit, in the write buffer or beyond it.
+    for (const int objects : {20, 400}) {
+        SCOPED_TRACE(objects);
+        for (int i = 0; i < objects; ++i)
+            new TQV_ObjectGroup(&room, {i * 10, i * 10, 60, 60});
+        ASSERT_GT(RoomXML(room).size(), 2048);
+        const std::optional<bool> ok =
+            test::RunWithFileSizeLimit(2048, [&] { return room.SaveRoomData(hall, err); });
+        ASSERT_TRUE(ok.has_value());
+        EXPECT_FALSE(*ok);
+        EXPECT_EQ(FileBytes(hall), saved);
+        EXPECT_EQ(FileBytes(bak), backup);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+                  QStringList({"hall.qvr", "hall.qvr.bak"}));
+    }
 }

@@ -312,6 +312,52 @@ TEST_F(FactoryLayoutTest, OverflowingSizesRaise) {
     EXPECT_THROW(F().CreateRoundTable(1, big, kStyle, false), EOverflowError);
 }
 
+// No shape lays out more than the bounds allow, whatever it is asked for; the refusal comes
+// before anything is built.
+TEST_F(FactoryLayoutTest, CountsBeyondTheBoundsAreRefused) {
+    const qint32 over = MaxTableSideCount + 1;
+    const std::function<void()> cases[] = {
+        [&] { F().CreateRectTable(1, over, 0, 0, 0, 0, kStyle, 0, 0, false); },
+        [&] { F().CreateRectTable(1, 2, 0, over, 0, 0, kStyle, 0, 0, false); },
+        [&] { F().CreateBeerTentTable(over, 1, 1, kStyle, 0, 0, false); },
+        [&] { F().CreateSeminarTable(over, 0, 1, 0, 1, 0, kStyle, 0, 0, false); },
+        [&] { F().CreateLTable(4, 4, over, 1, kStyle, 0, 0, false); },
+        [&] { F().CreateUTable(4, 6, 4, over, kStyle, false, false, 0, 0, false); },
+        [&] { F().CreateUTable(4, 6, 4, -1, kStyle, false, false, 0, 0, false); },
+        [&] { F().CreateUTable(4, 6, 4, -2'000'000'000, kStyle, false, false, 0, 0, false); },
+        [&] { F().CreateSeatRow(200, 101, 0, 0, kStyle, 0, 0, false); },
+        [&] { F().CreateDancefloor(3000, 3000, kStyle, 0, 0); },
+        [&] { F().CreateDancefloor(20000, 20000, kStyle, 0, 0); },
+        [&] { F().CreateRoundTable(over, 0, kStyle, false); },
+        [&] { F().CreateEllipticTable(over, 100, 200, kStyle, false); },
+    };
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_THROW(cases[i](), ERangeError) << "case " << i;
+    // At the bounds everything is built.
+    EXPECT_EQ(F().CreateSeatRow(200, 100, 0, 0, kStyle, 0, 0, false)->GetSeatCount(),
+              qint32(MaxTableGridCells));
+    EXPECT_EQ(F().CreateRectTable(1, MaxTableSideCount, 0, MaxTableSideCount, 0, 0, kStyle, 0, 0,
+                                  false)
+                  ->GetSeatCount(),
+              MaxTableSideCount);
+    EXPECT_GT(F().CreateUTable(4, 10, 4, 0, kStyle, false, false, 0, 0, false)->GetSeatCount(), 0);
+
+    // Stored parameters are checked the same way.
+    TTableParams p;
+    EXPECT_TRUE(TableParamsInBounds(p));
+    p.rotate = -7;
+    p.mirror = 99;
+    EXPECT_TRUE(TableParamsInBounds(p));
+    p.length_h = p.length_v = 141;
+    EXPECT_TRUE(TableParamsInBounds(p)) << "141 x 141 is within the grid bound";
+    p.length_h = p.length_v = 142;
+    EXPECT_FALSE(TableParamsInBounds(p)) << "142 x 142 passes the grid bound";
+    p.length_v = 1;
+    EXPECT_TRUE(TableParamsInBounds(p));
+    p.r_width = MaxTableSeatDistance + 1;
+    EXPECT_FALSE(TableParamsInBounds(p));
+}
+
 TEST_F(FactoryLayoutTest, AStyleWithoutPicturesGivesEmptyCells) {
     const auto t =
         F().CreateRectTable(1, 1, 0, 1, 0, 0, QStringLiteral("nosuchstyle"), 0, 0, false);

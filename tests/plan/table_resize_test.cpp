@@ -249,4 +249,62 @@ TEST_F(TableResizeTest, DanceFloorsGrowByWholeTiles) {
     EXPECT_EQ(turned->EWidth(), 180);
 }
 
+// Parameters from a damaged file are not trusted: the resize is refused at once and the object
+// stays as it is.
+TEST_F(TableResizeTest, HostileStoredParametersRefuseTheResize) {
+    FakeRoot room({0, 0, 2000, 2000});
+    TQV_Dancefloor* f =
+        Place(room, F().CreateDancefloor(4, 4, QStringLiteral("rcdfloor"), 0, 0), 0, 0);
+    TQV_Table* u = Place(room, F().CreateUTable(4, 6, 4, 1, kStyle, false, false, 0, 0, false), 0, 0);
+    TQV_Table* rect =
+        Place(room, F().CreateRectTable(2, 3, 1, 3, 0, 2, kStyle, 0, 0, false), 500, 0);
+    const struct {
+        const char* what;
+        qint32 TTableParams::*field;
+        qint32 value;
+    } cases[] = {
+        {"3000 x 3000 floor", &TTableParams::length_h, 3000},
+        {"20000 cells along a side", &TTableParams::length_v, 20000},
+        {"negative width", &TTableParams::b_width, -2'000'000'000},
+        {"negative count", &TTableParams::seats_h, -5},
+        {"huge seat count", &TTableParams::seats_t, 1'000'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTableParams pf = f->CreationParams();
+        pf.*c.field = c.value;
+        if (c.field == &TTableParams::length_h) pf.length_v = 3000;
+        f->SetCreationParams(pf);
+        const qint32 floorCells = f->SegmentCount();
+        EXPECT_FALSE(F().ResizeDancefloor(f, f->EWidth() + 60, f->EHeight()));
+        EXPECT_EQ(f->SegmentCount(), floorCells);
+        EXPECT_EQ(f->CreationParams(), pf);
+
+        for (TQV_Table* t : {u, rect}) {
+            TTableParams pt = t->CreationParams();
+            pt.*c.field = c.value;
+            t->SetCreationParams(pt);
+            const TGPRect r = t->ERect();
+            const qint32 seats = t->GetSeatCount();
+            EXPECT_FALSE(F().ResizeTable(t, r.Width + 60, r.Height + 60));
+            EXPECT_EQ(t->ERect(), r);
+            EXPECT_EQ(t->GetSeatCount(), seats);
+        }
+        f->SetCreationParams(F().CreateDancefloor(4, 4, QStringLiteral("rcdfloor"), 0, 0)
+                                 ->CreationParams());
+        u->SetCreationParams(
+            F().CreateUTable(4, 6, 4, 1, kStyle, false, false, 0, 0, false)->CreationParams());
+        rect->SetCreationParams(
+            F().CreateRectTable(2, 3, 1, 3, 0, 2, kStyle, 0, 0, false)->CreationParams());
+    }
+    // A resize that would pass the bounds is refused as well.
+    TQV_Dancefloor* big = Place(room, F().CreateDancefloor(MaxTableSideCount, 40,
+                                                           QStringLiteral("rcdfloor"), 0, 0),
+                                0, 0);
+    EXPECT_FALSE(F().ResizeDancefloor(big, big->EWidth() + 60, big->EHeight()));
+    EXPECT_EQ(big->CreationParams().length_h, MaxTableSideCount);
+    EXPECT_TRUE(F().ResizeDancefloor(big, big->EWidth() - 60, big->EHeight()));
+    EXPECT_EQ(PendingResizeGuests, nullptr);
+}
+
 } // namespace

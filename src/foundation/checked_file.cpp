@@ -1,0 +1,147 @@
+#include "foundation/checked_file.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+QString SystemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString ReadFailure(const QString& fileName, const QString& reason) {
+    return QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(fileName), reason);
+}
+
+// Closes the descriptor when it goes out of scope.
+struct TFd {
+    int fd;
+    ~TFd() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+} // namespace
+
+TFileReadResult ReadRegularFile(const QString& fileName, qint64 maxBytes, QByteArray& data,
+                                QString& errormsg) {
+    errormsg.clear();
+    if (fileName.isEmpty()) return TFileReadResult::Missing;
+    const QByteArray path = QFile::encodeName(fileName);
+    // Not blocking: opening a named pipe without a writer would wait for ever. The type is
+    // checked on the open file, so it cannot change between the check and the read.
+    TFd file{::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    if (file.fd < 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR) return TFileReadResult::Missing;
+        errormsg = ReadFailure(fileName, SystemError(error));
+        return TFileReadResult::Failed;
+    }
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0) {
+        errormsg = ReadFailure(fileName, SystemError(errno));
+        return TFileReadResult::Failed;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        errormsg = ReadFailure(fileName, QStringLiteral("it is not a regular file"));
+        return TFileReadResult::Failed;
+    }
+    const auto tooLarge = [&] {
+        errormsg = ReadFailure(fileName,
+                               QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
+        return TFileReadResult::Failed;
+    };
+    if (st.st_size > maxBytes) return tooLarge();
+    // The size is only a hint (the file may grow while it is read): the limit is enforced on
+    // what is actually read.
+    QByteArray buffer;
+    buffer.resize(qMin<qint64>(st.st_size, maxBytes) + 1);
+    qint64 got = 0;
+    for (;;) {
+        if (got == buffer.size()) {
+            if (got > maxBytes) return tooLarge();
+            buffer.resize(qMin<qint64>(maxBytes + 1, qMax<qint64>(buffer.size() * 2, 4096)));
+        }
+        const ssize_t n = ::read(file.fd, buffer.data() + got, size_t(buffer.size() - got));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            errormsg = ReadFailure(fileName, SystemError(errno));
+            return TFileReadResult::Failed;
+        }
+        if (n == 0) break;
+        got += n;
+    }
+    if (got > maxBytes) return tooLarge();
+    buffer.truncate(got);
+    data = std::move(buffer);
+    return TFileReadResult::Read;
+}
+
+// ---- TCheckedSaveFile ----
+
+TCheckedSaveFile::TCheckedSaveFile(const QString& fileName)
+    : FFileName(fileName), FFile(fileName) {}
+
+TCheckedSaveFile::~TCheckedSaveFile() {
+    if (!FDone && FFile.isOpen()) FFile.cancelWriting();
+}
+
+bool TCheckedSaveFile::Fail(const QString& reason) {
+    FError = QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(FFileName), reason);
+    if (FFile.isOpen()) FFile.cancelWriting();
+    FDone = true;
+    return false;
+}
+
+bool TCheckedSaveFile::Open() {
+    FError.clear();
+    FDone = false;
+    if (!FFile.open(QIODevice::WriteOnly)) return Fail(FFile.errorString());
+    return true;
+}
+
+bool TCheckedSaveFile::Write(const QByteArray& bytes) {
+    if (!FFile.isOpen()) return Fail(QStringLiteral("the file is not open"));
+    if (FFile.write(bytes) != bytes.size()) return Fail(FFile.errorString());
+    return true;
+}
+
+bool TCheckedSaveFile::Flush() {
+    if (!FFile.isOpen()) return Fail(QStringLiteral("the file is not open"));
+    // A failed earlier write leaves its error on the device even when the buffer is empty now.
+    if (!FFile.flush() || FFile.error() != QFileDevice::NoError) return Fail(FFile.errorString());
+    // Some file systems report a full disk only when the data is stored.
+    if (::fsync(FFile.handle()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
+        return Fail(SystemError(errno));
+    return true;
+}
+
+bool TCheckedSaveFile::Commit() {
+    if (!Flush()) return false;
+    FDone = true;
+    if (!FFile.commit()) return Fail(FFile.errorString());
+    return true;
+}
+
+void TCheckedSaveFile::Cancel() {
+    if (FFile.isOpen()) FFile.cancelWriting();
+    FDone = true;
+}
+
+bool SaveFileChecked(const QString& fileName, const QByteArray& content, QString& errormsg) {
+    TCheckedSaveFile file(fileName);
+    const bool ok = file.Open() && file.Write(content) && file.Commit();
+    errormsg = ok ? QString() : file.ErrorString();
+    return ok;
+}
+
+} // namespace qv

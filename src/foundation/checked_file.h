@@ -1,0 +1,67 @@
+#pragma once
+
+// Whole-file reads and writes that cannot quietly go wrong.
+//
+// Reading: only regular files are opened (a link to a device or a named pipe is refused before
+// a byte is read, so nothing blocks or reads without end), and never more than a given number
+// of bytes.
+//
+// Writing: every file the program saves goes through TCheckedSaveFile. It writes into a
+// temporary file beside the target and renames it over the target only after every byte has
+// reached the file system; a full disk or a file-size limit makes the save fail and leaves the
+// old file whole. (QSaveFile alone reports success for bytes that were still in its buffer when
+// the disk filled up.)
+
+#include <QByteArray>
+#include <QSaveFile>
+#include <QString>
+
+namespace qv {
+
+enum class TFileReadResult { Read, Missing, Failed };
+
+// Reads the whole file into data. Missing: there is no such file (nothing else is changed);
+// Failed: the file exists but is not a regular file, holds more than maxBytes, or cannot be
+// read, and errormsg tells which.
+TFileReadResult ReadRegularFile(const QString& fileName, qint64 maxBytes, QByteArray& data,
+                                QString& errormsg);
+
+class TCheckedSaveFile {
+public:
+    explicit TCheckedSaveFile(const QString& fileName);
+    // Discards the temporary file unless Commit succeeded.
+    ~TCheckedSaveFile();
+    TCheckedSaveFile(const TCheckedSaveFile&) = delete;
+    TCheckedSaveFile& operator=(const TCheckedSaveFile&) = delete;
+
+    const QString& FileName() const { return FFileName; }
+    // Creates the temporary file; false with ErrorString when it cannot be made.
+    bool Open();
+    // The device to write the new content to (open after Open succeeded).
+    QIODevice& Device() { return FFile; }
+    // Writes all of bytes; false with ErrorString otherwise.
+    bool Write(const QByteArray& bytes);
+    // Hands every buffered byte to the file system and waits until it is stored; false with
+    // ErrorString when any write since Open failed. The target is not touched.
+    bool Flush();
+    // Flushes, then puts the new file in place of the target. On false the target is as it
+    // was and the temporary file is gone.
+    bool Commit();
+    // Gives up: the temporary file is removed, the target stays as it was.
+    void Cancel();
+    const QString& ErrorString() const { return FError; }
+
+private:
+    bool Fail(const QString& reason);
+
+    QString FFileName;
+    QSaveFile FFile;
+    QString FError;
+    bool FDone = false;
+};
+
+// Writes content as the whole new file through TCheckedSaveFile; false with errormsg when the
+// file could not be written (it is then as it was).
+bool SaveFileChecked(const QString& fileName, const QByteArray& content, QString& errormsg);
+
+} // namespace qv
