@@ -25,14 +25,14 @@ TEST(DragObjectList, MovesTogetherAndStopsAtTheParentsEdges) {
     TQV_Object* a = AddBox(room, {10, 5, 60, 60});
     TQV_Object* b = AddBox(room, {100, 40, 30, 20});
     auto list = TQV_DragObjectList::CreateFromList({a, b});
-    EXPECT_EQ(list->ERect(), (TGPRect{10, 5, 120, 55}));
+    EXPECT_EQ(list->ERect(), (TGPRect{10, 5, 120, 60}));
     EXPECT_EQ(list->ETopLeft().X, 10);
 
     // Moving by (-30, -20) from (10, 5) moves every object by (-10, -5) only.
     list->MoveRelative(-30, -20);
     EXPECT_EQ(a->ERect(), (TGPRect{0, 0, 60, 60}));
     EXPECT_EQ(b->ERect(), (TGPRect{90, 35, 30, 20}));
-    EXPECT_EQ(list->ERect(), (TGPRect{0, 0, 120, 55}));
+    EXPECT_EQ(list->ERect(), (TGPRect{0, 0, 120, 60}));
 
     list->MoveAbsolute(200, 100);
     EXPECT_EQ(a->ERect().X, 200);

@@ -3,7 +3,7 @@
 #include "factory_fixture.h"
 #include "plan_fakes.h"
 
-#include "foundation/text_escape.h"
+#include "foundation/localization.h"
 #include "plan/dance_floor.h"
 #include "plan/table_library.h"
 
@@ -76,7 +76,7 @@ TEST_F(TableLibraryTest, ShippedLibraryBuildsEveryEntryAndDraws) {
     QString err;
     ASSERT_TRUE(lib.ReadTablesXML(SourceDir() + QStringLiteral("/config/objects.xml"), false, err))
         << err.toStdString();
-    ASSERT_EQ(lib.Count(), 24);
+    ASSERT_EQ(lib.Count(), 23);
     const struct {
         const char* Name;
         qint32 Seats;
@@ -108,8 +108,11 @@ TEST_F(TableLibraryTest, ShippedLibraryBuildsEveryEntryAndDraws) {
         EXPECT_EQ(obj->EName(), lib.EntryName(i));
         EXPECT_FALSE(obj->ECategory().isEmpty());
         EXPECT_FALSE(obj->EDescription().isEmpty());
-        EXPECT_FALSE(obj->EHint().isEmpty());
-        EXPECT_FALSE(obj->EHint().startsWith(QLatin1String("LIB_"))) << "hint key not localised";
+        for (const char* lang : {"DE", "EN"}) {
+            SetLanguage(QString::fromLatin1(lang));
+            EXPECT_FALSE(obj->EHint().isEmpty());
+            EXPECT_FALSE(obj->EHint().startsWith(QLatin1String("LIB_"))) << lang;
+        }
         EXPECT_FALSE(obj->IsUserObject());
         EXPECT_GT(obj->EWidth(), 0);
         EXPECT_GT(obj->EHeight(), 0);
