@@ -170,7 +170,13 @@ void TQV_Object::ReadXMLAttributes(const QXmlStreamAttributes& attributes) {
 
 // ---- Reading ------------------------------------------------------------------------------
 
-bool ReadPlanObjects(QXmlStreamReader& reader, TQV_Object& parent, QString& errormsg) {
+const TPlanElementHandler* FindPlanElement(const QString& element) {
+    const auto it = Registry().constFind(element.toLower());
+    return it == Registry().constEnd() ? nullptr : &it.value();
+}
+
+bool ReadPlanObjects(QXmlStreamReader& reader, TQV_Object& parent, QString& errormsg,
+                     const TPlanElementOverlay* overlay) {
     struct TFrame {
         TQV_Object* Obj;                    // nullptr: an element that made no object
         const TPlanElementHandler* Handler; // of Obj
@@ -210,11 +216,15 @@ bool ReadPlanObjects(QXmlStreamReader& reader, TQV_Object& parent, QString& erro
                     if (!current->MetaDataForWrite().ReadXMLFields(reader)) break;
                     continue;
                 }
-                const auto it = Registry().constFind(name.toLower());
-                TQV_Object* obj = nullptr;
+                const QString key = name.toLower();
                 const TPlanElementHandler* handler = nullptr;
-                if (it != Registry().constEnd()) {
-                    handler = &it.value();
+                if (overlay) {
+                    const auto over = overlay->constFind(key);
+                    if (over != overlay->constEnd()) handler = &over.value();
+                }
+                if (!handler) handler = FindPlanElement(key);
+                TQV_Object* obj = nullptr;
+                if (handler) {
                     obj = handler->Create(current, reader.attributes());
                     if (!obj) {
                         reader.skipCurrentElement();

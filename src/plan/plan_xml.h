@@ -11,6 +11,7 @@
 #include "plan/qv_object.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QXmlStreamAttributes>
 
@@ -54,11 +55,19 @@ struct TPlanElementHandler {
 // registration replaces an earlier one.
 void RegisterPlanElement(const QString& element, TPlanElementHandler handler);
 
+// The registered handler of an element name; nullptr when none is registered.
+const TPlanElementHandler* FindPlanElement(const QString& element);
+
+// Handlers for one read that take precedence over the registered ones, keyed by the element
+// name in lower case (the table library reads its template elements this way).
+using TPlanElementOverlay = QHash<QString, TPlanElementHandler>;
+
 // Reads the plan elements inside the element at which the reader stands (its start tag just
 // read; at the document start: the whole document) into parent. On any error (malformed XML,
 // invalid UTF-8, nesting too deep, a value that does not fit) returns false with a message
 // naming the line, and parent is left as it was.
-bool ReadPlanObjects(QXmlStreamReader& reader, TQV_Object& parent, QString& errormsg);
+bool ReadPlanObjects(QXmlStreamReader& reader, TQV_Object& parent, QString& errormsg,
+                     const TPlanElementOverlay* overlay = nullptr);
 
 // Reads one object from XML text (the first plan element); nullptr with a message when the text
 // holds none or is refused. The caller owns the result.
