@@ -2,7 +2,9 @@
 
 #include "eventdata/data_services.h"
 #include "eventdata/guest_group_list.h"
+#include "eventdata/guest_dataset.h"
 #include "eventdata/guest_list.h"
+#include "eventdata/room_list.h"
 #include "eventdata/guest_relation.h"
 #include "eventdata/guid_field_text.h"
 #include "eventdata/role.h"
@@ -10,8 +12,12 @@
 #include "eventdata/ticketing.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
+#include "plan/role_images.h"
+#include "foundation/conversions.h"
+#include "server/guid_text.h"
 
 #include <QElapsedTimer>
+#include <QLocale>
 
 namespace qv {
 
@@ -42,6 +48,7 @@ TQV_Event::TQV_Event(const QUuid& guid) {
 TQV_Event::~TQV_Event() {
     ClearLists();
     // Guests leave their groups while they are freed, so the guests go first.
+    FRoomList.reset();
     FGuestList.reset();
     FGuestGroupList.reset();
     FGuestRelationList.reset();
@@ -55,11 +62,13 @@ void TQV_Event::CreateLists() {
     FGuestRelationList = std::make_unique<TGuestRelationList>(this);
     FSeating = std::make_unique<TRoomSeating>(this);
     FTicketing = std::make_unique<TTicketing>(this);
+    FRoomList = std::make_unique<TRoomList>(this);
 }
 
 void TQV_Event::ClearLists() {
     if (FTicketing) FTicketing->Clear();
     if (FSeating) FSeating->Clear();
+    if (FRoomList) FRoomList->Clear();
     if (FGuestList) FGuestList->Clear();
     if (FGuestGroupList) FGuestGroupList->Clear();
     if (FGuestRelationList) FGuestRelationList->Clear();
@@ -98,6 +107,242 @@ void TQV_Event::SetEModified(bool value) {
         return;
     }
     SetModified(value);
+}
+
+// ---- Computed fields -----------------------------------------------------------------------
+
+TGuestList* TQV_Event::Guests() const {
+    return FGuestList.get();
+}
+
+qint32 TQV_Event::PersonCount() const {
+    return Guests() != nullptr ? Guests()->Count() : 0;
+}
+
+qint32 TQV_Event::GuestCount() const {
+    return Guests() != nullptr ? Guests()->InvitedCount() : 0;
+}
+
+qint32 TQV_Event::SeatedCount() const {
+    return Guests() != nullptr ? Guests()->SeatedCount() : 0;
+}
+
+qint32 TQV_Event::ConfirmedCount() const {
+    return Guests() != nullptr ? Guests()->ConfirmedCount() : 0;
+}
+
+qint32 TQV_Event::CancelledCount() const {
+    return Guests() != nullptr ? Guests()->CancelledCount() : 0;
+}
+
+qint32 TQV_Event::UnconfirmedCount() const {
+    return std::max(0, GuestCount() - CancelledCount() - ConfirmedCount());
+}
+
+namespace {
+bool EventNameIs(const QString& name, const char* computed) {
+    return name.compare(QLatin1String(computed), Qt::CaseInsensitive) == 0;
+}
+
+QString EventAmountText(TCurrency amount) {
+    return QLocale().toString(amount.ToDouble(), 'f', 2);
+}
+
+TCurrency EventAmount(const QString& text) {
+    return StrToCurrencyDef(text, 0);
+}
+} // namespace
+
+QString TQV_Event::CostSum(const QString& guestfield) const {
+    TCurrency sum;
+    if (Guests() != nullptr)
+        for (qint32 i = 0; i < Guests()->Count(); ++i) {
+            const QString v = Guests()->GetGuest(i)->FGuestData->GetField(guestfield);
+            if (v.isEmpty()) continue;
+            sum.Value += EventAmount(GetField(QStringLiteral("EVT_") + v + QStringLiteral("_COST")))
+                             .Value;
+        }
+    return EventAmountText(sum);
+}
+
+bool TQV_Event::ComputedField(const QString& fieldname, QString& value) const {
+    if (EventNameIs(fieldname, "COUNT_PERSONS"))
+        value = QString::number(PersonCount());
+    else if (EventNameIs(fieldname, "COUNT_SEATED"))
+        value = QString::number(SeatedCount());
+    else if (EventNameIs(fieldname, "COUNT_GUESTS"))
+        value = QString::number(GuestCount());
+    else if (EventNameIs(fieldname, "COUNT_CANCELLED"))
+        value = QString::number(CancelledCount());
+    else if (EventNameIs(fieldname, "COUNT_CONFIRMED"))
+        value = QString::number(ConfirmedCount());
+    else if (EventNameIs(fieldname, "COSTSUM_DRINKS"))
+        value = CostSum(QStringLiteral("DRINK"));
+    else if (EventNameIs(fieldname, "COSTSUM_MENUES"))
+        value = CostSum(QStringLiteral("MENUE"));
+    else if (EventNameIs(fieldname, "COSTSUM_DJ") || EventNameIs(fieldname, "COSTSUM_TOTAL")) {
+        TCurrency sum;
+        for (const char* price : {"EVT_DJ_PRICE", "EVT_PHO_PRICE"}) {
+            bool found = false;
+            const QString text = GetFieldValueByPath(GetDataServices(), QLatin1String(price),
+                                                     this, found);
+            if (found) sum.Value += EventAmount(text).Value;
+        }
+        if (EventNameIs(fieldname, "COSTSUM_TOTAL")) {
+            sum.Value += EventAmount(CostSum(QStringLiteral("MENUE"))).Value;
+            sum.Value += EventAmount(CostSum(QStringLiteral("DRINK"))).Value;
+        }
+        value = EventAmountText(sum);
+    } else
+        return false;
+    return true;
+}
+
+QString TQV_Event::GetField(const QString& fieldname) const {
+    if (fieldname.startsWith(QLatin1String("COUNT_")) ||
+        fieldname.startsWith(QLatin1String("COSTSUM_"))) {
+        QString value;
+        if (ComputedField(fieldname, value)) return value;
+    }
+    return TGenericDataSet::GetField(fieldname);
+}
+
+QString TQV_Event::GetField(const QString& fieldname, bool& bfound) const {
+    QString value;
+    if (ComputedField(fieldname, value)) {
+        bfound = true;
+        return value;
+    }
+    return TGenericDataSet::GetField(fieldname, bfound);
+}
+
+QString TQV_Event::GetField(const QString& fieldname, const QString& def) const {
+    QString value;
+    if ((fieldname.startsWith(QLatin1String("COUNT_"), Qt::CaseInsensitive) ||
+         fieldname.startsWith(QLatin1String("COSTSUM"))) &&
+        ComputedField(fieldname, value))
+        return value;
+    return TGenericDataSet::GetField(fieldname, def);
+}
+
+namespace {
+bool IsComputedEventName(const QString& fieldname) {
+    return fieldname.startsWith(QLatin1String("COSTSUM_")) ||
+           fieldname.startsWith(QLatin1String("COUNT_"));
+}
+} // namespace
+
+bool TQV_Event::SetField(const QString& fieldname, const QString& value) {
+    if (IsComputedEventName(fieldname)) return false;
+    return TGenericDataSet::SetField(fieldname, value);
+}
+
+void TQV_Event::SetFieldInternal(const QString& fieldname, const QString& value) {
+    if (IsComputedEventName(fieldname)) return;
+    TGenericDataSet::SetFieldInternal(fieldname, value);
+}
+
+// ---- New guests ----------------------------------------------------------------------------
+
+TQV_Guest* TQV_Event::AddNewGuestInGroup2(TQV_GuestGroup* group, const TGenericDataSet* guestds) {
+    std::unique_ptr<TQV_Guest> guest =
+        guestds != nullptr
+            ? std::make_unique<TQV_Guest>(this, TGuestDataset::CreateDataset(guestds))
+            : TQV_Guest::CreateEmpty(this);
+    if (guestds != nullptr) {
+        guest->FImageId = FieldTextToGUID(guest->FGuestData->GetStoredField(QStringLiteral("IMAGE")));
+        if (IQVRoleImages* images = RoleImages())
+            guest->SetImageIndex(
+                images->RoleImageIndexByGuidText(guest->FImageId.toString(QUuid::WithBraces)));
+    }
+    guest->UpdateGuestName();
+    TQV_Guest* g = guest.get();
+    FGuestList->AddGuestInGroup(std::move(guest), group);
+    g->SetInvited(true);
+    IQVDataServices* services = GetDataServices();
+    if (IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr)
+        if (auto* obj = dynamic_cast<IQV_RESTObject*>(static_cast<TQV_GuestBase*>(g)))
+            client->UpdateRESTObject(obj);
+    return g;
+}
+
+TQV_Guest* TQV_Event::AddNewGuest() {
+    return AddNewGuestInGroup2(nullptr, nullptr);
+}
+
+TQV_Guest* TQV_Event::AddNewGuestInGroup(TQV_GuestGroup* group) {
+    return AddNewGuestInGroup2(group, nullptr);
+}
+
+void TQV_Event::MigrateIDs() {
+    QHash<QString, QUuid> map;
+    map.reserve(500);
+    if (FGuestGroupList)
+        for (qint32 i = 0; i < FGuestGroupList->Count(); ++i) {
+            const TQV_GuestGroup* group = FGuestGroupList->GetGroup(i);
+            // A group's legacy key is its group id.
+            map.insert(QStringLiteral("GUESTGROUP_") + group->EGroupID(), group->EGUID());
+        }
+    for (qint32 i = 0; i < FGuestList->Count(); ++i) {
+        const TQV_Guest* guest = FGuestList->GetGuest(i);
+        map.insert(QStringLiteral("GUEST_") +
+                       guest->FGuestData->GetStoredField(QStringLiteral("OLDID")),
+                   guest->EGUID());
+    }
+    for (qint32 i = 0; i < FGuestList->Count(); ++i)
+        FGuestList->GetGuest(i)->MigrateIDs(map);
+}
+
+// ---- Server object -------------------------------------------------------------------------
+
+void TQV_Event::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
+    if (!dbdata) dbdata = std::make_unique<TGenericDataSet>();
+    for (const QString& name : TGenericDataSet::GetFieldList())
+        dbdata->SetField(name, TGenericDataSet::GetField(name));
+    dbdata->SetField(QStringLiteral("event_ID"), GUIDToFieldText(GetEGUID()));
+    dbdata->SetField(QStringLiteral("location_ID"), GUIDToFieldText(FLocationID));
+    dbdata->SetField(QStringLiteral("FK_location_ID"), GUIDToFieldText(FLocationID));
+}
+
+void TQV_Event::SetDBDataJson(const QJsonObject& json) {
+    IQVDataServices* services = GetDataServices();
+    if (IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr)
+        client->UpdateDatasetFromJSON(this, this, json);
+}
+
+void TQV_Event::SetAuditDataJson(const QJsonObject& json) {
+    ReadAuditDataFromJSON(FAuditData, json);
+}
+
+QString TQV_Event::GetRESTURI() const {
+    if (!ERESTURI().isEmpty()) return ERESTURI();
+    return QStringLiteral("Events(") + GUIDToODataLiteral(GetEGUID()) + QLatin1Char(')');
+}
+
+void TQV_Event::SetRESTURI(const QString& uri) {
+    SetERESTURI(uri);
+    SetDsetField(QStringLiteral("__resturi"), uri);
+}
+
+void TQV_Event::SyncToREST() {
+    IQVDataServices* services = GetDataServices();
+    IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr;
+    if (client == nullptr) return;
+    if (!client->IsOnline()) client->SetOnline(true);
+    if (client->ObjectExists(this))
+        client->UpdateRESTObject(this);
+    else
+        client->CreateRESTObject(this);
+    client->SyncList(FRoomList.get(), IQVRESTClient::smLocalWins);
+}
+
+void TQV_Event::SyncFromREST() {
+    IQVDataServices* services = GetDataServices();
+    IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr;
+    if (client == nullptr) return;
+    client->SetOnline(true);
+    client->ReadRESTObject(this);
+    client->SyncList(FRoomList.get(), IQVRESTClient::smServerWins);
 }
 
 TRoleConfig* TQV_Event::RoleConfig() const {

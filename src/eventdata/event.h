@@ -4,8 +4,12 @@
 // the event holds (guests, guest groups, relations, seat-guest links, tickets).
 
 #include "eventdata/generic_data_set.h"
+#include "server/audit_data.h"
+#include "server/rest_object.h"
 
 #include <QUuid>
+
+#include <QHash>
 
 #include <memory>
 
@@ -17,10 +21,11 @@ class TGuestRelationList;
 class TQV_Guest;
 class TQV_GuestGroup;
 class TRoleConfig;
+class TRoomList;
 class TRoomSeating;
 class TTicketing;
 
-class TQV_Event : public TGenericDataSet {
+class TQV_Event : public TGenericDataSet, public IQV_RESTObject {
 public:
     // The event an event file is read into: a new GUID key ("event_ID") and a new location
     // GUID ("location_ID", "FK_location_ID").
@@ -35,12 +40,53 @@ public:
     // Removes the event's fields and empties its lists.
     void Clear() override;
 
+    // Computed fields ("COUNT_..." and "COSTSUM_...") come from the event's lists and are
+    // never stored; writing them is refused.
+    using TGenericDataSet::GetField;
+    QString GetField(const QString& fieldname) const override;
+    QString GetField(const QString& fieldname, bool& bfound) const override;
+    QString GetField(const QString& fieldname, const QString& def) const override;
+    bool SetField(const QString& fieldname, const QString& value) override;
+    void SetFieldInternal(const QString& fieldname, const QString& value) override;
+
+    qint32 PersonCount() const;
+    qint32 GuestCount() const;
+    qint32 SeatedCount() const;
+    qint32 ConfirmedCount() const;
+    qint32 CancelledCount() const;
+    // Invited minus cancelled minus confirmed, never below 0.
+    qint32 UnconfirmedCount() const;
+
+    // New guests: built display name, added to the guest list, invited.
+    TQV_Guest* AddNewGuest();
+    TQV_Guest* AddNewGuestInGroup(TQV_GuestGroup* group);
+    // A guest around a copy of guestds, its image from the record's "IMAGE".
+    TQV_Guest* AddNewGuestInGroup2(TQV_GuestGroup* group, const TGenericDataSet* guestds);
+    // After an event file was read: legacy integer keys in the guests' links become GUIDs.
+    void MigrateIDs();
+
+    // ---- Server object ---------------------------------------------------------------------
+    void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
+    TAuditData GetAuditData() const override { return FAuditData; }
+    void SetDBDataJson(const QJsonObject& json) override;
+    void SetAuditDataJson(const QJsonObject& json) override;
+    QString GetObjectClassName() const override { return QStringLiteral("TQV_Event"); }
+    QString GetRESTURI() const override;
+    void SetRESTURI(const QString& uri) override;
+    QString GetRESTEntity() const override { return QStringLiteral("Event"); }
+    QString GetRESTCreateURI() const override { return QStringLiteral("Events"); }
+    void BeforeDestroy() override {}
+    // Upload (local wins) and download (server wins) of the whole event; nothing without a
+    // server client.
+    void SyncToREST();
+    void SyncFromREST();
+
     TQV_Guest* GetGuest(const QUuid& guestkey) const;
     TQV_GuestGroup* GetGroup(const QUuid& groupkey) const;
 
     // The modified state: SetModified sets both flags and LastModified.
-    void SetModified(bool bValue);
-    bool IsModified() const { return FModified; }
+    void SetModified(bool bValue) override;
+    bool IsModified() const override { return FModified; }
     void SetAutoSaveModified(bool value) { FAutoSaveModified = value; }
     bool GetAutoSaveModified() const { return FAutoSaveModified; }
     void SetLastModified();
@@ -61,17 +107,23 @@ public:
     TGuestGroupList* GroupList() const { return FGuestGroupList.get(); }
     TGuestRelationList* GuestRelationList() const { return FGuestRelationList.get(); }
     TTicketing* Ticketing() const { return FTicketing.get(); }
+    TRoomList* RoomList() const { return FRoomList.get(); }
 
     std::unique_ptr<TGuestGroupList> FGuestGroupList;
     std::unique_ptr<TGuestList> FGuestList;
     std::unique_ptr<TGuestRelationList> FGuestRelationList;
     std::unique_ptr<TRoomSeating> FSeating;
     std::unique_ptr<TTicketing> FTicketing;
+    std::unique_ptr<TRoomList> FRoomList;
 
 private:
+    bool ComputedField(const QString& fieldname, QString& value) const;
+    QString CostSum(const QString& guestfield) const;
+    TGuestList* Guests() const;
     void CreateLists();
     void ClearLists();
 
+    TAuditData FAuditData;
     QUuid FLocationID;
     bool FModified = false;
     bool FAutoSaveModified = false;

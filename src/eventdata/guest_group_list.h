@@ -24,6 +24,10 @@ public:
     TGuestGroupList& operator=(const TGuestGroupList&) = delete;
 
     qint32 Count() const { return qint32(grouplist.size()); }
+    // The group at list position i (0-based); nullptr outside the list.
+    TQV_GuestGroup* GetGroup(qint32 i) const {
+        return i >= 0 && i < Count() ? grouplist[i] : nullptr;
+    }
     // The counter new group ids are numbered from.
     qint32 FGroupCounter = 0;
 

@@ -1,19 +1,28 @@
 #pragma once
 
-// The event's guests in list order, with an index by GUID. Owns its guests.
+// The event's guests in list order, with an index by GUID, cached counters, the registry of
+// guest and group objects freed since the views last rebuilt, and the selection of guests by
+// name. Owns its guests.
 
 #include "foundation/hash_table.h"
 
 #include <QList>
+#include <QString>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
+#include <vector>
+
+class QIODevice;
 
 namespace qv {
 
 class TGenericDataSet;
 class TQV_Event;
 class TQV_Guest;
+class TQV_GuestBase;
+class TQV_GuestGroup;
 
 // What the guest list asks the user while it imports.
 class IQVImportPrompts {
@@ -23,6 +32,24 @@ public:
     // "PROMPT_IMPORT_DUPLICATE" with Yes, No, Cancel, Yes to all and No to all: a guest
     // named `name` exists already.
     virtual TDuplicateAnswer AskDuplicate(const QString& name) = 0;
+};
+
+// The guests by GUID (borrowed from the list) and the running number of new guests.
+class TGuestIndex {
+public:
+    // Stores the guest under its GUID (replacing); counts it; unless loading or synchronising,
+    // marks the event modified.
+    void AddGuest(TQV_Guest* guest, TQV_Event* event);
+    // Removes the entry of the GUID when it is this guest's; marks the event modified.
+    void RemoveGuest(const QUuid& guid, const TQV_Guest* guest, TQV_Event* event);
+    TQV_Guest* GetGuest(const QUuid& guid) const { return fguestmap.Get(guid, nullptr); }
+    void Clear();
+    // 1 after creation or Clear, one more for every guest added; reading does not change it.
+    qint32 NextIndex() const { return FNextIndex; }
+
+private:
+    THashTable<QUuid, TQV_Guest*> fguestmap{DefaultHashCapacity, DefaultHashLoadFactor};
+    qint32 FNextIndex = 1;
 };
 
 class TGuestList {
@@ -35,32 +62,99 @@ public:
     qint32 Count() const { return qint32(Guestlist.size()); }
     // The guest at position i; ERangeError outside the list.
     TQV_Guest* GetGuest(qint32 i) const;
-    TQV_Guest* GuestFromGUID(const QUuid& guid) const;
-    // 1 after creation or Clear, one more for every guest added.
-    qint32 NextIndex() const { return FNextIndex; }
+    QString GetGuestName(qint32 i) const;
+    QString GetGuestName2(qint32 i) const;
+    TQV_Guest* GuestFromGUID(const QUuid& guid) const { return GuestIndex.GetGuest(guid); }
+    // Empties glist, appends every guest in list order; the count.
+    qint32 GetGuests(QList<TQV_Guest*>& glist) const;
+    qint32 NextIndex() const { return GuestIndex.NextIndex(); }
 
-    // Takes ownership, indexes the guest, tells the guest listeners, marks the event modified.
+    // Takes ownership, indexes the guest, hooks its changes, tells the guest listeners (unless
+    // loading, synchronising or importing), marks the counters stale and the event modified.
     void AddGuest(std::unique_ptr<TQV_Guest> guest);
-    // Takes the guest out without freeing it: the caller owns it from then on. ERangeError
-    // when the guest is not in the list.
+    // The same; the guest first joins the group when one is given.
+    void AddGuestInGroup(std::unique_ptr<TQV_Guest> guest, TQV_GuestGroup* group);
+    // Appends and indexes only (the delimited-text import notifies once at its end).
+    void AddGuestFromImport(std::unique_ptr<TQV_Guest> guest);
+    // Adds many guests in one pass with one notification at the end (imports, group
+    // population): each guest is indexed and hooked as by AddGuest.
+    void AddGuests(std::vector<std::unique_ptr<TQV_Guest>> guests);
+    // Takes the guest out without freeing it: the caller owns it from then on. Always tells
+    // the guest listeners (1044). ERangeError when the guest is not in the list.
     std::unique_ptr<TQV_Guest> RemoveGuest(TQV_Guest* guest);
+    // Tells the listeners (1047), frees every guest (their seat and ticket links go with them),
+    // then tells them 1044.
     void Clear();
+
+    // The counters, recomputed in one pass when stale.
+    qint32 ConfirmedCount();
+    qint32 CancelledCount();
+    qint32 SeatedCount();
+    qint32 InvitedCount();
+    bool DataChanged() const { return FDataChanged; }
+    void SetDataChanged(bool value) { FDataChanged = value; }
+
+    void ReIndex();
+    void ResetGuestObjectStates();
+    // Every guest applies the filter program; without one every guest is selected. Nothing
+    // while loading.
+    void ApplyFilter(const std::function<bool(const TGenericDataSet&)>& filter);
+    void UpdateGuestNames();
+    void UpdateGuestImages();
+    // "<guests>", each guest's element, "</guests>".
+    void writexml(QIODevice& file) const;
+
+    // Appends to guests every guest that passes the group filter and the name test; the count
+    // of guests afterwards. A match ending in a blank is exact, one with "*" or "?" a
+    // wildcard pattern over whole name forms, anything else a prefix or part of the name.
+    qint32 SelectGuestsByName(const QString& matchgrp, const QString& match,
+                              QList<TQV_Guest*>& guests);
+
+    // The registry of guest and group objects freed since the listeners last rebuilt.
+    void RegisterFreed(const TQV_GuestBase* obj);
+    bool IsFreed(const void* ptr) const;
+    void ClearFreed() { FreedObjects.Clear(); }
+
+    // One guest per line of a text file (first name, surname, ... as comma text). The
+    // encoding: a byte-order mark, else strict UTF-8, else Windows-1252. False, with the
+    // reason in errormsg, when the file cannot be read; nothing is added then.
+    bool LoadData(const QString& filename, QString& errormsg);
 
     // For every non-empty record: a guest around a copy of it, the defaulting rules "IMPORT"
     // run on it, added to the list. A guest whose display name an existing guest has already
     // is added only after `prompts` agrees (without prompts it is dropped); Cancel ends the
     // import. The records stay the caller's.
     void ImportDBEntries(const QList<TGenericDataSet*>& entries, IQVImportPrompts* prompts);
+    // Brings the guests with a registration code ("EVENT_Anmeldecode") into line with the
+    // records: matching guests are updated, new codes added, guests whose code no record
+    // carries deleted. An empty source is refused (false, message in errormsg, nothing
+    // changed): it would delete every registered guest.
+    bool ImportDatasets(const QList<TGenericDataSet*>& entries, QString& errormsg);
 
-    // Guest list message 1044, unless the main window is loading, syncing, importing or in a
-    // list update.
+    // Guest list message 1044 after a re-index, unless the main window is loading,
+    // synchronising, importing or in a list update.
     void NotifyGuestsChanged();
 
 private:
+    void AppendGuest(std::unique_ptr<TQV_Guest> guest, bool hook);
+    void HookGuest(TQV_Guest* guest);
+    void GuestDataChanged(TQV_Guest* guest);
+    void NotifyGuestRemoved();
+    void NotifyGuestsCleared();
+    void RecalculateCounters();
+    void MarkEventModified();
+    void ClearFreedOfCurrentEvent();
+
     TQV_Event* FEvent;
+    bool FModified = false;
+    bool FDataChanged = true;
+    qint32 fConfirmedCount = 0;
+    qint32 fCancelledCount = 0;
+    qint32 fSeatedCount = 0;
+    qint32 fInvitedCount = 0;
     std::vector<std::unique_ptr<TQV_Guest>> Guestlist;
-    THashTable<QUuid, TQV_Guest*> fguestmap{DefaultHashCapacity, DefaultHashLoadFactor};
-    qint32 FNextIndex = 1;
+    TGuestIndex GuestIndex;
+    THashTable<const void*, qint32> FreedObjects{DefaultHashCapacity, DefaultHashLoadFactor};
 };
 
 } // namespace qv

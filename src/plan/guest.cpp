@@ -1,8 +1,10 @@
 #include "plan/guest.h"
 
 #include "eventdata/data_services.h"
+#include "eventdata/defaulter.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
 #include "eventdata/guest_relation.h"
 #include "eventdata/guid_field_text.h"
 #include "eventdata/role.h"
@@ -13,13 +15,17 @@
 #include "foundation/errors.h"
 #include "foundation/gp_image_list.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
 #include "foundation/preference_colors.h"
 #include "foundation/transliterate.h"
 #include "plan/guest_group.h"
+#include "plan/plan_services.h"
+#include "plan/room_group.h"
 #include "plan/role_images.h"
 #include "plan/seat.h"
 #include "server/guid_text.h"
 
+#include <QIODevice>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -44,7 +50,11 @@ bool SystemBool(const QString& key) {
 
 TQV_GuestBase::TQV_GuestBase(TQV_Event* event) : FEvent(event), FGUID(QUuid::createUuid()) {}
 
-TQV_GuestBase::~TQV_GuestBase() = default;
+TQV_GuestBase::~TQV_GuestBase() {
+    // Views that keep pointers between rebuilds ask the registry before they touch one.
+    if (FEvent != nullptr && FEvent->GuestList() != nullptr)
+        FEvent->GuestList()->RegisterFreed(this);
+}
 
 QString TQV_GuestBase::GuestASCIIName() {
     if (FASCIIName.isEmpty()) FASCIIName = TransliterateToAscii(GuestName().trimmed());
@@ -81,9 +91,9 @@ bool TQV_GuestBase::UserAuthorized() const {
 
 // ---- TQV_Guest -----------------------------------------------------------------------------
 
-TQV_Guest::TQV_Guest(TQV_Event* event, std::unique_ptr<TGenericDataSet> guestds)
+TQV_Guest::TQV_Guest(TQV_Event* event, std::unique_ptr<TGuestDataset> guestds)
     : TQV_GuestBase(event), FGuestData(std::move(guestds)) {
-    if (!FGuestData) FGuestData = std::make_unique<TGenericDataSet>();
+    if (!FGuestData) FGuestData = std::make_unique<TGuestDataset>();
     SetEGUID(FGUID);
     IQVDataServices* services = GetDataServices();
     if (const TQV_User* user = services != nullptr ? services->CurrentUser() : nullptr)
@@ -95,15 +105,120 @@ TQV_Guest::TQV_Guest(TQV_Event* event, std::unique_ptr<TGenericDataSet> guestds)
 }
 
 std::unique_ptr<TQV_Guest> TQV_Guest::CreateFromDB(TQV_Event* event, const QUuid& guid) {
-    auto guest = std::make_unique<TQV_Guest>(event, std::make_unique<TGenericDataSet>());
+    auto guest = std::make_unique<TQV_Guest>(event, std::make_unique<TGuestDataset>());
     guest->FGuestData->SetEGUID(guid);
     guest->FFilterState = fsUnselected;
     return guest;
 }
 
+std::unique_ptr<TQV_Guest> TQV_Guest::CreateEmpty(TQV_Event* event) {
+    const QString section = QStringLiteral("DEFAULT_DESCRIPTIONS");
+    const QString guesttext =
+        LocalizeString(section, QStringLiteral("NEW_GUEST"), QStringLiteral("NewGuest"));
+    const QString mask = LocalizeString(section, QStringLiteral("NEW_GUEST_SURNAME"), QString());
+    const QString firstname =
+        LocalizeString(section, QStringLiteral("NEW_GUEST_FIRSTNAME"), QString());
+    auto record = std::make_unique<TGuestDataset>(guesttext);
+    QString surname = guesttext;
+    if (!mask.isEmpty()) {
+        surname = mask;
+        if (mask.contains(QLatin1String("%d"))) {
+            const qint32 next =
+                event != nullptr && event->GuestList() ? event->GuestList()->NextIndex() : 1;
+            surname.replace(QLatin1String("%d"), QString::number(next));
+        }
+    }
+    record->SetField(QStringLiteral("SURNAME"), surname);
+    if (!firstname.isEmpty()) {
+        record->SetField(QStringLiteral("FIRSTNAME"), firstname);
+        record->SetField(QStringLiteral("GENDER"), QStringLiteral("MALE"));
+    }
+    auto guest = std::make_unique<TQV_Guest>(event, std::move(record));
+    // The fields written before the handler was attached derive nothing: the gender is taken
+    // over directly.
+    if (!firstname.isEmpty()) guest->FGender = sexMale;
+    if (IQVDataServices* services = GetDataServices())
+        if (TQV_Defaulter* defaulter = services->Defaulter())
+            defaulter->DefaultGuestData(guest->FGuestData.get(), QStringLiteral("NEW_GUEST"));
+    return guest;
+}
+
+namespace {
+// A role attribute: the whole integer; a value outside the role ids counts as no role.
+TRoleID GuestRoleAttribute(const QXmlStreamAttributes& attribs, const char* name) {
+    const QString text = attribs.value(QLatin1String(name)).toString();
+    const qint32 value = StrToIntZero(text);
+    if (IsValidRoleID(value)) return TRoleID(value);
+    TQVLogger::Log(QStringLiteral("Guest %1 \"%2\" is no role id; the guest gets no role")
+                   .arg(QLatin1String(name), text));
+    return 0;
+}
+} // namespace
+
+std::unique_ptr<TQV_Guest> TQV_Guest::CreateFromXML(TQV_Event* event,
+                                                    const QXmlStreamAttributes& xmlattribs) {
+    QUuid guid;
+    QString oldid;
+    if (xmlattribs.hasAttribute(QLatin1String("key"))) {
+        oldid = xmlattribs.value(QLatin1String("key")).toString();
+        bool ok = false;
+        const qlonglong key = oldid.trimmed().toLongLong(&ok);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(oldid));
+        if (key < 0 || key > 65535)
+            throw ERangeError(QStringLiteral("Guest key out of range (%1)").arg(oldid));
+        guid = event != nullptr ? event->EEventID() : QUuid();
+        guid.data2 = quint16(key);
+    } else {
+        guid = TextToGUIDOrNew(xmlattribs.value(QLatin1String("guid")).toString(), true);
+    }
+    auto guest = std::make_unique<TQV_Guest>(event, std::make_unique<TGuestDataset>());
+    guest->FFilterState = fsUnselected;
+    guest->FGuestAuth = sa_UserDefault;
+    guest->SetEGUID(guid);
+    if (!oldid.isEmpty()) guest->FGuestData->SetFieldInternal(QStringLiteral("OLDID"), oldid);
+    guest->FRoleID = GuestRoleAttribute(xmlattribs, "role");
+    guest->FAltRoleID = GuestRoleAttribute(xmlattribs, "alternate-role");
+    return guest;
+}
+
 TQV_Guest::~TQV_Guest() {
-    if (FEvent != nullptr && FEvent->RoomSeating() != nullptr)
-        FEvent->RoomSeating()->RemoveGuest(this);
+    DropEventLinks();
+    if (FGroup != nullptr) FGroup->removeGuest(this);
+    FGroup = nullptr;
+}
+
+void TQV_Guest::DropEventLinks() {
+    if (FEvent == nullptr) return;
+    // The interactive unseating would refuse a blocked seat or a printed ticket and leave a
+    // link to a guest that no longer exists.
+    if (FEvent->RoomSeating() != nullptr) FEvent->RoomSeating()->RemoveGuest(this);
+    if (FEvent->Ticketing() != nullptr) FEvent->Ticketing()->RemoveGuest(this);
+}
+
+void TQV_Guest::BeforeDestroy() {
+    LeaveGroup();
+    if (FEvent == nullptr) return;
+    const bool seated = GetSeat() != nullptr;
+    DropEventLinks();
+    if (seated) {
+        FireGuestChange();
+        MarkEventModified();
+    }
+    if (FEvent->GuestRelationList() != nullptr) FEvent->GuestRelationList()->RemoveGuest(EGUID());
+}
+
+void TQV_Guest::Delete(TQV_Guest* guest) {
+    if (guest == nullptr) return;
+    guest->BeforeDestroy();
+    std::unique_ptr<TQV_Guest> owned;
+    if (guest->FEvent != nullptr && guest->FEvent->GuestList() != nullptr)
+        owned = guest->FEvent->GuestList()->RemoveGuest(guest);
+    else
+        owned.reset(guest);
+}
+
+void TQV_Guest::LeaveGroup() {
     if (FGroup != nullptr) FGroup->removeGuest(this);
     FGroup = nullptr;
 }
@@ -149,6 +264,8 @@ void TQV_Guest::GuestDataChange(const QString& field, const QString& oldvalue, Q
         // The group follows "FK_guestgroup_ID".
     } else if (SameText(field, "IMAGE")) {
         FImageId = FieldTextToGUID(newvalue);
+        if (IQVRoleImages* images = RoleImages())
+            SetImageIndex(images->RoleImageIndexByGuidText(FImageId.toString(QUuid::WithBraces)));
     } else if (SameText(field, "EVENTROLE")) {
         SetERole(ToRoleID(StrToIntZero(newvalue)));
     } else if (SameText(field, "FIRSTNAME") || SameText(field, "SECONDNAME") ||
@@ -186,11 +303,30 @@ void TQV_Guest::UpdateGuestName() {
     FGuestData->SetField(QStringLiteral("NAME"), name);
     FName = name;
     FASCIIName.clear();
+    FSearchNames.reset();
     FName2 = last;
     if (!first.isEmpty()) {
         FName2 += QStringLiteral(", ") + first;
         if (!second.isEmpty()) FName2 += QLatin1Char(' ') + second;
     }
+}
+
+QString TQV_Guest::GuestASCIIName() {
+    if (FASCIIName.isEmpty())
+        FASCIIName = TransliterateToAscii(
+            (GetGuestNameFirst().trimmed() + QLatin1Char(' ') + GetGuestNameLast().trimmed())
+                .trimmed());
+    return FASCIIName;
+}
+
+const TQV_Guest::TSearchNames& TQV_Guest::SearchNames() {
+    if (!FSearchNames) {
+        FSearchNames = std::make_unique<TSearchNames>();
+        FSearchNames->Surname = TransliterateToAscii(GetGuestNameLast().trimmed()).trimmed();
+        FSearchNames->Name2 = TransliterateToAscii(FName2).trimmed();
+        FSearchNames->FirstName = TransliterateToAscii(GetGuestNameFirst().trimmed());
+    }
+    return *FSearchNames;
 }
 
 QString TQV_Guest::GetGuestNameFirst() const {
@@ -311,19 +447,124 @@ void TQV_Guest::SetGroup(TQV_GuestGroup* grp) {
 }
 
 void TQV_Guest::SetGroupByGUID(const QUuid& groupguid) {
-    if (FEvent == nullptr || FEvent->GroupList() == nullptr) return;
-    FGroup = FEvent->GroupList()->AddGuestToGroup(groupguid, this);
+    if (FEvent != nullptr && FEvent->GroupList() != nullptr)
+        FGroup = FEvent->GroupList()->AddGuestToGroup(groupguid, this);
     if (FGroup != nullptr) {
         FGuestData->SetFieldAsGuid(QStringLiteral("FK_guestgroup_ID"), FGroup->EGUID());
         FGuestData->SetFieldInternal(QStringLiteral("GROUPID"), FGroup->EGroupID());
+    } else {
+        // A guest without group keeps no group key: a reload would put him back into it (or
+        // re-create a deleted group).
+        FGuestData->SetFieldInternal(QStringLiteral("FK_guestgroup_ID"), QString());
+        FGuestData->SetFieldInternal(QStringLiteral("GROUPID"), QString());
     }
     UnseatIfRoleMismatch();
+    AfterGroupChange();
+}
+
+void TQV_Guest::AfterGroupChange() {
+    IQVDataServices* services = GetDataServices();
+    if (services != nullptr && (services->IsLoading() || services->IsSyncing())) return;
+    if (!PlanShell().UpdateQuickEntryGuest(this)) return;
+    FModified = true;
+    if (services != nullptr) services->NotifyListeners(TQVListenerList::GuestList, WM_GUESTLISTCHANGE);
+    MarkEventModified();
+}
+
+void TQV_Guest::SetGroupByGroupID(const QString& groupid) {
+    if (FEvent == nullptr || FEvent->GroupList() == nullptr || groupid.isEmpty()) return;
+    TGuestGroupList* groups = FEvent->GroupList();
+    TQV_GuestGroup* group = groups->GetGroupByGroupID(groupid);
+    if (group == nullptr) group = groups->GetOrCreateGroupByGuid(QUuid::createUuid(), groupid);
+    FGuestData->SetFieldInternal(QStringLiteral("GROUPID"), groupid);
+    FGroup = groups->AddGuestToGroup(group->EGUID(), this);
+    FGuestData->SetFieldAsGuid(QStringLiteral("FK_guestgroup_ID"), group->EGUID());
+    UnseatIfRoleMismatch();
+    IQVDataServices* services = GetDataServices();
+    if (services != nullptr && services->IsLoading()) return;
+    if (PlanShell().UpdateQuickEntryGuest(this)) MarkEventModified();
 }
 
 void TQV_Guest::SetERole(TRoleID roleid) {
     FRoleID = ToRoleID(roleid);
     FGuestData->SetFieldAsInteger(QStringLiteral("FK_role_ID"), FRoleID);
     UnseatIfRoleMismatch();
+}
+
+void TQV_Guest::SetRoleWithImageDefaulting(TRoleID roleid) {
+    FGuestData->SetField(QStringLiteral("EVENTROLE"), QString::number(roleid));
+    if (FGuestData->GetFieldAsBoolean(QStringLiteral("OWN_IMAGE"), false)) return;
+    const TRoleConfig* config = CurrentRoleConfig();
+    const TQV_Role* role =
+        roleid > 0 && config != nullptr ? config->RoleList()->FindRoleByID(roleid) : nullptr;
+    if (role != nullptr && !role->FImageId.isNull())
+        FGuestData->SetField(QStringLiteral("IMAGE"), GUIDToText36(role->FImageId));
+}
+
+qint32 TQV_Guest::GetRoleImageIndex() const {
+    if (FRoleID <= 0) return -1;
+    const TRoleConfig* config = CurrentRoleConfig();
+    const TQV_Role* role = config != nullptr ? config->RoleList()->FindRoleByID(FRoleID) : nullptr;
+    return role != nullptr ? role->GetImageIndex() : -1;
+}
+
+void TQV_Guest::SetImage(const QUuid& imageguid) {
+    FImageId = imageguid;
+    FGuestData->SetFieldAsGuid(QStringLiteral("IMAGE"), imageguid);
+    FireGuestChange();
+}
+
+void TQV_Guest::SetOwnImage(const QUuid& imageguid) {
+    SetImage(imageguid);
+    FGuestData->SetFieldAsBoolean(QStringLiteral("OWN_IMAGE"), true);
+}
+
+void TQV_Guest::Consolidate() {
+    FImageId = FieldTextToGUID(FGuestData->GetStoredField(QStringLiteral("IMAGE")));
+}
+
+void TQV_Guest::SetSeat(TQV_Seat* seat) {
+    IQVDataServices* services = GetDataServices();
+    if (FGuestState == csCancelled) {
+        if (seat == nullptr) return;
+        if (services != nullptr && (services->IsSyncing() || services->IsLoading())) return;
+        if (!PlanShell().AskYesNo(QStringLiteral("SEAT_CANCELLED_GUEST"), {GuestName()})) return;
+        if (!PlanShell().ReleaseGuestFromForm(this)) return;
+        SetGuestState(csUnconfirmed);
+        PlanShell().ShowGuestInForm(this);
+    }
+    if (seat != nullptr) {
+        seat->SetGuest(this);
+        if (SystemBool(QStringLiteral("SYS_AUTOINVITE"))) SetInvited(true);
+    }
+    FireGuestChange();
+    MarkGroupStateDirty();
+    PlanShell().UpdateGuestTree();
+    PlanShell().UpdateSeatTree();
+    if (services != nullptr) services->NotifyListeners(TQVListenerList::GuestList, WM_GUESTLISTCHANGE);
+    MarkEventModified();
+}
+
+void TQV_Guest::SetSeatInternal(TQV_Seat* seat) {
+    if (FGuestState == csCancelled) {
+        if (!PlanShell().AskYesNo(QStringLiteral("SEAT_CANCELLED_GUEST"), {GuestName()})) return;
+        if (!PlanShell().ReleaseGuestFromForm(this)) return;
+        SetGuestState(csUnconfirmed);
+        PlanShell().ShowGuestInForm(this);
+    }
+    if (seat != GetSeat()) SetSeat(seat);
+    if (SystemBool(QStringLiteral("SYS_AUTOINVITE"))) SetInvited(true);
+    FireGuestChange();
+}
+
+void TQV_Guest::InvalidateViews() const {
+    const TQV_Seat* seat = GetSeat();
+    if (seat == nullptr) return;
+    if (auto* room = dynamic_cast<TQV_Group*>(seat->GetParentGroup())) room->InvalidateViews();
+}
+
+void TQV_Guest::ApplyFilter(const std::function<bool(const TGenericDataSet&)>& filterobj) {
+    FFilterState = !filterobj || filterobj(*FGuestData) ? fsSelected : fsUnselected;
 }
 
 void TQV_Guest::UnseatIfRoleMismatch() {
@@ -399,6 +640,40 @@ void TQV_Guest::UpdateEscortLink(const QString& newvalue) {
     if (owner == nullptr || owner->guestID2 != EGUID())
         relations->RemoveRelations(EGUID(), escort0);
     relations->SetRelation(this, other, escort0, TPreference(item.Pref), true);
+}
+
+void TQV_Guest::MigrateIDs(const QHash<QString, QUuid>& map) {
+    for (const char* name : {"ESCORTLINK", "ESCORTLINKS", "GUESTLINKS"}) {
+        const QString field = QLatin1String(name);
+        const QString value = FGuestData->GetStoredField(field).trimmed();
+        if (value.isEmpty()) continue;
+        QStringList items = value.split(QLatin1Char('|'));
+        for (QString& item : items) {
+            const qsizetype colon = item.indexOf(QLatin1Char(':'));
+            const QString key = colon < 0 ? item : item.left(colon);
+            const QString code = colon < 0 ? QStringLiteral("L5") : item.mid(colon + 1);
+            item = GUIDToText36(map.value(QStringLiteral("GUEST_") + key)) + QLatin1Char(':') +
+                   code;
+        }
+        FGuestData->SetFieldInternal(field, items.join(QLatin1Char('|')));
+    }
+    const QString escort = FGuestData->GetStoredField(QStringLiteral("ESCORT"));
+    if (!escort.isEmpty())
+        FGuestData->SetFieldInternal(
+            QStringLiteral("ESCORT"),
+            GUIDToFieldText(map.value(QStringLiteral("GUEST_") + escort)));
+}
+
+void TQV_Guest::WriteXML(QIODevice& file) const {
+    const QByteArray start = "<guest guid=\"" + GUIDToText36(FGUID).toUtf8() + "\" role=\"" +
+                             QByteArray::number(FRoleID) + "\" imageindex=\"" +
+                             QByteArray::number(FImageIndex) + "\" >\n";
+    if (file.write(start) != start.size())
+        throw EInOutError(QStringLiteral("Cannot write guest: %1").arg(file.errorString()));
+    FGuestData->writexml(file);
+    const QByteArray end = "</guest>\n";
+    if (file.write(end) != end.size())
+        throw EInOutError(QStringLiteral("Cannot write guest: %1").arg(file.errorString()));
 }
 
 // ---- Field values --------------------------------------------------------------------------

@@ -6,19 +6,23 @@
 // guest list owns its guests; a guest borrows its event, its group and its role. Which seat a
 // guest sits on is known only to the event's room seating.
 
-#include "eventdata/generic_data_set.h"
+#include "eventdata/guest_dataset.h"
 #include "foundation/geometry.h"
 #include "foundation/graphics_resources.h"
 #include "plan/plan_types.h"
 #include "server/audit_data.h"
 
+#include <QHash>
+#include <QList>
 #include <QRect>
+#include <QXmlStreamAttributes>
 #include <QString>
 #include <QUuid>
 
 #include <functional>
 #include <memory>
 
+class QIODevice;
 class QPainter;
 
 namespace qv {
@@ -80,11 +84,27 @@ protected:
 class TQV_Guest : public TQV_GuestBase {
 public:
     // A guest around a record, which it takes over.
-    TQV_Guest(TQV_Event* event, std::unique_ptr<TGenericDataSet> guestds);
+    TQV_Guest(TQV_Event* event, std::unique_ptr<TGuestDataset> guestds);
+    // A new guest with a record made from the default texts ("NEW_GUEST" and its surname mask
+    // and first name); the caller builds the display name.
+    static std::unique_ptr<TQV_Guest> CreateEmpty(TQV_Event* event);
+    // A guest from the start tag of a "guest" element: GUID from "guid" (a new one when empty
+    // or unreadable) or from a legacy integer "key" (EConvertError when no integer,
+    // ERangeError above 65535); roles from "role" and "alternate-role".
+    static std::unique_ptr<TQV_Guest> CreateFromXML(TQV_Event* event,
+                                                    const QXmlStreamAttributes& xmlattribs);
     // A guest with an empty record keyed by guid, for server data; the guest's own GUID is a
     // new one until the caller sets it.
     static std::unique_ptr<TQV_Guest> CreateFromDB(TQV_Event* event, const QUuid& guid);
+    // Drops the guest's seat and ticket links whatever they say, leaves the group and reports
+    // itself freed to the event's guest list.
     ~TQV_Guest() override;
+
+    // Removes the guest from its event (group, seat, ticket, relations, guest list) and frees
+    // it.
+    static void Delete(TQV_Guest* guest);
+    // The same without the list removal and without freeing (a guest deleted by another user).
+    void BeforeDestroy();
 
     // Writes the GUID into the record's key, "person_ID" and "FK_person_ID".
     void SetEGUID(const QUuid& guid) override;
@@ -95,11 +115,21 @@ public:
     // Names.
     void UpdateGuestName();
     QString GuestName2() const { return FName2; }
+    // The ASCII transliteration of first name and surname, made once per name change.
+    QString GuestASCIIName() override;
     QString GetGuestNameFirst() const;
     QString GetGuestNameLast() const;
     // The record formatted by the field template "CustomName" of section "CustomGuestName" of
     // the program configuration (default "FIRSTNAME,SURNAME"), read once per process.
     QString GetGuestDataCustom() const;
+
+    // The ASCII transliterations the name search compares, made once per name change.
+    struct TSearchNames {
+        QString Surname;
+        QString Name2;
+        QString FirstName;
+    };
+    const TSearchNames& SearchNames();
 
     // State.
     TGuestState GetGuestState() const { return FGuestState; }
@@ -113,6 +143,16 @@ public:
 
     // Seating.
     TQV_Seat* GetSeat() const;
+    // The interactive seating entry: a cancelled guest is seated only after the user agrees;
+    // the seat applies its checks. Always notifies and marks the event modified.
+    void SetSeat(TQV_Seat* seat);
+    // The automatic seating's entry.
+    void SetSeatInternal(TQV_Seat* seat);
+    // Repaints the views of the seat's room when seated.
+    void InvalidateViews() const;
+    // Selected without filter, else by the filter program.
+    void ApplyFilter(const std::function<bool(const TGenericDataSet&)>& filterobj);
+    void ResetObjStates() {}
     // True while no ticket has been printed for the guest (the seat may still change).
     bool CheckTicket() const;
     qint32 GetTicketPrintCount() const;
@@ -125,8 +165,27 @@ public:
     TQV_GuestGroup* Group() const { return FGroup; }
     void SetGroup(TQV_GuestGroup* grp);
     void SetGroupByGUID(const QUuid& groupguid);
+    void SetGroupByGroupID(const QString& groupid);
     TRoleID ERole() const { return FRoleID; }
     void SetERole(TRoleID roleid);
+    // "EVENTROLE" through SetField; the role's image unless the guest has its own.
+    void SetRoleWithImageDefaulting(TRoleID roleid);
+    // The image index of the guest's role; -1 without role.
+    qint32 GetRoleImageIndex() const;
+
+    // Image.
+    void SetImage(const QUuid& imageguid);
+    void SetOwnImage(const QUuid& imageguid);
+    // FImageId from "IMAGE" (after the guest element was read).
+    void Consolidate();
+
+    // Rewrites legacy keys in the link fields and "ESCORT" through the table from "GUEST_" and
+    // the legacy key to GUIDs.
+    void MigrateIDs(const QHash<QString, QUuid>& map);
+    void ClearTmpEscortlist() { FTmpEscortList.reset(); }
+
+    // The "guest" element of the event file.
+    void WriteXML(QIODevice& file) const;
 
     // Relations from the link fields.
     void UpdateGuestLinks(const QString& newvalue);
@@ -152,7 +211,7 @@ public:
     QUuid FImageId;
     QString FName2;
     QString FMenuID;
-    std::unique_ptr<TGenericDataSet> FGuestData;
+    std::unique_ptr<TGuestDataset> FGuestData;
     TQV_GuestGroup* FGroup = nullptr;
     TRoleID FRoleID = 0;
     TRoleID FAltRoleID = 0;
@@ -173,8 +232,11 @@ public:
     qint32 FMatrixIndex = 0;
     qint32 FTestMatrixIndex = 0;
     qint32 FTestSeatIndex = 0;
+    std::unique_ptr<QList<TQV_Guest*>> FTmpEscortList;
 
 private:
+    std::unique_ptr<TSearchNames> FSearchNames;
+
     void AttachChangeHandler();
     void GuestDataChange(const QString& field, const QString& oldvalue, QString& newvalue);
     void FireGuestChange();
@@ -182,6 +244,10 @@ private:
     void MarkEventModified();
     // Unseats the guest when its seat's role reservation no longer admits it.
     void UnseatIfRoleMismatch();
+    // Drops seat and ticket links unconditionally (the guest is leaving its event).
+    void DropEventLinks();
+    void LeaveGroup();
+    void AfterGroupChange();
     void SetRelationsFromLinks(const QString& newvalue, const QString& typeprefix, int first);
 };
 

@@ -12,6 +12,7 @@
 
 namespace qv {
 
+class TQV_Guest;
 class TQV_Object;
 
 // ---- Process-wide paint state --------------------------------------------------------------
@@ -79,6 +80,29 @@ public:
     virtual void UpdateGuestTree() = 0;
     // Repaints the seat tree, when the seat tree window exists.
     virtual void UpdateSeatTree() = 0;
+
+    // The localised question of msgid, formatted with args, with Yes and No: true for Yes.
+    // Without a window nobody answers, which counts as No.
+    virtual bool AskYesNo(const QString& msgid, const QStringList& args) {
+        Q_UNUSED(msgid);
+        Q_UNUSED(args);
+        return false;
+    }
+    // The guest form lets go of the guest when it shows it; false when its pending edits
+    // refuse. ShowGuestInForm shows it there again afterwards.
+    virtual bool ReleaseGuestFromForm(TQV_Guest* guest) {
+        Q_UNUSED(guest);
+        return true;
+    }
+    virtual void ShowGuestInForm(TQV_Guest* guest) { Q_UNUSED(guest); }
+    // Updates the guest's row of the quick-entry window; false when that window does not
+    // exist.
+    virtual bool UpdateQuickEntryGuest(TQV_Guest* guest) {
+        Q_UNUSED(guest);
+        return false;
+    }
+    // Rebuilds the relation matrix window when it is open.
+    virtual void UpdateRelationMatrix() {}
 };
 
 // Installs the shell's services (not owned); nullptr restores the built-in stand-in.

@@ -4,6 +4,7 @@
 // its lists at start-up and tests install fakes; until then nothing is drawn.
 
 #include <QSize>
+#include <QString>
 
 namespace qv {
 
@@ -20,6 +21,11 @@ public:
     // The list index of the picture with a fixed role image id (the gender pictures 200..202);
     // -1 when there is none.
     virtual int RoleImageIndexByID(int imageid) = 0;
+    // The list index of the picture whose GUID text (braced) is given; -1 when there is none.
+    virtual int RoleImageIndexByGuidText(const QString& guidtext) {
+        Q_UNUSED(guidtext);
+        return -1;
+    }
 };
 
 // Installs the role pictures (not owned); nullptr removes them.

@@ -84,6 +84,26 @@ public:
     // Queues a modified object (a room record) for the batch sent when the program is idle;
     // ignored when offline, while loading or while synchronising.
     virtual void MarkModified(IQV_RESTObject* obj) { Q_UNUSED(obj); }
+
+    // Whole-event steps. A client that is not connected does nothing and answers false.
+    virtual bool IsOnline() const { return false; }
+    virtual void SetOnline(bool online) { Q_UNUSED(online); }
+    // Whether the server has the object's URI (false for a 404 answer).
+    virtual bool ObjectExists(IQV_RESTObject* obj) {
+        Q_UNUSED(obj);
+        return false;
+    }
+    // POST and PUT of one object; reading it back from the server.
+    virtual void CreateRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
+    virtual void UpdateRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
+    virtual void ReadRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
+    // Brings a list in line with the server: the local side wins, the server wins, or each
+    // object by its modification time.
+    enum TSyncMode { smLocalWins, smServerWins, smTwoWay };
+    virtual void SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
+        Q_UNUSED(list);
+        Q_UNUSED(mode);
+    }
 };
 
 } // namespace qv

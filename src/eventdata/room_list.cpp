@@ -1,0 +1,343 @@
+#include "eventdata/room_list.h"
+
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/event_xml_rooms.h"
+#include "eventdata/guid_field_text.h"
+#include "eventdata/room_seating.h"
+#include "foundation/errors.h"
+#include "foundation/logger.h"
+#include "foundation/paths.h"
+#include "plan/plan_services.h"
+#include "plan/room_group.h"
+#include "plan/seat.h"
+#include "server/guid_text.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+IQVRoomActionHost* gRoomActionHost = nullptr;
+
+IQVRESTClient* RoomRESTClient() {
+    IQVDataServices* services = GetDataServices();
+    return services != nullptr ? services->RESTClient() : nullptr;
+}
+
+void NotifyRoomSeatList() {
+    IQVDataServices* services = GetDataServices();
+    if (services != nullptr && services->IsLoading()) return;
+    PlanShell().NotifySeatListChange(0);
+}
+} // namespace
+
+void SetRoomActionHost(IQVRoomActionHost* host) {
+    gRoomActionHost = host;
+}
+
+QUuid RoomEventGUID(const TQV_Event* event) {
+    if (event == nullptr)
+        if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
+    return event != nullptr ? event->EEventID() : QUuid();
+}
+
+// ---- TRoom ---------------------------------------------------------------------------------
+
+TRoom::TRoom(TRoomList* owner, std::unique_ptr<TQV_Group> group)
+    : FOwner(owner), FGroup(std::move(group)) {
+    SetEGUID(GetEGUID());
+    if (FGroup) FGroup->SetRoom(this);
+    CreateActions();
+}
+
+TRoom::~TRoom() {
+    FGroup.reset();
+    for (const auto& action : FActions)
+        if (gRoomActionHost != nullptr) gRoomActionHost->RemoveRoomAction(action.get());
+}
+
+void TRoom::CreateActions() {
+    auto add = [this](std::unique_ptr<QVContextAction> action) {
+        QVContextAction* a = action.get();
+        FActions.push_back(std::move(action));
+        if (gRoomActionHost != nullptr) gRoomActionHost->AddRoomAction(a);
+        return a;
+    };
+    FRemoveAction = add(std::make_unique<QVRemoveRoomAction>(this));
+    FRenameAction = add(std::make_unique<QVRenameRoomAction>(this));
+    FExportAction = add(std::make_unique<QVExportRoomAction>(this));
+    FEditAction = add(std::make_unique<QVRenameRoomAction>(this));
+    FSeatGuestAction = add(std::make_unique<QVSeatGuestAction>(FGroup.get()));
+}
+
+QUuid TRoom::GetEGUID() const {
+    return FGroup ? FGroup->EGUID() : TGenericDataSet::GetEGUID();
+}
+
+QString TRoom::GetName() const {
+    return FGroup ? FGroup->GetObjectName() : QString();
+}
+
+void TRoom::SetName(const QString& value) {
+    if (FGroup) FGroup->SetObjectName(value);
+}
+
+QString TRoom::GetAsXML() const {
+    if (!FGroup) return {};
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    FGroup->WriteXML(buf);
+    QString text = QString::fromUtf8(buf.data());
+    text.remove(QLatin1Char('\r'));
+    return text;
+}
+
+QString TRoom::GetPrintAreasAsXML() const {
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    buf.write("<printareas>\n");
+    if (FGroup && FGroup->PrintAreas() != nullptr) FGroup->PrintAreas()->WriteXML(buf);
+    buf.write("</printareas>\n");
+    QString text = QString::fromUtf8(buf.data());
+    text.remove(QLatin1Char('\r'));
+    return text;
+}
+
+void TRoom::RemoveSeat(TQV_Seat* seat) {
+    // Rooms keep no seat map of their own: the event's seating holds the seat index.
+    Q_UNUSED(seat);
+}
+
+void TRoom::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
+    if (!dbdata) dbdata = std::make_unique<TGenericDataSet>();
+    const QString key = GUIDToFieldText(GetEGUID());
+    const TQV_Event* event = FOwner != nullptr ? FOwner->Event() : nullptr;
+    dbdata->SetField(QStringLiteral("Layout_data"), GetAsXML());
+    dbdata->SetField(QStringLiteral("Layout_printareas"), GetPrintAreasAsXML());
+    dbdata->SetField(QStringLiteral("Layout_name"), GetName());
+    for (const char* name : {"Roomlayout_ID", "FK_roomlayout_ID", "FK_room_ID", "room_ID"})
+        dbdata->SetField(QLatin1String(name), key);
+    dbdata->SetField(QStringLiteral("FK_event_ID"), GUIDToFieldText(RoomEventGUID(event)));
+    dbdata->SetField(QStringLiteral("FK_location_ID"),
+                     GUIDToFieldText(event != nullptr ? event->ELocationID() : QUuid()));
+}
+
+void TRoom::SetDBDataJson(const QJsonObject& json) {
+    if (IQVRESTClient* client = RoomRESTClient()) client->UpdateDatasetFromJSON(this, this, json);
+}
+
+void TRoom::SetAuditDataJson(const QJsonObject& json) {
+    ReadAuditDataFromJSON(FAuditData, json);
+}
+
+QString TRoom::GetRESTURI() const {
+    if (!ERESTURI().isEmpty()) return ERESTURI();
+    const TQV_Event* event = FOwner != nullptr ? FOwner->Event() : nullptr;
+    return QStringLiteral("EventRoomlayouts(FK_event_ID=") +
+           GUIDToODataLiteral(RoomEventGUID(event)) + QStringLiteral(",FK_location_ID=") +
+           GUIDToODataLiteral(FieldTextToGUID(GetField(QStringLiteral("FK_location_ID")))) +
+           QStringLiteral(",FK_roomlayout_ID=") + GUIDToODataLiteral(GetEGUID()) +
+           QLatin1Char(')');
+}
+
+// ---- TRoomList -----------------------------------------------------------------------------
+
+TRoomList::TRoomList(TQV_Event* evt) : FEvent(evt) {}
+
+TRoomList::~TRoomList() {
+    Clear();
+}
+
+TRoom* TRoomList::GetRoom(qint32 i) const {
+    if (i < 0 || i >= Count())
+        throw ERangeError(QStringLiteral("Room index out of range (%1)").arg(i));
+    return FRooms[std::size_t(i)].get();
+}
+
+TQV_Group* TRoomList::GetRoomGroup(qint32 i) const {
+    return GetRoom(i)->group();
+}
+
+TRoom* TRoomList::GetRoomByGuid(const QUuid& roomguid) const {
+    return FRoomMap.value(roomguid, nullptr);
+}
+
+TQV_Group* TRoomList::Append(std::unique_ptr<TRoom> room) {
+    TRoom* r = room.get();
+    FRooms.push_back(std::move(room));
+    FRoomMap.insert(r->GetEGUID(), r);
+    if (FEvent != nullptr)
+        r->SetFieldInternal(QStringLiteral("FK_location_ID"),
+                            GUIDToFieldText(FEvent->ELocationID()));
+    // An empty plan keeps its size: fitting it to no children would leave nothing to draw on.
+    if (r->group() != nullptr && r->group()->ChildCount() > 0) r->group()->FitSize();
+    return r->group();
+}
+
+TQV_Group* TRoomList::AddRoom(const QString& roomname) {
+    std::unique_ptr<TQV_Group> plan;
+    const QString defaultroom = GetRoomsPath(QStringLiteral("defaultroom.xml"));
+    if (QFileInfo::exists(defaultroom)) {
+        QString errormsg;
+        plan = ReadRoomFile(defaultroom, modeImport, errormsg);
+        if (!plan)
+            throw EConvertError(QStringLiteral("The default room %1 cannot be read: %2")
+                                    .arg(defaultroom, errormsg));
+    } else {
+        plan = std::make_unique<TQV_Group>(nullptr, TGPRect{0, 0, 600, 600});
+    }
+    plan->SetObjectName(roomname);
+    TQV_Group* result = Append(std::make_unique<TRoom>(this, std::move(plan)));
+    if (FEvent != nullptr) FEvent->SetEModified(true);
+    return result;
+}
+
+TQV_Group* TRoomList::ImportRoom(const QString& roomfile, QString& errormsg) {
+    if (!QFileInfo::exists(roomfile)) return nullptr;
+    std::unique_ptr<TQV_Group> plan = ReadRoomFile(roomfile, modeImport, errormsg);
+    if (!plan) return nullptr;
+    const QString name = plan->GetObjectName();
+    TQV_Group* result = AddRoomWithPlan(std::move(plan), name);
+    if (FEvent != nullptr) FEvent->SetEModified(true);
+    return result;
+}
+
+TQV_Group* TRoomList::AddRoomInternal(const QUuid& roomguid, const QString& roomname) {
+    return AddRoomWithPlan(std::make_unique<TQV_Group>(roomguid, nullptr, TGPRect{0, 0, 600, 600}),
+                           roomname);
+}
+
+TQV_Group* TRoomList::AddRoomWithPlan(std::unique_ptr<TQV_Group> plan, const QString& roomname) {
+    plan->SetObjectName(roomname);
+    TQV_Group* result = Append(std::make_unique<TRoom>(this, std::move(plan)));
+    if (FEvent != nullptr && FEvent->RoomSeating() != nullptr) {
+        TQV_SeatList seats;
+        result->GetSeats(seats);
+        FEvent->RoomSeating()->AddSeatList(seats);
+    }
+    return result;
+}
+
+void TRoomList::RemoveRoom(TRoom* room) {
+    auto it = std::find_if(FRooms.begin(), FRooms.end(),
+                           [room](const auto& r) { return r.get() == room; });
+    if (it == FRooms.end()) return;
+    TQV_Group* plan = room->group();
+    QList<IQVRoomView*> views;
+    if (plan != nullptr)
+        for (qint32 i = plan->ViewCount() - 1; i >= 0; --i)
+            views.append(plan->GetView(i));
+    std::unique_ptr<TRoom> owned = std::move(*it);
+    FRooms.erase(it);
+    if (FRoomMap.value(owned->GetEGUID()) == owned.get()) FRoomMap.remove(owned->GetEGUID());
+    owned.reset();
+    // A view that showed the room shows the first remaining one, or none.
+    for (IQVRoomView* view : views)
+        view->SetRoom(FRooms.empty() ? nullptr : FRooms.front()->group());
+    NotifyRoomSeatList();
+    if (FEvent != nullptr) FEvent->SetEModified(true);
+}
+
+void TRoomList::Clear() {
+    while (!FRooms.empty()) {
+        std::unique_ptr<TRoom> room = std::move(FRooms.back());
+        FRooms.pop_back();
+        room.reset();
+    }
+    FRoomMap.clear();
+}
+
+void TRoomList::RemoveRoomView(IQVRoomView* rv) {
+    for (const auto& room : FRooms)
+        if (room->group() != nullptr) room->group()->RemoveView(rv);
+}
+
+QList<IQV_RESTObject*> TRoomList::GetEntryList() const {
+    QList<IQV_RESTObject*> list;
+    for (const auto& room : FRooms)
+        list.append(room.get());
+    return list;
+}
+
+void TRoomList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) {
+    if (!json.isObject()) return;
+    const QJsonObject entity = json.toObject();
+    const QString xml = entity.value(QStringLiteral("Layout_data")).toString();
+    const QUuid key = GetJSONGUID(entity, QStringLiteral("FK_roomlayout_ID"));
+    const QString name = entity.value(QStringLiteral("Layout_name")).toString();
+    std::unique_ptr<TQV_Group> plan;
+    if (!xml.isEmpty()) {
+        QString errormsg;
+        plan = ParseRoomXML(xml.toUtf8(), modeLoad, errormsg);
+        if (!plan) TQVLogger::Log(QStringLiteral("Room layout %1 not read: %2")
+                                      .arg(GUIDToText36(key), errormsg));
+    }
+    if (!plan) plan = std::make_unique<TQV_Group>(key, nullptr, TGPRect{0, 0, 600, 600});
+    AddRoomWithPlan(std::move(plan), name);
+    TRoom* room = FRooms.back().get();
+    room->SetDBDataJson(entity);
+    room->SetRESTURI(entity.value(QStringLiteral("__resturi")).toString());
+    room->SetAuditDataJson(entity);
+    obj = room;
+}
+
+QString TRoomList::GetRESTURI() const {
+    return QStringLiteral("EventRoomlayouts?$filter=FK_event_ID eq ") +
+           GUIDToODataLiteral(RoomEventGUID(FEvent));
+}
+
+void TRoomList::NotifyUpdate() {
+    for (const auto& room : FRooms)
+        if (room->group() != nullptr) room->group()->InvalidateViews();
+    NotifyRoomSeatList();
+}
+
+// ---- Seat infos ----------------------------------------------------------------------------
+
+void TSeatInfo::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
+    if (!dbdata) dbdata = std::make_unique<TGenericDataSet>();
+    dbdata->SetField(QStringLiteral("FK_event_ID"), GUIDToFieldText(RoomEventGUID(nullptr)));
+    dbdata->SetField(QStringLiteral("FK_seat_ID"), GUIDToFieldText(FSeat->EGUID()));
+    dbdata->SetField(QStringLiteral("SeatID"), FSeat->SeatID());
+    const TQV_Object* table = FSeat->EParent();
+    dbdata->SetField(QStringLiteral("TableID"),
+                     table != nullptr && table->IsTable() ? table->GetTableIdent() : QString());
+}
+
+void TSeatInfo::SetAuditDataJson(const QJsonObject& json) {
+    ReadAuditDataFromJSON(FAuditData, json);
+}
+
+QString TSeatInfo::GetRESTURI() const {
+    if (!FRESTURI.isEmpty()) return FRESTURI;
+    return QStringLiteral("Seatinfos(FK_event_ID=") + GUIDToODataLiteral(RoomEventGUID(nullptr)) +
+           QStringLiteral(",FK_seat_ID=") + GUIDToODataLiteral(FSeat->EGUID()) + QLatin1Char(')');
+}
+
+TSeatInfoList::TSeatInfoList(TQV_Event* event) : FEvent(event) {
+    if (event == nullptr || event->RoomList() == nullptr) return;
+    for (qint32 i = 0; i < event->RoomList()->Count(); ++i) {
+        TQV_SeatList seats;
+        event->RoomList()->GetRoomGroup(i)->GetSeats(seats);
+        for (TQV_Seat* seat : seats)
+            FSeatInfos.push_back(std::make_unique<TSeatInfo>(seat));
+    }
+}
+
+QList<IQV_RESTObject*> TSeatInfoList::GetEntryList() const {
+    QList<IQV_RESTObject*> list;
+    for (const auto& info : FSeatInfos)
+        list.append(info.get());
+    return list;
+}
+
+QString TSeatInfoList::GetRESTURI() const {
+    return QStringLiteral("Seatinfos?$filter=FK_event_ID eq ") +
+           GUIDToODataLiteral(RoomEventGUID(FEvent));
+}
+
+} // namespace qv

@@ -1,0 +1,206 @@
+#pragma once
+
+// The rooms of an event. A room is a record that owns the room's floor plan (a room group) and
+// carries the context actions the room views and menus offer; the room list holds the rooms in
+// tab order and by key. The room's key, its plan's GUID and the "guid" of its file are one
+// value. For the server a room is the entity "EventRoomlayout"; the seat numbers and table ids
+// of all seats are published as "Seatinfo".
+
+#include "eventdata/generic_data_set.h"
+#include "server/audit_data.h"
+#include "server/rest_object.h"
+
+#include <QAction>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+class IQVRoomView;
+class TQV_Event;
+class TQV_Group;
+class TQV_Seat;
+class TRoomList;
+
+// An action of a room's context menu; its context is the room or the room's plan.
+class QVContextAction : public QAction {
+public:
+    explicit QVContextAction(void* context) : FContext(context) {}
+    void* Context() const { return FContext; }
+
+private:
+    void* FContext;
+};
+class QVRemoveRoomAction : public QVContextAction {
+    using QVContextAction::QVContextAction;
+};
+class QVRenameRoomAction : public QVContextAction {
+    using QVContextAction::QVContextAction;
+};
+class QVExportRoomAction : public QVContextAction {
+    using QVContextAction::QVContextAction;
+};
+class QVSeatGuestAction : public QVContextAction {
+    using QVContextAction::QVContextAction;
+};
+
+// Where the room context actions go: the main window's action list (the shell implements it).
+class IQVRoomActionHost {
+public:
+    virtual ~IQVRoomActionHost() = default;
+    virtual void AddRoomAction(QVContextAction* action) = 0;
+    virtual void RemoveRoomAction(QVContextAction* action) = 0;
+};
+// Installs the host (not owned); nullptr: the actions live with their rooms only.
+void SetRoomActionHost(IQVRoomActionHost* host);
+
+class TRoom : public TGenericDataSet, public IQV_RESTObject {
+public:
+    // A room for the plan, which it owns; the room's key is the plan's GUID.
+    TRoom(TRoomList* owner, std::unique_ptr<TQV_Group> group);
+    ~TRoom() override;
+
+    TQV_Group* group() const { return FGroup.get(); }
+    // The key is always the plan's GUID.
+    QUuid GetEGUID() const override;
+    QString GetName() const;
+    void SetName(const QString& value);
+    // The plan as plan-object XML, lines ending in line feeds only.
+    QString GetAsXML() const;
+    QString GetPrintAreasAsXML() const;
+    void RemoveSeat(TQV_Seat* seat);
+
+    QVContextAction* FExportAction = nullptr;
+    QVContextAction* FRemoveAction = nullptr;
+    QVContextAction* FRenameAction = nullptr;
+    QVContextAction* FEditAction = nullptr;
+    QVContextAction* FSeatGuestAction = nullptr;
+
+    // ---- Server object ---------------------------------------------------------------------
+    void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
+    TAuditData GetAuditData() const override { return FAuditData; }
+    void SetDBDataJson(const QJsonObject& json) override;
+    void SetAuditDataJson(const QJsonObject& json) override;
+    QString GetObjectClassName() const override { return QStringLiteral("TRoom"); }
+    QString GetRESTURI() const override;
+    void SetRESTURI(const QString& uri) override { SetERESTURI(uri); }
+    QString GetRESTEntity() const override { return QStringLiteral("EventRoomlayout"); }
+    QString GetRESTCreateURI() const override { return QStringLiteral("EventRoomlayouts"); }
+    void SetModified(bool bValue) override { FModified = bValue; }
+    bool IsModified() const override { return FModified; }
+    void BeforeDestroy() override {}
+
+private:
+    void CreateActions();
+
+    TRoomList* FOwner;
+    TAuditData FAuditData;
+    std::unique_ptr<TQV_Group> FGroup;
+    bool FModified = false;
+    std::vector<std::unique_ptr<QVContextAction>> FActions;
+};
+
+class TRoomList : public IQV_RESTObjectList {
+public:
+    explicit TRoomList(TQV_Event* evt);
+    ~TRoomList() override;
+    TRoomList(const TRoomList&) = delete;
+    TRoomList& operator=(const TRoomList&) = delete;
+
+    qint32 Count() const { return qint32(FRooms.size()); }
+    TQV_Event* Event() const { return FEvent; }
+    // ERangeError outside 0 .. Count - 1.
+    TRoom* GetRoom(qint32 i) const;
+    TQV_Group* GetRoomGroup(qint32 i) const;
+    TRoom* GetRoomByGuid(const QUuid& roomguid) const;
+
+    // A room from "defaultroom.xml" of the rooms folder, or an empty 600 x 600 plan, named as
+    // asked; marks the event modified. EConvertError when the default room cannot be read.
+    TQV_Group* AddRoom(const QString& roomname);
+    // A room read from a room file with new GUIDs; nullptr for a missing file, nullptr with a
+    // message for a file that cannot be read (nothing added).
+    TQV_Group* ImportRoom(const QString& roomfile, QString& errormsg);
+    // An empty plan of the GUID for a room element of the event file.
+    TQV_Group* AddRoomInternal(const QUuid& roomguid, const QString& roomname);
+    // Adds a room around a plan that was read elsewhere (event file, server); the room's key
+    // is the plan's GUID.
+    TQV_Group* AddRoomWithPlan(std::unique_ptr<TQV_Group> plan, const QString& roomname);
+    // Closes the plan's views, frees the room with its plan and tells the seat-list listeners.
+    void RemoveRoom(TRoom* room);
+    void Clear();
+    // Every plan forgets the view.
+    void RemoveRoomView(IQVRoomView* rv);
+
+    // ---- Server list -----------------------------------------------------------------------
+    QList<IQV_RESTObject*> GetEntryList() const override;
+    QString GetObjectClassName() const override { return QStringLiteral("TRoomList"); }
+    void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) override;
+    QString GetRESTEntity() const override { return QStringLiteral("EventRoomlayout"); }
+    QString GetRESTURI() const override;
+    // A room deleted on the server stays.
+    void Delete(IQV_RESTObject* obj) override { Q_UNUSED(obj); }
+    void SetModified(bool bValue) override { FModified = bValue; }
+    bool IsModified() const override { return FModified; }
+    void NotifyUpdate() override;
+
+private:
+    TQV_Group* Append(std::unique_ptr<TRoom> room);
+
+    std::vector<std::unique_ptr<TRoom>> FRooms;
+    QHash<QUuid, TRoom*> FRoomMap;
+    TQV_Event* FEvent;
+    bool FModified = false;
+};
+
+// One seat's number and table for the server.
+class TSeatInfo : public IQV_RESTObject {
+public:
+    explicit TSeatInfo(TQV_Seat* seat) : FSeat(seat) {}
+    void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
+    TAuditData GetAuditData() const override { return FAuditData; }
+    void SetDBDataJson(const QJsonObject&) override {}
+    void SetAuditDataJson(const QJsonObject& json) override;
+    QString GetObjectClassName() const override { return QStringLiteral("TSeatInfo"); }
+    QString GetRESTURI() const override;
+    void SetRESTURI(const QString& uri) override { FRESTURI = uri; }
+    QString GetRESTEntity() const override { return QStringLiteral("Seatinfo"); }
+    QString GetRESTCreateURI() const override { return QStringLiteral("Seatinfos"); }
+    void SetModified(bool) override {}
+    bool IsModified() const override { return false; }
+    void BeforeDestroy() override {}
+
+private:
+    TAuditData FAuditData;
+    TQV_Seat* FSeat;
+    QString FRESTURI;
+};
+
+// The seats of all rooms of an event, rooms in list order, seats in plan order.
+class TSeatInfoList : public IQV_RESTObjectList {
+public:
+    explicit TSeatInfoList(TQV_Event* event);
+    QList<IQV_RESTObject*> GetEntryList() const override;
+    QString GetObjectClassName() const override { return QStringLiteral("TSeatInfoList"); }
+    void CreateObjectFromJSON(const QJsonValue&, IQV_RESTObject*&) override {}
+    QString GetRESTEntity() const override { return QStringLiteral("Seatinfo"); }
+    QString GetRESTURI() const override;
+    void Delete(IQV_RESTObject*) override {}
+    void SetModified(bool) override {}
+    bool IsModified() const override { return false; }
+    void NotifyUpdate() override {}
+    qint32 Count() const { return qint32(FSeatInfos.size()); }
+
+private:
+    std::vector<std::unique_ptr<TSeatInfo>> FSeatInfos;
+    TQV_Event* FEvent;
+};
+
+// The event of a room list's records (the current event when the list has none).
+QUuid RoomEventGUID(const TQV_Event* event);
+
+} // namespace qv
