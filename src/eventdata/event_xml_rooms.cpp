@@ -1,7 +1,6 @@
 #include "eventdata/event_xml_rooms.h"
 
 #include "foundation/errors.h"
-#include "plan/object_group.h"
 #include "plan/plan_xml.h"
 #include "plan/room_group.h"
 
@@ -121,8 +120,6 @@ std::unique_ptr<TQV_Group> ReadOldRoomElement(QXmlStreamReader& reader, QString&
 std::unique_ptr<TQV_Group> ParseRoomXML(const QByteArray& xmltext, TParserMode mode,
                                         QString& errormsg) {
     errormsg.clear();
-    RegisterObjectGroupXML();
-    RegisterRoomGroupXML();
     QByteArray stripped;
     if (mode == modeImport) {
         if (!DropGuidAttributes(xmltext, stripped, errormsg)) return nullptr;

@@ -2,8 +2,10 @@
 
 // Plan-object XML: the writing helpers the classes share and the reader that turns the
 // elements of a room, a library or the clipboard back into plan objects. Each class registers
-// the XML constructor of its element; elements of the object-type table that no class has
-// claimed yet are read as plain plan objects of that type.
+// the XML constructor of its element through RegisterPlanElements (plan_elements.h), which the
+// reader calls before it reads. An element no class reads is kept unchanged
+// (TQV_UnknownElement) and reported once per read in the log; only the root element of a whole
+// document, when unknown, is a mere wrapper whose content is read.
 //
 // The reader works on QXmlStreamReader, which expands no external entities, walks the elements
 // without recursion and refuses plan objects nested deeper than MaxPlanXmlDepth.
@@ -27,6 +29,10 @@ inline constexpr int MaxPlanXmlDepth = 256;
 // The value of an attribute, its name compared without regard to case; empty when missing.
 QString XmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView name);
 bool HasXmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView name);
+
+// The rectangle of the common attributes "left", "top", "width" and "height" (0 where missing
+// or unreadable); EOverflowError when its right or bottom edge lies beyond the integer range.
+TGPRect ReadXMLRect(const QXmlStreamAttributes& attributes);
 
 // Writes UTF-8 bytes; raises EInOutError when the device does not take them all.
 void WriteXMLBytes(QIODevice& file, const QByteArray& bytes);

@@ -185,7 +185,8 @@ TEST_F(LocalizationTest, InputForms) {
     // The old code page is Windows-1252, not Latin-1: euro sign and typographic quotes.
     test::WriteFile(forms + "quotes_DE.xml", "<f>\x80 5, \x84Gala\x93, \x96 \x81</f>");
     EXPECT_EQ(LoadInputFormXml(QStringLiteral("quotes")),
-              QString(u"<f>\u20AC 5, \u201EGala\u201C, \u2013 ") + QChar(0x81) + u"</f>");
+              QStringView(u"<f>\u20AC 5, \u201EGala\u201C, \u2013 ").toString() + QChar(0x81) +
+                  QStringLiteral("</f>"));
 }
 
 TEST_F(LocalizationTest, LanguageListAndSystemLanguage) {
