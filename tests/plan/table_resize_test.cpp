@@ -274,14 +274,31 @@ TEST_F(TableResizeTest, SeatSettingsAndPrintedTicketGuestsSurviveAResize) {
         EXPECT_EQ(got.SeatRoleImageIndex, want.SeatRoleImageIndex);
     };
 
-    QImage sheet(900, 420, QImage::Format_ARGB32_Premultiplied);
+    QImage sheet(1200, 470, QImage::Format_ARGB32_Premultiplied);
     sheet.fill(Qt::white);
     const auto drawPanel = [&](int panel, const char* caption) {
         QPainter p(&sheet);
         p.setRenderHint(QPainter::Antialiasing);
-        p.translate(panel * 300, 0);
+        p.translate(panel * 400, 0);
         p.drawText(QPointF(10, 20), QLatin1String(caption));
-        p.translate(0, 20);
+        // Below the table: each seat index with its guest and settings.
+        for (qint32 i = 0; i < t->GetSeatCount(); ++i) {
+            const TQV_Seat* seat = t->GetSeat(i);
+            QString line = QStringLiteral("index %1: ").arg(i);
+            if (const TQV_Guest* guest = seat->GetGuest())
+                line += guest->GetGuestNameFirst() +
+                        (guest->CheckTicket() ? QString() : QStringLiteral(" (ticket printed)"));
+            else
+                line += QStringLiteral("free");
+            if (seat->ESeatAuth() == sa_userB) line += QStringLiteral(", category B");
+            if (seat->IsBlocked()) line += QStringLiteral(", blocked");
+            if (seat->IsHidden()) line += QStringLiteral(", hidden");
+            if (seat->SeatFlags().Contains(sfFirst)) line += QStringLiteral(", first seat");
+            if (!seat->ExplicitID().isEmpty()) line += QStringLiteral(", number ") + seat->ExplicitID();
+            p.drawText(QPointF(10, 280 + 16 * i), line);
+        }
+        // The table's left edge moves with a left-handle drag; each panel shows it at one place.
+        p.translate(40 - t->ERect().X, 60 - t->ERect().Y);
         const TViewOptions vo{voSeatNumbers, voGuestLabelsFull, voTableLabels};
         t->DrawGPObject(p, 0, 0, vo, dsScreenRender, nullptr);
         DrawGuestLabelsAndLinks(t, p, t->ERect().X, t->ERect().Y, vo);
@@ -318,7 +335,7 @@ TEST_F(TableResizeTest, SeatSettingsAndPrintedTicketGuestsSurviveAResize) {
     EXPECT_EQ(t->GetSeat(3)->GetGuest(), nullptr);
     expectSettings(t->GetSeat(1), catB); // the drag's record, not the one-cell table's
     expectSettings(t->GetSeat(3), blocked);
-    drawPanel(2, "shrunk to two cells");
+    drawPanel(2, "one drag: one cell, then two");
 
     QDir().mkpath(ArtifactDir());
     const QString path = ArtifactDir() + QStringLiteral("/table_resize_guests.png");
