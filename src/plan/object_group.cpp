@@ -454,27 +454,6 @@ QString GuestLabelText(const TQV_Guest& guest, TViewOptions vo, bool forDrawing)
     return QString();
 }
 
-// The label as drawn: each of its lines broken into lines no wider than MaxGuestLabelWidth, at
-// word boundaries, and inside a word only where the word alone is wider.
-QString FitGuestLabel(QPainter& g, const QString& text) {
-    const QFont font = GPGuestLabelFont ? *GPGuestLabelFont : QFont();
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    QStringList lines;
-    for (const QString& paragraph : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
-        QTextLayout layout(paragraph, font, g.device());
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(MaxGuestLabelWidth);
-            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
-        if (paragraph.isEmpty()) lines << QString();
-    }
-    return lines.join(u'\n');
-}
-
 // The measured box of a fitted label.
 QRectF MeasureGuestLabel(QPainter& g, const QString& fitted, const QPointF& labelpt,
                          const TGPStringFormat& format) {
@@ -547,6 +526,25 @@ template <typename F> void ForEachSeatedGuest(TQV_Object* obj, F&& f) {
 }
 
 } // namespace
+
+QString FitGuestLabel(QPainter& g, const QString& text) {
+    const QFont font = GPGuestLabelFont ? *GPGuestLabelFont : QFont();
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QStringList lines;
+    for (const QString& paragraph : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        QTextLayout layout(paragraph, font, g.device());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(MaxGuestLabelWidth);
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty()) lines << QString();
+    }
+    return lines.join(u'\n');
+}
 
 void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
                           TViewOptions viewoptions, TGPRect& rect) {
