@@ -99,17 +99,21 @@ TEST_F(GuestLabelsTest, LabelsAndRelationLinesAtASeatedTable) {
     EXPECT_GT(bounds.Width, 0);
     const QFontMetricsF metrics(GPGuestLabelFont ? *GPGuestLabelFont : QFont(), &img);
     EXPECT_GE(bounds.Height, 3 * metrics.lineSpacing() - 1);
-    // No label ink outside the bounds (the green frame) apart from the table and seats.
+    // Drawn alone, the labels leave no ink outside their bounds.
+    QImage alone(img.size(), QImage::Format_ARGB32_Premultiplied);
+    alone.fill(Qt::white);
+    {
+        QPainter g(&alone);
+        DrawGuestLabelsAndLinks(t, g, t->ERect().X, t->ERect().Y,
+                                TViewOptions{voGuestLabelsFull});
+    }
     const QRect frame(t->ERect().X + bounds.X, t->ERect().Y + bounds.Y, bounds.Width,
                       bounds.Height);
-    const QRect table(t->ERect().X - 10, t->ERect().Y - 10, t->ERect().Width + 20,
-                      t->ERect().Height + 20);
-    int stray = 0;
-    const QRgb labelInk = (GPNameLabelBrush ? GPNameLabelBrush->color() : QColor(Qt::black)).rgb();
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if (img.pixel(x, y) == labelInk && !frame.adjusted(-2, -2, 2, 2).contains(x, y) &&
-                !table.contains(x, y))
-                ++stray;
+    int inside = 0, stray = 0;
+    for (int y = 0; y < alone.height(); ++y)
+        for (int x = 0; x < alone.width(); ++x)
+            if (alone.pixel(x, y) != qRgb(255, 255, 255))
+                ++(frame.adjusted(-1, -1, 1, 1).contains(x, y) ? inside : stray);
+    EXPECT_GT(inside, 100);
     EXPECT_EQ(stray, 0);
 }
