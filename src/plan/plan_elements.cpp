@@ -15,16 +15,16 @@ namespace {
 // A "group" inside a plan (the room's own "group" element is read by the room reader) is kept
 // as a plain plan object of type group.
 void RegisterNestedGroupXML() {
-    RegisterPlanElement(
-        QStringLiteral("group"),
-        {[](TQV_Object* current, const QXmlStreamAttributes& attributes) {
-             auto obj = std::make_unique<TQV_Object>(TQV_Object::ReadGuidfromAttribs(attributes),
-                                                     qvGroup, nullptr, TGPRect{});
-             obj->ReadXMLAttributes(attributes);
-             current->AddChild(obj.get());
-             return obj.release();
-         },
-         nullptr});
+    RegisterPlanElement(QStringLiteral("group"),
+                        {[](TQV_Object* current, const QXmlStreamAttributes& attributes) {
+                             auto obj = std::make_unique<TQV_Object>(
+                                 TQV_Object::ReadGuidfromAttribs(attributes), qvGroup, nullptr,
+                                 TGPRect{});
+                             obj->ReadXMLAttributes(attributes);
+                             current->AddChild(obj.get());
+                             return obj.release();
+                         },
+                         nullptr});
 }
 
 } // namespace

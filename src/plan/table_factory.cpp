@@ -552,7 +552,7 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateEllipticTable(qint32 seats, q
 // ---- From XML ------------------------------------------------------------------------------
 
 std::unique_ptr<TQV_Object> TQV_TableFactory::CreateFromXML(const QByteArray& xmltext,
-                                                             QString& errormsg) const {
+                                                            QString& errormsg) const {
     errormsg.clear();
     return ParsePlanObjectXML(xmltext, errormsg);
 }

@@ -67,8 +67,8 @@ TQV_UnknownElement::TQV_UnknownElement(const QString& name, const QXmlStreamAttr
     : TQV_Object(ReadGuidfromAttribs(attributes), qvUnknown, nullptr, PositionOf(attributes)),
       FElementName(name), FAttributes(attributes), FBody(body) {}
 
-TQV_UnknownElement* TQV_UnknownElement::CreateFromXML(QXmlStreamReader& reader,
-                                                      TQV_Object* parent, int maxdepth) {
+TQV_UnknownElement* TQV_UnknownElement::CreateFromXML(QXmlStreamReader& reader, TQV_Object* parent,
+                                                      int maxdepth) {
     const QString name = reader.qualifiedName().toString();
     const QXmlStreamAttributes attributes = reader.attributes();
     QByteArray body;

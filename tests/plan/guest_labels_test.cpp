@@ -87,8 +87,8 @@ TEST_F(GuestLabelsTest, LabelsAndRelationLinesAtASeatedTable) {
         DrawGuestLabelsAndLinks(t, g, t->ERect().X, t->ERect().Y, vo);
         CalcGuestLabelBounds(t, g, 0, 0, vo, bounds);
         g.setPen(QPen(Qt::green, 1, Qt::DashLine));
-        g.drawRect(QRectF(t->ERect().X + bounds.X, t->ERect().Y + bounds.Y, bounds.Width,
-                          bounds.Height));
+        g.drawRect(
+            QRectF(t->ERect().X + bounds.X, t->ERect().Y + bounds.Y, bounds.Width, bounds.Height));
     }
     QDir().mkpath(ArtifactDir());
     const QString path = ArtifactDir() + QStringLiteral("/guest_labels.png");
@@ -104,8 +104,7 @@ TEST_F(GuestLabelsTest, LabelsAndRelationLinesAtASeatedTable) {
     alone.fill(Qt::white);
     {
         QPainter g(&alone);
-        DrawGuestLabelsAndLinks(t, g, t->ERect().X, t->ERect().Y,
-                                TViewOptions{voGuestLabelsFull});
+        DrawGuestLabelsAndLinks(t, g, t->ERect().X, t->ERect().Y, TViewOptions{voGuestLabelsFull});
     }
     const QRect frame(t->ERect().X + bounds.X, t->ERect().Y + bounds.Y, bounds.Width,
                       bounds.Height);

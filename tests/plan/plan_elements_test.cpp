@@ -1,7 +1,7 @@
 #include "common/fake_shell.h"
 #include "eventdata/event_xml_rooms.h"
-#include "foundation/localization.h"
 #include "factory_fixture.h"
+#include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/shell_services.h"
 #include "plan/dance_floor.h"
@@ -92,8 +92,7 @@ TEST_F(PlanElementsTest, ARoomWithEveryElementKindIsWrittenBackUnchanged) {
     room.AddChild(floor.release());
     TQV_Seat::CreateSeat(&room, {1200, 100, 60, 60}, soTopOfTable, slpOnTop, false);
     auto* design = new TQV_TEObjectGroup(&room, {1200, 400, 200, 200});
-    TQV_SegmentObject::CreateShape(design, sdtFillRect, 0, 0, 120, 60, 0xFF000000u, 0xFFFFFFFFu,
-                                   1);
+    TQV_SegmentObject::CreateShape(design, sdtFillRect, 0, 0, 120, 60, 0xFF000000u, 0xFFFFFFFFu, 1);
     new TQV_Object(qvGroup, &room, {1300, 900, 100, 100}); // a plain nested group
 
     QByteArray xml = RoomXML(room);
@@ -164,11 +163,10 @@ TEST_F(PlanElementsTest, ARoomWithEveryElementKindIsWrittenBackUnchanged) {
 
     // One line for the whole read, naming each unknown kind once.
     ASSERT_EQ(log.Lines.size(), 1) << log.Lines.join(u'\n').toStdString();
-    EXPECT_TRUE(log.Lines[0].contains(QStringLiteral(" 10 ")))
-        << log.Lines[0].toStdString();
+    EXPECT_TRUE(log.Lines[0].contains(QStringLiteral(" 10 "))) << log.Lines[0].toStdString();
     for (const char* kind : {"shape", "rect", "rrect", "oval", "line", "text", "picture", "label"})
-        EXPECT_TRUE(log.Lines[0].contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(
-            QLatin1String(kind)))))
+        EXPECT_TRUE(log.Lines[0].contains(
+            QRegularExpression(QStringLiteral("\\b%1\\b").arg(QLatin1String(kind)))))
             << kind;
     SetShellServices(nullptr);
     qunsetenv("QUORVEL_USER_DIR");

@@ -422,12 +422,10 @@ TEST_F(FactoryLayoutTest, ACustomTableTakesTheDesignersDrawingOrder) {
     RecordingShell shell;
     TQV_TEGroup root(nullptr, {0, 0, 800, 600});
     DesignerChair(&root, 0, 0, ts_TS);
-    TQV_SegmentObject::CreateShape(&root, sdtFillRect, 0, 60, 120, 60, 0xFF000000u, 0xFFFFFFFFu,
-                                   1);
+    TQV_SegmentObject::CreateShape(&root, sdtFillRect, 0, 60, 120, 60, 0xFF000000u, 0xFFFFFFFFu, 1);
     auto* group = new TQV_TEObjectGroup(nullptr, {0, 0, 200, 200});
     DesignerChair(group, 0, 0, ts_TS);
-    TQV_SegmentObject::CreateShape(group, sdtFillRect, 0, 60, 120, 60, 0xFF000000u, 0xFFFFFFFFu,
-                                   1);
+    TQV_SegmentObject::CreateShape(group, sdtFillRect, 0, 60, 120, 60, 0xFF000000u, 0xFFFFFFFFu, 1);
     for (TQV_Object* design : {static_cast<TQV_Object*>(&root), static_cast<TQV_Object*>(group)}) {
         const auto t = F().CreateCustomTable(design);
         ASSERT_NE(t, nullptr);

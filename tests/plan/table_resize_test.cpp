@@ -2,11 +2,11 @@
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/role.h"
-#include "factory_fixture.h"
 #include "eventdata/ticketing.h"
+#include "factory_fixture.h"
 #include "plan/dance_floor.h"
-#include "plan/object_group.h"
 #include "plan/designer_objects.h"
+#include "plan/object_group.h"
 #include "plan/table_params.h"
 #include "plan_fakes.h"
 
@@ -294,7 +294,8 @@ TEST_F(TableResizeTest, SeatSettingsAndPrintedTicketGuestsSurviveAResize) {
             if (seat->IsBlocked()) line += QStringLiteral(", blocked");
             if (seat->IsHidden()) line += QStringLiteral(", hidden");
             if (seat->SeatFlags().Contains(sfFirst)) line += QStringLiteral(", first seat");
-            if (!seat->ExplicitID().isEmpty()) line += QStringLiteral(", number ") + seat->ExplicitID();
+            if (!seat->ExplicitID().isEmpty())
+                line += QStringLiteral(", number ") + seat->ExplicitID();
             p.drawText(QPointF(10, 280 + 16 * i), line);
         }
         // The table's left edge moves with a left-handle drag; each panel shows it at one place.
