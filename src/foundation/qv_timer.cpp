@@ -2,6 +2,7 @@
 
 #include "foundation/errors.h"
 
+#include <QDebug>
 #include <QMetaObject>
 #include <QPointer>
 #include <QtGlobal>
