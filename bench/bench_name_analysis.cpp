@@ -1,10 +1,9 @@
 // Start-up cost of the name analyser: loading the shipped first-name list, and the cost of the
 // calls the import makes per guest.
 
+#include "bench_support.h"
 #include "eventdata/name_analysis.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -12,8 +11,7 @@
 namespace {
 
 QString ShippedMap() {
-    QDir dir = QFileInfo(QString::fromUtf8(__FILE__)).absoluteDir();
-    return dir.absoluteFilePath(QStringLiteral("../config/firstnames.map"));
+    return qv::bench::RequiredProgramFile(QStringLiteral("config/firstnames.map"));
 }
 
 void BM_LoadFirstNameMap(benchmark::State& state) {

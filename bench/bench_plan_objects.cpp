@@ -1,13 +1,11 @@
 // Building a room object by object and finding objects in it, as loading an event and moving
 // the mouse over a room do. The room holds object groups of tables made by the table factory.
 
+#include "bench_support.h"
 #include "plan/qv_object.h"
 #include "plan/seat.h"
 #include "plan/table.h"
 #include "plan/table_factory.h"
-
-#include <QDir>
-#include <QFileInfo>
 
 #include <QGuiApplication>
 #include <QImage>
@@ -118,10 +116,7 @@ BENCHMARK(BM_HitTestAll)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QUORVEL_PROGRAM_DIR"))
-        qputenv("QUORVEL_PROGRAM_DIR",
-                QFile::encodeName(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                                  QStringLiteral("/..")));
+    qv::bench::UseProgramDir();
     QGuiApplication app(argc, argv);
     InitPlanObjectUnit();
     benchmark::Initialize(&argc, argv);

@@ -1,7 +1,8 @@
-// Memory of the cached table-top pictures in a room of 1,000 tables of 10 seats each, drawn
-// once as a room view paints them, with the default picture budget and without a bound; and the
-// time of a full paint in both cases.
+// Painting a room of 1,000 tables of 10 seats each as a room view paints it, with the default
+// picture budget and without a bound: the first frame (every table-top picture made) and the
+// repeated frames after it, measured apart, with the memory the cached pictures take.
 
+#include "bench_support.h"
 #include "foundation/graphics_resources.h"
 #include "plan/seat.h"
 #include "plan/table.h"
@@ -9,8 +10,6 @@
 #include "plan/table_picture_cache.h"
 #include "plan/table_styles.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -47,36 +46,70 @@ void PaintRoom(TQV_Object& room, QPainter& g) {
                                        nullptr);
 }
 
-// range(0): 0 the default budget, 1 no bound.
-void BM_PaintRoomOf1000Tables(benchmark::State& state) {
-    const bool unbounded = state.range(0) != 0;
+void SetBudget(bool unbounded) {
     TTablePictureCache::SetBudget(unbounded ? std::numeric_limits<qint64>::max()
                                             : DefaultTablePictureBudget);
-    std::unique_ptr<TQV_Object> room = MakeRoom();
-    // A scaled-down view of the whole room.
-    QImage canvas(1280, 650, QImage::Format_ARGB32_Premultiplied);
-    QPainter g(&canvas);
-    g.scale(0.1, 0.1);
-    for (auto _ : state) {
-        PaintRoom(*room, g);
-        benchmark::ClobberMemory();
-    }
+}
+
+void ReportCache(benchmark::State& state, bool unbounded) {
     state.counters["picture_MiB"] = double(TTablePictureCache::UsedBytes()) / (1024.0 * 1024.0);
     state.counters["pictures"] = TTablePictureCache::PictureCount();
     state.SetLabel(unbounded ? "no bound" : "default budget (64 MiB)");
-    room.reset();
-    TTablePictureCache::SetBudget(DefaultTablePictureBudget);
 }
-BENCHMARK(BM_PaintRoomOf1000Tables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A scaled-down view of the whole room.
+struct TCanvas {
+    TCanvas() : Image(1280, 650, QImage::Format_ARGB32_Premultiplied), G(&Image) {
+        G.scale(0.1, 0.1);
+    }
+    QImage Image;
+    QPainter G;
+};
+
+// The first frame of a freshly loaded room: every table-top picture is made. Each iteration
+// builds a new room (not timed) and paints it once. range(0): 0 the default budget, 1 no bound.
+void BM_FirstFrameOf1000Tables(benchmark::State& state) {
+    const bool unbounded = state.range(0) != 0;
+    SetBudget(unbounded);
+    TCanvas canvas;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TQV_Object> room = MakeRoom();
+        state.ResumeTiming();
+        PaintRoom(*room, canvas.G);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        ReportCache(state, unbounded);
+        room.reset();
+        state.ResumeTiming();
+    }
+    SetBudget(false);
+}
+BENCHMARK(BM_FirstFrameOf1000Tables)->Arg(0)->Arg(1)->Iterations(8)->Unit(benchmark::kMillisecond);
+
+// Every later frame of the same room, as scrolling and repainting draw it: the first frame is
+// painted before the timing starts.
+void BM_RepeatedFrameOf1000Tables(benchmark::State& state) {
+    const bool unbounded = state.range(0) != 0;
+    SetBudget(unbounded);
+    std::unique_ptr<TQV_Object> room = MakeRoom();
+    TCanvas canvas;
+    PaintRoom(*room, canvas.G);
+    for (auto _ : state) {
+        PaintRoom(*room, canvas.G);
+        benchmark::ClobberMemory();
+    }
+    ReportCache(state, unbounded);
+    room.reset();
+    SetBudget(false);
+}
+BENCHMARK(BM_RepeatedFrameOf1000Tables)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("QUORVEL_PROGRAM_DIR"))
-        qputenv("QUORVEL_PROGRAM_DIR",
-                QFile::encodeName(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
-                                  QStringLiteral("/..")));
+    qv::bench::UseProgramDir();
     QGuiApplication app(argc, argv);
     InitGraphicsResources();
     InitPlanObjectUnit();

@@ -2,7 +2,6 @@
 
 #include "foundation/checked_file.h"
 #include "foundation/errors.h"
-#include "plan/object_group.h"
 #include "plan/plan_xml.h"
 #include "plan/room_group.h"
 
@@ -89,8 +88,6 @@ std::unique_ptr<TQV_Group> ReadOldRoomElement(QXmlStreamReader& reader, QString&
 std::unique_ptr<TQV_Group> ParseRoomXML(const QByteArray& xmltext, TParserMode mode,
                                         QString& errormsg) {
     errormsg.clear();
-    RegisterObjectGroupXML();
-    RegisterRoomGroupXML();
     // Import reads the same document the same way as load, only every GUID is new.
     std::optional<TQV_Object::TNewGuidsScope> newGuids;
     if (mode == modeImport) newGuids.emplace();

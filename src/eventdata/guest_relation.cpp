@@ -4,28 +4,13 @@
 #include "eventdata/guest_list.h"
 #include "foundation/errors.h"
 #include "plan/guest.h"
+#include "plan/preference_distances.h"
 #include "server/guid_text.h"
 
 namespace qv {
 
-TPreferenceDistances& PreferenceDistances() {
-    static TPreferenceDistances tables;
-    return tables;
-}
-
 float RelationScore(int pref, float delta) {
-    const std::size_t i = std::size_t(ToPreference(pref) + 6);
-    const TPreferenceDistances& t = PreferenceDistances();
-    const float mn = t.Min[i], mx = t.Max[i], vmin = t.VMin[i], vmax = t.VMax[i];
-    // An undecided comparison (a NaN distance) gives VMIN as well.
-    if (!(mn < delta)) return vmin;
-    if (delta < mx && mn < mx) {
-        const long double v = (long double)vmin - ((long double)vmin - vmax) *
-                                                      ((long double)delta - mn) /
-                                                      ((long double)mx - mn);
-        return float(v);
-    }
-    return vmax;
+    return PreferenceBandScore(ToPreference(pref), delta);
 }
 
 namespace {

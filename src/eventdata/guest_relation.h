@@ -11,7 +11,6 @@
 #include <QString>
 #include <QUuid>
 
-#include <array>
 #include <memory>
 #include <utility>
 
@@ -24,21 +23,9 @@ class TGuestRelationList;
 // A pair of guest GUIDs: the guest a relation belongs to and the linked guest.
 using TDoubleGUID = std::pair<QUuid, QUuid>;
 
-// The four distance tables of the relation score, indexed by preference + 6. MIN and MAX of
-// the preferences other than 0 are settings (LoadPreferenceDistances); VMIN and VMAX are fixed.
-struct TPreferenceDistances {
-    std::array<float, 13> Min{90, 90, 20, 7, 5, 1.5f, 100000, 90, 20, 4, 2.5f, 1.5f, 1.5f};
-    std::array<float, 13> Max{100000, 100000, 40, 9, 4,    2.5f, 1000000,
-                              100000, 40,     16, 4, 2.5f, 2.5f};
-    std::array<float, 13> VMin{-1, -1, -1, -1, -1, -1, 1, 1, 1, 1, 1, 1, 1};
-    std::array<float, 13> VMax{1, 1, 1, 1, 1, 1, 1, -1, -1, -1, -1, -1, -1};
-};
-
-// The process-wide tables.
-TPreferenceDistances& PreferenceDistances();
-
 // The score of preference pref (-6..6, ERangeError outside) at a seat distance in seat widths:
-// from -1 to +1.
+// from -1 to +1. It reads the plan's distance bands (PreferenceBandScore), the same tables that
+// LoadPreferenceDistances fills and IsDistanceAcceptable reads.
 float RelationScore(int pref, float delta);
 
 class TGuestRelation {

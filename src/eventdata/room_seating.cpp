@@ -129,6 +129,19 @@ void TRoomSeating::SetSeatLink(TQV_Seat* seat, TQV_Guest* guest) {
     MarkEventModified();
 }
 
+bool TRoomSeating::RestoreSeatLink(TQV_Seat* seat, TQV_Guest* guest) {
+    QV_ASSERT(seat != nullptr && guest != nullptr);
+    const QUuid seatkey = seat->EGUID();
+    if (FSeatGuestMap.Get(seatkey, nullptr) != nullptr ||
+        FGuestSeatMap.Get(guest->EGUID(), nullptr) != nullptr)
+        return false;
+    auto* link = new TSeatGuestLink(this, seat, seatkey, guest);
+    FSeatGuestMap.Add(seatkey, link);
+    FGuestSeatMap.Add(guest->EGUID(), link);
+    MarkEventModified();
+    return true;
+}
+
 void TRoomSeating::RemoveSeat(TQV_Seat* seat) {
     if (seat == nullptr) return;
     const QUuid seatkey = seat->EGUID();

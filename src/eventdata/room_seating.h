@@ -55,6 +55,10 @@ public:
     // seat. Nothing changes when the seat's occupant or the guest has a printed ticket. Marks
     // the event modified unless a printed ticket stopped it.
     void SetSeatLink(TQV_Seat* seat, TQV_Guest* guest);
+    // Gives a guest without a seat the free seat, whatever his ticket says: not a move by hand
+    // but a guest keeping his place while his table is rebuilt. False, and nothing changed,
+    // when the seat is taken or the guest sits elsewhere. Marks the event modified.
+    bool RestoreSeatLink(TQV_Seat* seat, TQV_Guest* guest);
     // The seat is being freed: drops its link (from both maps) and its index entry, unless
     // they belong to a newer seat object of the same GUID.
     void RemoveSeat(TQV_Seat* seat);

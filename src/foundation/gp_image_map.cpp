@@ -7,14 +7,14 @@
 namespace qv {
 
 namespace {
-TGPImageMap TheGlobalImageMap;
+TGPImageMap TheGlobalImageMap(TGPImageMap::ExactCase);
 }
 
 TGPImageMap* const GlobalImageMap = &TheGlobalImageMap;
 QImage MissingImageBitmap;
 
-QString TGPImageMap::KeyOf(const QString& name) {
-    return name.toCaseFolded();
+QString TGPImageMap::KeyOf(const QString& name) const {
+    return FNameCase == ExactCase ? name : name.toCaseFolded();
 }
 
 bool TGPImageMap::HasImage(const QString& name) const {

@@ -12,11 +12,15 @@ namespace qv {
 
 class TGPImageMap {
 public:
-    TGPImageMap() = default;
+    // A map of names that ignore letter case; a map of file paths (GlobalImageMap) compares
+    // them exactly, as the file system does: two files whose names differ only in letter case
+    // are two pictures.
+    enum TNameCase : quint8 { IgnoreCase, ExactCase };
+    explicit TGPImageMap(TNameCase nameCase = IgnoreCase) : FNameCase(nameCase) {}
     TGPImageMap(const TGPImageMap&) = delete;
     TGPImageMap& operator=(const TGPImageMap&) = delete;
 
-    // Names ignore letter case. A stored null picture counts as present.
+    // A stored null picture counts as present.
     bool HasImage(const QString& name) const;
     // The stored picture; a null image when the name is absent.
     QImage GetImage(const QString& name) const;
@@ -28,13 +32,14 @@ public:
     int Count() const { return int(FImages.size()); }
 
 private:
-    static QString KeyOf(const QString& name);
+    QString KeyOf(const QString& name) const;
 
-    QHash<QString, QImage> FImages; // keyed by the case-folded name
+    TNameCase FNameCase;
+    QHash<QString, QImage> FImages; // keyed by the name, case-folded unless ExactCase
 };
 
-// The process-wide cache of pictures loaded from files, keyed by full path. It lives for the
-// whole run; its pictures are released when the process ends.
+// The process-wide cache of pictures loaded from files, keyed by full path (letter case counts).
+// It lives for the whole run; its pictures are released when the process ends.
 extern TGPImageMap* const GlobalImageMap;
 
 // The picture of the file at path through GlobalImageMap: loaded with LoadImageAsBitmap and

@@ -8,6 +8,7 @@
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "foundation/shell_services.h"
+#include "foundation/text_helpers.h"
 
 #include <QFileInfo>
 #include <QLocale>
@@ -167,7 +168,7 @@ QString LoadInputFormXml(const QString& name) {
     if (zero >= 0) bytes.truncate(zero);
     // Files without the UTF-8 declaration are in the old single-byte code page.
     if (bytes.contains("encoding=\"UTF-8\"")) return QString::fromUtf8(bytes);
-    return QString::fromLatin1(bytes);
+    return DecodeWindows1252(bytes);
 }
 
 QStringList GetLanguageCodes(TCustomIniFile* config) {

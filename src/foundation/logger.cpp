@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QMutex>
+#include <QStringList>
 #include <QThread>
 
 #include <cstdio>
@@ -158,11 +159,33 @@ void TQVLogger::Log(const QString& msgid, const QVariantList& args) {
 }
 
 void TQVLogger::Log(const QString& msg) {
-    QMutexLocker lock(&gLogLock);
-    if (OnMainThread())
-        (gSink ? gSink : &gStderr)->AddLine(msg);
-    else
-        (gDebugOutput ? gDebugOutput : &gStderr)->AddLine(msg);
+    // A sink may log in turn (a log console reporting its own trouble): such a line is
+    // delivered after the line in hand, so sinks never recurse. The lock only guards the sink
+    // pointers; sinks run outside it, so a sink that logs cannot deadlock.
+    thread_local bool inSink = false;
+    thread_local QStringList waiting;
+    if (inSink) {
+        waiting.append(msg);
+        return;
+    }
+    inSink = true;
+    struct TLeaveSink {
+        ~TLeaveSink() {
+            inSink = false;
+            waiting.clear();
+        }
+    } leave;
+    QString line = msg;
+    for (;;) {
+        IQVLogSink* sink = nullptr;
+        {
+            QMutexLocker lock(&gLogLock);
+            sink = OnMainThread() ? gSink : gDebugOutput;
+        }
+        (sink ? sink : &gStderr)->AddLine(line);
+        if (waiting.isEmpty()) break;
+        line = waiting.takeFirst();
+    }
 }
 
 void TQVLogger::SetLogSink(IQVLogSink* sink) {

@@ -2,7 +2,9 @@
 
 // The diagnostic log. Lines logged on the main thread go to the log sink (the shell's log
 // console once it installs one, stderr until then); lines logged on other threads go to the
-// debug output (stderr). Every call is thread-safe.
+// debug output (stderr). Every call is thread-safe. Sinks are called without any lock held, so a
+// sink may log itself: its line follows the one it is handling. A replaced sink must stay
+// alive until lines already handed to it have returned.
 
 #include <QString>
 #include <QVariantList>

@@ -22,22 +22,29 @@ namespace detail {
 struct TQVTimerRun {
     std::mutex Mutex;
     std::condition_variable Wake;
-    // Cleared once, by the stop; the worker leaves at once and a handed-over tick
-    // that has not started yet is dropped.
+    // Cleared once, by the stop; the worker leaves at once.
     bool Continue = true;
     // Set by the worker when it hands a tick over, cleared when that tick is done.
     bool TickPending = false;
+    // Set when the handed-over tick is taken, by its delivery or by the stop, so that
+    // it runs once.
+    bool TickTaken = false;
     int Interval = 0;
 
-    bool Stopped() {
+    // Takes the handed-over tick for its delivery; false when the run was stopped
+    // (the stop then ran or dropped the tick) or the tick was taken already.
+    bool TakeTick() {
         std::lock_guard Lock(Mutex);
-        return !Continue;
+        if (!Continue || TickTaken) return false;
+        TickTaken = true;
+        return true;
     }
 
     void FinishTick() {
         {
             std::lock_guard Lock(Mutex);
             TickPending = false;
+            TickTaken = false;
         }
         Wake.notify_all();
     }
@@ -50,6 +57,7 @@ using detail::TQVTimerRun;
 TQVTimer::TQVTimer(QObject* Owner) : QObject(Owner) {}
 
 TQVTimer::~TQVTimer() {
+    FDestroying = true;
     StopTimer();
 }
 
@@ -100,9 +108,17 @@ void TQVTimer::StartTimer() {
 
 void TQVTimer::StopTimer() {
     if (!FRunning) return;
+    bool RunHandedOverTick = false;
     {
         std::lock_guard Lock(FRun->Mutex);
         FRun->Continue = false;
+        // A tick already handed to this thread but not yet started belongs to this run:
+        // it runs during the stop, unless the stop comes from inside a tick or from the
+        // destructor, where it is dropped.
+        if (FRun->TickPending && !FRun->TickTaken && !FInTick && !FDestroying) {
+            FRun->TickTaken = true;
+            RunHandedOverTick = FOnTimer != nullptr;
+        }
     }
     FRun->Wake.notify_all();
     // The worker never waits for the timer's thread, so this join ends promptly,
@@ -111,6 +127,8 @@ void TQVTimer::StopTimer() {
     FTimerThread.reset();
     FRun.reset();
     FRunning = false;
+    // Last: the handler may start the timer again or destroy it.
+    if (RunHandedOverTick) RunTick(this);
 }
 
 // Called on the worker thread.
@@ -125,15 +143,16 @@ void TQVTimer::PostTick(const std::shared_ptr<TQVTimerRun>& Run) {
 // (the handler may destroy it), so only the run and a guarded pointer are used.
 void TQVTimer::DoTimer(TQVTimer* Timer, const std::shared_ptr<TQVTimerRun>& Run) {
     const std::shared_ptr<TQVTimerRun> Keep = Run;
-    // A stopped run means its tick was cancelled; a live run means the timer is
-    // alive, because destroying the timer stops its run first.
-    if (Keep->Stopped()) return;
+    // A stopped run means its tick was run or dropped by the stop; a live run means
+    // the timer is alive, because destroying the timer stops its run first.
+    if (!Keep->TakeTick()) return;
     // A run restarted from inside a handler that spins an event loop could deliver
     // its tick into the running one; ticks never overlap, so such a tick is skipped.
-    if (Timer->FInTick || !Timer->FOnTimer) {
-        Keep->FinishTick();
-        return;
-    }
+    if (!Timer->FInTick && Timer->FOnTimer) RunTick(Timer);
+    Keep->FinishTick();
+}
+
+void TQVTimer::RunTick(TQVTimer* Timer) {
     const TQVTimerEvent Handler = Timer->FOnTimer;
     const QPointer<TQVTimer> Alive(Timer);
     Timer->FInTick = true;
@@ -146,7 +165,6 @@ void TQVTimer::DoTimer(TQVTimer* Timer, const std::shared_ptr<TQVTimerRun>& Run)
         qWarning().noquote() << "TQVTimer: the tick handler raised an unknown exception";
     }
     if (Alive) Alive->FInTick = false;
-    Keep->FinishTick();
 }
 
 } // namespace qv

@@ -12,8 +12,10 @@
 // - Stopping never deadlocks: the worker waits for "tick finished or told to
 //   stop", so a stop (from outside a tick, from inside the timer's own tick, or
 //   from the destructor) wakes it at once and joins it.
-// - After a stop returns, no further tick of that run is delivered. A tick that
-//   was handed over but had not yet started when the stop came is dropped.
+// - A tick that was handed over but had not yet started when a stop comes runs
+//   during the stop; after the stop returns, no further tick of that run comes.
+//   A stop from inside a tick or from the destructor drops such a tick instead
+//   (ticks never overlap, and a timer being destroyed runs no handler).
 // - A handler that throws is caught, reported on stderr, and the timer goes on.
 //
 // The timer must be started, stopped and destroyed on the thread it lives in.
@@ -74,6 +76,8 @@ private:
     void StartTimer();
     void StopTimer();
     static void DoTimer(TQVTimer* Timer, const std::shared_ptr<detail::TQVTimerRun>& Run);
+    // Runs the handler once; the handler may destroy the timer.
+    static void RunTick(TQVTimer* Timer);
     void PostTick(const std::shared_ptr<detail::TQVTimerRun>& Run);
 
     int FInterval = 0;
@@ -82,6 +86,7 @@ private:
     bool FRunning = false;
     bool FEnabled = false;
     bool FInTick = false;
+    bool FDestroying = false;
     std::unique_ptr<QThread> FTimerThread;
     // State shared with the worker and with a handed-over tick; a new one per run.
     std::shared_ptr<detail::TQVTimerRun> FRun;

@@ -31,4 +31,20 @@ QString XMLEscapeWithBreaks(const QString& text) {
     return QString::fromUtf8(XMLEscapeUTF8(text)).replace(u'\n', QStringLiteral("<BR/>"));
 }
 
+QString DecodeWindows1252(const QByteArray& bytes) {
+    // 0x80..0x9F; 0 marks the unassigned bytes, which keep their own value.
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        const char16_t mapped = (b >= 0x80 && b < 0xA0) ? kHigh[b - 0x80] : 0;
+        *out++ = QChar(mapped != 0 ? mapped : char16_t(b));
+    }
+    return text;
+}
+
 } // namespace qv

@@ -1,6 +1,7 @@
 #pragma once
 
-// Small text helpers: suffix test, trimming after digits, newline escapes and XML escaping.
+// Small text helpers: suffix test, trimming after digits, newline escapes, XML escaping and the
+// old single-byte code page.
 
 #include <QByteArray>
 #include <QString>
@@ -22,5 +23,10 @@ QByteArray XMLEscapeUTF8(const QString& text);
 
 // XMLEscapeUTF8 as text, with every line feed replaced by "<BR/>".
 QString XMLEscapeWithBreaks(const QString& text);
+
+// Decodes text in the Windows-1252 code page (the single-byte encoding of older files): as
+// Latin-1, except that 0x80..0x9F carry the euro sign, typographic quotes, dashes and the like.
+// The five bytes the code page leaves unassigned become the control characters of that value.
+QString DecodeWindows1252(const QByteArray& bytes);
 
 } // namespace qv

@@ -37,8 +37,6 @@ qint64 NormalizedDegrees(qint64 angle) {
 
 TQV_Dancefloor::TResizeHandler gFloorResizeHandler = nullptr;
 
-const bool kFloorXMLRegistered = (TQV_Dancefloor::RegisterXML(), true);
-
 } // namespace
 
 qint32 DancefloorTurnCount(qint32 angle) {

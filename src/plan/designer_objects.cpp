@@ -76,8 +76,6 @@ int DesignerRootClass(const TQV_Object& obj) {
     return 0;
 }
 
-const bool kDesignerXMLRegistered = (TQV_SegmentObject::RegisterXML(), true);
-
 } // namespace
 
 // ---- Construction --------------------------------------------------------------------------

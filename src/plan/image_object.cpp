@@ -157,7 +157,15 @@ void TQV_ImageObject::UpdateObject() {
 void TQV_ImageObject::WriteXML(QIODevice& file) const {
     WriteXMLBytes(file, "<picture ");
     WriteXMLAttributes(file);
-    WriteXMLBytes(file, "/>\r\n");
+    if (LabelCount() == 0) {
+        WriteXMLBytes(file, "/>\r\n");
+        return;
+    }
+    // Info labels a file linked to the picture go back where they were read.
+    WriteXMLBytes(file, ">\r\n");
+    for (qint32 i = 0; i < LabelCount(); ++i)
+        GetLabel(i)->WriteXML(file);
+    WriteXMLBytes(file, "</picture>\r\n");
 }
 
 void TQV_ImageObject::WriteXMLAttributes(QIODevice& file) const {

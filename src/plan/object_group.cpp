@@ -17,6 +17,10 @@
 #include <QIODevice>
 #include <QPainter>
 #include <QPolygonF>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <limits>
 
@@ -450,23 +454,13 @@ QString GuestLabelText(const TQV_Guest& guest, TViewOptions vo, bool forDrawing)
     return QString();
 }
 
-// The measured box of a label, wrapped onto a second line when wider than the maximum.
-QRectF MeasureGuestLabel(QPainter& g, const QString& text, const QPointF& labelpt,
+// The measured box of a fitted label.
+QRectF MeasureGuestLabel(QPainter& g, const QString& fitted, const QPointF& labelpt,
                          const TGPStringFormat& format) {
     const QFont font = GPGuestLabelFont ? *GPGuestLabelFont : QFont();
-    QRectF box = MeasureString(g, text, font, labelpt, format);
-    if (box.width() > MaxGuestLabelWidth) {
-        if (format.Alignment & Qt::AlignHCenter)
-            box.moveLeft(box.left() + (box.width() - MaxGuestLabelWidth) / 2.0);
-        box.setWidth(MaxGuestLabelWidth);
-        box.setHeight(box.height() * 2);
-        TGPStringFormat wrapping = format;
-        wrapping.NoWrap = false;
-        box = QRectF(box.topLeft(), QSizeF(MaxGuestLabelWidth,
-                                           g.boundingRect(box, wrapping.Flags(), text).height()));
-        box.setWidth(MaxGuestLabelWidth);
-    }
-    return box;
+    TGPStringFormat lines = format;
+    lines.NoWrap = true;
+    return MeasureString(g, fitted, font, labelpt, lines);
 }
 
 QRectF WidenLabelBox(const QRectF& box, const TGPStringFormat& format) {
@@ -533,6 +527,25 @@ template <typename F> void ForEachSeatedGuest(TQV_Object* obj, F&& f) {
 
 } // namespace
 
+QString FitGuestLabel(QPainter& g, const QString& text) {
+    const QFont font = GPGuestLabelFont ? *GPGuestLabelFont : QFont();
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QStringList lines;
+    for (const QString& paragraph : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        QTextLayout layout(paragraph, font, g.device());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(MaxGuestLabelWidth);
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty()) lines << QString();
+    }
+    return lines.join(u'\n');
+}
+
 void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
                           TViewOptions viewoptions, TGPRect& rect) {
     if (!obj) return;
@@ -554,7 +567,8 @@ void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
         GuestLabelPlacement(seat, P, labelpt, format);
         const QString text = GuestLabelText(guest, viewoptions, false);
         if (text.isEmpty()) return;
-        const QRectF box = WidenLabelBox(MeasureGuestLabel(g, text, labelpt, format), format);
+        const QRectF box =
+            WidenLabelBox(MeasureGuestLabel(g, FitGuestLabel(g, text), labelpt, format), format);
         region = any ? region.united(box) : box;
         any = true;
         const QRect ib = region.toAlignedRect();
@@ -587,14 +601,15 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
         GuestLabelPlacement(seat, P, labelpt, format);
         const QString text = GuestLabelText(guest, viewoptions, true);
         if (text.isEmpty()) return;
-        const QRectF box = MeasureGuestLabel(g, text, labelpt, format);
+        const QString fitted = FitGuestLabel(g, text);
+        const QRectF box = MeasureGuestLabel(g, fitted, labelpt, format);
         if (GPLabelBackBrush) g.fillRect(box, *GPLabelBackBrush);
         const QBrush* brush =
             viewoptions.Contains(voHighContrast) ? GPBlackBrush : GPNameLabelBrush;
-        TGPStringFormat wrapping = format;
-        wrapping.NoWrap = false;
-        DrawString(g, text, font, brush ? *brush : QBrush(Qt::black), WidenLabelBox(box, format),
-                   wrapping);
+        TGPStringFormat lines = format;
+        lines.NoWrap = true;
+        DrawString(g, fitted, font, brush ? *brush : QBrush(Qt::black), WidenLabelBox(box, format),
+                   lines);
     });
 }
 

@@ -111,6 +111,10 @@ void RegisterObjectGroupXML();
 // obj's origin; (0, 0, 0, 0) without labels.
 void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
                           TViewOptions viewoptions, TGPRect& rect);
+// A guest name label as drawn: each of its lines broken into lines no wider than
+// MaxGuestLabelWidth in g's font metrics, at word boundaries, and inside a word only where the
+// word alone is wider; lines joined by line feeds.
+QString FitGuestLabel(QPainter& g, const QString& text);
 // Draws the guest name labels and the relation lines between related guests of obj at (x, y).
 void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
                              TViewOptions viewoptions);

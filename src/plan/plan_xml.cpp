@@ -3,13 +3,17 @@
 #include "eventdata/generic_data_set.h"
 #include "foundation/checked.h"
 #include "foundation/conversions.h"
+#include "foundation/logger.h"
 #include "foundation/text_escape.h"
 #include "foundation/text_helpers.h"
+#include "plan/plan_elements.h"
+#include "plan/unknown_element.h"
 #include "plan/value_names.h"
 #include "server/guid_text.h"
 
 #include <QHash>
 #include <QIODevice>
+#include <QStringList>
 #include <QXmlStreamReader>
 
 #include <vector>
@@ -22,22 +26,7 @@ namespace {
 constexpr QChar kHintSChar = u' ';
 
 QHash<QString, TPlanElementHandler>& Registry() {
-    static QHash<QString, TPlanElementHandler> registry = [] {
-        QHash<QString, TPlanElementHandler> r;
-        // Elements whose classes have not claimed them are read as plain plan objects.
-        for (TObjectType typ : {qvGroup, qvObjGroup, qvChair, qvTable, qvDancefloor, qvSegment}) {
-            r.insert(ObjectTypeElementName(typ).toLower(),
-                     {[typ](TQV_Object* current, const QXmlStreamAttributes& attributes) {
-                          auto obj = std::make_unique<TQV_Object>(
-                              TQV_Object::ReadGuidfromAttribs(attributes), typ, nullptr, TGPRect{});
-                          obj->ReadXMLAttributes(attributes);
-                          current->AddChild(obj.get());
-                          return obj.release();
-                      },
-                      nullptr});
-        }
-        return r;
-    }();
+    static QHash<QString, TPlanElementHandler> registry;
     return registry;
 }
 
@@ -57,6 +46,29 @@ bool HasXmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView n
     for (const QXmlStreamAttribute& a : attributes)
         if (a.name().compare(name, Qt::CaseInsensitive) == 0) return true;
     return false;
+}
+
+void CheckObjectRect(qint32 x, qint32 y, qint32 w, qint32 h) {
+    qint32 edge;
+    if (__builtin_add_overflow(x, w, &edge) || __builtin_add_overflow(y, h, &edge))
+        throw EOverflowError(
+            QStringLiteral("Object position out of range (left %1, top %2, width %3, height %4)")
+                .arg(x)
+                .arg(y)
+                .arg(w)
+                .arg(h));
+}
+
+TGPRect ReadXMLRect(const QXmlStreamAttributes& attributes) {
+    const auto attr = [&](const char* name) {
+        return XmlAttribute(attributes, QLatin1StringView(name));
+    };
+    const qint32 x = StrToIntZero(attr("left"));
+    const qint32 y = StrToIntZero(attr("top"));
+    const qint32 w = StrToIntZero(attr("width"));
+    const qint32 h = StrToIntZero(attr("height"));
+    CheckObjectRect(x, y, w, h);
+    return {x, y, w, h};
 }
 
 void WriteXMLBytes(QIODevice& file, const QByteArray& bytes) {
@@ -138,28 +150,12 @@ QUuid TQV_Object::ReadGuidfromAttribs(const QXmlStreamAttributes& attributes) {
     return guid.isNull() ? QUuid::createUuid() : guid;
 }
 
-void CheckObjectRect(qint32 x, qint32 y, qint32 w, qint32 h) {
-    qint32 edge;
-    if (__builtin_add_overflow(x, w, &edge) || __builtin_add_overflow(y, h, &edge))
-        throw EOverflowError(
-            QStringLiteral("Object position out of range (left %1, top %2, width %3, height %4)")
-                .arg(x)
-                .arg(y)
-                .arg(w)
-                .arg(h));
-}
-
 void TQV_Object::ReadXMLAttributes(const QXmlStreamAttributes& attributes) {
     const auto attr = [&](const char* name) {
         return XmlAttribute(attributes, QLatin1StringView(name));
     };
-    const qint32 x = StrToIntZero(attr("left"));
-    const qint32 y = StrToIntZero(attr("top"));
-    const qint32 w = StrToIntZero(attr("width"));
-    const qint32 h = StrToIntZero(attr("height"));
-    CheckObjectRect(x, y, w, h);
-    FRect = {x, y, w, h};
-    FRotCenter = {w / 2.0f, h / 2.0f};
+    FRect = ReadXMLRect(attributes);
+    FRotCenter = {FRect.Width / 2.0f, FRect.Height / 2.0f};
     FLabel = attr("label");
     FName = attr("name");
     FDescription = attr("description");
@@ -176,12 +172,13 @@ const TPlanElementHandler* FindPlanElement(const QString& element) {
 }
 
 bool ReadPlanObjects(QXmlStreamReader& reader, TQV_Object& parent, QString& errormsg,
-                     const TPlanElementOverlay* overlay) {
+                     const TPlanElementOverlay* overlay, TUnknownPlanElements unknown) {
     struct TFrame {
         TQV_Object* Obj;                    // nullptr: an element that made no object
         const TPlanElementHandler* Handler; // of Obj
         TQV_Object* Previous;               // the current object before the element
     };
+    RegisterPlanElements();
     const qint32 childrenBefore = parent.GetChildCount();
     const qint32 labelsBefore = parent.LabelCount();
     std::vector<TFrame> stack;
@@ -195,6 +192,12 @@ bool ReadPlanObjects(QXmlStreamReader& reader, TQV_Object& parent, QString& erro
             stack.back().Handler->Characters(stack.back().Obj, pendingText);
         pendingText.clear();
     };
+    // Read from the start of a document, an unknown root element is a wrapper (of a clipboard
+    // or library text) and is walked into; every other unknown element is kept as it is.
+    bool atDocumentRoot = reader.tokenType() == QXmlStreamReader::NoToken ||
+                          reader.tokenType() == QXmlStreamReader::StartDocument;
+    QStringList unknownNames;
+    qint32 unknownCount = 0;
     try {
         while (!reader.atEnd()) {
             const QXmlStreamReader::TokenType token = reader.readNext();
@@ -230,7 +233,15 @@ bool ReadPlanObjects(QXmlStreamReader& reader, TQV_Object& parent, QString& erro
                         reader.skipCurrentElement();
                         continue;
                     }
+                } else if (unknown == TUnknownPlanElements::Keep &&
+                           !(atDocumentRoot && stack.empty())) {
+                    TQV_UnknownElement::CreateFromXML(reader, current,
+                                                      MaxPlanXmlDepth - int(stack.size()));
+                    ++unknownCount;
+                    if (!unknownNames.contains(name)) unknownNames.append(name);
+                    continue;
                 }
+                atDocumentRoot = false;
                 stack.push_back({obj, handler, current});
                 if (obj) current = obj;
             } else if (token == QXmlStreamReader::EndElement) {
@@ -251,6 +262,9 @@ bool ReadPlanObjects(QXmlStreamReader& reader, TQV_Object& parent, QString& erro
         errormsg = LineMessage(reader, e.Message());
         ok = false;
     }
+    if (ok && unknownCount > 0)
+        TQVLogger::Log(QStringLiteral("PLAN_UNKNOWN_ELEMENTS"),
+                       {unknownCount, unknownNames.join(QStringLiteral(", "))});
     if (!ok) {
         // Nothing half-read stays: drop what was added to the parent.
         while (parent.GetChildCount() > childrenBefore)

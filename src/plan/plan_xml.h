@@ -2,8 +2,10 @@
 
 // Plan-object XML: the writing helpers the classes share and the reader that turns the
 // elements of a room, a library or the clipboard back into plan objects. Each class registers
-// the XML constructor of its element; elements of the object-type table that no class has
-// claimed yet are read as plain plan objects of that type.
+// the XML constructor of its element through RegisterPlanElements (plan_elements.h), which the
+// reader calls before it reads. An element no class reads is kept unchanged
+// (TQV_UnknownElement) and reported once per read in the log; only the root element of a whole
+// document, when unknown, is a mere wrapper whose content is read.
 //
 // The reader works on QXmlStreamReader, which expands no external entities, walks the elements
 // without recursion and refuses plan objects nested deeper than MaxPlanXmlDepth.
@@ -29,9 +31,13 @@ inline constexpr int MaxPlanXmlDepth = 256;
 QString XmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView name);
 bool HasXmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView name);
 
-// Raises EOverflowError when the right or bottom edge of a stored object rectangle does not
-// fit in 32 bits; every reader of a position checks it, so no later move or hit test overflows.
+// Raises EOverflowError when the right or bottom edge of a rectangle does not fit in 32 bits;
+// every reader of a position checks it, so no later move or hit test overflows.
 void CheckObjectRect(qint32 x, qint32 y, qint32 w, qint32 h);
+
+// The rectangle of the common attributes "left", "top", "width" and "height" (0 where missing
+// or unreadable); EOverflowError when its right or bottom edge lies beyond the integer range.
+TGPRect ReadXMLRect(const QXmlStreamAttributes& attributes);
 
 // Writes UTF-8 bytes; raises EInOutError when the device does not take them all.
 void WriteXMLBytes(QIODevice& file, const QByteArray& bytes);
@@ -66,8 +72,13 @@ using TPlanElementOverlay = QHash<QString, TPlanElementHandler>;
 // read; at the document start: the whole document) into parent. On any error (malformed XML,
 // invalid UTF-8, nesting too deep, a value that does not fit) returns false with a message
 // naming the line, and parent is left as it was.
+// What the reader does with an element no handler knows: keep it as it is (rooms, whose next
+// save must write it back), or walk into it and read its content in its place (libraries,
+// whose entries are only the objects they build).
+enum class TUnknownPlanElements { Keep, WalkInto };
 bool ReadPlanObjects(QXmlStreamReader& reader, TQV_Object& parent, QString& errormsg,
-                     const TPlanElementOverlay* overlay = nullptr);
+                     const TPlanElementOverlay* overlay = nullptr,
+                     TUnknownPlanElements unknown = TUnknownPlanElements::Keep);
 
 // Reads one object from XML text (the first plan element); nullptr with a message when the text
 // holds none or is refused. The caller owns the result.

@@ -92,12 +92,7 @@ TQV_Seat* TQV_Seat::CreateSeatFromXML(const QUuid& guid, TQV_Object* aParent,
         role = ToSeatRole(v); // ERangeError outside -1..2047
         if (role > 0 && FindSeatRole(role) == nullptr) role = 0;
     }
-    TGPRect rect;
-    ReadGPRect({QStringLiteral("left=") + attr("left"), QStringLiteral("top=") + attr("top"),
-                QStringLiteral("width=") + attr("width"),
-                QStringLiteral("height=") + attr("height")},
-               rect);
-    CheckObjectRect(rect.X, rect.Y, rect.Width, rect.Height);
+    const TGPRect rect = ReadXMLRect(xmlattribs);
 
     auto* seat = new TQV_Seat(guid, aParent);
     seat->FRect = rect;
@@ -240,6 +235,18 @@ void TQV_Seat::WriteXMLAttributes(QIODevice& file) const {
         WriteXMLAttribute(file, QLatin1StringView("explicit-id"), FExplicitID);
 }
 
+TSeatSettings TQV_Seat::Settings() const {
+    return {FSeatRole, FSeatRoleImageIndex, FSeatAuth, FSeatFlags, FExplicitID};
+}
+
+void TQV_Seat::SetSettings(const TSeatSettings& settings) {
+    FSeatRole = settings.SeatRole;
+    FSeatRoleImageIndex = settings.SeatRoleImageIndex;
+    FSeatAuth = settings.SeatAuth;
+    FSeatFlags = settings.Flags;
+    FExplicitID = settings.ExplicitID;
+}
+
 TQV_Object* TQV_Seat::CreateCopy(TQV_Object* aParent, bool bCopyGuests, bool bCopyMetadata) {
     auto* copy = new TQV_Seat(aParent, FRect, FSeatOrient, FLabelPos, FCircSeat);
     copy->FLabel = FLabel;
@@ -248,9 +255,7 @@ TQV_Object* TQV_Seat::CreateCopy(TQV_Object* aParent, bool bCopyGuests, bool bCo
     copy->FRotationAngle = FRotationAngle;
     // Through the interactive check; by the swap rule the guest moves onto the copy.
     copy->SetGuest(bCopyGuests ? GetGuest() : nullptr);
-    copy->FSeatFlags = FSeatFlags;
-    copy->FSeatRole = FSeatRole;
-    copy->FSeatRoleImageIndex = FSeatRoleImageIndex;
+    copy->SetSettings(Settings());
     copy->FLabelRect = FLabelRect;
     if (auto* table = dynamic_cast<IQVSeatTable*>(aParent)) table->AddSeat(copy);
     if (FChildren)
@@ -427,10 +432,5 @@ void RegisterSeatXML() {
          },
          nullptr});
 }
-
-namespace {
-// Registered when the seat code is linked in.
-const bool g_seatXmlRegistered = (RegisterSeatXML(), true);
-} // namespace
 
 } // namespace qv

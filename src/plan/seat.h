@@ -66,6 +66,17 @@ protected:
     ~IQVSeatRoom() = default;
 };
 
+// What a user sets on a seat beyond its place and look: category, reserved role, the hidden,
+// blocked, skipped, explicit-number and first-seat flags, and the explicit number. A copy of a
+// seat takes them over, and so does the seat at the same index of a table rebuilt by a resize.
+struct TSeatSettings {
+    TSeatRole SeatRole = -1;
+    qint32 SeatRoleImageIndex = -1;
+    TAuthCategory SeatAuth = sa_UserDefault;
+    TSeatFlagSet Flags;
+    QString ExplicitID;
+};
+
 class TQV_Seat : public TQV_Object, public IQVSeatRole {
 public:
     // A new seat (new GUID, type qvChair) as a child of aParent. It does not enter a table's
@@ -139,6 +150,11 @@ public:
     // Queues the room record for the server when the value changes.
     void SetESeatAuth(TAuthCategory Value);
 
+    TSeatSettings Settings() const;
+    // Takes the settings as they are, without checks and without a server update (for seats
+    // that are being made).
+    void SetSettings(const TSeatSettings& settings);
+
     // ---- Label and display -----------------------------------------------------------------
     TSeatLabelPosition LabelPos() const { return FLabelPos; }
     void SetLabelPos(TSeatLabelPosition Value) { FLabelPos = Value; }
@@ -200,9 +216,8 @@ protected:
 // The room seating of the open event; nullptr when no event is open.
 TRoomSeating* CurrentRoomSeating();
 
-// Registers the reader of the "seat" element with the plan reader (also done when the seat
-// code is linked; calling it again does no harm). A seat read inside a table object enters the
-// table's seat list (IQVSeatTable::AddSeat).
+// Registers the reader of the "seat" element with the plan reader (RegisterPlanElements calls
+// it). A seat read inside a table object enters the table's seat list (IQVSeatTable::AddSeat).
 void RegisterSeatXML();
 
 } // namespace qv

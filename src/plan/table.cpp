@@ -203,11 +203,6 @@ TQV_Table* TQV_Table::CreateFromXML(TQV_Object* aParent, const QXmlStreamAttribu
     return table.release();
 }
 
-namespace {
-// The reader knows tables as soon as the table code is linked.
-const bool kTableXMLRegistered = (TQV_Table::RegisterXML(), true);
-} // namespace
-
 void TQV_Table::RegisterXML() {
     RegisterPlanElement(
         QStringLiteral("table"),

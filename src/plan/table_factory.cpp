@@ -133,6 +133,7 @@ void InitPlanObjectUnit() {
 
 void FreePlanObjectUnit() {
     PendingResizeGuests.reset();
+    PendingResizeSeats.clear();
     FreeTableStyleManager();
     FreeTableFactory();
 }
@@ -561,8 +562,9 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateEllipticTable(qint32 seats, q
 
 // ---- From XML ------------------------------------------------------------------------------
 
-std::unique_ptr<TQV_Object> TQV_TableFactory::CreateFromXML(const QByteArray& xmltext) const {
-    QString errormsg;
+std::unique_ptr<TQV_Object> TQV_TableFactory::CreateFromXML(const QByteArray& xmltext,
+                                                            QString& errormsg) const {
+    errormsg.clear();
     return ParsePlanObjectXML(xmltext, errormsg);
 }
 
@@ -641,6 +643,10 @@ std::unique_ptr<TQV_Table> TQV_TableFactory::CreateCustomTable(TQV_Object* obj) 
         PlanShell().ShowInformationFmt(QStringLiteral("TE_SAVE_CONTAINS_TABLES"), {}, 0);
         return nullptr;
     }
+    // The cells go over in the designer's drawing order (chairs above table tops), which the
+    // designer brings about lazily: sort now, whatever was added last.
+    obj->EnsureTreeNumbering();
+    if (auto* group = dynamic_cast<TQV_TEObjectGroup*>(obj)) group->SortObjects();
     auto table = std::make_unique<TQV_Table>(nullptr, TGPRect{0, 0, 0, 0});
     table->SetETableShape(tsCUSTOM);
     CollectDesignerSegments(*table, obj);

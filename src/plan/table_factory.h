@@ -14,12 +14,14 @@
 // anything is built.
 
 #include "plan/plan_types.h"
+#include "plan/seat.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace qv {
 
@@ -77,8 +79,9 @@ public:
                                                    const QString& table_img, bool bCircSeats) const;
 
     // ---- Other sources ---------------------------------------------------------------------
-    // The first plan object of the XML text; nullptr when the text holds none or is refused.
-    std::unique_ptr<TQV_Object> CreateFromXML(const QByteArray& xmltext) const;
+    // The first plan object of the XML text; nullptr when the text holds none or is refused,
+    // with the reader's message (naming the line) in errormsg.
+    std::unique_ptr<TQV_Object> CreateFromXML(const QByteArray& xmltext, QString& errormsg) const;
     // A table of shape tsCUSTOM from the designer cells below obj (a designer group or cell).
     // A design that contains a table shows "TE_SAVE_CONTAINS_TABLES" and gives nullptr.
     std::unique_ptr<TQV_Table> CreateCustomTable(TQV_Object* obj) const;
@@ -118,12 +121,18 @@ void FreeTableFactory();
 void InitPlanObjectUnit();
 void FreePlanObjectUnit();
 
-// ---- Guests across a resize drag ------------------------------------------------------------
-// The guests of a table's seats in seat order (empty seats skipped), recorded by the first
-// rebuild of a resize drag; null when no resize is under way.
+// ---- Seats across a resize drag -------------------------------------------------------------
+// Recorded by the first rebuild of a resize drag, from the table as it was before the drag;
+// null and empty when no resize is under way. PendingResizeGuests holds the guest of every seat
+// by seat index (nullptr for a free seat); PendingResizeSeats the settings of every seat, which
+// each rebuild of the drag gives to the new seat of the same index.
 extern std::unique_ptr<QList<TQV_Guest*>> PendingResizeGuests;
-// End of a resize drag: seats the recorded guests again on the table (guest i on seat i) and
-// forgets the list. Nothing without a list.
+extern std::vector<TSeatSettings> PendingResizeSeats;
+// End of a resize drag: the recorded guests sit again and the records are forgotten. This is
+// not a move by hand, so a printed ticket does not stop it: each guest takes the seat of his
+// former index; a guest whose index the smaller table no longer has takes the first free seat
+// that is neither hidden nor blocked, and is left unseated when there is none. Nothing without
+// a record.
 void FinishTableResize(TQV_Table& table);
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #include "plan/table_library.h"
 
+#include "plan/plan_elements.h"
+
 #include "foundation/comma_text.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
@@ -226,7 +228,7 @@ bool TTableLibrary::ReadTablesXML(const QString& filename, bool bUserObject, QSt
     const TPlanElementOverlay overlay = LibraryOverlay(&holder, texts);
     QXmlStreamReader reader(&file);
     QString msg;
-    if (!ReadPlanObjects(reader, holder, msg, &overlay)) {
+    if (!ReadPlanObjects(reader, holder, msg, &overlay, TUnknownPlanElements::WalkInto)) {
         errormsg = QStringLiteral("%1: %2").arg(filename, msg);
         if (bUserObject) FUnreadableUserFile = filename;
         return false;
@@ -524,14 +526,9 @@ QString UserObjectsPath() {
     return GetUserConfigPath(QStringLiteral("user_objects.xml"));
 }
 
-void RegisterTableLibraryElements() {
-    RegisterFreeGraphicsElements();
-    RegisterObjectGroupXML();
-}
-
 void CreateTableLibrary() {
     if (TableLibrary) return;
-    RegisterTableLibraryElements();
+    RegisterPlanElements();
     TableLibrary = new TTableLibrary();
     QString msg;
     if (!TableLibrary->ReadTablesXML(GetConfigFilePath(QStringLiteral("objects.xml")), false, msg))

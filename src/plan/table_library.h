@@ -153,8 +153,4 @@ void FreeTableLibrary();
 // The user library's path: "user_objects.xml" in the user configuration folder.
 QString UserObjectsPath();
 
-// Registers what the library reads with the plan reader (the free graphics, object groups);
-// idempotent. The table library's own template elements are read without registration.
-void RegisterTableLibraryElements();
-
 } // namespace qv

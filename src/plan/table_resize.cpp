@@ -1,18 +1,23 @@
 // Resizing tables by rebuilding them: a resize handle moved by whole cell pitches adds or
 // removes cells through the factory's layouts, and the rebuilt contents replace the table's own.
 
+#include "eventdata/room_seating.h"
 #include "foundation/checked.h"
 #include "foundation/errors.h"
 #include "plan/dance_floor.h"
 #include "plan/guest.h"
+#include "plan/plan_services.h"
 #include "plan/seat.h"
 #include "plan/table.h"
 #include "plan/table_factory.h"
 #include "plan/table_params.h"
 
+#include <algorithm>
+
 namespace qv {
 
 std::unique_ptr<QList<TQV_Guest*>> PendingResizeGuests;
+std::vector<TSeatSettings> PendingResizeSeats;
 
 namespace {
 
@@ -186,21 +191,26 @@ bool TQV_TableFactory::ResizeTable(TQV_Table* table, qint32 tablewidth, qint32 t
     }
     if (!rebuilt) return false;
 
-    // The first rebuild of a drag records who sat where; later ones find the list.
+    // The first rebuild of a drag records who sat where and how each seat was set; later
+    // ones find the records.
     if (!PendingResizeGuests) {
         auto guests = std::make_unique<QList<TQV_Guest*>>();
-        for (TQV_Seat* seat : table->Seats())
-            if (TQV_Guest* guest = seat->GetGuest()) guests->append(guest);
+        PendingResizeSeats.clear();
+        for (TQV_Seat* seat : table->Seats()) {
+            guests->append(seat->GetGuest());
+            PendingResizeSeats.push_back(seat->Settings());
+        }
         PendingResizeGuests = std::move(guests);
     }
 
-    // Out with the old cells, seats and children (last to first)...
+    // Out with the old cells and seats (last to first); other children, such as elements kept
+    // from a file, stay...
     table->Segments().clear();
     const TQV_SeatList oldseats = table->Seats();
     for (TQV_Seat* seat : oldseats)
         table->RemoveSeat(seat);
-    while (table->GetChildCount() > 0)
-        delete table->GetLastChild(); // leaves the child list by itself
+    for (auto it = oldseats.rbegin(); it != oldseats.rend(); ++it)
+        delete *it; // leaves the child list by itself
     // ...in with the rebuilt ones; the table keeps its position, identity, names and labels.
     table->Segments() = std::move(rebuilt->Segments());
     const TQV_SeatList newseats = rebuilt->Seats();
@@ -212,6 +222,9 @@ bool TQV_TableFactory::ResizeTable(TQV_Table* table, qint32 tablewidth, qint32 t
     }
     for (TQV_Seat* seat : newseats)
         table->AddSeat(seat);
+    const qsizetype carried = std::min(newseats.size(), qsizetype(PendingResizeSeats.size()));
+    for (qsizetype i = 0; i < carried; ++i)
+        newseats[i]->SetSettings(PendingResizeSeats[size_t(i)]);
     AdoptRebuiltFrame(*table, std::move(rebuilt));
     return true;
 }
@@ -242,7 +255,23 @@ bool TQV_TableFactory::ResizeDancefloor(TQV_Dancefloor* table, qint32 tablewidth
 void FinishTableResize(TQV_Table& table) {
     if (!PendingResizeGuests) return;
     const std::unique_ptr<QList<TQV_Guest*>> guests = std::move(PendingResizeGuests);
-    table.SetGuests(*guests);
+    PendingResizeSeats.clear();
+    TRoomSeating* seating = CurrentRoomSeating();
+    if (!seating) return;
+    const TQV_SeatList& seats = table.Seats();
+    QList<TQV_Guest*> displaced;
+    for (qsizetype i = 0; i < guests->size(); ++i) {
+        TQV_Guest* guest = guests->at(i);
+        if (!guest) continue;
+        if (i >= seats.size() || !seating->RestoreSeatLink(seats[i], guest))
+            displaced.append(guest);
+    }
+    for (TQV_Seat* seat : seats) {
+        if (displaced.isEmpty()) break;
+        if (!seat->IsHidden() && !seat->IsBlocked() && !seat->GetGuest())
+            seating->RestoreSeatLink(seat, displaced.takeFirst());
+    }
+    PlanShell().UpdateGuestTree();
 }
 
 // The factory answers the resize handles of tables while it lives.

@@ -157,6 +157,9 @@ std::unique_ptr<TTableSegment> TTableSegment::CreateRoundTable(const TGPRect& AR
     s->FRect = ARect;
     s->FDrawType = sdtRoundTable;
     s->FFillColor = AColor | OpaqueAlpha;
+    // Width 0 draws no outline; opaque black is what the cell reader gives back for it, so a
+    // round table reads back as it was written.
+    s->FLineColor = 0xFF000000u;
     s->FSeatIdx = -1;
     return s;
 }

@@ -116,6 +116,18 @@ TEST_F(ImageMapTest, MappedImagesAreLoadedOnceAndMissingFilesAreTriedAgain) {
     EXPECT_EQ(GetMappedImage(path).cacheKey(), first.cacheKey()); // the cached copy
 }
 
+// On this file system "Seat.png" and "seat.png" are two files, so they are two pictures.
+TEST_F(ImageMapTest, FileNamesDifferingInLetterCaseAreTwoPictures) {
+    const QString lower = dir.filePath(QStringLiteral("seat.png"));
+    const QString upper = dir.filePath(QStringLiteral("Seat.png"));
+    ASSERT_TRUE(test::SolidImage(4, 4, 0xFFFF0000).save(lower));
+    ASSERT_TRUE(test::SolidImage(4, 4, 0xFF0000FF).save(upper));
+    EXPECT_EQ(GetMappedImage(lower).pixel(1, 1), 0xFFFF0000);
+    EXPECT_EQ(GetMappedImage(upper).pixel(1, 1), 0xFF0000FF);
+    EXPECT_EQ(GlobalImageMap->Count(), 2);
+    EXPECT_FALSE(GlobalImageMap->HasImage(dir.filePath(QStringLiteral("SEAT.png"))));
+}
+
 TEST_F(ImageMapTest, BrokenOrHugePicturesLoadAsNoPicture) {
     const QImage picture = test::SolidImage(8, 8, 0xFF3060A0);
     QByteArray png;

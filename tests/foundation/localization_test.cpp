@@ -173,6 +173,11 @@ TEST_F(LocalizationTest, InputForms) {
               QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><f>Grüß</f>"));
     test::WriteFile(forms + "latin_DE.xml", "<f>Gr\xFC\xDF</f>");
     EXPECT_EQ(LoadInputFormXml(QStringLiteral("latin")), QStringLiteral("<f>Grüß</f>"));
+    // The old code page is Windows-1252, not Latin-1: euro sign and typographic quotes.
+    test::WriteFile(forms + "quotes_DE.xml", "<f>\x80 5, \x84Gala\x93, \x96 \x81</f>");
+    EXPECT_EQ(LoadInputFormXml(QStringLiteral("quotes")),
+              QStringView(u"<f>\u20AC 5, \u201EGala\u201C, \u2013 ").toString() + QChar(0x81) +
+                  QStringLiteral("</f>"));
 }
 
 TEST_F(LocalizationTest, LanguageListAndSystemLanguage) {

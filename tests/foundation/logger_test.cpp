@@ -83,6 +83,27 @@ TEST_F(LoggerTest, WorkerThreadLinesGoToDebugOutputOnce) {
     EXPECT_TRUE(FSink.Lines.isEmpty());
 }
 
+// A log console that reports its own trouble through the log: its line follows the one it is
+// handling, and nothing deadlocks or recurses.
+TEST_F(LoggerTest, ASinkMayLogFromInsideItself) {
+    class TConsole : public IQVLogSink {
+    public:
+        void AddLine(const QString& line) override {
+            Lines.append(line);
+            if (!line.startsWith(u"console"))
+                TQVLogger::Log(QStringLiteral("console: %s shown"), {line});
+        }
+        QStringList Lines;
+    } console;
+    TQVLogger::SetLogSink(&console);
+    TQVLogger::Log(QStringLiteral("first"));
+    TQVLogger::Log(QStringLiteral("second"));
+    TQVLogger::SetLogSink(&FSink);
+    EXPECT_EQ(console.Lines,
+              QStringList({QStringLiteral("first"), QStringLiteral("console: first shown"),
+                           QStringLiteral("second"), QStringLiteral("console: second shown")}));
+}
+
 TEST(FormatText, Specifiers) {
     const QVariantList args{42, QStringLiteral("Ann"), 2.5, -7};
     struct {

@@ -240,18 +240,43 @@ TEST(QVTimer, OffWakesAWaitingThreadAtOnce) {
     EXPECT_EQ(Ticks, 0);
 }
 
-// The main thread is kept busy until the worker has handed a tick over; stopping
-// then drops that tick, so nothing runs after Off has returned.
-TEST(QVTimer, OffDropsATickHandedOverButNotYetRun) {
+// The main thread is kept busy until the worker has handed a tick over; that tick
+// runs during Off, and nothing runs after Off has returned.
+TEST(QVTimer, OffRunsATickHandedOverButNotYetRun) {
     TQVTimer Timer;
     int Ticks = 0;
+    bool RunningDuringTick = true;
     Timer.SetInterval(1);
-    Timer.SetOnTimer([&](TQVTimer*) { ++Ticks; });
+    Timer.SetOnTimer([&](TQVTimer* Sender) {
+        ++Ticks;
+        RunningDuringTick = Sender->IsExecuting();
+    });
     Timer.On();
     QThread::msleep(50);
     Timer.Off();
+    EXPECT_EQ(Ticks, 1);
+    EXPECT_FALSE(RunningDuringTick); // the worker has ended when the handler runs
     Settle();
-    EXPECT_EQ(Ticks, 0);
+    EXPECT_EQ(Ticks, 1);
+}
+
+// A handler run during Off may start the timer again: the new run ticks on.
+TEST(QVTimer, AHandedOverTickRunDuringOffMayRestartTheTimer) {
+    TQVTimer Timer;
+    int Ticks = 0;
+    Timer.SetInterval(1);
+    Timer.SetOnTimer([&](TQVTimer* Sender) {
+        if (++Ticks == 1) Sender->On();
+    });
+    Timer.On();
+    QThread::msleep(50);
+    Timer.Off();
+    EXPECT_TRUE(Timer.IsExecuting());
+    ASSERT_TRUE(WaitForTicks(Ticks, 3));
+    Timer.Off();
+    const int AtOff = Ticks;
+    Settle();
+    EXPECT_EQ(Ticks, AtOff);
 }
 
 TEST(QVTimer, QuickOffAndOnLeaveOneRunningThread) {

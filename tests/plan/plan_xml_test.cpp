@@ -156,18 +156,22 @@ TEST(PlanXml, RegisteredElementsAndNesting) {
     TQV_Object root(qvGroup, nullptr, {});
     QString msg;
     ASSERT_TRUE(ReadInto(root,
-                         "<room><objects>"
+                         "<clipboard>"
                          "<PROBE-TABLE name=\"T\"><seat name=\"s1\"/><unknown-thing><seat/>"
                          "</unknown-thing></PROBE-TABLE>"
                          "<group><object-group/></group>"
-                         "</objects></room>",
+                         "</clipboard>",
                          msg))
         << msg.toStdString();
+    // The unknown root element of a document is a wrapper; other unknown elements are kept
+    // whole, with what they hold, in their place.
     ASSERT_EQ(root.GetChildCount(), 2);
     TQV_Object* t = root.GetChild(0);
     EXPECT_TRUE(t->IsTable());
     EXPECT_EQ(t->EName(), "T");
-    EXPECT_EQ(t->GetChildCount(), 2); // seats inside unknown elements still reach the table
+    ASSERT_EQ(t->GetChildCount(), 2);
+    EXPECT_EQ(t->GetChild(0)->EObjType(), qvChair);
+    EXPECT_EQ(t->GetChild(1)->EObjType(), qvUnknown);
     EXPECT_EQ(ended, 1);
     EXPECT_EQ(root.GetChild(1)->GetChild(0)->EObjType(), qvObjGroup);
     RegisterPlanElement("probe-table", {});

@@ -2,6 +2,7 @@
 
 #include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
+#include "eventdata/guest_relation.h"
 #include "foundation/errors.h"
 #include "foundation/ini_file.h"
 #include "plan/preference_distances.h"
@@ -118,6 +119,9 @@ TEST_F(PreferenceDistances, LoadReadsTheBoundsFromTheSystemSettings) {
     EXPECT_EQ(PreferenceScoreNear, nearBefore);
     EXPECT_EQ(PreferenceScoreFar, farBefore);
     EXPECT_TRUE(IsDistanceAcceptable(3, 12)); // the line now crosses 0 at 12.375
+    // The guests' relation scores read the same bands.
+    EXPECT_NEAR(RelationScore(3, 12.375f), 0.0f, 1e-5);
+    EXPECT_NEAR(RelationScore(3, 16), 1 - 2 * (16 - 4.25f) / (20.5f - 4.25f), 1e-5);
 
     // A later load replaces only what the settings hold.
     services.System.Clear();

@@ -371,7 +371,8 @@ TEST_F(FactoryLayoutTest, ATableReadBackFromItsXmlKeepsItsLayout) {
     QBuffer buf;
     buf.open(QIODevice::WriteOnly);
     t->WriteXML(buf);
-    const std::unique_ptr<TQV_Object> read = F().CreateFromXML(buf.data());
+    QString msg;
+    const std::unique_ptr<TQV_Object> read = F().CreateFromXML(buf.data(), msg);
     auto* back = dynamic_cast<TQV_Table*>(read.get());
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->ETableShape(), tsLSHAPE);
@@ -379,8 +380,12 @@ TEST_F(FactoryLayoutTest, ATableReadBackFromItsXmlKeepsItsLayout) {
     EXPECT_EQ(back->GetSeatCount(), t->GetSeatCount());
     EXPECT_EQ(back->SegmentCount(), t->SegmentCount());
     EXPECT_TRUE(back->ECircSeats());
-    EXPECT_EQ(F().CreateFromXML("<nothing/>"), nullptr);
-    EXPECT_EQ(F().CreateFromXML("<table"), nullptr);
+    EXPECT_TRUE(msg.isEmpty());
+    EXPECT_EQ(F().CreateFromXML("<nothing/>", msg), nullptr);
+    EXPECT_EQ(msg, QStringLiteral("Plan XML holds no object"));
+    // The reader's own message reaches the caller, with the line it names.
+    EXPECT_EQ(F().CreateFromXML("<object-group>\n<table", msg), nullptr);
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Plan XML, line 2: "))) << msg.toStdString();
 }
 
 // ---- Dance floors --------------------------------------------------------------------------
@@ -454,6 +459,26 @@ TEST_F(FactoryLayoutTest, ADesignBecomesACustomTable) {
     EXPECT_TRUE(t->GetSeat(1)->CircSeat());
     EXPECT_EQ(t->CreationParams(), TTableParams{});
     ExpectSeatCellsIndexed(*t);
+}
+
+// A chair placed before the table top still lies above it in the table: the designer's order
+// (others, then chairs, then text areas) is brought about before the cells are taken over.
+TEST_F(FactoryLayoutTest, ACustomTableTakesTheDesignersDrawingOrder) {
+    RecordingShell shell;
+    TQV_TEGroup root(nullptr, {0, 0, 800, 600});
+    DesignerChair(&root, 0, 0, ts_TS);
+    TQV_SegmentObject::CreateShape(&root, sdtFillRect, 0, 60, 120, 60, 0xFF000000u, 0xFFFFFFFFu, 1);
+    auto* group = new TQV_TEObjectGroup(nullptr, {0, 0, 200, 200});
+    DesignerChair(group, 0, 0, ts_TS);
+    TQV_SegmentObject::CreateShape(group, sdtFillRect, 0, 60, 120, 60, 0xFF000000u, 0xFFFFFFFFu, 1);
+    for (TQV_Object* design : {static_cast<TQV_Object*>(&root), static_cast<TQV_Object*>(group)}) {
+        const auto t = F().CreateCustomTable(design);
+        ASSERT_NE(t, nullptr);
+        ASSERT_EQ(t->SegmentCount(), 2);
+        EXPECT_EQ(t->Segments()[0]->FDrawType, sdtFillRect);
+        EXPECT_TRUE(t->Segments()[1]->IsSeat());
+    }
+    delete group;
 }
 
 TEST_F(FactoryLayoutTest, ADesignHoldingATableIsRefused) {

@@ -5,6 +5,7 @@
 
 #include "foundation/localization.h"
 #include "plan/dance_floor.h"
+#include "plan/plan_elements.h"
 #include "plan/table_library.h"
 
 #include <QPainter>
@@ -36,7 +37,7 @@ class TableLibraryTest : public FactoryTest {
 protected:
     static void SetUpTestSuite() {
         FactoryTest::SetUpTestSuite();
-        RegisterTableLibraryElements();
+        RegisterPlanElements();
         TQV_Dancefloor::RegisterXML();
         TQV_Table::RegisterXML();
     }

@@ -2,13 +2,18 @@
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/role.h"
+#include "eventdata/ticketing.h"
 #include "factory_fixture.h"
 #include "plan/dance_floor.h"
 #include "plan/designer_objects.h"
+#include "plan/object_group.h"
 #include "plan/table_params.h"
 #include "plan_fakes.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 
 using namespace qv;
 using namespace qv::test;
@@ -191,7 +196,7 @@ TEST_F(TableResizeTest, RoundSeatsStayRoundThroughResizesAndCopies) {
     EXPECT_FALSE(dynamic_cast<TQV_Table*>(room.GetLastChild())->ECircSeats());
 }
 
-TEST_F(TableResizeTest, GuestsSitAgainInSeatOrderAfterTheDrag) {
+TEST_F(TableResizeTest, GuestsSitAgainOnTheirSeatIndexAfterTheDrag) {
     EventScope ev;
     FakeRoot room({0, 0, 2000, 2000});
     TQV_Table* t = Place(room, F().CreateRectTable(1, 3, 0, 3, 0, 3, kStyle, 0, 0, false), 10, 10);
@@ -205,20 +210,157 @@ TEST_F(TableResizeTest, GuestsSitAgainInSeatOrderAfterTheDrag) {
     // A drag: several rebuilds; the first records the guests as they sat before.
     ASSERT_TRUE(t->RightResize(60, 0));
     ASSERT_NE(PendingResizeGuests, nullptr);
-    EXPECT_EQ(*PendingResizeGuests, (QList<TQV_Guest*>{anna, ben, cleo}));
+    EXPECT_EQ(*PendingResizeGuests,
+              (QList<TQV_Guest*>{nullptr, anna, nullptr, ben, nullptr, cleo}));
     EXPECT_EQ(t->GetSeatedGuestCount(), 0); // the old seats are gone
     EXPECT_EQ(anna->GetSeat(), nullptr);
     ASSERT_TRUE(t->RightResize(60, 0));
-    EXPECT_EQ(PendingResizeGuests->size(), 3);
+    EXPECT_EQ(PendingResizeGuests->size(), 6);
 
     FinishTableResize(*t);
     EXPECT_EQ(PendingResizeGuests, nullptr);
-    EXPECT_EQ(t->GetSeat(0)->GetGuest(), anna);
-    EXPECT_EQ(t->GetSeat(1)->GetGuest(), ben);
-    EXPECT_EQ(t->GetSeat(2)->GetGuest(), cleo);
+    EXPECT_TRUE(PendingResizeSeats.empty());
+    EXPECT_EQ(t->GetSeat(1)->GetGuest(), anna);
+    EXPECT_EQ(t->GetSeat(3)->GetGuest(), ben);
+    EXPECT_EQ(t->GetSeat(5)->GetGuest(), cleo);
     EXPECT_EQ(t->GetSeatedGuestCount(), 3);
     FinishTableResize(*t); // nothing pending: nothing happens
     EXPECT_EQ(t->GetSeatedGuestCount(), 3);
+}
+
+// What the user set on the seats, and a guest whose ticket was printed, survive a resize: each
+// new seat takes the settings of the old seat of its index, and the guests sit again without
+// the checks of a move by hand. A smaller table seats the guests of its lost indexes on its free
+// usable seats as long as there are any.
+TEST_F(TableResizeTest, SeatSettingsAndPrintedTicketGuestsSurviveAResize) {
+    EventScope ev;
+    FakeRoot room({0, 0, 2000, 2000});
+    // Three seats on top, three below: indexes 0..2 on top, 3..5 below.
+    TQV_Table* t = Place(room, F().CreateRectTable(1, 3, 0, 3, 0, 3, kStyle, 0, 0, false), 40, 40);
+    const char* names[] = {"Anna", "Ben", "Cleo"};
+    TQV_Guest* g[3];
+    for (int i = 0; i < 3; ++i)
+        g[i] = ev.AddGuest(QLatin1String(names[i]));
+    t->GetSeat(0)->setGuestInternal(g[0]);
+    t->GetSeat(2)->setGuestInternal(g[1]);
+    t->GetSeat(4)->setGuestInternal(g[2]);
+    ev.Event.Ticketing()->TicketPrinted(g[1]);
+    ASSERT_FALSE(g[1]->CheckTicket());
+
+    TSeatSettings catB;
+    catB.SeatAuth = sa_userB;
+    catB.Flags = TSeatFlagSet{sfExplicitNumber};
+    catB.ExplicitID = QStringLiteral("B1");
+    TSeatSettings blocked;
+    blocked.Flags = TSeatFlagSet{sfBlocked};
+    blocked.SeatRole = 7;
+    blocked.SeatRoleImageIndex = 2;
+    TSeatSettings first;
+    first.Flags = TSeatFlagSet{sfFirst};
+    TSeatSettings hidden;
+    hidden.Flags = TSeatFlagSet{sfHidden, sfSkipped};
+    t->GetSeat(1)->SetSettings(catB);
+    t->GetSeat(3)->SetSettings(blocked);
+    t->GetSeat(0)->SetSettings(first);
+    t->GetSeat(5)->SetSettings(hidden);
+
+    const auto expectSettings = [](const TQV_Seat* seat, const TSeatSettings& want) {
+        const TSeatSettings got = seat->Settings();
+        EXPECT_EQ(got.SeatAuth, want.SeatAuth);
+        EXPECT_EQ(got.Flags, want.Flags);
+        EXPECT_EQ(got.ExplicitID, want.ExplicitID);
+        EXPECT_EQ(got.SeatRole, want.SeatRole);
+        EXPECT_EQ(got.SeatRoleImageIndex, want.SeatRoleImageIndex);
+    };
+
+    QImage sheet(1200, 470, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    const auto drawPanel = [&](int panel, const char* caption) {
+        QPainter p(&sheet);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.translate(panel * 400, 0);
+        p.drawText(QPointF(10, 20), QLatin1String(caption));
+        // Below the table: each seat index with its guest and settings.
+        for (qint32 i = 0; i < t->GetSeatCount(); ++i) {
+            const TQV_Seat* seat = t->GetSeat(i);
+            QString line = QStringLiteral("index %1: ").arg(i);
+            if (const TQV_Guest* guest = seat->GetGuest())
+                line += guest->GetGuestNameFirst() +
+                        (guest->CheckTicket() ? QString() : QStringLiteral(" (ticket printed)"));
+            else
+                line += QStringLiteral("free");
+            if (seat->ESeatAuth() == sa_userB) line += QStringLiteral(", category B");
+            if (seat->IsBlocked()) line += QStringLiteral(", blocked");
+            if (seat->IsHidden()) line += QStringLiteral(", hidden");
+            if (seat->SeatFlags().Contains(sfFirst)) line += QStringLiteral(", first seat");
+            if (!seat->ExplicitID().isEmpty())
+                line += QStringLiteral(", number ") + seat->ExplicitID();
+            p.drawText(QPointF(10, 280 + 16 * i), line);
+        }
+        // The table's left edge moves with a left-handle drag; each panel shows it at one place.
+        p.translate(40 - t->ERect().X, 60 - t->ERect().Y);
+        const TViewOptions vo{voSeatNumbers, voGuestLabelsFull, voTableLabels};
+        t->DrawGPObject(p, 0, 0, vo, dsScreenRender, nullptr);
+        DrawGuestLabelsAndLinks(t, p, t->ERect().X, t->ERect().Y, vo);
+    };
+    drawPanel(0, "before");
+
+    // Grow by two cells in one drag: every guest keeps his index, every seat its settings.
+    ASSERT_TRUE(t->RightResize(60, 0));
+    ASSERT_TRUE(t->RightResize(60, 0));
+    FinishTableResize(*t);
+    ASSERT_EQ(t->GetSeatCount(), 10);
+    EXPECT_EQ(t->GetSeat(0)->GetGuest(), g[0]);
+    EXPECT_EQ(t->GetSeat(2)->GetGuest(), g[1]); // printed ticket: still seated
+    EXPECT_EQ(t->GetSeat(4)->GetGuest(), g[2]);
+    expectSettings(t->GetSeat(0), first);
+    expectSettings(t->GetSeat(1), catB);
+    expectSettings(t->GetSeat(3), blocked);
+    expectSettings(t->GetSeat(5), hidden);
+    expectSettings(t->GetSeat(6), TSeatSettings{});
+    drawPanel(1, "two cells wider");
+
+    // One drag shrinks the table to one cell and grows it back to two: four seats. Cleo's
+    // index 4 is gone; she takes the free seat 1 (category B); seat 3 stays empty, being
+    // blocked.
+    ASSERT_TRUE(t->LeftResize(120, 0));
+    ASSERT_TRUE(t->LeftResize(120, 0));
+    ASSERT_EQ(t->GetSeatCount(), 2);
+    ASSERT_TRUE(t->RightResize(60, 0));
+    FinishTableResize(*t);
+    ASSERT_EQ(t->GetSeatCount(), 4);
+    EXPECT_EQ(t->GetSeat(0)->GetGuest(), g[0]);
+    EXPECT_EQ(t->GetSeat(1)->GetGuest(), g[2]);
+    EXPECT_EQ(t->GetSeat(2)->GetGuest(), g[1]);
+    EXPECT_EQ(t->GetSeat(3)->GetGuest(), nullptr);
+    expectSettings(t->GetSeat(1), catB); // the drag's record, not the one-cell table's
+    expectSettings(t->GetSeat(3), blocked);
+    drawPanel(2, "one drag: one cell, then two");
+
+    QDir().mkpath(ArtifactDir());
+    const QString path = ArtifactDir() + QStringLiteral("/table_resize_guests.png");
+    ASSERT_TRUE(sheet.save(path)) << path.toStdString();
+}
+
+// A seat copy takes every setting of its seat.
+TEST_F(TableResizeTest, ASeatCopyTakesEverySetting) {
+    FakeRoot room({0, 0, 2000, 2000});
+    TQV_Table* t = Place(room, F().CreateRectTable(1, 1, 0, 1, 0, 1, kStyle, 0, 0, false), 10, 10);
+    TSeatSettings set;
+    set.SeatAuth = sa_userC;
+    set.SeatRole = 4;
+    set.SeatRoleImageIndex = 1;
+    set.Flags = TSeatFlagSet{sfFirst, sfExplicitNumber, sfBlocked};
+    set.ExplicitID = QStringLiteral("12a");
+    t->GetSeat(0)->SetSettings(set);
+    auto* copy = dynamic_cast<TQV_Seat*>(t->GetSeat(0)->CreateCopy(t, false, false));
+    ASSERT_NE(copy, nullptr);
+    const TSeatSettings got = copy->Settings();
+    EXPECT_EQ(got.SeatAuth, sa_userC);
+    EXPECT_EQ(got.SeatRole, 4);
+    EXPECT_EQ(got.SeatRoleImageIndex, 1);
+    EXPECT_EQ(got.Flags, set.Flags);
+    EXPECT_EQ(got.ExplicitID, QStringLiteral("12a"));
 }
 
 TEST_F(TableResizeTest, DanceFloorsGrowByWholeTiles) {

@@ -1,0 +1,44 @@
+#pragma once
+
+// What the benchmark programs share: they find the shipped data (config/, images/) as the
+// tests do, from whatever folder they are started in, and stop with a message when it is
+// missing instead of measuring rooms without pictures.
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace qv::bench {
+
+// The program folder: QUORVEL_PROGRAM_DIR when set, else the source tree the build was
+// configured from (which ships config/ and images/). Sets QUORVEL_PROGRAM_DIR to it, so the
+// program's own lookups find it too. Exits with status 2 when config/ or images/ is not there.
+inline QString UseProgramDir() {
+    if (qEnvironmentVariableIsEmpty("QUORVEL_PROGRAM_DIR"))
+        qputenv("QUORVEL_PROGRAM_DIR", QByteArray(QV_SOURCE_ROOT));
+    const QString dir = qEnvironmentVariable("QUORVEL_PROGRAM_DIR");
+    for (const char* sub : {"config", "images"}) {
+        if (!QDir(dir).exists(QLatin1String(sub))) {
+            std::fprintf(stderr, "benchmark data missing: no folder %s in %s\n", sub,
+                         QFile::encodeName(dir).constData());
+            std::exit(2);
+        }
+    }
+    return dir;
+}
+
+// A file of the program folder that a benchmark cannot do without; exits with status 2 when
+// it is missing.
+inline QString RequiredProgramFile(const QString& relative) {
+    const QString path = QDir(UseProgramDir()).filePath(relative);
+    if (!QFile::exists(path)) {
+        std::fprintf(stderr, "benchmark data missing: %s\n", QFile::encodeName(path).constData());
+        std::exit(2);
+    }
+    return path;
+}
+
+} // namespace qv::bench

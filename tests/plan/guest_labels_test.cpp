@@ -1,0 +1,118 @@
+#include "eventdata/guest_relation.h"
+#include "factory_fixture.h"
+#include "plan/object_group.h"
+#include "plan_fakes.h"
+
+#include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+using GuestLabelsTest = FactoryTest;
+
+TQV_Guest* AddNamedGuest(EventScope& ev, const QString& first, const QString& last) {
+    TQV_Guest* g = ev.AddGuest(first);
+    g->FGuestData->SetField(QStringLiteral("SURNAME"), last);
+    return g;
+}
+
+} // namespace
+
+// Names wider than the maximum label width are broken at word boundaries; a single word wider
+// than the maximum is broken inside, never cut off at the edge.
+TEST_F(GuestLabelsTest, LongNamesBreakAtWordsAndNothingIsCut) {
+    InitGraphicsResources();
+    QImage img(10, 10, QImage::Format_ARGB32_Premultiplied);
+    QPainter g(&img);
+    const QFontMetricsF metrics(GPGuestLabelFont ? *GPGuestLabelFont : QFont(), g.device());
+    const auto lines = [&](const QString& text) { return FitGuestLabel(g, text).split(u'\n'); };
+
+    const QString words = QStringLiteral("Maria Magdalena von Hohenzollern");
+    const QStringList wrapped = lines(words);
+    EXPECT_GT(wrapped.size(), 1);
+    EXPECT_EQ(wrapped.join(u' '), words); // every break between two words
+    for (const QString& line : wrapped)
+        EXPECT_LE(metrics.horizontalAdvance(line), MaxGuestLabelWidth) << line.toStdString();
+
+    const QString word = QStringLiteral("Wolfeschlegelsteinhausenbergerdorff");
+    ASSERT_GT(metrics.horizontalAdvance(word), MaxGuestLabelWidth);
+    const QStringList pieces = lines(word);
+    EXPECT_GT(pieces.size(), 1);
+    EXPECT_EQ(pieces.join(QString()), word); // nothing lost
+    for (const QString& line : pieces)
+        EXPECT_LE(metrics.horizontalAdvance(line), MaxGuestLabelWidth) << line.toStdString();
+
+    // Given line breaks stay; short names stay on one line.
+    EXPECT_EQ(lines(QStringLiteral("Ann\r\nLee")), QStringList({"Ann", "Lee"}));
+    EXPECT_EQ(lines(QStringLiteral("Ann Lee")), QStringList({"Ann Lee"}));
+}
+
+// A table with seated guests: name labels (short, long, one over-long word) and relation lines
+// (between two seated guests, and to a guest who has no seat), drawn for a person to look at.
+// The label bounds hold every label and none is wider than the maximum.
+TEST_F(GuestLabelsTest, LabelsAndRelationLinesAtASeatedTable) {
+    EventScope ev;
+    FakeRoot room({0, 0, 2000, 2000});
+    auto made = F().CreateRectTable(1, 3, 0, 3, 0, 3, QStringLiteral("rctable2"), 0, 0, false);
+    made->MoveAbsolute(120, 120);
+    TQV_Table* t = made.get();
+    room.AddChild(made.release());
+    TQV_Guest* ann = AddNamedGuest(ev, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    TQV_Guest* maria =
+        AddNamedGuest(ev, QStringLiteral("Maria Magdalena"), QStringLiteral("von Hohenzollern"));
+    TQV_Guest* wolf =
+        AddNamedGuest(ev, QStringLiteral("Hubert"), QStringLiteral("Wolfeschlegelsteinhausen"));
+    TQV_Guest* absent = AddNamedGuest(ev, QStringLiteral("Otto"), QStringLiteral("Absent"));
+    t->GetSeat(0)->setGuestInternal(ann);
+    t->GetSeat(2)->setGuestInternal(maria);
+    t->GetSeat(4)->setGuestInternal(wolf);
+    TGuestRelationList* relations = ev.Event.GuestRelationList();
+    relations->SetRelation(ann, maria, QStringLiteral("LINK"), 5, true);
+    relations->SetRelation(wolf, absent, QStringLiteral("LINK"), -4, false);
+
+    const TViewOptions vo{voSeatNumbers, voTableLabels, voGuestLabelsFull, voPosGuestLinks,
+                          voNegGuestLinks};
+    QImage img(600, 460, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    TGPRect bounds;
+    {
+        QPainter g(&img);
+        g.setRenderHint(QPainter::Antialiasing);
+        t->DrawGPObject(g, 0, 0, vo, dsScreenRender, nullptr);
+        DrawGuestLabelsAndLinks(t, g, t->ERect().X, t->ERect().Y, vo);
+        CalcGuestLabelBounds(t, g, 0, 0, vo, bounds);
+        g.setPen(QPen(Qt::green, 1, Qt::DashLine));
+        g.drawRect(
+            QRectF(t->ERect().X + bounds.X, t->ERect().Y + bounds.Y, bounds.Width, bounds.Height));
+    }
+    QDir().mkpath(ArtifactDir());
+    const QString path = ArtifactDir() + QStringLiteral("/guest_labels.png");
+    ASSERT_TRUE(img.save(path)) << path.toStdString();
+
+    // The over-long surname takes several lines instead of running past the edge: Hubert's
+    // label alone is three lines high.
+    EXPECT_GT(bounds.Width, 0);
+    const QFontMetricsF metrics(GPGuestLabelFont ? *GPGuestLabelFont : QFont(), &img);
+    EXPECT_GE(bounds.Height, 3 * metrics.lineSpacing() - 1);
+    // Drawn alone, the labels leave no ink outside their bounds.
+    QImage alone(img.size(), QImage::Format_ARGB32_Premultiplied);
+    alone.fill(Qt::white);
+    {
+        QPainter g(&alone);
+        DrawGuestLabelsAndLinks(t, g, t->ERect().X, t->ERect().Y, TViewOptions{voGuestLabelsFull});
+    }
+    const QRect frame(t->ERect().X + bounds.X, t->ERect().Y + bounds.Y, bounds.Width,
+                      bounds.Height);
+    int inside = 0, stray = 0;
+    for (int y = 0; y < alone.height(); ++y)
+        for (int x = 0; x < alone.width(); ++x)
+            if (alone.pixel(x, y) != qRgb(255, 255, 255))
+                ++(frame.adjusted(-1, -1, 1, 1).contains(x, y) ? inside : stray);
+    EXPECT_GT(inside, 100);
+    EXPECT_EQ(stray, 0);
+}
