@@ -27,6 +27,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QHash>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenuBar>
@@ -79,6 +80,33 @@ std::unique_ptr<TCustomIniFile> Overlay(const QString& path, std::unique_ptr<TCu
     return overlay;
 }
 
+// Logs a message of section "LOG_MESSAGES"; the English text stands in when the language files
+// are missing, so that the log still tells what happened.
+void LogMessage(const QString& msgid, const QVariantList& args) {
+    static const QHash<QString, QString> english{
+        {QStringLiteral("SETTINGS_FILE_MISSING"), QStringLiteral("%s was not found; its defaults are used")},
+        {QStringLiteral("SETTINGS_FILE_UNREADABLE"),
+         QStringLiteral("%s was skipped and its defaults are used: %s")},
+        {QStringLiteral("CONFIG_FOLDER_MISSING"),
+         QStringLiteral("The configuration folder %s is missing; the built-in defaults are used")},
+        {QStringLiteral("LANGUAGE_UNKNOWN"),
+         QStringLiteral("The language \"%s\" is not offered; %s is used instead")},
+        {QStringLiteral("SERVER_OFFLINE"),
+         QStringLiteral("The server %s is not used: this installation works offline")},
+        {QStringLiteral("SETTING_NOT_A_COLOR"),
+         QStringLiteral("The setting %s (\"%s\") is not a colour; the default is used")},
+        {QStringLiteral("WINDOWPOS_IGNORED"),
+         QStringLiteral("The stored window position %d, %d, %d x %d lies off every screen; the "
+                        "default position is used")},
+        {QStringLiteral("EVENT_FILE_NOT_OPENED"), QStringLiteral("The event file %s could not be opened")},
+        {QStringLiteral("SETTINGS_NOT_SAVED"),
+         QStringLiteral("The settings could not be written to %s: %s")},
+    };
+    TQVLogger::Log(FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), msgid,
+                                             english.value(msgid, msgid)),
+                              args));
+}
+
 } // namespace
 
 QEvent::Type TQVListMessageEvent::EventType() {
@@ -126,7 +154,7 @@ void TQVMainForm::FormCreate() {
     if (!FSystemData->GetField(QStringLiteral("DB_SERVICE_URL")).isEmpty()) {
         ShowStartupStage(QStringLiteral("STARTUP_STAGE8"));
         // The program works offline until it has a server client.
-        TQVLogger::Log(QStringLiteral("SERVER_OFFLINE"),
+        LogMessage(QStringLiteral("SERVER_OFFLINE"),
                        {FSystemData->GetField(QStringLiteral("DB_SERVICE_URL"))});
     }
 
@@ -141,7 +169,7 @@ void TQVMainForm::FormCreate() {
     FMenuSelectionColor = ColorFromName(skin, ColorFromName(QStringLiteral("clBtnFace"), Qt::lightGray),
                                         &colorOk);
     if (!colorOk)
-        TQVLogger::Log(QStringLiteral("SETTING_NOT_A_COLOR"),
+        LogMessage(QStringLiteral("SETTING_NOT_A_COLOR"),
                        {QStringLiteral("DefaultBackgroundColor"), skin});
 
     InitGraphicsResources();
@@ -164,7 +192,7 @@ void TQVMainForm::FormCreate() {
     try {
         FDefaulter = std::make_unique<TQV_Defaulter>(defaulting);
     } catch (const EInOutError& e) {
-        TQVLogger::Log(QStringLiteral("SETTINGS_FILE_UNREADABLE"),
+        LogMessage(QStringLiteral("SETTINGS_FILE_UNREADABLE"),
                        {QDir::toNativeSeparators(defaulting), e.Message()});
     }
     CreateMenus();
@@ -216,7 +244,7 @@ void TQVMainForm::SwitchLanguage() {
     SetLanguage(lang);
     // Problems of the settings files are logged once texts can be looked up.
     {
-        for (const TStartupNote& note : StartupNotes()) TQVLogger::Log(note.msgid, note.args);
+        for (const TStartupNote& note : StartupNotes()) LogMessage(note.msgid, note.args);
         StartupNotes().clear();
     }
 }
@@ -274,7 +302,7 @@ void TQVMainForm::FormShow() {
     for (QScreen* s : QGuiApplication::screens())
         onScreen = onScreen || s->availableGeometry().intersects(r);
     if (r.width() < 100 || r.height() < 100 || (screen && !onScreen)) {
-        TQVLogger::Log(QStringLiteral("WINDOWPOS_IGNORED"),
+        LogMessage(QStringLiteral("WINDOWPOS_IGNORED"),
                        {r.left(), r.top(), r.width(), r.height()});
         r = QRect(std::max(0, workarea.left()), std::max(0, workarea.top()),
                   std::min(workarea.width(), 1024), std::min(workarea.height(), 768));
@@ -311,7 +339,7 @@ QString TQVMainForm::DefaultEventFileName() const {
 
 bool TQVMainForm::OpenEventFile(const QString& filename) {
     // Event files are read by the event file commands; until then the file stays closed.
-    TQVLogger::Log(QStringLiteral("EVENT_FILE_NOT_OPENED"), {QDir::toNativeSeparators(filename)});
+    LogMessage(QStringLiteral("EVENT_FILE_NOT_OPENED"), {QDir::toNativeSeparators(filename)});
     return false;
 }
 
@@ -373,7 +401,7 @@ void TQVMainForm::WriteWindowPosition() {
         FUserIni->WriteInteger(kWindowPos, QStringLiteral("Width"), r.width());
         FUserIni->WriteInteger(kWindowPos, QStringLiteral("Height"), r.height());
     } catch (const EQVError& e) {
-        TQVLogger::Log(QStringLiteral("SETTINGS_NOT_SAVED"),
+        LogMessage(QStringLiteral("SETTINGS_NOT_SAVED"),
                        {QDir::toNativeSeparators(FUserIni->FileName()), e.Message()});
     }
 }
@@ -383,7 +411,7 @@ void TQVMainForm::FormClose() {
     try {
         SaveSystemSettings(*FSystemData, *FUserIni);
     } catch (const EQVError& e) {
-        TQVLogger::Log(QStringLiteral("SETTINGS_NOT_SAVED"),
+        LogMessage(QStringLiteral("SETTINGS_NOT_SAVED"),
                        {QDir::toNativeSeparators(FUserIni->FileName()), e.Message()});
     }
 }
