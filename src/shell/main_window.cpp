@@ -1,10 +1,653 @@
 #include "shell/main_window.h"
 
+#include "eventdata/defaulter.h"
+#include "eventdata/event.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/role.h"
+#include "eventdata/user_data.h"
+#include "foundation/comma_text.h"
+#include "foundation/gp_image_list2.h"
+#include "foundation/gp_image_map.h"
+#include "foundation/graphics_resources.h"
+#include "foundation/image_helpers.h"
+#include "foundation/group_state_image_list.h"
+#include "foundation/ini_file.h"
+#include "foundation/localization.h"
+#include "foundation/logger.h"
+#include "foundation/paths.h"
+#include "shell/color_names.h"
+#include "shell/cursors.h"
+#include "shell/folder_picker.h"
+#include "shell/log_console.h"
+#include "shell/splash.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHash>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QScreen>
+#include <QUuid>
+
 namespace qv {
 
+namespace {
+
+TQVMainForm* gMainForm = nullptr;
+
+constexpr int kListenerLists = int(TQVListenerList::SeatList) + 1;
+
+const QString kUserIniName = QStringLiteral("qvuser.ini");
+const QString kWindowPos = QStringLiteral("WindowPos");
+
+// A problem found while the settings files are opened, logged once the language is known.
+struct TStartupNote {
+    QString msgid;
+    QVariantList args;
+};
+
+std::vector<TStartupNote>& StartupNotes() {
+    static std::vector<TStartupNote> notes;
+    return notes;
+}
+
+void NoteFileState(const QString& path, const TUTF8IniFile& file) {
+    if (!file.ReadError().isEmpty())
+        StartupNotes().push_back({QStringLiteral("SETTINGS_FILE_UNREADABLE"),
+                                  {QDir::toNativeSeparators(path), file.ReadError()}});
+    else if (!QFileInfo::exists(path))
+        StartupNotes().push_back(
+            {QStringLiteral("SETTINGS_FILE_MISSING"), {QDir::toNativeSeparators(path)}});
+}
+
+std::unique_ptr<TUTF8IniFile> OpenIni(const QString& path, bool noteMissing) {
+    auto ini = std::make_unique<TUTF8IniFile>(path);
+    if (noteMissing || QFileInfo::exists(path)) NoteFileState(path, *ini);
+    return ini;
+}
+
+// Lays the file over `below` when it exists; otherwise `below` stays on top.
+std::unique_ptr<TCustomIniFile> Overlay(const QString& path, std::unique_ptr<TCustomIniFile> below) {
+    if (!FileExistsAnyCase(path)) return below;
+    auto overlay = std::make_unique<TUTF8ConfigFile>(ResolvePathCase(path), std::move(below));
+    NoteFileState(path, *overlay);
+    return overlay;
+}
+
+// Logs a message of section "LOG_MESSAGES"; the English text stands in when the language files
+// are missing, so that the log still tells what happened.
+void LogMessage(const QString& msgid, const QVariantList& args) {
+    static const QHash<QString, QString> english{
+        {QStringLiteral("SETTINGS_FILE_MISSING"), QStringLiteral("%s was not found; its defaults are used")},
+        {QStringLiteral("SETTINGS_FILE_UNREADABLE"),
+         QStringLiteral("%s was skipped and its defaults are used: %s")},
+        {QStringLiteral("CONFIG_FOLDER_MISSING"),
+         QStringLiteral("The configuration folder %s is missing; the built-in defaults are used")},
+        {QStringLiteral("LANGUAGE_UNKNOWN"),
+         QStringLiteral("The language \"%s\" is not offered; %s is used instead")},
+        {QStringLiteral("SERVER_OFFLINE"),
+         QStringLiteral("The server %s is not used: this installation works offline")},
+        {QStringLiteral("SETTING_NOT_A_COLOR"),
+         QStringLiteral("The setting %s (\"%s\") is not a colour; the default is used")},
+        {QStringLiteral("WINDOWPOS_IGNORED"),
+         QStringLiteral("The stored window position %d, %d, %d x %d lies off every screen; the "
+                        "default position is used")},
+        {QStringLiteral("EVENT_FILE_NOT_OPENED"), QStringLiteral("The event file %s could not be opened")},
+        {QStringLiteral("SETTINGS_NOT_SAVED"),
+         QStringLiteral("The settings could not be written to %s: %s")},
+    };
+    TQVLogger::Log(FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), msgid,
+                                             english.value(msgid, msgid)),
+                              args));
+}
+
+} // namespace
+
+QEvent::Type TQVListMessageEvent::EventType() {
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+TQVMainForm* QVMainForm() {
+    return gMainForm;
+}
+
 TQVMainForm::TQVMainForm(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Quorvel"));
-    resize(1024, 720);
+    setObjectName(QStringLiteral("QVMainForm"));
+    gMainForm = this;
+    FListeners.resize(kListenerLists);
+    FormCreate();
+}
+
+// ---- Creation ------------------------------------------------------------------------------
+
+void TQVMainForm::FormCreate() {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    QApplication::setStartDragDistance(20);
+
+    // The log console receives the log from the start.
+    FLogConsole = new TLogConsoleForm(this);
+    TQVLogger::SetLogSink(FLogConsole);
+    SetShellServices(this);
+    SetDataServices(this);
+    SetPlanShell(this);
+    FFolderPicker = std::make_unique<TQVFolderPicker>();
+    SetFolderPicker(FFolderPicker.get());
+
+    FSystemData = std::make_unique<TGenericDataSet>();
+    FImportData = std::make_unique<TGenericDataSet>();
+    FLocalData = std::make_unique<TGenericDataSet>();
+
+    OpenSettingsFiles();
+    FSystemData->LoadDefaults(QStringLiteral("SYSTEMDATA"));
+    InitFixedSystemFields(*FSystemData, FProgramIni.get());
+    SwitchLanguage();
+
+    if (!FSystemData->GetField(QStringLiteral("DB_SERVICE_URL")).isEmpty()) {
+        ShowStartupStage(QStringLiteral("STARTUP_STAGE8"));
+        // The program works offline until it has a server client.
+        LogMessage(QStringLiteral("SERVER_OFFLINE"),
+                       {FSystemData->GetField(QStringLiteral("DB_SERVICE_URL"))});
+    }
+
+    FSeatGeometry = LoadSystemSettings(*FSystemData, FUserIni.get(), FProgramIni.get());
+    SwitchLanguage();
+
+    ShowStartupStage(QStringLiteral("STARTUP_STAGE1"));
+    const QString skin = FUserIni->ReadString(QStringLiteral("Skin Settings"),
+                                              QStringLiteral("DefaultBackgroundColor"),
+                                              QStringLiteral("clBtnFace"));
+    bool colorOk = false;
+    FMenuSelectionColor = ColorFromName(skin, ColorFromName(QStringLiteral("clBtnFace"), Qt::lightGray),
+                                        &colorOk);
+    if (!colorOk)
+        LogMessage(QStringLiteral("SETTING_NOT_A_COLOR"),
+                       {QStringLiteral("DefaultBackgroundColor"), skin});
+
+    InitGraphicsResources();
+    bool brushOk = false;
+    const qint64 namelabel =
+        FSystemData->GetField(QStringLiteral("SYS_COLOR_NAMELABEL"), QStringLiteral("128"))
+            .trimmed()
+            .toLongLong(&brushOk);
+    delete GPNameLabelBrush;
+    GPNameLabelBrush = new QBrush(QColor::fromRgba(QRgb(brushOk ? namelabel : 128) | 0xFF000000u));
+
+    ShowStartupStage(QStringLiteral("STARTUP_STAGE2"));
+    LoadStartupImages();
+
+    ShowStartupStage(QStringLiteral("STARTUP_STAGE3"));
+    RegisterCursors();
+
+    ShowStartupStage(QStringLiteral("STARTUP_STAGE4"));
+    const QString defaulting = TQV_Defaulter::DefaultingFilePath(FPartnerId.trimmed());
+    try {
+        FDefaulter = std::make_unique<TQV_Defaulter>(defaulting);
+    } catch (const EInOutError& e) {
+        LogMessage(QStringLiteral("SETTINGS_FILE_UNREADABLE"),
+                       {QDir::toNativeSeparators(defaulting), e.Message()});
+    }
+    CreateMenus();
+
+    ShowStartupStage(QStringLiteral("STARTUP_STAGE5"));
+    ShowStartupStage(QStringLiteral("STARTUP_STAGE6"));
+
+    ShowStartupStage(QStringLiteral("STARTUP_STAGE7"));
+    FRoleConfig = std::make_unique<TRoleConfig>();
+    FEvent = std::make_unique<TQV_Event>(QUuid::createUuid());
+    FExportData = std::make_unique<TGenericDataSet>();
+    FExportData->LoadDefaults(QStringLiteral("EXPORTDATA"));
+    FLocalData->SetField(QStringLiteral("SYS_AVAILABLE_FONTS"),
+                         ListToCommaText(QFontDatabase::families()));
+
+    UpdateCaption();
+}
+
+void TQVMainForm::OpenSettingsFiles() {
+    const QString configDir = GetConfigFilePath(QString());
+    if (!QFileInfo(configDir).isDir())
+        StartupNotes().push_back(
+            {QStringLiteral("CONFIG_FOLDER_MISSING"), {QDir::toNativeSeparators(configDir)}});
+
+    FUserIni = OpenIni(GetUserConfigPath(kUserIniName), true);
+    std::unique_ptr<TCustomIniFile> program =
+        OpenIni(GetConfigFilePath(QStringLiteral("qvconfig.ini")), true);
+    program = Overlay(GetConfigFilePath(QStringLiteral("qvproconfig.ini")), std::move(program));
+    FPartnerId = program->ReadString(QStringLiteral("Product Customization"),
+                                     QStringLiteral("PartnerId"), FPartnerId);
+    if (!FPartnerId.isEmpty()) SetPartnerFolder(FPartnerId);
+    program = Overlay(GetConfigFilePath(QStringLiteral("qvconfig_") + FPartnerId + QStringLiteral(".ini")),
+                      std::move(program));
+    FProgramIni = std::move(program);
+    FDefaultsIni = OpenIni(GetConfigFilePath(QStringLiteral("qvdefaults.ini")), true);
+}
+
+void TQVMainForm::SwitchLanguage() {
+    QString lang = FSystemData->GetField(QStringLiteral("LANGUAGE")).trimmed().toUpper();
+    const QStringList known = GetLanguageCodes(FProgramIni.get());
+    const bool isKnown = std::any_of(known.begin(), known.end(), [&](const QString& code) {
+        return code.compare(lang, Qt::CaseInsensitive) == 0;
+    });
+    if (!isKnown) {
+        const QString fallback = known.isEmpty() ? QStringLiteral("EN") : known.first().toUpper();
+        StartupNotes().push_back({QStringLiteral("LANGUAGE_UNKNOWN"), {lang, fallback}});
+        lang = fallback;
+    }
+    SetLanguage(lang);
+    // Problems of the settings files are logged once texts can be looked up.
+    {
+        for (const TStartupNote& note : StartupNotes()) LogMessage(note.msgid, note.args);
+        StartupNotes().clear();
+    }
+}
+
+void TQVMainForm::LoadStartupImages() {
+    const QString system = QStringLiteral("system");
+    FRelationImages =
+        std::make_unique<TGPImageList2>(GetImagePath(QStringLiteral("relations.png"), system), 16, 16);
+    FGroupStateImages = std::make_unique<TGroupStateImageList>(
+        GetImagePath(QStringLiteral("groupstates.png"), system), 30, 20);
+    FDBImages =
+        std::make_unique<TGPImageList2>(GetImagePath(QStringLiteral("dbicons.png"), system), 16, 16);
+    for (const QString& name : {QStringLiteral("missing_image.png"), QStringLiteral("printarea.png")}) {
+        const QString path = GetImagePath(name, system);
+        GlobalImageMap->AddImage(path, LoadImageAsBitmap(path));
+    }
+}
+
+void TQVMainForm::CreateMenus() {
+    // The menu definitions replace this bar; until then it offers what the shell itself has.
+    FExitAction = new QAction(LocalizeString(QStringLiteral("ACTION_CAPTIONS"),
+                                             QStringLiteral("EXIT_ACTION"), QStringLiteral("E&xit")),
+                              this);
+    FExitAction->setObjectName(QStringLiteral("EXIT_ACTION"));
+    connect(FExitAction, &QAction::triggered, this, &QWidget::close);
+    QMenu* file = menuBar()->addMenu(LocalizeString(
+        QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("MENU_FILE"), QStringLiteral("&File")));
+    file->addAction(FExitAction);
+    QMenu* window = menuBar()->addMenu(LocalizeString(
+        QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("MENU_WINDOW"), QStringLiteral("&Window")));
+    window->addAction(FLogConsole->ToggleAction());
+}
+
+// ---- First showing -------------------------------------------------------------------------
+
+QRect TQVMainForm::InitialGeometry(const QRect& workarea) const {
+    const int left = FUserIni->ReadInteger(kWindowPos, QStringLiteral("Left"), std::max(0, workarea.left()));
+    const int top = FUserIni->ReadInteger(kWindowPos, QStringLiteral("Top"), std::max(0, workarea.top()));
+    const int width =
+        FUserIni->ReadInteger(kWindowPos, QStringLiteral("Width"), std::min(workarea.width(), 1024));
+    const int height =
+        FUserIni->ReadInteger(kWindowPos, QStringLiteral("Height"), std::min(workarea.height(), 768));
+    QRect r(left, top, width, height);
+    if (r.right() > workarea.right()) r.moveRight(workarea.right());
+    if (r.bottom() > workarea.bottom()) r.moveBottom(workarea.bottom());
+    return r;
+}
+
+void TQVMainForm::FormShow() {
+    if (QCoreApplication::closingDown()) return;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect workarea = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QRect r = InitialGeometry(workarea);
+    bool onScreen = false;
+    for (QScreen* s : QGuiApplication::screens())
+        onScreen = onScreen || s->availableGeometry().intersects(r);
+    if (r.width() < 100 || r.height() < 100 || (screen && !onScreen)) {
+        LogMessage(QStringLiteral("WINDOWPOS_IGNORED"),
+                       {r.left(), r.top(), r.width(), r.height()});
+        r = QRect(std::max(0, workarea.left()), std::max(0, workarea.top()),
+                  std::min(workarea.width(), 1024), std::min(workarea.height(), 768));
+    }
+    setGeometry(r);
+
+    const QString lastEvent = FSystemData->GetField(QStringLiteral("SYS_EVENTFILENAME"));
+    const QString defaultEvent = DefaultEventFileName();
+    const QStringList args = QCoreApplication::arguments();
+    bool opened = false;
+    if (args.size() > 1 && QFileInfo(args.at(1)).isFile()) {
+        opened = OpenEventFile(args.at(1));
+    } else if (!defaultEvent.isEmpty() && QFileInfo::exists(defaultEvent)) {
+        opened = LoadTemplateEvent(defaultEvent);
+        if (opened) {
+            FEvent->SetModified(false);
+            FLoadedEventFileName.clear();
+            FSystemData->SetField(QStringLiteral("SYS_EVENTFILENAME"), lastEvent);
+        }
+    }
+    if (opened) UpdateCaption();
+
+    ShowStartupStage(QStringLiteral("STARTUP_STAGE9"));
+    FreeSplash();
+}
+
+QString TQVMainForm::DefaultEventFileName() const {
+    QString name = FSystemData->GetField(QStringLiteral("SYS_NEWEVENTFILENAME"));
+    if (name == QLatin1String("default_event.qve"))
+        name = QStringLiteral("default_event_") + GetLanguage().toUpper() + QStringLiteral(".qve");
+    if (name.isEmpty() || IsAbsolutePath(name)) return name;
+    return GetConfigFilePath(JoinPath(QStringLiteral("templates"), name));
+}
+
+bool TQVMainForm::OpenEventFile(const QString& filename) {
+    // Event files are read by the event file commands; until then the file stays closed.
+    LogMessage(QStringLiteral("EVENT_FILE_NOT_OPENED"), {QDir::toNativeSeparators(filename)});
+    return false;
+}
+
+bool TQVMainForm::LoadTemplateEvent(const QString& filename) {
+    return OpenEventFile(filename);
+}
+
+void TQVMainForm::showEvent(QShowEvent* event) {
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+    QMainWindow::showEvent(event);
+}
+
+// ---- Closing -------------------------------------------------------------------------------
+
+TQVMainForm::TSaveAnswer TQVMainForm::AskSaveChanges() {
+    const QMessageBox::StandardButton answer = QMessageBox::question(
+        this,
+        LocalizeString(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("SAVE_CHANGES"),
+                       QStringLiteral("Quorvel")),
+        LocalizeText(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("SAVE_CHANGES"),
+                     QStringLiteral("SAVE_CHANGES")),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes) return TSaveAnswer::Yes;
+    if (answer == QMessageBox::No) return TSaveAnswer::No;
+    return TSaveAnswer::Cancel;
+}
+
+void TQVMainForm::SaveEvent() {
+    // Writing events to files belongs to the event file commands; until they exist the event
+    // stays modified, which keeps the window open.
+    ShowInformationFmt(QStringLiteral("EVENT_SAVE_UNAVAILABLE"), {}, 0);
+}
+
+bool TQVMainForm::CloseQuery() {
+    if (EModified()) {
+        switch (AskSaveChanges()) {
+        case TSaveAnswer::Cancel:
+            return false;
+        case TSaveAnswer::Yes:
+            SaveEvent();
+            if (EModified()) return false;
+            break;
+        case TSaveAnswer::No:
+            break;
+        }
+    }
+    WriteWindowPosition();
+    return true;
+}
+
+void TQVMainForm::WriteWindowPosition() {
+    try {
+        const QRect r = geometry();
+        FUserIni->WriteInteger(kWindowPos, QStringLiteral("Left"), r.left());
+        FUserIni->WriteInteger(kWindowPos, QStringLiteral("Top"), r.top());
+        FUserIni->WriteInteger(kWindowPos, QStringLiteral("Width"), r.width());
+        FUserIni->WriteInteger(kWindowPos, QStringLiteral("Height"), r.height());
+    } catch (const EQVError& e) {
+        LogMessage(QStringLiteral("SETTINGS_NOT_SAVED"),
+                       {QDir::toNativeSeparators(FUserIni->FileName()), e.Message()});
+    }
+}
+
+void TQVMainForm::FormClose() {
+    FExiting = true;
+    try {
+        SaveSystemSettings(*FSystemData, *FUserIni);
+    } catch (const EQVError& e) {
+        LogMessage(QStringLiteral("SETTINGS_NOT_SAVED"),
+                       {QDir::toNativeSeparators(FUserIni->FileName()), e.Message()});
+    }
+}
+
+void TQVMainForm::closeEvent(QCloseEvent* event) {
+    if (FClosed) {
+        event->accept();
+        return;
+    }
+    if (!CloseQuery()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    FClosed = true;
+    if (FLogConsole) FLogConsole->hide();
+    event->accept();
+}
+
+TQVMainForm::~TQVMainForm() {
+    FListeners.clear();
+    FLoading = true;
+    FEvent.reset();
+    FRoleConfig.reset();
+    FLoading = false;
+    FExportData.reset();
+    FImportData.reset();
+    FLocalData.reset();
+    FSystemData.reset();
+    FLoading = true;
+    FDefaulter.reset();
+    FRelationImages.reset();
+    FGroupStateImages.reset();
+    FDBImages.reset();
+
+    TQVLogger::SetLogSink(nullptr);
+    SetFolderPicker(nullptr);
+    SetPlanShell(nullptr);
+    SetDataServices(nullptr);
+    SetShellServices(nullptr);
+    FUserIni.reset();
+    FProgramIni.reset();
+    FDefaultsIni.reset();
+    if (gMainForm == this) gMainForm = nullptr;
+}
+
+// ---- Data sets -----------------------------------------------------------------------------
+
+TGenericDataSet* TQVMainForm::DataSetByName(const QString& name) {
+    const QString n = name.toUpper();
+    if (n == QLatin1String("SYSTEM") || n == QLatin1String("SYSTEMDATA")) return FSystemData.get();
+    if (n == QLatin1String("EVENTDATA")) return FEvent.get();
+    if (n == QLatin1String("EVENTPLAN")) return EventPlanData();
+    if (n == QLatin1String("EVENTBUDGET")) return EventBudgetData();
+    if (n == QLatin1String("LOCAL")) return FLocalData.get();
+    if (n == QLatin1String("IMPORTDATA")) return FImportData.get();
+    if (n == QLatin1String("EXPORTDATA")) return FExportData.get();
+    return nullptr;
+}
+
+TGenericDataSet* TQVMainForm::EventPlanData() const {
+    // The event does not keep a plan record yet.
+    return nullptr;
+}
+
+TGenericDataSet* TQVMainForm::EventBudgetData() const {
+    // The event does not keep a budget record yet.
+    return nullptr;
+}
+
+QString TQVMainForm::ReadConfigString(const QString& section, const QString& key,
+                                      const QString& def) {
+    return FProgramIni ? FProgramIni->ReadString(section, key, def) : def;
+}
+
+QStringList TQVMainForm::ReadDefaultsSectionValues(const QString& section) {
+    return FDefaultsIni ? FDefaultsIni->ReadSectionValues(section) : QStringList();
+}
+
+QString TQVMainForm::StoredLanguage() {
+    return FSystemData ? FSystemData->GetField(QStringLiteral("LANGUAGE")) : QString();
+}
+
+void TQVMainForm::StoreLanguage(const QString& code) {
+    if (FSystemData) FSystemData->SetField(QStringLiteral("LANGUAGE"), code);
+}
+
+// ---- Modified flag and caption -------------------------------------------------------------
+
+QString TQVMainForm::EventFileName() const {
+    if (!FLoadedEventFileName.isEmpty()) return FLoadedEventFileName;
+    return LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("NEW_EVENT_FILENAME"),
+                          QStringLiteral("NewEvent.qve"));
+}
+
+bool TQVMainForm::EModified() const {
+    return FEvent && FEvent->IsModified();
+}
+
+void TQVMainForm::SetEModified(bool value) {
+    if (FLoading || !FEvent) return;
+    if (value == FEvent->IsModified()) {
+        FEvent->SetAutoSaveModified(value);
+        FEvent->SetLastModified();
+        return;
+    }
+    FEvent->SetModified(value);
+    UpdateCaption();
+}
+
+void TQVMainForm::UpdateCaption() {
+    QString title;
+    if (!FLoadedEventFileName.isEmpty())
+        title = QFileInfo(NormalizeSeparators(FLoadedEventFileName)).completeBaseName();
+    else
+        title = LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("UNTITLED_EVENT"),
+                               QStringLiteral("UNTITLED_EVENT"));
+    QString caption = QStringLiteral("Quorvel - ") + title;
+    if (EModified()) caption += u'*';
+    setWindowTitle(caption);
+    ++FCaptionUpdates;
+}
+
+// ---- Rights --------------------------------------------------------------------------------
+
+bool TQVMainForm::CheckAuthorization(const QString& right) {
+    TQV_User* user = CurrentUser();
+    return !user || user->IsAuthorized(right);
+}
+
+bool TQVMainForm::CanModifyObject(const IQV_RESTObject* object) {
+    TQV_User* user = CurrentUser();
+    return !user || user->CanModifyObject(object);
+}
+
+// ---- Listener lists ------------------------------------------------------------------------
+
+void TQVMainForm::AddListener(TQVListenerList list, QObject* listener) {
+    auto& listeners = FListeners[size_t(list)];
+    for (const QPointer<QObject>& l : listeners)
+        if (l == listener) return;
+    listeners.emplace_back(listener);
+}
+
+void TQVMainForm::RemoveListener(TQVListenerList list, QObject* listener) {
+    auto& listeners = FListeners[size_t(list)];
+    std::erase_if(listeners, [&](const QPointer<QObject>& l) { return l == listener; });
+}
+
+int TQVMainForm::ListenerCount(TQVListenerList list) const {
+    return int(FListeners[size_t(list)].size());
+}
+
+void TQVMainForm::Deliver(TQVListenerList list, quint32 message) {
+    if (FListeners.empty()) return;
+    auto& listeners = FListeners[size_t(list)];
+    // By position over the count at the start: a listener must not change the list meanwhile.
+    const size_t count = listeners.size();
+    for (size_t i = 0; i < count && i < listeners.size(); ++i) {
+        QObject* target = listeners[i].data();
+        if (!target) continue;
+        TQVListMessageEvent event(message);
+        QCoreApplication::sendEvent(target, &event);
+    }
+}
+
+void TQVMainForm::NotifyGuestListChange(bool force) {
+    if (!force && (FLoading || FSyncing || FInListUpdate)) return;
+    Deliver(TQVListenerList::GuestList, WM_GUESTLISTCHANGE);
+}
+
+void TQVMainForm::NotifySeatListChange(bool force) {
+    if (FInListUpdate) return;
+    if (!force && (FLoading || FSyncing)) return;
+    Deliver(TQVListenerList::SeatList, WM_SEATLISTCHANGE);
+}
+
+void TQVMainForm::NotifyListeners(TQVListenerList list, quint32 message) {
+    bool held = FLoading;
+    switch (list) {
+    case TQVListenerList::GuestList:
+        if (message == WM_GUESTLISTCHANGE) held = held || FSyncing || FInListUpdate;
+        break;
+    case TQVListenerList::GroupList:
+        held = held || FSyncing || FInImport;
+        break;
+    case TQVListenerList::TicketChange:
+        held = held || FInImport;
+        break;
+    case TQVListenerList::SeatList:
+        held = held || FSyncing || FInListUpdate;
+        break;
+    default:
+        break;
+    }
+    if (!held) Deliver(list, message);
+}
+
+// ---- Settings change handler ---------------------------------------------------------------
+
+void TQVMainForm::SystemSettingChanged(const QString& fieldname) {
+    if (fieldname.compare(QLatin1String("SYS_SEATWIDTH"), Qt::CaseInsensitive) == 0)
+        FSeatGeometry.ScaleFactor = ChangedSeatWidth(*FSystemData);
+}
+
+// ---- Prompts -------------------------------------------------------------------------------
+
+bool TQVMainForm::PromptValue(const QString& formkey, QString& value) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        this, LocalizeString(QStringLiteral("FORM_CAPTIONS"), formkey, formkey),
+        LocalizeText(QStringLiteral("PROMPT_TEXTS"), formkey, formkey), QLineEdit::Normal, value,
+        &ok);
+    if (ok) value = text;
+    return ok;
+}
+
+bool TQVMainForm::PromptValues3(const QString& formkey, QString& value1, QString& value2,
+                                QString& value3) {
+    QString v1 = value1, v2 = value2, v3 = value3;
+    if (!PromptValue(formkey, v1) || !PromptValue(formkey, v2) || !PromptValue(formkey, v3))
+        return false;
+    value1 = v1;
+    value2 = v2;
+    value3 = v3;
+    return true;
+}
+
+void TQVMainForm::ShowInformationFmt(const QString& msgid, const QStringList& args, qint32) {
+    QVariantList values;
+    for (const QString& a : args) values.append(a);
+    const QString text =
+        FormatText(LocalizeText(QStringLiteral("PROMPT_TEXTS"), msgid, msgid), values);
+    QMessageBox::information(
+        this, LocalizeString(QStringLiteral("PROMPT_CAPTIONS"), msgid, QStringLiteral("Quorvel")),
+        text);
 }
 
 } // namespace qv

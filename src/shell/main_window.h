@@ -1,14 +1,212 @@
 #pragma once
 
+// The program's main window: the hub that owns the open event and the program-wide data sets,
+// opens the settings files at start-up and writes them back at close, and offers the services
+// the model calls (data sets by name, the modified flag and caption, listener lists, rights).
+
+#include "eventdata/data_services.h"
+#include "foundation/shell_services.h"
+#include "plan/plan_services.h"
+#include "shell/system_settings.h"
+
+#include <QColor>
+#include <QEvent>
 #include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QCloseEvent;
+class QShowEvent;
 
 namespace qv {
 
-// The program's main window: the hub that owns the open event and reaches every subsystem.
-class TQVMainForm : public QMainWindow {
+class TCustomIniFile;
+class TGenericDataSet;
+class TGPImageList2;
+class TGroupStateImageList;
+class TLogConsoleForm;
+class TQVFolderPicker;
+class TQV_Event;
+class IQV_RESTObject;
+class TRoleConfig;
+
+// A numbered list message delivered to the listeners (QObjects) of a listener list. A listener
+// handles the numbers it knows in its event() and ignores the others.
+class TQVListMessageEvent : public QEvent {
+public:
+    explicit TQVListMessageEvent(quint32 message) : QEvent(EventType()), FMessage(message) {}
+    quint32 Message() const { return FMessage; }
+    static QEvent::Type EventType();
+
+private:
+    quint32 FMessage;
+};
+
+class TQVMainForm : public QMainWindow,
+                    public IQVShellServices,
+                    public IQVDataServices,
+                    public IQVPlanShell {
     Q_OBJECT
 public:
+    // Runs the creation stages: opens the settings files, fills the system data set, loads the
+    // pictures and cursors and makes the empty start event; installs the window's services.
     explicit TQVMainForm(QWidget* parent = nullptr);
+    ~TQVMainForm() override;
+
+    // ---- Data sets and field values ----
+    TGenericDataSet* SystemData() const { return FSystemData.get(); }
+    TGenericDataSet* LocalData() const { return FLocalData.get(); }
+    TGenericDataSet* ImportData() const { return FImportData.get(); }
+    TGenericDataSet* ExportData() const { return FExportData.get(); }
+    TQV_Event* EventData() const { return FEvent.get(); }
+    TGenericDataSet* DataSetByName(const QString& name);
+    // The event's plan and budget records; null until the event keeps them.
+    TGenericDataSet* EventPlanData() const;
+    TGenericDataSet* EventBudgetData() const;
+
+    // ---- Settings files ----
+    TCustomIniFile* UserIni() const { return FUserIni.get(); }
+    TCustomIniFile* ProgramIni() const { return FProgramIni.get(); }
+    TCustomIniFile* DefaultsIni() const { return FDefaultsIni.get(); }
+    const QString& EPartnerId() const { return FPartnerId; }
+
+    // ---- Event file name, modified flag, caption ----
+    const QString& ELoadedEventFileName() const { return FLoadedEventFileName; }
+    void SetLoadedEventFileName(const QString& name) { FLoadedEventFileName = name; }
+    // The loaded file name, or the localised default name for a new event.
+    QString EventFileName() const;
+    bool EModified() const;
+    void SetEModified(bool value) override;
+    void UpdateCaption();
+    // How often the caption was set (tests count updates).
+    int CaptionUpdates() const { return FCaptionUpdates; }
+
+    // ---- Rights (all granted without a server user) ----
+    bool CheckAuthorization(const QString& right);
+    bool CanModifyObject(const IQV_RESTObject* object);
+
+    // ---- Listener lists ----
+    void AddListener(TQVListenerList list, QObject* listener);
+    void RemoveListener(TQVListenerList list, QObject* listener);
+    int ListenerCount(TQVListenerList list) const;
+    void NotifyGuestListChange(bool force);
+    void NotifySeatListChange(bool force);
+    void NotifySeatListChange(qint32 param) override { NotifySeatListChange(param != 0); }
+    void BeginListUpdate() { FInListUpdate = true; }
+    void EndListUpdate() { FInListUpdate = false; }
+
+    // ---- Busy flags ----
+    bool FLoading = false;
+    bool FSyncing = false;
+    bool FInImport = false;
+    bool FExiting = false;
+    bool FInListUpdate = false;
+
+    // ---- Seat geometry ----
+    float GetSeatScaleFactor() const { return FSeatGeometry.ScaleFactor; }
+    float GetSeatDistance() override { return FSeatGeometry.SeatDistance; }
+    // The change handler of the system data set while the settings dialog runs.
+    void SystemSettingChanged(const QString& fieldname);
+
+    // ---- Start and close ----
+    // The default event file: "SYS_NEWEVENTFILENAME", "default_event.qve" becoming
+    // "default_event_" + language + ".qve", relative names in config/templates.
+    QString DefaultEventFileName() const;
+    // The window rectangle read from the user settings and fitted to the work area.
+    QRect InitialGeometry(const QRect& workarea) const;
+    // The close query: asks to save a modified event; false keeps the window open.
+    bool CloseQuery();
+    // The menu bar's selection colour ("Skin Settings", "DefaultBackgroundColor").
+    const QColor& MenuSelectionColor() const { return FMenuSelectionColor; }
+    TLogConsoleForm* LogConsole() const { return FLogConsole; }
+    QAction* ExitAction() const { return FExitAction; }
+
+    // ---- IQVShellServices ----
+    TCustomIniFile* ProgramConfig() override { return FProgramIni.get(); }
+    QString StoredLanguage() override;
+    void StoreLanguage(const QString& code) override;
+    QString GetEventFileName() override { return EventFileName(); }
+    TCustomIniFile* UserSettings() override { return FUserIni.get(); }
+
+    // ---- IQVDataServices ----
+    TGenericDataSet* GetDataSetByName(const QString& name) override { return DataSetByName(name); }
+    QString ReadConfigString(const QString& section, const QString& key,
+                             const QString& def) override;
+    QStringList ReadDefaultsSectionValues(const QString& section) override;
+    bool IsLoading() override { return FLoading; }
+    bool IsSyncing() override { return FSyncing; }
+    bool IsImporting() override { return FInImport; }
+    bool InListUpdate() override { return FInListUpdate; }
+    void NotifyListeners(TQVListenerList list, quint32 message) override;
+    TQV_Event* CurrentEvent() override { return FEvent.get(); }
+    TRoleConfig* RoleConfig() override { return FRoleConfig.get(); }
+    TQV_Defaulter* Defaulter() override { return FDefaulter.get(); }
+
+    // ---- IQVPlanShell ----
+    bool PromptValue(const QString& formkey, QString& value) override;
+    bool PromptValues3(const QString& formkey, QString& value1, QString& value2,
+                       QString& value3) override;
+    void ShowInformationFmt(const QString& msgid, const QStringList& args,
+                            qint32 helpcontext) override;
+    const void* GuestListTree(int) override { return nullptr; }
+    void UpdateGuestTree() override {}
+    void UpdateSeatTree() override {}
+
+protected:
+    enum class TSaveAnswer { Yes, No, Cancel };
+    // The "SAVE_CHANGES" question.
+    virtual TSaveAnswer AskSaveChanges();
+    // The event's Save command; the event stays modified when it did not save.
+    virtual void SaveEvent();
+    // Opens the file named on the command line; false when it did not open.
+    virtual bool OpenEventFile(const QString& filename);
+    // Loads an event file as a template for a new event; false when it did not load.
+    virtual bool LoadTemplateEvent(const QString& filename);
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void OpenSettingsFiles();
+    void SwitchLanguage();
+    void LoadStartupImages();
+    void CreateMenus();
+    void FormShow();
+    void FormClose();
+    void WriteWindowPosition();
+    void Deliver(TQVListenerList list, quint32 message);
+
+    std::unique_ptr<TCustomIniFile> FUserIni;
+    std::unique_ptr<TCustomIniFile> FProgramIni;
+    std::unique_ptr<TCustomIniFile> FDefaultsIni;
+    std::unique_ptr<TGenericDataSet> FSystemData;
+    std::unique_ptr<TGenericDataSet> FLocalData;
+    std::unique_ptr<TGenericDataSet> FImportData;
+    std::unique_ptr<TGenericDataSet> FExportData;
+    std::unique_ptr<TRoleConfig> FRoleConfig;
+    std::unique_ptr<TQV_Defaulter> FDefaulter;
+    std::unique_ptr<TQV_Event> FEvent;
+    std::unique_ptr<TGPImageList2> FRelationImages;
+    std::unique_ptr<TGroupStateImageList> FGroupStateImages;
+    std::unique_ptr<TGPImageList2> FDBImages;
+    std::unique_ptr<TQVFolderPicker> FFolderPicker;
+    std::vector<std::vector<QPointer<QObject>>> FListeners;
+
+    TLogConsoleForm* FLogConsole = nullptr;
+    QAction* FExitAction = nullptr;
+    QString FPartnerId;
+    QString FLoadedEventFileName;
+    QColor FMenuSelectionColor;
+    TSeatGeometry FSeatGeometry;
+    int FCaptionUpdates = 0;
+    bool FShown = false;
+    bool FClosed = false;
 };
+
+// The main window while it exists; null otherwise.
+TQVMainForm* QVMainForm();
 
 } // namespace qv

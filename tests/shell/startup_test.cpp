@@ -1,0 +1,423 @@
+// Start-up and shutdown of the main window: the stages, the caption and modified flag, the
+// settings written at close, the close query, and starting from damaged settings.
+
+#include "common/test_support.h"
+
+#include "eventdata/event.h"
+#include "eventdata/generic_data_set.h"
+#include "foundation/ini_file.h"
+#include "foundation/localization.h"
+#include "foundation/logger.h"
+#include "foundation/paths.h"
+#include "shell/log_console.h"
+#include "shell/main_window.h"
+#include "shell/splash.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::ArtifactDir;
+using test::SourceDir;
+using test::WriteFile;
+
+// Points the program folder and the user folder at test folders for one test.
+class StartupFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FUser.isValid());
+        FOldProgram = qgetenv("QUORVEL_PROGRAM_DIR");
+        FOldUser = qgetenv("QUORVEL_USER_DIR");
+        UseProgramDir(SourceDir());
+        qputenv("QUORVEL_USER_DIR", QFile::encodeName(FUser.path()));
+    }
+    void TearDown() override {
+        SetStartupStageObserver(nullptr);
+        qputenv("QUORVEL_PROGRAM_DIR", FOldProgram);
+        qputenv("QUORVEL_USER_DIR", FOldUser);
+    }
+    static void UseProgramDir(const QString& dir) {
+        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(dir));
+    }
+    QString UserIniPath() const { return FUser.path() + QStringLiteral("/config/qvuser.ini"); }
+    void WriteUserIni(const QByteArray& text) const { WriteFile(UserIniPath(), text); }
+    QString ReadUserIni(const QString& section, const QString& key) const {
+        TUTF8IniFile ini(UserIniPath());
+        return ini.ReadString(section, key, QStringLiteral("<none>"));
+    }
+    static QString LogText(TQVMainForm& form) { return form.LogConsole()->Lines().join(u'\n'); }
+
+    QTemporaryDir FUser;
+    QByteArray FOldProgram;
+    QByteArray FOldUser;
+};
+
+TEST_F(StartupFolders, StagesRunInOrderAndTheWindowOpensUntitled) {
+    QStringList stages;
+    SetStartupStageObserver([&](const QString& key) { stages.append(key); });
+    TQVMainForm form;
+    EXPECT_EQ(stages, (QStringList{"STARTUP_STAGE1", "STARTUP_STAGE2", "STARTUP_STAGE3",
+                                   "STARTUP_STAGE4", "STARTUP_STAGE5", "STARTUP_STAGE6",
+                                   "STARTUP_STAGE7"}));
+    form.show();
+    EXPECT_EQ(stages.last(), QStringLiteral("STARTUP_STAGE9"));
+    EXPECT_EQ(stages.count(QStringLiteral("STARTUP_STAGE9")), 1);
+
+    EXPECT_EQ(form.windowTitle(),
+              QStringLiteral("Quorvel - ") +
+                  LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("UNTITLED_EVENT"),
+                                 QStringLiteral("?")));
+    EXPECT_NE(form.windowTitle(), QStringLiteral("Quorvel - UNTITLED_EVENT"));
+    EXPECT_FALSE(form.EModified());
+    ASSERT_NE(form.EventData(), nullptr);
+    EXPECT_FALSE(form.EventData()->EEventID().isNull());
+    // The services are the window's while it exists.
+    EXPECT_EQ(GetDataServices(), static_cast<IQVDataServices*>(&form));
+    EXPECT_EQ(&PlanShell(), static_cast<IQVPlanShell*>(&form));
+    EXPECT_EQ(ShellServices().ProgramConfig(), form.ProgramIni());
+    EXPECT_FALSE(form.SystemData()->GetField(QStringLiteral("PROGVERSION")).isEmpty());
+    EXPECT_FALSE(form.LocalData()->GetField(QStringLiteral("SYS_AVAILABLE_FONTS")).isEmpty());
+    EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_NEWEVENTFILENAME")),
+              QStringLiteral("default_event.qve"));
+
+    QDir().mkpath(ArtifactDir());
+    const QImage shot = form.grab().toImage();
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_TRUE(shot.save(ArtifactDir() + QStringLiteral("/main_window_start.png")));
+}
+
+TEST_F(StartupFolders, ServicesAreRemovedWithTheWindow) {
+    { TQVMainForm form; }
+    EXPECT_EQ(GetDataServices(), nullptr);
+    EXPECT_EQ(QVMainForm(), nullptr);
+    EXPECT_EQ(ShellServices().ProgramConfig(), nullptr);
+}
+
+TEST_F(StartupFolders, ModifiedFlagUpdatesTheCaptionOnce) {
+    TQVMainForm form;
+    const int before = form.CaptionUpdates();
+    form.SetEModified(true);
+    const quint64 changes = form.EventData()->GetChangeCount();
+    form.SetEModified(true);
+    EXPECT_EQ(form.CaptionUpdates(), before + 1);
+    EXPECT_TRUE(form.windowTitle().endsWith(u'*'));
+    EXPECT_TRUE(form.EventData()->GetAutoSaveModified());
+    EXPECT_GT(form.EventData()->GetChangeCount(), changes);
+
+    form.SetEModified(false);
+    EXPECT_FALSE(form.windowTitle().endsWith(u'*'));
+    form.FLoading = true;
+    form.SetEModified(true);
+    form.FLoading = false;
+    EXPECT_FALSE(form.EModified());
+
+    form.SetLoadedEventFileName(QStringLiteral("/events/Summer Gala.qve"));
+    form.UpdateCaption();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - Summer Gala"));
+    EXPECT_EQ(form.EventFileName(), QStringLiteral("/events/Summer Gala.qve"));
+}
+
+TEST_F(StartupFolders, ClosingWritesWindowPositionAndSettings) {
+    {
+        TQVMainForm form;
+        form.show();
+        form.setGeometry(40, 30, 500, 400);
+        form.SystemData()->SetField(QStringLiteral("SYS_AUTOSAVEINTERVAL"), QStringLiteral("7"));
+        EXPECT_TRUE(form.close());
+    }
+    EXPECT_EQ(ReadUserIni("WindowPos", "Left"), QStringLiteral("40"));
+    EXPECT_EQ(ReadUserIni("WindowPos", "Top"), QStringLiteral("30"));
+    EXPECT_EQ(ReadUserIni("WindowPos", "Width"), QStringLiteral("500"));
+    EXPECT_EQ(ReadUserIni("WindowPos", "Height"), QStringLiteral("400"));
+    EXPECT_EQ(ReadUserIni("Settings", "SYS_AUTOSAVEINTERVAL"), QStringLiteral("7"));
+    EXPECT_EQ(ReadUserIni("Settings", "SYS_SEATWIDTH"), QStringLiteral("60cm"));
+
+    // The next start reads them back.
+    TQVMainForm again;
+    again.show();
+    EXPECT_EQ(again.geometry(), QRect(40, 30, 500, 400));
+    EXPECT_EQ(again.SystemData()->GetField(QStringLiteral("SYS_AUTOSAVEINTERVAL")),
+              QStringLiteral("7"));
+}
+
+// The close query with the save question and the save step replaced.
+class ScriptedCloseForm : public TQVMainForm {
+public:
+    TSaveAnswer Answer = TSaveAnswer::Cancel;
+    bool SaveSucceeds = false;
+    int Questions = 0;
+    int Saves = 0;
+
+protected:
+    TSaveAnswer AskSaveChanges() override {
+        ++Questions;
+        return Answer;
+    }
+    void SaveEvent() override {
+        ++Saves;
+        if (SaveSucceeds) SetEModified(false);
+    }
+    friend struct CloseCase;
+};
+
+struct CloseCase {
+    const char* name;
+    int answer; // 0 Yes, 1 No, 2 Cancel
+    bool saveSucceeds;
+    bool closes;
+    int saves;
+};
+
+TEST_F(StartupFolders, UnsavedChangesKeepTheWindowOpenUnlessSavedOrDropped) {
+    const CloseCase cases[] = {
+        {"cancel", 2, false, false, 0},
+        {"yes, save fails", 0, false, false, 1},
+        {"yes, save works", 0, true, true, 1},
+        {"no", 1, false, true, 0},
+    };
+    for (const CloseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(UserIniPath());
+        ScriptedCloseForm form;
+        struct Access : ScriptedCloseForm {
+            using ScriptedCloseForm::TSaveAnswer;
+        };
+        form.Answer = c.answer == 0   ? Access::TSaveAnswer::Yes
+                      : c.answer == 1 ? Access::TSaveAnswer::No
+                                      : Access::TSaveAnswer::Cancel;
+        form.SaveSucceeds = c.saveSucceeds;
+        form.show();
+        form.SetEModified(true);
+        EXPECT_EQ(form.close(), c.closes);
+        EXPECT_EQ(form.Questions, 1);
+        EXPECT_EQ(form.Saves, c.saves);
+        EXPECT_EQ(form.isVisible(), !c.closes);
+        if (!c.closes) {
+            EXPECT_TRUE(form.EModified());
+            EXPECT_TRUE(form.windowTitle().endsWith(u'*'));
+            EXPECT_FALSE(QFile::exists(UserIniPath())) << "nothing is written on a refused close";
+        } else {
+            EXPECT_EQ(ReadUserIni("WindowPos", "Left").isEmpty(), false);
+        }
+    }
+}
+
+TEST_F(StartupFolders, UnmodifiedEventClosesWithoutAsking) {
+    ScriptedCloseForm form;
+    form.show();
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(form.Questions, 0);
+}
+
+struct SeatCase {
+    const char* seatwidth;
+    const char* seatdistance;
+    const char* storedwidth;
+    float scale;
+    float distance;
+};
+
+TEST_F(StartupFolders, SeatWidthIsClampedAndGivesScaleAndDistance) {
+    const SeatCase cases[] = {
+        {"45cm", "150cm", "50cm", 1.2f, 180.0f},  {"200cm", "150cm", "150cm", 0.4f, 60.0f},
+        {"abc", "150cm", "60cm", 1.0f, 150.0f},   {"60", "150cm", "60cm", 1.0f, 150.0f},
+        {"50cm", "150cm", "50cm", 1.2f, 180.0f},  {"60cm", "x", "60cm", 1.0f, 150.0f},
+        {"120cm", "100cm", "120cm", 0.5f, 50.0f},
+    };
+    for (const SeatCase& c : cases) {
+        SCOPED_TRACE(c.seatwidth);
+        WriteUserIni(QByteArray("[Settings]\nSYS_SEATWIDTH=") + c.seatwidth +
+                     "\nSYS_SEATDISTANCE=" + c.seatdistance + "\n");
+        TQVMainForm form;
+        EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_SEATWIDTH")),
+                  QString::fromLatin1(c.storedwidth));
+        EXPECT_FLOAT_EQ(form.GetSeatScaleFactor(), c.scale);
+        EXPECT_FLOAT_EQ(form.GetSeatDistance(), c.distance);
+    }
+}
+
+TEST_F(StartupFolders, SeatWidthChangedInTheDialogTakesEffectAtOnce) {
+    TQVMainForm form;
+    TGenericDataSet& sys = *form.SystemData();
+    const float distance = form.GetSeatDistance();
+    const struct {
+        const char* entered;
+        const char* stored;
+        float scale;
+    } cases[] = {{"75cm", "75cm", 0.8f}, {"200cm", "150cm", 0.4f}, {"abc", "100cm", 0.6f}};
+    for (const auto& c : cases) {
+        sys.SetField(QStringLiteral("SYS_SEATWIDTH"), QString::fromLatin1(c.entered));
+        form.SystemSettingChanged(QStringLiteral("SYS_SEATWIDTH"));
+        EXPECT_EQ(sys.GetField(QStringLiteral("SYS_SEATWIDTH")), QString::fromLatin1(c.stored));
+        EXPECT_FLOAT_EQ(form.GetSeatScaleFactor(), c.scale);
+        EXPECT_FLOAT_EQ(form.GetSeatDistance(), distance);
+    }
+}
+
+TEST_F(StartupFolders, DamagedOrMissingSettingsStartWithDefaults) {
+    QTemporaryDir program;
+    ASSERT_TRUE(program.isValid());
+    UseProgramDir(program.path());
+    {
+        // No config folder at all.
+        TQVMainForm form;
+        form.show();
+        EXPECT_TRUE(LogText(form).contains(QStringLiteral("config")));
+        EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_SEATWIDTH")),
+                  QStringLiteral("60cm"));
+        EXPECT_FLOAT_EQ(form.GetSeatDistance(), 150.0f);
+        EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("Quorvel - ")));
+    }
+    // Binary content, a byte-order mark, duplicate sections and a 1 MB line.
+    QByteArray corrupt("\xEF\xBB\xBF[Languages]\nEN=English\n[Save Maps]\nSettings=LANGUAGE=\n"
+                       "[Languages]\nDE=Deutsch\n");
+    corrupt += QByteArray(1 << 20, 'x') + "\n";
+    for (int i = 0; i < 256; ++i) corrupt += char(i);
+    WriteFile(program.path() + QStringLiteral("/config/qvconfig.ini"), corrupt);
+    WriteFile(program.path() + QStringLiteral("/config/qvdefaults.ini"), QByteArray(4096, '\0'));
+    WriteUserIni("[Settings]\nLANGUAGE=XX\n[WindowPos]\nLeft=-50000\nTop=-50000\nWidth=640\n"
+                 "Height=480\n");
+    WriteFile(program.path() + QStringLiteral("/config/qvconfig.ini").replace("qvconfig", "qvproconfig"),
+              QByteArray("\x00\x01\x02", 3));
+    TQVMainForm form;
+    form.show();
+    EXPECT_EQ(GetLanguage(), QStringLiteral("EN"));
+    const QString log = LogText(form);
+    EXPECT_TRUE(log.contains(QStringLiteral("XX"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("-50000"))) << log.toStdString();
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(screen->availableGeometry().intersects(form.geometry()));
+}
+
+TEST_F(StartupFolders, WindowPlacementKeepsWidthAndMeetsTheWorkAreaEdge) {
+    WriteUserIni("[WindowPos]\nLeft=100\nTop=50\nWidth=1600\nHeight=500\n");
+    TQVMainForm form;
+    const QRect work(0, 0, 1280, 800);
+    EXPECT_EQ(form.InitialGeometry(work), QRect(-320, 50, 1600, 500));
+    QFile::remove(UserIniPath());
+    TQVMainForm fresh;
+    EXPECT_EQ(fresh.InitialGeometry(QRect(0, 0, 1280, 800)), QRect(0, 0, 1024, 768));
+    EXPECT_EQ(fresh.InitialGeometry(QRect(0, 0, 800, 600)), QRect(0, 0, 800, 600));
+}
+
+TEST_F(StartupFolders, DefaultEventFileFollowsTheLanguage) {
+    TQVMainForm form;
+    SetLanguage(QStringLiteral("EN"));
+    EXPECT_EQ(QDir::cleanPath(form.DefaultEventFileName()),
+              QDir::cleanPath(GetConfigFilePath(QStringLiteral("templates/default_event_EN.qve"))));
+    form.SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QStringLiteral("gala.qve"));
+    EXPECT_TRUE(form.DefaultEventFileName().endsWith(QStringLiteral("templates/gala.qve")));
+    form.SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"),
+                                QStringLiteral("/srv/events/x.qve"));
+    EXPECT_EQ(form.DefaultEventFileName(), QStringLiteral("/srv/events/x.qve"));
+}
+
+TEST_F(StartupFolders, FieldPathsReachTheDataSets) {
+    TQVMainForm form;
+    bool found = true;
+    EXPECT_EQ(form.GetFieldValue(QStringLiteral("VALUESET.COLORS"), nullptr, found),
+              form.ProgramIni()->ReadString("Value Sets", "COLORS", "?"));
+    EXPECT_FALSE(form.SetFieldValue(QStringLiteral("VALUESET.COLORS"), nullptr, "x"));
+
+    form.EventData()->SetField(QStringLiteral("Evt_title"), QStringLiteral("Gala"));
+    EXPECT_EQ(form.GetFieldValue(QStringLiteral("eventdata.Evt_title"), nullptr, found),
+              QStringLiteral("Gala"));
+    EXPECT_TRUE(found);
+    form.GetFieldValue(QStringLiteral("GUESTDATA.NAME"), nullptr, found);
+    EXPECT_FALSE(found);
+    EXPECT_TRUE(form.SetFieldValue(QStringLiteral("SystemData.SYS_X"), nullptr, "1"));
+    EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_X")), QStringLiteral("1"));
+    for (const char* name : {"SYSTEM", "systemdata", "EVENTDATA", "LOCAL", "IMPORTDATA", "EXPORTDATA"})
+        EXPECT_NE(form.DataSetByName(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(form.DataSetByName(QStringLiteral("GUESTDATA")), nullptr);
+}
+
+class CountingListener : public QObject {
+public:
+    QList<quint32> Messages;
+    bool event(QEvent* e) override {
+        if (e->type() != TQVListMessageEvent::EventType()) return QObject::event(e);
+        Messages.append(static_cast<TQVListMessageEvent*>(e)->Message());
+        return true;
+    }
+};
+
+TEST_F(StartupFolders, ListenersReceiveTheirListsMessages) {
+    TQVMainForm form;
+    CountingListener guests, seats;
+    form.AddListener(TQVListenerList::GuestList, &guests);
+    form.AddListener(TQVListenerList::GuestList, &guests);
+    form.AddListener(TQVListenerList::SeatList, &seats);
+    EXPECT_EQ(form.ListenerCount(TQVListenerList::GuestList), 1);
+    form.RemoveListener(TQVListenerList::GroupList, &guests);
+
+    form.BeginListUpdate();
+    form.NotifySeatListChange(true);
+    form.NotifyGuestListChange(false);
+    form.NotifyGuestListChange(true);
+    form.EndListUpdate();
+    EXPECT_TRUE(seats.Messages.isEmpty());
+    EXPECT_EQ(guests.Messages, (QList<quint32>{WM_GUESTLISTCHANGE}));
+
+    form.FLoading = true;
+    form.NotifySeatListChange(false);
+    form.NotifyListeners(TQVListenerList::GuestList, WM_GUESTLISTCLEAR);
+    form.FLoading = false;
+    form.NotifySeatListChange(false);
+    form.NotifyListeners(TQVListenerList::GuestList, WM_GUESTLISTCLEAR);
+    EXPECT_EQ(seats.Messages, (QList<quint32>{WM_SEATLISTCHANGE}));
+    EXPECT_EQ(guests.Messages, (QList<quint32>{WM_GUESTLISTCHANGE, WM_GUESTLISTCLEAR}));
+
+    {
+        CountingListener gone;
+        form.AddListener(TQVListenerList::SeatList, &gone);
+    }
+    form.NotifySeatListChange(true);
+    EXPECT_EQ(seats.Messages.size(), 2);
+}
+
+TEST_F(StartupFolders, LogConsoleShowsTheLogAndToggles) {
+    TQVMainForm form;
+    TLogConsoleForm* console = form.LogConsole();
+    ASSERT_EQ(LogConsoleForm(), console);
+    TQVLogger::Log(QStringLiteral("a line for the console"));
+    EXPECT_TRUE(console->Lines().contains(QStringLiteral("a line for the console")));
+    EXPECT_FALSE(console->isVisible());
+    console->ToggleAction()->trigger();
+    EXPECT_TRUE(console->isVisible());
+    EXPECT_TRUE(console->ToggleAction()->isChecked());
+    console->hide();
+    EXPECT_FALSE(console->ToggleAction()->isChecked());
+    ShowLogConsole();
+    EXPECT_TRUE(console->ToggleAction()->isChecked());
+}
+
+TEST_F(StartupFolders, SplashShowsTheStageText) {
+    auto* splash = new TSplash;
+    splash->show();
+    EXPECT_EQ(Splash(), splash);
+    EXPECT_FALSE(splash->Image().isNull());
+    EXPECT_EQ(splash->size(), QSize(300, 200));
+    ShowStartupStage(QStringLiteral("STARTUP_STAGE2"));
+    EXPECT_EQ(splash->StageText(),
+              LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("STARTUP_STAGE2"), "?"));
+    ShowStartupStage(QStringLiteral("NO_SUCH_STAGE"));
+    EXPECT_EQ(splash->StageText(), QStringLiteral("NO_SUCH_STAGE"));
+    ShowStartupStage(QStringLiteral("STARTUP_STAGE2"));
+    QDir().mkpath(ArtifactDir());
+    EXPECT_TRUE(splash->grab().save(ArtifactDir() + QStringLiteral("/splash.png")));
+    // The first showing of the main window ends the splash.
+    TQVMainForm form;
+    form.show();
+    EXPECT_EQ(Splash(), nullptr);
+}
+
+} // namespace
+} // namespace qv
