@@ -15,6 +15,8 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
+#include "plan/table_factory.h"
+#include "plan/table_library.h"
 #include "shell/color_names.h"
 #include "shell/cursors.h"
 #include "shell/folder_picker.h"
@@ -198,6 +200,10 @@ void TQVMainForm::FormCreate() {
     CreateMenus();
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE5"));
+    // The table factory and styles, then the table library ("objects.xml", then the user's
+    // "user_objects.xml"); a library file that cannot be read is logged and skipped.
+    InitPlanObjectUnit();
+    CreateTableLibrary();
     ShowStartupStage(QStringLiteral("STARTUP_STAGE6"));
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE7"));
@@ -408,6 +414,14 @@ void TQVMainForm::WriteWindowPosition() {
 
 void TQVMainForm::FormClose() {
     FExiting = true;
+    if (TableLibrary) {
+        try {
+            TableLibrary->SaveUserObjects(UserObjectsPath());
+        } catch (const EQVError& e) {
+            LogMessage(QStringLiteral("SETTINGS_NOT_SAVED"),
+                       {QDir::toNativeSeparators(UserObjectsPath()), e.Message()});
+        }
+    }
     try {
         SaveSystemSettings(*FSystemData, *FUserIni);
     } catch (const EQVError& e) {
@@ -446,6 +460,8 @@ TQVMainForm::~TQVMainForm() {
     FRelationImages.reset();
     FGroupStateImages.reset();
     FDBImages.reset();
+    FreeTableLibrary();
+    FreePlanObjectUnit();
 
     TQVLogger::SetLogSink(nullptr);
     SetFolderPicker(nullptr);
