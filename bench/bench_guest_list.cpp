@@ -6,6 +6,8 @@
 #include "eventdata/guest_list.h"
 #include "plan/guest.h"
 
+#include "common/event_services_fake.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,18 +18,6 @@ using namespace qv;
 namespace {
 constexpr int kGuests = 10000;
 
-class GuestBenchServices : public IQVDataServices {
-public:
-    explicit GuestBenchServices(TQV_Event* event) : Event(event) { SetDataServices(this); }
-    ~GuestBenchServices() override { SetDataServices(nullptr); }
-    TGenericDataSet* GetDataSetByName(const QString&) override { return nullptr; }
-    QString ReadConfigString(const QString&, const QString&, const QString& def) override {
-        return def;
-    }
-    QStringList ReadDefaultsSectionValues(const QString&) override { return {}; }
-    TQV_Event* CurrentEvent() override { return Event; }
-    TQV_Event* Event;
-};
 
 std::vector<std::unique_ptr<TQV_Guest>> MakeGuests(TQV_Event* event) {
     static const char* const firsts[] = {"Jürgen", "Anna", "Zoë", "Marek", "Élodie"};
@@ -48,7 +38,7 @@ void BM_AddGuestsBulk(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto event = std::make_unique<TQV_Event>();
-        auto services = std::make_unique<GuestBenchServices>(event.get());
+        auto services = std::make_unique<test::FakeEventServices>(event.get());
         auto guests = MakeGuests(event.get());
         state.ResumeTiming();
         event->GuestList()->AddGuests(std::move(guests));
@@ -63,7 +53,7 @@ BENCHMARK(BM_AddGuestsBulk)->Unit(benchmark::kMillisecond);
 
 void BM_SelectGuestsByName(benchmark::State& state, const char* pattern) {
     TQV_Event event;
-    GuestBenchServices services(&event);
+    test::FakeEventServices services(&event);
     event.GuestList()->AddGuests(MakeGuests(&event));
     QList<TQV_Guest*> warm;
     event.GuestList()->SelectGuestsByName(QString(), QStringLiteral("x"), warm);

@@ -23,6 +23,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "common/event_services_fake.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -33,21 +35,6 @@ using namespace qv;
 namespace {
 
 constexpr int kTables = 200;
-
-class BenchServices : public IQVDataServices {
-public:
-    explicit BenchServices(TQV_Event* event) : Event(event) { SetDataServices(this); }
-    ~BenchServices() override { SetDataServices(nullptr); }
-    TGenericDataSet* GetDataSetByName(const QString&) override { return nullptr; }
-    QString ReadConfigString(const QString&, const QString&, const QString& def) override {
-        return def;
-    }
-    QStringList ReadDefaultsSectionValues(const QString&) override { return {}; }
-    TRoleConfig* RoleConfig() override { return &Roles; }
-    TQV_Event* CurrentEvent() override { return Event; }
-    TQV_Event* Event;
-    TRoleConfig Roles;
-};
 
 // The event, its room and the labels, built once for all benchmarks.
 struct TLabelRoom {
@@ -92,7 +79,7 @@ struct TLabelRoom {
     }
 
     TQV_Event Event;
-    BenchServices Services{&Event};
+    test::FakeEventServices Services{&Event};
     std::vector<TQV_Guest*> Guests;
     std::vector<TQV_LabelObject*> Labels;
     std::unique_ptr<TQV_Object> Room;

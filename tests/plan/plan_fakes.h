@@ -4,6 +4,7 @@
 // notifications, an info label, a seat with a role, a shell that records its calls and an open
 // event whose seats can take guests.
 
+#include "common/event_services_fake.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
@@ -86,22 +87,6 @@ public:
     void UpdateSeatTree() override {}
     int SeatListChanges = 0;
     const void* Trees[2] = {nullptr, nullptr};
-};
-
-// Data services of an open event with its room seating, so that seats can take guests.
-class FakeEventServices : public IQVDataServices {
-public:
-    explicit FakeEventServices(TQV_Event* event) : Event(event) { SetDataServices(this); }
-    ~FakeEventServices() override { SetDataServices(nullptr); }
-    TGenericDataSet* GetDataSetByName(const QString&) override { return nullptr; }
-    QString ReadConfigString(const QString&, const QString&, const QString& def) override {
-        return def;
-    }
-    QStringList ReadDefaultsSectionValues(const QString&) override { return {}; }
-    TRoleConfig* RoleConfig() override { return &Roles; }
-    TQV_Event* CurrentEvent() override { return Event; }
-    TQV_Event* Event;
-    TRoleConfig Roles;
 };
 
 // An open event with its services and a shell, for tests that seat guests.
