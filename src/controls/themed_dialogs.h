@@ -1,0 +1,91 @@
+#pragma once
+
+// The common dialogs in the program's colours: the open dialog, the print and printer set-up
+// dialogs and the find dialog take BackgroundColor for their background and labels; the
+// button-face colour of the system (the default) leaves them as the system draws them. Edit
+// fields keep their own colours.
+
+#include <QColor>
+#include <QDialog>
+#include <QFileDialog>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace qv {
+
+// Gives the dialog (and every label on it) the background colour; the system's button-face
+// colour restores the dialog's own palette.
+void ApplyDialogBackground(QWidget* dialog, const QColor& color);
+// The system's button-face colour: the default of BackgroundColor.
+QColor SystemButtonFace();
+
+class TQVOpenDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    explicit TQVOpenDialog(QWidget* parent = nullptr);
+    const QColor& BackgroundColor() const { return FBackgroundColor; }
+    void SetBackgroundColor(const QColor& color);
+
+private:
+    QColor FBackgroundColor;
+};
+
+class TQVPrintDialog : public QPrintDialog {
+    Q_OBJECT
+public:
+    explicit TQVPrintDialog(QPrinter* printer, QWidget* parent = nullptr);
+    const QColor& BackgroundColor() const { return FBackgroundColor; }
+    void SetBackgroundColor(const QColor& color);
+
+private:
+    QColor FBackgroundColor;
+};
+
+class TQVPrinterSetupDialog : public QPageSetupDialog {
+    Q_OBJECT
+public:
+    explicit TQVPrinterSetupDialog(QPrinter* printer, QWidget* parent = nullptr);
+    const QColor& BackgroundColor() const { return FBackgroundColor; }
+    void SetBackgroundColor(const QColor& color);
+
+private:
+    QColor FBackgroundColor;
+};
+
+// The find dialog: the text to find, whole words, match case and the direction; "Find next"
+// tells FindNext with the options, the dialog stays open until it is closed.
+class TQVFindDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit TQVFindDialog(QWidget* parent = nullptr);
+    const QColor& BackgroundColor() const { return FBackgroundColor; }
+    void SetBackgroundColor(const QColor& color);
+
+    QString FindText() const;
+    void SetFindText(const QString& text);
+    bool WholeWord() const;
+    bool MatchCase() const;
+    bool Down() const;
+
+    QLineEdit* FindEdit() const { return FFindEdit; }
+    QPushButton* FindNextButton() const { return FFindNextButton; }
+
+signals:
+    void FindNext(const QString& text, bool wholeWord, bool matchCase, bool down);
+
+private:
+    QColor FBackgroundColor;
+    QLineEdit* FFindEdit;
+    QCheckBox* FWholeWord;
+    QCheckBox* FMatchCase;
+    QRadioButton* FUp;
+    QRadioButton* FDown;
+    QPushButton* FFindNextButton;
+};
+
+} // namespace qv
