@@ -57,6 +57,7 @@ int AskKey(const QString& key, const QVariantList& args, TMsgDlgType type,
            TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) {
     TQVPromptRequest request;
     request.key = key;
+    request.args = args;
     request.text = PromptText(key, args);
     request.caption = PromptCaption(key);
     request.type = type;

@@ -78,9 +78,10 @@ int MsgFinalResult(TMsgDlgButtons buttons, int result, bool checked);
 
 // One message dialog to show.
 struct TQVPromptRequest {
-    QString key;     // the prompt key; empty for a text passed directly
-    QString text;    // the finished message
-    QString caption; // the window caption
+    QString key;       // the prompt key; empty for a text passed directly
+    QVariantList args; // the arguments the text was formatted with
+    QString text;      // the finished message
+    QString caption;   // the window caption
     TMsgDlgType type = mtCustom;
     TMsgDlgButtons buttons = MsgBtn(mbOK);
     TMsgDlgBtn defaultButton = mbOK;
