@@ -155,21 +155,6 @@ void TQVCrossGrid::InvalidateRowCells(int row) {
     viewport()->update(left.united(right));
 }
 
-// ---- TQVToolbar ----------------------------------------------------------------------------
-
-TQVToolbar::TQVToolbar(QWidget* parent)
-    : QToolBar(parent), FColor(palette().color(QPalette::Window)) {}
-
-void TQVToolbar::SetColor(const QColor& color) {
-    FColor = color;
-    update();
-}
-
-void TQVToolbar::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), FColor);
-}
-
 // ---- TQVScrollBox --------------------------------------------------------------------------
 
 TQVScrollBox::TQVScrollBox(QWidget* parent) : QScrollArea(parent) {
@@ -186,24 +171,6 @@ bool TQVScrollBox::focusNextPrevChild(bool next) {
     // and the view stays.
     return FEnableScrollInView ? QScrollArea::focusNextPrevChild(next)
                                : QWidget::focusNextPrevChild(next);
-}
-
-// ---- TQVColoredStatusBar -------------------------------------------------------------------
-
-TQVColoredStatusBar::TQVColoredStatusBar(QWidget* parent)
-    : QStatusBar(parent), FColor(palette().color(QPalette::Window)) {}
-
-void TQVColoredStatusBar::SetColor(const QColor& color) {
-    FColor = color;
-    update();
-}
-
-void TQVColoredStatusBar::paintEvent(QPaintEvent* event) {
-    {
-        QPainter p(this);
-        p.fillRect(rect(), FColor);
-    }
-    QStatusBar::paintEvent(event);
 }
 
 // ---- TchdXPPanel ---------------------------------------------------------------------------

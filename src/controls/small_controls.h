@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QComboBox>
 #include <QFrame>
+#include <QPainter>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTableView>
@@ -101,19 +102,36 @@ private:
     QRegion FLastInvalidated;
 };
 
-// The toolbar of the tool windows: its background filled with its own colour.
-class TQVToolbar : public QToolBar {
-    Q_OBJECT
+// A control whose background is filled with its own colour, before (or instead of) the
+// control's own painting.
+template <class TBase, bool PaintBase>
+class TColorFilledControl : public TBase {
 public:
-    explicit TQVToolbar(QWidget* parent = nullptr);
+    explicit TColorFilledControl(QWidget* parent = nullptr)
+        : TBase(parent), FColor(this->palette().color(QPalette::Window)) {}
     const QColor& Color() const { return FColor; }
-    void SetColor(const QColor& color);
+    void SetColor(const QColor& color) {
+        FColor = color;
+        this->update();
+    }
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paintEvent(QPaintEvent* event) override {
+        {
+            QPainter p(this);
+            p.fillRect(this->rect(), FColor);
+        }
+        if constexpr (PaintBase) TBase::paintEvent(event);
+    }
 
 private:
     QColor FColor;
+};
+
+// The toolbar of the tool windows: its background filled with its own colour.
+class TQVToolbar : public TColorFilledControl<QToolBar, false> {
+public:
+    using TColorFilledControl::TColorFilledControl;
 };
 
 // A tool button that paints nothing of its own (the menu definitions' toolbar builder draws).
@@ -148,18 +166,9 @@ private:
 };
 
 // A status bar whose background is its Color.
-class TQVColoredStatusBar : public QStatusBar {
-    Q_OBJECT
+class TQVColoredStatusBar : public TColorFilledControl<QStatusBar, true> {
 public:
-    explicit TQVColoredStatusBar(QWidget* parent = nullptr);
-    const QColor& Color() const { return FColor; }
-    void SetColor(const QColor& color);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    QColor FColor;
+    using TColorFilledControl::TColorFilledControl;
 };
 
 // An opaque panel: it paints its whole area and does not show its parent's background.

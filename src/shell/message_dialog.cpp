@@ -206,9 +206,16 @@ void TMessageForm::showEvent(QShowEvent* event) {
 
 TMessageForm* CreateMessageDialog(const QString& text, TMsgDlgType type, TMsgDlgButtons buttons,
                                   TMsgDlgBtn defaultButton) {
-    return new TMessageForm(text, type, buttons, defaultButton,
-                            QApplication::activeWindow() ? QApplication::activeWindow()
-                                                         : QVMainForm());
+    auto* form = new TMessageForm(text, type, buttons, defaultButton,
+                                  QApplication::activeWindow() ? QApplication::activeWindow()
+                                                               : QVMainForm());
+    // The dialog takes the background colour of the main window.
+    if (const TQVMainForm* main = QVMainForm()) {
+        QPalette pal = form->palette();
+        pal.setColor(QPalette::Window, main->palette().color(QPalette::Window));
+        form->setPalette(pal);
+    }
+    return form;
 }
 
 int ExecMessageForm(TMessageForm* form, const QString& caption, int y, int x) {

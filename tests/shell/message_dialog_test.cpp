@@ -341,33 +341,26 @@ TEST_F(MessageDialogTest, ThreeButtonsAndCheckBoxReviewPicture) {
 
 TEST_F(MessageDialogTest, ValuePromptKeepsTheValueWhenCancelled) {
     QString value = QStringLiteral("Hall A");
-    bool ok = true;
-    WithModal<TDynamicPromptForm>(
-        [&] {
-            ok = PromptValue(QStringLiteral("RENAME_OBJECT"), value);
-            return 0;
-        },
-        [](TDynamicPromptForm* f) {
-            QLineEdit* edit = f->Editor(QStringLiteral("QUERYRESULT"));
-            ASSERT_NE(edit, nullptr);
-            EXPECT_EQ(edit->text(), QStringLiteral("Hall A"));
-            QTest::keyClicks(edit, QStringLiteral(" east"));
-            QTest::keyClick(edit, Qt::Key_Escape);
-        });
-    EXPECT_FALSE(ok);
+    // Types " east" into the value and leaves with the key; what PromptValue returned.
+    const auto typeAndLeave = [&value](Qt::Key key) {
+        bool ok = false;
+        WithModal<TDynamicPromptForm>(
+            [&] {
+                ok = PromptValue(QStringLiteral("RENAME_OBJECT"), value);
+                return 0;
+            },
+            [key](TDynamicPromptForm* f) {
+                QLineEdit* edit = f->Editor(QStringLiteral("QUERYRESULT"));
+                ASSERT_NE(edit, nullptr);
+                EXPECT_EQ(edit->text(), QStringLiteral("Hall A"));
+                QTest::keyClicks(edit, QStringLiteral(" east"));
+                QTest::keyClick(edit, key);
+            });
+        return ok;
+    };
+    EXPECT_FALSE(typeAndLeave(Qt::Key_Escape));
     EXPECT_EQ(value, QStringLiteral("Hall A"));
-
-    WithModal<TDynamicPromptForm>(
-        [&] {
-            ok = PromptValue(QStringLiteral("RENAME_OBJECT"), value);
-            return 0;
-        },
-        [](TDynamicPromptForm* f) {
-            QLineEdit* edit = f->Editor(QStringLiteral("QUERYRESULT"));
-            QTest::keyClicks(edit, QStringLiteral(" east"));
-            QTest::keyClick(edit, Qt::Key_Return);
-        });
-    EXPECT_TRUE(ok);
+    EXPECT_TRUE(typeAndLeave(Qt::Key_Return));
     EXPECT_EQ(value, QStringLiteral("Hall A east"));
 }
 

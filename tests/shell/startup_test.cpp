@@ -13,8 +13,10 @@
 #include "foundation/prompts.h"
 #include "shell/log_console.h"
 #include "shell/main_window.h"
+#include "shell/message_dialog.h"
 #include "shell/splash.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -162,6 +164,12 @@ TEST_F(StartupFolders, PromptsGoThroughTheInstalledPromptService) {
     TQVMainForm form;
     EXPECT_EQ(InstalledPromptService(), &prompts);
     form.show();
+    // Message dialogs take the window's background colour.
+    const std::unique_ptr<TMessageForm> dialog(
+        CreateMessageDialog(QStringLiteral("Text"), mtInformation, MsgBtn(mbOK), mbOK));
+    EXPECT_EQ(dialog->palette().color(QPalette::Window), form.palette().color(QPalette::Window));
+    EXPECT_NE(QApplication::palette().color(QPalette::Window),
+              form.palette().color(QPalette::Window));
     form.SetEModified(true);
     prompts.Answers = {mrCancel, mrNo};
     EXPECT_FALSE(form.close());
