@@ -5,8 +5,8 @@
 
 #include <QAbstractItemView>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QStylePainter>
+#include <QStyledItemDelegate>
 
 namespace qv {
 
@@ -21,8 +21,8 @@ public:
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
         const bool selected = option.state & QStyle::State_Selected;
-        painter->fillRect(option.rect, option.palette.brush(selected ? QPalette::Highlight
-                                                                     : QPalette::Base));
+        painter->fillRect(option.rect,
+                          option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
         const TNamedImageList* list = FCombo->ImageList();
         if (list && index.row() >= 0)
             list->Draw(*painter, option.rect.left() + 1, option.rect.top() + 1,
@@ -73,7 +73,8 @@ void TImageComboBox::SetImageList(const TNamedImageList* list) {
     setUpdatesEnabled(false);
     clear();
     if (list) {
-        for (int i = 0; i < list->Count(); ++i) addItem(QString::number(i), i);
+        for (int i = 0; i < list->Count(); ++i)
+            addItem(QString::number(i), i);
         setIconSize(QSize(list->Width(), list->Height()));
         setMinimumHeight(list->Height() + 2 + 6);
     }
@@ -88,11 +89,12 @@ void TImageComboBox::paintEvent(QPaintEvent*) {
     option.currentText.clear();
     option.currentIcon = QIcon();
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option,
-                                                QStyle::SC_ComboBoxEditField, this);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     painter.fillRect(field, palette().brush(QPalette::Base));
     if (FImageList && currentIndex() >= 0)
-        FImageList->Draw(painter, field.left() + 1, field.top() + (field.height() - FImageList->Height()) / 2,
+        FImageList->Draw(painter, field.left() + 1,
+                         field.top() + (field.height() - FImageList->Height()) / 2,
                          currentData().toInt());
 }
 

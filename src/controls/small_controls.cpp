@@ -85,10 +85,10 @@ void TDragListViewEx::ApplyHeaderColors() {
         h->setStyleSheet(QString());
         return;
     }
-    h->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: %1; color: %2; "
-                                    "border: 0px; padding: 2px 4px; }")
-                         .arg(FHeaderColor.name(QColor::HexRgb),
-                              FHeaderTextColor.name(QColor::HexRgb)));
+    h->setStyleSheet(
+        QStringLiteral("QHeaderView::section { background-color: %1; color: %2; "
+                       "border: 0px; padding: 2px 4px; }")
+            .arg(FHeaderColor.name(QColor::HexRgb), FHeaderTextColor.name(QColor::HexRgb)));
 }
 
 void TDragListViewEx::mousePressEvent(QMouseEvent* event) {
@@ -184,8 +184,8 @@ TchdXPPanel::TchdXPPanel(QWidget* parent) : QFrame(parent) {
 
 TFlatComboBox::TFlatComboBox(QWidget* parent) : QComboBox(parent) {
     QPalette pal = palette();
-    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText,
-                                           QPalette::WindowText})
+    for (const QPalette::ColorRole role :
+         {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
         pal.setColor(role, Qt::black);
     setPalette(pal);
 }

@@ -33,7 +33,9 @@ public:
 
     explicit TQVVirtualStringTree(QWidget* parent = nullptr);
 
-    void SetOnExecuteAction(TVTExecuteActionEvent handler) { FOnExecuteAction = std::move(handler); }
+    void SetOnExecuteAction(TVTExecuteActionEvent handler) {
+        FOnExecuteAction = std::move(handler);
+    }
     // True when the handler handled the action; without a handler, or not handled, the tree
     // leaves the action alone and answers false.
     bool ExecuteAction(QAction* action);
@@ -104,8 +106,7 @@ private:
 
 // A control whose background is filled with its own colour, before (or instead of) the
 // control's own painting.
-template <class TBase, bool PaintBase>
-class TColorFilledControl : public TBase {
+template <class TBase, bool PaintBase> class TColorFilledControl : public TBase {
 public:
     explicit TColorFilledControl(QWidget* parent = nullptr)
         : TBase(parent), FColor(this->palette().color(QPalette::Window)) {}

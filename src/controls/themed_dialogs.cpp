@@ -39,35 +39,12 @@ void ApplyDialogBackground(QWidget* dialog, const QColor& color) {
     dialog->setAutoFillBackground(!system);
 }
 
-TQVOpenDialog::TQVOpenDialog(QWidget* parent)
-    : QFileDialog(parent), FBackgroundColor(SystemButtonFace()) {
+TQVOpenDialog::TQVOpenDialog(QWidget* parent) : TBackgroundColored(parent) {
     // The system's own dialog cannot take the program's colours.
     setOption(QFileDialog::DontUseNativeDialog, true);
 }
 
-void TQVOpenDialog::SetBackgroundColor(const QColor& color) {
-    FBackgroundColor = color;
-    ApplyDialogBackground(this, color);
-}
-
-TQVPrintDialog::TQVPrintDialog(QPrinter* printer, QWidget* parent)
-    : QPrintDialog(printer, parent), FBackgroundColor(SystemButtonFace()) {}
-
-void TQVPrintDialog::SetBackgroundColor(const QColor& color) {
-    FBackgroundColor = color;
-    ApplyDialogBackground(this, color);
-}
-
-TQVPrinterSetupDialog::TQVPrinterSetupDialog(QPrinter* printer, QWidget* parent)
-    : QPageSetupDialog(printer, parent), FBackgroundColor(SystemButtonFace()) {}
-
-void TQVPrinterSetupDialog::SetBackgroundColor(const QColor& color) {
-    FBackgroundColor = color;
-    ApplyDialogBackground(this, color);
-}
-
-TQVFindDialog::TQVFindDialog(QWidget* parent)
-    : QDialog(parent), FBackgroundColor(SystemButtonFace()) {
+TQVFindDialog::TQVFindDialog(QWidget* parent) : TBackgroundColored(parent) {
     setObjectName(QStringLiteral("FindDialog"));
     setWindowTitle(Label("FIND_CAPTION", "Find"));
     FFindEdit = new QLineEdit(this);
@@ -86,10 +63,10 @@ TQVFindDialog::TQVFindDialog(QWidget* parent)
     FFindNextButton = new QPushButton(Label("FIND_NEXT", "&Find Next"), this);
     FFindNextButton->setDefault(true);
     FFindNextButton->setEnabled(false);
-    auto* cancel = new QPushButton(LocalizeString(QStringLiteral("BUTTON_CAPTIONS"),
-                                                  QStringLiteral("Cancel_BUTTON"),
-                                                  QStringLiteral("Cancel")),
-                                   this);
+    auto* cancel =
+        new QPushButton(LocalizeString(QStringLiteral("BUTTON_CAPTIONS"),
+                                       QStringLiteral("Cancel_BUTTON"), QStringLiteral("Cancel")),
+                        this);
 
     auto* grid = new QGridLayout(this);
     grid->addWidget(what, 0, 0);
@@ -105,11 +82,6 @@ TQVFindDialog::TQVFindDialog(QWidget* parent)
     connect(FFindNextButton, &QPushButton::clicked, this,
             [this] { emit FindNext(FindText(), WholeWord(), MatchCase(), Down()); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-void TQVFindDialog::SetBackgroundColor(const QColor& color) {
-    FBackgroundColor = color;
-    ApplyDialogBackground(this, color);
 }
 
 QString TQVFindDialog::FindText() const {

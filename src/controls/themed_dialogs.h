@@ -24,47 +24,46 @@ void ApplyDialogBackground(QWidget* dialog, const QColor& color);
 // The system's button-face colour: the default of BackgroundColor.
 QColor SystemButtonFace();
 
-class TQVOpenDialog : public QFileDialog {
-    Q_OBJECT
+// A dialog with the BackgroundColor property.
+template <class TBase> class TBackgroundColored : public TBase {
+public:
+    explicit TBackgroundColored(QWidget* parent)
+        : TBase(parent), FBackgroundColor(SystemButtonFace()) {}
+    TBackgroundColored(QPrinter* printer, QWidget* parent)
+        : TBase(printer, parent), FBackgroundColor(SystemButtonFace()) {}
+    const QColor& BackgroundColor() const { return FBackgroundColor; }
+    void SetBackgroundColor(const QColor& color) {
+        FBackgroundColor = color;
+        ApplyDialogBackground(this, color);
+    }
+
+private:
+    QColor FBackgroundColor;
+};
+
+class TQVOpenDialog : public TBackgroundColored<QFileDialog> {
 public:
     explicit TQVOpenDialog(QWidget* parent = nullptr);
-    const QColor& BackgroundColor() const { return FBackgroundColor; }
-    void SetBackgroundColor(const QColor& color);
-
-private:
-    QColor FBackgroundColor;
 };
 
-class TQVPrintDialog : public QPrintDialog {
-    Q_OBJECT
+class TQVPrintDialog : public TBackgroundColored<QPrintDialog> {
 public:
-    explicit TQVPrintDialog(QPrinter* printer, QWidget* parent = nullptr);
-    const QColor& BackgroundColor() const { return FBackgroundColor; }
-    void SetBackgroundColor(const QColor& color);
-
-private:
-    QColor FBackgroundColor;
+    explicit TQVPrintDialog(QPrinter* printer, QWidget* parent = nullptr)
+        : TBackgroundColored(printer, parent) {}
 };
 
-class TQVPrinterSetupDialog : public QPageSetupDialog {
-    Q_OBJECT
+class TQVPrinterSetupDialog : public TBackgroundColored<QPageSetupDialog> {
 public:
-    explicit TQVPrinterSetupDialog(QPrinter* printer, QWidget* parent = nullptr);
-    const QColor& BackgroundColor() const { return FBackgroundColor; }
-    void SetBackgroundColor(const QColor& color);
-
-private:
-    QColor FBackgroundColor;
+    explicit TQVPrinterSetupDialog(QPrinter* printer, QWidget* parent = nullptr)
+        : TBackgroundColored(printer, parent) {}
 };
 
 // The find dialog: the text to find, whole words, match case and the direction; "Find next"
 // tells FindNext with the options, the dialog stays open until it is closed.
-class TQVFindDialog : public QDialog {
+class TQVFindDialog : public TBackgroundColored<QDialog> {
     Q_OBJECT
 public:
     explicit TQVFindDialog(QWidget* parent = nullptr);
-    const QColor& BackgroundColor() const { return FBackgroundColor; }
-    void SetBackgroundColor(const QColor& color);
 
     QString FindText() const;
     void SetFindText(const QString& text);
@@ -79,7 +78,6 @@ signals:
     void FindNext(const QString& text, bool wholeWord, bool matchCase, bool down);
 
 private:
-    QColor FBackgroundColor;
     QLineEdit* FFindEdit;
     QCheckBox* FWholeWord;
     QCheckBox* FMatchCase;

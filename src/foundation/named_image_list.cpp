@@ -77,7 +77,8 @@ void TNamedImageList::Draw(QPainter& painter, int x, int y, int index, bool enab
 }
 
 const TNamedImageList& TNamedImageList::CreateDisabledImages() {
-    if (!FDisabledImageList) FDisabledImageList = std::make_unique<TNamedImageList>(FWidth, FHeight);
+    if (!FDisabledImageList)
+        FDisabledImageList = std::make_unique<TNamedImageList>(FWidth, FHeight);
     TNamedImageList& copy = *FDisabledImageList;
     while (copy.Count() < Count()) {
         QImage img(FWidth, FHeight, QImage::Format_ARGB32);

@@ -38,8 +38,8 @@ constexpr std::array<TMsgButtonInfo, 13> kMsgButtons{{
 class TSilentPrompts : public IQVPromptService {
 public:
     int MessageDialog(const TQVPromptRequest& request) override {
-        return MsgFinalResult(request.buttons,
-                              MsgButtonResult(MsgCancelButton(request.buttons)), false);
+        return MsgFinalResult(request.buttons, MsgButtonResult(MsgCancelButton(request.buttons)),
+                              false);
     }
     bool PromptValues(const QString&, QStringList&, QAction*) override { return false; }
 };
@@ -53,8 +53,8 @@ QString LocalizeLF(const QString& section, const QString& key, const QString& de
     return text;
 }
 
-int AskKey(const QString& key, const QVariantList& args, TMsgDlgType type,
-           TMsgDlgButtons buttons, TMsgDlgBtn defaultButton) {
+int AskKey(const QString& key, const QVariantList& args, TMsgDlgType type, TMsgDlgButtons buttons,
+           TMsgDlgBtn defaultButton) {
     TQVPromptRequest request;
     request.key = key;
     request.args = args;
@@ -142,8 +142,8 @@ int MessageDialogPos(const QString& text, const QString& caption, TMsgDlgType ty
     return PromptService().MessageDialog(request);
 }
 
-int MessageDialog(const QString& text, const QString& caption, TMsgDlgType type,
-                  qint32 helpContext, TMsgDlgBtn defaultButton, TMsgDlgButtons buttons) {
+int MessageDialog(const QString& text, const QString& caption, TMsgDlgType type, qint32 helpContext,
+                  TMsgDlgBtn defaultButton, TMsgDlgButtons buttons) {
     return MessageDialogPos(text, caption, type, -1, -1, helpContext, defaultButton, buttons);
 }
 
@@ -192,8 +192,8 @@ int AskYesNoToAll(const QString& key, const QVariantList& args, int defaultButto
 }
 
 int AskYesNoOnce(const QString& key, const QVariantList& args, int defaultButton) {
-    return AskKey(key, args, mtConfirmation,
-                  MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbDoNotAskAgain), YesOrNo(defaultButton));
+    return AskKey(key, args, mtConfirmation, MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbDoNotAskAgain),
+                  YesOrNo(defaultButton));
 }
 
 int ShowInformationOnce(const QString& key, const QVariantList& args) {
@@ -202,16 +202,14 @@ int ShowInformationOnce(const QString& key, const QVariantList& args) {
 
 bool PromptValue(const QString& formid, QString& value, QAction* validate) {
     QStringList values{value};
-    if (!PromptService().PromptValues(formid, values, validate) || values.size() != 1)
-        return false;
+    if (!PromptService().PromptValues(formid, values, validate) || values.size() != 1) return false;
     value = values.at(0);
     return true;
 }
 
 bool PromptValues2(const QString& formid, QString& value1, QString& value2, QAction* validate) {
     QStringList values{value1, value2};
-    if (!PromptService().PromptValues(formid, values, validate) || values.size() != 2)
-        return false;
+    if (!PromptService().PromptValues(formid, values, validate) || values.size() != 2) return false;
     value1 = values.at(0);
     value2 = values.at(1);
     return true;
@@ -220,8 +218,7 @@ bool PromptValues2(const QString& formid, QString& value1, QString& value2, QAct
 bool PromptValues3(const QString& formid, QString& value1, QString& value2, QAction* validate,
                    QString& value3) {
     QStringList values{value1, value2, value3};
-    if (!PromptService().PromptValues(formid, values, validate) || values.size() != 3)
-        return false;
+    if (!PromptService().PromptValues(formid, values, validate) || values.size() != 3) return false;
     value1 = values.at(0);
     value2 = values.at(1);
     value3 = values.at(2);

@@ -17,7 +17,13 @@ class QAction;
 namespace qv {
 
 // Dialog types; the numbers are what callers pass.
-enum TMsgDlgType { mtWarning = 0, mtError = 1, mtInformation = 2, mtConfirmation = 3, mtCustom = 4 };
+enum TMsgDlgType {
+    mtWarning = 0,
+    mtError = 1,
+    mtInformation = 2,
+    mtConfirmation = 3,
+    mtCustom = 4
+};
 
 // The buttons in the order in which they stand in the dialog; each is a bit of a button set.
 // The last two are no buttons: they add the check box "Do not ask again" or "Do not show
@@ -113,8 +119,8 @@ QString PromptText(const QString& key, const QVariantList& args = {});
 QString PromptCaption(const QString& key);
 
 // A message with the caller's finished text and caption.
-int MessageDialog(const QString& text, const QString& caption, TMsgDlgType type,
-                  qint32 helpContext, TMsgDlgBtn defaultButton, TMsgDlgButtons buttons);
+int MessageDialog(const QString& text, const QString& caption, TMsgDlgType type, qint32 helpContext,
+                  TMsgDlgBtn defaultButton, TMsgDlgButtons buttons);
 int MessageDialogPos(const QString& text, const QString& caption, TMsgDlgType type, int y, int x,
                      qint32 helpContext, TMsgDlgBtn defaultButton, TMsgDlgButtons buttons);
 

@@ -23,7 +23,8 @@ TDynamicPromptForm* gCurrentPromptForm = nullptr;
 QStringList QueryFields(qsizetype count) {
     if (count == 1) return {QStringLiteral("QUERYRESULT")};
     QStringList fields;
-    for (qsizetype i = 1; i <= count; ++i) fields << QStringLiteral("QUERYRESULT%1").arg(i);
+    for (qsizetype i = 1; i <= count; ++i)
+        fields << QStringLiteral("QUERYRESULT%1").arg(i);
     return fields;
 }
 
@@ -123,7 +124,8 @@ bool ShowValuePrompt(const QString& formid, QStringList& values, QAction* valida
     if (values.isEmpty() || values.size() > 3) return false;
     const QStringList fields = QueryFields(values.size());
     TGenericDataSet record;
-    for (qsizetype i = 0; i < values.size(); ++i) record.SetField(fields.at(i), values.at(i));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        record.SetField(fields.at(i), values.at(i));
 
     QWidget* parent = QApplication::activeWindow();
     if (!parent) parent = QVMainForm();

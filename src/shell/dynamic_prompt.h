@@ -25,8 +25,7 @@ class TDynamicPromptForm : public QDialog {
 public:
     // The form formid editing the fields of record (copied into the working copy).
     TDynamicPromptForm(const QString& formid, const QStringList& fields,
-                       const TGenericDataSet& record, QAction* validate,
-                       QWidget* parent = nullptr);
+                       const TGenericDataSet& record, QAction* validate, QWidget* parent = nullptr);
     ~TDynamicPromptForm() override;
 
     // The actions the form binds to its OK and Cancel buttons.

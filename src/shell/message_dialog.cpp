@@ -95,9 +95,9 @@ TMessageForm::TMessageForm(const QString& text, TMsgDlgType type, TMsgDlgButtons
         auto* button = new QPushButton(MsgButtonCaption(btn), this);
         button->setObjectName(MsgButtonName(btn));
         button->setAutoDefault(true);
-        buttonWidth = std::max(
-            {buttonWidth, fm.horizontalAdvance(WithoutAmpersands(button->text())) + 8,
-             button->sizeHint().width()});
+        buttonWidth =
+            std::max({buttonWidth, fm.horizontalAdvance(WithoutAmpersands(button->text())) + 8,
+                      button->sizeHint().width()});
         buttonHeight = std::max(buttonHeight, button->sizeHint().height());
         const int result = MsgButtonResult(btn);
         // Help would open the help topic and leave the dialog open; no caller asks for one.
@@ -119,8 +119,8 @@ TMessageForm::TMessageForm(const QString& text, TMsgDlgType type, TMsgDlgButtons
     Message->setTextInteractionFlags(Qt::NoTextInteraction);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const int maxTextWidth = std::max(200, (screen ? screen->geometry().width() : 1024) / 2);
-    const QRect textRect = fm.boundingRect(QRect(0, 0, maxTextWidth, 0),
-                                           Qt::TextWordWrap | Qt::TextExpandTabs, text);
+    const QRect textRect =
+        fm.boundingRect(QRect(0, 0, maxTextWidth, 0), Qt::TextWordWrap | Qt::TextExpandTabs, text);
     const int textWidth = textRect.width() + 2;
     const int textHeight = std::max(textRect.height(), Message->heightForWidth(textWidth));
 
@@ -138,8 +138,7 @@ TMessageForm::TMessageForm(const QString& text, TMsgDlgType type, TMsgDlgButtons
     Message->setGeometry(hMargin + iconTextWidth - textWidth, vMargin, textWidth, textHeight);
 
     const int buttonCount = int(FButtonList.size());
-    const int buttonsWidth =
-        buttonCount * buttonWidth + std::max(0, buttonCount - 1) * buttonGap;
+    const int buttonsWidth = buttonCount * buttonWidth + std::max(0, buttonCount - 1) * buttonGap;
     int clientWidth = std::max(iconTextWidth, buttonsWidth) + 2 * hMargin;
     int clientHeight = iconTextHeight + buttonHeight + vSpacing + 2 * vMargin;
 
@@ -147,7 +146,7 @@ TMessageForm::TMessageForm(const QString& text, TMsgDlgType type, TMsgDlgButtons
         Checkbox = new QCheckBox(this);
         Checkbox->setObjectName(QStringLiteral("Checkbox"));
         Checkbox->setText(MsgButtonCaption(HasMsgBtn(buttons, mbDoNotAskAgain) ? mbDoNotAskAgain
-                                                                              : mbDoNotShowAgain));
+                                                                               : mbDoNotShowAgain));
         const QSize hint = Checkbox->sizeHint();
         clientWidth = std::max(clientWidth, hint.width() + 10);
         clientHeight += hint.height();
@@ -234,8 +233,7 @@ int ExecMessageForm(TMessageForm* form, const QString& caption, int y, int x) {
     }
     form->move(pos);
     const int result = form->exec();
-    return MsgFinalResult(form->Buttons(), result,
-                          form->Checkbox && form->Checkbox->isChecked());
+    return MsgFinalResult(form->Buttons(), result, form->Checkbox && form->Checkbox->isChecked());
 }
 
 int MessageDialogPosHelp(const QString& text, const QString& caption, TMsgDlgType type,

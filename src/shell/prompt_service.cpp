@@ -11,8 +11,7 @@ int TQVDialogPrompts::MessageDialog(const TQVPromptRequest& request) {
                                 request.buttons);
 }
 
-bool TQVDialogPrompts::PromptValues(const QString& formid, QStringList& values,
-                                    QAction* validate) {
+bool TQVDialogPrompts::PromptValues(const QString& formid, QStringList& values, QAction* validate) {
     return ShowValuePrompt(formid, values, validate);
 }
 

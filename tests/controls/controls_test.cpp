@@ -77,7 +77,8 @@ TEST(ImageControls, ComboHasOneItemPerPictureAndDrawsIt) {
     const QImage shot = Shot(combo);
     int blue = 0;
     for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x) blue += shot.pixel(x, y) == qRgb(0, 0, 220);
+        for (int x = 0; x < shot.width(); ++x)
+            blue += shot.pixel(x, y) == qRgb(0, 0, 220);
     EXPECT_GT(blue, 24 * 20);
 
     // Without a list the items are empty and drawing them fails in nothing.
@@ -234,7 +235,8 @@ TEST(SmallControls, TreeCheckNodeIsTheClickedNodeThroughout) {
     QTest::mouseClick(t.tree.viewport(), Qt::LeftButton, {}, box.center());
     ASSERT_EQ(t.model.item(0)->checkState(), Qt::Checked);
     ASSERT_EQ(t.seen.size(), 3);
-    for (const auto& [item, node] : t.seen) EXPECT_EQ(node, QStringLiteral("Table 1")) << item.toStdString();
+    for (const auto& [item, node] : t.seen)
+        EXPECT_EQ(node, QStringLiteral("Table 1")) << item.toStdString();
     EXPECT_FALSE(t.tree.CheckNode().isValid());
 
     // A change no click caused.
@@ -291,8 +293,8 @@ TEST(SmallControls, DragListSelectsNothingButStartsDrags) {
 
     // The second column shows no picture.
     const QImage shot = Shot(list);
-    const QRect cell = list.visualRect(list.model()->index(0, 1)).translated(
-        list.viewport()->mapTo(&list, QPoint(0, 0)));
+    const QRect cell = list.visualRect(list.model()->index(0, 1))
+                           .translated(list.viewport()->mapTo(&list, QPoint(0, 0)));
     for (int x = cell.left(); x <= cell.right(); ++x)
         EXPECT_NE(shot.pixel(x, cell.center().y()), qRgb(255, 0, 0));
 }

@@ -97,18 +97,17 @@ TEST_F(MessageDialogTest, CatalogueShowsEachPromptWithItsTypeButtonsAndTexts) {
     const QVariantList args{QStringLiteral("Anna Berg")};
     const TMsgDlgButtons yesNo = MsgBtn(mbYes) | MsgBtn(mbNo);
     const Case cases[] = {
-        {"ShowInformationFmt", [&] { ShowInformationFmt(key, args); }, mtInformation,
-         MsgBtn(mbOK), mbOK},
+        {"ShowInformationFmt", [&] { ShowInformationFmt(key, args); }, mtInformation, MsgBtn(mbOK),
+         mbOK},
         {"ShowErrorFmt", [&] { ShowErrorFmt(key, args); }, mtError, MsgBtn(mbOK), mbOK},
         {"ShowWarningFmt", [&] { ShowWarningFmt(key, args); }, mtWarning, MsgBtn(mbOK), mbOK},
-        {"ShowPromptFmt", [&] { ShowPromptFmt(key, mtError, args); }, mtError, MsgBtn(mbOK),
-         mbOK},
+        {"ShowPromptFmt", [&] { ShowPromptFmt(key, mtError, args); }, mtError, MsgBtn(mbOK), mbOK},
         {"AskOkCancel", [&] { AskOkCancel(key, args); }, mtConfirmation,
          MsgBtn(mbOK) | MsgBtn(mbCancel), mbOK},
         {"AskYesNoCancel", [&] { AskYesNoCancel(key, args); }, mtConfirmation,
          yesNo | MsgBtn(mbCancel), mbYes},
-        {"AskRetryOrOk", [&] { AskRetryOrOk(key, args); }, mtError,
-         MsgBtn(mbOK) | MsgBtn(mbRetry), mbRetry},
+        {"AskRetryOrOk", [&] { AskRetryOrOk(key, args); }, mtError, MsgBtn(mbOK) | MsgBtn(mbRetry),
+         mbRetry},
         {"AskYesNo default No", [&] { AskYesNo(key, args, 1); }, mtConfirmation, yesNo, mbNo},
         {"AskYesNoToAll", [&] { AskYesNoToAll(key, args, 0); }, mtConfirmation,
          yesNo | MsgBtn(mbCancel) | MsgBtn(mbNoToAll) | MsgBtn(mbYesToAll), mbYes},
@@ -205,13 +204,12 @@ TEST_F(MessageDialogTest, KeysClicksAndCloseBoxGiveTheResultCodes) {
          mrCancel},
         {"close box is Cancel", [&] { return AskYesNo(key); }, false,
          [](TMessageForm* f) { f->close(); }, mrCancel},
-        {"only OK: Escape is OK", [&] { return AskRetryOrOk(key) == mrOk ? 1 : 0; }, false,
-         escape, 1},
+        {"only OK: Escape is OK", [&] { return AskRetryOrOk(key) == mrOk ? 1 : 0; }, false, escape,
+         1},
         {"Retry click", [&] { return AskRetryOrOk(key); }, false, click(mbRetry), mrRetry},
         {"Yes to all click", [&] { return AskYesNoToAll(key); }, false, click(mbYesToAll),
          mrYesToAll},
-        {"No to all click", [&] { return AskYesNoToAll(key); }, false, click(mbNoToAll),
-         mrNoToAll},
+        {"No to all click", [&] { return AskYesNoToAll(key); }, false, click(mbNoToAll), mrNoToAll},
         {"once, unticked Yes", [&] { return AskYesNoOnce(key); }, false, click(mbYes), mrYes},
         {"once, ticked Yes", [&] { return AskYesNoOnce(key); }, true, click(mbYes), mrYesToAll},
         {"once, ticked Escape", [&] { return AskYesNoOnce(key); }, true, escape, mrNoToAll},
@@ -238,8 +236,8 @@ TEST_F(MessageDialogTest, KeysClicksAndCloseBoxGiveTheResultCodes) {
 }
 
 TEST_F(MessageDialogTest, HelpLeavesTheDialogOpen) {
-    std::unique_ptr<TMessageForm> form(CreateMessageDialog(
-        QStringLiteral("Text"), mtInformation, MsgBtn(mbOK) | MsgBtn(mbHelp), mbOK));
+    std::unique_ptr<TMessageForm> form(CreateMessageDialog(QStringLiteral("Text"), mtInformation,
+                                                           MsgBtn(mbOK) | MsgBtn(mbHelp), mbOK));
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     QTest::mouseClick(form->Button(mbHelp), Qt::LeftButton);
@@ -254,9 +252,8 @@ TEST_F(MessageDialogTest, CtrlCCopiesTheWholeDialogAsText) {
         "Straße, Größe und Çağrı: ein langer Text mit Umlauten, der über mehrere Zeilen "
         "umbrochen werden muss, weil er viel länger ist als die halbe Breite des Bildschirms "
         "es erlaubt, und der trotzdem unverändert in die Zwischenablage gehört. 日本語.");
-    std::unique_ptr<TMessageForm> form(
-        CreateMessageDialog(text, mtWarning, MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel),
-                            mbYes));
+    std::unique_ptr<TMessageForm> form(CreateMessageDialog(
+        text, mtWarning, MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel), mbYes));
     form->setWindowTitle(QStringLiteral("Caption"));
     form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -277,7 +274,8 @@ void ExpectTidyLayout(TMessageForm* form) {
         if (!w->isHidden()) widgets.append(w);
     for (QWidget* w : widgets) {
         SCOPED_TRACE(w->objectName().toStdString());
-        EXPECT_TRUE(client.contains(w->geometry())) << w->geometry().x() << "," << w->geometry().y();
+        EXPECT_TRUE(client.contains(w->geometry()))
+            << w->geometry().x() << "," << w->geometry().y();
         for (QWidget* other : widgets)
             if (other != w) EXPECT_FALSE(w->geometry().intersects(other->geometry()));
     }
@@ -318,7 +316,8 @@ TEST_F(MessageDialogTest, ThreeButtonsAndCheckBoxReviewPicture) {
 
     // Other shapes keep a tidy layout too: a long text, only OK with the "show" box, no icon.
     QString longText;
-    for (int i = 0; i < 40; ++i) longText += QStringLiteral("A rather long sentence. ");
+    for (int i = 0; i < 40; ++i)
+        longText += QStringLiteral("A rather long sentence. ");
     const struct {
         QString text;
         TMsgDlgType type;
@@ -327,15 +326,13 @@ TEST_F(MessageDialogTest, ThreeButtonsAndCheckBoxReviewPicture) {
         {longText, mtError, MsgBtn(mbOK)},
         {QStringLiteral("Short"), mtInformation, MsgBtn(mbOK) | MsgBtn(mbDoNotShowAgain)},
         {QStringLiteral("No icon"), mtCustom,
-         MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel) | MsgBtn(mbNoToAll) |
-             MsgBtn(mbYesToAll)},
+         MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel) | MsgBtn(mbNoToAll) | MsgBtn(mbYesToAll)},
     };
     for (const auto& s : shapes) {
         std::unique_ptr<TMessageForm> form(CreateMessageDialog(s.text, s.type, s.buttons, mbOK));
         form->show();
         ExpectTidyLayout(form.get());
-        EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Image")) != nullptr,
-                  s.type != mtCustom);
+        EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Image")) != nullptr, s.type != mtCustom);
     }
 }
 
