@@ -7,10 +7,10 @@
 // of all seats are published as "Seatinfo".
 
 #include "eventdata/generic_data_set.h"
+#include "foundation/context_actions.h"
 #include "server/audit_data.h"
 #include "server/rest_object.h"
 
-#include <QAction>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -27,15 +27,6 @@ class TQV_Group;
 class TQV_Seat;
 class TRoomList;
 
-// An action of a room's context menu; its context is the room or the room's plan.
-class QVContextAction : public QAction {
-public:
-    explicit QVContextAction(void* context) : FContext(context) {}
-    void* Context() const { return FContext; }
-
-private:
-    void* FContext;
-};
 class QVRemoveRoomAction : public QVContextAction {
     using QVContextAction::QVContextAction;
 };

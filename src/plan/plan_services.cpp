@@ -1,6 +1,7 @@
 #include "plan/plan_services.h"
 
 #include "eventdata/data_services.h"
+#include "foundation/prompts.h"
 
 namespace qv {
 
@@ -9,7 +10,7 @@ qint32 BlinkCounter = 0;
 
 namespace {
 
-// Answers while no shell is installed: nothing is shown, prompts are cancelled.
+// Answers while no shell is installed; prompts go to the prompt service.
 class TStandInPlanShell final : public IQVPlanShell {
 public:
     void SetEModified(bool) override {}
@@ -19,9 +20,6 @@ public:
             services->NotifyListeners(TQVListenerList::SeatList, WM_SEATLISTCHANGE);
     }
     float GetSeatDistance() override { return 150.0f; }
-    bool PromptValue(const QString&, QString&) override { return false; }
-    bool PromptValues3(const QString&, QString&, QString&, QString&) override { return false; }
-    void ShowInformationFmt(const QString&, const QStringList&, qint32) override {}
     const void* GuestListTree(int) override { return nullptr; }
     void UpdateGuestTree() override {}
     void UpdateSeatTree() override {}
@@ -31,6 +29,29 @@ TStandInPlanShell gStandIn;
 IQVPlanShell* gShell = nullptr;
 
 } // namespace
+
+bool IQVPlanShell::PromptValue(const QString& formkey, QString& value) {
+    return qv::PromptValue(formkey, value);
+}
+
+bool IQVPlanShell::PromptValues3(const QString& formkey, QString& value1, QString& value2,
+                                 QString& value3) {
+    return qv::PromptValues3(formkey, value1, value2, nullptr, value3);
+}
+
+void IQVPlanShell::ShowInformationFmt(const QString& msgid, const QStringList& args,
+                                      qint32 helpcontext) {
+    Q_UNUSED(helpcontext);
+    QVariantList values;
+    for (const QString& a : args) values.append(a);
+    qv::ShowInformationFmt(msgid, values);
+}
+
+bool IQVPlanShell::AskYesNo(const QString& msgid, const QStringList& args) {
+    QVariantList values;
+    for (const QString& a : args) values.append(a);
+    return qv::AskYesNo(msgid, values) == mrYes;
+}
 
 void SetPlanShell(IQVPlanShell* shell) {
     gShell = shell;

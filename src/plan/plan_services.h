@@ -62,16 +62,18 @@ public:
     // New rectangles, rounded rectangles and ellipses are drawn shapes; always true.
     virtual bool UseNewShapes() { return true; }
 
+    // The prompts go through the program's prompt service (the message and value dialogs
+    // once the shell has installed them; nobody answers before).
     // The dynamic prompt form of formkey with value as "QUERYRESULT": true and the edited
     // value when the user confirms, false with the value unchanged when the user cancels.
-    virtual bool PromptValue(const QString& formkey, QString& value) = 0;
+    virtual bool PromptValue(const QString& formkey, QString& value);
     // The same with the three values "QUERYRESULT1" to "QUERYRESULT3".
     virtual bool PromptValues3(const QString& formkey, QString& value1, QString& value2,
-                               QString& value3) = 0;
-    // The localised information message of msgid, formatted with args (%1, %2 ...), in a modal
-    // box with an OK button.
+                               QString& value3);
+    // The localised information message of msgid, formatted with args, in a modal box with an
+    // OK button.
     virtual void ShowInformationFmt(const QString& msgid, const QStringList& args,
-                                    qint32 helpcontext) = 0;
+                                    qint32 helpcontext);
 
     // The guest-list tree of one of the two guest-list windows (index 0 or 1); nullptr when that
     // window does not exist. Plan objects only compare trees with it.
@@ -82,12 +84,8 @@ public:
     virtual void UpdateSeatTree() = 0;
 
     // The localised question of msgid, formatted with args, with Yes and No: true for Yes.
-    // Without a window nobody answers, which counts as No.
-    virtual bool AskYesNo(const QString& msgid, const QStringList& args) {
-        Q_UNUSED(msgid);
-        Q_UNUSED(args);
-        return false;
-    }
+    // Without an answer (no dialogs yet, or Escape) it counts as No.
+    virtual bool AskYesNo(const QString& msgid, const QStringList& args);
     // The guest form lets go of the guest when it shows it; false when its pending edits
     // refuse. ShowGuestInForm shows it there again afterwards.
     virtual bool ReleaseGuestFromForm(TQV_Guest* guest) {

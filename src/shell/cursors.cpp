@@ -41,6 +41,7 @@ constexpr std::array kCursorDefs{
     TCursorDef{crTLRBSize, "TLRB_SIZE_CURSOR", 15, 15},
     TCursorDef{crTRLBSize, "TRLB_SIZE_CURSOR", 15, 15},
     TCursorDef{crPrintArea, "PRINTAREA_CURSOR", 15, 15},
+    TCursorDef{crDragCopy, "CAT_DRAG_COPY", 0, 0},
 };
 
 QHash<int, QCursor>& Registered() {

@@ -9,6 +9,7 @@
 namespace qv {
 
 enum TQVCursor : int {
+    crDragCopy = -23, // the drag-and-copy cursor of drag objects
     crUnseat = 1,
     crSeat = 2,
     crCross = 3,

@@ -15,12 +15,14 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
+#include "foundation/prompts.h"
 #include "plan/table_factory.h"
 #include "plan/table_library.h"
 #include "shell/color_names.h"
 #include "shell/cursors.h"
 #include "shell/folder_picker.h"
 #include "shell/log_console.h"
+#include "shell/prompt_service.h"
 #include "shell/splash.h"
 
 #include <QAction>
@@ -31,9 +33,7 @@
 #include <QFontDatabase>
 #include <QHash>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QScreen>
 #include <QUuid>
 
@@ -141,6 +141,11 @@ void TQVMainForm::FormCreate() {
     SetShellServices(this);
     SetDataServices(this);
     SetPlanShell(this);
+    // A prompt service installed before the window (a test's) stays in place.
+    if (!InstalledPromptService()) {
+        FPrompts = std::make_unique<TQVDialogPrompts>();
+        SetPromptService(FPrompts.get());
+    }
     FFolderPicker = std::make_unique<TQVFolderPicker>();
     SetFolderPicker(FFolderPicker.get());
 
@@ -364,22 +369,20 @@ void TQVMainForm::showEvent(QShowEvent* event) {
 // ---- Closing -------------------------------------------------------------------------------
 
 TQVMainForm::TSaveAnswer TQVMainForm::AskSaveChanges() {
-    const QMessageBox::StandardButton answer = QMessageBox::question(
-        this,
-        LocalizeString(QStringLiteral("PROMPT_CAPTIONS"), QStringLiteral("SAVE_CHANGES"),
-                       QStringLiteral("Quorvel")),
-        LocalizeText(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("SAVE_CHANGES"),
-                     QStringLiteral("SAVE_CHANGES")),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-    if (answer == QMessageBox::Yes) return TSaveAnswer::Yes;
-    if (answer == QMessageBox::No) return TSaveAnswer::No;
-    return TSaveAnswer::Cancel;
+    switch (AskYesNoCancel(QStringLiteral("SAVE_CHANGES"))) {
+    case mrYes:
+        return TSaveAnswer::Yes;
+    case mrNo:
+        return TSaveAnswer::No;
+    default:
+        return TSaveAnswer::Cancel;
+    }
 }
 
 void TQVMainForm::SaveEvent() {
     // Writing events to files belongs to the event file commands; until they exist the event
     // stays modified, which keeps the window open.
-    ShowInformationFmt(QStringLiteral("EVENT_SAVE_UNAVAILABLE"), {}, 0);
+    qv::ShowInformationFmt(QStringLiteral("EVENT_SAVE_UNAVAILABLE"));
 }
 
 bool TQVMainForm::CloseQuery() {
@@ -465,6 +468,7 @@ TQVMainForm::~TQVMainForm() {
 
     TQVLogger::SetLogSink(nullptr);
     SetFolderPicker(nullptr);
+    if (FPrompts && InstalledPromptService() == FPrompts.get()) SetPromptService(nullptr);
     SetPlanShell(nullptr);
     SetDataServices(nullptr);
     SetShellServices(nullptr);
@@ -634,36 +638,5 @@ void TQVMainForm::SystemSettingChanged(const QString& fieldname) {
 }
 
 // ---- Prompts -------------------------------------------------------------------------------
-
-bool TQVMainForm::PromptValue(const QString& formkey, QString& value) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(
-        this, LocalizeString(QStringLiteral("FORM_CAPTIONS"), formkey, formkey),
-        LocalizeText(QStringLiteral("PROMPT_TEXTS"), formkey, formkey), QLineEdit::Normal, value,
-        &ok);
-    if (ok) value = text;
-    return ok;
-}
-
-bool TQVMainForm::PromptValues3(const QString& formkey, QString& value1, QString& value2,
-                                QString& value3) {
-    QString v1 = value1, v2 = value2, v3 = value3;
-    if (!PromptValue(formkey, v1) || !PromptValue(formkey, v2) || !PromptValue(formkey, v3))
-        return false;
-    value1 = v1;
-    value2 = v2;
-    value3 = v3;
-    return true;
-}
-
-void TQVMainForm::ShowInformationFmt(const QString& msgid, const QStringList& args, qint32) {
-    QVariantList values;
-    for (const QString& a : args) values.append(a);
-    const QString text =
-        FormatText(LocalizeText(QStringLiteral("PROMPT_TEXTS"), msgid, msgid), values);
-    QMessageBox::information(
-        this, LocalizeString(QStringLiteral("PROMPT_CAPTIONS"), msgid, QStringLiteral("Quorvel")),
-        text);
-}
 
 } // namespace qv

@@ -28,6 +28,7 @@ class TGPImageList2;
 class TGroupStateImageList;
 class TLogConsoleForm;
 class TQVFolderPicker;
+class TQVDialogPrompts;
 class TQV_Event;
 class IQV_RESTObject;
 class TRoleConfig;
@@ -144,12 +145,7 @@ public:
     TRoleConfig* RoleConfig() override { return FRoleConfig.get(); }
     TQV_Defaulter* Defaulter() override { return FDefaulter.get(); }
 
-    // ---- IQVPlanShell ----
-    bool PromptValue(const QString& formkey, QString& value) override;
-    bool PromptValues3(const QString& formkey, QString& value1, QString& value2,
-                       QString& value3) override;
-    void ShowInformationFmt(const QString& msgid, const QStringList& args,
-                            qint32 helpcontext) override;
+    // ---- IQVPlanShell (its prompts go through the prompt service installed here) ----
     const void* GuestListTree(int) override { return nullptr; }
     void UpdateGuestTree() override {}
     void UpdateSeatTree() override {}
@@ -193,6 +189,7 @@ private:
     std::unique_ptr<TGroupStateImageList> FGroupStateImages;
     std::unique_ptr<TGPImageList2> FDBImages;
     std::unique_ptr<TQVFolderPicker> FFolderPicker;
+    std::unique_ptr<TQVDialogPrompts> FPrompts;
     std::vector<std::vector<QPointer<QObject>>> FListeners;
 
     TLogConsoleForm* FLogConsole = nullptr;

@@ -1,6 +1,7 @@
 // Start-up and shutdown of the main window: the stages, the caption and modified flag, the
 // settings written at close, the close query, and starting from damaged settings.
 
+#include "common/scripted_prompts.h"
 #include "common/test_support.h"
 
 #include "eventdata/event.h"
@@ -9,10 +10,13 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
+#include "foundation/prompts.h"
 #include "shell/log_console.h"
 #include "shell/main_window.h"
+#include "shell/message_dialog.h"
 #include "shell/splash.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -144,6 +148,44 @@ TEST_F(StartupFolders, ClosingWritesWindowPositionAndSettings) {
     EXPECT_EQ(again.geometry(), QRect(40, 30, 500, 400));
     EXPECT_EQ(again.SystemData()->GetField(QStringLiteral("SYS_AUTOSAVEINTERVAL")),
               QStringLiteral("7"));
+}
+
+TEST_F(StartupFolders, PromptsGoThroughTheInstalledPromptService) {
+    {
+        // The window installs the dialogs as the prompt service and removes them with itself.
+        TQVMainForm form;
+        EXPECT_NE(InstalledPromptService(), nullptr);
+    }
+    EXPECT_EQ(InstalledPromptService(), nullptr);
+
+    // A service installed before (a test's) stays; the save question and the model's
+    // questions reach it.
+    test::TScriptedPrompts prompts;
+    TQVMainForm form;
+    EXPECT_EQ(InstalledPromptService(), &prompts);
+    form.show();
+    // Message dialogs take the window's background colour.
+    const std::unique_ptr<TMessageForm> dialog(
+        CreateMessageDialog(QStringLiteral("Text"), mtInformation, MsgBtn(mbOK), mbOK));
+    EXPECT_EQ(dialog->palette().color(QPalette::Window), form.palette().color(QPalette::Window));
+    EXPECT_NE(QApplication::palette().color(QPalette::Window),
+              form.palette().color(QPalette::Window));
+    form.SetEModified(true);
+    prompts.Answers = {mrCancel, mrNo};
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.close());
+    ASSERT_EQ(prompts.Asked.size(), 2);
+    EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("SAVE_CHANGES"));
+    EXPECT_EQ(prompts.Asked.at(0).buttons, MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel));
+
+    prompts.Answers = {mrYes};
+    EXPECT_TRUE(PlanShell().AskYesNo(QStringLiteral("SEAT_CANCELLED_GUEST"), {"Anna"}));
+    EXPECT_EQ(prompts.Asked.last().text, QStringLiteral("Anna has cancelled. Seat this guest all the same?"));
+    EXPECT_FALSE(PlanShell().AskYesNo(QStringLiteral("SEAT_CANCELLED_GUEST"), {"Anna"}));
+    QString name = QStringLiteral("Hall");
+    prompts.ValueAnswers.push_back(QStringList{QStringLiteral("Garden")});
+    EXPECT_TRUE(PlanShell().PromptValue(QStringLiteral("RENAME_OBJECT"), name));
+    EXPECT_EQ(name, QStringLiteral("Garden"));
 }
 
 // The close query with the save question and the save step replaced.
