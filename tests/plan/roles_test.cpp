@@ -9,6 +9,8 @@
 #include "foundation/graphics_resources.h"
 #include "foundation/localization.h"
 #include "plan/guest_group.h"
+#include "plan/role_drag_objects.h"
+#include "plan/role_images.h"
 #include "plan_fakes.h"
 
 #include <QBuffer>
@@ -350,4 +352,52 @@ TEST(Roles, ReviewPictureOfTheShippedRoleTree) {
     const QString path = QDir(ArtifactDir()).filePath(QStringLiteral("role_tree.png"));
     ASSERT_TRUE(sheet.save(path));
     EXPECT_GT(y, 36 * 12);
+}
+
+TEST(Roles, DraggedRolesAndPicturesDropOnGuestsGroupsAndRoles) {
+    RoleScope s;
+    TQV_RoleImageList* images = s.Config().RoleImageList();
+    SetRoleImages(images);
+    TQV_RoleImage* picture = images->AddImage(QUuid(), ritFile, SolidImage(8, 8, 0xFF3060C0),
+                                              QStringLiteral("p.png"), QStringLiteral("p"));
+    s.R20->SetImage(picture->UniqueID());
+    TQV_Guest* a = s.AddGuest(QStringLiteral("a"));
+    TQV_Guest* b = s.AddGuest(QStringLiteral("b"));
+    TQV_Guest* c = s.AddGuest(QStringLiteral("c"));
+
+    TRoleDragObject drag(s.R20);
+    const QImage dragimage = drag.DragImage();
+    ASSERT_EQ(dragimage.size(), QSize(RoleDragImageSize, RoleDragImageSize));
+    EXPECT_EQ(dragimage.pixel(16, 16), 0xFF3060C0u);
+    // Dropped on a guest outside the selection: only that guest.
+    EXPECT_TRUE(drag.DropOnGuests(c, {a, b}));
+    EXPECT_EQ(c->FGuestData->GetField(QStringLiteral("EVENTROLE")), QStringLiteral("20"));
+    EXPECT_TRUE(a->FGuestData->GetField(QStringLiteral("EVENTROLE")).isEmpty());
+    // Dropped on a selected guest: the whole selection.
+    EXPECT_TRUE(drag.DropOnGuests(a, {a, b}));
+    EXPECT_EQ(b->FGuestData->GetField(QStringLiteral("EVENTROLE")), QStringLiteral("20"));
+    // Two roles have no single role to give.
+    auto two = TRoleDragObject::CreateEmpty();
+    two->AddRoleTreeNode(nullptr, s.R10);
+    two->AddRoleTreeNode(nullptr, s.R20);
+    EXPECT_EQ(two->GetRole(), nullptr);
+    EXPECT_FALSE(two->DropOnGuests(a, {}));
+
+    TRoleImageDragObject imagedrag(picture);
+    EXPECT_EQ(imagedrag.DragImage().size(), QSize(RoleImageDragImageSize, RoleImageDragImageSize));
+    TQV_GuestGroup* group = s.Event.GroupList()->AddGroup(TQV_GuestGroup::CreateEmpty(&s.Event));
+    int changes = 0;
+    group->OnGroupChange = [&changes](TQV_GuestGroup*) { ++changes; };
+    EXPECT_TRUE(imagedrag.DropOnGroup(group));
+    EXPECT_EQ(group->ImageId(), picture->UniqueID());
+    EXPECT_EQ(group->GetImageIndex(), picture->ImageIndex());
+    EXPECT_EQ(changes, 1);
+    TQV_Guest* d = s.AddGuest(QStringLiteral("d"));
+    TQV_Guest* e = s.AddGuest(QStringLiteral("e"));
+    EXPECT_TRUE(imagedrag.DropOnGuests(d, {e}));
+    EXPECT_EQ(d->FGuestData->GetFieldAsGuid(QStringLiteral("IMAGE")), picture->UniqueID());
+    EXPECT_TRUE(e->FGuestData->GetField(QStringLiteral("IMAGE")).isEmpty());
+    EXPECT_TRUE(imagedrag.DropOnRole(s.R10));
+    EXPECT_EQ(s.R10->GetImageIndex(), picture->ImageIndex());
+    SetRoleImages(nullptr);
 }
