@@ -83,6 +83,14 @@ QString TQV_GuestGroup::NewGroupID(TQV_Event* event, qint32* number) {
     return id;
 }
 
+void TQV_GuestGroup::InitRecordKeys(const QUuid& guid, TQV_Event* event) {
+    FGUID = guid;
+    FGroupData->SetEGUID(guid);
+    FGroupData->SetField(QStringLiteral("guestgroup_ID"), GUIDToFieldText(guid));
+    if (event != nullptr)
+        FGroupData->SetField(QStringLiteral("FK_event_ID"), GUIDToFieldText(event->EEventID()));
+}
+
 void TQV_GuestGroup::InitColors(double entryvalue) {
     const qint64 n = ++g_groupColorCounter;
     const double hue = GroupHue(n);
@@ -97,13 +105,9 @@ void TQV_GuestGroup::CreateGroupRole() {
 std::unique_ptr<TQV_GuestGroup> TQV_GuestGroup::Create(TQV_Event* event,
                                                        const TGenericDataSet* guestds) {
     std::unique_ptr<TQV_GuestGroup> group(new TQV_GuestGroup(event));
-    group->FGUID = QUuid::createUuid();
     const QString groupid = NewGroupID(event);
+    group->InitRecordKeys(QUuid::createUuid(), event);
     TGenericDataSet* data = group->FGroupData.get();
-    data->SetEGUID(group->FGUID);
-    data->SetField(QStringLiteral("guestgroup_ID"), GUIDToFieldText(group->FGUID));
-    if (event != nullptr)
-        data->SetField(QStringLiteral("FK_event_ID"), GUIDToFieldText(event->EEventID()));
     data->SetField(QStringLiteral("GROUPID"), groupid);
     if (guestds != nullptr) {
         data->SetField(QStringLiteral("GROUPNAME"), guestds->GetField(QStringLiteral("GROUPNAME")));
@@ -120,16 +124,12 @@ std::unique_ptr<TQV_GuestGroup> TQV_GuestGroup::Create(TQV_Event* event,
 
 std::unique_ptr<TQV_GuestGroup> TQV_GuestGroup::CreateEmpty(TQV_Event* event) {
     std::unique_ptr<TQV_GuestGroup> group(new TQV_GuestGroup(event));
-    group->FGUID = QUuid::createUuid();
     const QString mask = DefaultDescription(QStringLiteral("NEW_GROUP_NAME"),
                                             QStringLiteral("<Group %d>"));
     qint32 n = 0;
     const QString groupid = NewGroupID(event, &n);
+    group->InitRecordKeys(QUuid::createUuid(), event);
     TGenericDataSet* data = group->FGroupData.get();
-    data->SetEGUID(group->FGUID);
-    data->SetField(QStringLiteral("guestgroup_ID"), GUIDToFieldText(group->FGUID));
-    if (event != nullptr)
-        data->SetField(QStringLiteral("FK_event_ID"), GUIDToFieldText(event->EEventID()));
     data->SetField(QStringLiteral("GROUPID"), groupid);
     data->SetField(QStringLiteral("GROUPNAME"),
                    mask.contains(QLatin1String("%d"))
@@ -164,26 +164,17 @@ std::unique_ptr<TQV_GuestGroup> TQV_GuestGroup::CreateFromXML(
             config->RoleList()->BindGroupRole(role, group.get());
         }
     }
-    TGenericDataSet* data = group->FGroupData.get();
-    data->SetEGUID(group->FGUID);
-    data->SetField(QStringLiteral("guestgroup_ID"), GUIDToFieldText(group->FGUID));
-    if (event != nullptr)
-        data->SetField(QStringLiteral("FK_event_ID"), GUIDToFieldText(event->EEventID()));
+    group->InitRecordKeys(group->FGUID, event);
     return group;
 }
 
 std::unique_ptr<TQV_GuestGroup> TQV_GuestGroup::CreateGroupID(TQV_Event* event, const QUuid& guid,
                                                               const QString& groupid) {
     std::unique_ptr<TQV_GuestGroup> group(new TQV_GuestGroup(event));
-    group->FGUID = guid;
-    TGenericDataSet* data = group->FGroupData.get();
-    data->SetEGUID(guid);
-    data->SetField(QStringLiteral("guestgroup_ID"), GUIDToFieldText(guid));
     TQV_Event* current = nullptr;
     if (IQVDataServices* services = GetDataServices()) current = services->CurrentEvent();
-    if (current == nullptr) current = event;
-    if (current != nullptr)
-        data->SetField(QStringLiteral("FK_event_ID"), GUIDToFieldText(current->EEventID()));
+    group->InitRecordKeys(guid, current != nullptr ? current : event);
+    TGenericDataSet* data = group->FGroupData.get();
     data->SetField(QStringLiteral("GROUPID"), groupid);
     data->SetField(QStringLiteral("GROUPNAME"), groupid);
     group->FName = groupid;

@@ -109,6 +109,8 @@ public:
 private:
     explicit TQV_GuestGroup(TQV_Event* event);
     void AttachChangeHandler();
+    // The GUID, also in "guestgroup_ID", and the event's GUID in "FK_event_ID".
+    void InitRecordKeys(const QUuid& guid, TQV_Event* event);
     void InitColors(double entryvalue);
     void CreateGroupRole();
     void SetImageIndexFromGUID(const QUuid& guid);
