@@ -8,8 +8,11 @@
 #include "plan/guest.h"
 #include "plan/guest_group.h"
 #include "plan/plan_services.h"
+#include "server/audit_data.h"
+#include "server/guid_text.h"
 
 #include <QIODevice>
+#include <QJsonObject>
 
 #include <algorithm>
 
@@ -68,6 +71,8 @@ TQV_GuestGroup* TGuestGroupList::AddGroup(std::unique_ptr<TQV_GuestGroup> group)
     g->SetIndex(qint32(grouplist.size()));
     grouplist.append(g);
     FOwned.push_back(std::move(group));
+    if (IQVDataServices* services = GetDataServices())
+        if (IQVRESTClient* client = services->RESTClient()) client->CreateRESTObject(g);
     NotifyGroupsChanged();
     if (FEvent != nullptr) FEvent->SetEModified(true);
     return g;
@@ -90,6 +95,8 @@ std::unique_ptr<TQV_GuestGroup> TGuestGroupList::Delete(TQV_GuestGroup* group) {
 void TGuestGroupList::RemoveGroup(TQV_GuestGroup* group) {
     std::unique_ptr<TQV_GuestGroup> owned = Delete(group);
     if (owned == nullptr) return;
+    if (IQVDataServices* services = GetDataServices())
+        if (IQVRESTClient* client = services->RESTClient()) client->DeleteRESTObject(owned.get());
     owned.reset();
     NotifyGroupsChanged();
     if (FEvent != nullptr) FEvent->SetEModified(true);
@@ -215,6 +222,37 @@ void TGuestGroupList::writexml(QIODevice& file) const {
     for (qint32 i = 0; i < Count(); ++i)
         GetGroup(i)->WriteXML(file);
     WriteGroupListBytes(file, "</guest-groups>\n");
+}
+
+QList<IQV_RESTObject*> TGuestGroupList::GetEntryList() const {
+    QList<IQV_RESTObject*> entries;
+    for (TQV_GuestGroup* group : grouplist)
+        entries.append(group);
+    return entries;
+}
+
+void TGuestGroupList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) {
+    if (!json.isObject()) return;
+    const QJsonObject o = json.toObject();
+    const QUuid guid = GetJSONGUID(o, QStringLiteral("Guestgroup_ID"));
+    auto group = TQV_GuestGroup::CreateGroupID(FEvent, guid.isNull() ? QUuid::createUuid() : guid,
+                                               o.value(QLatin1String("Groupid")).toString());
+    group->SetDBDataJson(o);
+    group->SetAuditDataJson(o);
+    obj = AddGroup(std::move(group));
+    NotifyUpdate();
+}
+
+QString TGuestGroupList::GetRESTURI() const {
+    return QStringLiteral("Guestgroups?$filter=FK_event_ID eq ") +
+           GUIDToODataLiteral(FEvent != nullptr ? FEvent->EEventID() : QUuid());
+}
+
+void TGuestGroupList::Delete(IQV_RESTObject* obj) {
+    auto* group = dynamic_cast<TQV_GuestGroup*>(obj);
+    if (group == nullptr) return;
+    // The server client frees the object.
+    Delete(group).release();
 }
 
 void TGuestGroupList::NotifyGroupsChanged() {

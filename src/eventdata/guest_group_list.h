@@ -5,6 +5,7 @@
 
 #include "eventdata/generic_data_set.h"
 #include "foundation/hash_table.h"
+#include "server/rest_object.h"
 
 #include <QList>
 #include <QString>
@@ -31,10 +32,10 @@ public:
     void writexml(QIODevice& file) const override;
 };
 
-class TGuestGroupList {
+class TGuestGroupList : public IQV_RESTObjectList {
 public:
     explicit TGuestGroupList(TQV_Event* event);
-    ~TGuestGroupList();
+    ~TGuestGroupList() override;
     TGuestGroupList(const TGuestGroupList&) = delete;
     TGuestGroupList& operator=(const TGuestGroupList&) = delete;
 
@@ -79,6 +80,19 @@ public:
     // The "guest-groups" section of the event file.
     void writexml(QIODevice& file) const;
 
+    // The server entity list "Guestgroup".
+    QList<IQV_RESTObject*> GetEntryList() const override;
+    QString GetObjectClassName() const override { return QStringLiteral("TGuestGroupList"); }
+    // A group from the server's object ("Guestgroup_ID", "Groupid"), added to the list.
+    void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) override;
+    QString GetRESTEntity() const override { return QStringLiteral("Guestgroup"); }
+    QString GetRESTURI() const override;
+    // Detaches the group; the caller frees it.
+    void Delete(IQV_RESTObject* obj) override;
+    void SetModified(bool bValue) override { FModified = bValue; }
+    bool IsModified() const override { return FModified; }
+    void NotifyUpdate() override {}
+
     // Group list message 1046, unless the main window is loading, syncing or importing.
     void NotifyGroupsChanged();
     // Group list message 1048, under the same condition.
@@ -89,6 +103,7 @@ private:
     void LeaveGroup(TQV_Guest* guest);
 
     TQV_Event* FEvent;
+    bool FModified = false;
     QList<TQV_GuestGroup*> grouplist;
     std::vector<std::unique_ptr<TQV_GuestGroup>> FOwned;
     THashTable<QUuid, TQV_GuestGroup*> groupguidmap{DefaultHashCapacity, DefaultHashLoadFactor};

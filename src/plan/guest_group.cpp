@@ -12,8 +12,11 @@
 #include "foundation/logger.h"
 #include "foundation/text_helpers.h"
 #include "foundation/transliterate.h"
+#include "server/audit_data.h"
+#include "server/guid_text.h"
 
 #include <QIODevice>
+#include <QJsonObject>
 #include <QXmlStreamAttributes>
 
 #include <atomic>
@@ -383,6 +386,57 @@ void TQV_GuestGroup::WriteXML(QIODevice& file) const {
     WriteGroupBytes(file, line);
     FGroupData->writexml(file);
     WriteGroupBytes(file, "</guest-group>\n");
+}
+
+// ---- Server entity ---------------------------------------------------------------------------
+
+void TQV_GuestGroup::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
+    if (!dbdata) dbdata = std::make_unique<TGenericDataSet>();
+    dbdata->Assign(FGroupData.get());
+    TQV_Event* event = FEvent;
+    if (IQVDataServices* services = GetDataServices())
+        if (services->CurrentEvent() != nullptr) event = services->CurrentEvent();
+    if (event != nullptr)
+        dbdata->SetField(QStringLiteral("FK_event_ID"), GUIDToFieldText(event->EEventID()));
+    dbdata->SetField(QStringLiteral("guestgroup_ID"), GUIDToFieldText(FGUID));
+    dbdata->SetField(QStringLiteral("FK_image_ID"), GUIDToFieldText(FImageId));
+    dbdata->SetField(QStringLiteral("IMAGE"), GUIDToFieldText(FImageId));
+    dbdata->SetField(QStringLiteral("Auth_role"), QString::number(int(FGuestAuth)));
+    dbdata->SetField(QStringLiteral("Groupcolor"), GroupColorToHex(FGroupColor));
+    dbdata->SetField(QStringLiteral("Groupentrycolor"), GroupColorToHex(FGroupEntryColor));
+}
+
+void TQV_GuestGroup::SetDBDataJson(const QJsonObject& json) {
+    IQVDataServices* services = GetDataServices();
+    if (IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr)
+        client->UpdateDatasetFromJSON(this, FGroupData.get(), json);
+    const QString image = json.value(QLatin1String("FK_image_ID")).toString();
+    if (!image.isEmpty()) {
+        FImageId = FieldTextToGUID(image);
+        FGroupData->SetFieldInternal(QStringLiteral("IMAGE"), GUIDToFieldText(FImageId));
+        const int auth = json.value(QLatin1String("Auth_role")).toInt(0);
+        FGuestAuth = auth >= 0 && auth <= int(sa_userD) ? TAuthCategory(auth) : sa_UserDefault;
+        SetImageIndexFromGUID(FImageId);
+    }
+    SetRESTURI(GetRESTURIOfJSON(json));
+    SetGroupColors(json.value(QLatin1String("Groupcolor")).toString(),
+                   json.value(QLatin1String("Groupentrycolor")).toString());
+}
+
+void TQV_GuestGroup::SetAuditDataJson(const QJsonObject& json) {
+    ReadAuditDataFromJSON(FAuditData, json);
+}
+
+QString TQV_GuestGroup::GetRESTURI() const {
+    if (!FGroupData->ERESTURI().isEmpty()) return FGroupData->ERESTURI();
+    const QUuid eventguid = FGroupData->GetFieldAsGuid(QStringLiteral("FK_event_ID"));
+    return QStringLiteral("Guestgroups(FK_event_ID=%1,Guestgroup_ID=%2)")
+        .arg(GUIDToODataLiteral(eventguid), GUIDToODataLiteral(FGUID));
+}
+
+void TQV_GuestGroup::SetRESTURI(const QString& uri) {
+    FGroupData->SetERESTURI(uri);
+    FGroupData->SetDsetField(QStringLiteral("__resturi"), uri);
 }
 
 } // namespace qv

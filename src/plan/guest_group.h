@@ -4,6 +4,7 @@
 // owns the groups; a group borrows its members and its role.
 
 #include "plan/guest.h"
+#include "server/rest_object.h"
 
 #include <QList>
 
@@ -26,7 +27,7 @@ QString GroupColorToHex(quint32 color);
 // text that is no hexadecimal number of at most 8 digits.
 quint32 GroupColorFromHex(const QString& text);
 
-class TQV_GuestGroup : public TQV_GuestBase {
+class TQV_GuestGroup : public TQV_GuestBase, public IQV_RESTObject {
 public:
     // A group for a group record read from a file: a new GUID and group id; only "GROUPNAME"
     // and "GROUPINFO" are taken from guestds.
@@ -103,6 +104,22 @@ public:
 
     // The "guest-group" element of the event file.
     void WriteXML(QIODevice& file) const;
+
+    // The server entity "Guestgroup".
+    void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
+    TAuditData GetAuditData() const override { return FAuditData; }
+    // The record from the server's object; its colours are checked (EConvertError for a colour
+    // that is no hexadecimal number, the colours then stay as they were).
+    void SetDBDataJson(const QJsonObject& json) override;
+    void SetAuditDataJson(const QJsonObject& json) override;
+    QString GetObjectClassName() const override { return QStringLiteral("TQV_GuestGroup"); }
+    QString GetRESTURI() const override;
+    void SetRESTURI(const QString& uri) override;
+    QString GetRESTEntity() const override { return QStringLiteral("Guestgroup"); }
+    QString GetRESTCreateURI() const override { return QStringLiteral("Guestgroups"); }
+    void SetModified(bool bValue) override { TQV_GuestBase::SetModified(bValue); }
+    bool IsModified() const override { return TQV_GuestBase::IsModified(); }
+    void BeforeDestroy() override {}
 
     std::unique_ptr<TGenericDataSet> FGroupData;
 

@@ -12,6 +12,7 @@
 #include "plan_fakes.h"
 
 #include <QBuffer>
+#include <QJsonObject>
 #include <QXmlStreamAttributes>
 
 #include <gtest/gtest.h>
@@ -228,4 +229,43 @@ TEST(GuestGroups, PopulateNumbersNewMembersAfterTheExisting) {
                   QString(mask).replace(QStringLiteral("%d"), QString::number(4 + i)));
         EXPECT_EQ(g->FGuestData->GetField(QStringLiteral("GENDER")), QString::fromLatin1(genders[i]));
     }
+}
+
+TEST(GuestGroups, ServerObjectsBecomeGroups) {
+    GroupScope s;
+    TGuestGroupList* groups = s.Groups();
+    const QUuid guid = QUuid::createUuid();
+    QJsonObject json{{QStringLiteral("Guestgroup_ID"), guid.toString(QUuid::WithoutBraces)},
+                     {QStringLiteral("Groupid"), QStringLiteral("band")},
+                     {QStringLiteral("Groupcolor"), QStringLiteral("FF00FF00")},
+                     {QStringLiteral("Groupentrycolor"), QStringLiteral("FFFFFFFF")},
+                     {QStringLiteral("__metadata"),
+                      QJsonObject{{QStringLiteral("id"), QStringLiteral("http://h/svc/Guestgroups(x)")}}}};
+    IQV_RESTObject* obj = nullptr;
+    groups->CreateObjectFromJSON(json, obj);
+    auto* group = dynamic_cast<TQV_GuestGroup*>(obj);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->EGUID(), guid);
+    EXPECT_EQ(group->EGroupID(), QStringLiteral("band"));
+    EXPECT_EQ(group->GroupColor(), 0xFF00FF00u);
+    EXPECT_EQ(group->GetRESTURI(), QStringLiteral("Guestgroups(x)"));
+    EXPECT_TRUE(GroupXml(*group).contains("groupentrycolor=\"#FFFFFFFF\""));
+    std::unique_ptr<TGenericDataSet> db;
+    group->GetDBData(db);
+    EXPECT_EQ(db->GetField(QStringLiteral("Groupcolor")), QStringLiteral("FF00FF00"));
+    EXPECT_EQ(db->GetField(QStringLiteral("guestgroup_ID")), guid.toString(QUuid::WithoutBraces));
+    EXPECT_EQ(groups->GetEntryList(), QList<IQV_RESTObject*>{group});
+
+    // A colour that is no number is refused and adds no group.
+    json[QStringLiteral("Guestgroup_ID")] = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    json[QStringLiteral("Groupcolor")] = QStringLiteral("green");
+    IQV_RESTObject* bad = nullptr;
+    EXPECT_THROW(groups->CreateObjectFromJSON(json, bad), EConvertError);
+    EXPECT_EQ(bad, nullptr);
+    EXPECT_EQ(groups->Count(), 1);
+
+    // The server client detaches and frees.
+    groups->Delete(static_cast<IQV_RESTObject*>(group));
+    EXPECT_EQ(groups->Count(), 0);
+    delete group;
 }
