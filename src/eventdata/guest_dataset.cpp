@@ -139,7 +139,7 @@ void TGuestDataset::writexml(QIODevice& file) const {
 // ---- TGuestDatasetFields --------------------------------------------------------------------
 
 void TGuestDatasetFields::Initialize(TCustomIniFile& config) {
-    for (const QString& line : config.ReadSectionValues(QStringLiteral("GUESTDATA Datatypes"))) {
+    for (const QString& line : config.ReadSectionValues(FSection)) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0) continue;
         if (TFieldItem* item = FFields.addField(line.left(eq).trimmed()))

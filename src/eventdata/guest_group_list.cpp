@@ -34,6 +34,14 @@ bool GroupNotificationsSuppressed(IQVDataServices* services) {
 
 // ---- TGuestGroupDataset ----------------------------------------------------------------
 
+std::unique_ptr<TGuestGroupDataset> TGuestGroupDataset::CreateImport(const QString& groupdata,
+                                                                    const QStringList& columns,
+                                                                    QChar colsep) {
+    auto record = std::make_unique<TGuestGroupDataset>();
+    record->SetDataSet(groupdata, columns, colsep);
+    return record;
+}
+
 QString TGuestGroupDataset::GetField(const QString& fieldname) const {
     if (fieldname != QLatin1String("MEMBERS")) return TGenericDataSet::GetField(fieldname);
     IQVDataServices* services = GetDataServices();

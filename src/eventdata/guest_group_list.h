@@ -3,7 +3,9 @@
 // The event's guest groups, by GUID, by group id and in the order of addition. Owns them.
 // Also the group record (TGuestGroupDataset).
 
+#include "eventdata/field_items.h"
 #include "eventdata/generic_data_set.h"
+#include "eventdata/guest_dataset.h"
 #include "foundation/hash_table.h"
 #include "server/rest_object.h"
 
@@ -26,10 +28,21 @@ class TQV_GuestGroup;
 // whose GUID stands in "guestgroup_ID" (in the current event), joined by "|".
 class TGuestGroupDataset : public TGenericDataSet {
 public:
+    // A record filled from one delimited line of an import, by the column names.
+    static std::unique_ptr<TGuestGroupDataset> CreateImport(const QString& groupdata,
+                                                            const QStringList& columns,
+                                                            QChar colsep);
     using TGenericDataSet::GetField;
     QString GetField(const QString& fieldname) const override;
     // The "guestgroup-data" element.
     void writexml(QIODevice& file) const override;
+};
+
+// The catalogue of group fields and their data types ("GROUPDATA Datatypes" of the program
+// configuration); one for the program's lifetime, read by the import grid.
+class TGroupDatasetFields : public TGuestDatasetFields {
+public:
+    TGroupDatasetFields() : TGuestDatasetFields(QString::fromLatin1(kGroupDatatypesSection)) {}
 };
 
 class TGuestGroupList : public IQV_RESTObjectList {

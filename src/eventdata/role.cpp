@@ -455,7 +455,7 @@ void TQV_RoleList::NotifyRoleListChange() const {
 // ---- TRoleConfig ---------------------------------------------------------------------------
 
 TRoleConfig::TRoleConfig()
-    : FRoleImageList(std::make_unique<TQV_RoleImageList>()),
+    : FRoleImageList(std::make_unique<TQV_RoleImageList>(this)),
       FRoleList(std::make_unique<TQV_RoleList>(this)) {}
 
 TRoleConfig::~TRoleConfig() = default;

@@ -8,6 +8,8 @@
 #include "foundation/hash_table.h"
 #include "foundation/huge_bitset.h"
 #include "plan/plan_types.h"
+#include "server/audit_data.h"
+#include "server/rest_object.h"
 
 #include <QList>
 #include <QString>
@@ -20,6 +22,8 @@
 #include <vector>
 
 class QIODevice;
+class QJsonObject;
+class QJsonValue;
 class QXmlStreamAttributes;
 class QXmlStreamReader;
 
@@ -38,10 +42,10 @@ enum TRoleKind : quint8 { rtSystemRole, rtUserdefRole, rtGuestGroupRole };
 // Roles created at run time take the lowest free id from here upward.
 inline constexpr int FirstRuntimeRoleID = 256;
 
-class TQV_Role {
+class TQV_Role : public IQV_RESTObject {
 public:
     TQV_Role(TQV_RoleList* owner, int roleid);
-    ~TQV_Role();
+    ~TQV_Role() override;
     TQV_Role(const TQV_Role&) = delete;
     TQV_Role& operator=(const TQV_Role&) = delete;
 
@@ -90,6 +94,20 @@ public:
     // The existing roles of the compatible set other than the role itself, ascending by id.
     std::vector<TQV_Role*> GetCompatRoleList() const;
 
+    // The server entity "Role".
+    void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
+    TAuditData GetAuditData() const override { return FAuditData; }
+    void SetDBDataJson(const QJsonObject& json) override;
+    void SetAuditDataJson(const QJsonObject& json) override;
+    QString GetObjectClassName() const override { return QString(); }
+    QString GetRESTURI() const override;
+    void SetRESTURI(const QString& uri) override;
+    QString GetRESTEntity() const override { return QStringLiteral("Role"); }
+    QString GetRESTCreateURI() const override { return QStringLiteral("Roles"); }
+    void SetModified(bool bValue) override { FModified = bValue; }
+    bool IsModified() const override { return FModified; }
+    void BeforeDestroy() override {}
+
     qint32 FRefCount = 0;
     TRoleKind FRoleKind = rtUserdefRole;
     THugeBitset FSubRoles{};
@@ -111,13 +129,16 @@ private:
     std::unique_ptr<TGenericDataSet> FRoleData;
     int FRoleId;
     TQV_GuestGroup* FGuestGroup = nullptr;
+    bool FModified = false;
+    TAuditData FAuditData;
+    QString FRESTURI;
 };
 
 // The roles of the configuration. The list owns its roles; the maps borrow them.
-class TQV_RoleList {
+class TQV_RoleList : public IQV_RESTObjectList {
 public:
     explicit TQV_RoleList(TRoleConfig* config = nullptr);
-    ~TQV_RoleList();
+    ~TQV_RoleList() override;
     TQV_RoleList(const TQV_RoleList&) = delete;
     TQV_RoleList& operator=(const TQV_RoleList&) = delete;
 
@@ -161,6 +182,20 @@ public:
     void NotifyRoleListChange() const;
     TRoleConfig* Config() const { return FConfig; }
 
+    // The server entity list "Role": every role without a guest group.
+    QList<IQV_RESTObject*> GetEntryList() const override;
+    QString GetObjectClassName() const override { return QStringLiteral("TQV_RoleList"); }
+    void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) override;
+    // A role from a server object: its id "Role_ID", then the object's data.
+    TQV_Role* AddRoleFromJSON(const QJsonObject& json);
+    QString GetRESTEntity() const override { return QStringLiteral("Role"); }
+    QString GetRESTURI() const override;
+    // Detaches the role from the maps and the list; the caller frees it.
+    void Delete(IQV_RESTObject* obj) override;
+    void SetModified(bool bValue) override { FModified = bValue; }
+    bool IsModified() const override { return FModified; }
+    void NotifyUpdate() override {}
+
     // The process-wide picture indexes of the default role and the default group role.
     static int DefaultRoleImageIndex;
     static int DefaultGroupRoleImageIndex;
@@ -172,6 +207,7 @@ private:
     const THugeBitset& ComputeCompat(TQV_Role* role, THugeBitset& done, THugeBitset& onpath);
 
     TRoleConfig* FConfig;
+    bool FModified = false;
     std::vector<std::unique_ptr<TQV_Role>> FRoles;
     THashTable<qint32, TQV_Role*> FRoleByIdMap{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QString, TQV_Role*> FRoleByNameMap{DefaultHashCapacity, DefaultHashLoadFactor};
@@ -283,6 +319,10 @@ public:
     void UpdateUIL() { UpdateRoleTranslations(); }
     void SetEventData(TQV_Event* event) { FEventData = event; }
     TQV_Event* EventData() const { return FEventData; }
+    // The event of server URIs: the configuration's event, else the current one.
+    QUuid EventGUID() const;
+    // An image from a server object whose "Image_ID" is guid; nullptr when it does not match.
+    TQV_RoleImage* AddROleImageFromJson(const QUuid& guid, const QJsonObject& json);
 
     // Called for each role removed (not while loading): the main window takes the role off
     // seats and guests. Not called for group roles' guests.

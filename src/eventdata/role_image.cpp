@@ -56,7 +56,7 @@ QString TQV_RoleImage::GetDisplayName() const {
 
 // ---- TQV_RoleImageList -----------------------------------------------------------------------
 
-TQV_RoleImageList::TQV_RoleImageList() = default;
+TQV_RoleImageList::TQV_RoleImageList(TRoleConfig* config) : FRoleConfig(config) {}
 TQV_RoleImageList::~TQV_RoleImageList() = default;
 
 int TQV_RoleImageList::RegisterPictures(const QString& name, const QImage& small,
@@ -74,7 +74,10 @@ int TQV_RoleImageList::RegisterPictures(const QString& name, const QImage& small
 
 TQV_RoleImage* TQV_RoleImageList::Insert(std::unique_ptr<TQV_RoleImage> image) {
     TQV_RoleImage* result = image.get();
+    result->FOwner = this;
     FImages.push_back(std::move(image));
+    if (IQVDataServices* services = GetDataServices())
+        if (IQVRESTClient* client = services->RESTClient()) client->CreateRESTObject(result);
     FImageByIdMap.Put(result->FUniqueID, result);
     FImageByNameMap.Put(result->FImageName, result);
     NotifyRoleImageListChange();
@@ -168,6 +171,8 @@ void TQV_RoleImageList::Remove(TQV_RoleImage* image) {
         FImageByNameMap.Remove(image->FImageName);
     std::unique_ptr<TQV_RoleImage> owned = std::move(*it);
     FImages.erase(it);
+    if (IQVDataServices* services = GetDataServices())
+        if (IQVRESTClient* client = services->RESTClient()) client->DeleteRESTObject(owned.get());
     NotifyRoleImageListChange();
 }
 

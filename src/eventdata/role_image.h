@@ -10,6 +10,8 @@
 #include "foundation/hash_table.h"
 #include "foundation/named_image_list.h"
 #include "plan/role_images.h"
+#include "server/audit_data.h"
+#include "server/rest_object.h"
 
 #include <QImage>
 #include <QString>
@@ -20,6 +22,8 @@
 #include <vector>
 
 class QIODevice;
+class QJsonObject;
+class QJsonValue;
 class QXmlStreamAttributes;
 
 namespace qv {
@@ -48,7 +52,7 @@ inline constexpr int RoleImageSize = 32;
 inline constexpr int LargeRoleImageSize = 48;
 inline constexpr int TinyRoleImageSize = 20;
 
-class TQV_RoleImage {
+class TQV_RoleImage : public IQV_RESTObject {
 public:
     TQV_RoleImage(const QUuid& guid, int imageid, TRoleImageType type, const QString& name,
                   const QString& filename);
@@ -69,6 +73,22 @@ public:
     bool IsGuestImage() const { return (FImageUsage & riuGuest) != 0; }
     bool IsGroupImage() const { return (FImageUsage & riuGroup) != 0; }
     bool GetNoSelection() const { return (FImageUsage & riuHidden) != 0; }
+    // The usages from the server members "Usage_guest", "Usage_group", "Usage_hidden".
+    void SetUsageFromJson(const QJsonObject& json);
+
+    // The server entity "Image".
+    void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
+    TAuditData GetAuditData() const override { return FAuditdata; }
+    void SetDBDataJson(const QJsonObject& json) override;
+    void SetAuditDataJson(const QJsonObject& json) override;
+    QString GetObjectClassName() const override { return QStringLiteral("TQV_RoleImage"); }
+    QString GetRESTURI() const override;
+    void SetRESTURI(const QString& uri) override { FRESTURI = uri; }
+    QString GetRESTEntity() const override { return QStringLiteral("Image"); }
+    QString GetRESTCreateURI() const override { return QStringLiteral("Images"); }
+    void SetModified(bool bValue) override { FModified = bValue; }
+    bool IsModified() const override { return FModified; }
+    void BeforeDestroy() override {}
 
 private:
     friend class TQV_RoleImageList;
@@ -79,11 +99,15 @@ private:
     QString FFileName;
     int FImageIndex = -1;
     TRoleImageUsage FImageUsage = riuGuest;
+    bool FModified = false;
+    TAuditData FAuditdata;
+    QString FRESTURI;
+    TQV_RoleImageList* FOwner = nullptr;
 };
 
-class TQV_RoleImageList : public IQVRoleImages {
+class TQV_RoleImageList : public IQVRoleImages, public IQV_RESTObjectList {
 public:
-    TQV_RoleImageList();
+    explicit TQV_RoleImageList(TRoleConfig* config = nullptr);
     ~TQV_RoleImageList() override;
     TQV_RoleImageList(const TQV_RoleImageList&) = delete;
     TQV_RoleImageList& operator=(const TQV_RoleImageList&) = delete;
@@ -125,6 +149,19 @@ public:
     const TNamedImageList& TinyRoleImages() const { return FTiny; }
     const TGPImageList& GPRoleImages() const { return FGP; }
 
+    // The server entity list "Image".
+    QList<IQV_RESTObject*> GetEntryList() const override;
+    QString GetObjectClassName() const override { return QStringLiteral("TQV_RoleImageList"); }
+    void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) override;
+    QString GetRESTEntity() const override { return QStringLiteral("Image"); }
+    QString GetRESTURI() const override;
+    // Detaches the image from both indexes and the list; the caller frees it.
+    void Delete(IQV_RESTObject* obj) override;
+    void SetModified(bool bValue) override { FModified = bValue; }
+    bool IsModified() const override { return FModified; }
+    void NotifyUpdate() override {}
+    TRoleConfig* Config() const { return FRoleConfig; }
+
     // IQVRoleImages: the registry as the plan drawing uses it.
     const TGPImageList* PlanRoleImages() override { return &FGP; }
     QSize RoleImageCellSize() override { return {RoleImageSize, RoleImageSize}; }
@@ -142,6 +179,8 @@ private:
     THashTable<QUuid, TQV_RoleImage*> FImageByIdMap{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QString, TQV_RoleImage*> FImageByNameMap{DefaultHashCapacity, DefaultHashLoadFactor};
     int FNextImageId = FirstUserImageID;
+    TRoleConfig* FRoleConfig;
+    bool FModified = false;
     TNamedImageList FSmall{SmallRoleImageSize, SmallRoleImageSize};
     TNamedImageList FNormal{RoleImageSize, RoleImageSize};
     TNamedImageList FLarge{LargeRoleImageSize, LargeRoleImageSize};

@@ -12,8 +12,11 @@
 #include "plan/role_drag_objects.h"
 #include "plan/role_images.h"
 #include "plan_fakes.h"
+#include "server/guid_text.h"
+#include "eventdata/guid_field_text.h"
 
 #include <QBuffer>
+#include <QJsonObject>
 #include <QDir>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -400,4 +403,62 @@ TEST(Roles, DraggedRolesAndPicturesDropOnGuestsGroupsAndRoles) {
     EXPECT_TRUE(imagedrag.DropOnRole(s.R10));
     EXPECT_EQ(s.R10->GetImageIndex(), picture->ImageIndex());
     SetRoleImages(nullptr);
+}
+
+TEST(Roles, RolesAndPicturesAsServerObjects) {
+    RoleScope s;
+    s.Config().SetEventData(&s.Event);
+    const QString eventlit = GUIDToODataLiteral(s.Event.EEventID());
+    EXPECT_EQ(s.R10->GetRESTURI(), QStringLiteral("Roles(FK_event_ID=%1,Role_ID=10)").arg(eventlit));
+    EXPECT_EQ(s.Roles()->GetRESTURI(), QStringLiteral("Roles?$filter=FK_event_ID eq ") + eventlit);
+    TQV_GuestGroup* group = s.Event.GroupList()->AddGroup(TQV_GuestGroup::CreateEmpty(&s.Event));
+    // Group roles are not server roles of their own.
+    EXPECT_EQ(s.Roles()->GetEntryList().size(), 3);
+    std::unique_ptr<TGenericDataSet> db;
+    group->GroupRole()->GetDBData(db);
+    EXPECT_EQ(db->GetField(QStringLiteral("FK_guestgroup_ID")), GUIDToFieldText(group->EGUID()));
+    EXPECT_EQ(db->GetField(QStringLiteral("role_ID")), QString::number(group->GroupRole()->RoleId()));
+
+    IQV_RESTObject* obj = nullptr;
+    s.Roles()->CreateObjectFromJSON(
+        QJsonObject{{QStringLiteral("Role_ID"), 40},
+                    {QStringLiteral("FK_image_ID"), RoleImageIDToGUID(7).toString(QUuid::WithoutBraces)}},
+        obj);
+    auto* r40 = dynamic_cast<TQV_Role*>(obj);
+    ASSERT_NE(r40, nullptr);
+    EXPECT_EQ(s.Roles()->FindRoleByID(40), r40);
+    EXPECT_EQ(r40->FImageId, RoleImageIDToGUID(7));
+    s.Roles()->Delete(r40);
+    EXPECT_EQ(s.Roles()->FindRoleByID(40), nullptr);
+    delete r40;
+
+    IQV_RESTObject* imageobj = nullptr;
+    const QUuid imageguid = RoleImageIDToGUID(300);
+    s.Config().RoleImageList()->CreateObjectFromJSON(
+        QJsonObject{{QStringLiteral("Image_ID"), imageguid.toString(QUuid::WithoutBraces)},
+                    {QStringLiteral("Img_type"), 0},
+                    {QStringLiteral("Img_name"), QStringLiteral("press")},
+                    {QStringLiteral("Img_filename"), QStringLiteral("press.png")},
+                    {QStringLiteral("Usage_group"), 1}},
+        imageobj);
+    auto* image = dynamic_cast<TQV_RoleImage*>(imageobj);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->IsGroupImage());
+    EXPECT_FALSE(image->IsGuestImage());
+    EXPECT_GE(image->ImageIndex(), 0);
+    EXPECT_EQ(image->GetRESTURI(), QStringLiteral("Images(FK_event_ID=%1,Image_ID=%2)")
+                                       .arg(eventlit, GUIDToODataLiteral(imageguid)));
+    std::unique_ptr<TGenericDataSet> imagedb;
+    image->GetDBData(imagedb);
+    EXPECT_EQ(imagedb->GetField(QStringLiteral("IMG_NAME")), QStringLiteral("press"));
+    EXPECT_TRUE(imagedb->GetFieldAsBoolean(QStringLiteral("USAGE_GROUP"), false));
+
+    EXPECT_EQ(GetRESTURIOfJSON(QJsonObject{{QStringLiteral("d"),
+                                            QJsonObject{{QStringLiteral("__metadata"),
+                                                         QJsonObject{{QStringLiteral("id"),
+                                                                      QStringLiteral("a/b/Roles(1)")}}}}}}),
+              QStringLiteral("Roles(1)"));
+    EXPECT_EQ(GetRESTURIOfJSON(QJsonObject{{QStringLiteral("__resturi"), QStringLiteral("x")}}),
+              QStringLiteral("x"));
+    s.Config().SetEventData(nullptr);
 }
