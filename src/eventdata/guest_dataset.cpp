@@ -36,9 +36,7 @@ TGuestDataset::TGuestDataset(const QString& guestdata) {
 std::unique_ptr<TGuestDataset> TGuestDataset::CreateImport(const QString& guestdata,
                                                            const QStringList& columns,
                                                            QChar colsep) {
-    auto record = std::make_unique<TGuestDataset>();
-    record->SetDataSet(guestdata, columns, colsep);
-    return record;
+    return CreateImportRecord<TGuestDataset>(guestdata, columns, colsep);
 }
 
 std::unique_ptr<TGuestDataset> TGuestDataset::CreateDataset(const TGenericDataSet* dataset) {

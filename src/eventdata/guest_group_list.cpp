@@ -37,9 +37,7 @@ bool GroupNotificationsSuppressed(IQVDataServices* services) {
 std::unique_ptr<TGuestGroupDataset> TGuestGroupDataset::CreateImport(const QString& groupdata,
                                                                     const QStringList& columns,
                                                                     QChar colsep) {
-    auto record = std::make_unique<TGuestGroupDataset>();
-    record->SetDataSet(groupdata, columns, colsep);
-    return record;
+    return CreateImportRecord<TGuestGroupDataset>(groupdata, columns, colsep);
 }
 
 QString TGuestGroupDataset::GetField(const QString& fieldname) const {
