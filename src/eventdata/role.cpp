@@ -3,6 +3,8 @@
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/room_list.h"
 #include "eventdata/guid_field_text.h"
 #include "eventdata/role_image.h"
 #include "foundation/checked_file.h"
@@ -13,6 +15,7 @@
 #include "foundation/text_helpers.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
+#include "plan/room_group.h"
 
 #include <QBuffer>
 #include <QIODevice>
@@ -344,9 +347,10 @@ void TQV_RoleList::RemoveRole(TQV_Role* role) {
     }
     IQVDataServices* services = GetDataServices();
     const bool loading = services != nullptr && services->IsLoading();
-    if (!loading && FConfig != nullptr && FConfig->OnRoleRemoved &&
-        role->FRoleKind != rtGuestGroupRole)
-        FConfig->OnRoleRemoved(role);
+    if (!loading && FConfig != nullptr && role->FRoleKind != rtGuestGroupRole) {
+        FConfig->RemoveRoleFromEvent(role->RoleId());
+        if (FConfig->OnRoleRemoved) FConfig->OnRoleRemoved(role);
+    }
     UnregisterRole(role);
     owned.reset();
     UpdateParentRoles();
@@ -512,6 +516,20 @@ void TRoleConfig::RemoveGroupRole(TQV_GuestGroup* group) {
 
 void TRoleConfig::RemoveRole(TQV_Role* role) {
     FRoleList->RemoveRole(role);
+}
+
+void TRoleConfig::RemoveRoleFromEvent(int roleid) {
+    TQV_Event* event = FEventData;
+    if (event == nullptr)
+        if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
+    if (event == nullptr) return;
+    if (TRoomList* rooms = event->RoomList())
+        for (qint32 i = 0; i < rooms->Count(); ++i)
+            if (TQV_Object* plan = rooms->GetRoomGroup(i)) plan->RemoveSeatRole(ToSeatRole(roleid), false);
+    if (TGuestList* guests = event->GuestList())
+        for (qint32 i = 0; i < guests->Count(); ++i)
+            if (TQV_Guest* guest = guests->GetGuest(i); guest != nullptr && guest->ERole() == roleid)
+                guest->SetERole(0);
 }
 
 void TRoleConfig::Cleanup() {

@@ -324,8 +324,11 @@ public:
     // An image from a server object whose "Image_ID" is guid; nullptr when it does not match.
     TQV_RoleImage* AddROleImageFromJson(const QUuid& guid, const QJsonObject& json);
 
-    // Called for each role removed (not while loading): the main window takes the role off
-    // seats and guests. Not called for group roles' guests.
+    // Takes the role off every seat of every room of the event and gives its guests the root
+    // role; RemoveRole does it for every role but group roles (not while loading).
+    void RemoveRoleFromEvent(int roleid);
+    // Called for each removed role after that (not for group roles, not while loading): the role
+    // manager forgets the role.
     std::function<void(TQV_Role*)> OnRoleRemoved;
 
 private:

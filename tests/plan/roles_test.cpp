@@ -462,3 +462,16 @@ TEST(Roles, RolesAndPicturesAsServerObjects) {
               QStringLiteral("x"));
     s.Config().SetEventData(nullptr);
 }
+
+TEST(Roles, RemovedRoleLeavesGuestsAndSeats) {
+    RoleScope s;
+    TQV_Guest* g = s.AddGuest(QStringLiteral("g"), 20);
+    TQV_Guest* other = s.AddGuest(QStringLiteral("o"), 10);
+    int forgotten = 0;
+    s.Config().OnRoleRemoved = [&forgotten](TQV_Role*) { ++forgotten; };
+    s.Config().RemoveRole(s.R20);
+    EXPECT_EQ(g->ERole(), 0);
+    EXPECT_EQ(other->ERole(), 10);
+    EXPECT_EQ(forgotten, 1);
+    s.Config().OnRoleRemoved = nullptr;
+}
