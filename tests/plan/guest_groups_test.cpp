@@ -269,3 +269,21 @@ TEST(GuestGroups, ServerObjectsBecomeGroups) {
     EXPECT_EQ(groups->Count(), 0);
     delete group;
 }
+
+TEST(GuestGroups, RecordListsMembersAndLosesVanishedImages) {
+    GroupScope s;
+    TQV_GuestGroup* group = s.NewGroup();
+    EXPECT_EQ(group->GetField(QStringLiteral("MEMBERS")), QString());
+    TQV_Guest* a = s.AddGuest(QStringLiteral("a"));
+    TQV_Guest* b = s.AddGuest(QStringLiteral("b"));
+    a->SetGroupByGUID(group->EGUID());
+    b->SetGroupByGUID(group->EGUID());
+    EXPECT_EQ(group->GetField(QStringLiteral("MEMBERS")), a->EKey() + QLatin1Char('|') + b->EKey());
+
+    // An image the catalogue no longer has is taken away.
+    group->SetImage(QUuid::createUuid());
+    EXPECT_FALSE(group->GetField(QStringLiteral("IMAGE")).isEmpty());
+    s.Groups()->UpdateGroupImages();
+    EXPECT_EQ(group->GetImageIndex(), -1);
+    EXPECT_TRUE(group->GetField(QStringLiteral("IMAGE")).isEmpty());
+}
