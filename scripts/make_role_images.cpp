@@ -1,3 +1,8 @@
+// Draws the role pictures of images/roles (name_S.png 16, name.png 32, name_L.png 48 pixels).
+// Not part of the build; run once after changing a picture:
+//   g++ -std=c++20 -fPIC scripts/make_role_images.cpp -o /tmp/make_role_images \
+//       $(pkg-config --cflags --libs Qt6Gui)
+//   QT_QPA_PLATFORM=offscreen /tmp/make_role_images images/roles
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
