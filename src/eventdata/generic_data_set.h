@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 class QIODevice;
 class QXmlStreamReader;
@@ -189,6 +190,14 @@ void TGenericDataSet::SaveMappedEntries(Ini& inifile, const QString& section) co
     }
     // The end of a settings save: the collected changes go to disk together.
     if constexpr (requires { inifile.UpdateFile(); }) inifile.UpdateFile();
+}
+
+// A new record of type T filled from one delimited line of an import, by the column names.
+template <class T>
+std::unique_ptr<T> CreateImportRecord(const QString& data, const QStringList& columns, QChar colsep) {
+    auto record = std::make_unique<T>();
+    record->SetDataSet(data, columns, colsep);
+    return record;
 }
 
 } // namespace qv

@@ -36,9 +36,7 @@ TGuestDataset::TGuestDataset(const QString& guestdata) {
 std::unique_ptr<TGuestDataset> TGuestDataset::CreateImport(const QString& guestdata,
                                                            const QStringList& columns,
                                                            QChar colsep) {
-    auto record = std::make_unique<TGuestDataset>();
-    record->SetDataSet(guestdata, columns, colsep);
-    return record;
+    return CreateImportRecord<TGuestDataset>(guestdata, columns, colsep);
 }
 
 std::unique_ptr<TGuestDataset> TGuestDataset::CreateDataset(const TGenericDataSet* dataset) {
@@ -139,7 +137,7 @@ void TGuestDataset::writexml(QIODevice& file) const {
 // ---- TGuestDatasetFields --------------------------------------------------------------------
 
 void TGuestDatasetFields::Initialize(TCustomIniFile& config) {
-    for (const QString& line : config.ReadSectionValues(QStringLiteral("GUESTDATA Datatypes"))) {
+    for (const QString& line : config.ReadSectionValues(FSection)) {
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq <= 0) continue;
         if (TFieldItem* item = FFields.addField(line.left(eq).trimmed()))

@@ -58,18 +58,23 @@ private:
 class TGuestDatasetFields {
 public:
     TGuestDatasetFields() = default;
+    virtual ~TGuestDatasetFields() = default;
     TGuestDatasetFields(const TGuestDatasetFields&) = delete;
     TGuestDatasetFields& operator=(const TGuestDatasetFields&) = delete;
 
-    // Reads the lines "id=type" of the section "GUESTDATA Datatypes" of the program
-    // configuration.
+    // Reads the lines "id=type" of the section "GUESTDATA Datatypes" (of the catalogue's
+    // section) of the program configuration.
     void Initialize(TCustomIniFile& config);
     // The comma list of the field ids.
     QString GetFieldNames() const;
     // nullptr for an unknown id.
     TFieldItem* GetField(const QString& fieldid) const;
 
+protected:
+    explicit TGuestDatasetFields(const QString& section) : FSection(section) {}
+
 private:
+    QString FSection = QString::fromLatin1(kGuestDatatypesSection);
     TFieldItems FFields;
 };
 

@@ -1,13 +1,66 @@
 #include "eventdata/guest_group_list.h"
 
 #include "eventdata/data_services.h"
+#include "eventdata/defaulter.h"
 #include "eventdata/event.h"
+#include "eventdata/role.h"
+#include "foundation/errors.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
+#include "plan/plan_services.h"
+#include "server/audit_data.h"
+#include "server/guid_text.h"
+
+#include <QIODevice>
+#include <QJsonObject>
 
 #include <algorithm>
 
 namespace qv {
+
+namespace {
+
+void WriteGroupListBytes(QIODevice& file, const QByteArray& bytes) {
+    if (file.write(bytes) != bytes.size())
+        throw EInOutError(QStringLiteral("Cannot write guest groups: %1").arg(file.errorString()));
+}
+
+bool GroupNotificationsSuppressed(IQVDataServices* services) {
+    return services == nullptr || services->IsLoading() || services->IsSyncing() ||
+           services->IsImporting();
+}
+
+} // namespace
+
+// ---- TGuestGroupDataset ----------------------------------------------------------------
+
+std::unique_ptr<TGuestGroupDataset> TGuestGroupDataset::CreateImport(const QString& groupdata,
+                                                                    const QStringList& columns,
+                                                                    QChar colsep) {
+    return CreateImportRecord<TGuestGroupDataset>(groupdata, columns, colsep);
+}
+
+QString TGuestGroupDataset::GetField(const QString& fieldname) const {
+    if (fieldname != QLatin1String("MEMBERS")) return TGenericDataSet::GetField(fieldname);
+    IQVDataServices* services = GetDataServices();
+    TQV_Event* event = services != nullptr ? services->CurrentEvent() : nullptr;
+    if (event == nullptr || event->GroupList() == nullptr) return {};
+    const TQV_GuestGroup* group =
+        event->GroupList()->GetGroupByGuid(GetFieldAsGuid(QStringLiteral("guestgroup_ID")));
+    if (group == nullptr) return {};
+    QStringList keys;
+    for (qint32 i = 0; i < group->GuestCount(); ++i)
+        if (const TQV_Guest* guest = group->GetGuest(i)) keys << guest->EKey();
+    return keys.join(QLatin1Char('|'));
+}
+
+void TGuestGroupDataset::writexml(QIODevice& file) const {
+    WriteGroupListBytes(file, "<guestgroup-data>\n");
+    TGenericDataSet::writexml(file);
+    WriteGroupListBytes(file, "</guestgroup-data>\n");
+}
+
+// ---- TGuestGroupList -------------------------------------------------------------------
 
 TGuestGroupList::TGuestGroupList(TQV_Event* event) : FEvent(event) {}
 
@@ -15,43 +68,75 @@ TGuestGroupList::~TGuestGroupList() {
     Clear();
 }
 
-void TGuestGroupList::AddGroup(std::unique_ptr<TQV_GuestGroup> group) {
+TQV_GuestGroup* TGuestGroupList::AddGroup(std::unique_ptr<TQV_GuestGroup> group) {
     TQV_GuestGroup* g = group.get();
-    groupguidmap.Add(g->EGUID(), g);
-    groupidmap.Add(g->EGroupID(), g);
-    g->SetIndex(Count());
+    if (g == nullptr) return nullptr;
+    groupguidmap.Put(g->EGUID(), g);
+    groupidmap.Put(g->EGroupID(), g);
+    FEnumDirty = true;
+    g->SetIndex(qint32(grouplist.size()));
     grouplist.append(g);
     FOwned.push_back(std::move(group));
+    if (IQVDataServices* services = GetDataServices())
+        if (IQVRESTClient* client = services->RESTClient()) client->CreateRESTObject(g);
     NotifyGroupsChanged();
     if (FEvent != nullptr) FEvent->SetEModified(true);
+    return g;
 }
 
-void TGuestGroupList::RemoveGroup(TQV_GuestGroup* group) {
+std::unique_ptr<TQV_GuestGroup> TGuestGroupList::Delete(TQV_GuestGroup* group) {
     auto it = std::find_if(FOwned.begin(), FOwned.end(),
                            [group](const auto& g) { return g.get() == group; });
-    if (it == FOwned.end()) return;
+    if (it == FOwned.end()) return nullptr;
     std::unique_ptr<TQV_GuestGroup> owned = std::move(*it);
     FOwned.erase(it);
     grouplist.removeAll(group);
-    for (qint32 i = 0; i < grouplist.size(); ++i)
-        grouplist[i]->SetIndex(i);
     if (groupguidmap.Get(group->EGUID(), nullptr) == group) groupguidmap.Remove(group->EGUID());
     if (groupidmap.Get(group->EGroupID(), nullptr) == group) groupidmap.Remove(group->EGroupID());
+    FEnumDirty = true;
     NotifyGroupsChanged();
+    return owned;
+}
+
+void TGuestGroupList::RemoveGroup(TQV_GuestGroup* group) {
+    std::unique_ptr<TQV_GuestGroup> owned = Delete(group);
+    if (owned == nullptr) return;
+    if (IQVDataServices* services = GetDataServices())
+        if (IQVRESTClient* client = services->RESTClient()) client->DeleteRESTObject(owned.get());
     owned.reset();
     NotifyGroupsChanged();
     if (FEvent != nullptr) FEvent->SetEModified(true);
 }
 
 void TGuestGroupList::Clear() {
+    if (!FOwned.empty()) NotifyGroupsCleared();
     groupguidmap.Clear();
     groupidmap.Clear();
     grouplist.clear();
+    FEnumCache.clear();
+    FEnumDirty = true;
     while (!FOwned.empty()) {
         std::unique_ptr<TQV_GuestGroup> group = std::move(FOwned.back());
         FOwned.pop_back();
         group.reset();
     }
+}
+
+TQV_GuestGroup* TGuestGroupList::GetGroup(qint32 i) const {
+    if (FEnumDirty) {
+        FEnumCache.clear();
+        FEnumCache.reserve(std::size_t(groupguidmap.Count()));
+        for (TQV_GuestGroup* group : groupguidmap.Values())
+            FEnumCache.push_back(group);
+        FEnumDirty = false;
+    }
+    if (i < 0 || i >= qint32(FEnumCache.size()))
+        throw ERangeError(QStringLiteral("Group index out of range (%1)").arg(i));
+    return FEnumCache[std::size_t(i)];
+}
+
+QString TGuestGroupList::GetGroupName(qint32 i) const {
+    return GetGroup(i)->GuestName();
 }
 
 TQV_GuestGroup* TGuestGroupList::GetGroupByGuid(const QUuid& guid) const {
@@ -62,37 +147,131 @@ TQV_GuestGroup* TGuestGroupList::GetGroupByGroupID(const QString& groupid) const
     return groupidmap.Get(groupid, nullptr);
 }
 
+TQV_GuestGroup* TGuestGroupList::FindGroupByName(const QString& name) const {
+    for (qint32 i = 0; i < Count(); ++i)
+        if (GetGroup(i)->GuestName().compare(name, Qt::CaseInsensitive) == 0) return GetGroup(i);
+    return nullptr;
+}
+
 TQV_GuestGroup* TGuestGroupList::GetOrCreateGroupByGuid(const QUuid& guid, const QString& groupid) {
     if (TQV_GuestGroup* group = GetGroupByGuid(guid)) return group;
-    auto group = TQV_GuestGroup::CreateGroupID(FEvent, guid, groupid);
-    TQV_GuestGroup* result = group.get();
-    AddGroup(std::move(group));
-    return result;
+    return AddGroup(TQV_GuestGroup::CreateGroupID(FEvent, guid, groupid));
+}
+
+TQV_GuestGroup* TGuestGroupList::GetOrCreateGroupByGroupID(const QString& groupid) {
+    if (TQV_GuestGroup* group = GetGroupByGroupID(groupid)) return group;
+    return AddGroup(TQV_GuestGroup::CreateGroupID(FEvent, QUuid::createUuid(), groupid));
+}
+
+void TGuestGroupList::LeaveGroup(TQV_Guest* guest) {
+    if (guest->FGroup != nullptr) guest->FGroup->removeGuest(guest);
+    guest->FGroup = nullptr;
+}
+
+void TGuestGroupList::MoveGuest(TQV_GuestGroup* group, TQV_Guest* guest) {
+    if (guest->FGroup != nullptr && guest->FGroup != group) LeaveGroup(guest);
+    group->AddGuest(guest);
+    guest->FGroup = group;
 }
 
 TQV_GuestGroup* TGuestGroupList::AddGuestToGroup(const QUuid& guid, TQV_Guest* guest) {
     if (guest == nullptr) return nullptr;
     if (guid.isNull()) {
-        if (guest->FGroup != nullptr) guest->FGroup->removeGuest(guest);
-        guest->FGroup = nullptr;
+        LeaveGroup(guest);
         return nullptr;
     }
     TQV_GuestGroup* group =
         GetOrCreateGroupByGuid(guid, guest->FGuestData->GetField(QStringLiteral("GROUPID")));
-    if (guest->FGroup != nullptr && guest->FGroup != group) {
-        guest->FGroup->removeGuest(guest);
-        guest->FGroup = nullptr;
-    }
-    group->AddGuest(guest);
-    guest->FGroup = group;
+    MoveGuest(group, guest);
     return group;
+}
+
+TQV_GuestGroup* TGuestGroupList::AddGuestToGroup(const QString& groupid, TQV_Guest* guest) {
+    if (guest == nullptr) return nullptr;
+    if (groupid.trimmed().isEmpty()) {
+        LeaveGroup(guest);
+        return nullptr;
+    }
+    TQV_GuestGroup* group = GetOrCreateGroupByGroupID(groupid);
+    MoveGuest(group, guest);
+    return group;
+}
+
+void TGuestGroupList::ReIndex() {
+    for (qint32 i = 0; i < grouplist.size(); ++i)
+        grouplist[i]->SetIndex(i);
+}
+
+void TGuestGroupList::UpdateGroupImages() {
+    TRoleConfig* config = CurrentRoleConfig();
+    for (qint32 i = 0; i < Count(); ++i) {
+        TQV_GuestGroup* group = GetGroup(i);
+        const QUuid image = group->FGroupData->GetFieldAsGuid(QStringLiteral("IMAGE"));
+        group->SetImageIndex(config != nullptr && !image.isNull()
+                                 ? config->GetRoleImageIndexByGUID(image)
+                                 : -1);
+    }
+    IQVDataServices* services = GetDataServices();
+    TQV_Defaulter* defaulter = services != nullptr ? services->Defaulter() : nullptr;
+    for (qint32 i = 0; i < Count(); ++i) {
+        TQV_GuestGroup* group = GetGroup(i);
+        if (group->GetImageIndex() != -1) continue;
+        group->FGroupData->SetField(QStringLiteral("IMAGE"), QString());
+        if (defaulter != nullptr)
+            defaulter->DefaultGroupData(group->FGroupData.get(), QStringLiteral("IMAGES_CHANGE"));
+    }
+    PlanShell().UpdateGuestTree();
+}
+
+void TGuestGroupList::writexml(QIODevice& file) const {
+    WriteGroupListBytes(file, "<guest-groups>\n");
+    for (qint32 i = 0; i < Count(); ++i)
+        GetGroup(i)->WriteXML(file);
+    WriteGroupListBytes(file, "</guest-groups>\n");
+}
+
+QList<IQV_RESTObject*> TGuestGroupList::GetEntryList() const {
+    QList<IQV_RESTObject*> entries;
+    for (TQV_GuestGroup* group : grouplist)
+        entries.append(group);
+    return entries;
+}
+
+void TGuestGroupList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) {
+    if (!json.isObject()) return;
+    const QJsonObject o = json.toObject();
+    const QUuid guid = GetJSONGUID(o, QStringLiteral("Guestgroup_ID"));
+    auto group = TQV_GuestGroup::CreateGroupID(FEvent, guid.isNull() ? QUuid::createUuid() : guid,
+                                               o.value(QLatin1String("Groupid")).toString());
+    group->SetDBDataJson(o);
+    group->SetAuditDataJson(o);
+    obj = AddGroup(std::move(group));
+    NotifyUpdate();
+}
+
+QString TGuestGroupList::GetRESTURI() const {
+    return QStringLiteral("Guestgroups?$filter=FK_event_ID eq ") +
+           GUIDToODataLiteral(FEvent != nullptr ? FEvent->EEventID() : QUuid());
+}
+
+void TGuestGroupList::Delete(IQV_RESTObject* obj) {
+    auto* group = dynamic_cast<TQV_GuestGroup*>(obj);
+    if (group == nullptr) return;
+    // The server client frees the object.
+    Delete(group).release();
 }
 
 void TGuestGroupList::NotifyGroupsChanged() {
     IQVDataServices* services = GetDataServices();
-    if (services == nullptr) return;
-    if (services->IsLoading() || services->IsSyncing() || services->IsImporting()) return;
+    if (GroupNotificationsSuppressed(services)) return;
+    ReIndex();
     services->NotifyListeners(TQVListenerList::GroupList, WM_GROUPLISTCHANGE);
+}
+
+void TGuestGroupList::NotifyGroupsCleared() {
+    IQVDataServices* services = GetDataServices();
+    if (GroupNotificationsSuppressed(services)) return;
+    services->NotifyListeners(TQVListenerList::GroupList, WM_GROUPLISTCLEAR);
 }
 
 } // namespace qv

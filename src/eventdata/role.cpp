@@ -1,29 +1,90 @@
 #include "eventdata/role.h"
 
 #include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/room_list.h"
 #include "eventdata/guid_field_text.h"
+#include "eventdata/role_image.h"
+#include "foundation/checked_file.h"
 #include "foundation/errors.h"
+#include "foundation/logger.h"
 #include "foundation/localization.h"
 #include "foundation/qv_assert.h"
+#include "foundation/text_helpers.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
+#include "plan/room_group.h"
+
+#include <QBuffer>
+#include <QIODevice>
 
 #include <algorithm>
 
 namespace qv {
 
 namespace {
-// Deeper than any role tree can be: a cycle in the member sets stops here.
-constexpr int MaxRoleDepth = 2048;
+
+void WriteRoleBytes(QIODevice& file, const QByteArray& bytes) {
+    if (file.write(bytes) != bytes.size())
+        throw EInOutError(QStringLiteral("Cannot write roles: %1").arg(file.errorString()));
+}
+
+void LogRoleFileError(const QString& filename, const QString& message) {
+    TQVLogger::Log(QStringLiteral("ROLE_FILE_ERROR"), {filename, message});
+}
+
+QString RoleDescription(const QString& key, const QString& def) {
+    return LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"), key, def);
+}
+
 } // namespace
 
 int TQV_RoleList::DefaultRoleImageIndex = -1;
 int TQV_RoleList::DefaultGroupRoleImageIndex = -1;
 
 TQV_Role::TQV_Role(TQV_RoleList* owner, int roleid)
-    : FOwner(owner), FRoleData(std::make_unique<TGenericDataSet>()), FRoleId(roleid) {}
+    : FOwner(owner), FRoleData(std::make_unique<TGenericDataSet>()), FRoleId(roleid) {
+    AttachChangeHandler();
+}
 
 TQV_Role::~TQV_Role() = default;
+
+void TQV_Role::AttachChangeHandler() {
+    FRoleData->SetOnDataChange([this](const QString& field, const QString& oldvalue,
+                                      QString& newvalue) {
+        OnRecordChange(field, oldvalue, newvalue);
+    });
+}
+
+void TQV_Role::OnRecordChange(const QString& field, const QString& oldvalue, QString& newvalue) {
+    if (field.compare(QLatin1String("MEMBER_ROLES"), Qt::CaseInsensitive) == 0) {
+        HugeSetClear(FSubRoles);
+        for (const QString& part : newvalue.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            bool ok = false;
+            const int id = part.trimmed().toInt(&ok);
+            if (!ok || id < 1 || id > THugeBitset::MaxElement || id == FRoleId) continue;
+            HugeSetInclude(FSubRoles, id);
+            if (id <= RoleIDMax)
+                if (TQV_Role* member = FOwner->FindRoleByID(id)) ++member->FRefCount;
+        }
+        WriteMemberRoles();
+        newvalue = FRoleData->GetField(QStringLiteral("MEMBER_ROLES"));
+        // The new members take this role's parents; the tree's sets follow.
+        FOwner->UpdateParentRoles();
+        FOwner->UpdateCompatRoles();
+    } else if (field.compare(QLatin1String("ROLENAME"), Qt::CaseInsensitive) == 0) {
+        if (!Rename(newvalue)) {
+            newvalue = oldvalue;
+            FRoleData->SetFieldInternal(QStringLiteral("ROLENAME"), oldvalue);
+        }
+    } else if (field.compare(QLatin1String("IMAGE"), Qt::CaseInsensitive) == 0) {
+        FImageId = FieldTextToGUID(newvalue);
+        const TRoleConfig* config = FOwner->Config();
+        FImageIndex = config != nullptr ? config->GetRoleImageIndexByGUID(FImageId) : -1;
+    }
+}
 
 QString TQV_Role::GetDisplayName() const {
     if (FRoleKind == rtGuestGroupRole && FGuestGroup != nullptr)
@@ -37,12 +98,45 @@ QString TQV_Role::GetRoleName() const {
     return FRoleData->GetField(QStringLiteral("ROLENAME"));
 }
 
+void TQV_Role::SetRoleName(const QString& value) {
+    FRoleData->SetField(QStringLiteral("ROLENAME"), value);
+}
+
+QString TQV_Role::GetRoleLitid() const {
+    return FRoleData->GetField(QStringLiteral("ROLELITID"));
+}
+
+void TQV_Role::SetRoleLitid(const QString& value) {
+    FRoleData->SetField(QStringLiteral("ROLELITID"), value);
+}
+
 QString TQV_Role::GetRoleInfo() const {
     return FRoleData->GetField(QStringLiteral("ROLEINFO"));
 }
 
 void TQV_Role::SetRoleInfo(const QString& value) {
     FRoleData->SetField(QStringLiteral("ROLEINFO"), value);
+}
+
+void TQV_Role::SetImage(const QUuid& imageguid) {
+    FRoleData->SetField(QStringLiteral("IMAGE"), GUIDToFieldText(imageguid));
+    // The same text again fires no change; the role still takes the image.
+    FImageId = imageguid;
+    const TRoleConfig* config = FOwner->Config();
+    FImageIndex = config != nullptr ? config->GetRoleImageIndexByGUID(imageguid) : -1;
+}
+
+bool TQV_Role::Rename(const QString& name) {
+    if (FRoleKind == rtGuestGroupRole) {
+        FRoleName = name;
+        return true;
+    }
+    if (FOwner->FRoleByNameMap.ContainsKey(name)) return false;
+    if (FOwner->FRoleByNameMap.Get(FRoleName, nullptr) == this)
+        FOwner->FRoleByNameMap.Remove(FRoleName);
+    FRoleName = name;
+    FOwner->FRoleByNameMap.Add(name, this);
+    return true;
 }
 
 int TQV_Role::GetImageIndex() const {
@@ -116,6 +210,15 @@ std::vector<TQV_Role*> TQV_Role::GetSubRoleList() const {
     return result;
 }
 
+std::vector<TQV_Role*> TQV_Role::GetCompatRoleList() const {
+    std::vector<TQV_Role*> result;
+    for (int id = 0; id <= RoleIDMax; ++id) {
+        if (id == FRoleId || !HugeSetContains(FCompatRoles, id)) continue;
+        if (TQV_Role* role = FOwner->FindRoleByID(id)) result.push_back(role);
+    }
+    return result;
+}
+
 void TQV_Role::WriteMemberRoles() {
     QStringList ids;
     for (int id = 0; id <= THugeBitset::MaxElement; ++id)
@@ -125,8 +228,11 @@ void TQV_Role::WriteMemberRoles() {
 
 // ---- TQV_RoleList --------------------------------------------------------------------------
 
-TQV_RoleList::TQV_RoleList() = default;
-TQV_RoleList::~TQV_RoleList() = default;
+TQV_RoleList::TQV_RoleList(TRoleConfig* config) : FConfig(config) {}
+
+TQV_RoleList::~TQV_RoleList() {
+    Clear();
+}
 
 TQV_Role* TQV_RoleList::GetRole(int index) const {
     if (index < 0 || index >= GetCount())
@@ -161,12 +267,13 @@ TQV_Role* TQV_RoleList::AddRole(int roleid, const QString& name, bool translate,
     data->SetFieldInternal(QStringLiteral("role_ID"), LegacyIdToGUIDText(roleid));
     data->SetFieldInternal(QStringLiteral("ROLENAME"), name);
     data->SetFieldInternal(QStringLiteral("ROLELITID"), translate ? name : QString());
-    if (!imageguid.isNull())
-        data->SetFieldInternal(QStringLiteral("IMAGE"), GUIDToFieldText(imageguid));
+    data->SetFieldInternal(QStringLiteral("IMAGE"),
+                           imageguid.isNull() ? QString() : GUIDToFieldText(imageguid));
+    role->FImageIndex = FConfig != nullptr ? FConfig->GetRoleImageIndexByGUID(imageguid) : -1;
     TQV_Role* result = role.get();
     FRoles.push_back(std::move(role));
-    FRoleByNameMap.Add(name, result);
-    FRoleByIdMap.Add(roleid, result);
+    FRoleByNameMap.Put(name, result);
+    FRoleByIdMap.Put(roleid, result);
     return result;
 }
 
@@ -182,7 +289,7 @@ TQV_Role* TQV_RoleList::AddGroupRole(TQV_GuestGroup* group) {
     const int roleid = NextFreeRoleID();
     auto role = std::make_unique<TQV_Role>(this, roleid);
     role->FRoleName = group->EGroupID();
-    role->FImageId = LegacyIdToGUID(65535);
+    role->FImageId = RoleImageIDToGUID(65535);
     TGenericDataSet* data = role->RoleData();
     data->SetFieldInternal(QStringLiteral("role_ID"), LegacyIdToGUIDText(roleid));
     data->SetFieldInternal(QStringLiteral("ROLENAME"), role->FRoleName);
@@ -200,23 +307,59 @@ TQV_Role* TQV_RoleList::AddGroupRole(TQV_GuestGroup* group) {
     return result;
 }
 
+void TQV_RoleList::BindGroupRole(TQV_Role* role, TQV_GuestGroup* group) {
+    if (role == nullptr || group == nullptr) return;
+    if (FRoleByNameMap.Get(role->FRoleName, nullptr) == role) FRoleByNameMap.Remove(role->FRoleName);
+    role->SetGuestGroup(group);
+    FGroupRoleByGroupIDMap.Put(group->EGUID(), role);
+}
+
+void TQV_RoleList::ReleaseGroupRole(TQV_GuestGroup* group) {
+    TQV_Role* role = FGroupRoleByGroupIDMap.Get(group->EGUID(), nullptr);
+    if (role == nullptr) return;
+    FGroupRoleByGroupIDMap.Remove(group->EGUID());
+    role->FGuestGroup = nullptr;
+}
+
+void TQV_RoleList::UnregisterRole(TQV_Role* role) {
+    if (role == nullptr) return;
+    if (role->FRoleKind != rtGuestGroupRole && FRoleByNameMap.Get(role->FRoleName, nullptr) == role)
+        FRoleByNameMap.Remove(role->FRoleName);
+    if (FRoleByIdMap.Get(role->RoleId(), nullptr) == role) FRoleByIdMap.Remove(role->RoleId());
+}
+
 void TQV_RoleList::RemoveRole(TQV_Role* role) {
     if (role == nullptr) return;
     for (auto& other : FRoles)
         if (other.get() != role && HugeSetContains(other->FSubRoles, role->RoleId()))
             other->RemoveMemberRole(role->RoleId());
-    if (role->FGuestGroup != nullptr) FGroupRoleByGroupIDMap.Remove(role->FGuestGroup->EGUID());
-    if (FRoleByIdMap.Get(role->RoleId(), nullptr) == role) FRoleByIdMap.Remove(role->RoleId());
-    if (role->FRoleKind != rtGuestGroupRole && FRoleByNameMap.Get(role->FRoleName, nullptr) == role)
-        FRoleByNameMap.Remove(role->FRoleName);
+    if (role->FGuestGroup != nullptr) {
+        if (FGroupRoleByGroupIDMap.Get(role->FGuestGroup->EGUID(), nullptr) == role)
+            FGroupRoleByGroupIDMap.Remove(role->FGuestGroup->EGUID());
+        role->FGuestGroup->DetachGroupRole(role);
+    }
     auto it = std::find_if(FRoles.begin(), FRoles.end(),
                            [role](const auto& r) { return r.get() == role; });
-    if (it != FRoles.end()) FRoles.erase(it);
+    std::unique_ptr<TQV_Role> owned;
+    if (it != FRoles.end()) {
+        owned = std::move(*it);
+        FRoles.erase(it);
+    }
+    IQVDataServices* services = GetDataServices();
+    const bool loading = services != nullptr && services->IsLoading();
+    if (!loading && FConfig != nullptr && role->FRoleKind != rtGuestGroupRole) {
+        FConfig->RemoveRoleFromEvent(role->RoleId());
+        if (FConfig->OnRoleRemoved) FConfig->OnRoleRemoved(role);
+    }
+    UnregisterRole(role);
+    owned.reset();
     UpdateParentRoles();
     UpdateCompatRoles();
 }
 
 void TQV_RoleList::Clear() {
+    for (auto& role : FRoles)
+        if (role->FGuestGroup != nullptr) role->FGuestGroup->DetachGroupRole(role.get());
     FRoleByIdMap.Clear();
     FRoleByNameMap.Clear();
     FGroupRoleByGroupIDMap.Clear();
@@ -231,44 +374,132 @@ void TQV_RoleList::UpdateParentRoles() {
     TQV_Role* root = FRoleByIdMap.Get(0, nullptr);
     if (root == nullptr) return;
     root->FRefCount = 1;
-    AddParents(root, 0);
+    AddParents(root, 0, GetCount());
 }
 
-void TQV_RoleList::AddParents(TQV_Role* role, int depth) {
-    if (depth > MaxRoleDepth) return;
+void TQV_RoleList::AddParents(TQV_Role* role, int depth, int maxdepth) {
+    // A path longer than the number of roles repeats a role: a cycle in the member sets.
+    if (depth >= maxdepth) return;
     for (TQV_Role* member : role->GetSubRoleList()) {
+        if (HugeSetContains(role->FParentRoles, member->RoleId())) continue; // a cycle
         HugeSetInclude(member->FParentRoles, role->RoleId());
         HugeSetUnion(member->FParentRoles, role->FParentRoles);
         ++member->FRefCount;
-        AddParents(member, depth + 1);
+        AddParents(member, depth + 1, maxdepth);
     }
 }
 
 void TQV_RoleList::UpdateCompatRoles() {
     for (auto& role : FRoles)
         HugeSetClear(role->FCompatRoles);
-    if (TQV_Role* root = FRoleByIdMap.Get(0, nullptr)) ComputeCompat(root, 0);
+    if (TQV_Role* root = FRoleByIdMap.Get(0, nullptr)) {
+        THugeBitset done{};
+        THugeBitset onpath{};
+        ComputeCompat(root, done, onpath);
+    }
 }
 
-const THugeBitset& TQV_RoleList::ComputeCompat(TQV_Role* role, int depth) {
+const THugeBitset& TQV_RoleList::ComputeCompat(TQV_Role* role, THugeBitset& done,
+                                               THugeBitset& onpath) {
+    if (HugeSetContains(done, role->RoleId())) return role->FCompatRoles;
+    HugeSetInclude(onpath, role->RoleId());
     THugeBitset set{};
     HugeSetInclude(set, role->RoleId());
-    if (depth <= MaxRoleDepth)
-        for (TQV_Role* member : role->GetSubRoleList())
-            HugeSetUnion(set, ComputeCompat(member, depth + 1));
+    for (TQV_Role* member : role->GetSubRoleList()) {
+        if (HugeSetContains(onpath, member->RoleId())) continue; // a cycle
+        HugeSetUnion(set, ComputeCompat(member, done, onpath));
+    }
+    HugeSetExclude(onpath, role->RoleId());
+    HugeSetInclude(done, role->RoleId());
     role->FCompatRoles = set;
     return role->FCompatRoles;
 }
 
+void TQV_RoleList::UpdateRoleImages() {
+    if (FConfig == nullptr) return;
+    const QUuid fallback = RoleImageIDToGUID(FallbackRoleImageID);
+    for (auto& role : FRoles)
+        if (!role->FImageId.isNull() && role->FImageId != RoleImageIDToGUID(65535) &&
+            FConfig->RoleImageList()->GetImageByGUID(role->FImageId) == nullptr)
+            role->SetImage(fallback);
+}
+
+void TQV_RoleList::WriteXML(QIODevice& file) const {
+    WriteRoleBytes(file, "<role-config>\n");
+    for (const auto& role : FRoles) {
+        const bool translated = role->FRoleKind == rtSystemRole && role->FTranslate;
+        QByteArray tag = "<role id=\"" + QByteArray::number(role->RoleId()) + "\" image-id=\"" +
+                         role->FImageId.toString(QUuid::WithoutBraces).toLatin1() +
+                         "\" image-guid=\"" +
+                         XMLEscapeUTF8(role->RoleData()->GetField(QStringLiteral("IMAGE"))) +
+                         "\" name=\"" +
+                         XMLEscapeUTF8(translated ? role->GetRoleLitid() : role->FRoleName) +
+                         "\" ";
+        if (translated) tag += "translate=\"true\" ";
+        tag += ">\n";
+        WriteRoleBytes(file, tag);
+        role->RoleData()->writexml(file);
+        const QString info = role->GetRoleInfo();
+        if (!info.isEmpty())
+            WriteRoleBytes(file, "<role-infotext>" + XMLEscapeUTF8(info) + "</role-infotext>\n");
+        for (const TQV_Role* member : role->GetSubRoleList())
+            WriteRoleBytes(file,
+                           "<member-role id=\"" + QByteArray::number(member->RoleId()) + "\"/>\n");
+        WriteRoleBytes(file, "</role>\n");
+    }
+    WriteRoleBytes(file, "</role-config>\n");
+}
+
+void TQV_RoleList::NotifyRoleListChange() const {
+    IQVDataServices* services = GetDataServices();
+    if (services == nullptr || services->IsLoading()) return;
+    services->NotifyListeners(TQVListenerList::RoleList, WM_ROLELISTCHANGE);
+}
+
 // ---- TRoleConfig ---------------------------------------------------------------------------
 
-TRoleConfig::TRoleConfig() : FRoleList(std::make_unique<TQV_RoleList>()) {}
+TRoleConfig::TRoleConfig()
+    : FRoleImageList(std::make_unique<TQV_RoleImageList>(this)),
+      FRoleList(std::make_unique<TQV_RoleList>(this)) {}
+
 TRoleConfig::~TRoleConfig() = default;
 
 QString TRoleConfig::GetRoleNameByID(int roleid) const {
     if (IsValidRoleID(roleid))
         if (TQV_Role* role = FRoleList->FindRoleByID(roleid)) return role->FRoleName;
     return QStringLiteral("ROLE") + QString::number(roleid);
+}
+
+TQV_RoleImage* TRoleConfig::GetRoleImageByName(const QString& name) const {
+    return FRoleImageList->GetImageByName(name);
+}
+
+int TRoleConfig::GetRoleImageIndexByGUID(const QUuid& guid) const {
+    if (guid.isNull()) return -1;
+    return FRoleImageList->GetImageIndexByGUID(guid);
+}
+
+TQV_Role* TRoleConfig::AddNewRole(TQV_Role* parent) {
+    const int roleid = FRoleList->NextFreeRoleID();
+    QString name = RoleDescription(QStringLiteral("NEW_ROLE"), QStringLiteral("NEW_ROLE %d"));
+    if (FRoleList->FindRoleByName(name) != nullptr) {
+        const QString mask =
+            RoleDescription(QStringLiteral("NEW_ROLE_MASK"), QStringLiteral("NEW_ROLE %d"));
+        for (int n = 1;; ++n) {
+            name = QString(mask).replace(QLatin1String("%d"), QString::number(n));
+            if (FRoleList->FindRoleByName(name) == nullptr) break;
+            if (!mask.contains(QLatin1String("%d"))) {
+                name = mask + QLatin1Char(' ') + QString::number(n);
+                if (FRoleList->FindRoleByName(name) == nullptr) break;
+            }
+        }
+    }
+    TQV_Role* role = FRoleList->AddRole(roleid, name, false, QUuid());
+    if (parent == nullptr) parent = FRoleList->FindRoleByID(0);
+    if (parent != nullptr) parent->AddMemberRole(roleid);
+    FRoleList->UpdateParentRoles();
+    FRoleList->UpdateCompatRoles();
+    return role;
 }
 
 TQV_Role* TRoleConfig::AddGroupRole(TQV_GuestGroup* group) {
@@ -281,6 +512,182 @@ void TRoleConfig::RemoveGroupRole(TQV_GuestGroup* group) {
     if (role == nullptr) return;
     if (TQV_Role* root = FRoleList->FindRoleByID(0)) root->RemoveMemberRole(role->RoleId());
     FRoleList->RemoveRole(role);
+}
+
+void TRoleConfig::RemoveRole(TQV_Role* role) {
+    FRoleList->RemoveRole(role);
+}
+
+void TRoleConfig::RemoveRoleFromEvent(int roleid) {
+    TQV_Event* event = FEventData;
+    if (event == nullptr)
+        if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
+    if (event == nullptr) return;
+    if (TRoomList* rooms = event->RoomList())
+        for (qint32 i = 0; i < rooms->Count(); ++i)
+            if (TQV_Object* plan = rooms->GetRoomGroup(i)) plan->RemoveSeatRole(ToSeatRole(roleid), false);
+    if (TGuestList* guests = event->GuestList())
+        for (qint32 i = 0; i < guests->Count(); ++i)
+            if (TQV_Guest* guest = guests->GetGuest(i); guest != nullptr && guest->ERole() == roleid)
+                guest->SetERole(0);
+}
+
+void TRoleConfig::Cleanup() {
+    FRoleList->UpdateParentRoles();
+    for (int i = FRoleList->GetCount() - 1; i >= 0; --i) {
+        if (i >= FRoleList->GetCount()) continue;
+        TQV_Role* role = FRoleList->GetRole(i);
+        if (role->FRefCount == 0) FRoleList->RemoveRole(role);
+    }
+}
+
+void TRoleConfig::Clear() {
+    FRoleList->Clear();
+}
+
+void TRoleConfig::UpdateRoleTranslations() {
+    for (int i = 0; i < FRoleList->GetCount(); ++i) {
+        TQV_Role* role = FRoleList->GetRole(i);
+        if (role->FRoleKind != rtSystemRole || !role->FTranslate) continue;
+        const QString key = role->GetRoleLitid();
+        const QString text = LocalizeString(QStringLiteral("DATA_TEXT"), key, key);
+        if (text == role->FRoleName) continue;
+        if (role->Rename(text))
+            role->RoleData()->SetFieldInternal(QStringLiteral("ROLENAME"), text);
+    }
+}
+
+void TRoleConfig::ResolveRoleConfig() {
+    // Group roles whose group was freed (with a previous event) do not stay.
+    for (int i = FRoleList->GetCount() - 1; i >= 0; --i) {
+        TQV_Role* role = FRoleList->GetRole(i);
+        if (role->FRoleKind == rtGuestGroupRole && role->FGuestGroup == nullptr) {
+            if (TQV_Role* root = FRoleList->FindRoleByID(0)) root->RemoveMemberRole(role->RoleId());
+            FRoleList->RemoveRole(role);
+        }
+    }
+    for (int i = 0; i < FRoleList->GetCount(); ++i) {
+        TQV_Role* role = FRoleList->GetRole(i);
+        role->FRefCount = 0;
+        role->WriteMemberRoles();
+        role->RoleData()->SetFieldInternal(
+            QStringLiteral("IMAGE"), role->FImageId.isNull() ? QString() : GUIDToFieldText(role->FImageId));
+        role->FImageIndex = GetRoleImageIndexByGUID(role->FImageId);
+    }
+    if (TQV_Role* root = FRoleList->FindRoleByID(0)) root->FRefCount = 1;
+    TQV_RoleList::DefaultRoleImageIndex =
+        FRoleImageList->GetImageIndexByGUID(RoleImageIDToGUID(DefaultRoleImageID));
+    TQV_RoleList::DefaultGroupRoleImageIndex =
+        FRoleImageList->GetImageIndexByGUID(RoleImageIDToGUID(DefaultGroupRoleImageID));
+    FRoleList->UpdateParentRoles();
+    FRoleList->UpdateCompatRoles();
+}
+
+void TRoleConfig::RemoveNonGroupRoles() {
+    for (int i = FRoleList->GetCount() - 1; i >= 0; --i) {
+        TQV_Role* role = FRoleList->GetRole(i);
+        if (role->FRoleKind != rtGuestGroupRole) FRoleList->RemoveRole(role);
+    }
+}
+
+void TRoleConfig::ApplyRoleFileContent(const TRoleFileContent& content) {
+    for (const TRoleFileImage& image : content.Images)
+        AddRoleImageFromFile(image);
+    if (content.Roles.empty()) return;
+    // Every role goes except the group roles of the current event's groups.
+    TQV_Event* event = FEventData;
+    if (event == nullptr)
+        if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
+    TGuestGroupList* groups = event != nullptr ? event->GroupList() : nullptr;
+    for (int i = FRoleList->GetCount() - 1; i >= 0; --i) {
+        TQV_Role* role = FRoleList->GetRole(i);
+        const bool keep = role->FRoleKind == rtGuestGroupRole && role->FGuestGroup != nullptr &&
+                          groups != nullptr &&
+                          groups->GetGroupByGuid(role->FGuestGroup->EGUID()) == role->FGuestGroup;
+        if (!keep) FRoleList->RemoveRole(role);
+    }
+    for (const TRoleFileRole& r : content.Roles) {
+        if (TQV_Role* existing = FRoleList->FindRoleByID(r.Id)) {
+            if (existing->FRoleKind == rtGuestGroupRole) continue; // a kept group role wins
+            FRoleList->RemoveRole(existing);
+        }
+        TQV_Role* role = FRoleList->AddRole(r.Id, r.Name, r.Translate, FieldTextToGUID(r.ImageId));
+        for (int member : r.Members)
+            role->AddMemberRole(member);
+        if (r.HasInfo) role->RoleData()->SetFieldInternal(QStringLiteral("ROLEINFO"), r.Info);
+    }
+}
+
+bool TRoleConfig::ReadRoleFile(const QString& filename, bool keepgroupsonly, bool clearimages,
+                               QString* error) {
+    TRoleFileContent content;
+    QString message;
+    if (!ReadRoleFileContentFromPath(filename, content, message)) {
+        LogRoleFileError(filename, message);
+        if (error != nullptr) *error = message;
+        return false;
+    }
+    if (keepgroupsonly) RemoveNonGroupRoles();
+    if (clearimages) FRoleImageList->Clear();
+    ApplyRoleFileContent(content);
+    ResolveRoleConfig();
+    return true;
+}
+
+bool TRoleConfig::ReadSystemRoleConfigXML(QString* error) {
+    return ReadSystemRoleConfigXML(SystemRoleFilePath(), error);
+}
+
+bool TRoleConfig::ReadSystemRoleConfigXML(const QString& filename, QString* error) {
+    return ReadRoleFile(filename, false, false, error);
+}
+
+bool TRoleConfig::ResetRoleAndImageConfig(QString* error) {
+    TRoleFileContent content;
+    QString message;
+    const QString filename = SystemRoleFilePath();
+    if (!ReadRoleFileContentFromPath(filename, content, message)) {
+        LogRoleFileError(filename, message);
+        if (error != nullptr) *error = message;
+        return false;
+    }
+    FRoleList->Clear();
+    FRoleImageList->Clear();
+    ApplyRoleFileContent(content);
+    ResolveRoleConfig();
+    UpdateRoleTranslations();
+    FRoleImageList->NotifyRoleImageListChange();
+    return true;
+}
+
+bool TRoleConfig::ResetRoleConfig(QString* error) {
+    const bool ok = ReadRoleFile(SystemRoleFilePath(), true, false, error);
+    if (ok) UpdateRoleTranslations();
+    return ok;
+}
+
+bool TRoleConfig::LoadRoleConfig(const QString& filename, QString* error) {
+    if (!ReadRoleFile(filename, true, true, error)) return false;
+    UpdateRoleTranslations();
+    FRoleImageList->NotifyRoleImageListChange();
+    return true;
+}
+
+void TRoleConfig::SaveRoleConfig(const QString& filename) const {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteRoleBytes(buffer, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<quorvel-roles>\n");
+    FRoleImageList->WriteXML(buffer, false);
+    FRoleList->WriteXML(buffer);
+    WriteRoleBytes(buffer, "</quorvel-roles>\n");
+    QString message;
+    if (!SaveFileChecked(filename, buffer.data(), message))
+        throw EInOutError(QStringLiteral("Cannot save the roles to %1: %2").arg(filename, message));
+}
+
+void TRoleConfig::WriteUserConfig(QIODevice& file) const {
+    FRoleImageList->WriteXML(file, true);
+    FRoleList->WriteXML(file);
 }
 
 TRoleConfig* CurrentRoleConfig() {

@@ -8,29 +8,44 @@
 #include "foundation/hash_table.h"
 #include "foundation/huge_bitset.h"
 #include "plan/plan_types.h"
+#include "server/audit_data.h"
+#include "server/rest_object.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
+
+#include <functional>
 
 #include <memory>
 #include <vector>
 
+class QIODevice;
+class QJsonObject;
+class QJsonValue;
+class QXmlStreamAttributes;
+class QXmlStreamReader;
+
 namespace qv {
 
+class TQV_Event;
 class TQV_Guest;
+class TQV_RoleImageList;
 class TQV_GuestGroup;
 class TQV_RoleList;
 class TRoleConfig;
+class TQV_RoleImage;
 
 enum TRoleKind : quint8 { rtSystemRole, rtUserdefRole, rtGuestGroupRole };
 
 // Roles created at run time take the lowest free id from here upward.
 inline constexpr int FirstRuntimeRoleID = 256;
 
-class TQV_Role {
+class TQV_Role : public IQV_RESTObject {
 public:
     TQV_Role(TQV_RoleList* owner, int roleid);
-    ~TQV_Role();
+    ~TQV_Role() override;
     TQV_Role(const TQV_Role&) = delete;
     TQV_Role& operator=(const TQV_Role&) = delete;
 
@@ -41,9 +56,17 @@ public:
 
     // For a group role the text "Members of Group '%s'" with the group's name; else the name.
     QString GetDisplayName() const;
+    void SetDisplayName(const QString& name) { Rename(name); }
     QString GetRoleName() const;
+    void SetRoleName(const QString& value);
+    QString GetRoleLitid() const;
+    void SetRoleLitid(const QString& value);
     QString GetRoleInfo() const;
     void SetRoleInfo(const QString& value);
+    // The image GUID into "IMAGE"; the record's change handler takes the image and its index.
+    void SetImage(const QUuid& imageguid);
+    // Gives the role the name unless a role has it already (then false and the old name stays).
+    bool Rename(const QString& name);
 
     // FImageIndex when known; else the image of the role's group when known; else the default
     // group-role picture for a role with members, the default role picture otherwise.
@@ -68,6 +91,22 @@ public:
     bool IsGroup() const;
     // The existing member roles (direct), ascending by id, the role itself excluded.
     std::vector<TQV_Role*> GetSubRoleList() const;
+    // The existing roles of the compatible set other than the role itself, ascending by id.
+    std::vector<TQV_Role*> GetCompatRoleList() const;
+
+    // The server entity "Role".
+    void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
+    TAuditData GetAuditData() const override { return FAuditData; }
+    void SetDBDataJson(const QJsonObject& json) override;
+    void SetAuditDataJson(const QJsonObject& json) override;
+    QString GetObjectClassName() const override { return QString(); }
+    QString GetRESTURI() const override;
+    void SetRESTURI(const QString& uri) override;
+    QString GetRESTEntity() const override { return QStringLiteral("Role"); }
+    QString GetRESTCreateURI() const override { return QStringLiteral("Roles"); }
+    void SetModified(bool bValue) override { FModified = bValue; }
+    bool IsModified() const override { return FModified; }
+    void BeforeDestroy() override {}
 
     qint32 FRefCount = 0;
     TRoleKind FRoleKind = rtUserdefRole;
@@ -81,19 +120,25 @@ public:
 
 private:
     friend class TQV_RoleList;
+    friend class TRoleConfig;
     void WriteMemberRoles();
+    void AttachChangeHandler();
+    void OnRecordChange(const QString& field, const QString& oldvalue, QString& newvalue);
 
     TQV_RoleList* FOwner;
     std::unique_ptr<TGenericDataSet> FRoleData;
     int FRoleId;
     TQV_GuestGroup* FGuestGroup = nullptr;
+    bool FModified = false;
+    TAuditData FAuditData;
+    QString FRESTURI;
 };
 
 // The roles of the configuration. The list owns its roles; the maps borrow them.
-class TQV_RoleList {
+class TQV_RoleList : public IQV_RESTObjectList {
 public:
-    TQV_RoleList();
-    ~TQV_RoleList();
+    explicit TQV_RoleList(TRoleConfig* config = nullptr);
+    ~TQV_RoleList() override;
     TQV_RoleList(const TQV_RoleList&) = delete;
     TQV_RoleList& operator=(const TQV_RoleList&) = delete;
 
@@ -110,9 +155,17 @@ public:
     // The role of the group, made (with the lowest free id from 256, a member of the root
     // role) when the group has none yet.
     TQV_Role* AddGroupRole(TQV_GuestGroup* group);
-    // Takes the role out of every member set and the maps and frees it.
+    // Binds an existing role to a group: it becomes the group's role and enters the group map.
+    void BindGroupRole(TQV_Role* role, TQV_GuestGroup* group);
+    // The group is freed while an event is loading: its role stays, unbound, until the
+    // configuration is resolved.
+    void ReleaseGroupRole(TQV_GuestGroup* group);
+    // Takes the role out of every member set and the maps and frees it; the main window's
+    // clean-up (seats, guests) runs through OnRoleRemoved unless it is loading.
     void RemoveRole(TQV_Role* role);
     void Clear();
+    // Takes the role out of the name map (not for group roles) and the id map.
+    void UnregisterRole(TQV_Role* role);
 
     // The lowest id from 256 upward that no role holds; ERangeError past 1023.
     int NextFreeRoleID() const;
@@ -121,20 +174,88 @@ public:
     void UpdateParentRoles();
     // Compatible sets: each role's own id and those of its members at any depth.
     void UpdateCompatRoles();
+    // Roles whose image is gone from the image list take the image of number 0.
+    void UpdateRoleImages();
+    // The "role-config" section: every role in list order.
+    void WriteXML(QIODevice& file) const;
+    // Message 1050 to the role-list listeners, unless the main window is loading.
+    void NotifyRoleListChange() const;
+    TRoleConfig* Config() const { return FConfig; }
+
+    // The server entity list "Role": every role without a guest group.
+    QList<IQV_RESTObject*> GetEntryList() const override;
+    QString GetObjectClassName() const override { return QStringLiteral("TQV_RoleList"); }
+    void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) override;
+    // A role from a server object: its id "Role_ID", then the object's data.
+    TQV_Role* AddRoleFromJSON(const QJsonObject& json);
+    QString GetRESTEntity() const override { return QStringLiteral("Role"); }
+    QString GetRESTURI() const override;
+    // Detaches the role from the maps and the list; the caller frees it.
+    void Delete(IQV_RESTObject* obj) override;
+    void SetModified(bool bValue) override { FModified = bValue; }
+    bool IsModified() const override { return FModified; }
+    void NotifyUpdate() override {}
 
     // The process-wide picture indexes of the default role and the default group role.
     static int DefaultRoleImageIndex;
     static int DefaultGroupRoleImageIndex;
 
 private:
-    void AddParents(TQV_Role* role, int depth);
-    const THugeBitset& ComputeCompat(TQV_Role* role, int depth);
+    friend class TQV_Role;
+    friend class TRoleConfig;
+    void AddParents(TQV_Role* role, int depth, int maxdepth);
+    const THugeBitset& ComputeCompat(TQV_Role* role, THugeBitset& done, THugeBitset& onpath);
 
+    TRoleConfig* FConfig;
+    bool FModified = false;
     std::vector<std::unique_ptr<TQV_Role>> FRoles;
     THashTable<qint32, TQV_Role*> FRoleByIdMap{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QString, TQV_Role*> FRoleByNameMap{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QUuid, TQV_Role*> FGroupRoleByGroupIDMap{DefaultHashCapacity, DefaultHashLoadFactor};
 };
+
+// A role or image section as read from a role file or an event file, before it is applied.
+struct TRoleFileImage {
+    int Id = 0;
+    int Type = 0;
+    QString Name;
+    QString FileName;
+    QString Shape;
+    bool Hidden = false;
+    bool GroupImage = false;
+    bool GuestImage = true;
+};
+struct TRoleFileRole {
+    int Id = 0;
+    QString Name;
+    QString ImageId;
+    bool Translate = false;
+    QList<int> Members;
+    QString Info;
+    bool HasInfo = false;
+};
+struct TRoleFileContent {
+    std::vector<TRoleFileImage> Images;
+    std::vector<TRoleFileRole> Roles;
+    bool HasRoleSection = false;
+};
+
+// Reads the "image-config" and "role-config" sections at any depth of the document. False,
+// with the reader's error text in error, when the document does not parse or a value is out
+// of range; content then holds what was read before.
+bool ReadRoleFileContent(QXmlStreamReader& reader, TRoleFileContent& content, QString& error);
+// The attributes of a "roleimage" element; false with the reason when a number is out of range.
+bool ReadRoleImageAttributes(const QXmlStreamAttributes& attribs, TRoleFileImage& image,
+                             QString& problem);
+// The sections one by one, the reader on their start element (for the event file's reader).
+void ReadImageConfigSection(QXmlStreamReader& reader, TRoleFileContent& content);
+void ReadRoleConfigSection(QXmlStreamReader& reader, TRoleFileContent& content);
+// A whole role file. A missing file reads as empty; a file that cannot be read or does not
+// parse gives false and the reason.
+bool ReadRoleFileContentFromPath(const QString& filename, TRoleFileContent& content,
+                                 QString& error);
+// "roles.xml" of the configuration folder, or "roles_<partner>.xml" when it exists.
+QString SystemRoleFilePath();
 
 // The role configuration of the program (one object, created at start-up).
 class TRoleConfig {
@@ -145,13 +266,79 @@ public:
     TRoleConfig& operator=(const TRoleConfig&) = delete;
 
     TQV_RoleList* RoleList() const { return FRoleList.get(); }
+    // The image list, also the registry of the role pictures (install it with SetRoleImages).
+    TQV_RoleImageList* RoleImageList() const { return FRoleImageList.get(); }
     // The role's name, else "ROLE" followed by the id.
     QString GetRoleNameByID(int roleid) const;
+    TQV_RoleImage* GetRoleImageByName(const QString& name) const;
+    int GetRoleImageIndexByGUID(const QUuid& guid) const;
+
+    // A new user role with the lowest free id from 256 and the name "NEW_ROLE" (or
+    // "NEW_ROLE_MASK" numbered), a member of parent or of the root role.
+    TQV_Role* AddNewRole(TQV_Role* parent = nullptr);
     TQV_Role* AddGroupRole(TQV_GuestGroup* group);
     void RemoveGroupRole(TQV_GuestGroup* group);
+    void RemoveRole(TQV_Role* role);
+    // Frees every role that no path from the root reaches.
+    void Cleanup();
+    void UnregisterRole(TQV_Role* role) { FRoleList->UnregisterRole(role); }
+
+    // An image by type: system files, a picture file, a face, a coloured shape. The factories
+    // for faces and shapes belong to the user interface; without them nothing is added.
+    TQV_RoleImage* AddRoleImage(const QUuid& guid, const QString& name, const QString& shape,
+                                const QString& filename, int type);
+    // An image from the attributes of a "roleimage" element.
+    TQV_RoleImage* AddRoleImageFromXML(const QXmlStreamAttributes& attribs);
+    TQV_RoleImage* AddRoleImageFromFile(const TRoleFileImage& image);
+
+    // Reads the installation's role file ("roles.xml", or "roles_<partner>.xml" when it exists)
+    // and resolves. False, with the message logged and in error, when the file does not parse:
+    // the configuration is then left as it was before the call.
+    bool ReadSystemRoleConfigXML(QString* error = nullptr);
+    // Reads a role file (missing: nothing read, still resolved). As above on parse errors.
+    bool ReadSystemRoleConfigXML(const QString& filename, QString* error = nullptr);
+    // Applies a read section: images whose GUID exists are skipped; a role section with at
+    // least one role replaces every role except the group roles of the current event's groups.
+    void ApplyRoleFileContent(const TRoleFileContent& content);
+    void ResolveRoleConfig();
+    // The event is cleared: roles and images from the installation's role file. False when that
+    // file does not parse (then roles and images stay as they were).
+    bool ResetRoleAndImageConfig(QString* error = nullptr);
+    // The role manager's reset: every role except group roles goes, then the role file.
+    bool ResetRoleConfig(QString* error = nullptr);
+    // The role manager's load of a role file; nothing changes when it does not parse.
+    bool LoadRoleConfig(const QString& filename, QString* error = nullptr);
+    // A role file: the XML declaration, "quorvel-roles", every image, every role. Through a
+    // save file; EInOutError when it cannot be written.
+    void SaveRoleConfig(const QString& filename) const;
+    // The two sections in the event file: user images only, every role.
+    void WriteUserConfig(QIODevice& file) const;
+    void Clear();
+    // Every system role takes the text of its language key in "DATA_TEXT".
+    void UpdateRoleTranslations();
+    void UpdateUIL() { UpdateRoleTranslations(); }
+    void SetEventData(TQV_Event* event) { FEventData = event; }
+    TQV_Event* EventData() const { return FEventData; }
+    // The event of server URIs: the configuration's event, else the current one.
+    QUuid EventGUID() const;
+    // An image from a server object whose "Image_ID" is guid; nullptr when it does not match.
+    TQV_RoleImage* AddROleImageFromJson(const QUuid& guid, const QJsonObject& json);
+
+    // Takes the role off every seat of every room of the event and gives its guests the root
+    // role; RemoveRole does it for every role but group roles (not while loading).
+    void RemoveRoleFromEvent(int roleid);
+    // Called for each removed role after that (not for group roles, not while loading): the role
+    // manager forgets the role.
+    std::function<void(TQV_Role*)> OnRoleRemoved;
 
 private:
+    bool ReadRoleFile(const QString& filename, bool keepgroupsonly, bool clearimages,
+                      QString* error);
+    void RemoveNonGroupRoles();
+
+    std::unique_ptr<TQV_RoleImageList> FRoleImageList;
     std::unique_ptr<TQV_RoleList> FRoleList;
+    TQV_Event* FEventData = nullptr;
 };
 
 // The role configuration reached through the data services; nullptr without one.

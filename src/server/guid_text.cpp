@@ -73,6 +73,23 @@ QUuid GetJSONGUID(const QJsonObject& json, const QString& name) {
     return guid;
 }
 
+QString GetRESTURIOfJSON(const QJsonObject& json) {
+    auto metadataId = [](const QJsonObject& obj, QString& id) {
+        const QJsonValue meta = obj.value(QLatin1String("__metadata"));
+        if (!meta.isObject()) return false;
+        const QJsonValue v = meta.toObject().value(QLatin1String("id"));
+        if (!v.isString()) return false;
+        id = v.toString();
+        return true;
+    };
+    QString id;
+    const QJsonValue d = json.value(QLatin1String("d"));
+    if (!(d.isObject() && metadataId(d.toObject(), id)) && !metadataId(json, id))
+        return json.value(QLatin1String("__resturi")).toString();
+    const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? id : id.mid(slash + 1);
+}
+
 QByteArray GUIDToBytes(const QUuid& guid) {
     QByteArray b(16, '\0');
     for (int i = 0; i < 4; ++i)

@@ -4,6 +4,7 @@
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/role.h"
+#include "eventdata/role_image.h"
 #include "eventdata/user_data.h"
 #include "foundation/comma_text.h"
 #include "foundation/gp_image_list2.h"
@@ -16,6 +17,7 @@
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
+#include "plan/role_images.h"
 #include "plan/table_factory.h"
 #include "plan/table_library.h"
 #include "shell/color_names.h"
@@ -214,6 +216,13 @@ void TQVMainForm::FormCreate() {
     ShowStartupStage(QStringLiteral("STARTUP_STAGE7"));
     FRoleConfig = std::make_unique<TRoleConfig>();
     FEvent = std::make_unique<TQV_Event>(QUuid::createUuid());
+    // The role pictures serve seats and guests; "roles.xml" (or the partner's variant) gives
+    // the role tree. A file that cannot be read is logged and leaves the built-in root role.
+    SetRoleImages(FRoleConfig->RoleImageList());
+    FRoleConfig->SetEventData(FEvent.get());
+    QString roleError;
+    if (!FRoleConfig->ResetRoleAndImageConfig(&roleError) && !roleError.isEmpty())
+        TQVLogger::Log(roleError);
     FExportData = std::make_unique<TGenericDataSet>();
     FExportData->LoadDefaults(QStringLiteral("EXPORTDATA"));
     FLocalData->SetField(QStringLiteral("SYS_AVAILABLE_FONTS"),
@@ -452,6 +461,7 @@ TQVMainForm::~TQVMainForm() {
     FListeners.clear();
     FLoading = true;
     FEvent.reset();
+    SetRoleImages(nullptr);
     FRoleConfig.reset();
     FLoading = false;
     FExportData.reset();
