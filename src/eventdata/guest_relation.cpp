@@ -5,7 +5,12 @@
 #include "foundation/errors.h"
 #include "plan/guest.h"
 #include "plan/preference_distances.h"
+#include "foundation/logger.h"
+#include "foundation/text_helpers.h"
 #include "server/guid_text.h"
+
+#include <QIODevice>
+#include <QXmlStreamAttributes>
 
 namespace qv {
 
@@ -36,6 +41,33 @@ QString TGuestRelation::GetAsString1() const {
 
 QString TGuestRelation::GetAsString2() const {
     return GUIDToText36(guestID2) + LinkCode(relpref);
+}
+
+void TGuestRelation::WriteRelationXML(QIODevice& file) const {
+    const QByteArray line = "<guestrelation guest1=\"" + GUIDToText36(guestID1).toUtf8() +
+                            "\" guest2=\"" + GUIDToText36(guestID2).toUtf8() + "\" reltype=\"" +
+                            XMLEscapeUTF8(reltype) + "\" pref=\"" +
+                            QByteArray::number(int(relpref)) + "\" />\n";
+    if (file.write(line) != line.size())
+        throw EInOutError(QStringLiteral("Cannot write relation: %1").arg(file.errorString()));
+}
+
+bool TGuestRelation::CreateFromXML(TGuestRelationList* owner,
+                                   const QXmlStreamAttributes& xmlattribs) {
+    const QUuid guid1 = TextToGUIDOrNew(xmlattribs.value(QLatin1String("guest1")).toString(), true);
+    const QUuid guid2 = TextToGUIDOrNew(xmlattribs.value(QLatin1String("guest2")).toString(), true);
+    const QString type = xmlattribs.value(QLatin1String("reltype")).toString();
+    const QString preftext = xmlattribs.value(QLatin1String("pref")).toString().trimmed();
+    bool ok = false;
+    const int pref = preftext.toInt(&ok);
+    if (!ok || !IsValidPreference(pref)) {
+        TQVLogger::Log(QStringLiteral("RELATION_PREFERENCE_REFUSED"),
+                       {preftext, GUIDToText36(guid1), GUIDToText36(guid2)});
+        return false;
+    }
+    owner->AddRelation({guid1, guid2},
+                       new TGuestRelation(owner, guid1, guid2, type, TPreference(pref)));
+    return true;
 }
 
 // ---- TGuestRelationList --------------------------------------------------------------------
@@ -102,6 +134,12 @@ TGuestRelation* TGuestRelationList::RemoveRelation(const QUuid& guid1, const QUu
     return relation;
 }
 
+void TGuestRelationList::DetachRelation(TGuestRelation* relation) {
+    if (relation == nullptr) return;
+    if (relationMap.Get({relation->guestID1, relation->guestID2}, nullptr) == relation)
+        RemoveRelation(relation->guestID1, relation->guestID2, false);
+}
+
 void TGuestRelationList::RemoveRelations(const QUuid& guid, const QString& typ) {
     TInnerMap* inner = InnerMap(guid, false);
     if (inner == nullptr) return;
@@ -161,6 +199,23 @@ QString TGuestRelationList::GetRelationsAsString(const QUuid& guid,
     for (const TGuestRelation* r : relations)
         if (r->reltype.startsWith(prefix, Qt::CaseInsensitive)) items << r->GetAsString2();
     return items.join(QLatin1Char('|'));
+}
+
+QList<TDoubleGUID> TGuestRelationList::GetEntryKeyList_DGUID() const {
+    QList<TDoubleGUID> keys;
+    for (const TDoubleGUID& key : relationMap.Keys()) keys.append(key);
+    return keys;
+}
+
+void TGuestRelationList::WriteXML(QIODevice& file) const {
+    auto write = [&file](const QByteArray& line) {
+        if (file.write(line) != line.size())
+            throw EInOutError(
+                QStringLiteral("Cannot write relations: %1").arg(file.errorString()));
+    };
+    write("<guestrelations>\n");
+    for (const TGuestRelation* relation : relationMap.Values()) relation->WriteRelationXML(file);
+    write("</guestrelations>\n");
 }
 
 bool GetGuestRelations(const TQV_Guest* guest, std::unique_ptr<QList<TGuestRelation*>>& list) {

@@ -12,6 +12,9 @@
 #include <QUuid>
 
 #include <memory>
+
+class QIODevice;
+class QXmlStreamAttributes;
 #include <utility>
 
 namespace qv {
@@ -40,6 +43,13 @@ public:
     // The key of guestID1 or guestID2, ":" and the preference code ("L" n, or "H" and -n).
     QString GetAsString1() const;
     QString GetAsString2() const;
+    // One line: <guestrelation guest1="..." guest2="..." reltype="..." pref="..." />, every
+    // value escaped. EInOutError when the file refuses the bytes.
+    void WriteRelationXML(QIODevice& file) const;
+    // A relation from the attributes of a "guestrelation" element, added to the owner. A
+    // preference that is no number or lies outside -6..6 is refused with a log line: nothing
+    // is added and the result is false. A missing or malformed GUID becomes a new one.
+    static bool CreateFromXML(TGuestRelationList* owner, const QXmlStreamAttributes& xmlattribs);
 
     QUuid guestID1;
     QUuid guestID2;
@@ -73,6 +83,8 @@ public:
     // Takes the relation out; frees it when bFreeObject. Without bFreeObject the caller owns
     // the relation returned.
     TGuestRelation* RemoveRelation(const QUuid& guid1, const QUuid& guid2, bool bFreeObject);
+    // Takes the relation out without freeing it; the caller owns it afterwards.
+    void DetachRelation(TGuestRelation* relation);
     // Removes (and frees) guid's own relations whose type begins with typ (case counts; empty
     // matches all).
     void RemoveRelations(const QUuid& guid, const QString& typ);
@@ -84,6 +96,11 @@ public:
     QList<TGuestRelation*> GetRelationsForGuest(const QUuid& guid) const;
     // "ESCORT", "ESCORTLINKS" or "GUESTLINKS" as link text; empty for other names.
     QString GetRelationsAsString(const QUuid& guid, const QString& fieldname) const;
+    // Every pair, in the order of the relation map.
+    QList<TDoubleGUID> GetEntryKeyList_DGUID() const;
+
+    // The "guestrelations" section of the event file: every relation, one line each.
+    void WriteXML(QIODevice& file) const;
 
 private:
     using TInnerMap = THashTable<QUuid, TDoubleGUID>;

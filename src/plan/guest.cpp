@@ -19,7 +19,9 @@
 #include "foundation/preference_colors.h"
 #include "foundation/transliterate.h"
 #include "plan/guest_group.h"
+#include "plan/guest_link_text.h"
 #include "plan/plan_services.h"
+#include "plan/preference_distances.h"
 #include "plan/room_group.h"
 #include "plan/role_images.h"
 #include "plan/seat.h"
@@ -732,6 +734,120 @@ QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
         return QString::number(link->FTicketNumber);
     }
     return FGuestData->GetField(fieldname);
+}
+
+// ---- Link editing and relation marks ------------------------------------------------------
+
+quint32 RelationMarkColor(int pref) {
+    static constexpr quint32 Colors[] = {
+        0xE0FF0000, 0xC0FF0000, 0xB0FF0000, 0x90FF0000, 0x70FF0000, 0x50FF0000, 0x3000FF00,
+        0x5000FF00, 0x7000FF00, 0x9000FF00, 0xB000FF00, 0xC000FF00, 0xE000FF00};
+    return Colors[PreferenceIndex(pref)];
+}
+
+namespace {
+QString PreferenceCode(int pref) {
+    if (pref > 0) return QStringLiteral(":L") + QString::number(pref);
+    if (pref < 0) return QStringLiteral(":H") + QString::number(-pref);
+    return {};
+}
+
+bool LinkNamesKey(const QString& link, const QString& key) {
+    return link.startsWith(key + QLatin1Char(':'));
+}
+} // namespace
+
+void TQV_Guest::AddGuestLink(TQV_Guest* guest, TPreference pref) {
+    if (guest == nullptr || FEvent == nullptr) return;
+    const QString key = guest->EKey();
+    bool changed = false;
+    if (LinkNamesKey(FGuestData->GetField(QStringLiteral("ESCORTLINK")), key)) {
+        FGuestData->SetField(QStringLiteral("ESCORTLINK"), QString());
+        FGuestData->SetField(QStringLiteral("ESCORT"), QString());
+        changed = true;
+    }
+    const QString current = FGuestData->GetField(QStringLiteral("GUESTLINKS"));
+    const QString links = SetLinkEntry(current, key, PreferenceCode(pref));
+    if (links != current) {
+        // The rebuild of the "LINK" relations below gives the pair its link type; an unchanged
+        // list keeps the relation as it is rather than leaving it typed as an escort.
+        FEvent->GuestRelationList()->SetRelation(this, guest, QStringLiteral("ESCORT"), pref,
+                                                 false);
+        FGuestData->SetField(QStringLiteral("GUESTLINKS"), links);
+        changed = true;
+    }
+    if (changed) {
+        InvalidateViews();
+        guest->InvalidateViews();
+    }
+}
+
+void TQV_Guest::AddEscortLink(TQV_Guest* guest, TPreference pref) {
+    if (guest == nullptr || FEvent == nullptr) return;
+    const QString cur = FGuestData->GetField(QStringLiteral("ESCORTLINK")).trimmed();
+    const QString oldlinks = FGuestData->GetField(QStringLiteral("GUESTLINKS")).trimmed();
+    QString links = oldlinks;
+    const QString key = guest->EKey();
+    const QString item = FormatGuestLink(key, pref);
+    if (!cur.isEmpty()) {
+        const qsizetype colon = cur.indexOf(QLatin1Char(':'));
+        if (colon < 0) return; // a malformed escort link is left for the user to mend
+        const QString curkey = cur.left(colon);
+        if (curkey != key) links = SetLinkEntry(links, curkey, cur.mid(colon));
+    }
+    links = RemoveLinkEntries(links, key);
+    bool changed = false;
+    if (item != cur) {
+        FGuestData->SetField(QStringLiteral("ESCORTLINK"), item);
+        FGuestData->SetField(QStringLiteral("ESCORT"), key);
+        changed = true;
+    }
+    if (links != FGuestData->GetField(QStringLiteral("GUESTLINKS"))) {
+        FGuestData->SetField(QStringLiteral("GUESTLINKS"), links);
+        changed = true;
+    }
+    if (changed) {
+        InvalidateViews();
+        guest->InvalidateViews();
+    }
+}
+
+void TQV_Guest::RemoveGuestLink(TQV_Guest* guest) {
+    if (guest == nullptr || FEvent == nullptr) return;
+    const QString key = guest->EKey();
+    for (const char* name : {"GUESTLINKS", "ESCORTLINKS"}) {
+        const QString field = QLatin1String(name);
+        const QString current = FGuestData->GetField(field);
+        const QString links = RemoveLinkEntries(current, key);
+        if (links != current) FGuestData->SetField(field, links);
+    }
+    if (LinkNamesKey(FGuestData->GetField(QStringLiteral("ESCORTLINK")), key)) {
+        FGuestData->SetField(QStringLiteral("ESCORTLINK"), QString());
+        FGuestData->SetField(QStringLiteral("ESCORT"), QString());
+    }
+    FEvent->GuestRelationList()->RemoveRelation(EGUID(), guest->EGUID(), true);
+    InvalidateViews();
+    guest->InvalidateViews();
+}
+
+bool TQV_Guest::MarkLinkedGuests() const {
+    const TQV_Seat* seat = GetSeat();
+    if (seat == nullptr) return false;
+    std::unique_ptr<QList<TGuestRelation*>> relations;
+    if (!GetGuestRelations(this, relations)) return false;
+    bool marked = false;
+    for (const TGuestRelation* relation : *relations) {
+        TQV_Guest* other = relation->GetELinkedGuest();
+        const TQV_Seat* otherseat = other != nullptr ? other->GetSeat() : nullptr;
+        if (otherseat == nullptr) continue;
+        const int pref = relation->GetEPreference();
+        const float score = relation->CalculateScore(seat->CalcDistance(otherseat));
+        other->FObjStates.Include(score >= 0 ? osLinked : osBlinking);
+        other->FMarkColor = RelationMarkColor(pref);
+        other->FGroupType = qint8(pref > 0 ? 1 : pref < 0 ? -1 : 0);
+        marked = true;
+    }
+    return marked;
 }
 
 // ---- Seating score -------------------------------------------------------------------------

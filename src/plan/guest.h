@@ -195,6 +195,16 @@ public:
     // The guest's value of a field as text, computed fields included.
     QString GetFieldValue(const QString& fieldname) const;
 
+    // Link editing from the relation matrix: the other guest becomes a liked or disliked guest
+    // (pref -6..6, not 0), the escort, or nothing.
+    void AddGuestLink(TQV_Guest* guest, TPreference pref);
+    void AddEscortLink(TQV_Guest* guest, TPreference pref);
+    void RemoveGuestLink(TQV_Guest* guest);
+    // Marks the seated guests this seated guest has relations with: osLinked where the relation
+    // is satisfied at their distance, else osBlinking, with the preference's mark colour and
+    // FGroupType 1, -1 or 0. False for an unseated guest or when nothing was marked.
+    bool MarkLinkedGuests() const;
+
     // The seating score: the mean satisfaction of the guest's relations at the seats where
     // the guests sit, -100..100, stored in FGuestScore (-100 for an unseated guest).
     void CalculateScore();
@@ -250,5 +260,9 @@ private:
     void AfterGroupChange();
     void SetRelationsFromLinks(const QString& newvalue, const QString& typeprefix, int first);
 };
+
+// The ARGB colour that marks a related guest of preference pref (-6..6, ERangeError outside):
+// red for dislikes, green for likes, more opaque the stronger the wish.
+quint32 RelationMarkColor(int pref);
 
 } // namespace qv
