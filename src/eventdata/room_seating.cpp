@@ -1,9 +1,14 @@
 #include "eventdata/room_seating.h"
 
 #include "eventdata/event.h"
+#include "foundation/errors.h"
 #include "foundation/qv_assert.h"
 #include "plan/guest.h"
 #include "plan/seat.h"
+#include "server/guid_text.h"
+
+#include <QIODevice>
+#include <QXmlStreamAttributes>
 
 #include <vector>
 
@@ -173,6 +178,35 @@ void TRoomSeating::UpdateSeats(const QList<TQV_Seat*>& oldseats, const QList<TQV
         RemoveLinkFromMaps(link);
         delete link;
     }
+}
+
+bool TRoomSeating::AddLink(const QUuid& seatguid, const QUuid& guestguid) {
+    if (FSeatGuestMap.ContainsKey(seatguid)) return false;
+    TQV_Guest* guest = FEvent != nullptr ? FEvent->GetGuest(guestguid) : nullptr;
+    if (guest != nullptr && FGuestSeatMap.ContainsKey(guestguid)) return false;
+    auto* link = new TSeatGuestLink(this, FSeatIndex.Get(seatguid, nullptr), seatguid, guest);
+    FSeatGuestMap.Add(seatguid, link);
+    if (guest != nullptr) FGuestSeatMap.Add(guestguid, link);
+    return true;
+}
+
+void TRoomSeating::WriteXML(QIODevice& file) const {
+    auto write = [&file](const QByteArray& line) {
+        if (file.write(line) != line.size())
+            throw EInOutError(
+                QStringLiteral("Cannot write seat links: %1").arg(file.errorString()));
+    };
+    write("<seatings>\n");
+    for (const TSeatGuestLink* link : FSeatGuestMap.Values())
+        write("  <seat-link seat-id=\"" + GUIDToText36(link->GetESeatGuid()).toUtf8() +
+              "\" guest-id=\"" + GUIDToText36(link->GetEGuestGuid()).toUtf8() + "\" />\n");
+    write("</seatings>\n");
+}
+
+bool TRoomSeating::ReadSeatLinkXML(const QXmlStreamAttributes& xmlattribs) {
+    return AddLink(
+        TextToGUIDOrNew(xmlattribs.value(QLatin1String("seat-id")).toString(), true),
+        TextToGUIDOrNew(xmlattribs.value(QLatin1String("guest-id")).toString(), true));
 }
 
 void TRoomSeating::MarkEventModified() {

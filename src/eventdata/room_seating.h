@@ -8,6 +8,9 @@
 #include <QList>
 #include <QUuid>
 
+class QIODevice;
+class QXmlStreamAttributes;
+
 namespace qv {
 
 class TQV_Event;
@@ -63,6 +66,17 @@ public:
     // they belong to a newer seat object of the same GUID.
     void RemoveSeat(TQV_Seat* seat);
     qint32 LinkCount() const { return FSeatGuestMap.Count(); }
+
+    // A link read from the event file: the seat from the seat index and the guest from the
+    // event, either nullptr when not found. A seat or a guest that has a link already keeps
+    // it (the first one read wins) and the result is false, so that no guest ever holds two
+    // seats. Does not mark the event modified.
+    bool AddLink(const QUuid& seatguid, const QUuid& guestguid);
+    // The "seatings" section of the event file: one "seat-link" line per link.
+    void WriteXML(QIODevice& file) const;
+    // A "seat-link" element: AddLink of "seat-id" and "guest-id"; missing or unreadable GUIDs
+    // become new ones, which resolve to nothing.
+    bool ReadSeatLinkXML(const QXmlStreamAttributes& xmlattribs);
 
     // Removes the guest's link, unless its ticket was printed. Does not mark the event
     // modified.
