@@ -6,6 +6,7 @@
 #include "plan/guest.h"
 #include "plan/seat.h"
 #include "server/guid_text.h"
+#include "server/odata_date.h"
 
 #include <QIODevice>
 #include <QXmlStreamAttributes>
@@ -44,6 +45,17 @@ TQV_Seat* TRoomSeating::GetSeat(const TQV_Guest* guest) const {
     if (guest == nullptr) return nullptr;
     const TSeatGuestLink* link = FGuestSeatMap.Get(guest->EGUID(), nullptr);
     return link == nullptr ? nullptr : link->FSeat;
+}
+
+qint64 TRoomSeating::GuestSeatModified(const TQV_Guest* guest) const {
+    if (guest == nullptr) return 0;
+    const TSeatGuestLink* link = FGuestSeatMap.Get(guest->EGUID(), nullptr);
+    return link == nullptr ? 0 : link->FAuditData.Ts_modif;
+}
+
+TDateTime TRoomSeating::GuestSeatTimestamp(const TQV_Guest* guest) const {
+    const qint64 modified = GuestSeatModified(guest);
+    return modified > 0 ? MillisToDateTime(modified) : TDateTime(0);
 }
 
 TQV_Seat* TRoomSeating::SeatByGuid(const QUuid& guid) const {

@@ -3,7 +3,9 @@
 // Who sits where. The seating holds one link per occupied seat in two maps at once, by the
 // seat's GUID and by the guest's GUID; seats and guests carry no reference to each other.
 
+#include "foundation/date_time.h"
 #include "foundation/hash_table.h"
+#include "server/audit_data.h"
 
 #include <QList>
 #include <QUuid>
@@ -33,6 +35,8 @@ public:
     TQV_Guest* FGuest;
     double FScore = 0;
     bool FModified = false;
+    // Creation and modification times and users on the server.
+    TAuditData FAuditData;
 };
 
 class TRoomSeating {
@@ -49,6 +53,10 @@ public:
     TQV_Seat* GetSeat(const TQV_Guest* guest) const;
     // The guest on the seat; nullptr for no seat or a free seat.
     TQV_Guest* GetGuest(const TQV_Seat* seat) const;
+    // The server's modification time of the guest's link in milliseconds since 1970 (0 for no
+    // guest or an unseated guest), and the same as a date-time (0 also for time 0).
+    qint64 GuestSeatModified(const TQV_Guest* guest) const;
+    TDateTime GuestSeatTimestamp(const TQV_Guest* guest) const;
 
     // Puts the guest on the seat. An occupant moves to the guest's former seat, or loses his
     // seat when the guest had none; a nullptr guest empties the seat. A printed ticket of

@@ -26,11 +26,14 @@
 #include "plan/role_images.h"
 #include "plan/seat.h"
 #include "server/guid_text.h"
+#include "server/odata_date.h"
 
+#include <QDateTime>
 #include <QIODevice>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -680,14 +683,34 @@ void TQV_Guest::WriteXML(QIODevice& file) const {
 
 // ---- Field values --------------------------------------------------------------------------
 
+namespace {
+// A time in milliseconds since 1970 as ISO 8601 UTC text with milliseconds; empty for 0.
+QString GuestTimeText(qint64 millis) {
+    return millis > 0 ? QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC).toString(Qt::ISODateWithMs)
+                      : QString();
+}
+} // namespace
+
+qint32 SeatNumberSortKey(const QString& seatid) {
+    bool ok = false;
+    qint64 n = seatid.trimmed().toLongLong(&ok);
+    if (!ok) n = 1;
+    if (n % 2 != 0) return qint32(std::clamp<qint64>(n + 500, INT32_MIN, INT32_MAX));
+    if (n == 0) return 500;
+    return qint32(std::lround(1000.0 / double(n)));
+}
+
 QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
+    if (fieldname.isEmpty()) return {};
     auto is = [&fieldname](const char* name) { return SameText(fieldname, name); };
     auto starts = [&fieldname](const char* prefix) {
         return fieldname.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
     };
     if (is("GUESTID")) return EKey();
     const TQV_Seat* seat = nullptr;
-    const bool seatField = is("SEATID") || is("TABLEID") || is("SEATNUMBER");
+    const bool seatField = is("SEATID") || is("TABLEID") || is("TABLESORTID") ||
+                           is("SEATNUMBER") || is("SEATNUMBER_SPECIAL") || is("SEATAUTH") ||
+                           starts("TABLE_");
     if (seatField) seat = GetSeat();
     if (is("SEATID")) return GUIDToText36(seat != nullptr ? seat->EGUID() : QUuid());
     if (is("EVENTID")) {
@@ -700,7 +723,19 @@ QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
         const TQV_Object* table = seat != nullptr ? seat->EParent() : nullptr;
         return table != nullptr && table->IsTable() ? table->GetTableIdent() : QString();
     }
+    if (is("TABLESORTID")) {
+        const TQV_Object* table = seat != nullptr ? seat->EParent() : nullptr;
+        return table != nullptr && table->IsTable() ? table->GetTableSortKey() : QString();
+    }
     if (is("SEATNUMBER")) return seat != nullptr ? seat->SeatID() : QString();
+    if (is("SEATNUMBER_SPECIAL"))
+        return seat != nullptr ? QString::number(SeatNumberSortKey(seat->SeatID())) : QString();
+    if (is("SEATAUTH")) {
+        if (seat == nullptr) return {};
+        static const char* const names[] = {"SEATAUTH_ALL", "SEATAUTH_A", "SEATAUTH_B",
+                                            "SEATAUTH_C", "SEATAUTH_D"};
+        return QLatin1String(names[int(seat->ESeatAuth())]);
+    }
     if (starts("ESCORT_")) {
         const QString name = fieldname.mid(7);
         IQVDataServices* services = GetDataServices();
@@ -723,6 +758,29 @@ QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
         return role != nullptr ? role->GetDisplayName() : QString();
     }
     if (is("NAME2")) return FName2;
+    if (is("SEATING_TIMESTAMP")) {
+        const qint64 modified =
+            FEvent != nullptr && FEvent->RoomSeating() != nullptr
+                ? FEvent->RoomSeating()->GuestSeatModified(this)
+                : 0;
+        return GuestTimeText(modified);
+    }
+    if (is("TICKET_MAILTIMESTAMP") || is("TICKET_SCANTIMESTAMP") || is("TICKET_ID")) {
+        const TTicketing* ticketing = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+        const TGuestTicketLink* link = ticketing != nullptr ? ticketing->GetTicket(this) : nullptr;
+        if (is("TICKET_ID")) return ticketing != nullptr ? ticketing->GetTicketId(this) : QString();
+        if (link == nullptr) return {};
+        return GuestTimeText(is("TICKET_MAILTIMESTAMP") ? link->FMailTimestamp
+                                                        : link->FScanTimestamp);
+    }
+    if (is("TABLE_TICKETLAYOUT") || is("TABLE_MAILTEMPLATE")) {
+        const TQV_Object* table = seat != nullptr ? seat->EParent() : nullptr;
+        while (table != nullptr && !table->IsTable()) table = table->EParent();
+        if (table == nullptr) return {};
+        return GetObjectMetaData(table, is("TABLE_TICKETLAYOUT")
+                                            ? QStringLiteral("TICKETLAYOUT")
+                                            : QStringLiteral("TICKETMAILTEMPLATE"));
+    }
     if (is("TICKET_PRINTCOUNT")) return QString::number(GetTicketPrintCount());
     if (is("TICKET_MAILCOUNT") || is("TICKET_SCANCOUNT") || is("TICKET_NUMBER")) {
         const TGuestTicketLink* link = FEvent != nullptr && FEvent->Ticketing()
@@ -734,6 +792,101 @@ QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
         return QString::number(link->FTicketNumber);
     }
     return FGuestData->GetField(fieldname);
+}
+
+QString TQV_Guest::GetRawFieldValue(const QString& fieldname) const {
+    if (fieldname.isEmpty()) return {};
+    if (SameText(fieldname, "TABLEID") || SameText(fieldname, "SEATNUMBER"))
+        return GetFieldValue(fieldname);
+    if (fieldname.startsWith(QLatin1String("ESCORT_"), Qt::CaseInsensitive)) {
+        const TQV_Guest* escort = Escort();
+        return escort != nullptr && escort != this ? escort->GetFieldValue(fieldname.mid(7))
+                                                   : QString();
+    }
+    if (fieldname.startsWith(QLatin1String("GROUP_"), Qt::CaseInsensitive))
+        return GetFieldValue(fieldname);
+    return FGuestData->GetField(fieldname);
+}
+
+QString TQV_Guest::GetEMailAddress() const {
+    return GetFieldValue(QStringLiteral("EMAIL")).trimmed();
+}
+
+bool TQV_Guest::NewSeatSinceMail() const {
+    const TTicketing* ticketing = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    const qint64 mailed = ticketing != nullptr ? ticketing->GetTicketMailTS(this) : 0;
+    if (mailed == 0) return false;
+    return mailed < FEvent->RoomSeating()->GuestSeatModified(this);
+}
+
+// ---- Tickets -------------------------------------------------------------------------------
+
+TDateTime TQV_Guest::GetTicketMailTimeStamp() const {
+    const TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    return t != nullptr ? t->GetTicketMailTimeStamp(this) : TDateTime(0);
+}
+
+void TQV_Guest::IncrementPrintCount() {
+    if (TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr)
+        t->IncrementPrintCount(this);
+}
+
+void TQV_Guest::SetTicketNumber(qint32 ticketnum) {
+    if (TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr)
+        t->SetTicketNumber(this, ticketnum);
+}
+
+bool TQV_Guest::SelectForPrinting(bool bSelect) {
+    TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    return t != nullptr && t->SelectForPrinting(this, bSelect);
+}
+
+bool TQV_Guest::SelectForMailing(bool bSelect) {
+    TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    return t != nullptr && t->SelectForMailing(this, bSelect);
+}
+
+void TQV_Guest::ResetTicketingData() {
+    if (TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr)
+        t->ResetTicketingData(this);
+}
+
+bool TQV_Guest::IsSelectedForPrinting() const {
+    const TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    return t != nullptr && t->IsSelectedForPrinting(this);
+}
+
+bool TQV_Guest::IsSelectedForMailing() const {
+    const TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    return t != nullptr && t->IsSelectedForMailing(this);
+}
+
+bool TQV_Guest::IsSelectedForPrintingOtherSession() const {
+    const TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    return t != nullptr && t->IsSelectedForPrintingOtherSession(this);
+}
+
+bool TQV_Guest::IsSelectedForMailingOtherSession() const {
+    const TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    return t != nullptr && t->IsSelectedForMailingOtherSession(this);
+}
+
+bool TQV_Guest::TicketHasBeenPrinted() const {
+    const TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    return t != nullptr && t->TicketHasBeenPrinted(this);
+}
+
+bool TQV_Guest::TicketHasBeenMailed() const {
+    const TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    return t != nullptr && t->TicketHasBeenMailed(this);
+}
+
+void TQV_Guest::TicketPrinted() {
+    if (TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr) t->TicketPrinted(this);
+}
+
+void TQV_Guest::TicketMailed() {
+    if (TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr) t->TicketMailed(this);
 }
 
 // ---- Link editing and relation marks ------------------------------------------------------

@@ -7,6 +7,7 @@
 // guest sits on is known only to the event's room seating.
 
 #include "eventdata/guest_dataset.h"
+#include "foundation/date_time.h"
 #include "foundation/geometry.h"
 #include "foundation/graphics_resources.h"
 #include "plan/plan_types.h"
@@ -194,6 +195,29 @@ public:
 
     // The guest's value of a field as text, computed fields included.
     QString GetFieldValue(const QString& fieldname) const;
+    // The value the quick-entry grid edits: the seat's table and number, the escort's and the
+    // group's fields, else the record's field.
+    QString GetRawFieldValue(const QString& fieldname) const;
+    // The trimmed "EMAIL".
+    QString GetEMailAddress() const;
+    // True when the ticket was mailed before the guest's seat last changed on the server.
+    bool NewSeatSinceMail() const;
+
+    // Ticket operations of the event's ticketing for this guest (nothing without one).
+    TDateTime GetTicketMailTimeStamp() const;
+    void IncrementPrintCount();
+    void SetTicketNumber(qint32 ticketnum);
+    bool SelectForPrinting(bool bSelect);
+    bool SelectForMailing(bool bSelect);
+    void ResetTicketingData();
+    bool IsSelectedForPrinting() const;
+    bool IsSelectedForMailing() const;
+    bool IsSelectedForPrintingOtherSession() const;
+    bool IsSelectedForMailingOtherSession() const;
+    bool TicketHasBeenPrinted() const;
+    bool TicketHasBeenMailed() const;
+    void TicketPrinted();
+    void TicketMailed();
 
     // Link editing from the relation matrix: the other guest becomes a liked or disliked guest
     // (pref -6..6, not 0), the escort, or nothing.
@@ -260,6 +284,11 @@ private:
     void AfterGroupChange();
     void SetRelationsFromLinks(const QString& newvalue, const QString& typeprefix, int first);
 };
+
+// The sort key of a seat number: odd n gives n + 500, even n 1000 / n rounded (even seats first,
+// from the highest down to 2, then the odd seats from 1 up). Text that is no number counts as
+// 1. Seat 0, the seat between seats 2 and 1 in this order, gives 500 like seat 2.
+qint32 SeatNumberSortKey(const QString& seatid);
 
 // The ARGB colour that marks a related guest of preference pref (-6..6, ERangeError outside):
 // red for dislikes, green for likes, more opaque the stronger the wish.

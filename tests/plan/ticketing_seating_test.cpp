@@ -240,3 +240,60 @@ TEST_F(TicketsAndSeats, SeatLinksRoundTripAndDuplicatesKeepTheFirstLink) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SeatNumberSortKey, EvenSeatsFirstFromTheHighestThenOddSeatsUpwards) {
+    struct Case {
+        const char* SeatId;
+        qint32 Key;
+    } cases[] = {{"1", 501},  {"2", 500},  {"3", 503},   {"4", 250}, {"10", 100},
+                 {"0", 500},  {"x", 501},  {"", 501},    {"-1", 499}, {"-2", -500},
+                 {"3000", 0}, {"7", 507}};
+    for (const Case& c : cases)
+        EXPECT_EQ(SeatNumberSortKey(QString::fromLatin1(c.SeatId)), c.Key) << c.SeatId;
+}
+
+TEST_F(TicketsAndSeats, ComputedFieldsOfSeatTableAndTicket) {
+    const char* seatfields[] = {"SEATNUMBER",  "SEATNUMBER_SPECIAL", "TABLEID",
+                                "TABLESORTID", "SEATAUTH",           "TABLE_TICKETLAYOUT",
+                                "TABLE_MAILTEMPLATE", "TICKET_ID",   "SEATING_TIMESTAMP",
+                                "TICKET_MAILTIMESTAMP"};
+    for (const char* name : seatfields)
+        EXPECT_EQ(A->GetFieldValue(QLatin1String(name)), QString()) << name;
+    EXPECT_EQ(A->GetFieldValue("seatid"), "00000000-0000-0000-0000-000000000000");
+    EXPECT_EQ(A->GetFieldValue("TICKET_NUMBER"), "0");
+    EXPECT_EQ(A->GetFieldValue(QString()), QString());
+
+    FakeTable table(&Room, {0, 0, 400, 400});
+    table.MetaDataForWrite().SetField("TICKETLAYOUT", "gala");
+    TQV_Seat* seat = TQV_Seat::CreateSeat(&table, {0, 0, 60, 60}, soTopOfTable, slpTop, false);
+    seat->SetSeatID("4");
+    seat->SetESeatAuth(sa_userB);
+    Seating().SeatGuest(seat, A);
+    EXPECT_EQ(A->GetFieldValue("seatnumber_special"), "250");
+    EXPECT_EQ(A->GetFieldValue("SEATAUTH"), "SEATAUTH_B");
+    EXPECT_EQ(A->GetFieldValue("TABLE_TICKETLAYOUT"), "gala");
+    EXPECT_EQ(A->GetRawFieldValue("SEATNUMBER"), "4");
+
+    A->SetTicketNumber(42);
+    A->TicketPrinted();
+    EXPECT_EQ(A->GetFieldValue("TICKET_ID"), "00042/01");
+    EXPECT_TRUE(A->TicketHasBeenPrinted());
+    EXPECT_FALSE(A->NewSeatSinceMail());
+    A->TicketMailed();
+    EXPECT_TRUE(A->GetFieldValue("TICKET_MAILTIMESTAMP").endsWith('Z'));
+}
+
+TEST_F(TicketsAndSeats, EscortFieldsComeFromTheEscort) {
+    A->FGuestData->SetField("ESCORTLINK", B->EKey() + ":L4");
+    EXPECT_EQ(A->GetFieldValue("escort_firstname"), "Bert");
+    EXPECT_EQ(A->GetRawFieldValue("ESCORT_FIRSTNAME"), "Bert");
+    EXPECT_EQ(A->GetFieldValue("ESCORTLINK"), B->EKey() + ":L4");
+    TQV_Guest* C = Add(QStringLiteral("Carl"));
+    EXPECT_EQ(C->GetFieldValue("ESCORT_FIRSTNAME"), QString());
+    EXPECT_EQ(C->GetRawFieldValue("ESCORT_FIRSTNAME"), QString());
+    EXPECT_EQ(C->GetFieldValue("ESCORTLINK"), QString());
+}
+
+} // namespace
