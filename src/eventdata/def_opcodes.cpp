@@ -9,18 +9,14 @@
 
 namespace qv {
 
-namespace {
-
-// Cuts blanks and control characters from the end.
-QString TrimRight(const QString& text) {
+QString ScriptTrimRight(const QString& text) {
     qsizetype n = text.size();
     while (n > 0 && text[n - 1].unicode() <= u' ')
         --n;
     return text.left(n);
 }
 
-// Ordinal comparison with the ASCII letters a to z folded to upper case.
-int CompareTextAscii(const QString& a, const QString& b) {
+int ScriptCompareText(const QString& a, const QString& b) {
     auto fold = [](char16_t c) -> char16_t { return (c >= u'a' && c <= u'z') ? c - 32 : c; };
     const qsizetype n = qMin(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
@@ -31,7 +27,11 @@ int CompareTextAscii(const QString& a, const QString& b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-} // namespace
+bool ScriptItemInList(const QString& list, const QString& item) {
+    for (const QString& entry : CommaTextToList(list))
+        if (entry.compare(item, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
 
 TQV_DefCommand::TQV_DefCommand(TQV_Defaults* defaulting, TQV_DefCommand* owner,
                                const QString& command, const QStringList& attribs)
@@ -118,12 +118,8 @@ bool TQV_DefCommand::EvaluateCondition() const {
     const QString lvalue = FDefaulting->Evaluate(GetAttribute("lvalue"));
     const QString rvalue = FDefaulting->Evaluate(GetAttribute("rvalue"));
     const QString op = GetAttribute("operator");
-    if (op == QLatin1String("*=")) {
-        for (const QString& item : CommaTextToList(lvalue))
-            if (item.compare(rvalue, Qt::CaseInsensitive) == 0) return true;
-        return false;
-    }
-    const int cmp = CompareTextAscii(TrimRight(lvalue), TrimRight(rvalue));
+    if (op == QLatin1String("*=")) return ScriptItemInList(lvalue, rvalue);
+    const int cmp = ScriptCompareText(ScriptTrimRight(lvalue), ScriptTrimRight(rvalue));
     if (op == QLatin1String("!=") || op == QLatin1String("<>")) return cmp != 0;
     // "lt": the rvalue sorts before the lvalue; "gt": after it.
     if (op.compare(QLatin1String("lt"), Qt::CaseInsensitive) == 0) return cmp > 0;

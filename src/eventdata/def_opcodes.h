@@ -20,6 +20,13 @@ namespace qv {
 class TQV_Defaults;
 class TQV_DefCommand;
 
+// Comparisons of the scripts: the text without blanks and control characters at its end; an
+// ordinal comparison with the ASCII letters a to z folded to upper case; whether the item is
+// an entry of the comma text list, letter case ignored.
+QString ScriptTrimRight(const QString& text);
+int ScriptCompareText(const QString& a, const QString& b);
+bool ScriptItemInList(const QString& list, const QString& item);
+
 enum TControlFlag : quint8 { cfNone, cfBreak, cfContinue };
 template <> inline constexpr int EnumCount<TControlFlag> = cfContinue + 1;
 using TControlFlags = TEnumSet<TControlFlag, quint8>;

@@ -24,6 +24,11 @@ inline constexpr int MaxDefaultingDepth = 256;
 // The largest rule file that is read (bytes).
 inline constexpr qint64 MaxDefaultingFileSize = 16ll * 1024 * 1024;
 
+// The expression with the prefix (letter case ignored) dropped from every "@" path, also inside
+// "$" and index expressions. "=count(" drops it by itself; "=concat(" parts are literal text.
+// The rules name the record being defaulted "EXPORTDATA.", the filters theirs "GUESTDATA.".
+QString StripPathPrefix(const QString& value, QLatin1StringView prefix);
+
 // One rule tree (a section of the file).
 class TQV_Defaults {
 public:
