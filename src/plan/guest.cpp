@@ -1055,6 +1055,24 @@ void TQV_Guest::DrawGuestGP(QPainter& g, const TGPRect& rcdraw, TViewOptions vie
                FFilterState);
 }
 
+void TQV_Guest::DrawImage(QPainter& g, int x, int y) const {
+    IQVRoleImages* roleimages = RoleImages();
+    const TGPImageList* list = roleimages != nullptr ? roleimages->PlanRoleImages() : nullptr;
+    if (list == nullptr) return;
+    const QSize cell = roleimages->RoleImageCellSize();
+    list->Draw(g, FImageIndex, x, y, cell.width(), cell.height(), fsSelected);
+}
+
+int TQV_Guest::ImageWidth() const {
+    IQVRoleImages* roleimages = RoleImages();
+    return roleimages != nullptr ? roleimages->RoleImageCellSize().width() : 0;
+}
+
+int TQV_Guest::ImageHeight() const {
+    IQVRoleImages* roleimages = RoleImages();
+    return roleimages != nullptr ? roleimages->RoleImageCellSize().height() : 0;
+}
+
 void TQV_Guest::DrawGuestCircGP(QPainter& g, const TGPRect& rcdraw,
                                 TViewOptions viewoptions) const {
     const TGPRect clip = InflateGPRect(rcdraw, -11, -11);

@@ -239,6 +239,11 @@ public:
     void DrawGuestGP(QPainter& g, const TGPRect& rcdraw, TViewOptions viewoptions) const;
     void DrawGuestCircGP(QPainter& g, const TGPRect& rcdraw, TViewOptions viewoptions) const;
     void DrawGuestHarmony(QPainter& g, const TGPRect& rcdraw, TSeatOrientation seatorient) const;
+    // The guest's picture at (x, y) in the cell size of the role pictures, never greyed (the
+    // drag image); the cell size itself (0 without role pictures).
+    void DrawImage(QPainter& g, int x, int y) const;
+    int ImageWidth() const;
+    int ImageHeight() const;
 
     // Fired after every change of state, seat, invitation, image or server data.
     std::function<void(TQV_Guest*)> FOnGuestDataChange;
