@@ -31,111 +31,11 @@ QLatin1StringView FilterViewType(const QString& filtertype) {
     return PersonListFilter;
 }
 
-// ---- Program nodes -------------------------------------------------------------------------
+// ---- Conditions --------------------------------------------------------------------------------
 
-TQV_FilterCommand::TQV_FilterCommand(TQV_Filter* filter, TQV_FilterCommand* owner,
-                                     const QString& command, const QStringList& attribs)
-    : TQV_FilterOpcode(filter, owner), FCommand(command), FAttribs(attribs) {}
-
-TQV_FilterCommand::~TQV_FilterCommand() {
-    // Every descendant is moved into one list and destroyed childless, however deep.
-    std::vector<std::unique_ptr<TQV_FilterOpcode>> pending = std::move(FCommandList);
-    while (!pending.empty()) {
-        std::unique_ptr<TQV_FilterOpcode> node = std::move(pending.back());
-        pending.pop_back();
-        if (auto* command = dynamic_cast<TQV_FilterCommand*>(node.get())) {
-            for (auto& child : command->FCommandList) pending.push_back(std::move(child));
-            command->FCommandList.clear();
-        }
-    }
-}
-
-QString TQV_FilterCommand::GetAttribute(const QString& name) const {
-    for (const QString& line : FAttribs) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq >= 0 && QStringView(line).left(eq).compare(name, Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1);
-    }
-    return QString();
-}
-
-bool TQV_FilterCommand::IsCommand(QLatin1StringView name) const {
-    return FCommand.compare(name, Qt::CaseInsensitive) == 0;
-}
-
-void TQV_FilterCommand::Execute() {
-    if (IsCommand(QLatin1StringView("root"))) {
-        for (const auto& child : FCommandList) child->Execute();
-    } else if (IsCommand(QLatin1StringView("select"))) {
-        ExecuteSelect();
-    } else if (IsCommand(QLatin1StringView("case"))) {
-        const QString selected =
-            FOwner ? FFilter->Evaluate(FOwner->GetAttribute("value")) : QString();
-        if (selected == FFilter->Evaluate(GetAttribute("value"))) RunChildren();
-    } else if (IsCommand(QLatin1StringView("if"))) {
-        if (EvaluateCondition()) RunChildren();
-    } else if (IsCommand(QLatin1StringView("break"))) {
-        Propagate(cfBreak, QLatin1StringView("select"));
-    } else if (IsCommand(QLatin1StringView("continue"))) {
-        Propagate(cfContinue, QLatin1StringView("case"));
-    } else if (IsCommand(QLatin1StringView("set"))) {
-        ExecuteSet();
-    } else {
-        RunChildren();
-    }
-}
-
-void TQV_FilterCommand::RunChildren() {
-    if (FCommandList.empty()) return;
-    FControlFlags = {};
-    for (const auto& child : FCommandList) {
-        child->Execute();
-        if (FControlFlags.Contains(cfBreak) || FControlFlags.Contains(cfContinue)) break;
-    }
-}
-
-void TQV_FilterCommand::ExecuteSelect() {
-    if (FCommandList.empty()) return;
-    FControlFlags = {};
-    for (const auto& child : FCommandList) {
-        child->Execute();
-        if (FControlFlags.Contains(cfBreak)) break;
-    }
-    FControlFlags.Exclude(cfBreak);
-}
-
-bool TQV_FilterCommand::EvaluateCondition() const {
-    const QString lvalue = FFilter->Evaluate(GetAttribute("lvalue"));
-    const QString rvalue = FFilter->Evaluate(GetAttribute("rvalue"));
-    const QString op = GetAttribute("operator");
-    if (op == QLatin1String("*=")) return ScriptItemInList(lvalue, rvalue);
-    if (op == QLatin1String("!*=")) return !ScriptItemInList(lvalue, rvalue);
-    const int cmp = ScriptCompareText(ScriptTrimRight(lvalue), ScriptTrimRight(rvalue));
-    if (op == QLatin1String("!=") || op == QLatin1String("<>")) return cmp != 0;
-    return cmp == 0; // "==", no operator, or one not known
-}
-
-void TQV_FilterCommand::Propagate(TControlFlag flag, QLatin1StringView stopat) {
-    FControlFlags.Include(flag);
-    for (TQV_FilterCommand* c = FOwner; c; c = c->FOwner) {
-        c->FControlFlags.Include(flag);
-        if (c->IsCommand(stopat) || c->IsCommand(QLatin1StringView("for"))) break;
-    }
-}
-
-void TQV_FilterCommand::ExecuteSet() {
-    const QString value = FFilter->Evaluate(GetAttribute("value"));
-    const QString path = GetAttribute("var");
-    // Without a record (an empty seat) a plain field name has nowhere to go.
-    if (IQVDataServices* services = GetDataServices())
-        services->SetFieldValue(path, FFilter->DataSet(), value);
-    else
-        SetFieldValueByPath(nullptr, path, FFilter->DataSet(), value);
-}
-
-TQV_FilterCondition::TQV_FilterCondition(TQV_Filter* filter, TQV_FilterCommand* owner,
+TQV_FilterCondition::TQV_FilterCondition(TQV_Filter* filter, TQV_DefCommand* owner,
                                          const QString& condition)
-    : TQV_FilterOpcode(filter, owner) {
+    : TQV_DefOpcode(filter, owner), FFilter(filter) {
     static const struct {
         const char* Text;
         TConditionOp Op;
@@ -297,7 +197,7 @@ public:
             // the document element
         } else if (SameFilterName(name, QLatin1StringView("FILTER"))) {
             auto filter = std::make_unique<TQV_Filter>(Attribute("id"), Attribute("type"));
-            filter->FFilterRoot = std::make_unique<TQV_FilterCommand>(filter.get(), nullptr,
+            filter->FFilterRoot = std::make_unique<TQV_DefCommand>(filter.get(), nullptr,
                                                                       name, FTempAttributes);
             FCurrentFilter = filter.get();
             FCurrentCommand = filter->FFilterRoot.get();
@@ -318,7 +218,7 @@ public:
             FCurrentCommand->AddChild(std::make_unique<TQV_FilterCondition>(
                 FCurrentFilter, FCurrentCommand, Attribute("value")));
         } else if (FCurrentFilter != nullptr) {
-            FCurrentCommand = FCurrentCommand->AddChild(std::make_unique<TQV_FilterCommand>(
+            FCurrentCommand = FCurrentCommand->AddChild(std::make_unique<TQV_DefCommand>(
                 FCurrentFilter, FCurrentCommand, name, FTempAttributes));
         }
         FTempAttributes.clear();
@@ -347,7 +247,7 @@ public:
     TQV_FilterSet* FFilters;
     QStringList FTempAttributes;
     TQV_Filter* FCurrentFilter = nullptr;
-    TQV_FilterCommand* FCurrentCommand = nullptr;
+    TQV_DefCommand* FCurrentCommand = nullptr;
 };
 
 // ---- TQV_FilterSet -------------------------------------------------------------------------

@@ -22,7 +22,6 @@ namespace qv {
 
 class TGenericDataSet;
 class TQV_Filter;
-class TQV_FilterCommand;
 class TQV_GuestBase;
 class TQV_Guest;
 class TQV_Seat;
@@ -45,58 +44,12 @@ enum TConditionOp : quint8 {
     coCancelled
 };
 
-class TQV_FilterOpcode {
-public:
-    TQV_FilterOpcode(TQV_Filter* filter, TQV_FilterCommand* owner)
-        : FFilter(filter), FOwner(owner) {}
-    virtual ~TQV_FilterOpcode() = default;
-    TQV_FilterOpcode(const TQV_FilterOpcode&) = delete;
-    TQV_FilterOpcode& operator=(const TQV_FilterOpcode&) = delete;
-    virtual void Execute() = 0;
-    TQV_FilterCommand* Owner() const { return FOwner; }
-
-protected:
-    TQV_Filter* FFilter;
-    TQV_FilterCommand* FOwner;
-};
-
-// An element of a filter program: "select", "case", "if", "break", "continue", "set", or a
-// plain block (any other name, the "FILTER" root included).
-class TQV_FilterCommand : public TQV_FilterOpcode {
-public:
-    TQV_FilterCommand(TQV_Filter* filter, TQV_FilterCommand* owner, const QString& command,
-                      const QStringList& attribs);
-    ~TQV_FilterCommand() override;
-    void Execute() override;
-
-    template <class T> T* AddChild(std::unique_ptr<T> child) {
-        T* raw = child.get();
-        FCommandList.push_back(std::move(child));
-        return raw;
-    }
-    QString GetAttribute(const QString& name) const;
-    bool IsCommand(QLatin1StringView name) const;
-    const QString& Command() const { return FCommand; }
-
-private:
-    void RunChildren();
-    void ExecuteSelect();
-    bool EvaluateCondition() const;
-    void ExecuteSet();
-    void Propagate(TControlFlag flag, QLatin1StringView stopat);
-
-    QString FCommand;
-    QStringList FAttribs;
-    std::vector<std::unique_ptr<TQV_FilterOpcode>> FCommandList;
-    TControlFlags FControlFlags;
-};
-
 // A "sel-condition": narrows the filter's result by a state or a field comparison.
-class TQV_FilterCondition : public TQV_FilterOpcode {
+class TQV_FilterCondition : public TQV_DefOpcode {
 public:
     // The condition text: "ANY", "SEATED", "!SEATED", "CONFIRMED", "!CONFIRMED", "CANCELLED",
     // or field, operator ("!=", "!*=", "*=", "<>", "==") and value; anything else holds always.
-    TQV_FilterCondition(TQV_Filter* filter, TQV_FilterCommand* owner, const QString& condition);
+    TQV_FilterCondition(TQV_Filter* filter, TQV_DefCommand* owner, const QString& condition);
     void Execute() override;
 
     const QString& FieldName() const { return FFieldName; }
@@ -106,15 +59,18 @@ public:
 private:
     bool Holds() const;
 
+    TQV_Filter* FFilter;
     QString FFieldName;
     TConditionOp FOperator = coAny;
     QString FFieldValue;
 };
 
-class TQV_Filter {
+// A filter program: the nodes of the rule scripts, where elements other than the keywords are
+// plain blocks and "if" compares with "==", "!=", "<>", "*=" and "!*=".
+class TQV_Filter : public IQVScriptContext {
 public:
     TQV_Filter(const QString& filterid, const QString& filtertype);
-    ~TQV_Filter();
+    ~TQV_Filter() override;
 
     // Whether the guest (and its record) passes. guestobj may be a group or nullptr.
     bool EvaluateFilter(TGenericDataSet* dataset, TQV_GuestBase* guestobj);
@@ -126,14 +82,16 @@ public:
     QAction* Action() const { return FAction; }
 
     // What the program's nodes read during an evaluation.
-    TGenericDataSet* DataSet() const { return FDataSet; }
+    TGenericDataSet* DataSet() const override { return FDataSet; }
     TQV_Guest* Guest() const { return FGuest; }
     TQV_Seat* Seat() const { return FSeat; }
     bool CurrentResult() const { return FCurrentResult; }
     void SetCurrentResult(bool value) { FCurrentResult = value; }
     // An attribute value of the program evaluated against the record under test ("GUESTDATA."
     // names that record).
-    QString Evaluate(const QString& value) const;
+    QString Evaluate(const QString& value) const override;
+    bool HasFieldElements() const override { return false; }
+    bool FilterOperators() const override { return true; }
 
 private:
     friend class TQV_FilterParser;
@@ -143,7 +101,7 @@ private:
     TGenericDataSet* FDataSet = nullptr;
     TQV_Guest* FGuest = nullptr;
     TQV_Seat* FSeat = nullptr;
-    std::unique_ptr<TQV_FilterCommand> FFilterRoot;
+    std::unique_ptr<TQV_DefCommand> FFilterRoot;
     QString FFilterID;
     QString FFilterType;
     bool FCurrentResult = true;
