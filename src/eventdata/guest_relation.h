@@ -6,6 +6,8 @@
 
 #include "foundation/hash_table.h"
 #include "plan/plan_types.h"
+#include "server/audit_data.h"
+#include "server/rest_object.h"
 
 #include <QList>
 #include <QString>
@@ -31,10 +33,26 @@ using TDoubleGUID = std::pair<QUuid, QUuid>;
 // LoadPreferenceDistances fills and IsDistanceAcceptable reads.
 float RelationScore(int pref, float delta);
 
-class TGuestRelation {
+class TGuestRelation : public IQV_RESTObject {
 public:
     TGuestRelation(TGuestRelationList* owner, const QUuid& guestid1, const QUuid& guestid2,
                    const QString& reltype, TPreference relpref);
+
+    // The server entity "Guestrelation": "FK_event_ID", "FK_guest_ID", "FK_linkedguest_ID",
+    // "TYPE" and "PREF". A preference outside -6..6 from the server raises ERangeError and
+    // leaves the relation as it was.
+    void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
+    TAuditData GetAuditData() const override { return FAuditData; }
+    void SetDBDataJson(const QJsonObject& json) override;
+    void SetAuditDataJson(const QJsonObject& json) override;
+    QString GetObjectClassName() const override { return QStringLiteral("TGuestRelation"); }
+    QString GetRESTURI() const override;
+    void SetRESTURI(const QString& uri) override { FRESTURI = uri; }
+    QString GetRESTEntity() const override { return QStringLiteral("Guestrelation"); }
+    QString GetRESTCreateURI() const override { return QStringLiteral("Guestrelations"); }
+    void SetModified(bool bValue) override { FModified = bValue; }
+    bool IsModified() const override { return FModified; }
+    void BeforeDestroy() override {}
 
     TPreference GetEPreference() const { return relpref; }
     // The linked guest, looked up in the owner's event; nullptr when it is not there.
@@ -57,14 +75,19 @@ public:
     TPreference relpref;
 
 private:
+    QString FRESTURI;
     TGuestRelationList* FOwner;
+    bool FModified = false;
+    TAuditData FAuditData;
 };
 
-// The event's relations, by pair. Owns the relations.
-class TGuestRelationList {
+// The event's relations, by pair. Owns the relations. The server entity list "Guestrelation":
+// additions, changes and removals are sent to the server at once (nothing offline, while
+// loading or synchronising).
+class TGuestRelationList : public IQV_RESTObjectList {
 public:
     explicit TGuestRelationList(TQV_Event* event);
-    ~TGuestRelationList();
+    ~TGuestRelationList() override;
     TGuestRelationList(const TGuestRelationList&) = delete;
     TGuestRelationList& operator=(const TGuestRelationList&) = delete;
 
@@ -102,11 +125,27 @@ public:
     // The "guestrelations" section of the event file: every relation, one line each.
     void WriteXML(QIODevice& file) const;
 
+    // The server list.
+    QList<IQV_RESTObject*> GetEntryList() const override;
+    QString GetObjectClassName() const override { return QStringLiteral("TGuestRelationList"); }
+    // A relation from the server's "FK_guest_ID", "FK_linkedguest_ID", "Type" and "Pref"; a
+    // preference outside -6..6 is refused with a log line and no relation is made.
+    void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) override;
+    QString GetRESTEntity() const override { return QStringLiteral("Guestrelation"); }
+    QString GetRESTURI() const override;
+    // Deletes the relation on the server and detaches it; the caller frees it.
+    void Delete(IQV_RESTObject* obj) override;
+    void SetModified(bool bValue) override { FModified = bValue; }
+    bool IsModified() const override { return FModified; }
+    // Guest list message 1044, unless the main window is loading, synchronising or importing.
+    void NotifyUpdate() override;
+
 private:
     using TInnerMap = THashTable<QUuid, TDoubleGUID>;
     TInnerMap* InnerMap(const QUuid& guid, bool create);
 
     TQV_Event* FEvent;
+    bool FModified = false;
     THashTable<TDoubleGUID, TGuestRelation*> relationMap{DefaultHashCapacity,
                                                          DefaultHashLoadFactor};
     THashTable<QUuid, TInnerMap*> relationsByGuid{DefaultHashCapacity, DefaultHashLoadFactor};

@@ -6,6 +6,7 @@
 #include "foundation/date_time.h"
 #include "foundation/hash_table.h"
 #include "server/audit_data.h"
+#include "server/rest_object.h"
 
 #include <QList>
 #include <QUuid>
@@ -20,14 +21,31 @@ class TQV_Guest;
 class TQV_Seat;
 class TRoomSeating;
 
-class TSeatGuestLink {
+// One occupied seat; on a server event the entity "Seating" ("FK_event_ID", "FK_seat_ID",
+// "FK_person_ID").
+class TSeatGuestLink : public IQV_RESTObject {
 public:
     TSeatGuestLink(TRoomSeating* owner, TQV_Seat* seat, const QUuid& seatkey, TQV_Guest* guest);
+
+    void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
+    TAuditData GetAuditData() const override { return FAuditData; }
+    // Seat and guest from the server's GUIDs, looked up in the seat index and the event.
+    void SetDBDataJson(const QJsonObject& json) override;
+    void SetAuditDataJson(const QJsonObject& json) override;
+    QString GetObjectClassName() const override { return QStringLiteral("TSeatGuestLink"); }
+    QString GetRESTURI() const override;
+    void SetRESTURI(const QString& uri) override { FRESTURI = uri; }
+    QString GetRESTEntity() const override { return QStringLiteral("Seating"); }
+    QString GetRESTCreateURI() const override { return QStringLiteral("Seatings"); }
+    void SetModified(bool bValue) override { FModified = bValue; }
+    bool IsModified() const override { return FModified; }
+    void BeforeDestroy() override {}
 
     // The seat's and the guest's GUID; the empty GUID when either is missing.
     QUuid GetESeatGuid() const;
     QUuid GetEGuestGuid() const;
 
+    QString FRESTURI;
     TRoomSeating* FOwner;
     TQV_Seat* FSeat;
     // The seat GUID the link is filed under in the seat map.
@@ -39,10 +57,10 @@ public:
     TAuditData FAuditData;
 };
 
-class TRoomSeating {
+class TRoomSeating : public IQV_RESTObjectList {
 public:
     explicit TRoomSeating(TQV_Event* event);
-    ~TRoomSeating();
+    ~TRoomSeating() override;
     TRoomSeating(const TRoomSeating&) = delete;
     TRoomSeating& operator=(const TRoomSeating&) = delete;
 
@@ -102,11 +120,35 @@ public:
     // dropped.
     void UpdateSeats(const QList<TQV_Seat*>& oldseats, const QList<TQV_Seat*>& newseats);
 
+    TQV_Event* Event() const { return FEvent; }
+
+    // The server list. A server link for a seat that has a link already is ignored; one for a
+    // guest seated elsewhere replaces the older link (after asking "DATAERROR_DUPLICATE_SEAT"
+    // outside a synchronisation whether to delete it on the server too).
+    QList<IQV_RESTObject*> GetEntryList() const override;
+    QString GetObjectClassName() const override { return QStringLiteral("TRoomSeating"); }
+    void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) override;
+    QString GetRESTEntity() const override { return QStringLiteral("Seating"); }
+    QString GetRESTURI() const override;
+    // Detaches the link from both maps; the caller frees it.
+    void Delete(IQV_RESTObject* obj) override;
+    void SetModified(bool bValue) override { FModified = bValue; }
+    bool IsModified() const override { return FModified; }
+    // Seat list message 1055 (always), the room views, and guest list message 1044 unless the
+    // main window is loading, synchronising or in a list update.
+    void NotifyUpdate() override;
+    // After a server event was read: offers ("DATAERROR_EMPTY_SEAT") to delete the links whose
+    // guest is missing. Returns how many were deleted.
+    qint32 Validate();
+
 private:
     void RemoveLinkFromMaps(TSeatGuestLink* link);
+    void DeleteOnServer(TSeatGuestLink* link);
+    void CreateOnServer(TSeatGuestLink* link);
     void MarkEventModified();
 
     TQV_Event* FEvent;
+    bool FModified = false;
     THashTable<QUuid, TQV_Seat*> FSeatIndex{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QUuid, TSeatGuestLink*> FSeatGuestMap{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QUuid, TSeatGuestLink*> FGuestSeatMap{DefaultHashCapacity, DefaultHashLoadFactor};

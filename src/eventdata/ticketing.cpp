@@ -3,7 +3,10 @@
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/user_data.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/guid_field_text.h"
 #include "foundation/errors.h"
+#include "foundation/qv_assert.h"
 #include "foundation/text_helpers.h"
 #include "plan/guest.h"
 #include "plan/plan_services.h"
@@ -11,6 +14,8 @@
 #include "server/odata_date.h"
 
 #include <QIODevice>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QXmlStreamAttributes>
 
 #include <QDateTime>
@@ -53,6 +58,19 @@ qint32 TicketIntAttribute(const QXmlStreamAttributes& attributes, const char* na
     return qint32(value);
 }
 
+IQVRESTClient* TicketRESTClient() {
+    IQVDataServices* services = GetDataServices();
+    return services != nullptr ? services->RESTClient() : nullptr;
+}
+
+void SendTicket(TGuestTicketLink* link) {
+    if (IQVRESTClient* client = TicketRESTClient()) client->UpdateRESTObject(link);
+}
+
+QUuid TicketEventID(const TTicketing* owner) {
+    return owner != nullptr && owner->Event() != nullptr ? owner->Event()->EEventID() : QUuid();
+}
+
 TDateTime TicketTime(qint64 millis) {
     return millis > 0 ? MillisToDateTime(millis) : TDateTime(0);
 }
@@ -93,7 +111,78 @@ void TGuestTicketLink::ReadXML(const QXmlStreamAttributes& xmlattribs) {
     read.FScanTimestamp = TicketNumberAttribute(xmlattribs, "scantime");
     read.FTicketComment = xmlattribs.value(QLatin1String("comment")).toString();
     read.FAuditData = FAuditData;
+    read.FOwner = FOwner;
+    read.FRESTURI = FRESTURI;
     *this = read;
+}
+
+void TGuestTicketLink::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
+    if (!dbdata) dbdata = std::make_unique<TGenericDataSet>();
+    dbdata->Clear();
+    TGenericDataSet& d = *dbdata;
+    d.SetField(QStringLiteral("FK_event_ID"), GUIDToFieldText(TicketEventID(FOwner)));
+    d.SetField(QStringLiteral("FK_person_ID"), GUIDToFieldText(EGuestGuid));
+    d.SetField(QStringLiteral("Ticket_comment"), FTicketComment);
+    d.SetFieldAsInteger(QStringLiteral("Ticket_number"), FTicketNumber);
+    d.SetFieldAsInteger(QStringLiteral("Ticket_printcount"), FTicketPrintCount);
+    d.SetFieldAsInteger(QStringLiteral("Ticket_mailcount"), FTicketMailCount);
+    d.SetFieldAsInteger(QStringLiteral("Ticket_scancount"), FTicketScanCount);
+    d.SetFieldAsBoolean(QStringLiteral("Ticket_selected"), FStates.Contains(tsTicketToBePrinted));
+    d.SetFieldAsBoolean(QStringLiteral("Ticket_selectedmail"), FStates.Contains(tsTicketToBeMailed));
+    d.SetFieldAsBoolean(QStringLiteral("Ticket_printed"), FStates.Contains(tsTicketHasBeenPrinted));
+    d.SetFieldAsBoolean(QStringLiteral("Ticket_mailed"), FStates.Contains(tsTicketHasBeenMailed));
+    d.SetFieldAsBoolean(QStringLiteral("Ticket_scanned"), FStates.Contains(tsTicketHasBeenScanned));
+    if (FPrintTimestamp > 0)
+        d.SetFieldAsDateTime(QStringLiteral("Ticket_printtimestamp"), MillisToDateTime(FPrintTimestamp));
+    if (FMailTimestamp > 0)
+        d.SetFieldAsDateTime(QStringLiteral("Ticket_mailtimestamp"), MillisToDateTime(FMailTimestamp));
+    if (FScanTimestamp > 0)
+        d.SetFieldAsDateTime(QStringLiteral("Ticket_scantimestamp"), MillisToDateTime(FScanTimestamp));
+}
+
+void TGuestTicketLink::SetDBDataJson(const QJsonObject& json) {
+    FRESTURI = json.value(QLatin1String("__resturi")).toString();
+    auto number = [&json](const char* name, qint32 current) {
+        const QJsonValue v = json.value(QLatin1String(name));
+        return v.isDouble() ? qint32(v.toDouble()) : current;
+    };
+    FTicketNumber = number("Ticket_number", FTicketNumber);
+    FTicketPrintCount = number("Ticket_printcount", FTicketPrintCount);
+    FTicketMailCount = number("Ticket_mailcount", FTicketMailCount);
+    FTicketScanCount = number("Ticket_scancount", FTicketScanCount);
+    FTicketComment = json.value(QLatin1String("Ticket_comment")).toString(FTicketComment);
+    const struct {
+        const char* Name;
+        TTicketingState State;
+    } states[] = {{"Ticket_selected", tsTicketToBePrinted},
+                  {"Ticket_selectedmail", tsTicketToBeMailed},
+                  {"Ticket_printed", tsTicketHasBeenPrinted},
+                  {"Ticket_mailed", tsTicketHasBeenMailed},
+                  {"Ticket_scanned", tsTicketHasBeenScanned}};
+    for (const auto& state : states) {
+        if (json.value(QLatin1String(state.Name)).toBool())
+            FStates.Include(state.State);
+        else
+            FStates.Exclude(state.State);
+    }
+    auto time = [&json](const char* name, qint64& target) {
+        const QString text = json.value(QLatin1String(name)).toString();
+        if (!text.isEmpty()) target = ODataDateToMillis(text);
+    };
+    time("Ticket_printtimestamp", FPrintTimestamp);
+    time("Ticket_mailtimestamp", FMailTimestamp);
+    time("Ticket_scantimestamp", FScanTimestamp);
+}
+
+void TGuestTicketLink::SetAuditDataJson(const QJsonObject& json) {
+    ReadAuditDataFromJSON(FAuditData, json);
+}
+
+QString TGuestTicketLink::GetRESTURI() const {
+    if (!FRESTURI.isEmpty()) return FRESTURI;
+    if (EGuestGuid.isNull()) return {};
+    return QStringLiteral("Tickets(FK_event_ID=%1,FK_person_ID=%2)")
+        .arg(GUIDToODataLiteral(TicketEventID(FOwner)), GUIDToODataLiteral(EGuestGuid));
 }
 
 // ---- TTicketing ----------------------------------------------------------------------------
@@ -203,8 +292,10 @@ bool TTicketing::IsSelectedForMailingOtherSession(const TQV_Guest* guest) const 
 
 TGuestTicketLink* TTicketing::AddLink(const QUuid& guestguid) {
     auto link = std::make_unique<TGuestTicketLink>();
+    link->FOwner = this;
     link->EGuestGuid = guestguid;
     delete FGuestTicketMap.Put(guestguid, link.get(), nullptr);
+    if (IQVRESTClient* client = TicketRESTClient()) client->CreateRESTObject(link.get());
     return link.release();
 }
 
@@ -242,7 +333,9 @@ bool TTicketing::Select(const TQV_Guest* guest, bool bSelect, TTicketingState ma
         link->FStates.Exclude(mark);
     } else {
         RemoveGuest(guest);
+        return true;
     }
+    SendTicket(link);
     return true;
 }
 
@@ -277,6 +370,7 @@ void TTicketing::Recorded(const TQV_Guest* guest, TTicketingState done) {
         ++link->FTicketMailCount;
         link->FMailTimestamp = now;
     }
+    SendTicket(link);
     if (FEvent != nullptr) FEvent->SetEModified(true);
 }
 
@@ -288,9 +382,55 @@ void TTicketing::TicketMailed(const TQV_Guest* guest) {
     Recorded(guest, tsTicketHasBeenMailed);
 }
 
+void TTicketing::DropLink(TGuestTicketLink* link) {
+    Delete(link);
+    delete link;
+}
+
 void TTicketing::RemoveGuest(const TQV_Guest* guest) {
-    if (guest == nullptr) return;
-    delete FGuestTicketMap.Remove(guest->EGUID(), nullptr);
+    if (TGuestTicketLink* link = GetTicket(guest)) DropLink(link);
+}
+
+void TTicketing::NotifyTicketChange() {
+    IQVDataServices* services = GetDataServices();
+    if (services == nullptr || services->IsLoading() || services->IsImporting()) return;
+    services->NotifyListeners(TQVListenerList::TicketChange, WM_TICKETCHANGE);
+}
+
+QList<IQV_RESTObject*> TTicketing::GetEntryList() const {
+    QList<IQV_RESTObject*> list;
+    for (TGuestTicketLink* link : FGuestTicketMap.Values()) list.append(link);
+    return list;
+}
+
+void TTicketing::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) {
+    QV_ASSERT(json.isObject());
+    const QJsonObject object = json.toObject();
+    const QUuid guid = GetJSONGUID(object, QStringLiteral("FK_person_ID"));
+    if (FEvent == nullptr || FEvent->GetGuest(guid) == nullptr) return;
+    auto link = std::make_unique<TGuestTicketLink>();
+    link->FOwner = this;
+    link->EGuestGuid = guid;
+    link->SetDBDataJson(object);
+    link->SetAuditDataJson(object);
+    obj = link.get();
+    delete FGuestTicketMap.Put(guid, link.release(), nullptr);
+}
+
+QString TTicketing::GetRESTURI() const {
+    return QStringLiteral("Tickets?$filter=FK_event_ID eq ") +
+           GUIDToODataLiteral(FEvent != nullptr ? FEvent->EEventID() : QUuid());
+}
+
+void TTicketing::Delete(IQV_RESTObject* obj) {
+    auto* link = dynamic_cast<TGuestTicketLink*>(obj);
+    if (link == nullptr) return;
+    IQVDataServices* services = GetDataServices();
+    if (IQVRESTClient* client = TicketRESTClient();
+        client != nullptr && !(services != nullptr && services->IsSyncing()))
+        client->DeleteRESTObject(link);
+    if (FGuestTicketMap.Get(link->EGuestGuid, nullptr) == link)
+        FGuestTicketMap.Remove(link->EGuestGuid, nullptr);
 }
 
 void TTicketing::Clear() {
@@ -316,7 +456,9 @@ bool TTicketing::ReadTicketXML(const QXmlStreamAttributes& xmlattribs) {
     TGuestTicketLink read;
     read.EGuestGuid = guid;
     read.ReadXML(xmlattribs);
-    *AddLink(guid) = read;
+    auto link = std::make_unique<TGuestTicketLink>(read);
+    link->FOwner = this;
+    delete FGuestTicketMap.Put(guid, link.release(), nullptr);
     FNextTicketNumber = std::max(FNextTicketNumber, read.FTicketNumber);
     return true;
 }

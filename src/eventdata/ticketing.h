@@ -8,6 +8,7 @@
 #include "foundation/hash_table.h"
 #include "plan/plan_types.h"
 #include "server/audit_data.h"
+#include "server/rest_object.h"
 
 #include <QString>
 #include <QUuid>
@@ -20,8 +21,14 @@ namespace qv {
 class TQV_Event;
 class TQV_Guest;
 
-class TGuestTicketLink {
+class TTicketing;
+
+// A guest's ticket; on a server event the entity "Ticket".
+class TGuestTicketLink : public IQV_RESTObject {
 public:
+    TTicketing* FOwner = nullptr;
+    QString FRESTURI;
+    bool FModified = false;
     QUuid EGuestGuid;
     qint32 FTicketNumber = 0;
     qint32 FTicketPrintCount = 0;
@@ -42,12 +49,28 @@ public:
     // The fields from the attributes of a "ticket" element (the guest GUID is the caller's);
     // EConvertError when a number is unreadable, ERangeError when the states name no state.
     void ReadXML(const QXmlStreamAttributes& xmlattribs);
+
+    // "FK_event_ID", "FK_person_ID", "Ticket_comment", the four numbers, the five states as
+    // booleans and the three times that are set.
+    void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
+    TAuditData GetAuditData() const override { return FAuditData; }
+    void SetDBDataJson(const QJsonObject& json) override;
+    void SetAuditDataJson(const QJsonObject& json) override;
+    QString GetObjectClassName() const override { return QStringLiteral("TGuestTicketLink"); }
+    QString GetRESTURI() const override;
+    void SetRESTURI(const QString& uri) override { FRESTURI = uri; }
+    QString GetRESTEntity() const override { return QStringLiteral("Ticket"); }
+    QString GetRESTCreateURI() const override { return QStringLiteral("Tickets"); }
+    // Ticket changes are sent at once; the flags report nothing modified.
+    void SetModified(bool) override {}
+    bool IsModified() const override { return false; }
+    void BeforeDestroy() override {}
 };
 
-class TTicketing {
+class TTicketing : public IQV_RESTObjectList {
 public:
     explicit TTicketing(TQV_Event* event);
-    ~TTicketing();
+    ~TTicketing() override;
     TTicketing(const TTicketing&) = delete;
     TTicketing& operator=(const TTicketing&) = delete;
 
@@ -109,8 +132,28 @@ public:
     // (false and nothing added otherwise). Errors of ReadXML leave nothing behind.
     bool ReadTicketXML(const QXmlStreamAttributes& xmlattribs);
 
+    TQV_Event* Event() const { return FEvent; }
+
+    // Ticket change message 1049, unless the main window is loading or importing.
+    void NotifyTicketChange();
+
+    // The server list.
+    QList<IQV_RESTObject*> GetEntryList() const override;
+    QString GetObjectClassName() const override { return QStringLiteral("TTicketing"); }
+    // A link for the guest of "FK_person_ID" when the event has that guest; nothing otherwise.
+    void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) override;
+    QString GetRESTEntity() const override { return QStringLiteral("Ticket"); }
+    QString GetRESTURI() const override;
+    // Deletes the link on the server and detaches it; the caller frees it.
+    void Delete(IQV_RESTObject* obj) override;
+    void SetModified(bool) override {}
+    bool IsModified() const override { return false; }
+    void NotifyUpdate() override { NotifyTicketChange(); }
+
 private:
     TGuestTicketLink* AddLink(const QUuid& guestguid);
+    // Delete, then free.
+    void DropLink(TGuestTicketLink* link);
     TGuestTicketLink* LinkFor(const TQV_Guest* guest);
     bool IsSelected(const TQV_Guest* guest, TTicketingState mark, bool othersession) const;
     bool Select(const TQV_Guest* guest, bool bSelect, TTicketingState mark,
