@@ -819,6 +819,66 @@ bool TQV_Guest::NewSeatSinceMail() const {
     return mailed < FEvent->RoomSeating()->GuestSeatModified(this);
 }
 
+// ---- Server entity -------------------------------------------------------------------------
+
+void TQV_Guest::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
+    if (!dbdata) dbdata = std::make_unique<TGenericDataSet>();
+    dbdata->Assign(FGuestData.get());
+    dbdata->SetField(QStringLiteral("FK_image_ID"), GUIDToFieldText(FImageId));
+    dbdata->SetField(QStringLiteral("FK_person_ID"), GUIDToFieldText(EGUID()));
+    dbdata->SetField(QStringLiteral("FK_event_ID"),
+                     GUIDToFieldText(FEvent != nullptr ? FEvent->EEventID() : QUuid()));
+    if (FGroup != nullptr)
+        dbdata->SetField(QStringLiteral("FK_guestgroup_ID"), GUIDToFieldText(FGroup->EGUID()));
+    else
+        dbdata->RemoveField(QStringLiteral("FK_guestgroup_ID"));
+    dbdata->SetField(QStringLiteral("Confirmed"), FGuestState == csConfirmed ? "1" : "0");
+    dbdata->SetField(QStringLiteral("Cancelled"), FGuestState == csCancelled ? "1" : "0");
+    dbdata->SetField(QStringLiteral("Invited"), FInvited ? "1" : "0");
+    dbdata->SetFieldAsInteger(QStringLiteral("Auth_role"), qint32(FGuestAuth));
+}
+
+void TQV_Guest::SetDBDataJson(const QJsonObject& json) {
+    IQVDataServices* services = GetDataServices();
+    if (IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr)
+        client->UpdateDatasetFromJSON(this, FGuestData.get(), json);
+    else
+        for (auto it = json.begin(); it != json.end(); ++it)
+            if (it.value().isString()) FGuestData->SetField(it.key(), it.value().toString());
+    SetRESTURI(json.value(QLatin1String("__resturi")).toString());
+    FImageId = FieldTextToGUID(FGuestData->GetField(QStringLiteral("IMAGE")));
+    const QJsonValue invited = json.value(QLatin1String("Invited"));
+    FInvited = invited.isBool() ? invited.toBool() : invited.toInt(0) != 0;
+    const int auth = json.value(QLatin1String("Auth_role")).toInt(0);
+    FGuestAuth = auth >= 0 && auth <= int(sa_userD) ? TAuthCategory(auth) : sa_UserDefault;
+    const QString gender = json.value(QLatin1String("GENDER")).toString();
+    if (SameText(gender, "MALE"))
+        FGender = sexMale;
+    else if (SameText(gender, "FEMALE"))
+        FGender = sexFemale;
+    else if (SameText(gender, "NEUTRAL"))
+        FGender = sexNeutral;
+    SetGroupByGUID(GetJSONGUID(json, QStringLiteral("FK_guestgroup_ID")));
+    UpdateGuestName();
+    FireGuestChange();
+}
+
+void TQV_Guest::SetAuditDataJson(const QJsonObject& json) {
+    ReadAuditDataFromJSON(FAuditData, json);
+}
+
+QString TQV_Guest::GetRESTURI() const {
+    if (!FGuestData->ERESTURI().isEmpty()) return FGuestData->ERESTURI();
+    return QStringLiteral("Guests(FK_event_ID=%1,Person_ID=%2)")
+        .arg(GUIDToODataLiteral(FEvent != nullptr ? FEvent->EEventID() : QUuid()),
+             GUIDToODataLiteral(EGUID()));
+}
+
+void TQV_Guest::SetRESTURI(const QString& uri) {
+    FGuestData->SetERESTURI(uri);
+    FGuestData->SetDsetField(QStringLiteral("__resturi"), uri);
+}
+
 // ---- Tickets -------------------------------------------------------------------------------
 
 TDateTime TQV_Guest::GetTicketMailTimeStamp() const {

@@ -12,6 +12,7 @@
 #include "foundation/graphics_resources.h"
 #include "plan/plan_types.h"
 #include "server/audit_data.h"
+#include "server/rest_object.h"
 
 #include <QHash>
 #include <QList>
@@ -82,7 +83,7 @@ protected:
     TAuthCategory FGuestAuth = sa_UserDefault;
 };
 
-class TQV_Guest : public TQV_GuestBase {
+class TQV_Guest : public TQV_GuestBase, public IQV_RESTObject {
 public:
     // A guest around a record, which it takes over.
     TQV_Guest(TQV_Event* event, std::unique_ptr<TGuestDataset> guestds);
@@ -105,7 +106,6 @@ public:
     // it.
     static void Delete(TQV_Guest* guest);
     // The same without the list removal and without freeing (a guest deleted by another user).
-    void BeforeDestroy();
 
     // Writes the GUID into the record's key, "person_ID" and "FK_person_ID".
     void SetEGUID(const QUuid& guid) override;
@@ -202,6 +202,22 @@ public:
     QString GetEMailAddress() const;
     // True when the ticket was mailed before the guest's seat last changed on the server.
     bool NewSeatSinceMail() const;
+
+    // The server entity "Guest": the record's fields and the guest's keys, group, state,
+    // invitation and category; the server's JSON fills the record through SetField.
+    void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
+    TAuditData GetAuditData() const override { return FAuditData; }
+    void SetAuditData(const TAuditData& auditdata) { FAuditData = auditdata; }
+    void SetDBDataJson(const QJsonObject& json) override;
+    void SetAuditDataJson(const QJsonObject& json) override;
+    QString GetObjectClassName() const override { return QStringLiteral("TQV_Guest"); }
+    QString GetRESTURI() const override;
+    void SetRESTURI(const QString& uri) override;
+    QString GetRESTEntity() const override { return QStringLiteral("Guest"); }
+    QString GetRESTCreateURI() const override { return QStringLiteral("Guests"); }
+    void SetModified(bool bValue) override { TQV_GuestBase::SetModified(bValue); }
+    bool IsModified() const override { return TQV_GuestBase::IsModified(); }
+    void BeforeDestroy() override;
 
     // Ticket operations of the event's ticketing for this guest (nothing without one).
     TDateTime GetTicketMailTimeStamp() const;

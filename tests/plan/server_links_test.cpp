@@ -198,4 +198,33 @@ TEST_F(ServerLinks, TicketsTravelAsServerRecords) {
     EXPECT_EQ(tickets.Count(), 1);
 }
 
+TEST_F(ServerLinks, GuestServerRecordAndJson) {
+    A->FGuestData->SetFieldInternal("FK_guestgroup_ID", GUIDToFieldText(QUuid::createUuid()));
+    A->SetGuestState(csCancelled);
+    A->SetInvited(true);
+    std::unique_ptr<TGenericDataSet> record;
+    A->GetDBData(record);
+    EXPECT_FALSE(record->ContainsField("FK_guestgroup_ID")); // no group object behind it
+    EXPECT_EQ(record->GetField("FIRSTNAME"), "Anna");
+    EXPECT_EQ(record->GetField("FK_person_ID"), GUIDToFieldText(A->EGUID()));
+    EXPECT_EQ(record->GetField("Cancelled"), "1");
+    EXPECT_EQ(record->GetField("Confirmed"), "0");
+    EXPECT_EQ(record->GetField("Invited"), "1");
+    EXPECT_EQ(record->GetField("Auth_role"), "0");
+    EXPECT_EQ(A->GetRESTURI(), "Guests(FK_event_ID=" + GUIDToODataLiteral(Event.EEventID()) +
+                                   ",Person_ID=" + GUIDToODataLiteral(A->EGUID()) + ")");
+
+    B->SetDBDataJson({{"FIRSTNAME", "Berta"},
+                      {"GENDER", "female"},
+                      {"Invited", true},
+                      {"Auth_role", 2},
+                      {"__resturi", "Guests(x)"}});
+    EXPECT_EQ(B->FGuestData->GetField("FIRSTNAME"), "Berta");
+    EXPECT_EQ(B->FGender, sexFemale);
+    EXPECT_TRUE(B->Invited());
+    EXPECT_EQ(B->EGuestAuth(), sa_userB);
+    EXPECT_EQ(B->GetRESTURI(), "Guests(x)");
+    EXPECT_EQ(B->Group(), nullptr);
+}
+
 } // namespace
