@@ -766,7 +766,7 @@ QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
         return GuestTimeText(modified);
     }
     if (is("TICKET_MAILTIMESTAMP") || is("TICKET_SCANTIMESTAMP") || is("TICKET_ID")) {
-        const TTicketing* ticketing = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+        const TTicketing* ticketing = EventTicketing();
         const TGuestTicketLink* link = ticketing != nullptr ? ticketing->GetTicket(this) : nullptr;
         if (is("TICKET_ID")) return ticketing != nullptr ? ticketing->GetTicketId(this) : QString();
         if (link == nullptr) return {};
@@ -813,7 +813,7 @@ QString TQV_Guest::GetEMailAddress() const {
 }
 
 bool TQV_Guest::NewSeatSinceMail() const {
-    const TTicketing* ticketing = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    const TTicketing* ticketing = EventTicketing();
     const qint64 mailed = ticketing != nullptr ? ticketing->GetTicketMailTS(this) : 0;
     if (mailed == 0) return false;
     return mailed < FEvent->RoomSeating()->GuestSeatModified(this);
@@ -881,72 +881,76 @@ void TQV_Guest::SetRESTURI(const QString& uri) {
 
 // ---- Tickets -------------------------------------------------------------------------------
 
+TTicketing* TQV_Guest::EventTicketing() const {
+    return FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+}
+
 TDateTime TQV_Guest::GetTicketMailTimeStamp() const {
-    const TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    const TTicketing* t = EventTicketing();
     return t != nullptr ? t->GetTicketMailTimeStamp(this) : TDateTime(0);
 }
 
 void TQV_Guest::IncrementPrintCount() {
-    if (TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr)
+    if (TTicketing* t = EventTicketing())
         t->IncrementPrintCount(this);
 }
 
 void TQV_Guest::SetTicketNumber(qint32 ticketnum) {
-    if (TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr)
+    if (TTicketing* t = EventTicketing())
         t->SetTicketNumber(this, ticketnum);
 }
 
 bool TQV_Guest::SelectForPrinting(bool bSelect) {
-    TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    TTicketing* t = EventTicketing();
     return t != nullptr && t->SelectForPrinting(this, bSelect);
 }
 
 bool TQV_Guest::SelectForMailing(bool bSelect) {
-    TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    TTicketing* t = EventTicketing();
     return t != nullptr && t->SelectForMailing(this, bSelect);
 }
 
 void TQV_Guest::ResetTicketingData() {
-    if (TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr)
+    if (TTicketing* t = EventTicketing())
         t->ResetTicketingData(this);
 }
 
 bool TQV_Guest::IsSelectedForPrinting() const {
-    const TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    const TTicketing* t = EventTicketing();
     return t != nullptr && t->IsSelectedForPrinting(this);
 }
 
 bool TQV_Guest::IsSelectedForMailing() const {
-    const TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    const TTicketing* t = EventTicketing();
     return t != nullptr && t->IsSelectedForMailing(this);
 }
 
 bool TQV_Guest::IsSelectedForPrintingOtherSession() const {
-    const TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    const TTicketing* t = EventTicketing();
     return t != nullptr && t->IsSelectedForPrintingOtherSession(this);
 }
 
 bool TQV_Guest::IsSelectedForMailingOtherSession() const {
-    const TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    const TTicketing* t = EventTicketing();
     return t != nullptr && t->IsSelectedForMailingOtherSession(this);
 }
 
 bool TQV_Guest::TicketHasBeenPrinted() const {
-    const TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    const TTicketing* t = EventTicketing();
     return t != nullptr && t->TicketHasBeenPrinted(this);
 }
 
 bool TQV_Guest::TicketHasBeenMailed() const {
-    const TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+    const TTicketing* t = EventTicketing();
     return t != nullptr && t->TicketHasBeenMailed(this);
 }
 
 void TQV_Guest::TicketPrinted() {
-    if (TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr) t->TicketPrinted(this);
+    if (TTicketing* t = EventTicketing()) t->TicketPrinted(this);
 }
 
 void TQV_Guest::TicketMailed() {
-    if (TTicketing* t = FEvent != nullptr ? FEvent->Ticketing() : nullptr) t->TicketMailed(this);
+    if (TTicketing* t = EventTicketing()) t->TicketMailed(this);
 }
 
 // ---- Link editing and relation marks ------------------------------------------------------

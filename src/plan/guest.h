@@ -33,6 +33,7 @@ class TQV_Event;
 class TQV_GuestGroup;
 class TQV_Seat;
 class TQV_Filter;
+class TTicketing;
 
 // What guests and guest groups share.
 class TQV_GuestBase {
@@ -291,6 +292,9 @@ public:
 
 private:
     std::unique_ptr<TSearchNames> FSearchNames;
+
+    // The event's ticketing; nullptr without event.
+    TTicketing* EventTicketing() const;
 
     void AttachChangeHandler();
     void GuestDataChange(const QString& field, const QString& oldvalue, QString& newvalue);

@@ -53,18 +53,8 @@ public:
 
 class ServerLinks : public ::testing::Test {
 protected:
-    TQV_Guest* Add(const QString& name) {
-        auto guest = std::make_unique<TQV_Guest>(&Event, nullptr);
-        guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), name);
-        TQV_Guest* g = guest.get();
-        Event.GuestList()->AddGuest(std::move(guest));
-        return g;
-    }
-    TQV_Seat* AddSeat(int x) {
-        TQV_Seat* seat = TQV_Seat::CreateSeat(&Room, {x, 0, 60, 60}, soTopOfTable, slpTop, false);
-        Event.RoomSeating()->AddSeatList({seat});
-        return seat;
-    }
+    TQV_Guest* Add(const QString& name) { return AddNamedGuest(Event, name); }
+    TQV_Seat* AddSeat(int x) { return AddIndexedSeat(Event, &Room, x); }
     static QJsonObject Link(const QUuid& seat, const QUuid& guest) {
         return {{"FK_seat_ID", GUIDToText36(seat)}, {"FK_person_ID", GUIDToText36(guest)}};
     }

@@ -35,18 +35,8 @@ public:
 
 class TicketsAndSeats : public ::testing::Test {
 protected:
-    TQV_Guest* Add(const QString& name) {
-        auto guest = std::make_unique<TQV_Guest>(&Event, nullptr);
-        guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), name);
-        TQV_Guest* g = guest.get();
-        Event.GuestList()->AddGuest(std::move(guest));
-        return g;
-    }
-    TQV_Seat* AddSeat(int x) {
-        TQV_Seat* seat = TQV_Seat::CreateSeat(&Room, {x, 0, 60, 60}, soTopOfTable, slpTop, false);
-        Seating().AddSeatList({seat});
-        return seat;
-    }
+    TQV_Guest* Add(const QString& name) { return AddNamedGuest(Event, name); }
+    TQV_Seat* AddSeat(int x) { return AddIndexedSeat(Event, &Room, x); }
     TTicketing& Tickets() { return *Event.Ticketing(); }
     TRoomSeating& Seating() { return *Event.RoomSeating(); }
     template <typename T>
