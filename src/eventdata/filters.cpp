@@ -178,12 +178,14 @@ void TQV_Sorter::DoSort(QList<TQV_Guest*>& guestlist) const {
 TGuestFilterAction::TGuestFilterAction(const QString& filterid, QObject* parent)
     : QAction(parent), FFilterID(filterid) {
     setObjectName(filterid);
+    setProperty("GroupIndex", GroupIndex);
     setCheckable(true);
 }
 
 TGuestSortAction::TGuestSortAction(const QString& sorterid, QObject* parent)
     : QAction(parent), FSorterID(sorterid) {
     setObjectName(sorterid);
+    setProperty("GroupIndex", GroupIndex);
 }
 
 // ---- Parser --------------------------------------------------------------------------------

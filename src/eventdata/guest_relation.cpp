@@ -273,6 +273,10 @@ QList<TDoubleGUID> TGuestRelationList::GetEntryKeyList_DGUID() const {
     return keys;
 }
 
+IQV_RESTObject* TGuestRelationList::GetObjectFromKey_DGUID(const TDoubleGUID& key) const {
+    return relationMap.Get(key, nullptr);
+}
+
 void TGuestRelationList::WriteXML(QIODevice& file) const {
     auto write = [&file](const QByteArray& line) {
         if (file.write(line) != line.size())
@@ -345,6 +349,15 @@ bool GetGuestRelations(const TQV_Guest* guest, std::unique_ptr<QList<TGuestRelat
     if (guest != nullptr && guest->Event() != nullptr &&
         guest->Event()->GuestRelationList() != nullptr)
         *list = guest->Event()->GuestRelationList()->GetRelationsForGuest(guest->EGUID());
+    return !list->isEmpty();
+}
+
+bool GetGuestEscortRelations(const TQV_Guest* guest,
+                             std::unique_ptr<QList<TGuestRelation*>>& list) {
+    GetGuestRelations(guest, list);
+    list->removeIf([](const TGuestRelation* r) {
+        return !r->reltype.startsWith(QLatin1String("ESCORT"), Qt::CaseInsensitive);
+    });
     return !list->isEmpty();
 }
 

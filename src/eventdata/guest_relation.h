@@ -119,8 +119,9 @@ public:
     QList<TGuestRelation*> GetRelationsForGuest(const QUuid& guid) const;
     // "ESCORT", "ESCORTLINKS" or "GUESTLINKS" as link text; empty for other names.
     QString GetRelationsAsString(const QUuid& guid, const QString& fieldname) const;
-    // Every pair, in the order of the relation map.
+    // Every pair, in the order of the relation map; the relation of a pair (nullptr when none).
     QList<TDoubleGUID> GetEntryKeyList_DGUID() const;
+    IQV_RESTObject* GetObjectFromKey_DGUID(const TDoubleGUID& key) const;
 
     // The "guestrelations" section of the event file: every relation, one line each.
     void WriteXML(QIODevice& file) const;
@@ -154,6 +155,9 @@ private:
 // The guest's outgoing relations in the current event (relations are borrowed). list is
 // created when null, else emptied; true when it is not empty.
 bool GetGuestRelations(const TQV_Guest* guest, std::unique_ptr<QList<TGuestRelation*>>& list);
+// The same, keeping the escort relations (types beginning with "ESCORT", letter case ignored).
+bool GetGuestEscortRelations(const TQV_Guest* guest,
+                             std::unique_ptr<QList<TGuestRelation*>>& list);
 // The guest's first outgoing relation of type "ESCORT0"; nullptr when there is none.
 TGuestRelation* GetGuestEscortOwnerRelation(const TQV_Guest* guest);
 

@@ -89,7 +89,21 @@ TEST_F(GuestRelations, LinkTextsAndTheGuestLinksFieldBuildRelations) {
     EXPECT_EQ(first->relpref, 5);
     EXPECT_EQ(second->reltype, "LINK1");
     EXPECT_EQ(second->relpref, -3);
-    EXPECT_EQ(Relations().GetRelationsAsString(B->EGUID(), "guestlinks").split('|').size(), 2);
+    // In the order of B's relation index.
+    QStringList links = Relations().GetRelationsAsString(B->EGUID(), "guestlinks").split('|');
+    links.sort();
+    QStringList expected{A->EKey() + ":L5", C->EKey() + ":H3"};
+    expected.sort();
+    EXPECT_EQ(links, expected);
+    EXPECT_EQ(Relations().GetObjectFromKey_DGUID({B->EGUID(), C->EGUID()}), second);
+    EXPECT_EQ(Relations().GetObjectFromKey_DGUID({C->EGUID(), B->EGUID()}), nullptr);
+
+    // Escort relations are the ones whose type begins with "escort" in any letter case.
+    std::unique_ptr<QList<TGuestRelation*>> escorts;
+    EXPECT_FALSE(GetGuestEscortRelations(B, escorts));
+    Relations().SetRelation(B, A, "escorts1", 2, false);
+    EXPECT_TRUE(GetGuestEscortRelations(B, escorts));
+    EXPECT_EQ(escorts->size(), 1);
 }
 
 TEST_F(GuestRelations, RemovingOneDirectionKeepsTheOtherAndRemovingTheGuestBoth) {
