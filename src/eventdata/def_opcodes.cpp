@@ -9,18 +9,14 @@
 
 namespace qv {
 
-namespace {
-
-// Cuts blanks and control characters from the end.
-QString TrimRight(const QString& text) {
+QString ScriptTrimRight(const QString& text) {
     qsizetype n = text.size();
     while (n > 0 && text[n - 1].unicode() <= u' ')
         --n;
     return text.left(n);
 }
 
-// Ordinal comparison with the ASCII letters a to z folded to upper case.
-int CompareTextAscii(const QString& a, const QString& b) {
+int ScriptCompareText(const QString& a, const QString& b) {
     auto fold = [](char16_t c) -> char16_t { return (c >= u'a' && c <= u'z') ? c - 32 : c; };
     const qsizetype n = qMin(a.size(), b.size());
     for (qsizetype i = 0; i < n; ++i) {
@@ -31,11 +27,15 @@ int CompareTextAscii(const QString& a, const QString& b) {
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-} // namespace
+bool ScriptItemInList(const QString& list, const QString& item) {
+    for (const QString& entry : CommaTextToList(list))
+        if (entry.compare(item, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
 
-TQV_DefCommand::TQV_DefCommand(TQV_Defaults* defaulting, TQV_DefCommand* owner,
+TQV_DefCommand::TQV_DefCommand(IQVScriptContext* context, TQV_DefCommand* owner,
                                const QString& command, const QStringList& attribs)
-    : TQV_DefOpcode(defaulting, owner), FCommand(command), FAttribs(attribs) {}
+    : TQV_DefOpcode(context, owner), FCommand(command), FAttribs(attribs) {}
 
 TQV_DefCommand::~TQV_DefCommand() {
     // Every descendant is moved into one list and destroyed childless.
@@ -110,24 +110,22 @@ void TQV_DefCommand::ExecuteSelect() {
 
 void TQV_DefCommand::ExecuteCase() {
     const QString selected =
-        FOwner ? FDefaulting->Evaluate(FOwner->GetAttribute("value")) : QString();
-    if (selected == FDefaulting->Evaluate(GetAttribute("value"))) RunChildren();
+        FOwner ? FContext->Evaluate(FOwner->GetAttribute("value")) : QString();
+    if (selected == FContext->Evaluate(GetAttribute("value"))) RunChildren();
 }
 
 bool TQV_DefCommand::EvaluateCondition() const {
-    const QString lvalue = FDefaulting->Evaluate(GetAttribute("lvalue"));
-    const QString rvalue = FDefaulting->Evaluate(GetAttribute("rvalue"));
+    const QString lvalue = FContext->Evaluate(GetAttribute("lvalue"));
+    const QString rvalue = FContext->Evaluate(GetAttribute("rvalue"));
     const QString op = GetAttribute("operator");
-    if (op == QLatin1String("*=")) {
-        for (const QString& item : CommaTextToList(lvalue))
-            if (item.compare(rvalue, Qt::CaseInsensitive) == 0) return true;
-        return false;
-    }
-    const int cmp = CompareTextAscii(TrimRight(lvalue), TrimRight(rvalue));
+    if (op == QLatin1String("*=")) return ScriptItemInList(lvalue, rvalue);
+    const bool filter = FContext->FilterOperators();
+    if (filter && op == QLatin1String("!*=")) return !ScriptItemInList(lvalue, rvalue);
+    const int cmp = ScriptCompareText(ScriptTrimRight(lvalue), ScriptTrimRight(rvalue));
     if (op == QLatin1String("!=") || op == QLatin1String("<>")) return cmp != 0;
     // "lt": the rvalue sorts before the lvalue; "gt": after it.
-    if (op.compare(QLatin1String("lt"), Qt::CaseInsensitive) == 0) return cmp > 0;
-    if (op.compare(QLatin1String("gt"), Qt::CaseInsensitive) == 0) return cmp < 0;
+    if (!filter && op.compare(QLatin1String("lt"), Qt::CaseInsensitive) == 0) return cmp > 0;
+    if (!filter && op.compare(QLatin1String("gt"), Qt::CaseInsensitive) == 0) return cmp < 0;
     return cmp == 0; // "==", no operator, or one not known
 }
 
@@ -140,8 +138,8 @@ void TQV_DefCommand::Propagate(TControlFlag flag, QLatin1StringView stopat) {
 }
 
 void TQV_DefCommand::ExecuteSet() {
-    TGenericDataSet* dataset = FDefaulting->DataSet();
-    const QString value = FDefaulting->Evaluate(GetAttribute("value"));
+    TGenericDataSet* dataset = FContext->DataSet();
+    const QString value = FContext->Evaluate(GetAttribute("value"));
     const QString path = GetAttribute("var");
     if (IQVDataServices* services = GetDataServices())
         services->SetFieldValue(path, dataset, value);
@@ -150,23 +148,23 @@ void TQV_DefCommand::ExecuteSet() {
 }
 
 void TQV_DefCommand::ExecuteFieldElement() {
-    if (!FCommandList.empty()) {
+    if (!FCommandList.empty() || !FContext->HasFieldElements()) {
         RunChildren();
         return;
     }
-    TGenericDataSet* dataset = FDefaulting->DataSet();
+    TGenericDataSet* dataset = FContext->DataSet();
     if (!dataset || dataset->GetField(FCommand).isEmpty()) return;
     if (GetAttributeBool("erase")) {
         dataset->RemoveField(FCommand);
-        FDefaulting->AddDefaultedField(FCommand);
+        FContext->AddDefaultedField(FCommand);
     } else if (GetAttributeBool("clear")) {
         dataset->SetField(FCommand, QString());
-        FDefaulting->AddDefaultedField(FCommand);
+        FContext->AddDefaultedField(FCommand);
     }
 }
 
 void TQV_DefText::Execute() {
-    TGenericDataSet* dataset = FDefaulting->DataSet();
+    TGenericDataSet* dataset = FContext->DataSet();
     if (!dataset || !FOwner) return;
     const QString& field = FOwner->Command();
     if (!dataset->GetField(field).isEmpty() && !FOwner->GetAttributeBool("override")) return;
@@ -174,7 +172,7 @@ void TQV_DefText::Execute() {
     if (FOwner->GetAttributeBool("translate"))
         value = LocalizeString(QStringLiteral("DATA_TEXT"), value, value);
     dataset->SetField(field, value);
-    FDefaulting->AddDefaultedField(field);
+    FContext->AddDefaultedField(field);
 }
 
 } // namespace qv

@@ -17,8 +17,32 @@
 
 namespace qv {
 
-class TQV_Defaults;
+class TGenericDataSet;
 class TQV_DefCommand;
+
+// What the nodes of a script run against: a rule set of the defaulting or a guest filter.
+class IQVScriptContext {
+public:
+    virtual ~IQVScriptContext() = default;
+    // The record under work; nullptr when there is none.
+    virtual TGenericDataSet* DataSet() const = 0;
+    // An attribute value evaluated against that record.
+    virtual QString Evaluate(const QString& value) const = 0;
+    // Whether elements other than the keywords name fields of the record (text, "erase",
+    // "clear"; the defaulting) or are plain blocks (the filters).
+    virtual bool HasFieldElements() const { return true; }
+    // Whether "if" knows "lt" and "gt" (the defaulting) or "!*=" (the filters).
+    virtual bool FilterOperators() const { return false; }
+    // A field element wrote the field.
+    virtual void AddDefaultedField(const QString& fieldname) { Q_UNUSED(fieldname); }
+};
+
+// Comparisons of the scripts: the text without blanks and control characters at its end; an
+// ordinal comparison with the ASCII letters a to z folded to upper case; whether the item is
+// an entry of the comma text list, letter case ignored.
+QString ScriptTrimRight(const QString& text);
+int ScriptCompareText(const QString& a, const QString& b);
+bool ScriptItemInList(const QString& list, const QString& item);
 
 enum TControlFlag : quint8 { cfNone, cfBreak, cfContinue };
 template <> inline constexpr int EnumCount<TControlFlag> = cfContinue + 1;
@@ -27,20 +51,20 @@ using TControlFlags = TEnumSet<TControlFlag, quint8>;
 // Base of the nodes.
 class TQV_DefOpcode {
 public:
-    TQV_DefOpcode(TQV_Defaults* defaulting, TQV_DefCommand* owner)
-        : FDefaulting(defaulting), FOwner(owner) {}
+    TQV_DefOpcode(IQVScriptContext* context, TQV_DefCommand* owner)
+        : FContext(context), FOwner(owner) {}
     virtual ~TQV_DefOpcode() = default;
     TQV_DefOpcode(const TQV_DefOpcode&) = delete;
     TQV_DefOpcode& operator=(const TQV_DefOpcode&) = delete;
 
     virtual void Execute() = 0;
 
-    TQV_Defaults* Defaulting() const { return FDefaulting; }
+    IQVScriptContext* Context() const { return FContext; }
     // The enclosing command; nullptr for the root of a section.
     TQV_DefCommand* Owner() const { return FOwner; }
 
 protected:
-    TQV_Defaults* FDefaulting;
+    IQVScriptContext* FContext;
     TQV_DefCommand* FOwner;
 };
 
@@ -48,7 +72,7 @@ protected:
 // regard to case) and its children in document order.
 class TQV_DefCommand : public TQV_DefOpcode {
 public:
-    TQV_DefCommand(TQV_Defaults* defaulting, TQV_DefCommand* owner, const QString& command,
+    TQV_DefCommand(IQVScriptContext* context, TQV_DefCommand* owner, const QString& command,
                    const QStringList& attribs);
     // Frees the whole subtree without recursion, however deep it is.
     ~TQV_DefCommand() override;
@@ -96,8 +120,8 @@ private:
 // Character data inside an element: writes the text into the field its element names.
 class TQV_DefText : public TQV_DefOpcode {
 public:
-    TQV_DefText(TQV_Defaults* defaulting, TQV_DefCommand* owner, const QString& text)
-        : TQV_DefOpcode(defaulting, owner), FText(text) {}
+    TQV_DefText(IQVScriptContext* context, TQV_DefCommand* owner, const QString& text)
+        : TQV_DefOpcode(context, owner), FText(text) {}
 
     void Execute() override;
 

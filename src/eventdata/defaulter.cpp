@@ -21,13 +21,16 @@ bool SameName(const QString& a, QLatin1StringView b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// In the rules, "EXPORTDATA." at the start of a field reference names the record being
-// defaulted: the prefix is dropped from every "@" path (also inside "$" and index
-// expressions). "=count(" drops it by itself; "=concat(" parts are literal text.
+void SetDefaultReason(TGenericDataSet* dataset, const QString& reason) {
+    if (IQVDataServices* services = GetDataServices())
+        services->SetFieldValue(kDefaultReason, dataset, reason);
+}
+
+} // namespace
+
 // Expressions nest ("$@A[@B[1]]"): the text is walked once from both ends, without recursion,
 // so that hostile nesting costs time in proportion to its length only.
-QString StripExportPrefix(const QString& value) {
-    static const QLatin1StringView kExport("EXPORTDATA.");
+QString StripPathPrefix(const QString& value, QLatin1StringView prefix) {
     QString out;
     out.reserve(value.size());
     QString closing; // the last character of each index expression entered, innermost last
@@ -50,7 +53,7 @@ QString StripExportPrefix(const QString& value) {
         if (bracket >= e) bracket = -1;
         const bool indexed = bracket > pathStart && e > bracket + 1;
         QStringView path = QStringView(value).sliced(pathStart, (indexed ? bracket : e) - pathStart);
-        if (path.startsWith(kExport, Qt::CaseInsensitive)) path = path.sliced(kExport.size());
+        if (path.startsWith(prefix, Qt::CaseInsensitive)) path = path.sliced(prefix.size());
         out += u'@';
         out += path;
         if (!indexed) break;
@@ -63,13 +66,6 @@ QString StripExportPrefix(const QString& value) {
         out += closing[i];
     return out;
 }
-
-void SetDefaultReason(TGenericDataSet* dataset, const QString& reason) {
-    if (IQVDataServices* services = GetDataServices())
-        services->SetFieldValue(kDefaultReason, dataset, reason);
-}
-
-} // namespace
 
 // ---- TQV_Defaults --------------------------------------------------------------------------
 
@@ -94,7 +90,7 @@ QStringList TQV_Defaults::ExecuteDefaulting(TGenericDataSet* dataset) {
 
 QString TQV_Defaults::Evaluate(const QString& value) const {
     if (!FDataSet) return QString();
-    return FDataSet->Evaluate(StripExportPrefix(value));
+    return FDataSet->Evaluate(StripPathPrefix(value, QLatin1StringView("EXPORTDATA.")));
 }
 
 // ---- TQV_DefaultsParser --------------------------------------------------------------------

@@ -5,6 +5,8 @@
 // (root "QV_DEFAULTS", sections "GUESTDATA", "GROUPDATA" and "EVENTDATA"). Rules can test why
 // they run through "@LOCAL.DEFAULT_REASON".
 
+#include "eventdata/def_opcodes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -24,11 +26,16 @@ inline constexpr int MaxDefaultingDepth = 256;
 // The largest rule file that is read (bytes).
 inline constexpr qint64 MaxDefaultingFileSize = 16ll * 1024 * 1024;
 
+// The expression with the prefix (letter case ignored) dropped from every "@" path, also inside
+// "$" and index expressions. "=count(" drops it by itself; "=concat(" parts are literal text.
+// The rules name the record being defaulted "EXPORTDATA.", the filters theirs "GUESTDATA.".
+QString StripPathPrefix(const QString& value, QLatin1StringView prefix);
+
 // One rule tree (a section of the file).
-class TQV_Defaults {
+class TQV_Defaults : public IQVScriptContext {
 public:
     TQV_Defaults();
-    ~TQV_Defaults();
+    ~TQV_Defaults() override;
     TQV_Defaults(const TQV_Defaults&) = delete;
     TQV_Defaults& operator=(const TQV_Defaults&) = delete;
 
@@ -37,11 +44,13 @@ public:
     QStringList ExecuteDefaulting(TGenericDataSet* dataset);
 
     // During a run: the record being defaulted (nullptr otherwise).
-    TGenericDataSet* DataSet() const { return FDataSet; }
-    void AddDefaultedField(const QString& fieldname) { FDefaultedFields.append(fieldname); }
+    TGenericDataSet* DataSet() const override { return FDataSet; }
+    void AddDefaultedField(const QString& fieldname) override {
+        FDefaultedFields.append(fieldname);
+    }
     // An attribute value evaluated against the record being defaulted. A path beginning with
     // "EXPORTDATA." names a field of that record.
-    QString Evaluate(const QString& value) const;
+    QString Evaluate(const QString& value) const override;
 
     TQV_DefCommand* DefRoot() const { return FDefRoot.get(); }
     void SetDefRoot(std::unique_ptr<TQV_DefCommand> root);

@@ -75,9 +75,18 @@ bool TGuestDataset::ComputedField(const QString& fieldname, QString& value) cons
         fieldname != QLatin1String("GUESTLINKS"))
         return false;
     const TGuestRelationList* relations = GuestDatasetRelations();
-    const QString relfield = escortlink ? QStringLiteral("ESCORT") : fieldname;
-    value = relations != nullptr ? relations->GetRelationsAsString(EGUID(), relfield) : QString();
-    if (escortlink) value += QStringLiteral(":L5");
+    value.clear();
+    if (relations == nullptr) return true;
+    if (escortlink) {
+        // The escort's key with the preference of the escort relation; empty without escort.
+        for (const TGuestRelation* relation : relations->GetRelationsForGuest(EGUID()))
+            if (relation->reltype.compare(QLatin1String("ESCORT0"), Qt::CaseInsensitive) == 0) {
+                value = relation->GetAsString2();
+                break;
+            }
+        return true;
+    }
+    value = relations->GetRelationsAsString(EGUID(), fieldname);
     return true;
 }
 

@@ -5,7 +5,20 @@
 #include "foundation/errors.h"
 #include "plan/guest.h"
 #include "plan/preference_distances.h"
+#include "foundation/logger.h"
+#include "foundation/text_helpers.h"
 #include "server/guid_text.h"
+
+#include "eventdata/data_services.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/guid_field_text.h"
+
+#include <QIODevice>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QXmlStreamAttributes>
+
+#include <cmath>
 
 namespace qv {
 
@@ -14,6 +27,19 @@ float RelationScore(int pref, float delta) {
 }
 
 namespace {
+IQVRESTClient* RelationRESTClient() {
+    IQVDataServices* services = GetDataServices();
+    return services != nullptr ? services->RESTClient() : nullptr;
+}
+
+// The server's preference: ERangeError outside -6..6.
+TPreference RelationPreference(const QJsonValue& value) {
+    const double pref = value.toDouble(0);
+    if (pref != std::floor(pref) || !IsValidPreference(int(pref)))
+        throw ERangeError(QStringLiteral("Preference out of range (%1)").arg(pref));
+    return TPreference(pref);
+}
+
 QString LinkCode(TPreference pref) {
     return pref < 0 ? QStringLiteral(":H") + QString::number(-int(pref))
                     : QStringLiteral(":L") + QString::number(int(pref));
@@ -36,6 +62,71 @@ QString TGuestRelation::GetAsString1() const {
 
 QString TGuestRelation::GetAsString2() const {
     return GUIDToText36(guestID2) + LinkCode(relpref);
+}
+
+void TGuestRelation::WriteRelationXML(QIODevice& file) const {
+    const QByteArray line = "<guestrelation guest1=\"" + GUIDToText36(guestID1).toUtf8() +
+                            "\" guest2=\"" + GUIDToText36(guestID2).toUtf8() + "\" reltype=\"" +
+                            XMLEscapeUTF8(reltype) + "\" pref=\"" +
+                            QByteArray::number(int(relpref)) + "\" />\n";
+    if (file.write(line) != line.size())
+        throw EInOutError(QStringLiteral("Cannot write relation: %1").arg(file.errorString()));
+}
+
+bool TGuestRelation::CreateFromXML(TGuestRelationList* owner,
+                                   const QXmlStreamAttributes& xmlattribs) {
+    const QUuid guid1 = TextToGUIDOrNew(xmlattribs.value(QLatin1String("guest1")).toString(), true);
+    const QUuid guid2 = TextToGUIDOrNew(xmlattribs.value(QLatin1String("guest2")).toString(), true);
+    const QString type = xmlattribs.value(QLatin1String("reltype")).toString();
+    const QString preftext = xmlattribs.value(QLatin1String("pref")).toString().trimmed();
+    bool ok = false;
+    const int pref = preftext.toInt(&ok);
+    if (!ok || !IsValidPreference(pref)) {
+        TQVLogger::Log(QStringLiteral("RELATION_PREFERENCE_REFUSED"),
+                       {preftext, GUIDToText36(guid1), GUIDToText36(guid2)});
+        return false;
+    }
+    owner->AddRelation({guid1, guid2},
+                       new TGuestRelation(owner, guid1, guid2, type, TPreference(pref)));
+    return true;
+}
+
+namespace {
+QUuid RelationEventID(const TGuestRelationList* owner) {
+    return owner != nullptr && owner->Event() != nullptr ? owner->Event()->EEventID() : QUuid();
+}
+} // namespace
+
+void TGuestRelation::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
+    if (!dbdata) dbdata = std::make_unique<TGenericDataSet>();
+    dbdata->SetField(QStringLiteral("FK_event_ID"), GUIDToFieldText(RelationEventID(FOwner)));
+    dbdata->SetField(QStringLiteral("FK_guest_ID"), GUIDToFieldText(guestID1));
+    dbdata->SetField(QStringLiteral("FK_linkedguest_ID"), GUIDToFieldText(guestID2));
+    dbdata->SetField(QStringLiteral("TYPE"), reltype);
+    dbdata->SetField(QStringLiteral("PREF"), QString::number(int(relpref)));
+}
+
+void TGuestRelation::SetDBDataJson(const QJsonObject& json) {
+    const TPreference pref = RelationPreference(json.value(QLatin1String("PREF")));
+    FRESTURI = json.value(QLatin1String("__resturi")).toString();
+    TGenericDataSet record;
+    if (IQVRESTClient* client = RelationRESTClient())
+        client->UpdateDatasetFromJSON(this, &record, json);
+    guestID1 = GetJSONGUID(json, QStringLiteral("FK_guest_ID"));
+    guestID2 = GetJSONGUID(json, QStringLiteral("FK_linkedguest_ID"));
+    reltype = json.value(QLatin1String("TYPE")).toString();
+    relpref = pref;
+}
+
+void TGuestRelation::SetAuditDataJson(const QJsonObject& json) {
+    ReadAuditDataFromJSON(FAuditData, json);
+}
+
+QString TGuestRelation::GetRESTURI() const {
+    if (!FRESTURI.isEmpty()) return FRESTURI;
+    return QStringLiteral("Guestrelations(FK_event_ID=%1,FK_guest_ID=%2,FK_linkedguest_ID=%3)")
+        .arg(GUIDToODataLiteral(RelationEventID(FOwner)), GUIDToODataLiteral(guestID1),
+             GUIDToODataLiteral(guestID2));
 }
 
 // ---- TGuestRelationList --------------------------------------------------------------------
@@ -62,6 +153,7 @@ void TGuestRelationList::AddRelation(const TDoubleGUID& key, TGuestRelation* rel
     if (previous != relation) delete previous;
     InnerMap(key.first, true)->Add(key.second, key);
     InnerMap(key.second, true)->Add(key.first, key);
+    if (IQVRESTClient* client = RelationRESTClient()) client->CreateRESTObject(relation);
 }
 
 void TGuestRelationList::SetRelation(const QUuid& guid1, const QUuid& guid2,
@@ -69,6 +161,7 @@ void TGuestRelationList::SetRelation(const QUuid& guid1, const QUuid& guid2,
     if (TGuestRelation* existing = relationMap.Get({guid1, guid2}, nullptr)) {
         existing->reltype = linktype;
         existing->relpref = ToPreference(pref);
+        if (IQVRESTClient* client = RelationRESTClient()) client->UpdateRESTObject(existing);
         return;
     }
     AddRelation({guid1, guid2}, new TGuestRelation(this, guid1, guid2, linktype, pref));
@@ -96,10 +189,18 @@ TGuestRelation* TGuestRelationList::RemoveRelation(const QUuid& guid1, const QUu
         if (TInnerMap* inner = InnerMap(guid2, false)) inner->Add(guid1, {guid2, guid1});
     }
     if (bFreeObject) {
+        if (relation != nullptr)
+            if (IQVRESTClient* client = RelationRESTClient()) client->DeleteRESTObject(relation);
         delete relation;
         return nullptr;
     }
     return relation;
+}
+
+void TGuestRelationList::DetachRelation(TGuestRelation* relation) {
+    if (relation == nullptr) return;
+    if (relationMap.Get({relation->guestID1, relation->guestID2}, nullptr) == relation)
+        RemoveRelation(relation->guestID1, relation->guestID2, false);
 }
 
 void TGuestRelationList::RemoveRelations(const QUuid& guid, const QString& typ) {
@@ -117,9 +218,12 @@ void TGuestRelationList::RemoveGuest(const QUuid& guid) {
     TInnerMap* inner = relationsByGuid.Remove(guid, nullptr);
     if (inner == nullptr) return;
     std::unique_ptr<TInnerMap> owned(inner);
+    IQVRESTClient* client = RelationRESTClient();
     for (const QUuid& other : inner->Keys().ToArray()) {
-        delete relationMap.Remove({guid, other}, nullptr);
-        delete relationMap.Remove({other, guid}, nullptr);
+        for (const TDoubleGUID& key : {TDoubleGUID{guid, other}, TDoubleGUID{other, guid}}) {
+            std::unique_ptr<TGuestRelation> relation(relationMap.Remove(key, nullptr));
+            if (relation && client != nullptr) client->DeleteRESTObject(relation.get());
+        }
         if (TInnerMap* otherinner = InnerMap(other, false)) otherinner->Remove(guid);
     }
 }
@@ -163,6 +267,80 @@ QString TGuestRelationList::GetRelationsAsString(const QUuid& guid,
     return items.join(QLatin1Char('|'));
 }
 
+QList<TDoubleGUID> TGuestRelationList::GetEntryKeyList_DGUID() const {
+    QList<TDoubleGUID> keys;
+    for (const TDoubleGUID& key : relationMap.Keys()) keys.append(key);
+    return keys;
+}
+
+IQV_RESTObject* TGuestRelationList::GetObjectFromKey_DGUID(const TDoubleGUID& key) const {
+    return relationMap.Get(key, nullptr);
+}
+
+void TGuestRelationList::WriteXML(QIODevice& file) const {
+    auto write = [&file](const QByteArray& line) {
+        if (file.write(line) != line.size())
+            throw EInOutError(
+                QStringLiteral("Cannot write relations: %1").arg(file.errorString()));
+    };
+    write("<guestrelations>\n");
+    for (const TGuestRelation* relation : relationMap.Values()) relation->WriteRelationXML(file);
+    write("</guestrelations>\n");
+}
+
+QList<IQV_RESTObject*> TGuestRelationList::GetEntryList() const {
+    QList<IQV_RESTObject*> list;
+    for (TGuestRelation* relation : relationMap.Values()) list.append(relation);
+    return list;
+}
+
+void TGuestRelationList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) {
+    if (!json.isObject()) return;
+    const QJsonObject object = json.toObject();
+    const QUuid guid1 = GetJSONGUID(object, QStringLiteral("FK_guest_ID"));
+    const QUuid guid2 = GetJSONGUID(object, QStringLiteral("FK_linkedguest_ID"));
+    TPreference pref;
+    try {
+        pref = RelationPreference(object.value(QLatin1String("Pref")));
+    } catch (const ERangeError&) {
+        TQVLogger::Log(QStringLiteral("RELATION_PREFERENCE_REFUSED"),
+                       {object.value(QLatin1String("Pref")).toVariant().toString(),
+                        GUIDToText36(guid1), GUIDToText36(guid2)});
+        return;
+    }
+    auto relation = std::make_unique<TGuestRelation>(
+        this, guid1, guid2, object.value(QLatin1String("Type")).toString(), pref);
+    relation->SetAuditDataJson(object);
+    obj = relation.get();
+    AddRelation({guid1, guid2}, relation.release());
+    NotifyUpdate();
+}
+
+QString TGuestRelationList::GetRESTURI() const {
+    return QStringLiteral("Guestrelations?$filter=FK_event_ID eq ") +
+           GUIDToODataLiteral(FEvent != nullptr ? FEvent->EEventID() : QUuid());
+}
+
+void TGuestRelationList::Delete(IQV_RESTObject* obj) {
+    auto* relation = dynamic_cast<TGuestRelation*>(obj);
+    if (relation == nullptr) return;
+    IQVDataServices* services = GetDataServices();
+    if (IQVRESTClient* client = RelationRESTClient();
+        client != nullptr && !(services != nullptr && services->IsSyncing()))
+        client->DeleteRESTObject(relation);
+    DetachRelation(relation);
+}
+
+void TGuestRelationList::NotifyUpdate() {
+    IQVDataServices* services = GetDataServices();
+    if (services == nullptr || services->IsLoading() || services->IsSyncing() ||
+        services->IsImporting())
+        return;
+    services->NotifyListeners(TQVListenerList::GuestList, WM_GUESTLISTCHANGE);
+    if (TQV_Event* event = services->CurrentEvent())
+        if (event->GuestList() != nullptr) event->GuestList()->ClearFreed();
+}
+
 bool GetGuestRelations(const TQV_Guest* guest, std::unique_ptr<QList<TGuestRelation*>>& list) {
     if (!list)
         list = std::make_unique<QList<TGuestRelation*>>();
@@ -171,6 +349,15 @@ bool GetGuestRelations(const TQV_Guest* guest, std::unique_ptr<QList<TGuestRelat
     if (guest != nullptr && guest->Event() != nullptr &&
         guest->Event()->GuestRelationList() != nullptr)
         *list = guest->Event()->GuestRelationList()->GetRelationsForGuest(guest->EGUID());
+    return !list->isEmpty();
+}
+
+bool GetGuestEscortRelations(const TQV_Guest* guest,
+                             std::unique_ptr<QList<TGuestRelation*>>& list) {
+    GetGuestRelations(guest, list);
+    list->removeIf([](const TGuestRelation* r) {
+        return !r->reltype.startsWith(QLatin1String("ESCORT"), Qt::CaseInsensitive);
+    });
     return !list->isEmpty();
 }
 

@@ -6,12 +6,17 @@
 
 #include "foundation/hash_table.h"
 #include "plan/plan_types.h"
+#include "server/audit_data.h"
+#include "server/rest_object.h"
 
 #include <QList>
 #include <QString>
 #include <QUuid>
 
 #include <memory>
+
+class QIODevice;
+class QXmlStreamAttributes;
 #include <utility>
 
 namespace qv {
@@ -28,10 +33,26 @@ using TDoubleGUID = std::pair<QUuid, QUuid>;
 // LoadPreferenceDistances fills and IsDistanceAcceptable reads.
 float RelationScore(int pref, float delta);
 
-class TGuestRelation {
+class TGuestRelation : public IQV_RESTObject {
 public:
     TGuestRelation(TGuestRelationList* owner, const QUuid& guestid1, const QUuid& guestid2,
                    const QString& reltype, TPreference relpref);
+
+    // The server entity "Guestrelation": "FK_event_ID", "FK_guest_ID", "FK_linkedguest_ID",
+    // "TYPE" and "PREF". A preference outside -6..6 from the server raises ERangeError and
+    // leaves the relation as it was.
+    void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
+    TAuditData GetAuditData() const override { return FAuditData; }
+    void SetDBDataJson(const QJsonObject& json) override;
+    void SetAuditDataJson(const QJsonObject& json) override;
+    QString GetObjectClassName() const override { return QStringLiteral("TGuestRelation"); }
+    QString GetRESTURI() const override;
+    void SetRESTURI(const QString& uri) override { FRESTURI = uri; }
+    QString GetRESTEntity() const override { return QStringLiteral("Guestrelation"); }
+    QString GetRESTCreateURI() const override { return QStringLiteral("Guestrelations"); }
+    void SetModified(bool bValue) override { FModified = bValue; }
+    bool IsModified() const override { return FModified; }
+    void BeforeDestroy() override {}
 
     TPreference GetEPreference() const { return relpref; }
     // The linked guest, looked up in the owner's event; nullptr when it is not there.
@@ -40,6 +61,13 @@ public:
     // The key of guestID1 or guestID2, ":" and the preference code ("L" n, or "H" and -n).
     QString GetAsString1() const;
     QString GetAsString2() const;
+    // One line: <guestrelation guest1="..." guest2="..." reltype="..." pref="..." />, every
+    // value escaped. EInOutError when the file refuses the bytes.
+    void WriteRelationXML(QIODevice& file) const;
+    // A relation from the attributes of a "guestrelation" element, added to the owner. A
+    // preference that is no number or lies outside -6..6 is refused with a log line: nothing
+    // is added and the result is false. A missing or malformed GUID becomes a new one.
+    static bool CreateFromXML(TGuestRelationList* owner, const QXmlStreamAttributes& xmlattribs);
 
     QUuid guestID1;
     QUuid guestID2;
@@ -47,14 +75,19 @@ public:
     TPreference relpref;
 
 private:
+    QString FRESTURI;
     TGuestRelationList* FOwner;
+    bool FModified = false;
+    TAuditData FAuditData;
 };
 
-// The event's relations, by pair. Owns the relations.
-class TGuestRelationList {
+// The event's relations, by pair. Owns the relations. The server entity list "Guestrelation":
+// additions, changes and removals are sent to the server at once (nothing offline, while
+// loading or synchronising).
+class TGuestRelationList : public IQV_RESTObjectList {
 public:
     explicit TGuestRelationList(TQV_Event* event);
-    ~TGuestRelationList();
+    ~TGuestRelationList() override;
     TGuestRelationList(const TGuestRelationList&) = delete;
     TGuestRelationList& operator=(const TGuestRelationList&) = delete;
 
@@ -73,6 +106,8 @@ public:
     // Takes the relation out; frees it when bFreeObject. Without bFreeObject the caller owns
     // the relation returned.
     TGuestRelation* RemoveRelation(const QUuid& guid1, const QUuid& guid2, bool bFreeObject);
+    // Takes the relation out without freeing it; the caller owns it afterwards.
+    void DetachRelation(TGuestRelation* relation);
     // Removes (and frees) guid's own relations whose type begins with typ (case counts; empty
     // matches all).
     void RemoveRelations(const QUuid& guid, const QString& typ);
@@ -84,12 +119,34 @@ public:
     QList<TGuestRelation*> GetRelationsForGuest(const QUuid& guid) const;
     // "ESCORT", "ESCORTLINKS" or "GUESTLINKS" as link text; empty for other names.
     QString GetRelationsAsString(const QUuid& guid, const QString& fieldname) const;
+    // Every pair, in the order of the relation map; the relation of a pair (nullptr when none).
+    QList<TDoubleGUID> GetEntryKeyList_DGUID() const;
+    IQV_RESTObject* GetObjectFromKey_DGUID(const TDoubleGUID& key) const;
+
+    // The "guestrelations" section of the event file: every relation, one line each.
+    void WriteXML(QIODevice& file) const;
+
+    // The server list.
+    QList<IQV_RESTObject*> GetEntryList() const override;
+    QString GetObjectClassName() const override { return QStringLiteral("TGuestRelationList"); }
+    // A relation from the server's "FK_guest_ID", "FK_linkedguest_ID", "Type" and "Pref"; a
+    // preference outside -6..6 is refused with a log line and no relation is made.
+    void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) override;
+    QString GetRESTEntity() const override { return QStringLiteral("Guestrelation"); }
+    QString GetRESTURI() const override;
+    // Deletes the relation on the server and detaches it; the caller frees it.
+    void Delete(IQV_RESTObject* obj) override;
+    void SetModified(bool bValue) override { FModified = bValue; }
+    bool IsModified() const override { return FModified; }
+    // Guest list message 1044, unless the main window is loading, synchronising or importing.
+    void NotifyUpdate() override;
 
 private:
     using TInnerMap = THashTable<QUuid, TDoubleGUID>;
     TInnerMap* InnerMap(const QUuid& guid, bool create);
 
     TQV_Event* FEvent;
+    bool FModified = false;
     THashTable<TDoubleGUID, TGuestRelation*> relationMap{DefaultHashCapacity,
                                                          DefaultHashLoadFactor};
     THashTable<QUuid, TInnerMap*> relationsByGuid{DefaultHashCapacity, DefaultHashLoadFactor};
@@ -98,6 +155,9 @@ private:
 // The guest's outgoing relations in the current event (relations are borrowed). list is
 // created when null, else emptied; true when it is not empty.
 bool GetGuestRelations(const TQV_Guest* guest, std::unique_ptr<QList<TGuestRelation*>>& list);
+// The same, keeping the escort relations (types beginning with "ESCORT", letter case ignored).
+bool GetGuestEscortRelations(const TQV_Guest* guest,
+                             std::unique_ptr<QList<TGuestRelation*>>& list);
 // The guest's first outgoing relation of type "ESCORT0"; nullptr when there is none.
 TGuestRelation* GetGuestEscortOwnerRelation(const TQV_Guest* guest);
 

@@ -1,9 +1,22 @@
 #include "eventdata/room_seating.h"
 
 #include "eventdata/event.h"
+#include "foundation/errors.h"
 #include "foundation/qv_assert.h"
 #include "plan/guest.h"
+#include "eventdata/data_services.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/guid_field_text.h"
+#include "foundation/logger.h"
+#include "plan/plan_services.h"
 #include "plan/seat.h"
+#include "server/guid_text.h"
+#include "server/odata_date.h"
+
+#include <QIODevice>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QXmlStreamAttributes>
 
 #include <vector>
 
@@ -21,7 +34,64 @@ QUuid TSeatGuestLink::GetEGuestGuid() const {
     return FGuest == nullptr ? QUuid() : FGuest->EGUID();
 }
 
+namespace {
+IQVDataServices* SeatingServices() {
+    return GetDataServices();
+}
+
+IQVRESTClient* SeatingRESTClient() {
+    IQVDataServices* services = SeatingServices();
+    return services != nullptr ? services->RESTClient() : nullptr;
+}
+
+QUuid SeatingEventID(const TRoomSeating* owner) {
+    return owner != nullptr && owner->Event() != nullptr ? owner->Event()->EEventID() : QUuid();
+}
+} // namespace
+
+void TSeatGuestLink::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
+    if (!dbdata) dbdata = std::make_unique<TGenericDataSet>();
+    dbdata->SetField(QStringLiteral("FK_event_ID"), GUIDToFieldText(SeatingEventID(FOwner)));
+    dbdata->SetField(QStringLiteral("FK_seat_ID"), GUIDToFieldText(GetESeatGuid()));
+    dbdata->SetField(QStringLiteral("FK_person_ID"), GUIDToFieldText(GetEGuestGuid()));
+}
+
+void TSeatGuestLink::SetDBDataJson(const QJsonObject& json) {
+    FRESTURI = json.value(QLatin1String("__resturi")).toString();
+    const QUuid seatguid = GetJSONGUID(json, QStringLiteral("FK_seat_ID"));
+    const QUuid guestguid = GetJSONGUID(json, QStringLiteral("FK_person_ID"));
+    FSeatKey = seatguid;
+    FSeat = FOwner != nullptr ? FOwner->SeatByGuid(seatguid) : nullptr;
+    FGuest = FOwner != nullptr && FOwner->Event() != nullptr ? FOwner->Event()->GetGuest(guestguid)
+                                                              : nullptr;
+    if (FSeat == nullptr)
+        TQVLogger::Log(QStringLiteral("Seat with id '") + seatguid.toString(QUuid::WithBraces) +
+                       QStringLiteral(" not found!"));
+    if (FGuest == nullptr)
+        TQVLogger::Log(QStringLiteral("Guest with id '") + GUIDToText36(guestguid) +
+                       QStringLiteral("' not found! Seating assignment for seat with id '") +
+                       GUIDToText36(seatguid) + QStringLiteral("' can not be resolved."));
+}
+
+void TSeatGuestLink::SetAuditDataJson(const QJsonObject& json) {
+    ReadAuditDataFromJSON(FAuditData, json);
+}
+
+QString TSeatGuestLink::GetRESTURI() const {
+    if (!FRESTURI.isEmpty()) return FRESTURI;
+    return QStringLiteral("Seatings(FK_event_ID=%1,FK_seat_ID=%2)")
+        .arg(GUIDToODataLiteral(SeatingEventID(FOwner)), GUIDToODataLiteral(FSeatKey));
+}
+
 TRoomSeating::TRoomSeating(TQV_Event* event) : FEvent(event) {}
+
+void TRoomSeating::DeleteOnServer(TSeatGuestLink* link) {
+    if (IQVRESTClient* client = SeatingRESTClient()) client->DeleteRESTObject(link);
+}
+
+void TRoomSeating::CreateOnServer(TSeatGuestLink* link) {
+    if (IQVRESTClient* client = SeatingRESTClient()) client->CreateRESTObject(link);
+}
 
 TRoomSeating::~TRoomSeating() {
     Clear();
@@ -39,6 +109,17 @@ TQV_Seat* TRoomSeating::GetSeat(const TQV_Guest* guest) const {
     if (guest == nullptr) return nullptr;
     const TSeatGuestLink* link = FGuestSeatMap.Get(guest->EGUID(), nullptr);
     return link == nullptr ? nullptr : link->FSeat;
+}
+
+qint64 TRoomSeating::GuestSeatModified(const TQV_Guest* guest) const {
+    if (guest == nullptr) return 0;
+    const TSeatGuestLink* link = FGuestSeatMap.Get(guest->EGUID(), nullptr);
+    return link == nullptr ? 0 : link->FAuditData.Ts_modif;
+}
+
+TDateTime TRoomSeating::GuestSeatTimestamp(const TQV_Guest* guest) const {
+    const qint64 modified = GuestSeatModified(guest);
+    return modified > 0 ? MillisToDateTime(modified) : TDateTime(0);
 }
 
 TQV_Seat* TRoomSeating::SeatByGuid(const QUuid& guid) const {
@@ -59,6 +140,7 @@ void TRoomSeating::UnseatGuest(TQV_Guest* guest) {
     TSeatGuestLink* link = FGuestSeatMap.Get(guest->EGUID(), nullptr);
     if (link == nullptr) return;
     RemoveLinkFromMaps(link);
+    DeleteOnServer(link);
     delete link;
 }
 
@@ -98,11 +180,13 @@ void TRoomSeating::SetSeatLink(TQV_Seat* seat, TQV_Guest* guest) {
             // The guest leaves any other seat.
             if (TSeatGuestLink* previous = FGuestSeatMap.Get(guest->EGUID(), nullptr)) {
                 RemoveLinkFromMaps(previous);
+                DeleteOnServer(previous);
                 delete previous;
             }
             link = new TSeatGuestLink(this, seat, seatkey, guest);
             FSeatGuestMap.Add(seatkey, link);
             FGuestSeatMap.Add(guest->EGUID(), link);
+            CreateOnServer(link);
         }
         MarkEventModified();
         return;
@@ -111,6 +195,7 @@ void TRoomSeating::SetSeatLink(TQV_Seat* seat, TQV_Guest* guest) {
         (guest != nullptr && !guest->CheckTicket()))
         return;
     RemoveLinkFromMaps(link);
+    DeleteOnServer(link);
     if (guest == nullptr) {
         delete link;
         MarkEventModified();
@@ -119,6 +204,7 @@ void TRoomSeating::SetSeatLink(TQV_Seat* seat, TQV_Guest* guest) {
     // The link is used again for the new guest; the guest's link to another seat goes.
     if (TSeatGuestLink* previous = FGuestSeatMap.Get(guest->EGUID(), nullptr)) {
         RemoveLinkFromMaps(previous);
+        DeleteOnServer(previous);
         delete previous;
     }
     link->FGuest = guest;
@@ -126,6 +212,7 @@ void TRoomSeating::SetSeatLink(TQV_Seat* seat, TQV_Guest* guest) {
     link->FSeatKey = seatkey;
     FGuestSeatMap.Add(guest->EGUID(), link);
     FSeatGuestMap.Add(seatkey, link);
+    CreateOnServer(link);
     MarkEventModified();
 }
 
@@ -150,6 +237,7 @@ void TRoomSeating::RemoveSeat(TQV_Seat* seat) {
     TSeatGuestLink* link = FSeatGuestMap.Get(seatkey, nullptr);
     if (link == nullptr || link->FSeat != seat) return;
     RemoveLinkFromMaps(link);
+    DeleteOnServer(link);
     delete link;
 }
 
@@ -173,6 +261,105 @@ void TRoomSeating::UpdateSeats(const QList<TQV_Seat*>& oldseats, const QList<TQV
         RemoveLinkFromMaps(link);
         delete link;
     }
+}
+
+bool TRoomSeating::AddLink(const QUuid& seatguid, const QUuid& guestguid) {
+    if (FSeatGuestMap.ContainsKey(seatguid)) return false;
+    TQV_Guest* guest = FEvent != nullptr ? FEvent->GetGuest(guestguid) : nullptr;
+    if (guest != nullptr && FGuestSeatMap.ContainsKey(guestguid)) return false;
+    auto* link = new TSeatGuestLink(this, FSeatIndex.Get(seatguid, nullptr), seatguid, guest);
+    FSeatGuestMap.Add(seatguid, link);
+    if (guest != nullptr) FGuestSeatMap.Add(guestguid, link);
+    return true;
+}
+
+void TRoomSeating::WriteXML(QIODevice& file) const {
+    auto write = [&file](const QByteArray& line) {
+        if (file.write(line) != line.size())
+            throw EInOutError(
+                QStringLiteral("Cannot write seat links: %1").arg(file.errorString()));
+    };
+    write("<seatings>\n");
+    for (const TSeatGuestLink* link : FSeatGuestMap.Values())
+        write("  <seat-link seat-id=\"" + GUIDToText36(link->GetESeatGuid()).toUtf8() +
+              "\" guest-id=\"" + GUIDToText36(link->GetEGuestGuid()).toUtf8() + "\" />\n");
+    write("</seatings>\n");
+}
+
+bool TRoomSeating::ReadSeatLinkXML(const QXmlStreamAttributes& xmlattribs) {
+    return AddLink(
+        TextToGUIDOrNew(xmlattribs.value(QLatin1String("seat-id")).toString(), true),
+        TextToGUIDOrNew(xmlattribs.value(QLatin1String("guest-id")).toString(), true));
+}
+
+QList<IQV_RESTObject*> TRoomSeating::GetEntryList() const {
+    QList<IQV_RESTObject*> list;
+    for (TSeatGuestLink* link : FSeatGuestMap.Values()) list.append(link);
+    return list;
+}
+
+void TRoomSeating::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) {
+    if (!json.isObject()) return;
+    const QJsonObject object = json.toObject();
+    const QUuid key = GetJSONGUID(object, QStringLiteral("FK_seat_ID"));
+    auto link = std::make_unique<TSeatGuestLink>(this, nullptr, key, nullptr);
+    link->SetDBDataJson(object);
+    link->SetAuditDataJson(object);
+    link->FSeatKey = key;
+    // The first link of a seat stays.
+    if (FSeatGuestMap.ContainsKey(key)) return;
+    if (link->FGuest != nullptr) {
+        // A second seat of the same guest: the newer link wins.
+        if (TSeatGuestLink* older = FGuestSeatMap.Get(link->FGuest->EGUID(), nullptr)) {
+            IQVDataServices* services = SeatingServices();
+            if (!(services != nullptr && services->IsSyncing()) &&
+                PlanShell().AskYesNo(QStringLiteral("DATAERROR_DUPLICATE_SEAT"),
+                                     {link->FGuest->GuestName()}))
+                DeleteOnServer(older);
+            RemoveLinkFromMaps(older);
+            delete older;
+        }
+        FGuestSeatMap.Add(link->FGuest->EGUID(), link.get());
+    }
+    FSeatGuestMap.Add(key, link.get());
+    obj = link.release();
+}
+
+QString TRoomSeating::GetRESTURI() const {
+    return QStringLiteral("Seatings?$filter=FK_event_ID eq ") +
+           GUIDToODataLiteral(FEvent != nullptr ? FEvent->EEventID() : QUuid());
+}
+
+void TRoomSeating::Delete(IQV_RESTObject* obj) {
+    auto* link = dynamic_cast<TSeatGuestLink*>(obj);
+    if (link == nullptr) return;
+    if (FSeatGuestMap.Get(link->FSeatKey, nullptr) == link) FSeatGuestMap.Remove(link->FSeatKey, nullptr);
+    if (link->FGuest != nullptr && FGuestSeatMap.Get(link->FGuest->EGUID(), nullptr) == link)
+        FGuestSeatMap.Remove(link->FGuest->EGUID(), nullptr);
+}
+
+void TRoomSeating::NotifyUpdate() {
+    IQVDataServices* services = SeatingServices();
+    if (services == nullptr) return;
+    services->NotifyListeners(TQVListenerList::SeatList, WM_SEATLISTCHANGE);
+    if (services->IsLoading() || services->IsSyncing() || services->InListUpdate()) return;
+    services->NotifyListeners(TQVListenerList::GuestList, WM_GUESTLISTCHANGE);
+}
+
+qint32 TRoomSeating::Validate() {
+    std::vector<TSeatGuestLink*> empty;
+    for (TSeatGuestLink* link : FSeatGuestMap.Values())
+        if (link->FGuest == nullptr) empty.push_back(link);
+    if (empty.empty() ||
+        !PlanShell().AskYesNo(QStringLiteral("DATAERROR_EMPTY_SEAT"),
+                              {QString::number(empty.size())}))
+        return 0;
+    for (TSeatGuestLink* link : empty) {
+        DeleteOnServer(link);
+        FSeatGuestMap.Remove(link->FSeatKey, nullptr);
+        delete link;
+    }
+    return qint32(empty.size());
 }
 
 void TRoomSeating::MarkEventModified() {

@@ -3,10 +3,16 @@
 // Who sits where. The seating holds one link per occupied seat in two maps at once, by the
 // seat's GUID and by the guest's GUID; seats and guests carry no reference to each other.
 
+#include "foundation/date_time.h"
 #include "foundation/hash_table.h"
+#include "server/audit_data.h"
+#include "server/rest_object.h"
 
 #include <QList>
 #include <QUuid>
+
+class QIODevice;
+class QXmlStreamAttributes;
 
 namespace qv {
 
@@ -15,14 +21,31 @@ class TQV_Guest;
 class TQV_Seat;
 class TRoomSeating;
 
-class TSeatGuestLink {
+// One occupied seat; on a server event the entity "Seating" ("FK_event_ID", "FK_seat_ID",
+// "FK_person_ID").
+class TSeatGuestLink : public IQV_RESTObject {
 public:
     TSeatGuestLink(TRoomSeating* owner, TQV_Seat* seat, const QUuid& seatkey, TQV_Guest* guest);
+
+    void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
+    TAuditData GetAuditData() const override { return FAuditData; }
+    // Seat and guest from the server's GUIDs, looked up in the seat index and the event.
+    void SetDBDataJson(const QJsonObject& json) override;
+    void SetAuditDataJson(const QJsonObject& json) override;
+    QString GetObjectClassName() const override { return QStringLiteral("TSeatGuestLink"); }
+    QString GetRESTURI() const override;
+    void SetRESTURI(const QString& uri) override { FRESTURI = uri; }
+    QString GetRESTEntity() const override { return QStringLiteral("Seating"); }
+    QString GetRESTCreateURI() const override { return QStringLiteral("Seatings"); }
+    void SetModified(bool bValue) override { FModified = bValue; }
+    bool IsModified() const override { return FModified; }
+    void BeforeDestroy() override {}
 
     // The seat's and the guest's GUID; the empty GUID when either is missing.
     QUuid GetESeatGuid() const;
     QUuid GetEGuestGuid() const;
 
+    QString FRESTURI;
     TRoomSeating* FOwner;
     TQV_Seat* FSeat;
     // The seat GUID the link is filed under in the seat map.
@@ -30,12 +53,14 @@ public:
     TQV_Guest* FGuest;
     double FScore = 0;
     bool FModified = false;
+    // Creation and modification times and users on the server.
+    TAuditData FAuditData;
 };
 
-class TRoomSeating {
+class TRoomSeating : public IQV_RESTObjectList {
 public:
     explicit TRoomSeating(TQV_Event* event);
-    ~TRoomSeating();
+    ~TRoomSeating() override;
     TRoomSeating(const TRoomSeating&) = delete;
     TRoomSeating& operator=(const TRoomSeating&) = delete;
 
@@ -46,6 +71,10 @@ public:
     TQV_Seat* GetSeat(const TQV_Guest* guest) const;
     // The guest on the seat; nullptr for no seat or a free seat.
     TQV_Guest* GetGuest(const TQV_Seat* seat) const;
+    // The server's modification time of the guest's link in milliseconds since 1970 (0 for no
+    // guest or an unseated guest), and the same as a date-time (0 also for time 0).
+    qint64 GuestSeatModified(const TQV_Guest* guest) const;
+    TDateTime GuestSeatTimestamp(const TQV_Guest* guest) const;
 
     // Puts the guest on the seat. An occupant moves to the guest's former seat, or loses his
     // seat when the guest had none; a nullptr guest empties the seat. A printed ticket of
@@ -64,6 +93,17 @@ public:
     void RemoveSeat(TQV_Seat* seat);
     qint32 LinkCount() const { return FSeatGuestMap.Count(); }
 
+    // A link read from the event file: the seat from the seat index and the guest from the
+    // event, either nullptr when not found. A seat or a guest that has a link already keeps
+    // it (the first one read wins) and the result is false, so that no guest ever holds two
+    // seats. Does not mark the event modified.
+    bool AddLink(const QUuid& seatguid, const QUuid& guestguid);
+    // The "seatings" section of the event file: one "seat-link" line per link.
+    void WriteXML(QIODevice& file) const;
+    // A "seat-link" element: AddLink of "seat-id" and "guest-id"; missing or unreadable GUIDs
+    // become new ones, which resolve to nothing.
+    bool ReadSeatLinkXML(const QXmlStreamAttributes& xmlattribs);
+
     // Removes the guest's link, unless its ticket was printed. Does not mark the event
     // modified.
     void UnseatGuest(TQV_Guest* guest);
@@ -80,11 +120,35 @@ public:
     // dropped.
     void UpdateSeats(const QList<TQV_Seat*>& oldseats, const QList<TQV_Seat*>& newseats);
 
+    TQV_Event* Event() const { return FEvent; }
+
+    // The server list. A server link for a seat that has a link already is ignored; one for a
+    // guest seated elsewhere replaces the older link (after asking "DATAERROR_DUPLICATE_SEAT"
+    // outside a synchronisation whether to delete it on the server too).
+    QList<IQV_RESTObject*> GetEntryList() const override;
+    QString GetObjectClassName() const override { return QStringLiteral("TRoomSeating"); }
+    void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) override;
+    QString GetRESTEntity() const override { return QStringLiteral("Seating"); }
+    QString GetRESTURI() const override;
+    // Detaches the link from both maps; the caller frees it.
+    void Delete(IQV_RESTObject* obj) override;
+    void SetModified(bool bValue) override { FModified = bValue; }
+    bool IsModified() const override { return FModified; }
+    // Seat list message 1055 (always), the room views, and guest list message 1044 unless the
+    // main window is loading, synchronising or in a list update.
+    void NotifyUpdate() override;
+    // After a server event was read: offers ("DATAERROR_EMPTY_SEAT") to delete the links whose
+    // guest is missing. Returns how many were deleted.
+    qint32 Validate();
+
 private:
     void RemoveLinkFromMaps(TSeatGuestLink* link);
+    void DeleteOnServer(TSeatGuestLink* link);
+    void CreateOnServer(TSeatGuestLink* link);
     void MarkEventModified();
 
     TQV_Event* FEvent;
+    bool FModified = false;
     THashTable<QUuid, TQV_Seat*> FSeatIndex{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QUuid, TSeatGuestLink*> FSeatGuestMap{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QUuid, TSeatGuestLink*> FGuestSeatMap{DefaultHashCapacity, DefaultHashLoadFactor};

@@ -1,11 +1,191 @@
 #include "eventdata/ticketing.h"
 
+#include "eventdata/data_services.h"
 #include "eventdata/event.h"
+#include "eventdata/user_data.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/guid_field_text.h"
+#include "foundation/errors.h"
+#include "foundation/qv_assert.h"
+#include "foundation/text_helpers.h"
 #include "plan/guest.h"
+#include "plan/plan_services.h"
+#include "server/guid_text.h"
+#include "server/odata_date.h"
 
+#include <QIODevice>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QXmlStreamAttributes>
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <limits>
 #include <memory>
 
 namespace qv {
+
+namespace {
+
+void WriteTicketBytes(QIODevice& file, const QByteArray& bytes) {
+    if (file.write(bytes) != bytes.size())
+        throw EInOutError(QStringLiteral("Cannot write tickets: %1").arg(file.errorString()));
+}
+
+QByteArray TicketAttribute(const char* name, const QByteArray& value) {
+    return QByteArray(" ") + name + "=\"" + value + "\"";
+}
+
+// A missing attribute gives 0; text that is no number EConvertError.
+qint64 TicketNumberAttribute(const QXmlStreamAttributes& attributes, const char* name) {
+    const QString text = attributes.value(QLatin1String(name)).toString().trimmed();
+    if (text.isEmpty()) return 0;
+    bool ok = false;
+    const qint64 value = text.toLongLong(&ok);
+    if (!ok)
+        throw EConvertError(
+            QStringLiteral("Ticket attribute %1 is no number: %2").arg(QLatin1String(name), text));
+    return value;
+}
+
+qint32 TicketIntAttribute(const QXmlStreamAttributes& attributes, const char* name) {
+    const qint64 value = TicketNumberAttribute(attributes, name);
+    if (value < 0 || value > std::numeric_limits<qint32>::max())
+        throw ERangeError(QStringLiteral("Ticket attribute %1 out of range: %2")
+                              .arg(QLatin1String(name))
+                              .arg(value));
+    return qint32(value);
+}
+
+IQVRESTClient* TicketRESTClient() {
+    IQVDataServices* services = GetDataServices();
+    return services != nullptr ? services->RESTClient() : nullptr;
+}
+
+void SendTicket(TGuestTicketLink* link) {
+    if (IQVRESTClient* client = TicketRESTClient()) client->UpdateRESTObject(link);
+}
+
+QUuid TicketEventID(const TTicketing* owner) {
+    return owner != nullptr && owner->Event() != nullptr ? owner->Event()->EEventID() : QUuid();
+}
+
+TDateTime TicketTime(qint64 millis) {
+    return millis > 0 ? MillisToDateTime(millis) : TDateTime(0);
+}
+
+} // namespace
+
+// ---- TGuestTicketLink ----------------------------------------------------------------------
+
+void TGuestTicketLink::WriteXML(QIODevice& file) const {
+    QByteArray line = "  <ticket";
+    line += TicketAttribute("guest-id", GUIDToText36(EGuestGuid).toUtf8());
+    line += TicketAttribute("number", QByteArray::number(FTicketNumber));
+    line += TicketAttribute("printcount", QByteArray::number(FTicketPrintCount));
+    line += TicketAttribute("mailcount", QByteArray::number(FTicketMailCount));
+    line += TicketAttribute("scancount", QByteArray::number(FTicketScanCount));
+    line += TicketAttribute("states", QByteArray::number(FStates.ToBits()));
+    line += TicketAttribute("printtime", QByteArray::number(FPrintTimestamp));
+    line += TicketAttribute("mailtime", QByteArray::number(FMailTimestamp));
+    line += TicketAttribute("scantime", QByteArray::number(FScanTimestamp));
+    line += TicketAttribute("comment", XMLEscapeUTF8(FTicketComment));
+    line += " />\n";
+    WriteTicketBytes(file, line);
+}
+
+void TGuestTicketLink::ReadXML(const QXmlStreamAttributes& xmlattribs) {
+    const qint64 states = TicketNumberAttribute(xmlattribs, "states");
+    if (states < 0 || states > 0xFF)
+        throw ERangeError(QStringLiteral("Ticket states out of range: %1").arg(states));
+    TGuestTicketLink read;
+    read.EGuestGuid = EGuestGuid;
+    read.FStates = TTicketingStates::FromBits(quint8(states));
+    read.FTicketNumber = TicketIntAttribute(xmlattribs, "number");
+    read.FTicketPrintCount = TicketIntAttribute(xmlattribs, "printcount");
+    read.FTicketMailCount = TicketIntAttribute(xmlattribs, "mailcount");
+    read.FTicketScanCount = TicketIntAttribute(xmlattribs, "scancount");
+    read.FPrintTimestamp = TicketNumberAttribute(xmlattribs, "printtime");
+    read.FMailTimestamp = TicketNumberAttribute(xmlattribs, "mailtime");
+    read.FScanTimestamp = TicketNumberAttribute(xmlattribs, "scantime");
+    read.FTicketComment = xmlattribs.value(QLatin1String("comment")).toString();
+    read.FAuditData = FAuditData;
+    read.FOwner = FOwner;
+    read.FRESTURI = FRESTURI;
+    *this = read;
+}
+
+void TGuestTicketLink::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
+    if (!dbdata) dbdata = std::make_unique<TGenericDataSet>();
+    dbdata->Clear();
+    TGenericDataSet& d = *dbdata;
+    d.SetField(QStringLiteral("FK_event_ID"), GUIDToFieldText(TicketEventID(FOwner)));
+    d.SetField(QStringLiteral("FK_person_ID"), GUIDToFieldText(EGuestGuid));
+    d.SetField(QStringLiteral("Ticket_comment"), FTicketComment);
+    d.SetFieldAsInteger(QStringLiteral("Ticket_number"), FTicketNumber);
+    d.SetFieldAsInteger(QStringLiteral("Ticket_printcount"), FTicketPrintCount);
+    d.SetFieldAsInteger(QStringLiteral("Ticket_mailcount"), FTicketMailCount);
+    d.SetFieldAsInteger(QStringLiteral("Ticket_scancount"), FTicketScanCount);
+    d.SetFieldAsBoolean(QStringLiteral("Ticket_selected"), FStates.Contains(tsTicketToBePrinted));
+    d.SetFieldAsBoolean(QStringLiteral("Ticket_selectedmail"), FStates.Contains(tsTicketToBeMailed));
+    d.SetFieldAsBoolean(QStringLiteral("Ticket_printed"), FStates.Contains(tsTicketHasBeenPrinted));
+    d.SetFieldAsBoolean(QStringLiteral("Ticket_mailed"), FStates.Contains(tsTicketHasBeenMailed));
+    d.SetFieldAsBoolean(QStringLiteral("Ticket_scanned"), FStates.Contains(tsTicketHasBeenScanned));
+    if (FPrintTimestamp > 0)
+        d.SetFieldAsDateTime(QStringLiteral("Ticket_printtimestamp"), MillisToDateTime(FPrintTimestamp));
+    if (FMailTimestamp > 0)
+        d.SetFieldAsDateTime(QStringLiteral("Ticket_mailtimestamp"), MillisToDateTime(FMailTimestamp));
+    if (FScanTimestamp > 0)
+        d.SetFieldAsDateTime(QStringLiteral("Ticket_scantimestamp"), MillisToDateTime(FScanTimestamp));
+}
+
+void TGuestTicketLink::SetDBDataJson(const QJsonObject& json) {
+    FRESTURI = json.value(QLatin1String("__resturi")).toString();
+    auto number = [&json](const char* name, qint32 current) {
+        const QJsonValue v = json.value(QLatin1String(name));
+        return v.isDouble() ? qint32(v.toDouble()) : current;
+    };
+    FTicketNumber = number("Ticket_number", FTicketNumber);
+    FTicketPrintCount = number("Ticket_printcount", FTicketPrintCount);
+    FTicketMailCount = number("Ticket_mailcount", FTicketMailCount);
+    FTicketScanCount = number("Ticket_scancount", FTicketScanCount);
+    FTicketComment = json.value(QLatin1String("Ticket_comment")).toString(FTicketComment);
+    const struct {
+        const char* Name;
+        TTicketingState State;
+    } states[] = {{"Ticket_selected", tsTicketToBePrinted},
+                  {"Ticket_selectedmail", tsTicketToBeMailed},
+                  {"Ticket_printed", tsTicketHasBeenPrinted},
+                  {"Ticket_mailed", tsTicketHasBeenMailed},
+                  {"Ticket_scanned", tsTicketHasBeenScanned}};
+    for (const auto& state : states) {
+        if (json.value(QLatin1String(state.Name)).toBool())
+            FStates.Include(state.State);
+        else
+            FStates.Exclude(state.State);
+    }
+    auto time = [&json](const char* name, qint64& target) {
+        const QString text = json.value(QLatin1String(name)).toString();
+        if (!text.isEmpty()) target = ODataDateToMillis(text);
+    };
+    time("Ticket_printtimestamp", FPrintTimestamp);
+    time("Ticket_mailtimestamp", FMailTimestamp);
+    time("Ticket_scantimestamp", FScanTimestamp);
+}
+
+void TGuestTicketLink::SetAuditDataJson(const QJsonObject& json) {
+    ReadAuditDataFromJSON(FAuditData, json);
+}
+
+QString TGuestTicketLink::GetRESTURI() const {
+    if (!FRESTURI.isEmpty()) return FRESTURI;
+    if (EGuestGuid.isNull()) return {};
+    return QStringLiteral("Tickets(FK_event_ID=%1,FK_person_ID=%2)")
+        .arg(GUIDToODataLiteral(TicketEventID(FOwner)), GUIDToODataLiteral(EGuestGuid));
+}
+
+// ---- TTicketing ----------------------------------------------------------------------------
 
 TTicketing::TTicketing(TQV_Event* event) : FEvent(event) {}
 
@@ -13,8 +193,21 @@ TTicketing::~TTicketing() {
     Clear();
 }
 
+qint32 TTicketing::ResetTicketNumber() {
+    qint32 highest = 0;
+    for (const TGuestTicketLink* link : FGuestTicketMap.Values())
+        highest = std::max(highest, link->FTicketNumber);
+    FNextTicketNumber = highest;
+    return highest;
+}
+
 TGuestTicketLink* TTicketing::GetTicket(const TQV_Guest* guest) const {
     return guest == nullptr ? nullptr : FGuestTicketMap.Get(guest->EGUID(), nullptr);
+}
+
+qint32 TTicketing::GetTicketNumber(const TQV_Guest* guest) const {
+    const TGuestTicketLink* link = GetTicket(guest);
+    return link == nullptr ? 0 : link->FTicketNumber;
 }
 
 qint32 TTicketing::GetTicketPrintCount(const TQV_Guest* guest) const {
@@ -22,34 +215,252 @@ qint32 TTicketing::GetTicketPrintCount(const TQV_Guest* guest) const {
     return link == nullptr ? 0 : link->FTicketPrintCount;
 }
 
+qint32 TTicketing::GetTicketMailCount(const TQV_Guest* guest) const {
+    const TGuestTicketLink* link = GetTicket(guest);
+    return link == nullptr ? 0 : link->FTicketMailCount;
+}
+
+qint32 TTicketing::GetTicketScanCount(const TQV_Guest* guest) const {
+    const TGuestTicketLink* link = GetTicket(guest);
+    return link == nullptr ? 0 : link->FTicketScanCount;
+}
+
+QString TTicketing::GetTicketId(const TQV_Guest* guest) const {
+    const TGuestTicketLink* link = GetTicket(guest);
+    if (link == nullptr) return {};
+    return QStringLiteral("%1/%2")
+        .arg(link->FTicketNumber, 5, 10, QLatin1Char('0'))
+        .arg(link->FTicketPrintCount, 2, 10, QLatin1Char('0'));
+}
+
+qint64 TTicketing::GetTicketMailTS(const TQV_Guest* guest) const {
+    const TGuestTicketLink* link = GetTicket(guest);
+    return link == nullptr ? 0 : link->FMailTimestamp;
+}
+
+TDateTime TTicketing::GetTicketMailTimeStamp(const TQV_Guest* guest) const {
+    return TicketTime(GetTicketMailTS(guest));
+}
+
+TDateTime TTicketing::GetTicketScanTimeStamp(const TQV_Guest* guest) const {
+    const TGuestTicketLink* link = GetTicket(guest);
+    return TicketTime(link == nullptr ? 0 : link->FScanTimestamp);
+}
+
+bool TTicketing::TicketHasBeenPrinted(const TQV_Guest* guest) const {
+    const TGuestTicketLink* link = GetTicket(guest);
+    return link != nullptr && link->FStates.Contains(tsTicketHasBeenPrinted);
+}
+
+bool TTicketing::TicketHasBeenMailed(const TQV_Guest* guest) const {
+    const TGuestTicketLink* link = GetTicket(guest);
+    return link != nullptr && link->FStates.Contains(tsTicketHasBeenMailed);
+}
+
+namespace {
+const TQV_User* TicketCurrentUser() {
+    IQVDataServices* services = GetDataServices();
+    return services != nullptr ? services->CurrentUser() : nullptr;
+}
+} // namespace
+
+bool TTicketing::IsSelected(const TQV_Guest* guest, TTicketingState mark,
+                            bool othersession) const {
+    const TGuestTicketLink* link = GetTicket(guest);
+    if (link == nullptr || !link->FStates.Contains(mark)) return false;
+    const TQV_User* user = TicketCurrentUser();
+    if (user == nullptr) return !othersession;
+    const bool mine = link->FAuditData.Modified_by == user->EUserID();
+    return othersession ? !mine : mine;
+}
+
+bool TTicketing::IsSelectedForPrinting(const TQV_Guest* guest) const {
+    return IsSelected(guest, tsTicketToBePrinted, false);
+}
+
+bool TTicketing::IsSelectedForMailing(const TQV_Guest* guest) const {
+    return IsSelected(guest, tsTicketToBeMailed, false);
+}
+
+bool TTicketing::IsSelectedForPrintingOtherSession(const TQV_Guest* guest) const {
+    return IsSelected(guest, tsTicketToBePrinted, true);
+}
+
+bool TTicketing::IsSelectedForMailingOtherSession(const TQV_Guest* guest) const {
+    return IsSelected(guest, tsTicketToBeMailed, true);
+}
+
+TGuestTicketLink* TTicketing::AddLink(const QUuid& guestguid) {
+    auto link = std::make_unique<TGuestTicketLink>();
+    link->FOwner = this;
+    link->EGuestGuid = guestguid;
+    delete FGuestTicketMap.Put(guestguid, link.get(), nullptr);
+    if (IQVRESTClient* client = TicketRESTClient()) client->CreateRESTObject(link.get());
+    return link.release();
+}
+
+TGuestTicketLink* TTicketing::LinkFor(const TQV_Guest* guest) {
+    TGuestTicketLink* link = GetTicket(guest);
+    return link != nullptr ? link : AddLink(guest->EGUID());
+}
+
+bool TTicketing::Select(const TQV_Guest* guest, bool bSelect, TTicketingState mark,
+                        TTicketingState done, const char* question) {
+    if (guest == nullptr) return false;
+    if (bSelect && mark == tsTicketToBeMailed) {
+        if (guest->GetSeat() == nullptr) {
+            PlanShell().ShowInformationFmt(QStringLiteral("NO_SEAT_ASSIGNED"),
+                                           {guest->GuestName()}, 0);
+            return false;
+        }
+        if (guest->FGuestData->GetField(QStringLiteral("EMAIL")).trimmed().isEmpty()) {
+            PlanShell().ShowInformationFmt(QStringLiteral("NO_MAILRECEIVER_ASSIGNED"),
+                                           {guest->GuestName()}, 0);
+            return false;
+        }
+    }
+    TGuestTicketLink* link = LinkFor(guest);
+    if (IsSelected(guest, mark, true)) return false;
+    if (bSelect) {
+        if (link->FStates.Contains(done) &&
+            !PlanShell().AskYesNo(QLatin1String(question),
+                                  {guest->GuestName(), QString::number(link->FTicketNumber)}))
+            return false;
+        link->FStates.Include(mark);
+        if (const TQV_User* user = TicketCurrentUser())
+            link->FAuditData.Modified_by = user->EUserID();
+    } else if (link->FStates.Contains(done)) {
+        link->FStates.Exclude(mark);
+    } else {
+        RemoveGuest(guest);
+        return true;
+    }
+    SendTicket(link);
+    return true;
+}
+
+bool TTicketing::SelectForPrinting(const TQV_Guest* guest, bool bSelect) {
+    return Select(guest, bSelect, tsTicketToBePrinted, tsTicketHasBeenPrinted,
+                  "TICKET_ALREADY_PRINTED_WARNING");
+}
+
+bool TTicketing::SelectForMailing(const TQV_Guest* guest, bool bSelect) {
+    return Select(guest, bSelect, tsTicketToBeMailed, tsTicketHasBeenMailed,
+                  "TICKET_ALREADY_MAILED_WARNING");
+}
+
+void TTicketing::SetTicketNumber(const TQV_Guest* guest, qint32 ticketnum) {
+    if (guest == nullptr) return;
+    LinkFor(guest)->FTicketNumber = ticketnum;
+}
+
 void TTicketing::IncrementPrintCount(const TQV_Guest* guest) {
     if (TGuestTicketLink* link = GetTicket(guest)) ++link->FTicketPrintCount;
 }
 
-TGuestTicketLink* TTicketing::AddLink(const TQV_Guest* guest) {
-    auto link = std::make_unique<TGuestTicketLink>();
-    link->EGuestGuid = guest->EGUID();
-    FGuestTicketMap.Add(link->EGuestGuid, link.get());
-    return link.release();
-}
-
-void TTicketing::TicketPrinted(const TQV_Guest* guest) {
+void TTicketing::Recorded(const TQV_Guest* guest, TTicketingState done) {
     if (guest == nullptr) return;
-    TGuestTicketLink* link = GetTicket(guest);
-    if (link == nullptr) link = AddLink(guest);
-    link->FStates = TTicketingStates{tsTicketHasBeenPrinted};
-    ++link->FTicketPrintCount;
+    TGuestTicketLink* link = LinkFor(guest);
+    link->FStates = TTicketingStates{done};
+    const qint64 now = QDateTime::currentSecsSinceEpoch() * 1000;
+    if (done == tsTicketHasBeenPrinted) {
+        ++link->FTicketPrintCount;
+        link->FPrintTimestamp = now;
+    } else {
+        ++link->FTicketMailCount;
+        link->FMailTimestamp = now;
+    }
+    SendTicket(link);
     if (FEvent != nullptr) FEvent->SetEModified(true);
 }
 
+void TTicketing::TicketPrinted(const TQV_Guest* guest) {
+    Recorded(guest, tsTicketHasBeenPrinted);
+}
+
+void TTicketing::TicketMailed(const TQV_Guest* guest) {
+    Recorded(guest, tsTicketHasBeenMailed);
+}
+
+void TTicketing::DropLink(TGuestTicketLink* link) {
+    Delete(link);
+    delete link;
+}
+
 void TTicketing::RemoveGuest(const TQV_Guest* guest) {
-    if (guest == nullptr) return;
-    delete FGuestTicketMap.Remove(guest->EGUID(), nullptr);
+    if (TGuestTicketLink* link = GetTicket(guest)) DropLink(link);
+}
+
+void TTicketing::NotifyTicketChange() {
+    IQVDataServices* services = GetDataServices();
+    if (services == nullptr || services->IsLoading() || services->IsImporting()) return;
+    services->NotifyListeners(TQVListenerList::TicketChange, WM_TICKETCHANGE);
+}
+
+QList<IQV_RESTObject*> TTicketing::GetEntryList() const {
+    QList<IQV_RESTObject*> list;
+    for (TGuestTicketLink* link : FGuestTicketMap.Values()) list.append(link);
+    return list;
+}
+
+void TTicketing::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) {
+    QV_ASSERT(json.isObject());
+    const QJsonObject object = json.toObject();
+    const QUuid guid = GetJSONGUID(object, QStringLiteral("FK_person_ID"));
+    if (FEvent == nullptr || FEvent->GetGuest(guid) == nullptr) return;
+    auto link = std::make_unique<TGuestTicketLink>();
+    link->FOwner = this;
+    link->EGuestGuid = guid;
+    link->SetDBDataJson(object);
+    link->SetAuditDataJson(object);
+    obj = link.get();
+    delete FGuestTicketMap.Put(guid, link.release(), nullptr);
+}
+
+QString TTicketing::GetRESTURI() const {
+    return QStringLiteral("Tickets?$filter=FK_event_ID eq ") +
+           GUIDToODataLiteral(FEvent != nullptr ? FEvent->EEventID() : QUuid());
+}
+
+void TTicketing::Delete(IQV_RESTObject* obj) {
+    auto* link = dynamic_cast<TGuestTicketLink*>(obj);
+    if (link == nullptr) return;
+    IQVDataServices* services = GetDataServices();
+    if (IQVRESTClient* client = TicketRESTClient();
+        client != nullptr && !(services != nullptr && services->IsSyncing()))
+        client->DeleteRESTObject(link);
+    if (FGuestTicketMap.Get(link->EGuestGuid, nullptr) == link)
+        FGuestTicketMap.Remove(link->EGuestGuid, nullptr);
 }
 
 void TTicketing::Clear() {
     FreeHashTableValues(&FGuestTicketMap);
     FGuestTicketMap.Clear();
+}
+
+void TTicketing::WriteXML(QIODevice& file) const {
+    WriteTicketBytes(file,
+                     "<tickets next-number=\"" + QByteArray::number(FNextTicketNumber) + "\">\n");
+    for (const TGuestTicketLink* link : FGuestTicketMap.Values()) link->WriteXML(file);
+    WriteTicketBytes(file, "</tickets>\n");
+}
+
+void TTicketing::ReadTicketsXML(const QXmlStreamAttributes& xmlattribs) {
+    FNextTicketNumber = std::max(FNextTicketNumber, TicketIntAttribute(xmlattribs, "next-number"));
+}
+
+bool TTicketing::ReadTicketXML(const QXmlStreamAttributes& xmlattribs) {
+    const QUuid guid =
+        TextToGUIDOrNew(xmlattribs.value(QLatin1String("guest-id")).toString(), true);
+    if (FEvent == nullptr || FEvent->GetGuest(guid) == nullptr) return false;
+    TGuestTicketLink read;
+    read.EGuestGuid = guid;
+    read.ReadXML(xmlattribs);
+    auto link = std::make_unique<TGuestTicketLink>(read);
+    link->FOwner = this;
+    delete FGuestTicketMap.Put(guid, link.release(), nullptr);
+    FNextTicketNumber = std::max(FNextTicketNumber, read.FTicketNumber);
+    return true;
 }
 
 } // namespace qv

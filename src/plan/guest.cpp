@@ -19,16 +19,21 @@
 #include "foundation/preference_colors.h"
 #include "foundation/transliterate.h"
 #include "plan/guest_group.h"
+#include "plan/guest_link_text.h"
 #include "plan/plan_services.h"
+#include "plan/preference_distances.h"
 #include "plan/room_group.h"
 #include "plan/role_images.h"
 #include "plan/seat.h"
 #include "server/guid_text.h"
+#include "server/odata_date.h"
 
+#include <QDateTime>
 #include <QIODevice>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -678,14 +683,34 @@ void TQV_Guest::WriteXML(QIODevice& file) const {
 
 // ---- Field values --------------------------------------------------------------------------
 
+namespace {
+// A time in milliseconds since 1970 as ISO 8601 UTC text with milliseconds; empty for 0.
+QString GuestTimeText(qint64 millis) {
+    return millis > 0 ? QDateTime::fromMSecsSinceEpoch(millis, Qt::UTC).toString(Qt::ISODateWithMs)
+                      : QString();
+}
+} // namespace
+
+qint32 SeatNumberSortKey(const QString& seatid) {
+    bool ok = false;
+    qint64 n = seatid.trimmed().toLongLong(&ok);
+    if (!ok) n = 1;
+    if (n % 2 != 0) return qint32(std::clamp<qint64>(n + 500, INT32_MIN, INT32_MAX));
+    if (n == 0) return 500;
+    return qint32(std::lround(1000.0 / double(n)));
+}
+
 QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
+    if (fieldname.isEmpty()) return {};
     auto is = [&fieldname](const char* name) { return SameText(fieldname, name); };
     auto starts = [&fieldname](const char* prefix) {
         return fieldname.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
     };
     if (is("GUESTID")) return EKey();
     const TQV_Seat* seat = nullptr;
-    const bool seatField = is("SEATID") || is("TABLEID") || is("SEATNUMBER");
+    const bool seatField = is("SEATID") || is("TABLEID") || is("TABLESORTID") ||
+                           is("SEATNUMBER") || is("SEATNUMBER_SPECIAL") || is("SEATAUTH") ||
+                           starts("TABLE_");
     if (seatField) seat = GetSeat();
     if (is("SEATID")) return GUIDToText36(seat != nullptr ? seat->EGUID() : QUuid());
     if (is("EVENTID")) {
@@ -698,7 +723,19 @@ QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
         const TQV_Object* table = seat != nullptr ? seat->EParent() : nullptr;
         return table != nullptr && table->IsTable() ? table->GetTableIdent() : QString();
     }
+    if (is("TABLESORTID")) {
+        const TQV_Object* table = seat != nullptr ? seat->EParent() : nullptr;
+        return table != nullptr && table->IsTable() ? table->GetTableSortKey() : QString();
+    }
     if (is("SEATNUMBER")) return seat != nullptr ? seat->SeatID() : QString();
+    if (is("SEATNUMBER_SPECIAL"))
+        return seat != nullptr ? QString::number(SeatNumberSortKey(seat->SeatID())) : QString();
+    if (is("SEATAUTH")) {
+        if (seat == nullptr) return {};
+        static const char* const names[] = {"SEATAUTH_ALL", "SEATAUTH_A", "SEATAUTH_B",
+                                            "SEATAUTH_C", "SEATAUTH_D"};
+        return QLatin1String(names[int(seat->ESeatAuth())]);
+    }
     if (starts("ESCORT_")) {
         const QString name = fieldname.mid(7);
         IQVDataServices* services = GetDataServices();
@@ -721,6 +758,29 @@ QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
         return role != nullptr ? role->GetDisplayName() : QString();
     }
     if (is("NAME2")) return FName2;
+    if (is("SEATING_TIMESTAMP")) {
+        const qint64 modified =
+            FEvent != nullptr && FEvent->RoomSeating() != nullptr
+                ? FEvent->RoomSeating()->GuestSeatModified(this)
+                : 0;
+        return GuestTimeText(modified);
+    }
+    if (is("TICKET_MAILTIMESTAMP") || is("TICKET_SCANTIMESTAMP") || is("TICKET_ID")) {
+        const TTicketing* ticketing = EventTicketing();
+        const TGuestTicketLink* link = ticketing != nullptr ? ticketing->GetTicket(this) : nullptr;
+        if (is("TICKET_ID")) return ticketing != nullptr ? ticketing->GetTicketId(this) : QString();
+        if (link == nullptr) return {};
+        return GuestTimeText(is("TICKET_MAILTIMESTAMP") ? link->FMailTimestamp
+                                                        : link->FScanTimestamp);
+    }
+    if (is("TABLE_TICKETLAYOUT") || is("TABLE_MAILTEMPLATE")) {
+        const TQV_Object* table = seat != nullptr ? seat->EParent() : nullptr;
+        while (table != nullptr && !table->IsTable()) table = table->EParent();
+        if (table == nullptr) return {};
+        return GetObjectMetaData(table, is("TABLE_TICKETLAYOUT")
+                                            ? QStringLiteral("TICKETLAYOUT")
+                                            : QStringLiteral("TICKETMAILTEMPLATE"));
+    }
     if (is("TICKET_PRINTCOUNT")) return QString::number(GetTicketPrintCount());
     if (is("TICKET_MAILCOUNT") || is("TICKET_SCANCOUNT") || is("TICKET_NUMBER")) {
         const TGuestTicketLink* link = FEvent != nullptr && FEvent->Ticketing()
@@ -732,6 +792,279 @@ QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
         return QString::number(link->FTicketNumber);
     }
     return FGuestData->GetField(fieldname);
+}
+
+QString TQV_Guest::GetRawFieldValue(const QString& fieldname) const {
+    if (fieldname.isEmpty()) return {};
+    if (SameText(fieldname, "TABLEID") || SameText(fieldname, "SEATNUMBER"))
+        return GetFieldValue(fieldname);
+    if (fieldname.startsWith(QLatin1String("ESCORT_"), Qt::CaseInsensitive)) {
+        const TQV_Guest* escort = Escort();
+        return escort != nullptr && escort != this ? escort->GetFieldValue(fieldname.mid(7))
+                                                   : QString();
+    }
+    if (fieldname.startsWith(QLatin1String("GROUP_"), Qt::CaseInsensitive))
+        return GetFieldValue(fieldname);
+    return FGuestData->GetField(fieldname);
+}
+
+QString TQV_Guest::GetEMailAddress() const {
+    return GetFieldValue(QStringLiteral("EMAIL")).trimmed();
+}
+
+bool TQV_Guest::NewSeatSinceMail() const {
+    const TTicketing* ticketing = EventTicketing();
+    const qint64 mailed = ticketing != nullptr ? ticketing->GetTicketMailTS(this) : 0;
+    if (mailed == 0) return false;
+    return mailed < FEvent->RoomSeating()->GuestSeatModified(this);
+}
+
+// ---- Server entity -------------------------------------------------------------------------
+
+void TQV_Guest::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
+    if (!dbdata) dbdata = std::make_unique<TGenericDataSet>();
+    dbdata->Assign(FGuestData.get());
+    dbdata->SetField(QStringLiteral("FK_image_ID"), GUIDToFieldText(FImageId));
+    dbdata->SetField(QStringLiteral("FK_person_ID"), GUIDToFieldText(EGUID()));
+    dbdata->SetField(QStringLiteral("FK_event_ID"),
+                     GUIDToFieldText(FEvent != nullptr ? FEvent->EEventID() : QUuid()));
+    if (FGroup != nullptr)
+        dbdata->SetField(QStringLiteral("FK_guestgroup_ID"), GUIDToFieldText(FGroup->EGUID()));
+    else
+        dbdata->RemoveField(QStringLiteral("FK_guestgroup_ID"));
+    dbdata->SetField(QStringLiteral("Confirmed"), FGuestState == csConfirmed ? "1" : "0");
+    dbdata->SetField(QStringLiteral("Cancelled"), FGuestState == csCancelled ? "1" : "0");
+    dbdata->SetField(QStringLiteral("Invited"), FInvited ? "1" : "0");
+    dbdata->SetFieldAsInteger(QStringLiteral("Auth_role"), qint32(FGuestAuth));
+}
+
+void TQV_Guest::SetDBDataJson(const QJsonObject& json) {
+    IQVDataServices* services = GetDataServices();
+    if (IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr)
+        client->UpdateDatasetFromJSON(this, FGuestData.get(), json);
+    else
+        for (auto it = json.begin(); it != json.end(); ++it)
+            if (it.value().isString()) FGuestData->SetField(it.key(), it.value().toString());
+    SetRESTURI(json.value(QLatin1String("__resturi")).toString());
+    FImageId = FieldTextToGUID(FGuestData->GetField(QStringLiteral("IMAGE")));
+    const QJsonValue invited = json.value(QLatin1String("Invited"));
+    FInvited = invited.isBool() ? invited.toBool() : invited.toInt(0) != 0;
+    const int auth = json.value(QLatin1String("Auth_role")).toInt(0);
+    FGuestAuth = auth >= 0 && auth <= int(sa_userD) ? TAuthCategory(auth) : sa_UserDefault;
+    const QString gender = json.value(QLatin1String("GENDER")).toString();
+    if (SameText(gender, "MALE"))
+        FGender = sexMale;
+    else if (SameText(gender, "FEMALE"))
+        FGender = sexFemale;
+    else if (SameText(gender, "NEUTRAL"))
+        FGender = sexNeutral;
+    SetGroupByGUID(GetJSONGUID(json, QStringLiteral("FK_guestgroup_ID")));
+    UpdateGuestName();
+    FireGuestChange();
+}
+
+void TQV_Guest::SetAuditDataJson(const QJsonObject& json) {
+    ReadAuditDataFromJSON(FAuditData, json);
+}
+
+QString TQV_Guest::GetRESTURI() const {
+    if (!FGuestData->ERESTURI().isEmpty()) return FGuestData->ERESTURI();
+    return QStringLiteral("Guests(FK_event_ID=%1,Person_ID=%2)")
+        .arg(GUIDToODataLiteral(FEvent != nullptr ? FEvent->EEventID() : QUuid()),
+             GUIDToODataLiteral(EGUID()));
+}
+
+void TQV_Guest::SetRESTURI(const QString& uri) {
+    FGuestData->SetERESTURI(uri);
+    FGuestData->SetDsetField(QStringLiteral("__resturi"), uri);
+}
+
+// ---- Tickets -------------------------------------------------------------------------------
+
+TTicketing* TQV_Guest::EventTicketing() const {
+    return FEvent != nullptr ? FEvent->Ticketing() : nullptr;
+}
+
+TDateTime TQV_Guest::GetTicketMailTimeStamp() const {
+    const TTicketing* t = EventTicketing();
+    return t != nullptr ? t->GetTicketMailTimeStamp(this) : TDateTime(0);
+}
+
+void TQV_Guest::IncrementPrintCount() {
+    if (TTicketing* t = EventTicketing())
+        t->IncrementPrintCount(this);
+}
+
+void TQV_Guest::SetTicketNumber(qint32 ticketnum) {
+    if (TTicketing* t = EventTicketing())
+        t->SetTicketNumber(this, ticketnum);
+}
+
+bool TQV_Guest::SelectForPrinting(bool bSelect) {
+    TTicketing* t = EventTicketing();
+    return t != nullptr && t->SelectForPrinting(this, bSelect);
+}
+
+bool TQV_Guest::SelectForMailing(bool bSelect) {
+    TTicketing* t = EventTicketing();
+    return t != nullptr && t->SelectForMailing(this, bSelect);
+}
+
+void TQV_Guest::ResetTicketingData() {
+    if (TTicketing* t = EventTicketing())
+        t->ResetTicketingData(this);
+}
+
+bool TQV_Guest::IsSelectedForPrinting() const {
+    const TTicketing* t = EventTicketing();
+    return t != nullptr && t->IsSelectedForPrinting(this);
+}
+
+bool TQV_Guest::IsSelectedForMailing() const {
+    const TTicketing* t = EventTicketing();
+    return t != nullptr && t->IsSelectedForMailing(this);
+}
+
+bool TQV_Guest::IsSelectedForPrintingOtherSession() const {
+    const TTicketing* t = EventTicketing();
+    return t != nullptr && t->IsSelectedForPrintingOtherSession(this);
+}
+
+bool TQV_Guest::IsSelectedForMailingOtherSession() const {
+    const TTicketing* t = EventTicketing();
+    return t != nullptr && t->IsSelectedForMailingOtherSession(this);
+}
+
+bool TQV_Guest::TicketHasBeenPrinted() const {
+    const TTicketing* t = EventTicketing();
+    return t != nullptr && t->TicketHasBeenPrinted(this);
+}
+
+bool TQV_Guest::TicketHasBeenMailed() const {
+    const TTicketing* t = EventTicketing();
+    return t != nullptr && t->TicketHasBeenMailed(this);
+}
+
+void TQV_Guest::TicketPrinted() {
+    if (TTicketing* t = EventTicketing()) t->TicketPrinted(this);
+}
+
+void TQV_Guest::TicketMailed() {
+    if (TTicketing* t = EventTicketing()) t->TicketMailed(this);
+}
+
+// ---- Link editing and relation marks ------------------------------------------------------
+
+quint32 RelationMarkColor(int pref) {
+    static constexpr quint32 Colors[] = {
+        0xE0FF0000, 0xC0FF0000, 0xB0FF0000, 0x90FF0000, 0x70FF0000, 0x50FF0000, 0x3000FF00,
+        0x5000FF00, 0x7000FF00, 0x9000FF00, 0xB000FF00, 0xC000FF00, 0xE000FF00};
+    return Colors[PreferenceIndex(pref)];
+}
+
+namespace {
+QString PreferenceCode(int pref) {
+    if (pref > 0) return QStringLiteral(":L") + QString::number(pref);
+    if (pref < 0) return QStringLiteral(":H") + QString::number(-pref);
+    return {};
+}
+
+bool LinkNamesKey(const QString& link, const QString& key) {
+    return link.startsWith(key + QLatin1Char(':'));
+}
+} // namespace
+
+void TQV_Guest::AddGuestLink(TQV_Guest* guest, TPreference pref) {
+    if (guest == nullptr || FEvent == nullptr) return;
+    const QString key = guest->EKey();
+    bool changed = false;
+    if (LinkNamesKey(FGuestData->GetField(QStringLiteral("ESCORTLINK")), key)) {
+        FGuestData->SetField(QStringLiteral("ESCORTLINK"), QString());
+        FGuestData->SetField(QStringLiteral("ESCORT"), QString());
+        changed = true;
+    }
+    const QString current = FGuestData->GetField(QStringLiteral("GUESTLINKS"));
+    const QString links = SetLinkEntry(current, key, PreferenceCode(pref));
+    if (links != current) {
+        // The rebuild of the "LINK" relations below gives the pair its link type; an unchanged
+        // list keeps the relation as it is rather than leaving it typed as an escort.
+        FEvent->GuestRelationList()->SetRelation(this, guest, QStringLiteral("ESCORT"), pref,
+                                                 false);
+        FGuestData->SetField(QStringLiteral("GUESTLINKS"), links);
+        changed = true;
+    }
+    if (changed) {
+        InvalidateViews();
+        guest->InvalidateViews();
+    }
+}
+
+void TQV_Guest::AddEscortLink(TQV_Guest* guest, TPreference pref) {
+    if (guest == nullptr || FEvent == nullptr) return;
+    const QString cur = FGuestData->GetField(QStringLiteral("ESCORTLINK")).trimmed();
+    const QString oldlinks = FGuestData->GetField(QStringLiteral("GUESTLINKS")).trimmed();
+    QString links = oldlinks;
+    const QString key = guest->EKey();
+    const QString item = FormatGuestLink(key, pref);
+    if (!cur.isEmpty()) {
+        const qsizetype colon = cur.indexOf(QLatin1Char(':'));
+        if (colon < 0) return; // a malformed escort link is left for the user to mend
+        const QString curkey = cur.left(colon);
+        if (curkey != key) links = SetLinkEntry(links, curkey, cur.mid(colon));
+    }
+    links = RemoveLinkEntries(links, key);
+    bool changed = false;
+    if (item != cur) {
+        FGuestData->SetField(QStringLiteral("ESCORTLINK"), item);
+        FGuestData->SetField(QStringLiteral("ESCORT"), key);
+        changed = true;
+    }
+    if (links != FGuestData->GetField(QStringLiteral("GUESTLINKS"))) {
+        FGuestData->SetField(QStringLiteral("GUESTLINKS"), links);
+        changed = true;
+    }
+    if (changed) {
+        InvalidateViews();
+        guest->InvalidateViews();
+    }
+}
+
+void TQV_Guest::RemoveGuestLink(TQV_Guest* guest) {
+    if (guest == nullptr || FEvent == nullptr) return;
+    const QString key = guest->EKey();
+    for (const char* name : {"GUESTLINKS", "ESCORTLINKS"}) {
+        const QString field = QLatin1String(name);
+        const QString current = FGuestData->GetField(field);
+        const QString links = RemoveLinkEntries(current, key);
+        if (links != current) FGuestData->SetField(field, links);
+    }
+    if (LinkNamesKey(FGuestData->GetField(QStringLiteral("ESCORTLINK")), key)) {
+        FGuestData->SetField(QStringLiteral("ESCORTLINK"), QString());
+        FGuestData->SetField(QStringLiteral("ESCORT"), QString());
+    }
+    FEvent->GuestRelationList()->RemoveRelation(EGUID(), guest->EGUID(), true);
+    InvalidateViews();
+    guest->InvalidateViews();
+}
+
+bool TQV_Guest::MarkLinkedGuests() const {
+    const TQV_Seat* seat = GetSeat();
+    if (seat == nullptr) return false;
+    std::unique_ptr<QList<TGuestRelation*>> relations;
+    if (!GetGuestRelations(this, relations)) return false;
+    bool marked = false;
+    for (const TGuestRelation* relation : *relations) {
+        TQV_Guest* other = relation->GetELinkedGuest();
+        const TQV_Seat* otherseat = other != nullptr ? other->GetSeat() : nullptr;
+        if (otherseat == nullptr) continue;
+        const int pref = relation->GetEPreference();
+        const float score = relation->CalculateScore(seat->CalcDistance(otherseat));
+        other->FObjStates.Include(score >= 0 ? osLinked : osBlinking);
+        other->FMarkColor = RelationMarkColor(pref);
+        other->FGroupType = qint8(pref > 0 ? 1 : pref < 0 ? -1 : 0);
+        marked = true;
+    }
+    return marked;
 }
 
 // ---- Seating score -------------------------------------------------------------------------
@@ -784,6 +1117,24 @@ void TQV_Guest::DrawGuestGP(QPainter& g, const TGPRect& rcdraw, TViewOptions vie
     const int dy = (rcdraw.Height - cell.height()) / 2;
     list->Draw(g, index, rcdraw.X + dx, rcdraw.Y + dy, kGuestPictureSize, kGuestPictureSize,
                FFilterState);
+}
+
+void TQV_Guest::DrawImage(QPainter& g, int x, int y) const {
+    IQVRoleImages* roleimages = RoleImages();
+    const TGPImageList* list = roleimages != nullptr ? roleimages->PlanRoleImages() : nullptr;
+    if (list == nullptr) return;
+    const QSize cell = roleimages->RoleImageCellSize();
+    list->Draw(g, FImageIndex, x, y, cell.width(), cell.height(), fsSelected);
+}
+
+int TQV_Guest::ImageWidth() const {
+    IQVRoleImages* roleimages = RoleImages();
+    return roleimages != nullptr ? roleimages->RoleImageCellSize().width() : 0;
+}
+
+int TQV_Guest::ImageHeight() const {
+    IQVRoleImages* roleimages = RoleImages();
+    return roleimages != nullptr ? roleimages->RoleImageCellSize().height() : 0;
 }
 
 void TQV_Guest::DrawGuestCircGP(QPainter& g, const TGPRect& rcdraw,

@@ -7,10 +7,12 @@
 // guest sits on is known only to the event's room seating.
 
 #include "eventdata/guest_dataset.h"
+#include "foundation/date_time.h"
 #include "foundation/geometry.h"
 #include "foundation/graphics_resources.h"
 #include "plan/plan_types.h"
 #include "server/audit_data.h"
+#include "server/rest_object.h"
 
 #include <QHash>
 #include <QList>
@@ -31,6 +33,7 @@ class TQV_Event;
 class TQV_GuestGroup;
 class TQV_Seat;
 class TQV_Filter;
+class TTicketing;
 
 // What guests and guest groups share.
 class TQV_GuestBase {
@@ -81,7 +84,7 @@ protected:
     TAuthCategory FGuestAuth = sa_UserDefault;
 };
 
-class TQV_Guest : public TQV_GuestBase {
+class TQV_Guest : public TQV_GuestBase, public IQV_RESTObject {
 public:
     // A guest around a record, which it takes over.
     TQV_Guest(TQV_Event* event, std::unique_ptr<TGuestDataset> guestds);
@@ -104,7 +107,6 @@ public:
     // it.
     static void Delete(TQV_Guest* guest);
     // The same without the list removal and without freeing (a guest deleted by another user).
-    void BeforeDestroy();
 
     // Writes the GUID into the record's key, "person_ID" and "FK_person_ID".
     void SetEGUID(const QUuid& guid) override;
@@ -194,6 +196,55 @@ public:
 
     // The guest's value of a field as text, computed fields included.
     QString GetFieldValue(const QString& fieldname) const;
+    // The value the quick-entry grid edits: the seat's table and number, the escort's and the
+    // group's fields, else the record's field.
+    QString GetRawFieldValue(const QString& fieldname) const;
+    // The trimmed "EMAIL".
+    QString GetEMailAddress() const;
+    // True when the ticket was mailed before the guest's seat last changed on the server.
+    bool NewSeatSinceMail() const;
+
+    // The server entity "Guest": the record's fields and the guest's keys, group, state,
+    // invitation and category; the server's JSON fills the record through SetField.
+    void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
+    TAuditData GetAuditData() const override { return FAuditData; }
+    void SetAuditData(const TAuditData& auditdata) { FAuditData = auditdata; }
+    void SetDBDataJson(const QJsonObject& json) override;
+    void SetAuditDataJson(const QJsonObject& json) override;
+    QString GetObjectClassName() const override { return QStringLiteral("TQV_Guest"); }
+    QString GetRESTURI() const override;
+    void SetRESTURI(const QString& uri) override;
+    QString GetRESTEntity() const override { return QStringLiteral("Guest"); }
+    QString GetRESTCreateURI() const override { return QStringLiteral("Guests"); }
+    void SetModified(bool bValue) override { TQV_GuestBase::SetModified(bValue); }
+    bool IsModified() const override { return TQV_GuestBase::IsModified(); }
+    void BeforeDestroy() override;
+
+    // Ticket operations of the event's ticketing for this guest (nothing without one).
+    TDateTime GetTicketMailTimeStamp() const;
+    void IncrementPrintCount();
+    void SetTicketNumber(qint32 ticketnum);
+    bool SelectForPrinting(bool bSelect);
+    bool SelectForMailing(bool bSelect);
+    void ResetTicketingData();
+    bool IsSelectedForPrinting() const;
+    bool IsSelectedForMailing() const;
+    bool IsSelectedForPrintingOtherSession() const;
+    bool IsSelectedForMailingOtherSession() const;
+    bool TicketHasBeenPrinted() const;
+    bool TicketHasBeenMailed() const;
+    void TicketPrinted();
+    void TicketMailed();
+
+    // Link editing from the relation matrix: the other guest becomes a liked or disliked guest
+    // (pref -6..6, not 0), the escort, or nothing.
+    void AddGuestLink(TQV_Guest* guest, TPreference pref);
+    void AddEscortLink(TQV_Guest* guest, TPreference pref);
+    void RemoveGuestLink(TQV_Guest* guest);
+    // Marks the seated guests this seated guest has relations with: osLinked where the relation
+    // is satisfied at their distance, else osBlinking, with the preference's mark colour and
+    // FGroupType 1, -1 or 0. False for an unseated guest or when nothing was marked.
+    bool MarkLinkedGuests() const;
 
     // The seating score: the mean satisfaction of the guest's relations at the seats where
     // the guests sit, -100..100, stored in FGuestScore (-100 for an unseated guest).
@@ -205,6 +256,11 @@ public:
     void DrawGuestGP(QPainter& g, const TGPRect& rcdraw, TViewOptions viewoptions) const;
     void DrawGuestCircGP(QPainter& g, const TGPRect& rcdraw, TViewOptions viewoptions) const;
     void DrawGuestHarmony(QPainter& g, const TGPRect& rcdraw, TSeatOrientation seatorient) const;
+    // The guest's picture at (x, y) in the cell size of the role pictures, never greyed (the
+    // drag image); the cell size itself (0 without role pictures).
+    void DrawImage(QPainter& g, int x, int y) const;
+    int ImageWidth() const;
+    int ImageHeight() const;
 
     // Fired after every change of state, seat, invitation, image or server data.
     std::function<void(TQV_Guest*)> FOnGuestDataChange;
@@ -237,6 +293,9 @@ public:
 private:
     std::unique_ptr<TSearchNames> FSearchNames;
 
+    // The event's ticketing; nullptr without event.
+    TTicketing* EventTicketing() const;
+
     void AttachChangeHandler();
     void GuestDataChange(const QString& field, const QString& oldvalue, QString& newvalue);
     void FireGuestChange();
@@ -250,5 +309,14 @@ private:
     void AfterGroupChange();
     void SetRelationsFromLinks(const QString& newvalue, const QString& typeprefix, int first);
 };
+
+// The sort key of a seat number: odd n gives n + 500, even n 1000 / n rounded (even seats first,
+// from the highest down to 2, then the odd seats from 1 up). Text that is no number counts as
+// 1. Seat 0, the seat between seats 2 and 1 in this order, gives 500 like seat 2.
+qint32 SeatNumberSortKey(const QString& seatid);
+
+// The ARGB colour that marks a related guest of preference pref (-6..6, ERangeError outside):
+// red for dislikes, green for likes, more opaque the stronger the wish.
+quint32 RelationMarkColor(int pref);
 
 } // namespace qv

@@ -9,10 +9,12 @@
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/role.h"
+#include "eventdata/room_seating.h"
 #include "plan/guest.h"
 #include "plan/plan_services.h"
 #include "plan/plan_xml.h"
 #include "plan/qv_object.h"
+#include "plan/seat.h"
 
 #include <QBuffer>
 #include <QRectF>
@@ -90,13 +92,26 @@ public:
 };
 
 // An open event with its services and a shell, for tests that seat guests.
+// A new guest of the event with the first name.
+inline TQV_Guest* AddNamedGuest(TQV_Event& event, const QString& name) {
+    auto guest = std::make_unique<TQV_Guest>(&event, nullptr);
+    guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), name);
+    TQV_Guest* g = guest.get();
+    event.GuestList()->AddGuest(std::move(guest));
+    return g;
+}
+
+// A 60 by 60 square seat at (x, 0) of the parent, filed in the event's seat index.
+inline TQV_Seat* AddIndexedSeat(TQV_Event& event, TQV_Object* parent, int x) {
+    TQV_Seat* seat = TQV_Seat::CreateSeat(parent, {x, 0, 60, 60}, soTopOfTable, slpTop, false);
+    event.RoomSeating()->AddSeatList({seat});
+    return seat;
+}
+
 struct EventScope {
     TQV_Guest* AddGuest(const QString& name, TRoleID role = 0) {
-        auto guest = std::make_unique<TQV_Guest>(&Event, nullptr);
-        guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), name);
-        guest->FRoleID = role;
-        TQV_Guest* g = guest.get();
-        Event.GuestList()->AddGuest(std::move(guest));
+        TQV_Guest* g = AddNamedGuest(Event, name);
+        g->FRoleID = role;
         return g;
     }
     TQV_Event Event;
