@@ -1,5 +1,9 @@
 #include "shell/main_window.h"
 
+#include "controls/action_localization.h"
+#include "controls/menus.h"
+
+
 #include "eventdata/defaulter.h"
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
@@ -23,6 +27,7 @@
 #include "shell/color_names.h"
 #include "shell/cursors.h"
 #include "shell/folder_picker.h"
+#include "shell/language_actions.h"
 #include "shell/log_console.h"
 #include "shell/prompt_service.h"
 #include "shell/splash.h"
@@ -37,6 +42,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QToolBar>
 #include <QUuid>
 
 namespace qv {
@@ -284,18 +290,106 @@ void TQVMainForm::LoadStartupImages() {
 }
 
 void TQVMainForm::CreateMenus() {
-    // The menu definitions replace this bar; until then it offers what the shell itself has.
-    FExitAction = new QAction(LocalizeString(QStringLiteral("ACTION_CAPTIONS"),
-                                             QStringLiteral("EXIT_ACTION"), QStringLiteral("E&xit")),
-                              this);
-    FExitAction->setObjectName(QStringLiteral("EXIT_ACTION"));
+    // A missing or damaged "menus.xml" leaves the menus empty; the program still starts.
+    const QString menusFile = GetConfigFilePath(QStringLiteral("menus.xml"));
+    try {
+        FMenus = std::make_unique<TQV_MenuList>(menusFile);
+    } catch (const EInOutError& e) {
+        FMenus = std::make_unique<TQV_MenuList>();
+        LogMessage(QStringLiteral("MENUS_FILE_UNREADABLE"), {QDir::toNativeSeparators(menusFile), e.Message()});
+    }
+    FActionImages = std::make_unique<TQVActionImages>();
+    CreateActions();
+    LocalizeActionList(FActions, FActionImages.get());
+    BuildMainMenu();
+    BuildLanguageMenu();
+    FToolBar = new QToolBar(this);
+    FToolBar->setObjectName(QStringLiteral("QVToolBar1"));
+    FToolBar->setMovable(false);
+    addToolBar(Qt::TopToolBarArea, FToolBar);
+    ConfigureToolbarFromDefinition(FToolBar, QStringLiteral("MAINFORM_TOOLBAR"));
+}
+
+QAction* TQVMainForm::AddAction(const QString& name) {
+    auto* action = new QAction(name, this);
+    action->setObjectName(name);
+    addAction(action);
+    FActions.append(action);
+    return action;
+}
+
+void TQVMainForm::CreateActions() {
+    FExitAction = AddAction(QStringLiteral("EXIT_ACTION"));
+    FExitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     connect(FExitAction, &QAction::triggered, this, &QWidget::close);
-    QMenu* file = menuBar()->addMenu(LocalizeString(
-        QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("MENU_FILE"), QStringLiteral("&File")));
-    file->addAction(FExitAction);
-    QMenu* window = menuBar()->addMenu(LocalizeString(
-        QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("MENU_WINDOW"), QStringLiteral("&Window")));
-    window->addAction(FLogConsole->ToggleAction());
+    QAction* console = FLogConsole->ToggleAction();
+    addAction(console);
+    FActions.append(console);
+    // The language submenu's own item; its menu lists the language actions.
+    QAction* language = AddAction(QStringLiteral("LANGUAGE"));
+    FLanguageMenu = new QMenu(this);
+    FLanguageMenu->setObjectName(QStringLiteral("LanguageMenu"));
+    language->setMenu(FLanguageMenu);
+    connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateLanguageActions);
+}
+
+QAction* TQVMainForm::FindAction(const QString& name) const {
+    return FindActionByName(&FActions, name);
+}
+
+QAction* TQVMainForm::LanguageAction(const QString& code) {
+    const QString name = QStringLiteral("LANGUAGE_") + code;
+    for (QAction* action : FActions)
+        if (action->objectName() == name) return action;
+    auto* action = new TUILAction(code, this);
+    addAction(action);
+    FActions.append(action);
+    connect(action, &QAction::triggered, this, [this, action] {
+        SetLanguage(action->UIL());
+        ApplyLanguage();
+    });
+    return action;
+}
+
+void TQVMainForm::BuildMainMenu() {
+    ClearMenuBar(menuBar());
+    if (TQV_MenuItem* root = FMenus->GetItemById(QStringLiteral("MAINMENUBAR")))
+        root->CreateActionClients(menuBar(), [this](const QString& name) { return FindAction(name); });
+}
+
+void TQVMainForm::BuildLanguageMenu() {
+    FLanguageMenu->clear();
+    for (const QString& code : GetLanguageCodes(FProgramIni.get()))
+        FLanguageMenu->addAction(LanguageAction(code));
+    UpdateLanguageActions();
+}
+
+void TQVMainForm::UpdateLanguageActions() {
+    const QString current = GetLanguage();
+    for (QAction* action : FActions)
+        if (auto* uil = qobject_cast<TUILAction*>(action)) uil->setChecked(uil->UIL() == current);
+}
+
+void TQVMainForm::ApplyLanguage() {
+    LocalizeActionList(FActions, FActionImages.get());
+    BuildMainMenu();
+    BuildLanguageMenu();
+    UpdateCaption();
+}
+
+void TQVMainForm::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,
+                                                   const QList<QAction*>* actions) {
+    TQV_MenuItem* root = FMenus ? FMenus->GetItemById(id) : nullptr;
+    if (!root) return;
+    root->ConfigurePopupMenu(actions, popup, [this](const QString& name) { return FindAction(name); });
+}
+
+void TQVMainForm::ConfigureToolbarFromDefinition(QToolBar* toolbar, const QString& id,
+                                                 const QList<QAction*>* actions) {
+    TQV_MenuItem* root = FMenus ? FMenus->GetItemById(id) : nullptr;
+    if (!root) return;
+    SetToolbarImageSize(toolbar, root->Size());
+    root->ConfigureToolbar(actions, toolbar, [this](const QString& name) { return FindAction(name); });
 }
 
 // ---- First showing -------------------------------------------------------------------------

@@ -12,17 +12,22 @@
 #include <QColor>
 #include <QEvent>
 #include <QMainWindow>
+#include <QList>
 #include <QPointer>
 
 #include <memory>
 #include <vector>
 
 class QCloseEvent;
+class QMenu;
+class QToolBar;
 class QShowEvent;
 
 namespace qv {
 
 class TCustomIniFile;
+class TQV_MenuList;
+struct TQVActionImages;
 class TGenericDataSet;
 class TGPImageList2;
 class TGroupStateImageList;
@@ -124,6 +129,26 @@ public:
     TLogConsoleForm* LogConsole() const { return FLogConsole; }
     QAction* ExitAction() const { return FExitAction; }
 
+    // ---- Actions, menus and toolbars ----
+    // The window's action of that name, compared without regard to case; null when none.
+    QAction* FindAction(const QString& name) const;
+    const QList<QAction*>& Actions() const { return FActions; }
+    // The language action of the code, made on first use.
+    QAction* LanguageAction(const QString& code);
+    // The menu definitions read at start-up (empty when "menus.xml" could not be read).
+    TQV_MenuList* Menus() const { return FMenus.get(); }
+    TQVActionImages& ActionImages() { return *FActionImages; }
+    QToolBar* MainToolBar() const { return FToolBar; }
+    QMenu* LanguageMenu() const { return FLanguageMenu; }
+    // Fills a popup menu from the definition with the id; an unknown id leaves it unchanged.
+    void ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,
+                                          const QList<QAction*>* actions = nullptr);
+    // Fills a toolbar from the definition with the id, with 24-px pictures for size 2.
+    void ConfigureToolbarFromDefinition(QToolBar* toolbar, const QString& id,
+                                        const QList<QAction*>* actions = nullptr);
+    // Re-applies the current language to the actions, the menu bar and the language menu.
+    void ApplyLanguage();
+
     // ---- IQVShellServices ----
     TCustomIniFile* ProgramConfig() override { return FProgramIni.get(); }
     QString StoredLanguage() override;
@@ -170,6 +195,11 @@ private:
     void SwitchLanguage();
     void LoadStartupImages();
     void CreateMenus();
+    void CreateActions();
+    QAction* AddAction(const QString& name);
+    void BuildMainMenu();
+    void BuildLanguageMenu();
+    void UpdateLanguageActions();
     void FormShow();
     void FormClose();
     void WriteWindowPosition();
@@ -192,6 +222,11 @@ private:
     std::unique_ptr<TQVDialogPrompts> FPrompts;
     std::vector<std::vector<QPointer<QObject>>> FListeners;
 
+    std::unique_ptr<TQV_MenuList> FMenus;
+    std::unique_ptr<TQVActionImages> FActionImages;
+    QList<QAction*> FActions;
+    QToolBar* FToolBar = nullptr;
+    QMenu* FLanguageMenu = nullptr;
     TLogConsoleForm* FLogConsole = nullptr;
     QAction* FExitAction = nullptr;
     QString FPartnerId;
