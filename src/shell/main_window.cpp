@@ -2,6 +2,7 @@
 
 #include "controls/action_localization.h"
 #include "controls/menus.h"
+#include "controls/role_menu.h"
 
 
 #include "eventdata/defaulter.h"
@@ -381,7 +382,10 @@ void TQVMainForm::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& 
                                                    const QList<QAction*>* actions) {
     TQV_MenuItem* root = FMenus ? FMenus->GetItemById(id) : nullptr;
     if (!root) return;
-    root->ConfigurePopupMenu(actions, popup, [this](const QString& name) { return FindAction(name); });
+    const TQVActionFinder find = [this](const QString& name) { return FindAction(name); };
+    root->ConfigurePopupMenu(actions, popup, find, [this, find](QMenu* menu, bool deep) {
+        FillSeatRoleMenu(menu, FRoleConfig.get(), deep, find);
+    });
 }
 
 void TQVMainForm::ConfigureToolbarFromDefinition(QToolBar* toolbar, const QString& id,
@@ -389,7 +393,10 @@ void TQVMainForm::ConfigureToolbarFromDefinition(QToolBar* toolbar, const QStrin
     TQV_MenuItem* root = FMenus ? FMenus->GetItemById(id) : nullptr;
     if (!root) return;
     SetToolbarImageSize(toolbar, root->Size());
-    root->ConfigureToolbar(actions, toolbar, [this](const QString& name) { return FindAction(name); });
+    const TQVActionFinder find = [this](const QString& name) { return FindAction(name); };
+    root->ConfigureToolbar(actions, toolbar, find, [this, find](QMenu* menu, bool deep) {
+        FillSeatRoleMenu(menu, FRoleConfig.get(), deep, find);
+    });
 }
 
 // ---- First showing -------------------------------------------------------------------------

@@ -5,6 +5,8 @@
 
 #include "controls/action_localization.h"
 #include "controls/menus.h"
+#include "controls/role_menu.h"
+#include "eventdata/role.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/shortcuts.h"
@@ -248,6 +250,59 @@ TEST_F(MenuFolders, ShortcutValuesRoundTripThroughKeySequences) {
         EXPECT_EQ(KeySequenceToShortCut(seq), sc) << text;
     }
     EXPECT_TRUE(ShortCutToKeySequence(0).isEmpty());
+}
+
+TEST_F(MenuFolders, SeatRoleMenusListTheRolesAndSelectByTag) {
+    TQVMainForm form; // loads the shipped role tree
+    TRoleConfig* config = form.RoleConfig();
+    ASSERT_NE(config, nullptr);
+    QObject owner;
+    auto* select = new QAction(&owner);
+    select->setObjectName(QStringLiteral("SEATROLESELECT"));
+    auto* clear = new QAction(&owner);
+    clear->setObjectName(QStringLiteral("SEATROLECLEAR"));
+    const QList<QAction*> list{select, clear};
+    const TQVActionFinder find = [&](const QString& name) { return FindActionByName(&list, name); };
+
+    QMenu deep;
+    FillSeatRoleMenu(&deep, config, true, find);
+    const QList<QAction*> items = deep.actions();
+    ASSERT_GT(items.size(), 2);
+    EXPECT_EQ(items.at(0), clear);
+    EXPECT_TRUE(items.at(1)->isSeparator());
+    const TQV_Role* root = config->RoleList()->FindRoleByID(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(items.size() - 2, int(root->GetSubRoleList().size()));
+    // Every role reachable by the tree; a role with members ends its submenu with itself.
+    QSignalSpy selected(select, &QAction::triggered);
+    for (int i = 2; i < items.size(); ++i) {
+        const TQV_Role* role = root->GetSubRoleList().at(i - 2);
+        QAction* item = items.at(i);
+        if (QMenu* sub = item->menu()) {
+            ASSERT_FALSE(role->GetSubRoleList().empty());
+            item = sub->actions().last();
+            EXPECT_TRUE(sub->actions().at(sub->actions().size() - 2)->isSeparator());
+        }
+        EXPECT_EQ(item->text(), role->GetDisplayName());
+        item->trigger();
+        EXPECT_EQ(select->data().toInt(), role->RoleId());
+    }
+    EXPECT_EQ(selected.count(), items.size() - 2);
+
+    QMenu flat;
+    FillSeatRoleMenu(&flat, config, false, find);
+    ASSERT_FALSE(flat.actions().isEmpty());
+    for (QAction* item : flat.actions()) {
+        const int id = item->property("menuTag").toInt();
+        EXPECT_LE(id, 255);
+        EXPECT_GE(config->RoleList()->FindRoleByID(id)->GetImageIndex(), 0);
+        EXPECT_FALSE(item->icon().isNull());
+    }
+    // Without the select action the roles are there but disabled; without roles nothing.
+    FillSeatRoleMenu(&flat, config, false, {});
+    EXPECT_FALSE(flat.actions().first()->isEnabled());
+    FillSeatRoleMenu(&flat, nullptr, true, find);
+    EXPECT_TRUE(flat.actions().isEmpty());
 }
 
 // ---- The main window ---------------------------------------------------------------------
