@@ -43,6 +43,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QUuid>
 
@@ -331,7 +332,10 @@ void TQVMainForm::CreateActions() {
     FLanguageMenu = new QMenu(this);
     FLanguageMenu->setObjectName(QStringLiteral("LanguageMenu"));
     language->setMenu(FLanguageMenu);
-    connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateLanguageActions);
+    SetActionUpdate(language, [](QAction* a) { a->setEnabled(true); });
+    connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateActions);
+    // The update pass runs after user input, once the events it caused are handled.
+    qApp->installEventFilter(this);
 }
 
 QAction* TQVMainForm::FindAction(const QString& name) const {
@@ -349,6 +353,7 @@ QAction* TQVMainForm::LanguageAction(const QString& code) {
         SetLanguage(action->UIL());
         ApplyLanguage();
     });
+    SetActionUpdate(action, [this](QAction* a) { LanguageChangeUpdate(a); });
     return action;
 }
 
@@ -362,13 +367,41 @@ void TQVMainForm::BuildLanguageMenu() {
     FLanguageMenu->clear();
     for (const QString& code : GetLanguageCodes(FProgramIni.get()))
         FLanguageMenu->addAction(LanguageAction(code));
-    UpdateLanguageActions();
+    UpdateActions();
 }
 
-void TQVMainForm::UpdateLanguageActions() {
-    const QString current = GetLanguage();
-    for (QAction* action : FActions)
-        if (auto* uil = qobject_cast<TUILAction*>(action)) uil->setChecked(uil->UIL() == current);
+void TQVMainForm::LanguageChangeUpdate(QAction* action) {
+    if (auto* uil = qobject_cast<TUILAction*>(action)) uil->setChecked(uil->UIL() == GetLanguage());
+}
+
+void TQVMainForm::SetActionUpdate(QAction* action, std::function<void(QAction*)> handler) {
+    FActionUpdaters.emplace_back(action, std::move(handler));
+}
+
+void TQVMainForm::ScheduleActionUpdate() {
+    if (FUpdateScheduled) return;
+    FUpdateScheduled = true;
+    QTimer::singleShot(0, this, [this] { UpdateActions(); });
+}
+
+void TQVMainForm::UpdateActions() {
+    FUpdateScheduled = false;
+    ++FActionUpdates;
+    for (auto& [action, handler] : FActionUpdaters)
+        if (action) handler(action);
+}
+
+bool TQVMainForm::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Show:
+        if (watched->isWidgetType()) ScheduleActionUpdate();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TQVMainForm::ApplyLanguage() {
@@ -559,6 +592,7 @@ void TQVMainForm::closeEvent(QCloseEvent* event) {
 }
 
 TQVMainForm::~TQVMainForm() {
+    qApp->removeEventFilter(this);
     FListeners.clear();
     FLoading = true;
     FEvent.reset();

@@ -15,6 +15,7 @@
 #include <QList>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -148,6 +149,14 @@ public:
                                         const QList<QAction*>* actions = nullptr);
     // Re-applies the current language to the actions, the menu bar and the language menu.
     void ApplyLanguage();
+    // The update handler of an action, run by the update pass.
+    void SetActionUpdate(QAction* action, std::function<void(QAction*)> handler);
+    // Asks for an update pass once the program is idle again; several requests give one pass.
+    void ScheduleActionUpdate();
+    // Runs every action's update handler now.
+    void UpdateActions();
+    // How many update passes ran (tests count them).
+    int ActionUpdates() const { return FActionUpdates; }
 
     // ---- IQVShellServices ----
     TCustomIniFile* ProgramConfig() override { return FProgramIni.get(); }
@@ -187,6 +196,7 @@ protected:
     virtual bool LoadTemplateEvent(const QString& filename);
 
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -199,7 +209,7 @@ private:
     QAction* AddAction(const QString& name);
     void BuildMainMenu();
     void BuildLanguageMenu();
-    void UpdateLanguageActions();
+    void LanguageChangeUpdate(QAction* action);
     void FormShow();
     void FormClose();
     void WriteWindowPosition();
@@ -227,6 +237,9 @@ private:
     QList<QAction*> FActions;
     QToolBar* FToolBar = nullptr;
     QMenu* FLanguageMenu = nullptr;
+    std::vector<std::pair<QPointer<QAction>, std::function<void(QAction*)>>> FActionUpdaters;
+    bool FUpdateScheduled = false;
+    int FActionUpdates = 0;
     TLogConsoleForm* FLogConsole = nullptr;
     QAction* FExitAction = nullptr;
     QString FPartnerId;

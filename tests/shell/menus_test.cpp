@@ -370,6 +370,28 @@ TEST_F(MenuFolders, MainWindowShowsTheShippedMenusAndSwitchesLanguage) {
     form.hide();
 }
 
+TEST_F(MenuFolders, UpdatePassRunsOnceAfterInputAndMarksTheLanguage) {
+    TQVMainForm form;
+    form.show();
+    QCoreApplication::processEvents();
+    QAction* de = form.LanguageAction(QStringLiteral("DE"));
+    // The language changes behind the menu's back: the next pass after input marks it.
+    SetLanguage(QStringLiteral("DE"));
+    EXPECT_FALSE(de->isChecked());
+    const int before = form.ActionUpdates();
+    QTest::keyClick(&form, Qt::Key_Shift);
+    QTest::mouseClick(&form, Qt::LeftButton);
+    EXPECT_EQ(form.ActionUpdates(), before); // nothing runs while input is being handled
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.ActionUpdates(), before + 1);
+    EXPECT_TRUE(de->isChecked());
+    EXPECT_FALSE(form.LanguageAction(QStringLiteral("EN"))->isChecked());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.ActionUpdates(), before + 1); // no polling
+    SetLanguage(QStringLiteral("EN"));
+    form.hide();
+}
+
 TEST_F(MenuFolders, MissingOrDamagedMenuFileStartsWithEmptyMenus) {
     for (const char* content : {"", "<Menus><MenuBar id=\"MAINMENUBAR\">"}) {
         QTemporaryDir program;
