@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "controls/action_localization.h"
+#include "controls/dockable_form.h"
 #include "controls/menus.h"
 #include "controls/role_menu.h"
 
@@ -43,6 +44,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QUuid>
@@ -310,6 +312,108 @@ void TQVMainForm::CreateMenus() {
     FToolBar->setMovable(false);
     addToolBar(Qt::TopToolBarArea, FToolBar);
     ConfigureToolbarFromDefinition(FToolBar, QStringLiteral("MAINFORM_TOOLBAR"));
+    FPageControl = new QTabWidget(this);
+    FPageControl->setObjectName(QStringLiteral("PageControl1"));
+    FPageControl->setDocumentMode(true);
+    setCentralWidget(FPageControl);
+    setDockOptions(AnimatedDocks); // tool windows are never joined into tabs of their own
+}
+
+// ---- Docking -------------------------------------------------------------------------------
+
+bool TQVMainForm::PageControl1GetSiteInfo(const TDockableForm* form) const {
+    if (!form || form->Kind() == TDockKind::GuestTree) return false;
+    return form->isFloating() || !form->parentWidget();
+}
+
+bool TQVMainForm::PageControl1DockDrop(TDockableForm* form) {
+    if (!PageControl1GetSiteInfo(form)) return false;
+    if (dockWidgetArea(form) != Qt::NoDockWidgetArea || form->parentWidget() == this) removeDockWidget(form);
+    QList<TDockKind> kinds;
+    for (int i = 0; i < FPageControl->count(); ++i) {
+        const auto* page = qobject_cast<TDockableForm*>(FPageControl->widget(i));
+        kinds.append(page ? page->Kind() : TDockKind::Other);
+    }
+    const int pos = DockPagePosition(kinds, form->Kind());
+    form->setFloating(false);
+    form->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    // A page shows its caption on its tab only.
+    if (!form->titleBarWidget()) form->setTitleBarWidget(new QWidget(form));
+    FPageControl->insertTab(pos, form, form->windowTitle());
+    form->show();
+    FPageControl->setCurrentWidget(form);
+    return true;
+}
+
+void TQVMainForm::UndockPage(TDockableForm* form) {
+    const int index = FPageControl->indexOf(form);
+    if (index < 0) return;
+    FPageControl->removeTab(index);
+    delete form->titleBarWidget();
+    form->setTitleBarWidget(nullptr);
+    form->setParent(this);
+    form->UpdateCloseButton();
+    addDockWidget(Qt::LeftDockWidgetArea, form);
+    form->setFloating(true);
+    form->show();
+}
+
+bool TQVMainForm::LeftDockSiteGetSiteInfo(const TDockableForm* form) const {
+    return form && (form->Kind() == TDockKind::GuestTree || form->Kind() == TDockKind::TableLibrary);
+}
+
+bool TQVMainForm::LeftDockSiteDockDrop(TDockableForm* form) {
+    if (!LeftDockSiteGetSiteInfo(form)) return false;
+    const int page = FPageControl->indexOf(form);
+    if (page >= 0) FPageControl->removeTab(page);
+    form->UpdateCloseButton();
+    form->SetOnClose([this](TDockableForm* closing) {
+        if (dockWidgetArea(closing) == Qt::LeftDockWidgetArea && !closing->isFloating())
+            ShowDockPanel(false, closing);
+    });
+    addDockWidget(Qt::LeftDockWidgetArea, form, Qt::Vertical);
+    form->setFloating(false);
+    form->show();
+    if (LeftPanelForms().size() == 1) ShowDockPanel(true, form);
+    return true;
+}
+
+void TQVMainForm::DropOnDockableForm(TDockableForm* dragged, TDockableForm* target, const QRect& rect) {
+    if (!dragged || dragged == target) return;
+    if (target && dockWidgetArea(target) == Qt::LeftDockWidgetArea && !target->isFloating()) {
+        dragged->setAllowedAreas(dragged->allowedAreas() | Qt::LeftDockWidgetArea);
+        const int page = FPageControl->indexOf(dragged);
+        if (page >= 0) FPageControl->removeTab(page);
+        dragged->UpdateCloseButton();
+        addDockWidget(Qt::LeftDockWidgetArea, dragged, Qt::Vertical);
+        dragged->setFloating(false);
+        dragged->show();
+        return;
+    }
+    if (FPageControl->indexOf(dragged) >= 0) UndockPage(dragged);
+    dragged->setFloating(true);
+    dragged->setGeometry(rect);
+}
+
+QList<TDockableForm*> TQVMainForm::LeftPanelForms() const {
+    QList<TDockableForm*> forms;
+    for (TDockableForm* form : findChildren<TDockableForm*>(Qt::FindDirectChildrenOnly))
+        if (dockWidgetArea(form) == Qt::LeftDockWidgetArea && !form->isFloating() && !form->isHidden())
+            forms.append(form);
+    return forms;
+}
+
+void TQVMainForm::ShowDockPanel(bool visible, QWidget* client) {
+    const QList<TDockableForm*> forms = LeftPanelForms();
+    if (!visible) {
+        // The panel closes with its last window; the dock area then takes no room.
+        if (forms.size() > 1) return;
+        if (client) client->hide();
+        return;
+    }
+    if (client) client->show();
+    if (!forms.isEmpty())
+        resizeDocks(QList<QDockWidget*>(forms.begin(), forms.end()).mid(0, 1), {width() / 3}, Qt::Horizontal);
 }
 
 QAction* TQVMainForm::AddAction(const QString& name) {

@@ -21,12 +21,14 @@
 
 class QCloseEvent;
 class QMenu;
+class QTabWidget;
 class QToolBar;
 class QShowEvent;
 
 namespace qv {
 
 class TCustomIniFile;
+class TDockableForm;
 class TQV_MenuList;
 struct TQVActionImages;
 class TGenericDataSet;
@@ -155,6 +157,28 @@ public:
     void ScheduleActionUpdate();
     // Runs every action's update handler now.
     void UpdateActions();
+    // ---- Docking of tool windows ----
+    // The central page control; each docked window is a page.
+    QTabWidget* PageControl() const { return FPageControl; }
+    // Whether the page control takes the window: a floating tool window other than the guest tree.
+    bool PageControl1GetSiteInfo(const TDockableForm* form) const;
+    // Docks the window as a page at the place of its kind; false when refused.
+    bool PageControl1DockDrop(TDockableForm* form);
+    // Takes the window's page out of the page control and lets it float.
+    void UndockPage(TDockableForm* form);
+    // Whether the left panel takes the window: only the guest tree and the table library.
+    bool LeftDockSiteGetSiteInfo(const TDockableForm* form) const;
+    // Docks the window into the left panel, opening the panel; false when refused.
+    bool LeftDockSiteDockDrop(TDockableForm* form);
+    // Drops dragged onto target: into target's panel when target is docked in the left panel
+    // (whatever the panel would take itself), else floating over the area rect (screen).
+    void DropOnDockableForm(TDockableForm* dragged, TDockableForm* target, const QRect& rect);
+    // Opens the left panel at a third of the window's width, or collapses it when client is
+    // its last visible window.
+    void ShowDockPanel(bool visible, QWidget* client = nullptr);
+    // The visible tool windows of the left panel.
+    QList<TDockableForm*> LeftPanelForms() const;
+
     // How many update passes ran (tests count them).
     int ActionUpdates() const { return FActionUpdates; }
 
@@ -237,6 +261,7 @@ private:
     QList<QAction*> FActions;
     QToolBar* FToolBar = nullptr;
     QMenu* FLanguageMenu = nullptr;
+    QTabWidget* FPageControl = nullptr;
     std::vector<std::pair<QPointer<QAction>, std::function<void(QAction*)>>> FActionUpdaters;
     bool FUpdateScheduled = false;
     int FActionUpdates = 0;

@@ -1,0 +1,181 @@
+// Docking of tool windows: the drop zones, the order of pages, what the page control and the
+// left panel take, and the left panel opening and collapsing.
+
+#include "common/test_support.h"
+
+#include "controls/dockable_form.h"
+#include "foundation/localization.h"
+#include "shell/main_window.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::ArtifactDir;
+using test::SourceDir;
+
+TEST(DockZones, FifthsGiveTheZonesAndTheirRectangles) {
+    const QSize client(100, 50);
+    struct Case {
+        QPoint pos;
+        TDockZone zone;
+        QRect rect;
+    } cases[] = {
+        {{0, 0}, TDockZone::Left, QRect(0, 0, 50, 50)},
+        {{19, 49}, TDockZone::Left, QRect(0, 0, 50, 50)},
+        {{20, 0}, TDockZone::Top, QRect(0, 0, 100, 25)},
+        {{79, 9}, TDockZone::Top, QRect(0, 0, 100, 25)},
+        {{80, 25}, TDockZone::Right, QRect(50, 0, 50, 50)},
+        {{50, 40}, TDockZone::Bottom, QRect(0, 25, 100, 25)},
+        {{50, 25}, TDockZone::Client, QRect(20, 10, 60, 30)},
+        {{100, 25}, TDockZone::None, QRect()},
+        {{50, 50}, TDockZone::None, QRect()},
+        {{-1, 5}, TDockZone::None, QRect()},
+    };
+    for (const Case& c : cases) {
+        QRect rect;
+        EXPECT_EQ(ComputeDockZone(client, c.pos, &rect), c.zone) << c.pos.x() << "," << c.pos.y();
+        if (c.zone != TDockZone::None) EXPECT_EQ(rect, c.rect) << c.pos.x() << "," << c.pos.y();
+    }
+}
+
+TEST(DockPages, NewPagesGoWhereTheirKindBelongs) {
+    using K = TDockKind;
+    struct Case {
+        QList<K> pages;
+        K kind;
+        int pos;
+    } cases[] = {
+        {{K::GuestList, K::Other}, K::EventData, 0},
+        {{K::EventData, K::GuestList}, K::GuestEditor, 1},
+        {{K::GuestList}, K::GuestEditor, 0},
+        {{K::EventData, K::Other}, K::GuestList, 1},
+        {{K::EventData, K::GuestList, K::Other}, K::Plan, 2}, // no quick entry: after the guest list
+        {{K::EventData, K::QuickEntry, K::GuestList}, K::Plan, 2},
+        {{K::Other}, K::Budget, 0},
+        {{K::EventData, K::Plan, K::Other}, K::Budget, 2},
+        {{K::EventData, K::GuestList, K::RoomView, K::Other, K::RoomView, K::Other}, K::RoomView, 5},
+        {{K::Other, K::Other}, K::RoomView, 0},
+        {{K::EventData, K::Other}, K::Other, 2},
+        {{}, K::DataExplorer, 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DockPagePosition(c.pages, c.kind), c.pos) << int(c.kind);
+}
+
+class Fixed : public TDockableForm {
+public:
+    Fixed() : TDockableForm(TDockKind::Other, QStringLiteral("fixed")) { UpdateCloseButton(); }
+    bool CanCloseForm() const override { return false; }
+};
+
+TEST(DockForms, WindowThatCannotCloseHasNoCloseButtonAndStays) {
+    Fixed form;
+    EXPECT_FALSE(form.features().testFlag(QDockWidget::DockWidgetClosable));
+    form.show();
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+}
+
+class DockingWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FUser.isValid());
+        FOldProgram = qgetenv("QUORVEL_PROGRAM_DIR");
+        FOldUser = qgetenv("QUORVEL_USER_DIR");
+        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
+        qputenv("QUORVEL_USER_DIR", QFile::encodeName(FUser.path()));
+    }
+    void TearDown() override {
+        qputenv("QUORVEL_PROGRAM_DIR", FOldProgram);
+        qputenv("QUORVEL_USER_DIR", FOldUser);
+    }
+    static TDockableForm* Make(TQVMainForm& form, TDockKind kind, const QString& title) {
+        auto* tool = new TDockableForm(kind, title, &form);
+        tool->setObjectName(title);
+        auto* label = new QLabel(title);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setMargin(6);
+        tool->setWidget(label);
+        tool->setFloating(true);
+        return tool;
+    }
+    QTemporaryDir FUser;
+    QByteArray FOldProgram;
+    QByteArray FOldUser;
+};
+
+TEST_F(DockingWindow, GuestTreeDocksOnlyLeftAndTheEmptiedPanelCollapses) {
+    TQVMainForm form;
+    form.resize(900, 600);
+    form.show();
+    TDockableForm* tree = Make(form, TDockKind::GuestTree, QStringLiteral("Guests"));
+    TDockableForm* library = Make(form, TDockKind::TableLibrary, QStringLiteral("Tables"));
+    TDockableForm* plan = Make(form, TDockKind::Plan, QStringLiteral("Plan"));
+    TDockableForm* list = Make(form, TDockKind::GuestList, QStringLiteral("Guest list"));
+
+    EXPECT_FALSE(form.PageControl1GetSiteInfo(tree));
+    EXPECT_FALSE(form.PageControl1DockDrop(tree));
+    EXPECT_EQ(form.PageControl()->indexOf(tree), -1);
+    EXPECT_FALSE(form.LeftDockSiteDockDrop(plan));
+    ASSERT_TRUE(form.PageControl1DockDrop(plan));
+    ASSERT_TRUE(form.PageControl1DockDrop(list));
+    EXPECT_EQ(form.PageControl()->indexOf(list), 0);
+    EXPECT_EQ(form.PageControl()->indexOf(plan), 1);
+    EXPECT_FALSE(form.PageControl1GetSiteInfo(plan)); // docked already
+
+    ASSERT_TRUE(form.LeftDockSiteDockDrop(tree));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.dockWidgetArea(tree), Qt::LeftDockWidgetArea);
+    EXPECT_NEAR(tree->width(), form.width() / 3, 20);
+    const int pageLeft = form.PageControl()->geometry().left();
+    EXPECT_GT(pageLeft, 200);
+    QDir().mkpath(ArtifactDir());
+    EXPECT_TRUE(form.grab().save(ArtifactDir() + QStringLiteral("/main_window_docked.png")));
+
+    // Closing one of two windows leaves the panel open; closing the last collapses it.
+    ASSERT_TRUE(form.LeftDockSiteDockDrop(library));
+    EXPECT_EQ(form.LeftPanelForms().size(), 2);
+    library->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.LeftPanelForms().size(), 1);
+    EXPECT_GT(form.PageControl()->geometry().left(), 200);
+    tree->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.LeftPanelForms().isEmpty());
+    EXPECT_EQ(form.PageControl()->geometry().left(), 0);
+    form.hide();
+}
+
+TEST_F(DockingWindow, DropOntoAWindowOfTheLeftPanelDocksThereElseFloatsOverTheArea) {
+    TQVMainForm form;
+    form.resize(900, 600);
+    form.show();
+    TDockableForm* tree = Make(form, TDockKind::GuestTree, QStringLiteral("Guests"));
+    TDockableForm* plan = Make(form, TDockKind::Plan, QStringLiteral("Plan"));
+    TDockableForm* budget = Make(form, TDockKind::Budget, QStringLiteral("Budget"));
+    TDockableForm* other = Make(form, TDockKind::Other, QStringLiteral("Report"));
+    ASSERT_TRUE(form.LeftDockSiteDockDrop(tree));
+    // The panel itself refuses the plan window, but a drop on the guest tree takes it.
+    form.DropOnDockableForm(plan, tree, QRect());
+    EXPECT_EQ(form.dockWidgetArea(plan), Qt::LeftDockWidgetArea);
+    EXPECT_FALSE(plan->isFloating());
+    EXPECT_EQ(form.LeftPanelForms().size(), 2);
+    // On a floating window it moves over the area shown during the drag.
+    other->show();
+    const QRect area(120, 140, 300, 200);
+    form.DropOnDockableForm(budget, other, area);
+    EXPECT_TRUE(budget->isFloating());
+    EXPECT_EQ(budget->geometry(), area);
+    form.hide();
+}
+
+} // namespace
+} // namespace qv
