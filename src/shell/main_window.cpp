@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "controls/action_localization.h"
+#include "controls/dock_controls.h"
 #include "controls/dockable_form.h"
 #include "controls/menus.h"
 #include "controls/role_menu.h"
@@ -43,6 +44,7 @@
 #include <QHash>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QCursor>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
@@ -312,10 +314,16 @@ void TQVMainForm::CreateMenus() {
     FToolBar->setMovable(false);
     addToolBar(Qt::TopToolBarArea, FToolBar);
     ConfigureToolbarFromDefinition(FToolBar, QStringLiteral("MAINFORM_TOOLBAR"));
-    FPageControl = new QTabWidget(this);
+    FPageControl = new TQVPageControl(this);
     FPageControl->setObjectName(QStringLiteral("PageControl1"));
     FPageControl->setDocumentMode(true);
     setCentralWidget(FPageControl);
+    connect(FPageControl, &TQVPageControl::UndockRequested, this, [this](int index) {
+        if (auto* form = qobject_cast<TDockableForm*>(FPageControl->widget(index))) {
+            UndockPage(form);
+            form->move(QCursor::pos());
+        }
+    });
     setDockOptions(AnimatedDocks); // tool windows are never joined into tabs of their own
 }
 

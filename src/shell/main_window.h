@@ -29,6 +29,7 @@ namespace qv {
 
 class TCustomIniFile;
 class TDockableForm;
+class TQVPageControl;
 class TQV_MenuList;
 struct TQVActionImages;
 class TGenericDataSet;
@@ -159,7 +160,7 @@ public:
     void UpdateActions();
     // ---- Docking of tool windows ----
     // The central page control; each docked window is a page.
-    QTabWidget* PageControl() const { return FPageControl; }
+    TQVPageControl* PageControl() const { return FPageControl; }
     // Whether the page control takes the window: a floating tool window other than the guest tree.
     bool PageControl1GetSiteInfo(const TDockableForm* form) const;
     // Docks the window as a page at the place of its kind; false when refused.
@@ -261,7 +262,7 @@ private:
     QList<QAction*> FActions;
     QToolBar* FToolBar = nullptr;
     QMenu* FLanguageMenu = nullptr;
-    QTabWidget* FPageControl = nullptr;
+    TQVPageControl* FPageControl = nullptr;
     std::vector<std::pair<QPointer<QAction>, std::function<void(QAction*)>>> FActionUpdaters;
     bool FUpdateScheduled = false;
     int FActionUpdates = 0;

@@ -3,13 +3,18 @@
 
 #include "common/test_support.h"
 
+#include "controls/dock_controls.h"
 #include "controls/dockable_form.h"
+#include "foundation/errors.h"
 #include "foundation/localization.h"
+#include "foundation/named_image_list.h"
 #include "shell/main_window.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QAction>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +73,103 @@ TEST(DockPages, NewPagesGoWhereTheirKindBelongs) {
         {{}, K::DataExplorer, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(DockPagePosition(c.pages, c.kind), c.pos) << int(c.kind);
+}
+
+TEST(DockControls, DrawButtonDrawsTheActionsPictureAndFollowsIt) {
+    TNamedImageList images(16, 16);
+    images.AddImage(QStringLiteral("red"), test::SolidImage(16, 16, qRgb(200, 30, 30)));
+    images.AddImage(QStringLiteral("blue"), test::SolidImage(16, 16, qRgb(30, 30, 200)));
+    TDrawButton button;
+    button.SetImages(&images);
+    button.SetImageIndex(0);
+    button.SetShowCaption(true);
+    button.resize(120, 28);
+    QAction action(QStringLiteral("&Blue"));
+    action.setProperty("imageIndex", 1);
+    button.SetAction(&action);
+    EXPECT_EQ(button.DrawnImageIndex(), 1);
+    EXPECT_EQ(button.text(), QStringLiteral("&Blue"));
+    QSignalSpy runs(&action, &QAction::triggered);
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(runs.count(), 1);
+    QImage shot = button.grab().toImage();
+    QDir().mkpath(ArtifactDir());
+    shot.save(ArtifactDir() + QStringLiteral("/draw_button.png"));
+    // The picture sits 2 pixels into the content area: blue, not the button's own red.
+    bool blue = false;
+    for (int y = 0; y < shot.height() && !blue; ++y)
+        for (int x = 0; x < 30 && !blue; ++x) blue = shot.pixelColor(x, y) == QColor(30, 30, 200);
+    EXPECT_TRUE(blue);
+    action.setEnabled(false);
+    EXPECT_FALSE(button.isEnabled());
+    QTest::mouseMove(&button, QPoint(10, 10));
+    EXPECT_FALSE(button.IsHot());
+}
+
+TEST(DockControls, ActionTabsFollowTheirActions) {
+    TActionTabControl tabs;
+    for (const char* t : {"a", "b", "c", "d"}) tabs.addTab(QString::fromLatin1(t));
+    QAction plan(QStringLiteral("Plan"));
+    tabs.SetTabAction(2, &plan);
+    EXPECT_EQ(tabs.tabText(2), QStringLiteral("Plan"));
+    EXPECT_EQ(tabs.GetTabAction(0), nullptr);
+    EXPECT_EQ(tabs.GetTabAction(3), nullptr);
+    EXPECT_EQ(tabs.GetTabAction(2), &plan);
+    EXPECT_EQ(plan.property("tabIndex").toInt(), 2);
+    EXPECT_THROW(tabs.GetTabAction(4), ERangeError);
+    plan.setText(QStringLiteral("Planung"));
+    plan.setVisible(false);
+    plan.setEnabled(false);
+    tabs.UpdateTabs();
+    EXPECT_EQ(tabs.tabText(2), QStringLiteral("Planung"));
+    EXPECT_FALSE(tabs.isTabVisible(2));
+    EXPECT_FALSE(tabs.isTabEnabled(2));
+    EXPECT_EQ(tabs.tabText(0), QStringLiteral("a"));
+}
+
+TEST(DockControls, DockSitePanelSplitsAtTheMiddleLine) {
+    TDockSitePanel panel;
+    panel.resize(80, 100);
+    EXPECT_EQ(panel.GetDockEdge(QPoint(5, 50)), TDockSitePanel::TEdge::Top);
+    EXPECT_EQ(panel.GetDockEdge(QPoint(5, 51)), TDockSitePanel::TEdge::Bottom);
+    EXPECT_EQ(panel.GetDockEdge(QPoint(5, -3)), TDockSitePanel::TEdge::Top);
+    EXPECT_EQ(panel.GetDockEdge(QPoint(5, 140)), TDockSitePanel::TEdge::Bottom);
+    QRect rect(1, 2, 3, 4);
+    EXPECT_EQ(panel.ComputeDockingRect(rect, QPoint(5, 50)), TDockSitePanel::TEdge::Bottom);
+    EXPECT_EQ(rect.size(), QSize(80, 50));
+    EXPECT_EQ(rect.topLeft(), panel.mapToGlobal(QPoint(0, 50)));
+    EXPECT_EQ(panel.ComputeDockingRect(rect, QPoint(5, 49)), TDockSitePanel::TEdge::Top);
+    EXPECT_EQ(rect.topLeft(), panel.mapToGlobal(QPoint(0, 0)));
+    const QRect before = rect;
+    EXPECT_EQ(panel.ComputeDockingRect(rect, QPoint(5, 100)), TDockSitePanel::TEdge::None);
+    EXPECT_EQ(rect, before);
+}
+
+TEST(DockControls, OnlyTheActiveTabDragsItsPageOut) {
+    TQVPageControl pages;
+    pages.addTab(new QLabel(QStringLiteral("one")), QStringLiteral("One"));
+    pages.addTab(new QLabel(QStringLiteral("two")), QStringLiteral("Two"));
+    pages.resize(300, 200);
+    pages.show();
+    QSignalSpy undock(&pages, &TQVPageControl::UndockRequested);
+    QTabBar* bar = pages.tabBar();
+    const QPoint second = bar->tabRect(1).center();
+    const QPoint outside(second.x(), bar->height() + 60);
+    // Pressing another tab selects it only, even when dragged away.
+    QTest::mousePress(bar, Qt::LeftButton, {}, second);
+    QTest::mouseMove(bar, outside);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, outside);
+    EXPECT_EQ(undock.count(), 0);
+    EXPECT_EQ(pages.currentIndex(), 1);
+    QTest::mouseDClick(bar, Qt::LeftButton, {}, second);
+    EXPECT_EQ(undock.count(), 0);
+    // Dragging the active tab away asks to undock its page.
+    QTest::mousePress(bar, Qt::LeftButton, {}, second);
+    QTest::mouseMove(bar, outside);
+    ASSERT_EQ(undock.count(), 1);
+    EXPECT_EQ(undock.at(0).at(0).toInt(), 1);
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, outside);
 }
 
 class Fixed : public TDockableForm {
