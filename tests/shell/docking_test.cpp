@@ -2,6 +2,7 @@
 // left panel take, and the left panel opening and collapsing.
 
 #include "common/test_support.h"
+#include "shell/program_folders.h"
 
 #include "controls/dock_controls.h"
 #include "controls/dockable_form.h"
@@ -186,19 +187,8 @@ TEST(DockForms, WindowThatCannotCloseHasNoCloseButtonAndStays) {
     EXPECT_TRUE(form.isVisible());
 }
 
-class DockingWindow : public ::testing::Test {
+class DockingWindow : public test::ProgramFolders {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(FUser.isValid());
-        FOldProgram = qgetenv("QUORVEL_PROGRAM_DIR");
-        FOldUser = qgetenv("QUORVEL_USER_DIR");
-        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
-        qputenv("QUORVEL_USER_DIR", QFile::encodeName(FUser.path()));
-    }
-    void TearDown() override {
-        qputenv("QUORVEL_PROGRAM_DIR", FOldProgram);
-        qputenv("QUORVEL_USER_DIR", FOldUser);
-    }
     static TDockableForm* Make(TQVMainForm& form, TDockKind kind, const QString& title) {
         auto* tool = new TDockableForm(kind, title, &form);
         tool->setObjectName(title);
@@ -209,9 +199,6 @@ protected:
         tool->setFloating(true);
         return tool;
     }
-    QTemporaryDir FUser;
-    QByteArray FOldProgram;
-    QByteArray FOldUser;
 };
 
 TEST_F(DockingWindow, GuestTreeDocksOnlyLeftAndTheEmptiedPanelCollapses) {

@@ -2,6 +2,7 @@
 // language switch while the program runs.
 
 #include "common/test_support.h"
+#include "shell/program_folders.h"
 
 #include "controls/action_localization.h"
 #include "controls/menus.h"
@@ -65,29 +66,17 @@ const QByteArray kMenusFixture = R"(<?xml version="1.0"?>
 )";
 
 // The program folder is the source tree, the user folder a fresh one, English the language.
-class MenuFolders : public ::testing::Test {
+class MenuFolders : public test::ProgramFolders {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(FUser.isValid());
-        FOldProgram = qgetenv("QUORVEL_PROGRAM_DIR");
-        FOldUser = qgetenv("QUORVEL_USER_DIR");
-        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
-        qputenv("QUORVEL_USER_DIR", QFile::encodeName(FUser.path()));
+        ProgramFolders::SetUp();
         SetLanguage(QStringLiteral("EN"));
-    }
-    void TearDown() override {
-        qputenv("QUORVEL_PROGRAM_DIR", FOldProgram);
-        qputenv("QUORVEL_USER_DIR", FOldUser);
     }
     static QStringList Texts(const QList<QAction*>& actions) {
         QStringList texts;
         for (QAction* a : actions) texts.append(a->isSeparator() ? QStringLiteral("|") : a->text());
         return texts;
     }
-
-    QTemporaryDir FUser;
-    QByteArray FOldProgram;
-    QByteArray FOldUser;
 };
 
 // A window's actions for the builders.
