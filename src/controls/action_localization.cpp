@@ -71,7 +71,11 @@ TShortCut KeySequenceToShortCut(const QKeySequence& sequence) {
     return result;
 }
 
-void LocalizeAction(QAction* action, TQVActionImages* images) {
+namespace {
+
+// Localises one action; small receives its picture, large (when given) the large one at the
+// same index. keepShortcut: an empty translation keeps the shortcut instead of removing it.
+void LocalizeOneAction(QAction* action, TNamedImageList* small, TNamedImageList* large, bool keepShortcut) {
     const QString name = action->objectName();
     if (name.isEmpty()) return;
     action->setText(LocalizeString(QStringLiteral("ACTION_CAPTIONS"), name, name));
@@ -80,28 +84,41 @@ void LocalizeAction(QAction* action, TQVActionImages* images) {
     action->setToolTip(hint.isEmpty() ? QString(action->text()).remove(u'&') : hint);
     const QString keys = LocalizeString(QStringLiteral("ACTION_SHORTCUTS"), name,
                                         ShortCutToText(KeySequenceToShortCut(action->shortcut())));
-    if (!keys.isEmpty()) action->setShortcut(ShortCutToKeySequence(TextToShortCut(keys)));
-    if (!images) return;
+    if (!keys.isEmpty() || !keepShortcut) action->setShortcut(ShortCutToKeySequence(TextToShortCut(keys)));
+    if (!small) return;
     const QString file = LocalizeString(QStringLiteral("ACTION_IMAGES"), name, QString());
     if (file.isEmpty()) return;
     const QString sub = QStringLiteral("actions");
     // A name already in the list is reused; a picture that cannot be read changes nothing.
-    int index = images->Small.GetIndexByName(file);
+    int index = small->GetIndexByName(file);
     if (index < 0) {
-        index = LoadNamedImage(images->Small, file, sub);
+        index = LoadNamedImage(*small, file, sub);
         if (index < 0) return;
-        const QString large = LargeImageName(file);
-        const int largeIndex = LoadNamedImageAlt(images->Large, large, file, sub);
-        if (largeIndex != index) {
-            // Keep the two lists in step even when a large file is unreadable.
-            images->Large.AddImage(large, images->Small.Image(index));
+        if (large) {
+            const QString largeName = LargeImageName(file);
+            // Keep the two lists in step even when no large file can be read.
+            if (LoadNamedImageAlt(*large, largeName, file, sub) != index)
+                large->AddImage(largeName, small->Image(index));
         }
     }
     QIcon icon;
-    icon.addPixmap(images->Small.Pixmap(index));
-    icon.addPixmap(images->Large.Pixmap(index));
+    icon.addPixmap(small->Pixmap(index));
+    if (large && index < large->Count()) icon.addPixmap(large->Pixmap(index));
     action->setIcon(icon);
     action->setProperty("imageIndex", index);
+}
+
+} // namespace
+
+void LocalizeAction(QAction* action, TQVActionImages* images) {
+    LocalizeOneAction(action, images ? &images->Small : nullptr, images ? &images->Large : nullptr, true);
+}
+
+void LocalizeActionListWithImages(TNamedImageList& images, const QList<QAction*>& actions,
+                                  TQVActionImages* mainImages) {
+    TNamedImageList* large = (mainImages && &images == &mainImages->Small) ? &mainImages->Large : nullptr;
+    for (QAction* action : actions)
+        if (action) LocalizeOneAction(action, &images, large, false);
 }
 
 void LocalizeActionList(const QList<QAction*>& actions, TQVActionImages* images) {

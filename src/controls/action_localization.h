@@ -28,5 +28,9 @@ TShortCut KeySequenceToShortCut(const QKeySequence& sequence);
 // missing picture file leaves the picture unchanged.
 void LocalizeAction(QAction* action, TQVActionImages* images);
 void LocalizeActionList(const QList<QAction*>& actions, TQVActionImages* images);
+// For a tool window's own actions: the small pictures go into images (the large ones too only
+// when images is mainImages' small list), and an empty shortcut text removes the shortcut.
+void LocalizeActionListWithImages(TNamedImageList& images, const QList<QAction*>& actions,
+                                  TQVActionImages* mainImages = nullptr);
 
 } // namespace qv

@@ -230,6 +230,35 @@ TEST_F(MenuFolders, ActionsTakeTextsShortcutsAndPicturesFromTheLanguageFile) {
     EXPECT_TRUE(unknown->icon().isNull());
 }
 
+TEST_F(MenuFolders, EmptyShortcutTextRemovesOnlyTheShortcutsOfAToolWindowsActions) {
+    // A user language layer that empties the log console's shortcut.
+    const QString pro = FUser.filePath(QStringLiteral("prog"));
+    QDir().mkpath(pro + QStringLiteral("/config"));
+    for (const QString& name : QDir(SourceDir() + QStringLiteral("/config")).entryList({"qvlang_EN.ini", "qvconfig.ini"}))
+        QFile::copy(SourceDir() + QStringLiteral("/config/") + name, pro + QStringLiteral("/config/") + name);
+    QFile::link(SourceDir() + QStringLiteral("/images"), pro + QStringLiteral("/images"));
+    WriteFile(pro + QStringLiteral("/config/qvlang_pro_EN.ini"), "[ACTION_SHORTCUTS]\nLOG_CONSOLE=\n");
+    qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(pro));
+    SetLanguage(QStringLiteral("EN"));
+    QObject owner;
+    auto make = [&] {
+        auto* a = new QAction(&owner);
+        a->setObjectName(QStringLiteral("LOG_CONSOLE"));
+        a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+        return a;
+    };
+    QAction* main = make();
+    QAction* tool = make();
+    LocalizeActionList({main}, nullptr);
+    TNamedImageList own(16, 16);
+    LocalizeActionListWithImages(own, {tool});
+    EXPECT_EQ(main->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+    EXPECT_TRUE(tool->shortcut().isEmpty());
+    EXPECT_EQ(tool->text(), QStringLiteral("Log Console"));
+    EXPECT_EQ(own.Count(), 1); // its picture went into its own list
+    SetLanguage(QStringLiteral("EN"));
+}
+
 TEST_F(MenuFolders, ShortcutValuesRoundTripThroughKeySequences) {
     for (const char* text : {"Ctrl+S", "Shift+F5", "Alt+F4", "Ctrl+Shift+Del", "F1", "Ctrl+Enter"}) {
         const TShortCut sc = TextToShortCut(QString::fromLatin1(text));
