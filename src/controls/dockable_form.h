@@ -25,6 +25,7 @@ enum class TDockKind {
     Budget,
     DataExplorer,
     RoomView,
+    ReportView,
     GuestTree,
     TableLibrary,
     SegmentLibrary

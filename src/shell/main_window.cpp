@@ -46,6 +46,7 @@
 #include <QMenuBar>
 #include <QCursor>
 #include <QScreen>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
@@ -325,6 +326,32 @@ void TQVMainForm::CreateMenus() {
         }
     });
     setDockOptions(AnimatedDocks); // tool windows are never joined into tabs of their own
+    const std::pair<QMenu**, const char*> tabMenus[] = {{&FRoomTabPopupMenu, "ROOMTAB_CONTEXTMENU"},
+                                                        {&FReportTabPopupMenu, "REPORTTAB_CONTEXTMENU"},
+                                                        {&FPageControlPopupMenu, "PAGE_CONTEXTMENU"}};
+    for (const auto& [menu, id] : tabMenus) {
+        *menu = new QMenu(this);
+        (*menu)->setObjectName(QString::fromLatin1(id));
+        ConfigurePopupMenuFromDefinition(*menu, QString::fromLatin1(id));
+    }
+    QTabBar* tabs = FPageControl->tabBar();
+    tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tabs, &QWidget::customContextMenuRequested, this, [this, tabs](const QPoint& pos) {
+        const int index = tabs->tabAt(pos);
+        QMenu* menu = TabPopupMenu(index);
+        if (!menu || menu->isEmpty()) return;
+        FPageControl->setCurrentIndex(index);
+        menu->popup(tabs->mapToGlobal(pos));
+    });
+}
+
+QMenu* TQVMainForm::TabPopupMenu(int index) const {
+    if (index < 0 || index >= FPageControl->count()) return nullptr;
+    const auto* page = qobject_cast<const TDockableForm*>(FPageControl->widget(index));
+    const TDockKind kind = page ? page->Kind() : TDockKind::Other;
+    if (kind == TDockKind::RoomView) return FRoomTabPopupMenu;
+    if (kind == TDockKind::ReportView) return FReportTabPopupMenu;
+    return FPageControlPopupMenu;
 }
 
 // ---- Docking -------------------------------------------------------------------------------

@@ -177,6 +177,12 @@ public:
     // Opens the left panel at a third of the window's width, or collapses it when client is
     // its last visible window.
     void ShowDockPanel(bool visible, QWidget* client = nullptr);
+    // The context menus of the page control's tabs: room pages, report pages, other pages.
+    QMenu* RoomTabPopupMenu() const { return FRoomTabPopupMenu; }
+    QMenu* ReportTabPopupMenu() const { return FReportTabPopupMenu; }
+    QMenu* PageControlPopupMenu() const { return FPageControlPopupMenu; }
+    // The context menu for the tab at index (null outside the tabs).
+    QMenu* TabPopupMenu(int index) const;
     // The visible tool windows of the left panel.
     QList<TDockableForm*> LeftPanelForms() const;
 
@@ -263,6 +269,9 @@ private:
     QToolBar* FToolBar = nullptr;
     QMenu* FLanguageMenu = nullptr;
     TQVPageControl* FPageControl = nullptr;
+    QMenu* FRoomTabPopupMenu = nullptr;
+    QMenu* FReportTabPopupMenu = nullptr;
+    QMenu* FPageControlPopupMenu = nullptr;
     std::vector<std::pair<QPointer<QAction>, std::function<void(QAction*)>>> FActionUpdaters;
     bool FUpdateScheduled = false;
     int FActionUpdates = 0;

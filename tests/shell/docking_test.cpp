@@ -12,6 +12,9 @@
 #include "shell/main_window.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTabBar>
 #include <QDir>
 #include <QAction>
 #include <QLabel>
@@ -263,6 +266,41 @@ TEST_F(DockingWindow, DropOntoAWindowOfTheLeftPanelDocksThereElseFloatsOverTheAr
     form.DropOnDockableForm(budget, other, area);
     EXPECT_TRUE(budget->isFloating());
     EXPECT_EQ(budget->geometry(), area);
+    form.hide();
+}
+
+TEST_F(DockingWindow, TabsOpenTheContextMenuOfTheirKind) {
+    QTemporaryDir program;
+    QDir().mkpath(program.filePath(QStringLiteral("config")));
+    for (const QString& name : QDir(SourceDir() + QStringLiteral("/config")).entryList({"*.ini"}))
+        QFile::copy(SourceDir() + QStringLiteral("/config/") + name, program.filePath(QStringLiteral("config/") + name));
+    test::WriteFile(program.filePath(QStringLiteral("config/menus.xml")),
+                    "<Menus><ContextMenu id=\"ROOMTAB_CONTEXTMENU\"><Item action=\"EXIT_ACTION\"/></ContextMenu>"
+                    "<ContextMenu id=\"PAGE_CONTEXTMENU\"><Item action=\"LOG_CONSOLE\"/></ContextMenu></Menus>");
+    qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(program.path()));
+    TQVMainForm form;
+    form.resize(900, 600);
+    form.show();
+    ASSERT_TRUE(form.PageControl1DockDrop(Make(form, TDockKind::GuestList, QStringLiteral("Guest list"))));
+    ASSERT_TRUE(form.PageControl1DockDrop(Make(form, TDockKind::RoomView, QStringLiteral("Hall"))));
+    ASSERT_TRUE(form.PageControl1DockDrop(Make(form, TDockKind::ReportView, QStringLiteral("Report"))));
+    EXPECT_EQ(form.RoomTabPopupMenu()->actions().value(0), form.ExitAction());
+    EXPECT_TRUE(form.ReportTabPopupMenu()->isEmpty()); // no definition: empty
+    QTabBar* bar = form.PageControl()->tabBar();
+    ASSERT_EQ(bar->count(), 3);
+    // Without event data, guest editor or quick entry pages the room page goes first.
+    EXPECT_EQ(bar->tabText(0), QStringLiteral("Hall"));
+    EXPECT_EQ(form.TabPopupMenu(1), form.PageControlPopupMenu());
+    EXPECT_EQ(form.TabPopupMenu(2), form.ReportTabPopupMenu());
+    EXPECT_EQ(form.TabPopupMenu(3), nullptr);
+    // A right click on the room tab selects it and opens the room tab menu.
+    form.PageControl()->setCurrentIndex(2);
+    const QPoint at = bar->tabRect(0).center();
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, bar->mapToGlobal(at));
+    QApplication::sendEvent(bar, &click);
+    EXPECT_EQ(form.PageControl()->currentIndex(), 0);
+    EXPECT_TRUE(form.RoomTabPopupMenu()->isVisible());
+    form.RoomTabPopupMenu()->close();
     form.hide();
 }
 
