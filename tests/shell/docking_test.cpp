@@ -271,13 +271,9 @@ TEST_F(DockingWindow, DropOntoAWindowOfTheLeftPanelDocksThereElseFloatsOverTheAr
 
 TEST_F(DockingWindow, TabsOpenTheContextMenuOfTheirKind) {
     QTemporaryDir program;
-    QDir().mkpath(program.filePath(QStringLiteral("config")));
-    for (const QString& name : QDir(SourceDir() + QStringLiteral("/config")).entryList({"*.ini"}))
-        QFile::copy(SourceDir() + QStringLiteral("/config/") + name, program.filePath(QStringLiteral("config/") + name));
-    test::WriteFile(program.filePath(QStringLiteral("config/menus.xml")),
+    UseProgramDirWithMenus(program,
                     "<Menus><ContextMenu id=\"ROOMTAB_CONTEXTMENU\"><Item action=\"EXIT_ACTION\"/></ContextMenu>"
                     "<ContextMenu id=\"PAGE_CONTEXTMENU\"><Item action=\"LOG_CONSOLE\"/></ContextMenu></Menus>");
-    qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(program.path()));
     TQVMainForm form;
     form.resize(900, 600);
     form.show();

@@ -413,12 +413,7 @@ TEST_F(MenuFolders, UpdatePassRunsOnceAfterInputAndMarksTheLanguage) {
 TEST_F(MenuFolders, MissingOrDamagedMenuFileStartsWithEmptyMenus) {
     for (const char* content : {"", "<Menus><MenuBar id=\"MAINMENUBAR\">"}) {
         QTemporaryDir program;
-        QDir().mkpath(program.filePath(QStringLiteral("config")));
-        for (const QString& name : QDir(SourceDir() + QStringLiteral("/config")).entryList({"*.ini"}))
-            QFile::copy(SourceDir() + QStringLiteral("/config/") + name,
-                        program.filePath(QStringLiteral("config/") + name));
-        if (*content) WriteFile(program.filePath(QStringLiteral("config/menus.xml")), content);
-        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(program.path()));
+        UseProgramDirWithMenus(program, content);
         TQVMainForm form;
         EXPECT_TRUE(form.menuBar()->actions().isEmpty()) << content;
         EXPECT_TRUE(form.MainToolBar()->actions().isEmpty()) << content;

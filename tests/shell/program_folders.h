@@ -5,6 +5,7 @@
 
 #include "common/test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -24,6 +25,16 @@ protected:
     void TearDown() override {
         qputenv("QUORVEL_PROGRAM_DIR", FOldProgram);
         qputenv("QUORVEL_USER_DIR", FOldUser);
+    }
+
+    // Makes dir a program folder with the source tree's settings and language files and the
+    // given "menus.xml" (none when empty), and makes it the program folder of the test.
+    static void UseProgramDirWithMenus(const QTemporaryDir& dir, const QByteArray& menus) {
+        QDir().mkpath(dir.filePath(QStringLiteral("config")));
+        for (const QString& name : QDir(SourceDir() + QStringLiteral("/config")).entryList({"*.ini"}))
+            QFile::copy(SourceDir() + QStringLiteral("/config/") + name, dir.filePath(QStringLiteral("config/") + name));
+        if (!menus.isEmpty()) WriteFile(dir.filePath(QStringLiteral("config/menus.xml")), menus);
+        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(dir.path()));
     }
 
     QTemporaryDir FUser;
