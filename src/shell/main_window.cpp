@@ -1,5 +1,12 @@
 #include "shell/main_window.h"
 
+#include "controls/action_localization.h"
+#include "controls/dock_controls.h"
+#include "controls/dockable_form.h"
+#include "controls/menus.h"
+#include "controls/role_menu.h"
+
+
 #include "eventdata/defaulter.h"
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
@@ -23,6 +30,7 @@
 #include "shell/color_names.h"
 #include "shell/cursors.h"
 #include "shell/folder_picker.h"
+#include "shell/language_actions.h"
 #include "shell/log_console.h"
 #include "shell/prompt_service.h"
 #include "shell/splash.h"
@@ -36,7 +44,12 @@
 #include <QHash>
 #include <QGuiApplication>
 #include <QMenuBar>
+#include <QCursor>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
 #include <QUuid>
 
 namespace qv {
@@ -284,18 +297,278 @@ void TQVMainForm::LoadStartupImages() {
 }
 
 void TQVMainForm::CreateMenus() {
-    // The menu definitions replace this bar; until then it offers what the shell itself has.
-    FExitAction = new QAction(LocalizeString(QStringLiteral("ACTION_CAPTIONS"),
-                                             QStringLiteral("EXIT_ACTION"), QStringLiteral("E&xit")),
-                              this);
-    FExitAction->setObjectName(QStringLiteral("EXIT_ACTION"));
+    // A missing or damaged "menus.xml" leaves the menus empty; the program still starts.
+    const QString menusFile = GetConfigFilePath(QStringLiteral("menus.xml"));
+    try {
+        FMenus = std::make_unique<TQV_MenuList>(menusFile);
+    } catch (const EInOutError& e) {
+        FMenus = std::make_unique<TQV_MenuList>();
+        LogMessage(QStringLiteral("MENUS_FILE_UNREADABLE"), {QDir::toNativeSeparators(menusFile), e.Message()});
+    }
+    FActionImages = std::make_unique<TQVActionImages>();
+    CreateActions();
+    LocalizeActionList(FActions, FActionImages.get());
+    BuildMainMenu();
+    BuildLanguageMenu();
+    FToolBar = new QToolBar(this);
+    FToolBar->setObjectName(QStringLiteral("QVToolBar1"));
+    FToolBar->setMovable(false);
+    addToolBar(Qt::TopToolBarArea, FToolBar);
+    ConfigureToolbarFromDefinition(FToolBar, QStringLiteral("MAINFORM_TOOLBAR"));
+    FPageControl = new TQVPageControl(this);
+    FPageControl->setObjectName(QStringLiteral("PageControl1"));
+    FPageControl->setDocumentMode(true);
+    setCentralWidget(FPageControl);
+    connect(FPageControl, &TQVPageControl::UndockRequested, this, [this](int index) {
+        if (auto* form = qobject_cast<TDockableForm*>(FPageControl->widget(index))) {
+            UndockPage(form);
+            form->move(QCursor::pos());
+        }
+    });
+    setDockOptions(AnimatedDocks); // tool windows are never joined into tabs of their own
+    const std::pair<QMenu**, const char*> tabMenus[] = {{&FRoomTabPopupMenu, "ROOMTAB_CONTEXTMENU"},
+                                                        {&FReportTabPopupMenu, "REPORTTAB_CONTEXTMENU"},
+                                                        {&FPageControlPopupMenu, "PAGE_CONTEXTMENU"}};
+    for (const auto& [menu, id] : tabMenus) {
+        *menu = new QMenu(this);
+        (*menu)->setObjectName(QString::fromLatin1(id));
+        ConfigurePopupMenuFromDefinition(*menu, QString::fromLatin1(id));
+    }
+    QTabBar* tabs = FPageControl->tabBar();
+    tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tabs, &QWidget::customContextMenuRequested, this, [this, tabs](const QPoint& pos) {
+        const int index = tabs->tabAt(pos);
+        QMenu* menu = TabPopupMenu(index);
+        if (!menu || menu->isEmpty()) return;
+        FPageControl->setCurrentIndex(index);
+        menu->popup(tabs->mapToGlobal(pos));
+    });
+}
+
+QMenu* TQVMainForm::TabPopupMenu(int index) const {
+    if (index < 0 || index >= FPageControl->count()) return nullptr;
+    const auto* page = qobject_cast<const TDockableForm*>(FPageControl->widget(index));
+    const TDockKind kind = page ? page->Kind() : TDockKind::Other;
+    if (kind == TDockKind::RoomView) return FRoomTabPopupMenu;
+    if (kind == TDockKind::ReportView) return FReportTabPopupMenu;
+    return FPageControlPopupMenu;
+}
+
+// ---- Docking -------------------------------------------------------------------------------
+
+bool TQVMainForm::PageControl1GetSiteInfo(const TDockableForm* form) const {
+    if (!form || form->Kind() == TDockKind::GuestTree) return false;
+    return form->isFloating() || !form->parentWidget();
+}
+
+bool TQVMainForm::PageControl1DockDrop(TDockableForm* form) {
+    if (!PageControl1GetSiteInfo(form)) return false;
+    if (dockWidgetArea(form) != Qt::NoDockWidgetArea || form->parentWidget() == this) removeDockWidget(form);
+    QList<TDockKind> kinds;
+    for (int i = 0; i < FPageControl->count(); ++i) {
+        const auto* page = qobject_cast<TDockableForm*>(FPageControl->widget(i));
+        kinds.append(page ? page->Kind() : TDockKind::Other);
+    }
+    const int pos = DockPagePosition(kinds, form->Kind());
+    form->setFloating(false);
+    form->setFeatures(QDockWidget::NoDockWidgetFeatures);
+    // A page shows its caption on its tab only.
+    if (!form->titleBarWidget()) form->setTitleBarWidget(new QWidget(form));
+    FPageControl->insertTab(pos, form, form->windowTitle());
+    form->show();
+    FPageControl->setCurrentWidget(form);
+    return true;
+}
+
+void TQVMainForm::UndockPage(TDockableForm* form) {
+    const int index = FPageControl->indexOf(form);
+    if (index < 0) return;
+    FPageControl->removeTab(index);
+    delete form->titleBarWidget();
+    form->setTitleBarWidget(nullptr);
+    form->setParent(this);
+    form->UpdateCloseButton();
+    addDockWidget(Qt::LeftDockWidgetArea, form);
+    form->setFloating(true);
+    form->show();
+}
+
+bool TQVMainForm::LeftDockSiteGetSiteInfo(const TDockableForm* form) const {
+    return form && (form->Kind() == TDockKind::GuestTree || form->Kind() == TDockKind::TableLibrary);
+}
+
+bool TQVMainForm::LeftDockSiteDockDrop(TDockableForm* form) {
+    if (!LeftDockSiteGetSiteInfo(form)) return false;
+    const int page = FPageControl->indexOf(form);
+    if (page >= 0) FPageControl->removeTab(page);
+    form->UpdateCloseButton();
+    form->SetOnClose([this](TDockableForm* closing) {
+        if (dockWidgetArea(closing) == Qt::LeftDockWidgetArea && !closing->isFloating())
+            ShowDockPanel(false, closing);
+    });
+    addDockWidget(Qt::LeftDockWidgetArea, form, Qt::Vertical);
+    form->setFloating(false);
+    form->show();
+    if (LeftPanelForms().size() == 1) ShowDockPanel(true, form);
+    return true;
+}
+
+void TQVMainForm::DropOnDockableForm(TDockableForm* dragged, TDockableForm* target, const QRect& rect) {
+    if (!dragged || dragged == target) return;
+    if (target && dockWidgetArea(target) == Qt::LeftDockWidgetArea && !target->isFloating()) {
+        dragged->setAllowedAreas(dragged->allowedAreas() | Qt::LeftDockWidgetArea);
+        const int page = FPageControl->indexOf(dragged);
+        if (page >= 0) FPageControl->removeTab(page);
+        dragged->UpdateCloseButton();
+        addDockWidget(Qt::LeftDockWidgetArea, dragged, Qt::Vertical);
+        dragged->setFloating(false);
+        dragged->show();
+        return;
+    }
+    if (FPageControl->indexOf(dragged) >= 0) UndockPage(dragged);
+    dragged->setFloating(true);
+    dragged->setGeometry(rect);
+}
+
+QList<TDockableForm*> TQVMainForm::LeftPanelForms() const {
+    QList<TDockableForm*> forms;
+    for (TDockableForm* form : findChildren<TDockableForm*>(Qt::FindDirectChildrenOnly))
+        if (dockWidgetArea(form) == Qt::LeftDockWidgetArea && !form->isFloating() && !form->isHidden())
+            forms.append(form);
+    return forms;
+}
+
+void TQVMainForm::ShowDockPanel(bool visible, QWidget* client) {
+    const QList<TDockableForm*> forms = LeftPanelForms();
+    if (!visible) {
+        // The panel closes with its last window; the dock area then takes no room.
+        if (forms.size() > 1) return;
+        if (client) client->hide();
+        return;
+    }
+    if (client) client->show();
+    if (!forms.isEmpty())
+        resizeDocks(QList<QDockWidget*>(forms.begin(), forms.end()).mid(0, 1), {width() / 3}, Qt::Horizontal);
+}
+
+QAction* TQVMainForm::AddAction(const QString& name) {
+    auto* action = new QAction(name, this);
+    action->setObjectName(name);
+    addAction(action);
+    FActions.append(action);
+    return action;
+}
+
+void TQVMainForm::CreateActions() {
+    FExitAction = AddAction(QStringLiteral("EXIT_ACTION"));
+    FExitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     connect(FExitAction, &QAction::triggered, this, &QWidget::close);
-    QMenu* file = menuBar()->addMenu(LocalizeString(
-        QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("MENU_FILE"), QStringLiteral("&File")));
-    file->addAction(FExitAction);
-    QMenu* window = menuBar()->addMenu(LocalizeString(
-        QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("MENU_WINDOW"), QStringLiteral("&Window")));
-    window->addAction(FLogConsole->ToggleAction());
+    QAction* console = FLogConsole->ToggleAction();
+    addAction(console);
+    FActions.append(console);
+    // The language submenu's own item; its menu lists the language actions.
+    QAction* language = AddAction(QStringLiteral("LANGUAGE"));
+    FLanguageMenu = new QMenu(this);
+    FLanguageMenu->setObjectName(QStringLiteral("LanguageMenu"));
+    language->setMenu(FLanguageMenu);
+    SetActionUpdate(language, [](QAction* a) { a->setEnabled(true); });
+    connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateActions);
+    // The update pass runs after user input, once the events it caused are handled.
+    qApp->installEventFilter(this);
+}
+
+QAction* TQVMainForm::FindAction(const QString& name) const {
+    return FindActionByName(&FActions, name);
+}
+
+QAction* TQVMainForm::LanguageAction(const QString& code) {
+    const QString name = QStringLiteral("LANGUAGE_") + code;
+    for (QAction* action : FActions)
+        if (action->objectName() == name) return action;
+    auto* action = new TUILAction(code, this);
+    addAction(action);
+    FActions.append(action);
+    connect(action, &QAction::triggered, this, [this, action] {
+        SetLanguage(action->UIL());
+        ApplyLanguage();
+    });
+    SetActionUpdate(action, [this](QAction* a) { LanguageChangeUpdate(a); });
+    return action;
+}
+
+void TQVMainForm::BuildMainMenu() {
+    ClearMenuBar(menuBar());
+    if (TQV_MenuItem* root = FMenus->GetItemById(QStringLiteral("MAINMENUBAR")))
+        root->CreateActionClients(menuBar(), [this](const QString& name) { return FindAction(name); });
+}
+
+void TQVMainForm::BuildLanguageMenu() {
+    FLanguageMenu->clear();
+    for (const QString& code : GetLanguageCodes(FProgramIni.get()))
+        FLanguageMenu->addAction(LanguageAction(code));
+    UpdateActions();
+}
+
+void TQVMainForm::LanguageChangeUpdate(QAction* action) {
+    if (auto* uil = qobject_cast<TUILAction*>(action)) uil->setChecked(uil->UIL() == GetLanguage());
+}
+
+void TQVMainForm::SetActionUpdate(QAction* action, std::function<void(QAction*)> handler) {
+    FActionUpdaters.emplace_back(action, std::move(handler));
+}
+
+void TQVMainForm::ScheduleActionUpdate() {
+    if (FUpdateScheduled) return;
+    FUpdateScheduled = true;
+    QTimer::singleShot(0, this, [this] { UpdateActions(); });
+}
+
+void TQVMainForm::UpdateActions() {
+    FUpdateScheduled = false;
+    ++FActionUpdates;
+    for (auto& [action, handler] : FActionUpdaters)
+        if (action) handler(action);
+}
+
+bool TQVMainForm::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonRelease:
+    case QEvent::Show:
+        if (watched->isWidgetType()) ScheduleActionUpdate();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TQVMainForm::ApplyLanguage() {
+    LocalizeActionList(FActions, FActionImages.get());
+    BuildMainMenu();
+    BuildLanguageMenu();
+    UpdateCaption();
+}
+
+void TQVMainForm::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,
+                                                   const QList<QAction*>* actions) {
+    TQV_MenuItem* root = FMenus ? FMenus->GetItemById(id) : nullptr;
+    if (!root) return;
+    const TQVActionFinder find = [this](const QString& name) { return FindAction(name); };
+    root->ConfigurePopupMenu(actions, popup, find, [this, find](QMenu* menu, bool deep) {
+        FillSeatRoleMenu(menu, FRoleConfig.get(), deep, find);
+    });
+}
+
+void TQVMainForm::ConfigureToolbarFromDefinition(QToolBar* toolbar, const QString& id,
+                                                 const QList<QAction*>* actions) {
+    TQV_MenuItem* root = FMenus ? FMenus->GetItemById(id) : nullptr;
+    if (!root) return;
+    SetToolbarImageSize(toolbar, root->Size());
+    const TQVActionFinder find = [this](const QString& name) { return FindAction(name); };
+    root->ConfigureToolbar(actions, toolbar, find, [this, find](QMenu* menu, bool deep) {
+        FillSeatRoleMenu(menu, FRoleConfig.get(), deep, find);
+    });
 }
 
 // ---- First showing -------------------------------------------------------------------------
@@ -458,6 +731,7 @@ void TQVMainForm::closeEvent(QCloseEvent* event) {
 }
 
 TQVMainForm::~TQVMainForm() {
+    qApp->removeEventFilter(this);
     FListeners.clear();
     FLoading = true;
     FEvent.reset();

@@ -12,17 +12,26 @@
 #include <QColor>
 #include <QEvent>
 #include <QMainWindow>
+#include <QList>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QCloseEvent;
+class QMenu;
+class QTabWidget;
+class QToolBar;
 class QShowEvent;
 
 namespace qv {
 
 class TCustomIniFile;
+class TDockableForm;
+class TQVPageControl;
+class TQV_MenuList;
+struct TQVActionImages;
 class TGenericDataSet;
 class TGPImageList2;
 class TGroupStateImageList;
@@ -124,6 +133,62 @@ public:
     TLogConsoleForm* LogConsole() const { return FLogConsole; }
     QAction* ExitAction() const { return FExitAction; }
 
+    // ---- Actions, menus and toolbars ----
+    // The window's action of that name, compared without regard to case; null when none.
+    QAction* FindAction(const QString& name) const;
+    const QList<QAction*>& Actions() const { return FActions; }
+    // The language action of the code, made on first use.
+    QAction* LanguageAction(const QString& code);
+    // The menu definitions read at start-up (empty when "menus.xml" could not be read).
+    TQV_MenuList* Menus() const { return FMenus.get(); }
+    TQVActionImages& ActionImages() { return *FActionImages; }
+    QToolBar* MainToolBar() const { return FToolBar; }
+    QMenu* LanguageMenu() const { return FLanguageMenu; }
+    // Fills a popup menu from the definition with the id; an unknown id leaves it unchanged.
+    void ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,
+                                          const QList<QAction*>* actions = nullptr);
+    // Fills a toolbar from the definition with the id, with 24-px pictures for size 2.
+    void ConfigureToolbarFromDefinition(QToolBar* toolbar, const QString& id,
+                                        const QList<QAction*>* actions = nullptr);
+    // Re-applies the current language to the actions, the menu bar and the language menu.
+    void ApplyLanguage();
+    // The update handler of an action, run by the update pass.
+    void SetActionUpdate(QAction* action, std::function<void(QAction*)> handler);
+    // Asks for an update pass once the program is idle again; several requests give one pass.
+    void ScheduleActionUpdate();
+    // Runs every action's update handler now.
+    void UpdateActions();
+    // ---- Docking of tool windows ----
+    // The central page control; each docked window is a page.
+    TQVPageControl* PageControl() const { return FPageControl; }
+    // Whether the page control takes the window: a floating tool window other than the guest tree.
+    bool PageControl1GetSiteInfo(const TDockableForm* form) const;
+    // Docks the window as a page at the place of its kind; false when refused.
+    bool PageControl1DockDrop(TDockableForm* form);
+    // Takes the window's page out of the page control and lets it float.
+    void UndockPage(TDockableForm* form);
+    // Whether the left panel takes the window: only the guest tree and the table library.
+    bool LeftDockSiteGetSiteInfo(const TDockableForm* form) const;
+    // Docks the window into the left panel, opening the panel; false when refused.
+    bool LeftDockSiteDockDrop(TDockableForm* form);
+    // Drops dragged onto target: into target's panel when target is docked in the left panel
+    // (whatever the panel would take itself), else floating over the area rect (screen).
+    void DropOnDockableForm(TDockableForm* dragged, TDockableForm* target, const QRect& rect);
+    // Opens the left panel at a third of the window's width, or collapses it when client is
+    // its last visible window.
+    void ShowDockPanel(bool visible, QWidget* client = nullptr);
+    // The context menus of the page control's tabs: room pages, report pages, other pages.
+    QMenu* RoomTabPopupMenu() const { return FRoomTabPopupMenu; }
+    QMenu* ReportTabPopupMenu() const { return FReportTabPopupMenu; }
+    QMenu* PageControlPopupMenu() const { return FPageControlPopupMenu; }
+    // The context menu for the tab at index (null outside the tabs).
+    QMenu* TabPopupMenu(int index) const;
+    // The visible tool windows of the left panel.
+    QList<TDockableForm*> LeftPanelForms() const;
+
+    // How many update passes ran (tests count them).
+    int ActionUpdates() const { return FActionUpdates; }
+
     // ---- IQVShellServices ----
     TCustomIniFile* ProgramConfig() override { return FProgramIni.get(); }
     QString StoredLanguage() override;
@@ -162,6 +227,7 @@ protected:
     virtual bool LoadTemplateEvent(const QString& filename);
 
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -170,6 +236,11 @@ private:
     void SwitchLanguage();
     void LoadStartupImages();
     void CreateMenus();
+    void CreateActions();
+    QAction* AddAction(const QString& name);
+    void BuildMainMenu();
+    void BuildLanguageMenu();
+    void LanguageChangeUpdate(QAction* action);
     void FormShow();
     void FormClose();
     void WriteWindowPosition();
@@ -192,6 +263,18 @@ private:
     std::unique_ptr<TQVDialogPrompts> FPrompts;
     std::vector<std::vector<QPointer<QObject>>> FListeners;
 
+    std::unique_ptr<TQV_MenuList> FMenus;
+    std::unique_ptr<TQVActionImages> FActionImages;
+    QList<QAction*> FActions;
+    QToolBar* FToolBar = nullptr;
+    QMenu* FLanguageMenu = nullptr;
+    TQVPageControl* FPageControl = nullptr;
+    QMenu* FRoomTabPopupMenu = nullptr;
+    QMenu* FReportTabPopupMenu = nullptr;
+    QMenu* FPageControlPopupMenu = nullptr;
+    std::vector<std::pair<QPointer<QAction>, std::function<void(QAction*)>>> FActionUpdaters;
+    bool FUpdateScheduled = false;
+    int FActionUpdates = 0;
     TLogConsoleForm* FLogConsole = nullptr;
     QAction* FExitAction = nullptr;
     QString FPartnerId;

@@ -276,18 +276,23 @@ void ExpectTidyLayout(TMessageForm* form) {
         SCOPED_TRACE(w->objectName().toStdString());
         EXPECT_TRUE(client.contains(w->geometry()))
             << w->geometry().x() << "," << w->geometry().y();
-        for (QWidget* other : widgets)
-            if (other != w) EXPECT_FALSE(w->geometry().intersects(other->geometry()));
+        for (QWidget* other : widgets) {
+            if (other != w) {
+                EXPECT_FALSE(w->geometry().intersects(other->geometry()));
+            }
+        }
     }
     EXPECT_GE(form->Message->height(), form->Message->heightForWidth(form->Message->width()));
     for (QPushButton* b : form->ButtonList())
         EXPECT_GE(b->width(), b->sizeHint().width()) << b->text().toStdString();
-    if (form->Checkbox) EXPECT_GE(form->Checkbox->width(), form->Checkbox->sizeHint().width());
+    if (form->Checkbox) {
+        EXPECT_GE(form->Checkbox->width(), form->Checkbox->sizeHint().width());
+    }
 }
 
 TEST_F(MessageDialogTest, ThreeButtonsAndCheckBoxReviewPicture) {
     QDir().mkpath(test::ArtifactDir());
-    for (const QString lang : {QStringLiteral("EN"), QStringLiteral("DE")}) {
+    for (const QString& lang : {QStringLiteral("EN"), QStringLiteral("DE")}) {
         SCOPED_TRACE(lang.toStdString());
         SetLanguage(lang);
         std::unique_ptr<TMessageForm> form(CreateMessageDialog(
