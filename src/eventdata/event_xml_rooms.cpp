@@ -29,7 +29,8 @@ void FinishRoom(TQV_Group& group) {
     group.AdjustSize();
 }
 
-// The content of a "room" element; the reader stands on its start tag.
+} // namespace
+
 std::unique_ptr<TQV_Group> ReadRoomElement(QXmlStreamReader& reader, QString& errormsg) {
     const QXmlStreamAttributes roomattribs = reader.attributes();
     const QString roomname = XmlAttribute(roomattribs, QLatin1StringView("description"));
@@ -74,6 +75,8 @@ std::unique_ptr<TQV_Group> ReadRoomElement(QXmlStreamReader& reader, QString& er
     FinishRoom(*group);
     return group;
 }
+
+namespace {
 
 // The older room file: the plan's children directly inside "quorvel-room".
 std::unique_ptr<TQV_Group> ReadOldRoomElement(QXmlStreamReader& reader, QString& errormsg) {
