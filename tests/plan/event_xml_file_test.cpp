@@ -32,7 +32,7 @@ class EventFile : public ::testing::Test {
 protected:
     void SetUp() override {
         TQV_Guest* anna = AddNamedGuest(Scope.Event, QStringLiteral("Anna & <Co>\nline two"));
-        TQV_Guest* bert = AddNamedGuest(Scope.Event, QStringLiteral("Bert \"B\" O'Neil"));
+        TQV_Guest* bert = AddNamedGuest(Scope.Event, QStringLiteral("Bert \"B\" O'Neil\x01\x1f"));
         TQV_GuestGroup* group =
             Scope.Event.GroupList()->AddGroup(TQV_GuestGroup::CreateEmpty(&Scope.Event));
         TQV_Guest* carl = AddNamedGuest(Scope.Event, QStringLiteral("Carl"));
@@ -54,12 +54,14 @@ protected:
         tickets.SetTicketNumber(anna, tickets.GetNextTicketNumber());
         Scope.Event.Ticketing()->TicketPrinted(anna);
         Anna = anna->EGUID();
+        Bert = bert->EGUID();
     }
 
     QString FilePath(const char* name) const { return QDir(Dir.path()).filePath(QLatin1String(name)); }
 
     EventScope Scope;
     QUuid Anna;
+    QUuid Bert;
     QTemporaryDir Dir;
 };
 
@@ -103,6 +105,10 @@ TEST_F(EventFile, SavedLoadedAndSavedAgainIsTheSameFile) {
     ASSERT_NE(anna, nullptr);
     EXPECT_EQ(anna->GetEDataset()->GetField(QStringLiteral("FIRSTNAME")),
               "Anna & <Co>\nline two");
+    // Characters XML cannot carry are dropped; quotes and apostrophes come back.
+    ASSERT_NE(loaded->GetGuest(Bert), nullptr);
+    EXPECT_EQ(loaded->GetGuest(Bert)->GetEDataset()->GetField(QStringLiteral("FIRSTNAME")),
+              "Bert \"B\" O'Neil");
     TQV_Seat* seat = loaded->RoomSeating()->SeatByGuid(EventFileSeatGuid);
     ASSERT_NE(seat, nullptr);
     EXPECT_EQ(loaded->RoomSeating()->LinkCount(), 1);
