@@ -250,15 +250,7 @@ std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QStrin
 
 std::unique_ptr<TQV_Event> LoadEventXMLFile(const QString& filename, QString& errormsg) {
     QByteArray data;
-    switch (ReadRegularFile(filename, MaxEventFileSize, data, errormsg)) {
-    case TFileReadResult::Read:
-        break;
-    case TFileReadResult::Missing:
-        errormsg = QStringLiteral("Cannot read %1: the file does not exist").arg(filename);
-        return nullptr;
-    case TFileReadResult::Failed:
-        return nullptr;
-    }
+    if (!ReadExistingRegularFile(filename, MaxEventFileSize, data, errormsg)) return nullptr;
     return ParseEventXML(data, filename, errormsg);
 }
 

@@ -117,15 +117,7 @@ std::unique_ptr<TQV_Group> ParseRoomXML(const QByteArray& xmltext, TParserMode m
 std::unique_ptr<TQV_Group> ReadRoomFile(const QString& filename, TParserMode mode,
                                         QString& errormsg) {
     QByteArray data;
-    switch (ReadRegularFile(filename, MaxRoomFileSize, data, errormsg)) {
-    case TFileReadResult::Read:
-        break;
-    case TFileReadResult::Missing:
-        errormsg = QStringLiteral("Cannot read %1: the file does not exist").arg(filename);
-        return nullptr;
-    case TFileReadResult::Failed:
-        return nullptr;
-    }
+    if (!ReadExistingRegularFile(filename, MaxRoomFileSize, data, errormsg)) return nullptr;
     std::unique_ptr<TQV_Group> group = ParseRoomXML(data, mode, errormsg);
     if (!group) errormsg = QStringLiteral("%1: %2").arg(filename, errormsg);
     return group;

@@ -139,6 +139,9 @@ TEST_F(EventFile, BrokenFileIsRefusedWithPositionAndChangesNothing) {
         EXPECT_TRUE(err.contains(", column ")) << c.what << ": " << err.toStdString();
         EXPECT_EQ(ReadAll(path), c.content) << c.what;
     }
+    QString err;
+    EXPECT_FALSE(LoadEventXMLFile(FilePath("missing.qve"), err));
+    EXPECT_TRUE(err.contains("does not exist")) << err.toStdString();
     // The open event's guests, rooms, seat links and tickets are not touched by a failed load.
     const auto fromGuests = [](const QByteArray& xml) {
         return xml.mid(xml.indexOf("<guests>")).toStdString();
