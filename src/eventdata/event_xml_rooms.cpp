@@ -29,7 +29,8 @@ void FinishRoom(TQV_Group& group) {
     group.AdjustSize();
 }
 
-// The content of a "room" element; the reader stands on its start tag.
+} // namespace
+
 std::unique_ptr<TQV_Group> ReadRoomElement(QXmlStreamReader& reader, QString& errormsg) {
     const QXmlStreamAttributes roomattribs = reader.attributes();
     const QString roomname = XmlAttribute(roomattribs, QLatin1StringView("description"));
@@ -75,6 +76,8 @@ std::unique_ptr<TQV_Group> ReadRoomElement(QXmlStreamReader& reader, QString& er
     return group;
 }
 
+namespace {
+
 // The older room file: the plan's children directly inside "quorvel-room".
 std::unique_ptr<TQV_Group> ReadOldRoomElement(QXmlStreamReader& reader, QString& errormsg) {
     std::unique_ptr<TQV_Group> group(TQV_Group::CreateFromXML(nullptr, reader.attributes()));
@@ -114,15 +117,7 @@ std::unique_ptr<TQV_Group> ParseRoomXML(const QByteArray& xmltext, TParserMode m
 std::unique_ptr<TQV_Group> ReadRoomFile(const QString& filename, TParserMode mode,
                                         QString& errormsg) {
     QByteArray data;
-    switch (ReadRegularFile(filename, MaxRoomFileSize, data, errormsg)) {
-    case TFileReadResult::Read:
-        break;
-    case TFileReadResult::Missing:
-        errormsg = QStringLiteral("Cannot read %1: the file does not exist").arg(filename);
-        return nullptr;
-    case TFileReadResult::Failed:
-        return nullptr;
-    }
+    if (!ReadExistingRegularFile(filename, MaxRoomFileSize, data, errormsg)) return nullptr;
     std::unique_ptr<TQV_Group> group = ParseRoomXML(data, mode, errormsg);
     if (!group) errormsg = QStringLiteral("%1: %2").arg(filename, errormsg);
     return group;

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class QXmlStreamReader;
+
 namespace qv {
 
 class TQV_Group;
@@ -25,6 +27,10 @@ enum TParserMode : quint8 { modeLoad, modeImport };
 // line when the text is malformed or holds no room; nothing half-read is returned.
 std::unique_ptr<TQV_Group> ParseRoomXML(const QByteArray& xmltext, TParserMode mode,
                                         QString& errormsg);
+
+// The content of a "room" element, the reader standing on its start tag and left on its end
+// tag: as ParseRoomXML reads it. nullptr with a message naming the line on a malformed text.
+std::unique_ptr<TQV_Group> ReadRoomElement(QXmlStreamReader& reader, QString& errormsg);
 
 // Reads a room file (see ParseRoomXML); nullptr with a message when it cannot be read.
 std::unique_ptr<TQV_Group> ReadRoomFile(const QString& filename, TParserMode mode,

@@ -28,6 +28,7 @@ class QXmlStreamAttributes;
 
 namespace qv {
 
+class TQV_RoleImageList;
 class TRoleConfig;
 
 enum TRoleImageType : quint8 { ritSystem, ritFile, ritConstruct, ritUserDef, ritColor };

@@ -86,6 +86,20 @@ TFileReadResult ReadRegularFile(const QString& fileName, qint64 maxBytes, QByteA
     return TFileReadResult::Read;
 }
 
+bool ReadExistingRegularFile(const QString& fileName, qint64 maxBytes, QByteArray& data,
+                             QString& errormsg) {
+    switch (ReadRegularFile(fileName, maxBytes, data, errormsg)) {
+    case TFileReadResult::Read:
+        return true;
+    case TFileReadResult::Missing:
+        errormsg = ReadFailure(fileName, QStringLiteral("the file does not exist"));
+        return false;
+    case TFileReadResult::Failed:
+        break;
+    }
+    return false;
+}
+
 // ---- TCheckedSaveFile ----
 
 TCheckedSaveFile::TCheckedSaveFile(const QString& fileName)

@@ -25,6 +25,9 @@ enum class TFileReadResult { Read, Missing, Failed };
 // read, and errormsg tells which.
 TFileReadResult ReadRegularFile(const QString& fileName, qint64 maxBytes, QByteArray& data,
                                 QString& errormsg);
+// ReadRegularFile for a file that must be there: a missing file fails too, with a message.
+bool ReadExistingRegularFile(const QString& fileName, qint64 maxBytes, QByteArray& data,
+                             QString& errormsg);
 
 class TCheckedSaveFile {
 public:

@@ -155,6 +155,12 @@ std::unique_ptr<TQV_GuestGroup> TQV_GuestGroup::CreateFromXML(
     group->FGUID = IsGUIDText(guidtext) ? FieldTextToGUID(guidtext) : QUuid::createUuid();
     if (group->FGUID.isNull()) group->FGUID = QUuid::createUuid();
     group->InitColors(0.95);
+    // The written colours come back; unreadable ones keep the fresh colours.
+    try {
+        group->SetGroupColors(xmlattribs.value(QLatin1String("groupcolor")).toString(),
+                              xmlattribs.value(QLatin1String("groupentrycolor")).toString());
+    } catch (const EQVError&) {
+    }
     bool ok = false;
     int roleid = xmlattribs.value(QLatin1String("role-id")).toInt(&ok);
     if (!ok || !IsValidRoleID(roleid)) roleid = -1;

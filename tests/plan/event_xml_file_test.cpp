@@ -1,0 +1,153 @@
+// The event file: the frame of the document, a round trip of a small event through save, load
+// and save again, and the refusal of a broken file.
+
+#include "eventdata/event_xml_file.h"
+#include "eventdata/event_xml_rooms.h"
+#include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/guest_relation.h"
+#include "eventdata/guid_field_text.h"
+#include "eventdata/room_list.h"
+#include "eventdata/room_seating.h"
+#include "eventdata/ticketing.h"
+#include "plan/guest_group.h"
+#include "plan/room_group.h"
+#include "plan/seat.h"
+#include "plan_fakes.h"
+#include "common/test_support.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+const QUuid EventFileSeatGuid = QUuid::fromString(QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
+
+// An event with guests (one in a group), a relation, a room with a table and a seat, and a
+// seated guest whose ticket was printed.
+class EventFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TQV_Guest* anna = AddNamedGuest(Scope.Event, QStringLiteral("Anna & <Co>\nline two"));
+        TQV_Guest* bert = AddNamedGuest(Scope.Event, QStringLiteral("Bert \"B\" O'Neil\x01\x1f"));
+        TQV_GuestGroup* group =
+            Scope.Event.GroupList()->AddGroup(TQV_GuestGroup::CreateEmpty(&Scope.Event));
+        TQV_Guest* carl = AddNamedGuest(Scope.Event, QStringLiteral("Carl"));
+        Scope.Event.GroupList()->AddGuestToGroup(group->EGUID(), carl);
+        anna->AddGuestLink(bert, 3);
+        Scope.Event.SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Gala <2026>"));
+
+        QString err;
+        std::unique_ptr<TQV_Group> plan = ParseRoomXML(
+            "<room description=\"Hall &amp; Bar\"><group width=\"600\" height=\"600\">"
+            "<table left=\"100\" top=\"100\" width=\"120\" height=\"60\" shape=\"RECT\">"
+            "<seat guid=\"11111111-2222-3333-4444-555555555555\" left=\"0\" top=\"0\" "
+            "width=\"30\" height=\"30\"/></table></group></room>",
+            modeLoad, err);
+        ASSERT_TRUE(plan) << err.toStdString();
+        Scope.Event.RoomList()->AddRoomWithPlan(std::move(plan), QStringLiteral("Hall & Bar"));
+        ASSERT_TRUE(Scope.Event.RoomSeating()->AddLink(EventFileSeatGuid, anna->EGUID()));
+        TTicketing& tickets = *Scope.Event.Ticketing();
+        tickets.SetTicketNumber(anna, tickets.GetNextTicketNumber());
+        Scope.Event.Ticketing()->TicketPrinted(anna);
+        Anna = anna->EGUID();
+        Bert = bert->EGUID();
+    }
+
+    QString FilePath(const char* name) const { return QDir(Dir.path()).filePath(QLatin1String(name)); }
+
+    EventScope Scope;
+    QUuid Anna;
+    QUuid Bert;
+    QTemporaryDir Dir;
+};
+
+TEST_F(EventFile, FrameLinesAndSectionOrder) {
+    const QByteArray xml = EventToXML(Scope.Event);
+    const QList<QByteArray> lines = xml.split('\n');
+    ASSERT_GT(lines.size(), 3);
+    EXPECT_EQ(lines[0], "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r");
+    EXPECT_EQ(lines[1], "<quorvel-event version=\"3.0\" guid=\"" +
+                            GUIDToFieldText(Scope.Event.EEventID()).toLatin1() + "\" >\r");
+    EXPECT_EQ(GUIDToFieldText(Scope.Event.EEventID()).size(), 36);
+    EXPECT_TRUE(xml.endsWith("</quorvel-event>\r\n"));
+    for (qsizetype i = 0; i < xml.size(); ++i)
+        if (xml[i] == '\n') ASSERT_TRUE(i > 0 && xml[i - 1] == '\r') << "bare line feed at " << i;
+    qsizetype last = -1;
+    for (const char* section : {"<event-data ", "<event-plan>", "<event-budget>", "<guest-groups>",
+                                "<guests>", "<guestrelations>", "<rooms>", "<seatings>",
+                                "<tickets ", "<reports>", "</quorvel-event>"}) {
+        const qsizetype at = xml.indexOf(section);
+        EXPECT_GT(at, last) << section;
+        last = at;
+    }
+}
+
+TEST_F(EventFile, SavedLoadedAndSavedAgainIsTheSameFile) {
+    const QString first = FilePath("first.qve");
+    const QString second = FilePath("second.qve");
+    QString err;
+    ASSERT_TRUE(SaveEventXMLFile(Scope.Event, first, err)) << err.toStdString();
+    std::unique_ptr<TQV_Event> loaded = LoadEventXMLFile(first, err);
+    ASSERT_TRUE(loaded) << err.toStdString();
+
+    EXPECT_EQ(loaded->EEventID(), Scope.Event.EEventID());
+    EXPECT_EQ(loaded->GetField(QStringLiteral("EVENTNAME")), "Gala <2026>");
+    EXPECT_EQ(loaded->GuestList()->Count(), 3);
+    EXPECT_EQ(loaded->GroupList()->Count(), 1);
+    EXPECT_EQ(loaded->GuestRelationList()->Count(), 1);
+    ASSERT_EQ(loaded->RoomList()->Count(), 1);
+    EXPECT_EQ(loaded->RoomList()->GetRoom(0)->GetName(), "Hall & Bar");
+    TQV_Guest* anna = loaded->GetGuest(Anna);
+    ASSERT_NE(anna, nullptr);
+    EXPECT_EQ(anna->GetEDataset()->GetField(QStringLiteral("FIRSTNAME")),
+              "Anna & <Co>\nline two");
+    // Characters XML cannot carry are dropped; quotes and apostrophes come back.
+    ASSERT_NE(loaded->GetGuest(Bert), nullptr);
+    EXPECT_EQ(loaded->GetGuest(Bert)->GetEDataset()->GetField(QStringLiteral("FIRSTNAME")),
+              "Bert \"B\" O'Neil");
+    TQV_Seat* seat = loaded->RoomSeating()->SeatByGuid(EventFileSeatGuid);
+    ASSERT_NE(seat, nullptr);
+    EXPECT_EQ(loaded->RoomSeating()->LinkCount(), 1);
+    EXPECT_EQ(loaded->Ticketing()->GetTicketId(anna), "00001/01");
+
+    ASSERT_TRUE(SaveEventXMLFile(*loaded, second, err)) << err.toStdString();
+    EXPECT_EQ(ReadAll(second).toStdString(), ReadAll(first).toStdString());
+}
+
+TEST_F(EventFile, BrokenFileIsRefusedWithPositionAndChangesNothing) {
+    const QString path = FilePath("broken.qve");
+    const QByteArray whole = EventToXML(Scope.Event);
+    struct Case {
+        const char* what;
+        QByteArray content;
+    };
+    const Case cases[] = {
+        {"truncated", whole.left(whole.size() * 6 / 10)},
+        {"mismatched tag", QByteArray(whole).replace("</guests>", "</guest>")},
+        {"no event", "<?xml version=\"1.0\"?>\r\n<quorvel-room/>\r\n"},
+    };
+    for (const Case& c : cases) {
+        WriteFile(path, c.content);
+        QString err;
+        std::unique_ptr<TQV_Event> loaded = LoadEventXMLFile(path, err);
+        EXPECT_FALSE(loaded) << c.what;
+        EXPECT_TRUE(err.startsWith(path + ", line ")) << c.what << ": " << err.toStdString();
+        EXPECT_TRUE(err.contains(", column ")) << c.what << ": " << err.toStdString();
+        EXPECT_EQ(ReadAll(path), c.content) << c.what;
+    }
+    QString err;
+    EXPECT_FALSE(LoadEventXMLFile(FilePath("missing.qve"), err));
+    EXPECT_TRUE(err.contains("does not exist")) << err.toStdString();
+    // The open event's guests, rooms, seat links and tickets are not touched by a failed load.
+    const auto fromGuests = [](const QByteArray& xml) {
+        return xml.mid(xml.indexOf("<guests>")).toStdString();
+    };
+    EXPECT_EQ(Scope.Event.GuestList()->Count(), 3);
+    EXPECT_EQ(fromGuests(EventToXML(Scope.Event)), fromGuests(whole));
+}
+
+} // namespace
