@@ -1,0 +1,39 @@
+#include "eventdata/seating_progress.h"
+
+#include <QMutexLocker>
+
+namespace qv {
+
+void TSeatingProgress::BeginPass(int pass, int maxPosition)
+{
+    {
+        QMutexLocker lock(&FClockLock);
+        FClock.start();
+    }
+    FStopped.store(false);
+    FAborted.store(false);
+    FFinished.store(false);
+    FPosition.store(0);
+    FMaximum.store(maxPosition);
+    FPass.store(pass);
+}
+
+qint64 TSeatingProgress::ElapsedMs() const
+{
+    QMutexLocker lock(&FClockLock);
+    return FClock.isValid() ? FClock.elapsed() : 0;
+}
+
+qint64 TSeatingProgress::RemainingMs(qint64 elapsedMs, int position, int maximum)
+{
+    if (position < 1)
+        return -1;
+    return (elapsedMs / position) * (qint64(maximum) - position);
+}
+
+qint64 TSeatingProgress::RemainingMs() const
+{
+    return RemainingMs(ElapsedMs(), Position(), Maximum());
+}
+
+} // namespace qv
