@@ -1,0 +1,535 @@
+#include "eventdata/event_database_file.h"
+
+#include "foundation/prompts.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSysInfo>
+#include <QVariantList>
+
+#include <sqlite3.h>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+// The tables, created by exactly these statements. A file that exists but has no "metadata"
+// gets it by the statement without "IF NOT EXISTS".
+const char* const SqlCreateMetadata =
+    "CREATE TABLE IF NOT EXISTS metadata (_key char(32) primary key, _value char(255));";
+const char* const SqlCreateMetadataNew =
+    "CREATE TABLE metadata (_key char(32) primary key, _value char(255));";
+const char* const SqlCreateChrfiles =
+    "CREATE TABLE IF NOT EXISTS chrfiles (id char(255) primary key, chardata CLOB, timestamp "
+    "datetime, hostname char(255), uid char(255));";
+const char* const SqlCreateBinfiles =
+    "CREATE TABLE IF NOT EXISTS binfiles (id char(255) primary key, bindata BLOB, timestamp "
+    "datetime, hostname char(255), uid char(255));";
+
+// Marks the file as this program's in the database header ("QVEX").
+constexpr int EventDatabaseApplicationId = 0x51564558;
+// How long a statement waits for another program's write to end before it fails.
+constexpr int EventDatabaseBusyTimeoutMs = 5000;
+// The first bytes of every SQLite 3 database file.
+constexpr char SqliteHeader[] = "SQLite format 3";
+
+QString EventDatabaseMessage(const QString& key, const QVariantList& args) {
+    return PromptText(key, args);
+}
+
+[[noreturn]] void RaiseEventDatabaseError(int rc, sqlite3* db, const QString& file) {
+    switch (rc & 0xFF) {
+    case SQLITE_NOTADB:
+        throw EInOutError(EventDatabaseMessage(QStringLiteral("EVENTDB_NOT_A_DATABASE"), {file}));
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        throw EInOutError(EventDatabaseMessage(QStringLiteral("EVENTDB_BUSY"), {file}));
+    case SQLITE_READONLY:
+        throw EInOutError(EventDatabaseMessage(QStringLiteral("EVENTDB_READ_ONLY"), {file}));
+    default: {
+        const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db))
+                                  : QString::fromUtf8(sqlite3_errstr(rc));
+        throw EInOutError(EventDatabaseMessage(QStringLiteral("EVENTDB_FAILED"), {file, detail}));
+    }
+    }
+}
+
+// One prepared statement with named parameters; finalised when it goes out of scope.
+class TDBStatement {
+public:
+    TDBStatement(sqlite3* db, const QString& file, const char* sql) : FDB(db), FFile(file) {
+        const int rc = sqlite3_prepare_v2(db, sql, -1, &FStmt, nullptr);
+        if (rc != SQLITE_OK) RaiseEventDatabaseError(rc, db, file);
+    }
+    ~TDBStatement() { sqlite3_finalize(FStmt); }
+    TDBStatement(const TDBStatement&) = delete;
+    TDBStatement& operator=(const TDBStatement&) = delete;
+
+    // Text that lives until the statement is done (not copied).
+    void BindText(const char* name, const QByteArray& utf8) {
+        Check(utf8.size() > INT_MAX
+                  ? SQLITE_TOOBIG
+                  : sqlite3_bind_text(FStmt, Index(name), utf8.isNull() ? "" : utf8.constData(),
+                                      int(utf8.size()), SQLITE_STATIC));
+    }
+    void BindString(const char* name, const QString& value) {
+        const QByteArray utf8 = value.toUtf8();
+        Check(sqlite3_bind_text(FStmt, Index(name), utf8.isNull() ? "" : utf8.constData(),
+                                int(utf8.size()), SQLITE_TRANSIENT));
+    }
+    void BindBlob(const char* name, const QByteArray& bytes) {
+        const int at = Index(name);
+        Check(bytes.isEmpty() ? sqlite3_bind_zeroblob(FStmt, at, 0)
+                              : sqlite3_bind_blob64(FStmt, at, bytes.constData(),
+                                                    sqlite3_uint64(bytes.size()), SQLITE_STATIC));
+    }
+    // True while a row is there to read.
+    bool Step() {
+        const int rc = sqlite3_step(FStmt);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        RaiseEventDatabaseError(rc, FDB, FFile);
+    }
+    int Column(const char* name) const {
+        for (int i = 0, n = sqlite3_column_count(FStmt); i < n; ++i)
+            if (qstricmp(sqlite3_column_name(FStmt, i), name) == 0) return i;
+        RaiseEventDatabaseError(SQLITE_ERROR, FDB, FFile);
+    }
+    int Type(int col) const { return sqlite3_column_type(FStmt, col); }
+    QString Text(int col) const {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(FStmt, col));
+        return QString::fromUtf8(text, sqlite3_column_bytes(FStmt, col));
+    }
+    double Real(int col) const { return sqlite3_column_double(FStmt, col); }
+    // The column's bytes (text as UTF-8) appended to stream.
+    void AppendBytes(int col, QByteArray& stream) const {
+        const void* data = Type(col) == SQLITE_BLOB ? sqlite3_column_blob(FStmt, col)
+                                                    : sqlite3_column_text(FStmt, col);
+        const int size = sqlite3_column_bytes(FStmt, col);
+        if (data && size > 0) stream.append(static_cast<const char*>(data), size);
+    }
+
+private:
+    int Index(const char* name) const {
+        const int at = sqlite3_bind_parameter_index(FStmt, name);
+        if (at == 0) RaiseEventDatabaseError(SQLITE_RANGE, nullptr, FFile);
+        return at;
+    }
+    void Check(int rc) const {
+        if (rc != SQLITE_OK) RaiseEventDatabaseError(rc, FDB, FFile);
+    }
+
+    sqlite3* FDB;
+    const QString& FFile;
+    sqlite3_stmt* FStmt = nullptr;
+};
+
+void ExecSQL(sqlite3* db, const QString& file, const char* sql) {
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) RaiseEventDatabaseError(rc, db, file);
+}
+
+// A transaction that is rolled back unless committed. Immediate: the write lock is taken at
+// once (waiting up to the busy timeout), so nothing read inside can change before the commit.
+class TDBTransaction {
+public:
+    TDBTransaction(sqlite3* db, const QString& file, bool immediate) : FDB(db), FFile(file) {
+        ExecSQL(db, file, immediate ? "BEGIN IMMEDIATE;" : "BEGIN;");
+        FActive = true;
+    }
+    ~TDBTransaction() {
+        if (FActive) sqlite3_exec(FDB, "ROLLBACK;", nullptr, nullptr, nullptr);
+    }
+    TDBTransaction(const TDBTransaction&) = delete;
+    TDBTransaction& operator=(const TDBTransaction&) = delete;
+    void Commit() {
+        ExecSQL(FDB, FFile, "COMMIT;");
+        FActive = false;
+    }
+
+private:
+    sqlite3* FDB;
+    const QString& FFile;
+    bool FActive = false;
+};
+
+QString NowStampUTC() {
+    return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+}
+
+QString UTCStamp(const QDateTime& value) {
+    return value.toUTC().toString(Qt::ISODateWithMs);
+}
+
+// A stored time stamp: ISO text with a zone as that instant, ISO text without a zone (older
+// files) as local time, a number as a local day count (day 0 = 1899-12-30). Invalid when it
+// does not read.
+QDateTime ReadStamp(const TDBStatement& query, int col) {
+    switch (query.Type(col)) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        const double days = query.Real(col);
+        if (!(days > -693594.0 && days < 2958466.0)) return {};
+        const QDateTime origin(QDate(1899, 12, 30), QTime(0, 0));
+        return origin.addMSecs(qint64(days * 86400000.0 + (days < 0 ? -0.5 : 0.5)));
+    }
+    case SQLITE_TEXT: {
+        QString text = query.Text(col).trimmed();
+        if (text.size() > 10 && text[10] == QLatin1Char(' ')) text[10] = QLatin1Char('T');
+        QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (!dt.isValid()) dt = QDateTime::fromString(text, Qt::ISODate);
+        return dt;
+    }
+    default:
+        return {};
+    }
+}
+
+QString ThisProcessId() {
+    return QString::number(qint64(::getpid()));
+}
+
+bool HasSqliteHeader(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    return file.read(sizeof SqliteHeader) == QByteArray(SqliteHeader, sizeof SqliteHeader);
+}
+
+// A file nobody may write (even where the system would let this user write it anyway) or
+// this user may not write.
+bool WriteProtected(const QString& path) {
+    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    return (QFile::permissions(path) & anyWrite) == 0 ||
+           ::access(QFile::encodeName(path).constData(), W_OK) != 0;
+}
+
+} // namespace
+
+TDBEventFile::TDBEventFile() = default;
+
+TDBEventFile::~TDBEventFile() {
+    Disconnect();
+}
+
+void TDBEventFile::Disconnect() {
+    if (FConnection) sqlite3_close_v2(FConnection);
+    FConnection = nullptr;
+}
+
+sqlite3* TDBEventFile::Connection() {
+    if (!FConnection)
+        throw EInOutError(EventDatabaseMessage(QStringLiteral("EVENTDB_NONE_SELECTED"), {}));
+    return FConnection;
+}
+
+void TDBEventFile::SetQVEventFileName(const QString& value) {
+    Disconnect();
+    FQVEventFileName.clear();
+    FVersion = 0;
+
+    const QFileInfo given(value);
+    const QString base = given.suffix().isEmpty()
+                             ? value
+                             : value.left(value.size() - given.suffix().size() - 1);
+    const QString path = base + QStringLiteral(".qvex");
+
+    const QFileInfo info(path);
+    const bool existed = info.exists();
+    if (existed) {
+        if (!info.isFile() || (info.size() > 0 && !HasSqliteHeader(path)))
+            throw EInOutError(
+                EventDatabaseMessage(QStringLiteral("EVENTDB_NOT_A_DATABASE"), {path}));
+        if (WriteProtected(path))
+            throw EInOutError(EventDatabaseMessage(QStringLiteral("EVENTDB_READ_ONLY"), {path}));
+    }
+
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (existed ? 0 : SQLITE_OPEN_CREATE);
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    struct Closer {
+        sqlite3*& db;
+        ~Closer() {
+            if (db) sqlite3_close_v2(db);
+        }
+    } closer{db};
+    if (rc != SQLITE_OK) RaiseEventDatabaseError(rc, db, path);
+    if (existed && sqlite3_db_readonly(db, "main") == 1)
+        throw EInOutError(EventDatabaseMessage(QStringLiteral("EVENTDB_READ_ONLY"), {path}));
+    sqlite3_busy_timeout(db, EventDatabaseBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+
+    ExecSQL(db, path, "PRAGMA encoding = 'UTF-8';");
+    ExecSQL(db, path, "PRAGMA synchronous = FULL;");
+    {
+        TDBTransaction transaction(db, path, true);
+        std::vector<QString> tables;
+        {
+            TDBStatement list(db, path, "SELECT name FROM sqlite_master WHERE type = 'table';");
+            while (list.Step())
+                tables.push_back(list.Text(0));
+        }
+        const auto has = [&](const char* name) {
+            for (const QString& t : tables)
+                if (t.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
+            return false;
+        };
+        qint64 appId = 0;
+        {
+            TDBStatement id(db, path, "PRAGMA application_id;");
+            if (id.Step()) appId = qint64(id.Real(0));
+        }
+        // Another program's database is not taken over: it keeps its tables and data.
+        if ((appId != 0 && appId != EventDatabaseApplicationId) || (!tables.empty() && !has("metadata")))
+            throw EInOutError(
+                EventDatabaseMessage(QStringLiteral("EVENTDB_NOT_AN_EVENT_DATABASE"), {path}));
+        if (!has("metadata")) ExecSQL(db, path, existed ? SqlCreateMetadataNew : SqlCreateMetadata);
+        ExecSQL(db, path, SqlCreateChrfiles);
+        ExecSQL(db, path, SqlCreateBinfiles);
+        if (appId == 0) {
+            ExecSQL(db, path,
+                    QByteArray("PRAGMA application_id = " +
+                               QByteArray::number(EventDatabaseApplicationId) + ";")
+                        .constData());
+            ExecSQL(db, path, "PRAGMA user_version = 1;");
+        }
+        FConnection = db;
+        FQVEventFileName = path;
+        try {
+            PutMetadata(QStringLiteral("VERSION"), QStringLiteral("1"));
+            FVersion = GetMetadataInt(QStringLiteral("VERSION"));
+            transaction.Commit();
+        } catch (...) {
+            FConnection = nullptr;
+            FQVEventFileName.clear();
+            throw;
+        }
+    }
+    db = nullptr; // kept open as the connection
+}
+
+void TDBEventFile::WriteCharData(const QString& id, const QByteArray& stream) {
+    sqlite3* db = Connection();
+    const QString& file = FQVEventFileName;
+    TDBTransaction transaction(db, file, true);
+    bool exists = false;
+    {
+        TDBStatement select(db, file, "SELECT * from chrfiles WHERE id=:secname;");
+        select.BindString(":secname", id);
+        exists = select.Step();
+    }
+    if (!exists) {
+        TDBStatement insert(db, file,
+                            "INSERT INTO chrfiles (id, chardata, timestamp, hostname, uid) VALUES "
+                            "(:secname, :chardata, :timestamp, :hostname, :uid);");
+        insert.BindString(":secname", id);
+        insert.BindText(":chardata", stream);
+        insert.BindString(":timestamp", NowStampUTC());
+        insert.BindString(":hostname", GetComputerNameText());
+        insert.BindString(":uid", GetUserNameText());
+        insert.Step();
+    } else {
+        TDBStatement update(db, file,
+                            "UPDATE chrfiles SET chardata=:chardata, timestamp=:timestamp, "
+                            "hostname=:hostname WHERE id=:secname;");
+        update.BindText(":chardata", stream);
+        update.BindString(":timestamp", NowStampUTC());
+        update.BindString(":hostname", GetComputerNameText());
+        update.BindString(":secname", id);
+        update.Step();
+    }
+    transaction.Commit();
+}
+
+void TDBEventFile::UpdateEventData(const QByteArray& stream) {
+    WriteCharData(QStringLiteral("eventdata"), stream);
+}
+
+void TDBEventFile::UpdateAutoSaveEventData(const QByteArray& stream) {
+    WriteCharData(QStringLiteral("eventdata-auto"), stream);
+}
+
+void TDBEventFile::UpdateCardData(const QByteArray& stream) {
+    WriteCharData(QStringLiteral("carddata"), stream);
+}
+
+bool TDBEventFile::ReadCharData(const QString& id, QByteArray& stream) {
+    TDBStatement select(Connection(), FQVEventFileName,
+                        "select * from chrfiles where id=:secname;");
+    select.BindString(":secname", id);
+    if (!select.Step()) return false;
+    select.AppendBytes(select.Column("chardata"), stream);
+    return true;
+}
+
+QDateTime TDBEventFile::ReadCharDataTimeStamp(const QString& section) {
+    TDBStatement select(Connection(), FQVEventFileName,
+                        "select timestamp from chrfiles where id=:secname;");
+    select.BindString(":secname", section);
+    if (!select.Step()) return {};
+    const QDateTime stamp = ReadStamp(select, 0);
+    return stamp.isValid() ? stamp.toUTC() : QDateTime();
+}
+
+qint64 TDBEventFile::ReadCharDataTime(const QString& id) {
+    const QDateTime stamp = ReadCharDataTimeStamp(id);
+    return stamp.isValid() ? stamp.toMSecsSinceEpoch() : LLONG_MIN;
+}
+
+void TDBEventFile::ReadEventData(QByteArray& stream) {
+    // One read transaction: a save by another program cannot slip in between the stamps and
+    // the text.
+    TDBTransaction transaction(Connection(), FQVEventFileName, false);
+    const QString saved = QStringLiteral("eventdata");
+    const QString automatic = QStringLiteral("eventdata-auto");
+    const bool savedWins = ReadCharDataTime(saved) >= ReadCharDataTime(automatic);
+    ReadCharData(savedWins ? saved : automatic, stream);
+    transaction.Commit();
+}
+
+void TDBEventFile::ReadCardData(QByteArray& stream) {
+    ReadCharData(QStringLiteral("carddata"), stream);
+}
+
+bool TDBEventFile::FileExists(const QString& tablename, const QString& filename) {
+    if (tablename.compare(QLatin1String("binfiles"), Qt::CaseInsensitive) != 0) return false;
+    TDBStatement select(Connection(), FQVEventFileName,
+                        "select * from binfiles where id=:filename;");
+    select.BindString(":filename", filename);
+    return select.Step();
+}
+
+void TDBEventFile::ReadBinaryData(QByteArray& stream, const QString& id) {
+    TDBStatement select(Connection(), FQVEventFileName,
+                        "select * from binfiles where id=:secname;");
+    select.BindString(":secname", id);
+    if (select.Step()) select.AppendBytes(select.Column("bindata"), stream);
+}
+
+void TDBEventFile::SaveBinaryData(const QString& id, const QByteArray& stream) {
+    sqlite3* db = Connection();
+    const QString& file = FQVEventFileName;
+    TDBTransaction transaction(db, file, true);
+    bool exists = false;
+    {
+        TDBStatement select(db, file, "SELECT * from binfiles WHERE id=:secname;");
+        select.BindString(":secname", id);
+        exists = select.Step();
+    }
+    TDBStatement write(db, file,
+                       exists ? "UPDATE binfiles SET bindata=:bindata, timestamp=:timestamp "
+                                "WHERE id=:secname;"
+                              : "INSERT INTO binfiles (id, bindata, timestamp) VALUES "
+                                "(:secname, :bindata, :timestamp);");
+    write.BindString(":secname", id);
+    write.BindBlob(":bindata", stream);
+    write.BindString(":timestamp", NowStampUTC());
+    write.Step();
+    transaction.Commit();
+}
+
+void TDBEventFile::PutMetadata(const QString& name, const QString& value) {
+    TDBStatement put(Connection(), FQVEventFileName,
+                     "insert or replace into metadata (_key, _value) values (:key, :value);");
+    put.BindString(":key", name);
+    put.BindString(":value", value);
+    put.Step();
+}
+
+void TDBEventFile::PutMetadata(const QString& name, const QDateTime& value) {
+    PutMetadata(name, value.isValid() ? UTCStamp(value) : QString());
+}
+
+QString TDBEventFile::GetMetadata(const QString& name) {
+    TDBStatement get(Connection(), FQVEventFileName,
+                     "select _value from metadata where _key = :key;");
+    get.BindString(":key", name);
+    return get.Step() ? get.Text(0) : QString();
+}
+
+qint32 TDBEventFile::GetMetadataInt(const QString& name) {
+    bool ok = false;
+    const qint32 value = GetMetadata(name).trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+void TDBEventFile::WriteLockRows(bool bLock, const QString& systemname, const QString& uid) {
+    PutMetadata(QStringLiteral("LOCK"), bLock ? QStringLiteral("1") : QStringLiteral("0"));
+    PutMetadata(QStringLiteral("HOSTNAME"), systemname);
+    PutMetadata(QStringLiteral("USERNAME"), uid);
+    PutMetadata(QStringLiteral("LOCKTIME"), QDateTime::currentDateTimeUtc());
+    PutMetadata(QStringLiteral("PID"), ThisProcessId());
+}
+
+void TDBEventFile::UpdateLock(bool bLock, const QString& systemname, const QString& uid) {
+    TDBTransaction transaction(Connection(), FQVEventFileName, true);
+    WriteLockRows(bLock, systemname, uid);
+    transaction.Commit();
+}
+
+bool TDBEventFile::TakeFileLock(const QString& systemname, const QString& uid,
+                                QString& username, QString& hostname, QString& locktime,
+                                QString& pid) {
+    TDBTransaction transaction(Connection(), FQVEventFileName, true);
+    if (GetFileLock(username, hostname, locktime, pid) &&
+        !(pid.trimmed() == ThisProcessId() && hostname == systemname))
+        return false; // rolled back: nothing written
+    WriteLockRows(true, systemname, uid);
+    transaction.Commit();
+    return true;
+}
+
+bool TDBEventFile::GetFileLock(QString& username, QString& hostname, QString& locktime,
+                               QString& pid) {
+    if (GetMetadata(QStringLiteral("LOCK")).trimmed() != QLatin1String("1")) return false;
+    username = GetMetadata(QStringLiteral("USERNAME"));
+    hostname = GetMetadata(QStringLiteral("HOSTNAME"));
+    const QString stored = GetMetadata(QStringLiteral("LOCKTIME"));
+    QString text = stored.trimmed();
+    if (text.size() > 10 && text[10] == QLatin1Char(' ')) text[10] = QLatin1Char('T');
+    const QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
+    locktime = when.isValid() ? when.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                              : stored;
+    pid = GetMetadata(QStringLiteral("PID"));
+    return true;
+}
+
+void TDBEventFile::RemoveFileLock() {
+    TDBTransaction transaction(Connection(), FQVEventFileName, true);
+    PutMetadata(QStringLiteral("LOCK"), QStringLiteral("0"));
+    PutMetadata(QStringLiteral("LOCKTIME"), QString());
+    transaction.Commit();
+}
+
+bool TDBEventFile::TableExists(const QString& tablename) {
+    TDBStatement select(Connection(), FQVEventFileName,
+                        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = :name "
+                        "COLLATE NOCASE;");
+    select.BindString(":name", tablename);
+    return select.Step();
+}
+
+QString GetComputerNameText() {
+    return QSysInfo::machineHostName();
+}
+
+QString GetUserNameText() {
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    const int rc = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
+    if (rc != 0 || !found || !found->pw_name)
+        throw EInOutError(EventDatabaseMessage(
+            QStringLiteral("EVENTDB_NO_USER_NAME"),
+            {QString::fromLocal8Bit(std::strerror(rc != 0 ? rc : ENOENT))}));
+    return QString::fromLocal8Bit(found->pw_name);
+}
+
+} // namespace qv

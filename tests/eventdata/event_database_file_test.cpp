@@ -1,0 +1,503 @@
+// The event database file: its tables and rows, the choice between the saved and the
+// automatic copy, images, the lock record, the refusal of files that are not event databases,
+// a writer killed at random moments, and two processes racing for the lock.
+
+#include "eventdata/event_database_file.h"
+#include "eventdata/event_xml_file.h"
+#include "foundation/localization.h"
+#include "common/large_event.h"
+#include "common/test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <functional>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+// A second, plain connection to the file, to look at and tamper with what the class wrote.
+class RawEventDatabase {
+public:
+    explicit RawEventDatabase(const QString& path) {
+        EXPECT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &DB), SQLITE_OK);
+    }
+    ~RawEventDatabase() { sqlite3_close(DB); }
+    void Exec(const char* sql) {
+        char* err = nullptr;
+        EXPECT_EQ(sqlite3_exec(DB, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : sql);
+        sqlite3_free(err);
+    }
+    // The first column of every row, as text ("<null>" for NULL).
+    QStringList Column(const char* sql) {
+        QStringList values;
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(DB, sql, -1, &stmt, nullptr), SQLITE_OK) << sql;
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            values << (text ? QString::fromUtf8(text) : QStringLiteral("<null>"));
+        }
+        sqlite3_finalize(stmt);
+        return values;
+    }
+    QString Value(const char* sql) {
+        const QStringList values = Column(sql);
+        return values.isEmpty() ? QStringLiteral("<none>") : values.first();
+    }
+    sqlite3* DB = nullptr;
+};
+
+// English texts from the shipped language files; a fresh folder for the databases.
+class EventDatabase : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid() && User.isValid());
+        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
+        qputenv("QUORVEL_USER_DIR", QFile::encodeName(User.path()));
+        SetLanguage(QStringLiteral("EN"));
+    }
+    void TearDown() override {
+        qunsetenv("QUORVEL_PROGRAM_DIR");
+        qunsetenv("QUORVEL_USER_DIR");
+    }
+    QString Path(const char* name) const { return Dir.filePath(QLatin1String(name)); }
+
+    QTemporaryDir Dir;
+    QTemporaryDir User;
+};
+
+TEST_F(EventDatabase, NewFileGetsTheTablesAndKeepsItsRowsWhenOpenedAgain) {
+    {
+        TDBEventFile db;
+        db.SetQVEventFileName(Path("gala.qve"));
+        EXPECT_EQ(db.QVEventFileName(), Path("gala.qvex"));
+        EXPECT_EQ(db.Version(), 1);
+        EXPECT_TRUE(db.TableExists(QStringLiteral("CHRFILES")));
+        EXPECT_FALSE(db.TableExists(QStringLiteral("guests")));
+        db.UpdateEventData("<event>Zoë</event>");
+        db.UpdateCardData("<cards/>");
+        db.SaveBinaryData(QStringLiteral("roles/host.png"), QByteArray("\x89PNG\0\x01", 6));
+    }
+    RawEventDatabase raw(Path("gala.qvex"));
+    // SQLite keeps each statement as given, without "IF NOT EXISTS" and the semicolon.
+    EXPECT_EQ(raw.Column("SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY name"),
+              QStringList({
+                  "CREATE TABLE binfiles (id char(255) primary key, bindata BLOB, timestamp "
+                  "datetime, hostname char(255), uid char(255))",
+                  "CREATE TABLE chrfiles (id char(255) primary key, chardata CLOB, timestamp "
+                  "datetime, hostname char(255), uid char(255))",
+                  "CREATE TABLE metadata (_key char(32) primary key, _value char(255))",
+              }));
+    EXPECT_EQ(raw.Value("PRAGMA encoding"), "UTF-8");
+    EXPECT_EQ(raw.Value("SELECT _value FROM metadata WHERE _key = 'VERSION'"), "1");
+    EXPECT_NE(raw.Value("PRAGMA application_id"), "0");
+
+    TDBEventFile again;
+    again.SetQVEventFileName(Path("gala.qvex"));
+    QByteArray event = "kept: ";
+    again.ReadEventData(event);
+    EXPECT_EQ(event, "kept: <event>Zoë</event>");
+    QByteArray cards;
+    again.ReadCardData(cards);
+    EXPECT_EQ(cards, "<cards/>");
+    QByteArray image;
+    again.ReadBinaryData(image, QStringLiteral("roles/host.png"));
+    EXPECT_EQ(image, QByteArray("\x89PNG\0\x01", 6));
+}
+
+TEST_F(EventDatabase, SecondSaveUpdatesTheOneRowAndKeepsTheFirstUser) {
+    TDBEventFile db;
+    db.SetQVEventFileName(Path("e.qvex"));
+    db.UpdateEventData("first");
+    RawEventDatabase raw(Path("e.qvex"));
+    EXPECT_EQ(raw.Value("SELECT uid FROM chrfiles WHERE id = 'eventdata'"), GetUserNameText());
+    raw.Exec("UPDATE chrfiles SET uid = 'first user', hostname = 'elsewhere', "
+             "timestamp = '2001-01-01T00:00:00.000Z'");
+
+    db.UpdateEventData("second");
+    EXPECT_EQ(raw.Column("SELECT chardata FROM chrfiles"), QStringList{"second"});
+    EXPECT_EQ(raw.Value("SELECT uid FROM chrfiles"), "first user");
+    EXPECT_EQ(raw.Value("SELECT hostname FROM chrfiles"), GetComputerNameText());
+    const QDateTime stamp = db.ReadCharDataTimeStamp(QStringLiteral("eventdata"));
+    EXPECT_LE(qAbs(stamp.secsTo(QDateTime::currentDateTimeUtc())), 60);
+    EXPECT_EQ(stamp.timeSpec(), Qt::UTC);
+    EXPECT_FALSE(db.ReadCharDataTimeStamp(QStringLiteral("carddata")).isValid());
+}
+
+TEST_F(EventDatabase, ReadsTheNewerOfSavedAndAutomaticCopyComparingInstants) {
+    TDBEventFile db;
+    db.SetQVEventFileName(Path("e.qvex"));
+    RawEventDatabase raw(Path("e.qvex"));
+    // Stamps of older files carry no zone and are local time; 12:00 local written that way.
+    const QString localNoon =
+        QDateTime(QDate(2026, 6, 1), QTime(12, 0)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString utcAfterLocalNoon =
+        QDateTime(QDate(2026, 6, 1), QTime(12, 0)).toUTC().addSecs(60).toString(Qt::ISODateWithMs);
+    const QString utcBeforeLocalNoon =
+        QDateTime(QDate(2026, 6, 1), QTime(12, 0)).toUTC().addSecs(-60).toString(Qt::ISODateWithMs);
+    struct Case {
+        const char* what;
+        QString saved;     // empty: no row
+        QString automatic; // empty: no row
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"automatic copy newer", "2026-05-01T10:00:00.000Z", "2026-05-01T10:00:00.001Z", "auto"},
+        {"equal times", "2026-05-01T10:00:00.000Z", "2026-05-01T10:00:00.000Z", "saved"},
+        {"saved newer", "2026-05-01T10:00:01.000Z", "2026-05-01T10:00:00.000Z", "saved"},
+        // Saved at 02:30 summer time, automatic copy at 02:10 winter time, 40 minutes later:
+        // as local wall-clock texts the older one would win.
+        {"across the end of summer time", "2026-10-25T00:30:00.000Z", "2026-10-25T01:10:00.000Z",
+         "auto"},
+        {"old local stamp, newer copy in UTC", localNoon, utcAfterLocalNoon, "auto"},
+        {"old local stamp, older copy in UTC", localNoon, utcBeforeLocalNoon, "saved"},
+        {"only the automatic copy", {}, "2026-05-01T10:00:00.000Z", "auto"},
+        {"only the saved event", "2026-05-01T10:00:00.000Z", {}, "saved"},
+        {"unreadable automatic stamp", "2026-05-01T10:00:00.000Z", "soon", "saved"},
+        {"neither", {}, {}, ""},
+    };
+    for (const Case& c : cases) {
+        raw.Exec("DELETE FROM chrfiles");
+        for (const auto& [id, text, stamp] :
+             {std::tuple("eventdata", "saved", c.saved),
+              std::tuple("eventdata-auto", "auto", c.automatic)}) {
+            if (stamp.isEmpty()) continue;
+            sqlite3_stmt* stmt = nullptr;
+            ASSERT_EQ(sqlite3_prepare_v2(raw.DB,
+                                         "INSERT INTO chrfiles (id, chardata, timestamp) "
+                                         "VALUES (?, ?, ?)",
+                                         -1, &stmt, nullptr),
+                      SQLITE_OK);
+            const QByteArray stampUtf8 = stamp.toUtf8();
+            sqlite3_bind_text(stmt, 1, id, -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 2, text, -1, SQLITE_STATIC);
+            sqlite3_bind_text(stmt, 3, stampUtf8.constData(), -1, SQLITE_TRANSIENT);
+            EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
+            sqlite3_finalize(stmt);
+        }
+        QByteArray read;
+        db.ReadEventData(read);
+        EXPECT_EQ(read, c.expected) << c.what;
+    }
+
+    // A local stamp reads as that local time; a day count (older files) as well.
+    raw.Exec("DELETE FROM chrfiles");
+    raw.Exec(("INSERT INTO chrfiles (id, timestamp) VALUES ('eventdata', '" + localNoon.toUtf8() +
+              "'), ('carddata', 46174.5)")
+                 .constData());
+    const QDateTime noon(QDate(2026, 6, 1), QTime(12, 0));
+    EXPECT_EQ(db.ReadCharDataTimeStamp(QStringLiteral("eventdata")), noon);
+    EXPECT_EQ(db.ReadCharDataTimeStamp(QStringLiteral("carddata")), noon);
+}
+
+TEST_F(EventDatabase, ImagesAreFoundOnlyInTheImageTable) {
+    TDBEventFile db;
+    db.SetQVEventFileName(Path("e.qvex"));
+    db.UpdateEventData("event");
+    QByteArray bytes(300000, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 31);
+    db.SaveBinaryData(QStringLiteral("logo.png"), "old");
+    db.SaveBinaryData(QStringLiteral("logo.png"), bytes);
+    db.SaveBinaryData(QStringLiteral("empty.png"), QByteArray());
+
+    EXPECT_TRUE(db.FileExists(QStringLiteral("BinFiles"), QStringLiteral("logo.png")));
+    EXPECT_TRUE(db.FileExists(QStringLiteral("binfiles"), QStringLiteral("empty.png")));
+    EXPECT_FALSE(db.FileExists(QStringLiteral("binfiles"), QStringLiteral("LOGO.PNG")));
+    EXPECT_FALSE(db.FileExists(QStringLiteral("chrfiles"), QStringLiteral("eventdata")));
+    QByteArray read = "x";
+    db.ReadBinaryData(read, QStringLiteral("logo.png"));
+    EXPECT_EQ(read, "x" + bytes);
+    read.clear();
+    db.ReadBinaryData(read, QStringLiteral("missing.png"));
+    db.ReadBinaryData(read, QStringLiteral("empty.png"));
+    EXPECT_TRUE(read.isEmpty());
+    RawEventDatabase raw(Path("e.qvex"));
+    EXPECT_EQ(raw.Value("SELECT count(*) FROM binfiles"), "2");
+    EXPECT_EQ(raw.Value("SELECT typeof(bindata) FROM binfiles WHERE id = 'empty.png'"), "blob");
+}
+
+TEST_F(EventDatabase, LockRecordIsWrittenReadTakenAndReleased) {
+    TDBEventFile db;
+    db.SetQVEventFileName(Path("e.qvex"));
+    QString user, host, time, pid;
+    EXPECT_FALSE(db.GetFileLock(user, host, time, pid));
+
+    db.UpdateLock(true, QStringLiteral("pc-1"), QStringLiteral("anna"));
+    RawEventDatabase raw(Path("e.qvex"));
+    EXPECT_EQ(raw.Column("SELECT _key FROM metadata ORDER BY rowid"),
+              QStringList({"VERSION", "LOCK", "HOSTNAME", "USERNAME", "LOCKTIME", "PID"}));
+    EXPECT_TRUE(raw.Value("SELECT _value FROM metadata WHERE _key = 'LOCKTIME'").endsWith('Z'));
+    ASSERT_TRUE(db.GetFileLock(user, host, time, pid));
+    EXPECT_EQ(user, "anna");
+    EXPECT_EQ(host, "pc-1");
+    EXPECT_EQ(pid, QString::number(::getpid()));
+    const QDateTime locked = QDateTime::fromString(time, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_LE(qAbs(locked.secsTo(QDateTime::currentDateTime())), 60) << time.toStdString();
+
+    // This program's own lock is taken again; another program's is not, and stays as it is.
+    EXPECT_TRUE(db.TakeFileLock(QStringLiteral("pc-1"), QStringLiteral("anna"), user, host, time, pid));
+    raw.Exec("UPDATE metadata SET _value = '1' WHERE _key = 'PID'");
+    EXPECT_FALSE(db.TakeFileLock(QStringLiteral("pc-1"), QStringLiteral("bert"), user, host, time, pid));
+    EXPECT_EQ(user, "anna");
+    EXPECT_EQ(pid, "1");
+    raw.Exec("UPDATE metadata SET _value = '' || " + QByteArray::number(::getpid()) +
+             " WHERE _key = 'PID'");
+    EXPECT_FALSE(db.TakeFileLock(QStringLiteral("pc-2"), QStringLiteral("bert"), user, host, time, pid));
+    EXPECT_EQ(raw.Value("SELECT _value FROM metadata WHERE _key = 'USERNAME'"), "anna");
+
+    db.RemoveFileLock();
+    EXPECT_EQ(raw.Value("SELECT _value FROM metadata WHERE _key = 'LOCK'"), "0");
+    EXPECT_EQ(raw.Value("SELECT _value FROM metadata WHERE _key = 'LOCKTIME'"), "");
+    EXPECT_FALSE(db.GetFileLock(user, host, time, pid));
+    EXPECT_TRUE(db.TakeFileLock(QStringLiteral("pc-2"), QStringLiteral("bert"), user, host, time, pid));
+    ASSERT_TRUE(db.GetFileLock(user, host, time, pid));
+    EXPECT_EQ(user, "bert");
+}
+
+TEST_F(EventDatabase, MetadataValues) {
+    TDBEventFile db;
+    db.SetQVEventFileName(Path("e.qvex"));
+    db.PutMetadata(QStringLiteral("COUNT"), QStringLiteral("42"));
+    db.PutMetadata(QStringLiteral("WORD"), QStringLiteral("forty"));
+    db.PutMetadata(QStringLiteral("WHEN"), QDateTime(QDate(2026, 3, 29), QTime(1, 30), Qt::UTC));
+    EXPECT_EQ(db.GetMetadataInt(QStringLiteral("COUNT")), 42);
+    EXPECT_EQ(db.GetMetadataInt(QStringLiteral("WORD")), 0);
+    EXPECT_EQ(db.GetMetadataInt(QStringLiteral("MISSING")), 0);
+    EXPECT_EQ(db.GetMetadata(QStringLiteral("MISSING")), "");
+    EXPECT_EQ(db.GetMetadata(QStringLiteral("WHEN")), "2026-03-29T01:30:00.000Z");
+}
+
+TEST_F(EventDatabase, FilesThatAreNotWritableEventDatabasesAreRefusedUnchanged) {
+    // A valid event database to spoil in different ways.
+    {
+        TDBEventFile db;
+        db.SetQVEventFileName(Path("good.qvex"));
+        db.UpdateEventData("event");
+    }
+    const QByteArray good = ReadAll(Path("good.qvex"));
+    {
+        RawEventDatabase other(Path("other.qvex"));
+        other.Exec("CREATE TABLE addresses (name text); INSERT INTO addresses VALUES ('x')");
+    }
+    {
+        RawEventDatabase foreign(Path("foreign.qvex"));
+        foreign.Exec("PRAGMA application_id = 7; CREATE TABLE metadata (_key, _value)");
+    }
+    WriteFile(Path("text.qvex"), "<?xml version=\"1.0\"?><quorvel-event/>");
+    WriteFile(Path("cut.qvex"), good.left(good.size() / 2 - 7) + QByteArray(500, 'x'));
+    WriteFile(Path("readonly.qvex"), good);
+    ASSERT_TRUE(QFile::setPermissions(Path("readonly.qvex"), QFileDevice::ReadOwner));
+    ASSERT_TRUE(QDir().mkpath(Path("folder.qvex")));
+    WriteFile(Path("garbled.qvex"), QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x07'));
+
+    struct Case {
+        const char* file;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"text.qvex", "is not an event database"},
+        {"garbled.qvex", "is not an event database"},
+        {"other.qvex", "database of another program"},
+        {"foreign.qvex", "database of another program"},
+        {"readonly.qvex", "is read-only"},
+        {"folder.qvex", "is not an event database"},
+    };
+    for (const Case& c : cases) {
+        const QString path = Path(c.file);
+        const QByteArray before = QFileInfo(path).isFile() ? ReadAll(path) : QByteArray();
+        TDBEventFile db;
+        try {
+            db.SetQVEventFileName(path);
+            ADD_FAILURE() << c.file << " was opened";
+        } catch (const EInOutError& e) {
+            EXPECT_TRUE(e.Message().contains(path)) << e.what();
+            EXPECT_TRUE(e.Message().contains(QLatin1String(c.says))) << c.file << ": " << e.what();
+        }
+        EXPECT_TRUE(db.QVEventFileName().isEmpty()) << c.file;
+        EXPECT_THROW(db.UpdateEventData("lost"), EInOutError) << c.file;
+        if (QFileInfo(path).isFile()) {
+            EXPECT_EQ(ReadAll(path), before) << c.file;
+        }
+        EXPECT_FALSE(QFile::exists(path + "-journal")) << c.file;
+    }
+    // A half-written file whose header still looks right fails on first use, with a message.
+    TDBEventFile cut;
+    EXPECT_THROW(
+        {
+            cut.SetQVEventFileName(Path("cut.qvex"));
+            QByteArray read;
+            cut.ReadEventData(read);
+        },
+        EInOutError);
+}
+
+TEST_F(EventDatabase, FileAnotherProgramIsWritingIsRefusedAfterTheBusyTimeout) {
+    {
+        TDBEventFile db;
+        db.SetQVEventFileName(Path("busy.qvex"));
+        db.UpdateEventData("event");
+    }
+    const QByteArray before = ReadAll(Path("busy.qvex"));
+    RawEventDatabase writer(Path("busy.qvex"));
+    writer.Exec("BEGIN IMMEDIATE; UPDATE chrfiles SET chardata = 'pending'");
+    TDBEventFile db;
+    try {
+        db.SetQVEventFileName(Path("busy.qvex"));
+        ADD_FAILURE() << "opened while another program writes";
+    } catch (const EInOutError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("is being written by another program")))
+            << e.what();
+    }
+    writer.Exec("ROLLBACK");
+    EXPECT_EQ(ReadAll(Path("busy.qvex")), before);
+    db.SetQVEventFileName(Path("busy.qvex"));
+    QByteArray read;
+    db.ReadEventData(read);
+    EXPECT_EQ(read, "event");
+}
+
+// Runs body in a child process and gives its exit status; the child never returns.
+pid_t ForkChild(const std::function<int()>& body) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        int status = 3;
+        try {
+            status = body();
+        } catch (...) {
+            status = 4;
+        }
+        // _exit: no exit handlers (nor the leak check) of the parent's copy run here.
+        ::_exit(status);
+    }
+    return pid;
+}
+
+TEST_F(EventDatabase, OfProcessesRacingForTheLockExactlyOneWins) {
+    {
+        TDBEventFile db;
+        db.SetQVEventFileName(Path("race.qvex"));
+    }
+    for (int round = 0; round < 5; ++round) {
+        int gate[2];
+        ASSERT_EQ(::pipe(gate), 0);
+        std::vector<pid_t> children;
+        for (int i = 0; i < 6; ++i) {
+            children.push_back(ForkChild([&, i] {
+                ::close(gate[1]);
+                char c;
+                while (::read(gate[0], &c, 1) > 0) {
+                }
+                TDBEventFile db;
+                db.SetQVEventFileName(Path("race.qvex"));
+                QString user, host, time, pid;
+                return db.TakeFileLock(GetComputerNameText(), QStringLiteral("user %1").arg(i),
+                                       user, host, time, pid)
+                           ? 0
+                           : 1;
+            }));
+            ASSERT_GT(children.back(), 0);
+        }
+        ::close(gate[0]);
+        ::close(gate[1]); // opens the gate for all at once
+        pid_t winner = 0;
+        int winners = 0;
+        for (pid_t child : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_LE(WEXITSTATUS(status), 1) << "child failed";
+            if (WEXITSTATUS(status) == 0) {
+                ++winners;
+                winner = child;
+            }
+        }
+        EXPECT_EQ(winners, 1) << "round " << round;
+        TDBEventFile db;
+        db.SetQVEventFileName(Path("race.qvex"));
+        QString user, host, time, pid;
+        ASSERT_TRUE(db.GetFileLock(user, host, time, pid));
+        EXPECT_EQ(pid, QString::number(winner));
+        db.RemoveFileLock();
+    }
+}
+
+TEST_F(EventDatabase, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewEvent) {
+    // About 2.5 MB of event text: a write takes long enough to be hit in the middle.
+    LargeEventScope scope({.Guests = 1500, .Groups = 100, .Relations = 6000, .Rooms = 2,
+                           .Seated = 1200});
+    const QByteArray first = EventToXML(scope.Event);
+    scope.Event.SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Second version"));
+    const QByteArray second = EventToXML(scope.Event);
+    ASSERT_NE(first, second);
+    ASSERT_GT(first.size(), 2000000);
+    const QString path = Path("crash.qvex");
+    {
+        TDBEventFile db;
+        db.SetQVEventFileName(path);
+        db.UpdateEventData(first);
+    }
+
+    std::mt19937 random(17);
+    std::uniform_int_distribution<int> delayMs(0, 400);
+    int killedBeforeACopy = 0;
+    int killedAfterACopy = 0;
+    for (int kill = 0; kill < 50; ++kill) {
+        {
+            RawEventDatabase raw(path);
+            raw.Exec("DELETE FROM chrfiles WHERE id = 'eventdata-auto'");
+        }
+        const pid_t child = ForkChild([&] {
+            TDBEventFile db;
+            db.SetQVEventFileName(path);
+            for (int i = 0; i < 1000; ++i) {
+                db.UpdateEventData(i % 2 ? first : second);
+                db.UpdateAutoSaveEventData(i % 2 ? second : first);
+            }
+            return 0;
+        });
+        ASSERT_GT(child, 0);
+        ::usleep(useconds_t(delayMs(random)) * 1000);
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+        TDBEventFile db;
+        db.SetQVEventFileName(path);
+        QByteArray saved;
+        db.ReadEventData(saved);
+        ASSERT_TRUE(saved == first || saved == second) << "after kill " << kill << ": "
+                                                        << saved.size() << " bytes";
+        if (db.ReadCharDataTimeStamp(QStringLiteral("eventdata-auto")).isValid()) {
+            ++killedAfterACopy;
+            RawEventDatabase raw(path);
+            ASSERT_EQ(raw.Value("PRAGMA integrity_check"), "ok") << "after kill " << kill;
+            const QByteArray automatic =
+                raw.Value("SELECT chardata FROM chrfiles WHERE id = 'eventdata-auto'").toUtf8();
+            ASSERT_TRUE(automatic == first || automatic == second) << "after kill " << kill;
+        } else {
+            ++killedBeforeACopy;
+        }
+    }
+    // Some kills fell before the child's first automatic copy, some after.
+    EXPECT_GT(killedBeforeACopy, 0);
+    EXPECT_GT(killedAfterACopy, 0);
+    QString err;
+    QByteArray saved;
+    TDBEventFile db;
+    db.SetQVEventFileName(path);
+    db.ReadEventData(saved);
+    EXPECT_TRUE(ParseEventXML(saved, path, err)) << err.toStdString();
+}
+
+} // namespace
