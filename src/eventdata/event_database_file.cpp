@@ -469,8 +469,16 @@ void TDBEventFile::WriteLockRows(bool bLock, const QString& systemname, const QS
 }
 
 void TDBEventFile::UpdateLock(bool bLock, const QString& systemname, const QString& uid) {
+    if (bLock) {
+        QString username, hostname, locktime, pid;
+        if (!TakeFileLock(systemname, uid, username, hostname, locktime, pid))
+            throw EInOutError(EventDatabaseMessage(
+                QStringLiteral("EVENTDB_LOCKED"),
+                {FQVEventFileName, username, hostname, locktime, pid}));
+        return;
+    }
     TDBTransaction transaction(Connection(), FQVEventFileName, true);
-    WriteLockRows(bLock, systemname, uid);
+    WriteLockRows(false, systemname, uid);
     transaction.Commit();
 }
 

@@ -74,8 +74,10 @@ public:
     // The value as integer; 0 when missing or not a number.
     qint32 GetMetadataInt(const QString& name);
 
-    // Writes the lock record unconditionally: "LOCK" "1" or "0", "HOSTNAME", "USERNAME",
-    // "LOCKTIME" (now) and "PID" (this process), in one transaction.
+    // Writes the lock record: "LOCK" "1" or "0", "HOSTNAME", "USERNAME", "LOCKTIME" (now) and
+    // "PID" (this process), in one transaction. Taking the lock (bLock true) while another
+    // program holds it raises EInOutError naming the holder and writes nothing: a lock is
+    // broken only by removing it first (RemoveFileLock).
     void UpdateLock(bool bLock, const QString& systemname, const QString& uid);
     // Takes the lock unless another program holds it, checking and writing in one
     // transaction that no other program can interleave with: true when the record is now

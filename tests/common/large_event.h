@@ -51,7 +51,7 @@ public:
             auto guest = std::make_unique<TQV_Guest>(&Event, nullptr);
             guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"),
                                         QStringLiteral("Guest %1").arg(i));
-            guest->FGuestData->SetField(QStringLiteral("LASTNAME"),
+            guest->FGuestData->SetField(QStringLiteral("SURNAME"),
                                         QStringLiteral("Family %1").arg(i % 977));
             guests.push_back(guest.get());
             Event.GuestList()->AddGuest(std::move(guest));

@@ -251,6 +251,14 @@ TEST_F(EventDatabase, LockRecordIsWrittenReadTakenAndReleased) {
     EXPECT_FALSE(db.TakeFileLock(QStringLiteral("pc-1"), QStringLiteral("bert"), user, host, time, pid));
     EXPECT_EQ(user, "anna");
     EXPECT_EQ(pid, "1");
+    try {
+        db.UpdateLock(true, QStringLiteral("pc-1"), QStringLiteral("bert"));
+        ADD_FAILURE() << "took another program's lock";
+    } catch (const EInOutError& e) {
+        EXPECT_TRUE(e.Message().contains(QLatin1String("user anna on computer pc-1")) &&
+                    e.Message().contains(QLatin1String("(process 1)")))
+            << e.what();
+    }
     raw.Exec("UPDATE metadata SET _value = '' || " + QByteArray::number(::getpid()) +
              " WHERE _key = 'PID'");
     EXPECT_FALSE(db.TakeFileLock(QStringLiteral("pc-2"), QStringLiteral("bert"), user, host, time, pid));
@@ -367,6 +375,63 @@ TEST_F(EventDatabase, FileAnotherProgramIsWritingIsRefusedAfterTheBusyTimeout) {
     EXPECT_EQ(read, "event");
 }
 
+TEST_F(EventDatabase, DamagedFilesAndOddRowsReadOrFailWithAMessage) {
+    {
+        TDBEventFile db;
+        db.SetQVEventFileName(Path("good.qvex"));
+        db.UpdateEventData(QByteArray(20000, 'e'));
+        db.UpdateAutoSaveEventData(QByteArray(20000, 'a'));
+        db.SaveBinaryData(QStringLiteral("logo.png"), QByteArray(9000, 'i'));
+    }
+    const QByteArray good = ReadAll(Path("good.qvex"));
+    // Garbage over 64 bytes at every tenth of the file, and the file cut there.
+    int refused = 0;
+    for (int tenth = 0; tenth < 10; ++tenth) {
+        const qsizetype at = good.size() * tenth / 10;
+        QByteArray garbled = good;
+        for (qsizetype i = at; i < at + 64 && i < garbled.size(); ++i)
+            garbled[i] = char(0xA5 ^ i);
+        for (const QByteArray& bytes : {garbled, good.left(at)}) {
+            WriteFile(Path("damaged.qvex"), bytes);
+            TDBEventFile db;
+            try {
+                db.SetQVEventFileName(Path("damaged.qvex"));
+                QByteArray read;
+                db.ReadEventData(read);
+                db.ReadBinaryData(read, QStringLiteral("logo.png"));
+                db.UpdateEventData("new");
+            } catch (const EInOutError& e) {
+                ++refused;
+                EXPECT_TRUE(e.Message().contains(Path("damaged.qvex"))) << e.what();
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+
+    // Rows written by other hands: no text, numbers, bytes, stamps of every type.
+    TDBEventFile db;
+    db.SetQVEventFileName(Path("odd.qvex"));
+    RawEventDatabase raw(Path("odd.qvex"));
+    struct Case {
+        const char* insert;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"('eventdata', NULL, NULL)", ""},
+        {"('eventdata', 42, x'00ff')", "42"},
+        {"('eventdata', x'3c653e00', 'soon')", QByteArray("<e>\0", 4)},
+        {"('eventdata', 'saved', 1e300), ('eventdata-auto', 'auto', -1e300)", "saved"},
+        {"('eventdata', 'saved', NULL), ('eventdata-auto', 'auto', 0.5)", "auto"},
+    };
+    for (const Case& c : cases) {
+        raw.Exec("DELETE FROM chrfiles");
+        raw.Exec("INSERT INTO chrfiles (id, chardata, timestamp) VALUES " + QByteArray(c.insert));
+        QByteArray read;
+        db.ReadEventData(read);
+        EXPECT_EQ(read, c.expected) << c.insert;
+    }
+}
+
 // Runs body in a child process and gives its exit status; the child never returns.
 pid_t ForkChild(const std::function<int()>& body) {
     const pid_t pid = ::fork();
@@ -400,11 +465,12 @@ TEST_F(EventDatabase, OfProcessesRacingForTheLockExactlyOneWins) {
                 }
                 TDBEventFile db;
                 db.SetQVEventFileName(Path("race.qvex"));
-                QString user, host, time, pid;
-                return db.TakeFileLock(GetComputerNameText(), QStringLiteral("user %1").arg(i),
-                                       user, host, time, pid)
-                           ? 0
-                           : 1;
+                try {
+                    db.UpdateLock(true, GetComputerNameText(), QStringLiteral("user %1").arg(i));
+                    return 0;
+                } catch (const EInOutError&) {
+                    return 1;
+                }
             }));
             ASSERT_GT(children.back(), 0);
         }
