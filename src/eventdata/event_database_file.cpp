@@ -161,6 +161,13 @@ private:
     bool FActive = false;
 };
 
+// Whether the select (by ":secname") finds a row.
+bool RowExists(sqlite3* db, const QString& file, const char* sql, const QString& id) {
+    TDBStatement select(db, file, sql);
+    select.BindString(":secname", id);
+    return select.Step();
+}
+
 QString NowStampUTC() {
     return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
 }
@@ -235,11 +242,13 @@ void TDBEventFile::SetQVEventFileName(const QString& value) {
     FQVEventFileName.clear();
     FVersion = 0;
 
-    const QFileInfo given(value);
-    const QString base = given.suffix().isEmpty()
-                             ? value
-                             : value.left(value.size() - given.suffix().size() - 1);
-    const QString path = base + QStringLiteral(".qvex");
+    // A name that ends in ".qvex" in any case is kept: file names here are case-sensitive.
+    const QString suffix = QFileInfo(value).suffix();
+    const QString path =
+        suffix.compare(QLatin1String("qvex"), Qt::CaseInsensitive) == 0
+            ? value
+            : (suffix.isEmpty() ? value : value.left(value.size() - suffix.size() - 1)) +
+                  QStringLiteral(".qvex");
 
     const QFileInfo info(path);
     const bool existed = info.exists();
@@ -319,12 +328,7 @@ void TDBEventFile::WriteCharData(const QString& id, const QByteArray& stream) {
     sqlite3* db = Connection();
     const QString& file = FQVEventFileName;
     TDBTransaction transaction(db, file, true);
-    bool exists = false;
-    {
-        TDBStatement select(db, file, "SELECT * from chrfiles WHERE id=:secname;");
-        select.BindString(":secname", id);
-        exists = select.Step();
-    }
+    const bool exists = RowExists(db, file, "SELECT * from chrfiles WHERE id=:secname;", id);
     if (!exists) {
         TDBStatement insert(db, file,
                             "INSERT INTO chrfiles (id, chardata, timestamp, hostname, uid) VALUES "
@@ -417,12 +421,7 @@ void TDBEventFile::SaveBinaryData(const QString& id, const QByteArray& stream) {
     sqlite3* db = Connection();
     const QString& file = FQVEventFileName;
     TDBTransaction transaction(db, file, true);
-    bool exists = false;
-    {
-        TDBStatement select(db, file, "SELECT * from binfiles WHERE id=:secname;");
-        select.BindString(":secname", id);
-        exists = select.Step();
-    }
+    const bool exists = RowExists(db, file, "SELECT * from binfiles WHERE id=:secname;", id);
     TDBStatement write(db, file,
                        exists ? "UPDATE binfiles SET bindata=:bindata, timestamp=:timestamp "
                                 "WHERE id=:secname;"

@@ -35,7 +35,8 @@ public:
 
     // The database file's path (always ending in ".qvex"); empty until one is selected.
     const QString& QVEventFileName() const { return FQVEventFileName; }
-    // Selects the database: the path is value with its extension replaced by ".qvex". An
+    // Selects the database: the path is value with its extension replaced by ".qvex" (an
+    // extension "qvex" in other case is kept). An
     // existing file is opened and its tables completed; a missing one is created with its
     // tables. Refused (EInOutError, nothing changed, no file selected) when the file is not a
     // SQLite database, holds tables but no "metadata", cannot be written, or another program

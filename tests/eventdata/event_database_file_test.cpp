@@ -71,6 +71,15 @@ protected:
         qunsetenv("QUORVEL_USER_DIR");
     }
     QString Path(const char* name) const { return Dir.filePath(QLatin1String(name)); }
+    // A new event database holding the event text; its bytes.
+    QByteArray MakeEventDatabase(const char* name, const QByteArray& event) const {
+        {
+            TDBEventFile db;
+            db.SetQVEventFileName(Path(name));
+            db.UpdateEventData(event);
+        }
+        return ReadAll(Path(name));
+    }
 
     QTemporaryDir Dir;
     QTemporaryDir User;
@@ -79,8 +88,7 @@ protected:
 TEST_F(EventDatabase, NewFileGetsTheTablesAndKeepsItsRowsWhenOpenedAgain) {
     {
         TDBEventFile db;
-        db.SetQVEventFileName(Path("gala.qve"));
-        EXPECT_EQ(db.QVEventFileName(), Path("gala.qvex"));
+        db.SetQVEventFileName(Path("gala.qvex"));
         EXPECT_EQ(db.Version(), 1);
         EXPECT_TRUE(db.TableExists(QStringLiteral("CHRFILES")));
         EXPECT_FALSE(db.TableExists(QStringLiteral("guests")));
@@ -102,6 +110,13 @@ TEST_F(EventDatabase, NewFileGetsTheTablesAndKeepsItsRowsWhenOpenedAgain) {
     EXPECT_EQ(raw.Value("SELECT _value FROM metadata WHERE _key = 'VERSION'"), "1");
     EXPECT_NE(raw.Value("PRAGMA application_id"), "0");
 
+    // An empty file (as a file manager makes it) becomes an event database too.
+    WriteFile(Path("blank.qvex"), QByteArray());
+    TDBEventFile blank;
+    blank.SetQVEventFileName(Path("blank.qvex"));
+    EXPECT_TRUE(blank.TableExists(QStringLiteral("metadata")));
+    EXPECT_EQ(blank.GetMetadata(QStringLiteral("VERSION")), "1");
+
     TDBEventFile again;
     again.SetQVEventFileName(Path("gala.qvex"));
     QByteArray event = "kept: ";
@@ -113,6 +128,32 @@ TEST_F(EventDatabase, NewFileGetsTheTablesAndKeepsItsRowsWhenOpenedAgain) {
     QByteArray image;
     again.ReadBinaryData(image, QStringLiteral("roles/host.png"));
     EXPECT_EQ(image, QByteArray("\x89PNG\0\x01", 6));
+}
+
+TEST_F(EventDatabase, TheFileNameGetsTheDatabaseExtension) {
+    ASSERT_TRUE(QDir().mkpath(Path("my.events")));
+    MakeEventDatabase("Existing.QVEX", "event");
+    const struct {
+        const char* given;
+        const char* opened;
+    } cases[] = {
+        {"gala.qve", "gala.qvex"},
+        {"gala", "gala.qvex"},
+        {"gala.tar.qve", "gala.tar.qvex"},
+        {"my.events/gala", "my.events/gala.qvex"},
+        {"Existing.QVEX", "Existing.QVEX"},
+    };
+    for (const auto& c : cases) {
+        TDBEventFile db;
+        db.SetQVEventFileName(Path(c.given));
+        EXPECT_EQ(db.QVEventFileName(), Path(c.opened)) << c.given;
+        EXPECT_TRUE(QFileInfo(Path(c.opened)).isFile()) << c.given;
+    }
+    TDBEventFile db;
+    db.SetQVEventFileName(Path("Existing.QVEX"));
+    QByteArray read;
+    db.ReadEventData(read);
+    EXPECT_EQ(read, "event");
 }
 
 TEST_F(EventDatabase, SecondSaveUpdatesTheOneRowAndKeepsTheFirstUser) {
@@ -288,12 +329,7 @@ TEST_F(EventDatabase, MetadataValues) {
 
 TEST_F(EventDatabase, FilesThatAreNotWritableEventDatabasesAreRefusedUnchanged) {
     // A valid event database to spoil in different ways.
-    {
-        TDBEventFile db;
-        db.SetQVEventFileName(Path("good.qvex"));
-        db.UpdateEventData("event");
-    }
-    const QByteArray good = ReadAll(Path("good.qvex"));
+    const QByteArray good = MakeEventDatabase("good.qvex", "event");
     {
         RawEventDatabase other(Path("other.qvex"));
         other.Exec("CREATE TABLE addresses (name text); INSERT INTO addresses VALUES ('x')");
@@ -351,12 +387,7 @@ TEST_F(EventDatabase, FilesThatAreNotWritableEventDatabasesAreRefusedUnchanged) 
 }
 
 TEST_F(EventDatabase, FileAnotherProgramIsWritingIsRefusedAfterTheBusyTimeout) {
-    {
-        TDBEventFile db;
-        db.SetQVEventFileName(Path("busy.qvex"));
-        db.UpdateEventData("event");
-    }
-    const QByteArray before = ReadAll(Path("busy.qvex"));
+    const QByteArray before = MakeEventDatabase("busy.qvex", "event");
     RawEventDatabase writer(Path("busy.qvex"));
     writer.Exec("BEGIN IMMEDIATE; UPDATE chrfiles SET chardata = 'pending'");
     TDBEventFile db;
@@ -432,6 +463,9 @@ TEST_F(EventDatabase, DamagedFilesAndOddRowsReadOrFailWithAMessage) {
     }
 }
 
+// The tests with other processes, a suite of their own so that they run beside the others.
+class EventDatabaseProcesses : public EventDatabase {};
+
 // Runs body in a child process and gives its exit status; the child never returns.
 pid_t ForkChild(const std::function<int()>& body) {
     const pid_t pid = ::fork();
@@ -448,7 +482,7 @@ pid_t ForkChild(const std::function<int()>& body) {
     return pid;
 }
 
-TEST_F(EventDatabase, OfProcessesRacingForTheLockExactlyOneWins) {
+TEST_F(EventDatabaseProcesses, OfProcessesRacingForTheLockExactlyOneWins) {
     {
         TDBEventFile db;
         db.SetQVEventFileName(Path("race.qvex"));
@@ -498,7 +532,7 @@ TEST_F(EventDatabase, OfProcessesRacingForTheLockExactlyOneWins) {
     }
 }
 
-TEST_F(EventDatabase, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewEvent) {
+TEST_F(EventDatabaseProcesses, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewEvent) {
     // About 2.5 MB of event text: a write takes long enough to be hit in the middle.
     LargeEventScope scope({.Guests = 1500, .Groups = 100, .Relations = 6000, .Rooms = 2,
                            .Seated = 1200});
