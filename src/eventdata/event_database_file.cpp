@@ -55,8 +55,8 @@ QString EventDatabaseMessage(const QString& key, const QVariantList& args) {
     case SQLITE_READONLY:
         throw EInOutError(EventDatabaseMessage(QStringLiteral("EVENTDB_READ_ONLY"), {file}));
     default: {
-        const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                                  : QString::fromUtf8(sqlite3_errstr(rc));
+        const QString detail =
+            db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
         throw EInOutError(EventDatabaseMessage(QStringLiteral("EVENTDB_FAILED"), {file, detail}));
     }
     }
@@ -213,7 +213,8 @@ bool HasSqliteHeader(const QString& path) {
 // A file nobody may write (even where the system would let this user write it anyway) or
 // this user may not write.
 bool WriteProtected(const QString& path) {
-    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    constexpr auto anyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
     return (QFile::permissions(path) & anyWrite) == 0 ||
            ::access(QFile::encodeName(path).constData(), W_OK) != 0;
 }
@@ -261,7 +262,8 @@ void TDBEventFile::SetQVEventFileName(const QString& value) {
     }
 
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (existed ? 0 : SQLITE_OPEN_CREATE);
+    const int flags =
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | (existed ? 0 : SQLITE_OPEN_CREATE);
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
     struct Closer {
         sqlite3*& db;
@@ -296,7 +298,8 @@ void TDBEventFile::SetQVEventFileName(const QString& value) {
             if (id.Step()) appId = qint64(id.Real(0));
         }
         // Another program's database is not taken over: it keeps its tables and data.
-        if ((appId != 0 && appId != EventDatabaseApplicationId) || (!tables.empty() && !has("metadata")))
+        if ((appId != 0 && appId != EventDatabaseApplicationId) ||
+            (!tables.empty() && !has("metadata")))
             throw EInOutError(
                 EventDatabaseMessage(QStringLiteral("EVENTDB_NOT_AN_EVENT_DATABASE"), {path}));
         if (!has("metadata")) ExecSQL(db, path, existed ? SqlCreateMetadataNew : SqlCreateMetadata);
@@ -471,9 +474,9 @@ void TDBEventFile::UpdateLock(bool bLock, const QString& systemname, const QStri
     if (bLock) {
         QString username, hostname, locktime, pid;
         if (!TakeFileLock(systemname, uid, username, hostname, locktime, pid))
-            throw EInOutError(EventDatabaseMessage(
-                QStringLiteral("EVENTDB_LOCKED"),
-                {FQVEventFileName, username, hostname, locktime, pid}));
+            throw EInOutError(
+                EventDatabaseMessage(QStringLiteral("EVENTDB_LOCKED"),
+                                     {FQVEventFileName, username, hostname, locktime, pid}));
         return;
     }
     TDBTransaction transaction(Connection(), FQVEventFileName, true);
@@ -481,9 +484,8 @@ void TDBEventFile::UpdateLock(bool bLock, const QString& systemname, const QStri
     transaction.Commit();
 }
 
-bool TDBEventFile::TakeFileLock(const QString& systemname, const QString& uid,
-                                QString& username, QString& hostname, QString& locktime,
-                                QString& pid) {
+bool TDBEventFile::TakeFileLock(const QString& systemname, const QString& uid, QString& username,
+                                QString& hostname, QString& locktime, QString& pid) {
     TDBTransaction transaction(Connection(), FQVEventFileName, true);
     if (GetFileLock(username, hostname, locktime, pid) &&
         !(pid.trimmed() == ThisProcessId() && hostname == systemname))
@@ -533,9 +535,9 @@ QString GetUserNameText() {
     passwd* found = nullptr;
     const int rc = ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found);
     if (rc != 0 || !found || !found->pw_name)
-        throw EInOutError(EventDatabaseMessage(
-            QStringLiteral("EVENTDB_NO_USER_NAME"),
-            {QString::fromLocal8Bit(std::strerror(rc != 0 ? rc : ENOENT))}));
+        throw EInOutError(
+            EventDatabaseMessage(QStringLiteral("EVENTDB_NO_USER_NAME"),
+                                 {QString::fromLocal8Bit(std::strerror(rc != 0 ? rc : ENOENT))}));
     return QString::fromLocal8Bit(found->pw_name);
 }
 

@@ -63,11 +63,13 @@ public:
             for (int k = 0; k < shape.GuestsPerGroup && next < shape.Guests; ++k)
                 Event.GroupList()->AddGuestToGroup(group->EGUID(), guests[size_t(next++)]);
         }
-        const int perGuest = shape.Guests > 0 ? (shape.Relations + shape.Guests - 1) / shape.Guests : 0;
+        const int perGuest =
+            shape.Guests > 0 ? (shape.Relations + shape.Guests - 1) / shape.Guests : 0;
         for (int r = 0; r < shape.Relations; ++r) {
             const int from = r / perGuest;
             const int to = (from + 1 + (r % perGuest) * 7) % shape.Guests;
-            if (to != from) guests[size_t(from)]->AddGuestLink(guests[size_t(to)], TPreference(r % 7 - 3));
+            if (to != from)
+                guests[size_t(from)]->AddGuestLink(guests[size_t(to)], TPreference(r % 7 - 3));
         }
         int seat = 0;
         for (int room = 0; room < shape.Rooms; ++room) {

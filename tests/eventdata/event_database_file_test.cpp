@@ -2,13 +2,14 @@
 // automatic copy, images, the lock record, the refusal of files that are not event databases,
 // a writer killed at random moments, and two processes racing for the lock.
 
+#include "common/large_event.h"
+#include "common/test_support.h"
 #include "eventdata/event_database_file.h"
 #include "eventdata/event_xml_file.h"
 #include "foundation/localization.h"
-#include "common/large_event.h"
-#include "common/test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -47,6 +48,17 @@ public:
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
             values << (text ? QString::fromUtf8(text) : QStringLiteral("<null>"));
         }
+        sqlite3_finalize(stmt);
+        return values;
+    }
+    // The first column of every row, as bytes.
+    QList<QByteArray> Bytes(const char* sql) {
+        QList<QByteArray> values;
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(DB, sql, -1, &stmt, nullptr), SQLITE_OK) << sql;
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+            values << QByteArray(static_cast<const char*>(sqlite3_column_blob(stmt, 0)),
+                                 sqlite3_column_bytes(stmt, 0));
         sqlite3_finalize(stmt);
         return values;
     }
@@ -137,10 +149,8 @@ TEST_F(EventDatabase, TheFileNameGetsTheDatabaseExtension) {
         const char* given;
         const char* opened;
     } cases[] = {
-        {"gala.qve", "gala.qvex"},
-        {"gala", "gala.qvex"},
-        {"gala.tar.qve", "gala.tar.qvex"},
-        {"my.events/gala", "my.events/gala.qvex"},
+        {"gala.qve", "gala.qvex"},          {"gala", "gala.qvex"},
+        {"gala.tar.qve", "gala.tar.qvex"},  {"my.events/gala", "my.events/gala.qvex"},
         {"Existing.QVEX", "Existing.QVEX"},
     };
     for (const auto& c : cases) {
@@ -209,9 +219,8 @@ TEST_F(EventDatabase, ReadsTheNewerOfSavedAndAutomaticCopyComparingInstants) {
     };
     for (const Case& c : cases) {
         raw.Exec("DELETE FROM chrfiles");
-        for (const auto& [id, text, stamp] :
-             {std::tuple("eventdata", "saved", c.saved),
-              std::tuple("eventdata-auto", "auto", c.automatic)}) {
+        for (const auto& [id, text, stamp] : {std::tuple("eventdata", "saved", c.saved),
+                                              std::tuple("eventdata-auto", "auto", c.automatic)}) {
             if (stamp.isEmpty()) continue;
             sqlite3_stmt* stmt = nullptr;
             ASSERT_EQ(sqlite3_prepare_v2(raw.DB,
@@ -287,9 +296,11 @@ TEST_F(EventDatabase, LockRecordIsWrittenReadTakenAndReleased) {
     EXPECT_LE(qAbs(locked.secsTo(QDateTime::currentDateTime())), 60) << time.toStdString();
 
     // This program's own lock is taken again; another program's is not, and stays as it is.
-    EXPECT_TRUE(db.TakeFileLock(QStringLiteral("pc-1"), QStringLiteral("anna"), user, host, time, pid));
+    EXPECT_TRUE(
+        db.TakeFileLock(QStringLiteral("pc-1"), QStringLiteral("anna"), user, host, time, pid));
     raw.Exec("UPDATE metadata SET _value = '1' WHERE _key = 'PID'");
-    EXPECT_FALSE(db.TakeFileLock(QStringLiteral("pc-1"), QStringLiteral("bert"), user, host, time, pid));
+    EXPECT_FALSE(
+        db.TakeFileLock(QStringLiteral("pc-1"), QStringLiteral("bert"), user, host, time, pid));
     EXPECT_EQ(user, "anna");
     EXPECT_EQ(pid, "1");
     try {
@@ -302,14 +313,16 @@ TEST_F(EventDatabase, LockRecordIsWrittenReadTakenAndReleased) {
     }
     raw.Exec("UPDATE metadata SET _value = '' || " + QByteArray::number(::getpid()) +
              " WHERE _key = 'PID'");
-    EXPECT_FALSE(db.TakeFileLock(QStringLiteral("pc-2"), QStringLiteral("bert"), user, host, time, pid));
+    EXPECT_FALSE(
+        db.TakeFileLock(QStringLiteral("pc-2"), QStringLiteral("bert"), user, host, time, pid));
     EXPECT_EQ(raw.Value("SELECT _value FROM metadata WHERE _key = 'USERNAME'"), "anna");
 
     db.RemoveFileLock();
     EXPECT_EQ(raw.Value("SELECT _value FROM metadata WHERE _key = 'LOCK'"), "0");
     EXPECT_EQ(raw.Value("SELECT _value FROM metadata WHERE _key = 'LOCKTIME'"), "");
     EXPECT_FALSE(db.GetFileLock(user, host, time, pid));
-    EXPECT_TRUE(db.TakeFileLock(QStringLiteral("pc-2"), QStringLiteral("bert"), user, host, time, pid));
+    EXPECT_TRUE(
+        db.TakeFileLock(QStringLiteral("pc-2"), QStringLiteral("bert"), user, host, time, pid));
     ASSERT_TRUE(db.GetFileLock(user, host, time, pid));
     EXPECT_EQ(user, "bert");
 }
@@ -533,65 +546,74 @@ TEST_F(EventDatabaseProcesses, OfProcessesRacingForTheLockExactlyOneWins) {
 }
 
 TEST_F(EventDatabaseProcesses, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewEvent) {
-    // About 2.5 MB of event text: a write takes long enough to be hit in the middle.
-    LargeEventScope scope({.Guests = 1500, .Groups = 100, .Relations = 6000, .Rooms = 2,
-                           .Seated = 1200});
+    // About 1.5 MB of event text: a write takes long enough to be hit in the middle.
+    LargeEventScope scope(
+        {.Guests = 900, .Groups = 60, .Relations = 3600, .Rooms = 1, .Seated = 800});
     const QByteArray first = EventToXML(scope.Event);
     scope.Event.SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Second version"));
     const QByteArray second = EventToXML(scope.Event);
     ASSERT_NE(first, second);
-    ASSERT_GT(first.size(), 2000000);
+    ASSERT_GT(first.size(), 1000000);
     const QString path = Path("crash.qvex");
+    const QString journal = path + QStringLiteral("-journal");
+    // How long one write takes here and now: the kills fall within a write's length of the
+    // start of one.
+    QElapsedTimer clock;
     {
         TDBEventFile db;
         db.SetQVEventFileName(path);
+        clock.start();
         db.UpdateEventData(first);
     }
+    const int writeMs = int(qMax<qint64>(clock.elapsed(), 5));
 
     std::mt19937 random(17);
-    std::uniform_int_distribution<int> delayMs(0, 400);
-    int killedBeforeACopy = 0;
-    int killedAfterACopy = 0;
+    std::uniform_int_distribution<int> writesBefore(0, 2);
+    std::uniform_int_distribution<int> delayMs(0, writeMs * 5 / 4);
+    int interrupted = 0;
     for (int kill = 0; kill < 50; ++kill) {
-        {
-            RawEventDatabase raw(path);
-            raw.Exec("DELETE FROM chrfiles WHERE id = 'eventdata-auto'");
-        }
+        int progress[2];
+        ASSERT_EQ(::pipe(progress), 0);
         const pid_t child = ForkChild([&] {
+            ::close(progress[0]);
             TDBEventFile db;
             db.SetQVEventFileName(path);
             for (int i = 0; i < 1000; ++i) {
-                db.UpdateEventData(i % 2 ? first : second);
-                db.UpdateAutoSaveEventData(i % 2 ? second : first);
+                // Tells the parent that write i begins.
+                if (::write(progress[1], "w", 1) != 1) return 2;
+                if (i % 2)
+                    db.UpdateAutoSaveEventData(i % 4 == 1 ? first : second);
+                else
+                    db.UpdateEventData(i % 4 == 0 ? second : first);
             }
             return 0;
         });
         ASSERT_GT(child, 0);
+        ::close(progress[1]);
+        // Wait for the start of a random one of the first three writes, then a little longer.
+        char c;
+        for (int w = writesBefore(random); w >= 0; --w)
+            ASSERT_EQ(::read(progress[0], &c, 1), 1) << "the writer ended early";
         ::usleep(useconds_t(delayMs(random)) * 1000);
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ::close(progress[0]);
+        // A journal left behind: the kill fell inside a write's transaction.
+        if (QFileInfo(journal).size() > 0) ++interrupted;
 
         TDBEventFile db;
         db.SetQVEventFileName(path);
         QByteArray saved;
         db.ReadEventData(saved);
-        ASSERT_TRUE(saved == first || saved == second) << "after kill " << kill << ": "
-                                                        << saved.size() << " bytes";
-        if (db.ReadCharDataTimeStamp(QStringLiteral("eventdata-auto")).isValid()) {
-            ++killedAfterACopy;
-            RawEventDatabase raw(path);
-            ASSERT_EQ(raw.Value("PRAGMA integrity_check"), "ok") << "after kill " << kill;
-            const QByteArray automatic =
-                raw.Value("SELECT chardata FROM chrfiles WHERE id = 'eventdata-auto'").toUtf8();
-            ASSERT_TRUE(automatic == first || automatic == second) << "after kill " << kill;
-        } else {
-            ++killedBeforeACopy;
-        }
+        ASSERT_TRUE(saved == first || saved == second)
+            << "after kill " << kill << ": " << saved.size() << " bytes";
+        RawEventDatabase raw(path);
+        ASSERT_EQ(raw.Value("PRAGMA integrity_check"), "ok") << "after kill " << kill;
+        for (const QByteArray& text : raw.Bytes("SELECT chardata FROM chrfiles"))
+            ASSERT_TRUE(text == first || text == second) << "after kill " << kill;
     }
-    // Some kills fell before the child's first automatic copy, some after.
-    EXPECT_GT(killedBeforeACopy, 0);
-    EXPECT_GT(killedAfterACopy, 0);
+    EXPECT_GT(interrupted, 0) << "no kill fell inside a write";
     QString err;
     QByteArray saved;
     TDBEventFile db;
