@@ -545,6 +545,11 @@ std::vector<TFormField*> TdynamicFrame::AllFields() const {
     return all;
 }
 
+void TdynamicFrame::GetRenderProc(const QString& id, TRenderAreaPaintEvent& renderproc) {
+    renderproc = nullptr;
+    if (FOnGetRenderProc) FOnGetRenderProc(id, renderproc);
+}
+
 // --- data ---------------------------------------------------------------------------------
 
 void TdynamicFrame::SetModified(bool bModified) {

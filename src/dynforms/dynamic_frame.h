@@ -23,6 +23,8 @@
 #include <vector>
 
 class QAction;
+class QPainter;
+class QRect;
 class QVBoxLayout;
 
 namespace qv {
@@ -30,6 +32,11 @@ namespace qv {
 class TFlatPageControl;
 class TFormField;
 class TGenericDataSet;
+
+// Paints a render area of a form: the area's widget, its painter and the page rectangle.
+using TRenderAreaPaintEvent = std::function<void(QWidget* sender, QPainter& canvas, const QRect& pagerect)>;
+// Gives the painter of the render area with the id (empty when the host has none).
+using TGetRenderProcEvent = std::function<void(const QString& id, TRenderAreaPaintEvent& renderproc)>;
 
 class TdynamicFrame : public QWidget, public IQVFormHandler {
     Q_OBJECT
@@ -84,7 +91,13 @@ public:
     // Enables or disables the frame's actions by their rules.
     void UpdateActions();
 
+    // The painter of a render area: cleared, then asked of OnGetRenderProc when set.
+    virtual void GetRenderProc(const QString& id, TRenderAreaPaintEvent& renderproc);
+    void SetOnGetRenderProc(TGetRenderProcEvent handler) { FOnGetRenderProc = std::move(handler); }
+
     // Properties.
+    QObject* UserData() const { return FUserData; }
+    void SetUserData(QObject* data) { FUserData = data; }
     void SetCustomActions(QList<QAction*> actions) { FCustomActions = std::move(actions); }
     void SetExternalCustomActions(QList<QAction*> actions) { FExternalCustomActions = std::move(actions); }
     TGenericDataSet* LocalFormData() const { return localdata.get(); }
@@ -141,6 +154,8 @@ private:
     TFormPage* NewPage(const QStringList& attribs, QWidget* parent);
     void PageControl1Changing(bool& AllowChange);
 
+    TGetRenderProcEvent FOnGetRenderProc;
+    QObject* FUserData = nullptr;
     QList<QAction*> FCustomActions;
     QList<QAction*> FExternalCustomActions;
     std::unique_ptr<TQV_Form> FXmlForm;

@@ -35,12 +35,15 @@ public:
         return nullptr;
     }
     QString ReadConfigString(const QString& section, const QString& key, const QString& def) override {
+        if (Config) return Config->ReadString(section, key, def);
         return ValueSets.value(section + u'/' + key, def);
     }
     QStringList ReadDefaultsSectionValues(const QString&) override { return {}; }
 
     TGenericDataSet Local, Event, System;
     QHash<QString, QString> ValueSets;
+    // When set, the program configuration is read from it instead of ValueSets.
+    TCustomIniFile* Config = nullptr;
 };
 
 class FormFolderTest : public ::testing::Test {
