@@ -46,6 +46,8 @@ QString FormatDecimals(double v, int d) {
 // --- labelled base ----------------------------------------------------------------------------
 
 TFormFieldLabelled::~TFormFieldLabelled() {
+    // The handlers call into this field: detach them before the control goes.
+    if (fControlWidget) QObject::disconnect(fControlWidget.data(), nullptr, nullptr, nullptr);
     delete fControlWidget.data();
     delete fLabel.data();
 }
