@@ -264,38 +264,34 @@ void TdynamicFrame::AddGridColumn(const QStringList& attribs) {
         return;
 }
 
-TFormField* TdynamicFrame::NewField(TdynamicFrame* frame, TFormPage* page, const QString& id,
-                                    TFormFieldType type, int width, int labelwidth,
-                                    const QString& desc, const QStringList& attribs) {
-    const QPoint pos;
-    switch (type) {
+TFormField* TdynamicFrame::NewField(const TFormFieldArgs& args) {
+    switch (args.type) {
     case fftText:
     case fftPassword:
-        return new TFormField_Text(frame, page, id, type, pos, width, labelwidth, desc, attribs);
+        return new TFormField_Text(args);
     case fftBlock:
-        return new TFormField_Block(frame, page, id, type, pos, width, labelwidth, desc, attribs);
+        return new TFormField_Block(args);
     case fftNumeric:
-        return new TFormField_Numeric(frame, page, id, type, pos, width, labelwidth, desc, attribs);
+        return new TFormField_Numeric(args);
     case fftAmount:
     case fftMoney:
-        return new TFormField_Amount(frame, page, id, type, pos, width, labelwidth, desc, attribs);
+        return new TFormField_Amount(args);
     case fftDate:
-        return new TFormField_Date(frame, page, id, type, pos, width, labelwidth, desc, attribs);
+        return new TFormField_Date(args);
     case fftCheck:
-        return new TFormField_Check(frame, page, id, type, pos, width, labelwidth, desc, attribs);
+        return new TFormField_Check(args);
     case fftRadio:
-        return new TFormField_Radio(frame, page, id, type, pos, width, labelwidth, desc, attribs);
+        return new TFormField_Radio(args);
     case fftButton:
-        return new TFormField_Button(frame, page, id, type, pos, width, labelwidth, desc, attribs);
+        return new TFormField_Button(args);
     case fftLabel:
-        return new TFormField_Label(frame, page, id, type, pos, width, labelwidth, desc, attribs);
+        return new TFormField_Label(args);
     case fftHidden:
-        return new TFormField_Hidden(frame, page, id, type, pos, width, labelwidth, desc, attribs);
+        return new TFormField_Hidden(args);
     case fftCombo:
-        return new TFormField_Combo(frame, page, id, type, pos, width, labelwidth, desc, attribs);
+        return new TFormField_Combo(args);
     case fftEditCombo:
-        return new TFormField_EditCombo(frame, page, id, type, pos, width, labelwidth, desc,
-                                        attribs);
+        return new TFormField_EditCombo(args);
     default:
         // BITBUTTON and PROGRESS make no field; the list, grid, guest and picker types are
         // not part of this program's forms yet.
@@ -317,7 +313,7 @@ TFormField* TdynamicFrame::CreateFieldOn(TFormPage* page, const QString& fieldid
         labelwidth = 0;
     }
     if (type == fftListBox || type == fftListView || type == fftDBListView) labelwidth = 0;
-    TFormField* field = NewField(this, page, fieldid, type, width, labelwidth, desc, properties);
+    TFormField* field = NewField({this, page, fieldid, type, QPoint(), width, labelwidth, desc, properties});
     if (!field) return nullptr;
     std::unique_ptr<TFormLayoutObject> owned(field);
     if (page)

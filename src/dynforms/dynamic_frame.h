@@ -132,9 +132,7 @@ public:
     void SetTabEnabled(TFormPage* page, bool enabled);
 
     // Creates the field of a type class; nullptr for types that make no field.
-    static TFormField* NewField(TdynamicFrame* frame, TFormPage* page, const QString& id,
-                                TFormFieldType type, int width, int labelwidth,
-                                const QString& desc, const QStringList& attribs);
+    static TFormField* NewField(const TFormFieldArgs& args);
 
     // Creates a field of the element's attributes on page (the frame itself when nullptr) and
     // adds it to its owner's lists; nullptr when no field is made.

@@ -64,11 +64,11 @@ QString DataText(const QString& key) {
 
 } // namespace
 
-TFormField::TFormField(TdynamicFrame* frame, TFormPage* page, const QString& Aid,
-                       TFormFieldType Atype, QPoint Apos, int AWidth, int ALabelWidth,
-                       const QString& ADesc, const QStringList& AValues)
-    : FFrame(frame), FPage(page), fid(Aid), FType(Atype), fpos(Apos), fwidth(AWidth),
-      flwidth(ALabelWidth), fdesc(ADesc) {
+TFormField::TFormField(const TFormFieldArgs& a)
+    : FFrame(a.frame), FPage(a.page), fid(a.id), FType(a.type), fpos(a.pos), fwidth(a.width),
+      flwidth(a.labelwidth), fdesc(a.desc) {
+    TdynamicFrame* frame = a.frame;
+    const QStringList& AValues = a.attribs;
     const auto attr = [&AValues](const char* name) {
         return FormAttribute(AValues, QLatin1String(name));
     };

@@ -40,12 +40,23 @@ TFormFieldType StrToFormFieldType(const QString& text);
 // The pattern of "@validate" "email-address": one address, optionally more after ";" or ",".
 extern const QString kEmailAddressPattern;
 
+// What the frame hands a new field: where it goes (page nullptr for the frame itself), its id,
+// type, width, label width, localised description and the element's attributes.
+struct TFormFieldArgs {
+    TdynamicFrame* frame = nullptr;
+    TFormPage* page = nullptr;
+    QString id;
+    TFormFieldType type = fftText;
+    QPoint pos;
+    int width = 0;
+    int labelwidth = 0;
+    QString desc;
+    QStringList attribs;
+};
+
 class TFormField : public TFormLayoutObject {
 public:
-    // owner: the frame or page the controls go on (page nullptr for the frame itself).
-    TFormField(TdynamicFrame* frame, TFormPage* page, const QString& Aid, TFormFieldType Atype,
-               QPoint Apos, int AWidth, int ALabelWidth, const QString& ADesc,
-               const QStringList& AValues);
+    explicit TFormField(const TFormFieldArgs& a);
     ~TFormField() override;
 
     // Layout, data and state operations the types override.

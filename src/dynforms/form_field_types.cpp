@@ -133,11 +133,9 @@ void TFormField_Text::UpdateError() {
 
 // --- BLOCK --------------------------------------------------------------------------------
 
-TFormField_Block::TFormField_Block(TdynamicFrame* frame, TFormPage* page, const QString& id,
-                                   TFormFieldType type, QPoint pos, int width, int lwidth,
-                                   const QString& desc, const QStringList& attribs)
-    : TFormFieldLabelled(frame, page, id, type, pos, width, lwidth, desc, attribs) {
-    fMaxLineCount = StrToIntZero(FormAttribute(attribs, QStringLiteral("@linecount")));
+TFormField_Block::TFormField_Block(const TFormFieldArgs& a)
+    : TFormFieldLabelled(a) {
+    fMaxLineCount = StrToIntZero(FormAttribute(a.attribs, QStringLiteral("@linecount")));
 }
 
 QPlainTextEdit* TFormField_Block::Memo() const {
@@ -184,39 +182,55 @@ void TFormField_Block::UpdateControlState() {
     }
 }
 
-// --- NUMERIC ------------------------------------------------------------------------------
+// --- number edits with a unit ---------------------------------------------------------------
 
-TFormField_Numeric::TFormField_Numeric(TdynamicFrame* frame, TFormPage* page, const QString& id,
-                                       TFormFieldType type, QPoint pos, int width, int lwidth,
-                                       const QString& desc, const QStringList& attribs)
-    : TFormFieldLabelled(frame, page, id, type, pos, width, lwidth, desc, attribs) {
-    fMaxDigits = StrToIntZero(FormAttribute(attribs, QStringLiteral("@max-digits")));
-    fMaxValue = StrToIntDefault(FormAttribute(attribs, QStringLiteral("@max-value")), 2147483647);
-    fMinValue = StrToIntDefault(FormAttribute(attribs, QStringLiteral("@min-value")), -2147483647);
-    fUnitText = FormAttribute(attribs, QStringLiteral("@unit"));
-    fUnitWidth = StrToIntZero(FormAttribute(attribs, QStringLiteral("@unit-width")));
-    fDecPos = std::clamp(StrToIntZero(FormAttribute(attribs, QStringLiteral("@decpos"))), 0, 9);
-}
-
-TFormField_Numeric::~TFormField_Numeric() {
+TFormFieldWithUnit::~TFormFieldWithUnit() {
     delete fUnitLabel.data();
 }
 
-QLineEdit* TFormField_Numeric::Edit() const {
+QLineEdit* TFormFieldWithUnit::Edit() const {
     return qobject_cast<QLineEdit*>(fControlWidget.data());
 }
 
-void TFormField_Numeric::Instantiate() {
+QLineEdit* TFormFieldWithUnit::CreateNumberEdit(int maxlength, int unitwidth) {
     auto* edit = new QLineEdit(OwnerWidget());
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (fMaxDigits > 0) edit->setMaxLength(fMaxDigits);
+    if (maxlength > 0) edit->setMaxLength(maxlength);
     PlaceControl(edit, 20);
-    if (!fUnitText.isEmpty() && fUnitWidth > 0) {
+    if (!fUnitText.isEmpty() && unitwidth > 0) {
         fUnitLabel = new QLabel(fUnitText, OwnerWidget());
         fUnitLabel->move(edit->x() + edit->width() + 4, fpos.y() + 3);
-        fUnitLabel->resize(fUnitWidth, fUnitLabel->sizeHint().height());
+        fUnitLabel->resize(std::max(unitwidth, fUnitLabel->sizeHint().width()),
+                           fUnitLabel->sizeHint().height());
         fUnitLabel->show();
     }
+    return edit;
+}
+
+bool TFormFieldWithUnit::GetControlSize(QSize& cs) const {
+    if (!TFormFieldLabelled::GetControlSize(cs)) return false;
+    if (fUnitLabel) cs.rwidth() += 4 + fUnitLabel->width();
+    return true;
+}
+
+void TFormFieldWithUnit::SetVisible(bool bVisible) {
+    TFormFieldLabelled::SetVisible(bVisible);
+    if (fUnitLabel) fUnitLabel->setVisible(bVisible);
+}
+
+// --- NUMERIC ------------------------------------------------------------------------------
+
+TFormField_Numeric::TFormField_Numeric(const TFormFieldArgs& a) : TFormFieldWithUnit(a) {
+    fMaxDigits = StrToIntZero(FormAttribute(a.attribs, QStringLiteral("@max-digits")));
+    fMaxValue = StrToIntDefault(FormAttribute(a.attribs, QStringLiteral("@max-value")), 2147483647);
+    fMinValue = StrToIntDefault(FormAttribute(a.attribs, QStringLiteral("@min-value")), -2147483647);
+    fUnitText = FormAttribute(a.attribs, QStringLiteral("@unit"));
+    fUnitWidth = StrToIntZero(FormAttribute(a.attribs, QStringLiteral("@unit-width")));
+    fDecPos = std::clamp(StrToIntZero(FormAttribute(a.attribs, QStringLiteral("@decpos"))), 0, 9);
+}
+
+void TFormField_Numeric::Instantiate() {
+    QLineEdit* edit = CreateNumberEdit(fMaxDigits, fUnitWidth);
     QObject::connect(edit, &QLineEdit::textChanged, edit, [this] {
         FInOwnChange = true;
         FieldChange();
@@ -282,50 +296,20 @@ void TFormField_Numeric::UpdateControlState() {
     }
 }
 
-bool TFormField_Numeric::GetControlSize(QSize& cs) const {
-    if (!TFormFieldLabelled::GetControlSize(cs)) return false;
-    if (fUnitLabel) cs.rwidth() += 4 + fUnitWidth;
-    return true;
-}
-
-void TFormField_Numeric::SetVisible(bool bVisible) {
-    TFormFieldLabelled::SetVisible(bVisible);
-    if (fUnitLabel) fUnitLabel->setVisible(bVisible);
-}
-
 // --- AMOUNT, MONEY ------------------------------------------------------------------------
 
-TFormField_Amount::TFormField_Amount(TdynamicFrame* frame, TFormPage* page, const QString& id,
-                                     TFormFieldType type, QPoint pos, int width, int lwidth,
-                                     const QString& desc, const QStringList& attribs)
-    : TFormFieldLabelled(frame, page, id, type, pos, width, lwidth, desc, attribs) {
+TFormField_Amount::TFormField_Amount(const TFormFieldArgs& a) : TFormFieldWithUnit(a) {
     bool found = false;
-    const QString decimals = FormAttribute(attribs, QStringLiteral("@decimal-pos"), &found);
+    const QString decimals = FormAttribute(a.attribs, QStringLiteral("@decimal-pos"), &found);
     fDecPos = found ? std::clamp(StrToIntDefault(decimals, 2), 0, 4) : 2;
-    fUnitWidth = StrToIntZero(FormAttribute(attribs, QStringLiteral("@unit-width")));
+    fUnitWidth = StrToIntZero(FormAttribute(a.attribs, QStringLiteral("@unit-width")));
     bool hasCurrency = false;
     fUnitText = FormFieldValue(QStringLiteral("SYSTEMDATA.SYS_CURRENCY"), nullptr, &hasCurrency);
     if (!hasCurrency || fUnitText.isEmpty()) fUnitText = QLocale().currencySymbol();
 }
 
-TFormField_Amount::~TFormField_Amount() {
-    delete fUnitLabel.data();
-}
-
-QLineEdit* TFormField_Amount::Edit() const {
-    return qobject_cast<QLineEdit*>(fControlWidget.data());
-}
-
 void TFormField_Amount::Instantiate() {
-    auto* edit = new QLineEdit(OwnerWidget());
-    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    PlaceControl(edit, 20);
-    fUnitLabel = new QLabel(fUnitText, OwnerWidget());
-    const int unitWidth = fUnitWidth > 0 ? fUnitWidth : 10;
-    fUnitLabel->move(edit->x() + edit->width() + 4, fpos.y() + 3);
-    fUnitLabel->resize(std::max(unitWidth, fUnitLabel->sizeHint().width()),
-                       fUnitLabel->sizeHint().height());
-    fUnitLabel->show();
+    QLineEdit* edit = CreateNumberEdit(0, fUnitWidth > 0 ? fUnitWidth : 10);
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { FieldChange(); });
     if (FFormula) {
         FFormula->ResolveOperands();
@@ -358,17 +342,6 @@ void TFormField_Amount::UpdateControlState() {
 
 void TFormField_Amount::UpdateFormula() {
     if (FFormula) FFormula->Evaluate(FFrame);
-}
-
-bool TFormField_Amount::GetControlSize(QSize& cs) const {
-    if (!TFormFieldLabelled::GetControlSize(cs)) return false;
-    if (fUnitLabel) cs.rwidth() += 4 + fUnitLabel->width();
-    return true;
-}
-
-void TFormField_Amount::SetVisible(bool bVisible) {
-    TFormFieldLabelled::SetVisible(bVisible);
-    if (fUnitLabel) fUnitLabel->setVisible(bVisible);
 }
 
 // --- DATE ---------------------------------------------------------------------------------
@@ -449,11 +422,9 @@ void TFormField_Check::UpdateControlState() {
 
 // --- RADIO --------------------------------------------------------------------------------
 
-TFormField_Radio::TFormField_Radio(TdynamicFrame* frame, TFormPage* page, const QString& id,
-                                   TFormFieldType type, QPoint pos, int width, int lwidth,
-                                   const QString& desc, const QStringList& attribs)
-    : TFormFieldLabelled(frame, page, id, type, pos, width, lwidth, desc, attribs),
-      FSelValue(FormAttribute(attribs, QStringLiteral("@value"))) {}
+TFormField_Radio::TFormField_Radio(const TFormFieldArgs& a)
+    : TFormFieldLabelled(a),
+      FSelValue(FormAttribute(a.attribs, QStringLiteral("@value"))) {}
 
 QRadioButton* TFormField_Radio::Button() const {
     return qobject_cast<QRadioButton*>(fControlWidget.data());
@@ -488,11 +459,9 @@ void TFormField_Radio::UpdateControlState() {
 
 // --- BUTTON -------------------------------------------------------------------------------
 
-TFormField_Button::TFormField_Button(TdynamicFrame* frame, TFormPage* page, const QString& id,
-                                     TFormFieldType type, QPoint pos, int width, int lwidth,
-                                     const QString& desc, const QStringList& attribs)
-    : TFormFieldLabelled(frame, page, id, type, pos, width, lwidth, desc, attribs),
-      fDefault(StrToBoolDefault(FormAttribute(attribs, QStringLiteral("@default")), false)) {}
+TFormField_Button::TFormField_Button(const TFormFieldArgs& a)
+    : TFormFieldLabelled(a),
+      fDefault(StrToBoolDefault(FormAttribute(a.attribs, QStringLiteral("@default")), false)) {}
 
 QPushButton* TFormField_Button::Button() const {
     return qobject_cast<QPushButton*>(fControlWidget.data());
@@ -539,11 +508,9 @@ void TFormField_Button::UpdateControlState() {
 
 // --- LABEL --------------------------------------------------------------------------------
 
-TFormField_Label::TFormField_Label(TdynamicFrame* frame, TFormPage* page, const QString& id,
-                                   TFormFieldType type, QPoint pos, int width, int lwidth,
-                                   const QString& desc, const QStringList& attribs)
-    : TFormFieldLabelled(frame, page, id, type, pos, width, lwidth, desc, attribs) {
-    if (FormAttribute(attribs, QStringLiteral("@align")).compare(QLatin1String("right"),
+TFormField_Label::TFormField_Label(const TFormFieldArgs& a)
+    : TFormFieldLabelled(a) {
+    if (FormAttribute(a.attribs, QStringLiteral("@align")).compare(QLatin1String("right"),
                                                                  Qt::CaseInsensitive) == 0)
         FAlignment = Qt::AlignRight;
 }
@@ -678,7 +645,7 @@ QString TFormField_EditCombo::GetData() const {
 
 TFormLabel::TFormLabel(TdynamicFrame* frame, TFormPage* page, QPoint pos, const QString& text,
                        const QFont& font)
-    : TFormField(frame, page, QString(), fftLabel, pos, 0, 0, text, {}), FLabelFont(font) {}
+    : TFormField({frame, page, QString(), fftLabel, pos, 0, 0, text, {}}), FLabelFont(font) {}
 
 TFormLabel::~TFormLabel() {
     delete fControl.data();

@@ -52,9 +52,7 @@ public:
 
 class TFormField_Block : public TFormFieldLabelled {
 public:
-    TFormField_Block(TdynamicFrame* frame, TFormPage* page, const QString& id, TFormFieldType type,
-                     QPoint pos, int width, int lwidth, const QString& desc,
-                     const QStringList& attribs);
+    explicit TFormField_Block(const TFormFieldArgs& a);
     void Instantiate() override;
     void SetData(const QString& datval) override;
     QString GetData() const override;
@@ -65,51 +63,50 @@ private:
     int fMaxLineCount = 0;
 };
 
-class TFormField_Numeric : public TFormFieldLabelled {
+// A right-aligned number edit with a unit text beside it (NUMERIC, AMOUNT, MONEY).
+class TFormFieldWithUnit : public TFormFieldLabelled {
 public:
-    TFormField_Numeric(TdynamicFrame* frame, TFormPage* page, const QString& id,
-                       TFormFieldType type, QPoint pos, int width, int lwidth,
-                       const QString& desc, const QStringList& attribs);
-    ~TFormField_Numeric() override;
+    using TFormFieldLabelled::TFormFieldLabelled;
+    ~TFormFieldWithUnit() override;
+    bool GetControlSize(QSize& cs) const override;
+    void SetVisible(bool bVisible) override;
+    QLineEdit* Edit() const;
+
+protected:
+    // Creates the edit and, with a unit text, the unit label of at least unitwidth pixels.
+    QLineEdit* CreateNumberEdit(int maxlength, int unitwidth);
+    QString fUnitText;
+    int fUnitWidth = 0;
+    QPointer<QLabel> fUnitLabel;
+};
+
+class TFormField_Numeric : public TFormFieldWithUnit {
+public:
+    explicit TFormField_Numeric(const TFormFieldArgs& a);
     void Instantiate() override;
     void SetData(const QString& datval) override;
     QString GetData() const override;
     void UpdateControlState() override;
-    bool GetControlSize(QSize& cs) const override;
-    void SetVisible(bool bVisible) override;
-    QLineEdit* Edit() const;
 
 private:
     int fMaxDigits = 0;
     qint32 fMinValue = -2147483647;
     qint32 fMaxValue = 2147483647;
-    QString fUnitText;
-    int fUnitWidth = 0;
     int fDecPos = 0;
-    QPointer<QLabel> fUnitLabel;
     bool FInOwnChange = false;
 };
 
-class TFormField_Amount : public TFormFieldLabelled {
+class TFormField_Amount : public TFormFieldWithUnit {
 public:
-    TFormField_Amount(TdynamicFrame* frame, TFormPage* page, const QString& id,
-                      TFormFieldType type, QPoint pos, int width, int lwidth,
-                      const QString& desc, const QStringList& attribs);
-    ~TFormField_Amount() override;
+    explicit TFormField_Amount(const TFormFieldArgs& a);
     void Instantiate() override;
     void SetData(const QString& datval) override;
     QString GetData() const override;
     void UpdateControlState() override;
     void UpdateFormula() override;
-    bool GetControlSize(QSize& cs) const override;
-    void SetVisible(bool bVisible) override;
-    QLineEdit* Edit() const;
 
 private:
     int fDecPos = 2;
-    QString fUnitText;
-    int fUnitWidth = 0;
-    QPointer<QLabel> fUnitLabel;
 };
 
 class TFormField_Date : public TFormFieldLabelled {
@@ -137,9 +134,7 @@ public:
 
 class TFormField_Radio : public TFormFieldLabelled {
 public:
-    TFormField_Radio(TdynamicFrame* frame, TFormPage* page, const QString& id, TFormFieldType type,
-                     QPoint pos, int width, int lwidth, const QString& desc,
-                     const QStringList& attribs);
+    explicit TFormField_Radio(const TFormFieldArgs& a);
     void Instantiate() override;
     void SetData(const QString& datval) override;
     QString GetData() const override;
@@ -152,9 +147,7 @@ private:
 
 class TFormField_Button : public TFormFieldLabelled {
 public:
-    TFormField_Button(TdynamicFrame* frame, TFormPage* page, const QString& id,
-                      TFormFieldType type, QPoint pos, int width, int lwidth,
-                      const QString& desc, const QStringList& attribs);
+    explicit TFormField_Button(const TFormFieldArgs& a);
     void Instantiate() override;
     void SetData(const QString& datval) override { Q_UNUSED(datval); }
     QString GetData() const override { return QString(); }
@@ -169,9 +162,7 @@ private:
 
 class TFormField_Label : public TFormFieldLabelled {
 public:
-    TFormField_Label(TdynamicFrame* frame, TFormPage* page, const QString& id, TFormFieldType type,
-                     QPoint pos, int width, int lwidth, const QString& desc,
-                     const QStringList& attribs);
+    explicit TFormField_Label(const TFormFieldArgs& a);
     void Instantiate() override;
     void SetData(const QString& datval) override;
     QString GetData() const override;
