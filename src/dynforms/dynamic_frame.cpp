@@ -8,6 +8,7 @@
 #include "eventdata/generic_data_set.h"
 #include "foundation/comma_text.h"
 #include "foundation/conversions.h"
+#include "foundation/drawing_helpers.h"
 #include "foundation/font_mapping.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
@@ -15,6 +16,8 @@
 
 #include <QAction>
 #include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -62,6 +65,15 @@ TdynamicFrame::TdynamicFrame(QWidget* owner)
         PageControl1Changing(allowed);
     });
     FLayout->addWidget(PageControl1, 1);
+    PageControl1->tabBar()->installEventFilter(this);
+    PageControl1->tabBar()->setDrawBase(false);
+    {
+        // The page control paints the strip beside the tabs in the tab bar's colours.
+        QPalette barpal = PageControl1->tabBar()->palette();
+        barpal.setColor(QPalette::Base, FBackgroundColor);
+        barpal.setColor(QPalette::Window, FBackgroundColor);
+        PageControl1->tabBar()->setPalette(barpal);
+    }
 
     const auto makeAction = [this](const char* name, const char* key, const char* def) {
         auto* action = new QAction(
@@ -426,6 +438,40 @@ void TdynamicFrame::SetTabEnabled(TFormPage* page, bool enabled) {
 void TdynamicFrame::PageControl1Changing(bool& AllowChange) {
     const int target = PageControl1->GetTargetIndex();
     if (target >= 0 && target < int(FPages.size())) AllowChange = FPages.at(size_t(target))->FActive;
+}
+
+void TdynamicFrame::PageControl1DrawTab(QPainter& painter, int TabIndex, const QRect& Rect,
+                                        bool Active) {
+    if (TabIndex < 0 || TabIndex >= int(FPages.size())) return;
+    const TFormPage* page = FPages.at(size_t(TabIndex));
+    if (TabSheet(page) != PageControl1->widget(TabIndex)) return;
+    const QColor pagecolor = page->Color();
+    const QColor background =
+        Active ? pagecolor : QColor::fromRgb(QRgb(LightenColor(pagecolor.rgb() & 0xFFFFFF)));
+    const QRect r = Rect.adjusted(0, 0, 0, 2);
+    painter.fillRect(r, background);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(r.topRight(), r.bottomRight());
+    if (!Active) painter.drawLine(Rect.bottomLeft(), Rect.bottomRight());
+    painter.setPen(page->Active() ? palette().color(QPalette::WindowText) : QColor(Qt::gray));
+    painter.setFont(font());
+    const QFontMetrics fm(font());
+    painter.drawText(Rect.topLeft() + QPoint(Active ? 8 : 4, 4 + fm.ascent()), page->Description());
+}
+
+bool TdynamicFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == PageControl1->tabBar() && event->type() == QEvent::Paint) {
+        QTabBar* bar = PageControl1->tabBar();
+        QPainter painter(bar);
+        painter.fillRect(bar->rect(), FBackgroundColor);
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawLine(bar->rect().bottomLeft(), bar->rect().bottomRight());
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->isTabVisible(i))
+                PageControl1DrawTab(painter, i, bar->tabRect(i), i == bar->currentIndex());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TdynamicFrame::InstantiateForm() {

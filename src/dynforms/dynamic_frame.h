@@ -151,6 +151,14 @@ private:
     // A page or the bottom panel from the element's attributes.
     TFormPage* NewPage(const QStringList& attribs, QWidget* parent);
     void PageControl1Changing(bool& AllowChange);
+    // Paints one tab: the page colour for the selected tab, lightened for the others, the
+    // caption grey when the page cannot be selected.
+    void PageControl1DrawTab(QPainter& painter, int TabIndex, const QRect& Rect, bool Active);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
 
     TGetRenderProcEvent FOnGetRenderProc;
     QObject* FUserData = nullptr;
