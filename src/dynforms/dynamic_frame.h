@@ -7,7 +7,7 @@
 #include "dynforms/form_conditions.h"
 #include "dynforms/form_field.h"
 #include "dynforms/form_page.h"
-#include "dynforms/form_program.h"
+#include "eventdata/form_program.h"
 
 #include <QColor>
 #include <QFont>

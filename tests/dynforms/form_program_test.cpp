@@ -1,4 +1,4 @@
-#include "dynforms/form_program.h"
+#include "eventdata/form_program.h"
 
 #include "dynforms/form_fixture.h"
 #include "foundation/paths.h"

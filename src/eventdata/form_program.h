@@ -7,7 +7,8 @@
 //
 // Attributes are kept as lines "@name=value" and looked up by "@name" without regard to case.
 
-#include <QSet>
+#include "eventdata/def_opcodes.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -48,8 +49,6 @@ TGenericDataSet* FormLocalDataSet();
 // the lines of a values file, "=count(path)", "@path" and "@path[index]", anything else itself.
 QString EvaluateFormValue(const QString& value);
 
-enum TControlFlag { cfNone = 0, cfBreak = 1, cfContinue = 2 };
-using TControlFlags = unsigned;
 
 // A node of a form program.
 class TQV_FormOpcode {
@@ -112,7 +111,7 @@ private:
     QString FCommand;
     QStringList FAttribs;
     std::vector<std::unique_ptr<TQV_FormOpcode>> FCommandList;
-    TControlFlags FControlFlags = cfNone;
+    TControlFlags FControlFlags;
 };
 
 // An include element: the nodes of another definition (a form id, or a plan through the plan

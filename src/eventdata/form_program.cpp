@@ -1,4 +1,4 @@
-#include "dynforms/form_program.h"
+#include "eventdata/form_program.h"
 
 #include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
@@ -24,7 +24,7 @@ TPlanFormSource& PlanFormSource() {
 }
 
 // The bytes of a definition file: Read, Missing (no file) or Failed (logged).
-TFileReadResult ReadDefinitionFile(const QString& formid, QByteArray& bytes) {
+TFileReadResult ReadFormDefinitionFile(const QString& formid, QByteArray& bytes) {
     const QString path = GetInputFormXmlPath(formid);
     QString error;
     const TFileReadResult result = ReadRegularFile(path, MaxIniFileSize, bytes, error);
@@ -33,7 +33,7 @@ TFileReadResult ReadDefinitionFile(const QString& formid, QByteArray& bytes) {
     return result;
 }
 
-bool SameName(const QString& a, const QString& b) {
+bool FormSameName(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
@@ -144,7 +144,7 @@ void TQV_FormCommand::ExecuteChildren() {
 
 void TQV_FormCommand::MarkUp(TControlFlag flag, const QStringList& stops) {
     for (TQV_FormCommand* node = this; node; node = node->FOwner) {
-        node->FControlFlags |= flag;
+        node->FControlFlags.Include(flag);
         if (node != this && stops.contains(node->FCommand, Qt::CaseInsensitive)) return;
     }
 }
@@ -155,15 +155,15 @@ void TQV_FormCommand::ExecuteIf() {
     // Only a path with a data set name can be true.
     if (path.indexOf(u'.') < 1) return;
     const QString value = FormFieldValue(path, nullptr, &found);
-    if (found && SameName(value, Attrib(QStringLiteral("@value")))) ExecuteChildren();
+    if (found && FormSameName(value, Attrib(QStringLiteral("@value")))) ExecuteChildren();
 }
 
 void TQV_FormCommand::ExecuteSelect() {
-    FControlFlags = cfNone;
+    FControlFlags = {};
     for (size_t i = 0; i < FCommandList.size(); ++i) {
         FCommandList[i]->Execute();
-        if (FControlFlags & cfBreak) {
-            FControlFlags &= ~TControlFlags(cfBreak);
+        if (FControlFlags.Contains(cfBreak)) {
+            FControlFlags.Exclude(cfBreak);
             return;
         }
     }
@@ -173,10 +173,10 @@ void TQV_FormCommand::ExecuteCase() {
     const QString selected =
         FOwner ? EvaluateFormValue(FOwner->Attrib(QStringLiteral("@value"))) : QString();
     if (selected != EvaluateFormValue(Attrib(QStringLiteral("@value")))) return;
-    FControlFlags = cfNone;
+    FControlFlags = {};
     for (size_t i = 0; i < FCommandList.size(); ++i) {
         FCommandList[i]->Execute();
-        if (FControlFlags & (cfBreak | cfContinue)) return;
+        if (FControlFlags.Contains(cfBreak) || FControlFlags.Contains(cfContinue)) return;
     }
 }
 
@@ -200,13 +200,13 @@ void TQV_FormCommand::ExecuteFor() {
         }
         ++FForm->FLoopPasses;
         if (services) services->SetFieldValue(var, FormLocalDataSet(), QString::number(counter));
-        FControlFlags = cfNone;
+        FControlFlags = {};
         for (size_t i = 0; i < FCommandList.size(); ++i) {
             FCommandList[i]->Execute();
-            if (FControlFlags & (cfBreak | cfContinue)) break;
+            if (FControlFlags.Contains(cfBreak) || FControlFlags.Contains(cfContinue)) break;
         }
-        if (FControlFlags & cfBreak) {
-            FControlFlags = cfNone;
+        if (FControlFlags.Contains(cfBreak)) {
+            FControlFlags = {};
             break;
         }
         qint32 next = 0;
@@ -233,27 +233,27 @@ void TQV_FormCommand::ExecuteFormTitle() {
 
 void TQV_FormCommand::Execute() {
     const QString& c = FCommand;
-    if (SameName(c, QStringLiteral("STATIC"))) {
+    if (FormSameName(c, QStringLiteral("STATIC"))) {
         const QString value = EvaluateFormValue(Attrib(QStringLiteral("@value")));
         if (!value.isEmpty())
             if (IQVFormHandler* frame = FForm->DynamicFrame()) frame->QVFormsCharData(value);
-    } else if (SameName(c, QStringLiteral("if"))) {
+    } else if (FormSameName(c, QStringLiteral("if"))) {
         ExecuteIf();
-    } else if (SameName(c, QStringLiteral("select"))) {
+    } else if (FormSameName(c, QStringLiteral("select"))) {
         ExecuteSelect();
-    } else if (SameName(c, QStringLiteral("case"))) {
+    } else if (FormSameName(c, QStringLiteral("case"))) {
         ExecuteCase();
-    } else if (SameName(c, QStringLiteral("set"))) {
+    } else if (FormSameName(c, QStringLiteral("set"))) {
         if (IQVDataServices* services = GetDataServices())
             services->SetFieldValue(Attrib(QStringLiteral("@var")), FormLocalDataSet(),
                                     EvaluateFormValue(Attrib(QStringLiteral("@value"))));
-    } else if (SameName(c, QStringLiteral("for"))) {
+    } else if (FormSameName(c, QStringLiteral("for"))) {
         ExecuteFor();
-    } else if (SameName(c, QStringLiteral("break"))) {
+    } else if (FormSameName(c, QStringLiteral("break"))) {
         MarkUp(cfBreak, {QStringLiteral("select"), QStringLiteral("for")});
-    } else if (SameName(c, QStringLiteral("continue"))) {
+    } else if (FormSameName(c, QStringLiteral("continue"))) {
         MarkUp(cfContinue, {QStringLiteral("for"), QStringLiteral("case")});
-    } else if (SameName(c, QStringLiteral("form-title"))) {
+    } else if (FormSameName(c, QStringLiteral("form-title"))) {
         ExecuteFormTitle();
     } else {
         IQVFormHandler* frame = FForm->DynamicFrame();
@@ -282,9 +282,9 @@ void TQV_IncludeCommand::Execute() {
         ClearChildren();
         if (hasTemplate) {
             QByteArray bytes;
-            if (ReadDefinitionFile(name, bytes) == TFileReadResult::Read)
+            if (ReadFormDefinitionFile(name, bytes) == TFileReadResult::Read)
                 TQV_FormParser(FForm, this).Parse(bytes);
-        } else if (!name.isEmpty() && !SameName(name, QStringLiteral("none")) &&
+        } else if (!name.isEmpty() && !FormSameName(name, QStringLiteral("none")) &&
                    PlanFormSource()) {
             TQV_FormParser(FForm, this).Parse(PlanFormSource()(name));
         }
@@ -299,7 +299,7 @@ void TQV_IncludeCommand::Execute() {
 
 TQV_Form::TQV_Form(const QString& templatename) {
     QByteArray bytes;
-    if (ReadDefinitionFile(templatename, bytes) == TFileReadResult::Read)
+    if (ReadFormDefinitionFile(templatename, bytes) == TFileReadResult::Read)
         TQV_FormParser(this).Parse(bytes);
 }
 
@@ -347,7 +347,7 @@ bool TQV_FormParser::Run(QXmlStreamReader& reader) {
                 FTempAttributes.append(u'@' + a.name().toString() + u'=' + a.value().toString());
             FTempAttributes.sort(Qt::CaseInsensitive);
             if (depth == 0) {
-                if (!SameName(name, QStringLiteral("form")) ||
+                if (!FormSameName(name, QStringLiteral("form")) ||
                     (!FTarget && FCurrentForm->FFormRoot)) {
                     reader.skipCurrentElement();
                     break;
@@ -363,7 +363,7 @@ bool TQV_FormParser::Run(QXmlStreamReader& reader) {
             }
             ++depth;
             std::unique_ptr<TQV_FormCommand> node;
-            if (SameName(name, QStringLiteral("include")))
+            if (FormSameName(name, QStringLiteral("include")))
                 node = std::make_unique<TQV_IncludeCommand>(FCurrentForm, FCurrentCommand, name,
                                                             FTempAttributes);
             else
