@@ -364,6 +364,7 @@ void TdynamicFrame::AddPage(const QStringList& a) {
     sheet->setPalette(pal);
     sheet->setAutoFillBackground(true);
     sheet->setWidget(page);
+    sheet->viewport()->installEventFilter(this);
     FPages.push_back(page);
     FCurrentPage = page;
     {
@@ -460,6 +461,11 @@ void TdynamicFrame::PageControl1DrawTab(QPainter& painter, int TabIndex, const Q
 }
 
 bool TdynamicFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        for (TFormPage* page : FPages)
+            if (auto* sheet = qobject_cast<QScrollArea*>(TabSheet(page)); sheet && sheet->viewport() == watched)
+                page->FitToArea(sheet->viewport()->size());
+    }
     if (watched == PageControl1->tabBar() && event->type() == QEvent::Paint) {
         QTabBar* bar = PageControl1->tabBar();
         QPainter painter(bar);
@@ -519,6 +525,8 @@ void TdynamicFrame::FitSize() {
 void TdynamicFrame::ApplyAnchors() {
     for (TFormPage* page : FPages) {
         page->ApplyAnchors();
+        if (auto* sheet = qobject_cast<QScrollArea*>(TabSheet(page)))
+            page->FitToArea(sheet->viewport()->size());
         FMinWidth = std::max(FMinWidth, page->FMinSize.width());
         FMinHeight = std::max(FMinHeight, page->FMinSize.height());
     }

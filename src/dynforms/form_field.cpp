@@ -117,6 +117,25 @@ QWidget* TFormField::OwnerWidget() const {
     return FPage ? static_cast<QWidget*>(FPage) : static_cast<QWidget*>(FFrame);
 }
 
+void TFormField::ApplyAnchors() {
+    if (QWidget* control = GetWinControl()) FDesignRect = control->geometry();
+}
+
+void TFormField::FollowOwnerResize(QSize delta) {
+    QWidget* control = GetWinControl();
+    if (!control || FDesignRect.isEmpty()) return;
+    QRect r = FDesignRect;
+    if (fanchors & akRight) {
+        if (fanchors & akLeft) r.setWidth(std::max(FDesignRect.width() + delta.width(), 0));
+        else r.moveLeft(FDesignRect.left() + delta.width());
+    }
+    if (fanchors & akBottom) {
+        if (fanchors & akTop) r.setHeight(std::max(FDesignRect.height() + delta.height(), 0));
+        else r.moveTop(FDesignRect.top() + delta.height());
+    }
+    control->setGeometry(r);
+}
+
 void TFormField::UpdateVisibility() {
     if (!FVisibleConditions) return;
     FShown = FVisibleConditions->Evaluate(FFrame);

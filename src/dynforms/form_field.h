@@ -9,6 +9,7 @@
 
 #include <QFont>
 #include <QPoint>
+#include <QRect>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -68,7 +69,9 @@ public:
     virtual QString GetData() const = 0;
     virtual bool GetControlSize(QSize& cs) const { Q_UNUSED(cs); return false; }
     virtual QWidget* GetWinControl() const { return nullptr; }
-    virtual void ApplyAnchors() {}
+    // Remembers where the control stands, so that it can follow its owner's size by the
+    // field's anchors.
+    virtual void ApplyAnchors();
     virtual bool SetFocus() { return false; }
     virtual void SetVisible(bool bVisible) { Q_UNUSED(bVisible); }
     virtual void UpdateControlState() {}
@@ -105,6 +108,9 @@ public:
     void FieldExit();
 
     const QString& Id() const { return fid; }
+    // Moves or stretches the control by the anchors when the owner grew by delta since
+    // ApplyAnchors.
+    void FollowOwnerResize(QSize delta);
     TFormFieldType Type() const { return FType; }
     QPoint Pos() const { return fpos; }
     void SetPos(QPoint pos) { fpos = pos; }
@@ -159,6 +165,8 @@ protected:
     // The value set of "options" kept by choice fields to rebuild their options.
     QString FChoiceSet;
     bool FShown = true;
+    // The control's place when the anchors were applied; empty before.
+    QRect FDesignRect;
 };
 
 } // namespace qv

@@ -86,10 +86,6 @@ void TFormFieldLabelled::SetVisible(bool bVisible) {
     if (fLabel) fLabel->setVisible(bVisible && flwidth > 0);
 }
 
-void TFormFieldLabelled::ApplyAnchors() {
-    if (fControlWidget) fControlWidget->setProperty("qvAnchors", fanchors);
-}
-
 // --- TEXT, PASSWORD -----------------------------------------------------------------------
 
 QLineEdit* TFormField_Text::Edit() const {

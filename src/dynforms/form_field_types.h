@@ -28,7 +28,6 @@ public:
     QWidget* GetWinControl() const override { return fControlWidget; }
     bool SetFocus() override;
     void SetVisible(bool bVisible) override;
-    void ApplyAnchors() override;
 
 protected:
     // Places control at (x + label width, y) and creates the caption label.

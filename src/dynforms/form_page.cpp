@@ -6,11 +6,13 @@
 #include "dynforms/form_field_types.h"
 #include "dynforms/form_layout_objects.h"
 #include "eventdata/generic_data_set.h"
+#include "foundation/conversions.h"
 #include "foundation/paths.h"
 
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -169,7 +171,22 @@ void TFormPage::UpdateTabState() {
 }
 
 void TFormPage::ApplyAnchors() {
+    FAnchorSize = size();
     for (TFormField* field : FFields) field->ApplyAnchors();
+}
+
+void TFormPage::FitToArea(QSize area) {
+    QSize target = FDesignSize;
+    if (fanchors & akRight) target.setWidth(std::max(target.width(), area.width()));
+    if (fanchors & akBottom) target.setHeight(std::max(target.height(), area.height()));
+    if (target != size()) resize(target);
+}
+
+void TFormPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (!FAnchorSize.isValid()) return;
+    const QSize delta = size() - FAnchorSize;
+    for (TFormField* field : FFields) field->FollowOwnerResize(delta);
 }
 
 void TFormPage::paintEvent(QPaintEvent* event) {

@@ -63,6 +63,9 @@ public:
     // Re-evaluates the tab's enable and visibility conditions.
     void UpdateTabState();
     void ApplyAnchors();
+    // Grows the page to the visible area of its tab by its own anchors (never below its
+    // laid-out size).
+    void FitToArea(QSize area);
 
     const std::vector<TFormField*>& Fields() const { return FFields; }
     const std::vector<std::unique_ptr<TFormLayoutObject>>& Objects() const { return FObjects; }
@@ -78,6 +81,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class TdynamicFrame;
@@ -99,6 +103,8 @@ private:
     QSize FMinSize;
     // The size the layout pass gave the page.
     QSize FDesignSize;
+    // The size when the anchors were applied; anchored fields follow changes from it.
+    QSize FAnchorSize;
 };
 
 } // namespace qv

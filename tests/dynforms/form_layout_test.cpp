@@ -86,5 +86,27 @@ TEST_F(FormLayoutTest, FieldsOnTheFrameItself) {
     EXPECT_NE(frame->GetField(QStringLiteral("Z"))->GetWinControl(), nullptr);
 }
 
+TEST_F(FormLayoutTest, AnchoredFieldsFollowTheWindowSize) {
+    auto frame = Build(R"xml(<form left-margin="8" top-margin="8">
+      <PAGE id="a" description="A" anchors="left,top,right,bottom">
+        <field id="WIDE" description="Wide" label-width="60" width="100" anchors="left,top,right"/><br/>
+        <field id="FIXED" description="Fixed" label-width="60" width="100"/><br/>
+        <field id="GO" type="BUTTON" description="Go" width="60" anchors="top,right"/>
+      </PAGE></form>)xml");
+    frame->ApplyAnchors();
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    QWidget* wide = frame->GetField(QStringLiteral("WIDE"))->GetWinControl();
+    QWidget* fixed = frame->GetField(QStringLiteral("FIXED"))->GetWinControl();
+    QWidget* go = frame->GetField(QStringLiteral("GO"))->GetWinControl();
+    const QRect wide0 = wide->geometry(), fixed0 = fixed->geometry(), go0 = go->geometry();
+    frame->resize(frame->width() + 100, frame->height() + 40);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wide->geometry(), wide0.adjusted(0, 0, 100, 0));
+    EXPECT_EQ(fixed->geometry(), fixed0);
+    EXPECT_EQ(go->geometry(), go0.translated(100, 0));
+}
+
 } // namespace
 } // namespace qv
