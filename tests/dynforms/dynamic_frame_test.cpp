@@ -19,6 +19,8 @@
 namespace qv {
 namespace {
 
+using namespace Qt::StringLiterals;
+
 const QByteArray kFixtureForm = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 <form caption="Fixture" left-margin="8" top-margin="8" right-margin="8" bottom-margin="8">
   <field id="NODESC" type="COMBO"><option choice="x"/></field>
@@ -163,6 +165,58 @@ TEST_F(DynamicFrameTest, LeavingAsksOnlyWhenModified) {
     EXPECT_EQ(FData.GetField(QStringLiteral("MAIL")), QStringLiteral("y@example.org"));
     EXPECT_EQ(prompts.Asked.size(), 3);
     EXPECT_EQ(prompts.Asked.front().key, QStringLiteral("SAVE_FORM_CHANGES"));
+}
+
+TEST_F(DynamicFrameTest, ClearEmptiesTheFormAfterAskingAndInputCanBeSwitchedOff) {
+    test::TScriptedPrompts prompts;
+    prompts.Answers = {mrCancel, mrOk};
+    FFrame->ClearData()->trigger();
+    EXPECT_EQ(Local("AMT1"), QStringLiteral("12.50"));
+    FFrame->ClearData()->trigger();
+    EXPECT_EQ(prompts.Asked.size(), 2);
+    EXPECT_EQ(prompts.Asked.back().key, QStringLiteral("CONFIRM_FORM_CLEAR"));
+    EXPECT_TRUE(FFrame->LocalFormData()->IsEmpty());
+    EXPECT_EQ(Combo("KIND")->currentIndex(), -1);
+    EXPECT_TRUE(FFrame->IsModified());
+    EXPECT_FALSE(FFrame->ClearData()->isEnabled());
+
+    FFrame->RevertDataDisableInput()->trigger();
+    EXPECT_EQ(Local("AMT1"), QStringLiteral("12.50"));
+    EXPECT_FALSE(FFrame->GetFormEnabled());
+    EXPECT_TRUE(Edit("MAIL")->isReadOnly());
+    EXPECT_FALSE(FFrame->RevertDataDisableInput()->isEnabled());
+}
+
+TEST_F(DynamicFrameTest, OptionsTranslateGroupAndSortTheirChoices) {
+    test::WriteFile(Config(QStringLiteral("qvlang_EN.ini")),
+              "[DATA_TEXT]\nred=Red\ngreen=Green\nKEY=Translated\nblue=Blue\n");
+    SetLanguage(QStringLiteral("EN"));
+    FServices.ValueSets.insert(QStringLiteral("Value Sets/COLOURS"), QStringLiteral("red,green,,$KEY,x|Shown"));
+    FServices.ValueSets.insert(QStringLiteral("Value Sets/MIXED"), QStringLiteral("zeta,alpha,@LIST"));
+    FServices.Local.SetField(QStringLiteral("LIST"), QStringLiteral("alpha,mid"));
+    TFormField_Text field({FFrame.get(), nullptr, QStringLiteral("F"), fftCombo, QPoint(), 0, 0,
+                           QString(), {}});
+    field.AddOptionElement({QStringLiteral("@choice=red")});
+    field.AddOptionElement({QStringLiteral("@choice=c"), QStringLiteral("@display=$KEY")});
+    field.AddOptionElement({QStringLiteral("@choice=c2"), QStringLiteral("@display=plain")});
+    field.AddOptionElement({QStringLiteral("@choice=m"), QStringLiteral("@group=G"),
+                            QStringLiteral("@group-title=Title")});
+    field.AddOptionElement({QStringLiteral("@choice=n"), QStringLiteral("@group=G")});
+    EXPECT_EQ(field.Options(), (QStringList{"red|Red", "c|Translated", "c2|plain",
+                                            u"G/Title\u00A7m|G/Title\u00A7m"_s, u"G\u00A7n|G\u00A7n"_s}));
+    TFormField_Text set({FFrame.get(), nullptr, QStringLiteral("S"), fftCombo, QPoint(), 0, 0,
+                         QString(), {}});
+    set.AddOptionSet({QStringLiteral("@choice-set=$COLOURS")});
+    EXPECT_EQ(set.Options(), (QStringList{"red|Red", "green|Green", "$KEY|$KEY", "x|Shown"}));
+    EXPECT_EQ(set.ChoiceSet(), QStringLiteral("$COLOURS"));
+    TFormField_Text plain({FFrame.get(), nullptr, QStringLiteral("P"), fftText, QPoint(), 0, 0,
+                           QString(), {}});
+    plain.AddOptionSet({QStringLiteral("@choice-set=COLOURS")});
+    EXPECT_EQ(plain.Options(), (QStringList{"red|red", "green|green", "$KEY|Translated", "x|Shown"}));
+    TFormField_Text mixed({FFrame.get(), nullptr, QStringLiteral("M"), fftText, QPoint(), 0, 0,
+                           QString(), {}});
+    mixed.AddOptionSet({QStringLiteral("@choice-set=MIXED"), QStringLiteral("@sorted=true")});
+    EXPECT_EQ(mixed.Options(), (QStringList{"alpha|alpha", "mid|mid", "zeta|zeta"}));
 }
 
 TEST_F(DynamicFrameTest, SumsUseTheStoredAmountFormatUnderADecimalCommaLocale) {
