@@ -269,11 +269,9 @@ void TdynamicFrame::AddField(const QStringList& attribs) {
 }
 
 void TdynamicFrame::AddGridColumn(const QStringList& attribs) {
-    // Columns belong to grid fields; without a grid as current field they are dropped.
+    // Columns belong to grid fields, which these forms do not have yet: every column is
+    // dropped, as one without a grid would be.
     Q_UNUSED(attribs);
-    if (!FCurrentField || (FCurrentField->Type() != fftGrid &&
-                           FCurrentField->Type() != fftConditionGrid))
-        return;
 }
 
 TFormField* TdynamicFrame::NewField(const TFormFieldArgs& args) {
