@@ -1,0 +1,208 @@
+#pragma once
+
+// A window part built from a form definition: it loads the form program of a form id, runs
+// it, turns the layout elements into texts, fields, pages and a bottom panel, lays them out,
+// and edits a working copy of one data set until the user applies or reverts.
+
+#include "dynforms/form_conditions.h"
+#include "dynforms/form_field.h"
+#include "dynforms/form_page.h"
+#include "eventdata/form_program.h"
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QPainter;
+class QRect;
+class QVBoxLayout;
+
+namespace qv {
+
+class TFlatPageControl;
+class TFormField;
+class TGenericDataSet;
+
+// Paints a render area of a form: the area's widget, its painter and the page rectangle.
+using TRenderAreaPaintEvent = std::function<void(QWidget* sender, QPainter& canvas, const QRect& pagerect)>;
+// Gives the painter of the render area with the id (empty when the host has none).
+using TGetRenderProcEvent = std::function<void(const QString& id, TRenderAreaPaintEvent& renderproc)>;
+
+class TdynamicFrame : public QWidget, public IQVFormHandler {
+    Q_OBJECT
+public:
+    explicit TdynamicFrame(QWidget* owner = nullptr);
+    ~TdynamicFrame() override;
+
+    // Building.
+    void LoadForm2(const QString& formid);
+    // Uses an already parsed program (generated definitions).
+    void LoadProgram(std::unique_ptr<TQV_Form> program, const QString& formid);
+    void BuildForm();
+    void Clear();
+    void InstantiateForm();
+    void FitSize();
+    void ApplyAnchors();
+    bool ShowPage(const QString& pagename);
+    void ShowTab(const QString& id, bool show);
+    void EnableTab(const QString& id, bool enable);
+    bool Activate();
+    TFormField* GetField(const QString& fid) const;
+    void SetFormFieldProperties(const QString& id, const QStringList& properties);
+
+    // Handlers of the form program.
+    void QVFormsStartElement(const QString& sValue, const QStringList& attribs) override;
+    void QVFormsEndElement(const QString& sValue) override;
+    void QVFormsCharData(const QString& sValue) override;
+
+    // Data.
+    void SetDataSet(TGenericDataSet* Dataset);
+    void UpdateFields();
+    virtual void updatefield(const QString& fid, bool bIgnoreModify);
+    virtual void UpdateFieldOptions(const QString& fid);
+    bool IsModified() const { return FModified; }
+    void SetModified(bool bModified);
+    bool InUpdate() const { return FInUpdate; }
+    // Asks msgid (Yes, No, Cancel) when there are unsaved changes; false on Cancel.
+    bool LeaveFormCheck(const QString& msgid);
+    QAction* FindFormAction(const QString& name) const;
+
+    // The frame's actions and their rules.
+    QAction* ApplyData() const { return FApplyData; }
+    QAction* RevertData() const { return FRevertData; }
+    QAction* ApplyDataDisableInput() const { return FApplyDataDisableInput; }
+    QAction* RevertDataDisableInput() const { return FRevertDataDisableInput; }
+    QAction* ClearData() const { return FClearData; }
+    void ApplyDataExecute();
+    void RevertDataExecute();
+    void ApplyDataDisableInputExecute();
+    void RevertDataDisableInputExecute();
+    void ClearDataExecute();
+    // Enables or disables the frame's actions by their rules.
+    void UpdateActions();
+
+    // The painter of a render area: cleared, then asked of OnGetRenderProc when set.
+    virtual void GetRenderProc(const QString& id, TRenderAreaPaintEvent& renderproc);
+    void SetOnGetRenderProc(TGetRenderProcEvent handler) { FOnGetRenderProc = std::move(handler); }
+
+    // Properties.
+    QObject* UserData() const { return FUserData; }
+    void SetUserData(QObject* data) { FUserData = data; }
+    void SetCustomActions(QList<QAction*> actions) { FCustomActions = std::move(actions); }
+    void SetExternalCustomActions(QList<QAction*> actions) { FExternalCustomActions = std::move(actions); }
+    TGenericDataSet* LocalFormData() const { return localdata.get(); }
+    TGenericDataSet* ExternalDataset() const { return FCurrentDataSet; }
+    void SetOnApplyData(std::function<void(TdynamicFrame*)> h) { FOnApplyData = std::move(h); }
+    void SetOnRevertData(std::function<void(TdynamicFrame*)> h) { FOnRevertData = std::move(h); }
+    int FormWidth() const { return FFormWidth; }
+    int FormHeight() const { return FFormHeight; }
+    const QString& FormCaption() const { return FFormCaption; }
+    bool GetFormEnabled() const { return fenabled; }
+    void SetFormEnabled(bool enabled);
+    const QString& CurrentEventField() const { return FCurrentEventField; }
+    void SetCurrentEventField(const QString& fid) { FCurrentEventField = fid; }
+    QPoint PopupPos() const { return FPopupPos; }
+    QSize MaxSize() const { return FMaxSize; }
+    const QString& FrameName() const { return FFrameName; }
+    bool UseDisabledTextColor() const { return FUseDisabledTextColor; }
+    TFieldUpdateMap& UpdateMap() { return FUpdateMap; }
+    TPageUpdateMap& PageUpdateMap() { return FPageUpdateMap; }
+
+    // Structure.
+    TFlatPageControl* PageControl() const { return PageControl1; }
+    TFormPage* BottomPanel() const { return FBottomPanel; }
+    const std::vector<TFormPage*>& Pages() const { return FPages; }
+    const std::vector<TFormField*>& FrameFields() const { return FFields; }
+    // Every field: the frame's, then page by page, then the bottom panel's.
+    std::vector<TFormField*> AllFields() const;
+    QColor BackgroundColor() const { return FBackgroundColor; }
+    // The tab sheet that shows the page.
+    QWidget* TabSheet(const TFormPage* page) const;
+    void SetTabVisible(TFormPage* page, bool visible);
+    void SetTabEnabled(TFormPage* page, bool enabled);
+
+    // Creates the field of a type class; nullptr for types that make no field.
+    static TFormField* NewField(const TFormFieldArgs& args);
+
+    // Creates a field of the element's attributes on page (the frame itself when nullptr) and
+    // adds it to its owner's lists; nullptr when no field is made.
+    TFormField* CreateFieldOn(TFormPage* page, const QString& fieldid, const QStringList& properties);
+
+private:
+    void AddObject(std::unique_ptr<TFormLayoutObject> object);
+    void AddPage(const QStringList& attribs);
+    void AddPanel(const QStringList& attribs);
+    void AddField(const QStringList& attribs);
+    void AddGridColumn(const QStringList& attribs);
+    void AddLabel(const QStringList& attribs);
+    void SetFont(const QStringList& attribs);
+    void AddText(const QString& textval);
+    void AddFormSettings(const QStringList& attribs);
+    // A page or the bottom panel from the element's attributes.
+    TFormPage* NewPage(const QStringList& attribs, QWidget* parent);
+    void PageControl1Changing(bool& AllowChange);
+    // Paints one tab: the page colour for the selected tab, lightened for the others, the
+    // caption grey when the page cannot be selected.
+    void PageControl1DrawTab(QPainter& painter, int TabIndex, const QRect& Rect, bool Active);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+
+    TGetRenderProcEvent FOnGetRenderProc;
+    QObject* FUserData = nullptr;
+    QList<QAction*> FCustomActions;
+    QList<QAction*> FExternalCustomActions;
+    std::unique_ptr<TQV_Form> FXmlForm;
+    std::vector<TFormField*> FFields;
+    std::vector<std::unique_ptr<TFormLayoutObject>> FObjects;
+    TFormField* FCurrentField = nullptr;
+    TFormPage* FCurrentPage = nullptr;
+    QFont FCurrentFont;
+    TFormLayoutState FState;
+    int FMinWidth = 0;
+    int FMinHeight = 0;
+    TFormPage* FBottomPanel = nullptr;
+    std::vector<TFormPage*> FPages;
+    QString FFrameName;
+    QString FFormCaption;
+    QPoint FPopupPos;
+    int FFormWidth = 0;
+    int FFormHeight = 0;
+    QSize FMaxSize;
+    bool FMultiLineTabs = false;
+
+    std::unique_ptr<TGenericDataSet> localdata;
+    TGenericDataSet* FCurrentDataSet = nullptr;
+    bool FModified = false;
+    bool FInUpdate = false;
+    std::function<void(TdynamicFrame*)> FOnApplyData;
+    std::function<void(TdynamicFrame*)> FOnRevertData;
+    TFieldUpdateMap FUpdateMap;
+    TPageUpdateMap FPageUpdateMap;
+    QString FCurrentEventField;
+    bool fenabled = true;
+    bool FUseDisabledTextColor = false;
+    QColor FBackgroundColor;
+
+    TFlatPageControl* PageControl1 = nullptr;
+    QVBoxLayout* FLayout = nullptr;
+    QAction* FApplyData = nullptr;
+    QAction* FRevertData = nullptr;
+    QAction* FApplyDataDisableInput = nullptr;
+    QAction* FRevertDataDisableInput = nullptr;
+    QAction* FClearData = nullptr;
+};
+
+} // namespace qv

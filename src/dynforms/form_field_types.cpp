@@ -1,0 +1,667 @@
+#include "dynforms/form_field_types.h"
+
+#include "dynforms/dynamic_frame.h"
+#include "dynforms/form_conditions.h"
+#include "dynforms/form_page.h"
+#include "foundation/localization.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+// The colour of the widget the field sits on.
+QColor OwnerColor(const TFormField* field) {
+    if (TFormPage* page = field->GetPage()) return page->Color();
+    return field->GetParentForm()->BackgroundColor();
+}
+
+qint64 Power10(int d) {
+    qint64 p = 1;
+    for (int i = 0; i < d && i < 18; ++i) p *= 10;
+    return p;
+}
+
+// The "0." pattern with d decimals in the user's number format.
+QString FormatDecimals(double v, int d) {
+    return QLocale().toString(v, 'f', std::max(d, 0));
+}
+
+} // namespace
+
+// --- labelled base ----------------------------------------------------------------------------
+
+TFormFieldLabelled::~TFormFieldLabelled() {
+    // The handlers call into this field: detach them before the control goes.
+    if (fControlWidget) QObject::disconnect(fControlWidget.data(), nullptr, nullptr, nullptr);
+    delete fControlWidget.data();
+    delete fLabel.data();
+}
+
+void TFormFieldLabelled::PlaceControl(QWidget* control, int height) {
+    fControlWidget = control;
+    control->move(fpos.x() + flwidth, fpos.y());
+    control->resize(fwidth, height);
+    PrepareControl(control);
+    if (!fdesc.isEmpty() && flwidth > 0) fLabel = CreateCaptionLabel();
+}
+
+void TFormFieldLabelled::SetWritableStyle(QWidget* control, bool writable) const {
+    QPalette pal = control->palette();
+    pal.setColor(QPalette::Base, writable ? QColor(Qt::white) : OwnerColor(this));
+    control->setPalette(pal);
+}
+
+bool TFormFieldLabelled::GetControlSize(QSize& cs) const {
+    if (!fControlWidget) return false;
+    const int lh = fLabel ? fLabel->height() : 0;
+    cs = QSize(fControlWidget->width() + flwidth, std::max(fControlWidget->height(), lh));
+    return true;
+}
+
+bool TFormFieldLabelled::SetFocus() {
+    if (!fControlWidget || !fenabled || !fControlWidget->isEnabled() ||
+        fControlWidget->focusPolicy() == Qt::NoFocus)
+        return false;
+    fControlWidget->setFocus();
+    return true;
+}
+
+void TFormFieldLabelled::SetVisible(bool bVisible) {
+    if (fControlWidget) fControlWidget->setVisible(bVisible);
+    if (fLabel) fLabel->setVisible(bVisible && flwidth > 0);
+}
+
+// --- TEXT, PASSWORD -----------------------------------------------------------------------
+
+QLineEdit* TFormField_Text::Edit() const {
+    return qobject_cast<QLineEdit*>(fControlWidget.data());
+}
+
+void TFormField_Text::Instantiate() {
+    auto* edit = new QLineEdit(OwnerWidget());
+    if (FType == fftPassword) edit->setEchoMode(QLineEdit::Password);
+    if (fmaxlength > 0) edit->setMaxLength(fmaxlength);
+    PlaceControl(edit, fheight > 20 ? fheight : 20);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { FieldChange(); });
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { FieldExit(); });
+    UpdateControlState();
+}
+
+void TFormField_Text::SetData(const QString& datval) {
+    if (QLineEdit* edit = Edit(); edit && edit->text() != datval) edit->setText(datval);
+}
+
+QString TFormField_Text::GetData() const {
+    return Edit() ? Edit()->text() : QString();
+}
+
+void TFormField_Text::UpdateControlState() {
+    if (QLineEdit* edit = Edit()) {
+        const bool writable = EffectivelyEnabled();
+        edit->setReadOnly(!writable);
+        SetWritableStyle(edit, writable);
+        UpdateError();
+    }
+}
+
+void TFormField_Text::UpdateError() {
+    if (QLineEdit* edit = Edit()) {
+        QPalette pal = edit->palette();
+        pal.setColor(QPalette::Text, ferror ? QColor(Qt::red) : QColor(Qt::black));
+        edit->setPalette(pal);
+    }
+}
+
+// --- BLOCK --------------------------------------------------------------------------------
+
+TFormField_Block::TFormField_Block(const TFormFieldArgs& a)
+    : TFormFieldLabelled(a) {
+    fMaxLineCount = StrToIntZero(FormAttribute(a.attribs, QStringLiteral("@linecount")));
+}
+
+QPlainTextEdit* TFormField_Block::Memo() const {
+    return qobject_cast<QPlainTextEdit*>(fControlWidget.data());
+}
+
+void TFormField_Block::Instantiate() {
+    auto* memo = new QPlainTextEdit(OwnerWidget());
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    int height = fheight > 20 ? fheight : 20;
+    if (fMaxLineCount > 0) {
+        height = fMaxLineCount * QFontMetrics(FFont ? *FFont : memo->font()).height() + 6;
+        memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    } else {
+        memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    }
+    PlaceControl(memo, height);
+    QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [this] { FieldChange(); });
+    UpdateControlState();
+}
+
+void TFormField_Block::SetData(const QString& datval) {
+    QString text = datval;
+    text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    if (text.endsWith(u'\n')) text.chop(1);
+    if (QPlainTextEdit* memo = Memo(); memo && memo->toPlainText() != text) memo->setPlainText(text);
+}
+
+QString TFormField_Block::GetData() const {
+    if (!Memo()) return QString();
+    const QString text = Memo()->toPlainText();
+    if (text.isEmpty()) return QString();
+    QString out;
+    for (const QString& line : text.split(u'\n')) out += line + QLatin1String("\r\n");
+    return out;
+}
+
+void TFormField_Block::UpdateControlState() {
+    if (QPlainTextEdit* memo = Memo()) {
+        const bool writable = EffectivelyEnabled() && !freadonly;
+        memo->setReadOnly(!writable);
+        SetWritableStyle(memo, writable);
+    }
+}
+
+// --- number edits with a unit ---------------------------------------------------------------
+
+TFormFieldWithUnit::~TFormFieldWithUnit() {
+    delete fUnitLabel.data();
+}
+
+QLineEdit* TFormFieldWithUnit::Edit() const {
+    return qobject_cast<QLineEdit*>(fControlWidget.data());
+}
+
+QLineEdit* TFormFieldWithUnit::CreateNumberEdit(int maxlength, int unitwidth) {
+    auto* edit = new QLineEdit(OwnerWidget());
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    if (maxlength > 0) edit->setMaxLength(maxlength);
+    PlaceControl(edit, 20);
+    if (!fUnitText.isEmpty() && unitwidth > 0) {
+        fUnitLabel = new QLabel(fUnitText, OwnerWidget());
+        fUnitLabel->move(edit->x() + edit->width() + 4, fpos.y() + 3);
+        fUnitLabel->resize(std::max(unitwidth, fUnitLabel->sizeHint().width()),
+                           fUnitLabel->sizeHint().height());
+        fUnitLabel->show();
+    }
+    return edit;
+}
+
+bool TFormFieldWithUnit::GetControlSize(QSize& cs) const {
+    if (!TFormFieldLabelled::GetControlSize(cs)) return false;
+    if (fUnitLabel) cs.rwidth() += 4 + fUnitLabel->width();
+    return true;
+}
+
+void TFormFieldWithUnit::SetVisible(bool bVisible) {
+    TFormFieldLabelled::SetVisible(bVisible);
+    if (fUnitLabel) fUnitLabel->setVisible(bVisible);
+}
+
+// --- NUMERIC ------------------------------------------------------------------------------
+
+TFormField_Numeric::TFormField_Numeric(const TFormFieldArgs& a) : TFormFieldWithUnit(a) {
+    fMaxDigits = StrToIntZero(FormAttribute(a.attribs, QStringLiteral("@max-digits")));
+    fMaxValue = StrToIntDefault(FormAttribute(a.attribs, QStringLiteral("@max-value")), 2147483647);
+    fMinValue = StrToIntDefault(FormAttribute(a.attribs, QStringLiteral("@min-value")), -2147483647);
+    fUnitText = FormAttribute(a.attribs, QStringLiteral("@unit"));
+    fUnitWidth = StrToIntZero(FormAttribute(a.attribs, QStringLiteral("@unit-width")));
+    fDecPos = std::clamp(StrToIntZero(FormAttribute(a.attribs, QStringLiteral("@decpos"))), 0, 9);
+}
+
+void TFormField_Numeric::Instantiate() {
+    QLineEdit* edit = CreateNumberEdit(fMaxDigits, fUnitWidth);
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [this] {
+        FInOwnChange = true;
+        FieldChange();
+        FInOwnChange = false;
+    });
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { FieldExit(); });
+    UpdateControlState();
+}
+
+void TFormField_Numeric::SetData(const QString& datval) {
+    QLineEdit* edit = Edit();
+    if (!edit || FInOwnChange) return;
+    QString text = datval;
+    if (text.isEmpty()) text = QStringLiteral("0");
+    if (!fUnitText.isEmpty() && text.endsWith(fUnitText, Qt::CaseInsensitive))
+        text.chop(fUnitText.size());
+    text.replace(u',', u'.');
+    bool ok = false;
+    double value = text.trimmed().toDouble(&ok);
+    if (!ok) value = 0;
+    const QString shown = FormatDecimals(value, fDecPos);
+    if (edit->text() != shown) {
+        const int caret = edit->cursorPosition();
+        edit->setText(shown);
+        edit->setCursorPosition(std::min(caret, int(shown.size())));
+    }
+}
+
+QString TFormField_Numeric::GetData() const {
+    QLineEdit* edit = Edit();
+    if (!edit) return QString();
+    const QString text = edit->text();
+    if (fDecPos < 1) {
+        bool ok = false;
+        const qint64 v = text.trimmed().toLongLong(&ok);
+        const qint64 value = ok ? v : 0;
+        if (value < fMinValue) edit->setText(QString::number(fMinValue));
+        else if (value > fMaxValue) edit->setText(QString::number(fMaxValue));
+    } else {
+        bool ok = false;
+        double v = QLocale().toDouble(text.trimmed(), &ok);
+        if (!ok) v = 0;
+        const double scaled = std::nearbyint(v * double(Power10(fDecPos)));
+        if (scaled < fMinValue)
+            edit->setText(FormatDecimals(double(fMinValue) / double(Power10(fDecPos)), fDecPos));
+        else if (scaled > fMaxValue)
+            edit->setText(FormatDecimals(double(fMaxValue) / double(Power10(fDecPos)), fDecPos));
+    }
+    return edit->text() + fUnitText;
+}
+
+void TFormField_Numeric::UpdateControlState() {
+    if (QLineEdit* edit = Edit()) {
+        const bool enabled = EffectivelyEnabled();
+        edit->setReadOnly(!enabled);
+        SetWritableStyle(edit, enabled);
+        if (FFrame->UseDisabledTextColor()) {
+            QPalette pal = edit->palette();
+            pal.setColor(QPalette::Text, enabled ? QColor(Qt::black) : QColor(Qt::gray));
+            edit->setPalette(pal);
+            if (fUnitLabel) fUnitLabel->update();
+        }
+    }
+}
+
+// --- AMOUNT, MONEY ------------------------------------------------------------------------
+
+TFormField_Amount::TFormField_Amount(const TFormFieldArgs& a) : TFormFieldWithUnit(a) {
+    bool found = false;
+    const QString decimals = FormAttribute(a.attribs, QStringLiteral("@decimal-pos"), &found);
+    fDecPos = found ? std::clamp(StrToIntDefault(decimals, 2), 0, 4) : 2;
+    fUnitWidth = StrToIntZero(FormAttribute(a.attribs, QStringLiteral("@unit-width")));
+    bool hasCurrency = false;
+    fUnitText = FormFieldValue(QStringLiteral("SYSTEMDATA.SYS_CURRENCY"), nullptr, &hasCurrency);
+    if (!hasCurrency || fUnitText.isEmpty()) fUnitText = QLocale().currencySymbol();
+}
+
+void TFormField_Amount::Instantiate() {
+    QLineEdit* edit = CreateNumberEdit(0, fUnitWidth > 0 ? fUnitWidth : 10);
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { FieldChange(); });
+    if (FFormula) {
+        FFormula->ResolveOperands();
+        FFormula->RegisterUpdate(FFrame, this);
+    }
+    UpdateControlState();
+}
+
+void TFormField_Amount::SetData(const QString& datval) {
+    if (QLineEdit* edit = Edit())
+        edit->setText(FormatDecimals(ReadStoredAmount(datval), fDecPos));
+}
+
+QString TFormField_Amount::GetData() const {
+    if (!Edit()) return QString();
+    const QString text = Edit()->text().trimmed();
+    bool ok = false;
+    double value = QLocale().toDouble(text, &ok);
+    if (!ok) value = ReadStoredAmount(text);
+    return WriteStoredAmount(value);
+}
+
+void TFormField_Amount::UpdateControlState() {
+    if (QLineEdit* edit = Edit()) {
+        const bool writable = EffectivelyEnabled() && !freadonly;
+        edit->setReadOnly(!writable);
+        SetWritableStyle(edit, writable);
+    }
+}
+
+void TFormField_Amount::UpdateFormula() {
+    if (FFormula) FFormula->Evaluate(FFrame);
+}
+
+// --- DATE ---------------------------------------------------------------------------------
+
+QDateEdit* TFormField_Date::DateEdit() const {
+    return qobject_cast<QDateEdit*>(fControlWidget.data());
+}
+
+void TFormField_Date::Instantiate() {
+    auto* edit = new QDateEdit(OwnerWidget());
+    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setCalendarPopup(true);
+    // The minimum stands for "no date" and shows the prompt text.
+    edit->setMinimumDate(QDate(1899, 12, 30));
+    edit->setSpecialValueText(LocalizeString(QStringLiteral("UI_LABELS"),
+                                             QStringLiteral("CHOOSE_DATE"),
+                                             QStringLiteral("Choose a date")));
+    edit->setDate(edit->minimumDate());
+    PlaceControl(edit, 20);
+    QObject::connect(edit, &QDateEdit::dateChanged, edit, [this, edit](QDate date) {
+        FDTMDateEmpty = date == edit->minimumDate();
+        FieldChange();
+    });
+    QObject::connect(edit, &QDateEdit::editingFinished, edit, [this] { FieldExit(); });
+    UpdateControlState();
+}
+
+void TFormField_Date::SetData(const QString& datval) {
+    QDateEdit* edit = DateEdit();
+    if (!edit) return;
+    QDate date = QDate::fromString(datval.left(10), Qt::ISODate);
+    FDTMDateEmpty = !date.isValid() || date <= edit->minimumDate();
+    if (FDTMDateEmpty) date = edit->minimumDate();
+    if (edit->date() != date) edit->setDate(date);
+}
+
+QString TFormField_Date::GetData() const {
+    if (!DateEdit() || FDTMDateEmpty) return QString();
+    return DateEdit()->date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void TFormField_Date::UpdateControlState() {
+    if (DateEdit()) DateEdit()->setEnabled(EffectivelyEnabled());
+}
+
+// --- CHECK --------------------------------------------------------------------------------
+
+QCheckBox* TFormField_Check::CheckBox() const {
+    return qobject_cast<QCheckBox*>(fControlWidget.data());
+}
+
+void TFormField_Check::Instantiate() {
+    QString caption = fdesc;
+    caption.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    auto* box = new QCheckBox(caption, OwnerWidget());
+    box->move(fpos.x() + flwidth, fpos.y());
+    box->resize(fwidth > 0 ? fwidth : box->sizeHint().width(), box->sizeHint().height());
+    fControlWidget = box;
+    PrepareControl(box);
+    QObject::connect(box, &QCheckBox::clicked, box, [this] { FieldChange(); });
+    UpdateControlState();
+}
+
+void TFormField_Check::SetData(const QString& datval) {
+    QCheckBox* box = CheckBox();
+    if (!box) return;
+    box->setChecked(StrToIntZero(datval) != 0);
+    FieldChange();
+}
+
+QString TFormField_Check::GetData() const {
+    return CheckBox() && CheckBox()->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+void TFormField_Check::UpdateControlState() {
+    if (CheckBox()) CheckBox()->setEnabled(EffectivelyEnabled());
+}
+
+// --- RADIO --------------------------------------------------------------------------------
+
+TFormField_Radio::TFormField_Radio(const TFormFieldArgs& a)
+    : TFormFieldLabelled(a),
+      FSelValue(FormAttribute(a.attribs, QStringLiteral("@value"))) {}
+
+QRadioButton* TFormField_Radio::Button() const {
+    return qobject_cast<QRadioButton*>(fControlWidget.data());
+}
+
+void TFormField_Radio::Instantiate() {
+    auto* button = new QRadioButton(fdesc, OwnerWidget());
+    // The group is the field id: the frame's update of that id checks exactly one button.
+    button->setAutoExclusive(false);
+    button->move(fpos.x() + flwidth, fpos.y());
+    button->resize(fwidth > 0 ? fwidth : button->sizeHint().width(), button->sizeHint().height());
+    fControlWidget = button;
+    PrepareControl(button);
+    QObject::connect(button, &QRadioButton::clicked, button, [this, button] {
+        button->setChecked(true);
+        FieldChange();
+    });
+    UpdateControlState();
+}
+
+void TFormField_Radio::SetData(const QString& datval) {
+    if (Button()) Button()->setChecked(datval == FSelValue);
+}
+
+QString TFormField_Radio::GetData() const {
+    return Button() && Button()->isChecked() ? FSelValue : QString();
+}
+
+void TFormField_Radio::UpdateControlState() {
+    if (Button()) Button()->setEnabled(EffectivelyEnabled());
+}
+
+// --- BUTTON -------------------------------------------------------------------------------
+
+TFormField_Button::TFormField_Button(const TFormFieldArgs& a)
+    : TFormFieldLabelled(a),
+      fDefault(StrToBoolDefault(FormAttribute(a.attribs, QStringLiteral("@default")), false)) {}
+
+QPushButton* TFormField_Button::Button() const {
+    return qobject_cast<QPushButton*>(fControlWidget.data());
+}
+
+void TFormField_Button::Instantiate() {
+    auto* button = new QPushButton(fdesc, OwnerWidget());
+    button->setDefault(fDefault);
+    button->setAutoDefault(fDefault);
+    button->move(fpos.x() + flwidth, fpos.y());
+    button->resize(fwidth, fheight < 25 ? 24 : fheight);
+    fControlWidget = button;
+    PrepareControl(button);
+    if (QAction* action = FFrame->FindFormAction(fid)) {
+        if (!fdesc.isEmpty()) action->setText(fdesc);
+        button->setText(action->text());
+        button->setEnabled(action->isEnabled());
+        QObject::connect(action, &QAction::changed, button, [this, action] {
+            if (!FEnableConditions && Button()) Button()->setEnabled(action->isEnabled());
+        });
+    }
+    QObject::connect(button, &QPushButton::clicked, button, [this] { ExecuteAction(); });
+    UpdateControlState();
+}
+
+void TFormField_Button::ExecuteAction() {
+    if (QAction* action = FFrame->FindFormAction(fid); action && action->isEnabled())
+        action->trigger();
+}
+
+bool TFormField_Button::GetControlSize(QSize& cs) const {
+    if (!fControlWidget) return false;
+    cs = fControlWidget->size();
+    return true;
+}
+
+void TFormField_Button::UpdateControlState() {
+    QPushButton* button = Button();
+    if (!button) return;
+    QAction* action = FFrame->FindFormAction(fid);
+    if (!action || FEnableConditions)
+        button->setEnabled(EffectivelyEnabled());
+}
+
+// --- LABEL --------------------------------------------------------------------------------
+
+TFormField_Label::TFormField_Label(const TFormFieldArgs& a)
+    : TFormFieldLabelled(a) {
+    if (FormAttribute(a.attribs, QStringLiteral("@align")).compare(QLatin1String("right"),
+                                                                 Qt::CaseInsensitive) == 0)
+        FAlignment = Qt::AlignRight;
+}
+
+QLabel* TFormField_Label::Label() const {
+    return qobject_cast<QLabel*>(fControlWidget.data());
+}
+
+void TFormField_Label::Instantiate() {
+    auto* label = new QLabel(FText, OwnerWidget());
+    label->setAlignment(FAlignment | Qt::AlignVCenter);
+    label->move(fpos);
+    int height = 20;
+    if (FFont) height = FFont->pointSize() + 10;
+    label->resize(fwidth, height);
+    fControlWidget = label;
+    PrepareControl(label);
+}
+
+void TFormField_Label::SetData(const QString& datval) {
+    FText = datval;
+    if (Label()) Label()->setText(datval);
+}
+
+QString TFormField_Label::GetData() const {
+    return FText;
+}
+
+bool TFormField_Label::GetControlSize(QSize& cs) const {
+    if (!fControlWidget) return false;
+    cs = fControlWidget->size();
+    return true;
+}
+
+// --- COMBO, EDITCOMBO ---------------------------------------------------------------------
+
+QComboBox* TFormField_Combo::Combo() const {
+    return qobject_cast<QComboBox*>(fControlWidget.data());
+}
+
+void TFormField_Combo::FillItems() {
+    QComboBox* combo = Combo();
+    if (!combo) return;
+    const QSignalBlocker block(combo);
+    combo->clear();
+    for (const QString& option : foptions) combo->addItem(option.mid(option.indexOf(u'|') + 1));
+}
+
+void TFormField_Combo::Instantiate() {
+    auto* combo = new QComboBox(OwnerWidget());
+    combo->setMaxVisibleItems(10);
+    fControlWidget = combo;
+    FillItems();
+    combo->setCurrentIndex(-1);
+    combo->move(fpos.x() + flwidth, fpos.y() - 1);
+    combo->resize(fwidth, std::max(fheight, 22));
+    PrepareControl(combo);
+    if (!fdesc.isEmpty() && flwidth > 0) fLabel = CreateCaptionLabel();
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [this] { FieldChange(); });
+    UpdateControlState();
+}
+
+void TFormField_Combo::SetData(const QString& datval) {
+    QComboBox* combo = Combo();
+    if (!combo) return;
+    int index = -1;
+    for (int i = 0; i < foptions.size(); ++i) {
+        const QString& option = foptions.at(i);
+        if (option.left(option.indexOf(u'|')).compare(datval, Qt::CaseInsensitive) == 0) {
+            index = i;
+            break;
+        }
+    }
+    if (combo->currentIndex() != index) combo->setCurrentIndex(index);
+}
+
+QString TFormField_Combo::GetData() const {
+    QComboBox* combo = Combo();
+    if (!combo || combo->currentIndex() < 0 || combo->currentIndex() >= foptions.size())
+        return QString();
+    const QString& option = foptions.at(combo->currentIndex());
+    return option.left(option.indexOf(u'|'));
+}
+
+void TFormField_Combo::UpdateControlState() {
+    if (QComboBox* combo = Combo()) {
+        combo->setEnabled(EffectivelyEnabled());
+        SetWritableStyle(combo, EffectivelyEnabled());
+    }
+}
+
+void TFormField_Combo::UpdateOptions() {
+    if (FChoiceSet.isEmpty()) return;
+    const QString value = GetData();
+    foptions.clear();
+    AddOptionSet({QStringLiteral("@choice-set=") + FChoiceSet});
+    FillItems();
+    SetData(value);
+}
+
+void TFormField_Combo::RebuildOptions() {
+    UpdateOptions();
+}
+
+void TFormField_EditCombo::Instantiate() {
+    auto* combo = new QComboBox(OwnerWidget());
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    combo->setMaxVisibleItems(20);
+    fControlWidget = combo;
+    FillItems();
+    combo->setCurrentIndex(-1);
+    if (fmaxlength > 0 && combo->lineEdit()) combo->lineEdit()->setMaxLength(fmaxlength);
+    combo->move(fpos.x() + flwidth, fpos.y());
+    combo->resize(fwidth, 22);
+    PrepareControl(combo);
+    if (!fdesc.isEmpty() && flwidth > 0) fLabel = CreateCaptionLabel();
+    QObject::connect(combo, &QComboBox::currentTextChanged, combo, [this] { FieldChange(); });
+    UpdateControlState();
+}
+
+void TFormField_EditCombo::SetData(const QString& datval) {
+    if (QComboBox* combo = Combo(); combo && combo->currentText() != datval)
+        combo->setEditText(datval);
+}
+
+QString TFormField_EditCombo::GetData() const {
+    return Combo() ? Combo()->currentText() : QString();
+}
+
+// --- free label ---------------------------------------------------------------------------
+
+TFormLabel::TFormLabel(TdynamicFrame* frame, TFormPage* page, QPoint pos, const QString& text,
+                       const QFont& font)
+    : TFormField({frame, page, QString(), fftLabel, pos, 0, 0, text, {}}), FLabelFont(font) {}
+
+TFormLabel::~TFormLabel() {
+    delete fControl.data();
+}
+
+int TFormLabel::TextWidth() const {
+    return QFontMetrics(FLabelFont).horizontalAdvance(fdesc);
+}
+
+void TFormLabel::Instantiate() {
+    fControl = new QLabel(fdesc, OwnerWidget());
+    fControl->setFont(FLabelFont);
+    fControl->move(fpos);
+    fControl->resize(fControl->sizeHint());
+    fControl->show();
+}
+
+bool TFormLabel::GetControlSize(QSize& cs) const {
+    cs = fControl ? fControl->size() : QSize(TextWidth(), QFontMetrics(FLabelFont).height());
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,236 @@
+#pragma once
+
+// The field types that edit one value with one standard control (text, block, numeric,
+// amount, date, check, radio, button, label, hidden) and the choice fields COMBO and
+// EDITCOMBO, plus the free label of the "label" element.
+
+#include "dynforms/form_field.h"
+
+#include <QPointer>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace qv {
+
+// Base of the types with one control and a caption label.
+class TFormFieldLabelled : public TFormField {
+public:
+    using TFormField::TFormField;
+    ~TFormFieldLabelled() override;
+    bool GetControlSize(QSize& cs) const override;
+    QWidget* GetWinControl() const override { return fControlWidget; }
+    bool SetFocus() override;
+    void SetVisible(bool bVisible) override;
+
+protected:
+    // Places control at (x + label width, y) and creates the caption label.
+    void PlaceControl(QWidget* control, int height);
+    // Writable (white) or read-only (the owner's colour) look.
+    void SetWritableStyle(QWidget* control, bool writable) const;
+    QPointer<QWidget> fControlWidget;
+    QPointer<QWidget> fLabel;
+};
+
+class TFormField_Text : public TFormFieldLabelled {
+public:
+    using TFormFieldLabelled::TFormFieldLabelled;
+    void Instantiate() override;
+    void SetData(const QString& datval) override;
+    QString GetData() const override;
+    void UpdateControlState() override;
+    void UpdateError() override;
+    QLineEdit* Edit() const;
+};
+
+class TFormField_Block : public TFormFieldLabelled {
+public:
+    explicit TFormField_Block(const TFormFieldArgs& a);
+    void Instantiate() override;
+    void SetData(const QString& datval) override;
+    QString GetData() const override;
+    void UpdateControlState() override;
+    QPlainTextEdit* Memo() const;
+
+private:
+    int fMaxLineCount = 0;
+};
+
+// A right-aligned number edit with a unit text beside it (NUMERIC, AMOUNT, MONEY).
+class TFormFieldWithUnit : public TFormFieldLabelled {
+public:
+    using TFormFieldLabelled::TFormFieldLabelled;
+    ~TFormFieldWithUnit() override;
+    bool GetControlSize(QSize& cs) const override;
+    void SetVisible(bool bVisible) override;
+    QLineEdit* Edit() const;
+
+protected:
+    // Creates the edit and, with a unit text, the unit label of at least unitwidth pixels.
+    QLineEdit* CreateNumberEdit(int maxlength, int unitwidth);
+    QString fUnitText;
+    int fUnitWidth = 0;
+    QPointer<QLabel> fUnitLabel;
+};
+
+class TFormField_Numeric : public TFormFieldWithUnit {
+public:
+    explicit TFormField_Numeric(const TFormFieldArgs& a);
+    void Instantiate() override;
+    void SetData(const QString& datval) override;
+    QString GetData() const override;
+    void UpdateControlState() override;
+
+private:
+    int fMaxDigits = 0;
+    qint32 fMinValue = -2147483647;
+    qint32 fMaxValue = 2147483647;
+    int fDecPos = 0;
+    bool FInOwnChange = false;
+};
+
+class TFormField_Amount : public TFormFieldWithUnit {
+public:
+    explicit TFormField_Amount(const TFormFieldArgs& a);
+    void Instantiate() override;
+    void SetData(const QString& datval) override;
+    QString GetData() const override;
+    void UpdateControlState() override;
+    void UpdateFormula() override;
+
+private:
+    int fDecPos = 2;
+};
+
+class TFormField_Date : public TFormFieldLabelled {
+public:
+    using TFormFieldLabelled::TFormFieldLabelled;
+    void Instantiate() override;
+    void SetData(const QString& datval) override;
+    QString GetData() const override;
+    void UpdateControlState() override;
+    QDateEdit* DateEdit() const;
+
+private:
+    bool FDTMDateEmpty = true;
+};
+
+class TFormField_Check : public TFormFieldLabelled {
+public:
+    using TFormFieldLabelled::TFormFieldLabelled;
+    void Instantiate() override;
+    void SetData(const QString& datval) override;
+    QString GetData() const override;
+    void UpdateControlState() override;
+    QCheckBox* CheckBox() const;
+};
+
+class TFormField_Radio : public TFormFieldLabelled {
+public:
+    explicit TFormField_Radio(const TFormFieldArgs& a);
+    void Instantiate() override;
+    void SetData(const QString& datval) override;
+    QString GetData() const override;
+    void UpdateControlState() override;
+    QRadioButton* Button() const;
+
+private:
+    QString FSelValue;
+};
+
+class TFormField_Button : public TFormFieldLabelled {
+public:
+    explicit TFormField_Button(const TFormFieldArgs& a);
+    void Instantiate() override;
+    void SetData(const QString& datval) override { Q_UNUSED(datval); }
+    QString GetData() const override { return QString(); }
+    bool GetControlSize(QSize& cs) const override;
+    void UpdateControlState() override;
+    void ExecuteAction();
+    QPushButton* Button() const;
+
+private:
+    bool fDefault = false;
+};
+
+class TFormField_Label : public TFormFieldLabelled {
+public:
+    explicit TFormField_Label(const TFormFieldArgs& a);
+    void Instantiate() override;
+    void SetData(const QString& datval) override;
+    QString GetData() const override;
+    bool GetControlSize(QSize& cs) const override;
+    bool SetFocus() override { return false; }
+    QWidget* GetWinControl() const override { return nullptr; }
+    QLabel* Label() const;
+
+private:
+    Qt::Alignment FAlignment = Qt::AlignLeft;
+    QString FText;
+};
+
+class TFormField_Hidden : public TFormField {
+public:
+    using TFormField::TFormField;
+    void Instantiate() override {}
+    void SetData(const QString& datval) override { FContent = datval; }
+    QString GetData() const override { return FContent; }
+    bool GetControlSize(QSize& cs) const override {
+        cs = QSize(0, 0);
+        return true;
+    }
+
+private:
+    QString FContent;
+};
+
+// COMBO: a drop-down list of options; the choice is stored, the display shown.
+class TFormField_Combo : public TFormFieldLabelled {
+public:
+    using TFormFieldLabelled::TFormFieldLabelled;
+    void Instantiate() override;
+    void SetData(const QString& datval) override;
+    QString GetData() const override;
+    void UpdateControlState() override;
+    void RebuildOptions() override;
+    // Reads the options anew from the value set the field was given.
+    void UpdateOptions();
+    QComboBox* Combo() const;
+
+protected:
+    void FillItems();
+};
+
+// EDITCOMBO: free text with the options as suggestions.
+class TFormField_EditCombo : public TFormField_Combo {
+public:
+    using TFormField_Combo::TFormField_Combo;
+    void Instantiate() override;
+    void SetData(const QString& datval) override;
+    QString GetData() const override;
+};
+
+// The free label of a "label" element: placed where the pen stood when it was read.
+class TFormLabel : public TFormField {
+public:
+    TFormLabel(TdynamicFrame* frame, TFormPage* page, QPoint pos, const QString& text,
+               const QFont& font);
+    ~TFormLabel() override;
+    void Instantiate() override;
+    void SetData(const QString& datval) override { Q_UNUSED(datval); }
+    QString GetData() const override { return QString(); }
+    bool GetControlSize(QSize& cs) const override;
+    int TextWidth() const;
+
+private:
+    QFont FLabelFont;
+    QPointer<QLabel> fControl;
+};
+
+} // namespace qv
