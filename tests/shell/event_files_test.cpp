@@ -28,7 +28,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -212,12 +214,24 @@ TEST_F(EventFiles, OpeningLocksTheFileAndShowsItsName) {
         EXPECT_FALSE(QFile::exists(LockFileName(plan)));
         EXPECT_TRUE(prompts.Asked.isEmpty());
 
-        form.resize(640, 360);
         form.show();
+        form.resize(640, 300);
         form.OpenEventFile(plan);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        QDir().mkpath(ArtifactDir());
-        EXPECT_TRUE(form.grab().save(ArtifactDir() + QStringLiteral("/event_open_main_window.png")));
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - plan"));
+        {
+            // The window under a title bar that shows its caption, as a window manager would.
+            const QPixmap window = form.grab();
+            QImage shot(window.width(), window.height() + 28, QImage::Format_ARGB32);
+            shot.fill(QColor(0x3a, 0x3f, 0x4b));
+            QPainter p(&shot);
+            p.setPen(Qt::white);
+            p.drawText(QRect(0, 0, shot.width(), 28), Qt::AlignCenter, form.windowTitle());
+            p.drawPixmap(0, 28, window);
+            p.end();
+            QDir().mkpath(ArtifactDir());
+            EXPECT_TRUE(shot.save(ArtifactDir() + QStringLiteral("/event_open_main_window.png")));
+        }
         EXPECT_TRUE(form.close());
         // Closing leaves no lock behind.
         EXPECT_FALSE(QFile::exists(LockFileName(plan)));
@@ -447,6 +461,29 @@ TEST_F(EventFiles, RecentFilesKeepTheNewestFirstAndDropTheOldest) {
     EXPECT_EQ(EventName(form), QStringLiteral("E3"));
     EXPECT_EQ(ReadRecentFiles(ini, 4), (QStringList{files[2], files[4], files[3], files[1]}));
     EXPECT_EQ(form.RecentFilesMenu()->actions().at(0)->text(), QStringLiteral("&0 ") + files[2]);
+
+    // The File menu with the recent events open, for review.
+    {
+        form.show();
+        form.UpdateActions();
+        QMenu* file = form.menuBar()->actions().at(0)->menu();
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(file->actions().contains(form.FindAction(QStringLiteral("RECENTFILES_SEL"))));
+        file->popup(QPoint(0, 0));
+        form.RecentFilesMenu()->popup(QPoint(file->sizeHint().width(), 0));
+        const QPixmap left = file->grab();
+        const QPixmap right = form.RecentFilesMenu()->grab();
+        QImage shot(left.width() + right.width(), std::max(left.height(), right.height()), QImage::Format_ARGB32);
+        shot.fill(QColor(0xe8, 0xe8, 0xe8));
+        QPainter p(&shot);
+        p.drawPixmap(0, 0, left);
+        p.drawPixmap(left.width(), 0, right);
+        p.end();
+        QDir().mkpath(ArtifactDir());
+        EXPECT_TRUE(shot.save(ArtifactDir() + QStringLiteral("/event_recent_files_menu.png")));
+        form.RecentFilesMenu()->hide();
+        file->hide();
+    }
 
     // A shorter list hides the entries beyond it.
     form.SystemData()->SetField(QStringLiteral("MAX_RECENT_FILES_COUNT"), QStringLiteral("2"));
