@@ -437,6 +437,23 @@ TEST_F(EventFiles, NewEventLeavesTheFileUnlockedAndUntitled) {
     EXPECT_TRUE(form.EModified());
 }
 
+TEST_F(EventFiles, AutoLoadOpensTheLastEventOnlyWhenAskedTo) {
+    test::TScriptedPrompts prompts;
+    const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
+    for (const bool autoload : {false, true}) {
+        SCOPED_TRACE(autoload);
+        EventFilesForm form;
+        form.SystemData()->SetField(QStringLiteral("SYS_AUTOLOADEVENT"), autoload ? "1" : "0");
+        form.SystemData()->SetField(QStringLiteral("SYS_EVENTFILENAME"), QStringLiteral(" ") + plan);
+        // There is no server client: no server event is ever loaded.
+        EXPECT_FALSE(form.AutoLoadServerEvent());
+        form.AutoLoadFileEvent();
+        EXPECT_EQ(form.ELoadedEventFileName(), autoload ? plan : QString());
+        // The last event is remembered also when it was not opened.
+        EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME")).trimmed(), plan);
+    }
+}
+
 // ---- Recent files --------------------------------------------------------------------------
 
 TEST_F(EventFiles, RecentFilesKeepTheNewestFirstAndDropTheOldest) {
@@ -702,48 +719,16 @@ TEST_F(EventFiles, NewEventIsCopiedBelowTheDataFolder) {
 
 // ---- Two programs --------------------------------------------------------------------------
 
-// The second program: started by the tests below with the event file as its first argument,
-// as "quorvel plan.qve" would be. It reports its caption, then follows commands on stdin:
-// "save" changes and saves the event, "lock <file>" tries to lock a file, "quit" ends. Its
-// prompts answer No.
-TEST(EventFilesChild, DISABLED_SecondProgram) {
-    test::TScriptedPrompts prompts;
-    TQVMainForm form;
-    form.show();
-    std::cout << "CHILD:TITLE " << form.windowTitle().toStdString() << std::endl;
-    std::string command;
-    while (std::getline(std::cin, command)) {
-        if (command == "save") {
-            form.EventData()->SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Child"));
-            form.SetEModified(true);
-            form.UpdateActions();
-            prompts.Answers = {mrNo};
-            form.FindAction(QStringLiteral("SAVEEVENT"))->trigger();
-            std::cout << (form.EModified() ? "CHILD:NOTSAVED" : "CHILD:SAVED") << std::endl;
-        } else if (command.rfind("lock ", 0) == 0) {
-            TEventLockInfo holder;
-            QString error;
-            const TLockWrite result = WriteLockFile(QString::fromStdString(command.substr(5)), holder, error);
-            std::cout << (result == TLockWrite::Written ? "CHILD:WON" : "CHILD:LOST") << std::endl;
-        } else if (command == "quit") {
-            break;
-        }
-    }
-    form.close();
-}
-
 class EventFilesTwoPrograms : public EventFiles {
 protected:
     // Starts the second program on the file and waits for its caption.
     bool StartChild(QProcess& child, const QString& file) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUORVEL_USER_DIR"), FChildUser.path());
-        env.insert(QStringLiteral("QUORVEL_DOCUMENTS_DIR"), FDocs.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start(QCoreApplication::applicationFilePath(),
-                    {file, QStringLiteral("--gtest_filter=EventFilesChild.DISABLED_SecondProgram"),
+                    {file, QStringLiteral("--gtest_filter=EventFilesTwoPrograms.DISABLED_SecondProgram"),
                      QStringLiteral("--gtest_also_run_disabled_tests")});
         return child.waitForStarted(10000) && !ReadChild(child, "CHILD:TITLE ").isNull();
     }
@@ -770,9 +755,37 @@ protected:
         child.closeWriteChannel();
         return child.waitForFinished(30000) && child.exitCode() == 0;
     }
-
-    QTemporaryDir FChildUser;
 };
+
+// The second program (not run by itself): started by the tests below with the event file as its
+// first argument, as "quorvel plan.qve" would be, in user and documents folders of its own. It
+// reports its caption, then follows commands on stdin: "save" changes and saves the event,
+// "lock <file>" tries to lock a file, "quit" ends. Its prompts answer No.
+TEST_F(EventFilesTwoPrograms, DISABLED_SecondProgram) {
+    test::TScriptedPrompts prompts;
+    TQVMainForm form;
+    form.show();
+    std::cout << "CHILD:TITLE " << form.windowTitle().toStdString() << std::endl;
+    std::string command;
+    while (std::getline(std::cin, command)) {
+        if (command == "save") {
+            form.EventData()->SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Child"));
+            form.SetEModified(true);
+            form.UpdateActions();
+            prompts.Answers = {mrNo};
+            form.FindAction(QStringLiteral("SAVEEVENT"))->trigger();
+            std::cout << (form.EModified() ? "CHILD:NOTSAVED" : "CHILD:SAVED") << std::endl;
+        } else if (command.rfind("lock ", 0) == 0) {
+            TEventLockInfo holder;
+            QString error;
+            const TLockWrite result = WriteLockFile(QString::fromStdString(command.substr(5)), holder, error);
+            std::cout << (result == TLockWrite::Written ? "CHILD:WON" : "CHILD:LOST") << std::endl;
+        } else if (command == "quit") {
+            break;
+        }
+    }
+    form.close();
+}
 
 TEST_F(EventFilesTwoPrograms, TheSecondProgramIsRefusedUnlessTheUserTakesTheFile) {
     const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
