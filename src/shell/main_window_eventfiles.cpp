@@ -211,6 +211,11 @@ bool TQVMainForm::SaveModifiedEvent() {
 }
 
 bool TQVMainForm::OpenEventFile(const QString& filename) {
+    // A recent file that was moved or deleted: say so before anything else happens.
+    if (!QFileInfo(filename).isFile()) {
+        ShowErrorFmt(QStringLiteral("EVENT_FILE_MISSING"), {QDir::toNativeSeparators(filename)});
+        return false;
+    }
     if (!SaveModifiedEvent()) return false;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!LoadEventFile(filename, false)) return false;
@@ -355,7 +360,8 @@ bool TQVMainForm::AutoLoadServerEvent() {
 void TQVMainForm::AutoLoadFileEvent() {
     const bool autoload = FSystemData->GetFieldAsBoolean(QStringLiteral("SYS_AUTOLOADEVENT"), false);
     const QString last = FSystemData->GetField(QStringLiteral("SYS_EVENTFILENAME")).trimmed();
-    if (autoload && !last.isEmpty() && !SameEventFile(last, FLoadedEventFileName))
+    // A last event that is gone is simply not opened.
+    if (autoload && QFileInfo(last).isFile() && !SameEventFile(last, FLoadedEventFileName))
         OpenEventFile(last);
     // The last event stays remembered while a new event is open.
     if (!FLoadedEventFileName.isEmpty())

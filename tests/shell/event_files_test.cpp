@@ -508,6 +508,15 @@ TEST_F(EventFiles, RecentFilesKeepTheNewestFirstAndDropTheOldest) {
     const QList<QAction*> shorter = form.RecentFilesMenu()->actions();
     EXPECT_TRUE(shorter.at(1)->isVisible());
     EXPECT_FALSE(shorter.at(2)->isVisible());
+
+    // An entry whose file is gone says so, before asking anything, and changes nothing.
+    QFile::remove(files[4]);
+    form.SetEModified(true);
+    shorter.at(1)->trigger();
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("EVENT_FILE_MISSING"));
+    EXPECT_EQ(EventName(form), QStringLiteral("E3"));
+    EXPECT_TRUE(form.EModified());
 }
 
 // ---- Dropped files -------------------------------------------------------------------------
