@@ -823,6 +823,8 @@ void TQVMainForm::SetEModified(bool value) {
     }
     FEvent->SetModified(value);
     UpdateCaption();
+    // Save is enabled exactly while the event is modified.
+    ScheduleActionUpdate();
 }
 
 void TQVMainForm::UpdateCaption() {

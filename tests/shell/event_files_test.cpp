@@ -360,7 +360,8 @@ TEST_F(EventFiles, SavingKeepsThePreviousContentAsBackup) {
     EXPECT_FALSE(form.FindAction(QStringLiteral("SAVEEVENT"))->isEnabled());
     form.EventData()->SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Plan 2"));
     form.SetEModified(true);
-    form.UpdateActions();
+    // The change itself brings the update, without any input.
+    QCoreApplication::processEvents();
     EXPECT_TRUE(form.FindAction(QStringLiteral("SAVEEVENT"))->isEnabled());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - plan*"));
 
