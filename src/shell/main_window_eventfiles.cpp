@@ -7,6 +7,7 @@
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/generic_data_set.h"
+#include "eventdata/guest_group_list.h"
 #include "eventdata/role.h"
 #include "foundation/checked_file.h"
 #include "foundation/context_actions.h"
@@ -15,6 +16,7 @@
 #include "foundation/localization.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
+#include "plan/guest_group.h"
 #include "shell/auto_save.h"
 #include "shell/event_database_link.h"
 #include "shell/event_locks.h"
@@ -162,6 +164,11 @@ bool TQVMainForm::LoadEventFile(const QString& filename, bool isTemplate) {
         FEvent = std::move(loaded);
         FRoleConfig->SetEventData(FEvent.get());
         old.reset();
+        // Groups of the new event that took over the role of the same group of the old one
+        // (reopening a file) are now the role's group.
+        for (TQV_GuestGroup* group : FEvent->GroupList()->GroupsInOrder())
+            if (TQV_Role* role = group->GroupRole(); role && role->GuestGroup() != group)
+                FRoleConfig->RoleList()->BindGroupRole(role, group);
         FEvent->MigrateIDs();
         FRoleConfig->UpdateRoleTranslations();
         FExtendedFormat = database;

@@ -10,11 +10,14 @@
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/generic_data_set.h"
+#include "eventdata/guest_group_list.h"
+#include "eventdata/role.h"
 #include "foundation/context_actions.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
+#include "plan/guest_group.h"
 #include "shell/auto_save.h"
 #include "shell/event_locks.h"
 #include "shell/main_window.h"
@@ -305,6 +308,37 @@ TEST_F(EventFiles, BrokenFileIsRefusedAndTheOpenEventStaysWithItsLock) {
         EXPECT_FALSE(QFile::exists(LockFileName(file)));
     }
     EXPECT_TRUE(prompts.Asked.at(0).text.contains(QStringLiteral("event database")));
+}
+
+TEST_F(EventFiles, GroupRolesStayBoundThroughAFailedLoadOfACopyAndAReopen) {
+    test::TScriptedPrompts prompts;
+    EventFilesForm form;
+    TQV_Event* start = form.EventData();
+    start->GroupList()->AddGroup(TQV_GuestGroup::CreateEmpty(start));
+    QString error;
+    const QString gala = EventPath(QStringLiteral("gala.qve"));
+    ASSERT_TRUE(SaveEventXMLFile(*start, gala, error)) << error.toStdString();
+    start->SetModified(false);
+    ASSERT_TRUE(form.OpenEventFile(gala)) << Asked(prompts);
+    ASSERT_EQ(form.EventData()->GroupList()->Count(), 1);
+    TQV_GuestGroup* group = form.EventData()->GroupList()->GroupsInOrder().at(0);
+    ASSERT_NE(group->GroupRole(), nullptr);
+    // The copy breaks off after its groups: they are built, then freed with the failed load.
+    const QByteArray xml = ReadAll(gala);
+    const qsizetype cut = xml.indexOf("</guest-groups>");
+    ASSERT_GT(cut, 0);
+    const QString copy = EventPath(QStringLiteral("copy.qve"));
+    WriteFile(copy, xml.left(cut) + "</guest-groups>\r\n<guests>\r\n<guest ");
+    EXPECT_FALSE(form.OpenEventFile(copy));
+    ASSERT_EQ(form.EventData()->GroupList()->GroupsInOrder().at(0), group);
+    ASSERT_NE(group->GroupRole(), nullptr);
+    EXPECT_EQ(group->GroupRole()->GuestGroup(), group);
+    // Reopening the file: the new group takes the role over from the old one.
+    const TQV_Role* role = group->GroupRole();
+    ASSERT_TRUE(form.OpenEventFile(gala));
+    TQV_GuestGroup* reopened = form.EventData()->GroupList()->GroupsInOrder().at(0);
+    EXPECT_EQ(reopened->GroupRole(), role);
+    EXPECT_EQ(role->GuestGroup(), reopened);
 }
 
 // After Yes to "save changes?" a save that did not happen stops every way of replacing the event.
