@@ -217,7 +217,9 @@ bool TQVMainForm::SaveModifiedEvent() {
     return false;
 }
 
-bool TQVMainForm::OpenEventFile(const QString& filename) {
+bool TQVMainForm::OpenEventFile(const QString& name) {
+    // "quorvel plan.qve": the event is known by its full path from here on.
+    const QString filename = name.isEmpty() ? name : QFileInfo(name).absoluteFilePath();
     // A recent file that was moved or deleted: say so before anything else happens.
     if (!QFileInfo(filename).isFile()) {
         ShowErrorFmt(QStringLiteral("EVENT_FILE_MISSING"), {QDir::toNativeSeparators(filename)});

@@ -208,8 +208,14 @@ TEST_F(EventFiles, OpeningLocksTheFileAndShowsItsName) {
         EXPECT_EQ(LockValue(plan, "SystemName"), GetLocalComputerName());
         EXPECT_EQ(LockValue(plan, "ProcessId"), QString::number(CurrentProcessId()));
 
-        // Opening the same file again needs no question: the lock is ours.
-        ASSERT_TRUE(form.OpenEventFile(plan));
+        // Opening the same file again needs no question: the lock is ours. A name relative to
+        // the working folder becomes the full path.
+        const QString working = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(FEvents.path()));
+        const bool reopened = form.OpenEventFile(QStringLiteral("plan.qve"));
+        QDir::setCurrent(working);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(form.ELoadedEventFileName(), plan);
         EXPECT_TRUE(QFile::exists(LockFileName(plan)));
         // Another file: its lock comes, the previous one goes.
         ASSERT_TRUE(form.OpenEventFile(gala));
