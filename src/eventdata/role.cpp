@@ -316,7 +316,8 @@ void TQV_RoleList::BindGroupRole(TQV_Role* role, TQV_GuestGroup* group) {
 
 void TQV_RoleList::ReleaseGroupRole(TQV_GuestGroup* group) {
     TQV_Role* role = FGroupRoleByGroupIDMap.Get(group->EGUID(), nullptr);
-    if (role == nullptr) return;
+    // A group of another copy of the event (same GUID) leaves the role to the group it is bound to.
+    if (role == nullptr || role->FGuestGroup != group) return;
     FGroupRoleByGroupIDMap.Remove(group->EGUID());
     role->FGuestGroup = nullptr;
 }

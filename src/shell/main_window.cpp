@@ -3,6 +3,7 @@
 #include "controls/action_localization.h"
 #include "controls/dock_controls.h"
 #include "controls/dockable_form.h"
+#include "controls/drop_files_target.h"
 #include "controls/menus.h"
 #include "controls/role_menu.h"
 
@@ -29,6 +30,7 @@
 #include "plan/table_library.h"
 #include "shell/color_names.h"
 #include "shell/cursors.h"
+#include "shell/event_locks.h"
 #include "shell/folder_picker.h"
 #include "shell/language_actions.h"
 #include "shell/log_console.h"
@@ -115,7 +117,6 @@ void LogMessage(const QString& msgid, const QVariantList& args) {
         {QStringLiteral("WINDOWPOS_IGNORED"),
          QStringLiteral("The stored window position %d, %d, %d x %d lies off every screen; the "
                         "default position is used")},
-        {QStringLiteral("EVENT_FILE_NOT_OPENED"), QStringLiteral("The event file %s could not be opened")},
         {QStringLiteral("SETTINGS_NOT_SAVED"),
          QStringLiteral("The settings could not be written to %s: %s")},
     };
@@ -473,6 +474,7 @@ void TQVMainForm::CreateActions() {
     language->setMenu(FLanguageMenu);
     SetActionUpdate(language, [](QAction* a) { a->setEnabled(true); });
     connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateActions);
+    CreateEventFileActions();
     // The update pass runs after user input, once the events it caused are handled.
     qApp->installEventFilter(this);
 }
@@ -619,7 +621,15 @@ void TQVMainForm::FormShow() {
     if (opened) UpdateCaption();
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE9"));
+    // A file named on the command line wins over the last event.
+    if (!AutoLoadServerEvent() && FLoadedEventFileName.isEmpty()) AutoLoadFileEvent();
     FreeSplash();
+    ArmAutoSave();
+    FDropTarget = new TDropFilesTarget(this);
+    FDropTarget->OnDropFiles = [this](QObject* sender, const TDropFilesInfo& info) {
+        FormDropFiles(sender, info);
+    };
+    FDropTarget->SetTargetControl(this);
 }
 
 QString TQVMainForm::DefaultEventFileName() const {
@@ -628,16 +638,6 @@ QString TQVMainForm::DefaultEventFileName() const {
         name = QStringLiteral("default_event_") + GetLanguage().toUpper() + QStringLiteral(".qve");
     if (name.isEmpty() || IsAbsolutePath(name)) return name;
     return GetConfigFilePath(JoinPath(QStringLiteral("templates"), name));
-}
-
-bool TQVMainForm::OpenEventFile(const QString& filename) {
-    // Event files are read by the event file commands; until then the file stays closed.
-    LogMessage(QStringLiteral("EVENT_FILE_NOT_OPENED"), {QDir::toNativeSeparators(filename)});
-    return false;
-}
-
-bool TQVMainForm::LoadTemplateEvent(const QString& filename) {
-    return OpenEventFile(filename);
 }
 
 void TQVMainForm::showEvent(QShowEvent* event) {
@@ -659,12 +659,6 @@ TQVMainForm::TSaveAnswer TQVMainForm::AskSaveChanges() {
     default:
         return TSaveAnswer::Cancel;
     }
-}
-
-void TQVMainForm::SaveEvent() {
-    // Writing events to files belongs to the event file commands; until they exist the event
-    // stays modified, which keeps the window open.
-    qv::ShowInformationFmt(QStringLiteral("EVENT_SAVE_UNAVAILABLE"));
 }
 
 bool TQVMainForm::CloseQuery() {
@@ -699,6 +693,8 @@ void TQVMainForm::WriteWindowPosition() {
 
 void TQVMainForm::FormClose() {
     FExiting = true;
+    if (FAutoSaveTimer) FAutoSaveTimer->stop();
+    RemoveLockFile(FLoadedEventFileName);
     if (TableLibrary) {
         try {
             TableLibrary->SaveUserObjects(UserObjectsPath());
@@ -732,6 +728,9 @@ void TQVMainForm::closeEvent(QCloseEvent* event) {
 
 TQVMainForm::~TQVMainForm() {
     qApp->removeEventFilter(this);
+    if (FDropTarget) FDropTarget->SetTargetControl(nullptr);
+    // A window that goes without being closed leaves no lock behind either.
+    if (!FClosed) RemoveLockFile(FLoadedEventFileName);
     FListeners.clear();
     FLoading = true;
     FEvent.reset();
@@ -824,6 +823,8 @@ void TQVMainForm::SetEModified(bool value) {
     }
     FEvent->SetModified(value);
     UpdateCaption();
+    // Save is enabled exactly while the event is modified.
+    ScheduleActionUpdate();
 }
 
 void TQVMainForm::UpdateCaption() {

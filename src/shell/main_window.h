@@ -21,6 +21,7 @@
 
 class QCloseEvent;
 class QMenu;
+class QTimer;
 class QTabWidget;
 class QToolBar;
 class QShowEvent;
@@ -41,6 +42,9 @@ class TQVDialogPrompts;
 class TQV_Event;
 class IQV_RESTObject;
 class TRoleConfig;
+class TDropFilesTarget;
+class QVFilenameAction;
+struct TDropFilesInfo;
 
 // A numbered list message delivered to the listeners (QObjects) of a listener list. A listener
 // handles the numbers it knows in its event() and ignores the others.
@@ -84,7 +88,8 @@ public:
 
     // ---- Event file name, modified flag, caption ----
     const QString& ELoadedEventFileName() const { return FLoadedEventFileName; }
-    void SetLoadedEventFileName(const QString& name) { FLoadedEventFileName = name; }
+    // Also stores the name in the system field "SYS_EVENTFILENAME".
+    void SetLoadedEventFileName(const QString& name);
     // The loaded file name, or the localised default name for a new event.
     QString EventFileName() const;
     bool EModified() const;
@@ -92,6 +97,59 @@ public:
     void UpdateCaption();
     // How often the caption was set (tests count updates).
     int CaptionUpdates() const { return FCaptionUpdates; }
+
+    // ---- Event files ----
+    // Loads the event file as the current event; false when it was refused or did not load
+    // (the current event then stays, with its lock). A template is loaded without lock and
+    // leaves no loaded file name behind.
+    bool LoadEventFile(const QString& filename, bool isTemplate);
+    // The Open command's core, also for recent files, dropped files and the command line: asks
+    // to save a modified event first and stops when it is still modified afterwards.
+    virtual bool OpenEventFile(const QString& filename);
+    // Writes the event to an event file, keeping the previous content as ".qve.bak"; false
+    // after showing the error.
+    bool SaveEventData(const QString& filename);
+    // Writes the event to an event database; raises the database's error.
+    void SaveEventDatabase(const QString& filename);
+    // The commands New, Open, Save As (Save is SaveEvent); false when nothing happened.
+    bool NewEvent();
+    bool LoadEvent();
+    bool SaveEventAs();
+    // Whether the loaded event is an event database.
+    bool FExtendedFormat = false;
+    // The start-up's auto-load of the last server event (false without a server client) and
+    // of the last event file.
+    bool AutoLoadServerEvent();
+    void AutoLoadFileEvent();
+    // The Open dialog's start folder: "QVE_BROWSEDIR" when it is an existing folder, else
+    // "QVE_DATADIR"; a folder is stored only when it exists.
+    QString EQVEBrowseDir() const;
+    void SetEQVEBrowseDir(const QString& folder);
+
+    // ---- Recent files ----
+    // "MAX_RECENT_FILES_COUNT" (default 4).
+    int MaxRecentFiles() const;
+    void AddToRecentFiles(const QString& filename);
+    // Gives the recent files submenu one entry per position.
+    void UpdateRecentFilesMenu();
+    QMenu* RecentFilesMenu() const { return FRecentFilesMenu; }
+    void OpenRecentFile(QVFilenameAction* entry);
+
+    // ---- Dropped files ----
+    TDropFilesTarget* DropTarget() const { return FDropTarget; }
+    // Opens exactly one dropped event file (".qve"); anything else is ignored.
+    void FormDropFiles(QObject* sender, const TDropFilesInfo& info);
+
+    // ---- Auto-save ----
+    QTimer* AutoSaveTimer() const { return FAutoSaveTimer; }
+    // Restarts the timer from "SYS_AUTOSAVE" and "SYS_AUTOSAVEINTERVAL".
+    void ArmAutoSave();
+    // Writes the automatic copies of a modified event that changed since its last copy.
+    void DoAutoSave();
+    QString GetAutoSaveFileName() const;
+    QString GetStaticAutoSaveFolder() const;
+    void WriteAutoSaveFile(const QString& filename);
+    void SaveAutoCopyToDatabase();
 
     // ---- Rights (all granted without a server user) ----
     bool CheckAuthorization(const QString& right);
@@ -221,8 +279,11 @@ protected:
     virtual TSaveAnswer AskSaveChanges();
     // The event's Save command; the event stays modified when it did not save.
     virtual void SaveEvent();
-    // Opens the file named on the command line; false when it did not open.
-    virtual bool OpenEventFile(const QString& filename);
+    // The Open and Save dialogs; an empty name when cancelled. filter is in the stored form
+    // "description|patterns|...".
+    virtual QString ChooseEventFileToOpen(const QString& folder, const QString& filter);
+    virtual QString ChooseEventFileToSave(const QString& folder, const QString& proposed,
+                                          const QString& filter);
     // Loads an event file as a template for a new event; false when it did not load.
     virtual bool LoadTemplateEvent(const QString& filename);
 
@@ -245,6 +306,13 @@ private:
     void FormClose();
     void WriteWindowPosition();
     void Deliver(TQVListenerList list, quint32 message);
+    void CreateEventFileActions();
+    // Asks to save a modified event; false when the caller must stop (Cancel, or the event is
+    // still modified after Yes).
+    bool SaveModifiedEvent();
+    bool WriteEventTo(const QString& filename);
+    void AutoSaveTimerTimer();
+    QString EventFileFilter(const QString& key) const;
 
     std::unique_ptr<TCustomIniFile> FUserIni;
     std::unique_ptr<TCustomIniFile> FProgramIni;
@@ -279,6 +347,9 @@ private:
     QAction* FExitAction = nullptr;
     QString FPartnerId;
     QString FLoadedEventFileName;
+    QMenu* FRecentFilesMenu = nullptr;
+    TDropFilesTarget* FDropTarget = nullptr;
+    QTimer* FAutoSaveTimer = nullptr;
     QColor FMenuSelectionColor;
     TSeatGeometry FSeatGeometry;
     int FCaptionUpdates = 0;

@@ -339,8 +339,10 @@ TEST_F(MenuFolders, MainWindowShowsTheShippedMenusAndSwitchesLanguage) {
     EXPECT_EQ(GetLanguageAction(QStringLiteral("DE")), languages->actions().at(1));
     ASSERT_NE(form.MainToolBar(), nullptr);
     EXPECT_EQ(form.MainToolBar()->iconSize(), QSize(24, 24));
-    ASSERT_EQ(form.MainToolBar()->actions().size(), 3);
-    QAction* exitButton = form.MainToolBar()->actions().at(0);
+    // New, Open, Save, a separator, Exit, a separator, the log console.
+    ASSERT_EQ(form.MainToolBar()->actions().size(), 7);
+    EXPECT_EQ(form.MainToolBar()->actions().at(0), form.FindAction(QStringLiteral("NEWEVENT")));
+    QAction* exitButton = form.MainToolBar()->actions().at(4);
     EXPECT_EQ(exitButton, form.ExitAction());
 
     form.resize(640, 320);

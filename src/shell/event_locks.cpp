@@ -1,0 +1,233 @@
+#include "shell/event_locks.h"
+
+#include "foundation/errors.h"
+#include "foundation/ini_file.h"
+#include "foundation/prompts.h"
+#include "shell/event_database_link.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+const QString kLockSection = QStringLiteral("Lock");
+const QString kServerPrefix = QStringLiteral("QVDB://");
+
+// How many times a lock is tried when other programs keep taking it between two attempts.
+constexpr int kLockAttempts = 4;
+
+QByteArray LockIniText() {
+    // The value of an ini line ends at the line end: a name cannot break the file.
+    auto value = [](QString text) {
+        text.replace(u'\r', u' ').replace(u'\n', u' ');
+        return text.toUtf8();
+    };
+    return "[Lock]\r\nUser=" + value(GetWindowsUserName()) + "\r\nSystemName=" +
+           value(GetLocalComputerName()) + "\r\nProcessId=" + QByteArray::number(CurrentProcessId()) +
+           "\r\n";
+}
+
+// Creates the lock ini only when there is none: the content is written to a temporary file
+// first and linked in under the lock's name, so no reader ever sees half a lock.
+TLockWrite CreateLockIni(const QString& lockname, QString& errormsg) {
+    const QByteArray text = LockIniText();
+    const QString temp = lockname + QStringLiteral(".%1.tmp").arg(CurrentProcessId());
+    QFile tmp(temp);
+    if (!tmp.open(QIODevice::WriteOnly | QIODevice::Truncate) || tmp.write(text) != text.size() ||
+        !tmp.flush()) {
+        errormsg = tmp.errorString();
+        tmp.close();
+        QFile::remove(temp);
+        return TLockWrite::Failed;
+    }
+    tmp.close();
+    const QByteArray from = QFile::encodeName(temp);
+    const QByteArray to = QFile::encodeName(lockname);
+    if (::link(from.constData(), to.constData()) == 0) {
+        QFile::remove(temp);
+        return TLockWrite::Written;
+    }
+    const int linkError = errno;
+    QFile::remove(temp);
+    if (linkError == EEXIST) return TLockWrite::HeldByOther;
+    // File systems without links: an exclusive create does the same, the content follows.
+    QFile lock(lockname);
+    if (!lock.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (QFileInfo::exists(lockname)) return TLockWrite::HeldByOther;
+        errormsg = lock.errorString();
+        return TLockWrite::Failed;
+    }
+    if (lock.write(text) != text.size() || !lock.flush()) {
+        errormsg = lock.errorString();
+        lock.close();
+        QFile::remove(lockname);
+        return TLockWrite::Failed;
+    }
+    return TLockWrite::Written;
+}
+
+// The lock ini's record; false when there is none.
+bool ReadLockIni(const QString& lockname, TEventLockInfo& holder) {
+    const QFileInfo info(lockname);
+    if (!info.exists()) return false;
+    TUTF8IniFile ini(lockname);
+    holder.User = ini.ReadString(kLockSection, QStringLiteral("User"), QString());
+    holder.Computer = ini.ReadString(kLockSection, QStringLiteral("SystemName"), QString());
+    holder.ProcessId =
+        ini.ReadString(kLockSection, QStringLiteral("ProcessId"), QString()).trimmed().toLongLong();
+    holder.Time = QLocale().toString(info.lastModified(), QLocale::ShortFormat);
+    return true;
+}
+
+bool IsXmlEventName(const QString& name) {
+    return !name.isEmpty() && !IsServerEventName(name) && !IsEventDatabaseFile(name);
+}
+
+} // namespace
+
+QString GetWindowsUserName() {
+    if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+QString GetLocalComputerName() {
+    return QSysInfo::machineHostName();
+}
+
+qint64 CurrentProcessId() {
+    return qint64(::getpid());
+}
+
+bool IsServerEventName(const QString& name) {
+    return name.startsWith(kServerPrefix, Qt::CaseInsensitive);
+}
+
+bool IsEventDatabaseFile(const QString& name) {
+    return name.endsWith(QLatin1String(".qvex"), Qt::CaseInsensitive);
+}
+
+bool IsEventFile(const QString& name) {
+    if (!name.endsWith(QLatin1String(".qve"), Qt::CaseInsensitive)) return false;
+    QFile file(name);
+    if (!QFileInfo(name).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    return file.read(255).contains("<quorvel-event ");
+}
+
+QString LockFileName(const QString& eventfile) {
+    return eventfile + QStringLiteral(".lock");
+}
+
+bool IsOwnLock(const TEventLockInfo& info) {
+    return info.ProcessId == CurrentProcessId() && info.Computer == GetLocalComputerName() &&
+           info.User == GetWindowsUserName();
+}
+
+TLockWrite WriteLockFile(const QString& name, TEventLockInfo& holder, QString& errormsg) {
+    if (IsEventDatabaseFile(name)) {
+        if (!QFileInfo::exists(name)) return TLockWrite::Written;
+        if (ReadLockFile(name, holder)) return TLockWrite::HeldByOther;
+        try {
+            WriteDatabaseLock(name);
+        } catch (const EQVError& e) {
+            errormsg = e.Message();
+            return TLockWrite::Failed;
+        }
+        return TLockWrite::Written;
+    }
+    if (!IsXmlEventName(name) || !QFileInfo::exists(name)) return TLockWrite::Written;
+    const QString lockname = LockFileName(name);
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        const TLockWrite result = CreateLockIni(lockname, errormsg);
+        if (result != TLockWrite::HeldByOther) return result;
+        if (!ReadLockIni(lockname, holder)) continue; // released meanwhile: try again
+        if (!IsOwnLock(holder)) return TLockWrite::HeldByOther;
+        return TLockWrite::Written;
+    }
+    return TLockWrite::HeldByOther;
+}
+
+bool ReadLockFile(const QString& name, TEventLockInfo& holder) {
+    if (IsEventDatabaseFile(name)) {
+        if (!QFileInfo::exists(name) || !ReadDatabaseLock(name, holder)) return false;
+        if (!IsOwnLock(holder)) return true;
+        RemoveDatabaseLock(name);
+        return false;
+    }
+    if (!IsXmlEventName(name)) return false;
+    const QString lockname = LockFileName(name);
+    if (!ReadLockIni(lockname, holder)) return false;
+    if (!IsOwnLock(holder)) return true;
+    QFile::remove(lockname);
+    return false;
+}
+
+void RemoveLockFile(const QString& name) {
+    TEventLockInfo holder;
+    if (IsEventDatabaseFile(name)) {
+        if (QFileInfo::exists(name) && ReadDatabaseLock(name, holder) && IsOwnLock(holder))
+            RemoveDatabaseLock(name);
+        return;
+    }
+    if (!IsXmlEventName(name)) return;
+    const QString lockname = LockFileName(name);
+    if (ReadLockIni(lockname, holder) && IsOwnLock(holder)) QFile::remove(lockname);
+}
+
+void BreakLockFile(const QString& name) {
+    if (IsEventDatabaseFile(name)) {
+        if (QFileInfo::exists(name)) RemoveDatabaseLock(name);
+        return;
+    }
+    if (IsXmlEventName(name)) QFile::remove(LockFileName(name));
+}
+
+namespace {
+
+bool AskToBreakLock(const QString& name, const TEventLockInfo& holder) {
+    return AskYesNo(QStringLiteral("REMOVEFILELOCK"),
+                    {QDir::toNativeSeparators(name), holder.User, holder.Computer, holder.Time},
+                    1) == mrYes;
+}
+
+} // namespace
+
+bool CheckFileLock(const QString& name) {
+    TEventLockInfo holder;
+    if (!ReadLockFile(name, holder)) return true;
+    if (!AskToBreakLock(name, holder)) return false;
+    BreakLockFile(name);
+    return true;
+}
+
+bool AcquireFileLock(const QString& name) {
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        if (!CheckFileLock(name)) return false;
+        TEventLockInfo holder;
+        QString errormsg;
+        switch (WriteLockFile(name, holder, errormsg)) {
+        case TLockWrite::Written:
+            return true;
+        case TLockWrite::Failed:
+            ShowErrorFmt(QStringLiteral("LOCKFILE_NOT_WRITTEN"),
+                         {QDir::toNativeSeparators(LockFileName(name)), errormsg});
+            return true;
+        case TLockWrite::HeldByOther:
+            break; // another program took it since the check: ask again
+        }
+    }
+    return false;
+}
+
+} // namespace qv

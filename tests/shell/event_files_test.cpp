@@ -1,0 +1,925 @@
+// The life of the open event: opening, saving and saving under a new name, the lock files that
+// keep two programs from editing one file (also with two real processes), the recent files, the
+// dropped files and the automatic copies.
+
+#include "common/scripted_prompts.h"
+#include "common/test_support.h"
+#include "program_folders.h"
+
+#include "controls/drop_files_target.h"
+#include "eventdata/event.h"
+#include "eventdata/event_xml_file.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/guest_group_list.h"
+#include "eventdata/role.h"
+#include "foundation/context_actions.h"
+#include "foundation/ini_file.h"
+#include "foundation/localization.h"
+#include "foundation/paths.h"
+#include "foundation/prompts.h"
+#include "plan/guest_group.h"
+#include "shell/auto_save.h"
+#include "shell/event_locks.h"
+#include "shell/main_window.h"
+#include "shell/message_dialog.h"
+#include "shell/recent_files.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <iostream>
+#include <string>
+
+namespace qv::test {
+namespace {
+
+// Drags data over the widget and drops it as the window system would: enter, then drop.
+// Whether the drop was taken.
+bool DropOnWidget(QWidget* widget, QMimeData& data, QPoint pos) {
+    QDragEnterEvent enter(pos, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(QPointF(pos), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &drop);
+    return drop.isAccepted();
+}
+
+} // namespace
+} // namespace qv::test
+
+namespace qv {
+namespace {
+
+using test::ArtifactDir;
+using test::ReadAll;
+using test::WriteFile;
+
+// The main window with the Open and Save dialogs answered by the test.
+class EventFilesForm : public TQVMainForm {
+public:
+    std::deque<QString> OpenAnswers;
+    std::deque<QString> SaveAnswers;
+    QStringList SaveFolders;
+
+protected:
+    QString ChooseEventFileToOpen(const QString&, const QString&) override {
+        if (OpenAnswers.empty()) return QString();
+        const QString answer = OpenAnswers.front();
+        OpenAnswers.pop_front();
+        return answer;
+    }
+    QString ChooseEventFileToSave(const QString& folder, const QString& proposed, const QString&) override {
+        SaveFolders.append(JoinPath(folder, proposed));
+        if (SaveAnswers.empty()) return QString();
+        const QString answer = SaveAnswers.front();
+        SaveAnswers.pop_front();
+        return answer;
+    }
+};
+
+// Program folder = the source tree; user, documents and event folders are fresh temporary ones.
+class EventFiles : public test::ProgramFolders {
+protected:
+    void SetUp() override {
+        ProgramFolders::SetUp();
+        ASSERT_TRUE(FDocs.isValid());
+        ASSERT_TRUE(FEvents.isValid());
+        FOldDocs = qgetenv("QUORVEL_DOCUMENTS_DIR");
+        qputenv("QUORVEL_DOCUMENTS_DIR", QFile::encodeName(FDocs.path()));
+        SetLanguage(QStringLiteral("EN"));
+    }
+    void TearDown() override {
+        qputenv("QUORVEL_DOCUMENTS_DIR", FOldDocs);
+        ProgramFolders::TearDown();
+    }
+    QString EventPath(const QString& name) const { return FEvents.filePath(name); }
+    // An event file whose event is called eventname.
+    QString MakeEventFile(const QString& name, const QString& eventname) const {
+        TQV_Event event(QUuid::createUuid());
+        event.SetField(QStringLiteral("EVENTNAME"), eventname);
+        QString error;
+        const QString path = EventPath(name);
+        EXPECT_TRUE(SaveEventXMLFile(event, path, error)) << error.toStdString();
+        return path;
+    }
+    // A lock ini as another program writes it.
+    static void WriteForeignLock(const QString& eventfile, const QString& user, const QString& computer,
+                                 qint64 pid) {
+        WriteFile(LockFileName(eventfile), "[Lock]\r\nUser=" + user.toUtf8() + "\r\nSystemName=" +
+                                               computer.toUtf8() + "\r\nProcessId=" +
+                                               QByteArray::number(pid) + "\r\n");
+    }
+    // What was asked, for failure messages.
+    static std::string Asked(const test::TScriptedPrompts& prompts) {
+        QStringList texts;
+        for (const TQVPromptRequest& r : prompts.Asked) texts.append(r.key + QStringLiteral(": ") + r.text);
+        return texts.join(u'\n').toStdString();
+    }
+    static QString EventName(TQVMainForm& form) {
+        return form.EventData()->GetField(QStringLiteral("EVENTNAME"));
+    }
+    static QString LockValue(const QString& eventfile, const char* key) {
+        TUTF8IniFile ini(LockFileName(eventfile));
+        return ini.ReadString(QStringLiteral("Lock"), QLatin1String(key), QStringLiteral("<none>"));
+    }
+
+    QTemporaryDir FDocs;
+    QTemporaryDir FEvents;
+    QByteArray FOldDocs;
+};
+
+// ---- Locks ---------------------------------------------------------------------------------
+
+TEST_F(EventFiles, LockIsOursOnlyWhenComputerUserAndProcessAllMatch) {
+    const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
+    const QString me = GetWindowsUserName();
+    const QString here = GetLocalComputerName();
+    const qint64 pid = CurrentProcessId();
+    const struct {
+        const char* name;
+        QString user;
+        QString computer;
+        qint64 pid;
+        bool locked;
+    } cases[] = {
+        {"this very program", me, here, pid, false},
+        {"another process here", me, here, pid + 1, true},
+        {"our pid on another computer", me, QStringLiteral("otherhost"), pid, true},
+        {"our pid under another user", QStringLiteral("someone"), here, pid, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteForeignLock(plan, c.user, c.computer, c.pid);
+        TEventLockInfo holder;
+        EXPECT_EQ(ReadLockFile(plan, holder), c.locked);
+        // Our own lock is left from an earlier open: it goes; anyone else's stays.
+        EXPECT_EQ(QFile::exists(LockFileName(plan)), c.locked);
+        if (c.locked) {
+            EXPECT_EQ(holder.User, c.user);
+            EXPECT_EQ(holder.Computer, c.computer);
+            EXPECT_FALSE(holder.Time.isEmpty());
+            // Removing "our" lock leaves a lock that is not ours alone.
+            RemoveLockFile(plan);
+            EXPECT_TRUE(QFile::exists(LockFileName(plan)));
+        }
+    }
+    // Names without a lock: new events, server events, files that are not there.
+    for (const QString& name : {QString(), QStringLiteral("QVDB://0f8fad5b-d9cb-469f-a165-70867728950e"),
+                                EventPath(QStringLiteral("missing.qve"))}) {
+        TEventLockInfo holder;
+        QString error;
+        EXPECT_EQ(WriteLockFile(name, holder, error), TLockWrite::Written);
+        EXPECT_FALSE(QFile::exists(LockFileName(name)));
+        EXPECT_FALSE(ReadLockFile(name, holder));
+    }
+}
+
+// ---- Opening -------------------------------------------------------------------------------
+
+TEST_F(EventFiles, OpeningLocksTheFileAndShowsItsName) {
+    test::TScriptedPrompts prompts;
+    const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
+    const QString gala = MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
+    {
+        EventFilesForm form;
+        ASSERT_TRUE(form.OpenEventFile(plan));
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - plan"));
+        EXPECT_EQ(EventName(form), QStringLiteral("Plan"));
+        EXPECT_EQ(form.ELoadedEventFileName(), plan);
+        EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME")), plan);
+        EXPECT_FALSE(form.EModified());
+        EXPECT_EQ(LockValue(plan, "User"), GetWindowsUserName());
+        EXPECT_EQ(LockValue(plan, "SystemName"), GetLocalComputerName());
+        EXPECT_EQ(LockValue(plan, "ProcessId"), QString::number(CurrentProcessId()));
+
+        // Opening the same file again needs no question: the lock is ours. A name relative to
+        // the working folder becomes the full path.
+        const QString working = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(FEvents.path()));
+        const bool reopened = form.OpenEventFile(QStringLiteral("plan.qve"));
+        QDir::setCurrent(working);
+        ASSERT_TRUE(reopened);
+        EXPECT_EQ(form.ELoadedEventFileName(), plan);
+        EXPECT_TRUE(QFile::exists(LockFileName(plan)));
+        // Another file: its lock comes, the previous one goes.
+        ASSERT_TRUE(form.OpenEventFile(gala));
+        EXPECT_TRUE(QFile::exists(LockFileName(gala)));
+        EXPECT_FALSE(QFile::exists(LockFileName(plan)));
+        EXPECT_TRUE(prompts.Asked.isEmpty());
+
+        form.show();
+        form.resize(640, 300);
+        form.OpenEventFile(plan);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - plan"));
+        {
+            // The window under a title bar that shows its caption, as a window manager would.
+            const QPixmap window = form.grab();
+            QImage shot(window.width(), window.height() + 28, QImage::Format_ARGB32);
+            shot.fill(QColor(0x3a, 0x3f, 0x4b));
+            QPainter p(&shot);
+            p.setPen(Qt::white);
+            p.drawText(QRect(0, 0, shot.width(), 28), Qt::AlignCenter, form.windowTitle());
+            p.drawPixmap(0, 28, window);
+            p.end();
+            QDir().mkpath(ArtifactDir());
+            EXPECT_TRUE(shot.save(ArtifactDir() + QStringLiteral("/event_open_main_window.png")));
+        }
+        EXPECT_TRUE(form.close());
+        // Closing leaves no lock behind.
+        EXPECT_FALSE(QFile::exists(LockFileName(plan)));
+    }
+    EXPECT_FALSE(QFile::exists(LockFileName(gala)));
+}
+
+TEST_F(EventFiles, LockOfAnotherProgramAsksAndNoKeepsTheOpenEventLocked) {
+    test::TScriptedPrompts prompts;
+    const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
+    const QString gala = MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
+    EventFilesForm form;
+    ASSERT_TRUE(form.OpenEventFile(gala));
+    WriteForeignLock(plan, QStringLiteral("maria"), QStringLiteral("frontdesk"), CurrentProcessId());
+
+    prompts.Answers = {mrNo};
+    EXPECT_FALSE(form.OpenEventFile(plan));
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    const TQVPromptRequest asked = prompts.Asked.at(0);
+    EXPECT_EQ(asked.key, QStringLiteral("REMOVEFILELOCK"));
+    ASSERT_EQ(asked.args.size(), 4);
+    EXPECT_EQ(asked.args.at(0).toString(), plan);
+    EXPECT_EQ(asked.args.at(1).toString(), QStringLiteral("maria"));
+    EXPECT_EQ(asked.args.at(2).toString(), QStringLiteral("frontdesk"));
+    EXPECT_FALSE(asked.args.at(3).toString().isEmpty());
+    EXPECT_EQ(asked.defaultButton, mbNo);
+    // No: the open event stays, still locked by us; the other lock stays too.
+    EXPECT_EQ(EventName(form), QStringLiteral("Gala"));
+    EXPECT_EQ(form.ELoadedEventFileName(), gala);
+    EXPECT_EQ(LockValue(gala, "ProcessId"), QString::number(CurrentProcessId()));
+    EXPECT_EQ(LockValue(plan, "User"), QStringLiteral("maria"));
+
+    // The question as the user sees it.
+    QDir().mkpath(ArtifactDir());
+    std::unique_ptr<TMessageForm> dialog(
+        CreateMessageDialog(asked.text, mtConfirmation, asked.buttons, asked.defaultButton));
+    dialog->setWindowTitle(asked.caption);
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    EXPECT_TRUE(dialog->grab().save(ArtifactDir() + QStringLiteral("/event_removefilelock.png")));
+    EXPECT_TRUE(asked.text.contains(QStringLiteral("maria")));
+
+    // Yes takes the file over.
+    prompts.Answers = {mrYes};
+    EXPECT_TRUE(form.OpenEventFile(plan));
+    EXPECT_EQ(EventName(form), QStringLiteral("Plan"));
+    EXPECT_EQ(LockValue(plan, "User"), GetWindowsUserName());
+    EXPECT_EQ(LockValue(plan, "ProcessId"), QString::number(CurrentProcessId()));
+    EXPECT_FALSE(QFile::exists(LockFileName(gala)));
+}
+
+TEST_F(EventFiles, BrokenFileIsRefusedAndTheOpenEventStaysWithItsLock) {
+    test::TScriptedPrompts prompts;
+    const QString gala = MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
+    const QString broken = EventPath(QStringLiteral("broken.qve"));
+    WriteFile(broken, "<?xml version=\"1.0\"?>\n<quorvel-event version=\"3.0\">\n<event-data ");
+    const QString database = EventPath(QStringLiteral("gala.qvex"));
+    WriteFile(database, "SQLite format 3");
+    EventFilesForm form;
+    ASSERT_TRUE(form.OpenEventFile(gala));
+    for (const QString& file : {broken, database}) {
+        SCOPED_TRACE(file.toStdString());
+        prompts.Asked.clear();
+        EXPECT_FALSE(form.OpenEventFile(file));
+        ASSERT_EQ(prompts.Asked.size(), 1);
+        EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("EVENT_LOAD_FAILED"));
+        EXPECT_EQ(prompts.Asked.at(0).type, mtError);
+        EXPECT_EQ(EventName(form), QStringLiteral("Gala"));
+        EXPECT_EQ(form.ELoadedEventFileName(), gala);
+        EXPECT_TRUE(QFile::exists(LockFileName(gala)));
+        EXPECT_FALSE(QFile::exists(LockFileName(file)));
+    }
+    EXPECT_TRUE(prompts.Asked.at(0).text.contains(QStringLiteral("event database")));
+}
+
+TEST_F(EventFiles, GroupRolesStayBoundThroughAFailedLoadOfACopyAndAReopen) {
+    test::TScriptedPrompts prompts;
+    EventFilesForm form;
+    TQV_Event* start = form.EventData();
+    start->GroupList()->AddGroup(TQV_GuestGroup::CreateEmpty(start));
+    QString error;
+    const QString gala = EventPath(QStringLiteral("gala.qve"));
+    ASSERT_TRUE(SaveEventXMLFile(*start, gala, error)) << error.toStdString();
+    start->SetModified(false);
+    ASSERT_TRUE(form.OpenEventFile(gala)) << Asked(prompts);
+    ASSERT_EQ(form.EventData()->GroupList()->Count(), 1);
+    TQV_GuestGroup* group = form.EventData()->GroupList()->GroupsInOrder().at(0);
+    ASSERT_NE(group->GroupRole(), nullptr);
+    // The copy breaks off after its groups: they are built, then freed with the failed load.
+    const QByteArray xml = ReadAll(gala);
+    const qsizetype cut = xml.indexOf("</guest-groups>");
+    ASSERT_GT(cut, 0);
+    const QString copy = EventPath(QStringLiteral("copy.qve"));
+    WriteFile(copy, xml.left(cut) + "</guest-groups>\r\n<guests>\r\n<guest ");
+    EXPECT_FALSE(form.OpenEventFile(copy));
+    ASSERT_EQ(form.EventData()->GroupList()->GroupsInOrder().at(0), group);
+    ASSERT_NE(group->GroupRole(), nullptr);
+    EXPECT_EQ(group->GroupRole()->GuestGroup(), group);
+    // Reopening the file: the new group takes the role over from the old one.
+    const TQV_Role* role = group->GroupRole();
+    ASSERT_TRUE(form.OpenEventFile(gala));
+    TQV_GuestGroup* reopened = form.EventData()->GroupList()->GroupsInOrder().at(0);
+    EXPECT_EQ(reopened->GroupRole(), role);
+    EXPECT_EQ(role->GuestGroup(), reopened);
+}
+
+// After Yes to "save changes?" a save that did not happen stops every way of replacing the event.
+TEST_F(EventFiles, UnsavedChangesAreNeverDroppedByAFailedOrCancelledSave) {
+    const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
+    const QString gala = MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
+    const QString unwritable = QStringLiteral("/proc/quorvel-test/event.qve");
+    const struct {
+        const char* name;
+        std::function<void(EventFilesForm&)> replace;
+    } ways[] = {
+        {"open", [&](EventFilesForm& f) { f.OpenEventFile(plan); }},
+        {"new", [&](EventFilesForm& f) { f.NewEvent(); }},
+        {"open command", [&](EventFilesForm& f) { f.OpenAnswers = {plan}; f.LoadEvent(); }},
+        {"drop", [&](EventFilesForm& f) { f.FormDropFiles(nullptr, {&f, {}, {}, {plan}}); }},
+    };
+    for (const auto& way : ways) {
+        for (const bool untitled : {true, false}) {
+            SCOPED_TRACE(std::string(way.name) + (untitled ? ", Save As cancelled" : ", save failed"));
+            test::TScriptedPrompts prompts;
+            EventFilesForm form;
+            if (!untitled) {
+                // A file that can no longer be written: its Save As fails as well.
+                ASSERT_TRUE(form.OpenEventFile(gala));
+                QFile::remove(gala);
+                form.SaveAnswers = {unwritable};
+            }
+            form.EventData()->SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Unsaved"));
+            form.SetEModified(true);
+            prompts.Answers = {mrYes};
+            way.replace(form);
+            EXPECT_EQ(prompts.Asked.first().key, QStringLiteral("SAVE_CHANGES"));
+            EXPECT_TRUE(form.EModified());
+            EXPECT_EQ(EventName(form), QStringLiteral("Unsaved"));
+            EXPECT_EQ(form.ELoadedEventFileName(), untitled ? QString() : gala);
+            EXPECT_FALSE(QFile::exists(LockFileName(plan)));
+            if (!untitled) MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
+        }
+    }
+}
+
+// ---- Saving --------------------------------------------------------------------------------
+
+TEST_F(EventFiles, SavingKeepsThePreviousContentAsBackup) {
+    test::TScriptedPrompts prompts;
+    const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
+    const QString backup = EventPath(QStringLiteral("plan.qve.bak"));
+    WriteFile(backup, "an older backup");
+    const QByteArray first = ReadAll(plan);
+    EventFilesForm form;
+    ASSERT_TRUE(form.OpenEventFile(plan)) << Asked(prompts);
+    form.UpdateActions();
+    EXPECT_FALSE(form.FindAction(QStringLiteral("SAVEEVENT"))->isEnabled());
+    form.EventData()->SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Plan 2"));
+    form.SetEModified(true);
+    // The change itself brings the update, without any input.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form.FindAction(QStringLiteral("SAVEEVENT"))->isEnabled());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - plan*"));
+
+    form.FindAction(QStringLiteral("SAVEEVENT"))->trigger();
+    EXPECT_FALSE(form.EModified());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - plan"));
+    EXPECT_EQ(ReadAll(backup), first);
+    EXPECT_TRUE(ReadAll(plan).contains("Plan 2"));
+    EXPECT_TRUE(QFile::exists(LockFileName(plan)));
+    EXPECT_TRUE(prompts.Asked.isEmpty());
+}
+
+TEST_F(EventFiles, SaveAsTakesTheNewNameOnlyWhenWrittenAndAsksForLockedFiles) {
+    test::TScriptedPrompts prompts;
+    const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
+    const QString taken = MakeEventFile(QStringLiteral("taken.qve"), QStringLiteral("Taken"));
+    WriteForeignLock(taken, QStringLiteral("maria"), QStringLiteral("frontdesk"), 4242);
+    const QByteArray takenContent = ReadAll(taken);
+    EventFilesForm form;
+    ASSERT_TRUE(form.OpenEventFile(plan));
+    form.SetEModified(true);
+
+    // A file another program has open: No leaves it alone.
+    form.SaveAnswers = {taken};
+    prompts.Answers = {mrNo};
+    EXPECT_FALSE(form.SaveEventAs());
+    EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("REMOVEFILELOCK"));
+    EXPECT_EQ(ReadAll(taken), takenContent);
+    EXPECT_EQ(LockValue(taken, "User"), QStringLiteral("maria"));
+    // The dialog proposed the file's own name.
+    EXPECT_TRUE(form.SaveFolders.last().endsWith(QStringLiteral("/plan.qve")));
+
+    // A write that fails keeps name, lock and changes.
+    form.SaveAnswers = {QStringLiteral("/proc/quorvel-test/copy.qve")};
+    EXPECT_FALSE(form.SaveEventAs());
+    EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("EVENT_SAVE_FAILED"));
+    EXPECT_EQ(form.ELoadedEventFileName(), plan);
+    EXPECT_TRUE(form.EModified());
+    EXPECT_TRUE(QFile::exists(LockFileName(plan)));
+
+    // A new name: the event moves there with its lock.
+    const QString copy = EventPath(QStringLiteral("copy.qve"));
+    form.SaveAnswers = {copy};
+    EXPECT_TRUE(form.SaveEventAs());
+    EXPECT_EQ(form.ELoadedEventFileName(), copy);
+    EXPECT_FALSE(form.EModified());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - copy"));
+    EXPECT_FALSE(QFile::exists(LockFileName(plan)));
+    EXPECT_EQ(LockValue(copy, "ProcessId"), QString::number(CurrentProcessId()));
+    EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("QVE_DATADIR")), FEvents.path());
+    TUTF8IniFile ini(form.UserIni()->FileName());
+    EXPECT_EQ(ini.ReadString(QStringLiteral("Recent Files"), QStringLiteral("Recent0"), QString()), copy);
+}
+
+TEST_F(EventFiles, NewEventLeavesTheFileUnlockedAndUntitled) {
+    test::TScriptedPrompts prompts;
+    const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
+    EventFilesForm form;
+    ASSERT_TRUE(form.OpenEventFile(plan));
+    const QUuid planGuid = form.EventData()->EEventID();
+    ASSERT_TRUE(form.NewEvent());
+    EXPECT_FALSE(QFile::exists(LockFileName(plan)));
+    EXPECT_TRUE(form.ELoadedEventFileName().isEmpty());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - Untitled event"));
+    EXPECT_FALSE(form.EModified());
+    EXPECT_NE(form.EventData()->EEventID(), planGuid);
+    EXPECT_NE(EventName(form), QStringLiteral("Plan"));
+    // Saving the new event asks for a name; the proposal is the default name.
+    form.SetEModified(true);
+    form.UpdateActions();
+    form.FindAction(QStringLiteral("SAVEEVENT"))->trigger();
+    ASSERT_EQ(form.SaveFolders.size(), 1);
+    EXPECT_TRUE(form.SaveFolders.last().endsWith(QStringLiteral("/NewEvent.qve")));
+    EXPECT_TRUE(form.EModified());
+}
+
+TEST_F(EventFiles, AutoLoadOpensTheLastEventOnlyWhenAskedTo) {
+    test::TScriptedPrompts prompts;
+    const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
+    for (const bool autoload : {false, true}) {
+        SCOPED_TRACE(autoload);
+        EventFilesForm form;
+        form.SystemData()->SetField(QStringLiteral("SYS_AUTOLOADEVENT"), autoload ? "1" : "0");
+        form.SystemData()->SetField(QStringLiteral("SYS_EVENTFILENAME"), QStringLiteral(" ") + plan);
+        // There is no server client: no server event is ever loaded.
+        EXPECT_FALSE(form.AutoLoadServerEvent());
+        form.AutoLoadFileEvent();
+        EXPECT_EQ(form.ELoadedEventFileName(), autoload ? plan : QString());
+        // The last event is remembered also when it was not opened.
+        EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME")).trimmed(), plan);
+    }
+}
+
+// ---- Recent files --------------------------------------------------------------------------
+
+TEST_F(EventFiles, RecentFilesKeepTheNewestFirstAndDropTheOldest) {
+    test::TScriptedPrompts prompts;
+    QStringList files;
+    for (int i = 1; i <= 5; ++i)
+        files.append(MakeEventFile(QStringLiteral("event%1.qve").arg(i), QStringLiteral("E%1").arg(i)));
+    EventFilesForm form;
+    form.SystemData()->SetField(QStringLiteral("MAX_RECENT_FILES_COUNT"), QStringLiteral("4"));
+    for (const QString& file : files) ASSERT_TRUE(form.OpenEventFile(file));
+    TCustomIniFile& ini = *form.UserIni();
+    EXPECT_EQ(ReadRecentFiles(ini, 5),
+              (QStringList{files[4], files[3], files[2], files[1], QString()}));
+
+    // The menu: one entry per position, "&<position> <file>"; the third reopens and moves up.
+    form.UpdateRecentFilesMenu();
+    const QList<QAction*> entries = form.RecentFilesMenu()->actions();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries.at(2)->text(), QStringLiteral("&2 ") + files[2]);
+    EXPECT_TRUE(form.FindAction(QStringLiteral("RECENTFILES_SEL"))->isEnabled());
+    entries.at(2)->trigger();
+    EXPECT_EQ(EventName(form), QStringLiteral("E3"));
+    EXPECT_EQ(ReadRecentFiles(ini, 4), (QStringList{files[2], files[4], files[3], files[1]}));
+    EXPECT_EQ(form.RecentFilesMenu()->actions().at(0)->text(), QStringLiteral("&0 ") + files[2]);
+
+    // The File menu with the recent events open, for review.
+    {
+        form.show();
+        form.UpdateActions();
+        QMenu* file = form.menuBar()->actions().at(0)->menu();
+        ASSERT_NE(file, nullptr);
+        EXPECT_TRUE(file->actions().contains(form.FindAction(QStringLiteral("RECENTFILES_SEL"))));
+        file->popup(QPoint(0, 0));
+        form.RecentFilesMenu()->popup(QPoint(file->sizeHint().width(), 0));
+        const QPixmap left = file->grab();
+        const QPixmap right = form.RecentFilesMenu()->grab();
+        QImage shot(left.width() + right.width(), std::max(left.height(), right.height()), QImage::Format_ARGB32);
+        shot.fill(QColor(0xe8, 0xe8, 0xe8));
+        QPainter p(&shot);
+        p.drawPixmap(0, 0, left);
+        p.drawPixmap(left.width(), 0, right);
+        p.end();
+        QDir().mkpath(ArtifactDir());
+        EXPECT_TRUE(shot.save(ArtifactDir() + QStringLiteral("/event_recent_files_menu.png")));
+        form.RecentFilesMenu()->hide();
+        file->hide();
+    }
+
+    // A shorter list hides the entries beyond it.
+    form.SystemData()->SetField(QStringLiteral("MAX_RECENT_FILES_COUNT"), QStringLiteral("2"));
+    form.UpdateRecentFilesMenu();
+    const QList<QAction*> shorter = form.RecentFilesMenu()->actions();
+    EXPECT_TRUE(shorter.at(1)->isVisible());
+    EXPECT_FALSE(shorter.at(2)->isVisible());
+
+    // An entry whose file is gone says so, before asking anything, and changes nothing.
+    QFile::remove(files[4]);
+    form.SetEModified(true);
+    shorter.at(1)->trigger();
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("EVENT_FILE_MISSING"));
+    EXPECT_EQ(EventName(form), QStringLiteral("E3"));
+    EXPECT_TRUE(form.EModified());
+}
+
+// ---- Dropped files -------------------------------------------------------------------------
+
+TEST_F(EventFiles, OnlyOneDroppedEventFileIsOpened) {
+    test::TScriptedPrompts prompts;
+    const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
+    const QString gala = MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
+    const QString database = EventPath(QStringLiteral("gala.qvex"));
+    QFile::copy(gala, database);
+    const QString notes = EventPath(QStringLiteral("notes.qve"));
+    WriteFile(notes, "just some notes");
+    EventFilesForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_NE(form.DropTarget(), nullptr);
+    EXPECT_TRUE(form.acceptDrops());
+    auto drop = [&form](const QStringList& files) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& f : files) urls.append(QUrl::fromLocalFile(f));
+        data.setUrls(urls);
+        test::DropOnWidget(&form, data, QPoint(20, 20));
+    };
+    drop({plan, gala});
+    drop({database});
+    drop({notes});
+    EXPECT_TRUE(form.ELoadedEventFileName().isEmpty());
+    // One event file: asks to save the modified event first, then opens it.
+    form.SetEModified(true);
+    prompts.Answers = {mrNo};
+    drop({plan});
+    EXPECT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("SAVE_CHANGES"));
+    EXPECT_EQ(form.ELoadedEventFileName(), plan);
+    EXPECT_EQ(EventName(form), QStringLiteral("Plan"));
+}
+
+TEST(DropFilesTarget, ReportsDropsInOrderAndFollowsItsTarget) {
+    auto target = std::make_unique<QWidget>();
+    TDropFilesTarget dropper;
+    QList<TDropFilesInfo> drops;
+    auto send = [](QWidget* w, const QStringList& files) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& f : files) urls.append(QUrl::fromLocalFile(f));
+        data.setUrls(urls);
+        return test::DropOnWidget(w, data, QPoint(5, 7));
+    };
+    dropper.SetTargetControl(target.get());
+    EXPECT_TRUE(target->acceptDrops());
+    // Without a handler the drop is taken and discarded.
+    EXPECT_TRUE(send(target.get(), {QStringLiteral("/tmp/a.qve")}));
+    dropper.OnDropFiles = [&](QObject* sender, const TDropFilesInfo& info) {
+        EXPECT_EQ(sender, &dropper);
+        drops.append(info);
+    };
+    const QStringList three{QStringLiteral("/tmp/c.qve"), QStringLiteral("/tmp/a.qve"), QStringLiteral("/tmp/b.txt")};
+    EXPECT_TRUE(send(target.get(), three));
+    ASSERT_EQ(drops.size(), 1);
+    EXPECT_EQ(drops.at(0).Files, three);
+    EXPECT_EQ(drops.at(0).Point, QPoint(5, 7));
+    EXPECT_EQ(drops.at(0).Control, target.get());
+    EXPECT_TRUE(drops.at(0).Stamp.isValid());
+
+    // Disabled: the widget takes no drops.
+    dropper.SetEnabled(false);
+    EXPECT_FALSE(target->acceptDrops());
+    send(target.get(), three);
+    EXPECT_EQ(drops.size(), 1);
+    dropper.SetEnabled(true);
+    EXPECT_TRUE(target->acceptDrops());
+    // The target goes first: the component is left without one.
+    target.reset();
+    EXPECT_EQ(dropper.TargetControl(), nullptr);
+    dropper.SetEnabled(false);
+}
+
+// ---- Auto-save -----------------------------------------------------------------------------
+
+TEST(AutoSaveNames, CopiesCycleThroughTheirNumbersNextToTheEvent) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TAutoSaveSettings settings;
+    settings.Copies = QStringLiteral("3");
+    settings.DataDir = dir.filePath(QStringLiteral("data"));
+    settings.FolderName = QStringLiteral("Quorvel Auto-Save");
+    const QString gala = dir.filePath(QStringLiteral("gala.qve"));
+    const QString folder = dir.filePath(QStringLiteral("Quorvel Auto-Save"));
+    QDir().mkpath(folder);
+    // Each copy is newer than the one before; the number follows the newest on disk.
+    QDateTime time = QDateTime::currentDateTime().addDays(-1);
+    QStringList written;
+    for (int i = 0; i < 5; ++i) {
+        const QString name = GetAutoSaveFileName(gala, settings);
+        written.append(QFileInfo(name).fileName());
+        EXPECT_EQ(QFileInfo(name).absolutePath(), folder);
+        WriteFile(name, "copy");
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        time = time.addSecs(60);
+        ASSERT_TRUE(file.setFileTime(time, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(written, (QStringList{"gala-1.qve", "gala-2.qve", "gala-3.qve", "gala-1.qve", "gala-2.qve"}));
+
+    const struct {
+        const char* name;
+        QString event;
+        QString copies;
+        QString location;
+        QString path;
+        QString expected;
+    } cases[] = {
+        {"one copy by default", gala, QString(), QString(), QString(), folder + "/gala-1.qve"},
+        {"copies not a number", gala, QStringLiteral("many"), QString(), QString(), folder + "/gala-1.qve"},
+        {"new event", QStringLiteral("NewEvent.qve"), QString(), QString(), QString(),
+         dir.filePath(QStringLiteral("data/Quorvel Auto-Save/NewEvent-1.qve"))},
+        {"static folder", gala, QString(), QStringLiteral("static"), dir.path(), dir.filePath("gala-1.qve")},
+        {"static folder missing", gala, QString(), QStringLiteral("STATIC"), dir.filePath("nowhere"),
+         folder + "/gala-1.qve"},
+        {"server event", QStringLiteral("QVDB://0f8fad5b-d9cb-469f-a165-70867728950e"), QString(), QString(),
+         QString(), QString()},
+    };
+    QDir(folder).removeRecursively();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TAutoSaveSettings s = settings;
+        s.Copies = c.copies;
+        s.Location = c.location;
+        s.Path = c.path;
+        EXPECT_EQ(GetAutoSaveFileName(c.event, s), c.expected);
+    }
+    EXPECT_EQ(AutoSaveIntervalMs(true, QStringLiteral("5")), 300000);
+    EXPECT_EQ(AutoSaveIntervalMs(true, QStringLiteral("0")), 0);
+    EXPECT_EQ(AutoSaveIntervalMs(true, QStringLiteral("-3")), 0);
+    EXPECT_EQ(AutoSaveIntervalMs(false, QStringLiteral("5")), 0);
+}
+
+TEST_F(EventFiles, AutoSaveWritesACopyOncePerChangeAndWaitsForDialogs) {
+    test::TScriptedPrompts prompts;
+    const QString gala = MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
+    EventFilesForm form;
+    form.SystemData()->SetField(QStringLiteral("SYS_AUTOSAVE"), QStringLiteral("1"));
+    form.SystemData()->SetField(QStringLiteral("SYS_AUTOSAVEINTERVAL"), QStringLiteral("5"));
+    ASSERT_TRUE(form.OpenEventFile(gala));
+    QTimer* timer = form.AutoSaveTimer();
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 300000);
+    auto tick = [timer] {
+        timer->start(0);
+        QTest::qWait(30);
+    };
+    const QString copy = EventPath(QStringLiteral("Quorvel Auto-Save/gala-1.qve"));
+    tick();
+    EXPECT_FALSE(QFile::exists(copy)) << "an unchanged event gets no copy";
+
+    form.EventData()->SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Gala changed"));
+    form.SetEModified(true);
+    // A modal dialog is open: the copy waits.
+    QDialog modal(&form);
+    modal.setModal(true);
+    modal.show();
+    ASSERT_TRUE(QApplication::activeModalWidget());
+    tick();
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_TRUE(timer->isActive());
+    modal.hide();
+    tick();
+    ASSERT_TRUE(QFile::exists(copy));
+    EXPECT_TRUE(ReadAll(copy).contains("Gala changed"));
+    EXPECT_TRUE(form.EModified()) << "a copy is no save";
+    EXPECT_EQ(timer->interval(), 300000);
+    EXPECT_TRUE(timer->isActive());
+
+    // A folder that cannot be written: one error per change, and the timer goes on.
+    QFile::remove(copy);
+    form.SystemData()->SetField(QStringLiteral("SYS_AUTOSAVELOCATION"), QStringLiteral("STATIC"));
+    form.SystemData()->SetField(QStringLiteral("SYS_AUTOSAVEPATH"), QStringLiteral("/proc"));
+    form.SetEModified(true);
+    tick();
+    tick();
+    tick();
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("AUTOSAVE_FAILED"));
+    EXPECT_TRUE(timer->isActive());
+    form.SetEModified(true);
+    tick();
+    EXPECT_EQ(prompts.Asked.size(), 2);
+
+    // Off, or an interval of 0: the timer stands still.
+    for (const auto& [on, minutes] : {std::pair{"0", "5"}, std::pair{"1", "0"}}) {
+        form.SystemData()->SetField(QStringLiteral("SYS_AUTOSAVE"), QLatin1String(on));
+        form.SystemData()->SetField(QStringLiteral("SYS_AUTOSAVEINTERVAL"), QLatin1String(minutes));
+        form.ArmAutoSave();
+        EXPECT_FALSE(timer->isActive());
+    }
+}
+
+TEST_F(EventFiles, NewEventIsCopiedBelowTheDataFolder) {
+    test::TScriptedPrompts prompts;
+    EventFilesForm form;
+    form.SystemData()->SetField(QStringLiteral("QVE_DATADIR"), FEvents.path());
+    form.SetEModified(true);
+    form.DoAutoSave();
+    EXPECT_TRUE(QFile::exists(EventPath(QStringLiteral("Quorvel Auto-Save/NewEvent-1.qve"))));
+    EXPECT_FALSE(form.EventData()->GetAutoSaveModified());
+    EXPECT_TRUE(prompts.Asked.isEmpty());
+}
+
+// ---- Two programs --------------------------------------------------------------------------
+
+class EventFilesTwoPrograms : public EventFiles {
+protected:
+    // Starts the second program on the file and waits for its caption.
+    bool StartChild(QProcess& child, const QString& file) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {file, QStringLiteral("--gtest_filter=EventFilesTwoPrograms.DISABLED_SecondProgram"),
+                     QStringLiteral("--gtest_also_run_disabled_tests")});
+        return child.waitForStarted(10000) && !ReadChild(child, "CHILD:TITLE ").isNull();
+    }
+    // The rest of the child's next line that starts with the marker.
+    static QString ReadChild(QProcess& child, const char* marker) {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 60000) {
+            while (child.canReadLine()) {
+                const QByteArray line = child.readLine().trimmed();
+                if (line.startsWith(marker)) return QString::fromUtf8(line.mid(qstrlen(marker)));
+            }
+            if (!child.waitForReadyRead(1000) && child.state() != QProcess::Running) break;
+        }
+        return QString();
+    }
+    static void Tell(QProcess& child, const char* command) {
+        child.write(command);
+        child.write("\n");
+        child.waitForBytesWritten(5000);
+    }
+    static bool Quit(QProcess& child) {
+        Tell(child, "quit");
+        child.closeWriteChannel();
+        return child.waitForFinished(30000) && child.exitCode() == 0;
+    }
+};
+
+// The second program (not run by itself): started by the tests below with the event file as its
+// first argument, as "quorvel plan.qve" would be, in user and documents folders of its own. It
+// reports its caption, then follows commands on stdin: "save" changes and saves the event,
+// "lock <file>" tries to lock a file, "quit" ends. Its prompts answer No.
+TEST_F(EventFilesTwoPrograms, DISABLED_SecondProgram) {
+    test::TScriptedPrompts prompts;
+    TQVMainForm form;
+    form.show();
+    std::cout << "CHILD:TITLE " << form.windowTitle().toStdString() << std::endl;
+    std::string command;
+    while (std::getline(std::cin, command)) {
+        if (command == "save") {
+            form.EventData()->SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Child"));
+            form.SetEModified(true);
+            form.UpdateActions();
+            prompts.Answers = {mrNo};
+            form.FindAction(QStringLiteral("SAVEEVENT"))->trigger();
+            std::cout << (form.EModified() ? "CHILD:NOTSAVED" : "CHILD:SAVED") << std::endl;
+        } else if (command.rfind("lock ", 0) == 0) {
+            TEventLockInfo holder;
+            QString error;
+            const TLockWrite result = WriteLockFile(QString::fromStdString(command.substr(5)), holder, error);
+            std::cout << (result == TLockWrite::Written ? "CHILD:WON" : "CHILD:LOST") << std::endl;
+        } else if (command == "quit") {
+            break;
+        }
+    }
+    form.close();
+}
+
+TEST_F(EventFilesTwoPrograms, TheSecondProgramIsRefusedUnlessTheUserTakesTheFile) {
+    const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
+    const QByteArray planContent = ReadAll(plan);
+    QProcess child;
+    ASSERT_TRUE(StartChild(child, plan)) << child.readAllStandardError().toStdString();
+    // The child opened the file from its command line and holds it.
+    EXPECT_EQ(LockValue(plan, "ProcessId"), QString::number(child.processId()));
+    EXPECT_EQ(LockValue(plan, "User"), GetWindowsUserName());
+    EXPECT_EQ(LockValue(plan, "SystemName"), GetLocalComputerName());
+
+    test::TScriptedPrompts prompts;
+    EventFilesForm form;
+    // Opening: asked, No refuses. Save As over it: asked, No writes nothing.
+    prompts.Answers = {mrNo};
+    EXPECT_FALSE(form.OpenEventFile(plan));
+    EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("REMOVEFILELOCK"));
+    form.SetEModified(true);
+    form.SaveAnswers = {plan};
+    prompts.Answers = {mrNo};
+    EXPECT_FALSE(form.SaveEventAs());
+    EXPECT_EQ(prompts.Asked.size(), 2);
+    EXPECT_EQ(ReadAll(plan), planContent);
+    // The child still owns its file and saves it without a question.
+    Tell(child, "save");
+    EXPECT_EQ(ReadChild(child, "CHILD:"), QStringLiteral("SAVED"));
+    EXPECT_TRUE(ReadAll(plan).contains("Child"));
+
+    // Yes: the file is ours now, and the child may no longer write it unasked.
+    form.SetEModified(false);
+    prompts.Answers = {mrYes};
+    ASSERT_TRUE(form.OpenEventFile(plan));
+    EXPECT_EQ(LockValue(plan, "ProcessId"), QString::number(CurrentProcessId()));
+    const QByteArray ours = ReadAll(plan);
+    Tell(child, "save");
+    EXPECT_EQ(ReadChild(child, "CHILD:"), QStringLiteral("NOTSAVED"));
+    EXPECT_EQ(ReadAll(plan), ours);
+    EXPECT_TRUE(Quit(child));
+    // The child's end leaves our lock alone.
+    EXPECT_EQ(LockValue(plan, "ProcessId"), QString::number(CurrentProcessId()));
+}
+
+TEST_F(EventFilesTwoPrograms, ALockLeftByAKilledProgramIsTakenAfterAsking) {
+    const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
+    QProcess child;
+    ASSERT_TRUE(StartChild(child, plan)) << child.readAllStandardError().toStdString();
+    const qint64 childPid = child.processId();
+    child.kill();
+    child.waitForFinished(10000);
+    ASSERT_EQ(LockValue(plan, "ProcessId"), QString::number(childPid));
+
+    test::TScriptedPrompts prompts;
+    EventFilesForm form;
+    prompts.Answers = {mrYes};
+    EXPECT_TRUE(form.OpenEventFile(plan));
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("REMOVEFILELOCK"));
+    EXPECT_EQ(LockValue(plan, "ProcessId"), QString::number(CurrentProcessId()));
+}
+
+TEST_F(EventFilesTwoPrograms, ProgramsLockingOneFileAtOnceLeaveItToExactlyOne) {
+    const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
+    const QString race = MakeEventFile(QStringLiteral("race.qve"), QStringLiteral("Race"));
+    constexpr int kPrograms = 4;
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (int i = 0; i < kPrograms; ++i) {
+        children.push_back(std::make_unique<QProcess>());
+        ASSERT_TRUE(StartChild(*children.back(), plan));
+    }
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const QByteArray command = "lock " + QFile::encodeName(race);
+        for (auto& child : children) Tell(*child, command.constData());
+        int won = 0;
+        for (auto& child : children) {
+            const QString answer = ReadChild(*child, "CHILD:");
+            EXPECT_TRUE(answer == QLatin1String("WON") || answer == QLatin1String("LOST")) << answer.toStdString();
+            won += answer == QLatin1String("WON");
+        }
+        EXPECT_EQ(won, 1);
+        QFile::remove(LockFileName(race));
+    }
+    for (auto& child : children) EXPECT_TRUE(Quit(*child));
+}
+
+} // namespace
+} // namespace qv
