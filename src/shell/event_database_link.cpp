@@ -1,5 +1,6 @@
 #include "shell/event_database_link.h"
 
+#include "eventdata/event_database_file.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -11,14 +12,18 @@ namespace qv {
 
 namespace {
 
-[[noreturn]] void RefuseDatabase(const QString& name) {
-    throw EInOutError(EventDatabaseUnavailableText(name));
+void HolderFromRecord(TEventLockInfo& holder, const QString& user, const QString& host,
+                      const QString& time, const QString& pid) {
+    holder.User = user;
+    holder.Computer = host;
+    holder.Time = time;
+    holder.ProcessId = pid.toLongLong();
 }
 
 } // namespace
 
 bool EventDatabaseAvailable() {
-    return false;
+    return true;
 }
 
 QString EventDatabaseUnavailableText(const QString& name) {
@@ -28,26 +33,59 @@ QString EventDatabaseUnavailableText(const QString& name) {
                       {QDir::toNativeSeparators(name)});
 }
 
-bool ReadDatabaseLock(const QString&, TEventLockInfo&) {
+bool ReadDatabaseLock(const QString& name, TEventLockInfo& holder) {
+    // A file that cannot be used as an event database holds no lock; opening or saving it
+    // reports why.
+    try {
+        TDBEventFile db;
+        db.SetQVEventFileName(name);
+        QString user, host, time, pid;
+        if (!db.GetFileLock(user, host, time, pid)) return false;
+        HolderFromRecord(holder, user, host, time, pid);
+        return true;
+    } catch (const EQVError&) {
+        return false;
+    }
+}
+
+bool WriteDatabaseLock(const QString& name, TEventLockInfo& holder) {
+    TDBEventFile db;
+    db.SetQVEventFileName(name);
+    QString user, host, time, pid;
+    if (db.TakeFileLock(GetLocalComputerName(), GetWindowsUserName(), user, host, time, pid))
+        return true;
+    HolderFromRecord(holder, user, host, time, pid);
     return false;
 }
 
-void WriteDatabaseLock(const QString& name) {
-    RefuseDatabase(name);
+void RemoveDatabaseLock(const QString& name) {
+    try {
+        TDBEventFile db;
+        db.SetQVEventFileName(name);
+        db.RemoveFileLock();
+    } catch (const EQVError& e) {
+        TQVLogger::Log(e.Message());
+    }
 }
-
-void RemoveDatabaseLock(const QString&) {}
 
 QByteArray ReadDatabaseEvent(const QString& name) {
-    RefuseDatabase(name);
+    TDBEventFile db;
+    db.SetQVEventFileName(name);
+    QByteArray text;
+    db.ReadEventData(text);
+    return text;
 }
 
-void SaveDatabaseEvent(const QString& name, const QByteArray&) {
-    RefuseDatabase(name);
+void SaveDatabaseEvent(const QString& name, const QByteArray& eventxml) {
+    TDBEventFile db;
+    db.SetQVEventFileName(name);
+    db.UpdateEventData(eventxml);
 }
 
-void SaveDatabaseAutoCopy(const QString& name, const QByteArray&) {
-    RefuseDatabase(name);
+void SaveDatabaseAutoCopy(const QString& name, const QByteArray& eventxml) {
+    TDBEventFile db;
+    db.SetQVEventFileName(name);
+    db.UpdateAutoSaveEventData(eventxml);
 }
 
 } // namespace qv

@@ -2,9 +2,8 @@
 
 // The event database (".qvex") as the event file commands use it: its lock record, its event
 // rows and its automatic copy. Every call of the shell into the database goes through here.
-// The database module is not part of this program yet: every call reports the format as not
-// available (EInOutError with the message "EVENT_DATABASE_UNAVAILABLE"), and the lock record
-// reads as free.
+// Errors of the database (not a database, read-only, busy, a failed statement) raise
+// EInOutError with a message naming the file.
 
 #include <QByteArray>
 #include <QString>
@@ -20,8 +19,10 @@ QString EventDatabaseUnavailableText(const QString& name);
 
 // The lock record: "LOCK" is "1" and holder names "USERNAME", "HOSTNAME", "LOCKTIME", "PID".
 bool ReadDatabaseLock(const QString& name, TEventLockInfo& holder);
-// Sets the lock record to this program (computer, user, time, process id).
-void WriteDatabaseLock(const QString& name);
+// Sets the lock record to this program (computer, user, time, process id) unless another
+// program holds it: checked and written in one transaction. False with the holder when
+// another program holds it; nothing is written then.
+bool WriteDatabaseLock(const QString& name, TEventLockInfo& holder);
 // Frees the lock record ("LOCK" "0", empty "LOCKTIME").
 void RemoveDatabaseLock(const QString& name);
 // The newer of the rows "eventdata" and "eventdata-auto" (equal times: "eventdata"), as UTF-8.

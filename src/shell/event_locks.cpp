@@ -137,9 +137,8 @@ bool IsOwnLock(const TEventLockInfo& info) {
 TLockWrite WriteLockFile(const QString& name, TEventLockInfo& holder, QString& errormsg) {
     if (IsEventDatabaseFile(name)) {
         if (!QFileInfo::exists(name)) return TLockWrite::Written;
-        if (ReadLockFile(name, holder)) return TLockWrite::HeldByOther;
         try {
-            WriteDatabaseLock(name);
+            if (!WriteDatabaseLock(name, holder)) return TLockWrite::HeldByOther;
         } catch (const EQVError& e) {
             errormsg = e.Message();
             return TLockWrite::Failed;
@@ -220,6 +219,9 @@ bool AcquireFileLock(const QString& name) {
         case TLockWrite::Written:
             return true;
         case TLockWrite::Failed:
+            // A database whose lock record cannot be written cannot be read or saved either:
+            // reading or saving it reports the database's own reason.
+            if (IsEventDatabaseFile(name)) return true;
             ShowErrorFmt(QStringLiteral("LOCKFILE_NOT_WRITTEN"),
                          {QDir::toNativeSeparators(LockFileName(name)), errormsg});
             return true;

@@ -8,6 +8,7 @@
 
 #include "controls/drop_files_target.h"
 #include "eventdata/event.h"
+#include "eventdata/event_database_file.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guest_group_list.h"
@@ -117,6 +118,23 @@ protected:
         const QString path = EventPath(name);
         EXPECT_TRUE(SaveEventXMLFile(event, path, error)) << error.toStdString();
         return path;
+    }
+    // An event database whose event is called eventname.
+    QString MakeDatabaseFile(const QString& name, const QString& eventname) const {
+        TQV_Event event(QUuid::createUuid());
+        event.SetField(QStringLiteral("EVENTNAME"), eventname);
+        const QString path = EventPath(name);
+        TDBEventFile db;
+        db.SetQVEventFileName(path);
+        db.UpdateEventData(EventToXML(event));
+        return path;
+    }
+    // The process id of the database's lock record; empty when it is not locked.
+    static QString DatabaseLockPid(const QString& database) {
+        TDBEventFile db;
+        db.SetQVEventFileName(database);
+        QString user, host, time, pid;
+        return db.GetFileLock(user, host, time, pid) ? pid : QString();
     }
     // A lock ini as another program writes it.
     static void WriteForeignLock(const QString& eventfile, const QString& user, const QString& computer,
@@ -767,6 +785,38 @@ TEST_F(EventFiles, NewEventIsCopiedBelowTheDataFolder) {
     EXPECT_TRUE(prompts.Asked.isEmpty());
 }
 
+TEST_F(EventFiles, EventDatabaseOpensSavesLocksAndKeepsItsAutomaticCopyInside) {
+    test::TScriptedPrompts prompts;
+    const QString gala = MakeDatabaseFile(QStringLiteral("gala.qvex"), QStringLiteral("Gala"));
+    EventFilesForm form;
+    ASSERT_TRUE(form.OpenEventFile(gala)) << Asked(prompts);
+    EXPECT_EQ(EventName(form), QStringLiteral("Gala"));
+    EXPECT_EQ(DatabaseLockPid(gala), QString::number(CurrentProcessId()));
+    EXPECT_FALSE(QFile::exists(LockFileName(gala)));
+
+    form.EventData()->SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Gala changed"));
+    form.SetEModified(true);
+    form.DoAutoSave();
+    {
+        TDBEventFile db;
+        db.SetQVEventFileName(gala);
+        EXPECT_TRUE(db.ReadCharDataTimeStamp(QStringLiteral("eventdata-auto")).isValid());
+    }
+    form.UpdateActions();
+    form.FindAction(QStringLiteral("SAVEEVENT"))->trigger();
+    EXPECT_FALSE(form.EModified()) << Asked(prompts);
+    {
+        TDBEventFile db;
+        db.SetQVEventFileName(gala);
+        QByteArray text;
+        db.ReadEventData(text);
+        EXPECT_TRUE(text.contains("Gala changed"));
+    }
+    form.close();
+    EXPECT_TRUE(DatabaseLockPid(gala).isEmpty());
+    EXPECT_TRUE(prompts.Asked.isEmpty()) << Asked(prompts);
+}
+
 // ---- Two programs --------------------------------------------------------------------------
 
 class EventFilesTwoPrograms : public EventFiles {
@@ -878,6 +928,30 @@ TEST_F(EventFilesTwoPrograms, TheSecondProgramIsRefusedUnlessTheUserTakesTheFile
     EXPECT_EQ(LockValue(plan, "ProcessId"), QString::number(CurrentProcessId()));
 }
 
+TEST_F(EventFilesTwoPrograms, AnEventDatabaseHeldByTheSecondProgramIsRefusedUntilItEnds) {
+    const QString gala = MakeDatabaseFile(QStringLiteral("gala.qvex"), QStringLiteral("Gala"));
+    QProcess child;
+    ASSERT_TRUE(StartChild(child, gala)) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(DatabaseLockPid(gala), QString::number(child.processId()));
+
+    test::TScriptedPrompts prompts;
+    EventFilesForm form;
+    prompts.Answers = {mrNo};
+    EXPECT_FALSE(form.OpenEventFile(gala));
+    ASSERT_FALSE(prompts.Asked.isEmpty());
+    EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("REMOVEFILELOCK"));
+    EXPECT_EQ(DatabaseLockPid(gala), QString::number(child.processId()));
+    Tell(child, "save");
+    EXPECT_EQ(ReadChild(child, "CHILD:"), QStringLiteral("SAVED"));
+    EXPECT_TRUE(Quit(child));
+    // The child's end frees the record; the file opens unasked with the child's change.
+    EXPECT_TRUE(DatabaseLockPid(gala).isEmpty());
+    prompts.Asked.clear();
+    ASSERT_TRUE(form.OpenEventFile(gala)) << Asked(prompts);
+    EXPECT_TRUE(prompts.Asked.isEmpty()) << Asked(prompts);
+    EXPECT_EQ(EventName(form), QStringLiteral("Child"));
+}
+
 TEST_F(EventFilesTwoPrograms, ALockLeftByAKilledProgramIsTakenAfterAsking) {
     const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
     QProcess child;
@@ -898,15 +972,17 @@ TEST_F(EventFilesTwoPrograms, ALockLeftByAKilledProgramIsTakenAfterAsking) {
 
 TEST_F(EventFilesTwoPrograms, ProgramsLockingOneFileAtOnceLeaveItToExactlyOne) {
     const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
-    const QString race = MakeEventFile(QStringLiteral("race.qve"), QStringLiteral("Race"));
+    const QStringList races = {MakeEventFile(QStringLiteral("race.qve"), QStringLiteral("Race")),
+                               MakeDatabaseFile(QStringLiteral("race.qvex"), QStringLiteral("Race"))};
     constexpr int kPrograms = 4;
     std::vector<std::unique_ptr<QProcess>> children;
     for (int i = 0; i < kPrograms; ++i) {
         children.push_back(std::make_unique<QProcess>());
         ASSERT_TRUE(StartChild(*children.back(), plan));
     }
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
+    for (int round = 0; round < 6; ++round) {
+        const QString race = races.at(round % 2);
+        SCOPED_TRACE(race.toStdString());
         const QByteArray command = "lock " + QFile::encodeName(race);
         for (auto& child : children) Tell(*child, command.constData());
         int won = 0;
@@ -916,7 +992,7 @@ TEST_F(EventFilesTwoPrograms, ProgramsLockingOneFileAtOnceLeaveItToExactlyOne) {
             won += answer == QLatin1String("WON");
         }
         EXPECT_EQ(won, 1);
-        QFile::remove(LockFileName(race));
+        BreakLockFile(race);
     }
     for (auto& child : children) EXPECT_TRUE(Quit(*child));
 }
