@@ -36,6 +36,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -724,9 +725,12 @@ TEST_F(EventFiles, AutoSaveWritesACopyOncePerChangeAndWaitsForDialogs) {
     QTimer* timer = form.AutoSaveTimer();
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 300000);
+    // One tick of the timer: the main window's handler, connected first, has run when the spy
+    // sees the signal.
     auto tick = [timer] {
+        QSignalSpy fired(timer, &QTimer::timeout);
         timer->start(0);
-        QTest::qWait(30);
+        ASSERT_TRUE(fired.wait(5000));
     };
     const QString copy = EventPath(QStringLiteral("Quorvel Auto-Save/gala-1.qve"));
     tick();
