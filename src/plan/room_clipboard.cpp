@@ -1,0 +1,151 @@
+#include "plan/room_clipboard.h"
+
+#include "eventdata/event_xml_paste.h"
+#include "foundation/checked_file.h"
+#include "foundation/errors.h"
+#include "plan/object_group.h"
+#include "plan/plan_services.h"
+#include "plan/plan_xml.h"
+#include "plan/room_group.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
+
+namespace qv {
+
+namespace {
+
+// Copies of the objects (without guests), owned here for the time of one write.
+std::vector<std::unique_ptr<TQV_Object>> CopiesOf(const TQV_OBjectList& objects,
+                                                  bool bCopyMetadata) {
+    std::vector<std::unique_ptr<TQV_Object>> copies;
+    copies.reserve(size_t(objects.size()));
+    for (TQV_Object* obj : objects)
+        copies.emplace_back(obj->CreateCopy(nullptr, false, bCopyMetadata));
+    return copies;
+}
+
+} // namespace
+
+QString RoomObjectsClipboardText(const TQV_OBjectList& objects) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteXMLBytes(buffer, QByteArray(PlanXmlDeclaration.data(), PlanXmlDeclaration.size()) +
+                              "\r\n<qv-objects>\r\n");
+    for (const std::unique_ptr<TQV_Object>& copy : CopiesOf(objects, false))
+        copy->WriteXML(buffer);
+    WriteXMLBytes(buffer, "</qv-objects>\r\n");
+    return QString::fromUtf8(buffer.data());
+}
+
+std::unique_ptr<QMimeData> RoomObjectsMimeData(const QString& text) {
+    auto data = std::make_unique<QMimeData>();
+    data->setText(text);
+    // UTF-16 in the machine's byte order, two bytes per character, and a terminating zero.
+    QByteArray block(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    block.append(2, '\0');
+    data->setData(QString(RoomObjectMimeType), block);
+    return data;
+}
+
+bool HasRoomObjects(const QMimeData* data) {
+    return data && data->hasFormat(QString(RoomObjectMimeType));
+}
+
+QString RoomObjectsText(const QMimeData* data) {
+    if (!HasRoomObjects(data)) return {};
+    const QByteArray block = data->data(QString(RoomObjectMimeType));
+    // Another program may put anything under the format: an odd last byte is dropped and the
+    // text ends at the first zero character or at the end of the block.
+    const qsizetype chars = block.size() / 2;
+    QString text(reinterpret_cast<const QChar*>(block.constData()), chars);
+    const qsizetype end = text.indexOf(QChar(0));
+    if (end >= 0) text.truncate(end);
+    return text;
+}
+
+TQV_OBjectList CopySelectionToClipboard(const TQV_OBjectList& selection, TQV_Object& room,
+                                        QClipboard& clipboard) {
+    if (selection.isEmpty()) return {};
+    room.ClearSelection();
+    for (TQV_Object* obj : selection)
+        obj->SetSelected(false);
+    clipboard.setMimeData(RoomObjectsMimeData(RoomObjectsClipboardText(selection)).release());
+    return {};
+}
+
+bool CanPasteFromClipboard(const QClipboard& clipboard) {
+    return HasRoomObjects(clipboard.mimeData());
+}
+
+bool PasteFromClipboard(TQV_Object& room, const QClipboard& clipboard, QString& errormsg) {
+    errormsg.clear();
+    const QMimeData* data = clipboard.mimeData();
+    if (!HasRoomObjects(data)) return false;
+    if (!ParseIntoGroup(room, RoomObjectsText(data).toUtf8(), errormsg)) return false;
+    RoomObjectsChanged(room);
+    return true;
+}
+
+TQV_OBjectList DuplicateSelection(const TQV_OBjectList& selection, TQV_Object& room) {
+    if (selection.isEmpty()) return {};
+    room.ClearSelection();
+    TQV_OBjectList duplicates;
+    for (TQV_Object* obj : selection) {
+        obj->SetSelected(false);
+        TQV_Object* copy = obj->CreateCopy(&room, false, false);
+        copy->MoveRelative(DuplicateOffset, DuplicateOffset);
+        copy->SetSelected(true);
+        duplicates.append(copy);
+    }
+    RoomObjectsChanged(room);
+    return duplicates;
+}
+
+QByteArray ObjectFileContent(const TQV_OBjectList& selection) {
+    // The group is made of copies, so that the selected objects stay where they are.
+    std::vector<std::unique_ptr<TQV_Object>> copies = CopiesOf(selection, true);
+    TQV_OBjectList copylist;
+    for (const std::unique_ptr<TQV_Object>& copy : copies)
+        copylist.append(copy.get());
+    const std::unique_ptr<TQV_ObjectGroup> group(
+        TQV_ObjectGroup::CreateFromList(copylist, nullptr, false));
+    group->MoveAbsolute(0, 0);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    WriteXMLBytes(buffer,
+                  QByteArray(PlanXmlDeclaration.data(), PlanXmlDeclaration.size()) + "\r\n");
+    group->WriteXML(buffer);
+    return buffer.data();
+}
+
+bool SaveSelectionToFile(const TQV_OBjectList& selection, const QString& filename,
+                         QString& errormsg) {
+    errormsg.clear();
+    if (selection.isEmpty()) {
+        errormsg = QStringLiteral("Nothing is selected");
+        return false;
+    }
+    QByteArray content;
+    try {
+        content = ObjectFileContent(selection);
+    } catch (const EQVError& e) {
+        errormsg = e.Message();
+        return false;
+    }
+    return SaveFileChecked(filename, content, errormsg);
+}
+
+void RoomObjectsChanged(TQV_Object& room) {
+    PlanShell().SetEModified(true);
+    qint32 sc = 0;
+    room.RenumSeats(sc);
+    if (auto* group = dynamic_cast<TQV_Group*>(&room)) {
+        group->SetERoomModified(true);
+        group->FitViewSize();
+        group->InvalidateViews();
+    }
+}
+
+} // namespace qv
