@@ -23,6 +23,12 @@ QStringList& TLabelFieldDict::Fields(const QString& ctxt) {
     return FFields[ctxt];
 }
 
+const QStringList& TLabelFieldDict::Fields(const QString& ctxt) const {
+    static const QStringList none;
+    const auto it = FFields.constFind(ctxt);
+    return it == FFields.constEnd() ? none : *it;
+}
+
 void TLabelFieldDict::Clear() {
     FContexts.clear();
     FFields.clear();
@@ -65,6 +71,15 @@ void LoadLabelFieldChoices(TCustomIniFile* config) {
     }
 }
 
+QString LabelFieldDisplay(const QString& name) {
+    const QString d = Choices().Display.value(name);
+    return d.isEmpty() ? name : d;
+}
+
+QString QuotedLabelName(const QString& display) {
+    return display.contains(u' ') ? u'\'' + display + u'\'' : display;
+}
+
 QString TranslateLabelText(const QString& text, const QHash<QString, QString>& dict) {
     enum { stText, stField, stQuoted, stString } state = stText;
     int depth = 0;
@@ -72,12 +87,8 @@ QString TranslateLabelText(const QString& text, const QHash<QString, QString>& d
     qsizetype start = 0; // where the pending piece starts
     const auto name = [&](const QString& n) {
         if (n.isEmpty()) return;
-        QString shown = dict.value(n);
-        if (shown.isEmpty()) shown = n;
-        if (shown.contains(u' '))
-            result += u'\'' + shown + u'\'';
-        else
-            result += shown;
+        const QString shown = dict.value(n);
+        result += QuotedLabelName(shown.isEmpty() ? n : shown);
     };
     // Ends the pending piece before position i (up to and including it when inclusive): a name
     // in the field state, or when forced, else literal text.

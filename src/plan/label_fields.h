@@ -25,6 +25,8 @@ public:
     void AddField(const QString& ctxt, const QString& field);
     // The context's fields; an empty list is created for a missing context.
     QStringList& Fields(const QString& ctxt);
+    // The context's fields; empty for a missing context.
+    const QStringList& Fields(const QString& ctxt) const;
     const QStringList& Contexts() const { return FContexts; }
     void Clear();
 
@@ -46,6 +48,13 @@ const TLabelFieldChoices& LabelFieldChoices();
 // language; every earlier choice is dropped first, so loading again after a language change
 // gives each context its fields once.
 void LoadLabelFieldChoices(TCustomIniFile* config = nullptr);
+
+// The display text of a field or context name in the loaded choices; the name itself when it
+// has none.
+QString LabelFieldDisplay(const QString& name);
+
+// A display text as it stands inside the brackets: in single quotes when it holds a blank.
+QString QuotedLabelName(const QString& display);
 
 // The label text with every placeholder name replaced by its entry in dict (the name itself when
 // it has none or an empty one); a replacement with a blank is put in single quotes. Literal text

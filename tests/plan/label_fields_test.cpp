@@ -67,14 +67,14 @@ TEST(LabelFields, ChoicesComeFromTheConfigurationAndLoadingAgainDoesNotRepeat) {
     }
     const TLabelFieldChoices& c = LabelFieldChoices();
     ASSERT_TRUE(c.Fields.Contexts().contains(QStringLiteral("GUEST.")));
-    EXPECT_EQ(const_cast<TLabelFieldDict&>(c.Fields).Fields(QStringLiteral("GUEST.")),
+    EXPECT_EQ(c.Fields.Fields(QStringLiteral("GUEST.")),
               (QStringList{QStringLiteral("FIRSTNAME"), QStringLiteral("SURNAME")}));
     EXPECT_EQ(c.Display.value(QStringLiteral("FIRSTNAME")), QStringLiteral("First name"));
     EXPECT_EQ(c.Reverse.value(QStringLiteral("First name")), QStringLiteral("FIRSTNAME"));
     EXPECT_FALSE(c.Reverse.contains(QStringLiteral("Vorname")));
     // Every shipped placeholder round-trips through its display texts.
     for (const QString& ctxt : c.Fields.Contexts())
-        for (const QString& f : const_cast<TLabelFieldDict&>(c.Fields).Fields(ctxt)) {
+        for (const QString& f : c.Fields.Fields(ctxt)) {
             const QString stored = u'[' + ctxt + f + u']';
             EXPECT_EQ(TranslateLabelText(TranslateLabelText(stored, c.Display), c.Reverse), stored);
         }
