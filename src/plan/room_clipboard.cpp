@@ -1,6 +1,10 @@
 #include "plan/room_clipboard.h"
 
 #include "eventdata/event_xml_paste.h"
+#include "eventdata/generic_data_set.h"
+#include "foundation/localization.h"
+#include "foundation/paths.h"
+#include "foundation/prompts.h"
 #include "foundation/checked_file.h"
 #include "foundation/errors.h"
 #include "plan/object_group.h"
@@ -10,6 +14,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QFileInfo>
 #include <QMimeData>
 
 namespace qv {
@@ -135,6 +140,35 @@ bool SaveSelectionToFile(const TQV_OBjectList& selection, const QString& filenam
         return false;
     }
     return SaveFileChecked(filename, content, errormsg);
+}
+
+TObjectFileDialogSettings ObjectFileDialogSettings(const TGenericDataSet& systemdata) {
+    TObjectFileDialogSettings s;
+    s.Filter = LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("OBJECT_FILES"),
+                              QStringLiteral("Quorvel Objects (*.qvo)"));
+    // The dialog takes its pattern from the parentheses; a translation without one still
+    // offers the object files.
+    if (!s.Filter.contains(QLatin1String("*.qvo"), Qt::CaseInsensitive))
+        s.Filter += QStringLiteral(" (*.qvo)");
+    s.DefaultSuffix = QStringLiteral("qvo");
+    s.Folder = systemdata.GetField(QStringLiteral("QVO_DATADIR"), QString());
+    if (s.Folder.trimmed().isEmpty()) s.Folder = GetAppFilePath(QStringLiteral("tables"));
+    return s;
+}
+
+bool SaveSelectionWithDialog(const TQV_OBjectList& selection, TGenericDataSet& systemdata,
+                             const TObjectFileChooser& choose) {
+    if (selection.isEmpty()) return false;
+    const QString filename = choose(ObjectFileDialogSettings(systemdata));
+    if (filename.isEmpty()) return false;
+    systemdata.SetField(QStringLiteral("QVO_DATADIR"), QFileInfo(filename).absolutePath());
+    QString errormsg;
+    if (SaveSelectionToFile(selection, filename, errormsg)) return true;
+    MessageDialog(QStringLiteral("%1: %2").arg(filename, errormsg),
+                  LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("MSGDLG_ERROR"),
+                                 QStringLiteral("Error")),
+                  mtError, 0, mbOK, MsgBtn(mbOK));
+    return false;
 }
 
 void RoomObjectsChanged(TQV_Object& room) {

@@ -26,12 +26,15 @@
 #include <QLatin1StringView>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QClipboard;
 class QMimeData;
 
 namespace qv {
+
+class TGenericDataSet;
 
 // The clipboard format of plan objects ("Quorvel Object").
 inline constexpr QLatin1StringView RoomObjectMimeType("application/x-quorvel-object");
@@ -80,6 +83,25 @@ QByteArray ObjectFileContent(const TQV_OBjectList& selection);
 // the reason in errormsg (an empty selection writes nothing).
 bool SaveSelectionToFile(const TQV_OBjectList& selection, const QString& filename,
                          QString& errormsg);
+
+// How the save dialog of an object file is prepared: the filter (the localised "OBJECT_FILES"
+// of "FILE_FILTERS"), the default extension "qvo" and the first folder (the system field
+// "QVO_DATADIR", by default the program's "tables" folder).
+struct TObjectFileDialogSettings {
+    QString Filter;
+    QString DefaultSuffix;
+    QString Folder;
+};
+TObjectFileDialogSettings ObjectFileDialogSettings(const TGenericDataSet& systemdata);
+
+// Shows the save dialog and gives the chosen file; empty when the user cancelled.
+using TObjectFileChooser = std::function<QString(const TObjectFileDialogSettings& settings)>;
+
+// Saves the selection as an object file: asks for the file through choose, keeps its folder in
+// "QVO_DATADIR" and writes the file; a failure is shown in an error message and nothing else
+// changes. True when the file was written.
+bool SaveSelectionWithDialog(const TQV_OBjectList& selection, TGenericDataSet& systemdata,
+                             const TObjectFileChooser& choose);
 
 // Marks the event and the room modified, fits the room's views and repaints them.
 void RoomObjectsChanged(TQV_Object& room);

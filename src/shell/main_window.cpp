@@ -24,6 +24,7 @@
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
+#include "plan/label_fields.h"
 #include "plan/role_images.h"
 #include "plan/table_factory.h"
 #include "plan/table_library.h"
@@ -208,6 +209,7 @@ void TQVMainForm::FormCreate() {
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE3"));
     RegisterCursors();
+    LoadLabelFieldChoices(FProgramIni.get());
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE4"));
     const QString defaulting = TQV_Defaulter::DefaultingFilePath(FPartnerId.trimmed());
@@ -544,6 +546,7 @@ bool TQVMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TQVMainForm::ApplyLanguage() {
+    LoadLabelFieldChoices(FProgramIni.get());
     LocalizeActionList(FActions, FActionImages.get());
     BuildMainMenu();
     BuildLanguageMenu();

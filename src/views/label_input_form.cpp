@@ -50,13 +50,13 @@ TFormLabelInput::TFormLabelInput(QWidget* parent)
     fieldBar->addWidget(AddFieldButton);
     MainLayout()->insertWidget(2, fieldBar);
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
-    BuildFieldMenu();
     UpdateFormUIL();
 }
 
 void TFormLabelInput::UpdateFormUIL() {
     TTextFormatForm::UpdateFormUIL();
-    if (!FAddFieldAction) return; // the base constructor runs this before the label's controls
+    // The choices are loaded again after a language change.
+    BuildFieldMenu();
     FAddFieldAction->setText(LocalizeString(QStringLiteral("ACTION_CAPTIONS"),
                                             QStringLiteral("ADD_TEXTFIELD"), "Insert field") +
                              QStringLiteral(" \u25BE"));
@@ -68,6 +68,8 @@ void TFormLabelInput::UpdateFormUIL() {
 }
 
 void TFormLabelInput::BuildFieldMenu() {
+    for (TQVFieldMenuItem* item : ContextItems())
+        delete item->menu();
     PopupMenu1->clear();
     const TLabelFieldChoices& choices = LabelFieldChoices();
     for (const QString& ctxt : choices.Fields.Contexts()) {
@@ -135,7 +137,8 @@ QString TFormLabelInput::ShownText() const {
 
 void TFormLabelInput::showEvent(QShowEvent* event) {
     TTextFormatForm::showEvent(event);
-    UpdateFormUIL();
+    ObjectLabel->setText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("OBJECT_LABEL"),
+                                        ObjectLabel->text()));
     ObjectCombobox->clear();
     FObjects.clear();
     TQV_Object* linked = FLabelObj ? FLabelObj->ELinkedObject() : nullptr;

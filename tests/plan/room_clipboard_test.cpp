@@ -2,7 +2,9 @@
 #include "factory_fixture.h"
 #include "plan_fakes.h"
 
+#include "common/scripted_prompts.h"
 #include "eventdata/event_xml_paste.h"
+#include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
 #include "plan/object_group.h"
 #include "plan/plan_elements.h"
@@ -296,6 +298,42 @@ TEST_F(RoomClipboardTest, ObjectFileKeepsMetadataAndDropsGuests) {
     EXPECT_TRUE(table->HasGuests());
     // The clipboard carries neither.
     EXPECT_FALSE(RoomObjectsClipboardText({table}).contains(QStringLiteral("by the door")));
+}
+
+TEST_F(RoomClipboardTest, SavingThroughTheDialogRemembersTheFolderAndReportsFailures) {
+    SetLanguage(QStringLiteral("EN"));
+    TScriptedPrompts prompts;
+    TQV_Group room(nullptr, {0, 0, 2000, 2000});
+    TQV_Object* shape = AddShape(room, {100, 100, 80, 40});
+    TGenericDataSet system;
+    TObjectFileDialogSettings asked;
+    QString answer;
+    const auto choose = [&](const TObjectFileDialogSettings& s) {
+        asked = s;
+        return answer;
+    };
+
+    // Cancelled: nothing written, nothing remembered.
+    EXPECT_FALSE(SaveSelectionWithDialog({shape}, system, choose));
+    EXPECT_EQ(asked.Filter, QStringLiteral("Quorvel Objects (*.qvo)"));
+    EXPECT_EQ(asked.DefaultSuffix, QStringLiteral("qvo"));
+    EXPECT_EQ(QDir(asked.Folder).dirName(), QStringLiteral("tables"));
+    EXPECT_TRUE(system.GetField(QStringLiteral("QVO_DATADIR")).isEmpty());
+
+    answer = Dir.filePath(QStringLiteral("kept/one.qvo"));
+    QDir().mkpath(Dir.filePath(QStringLiteral("kept")));
+    EXPECT_TRUE(SaveSelectionWithDialog({shape}, system, choose));
+    EXPECT_TRUE(QFile::exists(answer));
+    EXPECT_EQ(system.GetField(QStringLiteral("QVO_DATADIR")), Dir.filePath(QStringLiteral("kept")));
+    EXPECT_TRUE(prompts.Asked.isEmpty());
+
+    // The next dialog starts there; a file that cannot be written is reported.
+    answer = Dir.filePath(QStringLiteral("missing/two.qvo"));
+    EXPECT_FALSE(SaveSelectionWithDialog({shape}, system, choose));
+    EXPECT_EQ(asked.Folder, Dir.filePath(QStringLiteral("kept")));
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked[0].type, mtError);
+    EXPECT_TRUE(prompts.Asked[0].text.contains(answer)) << prompts.Asked[0].text.toStdString();
 }
 
 TEST_F(RoomClipboardTest, FavouriteOfAnUnnamedTableIsProposedUnderItsTypeAndSaved) {

@@ -169,6 +169,19 @@ TEST_F(TextEditorsTest, PlaceholderMenuOffersTheContextsOfTheLabelsObject) {
     }
 }
 
+TEST_F(TextEditorsTest, AnEditorKeptOpenFollowsALanguageChange) {
+    TFormLabelInput form;
+    ASSERT_FALSE(form.ContextItems().isEmpty());
+    EXPECT_EQ(form.ContextItems().first()->text(), QStringLiteral("Table."));
+    UseLanguage(QStringLiteral("DE"));
+    form.UpdateFormUIL();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Info-Label bearbeiten"));
+    ASSERT_EQ(form.ContextItems().size(), 8);
+    EXPECT_EQ(form.ContextItems().first()->text(), QStringLiteral("Tisch."));
+    EXPECT_EQ(form.ContextItems().first()->menu()->actions().first()->text(),
+              QStringLiteral("Tischnummer"));
+}
+
 TEST_F(TextEditorsTest, CancelAndABadSizeLeaveTheLabelAlone) {
     MakeRoom();
     auto* label = new TQV_LabelObject(0, 0, QStringLiteral("[TABLE.TABLEID]"),
