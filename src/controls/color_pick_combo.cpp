@@ -50,11 +50,15 @@ void TColorPickCombo::showPopup() {
     auto* layout = new QVBoxLayout(popup);
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(3);
-    auto* none = new QPushButton(
-        LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("COLORPICKER_TRANSPARENT"),
-                       QStringLiteral("None")),
-        popup);
-    layout->addWidget(none);
+    // A button of the palette with its localised caption.
+    const auto captioned = [popup, layout](const char* key, const char* defaultCaption) {
+        auto* b = new QPushButton(LocalizeString(QStringLiteral("ACTION_CAPTIONS"),
+                                                 QLatin1String(key), QLatin1String(defaultCaption)),
+                                  popup);
+        layout->addWidget(b);
+        return b;
+    };
+    QPushButton* none = captioned("COLORPICKER_TRANSPARENT", "None");
     connect(none, &QPushButton::clicked, popup, [this, popup] {
         popup->close();
         Pick(0);
@@ -76,11 +80,7 @@ void TColorPickCombo::showPopup() {
         grid->addWidget(b, i / 8, i % 8);
     }
     layout->addLayout(grid);
-    auto* other = new QPushButton(
-        LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("COLORPICKER_OTHERCOLORS"),
-                       QStringLiteral("&Other colors...")),
-        popup);
-    layout->addWidget(other);
+    QPushButton* other = captioned("COLORPICKER_OTHERCOLORS", "&Other colors...");
     connect(other, &QPushButton::clicked, popup, [this, popup] {
         popup->close();
         const QColor chosen = QColorDialog::getColor(QColor::fromRgba(GetActiveGPColor()), this);

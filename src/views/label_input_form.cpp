@@ -122,13 +122,7 @@ void TFormLabelInput::SetELabelObj(TQV_LabelObject* value) {
         FText = QStringLiteral("Text");
         return;
     }
-    FFontName = value->EFontName();
-    FFontSize = value->EFontSize();
-    FFontStyle = value->EFontStyle();
-    FFontColor = value->EFontcolor();
-    FAlignment = value->EAlignment();
-    FText = value->EText();
-    ColorPickCombo1->SetActiveGPColor(FFontColor);
+    TakeFormat(*value);
 }
 
 QString TFormLabelInput::ShownText() const {
@@ -162,12 +156,8 @@ void TFormLabelInput::AcceptEdit() {
         std::unique_ptr<TQV_Object> moved = linked->RemoveLabel(FLabelObj);
         if (moved) target->AddLabel(moved.release());
     }
-    FLabelObj->SetEText(FText);
-    FLabelObj->SetEFontName(FFontName);
-    FLabelObj->SetEFontSize(FFontSize);
-    FLabelObj->SetEFontStyle(FFontStyle);
-    FLabelObj->SetEFontcolor(FFontColor);
-    FLabelObj->SetEAlignment(FAlignment);
+    WriteFormat(*FLabelObj);
+    FLabelObj->SetEText(FText); // the label's own setter prepares its evaluator
     FLabelObj->UpdateObject();
     FLabelObj->ResetCache();
 }

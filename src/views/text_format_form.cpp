@@ -254,6 +254,25 @@ bool TTextFormatForm::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+void TTextFormatForm::TakeFormat(const TTextProperties& props) {
+    FFontName = props.EFontName();
+    FFontSize = props.EFontSize();
+    FFontStyle = props.EFontStyle();
+    FFontColor = props.EFontcolor();
+    FAlignment = props.EAlignment();
+    FText = props.EText();
+    ColorPickCombo1->SetActiveGPColor(FFontColor);
+}
+
+void TTextFormatForm::WriteFormat(TTextProperties& props) const {
+    props.SetEText(FText);
+    props.SetEFontName(FFontName);
+    props.SetEFontSize(FFontSize);
+    props.SetEFontStyle(FFontStyle);
+    props.SetEFontcolor(FFontColor);
+    props.SetEAlignment(FAlignment);
+}
+
 QString TTextFormatForm::EditedText() const {
     return RichEdit1->toPlainText();
 }

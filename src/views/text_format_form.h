@@ -81,6 +81,10 @@ protected:
     void ApplyFormatToEdit();
     // The edit's text with the line breaks the object stores (LF).
     QString EditedText() const;
+    // Takes the text and format of a text or label into the fields and the colour picker.
+    void TakeFormat(const TTextProperties& props);
+    // Writes the fields into a text or label (the caller updates the object).
+    void WriteFormat(TTextProperties& props) const;
 
 private:
     // Sets the edit's wrap width to the wider of its view and its longest line.

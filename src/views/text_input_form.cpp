@@ -1,7 +1,5 @@
 #include "views/text_input_form.h"
 
-#include "controls/color_pick_combo.h"
-
 namespace qv {
 
 TFormTextInput::TFormTextInput(QWidget* parent)
@@ -16,13 +14,7 @@ void TFormTextInput::SetETextObj(TQV_TextObject* value) {
         FText = QStringLiteral("Text");
         return;
     }
-    FFontName = value->EFontName();
-    FFontSize = value->EFontSize();
-    FFontStyle = value->EFontStyle();
-    FFontColor = value->EFontcolor();
-    FAlignment = value->EAlignment();
-    FText = value->EText();
-    ColorPickCombo1->SetActiveGPColor(FFontColor);
+    TakeFormat(*value);
 }
 
 QString TFormTextInput::ShownText() const {
@@ -33,12 +25,7 @@ QString TFormTextInput::ShownText() const {
 void TFormTextInput::AcceptEdit() {
     FText = EditedText().replace(u'\n', QStringLiteral("\r\n"));
     if (!FTextObj) return;
-    FTextObj->SetEText(FText);
-    FTextObj->SetEFontName(FFontName);
-    FTextObj->SetEFontSize(FFontSize);
-    FTextObj->SetEFontStyle(FFontStyle);
-    FTextObj->SetEFontcolor(FFontColor);
-    FTextObj->SetEAlignment(FAlignment);
+    WriteFormat(*FTextObj);
     FTextObj->UpdateObject();
 }
 

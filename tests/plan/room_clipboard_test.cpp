@@ -112,6 +112,16 @@ protected:
         return new TQV_ShapeObject(&room, shdtRect, r, 0xFF000000, 0xFFFFFFFF, 1);
     }
 
+    // A table with a seated guest at (100, tabley) and a shape at (400, 50) in room, both
+    // selected.
+    std::pair<TQV_Table*, TQV_Object*> AddSelectedPair(TQV_Group& room, qint32 tabley) {
+        TQV_Table* table = AddTable(room, 100, tabley, true);
+        TQV_Object* shape = AddShape(room, {400, 50, 80, 40});
+        room.SelectObject(table);
+        room.SelectObject(shape);
+        return {table, shape};
+    }
+
     QTemporaryDir Dir;
     EventScope Scope;
     ClipShell Shell; // installed after the scope's shell, so it answers
@@ -119,10 +129,7 @@ protected:
 
 TEST_F(RoomClipboardTest, CopyPutsTheObjectTextOnTheClipboardAndClearsTheSelection) {
     TQV_Group room(nullptr, {0, 0, 2000, 2000});
-    TQV_Table* table = AddTable(room, 100, 100, true);
-    TQV_Object* shape = AddShape(room, {400, 50, 80, 40});
-    room.SelectObject(table);
-    room.SelectObject(shape);
+    const auto [table, shape] = AddSelectedPair(room, 100);
 
     const TQV_OBjectList after = CopySelectionToClipboard({shape, table}, room, Board());
 
@@ -234,10 +241,7 @@ TEST_F(RoomClipboardTest, PasteRefusesWhatIsNotRoomObjectsAndLeavesTheRoomAlone)
 
 TEST_F(RoomClipboardTest, DuplicateGivesAnEmptyTableBesideTheOriginalSelected) {
     TQV_Group room(nullptr, {0, 0, 2000, 2000});
-    TQV_Table* table = AddTable(room, 100, 120, true);
-    TQV_Object* shape = AddShape(room, {400, 50, 80, 40});
-    room.SelectObject(table);
-    room.SelectObject(shape);
+    const auto [table, shape] = AddSelectedPair(room, 120);
 
     const TQV_OBjectList dup = DuplicateSelection({table, shape}, room);
 
