@@ -45,6 +45,7 @@ void TColorPickCombo::Pick(quint32 argb) {
 
 void TColorPickCombo::showPopup() {
     auto* popup = new QFrame(this, Qt::Popup);
+    popup->setObjectName(QStringLiteral("ColorPalette"));
     popup->setAttribute(Qt::WA_DeleteOnClose);
     popup->setFrameShape(QFrame::Box);
     auto* layout = new QVBoxLayout(popup);

@@ -2,6 +2,9 @@
 #include "plan/factory_fixture.h"
 
 #include "controls/color_pick_combo.h"
+#include "shell/dynamic_prompt.h"
+#include "shell/prompt_service.h"
+#include "plan/table_library.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "plan/label_fields.h"
@@ -13,6 +16,9 @@
 #include "views/text_input_form.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -281,7 +287,49 @@ TEST_F(TextEditorsTest, ReviewPicturesInEnglishAndGerman) {
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         SaveReview(form, QStringLiteral("text_editor_%1.png").arg(lang));
+        // The colour palette as it opens below the colour box.
+        QTest::mouseClick(form.ColorPickCombo1, Qt::LeftButton);
+        auto* palette = form.ColorPickCombo1->findChild<QFrame*>(QStringLiteral("ColorPalette"));
+        ASSERT_TRUE(palette && palette->isVisible());
+        SaveReview(*palette, QStringLiteral("color_palette_%1.png").arg(lang));
+        palette->close();
     }
+}
+
+TEST_F(TextEditorsTest, FavouriteIsNamedInTheSaveObjectPrompt) {
+    MakeRoom();
+    QTemporaryDir userDir;
+    qputenv("QUORVEL_USER_DIR", QFile::encodeName(userDir.path()));
+    TQVDialogPrompts dialogs;
+    SetPromptService(&dialogs);
+    TTableLibrary lib;
+    bool acted = false;
+    std::function<void()> poll;
+    poll = [&] {
+        auto* form = qobject_cast<TDynamicPromptForm*>(QApplication::activeModalWidget());
+        if (!form) {
+            QTimer::singleShot(0, poll);
+            return;
+        }
+        acted = true;
+        QLineEdit* name = form->Editor(QStringLiteral("QUERYRESULT1"));
+        ASSERT_TRUE(name);
+        EXPECT_EQ(name->text(), QStringLiteral("Table"));
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Save as favourite"));
+        SaveReview(*form, QStringLiteral("save_favourite_EN.png"));
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Round for four"));
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+    QTimer::singleShot(0, poll);
+    TQV_Object* fav = SaveAsFavorite(lib, *Table);
+    SetPromptService(nullptr);
+    EXPECT_TRUE(acted);
+    ASSERT_TRUE(fav);
+    EXPECT_EQ(lib.EntryName(0), QStringLiteral("Round for four"));
+    EXPECT_TRUE(UserObjectsPath().startsWith(userDir.path()));
+    EXPECT_TRUE(ReadAll(UserObjectsPath()).contains("Round for four"));
+    qunsetenv("QUORVEL_USER_DIR");
 }
 
 } // namespace
