@@ -2,15 +2,17 @@
 
 #include "eventdata/event_xml_paste.h"
 #include "eventdata/generic_data_set.h"
+#include "eventdata/room_seating.h"
+#include "foundation/checked_file.h"
+#include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
-#include "foundation/checked_file.h"
-#include "foundation/errors.h"
 #include "plan/object_group.h"
 #include "plan/plan_services.h"
 #include "plan/plan_xml.h"
 #include "plan/room_group.h"
+#include "plan/seat.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -29,6 +31,18 @@ std::vector<std::unique_ptr<TQV_Object>> CopiesOf(const TQV_OBjectList& objects,
     for (TQV_Object* obj : objects)
         copies.emplace_back(obj->CreateCopy(nullptr, false, bCopyMetadata));
     return copies;
+}
+
+// Files the seats of new objects in the open event's seat index, as the seats of a loaded room
+// are, so that the event finds them by their GUIDs.
+void IndexNewSeats(const TQV_OBjectList& objects) {
+    TRoomSeating* seating = CurrentRoomSeating();
+    if (!seating) return;
+    for (TQV_Object* obj : objects) {
+        TQV_SeatList seats;
+        obj->GetSeats(seats);
+        seating->AddSeatList(seats);
+    }
 }
 
 } // namespace
@@ -88,7 +102,12 @@ bool PasteFromClipboard(TQV_Object& room, const QClipboard& clipboard, QString& 
     errormsg.clear();
     const QMimeData* data = clipboard.mimeData();
     if (!HasRoomObjects(data)) return false;
+    const qint32 before = room.GetChildCount();
     if (!ParseIntoGroup(room, RoomObjectsText(data).toUtf8(), errormsg)) return false;
+    TQV_OBjectList pasted;
+    for (qint32 i = before; i < room.GetChildCount(); ++i)
+        pasted.append(room.GetChild(i));
+    IndexNewSeats(pasted);
     RoomObjectsChanged(room);
     return true;
 }
@@ -104,6 +123,7 @@ TQV_OBjectList DuplicateSelection(const TQV_OBjectList& selection, TQV_Object& r
         copy->SetSelected(true);
         duplicates.append(copy);
     }
+    IndexNewSeats(duplicates);
     RoomObjectsChanged(room);
     return duplicates;
 }

@@ -63,8 +63,8 @@ TQV_OBjectList CopySelectionToClipboard(const TQV_OBjectList& selection, TQV_Obj
 bool CanPasteFromClipboard(const QClipboard& clipboard);
 
 // Paste: the clipboard's objects become children of room at the positions the text gives,
-// each with a new GUID; the event and the room are marked modified, the room's seats
-// renumbered, its views fitted and repainted. The pasted objects are not selected (the new
+// each with a new GUID; their seats are filed in the open event's seat index; the event and the
+// room are marked modified, the room's seats renumbered, its views fitted and repainted. The pasted objects are not selected (the new
 // selection is empty). False, and room unchanged, when the clipboard lacks the format (errormsg
 // empty) or its text cannot be read (errormsg says why).
 bool PasteFromClipboard(TQV_Object& room, const QClipboard& clipboard, QString& errormsg);

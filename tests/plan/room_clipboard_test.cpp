@@ -192,8 +192,10 @@ TEST_F(RoomClipboardTest, PastingTwiceIntoAnotherRoomKeepsPlacesAndGivesNewGuids
     TQV_SeatList seats;
     target.GetChild(0)->GetSeats(seats);
     ASSERT_EQ(seats.size(), 4);
-    for (TQV_Seat* s : seats)
+    for (TQV_Seat* s : seats) {
         EXPECT_EQ(s->GetGuest(), nullptr);
+        EXPECT_EQ(Scope.Event.RoomSeating()->SeatByGuid(s->EGUID()), s);
+    }
     target.RemoveView(&view);
 }
 
@@ -252,6 +254,10 @@ TEST_F(RoomClipboardTest, DuplicateGivesAnEmptyTableBesideTheOriginalSelected) {
     EXPECT_EQ(dup[1]->GetTopLeft(), (TPoint{430, 80}));
     EXPECT_NE(dup[0]->EGUID(), table->EGUID());
     EXPECT_FALSE(dup[0]->HasGuests());
+    TQV_SeatList dupSeats;
+    dup[0]->GetSeats(dupSeats);
+    ASSERT_EQ(dupSeats.size(), 4);
+    EXPECT_EQ(Scope.Event.RoomSeating()->SeatByGuid(dupSeats[2]->EGUID()), dupSeats[2]);
     EXPECT_TRUE(table->HasGuests());
     EXPECT_EQ(Selection(room), dup);
     EXPECT_TRUE(room.ERoomModified());
