@@ -1,95 +1,97 @@
 #include "controls/color_pick_combo.h"
 
+#include "foundation/ini_file.h"
 #include "foundation/localization.h"
+#include "foundation/shell_services.h"
 
 #include <QColorDialog>
-#include <QGridLayout>
+#include <QCoreApplication>
+#include <QIcon>
+#include <QPixmap>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
-#include <QToolButton>
-#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qv {
 
-TColorPickCombo::TColorPickCombo(QWidget* parent) : QComboBox(parent) {
-    addItem(QString());
+namespace {
+
+constexpr int kPaletteWidth = 170;
+constexpr int kPaletteHeight = 197;          // with the transparent button
+constexpr int kPaletteHeightNoNone = 177;    // without it
+constexpr QRgb kSwatchFrame = 0xFF808080;    // clGray
+
+TColorPickerForm* ThePalette = nullptr;
+
+void FreePalette() {
+    delete ThePalette;
+    ThePalette = nullptr;
+}
+
+QString CustomColorKey(int i) {
+    return QStringLiteral("Color") + QChar(u'A' + i);
+}
+
+// The caption or hint of a palette button in the current language.
+QString PaletteText(const char* section, const char* key, const char* defaultText) {
+    return LocalizeString(QLatin1String(section), QLatin1String(key), QLatin1String(defaultText));
+}
+
+} // namespace
+
+QColor ColorFromRef(TColor ref) {
+    return QColor(int(ref & 0xFF), int((ref >> 8) & 0xFF), int((ref >> 16) & 0xFF));
+}
+
+TColor RefFromColor(const QColor& color) {
+    return TColor(color.red()) | (TColor(color.green()) << 8) | (TColor(color.blue()) << 16);
+}
+
+// ---- Combo --------------------------------------------------------------------------------
+
+TColorPickCombo::TColorPickCombo(QWidget* parent)
+    : QComboBox(parent), FDropDnColor(palette().color(QPalette::Button)) {
+    addItem(QStringLiteral("1"));
+    setFixedHeight(std::max(20, sizeHint().height()));
     setMinimumWidth(60);
 }
 
-const QList<quint32>& TColorPickCombo::PaletteColors() {
-    static const QList<quint32> colors = {
-        0xFF000000, 0xFF808080, 0xFFC0C0C0, 0xFFFFFFFF, 0xFF800000, 0xFFFF0000, 0xFFFF8080,
-        0xFFFFC0C0, 0xFF804000, 0xFFFF8000, 0xFFFFC080, 0xFFFFE0C0, 0xFF808000, 0xFFFFFF00,
-        0xFFFFFF80, 0xFFFFFFC0, 0xFF008000, 0xFF00FF00, 0xFF80FF80, 0xFFC0FFC0, 0xFF008080,
-        0xFF00FFFF, 0xFF80FFFF, 0xFFC0FFFF, 0xFF000080, 0xFF0000FF, 0xFF8080FF, 0xFFC0C0FF,
-        0xFF800080, 0xFFFF00FF, 0xFFFF80FF, 0xFFFFC0FF,
-    };
-    return colors;
-}
-
-quint32 TColorPickCombo::GetActiveGPColor() const {
-    return FColor == 0 ? 0 : (FColor | 0xFF000000u);
-}
-
-void TColorPickCombo::SetActiveGPColor(quint32 argb) {
-    FColor = (argb >> 24) == 0 ? 0 : (argb | 0xFF000000u);
+void TColorPickCombo::SetActiveColor(TColor value) {
+    if (value == FActiveColor) return;
+    FActiveColor = value;
+    emit Changed();
     update();
 }
 
-void TColorPickCombo::Pick(quint32 argb) {
-    SetActiveGPColor(argb);
+void TColorPickCombo::SetNoColor(bool value) {
+    if (value == FNoColor) return;
+    FNoColor = value;
     emit Changed();
+    update();
+}
+
+quint32 TColorPickCombo::GetActiveGPColor() const {
+    if (FNoColor) return 0;
+    return 0xFF000000u | ((FActiveColor & 0xFF) << 16) | (FActiveColor & 0xFF00) |
+           ((FActiveColor >> 16) & 0xFF);
+}
+
+void TColorPickCombo::SetActiveGPColor(quint32 argb) {
+    const TColor ref = ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
+    if (ref != FActiveColor) {
+        FActiveColor = ref;
+        update();
+    }
+    FNoColor = argb < 0x01000000u;
 }
 
 void TColorPickCombo::showPopup() {
-    auto* popup = new QFrame(this, Qt::Popup);
-    popup->setObjectName(QStringLiteral("ColorPalette"));
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->setFrameShape(QFrame::Box);
-    auto* layout = new QVBoxLayout(popup);
-    layout->setContentsMargins(3, 3, 3, 3);
-    layout->setSpacing(3);
-    // A button of the palette with its localised caption.
-    const auto captioned = [popup, layout](const char* key, const char* defaultCaption) {
-        auto* b = new QPushButton(LocalizeString(QStringLiteral("ACTION_CAPTIONS"),
-                                                 QLatin1String(key), QLatin1String(defaultCaption)),
-                                  popup);
-        layout->addWidget(b);
-        return b;
-    };
-    QPushButton* none = captioned("COLORPICKER_TRANSPARENT", "None");
-    connect(none, &QPushButton::clicked, popup, [this, popup] {
-        popup->close();
-        Pick(0);
-    });
-    auto* grid = new QGridLayout;
-    grid->setSpacing(2);
-    const QList<quint32>& colors = PaletteColors();
-    for (int i = 0; i < colors.size(); ++i) {
-        auto* b = new QToolButton(popup);
-        b->setFixedSize(18, 18);
-        b->setObjectName(QStringLiteral("color_%1").arg(colors[i], 8, 16, QLatin1Char('0')));
-        b->setStyleSheet(QStringLiteral("background-color: #%1; border: 1px solid #808080;")
-                             .arg(colors[i] & 0xFFFFFF, 6, 16, QLatin1Char('0')));
-        const quint32 c = colors[i];
-        connect(b, &QToolButton::clicked, popup, [this, popup, c] {
-            popup->close();
-            Pick(c);
-        });
-        grid->addWidget(b, i / 8, i % 8);
-    }
-    layout->addLayout(grid);
-    QPushButton* other = captioned("COLORPICKER_OTHERCOLORS", "&Other colors...");
-    connect(other, &QPushButton::clicked, popup, [this, popup] {
-        popup->close();
-        const QColor chosen = QColorDialog::getColor(QColor::fromRgba(GetActiveGPColor()), this);
-        if (chosen.isValid()) Pick(chosen.rgba() | 0xFF000000u);
-    });
-    popup->adjustSize();
-    popup->move(mapToGlobal(QPoint(0, height())));
-    popup->show();
+    TColorPickerForm::Instance().PopupFor(this);
 }
 
 void TColorPickCombo::paintEvent(QPaintEvent*) {
@@ -98,18 +100,183 @@ void TColorPickCombo::paintEvent(QPaintEvent*) {
     initStyleOption(&opt);
     opt.currentText.clear();
     p.drawComplexControl(QStyle::CC_ComboBox, opt);
-    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt,
-                                                QStyle::SC_ComboBoxEditField, this)
-                            .adjusted(2, 3, -2, -3);
-    if (FColor == 0) {
-        p.setPen(QColor(128, 128, 128));
-        p.drawRect(field.adjusted(0, 0, -1, -1));
-        p.drawLine(field.topLeft(), field.bottomRight());
+    const QRect item = style()
+                           ->subControlRect(QStyle::CC_ComboBox, &opt,
+                                            QStyle::SC_ComboBoxEditField, this)
+                           .adjusted(1, 2, -1, -2);
+    p.fillRect(item, palette().color(QPalette::Base));
+    const QRect inner = item.adjusted(1, 1, -2, -2);
+    p.setPen(QColor::fromRgb(kSwatchFrame));
+    if (FNoColor) {
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(inner);
+        p.setPen(ColorFromRef(0x000080));
+        p.drawLine(inner.topLeft(), inner.bottomRight() - QPoint(1, 1));
+        p.drawLine(inner.topRight() - QPoint(1, 0), inner.bottomLeft());
     } else {
-        p.fillRect(field, QColor::fromRgba(FColor));
-        p.setPen(QColor(128, 128, 128));
-        p.drawRect(field.adjusted(0, 0, -1, -1));
+        p.setBrush(ColorFromRef(FActiveColor));
+        p.drawRect(inner);
     }
+}
+
+// ---- Palette buttons ------------------------------------------------------------------------
+
+TColBtn::TColBtn(QWidget* parent) : QToolButton(parent) {
+    setAutoRaise(true);
+    setCheckable(true);
+    setFocusPolicy(Qt::NoFocus);
+    setIconSize({14, 14});
+    setFixedSize(20, 20);
+    SetSqareColor(0);
+}
+
+void TColBtn::SetSqareColor(TColor color) {
+    FColor = color;
+    QPixmap swatch(14, 14);
+    swatch.fill(ColorFromRef(color));
+    QPainter p(&swatch);
+    p.setPen(QColor::fromRgb(kSwatchFrame));
+    p.drawRect(0, 0, 13, 13);
+    p.end();
+    setIcon(QIcon(swatch));
+}
+
+// ---- Palette window -------------------------------------------------------------------------
+
+const TColor (&TColorPickerForm::PaletteColors())[56] {
+    static const TColor colors[56] = {
+        0x000000, 0x808080, 0x000040, 0x004040, 0x004000, 0x404000, 0x400000, 0x400040,
+        0x202020, 0x909090, 0x000080, 0x008080, 0x008000, 0x808000, 0x800000, 0x800080,
+        0x303030, 0xA0A0A0, 0x0000C0, 0x00C0C0, 0x00C000, 0xC0C000, 0xC00000, 0xC000C0,
+        0x404040, 0xB0B0B0, 0x0000FF, 0x00FFFF, 0x00FF00, 0xFFFF00, 0xFF0000, 0xFF00FF,
+        0x505050, 0xC0C0C0, 0x4040FF, 0x40FFFF, 0x40FF40, 0xFFFF40, 0xFF4040, 0xFF40FF,
+        0x606060, 0xD0D0D0, 0x8080FF, 0x80FFFF, 0x80FF80, 0xFFFF80, 0xFF8080, 0xFF80FF,
+        0x707070, 0xFFFFFF, 0xC0C0FF, 0xC0FFFF, 0xC0FFC0, 0xFFFFC0, 0xFFC0C0, 0xFFC0FF,
+    };
+    return colors;
+}
+
+TColorPickerForm& TColorPickerForm::Instance() {
+    if (!ThePalette) {
+        ThePalette = new TColorPickerForm();
+        qAddPostRoutine(FreePalette);
+    }
+    return *ThePalette;
+}
+
+TColorPickerForm::TColorPickerForm() : QFrame(nullptr, Qt::Popup | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("ColorPalette"));
+    setFrameShape(QFrame::Box);
+    setAutoFillBackground(true);
+    setFixedSize(kPaletteWidth, kPaletteHeight);
+    // The custom colours of the colour dialog, as the user left them.
+    if (TCustomIniFile* settings = ShellServices().UserSettings()) LoadColorConfig(*settings);
+    const TColor(&colors)[56] = PaletteColors();
+    for (int i = 1; i <= 56; ++i) {
+        auto* b = new TColBtn(this);
+        b->setObjectName(QStringLiteral("ColBtn%1").arg(i));
+        b->SetSqareColor(colors[i - 1]);
+        b->move(5 + 20 * ((i - 1) % 8), 5 + 20 * ((i - 1) / 8));
+        connect(b, &QToolButton::clicked, this, [this, b] { Choose(b->SqareColor()); });
+        FColBtns[i] = b;
+    }
+    FOtherColBtn = new TColBtn(this);
+    FOtherColBtn->setObjectName(QStringLiteral("OtherColBtn"));
+    FOtherColBtn->SetSqareColor(RefFromColor(QColorDialog::customColor(0)));
+    FOtherColBtn->move(5, 150);
+    connect(FOtherColBtn, &QToolButton::clicked, this,
+            [this] { Choose(FOtherColBtn->SqareColor()); });
+    FOtherBtn = new QPushButton(this);
+    FOtherBtn->setObjectName(QStringLiteral("OtherBtn"));
+    FOtherBtn->setFlat(true);
+    FOtherBtn->setGeometry(28, 150, kPaletteWidth - 33, 20);
+    connect(FOtherBtn, &QPushButton::clicked, this, [this] { ChooseOther(); });
+    FNoneBtn = new QPushButton(this);
+    FNoneBtn->setObjectName(QStringLiteral("NoneBtn"));
+    FNoneBtn->setFlat(true);
+    FNoneBtn->setGeometry(8, 170, kPaletteWidth - 13, 20);
+    connect(FNoneBtn, &QPushButton::clicked, this, [this] {
+        if (FCombo) FCombo->SetNoColor(true);
+        hide();
+    });
+}
+
+void TColorPickerForm::LoadColorConfig(TCustomIniFile& settings) {
+    for (int i = 0; i < 16; ++i) {
+        bool ok = false;
+        const TColor ref =
+            settings.ReadString(QStringLiteral("CustomColors"), CustomColorKey(i), QString())
+                .toUInt(&ok, 16);
+        if (ok && ref <= 0xFFFFFF) QColorDialog::setCustomColor(i, ColorFromRef(ref));
+    }
+}
+
+void TColorPickerForm::SaveColorConfig(TCustomIniFile& settings) {
+    for (int i = 0; i < 16; ++i)
+        settings.WriteString(
+            QStringLiteral("CustomColors"), CustomColorKey(i),
+            QStringLiteral("%1").arg(RefFromColor(QColorDialog::customColor(i)), 6, 16, QLatin1Char('0'))
+                .toUpper());
+}
+
+void TColorPickerForm::PopupFor(TColorPickCombo* combo) {
+    FCombo = combo;
+    FNoneBtn->setVisible(combo->AllowNoColor());
+    setFixedHeight(combo->AllowNoColor() ? kPaletteHeight : kPaletteHeightNoNone);
+    // Below the combo, kept on its screen: moved left at the right edge, above the combo at
+    // the bottom edge.
+    QPoint pos = combo->mapToGlobal(QPoint(0, combo->height()));
+    const QScreen* screen = QGuiApplication::screenAt(pos);
+    if (!screen) screen = combo->screen();
+    const QRect area = screen->availableGeometry();
+    if (pos.x() + width() > area.right() + 1) pos.setX(area.right() + 1 - width());
+    if (pos.y() + height() > area.bottom() + 1)
+        pos.setY(combo->mapToGlobal(QPoint(0, 0)).y() - height());
+    move(pos);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, combo->DropDnColor());
+    setPalette(pal);
+    PickColor(combo->ActiveColor());
+    FNoneBtn->setText(PaletteText("ACTION_CAPTIONS", "COLORPICKER_TRANSPARENT", "None"));
+    FNoneBtn->setToolTip(PaletteText("ACTION_HINTS", "COLORPICKER_TRANSPARENT", ""));
+    FOtherBtn->setText(PaletteText("ACTION_CAPTIONS", "COLORPICKER_OTHERCOLORS", "&Other colors..."));
+    FOtherBtn->setToolTip(
+        PaletteText("ACTION_HINTS", "COLORPICKER_OTHERCOLORS", "Open the colour dialog"));
+    FOtherColBtn->setToolTip(
+        PaletteText("ACTION_HINTS", "COLORPICKER_CUSTOMCOLOR", "Custom colour, from the colour dialog"));
+    show();
+}
+
+void TColorPickerForm::PickColor(TColor color) {
+    bool found = false;
+    for (int i = 1; i <= 56; ++i) {
+        const bool match = FColBtns[i]->SqareColor() == color;
+        FColBtns[i]->setChecked(match);
+        found = found || match;
+    }
+    if (!found) FOtherColBtn->SetSqareColor(color);
+    FOtherColBtn->setChecked(!found);
+}
+
+void TColorPickerForm::Choose(TColor color) {
+    PickColor(color);
+    if (FCombo) {
+        FCombo->SetActiveColor(color);
+        FCombo->SetNoColor(false);
+    }
+    hide();
+}
+
+void TColorPickerForm::ChooseOther() {
+    // The palette gives way to the dialog; the combo that opened it takes the colour.
+    TColorPickCombo* combo = FCombo;
+    hide();
+    const QColor chosen =
+        QColorDialog::getColor(ColorFromRef(FOtherColBtn->SqareColor()), combo);
+    if (!chosen.isValid()) return;
+    FCombo = combo;
+    FOtherColBtn->SetSqareColor(RefFromColor(chosen));
+    Choose(RefFromColor(chosen));
 }
 
 } // namespace qv

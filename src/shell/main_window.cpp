@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "controls/action_localization.h"
+#include "controls/color_pick_combo.h"
 #include "controls/dock_controls.h"
 #include "controls/dockable_form.h"
 #include "controls/menus.h"
@@ -711,6 +712,7 @@ void TQVMainForm::FormClose() {
         }
     }
     try {
+        TColorPickerForm::SaveColorConfig(*FUserIni);
         SaveSystemSettings(*FSystemData, *FUserIni);
     } catch (const EQVError& e) {
         LogMessage(QStringLiteral("SETTINGS_NOT_SAVED"),

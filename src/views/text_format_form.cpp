@@ -93,6 +93,7 @@ TTextFormatForm::TTextFormatForm(const QString& name, const QString& captionkey,
     ActionPaintBox3->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ColorPickCombo1 = new TColorPickCombo(this);
     ColorPickCombo1->setObjectName(QStringLiteral("ColorPickCombo1"));
+    ColorPickCombo1->SetAllowNoColor(false); // a text always has a colour
     ColorPickCombo1->SetActiveGPColor(0xFF000000);
     formatRow->addWidget(ActionPaintBox3);
     formatRow->addWidget(ColorPickCombo1);

@@ -224,9 +224,13 @@ TEST_F(TextEditorsTest, TextEditorForANewTextAndUnchangedOk) {
         form.RichEdit1->selectAll();
         QTest::keyClicks(form.RichEdit1, QStringLiteral("Welcome"));
         QTest::mouseClick(form.ColorPickCombo1, Qt::LeftButton);
-        auto* red = form.ColorPickCombo1->findChild<QAbstractButton*>(QStringLiteral("color_ffff0000"));
-        ASSERT_TRUE(red);
+        TColorPickerForm& palette = TColorPickerForm::Instance();
+        ASSERT_TRUE(palette.isVisible());
+        EXPECT_FALSE(palette.NoneBtn()->isVisible()); // a text always has a colour
+        TColBtn* red = palette.ColBtn(27);
+        ASSERT_EQ(red->SqareColor(), 0x0000FFu);
         QTest::mouseClick(red, Qt::LeftButton);
+        EXPECT_FALSE(palette.isVisible());
         QTest::mouseClick(form.OKButton, Qt::LeftButton);
         EXPECT_EQ(form.EText(), QStringLiteral("Welcome"));
         EXPECT_EQ(form.EFontColor(), 0xFFFF0000u);
@@ -289,10 +293,10 @@ TEST_F(TextEditorsTest, ReviewPicturesInEnglishAndGerman) {
         SaveReview(form, QStringLiteral("text_editor_%1.png").arg(lang));
         // The colour palette as it opens below the colour box.
         QTest::mouseClick(form.ColorPickCombo1, Qt::LeftButton);
-        auto* palette = form.ColorPickCombo1->findChild<QFrame*>(QStringLiteral("ColorPalette"));
-        ASSERT_TRUE(palette && palette->isVisible());
-        SaveReview(*palette, QStringLiteral("color_palette_%1.png").arg(lang));
-        palette->close();
+        TColorPickerForm& palette = TColorPickerForm::Instance();
+        ASSERT_TRUE(palette.isVisible());
+        SaveReview(palette, QStringLiteral("color_palette_%1.png").arg(lang));
+        palette.hide();
     }
 }
 
