@@ -36,7 +36,7 @@ void TLabelFieldDict::Clear() {
 
 namespace {
 
-TLabelFieldChoices& Choices() {
+TLabelFieldChoices& LabelChoicesStore() {
     static TLabelFieldChoices choices;
     return choices;
 }
@@ -44,11 +44,11 @@ TLabelFieldChoices& Choices() {
 } // namespace
 
 const TLabelFieldChoices& LabelFieldChoices() {
-    return Choices();
+    return LabelChoicesStore();
 }
 
 void LoadLabelFieldChoices(TCustomIniFile* config) {
-    TLabelFieldChoices& c = Choices();
+    TLabelFieldChoices& c = LabelChoicesStore();
     c.Fields.Clear();
     c.Display.clear();
     c.Reverse.clear();
@@ -72,7 +72,7 @@ void LoadLabelFieldChoices(TCustomIniFile* config) {
 }
 
 QString LabelFieldDisplay(const QString& name) {
-    const QString d = Choices().Display.value(name);
+    const QString d = LabelChoicesStore().Display.value(name);
     return d.isEmpty() ? name : d;
 }
 

@@ -24,7 +24,7 @@ namespace qv {
 namespace {
 
 // Copies of the objects (without guests), owned here for the time of one write.
-std::vector<std::unique_ptr<TQV_Object>> CopiesOf(const TQV_OBjectList& objects,
+std::vector<std::unique_ptr<TQV_Object>> ClipboardCopies(const TQV_OBjectList& objects,
                                                   bool bCopyMetadata) {
     std::vector<std::unique_ptr<TQV_Object>> copies;
     copies.reserve(size_t(objects.size()));
@@ -52,7 +52,7 @@ QString RoomObjectsClipboardText(const TQV_OBjectList& objects) {
     buffer.open(QIODevice::WriteOnly);
     WriteXMLBytes(buffer, QByteArray(PlanXmlDeclaration.data(), PlanXmlDeclaration.size()) +
                               "\r\n<qv-objects>\r\n");
-    for (const std::unique_ptr<TQV_Object>& copy : CopiesOf(objects, false))
+    for (const std::unique_ptr<TQV_Object>& copy : ClipboardCopies(objects, false))
         copy->WriteXML(buffer);
     WriteXMLBytes(buffer, "</qv-objects>\r\n");
     return QString::fromUtf8(buffer.data());
@@ -130,7 +130,7 @@ TQV_OBjectList DuplicateSelection(const TQV_OBjectList& selection, TQV_Object& r
 
 QByteArray ObjectFileContent(const TQV_OBjectList& selection) {
     // The group is made of copies, so that the selected objects stay where they are.
-    std::vector<std::unique_ptr<TQV_Object>> copies = CopiesOf(selection, true);
+    std::vector<std::unique_ptr<TQV_Object>> copies = ClipboardCopies(selection, true);
     TQV_OBjectList copylist;
     for (const std::unique_ptr<TQV_Object>& copy : copies)
         copylist.append(copy.get());

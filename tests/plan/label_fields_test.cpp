@@ -22,7 +22,7 @@ const QHash<QString, QString> kLabelDisplay = {
     {QStringLiteral("EMPTY"), QString()},
 };
 
-QHash<QString, QString> Reversed(const QHash<QString, QString>& dict) {
+QHash<QString, QString> ReversedLabelDict(const QHash<QString, QString>& dict) {
     QHash<QString, QString> r;
     for (auto it = dict.begin(); it != dict.end(); ++it)
         if (!it.value().isEmpty()) r.insert(it.value(), it.key());
@@ -30,7 +30,7 @@ QHash<QString, QString> Reversed(const QHash<QString, QString>& dict) {
 }
 
 TEST(LabelFields, StoredTextsAreShownWithDisplayTextsAndStoredBackUnchanged) {
-    const QHash<QString, QString> reverse = Reversed(kLabelDisplay);
+    const QHash<QString, QString> reverse = ReversedLabelDict(kLabelDisplay);
     struct Case {
         const char* Stored;
         const char* Shown;

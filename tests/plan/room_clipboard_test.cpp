@@ -44,15 +44,15 @@ public:
 };
 
 // Every GUID of the objects and of everything below them (children and labels).
-void CollectGuids(const TQV_Object& obj, QList<QUuid>& guids) {
+void CollectTreeGuids(const TQV_Object& obj, QList<QUuid>& guids) {
     guids.append(obj.EGUID());
     for (qint32 i = 0; i < obj.GetChildCount(); ++i)
-        CollectGuids(*obj.GetChild(i), guids);
+        CollectTreeGuids(*obj.GetChild(i), guids);
     for (qint32 i = 0; i < obj.LabelCount(); ++i)
-        CollectGuids(*obj.GetLabel(i), guids);
+        CollectTreeGuids(*obj.GetLabel(i), guids);
 }
 
-TQV_OBjectList Selection(const TQV_Object& room) {
+TQV_OBjectList SelectedInRoom(const TQV_Object& room) {
     TQV_OBjectList sel;
     room.GetSelection(sel, {qvGroup, qvChair, qvTable, qvGraphics, qvObjGroup, qvDancefloor,
                             qvSegment, qvShape, qvLabel});
@@ -134,7 +134,7 @@ TEST_F(RoomClipboardTest, CopyPutsTheObjectTextOnTheClipboardAndClearsTheSelecti
     const TQV_OBjectList after = CopySelectionToClipboard({shape, table}, room, Board());
 
     EXPECT_TRUE(after.isEmpty());
-    EXPECT_TRUE(Selection(room).isEmpty());
+    EXPECT_TRUE(SelectedInRoom(room).isEmpty());
     const QMimeData* data = Board().mimeData();
     ASSERT_TRUE(HasRoomObjects(data));
     EXPECT_TRUE(CanPasteFromClipboard(Board()));
@@ -176,7 +176,7 @@ TEST_F(RoomClipboardTest, PastingTwiceIntoAnotherRoomKeepsPlacesAndGivesNewGuids
         EXPECT_EQ(target.GetChild(i)->ERect(), objects[i % 3]->ERect()) << i;
         EXPECT_EQ(target.GetChild(i)->GetSeatCount(), objects[i % 3]->GetSeatCount()) << i;
     }
-    EXPECT_TRUE(Selection(target).isEmpty());
+    EXPECT_TRUE(SelectedInRoom(target).isEmpty());
     EXPECT_TRUE(target.ERoomModified());
     EXPECT_EQ(Shell.Modified, 2);
     EXPECT_EQ(view.Fitted - fittedBefore, 2);
@@ -184,9 +184,9 @@ TEST_F(RoomClipboardTest, PastingTwiceIntoAnotherRoomKeepsPlacesAndGivesNewGuids
     // No object of either room shares a GUID with another, seats included.
     QList<QUuid> guids;
     for (int i = 0; i < 6; ++i)
-        CollectGuids(*target.GetChild(i), guids);
+        CollectTreeGuids(*target.GetChild(i), guids);
     for (TQV_Object* o : objects)
-        CollectGuids(*o, guids);
+        CollectTreeGuids(*o, guids);
     EXPECT_EQ(QSet<QUuid>(guids.begin(), guids.end()).size(), guids.size());
     // The pasted seats are empty and numbered.
     TQV_SeatList seats;
@@ -259,7 +259,7 @@ TEST_F(RoomClipboardTest, DuplicateGivesAnEmptyTableBesideTheOriginalSelected) {
     ASSERT_EQ(dupSeats.size(), 4);
     EXPECT_EQ(Scope.Event.RoomSeating()->SeatByGuid(dupSeats[2]->EGUID()), dupSeats[2]);
     EXPECT_TRUE(table->HasGuests());
-    EXPECT_EQ(Selection(room), dup);
+    EXPECT_EQ(SelectedInRoom(room), dup);
     EXPECT_TRUE(room.ERoomModified());
     EXPECT_EQ(Shell.Modified, 1);
     EXPECT_TRUE(DuplicateSelection({}, room).isEmpty());
