@@ -6,10 +6,10 @@
 
 #include <QColorDialog>
 #include <QCoreApplication>
-#include <QIcon>
-#include <QPixmap>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleOptionComboBox>
@@ -22,9 +22,9 @@ namespace qv {
 namespace {
 
 constexpr int kPaletteWidth = 170;
-constexpr int kPaletteHeight = 197;          // with the transparent button
-constexpr int kPaletteHeightNoNone = 177;    // without it
-constexpr QRgb kSwatchFrame = 0xFF808080;    // clGray
+constexpr int kPaletteHeight = 197;       // with the transparent button
+constexpr int kPaletteHeightNoNone = 177; // without it
+constexpr QRgb kSwatchFrame = 0xFF808080; // grey
 
 TColorPickerForm* ThePalette = nullptr;
 
@@ -100,10 +100,10 @@ void TColorPickCombo::paintEvent(QPaintEvent*) {
     initStyleOption(&opt);
     opt.currentText.clear();
     p.drawComplexControl(QStyle::CC_ComboBox, opt);
-    const QRect item = style()
-                           ->subControlRect(QStyle::CC_ComboBox, &opt,
-                                            QStyle::SC_ComboBoxEditField, this)
-                           .adjusted(1, 2, -1, -2);
+    const QRect item =
+        style()
+            ->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this)
+            .adjusted(1, 2, -1, -2);
     p.fillRect(item, palette().color(QPalette::Base));
     const QRect inner = item.adjusted(1, 1, -2, -2);
     p.setPen(QColor::fromRgb(kSwatchFrame));
@@ -215,7 +215,8 @@ void TColorPickerForm::SaveColorConfig(TCustomIniFile& settings) {
     for (int i = 0; i < 16; ++i)
         settings.WriteString(
             QStringLiteral("CustomColors"), CustomColorKey(i),
-            QStringLiteral("%1").arg(RefFromColor(QColorDialog::customColor(i)), 6, 16, QLatin1Char('0'))
+            QStringLiteral("%1")
+                .arg(RefFromColor(QColorDialog::customColor(i)), 6, 16, QLatin1Char('0'))
                 .toUpper());
 }
 
@@ -239,11 +240,12 @@ void TColorPickerForm::PopupFor(TColorPickCombo* combo) {
     PickColor(combo->ActiveColor());
     FNoneBtn->setText(PaletteText("ACTION_CAPTIONS", "COLORPICKER_TRANSPARENT", "None"));
     FNoneBtn->setToolTip(PaletteText("ACTION_HINTS", "COLORPICKER_TRANSPARENT", ""));
-    FOtherBtn->setText(PaletteText("ACTION_CAPTIONS", "COLORPICKER_OTHERCOLORS", "&Other colors..."));
+    FOtherBtn->setText(
+        PaletteText("ACTION_CAPTIONS", "COLORPICKER_OTHERCOLORS", "&Other colors..."));
     FOtherBtn->setToolTip(
         PaletteText("ACTION_HINTS", "COLORPICKER_OTHERCOLORS", "Open the colour dialog"));
-    FOtherColBtn->setToolTip(
-        PaletteText("ACTION_HINTS", "COLORPICKER_CUSTOMCOLOR", "Custom colour, from the colour dialog"));
+    FOtherColBtn->setToolTip(PaletteText("ACTION_HINTS", "COLORPICKER_CUSTOMCOLOR",
+                                         "Custom colour, from the colour dialog"));
     show();
 }
 
@@ -271,8 +273,7 @@ void TColorPickerForm::ChooseOther() {
     // The palette gives way to the dialog; the combo that opened it takes the colour.
     TColorPickCombo* combo = FCombo;
     hide();
-    const QColor chosen =
-        QColorDialog::getColor(ColorFromRef(FOtherColBtn->SqareColor()), combo);
+    const QColor chosen = QColorDialog::getColor(ColorFromRef(FOtherColBtn->SqareColor()), combo);
     if (!chosen.isValid()) return;
     FCombo = combo;
     FOtherColBtn->SetSqareColor(RefFromColor(chosen));

@@ -25,7 +25,7 @@ namespace {
 
 // Copies of the objects (without guests), owned here for the time of one write.
 std::vector<std::unique_ptr<TQV_Object>> ClipboardCopies(const TQV_OBjectList& objects,
-                                                  bool bCopyMetadata) {
+                                                         bool bCopyMetadata) {
     std::vector<std::unique_ptr<TQV_Object>> copies;
     copies.reserve(size_t(objects.size()));
     for (TQV_Object* obj : objects)

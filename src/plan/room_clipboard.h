@@ -39,8 +39,7 @@ class TGenericDataSet;
 // The clipboard format of plan objects ("Quorvel Object").
 inline constexpr QLatin1StringView RoomObjectMimeType("application/x-quorvel-object");
 // The XML declaration that starts the clipboard text and the object file.
-inline constexpr QLatin1StringView PlanXmlDeclaration(
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+inline constexpr QLatin1StringView PlanXmlDeclaration("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 // Displacement of a duplicate from its original, right and down, in plan units.
 inline constexpr qint32 DuplicateOffset = 30;
 
@@ -64,9 +63,9 @@ bool CanPasteFromClipboard(const QClipboard& clipboard);
 
 // Paste: the clipboard's objects become children of room at the positions the text gives,
 // each with a new GUID; their seats are filed in the open event's seat index; the event and the
-// room are marked modified, the room's seats renumbered, its views fitted and repainted. The pasted objects are not selected (the new
-// selection is empty). False, and room unchanged, when the clipboard lacks the format (errormsg
-// empty) or its text cannot be read (errormsg says why).
+// room are marked modified, the room's seats renumbered, its views fitted and repainted. The pasted
+// objects are not selected (the new selection is empty). False, and room unchanged, when the
+// clipboard lacks the format (errormsg empty) or its text cannot be read (errormsg says why).
 bool PasteFromClipboard(TQV_Object& room, const QClipboard& clipboard, QString& errormsg);
 
 // Duplicate: a copy of each selected object (without guests and metadata, new GUIDs) as child

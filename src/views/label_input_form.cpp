@@ -60,9 +60,10 @@ void TFormLabelInput::UpdateFormUIL() {
     FAddFieldAction->setText(LocalizeString(QStringLiteral("ACTION_CAPTIONS"),
                                             QStringLiteral("ADD_TEXTFIELD"), "Insert field") +
                              QStringLiteral(" \u25BE"));
-    const QString file = LocalizeString(QStringLiteral("ACTION_IMAGES"),
-                                        QStringLiteral("ADD_TEXTFIELD"), QString());
-    if (!file.isEmpty()) FAddFieldAction->setIcon(QIcon(GetImagePath(file, QStringLiteral("actions"))));
+    const QString file =
+        LocalizeString(QStringLiteral("ACTION_IMAGES"), QStringLiteral("ADD_TEXTFIELD"), QString());
+    if (!file.isEmpty())
+        FAddFieldAction->setIcon(QIcon(GetImagePath(file, QStringLiteral("actions"))));
     ObjectLabel->setText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("OBJECT_LABEL"),
                                         ObjectLabel->text()));
 }
@@ -112,8 +113,9 @@ void TFormLabelInput::InsertField(TQVFieldMenuItem* item) {
     if (!item || !item->ParentItem()) return;
     // Both parts are quoted when they hold a blank, as the shown text quotes them, so that the
     // text is stored back with the names.
-    RichEdit1->textCursor().insertText(u'[' + QuotedLabelName(LabelFieldDisplay(item->ParentItem()->FieldName())) +
-                                       QuotedLabelName(LabelFieldDisplay(item->FieldName())) + u']');
+    RichEdit1->textCursor().insertText(
+        u'[' + QuotedLabelName(LabelFieldDisplay(item->ParentItem()->FieldName())) +
+        QuotedLabelName(LabelFieldDisplay(item->FieldName())) + u']');
 }
 
 void TFormLabelInput::SetELabelObj(TQV_LabelObject* value) {

@@ -6,10 +6,10 @@
 #include "foundation/localization.h"
 
 #include <QAction>
-#include <QEvent>
-#include <QFontMetricsF>
 #include <QActionGroup>
+#include <QEvent>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -210,7 +210,7 @@ void TTextFormatForm::ShowFieldsInControls() {
     Action(QStringLiteral("TEXT_BOLD"))->setChecked(FFontStyle.Contains(fsBold));
     Action(QStringLiteral("TEXT_ITALIC"))->setChecked(FFontStyle.Contains(fsItalic));
     Action(QStringLiteral("TEXT_UNDERLINE"))->setChecked(FFontStyle.Contains(fsUnderline));
-    const char* align = FAlignment == TAlignment::taCenter        ? "ALIGN_CENTER"
+    const char* align = FAlignment == TAlignment::taCenter         ? "ALIGN_CENTER"
                         : FAlignment == TAlignment::taRightJustify ? "ALIGN_RIGHT"
                                                                    : "ALIGN_LEFT";
     Action(QLatin1String(align))->setChecked(true);
@@ -231,7 +231,7 @@ void TTextFormatForm::ApplyFormatToEdit() {
     RichEdit1->setPalette(pal);
     // Every line takes the alignment; new lines inherit it from the line they are split from.
     QTextBlockFormat block;
-    block.setAlignment(FAlignment == TAlignment::taCenter        ? Qt::AlignHCenter
+    block.setAlignment(FAlignment == TAlignment::taCenter         ? Qt::AlignHCenter
                        : FAlignment == TAlignment::taRightJustify ? Qt::AlignRight
                                                                   : Qt::AlignLeft);
     QTextCursor all(RichEdit1->document());
@@ -246,7 +246,8 @@ void TTextFormatForm::FitEditWidth() {
     for (const QString& line : RichEdit1->toPlainText().split(u'\n'))
         longest = std::max(longest, metrics.horizontalAdvance(line));
     const qreal margins = 2 * RichEdit1->document()->documentMargin() + 4;
-    const int width = int(std::ceil(std::max<qreal>(RichEdit1->viewport()->width(), longest + margins)));
+    const int width =
+        int(std::ceil(std::max<qreal>(RichEdit1->viewport()->width(), longest + margins)));
     if (RichEdit1->lineWrapColumnOrWidth() != width) RichEdit1->setLineWrapColumnOrWidth(width);
 }
 

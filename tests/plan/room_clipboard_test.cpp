@@ -214,15 +214,16 @@ TEST_F(RoomClipboardTest, PasteRefusesWhatIsNotRoomObjectsAndLeavesTheRoomAlone)
         bool Error;
     } cases[] = {
         {"plain text only", {}, false, false},
-        {"malformed XML", utf16(QStringLiteral("<qv-objects><shape left=\"1\""), true), false, true},
+        {"malformed XML", utf16(QStringLiteral("<qv-objects><shape left=\"1\""), true), false,
+         true},
         {"position beyond the integer range",
          utf16(QStringLiteral("<qv-objects><shape left=\"2147483600\" width=\"100\"/>"
                               "<shape left=\"1\"/></qv-objects>"),
                true),
          false, true},
         {"no terminating zero, odd last byte", utf16(good, false) + "x", true, false},
-        {"text after the zero is ignored", utf16(good, true) + utf16(QStringLiteral("<junk"), false),
-         true, false},
+        {"text after the zero is ignored",
+         utf16(good, true) + utf16(QStringLiteral("<junk"), false), true, false},
     };
     for (const Case& c : cases) {
         TQV_Group room(nullptr, {0, 0, 600, 600});

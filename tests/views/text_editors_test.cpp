@@ -2,32 +2,32 @@
 #include "plan/factory_fixture.h"
 
 #include "controls/color_pick_combo.h"
-#include "shell/dynamic_prompt.h"
-#include "shell/prompt_service.h"
-#include "plan/table_library.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "plan/label_fields.h"
 #include "plan/label_object.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
+#include "plan/table_library.h"
 #include "plan/text_object.h"
+#include "shell/dynamic_prompt.h"
+#include "shell/prompt_service.h"
 #include "views/label_input_form.h"
 #include "views/text_input_form.h"
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QTemporaryDir>
-#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -111,7 +111,8 @@ TEST_F(TextEditorsTest, LabelEditorShowsDisplayTextsAndStoresFieldNames) {
     QTest::keyClick(form.RichEdit1, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(form.RichEdit1, Qt::Key_Return);
     QTest::keyClicks(form.RichEdit1, QStringLiteral("Guests: "));
-    TQVFieldMenuItem* first = FieldItem(form, QStringLiteral("GUESTS."), QStringLiteral("FIRSTNAME"));
+    TQVFieldMenuItem* first =
+        FieldItem(form, QStringLiteral("GUESTS."), QStringLiteral("FIRSTNAME"));
     ASSERT_TRUE(first);
     first->trigger();
     ClickAction(form.ToolBar1, form.Action(QStringLiteral("TEXT_BOLD")));
@@ -190,9 +191,9 @@ TEST_F(TextEditorsTest, AnEditorKeptOpenFollowsALanguageChange) {
 
 TEST_F(TextEditorsTest, CancelAndABadSizeLeaveTheLabelAlone) {
     MakeRoom();
-    auto* label = new TQV_LabelObject(0, 0, QStringLiteral("[TABLE.TABLEID]"),
-                                      QStringLiteral("Arial"), Table, 10, {}, 0xFF000000,
-                                      TAlignment::taLeftJustify);
+    auto* label =
+        new TQV_LabelObject(0, 0, QStringLiteral("[TABLE.TABLEID]"), QStringLiteral("Arial"), Table,
+                            10, {}, 0xFF000000, TAlignment::taLeftJustify);
     TFormLabelInput form;
     form.SetELabelObj(label);
     form.show();
@@ -260,8 +261,10 @@ TEST_F(TextEditorsTest, ReviewPicturesInEnglishAndGerman) {
     for (const QString lang : {QStringLiteral("EN"), QStringLiteral("DE")}) {
         UseLanguage(lang);
         auto* label = new TQV_LabelObject(
-            0, -20, QStringLiteral("Table [TABLE.TABLEID]\n[GUESTS.{GUEST.FIRSTNAME \" \" GUEST.SURNAME}]"),
-            QStringLiteral("DejaVu Sans"), Table, 12, {fsBold}, 0xFF2050B0, TAlignment::taLeftJustify);
+            0, -20,
+            QStringLiteral("Table [TABLE.TABLEID]\n[GUESTS.{GUEST.FIRSTNAME \" \" GUEST.SURNAME}]"),
+            QStringLiteral("DejaVu Sans"), Table, 12, {fsBold}, 0xFF2050B0,
+            TAlignment::taLeftJustify);
         {
             TFormLabelInput form;
             form.SetELabelObj(label);
