@@ -297,6 +297,17 @@ TEST_F(RoomClipboardTest, ObjectFileHoldsAGroupAtTheOriginAndPastesAsOne) {
     EXPECT_FALSE(err.isEmpty());
     EXPECT_FALSE(SaveSelectionToFile({}, file, err));
     EXPECT_EQ(ReadAll(file), text);
+
+    // A disk that fills up while writing (the file may not grow past 1 KB) leaves the old file.
+    TQV_OBjectList many;
+    for (int i = 0; i < 40; ++i)
+        many.append(AddShape(room, {10 * i, 500, 20, 20}));
+    const std::optional<bool> written =
+        RunWithFileSizeLimit(1024, [&] { return SaveSelectionToFile(many, file, err); });
+    ASSERT_TRUE(written.has_value());
+    EXPECT_FALSE(*written);
+    EXPECT_EQ(ReadAll(file), text);
+    EXPECT_EQ(QDir(Dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("pair.qvo")});
 }
 
 TEST_F(RoomClipboardTest, ObjectFileKeepsMetadataAndDropsGuests) {
