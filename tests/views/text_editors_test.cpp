@@ -201,10 +201,14 @@ TEST_F(TextEditorsTest, CancelAndABadSizeLeaveTheLabelAlone) {
     TypeInto(form.FlatComboBox2, QStringLiteral("abc"));
     EXPECT_EQ(form.EFontSize(), 12);
     QTest::keyClicks(form.RichEdit1, QStringLiteral("new"));
+    QTest::keyClick(form.RichEdit1, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(form.Action(QStringLiteral("TEXT_BOLD"))->isChecked());
+    EXPECT_TRUE(form.EFontStyle().Contains(fsBold));
     QTest::mouseClick(form.CancelButton, Qt::LeftButton);
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(label->EText(), QStringLiteral("[TABLE.TABLEID]"));
     EXPECT_EQ(label->EFontSize(), 10);
+    EXPECT_TRUE(label->EFontStyle().IsEmpty());
     EXPECT_EQ(label->ELinkedObject(), Table);
 }
 
