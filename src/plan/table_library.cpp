@@ -420,7 +420,8 @@ TQV_Object* TTableLibrary::AddCopyToCategory(TQV_Object& obj, const QString& cat
         desc = substobj->EDescription();
         hint = substobj->RawHint();
     } else {
-        const QString base = obj.EName().trimmed().isEmpty() ? obj.EObjectTypeID() : obj.EName();
+        const QString base =
+            obj.EName().trimmed().isEmpty() ? LibraryObjectTypeText(obj) : obj.EName();
         name = getUniqueName(base);
         desc = obj.EDescription();
         hint = obj.RawHint();
@@ -539,6 +540,17 @@ void CreateTableLibrary() {
 void FreeTableLibrary() {
     delete TableLibrary;
     TableLibrary = nullptr;
+}
+
+QString LibraryObjectTypeText(const TQV_Object& obj) {
+    const QString id = obj.EObjectTypeID();
+    return LocalizeString(QStringLiteral("DATA_TEXT"), id, id);
+}
+
+TQV_Object* SaveAsFavorite(TTableLibrary& lib, TQV_Object& obj) {
+    TQV_Object* favorite = lib.AddCopyToCategory(obj, QString(FavoritesCategory), nullptr);
+    lib.SaveUserObjects(UserObjectsPath());
+    return favorite;
 }
 
 } // namespace qv

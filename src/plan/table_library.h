@@ -17,6 +17,7 @@
 #include "foundation/named_image_list.h"
 
 #include <QImage>
+#include <QLatin1StringView>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -152,5 +153,16 @@ void CreateTableLibrary();
 void FreeTableLibrary();
 // The user library's path: "user_objects.xml" in the user configuration folder.
 QString UserObjectsPath();
+
+// The category of the objects the user keeps as favourites.
+inline constexpr QLatin1StringView FavoritesCategory("FAVORITES");
+
+// The type of obj as the library windows name it: its type id looked up in "DATA_TEXT".
+QString LibraryObjectTypeText(const TQV_Object& obj);
+
+// Saves a copy of obj as a favourite of lib (AddCopyToCategory in FavoritesCategory), then asks
+// the library once more to write the user library, which writes only when changes are pending.
+// The new entry; nullptr when the user cancelled the prompt.
+TQV_Object* SaveAsFavorite(TTableLibrary& lib, TQV_Object& obj);
 
 } // namespace qv

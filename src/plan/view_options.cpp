@@ -110,4 +110,33 @@ bool WriteRoomViewOptions(TViewOptions options, TCustomIniFile* settings) {
     return true;
 }
 
+namespace {
+
+// The guest label modes in the order the toggle steps through them; the last is "off".
+constexpr TViewOption GuestLabelModeCycle[] = {voGuestLabelsFull, voGuestLabelsFirst,
+                                               voGuestLabelsLast, voGuestLabelsCustom};
+
+} // namespace
+
+TViewOptions NextGuestLabelMode(TViewOptions options) {
+    int current = int(std::size(GuestLabelModeCycle)); // off
+    for (int i = 0; i < int(std::size(GuestLabelModeCycle)); ++i)
+        if (options.Contains(GuestLabelModeCycle[i])) {
+            current = i;
+            break;
+        }
+    options -= GuestLabelViewOptions;
+    const int next = (current + 1) % (int(std::size(GuestLabelModeCycle)) + 1);
+    if (next < int(std::size(GuestLabelModeCycle))) options.Include(GuestLabelModeCycle[next]);
+    return options;
+}
+
+QLatin1StringView GuestLabelModeAction(TViewOptions options) {
+    if (options.Contains(voGuestLabelsFull)) return QLatin1StringView("SHOW_GUESTNAME_FULL");
+    if (options.Contains(voGuestLabelsFirst)) return QLatin1StringView("SHOW_GUESTNAME_FIRST");
+    if (options.Contains(voGuestLabelsLast)) return QLatin1StringView("SHOW_GUESTNAME_LAST");
+    if (options.Contains(voGuestLabelsCustom)) return QLatin1StringView("SHOW_GUESTDATA_CUSTOM");
+    return QLatin1StringView("SHOW_GUESTNAME_OFF");
+}
+
 } // namespace qv

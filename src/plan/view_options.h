@@ -50,4 +50,14 @@ TViewOptions ReadRoomViewOptions(TCustomIniFile* settings = nullptr);
 // logged and gives false: the view keeps working with its options in memory.
 bool WriteRoomViewOptions(TViewOptions options, TCustomIniFile* settings = nullptr);
 
+// The guest label mode one step on, as the guest label toggle steps: full, first name, last name,
+// custom, off, full again. All four label options are replaced at once; the other options stay.
+// Options holding more than one label option (a hand-edited settings file) count as the first
+// of them.
+TViewOptions NextGuestLabelMode(TViewOptions options);
+
+// The action whose picture shows the current guest label mode: SHOW_GUESTNAME_FULL,
+// SHOW_GUESTNAME_FIRST, SHOW_GUESTNAME_LAST, SHOW_GUESTDATA_CUSTOM or SHOW_GUESTNAME_OFF.
+QLatin1StringView GuestLabelModeAction(TViewOptions options);
+
 } // namespace qv

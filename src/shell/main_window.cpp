@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "controls/action_localization.h"
+#include "controls/color_pick_combo.h"
 #include "controls/dock_controls.h"
 #include "controls/dockable_form.h"
 #include "controls/drop_files_target.h"
@@ -25,6 +26,7 @@
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
+#include "plan/label_fields.h"
 #include "plan/role_images.h"
 #include "plan/table_factory.h"
 #include "plan/table_library.h"
@@ -209,6 +211,7 @@ void TQVMainForm::FormCreate() {
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE3"));
     RegisterCursors();
+    LoadLabelFieldChoices(FProgramIni.get());
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE4"));
     const QString defaulting = TQV_Defaulter::DefaultingFilePath(FPartnerId.trimmed());
@@ -546,6 +549,7 @@ bool TQVMainForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TQVMainForm::ApplyLanguage() {
+    LoadLabelFieldChoices(FProgramIni.get());
     LocalizeActionList(FActions, FActionImages.get());
     BuildMainMenu();
     BuildLanguageMenu();
@@ -704,6 +708,7 @@ void TQVMainForm::FormClose() {
         }
     }
     try {
+        TColorPickerForm::SaveColorConfig(*FUserIni);
         SaveSystemSettings(*FSystemData, *FUserIni);
     } catch (const EQVError& e) {
         LogMessage(QStringLiteral("SETTINGS_NOT_SAVED"),

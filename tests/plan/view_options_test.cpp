@@ -141,3 +141,28 @@ TEST_F(ViewOptionsSettings, UnwritableSettingsAreReportedNotRaised) {
     TUTF8IniFile blocked(FDir.filePath(QStringLiteral("missing/folder/qvuser.ini")));
     EXPECT_FALSE(WriteRoomViewOptions({voMenus}, &blocked));
 }
+
+TEST(ViewOptions, GuestLabelToggleCyclesThroughTheFourModesAndOff) {
+    // Five steps from "full" pass first, last, custom and off and come back to full; the other
+    // options stay as they are.
+    const TViewOptions others = Options({voSeatNumbers, voInfoLabels});
+    TViewOptions options = others + Options({voGuestLabelsFull});
+    const struct {
+        TViewOptions Labels;
+        const char* Action;
+    } steps[] = {
+        {Options({voGuestLabelsFirst}), "SHOW_GUESTNAME_FIRST"},
+        {Options({voGuestLabelsLast}), "SHOW_GUESTNAME_LAST"},
+        {Options({voGuestLabelsCustom}), "SHOW_GUESTDATA_CUSTOM"},
+        {TViewOptions(), "SHOW_GUESTNAME_OFF"},
+        {Options({voGuestLabelsFull}), "SHOW_GUESTNAME_FULL"},
+    };
+    for (const auto& step : steps) {
+        options = NextGuestLabelMode(options);
+        EXPECT_EQ(options, others + step.Labels) << step.Action;
+        EXPECT_EQ(GuestLabelModeAction(options), QLatin1StringView(step.Action));
+    }
+    // Two modes at once (a hand-edited settings file) step on from the first of them.
+    EXPECT_EQ(NextGuestLabelMode(Options({voGuestLabelsFirst, voGuestLabelsCustom})),
+              Options({voGuestLabelsLast}));
+}
