@@ -583,7 +583,8 @@ void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
 }
 
 void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
-                             TViewOptions viewoptions) {
+                             TViewOptions viewoptions, const TGPRect* cliprect) {
+    Q_UNUSED(cliprect);
     if (!obj) return;
     TPainterStateGuard save(g);
     g.translate(x, y);
