@@ -807,7 +807,7 @@ TViewHit TQV_ViewControl::HitTestView(const QPointF& pt) const {
 // ---- Snapping ----------------------------------------------------------------------------------
 
 bool TQV_ViewControl::SnapPointF(TGPPointF& pt) const {
-    if (QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier)) return false;
+    if (FKeyModifiers.testFlag(Qt::ShiftModifier)) return false;
     bool moved = false;
     const TGPPointF before = pt;
     if (FMagnetModes.Contains(mmGridMagnetic) && FShowGrid && FGridMod > 0) {

@@ -384,7 +384,8 @@ private:
     float FSpeedX = 0, FSpeedY = 0;
     QPoint FStartPos;
     QTimer FTrackingTimer;
-    bool FShiftPanning = false; // guest mode: Shift key switched to temporary panning
+    // The modifier keys of the last input event (snapping is off while Shift is held).
+    Qt::KeyboardModifiers FKeyModifiers;
 };
 
 } // namespace qv

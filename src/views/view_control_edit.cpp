@@ -250,6 +250,7 @@ void TQV_ViewControl::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TQV_ViewControl::mousePressEvent(QMouseEvent* event) {
+    FKeyModifiers = event->modifiers();
     SetBlinkObject(nullptr);
     setFocus(Qt::MouseFocusReason);
     const QPoint pt = event->position().toPoint();
@@ -364,7 +365,9 @@ bool TQV_ViewControl::PressSelectHandles(const QPoint& pt, Qt::KeyboardModifiers
         if (IsRotationRegion(hit.Region)) {
             FRotationCenter = obj->GetCenterPt();
             FAngleOffset = float(obj->GetAngle());
-            const TGPPointF hp = obj->GetWorldCoord(hit.Point);
+            // Measured from the press point, so that the first move does not jump by the
+            // distance between the pointer and the handle's centre.
+            const TGPPointF hp = PixelToViewF(pt);
             FStartAngle = AngleBetweenPoints(QPointF(FRotationCenter.X, FRotationCenter.Y),
                                              QPointF(hp.X, hp.Y));
             FSizingHandle = hit.Region;
@@ -519,6 +522,7 @@ void TQV_ViewControl::PressDesigner(const QPoint& pt, Qt::KeyboardModifiers mods
 // ---- Mouse move --------------------------------------------------------------------------------
 
 void TQV_ViewControl::mouseMoveEvent(QMouseEvent* event) {
+    FKeyModifiers = event->modifiers();
     if (!FObjTree) return;
     const QPoint pt = event->position().toPoint();
     const bool left = event->buttons().testFlag(Qt::LeftButton);
@@ -764,6 +768,7 @@ void TQV_ViewControl::MoveWithButton(const QPoint& pt, Qt::KeyboardModifiers mod
 // ---- Mouse release -----------------------------------------------------------------------------
 
 void TQV_ViewControl::mouseReleaseEvent(QMouseEvent* event) {
+    FKeyModifiers = event->modifiers();
     if (event->button() != Qt::LeftButton) return;
     Release(event->position().toPoint(), event->modifiers());
 }
@@ -904,6 +909,9 @@ bool TQV_ViewControl::focusNextPrevChild(bool next) {
 
 void TQV_ViewControl::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers();
+    FKeyModifiers = mods;
+    // A modifier key's own press event carries the state before it.
+    if (event->key() == Qt::Key_Shift) FKeyModifiers.setFlag(Qt::ShiftModifier, true);
     const TViewmode mode = ViewMode();
     if (event->key() == Qt::Key_Control && FCurrentEditMode == remZoomRect) {
         SetCursorIndex(crZoomMinus);
@@ -956,6 +964,8 @@ void TQV_ViewControl::keyPressEvent(QKeyEvent* event) {
 }
 
 void TQV_ViewControl::keyReleaseEvent(QKeyEvent* event) {
+    FKeyModifiers = event->modifiers();
+    if (event->key() == Qt::Key_Shift) FKeyModifiers.setFlag(Qt::ShiftModifier, false);
     if (event->key() == Qt::Key_Control && FCurrentEditMode == remZoomRect) {
         SetCursorIndex(crZoomPlus);
         FZoomMode = zmZoomIn;
