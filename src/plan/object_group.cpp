@@ -14,6 +14,8 @@
 #include "plan/plan_xml.h"
 #include "plan/seat.h"
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QIODevice>
 #include <QPainter>
 #include <QPolygonF>
@@ -22,6 +24,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <cmath>
 #include <limits>
 
 namespace qv {
@@ -470,8 +473,79 @@ QRectF WidenLabelBox(const QRectF& box, const TGPStringFormat& format) {
     return wide;
 }
 
+// A guest's label as laid out for one text, font, device, format and place: the fitted lines
+// and their measured box. Kept across paints, so that a label is broken into lines and measured
+// once, not on every frame.
+struct TGuestLabelLayout {
+    QString Text;
+    QString FontKey;
+    int DpiX = 0, DpiY = 0;
+    int Flags = 0;
+    QPointF LabelPt;
+    QString Fitted;
+    QRectF Box;
+    QList<qreal> LineWidths; // for the marks drawn in place of tiny text
+};
+
+QHash<const TQV_Guest*, TGuestLabelLayout>& GuestLabelLayouts() {
+    static QHash<const TQV_Guest*, TGuestLabelLayout> layouts;
+    return layouts;
+}
+
+// The cached layout of the guest's label; made again when anything it depends on changed.
+const TGuestLabelLayout& GuestLabelLayout(QPainter& g, const TQV_Guest& guest, const QString& text,
+                                          const QFont& font, const QPointF& labelpt,
+                                          const TGPStringFormat& format) {
+    QPaintDevice* device = g.device();
+    const int dpix = device ? device->logicalDpiX() : 0, dpiy = device ? device->logicalDpiY() : 0;
+    TGuestLabelLayout& l = GuestLabelLayouts()[&guest];
+    const QString fontkey = font.key();
+    if (l.Text == text && l.LabelPt == labelpt && l.Flags == format.Flags() && l.DpiX == dpix &&
+        l.DpiY == dpiy && l.FontKey == fontkey && !l.Fitted.isNull())
+        return l;
+    l.Text = text;
+    l.FontKey = fontkey;
+    l.DpiX = dpix;
+    l.DpiY = dpiy;
+    l.Flags = format.Flags();
+    l.LabelPt = labelpt;
+    l.Fitted = FitGuestLabel(g, text);
+    l.Box = MeasureGuestLabel(g, l.Fitted, labelpt, format);
+    l.LineWidths.clear();
+    const QFontMetricsF metrics(font, device);
+    for (const QString& line : l.Fitted.split(u'\n'))
+        l.LineWidths << metrics.horizontalAdvance(line);
+    return l;
+}
+
+// In place of text under 3 pixels high: one bar per line, as wide as the line, in the text's
+// colour at half strength.
+void DrawGuestLabelMarks(QPainter& g, const TGuestLabelLayout& l, const TGPStringFormat& format,
+                         const QBrush& brush) {
+    if (l.LineWidths.isEmpty()) return;
+    const qreal pitch = l.Box.height() / l.LineWidths.size();
+    QColor c = brush.color();
+    c.setAlphaF(c.alphaF() * 0.5);
+    for (qsizetype i = 0; i < l.LineWidths.size(); ++i) {
+        const qreal w = l.LineWidths[i];
+        qreal left = l.Box.left();
+        if (format.Alignment & Qt::AlignHCenter)
+            left = l.Box.center().x() - w / 2;
+        else if (format.Alignment & Qt::AlignRight)
+            left = l.Box.right() - w;
+        g.fillRect(QRectF(left, l.Box.top() + pitch * (qreal(i) + 0.25), w, pitch * 0.5), c);
+    }
+}
+
+// Whether a relation line between the points (with its arrow head and pen) may reach into clip.
+bool LineMayReach(const QPointF& a, const QPointF& b, const QRectF& clip) {
+    constexpr qreal ArrowMargin = 16;
+    return QRectF(a, b).normalized().adjusted(-ArrowMargin, -ArrowMargin, ArrowMargin, ArrowMargin)
+        .intersects(clip);
+}
+
 void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPointF& P,
-                       const TGPPointF& W, TViewOptions vo) {
+                       const TGPPointF& W, TViewOptions vo, const QRectF* clip) {
     std::unique_ptr<QList<TGuestRelation*>> relations;
     if (!GetGuestRelations(&guest, relations) || !relations) return;
     for (qsizetype j = 0; j < relations->size(); ++j) {
@@ -491,6 +565,7 @@ void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPoi
         if (linkedSeat) {
             if (linkedSeat->GetParentGroup() != seat.GetParentGroup()) continue;
             const QPointF Q(linkedSeat->EWorldPoint().X - W.X, linkedSeat->EWorldPoint().Y - W.Y);
+            if (clip && !LineMayReach(P + QPointF(off, off), Q + QPointF(off, off), *clip)) continue;
             DrawRelationLine(g, P + QPointF(off, off), Q + QPointF(off, off));
         } else {
             QPointF dir(0, -1);
@@ -507,6 +582,7 @@ void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPoi
             default:
                 break;
             }
+            if (clip && !LineMayReach(P + dir * 20, P + dir * 45, *clip)) continue;
             DrawRelationLine(g, P + dir * 20, P + dir * 45);
         }
     }
@@ -557,6 +633,7 @@ void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
     rect = {wx, wy, 0, 0};
     QRectF region;
     bool any = false;
+    const QFont font = GPGuestLabelFont ? *GPGuestLabelFont : QFont();
     ForEachSeatedGuest(obj, [&](TQV_Seat& seat, TQV_Guest& guest) {
         if (!WantsGuestLabels(viewoptions)) return;
         TQV_Seat* guestSeat = guest.GetSeat();
@@ -568,7 +645,7 @@ void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
         const QString text = GuestLabelText(guest, viewoptions, false);
         if (text.isEmpty()) return;
         const QRectF box =
-            WidenLabelBox(MeasureGuestLabel(g, FitGuestLabel(g, text), labelpt, format), format);
+            WidenLabelBox(GuestLabelLayout(g, guest, text, font, labelpt, format).Box, format);
         region = any ? region.united(box) : box;
         any = true;
         const QRect ib = region.toAlignedRect();
@@ -584,7 +661,6 @@ void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
 
 void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
                              TViewOptions viewoptions, const TGPRect* cliprect) {
-    Q_UNUSED(cliprect);
     if (!obj) return;
     TPainterStateGuard save(g);
     g.translate(x, y);
@@ -593,25 +669,46 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
     const QFont font = GPGuestLabelFont ? *GPGuestLabelFont : QFont();
     const bool links =
         viewoptions.Contains(voNegGuestLinks) || viewoptions.Contains(voPosGuestLinks);
+    // The clip in the coordinates the labels are drawn in.
+    const QRectF clip = cliprect ? QRectF(cliprect->X - x, cliprect->Y - y, cliprect->Width,
+                                          cliprect->Height)
+                                 : QRectF();
+    const QRectF* clipp = cliprect ? &clip : nullptr;
+    // Text under 3 pixels high on the screen is drawn as marks.
+    const qreal scale = std::sqrt(std::abs(g.worldTransform().determinant()));
+    const qreal textpx = font.pixelSize() > 0 ? font.pixelSize()
+                         : g.device()        ? font.pointSizeF() * g.device()->logicalDpiY() / 72.0
+                                             : font.pointSizeF();
+    const bool marks = textpx * scale < 3.0;
     ForEachSeatedGuest(obj, [&](TQV_Seat& seat, TQV_Guest& guest) {
         const QPointF P(seat.EWorldPoint().X - W.X, seat.EWorldPoint().Y - W.Y);
-        if (links) DrawRelationLines(g, seat, guest, P, W, viewoptions);
+        if (links) DrawRelationLines(g, seat, guest, P, W, viewoptions, clipp);
         if (!WantsGuestLabels(viewoptions)) return;
         QPointF labelpt;
         TGPStringFormat format;
         GuestLabelPlacement(seat, P, labelpt, format);
         const QString text = GuestLabelText(guest, viewoptions, true);
         if (text.isEmpty()) return;
-        const QString fitted = FitGuestLabel(g, text);
-        const QRectF box = MeasureGuestLabel(g, fitted, labelpt, format);
+        const TGuestLabelLayout& layout = GuestLabelLayout(g, guest, text, font, labelpt, format);
+        const QRectF box = layout.Box;
+        const QRectF wide = WidenLabelBox(box, format);
+        if (clipp && !wide.adjusted(-1, -1, 1, 1).intersects(clip)) return;
         if (GPLabelBackBrush) g.fillRect(box, *GPLabelBackBrush);
         const QBrush* brush =
             viewoptions.Contains(voHighContrast) ? GPBlackBrush : GPNameLabelBrush;
+        const QBrush& textbrush = brush ? *brush : QBrush(Qt::black);
+        if (marks) {
+            DrawGuestLabelMarks(g, layout, format, textbrush);
+            return;
+        }
         TGPStringFormat lines = format;
         lines.NoWrap = true;
-        DrawString(g, fitted, font, brush ? *brush : QBrush(Qt::black), WidenLabelBox(box, format),
-                   lines);
+        DrawString(g, layout.Fitted, font, textbrush, wide, lines);
     });
+}
+
+void ReleaseGuestLabelCache() {
+    GuestLabelLayouts().clear();
 }
 
 } // namespace qv

@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHelpEvent>
+#include <QLoggingCategory>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -31,6 +32,9 @@
 #include <cmath>
 
 namespace qv {
+
+// Each paint reports its duration here ("qv.roomview.render.debug=false" silences it).
+Q_LOGGING_CATEGORY(lcRoomViewRender, "qv.roomview.render")
 
 namespace {
 
@@ -81,7 +85,6 @@ TQV_ViewControl::TQV_ViewControl(QWidget* parent, IQVViewHost* host)
 
 TQV_ViewControl::~TQV_ViewControl() {
     FTrackingTimer.stop();
-    if (FBlinkObj) FBlinkObj->SetBlinking(false);
 }
 
 void TQV_ViewControl::SetObjTree(TQV_Group* tree) {
@@ -454,7 +457,8 @@ void TQV_ViewControl::PaintTo(QPainter& g, const QRect& exposed) {
         g.setBrush(Qt::NoBrush);
         g.drawRect(NormalizedPixelRect(FSelectionRect));
     }
-    qDebug().noquote() << QStringLiteral("Render Duration: ") + QString::number(timer.elapsed());
+    qCDebug(lcRoomViewRender).noquote()
+        << QStringLiteral("Render Duration: ") + QString::number(timer.elapsed());
 }
 
 void TQV_ViewControl::DrawPrintArea(QPainter& g, const TPrintAreaItem& pa) const {
@@ -576,7 +580,6 @@ void TQV_ViewControl::SetViewOption(TViewOption vopt, bool bOn) {
 }
 
 void TQV_ViewControl::SetBlinkObject(TQV_Object* obj) {
-    if (FBlinkObj) FBlinkObj->SetBlinking(false);
     FBlinkObj = obj;
     if (obj)
         obj->SetBlinking(true);
@@ -706,38 +709,32 @@ TGPRect TQV_ViewControl::SelectionRect() const {
 
 // ---- Objects under the mouse -------------------------------------------------------------------
 
-namespace {
-
-// A painter that carries only the view's scale, for the plan objects' mouse searches.
-struct TSearchPainter {
-    explicit TSearchPainter(qint32 zoom) : Image(1, 1, QImage::Format_ARGB32_Premultiplied) {
-        G.begin(&Image);
-        G.scale(zoom / 100.0, zoom / 100.0);
+QPainter& TQV_ViewControl::SearchPainter() const {
+    if (!FSearchPainter) {
+        FSearchImage = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+        FSearchPainter = std::make_unique<QPainter>(&FSearchImage);
     }
-    QImage Image;
-    QPainter G;
-};
-
-} // namespace
+    FSearchPainter->setWorldTransform(QTransform::fromScale(Zoom() / 100.0, Zoom() / 100.0));
+    return *FSearchPainter;
+}
 
 TQV_Object* TQV_ViewControl::getObjectAt(const QPoint& pt) const {
     if (!FObjTree || Zoom() <= 0) return nullptr;
-    TSearchPainter sp(Zoom());
     QTransform gt;
     qint32 hitarea = 0;
-    TQV_Object* found = FObjTree->GetObjectAt(QPointF(pt), sp.G, gt, false, true, hitarea);
+    TQV_Object* found = FObjTree->GetObjectAt(QPointF(pt), SearchPainter(), gt, false, true, hitarea);
     return found == FObjTree ? nullptr : found;
 }
 
 TQV_Object* TQV_ViewControl::GetDesignObjectAt(const QPoint& pt, bool preferSelected) const {
     if (!FObjTree || Zoom() <= 0) return nullptr;
-    TSearchPainter sp(Zoom());
     QTransform gt;
     qint32 hitarea = 0;
     TQV_Object* found = nullptr;
-    if (preferSelected) found = FObjTree->GetObjectAt(QPointF(pt), sp.G, gt, true, false, hitarea);
+    QPainter& g = SearchPainter();
+    if (preferSelected) found = FObjTree->GetObjectAt(QPointF(pt), g, gt, true, false, hitarea);
     if (!found || found == FObjTree)
-        found = FObjTree->GetObjectAt(QPointF(pt), sp.G, gt, false, false, hitarea);
+        found = FObjTree->GetObjectAt(QPointF(pt), SearchPainter(), gt, false, false, hitarea);
     return found == FObjTree ? nullptr : found;
 }
 

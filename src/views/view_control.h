@@ -22,7 +22,10 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 class QAction;
+class QPainter;
 class QScrollArea;
 
 namespace qv {
@@ -340,6 +343,8 @@ private:
     void DrawPrintArea(QPainter& g, const TPrintAreaItem& pa) const;
     void FillSelectionQuery(TObjectTypes types);
     qint32 Zoom() const { return FZoomFactor; }
+    // A painter carrying only the view's scale, for the plan objects' mouse searches.
+    QPainter& SearchPainter() const;
 
     IQVViewHost* FHost = nullptr;
     TGPPointF FRaster{10.0f, 10.0f};
@@ -384,6 +389,8 @@ private:
     float FSpeedX = 0, FSpeedY = 0;
     QPoint FStartPos;
     QTimer FTrackingTimer;
+    mutable QImage FSearchImage;
+    mutable std::unique_ptr<QPainter> FSearchPainter;
     // The modifier keys of the last input event (snapping is off while Shift is held).
     Qt::KeyboardModifiers FKeyModifiers;
 };

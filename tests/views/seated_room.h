@@ -20,8 +20,8 @@
 namespace qv::test {
 
 struct TSeatedRoom {
-    // Pitch of the tables: 300 x 240 tables with their seats, and room for the labels.
-    static constexpr qint32 PitchX = 520, PitchY = 460;
+    // Pitch of the tables: 300 x 240 with their seats, and room for the labels between them.
+    static constexpr qint32 PitchX = 370, PitchY = 410;
 
     // tables tables of 10 seats in rows of perRow, every seat with a guest. Needs the table
     // factory (InitPlanObjectUnit) and the drawing resources.
