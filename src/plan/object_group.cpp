@@ -484,7 +484,6 @@ struct TGuestLabelLayout {
     QPointF LabelPt;
     QString Fitted;
     QRectF Box;
-    QList<qreal> LineWidths; // for the marks drawn in place of tiny text
 };
 
 QHash<const TQV_Guest*, TGuestLabelLayout>& GuestLabelLayouts() {
@@ -511,30 +510,48 @@ const TGuestLabelLayout& GuestLabelLayout(QPainter& g, const TQV_Guest& guest, c
     l.LabelPt = labelpt;
     l.Fitted = FitGuestLabel(g, text);
     l.Box = MeasureGuestLabel(g, l.Fitted, labelpt, format);
-    l.LineWidths.clear();
-    const QFontMetricsF metrics(font, device);
-    for (const QString& line : l.Fitted.split(u'\n'))
-        l.LineWidths << metrics.horizontalAdvance(line);
     return l;
 }
 
-// In place of text under 3 pixels high: one bar per line, as wide as the line, in the text's
-// colour at half strength.
-void DrawGuestLabelMarks(QPainter& g, const TGuestLabelLayout& l, const TGPStringFormat& format,
+// Where a label of text at labelpt may reach, without laying it out: no line is wider than
+// the maximum label width, and there are no more lines than characters.
+QRectF GuestLabelReach(const QString& text, const QPointF& labelpt, qreal lineSpacing) {
+    const qreal w = MaxGuestLabelWidth + 10;
+    const qreal h = (text.size() + 1) * lineSpacing;
+    return QRectF(labelpt.x() - w, labelpt.y() - h, 2 * w, 2 * h);
+}
+
+// In place of text under 3 pixels high: the label's background with one bar per paragraph,
+// as wide as the paragraph (at most the maximum label width), in the text's colour at half
+// strength; nothing is laid out.
+void DrawGuestLabelMarks(QPainter& g, const QString& text, const QPointF& labelpt,
+                         const TGPStringFormat& format, const QFontMetricsF& metrics,
                          const QBrush& brush) {
-    if (l.LineWidths.isEmpty()) return;
-    const qreal pitch = l.Box.height() / l.LineWidths.size();
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    QList<qreal> widths;
+    qreal w = 0;
+    for (const QString& line : lines) {
+        widths << qMin<qreal>(metrics.horizontalAdvance(line), MaxGuestLabelWidth);
+        w = qMax(w, widths.last());
+    }
+    const qreal pitch = metrics.lineSpacing();
+    const qreal h = pitch * lines.size();
+    qreal top = labelpt.y();
+    if (format.LineAlignment & Qt::AlignBottom)
+        top -= h;
+    else if (format.LineAlignment & Qt::AlignVCenter)
+        top -= h / 2;
+    const auto leftOf = [&](qreal width) {
+        if (format.Alignment & Qt::AlignHCenter) return labelpt.x() - width / 2;
+        if (format.Alignment & Qt::AlignRight) return labelpt.x() - width;
+        return labelpt.x();
+    };
+    if (GPLabelBackBrush) g.fillRect(QRectF(leftOf(w), top, w, h), *GPLabelBackBrush);
     QColor c = brush.color();
     c.setAlphaF(c.alphaF() * 0.5);
-    for (qsizetype i = 0; i < l.LineWidths.size(); ++i) {
-        const qreal w = l.LineWidths[i];
-        qreal left = l.Box.left();
-        if (format.Alignment & Qt::AlignHCenter)
-            left = l.Box.center().x() - w / 2;
-        else if (format.Alignment & Qt::AlignRight)
-            left = l.Box.right() - w;
-        g.fillRect(QRectF(left, l.Box.top() + pitch * (qreal(i) + 0.25), w, pitch * 0.5), c);
-    }
+    for (qsizetype i = 0; i < widths.size(); ++i)
+        g.fillRect(QRectF(leftOf(widths[i]), top + pitch * (qreal(i) + 0.25), widths[i], pitch * 0.5),
+                   c);
 }
 
 // Whether a relation line between the points (with its arrow head and pen) may reach into clip.
@@ -680,6 +697,7 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
                          : g.device()        ? font.pointSizeF() * g.device()->logicalDpiY() / 72.0
                                              : font.pointSizeF();
     const bool marks = textpx * scale < 3.0;
+    const QFontMetricsF metrics(font, g.device());
     ForEachSeatedGuest(obj, [&](TQV_Seat& seat, TQV_Guest& guest) {
         const QPointF P(seat.EWorldPoint().X - W.X, seat.EWorldPoint().Y - W.Y);
         if (links) DrawRelationLines(g, seat, guest, P, W, viewoptions, clipp);
@@ -689,18 +707,20 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
         GuestLabelPlacement(seat, P, labelpt, format);
         const QString text = GuestLabelText(guest, viewoptions, true);
         if (text.isEmpty()) return;
+        if (clipp && !GuestLabelReach(text, labelpt, metrics.lineSpacing()).intersects(clip))
+            return;
+        const QBrush* brush =
+            viewoptions.Contains(voHighContrast) ? GPBlackBrush : GPNameLabelBrush;
+        const QBrush& textbrush = brush ? *brush : QBrush(Qt::black);
+        if (marks) {
+            DrawGuestLabelMarks(g, text, labelpt, format, metrics, textbrush);
+            return;
+        }
         const TGuestLabelLayout& layout = GuestLabelLayout(g, guest, text, font, labelpt, format);
         const QRectF box = layout.Box;
         const QRectF wide = WidenLabelBox(box, format);
         if (clipp && !wide.adjusted(-1, -1, 1, 1).intersects(clip)) return;
         if (GPLabelBackBrush) g.fillRect(box, *GPLabelBackBrush);
-        const QBrush* brush =
-            viewoptions.Contains(voHighContrast) ? GPBlackBrush : GPNameLabelBrush;
-        const QBrush& textbrush = brush ? *brush : QBrush(Qt::black);
-        if (marks) {
-            DrawGuestLabelMarks(g, layout, format, textbrush);
-            return;
-        }
         TGPStringFormat lines = format;
         lines.NoWrap = true;
         DrawString(g, layout.Fitted, font, textbrush, wide, lines);
