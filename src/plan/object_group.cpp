@@ -484,6 +484,10 @@ struct TGuestLabelLayout {
     QPointF LabelPt;
     QString Fitted;
     QRectF Box;
+    // The widths of the text's paragraphs, for the marks drawn in place of tiny text.
+    QString MarkText;
+    QString MarkFontKey;
+    QList<qreal> MarkWidths;
 };
 
 QHash<const TQV_Guest*, TGuestLabelLayout>& GuestLabelLayouts() {
@@ -524,18 +528,23 @@ QRectF GuestLabelReach(const QString& text, const QPointF& labelpt, qreal lineSp
 // In place of text under 3 pixels high: the label's background with one bar per paragraph,
 // as wide as the paragraph (at most the maximum label width), in the text's colour at half
 // strength; nothing is laid out.
-void DrawGuestLabelMarks(QPainter& g, const QString& text, const QPointF& labelpt,
-                         const TGPStringFormat& format, const QFontMetricsF& metrics,
-                         const QBrush& brush) {
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
-    QList<qreal> widths;
-    qreal w = 0;
-    for (const QString& line : lines) {
-        widths << qMin<qreal>(metrics.horizontalAdvance(line), MaxGuestLabelWidth);
-        w = qMax(w, widths.last());
+void DrawGuestLabelMarks(QPainter& g, const TQV_Guest& guest, const QString& text,
+                         const QPointF& labelpt, const TGPStringFormat& format, const QFont& font,
+                         const QFontMetricsF& metrics, const QBrush& brush) {
+    TGuestLabelLayout& l = GuestLabelLayouts()[&guest];
+    if (l.MarkText != text || l.MarkFontKey != font.key() || l.MarkWidths.isEmpty()) {
+        l.MarkText = text;
+        l.MarkFontKey = font.key();
+        l.MarkWidths.clear();
+        for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+            l.MarkWidths << qMin<qreal>(metrics.horizontalAdvance(line), MaxGuestLabelWidth);
     }
+    const QList<qreal>& widths = l.MarkWidths;
+    qreal w = 0;
+    for (qreal lw : widths)
+        w = qMax(w, lw);
     const qreal pitch = metrics.lineSpacing();
-    const qreal h = pitch * lines.size();
+    const qreal h = pitch * widths.size();
     qreal top = labelpt.y();
     if (format.LineAlignment & Qt::AlignBottom)
         top -= h;
@@ -713,7 +722,7 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
             viewoptions.Contains(voHighContrast) ? GPBlackBrush : GPNameLabelBrush;
         const QBrush& textbrush = brush ? *brush : QBrush(Qt::black);
         if (marks) {
-            DrawGuestLabelMarks(g, text, labelpt, format, metrics, textbrush);
+            DrawGuestLabelMarks(g, guest, text, labelpt, format, font, metrics, textbrush);
             return;
         }
         const TGuestLabelLayout& layout = GuestLabelLayout(g, guest, text, font, labelpt, format);

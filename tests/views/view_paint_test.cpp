@@ -80,6 +80,16 @@ TEST_F(ViewPaint, CachedLabelsAndPiecewisePaintingKeepThePicture) {
     }
     EXPECT_EQ(DifferentPixels(fresh, pieces), 0);
 
+    // At zoom 25 the names are marks, also kept between paints; table pictures are made at
+    // the size they are seen.
+    ReleaseGuestLabelCache();
+    const QImage smallFresh = Frame(25, {0, 0});
+    EXPECT_EQ(DifferentPixels(smallFresh, Frame(25, {0, 0})), 0);
+    const TQV_Table* t0 = seated.Tables[0];
+    EXPECT_EQ(t0->CachedImage().width(), (t0->EWidth() + 3) / 4);
+    Frame(100, {0, 0});
+    EXPECT_EQ(t0->CachedImage().width(), t0->EWidth());
+
     TQV_Guest* guest = seated.Tables[0]->GetSeat(0)->GetGuest();
     guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Maximiliane"));
     const QImage renamed = Frame(100, {0, 0});
