@@ -24,6 +24,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QSet>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -103,6 +104,37 @@ void TQV_ViewControl::ForgetObjects() {
     FLastClickedObj = nullptr;
     FSelectedObjects.clear();
     FCurrentOp = opNone;
+}
+
+void TQV_ViewControl::PruneObjects() {
+    if (!FObjTree) {
+        ForgetObjects();
+        FSelection.clear();
+        return;
+    }
+    // Only pointers are compared: a freed object is never touched.
+    TQV_OBjectList all;
+    FObjTree->SelectObjects(TObjectTypes::All(), all); // the room and everything below it
+    QSet<const TQV_Object*> alive(all.cbegin(), all.cend());
+    for (TQV_Object* o : all)
+        for (qint32 i = 0; i < o->LabelCount(); ++i)
+            alive.insert(o->GetLabel(i));
+    const auto keep = [&](TQV_Object*& ref) {
+        if (ref && !alive.contains(ref)) ref = nullptr;
+    };
+    keep(FEditObject);
+    keep(FHighlightObj);
+    keep(FBlinkObj);
+    keep(FContextMenuObject);
+    keep(FLastClickedObj);
+    if (FDraggedItem.Obj) {
+        keep(FDraggedItem.Obj);
+        if (!FDraggedItem.Obj) FDraggedItem.Clear();
+    }
+    FSelection.erase(std::remove_if(FSelection.begin(), FSelection.end(),
+                                    [&](TQV_Object* o) { return !alive.contains(o); }),
+                     FSelection.end());
+    FSelectedObjects.clear();
 }
 
 TViewmode TQV_ViewControl::ViewMode() const {

@@ -273,8 +273,12 @@ public:
     bool DoShowHint(const QPoint& pt, QString& hint, QRect& cursorRect, QPoint& hintPos,
                     int& hideMs) const;
     void ClearEditObject() { FEditObject = nullptr; }
-    // The room's tree lost objects: forgets references into it.
+    // Forgets every reference into the room (another room is shown).
     void ForgetObjects();
+    // The room's tree changed (objects may have been freed): keeps only the references to
+    // objects that are still in the room. The pane calls it when its view is told of a tree
+    // change.
+    void PruneObjects();
 
     // ---- Invalidation ----------------------------------------------------------------------
     // A pixel rectangle (possibly negative width or height), grown by 5 pixels.

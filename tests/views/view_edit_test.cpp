@@ -293,4 +293,13 @@ TEST_F(ViewEdit, GroupCopyPasteDuplicate) {
     EXPECT_NE(copy->EGUID(), group->EGUID());
     EXPECT_EQ(copy->GetTopLeft(), (TPoint{group->GetTopLeft().X + 30, group->GetTopLeft().Y + 30}));
     EXPECT_EQ(View->Selection(), TQV_OBjectList{copy});
+
+    // The pane frees the selected copy and tells the view: no reference to it is kept, and the
+    // next press (which ends blinking) touches nothing freed.
+    View->SetBlinkObject(copy);
+    Room->RemoveChild(copy);
+    View->PruneObjects();
+    EXPECT_TRUE(View->Selection().isEmpty());
+    EXPECT_EQ(View->GetBlinkObject(), nullptr);
+    QTest::mouseClick(View, Qt::LeftButton, {}, {5, 5});
 }
