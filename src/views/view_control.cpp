@@ -228,25 +228,22 @@ void TQV_ViewControl::ScrollRectIntoView(const QRect& rc) {
     if (!box) return;
     QScrollBar* hb = box->horizontalScrollBar();
     QScrollBar* vb = box->verticalScrollBar();
-    // The control's pixel rectangle in the scroll area's client coordinates, with a margin of
-    // one scroll step.
-    QRect r = rc.adjusted(-hb->singleStep(), -vb->singleStep(), hb->singleStep(), vb->singleStep());
-    r.translate(pos());
+    // The rectangle in the scroll area's client coordinates (the scroll bars keep no margin).
+    const QRect r = rc.translated(pos());
     const QSize client = box->viewport()->size();
-    if (r.left() < 0) {
-        hb->setValue(hb->value() + r.left());
-    } else if (r.x() + r.width() > client.width()) {
-        qint32 right = r.x() + r.width();
-        if (r.width() > client.width()) right = r.x() + client.width();
-        hb->setValue(hb->value() + right - client.width());
-    }
-    if (r.top() < 0) {
-        vb->setValue(vb->value() + r.top());
-    } else if (r.y() + r.height() > client.height()) {
-        qint32 bottom = r.y() + r.height();
-        if (r.height() > client.height()) bottom = r.y() + client.height();
-        vb->setValue(vb->value() + bottom - client.height());
-    }
+    // One axis: a start before the client area scrolls back by that much; an end past it
+    // scrolls forward until the end (or, for a range wider than the area, its first client
+    // extent) is in view.
+    const auto scrollAxis = [](QScrollBar* bar, qint32 start, qint32 extent, qint32 clientExtent) {
+        if (start < 0) {
+            bar->setValue(bar->value() + start);
+        } else if (start + extent > clientExtent) {
+            const qint32 end = start + std::min(extent, clientExtent);
+            bar->setValue(bar->value() + end - clientExtent);
+        }
+    };
+    scrollAxis(hb, r.x(), r.width(), client.width());
+    scrollAxis(vb, r.y(), r.height(), client.height());
 }
 
 qint32 TQV_ViewControl::ZoomToFit(TQV_Object* obj, QRect& rcnew) const {

@@ -44,6 +44,17 @@ TEST_F(ViewZoom, CanvasFollowsTheRoomButFillsTheScrollArea) {
     View->SetSCrollPos({300, 200});
     View->SetZoomFactor(200);
     EXPECT_EQ(View->SCrollPos(), QPoint(300, 200));
+
+    // Scrolling an object into view: its rectangle with 60 units around it comes into sight,
+    // from either side.
+    TQV_Object* mark = Room->GetChild(0); // at (990, 790), 10 x 10
+    View->ScrollIntoView(mark);
+    const QRect visible(View->SCrollPos(), client);
+    EXPECT_TRUE(visible.contains(QRect(990 * 2, 790 * 2, 20, 20))) << visible.x() << " " << visible.y();
+    EXPECT_EQ(visible.right() + 1, View->width()); // the margin reaches past the canvas's end
+    auto* origin = new TQV_Object(qvShape, Room.get(), {0, 0, 10, 10});
+    View->ScrollIntoView(origin);
+    EXPECT_EQ(View->SCrollPos(), QPoint(0, 0));
 }
 
 // The zoom-rectangle tool: a click steps once and centres the point; results are kept within

@@ -222,6 +222,14 @@ TEST_F(ViewEdit, HelpLinesAndPrintAreas) {
     Drag({250, 120}, {300, 120}); // the right edge
     EXPECT_EQ(Room->PrintAreas()->GetItems(0).FAreaRect, (TGPRect{50, 40, 250, 160}));
     SetPlanShell(&Shell);
+
+    // A right click on the area's icon offers it to the context menu, unless print areas are
+    // hidden.
+    QTest::mouseClick(View, Qt::RightButton, {}, {58, 48});
+    EXPECT_EQ(View->ContextPrintArea(), &Room->PrintAreas()->GetItems(0));
+    View->SetViewOption(voPrintAreas, false);
+    QTest::mouseClick(View, Qt::RightButton, {}, {58, 48});
+    EXPECT_EQ(View->ContextPrintArea(), nullptr);
 }
 
 // Escape cancels a zoom rectangle; a band zooms; in guest mode Shift with the select tool pans
@@ -249,6 +257,20 @@ TEST_F(ViewEdit, ZoomBandEscapeAndGuestModePanning) {
     EXPECT_EQ(View->CurrentEditMode(), remPanningTemp);
     QTest::keyRelease(View, Qt::Key_Shift, Qt::NoModifier);
     EXPECT_EQ(View->CurrentEditMode(), remSelect);
+
+    // A click on a seated guest selects the guest in the guest tree; the plan stays as it is.
+    EventScope ev;
+    View->SetZoomFactor(100);
+    TQV_Table* table = AddTable(100, 100);
+    TQV_Guest* ann = ev.AddGuest(QStringLiteral("Ann"));
+    table->GetSeat(0)->setGuestInternal(ann);
+    const TGPRect seat = table->GetSeat(0)->GetObjectWorldRect();
+    const TPoint before = table->GetTopLeft();
+    Drag({seat.X + seat.Width / 2, seat.Y + seat.Height / 2},
+         {seat.X + seat.Width / 2 + 2, seat.Y + seat.Height / 2});
+    EXPECT_EQ(Host.SelectedGuest, ann);
+    EXPECT_EQ(table->GetTopLeft(), before);
+    EXPECT_EQ(View->CurrentOp(), opNone);
 }
 
 // Grouping two tables makes one table group in their place; copying clears the selection and
