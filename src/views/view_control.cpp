@@ -422,8 +422,10 @@ void TQV_ViewControl::PaintTo(QPainter& g, const QRect& exposed) {
         UpdateGridImage(client);
         const qint32 m = RoundToInt32(double(FGridMod) * zoom * 10.0 / 100.0);
         if (m > 0) {
+            g.save();
             g.setRenderHint(QPainter::SmoothPixmapTransform, false);
             g.drawImage(QPoint((s.x() - m) - (s.x() % m), (s.y() - m) - (s.y() % m)), FGridImage);
+            g.restore();
         }
     }
 
@@ -449,8 +451,12 @@ void TQV_ViewControl::PaintTo(QPainter& g, const QRect& exposed) {
     }
 
     g.save();
-    g.setRenderHint(QPainter::TextAntialiasing, Zoom() <= 99);
-    g.setRenderHint(QPainter::SmoothPixmapTransform, Zoom() <= 99);
+    // Below 100 % text is smoothed and pictures are scaled with care; from 100 % on the
+    // painter's own defaults stay.
+    if (Zoom() <= 99) {
+        g.setRenderHint(QPainter::TextAntialiasing, true);
+        g.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    }
     g.scale(zoom / 100.0, zoom / 100.0);
     const QRect visible = QRect(QPoint(s.x(), s.y()), client).intersected(exposed);
     TGPRect clip;
