@@ -276,8 +276,13 @@ TEST_F(ViewEdit, ZoomBandEscapeAndGuestModePanning) {
 // Grouping two tables makes one table group in their place; copying clears the selection and
 // puts the objects on the clipboard; pasting twice and duplicating give fresh identities.
 TEST_F(ViewEdit, GroupCopyPasteDuplicate) {
+    EventScope ev;
     TQV_Table* a = AddTable(60, 60);
     TQV_Table* b = AddTable(500, 60);
+    TQV_Guest* ann = ev.AddGuest(QStringLiteral("Ann"));
+    ev.Event.RoomSeating()->AddSeatList({a->GetSeat(2)});
+    a->GetSeat(2)->SetGuest(ann);
+    ASSERT_EQ(ann->GetSeat(), a->GetSeat(2));
     View->SelectObject(a, true);
     View->SelectObject(b, false);
     TQV_ObjectGroup* group = View->Group(View->SelectedObjects());
@@ -287,6 +292,9 @@ TEST_F(ViewEdit, GroupCopyPasteDuplicate) {
     EXPECT_TRUE(group->ETableGroup());
     EXPECT_EQ(group->GetChildCount(), 2);
     EXPECT_TRUE(View->Selection().isEmpty()); // no reference to the freed originals
+    // The seated guest moved with the table into the group.
+    ASSERT_NE(ann->GetSeat(), nullptr);
+    EXPECT_EQ(GetOwningTable(ann->GetSeat()), group);
 
     View->SelectObject(group, true);
     ASSERT_TRUE(View->CanCopy());
