@@ -180,6 +180,21 @@ TEST_F(ViewEdit, RotateAndResizeByHandles) {
     EXPECT_EQ(table->GetAngle(), 90);
     EXPECT_TRUE(Room->ERoomModified());
 
+    // A table made longer by its edge handle gains seats and keeps its seated guest.
+    EventScope ev;
+    TQV_Table* longer = AddTable(100, 420);
+    TQV_Guest* ann = ev.AddGuest(QStringLiteral("Ann"));
+    ev.Event.RoomSeating()->AddSeatList({longer->GetSeat(0)});
+    longer->GetSeat(0)->SetGuest(ann);
+    const qint32 seats = longer->GetSeatCount();
+    View->SelectObject(longer, true);
+    const TGPRect lr = longer->ERect();
+    Drag({lr.X + lr.Width, lr.Y + lr.Height / 2}, {lr.X + lr.Width + 125, lr.Y + lr.Height / 2});
+    EXPECT_GT(longer->GetSeatCount(), seats);
+    ASSERT_NE(ann->GetSeat(), nullptr);
+    EXPECT_EQ(ann->GetSeat()->EParent(), longer);
+    EXPECT_EQ(PendingResizeGuests, nullptr);
+
     TQV_ShapeObject* shape =
         new TQV_ShapeObject(nullptr, shdtRect, {500, 300, 100, 50}, 0xFF000000, 0xFFFFFFFF, 1);
     Room->AddChild(shape);
