@@ -53,6 +53,11 @@ THelpLineItem& THelpLines::Items(qint32 i) {
     return FItems[size_t(i)];
 }
 
+void THelpLines::Delete(qint32 i) {
+    CheckIndex(i, qsizetype(FItems.size()));
+    FItems.erase(FItems.begin() + i);
+}
+
 void THelpLines::AddHelpLine(THelpLineType Atype, float APosition) {
     // "not negative" also refuses NaN, which no later comparison could place.
     if (!(APosition >= 0)) return;

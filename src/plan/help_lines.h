@@ -35,6 +35,8 @@ public:
 
     // Adds a line, only when the position is not negative.
     void AddHelpLine(THelpLineType Atype, float APosition);
+    // Removes the line at index i; ERangeError for an index outside the collection.
+    void Delete(qint32 i);
     // The "help-line" element of a room: "type" ("vertical" in any case, else horizontal) and
     // "position" in plan units, read with "." or "," as decimal separator. Nothing is added
     // when either attribute is missing or the position does not read.

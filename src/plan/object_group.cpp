@@ -14,6 +14,8 @@
 #include "plan/plan_xml.h"
 #include "plan/seat.h"
 
+#include <QFontMetricsF>
+#include <QHash>
 #include <QIODevice>
 #include <QPainter>
 #include <QPolygonF>
@@ -22,6 +24,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <cmath>
 #include <limits>
 
 namespace qv {
@@ -470,8 +473,105 @@ QRectF WidenLabelBox(const QRectF& box, const TGPStringFormat& format) {
     return wide;
 }
 
+// A guest's label as laid out for one text, font, device, format and place: the fitted lines
+// and their measured box. Kept across paints, so that a label is broken into lines and measured
+// once, not on every frame.
+struct TGuestLabelLayout {
+    QString Text;
+    QString FontKey;
+    int DpiX = 0, DpiY = 0;
+    int Flags = 0;
+    QPointF LabelPt;
+    QString Fitted;
+    QRectF Box;
+    // The widths of the text's paragraphs, for the marks drawn in place of tiny text.
+    QString MarkText;
+    QString MarkFontKey;
+    QList<qreal> MarkWidths;
+};
+
+QHash<const TQV_Guest*, TGuestLabelLayout>& GuestLabelLayouts() {
+    static QHash<const TQV_Guest*, TGuestLabelLayout> layouts;
+    return layouts;
+}
+
+// The cached layout of the guest's label; made again when anything it depends on changed.
+const TGuestLabelLayout& GuestLabelLayout(QPainter& g, const TQV_Guest& guest, const QString& text,
+                                          const QFont& font, const QPointF& labelpt,
+                                          const TGPStringFormat& format) {
+    QPaintDevice* device = g.device();
+    const int dpix = device ? device->logicalDpiX() : 0, dpiy = device ? device->logicalDpiY() : 0;
+    TGuestLabelLayout& l = GuestLabelLayouts()[&guest];
+    const QString fontkey = font.key();
+    if (l.Text == text && l.LabelPt == labelpt && l.Flags == format.Flags() && l.DpiX == dpix &&
+        l.DpiY == dpiy && l.FontKey == fontkey && !l.Fitted.isNull())
+        return l;
+    l.Text = text;
+    l.FontKey = fontkey;
+    l.DpiX = dpix;
+    l.DpiY = dpiy;
+    l.Flags = format.Flags();
+    l.LabelPt = labelpt;
+    l.Fitted = FitGuestLabel(g, text);
+    l.Box = MeasureGuestLabel(g, l.Fitted, labelpt, format);
+    return l;
+}
+
+// Where a label of text at labelpt may reach, without laying it out: no line is wider than
+// the maximum label width, and there are no more lines than characters.
+QRectF GuestLabelReach(const QString& text, const QPointF& labelpt, qreal lineSpacing) {
+    const qreal w = MaxGuestLabelWidth + 10;
+    const qreal h = (text.size() + 1) * lineSpacing;
+    return QRectF(labelpt.x() - w, labelpt.y() - h, 2 * w, 2 * h);
+}
+
+// In place of text under 3 pixels high: the label's background with one bar per paragraph,
+// as wide as the paragraph (at most the maximum label width), in the text's colour at half
+// strength; nothing is laid out.
+void DrawGuestLabelMarks(QPainter& g, const TQV_Guest& guest, const QString& text,
+                         const QPointF& labelpt, const TGPStringFormat& format, const QFont& font,
+                         const QFontMetricsF& metrics, const QBrush& brush) {
+    TGuestLabelLayout& l = GuestLabelLayouts()[&guest];
+    if (l.MarkText != text || l.MarkFontKey != font.key() || l.MarkWidths.isEmpty()) {
+        l.MarkText = text;
+        l.MarkFontKey = font.key();
+        l.MarkWidths.clear();
+        for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+            l.MarkWidths << qMin<qreal>(metrics.horizontalAdvance(line), MaxGuestLabelWidth);
+    }
+    const QList<qreal>& widths = l.MarkWidths;
+    qreal w = 0;
+    for (qreal lw : widths)
+        w = qMax(w, lw);
+    const qreal pitch = metrics.lineSpacing();
+    const qreal h = pitch * widths.size();
+    qreal top = labelpt.y();
+    if (format.LineAlignment & Qt::AlignBottom)
+        top -= h;
+    else if (format.LineAlignment & Qt::AlignVCenter)
+        top -= h / 2;
+    const auto leftOf = [&](qreal width) {
+        if (format.Alignment & Qt::AlignHCenter) return labelpt.x() - width / 2;
+        if (format.Alignment & Qt::AlignRight) return labelpt.x() - width;
+        return labelpt.x();
+    };
+    if (GPLabelBackBrush) g.fillRect(QRectF(leftOf(w), top, w, h), *GPLabelBackBrush);
+    QColor c = brush.color();
+    c.setAlphaF(c.alphaF() * 0.5);
+    for (qsizetype i = 0; i < widths.size(); ++i)
+        g.fillRect(QRectF(leftOf(widths[i]), top + pitch * (qreal(i) + 0.25), widths[i], pitch * 0.5),
+                   c);
+}
+
+// Whether a relation line between the points (with its arrow head and pen) may reach into clip.
+bool LineMayReach(const QPointF& a, const QPointF& b, const QRectF& clip) {
+    constexpr qreal ArrowMargin = 16;
+    return QRectF(a, b).normalized().adjusted(-ArrowMargin, -ArrowMargin, ArrowMargin, ArrowMargin)
+        .intersects(clip);
+}
+
 void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPointF& P,
-                       const TGPPointF& W, TViewOptions vo) {
+                       const TGPPointF& W, TViewOptions vo, const QRectF* clip) {
     std::unique_ptr<QList<TGuestRelation*>> relations;
     if (!GetGuestRelations(&guest, relations) || !relations) return;
     for (qsizetype j = 0; j < relations->size(); ++j) {
@@ -491,6 +591,7 @@ void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPoi
         if (linkedSeat) {
             if (linkedSeat->GetParentGroup() != seat.GetParentGroup()) continue;
             const QPointF Q(linkedSeat->EWorldPoint().X - W.X, linkedSeat->EWorldPoint().Y - W.Y);
+            if (clip && !LineMayReach(P + QPointF(off, off), Q + QPointF(off, off), *clip)) continue;
             DrawRelationLine(g, P + QPointF(off, off), Q + QPointF(off, off));
         } else {
             QPointF dir(0, -1);
@@ -507,6 +608,7 @@ void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPoi
             default:
                 break;
             }
+            if (clip && !LineMayReach(P + dir * 20, P + dir * 45, *clip)) continue;
             DrawRelationLine(g, P + dir * 20, P + dir * 45);
         }
     }
@@ -557,6 +659,7 @@ void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
     rect = {wx, wy, 0, 0};
     QRectF region;
     bool any = false;
+    const QFont font = GPGuestLabelFont ? *GPGuestLabelFont : QFont();
     ForEachSeatedGuest(obj, [&](TQV_Seat& seat, TQV_Guest& guest) {
         if (!WantsGuestLabels(viewoptions)) return;
         TQV_Seat* guestSeat = guest.GetSeat();
@@ -568,7 +671,7 @@ void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
         const QString text = GuestLabelText(guest, viewoptions, false);
         if (text.isEmpty()) return;
         const QRectF box =
-            WidenLabelBox(MeasureGuestLabel(g, FitGuestLabel(g, text), labelpt, format), format);
+            WidenLabelBox(GuestLabelLayout(g, guest, text, font, labelpt, format).Box, format);
         region = any ? region.united(box) : box;
         any = true;
         const QRect ib = region.toAlignedRect();
@@ -583,7 +686,7 @@ void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
 }
 
 void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
-                             TViewOptions viewoptions) {
+                             TViewOptions viewoptions, const TGPRect* cliprect) {
     if (!obj) return;
     TPainterStateGuard save(g);
     g.translate(x, y);
@@ -592,25 +695,49 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
     const QFont font = GPGuestLabelFont ? *GPGuestLabelFont : QFont();
     const bool links =
         viewoptions.Contains(voNegGuestLinks) || viewoptions.Contains(voPosGuestLinks);
+    // The clip in the coordinates the labels are drawn in.
+    const QRectF clip = cliprect ? QRectF(cliprect->X - x, cliprect->Y - y, cliprect->Width,
+                                          cliprect->Height)
+                                 : QRectF();
+    const QRectF* clipp = cliprect ? &clip : nullptr;
+    // Text under 3 pixels high on the screen is drawn as marks.
+    const qreal scale = std::sqrt(std::abs(g.worldTransform().determinant()));
+    const qreal textpx = font.pixelSize() > 0 ? font.pixelSize()
+                         : g.device()        ? font.pointSizeF() * g.device()->logicalDpiY() / 72.0
+                                             : font.pointSizeF();
+    const bool marks = textpx * scale < 3.0;
+    const QFontMetricsF metrics(font, g.device());
     ForEachSeatedGuest(obj, [&](TQV_Seat& seat, TQV_Guest& guest) {
         const QPointF P(seat.EWorldPoint().X - W.X, seat.EWorldPoint().Y - W.Y);
-        if (links) DrawRelationLines(g, seat, guest, P, W, viewoptions);
+        if (links) DrawRelationLines(g, seat, guest, P, W, viewoptions, clipp);
         if (!WantsGuestLabels(viewoptions)) return;
         QPointF labelpt;
         TGPStringFormat format;
         GuestLabelPlacement(seat, P, labelpt, format);
         const QString text = GuestLabelText(guest, viewoptions, true);
         if (text.isEmpty()) return;
-        const QString fitted = FitGuestLabel(g, text);
-        const QRectF box = MeasureGuestLabel(g, fitted, labelpt, format);
-        if (GPLabelBackBrush) g.fillRect(box, *GPLabelBackBrush);
+        if (clipp && !GuestLabelReach(text, labelpt, metrics.lineSpacing()).intersects(clip))
+            return;
         const QBrush* brush =
             viewoptions.Contains(voHighContrast) ? GPBlackBrush : GPNameLabelBrush;
+        const QBrush& textbrush = brush ? *brush : QBrush(Qt::black);
+        if (marks) {
+            DrawGuestLabelMarks(g, guest, text, labelpt, format, font, metrics, textbrush);
+            return;
+        }
+        const TGuestLabelLayout& layout = GuestLabelLayout(g, guest, text, font, labelpt, format);
+        const QRectF box = layout.Box;
+        const QRectF wide = WidenLabelBox(box, format);
+        if (clipp && !wide.adjusted(-1, -1, 1, 1).intersects(clip)) return;
+        if (GPLabelBackBrush) g.fillRect(box, *GPLabelBackBrush);
         TGPStringFormat lines = format;
         lines.NoWrap = true;
-        DrawString(g, fitted, font, brush ? *brush : QBrush(Qt::black), WidenLabelBox(box, format),
-                   lines);
+        DrawString(g, layout.Fitted, font, textbrush, wide, lines);
     });
+}
+
+void ReleaseGuestLabelCache() {
+    GuestLabelLayouts().clear();
 }
 
 } // namespace qv

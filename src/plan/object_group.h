@@ -116,7 +116,12 @@ void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
 // word alone is wider; lines joined by line feeds.
 QString FitGuestLabel(QPainter& g, const QString& text);
 // Draws the guest name labels and the relation lines between related guests of obj at (x, y).
+// With a clip rectangle (in obj's parent coordinates) only what may reach into it is drawn.
+// Text that would be under 3 pixels high on the screen is drawn as one bar per line.
 void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
-                             TViewOptions viewoptions);
+                             TViewOptions viewoptions, const TGPRect* cliprect = nullptr);
+// Forgets the laid-out guest name labels (each label keeps its layout between paints until its
+// text, font, place or device changes).
+void ReleaseGuestLabelCache();
 
 } // namespace qv

@@ -208,7 +208,13 @@ void TQV_Object::AddChild(TQV_Object* child) {
     if (!FChildren) FChildren = std::make_unique<TChildList>();
     FChildren->emplace_back(child);
     child->FParent = this;
+    if (child->FLabelsInTree) NoteLabelsInTree();
     TreeChange();
+}
+
+void TQV_Object::NoteLabelsInTree() {
+    for (TQV_Object* o = this; o && !o->FLabelsInTree; o = o->FParent)
+        o->FLabelsInTree = true;
 }
 
 void TQV_Object::CalcSeatCount(qint32& totalcount, qint32& occupied) const {
@@ -301,6 +307,7 @@ void TQV_Object::AddLabel(TQV_Object* lbl) {
     QV_ASSERT(lbl && lbl != this);
     if (!FLabels) FLabels = std::make_unique<TChildList>();
     FLabels->emplace_back(lbl);
+    NoteLabelsInTree();
     if (IQVInfoLabel* il = AsInfoLabel(lbl)) il->SetLinkedObject(this);
 }
 
@@ -531,6 +538,7 @@ void TQV_Object::InsertChild(qint32 insertpos, TQV_Object* child) {
     else
         FChildren->emplace_back(child);
     child->FParent = this;
+    if (child->FLabelsInTree) NoteLabelsInTree();
     TreeChange();
 }
 

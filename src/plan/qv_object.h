@@ -412,6 +412,10 @@ private:
     void CornerResize(bool right, bool bottom, qint32 dx, qint32 dy, bool fitaspect);
 
     bool FNumberingStale = false; // on a root: a tree change left table/seat numbers stale
+    // Whether this object or one below it has ever held an info label: the label search skips
+    // subtrees without (set when a label or a child with labels arrives, never cleared).
+    bool FLabelsInTree = false;
+    void NoteLabelsInTree();
 };
 
 // nullptr for nullptr; else the outermost ancestor that IsTable, or obj itself when none is.

@@ -150,6 +150,7 @@ TQV_Object* TQV_Object::GetObjectAt(const QPointF& pt, QPainter& g, QTransform& 
 }
 
 TQV_Object* TQV_Object::GetLabelAt(const QPointF& pt, const QTransform& gt) const {
+    if (!FLabelsInTree) return nullptr;
     if (FLabels)
         for (const auto& l : *FLabels)
             if (const IQVInfoLabel* il = dynamic_cast<const IQVInfoLabel*>(l.get()))

@@ -181,7 +181,8 @@ public:
 private:
     TQV_Table(const QUuid& guid, TQV_Object* aParent);
     void DrawCells(QPainter& g, TViewOptions viewoptions);
-    void BuildPicture(TViewOptions viewoptions);
+    // The picture at scale times the table's size (at most its full size).
+    void BuildPicture(TViewOptions viewoptions, qreal scale);
     void DrawName(QPainter& g, TViewOptions viewoptions);
     void DropPicture();
 
@@ -193,6 +194,7 @@ private:
     bool FCircSeats = false;
     TTableParams fCreationParams;
     TQV_SeatList FSeats;
+    qreal FPictureScale = 1; // the scale the cached picture was made for
 };
 
 } // namespace qv

@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <QPolygonF>
 
+#include <cmath>
+
 namespace qv {
 
 namespace {
@@ -22,6 +24,19 @@ namespace {
 qint64 PictureBytes(qint32 w, qint32 h) {
     if (w <= 0 || h <= 0) return 0;
     return qint64(w) * qint64(h) * 4;
+}
+
+// Pixels of a side of extent plan units in a picture at scale.
+qint32 PictureExtent(qint32 extent, qreal scale) {
+    return scale >= 1 ? extent : qMax(1, qint32(std::ceil(extent * scale)));
+}
+
+// The scale at which a table drawn through g is shown, in steps of 1/16 and at most 1 (full
+// size): pictures are made at the resolution they are seen at.
+qreal ShownPictureScale(const QPainter& g) {
+    const qreal s = std::sqrt(std::abs(g.worldTransform().determinant()));
+    if (!(s < 1)) return 1;
+    return qMax<qreal>(1.0 / 16, std::ceil(s * 16) / 16);
 }
 
 } // namespace
@@ -89,16 +104,19 @@ void TQV_Table::DrawCells(QPainter& g, TViewOptions viewoptions) {
     }
 }
 
-void TQV_Table::BuildPicture(TViewOptions viewoptions) {
-    QImage picture = NewCellPicture(FRect.Width, FRect.Height);
+void TQV_Table::BuildPicture(TViewOptions viewoptions, qreal scale) {
+    QImage picture = NewCellPicture(PictureExtent(FRect.Width, scale), PictureExtent(FRect.Height, scale));
     if (picture.isNull()) return;
     {
         QPainter pg(&picture);
         pg.setRenderHint(QPainter::Antialiasing, true);
         pg.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        if (scale != 1) pg.scale(qreal(picture.width()) / FRect.Width,
+                                 qreal(picture.height()) / FRect.Height);
         DrawCells(pg, viewoptions);
     }
     FImage = picture;
+    FPictureScale = scale;
     FModified = false;
 }
 
@@ -141,10 +159,12 @@ void TQV_Table::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewo
         return;
     }
 
-    if (FModified) DropPicture();
-    const qint64 bytes = PictureBytes(FRect.Width, FRect.Height);
+    const qreal scale = ShownPictureScale(g);
+    if (FModified || (!FImage.isNull() && scale != FPictureScale)) DropPicture();
+    const qint64 bytes =
+        PictureBytes(PictureExtent(FRect.Width, scale), PictureExtent(FRect.Height, scale));
     if (TTablePictureCache::Fits(bytes)) {
-        if (FImage.isNull()) BuildPicture(viewoptions);
+        if (FImage.isNull()) BuildPicture(viewoptions, scale);
         if (!FImage.isNull()) {
             TTablePictureCache::Touch(this, bytes);
             DrawImageWithAttributes(g, r, FImage, QRectF(FImage.rect()),
@@ -187,26 +207,34 @@ void TQV_Table::DrawSelectionFrame(QPainter& g) {
 TQV_Object* TQV_Table::GetObjectAt(const QPointF& pt, QPainter& g, QTransform& gt, bool bSelected,
                                    bool bSearchInGroups, qint32& hitarea) {
     TQV_Object* result = nullptr;
-    {
-        TPainterStateGuard guard(g);
-        g.translate(FRect.X, FRect.Y);
-        const qint32 rotangle = GetRotAngle();
-        if (rotangle != 0) TurnPainterAbout(g, rotangle, FRotCenter.X, FRotCenter.Y);
-        gt = g.worldTransform();
-        const QPolygonF area = gt.map(QPolygonF(QRectF(0, 0, FRect.Width, FRect.Height)));
+    // The table's placement is worked out on a copy of the transform; the painter is only
+    // touched for a table under the point (a room's other tables cost a box test each).
+    const QTransform base = g.worldTransform();
+    QTransform t = base;
+    t.translate(FRect.X, FRect.Y);
+    if (const qint32 rotangle = GetRotAngle(); rotangle != 0) {
+        t.translate(FRotCenter.X, FRotCenter.Y);
+        t.rotate(rotangle);
+        t.translate(-FRotCenter.X, -FRotCenter.Y);
+    }
+    const QRectF local(0, 0, FRect.Width, FRect.Height);
+    if (t.mapRect(local).contains(pt)) {
+        const QPolygonF area = t.map(QPolygonF(local));
         if (area.containsPoint(pt, Qt::OddEvenFill)) {
+            g.setWorldTransform(t);
             for (qint32 i = GetChildCount() - 1; i >= 0 && !result; --i) {
-                QTransform childgt = gt;
+                QTransform childgt = t;
                 result = GetChild(i)->GetObjectAt(pt, g, childgt, false, bSearchInGroups, hitarea);
             }
+            g.setWorldTransform(base);
             if (!result) {
-                if (CellsContain(FSegments, gt, pt)) result = this;
+                if (CellsContain(FSegments, t, pt)) result = this;
                 if (bSelected) result = Selected() ? this : nullptr;
                 if (result == this && Selected()) FindCornerHitArea(area, pt, hitarea);
             }
         }
     }
-    gt = g.worldTransform();
+    gt = base;
     return result;
 }
 
