@@ -216,6 +216,8 @@ public:
     void PasteFromClipboard();
     void DuplicateSelection();
     bool CanCopy();
+    // The view's selection becomes exactly objs, in order.
+    void SelectObjects(const TQV_OBjectList& objs);
     bool CanDuplicate();
     // Asks for a name and adds a print area of the pixel rectangle.
     void AddPrintAreaRect(const QRect& selrect, bool exclusive);

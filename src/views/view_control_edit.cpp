@@ -8,6 +8,7 @@
 #include "server/rest_object.h"
 #include "foundation/checked.h"
 #include "foundation/drawing_helpers.h"
+#include "plan/room_clipboard.h"
 #include "plan/guest.h"
 #include "plan/image_object.h"
 #include "plan/line_object.h"
@@ -35,9 +36,6 @@
 namespace qv {
 
 namespace {
-
-// The clipboard format of plan objects (the room clipboard reads and writes it too).
-const QString RoomObjectMimeType = QStringLiteral("application/x-quorvel-object");
 
 // The kinds of object a press selects and drags as a whole.
 bool IsSelectableKind(const TQV_Object* obj) {
@@ -1019,59 +1017,35 @@ bool TQV_ViewControl::UnGroup(TQV_ObjectGroup* group, const TQV_OBjectList& selo
 }
 
 void TQV_ViewControl::CopySelectionToClipboard() {
-    const TQV_OBjectList objs = SelectedObjects();
-    SelectObject(nullptr, true);
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    WriteXMLBytes(buf, "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<qv-objects>\r\n");
-    for (TQV_Object* obj : objs) {
-        std::unique_ptr<TQV_Object> copy(obj->CreateCopy(nullptr, false, false));
-        copy->WriteXML(buf);
-    }
-    WriteXMLBytes(buf, "</qv-objects>\r\n");
-    const QString text = QString::fromUtf8(buf.data());
-    auto* mime = new QMimeData;
-    mime->setText(text);
-    mime->setData(RoomObjectMimeType,
-                  QByteArray(reinterpret_cast<const char*>(text.utf16()),
-                             qsizetype((text.size() + 1) * sizeof(char16_t))));
-    QApplication::clipboard()->setMimeData(mime);
+    if (!FObjTree) return;
+    const TQV_OBjectList selected = SelectedObjects();
+    SelectObjects(qv::CopySelectionToClipboard(selected, *FObjTree, *QApplication::clipboard()));
 }
 
 void TQV_ViewControl::PasteFromClipboard() {
     if (!FObjTree) return;
-    const QMimeData* mime = QApplication::clipboard()->mimeData();
-    if (!mime || !mime->hasFormat(RoomObjectMimeType)) return;
-    const QByteArray raw = mime->data(RoomObjectMimeType);
-    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(raw.constData()),
-                                      raw.size() / qsizetype(sizeof(char16_t)));
-    if (const qsizetype nul = text.indexOf(QChar(0)); nul >= 0) text.truncate(nul);
-    text.replace(QStringLiteral("encoding=\"UTF-16\""), QStringLiteral("encoding=\"UTF-8\""));
-    QXmlStreamReader reader(text.toUtf8());
-    QString err;
-    // Pasted objects are new objects: every paste gets fresh identities.
-    TQV_Object::TNewGuidsScope fresh;
-    if (!ReadPlanObjects(reader, *FObjTree, err, nullptr, TUnknownPlanElements::WalkInto)) {
-        PlanShell().ShowInformationFmt(QStringLiteral("PASTE_FAILED"), {err}, 0);
-        return;
+    QString errormsg;
+    if (qv::PasteFromClipboard(*FObjTree, *QApplication::clipboard(), errormsg)) {
+        SelectObject(nullptr, true);
+        FitSize();
+        RepaintRoom();
+    } else if (!errormsg.isEmpty()) {
+        PlanShell().ShowInformationFmt(QStringLiteral("PASTE_FAILED"), {errormsg}, 0);
     }
-    MarkModified();
-    FitSize();
-    RepaintRoom();
 }
 
 void TQV_ViewControl::DuplicateSelection() {
     if (!FObjTree) return;
-    const TQV_OBjectList objs = SelectedObjects();
-    SelectObject(nullptr, true);
-    for (TQV_Object* obj : objs) {
-        TQV_Object* copy = obj->CreateCopy(FObjTree, false, false);
-        copy->MoveRelative(30, 30);
-        SelectObject(copy, false);
-    }
-    MarkModified();
+    const TQV_OBjectList selected = SelectedObjects();
+    SelectObjects(qv::DuplicateSelection(selected, *FObjTree));
     FitSize();
     RepaintRoom();
+}
+
+// The view's selection becomes exactly objs, in order.
+void TQV_ViewControl::SelectObjects(const TQV_OBjectList& objs) {
+    SelectObject(nullptr, true);
+    for (TQV_Object* obj : objs) SelectObject(obj, false);
 }
 
 bool TQV_ViewControl::CanCopy() {
