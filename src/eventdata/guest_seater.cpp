@@ -237,6 +237,29 @@ TQV_Event* SeaterEvent()
     return services != nullptr ? services->CurrentEvent() : nullptr;
 }
 
+// Marks the event busy for its lifetime and restores the earlier state, also when an
+// exception leaves the run.
+class TSeaterBusyScope {
+public:
+    explicit TSeaterBusyScope(TQV_Event* event)
+        : FEvent(event), FWasBusy(event != nullptr && event->IsBusy())
+    {
+        if (FEvent != nullptr)
+            FEvent->SetBusy(true);
+    }
+    ~TSeaterBusyScope()
+    {
+        if (FEvent != nullptr)
+            FEvent->SetBusy(FWasBusy);
+    }
+    TSeaterBusyScope(const TSeaterBusyScope&) = delete;
+    TSeaterBusyScope& operator=(const TSeaterBusyScope&) = delete;
+
+private:
+    TQV_Event* FEvent;
+    bool FWasBusy;
+};
+
 const TQV_Role* SeaterRole(TSeatRole roleid)
 {
     if (roleid < 1)
@@ -522,9 +545,7 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TQV_Guest*>& guests, bool withRelati
     if (SeatCount() == 0)
         return 0;
     TQV_Event* event = SeaterEvent();
-    const bool wasBusy = event != nullptr && event->IsBusy();
-    if (event != nullptr)
-        event->SetBusy(true);
+    const TSeaterBusyScope busy(event);
     if (FProgress != nullptr)
         FProgress->BeginPass(FPass, SeatCount() - 1);
     FBestSeatPopulation.reset();
@@ -541,8 +562,6 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TQV_Guest*>& guests, bool withRelati
         else
             Apply();
     }
-    if (event != nullptr)
-        event->SetBusy(wasBusy);
     return trials;
 }
 
@@ -752,7 +771,13 @@ int SeaterRun(const std::function<std::unique_ptr<TGuestSeater>(bool)>& make,
     TQV_Event* event = SeaterEvent();
     if (event == nullptr || event->IsBusy())
         return 0;
-    event->SetBusy(true);
+    const TSeaterBusyScope busy(event);
+    // The watcher learns that the run is over however it ends.
+    const std::unique_ptr<TSeatingProgress, void (*)(TSeatingProgress*)> finish(
+        progress, [](TSeatingProgress* p) {
+            if (p != nullptr)
+                p->Finish();
+        });
     if (progress != nullptr)
         progress->BeginRun();
     int count = 0;
@@ -772,9 +797,6 @@ int SeaterRun(const std::function<std::unique_ptr<TGuestSeater>(bool)>& make,
         seater->SetPassNumber(2);
         count += seater->SeatGuestsAutomatic(guests, withRelations);
     }
-    event->SetBusy(false);
-    if (progress != nullptr)
-        progress->Finish();
     return count;
 }
 
