@@ -150,7 +150,7 @@ int main(int argc, char** argv)
     qv::bench::UseProgramDir();
     QGuiApplication app(argc, argv);
     if (qEnvironmentVariableIntValue("QV_BENCH_REFERENCE_1000") == 1)
-        benchmark::RegisterBenchmark("BM_ReferenceSeating/1000", BM_ReferenceSeating)
+        benchmark::RegisterBenchmark("BM_ReferenceSeating", BM_ReferenceSeating)
             ->Arg(1000)
             ->UseManualTime()
             ->Iterations(1)

@@ -17,8 +17,11 @@
 #include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <map>
 #include <sched.h>
 #include <thread>
@@ -40,6 +43,21 @@ TSeatingDistanceTables DefaultSeatingDistanceTables()
 }
 
 TSeatingDistanceTables SeatingDistanceTables = DefaultSeatingDistanceTables();
+
+TSeatingBand::TSeatingBand(const TSeatingDistanceTables& t, int pref)
+{
+    const size_t i = size_t(pref + 6);
+    Min = t.Min[i];
+    Cut = t.Max[i];
+    VMin = t.VMin[i];
+    VMax = t.VMax[i];
+    Drop = t.VMin[i] - t.VMax[i];
+    Width = t.Max[i] - t.Min[i];
+    if (!(t.Min[i] < t.Max[i])) {
+        Cut = -std::numeric_limits<float>::infinity();
+        Width = 1;
+    }
+}
 
 void LoadSeatingDistanceSettings()
 {
@@ -282,6 +300,7 @@ int SeaterCoreCount()
 
 using TSeatBits = std::vector<std::uint64_t>;
 
+
 // The first seat from `from` on, wrapping round after the last seat, whose bit is set in
 // both sets; -1 when there is none.
 int SeaterFindCyclic(const std::uint64_t* a, const std::uint64_t* b, int count, int from)
@@ -313,6 +332,7 @@ struct TGuestSeater::TPlan {
     int Seats = 0;
     int Guests = 0;
     TSeatingDistanceTables Tables;
+    std::array<TSeatingBand, 13> Bands;
     std::vector<int> SeatGuest;  // the occupants before the run: guest index, -1 free
     std::vector<int> GuestSeat;  // the seats of the guests before the run, -1 elsewhere
     int Placed = 0;              // event guests already on the pass's seats
@@ -340,6 +360,74 @@ struct TGuestSeater::TPlan {
         return CompatSets[size_t(GuestCompat[size_t(guest)])].data();
     }
 };
+
+namespace {
+
+// Four floats at a time (the compiler's vector extension; every lane is rounded like the
+// single float code).
+using TSeaterV4 = float __attribute__((vector_size(16)));
+using TSeaterM4 = int __attribute__((vector_size(16)));
+
+TSeaterV4 SeaterSelect(TSeaterM4 mask, TSeaterV4 a, TSeaterV4 b)
+{
+    return TSeaterV4((TSeaterM4(a) & mask) | (TSeaterM4(b) & ~mask));
+}
+
+// TSeatingBand::Score on four distances.
+TSeaterV4 SeaterScore4(const TSeatingBand& b, TSeaterV4 d)
+{
+    const TSeaterV4 line = b.VMin - b.Drop * (d - b.Min) / b.Width;
+    const TSeaterV4 vmin = TSeaterV4{} + b.VMin;
+    const TSeaterV4 vmax = TSeaterV4{} + b.VMax;
+    return SeaterSelect(d > b.Min, SeaterSelect(d >= b.Cut, vmax, line), vmin);
+}
+
+// Adds the pair scores of a guest with a related guest on a seat whose distances are row to
+// acc, for the seats lo..hi-1, Out and In telling which directions have a preference. The
+// same sums as adding pair by pair: 0, plus the score out, plus the score in.
+template <bool Out, bool In>
+void SeaterAddScores(float* acc, const float* row, size_t lo, size_t hi, const TSeatingBand& out,
+                     const TSeatingBand& in)
+{
+    size_t i = lo;
+    for (; i + 4 <= hi; i += 4) {
+        TSeaterV4 d;
+        std::memcpy(&d, row + i, sizeof d);
+        TSeaterV4 pair = TSeaterV4{};
+        if constexpr (Out)
+            pair += 100.0f * SeaterScore4(out, d);
+        if constexpr (In)
+            pair += 100.0f * SeaterScore4(in, d);
+        TSeaterV4 sum;
+        std::memcpy(&sum, acc + i, sizeof sum);
+        sum += pair;
+        std::memcpy(acc + i, &sum, sizeof sum);
+    }
+    for (; i < hi; ++i) {
+        float pair = 0.0f;
+        if constexpr (Out)
+            pair += 100.0f * out.Score(row[i]);
+        if constexpr (In)
+            pair += 100.0f * in.Score(row[i]);
+        acc[i] += pair;
+    }
+}
+
+// The same for the preferences out and in (0: none) of the bands.
+void SeaterAddLinkScores(float* acc, const float* row, size_t lo, size_t hi, int out, int in,
+                         const std::array<TSeatingBand, 13>& bands)
+{
+    const TSeatingBand& a = bands[size_t(out + 6)];
+    const TSeatingBand& b = bands[size_t(in + 6)];
+    if (out != 0 && in != 0)
+        SeaterAddScores<true, true>(acc, row, lo, hi, a, b);
+    else if (out != 0)
+        SeaterAddScores<true, false>(acc, row, lo, hi, a, b);
+    else if (in != 0)
+        SeaterAddScores<false, true>(acc, row, lo, hi, a, b);
+}
+
+} // namespace
 
 // One worker's trial assignment and its best trial.
 struct TGuestSeater::TWorker {
@@ -431,6 +519,8 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
     p.Seats = FDistanceMatrix.Count();
     p.Guests = rel.GuestCount();
     p.Tables = SeatingDistanceTables;
+    for (size_t i = 0; i < p.Bands.size(); ++i)
+        p.Bands[i] = TSeatingBand(p.Tables, int(i) - 6);
 
     // Occupants.
     p.SeatGuest.assign(size_t(p.Seats), -1);
@@ -658,18 +748,22 @@ void TGuestSeater::RunWorker(TWorker& w)
         w.CollectLinks(p, g);
         if (w.Links.empty())
             return w.Candidates.front(); // every seat scores 0
-        w.Scores.assign(w.Candidates.size(), 0.0f);
-        for (const TWorker::TSeaterLink& l : w.Links) {
-            const float* row = dist + size_t(l.Seat) * size_t(n);
-            for (size_t c = 0; c < w.Candidates.size(); ++c)
-                w.Scores[c] += pairScore(l.Out, l.In, row[w.Candidates[c]]);
-        }
+        // The scores of every seat from the first candidate to the last, link by link in
+        // seat order (seats that are no candidates are scored too and ignored): one straight
+        // pass over a row of the distance matrix per link, without branches.
+        const size_t lo = size_t(w.Candidates.front());
+        const size_t hi = size_t(w.Candidates.back()) + 1;
+        w.Scores.assign(hi, 0.0f);
+        float* acc = w.Scores.data();
+        for (const TWorker::TSeaterLink& l : w.Links)
+            SeaterAddLinkScores(acc, dist + size_t(l.Seat) * size_t(n), lo, hi, l.Out, l.In,
+                                p.Bands);
         int seat = -1;
         float best = -100.0f;
-        for (size_t c = 0; c < w.Candidates.size(); ++c)
-            if (w.Scores[c] > best) {
-                best = w.Scores[c];
-                seat = w.Candidates[c];
+        for (const int c : w.Candidates)
+            if (acc[c] > best) {
+                best = acc[c];
+                seat = c;
             }
         return seat;
     };

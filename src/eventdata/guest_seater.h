@@ -57,6 +57,26 @@ struct TSeatingDistanceTables {
     }
 };
 
+// One preference's band arranged for scoring many distances in a row: the same arithmetic as
+// TSeatingDistanceTables::Score, written without branches.
+struct TSeatingBand {
+    float Min = 0;
+    float Cut = 0; // Max, or minus infinity when Min is not below Max
+    float VMin = 0;
+    float VMax = 0;
+    float Drop = 0;  // VMin - VMax
+    float Width = 1; // Max - Min, 1 when Min is not below Max
+
+    TSeatingBand() = default;
+    TSeatingBand(const TSeatingDistanceTables& t, int pref);
+    float Score(float d) const
+    {
+        const float line = VMin - Drop * (d - Min) / Width;
+        const float beyond = d >= Cut ? VMax : line;
+        return d > Min ? beyond : VMin;
+    }
+};
+
 TSeatingDistanceTables DefaultSeatingDistanceTables();
 // The tables the seater uses; LoadSeatingDistanceSettings fills the bounds.
 extern TSeatingDistanceTables SeatingDistanceTables;
