@@ -24,6 +24,8 @@
 #include <limits>
 #include <map>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <thread>
 #include <tuple>
 
@@ -287,6 +289,9 @@ const TQV_Role* SeaterRole(TSeatRole roleid)
                ? config->RoleList()->FindRoleByID(roleid)
                : nullptr;
 }
+
+// How much lower than the calling thread the workers run.
+constexpr int SeaterWorkerNice = 10;
 
 // The number of cores this process may run on.
 int SeaterCoreCount()
@@ -675,6 +680,8 @@ void TGuestSeater::RunTrials()
     pool.reserve(size_t(threads));
     for (TWorker& w : workers)
         pool.emplace_back([this, &w, &running, &loop, keepLoop] {
+            // Workers yield to the thread that owns the window, so that it answers at once.
+            setpriority(PRIO_PROCESS, pid_t(gettid()), SeaterWorkerNice);
             try {
                 RunWorker(w);
             } catch (...) {
