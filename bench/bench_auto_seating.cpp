@@ -55,14 +55,20 @@ template <typename F> double LongestBlockMs(F work)
     return double(longest) / 1e6;
 }
 
+// The measured event: `seats` seats at tables of ten, a guest for every seat, three relations
+// per guest, a tenth of the guests with an escort, role seats.
+void BuildMeasuredEvent(TSeatingEvent& event, int seats)
+{
+    event.BuildRegular(seats / 10, 10, 3, 10, 11);
+}
+
 void BM_AutoSeating(benchmark::State& state)
 {
-    const int tables = int(state.range(0)) / 10;
     int trials = 0;
     double block = 0;
     for (auto _ : state) {
         TSeatingEvent event;
-        event.BuildRegular(tables, 10, 3, 10, 11);
+        BuildMeasuredEvent(event, int(state.range(0)));
         QList<TQV_Guest*> list = event.ToSeat;
         QElapsedTimer clock;
         clock.start();
@@ -90,7 +96,7 @@ void BM_AutoSeatingAbort(benchmark::State& state)
     double latency = 0;
     for (auto _ : state) {
         TSeatingEvent event;
-        event.BuildRegular(100, 10, 3, 10, 11);
+        BuildMeasuredEvent(event, 1000);
         QList<TQV_Guest*> list = event.ToSeat;
         TSeatingProgress progress;
         QElapsedTimer clock;
@@ -112,15 +118,14 @@ BENCHMARK(BM_AutoSeatingAbort)->UseManualTime()->Iterations(3)->Unit(benchmark::
 // The literal algorithm over the same two passes, each pass's best applied like the seater.
 void BM_ReferenceSeating(benchmark::State& state)
 {
-    const int tables = int(state.range(0)) / 10;
     int trials = 0;
     for (auto _ : state) {
         TSeatingEvent event;
-        event.BuildRegular(tables, 10, 3, 10, 11);
+        BuildMeasuredEvent(event, int(state.range(0)));
         QList<TQV_Guest*> list = event.ToSeat;
+        trials = 0;
         QElapsedTimer clock;
         clock.start();
-        trials = 0;
         for (const bool roleOnly : {true, false}) {
             const TQV_SeatList seats = event.SeatsOf(event.Room, roleOnly);
             const TReferenceResult result = TReferenceSeater().Run(seats, list, true);
