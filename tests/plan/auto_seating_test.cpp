@@ -298,9 +298,13 @@ TEST(AutoSeating, TheEventIsBusyAndTheWindowLoopRunsWhileSeating)
     EXPECT_EQ(s.Event.SeatedCount(), 12);
 }
 
-TEST(AutoSeating, SameResultAsTheLiteralAlgorithmOnRandomEvents)
+namespace {
+
+// The seater and the literal algorithm on the random events of the seeds, pass by pass: the
+// same trials, the same best trial and score, the same guest on every seat.
+void SeatingSameAsLiteral(unsigned firstSeed, unsigned lastSeed)
 {
-    for (unsigned seed = 1; seed <= 200; ++seed) {
+    for (unsigned seed = firstSeed; seed <= lastSeed; ++seed) {
         SCOPED_TRACE(seed);
         std::mt19937 rng(seed);
         // Mostly small events, every fiftieth one large, the last one of 300 seats (the literal
@@ -342,4 +346,17 @@ TEST(AutoSeating, SameResultAsTheLiteralAlgorithmOnRandomEvents)
                 ASSERT_EQ(best->GetGuest(i), ref.Best[i]) << "seat " << i;
         }
     }
+}
+
+} // namespace
+
+// Two suites, so that the test runner can run them side by side.
+TEST(AutoSeatingSameAsLiteralA, RandomEvents1To100)
+{
+    SeatingSameAsLiteral(1, 100);
+}
+
+TEST(AutoSeatingSameAsLiteralB, RandomEvents101To200)
+{
+    SeatingSameAsLiteral(101, 200);
 }
