@@ -2,6 +2,7 @@
 // rules, the role pass, Stop and Abort, the busy event, and the same result as the literal
 // algorithm on random events.
 
+#include "common/recording_log_sink.h"
 #include "common/seating_events.h"
 #include "common/seating_reference.h"
 #include "eventdata/generic_data_set.h"
@@ -296,6 +297,31 @@ TEST(AutoSeating, TheEventIsBusyAndTheWindowLoopRunsWhileSeating)
     EXPECT_EQ(second, 0); // refused while the first run works
     EXPECT_FALSE(s.Event.IsBusy());
     EXPECT_EQ(s.Event.SeatedCount(), 12);
+}
+
+TEST(AutoSeating, AChangeOfTheEventDuringTheRunIsNotOverwritten)
+{
+    // Every action that changes the event refuses while it is busy; should one slip through,
+    // the run's result is dropped with a log line instead of overwriting the change.
+    SeatingRow s(3);
+    TQV_Guest* a = s.AddGuest(QStringLiteral("A"));
+    TRecordingSink sink;
+    TQVLogger::SetLogSink(&sink);
+    TSeatingProgress progress;
+    std::atomic<bool> changed{false};
+    progress.SetTrialHook([&changed](int) {
+        for (int i = 0; i < 500 && !changed.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    QTimer::singleShot(0, [&] {
+        s.Event.SetEModified(true);
+        changed.store(true);
+    });
+    QList<TQV_Guest*> list{a};
+    EXPECT_EQ(AutoSeatGuests(&s.Room, list, true, false, &progress, 1), 3);
+    TQVLogger::SetLogSink(nullptr);
+    EXPECT_EQ(a->GetSeat(), nullptr);
+    EXPECT_EQ(sink.Lines.size(), 1);
 }
 
 namespace {
