@@ -95,6 +95,10 @@ public:
     // Counts every change of the event data (every SetLastModified); never wraps in practice.
     // Readers that cache values computed from the event compare it for inequality.
     quint64 GetChangeCount() const { return FChangeCount; }
+    // True while an automatic seating works on the event: actions that change guests, seats,
+    // tables or relations check it and refuse to run, since the seater's workers read them.
+    bool IsBusy() const { return FBusy; }
+    void SetBusy(bool value) { FBusy = value; }
     // A change of the event data: nothing while loading; an unchanged value only refreshes
     // AutoSaveModified and LastModified; otherwise SetModified.
     void SetEModified(bool value);
@@ -129,6 +133,7 @@ private:
     bool FAutoSaveModified = false;
     quint32 FLastModified = 0;
     quint64 FChangeCount = 0;
+    bool FBusy = false;
 };
 
 // The current tick count in milliseconds (wraps at 2^32).

@@ -4,15 +4,19 @@
 
 namespace qv {
 
+void TSeatingProgress::BeginRun()
+{
+    FStopped.store(false);
+    FAborted.store(false);
+    FFinished.store(false);
+}
+
 void TSeatingProgress::BeginPass(int pass, int maxPosition)
 {
     {
         QMutexLocker lock(&FClockLock);
         FClock.start();
     }
-    FStopped.store(false);
-    FAborted.store(false);
-    FFinished.store(false);
     FPosition.store(0);
     FMaximum.store(maxPosition);
     FPass.store(pass);

@@ -10,16 +10,31 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 namespace qv {
 
 class TSeatingProgress {
 public:
     // Seater side (any thread).
-    // A new pass restarts the clock, clears Stop and Abort and sets the bar to 0 of maxPosition.
+    // A new run clears Stop, Abort and the finished state: a request left from an earlier run
+    // never reaches the next one.
+    void BeginRun();
+    // A new pass restarts the clock and sets the bar to 0 of maxPosition. It keeps Stop and
+    // Abort: a request made while one pass ends and the next is prepared still counts (a Stop
+    // or Abort in the role pass ends the run before the plain pass).
     // pass 1 is the pass that places guests on role seats, pass 2 the plain pass.
     void BeginPass(int pass, int maxPosition);
     void SetPosition(int position) { FPosition.store(position); }
+    // Called by the seater after every finished trial, on the thread that ran it, with the
+    // trial's start seat; scripts and tests use it to act at a given point of a run. Set it
+    // before the run starts.
+    void SetTrialHook(std::function<void(int startSeat)> hook) { FTrialHook = std::move(hook); }
+    void TrialDone(int startSeat) const
+    {
+        if (FTrialHook)
+            FTrialHook(startSeat);
+    }
     // The run is over (applied or not); a watcher may close now.
     void Finish() { FFinished.store(true); }
     bool StopRequested() const { return FStopped.load(); }
@@ -48,6 +63,7 @@ private:
     std::atomic<bool> FFinished{false};
     mutable QMutex FClockLock;
     QElapsedTimer FClock;
+    std::function<void(int)> FTrialHook;
 };
 
 } // namespace qv

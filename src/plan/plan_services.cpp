@@ -1,6 +1,9 @@
 #include "plan/plan_services.h"
 
 #include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_list.h"
+#include "plan/guest.h"
 #include "foundation/prompts.h"
 
 namespace qv {
@@ -51,6 +54,14 @@ bool IQVPlanShell::AskYesNo(const QString& msgid, const QStringList& args) {
     QVariantList values;
     for (const QString& a : args) values.append(a);
     return qv::AskYesNo(msgid, values) == mrYes;
+}
+
+void IQVPlanShell::UpdateGuestScores() {
+    IQVDataServices* services = GetDataServices();
+    const TQV_Event* event = services != nullptr ? services->CurrentEvent() : nullptr;
+    if (event == nullptr || event->GuestList() == nullptr) return;
+    for (qint32 i = 0; i < event->GuestList()->Count(); ++i)
+        event->GuestList()->GetGuest(i)->CalculateScore();
 }
 
 void SetPlanShell(IQVPlanShell* shell) {

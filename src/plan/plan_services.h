@@ -101,6 +101,8 @@ public:
     }
     // Rebuilds the relation matrix window when it is open.
     virtual void UpdateRelationMatrix() {}
+    // Recomputes the seating score of every guest of the open event (nothing without one).
+    virtual void UpdateGuestScores();
 };
 
 // Installs the shell's services (not owned); nullptr restores the built-in stand-in.

@@ -31,15 +31,20 @@ void LoadPreferenceDistances() {
 }
 
 void LoadPreferenceDistances(const TGenericDataSet& systemdata) {
+    LoadPreferenceBounds(systemdata, PreferenceDistanceMin, PreferenceDistanceMax);
+}
+
+void LoadPreferenceBounds(const TGenericDataSet& systemdata, TPreferenceTable& mins,
+                          TPreferenceTable& maxs) {
     auto load = [&](float& bound, const char* prefix, int n) {
         const QString field = QLatin1StringView(prefix) + QString::number(n);
         bound = StrToFloatAnySep(systemdata.GetField(field), bound);
     };
     for (int n = 1; n <= 6; ++n) {
-        load(PreferenceDistanceMin[size_t(PreferenceIndex(-n))], "DELTA_MIN_NEG_", n);
-        load(PreferenceDistanceMax[size_t(PreferenceIndex(-n))], "DELTA_MAX_NEG_", n);
-        load(PreferenceDistanceMin[size_t(PreferenceIndex(n))], "DELTA_MIN_POS_", n);
-        load(PreferenceDistanceMax[size_t(PreferenceIndex(n))], "DELTA_MAX_POS_", n);
+        load(mins[size_t(PreferenceIndex(-n))], "DELTA_MIN_NEG_", n);
+        load(maxs[size_t(PreferenceIndex(-n))], "DELTA_MAX_NEG_", n);
+        load(mins[size_t(PreferenceIndex(n))], "DELTA_MIN_POS_", n);
+        load(maxs[size_t(PreferenceIndex(n))], "DELTA_MAX_POS_", n);
     }
 }
 

@@ -30,6 +30,9 @@ int PreferenceIndex(int preference);
 // system data set "SYSTEMDATA" of the data services and does nothing without it.
 void LoadPreferenceDistances();
 void LoadPreferenceDistances(const TGenericDataSet& systemdata);
+// The same settings into the given bound tables (the automatic seating keeps its own copy).
+void LoadPreferenceBounds(const TGenericDataSet& systemdata, TPreferenceTable& mins,
+                          TPreferenceTable& maxs);
 
 // The score of two guests of this preference whose seats lie `distance` apart: the near score
 // up to the minimum distance (also when the distance is not a number), the far score from the

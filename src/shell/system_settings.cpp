@@ -1,6 +1,7 @@
 #include "shell/system_settings.h"
 
 #include "eventdata/generic_data_set.h"
+#include "eventdata/guest_seater.h"
 #include "foundation/comma_text.h"
 #include "foundation/graphics_resources.h"
 #include "foundation/ini_file.h"
@@ -89,6 +90,7 @@ TSeatGeometry LoadSystemSettings(TGenericDataSet& systemdata, TCustomIniFile* us
 
     SetVersionAndServer(systemdata, programini);
     LoadPreferenceDistances(systemdata);
+    LoadSeatingDistanceSettings(systemdata);
 
     if (programini) {
         const QString room = QStringLiteral("Room Settings");

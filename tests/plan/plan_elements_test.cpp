@@ -11,6 +11,7 @@
 #include "plan/object_group.h"
 #include "plan/plan_xml.h"
 #include "plan/room_group.h"
+#include "room_xml.h"
 #include "plan/shape_object.h"
 #include "plan/text_object.h"
 #include "plan/unknown_element.h"
@@ -35,12 +36,7 @@ public:
 
 using PlanElementsTest = FactoryTest;
 
-QByteArray RoomXML(const TQV_Group& room) {
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    room.WriteRoomXML(buf);
-    return buf.data();
-}
+using qv::test::RoomXML;
 
 // Inserts text before the first occurrence of marker (which must be there).
 void InsertBefore(QByteArray& xml, const QByteArray& marker, const QByteArray& text) {

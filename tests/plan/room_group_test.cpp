@@ -5,6 +5,7 @@
 #include "foundation/errors.h"
 #include "plan/room_file.h"
 #include "plan/room_group.h"
+#include "room_xml.h"
 #include "server/guid_text.h"
 
 #include "common/test_support.h"
@@ -54,12 +55,7 @@ public:
     float S;
 };
 
-QByteArray RoomXML(const TQV_Group& room) {
-    QBuffer buf;
-    buf.open(QIODevice::WriteOnly);
-    room.WriteRoomXML(buf);
-    return buf.data();
-}
+using qv::test::RoomXML;
 
 QByteArray FileBytes(const QString& path) {
     QFile f(path);

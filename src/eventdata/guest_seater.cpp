@@ -1,0 +1,927 @@
+#include "eventdata/guest_seater.h"
+
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/guest_relation.h"
+#include "eventdata/role.h"
+#include "eventdata/room_seating.h"
+#include "eventdata/seating_progress.h"
+#include "foundation/logger.h"
+#include "plan/guest.h"
+#include "plan/plan_services.h"
+#include "plan/seat.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <map>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <thread>
+#include <tuple>
+
+namespace qv {
+
+// ---- Distance tables ------------------------------------------------------------------------
+
+TSeatingDistanceTables DefaultSeatingDistanceTables()
+{
+    // clang-format off
+    //          -6      -5      -4   -3   -2   -1   0         1       2    3    4    5    6
+    return {{   90,     90,     20,  7,   5,   1.5, 100000,   90,     20,  4,   2.5, 1.5, 1.5},
+            {   100000, 100000, 40,  9,   4,   2.5, 1000000,  100000, 40,  16,  4,   2.5, 2.5},
+            {   -1,     -1,     -1,  -1,  -1,  -1,  1,        1,      1,   1,   1,   1,   1},
+            {   1,      1,      1,   1,   1,   1,   1,        -1,     -1,  -1,  -1,  -1,  -1}};
+    // clang-format on
+}
+
+TSeatingDistanceTables SeatingDistanceTables = DefaultSeatingDistanceTables();
+
+TSeatingBand::TSeatingBand(const TSeatingDistanceTables& t, int pref)
+{
+    const size_t i = size_t(pref + 6);
+    Min = t.Min[i];
+    Cut = t.Max[i];
+    VMin = t.VMin[i];
+    VMax = t.VMax[i];
+    Drop = t.VMin[i] - t.VMax[i];
+    Width = t.Max[i] - t.Min[i];
+    if (!(t.Min[i] < t.Max[i])) {
+        Cut = -std::numeric_limits<float>::infinity();
+        Width = 1;
+    }
+}
+
+void LoadSeatingDistanceSettings()
+{
+    IQVDataServices* services = GetDataServices();
+    if (!services)
+        return;
+    if (const TGenericDataSet* systemdata =
+            services->GetDataSetByName(QStringLiteral("SYSTEMDATA")))
+        LoadSeatingDistanceSettings(*systemdata);
+}
+
+void LoadSeatingDistanceSettings(const TGenericDataSet& systemdata)
+{
+    LoadPreferenceBounds(systemdata, SeatingDistanceTables.Min, SeatingDistanceTables.Max);
+}
+
+// ---- Seat distances -------------------------------------------------------------------------
+
+void TSeatDistanceMatrix::Update(const TQV_SeatList& seats)
+{
+    FSeats = seats;
+    const size_t n = size_t(seats.size());
+    FMatrix.assign(n * n, 0.0f);
+    for (size_t i = 0; i < n; ++i) {
+        seats[qsizetype(i)]->SetMatrixIndex(qint32(i));
+        for (size_t j = 0; j < i; ++j) {
+            const float d = seats[qsizetype(i)]->CalcDistance(seats[qsizetype(j)]);
+            FMatrix[i * n + j] = d;
+            FMatrix[j * n + i] = d;
+        }
+    }
+}
+
+float TSeatDistanceMatrix::GetDistance(const TQV_Seat* a, const TQV_Seat* b) const
+{
+    return At(a->MatrixIndex(), b->MatrixIndex());
+}
+
+// ---- Relations ------------------------------------------------------------------------------
+
+void TRelMatrix::FillFromList(const QList<TQV_Guest*>& all, const QList<TQV_Guest*>* toseat,
+                              const TGuestRelationList* relations)
+{
+    FGuests.assign(all.begin(), all.end());
+    const size_t n = FGuests.size();
+    for (size_t i = 0; i < n; ++i)
+        FGuests[i]->FTestMatrixIndex = qint32(i);
+    FSeatGuest.assign(n, toseat == nullptr);
+    if (toseat != nullptr)
+        for (const TQV_Guest* g : *toseat) {
+            const int i = IndexOf(g);
+            if (i >= 0)
+                FSeatGuest[size_t(i)] = true;
+        }
+    FNeighbours.assign(n, {});
+    FRank.assign(n, {});
+    if (relations != nullptr && relations->Event() != nullptr) {
+        const TQV_Event* event = relations->Event();
+        // Neighbour entries are found through a map per guest while filling, then sorted.
+        std::vector<std::map<int, size_t>> slot(n);
+        const auto entry = [&](int a, int b) -> TNeighbour& {
+            auto [it, added] = slot[size_t(a)].try_emplace(b, FNeighbours[size_t(a)].size());
+            if (added)
+                FNeighbours[size_t(a)].push_back({b, {}, {}});
+            return FNeighbours[size_t(a)][it->second];
+        };
+        for (const TDoubleGUID& key : relations->GetEntryKeyList_DGUID()) {
+            const TGuestRelation* rel = relations->GetRelation(key.first, key.second);
+            const int a = IndexOf(event->GetGuest(key.first));
+            const int b = IndexOf(event->GetGuest(key.second));
+            if (rel == nullptr || a < 0 || b < 0 || a == b)
+                continue;
+            const TRelCell cell{qint8(rel->relpref),
+                                rel->reltype.startsWith(QLatin1String("ESCORT"),
+                                                        Qt::CaseInsensitive)};
+            entry(a, b).Out = cell;
+            entry(b, a).In = cell;
+        }
+        for (auto& list : FNeighbours)
+            std::sort(list.begin(), list.end(),
+                      [](const TNeighbour& x, const TNeighbour& y) { return x.Guest < y.Guest; });
+    }
+    PlanShell().UpdateGuestScores();
+    CalcRanks();
+}
+
+void TRelMatrix::CalcRanks()
+{
+    for (size_t j = 0; j < FGuests.size(); ++j) {
+        TRankRecord r;
+        for (const TNeighbour& nb : FNeighbours[j])
+            for (const TRelCell& cell : {nb.Out, nb.In}) {
+                const int w = cell.Weight();
+                if (w > 0)
+                    r.PositiveRank += w;
+                else if (w < 0)
+                    r.NegativeRank += w;
+                if (w != 0)
+                    ++r.TotalRank;
+            }
+        FRank[j] = r;
+    }
+}
+
+int TRelMatrix::IndexOf(const TQV_Guest* guest) const
+{
+    if (guest == nullptr)
+        return -1;
+    const qint32 i = guest->FTestMatrixIndex;
+    return i >= 0 && size_t(i) < FGuests.size() && FGuests[size_t(i)] == guest ? i : -1;
+}
+
+int TRelMatrix::GetRelation(const TQV_Guest* a, const TQV_Guest* b) const
+{
+    const int i = IndexOf(a);
+    const int j = IndexOf(b);
+    if (i < 0 || j < 0)
+        return 0;
+    const auto& list = FNeighbours[size_t(i)];
+    const auto it = std::lower_bound(list.begin(), list.end(), j,
+                                     [](const TNeighbour& nb, int g) { return nb.Guest < g; });
+    return it != list.end() && it->Guest == j ? it->Out.Preference : 0;
+}
+
+TRankRecord TRelMatrix::GetGuestRank(const TQV_Guest* guest) const
+{
+    const int i = IndexOf(guest);
+    return i >= 0 ? FRank[size_t(i)] : TRankRecord{};
+}
+
+std::vector<int> TRelMatrix::RelatedGuests(int i) const
+{
+    std::vector<int> result;
+    if (FRank[size_t(i)].PositiveRank <= 0)
+        return result;
+    std::vector<std::pair<int, int>> partners; // (sum of both weights, guest)
+    for (const TNeighbour& nb : FNeighbours[size_t(i)]) {
+        const int a = nb.Out.Weight();
+        const int b = nb.In.Weight();
+        if ((a > 0 || b > 0) && FSeatGuest[size_t(nb.Guest)])
+            partners.emplace_back(a + b, nb.Guest);
+    }
+    std::stable_sort(partners.begin(), partners.end(),
+                     [](const auto& x, const auto& y) { return x.first > y.first; });
+    result.reserve(partners.size());
+    for (const auto& p : partners)
+        result.push_back(p.second);
+    return result;
+}
+
+int TRelMatrix::GetRelatedGuests(const TQV_Guest* guest, QList<TQV_Guest*>& result) const
+{
+    result.clear();
+    const int i = IndexOf(guest);
+    if (i < 0)
+        return 0;
+    for (int p : RelatedGuests(i))
+        result.append(FGuests[size_t(p)]);
+    return int(result.size());
+}
+
+// ---- Assignments ----------------------------------------------------------------------------
+
+void TSeatGuestPopulation::CreateSeats(const TQV_SeatList& seats)
+{
+    FSeats = seats;
+    FGuests = QList<TQV_Guest*>(seats.size(), nullptr);
+    FScores.assign(size_t(seats.size()), 0.0f);
+}
+
+void TSeatGuestPopulation::ClearPopulation()
+{
+    for (qsizetype i = 0; i < FSeats.size(); ++i)
+        FGuests[i] = FSeats[i]->GetGuest();
+}
+
+void TSeatGuestPopulation::Assign(const TSeatGuestPopulation& other)
+{
+    FSeats = other.FSeats;
+    FGuests = other.FGuests;
+    FScores.resize(size_t(FSeats.size()), 0.0f);
+}
+
+// ---- The seater -----------------------------------------------------------------------------
+
+namespace {
+
+// A seat held by somebody the event's guest list does not know: occupied, never moved,
+// without relations.
+constexpr int SeaterForeignGuest = -2;
+
+TQV_Event* SeaterEvent()
+{
+    IQVDataServices* services = GetDataServices();
+    return services != nullptr ? services->CurrentEvent() : nullptr;
+}
+
+// Marks the event busy for its lifetime and restores the earlier state, also when an
+// exception leaves the run.
+class TSeaterBusyScope {
+public:
+    explicit TSeaterBusyScope(TQV_Event* event)
+        : FEvent(event), FWasBusy(event != nullptr && event->IsBusy())
+    {
+        if (FEvent != nullptr)
+            FEvent->SetBusy(true);
+    }
+    ~TSeaterBusyScope()
+    {
+        if (FEvent != nullptr)
+            FEvent->SetBusy(FWasBusy);
+    }
+    TSeaterBusyScope(const TSeaterBusyScope&) = delete;
+    TSeaterBusyScope& operator=(const TSeaterBusyScope&) = delete;
+
+private:
+    TQV_Event* FEvent;
+    bool FWasBusy;
+};
+
+const TQV_Role* SeaterRole(TSeatRole roleid)
+{
+    if (roleid < 1)
+        return nullptr;
+    const TRoleConfig* config = CurrentRoleConfig();
+    return config != nullptr && config->RoleList() != nullptr
+               ? config->RoleList()->FindRoleByID(roleid)
+               : nullptr;
+}
+
+// How much lower than the calling thread the workers run.
+constexpr int SeaterWorkerNice = 10;
+
+// The number of cores this process may run on.
+int SeaterCoreCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, QThread::idealThreadCount());
+}
+
+using TSeatBits = std::vector<std::uint64_t>;
+
+
+// The first seat from `from` on, wrapping round after the last seat, whose bit is set in
+// both sets; -1 when there is none.
+int SeaterFindCyclic(const std::uint64_t* a, const std::uint64_t* b, int count, int from)
+{
+    const int words = (count + 63) / 64;
+    const auto scan = [&](int lo, int hi) -> int { // seats lo..hi-1
+        if (lo >= hi)
+            return -1;
+        int w = lo / 64;
+        std::uint64_t bits = a[w] & b[w] & (~std::uint64_t(0) << (lo % 64));
+        for (;;) {
+            if (bits != 0) {
+                const int seat = w * 64 + std::countr_zero(bits);
+                return seat < hi ? seat : -1;
+            }
+            if (++w >= words || w * 64 >= hi)
+                return -1;
+            bits = a[w] & b[w];
+        }
+    };
+    const int seat = scan(from, count);
+    return seat >= 0 ? seat : scan(0, from);
+}
+
+} // namespace
+
+// Everything the trials read, gathered from the model before they start.
+struct TGuestSeater::TPlan {
+    int Seats = 0;
+    int Guests = 0;
+    TSeatingDistanceTables Tables;
+    std::array<TSeatingBand, 13> Bands;
+    std::vector<int> SeatGuest;  // the occupants before the run: guest index, -1 free
+    std::vector<int> GuestSeat;  // the seats of the guests before the run, -1 elsewhere
+    int Placed = 0;              // event guests already on the pass's seats
+    TSeatBits Free;              // the free seats before the run
+    std::vector<int> Order;      // the guests to seat, by descending positive rank
+    std::vector<std::vector<int>> Partners; // per guest of Order (by guest index)
+    std::vector<TSeatBits> CompatSets;      // distinct sets of the seats a guest may take
+    std::vector<int> GuestCompat;           // per guest: its set, -1 when it is never placed
+    // Per guest: the guests whose relation counts in a pair score (preference not 0 in
+    // either direction), as (guest, own preference to it, its preference to the guest).
+    std::vector<std::vector<std::tuple<int, int, int>>> Links;
+    std::vector<int> TotalRank;
+    std::vector<int> SeatRoleSlot;             // per seat: role score row, -1 without role
+    std::vector<std::vector<qint16>> RoleScores; // per slot, per guest
+    std::vector<float> FixedBase;              // per occupied seat: 100 and its role score
+    std::vector<int> StartSeats;               // the free seats, the trials' start seats
+
+    float Base(int seat, int guest) const
+    {
+        const int slot = SeatRoleSlot[size_t(seat)];
+        return 100.0f + (slot >= 0 ? float(RoleScores[size_t(slot)][size_t(guest)]) : 0.0f);
+    }
+    const std::uint64_t* Compat(int guest) const
+    {
+        return CompatSets[size_t(GuestCompat[size_t(guest)])].data();
+    }
+};
+
+namespace {
+
+// Four floats at a time (the compiler's vector extension; every lane is rounded like the
+// single float code).
+using TSeaterV4 = float __attribute__((vector_size(16)));
+using TSeaterM4 = int __attribute__((vector_size(16)));
+
+TSeaterV4 SeaterSelect(TSeaterM4 mask, TSeaterV4 a, TSeaterV4 b)
+{
+    return TSeaterV4((TSeaterM4(a) & mask) | (TSeaterM4(b) & ~mask));
+}
+
+// TSeatingBand::Score on four distances.
+TSeaterV4 SeaterScore4(const TSeatingBand& b, TSeaterV4 d)
+{
+    const TSeaterV4 line = b.VMin - b.Drop * (d - b.Min) / b.Width;
+    const TSeaterV4 vmin = TSeaterV4{} + b.VMin;
+    const TSeaterV4 vmax = TSeaterV4{} + b.VMax;
+    return SeaterSelect(d > b.Min, SeaterSelect(d >= b.Cut, vmax, line), vmin);
+}
+
+// Adds the pair scores of a guest with a related guest on a seat whose distances are row to
+// acc, for the seats lo..hi-1, Out and In telling which directions have a preference. The
+// same sums as adding pair by pair: 0, plus the score out, plus the score in.
+template <bool Out, bool In>
+void SeaterAddScores(float* acc, const float* row, size_t lo, size_t hi, const TSeatingBand& out,
+                     const TSeatingBand& in)
+{
+    size_t i = lo;
+    for (; i + 4 <= hi; i += 4) {
+        TSeaterV4 d;
+        std::memcpy(&d, row + i, sizeof d);
+        TSeaterV4 pair = TSeaterV4{};
+        if constexpr (Out)
+            pair += 100.0f * SeaterScore4(out, d);
+        if constexpr (In)
+            pair += 100.0f * SeaterScore4(in, d);
+        TSeaterV4 sum;
+        std::memcpy(&sum, acc + i, sizeof sum);
+        sum += pair;
+        std::memcpy(acc + i, &sum, sizeof sum);
+    }
+    for (; i < hi; ++i) {
+        float pair = 0.0f;
+        if constexpr (Out)
+            pair += 100.0f * out.Score(row[i]);
+        if constexpr (In)
+            pair += 100.0f * in.Score(row[i]);
+        acc[i] += pair;
+    }
+}
+
+// The same for the preferences out and in (0: none) of the bands.
+void SeaterAddLinkScores(float* acc, const float* row, size_t lo, size_t hi, int out, int in,
+                         const std::array<TSeatingBand, 13>& bands)
+{
+    const TSeatingBand& a = bands[size_t(out + 6)];
+    const TSeatingBand& b = bands[size_t(in + 6)];
+    if (out != 0 && in != 0)
+        SeaterAddScores<true, true>(acc, row, lo, hi, a, b);
+    else if (out != 0)
+        SeaterAddScores<true, false>(acc, row, lo, hi, a, b);
+    else if (in != 0)
+        SeaterAddScores<false, true>(acc, row, lo, hi, a, b);
+}
+
+} // namespace
+
+// One worker's trial assignment and its best trial.
+struct TGuestSeater::TWorker {
+    struct TSeaterLink {
+        int Seat;
+        int Out; // preference of the guest on the scored seat towards this one
+        int In;  // preference of this one towards the guest on the scored seat
+    };
+    std::vector<int> SeatGuest;
+    std::vector<int> GuestSeat;
+    TSeatBits Free;
+    int Placed = 0;
+    std::vector<TSeaterLink> Links;
+    std::vector<int> Candidates;
+    std::vector<float> Scores;
+    float BestScore = 0;
+    int BestStart = -1;
+    std::vector<int> BestSeatGuest;
+    bool Failed = false;
+
+    void Put(int guest, int seat)
+    {
+        SeatGuest[size_t(seat)] = guest;
+        GuestSeat[size_t(guest)] = seat;
+        Free[size_t(seat) / 64] &= ~(std::uint64_t(1) << (seat % 64));
+        ++Placed;
+    }
+    // The placed guests related with guest g, by seat.
+    void CollectLinks(const TPlan& plan, int g)
+    {
+        Links.clear();
+        for (const auto& [other, out, in] : plan.Links[size_t(g)]) {
+            const int seat = GuestSeat[size_t(other)];
+            if (seat >= 0)
+                Links.push_back({seat, out, in});
+        }
+        std::sort(Links.begin(), Links.end(),
+                  [](const TSeaterLink& a, const TSeaterLink& b) { return a.Seat < b.Seat; });
+    }
+};
+
+TGuestSeater::TGuestSeater(const TQV_SeatList& seats, bool roleSeatsOnly)
+{
+    TQV_SeatList kept;
+    for (TQV_Seat* seat : seats)
+        if (!roleSeatsOnly || seat->ESeatRole() >= 1)
+            kept.append(seat);
+    FDistanceMatrix.Update(kept);
+    FSeatPopulation.CreateSeats(kept);
+}
+
+namespace {
+TQV_SeatList SeaterSeatsOf(const QList<TQV_Object*>& objs)
+{
+    TQV_SeatList seats;
+    for (const TQV_Object* obj : objs)
+        if (obj != nullptr)
+            obj->GetSeats(seats);
+    return seats;
+}
+} // namespace
+
+TGuestSeater::TGuestSeater(TQV_Object* planobj, bool roleSeatsOnly)
+    : TGuestSeater(SeaterSeatsOf({planobj}), roleSeatsOnly)
+{
+}
+
+std::unique_ptr<TGuestSeater> TGuestSeater::CreateMultiRoom(const QList<TQV_Object*>& planobjs,
+                                                            bool roleSeatsOnly)
+{
+    return std::unique_ptr<TGuestSeater>(new TGuestSeater(SeaterSeatsOf(planobjs), roleSeatsOnly));
+}
+
+TGuestSeater::~TGuestSeater() = default;
+
+void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
+{
+    TQV_Event* event = SeaterEvent();
+    QList<TQV_Guest*> all;
+    if (event != nullptr && event->GuestList() != nullptr)
+        event->GuestList()->GetGuests(all);
+    FRelationMatrix.FillFromList(all, withRelations ? nullptr : &guests,
+                                 event != nullptr ? event->GuestRelationList() : nullptr);
+
+    auto plan = std::make_unique<TPlan>();
+    TPlan& p = *plan;
+    const TRelMatrix& rel = FRelationMatrix;
+    const TQV_SeatList& seats = FDistanceMatrix.Seats();
+    p.Seats = FDistanceMatrix.Count();
+    p.Guests = rel.GuestCount();
+    p.Tables = SeatingDistanceTables;
+    for (size_t i = 0; i < p.Bands.size(); ++i)
+        p.Bands[i] = TSeatingBand(p.Tables, int(i) - 6);
+
+    // Occupants.
+    p.SeatGuest.assign(size_t(p.Seats), -1);
+    p.GuestSeat.assign(size_t(p.Guests), -1);
+    p.Free.assign(size_t(p.Seats + 63) / 64, 0);
+    FSeatPopulation.ClearPopulation();
+    for (int i = 0; i < p.Seats; ++i) {
+        TQV_Guest* occupant = FSeatPopulation.GetGuest(i);
+        if (occupant == nullptr) {
+            p.Free[size_t(i) / 64] |= std::uint64_t(1) << (i % 64);
+            p.StartSeats.push_back(i);
+            continue;
+        }
+        const int g = rel.IndexOf(occupant);
+        p.SeatGuest[size_t(i)] = g >= 0 ? g : SeaterForeignGuest;
+        if (g >= 0) {
+            p.GuestSeat[size_t(g)] = i;
+            ++p.Placed;
+        }
+    }
+
+    // The guests in rank order, and their partners.
+    std::stable_sort(guests.begin(), guests.end(), [&](const TQV_Guest* a, const TQV_Guest* b) {
+        return rel.GetGuestRank(a).PositiveRank > rel.GetGuestRank(b).PositiveRank;
+    });
+    p.Partners.assign(size_t(p.Guests), {});
+    std::vector<bool> eligible(size_t(p.Guests), false);
+    std::vector<bool> partnersDone(size_t(p.Guests), false);
+    for (const TQV_Guest* guest : guests) {
+        const int g = rel.IndexOf(guest);
+        if (g < 0)
+            continue;
+        p.Order.push_back(g);
+        eligible[size_t(g)] = true;
+        if (partnersDone[size_t(g)])
+            continue;
+        partnersDone[size_t(g)] = true;
+        p.Partners[size_t(g)] = rel.RelatedGuests(g);
+        for (int partner : p.Partners[size_t(g)])
+            eligible[size_t(partner)] = true;
+    }
+
+    // Which seats each guest may take. The seat check depends on the seat only through its
+    // hidden and blocked marks, its category and its role, so one seat of each kind answers
+    // for all seats of that kind.
+    std::map<std::tuple<bool, int, int>, int> kindOf;
+    std::vector<const TQV_Seat*> kindSeat;
+    std::vector<int> seatKind(size_t(p.Seats));
+    for (int i = 0; i < p.Seats; ++i) {
+        const TQV_Seat* seat = seats[i];
+        const auto key = std::make_tuple(seat->IsHidden() || seat->IsBlocked(),
+                                         int(seat->ESeatAuth()), int(seat->ESeatRole()));
+        auto [it, added] = kindOf.try_emplace(key, int(kindSeat.size()));
+        if (added)
+            kindSeat.push_back(seat);
+        seatKind[size_t(i)] = it->second;
+    }
+    std::map<std::vector<bool>, int> setOf;
+    p.GuestCompat.assign(size_t(p.Guests), -1);
+    std::vector<bool> accepts(kindSeat.size());
+    for (int g = 0; g < p.Guests; ++g) {
+        if (!eligible[size_t(g)])
+            continue;
+        for (size_t k = 0; k < kindSeat.size(); ++k)
+            accepts[k] = kindSeat[k]->CanSeatGuestInteractive(rel.Guest(g));
+        auto [it, added] = setOf.try_emplace(accepts, int(p.CompatSets.size()));
+        if (added) {
+            TSeatBits bits(size_t(p.Seats + 63) / 64, 0);
+            for (int i = 0; i < p.Seats; ++i)
+                if (accepts[size_t(seatKind[size_t(i)])])
+                    bits[size_t(i) / 64] |= std::uint64_t(1) << (i % 64);
+            p.CompatSets.push_back(std::move(bits));
+        }
+        p.GuestCompat[size_t(g)] = it->second;
+    }
+
+    // Scores: relations, ranks and role fit.
+    p.Links.assign(size_t(p.Guests), {});
+    p.TotalRank.assign(size_t(p.Guests), 0);
+    for (int g = 0; g < p.Guests; ++g) {
+        p.TotalRank[size_t(g)] = rel.GetGuestRank(g).TotalRank;
+        for (const TRelMatrix::TNeighbour& nb : rel.Neighbours(g))
+            if (nb.Out.Preference != 0 || nb.In.Preference != 0)
+                p.Links[size_t(g)].emplace_back(nb.Guest, nb.Out.Preference, nb.In.Preference);
+    }
+    std::map<const TQV_Role*, int> slotOf;
+    p.SeatRoleSlot.assign(size_t(p.Seats), -1);
+    p.FixedBase.assign(size_t(p.Seats), 100.0f);
+    for (int i = 0; i < p.Seats; ++i) {
+        const TQV_Role* role = SeaterRole(seats[i]->ESeatRole());
+        if (role == nullptr)
+            continue;
+        auto [it, added] = slotOf.try_emplace(role, int(p.RoleScores.size()));
+        if (added) {
+            std::vector<qint16> scores(size_t(p.Guests), 0);
+            for (int g = 0; g < p.Guests; ++g)
+                if (eligible[size_t(g)])
+                    scores[size_t(g)] = qint16(role->CalculateRoleScore(rel.Guest(g)));
+            p.RoleScores.push_back(std::move(scores));
+        }
+        p.SeatRoleSlot[size_t(i)] = it->second;
+        if (const TQV_Guest* occupant = FSeatPopulation.GetGuest(i))
+            p.FixedBase[size_t(i)] = 100.0f + float(role->CalculateRoleScore(occupant));
+    }
+    FPlan = std::move(plan);
+}
+
+int TGuestSeater::SeatGuestsAutomatic(QList<TQV_Guest*>& guests, bool withRelations)
+{
+    FAborted = false;
+    FStopped = false;
+    if (SeatCount() == 0)
+        return 0;
+    TQV_Event* event = SeaterEvent();
+    const TSeaterBusyScope busy(event);
+    if (FProgress != nullptr)
+        FProgress->BeginPass(FPass, SeatCount() - 1);
+    FBestSeatPopulation.reset();
+    FBestStart = -1;
+    Prepare(guests, withRelations);
+    const quint64 changes = event != nullptr ? event->GetChangeCount() : 0;
+    RunTrials();
+    const int trials = FTrialCount.load();
+    if (!FAborted && FBestSeatPopulation) {
+        if (event != nullptr && event->GetChangeCount() != changes)
+            // Something changed the event while the workers read it: their result may name
+            // seats or guests that are gone.
+            TQVLogger::Log(QStringLiteral("AUTOSEAT_EVENT_CHANGED"), {});
+        else
+            Apply();
+    }
+    return trials;
+}
+
+void TGuestSeater::RunTrials()
+{
+    const TPlan& p = *FPlan;
+    FNextTrial.store(0);
+    FTrialCount.store(0);
+    FPosition.store(0);
+    const int trials = int(p.StartSeats.size());
+    if (trials == 0)
+        return;
+    const int threads = std::clamp(FThreads > 0 ? FThreads : SeaterCoreCount(), 1, trials);
+    std::vector<TWorker> workers;
+    workers.resize(size_t(threads));
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool keepLoop = app != nullptr && QThread::currentThread() == app->thread();
+    QEventLoop loop;
+    std::atomic<int> running{threads};
+    std::vector<std::thread> pool;
+    pool.reserve(size_t(threads));
+    for (TWorker& w : workers)
+        pool.emplace_back([this, &w, &running, &loop, keepLoop] {
+            // Workers yield to the thread that owns the window, so that it answers at once.
+            setpriority(PRIO_PROCESS, pid_t(gettid()), SeaterWorkerNice);
+            try {
+                RunWorker(w);
+            } catch (...) {
+                w.Failed = true;
+            }
+            if (running.fetch_sub(1) == 1 && keepLoop)
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    if (keepLoop && running.load() > 0)
+        loop.exec();
+    for (std::thread& t : pool)
+        t.join();
+
+    FAborted = FProgress != nullptr && FProgress->AbortRequested();
+    FStopped = FProgress != nullptr && FProgress->StopRequested();
+    for (const TWorker& w : workers)
+        if (w.Failed) {
+            TQVLogger::Log(QStringLiteral("AUTOSEAT_FAILED"), {});
+            FAborted = true;
+        }
+    if (FAborted)
+        return;
+    const TWorker* best = nullptr;
+    for (const TWorker& w : workers)
+        if (w.BestStart >= 0 &&
+            (best == nullptr || w.BestScore > best->BestScore ||
+             (w.BestScore == best->BestScore && w.BestStart < best->BestStart)))
+            best = &w;
+    if (best == nullptr)
+        return;
+    FBestScore = best->BestScore;
+    FScore = best->BestScore;
+    FBestStart = best->BestStart;
+    FBestSeatPopulation = std::make_unique<TSeatGuestPopulation>(FDistanceMatrix.Seats());
+    for (int i = 0; i < p.Seats; ++i) {
+        const int g = best->BestSeatGuest[size_t(i)];
+        FBestSeatPopulation->SetGuest(i, g >= 0 ? FRelationMatrix.Guest(g)
+                                                : FSeatPopulation.GetGuest(i));
+    }
+}
+
+void TGuestSeater::RunWorker(TWorker& w)
+{
+    const TPlan& p = *FPlan;
+    const int n = p.Seats;
+    const float* dist = FDistanceMatrix.Row(0);
+    const auto halted = [this] {
+        return FProgress != nullptr && (FProgress->StopRequested() || FProgress->AbortRequested());
+    };
+    const auto pairScore = [&p](int out, int in, float d) {
+        float s = 0.0f;
+        if (out != 0)
+            s += 100.0f * p.Tables.Score(out, d);
+        if (in != 0)
+            s += 100.0f * p.Tables.Score(in, d);
+        return s;
+    };
+    // The free seat guest g scores best on, as a pulled-in partner; -1 for none.
+    const auto bestSeat = [&](int g) -> int {
+        const std::uint64_t* compat = p.Compat(g);
+        w.Candidates.clear();
+        for (size_t k = 0; k < w.Free.size(); ++k) {
+            std::uint64_t bits = w.Free[k] & compat[k];
+            while (bits != 0) {
+                w.Candidates.push_back(int(k * 64) + std::countr_zero(bits));
+                bits &= bits - 1;
+            }
+        }
+        if (w.Candidates.empty())
+            return -1;
+        w.CollectLinks(p, g);
+        if (w.Links.empty())
+            return w.Candidates.front(); // every seat scores 0
+        // The scores of every seat from the first candidate to the last, link by link in
+        // seat order (seats that are no candidates are scored too and ignored): one straight
+        // pass over a row of the distance matrix per link, without branches.
+        const size_t lo = size_t(w.Candidates.front());
+        const size_t hi = size_t(w.Candidates.back()) + 1;
+        w.Scores.assign(hi, 0.0f);
+        float* acc = w.Scores.data();
+        for (const TWorker::TSeaterLink& l : w.Links)
+            SeaterAddLinkScores(acc, dist + size_t(l.Seat) * size_t(n), lo, hi, l.Out, l.In,
+                                p.Bands);
+        int seat = -1;
+        float best = -100.0f;
+        for (const int c : w.Candidates)
+            if (acc[c] > best) {
+                best = acc[c];
+                seat = c;
+            }
+        return seat;
+    };
+    const auto evaluate = [&]() -> float {
+        int occupied = 0;
+        float sum = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            const int g = w.SeatGuest[size_t(i)];
+            if (g == -1)
+                continue;
+            ++occupied;
+            // A guest who sat here before the run has its role fit worked out already.
+            float seat = g < 0 || p.GuestSeat[size_t(g)] == i ? p.FixedBase[size_t(i)]
+                                                              : p.Base(i, g);
+            if (g >= 0) {
+                w.CollectLinks(p, g);
+                float gs = 0.0f;
+                for (const TWorker::TSeaterLink& l : w.Links)
+                    gs += pairScore(l.Out, l.In, dist[size_t(i) * size_t(n) + size_t(l.Seat)]);
+                seat += gs;
+                if (p.TotalRank[size_t(g)] > 0)
+                    seat /= float(p.TotalRank[size_t(g)] + 1);
+            }
+            sum += seat;
+        }
+        if (occupied == 0)
+            return 0.0f;
+        const float occupancy = float(occupied) * 100.0f / float(n);
+        const float population = sum / float(occupied) * occupancy / 100.0f;
+        return p.Guests > 0 ? population * float(w.Placed) / float(p.Guests) : population;
+    };
+
+    for (;;) {
+        if (halted())
+            return;
+        const int t = FNextTrial.fetch_add(1);
+        if (t >= int(p.StartSeats.size()))
+            return;
+        const int s = p.StartSeats[size_t(t)];
+        w.SeatGuest = p.SeatGuest;
+        w.GuestSeat = p.GuestSeat;
+        w.Free = p.Free;
+        w.Placed = p.Placed;
+        int index = s;
+        for (int g : p.Order) {
+            if (w.GuestSeat[size_t(g)] != -1)
+                continue;
+            if (index == -1)
+                break;
+            if (halted())
+                return; // the unfinished trial does not count
+            const int seat = SeaterFindCyclic(w.Free.data(), p.Compat(g), n, index);
+            if (seat >= 0)
+                w.Put(g, seat);
+            for (int partner : p.Partners[size_t(g)]) {
+                if (w.GuestSeat[size_t(partner)] != -1)
+                    continue;
+                const int ps = bestSeat(partner);
+                if (ps < 0)
+                    break;
+                w.Put(partner, ps);
+            }
+            // The next free seat after index, index itself last.
+            index = index + 1 < n ? SeaterFindCyclic(w.Free.data(), w.Free.data(), n, index + 1)
+                                  : SeaterFindCyclic(w.Free.data(), w.Free.data(), n, 0);
+        }
+        const float score = evaluate();
+        if (w.BestStart < 0 || score > w.BestScore) {
+            w.BestScore = score;
+            w.BestStart = s;
+            w.BestSeatGuest = w.SeatGuest;
+        }
+        FTrialCount.fetch_add(1);
+        if (FProgress != nullptr) {
+            int pos = FPosition.load();
+            while (s > pos && !FPosition.compare_exchange_weak(pos, s)) {
+            }
+            FProgress->SetPosition(std::max(pos, s));
+            FProgress->TrialDone(s);
+        }
+    }
+}
+
+void TGuestSeater::Apply()
+{
+    for (int i = 0; i < FBestSeatPopulation->GetSeatCount(); ++i)
+        if (TQV_Guest* guest = FBestSeatPopulation->GetGuest(i))
+            guest->SetSeatInternal(FBestSeatPopulation->GetSeat(i));
+}
+
+// ---- Entry points ---------------------------------------------------------------------------
+
+namespace {
+
+int SeaterRun(const std::function<std::unique_ptr<TGuestSeater>(bool)>& make,
+              QList<TQV_Guest*>& guests, bool withRelations, bool roleSeatsFirst,
+              TSeatingProgress* progress, int threads)
+{
+    TQV_Event* event = SeaterEvent();
+    if (event == nullptr || event->IsBusy())
+        return 0;
+    const TSeaterBusyScope busy(event);
+    // The watcher learns that the run is over however it ends.
+    const std::unique_ptr<TSeatingProgress, void (*)(TSeatingProgress*)> finish(
+        progress, [](TSeatingProgress* p) {
+            if (p != nullptr)
+                p->Finish();
+        });
+    if (progress != nullptr)
+        progress->BeginRun();
+    int count = 0;
+    bool ended = false;
+    if (roleSeatsFirst) {
+        std::unique_ptr<TGuestSeater> seater = make(true);
+        seater->SetProgress(progress);
+        seater->SetThreadCount(threads);
+        seater->SetPassNumber(1);
+        count += seater->SeatGuestsAutomatic(guests, withRelations);
+        ended = progress != nullptr && (progress->StopRequested() || progress->AbortRequested());
+    }
+    if (!ended) {
+        std::unique_ptr<TGuestSeater> seater = make(false);
+        seater->SetProgress(progress);
+        seater->SetThreadCount(threads);
+        seater->SetPassNumber(2);
+        count += seater->SeatGuestsAutomatic(guests, withRelations);
+    }
+    return count;
+}
+
+} // namespace
+
+int AutoSeatGuests(TQV_Object* planobj, QList<TQV_Guest*>& guests, bool withRelations,
+                   bool roleSeatsFirst, TSeatingProgress* progress, int threads)
+{
+    if (planobj == nullptr)
+        return 0;
+    return SeaterRun([planobj](bool roleOnly) {
+                         return std::make_unique<TGuestSeater>(planobj, roleOnly);
+                     },
+                     guests, withRelations, roleSeatsFirst, progress, threads);
+}
+
+int AutoSeatGuestsMultiRoom(const QList<TQV_Object*>& rooms, QList<TQV_Guest*>& guests,
+                            bool withRelations, bool roleSeatsFirst, TSeatingProgress* progress,
+                            int threads)
+{
+    return SeaterRun([&rooms](bool roleOnly) {
+                         return TGuestSeater::CreateMultiRoom(rooms, roleOnly);
+                     },
+                     guests, withRelations, roleSeatsFirst, progress, threads);
+}
+
+} // namespace qv
