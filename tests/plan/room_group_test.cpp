@@ -54,7 +54,7 @@ public:
     float S;
 };
 
-QByteArray RoomXML(const TQV_Group& room) {
+QByteArray RoomGroupTestXML(const TQV_Group& room) {
     QBuffer buf;
     buf.open(QIODevice::WriteOnly);
     room.WriteRoomXML(buf);
@@ -172,7 +172,7 @@ TEST(RoomFile, RoomWithoutHelpLinesIsWrittenExactly) {
     TQV_Group room(nullptr, {0, 0, 600, 600});
     room.SetEName("Bar & Grill");
     const QByteArray guid = GUIDToText36(room.EGUID()).toUtf8();
-    EXPECT_EQ(RoomXML(room), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
+    EXPECT_EQ(RoomGroupTestXML(room), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
                              "<room description=\"Bar &amp; Grill\">\r\n"
                              "<group guid=\"" +
                                  guid +
@@ -202,7 +202,7 @@ TEST(RoomFile, WrittenAndReadBackGivesTheSameFile) {
     inner->MetaDataForWrite().SetField("TABLESORTNAME", "a&b");
     new TQV_ObjectGroup(inner, {0, 0, 30, 30});
     new TQV_ObjectGroup(&room, {500, 500, 60, 60});
-    const QByteArray first = RoomXML(room);
+    const QByteArray first = RoomGroupTestXML(room);
     EXPECT_TRUE(first.contains("<help-line type=\"vertical\" position=\"12.5\" />\r\n"));
     EXPECT_FALSE(first.contains("printarea"));
 
@@ -212,7 +212,7 @@ TEST(RoomFile, WrittenAndReadBackGivesTheSameFile) {
     EXPECT_EQ(back->EName(), "Hall <A>");
     ASSERT_NE(back->HelpLines(), nullptr);
     EXPECT_FLOAT_EQ(back->HelpLines()->Items(1).Position, 12.5f);
-    EXPECT_EQ(RoomXML(*back), first);
+    EXPECT_EQ(RoomGroupTestXML(*back), first);
 
     // Imported twice: two rooms with new GUIDs throughout, otherwise the same.
     std::unique_ptr<TQV_Group> i1 = ParseRoomXML(first, modeImport, err);
@@ -271,7 +271,7 @@ TEST(RoomFile, SavingKeepsTheOldFileAsBackupOnlyAfterANewOneIsComplete) {
     ASSERT_TRUE(room.SaveRoomData(hall, err)) << err.toStdString();
     EXPECT_FALSE(QFile::exists(bak));
     const QByteArray v1 = FileBytes(hall);
-    EXPECT_EQ(v1, RoomXML(room));
+    EXPECT_EQ(v1, RoomGroupTestXML(room));
 
     room.SetEName("Two");
     ASSERT_TRUE(room.SaveRoomData(hall, err));
@@ -305,7 +305,7 @@ TEST(RoomFile, SavingKeepsTheOldFileAsBackupOnlyAfterANewOneIsComplete) {
     // The file reads back as the room it was written from.
     std::unique_ptr<TQV_Group> back = ReadRoomFile(hall, modeLoad, err);
     ASSERT_TRUE(back) << err.toStdString();
-    EXPECT_EQ(RoomXML(*back), v3);
+    EXPECT_EQ(RoomGroupTestXML(*back), v3);
     EXPECT_FALSE(ReadRoomFile(dir.filePath("none.qvr"), modeLoad, err));
 }
 
@@ -316,9 +316,9 @@ TEST(RoomFile, ImportAndLoadReadTheSameDocumentTheSameWay) {
     room.SetEName("Hall");
     auto* a = new TQV_ObjectGroup(&room, {100, 100, 300, 200});
     new TQV_ObjectGroup(a, {0, 0, 120, 60});
-    QByteArray upper = RoomXML(room);
+    QByteArray upper = RoomGroupTestXML(room);
     upper.replace(" guid=", " GUID=");
-    QByteArray prefixed = RoomXML(room);
+    QByteArray prefixed = RoomGroupTestXML(room);
     prefixed.replace("<room ", "<room xmlns:q=\"urn:q\" ").replace(" guid=", " q:guid=");
     for (const QByteArray& xml : {upper, prefixed}) {
         SCOPED_TRACE(xml.left(120).toStdString());
@@ -339,8 +339,8 @@ TEST(RoomFile, ImportAndLoadReadTheSameDocumentTheSameWay) {
     }
     // Whatever load makes of a document, import makes the same.
     const QByteArray documents[] = {
-        RoomXML(room) + "trailing text",
-        RoomXML(room) + "<second/>",
+        RoomGroupTestXML(room) + "trailing text",
+        RoomGroupTestXML(room) + "<second/>",
         "<?xml version=\"1.0\"?><!-- c --><room description=\"x\"><group/></room>",
         "<room description=\"x\"><group><object-group left=\"1\" width=\"5\"></group></room>",
     };
@@ -390,7 +390,7 @@ TEST(RoomFile, SavingOnAFullDiskFailsAndKeepsRoomFileAndBackup) {
         SCOPED_TRACE(objects);
         for (int i = 0; i < objects; ++i)
             new TQV_ObjectGroup(&room, {i * 10, i * 10, 60, 60});
-        ASSERT_GT(RoomXML(room).size(), 2048);
+        ASSERT_GT(RoomGroupTestXML(room).size(), 2048);
         const std::optional<bool> ok =
             test::RunWithFileSizeLimit(2048, [&] { return room.SaveRoomData(hall, err); });
         ASSERT_TRUE(ok.has_value());
