@@ -89,6 +89,15 @@ QUuid GuidAttribute(const QXmlStreamAttributes& attribs) {
 
 void ReadReports(QXmlStreamReader& reader, TReportList& reports);
 
+// GUID text with or without braces; the empty GUID when it cannot be read.
+QUuid ReadableGuid(const QString& text) {
+    try {
+        return TextToGUID(text.trimmed());
+    } catch (const EQVError&) {
+        return {};
+    }
+}
+
 // Which record the reader fills: guests and guest groups of older formats store some fields
 // differently.
 enum class TRecordKind : quint8 { Plain, Guest, Group };
@@ -153,7 +162,12 @@ private:
             ReadChildren(QLatin1StringView("room"), [this] { ReadRoom(); });
         else if (IsName(FReader, QLatin1StringView("seatings")) && FFormat >= 3)
             ReadChildren(QLatin1StringView("seat-link"), [this] {
-                FEvent.RoomSeating()->ReadSeatLinkXML(FReader.attributes());
+                // A link whose seat or guest cannot be read links nothing.
+                const QXmlStreamAttributes attribs = FReader.attributes();
+                const QUuid seat = ReadableGuid(XmlAttribute(attribs, QLatin1StringView("seat-id")));
+                const QUuid guest =
+                    ReadableGuid(XmlAttribute(attribs, QLatin1StringView("guest-id")));
+                if (!seat.isNull() && !guest.isNull()) FEvent.RoomSeating()->AddLink(seat, guest);
                 FReader.skipCurrentElement();
             });
         else if (IsName(FReader, QLatin1StringView("tickets")) && FFormat >= 3) {

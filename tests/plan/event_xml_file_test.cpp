@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <vector>
+
 using namespace qv;
 using namespace qv::test;
 
@@ -146,16 +148,17 @@ TEST_F(EventFile, BrokenFileIsRefusedWithPositionAndChangesNothing) {
         const char* what;
         QByteArray content;
     };
-    const Case cases[] = {
-        {"truncated", whole.left(whole.size() * 6 / 10)},
+    std::vector<Case> cases = {
         {"mismatched tag", QByteArray(whole).replace("</guests>", "</guest>")},
         {"no event", "<?xml version=\"1.0\"?>\r\n<quorvel-room/>\r\n"},
     };
+    for (int tenth = 1; tenth < 10; ++tenth)
+        cases.push_back({"truncated", whole.left(whole.size() * tenth / 10)});
     for (const Case& c : cases) {
         WriteFile(path, c.content);
         QString err;
         std::unique_ptr<TQV_Event> loaded = LoadEventXMLFile(path, err);
-        EXPECT_FALSE(loaded) << c.what;
+        EXPECT_FALSE(loaded) << c.what << " " << c.content.size();
         EXPECT_TRUE(err.startsWith(path + ", line ")) << c.what << ": " << err.toStdString();
         EXPECT_TRUE(err.contains(", column ")) << c.what << ": " << err.toStdString();
         EXPECT_EQ(ReadAll(path), c.content) << c.what;
