@@ -4,15 +4,12 @@
 
 #include "bench_support.h"
 #include "eventdata/event_xml_file.h"
-#include "foundation/graphics_resources.h"
-#include "plan/table_factory.h"
 
 #include "common/event_services_fake.h"
 #include "common/large_event.h"
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -79,23 +76,14 @@ BENCHMARK(BM_TokenizeEventFile)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qv::bench::UseProgramDir();
-    QGuiApplication app(argc, argv);
-    InitGraphicsResources();
-    InitPlanObjectUnit();
+    qv::bench::TPlanBenchApp app(argc, argv);
     QTemporaryDir dir;
     gPath = QDir(dir.path()).filePath(QStringLiteral("large.qve"));
-    {
-        TBenchEvent event;
-        gEvent = &event;
-        QString err;
-        if (!SaveEventXMLFile(event.Event, gPath, err)) Fail(err);
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
-        gEvent = nullptr;
-    }
-    FreePlanObjectUnit();
+    TBenchEvent event;
+    gEvent = &event;
+    QString err;
+    if (!SaveEventXMLFile(event.Event, gPath, err)) Fail(err);
+    qv::bench::TPlanBenchApp::Run(argc, argv);
+    gEvent = nullptr;
     return 0;
 }
