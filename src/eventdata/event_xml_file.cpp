@@ -42,12 +42,14 @@ void WriteEventBytes(QIODevice& file, const QByteArray& bytes) {
 QByteArray WithCRLF(const QByteArray& text) {
     QByteArray out;
     out.reserve(text.size() + text.count('\n') + 16);
-    char prev = 0;
-    for (const char c : text) {
-        if (c == '\n' && prev != '\r') out.append('\r');
-        out.append(c);
-        prev = c;
+    qsizetype start = 0;
+    for (qsizetype lf = text.indexOf('\n'); lf >= 0; lf = text.indexOf('\n', lf + 1)) {
+        if (lf > 0 && text[lf - 1] == '\r') continue;
+        out.append(text.constData() + start, lf - start);
+        out.append("\r\n", 2);
+        start = lf + 1;
     }
+    out.append(text.constData() + start, text.size() - start);
     return out;
 }
 
