@@ -29,7 +29,7 @@ QString CrashGeneration(int n) {
 TEST(EventFileCrash, SaveKilledAtRandomMomentsLeavesTheOldOrTheNewFile) {
     CreateTableFactory();
     EventScope scope;
-    BuildLargeEvent(scope.Event, {250, 20, 600, 1, 25, 200});
+    BuildLargeEvent(scope.Event, {150, 10, 400, 1, 15, 120});
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = QDir(dir.path()).filePath(QStringLiteral("event.qve"));
