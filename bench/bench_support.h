@@ -4,9 +4,15 @@
 // tests do, from whatever folder they are started in, and stop with a message when it is
 // missing instead of measuring rooms without pictures.
 
+#include "foundation/graphics_resources.h"
+#include "plan/table_factory.h"
+
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QString>
+
+#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,5 +46,32 @@ inline QString RequiredProgramFile(const QString& relative) {
     }
     return path;
 }
+
+// A benchmark program of plan objects: an offscreen application on the program folder with the
+// drawing resources and the plan-object unit, freed again at the end.
+class TPlanBenchApp {
+public:
+    TPlanBenchApp(int& argc, char** argv) : FApp((PrepareOffscreen(), argc), argv) {
+        InitGraphicsResources();
+        InitPlanObjectUnit();
+    }
+    ~TPlanBenchApp() { FreePlanObjectUnit(); }
+    TPlanBenchApp(const TPlanBenchApp&) = delete;
+    TPlanBenchApp& operator=(const TPlanBenchApp&) = delete;
+
+    // Runs the benchmarks the command line selects.
+    static void Run(int& argc, char** argv) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+
+private:
+    static void PrepareOffscreen() {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        UseProgramDir();
+    }
+    QGuiApplication FApp;
+};
 
 } // namespace qv::bench

@@ -108,14 +108,7 @@ BENCHMARK(BM_RepeatedFrameOf1000Tables)->Arg(0)->Arg(1)->Unit(benchmark::kMillis
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qv::bench::UseProgramDir();
-    QGuiApplication app(argc, argv);
-    InitGraphicsResources();
-    InitPlanObjectUnit();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    FreePlanObjectUnit();
+    qv::bench::TPlanBenchApp app(argc, argv);
+    qv::bench::TPlanBenchApp::Run(argc, argv);
     return 0;
 }

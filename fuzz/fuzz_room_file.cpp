@@ -1,31 +1,16 @@
 // Room files (and the plan elements inside them), read for loading and for import.
 
 #include "eventdata/event_xml_rooms.h"
+#include "fuzz_plan_readers.h"
 #include "fuzz_support.h"
 
 #include <QBuffer>
-#include "plan/dance_floor.h"
-#include "plan/designer_objects.h"
-#include "plan/object_group.h"
 #include "plan/room_group.h"
-#include "plan/seat.h"
-#include "plan/table.h"
-#include "plan/table_factory.h"
 
 using namespace qv;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool registered = [] {
-        InitPlanObjectUnit();
-        RegisterObjectGroupXML();
-        RegisterRoomGroupXML();
-        RegisterSeatXML();
-        TQV_Table::RegisterXML();
-        TQV_Dancefloor::RegisterXML();
-        TQV_SegmentObject::RegisterXML();
-        return true;
-    }();
-    Q_UNUSED(registered);
+    fuzz::RegisterPlanReaders();
     const QByteArray xml = fuzz::Bytes(data, size);
     for (const TParserMode mode : {modeLoad, modeImport}) {
         QString error;

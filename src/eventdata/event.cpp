@@ -13,6 +13,7 @@
 #include "plan/guest.h"
 #include "plan/guest_group.h"
 #include "plan/role_images.h"
+#include "reports/report_list.h"
 #include "foundation/conversions.h"
 #include "server/guid_text.h"
 
@@ -52,6 +53,9 @@ TQV_Event::~TQV_Event() {
     FGuestList.reset();
     FGuestGroupList.reset();
     FGuestRelationList.reset();
+    FReportList.reset();
+    FEventPlanData.reset();
+    FEventBudgetData.reset();
     FSeating.reset();
     FTicketing.reset();
 }
@@ -63,6 +67,9 @@ void TQV_Event::CreateLists() {
     FSeating = std::make_unique<TRoomSeating>(this);
     FTicketing = std::make_unique<TTicketing>(this);
     FRoomList = std::make_unique<TRoomList>(this);
+    FReportList = std::make_unique<TReportList>(this);
+    FEventPlanData = std::make_unique<TGenericDataSet>();
+    FEventBudgetData = std::make_unique<TGenericDataSet>();
 }
 
 void TQV_Event::ClearLists() {
@@ -72,6 +79,9 @@ void TQV_Event::ClearLists() {
     if (FGuestList) FGuestList->Clear();
     if (FGuestGroupList) FGuestGroupList->Clear();
     if (FGuestRelationList) FGuestRelationList->Clear();
+    if (FReportList) FReportList->Clear();
+    if (FEventPlanData) FEventPlanData->Clear();
+    if (FEventBudgetData) FEventBudgetData->Clear();
 }
 
 void TQV_Event::Clear() {

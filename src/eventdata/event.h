@@ -24,6 +24,8 @@ class TRoleConfig;
 class TRoomList;
 class TRoomSeating;
 class TTicketing;
+class TReportList;
+struct TRoleFileContent;
 
 class TQV_Event : public TGenericDataSet, public IQV_RESTObject {
 public:
@@ -112,6 +114,14 @@ public:
     TGuestRelationList* GuestRelationList() const { return FGuestRelationList.get(); }
     TTicketing* Ticketing() const { return FTicketing.get(); }
     TRoomList* RoomList() const { return FRoomList.get(); }
+    TReportList* ReportList() const { return FReportList.get(); }
+    // The plan record (the plan window and, for its values, the budget window) and the budget
+    // record, which is only read from the event file and written back unchanged.
+    TGenericDataSet* EventPlanData() const { return FEventPlanData.get(); }
+    TGenericDataSet* EventBudgetRecord() const { return FEventBudgetData.get(); }
+    // The role images and roles of the event file this event was read from, until the event
+    // becomes the open one (AdoptLoadedEvent); nullptr otherwise.
+    std::unique_ptr<TRoleFileContent> FLoadedRoles;
 
     std::unique_ptr<TGuestGroupList> FGuestGroupList;
     std::unique_ptr<TGuestList> FGuestList;
@@ -119,6 +129,9 @@ public:
     std::unique_ptr<TRoomSeating> FSeating;
     std::unique_ptr<TTicketing> FTicketing;
     std::unique_ptr<TRoomList> FRoomList;
+    std::unique_ptr<TReportList> FReportList;
+    std::unique_ptr<TGenericDataSet> FEventPlanData;
+    std::unique_ptr<TGenericDataSet> FEventBudgetData;
 
 private:
     bool ComputedField(const QString& fieldname, QString& value) const;

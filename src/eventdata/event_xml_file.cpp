@@ -18,9 +18,16 @@
 #include "plan/help_lines.h"
 #include "plan/plan_xml.h"
 #include "plan/room_group.h"
+#include "plan/seat.h"
+#include "reports/report_list.h"
+#include "server/guid_text.h"
 
 #include <QBuffer>
 #include <QXmlStreamReader>
+
+#include <limits>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -35,12 +42,14 @@ void WriteEventBytes(QIODevice& file, const QByteArray& bytes) {
 QByteArray WithCRLF(const QByteArray& text) {
     QByteArray out;
     out.reserve(text.size() + text.count('\n') + 16);
-    char prev = 0;
-    for (const char c : text) {
-        if (c == '\n' && prev != '\r') out.append('\r');
-        out.append(c);
-        prev = c;
+    qsizetype start = 0;
+    for (qsizetype lf = text.indexOf('\n'); lf >= 0; lf = text.indexOf('\n', lf + 1)) {
+        if (lf > 0 && text[lf - 1] == '\r') continue;
+        out.append(text.constData() + start, lf - start);
+        out.append("\r\n", 2);
+        start = lf + 1;
     }
+    out.append(text.constData() + start, text.size() - start);
     return out;
 }
 
@@ -74,12 +83,45 @@ qint32 FormatFromVersion(const QString& version) {
     return 0;
 }
 
+// A GUID attribute: GUID text with or without braces; empty or unreadable text gives a new GUID.
+QUuid GuidAttribute(const QXmlStreamAttributes& attribs) {
+    const QUuid guid = TextToGUIDOrNew(XmlAttribute(attribs, QLatin1StringView("guid")), true);
+    return guid.isNull() ? QUuid::createUuid() : guid;
+}
+
+void ReadReports(QXmlStreamReader& reader, TReportList& reports);
+
+// GUID text with or without braces; the empty GUID when it cannot be read.
+QUuid ReadableGuid(const QString& text) {
+    try {
+        return TextToGUID(text.trimmed());
+    } catch (const EQVError&) {
+        return {};
+    }
+}
+
+// Which record the reader fills: guests and guest groups of older formats store some fields
+// differently.
+enum class TRecordKind : quint8 { Plain, Guest, Group };
+
+// The written role id of a guest group's image number in formats 0 and 1.
+constexpr qint64 LegacyGroupImageOffset = 210;
+
 // Reads one event document into a new event. Problems that are not XML errors are raised as
 // EQVError and reported with the reader's position by the caller.
 class TEventXMLReader {
 public:
     TEventXMLReader(QXmlStreamReader& reader, TQV_Event& event)
-        : FReader(reader), FEvent(event) {}
+        : FReader(reader), FEvent(event) {
+        // Seats of formats before 3 name their guest inside the "seat" element.
+        FPlanOverlay.insert(QStringLiteral("guest-ref"),
+                            TPlanElementHandler{[this](TQV_Object* current,
+                                                       const QXmlStreamAttributes& attribs) {
+                                                    ReadGuestRef(current, attribs);
+                                                    return nullptr;
+                                                },
+                                                nullptr});
+    }
 
     void ReadDocument() {
         if (!FReader.readNextStartElement()) return;
@@ -88,14 +130,14 @@ public:
                                     .arg(FReader.name().toString()));
         const QXmlStreamAttributes attribs = FReader.attributes();
         FFormat = FormatFromVersion(XmlAttribute(attribs, QLatin1StringView("version")));
-        const QString guid = XmlAttribute(attribs, QLatin1StringView("guid"));
-        if (!guid.isEmpty()) FEvent.SetEGUID(FieldTextToGUID(guid));
+        if (HasXmlAttribute(attribs, QLatin1StringView("guid")))
+            FEvent.SetEGUID(GuidAttribute(attribs));
         while (FReader.readNextStartElement())
             ReadSection();
     }
 
     qint32 Format() const { return FFormat; }
-    const TRoleFileContent& RoleContent() const { return FRoles; }
+    TRoleFileContent& RoleContent() { return FRoles; }
 
 private:
     void ReadSection() {
@@ -104,7 +146,11 @@ private:
         else if (IsName(FReader, QLatin1StringView("role-config")))
             ReadRoleConfigSection(FReader, FRoles);
         else if (IsName(FReader, QLatin1StringView("event-data")))
-            FEvent.ReadXMLFields(FReader);
+            ReadRecord(FEvent, TRecordKind::Plain);
+        else if (IsName(FReader, QLatin1StringView("event-plan")))
+            ReadRecord(*FEvent.EventPlanData(), TRecordKind::Plain);
+        else if (IsName(FReader, QLatin1StringView("event-budget")))
+            ReadRecord(*FEvent.EventBudgetRecord(), TRecordKind::Plain);
         else if (IsName(FReader, QLatin1StringView("guest-groups")))
             ReadChildren(QLatin1StringView("guest-group"), [this] { ReadGroup(); });
         else if (IsName(FReader, QLatin1StringView("guests")))
@@ -118,7 +164,12 @@ private:
             ReadChildren(QLatin1StringView("room"), [this] { ReadRoom(); });
         else if (IsName(FReader, QLatin1StringView("seatings")) && FFormat >= 3)
             ReadChildren(QLatin1StringView("seat-link"), [this] {
-                FEvent.RoomSeating()->ReadSeatLinkXML(FReader.attributes());
+                // A link whose seat or guest cannot be read links nothing.
+                const QXmlStreamAttributes attribs = FReader.attributes();
+                const QUuid seat = ReadableGuid(XmlAttribute(attribs, QLatin1StringView("seat-id")));
+                const QUuid guest =
+                    ReadableGuid(XmlAttribute(attribs, QLatin1StringView("guest-id")));
+                if (!seat.isNull() && !guest.isNull()) FEvent.RoomSeating()->AddLink(seat, guest);
                 FReader.skipCurrentElement();
             });
         else if (IsName(FReader, QLatin1StringView("tickets")) && FFormat >= 3) {
@@ -127,7 +178,9 @@ private:
                 FEvent.Ticketing()->ReadTicketXML(FReader.attributes());
                 FReader.skipCurrentElement();
             });
-        } else
+        } else if (IsName(FReader, QLatin1StringView("reports")))
+            ReadReports(FReader, *FEvent.ReportList());
+        else
             FReader.skipCurrentElement();
     }
 
@@ -142,11 +195,53 @@ private:
         }
     }
 
+    // The field elements of a record, each through SetField, with the conversions of the older
+    // formats.
+    void ReadRecord(TGenericDataSet& record, TRecordKind kind) {
+        while (FReader.readNextStartElement()) {
+            const QString name = FReader.name().toString();
+            QString text = FReader.readElementText(QXmlStreamReader::SkipChildElements);
+            if (FReader.hasError()) return;
+            if (name == QLatin1String("IMAGE"))
+                text = ImageFieldText(text, kind);
+            else if (name == QLatin1String("EVENTROLE") && kind == TRecordKind::Guest &&
+                     FFormat <= 1)
+                text = RoleIdText(text.trimmed());
+            record.SetField(name, text);
+        }
+    }
+
+    QString ImageFieldText(const QString& text, TRecordKind kind) const {
+        if (kind == TRecordKind::Guest && FFormat == 0) return NormalizeGUIDText(text.trimmed());
+        if (kind == TRecordKind::Group && FFormat <= 1) {
+            // An image number n, stored as the legacy id n + 210.
+            bool ok = false;
+            qint64 n = text.trimmed().toLongLong(&ok);
+            if (!ok || n + LegacyGroupImageOffset > std::numeric_limits<qint32>::max() ||
+                n < std::numeric_limits<qint32>::min())
+                n = 0;
+            return LegacyIdToGUIDText(qint32(n + LegacyGroupImageOffset));
+        }
+        return NormalizeGUIDText(text);
+    }
+
+    // A role name of formats 0 and 1 as the role's id: the document's roles first, then the
+    // program's; empty text when no role has the name.
+    QString RoleIdText(const QString& rolename) const {
+        if (rolename.isEmpty()) return {};
+        for (const TRoleFileRole& role : FRoles.Roles)
+            if (role.Name == rolename) return QString::number(role.Id);
+        if (const TRoleConfig* config = CurrentRoleConfig())
+            if (const TQV_Role* role = config->RoleList()->FindRoleByName(rolename))
+                return QString::number(role->RoleId());
+        return {};
+    }
+
     void ReadGroup() {
         std::unique_ptr<TQV_GuestGroup> group =
             TQV_GuestGroup::CreateFromXML(&FEvent, FReader.attributes());
         ReadChildren(QLatin1StringView("guestgroup-data"),
-                     [&] { group->GetEDataset()->ReadXMLFields(FReader); });
+                     [&] { ReadRecord(*group->GetEDataset(), TRecordKind::Group); });
         if (FReader.hasError()) return;
         group->Consolidate();
         FEvent.GroupList()->AddGroup(std::move(group));
@@ -155,26 +250,78 @@ private:
     void ReadGuest() {
         std::unique_ptr<TQV_Guest> guest = TQV_Guest::CreateFromXML(&FEvent, FReader.attributes());
         ReadChildren(QLatin1StringView("guest-data"),
-                     [&] { guest->GetEDataset()->ReadXMLFields(FReader); });
+                     [&] { ReadRecord(*guest->GetEDataset(), TRecordKind::Guest); });
         if (FReader.hasError()) return;
         guest->Consolidate();
         FEvent.GuestList()->AddGuest(std::move(guest));
     }
 
+    // A "guest-ref" inside a seat (formats before 3): the guest by "key" (the event's GUID with
+    // the key as its second group) or by "guid"; it is seated once the room is in the event.
+    void ReadGuestRef(TQV_Object* current, const QXmlStreamAttributes& attribs) {
+        if (FFormat >= 3 || dynamic_cast<TQV_Seat*>(current) == nullptr) return;
+        const QString key = XmlAttribute(attribs, QLatin1StringView("key")).trimmed();
+        QUuid guest;
+        if (!key.isEmpty()) {
+            bool ok = false;
+            const qlonglong n = key.toLongLong(&ok);
+            if (!ok || n < 0 || n > 65535)
+                throw ERangeError(QStringLiteral("Guest key out of range (%1)").arg(key));
+            guest = FEvent.EEventID();
+            guest.data2 = quint16(n);
+        } else {
+            guest = TextToGUIDOrNew(XmlAttribute(attribs, QLatin1StringView("guid")), false);
+        }
+        if (!guest.isNull()) FGuestRefs.push_back({current->EGUID(), guest});
+    }
+
     void ReadRoom() {
         QString problem;
-        std::unique_ptr<TQV_Group> plan = ReadRoomElement(FReader, problem);
+        FGuestRefs.clear();
+        std::unique_ptr<TQV_Group> plan = ReadRoomElement(FReader, problem, &FPlanOverlay);
         if (FReader.hasError()) return;
         if (!plan) throw EConvertError(problem);
         const QString name = plan->GetObjectName();
         FEvent.RoomList()->AddRoomWithPlan(std::move(plan), name);
+        for (const auto& [seat, guest] : FGuestRefs)
+            if (FEvent.GetGuest(guest) != nullptr) FEvent.RoomSeating()->AddLink(seat, guest);
+        FGuestRefs.clear();
     }
 
     QXmlStreamReader& FReader;
     TQV_Event& FEvent;
     TRoleFileContent FRoles;
+    TPlanElementOverlay FPlanOverlay;
+    std::vector<std::pair<QUuid, QUuid>> FGuestRefs;
     qint32 FFormat = 0;
 };
+
+// A "report" element (the reader on its start tag, left on its end tag) with its
+// "report-data" record, appended to reports.
+TQV_Report* ReadReport(QXmlStreamReader& reader, TReportList& reports) {
+    const QXmlStreamAttributes attribs = reader.attributes();
+    TQV_Report* report =
+        reports.AddReportInternal(GuidAttribute(attribs),
+                                  XmlAttribute(attribs, QLatin1StringView("template")),
+                                  XmlAttribute(attribs, QLatin1StringView("description")));
+    while (reader.readNextStartElement()) {
+        if (IsName(reader, QLatin1StringView("report-data")))
+            report->FReportData->ReadXMLFields(reader);
+        else
+            reader.skipCurrentElement();
+    }
+    return report;
+}
+
+// The "report" elements inside the element at which the reader stands.
+void ReadReports(QXmlStreamReader& reader, TReportList& reports) {
+    while (reader.readNextStartElement()) {
+        if (IsName(reader, QLatin1StringView("report")))
+            ReadReport(reader, reports);
+        else
+            reader.skipCurrentElement();
+    }
+}
 
 QString PositionMessage(const QString& sourcename, const QXmlStreamReader& reader,
                         const QString& reason) {
@@ -197,15 +344,18 @@ QByteArray EventToXML(const TQV_Event& event) {
     WriteEventBytes(buf, "<event-data guid=\"" + guid + "\" >\n");
     event.writexmlFilter(buf, QString());
     WriteEventBytes(buf, "</event-data>\n");
-    WriteEventBytes(buf, "<event-plan>\n</event-plan>\n");
-    WriteEventBytes(buf, "<event-budget>\n</event-budget>\n");
+    WriteEventBytes(buf, "<event-plan>\n");
+    event.EventPlanData()->writexml(buf);
+    WriteEventBytes(buf, "</event-plan>\n<event-budget>\n");
+    event.EventBudgetRecord()->writexml(buf);
+    WriteEventBytes(buf, "</event-budget>\n");
     if (event.GroupList() != nullptr) event.GroupList()->writexml(buf);
     if (event.GuestList() != nullptr) event.GuestList()->writexml(buf);
     if (event.GuestRelationList() != nullptr) event.GuestRelationList()->WriteXML(buf);
     WriteRoomSection(buf, event.RoomList());
     if (event.RoomSeating() != nullptr) event.RoomSeating()->WriteXML(buf);
     if (event.Ticketing() != nullptr) event.Ticketing()->WriteXML(buf);
-    WriteEventBytes(buf, "<reports>\n</reports>\n");
+    event.ReportList()->writexml(buf);
     WriteEventBytes(buf, "</quorvel-event>\n");
     return WithCRLF(buf.data());
 }
@@ -225,6 +375,9 @@ bool SaveEventXMLFile(const TQV_Event& event, const QString& filename, QString& 
 std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QString& sourcename,
                                          QString& errormsg) {
     errormsg.clear();
+    // The groups read here take their roles only when the event is adopted: the open event's
+    // groups, keyed by the same GUIDs when this is a copy of it, keep theirs whatever happens.
+    TQV_GuestGroup::TDeferredRolesScope deferredRoles;
     auto event = std::make_unique<TQV_Event>();
     QXmlStreamReader reader(xmltext);
     TEventXMLReader eventreader(reader, *event);
@@ -241,11 +394,62 @@ std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QStrin
         errormsg = PositionMessage(sourcename, reader, reader.errorString());
         return nullptr;
     }
-    if (TRoleConfig* roles = CurrentRoleConfig()) {
-        roles->ApplyRoleFileContent(eventreader.RoleContent());
-        roles->ResolveRoleConfig();
-    }
+    event->MigrateIDs();
+    event->FLoadedRoles = std::make_unique<TRoleFileContent>(std::move(eventreader.RoleContent()));
     return event;
+}
+
+void AdoptLoadedEvent(TQV_Event& event) {
+    TRoleConfig* roles = CurrentRoleConfig();
+    if (roles != nullptr && event.FLoadedRoles) roles->ApplyRoleFileContent(*event.FLoadedRoles);
+    event.FLoadedRoles.reset();
+    if (roles == nullptr) return;
+    for (qint32 i = 0; i < event.GroupList()->Count(); ++i)
+        event.GroupList()->GetGroup(i)->TakeGroupRole();
+    roles->ResolveRoleConfig();
+}
+
+TQV_Report* ParseReportXML(const QByteArray& xmltext, TQV_Event& event, QString& errormsg) {
+    errormsg.clear();
+    // The reports are read aside and join the event only when the whole text was read.
+    TReportList read(&event);
+    QXmlStreamReader reader(xmltext);
+    while (!reader.atEnd() && !reader.hasError())
+        if (reader.readNext() == QXmlStreamReader::StartElement &&
+            IsName(reader, QLatin1StringView("report")))
+            ReadReport(reader, read);
+    if (reader.hasError()) {
+        errormsg = PositionMessage(QStringLiteral("Report XML"), reader, reader.errorString());
+        return nullptr;
+    }
+    TQV_Report* last = nullptr;
+    for (qint32 i = 0; i < read.Count(); ++i) {
+        const TQV_Report* r = read.GetReport(i);
+        last = event.ReportList()->AddReportInternal(r->EGUID(), r->TemplateName(), r->Description());
+        last->FReportData->Assign(r->FReportData.get());
+    }
+    return last;
+}
+
+bool ReadDataSetXML(const QByteArray& xmltext, QLatin1StringView rootname,
+                    TGenericDataSet& record, QString& errormsg) {
+    errormsg.clear();
+    TGenericDataSet read;
+    bool found = false;
+    QXmlStreamReader reader(xmltext);
+    while (!reader.atEnd() && !reader.hasError())
+        if (reader.readNext() == QXmlStreamReader::StartElement && !found &&
+            IsName(reader, rootname)) {
+            found = true;
+            read.ReadXMLFields(reader);
+        }
+    if (reader.hasError()) {
+        errormsg = PositionMessage(QStringLiteral("Record XML"), reader, reader.errorString());
+        return false;
+    }
+    for (const QString& name : read.GetFieldList())
+        record.SetField(name, read.GetField(name));
+    return true;
 }
 
 std::unique_ptr<TQV_Event> LoadEventXMLFile(const QString& filename, QString& errormsg) {

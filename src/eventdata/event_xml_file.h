@@ -17,7 +17,9 @@
 
 namespace qv {
 
+class TGenericDataSet;
 class TQV_Event;
+class TQV_Report;
 
 // The format version written now.
 inline constexpr qint32 EventFileFormat = 3;
@@ -33,12 +35,30 @@ bool SaveEventXMLFile(const TQV_Event& event, const QString& filename, QString& 
 
 // Reads an event document into a new event. sourcename names the document in messages. nullptr
 // with "<sourcename>, line L, column C: reason" when the document does not parse or holds no
-// "quorvel-event". The role images and roles of the document are applied to the program's role
-// configuration only after the whole document was read.
+// "quorvel-event". Reading changes nothing outside the new event: its guest groups take no role
+// yet and the document's role images and roles wait in the event until AdoptLoadedEvent. Legacy
+// ids in the guests' links are migrated. Formats 0 to 3 are read (see the version attribute).
 std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QString& sourcename,
                                          QString& errormsg);
 
+// The event read by ParseEventXML has become the open one (the previous event was freed while
+// the main window was loading): the document's role images and roles go into the program's
+// role configuration, every guest group takes its role (the written one, else a new one) and
+// the configuration is resolved.
+void AdoptLoadedEvent(TQV_Event& event);
+
 // Reads an event file (see ParseEventXML); nullptr with a message when it cannot be read.
 std::unique_ptr<TQV_Event> LoadEventXMLFile(const QString& filename, QString& errormsg);
+
+// Reads the "report" elements of a report document (at any depth, with their "report-data")
+// into the event's report list; the last one read, nullptr when there is none. On a malformed
+// text nullptr with a message naming line and column, and the list is unchanged.
+TQV_Report* ParseReportXML(const QByteArray& xmltext, TQV_Event& event, QString& errormsg);
+
+// Reads the fields of the first element named rootname (compared without regard to case) into
+// record through SetField; everything before and after that element is ignored. False with a
+// message naming line and column, and the record unchanged, when the text is malformed.
+bool ReadDataSetXML(const QByteArray& xmltext, QLatin1StringView rootname,
+                    TGenericDataSet& record, QString& errormsg);
 
 } // namespace qv

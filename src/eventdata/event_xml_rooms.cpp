@@ -31,7 +31,8 @@ void FinishRoom(TQV_Group& group) {
 
 } // namespace
 
-std::unique_ptr<TQV_Group> ReadRoomElement(QXmlStreamReader& reader, QString& errormsg) {
+std::unique_ptr<TQV_Group> ReadRoomElement(QXmlStreamReader& reader, QString& errormsg,
+                                           const TPlanElementOverlay* overlay) {
     const QXmlStreamAttributes roomattribs = reader.attributes();
     const QString roomname = XmlAttribute(roomattribs, QLatin1StringView("description"));
     const bool roomHasGuid = !XmlAttribute(roomattribs, QLatin1StringView("guid")).isEmpty();
@@ -55,7 +56,7 @@ std::unique_ptr<TQV_Group> ReadRoomElement(QXmlStreamReader& reader, QString& er
                 TQV_Object::ReadGuidfromAttribs(roomHasGuid ? roomattribs : attribs), nullptr,
                 TGPRect{});
             group->ReadXMLAttributes(attribs);
-            if (!ReadPlanObjects(reader, *group, errormsg)) return nullptr;
+            if (!ReadPlanObjects(reader, *group, errormsg, overlay)) return nullptr;
         } else {
             reader.skipCurrentElement();
         }
@@ -112,6 +113,27 @@ std::unique_ptr<TQV_Group> ParseRoomXML(const QByteArray& xmltext, TParserMode m
     errormsg = reader.hasError() ? LineMessage(reader, reader.errorString())
                                  : QStringLiteral("Room XML holds no room");
     return nullptr;
+}
+
+bool ParseMemoryIntoGroup(TQV_Group& group, const QByteArray& xmltext, QString& errormsg) {
+    errormsg.clear();
+    // A "group" element is the plan itself: its children go straight into group.
+    TPlanElementOverlay overlay;
+    overlay.insert(QStringLiteral("group"),
+                   TPlanElementHandler{[](TQV_Object* current, const QXmlStreamAttributes&) {
+                                           return current;
+                                       },
+                                       nullptr});
+    QXmlStreamReader reader(xmltext);
+    return ReadPlanObjects(reader, group, errormsg, &overlay);
+}
+
+std::unique_ptr<TQV_Group> ParseRoomGroupXML(const QByteArray& xmltext, QString& errormsg) {
+    auto group = std::make_unique<TQV_Group>(QUuid::createUuid(), nullptr, TGPRect{});
+    if (!ParseMemoryIntoGroup(*group, xmltext, errormsg)) return nullptr;
+    qint32 sc = 0;
+    group->RenumSeats(sc);
+    return group;
 }
 
 std::unique_ptr<TQV_Group> ReadRoomFile(const QString& filename, TParserMode mode,

@@ -4,6 +4,8 @@
 // "group" element) and its print areas, and the older room file whose root "quorvel-room" holds
 // the plan's children directly. Room files (".qvr") are read through it.
 
+#include "plan/plan_xml.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -30,7 +32,17 @@ std::unique_ptr<TQV_Group> ParseRoomXML(const QByteArray& xmltext, TParserMode m
 
 // The content of a "room" element, the reader standing on its start tag and left on its end
 // tag: as ParseRoomXML reads it. nullptr with a message naming the line on a malformed text.
-std::unique_ptr<TQV_Group> ReadRoomElement(QXmlStreamReader& reader, QString& errormsg);
+// overlay: element handlers of the caller for the plan's content (see ReadPlanObjects).
+std::unique_ptr<TQV_Group> ReadRoomElement(QXmlStreamReader& reader, QString& errormsg,
+                                           const TPlanElementOverlay* overlay = nullptr);
+
+// The plan objects of a room's plan text (the server's form of a room: its "group" element, or
+// its children under any root) into group, whose own rectangle and texts stay. False with a
+// message naming the line on a malformed text; group is then as it was.
+bool ParseMemoryIntoGroup(TQV_Group& group, const QByteArray& xmltext, QString& errormsg);
+// The same into a new empty group without owner, its seats renumbered from 0; nullptr with a
+// message on a malformed text.
+std::unique_ptr<TQV_Group> ParseRoomGroupXML(const QByteArray& xmltext, QString& errormsg);
 
 // Reads a room file (see ParseRoomXML); nullptr with a message when it cannot be read.
 std::unique_ptr<TQV_Group> ReadRoomFile(const QString& filename, TParserMode mode,

@@ -55,6 +55,16 @@ bool IsXMLName(const QString& name) {
 // The element content of a value: the five XML escapes, carriage returns as character
 // references (a parser would turn a raw CR LF into LF), and characters that XML 1.0 cannot
 // carry at all left out.
+// Whether the value holds a character XML 1.0 cannot carry or a carriage return.
+bool NeedsFieldCleaning(const QString& value) {
+    for (const QChar c : value) {
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n') || u == 0xFFFE || u == 0xFFFF || c.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
 QByteArray EscapeFieldValue(const QString& value) {
     QString clean;
     clean.reserve(value.size());
@@ -336,12 +346,23 @@ void TGenericDataSet::UpdateFrom(const TGenericDataSet* dataset, const QString& 
 }
 
 void TGenericDataSet::WriteFieldLines(QIODevice& file, const QString* prefix) const {
+    // The whole record in one buffer, written at once.
     QByteArray out;
     for (const QString& name : GetFieldList()) {
         if (name.startsWith(u'_') || !IsXMLName(name)) continue;
         if (prefix ? !name.startsWith(*prefix, Qt::CaseInsensitive) : IsAuditField(name)) continue;
         const QByteArray tag = name.toUtf8();
-        out += '<' + tag + '>' + EscapeFieldValue(GetField(name)) + "</" + tag + ">\n";
+        const QString value = GetField(name);
+        out += '<';
+        out += tag;
+        out += '>';
+        if (NeedsFieldCleaning(value))
+            out += EscapeFieldValue(value);
+        else
+            AppendXMLEscapedUTF8(out, value);
+        out += "</";
+        out += tag;
+        out += ">\n";
     }
     if (!out.isEmpty() && file.write(out) != out.size())
         throw EInOutError(QStringLiteral("Cannot write record: %1").arg(file.errorString()));

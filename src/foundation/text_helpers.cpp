@@ -17,14 +17,33 @@ QString UnescapeNewlines(const QString& text) {
     return t.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
 }
 
+void AppendXMLEscapedUTF8(QByteArray& out, QStringView text) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char* entity = nullptr;
+        switch (text[i].unicode()) {
+        case u'&': entity = "&amp;"; break;
+        case u'<': entity = "&lt;"; break;
+        case u'>': entity = "&gt;"; break;
+        case u'\'': entity = "&apos;"; break;
+        case u'"': entity = "&quot;"; break;
+        default: continue;
+        }
+        if (i > start) out += text.mid(start, i - start).toUtf8();
+        out += entity;
+        start = i + 1;
+    }
+    if (start == 0)
+        out += text.toUtf8();
+    else if (start < text.size())
+        out += text.mid(start).toUtf8();
+}
+
 QByteArray XMLEscapeUTF8(const QString& text) {
-    QString t = text;
-    t.replace(u'&', QStringLiteral("&amp;"));
-    t.replace(u'<', QStringLiteral("&lt;"));
-    t.replace(u'>', QStringLiteral("&gt;"));
-    t.replace(u'\'', QStringLiteral("&apos;"));
-    t.replace(u'"', QStringLiteral("&quot;"));
-    return t.toUtf8();
+    QByteArray out;
+    out.reserve(text.size() + 16);
+    AppendXMLEscapedUTF8(out, text);
+    return out;
 }
 
 QString XMLEscapeWithBreaks(const QString& text) {

@@ -20,6 +20,8 @@ QString UnescapeNewlines(const QString& text);
 
 // Escapes &, <, >, ' and " for XML and returns UTF-8 bytes.
 QByteArray XMLEscapeUTF8(const QString& text);
+// The same appended to out, in one pass (writers build each element in one buffer with it).
+void AppendXMLEscapedUTF8(QByteArray& out, QStringView text);
 
 // XMLEscapeUTF8 as text, with every line feed replaced by "<BR/>".
 QString XMLEscapeWithBreaks(const QString& text);

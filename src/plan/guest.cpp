@@ -657,13 +657,15 @@ void TQV_Guest::MigrateIDs(const QHash<QString, QUuid>& map) {
             const qsizetype colon = item.indexOf(QLatin1Char(':'));
             const QString key = colon < 0 ? item : item.left(colon);
             const QString code = colon < 0 ? QStringLiteral("L5") : item.mid(colon + 1);
+            // Links written with GUIDs are no legacy keys and stay as they are.
+            if (IsGUIDText(key.trimmed())) continue;
             item = GUIDToText36(map.value(QStringLiteral("GUEST_") + key)) + QLatin1Char(':') +
                    code;
         }
         FGuestData->SetFieldInternal(field, items.join(QLatin1Char('|')));
     }
     const QString escort = FGuestData->GetStoredField(QStringLiteral("ESCORT"));
-    if (!escort.isEmpty())
+    if (!escort.isEmpty() && !IsGUIDText(escort.trimmed()))
         FGuestData->SetFieldInternal(
             QStringLiteral("ESCORT"),
             GUIDToFieldText(map.value(QStringLiteral("GUEST_") + escort)));

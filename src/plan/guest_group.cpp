@@ -28,6 +28,9 @@ namespace {
 // Groups made in this process; each new group takes the next hue.
 std::atomic<qint64> g_groupColorCounter{0};
 
+// Whether groups read from XML on this thread wait for TakeGroupRole.
+thread_local bool tDeferredRoles = false;
+
 QString DefaultDescription(const QString& key, const QString& def) {
     return LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"), key, def);
 }
@@ -164,17 +167,38 @@ std::unique_ptr<TQV_GuestGroup> TQV_GuestGroup::CreateFromXML(
     bool ok = false;
     int roleid = xmlattribs.value(QLatin1String("role-id")).toInt(&ok);
     if (!ok || !IsValidRoleID(roleid)) roleid = -1;
-    if (TRoleConfig* config = CurrentRoleConfig()) {
-        TQV_Role* role = config->RoleList()->FindRoleByID(roleid);
-        if (role == nullptr || role->GuestGroup() != nullptr || role->RoleId() == 0) {
-            group->CreateGroupRole();
-        } else {
-            group->FGroupRole = role;
-            config->RoleList()->BindGroupRole(role, group.get());
-        }
-    }
+    group->FWrittenRoleId = roleid;
     group->InitRecordKeys(group->FGUID, event);
+    if (!tDeferredRoles) group->TakeGroupRole();
     return group;
+}
+
+TQV_GuestGroup::TDeferredRolesScope::TDeferredRolesScope() : FPrevious(tDeferredRoles) {
+    tDeferredRoles = true;
+}
+
+TQV_GuestGroup::TDeferredRolesScope::~TDeferredRolesScope() {
+    tDeferredRoles = FPrevious;
+}
+
+void TQV_GuestGroup::TakeGroupRole() {
+    if (FGroupRole != nullptr) return;
+    TRoleConfig* config = CurrentRoleConfig();
+    if (config == nullptr) return;
+    TQV_RoleList* roles = config->RoleList();
+    // The role of this GUID held by another group (a copy of it in another event) is not
+    // shared: freeing either group would take it from the other.
+    if (const TQV_Role* keyed = roles->FindGroupRole(FGUID);
+        keyed != nullptr && keyed->GuestGroup() != nullptr && keyed->GuestGroup() != this)
+        return;
+    TQV_Role* role = FWrittenRoleId >= 0 ? roles->FindRoleByID(FWrittenRoleId) : nullptr;
+    if (role == nullptr || role->RoleId() == 0 ||
+        (role->GuestGroup() != nullptr && role->GuestGroup() != this)) {
+        CreateGroupRole();
+    } else {
+        FGroupRole = role;
+        roles->BindGroupRole(role, this);
+    }
 }
 
 std::unique_ptr<TQV_GuestGroup> TQV_GuestGroup::CreateGroupID(TQV_Event* event, const QUuid& guid,
@@ -198,7 +222,9 @@ TQV_GuestGroup::~TQV_GuestGroup() {
     Clear();
     IQVDataServices* services = GetDataServices();
     const bool loading = services != nullptr && services->IsLoading();
-    if (FGroupRole != nullptr)
+    // Only the group's own role goes: a role keyed by the same GUID that another group holds
+    // (the open event's copy of this group) stays.
+    if (FGroupRole != nullptr && FGroupRole->GuestGroup() == this)
         if (TRoleConfig* config = CurrentRoleConfig()) {
             if (loading)
                 config->RoleList()->ReleaseGroupRole(this);

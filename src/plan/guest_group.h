@@ -35,9 +35,31 @@ public:
     // A new group with a generated id and the name "<Group %d>" of the same number.
     static std::unique_ptr<TQV_GuestGroup> CreateEmpty(TQV_Event* event);
     // A group for the start tag of a "guest-group" element of the event file; the record's
-    // content follows through SetField.
+    // content follows through SetField. While a TDeferredRolesScope lives on this thread the
+    // group only keeps its written "role-id" and touches no role configuration (TakeGroupRole
+    // binds it later).
     static std::unique_ptr<TQV_GuestGroup> CreateFromXML(TQV_Event* event,
                                                          const QXmlStreamAttributes& xmlattribs);
+    // Groups read while it lives (an event file read next to the open event) take no role, so
+    // that freeing them after a failed read leaves the roles of the open event's groups, which
+    // are keyed by the same GUIDs, alone. Scopes nest.
+    class TDeferredRolesScope {
+    public:
+        TDeferredRolesScope();
+        ~TDeferredRolesScope();
+        TDeferredRolesScope(const TDeferredRolesScope&) = delete;
+        TDeferredRolesScope& operator=(const TDeferredRolesScope&) = delete;
+
+    private:
+        bool FPrevious;
+    };
+    // A group read under a TDeferredRolesScope takes its role once its event is the open one:
+    // the role of its written id when that role exists, is no other group's and is not the root
+    // role; else its own new group role. Nothing when it has a role already, or when another
+    // group holds the role of its GUID.
+    void TakeGroupRole();
+    // The role id the group was written with (-1 when none or unreadable).
+    int WrittenRoleId() const { return FWrittenRoleId; }
     // A group of the GUID and group id (a guest names a group that does not exist yet, or a
     // server object): "GROUPID" and "GROUPNAME" are the id, and the group gets its role.
     static std::unique_ptr<TQV_GuestGroup> CreateGroupID(TQV_Event* event, const QUuid& guid,
@@ -134,6 +156,7 @@ private:
 
     QList<TQV_GuestBase*> FGuests;
     TQV_Role* FGroupRole = nullptr;
+    int FWrittenRoleId = -1;
     quint32 FGroupColor = 0;
     quint32 FGroupEntryColor = 0;
     qint32 FStateIndex = 0;

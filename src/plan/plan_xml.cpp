@@ -16,6 +16,9 @@
 #include <QStringList>
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <charconv>
+
 #include <vector>
 
 namespace qv {
@@ -36,16 +39,28 @@ QString LineMessage(const QXmlStreamReader& reader, const QString& what) {
 
 } // namespace
 
-QString XmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView name) {
+namespace {
+
+// The attribute of the name: the files this program writes spell names exactly as they are read,
+// so the exact match is tried first and the case-insensitive one only when that fails.
+const QXmlStreamAttribute* FindXmlAttribute(const QXmlStreamAttributes& attributes,
+                                            QLatin1StringView name) {
     for (const QXmlStreamAttribute& a : attributes)
-        if (a.name().compare(name, Qt::CaseInsensitive) == 0) return a.value().toString();
-    return QString();
+        if (a.name() == name) return &a;
+    for (const QXmlStreamAttribute& a : attributes)
+        if (a.name().compare(name, Qt::CaseInsensitive) == 0) return &a;
+    return nullptr;
+}
+
+} // namespace
+
+QString XmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView name) {
+    const QXmlStreamAttribute* a = FindXmlAttribute(attributes, name);
+    return a != nullptr ? a->value().toString() : QString();
 }
 
 bool HasXmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView name) {
-    for (const QXmlStreamAttribute& a : attributes)
-        if (a.name().compare(name, Qt::CaseInsensitive) == 0) return true;
-    return false;
+    return FindXmlAttribute(attributes, name) != nullptr;
 }
 
 void CheckObjectRect(qint32 x, qint32 y, qint32 w, qint32 h) {
@@ -77,17 +92,31 @@ void WriteXMLBytes(QIODevice& file, const QByteArray& bytes) {
 }
 
 void WriteXMLAttribute(QIODevice& file, QLatin1StringView name, const QString& value) {
-    QByteArray out(name.data(), name.size());
+    QByteArray out;
+    out.reserve(name.size() + value.size() + 8);
+    out.append(name.data(), name.size());
     out += "=\"";
-    out += XMLEscapeUTF8(value);
+    AppendXMLEscapedUTF8(out, value);
     out += "\" ";
     WriteXMLBytes(file, out);
 }
 
 void WriteXMLAttribute(QIODevice& file, QLatin1StringView name, qint64 value) {
-    QByteArray out(name.data(), name.size());
-    out += "=\"" + QByteArray::number(value) + "\" ";
-    WriteXMLBytes(file, out);
+    // name="value" and a blank in one stack buffer: no allocation per number.
+    char out[96];
+    if (name.size() > 64) {
+        WriteXMLBytes(file, QByteArray(name.data(), name.size()) + "=\"" +
+                                QByteArray::number(value) + "\" ");
+        return;
+    }
+    char* p = std::copy(name.data(), name.data() + name.size(), out);
+    *p++ = '=';
+    *p++ = '"';
+    p = std::to_chars(p, out + sizeof(out), value).ptr;
+    *p++ = '"';
+    *p++ = ' ';
+    if (file.write(out, p - out) != p - out)
+        throw EInOutError(QStringLiteral("Write error: %1").arg(file.errorString()));
 }
 
 void RegisterPlanElement(const QString& element, TPlanElementHandler handler) {

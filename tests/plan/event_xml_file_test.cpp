@@ -13,11 +13,14 @@
 #include "plan/guest_group.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
+#include "reports/report_list.h"
 #include "plan_fakes.h"
 #include "common/test_support.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <vector>
 
 using namespace qv;
 using namespace qv::test;
@@ -53,6 +56,11 @@ protected:
         TTicketing& tickets = *Scope.Event.Ticketing();
         tickets.SetTicketNumber(anna, tickets.GetNextTicketNumber());
         Scope.Event.Ticketing()->TicketPrinted(anna);
+        Scope.Event.EventPlanData()->SetField(QStringLiteral("CATERER"), QStringLiteral("Bistro & Co"));
+        Scope.Event.EventBudgetRecord()->SetField(QStringLiteral("FLOWERS"), QStringLiteral("250"));
+        TQV_Report* report = Scope.Event.ReportList()->AddReportInternal(
+            QUuid::createUuid(), QStringLiteral("seating.rpt"), QStringLiteral("Seating <A>"));
+        report->FReportData->SetField(QStringLiteral("SORT"), QStringLiteral("NAME|TABLE#D"));
         Anna = anna->EGUID();
         Bert = bert->EGUID();
     }
@@ -93,6 +101,13 @@ TEST_F(EventFile, SavedLoadedAndSavedAgainIsTheSameFile) {
     ASSERT_TRUE(SaveEventXMLFile(Scope.Event, first, err)) << err.toStdString();
     std::unique_ptr<TQV_Event> loaded = LoadEventXMLFile(first, err);
     ASSERT_TRUE(loaded) << err.toStdString();
+    // As the main window does: the open event goes, the loaded one takes its roles.
+    Scope.Event.Clear();
+    Scope.Services.Event = loaded.get();
+    AdoptLoadedEvent(*loaded);
+    ASSERT_NE(loaded->GroupList()->GetGroup(0)->GroupRole(), nullptr);
+    EXPECT_EQ(loaded->GroupList()->GetGroup(0)->GroupRole()->GuestGroup(),
+              loaded->GroupList()->GetGroup(0));
 
     EXPECT_EQ(loaded->EEventID(), Scope.Event.EEventID());
     EXPECT_EQ(loaded->GetField(QStringLiteral("EVENTNAME")), "Gala <2026>");
@@ -114,8 +129,16 @@ TEST_F(EventFile, SavedLoadedAndSavedAgainIsTheSameFile) {
     EXPECT_EQ(loaded->RoomSeating()->LinkCount(), 1);
     EXPECT_EQ(loaded->Ticketing()->GetTicketId(anna), "00001/01");
 
+    EXPECT_EQ(loaded->EventPlanData()->GetField(QStringLiteral("CATERER")), "Bistro & Co");
+    EXPECT_EQ(loaded->EventBudgetRecord()->GetField(QStringLiteral("FLOWERS")), "250");
+    ASSERT_EQ(loaded->ReportList()->Count(), 1);
+    EXPECT_EQ(loaded->ReportList()->GetReport(0)->Description(), "Seating <A>");
+    EXPECT_EQ(loaded->ReportList()->GetReport(0)->FReportData->GetField(QStringLiteral("SORT")),
+              "NAME|TABLE#D");
+
     ASSERT_TRUE(SaveEventXMLFile(*loaded, second, err)) << err.toStdString();
     EXPECT_EQ(ReadAll(second).toStdString(), ReadAll(first).toStdString());
+    Scope.Services.Event = &Scope.Event;
 }
 
 TEST_F(EventFile, BrokenFileIsRefusedWithPositionAndChangesNothing) {
@@ -125,16 +148,17 @@ TEST_F(EventFile, BrokenFileIsRefusedWithPositionAndChangesNothing) {
         const char* what;
         QByteArray content;
     };
-    const Case cases[] = {
-        {"truncated", whole.left(whole.size() * 6 / 10)},
+    std::vector<Case> cases = {
         {"mismatched tag", QByteArray(whole).replace("</guests>", "</guest>")},
         {"no event", "<?xml version=\"1.0\"?>\r\n<quorvel-room/>\r\n"},
     };
+    for (int tenth = 1; tenth < 10; ++tenth)
+        cases.push_back({"truncated", whole.left(whole.size() * tenth / 10)});
     for (const Case& c : cases) {
         WriteFile(path, c.content);
         QString err;
         std::unique_ptr<TQV_Event> loaded = LoadEventXMLFile(path, err);
-        EXPECT_FALSE(loaded) << c.what;
+        EXPECT_FALSE(loaded) << c.what << " " << c.content.size();
         EXPECT_TRUE(err.startsWith(path + ", line ")) << c.what << ": " << err.toStdString();
         EXPECT_TRUE(err.contains(", column ")) << c.what << ": " << err.toStdString();
         EXPECT_EQ(ReadAll(path), c.content) << c.what;
@@ -148,6 +172,29 @@ TEST_F(EventFile, BrokenFileIsRefusedWithPositionAndChangesNothing) {
     };
     EXPECT_EQ(Scope.Event.GuestList()->Count(), 3);
     EXPECT_EQ(fromGuests(EventToXML(Scope.Event)), fromGuests(whole));
+}
+
+// Group roles are keyed by the group's GUID in the one role configuration: reading a copy of the
+// open event, and then dropping it (a failed read, or one the caller does not take), must leave
+// the open group its role.
+TEST_F(EventFile, ReadingACopyOfTheOpenEventLeavesItsGroupRoles) {
+    TQV_GuestGroup* open = Scope.Event.GroupList()->GetGroup(0);
+    TQV_Role* role = open->GroupRole();
+    ASSERT_NE(role, nullptr);
+    const qint32 roles = Scope.Services.Roles.RoleList()->GetCount();
+    const QByteArray whole = EventToXML(Scope.Event);
+    const qsizetype cut = whole.size() * 9 / 10;
+    ASSERT_LT(whole.indexOf("</guest-groups>"), cut);
+    for (const QByteArray& content : {whole.left(cut), whole}) {
+        QString err;
+        std::unique_ptr<TQV_Event> copy = ParseEventXML(content, QStringLiteral("copy.qve"), err);
+        EXPECT_EQ(bool(copy), content.size() == whole.size()) << err.toStdString();
+        copy.reset();
+        EXPECT_EQ(open->GroupRole(), role);
+        EXPECT_EQ(role->GuestGroup(), open);
+        EXPECT_EQ(Scope.Services.Roles.RoleList()->FindGroupRole(open->EGUID()), role);
+        EXPECT_EQ(Scope.Services.Roles.RoleList()->GetCount(), roles);
+    }
 }
 
 } // namespace
