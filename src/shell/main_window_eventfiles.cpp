@@ -164,12 +164,8 @@ bool TQVMainForm::LoadEventFile(const QString& filename, bool isTemplate) {
         FEvent = std::move(loaded);
         FRoleConfig->SetEventData(FEvent.get());
         old.reset();
-        // Groups of the new event that took over the role of the same group of the old one
-        // (reopening a file) are now the role's group.
-        for (TQV_GuestGroup* group : FEvent->GroupList()->GroupsInOrder())
-            if (TQV_Role* role = group->GroupRole(); role && role->GuestGroup() != group)
-                FRoleConfig->RoleList()->BindGroupRole(role, group);
-        FEvent->MigrateIDs();
+        // The file's roles and images join the program's, and every group takes its role.
+        AdoptLoadedEvent(*FEvent);
         FRoleConfig->UpdateRoleTranslations();
         FExtendedFormat = database;
         if (!isTemplate) {

@@ -358,12 +358,14 @@ TEST_F(EventFiles, GroupRolesStayBoundThroughAFailedLoadOfACopyAndAReopen) {
     ASSERT_EQ(form.EventData()->GroupList()->GroupsInOrder().at(0), group);
     ASSERT_NE(group->GroupRole(), nullptr);
     EXPECT_EQ(group->GroupRole()->GuestGroup(), group);
-    // Reopening the file: the new group takes the role over from the old one.
-    const TQV_Role* role = group->GroupRole();
+    // Reopening the file: the new group has the role of the same id (seats reserved for the
+    // group keep their role), bound to itself.
+    const TRoleID roleid = group->GroupRole()->RoleId();
     ASSERT_TRUE(form.OpenEventFile(gala));
     TQV_GuestGroup* reopened = form.EventData()->GroupList()->GroupsInOrder().at(0);
-    EXPECT_EQ(reopened->GroupRole(), role);
-    EXPECT_EQ(role->GuestGroup(), reopened);
+    ASSERT_NE(reopened->GroupRole(), nullptr);
+    EXPECT_EQ(reopened->GroupRole()->RoleId(), roleid);
+    EXPECT_EQ(reopened->GroupRole()->GuestGroup(), reopened);
 }
 
 // After Yes to "save changes?" a save that did not happen stops every way of replacing the event.
