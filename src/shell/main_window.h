@@ -237,6 +237,11 @@ private:
     void LoadStartupImages();
     void CreateMenus();
     void CreateActions();
+    // Makes the actions of the table of main window actions that no command has made
+    // (main_actions.cpp).
+    void CreateMainActions();
+    // The window's action of that name: the one already made (taken by the caller's command)
+    // or a new one.
     QAction* AddAction(const QString& name);
     void BuildMainMenu();
     void BuildLanguageMenu();
