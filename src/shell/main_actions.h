@@ -19,7 +19,8 @@ namespace qv {
 
 // Where an action shows.
 enum class TMainActionPlace {
-    Menus,        // in the main menu bar, the toolbar or the page tab menus of "menus.xml"
+    Menus,        // in the menu bars, the toolbar or the page tab menus of "menus.xml" (or the
+                  // relation matrix's toolbars)
     RoomViewMenu, // in the context menus of the room views (menus of the room pane)
     Internal,     // run by the program itself (notifications, dialog checks); on no menu
 };
