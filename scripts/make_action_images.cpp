@@ -72,6 +72,20 @@ static QPen whitePen(qreal width) {
     return QPen(Qt::white, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
 }
 
+// Draws the points joined by lines with the current pen and brush; closed joins the last to the
+// first.
+static void polyline(QPainter& p, std::initializer_list<QPointF> points, bool closed) {
+    QPainterPath path;
+    for (const QPointF& pt : points) {
+        if (path.elementCount() == 0)
+            path.moveTo(pt);
+        else
+            path.lineTo(pt);
+    }
+    if (closed) path.closeSubpath();
+    p.drawPath(path);
+}
+
 // A person: head and shoulders, centred at x, with the head's centre at y.
 static void person(QPainter& p, qreal x, qreal y, qreal s = 1.0) {
     p.setPen(Qt::NoPen);
@@ -123,26 +137,13 @@ static void roundTable(QPainter& p, qreal x, qreal y, qreal r) {
 static void floorPlan(QPainter& p) {
     p.setPen(whitePen(2.0));
     p.setBrush(Qt::NoBrush);
-    QPainterPath walls;
-    walls.moveTo(9, 18.5);
-    walls.lineTo(18.5, 18.5);
-    walls.lineTo(18.5, 5.5);
-    walls.lineTo(5.5, 5.5);
-    walls.lineTo(5.5, 13);
-    p.drawPath(walls);
+    polyline(p, {{9, 18.5}, {18.5, 18.5}, {18.5, 5.5}, {5.5, 5.5}, {5.5, 13}}, false);
 }
 
 static void page(QPainter& p) {
     p.setPen(whitePen(1.8));
     p.setBrush(Qt::NoBrush);
-    QPainterPath sheet;
-    sheet.moveTo(14, 5);
-    sheet.lineTo(7, 5);
-    sheet.lineTo(7, 19);
-    sheet.lineTo(17, 19);
-    sheet.lineTo(17, 8);
-    sheet.closeSubpath();
-    p.drawPath(sheet);
+    polyline(p, {{14, 5}, {7, 5}, {7, 19}, {17, 19}, {17, 8}}, true);
 }
 
 static void cloud(QPainter& p) {
@@ -167,13 +168,8 @@ static void magnifier(QPainter& p, qreal x, qreal y, qreal r) {
 static void chair(QPainter& p, qreal x, qreal y) {
     p.setPen(whitePen(2.0));
     p.setBrush(Qt::NoBrush);
-    QPainterPath c;
-    c.moveTo(x, y);
-    c.lineTo(x, y + 10);
-    c.moveTo(x, y + 6);
-    c.lineTo(x + 6, y + 6);
-    c.lineTo(x + 6, y + 10);
-    p.drawPath(c);
+    p.drawLine(QPointF(x, y), QPointF(x, y + 10));
+    polyline(p, {{x, y + 6}, {x + 6, y + 6}, {x + 6, y + 10}}, false);
 }
 
 static void printer(QPainter& p) {
@@ -192,11 +188,7 @@ static void envelope(QPainter& p) {
     p.setPen(whitePen(1.8));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRectF(5, 7, 14, 10));
-    QPainterPath flap;
-    flap.moveTo(5, 7);
-    flap.lineTo(12, 12.5);
-    flap.lineTo(19, 7);
-    p.drawPath(flap);
+    polyline(p, {{5, 7}, {12, 12.5}, {19, 7}}, false);
 }
 
 static void ticket(QPainter& p) {
@@ -276,12 +268,7 @@ static void designModeSymbol(QPainter& p) {
     // a set square and a pencil line
     p.setPen(whitePen(1.8));
     p.setBrush(Qt::NoBrush);
-    QPainterPath sq;
-    sq.moveTo(5.5, 5.5);
-    sq.lineTo(5.5, 18.5);
-    sq.lineTo(18.5, 18.5);
-    sq.closeSubpath();
-    p.drawPath(sq);
+    polyline(p, {{5.5, 5.5}, {5.5, 18.5}, {18.5, 18.5}}, true);
     p.drawLine(QPointF(5.5, 12), QPointF(8, 12));
     p.drawLine(QPointF(12, 18.5), QPointF(12, 16));
 }
@@ -289,15 +276,7 @@ static void zoomSymbol(QPainter& p) { magnifier(p, 10.5, 10.5, 4.6); }
 static void filterSymbol(QPainter& p) {
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::white);
-    QPainterPath f;
-    f.moveTo(5, 6);
-    f.lineTo(19, 6);
-    f.lineTo(13.5, 12.5);
-    f.lineTo(13.5, 18.5);
-    f.lineTo(10.5, 17);
-    f.lineTo(10.5, 12.5);
-    f.closeSubpath();
-    p.drawPath(f);
+    polyline(p, {{5, 6}, {19, 6}, {13.5, 12.5}, {13.5, 18.5}, {10.5, 17}, {10.5, 12.5}}, true);
 }
 static void sortSymbol(QPainter& p) {
     p.setPen(whitePen(2.0));
