@@ -10,6 +10,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTransform>
 #include <functional>
 
 // Symbols are drawn on a 24 x 24 canvas; the 16-pixel pictures are drawn at scale.
@@ -64,6 +65,291 @@ static void languageSymbol(QPainter& p) {
     p.drawLine(QPointF(5, 12), QPointF(19, 12));
 }
 
+
+// ---- Shared strokes of the symbols ----
+
+static QPen whitePen(qreal width) {
+    return QPen(Qt::white, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+}
+
+// Draws the points joined by lines with the current pen and brush; closed joins the last to the
+// first.
+static void polyline(QPainter& p, std::initializer_list<QPointF> points, bool closed) {
+    QPainterPath path;
+    for (const QPointF& pt : points) {
+        if (path.elementCount() == 0)
+            path.moveTo(pt);
+        else
+            path.lineTo(pt);
+    }
+    if (closed) path.closeSubpath();
+    p.drawPath(path);
+}
+
+// A person: head and shoulders, centred at x, with the head's centre at y.
+static void person(QPainter& p, qreal x, qreal y, qreal s = 1.0) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(x, y), 2.6 * s, 2.6 * s);
+    QPainterPath body;
+    body.moveTo(x - 5 * s, y + 9 * s);
+    body.cubicTo(x - 5 * s, y + 3.5 * s, x + 5 * s, y + 3.5 * s, x + 5 * s, y + 9 * s);
+    body.closeSubpath();
+    p.drawPath(body);
+}
+
+// A small plus or minus in the upper right corner, on a dark disc so it reads on any symbol.
+static void badge(QPainter& p, QColor base, bool plus) {
+    p.setPen(QPen(Qt::white, 1.2));
+    p.setBrush(base.darker(135));
+    p.drawEllipse(QPointF(17.5, 6.5), 4.2, 4.2);
+    p.setPen(whitePen(1.8));
+    p.drawLine(QPointF(15.3, 6.5), QPointF(19.7, 6.5));
+    if (plus) p.drawLine(QPointF(17.5, 4.3), QPointF(17.5, 8.7));
+}
+
+static void arrow(QPainter& p, QPointF from, QPointF to) {
+    p.setPen(whitePen(2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(from, to);
+    const QLineF line(to, from);
+    QLineF a = line;
+    a.setLength(3.6);
+    a.setAngle(line.angle() + 40);
+    QLineF b = line;
+    b.setLength(3.6);
+    b.setAngle(line.angle() - 40);
+    p.drawLine(a);
+    p.drawLine(b);
+}
+
+// A round table with four chairs.
+static void roundTable(QPainter& p, qreal x, qreal y, qreal r) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(x, y), r, r);
+    const qreal d = r + 2.6;
+    for (QPointF c : {QPointF(x - d, y), QPointF(x + d, y), QPointF(x, y - d), QPointF(x, y + d)})
+        p.drawEllipse(c, 1.5, 1.5);
+}
+
+// The walls of a room seen from above, open for a door at the lower left.
+static void floorPlan(QPainter& p) {
+    p.setPen(whitePen(2.0));
+    p.setBrush(Qt::NoBrush);
+    polyline(p, {{9, 18.5}, {18.5, 18.5}, {18.5, 5.5}, {5.5, 5.5}, {5.5, 13}}, false);
+}
+
+static void page(QPainter& p) {
+    p.setPen(whitePen(1.8));
+    p.setBrush(Qt::NoBrush);
+    polyline(p, {{14, 5}, {7, 5}, {7, 19}, {17, 19}, {17, 8}}, true);
+}
+
+static void cloud(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    QPainterPath c;
+    c.addEllipse(QPointF(9, 8.5), 3.2, 3.2);
+    c.addEllipse(QPointF(13.5, 7.2), 3.9, 3.9);
+    c.addRoundedRect(QRectF(5.6, 7.6, 13, 4.0), 2.0, 2.0);
+    c.setFillRule(Qt::WindingFill);
+    p.drawPath(c.simplified());
+}
+
+static void magnifier(QPainter& p, qreal x, qreal y, qreal r) {
+    p.setPen(whitePen(2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(x, y), r, r);
+    p.setPen(whitePen(2.8));
+    p.drawLine(QPointF(x + r * 0.72, y + r * 0.72), QPointF(x + r * 1.75, y + r * 1.75));
+}
+
+static void chair(QPainter& p, qreal x, qreal y) {
+    p.setPen(whitePen(2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawLine(QPointF(x, y), QPointF(x, y + 10));
+    polyline(p, {{x, y + 6}, {x + 6, y + 6}, {x + 6, y + 10}}, false);
+}
+
+static void printer(QPainter& p) {
+    p.setPen(whitePen(1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(8.5, 5, 7, 4));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRoundedRect(QRectF(5, 9, 14, 7), 1.5, 1.5);
+    p.setPen(whitePen(1.6));
+    p.setBrush(QColor(0, 0, 0, 60));
+    p.drawRect(QRectF(8.5, 13.5, 7, 5));
+}
+
+static void envelope(QPainter& p) {
+    p.setPen(whitePen(1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(5, 7, 14, 10));
+    polyline(p, {{5, 7}, {12, 12.5}, {19, 7}}, false);
+}
+
+static void ticket(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    QPainterPath t;
+    t.addRoundedRect(QRectF(4.5, 7.5, 15, 9), 1.5, 1.5);
+    QPainterPath notches;
+    notches.addEllipse(QPointF(4.5, 12), 2, 2);
+    notches.addEllipse(QPointF(19.5, 12), 2, 2);
+    p.drawPath(t.subtracted(notches));
+}
+
+static void gear(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    QPainterPath g;
+    for (int i = 0; i < 8; ++i) {
+        QTransform t;
+        t.translate(12, 12);
+        t.rotate(i * 45);
+        QPainterPath tooth;
+        tooth.addRect(QRectF(-1.6, -8, 3.2, 4));
+        g.addPath(t.map(tooth));
+    }
+    g.addEllipse(QPointF(12, 12), 5.6, 5.6);
+    g.setFillRule(Qt::WindingFill);
+    QPainterPath hole;
+    hole.addEllipse(QPointF(12, 12), 2.2, 2.2);
+    p.drawPath(g.simplified().subtracted(hole));
+}
+
+static void letter(QPainter& p, const QString& text, int pixel) {
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(true);
+    f.setPixelSize(pixel);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0.5, 24, 24), Qt::AlignCenter, text);
+}
+
+// ---- The symbols ----
+
+static void syncFromSymbol(QPainter& p) { cloud(p); arrow(p, QPointF(12, 13.5), QPointF(12, 20)); }
+static void syncToSymbol(QPainter& p) { cloud(p); arrow(p, QPointF(12, 20), QPointF(12, 13.5)); }
+static void syncSymbol(QPainter& p) {
+    cloud(p);
+    arrow(p, QPointF(8.5, 13.5), QPointF(8.5, 20));
+    arrow(p, QPointF(15.5, 20), QPointF(15.5, 13.5));
+}
+static void importGuestsSymbol(QPainter& p) { person(p, 14.5, 8.5, 0.9); arrow(p, QPointF(4, 16), QPointF(10, 16)); }
+static void exportGuestsSymbol(QPainter& p) { person(p, 8.5, 8.5, 0.9); arrow(p, QPointF(14, 16), QPointF(20, 16)); }
+static void printSymbol(QPainter& p) { printer(p); }
+static void printSetupSymbol(QPainter& p) {
+    printer(p);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(18, 6), 2.4, 2.4);
+}
+static void mailSymbol(QPainter& p) { envelope(p); }
+static void ticketsSymbol(QPainter& p) { ticket(p); }
+static void closeTicketsSymbol(QPainter& p) {
+    ticket(p);
+    p.setPen(QPen(QColor(170, 60, 120), 2.0, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(9.5, 9.5), QPointF(14.5, 14.5));
+    p.drawLine(QPointF(14.5, 9.5), QPointF(9.5, 14.5));
+}
+static void settingsSymbol(QPainter& p) { gear(p); }
+static void helpSymbol(QPainter& p) { letter(p, QStringLiteral("?"), 16); }
+static void aboutSymbol(QPainter& p) { letter(p, QStringLiteral("i"), 16); }
+static void addRoomSymbol(QPainter& p) { floorPlan(p); badge(p, QColor(150, 110, 60), true); }
+static void removeRoomSymbol(QPainter& p) { floorPlan(p); badge(p, QColor(150, 110, 60), false); }
+static void roomDesignSymbol(QPainter& p) { floorPlan(p); roundTable(p, 12, 12, 2.2); }
+static void addTableSymbol(QPainter& p) { roundTable(p, 10.5, 13.5, 3.2); badge(p, QColor(150, 110, 60), true); }
+static void guestModeSymbol(QPainter& p) { person(p, 12, 8, 1.1); }
+static void designModeSymbol(QPainter& p) {
+    // a set square and a pencil line
+    p.setPen(whitePen(1.8));
+    p.setBrush(Qt::NoBrush);
+    polyline(p, {{5.5, 5.5}, {5.5, 18.5}, {18.5, 18.5}}, true);
+    p.drawLine(QPointF(5.5, 12), QPointF(8, 12));
+    p.drawLine(QPointF(12, 18.5), QPointF(12, 16));
+}
+static void zoomSymbol(QPainter& p) { magnifier(p, 10.5, 10.5, 4.6); }
+static void filterSymbol(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    polyline(p, {{5, 6}, {19, 6}, {13.5, 12.5}, {13.5, 18.5}, {10.5, 17}, {10.5, 12.5}}, true);
+}
+static void sortSymbol(QPainter& p) {
+    p.setPen(whitePen(2.0));
+    p.drawLine(QPointF(5.5, 7), QPointF(12.5, 7));
+    p.drawLine(QPointF(5.5, 12), QPointF(10.5, 12));
+    p.drawLine(QPointF(5.5, 17), QPointF(8.5, 17));
+    arrow(p, QPointF(16.5, 6), QPointF(16.5, 18));
+}
+static void addReportSymbol(QPainter& p) {
+    page(p);
+    p.setPen(whitePen(1.4));
+    for (qreal y : {10.0, 13.0, 16.0}) p.drawLine(QPointF(9.5, y), QPointF(14.5, y));
+    badge(p, QColor(70, 100, 160), true);
+}
+static void savePdfSymbol(QPainter& p) {
+    page(p);
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setBold(true);
+    f.setPixelSize(5);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(7, 9, 10, 8), Qt::AlignCenter, QStringLiteral("PDF"));
+}
+static void addGuestSymbol(QPainter& p) { person(p, 10, 9); badge(p, QColor(120, 80, 160), true); }
+static void removeGuestSymbol(QPainter& p) { person(p, 10, 9); badge(p, QColor(120, 80, 160), false); }
+static void editGuestSymbol(QPainter& p) {
+    person(p, 9.5, 9);
+    p.setPen(whitePen(2.4));
+    p.drawLine(QPointF(14, 18), QPointF(19.5, 12.5));
+}
+static void findGuestSymbol(QPainter& p) { person(p, 9, 8.5, 0.85); magnifier(p, 14, 13, 3.4); }
+static void addGroupSymbol(QPainter& p) {
+    person(p, 7.5, 10, 0.8);
+    person(p, 13, 10, 0.8);
+    badge(p, QColor(120, 80, 160), true);
+}
+static void guestsSymbol(QPainter& p) {
+    person(p, 8, 8.5, 0.85);
+    person(p, 15.5, 8.5, 0.85);
+}
+static void seatAutoSymbol(QPainter& p) {
+    chair(p, 6, 7);
+    // a spark: the seating is done for you
+    p.setPen(whitePen(1.6));
+    p.drawLine(QPointF(17, 4.5), QPointF(17, 11.5));
+    p.drawLine(QPointF(13.5, 8), QPointF(20.5, 8));
+    p.drawLine(QPointF(14.8, 5.8), QPointF(19.2, 10.2));
+    p.drawLine(QPointF(19.2, 5.8), QPointF(14.8, 10.2));
+}
+static void unseatSymbol(QPainter& p) { chair(p, 5, 7); arrow(p, QPointF(13, 13), QPointF(20, 13)); }
+static void eventSymbol(QPainter& p) {
+    // a calendar sheet
+    p.setPen(whitePen(1.8));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(5.5, 6.5, 13, 12), 1.5, 1.5);
+    p.drawLine(QPointF(5.5, 10), QPointF(18.5, 10));
+    p.drawLine(QPointF(9, 4.5), QPointF(9, 7.5));
+    p.drawLine(QPointF(15, 4.5), QPointF(15, 7.5));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(12.5, 12.5, 3.5, 3.5));
+}
+static void seatingSymbol(QPainter& p) { roundTable(p, 12, 12, 4.0); }
+static void tableLibrarySymbol(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    // a shelf of tables: two round, one square, one long
+    p.drawEllipse(QPointF(8.2, 8.2), 2.9, 2.9);
+    p.drawEllipse(QPointF(15.8, 8.2), 2.9, 2.9);
+    p.drawRect(QRectF(5.3, 13.3, 5.8, 5.4));
+    p.drawRect(QRectF(12.9, 13.3, 5.8, 5.4));
+}
+
 static QImage draw(int size, QColor base, const Symbol& symbol) {
     QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -88,6 +374,41 @@ int main(int argc, char** argv) {
         {"exit", QColor(196, 72, 60), exitSymbol},
         {"log_console", QColor(70, 90, 120), consoleSymbol},
         {"language", QColor(46, 128, 168), languageSymbol},
+        {"sync_from_server", QColor(40, 130, 180), syncFromSymbol},
+        {"sync_to_server", QColor(40, 130, 180), syncToSymbol},
+        {"sync_server", QColor(40, 130, 180), syncSymbol},
+        {"import_guests", QColor(120, 80, 160), importGuestsSymbol},
+        {"export_guests", QColor(120, 80, 160), exportGuestsSymbol},
+        {"print", QColor(80, 94, 110), printSymbol},
+        {"print_setup", QColor(80, 94, 110), printSetupSymbol},
+        {"mail", QColor(200, 146, 40), mailSymbol},
+        {"tickets", QColor(170, 60, 120), ticketsSymbol},
+        {"close_tickets", QColor(170, 60, 120), closeTicketsSymbol},
+        {"settings", QColor(100, 110, 122), settingsSymbol},
+        {"help", QColor(46, 128, 168), helpSymbol},
+        {"about", QColor(46, 128, 168), aboutSymbol},
+        {"add_room", QColor(150, 110, 60), addRoomSymbol},
+        {"remove_room", QColor(150, 110, 60), removeRoomSymbol},
+        {"room_design", QColor(150, 110, 60), roomDesignSymbol},
+        {"add_table", QColor(150, 110, 60), addTableSymbol},
+        {"guest_mode", QColor(40, 140, 130), guestModeSymbol},
+        {"design_mode", QColor(150, 110, 60), designModeSymbol},
+        {"zoom", QColor(100, 110, 122), zoomSymbol},
+        {"filter", QColor(100, 110, 122), filterSymbol},
+        {"sort", QColor(100, 110, 122), sortSymbol},
+        {"add_report", QColor(70, 100, 160), addReportSymbol},
+        {"save_pdf", QColor(190, 60, 50), savePdfSymbol},
+        {"add_guest", QColor(120, 80, 160), addGuestSymbol},
+        {"remove_guest", QColor(120, 80, 160), removeGuestSymbol},
+        {"edit_guest", QColor(120, 80, 160), editGuestSymbol},
+        {"find_guest", QColor(120, 80, 160), findGuestSymbol},
+        {"add_group", QColor(120, 80, 160), addGroupSymbol},
+        {"guests", QColor(120, 80, 160), guestsSymbol},
+        {"seat_auto", QColor(40, 140, 130), seatAutoSymbol},
+        {"unseat", QColor(40, 140, 130), unseatSymbol},
+        {"event", QColor(60, 130, 80), eventSymbol},
+        {"seating", QColor(40, 140, 130), seatingSymbol},
+        {"table_library", QColor(150, 110, 60), tableLibrarySymbol},
     };
     for (const Entry& e : entries) {
         draw(16, e.base, e.symbol).save(out.filePath(QString::fromLatin1(e.name) + ".png"));

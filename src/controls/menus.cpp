@@ -37,6 +37,21 @@ QAction* AddMenuSeparator(QMenu* menu, bool tagged) {
     return sep;
 }
 
+// A submenu that stands for an action shows the action's caption, picture and state, and
+// follows them when they change (the update pass, a language switch).
+void BindSubmenuToAction(QMenu* menu, QAction* action) {
+    QAction* item = menu->menuAction();
+    auto follow = [item, action] {
+        item->setText(action->text());
+        item->setIcon(action->icon());
+        item->setStatusTip(action->statusTip());
+        item->setEnabled(action->isEnabled());
+        item->setVisible(action->isVisible());
+    };
+    follow();
+    QObject::connect(action, &QAction::changed, item, follow);
+}
+
 } // namespace
 
 QAction* FindActionByName(const QList<QAction*>* actions, const QString& name) {
@@ -82,12 +97,10 @@ QAction* TQV_MenuItem::MakeClient(QWidget* parent, const TQVActionFinder& find) 
         item->setEnabled(!FCaption.isEmpty());
         return item;
     }
-    const QString caption =
-        action ? action->text() : LocalizeString(QStringLiteral("MENU_CAPTIONS"), FCaption, FCaption);
-    auto* menu = new QMenu(caption, parent);
+    auto* menu = new QMenu(LocalizeString(QStringLiteral("MENU_CAPTIONS"), FCaption, FCaption), parent);
     menu->setProperty("qvMenuClient", true);
     menu->setObjectName(FCaption.isEmpty() ? FAction : FCaption);
-    if (action) menu->setIcon(action->icon());
+    if (action) BindSubmenuToAction(menu, action);
     for (const auto& child : FSubItems) {
         if (child->FType == TQV_MenuType::mnuSeparator)
             menu->addSeparator();
@@ -109,9 +122,8 @@ void TQV_MenuItem::ConfigurePopupMenu(const QList<QAction*>* actions, QMenu* pop
         QAction* action = FindMenuAction(actions, find, sub->FAction);
         const bool roleMenu = sub->FAction.compare(kSeatRoleSubmenu, Qt::CaseInsensitive) == 0;
         if (roleMenu || !sub->FSubItems.empty()) {
-            const QString caption = action ? action->text() : sub->FCaption;
-            QMenu* menu = popup->addMenu(caption);
-            if (action) menu->setIcon(action->icon());
+            QMenu* menu = popup->addMenu(sub->FCaption);
+            if (action) BindSubmenuToAction(menu, action);
             menu->menuAction()->setProperty("menuActionName", sub->FAction);
             if (roleMenu) {
                 if (roles) roles(menu, true);

@@ -33,10 +33,10 @@ TLogConsoleForm::TLogConsoleForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
     layout->addWidget(FMemo);
 
     FAction = new QAction(
-        LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("LOG_CONSOLE"),
+        LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("SHOW_LOG_CONSOLE"),
                        QStringLiteral("Log Console")),
         this);
-    FAction->setObjectName(QStringLiteral("LOG_CONSOLE"));
+    FAction->setObjectName(QStringLiteral("SHOW_LOG_CONSOLE"));
     FAction->setCheckable(true);
     connect(FAction, &QAction::triggered, this, [this](bool checked) { setVisible(checked); });
     connect(this, &TLogConsoleForm::VisibilityChanged, FAction, &QAction::setChecked);

@@ -36,6 +36,7 @@
 #include "shell/folder_picker.h"
 #include "shell/language_actions.h"
 #include "shell/log_console.h"
+#include "shell/main_actions.h"
 #include "shell/prompt_service.h"
 #include "shell/splash.h"
 
@@ -311,6 +312,7 @@ void TQVMainForm::CreateMenus() {
     }
     FActionImages = std::make_unique<TQVActionImages>();
     CreateActions();
+    CreateMainActions();
     LocalizeActionList(FActions, FActionImages.get());
     BuildMainMenu();
     BuildLanguageMenu();
@@ -456,6 +458,12 @@ void TQVMainForm::ShowDockPanel(bool visible, QWidget* client) {
 }
 
 QAction* TQVMainForm::AddAction(const QString& name) {
+    // A command takes the action that start-up made for it from the table of actions.
+    if (QAction* made = FindAction(name)) {
+        TakeMainAction(made);
+        made->setEnabled(true);
+        return made;
+    }
     auto* action = new QAction(name, this);
     action->setObjectName(name);
     addAction(action);

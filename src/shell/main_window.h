@@ -195,6 +195,9 @@ public:
     // The window's action of that name, compared without regard to case; null when none.
     QAction* FindAction(const QString& name) const;
     const QList<QAction*>& Actions() const { return FActions; }
+    // For a command: the window's action of that name, which the command takes to connect its
+    // handler (the one start-up made from the table of actions, or a new one).
+    QAction* AddAction(const QString& name);
     // The language action of the code, made on first use.
     QAction* LanguageAction(const QString& code);
     // The menu definitions read at start-up (empty when "menus.xml" could not be read).
@@ -298,7 +301,9 @@ private:
     void LoadStartupImages();
     void CreateMenus();
     void CreateActions();
-    QAction* AddAction(const QString& name);
+    // Makes the actions of the table of main window actions that no command has made
+    // (main_actions.cpp).
+    void CreateMainActions();
     void BuildMainMenu();
     void BuildLanguageMenu();
     void LanguageChangeUpdate(QAction* action);

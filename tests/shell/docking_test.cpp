@@ -275,7 +275,7 @@ TEST_F(DockingWindow, TabsOpenTheContextMenuOfTheirKind) {
     QTemporaryDir program;
     UseProgramDirWithMenus(program,
                     "<Menus><ContextMenu id=\"ROOMTAB_CONTEXTMENU\"><Item action=\"EXIT_ACTION\"/></ContextMenu>"
-                    "<ContextMenu id=\"PAGE_CONTEXTMENU\"><Item action=\"LOG_CONSOLE\"/></ContextMenu></Menus>");
+                    "<ContextMenu id=\"PAGE_CONTEXTMENU\"><Item action=\"SHOW_LOG_CONSOLE\"/></ContextMenu></Menus>");
     TQVMainForm form;
     form.resize(900, 600);
     form.show();

@@ -237,13 +237,13 @@ TEST_F(MenuFolders, EmptyShortcutTextRemovesOnlyTheShortcutsOfAToolWindowsAction
     for (const QString& name : QDir(SourceDir() + QStringLiteral("/config")).entryList({"qvlang_EN.ini", "qvconfig.ini"}))
         QFile::copy(SourceDir() + QStringLiteral("/config/") + name, pro + QStringLiteral("/config/") + name);
     QFile::link(SourceDir() + QStringLiteral("/images"), pro + QStringLiteral("/images"));
-    WriteFile(pro + QStringLiteral("/config/qvlang_pro_EN.ini"), "[ACTION_SHORTCUTS]\nLOG_CONSOLE=\n");
+    WriteFile(pro + QStringLiteral("/config/qvlang_pro_EN.ini"), "[ACTION_SHORTCUTS]\nSHOW_LOG_CONSOLE=\n");
     qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(pro));
     SetLanguage(QStringLiteral("EN"));
     QObject owner;
     auto make = [&] {
         auto* a = new QAction(&owner);
-        a->setObjectName(QStringLiteral("LOG_CONSOLE"));
+        a->setObjectName(QStringLiteral("SHOW_LOG_CONSOLE"));
         a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
         return a;
     };
@@ -329,7 +329,8 @@ TEST_F(MenuFolders, MainWindowShowsTheShippedMenusAndSwitchesLanguage) {
     TQVMainForm form;
     form.LanguageAction(QStringLiteral("EN"))->trigger();
     QMenuBar* bar = form.menuBar();
-    EXPECT_EQ(Texts(bar->actions()), (QStringList{"&File", "&Options", "&Window"}));
+    EXPECT_EQ(Texts(bar->actions()), (QStringList{"&File", "&View", "&Guests", "&Rooms", "&Seating",
+                                                   "Re&ports", "&Options", "&Window", "&Help"}));
     // The language submenu lists [Languages] in file order and marks the current language.
     QMenu* languages = form.LanguageMenu();
     ASSERT_EQ(languages->actions().size(), 2);
@@ -339,22 +340,22 @@ TEST_F(MenuFolders, MainWindowShowsTheShippedMenusAndSwitchesLanguage) {
     EXPECT_EQ(GetLanguageAction(QStringLiteral("DE")), languages->actions().at(1));
     ASSERT_NE(form.MainToolBar(), nullptr);
     EXPECT_EQ(form.MainToolBar()->iconSize(), QSize(24, 24));
-    // New, Open, Save, a separator, Exit, a separator, the log console.
-    ASSERT_EQ(form.MainToolBar()->actions().size(), 7);
-    EXPECT_EQ(form.MainToolBar()->actions().at(0), form.FindAction(QStringLiteral("NEWEVENT")));
-    QAction* exitButton = form.MainToolBar()->actions().at(4);
+    ASSERT_FALSE(form.MainToolBar()->actions().isEmpty());
+    EXPECT_EQ(form.MainToolBar()->actions().first(), form.FindAction(QStringLiteral("NEWEVENT")));
+    QAction* exitButton = form.MainToolBar()->actions().last();
     EXPECT_EQ(exitButton, form.ExitAction());
 
-    form.resize(640, 320);
+    form.resize(800, 320);
     form.show();
     QDir().mkpath(ArtifactDir());
     EXPECT_TRUE(form.grab().save(ArtifactDir() + QStringLiteral("/main_window_menus.png")));
     // Open the Options menu with the mouse and its language submenu with the keyboard.
-    QMenu* options = bar->actions().at(1)->menu();
+    QAction* optionsItem = bar->actions().at(6);
+    QMenu* options = optionsItem->menu();
     ASSERT_NE(options, nullptr);
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(bar->actions().at(1)).center());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(optionsItem).center());
     ASSERT_TRUE(options->isVisible());
-    QTest::keyClick(options, Qt::Key_Down);
+    options->setActiveAction(form.FindAction(QStringLiteral("LANGUAGE")));
     QTest::keyClick(options, Qt::Key_Right);
     ASSERT_TRUE(languages->isVisible());
     {
@@ -373,10 +374,11 @@ TEST_F(MenuFolders, MainWindowShowsTheShippedMenusAndSwitchesLanguage) {
     QTest::keyClick(languages, Qt::Key_Down);
     QTest::keyClick(languages, Qt::Key_Return);
     EXPECT_EQ(GetLanguage(), QStringLiteral("DE"));
-    EXPECT_EQ(Texts(bar->actions()), (QStringList{"&Datei", "&Optionen", "&Fenster"}));
+    EXPECT_EQ(Texts(bar->actions()), (QStringList{"&Datei", "&Ansicht", "&Gäste", "&Räume", "&Sitzordnung",
+                                                   "&Berichte", "&Optionen", "&Fenster", "&Hilfe"}));
     EXPECT_EQ(form.ExitAction()->text(), QStringLiteral("&Beenden"));
     EXPECT_EQ(form.ExitAction()->statusTip(), QStringLiteral("Das Programm beenden"));
-    EXPECT_EQ(form.FindAction(QStringLiteral("log_console"))->text(), QStringLiteral("Protokollkonsole"));
+    EXPECT_EQ(form.FindAction(QStringLiteral("show_log_console"))->text(), QStringLiteral("Protokollkonsole"));
     EXPECT_EQ(form.FindAction(QStringLiteral("LANGUAGE"))->text(), QStringLiteral("&Sprache"));
     EXPECT_EQ(Texts(form.LanguageMenu()->actions()), (QStringList{"Englisch", "Deutsch"}));
     EXPECT_TRUE(form.LanguageMenu()->actions().at(1)->isChecked());

@@ -1,0 +1,224 @@
+// The main window's table of actions against the shipped menus.xml, language files and
+// pictures, the rule that keeps actions without a command disabled, and review pictures of the
+// shipped menus.
+
+#include "common/test_support.h"
+#include "shell/program_folders.h"
+
+#include "controls/dockable_form.h"
+#include "controls/menus.h"
+#include "foundation/ini_file.h"
+#include "foundation/localization.h"
+#include "foundation/shortcuts.h"
+#include "shell/main_actions.h"
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QSet>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::ArtifactDir;
+using test::SourceDir;
+
+// The definitions that show the main window's actions: its own bars and menus, and the
+// toolbars of the relation matrix.
+const char* const kMainWindowMenuIds[] = {"MAINMENUBAR",         "TICKETING_MENUBAR",     "MAINFORM_TOOLBAR",
+                                          "ROOMTAB_CONTEXTMENU", "REPORTTAB_CONTEXTMENU", "PAGE_CONTEXTMENU",
+                                          "RELMATRIX_H_TOOLBAR", "RELMATRIX_V_TOOLBAR"};
+
+// Every entry below a definition, depth first.
+void CollectEntries(const TQV_MenuItem* item, QList<const TQV_MenuItem*>& out) {
+    for (int i = 0; i < item->Count(); ++i) {
+        out.append(item->SubItem(i));
+        CollectEntries(item->SubItem(i), out);
+    }
+}
+
+bool IsFilterAction(const QString& name) {
+    // Made at run time from "filters.xml"; they carry their own texts.
+    for (const char* prefix : {"ROOMFILTER_", "MATCOLFILTER_", "MATROWFILTER_", "MATCOLSORT_", "MATROWSORT_"})
+        if (name.startsWith(QLatin1String(prefix))) return true;
+    return false;
+}
+
+class MainActions : public test::ProgramFolders {
+protected:
+    void SetUp() override {
+        ProgramFolders::SetUp();
+        SetLanguage(QStringLiteral("EN"));
+    }
+    void TearDown() override {
+        SetLanguage(QStringLiteral("EN"));
+        ProgramFolders::TearDown();
+    }
+    static QString ConfigFile(const QString& name) { return SourceDir() + QStringLiteral("/config/") + name; }
+};
+
+TEST_F(MainActions, ShippedMenusTextsAndPicturesCoverEveryAction) {
+    TQV_MenuList menus(ConfigFile(QStringLiteral("menus.xml")));
+    QSet<QString> inMenus;
+    QSet<QString> toolbarActions;
+    QSet<QString> menuCaptions;
+    for (const char* id : kMainWindowMenuIds) {
+        const TQV_MenuItem* root = menus.GetItemById(QString::fromLatin1(id));
+        ASSERT_NE(root, nullptr) << id;
+        QList<const TQV_MenuItem*> entries;
+        CollectEntries(root, entries);
+        for (const TQV_MenuItem* entry : entries) {
+            if (entry->Type() == TQV_MenuType::mnuSeparator) continue;
+            if (!entry->Caption().isEmpty()) {
+                menuCaptions.insert(entry->Caption());
+                continue;
+            }
+            const QString& name = entry->Action();
+            if (IsFilterAction(name)) continue;
+            // A typing error in menus.xml would show as an empty item.
+            EXPECT_NE(FindMainActionDef(name), nullptr) << id << ": " << name.toStdString();
+            inMenus.insert(name);
+            if (root->Type() == TQV_MenuType::mnuToolbar) toolbarActions.insert(name);
+        }
+    }
+    for (const TMainActionDef& def : MainActionDefs()) {
+        const QString name = QString::fromLatin1(def.Name);
+        EXPECT_EQ(inMenus.contains(name), def.Place == TMainActionPlace::Menus) << def.Name;
+    }
+
+    for (const char* lang : {"EN", "DE"}) {
+        TUTF8IniFile ini(ConfigFile(QStringLiteral("qvlang_%1.ini").arg(QLatin1String(lang))));
+        for (const TMainActionDef& def : MainActionDefs()) {
+            const QString name = QString::fromLatin1(def.Name);
+            const QString caption = ini.ReadString(QStringLiteral("ACTION_CAPTIONS"), name, QString());
+            EXPECT_FALSE(caption.isEmpty()) << lang << " caption of " << def.Name;
+            EXPECT_NE(caption, name) << lang << " caption of " << def.Name;
+            EXPECT_FALSE(ini.ReadString(QStringLiteral("ACTION_HINTS"), name, QString()).isEmpty())
+                << lang << " hint of " << def.Name;
+            const QString shortcut = ini.ReadString(QStringLiteral("ACTION_SHORTCUTS"), name, QString());
+            if (!shortcut.isEmpty())
+                EXPECT_NE(TextToShortCut(shortcut), 0) << lang << " shortcut of " << def.Name;
+            const QString image = ini.ReadString(QStringLiteral("ACTION_IMAGES"), name, QString());
+            if (toolbarActions.contains(name)) EXPECT_FALSE(image.isEmpty()) << lang << " picture of " << def.Name;
+            if (image.isEmpty()) continue;
+            const QString small = SourceDir() + QStringLiteral("/images/actions/") + image;
+            const QString large = QString(small).replace(QStringLiteral(".png"), QStringLiteral("_L.png"));
+            EXPECT_EQ(QImage(small).size(), QSize(16, 16)) << image.toStdString();
+            EXPECT_EQ(QImage(large).size(), QSize(24, 24)) << image.toStdString();
+        }
+        for (const QString& caption : menuCaptions)
+            EXPECT_FALSE(ini.ReadString(QStringLiteral("MENU_CAPTIONS"), caption, QString()).isEmpty())
+                << lang << " " << caption.toStdString();
+    }
+}
+
+TEST_F(MainActions, ActionsWithoutACommandStayDisabledUntilACommandTakesThem) {
+    TQVMainForm form;
+    // One action per name, whoever made it.
+    QSet<QString> names;
+    for (QAction* action : form.Actions())
+        EXPECT_FALSE(names.contains(action->objectName().toUpper())) << action->objectName().toStdString();
+    for (QAction* action : form.Actions()) names.insert(action->objectName().toUpper());
+    for (const TMainActionDef& def : MainActionDefs())
+        EXPECT_TRUE(names.contains(QString::fromLatin1(def.Name))) << def.Name;
+
+    form.UpdateActions();
+    QAction* addRoom = form.FindAction(QStringLiteral("ADDROOM"));
+    ASSERT_NE(addRoom, nullptr);
+    EXPECT_EQ(addRoom->text(), QStringLiteral("&New Room"));
+    EXPECT_FALSE(addRoom->isEnabled());
+    EXPECT_TRUE(form.ExitAction()->isEnabled());
+    EXPECT_TRUE(form.FindAction(QStringLiteral("SHOW_LOG_CONSOLE"))->isEnabled());
+    EXPECT_TRUE(form.FindAction(QStringLiteral("LANGUAGE"))->isEnabled());
+
+    // A command takes the action the table made, under any case, and it works from then on.
+    EXPECT_EQ(form.AddAction(QStringLiteral("addroom")), addRoom);
+    form.UpdateActions();
+    EXPECT_TRUE(addRoom->isEnabled());
+    EXPECT_EQ(form.Actions().count(addRoom), 1);
+    EXPECT_FALSE(form.FindAction(QStringLiteral("ADDREPORT"))->isEnabled());
+
+    // The zoom steps and the view modes are radio groups; the toggles start as the table says.
+    QAction* zoom50 = form.FindAction(QStringLiteral("VIEW_ZOOM_50"));
+    QAction* zoom100 = form.FindAction(QStringLiteral("VIEW_ZOOM_100"));
+    EXPECT_TRUE(zoom100->isChecked());
+    form.AddAction(QStringLiteral("VIEW_ZOOM_50"))->trigger();
+    EXPECT_TRUE(zoom50->isChecked());
+    EXPECT_FALSE(zoom100->isChecked());
+    EXPECT_TRUE(form.FindAction(QStringLiteral("TOGGLE_BANNER"))->isChecked());
+    // A submenu that stands for an action follows the action's state.
+    QAction* importItem = form.menuBar()->actions().at(0)->menu()->actions().at(6);
+    ASSERT_NE(importItem->menu(), nullptr);
+    EXPECT_EQ(importItem->text(), QStringLiteral("&Import Guests"));
+    EXPECT_FALSE(importItem->isEnabled());
+    form.AddAction(QStringLiteral("IMPORTGUESTLIST"));
+    form.UpdateActions();
+    EXPECT_TRUE(importItem->isEnabled());
+
+    QAction* design = form.FindAction(QStringLiteral("VIEWMODE_DESIGN"));
+    auto* button = qobject_cast<QToolButton*>(form.MainToolBar()->widgetForAction(design));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isCheckable());
+}
+
+// The window with the menu bar's menu at index open.
+QImage ShotWithMenu(TQVMainForm& form, int index) {
+    QMenuBar* bar = form.menuBar();
+    QAction* item = bar->actions().at(index);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(item).center());
+    QMenu* menu = item->menu();
+    EXPECT_TRUE(menu && menu->isVisible());
+    QImage shot(form.size() + QSize(200, 120), QImage::Format_ARGB32);
+    shot.fill(QColor(0xe8, 0xe8, 0xe8));
+    QPainter p(&shot);
+    p.drawPixmap(0, 0, form.grab());
+    if (menu && menu->isVisible()) {
+        p.drawPixmap(menu->mapToGlobal(QPoint()) - form.mapToGlobal(QPoint()), menu->grab());
+        menu->close();
+    }
+    p.end();
+    return shot;
+}
+
+TEST_F(MainActions, ReviewPicturesOfTheShippedMenus) {
+    QDir().mkpath(ArtifactDir());
+    TQVMainForm form;
+    form.resize(800, 480);
+    form.show();
+    EXPECT_TRUE(ShotWithMenu(form, 0).save(ArtifactDir() + QStringLiteral("/main_window_file_menu.png")));
+
+    // The tab menu of a room page.
+    auto* room = new TDockableForm(TDockKind::RoomView, QStringLiteral("Ballroom"), &form);
+    room->setObjectName(QStringLiteral("Ballroom"));
+    room->setFloating(true);
+    ASSERT_TRUE(form.PageControl1DockDrop(room));
+    QMenu* tabMenu = form.TabPopupMenu(form.PageControl()->indexOf(room));
+    ASSERT_EQ(tabMenu, form.RoomTabPopupMenu());
+    tabMenu->popup(form.mapToGlobal(QPoint(40, 90)));
+    QImage tabShot(form.size() + QSize(200, 120), QImage::Format_ARGB32);
+    tabShot.fill(QColor(0xe8, 0xe8, 0xe8));
+    {
+        QPainter p(&tabShot);
+        p.drawPixmap(0, 0, form.grab());
+        p.drawPixmap(tabMenu->mapToGlobal(QPoint()) - form.mapToGlobal(QPoint()), tabMenu->grab());
+    }
+    EXPECT_TRUE(tabShot.save(ArtifactDir() + QStringLiteral("/main_window_room_tab_menu.png")));
+    tabMenu->close();
+
+    form.LanguageAction(QStringLiteral("DE"))->trigger();
+    EXPECT_EQ(form.menuBar()->actions().at(0)->menu()->actions().at(6)->text(), QStringLiteral("Gäste &importieren"));
+    EXPECT_TRUE(ShotWithMenu(form, 0).save(ArtifactDir() + QStringLiteral("/main_window_file_menu_de.png")));
+    form.hide();
+}
+
+} // namespace
+} // namespace qv
