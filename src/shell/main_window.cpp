@@ -9,6 +9,7 @@
 
 #include "eventdata/defaulter.h"
 #include "eventdata/event.h"
+#include "eventdata/filters.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
@@ -912,6 +913,21 @@ void TQVMainForm::NotifyListeners(TQVListenerList list, quint32 message) {
         break;
     }
     if (!held) Deliver(list, message);
+}
+
+// ---- Filters -------------------------------------------------------------------------------
+
+TQV_FilterSet* TQVMainForm::FilterSet() {
+    if (!FFilterSetRead) {
+        FFilterSetRead = true;
+        try {
+            FFilterSet = std::make_unique<TQV_FilterSet>(TQV_FilterSet::FilterFilePath());
+        } catch (const EQVError& e) {
+            LogMessage(QStringLiteral("SETTINGS_FILE_UNREADABLE"),
+                       {QDir::toNativeSeparators(TQV_FilterSet::FilterFilePath()), e.Message()});
+        }
+    }
+    return FFilterSet.get();
 }
 
 // ---- Settings change handler ---------------------------------------------------------------

@@ -41,6 +41,7 @@ class TQVDialogPrompts;
 class TQV_Event;
 class IQV_RESTObject;
 class TRoleConfig;
+class TQV_FilterSet;
 
 // A numbered list message delivered to the listeners (QObjects) of a listener list. A listener
 // handles the numbers it knows in its event() and ignores the others.
@@ -186,6 +187,10 @@ public:
     // The visible tool windows of the left panel.
     QList<TDockableForm*> LeftPanelForms() const;
 
+    // The guest and seat filters of "filters.xml", read on first use; null when the file
+    // cannot be read (logged).
+    TQV_FilterSet* FilterSet();
+
     // How many update passes ran (tests count them).
     int ActionUpdates() const { return FActionUpdates; }
 
@@ -256,6 +261,8 @@ private:
     std::unique_ptr<TRoleConfig> FRoleConfig;
     std::unique_ptr<TQV_Defaulter> FDefaulter;
     std::unique_ptr<TQV_Event> FEvent;
+    std::unique_ptr<TQV_FilterSet> FFilterSet;
+    bool FFilterSetRead = false;
     std::unique_ptr<TGPImageList2> FRelationImages;
     std::unique_ptr<TGroupStateImageList> FGroupStateImages;
     std::unique_ptr<TGPImageList2> FDBImages;
