@@ -11,6 +11,7 @@
 #include "foundation/text_escape.h"
 #include "foundation/transliterate.h"
 #include "plan/guest.h"
+#include "plan/tree_view_state.h"
 #include "shell/main_window.h"
 
 #include <QAction>
@@ -525,6 +526,12 @@ void TBaseTreeviewFrame::SelectionChanged(TTreeNode*) {}
 
 void TBaseTreeviewFrame::ApplyFilter(TQV_Filter*) {}
 
+void TBaseTreeviewFrame::SaveTreeState(TTreeViewState& state) const {
+    const TTreeNode* topnode = FModel->NodeFromIndex(GuestListTreeView->indexAt(QPoint(1, 1)));
+    for (TTreeNode* node : FModel->AllNodes())
+        state.RecordNode(node->Guid, IsExpanded(node), IsSelected(node), node == topnode);
+}
+
 void TBaseTreeviewFrame::ClearTree() {
     FModel->BeginReset();
     FModel->ClearNodes();
@@ -607,6 +614,8 @@ void TBaseTreeviewFrame::UpdateFindResults() {
     FindEdit->setPalette(pal);
     UpButton->setEnabled(FHasPrevResult);
     DownButton->setEnabled(FHasNextResult);
+    if (QAction* previous = FindFrameAction(QStringLiteral("FINDGUEST_PREVIOUS"))) previous->setEnabled(FHasPrevResult);
+    if (QAction* next = FindFrameAction(QStringLiteral("FINDGUEST_NEXT"))) next->setEnabled(FHasNextResult);
 }
 
 void TBaseTreeviewFrame::FindEditChange(const QString& text) {

@@ -34,6 +34,7 @@ class TFieldItems;
 class TQV_Event;
 class TQV_Filter;
 class TQV_Guest;
+class TTreeViewState;
 
 enum class TSearchDirection { Above, Below };
 
@@ -205,6 +206,8 @@ protected:
     void ExecuteSelectColumns();
     // Empties the model.
     void ClearTree();
+    // Records the expanded and selected nodes and the top node by GUID (no record is touched).
+    void SaveTreeState(TTreeViewState& state) const;
     // Whether the node's row is hidden by the filter.
     bool NodeHidden(const TTreeNode* node) const { return node->Hidden; }
     // Whether the frame refreshes the find results on a selection change (the seat tree does

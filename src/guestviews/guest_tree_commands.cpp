@@ -4,6 +4,7 @@
 
 #include "guestviews/guest_tree_frame.h"
 
+#include "controls/action_localization.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/filters.h"

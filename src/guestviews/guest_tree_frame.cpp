@@ -1,5 +1,6 @@
 #include "guestviews/guest_tree_frame.h"
 
+#include "controls/action_localization.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/field_items.h"
@@ -133,9 +134,12 @@ void TGuestTreeviewFrame::InitToolbar() {
 }
 
 void TGuestTreeviewFrame::CreateColumns() {
+    // The state first: new header columns reset the view.
+    TTreeViewState state;
+    SaveTreeState(state);
     BuildHeaderColumns();
     TQV_Event* event = CurrentEvent();
-    FillGroupTree(event ? event->GroupList() : nullptr, event ? event->GuestList() : nullptr);
+    FillGroupTree(state, event ? event->GroupList() : nullptr, event ? event->GuestList() : nullptr);
 }
 
 // ---- Building --------------------------------------------------------------------------------
@@ -149,11 +153,11 @@ TTreeNode* TGuestTreeviewFrame::AddGuestNode(TTreeNode* parent, TQV_Guest* guest
 void TGuestTreeviewFrame::FillGroupTree(TGuestGroupList* groups, TGuestList* guests) {
     // The state of the old tree, by GUID only: its records may have been freed.
     TTreeViewState state;
-    const QModelIndex top = GuestListTreeView->indexAt(QPoint(1, 1));
-    const TTreeNode* topnode = FModel->NodeFromIndex(top);
-    for (TTreeNode* node : FModel->AllNodes())
-        state.RecordNode(node->Guid, IsExpanded(node), IsSelected(node), node == topnode);
+    SaveTreeState(state);
+    FillGroupTree(state, groups, guests);
+}
 
+void TGuestTreeviewFrame::FillGroupTree(const TTreeViewState& state, TGuestGroupList* groups, TGuestList* guests) {
     FModel->BeginReset();
     FModel->ClearNodes();
     if (guests) {

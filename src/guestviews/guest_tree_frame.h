@@ -60,6 +60,8 @@ public:
     // ---- Building ----
     void ClearGroupTree() { ClearTree(); }
     void FillGroupTree(TGuestGroupList* groups, TGuestList* guests);
+    // The same with the state recorded before.
+    void FillGroupTree(const TTreeViewState& state, TGuestGroupList* groups, TGuestList* guests);
     void FillGuestList(TGuestList* guests);
     // Rebuilds from the current event.
     void Rebuild();

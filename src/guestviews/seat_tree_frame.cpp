@@ -129,16 +129,20 @@ void TSeatTreeviewFrame::InitToolbar() {
 }
 
 void TSeatTreeviewFrame::CreateColumns() {
+    TTreeViewState state;
+    SaveTreeState(state);
     BuildHeaderColumns();
     TQV_Event* event = CurrentEvent();
-    FillSeatTree(event ? event->RoomList() : nullptr);
+    FillSeatTree(state, event ? event->RoomList() : nullptr);
 }
 
 void TSeatTreeviewFrame::FillSeatTree(TRoomList* rooms) {
     TTreeViewState state;
-    const TTreeNode* topnode = FModel->NodeFromIndex(GuestListTreeView->indexAt(QPoint(1, 1)));
-    for (TTreeNode* node : FModel->AllNodes())
-        state.RecordNode(node->Guid, IsExpanded(node), IsSelected(node), node == topnode);
+    SaveTreeState(state);
+    FillSeatTree(state, rooms);
+}
+
+void TSeatTreeviewFrame::FillSeatTree(const TTreeViewState& state, TRoomList* rooms) {
     FModel->BeginReset();
     FModel->ClearNodes();
     FTableCount = 0;

@@ -42,6 +42,7 @@ public:
     virtual void InitIds();
 
     void FillSeatTree(TRoomList* rooms);
+    void FillSeatTree(const TTreeViewState& state, TRoomList* rooms);
     void ClearSeatTree() { ClearTree(); }
     // The find dialog's search: no wrap-around; true when a seat was selected.
     bool SelectSeatByGuestName(const QString& text, TSearchDirection direction);

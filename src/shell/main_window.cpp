@@ -241,6 +241,7 @@ void TQVMainForm::FormCreate() {
     FExportData->LoadDefaults(QStringLiteral("EXPORTDATA"));
     FLocalData->SetField(QStringLiteral("SYS_AVAILABLE_FONTS"),
                          ListToCommaText(QFontDatabase::families()));
+    CreateGuestTreeWindows();
 
     UpdateCaption();
 }
@@ -474,6 +475,7 @@ void TQVMainForm::CreateActions() {
     language->setMenu(FLanguageMenu);
     SetActionUpdate(language, [](QAction* a) { a->setEnabled(true); });
     connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateActions);
+    CreateGuestTreeActions();
     // The update pass runs after user input, once the events it caused are handled.
     qApp->installEventFilter(this);
 }
@@ -733,6 +735,7 @@ void TQVMainForm::closeEvent(QCloseEvent* event) {
 
 TQVMainForm::~TQVMainForm() {
     qApp->removeEventFilter(this);
+    DestroyGuestTreeWindows();
     FListeners.clear();
     FLoading = true;
     FEvent.reset();
@@ -862,6 +865,7 @@ void TQVMainForm::AddListener(TQVListenerList list, QObject* listener) {
 }
 
 void TQVMainForm::RemoveListener(TQVListenerList list, QObject* listener) {
+    if (size_t(list) >= FListeners.size()) return;
     auto& listeners = FListeners[size_t(list)];
     std::erase_if(listeners, [&](const QPointer<QObject>& l) { return l == listener; });
 }

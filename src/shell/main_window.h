@@ -42,6 +42,9 @@ class TQV_Event;
 class IQV_RESTObject;
 class TRoleConfig;
 class TQV_FilterSet;
+class TFormGuestTree;
+class TFormGuestTree2;
+class TFormSeatTree;
 
 // A numbered list message delivered to the listeners (QObjects) of a listener list. A listener
 // handles the numbers it knows in its event() and ignores the others.
@@ -217,8 +220,15 @@ public:
 
     // ---- IQVPlanShell (its prompts go through the prompt service installed here) ----
     const void* GuestListTree(int) override { return nullptr; }
-    void UpdateGuestTree() override {}
-    void UpdateSeatTree() override {}
+    void UpdateGuestTree() override;
+    void UpdateSeatTree() override;
+
+    // ---- Guest and seat trees ----
+    // The first guest list (left panel), the second guest list and the seat tree (pages); null
+    // until start-up made them.
+    TFormGuestTree* GuestTreeForm() const;
+    TFormGuestTree2* GuestTreeForm2() const;
+    TFormSeatTree* SeatTreeForm() const;
 
 protected:
     enum class TSaveAnswer { Yes, No, Cancel };
@@ -250,6 +260,10 @@ private:
     void FormClose();
     void WriteWindowPosition();
     void Deliver(TQVListenerList list, quint32 message);
+    // The main window's guest commands, passed to the first guest list (main_window_trees.cpp).
+    void CreateGuestTreeActions();
+    void CreateGuestTreeWindows();
+    void DestroyGuestTreeWindows();
 
     std::unique_ptr<TCustomIniFile> FUserIni;
     std::unique_ptr<TCustomIniFile> FProgramIni;
@@ -263,6 +277,10 @@ private:
     std::unique_ptr<TQV_Event> FEvent;
     std::unique_ptr<TQV_FilterSet> FFilterSet;
     bool FFilterSetRead = false;
+    // Guarded: a window closed for good (or freed by a test) leaves null behind.
+    QPointer<TFormGuestTree> FGuestTreeForm;
+    QPointer<TFormGuestTree2> FGuestTreeForm2;
+    QPointer<TFormSeatTree> FSeatTreeForm;
     std::unique_ptr<TGPImageList2> FRelationImages;
     std::unique_ptr<TGroupStateImageList> FGroupStateImages;
     std::unique_ptr<TGPImageList2> FDBImages;
