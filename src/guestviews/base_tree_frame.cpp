@@ -4,6 +4,7 @@
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/field_items.h"
+#include "eventdata/filters.h"
 #include "eventdata/guest_list.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
@@ -243,6 +244,7 @@ void TBaseTreeviewFrame::FormCreate() {
         main->AddListener(TQVListenerList::GuestList, this);
         main->AddListener(FFindOnSelectionChange ? TQVListenerList::GroupList : TQVListenerList::SeatList, this);
     }
+    CreateViewFilterActions();
     InitContextMenu();
     InitToolbar();
     InitColumnFields();
@@ -254,6 +256,8 @@ void TBaseTreeviewFrame::FormCreate() {
     } else {
         LocalizeActionList(ActionList1, nullptr);
     }
+    // Shortcuts belong to the main window's commands, which pass them to the focused list.
+    for (QAction* action : ActionList1) action->setShortcut(QKeySequence());
     // The find buttons show pictures only.
     FindFrameAction(QStringLiteral("FINDGUEST_PREVIOUS"))->setText(QString());
     FindFrameAction(QStringLiteral("FINDGUEST_NEXT"))->setText(QString());
@@ -515,6 +519,11 @@ void TBaseTreeviewFrame::SetNodeHidden(TTreeNode* node, bool hidden) {
     GuestListTreeView->setRowHidden(node->Row, parent, hidden);
 }
 
+void TBaseTreeviewFrame::SetNodeSpanned(TTreeNode* node) {
+    const QModelIndex parent = node->Parent == FModel->Root() ? QModelIndex() : FModel->IndexOf(node->Parent);
+    GuestListTreeView->setFirstColumnSpanned(node->Row, parent, true);
+}
+
 void TBaseTreeviewFrame::SelectAll() {
     QItemSelection all;
     for (TTreeNode* node : FModel->AllNodes())
@@ -530,6 +539,32 @@ void TBaseTreeviewFrame::SaveTreeState(TTreeViewState& state) const {
     const TTreeNode* topnode = FModel->NodeFromIndex(GuestListTreeView->indexAt(QPoint(1, 1)));
     for (TTreeNode* node : FModel->AllNodes())
         state.RecordNode(node->Guid, IsExpanded(node), IsSelected(node), node == topnode);
+}
+
+void TBaseTreeviewFrame::CreateFilterActions(QLatin1StringView viewtype) {
+    TQVMainForm* main = QVMainForm();
+    TQV_FilterSet* filters = main ? main->FilterSet() : nullptr;
+    if (!filters) return;
+    for (QAction* action : filters->CreateActions(this)) {
+        auto* filteraction = dynamic_cast<TGuestFilterAction*>(action);
+        TQV_Filter* filter = filteraction ? filters->GetFilter(filteraction->FFilterID) : nullptr;
+        if (!filter || FilterViewType(filter->FilterType()) != viewtype) {
+            delete action;
+            continue;
+        }
+        action->setCheckable(true);
+        const QString id = filteraction->FFilterID;
+        connect(action, &QAction::triggered, this, [this, id] {
+            TQVMainForm* form = QVMainForm();
+            FCurrentFilter = form && form->FilterSet() ? form->FilterSet()->GetFilter(id) : nullptr;
+            for (QAction* other : FFilterActions)
+                other->setChecked(FCurrentFilter && other->objectName() == FCurrentFilter->filterid());
+            ApplyFilter(FCurrentFilter);
+        });
+        FFilterActions.append(action);
+        ActionList1.append(action);
+    }
+    LocalizeActionList(FFilterActions, main ? &main->ActionImages() : nullptr);
 }
 
 void TBaseTreeviewFrame::ClearTree() {

@@ -155,6 +155,8 @@ public:
     void SetExpanded(TTreeNode* node, bool expanded);
     bool IsExpanded(const TTreeNode* node) const;
     void SetNodeHidden(TTreeNode* node, bool hidden);
+    // Lets the text of the node's first column run over the other columns.
+    void SetNodeSpanned(TTreeNode* node);
 
     QString FIniSectionPrefix;
     QString FColumnActionPrefix;
@@ -204,6 +206,11 @@ protected:
     void WriteColumnSection();
     void EnsureFirstColumn(const QString& field);
     void ExecuteSelectColumns();
+    // One checkable action per filter of the main window's filter set that serves the view
+    // type; choosing one applies it.
+    void CreateFilterActions(QLatin1StringView viewtype);
+    // The frame's filter actions, made during set-up before the menus are built.
+    virtual void CreateViewFilterActions() {}
     // Empties the model.
     void ClearTree();
     // Records the expanded and selected nodes and the top node by GUID (no record is touched).
@@ -231,6 +238,9 @@ protected:
     QList<QAction*> ActionList1;
     QList<QPair<QString, TFieldItem*>> columnlist;
     std::unique_ptr<TFieldItems> FcolumnFields;
+    // The filter applied to the tree (not owned); null for none.
+    TQV_Filter* FCurrentFilter = nullptr;
+    QList<QAction*> FFilterActions;
     int FSortColumn = 0;
     int FSortDirection = 0;
     bool FAutoSort = true;

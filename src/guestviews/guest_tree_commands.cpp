@@ -183,37 +183,6 @@ void TGuestTreeviewFrame::CreateCommandActions() {
     }
 }
 
-void TGuestTreeviewFrame::RebuildFilterActions() {
-    for (QAction* action : FFilterActions) {
-        ActionList1.removeAll(action);
-        delete action;
-    }
-    FFilterActions.clear();
-    TQVMainForm* main = QVMainForm();
-    TQV_FilterSet* filters = main ? main->FilterSet() : nullptr;
-    if (!filters) return;
-    for (QAction* action : filters->CreateActions(this)) {
-        auto* filteraction = dynamic_cast<TGuestFilterAction*>(action);
-        TQV_Filter* filter = filteraction ? filters->GetFilter(filteraction->FFilterID) : nullptr;
-        if (!filter || FilterViewType(filter->FilterType()) != PersonListFilter) {
-            delete action;
-            continue;
-        }
-        action->setCheckable(true);
-        const QString id = filteraction->FFilterID;
-        connect(action, &QAction::triggered, this, [this, id] {
-            TQVMainForm* form = QVMainForm();
-            FCurrentFilter = form && form->FilterSet() ? form->FilterSet()->GetFilter(id) : nullptr;
-            for (QAction* other : FFilterActions)
-                other->setChecked(FCurrentFilter && other->objectName() == FCurrentFilter->filterid());
-            ApplyFilter(FCurrentFilter);
-        });
-        FFilterActions.append(action);
-        ActionList1.append(action);
-    }
-    LocalizeActionList(FFilterActions, main ? &main->ActionImages() : nullptr);
-}
-
 // ---- Commands --------------------------------------------------------------------------------
 
 TQV_Guest* TGuestTreeviewFrame::AddNewGuest() {

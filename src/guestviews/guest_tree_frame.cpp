@@ -27,6 +27,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeView>
@@ -42,6 +43,34 @@ const QCollator& TreeCollator() {
         return c;
     }();
     return collator;
+}
+
+// Group ids compared with their digit runs as numbers (group2 before group10), the rest as
+// the tree compares text.
+int CompareGroupIds(const QString& a, const QString& b) {
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit()) ++ei;
+            while (ej < b.size() && b[ej].isDigit()) ++ej;
+            const QString na = a.mid(i, ei - i), nb = b.mid(j, ej - j);
+            const QString ta = na.size() > 1 ? QString(na).remove(QRegularExpression(QStringLiteral("^0+(?=.)"))) : na;
+            const QString tb = nb.size() > 1 ? QString(nb).remove(QRegularExpression(QStringLiteral("^0+(?=.)"))) : nb;
+            if (ta.size() != tb.size()) return ta.size() < tb.size() ? -1 : 1;
+            if (const int c = ta.compare(tb)) return c < 0 ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        qsizetype ei = i, ej = j;
+        while (ei < a.size() && !a[ei].isDigit()) ++ei;
+        while (ej < b.size() && !b[ej].isDigit()) ++ej;
+        if (const int c = TreeCollator().compare(a.mid(i, ei - i), b.mid(j, ej - j))) return c;
+        i = ei;
+        j = ej;
+    }
+    return (a.size() - i > 0) - (b.size() - j > 0);
 }
 
 int CompareNumbers(qint64 a, qint64 b) { return a < b ? -1 : a > b ? 1 : 0; }
@@ -85,7 +114,6 @@ void TGuestTreeviewFrame::FormCreate() {
     GuestListTreeView->header()->setMinimumSectionSize(20);
     GuestListTreeView->setAllColumnsShowFocus(true);
     TBaseTreeviewFrame::FormCreate();
-    RebuildFilterActions();
     FindEdit->setPlaceholderText(FindFrameAction(QStringLiteral("FINDGUEST"))->text().remove(QLatin1Char('&')));
     FCreated = true;
 }
@@ -180,6 +208,8 @@ void TGuestTreeviewFrame::FillGroupTree(const TTreeViewState& state, TGuestGroup
     FModel->EndReset();
 
     if (FAutoSort && FSortColumn >= 0) SortTree();
+    for (const auto& root : FModel->Root()->Children)
+        if (root->Kind == TTreeNodeKind::Group) SetNodeSpanned(root.get());
     // Expansion and selection as before the rebuild.
     QItemSelection selection;
     TTreeNode* newtop = nullptr;
@@ -223,7 +253,9 @@ TTreeNode* TGuestTreeviewFrame::AddGroupNode(TQV_GuestGroup* group) {
     int row = 0;
     for (const auto& root : FModel->Root()->Children)
         if (root->Kind == TTreeNodeKind::Group) row = root->Row + 1;
-    return FModel->InsertNode(nullptr, row, TTreeNodeKind::Group, group->EGUID(), group);
+    TTreeNode* node = FModel->InsertNode(nullptr, row, TTreeNodeKind::Group, group->EGUID(), group);
+    SetNodeSpanned(node);
+    return node;
 }
 
 TTreeNode* TGuestTreeviewFrame::UpdateGuestNode(TQV_Guest* guest) {
@@ -342,7 +374,8 @@ int TGuestTreeviewFrame::CompareNodes(const TTreeNode* a, const TTreeNode* b, in
         TQV_GuestGroup* gb = LiveGroup(b);
         if (!ga || !gb) return 0;
         if (column < 0) return CompareNumbers(ga->Index(), gb->Index());
-        if (column == 0) return TreeCollator().compare(ga->EGroupID(), gb->EGroupID());
+        // Generated ids carry numbers: group2 before group10.
+        if (column == 0) return CompareGroupIds(ga->EGroupID(), gb->EGroupID());
     }
     return 0;
 }
@@ -478,6 +511,8 @@ void TGuestTreeviewFrame::SelectionHook() {
     }
     // The guest editor opens the guest when it exists.
 }
+
+void TGuestTreeviewFrame::CreateViewFilterActions() { CreateFilterActions(PersonListFilter); }
 
 TQV_Guest* TGuestTreeviewFrame::SearchCandidate(const TTreeNode* node) const { return LiveGuest(node); }
 

@@ -107,6 +107,7 @@ public:
 protected:
     void ListMessage(quint32 message) override;
     TQV_Guest* SearchCandidate(const TTreeNode* node) const override;
+    void CreateViewFilterActions() override;
     void StartDrag() override;
     bool DragOverNode(const QMimeData* data, TTreeNode* node, Qt::DropAction& action) override;
     void DropOnNode(const QMimeData* data, TTreeNode* node, int dropmode) override;
@@ -114,12 +115,9 @@ protected:
     TTreeNode* AddGuestNode(TTreeNode* parent, TQV_Guest* guest);
     TQV_GuestGroup* LiveGroup(const TTreeNode* node) const;
     void CreateCommandActions();
-    void RebuildFilterActions();
     QIcon RoleIcon(int index) const;
 
     bool FTreeViewMode = false;
-    TQV_Filter* FCurrentFilter = nullptr;
-    QList<QAction*> FFilterActions;
     mutable QHash<int, QIcon> FIcons;
     bool FCreated = false;
 };

@@ -164,6 +164,7 @@ void TSeatTreeviewFrame::FillSeatTree(const TTreeViewState& state, TRoomList* ro
     }
     FModel->EndReset();
     if (FAutoSort && FSortColumn >= 0) SortTree();
+    for (const auto& root : FModel->Root()->Children) SetNodeSpanned(root.get());
     QItemSelection selection;
     TTreeNode* newtop = nullptr;
     for (TTreeNode* node : FModel->AllNodes()) {

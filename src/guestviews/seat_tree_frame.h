@@ -6,6 +6,8 @@
 
 #include "guestviews/base_tree_frame.h"
 
+#include "eventdata/filters.h"
+
 #include <QIcon>
 
 namespace qv {
@@ -65,6 +67,7 @@ public:
 protected:
     void ListMessage(quint32 message) override;
     TQV_Guest* SearchCandidate(const TTreeNode* node) const override;
+    void CreateViewFilterActions() override { CreateFilterActions(SeatListFilter); }
     void StartDrag() override;
     bool DragOverNode(const QMimeData* data, TTreeNode* node, Qt::DropAction& action) override;
     void DropOnNode(const QMimeData* data, TTreeNode* node, int dropmode) override;
@@ -74,7 +77,6 @@ private:
 
     int FSeatCount = 0;
     int FTableCount = 0;
-    TQV_Filter* FCurrentFilter = nullptr;
     QIcon FSeatIcon;
 };
 

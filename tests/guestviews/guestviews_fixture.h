@@ -54,9 +54,12 @@ protected:
         guest->UpdateGuestName();
         return guest;
     }
-    // A room with one round table of `seats` seats.
+    // A round table of `seats` seats in the room of that name (made when missing).
     TQV_Table* AddRoundTable(const QString& room, int seats) {
-        TQV_Group* plan = Event()->RoomList()->AddRoom(room);
+        TQV_Group* plan = nullptr;
+        for (qint32 i = 0; i < Event()->RoomList()->Count(); ++i)
+            if (Event()->RoomList()->GetRoom(i)->GetName() == room) plan = Event()->RoomList()->GetRoomGroup(i);
+        if (!plan) plan = Event()->RoomList()->AddRoom(room);
         std::unique_ptr<TQV_Table> table = TableFactory->CreateRoundTable(seats, 0, QStringLiteral("rctable2"), false);
         TQV_Table* t = table.get();
         plan->AddChild(table.release());
