@@ -107,7 +107,13 @@ void TGuestTreeviewFrame::CreateCommandActions() {
                    selectionNotEmpty);
     AddFrameAction(QStringLiteral("SEATGUEST_AUTOROOM"),
                    [this] { FindFrameAction(QStringLiteral("SEATGUEST"))->trigger(); }, selectionNotEmpty);
-    AddFrameAction(QStringLiteral("SEATGUEST_SEL"), nullptr, selectionNotEmpty);
+    QAction* seatsel = AddFrameAction(QStringLiteral("SEATGUEST_SEL"), nullptr, selectionNotEmpty);
+    // Its submenu: seat automatically, then one entry per room, rebuilt as it opens.
+    auto* rooms = new QMenu(this);
+    rooms->addAction(FindFrameAction(QStringLiteral("SEATGUEST_AUTOROOM")));
+    rooms->addSeparator();
+    seatsel->setMenu(rooms);
+    connect(rooms, &QMenu::aboutToShow, this, [this, rooms] { BuildSeatRoomMenu(rooms); });
     AddFrameAction(QStringLiteral("UNSEATGUESTS"), [this] { UnseatSelectedGuests(); },
                    [this](QAction* a) { a->setEnabled(GetSelSeatCount() > 0); });
     AddFrameAction(QStringLiteral("INVITEGUEST"), [this] { InviteSelectedGuests(); }, selectionNotEmpty);

@@ -23,6 +23,7 @@
 #include <QDateTime>
 #include <QDrag>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
@@ -113,6 +114,7 @@ void TGuestTreeviewFrame::FormCreate() {
     InitIds();
     GuestListTreeView->header()->setMinimumSectionSize(20);
     GuestListTreeView->setAllColumnsShowFocus(true);
+    GuestListTreeView->installEventFilter(this);
     TBaseTreeviewFrame::FormCreate();
     FindEdit->setPlaceholderText(FindFrameAction(QStringLiteral("FINDGUEST"))->text().remove(QLatin1Char('&')));
     FCreated = true;
@@ -515,6 +517,19 @@ void TGuestTreeviewFrame::SelectionHook() {
 void TGuestTreeviewFrame::CreateViewFilterActions() { CreateFilterActions(PersonListFilter); }
 
 TQV_Guest* TGuestTreeviewFrame::SearchCandidate(const TTreeNode* node) const { return LiveGuest(node); }
+
+bool TGuestTreeviewFrame::eventFilter(QObject* watched, QEvent* e) {
+    // The Delete key deletes the guests selected in this list (the main window's command would
+    // take the first list's selection, also when the key was pressed in the second).
+    if (watched == GuestListTreeView && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->matches(QKeySequence::Delete)) {
+        QAction* remove = FindFrameAction(QStringLiteral("REMOVEPERSON"));
+        UpdateActions();
+        if (remove->isEnabled()) remove->trigger();
+        return true;
+    }
+    return TBaseTreeviewFrame::eventFilter(watched, e);
+}
 
 // ---- Messages --------------------------------------------------------------------------------
 

@@ -106,6 +106,7 @@ public:
 
 protected:
     void ListMessage(quint32 message) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     TQV_Guest* SearchCandidate(const TTreeNode* node) const override;
     void CreateViewFilterActions() override;
     void StartDrag() override;

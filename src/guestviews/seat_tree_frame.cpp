@@ -5,6 +5,8 @@
 #include "eventdata/filters.h"
 #include "eventdata/room_list.h"
 #include "eventdata/user_data.h"
+#include "controls/themed_dialogs.h"
+#include "eventdata/data_services.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
@@ -70,6 +72,44 @@ TSeatTreeviewFrame::TSeatTreeviewFrame(QWidget* parent, bool create) : TSBaseTre
         const QString key = FCurrentFilter ? FCurrentFilter->filterid() : QStringLiteral("FILTER_NONE");
         a->setText(LocalizeString(QStringLiteral("ACTION_CAPTIONS"), key, key));
     });
+    AddFrameAction(QStringLiteral("FINDSEATBYGUEST"), [this] { ShowFindDialog(); }, [this](QAction* a) {
+        TQV_Event* event = CurrentEvent();
+        a->setEnabled(event && event->GuestCount() > 0);
+    });
+    AddFrameAction(QStringLiteral("USERAUTH_SUBMENU"), nullptr);
+    const struct {
+        const char* name;
+        int tag;
+    } auths[] = {{"TOGGLE_USERAUTH_A", 1}, {"TOGGLE_USERAUTH_B", 2}, {"TOGGLE_USERAUTH_C", 3},
+                 {"TOGGLE_USERAUTH_D", 4}, {"TOGGLE_USERAUTH_ALL", 0}};
+    for (const auto& auth : auths) {
+        const int tag = auth.tag;
+        QAction* action = AddFrameAction(
+            QString::fromLatin1(auth.name),
+            [this, tag] {
+                for (TQV_Seat* seat : SelectedSeats())
+                    if (int(seat->ESeatAuth()) != tag) seat->SetESeatAuth(TAuthCategory(tag));
+                if (TQVMainForm* main = QVMainForm()) main->NotifySeatListChange(false);
+            },
+            [this, tag](QAction* a) {
+                IQVDataServices* services = GetDataServices();
+                const TQV_User* user = services ? services->CurrentUser() : nullptr;
+                const QList<TQV_Seat*> seats = SelectedSeats();
+                bool modify = user != nullptr;
+                bool checked = true;
+                for (TQV_Seat* seat : seats) {
+                    modify = modify && user->CanModifyObject(seat);
+                    checked = checked && int(seat->ESeatAuth()) == tag;
+                }
+                a->setEnabled(modify && IsCurrentUserAuthorized(QStringLiteral("Auth_room_modify")) && tag <= 7 &&
+                              UserHasAuthCategory(*user, TAuthCategory(tag)));
+                a->setChecked(checked);
+            });
+        action->setCheckable(true);
+    }
+    for (const char* name : {"ADDGROUP", "ADDPERSON", "REMOVEPERSON", "MODIFYSEAT", "SEATLIST_COLUMNS",
+                             "SHOWGROUPTREE", "MODIFYGROUP", "REMOVEGROUP"})
+        AddFrameAction(QString::fromLatin1(name), nullptr);
     GuestListTreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
     if (create) FormCreate();
 }
@@ -329,6 +369,17 @@ bool TSeatTreeviewFrame::SelectSeatByGuestName(const QString& text, TSearchDirec
         }
     }
     return false;
+}
+
+void TSeatTreeviewFrame::ShowFindDialog() {
+    if (!FFindDialog) {
+        FFindDialog = new TQVFindDialog(this);
+        connect(FFindDialog, &TQVFindDialog::FindNext, this, [this](const QString& text, bool, bool, bool down) {
+            SelectSeatByGuestName(text, down ? TSearchDirection::Below : TSearchDirection::Above);
+        });
+    }
+    FFindDialog->show();
+    FFindDialog->raise();
 }
 
 void TSeatTreeviewFrame::ListMessage(quint32 message) {

@@ -15,6 +15,7 @@ namespace qv {
 class TQV_Object;
 class TQV_Seat;
 class TRoomList;
+class TQVFindDialog;
 
 // The seat trees' base: the base tree frame without the guest-list only actions; a selection
 // change does not refresh the find results, and the frame listens to the guest and seat lists.
@@ -58,6 +59,8 @@ public:
     // The seats of the selected seat nodes and of the selected tables' visible seat nodes.
     QList<TQV_Seat*> SelectedSeats() const;
     void UnseatSelectedSeats();
+    // The find dialog of FINDSEATBYGUEST: each "find next" searches without wrap-around.
+    void ShowFindDialog();
 
     QVariant NodeData(const TTreeNode* node, int column, int role) const override;
     int CompareNodes(const TTreeNode* a, const TTreeNode* b, int column) const override;
@@ -78,6 +81,7 @@ private:
     int FSeatCount = 0;
     int FTableCount = 0;
     QIcon FSeatIcon;
+    TQVFindDialog* FFindDialog = nullptr;
 };
 
 } // namespace qv

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
@@ -297,6 +298,53 @@ TEST_F(GuestTree, DragCarriesTheSelectionAndADropMovesGuestsBetweenGroups) {
     TQV_Guest::Delete(b);
     late.DropOnTreeNode(Event(), g1, true);
     EXPECT_EQ(g1->GuestCount(), 0);
+}
+
+TEST_F(GuestTree, SeatCommandsRunPerRoomThenAcrossRoomsAndTheRoomMenuFollowsTheRooms) {
+    TQV_Guest* a = AddGuest(QStringLiteral("Ann"), QStringLiteral("Q"));
+    TQV_Guest* b = AddGuest(QStringLiteral("Bob"), QStringLiteral("Q"));
+    AddRoundTable(QStringLiteral("Hall & Garden"), 4);
+    AddRoundTable(QStringLiteral("Tent"), 4);
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    tree->SelectGuest(a, false, true);
+    tree->SelectGuest(b, false, false);
+    // A recording seater stands in for the automatic seating.
+    QList<QPair<int, int>> runs; // rooms, guests of each call
+    TGuestTreeviewFrame::SetAutoSeater([&](const QList<TQV_Group*>& rooms, const QList<TQV_Guest*>& guests) {
+        runs.append({int(rooms.size()), int(guests.size())});
+        EXPECT_EQ(guests, (QList<TQV_Guest*>{a, b}));
+    });
+    tree->UpdateActions();
+    tree->FindFrameAction(QStringLiteral("SEATGUEST"))->trigger();
+    TGuestTreeviewFrame::SetAutoSeater(nullptr);
+    EXPECT_EQ(runs, (QList<QPair<int, int>>{{1, 2}, {1, 2}, {2, 2}}));
+
+    QMenu* menu = tree->FindFrameAction(QStringLiteral("SEATGUEST_SEL"))->menu();
+    ASSERT_NE(menu, nullptr);
+    tree->BuildSeatRoomMenu(menu);
+    tree->BuildSeatRoomMenu(menu); // again: the room entries are replaced, not added twice
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0], tree->FindFrameAction(QStringLiteral("SEATGUEST_AUTOROOM")));
+    EXPECT_EQ(items[2]->text(), QStringLiteral("in Room \"Hall && Garden\""));
+    EXPECT_EQ(items[3]->text(), QStringLiteral("in Room \"Tent\""));
+}
+
+TEST_F(GuestTree, NewGuestJoinsTheSelectedGroupAndIsSelected) {
+    TQV_GuestGroup* group = AddGroup(QStringLiteral("Host"));
+    TQV_Guest* host = AddGuest(QStringLiteral("Hal"), QStringLiteral("H"), group);
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    tree->SelectGuest(host, false, true);
+    tree->UpdateActions();
+    tree->FindFrameAction(QStringLiteral("ADDPERSON"))->trigger();
+    ASSERT_EQ(Event()->GuestList()->Count(), 2);
+    TQV_Guest* added = tree->SelectedGuest();
+    ASSERT_NE(added, nullptr);
+    EXPECT_NE(added, host);
+    EXPECT_EQ(added->Group(), group);
+    EXPECT_EQ(NodeOf(tree, added)->Parent, NodeOf(tree, host)->Parent);
 }
 
 } // namespace

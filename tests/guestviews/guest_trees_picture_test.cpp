@@ -28,6 +28,8 @@ TEST_F(GuestTreesPicture, MainWindowWithGuestListAndSeatTree) {
                             "Karla", "Luca", "Mara", "Nils", "Olga", "Paul", "Rosa", "Sami", "Tilda", "Udo"};
     QList<TQV_Guest*> guests;
     int n = 0;
+    Form->FLoading = true; // the lists are told once, at the end
+
     for (const char* family : families) {
         TQV_GuestGroup* group = AddGroup(QStringLiteral("Family ") + QString::fromUtf8(family));
         for (int m = 0; m < 4; ++m, ++n)
@@ -47,6 +49,7 @@ TEST_F(GuestTreesPicture, MainWindowWithGuestListAndSeatTree) {
         seats.append(list);
     }
     for (int i = 0; i < 52 && i < seats.size(); ++i) Event()->RoomSeating()->SeatGuest(seats[i], guests[i]);
+    Form->FLoading = false;
     Form->NotifySeatListChange(true);
     Form->NotifyGuestListChange(true);
 
