@@ -6,6 +6,7 @@
 #include "eventdata/field_items.h"
 #include "eventdata/filters.h"
 #include "eventdata/guest_list.h"
+#include "eventdata/user_data.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/shell_services.h"
@@ -250,23 +251,65 @@ void TBaseTreeviewFrame::FormCreate() {
     InitColumnFields();
     BuildColumnMenu();
     CreateColumns();
-    if (TQVMainForm* main = QVMainForm()) {
-        LocalizeActionList(ActionList1, &main->ActionImages());
+    if (TQVMainForm* main = QVMainForm())
         for (auto& [action, update] : FUpdaters) main->SetActionUpdate(action, update);
-    } else {
-        LocalizeActionList(ActionList1, nullptr);
-    }
-    // Shortcuts belong to the main window's commands, which pass them to the focused list.
-    for (QAction* action : ActionList1) action->setShortcut(QKeySequence());
-    // The find buttons show pictures only.
-    FindFrameAction(QStringLiteral("FINDGUEST_PREVIOUS"))->setText(QString());
-    FindFrameAction(QStringLiteral("FINDGUEST_NEXT"))->setText(QString());
+    LocalizeFrameActions();
     UpdateActions();
 }
 
 void TBaseTreeviewFrame::InitToolbar() {
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar1->setMovable(false);
+    if (TQVMainForm* main = QVMainForm(); main && !FCaptionID.isEmpty())
+        main->ConfigureToolbarFromDefinition(ToolBar1, FCaptionID + QStringLiteral("_TOOLBAR"), &ActionList1);
+}
+
+void TBaseTreeviewFrame::InitContextMenu() {
+    if (TQVMainForm* main = QVMainForm(); main && !FCaptionID.isEmpty())
+        main->ConfigurePopupMenuFromDefinition(PopupMenu1, FCaptionID + QStringLiteral("_CONTEXTMENU"), &ActionList1);
+}
+
+void TBaseTreeviewFrame::ReadColumnConfig() {
+    if (!FColumnChoiceKey.isEmpty()) ReadColumnSection(FColumnChoiceKey);
+}
+
+void TBaseTreeviewFrame::InitColumnFields() {
+    ReadColumnConfig();
+    if (!FFirstColumnField.isEmpty()) EnsureFirstColumn(FFirstColumnField);
+}
+
+void TBaseTreeviewFrame::AddAuthActions(const QString& right, std::function<QList<TAuthTarget>()> targets,
+                                        std::function<void()> notify) {
+    const struct {
+        const char* name;
+        int tag;
+    } auths[] = {{"TOGGLE_USERAUTH_A", 1}, {"TOGGLE_USERAUTH_B", 2}, {"TOGGLE_USERAUTH_C", 3},
+                 {"TOGGLE_USERAUTH_D", 4}, {"TOGGLE_USERAUTH_ALL", 0}};
+    for (const auto& auth : auths) {
+        const int tag = auth.tag;
+        QAction* action = AddFrameAction(
+            QString::fromLatin1(auth.name),
+            [targets, notify, tag] {
+                for (const TAuthTarget& target : targets())
+                    if (target.Category != tag) target.Set(TAuthCategory(tag));
+                notify();
+            },
+            [targets, right, tag](QAction* a) {
+                IQVDataServices* services = GetDataServices();
+                const TQV_User* user = services ? services->CurrentUser() : nullptr;
+                if (!user) return;
+                bool modify = true;
+                bool checked = true;
+                for (const TAuthTarget& target : targets()) {
+                    modify = modify && user->CanModifyObject(target.Object);
+                    checked = checked && target.Category == tag;
+                }
+                a->setEnabled(modify && IsCurrentUserAuthorized(right) && tag <= 7 &&
+                              UserHasAuthCategory(*user, TAuthCategory(tag)));
+                a->setChecked(checked);
+            });
+        action->setCheckable(true);
+    }
 }
 
 void TBaseTreeviewFrame::UpdateFormColors() {
@@ -280,6 +323,21 @@ void TBaseTreeviewFrame::UpdateFormColors() {
 void TBaseTreeviewFrame::UpdateFormUIL() {
     FCaption = LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID);
     CreateColumns();
+    LocalizeFrameActions();
+    PopupMenu1->clear();
+    InitContextMenu();
+}
+
+void TBaseTreeviewFrame::LocalizeFrameActions() {
+    TQVMainForm* main = QVMainForm();
+    LocalizeActionList(ActionList1, main ? &main->ActionImages() : nullptr);
+    // Shortcuts belong to the main window's commands, which pass them to the focused list.
+    for (QAction* action : ActionList1) action->setShortcut(QKeySequence());
+    // The find buttons show pictures only.
+    FindFrameAction(QStringLiteral("FINDGUEST_PREVIOUS"))->setText(QString());
+    FindFrameAction(QStringLiteral("FINDGUEST_NEXT"))->setText(QString());
+    if (QAction* find = FindFrameAction(QStringLiteral("FINDGUEST")))
+        FindEdit->setPlaceholderText(find->text().remove(QLatin1Char('&')));
 }
 
 bool TBaseTreeviewFrame::GetColumnVisible(const QString& fname) const {
@@ -289,6 +347,7 @@ bool TBaseTreeviewFrame::GetColumnVisible(const QString& fname) const {
 }
 
 void TBaseTreeviewFrame::SetColumnVisible(const QString& fname, bool value) {
+    if (!FFirstColumnField.isEmpty() && fname.compare(FFirstColumnField, Qt::CaseInsensitive) == 0) value = true;
     if (!FcolumnFields || FcolumnFields->Count() == 0) return;
     TFieldItem* item = FcolumnFields->GetByName(fname);
     if (!item) return;
@@ -330,6 +389,10 @@ void TBaseTreeviewFrame::BuildColumnMenu() {
         action->setChecked(false);
         action->setVisible(false);
         PopupMenu2->addAction(action);
+    }
+    if (!FFirstColumnField.isEmpty()) {
+        PopupMenu2->addSeparator();
+        PopupMenu2->addAction(FindFrameAction(QStringLiteral("SELECTCOLUMNS")));
     }
 }
 

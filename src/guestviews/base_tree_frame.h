@@ -8,6 +8,7 @@
 // how it is searched and filtered and where the columns are stored is the subclasses' part.
 
 #include "eventdata/data_types.h"
+#include "plan/plan_types.h"
 #include "guestviews/tree_model.h"
 
 #include <QList>
@@ -35,6 +36,7 @@ class TQV_Event;
 class TQV_Filter;
 class TQV_Guest;
 class TTreeViewState;
+class IQV_RESTObject;
 
 enum class TSearchDirection { Above, Below };
 
@@ -86,11 +88,13 @@ public:
     virtual void SelectionChanged(TTreeNode* node);
     virtual void SelectionHook() {}
     virtual void* GetSelectedObject() const { return nullptr; }
-    virtual void WriteColumnConfig() {}
-    virtual void ReadColumnConfig() {}
-    virtual void InitColumnFields() { ReadColumnConfig(); }
+    // The column settings, menus and toolbar: nothing in a frame without ini section prefix,
+    // column choice key and caption id; the guest and seat lists set them (InitIds).
+    virtual void WriteColumnConfig() { WriteColumnSection(); }
+    virtual void ReadColumnConfig();
+    virtual void InitColumnFields();
     virtual void BuildColumnMenu();
-    virtual void InitContextMenu() {}
+    virtual void InitContextMenu();
     virtual void InitToolbar();
     virtual QString GetActionPrefix() const { return {}; }
     virtual bool SelectGuestByName(const QString& findname, TSearchDirection direction,
@@ -135,6 +139,9 @@ public:
     QAction* FindFrameAction(const QString& name) const;
     // Runs every action's update handler.
     void UpdateActions();
+    // Captions, hints and pictures of the frame's actions from the language files; the find
+    // edit's hint from FINDGUEST.
+    void LocalizeFrameActions();
 
     TFieldItems* ColumnFields() const { return FcolumnFields.get(); }
     const QList<QPair<QString, TFieldItem*>>& ColumnList() const { return columnlist; }
@@ -217,6 +224,22 @@ protected:
     void SaveTreeState(TTreeViewState& state) const;
     // Whether the node's row is hidden by the filter.
     bool NodeHidden(const TTreeNode* node) const { return node->Hidden; }
+    // One record whose seat-authorisation category the category commands set.
+    struct TAuthTarget {
+        const IQV_RESTObject* Object;
+        int Category;
+        std::function<void(TAuthCategory)> Set;
+    };
+    // The category commands TOGGLE_USERAUTH_A to _D and _ALL (tags 1 to 4 and 0) over the
+    // frame's selected records: set the tag where it differs, then notify; enabled for a
+    // logged-in user who holds `right`, has the category and may modify every record; checked
+    // when every record has the tag.
+    void AddAuthActions(const QString& right, std::function<QList<TAuthTarget>()> targets,
+                        std::function<void()> notify);
+    // The column that always exists, is visible and comes first ("NAME", "OBJECTNAME") and
+    // the "Value Sets" key of the further offered columns.
+    QString FFirstColumnField;
+    QString FColumnChoiceKey;
     // Whether the frame refreshes the find results on a selection change (the seat tree does
     // not).
     bool FFindOnSelectionChange = true;

@@ -157,36 +157,17 @@ void TGuestTreeviewFrame::CreateCommandActions() {
     // Seat-authorisation categories: visible only with a logged-in user.
     AddFrameAction(QStringLiteral("USERAUTH_SUBMENU"), nullptr,
                    [](QAction* a) { a->setVisible(GuestTreeUser() != nullptr); });
-    const struct {
-        const char* name;
-        int tag;
-    } auths[] = {{"TOGGLE_USERAUTH_A", 1}, {"TOGGLE_USERAUTH_B", 2}, {"TOGGLE_USERAUTH_C", 3},
-                 {"TOGGLE_USERAUTH_D", 4}, {"TOGGLE_USERAUTH_ALL", 0}};
-    for (const auto& auth : auths) {
-        const int tag = auth.tag;
-        QAction* action = AddFrameAction(
-            QString::fromLatin1(auth.name),
-            [this, tag] {
-                for (TQV_Guest* guest : SelectedGuests())
-                    if (int(guest->EGuestAuth()) != tag) guest->SetEGuestAuth(TAuthCategory(tag));
-                if (TQVMainForm* main = QVMainForm()) main->NotifyGuestListChange(false);
-            },
-            [this, tag](QAction* a) {
-                const TQV_User* user = GuestTreeUser();
-                if (!user) return;
-                const QList<TQV_Guest*> guests = SelectedGuests();
-                bool modify = true;
-                bool checked = true;
-                for (TQV_Guest* guest : guests) {
-                    modify = modify && user->CanModifyObject(guest);
-                    checked = checked && int(guest->EGuestAuth()) == tag;
-                }
-                a->setEnabled(IsCurrentUserAuthorized(QStringLiteral("Auth_guest_modify")) && tag <= 7 &&
-                              UserHasAuthCategory(*user, TAuthCategory(tag)) && modify);
-                a->setChecked(checked);
-            });
-        action->setCheckable(true);
-    }
+    AddAuthActions(
+        QStringLiteral("Auth_guest_modify"),
+        [this] {
+            QList<TAuthTarget> targets;
+            for (TQV_Guest* guest : SelectedGuests())
+                targets.append({guest, int(guest->EGuestAuth()), [guest](TAuthCategory c) { guest->SetEGuestAuth(c); }});
+            return targets;
+        },
+        [] {
+            if (TQVMainForm* main = QVMainForm()) main->NotifyGuestListChange(false);
+        });
 }
 
 // ---- Commands --------------------------------------------------------------------------------

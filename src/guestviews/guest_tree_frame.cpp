@@ -108,6 +108,8 @@ void TGuestTreeviewFrame::InitIds() {
     FCaptionID = QStringLiteral("GUESTTREE");
     FIniSectionPrefix = QStringLiteral("GuestTree");
     FColumnActionPrefix = QStringLiteral("GT1COLUMN");
+    FFirstColumnField = QStringLiteral("NAME");
+    FColumnChoiceKey = QStringLiteral("GUESTLISTCOLUMNS_CHOICE");
 }
 
 void TGuestTreeviewFrame::FormCreate() {
@@ -116,52 +118,10 @@ void TGuestTreeviewFrame::FormCreate() {
     GuestListTreeView->setAllColumnsShowFocus(true);
     GuestListTreeView->installEventFilter(this);
     TBaseTreeviewFrame::FormCreate();
-    FindEdit->setPlaceholderText(FindFrameAction(QStringLiteral("FINDGUEST"))->text().remove(QLatin1Char('&')));
     FCreated = true;
 }
 
-void TGuestTreeviewFrame::UpdateFormUIL() {
-    TBaseTreeviewFrame::UpdateFormUIL();
-    if (TQVMainForm* main = QVMainForm()) LocalizeActionList(ActionList1, &main->ActionImages());
-    PopupMenu1->clear();
-    InitContextMenu();
-    FindEdit->setPlaceholderText(FindFrameAction(QStringLiteral("FINDGUEST"))->text().remove(QLatin1Char('&')));
-}
-
 // ---- Columns ---------------------------------------------------------------------------------
-
-void TGuestTreeviewFrame::ReadColumnConfig() {
-    ReadColumnSection(QStringLiteral("GUESTLISTCOLUMNS_CHOICE"));
-}
-
-void TGuestTreeviewFrame::WriteColumnConfig() { WriteColumnSection(); }
-
-void TGuestTreeviewFrame::InitColumnFields() {
-    ReadColumnConfig();
-    EnsureFirstColumn(QStringLiteral("NAME"));
-}
-
-void TGuestTreeviewFrame::SetColumnVisible(const QString& fname, bool value) {
-    if (fname.compare(QLatin1String("NAME"), Qt::CaseInsensitive) == 0) value = true;
-    TBaseTreeviewFrame::SetColumnVisible(fname, value);
-}
-
-void TGuestTreeviewFrame::BuildColumnMenu() {
-    TBaseTreeviewFrame::BuildColumnMenu();
-    PopupMenu2->addSeparator();
-    PopupMenu2->addAction(FindFrameAction(QStringLiteral("SELECTCOLUMNS")));
-}
-
-void TGuestTreeviewFrame::InitContextMenu() {
-    if (TQVMainForm* main = QVMainForm())
-        main->ConfigurePopupMenuFromDefinition(PopupMenu1, FCaptionID + QStringLiteral("_CONTEXTMENU"), &ActionList1);
-}
-
-void TGuestTreeviewFrame::InitToolbar() {
-    TBaseTreeviewFrame::InitToolbar();
-    if (TQVMainForm* main = QVMainForm())
-        main->ConfigureToolbarFromDefinition(ToolBar1, FCaptionID + QStringLiteral("_TOOLBAR"), &ActionList1);
-}
 
 void TGuestTreeviewFrame::CreateColumns() {
     // The state first: new header columns reset the view.

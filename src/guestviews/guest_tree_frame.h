@@ -25,19 +25,11 @@ public:
 
     // ---- Overrides ----
     void ApplyFilter(TQV_Filter* filter) override;
-    void SetColumnVisible(const QString& fname, bool value) override;
     void FormCreate() override;
     void SelectionChanged(TTreeNode* node) override;
     void SelectionHook() override;
     void* GetSelectedObject() const override;
-    void WriteColumnConfig() override;
-    void ReadColumnConfig() override;
-    void InitColumnFields() override;
-    void BuildColumnMenu() override;
-    void InitContextMenu() override;
-    void InitToolbar() override;
     void CreateColumns() override;
-    void UpdateFormUIL() override;
     virtual void InitIds();
 
     // ---- Counts and selection ----

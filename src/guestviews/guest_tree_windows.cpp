@@ -20,6 +20,8 @@ void TGuestTreeviewFrame2::InitIds() {
     FCaptionID = QStringLiteral("GUESTTREE2");
     FIniSectionPrefix = QStringLiteral("GuestTree2");
     FColumnActionPrefix = QStringLiteral("GT2COLUMN");
+    FFirstColumnField = QStringLiteral("NAME");
+    FColumnChoiceKey = QStringLiteral("GUESTLISTCOLUMNS_CHOICE");
 }
 
 TFormGuestTreeBase::TFormGuestTreeBase(TDockKind kind, const QString& captionid, TGuestTreeviewFrame* frame,

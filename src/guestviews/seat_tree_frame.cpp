@@ -77,36 +77,17 @@ TSeatTreeviewFrame::TSeatTreeviewFrame(QWidget* parent, bool create) : TSBaseTre
         a->setEnabled(event && event->GuestCount() > 0);
     });
     AddFrameAction(QStringLiteral("USERAUTH_SUBMENU"), nullptr);
-    const struct {
-        const char* name;
-        int tag;
-    } auths[] = {{"TOGGLE_USERAUTH_A", 1}, {"TOGGLE_USERAUTH_B", 2}, {"TOGGLE_USERAUTH_C", 3},
-                 {"TOGGLE_USERAUTH_D", 4}, {"TOGGLE_USERAUTH_ALL", 0}};
-    for (const auto& auth : auths) {
-        const int tag = auth.tag;
-        QAction* action = AddFrameAction(
-            QString::fromLatin1(auth.name),
-            [this, tag] {
-                for (TQV_Seat* seat : SelectedSeats())
-                    if (int(seat->ESeatAuth()) != tag) seat->SetESeatAuth(TAuthCategory(tag));
-                if (TQVMainForm* main = QVMainForm()) main->NotifySeatListChange(false);
-            },
-            [this, tag](QAction* a) {
-                IQVDataServices* services = GetDataServices();
-                const TQV_User* user = services ? services->CurrentUser() : nullptr;
-                const QList<TQV_Seat*> seats = SelectedSeats();
-                bool modify = user != nullptr;
-                bool checked = true;
-                for (TQV_Seat* seat : seats) {
-                    modify = modify && user->CanModifyObject(seat);
-                    checked = checked && int(seat->ESeatAuth()) == tag;
-                }
-                a->setEnabled(modify && IsCurrentUserAuthorized(QStringLiteral("Auth_room_modify")) && tag <= 7 &&
-                              UserHasAuthCategory(*user, TAuthCategory(tag)));
-                a->setChecked(checked);
-            });
-        action->setCheckable(true);
-    }
+    AddAuthActions(
+        QStringLiteral("Auth_room_modify"),
+        [this] {
+            QList<TAuthTarget> targets;
+            for (TQV_Seat* seat : SelectedSeats())
+                targets.append({seat, int(seat->ESeatAuth()), [seat](TAuthCategory c) { seat->SetESeatAuth(c); }});
+            return targets;
+        },
+        [] {
+            if (TQVMainForm* main = QVMainForm()) main->NotifySeatListChange(false);
+        });
     for (const char* name : {"ADDGROUP", "ADDPERSON", "REMOVEPERSON", "MODIFYSEAT", "SEATLIST_COLUMNS",
                              "SHOWGROUPTREE", "MODIFYGROUP", "REMOVEGROUP"})
         AddFrameAction(QString::fromLatin1(name), nullptr);
@@ -118,6 +99,8 @@ void TSeatTreeviewFrame::InitIds() {
     FCaptionID = QStringLiteral("SEATTREE");
     FIniSectionPrefix = QStringLiteral("SeatTree");
     FColumnActionPrefix = QStringLiteral("ST1COLUMN");
+    FFirstColumnField = QStringLiteral("OBJECTNAME");
+    FColumnChoiceKey = QStringLiteral("SEATLISTCOLUMNS_CHOICE");
 }
 
 void TSeatTreeviewFrame::FormCreate() {
@@ -136,36 +119,6 @@ void TSeatTreeviewFrame::FormCreate() {
     }
     FSeatIcon = QIcon(QPixmap::fromImage(seat.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     TBaseTreeviewFrame::FormCreate();
-    FindEdit->setPlaceholderText(FindFrameAction(QStringLiteral("FINDGUEST"))->text().remove(QLatin1Char('&')));
-}
-
-void TSeatTreeviewFrame::ReadColumnConfig() { ReadColumnSection(QStringLiteral("SEATLISTCOLUMNS_CHOICE")); }
-
-void TSeatTreeviewFrame::InitColumnFields() {
-    ReadColumnConfig();
-    EnsureFirstColumn(QStringLiteral("OBJECTNAME"));
-}
-
-void TSeatTreeviewFrame::SetColumnVisible(const QString& fname, bool value) {
-    if (fname.compare(QLatin1String("OBJECTNAME"), Qt::CaseInsensitive) == 0) value = true;
-    TBaseTreeviewFrame::SetColumnVisible(fname, value);
-}
-
-void TSeatTreeviewFrame::BuildColumnMenu() {
-    TBaseTreeviewFrame::BuildColumnMenu();
-    PopupMenu2->addSeparator();
-    PopupMenu2->addAction(FindFrameAction(QStringLiteral("SELECTCOLUMNS")));
-}
-
-void TSeatTreeviewFrame::InitContextMenu() {
-    if (TQVMainForm* main = QVMainForm())
-        main->ConfigurePopupMenuFromDefinition(PopupMenu1, FCaptionID + QStringLiteral("_CONTEXTMENU"), &ActionList1);
-}
-
-void TSeatTreeviewFrame::InitToolbar() {
-    TBaseTreeviewFrame::InitToolbar();
-    if (TQVMainForm* main = QVMainForm())
-        main->ConfigureToolbarFromDefinition(ToolBar1, FCaptionID + QStringLiteral("_TOOLBAR"), &ActionList1);
 }
 
 void TSeatTreeviewFrame::CreateColumns() {

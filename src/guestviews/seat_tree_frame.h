@@ -31,16 +31,9 @@ public:
     explicit TSeatTreeviewFrame(QWidget* parent = nullptr, bool create = true);
 
     void ApplyFilter(TQV_Filter* filter) override;
-    void SetColumnVisible(const QString& fname, bool value) override;
     void FormCreate() override;
     void SelectionChanged(TTreeNode* node) override;
     void* GetSelectedObject() const override;
-    void WriteColumnConfig() override { WriteColumnSection(); }
-    void ReadColumnConfig() override;
-    void InitColumnFields() override;
-    void BuildColumnMenu() override;
-    void InitContextMenu() override;
-    void InitToolbar() override;
     void CreateColumns() override;
     virtual void InitIds();
 

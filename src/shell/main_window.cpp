@@ -551,6 +551,7 @@ void TQVMainForm::ApplyLanguage() {
     BuildMainMenu();
     BuildLanguageMenu();
     UpdateCaption();
+    ApplyGuestTreeLanguage();
 }
 
 void TQVMainForm::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,

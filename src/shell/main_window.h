@@ -264,6 +264,7 @@ private:
     void CreateGuestTreeActions();
     void CreateGuestTreeWindows();
     void DestroyGuestTreeWindows();
+    void ApplyGuestTreeLanguage();
 
     std::unique_ptr<TCustomIniFile> FUserIni;
     std::unique_ptr<TCustomIniFile> FProgramIni;

@@ -4,6 +4,7 @@
 
 #include "shell/main_window.h"
 
+#include "controls/dock_controls.h"
 #include "guestviews/guest_tree_windows.h"
 
 #include <QAction>
@@ -46,6 +47,14 @@ void TQVMainForm::DestroyGuestTreeWindows() {
     delete FSeatTreeForm.data();
     delete FGuestTreeForm2.data();
     delete FGuestTreeForm.data();
+}
+
+void TQVMainForm::ApplyGuestTreeLanguage() {
+    if (FGuestTreeForm) FGuestTreeForm->UpdateFormUIL();
+    if (FGuestTreeForm2) FGuestTreeForm2->UpdateFormUIL();
+    if (FSeatTreeForm) FSeatTreeForm->UpdateFormUIL();
+    for (int i = 0; i < FPageControl->count(); ++i)
+        FPageControl->setTabText(i, FPageControl->widget(i)->windowTitle());
 }
 
 void TQVMainForm::UpdateGuestTree() {

@@ -21,7 +21,7 @@ QPointer<TFormProgressDialog>& ProgressWindow() {
 }
 
 QString PlacementLabel(const char* key, const char* def) {
-    return LocalizeTextLF(QStringLiteral("UI_LABELS"), QString::fromLatin1(key), QString::fromLatin1(def))
+    return LocalizeText(QStringLiteral("UI_LABELS"), QString::fromLatin1(key), QString::fromLatin1(def))
         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 

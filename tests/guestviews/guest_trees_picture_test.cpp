@@ -5,6 +5,7 @@
 
 #include "eventdata/room_seating.h"
 #include "controls/dock_controls.h"
+#include "foundation/localization.h"
 #include "guestviews/tree_model.h"
 
 #include <QApplication>
@@ -70,6 +71,16 @@ TEST_F(GuestTreesPicture, MainWindowWithGuestListAndSeatTree) {
 
     QDir().mkpath(test::ArtifactDir());
     EXPECT_TRUE(Form->grab().save(QDir(test::ArtifactDir()).filePath(QStringLiteral("main_window_guest_trees.png"))));
+
+    // A language switch re-captions the lists, their nodes and the pages.
+    SetLanguage(QStringLiteral("DE"));
+    Form->ApplyLanguage();
+    EXPECT_EQ(tree->Model()->index(0, 0).data().toString(), QStringLiteral("Gruppe 'Family Becker' (4 Mitglieder)"));
+    EXPECT_EQ(Form->PageControl()->tabText(Form->PageControl()->indexOf(Form->SeatTreeForm())), QStringLiteral("Plätze"));
+    EXPECT_EQ(tree->FindFrameAction(QStringLiteral("ADDPERSON"))->text(), QStringLiteral("&Neuer Gast"));
+    QApplication::processEvents();
+    EXPECT_TRUE(Form->grab().save(QDir(test::ArtifactDir()).filePath(QStringLiteral("main_window_guest_trees_de.png"))));
+    SetLanguage(QStringLiteral("EN"));
     Form->hide();
 }
 

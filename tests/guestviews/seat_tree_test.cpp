@@ -93,6 +93,7 @@ TEST_F(ProgressWindow, ShowsTimesAndHoldsOnUntilTheRunHasFinished) {
     const QString shot = QDir(test::ArtifactDir()).filePath(QStringLiteral("seating_progress.png"));
     progress.SetPosition(10);
     window->Poll();
+    EXPECT_TRUE(window->EMessageText().contains(QLatin1Char('\n'))); // the text's line break
     window->grab().save(shot);
 
     progress.Finish();

@@ -329,7 +329,7 @@ TEST_F(MenuFolders, MainWindowShowsTheShippedMenusAndSwitchesLanguage) {
     TQVMainForm form;
     form.LanguageAction(QStringLiteral("EN"))->trigger();
     QMenuBar* bar = form.menuBar();
-    EXPECT_EQ(Texts(bar->actions()), (QStringList{"&File", "&Options", "&Window"}));
+    EXPECT_EQ(Texts(bar->actions()), (QStringList{"&File", "&Options", "&Window", "&Guests"}));
     // The language submenu lists [Languages] in file order and marks the current language.
     QMenu* languages = form.LanguageMenu();
     ASSERT_EQ(languages->actions().size(), 2);
@@ -371,7 +371,7 @@ TEST_F(MenuFolders, MainWindowShowsTheShippedMenusAndSwitchesLanguage) {
     QTest::keyClick(languages, Qt::Key_Down);
     QTest::keyClick(languages, Qt::Key_Return);
     EXPECT_EQ(GetLanguage(), QStringLiteral("DE"));
-    EXPECT_EQ(Texts(bar->actions()), (QStringList{"&Datei", "&Optionen", "&Fenster"}));
+    EXPECT_EQ(Texts(bar->actions()), (QStringList{"&Datei", "&Optionen", "&Fenster", "&Gäste"}));
     EXPECT_EQ(form.ExitAction()->text(), QStringLiteral("&Beenden"));
     EXPECT_EQ(form.ExitAction()->statusTip(), QStringLiteral("Das Programm beenden"));
     EXPECT_EQ(form.FindAction(QStringLiteral("log_console"))->text(), QStringLiteral("Protokollkonsole"));
