@@ -168,6 +168,8 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent) : QWidget(parent) {
         PopupMenu1->popup(GuestListTreeView->viewport()->mapToGlobal(pos));
     });
     connect(GuestListTreeView, &QAbstractItemView::doubleClicked, this, [this] { SelectionHook(); });
+    connect(GuestListTreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) { KeepSelectionOnOneLevel(selected); });
     connect(GuestListTreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         SelectionChanged(FModel->NodeFromIndex(GuestListTreeView->currentIndex()));
         if (FFindOnSelectionChange) UpdateFindResults();
@@ -338,6 +340,8 @@ void TBaseTreeviewFrame::LocalizeFrameActions() {
     FindFrameAction(QStringLiteral("FINDGUEST_NEXT"))->setText(QString());
     if (QAction* find = FindFrameAction(QStringLiteral("FINDGUEST")))
         FindEdit->setPlaceholderText(find->text().remove(QLatin1Char('&')));
+    // Captions that follow the state (the filter's name) before the toolbar lays itself out.
+    UpdateActions();
 }
 
 bool TBaseTreeviewFrame::GetColumnVisible(const QString& fname) const {
@@ -580,6 +584,28 @@ void TBaseTreeviewFrame::SetNodeHidden(TTreeNode* node, bool hidden) {
     node->Hidden = hidden;
     const QModelIndex parent = node->Parent == FModel->Root() ? QModelIndex() : FModel->IndexOf(node->Parent);
     GuestListTreeView->setRowHidden(node->Row, parent, hidden);
+}
+
+void TBaseTreeviewFrame::KeepSelectionOnOneLevel(const QItemSelection& selected) {
+    // The level of the focused node (else of the first selected one) rules; newly selected
+    // nodes of another level are let go, so a group and its own members never count twice.
+    QItemSelectionModel* selection = GuestListTreeView->selectionModel();
+    const auto depth = [](QModelIndex index) {
+        int d = 0;
+        for (; index.parent().isValid(); index = index.parent()) ++d;
+        return d;
+    };
+    QModelIndex anchor = selection->currentIndex();
+    if (!anchor.isValid() || !selection->isSelected(anchor)) {
+        const QModelIndexList rows = selection->selectedRows();
+        if (rows.isEmpty()) return;
+        anchor = rows.front();
+    }
+    const int level = depth(anchor);
+    QItemSelection stray;
+    for (const QModelIndex& index : selected.indexes())
+        if (index.column() == 0 && depth(index) != level) stray.select(index, index);
+    if (!stray.isEmpty()) selection->select(stray, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
 void TBaseTreeviewFrame::SetNodeSpanned(TTreeNode* node) {

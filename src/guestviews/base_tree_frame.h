@@ -21,6 +21,7 @@
 #include <vector>
 
 class QAction;
+class QItemSelection;
 class QLineEdit;
 class QMenu;
 class QStatusBar;
@@ -272,6 +273,7 @@ protected:
 
 private:
     void FindEditChange(const QString& text);
+    void KeepSelectionOnOneLevel(const QItemSelection& selected);
     void ColumnMenuPopup();
     std::vector<std::pair<QAction*, std::function<void(QAction*)>>> FUpdaters;
 };

@@ -42,6 +42,10 @@ TEST_F(GuestTree, GroupNodesCountMembersAndTheStatusBarCountsTheSelection) {
     TTreeNode* groupnode = tree->Model()->Root()->Children.front().get();
     tree->SetSelected(groupnode, true);
     EXPECT_EQ(tree->GetSelCount(), 3);
+    // The selection keeps to one level: a member of the selected group is not added.
+    tree->SetSelected(NodeOf(tree, anna), true);
+    EXPECT_FALSE(tree->IsSelected(NodeOf(tree, anna)));
+    EXPECT_EQ(tree->GetSelCount(), 3);
     EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("3 of 5 persons in 1 groups selected"));
 
     // A member filtered out no longer counts; the group stays while a member shows.
@@ -211,7 +215,8 @@ TEST_F(GuestTree, DeletingThreeGuestsAsksOnceWithTheirNumber) {
 
 TEST_F(GuestTree, ARebuildAfterGuestsWereFreedNeverTouchesThem) {
     TQV_GuestGroup* group = AddGroup(QStringLiteral("Doomed"));
-    TQV_Guest* a = AddGuest(QStringLiteral("Ada"), QStringLiteral("Z"), group);
+    TQV_Guest* member = AddGuest(QStringLiteral("Mo"), QStringLiteral("Z"), group);
+    TQV_Guest* a = AddGuest(QStringLiteral("Ada"), QStringLiteral("Z"));
     TQV_Guest* b = AddGuest(QStringLiteral("Bo"), QStringLiteral("Z"));
     TQV_Guest* keep = AddGuest(QStringLiteral("Cy"), QStringLiteral("Z"));
     TGuestTreeviewFrame* tree = Tree();
@@ -225,6 +230,7 @@ TEST_F(GuestTree, ARebuildAfterGuestsWereFreedNeverTouchesThem) {
     Form->BeginListUpdate();
     TQV_Guest::Delete(a);
     TQV_Guest::Delete(b);
+    TQV_Guest::Delete(member);
     Form->EndListUpdate();
     // Painting and reading a freed guest's node shows nothing (ASan would catch a touch).
     const QModelIndex index = tree->Model()->IndexOf(nodeA);
