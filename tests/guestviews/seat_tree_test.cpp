@@ -53,9 +53,49 @@ TEST_F(SeatTreeFrame, ATableListsItsUsableSeatsWithTheirOccupancy) {
     EXPECT_FALSE(tree->SelectSeatByGuestName(QStringLiteral("ida"), TSearchDirection::Below));
     EXPECT_EQ(tree->SelectedSeat()->GetGuest(), max);
 
+    // Sorting by the seat column puts the guests' names and "Empty Seat" in order.
+    tree->ClearSelection();
+    tree->GuestListTreeViewHeaderClick(0, Qt::LeftButton); // already ascending: now descending
+    tree->GuestListTreeViewHeaderClick(0, Qt::LeftButton); // none
+    tree->GuestListTreeViewHeaderClick(0, Qt::LeftButton); // ascending
+    EXPECT_EQ(RowTexts(tree, true).mid(1), (QStringList{QStringLiteral("  Empty Seat"), QStringLiteral("  Empty Seat"),
+                                                        QStringLiteral("  Empty Seat"), QStringLiteral("  [Ida Ort]"),
+                                                        QStringLiteral("  [Max Ort]")}));
+    // A seat filter hides seats, never tables.
+    QAction* free = tree->FindFrameAction(QStringLiteral("SEATFILTER_FREE"));
+    ASSERT_NE(free, nullptr);
+    free->trigger();
+    TTreeNode* tablenode = tree->Model()->Root()->Children.front().get();
+    int shown = 0;
+    for (const auto& seat : tablenode->Children) shown += seat->Hidden ? 0 : 1;
+    EXPECT_EQ(shown, 3);
+    EXPECT_FALSE(tablenode->Hidden);
+    tree->SetSelected(tablenode, true);
+    EXPECT_EQ(tree->GetSelCount(), 3);
+
+    tree->ClearSelection();
+    tree->SelectSeatByGuestName(QStringLiteral("max"), TSearchDirection::Below);
+    EXPECT_EQ(tree->SelectedSeat(), nullptr); // hidden by the filter: not found
+    tree->FindFrameAction(QStringLiteral("SEATFILTER_ALL"))->trigger();
+    ASSERT_TRUE(tree->SelectSeatByGuestName(QStringLiteral("max"), TSearchDirection::Below));
     tree->FindFrameAction(QStringLiteral("UNSEATSEATS"))->trigger();
     EXPECT_EQ(max->GetSeat(), nullptr);
     EXPECT_EQ(ida->GetSeat(), seats[0]);
+}
+
+TEST_F(SeatTreeFrame, ClosingTheFloatingGuestListHidesItDockedBackOnTheLeft) {
+    TFormGuestTree* window = Form->GuestTreeForm();
+    Form->show();
+    window->setFloating(true);
+    ASSERT_TRUE(window->isFloating());
+    window->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->isFloating());
+    EXPECT_EQ(Form->dockWidgetArea(window), Qt::LeftDockWidgetArea);
+    window->show();
+    EXPECT_FALSE(window->isFloating());
+    Form->hide();
 }
 
 class ProgressWindow : public GuestViewsTest {};
