@@ -222,6 +222,11 @@ QAction* TBaseTreeviewFrame::FindFrameAction(const QString& name) const {
     return nullptr;
 }
 
+void TBaseTreeviewFrame::UpdateAction(QAction* action) {
+    for (auto& [a, update] : FUpdaters)
+        if (a == action) update(a);
+}
+
 void TBaseTreeviewFrame::UpdateActions() {
     for (auto& [action, update] : FUpdaters) update(action);
     UpButton->setEnabled(FHasPrevResult);
@@ -549,8 +554,18 @@ std::vector<TTreeNode*> TBaseTreeviewFrame::SelectedNodes() const {
     std::vector<TTreeNode*> nodes;
     const QItemSelectionModel* selection = GuestListTreeView->selectionModel();
     if (!selection->hasSelection()) return nodes;
-    for (TTreeNode* node : FModel->AllNodes())
-        if (selection->isSelected(FModel->IndexOf(node))) nodes.push_back(node);
+    // Only the selected rows are looked at; their tree order comes from their row paths.
+    std::vector<std::pair<std::vector<int>, TTreeNode*>> keyed;
+    for (const QModelIndex& index : selection->selectedRows(0)) {
+        TTreeNode* node = FModel->NodeFromIndex(index);
+        if (!node) continue;
+        std::vector<int> path;
+        for (const TTreeNode* n = node; n && n != FModel->Root(); n = n->Parent) path.insert(path.begin(), n->Row);
+        keyed.emplace_back(std::move(path), node);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    nodes.reserve(keyed.size());
+    for (auto& entry : keyed) nodes.push_back(entry.second);
     return nodes;
 }
 

@@ -140,6 +140,8 @@ public:
     QAction* FindFrameAction(const QString& name) const;
     // Runs every action's update handler.
     void UpdateActions();
+    // Runs the update handler of one action.
+    void UpdateAction(QAction* action);
     // Captions, hints and pictures of the frame's actions from the language files; the find
     // edit's hint from FINDGUEST.
     void LocalizeFrameActions();

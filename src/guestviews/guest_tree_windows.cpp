@@ -49,17 +49,16 @@ void TFormGuestTreeBase::ExecuteCommand(const QString& name) {
     if (!FFrame) return;
     QAction* action = FFrame->FindFrameAction(name);
     if (!action) return;
-    FFrame->UpdateActions();
+    FFrame->UpdateAction(action);
     if (!action->isEnabled()) return;
-    // A checkable command flips as its own menu entry would.
-    if (action->isCheckable() && name == QLatin1String("SHOWGROUPTREE")) action->setChecked(!action->isChecked());
+    // A checkable command flips as its own menu entry would (trigger toggles it).
     action->trigger();
 }
 
 void TFormGuestTreeBase::UpdateCommand(const QString& name, QAction* target) {
     QAction* action = FFrame ? FFrame->FindFrameAction(name) : nullptr;
     if (!action || !target) return;
-    FFrame->UpdateActions();
+    FFrame->UpdateAction(action);
     target->setEnabled(action->isEnabled());
     if (action->isCheckable()) {
         target->setCheckable(true);

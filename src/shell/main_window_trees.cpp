@@ -40,6 +40,8 @@ void TQVMainForm::CreateGuestTreeWindows() {
     PageControl1DockDrop(FGuestTreeForm2);
     FSeatTreeForm = new TFormSeatTree();
     PageControl1DockDrop(FSeatTreeForm);
+    // The guest commands follow the first list from now on.
+    UpdateActions();
 }
 
 void TQVMainForm::DestroyGuestTreeWindows() {

@@ -265,6 +265,15 @@ TEST_F(GuestTree, StateCommandsCheckForAGroupOnlyWhenEveryMemberAgrees) {
     tree->FindFrameAction(QStringLiteral("UNINVITEGUEST"))->trigger();
     EXPECT_FALSE(b->Invited());
 
+    // The main window's command switches the first list between groups and a flat list.
+    QAction* groups = Form->FindAction(QStringLiteral("SHOWGROUPTREE"));
+    ASSERT_NE(groups, nullptr);
+    groups->trigger();
+    EXPECT_TRUE(tree->ViewMode());
+    EXPECT_EQ(RowTexts(tree).size(), 3); // three guests, no group nodes
+    groups->trigger();
+    EXPECT_FALSE(tree->ViewMode());
+
     // One group with one member: still no guest to open.
     tree->ClearSelection();
     tree->SetSelected(tree->Model()->FindNode(TTreeNodeKind::Group, single->EGUID()), true);
