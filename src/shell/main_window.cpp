@@ -11,6 +11,7 @@
 
 #include "eventdata/defaulter.h"
 #include "eventdata/event.h"
+#include "eventdata/filters.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
@@ -245,6 +246,7 @@ void TQVMainForm::FormCreate() {
     FExportData->LoadDefaults(QStringLiteral("EXPORTDATA"));
     FLocalData->SetField(QStringLiteral("SYS_AVAILABLE_FONTS"),
                          ListToCommaText(QFontDatabase::families()));
+    CreateGuestTreeWindows();
 
     UpdateCaption();
 }
@@ -486,6 +488,7 @@ void TQVMainForm::CreateActions() {
     SetActionUpdate(language, [](QAction* a) { a->setEnabled(true); });
     connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateActions);
     CreateEventFileActions();
+    CreateGuestTreeActions();
     // The update pass runs after user input, once the events it caused are handled.
     qApp->installEventFilter(this);
 }
@@ -562,6 +565,7 @@ void TQVMainForm::ApplyLanguage() {
     BuildMainMenu();
     BuildLanguageMenu();
     UpdateCaption();
+    ApplyGuestTreeLanguage();
 }
 
 void TQVMainForm::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,
@@ -744,6 +748,7 @@ TQVMainForm::~TQVMainForm() {
     if (FDropTarget) FDropTarget->SetTargetControl(nullptr);
     // A window that goes without being closed leaves no lock behind either.
     if (!FClosed) RemoveLockFile(FLoadedEventFileName);
+    DestroyGuestTreeWindows();
     FListeners.clear();
     FLoading = true;
     FEvent.reset();
@@ -875,6 +880,7 @@ void TQVMainForm::AddListener(TQVListenerList list, QObject* listener) {
 }
 
 void TQVMainForm::RemoveListener(TQVListenerList list, QObject* listener) {
+    if (size_t(list) >= FListeners.size()) return;
     auto& listeners = FListeners[size_t(list)];
     std::erase_if(listeners, [&](const QPointer<QObject>& l) { return l == listener; });
 }
@@ -926,6 +932,21 @@ void TQVMainForm::NotifyListeners(TQVListenerList list, quint32 message) {
         break;
     }
     if (!held) Deliver(list, message);
+}
+
+// ---- Filters -------------------------------------------------------------------------------
+
+TQV_FilterSet* TQVMainForm::FilterSet() {
+    if (!FFilterSetRead) {
+        FFilterSetRead = true;
+        try {
+            FFilterSet = std::make_unique<TQV_FilterSet>(TQV_FilterSet::FilterFilePath());
+        } catch (const EQVError& e) {
+            LogMessage(QStringLiteral("SETTINGS_FILE_UNREADABLE"),
+                       {QDir::toNativeSeparators(TQV_FilterSet::FilterFilePath()), e.Message()});
+        }
+    }
+    return FFilterSet.get();
 }
 
 // ---- Settings change handler ---------------------------------------------------------------

@@ -45,6 +45,10 @@ class TRoleConfig;
 class TDropFilesTarget;
 class QVFilenameAction;
 struct TDropFilesInfo;
+class TQV_FilterSet;
+class TFormGuestTree;
+class TFormGuestTree2;
+class TFormSeatTree;
 
 // A numbered list message delivered to the listeners (QObjects) of a listener list. A listener
 // handles the numbers it knows in its event() and ignores the others.
@@ -247,6 +251,10 @@ public:
     // The visible tool windows of the left panel.
     QList<TDockableForm*> LeftPanelForms() const;
 
+    // The guest and seat filters of "filters.xml", read on first use; null when the file
+    // cannot be read (logged).
+    TQV_FilterSet* FilterSet();
+
     // How many update passes ran (tests count them).
     int ActionUpdates() const { return FActionUpdates; }
 
@@ -273,8 +281,15 @@ public:
 
     // ---- IQVPlanShell (its prompts go through the prompt service installed here) ----
     const void* GuestListTree(int) override { return nullptr; }
-    void UpdateGuestTree() override {}
-    void UpdateSeatTree() override {}
+    void UpdateGuestTree() override;
+    void UpdateSeatTree() override;
+
+    // ---- Guest and seat trees ----
+    // The first guest list (left panel), the second guest list and the seat tree (pages); null
+    // until start-up made them.
+    TFormGuestTree* GuestTreeForm() const;
+    TFormGuestTree2* GuestTreeForm2() const;
+    TFormSeatTree* SeatTreeForm() const;
 
 protected:
     enum class TSaveAnswer { Yes, No, Cancel };
@@ -318,6 +333,11 @@ private:
     bool WriteEventTo(const QString& filename);
     void AutoSaveTimerTimer();
     QString EventFileFilter(const QString& key) const;
+    // The main window's guest commands, passed to the first guest list (main_window_trees.cpp).
+    void CreateGuestTreeActions();
+    void CreateGuestTreeWindows();
+    void DestroyGuestTreeWindows();
+    void ApplyGuestTreeLanguage();
 
     std::unique_ptr<TCustomIniFile> FUserIni;
     std::unique_ptr<TCustomIniFile> FProgramIni;
@@ -329,6 +349,12 @@ private:
     std::unique_ptr<TRoleConfig> FRoleConfig;
     std::unique_ptr<TQV_Defaulter> FDefaulter;
     std::unique_ptr<TQV_Event> FEvent;
+    std::unique_ptr<TQV_FilterSet> FFilterSet;
+    bool FFilterSetRead = false;
+    // Guarded: a window closed for good (or freed by a test) leaves null behind.
+    QPointer<TFormGuestTree> FGuestTreeForm;
+    QPointer<TFormGuestTree2> FGuestTreeForm2;
+    QPointer<TFormSeatTree> FSeatTreeForm;
     std::unique_ptr<TGPImageList2> FRelationImages;
     std::unique_ptr<TGroupStateImageList> FGroupStateImages;
     std::unique_ptr<TGPImageList2> FDBImages;

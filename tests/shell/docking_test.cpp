@@ -9,6 +9,7 @@
 #include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/named_image_list.h"
+#include "guestviews/guest_tree_windows.h"
 #include "shell/main_window.h"
 
 #include <QApplication>
@@ -194,6 +195,12 @@ TEST(DockForms, WindowThatCannotCloseHasNoCloseButtonAndStays) {
 
 class DockingWindow : public test::ProgramFolders {
 protected:
+    // The tool windows start-up docks (guest lists, seat tree) make way for the test's own.
+    static void RemoveStartupWindows(TQVMainForm& form) {
+        delete form.GuestTreeForm();
+        delete form.GuestTreeForm2();
+        delete form.SeatTreeForm();
+    }
     static TDockableForm* Make(TQVMainForm& form, TDockKind kind, const QString& title) {
         auto* tool = new TDockableForm(kind, title, &form);
         tool->setObjectName(title);
@@ -208,6 +215,7 @@ protected:
 
 TEST_F(DockingWindow, GuestTreeDocksOnlyLeftAndTheEmptiedPanelCollapses) {
     TQVMainForm form;
+    RemoveStartupWindows(form);
     form.resize(900, 600);
     form.show();
     TDockableForm* tree = Make(form, TDockKind::GuestTree, QStringLiteral("Guests"));
@@ -250,6 +258,7 @@ TEST_F(DockingWindow, GuestTreeDocksOnlyLeftAndTheEmptiedPanelCollapses) {
 
 TEST_F(DockingWindow, DropOntoAWindowOfTheLeftPanelDocksThereElseFloatsOverTheArea) {
     TQVMainForm form;
+    RemoveStartupWindows(form);
     form.resize(900, 600);
     form.show();
     TDockableForm* tree = Make(form, TDockKind::GuestTree, QStringLiteral("Guests"));
@@ -277,6 +286,7 @@ TEST_F(DockingWindow, TabsOpenTheContextMenuOfTheirKind) {
                     "<Menus><ContextMenu id=\"ROOMTAB_CONTEXTMENU\"><Item action=\"EXIT_ACTION\"/></ContextMenu>"
                     "<ContextMenu id=\"PAGE_CONTEXTMENU\"><Item action=\"SHOW_LOG_CONSOLE\"/></ContextMenu></Menus>");
     TQVMainForm form;
+    RemoveStartupWindows(form);
     form.resize(900, 600);
     form.show();
     ASSERT_TRUE(form.PageControl1DockDrop(Make(form, TDockKind::GuestList, QStringLiteral("Guest list"))));

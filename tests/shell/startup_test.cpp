@@ -394,10 +394,12 @@ public:
 TEST_F(StartupFolders, ListenersReceiveTheirListsMessages) {
     TQVMainForm form;
     CountingListener guests, seats;
+    // The guest lists and the seat tree of start-up listen already.
+    const int before = form.ListenerCount(TQVListenerList::GuestList);
     form.AddListener(TQVListenerList::GuestList, &guests);
     form.AddListener(TQVListenerList::GuestList, &guests);
     form.AddListener(TQVListenerList::SeatList, &seats);
-    EXPECT_EQ(form.ListenerCount(TQVListenerList::GuestList), 1);
+    EXPECT_EQ(form.ListenerCount(TQVListenerList::GuestList), before + 1);
     form.RemoveListener(TQVListenerList::GroupList, &guests);
 
     form.BeginListUpdate();

@@ -1,0 +1,880 @@
+#include "guestviews/base_tree_frame.h"
+
+#include "controls/action_localization.h"
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/field_items.h"
+#include "eventdata/filters.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/user_data.h"
+#include "foundation/ini_file.h"
+#include "foundation/localization.h"
+#include "foundation/shell_services.h"
+#include "foundation/text_escape.h"
+#include "foundation/transliterate.h"
+#include "plan/guest.h"
+#include "plan/tree_view_state.h"
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+TFieldSelectionDialog& FieldSelectionDialog() {
+    static TFieldSelectionDialog dialog;
+    return dialog;
+}
+
+TCustomIniFile* TreeUserSettings() {
+    if (TQVMainForm* main = QVMainForm()) return main->UserIni();
+    return nullptr;
+}
+
+} // namespace
+
+void SetFieldSelectionDialog(TFieldSelectionDialog dialog) { FieldSelectionDialog() = std::move(dialog); }
+
+// ---- Name search -----------------------------------------------------------------------------
+
+TGuestNameSearch::TGuestNameSearch(const QString& findname, bool matchcase)
+    : FText(findname.trimmed()), FMatchCase(matchcase) {
+    FWildcard = findname.contains(QLatin1Char('*')) || findname.contains(QLatin1Char('?'));
+    if (FWildcard) {
+        QString pattern = WildcardToRegex(QLatin1Char('*') + TransliterateToAscii(FText) + QLatin1Char('*'));
+        if (!FMatchCase) pattern = pattern.toUpper();
+        FExpression = QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
+        // A pattern that does not compile falls back to the plain comparison.
+        if (!FExpression.isValid()) FWildcard = false;
+    }
+    if (!FWildcard && !FMatchCase) FText = FText.toUpper();
+}
+
+bool TGuestNameSearch::Matches(TQV_Guest& guest) const {
+    const auto prepare = [this](const QString& s) { return FMatchCase ? s : s.toUpper(); };
+    if (!FWildcard) {
+        return prepare(guest.GuestName()).contains(FText) ||
+               prepare(guest.GuestName2()).contains(FText) ||
+               prepare(guest.GuestASCIIName()).contains(FText);
+    }
+    const TQV_Guest::TSearchNames& names = guest.SearchNames();
+    const QString forms[] = {guest.GuestName(), guest.GetFieldValue(QStringLiteral("SURNAME")),
+                             guest.GetFieldValue(QStringLiteral("FIRSTNAME")),
+                             guest.GuestASCIIName(), names.FirstName, names.Surname};
+    for (const QString& form : forms)
+        if (FExpression.match(prepare(form)).hasMatch()) return true;
+    return false;
+}
+
+// ---- Column action ---------------------------------------------------------------------------
+
+TTreeListViewColumnAction::TTreeListViewColumnAction(const QString& fieldname, QTreeView* listview,
+                                                     QObject* parent)
+    : QAction(fieldname, parent), FFieldName(fieldname), FListView(listview) {}
+
+// ---- Frame -----------------------------------------------------------------------------------
+
+TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent) : QWidget(parent) {
+    FModel = new TQVTreeModel(this, this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setIconSize(QSize(16, 16));
+    ToolBar1->setContentsMargins(5, 0, 0, 0);
+    layout->addWidget(ToolBar1);
+
+    GuestListTreeView = new QTreeView(this);
+    GuestListTreeView->setObjectName(QStringLiteral("GuestListTreeView"));
+    GuestListTreeView->setModel(FModel);
+    GuestListTreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    GuestListTreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GuestListTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GuestListTreeView->setUniformRowHeights(false);
+    GuestListTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    GuestListTreeView->setDragEnabled(false);
+    GuestListTreeView->viewport()->setAcceptDrops(true);
+    GuestListTreeView->setAutoScroll(true);
+    QHeaderView* header = GuestListTreeView->header();
+    header->setSectionsMovable(true);
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setHighlightSections(false);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    header->setFixedHeight(20);
+    header->setStretchLastSection(false);
+    layout->addWidget(GuestListTreeView, 1);
+
+    SearchPanel = new QWidget(this);
+    SearchPanel->setObjectName(QStringLiteral("SearchPanel"));
+    auto* searchLayout = new QHBoxLayout(SearchPanel);
+    searchLayout->setContentsMargins(2, 2, 2, 2);
+    FindEdit = new QLineEdit(SearchPanel);
+    FindEdit->setObjectName(QStringLiteral("FindEdit"));
+    UpButton = new QToolButton(SearchPanel);
+    UpButton->setArrowType(Qt::UpArrow);
+    UpButton->setAutoRaise(true);
+    DownButton = new QToolButton(SearchPanel);
+    DownButton->setArrowType(Qt::DownArrow);
+    DownButton->setAutoRaise(true);
+    SpeedButton1 = new QToolButton(SearchPanel);
+    SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
+    SpeedButton1->setCheckable(true);
+    SpeedButton1->setAutoRaise(true);
+    SpeedButton1->setText(QStringLiteral("Aa"));
+    searchLayout->addWidget(FindEdit, 1);
+    searchLayout->addWidget(UpButton);
+    searchLayout->addWidget(DownButton);
+    searchLayout->addWidget(SpeedButton1);
+    SearchPanel->hide();
+    layout->addWidget(SearchPanel);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setSizeGripEnabled(false);
+    layout->addWidget(StatusBar1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu2 = new QMenu(this);
+
+    connect(FindEdit, &QLineEdit::textChanged, this, &TBaseTreeviewFrame::FindEditChange);
+    FindEdit->installEventFilter(this);
+    GuestListTreeView->viewport()->installEventFilter(this);
+    header->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionMoved, this,
+            [this](int, int oldpos, int newpos) { GuestListTreeViewHeaderDragged(oldpos, newpos); });
+    connect(header, &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) { GuestListTreeViewColumnResize(column, width); });
+    connect(header, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { PopupMenu2->popup(GuestListTreeView->header()->mapToGlobal(pos)); });
+    connect(GuestListTreeView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PopupMenu1->popup(GuestListTreeView->viewport()->mapToGlobal(pos));
+    });
+    connect(GuestListTreeView, &QAbstractItemView::doubleClicked, this, [this] { SelectionHook(); });
+    connect(GuestListTreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) { KeepSelectionOnOneLevel(selected); });
+    connect(GuestListTreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        SelectionChanged(FModel->NodeFromIndex(GuestListTreeView->currentIndex()));
+        if (FFindOnSelectionChange) UpdateFindResults();
+    });
+    connect(PopupMenu2, &QMenu::aboutToShow, this, &TBaseTreeviewFrame::ColumnMenuPopup);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TBaseTreeviewFrame::UpdateActions);
+
+    AddFrameAction(QStringLiteral("SELECTCOLUMNS"), [this] { ExecuteSelectColumns(); },
+                   [this](QAction* a) {
+                       a->setEnabled(FcolumnFields && FcolumnFields->Count() > 0 && FieldSelectionDialog());
+                   });
+    QAction* previous = AddFrameAction(
+        QStringLiteral("FINDGUEST_PREVIOUS"),
+        [this] { SelectGuestByName(FindEdit->text(), TSearchDirection::Above, SpeedButton1->isChecked(), true); },
+        [this](QAction* a) { a->setEnabled(FHasPrevResult); });
+    QAction* next = AddFrameAction(
+        QStringLiteral("FINDGUEST_NEXT"),
+        [this] { SelectGuestByName(FindEdit->text(), TSearchDirection::Below, SpeedButton1->isChecked(), true); },
+        [this](QAction* a) { a->setEnabled(FHasNextResult); });
+    QAction* matchcase = AddFrameAction(QStringLiteral("FIND_MATCHCASE"), [this] { UpdateFindResults(); });
+    matchcase->setCheckable(true);
+    connect(SpeedButton1, &QToolButton::toggled, matchcase, &QAction::setChecked);
+    connect(SpeedButton1, &QToolButton::toggled, this, [this] { UpdateFindResults(); });
+    connect(UpButton, &QToolButton::clicked, previous, &QAction::trigger);
+    connect(DownButton, &QToolButton::clicked, next, &QAction::trigger);
+}
+
+TBaseTreeviewFrame::~TBaseTreeviewFrame() {
+    if (TQVMainForm* main = QVMainForm()) {
+        for (TQVListenerList list : {TQVListenerList::GuestList, TQVListenerList::GroupList,
+                                     TQVListenerList::SeatList})
+            main->RemoveListener(list, this);
+    }
+}
+
+QAction* TBaseTreeviewFrame::AddFrameAction(const QString& name, std::function<void()> execute,
+                                            std::function<void(QAction*)> update) {
+    auto* action = new QAction(name, this);
+    action->setObjectName(name);
+    if (execute) connect(action, &QAction::triggered, this, [execute = std::move(execute)] { execute(); });
+    ActionList1.append(action);
+    addAction(action);
+    if (update) FUpdaters.emplace_back(action, std::move(update));
+    return action;
+}
+
+QAction* TBaseTreeviewFrame::FindFrameAction(const QString& name) const {
+    for (QAction* action : ActionList1)
+        if (action->objectName().compare(name, Qt::CaseInsensitive) == 0) return action;
+    return nullptr;
+}
+
+void TBaseTreeviewFrame::UpdateAction(QAction* action) {
+    for (auto& [a, update] : FUpdaters)
+        if (a == action) update(a);
+}
+
+void TBaseTreeviewFrame::UpdateActions() {
+    for (auto& [action, update] : FUpdaters) update(action);
+    UpButton->setEnabled(FHasPrevResult);
+    DownButton->setEnabled(FHasNextResult);
+}
+
+TQV_Event* TBaseTreeviewFrame::CurrentEvent() const {
+    IQVDataServices* services = GetDataServices();
+    return services ? services->CurrentEvent() : nullptr;
+}
+
+TQV_Guest* TBaseTreeviewFrame::LiveGuest(const TTreeNode* node) const {
+    if (!node || node->Kind != TTreeNodeKind::Guest) return nullptr;
+    TQV_Event* event = CurrentEvent();
+    if (!event || !event->GuestList()) return nullptr;
+    return event->GuestList()->GuestFromGUID(node->Guid);
+}
+
+void TBaseTreeviewFrame::FormCreate() {
+    UpdateFormColors();
+    FCaption = LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID);
+    if (TQVMainForm* main = QVMainForm()) {
+        main->AddListener(TQVListenerList::GuestList, this);
+        main->AddListener(FFindOnSelectionChange ? TQVListenerList::GroupList : TQVListenerList::SeatList, this);
+    }
+    CreateViewFilterActions();
+    InitContextMenu();
+    InitToolbar();
+    InitColumnFields();
+    BuildColumnMenu();
+    CreateColumns();
+    if (TQVMainForm* main = QVMainForm())
+        for (auto& [action, update] : FUpdaters) main->SetActionUpdate(action, update);
+    LocalizeFrameActions();
+    UpdateActions();
+}
+
+void TBaseTreeviewFrame::InitToolbar() {
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->setMovable(false);
+    if (TQVMainForm* main = QVMainForm(); main && !FCaptionID.isEmpty())
+        main->ConfigureToolbarFromDefinition(ToolBar1, FCaptionID + QStringLiteral("_TOOLBAR"), &ActionList1);
+}
+
+void TBaseTreeviewFrame::InitContextMenu() {
+    if (TQVMainForm* main = QVMainForm(); main && !FCaptionID.isEmpty())
+        main->ConfigurePopupMenuFromDefinition(PopupMenu1, FCaptionID + QStringLiteral("_CONTEXTMENU"), &ActionList1);
+}
+
+void TBaseTreeviewFrame::ReadColumnConfig() {
+    if (!FColumnChoiceKey.isEmpty()) ReadColumnSection(FColumnChoiceKey);
+}
+
+void TBaseTreeviewFrame::InitColumnFields() {
+    ReadColumnConfig();
+    if (!FFirstColumnField.isEmpty()) EnsureFirstColumn(FFirstColumnField);
+}
+
+void TBaseTreeviewFrame::AddAuthActions(const QString& right, std::function<QList<TAuthTarget>()> targets,
+                                        std::function<void()> notify) {
+    const struct {
+        const char* name;
+        int tag;
+    } auths[] = {{"TOGGLE_USERAUTH_A", 1}, {"TOGGLE_USERAUTH_B", 2}, {"TOGGLE_USERAUTH_C", 3},
+                 {"TOGGLE_USERAUTH_D", 4}, {"TOGGLE_USERAUTH_ALL", 0}};
+    for (const auto& auth : auths) {
+        const int tag = auth.tag;
+        QAction* action = AddFrameAction(
+            QString::fromLatin1(auth.name),
+            [targets, notify, tag] {
+                for (const TAuthTarget& target : targets())
+                    if (target.Category != tag) target.Set(TAuthCategory(tag));
+                notify();
+            },
+            [targets, right, tag](QAction* a) {
+                IQVDataServices* services = GetDataServices();
+                const TQV_User* user = services ? services->CurrentUser() : nullptr;
+                if (!user) return;
+                bool modify = true;
+                bool checked = true;
+                for (const TAuthTarget& target : targets()) {
+                    modify = modify && user->CanModifyObject(target.Object);
+                    checked = checked && target.Category == tag;
+                }
+                a->setEnabled(modify && IsCurrentUserAuthorized(right) && tag <= 7 &&
+                              UserHasAuthCategory(*user, TAuthCategory(tag)));
+                a->setChecked(checked);
+            });
+        action->setCheckable(true);
+    }
+}
+
+void TBaseTreeviewFrame::UpdateFormColors() {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    StatusBar1->setPalette(pal);
+    setAutoFillBackground(true);
+    setPalette(pal);
+}
+
+void TBaseTreeviewFrame::UpdateFormUIL() {
+    FCaption = LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID);
+    CreateColumns();
+    LocalizeFrameActions();
+    PopupMenu1->clear();
+    InitContextMenu();
+}
+
+void TBaseTreeviewFrame::LocalizeFrameActions() {
+    TQVMainForm* main = QVMainForm();
+    LocalizeActionList(ActionList1, main ? &main->ActionImages() : nullptr);
+    // Shortcuts belong to the main window's commands, which pass them to the focused list.
+    for (QAction* action : ActionList1) action->setShortcut(QKeySequence());
+    // The find buttons show pictures only.
+    FindFrameAction(QStringLiteral("FINDGUEST_PREVIOUS"))->setText(QString());
+    FindFrameAction(QStringLiteral("FINDGUEST_NEXT"))->setText(QString());
+    if (QAction* find = FindFrameAction(QStringLiteral("FINDGUEST")))
+        FindEdit->setPlaceholderText(find->text().remove(QLatin1Char('&')));
+    // Captions that follow the state (the filter's name) before the toolbar lays itself out.
+    UpdateActions();
+}
+
+bool TBaseTreeviewFrame::GetColumnVisible(const QString& fname) const {
+    if (!FcolumnFields || FcolumnFields->Count() == 0) return false;
+    const TFieldItem* item = FcolumnFields->GetByName(fname);
+    return item && item->Visible();
+}
+
+void TBaseTreeviewFrame::SetColumnVisible(const QString& fname, bool value) {
+    if (!FFirstColumnField.isEmpty() && fname.compare(FFirstColumnField, Qt::CaseInsensitive) == 0) value = true;
+    if (!FcolumnFields || FcolumnFields->Count() == 0) return;
+    TFieldItem* item = FcolumnFields->GetByName(fname);
+    if (!item) return;
+    item->SetVisible(value);
+    WriteColumnConfig();
+}
+
+TTreeListViewColumnAction* TBaseTreeviewFrame::AddColumnAction(const QString& fieldname,
+                                                               QTreeView* listview) {
+    auto* action = new TTreeListViewColumnAction(fieldname, listview, this);
+    action->setObjectName(FColumnActionPrefix + QLatin1Char('_') + fieldname);
+    action->setCheckable(true);
+    ActionList1.append(action);
+    connect(action, &QAction::triggered, this, [this, action](bool checked) {
+        if (action->FListView != GuestListTreeView) return;
+        SetColumnVisible(action->FFieldName, checked);
+        CreateColumns();
+    });
+    FUpdaters.emplace_back(action, [this](QAction* a) {
+        auto* column = static_cast<TTreeListViewColumnAction*>(a);
+        if (!FcolumnFields || FcolumnFields->Count() == 0) return;
+        const TFieldItem* item = FcolumnFields->GetByName(column->FFieldName);
+        if (!item) {
+            a->setEnabled(false);
+            a->setChecked(false);
+            return;
+        }
+        a->setChecked(item->Visible());
+        const bool fixed = column->FFieldName.compare(QLatin1String("NAME"), Qt::CaseInsensitive) == 0 ||
+                           column->FFieldName.compare(QLatin1String("NAME2"), Qt::CaseInsensitive) == 0;
+        a->setEnabled(item->Enabled() && !fixed);
+    });
+    return action;
+}
+
+void TBaseTreeviewFrame::BuildColumnMenu() {
+    for (int i = 0; i < 8; ++i) {
+        QAction* action = AddColumnAction(QStringLiteral("field") + QString::number(i), GuestListTreeView);
+        action->setChecked(false);
+        action->setVisible(false);
+        PopupMenu2->addAction(action);
+    }
+    if (!FFirstColumnField.isEmpty()) {
+        PopupMenu2->addSeparator();
+        PopupMenu2->addAction(FindFrameAction(QStringLiteral("SELECTCOLUMNS")));
+    }
+}
+
+void TBaseTreeviewFrame::ColumnMenuPopup() {
+    const int count = FcolumnFields ? FcolumnFields->Count() : 0;
+    for (int i = 0; i < 8; ++i) {
+        auto* action = qobject_cast<TTreeListViewColumnAction*>(
+            FindFrameAction(FColumnActionPrefix + QStringLiteral("_field") + QString::number(i)));
+        if (!action) continue;
+        if (i >= count) {
+            action->setVisible(false);
+            continue;
+        }
+        const TFieldItem* item = FcolumnFields->GetField(i);
+        action->FFieldName = item->FieldID();
+        action->setText(LocalizeString(QStringLiteral("DATA_TEXT"), item->FieldID(), item->FieldID()));
+        action->setVisible(true);
+        action->setChecked(item->Visible());
+    }
+    UpdateActions();
+}
+
+void TBaseTreeviewFrame::ExecuteSelectColumns() {
+    if (!FcolumnFields || !FieldSelectionDialog()) return;
+    QString text = FcolumnFields->toString();
+    if (FieldSelectionDialog()(text) != 1) return;
+    FcolumnFields->ClearFields();
+    FcolumnFields->AddFields(text);
+    CreateColumns();
+    WriteColumnConfig();
+}
+
+void TBaseTreeviewFrame::ReadColumnSection(const QString& choiceKey) {
+    const QString section = FIniSectionPrefix + QStringLiteral(" Config");
+    TCustomIniFile* user = TreeUserSettings();
+    QString fields = user ? user->ReadString(section, QStringLiteral("ColumnFields"), QString()) : QString();
+    IQVDataServices* services = GetDataServices();
+    if (fields.isEmpty() && services)
+        fields = services->ReadConfigString(section, QStringLiteral("ColumnFields"), QString());
+    if (fields.isEmpty())
+        fields = QStringLiteral("NAME:1,EVENTROLE:1,CITY:1,COUNTRY:1,PHONE:1,EMAIL:1,SURNAME:1,FIRSTNAME:1,GROUPID:1");
+    FcolumnFields = std::make_unique<TFieldItems>();
+    FcolumnFields->AddFields(fields);
+    if (services) {
+        const QString choice = services->ReadConfigString(QStringLiteral("Value Sets"), choiceKey, QString());
+        if (!choice.isEmpty()) FcolumnFields->AddFields(choice);
+    }
+    FSortColumn = user ? user->ReadInteger(section, QStringLiteral("SortColumn"), 0) : 0;
+    FSortDirection = user ? user->ReadInteger(section, QStringLiteral("SortDirection"), 0) : 0;
+    FAutoSort = user ? user->ReadBool(section, QStringLiteral("AutoSort"), true) : true;
+}
+
+void TBaseTreeviewFrame::WriteColumnSection() {
+    if (FIniSectionPrefix.isEmpty() || !FcolumnFields) return;
+    TCustomIniFile* user = TreeUserSettings();
+    if (!user) return;
+    const QString section = FIniSectionPrefix + QStringLiteral(" Config");
+    user->WriteString(section, QStringLiteral("ColumnFields"), FcolumnFields->toString());
+    user->WriteInteger(section, QStringLiteral("SortColumn"), FSortColumn);
+    user->WriteInteger(section, QStringLiteral("SortDirection"), FSortDirection);
+    user->WriteBool(section, QStringLiteral("AutoSort"), FAutoSort);
+}
+
+void TBaseTreeviewFrame::EnsureFirstColumn(const QString& field) {
+    if (!FcolumnFields) FcolumnFields = std::make_unique<TFieldItems>();
+    if (TFieldItem* item = FcolumnFields->addField(field + QStringLiteral(":1"))) item->SetIndex(0);
+}
+
+void TBaseTreeviewFrame::BuildHeaderColumns() {
+    FBuildingColumns = true;
+    columnlist.clear();
+    QStringList captions;
+    QList<Qt::Alignment> alignments;
+    QList<int> widths;
+    for (int i = 0; FcolumnFields && i < FcolumnFields->Count(); ++i) {
+        TFieldItem* item = FcolumnFields->GetField(i);
+        if (!item->Visible()) continue;
+        columnlist.append({item->FieldID(), item});
+        captions.append(LocalizeString(QStringLiteral("DATA_TEXT"), item->FieldID(), item->FieldID()));
+        alignments.append(item->Datatype() == qvBoolean   ? Qt::AlignHCenter
+                          : item->Datatype() == qvInteger ? Qt::AlignRight
+                                                          : Qt::AlignLeft);
+        widths.append(i == 0 ? std::max(200, item->Width()) : item->Width());
+    }
+    FModel->SetColumns(captions, alignments);
+    QHeaderView* header = GuestListTreeView->header();
+    for (int i = 0; i < widths.size(); ++i) header->resizeSection(i, widths[i]);
+    if (FSortColumn >= columnlist.size()) FSortColumn = -1;
+    if (FSortColumn >= 0)
+        header->setSortIndicator(FSortColumn, FSortDirection ? Qt::DescendingOrder : Qt::AscendingOrder);
+    else
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+    FBuildingColumns = false;
+}
+
+// ---- Sorting, reordering, resizing -----------------------------------------------------------
+
+void TBaseTreeviewFrame::SortTree() {
+    FModel->sort(FSortColumn, FSortDirection ? Qt::DescendingOrder : Qt::AscendingOrder);
+    GuestListTreeView->header()->setSortIndicator(FSortColumn,
+                                                  FSortDirection ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void TBaseTreeviewFrame::GuestListTreeViewHeaderClick(int column, Qt::MouseButton button) {
+    if (button != Qt::LeftButton || column < 0) return;
+    if (column == FSortColumn && FSortDirection == 1) {
+        FSortColumn = -1;
+        FSortDirection = 0;
+    } else if (column != FSortColumn) {
+        FSortDirection = 0;
+        FSortColumn = column;
+    } else {
+        FSortDirection = 1;
+    }
+    SortTree();
+    WriteColumnConfig();
+}
+
+void TBaseTreeviewFrame::GuestListTreeViewHeaderDragged(int oldpos, int newpos) {
+    if (FBuildingColumns || !FcolumnFields) return;
+    QHeaderView* header = GuestListTreeView->header();
+    if (newpos == 0 || oldpos == 0) {
+        // The name column stays first.
+        FBuildingColumns = true;
+        header->moveSection(newpos, oldpos);
+        FBuildingColumns = false;
+        return;
+    }
+    TFieldItem* moved = FcolumnFields->GetVisibleField(oldpos);
+    TFieldItem* target = FcolumnFields->GetVisibleField(newpos);
+    if (!moved || !target) return;
+    moved->SetIndex(target->Index());
+    WriteColumnConfig();
+    // The header shows the descriptors' order again, logical and visual positions alike.
+    CreateColumns();
+}
+
+void TBaseTreeviewFrame::GuestListTreeViewColumnResize(int column, int width) {
+    if (FBuildingColumns || !FcolumnFields) return;
+    const int visual = GuestListTreeView->header()->visualIndex(column);
+    if (TFieldItem* item = FcolumnFields->GetVisibleField(visual)) {
+        item->SetWidth(width);
+        WriteColumnConfig();
+    }
+}
+
+// ---- Selection -------------------------------------------------------------------------------
+
+std::vector<TTreeNode*> TBaseTreeviewFrame::SelectedNodes() const {
+    std::vector<TTreeNode*> nodes;
+    const QItemSelectionModel* selection = GuestListTreeView->selectionModel();
+    if (!selection->hasSelection()) return nodes;
+    // Only the selected rows are looked at; their tree order comes from their row paths.
+    std::vector<std::pair<std::vector<int>, TTreeNode*>> keyed;
+    for (const QModelIndex& index : selection->selectedRows(0)) {
+        TTreeNode* node = FModel->NodeFromIndex(index);
+        if (!node) continue;
+        std::vector<int> path;
+        for (const TTreeNode* n = node; n && n != FModel->Root(); n = n->Parent) path.insert(path.begin(), n->Row);
+        keyed.emplace_back(std::move(path), node);
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    nodes.reserve(keyed.size());
+    for (auto& entry : keyed) nodes.push_back(entry.second);
+    return nodes;
+}
+
+bool TBaseTreeviewFrame::IsSelected(const TTreeNode* node) const {
+    return node && GuestListTreeView->selectionModel()->isSelected(FModel->IndexOf(node));
+}
+
+void TBaseTreeviewFrame::SetSelected(TTreeNode* node, bool selected) {
+    if (!node) return;
+    GuestListTreeView->selectionModel()->select(
+        FModel->IndexOf(node), (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                                   QItemSelectionModel::Rows);
+}
+
+void TBaseTreeviewFrame::ClearSelection() { GuestListTreeView->selectionModel()->clearSelection(); }
+
+void TBaseTreeviewFrame::SetFocusedNode(TTreeNode* node) {
+    GuestListTreeView->selectionModel()->setCurrentIndex(FModel->IndexOf(node), QItemSelectionModel::NoUpdate);
+}
+
+void TBaseTreeviewFrame::SetExpanded(TTreeNode* node, bool expanded) {
+    GuestListTreeView->setExpanded(FModel->IndexOf(node), expanded);
+}
+
+bool TBaseTreeviewFrame::IsExpanded(const TTreeNode* node) const {
+    return GuestListTreeView->isExpanded(FModel->IndexOf(node));
+}
+
+void TBaseTreeviewFrame::SetNodeHidden(TTreeNode* node, bool hidden) {
+    if (node->Hidden == hidden) return;
+    node->Hidden = hidden;
+    const QModelIndex parent = node->Parent == FModel->Root() ? QModelIndex() : FModel->IndexOf(node->Parent);
+    GuestListTreeView->setRowHidden(node->Row, parent, hidden);
+}
+
+void TBaseTreeviewFrame::KeepSelectionOnOneLevel(const QItemSelection& selected) {
+    // The level of the focused node (else of the first selected one) rules; newly selected
+    // nodes of another level are let go, so a group and its own members never count twice.
+    QItemSelectionModel* selection = GuestListTreeView->selectionModel();
+    const auto depth = [](QModelIndex index) {
+        int d = 0;
+        for (; index.parent().isValid(); index = index.parent()) ++d;
+        return d;
+    };
+    QModelIndex anchor = selection->currentIndex();
+    if (!anchor.isValid() || !selection->isSelected(anchor)) {
+        const QModelIndexList rows = selection->selectedRows();
+        if (rows.isEmpty()) return;
+        anchor = rows.front();
+    }
+    const int level = depth(anchor);
+    QItemSelection stray;
+    for (const QModelIndex& index : selected.indexes())
+        if (index.column() == 0 && depth(index) != level) stray.select(index, index);
+    if (!stray.isEmpty()) selection->select(stray, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+}
+
+void TBaseTreeviewFrame::SetNodeSpanned(TTreeNode* node) {
+    const QModelIndex parent = node->Parent == FModel->Root() ? QModelIndex() : FModel->IndexOf(node->Parent);
+    GuestListTreeView->setFirstColumnSpanned(node->Row, parent, true);
+}
+
+void TBaseTreeviewFrame::SelectAll() {
+    QItemSelection all;
+    for (TTreeNode* node : FModel->AllNodes())
+        if (!node->Hidden) all.select(FModel->IndexOf(node), FModel->IndexOf(node));
+    GuestListTreeView->selectionModel()->select(all, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void TBaseTreeviewFrame::SelectionChanged(TTreeNode*) {}
+
+void TBaseTreeviewFrame::ApplyFilter(TQV_Filter*) {}
+
+void TBaseTreeviewFrame::SaveTreeState(TTreeViewState& state) const {
+    const TTreeNode* topnode = FModel->NodeFromIndex(GuestListTreeView->indexAt(QPoint(1, 1)));
+    for (TTreeNode* node : FModel->AllNodes())
+        state.RecordNode(node->Guid, IsExpanded(node), IsSelected(node), node == topnode);
+}
+
+void TBaseTreeviewFrame::CreateFilterActions(QLatin1StringView viewtype) {
+    TQVMainForm* main = QVMainForm();
+    TQV_FilterSet* filters = main ? main->FilterSet() : nullptr;
+    if (!filters) return;
+    for (QAction* action : filters->CreateActions(this)) {
+        auto* filteraction = dynamic_cast<TGuestFilterAction*>(action);
+        TQV_Filter* filter = filteraction ? filters->GetFilter(filteraction->FFilterID) : nullptr;
+        if (!filter || FilterViewType(filter->FilterType()) != viewtype) {
+            delete action;
+            continue;
+        }
+        action->setCheckable(true);
+        const QString id = filteraction->FFilterID;
+        connect(action, &QAction::triggered, this, [this, id] {
+            TQVMainForm* form = QVMainForm();
+            FCurrentFilter = form && form->FilterSet() ? form->FilterSet()->GetFilter(id) : nullptr;
+            for (QAction* other : FFilterActions)
+                other->setChecked(FCurrentFilter && other->objectName() == FCurrentFilter->filterid());
+            ApplyFilter(FCurrentFilter);
+        });
+        FFilterActions.append(action);
+        ActionList1.append(action);
+    }
+    LocalizeActionList(FFilterActions, main ? &main->ActionImages() : nullptr);
+}
+
+void TBaseTreeviewFrame::ClearTree() {
+    FModel->BeginReset();
+    FModel->ClearNodes();
+    FModel->EndReset();
+}
+
+// ---- Find ------------------------------------------------------------------------------------
+
+TTreeNode* TBaseTreeviewFrame::SearchNode(const QString& findname, TSearchDirection direction,
+                                          bool matchcase, bool wraparound) const {
+    const std::vector<TTreeNode*> nodes = FModel->AllNodes();
+    const int count = int(nodes.size());
+    if (count == 0) return nullptr;
+    const TGuestNameSearch search(findname, matchcase);
+    const int step = direction == TSearchDirection::Below ? 1 : -1;
+    int start;
+    const std::vector<TTreeNode*> selected = SelectedNodes();
+    if (!selected.empty()) {
+        start = int(std::find(nodes.begin(), nodes.end(), selected.front()) - nodes.begin());
+    } else {
+        start = step > 0 ? 0 : count - 1;
+    }
+    int i = start;
+    for (int tested = 0; tested < count; ++tested) {
+        i += step;
+        if (i < 0 || i >= count) {
+            if (!wraparound) return nullptr;
+            i = i < 0 ? count - 1 : 0;
+        }
+        TTreeNode* node = nodes[size_t(i)];
+        // Nodes hidden by the filter (or under a hidden parent) are no candidates.
+        bool hidden = false;
+        for (const TTreeNode* n = node; n && n != FModel->Root(); n = n->Parent) hidden = hidden || n->Hidden;
+        if (!hidden) {
+            if (TQV_Guest* guest = SearchCandidate(node); guest && search.Matches(*guest)) return node;
+        }
+        if (i == start) break;
+    }
+    return nullptr;
+}
+
+void TBaseTreeviewFrame::SelectFoundNode(TTreeNode* node) {
+    ClearSelection();
+    const QModelIndex index = FModel->IndexOf(node);
+    GuestListTreeView->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    GuestListTreeView->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+bool TBaseTreeviewFrame::FindGuestByName(const QString& findname, TSearchDirection direction,
+                                         bool matchcase, bool wraparound) {
+    return SearchNode(findname, direction, matchcase, wraparound) != nullptr;
+}
+
+bool TBaseTreeviewFrame::SelectGuestByName(const QString& findname, TSearchDirection direction,
+                                           bool matchcase, bool wraparound) {
+    TTreeNode* node = SearchNode(findname, direction, matchcase, wraparound);
+    if (!node) return false;
+    SelectFoundNode(node);
+    return true;
+}
+
+void TBaseTreeviewFrame::UpdateFindResults() {
+    if (!FFindText.isEmpty() && !SearchPanel->isHidden()) {
+        const bool matchcase = SpeedButton1->isChecked();
+        FHasPrevResult = FindGuestByName(FFindText, TSearchDirection::Above, matchcase, true);
+        FHasNextResult = FindGuestByName(FFindText, TSearchDirection::Below, matchcase, true);
+    } else {
+        FHasPrevResult = false;
+        FHasNextResult = false;
+    }
+    QPalette pal = FindEdit->palette();
+    if (FHasPrevResult || FHasNextResult || FFindText.isEmpty()) {
+        pal.setColor(QPalette::Base, Qt::white);
+        pal.setColor(QPalette::Text, Qt::black);
+    } else {
+        pal.setColor(QPalette::Base, QColor(255, 0, 0));
+        pal.setColor(QPalette::Text, Qt::white);
+    }
+    FindEdit->setPalette(pal);
+    UpButton->setEnabled(FHasPrevResult);
+    DownButton->setEnabled(FHasNextResult);
+    if (QAction* previous = FindFrameAction(QStringLiteral("FINDGUEST_PREVIOUS"))) previous->setEnabled(FHasPrevResult);
+    if (QAction* next = FindFrameAction(QStringLiteral("FINDGUEST_NEXT"))) next->setEnabled(FHasNextResult);
+}
+
+void TBaseTreeviewFrame::FindEditChange(const QString& text) {
+    FFindText = text;
+    UpdateFindResults();
+}
+
+void TBaseTreeviewFrame::ShowFindBar() {
+    SearchPanel->show();
+    UpdateFindResults();
+    FindEdit->setFocus();
+}
+
+void TBaseTreeviewFrame::HideFindBar() {
+    SearchPanel->hide();
+    GuestListTreeView->setFocus();
+}
+
+// ---- Drag start ------------------------------------------------------------------------------
+
+bool TBaseTreeviewFrame::GuestListTreeViewMouseMove(const QPoint& pos) {
+    const int threshold = QApplication::startDragDistance();
+    if (pos.y() < 0) return false;
+    if (std::abs(pos.x() - FMouseDownPos.x()) <= threshold &&
+        std::abs(pos.y() - FMouseDownPos.y()) <= threshold)
+        return false;
+    StartDrag();
+    return true;
+}
+
+// ---- Events ----------------------------------------------------------------------------------
+
+void TBaseTreeviewFrame::ListMessage(quint32 message) {
+    if (message == WM_GUESTLISTCLEAR) ClearTree();
+}
+
+bool TBaseTreeviewFrame::event(QEvent* e) {
+    if (e->type() == TQVListMessageEvent::EventType()) {
+        ListMessage(static_cast<TQVListMessageEvent*>(e)->Message());
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+bool TBaseTreeviewFrame::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == FindEdit && e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        switch (key->key()) {
+        case Qt::Key_Escape:
+            HideFindBar();
+            return true;
+        case Qt::Key_Down:
+            DownButton->click();
+            return true;
+        case Qt::Key_Up:
+            UpButton->click();
+            return true;
+        default:
+            break;
+        }
+    }
+    if (watched == GuestListTreeView->header()->viewport() && e->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        QHeaderView* header = GuestListTreeView->header();
+        const int column = header->logicalIndexAt(mouse->position().toPoint());
+        // A click, not the end of a column drag or resize.
+        if (column >= 0 && header->cursor().shape() != Qt::SplitHCursor &&
+            (mouse->position().toPoint() - FMouseDownPos).manhattanLength() < QApplication::startDragDistance())
+            GuestListTreeViewHeaderClick(column, mouse->button());
+        return false;
+    }
+    if (watched == GuestListTreeView->header()->viewport() && e->type() == QEvent::MouseButtonPress) {
+        FMouseDownPos = static_cast<QMouseEvent*>(e)->position().toPoint();
+        return false;
+    }
+    if (watched == GuestListTreeView->viewport()) {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+            GuestListTreeViewMouseDown(static_cast<QMouseEvent*>(e)->position().toPoint());
+            break;
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(e);
+            if ((mouse->buttons() & Qt::LeftButton) && !SelectedNodes().empty())
+                if (GuestListTreeViewMouseMove(mouse->position().toPoint())) return true;
+            break;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(e);
+            TTreeNode* node = FModel->NodeFromIndex(GuestListTreeView->indexAt(drag->position().toPoint()));
+            Qt::DropAction action = Qt::MoveAction;
+            if (DragOverNode(drag->mimeData(), node, action)) {
+                drag->setDropAction(action);
+                drag->accept();
+            } else {
+                drag->ignore();
+            }
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(e);
+            const QPoint pos = drop->position().toPoint();
+            const QModelIndex index = GuestListTreeView->indexAt(pos);
+            TTreeNode* node = FModel->NodeFromIndex(index);
+            int mode = 0; // 0 nowhere, 1 above, 2 on, 3 below
+            if (node) {
+                const QRect rect = GuestListTreeView->visualRect(index);
+                mode = pos.y() < rect.top() + rect.height() / 4      ? 1
+                       : pos.y() > rect.bottom() - rect.height() / 4 ? 3
+                                                                     : 2;
+            }
+            DropOnNode(drop->mimeData(), node, mode);
+            drop->acceptProposedAction();
+            return true;
+        }
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+} // namespace qv

@@ -1,0 +1,283 @@
+#pragma once
+
+// The common base of the list frames that show guests (or seats) in a tree with configurable
+// columns: the tree with its model, a toolbar, a find bar, a status bar, the context and column
+// menus and the frame's actions. It keeps the column descriptors and their settings, sorts by
+// header click, lets columns be reordered and resized, steps through name matches, starts drags
+// past the drag threshold and listens to the main window's list messages. What a node shows,
+// how it is searched and filtered and where the columns are stored is the subclasses' part.
+
+#include "eventdata/data_types.h"
+#include "plan/plan_types.h"
+#include "guestviews/tree_model.h"
+
+#include <QList>
+#include <QPoint>
+#include <QRegularExpression>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QItemSelection;
+class QLineEdit;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+
+namespace qv {
+
+class TFieldItem;
+class TFieldItems;
+class TQV_Event;
+class TQV_Filter;
+class TQV_Guest;
+class TTreeViewState;
+class IQV_RESTObject;
+
+enum class TSearchDirection { Above, Below };
+
+// The text of a cell by the column's data type: "String$" values through "DATA_TEXT", Boolean
+// as a check mark, date-times (when convertDates) in the user's format, other values as stored.
+QString TreeCellText(const QString& value, TQVDatatype type, bool convertDates);
+
+// A name search as the find bar runs it: plain text (part of a name form) or, with "*" or
+// "?", a wildcard pattern over whole name forms, accent-free and, unless match case, without
+// regard to letter case.
+class TGuestNameSearch {
+public:
+    TGuestNameSearch(const QString& findname, bool matchcase);
+    bool Matches(TQV_Guest& guest) const;
+    bool IsWildcard() const { return FWildcard; }
+
+private:
+    QString FText;
+    bool FMatchCase;
+    bool FWildcard = false;
+    QRegularExpression FExpression;
+};
+
+// Shows or hides one column of a tree frame.
+class TTreeListViewColumnAction : public QAction {
+    Q_OBJECT
+public:
+    TTreeListViewColumnAction(const QString& fieldname, QTreeView* listview, QObject* parent);
+    QString FFieldName;
+    QTreeView* FListView;
+};
+
+// The column chooser of the field selection dialog: gets the columns as column text and gives
+// back the modal result (1 OK) with the chosen columns in the same text.
+using TFieldSelectionDialog = std::function<int(QString& columntext)>;
+void SetFieldSelectionDialog(TFieldSelectionDialog dialog);
+
+class TBaseTreeviewFrame : public QWidget, public ITreeNodeSource {
+    Q_OBJECT
+public:
+    explicit TBaseTreeviewFrame(QWidget* parent = nullptr);
+    ~TBaseTreeviewFrame() override;
+
+    // ---- Virtual operations ----
+    virtual void UpdateFindResults();
+    virtual void ApplyFilter(TQV_Filter* filter);
+    virtual void SetColumnVisible(const QString& fname, bool value);
+    virtual void FormCreate();
+    virtual void SelectionChanged(TTreeNode* node);
+    virtual void SelectionHook() {}
+    virtual void* GetSelectedObject() const { return nullptr; }
+    // The column settings, menus and toolbar: nothing in a frame without ini section prefix,
+    // column choice key and caption id; the guest and seat lists set them (InitIds).
+    virtual void WriteColumnConfig() { WriteColumnSection(); }
+    virtual void ReadColumnConfig();
+    virtual void InitColumnFields();
+    virtual void BuildColumnMenu();
+    virtual void InitContextMenu();
+    virtual void InitToolbar();
+    virtual QString GetActionPrefix() const { return {}; }
+    virtual bool SelectGuestByName(const QString& findname, TSearchDirection direction,
+                                   bool matchcase, bool wraparound);
+    virtual bool FindGuestByName(const QString& findname, TSearchDirection direction,
+                                 bool matchcase, bool wraparound);
+    virtual void CreateColumns() {}
+    virtual void UpdateFormUIL();
+    virtual TTreeListViewColumnAction* AddColumnAction(const QString& fieldname, QTreeView* listview);
+
+    // ---- Further operations ----
+    void SelectAll();
+    void ModifySelectedGuest() { SelectionHook(); }
+    void UpdateFormColors();
+    bool GetColumnVisible(const QString& fname) const;
+
+    // Header click on a column with a mouse button: the sort rules.
+    void GuestListTreeViewHeaderClick(int column, Qt::MouseButton button);
+    // A header column moved from visual position oldpos to newpos.
+    void GuestListTreeViewHeaderDragged(int oldpos, int newpos);
+    void GuestListTreeViewColumnResize(int column, int width);
+    // A mouse move with the left button held at pos (viewport co-ordinates); true when it
+    // started a drag.
+    bool GuestListTreeViewMouseMove(const QPoint& pos);
+    void GuestListTreeViewMouseDown(const QPoint& pos) { FMouseDownPos = pos; }
+    // Opens the find bar and focuses its edit.
+    void ShowFindBar();
+    void HideFindBar();
+
+    // ---- Parts ----
+    QTreeView* Tree() const { return GuestListTreeView; }
+    TQVTreeModel* Model() const { return FModel; }
+    QToolBar* ToolBar() const { return ToolBar1; }
+    QWidget* SearchPanelWidget() const { return SearchPanel; }
+    QLineEdit* FindEditWidget() const { return FindEdit; }
+    QToolButton* MatchCaseButton() const { return SpeedButton1; }
+    QStatusBar* StatusBar() const { return StatusBar1; }
+    QMenu* ContextMenu() const { return PopupMenu1; }
+    QMenu* ColumnMenu() const { return PopupMenu2; }
+    const QList<QAction*>& Actions() const { return ActionList1; }
+    // The frame's action of that name (case ignored); null when none.
+    QAction* FindFrameAction(const QString& name) const;
+    // Runs every action's update handler.
+    void UpdateActions();
+    // Runs the update handler of one action.
+    void UpdateAction(QAction* action);
+    // Captions, hints and pictures of the frame's actions from the language files; the find
+    // edit's hint from FINDGUEST.
+    void LocalizeFrameActions();
+
+    TFieldItems* ColumnFields() const { return FcolumnFields.get(); }
+    const QList<QPair<QString, TFieldItem*>>& ColumnList() const { return columnlist; }
+    int SortColumn() const { return FSortColumn; }
+    int SortDirection() const { return FSortDirection; }
+    bool AutoSort() const { return FAutoSort; }
+    bool HasNextResult() const { return FHasNextResult; }
+    bool HasPrevResult() const { return FHasPrevResult; }
+    const QString& CaptionText() const { return FCaption; }
+
+    // Selected nodes in tree order.
+    std::vector<TTreeNode*> SelectedNodes() const;
+    bool IsSelected(const TTreeNode* node) const;
+    void SetSelected(TTreeNode* node, bool selected);
+    void ClearSelection();
+    void SetFocusedNode(TTreeNode* node);
+    // Expands or collapses the node in the view.
+    void SetExpanded(TTreeNode* node, bool expanded);
+    bool IsExpanded(const TTreeNode* node) const;
+    void SetNodeHidden(TTreeNode* node, bool hidden);
+    // Lets the text of the node's first column run over the other columns.
+    void SetNodeSpanned(TTreeNode* node);
+
+    QString FIniSectionPrefix;
+    QString FColumnActionPrefix;
+    qint32 FColumnClick = 0;
+    QString FCaptionID;
+    QPoint FMouseDownPos;
+    bool FInGuestListModify = false;
+    bool FInGroupListModify = false;
+    QString FFindText;
+    bool FHasNextResult = false;
+    bool FHasPrevResult = false;
+
+protected:
+    // The event the frame shows; null without one.
+    TQV_Event* CurrentEvent() const;
+    // A guest node's guest when the guest still exists; null otherwise (freed guests are never
+    // touched).
+    TQV_Guest* LiveGuest(const TTreeNode* node) const;
+
+    // The list messages of the main window.
+    virtual void ListMessage(quint32 message);
+    // The guest the find bar tests for the node; null when the node is no candidate.
+    virtual TQV_Guest* SearchCandidate(const TTreeNode* node) const = 0;
+    // What a drag from the tree carries; null for no drag.
+    virtual void StartDrag() {}
+    // Drops onto the tree: accepted or not at the node (null: empty area).
+    virtual bool DragOverNode(const QMimeData*, TTreeNode*, Qt::DropAction&) { return false; }
+    virtual void DropOnNode(const QMimeData*, TTreeNode*, int /*dropmode*/) {}
+
+    // The search walk of the find bar and the find commands.
+    TTreeNode* SearchNode(const QString& findname, TSearchDirection direction, bool matchcase,
+                          bool wraparound) const;
+    void SelectFoundNode(TTreeNode* node);
+
+    // An action of the frame, localised by name, with its execute and update handlers.
+    QAction* AddFrameAction(const QString& name, std::function<void()> execute,
+                            std::function<void(QAction*)> update = nullptr);
+    // Sorts the tree now by the header's sort column and direction.
+    void SortTree();
+    // Builds the header columns from the descriptors in list order (name column first, at
+    // least 200 wide); alignments by data type.
+    void BuildHeaderColumns();
+    // Reads and writes the column configuration of the frame's section; keys "ColumnFields",
+    // "SortColumn", "SortDirection", "AutoSort". choiceKey: the "Value Sets" key of the further
+    // offered columns. firstField: the column that always exists and comes first.
+    void ReadColumnSection(const QString& choiceKey);
+    void WriteColumnSection();
+    void EnsureFirstColumn(const QString& field);
+    void ExecuteSelectColumns();
+    // One checkable action per filter of the main window's filter set that serves the view
+    // type; choosing one applies it.
+    void CreateFilterActions(QLatin1StringView viewtype);
+    // The frame's filter actions, made during set-up before the menus are built.
+    virtual void CreateViewFilterActions() {}
+    // Empties the model.
+    void ClearTree();
+    // Records the expanded and selected nodes and the top node by GUID (no record is touched).
+    void SaveTreeState(TTreeViewState& state) const;
+    // Whether the node's row is hidden by the filter.
+    bool NodeHidden(const TTreeNode* node) const { return node->Hidden; }
+    // One record whose seat-authorisation category the category commands set.
+    struct TAuthTarget {
+        const IQV_RESTObject* Object;
+        int Category;
+        std::function<void(TAuthCategory)> Set;
+    };
+    // The category commands TOGGLE_USERAUTH_A to _D and _ALL (tags 1 to 4 and 0) over the
+    // frame's selected records: set the tag where it differs, then notify; enabled for a
+    // logged-in user who holds `right`, has the category and may modify every record; checked
+    // when every record has the tag.
+    void AddAuthActions(const QString& right, std::function<QList<TAuthTarget>()> targets,
+                        std::function<void()> notify);
+    // The column that always exists, is visible and comes first ("NAME", "OBJECTNAME") and
+    // the "Value Sets" key of the further offered columns.
+    QString FFirstColumnField;
+    QString FColumnChoiceKey;
+    // Whether the frame refreshes the find results on a selection change (the seat tree does
+    // not).
+    bool FFindOnSelectionChange = true;
+
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+    QTreeView* GuestListTreeView = nullptr;
+    TQVTreeModel* FModel = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QWidget* SearchPanel = nullptr;
+    QLineEdit* FindEdit = nullptr;
+    QToolButton* UpButton = nullptr;
+    QToolButton* DownButton = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QList<QAction*> ActionList1;
+    QList<QPair<QString, TFieldItem*>> columnlist;
+    std::unique_ptr<TFieldItems> FcolumnFields;
+    // The filter applied to the tree (not owned); null for none.
+    TQV_Filter* FCurrentFilter = nullptr;
+    QList<QAction*> FFilterActions;
+    int FSortColumn = 0;
+    int FSortDirection = 0;
+    bool FAutoSort = true;
+    bool FBuildingColumns = false;
+    QString FCaption;
+
+private:
+    void FindEditChange(const QString& text);
+    void KeepSelectionOnOneLevel(const QItemSelection& selected);
+    void ColumnMenuPopup();
+    std::vector<std::pair<QAction*, std::function<void(QAction*)>>> FUpdaters;
+};
+
+} // namespace qv

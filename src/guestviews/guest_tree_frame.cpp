@@ -1,0 +1,588 @@
+#include "guestviews/guest_tree_frame.h"
+
+#include "controls/action_localization.h"
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/field_items.h"
+#include "eventdata/filters.h"
+#include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
+#include "foundation/gp_image_list.h"
+#include "foundation/localization.h"
+#include "foundation/logger.h"
+#include "plan/guest.h"
+#include "plan/guest_drag_object.h"
+#include "plan/guest_group.h"
+#include "plan/role_drag_objects.h"
+#include "plan/role_images.h"
+#include "plan/tree_view_state.h"
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QCollator>
+#include <QDateTime>
+#include <QDrag>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QTreeView>
+
+namespace qv {
+
+namespace {
+
+const QCollator& TreeCollator() {
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+// Group ids compared with their digit runs as numbers (group2 before group10), the rest as
+// the tree compares text.
+int CompareGroupIds(const QString& a, const QString& b) {
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit()) ++ei;
+            while (ej < b.size() && b[ej].isDigit()) ++ej;
+            const QString na = a.mid(i, ei - i), nb = b.mid(j, ej - j);
+            const QString ta = na.size() > 1 ? QString(na).remove(QRegularExpression(QStringLiteral("^0+(?=.)"))) : na;
+            const QString tb = nb.size() > 1 ? QString(nb).remove(QRegularExpression(QStringLiteral("^0+(?=.)"))) : nb;
+            if (ta.size() != tb.size()) return ta.size() < tb.size() ? -1 : 1;
+            if (const int c = ta.compare(tb)) return c < 0 ? -1 : 1;
+            i = ei;
+            j = ej;
+            continue;
+        }
+        qsizetype ei = i, ej = j;
+        while (ei < a.size() && !a[ei].isDigit()) ++ei;
+        while (ej < b.size() && !b[ej].isDigit()) ++ej;
+        if (const int c = TreeCollator().compare(a.mid(i, ei - i), b.mid(j, ej - j))) return c;
+        i = ei;
+        j = ej;
+    }
+    return (a.size() - i > 0) - (b.size() - j > 0);
+}
+
+int CompareNumbers(qint64 a, qint64 b) { return a < b ? -1 : a > b ? 1 : 0; }
+
+} // namespace
+
+QString TreeCellText(const QString& value, TQVDatatype type, bool convertDates) {
+    switch (type) {
+    case qvStringTranslate:
+        return value.isEmpty() ? value : LocalizeString(QStringLiteral("DATA_TEXT"), value, value);
+    case qvBoolean: {
+        const QString v = value.trimmed();
+        const bool on = v == QLatin1String("1") || v.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0;
+        return on ? QStringLiteral("\u2714") : QString();
+    }
+    case qvDateTime: {
+        if (value.isEmpty() || !convertDates) return value;
+        const QDateTime dt = QDateTime::fromString(value, Qt::ISODate);
+        return dt.isValid() ? QLocale().toString(dt.toLocalTime(), QLocale::ShortFormat) : value;
+    }
+    default:
+        return value;
+    }
+}
+
+TGuestTreeviewFrame::TGuestTreeviewFrame(QWidget* parent, bool create) : TBaseTreeviewFrame(parent) {
+    CreateCommandActions();
+    if (create) FormCreate();
+}
+
+TGuestTreeviewFrame::~TGuestTreeviewFrame() = default;
+
+void TGuestTreeviewFrame::InitIds() {
+    FCaptionID = QStringLiteral("GUESTTREE");
+    FIniSectionPrefix = QStringLiteral("GuestTree");
+    FColumnActionPrefix = QStringLiteral("GT1COLUMN");
+    FFirstColumnField = QStringLiteral("NAME");
+    FColumnChoiceKey = QStringLiteral("GUESTLISTCOLUMNS_CHOICE");
+}
+
+void TGuestTreeviewFrame::FormCreate() {
+    InitIds();
+    GuestListTreeView->header()->setMinimumSectionSize(20);
+    GuestListTreeView->setAllColumnsShowFocus(true);
+    GuestListTreeView->installEventFilter(this);
+    TBaseTreeviewFrame::FormCreate();
+    FCreated = true;
+}
+
+// ---- Columns ---------------------------------------------------------------------------------
+
+void TGuestTreeviewFrame::CreateColumns() {
+    // The state first: new header columns reset the view.
+    TTreeViewState state;
+    SaveTreeState(state);
+    BuildHeaderColumns();
+    TQV_Event* event = CurrentEvent();
+    FillGroupTree(state, event ? event->GroupList() : nullptr, event ? event->GuestList() : nullptr);
+}
+
+// ---- Building --------------------------------------------------------------------------------
+
+void TGuestTreeviewFrame::Rebuild() { CreateColumns(); }
+
+TTreeNode* TGuestTreeviewFrame::AddGuestNode(TTreeNode* parent, TQV_Guest* guest) {
+    return FModel->AddNode(parent, TTreeNodeKind::Guest, guest->EGUID(), guest);
+}
+
+void TGuestTreeviewFrame::FillGroupTree(TGuestGroupList* groups, TGuestList* guests) {
+    // The state of the old tree, by GUID only: its records may have been freed.
+    TTreeViewState state;
+    SaveTreeState(state);
+    FillGroupTree(state, groups, guests);
+}
+
+void TGuestTreeviewFrame::FillGroupTree(const TTreeViewState& state, TGuestGroupList* groups, TGuestList* guests) {
+    FModel->BeginReset();
+    FModel->ClearNodes();
+    if (guests) {
+        guests->ReIndex();
+        guests->ClearFreed();
+    }
+    if (groups) groups->ReIndex();
+    if (FTreeViewMode || !groups) {
+        for (qint32 i = 0; guests && i < guests->Count(); ++i) AddGuestNode(nullptr, guests->GetGuest(i));
+    } else {
+        for (TQV_GuestGroup* group : groups->GroupsInOrder()) {
+            TTreeNode* groupnode = FModel->AddNode(nullptr, TTreeNodeKind::Group, group->EGUID(), group);
+            for (qint32 m = 0; m < group->GuestCount(); ++m) AddGuestNode(groupnode, group->GetGuest(m));
+        }
+        for (qint32 i = 0; guests && i < guests->Count(); ++i) {
+            TQV_Guest* guest = guests->GetGuest(i);
+            if (!guest->Group()) AddGuestNode(nullptr, guest);
+        }
+    }
+    FModel->EndReset();
+
+    if (FAutoSort && FSortColumn >= 0) SortTree();
+    for (const auto& root : FModel->Root()->Children)
+        if (root->Kind == TTreeNodeKind::Group) SetNodeSpanned(root.get());
+    // Expansion and selection as before the rebuild.
+    QItemSelection selection;
+    TTreeNode* newtop = nullptr;
+    for (const auto& root : FModel->Root()->Children) {
+        if (root->Kind == TTreeNodeKind::Group && state.IsExpanded(root->Guid, false)) SetExpanded(root.get(), true);
+    }
+    for (TTreeNode* node : FModel->AllNodes()) {
+        if (state.IsSelected(node->Guid)) {
+            selection.select(FModel->IndexOf(node), FModel->IndexOf(node));
+            if (node->Parent != FModel->Root()) SetExpanded(node->Parent, true);
+        }
+        if (state.IsTopNode(node->Guid)) newtop = node;
+    }
+    if (!selection.isEmpty())
+        GuestListTreeView->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    if (newtop) GuestListTreeView->scrollTo(FModel->IndexOf(newtop), QAbstractItemView::PositionAtTop);
+    ApplyFilter(FCurrentFilter);
+    UpdateFindResults();
+}
+
+void TGuestTreeviewFrame::FillGuestList(TGuestList* guests) {
+    const bool flat = FTreeViewMode;
+    FTreeViewMode = true;
+    FillGroupTree(nullptr, guests);
+    FTreeViewMode = flat;
+}
+
+void TGuestTreeviewFrame::SetViewMode(bool flat) {
+    FTreeViewMode = flat;
+    Rebuild();
+}
+
+TTreeNode* TGuestTreeviewFrame::GuestNode(const TQV_Guest* guest) const {
+    return guest ? FModel->FindNode(TTreeNodeKind::Guest, guest->EGUID()) : nullptr;
+}
+
+TTreeNode* TGuestTreeviewFrame::AddGroupNode(TQV_GuestGroup* group) {
+    TQVMainForm* main = QVMainForm();
+    if (!group || (main && main->FLoading) || FTreeViewMode) return nullptr;
+    if (TTreeNode* node = FModel->FindNode(TTreeNodeKind::Group, group->EGUID())) return node;
+    int row = 0;
+    for (const auto& root : FModel->Root()->Children)
+        if (root->Kind == TTreeNodeKind::Group) row = root->Row + 1;
+    TTreeNode* node = FModel->InsertNode(nullptr, row, TTreeNodeKind::Group, group->EGUID(), group);
+    SetNodeSpanned(node);
+    return node;
+}
+
+TTreeNode* TGuestTreeviewFrame::UpdateGuestNode(TQV_Guest* guest) {
+    TTreeNode* node = GuestNode(guest);
+    if (node && !FTreeViewMode) {
+        TQV_GuestGroup* group = guest->Group();
+        TTreeNode* parent = node->Parent == FModel->Root() ? nullptr : node->Parent;
+        if (group && (!parent || parent->Guid != group->EGUID())) {
+            TTreeNode* groupnode = AddGroupNode(group);
+            FModel->MoveNode(node, groupnode, -1);
+            SetExpanded(groupnode, true);
+        } else if (!group && parent) {
+            FModel->MoveNode(node, nullptr, -1);
+        }
+    }
+    if (node) FModel->NodeChanged(node);
+    if (node && FAutoSort && FSortColumn >= 0) {
+        SortTree();
+        GuestListTreeView->scrollTo(GuestListTreeView->currentIndex());
+    }
+    return node;
+}
+
+// ---- Node data -------------------------------------------------------------------------------
+
+TQV_GuestGroup* TGuestTreeviewFrame::LiveGroup(const TTreeNode* node) const {
+    if (!node || node->Kind != TTreeNodeKind::Group) return nullptr;
+    TQV_Event* event = CurrentEvent();
+    return event && event->GroupList() ? event->GroupList()->GetGroupByGuid(node->Guid) : nullptr;
+}
+
+QIcon TGuestTreeviewFrame::RoleIcon(int index) const {
+    if (index < 0) return {};
+    auto it = FIcons.constFind(index);
+    if (it != FIcons.constEnd()) return *it;
+    QIcon icon;
+    IQVRoleImages* images = RoleImages();
+    const TGPImageList* list = images ? images->PlanRoleImages() : nullptr;
+    if (list && index < list->Count()) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        list->Draw(p, index, 0, 0, 16, 16, fsSelected);
+        p.end();
+        icon = QIcon(pixmap);
+    }
+    FIcons.insert(index, icon);
+    return icon;
+}
+
+QVariant TGuestTreeviewFrame::NodeData(const TTreeNode* node, int column, int role) const {
+    if (node->Kind == TTreeNodeKind::Group) {
+        TQV_GuestGroup* group = LiveGroup(node);
+        if (!group) return {};
+        switch (role) {
+        case Qt::DisplayRole:
+            if (column != 0) return QString();
+            return FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("GROUP_ADDINFOMASK"),
+                                             QStringLiteral("Group '%s' (%d Members)")),
+                              {group->GroupName(), group->GuestCount()});
+        case Qt::FontRole: {
+            QFont font = GuestListTreeView->font();
+            font.setBold(true);
+            return font;
+        }
+        case Qt::BackgroundRole:
+            return QColor::fromRgba(group->GroupColor() | 0xFF000000u);
+        case Qt::SizeHintRole:
+            return QSize(-1, 32);
+        case Qt::DecorationRole:
+            return column == 0 ? QVariant(RoleIcon(group->ImageIndex())) : QVariant();
+        default:
+            return {};
+        }
+    }
+    TQV_Guest* guest = LiveGuest(node);
+    switch (role) {
+    case Qt::DisplayRole: {
+        // A guest deleted since the last rebuild shows nothing.
+        if (!guest || column >= columnlist.size()) return QString();
+        const TFieldItem* item = columnlist[column].second;
+        return TreeCellText(guest->GetFieldValue(columnlist[column].first), item->Datatype(), true);
+    }
+    case Qt::SizeHintRole:
+        return QSize(-1, 21);
+    case Qt::BackgroundRole:
+        if (guest && guest->Group() && !FTreeViewMode)
+            return QColor::fromRgba(guest->Group()->GroupEntryColor() | 0xFF000000u);
+        return {};
+    case Qt::DecorationRole:
+        if (!guest) return {};
+        if (column == 0) return RoleIcon(guest->ImageIndex());
+        if (column < columnlist.size() &&
+            columnlist[column].first.compare(QLatin1String("EVENTROLE"), Qt::CaseInsensitive) == 0)
+            return RoleIcon(guest->GetRoleImageIndex());
+        return {};
+    default:
+        return {};
+    }
+}
+
+int TGuestTreeviewFrame::CompareNodes(const TTreeNode* a, const TTreeNode* b, int column) const {
+    if (a->Kind == TTreeNodeKind::Guest && b->Kind == TTreeNodeKind::Guest) {
+        TQV_Guest* ga = LiveGuest(a);
+        TQV_Guest* gb = LiveGuest(b);
+        if (!ga || !gb) return 0;
+        // Without a sort column the list order: indexes compared as numbers.
+        if (column < 0) return CompareNumbers(ga->Index(), gb->Index());
+        if (column >= columnlist.size()) return 0;
+        const QString& field = columnlist[column].first;
+        return TreeCollator().compare(ga->GetFieldValue(field), gb->GetFieldValue(field));
+    }
+    if (a->Kind == TTreeNodeKind::Group && b->Kind == TTreeNodeKind::Group) {
+        TQV_GuestGroup* ga = LiveGroup(a);
+        TQV_GuestGroup* gb = LiveGroup(b);
+        if (!ga || !gb) return 0;
+        if (column < 0) return CompareNumbers(ga->Index(), gb->Index());
+        // Generated ids carry numbers: group2 before group10.
+        if (column == 0) return CompareGroupIds(ga->EGroupID(), gb->EGroupID());
+    }
+    return 0;
+}
+
+// ---- Filter and selection --------------------------------------------------------------------
+
+void TGuestTreeviewFrame::ApplyFilter(TQV_Filter* filter) {
+    for (const auto& root : FModel->Root()->Children) {
+        TTreeNode* node = root.get();
+        if (node->Kind == TTreeNodeKind::Group) {
+            bool any = false;
+            for (const auto& child : node->Children) {
+                TQV_Guest* guest = LiveGuest(child.get());
+                const bool show = !filter || (guest && filter->EvaluateFilter(guest->GetEDataset(), guest));
+                SetNodeHidden(child.get(), !show);
+                any = any || show;
+            }
+            SetNodeHidden(node, filter && !any);
+        } else {
+            TQV_Guest* guest = LiveGuest(node);
+            SetNodeHidden(node, filter && !(guest && filter->EvaluateFilter(guest->GetEDataset(), guest)));
+        }
+    }
+    SelectionChanged(nullptr);
+    UpdateFindResults();
+}
+
+QList<TQV_Guest*> TGuestTreeviewFrame::SelectedGuests() const {
+    QList<TQV_Guest*> guests;
+    const std::vector<TTreeNode*> nodes = SelectedNodes();
+    for (TTreeNode* node : nodes)
+        if (TQV_Guest* guest = LiveGuest(node)) guests.append(guest);
+    for (TTreeNode* node : nodes) {
+        if (node->Kind != TTreeNodeKind::Group) continue;
+        for (const auto& child : node->Children)
+            if (!child->Hidden)
+                if (TQV_Guest* guest = LiveGuest(child.get())) guests.append(guest);
+    }
+    return guests;
+}
+
+int TGuestTreeviewFrame::GetSelCount() const {
+    int count = 0;
+    for (TTreeNode* node : SelectedNodes()) {
+        if (node->Kind == TTreeNodeKind::Guest) {
+            ++count;
+        } else {
+            for (const auto& child : node->Children) count += child->Hidden ? 0 : 1;
+        }
+    }
+    return count;
+}
+
+int TGuestTreeviewFrame::GetSelSeatCount() const {
+    int count = 0;
+    for (TQV_Guest* guest : SelectedGuests()) count += guest->GetSeat() ? 1 : 0;
+    return count;
+}
+
+TQV_Guest* TGuestTreeviewFrame::SelectedGuest() const {
+    const std::vector<TTreeNode*> nodes = SelectedNodes();
+    return nodes.empty() ? nullptr : LiveGuest(nodes.front());
+}
+
+TQV_GuestGroup* TGuestTreeviewFrame::SelectedGroup() const {
+    const std::vector<TTreeNode*> nodes = SelectedNodes();
+    return nodes.empty() ? nullptr : LiveGroup(nodes.front());
+}
+
+void* TGuestTreeviewFrame::GetSelectedObject() const {
+    if (TQV_Guest* guest = SelectedGuest()) return guest;
+    return SelectedGroup();
+}
+
+int TGuestTreeviewFrame::GroupSelCount() const {
+    const std::vector<TTreeNode*> nodes = SelectedNodes();
+    return !nodes.empty() && nodes.front()->Kind == TTreeNodeKind::Group ? int(nodes.size()) : 0;
+}
+
+int TGuestTreeviewFrame::GuestCount() const {
+    TQV_Event* event = CurrentEvent();
+    return event && event->GuestList() ? event->GuestList()->Count() : 0;
+}
+
+int TGuestTreeviewFrame::GroupCount() const {
+    TQV_Event* event = CurrentEvent();
+    return event && event->GroupList() ? event->GroupList()->Count() : 0;
+}
+
+void TGuestTreeviewFrame::SelectGuest(TQV_Guest* guest, bool bToggle, bool bExclusive) {
+    if (bExclusive) ClearSelection();
+    TTreeNode* node = GuestNode(guest);
+    if (!node) return;
+    const bool select = bToggle ? !IsSelected(node) : true;
+    SetSelected(node, select);
+    if (select) {
+        if (node->Parent != FModel->Root()) SetExpanded(node->Parent, true);
+        GuestListTreeView->scrollTo(FModel->IndexOf(node));
+    }
+}
+
+void TGuestTreeviewFrame::UpdateSelectionData() {
+    TQV_Event* event = CurrentEvent();
+    if (!event || !event->GuestList()) return;
+    for (qint32 i = 0; i < event->GuestList()->Count(); ++i) event->GuestList()->GetGuest(i)->FObjStates = {};
+    for (TQV_Guest* guest : SelectedGuests()) {
+        if (!guest->GetSeat()) continue;
+        guest->FObjStates.Include(osSelected);
+        guest->InvalidateViews();
+        guest->MarkLinkedGuests();
+    }
+}
+
+void TGuestTreeviewFrame::SelectionChanged(TTreeNode*) {
+    UpdateSelectionData();
+    StatusBar1->showMessage(FormatText(
+        LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("TXT_PERSONS_GROUPS_SELECTED"),
+                       QStringLiteral("%d of %d persons in %d groups selected")),
+        {GetSelCount(), GuestCount(), GroupCount()}));
+    if (FCreated) UpdateActions();
+}
+
+void TGuestTreeviewFrame::SelectionHook() {
+    const std::vector<TTreeNode*> nodes = SelectedNodes();
+    if (nodes.empty()) return;
+    if (TQV_GuestGroup* group = LiveGroup(nodes.front())) {
+        if (TQVMainForm* main = QVMainForm())
+            if (QAction* edit = main->FindAction(QStringLiteral("EDITGROUP"))) {
+                edit->setData(QVariant::fromValue(static_cast<void*>(group)));
+                edit->trigger();
+            }
+        FModel->NodeChanged(nodes.front());
+    }
+    // The guest editor opens the guest when it exists.
+}
+
+void TGuestTreeviewFrame::CreateViewFilterActions() { CreateFilterActions(PersonListFilter); }
+
+TQV_Guest* TGuestTreeviewFrame::SearchCandidate(const TTreeNode* node) const { return LiveGuest(node); }
+
+bool TGuestTreeviewFrame::eventFilter(QObject* watched, QEvent* e) {
+    // The Delete key deletes the guests selected in this list (the main window's command would
+    // take the first list's selection, also when the key was pressed in the second).
+    if (watched == GuestListTreeView && e->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(e)->matches(QKeySequence::Delete)) {
+        QAction* remove = FindFrameAction(QStringLiteral("REMOVEPERSON"));
+        UpdateActions();
+        if (remove->isEnabled()) remove->trigger();
+        return true;
+    }
+    return TBaseTreeviewFrame::eventFilter(watched, e);
+}
+
+// ---- Messages --------------------------------------------------------------------------------
+
+void TGuestTreeviewFrame::ListMessage(quint32 message) {
+    switch (message) {
+    case WM_GUESTLISTCHANGE:
+        if (!FInGuestListModify) Rebuild();
+        GuestListTreeView->viewport()->update();
+        break;
+    case WM_GROUPLISTCHANGE:
+        if (!FInGroupListModify) Rebuild();
+        GuestListTreeView->viewport()->update();
+        break;
+    default:
+        TBaseTreeviewFrame::ListMessage(message);
+    }
+}
+
+// ---- Drag and drop ---------------------------------------------------------------------------
+
+std::unique_ptr<TGuestDragObject> TGuestTreeviewFrame::MakeDragObject() const {
+    std::unique_ptr<TGuestDragObject> drag = TGuestDragObject::CreateEmpty();
+    const std::vector<TTreeNode*> nodes = SelectedNodes();
+    for (TTreeNode* node : nodes) {
+        if (TQV_Guest* guest = LiveGuest(node)) {
+            if (guest->UserAuthorized()) drag->AddGuestTreeNode(node, guest);
+        } else if (node->Kind == TTreeNodeKind::Group) {
+            for (const auto& child : node->Children)
+                if (TQV_Guest* member = LiveGuest(child.get()); member && !child->Hidden && member->UserAuthorized())
+                    drag->AddGuestTreeNode(child.get(), member);
+        }
+    }
+    if (drag->Count() == 0) return nullptr;
+    return drag;
+}
+
+void TGuestTreeviewFrame::StartDrag() {
+    std::unique_ptr<TGuestDragObject> drag = MakeDragObject();
+    if (!drag) return;
+    StartPlanDrag(GuestListTreeView, std::move(drag), Qt::MoveAction | Qt::CopyAction);
+}
+
+bool TGuestTreeviewFrame::DragOverNode(const QMimeData* data, TTreeNode* node, Qt::DropAction& action) {
+    if (dynamic_cast<const TDBEntryDragObject*>(data)) {
+        action = Qt::CopyAction;
+        return true;
+    }
+    if (dynamic_cast<const TGuestDragObject*>(data)) {
+        action = Qt::MoveAction;
+        return true;
+    }
+    if (dynamic_cast<const TRoleImageDragObject*>(data)) {
+        action = Qt::LinkAction;
+        return node != nullptr;
+    }
+    if (const auto* roles = dynamic_cast<const TRoleDragObject*>(data)) {
+        action = Qt::LinkAction;
+        return roles->GetRole() && roles->DraggedGuestGroups().isEmpty() && node &&
+               node->Kind != TTreeNodeKind::Group;
+    }
+    return false;
+}
+
+void TGuestTreeviewFrame::DropOnNode(const QMimeData* data, TTreeNode* node, int dropmode) {
+    TQV_Event* event = CurrentEvent();
+    if (!event) return;
+    if (const auto* entries = dynamic_cast<const TDBEntryDragObject*>(data)) {
+        entries->DropOnTreeNode(*event->GuestList(), nullptr);
+        return;
+    }
+    if (const auto* guests = dynamic_cast<const TGuestDragObject*>(data)) {
+        TQV_GuestGroup* target = nullptr;
+        if (TQV_GuestGroup* group = LiveGroup(node)) target = group;
+        else if (TQV_Guest* guest = LiveGuest(node)) target = guest->Group();
+        FInGuestListModify = true;
+        guests->DropOnTreeNode(event, target, node != nullptr);
+        FInGuestListModify = false;
+        // Both guest trees show the new groups.
+        if (TQVMainForm* main = QVMainForm()) main->NotifyGuestListChange(true);
+        else Rebuild();
+        (void)dropmode;
+        return;
+    }
+    if (const auto* image = dynamic_cast<const TRoleImageDragObject*>(data)) {
+        if (TQV_GuestGroup* group = LiveGroup(node)) image->DropOnGroup(group);
+        else if (TQV_Guest* guest = LiveGuest(node)) image->DropOnGuests(guest, SelectedGuests());
+        FModel->AllChanged();
+        return;
+    }
+    if (const auto* roles = dynamic_cast<const TRoleDragObject*>(data)) {
+        if (TQV_Guest* guest = LiveGuest(node)) roles->DropOnGuests(guest, SelectedGuests());
+        FModel->AllChanged();
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,118 @@
+#pragma once
+
+// The guest list of the main window: the event's guest groups with their members, followed by
+// the guests without a group, or, switched over, a flat list of all guests. Guests are found
+// by name, filtered, dragged onto seats and into groups, and the guest commands act on its
+// selection (guest_tree_commands.cpp).
+
+#include "guestviews/base_tree_frame.h"
+
+#include <QHash>
+#include <QIcon>
+
+namespace qv {
+
+class TGuestGroupList;
+class TGuestList;
+class TQV_Group;
+class TQV_GuestGroup;
+
+class TGuestTreeviewFrame : public TBaseTreeviewFrame {
+    Q_OBJECT
+public:
+    explicit TGuestTreeviewFrame(QWidget* parent = nullptr, bool create = true);
+    ~TGuestTreeviewFrame() override;
+
+    // ---- Overrides ----
+    void ApplyFilter(TQV_Filter* filter) override;
+    void FormCreate() override;
+    void SelectionChanged(TTreeNode* node) override;
+    void SelectionHook() override;
+    void* GetSelectedObject() const override;
+    void CreateColumns() override;
+    virtual void InitIds();
+
+    // ---- Counts and selection ----
+    int GetSelCount() const;
+    int GetSelSeatCount() const;
+    TQV_Guest* SelectedGuest() const;
+    TQV_GuestGroup* SelectedGroup() const;
+    int GroupSelCount() const;
+    int GuestCount() const;
+    int GroupCount() const;
+    // The guests of the selected guest nodes followed, for each selected group node, by its
+    // visible members, in tree order.
+    QList<TQV_Guest*> SelectedGuests() const;
+    const QString& IniSectionPrefix() const { return FIniSectionPrefix; }
+    void SetIniSectionPrefix(const QString& value) { FIniSectionPrefix = value; }
+    const QString& CaptionID() const { return FCaptionID; }
+    void SetCaptionID(const QString& value) { FCaptionID = value; }
+    void SelectGuest(TQV_Guest* guest, bool bToggle, bool bExclusive);
+
+    // ---- Building ----
+    void ClearGroupTree() { ClearTree(); }
+    void FillGroupTree(TGuestGroupList* groups, TGuestList* guests);
+    // The same with the state recorded before.
+    void FillGroupTree(const TTreeViewState& state, TGuestGroupList* groups, TGuestList* guests);
+    void FillGuestList(TGuestList* guests);
+    // Rebuilds from the current event.
+    void Rebuild();
+    bool ViewMode() const { return FTreeViewMode; }
+    void SetViewMode(bool flat);
+    TTreeNode* UpdateGuest(TQV_Guest* guest) { return UpdateGuestNode(guest); }
+    TTreeNode* UpdateGuestNode(TQV_Guest* guest);
+    TTreeNode* AddGroupNode(TQV_GuestGroup* group);
+    TTreeNode* GuestNode(const TQV_Guest* guest) const;
+    void UpdateSelectionData();
+    void UpdateFilter() { ApplyFilter(FCurrentFilter); }
+    TQV_Filter* CurrentFilter() const { return FCurrentFilter; }
+
+    // ---- Commands ----
+    TQV_Guest* AddNewGuest();
+    void SetSelectedGuestsState(int value);
+    void InviteSelectedGuests();
+    void UninviteSelectedGuests();
+    // Automatic seating of the selection in one room or across all rooms.
+    void SeatSelectedGuests(const QList<TQV_Group*>& rooms);
+    void UnseatSelectedGuests();
+    // The delete command: asks, then deletes the selected guests. False when nothing was
+    // deleted.
+    bool RemoveSelectedGuests();
+    bool RemoveSelectedGroups();
+    // Builds the submenu of rooms under the "seat in room" item.
+    void BuildSeatRoomMenu(QMenu* menu);
+
+    // Whether a guest state command is checked for the selection (state 0, 1 or 2).
+    bool StateChecked(int state) const;
+    // The drag object of the current selection; null when no authorised guest is selected.
+    std::unique_ptr<class TGuestDragObject> MakeDragObject() const;
+
+    // ---- ITreeNodeSource ----
+    QVariant NodeData(const TTreeNode* node, int column, int role) const override;
+    int CompareNodes(const TTreeNode* a, const TTreeNode* b, int column) const override;
+
+    // The seater that runs the automatic seating for the seat commands: the guests in one
+    // room (rooms of one) or across rooms, with relations and the role-seat pass first.
+    using TAutoSeater = std::function<void(const QList<TQV_Group*>& rooms, const QList<TQV_Guest*>& guests)>;
+    static void SetAutoSeater(TAutoSeater seater);
+
+protected:
+    void ListMessage(quint32 message) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    TQV_Guest* SearchCandidate(const TTreeNode* node) const override;
+    void CreateViewFilterActions() override;
+    void StartDrag() override;
+    bool DragOverNode(const QMimeData* data, TTreeNode* node, Qt::DropAction& action) override;
+    void DropOnNode(const QMimeData* data, TTreeNode* node, int dropmode) override;
+
+    TTreeNode* AddGuestNode(TTreeNode* parent, TQV_Guest* guest);
+    TQV_GuestGroup* LiveGroup(const TTreeNode* node) const;
+    void CreateCommandActions();
+    QIcon RoleIcon(int index) const;
+
+    bool FTreeViewMode = false;
+    mutable QHash<int, QIcon> FIcons;
+    bool FCreated = false;
+};
+
+} // namespace qv

@@ -1,0 +1,121 @@
+#include "plan/guest_drag_object.h"
+
+#include "eventdata/event.h"
+#include "eventdata/guest_list.h"
+#include "plan/guest.h"
+#include "plan/guest_group.h"
+#include "plan/seat.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+
+namespace qv {
+
+namespace {
+
+// The background the drag picture leaves transparent.
+constexpr QRgb kGuestDragBackground = qRgba(0, 0, 0, 0);
+
+QFont GuestDragFont() {
+    QFont font(QStringLiteral("Arial"));
+    font.setItalic(true);
+    return font;
+}
+
+} // namespace
+
+TGuestDragObject::TGuestDragObject(TQV_Guest* draggedguest) { AddGuest(draggedguest); }
+
+std::unique_ptr<TGuestDragObject> TGuestDragObject::CreateEmpty() {
+    return std::unique_ptr<TGuestDragObject>(new TGuestDragObject());
+}
+
+void TGuestDragObject::AddGuest(TQV_Guest* guest) {
+    if (!guest) return;
+    FDraggedGuests.append(guest);
+    FGuids.append(guest->EGUID());
+    FDragImageOK = false;
+    StoreGuids();
+}
+
+void TGuestDragObject::AddGuestTreeNode(const void* node, TQV_Guest* guest) {
+    if (!guest) return;
+    FDraggedNodes.append(node);
+    AddGuest(guest);
+}
+
+void TGuestDragObject::AddSeatTreeNode(const TQV_Seat* seat) {
+    if (seat) AddGuest(seat->GetGuest());
+}
+
+void TGuestDragObject::StoreGuids() {
+    QByteArray text;
+    for (const QUuid& guid : FGuids) text += guid.toByteArray(QUuid::WithoutBraces) + '\n';
+    setData(QString::fromLatin1(kGuestMimeType), text);
+}
+
+QList<TQV_Guest*> TGuestDragObject::GuestsStillThere(const TQV_Event* event) const {
+    QList<TQV_Guest*> guests;
+    if (!event || !event->GuestList()) return guests;
+    for (const QUuid& guid : FGuids)
+        if (TQV_Guest* guest = event->GuestList()->GuestFromGUID(guid)) guests.append(guest);
+    return guests;
+}
+
+void TGuestDragObject::SetDragEscort(bool value) {
+    if (value == FDragEscort) return;
+    FDragEscort = value;
+    FDragImageOK = false;
+}
+
+QImage TGuestDragObject::DragImage() const {
+    if (FDragImageOK) return FImage;
+    FDragImageOK = true;
+    FImage = QImage();
+    if (FDraggedGuests.isEmpty()) return FImage;
+    const QFont font = GuestDragFont();
+    const QFontMetrics metrics(font);
+    if (FDraggedGuests.size() == 1) {
+        const TQV_Guest* g = FDraggedGuests.first();
+        const QString name = g->GuestName();
+        const int w = std::max(metrics.horizontalAdvance(name), g->ImageWidth());
+        const int h = metrics.height() + g->ImageHeight();
+        FImage = QImage(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32_Premultiplied);
+        FImage.fill(kGuestDragBackground);
+        QPainter p(&FImage);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        g->DrawImage(p, (w - g->ImageWidth()) / 2, 0);
+        p.drawText(0, g->ImageHeight() + metrics.ascent(), name);
+        return FImage;
+    }
+    int maxw = 0;
+    for (const TQV_Guest* g : FDraggedGuests) maxw = std::max(maxw, metrics.horizontalAdvance(g->GuestName()));
+    maxw = std::min(maxw, 200);
+    const int height = std::min(30 * int(FDraggedGuests.size()), 150);
+    FImage = QImage(maxw + 30, height, QImage::Format_ARGB32_Premultiplied);
+    FImage.fill(kGuestDragBackground);
+    QPainter p(&FImage);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    for (int i = int(FDraggedGuests.size()) - 1; i >= 0; --i) {
+        const TQV_Guest* g = FDraggedGuests[i];
+        if (32 * i >= height) continue;
+        g->DrawImage(p, 0, 32 * i);
+        const QString text = metrics.elidedText(g->GuestName(), Qt::ElideRight, maxw);
+        p.drawText(QRect(32, 32 * i + 8, maxw, 20), Qt::AlignLeft | Qt::AlignTop, text);
+    }
+    return FImage;
+}
+
+void TGuestDragObject::DropOnTreeNode(const TQV_Event* event, TQV_GuestGroup* targetgroup,
+                                      bool ontarget) const {
+    if (FGuids.isEmpty()) return;
+    if (FGuids.size() > 1 && !ontarget) return;
+    const QList<TQV_Guest*> guests = GuestsStillThere(event);
+    const QUuid target = targetgroup ? targetgroup->EGUID() : QUuid();
+    for (auto it = guests.rbegin(); it != guests.rend(); ++it)
+        if ((*it)->Group() != targetgroup) (*it)->SetGroupByGUID(target);
+}
+
+} // namespace qv

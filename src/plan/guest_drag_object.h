@@ -1,0 +1,69 @@
+#pragma once
+
+// What travels when guests are dragged: from the guest trees, the seat tree, guest lists or a
+// seat of a room view. Like the other drag objects it is the drag's QMimeData; in the process
+// the target finds it with dynamic_cast, across processes only the guests' GUIDs travel (one a
+// line under kGuestMimeType). The guests are borrowed: a target looks them up again by GUID
+// (GuestsStillThere) before it acts, so a guest deleted during the drag is never touched.
+
+#include "plan/drag_objects.h"
+
+#include <QList>
+#include <QUuid>
+
+namespace qv {
+
+class TQV_Event;
+class TQV_Guest;
+class TQV_GuestGroup;
+class TQV_Seat;
+
+inline constexpr char kGuestMimeType[] = "application/x-quorvel-guests";
+
+class TGuestDragObject : public TPlanDragData {
+public:
+    // A drag of one guest.
+    explicit TGuestDragObject(TQV_Guest* draggedguest);
+    // Without guests; the starter adds them.
+    static std::unique_ptr<TGuestDragObject> CreateEmpty();
+
+    void AddGuest(TQV_Guest* guest);
+    // A node of a guest tree: the node and its guest (nothing for a node without guest).
+    void AddGuestTreeNode(const void* node, TQV_Guest* guest);
+    // A seat node of the seat tree: the guest seated there, if any.
+    void AddSeatTreeNode(const TQV_Seat* seat);
+
+    // The dragged guest when exactly one is dragged; nullptr otherwise.
+    TQV_Guest* guest() const { return FDraggedGuests.size() == 1 ? FDraggedGuests.first() : nullptr; }
+    const QList<TQV_Guest*>& Guests() const { return FDraggedGuests; }
+    const QList<QUuid>& GuestGuids() const { return FGuids; }
+    const QList<const void*>& DraggedNodes() const { return FDraggedNodes; }
+    qint32 Count() const { return qint32(FDraggedGuests.size()); }
+    // The dragged guests that the event still holds, in drag order.
+    QList<TQV_Guest*> GuestsStillThere(const TQV_Event* event) const;
+
+    bool DragEscort() const { return FDragEscort; }
+    void SetDragEscort(bool value);
+
+    // One guest: picture above the name; several: one row per guest (picture and name cut to
+    // 200 pixels), at most five rows.
+    QImage DragImage() const override;
+    QPoint DragHotSpot() const override { return {0, 0}; }
+
+    // A drop on a guest tree: the guests join targetgroup (nullptr: they leave their groups).
+    // With several guests and no target nothing happens (ontarget false).
+    void DropOnTreeNode(const TQV_Event* event, TQV_GuestGroup* targetgroup, bool ontarget) const;
+
+private:
+    TGuestDragObject() = default;
+    void StoreGuids();
+
+    QList<TQV_Guest*> FDraggedGuests;
+    QList<QUuid> FGuids;
+    QList<const void*> FDraggedNodes;
+    bool FDragEscort = false;
+    mutable bool FDragImageOK = false;
+    mutable QImage FImage;
+};
+
+} // namespace qv

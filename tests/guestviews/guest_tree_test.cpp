@@ -1,0 +1,366 @@
+// The guest lists: group nodes and counts, the name search, sorting by header clicks, the
+// column settings of the two lists, filters, deleting guests and rebuilding after guests were
+// freed elsewhere, the state commands, and the review picture of the main window.
+
+#include "guestviews_fixture.h"
+
+#include "eventdata/field_items.h"
+#include "eventdata/filters.h"
+#include "foundation/ini_file.h"
+#include "plan/guest_drag_object.h"
+
+#include <QAction>
+#include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::GuestViewsTest;
+
+class GuestTree : public GuestViewsTest {};
+
+TEST_F(GuestTree, GroupNodesCountMembersAndTheStatusBarCountsTheSelection) {
+    TQV_GuestGroup* smith = AddGroup(QStringLiteral("Smith"));
+    TQV_Guest* anna = AddGuest(QStringLiteral("Anna"), QStringLiteral("Smith"), smith);
+    TQV_Guest* ben = AddGuest(QStringLiteral("Ben"), QStringLiteral("Smith"), smith);
+    AddGuest(QStringLiteral("Carl"), QStringLiteral("Smith"), smith);
+    AddGuest(QStringLiteral("Dora"), QStringLiteral("Lone"));
+    AddGuest(QStringLiteral("Emil"), QStringLiteral("Lone"));
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    const QStringList rows = RowTexts(tree);
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0], QStringLiteral("Group 'Smith' (3 Members)"));
+
+    TTreeNode* groupnode = tree->Model()->Root()->Children.front().get();
+    tree->SetSelected(groupnode, true);
+    EXPECT_EQ(tree->GetSelCount(), 3);
+    // The selection keeps to one level: a member of the selected group is not added.
+    tree->SetSelected(NodeOf(tree, anna), true);
+    EXPECT_FALSE(tree->IsSelected(NodeOf(tree, anna)));
+    EXPECT_EQ(tree->GetSelCount(), 3);
+    EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("3 of 5 persons in 1 groups selected"));
+
+    // A member filtered out no longer counts; the group stays while a member shows.
+    anna->SetGuestState(csConfirmed);
+    ben->SetGuestState(csConfirmed);
+    TQV_Filter* confirmed = Form->FilterSet()->GetFilter(QStringLiteral("PERSONFILTER_CONFIRMED"));
+    ASSERT_NE(confirmed, nullptr);
+    tree->ApplyFilter(confirmed);
+    EXPECT_EQ(tree->GetSelCount(), 2);
+    EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("2 of 5 persons in 1 groups selected"));
+    EXPECT_FALSE(groupnode->Hidden);
+    // Dora and Emil are not confirmed: hidden; with every member unconfirmed the group goes too.
+    EXPECT_TRUE(tree->Model()->Root()->Children[1]->Hidden);
+    anna->SetGuestState(csUnconfirmed);
+    ben->SetGuestState(csUnconfirmed);
+    tree->ApplyFilter(confirmed);
+    EXPECT_TRUE(groupnode->Hidden);
+    tree->ApplyFilter(nullptr);
+    EXPECT_FALSE(groupnode->Hidden);
+}
+
+TEST_F(GuestTree, NameSearchIsAccentFreeWithWildcardsAndMatchCase) {
+    AddGuest(QStringLiteral("Hans"), QStringLiteral("Müller"));
+    AddGuest(QStringLiteral("Eva"), QStringLiteral("Schmidt"));
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    const struct {
+        const char* text;
+        bool matchcase;
+        bool found;
+    } cases[] = {
+        {"mul", false, true},    {"m*ler", false, true}, {"mul", true, false},  {"Mul", true, true},
+        {"MÜLL", false, true},   {"hans m", false, true}, {"xyz", false, false}, {"m?ller", false, true},
+        {"*idt", false, true},   {"[", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tree->FindGuestByName(QString::fromUtf8(c.text), TSearchDirection::Below, c.matchcase, true), c.found)
+            << c.text << " match case " << c.matchcase;
+    }
+    // Finding selects; a match on the selected guest alone is still found (wrap-around ends
+    // at the start node) and stays selected.
+    ASSERT_TRUE(tree->SelectGuestByName(QStringLiteral("mul"), TSearchDirection::Below, false, true));
+    ASSERT_EQ(tree->SelectedGuest()->GuestName(), QStringLiteral("Hans Müller"));
+    EXPECT_TRUE(tree->SelectGuestByName(QStringLiteral("mul"), TSearchDirection::Below, false, true));
+    EXPECT_EQ(tree->SelectedGuest()->GuestName(), QStringLiteral("Hans Müller"));
+}
+
+TEST_F(GuestTree, FindBarColoursItsEditAndStepsWithTheArrowKeys) {
+    AddGuest(QStringLiteral("Anna"), QStringLiteral("Berg"));
+    AddGuest(QStringLiteral("Anton"), QStringLiteral("Berg"));
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    tree->ShowFindBar();
+    QLineEdit* edit = tree->FindEditWidget();
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(Qt::white)); // empty: white
+    edit->setText(QStringLiteral("zzz"));
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(255, 0, 0));
+    EXPECT_EQ(edit->palette().color(QPalette::Text), QColor(Qt::white));
+    edit->setText(QStringLiteral("an"));
+    EXPECT_TRUE(tree->HasNextResult());
+    EXPECT_EQ(edit->palette().color(QPalette::Base), QColor(Qt::white));
+    QTest::keyClick(edit, Qt::Key_Down);
+    ASSERT_NE(tree->SelectedGuest(), nullptr);
+    const QString first = tree->SelectedGuest()->GuestName();
+    QTest::keyClick(edit, Qt::Key_Down);
+    EXPECT_NE(tree->SelectedGuest()->GuestName(), first);
+    EXPECT_EQ(edit->cursorPosition(), 2); // the arrows never move the caret
+    QTest::keyClick(edit, Qt::Key_Escape);
+    EXPECT_TRUE(tree->SearchPanelWidget()->isHidden());
+    tree->UpdateFindResults();
+    EXPECT_FALSE(tree->HasNextResult());
+    EXPECT_FALSE(tree->HasPrevResult());
+}
+
+TEST_F(GuestTree, HeaderClicksSortAscendingDescendingThenByListIndexAsNumbers) {
+    // Twelve guests: without a sort column index 10 must follow index 9.
+    const char* names[] = {"Lea", "Kim", "Jan", "Ida", "Hugo", "Gus", "Fay", "Eli", "Dan", "Cem", "Bob", "Ada"};
+    for (const char* n : names) AddGuest(QString::fromLatin1(n), QStringLiteral("X"));
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    const QStringList listorder = [&] {
+        QStringList l;
+        for (const char* n : names) l.append(QString::fromLatin1(n) + QStringLiteral(" X"));
+        return l;
+    }();
+    QStringList ascending = listorder;
+    std::sort(ascending.begin(), ascending.end());
+    QStringList descending = ascending;
+    std::reverse(descending.begin(), descending.end());
+
+    // The default sort column is the name column, ascending.
+    EXPECT_EQ(RowTexts(tree), ascending);
+    tree->GuestListTreeViewHeaderClick(0, Qt::RightButton); // only the left button sorts
+    EXPECT_EQ(tree->SortColumn(), 0);
+    tree->GuestListTreeViewHeaderClick(0, Qt::LeftButton);
+    EXPECT_EQ(tree->SortDirection(), 1);
+    EXPECT_EQ(RowTexts(tree), descending);
+    tree->GuestListTreeViewHeaderClick(0, Qt::LeftButton);
+    EXPECT_EQ(tree->SortColumn(), -1);
+    EXPECT_EQ(RowTexts(tree), listorder);
+    tree->GuestListTreeViewHeaderClick(0, Qt::LeftButton);
+    EXPECT_EQ(tree->SortColumn(), 0);
+    EXPECT_EQ(tree->SortDirection(), 0);
+    EXPECT_EQ(RowTexts(tree), ascending);
+    tree->GuestListTreeViewHeaderClick(1, Qt::LeftButton); // another column starts ascending
+    EXPECT_EQ(tree->SortColumn(), 1);
+    EXPECT_EQ(tree->SortDirection(), 0);
+}
+
+TEST_F(GuestTree, TheTwoListsKeepTheirColumnsInTheirOwnSections) {
+    TCustomIniFile* ini = Form->UserIni();
+    Tree2()->SetColumnVisible(QStringLiteral("CITY"), false);
+    Tree2()->GuestListTreeViewHeaderClick(2, Qt::LeftButton);
+    EXPECT_TRUE(ini->ReadString(QStringLiteral("GuestTree2 Config"), QStringLiteral("ColumnFields"), QString())
+                    .contains(QStringLiteral("CITY:0")));
+    EXPECT_EQ(ini->ReadInteger(QStringLiteral("GuestTree2 Config"), QStringLiteral("SortColumn"), 0), 2);
+    EXPECT_FALSE(ini->ReadString(QStringLiteral("GuestTree Config"), QStringLiteral("ColumnFields"), QString())
+                     .contains(QStringLiteral("CITY:0")));
+    EXPECT_TRUE(Tree()->GetColumnVisible(QStringLiteral("CITY")));
+
+    // The name column can be neither hidden nor displaced; its column action stays disabled.
+    Tree()->SetColumnVisible(QStringLiteral("NAME"), false);
+    EXPECT_TRUE(Tree()->GetColumnVisible(QStringLiteral("NAME")));
+    QHeaderView* header = Tree()->Tree()->header();
+    header->moveSection(2, 0);
+    EXPECT_EQ(Tree()->ColumnList().front().first, QStringLiteral("NAME"));
+    EXPECT_EQ(header->logicalIndex(0), 0);
+    header->moveSection(3, 1);
+    EXPECT_EQ(Tree()->ColumnList()[1].first, QStringLiteral("COUNTRY"));
+    EXPECT_EQ(Tree()->ColumnList()[2].first, QStringLiteral("EVENTROLE"));
+
+    // A new list reads the settings back.
+    TGuestTreeviewFrame2 again;
+    EXPECT_FALSE(again.GetColumnVisible(QStringLiteral("CITY")));
+    EXPECT_EQ(again.SortColumn(), 2);
+    TGuestTreeviewFrame first;
+    EXPECT_EQ(first.ColumnList()[1].first, QStringLiteral("COUNTRY"));
+    EXPECT_GE(first.Tree()->header()->sectionSize(0), 200);
+}
+
+TEST_F(GuestTree, DeletingThreeGuestsAsksOnceWithTheirNumber) {
+    TQV_GuestGroup* group = AddGroup(QStringLiteral("Trio"));
+    QList<TQV_Guest*> guests;
+    for (const char* n : {"Ann", "Bea", "Cid"}) guests.append(AddGuest(QString::fromLatin1(n), QStringLiteral("Y"), group));
+    AddGuest(QStringLiteral("Dan"), QStringLiteral("Y"));
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    for (TQV_Guest* g : guests) tree->SelectGuest(g, false, false);
+    QAction* remove = tree->FindFrameAction(QStringLiteral("REMOVEPERSON"));
+    tree->UpdateActions();
+    ASSERT_TRUE(remove->isEnabled());
+
+    Prompts.Answers = {mrNo};
+    remove->trigger();
+    ASSERT_EQ(Prompts.Asked.size(), 1);
+    EXPECT_EQ(Prompts.Asked[0].key, QStringLiteral("CONFIRM_PERSON_DELETE_MULTI"));
+    EXPECT_EQ(Prompts.Asked[0].args, QVariantList{3});
+    EXPECT_EQ(Event()->GuestList()->Count(), 4);
+
+    Prompts.Answers = {mrYes};
+    remove->trigger();
+    EXPECT_EQ(Event()->GuestList()->Count(), 1);
+    EXPECT_EQ(RowTexts(tree, true), (QStringList{QStringLiteral("Group 'Trio' (0 Members)"), QStringLiteral("Dan Y")}));
+    // The second list rebuilt on the guest list's message.
+    EXPECT_EQ(RowTexts(Tree2(), true), RowTexts(tree, true));
+}
+
+TEST_F(GuestTree, ARebuildAfterGuestsWereFreedNeverTouchesThem) {
+    TQV_GuestGroup* group = AddGroup(QStringLiteral("Doomed"));
+    TQV_Guest* member = AddGuest(QStringLiteral("Mo"), QStringLiteral("Z"), group);
+    TQV_Guest* a = AddGuest(QStringLiteral("Ada"), QStringLiteral("Z"));
+    TQV_Guest* b = AddGuest(QStringLiteral("Bo"), QStringLiteral("Z"));
+    TQV_Guest* keep = AddGuest(QStringLiteral("Cy"), QStringLiteral("Z"));
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    tree->SelectGuest(a, false, true);
+    tree->SelectGuest(keep, false, false);
+    tree->SetExpanded(tree->Model()->Root()->Children.front().get(), true);
+    TTreeNode* nodeA = NodeOf(tree, a);
+    // Deleted while the lists are held: no message reaches the trees, their nodes still
+    // name the freed guests.
+    Form->BeginListUpdate();
+    TQV_Guest::Delete(a);
+    TQV_Guest::Delete(b);
+    TQV_Guest::Delete(member);
+    Form->EndListUpdate();
+    // Painting and reading a freed guest's node shows nothing (ASan would catch a touch).
+    const QModelIndex index = tree->Model()->IndexOf(nodeA);
+    EXPECT_EQ(index.data().toString(), QString());
+    tree->Tree()->grab();
+    EXPECT_EQ(tree->GetSelCount(), 2); // nodes still selected, ...
+    EXPECT_EQ(tree->SelectedGuests(), QList<TQV_Guest*>{keep}); // ... only live guests reported
+    tree->Rebuild();
+    EXPECT_EQ(RowTexts(tree, true),
+              (QStringList{QStringLiteral("Group 'Doomed' (0 Members)"), QStringLiteral("Cy Z")}));
+    EXPECT_EQ(tree->SelectedGuests(), QList<TQV_Guest*>{keep});
+}
+
+TEST_F(GuestTree, StateCommandsCheckForAGroupOnlyWhenEveryMemberAgrees) {
+    TQV_GuestGroup* group = AddGroup(QStringLiteral("Pair"));
+    TQV_Guest* a = AddGuest(QStringLiteral("Al"), QStringLiteral("P"), group);
+    TQV_Guest* b = AddGuest(QStringLiteral("Bi"), QStringLiteral("P"), group);
+    TQV_GuestGroup* single = AddGroup(QStringLiteral("Solo"));
+    AddGuest(QStringLiteral("Si"), QStringLiteral("S"), single);
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    TTreeNode* pair = tree->Model()->FindNode(TTreeNodeKind::Group, group->EGUID());
+    tree->SetSelected(pair, true);
+    a->SetGuestState(csConfirmed);
+    EXPECT_FALSE(tree->StateChecked(1));
+    EXPECT_FALSE(tree->StateChecked(0)); // mixed: none of the three
+    tree->FindFrameAction(QStringLiteral("CONFIRMGUEST"))->trigger();
+    EXPECT_EQ(b->GetGuestState(), csConfirmed);
+    EXPECT_TRUE(tree->StateChecked(1));
+    tree->FindFrameAction(QStringLiteral("INVITEGUEST"))->trigger();
+    EXPECT_TRUE(a->Invited());
+    tree->FindFrameAction(QStringLiteral("UNINVITEGUEST"))->trigger();
+    EXPECT_FALSE(b->Invited());
+
+    // The main window's command switches the first list between groups and a flat list.
+    QAction* groups = Form->FindAction(QStringLiteral("SHOWGROUPTREE"));
+    ASSERT_NE(groups, nullptr);
+    groups->trigger();
+    EXPECT_TRUE(tree->ViewMode());
+    EXPECT_EQ(RowTexts(tree).size(), 3); // three guests, no group nodes
+    groups->trigger();
+    EXPECT_FALSE(tree->ViewMode());
+
+    // One group with one member: still no guest to open.
+    tree->ClearSelection();
+    tree->SetSelected(tree->Model()->FindNode(TTreeNodeKind::Group, single->EGUID()), true);
+    tree->UpdateActions();
+    EXPECT_FALSE(tree->FindFrameAction(QStringLiteral("MODIFYGUEST"))->isEnabled());
+    EXPECT_TRUE(tree->FindFrameAction(QStringLiteral("MODIFYGROUP"))->isEnabled());
+}
+
+TEST_F(GuestTree, DragCarriesTheSelectionAndADropMovesGuestsBetweenGroups) {
+    TQV_GuestGroup* g1 = AddGroup(QStringLiteral("One"));
+    TQV_GuestGroup* g2 = AddGroup(QStringLiteral("Two"));
+    TQV_Guest* a = AddGuest(QStringLiteral("Ari"), QStringLiteral("D"), g1);
+    TQV_Guest* b = AddGuest(QStringLiteral("Bea"), QStringLiteral("D"), g1);
+    TQV_Guest* c = AddGuest(QStringLiteral("Cas"), QStringLiteral("D"));
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    tree->SetSelected(tree->Model()->FindNode(TTreeNodeKind::Group, g1->EGUID()), true);
+    tree->SelectGuest(c, false, false);
+    std::unique_ptr<TGuestDragObject> drag = tree->MakeDragObject();
+    ASSERT_NE(drag, nullptr);
+    EXPECT_EQ(drag->Guests(), (QList<TQV_Guest*>{a, b, c})); // in tree order
+    EXPECT_FALSE(drag->DragImage().isNull());
+    EXPECT_LE(drag->DragImage().height(), 150);
+
+    // Onto a group: the guests join it; onto no node (one guest): it leaves its group.
+    drag->DropOnTreeNode(Event(), g2, true);
+    EXPECT_EQ(a->Group(), g2);
+    EXPECT_EQ(c->Group(), g2);
+    TGuestDragObject one(a);
+    one.DropOnTreeNode(Event(), nullptr, false);
+    EXPECT_EQ(a->Group(), nullptr);
+    Form->NotifyGuestListChange(true);
+    EXPECT_EQ(RowTexts(tree, true).filter(QStringLiteral("Group")),
+              (QStringList{QStringLiteral("Group 'One' (0 Members)"), QStringLiteral("Group 'Two' (2 Members)")}));
+    // A guest deleted during the drag is skipped at the drop.
+    TGuestDragObject late(b);
+    TQV_Guest::Delete(b);
+    late.DropOnTreeNode(Event(), g1, true);
+    EXPECT_EQ(g1->GuestCount(), 0);
+}
+
+TEST_F(GuestTree, SeatCommandsRunPerRoomThenAcrossRoomsAndTheRoomMenuFollowsTheRooms) {
+    TQV_Guest* a = AddGuest(QStringLiteral("Ann"), QStringLiteral("Q"));
+    TQV_Guest* b = AddGuest(QStringLiteral("Bob"), QStringLiteral("Q"));
+    AddRoundTable(QStringLiteral("Hall & Garden"), 4);
+    AddRoundTable(QStringLiteral("Tent"), 4);
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    tree->SelectGuest(a, false, true);
+    tree->SelectGuest(b, false, false);
+    // A recording seater stands in for the automatic seating.
+    QList<QPair<int, int>> runs; // rooms, guests of each call
+    TGuestTreeviewFrame::SetAutoSeater([&](const QList<TQV_Group*>& rooms, const QList<TQV_Guest*>& guests) {
+        runs.append({int(rooms.size()), int(guests.size())});
+        EXPECT_EQ(guests, (QList<TQV_Guest*>{a, b}));
+    });
+    tree->UpdateActions();
+    tree->FindFrameAction(QStringLiteral("SEATGUEST"))->trigger();
+    TGuestTreeviewFrame::SetAutoSeater(nullptr);
+    EXPECT_EQ(runs, (QList<QPair<int, int>>{{1, 2}, {1, 2}, {2, 2}}));
+
+    QMenu* menu = tree->FindFrameAction(QStringLiteral("SEATGUEST_SEL"))->menu();
+    ASSERT_NE(menu, nullptr);
+    tree->BuildSeatRoomMenu(menu);
+    tree->BuildSeatRoomMenu(menu); // again: the room entries are replaced, not added twice
+    const QList<QAction*> items = menu->actions();
+    ASSERT_EQ(items.size(), 4);
+    EXPECT_EQ(items[0], tree->FindFrameAction(QStringLiteral("SEATGUEST_AUTOROOM")));
+    EXPECT_EQ(items[2]->text(), QStringLiteral("in Room \"Hall && Garden\""));
+    EXPECT_EQ(items[3]->text(), QStringLiteral("in Room \"Tent\""));
+}
+
+TEST_F(GuestTree, NewGuestJoinsTheSelectedGroupAndIsSelected) {
+    TQV_GuestGroup* group = AddGroup(QStringLiteral("Host"));
+    TQV_Guest* host = AddGuest(QStringLiteral("Hal"), QStringLiteral("H"), group);
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    tree->SelectGuest(host, false, true);
+    tree->UpdateActions();
+    tree->FindFrameAction(QStringLiteral("ADDPERSON"))->trigger();
+    ASSERT_EQ(Event()->GuestList()->Count(), 2);
+    TQV_Guest* added = tree->SelectedGuest();
+    ASSERT_NE(added, nullptr);
+    EXPECT_NE(added, host);
+    EXPECT_EQ(added->Group(), group);
+    EXPECT_EQ(NodeOf(tree, added)->Parent, NodeOf(tree, host)->Parent);
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,91 @@
+#pragma once
+
+// The main window with its guest lists and seat tree over a fresh user folder, a scripted
+// prompt service, and helpers that fill the event with groups, guests, rooms and tables.
+
+#include "common/scripted_prompts.h"
+#include "shell/program_folders.h"
+
+#include "eventdata/event.h"
+#include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/room_list.h"
+#include "guestviews/guest_tree_windows.h"
+#include "plan/guest.h"
+#include "plan/guest_group.h"
+#include "plan/room_group.h"
+#include "plan/seat.h"
+#include "plan/table.h"
+#include "plan/table_factory.h"
+#include "shell/main_window.h"
+
+#include <QStatusBar>
+#include <QTreeView>
+
+#include <memory>
+
+namespace qv::test {
+
+class GuestViewsTest : public ProgramFolders {
+protected:
+    void SetUp() override {
+        ProgramFolders::SetUp();
+        Form = std::make_unique<TQVMainForm>();
+    }
+    void TearDown() override {
+        Form.reset();
+        ProgramFolders::TearDown();
+    }
+
+    TQV_Event* Event() const { return Form->EventData(); }
+    TGuestTreeviewFrame* Tree() const { return Form->GuestTreeForm()->GuestTreeviewFrame(); }
+    TGuestTreeviewFrame* Tree2() const { return Form->GuestTreeForm2()->GuestTreeviewFrame(); }
+    TSeatTreeviewFrame* SeatTree() const { return Form->SeatTreeForm()->SeatTreeviewFrame(); }
+
+    TQV_GuestGroup* AddGroup(const QString& name) {
+        TQV_GuestGroup* group = Event()->GroupList()->AddGroup(TQV_GuestGroup::CreateEmpty(Event()));
+        group->SetGroupName(name);
+        return group;
+    }
+    TQV_Guest* AddGuest(const QString& first, const QString& last, TQV_GuestGroup* group = nullptr) {
+        TQV_Guest* guest = Event()->AddNewGuestInGroup(group);
+        guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), first);
+        guest->FGuestData->SetField(QStringLiteral("SURNAME"), last);
+        guest->UpdateGuestName();
+        return guest;
+    }
+    // A round table of `seats` seats in the room of that name (made when missing).
+    TQV_Table* AddRoundTable(const QString& room, int seats) {
+        TQV_Group* plan = nullptr;
+        for (qint32 i = 0; i < Event()->RoomList()->Count(); ++i)
+            if (Event()->RoomList()->GetRoom(i)->GetName() == room) plan = Event()->RoomList()->GetRoomGroup(i);
+        if (!plan) plan = Event()->RoomList()->AddRoom(room);
+        std::unique_ptr<TQV_Table> table = TableFactory->CreateRoundTable(seats, 0, QStringLiteral("rctable2"), false);
+        TQV_Table* t = table.get();
+        plan->AddChild(table.release());
+        return t;
+    }
+
+    // The texts of column 0 of the root nodes (and, with children, of their children indented
+    // by two blanks), in the view's order.
+    static QStringList RowTexts(const TBaseTreeviewFrame* frame, bool children = false) {
+        QStringList texts;
+        const QAbstractItemModel* model = frame->Tree()->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            const QModelIndex index = model->index(r, 0);
+            texts.append(index.data().toString());
+            if (children)
+                for (int c = 0; c < model->rowCount(index); ++c)
+                    texts.append(QStringLiteral("  ") + model->index(c, 0, index).data().toString());
+        }
+        return texts;
+    }
+    static TTreeNode* NodeOf(const TGuestTreeviewFrame* frame, const TQV_Guest* guest) {
+        return frame->GuestNode(guest);
+    }
+
+    TScriptedPrompts Prompts;
+    std::unique_ptr<TQVMainForm> Form;
+};
+
+} // namespace qv::test

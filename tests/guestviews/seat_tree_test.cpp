@@ -1,0 +1,148 @@
+// The seat tree: table nodes with their usable seats and occupancy, the status bar, the
+// seat column, unseating and the search of the find dialog; and the progress window of the
+// automatic seating.
+
+#include "guestviews_fixture.h"
+
+#include "eventdata/room_seating.h"
+#include "eventdata/seating_progress.h"
+#include "shell/progress_dialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::GuestViewsTest;
+
+class SeatTreeFrame : public GuestViewsTest {};
+
+TEST_F(SeatTreeFrame, ATableListsItsUsableSeatsWithTheirOccupancy) {
+    TQV_Table* table = AddRoundTable(QStringLiteral("Hall"), 6);
+    TQV_SeatList seats;
+    table->GetSeats(seats);
+    ASSERT_EQ(seats.size(), 6);
+    seats[5]->SetSeatFlags({sfHidden});
+    TQV_Guest* ida = AddGuest(QStringLiteral("Ida"), QStringLiteral("Ort"));
+    TQV_Guest* max = AddGuest(QStringLiteral("Max"), QStringLiteral("Ort"));
+    Event()->RoomSeating()->SeatGuest(seats[0], ida);
+    Event()->RoomSeating()->SeatGuest(seats[2], max);
+    TSeatTreeviewFrame* tree = SeatTree();
+    tree->CreateColumns();
+    const QStringList rows = RowTexts(tree, true);
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(rows[0], QStringLiteral("Table '%1' (5 Seats, 2 occupied, 3 unoccupied)").arg(table->GetTableIdent()));
+    EXPECT_EQ(rows.count(QStringLiteral("  Empty Seat")), 3);
+    EXPECT_TRUE(rows.contains(QStringLiteral("  [Ida Ort]")));
+    EXPECT_EQ(tree->SeatCount(), 5);
+    EXPECT_EQ(tree->TableCount(), 1);
+    // Expanded after the first fill.
+    EXPECT_TRUE(tree->IsExpanded(tree->Model()->Root()->Children.front().get()));
+
+    tree->SetSelected(tree->Model()->Root()->Children.front().get(), true);
+    EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("5 of 5 seats at 1 tables selected"));
+    // The find dialog's search does not wrap.
+    tree->ClearSelection();
+    EXPECT_TRUE(tree->SelectSeatByGuestName(QStringLiteral("max"), TSearchDirection::Below));
+    EXPECT_FALSE(tree->SelectSeatByGuestName(QStringLiteral("ida"), TSearchDirection::Below));
+    EXPECT_EQ(tree->SelectedSeat()->GetGuest(), max);
+
+    // Sorting by the seat column puts the guests' names and "Empty Seat" in order.
+    tree->ClearSelection();
+    tree->GuestListTreeViewHeaderClick(0, Qt::LeftButton); // already ascending: now descending
+    tree->GuestListTreeViewHeaderClick(0, Qt::LeftButton); // none
+    tree->GuestListTreeViewHeaderClick(0, Qt::LeftButton); // ascending
+    EXPECT_EQ(RowTexts(tree, true).mid(1), (QStringList{QStringLiteral("  Empty Seat"), QStringLiteral("  Empty Seat"),
+                                                        QStringLiteral("  Empty Seat"), QStringLiteral("  [Ida Ort]"),
+                                                        QStringLiteral("  [Max Ort]")}));
+    // A seat filter hides seats, never tables.
+    QAction* free = tree->FindFrameAction(QStringLiteral("SEATFILTER_FREE"));
+    ASSERT_NE(free, nullptr);
+    free->trigger();
+    TTreeNode* tablenode = tree->Model()->Root()->Children.front().get();
+    int shown = 0;
+    for (const auto& seat : tablenode->Children) shown += seat->Hidden ? 0 : 1;
+    EXPECT_EQ(shown, 3);
+    EXPECT_FALSE(tablenode->Hidden);
+    tree->SetSelected(tablenode, true);
+    EXPECT_EQ(tree->GetSelCount(), 3);
+
+    tree->ClearSelection();
+    tree->SelectSeatByGuestName(QStringLiteral("max"), TSearchDirection::Below);
+    EXPECT_EQ(tree->SelectedSeat(), nullptr); // hidden by the filter: not found
+    tree->FindFrameAction(QStringLiteral("SEATFILTER_ALL"))->trigger();
+    ASSERT_TRUE(tree->SelectSeatByGuestName(QStringLiteral("max"), TSearchDirection::Below));
+    tree->FindFrameAction(QStringLiteral("UNSEATSEATS"))->trigger();
+    EXPECT_EQ(max->GetSeat(), nullptr);
+    EXPECT_EQ(ida->GetSeat(), seats[0]);
+}
+
+TEST_F(SeatTreeFrame, ClosingTheFloatingGuestListHidesItDockedBackOnTheLeft) {
+    TFormGuestTree* window = Form->GuestTreeForm();
+    Form->show();
+    window->setFloating(true);
+    ASSERT_TRUE(window->isFloating());
+    window->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->isFloating());
+    EXPECT_EQ(Form->dockWidgetArea(window), Qt::LeftDockWidgetArea);
+    window->show();
+    EXPECT_FALSE(window->isFloating());
+    Form->hide();
+}
+
+class ProgressWindow : public GuestViewsTest {};
+
+TEST_F(ProgressWindow, ShowsTimesAndHoldsOnUntilTheRunHasFinished) {
+    TSeatingProgress progress;
+    progress.BeginPass(1, 25);
+    TFormProgressDialog* window = TFormProgressDialog::ShowPlacementProgress(progress, Form.get());
+    ASSERT_EQ(TFormProgressDialog::Instance(), window);
+    EXPECT_EQ(window->RemainText(), QString()); // before the first step
+    window->UpdateTime(10000, 5, 25);
+    EXPECT_EQ(window->ElapsedText(), QStringLiteral("Elapsed Time: 10 s"));
+    EXPECT_EQ(window->RemainText(), QStringLiteral("Remaining Time: 40 s"));
+    progress.SetPosition(5);
+    window->Poll();
+    EXPECT_EQ(window->EPosition(), 5);
+    EXPECT_EQ(window->EMaxValue(), 25);
+
+    window->StopButton()->click();
+    EXPECT_TRUE(progress.StopRequested());
+    EXPECT_TRUE(window->isVisible()); // Stop leaves the window open
+
+    // The close box asks for Abort and keeps the window while the seater still reports.
+    window->close();
+    EXPECT_TRUE(progress.AbortRequested());
+    window->Poll();
+    ASSERT_EQ(TFormProgressDialog::Instance(), window);
+    EXPECT_TRUE(window->isVisible());
+    // A new pass does not undo the user's Abort.
+    progress.BeginPass(2, 25);
+    window->Poll();
+    EXPECT_TRUE(progress.AbortRequested());
+
+    QDir().mkpath(test::ArtifactDir());
+    const QString shot = QDir(test::ArtifactDir()).filePath(QStringLiteral("seating_progress.png"));
+    progress.SetPosition(10);
+    window->Poll();
+    EXPECT_TRUE(window->EMessageText().contains(QLatin1Char('\n'))); // the text's line break
+    window->grab().save(shot);
+
+    progress.Finish();
+    QPointer<TFormProgressDialog> watch(window);
+    window->Poll();
+    EXPECT_EQ(TFormProgressDialog::Instance(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());
+}
+
+} // namespace
+} // namespace qv
