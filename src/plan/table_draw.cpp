@@ -143,7 +143,8 @@ void TQV_Table::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewo
 
     if (FModified) DropPicture();
     const qint64 bytes = PictureBytes(FRect.Width, FRect.Height);
-    if (TTablePictureCache::Fits(bytes)) {
+    // A print or PDF gets the cells as drawing (text stays text), never the screen picture.
+    if (drawstate != dsPrinting && TTablePictureCache::Fits(bytes)) {
         if (FImage.isNull()) BuildPicture(viewoptions);
         if (!FImage.isNull()) {
             TTablePictureCache::Touch(this, bytes);
