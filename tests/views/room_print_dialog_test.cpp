@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -298,6 +300,26 @@ TEST_F(RoomPrintWindow, PrintAndPdfGoThroughTheWindow) {
     EXPECT_FALSE(FView->SavePDFToFile(dir.filePath(QStringLiteral("none/room.pdf")), nullptr));
     ASSERT_FALSE(FPrompts.Asked.isEmpty());
     EXPECT_TRUE(FPrompts.Asked.last().text.startsWith(QStringLiteral("The PDF file")));
+}
+
+TEST_F(RoomPrintWindow, SavePdfAsksForTheFileAndKeepsItsFolder) {
+    QTemporaryDir dir;
+    FServices.System.SetField(QStringLiteral("PDF_DATADIR"), dir.path());
+    const QString pdf = dir.filePath(QStringLiteral("sub/plan.pdf"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QString startFolder;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        startFolder = dialog->directory().absolutePath();
+        dialog->selectFile(pdf);
+        ScheduleOnWindow([](TRoomPrintConfigForm& form) { ClickOk(form); });
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_TRUE(FView->SavePDF(nullptr));
+    EXPECT_EQ(startFolder, QDir(dir.path()).absolutePath());
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(FServices.System.GetField(QStringLiteral("PDF_DATADIR")), QFileInfo(pdf).absolutePath());
 }
 
 // Review pictures of the window in both languages, with the worked example entered.
