@@ -147,6 +147,17 @@ TPrintPage ReadPrintPage(const QPagedPaintDevice& device) {
     return page;
 }
 
+TPrintPage A4PrintPage() {
+    TPrintPage page;
+    page.OffX = page.OffY = 5;
+    page.PW = 200;
+    page.PH = 287;
+    page.SW = 210;
+    page.SH = 297;
+    page.DpiX = page.DpiY = 300;
+    return page;
+}
+
 qint32 ReadPrintLength(const QString& text, qint32 def) {
     const QString number = text.left(std::max<qsizetype>(0, text.size() - 2)).trimmed();
     const float cm = StrToFloatAnySep(number, std::nanf(""));

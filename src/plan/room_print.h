@@ -48,6 +48,10 @@ struct TPrintPage {
 // The page of the device (GetPrinterPageMM).
 TPrintPage ReadPrintPage(const QPagedPaintDevice& device);
 
+// An A4 page with 5 mm unprintable edges (printable 200 x 287 mm) at 300 dpi: what a printer
+// that reports impossible values is taken for.
+TPrintPage A4PrintPage();
+
 // The settings as the printing reads them.
 struct TRoomPrintSettings {
     TViewOptions Options;

@@ -62,13 +62,7 @@ TPrintPage TRoomPrinter::PrinterPage() const {
     try {
         return ReadPrintPage(*FPrinter);
     } catch (const EQVError&) {
-        TPrintPage page;
-        page.OffX = page.OffY = 5;
-        page.PW = 200;
-        page.PH = 287;
-        page.SW = 210;
-        page.SH = 297;
-        return page;
+        return A4PrintPage();
     }
 }
 

@@ -22,18 +22,6 @@ using namespace qv::test;
 
 namespace {
 
-// An A4 printer with 5 mm unprintable edges: printable 200 x 287 of 210 x 297 mm.
-TPrintPage A4PrintPage() {
-    TPrintPage page;
-    page.OffX = page.OffY = 5;
-    page.PW = 200;
-    page.PH = 287;
-    page.SW = 210;
-    page.SH = 297;
-    page.DpiX = page.DpiY = 300;
-    return page;
-}
-
 void SetFields(TGenericDataSet& d, std::initializer_list<std::pair<const char*, const char*>> fields) {
     for (const auto& [name, value] : fields) d.SetField(QLatin1String(name), QLatin1String(value));
 }

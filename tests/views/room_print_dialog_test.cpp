@@ -205,27 +205,35 @@ TEST_F(RoomPrintWindow, FirstPrintProposesTheWidthThenTheCountFollowsTheInput) {
 }
 
 TEST_F(RoomPrintWindow, BadLengthsAndOverlapsAsLargeAsThePageAreRefused) {
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* shown;
+        const char* asked;
+    } cases[] = {
+        {"ROOMPRT_OVERLAP", "20cm", "The overlap must be smaller than the printable page.",
+         "The overlap of the pages must be smaller than the printable area"},
+        {"ROOMPRT_OVERLAP", "19,6cm", "The overlap must be smaller than the printable page.",
+         "The overlap of the pages must be smaller than the printable area"},
+        {"ROOMPRT_MARGIN_LEFT", "abc cm", "abc cm is not a length in centimetres.", "abc cm is not a length."},
+        {"ROOMPRT_MARGIN_TOP", "-5cm", "-5cm is not a length in centimetres.", "-5cm is not a length."},
+        {"ROOMPRT_WIDTH", "0cm", "0cm is not a length in centimetres.", "0cm is not a length."},
+    };
     TGenericDataSet settings;
-    EXPECT_TRUE(RunWindow(settings, [this](TRoomPrintConfigForm& form) {
+    EXPECT_TRUE(RunWindow(settings, [&](TRoomPrintConfigForm& form) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            EnterTiledExample(form);
+            Type(form, c.field, QString::fromUtf8(c.text));
+            EXPECT_EQ(Shown(form, "ROOMPRT_PAGESREQUIRED"), QString::fromUtf8(c.shown));
+            const qsizetype asked = FPrompts.Asked.size();
+            ClickOk(form);
+            EXPECT_TRUE(form.isVisible());
+            ASSERT_EQ(FPrompts.Asked.size(), asked + 1);
+            EXPECT_TRUE(FPrompts.Asked.last().text.startsWith(QString::fromUtf8(c.asked)))
+                << FPrompts.Asked.last().text.toStdString();
+        }
         EnterTiledExample(form);
-        Type(form, "ROOMPRT_OVERLAP", QStringLiteral("20cm"));
-        EXPECT_EQ(Shown(form, "ROOMPRT_PAGESREQUIRED"), QStringLiteral("The overlap must be smaller than the printable page."));
-        ClickOk(form);
-        EXPECT_TRUE(form.isVisible());
-        ASSERT_EQ(FPrompts.Asked.size(), 1);
-        EXPECT_TRUE(FPrompts.Asked[0].text.contains(QStringLiteral("smaller overlap")));
-
-        Type(form, "ROOMPRT_OVERLAP", QStringLiteral("1cm"));
-        Type(form, "ROOMPRT_MARGIN_LEFT", QStringLiteral("abc cm"));
-        EXPECT_EQ(Shown(form, "ROOMPRT_PAGESREQUIRED"), QStringLiteral("abc cm is not a length in centimetres."));
-        ClickOk(form);
-        EXPECT_TRUE(form.isVisible());
-        ASSERT_EQ(FPrompts.Asked.size(), 2);
-        EXPECT_TRUE(FPrompts.Asked[1].text.startsWith(QStringLiteral("abc cm is not a length.")));
-
-        Type(form, "ROOMPRT_MARGIN_LEFT", QStringLiteral("-5cm"));
-        ClickOk(form);
-        EXPECT_EQ(FPrompts.Asked.size(), 3);
         Type(form, "ROOMPRT_MARGIN_LEFT", QStringLiteral("2cm"));
         ClickOk(form);
         EXPECT_FALSE(form.isVisible());
