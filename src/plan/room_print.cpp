@@ -161,7 +161,7 @@ TPrintPage A4PrintPage() {
 qint32 ReadPrintLength(const QString& text, qint32 def) {
     const QString number = text.left(std::max<qsizetype>(0, text.size() - 2)).trimmed();
     const float cm = StrToFloatAnySep(number, std::nanf(""));
-    if (!std::isfinite(cm) || cm < 0 || cm > 1e6f) return def;
+    if (!std::isfinite(cm) || cm < 0 || double(cm) * 10 > MaxPrintLengthMM) return def;
     return RoundToInt32(double(cm) * 10);
 }
 
@@ -188,7 +188,8 @@ TGPRect PrintObjectRect(const TQV_Group& room, const std::optional<TGPRect>& are
 }
 
 qint32 PrintedHeightMM(const TGPRect& object, qint32 width) {
-    return RoundToInt32(double(width) * std::max(object.Height, 1) / std::max(object.Width, 1));
+    const double height = double(width) * std::max(object.Height, 1) / std::max(object.Width, 1);
+    return RoundToInt32(std::min(height, 1000.0 * MaxPrintLengthMM));
 }
 
 TRoomPrintSettings ReadPrintSettings(const TGenericDataSet& settings, const TQV_Group& room,
@@ -236,7 +237,7 @@ TTileLayout CalcTileLayout(const TPrintPage& page, qint32 width, qint32 height,
     return layout;
 }
 
-qint32 calculateNumberOfPages(const TPrintPage& page, const TGPRect& object, qint32 width,
+qint64 calculateNumberOfPages(const TPrintPage& page, const TGPRect& object, qint32 width,
                               const TPrintMargins& margins, qint32 overlap) {
     if (!TileOverlapFits(page, overlap)) return 0;
     return CalcTileLayout(page, width, PrintedHeightMM(object, width), margins, overlap).Count();
@@ -256,9 +257,9 @@ TTileMarkTexts LocalizedTileMarkTexts() {
 namespace {
 
 // The format with its three "%d" replaced in order (a translation that drops one still reads).
-QString FormatMark(const QString& format, qint32 a, qint32 b, qint32 c) {
+QString FormatMark(const QString& format, qint64 a, qint64 b, qint64 c) {
     QString text = format;
-    for (qint32 v : {a, b, c}) {
+    for (qint64 v : {a, b, c}) {
         const qsizetype at = text.indexOf(QLatin1String("%d"));
         if (at < 0) break;
         text.replace(at, 2, QString::number(v));
@@ -268,10 +269,10 @@ QString FormatMark(const QString& format, qint32 a, qint32 b, qint32 c) {
 
 } // namespace
 
-QList<TTileMarkText> TileMarksOfPage(const TTileLayout& layout, qint32 n, const TTileMarkTexts& texts) {
-    const qint32 total = layout.Count();
-    const qint32 row = (n - 1) / layout.Cols;
-    const qint32 col = (n - 1) % layout.Cols;
+QList<TTileMarkText> TileMarksOfPage(const TTileLayout& layout, qint64 n, const TTileMarkTexts& texts) {
+    const qint64 total = layout.Count();
+    const qint64 row = (n - 1) / layout.Cols;
+    const qint64 col = (n - 1) % layout.Cols;
     QList<TTileMarkText> marks;
     if (row > 0) marks.append({TTileMark::TopCut, FormatMark(texts.HCut, n, total, n - layout.Cols)});
     if (col > 0) marks.append({TTileMark::LeftCut, FormatMark(texts.VCut, n, total, n - 1)});
@@ -331,7 +332,7 @@ void PrintTiled(QPagedPaintDevice& device, QPainter& g, const TPrintPage& page, 
         g.drawText(QRectF(x, y, 6, 5), Qt::AlignLeft | Qt::AlignVCenter, scissors);
     };
 
-    qint32 n = 0;
+    qint64 n = 0;
     for (qint32 j = 0; j < layout.Rows; ++j) {
         for (qint32 k = 0; k < layout.Cols; ++k) {
             ++n;
@@ -436,6 +437,8 @@ void DrawPrintPreview(QPainter& g, const QRect& rect, const TPrintPage& page, TQ
         g.drawImage(rect.topLeft(), picture);
     }
 
+    // Thousands of pages would only grey the sheet: their outlines are left out.
+    if (cols > 200 || rows > 200) return;
     const QBrush stripe(QColor::fromRgba(0x80C0C0C0));
     for (qint32 i = 1; i < cols; ++i)
         g.fillRect(QRectF(i * stepX + page.OffX + PrintCutBand, 0, settings.Overlap, sheetH), stripe);

@@ -75,9 +75,12 @@ inline constexpr qint32 PrintCutBand = 5;
 inline constexpr qint32 DefaultPrintOverlapMM = 10;
 inline constexpr qint32 DefaultPrintMarginMM = 15;
 
+// The longest length a print takes: 100 m.
+inline constexpr qint32 MaxPrintLengthMM = 100000;
+
 // A length text ("1,5cm", "60 cm"): the last two characters (the unit) are dropped and the rest
 // is read as centimetres with comma or point as decimal separator, giving whole millimetres.
-// A text whose number does not read or is negative gives def.
+// A text whose number does not read, is negative or longer than MaxPrintLengthMM gives def.
 qint32 ReadPrintLength(const QString& text, qint32 def);
 
 // A length in millimetres as the settings write it: centimetres in the default number format
@@ -96,7 +99,7 @@ std::optional<TGPRect> FindPrintArea(const TQV_Group& room, const QString& name)
 TGPRect PrintObjectRect(const TQV_Group& room, const std::optional<TGPRect>& area);
 
 // The printed height of an object printed width millimetres wide (its sizes counted as at
-// least 1).
+// least 1), at most 1000 times MaxPrintLengthMM.
 qint32 PrintedHeightMM(const TGPRect& object, qint32 width);
 
 // Reads the settings record. viewoptions: what the room view shows now (printed with
@@ -116,7 +119,7 @@ struct TTileLayout {
     // page's, across and down; the plan moves by Advance per page.
     double StepX = 0, StepY = 0;
     double AdvanceX = 0, AdvanceY = 0;
-    qint32 Count() const { return Cols * Rows; }
+    qint64 Count() const { return qint64(Cols) * Rows; }
 };
 
 // Whether the overlap leaves room for new plan on every page: the printable width and height
@@ -129,7 +132,7 @@ TTileLayout CalcTileLayout(const TPrintPage& page, qint32 width, qint32 height,
 
 // The pages a tiled print of object at width millimetres needs; 0 when the overlap does not
 // fit.
-qint32 calculateNumberOfPages(const TPrintPage& page, const TGPRect& object, qint32 width,
+qint64 calculateNumberOfPages(const TPrintPage& page, const TGPRect& object, qint32 width,
                               const TPrintMargins& margins, qint32 overlap);
 
 // The texts of the cut and alignment marks of tiled pages.
@@ -146,7 +149,7 @@ struct TTileMarkText {
     QString Text;
 };
 // The marks on page n (from 1) of the layout, in the order they are printed.
-QList<TTileMarkText> TileMarksOfPage(const TTileLayout& layout, qint32 n,
+QList<TTileMarkText> TileMarksOfPage(const TTileLayout& layout, qint64 n,
                                      const TTileMarkTexts& texts);
 
 // Paints the room for a print, in the room view's order: the objects (draw state

@@ -335,7 +335,7 @@ void TRoomPrintConfigForm::PRINTWIDTH_CHANGEExecute() {
             message = LocalizeString(kUILabels, QStringLiteral("ROOMPRT_BADLENGTHMSG"),
                                      QStringLiteral("%s is not a length in centimetres."))
                           .replace(QLatin1String("%s"), bad.constFirst());
-        } else if (const qint32 pages = fView->calculateNumberOfPages(area, pw, margins, overlap); pages > 0) {
+        } else if (const qint64 pages = fView->calculateNumberOfPages(area, pw, margins, overlap); pages > 0) {
             message = LocalizeString(kUILabels, QStringLiteral("ROOMPRT_PAGESMSG"), QStringLiteral("%d pages will be printed."))
                           .replace(QLatin1String("%d"), QString::number(pages));
         } else {

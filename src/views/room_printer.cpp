@@ -133,7 +133,7 @@ bool TRoomPrinter::SavePDFToFile(const QString& fileName, QWidget* parent) {
     return true;
 }
 
-qint32 TRoomPrinter::calculateNumberOfPages(const std::optional<TGPRect>& area, qint32 pw,
+qint64 TRoomPrinter::calculateNumberOfPages(const std::optional<TGPRect>& area, qint32 pw,
                                             const TPrintMargins& margins, qint32 overlap) const {
     if (!FRoom) return 0;
     return qv::calculateNumberOfPages(PrinterPage(), PrintObjectRect(*FRoom, area), pw, margins, overlap);

@@ -61,7 +61,7 @@ public:
     bool SavePDFToFile(const QString& fileName, QWidget* parent);
 
     // The pages a tiled print of the room (or area) needs at width pw in millimetres.
-    qint32 calculateNumberOfPages(const std::optional<TGPRect>& area, qint32 pw,
+    qint64 calculateNumberOfPages(const std::optional<TGPRect>& area, qint32 pw,
                                   const TPrintMargins& margins, qint32 overlap) const;
     // The preview of the working data set of the settings window sender belongs to.
     void DrawPrintPreview(QWidget* sender, QPainter& canvas, const QRect& rect);

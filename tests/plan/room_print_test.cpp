@@ -70,7 +70,8 @@ TEST(PrintLength, ReadsCentimetresWithEitherSeparatorAndRefusesWhatIsNoLength) {
         const char* text;
         qint32 mm;
     } cases[] = {{"1,5cm", 15}, {"1.5cm", 15}, {"60 cm", 600}, {"100cm", 1000}, {"0cm", 0},
-                 {"abc cm", 77}, {"-5cm", 77}, {"", 77}, {"cm", 77}, {"1e99cm", 77}};
+                 {"10000cm", 100000}, {"abc cm", 77}, {"-5cm", 77}, {"", 77}, {"cm", 77},
+                 {"10000,1cm", 77}, {"1e99cm", 77}, {"nancm", 77}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ReadPrintLength(QString::fromUtf8(c.text), 77), c.mm);
@@ -147,6 +148,16 @@ TEST(RoomPrintTiles, AnOverlapAsLargeAsThePageIsRefused) {
     }
     EXPECT_TRUE(TileOverlapFits(page, 194));
     EXPECT_GT(calculateNumberOfPages(page, room, 600, {}, 194), 0);
+}
+
+// A narrow, tall room printed 100 m wide with the largest overlap: the count does not overflow.
+TEST(RoomPrintTiles, ExtremeSizesCountWithoutOverflow) {
+    const TGPRect needle{0, 0, 1, 2000000000};
+    EXPECT_EQ(PrintedHeightMM(needle, MaxPrintLengthMM), 1000 * MaxPrintLengthMM);
+    const qint64 pages = calculateNumberOfPages(A4PrintPage(), needle, MaxPrintLengthMM, {}, 194);
+    // One page, then one more for every 1 mm (across) and 88 mm (down) of output beyond it.
+    const qint64 down = 1000 * MaxPrintLengthMM - 10 - 287;
+    EXPECT_EQ(pages, qint64(1 + (MaxPrintLengthMM - 10 - 200)) * (1 + (down + 87) / 88));
 }
 
 TEST_F(RoomPrint, OptionsComeFromTheViewOrFromTheCustomFlags) {

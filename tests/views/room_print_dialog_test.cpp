@@ -182,7 +182,7 @@ TEST_F(RoomPrintWindow, FirstPrintProposesTheWidthThenTheCountFollowsTheInput) {
         Choose(form, "ROOMPRT_PRINTAREA_SEL", QStringLiteral("Stage"));
         Type(form, "ROOMPRT_WIDTH", QStringLiteral("50cm"));
         EXPECT_EQ(Shown(form, "ROOMPRT_HEIGHT"), QStringLiteral("250"));
-        const qint32 pages = calculateNumberOfPages(FView->PrinterPage(), TGPRect{0, 0, 1000, 500}, 500, {15, 15, 15, 15}, 15);
+        const qint64 pages = calculateNumberOfPages(FView->PrinterPage(), TGPRect{0, 0, 1000, 500}, 500, {15, 15, 15, 15}, 15);
         EXPECT_EQ(Shown(form, "ROOMPRT_PAGESREQUIRED"), QStringLiteral("%1 pages will be printed.").arg(pages));
         Type(form, "ROOMPRT_WIDTH", QStringLiteral("60cm"));
         ClickOk(form);
@@ -292,7 +292,7 @@ TEST_F(RoomPrintWindow, PrintAndPdfGoThroughTheWindow) {
     info.start(QStringLiteral("pdfinfo"), {printed});
     ASSERT_TRUE(info.waitForFinished(30000));
     const TPrintPage page = FView->PrinterPage();
-    const qint32 pages = calculateNumberOfPages(page, FRoom->ERect(), 600, {15, 15, 15, 15}, 15);
+    const qint64 pages = calculateNumberOfPages(page, FRoom->ERect(), 600, {15, 15, 15, 15}, 15);
     EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))));
 
     // A cancelled window writes nothing.
