@@ -163,7 +163,8 @@ void TQV_Table::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewo
     if (FModified || (!FImage.isNull() && scale != FPictureScale)) DropPicture();
     const qint64 bytes =
         PictureBytes(PictureExtent(FRect.Width, scale), PictureExtent(FRect.Height, scale));
-    if (TTablePictureCache::Fits(bytes)) {
+    // A print or PDF gets the cells as drawing (text stays text), never the screen picture.
+    if (drawstate != dsPrinting && TTablePictureCache::Fits(bytes)) {
         if (FImage.isNull()) BuildPicture(viewoptions, scale);
         if (!FImage.isNull()) {
             TTablePictureCache::Touch(this, bytes);

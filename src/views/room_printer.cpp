@@ -1,0 +1,154 @@
+#include "views/room_printer.h"
+
+#include "eventdata/data_services.h"
+#include "eventdata/generic_data_set.h"
+#include "foundation/conversions.h"
+#include "foundation/errors.h"
+#include "foundation/localization.h"
+#include "foundation/paths.h"
+#include "foundation/prompts.h"
+#include "plan/room_group.h"
+#include "plan/view_options.h"
+#include "views/room_print_dialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrinter>
+
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+// The printing views by index; a closed view leaves nullptr in its place.
+std::vector<TRoomPrinter*>& PrintViewRegistry() {
+    static std::vector<TRoomPrinter*> registry;
+    return registry;
+}
+
+TGenericDataSet* SystemDataSet() {
+    IQVDataServices* services = GetDataServices();
+    return services ? services->GetDataSetByName(QStringLiteral("SYSTEMDATA")) : nullptr;
+}
+
+} // namespace
+
+TRoomPrinter::TRoomPrinter(TQV_Group* room)
+    : FRoom(room), FViewOptions(DefaultRoomViewOptions), FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+    FPrinter->setDocName(QStringLiteral("QV PrintJob"));
+    auto& registry = PrintViewRegistry();
+    FRegistryIndex = qint32(registry.size());
+    registry.push_back(this);
+}
+
+TRoomPrinter::~TRoomPrinter() {
+    PrintViewRegistry()[size_t(FRegistryIndex)] = nullptr;
+}
+
+QString TRoomPrinter::ViewId() const {
+    return QStringLiteral("$%1").arg(FRegistryIndex, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+TRoomPrinter* TRoomPrinter::FromViewId(const QString& id) {
+    if (!id.startsWith(u'$')) return nullptr;
+    const qint32 index = StrToIntDefault(id, -1);
+    const auto& registry = PrintViewRegistry();
+    return index >= 0 && size_t(index) < registry.size() ? registry[size_t(index)] : nullptr;
+}
+
+TPrintPage TRoomPrinter::PrinterPage() const {
+    try {
+        return ReadPrintPage(*FPrinter);
+    } catch (const EQVError&) {
+        return A4PrintPage();
+    }
+}
+
+void TRoomPrinter::SetOrientationForRoom() {
+    if (!FRoom) return;
+    const TGPRect r = FRoom->ERect();
+    FPrinter->setPageOrientation(r.Width > r.Height ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+std::unique_ptr<TGenericDataSet> TRoomPrinter::AskSettings(QWidget* parent) {
+    auto settings = std::make_unique<TGenericDataSet>();
+    if (!ShowRoomPrintDialog(*settings, *this, parent)) return nullptr;
+    return settings;
+}
+
+bool TRoomPrinter::Print(QWidget* parent) {
+    if (!FRoom) return false;
+    SetOrientationForRoom();
+    const std::unique_ptr<TGenericDataSet> data = AskSettings(parent);
+    if (!data) return false;
+    const TRoomPrintSettings settings = ReadPrintSettings(*data, *FRoom, FViewOptions);
+    const TPrintPage page = PrinterPage();
+    // The window refuses such settings; a printer changed behind its back is refused here.
+    if (settings.Tiled && !TileOverlapFits(page, settings.Overlap)) {
+        ShowWarningFmt(QStringLiteral("ROOMPRT_OVERLAP_TOO_LARGE"));
+        return false;
+    }
+    QPainter g;
+    if (!g.begin(FPrinter.get())) {
+        ShowErrorFmt(QStringLiteral("ROOMPRT_PRINT_FAILED"), {FPrinter->printerName()});
+        return false;
+    }
+    if (settings.Tiled)
+        PrintTiled(*FPrinter, g, page, *FRoom, settings, LocalizedTileMarkTexts());
+    else
+        PrintSinglePage(g, page, *FRoom, settings);
+    g.end();
+    FRoom->InvalidateViews();
+    return true;
+}
+
+bool TRoomPrinter::SavePDF(QWidget* parent) {
+    TGenericDataSet* system = SystemDataSet();
+    QString folder = system ? system->GetField(QStringLiteral("PDF_DATADIR")) : QString();
+    if (folder.isEmpty()) folder = GetDocumentsDataFolder();
+    const QString filter = LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("PDF_FILES"),
+                                          QStringLiteral("PDF File (pdf) (*.pdf)"));
+    QFileDialog dialog(parent, QString(), folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    const QString fileName = dialog.selectedFiles().constFirst();
+    if (system) system->SetField(QStringLiteral("PDF_DATADIR"), QFileInfo(fileName).absolutePath());
+    return SavePDFToFile(fileName, parent);
+}
+
+bool TRoomPrinter::SavePDFToFile(const QString& fileName, QWidget* parent) {
+    if (!FRoom) return false;
+    SetOrientationForRoom();
+    const std::unique_ptr<TGenericDataSet> data = AskSettings(parent);
+    if (!data) return false;
+    const TRoomPrintSettings settings = ReadPrintSettings(*data, *FRoom, FViewOptions);
+    QString error;
+    if (!qv::SavePDFToFile(fileName, *FRoom, settings, FPrinter->pageLayout(), error)) {
+        ShowErrorFmt(QStringLiteral("ROOMPRT_PDF_FAILED"), {fileName, error});
+        return false;
+    }
+    return true;
+}
+
+qint64 TRoomPrinter::calculateNumberOfPages(const std::optional<TGPRect>& area, qint32 pw,
+                                            const TPrintMargins& margins, qint32 overlap) const {
+    if (!FRoom) return 0;
+    return qv::calculateNumberOfPages(PrinterPage(), PrintObjectRect(*FRoom, area), pw, margins, overlap);
+}
+
+void TRoomPrinter::DrawPrintPreview(QWidget* sender, QPainter& canvas, const QRect& rect) {
+    auto* form = sender ? qobject_cast<TRoomPrintConfigForm*>(sender->window()) : nullptr;
+    if (!form || !FRoom) return;
+    const TRoomPrintSettings settings = ReadPrintSettings(*form->WorkingCopy(), *FRoom, FViewOptions);
+    qv::DrawPrintPreview(canvas, rect, PrinterPage(), *FRoom, settings);
+}
+
+TPrintPreviewPainter TRoomPrinter::GetPrintDialogPainter(const QString& fieldid) {
+    if (fieldid.compare(QLatin1String("ROOMPRT_PREVIEW"), Qt::CaseInsensitive) != 0) return {};
+    return [this](QWidget* sender, QPainter& canvas, const QRect& rect) { DrawPrintPreview(sender, canvas, rect); };
+}
+
+} // namespace qv

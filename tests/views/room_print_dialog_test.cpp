@@ -1,0 +1,360 @@
+// The room print settings window driven with real key and mouse input: preparing the record,
+// the page count and height following the input, refusing bad lengths and overlaps, the printer
+// choice, keeping the settings only on OK, and printing and writing a PDF through it.
+
+#include "common/scripted_prompts.h"
+#include "common/test_support.h"
+#include "eventdata/data_services.h"
+#include "eventdata/generic_data_set.h"
+#include "foundation/graphics_resources.h"
+#include "foundation/ini_file.h"
+#include "foundation/localization.h"
+#include "plan/room_group.h"
+#include "plan/table_factory.h"
+#include "plan/table.h"
+#include "views/room_print_dialog.h"
+#include "views/room_printer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::TScriptedPrompts;
+
+// The data sets the window reads and writes, and the shipped defaults.
+class TPrintDataServices : public IQVDataServices {
+public:
+    TPrintDataServices() : Defaults(test::SourceDir() + QStringLiteral("/config/qvdefaults.ini")) { SetDataServices(this); }
+    ~TPrintDataServices() override { SetDataServices(nullptr); }
+    TGenericDataSet* GetDataSetByName(const QString& name) override {
+        if (name.compare(QLatin1String("SYSTEMDATA"), Qt::CaseInsensitive) == 0) return &System;
+        if (name.compare(QLatin1String("LOCAL"), Qt::CaseInsensitive) == 0) return &Local;
+        return nullptr;
+    }
+    QString ReadConfigString(const QString&, const QString&, const QString& def) override { return def; }
+    QStringList ReadDefaultsSectionValues(const QString& section) override { return Defaults.ReadSectionValues(section); }
+
+    TGenericDataSet System, Local;
+    TUTF8IniFile Defaults;
+};
+
+class RoomPrintWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(test::SourceDir()));
+        InitGraphicsResources();
+        InitPlanObjectUnit();
+    }
+    static void TearDownTestSuite() { FreePlanObjectUnit(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(FUser.isValid());
+        qputenv("QUORVEL_USER_DIR", QFile::encodeName(FUser.path()));
+        SetLanguage(QStringLiteral("EN"));
+        FRoom = std::make_unique<TQV_Group>(nullptr, TGPRect{0, 0, 3000, 2000});
+        for (int i = 0; i < 12; ++i) {
+            auto t = TableFactory->CreateRoundTable(8, 120, QStringLiteral("rctable2"), false);
+            t->MoveAbsolute(100 + (i % 4) * 700, 150 + (i / 4) * 600);
+            FRoom->AddChild(t.release());
+        }
+        FRoom->AddPrintArea(QStringLiteral("Stage"), TGPRect{500, 300, 1000, 500});
+        FView = std::make_unique<TRoomPrinter>(FRoom.get());
+        // A known page: A4 with 5 mm unprintable edges, printable 200 x 287 mm.
+        QPrinter& p = FView->Printer();
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setPageSize(QPageSize(QPageSize::A4));
+        p.setPageOrientation(QPageLayout::Portrait);
+        p.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
+    }
+    void TearDown() override {
+        FView.reset();
+        FRoom.reset();
+        SetLanguage(QStringLiteral("EN"));
+    }
+
+    // Opens the window for a new record; act works in it while it is open and closes it
+    // (the window is cancelled when act leaves it open).
+    bool RunWindow(TGenericDataSet& settings, const std::function<void(TRoomPrintConfigForm&)>& act) {
+        ScheduleOnWindow(act);
+        return ShowRoomPrintDialog(settings, *FView);
+    }
+    static void ScheduleOnWindow(const std::function<void(TRoomPrintConfigForm&)>& act) {
+        QTimer::singleShot(0, [act] {
+            auto* form = qobject_cast<TRoomPrintConfigForm*>(QApplication::activeModalWidget());
+            if (!form) {
+                ADD_FAILURE() << "the window is not open";
+                return;
+            }
+            act(*form);
+            if (form->isVisible()) form->reject();
+        });
+    }
+    template <class T> static T* Control(TRoomPrintConfigForm& form, const char* field) {
+        auto* w = qobject_cast<T*>(form.FieldControl(QLatin1String(field)));
+        EXPECT_NE(w, nullptr) << field;
+        return w;
+    }
+    static void Type(TRoomPrintConfigForm& form, const char* field, const QString& text) {
+        QLineEdit* edit = Control<QLineEdit>(form, field);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+    }
+    // Chooses the combo box entry whose text is display, with the keyboard.
+    static void Choose(TRoomPrintConfigForm& form, const char* field, const QString& display) {
+        QComboBox* combo = Control<QComboBox>(form, field);
+        const int target = combo->findText(display);
+        ASSERT_GE(target, 0) << display.toStdString();
+        combo->setFocus();
+        while (combo->currentIndex() != target)
+            QTest::keyClick(combo, combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    }
+    static QString Shown(TRoomPrintConfigForm& form, const char* field) {
+        return Control<QLabel>(form, field)->text();
+    }
+    static void ClickOk(TRoomPrintConfigForm& form) {
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("CLOSE_OK")), Qt::LeftButton);
+    }
+    // The worked example: tiled, 60 cm wide, 1,5 cm margins, 1 cm overlap.
+    static void EnterTiledExample(TRoomPrintConfigForm& form) {
+        Choose(form, "ROOMPRT_PRINTTYPE", QStringLiteral("Tiled over several pages"));
+        Type(form, "ROOMPRT_WIDTH", QStringLiteral("60cm"));
+        Type(form, "ROOMPRT_OVERLAP", QStringLiteral("1cm"));
+        for (const char* f : {"ROOMPRT_MARGIN_LEFT", "ROOMPRT_MARGIN_TOP", "ROOMPRT_MARGIN_RIGHT", "ROOMPRT_MARGIN_BOTTOM"})
+            Type(form, f, QStringLiteral("1,5cm"));
+    }
+
+    QTemporaryDir FUser;
+    TPrintDataServices FServices;
+    TScriptedPrompts FPrompts;
+    std::unique_ptr<TQV_Group> FRoom;
+    std::unique_ptr<TRoomPrinter> FView;
+};
+
+TEST_F(RoomPrintWindow, FirstPrintProposesTheWidthThenTheCountFollowsTheInput) {
+    TGenericDataSet settings;
+    const bool ok = RunWindow(settings, [this](TRoomPrintConfigForm& form) {
+        EXPECT_EQ(form.View(), FView.get());
+        const TGenericDataSet& d = *form.WorkingCopy();
+        EXPECT_EQ(d.GetField(QStringLiteral("ROOMPRT_WIDTH")), QStringLiteral("100cm"));
+        EXPECT_EQ(d.GetField(QStringLiteral("ROOMPRT_PRINTAREA_SEL")), QStringLiteral("Whole room"));
+        EXPECT_EQ(d.GetField(QStringLiteral("ROOMPRT_PRINTTYPE")), QStringLiteral("SINGLE"));
+        EXPECT_EQ(d.GetField(QStringLiteral("ROOMPRT_DISPLAY")), QStringLiteral("DISPLAY"));
+        EXPECT_EQ(d.GetField(QStringLiteral("ROOMPRT_QVVIEW")), FView->ViewId());
+        EXPECT_EQ(FServices.Local.GetField(QStringLiteral("ROOM_AVAILABLE_PRINTAREAS")), QStringLiteral("\"Whole room\",Stage"));
+        EXPECT_EQ(Shown(form, "ROOMPRT_PAGESREQUIRED"), QString());
+        EXPECT_FALSE(Control<QLineEdit>(form, "ROOMPRT_WIDTH")->isEnabled());
+
+        EnterTiledExample(form);
+        EXPECT_TRUE(Control<QLineEdit>(form, "ROOMPRT_WIDTH")->isEnabled());
+        EXPECT_EQ(Shown(form, "ROOMPRT_PAGESREQUIRED"), QStringLiteral("8 pages will be printed."));
+        EXPECT_EQ(Shown(form, "ROOMPRT_HEIGHT"), QStringLiteral("400"));
+
+        // One page empties the message; back to tiled shows it again.
+        Choose(form, "ROOMPRT_PRINTTYPE", QStringLiteral("Whole room on one page"));
+        EXPECT_EQ(Shown(form, "ROOMPRT_PAGESREQUIRED"), QString());
+        Choose(form, "ROOMPRT_PRINTTYPE", QStringLiteral("Tiled over several pages"));
+        EXPECT_EQ(Shown(form, "ROOMPRT_PAGESREQUIRED"), QStringLiteral("8 pages will be printed."));
+
+        // The stage (1000 x 500) at 50 cm: 250 mm high, counted for 500 x 250 mm.
+        Choose(form, "ROOMPRT_PRINTAREA_SEL", QStringLiteral("Stage"));
+        Type(form, "ROOMPRT_WIDTH", QStringLiteral("50cm"));
+        EXPECT_EQ(Shown(form, "ROOMPRT_HEIGHT"), QStringLiteral("250"));
+        const qint64 pages = calculateNumberOfPages(FView->PrinterPage(), TGPRect{0, 0, 1000, 500}, 500, {15, 15, 15, 15}, 15);
+        EXPECT_EQ(Shown(form, "ROOMPRT_PAGESREQUIRED"), QStringLiteral("%1 pages will be printed.").arg(pages));
+        Type(form, "ROOMPRT_WIDTH", QStringLiteral("60cm"));
+        ClickOk(form);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(settings.GetField(QStringLiteral("ROOMPRT_WIDTH")), QStringLiteral("60cm"));
+    EXPECT_EQ(FServices.System.GetField(QStringLiteral("ROOMPRT_WIDTH")), QStringLiteral("60cm"));
+    EXPECT_EQ(FServices.System.GetField(QStringLiteral("ROOMPRT_PRINTTYPE")), QStringLiteral("TILED"));
+
+    // The next print starts from these settings but with the whole room; a cancelled window
+    // keeps them.
+    TGenericDataSet next;
+    EXPECT_FALSE(RunWindow(next, [](TRoomPrintConfigForm& form) {
+        EXPECT_EQ(form.WorkingCopy()->GetField(QStringLiteral("ROOMPRT_WIDTH")), QStringLiteral("60cm"));
+        EXPECT_EQ(form.WorkingCopy()->GetField(QStringLiteral("ROOMPRT_PRINTAREA_SEL")), QStringLiteral("Whole room"));
+        Type(form, "ROOMPRT_WIDTH", QStringLiteral("80cm"));
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("CLOSE_CANCEL")), Qt::LeftButton);
+    }));
+    EXPECT_EQ(FServices.System.GetField(QStringLiteral("ROOMPRT_WIDTH")), QStringLiteral("60cm"));
+}
+
+TEST_F(RoomPrintWindow, BadLengthsAndOverlapsAsLargeAsThePageAreRefused) {
+    struct Case {
+        const char* field;
+        const char* text;
+        const char* shown;
+        const char* asked;
+    } cases[] = {
+        {"ROOMPRT_OVERLAP", "20cm", "The overlap must be smaller than the printable page.",
+         "The overlap of the pages must be smaller than the printable area"},
+        {"ROOMPRT_OVERLAP", "19,6cm", "The overlap must be smaller than the printable page.",
+         "The overlap of the pages must be smaller than the printable area"},
+        {"ROOMPRT_MARGIN_LEFT", "abc cm", "abc cm is not a length in centimetres.", "abc cm is not a length."},
+        {"ROOMPRT_MARGIN_TOP", "-5cm", "-5cm is not a length in centimetres.", "-5cm is not a length."},
+        {"ROOMPRT_WIDTH", "0cm", "0cm is not a length in centimetres.", "0cm is not a length."},
+    };
+    TGenericDataSet settings;
+    EXPECT_TRUE(RunWindow(settings, [&](TRoomPrintConfigForm& form) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            EnterTiledExample(form);
+            Type(form, c.field, QString::fromUtf8(c.text));
+            EXPECT_EQ(Shown(form, "ROOMPRT_PAGESREQUIRED"), QString::fromUtf8(c.shown));
+            const qsizetype asked = FPrompts.Asked.size();
+            ClickOk(form);
+            EXPECT_TRUE(form.isVisible());
+            ASSERT_EQ(FPrompts.Asked.size(), asked + 1);
+            EXPECT_TRUE(FPrompts.Asked.last().text.startsWith(QString::fromUtf8(c.asked)))
+                << FPrompts.Asked.last().text.toStdString();
+        }
+        EnterTiledExample(form);
+        Type(form, "ROOMPRT_MARGIN_LEFT", QStringLiteral("2cm"));
+        ClickOk(form);
+        EXPECT_FALSE(form.isVisible());
+    }));
+    EXPECT_EQ(settings.GetField(QStringLiteral("ROOMPRT_MARGIN_LEFT")), QStringLiteral("2cm"));
+}
+
+TEST_F(RoomPrintWindow, CancellingThePrinterChoiceStillRefreshesPrinterAndCount) {
+    TGenericDataSet settings;
+    RunWindow(settings, [this](TRoomPrintConfigForm& form) {
+        EnterTiledExample(form);
+        form.SetValue(QStringLiteral("ROOMPRT_PRINTER"), QStringLiteral("stale"));
+        form.SetValue(QStringLiteral("ROOMPRT_PAGESREQUIRED"), QString());
+        bool sawPrintDialog = false;
+        QTimer::singleShot(0, [&sawPrintDialog] {
+            if (auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget())) {
+                sawPrintDialog = true;
+                dialog->reject();
+            }
+        });
+        QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("PRINT_CONFIG_BUTTON")), Qt::LeftButton);
+        EXPECT_TRUE(sawPrintDialog);
+        // No printer is installed here: the field is emptied and says so.
+        EXPECT_EQ(form.WorkingCopy()->GetField(QStringLiteral("ROOMPRT_PRINTER")), FView->Printer().printerName());
+        EXPECT_EQ(Shown(form, "ROOMPRT_PRINTER"), FView->Printer().printerName().isEmpty()
+                                                      ? QStringLiteral("No printer chosen")
+                                                      : FView->Printer().printerName());
+        EXPECT_EQ(Shown(form, "ROOMPRT_PAGESREQUIRED"), QStringLiteral("8 pages will be printed."));
+    });
+}
+
+TEST_F(RoomPrintWindow, AViewIdNamesOnlyALiveView) {
+    const QString id = FView->ViewId();
+    EXPECT_TRUE(id.startsWith(u'$'));
+    EXPECT_EQ(id.size(), 9);
+    EXPECT_EQ(TRoomPrinter::FromViewId(id), FView.get());
+    for (const char* bad : {"", "$", "12", "$XYZ", "$FFFFFFF0"}) EXPECT_EQ(TRoomPrinter::FromViewId(QLatin1String(bad)), nullptr) << bad;
+    FView.reset();
+    EXPECT_EQ(TRoomPrinter::FromViewId(id), nullptr);
+}
+
+TEST_F(RoomPrintWindow, PrintAndPdfGoThroughTheWindow) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) GTEST_SKIP() << "pdftotext is not installed";
+    QTemporaryDir dir;
+    const QString printed = dir.filePath(QStringLiteral("printed.pdf"));
+    FView->Printer().setOutputFileName(printed);
+    // The room is wider than high: printed landscape, so the example needs other pages.
+    ScheduleOnWindow([](TRoomPrintConfigForm& form) {
+        EnterTiledExample(form);
+        EXPECT_TRUE(Shown(form, "ROOMPRT_PAGESREQUIRED").endsWith(QStringLiteral("pages will be printed.")));
+        ClickOk(form);
+    });
+    ASSERT_TRUE(FView->Print(nullptr));
+    EXPECT_EQ(FView->Printer().pageLayout().orientation(), QPageLayout::Landscape);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {printed});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const TPrintPage page = FView->PrinterPage();
+    const qint64 pages = calculateNumberOfPages(page, FRoom->ERect(), 600, {15, 15, 15, 15}, 15);
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput()).contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))));
+
+    // A cancelled window writes nothing.
+    const QString pdf = dir.filePath(QStringLiteral("room.pdf"));
+    ScheduleOnWindow([](TRoomPrintConfigForm& form) { form.reject(); });
+    EXPECT_FALSE(FView->SavePDFToFile(pdf, nullptr));
+    EXPECT_FALSE(QFile::exists(pdf));
+    ScheduleOnWindow([](TRoomPrintConfigForm& form) { ClickOk(form); });
+    EXPECT_TRUE(FView->SavePDFToFile(pdf, nullptr));
+    EXPECT_TRUE(QFile::exists(pdf));
+    // A folder that does not exist: the failure is shown.
+    ScheduleOnWindow([](TRoomPrintConfigForm& form) { ClickOk(form); });
+    EXPECT_FALSE(FView->SavePDFToFile(dir.filePath(QStringLiteral("none/room.pdf")), nullptr));
+    ASSERT_FALSE(FPrompts.Asked.isEmpty());
+    EXPECT_TRUE(FPrompts.Asked.last().text.startsWith(QStringLiteral("The PDF file")));
+}
+
+TEST_F(RoomPrintWindow, SavePdfAsksForTheFileAndKeepsItsFolder) {
+    QTemporaryDir dir;
+    FServices.System.SetField(QStringLiteral("PDF_DATADIR"), dir.path());
+    const QString pdf = dir.filePath(QStringLiteral("sub/plan.pdf"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QString startFolder;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        startFolder = dialog->directory().absolutePath();
+        dialog->selectFile(pdf);
+        ScheduleOnWindow([](TRoomPrintConfigForm& form) { ClickOk(form); });
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    EXPECT_TRUE(FView->SavePDF(nullptr));
+    EXPECT_EQ(startFolder, QDir(dir.path()).absolutePath());
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(FServices.System.GetField(QStringLiteral("PDF_DATADIR")), QFileInfo(pdf).absolutePath());
+}
+
+// Review pictures of the window in both languages, with the worked example entered.
+TEST_F(RoomPrintWindow, ReviewPictures) {
+    for (const char* lang : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(lang));
+        TGenericDataSet settings;
+        RunWindow(settings, [lang](TRoomPrintConfigForm& form) {
+            EXPECT_FALSE(Control<QCheckBox>(form, "ROOMPRT_TABLENAMES")->isEnabled());
+            Control<QComboBox>(form, "ROOMPRT_PRINTTYPE")->setFocus();
+            while (Control<QComboBox>(form, "ROOMPRT_PRINTTYPE")->currentIndex() != 1)
+                QTest::keyClick(Control<QComboBox>(form, "ROOMPRT_PRINTTYPE"), Qt::Key_Down);
+            Type(form, "ROOMPRT_WIDTH", QStringLiteral("60cm"));
+            Type(form, "ROOMPRT_OVERLAP", QStringLiteral("1cm"));
+            EXPECT_FALSE(Shown(form, "ROOMPRT_PAGESREQUIRED").isEmpty());
+            const QString name = test::ArtifactDir() + QStringLiteral("/room_print_window_%1.png").arg(QLatin1String(lang));
+            EXPECT_TRUE(form.grab().save(name));
+            QTabWidget* tabs = form.findChild<QTabWidget*>();
+            ASSERT_NE(tabs, nullptr);
+            QTest::keyClick(tabs->tabBar(), Qt::Key_Right);
+            ASSERT_EQ(tabs->currentIndex(), 1);
+            Choose(form, "ROOMPRT_DISPLAY", form.findChild<QComboBox*>(QStringLiteral("ROOMPRT_DISPLAY"))->itemText(1));
+            EXPECT_TRUE(Control<QCheckBox>(form, "ROOMPRT_TABLENAMES")->isEnabled());
+            EXPECT_TRUE(form.grab().save(test::ArtifactDir() + QStringLiteral("/room_print_window_show_%1.png").arg(QLatin1String(lang))));
+        });
+    }
+}
+
+} // namespace
+} // namespace qv
