@@ -30,14 +30,14 @@ TFieldCondition::TFieldCondition(const QString& condition) {
 void TFieldCondition::SetCondition(const QString& condition) {
     FFieldName.clear();
     FFieldValue.clear();
-    FOperator = coAny;
+    FOperator = fcoAny;
     if (condition == QLatin1String("ANY")) return;
     struct TOp {
         const char* text;
-        TConditionOp op;
+        TFormConditionOp op;
     };
     static const TOp kOps[] = {
-        {"!=", coNotEqual}, {"*=", coIn}, {"<>", coNotEqual}, {"==", coEqual}};
+        {"!=", fcoNotEqual}, {"*=", fcoIn}, {"<>", fcoNotEqual}, {"==", fcoEqual}};
     for (const TOp& op : kOps) {
         const qsizetype at = condition.indexOf(QLatin1String(op.text));
         if (at >= 1) {
@@ -51,23 +51,23 @@ void TFieldCondition::SetCondition(const QString& condition) {
 
 bool TFieldCondition::Evaluate(const TdynamicFrame* frame) const {
     switch (FOperator) {
-    case coAny:
-    case coConstTrue:
+    case fcoAny:
+    case fcoConstTrue:
         return true;
-    case coNot:
-    case coConstFalse:
+    case fcoNot:
+    case fcoConstFalse:
         return false;
     default:
         break;
     }
     const QString value = FormFieldValue(FFieldName, frame ? frame->LocalFormData() : nullptr);
-    if (FOperator == coIn) {
+    if (FOperator == fcoIn) {
         for (const QString& item : DelimitedTextToList(FFieldValue, u'|'))
             if (value.compare(item, Qt::CaseInsensitive) == 0) return true;
         return false;
     }
     const bool equal = TrimRight(value).compare(TrimRight(FFieldValue), Qt::CaseInsensitive) == 0;
-    return FOperator == coEqual ? equal : !equal;
+    return FOperator == fcoEqual ? equal : !equal;
 }
 
 TFieldConditions::TFieldConditions(const QString& conditions) {

@@ -17,7 +17,7 @@ class TdynamicFrame;
 class TFormField;
 class TFormPage;
 
-enum TConditionOp { coAny, coEqual, coNotEqual, coNot, coIn, coConstFalse, coConstTrue };
+enum TFormConditionOp { fcoAny, fcoEqual, fcoNotEqual, fcoNot, fcoIn, fcoConstFalse, fcoConstTrue };
 
 // One condition: "ANY", field "==" value, field "!=" or "<>" value, field "*=" a|b|...
 class TFieldCondition {
@@ -28,12 +28,12 @@ public:
     bool Evaluate(const TdynamicFrame* frame) const;
 
     const QString& FieldName() const { return FFieldName; }
-    TConditionOp Operator() const { return FOperator; }
+    TFormConditionOp Operator() const { return FOperator; }
     const QString& FieldValue() const { return FFieldValue; }
 
 private:
     QString FFieldName;
-    TConditionOp FOperator = coAny;
+    TFormConditionOp FOperator = fcoAny;
     QString FFieldValue;
 };
 

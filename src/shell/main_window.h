@@ -40,6 +40,8 @@ class TLogConsoleForm;
 class TQVFolderPicker;
 class TQVDialogPrompts;
 class TQV_Event;
+class TQV_Group;
+class TQV_Guest;
 class IQV_RESTObject;
 class TRoleConfig;
 class TDropFilesTarget;
@@ -338,6 +340,8 @@ private:
     void CreateGuestTreeWindows();
     void DestroyGuestTreeWindows();
     void ApplyGuestTreeLanguage();
+    // The automatic seating of the guests' seat commands, with its progress window.
+    void RunAutoSeating(const QList<TQV_Group*>& rooms, const QList<TQV_Guest*>& guests);
 
     std::unique_ptr<TCustomIniFile> FUserIni;
     std::unique_ptr<TCustomIniFile> FProgramIni;

@@ -5,11 +5,40 @@
 #include "shell/main_window.h"
 
 #include "controls/dock_controls.h"
+#include "eventdata/guest_seater.h"
+#include "eventdata/seating_progress.h"
+#include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "plan/room_group.h"
+#include "shell/progress_dialog.h"
 
 #include <QAction>
 
 namespace qv {
+
+namespace {
+
+// The state of the automatic seating runs: one run at a time, and the progress window may
+// poll it until it has seen the run finish, so it lives as long as the program.
+TSeatingProgress& SeatingRunProgress() {
+    static TSeatingProgress progress;
+    return progress;
+}
+
+} // namespace
+
+void TQVMainForm::RunAutoSeating(const QList<TQV_Group*>& rooms, const QList<TQV_Guest*>& guests) {
+    if (rooms.isEmpty() || guests.isEmpty()) return;
+    QList<TQV_Object*> plans;
+    for (TQV_Group* room : rooms) plans.append(room);
+    QList<TQV_Guest*> toseat = guests;
+    TSeatingProgress& progress = SeatingRunProgress();
+    TFormProgressDialog::ShowPlacementProgress(progress, this);
+    AutoSeatGuestsMultiRoom(plans, toseat, true, true, &progress);
+    // The window sees the finished run now and goes.
+    if (TFormProgressDialog* window = TFormProgressDialog::Instance()) window->Poll();
+    ScheduleActionUpdate();
+}
 
 TFormGuestTree* TQVMainForm::GuestTreeForm() const { return FGuestTreeForm.data(); }
 TFormGuestTree2* TQVMainForm::GuestTreeForm2() const { return FGuestTreeForm2.data(); }
@@ -40,12 +69,15 @@ void TQVMainForm::CreateGuestTreeWindows() {
     PageControl1DockDrop(FGuestTreeForm2);
     FSeatTreeForm = new TFormSeatTree();
     PageControl1DockDrop(FSeatTreeForm);
+    TGuestTreeviewFrame::SetAutoSeater(
+        [this](const QList<TQV_Group*>& rooms, const QList<TQV_Guest*>& guests) { RunAutoSeating(rooms, guests); });
     // The guest commands follow the first list from now on.
     UpdateActions();
 }
 
 void TQVMainForm::DestroyGuestTreeWindows() {
     // Before the listener lists and the event go.
+    TGuestTreeviewFrame::SetAutoSeater(nullptr);
     delete FSeatTreeForm.data();
     delete FGuestTreeForm2.data();
     delete FGuestTreeForm.data();
