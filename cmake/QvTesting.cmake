@@ -17,6 +17,12 @@ function(qv_add_test_executable target)
     target_precompile_headers(${target} REUSE_FROM qv_testmain)
   endif()
   qv_enable_automoc(${target} ${T_FILES})
+  if(QV_SANITIZE)
+    # Test code is mostly macros and fixtures: unoptimised it compiles in less than half the
+    # time, while the code under test keeps the libraries' -O1. Test helpers that compute much
+    # (the reference seater) ask for optimisation themselves.
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
 
   # The suites are listed when CTest starts, as gtest_discover_tests(PRE_TEST) does, but one
   # CTest entry per suite instead of per test: a process per test case costs more than the

@@ -20,6 +20,13 @@
 #include <algorithm>
 #include <vector>
 
+// The reference costs about the fourth power of the seats: keep it optimised even where the
+// tests around it are built without optimisation.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC push_options
+#pragma GCC optimize("O1")
+#endif
+
 namespace qv::test {
 
 struct TReferenceResult {
@@ -305,3 +312,7 @@ private:
 };
 
 } // namespace qv::test
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
+#endif
