@@ -90,6 +90,9 @@ public:
                                                                TDragSourceType dstype);
 
     TQV_Object* Group() const { return FDraggedGroup; }
+    // The GUID of the dragged object as it was set: a room view looks an object dragged out of
+    // a room up again by it at the drop (null without object).
+    const QUuid& GroupGUID() const { return FGroupGuid; }
     void SetGroup(TQV_Object* obj);
     TDragSourceType SourceType() const { return FSourceType; }
     qint32 X() const { return FX; }
@@ -101,6 +104,7 @@ public:
 
 private:
     TQV_Object* FDraggedGroup;
+    QUuid FGroupGuid;
     TDragSourceType FSourceType;
     qint32 FX = 0;
     qint32 FY = 0;

@@ -26,6 +26,10 @@ public:
     explicit TGuestDragObject(TQV_Guest* draggedguest);
     // Without guests; the starter adds them.
     static std::unique_ptr<TGuestDragObject> CreateEmpty();
+    // A seated guest picked up in a room view: (x, y) is the press point, and the top-left of
+    // the guest's seat is kept as the offset (both in view units).
+    static std::unique_ptr<TGuestDragObject> CreateWithHotSpot(TQV_Guest* draggedguest, qint32 x,
+                                                               qint32 y);
 
     void AddGuest(TQV_Guest* guest);
     // A node of a guest tree: the node and its guest (nothing for a node without guest).
@@ -42,10 +46,19 @@ public:
     // The dragged guests that the event still holds, in drag order.
     QList<TQV_Guest*> GuestsStillThere(const TQV_Event* event) const;
 
+    // The hot spot and the seat's top-left given at creation (view units; 0 without).
+    qint32 X() const { return FX; }
+    qint32 Y() const { return FY; }
+    qint32 OffsetX() const { return FOffsetX; }
+    qint32 OffsetY() const { return FOffsetY; }
+
+    // Whether the escort of the single dragged guest goes along. The drag picture that the
+    // platform shows cannot change in flight, so targets set it from Ctrl as they see it.
     bool DragEscort() const { return FDragEscort; }
     void SetDragEscort(bool value);
 
-    // One guest: picture above the name; several: one row per guest (picture and name cut to
+    // One guest: picture above the name (with the escort dragged along: both pictures with
+    // "&" between them and both names); several: one row per guest (picture and name cut to
     // 200 pixels), at most five rows.
     QImage DragImage() const override;
     QPoint DragHotSpot() const override { return {0, 0}; }
@@ -62,6 +75,7 @@ private:
     QList<QUuid> FGuids;
     QList<const void*> FDraggedNodes;
     bool FDragEscort = false;
+    qint32 FX = 0, FY = 0, FOffsetX = 0, FOffsetY = 0;
     mutable bool FDragImageOK = false;
     mutable QImage FImage;
 };
