@@ -14,8 +14,7 @@
 #include "plan/drag_objects.h"
 #include "plan/guest.h"
 #include "plan/guest_drag_object.h"
-#include "foundation/gp_image_list.h"
-#include "plan/role_images.h"
+#include "plan/guest_pictures_fake.h"
 #include "plan/role_drag_objects.h"
 #include "plan/seat.h"
 #include "plan/table.h"
@@ -26,31 +25,6 @@
 
 namespace qv::test {
 namespace {
-
-// Guest pictures for the review picture: the guest's own and the three gender pictures, plain
-// colours with a white dot.
-class DropGuestPictures : public IQVRoleImages {
-public:
-    DropGuestPictures() {
-        for (QRgb colour : {0xFF7828A0u, 0xFF808080u, 0xFF2060E0u, 0xFFE04080u}) {
-            QImage img(30, 30, QImage::Format_ARGB32_Premultiplied);
-            img.fill(colour);
-            QPainter p(&img);
-            p.setBrush(Qt::white);
-            p.drawEllipse(QPoint(15, 12), 5, 5);
-            p.end();
-            List.AddGPImage(QStringLiteral("picture%1").arg(List.Count()), img);
-        }
-        SetRoleImages(this);
-    }
-    ~DropGuestPictures() override { SetRoleImages(nullptr); }
-    const TGPImageList* PlanRoleImages() override { return &List; }
-    QSize RoleImageCellSize() override { return {30, 30}; }
-    int RoleImageIndexByID(int imageid) override {
-        return imageid >= 200 && imageid <= 202 ? imageid - 199 : -1;
-    }
-    TGPImageList List;
-};
 
 class ViewDrop : public ViewTest {
 protected:
@@ -73,13 +47,7 @@ protected:
         ViewTest::TearDown();
     }
 
-    TQV_Guest* AddGuest(const QString& name) {
-        auto guest = std::make_unique<TQV_Guest>(&Event, nullptr);
-        guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), name);
-        TQV_Guest* g = guest.get();
-        Event.GuestList()->AddGuest(std::move(guest));
-        return g;
-    }
+    TQV_Guest* AddGuest(const QString& name) { return AddNamedGuest(Event, name); }
     static QPoint Centre(const TQV_Object* obj) {
         const TGPRect r = obj->GetObjectWorldRect();
         return {r.X + r.Width / 2, r.Y + r.Height / 2}; // zoom 100, not scrolled
@@ -235,7 +203,7 @@ TEST_F(ViewDrop, RefusalsLeaveTheSeatingUnchanged) {
 }
 
 TEST_F(ViewDrop, CtrlAtTheDropTakesTheEscortToTheNearestFreeSeat) {
-    DropGuestPictures pictures;
+    GuestPictureImages pictures;
     TQV_Guest* a = AddGuest(QStringLiteral("Anna"));
     TQV_Guest* e = AddGuest(QStringLiteral("Erik"));
     a->AddEscortLink(e, 4);
