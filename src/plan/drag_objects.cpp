@@ -131,6 +131,7 @@ QDrag* MakePlanDrag(QObject* source, std::unique_ptr<TPlanDragData> data) {
         drag->setPixmap(QPixmap::fromImage(img));
         drag->setHotSpot(data->DragHotSpot());
     }
+    data->PrepareDrag(*drag);
     drag->setMimeData(data.release());
     return drag;
 }

@@ -70,6 +70,8 @@ public:
     // The picture that follows the mouse; null when the target shows the dragged thing itself.
     virtual QImage DragImage() const { return QImage(); }
     virtual QPoint DragHotSpot() const { return {0, 0}; }
+    // Sets up the QDrag that carries the data (cursors by drop action); nothing by default.
+    virtual void PrepareDrag(QDrag& drag) const { Q_UNUSED(drag); }
     QList<QImage>& DragImages() { return FDragImages; }
 
 protected:

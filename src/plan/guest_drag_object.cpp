@@ -6,6 +6,7 @@
 #include "plan/guest_group.h"
 #include "plan/seat.h"
 
+#include <QDrag>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -22,7 +23,27 @@ QFont GuestDragFont() {
     return font;
 }
 
+QPixmap& GuestSeatCursor() {
+    static QPixmap pixmap;
+    return pixmap;
+}
+
+QPixmap& GuestUnseatCursor() {
+    static QPixmap pixmap;
+    return pixmap;
+}
+
 } // namespace
+
+void TGuestDragObject::SetDragCursors(const QPixmap& seat, const QPixmap& unseat) {
+    GuestSeatCursor() = seat;
+    GuestUnseatCursor() = unseat;
+}
+
+void TGuestDragObject::PrepareDrag(QDrag& drag) const {
+    if (!GuestSeatCursor().isNull()) drag.setDragCursor(GuestSeatCursor(), kGuestSeatAction);
+    if (!GuestUnseatCursor().isNull()) drag.setDragCursor(GuestUnseatCursor(), kGuestUnseatAction);
+}
 
 TGuestDragObject::TGuestDragObject(TQV_Guest* draggedguest) { AddGuest(draggedguest); }
 

@@ -9,6 +9,7 @@
 #include "plan/drag_objects.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QUuid>
 
 namespace qv {
@@ -19,6 +20,14 @@ class TQV_GuestGroup;
 class TQV_Seat;
 
 inline constexpr char kGuestMimeType[] = "application/x-quorvel-guests";
+
+// The drop actions of a guest drag, which choose its cursor: a guest tree moves guests (the
+// usual cursor); a room view seats them over a seat or a table (the seat cursor) and unseats a
+// guest beside the tables (the unseat cursor).
+inline constexpr Qt::DropAction kGuestSeatAction = Qt::CopyAction;
+inline constexpr Qt::DropAction kGuestUnseatAction = Qt::LinkAction;
+inline constexpr Qt::DropActions kGuestDragActions =
+    Qt::MoveAction | kGuestSeatAction | kGuestUnseatAction;
 
 class TGuestDragObject : public TPlanDragData {
 public:
@@ -62,6 +71,11 @@ public:
     // 200 pixels), at most five rows.
     QImage DragImage() const override;
     QPoint DragHotSpot() const override { return {0, 0}; }
+    // The seat and unseat cursors of the drop actions, when the program has their pictures.
+    void PrepareDrag(QDrag& drag) const override;
+    // The pictures of the seat and unseat cursors (the main window's "SEAT_CURSOR" and
+    // "UNSEAT_CURSOR"); null pictures leave the platform's cursors.
+    static void SetDragCursors(const QPixmap& seat, const QPixmap& unseat);
 
     // A drop on a guest tree: the guests join targetgroup (nullptr: they leave their groups).
     // With several guests and no target nothing happens (ontarget false).

@@ -23,7 +23,6 @@
 #include "plan/room_group.h"
 #include "plan/seat.h"
 #include "plan/table.h"
-#include "shell/cursors.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -152,11 +151,7 @@ void TQV_ViewControl::StartViewDrag() {
     } else {
         const bool guests = dynamic_cast<TGuestDragObject*>(data.get()) != nullptr;
         QDrag* drag = MakePlanDrag(this, std::move(data));
-        if (guests) {
-            drag->setDragCursor(ScreenCursor(crSeat).pixmap(), Qt::MoveAction);
-            drag->setDragCursor(ScreenCursor(crUnseat).pixmap(), Qt::CopyAction);
-        }
-        result = drag->exec(Qt::MoveAction | Qt::CopyAction);
+        result = drag->exec(guests ? kGuestDragActions : Qt::MoveAction | Qt::CopyAction);
         drag->deleteLater();
     }
     ClearDropFeedback();
@@ -343,9 +338,13 @@ Qt::DropAction TQV_ViewControl::GuestDragOver(const TGuestDragObject& drag, cons
             FDropEscortSeatRect = next->GetObjectWorldRect();
     if (escort || !oldImage.isNull() || !(oldSeat == FDropEscortSeatRect)) update();
 
-    const Qt::DropAction unseat = possible.testFlag(Qt::CopyAction) ? Qt::CopyAction : Qt::MoveAction;
-    if (seat) return !guest || seat->CanSeatGuestInteractive(guest) ? Qt::MoveAction : Qt::IgnoreAction;
-    if (obj && obj->IsTable()) return Qt::MoveAction;
+    // The action chooses the cursor (seat or unseat) where the drag allows it.
+    const Qt::DropAction seatAction =
+        possible.testFlag(kGuestSeatAction) ? kGuestSeatAction : Qt::MoveAction;
+    const Qt::DropAction unseat =
+        possible.testFlag(kGuestUnseatAction) ? kGuestUnseatAction : Qt::MoveAction;
+    if (seat) return !guest || seat->CanSeatGuestInteractive(guest) ? seatAction : Qt::IgnoreAction;
+    if (obj && obj->IsTable()) return seatAction;
     // Beside the tables only a single seated guest is taken: the drop unseats it.
     if (guest && guest->GetSeat() && guest->CheckTicket() && guest->GetSeat()->UserAuthorized())
         return unseat;

@@ -20,6 +20,7 @@
 #include "plan/table.h"
 
 #include <QDir>
+#include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 
@@ -58,20 +59,20 @@ protected:
     // The drag enters the view (which makes it the target of the moves and the drop, as in
     // the platform's drag) and moves to pt.
     static void Enter(QWidget* view, const QMimeData& data, QPoint pt, Qt::KeyboardModifiers mods) {
-        QDragEnterEvent e(pt, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, mods);
+        QDragEnterEvent e(pt, kGuestDragActions, &data, Qt::LeftButton, mods);
         QApplication::sendEvent(view, &e);
     }
     static Qt::DropAction Over(QWidget* view, const QMimeData& data, QPoint pt,
                                Qt::KeyboardModifiers mods = {}) {
         Enter(view, data, pt, mods);
-        QDragMoveEvent e(pt, Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, mods);
+        QDragMoveEvent e(pt, kGuestDragActions, &data, Qt::LeftButton, mods);
         QApplication::sendEvent(view, &e);
         return e.isAccepted() ? e.dropAction() : Qt::IgnoreAction;
     }
     static bool Drop(QWidget* view, const QMimeData& data, QPoint pt,
                      Qt::KeyboardModifiers mods = {}) {
         Enter(view, data, pt, mods);
-        QDropEvent e(QPointF(pt), Qt::MoveAction | Qt::CopyAction, &data, Qt::LeftButton, mods);
+        QDropEvent e(QPointF(pt), kGuestDragActions, &data, Qt::LeftButton, mods);
         QApplication::sendEvent(view, &e);
         return e.isAccepted();
     }
@@ -125,7 +126,8 @@ TEST_F(ViewDrop, OneGuestOnASeatATableAndTheFloor) {
     EXPECT_FALSE(Drop(View, drag, floor));
 
     // Over a seat: highlighted and accepted with the seat cursor's action; the drop seats.
-    EXPECT_EQ(Over(View, drag, Centre(s)), Qt::MoveAction);
+    EXPECT_EQ(Over(View, drag, TableMiddle(T1)), kGuestSeatAction);
+    EXPECT_EQ(Over(View, drag, Centre(s)), kGuestSeatAction);
     EXPECT_TRUE(s->Highlighted());
     EXPECT_TRUE(Drop(View, drag, Centre(s)));
     EXPECT_EQ(a->GetSeat(), s);
@@ -138,7 +140,7 @@ TEST_F(ViewDrop, OneGuestOnASeatATableAndTheFloor) {
     EXPECT_EQ(a->GetSeat()->ETable(), T2);
 
     // Beside the tables a seated guest is taken (the other cursor) and unseated.
-    EXPECT_EQ(Over(View, drag, floor), Qt::CopyAction);
+    EXPECT_EQ(Over(View, drag, floor), kGuestUnseatAction);
     EXPECT_TRUE(Drop(View, drag, floor));
     EXPECT_EQ(a->GetSeat(), nullptr);
 
@@ -147,6 +149,19 @@ TEST_F(ViewDrop, OneGuestOnASeatATableAndTheFloor) {
     EXPECT_EQ(Over(View, drag, Centre(s)), Qt::IgnoreAction);
     EXPECT_FALSE(Drop(View, drag, Centre(s)));
     EXPECT_EQ(a->GetSeat(), nullptr);
+}
+
+// The drop actions the room view answers choose the seat and unseat cursors of the drag.
+TEST_F(ViewDrop, GuestDragsCarryTheSeatAndUnseatCursors) {
+    TQV_Guest* a = AddGuest(QStringLiteral("Anna"));
+    TGuestDragObject::SetDragCursors(QPixmap::fromImage(SolidImage(16, 16, 0xFFFF0000)),
+                                     QPixmap::fromImage(SolidImage(16, 16, 0xFF0000FF)));
+    QDrag* drag = MakePlanDrag(View, std::make_unique<TGuestDragObject>(a));
+    TGuestDragObject::SetDragCursors(QPixmap(), QPixmap());
+    EXPECT_EQ(drag->dragCursor(kGuestSeatAction).toImage().pixel(8, 8), 0xFFFF0000);
+    EXPECT_EQ(drag->dragCursor(kGuestUnseatAction).toImage().pixel(8, 8), 0xFF0000FF);
+    EXPECT_TRUE(drag->dragCursor(Qt::MoveAction).isNull()); // the guest trees' usual cursor
+    delete drag;
 }
 
 // A seat that may not take the guest is refused while dragging over it, and a drop there (or a
