@@ -298,6 +298,8 @@ TEST_F(ViewDrop, ARoleGivesATableOrASeatItsSeatRole) {
     EXPECT_EQ(Over(View, drag, QPoint(450, 600)), Qt::IgnoreAction);
     // Over the table nothing is highlighted, but the drop is taken.
     EXPECT_EQ(Over(View, drag, TableMiddle(T1)), Qt::CopyAction);
+    for (TQV_Seat* s : T1->Seats())
+        EXPECT_FALSE(s->Highlighted());
     EXPECT_TRUE(Drop(View, drag, TableMiddle(T1)));
     for (TQV_Seat* s : T1->Seats()) {
         EXPECT_EQ(s->ESeatRole(), 10);
@@ -423,6 +425,25 @@ TEST_F(ViewDropRooms, ATableMovesToAnotherRoomWithGuestsAndMetadataOnlyOnTheDrop
     EXPECT_EQ(View2->DropPreviewRect().Width, 0);
     const TPoint tl = T1->GetTopLeft();
     EXPECT_LE(std::abs(tl.X - (320 - (TableMiddle(T1).x() - tl.X))), 10); // grab point kept
+}
+
+// Taken out of the view and brought back, the table follows the mouse again and ends selected
+// where it is dropped.
+TEST_F(ViewDropRooms, BackInItsOwnViewTheTableFollowsTheMouse) {
+    const QPoint grab = TableMiddle(T1) - QPoint(Start.X, Start.Y);
+    DragTableOut([&](TQV_ViewControl*, std::unique_ptr<TPlanDragData> data) {
+        EXPECT_EQ(Over(View, *data, QPoint(400, 500)), Qt::MoveAction);
+        const TPoint over = T1->GetTopLeft();
+        EXPECT_LE(std::abs(over.X - (400 - grab.x())), 10);
+        EXPECT_LE(std::abs(over.Y - (500 - grab.y())), 10);
+        EXPECT_EQ(View->DropPreviewRect().Width, 0); // the table itself shows where it goes
+        return Drop(View, *data, QPoint(420, 520)) ? Qt::MoveAction : Qt::IgnoreAction;
+    });
+    EXPECT_EQ(T1->EParent(), Room.get());
+    EXPECT_LE(std::abs(T1->GetTopLeft().X - (420 - grab.x())), 10);
+    EXPECT_EQ(View->Selection(), TQV_OBjectList{T1});
+    EXPECT_EQ(Guest->GetSeat(), T1->GetSeat(1));
+    EXPECT_TRUE(Room->ERoomModified());
 }
 
 TEST_F(ViewDropRooms, ACancelledDragLeavesBothRoomsAsTheyWere) {
