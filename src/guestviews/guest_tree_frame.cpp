@@ -529,7 +529,7 @@ std::unique_ptr<TGuestDragObject> TGuestTreeviewFrame::MakeDragObject() const {
 void TGuestTreeviewFrame::StartDrag() {
     std::unique_ptr<TGuestDragObject> drag = MakeDragObject();
     if (!drag) return;
-    StartPlanDrag(GuestListTreeView, std::move(drag), Qt::MoveAction | Qt::CopyAction);
+    StartPlanDrag(GuestListTreeView, std::move(drag), kGuestDragActions);
 }
 
 bool TGuestTreeviewFrame::DragOverNode(const QMimeData* data, TTreeNode* node, Qt::DropAction& action) {

@@ -356,7 +356,7 @@ void TSeatTreeviewFrame::StartDrag() {
     std::unique_ptr<TGuestDragObject> drag = TGuestDragObject::CreateEmpty();
     for (TQV_Seat* seat : SelectedSeats()) drag->AddSeatTreeNode(seat);
     if (drag->Count() == 0) return;
-    StartPlanDrag(GuestListTreeView, std::move(drag), Qt::MoveAction);
+    StartPlanDrag(GuestListTreeView, std::move(drag), kGuestDragActions);
 }
 
 bool TSeatTreeviewFrame::DragOverNode(const QMimeData* data, TTreeNode* node, Qt::DropAction& action) {

@@ -85,6 +85,7 @@ std::unique_ptr<TGroupDragObject> TGroupDragObject::CreateWithHotSpot(TQV_Object
 
 void TGroupDragObject::SetGroup(TQV_Object* obj) {
     FDraggedGroup = obj;
+    FGroupGuid = obj ? obj->EGUID() : QUuid();
     setData(QString::fromLatin1(kPlanObjectMimeType),
             obj ? GUIDToText36(obj->EGUID()).toLatin1() : QByteArray());
 }
@@ -130,6 +131,7 @@ QDrag* MakePlanDrag(QObject* source, std::unique_ptr<TPlanDragData> data) {
         drag->setPixmap(QPixmap::fromImage(img));
         drag->setHotSpot(data->DragHotSpot());
     }
+    data->PrepareDrag(*drag);
     drag->setMimeData(data.release());
     return drag;
 }

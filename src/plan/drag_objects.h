@@ -70,6 +70,8 @@ public:
     // The picture that follows the mouse; null when the target shows the dragged thing itself.
     virtual QImage DragImage() const { return QImage(); }
     virtual QPoint DragHotSpot() const { return {0, 0}; }
+    // Sets up the QDrag that carries the data (cursors by drop action); nothing by default.
+    virtual void PrepareDrag(QDrag& drag) const { Q_UNUSED(drag); }
     QList<QImage>& DragImages() { return FDragImages; }
 
 protected:
@@ -90,6 +92,9 @@ public:
                                                                TDragSourceType dstype);
 
     TQV_Object* Group() const { return FDraggedGroup; }
+    // The GUID of the dragged object as it was set: a room view looks an object dragged out of
+    // a room up again by it at the drop (null without object).
+    const QUuid& GroupGUID() const { return FGroupGuid; }
     void SetGroup(TQV_Object* obj);
     TDragSourceType SourceType() const { return FSourceType; }
     qint32 X() const { return FX; }
@@ -101,6 +106,7 @@ public:
 
 private:
     TQV_Object* FDraggedGroup;
+    QUuid FGroupGuid;
     TDragSourceType FSourceType;
     qint32 FX = 0;
     qint32 FY = 0;

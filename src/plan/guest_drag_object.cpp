@@ -6,6 +6,7 @@
 #include "plan/guest_group.h"
 #include "plan/seat.h"
 
+#include <QDrag>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -22,12 +23,45 @@ QFont GuestDragFont() {
     return font;
 }
 
+QPixmap& GuestSeatCursor() {
+    static QPixmap pixmap;
+    return pixmap;
+}
+
+QPixmap& GuestUnseatCursor() {
+    static QPixmap pixmap;
+    return pixmap;
+}
+
 } // namespace
+
+void TGuestDragObject::SetDragCursors(const QPixmap& seat, const QPixmap& unseat) {
+    GuestSeatCursor() = seat;
+    GuestUnseatCursor() = unseat;
+}
+
+void TGuestDragObject::PrepareDrag(QDrag& drag) const {
+    if (!GuestSeatCursor().isNull()) drag.setDragCursor(GuestSeatCursor(), kGuestSeatAction);
+    if (!GuestUnseatCursor().isNull()) drag.setDragCursor(GuestUnseatCursor(), kGuestUnseatAction);
+}
 
 TGuestDragObject::TGuestDragObject(TQV_Guest* draggedguest) { AddGuest(draggedguest); }
 
 std::unique_ptr<TGuestDragObject> TGuestDragObject::CreateEmpty() {
     return std::unique_ptr<TGuestDragObject>(new TGuestDragObject());
+}
+
+std::unique_ptr<TGuestDragObject> TGuestDragObject::CreateWithHotSpot(TQV_Guest* draggedguest,
+                                                                      qint32 x, qint32 y) {
+    auto d = std::make_unique<TGuestDragObject>(draggedguest);
+    d->FX = x;
+    d->FY = y;
+    if (const TQV_Seat* seat = draggedguest ? draggedguest->GetSeat() : nullptr) {
+        const TPoint tl = seat->GetTopLeft();
+        d->FOffsetX = tl.X;
+        d->FOffsetY = tl.Y;
+    }
+    return d;
 }
 
 void TGuestDragObject::AddGuest(TQV_Guest* guest) {
@@ -75,6 +109,35 @@ QImage TGuestDragObject::DragImage() const {
     if (FDraggedGuests.isEmpty()) return FImage;
     const QFont font = GuestDragFont();
     const QFontMetrics metrics(font);
+    if (FDraggedGuests.size() == 1 && FDragEscort && FDraggedGuests.first()->Escort()) {
+        const TQV_Guest* g = FDraggedGuests.first();
+        const TQV_Guest* e = g->Escort();
+        const QString line1 = g->GuestName();
+        const QString line2 = QStringLiteral("& ") + e->GuestName();
+        const int w = std::max(metrics.horizontalAdvance(line1), metrics.horizontalAdvance(line2));
+        const int h = 2 * metrics.height() + g->ImageHeight();
+        // Wide enough for both pictures too, so that short names do not cut them off.
+        const int pair = 2 * g->ImageWidth() + 10;
+        const int bw = std::max(w, g->ImageHeight() > 0 ? pair : 0);
+        FImage = QImage(std::max(bw, 1), std::max(h, 1), QImage::Format_ARGB32_Premultiplied);
+        FImage.fill(kGuestDragBackground);
+        QPainter p(&FImage);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(0, g->ImageHeight() + metrics.ascent(), line1);
+        p.drawText(0, g->ImageHeight() + metrics.height() + metrics.ascent(), line2);
+        const int x0 = (bw - pair) / 2;
+        g->DrawImage(p, x0, 0);
+        e->DrawImage(p, x0 + g->ImageWidth() + 10, 0);
+        if (g->ImageHeight() > 0) { // the "&" between the pictures; without them line 2 says it
+            QFont amp(font);
+            amp.setItalic(false);
+            amp.setPointSize(12);
+            p.setFont(amp);
+            p.drawText(x0 + g->ImageWidth(), 10 + QFontMetrics(amp).ascent(), QStringLiteral("&"));
+        }
+        return FImage;
+    }
     if (FDraggedGuests.size() == 1) {
         const TQV_Guest* g = FDraggedGuests.first();
         const QString name = g->GuestName();

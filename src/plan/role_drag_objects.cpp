@@ -61,7 +61,7 @@ void MarkCurrentEventModified(TQV_Event* fallback) {
 
 TRoleDragObject::TRoleDragObject(TQV_Role* role) {
     setData(QString::fromLatin1(kRoleMimeType), QByteArray());
-    if (role != nullptr) FDraggedRoles.append(role);
+    AddRole(role);
 }
 
 std::unique_ptr<TRoleDragObject> TRoleDragObject::CreateEmpty() {
@@ -69,7 +69,12 @@ std::unique_ptr<TRoleDragObject> TRoleDragObject::CreateEmpty() {
 }
 
 void TRoleDragObject::AddRole(TQV_Role* role) {
-    if (role != nullptr) FDraggedRoles.append(role);
+    if (role == nullptr) return;
+    FDraggedRoles.append(role);
+    FRoleIds.append(role->RoleId());
+    QByteArray ids;
+    for (int id : FRoleIds) ids += QByteArray::number(id) + '\n';
+    setData(QString::fromLatin1(kRoleMimeType), ids);
 }
 
 void TRoleDragObject::AddGuestGroup(TQV_GuestGroup* group) {

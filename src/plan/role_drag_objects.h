@@ -42,6 +42,9 @@ public:
     // The dragged role when exactly one is dragged; nullptr otherwise.
     TQV_Role* GetRole() const { return FDraggedRoles.size() == 1 ? FDraggedRoles.first() : nullptr; }
     const QList<TQV_Role*>& DraggedRoles() const { return FDraggedRoles; }
+    // The ids of the dragged roles, in drag order: a target looks the role up again by id, so
+    // a role deleted during the drag is never touched.
+    const QList<int>& DraggedRoleIds() const { return FRoleIds; }
     const QList<TQV_GuestGroup*>& DraggedGuestGroups() const { return FDraggedGuestGroups; }
     const QList<const void*>& DraggedNodes() const { return FDraggedNodes; }
 
@@ -63,6 +66,7 @@ public:
 
 private:
     QList<TQV_Role*> FDraggedRoles;
+    QList<int> FRoleIds;
     QList<TQV_GuestGroup*> FDraggedGuestGroups;
     QList<const void*> FDraggedNodes;
     Qt::CursorShape FDragCursor = Qt::DragCopyCursor;

@@ -2,6 +2,7 @@
 
 #include "foundation/image_helpers.h"
 #include "foundation/paths.h"
+#include "plan/guest_drag_object.h"
 
 #include <QHash>
 #include <QPixmap>
@@ -67,6 +68,8 @@ int RegisterCursors() {
         cursors.insert(def.index, QCursor(QPixmap::fromImage(image), def.hotX, def.hotY));
     }
     cursors.insert(crHandPoint, QCursor(Qt::PointingHandCursor));
+    TGuestDragObject::SetDragCursors(cursors.value(crSeat).pixmap(),
+                                     cursors.value(crUnseat).pixmap());
     return int(cursors.size()) - 1;
 }
 

@@ -78,6 +78,7 @@ TQV_ViewControl::TQV_ViewControl(QWidget* parent, IQVViewHost* host)
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setAcceptDrops(true);
     setToolTip(QString()); // hints come from DoShowHint
     FViewOptions = ReadRoomViewOptions();
     FTrackingTimer.setInterval(15);
@@ -492,6 +493,7 @@ void TQV_ViewControl::PaintTo(QPainter& g, const QRect& exposed) {
         g.setBrush(Qt::NoBrush);
         g.drawRect(NormalizedPixelRect(FSelectionRect));
     }
+    PaintDropFeedback(g);
     qCDebug(lcRoomViewRender).noquote()
         << QStringLiteral("Render Duration: ") + QString::number(timer.elapsed());
 }

@@ -22,14 +22,19 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QAction;
+class QMimeData;
 class QPainter;
 class QScrollArea;
 
 namespace qv {
 
+class TGroupDragObject;
+class TGuestDragObject;
+class TPlanDragData;
 class TQV_Group;
 class TQV_Guest;
 class TQV_ObjectGroup;
@@ -288,6 +293,32 @@ public:
     void InvalidateViewRect(const TGPRect& rc);
     void InvalidatePrintArea(const TPrintAreaItem& pa);
 
+    // ---- Drag and drop (view_control_drop.cpp) ---------------------------------------------
+    // The drag object for a drag that began in the view: a seated guest picked up in guest
+    // mode, or a plan object; nullptr when the press picked up nothing that is dragged.
+    std::unique_ptr<TPlanDragData> CreateDragObject();
+    // Runs the drag of a drag object the view made and answers the drop action
+    // (Qt::IgnoreAction when the drag was cancelled). The default runs the platform's drag.
+    using TDragRunner =
+        std::function<Qt::DropAction(TQV_ViewControl* source, std::unique_ptr<TPlanDragData> data)>;
+    void SetDragRunner(TDragRunner runner) { FDragRunner = std::move(runner); }
+    // Something is dragged over the pixel point pt: the drop action the view would take there
+    // (Qt::IgnoreAction when it refuses), with the highlight and the drop preview updated.
+    // Ctrl in mods drags a guest's escort along.
+    Qt::DropAction DragOver(const QMimeData* source, const QPoint& pt, Qt::KeyboardModifiers mods,
+                            Qt::DropActions possible);
+    // The drop at pt; false when nothing was done.
+    bool DragDrop(const QMimeData* source, const QPoint& pt, Qt::KeyboardModifiers mods);
+    // The drag left the view: highlight and preview go.
+    void DragLeave();
+    // The escort shown while a guest is dragged over the view with Ctrl held (nullptr: none).
+    bool ShowsDraggedEscort() const { return !FDropEscortImage.isNull(); }
+    // The seat marked for the escort meanwhile (view units; empty when none).
+    const TGPRect& DropEscortSeatRect() const { return FDropEscortSeatRect; }
+    // The dashed outline of a plan object that the drop would bring into the room (view units;
+    // empty when none is shown).
+    const TGPRect& DropPreviewRect() const { return FDropPreviewRect; }
+
     // Paints the room as the control does into any painter whose device is the control's size
     // (tests and benchmarks); exposed is the rectangle to repaint in control pixels.
     void PaintTo(QPainter& painter, const QRect& exposed);
@@ -311,6 +342,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -339,6 +374,17 @@ private:
     void MarkModified();
     void RepaintRoom();
     TQV_Object* NewShape(const TPoint& at);
+    // Drag and drop (view_control_drop.cpp).
+    void StartViewDrag();
+    bool LeavesViewport(const QPoint& pt) const;
+    void SetDropHighlight(TQV_Object* obj);
+    void ClearDropFeedback();
+    void PaintDropFeedback(QPainter& g) const;
+    TQV_Object* FindDraggedPlanObject(const QUuid& guid, TQV_Group** room) const;
+    Qt::DropAction GuestDragOver(const TGuestDragObject& drag, const QPoint& pt,
+                                 Qt::KeyboardModifiers mods, Qt::DropActions possible);
+    bool GuestDrop(const TGuestDragObject& drag, const QPoint& pt, Qt::KeyboardModifiers mods);
+    bool PlanObjectDrop(const TGroupDragObject& drag, const QPoint& pt);
     // Panning.
     void PanPress(const QPoint& pt);
     void PanMove(const QPoint& pt, Qt::KeyboardModifiers mods);
@@ -397,6 +443,14 @@ private:
     QTimer FTrackingTimer;
     mutable QImage FSearchImage;
     mutable std::unique_ptr<QPainter> FSearchPainter;
+    // Drag and drop: the runner, where a dragged plan object started (view units), the escort
+    // picture shown beside the mouse and the outline of a plan object coming into the room.
+    TDragRunner FDragRunner;
+    TPoint FDragStartTopLeft;
+    QImage FDropEscortImage;
+    QPoint FDropEscortPos;
+    TGPRect FDropEscortSeatRect{0, 0, 0, 0};
+    TGPRect FDropPreviewRect{0, 0, 0, 0};
     // The modifier keys of the last input event (snapping is off while Shift is held).
     Qt::KeyboardModifiers FKeyModifiers;
 };

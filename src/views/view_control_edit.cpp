@@ -529,10 +529,23 @@ void TQV_ViewControl::mouseMoveEvent(QMouseEvent* event) {
             FLastClickedObj = nullptr;
             FCurrentOp = opDragging;
             FContextMenuObject = nullptr;
+            if (FDraggedItem.Kind == TDraggedItem::Guest) {
+                StartViewDrag(); // a seated guest leaves its seat by drag and drop
+                return;
+            }
+            if (FDraggedItem.Kind == TDraggedItem::Object && FDraggedItem.Obj)
+                FDragStartTopLeft = FDraggedItem.Obj->GetTopLeft();
         }
         return;
     }
     if (FCurrentOp == opDragging && left && FDraggedItem.Kind == TDraggedItem::Object) {
+        // Inside the view the object follows the mouse; an object of the room itself taken
+        // out of the view continues as a drag that other room views can take.
+        if (LeavesViewport(pt) && FDraggedItem.Obj && FDraggedItem.Obj->EParent() == FObjTree &&
+            FDraggedItem.Obj->EObjType() != qvLabel) {
+            StartViewDrag();
+            return;
+        }
         MoveDraggedObject(pt);
         return;
     }
