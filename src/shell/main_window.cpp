@@ -752,7 +752,7 @@ TQVMainForm::~TQVMainForm() {
     DestroyGuestTreeWindows();
     // The room panes go before the rooms they show.
     SetRoomViewProvider(nullptr);
-    while (!FTableViews.isEmpty()) delete FTableViews.last();
+    CloseRoomPanes();
     FListeners.clear();
     FLoading = true;
     FEvent.reset();

@@ -307,6 +307,8 @@ public:
     void ShowEventRooms();
     // Every pane lets go of its room (before the event that owns the rooms goes).
     void DetachRoomPanes();
+    // Frees every room pane (the window closes for good).
+    void CloseRoomPanes();
 
     // ---- Guest and seat trees ----
     // The first guest list (left panel), the second guest list and the seat tree (pages); null

@@ -31,7 +31,7 @@ bool TQVMainForm::EMultiRoomViews() const {
 
 IQVRoomView* TQVMainForm::GetTableView() {
     if (EMultiRoomViews() && !FTableViews.isEmpty()) return FTableViews.first();
-    auto* view = new TTableView(this);
+    auto* view = new TTableView(nullptr);
     view->SetEMultiRoomView(EMultiRoomViews());
     PageControl1DockDrop(view);
     return view;
@@ -50,6 +50,10 @@ void TQVMainForm::SetViewMode(TViewmode mode) {
 
 void TQVMainForm::DetachRoomPanes() {
     for (TTableView* view : FTableViews) view->SetRoom(nullptr);
+}
+
+void TQVMainForm::CloseRoomPanes() {
+    while (!FTableViews.isEmpty()) delete FTableViews.last();
 }
 
 void TQVMainForm::ShowEventRooms() {

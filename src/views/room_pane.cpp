@@ -439,7 +439,8 @@ bool TTableView::eventFilter(QObject* watched, QEvent* event) {
             auto* drag = static_cast<QDropEvent*>(event);
             DragOverAt(FQVView->mapTo(FScrollBox, drag->position().toPoint()), true);
         } else if (event->type() == QEvent::DragLeave || event->type() == QEvent::Drop) {
-            DragOverAt(QPoint(-1, -1), false);
+            // A drop or a drag that left the view ends the scrolling with the next tick.
+            FDragInProgress = false;
         }
     }
     return TDockableForm::eventFilter(watched, event);
@@ -606,9 +607,11 @@ void TTableView::ApplyModeColors() {
     const quint32 grid = ColorField(sys, design ? QStringLiteral("SYS_COLOR_GRID_ROOMDESIGNER")
                                                 : QStringLiteral("SYS_COLOR_GRID_PLACEMENT"),
                                     0x040000FF);
-    QPalette pal = FScrollBox->palette();
+    QPalette pal = FScrollBox->viewport()->palette();
     pal.setColor(QPalette::Window, QColor(QRgb(0xFF000000 | (back & 0xFFFFFF))));
-    FScrollBox->setPalette(pal);
+    FScrollBox->viewport()->setAutoFillBackground(true);
+    FScrollBox->viewport()->setPalette(pal);
+    FQVView->setPalette(pal);
     FQVView->SetGridColor(grid);
     FQVView->SetShowGrid(FShowGrid);
 }
@@ -695,6 +698,8 @@ QString TTableView::StatusPanelText(int panel) const {
 // ---- Edge scrolling ------------------------------------------------------------------------
 
 void TTableView::DragOverAt(const QPoint& pos, bool dragging) {
+    FDragInProgress = dragging;
+    FDragPos = pos;
     if (!dragging) return;
     QScrollBar* hb = FScrollBox->horizontalScrollBar();
     QScrollBar* vb = FScrollBox->verticalScrollBar();
@@ -720,8 +725,7 @@ void TTableView::DragOverAt(const QPoint& pos, bool dragging) {
 }
 
 void TTableView::ScrollTimerTick() {
-    const bool dragging = QApplication::mouseButtons() != Qt::NoButton || property("qvDragging").toBool();
-    if (!dragging) {
+    if (!FDragInProgress) {
         FScrollTimer.stop();
         FScrollCountdown = 10;
         return;
@@ -730,8 +734,7 @@ void TTableView::ScrollTimerTick() {
         --FScrollCountdown;
         return;
     }
-    const QPoint pos = property("qvDragPos").isValid() ? property("qvDragPos").toPoint()
-                                                       : FScrollBox->mapFromGlobal(QCursor::pos());
+    const QPoint pos = FDragPos;
     const int w = FScrollBox->width(), h = FScrollBox->height();
     bool inZone = false;
     switch (FScrollTimerKind) {

@@ -176,7 +176,8 @@ public:
     // Applies the angle to the one selected object.
     void SetSelectionAngle(qint32 angle);
 
-    // Edge scrolling while dragging over the view (pixel position in the scroll area).
+    // Edge scrolling: a drag is over the view at the position (pixels of the scroll area);
+    // dragging false ends the drag.
     void DragOverAt(const QPoint& posInScrollBox, bool dragging);
     void ScrollTimerTick();
     QTimer& ScrollTimer() { return FScrollTimer; }
@@ -236,6 +237,8 @@ private:
     TEdgeBorder FScrollTimerKind = ebLeft;
     int FScrollCountdown = 0;
     QTimer FScrollTimer;
+    bool FDragInProgress = false;
+    QPoint FDragPos;
     bool FTrackingHorzHelpLine = false;
     bool FTrackingVertHelpLine = false;
     std::unique_ptr<TRoomPrinter> FPrinter;
