@@ -567,6 +567,7 @@ void TQVMainForm::ApplyLanguage() {
     BuildLanguageMenu();
     UpdateCaption();
     ApplyGuestTreeLanguage();
+    LocalizeRoomPanes();
 }
 
 void TQVMainForm::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,

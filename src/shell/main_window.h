@@ -307,6 +307,8 @@ public:
     void ShowEventRooms();
     // Every pane lets go of its room (before the event that owns the rooms goes).
     void DetachRoomPanes();
+    // Every room pane takes up the current language.
+    void LocalizeRoomPanes();
     // Frees every room pane (the window closes for good).
     void CloseRoomPanes();
 

@@ -52,6 +52,10 @@ void TQVMainForm::DetachRoomPanes() {
     for (TTableView* view : FTableViews) view->SetRoom(nullptr);
 }
 
+void TQVMainForm::LocalizeRoomPanes() {
+    for (TTableView* view : FTableViews) view->UpdateFormUIL();
+}
+
 void TQVMainForm::CloseRoomPanes() {
     while (!FTableViews.isEmpty()) delete FTableViews.last();
 }
@@ -72,6 +76,11 @@ void TQVMainForm::ShowEventRooms() {
     if (EMultiRoomViews() && !FTableViews.isEmpty() && rooms->Count() > 0 && !FTableViews.first()->Room())
         rooms->GetRoomGroup(0)->SetView(FTableViews.first());
     UpdateRoomLists();
+    // The first room's page comes to the front.
+    if (rooms->Count() > 0)
+        if (auto* first = dynamic_cast<TTableView*>(rooms->GetRoomGroup(0)->GetView(0));
+            first && FPageControl->indexOf(first) >= 0)
+            FPageControl->setCurrentWidget(first);
 }
 
 void TQVMainForm::CreateRoomViewActions() {

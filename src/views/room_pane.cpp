@@ -284,6 +284,8 @@ void TTableView::CreateControls() {
     FLineWidthCombo = new QComboBox(FPropertyBar);
     FLineWidthCombo->setItemDelegate(new TLineWidthDelegate(FLineWidthCombo));
     FLineWidthCombo->setMinimumWidth(70);
+    // The room and zoom bars keep their full width; the others show the rest behind a chevron.
+    for (QToolBar* bar : {FRoomBar, FZoomBar}) bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     top->addWidget(FRoomBar);
     top->addWidget(FZoomBar);
     top->addWidget(FZoomToolBar);
@@ -555,6 +557,13 @@ void TTableView::AddTable(TQV_Object* obj) {
 
 void TTableView::UpdateFormUIL() {
     LocalizePaneActions();
+    // The menus' own captions are read again.
+    if (TQVMainForm* main = QVMainForm()) {
+        FGuestPopup->clear();
+        FDesignPopup->clear();
+        main->ConfigurePopupMenuFromDefinition(FGuestPopup, QStringLiteral("ROOM_GUESTCONTEXTMENU"), &FActions);
+        main->ConfigurePopupMenuFromDefinition(FDesignPopup, QStringLiteral("ROOM_DESIGNERCONTEXTMENU"), &FActions);
+    }
     FillLineWidthCombo();
     UpdateCaption();
     FQVView->update();
@@ -607,11 +616,11 @@ void TTableView::ApplyModeColors() {
     const quint32 grid = ColorField(sys, design ? QStringLiteral("SYS_COLOR_GRID_ROOMDESIGNER")
                                                 : QStringLiteral("SYS_COLOR_GRID_PLACEMENT"),
                                     0x040000FF);
-    QPalette pal = FScrollBox->viewport()->palette();
-    pal.setColor(QPalette::Window, QColor(QRgb(0xFF000000 | (back & 0xFFFFFF))));
-    FScrollBox->viewport()->setAutoFillBackground(true);
-    FScrollBox->viewport()->setPalette(pal);
-    FQVView->setPalette(pal);
+    // The pane is styled by a style sheet, which a palette would not override.
+    const QColor color(QRgb(0xFF000000 | (back & 0xFFFFFF)));
+    FScrollBox->viewport()->setObjectName(QStringLiteral("PlanViewport"));
+    FScrollBox->viewport()->setStyleSheet(
+        QStringLiteral("#PlanViewport { background-color: %1; }").arg(color.name()));
     FQVView->SetGridColor(grid);
     FQVView->SetShowGrid(FShowGrid);
 }

@@ -17,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -60,6 +61,10 @@ TEST_F(RoomPages, OpeningAnEventShowsItsRoomsWithSeatedGuests) {
     const QString gala = MakeSeatedEvent(form, QStringLiteral("gala.qve"), {6, 0});
     const QString wedding = MakeSeatedEvent(form, QStringLiteral("wedding.qve"), {3});
     ASSERT_TRUE(form.OpenEventFile(gala));
+    // Kept beside the pictures for looking at the program itself.
+    QDir().mkpath(test::ArtifactDir());
+    QFile::remove(test::ArtifactDir() + QStringLiteral("/seated_gala.qve"));
+    QFile::copy(gala, test::ArtifactDir() + QStringLiteral("/seated_gala.qve"));
     QList<TTableView*> pages = Pages(form);
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(form.TableViews().size(), 2);
