@@ -454,24 +454,18 @@ void TTableView::CreateActions() {
 
     // Tables of the context menu.
     const auto tableUpdate = [v](QAction* a) { a->setEnabled(AsTable(v->ContextMenuObject()) != nullptr); };
-    AddPaneAction(
-        QStringLiteral("MIRROR_H"),
-        [v](QAction*) {
-            if (TQV_Table* t = AsTable(v->ContextMenuObject())) {
-                t->mirror(true, false);
-                v->update();
-            }
-        },
-        tableUpdate);
-    AddPaneAction(
-        QStringLiteral("MIRROR_V"),
-        [v](QAction*) {
-            if (TQV_Table* t = AsTable(v->ContextMenuObject())) {
-                t->mirror(false, true);
-                v->update();
-            }
-        },
-        tableUpdate);
+    for (const auto& [name, horizontal] : {std::pair{"MIRROR_H", true}, std::pair{"MIRROR_V", false}}) {
+        const bool h = horizontal;
+        AddPaneAction(
+            QString::fromLatin1(name),
+            [v, h](QAction*) {
+                if (TQV_Table* t = AsTable(v->ContextMenuObject())) {
+                    t->mirror(h, !h);
+                    v->update();
+                }
+            },
+            tableUpdate);
+    }
     AddPaneAction(
         QStringLiteral("ROTATE_RIGHT"),
         [v](QAction*) {

@@ -197,6 +197,8 @@ TEST_F(RoomPane, SeatCommandsOfTheContextMenu) {
     TQV_Seat* other = t->GetSeat(3);
     first->SetSeatFlags({sfFirst});
     View()->SetContextMenuObject(other);
+    Pane->UpdatePaneActions();
+    EXPECT_FALSE(Act("MIRROR_H")->isEnabled()) << "a seat is no table";
     Run("SEAT_FIRST");
     int firsts = 0;
     for (qint32 i = 0; i < t->GetSeatCount(); ++i) firsts += t->GetSeat(i)->SeatFlags().Contains(sfFirst);
