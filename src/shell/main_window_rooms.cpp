@@ -73,7 +73,8 @@ void TQVMainForm::ShowEventRooms() {
     if (!rooms) return;
     for (qint32 i = 0; i < rooms->Count(); ++i)
         if (TQV_Group* plan = rooms->GetRoomGroup(i); plan && plan->ViewCount() == 0) plan->AddView();
-    if (EMultiRoomViews() && !FTableViews.isEmpty() && rooms->Count() > 0 && !FTableViews.first()->Room())
+    // The shared pane of all rooms shows the first one.
+    if (EMultiRoomViews() && !FTableViews.isEmpty() && rooms->Count() > 0)
         rooms->GetRoomGroup(0)->SetView(FTableViews.first());
     UpdateRoomLists();
     // The first room's page comes to the front.

@@ -4,6 +4,7 @@
 #include "common/test_support.h"
 #include "controls/dock_controls.h"
 #include "eventdata/event.h"
+#include "eventdata/generic_data_set.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/room_list.h"
 #include "plan/seat.h"
@@ -108,6 +109,29 @@ TEST_F(RoomPages, OpeningAnEventShowsItsRoomsWithSeatedGuests) {
     EXPECT_EQ(pages[0]->Room(), form.EventData()->RoomList()->GetRoomGroup(0));
     EXPECT_EQ(pages[0]->SeatCount(), 30);
     EXPECT_EQ(pages[0]->RoomSelector()->count(), 1);
+}
+
+TEST_F(RoomPages, OneSharedPaneSwitchesRoomsThroughItsSelector) {
+    TQVMainForm form;
+    form.SystemData()->SetField(QStringLiteral("SYS_MULTIROOMVIEW"), QStringLiteral("1"));
+    const QString gala = MakeSeatedEvent(form, QStringLiteral("gala.qve"), {3, 0});
+    ASSERT_TRUE(form.OpenEventFile(gala));
+    const QList<TTableView*> pages = Pages(form);
+    ASSERT_EQ(pages.size(), 1);
+    TTableView* pane = pages.first();
+    EXPECT_TRUE(pane->EMultiRoomView());
+    EXPECT_EQ(pane->windowTitle(), QStringLiteral("Room: Room 1"));
+    QComboBox* rooms = pane->RoomSelector();
+    ASSERT_EQ(rooms->count(), 2);
+    EXPECT_EQ(rooms->itemText(0), QStringLiteral("Room 1"));
+    EXPECT_EQ(rooms->currentIndex(), 0);
+    // Picking the second room hands the pane over to it.
+    emit rooms->activated(1);
+    EXPECT_EQ(pane->Room(), form.EventData()->RoomList()->GetRoomGroup(1));
+    EXPECT_EQ(pane->windowTitle(), QStringLiteral("Room: Room 2"));
+    EXPECT_EQ(form.EventData()->RoomList()->GetRoomGroup(0)->ViewCount(), 0);
+    EXPECT_EQ(rooms->currentIndex(), 1);
+    EXPECT_EQ(pane->SeatCount(), 0);
 }
 
 } // namespace
