@@ -350,6 +350,250 @@ static void tableLibrarySymbol(QPainter& p) {
     p.drawRect(QRectF(12.9, 13.3, 5.8, 5.4));
 }
 
+// ---- Room pane tools and view options ----
+static void plusMinus(QPainter& p, bool plus) {
+    magnifier(p, 10.5, 10.5, 4.6);
+    p.setPen(whitePen(1.8));
+    p.drawLine(QPointF(8.3, 10.5), QPointF(12.7, 10.5));
+    if (plus) p.drawLine(QPointF(10.5, 8.3), QPointF(10.5, 12.7));
+}
+static void zoomInSymbol(QPainter& p) { plusMinus(p, true); }
+static void zoomOutSymbol(QPainter& p) { plusMinus(p, false); }
+static void dashedRect(QPainter& p, QRectF r) {
+    QPen pen = whitePen(1.6);
+    pen.setDashPattern({1.5, 1.5});
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(r);
+}
+static void zoomAreaSymbol(QPainter& p) {
+    dashedRect(p, QRectF(4.5, 4.5, 10, 8));
+    magnifier(p, 14, 14, 3.4);
+}
+static void zoomObjectSymbol(QPainter& p) {
+    roundTable(p, 9.5, 9.5, 2.6);
+    magnifier(p, 14.5, 14.5, 3.2);
+}
+static void selectSymbol(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    polyline(p, {{7, 4.5}, {17, 13.5}, {12.6, 13.8}, {15.2, 19}, {13.2, 19.8}, {10.8, 14.6}, {7, 17.5}}, true);
+}
+static void panSymbol(QPainter& p) {
+    arrow(p, QPointF(12, 12), QPointF(12, 4.5));
+    arrow(p, QPointF(12, 12), QPointF(12, 19.5));
+    arrow(p, QPointF(12, 12), QPointF(4.5, 12));
+    arrow(p, QPointF(12, 12), QPointF(19.5, 12));
+}
+static void lineSymbol(QPainter& p) {
+    p.setPen(whitePen(2.4));
+    p.drawLine(QPointF(5.5, 18.5), QPointF(18.5, 5.5));
+}
+static void rectSymbol(QPainter& p) {
+    p.setPen(whitePen(2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(5, 7, 14, 10));
+}
+static void roundRectSymbol(QPainter& p) {
+    p.setPen(whitePen(2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(5, 7, 14, 10), 3.5, 3.5);
+}
+static void ovalSymbol(QPainter& p) {
+    p.setPen(whitePen(2.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QRectF(4.5, 7, 15, 10));
+}
+static void textSymbol(QPainter& p) {
+    p.setPen(whitePen(2.4));
+    p.drawLine(QPointF(6.5, 6.5), QPointF(17.5, 6.5));
+    p.drawLine(QPointF(12, 6.5), QPointF(12, 18.5));
+}
+static void pictureSymbol(QPainter& p) {
+    p.setPen(whitePen(1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(4.5, 6, 15, 12));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    polyline(p, {{5.5, 17}, {10, 11}, {13, 14.5}, {15, 12.5}, {18.5, 17}}, true);
+    p.drawEllipse(QPointF(15.5, 9), 1.4, 1.4);
+}
+static void printAreaSymbol(QPainter& p) {
+    dashedRect(p, QRectF(4.5, 5.5, 15, 13));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(8, 9, 8, 6));
+}
+static void deleteSymbol(QPainter& p) {
+    p.setPen(whitePen(2.6));
+    p.drawLine(QPointF(7, 7), QPointF(17, 17));
+    p.drawLine(QPointF(17, 7), QPointF(7, 17));
+}
+static void sheets(QPainter& p, QPointF a, QPointF b) {
+    p.setPen(whitePen(1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(a, QSizeF(8.5, 10)));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(b, QSizeF(8.5, 10)));
+}
+static void copySymbol(QPainter& p) { sheets(p, {5.5, 4.5}, {10, 9.5}); }
+static void duplicateSymbol(QPainter& p) {
+    sheets(p, {5, 5}, {10.5, 9.5});
+    p.setPen(QPen(QColor(90, 90, 90), 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(14.75, 12), QPointF(14.75, 17));
+    p.drawLine(QPointF(12.25, 14.5), QPointF(17.25, 14.5));
+}
+static void pasteSymbol(QPainter& p) {
+    p.setPen(whitePen(1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(5.5, 5.5, 13, 14), 1.5, 1.5);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 4, 6, 3));
+    p.drawLine(QPointF(8.5, 11), QPointF(15.5, 11));
+    p.drawLine(QPointF(8.5, 15), QPointF(15.5, 15));
+}
+static void groupSymbol(QPainter& p) {
+    dashedRect(p, QRectF(3.5, 3.5, 17, 17));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(6.5, 6.5, 5, 5));
+    p.drawEllipse(QPointF(15, 15), 3, 3);
+}
+static void ungroupSymbol(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(4.5, 4.5, 6, 6));
+    p.drawEllipse(QPointF(16, 16), 3.4, 3.4);
+    p.setPen(whitePen(1.4));
+    p.drawLine(QPointF(12.5, 12.5), QPointF(12.5, 12.5));
+}
+static void layers(QPainter& p, bool front) {
+    p.setPen(whitePen(1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(front ? 4.5 : 9.5, front ? 9.5 : 4.5, 10, 10));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(front ? 9.5 : 4.5, front ? 4.5 : 9.5, 10, 10));
+}
+static void frontSymbol(QPainter& p) { layers(p, true); }
+static void backSymbol(QPainter& p) { layers(p, false); }
+static void gridDots(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y) p.drawEllipse(QPointF(6 + x * 4, 6 + y * 4), 0.9, 0.9);
+}
+static void gridSymbol(QPainter& p) {
+    p.setPen(whitePen(1.2));
+    for (int i = 0; i < 4; ++i) {
+        p.drawLine(QPointF(6 + i * 4, 5), QPointF(6 + i * 4, 19));
+        p.drawLine(QPointF(5, 6 + i * 4), QPointF(19, 6 + i * 4));
+    }
+}
+static void snapSymbol(QPainter& p) {
+    gridDots(p);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(9, 9, 6, 6));
+}
+static void rulerSymbol(QPainter& p) {
+    p.setPen(whitePen(1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(3.5, 8.5, 17, 7));
+    for (int i = 0; i < 5; ++i) p.drawLine(QPointF(6 + i * 3, 8.5), QPointF(6 + i * 3, i % 2 ? 11 : 12.5));
+}
+static void labelsSymbol(QPainter& p) {
+    person(p, 12, 8);
+    p.setPen(whitePen(1.6));
+    p.drawLine(QPointF(5.5, 18.5), QPointF(18.5, 18.5));
+}
+static void seatNumberSymbol(QPainter& p) {
+    chair(p, 7, 6);
+    p.setPen(whitePen(1.8));
+    p.drawLine(QPointF(15, 8), QPointF(17, 6.5));
+    p.drawLine(QPointF(17, 6.5), QPointF(17, 17.5));
+}
+static void tableNameSymbol(QPainter& p) {
+    p.setPen(whitePen(1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(4.5, 6.5, 15, 11));
+    p.drawLine(QPointF(8, 12), QPointF(16, 12));
+}
+static void stateSymbol(QPainter& p) {
+    p.setPen(whitePen(2.4));
+    p.setBrush(Qt::NoBrush);
+    polyline(p, {{6, 12.5}, {10, 16.5}, {18, 7.5}}, false);
+}
+static void roleSymbol(QPainter& p, int kind) {
+    p.setPen(whitePen(1.6));
+    p.setBrush(kind == 1 ? QBrush(Qt::white) : QBrush(Qt::NoBrush));
+    p.drawEllipse(QPointF(12, 12), 6.5, 6.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kind == 1 ? QBrush(QColor(120, 120, 120)) : QBrush(Qt::white));
+    p.drawEllipse(QPointF(12, 12), kind == 3 ? 1.8 : 3.2, kind == 3 ? 1.8 : 3.2);
+}
+static void role1Symbol(QPainter& p) { roleSymbol(p, 1); }
+static void role2Symbol(QPainter& p) { roleSymbol(p, 2); }
+static void role3Symbol(QPainter& p) { roleSymbol(p, 3); }
+static void occupancySymbol(QPainter& p) {
+    p.setPen(whitePen(1.6));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(8, 12), 3.4, 3.4);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(16, 12), 3.4, 3.4);
+}
+static void occupancy2Symbol(QPainter& p) {
+    occupancySymbol(p);
+    p.setPen(whitePen(1.4));
+    p.drawLine(QPointF(5, 18.5), QPointF(19, 18.5));
+}
+static void linkSymbol(QPainter& p, bool friendly) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(6.5, 17.5), 2.4, 2.4);
+    p.drawEllipse(QPointF(17.5, 6.5), 2.4, 2.4);
+    QPen pen = whitePen(1.8);
+    if (!friendly) pen.setDashPattern({1.6, 1.6});
+    p.setPen(pen);
+    p.drawLine(QPointF(8, 16), QPointF(16, 8));
+}
+static void posLinkSymbol(QPainter& p) { linkSymbol(p, true); }
+static void negLinkSymbol(QPainter& p) { linkSymbol(p, false); }
+static void groupMarkSymbol(QPainter& p, bool friendly) {
+    person(p, 8.5, 9, 0.8);
+    person(p, 15.5, 9, 0.8);
+    p.setPen(whitePen(1.8));
+    if (friendly) {
+        p.drawLine(QPointF(9, 18.5), QPointF(15, 18.5));
+        p.drawLine(QPointF(12, 15.5), QPointF(12, 21.5));
+    } else {
+        p.drawLine(QPointF(9, 18.5), QPointF(15, 18.5));
+    }
+}
+static void posGroupSymbol(QPainter& p) { groupMarkSymbol(p, true); }
+static void negGroupSymbol(QPainter& p) { groupMarkSymbol(p, false); }
+static void distanceSymbol(QPainter& p) {
+    QPen pen = whitePen(1.4);
+    pen.setDashPattern({1.5, 1.5});
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(12, 12), 7.5, 7.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(12, 12), 2.6, 2.6);
+}
+static void menuSymbol(QPainter& p) {
+    p.setPen(whitePen(1.6));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(13, 12), 5, 5);
+    p.drawLine(QPointF(5, 6), QPointF(5, 18));
+    p.drawLine(QPointF(20.5, 6), QPointF(20.5, 18));
+}
+static void infoLabelSymbol(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    polyline(p, {{4.5, 8}, {15, 8}, {19.5, 12}, {15, 16}, {4.5, 16}}, true);
+}
+
 static QImage draw(int size, QColor base, const Symbol& symbol) {
     QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
     img.fill(Qt::transparent);
@@ -409,6 +653,47 @@ int main(int argc, char** argv) {
         {"event", QColor(60, 130, 80), eventSymbol},
         {"seating", QColor(40, 140, 130), seatingSymbol},
         {"table_library", QColor(150, 110, 60), tableLibrarySymbol},
+        {"zoom_in", QColor(100, 110, 122), zoomInSymbol},
+        {"zoom_out", QColor(100, 110, 122), zoomOutSymbol},
+        {"zoom_area", QColor(100, 110, 122), zoomAreaSymbol},
+        {"zoom_object", QColor(100, 110, 122), zoomObjectSymbol},
+        {"tool_select", QColor(70, 90, 120), selectSymbol},
+        {"tool_pan", QColor(70, 90, 120), panSymbol},
+        {"tool_line", QColor(150, 110, 60), lineSymbol},
+        {"tool_rect", QColor(150, 110, 60), rectSymbol},
+        {"tool_round_rect", QColor(150, 110, 60), roundRectSymbol},
+        {"tool_oval", QColor(150, 110, 60), ovalSymbol},
+        {"tool_text", QColor(150, 110, 60), textSymbol},
+        {"tool_picture", QColor(150, 110, 60), pictureSymbol},
+        {"tool_print_area", QColor(80, 94, 110), printAreaSymbol},
+        {"delete_object", QColor(196, 72, 60), deleteSymbol},
+        {"copy_objects", QColor(70, 100, 160), copySymbol},
+        {"paste_objects", QColor(70, 100, 160), pasteSymbol},
+        {"duplicate_objects", QColor(70, 100, 160), duplicateSymbol},
+        {"group_objects", QColor(70, 100, 160), groupSymbol},
+        {"ungroup_objects", QColor(70, 100, 160), ungroupSymbol},
+        {"one_to_front", QColor(70, 100, 160), frontSymbol},
+        {"one_to_back", QColor(70, 100, 160), backSymbol},
+        {"snap_grid", QColor(100, 110, 122), snapSymbol},
+        {"show_grid", QColor(100, 110, 122), gridSymbol},
+        {"show_ruler", QColor(100, 110, 122), rulerSymbol},
+        {"show_print_areas", QColor(80, 94, 110), printAreaSymbol},
+        {"guest_labels", QColor(40, 140, 130), labelsSymbol},
+        {"seat_numbers", QColor(40, 140, 130), seatNumberSymbol},
+        {"table_names", QColor(40, 140, 130), tableNameSymbol},
+        {"guest_states", QColor(60, 130, 80), stateSymbol},
+        {"seat_roles", QColor(170, 60, 120), role1Symbol},
+        {"guest_roles", QColor(170, 60, 120), role2Symbol},
+        {"role_conflicts", QColor(170, 60, 120), role3Symbol},
+        {"occupancy", QColor(40, 140, 130), occupancySymbol},
+        {"occupancy_state", QColor(40, 140, 130), occupancy2Symbol},
+        {"friendly_links", QColor(60, 130, 80), posLinkSymbol},
+        {"adverse_links", QColor(196, 72, 60), negLinkSymbol},
+        {"friendly_groups", QColor(60, 130, 80), posGroupSymbol},
+        {"adverse_groups", QColor(196, 72, 60), negGroupSymbol},
+        {"seat_distance", QColor(100, 110, 122), distanceSymbol},
+        {"guest_menus", QColor(200, 146, 40), menuSymbol},
+        {"info_labels", QColor(200, 146, 40), infoLabelSymbol},
     };
     for (const Entry& e : entries) {
         draw(16, e.base, e.symbol).save(out.filePath(QString::fromLatin1(e.name) + ".png"));

@@ -140,6 +140,11 @@ void TPrintAreas::AddPrintArea(const QString& AName, const TGPRect& parect) {
     FItems.push_back({parect, AName});
 }
 
+void TPrintAreas::Delete(qint32 i) {
+    CheckIndex(i, qsizetype(FItems.size()));
+    FItems.erase(FItems.begin() + i);
+}
+
 void TPrintAreas::AddPrintAreaFromXML(const QXmlStreamAttributes& xmlattribs) {
     const auto num = [&](const char* name) {
         return StrToIntDefault(XmlAttribute(xmlattribs, QLatin1StringView(name)).trimmed(), 0);

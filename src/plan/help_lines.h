@@ -86,6 +86,8 @@ public:
 
     // Appends an area; names need not be unique.
     void AddPrintArea(const QString& AName, const TGPRect& parect);
+    // Removes the area at i; ERangeError outside 0 .. Count - 1.
+    void Delete(qint32 i);
     // A "printarea" element: "name", "left", "top", "width", "height" (non-numbers read 0).
     void AddPrintAreaFromXML(const QXmlStreamAttributes& xmlattribs);
     // One empty "printarea" element per area, in order.

@@ -315,6 +315,7 @@ void TQVMainForm::CreateMenus() {
     FActionImages = std::make_unique<TQVActionImages>();
     CreateActions();
     CreateMainActions();
+    CreateRoomViewActions();
     LocalizeActionList(FActions, FActionImages.get());
     BuildMainMenu();
     BuildLanguageMenu();
@@ -566,6 +567,7 @@ void TQVMainForm::ApplyLanguage() {
     BuildLanguageMenu();
     UpdateCaption();
     ApplyGuestTreeLanguage();
+    LocalizeRoomPanes();
 }
 
 void TQVMainForm::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,
@@ -749,6 +751,9 @@ TQVMainForm::~TQVMainForm() {
     // A window that goes without being closed leaves no lock behind either.
     if (!FClosed) RemoveLockFile(FLoadedEventFileName);
     DestroyGuestTreeWindows();
+    // The room panes go before the rooms they show.
+    SetRoomViewProvider(nullptr);
+    CloseRoomPanes();
     FListeners.clear();
     FLoading = true;
     FEvent.reset();

@@ -7,6 +7,7 @@
 #include "eventdata/data_services.h"
 #include "foundation/shell_services.h"
 #include "plan/plan_services.h"
+#include "plan/room_group.h"
 #include "shell/system_settings.h"
 
 #include <QColor>
@@ -51,6 +52,7 @@ class TQV_FilterSet;
 class TFormGuestTree;
 class TFormGuestTree2;
 class TFormSeatTree;
+class TTableView;
 
 // A numbered list message delivered to the listeners (QObjects) of a listener list. A listener
 // handles the numbers it knows in its event() and ignores the others.
@@ -67,7 +69,8 @@ private:
 class TQVMainForm : public QMainWindow,
                     public IQVShellServices,
                     public IQVDataServices,
-                    public IQVPlanShell {
+                    public IQVPlanShell,
+                    public IQVRoomViewProvider {
     Q_OBJECT
 public:
     // Runs the creation stages: opens the settings files, fills the system data set, loads the
@@ -286,6 +289,29 @@ public:
     void UpdateGuestTree() override;
     void UpdateSeatTree() override;
 
+    // ---- Room panes (main_window_rooms.cpp) ----
+    // Registration of the room panes, which register themselves when created.
+    void AddTableView(TTableView* view);
+    void RemoveTableView(TTableView* view);
+    const QList<TTableView*>& TableViews() const { return FTableViews; }
+    // Every pane refills its room selector, the last registered first.
+    void UpdateRoomLists();
+    // The pane for a room: the shared pane with "SYS_MULTIROOMVIEW", else a new one.
+    IQVRoomView* GetTableView() override;
+    bool EMultiRoomViews() const;
+    // The view mode new panes take; SetViewMode switches every pane.
+    TViewmode RoomViewMode() const { return FRoomViewMode; }
+    void SetViewMode(TViewmode mode);
+    // Shows every room of the current event in a pane (after an event was loaded or made);
+    // panes left without a room by the previous event close.
+    void ShowEventRooms();
+    // Every pane lets go of its room (before the event that owns the rooms goes).
+    void DetachRoomPanes();
+    // Every room pane takes up the current language.
+    void LocalizeRoomPanes();
+    // Frees every room pane (the window closes for good).
+    void CloseRoomPanes();
+
     // ---- Guest and seat trees ----
     // The first guest list (left panel), the second guest list and the seat tree (pages); null
     // until start-up made them.
@@ -365,6 +391,10 @@ private:
     std::unique_ptr<TQVFolderPicker> FFolderPicker;
     std::unique_ptr<TQVDialogPrompts> FPrompts;
     std::vector<std::vector<QPointer<QObject>>> FListeners;
+
+    QList<TTableView*> FTableViews;
+    TViewmode FRoomViewMode = vmGuestMode;
+    void CreateRoomViewActions();
 
     std::unique_ptr<TQV_MenuList> FMenus;
     std::unique_ptr<TQVActionImages> FActionImages;

@@ -163,6 +163,7 @@ bool TQVMainForm::LoadEventFile(const QString& filename, bool isTemplate) {
         std::unique_ptr<TQV_Event> old = std::move(FEvent);
         FEvent = std::move(loaded);
         FRoleConfig->SetEventData(FEvent.get());
+        DetachRoomPanes();
         old.reset();
         // The file's roles and images join the program's, and every group takes its role.
         AdoptLoadedEvent(*FEvent);
@@ -179,6 +180,7 @@ bool TQVMainForm::LoadEventFile(const QString& filename, bool isTemplate) {
     FLoading = false;
 
     if (ok) {
+        ShowEventRooms();
         NotifyGuestListChange(false);
         NotifySeatListChange(false);
         FEvent->SetModified(false);
@@ -249,9 +251,11 @@ bool TQVMainForm::NewEvent() {
     std::unique_ptr<TQV_Event> old = std::move(FEvent);
     FEvent = std::make_unique<TQV_Event>(QUuid::createUuid());
     FRoleConfig->SetEventData(FEvent.get());
+    DetachRoomPanes();
     old.reset();
     FExtendedFormat = false;
     FLoading = false;
+    ShowEventRooms();
     const QString defaultEvent = DefaultEventFileName();
     if (!defaultEvent.isEmpty() && QFileInfo::exists(defaultEvent)) LoadEventFile(defaultEvent, true);
     else NotifyGuestListChange(false);

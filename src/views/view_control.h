@@ -264,6 +264,10 @@ public:
     void SetMagnetModes(TMagnetModes modes) { FMagnetModes = modes; }
     TQV_Object* ContextMenuObject() const { return FContextMenuObject; }
     TPrintAreaItem* ContextPrintArea() const;
+    qint32 ContextPrintAreaIndex() const { return FContextPrintArea; }
+    // The pane forgets the context object or print area once an action has used it up.
+    void SetContextMenuObject(TQV_Object* obj) { FContextMenuObject = obj; }
+    void SetContextPrintArea(qint32 index) { FContextPrintArea = index; }
     QRect SelectionRectPixels() const { return FSelectionRect; }
     // Zoom mode of the zoom-rectangle tool.
     TZoomMode ZoomMode() const { return FZoomMode; }

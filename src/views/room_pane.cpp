@@ -1,0 +1,881 @@
+#include "views/room_pane.h"
+
+#include "controls/action_localization.h"
+#include "controls/color_pick_combo.h"
+#include "controls/dock_controls.h"
+#include "eventdata/event.h"
+#include "eventdata/data_services.h"
+#include "eventdata/generic_data_set.h"
+#include "server/rest_object.h"
+#include "eventdata/room_list.h"
+#include "foundation/comma_text.h"
+#include "foundation/ini_file.h"
+#include "foundation/localization.h"
+#include "plan/image_object.h"
+#include "plan/label_object.h"
+#include "plan/text_object.h"
+#include "shell/main_window.h"
+#include "views/label_input_form.h"
+#include "views/room_printer.h"
+#include "views/text_input_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QStyledItemDelegate>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+QList<qint32>& ZoomStepStore() {
+    static QList<qint32> steps;
+    return steps;
+}
+
+// Draws each line width entry as a black bar as high as its width.
+class TLineWidthDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* g, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyledItemDelegate::paint(g, option, QModelIndex());
+        const int width = index.data(Qt::UserRole).toInt();
+        if (width <= 0) {
+            g->drawText(option.rect.adjusted(4, 0, 0, 0), Qt::AlignVCenter, index.data().toString());
+            return;
+        }
+        const QRect& r = option.rect;
+        g->fillRect(QRect(r.left() + 2, r.center().y() - width / 2, r.width() - 4, width), Qt::black);
+    }
+};
+
+// Reads a colour field: decimal, or hexadecimal after "#".
+quint32 ColorField(TGenericDataSet* data, const QString& field, quint32 def) {
+    const QString text = data ? data->GetField(field).trimmed() : QString();
+    if (text.isEmpty()) return def;
+    bool ok = false;
+    const quint32 v = text.startsWith(u'#') ? text.mid(1).toUInt(&ok, 16) : text.toUInt(&ok, 10);
+    return ok ? v : def;
+}
+
+TGenericDataSet* SystemFields() {
+    TQVMainForm* main = QVMainForm();
+    return main ? main->SystemData() : nullptr;
+}
+
+} // namespace
+
+// ---- Zoom steps ---------------------------------------------------------------------------
+
+QString DefaultZoomStepsText() {
+    return QStringLiteral("\"100%\",\" 80%\",\" 75%\",\" 60%\",\" 50%\",\" 40%\",\" 25%\"");
+}
+
+QList<TZoomStepEntry> ParseZoomSteps(const QString& commaText) {
+    QList<TZoomStepEntry> entries;
+    for (const QString& entry : CommaTextToList(commaText)) {
+        QString text = entry.trimmed();
+        if (text.isEmpty()) continue;
+        if (text.endsWith(u'%')) text.chop(1);
+        bool ok = false;
+        const qint32 value = text.trimmed().toInt(&ok);
+        entries.append({entry, ok ? value : 100});
+    }
+    return entries;
+}
+
+qint32 NextZoomStep(const QList<qint32>& steps, qint32 z) {
+    if (steps.size() < 2) return z;
+    for (qsizetype i = 0; i + 1 < steps.size(); ++i)
+        if (steps[i] >= z) return steps[i + 1];
+    return z;
+}
+
+qint32 PrevZoomStep(const QList<qint32>& steps, qint32 z) {
+    if (steps.size() < 2) return z;
+    for (qsizetype i = steps.size() - 1; i >= 1; --i)
+        if (steps[i] <= z) return steps[i - 1];
+    return z;
+}
+
+qint32 ZoomTextToValue(const QString& text, qint32 current) {
+    QString digits;
+    for (QChar c : text)
+        if (c.isDigit() && c.unicode() < 128) digits.append(c);
+    if (digits.isEmpty()) return current;
+    // Long digit runs stay in range instead of overflowing.
+    bool ok = false;
+    const qint64 value = digits.left(9).toLongLong(&ok);
+    return qint32(std::clamp<qint64>(ok ? value : 200, 10, 200));
+}
+
+QString ZoomValueText(qint32 value, const QList<TZoomStepEntry>& entries) {
+    for (const TZoomStepEntry& e : entries)
+        if (e.Value == value) return e.Text;
+    return QStringLiteral("%1%").arg(value, 3, 10, QLatin1Char(' '));
+}
+
+const QList<qint32>& SharedZoomSteps() {
+    return ZoomStepStore();
+}
+
+TQVUnit NextRulerUnit(TQVUnit unit) {
+    switch (unit) {
+    case qvUnitMeter:
+        return qvUnitFoot;
+    case qvUnitFoot:
+        return qvUnitYard;
+    case qvUnitYard:
+        return qvUnitSeat;
+    default:
+        return qvUnitMeter;
+    }
+}
+
+QString StatusCoordinateText(TQVUnit unit, qint32 x, qint32 y, float scale) {
+    const auto scaled = [&](double per, const char* name) {
+        const double d = double(scale) * per;
+        const double sx = d > 0 ? x / d : 0.0, sy = d > 0 ? y / d : 0.0;
+        return QStringLiteral("(%1; %2) [%3]")
+            .arg(sx, 0, 'f', 1)
+            .arg(sy, 0, 'f', 1)
+            .arg(QLatin1String(name));
+    };
+    switch (unit) {
+    case qvUnitFoot:
+        return scaled(30.48, "ft");
+    case qvUnitYard:
+        return scaled(91.44, "yd");
+    case qvUnitMeter:
+        return scaled(100.0, "m");
+    case qvUnitSeat:
+        return QStringLiteral("(%1; %2) [px]").arg(x).arg(y);
+    default:
+        return QStringLiteral("(%1; %2)").arg(x).arg(y);
+    }
+}
+
+bool& RoomPrintingFlag() {
+    static bool printing = false;
+    return printing;
+}
+
+// ---- The pane ------------------------------------------------------------------------------
+
+TTableView::TTableView(QWidget* parent)
+    : TDockableForm(TDockKind::RoomView, QString(), parent), FPrinter(std::make_unique<TRoomPrinter>()) {
+    setObjectName(QStringLiteral("TableView"));
+    CreateControls();
+    CreateActions();
+    TQVMainForm* main = QVMainForm();
+    if (main) main->AddTableView(this);
+
+    // Zoom from the settings; the box shows the matching step or the setting's text.
+    TGenericDataSet* sys = SystemFields();
+    FillZoomCombo();
+    const qint32 zoom = sys ? sys->GetFieldAsInteger(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), 100) : 100;
+    FQVView->SetZoomFactor(zoom > 0 ? zoom : 100);
+    SetEZoomFactor(FQVView->zoomfactor());
+    FRulerUnit = StrToQVUnit(sys ? sys->GetField(QStringLiteral("SYS_ROOMVIEW_RULERUNIT")) : QString(), qvUnitMeter);
+    if (FRulerUnit == qvUnitNone) FRulerUnit = qvUnitMeter;
+    FRulerCorner->setText(QVUnitToStr(FRulerUnit));
+    FillLineWidthCombo();
+    BuildMenusAndToolbars();
+    SetRulersVisible(sys && sys->GetFieldAsBoolean(QStringLiteral("SYS_ROOMVIEW_SHOWRULER"), false));
+    FShowGrid = sys && sys->GetFieldAsBoolean(QStringLiteral("SYS_ROOMVIEW_SHOWGRID"), false);
+    if (main) {
+        if (QAction* zoomAction = main->FindAction(QStringLiteral("ZOOM"))) FQVView->SetZoomAction(zoomAction);
+        FQVView->SetZoomFactor(zoom > 0 ? zoom : 100);
+        FViewMode = main->RoomViewMode() == vmGuestMode ? vmRoomDesigner : vmGuestMode;
+        SetViewmode(main->RoomViewMode());
+        for (auto& [action, update] : FUpdaters) main->SetActionUpdate(action, update);
+    } else {
+        FViewMode = vmRoomDesigner;
+        SetViewmode(vmGuestMode);
+    }
+    UpdateCaption();
+}
+
+TTableView::~TTableView() {
+    FScrollTimer.stop();
+    if (TQV_Group* room = Room()) room->RemoveView(this);
+    FQVView->SetObjTree(nullptr);
+    FPrinter->SetRoom(nullptr);
+    if (TQVMainForm* main = QVMainForm()) main->RemoveTableView(this);
+}
+
+void TTableView::CreateControls() {
+    auto* body = new QWidget(this);
+    auto* outer = new QVBoxLayout(body);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    FTopBand = new QWidget(body);
+    auto* top = new QHBoxLayout(FTopBand);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(2);
+    FRoomBar = new QToolBar(FTopBand);
+    FRoomCombo = new QComboBox(FRoomBar);
+    FRoomCombo->setObjectName(QStringLiteral("RoomSelector"));
+    FRoomCombo->setMinimumWidth(160);
+    FRoomBar->addWidget(FRoomCombo);
+    connect(FRoomCombo, &QComboBox::activated, this, [this](int index) {
+        auto* room = static_cast<TQV_Group*>(FRoomCombo->itemData(index).value<void*>());
+        if (room && room != Room()) {
+            room->SetView(this);
+            FQVView->update();
+        }
+    });
+    FZoomBar = new QToolBar(FTopBand);
+    auto* minus = new QToolButton(FZoomBar);
+    minus->setObjectName(QStringLiteral("ZoomMinusButton"));
+    auto* plus = new QToolButton(FZoomBar);
+    plus->setObjectName(QStringLiteral("ZoomPlusButton"));
+    FZoomCombo = new QComboBox(FZoomBar);
+    FZoomCombo->setObjectName(QStringLiteral("ZoomBox"));
+    FZoomCombo->setEditable(true);
+    FZoomCombo->setInsertPolicy(QComboBox::NoInsert);
+    FZoomCombo->setMinimumWidth(70);
+    FZoomCombo->lineEdit()->installEventFilter(this);
+    connect(FZoomCombo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        ApplyZoomText(FZoomCombo->currentText());
+        FZoomCombo->lineEdit()->selectAll();
+    });
+    connect(FZoomCombo, &QComboBox::activated, this,
+            [this](int index) { ApplyZoomText(FZoomCombo->itemText(index)); });
+    FZoomBar->addWidget(minus);
+    FZoomBar->addWidget(FZoomCombo);
+    FZoomBar->addWidget(plus);
+    FZoomToolBar = new QToolBar(FTopBand);
+    FDesignToolBar = new QToolBar(FTopBand);
+    FGuestToolBar = new QToolBar(FTopBand);
+    FPropertyBar = new QToolBar(FTopBand);
+    FRotateSpin = new QSpinBox(FPropertyBar);
+    FRotateSpin->setRange(-360, 360);
+    FRotateSpin->setAlignment(Qt::AlignRight);
+    FRotateSpin->setKeyboardTracking(false);
+    connect(FRotateSpin, &QSpinBox::valueChanged, this, [this](int value) {
+        if (!FUpdatingCombos) SetSelectionAngle(value);
+    });
+    FLineColorCombo = new TColorPickCombo(FPropertyBar);
+    FFillColorCombo = new TColorPickCombo(FPropertyBar);
+    FFillColorCombo->SetAllowNoColor(true);
+    FLineWidthCombo = new QComboBox(FPropertyBar);
+    FLineWidthCombo->setItemDelegate(new TLineWidthDelegate(FLineWidthCombo));
+    FLineWidthCombo->setMinimumWidth(70);
+    // The room and zoom bars keep their full width; the others show the rest behind a chevron.
+    for (QToolBar* bar : {FRoomBar, FZoomBar}) bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    top->addWidget(FRoomBar);
+    top->addWidget(FZoomBar);
+    top->addWidget(FZoomToolBar);
+    top->addWidget(FDesignToolBar);
+    top->addWidget(FPropertyBar);
+    top->addWidget(FGuestToolBar);
+    top->addStretch(1);
+    outer->addWidget(FTopBand);
+
+    auto* middle = new QHBoxLayout();
+    middle->setSpacing(0);
+    FDesignToolBarLeft = new QToolBar(body);
+    FDesignToolBarLeft->setOrientation(Qt::Vertical);
+    FGuestToolBarLeft = new QToolBar(body);
+    FGuestToolBarLeft->setOrientation(Qt::Vertical);
+    middle->addWidget(FDesignToolBarLeft);
+    middle->addWidget(FGuestToolBarLeft);
+
+    auto* plan = new QGridLayout();
+    plan->setSpacing(0);
+    FHorzStrip = new QWidget(body);
+    FHorzStrip->setFixedHeight(37);
+    auto* hl = new QHBoxLayout(FHorzStrip);
+    hl->setContentsMargins(0, 0, 0, 0);
+    hl->setSpacing(0);
+    FRulerCorner = new QToolButton(FHorzStrip);
+    FRulerCorner->setObjectName(QStringLiteral("RulerCorner"));
+    FRulerCorner->setFixedSize(37, 37);
+    FRulerCorner->setAutoRaise(true);
+    QFont cornerFont(QStringLiteral("Arial"));
+    cornerFont.setPixelSize(11);
+    FRulerCorner->setFont(cornerFont);
+    connect(FRulerCorner, &QToolButton::clicked, this, [this] { SetRulerUnit(NextRulerUnit(FRulerUnit)); });
+    FHorzRuler = new TRoomRuler(this, Qt::Horizontal, FHorzStrip);
+    hl->addWidget(FRulerCorner);
+    hl->addWidget(FHorzRuler, 1);
+    FVertStrip = new QWidget(body);
+    FVertStrip->setFixedWidth(37);
+    auto* vl = new QVBoxLayout(FVertStrip);
+    vl->setContentsMargins(0, 0, 0, 0);
+    FVertRuler = new TRoomRuler(this, Qt::Vertical, FVertStrip);
+    vl->addWidget(FVertRuler);
+    FScrollBox = new QScrollArea(body);
+    FScrollBox->setObjectName(QStringLiteral("PlanArea"));
+    FScrollBox->setFrameShape(QFrame::NoFrame);
+    FScrollBox->setAutoFillBackground(true);
+    FQVView = new TQV_ViewControl(nullptr, this);
+    FQVView->setGeometry(0, 0, 400, 400);
+    FScrollBox->setWidget(FQVView);
+    FQVView->setAcceptDrops(true);
+    FQVView->installEventFilter(this);
+    plan->addWidget(FHorzStrip, 0, 0, 1, 2);
+    plan->addWidget(FVertStrip, 1, 0);
+    plan->addWidget(FScrollBox, 1, 1);
+    middle->addLayout(plan, 1);
+    outer->addLayout(middle, 1);
+    connect(FScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, FHorzRuler,
+            qOverload<>(&QWidget::update));
+    connect(FScrollBox->verticalScrollBar(), &QScrollBar::valueChanged, FVertRuler,
+            qOverload<>(&QWidget::update));
+
+    FStatusBar = new QStatusBar(body);
+    FStatusBar->setSizeGripEnabled(false);
+    for (int i = 0; i < 4; ++i) {
+        FStatusPanels[i] = new QLabel(FStatusBar);
+        FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        FStatusPanels[i]->setFrameShape(QFrame::StyledPanel);
+        if (i == 0) FStatusBar->addWidget(FStatusPanels[i], 1);
+        else {
+            FStatusPanels[i]->setFixedWidth(i == 1 ? 50 : 100);
+            FStatusPanels[i]->setAlignment(i == 1 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+            FStatusPanels[i]->setIndent(i == 1 ? 2 : 20);
+            FStatusBar->addPermanentWidget(FStatusPanels[i]);
+        }
+    }
+    outer->addWidget(FStatusBar);
+    setWidget(body);
+
+    FGuestPopup = new QMenu(this);
+    FDesignPopup = new QMenu(this);
+    FScrollTimer.setInterval(50);
+    connect(&FScrollTimer, &QTimer::timeout, this, &TTableView::ScrollTimerTick);
+}
+
+void TTableView::FillZoomCombo() {
+    TQVMainForm* main = QVMainForm();
+    QString text = DefaultZoomStepsText();
+    if (main && main->ProgramIni())
+        text = main->ProgramIni()->ReadString(QStringLiteral("Room Settings"), QStringLiteral("ZoomFactors"), text);
+    FZoomEntries = ParseZoomSteps(text);
+    if (FZoomEntries.isEmpty()) FZoomEntries = ParseZoomSteps(DefaultZoomStepsText());
+    FZoomCombo->clear();
+    for (const TZoomStepEntry& e : FZoomEntries) FZoomCombo->addItem(e.Text, e.Value);
+    if (ZoomStepStore().isEmpty()) {
+        QList<qint32> steps;
+        for (const TZoomStepEntry& e : FZoomEntries)
+            if (!steps.contains(e.Value)) steps.append(e.Value);
+        std::sort(steps.begin(), steps.end());
+        ZoomStepStore() = steps;
+    }
+}
+
+void TTableView::FillLineWidthCombo() {
+    FLineWidthCombo->clear();
+    FLineWidthCombo->addItem(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("LINEWIDTH_NONE"),
+                                            QStringLiteral("none")),
+                             0);
+    for (int w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16})
+        FLineWidthCombo->addItem(QStringLiteral("%1px").arg(w), w);
+}
+
+qint32 TTableView::GetNextZoomStep(qint32 zoom) const {
+    return NextZoomStep(SharedZoomSteps(), zoom);
+}
+
+qint32 TTableView::GetPrevZoomStep(qint32 zoom) const {
+    return PrevZoomStep(SharedZoomSteps(), zoom);
+}
+
+void TTableView::SetZoomFactor(qint32 zoom) {
+    FQVView->SetZoomFactor(zoom);
+    InvalidateRulers();
+}
+
+void TTableView::SetEZoomFactor(qint32 zoom) {
+    SetZoomFactor(zoom);
+    const QString text = ZoomValueText(zoom, FZoomEntries);
+    const int index = FZoomCombo->findText(text);
+    if (index >= 0) FZoomCombo->setCurrentIndex(index);
+    FZoomCombo->setEditText(text);
+}
+
+void TTableView::ApplyZoomText(const QString& text) {
+    SetEZoomFactor(ZoomTextToValue(text, ZoomFactor()));
+}
+
+bool TTableView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == FZoomCombo->lineEdit()) {
+        if (event->type() == QEvent::KeyPress) {
+            auto* key = static_cast<QKeyEvent*>(event);
+            const QString t = key->text();
+            const bool control = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                                 key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Left ||
+                                 key->key() == Qt::Key_Right || key->key() == Qt::Key_Tab ||
+                                 key->key() == Qt::Key_Delete || key->key() == Qt::Key_Home ||
+                                 key->key() == Qt::Key_End;
+            if (!control && !(t.size() == 1 && ((t[0] >= u'0' && t[0] <= u'9') || t[0] == u'%'))) return true;
+        } else if (event->type() == QEvent::FocusOut) {
+            ApplyZoomText(FZoomCombo->currentText());
+        }
+    } else if (watched == FQVView) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* drag = static_cast<QDropEvent*>(event);
+            DragOverAt(FQVView->mapTo(FScrollBox, drag->position().toPoint()), true);
+        } else if (event->type() == QEvent::DragLeave || event->type() == QEvent::Drop) {
+            // A drop or a drag that left the view ends the scrolling with the next tick.
+            FDragInProgress = false;
+        }
+    }
+    return TDockableForm::eventFilter(watched, event);
+}
+
+// ---- Room ------------------------------------------------------------------------------------
+
+void TTableView::SetRoom(TQV_Group* group) {
+    if (TQV_Group* old = Room(); old && old != group) old->RemoveView(this);
+    FQVView->ClearSelection();
+    FQVView->ForgetObjects();
+    FQVView->SetObjTree(group);
+    FPrinter->SetRoom(group);
+    FObjTreeChanged = true;
+    SeatCount();
+    UpdateCaption();
+    if (TQVMainForm* main = QVMainForm()) main->UpdateRoomLists();
+    else UpdateRoomList();
+    FitSize();
+}
+
+void TTableView::FitSize() {
+    FQVView->FitSize();
+    InvalidateRulers();
+}
+
+void TTableView::InvalidateRulers() {
+    FHorzRuler->update();
+    FVertRuler->update();
+}
+
+void TTableView::UpdateRoomList() {
+    FRoomCombo->clear();
+    TQVMainForm* main = QVMainForm();
+    TQV_Event* event = main ? main->EventData() : nullptr;
+    if (!event || !event->RoomList()) return;
+    QList<std::pair<QString, TQV_Group*>> rooms;
+    for (qint32 i = 0; i < event->RoomList()->Count(); ++i)
+        if (TQV_Group* g = event->RoomList()->GetRoomGroup(i)) rooms.append({g->GetObjectName(), g});
+    std::stable_sort(rooms.begin(), rooms.end(), [](const auto& a, const auto& b) {
+        return QString::localeAwareCompare(a.first, b.first) < 0;
+    });
+    for (const auto& [name, g] : rooms) FRoomCombo->addItem(name, QVariant::fromValue<void*>(g));
+    FRoomCombo->setCurrentIndex(FRoomCombo->findData(QVariant::fromValue<void*>(Room())));
+}
+
+void TTableView::UpdateCaption() {
+    const QString prefix =
+        LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("ROOM_PREFIX"), QStringLiteral("Room:"));
+    TQV_Group* room = Room();
+    if (!room) SetCaptionText(prefix);
+    else if (FMultiRoomView) SetCaptionText(prefix + u' ' + room->GetObjectName());
+    else SetCaptionText(room->GetObjectName());
+}
+
+void TTableView::SetCaptionText(const QString& text) {
+    setWindowTitle(text);
+    if (TQVMainForm* main = QVMainForm()) {
+        const int index = main->PageControl() ? main->PageControl()->indexOf(this) : -1;
+        if (index >= 0) main->PageControl()->setTabText(index, text);
+    }
+}
+
+QString TTableView::CurrentRoomName() const {
+    return Room() ? Room()->GetObjectName() : QString();
+}
+
+void TTableView::SetEMultiRoomView(bool value) {
+    FMultiRoomView = value;
+    FRoomBar->setVisible(value);
+    UpdateCaption();
+}
+
+void TTableView::TreeChanged() {
+    FObjTreeChanged = true;
+    FQVView->PruneObjects();
+    MarkModified();
+}
+
+void TTableView::InvalidateView() {
+    FQVView->update();
+}
+
+void TTableView::ScrollIntoView(TQV_Object* obj) {
+    FQVView->ScrollIntoView(obj);
+}
+
+void TTableView::SetBlinkObject(TQV_Object* obj) {
+    FQVView->SetBlinkObject(obj);
+}
+
+qint32 TTableView::SeatCount() {
+    if (FObjTreeChanged) {
+        FSeatCount = 0;
+        if (TQV_Group* room = Room()) {
+            qint32 total = 0, occupied = 0;
+            room->CalcSeatCount(total, occupied);
+            FSeatCount = total;
+        }
+        FObjTreeChanged = false;
+    }
+    return FSeatCount;
+}
+
+void TTableView::AddTable(TQV_Object* obj) {
+    TQV_Group* room = Room();
+    if (!room || !obj) return;
+    room->AddChild(obj);
+    room->FitSize();
+    FQVView->FitSize();
+}
+
+void TTableView::UpdateFormUIL() {
+    LocalizePaneActions();
+    // The menus' own captions are read again.
+    if (TQVMainForm* main = QVMainForm()) {
+        FGuestPopup->clear();
+        FDesignPopup->clear();
+        main->ConfigurePopupMenuFromDefinition(FGuestPopup, QStringLiteral("ROOM_GUESTCONTEXTMENU"), &FActions);
+        main->ConfigurePopupMenuFromDefinition(FDesignPopup, QStringLiteral("ROOM_DESIGNERCONTEXTMENU"), &FActions);
+    }
+    FillLineWidthCombo();
+    UpdateCaption();
+    FQVView->update();
+}
+
+// ---- Mode switch -------------------------------------------------------------------------
+
+void TTableView::SetViewmode(TViewmode mode) {
+    QWidget* holder = window();
+    const bool suspend = holder && holder->isVisible();
+    if (suspend) holder->setUpdatesEnabled(false);
+    if (FViewMode == vmRoomDesigner && mode != vmRoomDesigner && Room()) {
+        if (TQV_Group* room = Room(); room->GetRoom())
+            if (IQVDataServices* services = GetDataServices())
+                if (IQVRESTClient* client = services->RESTClient(); client && client->IsOnline()) {
+                    client->MarkModified(room->GetRoom());
+                    if (TQV_Event* event = services->CurrentEvent()) {
+                        TSeatInfoList seats(event);
+                        client->SyncList(&seats, IQVRESTClient::smLocalWins);
+                    }
+                }
+    }
+    if (mode != FViewMode && Room()) Room()->ReleaseImageCache();
+    FViewMode = mode;
+    LayoutTopBand();
+    if (mode != vmTableDesigner) ApplyModeColors();
+    if (suspend) {
+        holder->setUpdatesEnabled(true);
+        holder->update();
+    }
+    FQVView->ClearSelection();
+}
+
+void TTableView::LayoutTopBand() {
+    FRoomBar->setVisible(FMultiRoomView);
+    if (FViewMode == vmTableDesigner) return;
+    const bool design = FViewMode == vmRoomDesigner;
+    FDesignToolBarLeft->setVisible(design);
+    FPropertyBar->setVisible(design);
+    FDesignToolBar->setVisible(design);
+    FGuestToolBarLeft->setVisible(!design);
+    FGuestToolBar->setVisible(!design);
+}
+
+void TTableView::ApplyModeColors() {
+    TGenericDataSet* sys = SystemFields();
+    const bool design = FViewMode == vmRoomDesigner;
+    const quint32 back = ColorField(sys, design ? QStringLiteral("SYS_COLOR_ROOMDESIGNER") : QStringLiteral("SYS_COLOR_PLACEMENT"),
+                                    design ? 0xE2E2F0 : 0xF0E2E2);
+    const quint32 grid = ColorField(sys, design ? QStringLiteral("SYS_COLOR_GRID_ROOMDESIGNER")
+                                                : QStringLiteral("SYS_COLOR_GRID_PLACEMENT"),
+                                    0x040000FF);
+    // The pane is styled by a style sheet, which a palette would not override.
+    const QColor color(QRgb(0xFF000000 | (back & 0xFFFFFF)));
+    FScrollBox->viewport()->setObjectName(QStringLiteral("PlanViewport"));
+    FScrollBox->viewport()->setStyleSheet(
+        QStringLiteral("#PlanViewport { background-color: %1; }").arg(color.name()));
+    FQVView->SetGridColor(grid);
+    FQVView->SetShowGrid(FShowGrid);
+}
+
+// ---- Rulers --------------------------------------------------------------------------------
+
+bool TTableView::RulersVisible() const {
+    return !FHorzStrip->isHidden();
+}
+
+void TTableView::SetRulersVisible(bool visible) {
+    FHorzStrip->setVisible(visible);
+    FVertStrip->setVisible(visible);
+    FScrollBox->setFrameShape(visible ? QFrame::Panel : QFrame::NoFrame);
+    FScrollBox->setFrameShadow(QFrame::Sunken);
+}
+
+void TTableView::SetRulerUnit(TQVUnit unit) {
+    FRulerUnit = unit;
+    FRulerCorner->setText(QVUnitToStr(unit));
+    InvalidateRulers();
+}
+
+void TTableView::RulerPressed(Qt::Orientation orientation) {
+    (orientation == Qt::Horizontal ? FTrackingHorzHelpLine : FTrackingVertHelpLine) = true;
+}
+
+void TTableView::RulerMoved(Qt::Orientation orientation, const QPoint& globalPos) {
+    const bool horz = orientation == Qt::Horizontal;
+    if (!(horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine)) return;
+    const QPoint local = FQVView->mapFromGlobal(globalPos);
+    const QRect client = FQVView->visibleRegion().boundingRect();
+    const THelpLineType type = horz ? hlHorz : hlVert;
+    const qint32 old = horz ? FQVView->HorzHelpLinePos() : FQVView->VertHelpLinePos();
+    if (old >= 0) FQVView->InvalidateHelpLinePos(type, float(old));
+    qint32 pos = -1;
+    if (client.contains(local)) {
+        const TPoint p = FQVView->GetPoint({local.x(), local.y()});
+        pos = horz ? p.Y : p.X;
+        FQVView->setCursor(horz ? Qt::SplitVCursor : Qt::SplitHCursor);
+    }
+    if (horz) FQVView->SetHorzHelpLinePos(pos);
+    else FQVView->SetVertHelpLinePos(pos);
+    if (pos >= 0) FQVView->InvalidateHelpLinePos(type, float(pos));
+    MarkModified();
+}
+
+void TTableView::RulerReleased(Qt::Orientation orientation) {
+    const bool horz = orientation == Qt::Horizontal;
+    if (!(horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine)) return;
+    const qint32 pos = horz ? FQVView->HorzHelpLinePos() : FQVView->VertHelpLinePos();
+    if (pos >= 0) {
+        if (horz) FQVView->SetHorzHelpLine(pos);
+        else FQVView->SetVertHelpLine(pos);
+    }
+    if (horz) FQVView->SetHorzHelpLinePos(-1);
+    else FQVView->SetVertHelpLinePos(-1);
+    FQVView->unsetCursor();
+    RepaintRoom();
+    (horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine) = false;
+}
+
+// ---- Status bar ----------------------------------------------------------------------------
+
+void TTableView::UpdateStatusBar() {
+    if (!Room()) return;
+    FStatusPanels[1]->setText(QString::number(SeatCount()));
+    TQVMainForm* main = QVMainForm();
+    const float scale = main ? main->GetSeatScaleFactor() : 1.0f;
+    if (FQVView->SelectionCount() > 0) {
+        const TGPRect r = FQVView->SelectionRect();
+        FStatusPanels[2]->setText(StatusCoordinateText(FRulerUnit, r.X, r.Y, scale));
+        FStatusPanels[3]->setText(StatusCoordinateText(FRulerUnit, r.Width, r.Height, scale));
+    } else {
+        FStatusPanels[2]->clear();
+        FStatusPanels[3]->clear();
+    }
+}
+
+QString TTableView::StatusPanelText(int panel) const {
+    return panel >= 0 && panel < 4 ? FStatusPanels[panel]->text() : QString();
+}
+
+// ---- Edge scrolling ------------------------------------------------------------------------
+
+void TTableView::DragOverAt(const QPoint& pos, bool dragging) {
+    FDragInProgress = dragging;
+    FDragPos = pos;
+    if (!dragging) return;
+    QScrollBar* hb = FScrollBox->horizontalScrollBar();
+    QScrollBar* vb = FScrollBox->verticalScrollBar();
+    const int w = FScrollBox->width(), h = FScrollBox->height();
+    bool matched = false;
+    const auto match = [&](TEdgeBorder edge) {
+        FScrollTimerKind = edge;
+        matched = true;
+    };
+    if (hb->isVisible() || hb->maximum() > 0) {
+        if (hb->value() < hb->maximum() && w - 32 < pos.x() && pos.x() < w) match(ebRight);
+        if (hb->value() > 0 && 0 < pos.x() && pos.x() < 16) match(ebLeft);
+    }
+    if (vb->isVisible() || vb->maximum() > 0) {
+        if (vb->value() < vb->maximum() && h - 32 < pos.y() && pos.y() < h) match(ebBottom);
+        if (vb->value() > 0 && 0 < pos.y() && pos.y() < 16) match(ebTop);
+    }
+    if (matched) {
+        if (!FScrollTimer.isActive()) FScrollTimer.start();
+    } else {
+        FScrollTimer.stop();
+    }
+}
+
+void TTableView::ScrollTimerTick() {
+    if (!FDragInProgress) {
+        FScrollTimer.stop();
+        FScrollCountdown = 10;
+        return;
+    }
+    if (FScrollCountdown > 0) {
+        --FScrollCountdown;
+        return;
+    }
+    const QPoint pos = FDragPos;
+    const int w = FScrollBox->width(), h = FScrollBox->height();
+    bool inZone = false;
+    switch (FScrollTimerKind) {
+    case ebLeft:
+        inZone = 0 < pos.x() && pos.x() < 16;
+        break;
+    case ebTop:
+        inZone = 0 < pos.y() && pos.y() < 16;
+        break;
+    case ebRight:
+        inZone = w - 32 < pos.x() && pos.x() < w;
+        break;
+    case ebBottom:
+        inZone = h - 32 < pos.y() && pos.y() < h;
+        break;
+    }
+    if (inZone) {
+        QScrollBar* bar = FScrollTimerKind == ebLeft || FScrollTimerKind == ebRight ? FScrollBox->horizontalScrollBar()
+                                                                                   : FScrollBox->verticalScrollBar();
+        const bool forward = FScrollTimerKind == ebRight || FScrollTimerKind == ebBottom;
+        bar->triggerAction(forward ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
+        FScrollBox->viewport()->repaint();
+        return;
+    }
+    FScrollTimer.stop();
+    FScrollCountdown = 5;
+}
+
+// ---- Host services -------------------------------------------------------------------------
+
+void TTableView::MarkPanningTool(bool panning) {
+    if (QAction* a = FindPaneAction(panning ? QStringLiteral("TOOL_PANNING") : QStringLiteral("TOOL_SELECT")))
+        a->setChecked(true);
+}
+
+void TTableView::RemoveSelectedObjects() {
+    if (QAction* a = FindPaneAction(QStringLiteral("REMOVEOBJECT"))) a->trigger();
+}
+
+bool TTableView::EditNewText(TNewTextRequest& text) {
+    TQV_TextObject temp(0, 0, QStringLiteral("Text"), QStringLiteral("Arial"), 12, {}, 0xFF000000,
+                        TAlignment::taLeftJustify);
+    if (!EditText(&temp)) return false;
+    text.Text = temp.EText();
+    text.FontName = temp.EFontName();
+    text.FontSize = temp.EFontSize();
+    text.FontStyle = temp.EFontStyle();
+    text.Color = temp.EFontcolor();
+    text.Alignment = temp.EAlignment();
+    return true;
+}
+
+bool TTableView::SelectImagePath(QString& path) {
+    path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                        LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("IMAGE_FILES"),
+                                                       QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.svg)")));
+    return !path.isEmpty();
+}
+
+bool TTableView::AutoGroupTables() const {
+    TGenericDataSet* sys = SystemFields();
+    return sys && sys->GetFieldAsInteger(QStringLiteral("SYS_CREATETABLEGROUPS"), 0) == 1;
+}
+
+void TTableView::SelectGuest(TQV_Guest*, bool, bool) {}
+
+void TTableView::UpdateGuestScores() {
+    PlanShell().UpdateGuestScores();
+}
+
+void TTableView::ContextPopup(TQV_Object*, const QPoint& globalPos) {
+    QMenu* menu = FViewMode == vmRoomDesigner ? FDesignPopup : FGuestPopup;
+    UpdatePaneActions();
+    if (!menu->isEmpty()) menu->popup(globalPos);
+}
+
+bool TTableView::EditLabel(TQV_Object* label) {
+    if (LabelDialog) return LabelDialog(label);
+    if (!FLabelForm) FLabelForm = new TFormLabelInput(this);
+    FLabelForm->SetELabelObj(static_cast<TQV_LabelObject*>(label));
+    return FLabelForm->exec() == QDialog::Accepted;
+}
+
+bool TTableView::EditText(TQV_Object* text) {
+    if (TextDialog) return TextDialog(text);
+    if (!FTextForm) FTextForm = new TFormTextInput(this);
+    FTextForm->SetETextObj(static_cast<TQV_TextObject*>(text));
+    return FTextForm->exec() == QDialog::Accepted;
+}
+
+bool TTableView::ShowDataSetDialog(const QString& formid, TGenericDataSet& data) {
+    if (DataSetDialog) return DataSetDialog(formid, data);
+    QDialog dialog(this);
+    dialog.setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), formid, formid));
+    auto* form = new QFormLayout(&dialog);
+    QList<std::pair<QString, QLineEdit*>> edits;
+    for (const QString& field : data.GetFieldList()) {
+        auto* edit = new QLineEdit(data.GetField(field), &dialog);
+        form->addRow(LocalizeString(QStringLiteral("FORM_LABELS"), formid + u'.' + field, field), edit);
+        edits.append({field, edit});
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    for (const auto& [field, edit] : edits) data.SetField(field, edit->text());
+    return true;
+}
+
+void TTableView::MarkModified() {
+    PlanShell().SetEModified(true);
+}
+
+void TTableView::RepaintRoom() {
+    if (TQV_Group* room = Room()) room->InvalidateViews();
+    else FQVView->update();
+}
+
+void TTableView::resizeEvent(QResizeEvent* event) {
+    TDockableForm::resizeEvent(event);
+    FQVView->FitSize();
+}
+
+void TTableView::closeEvent(QCloseEvent* event) {
+    // A floating pane docks back as a page instead of closing.
+    if (TQVMainForm* main = QVMainForm(); main && isFloating()) {
+        event->ignore();
+        main->PageControl1DockDrop(this);
+        return;
+    }
+    TDockableForm::closeEvent(event);
+}
+
+} // namespace qv

@@ -1,0 +1,786 @@
+// The room pane's actions: tools, view options, zoom, printing, the property bar, ordering,
+// grouping, the clipboard, and the commands of the context menus on tables, seats, labels and
+// print areas. Each has an execute handler, an update handler run when the program is idle, or
+// both; the toolbars and menus of "menus.xml" reach them by name.
+
+#include "views/room_pane.h"
+
+#include "controls/action_localization.h"
+#include "controls/color_pick_combo.h"
+#include "eventdata/generic_data_set.h"
+#include "foundation/localization.h"
+#include "foundation/prompts.h"
+#include "server/rest_object.h"
+#include "eventdata/data_services.h"
+#include "plan/image_object.h"
+#include "plan/label_object.h"
+#include "plan/line_object.h"
+#include "plan/object_group.h"
+#include "plan/room_clipboard.h"
+#include "plan/seat.h"
+#include "plan/shape_object.h"
+#include "plan/table.h"
+#include "plan/table_library.h"
+#include "plan/text_object.h"
+#include "plan/view_options.h"
+#include "shell/main_window.h"
+#include "views/object_file_dialog.h"
+#include "views/room_printer.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMenu>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <map>
+
+namespace qv {
+
+namespace {
+
+bool IsShapeKind(const TQV_Object* obj) {
+    return dynamic_cast<const TQV_ShapeObject*>(obj) || dynamic_cast<const TQV_ImageObject*>(obj);
+}
+
+TQV_Table* AsTable(TQV_Object* obj) {
+    return dynamic_cast<TQV_Table*>(obj);
+}
+
+TQV_Seat* AsSeat(TQV_Object* obj) {
+    return dynamic_cast<TQV_Seat*>(obj);
+}
+
+void NotifySeats() {
+    if (TQVMainForm* main = QVMainForm()) main->NotifySeatListChange(true);
+}
+
+} // namespace
+
+QAction* TTableView::AddPaneAction(const QString& name, std::function<void(QAction*)> execute,
+                                   std::function<void(QAction*)> update) {
+    auto* action = new QAction(name, this);
+    action->setObjectName(name);
+    if (execute) connect(action, &QAction::triggered, this, [action, execute = std::move(execute)] { execute(action); });
+    FActions.append(action);
+    if (update) FUpdaters.emplace_back(action, std::move(update));
+    return action;
+}
+
+QAction* TTableView::FindPaneAction(const QString& name) const {
+    for (QAction* action : FActions)
+        if (action->objectName().compare(name, Qt::CaseInsensitive) == 0) return action;
+    return nullptr;
+}
+
+void TTableView::UpdatePaneActions() {
+    for (auto& [action, update] : FUpdaters)
+        if (action) update(action);
+}
+
+TQV_Object* TTableView::SingleSelected() {
+    const TQV_OBjectList& sel = FQVView->Selection();
+    return sel.size() == 1 ? sel.first() : nullptr;
+}
+
+void TTableView::LocalizePaneActions() {
+    TQVMainForm* main = QVMainForm();
+    LocalizeActionList(FActions, main ? &main->ActionImages() : nullptr);
+}
+
+void TTableView::PRINT_ROOMUpdate(QAction* action) {
+    TQV_Group* room = Room();
+    action->setEnabled(room && !RoomPrintingFlag() && room->EWidth() > 0 && room->EHeight() > 0);
+}
+
+void TTableView::CreateActions() {
+    std::map<int, QActionGroup*> groups;
+    const auto grouped = [&](QAction* a, int group) {
+        a->setCheckable(true);
+        QActionGroup*& g = groups[group];
+        if (!g) g = new QActionGroup(this);
+        g->addAction(a);
+        return a;
+    };
+    TQV_ViewControl* v = FQVView;
+
+    // Tools (group 30).
+    const struct {
+        const char* name;
+        TRoomEditMode mode;
+    } tools[] = {{"TOOL_SELECT", remSelect},       {"TOOL_LINEDRAW", remLine},      {"TOOL_RECTOBJECT", remRect},
+                 {"TOOL_RRECTOBJECT", remRoundRect}, {"TOOL_OVALOBJECT", remOval},  {"TOOL_TEXTOBJECT", remText},
+                 {"TOOL_IMAGEOBJECT", remImage},   {"TOOL_PANNING", remPanning},    {"ZOOM_SELECTION", remZoomRect},
+                 {"ZOOM_OBJECT", remZoomObj},      {"PRINTAREA_SELECTION", remPrintArea}};
+    for (const auto& tool : tools) {
+        const TRoomEditMode mode = tool.mode;
+        std::function<void(QAction*)> update;
+        if (mode == remPanning)
+            update = [v](QAction* a) {
+                if (v->CurrentEditMode() == remPanning || v->CurrentEditMode() == remPanningTemp) a->setChecked(true);
+            };
+        else if (mode != remImage)
+            update = [v, mode](QAction* a) {
+                if (v->CurrentEditMode() == mode) a->setChecked(true);
+            };
+        QAction* a = grouped(AddPaneAction(QString::fromLatin1(tool.name), [v, mode](QAction*) { v->SetCurrentEditMode(mode); },
+                                           update),
+                             30);
+        if (mode == remSelect) a->setChecked(true);
+    }
+
+    // View options: on, or the action's ticked state.
+    const struct {
+        const char* name;
+        TViewOption option;
+        bool setOn;
+        int group;
+        bool needsRoom;
+    } options[] = {{"SHOW_SEATNUMBER", voSeatNumbers, false, 0, false},
+                   {"SHOW_GUESTSTATE", voGuestStates, false, 0, false},
+                   {"SHOW_GUESTNAME_FULL", voGuestLabelsFull, true, 113, false},
+                   {"SHOW_GUESTNAME_FIRST", voGuestLabelsFirst, true, 113, false},
+                   {"SHOW_GUESTNAME_LAST", voGuestLabelsLast, true, 113, false},
+                   {"SHOW_GUESTDATA_CUSTOM", voGuestLabelsCustom, true, 113, false},
+                   {"SHOW_TABLENAME", voTableLabels, false, 0, false},
+                   {"SHOW_GUESTROLE1", voGuestRole1, true, 33, false},
+                   {"SHOW_GUESTROLE2", voGuestRole2, true, 33, false},
+                   {"SHOW_GUESTROLE3", voGuestRole3, true, 33, false},
+                   {"SHOW_SEATOCCUPANCY", voSeatOccupied, false, 33, false},
+                   {"SHOW_SEATOCCUPANCY2", voSeatOccupied2, false, 33, false},
+                   {"SHOW_NEGGUESTGROUP", voNegGuestGroup, false, 0, false},
+                   {"SHOW_POSGUESTGROUP", voPosGuestGroup, false, 0, false},
+                   {"SHOW_NEGGUESTLINKS", voNegGuestLinks, false, 0, true},
+                   {"SHOW_POSGUESTLINKS", voPosGuestLinks, false, 0, true},
+                   {"SHOW_MENU", voMenus, false, 0, true},
+                   {"SHOW_INFOLABELS", voInfoLabels, false, 0, false},
+                   {"SHOW_PRINTAREAS", voPrintAreas, false, 0, false},
+                   {"SHOW_DISTANCE", voDistanceCircle, false, 0, true}};
+    for (const auto& o : options) {
+        const TViewOption option = o.option;
+        const bool setOn = o.setOn, needsRoom = o.needsRoom;
+        QAction* a = AddPaneAction(
+            QString::fromLatin1(o.name), [v, option, setOn](QAction* a) { v->SetViewOption(option, setOn || a->isChecked()); },
+            [this, v, option, needsRoom](QAction* a) {
+                a->setChecked(v->viewoptions().Contains(option));
+                if (needsRoom) a->setEnabled(Room() != nullptr);
+            });
+        a->setCheckable(true);
+        if (o.group) grouped(a, o.group);
+    }
+    FindPaneAction(QStringLiteral("SHOW_GUESTROLE1"))->setChecked(true);
+    // The guest name toggle: on means full names; ticked for any of the four label modes.
+    const TViewOptions labelModes{voGuestLabelsFull, voGuestLabelsFirst, voGuestLabelsLast, voGuestLabelsCustom};
+    AddPaneAction(
+        QStringLiteral("SHOW_GUESTNAME"), [v](QAction* a) { v->SetViewOption(voGuestLabelsFull, a->isChecked()); },
+        [v, labelModes](QAction* a) { a->setChecked(!(v->viewoptions() * labelModes).IsEmpty()); })
+        ->setCheckable(true);
+    grouped(AddPaneAction(
+                QStringLiteral("SHOW_GUESTNAME_OFF"),
+                [v, labelModes](QAction*) {
+                    v->SetViewOptions(v->viewoptions() - labelModes);
+                    WriteRoomViewOptions(v->viewoptions());
+                    v->update();
+                },
+                [v, labelModes](QAction* a) { a->setChecked((v->viewoptions() * labelModes).IsEmpty()); }),
+            113);
+    AddPaneAction(
+        QStringLiteral("SHOW_GUESTNAME2"),
+        [v](QAction*) {
+            v->SetViewOptions(NextGuestLabelMode(v->viewoptions()));
+            WriteRoomViewOptions(v->viewoptions());
+            v->update();
+        },
+        [this, v](QAction* a) {
+            a->setEnabled(true);
+            if (QAction* shown = FindPaneAction(QString(GuestLabelModeAction(v->viewoptions())))) a->setIcon(shown->icon());
+        });
+
+    AddPaneAction(
+        QStringLiteral("SHOW_GRID"),
+        [this, v](QAction* a) {
+            v->SetShowGrid(a->isChecked());
+            FShowGrid = a->isChecked();
+            v->update();
+        },
+        [v](QAction* a) { a->setChecked(v->ShowGrid()); })
+        ->setCheckable(true);
+    AddPaneAction(
+        QStringLiteral("SHOW_RULER"), [this](QAction*) { SetRulersVisible(!RulersVisible()); },
+        [this](QAction* a) { a->setChecked(RulersVisible()); })
+        ->setCheckable(true);
+    AddPaneAction(
+        QStringLiteral("SNAP_TO_GRID"),
+        [v](QAction* a) {
+            v->SetMagnetModes(a->isChecked() ? TMagnetModes{mmGridMagnetic, mmHelpLineMagnetic} : TMagnetModes{});
+        },
+        [v](QAction* a) { a->setChecked(v->MagnetModes().Contains(mmGridMagnetic)); })
+        ->setCheckable(true);
+
+    // Zoom.
+    AddPaneAction(
+        QStringLiteral("ZOOM_MINUS"), [this](QAction*) { SetEZoomFactor(GetPrevZoomStep(ZoomFactor())); },
+        [this](QAction* a) { a->setEnabled(ZoomFactor() > 10); });
+    AddPaneAction(
+        QStringLiteral("ZOOM_PLUS"), [this](QAction*) { SetEZoomFactor(GetNextZoomStep(ZoomFactor())); },
+        [this](QAction* a) { a->setEnabled(ZoomFactor() < 100); });
+    AddPaneAction(
+        QStringLiteral("ZOOM_OPT"), [this](QAction*) { SetEZoomFactor(100); },
+        [this](QAction* a) { a->setEnabled(ZoomFactor() != 100); });
+
+    // Printing.
+    const auto print = [this](bool pdf) {
+        if (RoomPrintingFlag() || !Room()) return;
+        RoomPrintingFlag() = true;
+        FPrinter->SetRoom(Room());
+        FPrinter->SetViewOptions(FQVView->viewoptions());
+        if (pdf) FPrinter->SavePDF(this);
+        else FPrinter->Print(this);
+        RoomPrintingFlag() = false;
+    };
+    AddPaneAction(QStringLiteral("PRINT_ROOM"), [print](QAction*) { print(false); },
+                  [this](QAction* a) { PRINT_ROOMUpdate(a); });
+    AddPaneAction(QStringLiteral("SAVEPDF_ROOM"), [print](QAction*) { print(true); });
+    AddPaneAction(QStringLiteral("STATUSBARUPDATE"), {}, [this](QAction*) { UpdateStatusBar(); });
+
+    // The property bar.
+    AddPaneAction(QStringLiteral("SEL_ROTATE"), [](QAction*) {}, [this, v](QAction* a) {
+        TQV_Object* one = Room() ? SingleSelected() : nullptr;
+        const bool on = one && !dynamic_cast<TQV_LineObject*>(one);
+        a->setEnabled(on);
+        FRotateSpin->setEnabled(on);
+        if (!FRotateSpin->hasFocus()) {
+            FUpdatingCombos = true;
+            FRotateSpin->setValue(on ? one->GetAngle() : 0);
+            FUpdatingCombos = false;
+        }
+        Q_UNUSED(v);
+    });
+    const auto colorUpdate = [this](QAction* a, bool fill) {
+        TColorPickCombo* combo = fill ? FFillColorCombo : FLineColorCombo;
+        if (!Room()) {
+            a->setEnabled(false);
+            combo->setEnabled(false);
+            return;
+        }
+        const int count = FQVView->Selection().size();
+        auto* shape = dynamic_cast<TQV_ShapeObject*>(SingleSelected());
+        const bool fits = shape && !(fill && dynamic_cast<TQV_LineObject*>(shape));
+        if (fits) {
+            a->setEnabled(true);
+            FUpdatingCombos = true;
+            combo->SetActiveColor(RefFromColor(QColor::fromRgba(fill ? shape->FillColor() : shape->LineColor())));
+            FUpdatingCombos = false;
+        } else {
+            a->setEnabled(count == 0);
+        }
+        combo->setEnabled(a->isEnabled());
+        if (count == 0) FLineWidthCombo->setEnabled(true);
+    };
+    AddPaneAction(QStringLiteral("SEL_LINECOLOR"), {}, [colorUpdate](QAction* a) { colorUpdate(a, false); });
+    AddPaneAction(QStringLiteral("SEL_FILLCOLOR"), {}, [colorUpdate](QAction* a) { colorUpdate(a, true); });
+    AddPaneAction(
+        QStringLiteral("SEL_LINEWIDTH"),
+        [this, v](QAction*) {
+            const int index = FLineWidthCombo->currentIndex();
+            if (index < 0) return;
+            const int width = FLineWidthCombo->itemData(index).toInt();
+            if (auto* shape = dynamic_cast<TQV_ShapeObject*>(SingleSelected())) {
+                shape->SetLineWidth(width);
+                MarkModified();
+                v->update();
+            }
+            v->SetCurrentLineWidth(float(width));
+        },
+        [this](QAction* a) {
+            FLineWidthCombo->setToolTip(a->toolTip());
+            if (!Room()) {
+                a->setEnabled(false);
+                FLineWidthCombo->setEnabled(false);
+                return;
+            }
+            auto* shape = dynamic_cast<TQV_ShapeObject*>(SingleSelected());
+            if (shape) {
+                a->setEnabled(true);
+                if (!FLineWidthCombo->view()->isVisible()) {
+                    FLineWidthCombo->setEnabled(true);
+                    FUpdatingCombos = true;
+                    FLineWidthCombo->setCurrentIndex(FLineWidthCombo->findData(shape->LineWidth()));
+                    FUpdatingCombos = false;
+                }
+                return;
+            }
+            const bool none = FQVView->Selection().isEmpty();
+            a->setEnabled(none);
+            FLineWidthCombo->setEnabled(none);
+        });
+    for (const char* name : {"SEL_LINECOLOR", "SEL_FILLCOLOR", "SEL_ROTATE", "SEL_LINEWIDTH"})
+        FindPaneAction(QString::fromLatin1(name))->setEnabled(false);
+    connect(FLineWidthCombo, &QComboBox::activated, this, [this] {
+        if (!FUpdatingCombos) FindPaneAction(QStringLiteral("SEL_LINEWIDTH"))->trigger();
+    });
+    const auto colorChosen = [this, v](bool fill) {
+        if (FUpdatingCombos) return;
+        TColorPickCombo* combo = fill ? FFillColorCombo : FLineColorCombo;
+        const quint32 color = combo->NoColor() ? 0u : quint32(ColorFromRef(combo->ActiveColor()).rgba());
+        auto* shape = dynamic_cast<TQV_ShapeObject*>(SingleSelected());
+        if (shape && !(fill && dynamic_cast<TQV_LineObject*>(shape))) {
+            if (fill) shape->SetFillColor(color);
+            else shape->SetLineColor(color);
+            MarkModified();
+            RepaintRoom();
+        }
+        if (fill) v->SetCurrentFillColor(color);
+        else v->SetCurrentLineColor(color);
+    };
+    connect(FLineColorCombo, &TColorPickCombo::Changed, this, [colorChosen] { colorChosen(false); });
+    connect(FFillColorCombo, &TColorPickCombo::Changed, this, [colorChosen] { colorChosen(true); });
+
+    // Order within the parent.
+    const auto frontUpdate = [this](QAction* a) {
+        TQV_Object* one = Room() ? SingleSelected() : nullptr;
+        TQV_Object* parent = one ? one->EParent() : nullptr;
+        a->setEnabled(parent && parent->ChildCount() > 0 && parent->GetChild(parent->ChildCount() - 1) != one);
+    };
+    const auto backUpdate = [this](QAction* a) {
+        TQV_Object* one = Room() ? SingleSelected() : nullptr;
+        TQV_Object* parent = one ? one->EParent() : nullptr;
+        a->setEnabled(parent && parent->ChildCount() > 0 && parent->GetChild(0) != one);
+    };
+    const auto reorder = [this, v](void (TQV_Object::*move)(), bool roomChange) {
+        TQV_Object* one = SingleSelected();
+        if (!one) return;
+        (one->*move)();
+        if (roomChange) Room()->TreeChange();
+        else one->TreeChange();
+        RepaintRoom();
+        MarkModified();
+        Q_UNUSED(v);
+    };
+    AddPaneAction(QStringLiteral("ONE_TO_FRONT"), [reorder](QAction*) { reorder(&TQV_Object::BringOneFront, true); }, frontUpdate);
+    AddPaneAction(QStringLiteral("TO_FRONT"), [reorder](QAction*) { reorder(&TQV_Object::BringToFront, false); }, frontUpdate);
+    AddPaneAction(QStringLiteral("ONE_TO_BACK"), [reorder](QAction*) { reorder(&TQV_Object::SendOneBack, true); }, backUpdate);
+    AddPaneAction(QStringLiteral("TO_BACK"), [reorder](QAction*) { reorder(&TQV_Object::SendToBack, false); }, backUpdate);
+
+    // Editing the selection.
+    AddPaneAction(QStringLiteral("REMOVEOBJECT"), [this](QAction*) { RemoveObjectExecute(); }, [this, v](QAction* a) {
+        if (!Room()) {
+            a->setEnabled(false);
+            return;
+        }
+        a->setVisible(FViewMode == vmRoomDesigner);
+        a->setEnabled(!v->Selection().isEmpty());
+    });
+    AddPaneAction(
+        QStringLiteral("GROUP_OBJECTS"),
+        [this, v](QAction*) {
+            const TQV_OBjectList sel = v->Selection();
+            if (sel.size() < 2) return;
+            if (TQV_ObjectGroup* group = v->Group(sel)) {
+                v->ClearSelection();
+                v->SelectObject(group, true);
+            }
+            MarkModified();
+            RepaintRoom();
+        },
+        [this, v](QAction* a) { a->setEnabled(Room() && v->Selection().size() > 1); });
+    AddPaneAction(
+        QStringLiteral("UNGROUP_OBJECTS"),
+        [this, v](QAction*) {
+            auto* group = dynamic_cast<TQV_ObjectGroup*>(SingleSelected());
+            if (!group) return;
+            group->Ungroup();
+            v->ClearSelection();
+            v->SetContextMenuObject(nullptr);
+            delete group;
+            qint32 c = 0;
+            Room()->RenumSeats(c);
+            Room()->TreeChange();
+            MarkModified();
+            RepaintRoom();
+        },
+        [this](QAction* a) { a->setEnabled(dynamic_cast<TQV_ObjectGroup*>(SingleSelected()) != nullptr); });
+    AddPaneAction(QStringLiteral("DUPLICATE_SELECTION"), [v](QAction*) { v->DuplicateSelection(); },
+                  [v](QAction* a) { a->setEnabled(!v->Selection().isEmpty()); });
+    AddPaneAction(QStringLiteral("COPY_SELECTION"), [v](QAction*) { v->CopySelectionToClipboard(); },
+                  [v](QAction* a) { a->setEnabled(!v->Selection().isEmpty()); });
+    AddPaneAction(QStringLiteral("INSERT_FROM_CLIPBOARD"), [v](QAction*) { v->PasteFromClipboard(); },
+                  [this](QAction* a) { a->setEnabled(Room() && CanPasteFromClipboard(*QApplication::clipboard())); });
+    AddPaneAction(
+        QStringLiteral("SAVE_SELECTION"),
+        [this, v](QAction*) {
+            TQVMainForm* main = QVMainForm();
+            if (!main || v->Selection().isEmpty()) return;
+            SaveSelectionWithDialog(v->Selection(), *main->SystemData(),
+                                    [this](const TObjectFileDialogSettings& s) { return ChooseObjectFile(this, s); });
+        },
+        [this, v](QAction* a) { a->setEnabled(Room() && !v->Selection().isEmpty()); });
+    AddPaneAction(
+        QStringLiteral("SAVE_AS_FAVORITE"),
+        [this](QAction*) {
+            if (TQV_Object* one = SingleSelected(); one && TableLibrary) SaveAsFavorite(*TableLibrary, *one);
+        },
+        [this](QAction* a) { a->setEnabled(SingleSelected() != nullptr); });
+
+    // Properties.
+    AddPaneAction(
+        QStringLiteral("TEXT_PROPERTIES"),
+        [this, v](QAction*) {
+            auto* text = dynamic_cast<TQV_TextObject*>(SingleSelected());
+            if (!text || !EditText(text)) return;
+            v->FitSize();
+            RepaintRoom();
+            MarkModified();
+        },
+        [this](QAction* a) {
+            TQV_Object* one = Room() ? SingleSelected() : nullptr;
+            const bool text = dynamic_cast<TQV_TextObject*>(one) != nullptr;
+            a->setVisible(one && text && FViewMode == vmRoomDesigner);
+            a->setEnabled(text);
+        });
+    AddPaneAction(QStringLiteral("GRAPH_PROPERTIES"), [this](QAction*) { GraphPropertiesExecute(); }, [this](QAction* a) {
+        TQV_Object* one = SingleSelected();
+        a->setVisible(one && FViewMode == vmRoomDesigner);
+        a->setEnabled(one && IsShapeKind(one));
+    });
+    AddPaneAction(QStringLiteral("TABLE_PROPERTIES"), [this](QAction*) { TablePropertiesExecute(); }, [this, v](QAction* a) {
+        TQV_Object* c = v->ContextMenuObject();
+        a->setEnabled(Room() && c && (AsTable(c) || AsTable(c->EParent())));
+    });
+
+    // Tables of the context menu.
+    const auto tableUpdate = [v](QAction* a) { a->setEnabled(AsTable(v->ContextMenuObject()) != nullptr); };
+    for (const auto& [name, horizontal] : {std::pair{"MIRROR_H", true}, std::pair{"MIRROR_V", false}}) {
+        const bool h = horizontal;
+        AddPaneAction(
+            QString::fromLatin1(name),
+            [v, h](QAction*) {
+                if (TQV_Table* t = AsTable(v->ContextMenuObject())) {
+                    t->mirror(h, !h);
+                    v->update();
+                }
+            },
+            tableUpdate);
+    }
+    AddPaneAction(
+        QStringLiteral("ROTATE_RIGHT"),
+        [v](QAction*) {
+            if (TQV_Table* t = AsTable(v->ContextMenuObject())) {
+                t->rotate();
+                t->RotateCreationParams();
+                v->FitSize();
+            }
+        },
+        tableUpdate);
+    const auto guestTable = [v]() -> TQV_Table* {
+        TQV_Object* c = v->ContextMenuObject();
+        if (TQV_Table* t = AsTable(c)) return t;
+        if (AsSeat(c)) return AsTable(c->EParent());
+        return nullptr;
+    };
+    AddPaneAction(
+        QStringLiteral("REMOVEGUESTS"),
+        [this, guestTable](QAction*) {
+            if (TQV_Table* t = guestTable()) {
+                t->UnseatAllGuests();
+                RepaintRoom();
+                MarkModified();
+            }
+        },
+        [guestTable](QAction* a) {
+            TQV_Table* t = guestTable();
+            a->setEnabled(t && t->HasGuests());
+        });
+    AddPaneAction(QStringLiteral("ADD_OBJECTLABEL"), [this](QAction*) { AddObjectLabelExecute(); }, [v](QAction* a) {
+        TQV_Object* c = v->ContextMenuObject();
+        const bool on = c && (c->EObjType() == qvGroup || c->EObjType() == qvChair || c->EObjType() == qvTable);
+        a->setVisible(on);
+        a->setEnabled(on);
+    });
+    AddPaneAction(
+        QStringLiteral("LABEL_PROPERTIES"),
+        [this, v](QAction*) {
+            TQV_Object* c = v->ContextMenuObject();
+            if (!c || c->EObjType() != qvLabel || !EditLabel(c)) return;
+            MarkModified();
+            v->FitSize();
+            RepaintRoom();
+        },
+        [v](QAction* a) {
+            TQV_Object* c = v->ContextMenuObject();
+            const bool on = c && c->EObjType() == qvLabel;
+            a->setVisible(on);
+            a->setEnabled(on);
+        });
+
+    // Print areas of the context menu.
+    const auto areaUpdate = [v](QAction* a) {
+        const bool on = v->ContextPrintArea() != nullptr;
+        a->setVisible(on);
+        a->setEnabled(on);
+    };
+    AddPaneAction(
+        QStringLiteral("RENAME_PRINTAREA"),
+        [this, v](QAction*) {
+            TPrintAreaItem* area = v->ContextPrintArea();
+            if (!area) return;
+            QString name = area->FAreaName;
+            if (!PromptValue(QStringLiteral("NAME_PRINTAREA"), name)) return;
+            area->FAreaName = name;
+            if (IQVDataServices* services = GetDataServices())
+                if (IQVRESTClient* client = services->RESTClient(); client && Room()->GetRoom())
+                    client->MarkModified(Room()->GetRoom());
+            v->update();
+        },
+        areaUpdate);
+    AddPaneAction(
+        QStringLiteral("DELETE_PRINTAREA"),
+        [this, v](QAction*) {
+            const qint32 index = v->ContextPrintAreaIndex();
+            if (v->ContextPrintArea() && v->printAreas()) {
+                v->printAreas()->Delete(index);
+                if (IQVDataServices* services = GetDataServices())
+                    if (IQVRESTClient* client = services->RESTClient(); client && Room()->GetRoom())
+                        client->MarkModified(Room()->GetRoom());
+                v->update();
+            }
+            v->SetContextPrintArea(-1);
+        },
+        areaUpdate);
+
+    // Seats of the context menu.
+    const auto seatFlagUpdate = [v](TSeatFlag flag, bool needsHidden) {
+        return [v, flag, needsHidden](QAction* a) {
+            TQV_Seat* s = AsSeat(v->ContextMenuObject());
+            a->setChecked(s && s->SeatFlags().Contains(flag) && (!needsHidden || s->IsHidden()));
+        };
+    };
+    AddPaneAction(QStringLiteral("SEAT_BLOCKED"), [this](QAction*) { SeatFlagExecute(sfBlocked); },
+                  seatFlagUpdate(sfBlocked, false))
+        ->setCheckable(true);
+    AddPaneAction(QStringLiteral("SEAT_HIDDEN"), [this](QAction*) { SeatFlagExecute(sfHidden); },
+                  seatFlagUpdate(sfHidden, false))
+        ->setCheckable(true);
+    AddPaneAction(QStringLiteral("SEAT_SKIPNUM"), [this](QAction*) { SeatFlagExecute(sfSkipped); },
+                  seatFlagUpdate(sfSkipped, true))
+        ->setCheckable(true);
+    AddPaneAction(QStringLiteral("SEAT_FIRST"), [this](QAction*) { SeatFlagExecute(sfFirst); },
+                  seatFlagUpdate(sfFirst, false))
+        ->setCheckable(true);
+    const auto seatUpdate = [this, v](QAction* a) { a->setEnabled(Room() && AsSeat(v->ContextMenuObject())); };
+    AddPaneAction(QStringLiteral("SEAT_SETID"), [this](QAction*) { SeatSetIdExecute(); }, seatUpdate);
+    AddPaneAction(QStringLiteral("SEAT_PROPERTIES"), [](QAction*) {}, seatUpdate);
+    AddPaneAction(QStringLiteral("SELECT_NEXT"), [](QAction*) {})->setShortcut(QKeySequence(Qt::Key_Tab));
+    AddPaneAction(QStringLiteral("LABEL_ZOOM"), [](QAction*) {});
+
+    // Inert actions: menus may name them, nothing runs.
+    for (const char* name : {"ADDSEAT", "REMOVESEAT", "ZoomFactorUpdate"}) AddPaneAction(QString::fromLatin1(name), {});
+    for (const char* name : {"ROOMVIEW_MODE_EVENT", "ROOMVIEW_MODE_DESIGN"})
+        grouped(AddPaneAction(QString::fromLatin1(name), {}), 8);
+    for (const char* name : {"SHOW_GUESTSTATE", "SHOW_SEATNUMBER", "SHOW_POSGUESTGROUP", "SHOW_NEGGUESTGROUP",
+                             "SHOW_NEGGUESTLINKS", "SHOW_POSGUESTLINKS", "SHOW_MENU", "SHOW_TABLENAME",
+                             "SHOW_INFOLABELS", "SHOW_PRINTAREAS", "SHOW_DISTANCE"})
+        FindPaneAction(QString::fromLatin1(name))->setCheckable(true);
+    LocalizePaneActions();
+}
+
+void TTableView::SetSelectionAngle(qint32 angle) {
+    TQV_Object* one = SingleSelected();
+    MarkModified();
+    if (!one || one->GetAngle() == angle) return;
+    one->SetAngle(angle);
+    FQVView->FitSize();
+    RepaintRoom();
+}
+
+void TTableView::RemoveObjectExecute() {
+    TQV_ViewControl* v = FQVView;
+    if (v->Selection().isEmpty() || !Room()) return;
+    v->ClearEditObject();
+    TQV_OBjectList sel = v->Selection();
+    TQV_OBjectList collected;
+    for (qsizetype i = sel.size() - 1; i >= 0; --i) {
+        TQV_Object* obj = sel[i];
+        if (TQV_Table* t = AsTable(obj)) t->UnseatAllGuests();
+        v->DeselectObject(obj);
+        obj->TreeChange();
+        collected.append(obj);
+    }
+    v->ClearSelection();
+    v->SetContextMenuObject(nullptr);
+    for (TQV_Object* obj : collected) delete obj;
+    Room()->TreeChange();
+    v->PruneObjects();
+    v->update();
+    MarkModified();
+}
+
+void TTableView::GraphPropertiesExecute() {
+    TQV_Object* obj = SingleSelected();
+    if (!obj || !IsShapeKind(obj)) return;
+    TGenericDataSet data;
+    const TGPRect r = obj->ERect();
+    data.SetField(QStringLiteral("XPOS"), QString::number(r.X));
+    data.SetField(QStringLiteral("YPOS"), QString::number(r.Y));
+    data.SetField(QStringLiteral("WIDTH"), QString::number(r.Width));
+    data.SetField(QStringLiteral("HEIGHT"), QString::number(r.Height));
+    if (ShowDataSetDialog(QStringLiteral("OBJ_PROP"), data)) {
+        const auto read = [&data](const char* field, qint32 old) {
+            bool ok = false;
+            const qint32 v = data.GetField(QString::fromLatin1(field)).trimmed().toInt(&ok);
+            return ok ? v : old;
+        };
+        obj->SetWidth(read("WIDTH", r.Width));
+        obj->SetHeight(read("HEIGHT", r.Height));
+        obj->MoveAbsolute(read("XPOS", r.X), read("YPOS", r.Y));
+        obj->UpdateObject();
+    }
+    FQVView->FitSize();
+    RepaintRoom();
+    MarkModified();
+}
+
+void TTableView::TablePropertiesExecute() {
+    TQV_Object* c = FQVView->ContextMenuObject();
+    TQV_Table* table = AsTable(c);
+    if (!table && c) table = AsTable(c->EParent());
+    if (!table || !Room()) return;
+    TQV_Object* owner = GetOwningTable(table);
+    TQV_Object* edited = owner && dynamic_cast<TQV_ObjectGroup*>(owner) && owner != table ? owner : table;
+    TGenericDataSet copy;
+    if (edited->EMetaData()) copy.Assign(edited->EMetaData());
+    QString name = edited->ELabel();
+    if (name.trimmed().isEmpty()) {
+        copy.SetField(QStringLiteral("AUTOMATIC"), QStringLiteral("1"));
+        name = table->GetAutoName();
+    }
+    copy.SetField(QStringLiteral("TABLENAME"), name);
+    copy.SetField(QStringLiteral("SEATORDER"), QString::number(int(edited->SeatOrder())));
+    if (!ShowDataSetDialog(QStringLiteral("RENAME_TABLE"), copy)) return;
+    const QString newName = copy.GetField(QStringLiteral("TABLENAME"));
+    bool ok = false;
+    const int order = copy.GetField(QStringLiteral("SEATORDER")).trimmed().toInt(&ok);
+    const TSeatNumOrder newOrder = ok && order == int(snoCounterClockwise) ? snoCounterClockwise : snoClockwise;
+    const bool automatic = copy.GetFieldAsBoolean(QStringLiteral("AUTOMATIC"), false);
+    edited->SetELabel(automatic || newName.trimmed().isEmpty() ? QString() : newName);
+    const bool orderChanged = newOrder != edited->SeatOrder();
+    edited->SetSeatOrder(newOrder);
+    qint32 c0 = 0;
+    Room()->RenumTables(c0);
+    if (orderChanged) {
+        qint32 sc = 0;
+        Room()->RenumSeats(sc);
+        Room()->ReleaseImageCache();
+    }
+    RepaintRoom();
+    MarkModified();
+    edited->MetaDataForWrite().UpdateFrom(&copy, QStringLiteral("TABLE"));
+}
+
+void TTableView::AddObjectLabelExecute() {
+    TQV_Object* c = FQVView->ContextMenuObject();
+    if (!c) return;
+    TQV_Object* label = nullptr;
+    if (c->EObjType() == qvTable || c->EObjType() == qvChair || c->EObjType() == qvGroup) {
+        label = c->AddObjectLabel();
+        MarkModified();
+        FQVView->update();
+    }
+    if (label) {
+        if (EditLabel(label)) {
+            MarkModified();
+            FQVView->FitSize();
+            RepaintRoom();
+        } else if (TQV_Object* linked = label->EParent()) {
+            linked->RemoveLabel(label);
+        }
+    }
+    MarkModified();
+    FQVView->update();
+}
+
+void TTableView::SeatSetIdExecute() {
+    TQV_Seat* seat = AsSeat(FQVView->ContextMenuObject());
+    if (!seat || !Room()) return;
+    TGenericDataSet copy;
+    if (seat->EMetaData()) copy.Assign(seat->EMetaData());
+    if (seat->SeatFlags().Contains(sfExplicitNumber) && !seat->ExplicitID().isEmpty())
+        copy.SetField(QStringLiteral("QUERYRESULT"), seat->ExplicitID());
+    if (!ShowDataSetDialog(QStringLiteral("RENAME_SEAT"), copy)) return;
+    const QString id = copy.GetField(QStringLiteral("QUERYRESULT"));
+    TSeatFlagSet flags = seat->SeatFlags();
+    if (!id.trimmed().isEmpty()) {
+        seat->SetExplicitID(id);
+        flags.Include(sfExplicitNumber);
+    } else {
+        seat->SetExplicitID(QString());
+        flags.Exclude(sfExplicitNumber);
+    }
+    seat->SetSeatFlags(flags);
+    qint32 sc = 0;
+    Room()->RenumSeats(sc);
+    Room()->ReleaseImageCache();
+    RepaintRoom();
+    MarkModified();
+}
+
+void TTableView::SeatFlagExecute(int flagValue) {
+    const auto flag = TSeatFlag(flagValue);
+    TQV_Seat* seat = AsSeat(FQVView->ContextMenuObject());
+    if (!seat || !Room()) return;
+    TSeatFlagSet flags = seat->SeatFlags();
+    if (flag == sfFirst && !flags.Contains(sfFirst)) {
+        if (TQV_Object* table = seat->EParent()) table->ResetFirstSeat();
+        flags = seat->SeatFlags();
+        flags.Include(sfFirst);
+    } else if (flags.Contains(flag)) {
+        flags.Exclude(flag);
+    } else {
+        flags.Include(flag);
+    }
+    seat->SetSeatFlags(flags);
+    RepaintRoom();
+    MarkModified();
+    if (flag != sfBlocked) {
+        qint32 sc = 0;
+        Room()->RenumSeats(sc);
+    }
+    Room()->ReleaseImageCache();
+    if (flag != sfSkipped) NotifySeats();
+}
+
+void TTableView::BuildMenusAndToolbars() {
+    if (auto* minus = FZoomBar->findChild<QToolButton*>(QStringLiteral("ZoomMinusButton")))
+        minus->setDefaultAction(FindPaneAction(QStringLiteral("ZOOM_MINUS")));
+    if (auto* plus = FZoomBar->findChild<QToolButton*>(QStringLiteral("ZoomPlusButton")))
+        plus->setDefaultAction(FindPaneAction(QStringLiteral("ZOOM_PLUS")));
+    FPropertyBar->setIconSize(QSize(16, 16));
+    FPropertyBar->addAction(FindPaneAction(QStringLiteral("SEL_ROTATE")));
+    FPropertyBar->addWidget(FRotateSpin);
+    FPropertyBar->addAction(FindPaneAction(QStringLiteral("SEL_LINECOLOR")));
+    FPropertyBar->addWidget(FLineColorCombo);
+    FPropertyBar->addAction(FindPaneAction(QStringLiteral("SEL_LINEWIDTH")));
+    FPropertyBar->addWidget(FLineWidthCombo);
+    FPropertyBar->addAction(FindPaneAction(QStringLiteral("SEL_FILLCOLOR")));
+    FPropertyBar->addWidget(FFillColorCombo);
+    TQVMainForm* main = QVMainForm();
+    if (!main) return;
+    main->ConfigurePopupMenuFromDefinition(FGuestPopup, QStringLiteral("ROOM_GUESTCONTEXTMENU"), &FActions);
+    main->ConfigurePopupMenuFromDefinition(FDesignPopup, QStringLiteral("ROOM_DESIGNERCONTEXTMENU"), &FActions);
+    const std::pair<QToolBar*, const char*> bars[] = {{FZoomToolBar, "ROOM_ZOOMTOOLBAR"},
+                                                      {FDesignToolBar, "ROOM_DESIGNTOOLBAR"},
+                                                      {FGuestToolBar, "ROOM_GUESTTOOLBAR"},
+                                                      {FDesignToolBarLeft, "ROOM_DESIGNTOOLBAR_LEFT"},
+                                                      {FGuestToolBarLeft, "ROOM_GUESTTOOLBAR_LEFT"}};
+    for (const auto& [bar, id] : bars) {
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar->setIconSize(QSize(16, 16));
+        main->ConfigureToolbarFromDefinition(bar, QString::fromLatin1(id), &FActions);
+    }
+}
+
+} // namespace qv
