@@ -7,6 +7,7 @@
 #include "controls/dock_controls.h"
 #include "foundation/localization.h"
 #include "guestviews/tree_model.h"
+#include "views/room_pane.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,6 +72,17 @@ TEST_F(GuestTreesPicture, MainWindowWithGuestListAndSeatTree) {
 
     QDir().mkpath(test::ArtifactDir());
     EXPECT_TRUE(Form->grab().save(QDir(test::ArtifactDir()).filePath(QStringLiteral("main_window_guest_trees.png"))));
+
+    // The room with its seated guests: rooms and the seat tree are pages of one page control,
+    // so the room is the second picture.
+    Form->ShowEventRooms();
+    ASSERT_FALSE(Form->TableViews().isEmpty());
+    QWidget* roompage = Form->TableViews().first();
+    ASSERT_GE(Form->PageControl()->indexOf(roompage), 0);
+    Form->PageControl()->setCurrentWidget(roompage);
+    QApplication::processEvents();
+    EXPECT_TRUE(Form->grab().save(QDir(test::ArtifactDir()).filePath(QStringLiteral("main_window_guest_trees_room.png"))));
+    Form->PageControl()->setCurrentWidget(Form->SeatTreeForm());
 
     // A language switch re-captions the lists, their nodes and the pages.
     SetLanguage(QStringLiteral("DE"));
