@@ -115,13 +115,7 @@ BENCHMARK(BM_HitTestAll)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qv::bench::UseProgramDir();
-    QGuiApplication app(argc, argv);
-    InitPlanObjectUnit();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    FreePlanObjectUnit();
+    qv::bench::TPlanBenchApp app(argc, argv);
+    qv::bench::TPlanBenchApp::Run(argc, argv);
     return 0;
 }

@@ -61,14 +61,7 @@ BENCHMARK(BM_PdfOf200Tables)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qv::bench::UseProgramDir();
-    QGuiApplication app(argc, argv);
-    InitGraphicsResources();
-    InitPlanObjectUnit();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    FreePlanObjectUnit();
+    qv::bench::TPlanBenchApp app(argc, argv);
+    qv::bench::TPlanBenchApp::Run(argc, argv);
     return 0;
 }

@@ -177,15 +177,8 @@ BENCHMARK(BM_DirectQPainterFrame)->Arg(100)->Arg(25)->Unit(benchmark::kMilliseco
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    qv::bench::UseProgramDir();
     QLoggingCategory::setFilterRules(QStringLiteral("qv.roomview.render.debug=false"));
-    QApplication app(argc, argv);
-    InitGraphicsResources();
-    InitPlanObjectUnit();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    FreePlanObjectUnit();
+    qv::bench::TPlanBenchAppOf<QApplication> app(argc, argv);
+    qv::bench::TPlanBenchAppOf<QApplication>::Run(argc, argv);
     return 0;
 }

@@ -47,17 +47,19 @@ inline QString RequiredProgramFile(const QString& relative) {
     return path;
 }
 
-// A benchmark program of plan objects: an offscreen application on the program folder with the
-// drawing resources and the plan-object unit, freed again at the end.
-class TPlanBenchApp {
+// A benchmark program of plan objects: an offscreen application (App: QGuiApplication, or
+// QApplication for widgets) on the program folder with the drawing resources and the
+// plan-object unit, freed again at the end.
+template <class App>
+class TPlanBenchAppOf {
 public:
-    TPlanBenchApp(int& argc, char** argv) : FApp((PrepareOffscreen(), argc), argv) {
+    TPlanBenchAppOf(int& argc, char** argv) : FApp((PrepareOffscreen(), argc), argv) {
         InitGraphicsResources();
         InitPlanObjectUnit();
     }
-    ~TPlanBenchApp() { FreePlanObjectUnit(); }
-    TPlanBenchApp(const TPlanBenchApp&) = delete;
-    TPlanBenchApp& operator=(const TPlanBenchApp&) = delete;
+    ~TPlanBenchAppOf() { FreePlanObjectUnit(); }
+    TPlanBenchAppOf(const TPlanBenchAppOf&) = delete;
+    TPlanBenchAppOf& operator=(const TPlanBenchAppOf&) = delete;
 
     // Runs the benchmarks the command line selects.
     static void Run(int& argc, char** argv) {
@@ -71,7 +73,9 @@ private:
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         UseProgramDir();
     }
-    QGuiApplication FApp;
+    App FApp;
 };
+
+using TPlanBenchApp = TPlanBenchAppOf<QGuiApplication>;
 
 } // namespace qv::bench
