@@ -355,7 +355,11 @@ void TTableView::CreateControls() {
         FStatusPanels[i]->setFrameShape(QFrame::StyledPanel);
         if (i == 0) FStatusBar->addWidget(FStatusPanels[i], 1);
         else {
-            FStatusPanels[i]->setFixedWidth(i == 1 ? 50 : 100);
+            // The coordinate panels fit a position or size in any ruler unit, e.g.
+            // "(1234.5; 1234.5) [yd]", beside their indent.
+            const int coordinates =
+                FStatusPanels[i]->fontMetrics().horizontalAdvance(QStringLiteral("(1234.5; 1234.5) [yd]")) + 30;
+            FStatusPanels[i]->setFixedWidth(i == 1 ? 50 : qMax(100, coordinates));
             FStatusPanels[i]->setAlignment(i == 1 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
             FStatusPanels[i]->setIndent(i == 1 ? 2 : 20);
             FStatusBar->addPermanentWidget(FStatusPanels[i]);
