@@ -490,6 +490,7 @@ void TQVMainForm::CreateActions() {
     connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateActions);
     CreateEventFileActions();
     CreateGuestTreeActions();
+    CreateSettingsActions();
     // The update pass runs after user input, once the events it caused are handled.
     qApp->installEventFilter(this);
 }
