@@ -115,7 +115,9 @@ void TFormField_Folder::Instantiate() {
     fBrowser = new QToolButton(OwnerWidget());
     fBrowser->setText(QStringLiteral("..."));
     fBrowser->setObjectName(QStringLiteral("BrowseButton"));
-    fBrowser->setGeometry(edit->x() + edit->width(), fpos.y(), 22, edit->height());
+    // 22 pixels wide, or as wide as the style needs for "...".
+    fBrowser->setGeometry(edit->x() + edit->width(), fpos.y(),
+                          std::max(22, fBrowser->sizeHint().width()), edit->height());
     PrepareControl(fBrowser);
     QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { FieldChange(); });
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { FolderExit(); });
@@ -135,7 +137,7 @@ QString TFormField_Folder::GetData() const {
 
 bool TFormField_Folder::GetControlSize(QSize& cs) const {
     if (!TFormFieldLabelled::GetControlSize(cs)) return false;
-    cs.rwidth() += 22;
+    cs.rwidth() += fBrowser ? fBrowser->width() : 22;
     return true;
 }
 
