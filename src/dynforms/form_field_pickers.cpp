@@ -119,15 +119,19 @@ void TFormField_Folder::Instantiate() {
     fBrowser->setGeometry(edit->x() + edit->width(), fpos.y(),
                           std::max(22, fBrowser->sizeHint().width()), edit->height());
     PrepareControl(fBrowser);
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { FieldChange(); });
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [this] {
+        FInOwnChange = true;
+        FieldChange();
+        FInOwnChange = false;
+    });
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { FolderExit(); });
     QObject::connect(fBrowser.data(), &QToolButton::clicked, fBrowser.data(), [this] { BrowseFolderClick(); });
     UpdateControlState();
 }
 
 void TFormField_Folder::SetData(const QString& datval) {
-    // The bound folder is the last accepted one.
-    fLastValue = datval;
+    // A folder bound from the data is the last accepted one; typing is not.
+    if (!FInOwnChange) fLastValue = datval;
     if (QLineEdit* edit = Edit(); edit && edit->text() != datval) edit->setText(datval);
 }
 
@@ -343,13 +347,18 @@ void TFormField_Color::Instantiate() {
     // No colour is neither offered nor set.
     combo->SetAllowNoColor(false);
     PlaceControl(combo, 20);
-    QObject::connect(combo, &TColorPickCombo::Changed, combo, [this] { FieldChange(); });
+    QObject::connect(combo, &TColorPickCombo::Changed, combo, [this] {
+        // The colour written is not read back while the combo is still changing.
+        FInOwnChange = true;
+        FieldChange();
+        FInOwnChange = false;
+    });
     UpdateControlState();
 }
 
 void TFormField_Color::SetData(const QString& datval) {
     TColorPickCombo* combo = ColorCombo();
-    if (!combo) return;
+    if (!combo || FInOwnChange) return;
     const QString text = datval.trimmed();
     bool ok = false;
     quint32 argb = 0;

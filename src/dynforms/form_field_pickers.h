@@ -58,6 +58,7 @@ private:
     QString fBrowserTitle;
     QString fLastValue;
     bool FInExit = false;
+    bool FInOwnChange = false;
 };
 
 class TFormField_MultiCheck : public TFormField {
@@ -112,6 +113,9 @@ public:
     QString GetData() const override;
     void UpdateControlState() override;
     TColorPickCombo* ColorCombo() const;
+
+private:
+    bool FInOwnChange = false;
 };
 
 // A paint box that behaves as a button: hot while the mouse is over it (checked every 50 ms),

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -345,6 +346,24 @@ void TFormField_Amount::UpdateFormula() {
 
 // --- DATE ---------------------------------------------------------------------------------
 
+namespace {
+
+// The Delete and Backspace keys of a date picker clear the date.
+class TDateClearKeys : public QObject {
+public:
+    TDateClearKeys(QDateEdit* edit) : QObject(edit) { edit->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Delete && key != Qt::Key_Backspace) return false;
+        auto* edit = static_cast<QDateEdit*>(watched);
+        edit->setDate(edit->minimumDate());
+        return true;
+    }
+};
+
+} // namespace
+
 QDateEdit* TFormField_Date::DateEdit() const {
     return qobject_cast<QDateEdit*>(fControlWidget.data());
 }
@@ -359,6 +378,7 @@ void TFormField_Date::Instantiate() {
                                              QStringLiteral("CHOOSE_DATE"),
                                              QStringLiteral("Choose a date")));
     edit->setDate(edit->minimumDate());
+    new TDateClearKeys(edit);
     PlaceControl(edit, 20);
     QObject::connect(edit, &QDateEdit::dateChanged, edit, [this, edit](QDate date) {
         FDTMDateEmpty = date == edit->minimumDate();
