@@ -83,7 +83,13 @@ int TFormAbout::ShowAbout() {
     FFormData = std::make_unique<TGenericDataSet>();
     if (IQVDataServices* services = GetDataServices())
         if (TGenericDataSet* system = services->GetDataSetByName(QStringLiteral("SYSTEMDATA")))
-            FFormData->SetField(QStringLiteral("PROGVERSION"), system->GetField(QStringLiteral("PROGVERSION")));
+        {
+            const QString version = system->GetField(QStringLiteral("PROGVERSION"));
+            FFormData->SetField(QStringLiteral("PROGVERSION"), version);
+            QString text = LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("ABOUT_VERSION"),
+                                          QStringLiteral("Version %s"));
+            FFormData->SetField(QStringLiteral("VERSIONTEXT"), text.replace(QLatin1String("%s"), version));
+        }
     fdynform->SetDataSet(FFormData.get());
     return exec();
 }
