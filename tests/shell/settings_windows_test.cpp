@@ -6,6 +6,8 @@
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_fixture.h"
 #include "foundation/graphics_resources.h"
+#include "shell/main_window.h"
+#include "shell/program_folders.h"
 #include "shell/system_settings.h"
 #include "views/room_print_dialog.h"
 
@@ -383,6 +385,47 @@ TEST_F(SettingsWindowsTest, ReviewPictures) {
         tip.reject();
     }
     SetLanguage(QStringLiteral("EN"));
+}
+
+// The main window's settings and about commands open the windows; OK applies the settings to
+// the running program and its user settings file.
+class MainWindowSettings : public test::ProgramFolders {};
+
+TEST_F(MainWindowSettings, SettingsAndAboutCommandsOpenTheirWindows) {
+    SetLanguage(QStringLiteral("EN"));
+    TQVMainForm form;
+    form.UpdateActions();
+    QAction* settings = form.FindAction(QStringLiteral("SYSCONFIG"));
+    QAction* about = form.FindAction(QStringLiteral("ABOUT_QV"));
+    ASSERT_TRUE(settings && about);
+    EXPECT_TRUE(settings->isEnabled());
+    EXPECT_TRUE(about->isEnabled());
+
+    bool opened = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto* dialog = qobject_cast<TConfigForm1*>(QApplication::activeModalWidget());
+        opened = dialog != nullptr;
+        if (!dialog) return;
+        dialog->Frame()->LocalFormData()->SetField(QStringLiteral("SYS_GRIDSIZE"), QStringLiteral("25"));
+        dialog->Frame()->LocalFormData()->SetField(QStringLiteral("SYS_SEATWIDTH"), QStringLiteral("75cm"));
+        dialog->CloseOkAction()->trigger();
+        if (dialog->isVisible()) dialog->reject();
+    });
+    settings->trigger();
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_GRIDSIZE")), QStringLiteral("25"));
+    EXPECT_FLOAT_EQ(form.GetSeatScaleFactor(), 60.0f / 75.0f);
+    TUTF8IniFile stored(form.UserIni()->FileName());
+    EXPECT_EQ(stored.ReadString(QStringLiteral("Settings3"), QStringLiteral("SYS_GRIDSIZE"), QString()), QStringLiteral("25"));
+
+    bool aboutOpened = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto* window = qobject_cast<TFormAbout*>(QApplication::activeModalWidget());
+        aboutOpened = window != nullptr;
+        if (window) window->reject();
+    });
+    about->trigger();
+    EXPECT_TRUE(aboutOpened);
 }
 
 } // namespace
