@@ -402,18 +402,27 @@ TEST_F(MainWindowSettings, SettingsAndAboutCommandsOpenTheirWindows) {
     EXPECT_TRUE(about->isEnabled());
 
     bool opened = false;
+    QString shownSeatWidth;
     QTimer::singleShot(0, &form, [&] {
         auto* dialog = qobject_cast<TConfigForm1*>(QApplication::activeModalWidget());
         opened = dialog != nullptr;
         if (!dialog) return;
         dialog->Frame()->LocalFormData()->SetField(QStringLiteral("SYS_GRIDSIZE"), QStringLiteral("25"));
-        dialog->Frame()->LocalFormData()->SetField(QStringLiteral("SYS_SEATWIDTH"), QStringLiteral("75cm"));
+        // The seat width shows as a number with its unit and is typed as a number.
+        auto* seatwidth = qobject_cast<QLineEdit*>(dialog->Frame()->GetField(QStringLiteral("SYS_SEATWIDTH"))->GetWinControl());
+        if (!seatwidth) return;
+        shownSeatWidth = seatwidth->text();
+        seatwidth->selectAll();
+        QTest::keyClicks(seatwidth, QStringLiteral("75"));
+        QTest::keyClick(seatwidth, Qt::Key_Return);
         dialog->CloseOkAction()->trigger();
         if (dialog->isVisible()) dialog->reject();
     });
     settings->trigger();
     EXPECT_TRUE(opened);
     EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_GRIDSIZE")), QStringLiteral("25"));
+    EXPECT_EQ(shownSeatWidth, QStringLiteral("60"));
+    EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_SEATWIDTH")), QStringLiteral("75cm"));
     EXPECT_FLOAT_EQ(form.GetSeatScaleFactor(), 60.0f / 75.0f);
     TUTF8IniFile stored(form.UserIni()->FileName());
     EXPECT_EQ(stored.ReadString(QStringLiteral("Settings3"), QStringLiteral("SYS_GRIDSIZE"), QString()), QStringLiteral("25"));
