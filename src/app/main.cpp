@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "shell/about_form.h"
+#include "shell/tip_of_the_day_form.h"
 #include "shell/main_window.h"
 #include "shell/splash.h"
 

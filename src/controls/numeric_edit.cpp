@@ -19,23 +19,23 @@ namespace qv {
 namespace {
 
 // Refused input: the system beep.
-void Refuse() {
+void NumRefuse() {
     QApplication::beep();
 }
 
-QString DecimalSeparator() {
+QString NumDecimalSeparator() {
     return QLocale().decimalPoint();
 }
 
 // The locale's number format without thousands separators.
-QLocale UngroupedLocale() {
+QLocale NumUngroupedLocale() {
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale;
 }
 
 // Reads a number typed in the user's format; thousands separators are ignored.
-bool ReadUserNumber(QString text, double& value) {
+bool NumReadUserNumber(QString text, double& value) {
     text = text.trimmed();
     const QString group = QLocale().groupSeparator();
     if (!group.isEmpty()) text.remove(group);
@@ -46,9 +46,9 @@ bool ReadUserNumber(QString text, double& value) {
 
 // Keeps text that is no number out of the edit whatever way it comes in (drops, the context
 // menu); typed keys and pasted text are checked, with a beep, before they get here.
-class TNumberValidator : public QValidator {
+class TNumericTextValidator : public QValidator {
 public:
-    explicit TNumberValidator(TNumericEdit* edit) : QValidator(edit), FEdit(edit) {}
+    explicit TNumericTextValidator(TNumericEdit* edit) : QValidator(edit), FEdit(edit) {}
     State validate(QString& input, int&) const override {
         return FEdit->AcceptsText(input) ? Acceptable : Invalid;
     }
@@ -122,7 +122,7 @@ void TUpDown32::SetPosition(int value) {
 QString TUpDown32::PositionText() const {
     if (FDecScale <= 0) return QString::number(FPosition);
     const int decimals = std::clamp(int(std::lround(std::log10(double(FDecScale)))), 0, 8);
-    return UngroupedLocale().toString(double(FPosition) / double(FDecScale), 'f', decimals);
+    return NumUngroupedLocale().toString(double(FPosition) / double(FDecScale), 'f', decimals);
 }
 
 int TUpDown32::StepAfter(qint64 heldMs) const {
@@ -152,7 +152,7 @@ void TUpDown32::Step(TUDBtnType button, int step) {
 // --- TNumericEdit ---------------------------------------------------------------------------
 
 TNumericEdit::TNumericEdit(QWidget* parent) : QLineEdit(parent) {
-    setValidator(new TNumberValidator(this));
+    setValidator(new TNumericTextValidator(this));
 }
 
 bool TNumericEdit::AcceptsText(const QString& text) const {
@@ -161,7 +161,7 @@ bool TNumericEdit::AcceptsText(const QString& text) const {
         if (text.at(0) == u'-' && !AllowsNegative()) return false;
         i = 1;
     }
-    const QString separator = DecimalSeparator();
+    const QString separator = NumDecimalSeparator();
     const QString group = AllowsGroupSeparator() ? QLocale().groupSeparator() : QString();
     bool hasSeparator = false;
     while (i < text.size()) {
@@ -192,7 +192,7 @@ void TNumericEdit::keyPressEvent(QKeyEvent* event) {
         const int start = hasSelectedText() ? selectionStart() : cursorPosition();
         result.replace(start, hasSelectedText() ? selectedText().size() : 0, pasted);
         if (pasted.isEmpty() || !AcceptsText(result)) {
-            Refuse();
+            NumRefuse();
             return;
         }
         insert(pasted);
@@ -216,7 +216,7 @@ void TNumericEdit::keyPressEvent(QKeyEvent* event) {
             QLineEdit::keyPressEvent(event);
             return;
         }
-        Refuse();
+        NumRefuse();
         return;
     }
     QString insertText(c);
@@ -225,7 +225,7 @@ void TNumericEdit::keyPressEvent(QKeyEvent* event) {
     const int at = hasSelectedText() ? selectionStart() : cursorPosition();
     bool accept = false;
     if (FTypeValue == teNumber && (c == u',' || c == u'.')) {
-        insertText = DecimalSeparator();
+        insertText = NumDecimalSeparator();
         accept = !rest.contains(insertText);
     } else if (c == u'+' || c == u'-') {
         // A sign only at the start, and only one.
@@ -236,7 +236,7 @@ void TNumericEdit::keyPressEvent(QKeyEvent* event) {
         accept = !(at == 0 && (rest.startsWith(u'+') || rest.startsWith(u'-')));
     }
     if (!accept) {
-        Refuse();
+        NumRefuse();
         return;
     }
     insert(insertText);
@@ -323,7 +323,7 @@ void TNumericStaticEdit::ShowSpinPosition() {
 void TNumericStaticEdit::TakeTextIntoSpin() {
     if (!FSpin) return;
     double value = 0;
-    if (!ReadUserNumber(text(), value)) return;
+    if (!NumReadUserNumber(text(), value)) return;
     const double scaled = std::nearbyint(value * double(std::max(FSpin->DecScale(), 1)));
     FSpin->SetPosition(int(std::clamp(scaled, double(INT_MIN), double(INT_MAX))));
 }
@@ -375,13 +375,13 @@ TAmountStaticEdit::TAmountStaticEdit(QWidget* parent) : TNumericStaticEdit(paren
 void TAmountStaticEdit::SetAmount(double value) {
     FAmount = std::llround(value * 10000.0);
     const double amount = double(FAmount) / 10000.0;
-    setText(hasFocus() ? UngroupedLocale().toString(amount, 'f', 2)
+    setText(hasFocus() ? NumUngroupedLocale().toString(amount, 'f', 2)
                        : QLocale().toString(amount, 'f', 2));
 }
 
 void TAmountStaticEdit::focusInEvent(QFocusEvent* event) {
     TNumericStaticEdit::focusInEvent(event);
-    setText(UngroupedLocale().toString(Amount(), 'f', 2));
+    setText(NumUngroupedLocale().toString(Amount(), 'f', 2));
 }
 
 void TAmountStaticEdit::TextChanged() {
@@ -391,7 +391,7 @@ void TAmountStaticEdit::TextChanged() {
     } else {
         double value = 0;
         // Text that is no number keeps the last amount.
-        if (ReadUserNumber(shown, value)) FAmount = std::llround(value * 10000.0);
+        if (NumReadUserNumber(shown, value)) FAmount = std::llround(value * 10000.0);
     }
     TNumericStaticEdit::TextChanged();
 }

@@ -15,7 +15,7 @@ namespace {
 int gRefused = 0;
 
 // The separator the user's short time (or date) format puts after its first part.
-QChar LocaleSeparator(bool time) {
+QChar TimeLocaleSeparator(bool time) {
     const QString format = time ? QLocale().timeFormat(QLocale::ShortFormat)
                                 : QLocale().dateFormat(QLocale::ShortFormat);
     bool inField = false;
@@ -29,15 +29,15 @@ QChar LocaleSeparator(bool time) {
     return time ? u':' : u'/';
 }
 
-bool IsDigit(QChar c) {
+bool IsTimeDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
 // Keeps the text in the mask's shape whatever way it comes in (the context menu, drops).
-class TMaskValidator : public QValidator {
+class TTimeMaskValidator : public QValidator {
 public:
     using Check = std::function<bool(const QString&)>;
-    TMaskValidator(QObject* parent, Check check) : QValidator(parent), FCheck(std::move(check)) {}
+    TTimeMaskValidator(QObject* parent, Check check) : QValidator(parent), FCheck(std::move(check)) {}
     State validate(QString& input, int&) const override { return FCheck(input) ? Acceptable : Invalid; }
 
 private:
@@ -90,9 +90,9 @@ void TMaskEdit2::SetEditMask(const QString& mask) {
         } else if (c == u'!' || c == u'>' || c == u'<') {
             continue;
         } else if (c == u':') {
-            FMask.append({LocaleSeparator(true), true});
+            FMask.append({TimeLocaleSeparator(true), true});
         } else if (c == u'/') {
-            FMask.append({LocaleSeparator(false), true});
+            FMask.append({TimeLocaleSeparator(false), true});
         } else {
             FMask.append({c, !editable.contains(c)});
         }
@@ -100,7 +100,7 @@ void TMaskEdit2::SetEditMask(const QString& mask) {
     setValidator(nullptr);
     setMaxLength(std::max<int>(1, int(FMask.size())));
     setText(BlankText());
-    setValidator(new TMaskValidator(this, [this](const QString& input) {
+    setValidator(new TTimeMaskValidator(this, [this](const QString& input) {
         if (input.size() != FMask.size()) return false;
         for (int i = 0; i < FMask.size(); ++i) {
             const QChar c = input.at(i);
@@ -140,9 +140,9 @@ bool TMaskEdit2::Accepts(const QString& text, int pos, QChar c) const {
     switch (FMask[pos].Ch.unicode()) {
     case u'0':
     case u'9':
-        return IsDigit(c);
+        return IsTimeDigit(c);
     case u'#':
-        return IsDigit(c) || c == u' ' || c == u'+' || c == u'-';
+        return IsTimeDigit(c) || c == u' ' || c == u'+' || c == u'-';
     case u'A':
     case u'a':
         return c.isLetterOrNumber();
@@ -156,7 +156,7 @@ bool TMaskEdit2::Accepts(const QString& text, int pos, QChar c) const {
         return c >= u'0' && c <= u'2';
     case u'3': {
         if (c >= u'0' && c <= u'3') return true;
-        if (!IsDigit(c)) return false;
+        if (!IsTimeDigit(c)) return false;
         const QChar before = pos > 0 && pos - 1 < text.size() ? text.at(pos - 1) : u' ';
         return before == u'0' || before == u'1' || before == u' ';
     }
@@ -173,7 +173,7 @@ bool TMaskEdit2::TypeChar(QString& text, int& pos, QChar c) const {
     text[at] = c;
     // An hour of 2x cannot go past 23.
     if (FMask[at].Ch == u'2' && c == u'2' && IsEditable(at + 1) && FMask[at + 1].Ch == u'3' &&
-        IsDigit(text.at(at + 1)) && text.at(at + 1) > u'3')
+        IsTimeDigit(text.at(at + 1)) && text.at(at + 1) > u'3')
         text[at + 1] = u'3';
     pos = at + 1;
     return true;
@@ -312,7 +312,7 @@ void TTimeEdit::SetRange(int length, int decpos) {
 qint64 TTimeEdit::ETimeComp() const {
     qint64 value = 0;
     for (QChar c : text())
-        if (IsDigit(c) && value < (INT64_MAX - 9) / 10) value = value * 10 + (c.unicode() - u'0');
+        if (IsTimeDigit(c) && value < (INT64_MAX - 9) / 10) value = value * 10 + (c.unicode() - u'0');
     return value;
 }
 
@@ -326,7 +326,7 @@ QTime TTimeEdit::Time() const {
     // Read by the edit's own digit positions, whatever separator the user's locale has.
     QString digits;
     for (QChar c : text())
-        if (IsDigit(c)) digits += c;
+        if (IsTimeDigit(c)) digits += c;
     const int hourDigits = FLength - FDecPos;
     if (FLength <= 0 || digits.size() != FLength || hourDigits <= 0) return QTime(0, 0);
     const int hours = digits.left(hourDigits).toInt();

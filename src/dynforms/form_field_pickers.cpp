@@ -27,21 +27,6 @@
 
 namespace qv {
 
-namespace {
-
-QColor FieldOwnerColor(const TFormField* field) {
-    if (TFormPage* page = field->GetPage()) return page->Color();
-    return field->GetParentForm()->BackgroundColor();
-}
-
-void SetWritableLook(QWidget* control, bool writable, const TFormField* field) {
-    QPalette pal = control->palette();
-    pal.setColor(QPalette::Base, writable ? QColor(Qt::white) : FieldOwnerColor(field));
-    control->setPalette(pal);
-}
-
-} // namespace
-
 // --- TIME ---------------------------------------------------------------------------------
 
 TTimeEdit* TFormField_Time::TimeEdit() const {

@@ -31,7 +31,7 @@ const QString kPathField = QStringLiteral("SYS_AUTOSAVEPATH");
 
 QPointer<TConfigForm1> gConfigForm;
 
-TGenericDataSet* SystemDataSet() {
+TGenericDataSet* ConfigSystemData() {
     IQVDataServices* services = GetDataServices();
     return services ? services->GetDataSetByName(QStringLiteral("SYSTEMDATA")) : nullptr;
 }
@@ -98,7 +98,7 @@ void TConfigForm1::UpdateFormUIL() {
 
 int TConfigForm1::ShowConfig() {
     if (FBuiltLanguage != GetLanguage()) UpdateFormUIL();
-    fdynform->SetDataSet(SystemDataSet());
+    fdynform->SetDataSet(ConfigSystemData());
     // The definition's "@left" and "@top" count from the active window; without them the
     // dialog stands in the middle of its owner.
     const QPoint popup = fdynform->PopupPos();
@@ -165,7 +165,7 @@ void TConfigForm1::ApplyAndClose() {
 }
 
 void TConfigForm1::DynamicFormApplyData() {
-    TGenericDataSet* system = SystemDataSet();
+    TGenericDataSet* system = ConfigSystemData();
     if (OnReapplyViewMode) OnReapplyViewMode();
     if (system) {
         if (GPGridPen)

@@ -1,4 +1,5 @@
 #include "shell/about_form.h"
+#include "shell/tip_of_the_day_form.h"
 #include "shell/config_form.h"
 
 #include "common/scripted_prompts.h"
