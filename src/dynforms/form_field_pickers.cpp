@@ -5,6 +5,7 @@
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_page.h"
 #include "eventdata/form_program.h"
+#include "eventdata/generic_data_set.h"
 #include "foundation/comma_text.h"
 #include "foundation/date_time.h"
 #include "foundation/localization.h"

@@ -7,10 +7,14 @@
 #include "dynforms/form_field_types.h"
 
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 
 class QCheckBox;
+class QMouseEvent;
+class QPaintEvent;
+class QPainter;
 class QSlider;
 class QToolButton;
 
