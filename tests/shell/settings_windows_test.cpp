@@ -149,7 +149,9 @@ TEST_F(SettingsWindowsTest, OkChecksAStaticAutoSaveFolderBeforeApplying) {
         EXPECT_EQ(FClosedByItself, c.closes) << where;
         EXPECT_EQ(result == QDialog::Accepted, c.closes) << where;
         EXPECT_EQ(QFileInfo(missing).isDir(), c.folderExists) << where;
-        if (c.closes) EXPECT_EQ(System().GetField(QStringLiteral("SYS_AUTOSAVELOCATION")), QLatin1String(c.location)) << where;
+        if (c.closes) {
+            EXPECT_EQ(System().GetField(QStringLiteral("SYS_AUTOSAVELOCATION")), QLatin1String(c.location)) << where;
+        }
     }
 }
 
