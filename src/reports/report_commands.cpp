@@ -445,7 +445,7 @@ void TQV_DocCommand::Execute(ILayoutSink* sink) {
         ExecutePageStyle(*this, sink);
         break;
     case TQVCommandKind::Include:
-        doc->ExecuteInclude(static_cast<TQV_IncludeCommand*>(this), sink);
+        doc->ExecuteInclude(this, sink);
         break;
     case TQVCommandKind::Layout:
         ExecuteLayout(sink);

@@ -31,7 +31,7 @@ class TSeatReport;
 
 // Running a template stops after this many executed nodes and loop iterations, with a log
 // line; what was produced so far stays.
-inline constexpr qint64 MaxExecutionSteps = 2'000'000;
+inline constexpr qint64 MaxExecutionSteps = 1'000'000;
 
 class TQV_Document {
 public:

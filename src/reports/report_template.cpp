@@ -244,15 +244,9 @@ void TQV_DocumentParser::Run(const QString& text, const QString& filename, int b
                 bInXML = true;
                 xmlDepth = 0;
             } else {
-                std::unique_ptr<TQV_DocCommand> cmd;
-                if (Same(name, "include")) {
-                    auto include = std::make_unique<TQV_IncludeCommand>(
-                        FCurrentDocument, FCurrentCommand, name, std::move(attribs));
-                    include->FFileName = filename;
-                    cmd = std::move(include);
-                } else
-                    cmd = std::make_unique<TQV_DocCommand>(FCurrentDocument, FCurrentCommand,
-                                                           name, std::move(attribs));
+                auto cmd = std::make_unique<TQV_DocCommand>(FCurrentDocument, FCurrentCommand,
+                                                            name, std::move(attribs));
+                cmd->FFileName = filename;
                 cmd->FLine = reader.lineNumber();
                 cmd->FColumn = reader.columnNumber();
                 FCurrentCommand = FCurrentCommand->AddChild(std::move(cmd));

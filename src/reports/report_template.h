@@ -127,17 +127,15 @@ public:
     // The element's nesting depth, counted from the template's root (includes continue the
     // count of their place).
     int FDepth = 0;
-};
-
-// An "include": its content, loaded from a template or plan file at execution, becomes its
-// children.
-class TQV_IncludeCommand : public TQV_DocCommand {
-public:
-    using TQV_DocCommand::TQV_DocCommand;
+    // Of an "include": the name of the template or plan whose content is loaded as its
+    // children, and the file the element is written in (for messages).
     QString FCachedReportName;
-    // The file the include element is written in, for messages.
     QString FFileName;
 };
+
+// An "include" is an element like any other; its content, loaded from a template or plan file
+// when it runs, becomes its children.
+using TQV_IncludeCommand = TQV_DocCommand;
 
 // Builds the tree of a template from its text.
 class TQV_DocumentParser {
