@@ -89,7 +89,8 @@ void ExecuteForEach(TQV_DocCommand& e, ILayoutSink* sink) {
             QCollator collator;
             collator.setCaseSensitivity(Qt::CaseInsensitive);
             std::stable_sort(tables.begin(), tables.end(), [&collator](const auto& a, const auto& b) {
-                return collator.compare(a.first->GetTableSortKey(), b.first->GetTableSortKey()) < 0;
+                return collator.compare(a.first->GetTableSortKey().toCaseFolded(),
+                                       b.first->GetTableSortKey().toCaseFolded()) < 0;
             });
         }
         for (const auto& [table, j] : tables) {

@@ -55,6 +55,8 @@ QList<TSortKey> ParseSortKeys(const QString& sortedby, const QString& kind) {
 template <class Row, class Fetch>
 void SortRows(QList<Row>& rows, const QList<TSortKey>& keys, Fetch fetch) {
     if (keys.isEmpty() || rows.size() < 2) return;
+    // Texts are case-folded before collation: without regard to letter case also where the
+    // collation itself knows no case (the C locale).
     QCollator collator;
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     using TValue = std::variant<qint32, QCollatorSortKey>;
@@ -74,7 +76,7 @@ void SortRows(QList<Row>& rows, const QList<TSortKey>& keys, Fetch fetch) {
                 continue;
             }
             if (k.Type == qvStringTranslate) v = LocalizeText(SectionDataText, v, v);
-            e.values.emplace_back(collator.sortKey(v));
+            e.values.emplace_back(collator.sortKey(v.toCaseFolded()));
         }
         entries.push_back(std::move(e));
     }

@@ -30,6 +30,13 @@
 
 namespace qv::test {
 
+// A stream as a list of lines.
+inline QStringList L(std::initializer_list<const char*> lines) {
+    QStringList out;
+    for (const char* l : lines) out.append(QString::fromUtf8(l));
+    return out;
+}
+
 class TReportServices : public FakeEventServices {
 public:
     using FakeEventServices::FakeEventServices;

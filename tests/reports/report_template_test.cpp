@@ -16,11 +16,6 @@ using namespace qv::test;
 
 namespace {
 
-QStringList L(std::initializer_list<const char*> lines) {
-    QStringList out;
-    for (const char* l : lines) out.append(QString::fromUtf8(l));
-    return out;
-}
 
 } // namespace
 
