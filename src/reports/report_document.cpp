@@ -126,8 +126,6 @@ void TQV_Document::ExecuteInclude(TQV_IncludeCommand* include, ILayoutSink* sink
     const QString templatename = include->EvalAttr(QStringLiteral("template"));
     QString loadedFile;
     if (!templatename.isEmpty() && templatename != include->FCachedReportName) {
-        include->FCommandList.clear();
-        include->FCachedReportName.clear();
         const QString path = QFileInfo(GetInputFormXmlPath(templatename)).absoluteFilePath();
         if (FIncludeStack.contains(path) ||
             path == QFileInfo(FFileName).absoluteFilePath() ||
@@ -135,6 +133,8 @@ void TQV_Document::ExecuteInclude(TQV_IncludeCommand* include, ILayoutSink* sink
             throw EReportTemplateError(include->FFileName, include->FLine, include->FColumn,
                                        QStringLiteral("the template \"%1\" includes itself")
                                            .arg(templatename));
+        include->FCommandList.clear();
+        include->FCachedReportName.clear();
         const QString text = ReadTemplateFile(path);
         TQV_DocumentParser parser(this);
         include->FCommandList = parser.ParseInclude(text, path, include);

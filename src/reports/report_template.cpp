@@ -197,6 +197,8 @@ void TQV_DocumentParser::Run(const QString& text, const QString& filename, int b
     const bool inInclude = basedepth > 0;
     // The element that was current when each open element started; restored at its end.
     std::vector<TQV_DocCommand*> previous;
+    // Whether each open element started the report.
+    std::vector<bool> roots;
     int xmlDepth = 0;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -215,6 +217,7 @@ void TQV_DocumentParser::Run(const QString& text, const QString& filename, int b
             }
             previous.push_back(FCurrentCommand);
             if (bInXML) {
+                roots.push_back(false);
                 if (Same(name, "QV_XML")) ++xmlDepth;
                 std::stable_sort(attribs.begin(), attribs.end(),
                                  [](const TQVAttribute& a, const TQVAttribute& b) {
@@ -227,7 +230,13 @@ void TQV_DocumentParser::Run(const QString& text, const QString& filename, int b
                 w += QLatin1String(">\n");
                 break;
             }
-            if (Same(name, "QV_REPORT") && !inInclude) {
+            // A report element inside the report is a container only, so that the tree being
+            // built is never replaced under its open elements.
+            const bool nested = std::any_of(previous.begin(), previous.end(),
+                                            [](const TQV_DocCommand* c) { return c != nullptr; });
+            const bool newRoot = Same(name, "QV_REPORT") && !inInclude && !nested;
+            roots.push_back(newRoot);
+            if (newRoot) {
                 FRoot = std::make_unique<TQV_DocCommand>(FCurrentDocument, nullptr, name,
                                                          std::move(attribs));
                 FRoot->FLine = reader.lineNumber();
@@ -256,6 +265,8 @@ void TQV_DocumentParser::Run(const QString& text, const QString& filename, int b
         case QXmlStreamReader::EndElement: {
             TQV_DocCommand* before = previous.back();
             previous.pop_back();
+            const bool wasRoot = roots.back();
+            roots.pop_back();
             if (bInXML) {
                 if (Same(reader.name().toString(), "QV_XML") && xmlDepth == 0) {
                     bInXML = false;
@@ -268,8 +279,7 @@ void TQV_DocumentParser::Run(const QString& text, const QString& filename, int b
                 break;
             }
             // The report's end keeps the report current, as its start made it.
-            if (!(Same(reader.name().toString(), "QV_REPORT") && !inInclude))
-                FCurrentCommand = before;
+            if (!wasRoot) FCurrentCommand = before;
             break;
         }
         case QXmlStreamReader::Characters: {

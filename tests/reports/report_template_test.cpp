@@ -45,6 +45,11 @@ TEST(ReportTemplate, ParserKeepsOnlyTheReportAndItsVisibleText) {
                                    "</QV_REPORT>")),
               L({"start QV_REPORT", "start Para", "A_a \"2\"", "m \"3\"", "z_b \"1\"", "text \" x \"",
                  "end Para", "end QV_REPORT"}));
+    // A report inside the report is a container; after the report's end its element stays
+    // the one that takes what follows.
+    EXPECT_EQ(f.Run(QStringLiteral("<x>a<QV_REPORT><b><QV_REPORT>1</QV_REPORT></b>2</QV_REPORT>3</x>")),
+              L({"start QV_REPORT", "start b", "text \"1\"", "end b", "text \"2\"", "text \"3\"",
+                 "end QV_REPORT"}));
 }
 
 TEST(ReportTemplate, ValuesByTheirFirstCharacter) {
