@@ -208,6 +208,11 @@ TEST(ReportTemplate, BadTemplatesAreRefusedWithTheirPlace) {
             EXPECT_TRUE(e.Message().startsWith(QLatin1String("test.xml (line "))) << e.Message().toStdString();
         }
     }
+    // A file beyond the size limit is not read at all.
+    QTemporaryDir dir;
+    const QString huge = dir.filePath(QStringLiteral("huge.xml"));
+    WriteFile(huge, "<QV_REPORT><a b=\"" + QByteArray(MaxTemplateFileSize, 'x') + "\"/></QV_REPORT>");
+    EXPECT_THROW(TQV_Document(&f.Report, huge), EInOutError);
     // Just inside the depth limit is fine.
     QString ok = QStringLiteral("<QV_REPORT>");
     for (int i = 0; i < MaxTemplateDepth - 1; ++i) ok += QLatin1String("<a>");
