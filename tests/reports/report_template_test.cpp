@@ -9,7 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <QXmlStreamReader>
+
+#include <zint.h>
+
+#include <memory>
+#include <vector>
 
 using namespace qv;
 using namespace qv::test;
@@ -326,4 +332,42 @@ TEST(ReportTemplate, TablePictureFitsThePage) {
     const QStringList small = f.RunBody(
         QStringLiteral("<PAGE_STYLE page-width=\"100mm\" page-height=\"297mm\"/>") + loop);
     EXPECT_TRUE(small.contains(QStringLiteral("WIDTH \"10.00cm\""))) << small.join(u'|').toStdString();
+}
+
+// The SVG of a ticket code draws exactly the modules zint encodes (quiet zone none, 2 units a
+// module), black on a white background of the code's size.
+TEST(ReportTemplate, QRCodeSvgDrawsTheEncodedModules) {
+    const QString text = QStringLiteral("guest 7c1e…/Zoë");
+    const QString svg = QRCodeSvg(text, 120, 80);
+    ASSERT_TRUE(svg.startsWith(QLatin1String("<svg "))) << svg.left(80).toStdString();
+    EXPECT_TRUE(svg.contains(QLatin1String("width=\"120\" height=\"80\"")));
+    EXPECT_TRUE(svg.contains(QLatin1String("fill=\"#FFFFFF\"")));
+
+    const std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> owner(ZBarcode_Create(), ZBarcode_Delete);
+    zint_symbol* symbol = owner.get();
+    symbol->symbology = BARCODE_QRCODE;
+    symbol->option_1 = 2;
+    symbol->input_mode = UNICODE_MODE;
+    const QByteArray utf8 = text.toUtf8();
+    // "…" is outside Latin-1: zint warns that it uses an ECI, and encodes.
+    ASSERT_LT(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(utf8.constData()),
+                              int(utf8.size())),
+              ZINT_ERROR);
+    const int n = symbol->width;
+    EXPECT_TRUE(svg.contains(QStringLiteral("viewBox=\"0 0 %1 %1\"").arg(2 * n)));
+    std::vector<char> drawn(size_t(n * n), 0);
+    static const QRegularExpression rect(QStringLiteral("M([0-9.]+) ([0-9.]+)h([0-9.]+)v([0-9.]+)h-[0-9.]+Z"));
+    for (auto it = rect.globalMatch(svg); it.hasNext();) {
+        const auto m = it.next();
+        const int x = int(m.captured(1).toDouble() / 2), y = int(m.captured(2).toDouble() / 2);
+        const int w = int(m.captured(3).toDouble() / 2), h = int(m.captured(4).toDouble() / 2);
+        for (int r = y; r < y + h && r < n; ++r)
+            for (int c = x; c < x + w && c < n; ++c) drawn[size_t(r * n + c)] = 1;
+    }
+    // zint keeps module c of row r as bit (c % 8) of byte c / 8.
+    int wrong = 0;
+    for (int r = 0; r < n; ++r)
+        for (int c = 0; c < n; ++c)
+            wrong += (drawn[size_t(r * n + c)] != 0) != (((symbol->encoded_data[r][c >> 3] >> (c & 7)) & 1) != 0);
+    EXPECT_EQ(wrong, 0);
 }
