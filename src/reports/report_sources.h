@@ -13,6 +13,8 @@
 
 namespace qv {
 
+class TQV_Object;
+
 // One entry of the seating history: a guest whose seat changed.
 class ISeatingHistoryEntry {
 public:
@@ -21,7 +23,7 @@ public:
     // "modified_by"; empty for fields the entry does not know.
     virtual QString GetFieldValue(const QString& fieldname) const = 0;
     // The plan object of the new seat (nullptr when the guest has none now).
-    virtual class TQV_Object* NewSeat() const = 0;
+    virtual TQV_Object* NewSeat() const = 0;
 };
 
 class ISeatingHistory {

@@ -5,6 +5,7 @@
 #include "common/recording_log_sink.h"
 #include "foundation/logger.h"
 #include "reports/report_barcode.h"
+#include "reports/report_sources.h"
 #include "reports/report_values.h"
 
 #include <gtest/gtest.h>
@@ -370,4 +371,67 @@ TEST(ReportTemplate, QRCodeSvgDrawsTheEncodedModules) {
         for (int c = 0; c < n; ++c)
             wrong += (drawn[size_t(r * n + c)] != 0) != (((symbol->encoded_data[r][c >> 3] >> (c & 7)) & 1) != 0);
     EXPECT_EQ(wrong, 0);
+}
+
+namespace {
+
+class TFakeCardFormats : public IQVCardFormats {
+public:
+    bool FindLayoutFormat(const QString& layoutname, double& width, double& height) override {
+        if (layoutname != u"Table cards") return false;
+        width = 148;
+        height = 105;
+        return true;
+    }
+    bool FindFormat(const QString& formatname, double& width, double& height) override {
+        if (formatname != u"A6") return false;
+        width = 105;
+        height = 148.5;
+        return true;
+    }
+};
+
+class TFakePlanGenerator : public IQVPlanReportGenerator {
+public:
+    QString GenerateReport(const QString& planname) override {
+        ++Calls;
+        if (planname == u"broken") throw EInOutError(QStringLiteral("no such plan"));
+        return QStringLiteral("<plan><P>%1</P></plan>").arg(planname);
+    }
+    int Calls = 0;
+};
+
+} // namespace
+
+TEST(ReportTemplate, PageFormatsAndPlanIncludesComeFromTheirSources) {
+    TReportFixture f;
+    TFakeCardFormats formats;
+    TFakePlanGenerator plans;
+    auto doc = f.Parse(QStringLiteral(
+        "<QV_REPORT><PAGEFORMAT layout=\"@LAYOUT\" format=\"@FORMAT\"/>"
+        "<include plan=\"@PLAN\"/></QV_REPORT>"));
+    doc->SetCardFormats(&formats);
+    doc->SetPlanReportGenerator(&plans);
+    const auto run = [&](const char* layout, const char* format, const char* plan) {
+        f.Report.FReportData->SetField(QStringLiteral("LAYOUT"), QLatin1String(layout));
+        f.Report.FReportData->SetField(QStringLiteral("FORMAT"), QLatin1String(format));
+        f.Report.FReportData->SetField(QStringLiteral("PLAN"), QLatin1String(plan));
+        qv::TRecordingSink sink;
+        doc->Execute(sink);
+        return sink.Lines().mid(1, sink.Lines().size() - 2);
+    };
+    EXPECT_EQ(run("Table cards", "A6", "Hall"),
+              L({"start PAGE_STYLE", "page_width \"148.00mm\"", "page_height \"105.00mm\"", "end PAGE_STYLE",
+                 "start include", "plan \"Hall\"", "start plan", "start P", "text \"Hall\"", "end P",
+                 "end plan", "end include"}));
+    EXPECT_FLOAT_EQ(doc->FPageHeight, 105);
+    // The same plan is not generated again.
+    run("", "A6", "Hall");
+    EXPECT_EQ(plans.Calls, 1);
+    EXPECT_FLOAT_EQ(doc->FPageWidth, 105);
+    // No format: A4 and nothing streamed; "none" and failing plans leave the include empty.
+    EXPECT_EQ(run("Other", "A6", "none"), L({"start include", "plan \"none\"", "end include"}));
+    EXPECT_FLOAT_EQ(doc->FPageWidth, 210);
+    EXPECT_FLOAT_EQ(doc->FPageHeight, 297);
+    EXPECT_EQ(run("", "", "broken"), L({"start include", "plan \"broken\"", "end include"}));
 }
