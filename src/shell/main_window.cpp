@@ -131,11 +131,6 @@ void LogMessage(const QString& msgid, const QVariantList& args) {
 
 } // namespace
 
-QEvent::Type TQVListMessageEvent::EventType() {
-    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
-    return type;
-}
-
 TQVMainForm* QVMainForm() {
     return gMainForm;
 }
@@ -143,6 +138,7 @@ TQVMainForm* QVMainForm() {
 TQVMainForm::TQVMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("QVMainForm"));
     gMainForm = this;
+    SetWindowShell(this);
     FListeners.resize(kListenerLists);
     FormCreate();
 }
@@ -437,6 +433,19 @@ void TQVMainForm::DropOnDockableForm(TDockableForm* dragged, TDockableForm* targ
     if (FPageControl->indexOf(dragged) >= 0) UndockPage(dragged);
     dragged->setFloating(true);
     dragged->setGeometry(rect);
+}
+
+bool TQVMainForm::IsDockedAsPage(const QWidget* form) const {
+    return FPageControl && form && FPageControl->indexOf(const_cast<QWidget*>(form)) >= 0;
+}
+
+void TQVMainForm::SetPageCaption(QWidget* form, const QString& text) {
+    const int index = FPageControl ? FPageControl->indexOf(form) : -1;
+    if (index >= 0) FPageControl->setTabText(index, text);
+}
+
+QWidget* TQVMainForm::DialogParent() {
+    return this;
 }
 
 QList<TDockableForm*> TQVMainForm::LeftPanelForms() const {
@@ -781,6 +790,7 @@ TQVMainForm::~TQVMainForm() {
     FUserIni.reset();
     FProgramIni.reset();
     FDefaultsIni.reset();
+    if (WindowShell() == this) SetWindowShell(nullptr);
     if (gMainForm == this) gMainForm = nullptr;
 }
 
