@@ -34,12 +34,12 @@
 #include "shell/color_names.h"
 #include "shell/cursors.h"
 #include "shell/event_locks.h"
-#include "shell/folder_picker.h"
+#include "dialogs/folder_picker.h"
 #include "shell/language_actions.h"
-#include "shell/log_console.h"
+#include "dialogs/log_console.h"
 #include "shell/main_actions.h"
-#include "shell/prompt_service.h"
-#include "shell/splash.h"
+#include "dialogs/prompt_service.h"
+#include "dialogs/splash.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "shell/message_dialog.h"
+#include "dialogs/message_dialog.h"
 
 #include "foundation/localization.h"
 #include "shell/window_shell.h"

@@ -1,4 +1,4 @@
-#include "shell/dynamic_prompt.h"
+#include "dialogs/dynamic_prompt.h"
 
 #include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
