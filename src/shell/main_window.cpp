@@ -32,7 +32,9 @@
 #include "plan/table_factory.h"
 #include "plan/table_library.h"
 #include "shell/color_names.h"
+#include "shell/action_table.h"
 #include "shell/cursors.h"
+#include "shell/dock_manager.h"
 #include "shell/event_locks.h"
 #include "dialogs/folder_picker.h"
 #include "shell/language_actions.h"
@@ -63,8 +65,6 @@ namespace qv {
 namespace {
 
 TQVMainForm* gMainForm = nullptr;
-
-constexpr int kListenerLists = int(TQVListenerList::SeatList) + 1;
 
 const QString kUserIniName = QStringLiteral("qvuser.ini");
 const QString kWindowPos = QStringLiteral("WindowPos");
@@ -139,7 +139,6 @@ TQVMainForm::TQVMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("QVMainForm"));
     gMainForm = this;
     SetWindowShell(this);
-    FListeners.resize(kListenerLists);
     FormCreate();
 }
 
@@ -309,10 +308,11 @@ void TQVMainForm::CreateMenus() {
         LogMessage(QStringLiteral("MENUS_FILE_UNREADABLE"), {QDir::toNativeSeparators(menusFile), e.Message()});
     }
     FActionImages = std::make_unique<TQVActionImages>();
+    FActionTable = new TQVActionTable(this);
     CreateActions();
-    CreateMainActions();
+    FActionTable->CreateMainActions();
     CreateRoomViewActions();
-    LocalizeActionList(FActions, FActionImages.get());
+    LocalizeActionList(Actions(), FActionImages.get());
     BuildMainMenu();
     BuildLanguageMenu();
     FToolBar = new QToolBar(this);
@@ -324,6 +324,8 @@ void TQVMainForm::CreateMenus() {
     FPageControl->setObjectName(QStringLiteral("PageControl1"));
     FPageControl->setDocumentMode(true);
     setCentralWidget(FPageControl);
+    FDocking = std::make_unique<TQVDockManager>(this, FPageControl);
+    ScheduleUpdateOnChanges();
     connect(FPageControl, &TQVPageControl::UndockRequested, this, [this](int index) {
         if (auto* form = qobject_cast<TDockableForm*>(FPageControl->widget(index))) {
             UndockPage(form);
@@ -350,6 +352,16 @@ void TQVMainForm::CreateMenus() {
     });
 }
 
+void TQVMainForm::ScheduleUpdateOnChanges() {
+    // The action states follow the model and the selections; what the windows change they
+    // report through ScheduleActionUpdate. Here: the current page and the window that has the
+    // focus, which decide what the commands act on.
+    // The table receives them: it is a complete object until its own end, whereas the window
+    // is no longer one while its widgets go.
+    connect(FPageControl, &QTabWidget::currentChanged, FActionTable, &TQVActionTable::ScheduleActionUpdate);
+    connect(qApp, &QApplication::focusChanged, FActionTable, &TQVActionTable::ScheduleActionUpdate);
+}
+
 QMenu* TQVMainForm::TabPopupMenu(int index) const {
     if (index < 0 || index >= FPageControl->count()) return nullptr;
     const auto* page = qobject_cast<const TDockableForm*>(FPageControl->widget(index));
@@ -359,137 +371,71 @@ QMenu* TQVMainForm::TabPopupMenu(int index) const {
     return FPageControlPopupMenu;
 }
 
-// ---- Docking -------------------------------------------------------------------------------
+// ---- Docking (the dock manager) -------------------------------------------------------------
 
 bool TQVMainForm::PageControl1GetSiteInfo(const TDockableForm* form) const {
-    if (!form || form->Kind() == TDockKind::GuestTree) return false;
-    return form->isFloating() || !form->parentWidget();
+    return FDocking && FDocking->PageControl1GetSiteInfo(form);
 }
 
 bool TQVMainForm::PageControl1DockDrop(TDockableForm* form) {
-    if (!PageControl1GetSiteInfo(form)) return false;
-    if (dockWidgetArea(form) != Qt::NoDockWidgetArea || form->parentWidget() == this) removeDockWidget(form);
-    QList<TDockKind> kinds;
-    for (int i = 0; i < FPageControl->count(); ++i) {
-        const auto* page = qobject_cast<TDockableForm*>(FPageControl->widget(i));
-        kinds.append(page ? page->Kind() : TDockKind::Other);
-    }
-    const int pos = DockPagePosition(kinds, form->Kind());
-    form->setFloating(false);
-    form->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    // A page shows its caption on its tab only.
-    if (!form->titleBarWidget()) form->setTitleBarWidget(new QWidget(form));
-    FPageControl->insertTab(pos, form, form->windowTitle());
-    form->show();
-    FPageControl->setCurrentWidget(form);
-    return true;
+    return FDocking && FDocking->PageControl1DockDrop(form);
 }
 
 void TQVMainForm::UndockPage(TDockableForm* form) {
-    const int index = FPageControl->indexOf(form);
-    if (index < 0) return;
-    FPageControl->removeTab(index);
-    delete form->titleBarWidget();
-    form->setTitleBarWidget(nullptr);
-    form->setParent(this);
-    form->UpdateCloseButton();
-    addDockWidget(Qt::LeftDockWidgetArea, form);
-    form->setFloating(true);
-    form->show();
+    if (FDocking) FDocking->UndockPage(form);
 }
 
 bool TQVMainForm::LeftDockSiteGetSiteInfo(const TDockableForm* form) const {
-    return form && (form->Kind() == TDockKind::GuestTree || form->Kind() == TDockKind::TableLibrary);
+    return FDocking && FDocking->LeftDockSiteGetSiteInfo(form);
 }
 
 bool TQVMainForm::LeftDockSiteDockDrop(TDockableForm* form) {
-    if (!LeftDockSiteGetSiteInfo(form)) return false;
-    const int page = FPageControl->indexOf(form);
-    if (page >= 0) FPageControl->removeTab(page);
-    form->UpdateCloseButton();
-    form->SetOnClose([this](TDockableForm* closing) {
-        if (dockWidgetArea(closing) == Qt::LeftDockWidgetArea && !closing->isFloating())
-            ShowDockPanel(false, closing);
-    });
-    addDockWidget(Qt::LeftDockWidgetArea, form, Qt::Vertical);
-    form->setFloating(false);
-    form->show();
-    if (LeftPanelForms().size() == 1) ShowDockPanel(true, form);
-    return true;
+    return FDocking && FDocking->LeftDockSiteDockDrop(form);
 }
 
 void TQVMainForm::DropOnDockableForm(TDockableForm* dragged, TDockableForm* target, const QRect& rect) {
-    if (!dragged || dragged == target) return;
-    if (target && dockWidgetArea(target) == Qt::LeftDockWidgetArea && !target->isFloating()) {
-        dragged->setAllowedAreas(dragged->allowedAreas() | Qt::LeftDockWidgetArea);
-        const int page = FPageControl->indexOf(dragged);
-        if (page >= 0) FPageControl->removeTab(page);
-        dragged->UpdateCloseButton();
-        addDockWidget(Qt::LeftDockWidgetArea, dragged, Qt::Vertical);
-        dragged->setFloating(false);
-        dragged->show();
-        return;
-    }
-    if (FPageControl->indexOf(dragged) >= 0) UndockPage(dragged);
-    dragged->setFloating(true);
-    dragged->setGeometry(rect);
+    if (FDocking) FDocking->DropOnDockableForm(dragged, target, rect);
+}
+
+QList<TDockableForm*> TQVMainForm::LeftPanelForms() const {
+    return FDocking ? FDocking->LeftPanelForms() : QList<TDockableForm*>();
+}
+
+void TQVMainForm::ShowDockPanel(bool visible, QWidget* client) {
+    if (FDocking) FDocking->ShowDockPanel(visible, client);
 }
 
 bool TQVMainForm::IsDockedAsPage(const QWidget* form) const {
-    return FPageControl && form && FPageControl->indexOf(const_cast<QWidget*>(form)) >= 0;
+    return FDocking && FDocking->IsDockedAsPage(form);
 }
 
 void TQVMainForm::SetPageCaption(QWidget* form, const QString& text) {
-    const int index = FPageControl ? FPageControl->indexOf(form) : -1;
-    if (index >= 0) FPageControl->setTabText(index, text);
+    if (FDocking) FDocking->SetPageCaption(form, text);
 }
 
 QWidget* TQVMainForm::DialogParent() {
     return this;
 }
 
-QList<TDockableForm*> TQVMainForm::LeftPanelForms() const {
-    QList<TDockableForm*> forms;
-    for (TDockableForm* form : findChildren<TDockableForm*>(Qt::FindDirectChildrenOnly))
-        if (dockWidgetArea(form) == Qt::LeftDockWidgetArea && !form->isFloating() && !form->isHidden())
-            forms.append(form);
-    return forms;
-}
-
-void TQVMainForm::ShowDockPanel(bool visible, QWidget* client) {
-    const QList<TDockableForm*> forms = LeftPanelForms();
-    if (!visible) {
-        // The panel closes with its last window; the dock area then takes no room.
-        if (forms.size() > 1) return;
-        if (client) client->hide();
-        return;
-    }
-    if (client) client->show();
-    if (!forms.isEmpty())
-        resizeDocks(QList<QDockWidget*>(forms.begin(), forms.end()).mid(0, 1), {width() / 3}, Qt::Horizontal);
-}
+// ---- Actions (the action table) -------------------------------------------------------------
 
 QAction* TQVMainForm::AddAction(const QString& name) {
-    // A command takes the action that start-up made for it from the table of actions.
-    if (QAction* made = FindAction(name)) {
-        TakeMainAction(made);
-        made->setEnabled(true);
-        return made;
-    }
-    auto* action = new QAction(name, this);
-    action->setObjectName(name);
-    addAction(action);
-    FActions.append(action);
-    return action;
+    return FActionTable->AddAction(name);
+}
+
+const QList<QAction*>& TQVMainForm::Actions() const {
+    return FActionTable->Actions();
+}
+
+int TQVMainForm::ActionUpdates() const {
+    return FActionTable ? FActionTable->ActionUpdates() : 0;
 }
 
 void TQVMainForm::CreateActions() {
     FExitAction = AddAction(QStringLiteral("EXIT_ACTION"));
     FExitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     connect(FExitAction, &QAction::triggered, this, &QWidget::close);
-    QAction* console = FLogConsole->ToggleAction();
-    addAction(console);
-    FActions.append(console);
+    FActionTable->Append(FLogConsole->ToggleAction());
     // The language submenu's own item; its menu lists the language actions.
     QAction* language = AddAction(QStringLiteral("LANGUAGE"));
     FLanguageMenu = new QMenu(this);
@@ -499,21 +445,18 @@ void TQVMainForm::CreateActions() {
     connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateActions);
     CreateEventFileActions();
     CreateGuestTreeActions();
-    // The update pass runs after user input, once the events it caused are handled.
-    qApp->installEventFilter(this);
 }
 
 QAction* TQVMainForm::FindAction(const QString& name) const {
-    return FindActionByName(&FActions, name);
+    return FActionTable ? FActionTable->FindAction(name) : nullptr;
 }
 
 QAction* TQVMainForm::LanguageAction(const QString& code) {
     const QString name = QStringLiteral("LANGUAGE_") + code;
-    for (QAction* action : FActions)
+    for (QAction* action : Actions())
         if (action->objectName() == name) return action;
     auto* action = new TUILAction(code, this);
-    addAction(action);
-    FActions.append(action);
+    FActionTable->Append(action);
     connect(action, &QAction::triggered, this, [this, action] {
         SetLanguage(action->UIL());
         ApplyLanguage();
@@ -540,38 +483,20 @@ void TQVMainForm::LanguageChangeUpdate(QAction* action) {
 }
 
 void TQVMainForm::SetActionUpdate(QAction* action, std::function<void(QAction*)> handler) {
-    FActionUpdaters.emplace_back(action, std::move(handler));
+    FActionTable->SetActionUpdate(action, std::move(handler));
 }
 
 void TQVMainForm::ScheduleActionUpdate() {
-    if (FUpdateScheduled) return;
-    FUpdateScheduled = true;
-    QTimer::singleShot(0, this, [this] { UpdateActions(); });
+    if (FActionTable) FActionTable->ScheduleActionUpdate();
 }
 
 void TQVMainForm::UpdateActions() {
-    FUpdateScheduled = false;
-    ++FActionUpdates;
-    for (auto& [action, handler] : FActionUpdaters)
-        if (action) handler(action);
-}
-
-bool TQVMainForm::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonRelease:
-    case QEvent::Show:
-        if (watched->isWidgetType()) ScheduleActionUpdate();
-        break;
-    default:
-        break;
-    }
-    return QMainWindow::eventFilter(watched, event);
+    FActionTable->UpdateActions();
 }
 
 void TQVMainForm::ApplyLanguage() {
     LoadLabelFieldChoices(FProgramIni.get());
-    LocalizeActionList(FActions, FActionImages.get());
+    LocalizeActionList(Actions(), FActionImages.get());
     BuildMainMenu();
     BuildLanguageMenu();
     UpdateCaption();
@@ -755,7 +680,6 @@ void TQVMainForm::closeEvent(QCloseEvent* event) {
 }
 
 TQVMainForm::~TQVMainForm() {
-    qApp->removeEventFilter(this);
     if (FDropTarget) FDropTarget->SetTargetControl(nullptr);
     // A window that goes without being closed leaves no lock behind either.
     if (!FClosed) RemoveLockFile(FLoadedEventFileName);
@@ -763,7 +687,7 @@ TQVMainForm::~TQVMainForm() {
     // The room panes go before the rooms they show.
     SetRoomViewProvider(nullptr);
     CloseRoomPanes();
-    FListeners.clear();
+    FListeners.Clear();
     FLoading = true;
     FEvent.reset();
     SetRoleImages(nullptr);
@@ -852,6 +776,8 @@ void TQVMainForm::SetEModified(bool value) {
     if (value == FEvent->IsModified()) {
         FEvent->SetAutoSaveModified(value);
         FEvent->SetLastModified();
+        // The model changed all the same.
+        ScheduleActionUpdate();
         return;
     }
     FEvent->SetModified(value);
@@ -888,33 +814,17 @@ bool TQVMainForm::CanModifyObject(const IQV_RESTObject* object) {
 // ---- Listener lists ------------------------------------------------------------------------
 
 void TQVMainForm::AddListener(TQVListenerList list, QObject* listener) {
-    auto& listeners = FListeners[size_t(list)];
-    for (const QPointer<QObject>& l : listeners)
-        if (l == listener) return;
-    listeners.emplace_back(listener);
+    FListeners.Add(list, listener);
 }
 
 void TQVMainForm::RemoveListener(TQVListenerList list, QObject* listener) {
-    if (size_t(list) >= FListeners.size()) return;
-    auto& listeners = FListeners[size_t(list)];
-    std::erase_if(listeners, [&](const QPointer<QObject>& l) { return l == listener; });
-}
-
-int TQVMainForm::ListenerCount(TQVListenerList list) const {
-    return int(FListeners[size_t(list)].size());
+    FListeners.Remove(list, listener);
 }
 
 void TQVMainForm::Deliver(TQVListenerList list, quint32 message) {
-    if (FListeners.empty()) return;
-    auto& listeners = FListeners[size_t(list)];
-    // By position over the count at the start: a listener must not change the list meanwhile.
-    const size_t count = listeners.size();
-    for (size_t i = 0; i < count && i < listeners.size(); ++i) {
-        QObject* target = listeners[i].data();
-        if (!target) continue;
-        TQVListMessageEvent event(message);
-        QCoreApplication::sendEvent(target, &event);
-    }
+    FListeners.Deliver(list, message);
+    // A list changed: the actions follow.
+    ScheduleActionUpdate();
 }
 
 void TQVMainForm::NotifyGuestListChange(bool force) {

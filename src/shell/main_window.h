@@ -8,6 +8,7 @@
 #include "foundation/shell_services.h"
 #include "plan/plan_services.h"
 #include "plan/room_group.h"
+#include "shell/listener_lists.h"
 #include "shell/system_settings.h"
 #include "shell/window_shell.h"
 
@@ -31,6 +32,8 @@ class QShowEvent;
 namespace qv {
 
 class TCustomIniFile;
+class TQVActionTable;
+class TQVDockManager;
 class TDockableForm;
 class TQVPageControl;
 class TQV_MenuList;
@@ -157,7 +160,7 @@ public:
     // ---- Listener lists ----
     void AddListener(TQVListenerList list, QObject* listener) override;
     void RemoveListener(TQVListenerList list, QObject* listener) override;
-    int ListenerCount(TQVListenerList list) const;
+    int ListenerCount(TQVListenerList list) const { return FListeners.Count(list); }
     void NotifyGuestListChange(bool force) override;
     void NotifySeatListChange(bool force) override;
     void NotifySeatListChange(qint32 param) override { NotifySeatListChange(param != 0); }
@@ -193,7 +196,7 @@ public:
     // ---- Actions, menus and toolbars ----
     // The window's action of that name, compared without regard to case; null when none.
     QAction* FindAction(const QString& name) const override;
-    const QList<QAction*>& Actions() const { return FActions; }
+    const QList<QAction*>& Actions() const;
     // For a command: the window's action of that name, which the command takes to connect its
     // handler (the one start-up made from the table of actions, or a new one).
     QAction* AddAction(const QString& name);
@@ -218,9 +221,12 @@ public:
     void ScheduleActionUpdate() override;
     // Runs every action's update handler now.
     void UpdateActions();
+    // The action table: the actions and their update pass.
+    TQVActionTable* ActionTable() const { return FActionTable; }
     // ---- Docking of tool windows ----
     // The central page control; each docked window is a page.
     TQVPageControl* PageControl() const { return FPageControl; }
+    TQVDockManager* Docking() const { return FDocking.get(); }
     // Whether the page control takes the window: a floating tool window other than the guest tree.
     bool PageControl1GetSiteInfo(const TDockableForm* form) const;
     // Docks the window as a page at the place of its kind; false when refused.
@@ -254,7 +260,7 @@ public:
     TQV_FilterSet* FilterSet() override;
 
     // How many update passes ran (tests count them).
-    int ActionUpdates() const { return FActionUpdates; }
+    int ActionUpdates() const;
 
     // ---- IQVShellServices ----
     TCustomIniFile* ProgramConfig() override { return FProgramIni.get(); }
@@ -327,7 +333,6 @@ protected:
     virtual bool LoadTemplateEvent(const QString& filename);
 
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -337,9 +342,6 @@ private:
     void LoadStartupImages();
     void CreateMenus();
     void CreateActions();
-    // Makes the actions of the table of main window actions that no command has made
-    // (main_actions.cpp).
-    void CreateMainActions();
     void BuildMainMenu();
     void BuildLanguageMenu();
     void LanguageChangeUpdate(QAction* action);
@@ -347,6 +349,7 @@ private:
     void FormClose();
     void WriteWindowPosition();
     void Deliver(TQVListenerList list, quint32 message);
+    void ScheduleUpdateOnChanges();
     void CreateEventFileActions();
     // Asks to save a modified event; false when the caller must stop (Cancel, or the event is
     // still modified after Yes).
@@ -383,7 +386,7 @@ private:
     std::unique_ptr<TGPImageList2> FDBImages;
     std::unique_ptr<TQVFolderPicker> FFolderPicker;
     std::unique_ptr<TQVDialogPrompts> FPrompts;
-    std::vector<std::vector<QPointer<QObject>>> FListeners;
+    TQVListenerLists FListeners;
 
     QList<TTableView*> FTableViews;
     TViewmode FRoomViewMode = vmGuestMode;
@@ -391,16 +394,14 @@ private:
 
     std::unique_ptr<TQV_MenuList> FMenus;
     std::unique_ptr<TQVActionImages> FActionImages;
-    QList<QAction*> FActions;
+    TQVActionTable* FActionTable = nullptr;
+    std::unique_ptr<TQVDockManager> FDocking;
     QToolBar* FToolBar = nullptr;
     QMenu* FLanguageMenu = nullptr;
     TQVPageControl* FPageControl = nullptr;
     QMenu* FRoomTabPopupMenu = nullptr;
     QMenu* FReportTabPopupMenu = nullptr;
     QMenu* FPageControlPopupMenu = nullptr;
-    std::vector<std::pair<QPointer<QAction>, std::function<void(QAction*)>>> FActionUpdaters;
-    bool FUpdateScheduled = false;
-    int FActionUpdates = 0;
     TLogConsoleForm* FLogConsole = nullptr;
     QAction* FExitAction = nullptr;
     QString FPartnerId;
