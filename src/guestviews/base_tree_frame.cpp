@@ -173,6 +173,8 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent) : QWidget(parent) {
     connect(GuestListTreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         SelectionChanged(FModel->NodeFromIndex(GuestListTreeView->currentIndex()));
         if (FFindOnSelectionChange) UpdateFindResults();
+        // The commands that act on the selected guests follow.
+        if (IQVWindowShell* main = WindowShell()) main->ScheduleActionUpdate();
     });
     connect(PopupMenu2, &QMenu::aboutToShow, this, &TBaseTreeviewFrame::ColumnMenuPopup);
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TBaseTreeviewFrame::UpdateActions);

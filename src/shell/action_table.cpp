@@ -41,6 +41,9 @@ void TQVActionTable::SetActionUpdate(QAction* action, std::function<void(QAction
                                      QObject* owner) {
     if (!action || !handler) return;
     FUpdaters.push_back({action, owner, std::move(handler)});
+    if (!FWatched.contains(action))
+        // A command that ran may have changed what the others act on.
+        connect(action, &QAction::triggered, this, &TQVActionTable::ScheduleActionUpdate);
     Watch(action);
     if (owner) Watch(owner);
 }

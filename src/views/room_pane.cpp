@@ -84,6 +84,11 @@ TGenericDataSet* SystemFields() {
     return main ? main->SystemData() : nullptr;
 }
 
+// The pane's zoom, mode, room or selection changed: the commands' states follow.
+void ActionStatesChanged() {
+    if (IQVWindowShell* shell = WindowShell()) shell->ScheduleActionUpdate();
+}
+
 } // namespace
 
 // ---- Zoom steps ---------------------------------------------------------------------------
@@ -190,6 +195,7 @@ TTableView::TTableView(QWidget* parent)
     CreateActions();
     IQVWindowShell* main = WindowShell();
     if (main) main->AddTableView(this);
+    connect(FQVView, &TQV_ViewControl::SelectionChanged, this, [] { ActionStatesChanged(); });
 
     // Zoom from the settings; the box shows the matching step or the setting's text.
     TGenericDataSet* sys = SystemFields();
@@ -420,6 +426,7 @@ void TTableView::SetEZoomFactor(qint32 zoom) {
     const int index = FZoomCombo->findText(text);
     if (index >= 0) FZoomCombo->setCurrentIndex(index);
     FZoomCombo->setEditText(text);
+    ActionStatesChanged();
 }
 
 void TTableView::ApplyZoomText(const QString& text) {
@@ -466,6 +473,7 @@ void TTableView::SetRoom(TQV_Group* group) {
     if (IQVWindowShell* main = WindowShell()) main->UpdateRoomLists();
     else UpdateRoomList();
     FitSize();
+    ActionStatesChanged();
 }
 
 void TTableView::FitSize() {
@@ -596,6 +604,7 @@ void TTableView::SetViewmode(TViewmode mode) {
         holder->update();
     }
     FQVView->ClearSelection();
+    ActionStatesChanged();
 }
 
 void TTableView::LayoutTopBand() {
