@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QHash>
+#include <QWidget>
 
 #include <map>
 

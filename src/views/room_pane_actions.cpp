@@ -27,6 +27,7 @@
 #include "views/object_file_dialog.h"
 #include "views/room_printer.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
