@@ -1,9 +1,9 @@
 #include <QApplication>
 #include <QTimer>
 
-#include "shell/tip_of_the_day_form.h"
+#include "dialogs/tip_of_the_day_form.h"
 #include "shell/main_window.h"
-#include "shell/splash.h"
+#include "dialogs/splash.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

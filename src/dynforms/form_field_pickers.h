@@ -7,6 +7,7 @@
 #include "dynforms/form_field_types.h"
 
 #include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <functional>
@@ -16,7 +17,6 @@ class QMouseEvent;
 class QPaintEvent;
 class QPainter;
 class QSlider;
-class QToolButton;
 
 namespace qv {
 

@@ -1,7 +1,7 @@
 // The main window's settings and about commands.
 
-#include "shell/about_form.h"
-#include "shell/config_form.h"
+#include "dialogs/about_form.h"
+#include "dialogs/config_form.h"
 #include "shell/main_actions.h"
 #include "shell/main_window.h"
 

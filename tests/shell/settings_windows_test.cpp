@@ -1,6 +1,6 @@
-#include "shell/about_form.h"
-#include "shell/tip_of_the_day_form.h"
-#include "shell/config_form.h"
+#include "dialogs/about_form.h"
+#include "dialogs/tip_of_the_day_form.h"
+#include "dialogs/config_form.h"
 
 #include "common/scripted_prompts.h"
 #include "controls/flat_page_control.h"

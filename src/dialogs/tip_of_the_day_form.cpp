@@ -1,4 +1,4 @@
-#include "shell/tip_of_the_day_form.h"
+#include "dialogs/tip_of_the_day_form.h"
 
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/data_services.h"

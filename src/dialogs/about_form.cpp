@@ -1,4 +1,4 @@
-#include "shell/about_form.h"
+#include "dialogs/about_form.h"
 
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/data_services.h"

@@ -1,4 +1,4 @@
-#include "shell/config_form.h"
+#include "dialogs/config_form.h"
 
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
