@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -12,6 +13,7 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 
 namespace qv {
@@ -50,7 +52,9 @@ class TNumericTextValidator : public QValidator {
 public:
     explicit TNumericTextValidator(TNumericEdit* edit) : QValidator(edit), FEdit(edit) {}
     State validate(QString& input, int&) const override {
-        return FEdit->AcceptsText(input) ? Acceptable : Invalid;
+        if (FEdit->AcceptsText(input)) return Acceptable;
+        if (FEdit->InContextMenu()) NumRefuse();
+        return Invalid;
     }
 
 private:
@@ -187,15 +191,7 @@ bool TNumericEdit::AcceptsText(const QString& text) const {
 void TNumericEdit::keyPressEvent(QKeyEvent* event) {
     // Pasted text goes in only when the whole result is a number.
     if (event->matches(QKeySequence::Paste)) {
-        const QString pasted = QApplication::clipboard()->text().trimmed();
-        QString result = text();
-        const int start = hasSelectedText() ? selectionStart() : cursorPosition();
-        result.replace(start, hasSelectedText() ? selectedText().size() : 0, pasted);
-        if (pasted.isEmpty() || !AcceptsText(result)) {
-            NumRefuse();
-            return;
-        }
-        insert(pasted);
+        PasteChecked();
         return;
     }
     const QString typed = event->text();
@@ -240,6 +236,28 @@ void TNumericEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     insert(insertText);
+}
+
+void TNumericEdit::PasteChecked() {
+    if (isReadOnly()) return;
+    const QString pasted = QApplication::clipboard()->text().trimmed();
+    QString result = text();
+    const int start = hasSelectedText() ? selectionStart() : cursorPosition();
+    result.replace(start, hasSelectedText() ? selectedText().size() : 0, pasted);
+    if (pasted.isEmpty() || !AcceptsText(result)) {
+        NumRefuse();
+        return;
+    }
+    insert(pasted);
+}
+
+void TNumericEdit::contextMenuEvent(QContextMenuEvent* event) {
+    // While the menu runs, text its Paste would bring in and the validator refuses beeps, as it
+    // does with Ctrl+V.
+    std::unique_ptr<QMenu> menu(createStandardContextMenu());
+    FInContextMenu = true;
+    menu->exec(event->globalPos());
+    FInContextMenu = false;
 }
 
 void TNumericEdit::focusInEvent(QFocusEvent* event) {

@@ -94,9 +94,13 @@ public:
     // Whether text is a number this edit could hold: a sign only at the start, digits, and for
     // teNumber one decimal separator; "-" is refused when no negative value is allowed.
     bool AcceptsText(const QString& text) const;
+    // Pastes the clipboard's text when the result is a number; else beeps and keeps the text.
+    void PasteChecked();
+    bool InContextMenu() const { return FInContextMenu; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     // Whether a negative number may be typed (a spin button with Min 0 or more says no).
     virtual bool AllowsNegative() const { return true; }
@@ -107,6 +111,7 @@ protected:
 
 private:
     TTypeForEdit FTypeValue = teNumber;
+    bool FInContextMenu = false;
 };
 
 class TNumericStaticEdit : public TNumericEdit {
