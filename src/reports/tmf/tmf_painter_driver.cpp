@@ -138,7 +138,7 @@ void TTmfPainterDriver::DrawTextAt(const QPointF& at, int angle, const QString& 
     FPainter.setFont(font);
     FPainter.translate(at);
     if (angle != 0)
-        FPainter.rotate(-angle);
+        FPainter.rotate(-static_cast<double>(angle));
     if (complex && (flags & 1))
         DrawComplexTextRange(FPainter, QPointF(0, 0), font, fComplexTextPrefix, txt, fComplexTextSuffix);
     else
