@@ -227,6 +227,8 @@ TEST(TmfPainter, ReviewPicturesOfTheFixturePages) {
     const QDir fixtures(DataFile(QStringLiteral("reports/tmf")));
     const QStringList files = fixtures.entryList({QStringLiteral("*.tmf")}, QDir::Files, QDir::Name);
     ASSERT_EQ(files.size(), 10);
+    // The pictures of the image store come from the source tree.
+    qputenv("QUORVEL_PROGRAM_DIR", SourceDir().toUtf8());
     const QString out = ArtifactDir() + QStringLiteral("/tmf");
     QDir().mkpath(out);
     for (const QString& name : files) {
@@ -252,4 +254,5 @@ TEST(TmfPainter, ReviewPicturesOfTheFixturePages) {
             EXPECT_TRUE(image.save(QStringLiteral("%1/%2_%3.png").arg(out, QFileInfo(name).baseName()).arg(int(zoom))));
         }
     }
+    qunsetenv("QUORVEL_PROGRAM_DIR");
 }
