@@ -12,6 +12,12 @@
 
 using namespace qv;
 
+// Fontconfig keeps the patterns of the font lookups that text drawing makes for the life of
+// the process; they are not this program's to free.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString text = QString::fromUtf8(fuzz::Bytes(data, size));
     TTmfView view;
