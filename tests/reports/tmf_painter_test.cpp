@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QImage>
+#include <QPageSize>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QTemporaryDir>
 
 using namespace qv;
@@ -255,4 +258,44 @@ TEST(TmfPainter, ReviewPicturesOfTheFixturePages) {
         }
     }
     qunsetenv("QUORVEL_PROGRAM_DIR");
+}
+
+TEST(TmfPainter, ExternalObjectsAndPdfPages) {
+    // "EO" asks the program to draw a plan object into its rectangle, in points.
+    TTmfView view;
+    view.SetTmfData(Lines(QStringLiteral("PF 100000 100000\nNP\nEO 10000 20000 30000 40000 ROOM_1")));
+    QString id;
+    QRectF rect;
+    view.SetRenderObject([&](QPainter& painter, const QRectF& r, const QString& objectId) {
+        id = objectId;
+        rect = r;
+        painter.fillRect(r, Qt::green);
+    });
+    QImage image = PageImage(100, 100);
+    {
+        QPainter painter(&image);
+        view.OutputPage(painter, 0, 100);
+    }
+    EXPECT_EQ(id, "ROOM_1");
+    EXPECT_EQ(rect, QRectF(10, 20, 30, 40));
+    EXPECT_TRUE(Near(image.pixel(25, 40), Qt::green, 2));
+
+    // A PDF page: the page fills the writer's page at its resolution.
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setResolution(300);
+        writer.setPageSize(QPageSize(QSizeF(100, 100), QPageSize::Point));
+        writer.setPageMargins(QMarginsF());
+        QPainter painter(&writer);
+        view.SetTmfData(Lines(QStringLiteral("PF 100000 100000\nNP\nFCr 255 0 0\nFR 0 0 100000 100000\nNP\nT 0 50000 b")));
+        view.OutputPage(painter, 0, 100);
+        EXPECT_NEAR(painter.transform().m11(), 1.0, 1e-9); // the painter's state is restored
+        writer.newPage();
+        view.OutputPage(painter, 1, 100);
+    }
+    EXPECT_TRUE(pdf.startsWith("%PDF"));
+    EXPECT_EQ(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page "), 2);
 }
