@@ -198,13 +198,18 @@ bool IsHexColour(const QString& token) {
 void TTmfParser::parse(const QStringList& lines) {
     const auto& table = OpcodeTable();
     int lineNo = 0;
+    QString key;
     for (const QString& line : lines) {
         ++lineNo;
         TLineReader r(line, lineNo);
         const QStringView opcode = r.Token();
-        if (opcode.isEmpty())
+        if (opcode.isEmpty() || opcode.size() > 8)
             continue;
-        const auto it = table.constFind(opcode.toString().toLower());
+        // The opcode folded to lower case in a reused buffer: no allocation per line.
+        key.resize(opcode.size());
+        for (qsizetype i = 0; i < opcode.size(); ++i)
+            key[i] = opcode[i].toLower();
+        const auto it = table.constFind(key);
         if (it == table.cend())
             continue;
         const TOpcode& op = **it;
