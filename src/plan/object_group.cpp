@@ -19,7 +19,6 @@
 #include <QIODevice>
 #include <QPainter>
 #include <QPolygonF>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
@@ -441,6 +440,21 @@ void GuestLabelPlacement(const TQV_Seat& seat, const QPointF& P, QPointF& labelp
     }
 }
 
+// The paragraphs of a text, split at CR LF, CR or LF; empty paragraphs are kept.
+QStringList SplitParagraphs(const QString& text) {
+    QStringList paragraphs;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n') continue;
+        paragraphs << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+        start = i + 1;
+    }
+    paragraphs << text.mid(start);
+    return paragraphs;
+}
+
 // The label text; the drawing and the bounds look the kinds up in different orders.
 QString GuestLabelText(const TQV_Guest& guest, TViewOptions vo, bool forDrawing) {
     if (vo.Contains(voGuestLabelsFull))
@@ -496,13 +510,13 @@ QHash<const TQV_Guest*, TGuestLabelLayout>& GuestLabelLayouts() {
 }
 
 // The cached layout of the guest's label; made again when anything it depends on changed.
+// fontkey is font.key(), worked out once by the caller for all labels.
 const TGuestLabelLayout& GuestLabelLayout(QPainter& g, const TQV_Guest& guest, const QString& text,
-                                          const QFont& font, const QPointF& labelpt,
+                                          const QString& fontkey, const QPointF& labelpt,
                                           const TGPStringFormat& format) {
     QPaintDevice* device = g.device();
     const int dpix = device ? device->logicalDpiX() : 0, dpiy = device ? device->logicalDpiY() : 0;
     TGuestLabelLayout& l = GuestLabelLayouts()[&guest];
-    const QString fontkey = font.key();
     if (l.Text == text && l.LabelPt == labelpt && l.Flags == format.Flags() && l.DpiX == dpix &&
         l.DpiY == dpiy && l.FontKey == fontkey && !l.Fitted.isNull())
         return l;
@@ -529,14 +543,14 @@ QRectF GuestLabelReach(const QString& text, const QPointF& labelpt, qreal lineSp
 // as wide as the paragraph (at most the maximum label width), in the text's colour at half
 // strength; nothing is laid out.
 void DrawGuestLabelMarks(QPainter& g, const TQV_Guest& guest, const QString& text,
-                         const QPointF& labelpt, const TGPStringFormat& format, const QFont& font,
-                         const QFontMetricsF& metrics, const QBrush& brush) {
+                         const QPointF& labelpt, const TGPStringFormat& format,
+                         const QString& fontkey, const QFontMetricsF& metrics, const QBrush& brush) {
     TGuestLabelLayout& l = GuestLabelLayouts()[&guest];
-    if (l.MarkText != text || l.MarkFontKey != font.key() || l.MarkWidths.isEmpty()) {
+    if (l.MarkText != text || l.MarkFontKey != fontkey || l.MarkWidths.isEmpty()) {
         l.MarkText = text;
-        l.MarkFontKey = font.key();
+        l.MarkFontKey = fontkey;
         l.MarkWidths.clear();
-        for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        for (const QString& line : SplitParagraphs(text))
             l.MarkWidths << qMin<qreal>(metrics.horizontalAdvance(line), MaxGuestLabelWidth);
     }
     const QList<qreal>& widths = l.MarkWidths;
@@ -634,7 +648,7 @@ QString FitGuestLabel(QPainter& g, const QString& text) {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QStringList lines;
-    for (const QString& paragraph : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+    for (const QString& paragraph : SplitParagraphs(text)) {
         QTextLayout layout(paragraph, font, g.device());
         layout.setTextOption(option);
         layout.beginLayout();
@@ -660,6 +674,7 @@ void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
     QRectF region;
     bool any = false;
     const QFont font = GPGuestLabelFont ? *GPGuestLabelFont : QFont();
+    const QString fontkey = font.key();
     ForEachSeatedGuest(obj, [&](TQV_Seat& seat, TQV_Guest& guest) {
         if (!WantsGuestLabels(viewoptions)) return;
         TQV_Seat* guestSeat = guest.GetSeat();
@@ -671,7 +686,7 @@ void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
         const QString text = GuestLabelText(guest, viewoptions, false);
         if (text.isEmpty()) return;
         const QRectF box =
-            WidenLabelBox(GuestLabelLayout(g, guest, text, font, labelpt, format).Box, format);
+            WidenLabelBox(GuestLabelLayout(g, guest, text, fontkey, labelpt, format).Box, format);
         region = any ? region.united(box) : box;
         any = true;
         const QRect ib = region.toAlignedRect();
@@ -700,13 +715,10 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
                                           cliprect->Height)
                                  : QRectF();
     const QRectF* clipp = cliprect ? &clip : nullptr;
-    // Text under 3 pixels high on the screen is drawn as marks.
-    const qreal scale = std::sqrt(std::abs(g.worldTransform().determinant()));
-    const qreal textpx = font.pixelSize() > 0 ? font.pixelSize()
-                         : g.device()        ? font.pointSizeF() * g.device()->logicalDpiY() / 72.0
-                                             : font.pointSizeF();
-    const bool marks = textpx * scale < 3.0;
+    // Text too small to read on the screen is drawn as marks.
+    const bool marks = TextTooSmallToRead(g, font);
     const QFontMetricsF metrics(font, g.device());
+    const QString fontkey = font.key();
     ForEachSeatedGuest(obj, [&](TQV_Seat& seat, TQV_Guest& guest) {
         const QPointF P(seat.EWorldPoint().X - W.X, seat.EWorldPoint().Y - W.Y);
         if (links) DrawRelationLines(g, seat, guest, P, W, viewoptions, clipp);
@@ -722,10 +734,10 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
             viewoptions.Contains(voHighContrast) ? GPBlackBrush : GPNameLabelBrush;
         const QBrush& textbrush = brush ? *brush : QBrush(Qt::black);
         if (marks) {
-            DrawGuestLabelMarks(g, guest, text, labelpt, format, font, metrics, textbrush);
+            DrawGuestLabelMarks(g, guest, text, labelpt, format, fontkey, metrics, textbrush);
             return;
         }
-        const TGuestLabelLayout& layout = GuestLabelLayout(g, guest, text, font, labelpt, format);
+        const TGuestLabelLayout& layout = GuestLabelLayout(g, guest, text, fontkey, labelpt, format);
         const QRectF box = layout.Box;
         const QRectF wide = WidenLabelBox(box, format);
         if (clipp && !wide.adjusted(-1, -1, 1, 1).intersects(clip)) return;
