@@ -146,13 +146,15 @@ void BM_LoadEventFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadEventFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Freeing a loaded event, with the data services a loaded event has.
+// Freeing a loaded event that was opened as the program opens one: its groups took their
+// roles in the installation's role configuration, which they leave again.
 void BM_FreeLoadedEvent(benchmark::State& state) {
     QString err;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<TQV_Event> event = LoadEventXMLFile(PathOf(state), err);
         if (!event) Fail(err);
+        AdoptLoadedEvent(*event);
         state.ResumeTiming();
         event.reset();
     }
@@ -185,9 +187,24 @@ int main(int argc, char** argv) {
     TBenchEvent event;
     gEvent = &event;
     QString err;
+    // The installation's roles, as the program has them: a group's role is a member of them.
+    if (!event.Scope.Services.Roles.ReadSystemRoleConfigXML(
+            qv::bench::RequiredProgramFile(QStringLiteral("config/roles.xml")), &err))
+        Fail(err);
     if (!SaveEventXMLFile(event.Event, gPath, err)) Fail(err);
     gPlainPath = QDir(dir.path()).filePath(QStringLiteral("plain.qve"));
     WritePlainEventFile(gPlainPath);
+    // The plain file must give the event it describes, or its load measures nothing.
+    {
+        std::unique_ptr<TQV_Event> plain = LoadEventXMLFile(gPlainPath, err);
+        if (!plain) Fail(err);
+        if (plain->GuestList()->Count() != 5000 || plain->GroupList()->Count() != 300 ||
+            plain->GuestList()->SeatedCount() != 4000)
+            Fail(QStringLiteral("plain file read as %1 guests, %2 groups, %3 seated")
+                     .arg(plain->GuestList()->Count())
+                     .arg(plain->GroupList()->Count())
+                     .arg(plain->GuestList()->SeatedCount()));
+    }
     qv::bench::TPlanBenchApp::Run(argc, argv);
     gEvent = nullptr;
     return 0;
