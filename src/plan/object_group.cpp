@@ -1,5 +1,6 @@
 #include "plan/object_group.h"
 
+#include "eventdata/event.h"
 #include "eventdata/guest_relation.h"
 #include "foundation/checked.h"
 #include "foundation/conversions.h"
@@ -498,6 +499,9 @@ struct TGuestLabelLayout {
     QPointF LabelPt;
     QString Fitted;
     QRectF Box;
+    // The text the drawing shows, with the names it was made of (full name labels).
+    QString DrawText;
+    QString DrawFirst, DrawLast;
     // The widths of the text's paragraphs, for the marks drawn in place of tiny text.
     QString MarkText;
     QString MarkFontKey;
@@ -531,12 +535,34 @@ const TGuestLabelLayout& GuestLabelLayout(QPainter& g, const TQV_Guest& guest, c
     return l;
 }
 
-// Where a label of text at labelpt may reach, without laying it out: no line is wider than
-// the maximum label width, and there are no more lines than characters.
-QRectF GuestLabelReach(const QString& text, const QPointF& labelpt, qreal lineSpacing) {
+// Where a label of so many characters at labelpt may reach, without laying it out: no line is
+// wider than the maximum label width, and there are no more lines than characters.
+QRectF GuestLabelReach(qsizetype characters, const QPointF& labelpt, qreal lineSpacing) {
     const qreal w = MaxGuestLabelWidth + 10;
-    const qreal h = (text.size() + 1) * lineSpacing;
+    const qreal h = (characters + 1) * lineSpacing;
     return QRectF(labelpt.x() - w, labelpt.y() - h, 2 * w, 2 * h);
+}
+
+// The label text the drawing shows for the guest. A full name label is put together only when
+// it may reach into clip, and only when the names changed since the last frame: the text is
+// kept with the names it was made of (the stored strings themselves, so that an unchanged name
+// is recognised without comparing its characters). Empty when the label is left out.
+QString GuestLabelTextForDrawing(const TQV_Guest& guest, TViewOptions vo, const QRectF* clip,
+                                 const QPointF& labelpt, qreal lineSpacing) {
+    if (!vo.Contains(voGuestLabelsFull)) return GuestLabelText(guest, vo, true);
+    const QString first = guest.GetGuestNameFirst(), last = guest.GetGuestNameLast();
+    if (clip && !GuestLabelReach(first.size() + 2 + last.size(), labelpt, lineSpacing).intersects(*clip))
+        return QString();
+    const auto same = [](const QString& kept, const QString& now) {
+        return kept.isSharedWith(now) || kept == now;
+    };
+    TGuestLabelLayout& l = GuestLabelLayouts()[&guest];
+    if (l.DrawText.isNull() || !same(l.DrawFirst, first) || !same(l.DrawLast, last)) {
+        l.DrawFirst = first;
+        l.DrawLast = last;
+        l.DrawText = first + QStringLiteral("\r\n") + last;
+    }
+    return l.DrawText;
 }
 
 // In place of text under 3 pixels high: the label's background with one bar per paragraph,
@@ -586,8 +612,12 @@ bool LineMayReach(const QPointF& a, const QPointF& b, const QRectF& clip) {
 
 void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPointF& P,
                        const TGPPointF& W, TViewOptions vo, const QRectF* clip) {
-    std::unique_ptr<QList<TGuestRelation*>> relations;
-    if (!GetGuestRelations(&guest, relations) || !relations) return;
+    // The list straight from the relation list: a frame asks for every seated guest's.
+    const TGuestRelationList* list =
+        guest.Event() != nullptr ? guest.Event()->GuestRelationList() : nullptr;
+    if (list == nullptr) return;
+    const QList<TGuestRelation*> found = list->GetRelationsForGuest(guest.EGUID());
+    const QList<TGuestRelation*>* relations = &found;
     for (qsizetype j = 0; j < relations->size(); ++j) {
         const TGuestRelation* rel = relations->at(j);
         const TPreference pref = rel->GetEPreference();
@@ -726,9 +756,10 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
         QPointF labelpt;
         TGPStringFormat format;
         GuestLabelPlacement(seat, P, labelpt, format);
-        const QString text = GuestLabelText(guest, viewoptions, true);
+        const QString text = GuestLabelTextForDrawing(guest, viewoptions, clipp, labelpt,
+                                                       metrics.lineSpacing());
         if (text.isEmpty()) return;
-        if (clipp && !GuestLabelReach(text, labelpt, metrics.lineSpacing()).intersects(clip))
+        if (clipp && !GuestLabelReach(text.size(), labelpt, metrics.lineSpacing()).intersects(clip))
             return;
         const QBrush* brush =
             viewoptions.Contains(voHighContrast) ? GPBlackBrush : GPNameLabelBrush;
