@@ -258,11 +258,14 @@ void DrawRelationLine(QPainter& painter, const QPointF& from, const QPointF& to)
     const qreal width = pen.widthF() > 0 ? pen.widthF() : 1.0;
     const QPointF delta = to - from;
     const qreal length = std::hypot(delta.x(), delta.y());
-    painter.save();
+    // Only the pen and the brush change: they are put back, without saving the whole painter
+    // state (a frame draws thousands of these).
+    const QPen oldpen = painter.pen();
+    const QBrush oldbrush = painter.brush();
     painter.setPen(pen);
     if (length <= 0) {
         painter.drawPoint(from);
-        painter.restore();
+        painter.setPen(oldpen);
         return;
     }
     const QPointF dir = delta / length;
@@ -278,7 +281,8 @@ void DrawRelationLine(QPainter& painter, const QPointF& from, const QPointF& to)
     painter.setPen(outline);
     painter.setBrush(cap.Filled ? QBrush(pen.color()) : Qt::NoBrush);
     painter.drawPolygon(head, 3);
-    painter.restore();
+    painter.setPen(oldpen);
+    painter.setBrush(oldbrush);
 }
 
 } // namespace qv

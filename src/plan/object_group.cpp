@@ -499,6 +499,12 @@ struct TGuestLabelLayout {
     QPointF LabelPt;
     QString Fitted;
     QRectF Box;
+    // The guest's relations, with the relation list and its revision they were read from.
+    QList<TGuestRelation*> Relations;
+    const TGuestRelationList* RelationList = nullptr;
+    quint64 RelationRevision = 0;
+    QUuid RelationGuest;
+    bool RelationsKnown = false;
     // The text the drawing shows, with the names it was made of (full name labels).
     QString DrawText;
     QString DrawFirst, DrawLast;
@@ -548,7 +554,9 @@ QRectF GuestLabelReach(qsizetype characters, const QPointF& labelpt, qreal lineS
 // kept with the names it was made of (the stored strings themselves, so that an unchanged name
 // is recognised without comparing its characters). Empty when the label is left out.
 QString GuestLabelTextForDrawing(const TQV_Guest& guest, TViewOptions vo, const QRectF* clip,
-                                 const QPointF& labelpt, qreal lineSpacing) {
+                                 const QPointF& labelpt, qreal lineSpacing,
+                                 TGuestLabelLayout*& entry) {
+    entry = nullptr;
     if (!vo.Contains(voGuestLabelsFull)) return GuestLabelText(guest, vo, true);
     const QString first = guest.GetGuestNameFirst(), last = guest.GetGuestNameLast();
     if (clip && !GuestLabelReach(first.size() + 2 + last.size(), labelpt, lineSpacing).intersects(*clip))
@@ -557,6 +565,7 @@ QString GuestLabelTextForDrawing(const TQV_Guest& guest, TViewOptions vo, const 
         return kept.isSharedWith(now) || kept == now;
     };
     TGuestLabelLayout& l = GuestLabelLayouts()[&guest];
+    entry = &l;
     if (l.DrawText.isNull() || !same(l.DrawFirst, first) || !same(l.DrawLast, last)) {
         l.DrawFirst = first;
         l.DrawLast = last;
@@ -570,8 +579,9 @@ QString GuestLabelTextForDrawing(const TQV_Guest& guest, TViewOptions vo, const 
 // strength; nothing is laid out.
 void DrawGuestLabelMarks(QPainter& g, const TQV_Guest& guest, const QString& text,
                          const QPointF& labelpt, const TGPStringFormat& format,
-                         const QString& fontkey, const QFontMetricsF& metrics, const QBrush& brush) {
-    TGuestLabelLayout& l = GuestLabelLayouts()[&guest];
+                         const QString& fontkey, const QFontMetricsF& metrics, const QBrush& brush,
+                         TGuestLabelLayout* entry) {
+    TGuestLabelLayout& l = entry ? *entry : GuestLabelLayouts()[&guest];
     if (l.MarkText != text || l.MarkFontKey != fontkey || l.MarkWidths.isEmpty()) {
         l.MarkText = text;
         l.MarkFontKey = fontkey;
@@ -616,7 +626,17 @@ void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPoi
     const TGuestRelationList* list =
         guest.Event() != nullptr ? guest.Event()->GuestRelationList() : nullptr;
     if (list == nullptr) return;
-    const QList<TGuestRelation*> found = list->GetRelationsForGuest(guest.EGUID());
+    // The guest's relations as the last frame had them, while the list has not changed since.
+    TGuestLabelLayout& kept = GuestLabelLayouts()[&guest];
+    if (kept.RelationList != list || kept.RelationRevision != list->Revision() ||
+        kept.RelationGuest != guest.EGUID() || !kept.RelationsKnown) {
+        kept.Relations = list->GetRelationsForGuest(guest.EGUID());
+        kept.RelationList = list;
+        kept.RelationRevision = list->Revision();
+        kept.RelationGuest = guest.EGUID();
+        kept.RelationsKnown = true;
+    }
+    const QList<TGuestRelation*> found = kept.Relations;
     const QList<TGuestRelation*>* relations = &found;
     for (qsizetype j = 0; j < relations->size(); ++j) {
         const TGuestRelation* rel = relations->at(j);
@@ -756,8 +776,9 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
         QPointF labelpt;
         TGPStringFormat format;
         GuestLabelPlacement(seat, P, labelpt, format);
+        TGuestLabelLayout* entry = nullptr;
         const QString text = GuestLabelTextForDrawing(guest, viewoptions, clipp, labelpt,
-                                                       metrics.lineSpacing());
+                                                      metrics.lineSpacing(), entry);
         if (text.isEmpty()) return;
         if (clipp && !GuestLabelReach(text.size(), labelpt, metrics.lineSpacing()).intersects(clip))
             return;
@@ -765,7 +786,7 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
             viewoptions.Contains(voHighContrast) ? GPBlackBrush : GPNameLabelBrush;
         const QBrush& textbrush = brush ? *brush : QBrush(Qt::black);
         if (marks) {
-            DrawGuestLabelMarks(g, guest, text, labelpt, format, fontkey, metrics, textbrush);
+            DrawGuestLabelMarks(g, guest, text, labelpt, format, fontkey, metrics, textbrush, entry);
             return;
         }
         const TGuestLabelLayout& layout = GuestLabelLayout(g, guest, text, fontkey, labelpt, format);
