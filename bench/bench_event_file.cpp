@@ -146,6 +146,21 @@ void BM_LoadEventFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadEventFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Loading as the program opens a file: the load, then the file's roles and each group's role
+// join the role configuration.
+void BM_OpenEventFile(benchmark::State& state) {
+    QString err;
+    for (auto _ : state) {
+        std::unique_ptr<TQV_Event> event = LoadEventXMLFile(PathOf(state), err);
+        if (!event) Fail(err);
+        AdoptLoadedEvent(*event);
+        state.PauseTiming();
+        event.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenEventFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // Freeing a loaded event that was opened as the program opens one: its groups took their
 // roles in the installation's role configuration, which they leave again.
 void BM_FreeLoadedEvent(benchmark::State& state) {

@@ -301,11 +301,25 @@ TQV_Role* TQV_RoleList::AddGroupRole(TQV_GuestGroup* group) {
     FGroupRoleByGroupIDMap.Add(group->EGUID(), result);
     FRoleByIdMap.Add(roleid, result);
     if (TQV_Role* root = FRoleByIdMap.Get(0, nullptr)) {
-        root->AddMemberRole(roleid);
-        UpdateParentRoles();
-        UpdateCompatRoles();
+        if (FHoldGroupRoleUpdates) {
+            HugeSetInclude(root->FSubRoles, roleid);
+            FGroupRolesHeld = true;
+        } else {
+            root->AddMemberRole(roleid);
+            UpdateParentRoles();
+            UpdateCompatRoles();
+        }
     }
     return result;
+}
+
+void TQV_RoleList::HoldGroupRoleUpdates(bool hold) {
+    FHoldGroupRoleUpdates = hold;
+    if (hold || !FGroupRolesHeld) return;
+    FGroupRolesHeld = false;
+    if (TQV_Role* root = FRoleByIdMap.Get(0, nullptr)) root->WriteMemberRoles();
+    UpdateParentRoles();
+    UpdateCompatRoles();
 }
 
 void TQV_RoleList::BindGroupRole(TQV_Role* role, TQV_GuestGroup* group) {
