@@ -404,8 +404,16 @@ void AdoptLoadedEvent(TQV_Event& event) {
     if (roles != nullptr && event.FLoadedRoles) roles->ApplyRoleFileContent(*event.FLoadedRoles);
     event.FLoadedRoles.reset();
     if (roles == nullptr) return;
-    for (qint32 i = 0; i < event.GroupList()->Count(); ++i)
-        event.GroupList()->GetGroup(i)->TakeGroupRole();
+    {
+        // The groups' new roles are put in order once, not once per group.
+        struct THold {
+            TQV_RoleList* List;
+            explicit THold(TQV_RoleList* list) : List(list) { List->HoldGroupRoleUpdates(true); }
+            ~THold() { List->HoldGroupRoleUpdates(false); }
+        } hold(roles->RoleList());
+        for (qint32 i = 0; i < event.GroupList()->Count(); ++i)
+            event.GroupList()->GetGroup(i)->TakeGroupRole();
+    }
     roles->ResolveRoleConfig();
 }
 

@@ -147,7 +147,14 @@ TGuestRelationList::TInnerMap* TGuestRelationList::InnerMap(const QUuid& guid, b
     return inner;
 }
 
+void TGuestRelationList::Changed() {
+    // One counter for all lists: a list made where a freed one was never shows its revision.
+    static quint64 next = 0;
+    FRevision = ++next;
+}
+
 void TGuestRelationList::AddRelation(const TDoubleGUID& key, TGuestRelation* relation) {
+    Changed();
     std::unique_ptr<TGuestRelation> owned(relation);
     TGuestRelation* previous = relationMap.Put(key, owned.release(), nullptr);
     if (previous != relation) delete previous;
@@ -180,6 +187,7 @@ TGuestRelation* TGuestRelationList::GetRelation(const QUuid& guid1, const QUuid&
 
 TGuestRelation* TGuestRelationList::RemoveRelation(const QUuid& guid1, const QUuid& guid2,
                                                    bool bFreeObject) {
+    Changed();
     TGuestRelation* relation = relationMap.Remove({guid1, guid2}, nullptr);
     if (!relationMap.ContainsKey({guid2, guid1})) {
         if (TInnerMap* inner = InnerMap(guid1, false)) inner->Remove(guid2);
@@ -215,6 +223,7 @@ void TGuestRelationList::RemoveRelations(const QUuid& guid, const QString& typ) 
 }
 
 void TGuestRelationList::RemoveGuest(const QUuid& guid) {
+    Changed();
     TInnerMap* inner = relationsByGuid.Remove(guid, nullptr);
     if (inner == nullptr) return;
     std::unique_ptr<TInnerMap> owned(inner);
@@ -229,6 +238,7 @@ void TGuestRelationList::RemoveGuest(const QUuid& guid) {
 }
 
 void TGuestRelationList::Clear() {
+    Changed();
     FreeHashTableValues(&relationMap);
     relationMap.Clear();
     FreeHashTableValues(&relationsByGuid);
