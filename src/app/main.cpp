@@ -1,9 +1,11 @@
 #include <QApplication>
 
+#include "foundation/checked_file.h"
 #include "shell/main_window.h"
 #include "shell/splash.h"
 
 int main(int argc, char* argv[]) {
+    qv::IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     auto* splash = new qv::TSplash;

@@ -1,0 +1,76 @@
+// Files that hurt the open event or its saves: a refused event file must leave the open
+// event and the role configuration as they were, and a stray folder must not block saves.
+
+#include "eventdata/event_xml_file.h"
+#include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/role.h"
+#include "plan/guest_group.h"
+#include "plan/room_file.h"
+#include "plan/room_group.h"
+#include "plan_fakes.h"
+#include "common/test_support.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+// A guest whose group key names no group of the file; tail follows the guests.
+QByteArray GuestOfAMissingGroup(const QByteArray& tail) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-00000000000e\">\n"
+           "<guests><guest guid=\"a0000000-0000-0000-0000-00000000000a\"><guest-data>"
+           "<FIRSTNAME>A</FIRSTNAME><GROUPID>lost</GROUPID>"
+           "<FK_guestgroup_ID>{90000000-0000-0000-0000-000000000009}</FK_guestgroup_ID>"
+           "</guest-data></guest></guests>\n" +
+           tail;
+}
+
+} // namespace
+
+// Each refused read used to add a group role to the open configuration, which the next save
+// wrote; a read that is taken gives the new group its role when the event is adopted.
+TEST(HostileEventFiles, ARefusedFileAddsNoRoleToTheOpenEvent) {
+    EventScope scope;
+    scope.Services.Roles.ResolveRoleConfig();
+    const qint32 roles = scope.Services.Roles.RoleList()->GetCount();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QString err;
+        EXPECT_FALSE(ParseEventXML(GuestOfAMissingGroup("<rooms><room>"), "bad.qve", err));
+        EXPECT_FALSE(err.isEmpty());
+        EXPECT_EQ(scope.Services.Roles.RoleList()->GetCount(), roles) << attempt;
+    }
+    QString err;
+    std::unique_ptr<TQV_Event> read =
+        ParseEventXML(GuestOfAMissingGroup("</quorvel-event>\n"), "good.qve", err);
+    ASSERT_TRUE(read) << err.toStdString();
+    ASSERT_EQ(read->GroupList()->Count(), 1);
+    EXPECT_EQ(scope.Services.Roles.RoleList()->GetCount(), roles);
+    AdoptLoadedEvent(*read);
+    TQV_GuestGroup* group = read->GroupList()->GetGroup(0);
+    ASSERT_NE(group->GroupRole(), nullptr);
+    EXPECT_EQ(scope.Services.Roles.RoleList()->GetCount(), roles + 1);
+    read.reset();
+}
+
+// A folder named like the backup's temporary file blocked every save of the room.
+TEST(HostileEventFiles, AFolderNamedLikeTheBackupsTemporaryFileDoesNotBlockSaves) {
+    QTemporaryDir dir;
+    const QString hall = dir.filePath("hall.qvr");
+    ASSERT_TRUE(QDir(dir.path()).mkpath("hall.qvr.bak.tmp"));
+    TQV_Group room(nullptr, {0, 0, 600, 600});
+    room.SetEName("One");
+    QString err;
+    ASSERT_TRUE(room.SaveRoomData(hall, err)) << err.toStdString();
+    const QByteArray first = ReadAll(hall);
+    room.SetEName("Two");
+    ASSERT_TRUE(room.SaveRoomData(hall, err)) << err.toStdString();
+    EXPECT_EQ(ReadAll(RoomBackupFileName(hall)), first);
+    EXPECT_NE(ReadAll(hall), first);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"hall.qvr", "hall.qvr.bak", "hall.qvr.bak.tmp"}));
+}
