@@ -9,6 +9,7 @@
 #include "plan/room_file.h"
 #include "plan/room_group.h"
 #include "plan_fakes.h"
+#include "common/event_services_fake.h"
 #include "common/test_support.h"
 
 #include <QDir>
@@ -73,4 +74,58 @@ TEST(HostileEventFiles, AFolderNamedLikeTheBackupsTemporaryFileDoesNotBlockSaves
     EXPECT_NE(ReadAll(hall), first);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{"hall.qvr", "hall.qvr.bak", "hall.qvr.bak.tmp"}));
+}
+
+namespace {
+
+// Services of the open event that run out of memory once armed, as a load of a huge file
+// does deep inside the reader.
+class OutOfMemoryServices : public FakeEventServices {
+public:
+    using FakeEventServices::FakeEventServices;
+    TGenericDataSet* GetDataSetByName(const QString& name) override {
+        Fail();
+        return FakeEventServices::GetDataSetByName(name);
+    }
+    QString ReadConfigString(const QString& s, const QString& k, const QString& d) override {
+        Fail();
+        return FakeEventServices::ReadConfigString(s, k, d);
+    }
+    QStringList ReadDefaultsSectionValues(const QString& s) override {
+        Fail();
+        return FakeEventServices::ReadDefaultsSectionValues(s);
+    }
+    void Fail() {
+        if (Armed) throw std::bad_alloc();
+    }
+    bool Armed = false;
+};
+
+} // namespace
+
+// A file too large for memory used to end the program: it is refused before it is read, and
+// running out of memory while reading refuses the file, leaving the open event as it was.
+TEST(HostileEventFiles, AFileTooLargeForMemoryIsRefusedAndTheOpenEventSurvives) {
+    QTemporaryDir dir;
+    const QString huge = dir.filePath("huge.qve");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(MaxEventFileSize() + 1)); // sparse: nothing is written
+    }
+    QString err;
+    EXPECT_FALSE(LoadEventXMLFile(huge, err));
+    EXPECT_TRUE(err.contains(huge) && err.contains("memory")) << err.toStdString();
+    EXPECT_GE(EventMemoryBudget(), MaxEventFileSize() * EventMemoryPerFileByte);
+
+    TQV_Event open;
+    OutOfMemoryServices services(&open);
+    AddNamedGuest(open, "Anna");
+    const QByteArray before = EventToXML(open);
+    services.Armed = true;
+    err.clear();
+    EXPECT_FALSE(ParseEventXML(GuestOfAMissingGroup("</quorvel-event>\n"), "big.qve", err));
+    services.Armed = false;
+    EXPECT_TRUE(err.contains("big.qve") && err.contains("not enough memory")) << err.toStdString();
+    EXPECT_EQ(EventToXML(open), before);
 }
