@@ -61,3 +61,49 @@ TEST(HostileForms, ALoopBuildsABoundedNumberOfElements) {
 }
 
 } // namespace qv
+
+#include "dynforms/dynamic_frame.h"
+#include "dynforms/form_fixture.h"
+
+#include <QAction>
+#include <QPlainTextEdit>
+
+namespace qv {
+
+class HostileFormFields : public test::FormFolderTest {};
+
+// A multi-line field applied unchanged gained a CR LF on every apply; an edited one still
+// stores its lines with CR LF.
+TEST_F(HostileFormFields, AMultiLineFieldAppliedUnchangedKeepsItsValue) {
+    WriteForm(QStringLiteral("MEMO_EN.xml"),
+              R"xml(<form><PAGE id="main" description="Main">
+              <field id="NOTES" type="BLOCK" description="Notes" width="200" linecount="3"/><br/>
+              <field id="MAIL" description="Mail" width="120"/></PAGE></form>)xml");
+    TdynamicFrame frame;
+    frame.LoadForm2(QStringLiteral("MEMO"));
+    frame.BuildForm();
+    for (const char* value : {"one\ntwo", "one\r\ntwo\r\n", "one\r\ntwo", "single", "a\\nb"}) {
+        SCOPED_TRACE(value);
+        TGenericDataSet data;
+        data.SetField(QStringLiteral("NOTES"), QString::fromLatin1(value));
+        frame.SetDataSet(&data);
+        auto* mail = qobject_cast<QLineEdit*>(frame.GetField(QStringLiteral("MAIL"))->GetWinControl());
+        ASSERT_NE(mail, nullptr);
+        mail->setText(QStringLiteral("ann@example.org"));
+        ASSERT_TRUE(frame.ApplyData()->isEnabled());
+        frame.ApplyData()->trigger();
+        EXPECT_EQ(data.GetField(QStringLiteral("NOTES")), QString::fromLatin1(value));
+        frame.SetDataSet(nullptr);
+    }
+    TGenericDataSet data;
+    data.SetField(QStringLiteral("NOTES"), QStringLiteral("one"));
+    frame.SetDataSet(&data);
+    auto* memo = qobject_cast<QPlainTextEdit*>(frame.GetField(QStringLiteral("NOTES"))->GetWinControl());
+    ASSERT_NE(memo, nullptr);
+    memo->setPlainText(QStringLiteral("one\ntwo"));
+    frame.ApplyData()->trigger();
+    EXPECT_EQ(data.GetField(QStringLiteral("NOTES")), QStringLiteral("one\r\ntwo\r\n"));
+    frame.SetDataSet(nullptr);
+}
+
+} // namespace qv
