@@ -129,3 +129,67 @@ TEST(HostileEventFiles, AFileTooLargeForMemoryIsRefusedAndTheOpenEventSurvives) 
     EXPECT_TRUE(err.contains("big.qve") && err.contains("not enough memory")) << err.toStdString();
     EXPECT_EQ(EventToXML(open), before);
 }
+
+namespace {
+
+QByteArray GuestGuid(int i) {
+    return QByteArray("a0000000-0000-0000-0000-") + QByteArray::number(100000000000 + i);
+}
+
+// guests guests, each but the first linked to the one before in its record, with relations in
+// the file.
+QByteArray LinkedGuests(int guests) {
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-00000000000e\">\n"
+                     "<guests>";
+    for (int i = 0; i < guests; ++i)
+        xml += "<guest guid=\"" + GuestGuid(i) + "\"><guest-data><FIRSTNAME>G" +
+               QByteArray::number(i) + "</FIRSTNAME><GUESTLINKS>" + (i > 0 ? GuestGuid(i - 1) + ":L3" : QByteArray()) +
+               "</GUESTLINKS><ESCORTLINKS></ESCORTLINKS></guest-data></guest>";
+    xml += "</guests>\n<guestrelations>";
+    for (int i = 0; i < guests; ++i)
+        xml += "<guestrelation guest1=\"" + GuestGuid(i) + "\" guest2=\"" +
+               GuestGuid((i + 7) % guests) + "\" reltype=\"LINK1\" pref=\"2\"/>";
+    xml += "</guestrelations>\n</quorvel-event>\n";
+    return xml;
+}
+
+} // namespace
+
+// The link fields were written twice when the record stored them too, and the relations came
+// out in another order on every save: saving what was read gives the same bytes again.
+TEST(HostileEventFiles, LoadAndSaveIsAFixedPointWithEachLinkFieldOnce) {
+    EventScope scope;
+    QByteArray text = LinkedGuests(40);
+    QList<QByteArray> saves;
+    for (int round = 0; round < 3; ++round) {
+        QString err;
+        std::unique_ptr<TQV_Event> read = ParseEventXML(text, "links.qve", err);
+        ASSERT_TRUE(read) << err.toStdString();
+        text = EventToXML(*read);
+        saves << text;
+    }
+    // The first line that differs, not the whole files.
+    const auto firstDifference = [](const QByteArray& a, const QByteArray& b) {
+        const QList<QByteArray> la = a.split('\n'), lb = b.split('\n');
+        for (qsizetype i = 0; i < std::min(la.size(), lb.size()); ++i)
+            if (la[i] != lb[i]) return "line " + std::to_string(i) + ": " + la[i].toStdString() + " | " + lb[i].toStdString();
+        return la.size() == lb.size() ? std::string() : std::string("lengths differ");
+    };
+    EXPECT_EQ(firstDifference(saves[0], saves[1]), "");
+    EXPECT_EQ(firstDifference(saves[1], saves[2]), "");
+    const QByteArray& saved = saves[2];
+    for (const char* field : {"<GUESTLINKS>", "<ESCORTLINKS>", "<ESCORTLINK>", "<ESCORT>"}) {
+        qsizetype from = saved.indexOf("<guest ");
+        int guests = 0;
+        while (from >= 0) {
+            const qsizetype end = saved.indexOf("</guest>", from);
+            ASSERT_GT(end, from);
+            EXPECT_LE(saved.mid(from, end - from).count(field), 1) << field << " in guest " << guests;
+            from = saved.indexOf("<guest ", end);
+            ++guests;
+        }
+        EXPECT_EQ(guests, 40);
+    }
+    EXPECT_GE(saved.count("<guestrelation "), 40);
+}
