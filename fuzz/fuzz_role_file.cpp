@@ -4,6 +4,7 @@
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/role.h"
+#include "foundation/graphics_resources.h"
 #include "fuzz_support.h"
 
 using namespace qv;
@@ -25,6 +26,8 @@ public:
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static TFuzzServices services;
+    static const bool resources = (InitGraphicsResources(), true);
+    Q_UNUSED(resources);
     SetDataServices(&services);
     const QString path = fuzz::ScratchFile(fuzz::Bytes(data, size), QStringLiteral(".roles.xml"));
     TRoleConfig config;

@@ -12,6 +12,7 @@
 #include "eventdata/ticketing.h"
 #include "foundation/checked_file.h"
 #include "foundation/errors.h"
+#include "foundation/logger.h"
 #include "foundation/text_helpers.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
@@ -414,6 +415,9 @@ std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QStrin
     }
     try {
         event->MigrateIDs();
+        // What names nothing is tidied now, so that loading and saving is a fixed point.
+        if (const qint32 dropped = event->RoomSeating()->DropUnresolvedLinks())
+            TQVLogger::Log(QStringLiteral("EVENT_LINKS_DROPPED"), {sourcename, dropped});
         event->FLoadedRoles =
             std::make_unique<TRoleFileContent>(std::move(eventreader->RoleContent()));
     } catch (const std::bad_alloc&) {

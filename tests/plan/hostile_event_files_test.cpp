@@ -24,7 +24,7 @@ namespace {
 QByteArray GuestOfAMissingGroup(const QByteArray& tail) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
            "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-00000000000e\">\n"
-           "<guests><guest guid=\"a0000000-0000-0000-0000-00000000000a\"><guest-data>"
+           "<guests><guest guid=\"a0000000-0000-0000-0000-00000000000a\" role=\"0\"><guest-data>"
            "<FIRSTNAME>A</FIRSTNAME><GROUPID>lost</GROUPID>"
            "<FK_guestgroup_ID>{90000000-0000-0000-0000-000000000009}</FK_guestgroup_ID>"
            "</guest-data></guest></guests>\n" +
@@ -132,6 +132,16 @@ TEST(HostileEventFiles, AFileTooLargeForMemoryIsRefusedAndTheOpenEventSurvives) 
 
 namespace {
 
+// The first line in which two saves differ ("" when they are the same), not the whole files.
+std::string FirstDifference(const QByteArray& a, const QByteArray& b) {
+    const QList<QByteArray> la = a.split('\n'), lb = b.split('\n');
+    for (qsizetype i = 0; i < std::min(la.size(), lb.size()); ++i)
+        if (la[i] != lb[i])
+            return "line " + std::to_string(i) + ": " + la[i].toStdString() + " | " +
+                   lb[i].toStdString();
+    return la.size() == lb.size() ? std::string() : std::string("the lengths differ");
+}
+
 QByteArray GuestGuid(int i) {
     return QByteArray("a0000000-0000-0000-0000-") + QByteArray::number(100000000000 + i);
 }
@@ -169,15 +179,8 @@ TEST(HostileEventFiles, LoadAndSaveIsAFixedPointWithEachLinkFieldOnce) {
         text = EventToXML(*read);
         saves << text;
     }
-    // The first line that differs, not the whole files.
-    const auto firstDifference = [](const QByteArray& a, const QByteArray& b) {
-        const QList<QByteArray> la = a.split('\n'), lb = b.split('\n');
-        for (qsizetype i = 0; i < std::min(la.size(), lb.size()); ++i)
-            if (la[i] != lb[i]) return "line " + std::to_string(i) + ": " + la[i].toStdString() + " | " + lb[i].toStdString();
-        return la.size() == lb.size() ? std::string() : std::string("lengths differ");
-    };
-    EXPECT_EQ(firstDifference(saves[0], saves[1]), "");
-    EXPECT_EQ(firstDifference(saves[1], saves[2]), "");
+    EXPECT_EQ(FirstDifference(saves[0], saves[1]), "");
+    EXPECT_EQ(FirstDifference(saves[1], saves[2]), "");
     const QByteArray& saved = saves[2];
     for (const char* field : {"<GUESTLINKS>", "<ESCORTLINKS>", "<ESCORTLINK>", "<ESCORT>"}) {
         qsizetype from = saved.indexOf("<guest ");
@@ -192,4 +195,60 @@ TEST(HostileEventFiles, LoadAndSaveIsAFixedPointWithEachLinkFieldOnce) {
         EXPECT_EQ(guests, 40);
     }
     EXPECT_GE(saved.count("<guestrelation "), 40);
+}
+
+#include "common/recording_log_sink.h"
+#include "eventdata/room_seating.h"
+
+// A seat link to a missing seat and a role naming a missing member role survived the first
+// load and save and vanished at the second: they are tidied on load with one log line, so
+// that loading and saving is a fixed point.
+TEST(HostileEventFiles, UnresolvableReferencesAreTidiedOnLoad) {
+    TRecordingSink log;
+    TQVLogger::SetLogSink(&log);
+    QByteArray text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-00000000000e\">\n"
+        "<role-config><role id=\"0\" name=\"all\"><member-role id=\"300\"/></role>"
+        "<role id=\"300\" name=\"Band\"><member-role id=\"301\"/></role></role-config>\n"
+        "<guests><guest guid=\"a0000000-0000-0000-0000-00000000000a\" role=\"0\"><guest-data>"
+        "<FIRSTNAME>A</FIRSTNAME></guest-data></guest>"
+        "<guest guid=\"b0000000-0000-0000-0000-00000000000b\" role=\"0\"><guest-data>"
+        "<FIRSTNAME>B</FIRSTNAME></guest-data></guest></guests>\n"
+        "<rooms><room guid=\"40000000-0000-0000-0000-000000000001\" description=\"R\">"
+        "<group width=\"600\" height=\"600\"><table left=\"100\" top=\"100\" width=\"120\" "
+        "height=\"60\" shape=\"RECT\"><seat guid=\"5ea70000-0000-0000-0000-000000000001\" "
+        "left=\"0\" top=\"0\" width=\"30\" height=\"30\"/></table></group></room></rooms>\n"
+        "<seatings><seat-link seat-id=\"5ea70000-0000-0000-0000-000000000001\" "
+        "guest-id=\"a0000000-0000-0000-0000-00000000000a\"/>"
+        "<seat-link seat-id=\"5ea70000-0000-0000-0000-0000000000ff\" "
+        "guest-id=\"b0000000-0000-0000-0000-00000000000b\"/></seatings>\n"
+        "</quorvel-event>\n";
+    QList<QByteArray> saves;
+    QList<qsizetype> lines;
+    for (int round = 0; round < 3; ++round) {
+        // Each round as a program that opens the file.
+        EventScope scope;
+        scope.Services.Roles.ResolveRoleConfig();
+        const qsizetype before = log.Lines.size();
+        QString err;
+        std::unique_ptr<TQV_Event> read = ParseEventXML(text, "refs.qve", err);
+        ASSERT_TRUE(read) << err.toStdString();
+        scope.Services.Event = read.get();
+        AdoptLoadedEvent(*read);
+        EXPECT_EQ(read->RoomSeating()->LinkCount(), 1) << round;
+        text = EventToXML(*read);
+        saves << text;
+        lines << log.Lines.size() - before;
+        read.reset();
+        scope.Services.Event = &scope.Event;
+    }
+    TQVLogger::SetLogSink(nullptr);
+    EXPECT_EQ(FirstDifference(saves[0], saves[1]), "");
+    EXPECT_EQ(FirstDifference(saves[1], saves[2]), "");
+    EXPECT_FALSE(saves[0].contains("5ea70000-0000-0000-0000-0000000000ff"));
+    EXPECT_FALSE(saves[0].contains("301"));
+    EXPECT_TRUE(saves[0].contains("<member-role id=\"300\"/>"));
+    // One line for the seat link, one for the member role, the first time only.
+    EXPECT_EQ(lines, (QList<qsizetype>{2, 0, 0})) << log.Lines.join('\n').toStdString();
 }
