@@ -2,7 +2,7 @@
 
 #include "foundation/checked_file.h"
 #include "shell/main_window.h"
-#include "shell/splash.h"
+#include "dialogs/splash.h"
 
 int main(int argc, char* argv[]) {
     qv::IgnoreFileSizeSignal();
