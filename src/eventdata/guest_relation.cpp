@@ -18,7 +18,9 @@
 #include <QJsonValue>
 #include <QXmlStreamAttributes>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qv {
 
@@ -294,7 +296,17 @@ void TGuestRelationList::WriteXML(QIODevice& file) const {
                 QStringLiteral("Cannot write relations: %1").arg(file.errorString()));
     };
     write("<guestrelations>\n");
-    for (const TGuestRelation* relation : relationMap.Values()) relation->WriteRelationXML(file);
+    // In a fixed order (the hash table's changes from run to run): saving twice gives the same
+    // bytes.
+    std::vector<const TGuestRelation*> relations;
+    relations.reserve(size_t(relationMap.Count()));
+    for (const TGuestRelation* relation : relationMap.Values()) relations.push_back(relation);
+    std::sort(relations.begin(), relations.end(), [](const TGuestRelation* a, const TGuestRelation* b) {
+        if (a->guestID1 != b->guestID1) return a->guestID1 < b->guestID1;
+        if (a->guestID2 != b->guestID2) return a->guestID2 < b->guestID2;
+        return a->reltype < b->reltype;
+    });
+    for (const TGuestRelation* relation : relations) relation->WriteRelationXML(file);
     write("</guestrelations>\n");
 }
 

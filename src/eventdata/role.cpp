@@ -635,6 +635,19 @@ void TRoleConfig::ResolveRoleConfig() {
             FRoleList->RemoveRole(role);
         }
     }
+    // Member ids that name no role are dropped, with one log line: the role file would keep
+    // them in the record but not as members, and they would vanish at the next read.
+    int dropped = 0;
+    for (int i = 0; i < FRoleList->GetCount(); ++i) {
+        TQV_Role* role = FRoleList->GetRole(i);
+        for (int id = 0; id <= THugeBitset::MaxElement; ++id)
+            if (id != role->RoleId() && HugeSetContains(role->FSubRoles, id) &&
+                FRoleList->FindRoleByID(id) == nullptr) {
+                HugeSetExclude(role->FSubRoles, id);
+                ++dropped;
+            }
+    }
+    if (dropped > 0) TQVLogger::Log(QStringLiteral("ROLE_MEMBERS_DROPPED"), {dropped});
     for (int i = 0; i < FRoleList->GetCount(); ++i) {
         TQV_Role* role = FRoleList->GetRole(i);
         role->FRefCount = 0;
