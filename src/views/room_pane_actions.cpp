@@ -378,7 +378,7 @@ void TTableView::CreateActions() {
     AddPaneAction(
         QStringLiteral("GROUP_OBJECTS"),
         [this, v](QAction*) {
-            const TQV_OBjectList sel = v->Selection();
+            const TQV_OBjectList sel = WithoutOwnedObjects(v->Selection());
             if (sel.size() < 2) return;
             if (TQV_ObjectGroup* group = v->Group(sel)) {
                 v->ClearSelection();
@@ -396,7 +396,8 @@ void TTableView::CreateActions() {
             group->Ungroup();
             v->ClearSelection();
             v->SetContextMenuObject(nullptr);
-            delete group;
+            delete group; // with its own info labels
+            v->PruneObjects();
             qint32 c = 0;
             Room()->RenumSeats(c);
             Room()->TreeChange();
@@ -601,7 +602,8 @@ void TTableView::RemoveObjectExecute() {
     TQV_ViewControl* v = FQVView;
     if (v->Selection().isEmpty() || !Room()) return;
     v->ClearEditObject();
-    TQV_OBjectList sel = v->Selection();
+    // What a selected object owns (its info labels, its seats) goes with it.
+    TQV_OBjectList sel = WithoutOwnedObjects(v->Selection());
     TQV_OBjectList collected;
     for (qsizetype i = sel.size() - 1; i >= 0; --i) {
         TQV_Object* obj = sel[i];
@@ -695,8 +697,9 @@ void TTableView::AddObjectLabelExecute() {
             MarkModified();
             FQVView->FitSize();
             RepaintRoom();
-        } else if (TQV_Object* linked = label->EParent()) {
-            linked->RemoveLabel(label);
+        } else if (auto* info = dynamic_cast<TQV_LabelObject*>(label); info && info->ELinkedObject()) {
+            // Cancelled: the new label goes again (RemoveLabel hands it back to be freed).
+            info->ELinkedObject()->RemoveLabel(label);
         }
     }
     MarkModified();
