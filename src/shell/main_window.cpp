@@ -1,5 +1,6 @@
 #include "shell/main_window.h"
 
+#include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
 #include "controls/dock_controls.h"
@@ -490,6 +491,7 @@ void TQVMainForm::CreateActions() {
     connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateActions);
     CreateEventFileActions();
     CreateGuestTreeActions();
+    CreateWindowActions();
     // The update pass runs after user input, once the events it caused are handled.
     qApp->installEventFilter(this);
 }
@@ -505,6 +507,7 @@ QAction* TQVMainForm::LanguageAction(const QString& code) {
     auto* action = new TUILAction(code, this);
     addAction(action);
     FActions.append(action);
+    MarkActionCommand(action);
     connect(action, &QAction::triggered, this, [this, action] {
         SetLanguage(action->UIL());
         ApplyLanguage();
@@ -594,6 +597,10 @@ void TQVMainForm::ConfigureToolbarFromDefinition(QToolBar* toolbar, const QStrin
 // ---- First showing -------------------------------------------------------------------------
 
 QRect TQVMainForm::InitialGeometry(const QRect& workarea) const {
+    // The first start (no stored size) takes the screen's whole work area.
+    if (!FUserIni->ValueExists(kWindowPos, QStringLiteral("Width")) ||
+        !FUserIni->ValueExists(kWindowPos, QStringLiteral("Height")))
+        return workarea;
     const int left = FUserIni->ReadInteger(kWindowPos, QStringLiteral("Left"), std::max(0, workarea.left()));
     const int top = FUserIni->ReadInteger(kWindowPos, QStringLiteral("Top"), std::max(0, workarea.top()));
     const int width =
@@ -799,13 +806,11 @@ TGenericDataSet* TQVMainForm::DataSetByName(const QString& name) {
 }
 
 TGenericDataSet* TQVMainForm::EventPlanData() const {
-    // The event does not keep a plan record yet.
-    return nullptr;
+    return FEvent ? FEvent->EventPlanData() : nullptr;
 }
 
 TGenericDataSet* TQVMainForm::EventBudgetData() const {
-    // The event does not keep a budget record yet.
-    return nullptr;
+    return FEvent ? FEvent->EventBudgetRecord() : nullptr;
 }
 
 QString TQVMainForm::ReadConfigString(const QString& section, const QString& key,

@@ -3,6 +3,7 @@
 
 #include "shell/main_window.h"
 
+#include "controls/action_command.h"
 #include "controls/drop_files_target.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
@@ -406,6 +407,7 @@ void TQVMainForm::UpdateRecentFilesMenu() {
         if (i >= entries.size()) {
             auto* entry = new QVFilenameAction(FRecentFilesMenu);
             connect(entry, &QAction::triggered, this, [this, entry] { OpenRecentFile(entry); });
+            MarkActionCommand(entry);
             FRecentFilesMenu->addAction(entry);
             entries.append(entry);
         }

@@ -14,6 +14,7 @@
 #include "plan/image_object.h"
 #include "plan/label_object.h"
 #include "plan/text_object.h"
+#include "plan/plan_services.h"
 #include "shell/main_window.h"
 #include "views/label_input_form.h"
 #include "views/room_printer.h"
@@ -812,7 +813,9 @@ bool TTableView::AutoGroupTables() const {
     return sys && sys->GetFieldAsInteger(QStringLiteral("SYS_CREATETABLEGROUPS"), 0) == 1;
 }
 
-void TTableView::SelectGuest(TQV_Guest*, bool, bool) {}
+void TTableView::SelectGuest(TQV_Guest* guest, bool bToggle, bool bExclusive) {
+    if (guest) PlanShell().SelectGuestInList(guest, bToggle, bExclusive);
+}
 
 void TTableView::UpdateGuestScores() {
     PlanShell().UpdateGuestScores();

@@ -5,6 +5,7 @@
 
 #include "views/room_pane.h"
 
+#include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
 #include "eventdata/generic_data_set.h"
@@ -65,7 +66,10 @@ QAction* TTableView::AddPaneAction(const QString& name, std::function<void(QActi
                                    std::function<void(QAction*)> update) {
     auto* action = new QAction(name, this);
     action->setObjectName(name);
-    if (execute) connect(action, &QAction::triggered, this, [action, execute = std::move(execute)] { execute(action); });
+    if (execute) {
+        connect(action, &QAction::triggered, this, [action, execute = std::move(execute)] { execute(action); });
+        MarkActionCommand(action);
+    }
     FActions.append(action);
     if (update) FUpdaters.emplace_back(action, std::move(update));
     return action;
@@ -248,7 +252,10 @@ void TTableView::CreateActions() {
     AddPaneAction(QStringLiteral("STATUSBARUPDATE"), {}, [this](QAction*) { UpdateStatusBar(); });
 
     // The property bar.
-    AddPaneAction(QStringLiteral("SEL_ROTATE"), [](QAction*) {}, [this, v](QAction* a) {
+    AddPaneAction(QStringLiteral("SEL_ROTATE"), [this](QAction*) {
+        FRotateSpin->setFocus();
+        FRotateSpin->selectAll();
+    }, [this, v](QAction* a) {
         TQV_Object* one = Room() ? SingleSelected() : nullptr;
         const bool on = one && !dynamic_cast<TQV_LineObject*>(one);
         a->setEnabled(on);
@@ -281,8 +288,11 @@ void TTableView::CreateActions() {
         combo->setEnabled(a->isEnabled());
         if (count == 0) FLineWidthCombo->setEnabled(true);
     };
-    AddPaneAction(QStringLiteral("SEL_LINECOLOR"), {}, [colorUpdate](QAction* a) { colorUpdate(a, false); });
-    AddPaneAction(QStringLiteral("SEL_FILLCOLOR"), {}, [colorUpdate](QAction* a) { colorUpdate(a, true); });
+    // The pictures before the property bar's boxes open their box.
+    AddPaneAction(QStringLiteral("SEL_LINECOLOR"), [this](QAction*) { FLineColorCombo->showPopup(); },
+                  [colorUpdate](QAction* a) { colorUpdate(a, false); });
+    AddPaneAction(QStringLiteral("SEL_FILLCOLOR"), [this](QAction*) { FFillColorCombo->showPopup(); },
+                  [colorUpdate](QAction* a) { colorUpdate(a, true); });
     AddPaneAction(
         QStringLiteral("SEL_LINEWIDTH"),
         [this, v](QAction*) {

@@ -1,5 +1,6 @@
 // The room pane's edit commands on a selection that holds an object together with what it owns
-// (a table and its info label): the owned object goes with its owner, exactly once.
+// (a table and its info label): the owned object goes with its owner, exactly once. And the
+// zoom box following the wheel, and a quiet repaint.
 
 #include "common/test_support.h"
 #include "foundation/localization.h"
@@ -12,7 +13,9 @@
 #include "views/room_pane.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +138,30 @@ TEST_F(RoomPaneOwnership, CancelledNewLabelIsRemoved) {
         Run("ADD_OBJECTLABEL");
         EXPECT_EQ(table->LabelCount(), ok ? 1 : 0) << ok;
     }
+}
+
+TEST_F(RoomPaneOwnership, WheelZoomShowsInTheZoomBox) {
+    Pane->SetEZoomFactor(100);
+    TQV_ViewControl* v = Pane->View();
+    const QPoint at(100, 100);
+    for (const int delta : {-120, -120, 120}) {
+        QWheelEvent wheel(at, v->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::ControlModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(v, &wheel);
+        EXPECT_EQ(ZoomTextToValue(Pane->ZoomBox()->currentText(), -1), Pane->ZoomFactor());
+    }
+    EXPECT_EQ(Pane->ZoomFactor(), 80);
+}
+
+// A repaint writes nothing to the debug output unless asked for.
+QStringList gMessages;
+TEST_F(RoomPaneOwnership, RepaintIsQuiet) {
+    gMessages.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& msg) { gMessages.append(msg); });
+    (void)Pane->View()->grab();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(gMessages.filter(QStringLiteral("Render")).isEmpty()) << gMessages.join(u'\n').toStdString();
 }
 
 } // namespace
