@@ -10,7 +10,10 @@
 #include "foundation/shell_services.h"
 #include "foundation/text_helpers.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QLocale>
 #include <QRecursiveMutex>
 #include <QSet>
@@ -112,6 +115,26 @@ void SetLanguage(const QString& code) {
                       TQVLangType::qvlCustom);
     gStore = std::move(store);
     OpenMissingFile(lang);
+    lock.unlock();
+    LoadQtTranslations(lang);
+}
+
+void LoadQtTranslations(const QString& code) {
+    // Qt's own dialogs (files, printing, colours) and standard buttons speak the program's
+    // language: Qt's translations ("qtbase_de.qm" ...) from Qt's translations folder.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    static QTranslator* translator = nullptr;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    auto loaded = std::make_unique<QTranslator>();
+    if (!loaded->load(QStringLiteral("qtbase_") + code.toLower(), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return; // English, or a language Qt has no texts for
+    translator = loaded.release();
+    QCoreApplication::installTranslator(translator);
 }
 
 const TQVLangInifile* LanguageStore() {

@@ -21,6 +21,8 @@ QString GetLanguage();
 // Makes the code (upper-cased) the current language: stores it, reads the layers anew and
 // opens the missing-text file of that language.
 void SetLanguage(const QString& code);
+// Installs Qt's own translations of the language (SetLanguage does); nothing without them.
+void LoadQtTranslations(const QString& code);
 // The store of the current language; null before the first SetLanguage.
 const TQVLangInifile* LanguageStore();
 

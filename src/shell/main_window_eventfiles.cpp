@@ -100,7 +100,7 @@ void TQVMainForm::CreateEventFileActions() {
 
 QString TQVMainForm::EventFileFilter(const QString& key) const {
     return LocalizeString(QStringLiteral("FILE_FILTERS"), key,
-                          QStringLiteral("Quorvel Event (*.qve)|*.qve"));
+                          QStringLiteral("Quorvel Event (*.qve)|*.qve|Quorvel Event Database (*.qvex)|*.qvex"));
 }
 
 QString TQVMainForm::ChooseEventFileToOpen(const QString& folder, const QString& filter) {
@@ -117,6 +117,10 @@ QString TQVMainForm::ChooseEventFileToSave(const QString& folder, const QString&
     QFileDialog dialog(this, QString(), JoinPath(folder, proposed), DialogFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("qve"));
+    // A name without extension takes the chosen type's: an event file or an event database.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& chosen) {
+        dialog.setDefaultSuffix(chosen.contains(QLatin1String("*.qvex")) ? QStringLiteral("qvex") : QStringLiteral("qve"));
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().constFirst();
 }

@@ -10,6 +10,7 @@
 #include "eventdata/event_xml_file.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/room_list.h"
+#include "foundation/localization.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
 #include "guestviews/seat_tree_frame.h"
@@ -23,6 +24,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -212,6 +217,40 @@ TEST_F(WindowCommands, PlanAndBudgetRecordsByName) {
     }
     EXPECT_EQ(Form->EventData()->EventPlanData()->GetField(QStringLiteral("NOTE")), QStringLiteral("EVENTPLAN"));
     EXPECT_EQ(Form->EventData()->EventBudgetRecord()->GetField(QStringLiteral("NOTE")), QStringLiteral("EventBudget"));
+}
+
+// The Open dialog in German: Qt's own texts in German, and the event database beside the event
+// file.
+TEST_F(WindowCommands, GermanOpenDialogOffersBothEventFormats) {
+    SetLanguage(QStringLiteral("DE"));
+    QStringList filters;
+    QString cancelText;
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        poll.stop();
+        seen = true;
+        filters = dialog->nameFilters();
+        if (auto* box = dialog->findChild<QDialogButtonBox*>())
+            if (QPushButton* cancel = box->button(QDialogButtonBox::Cancel)) cancelText = cancel->text();
+        dialog->resize(760, 460);
+        QApplication::processEvents();
+        QDir().mkpath(test::ArtifactDir());
+        EXPECT_TRUE(dialog->grab().save(test::ArtifactDir() + QStringLiteral("/open_dialog_de.png")));
+        dialog->reject();
+    });
+    poll.start();
+    EXPECT_FALSE(Form->LoadEvent());
+    SetLanguage(QStringLiteral("EN"));
+    ASSERT_TRUE(seen);
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters.first().contains(QStringLiteral("*.qve")));
+    EXPECT_TRUE(filters.first().contains(QStringLiteral("*.qvex")));
+    EXPECT_TRUE(filters.first().startsWith(QStringLiteral("Quorvel-Veranstaltungen")));
+    EXPECT_EQ(cancelText, QStringLiteral("Abbrechen"));
 }
 
 } // namespace
