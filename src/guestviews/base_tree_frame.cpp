@@ -379,6 +379,7 @@ TTreeListViewColumnAction* TBaseTreeviewFrame::AddColumnAction(const QString& fi
         SetColumnVisible(action->FFieldName, checked);
         CreateColumns();
     });
+    MarkActionCommand(action);
     FUpdaters.emplace_back(action, [this](QAction* a) {
         auto* column = static_cast<TTreeListViewColumnAction*>(a);
         if (!FcolumnFields || FcolumnFields->Count() == 0) return;

@@ -565,6 +565,8 @@ bool TQVMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TQVMainForm::ApplyLanguage() {
     LoadLabelFieldChoices(FProgramIni.get());
+    if (FRoleConfig) FRoleConfig->UpdateRoleTranslations();
+    if (FLogConsole) FLogConsole->UpdateFormUIL();
     LocalizeActionList(FActions, FActionImages.get());
     BuildMainMenu();
     BuildLanguageMenu();

@@ -571,6 +571,11 @@ void TTableView::UpdateFormUIL() {
     }
     FillLineWidthCombo();
     UpdateCaption();
+    // The label and text editors are made again, in the new language, when next needed.
+    delete FLabelForm;
+    FLabelForm = nullptr;
+    delete FTextForm;
+    FTextForm = nullptr;
     FQVView->update();
 }
 

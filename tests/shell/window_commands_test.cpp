@@ -18,6 +18,7 @@
 #include "plan/plan_services.h"
 #include "plan/seat.h"
 #include "program_folders.h"
+#include "shell/log_console.h"
 #include "shell/main_window.h"
 #include "views/room_pane.h"
 #include "views/seated_room.h"
@@ -27,6 +28,9 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
@@ -251,6 +255,76 @@ TEST_F(WindowCommands, GermanOpenDialogOffersBothEventFormats) {
     EXPECT_TRUE(filters.first().contains(QStringLiteral("*.qvex")));
     EXPECT_TRUE(filters.first().startsWith(QStringLiteral("Quorvel-Veranstaltungen")));
     EXPECT_EQ(cancelText, QStringLiteral("Abbrechen"));
+}
+
+// A text a user sees that is still the key it was looked up by ("MENU_ROOM_GUESTLABELS",
+// "TABLESORTNAME").
+bool LooksLikeAKey(QString text) {
+    text.remove(u'&');
+    static const QRegularExpression key(QStringLiteral("^[A-Z][A-Z0-9_.]{3,}$"));
+    return key.match(text).hasMatch();
+}
+
+// Every menu, toolbar, context menu and window of the program in both languages, and the table
+// properties (the picture of the German one is kept): no text shows its key.
+TEST_F(WindowCommands, NoCaptionShowsItsKeyInEitherLanguage) {
+    TQV_Object* table = Pane->Room()->GetChild(0);
+    table->MetaDataForWrite().SetField(QStringLiteral("TABLESORTNAME"), QStringLiteral("A1"));
+    for (const char* lang : {"EN", "DE"}) {
+        SCOPED_TRACE(lang);
+        SetLanguage(QString::fromLatin1(lang));
+        Form->ApplyLanguage();
+        UpdateAll();
+        QList<QPair<QString, QAction*>> offered;
+        QSet<QMenu*> seen;
+        CollectActions(Form->menuBar(), QStringLiteral("menu bar"), offered, seen);
+        for (QToolBar* bar : Form->findChildren<QToolBar*>()) CollectActions(bar, bar->objectName(), offered, seen);
+        for (QMenu* menu : Form->findChildren<QMenu*>())
+            if (!seen.contains(menu)) {
+                seen.insert(menu);
+                CollectActions(menu, menu->objectName(), offered, seen);
+            }
+        for (QMenu* menu : seen) EXPECT_FALSE(LooksLikeAKey(menu->title())) << menu->title().toStdString();
+        for (const auto& [where, a] : offered)
+            if (a->isVisible() && !qobject_cast<QWidgetAction*>(a))
+                EXPECT_FALSE(LooksLikeAKey(a->text()) || a->text() == a->objectName())
+                    << a->text().toStdString() << " (" << where.toStdString() << ")";
+        for (QWidget* w : Form->findChildren<QDockWidget*>())
+            EXPECT_FALSE(LooksLikeAKey(w->windowTitle())) << w->windowTitle().toStdString();
+        ASSERT_NE(Form->LogConsole(), nullptr);
+        EXPECT_EQ(Form->LogConsole()->windowTitle(), QString::fromLatin1(lang) == QLatin1String("DE") ? QStringLiteral("Protokoll") : QStringLiteral("Log"));
+
+        // The table properties as the planner opens them from the context menu.
+        QStringList texts;
+        bool seenDialog = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            poll.stop();
+            seenDialog = true;
+            texts << dialog->windowTitle();
+            for (QLabel* l : dialog->findChildren<QLabel*>()) texts << l->text();
+            for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>()) texts << b->text();
+            if (QString::fromLatin1(lang) == QLatin1String("DE")) {
+                QDir().mkpath(test::ArtifactDir());
+                EXPECT_TRUE(dialog->grab().save(test::ArtifactDir() + QStringLiteral("/table_properties_de.png")));
+            }
+            dialog->reject();
+        });
+        poll.start();
+        Pane->View()->SetContextMenuObject(table);
+        Pane->UpdatePaneActions();
+        Pane->FindPaneAction(QStringLiteral("TABLE_PROPERTIES"))->trigger();
+        ASSERT_TRUE(seenDialog);
+        for (const QString& t : texts) EXPECT_FALSE(LooksLikeAKey(t)) << t.toStdString();
+        if (QString::fromLatin1(lang) == QLatin1String("DE")) {
+            EXPECT_TRUE(texts.contains(QStringLiteral("Abbrechen"))) << texts.join(u'|').toStdString();
+            EXPECT_FALSE(texts.contains(QStringLiteral("Cancel")) || texts.contains(QStringLiteral("&Cancel")));
+        }
+    }
+    SetLanguage(QStringLiteral("EN"));
 }
 
 } // namespace
