@@ -119,6 +119,15 @@ void SetLanguage(const QString& code) {
     LoadQtTranslations(lang);
 }
 
+QString LocalizedNumber(double value, int decimals) {
+    // One place decides the decimal mark of every length shown: the program's language, not
+    // the system's.
+    QLocale locale = GetLanguage() == QLatin1String("DE") ? QLocale(QLocale::German) : QLocale::c();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return decimals < 0 ? locale.toString(value, 'g', QLocale::FloatingPointShortest)
+                        : locale.toString(value, 'f', decimals);
+}
+
 void LoadQtTranslations(const QString& code) {
     // Qt's own dialogs (files, printing, colours) and standard buttons speak the program's
     // language: Qt's translations ("qtbase_de.qm" ...) from Qt's translations folder.

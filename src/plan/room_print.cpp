@@ -166,11 +166,11 @@ qint32 ReadPrintLength(const QString& text, qint32 def) {
 }
 
 QString PrintLengthText(qint32 mm) {
-    return QString::number(mm / 10.0) + QLatin1String("cm");
+    return LocalizedNumber(mm / 10.0) + QLatin1String("cm");
 }
 
 QString ProposedPrintWidthText(const TQV_Group& room) {
-    return QString::number(RoundToInt32(room.ERect().Width / 3.0 * 10) / 100.0) + QLatin1String("cm");
+    return LocalizedNumber(RoundToInt32(room.ERect().Width / 3.0 * 10) / 100.0) + QLatin1String("cm");
 }
 
 qint32 ProposedPrintWidthMM(const TQV_Group& room) {

@@ -159,9 +159,7 @@ QString StatusCoordinateText(TQVUnit unit, qint32 x, qint32 y, float scale) {
         const double d = double(scale) * per;
         const double sx = d > 0 ? x / d : 0.0, sy = d > 0 ? y / d : 0.0;
         return QStringLiteral("(%1; %2) [%3]")
-            .arg(sx, 0, 'f', 1)
-            .arg(sy, 0, 'f', 1)
-            .arg(QLatin1String(name));
+            .arg(LocalizedNumber(sx, 1), LocalizedNumber(sy, 1), QLatin1String(name));
     };
     switch (unit) {
     case qvUnitFoot:

@@ -2,6 +2,7 @@
 // PDF file (vector, text kept as text) and page 1 of a tiled print as a review picture.
 
 #include "common/test_support.h"
+#include "foundation/localization.h"
 #include "eventdata/generic_data_set.h"
 #include "factory_fixture.h"
 #include "foundation/errors.h"
@@ -77,8 +78,15 @@ TEST(PrintLength, ReadsCentimetresWithEitherSeparatorAndRefusesWhatIsNoLength) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ReadPrintLength(QString::fromUtf8(c.text), 77), c.mm);
     }
+    SetLanguage(QStringLiteral("EN")); // the decimal mark follows the language
     EXPECT_EQ(PrintLengthText(15), QStringLiteral("1.5cm"));
     EXPECT_EQ(ReadPrintLength(PrintLengthText(600), 0), 600);
+    // German writes the decimal comma, and reads it back.
+    SetLanguage(QStringLiteral("DE"));
+    EXPECT_EQ(PrintLengthText(15), QStringLiteral("1,5cm"));
+    EXPECT_EQ(PrintLengthText(12345), QStringLiteral("1234,5cm"));
+    EXPECT_EQ(ReadPrintLength(PrintLengthText(15), 0), 15);
+    SetLanguage(QStringLiteral("EN"));
 }
 
 TEST_F(RoomPrint, WorkedExampleGivesEightPagesAndPageSixNamesItsNeighbours) {

@@ -153,6 +153,14 @@ TEST_F(RoomPaneOwnership, WheelZoomShowsInTheZoomBox) {
     EXPECT_EQ(Pane->ZoomFactor(), 80);
 }
 
+// Lengths take the language's decimal mark.
+TEST(RoomPaneStatus, CoordinatesTakeTheDecimalMarkOfTheLanguage) {
+    SetLanguage(QStringLiteral("DE"));
+    EXPECT_EQ(StatusCoordinateText(qvUnitMeter, 300, 100, 2.0f), QStringLiteral("(1,5; 0,5) [m]"));
+    SetLanguage(QStringLiteral("EN"));
+    EXPECT_EQ(StatusCoordinateText(qvUnitMeter, 300, 100, 2.0f), QStringLiteral("(1.5; 0.5) [m]"));
+}
+
 // A repaint writes nothing to the debug output unless asked for.
 QStringList gMessages;
 TEST_F(RoomPaneOwnership, RepaintIsQuiet) {
