@@ -19,7 +19,7 @@
 #include "plan/guest.h"
 #include "plan/guest_group.h"
 #include "plan/plan_services.h"
-#include "shell/main_window.h"
+#include "shell/window_shell.h"
 
 #include <QAction>
 #include <QApplication>
@@ -137,7 +137,7 @@ void TGuestTreeviewFrame::CreateCommandActions() {
     // Groups.
     // The group dialogs are the main window's commands; without them these stay disabled.
     const auto groupCommand = [](const char* name) -> QAction* {
-        TQVMainForm* main = QVMainForm();
+        IQVWindowShell* main = WindowShell();
         QAction* command = main ? main->FindAction(QString::fromLatin1(name)) : nullptr;
         return ActionHasCommand(command) ? command : nullptr;
     };
@@ -176,7 +176,7 @@ void TGuestTreeviewFrame::CreateCommandActions() {
             return targets;
         },
         [] {
-            if (TQVMainForm* main = QVMainForm()) main->NotifyGuestListChange(false);
+            if (IQVWindowShell* main = WindowShell()) main->NotifyGuestListChange(false);
         });
 }
 
@@ -246,7 +246,7 @@ bool TGuestTreeviewFrame::RemoveSelectedGroups() {
                                : AskYesNo(QStringLiteral("CONFIRM_GROUP_DELETE_MULTI"), {int(groups.size())});
         if (answer == mrYes) {
             FInGroupListModify = true;
-            TQVMainForm* main = QVMainForm();
+            IQVWindowShell* main = WindowShell();
             if (main) main->BeginListUpdate();
             for (TQV_GuestGroup* group : groups) event->GroupList()->RemoveGroup(group);
             if (main) main->EndListUpdate();

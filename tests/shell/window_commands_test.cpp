@@ -18,7 +18,7 @@
 #include "plan/plan_services.h"
 #include "plan/seat.h"
 #include "program_folders.h"
-#include "shell/log_console.h"
+#include "dialogs/log_console.h"
 #include "shell/main_window.h"
 #include "views/room_pane.h"
 #include "views/seated_room.h"
