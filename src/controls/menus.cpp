@@ -133,7 +133,8 @@ void TQV_MenuItem::ConfigurePopupMenu(const QList<QAction*>* actions, QMenu* pop
         QAction* action = FindMenuAction(actions, find, sub->FAction);
         const bool roleMenu = sub->FAction.compare(kSeatRoleSubmenu, Qt::CaseInsensitive) == 0;
         if (roleMenu || !sub->FSubItems.empty()) {
-            QMenu* menu = popup->addMenu(sub->FCaption);
+            // A submenu's caption is a "MENU_CAPTIONS" key, as in the menu bar.
+            QMenu* menu = popup->addMenu(LocalizeString(QStringLiteral("MENU_CAPTIONS"), sub->FCaption, sub->FCaption));
             if (action) BindSubmenuToAction(menu, action);
             menu->menuAction()->setProperty("menuActionName", sub->FAction);
             if (roleMenu) {

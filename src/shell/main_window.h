@@ -318,6 +318,17 @@ public:
     TFormGuestTree2* GuestTreeForm2() const;
     TFormSeatTree* SeatTreeForm() const;
 
+    // ---- Finding seats, tool windows (main_window_find.cpp) ----
+    // Scrolls every view of the seated guest's room so that the seat shows.
+    void LocateSeatOfGuest(TQV_Guest* guest);
+    void DoFindGuestSeat(TQV_Guest* guest) override;
+    void SelectGuestInList(TQV_Guest* guest, bool bToggle, bool bExclusive) override;
+    // The 500 ms blink timer (null until something blinked).
+    QTimer* BlinkTimer() const { return FBlinkTimer; }
+    // Shows a tool window again where it belongs (its page, the left panel) or closes it.
+    void ShowToolWindow(TDockableForm* form, bool show);
+    bool ToolWindowOpen(const TDockableForm* form) const;
+
 protected:
     enum class TSaveAnswer { Yes, No, Cancel };
     // The "SAVE_CHANGES" question.
@@ -393,6 +404,12 @@ private:
     void CreateRoomViewActions();
     // The settings and about commands (main_window_settings.cpp).
     void CreateSettingsActions();
+    void CreateWindowActions();
+    void CreateZoomActions();
+    TTableView* CurrentTableView() const;
+    void StartBlinking();
+    void BlinkTimerTimer();
+    QTimer* FBlinkTimer = nullptr;
 
     std::unique_ptr<TQV_MenuList> FMenus;
     std::unique_ptr<TQVActionImages> FActionImages;
