@@ -1,5 +1,7 @@
 #include "exchange/text_export.h"
 
+#include "exchange/export_run.h"
+
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
@@ -493,6 +495,20 @@ QString ExportLinesToText(const QStringList& lines) {
         text += QLatin1String("\r\n");
     }
     return text;
+}
+
+} // namespace qv
+
+namespace qv {
+
+std::shared_ptr<TQV_Export> CreateTextExporter(const QString& filename) {
+    return std::make_shared<TQV_Export>(filename);
+}
+
+QString RunTextExport(TQV_Export& exporter, const TGenericDataSet& settings,
+                      ISeatingHistory* history) {
+    exporter.SetSeatingHistory(history);
+    return ExportLinesToText(exporter.ExecuteExport(settings));
 }
 
 } // namespace qv

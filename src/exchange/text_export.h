@@ -25,9 +25,6 @@ class TGenericDataSet;
 class TQV_Export;
 class TQV_ExpCommand;
 
-// The file name of the export template in the program's template folder.
-inline constexpr const char* ExportTemplateName = "process_export.xml";
-
 // What an export element is to the exporter, found once from its name (compared without
 // regard to the case of ASCII letters).
 enum class TQVExpKind {
