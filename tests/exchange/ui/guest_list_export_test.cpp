@@ -13,6 +13,10 @@
 #include "exchange/ui/guest_list_export.h"
 #include "foundation/ini_file.h"
 #include "foundation/shell_services.h"
+#include "shell/main_window.h"
+#include "shell/program_folders.h"
+
+#include <QAction>
 
 #include <QApplication>
 #include <QClipboard>
@@ -201,4 +205,53 @@ TEST_F(GuestListExportTest, ReviewPicturesInBothLanguages) {
         const QString path = ArtifactDir() + QStringLiteral("/exchange/exp_config_%1.png").arg(QLatin1String(lang));
         EXPECT_TRUE(dialog.grab().save(path)) << path.toStdString();
     }
+}
+
+namespace {
+
+class MainWindowExport : public test::ProgramFolders {};
+
+} // namespace
+
+TEST_F(MainWindowExport, ClipboardCommandShowsTheSettingsAndExportsTheOpenEvent) {
+    SetLanguage(QStringLiteral("EN"));
+    TQVMainForm form;
+    form.UpdateActions();
+    QAction* clip = form.FindAction(QStringLiteral("EXPORTGUESTLIST_CLIP"));
+    QAction* file = form.FindAction(QStringLiteral("EXPORTGUESTLIST_FILE"));
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(file, nullptr);
+    if (form.EventData() == nullptr) {
+        EXPECT_FALSE(clip->isEnabled());
+        EXPECT_FALSE(file->isEnabled());
+        ASSERT_TRUE(form.NewEvent());
+    }
+    form.UpdateActions();
+    EXPECT_TRUE(clip->isEnabled());
+    EXPECT_TRUE(file->isEnabled());
+    for (const char* name : {"Zoe", "Abel"}) {
+        auto guest = std::make_unique<TQV_Guest>(form.EventData(), nullptr);
+        guest->FGuestData->SetField(QStringLiteral("SURNAME"), QString::fromUtf8(name));
+        guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Kim"));
+        form.EventData()->GuestList()->AddGuest(std::move(guest));
+    }
+    TGenericDataSet* exportdata = form.ExportData();
+    ASSERT_NE(exportdata, nullptr);
+    // The shipped defaults name the columns.
+    EXPECT_FALSE(exportdata->GetField(QStringLiteral("EXP_COLUMNS")).isEmpty());
+    exportdata->SetField(QStringLiteral("EXP_COLUMNS"), QStringLiteral("SURNAME,FIRSTNAME"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TFormDataExport*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        auto* ok = qobject_cast<QPushButton*>(dialog->Frame()->GetField(QStringLiteral("CLOSE_OK"))->GetWinControl());
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    clip->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("Surname,First name\r\nAbel,Kim\r\nZoe,Kim\r\n\r\n"));
 }
