@@ -153,6 +153,17 @@ TEST(TextExport, ValuesAndControlFlow) {
     EXPECT_TRUE(settings.GetField(QStringLiteral("R")).isEmpty());
 }
 
+TEST(TextExport, EndlessLoopsStop) {
+    TReportFixture f;
+    auto exporter = TQV_Export::FromText(
+        QStringLiteral("<QV_EXPORT><for var=\"I\" start=\"1\" end=\"2000000000\"><br/></for>x</QV_EXPORT>"),
+        QStringLiteral("t.xml"));
+    TGenericDataSet settings;
+    const QStringList lines = exporter->ExecuteExport(settings);
+    EXPECT_LT(lines.size(), 1000001);
+    EXPECT_LT(exporter->ExportData()->GetField(QStringLiteral("I")).toLongLong(), 1000000);
+}
+
 TEST(TextExport, ValuesComeBackThroughACsvReader) {
     TReportFixture f;
     const QString big(1024 * 1024, u'y');

@@ -2,6 +2,7 @@
 
 #include "common/event_services_fake.h"
 #include "common/fake_shell.h"
+#include "common/scripted_prompts.h"
 #include "common/test_support.h"
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
@@ -182,6 +183,30 @@ TEST_F(GuestListExportTest, FileIsUtf8WithoutBomAndBlankResultsWriteNothing) {
     exporter.FShowDialog = [](TGenericDataSet&) { return 0; };
     EXPECT_FALSE(exporter.ExportToFile(Settings));
     EXPECT_EQ(asked, 1);
+}
+
+TEST_F(GuestListExportTest, ABadTemplateIsReportedAndReadAgainOnTheNextExport) {
+    QTemporaryDir dir;
+    const QString tmpl = dir.filePath(QStringLiteral("process_export.xml"));
+    TScriptedPrompts prompts;
+    TQVGuestListExporter exporter(tmpl);
+    exporter.FShowDialog = [](TGenericDataSet&) { return 1; };
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    // Missing, then not well-formed: one error message each, nothing exported.
+    EXPECT_FALSE(exporter.ExportToClipboard(Settings));
+    WriteFile(tmpl, "<QV_EXPORT>\n<GUESTLIST>\n</QV_EXPORT>");
+    EXPECT_FALSE(exporter.ExportToClipboard(Settings));
+    ASSERT_EQ(prompts.Asked.size(), 2);
+    for (const TQVPromptRequest& r : prompts.Asked) EXPECT_EQ(r.key, QStringLiteral("EXPORT_TEMPLATE_FAILED"));
+    EXPECT_TRUE(prompts.Asked[1].text.contains(QStringLiteral("process_export.xml"))) << prompts.Asked[1].text.toStdString();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    // Mended: read once and kept, so a later change of the file does not count.
+    WriteFile(tmpl, "<QV_EXPORT><GUESTLIST><COLUMNFIELD field-name=\"CITY\" column-header=\"C\"/></GUESTLIST></QV_EXPORT>");
+    EXPECT_TRUE(exporter.ExportToClipboard(Settings));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("C\r\nBerlin\r\n\"Köln, Süd\"\r\n\r\n"));
+    WriteFile(tmpl, "<QV_EXPORT/>");
+    EXPECT_TRUE(exporter.ExportToClipboard(Settings));
+    EXPECT_EQ(prompts.Asked.size(), 2);
 }
 
 TEST_F(GuestListExportTest, ReviewPicturesInBothLanguages) {
