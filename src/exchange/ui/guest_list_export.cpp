@@ -65,7 +65,6 @@ TFormDataExport::TFormDataExport(TGenericDataSet& data, QWidget* parent)
     FCloseCancel = new QAction(this);
     FCloseCancel->setObjectName(QStringLiteral("CLOSE_CANCEL"));
     fdynform = new TdynamicFrame(this);
-    fdynform->setAttribute(Qt::WA_OpaquePaintEvent, false);
     fdynform->SetCustomActions({FCloseOk, FCloseCancel});
     fdynform->LoadForm2(FCaptionID);
     fdynform->BuildForm();
