@@ -33,6 +33,7 @@ namespace qv {
 
 class TCustomIniFile;
 class TQVActionTable;
+class TQVGuestListExporter;
 class TQVDockManager;
 class TDockableForm;
 class TQVPageControl;
@@ -362,6 +363,8 @@ private:
     void Deliver(TQVListenerList list, quint32 message);
     void ScheduleUpdateOnChanges();
     void CreateEventFileActions();
+    // File > Export Guest List > To Clipboard / To File (main_window_export.cpp).
+    void CreateExportActions();
     // Asks to save a modified event; false when the caller must stop (Cancel, or the event is
     // still modified after Yes).
     bool SaveModifiedEvent();
@@ -383,6 +386,8 @@ private:
     std::unique_ptr<TGenericDataSet> FLocalData;
     std::unique_ptr<TGenericDataSet> FImportData;
     std::unique_ptr<TGenericDataSet> FExportData;
+    // The text exporter, kept for the life of the program once made.
+    std::shared_ptr<TQVGuestListExporter> FGuestListExporter;
     std::unique_ptr<TRoleConfig> FRoleConfig;
     std::unique_ptr<TQV_Defaulter> FDefaulter;
     std::unique_ptr<TQV_Event> FEvent;

@@ -118,6 +118,7 @@ void TQVMainForm::CreateActions() {
     SetActionUpdate(language, [](QAction* a) { a->setEnabled(true); });
     connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateActions);
     CreateEventFileActions();
+    CreateExportActions();
     CreateGuestTreeActions();
     CreateSettingsActions();
     CreateWindowActions();
