@@ -82,6 +82,9 @@ private:
     int FSize = 0;
 };
 
+// The largest "menus.xml" that is read (bytes).
+inline constexpr qint64 MaxMenuFileSize = 16ll * 1024 * 1024;
+
 // The root definitions of a "menus.xml", found by id without regard to case.
 class TQV_MenuList {
 public:

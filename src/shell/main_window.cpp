@@ -838,13 +838,12 @@ bool TQVMainForm::EModified() const {
 }
 
 void TQVMainForm::SetEModified(bool value) {
-    if (FLoading || !FEvent) return;
-    if (value == FEvent->IsModified()) {
-        FEvent->SetAutoSaveModified(value);
-        FEvent->SetLastModified();
-        return;
-    }
-    FEvent->SetModified(value);
+    // The event keeps the flag and reports its changes (EventModifiedChanged).
+    if (FEvent) FEvent->SetEModified(value);
+}
+
+void TQVMainForm::EventModifiedChanged(TQV_Event* event) {
+    if (event == nullptr || event != FEvent.get()) return;
     UpdateCaption();
     // Save is enabled exactly while the event is modified.
     ScheduleActionUpdate();
