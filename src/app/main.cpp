@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QTimer>
 
+#include "dialogs/tip_of_the_day_form.h"
 #include "shell/main_window.h"
 #include "dialogs/splash.h"
 
@@ -13,6 +15,8 @@ int main(int argc, char* argv[]) {
     {
         qv::TQVMainForm mainForm;
         mainForm.show();
+        // The tip of the day, once the main window stands.
+        QTimer::singleShot(0, &mainForm, [&mainForm] { qv::ShowTipOfTheDayWindow(&mainForm); });
         result = QApplication::exec();
     }
     qv::FreeSplash();
