@@ -604,14 +604,14 @@ bool TQVMainForm::EModified() const {
 
 void TQVMainForm::SetEModified(bool value) {
     if (FLoading || !FEvent) return;
-    if (value == FEvent->IsModified()) {
-        FEvent->SetAutoSaveModified(value);
-        FEvent->SetLastModified();
-        // The model changed all the same.
-        ScheduleActionUpdate();
-        return;
-    }
-    FEvent->SetModified(value);
+    // The event keeps the flag and reports a change of it (EventModifiedChanged).
+    FEvent->SetEModified(value);
+    // The model changed all the same.
+    ScheduleActionUpdate();
+}
+
+void TQVMainForm::EventModifiedChanged(TQV_Event* event) {
+    if (event == nullptr || event != FEvent.get()) return;
     UpdateCaption();
     // Save is enabled exactly while the event is modified.
     ScheduleActionUpdate();

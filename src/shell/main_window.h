@@ -281,6 +281,7 @@ public:
     bool InListUpdate() override { return FInListUpdate; }
     void NotifyListeners(TQVListenerList list, quint32 message) override;
     TQV_Event* CurrentEvent() override { return FEvent.get(); }
+    void EventModifiedChanged(TQV_Event* event) override;
     TRoleConfig* RoleConfig() override { return FRoleConfig.get(); }
     TQV_Defaulter* Defaulter() override { return FDefaulter.get(); }
 

@@ -263,8 +263,13 @@ bool TQVMainForm::NewEvent() {
     FRoleConfig->SetEventData(FEvent.get());
     DetachRoomPanes();
     old.reset();
+    // A new event starts with the program's roles and images only: what the previous event
+    // brought in or the user added goes with it (a role file that does not parse leaves them).
+    FRoleConfig->ResetRoleAndImageConfig();
     FExtendedFormat = false;
     FLoading = false;
+    NotifyListeners(TQVListenerList::RoleList, WM_ROLELISTCHANGE);
+    NotifyListeners(TQVListenerList::RoleImageList, WM_ROLEIMAGELISTCHANGE);
     ShowEventRooms();
     const QString defaultEvent = DefaultEventFileName();
     if (!defaultEvent.isEmpty() && QFileInfo::exists(defaultEvent)) LoadEventFile(defaultEvent, true);
