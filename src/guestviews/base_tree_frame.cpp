@@ -671,6 +671,12 @@ void TBaseTreeviewFrame::CreateFilterActions(QLatin1StringView viewtype) {
     LocalizeActionList(FFilterActions, main ? &main->ActionImages() : nullptr);
 }
 
+QAction* TBaseTreeviewFrame::FilterAction(const QString& filterid) const {
+    for (QAction* action : FFilterActions)
+        if (action->objectName() == filterid) return action;
+    return nullptr;
+}
+
 void TBaseTreeviewFrame::ClearTree() {
     FModel->BeginReset();
     FModel->ClearNodes();

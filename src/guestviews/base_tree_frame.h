@@ -219,6 +219,8 @@ protected:
     // One checkable action per filter of the main window's filter set that serves the view
     // type; choosing one applies it.
     void CreateFilterActions(QLatin1StringView viewtype);
+    // This list's action of the filter (nullptr for a filter of another kind of list).
+    QAction* FilterAction(const QString& filterid) const;
     // The frame's filter actions, made during set-up before the menus are built.
     virtual void CreateViewFilterActions() {}
     // Empties the model.

@@ -68,7 +68,8 @@ void TGuestTreeviewFrame::CreateCommandActions() {
         a->setEnabled(true);
         const QString key = FCurrentFilter ? FCurrentFilter->filterid() : QStringLiteral("FILTER_NONE");
         a->setText(LocalizeString(QStringLiteral("ACTION_CAPTIONS"), key, key));
-        if (FCurrentFilter && FCurrentFilter->Action()) a->setIcon(FCurrentFilter->Action()->icon());
+        // The icon of this list's own action of the filter: other lists make their own.
+        if (QAction* own = FCurrentFilter ? FilterAction(FCurrentFilter->filterid()) : nullptr) a->setIcon(own->icon());
     });
 
     // Guests.
@@ -307,8 +308,15 @@ void TGuestTreeviewFrame::BuildSeatRoomMenu(QMenu* menu) {
                                                            QStringLiteral("in Room \"%s\"")),
                                             {name}),
                                  menu);
-        TQV_Group* plan = room->group();
-        connect(item, &QAction::triggered, this, [this, plan] { SeatSelectedGuests({plan}); });
+        // The room is found again by its key when chosen: it may have gone meanwhile.
+        const QUuid key = room->GetEGUID();
+        connect(item, &QAction::triggered, this, [this, key] {
+            TQV_Event* current = CurrentEvent();
+            if (!current || !current->RoomList()) return;
+            for (qint32 r = 0; r < current->RoomList()->Count(); ++r)
+                if (current->RoomList()->GetRoom(r)->GetEGUID() == key)
+                    SeatSelectedGuests({current->RoomList()->GetRoomGroup(r)});
+        });
         menu->addAction(item);
     }
 }
