@@ -856,9 +856,50 @@ void TGuestSeater::RunWorker(TWorker& w)
 
 void TGuestSeater::Apply()
 {
-    for (int i = 0; i < FBestSeatPopulation->GetSeatCount(); ++i)
-        if (TQV_Guest* guest = FBestSeatPopulation->GetGuest(i))
-            guest->SetSeatInternal(FBestSeatPopulation->GetSeat(i));
+    TSeatingCommand* command = TSeatingCommand::Current();
+    int seated = 0;
+    for (int i = 0; i < FBestSeatPopulation->GetSeatCount(); ++i) {
+        TQV_Guest* guest = FBestSeatPopulation->GetGuest(i);
+        TQV_Seat* seat = FBestSeatPopulation->GetSeat(i);
+        // A guest who already sits there stays, without a question or a change.
+        if (guest == nullptr || guest->GetSeat() == seat)
+            continue;
+        const bool cancelled = guest->GetGuestState() == csCancelled;
+        if (cancelled && command != nullptr && command->Declined(guest))
+            continue;
+        guest->SetSeatInternal(seat);
+        if (guest->GetSeat() == seat)
+            ++seated;
+        else if (cancelled && command != nullptr && guest->GetGuestState() == csCancelled)
+            command->Decline(guest);
+    }
+    if (command != nullptr)
+        command->CountApplied(seated);
+}
+
+// ---- Commands -------------------------------------------------------------------------------
+
+namespace {
+TSeatingCommand* CurrentSeatingCommand = nullptr;
+}
+
+TSeatingCommand::TSeatingCommand()
+{
+    if (CurrentSeatingCommand == nullptr) {
+        CurrentSeatingCommand = this;
+        FOutermost = true;
+    }
+}
+
+TSeatingCommand::~TSeatingCommand()
+{
+    if (FOutermost)
+        CurrentSeatingCommand = nullptr;
+}
+
+TSeatingCommand* TSeatingCommand::Current()
+{
+    return CurrentSeatingCommand;
 }
 
 // ---- Entry points ---------------------------------------------------------------------------
@@ -873,6 +914,8 @@ int SeaterRun(const std::function<std::unique_ptr<TGuestSeater>(bool)>& make,
     if (event == nullptr || event->IsBusy())
         return 0;
     const TSeaterBusyScope busy(event);
+    // The passes of a run outside a command make a command of their own.
+    TSeatingCommand command;
     // The watcher learns that the run is over however it ends.
     const std::unique_ptr<TSeatingProgress, void (*)(TSeatingProgress*)> finish(
         progress, [](TSeatingProgress* p) {

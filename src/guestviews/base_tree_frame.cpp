@@ -3,6 +3,7 @@
 #include "controls/action_localization.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
+#include "eventdata/event_busy.h"
 #include "eventdata/field_items.h"
 #include "eventdata/filters.h"
 #include "eventdata/guest_list.h"
@@ -228,7 +229,20 @@ void TBaseTreeviewFrame::UpdateAction(QAction* action) {
 }
 
 void TBaseTreeviewFrame::UpdateActions() {
+    // The commands that a busy event refuses are off while it is busy, and on again after.
+    const bool busy = CurrentEventBusy();
+    if (!busy) {
+        for (const QPointer<QAction>& action : std::as_const(FOffWhileBusy))
+            if (action) action->setEnabled(true);
+        FOffWhileBusy.clear();
+    }
     for (auto& [action, update] : FUpdaters) update(action);
+    if (busy)
+        for (QAction* action : std::as_const(ActionList1))
+            if (action->isEnabled() && CommandReshapesEvent(action->objectName())) {
+                action->setEnabled(false);
+                FOffWhileBusy.append(action);
+            }
     UpButton->setEnabled(FHasPrevResult);
     DownButton->setEnabled(FHasNextResult);
 }
@@ -871,6 +885,10 @@ bool TBaseTreeviewFrame::eventFilter(QObject* watched, QEvent* e) {
                 mode = pos.y() < rect.top() + rect.height() / 4      ? 1
                        : pos.y() > rect.bottom() - rect.height() / 4 ? 3
                                                                      : 2;
+            }
+            if (RefuseWhileEventBusy()) {
+                drop->ignore();
+                return true;
             }
             DropOnNode(drop->mimeData(), node, mode);
             drop->acceptProposedAction();

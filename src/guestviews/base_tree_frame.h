@@ -12,6 +12,7 @@
 #include "guestviews/tree_model.h"
 
 #include <QList>
+#include <QPointer>
 #include <QPoint>
 #include <QRegularExpression>
 #include <QWidget>
@@ -269,6 +270,8 @@ protected:
     // The filter applied to the tree (not owned); null for none.
     TQV_Filter* FCurrentFilter = nullptr;
     QList<QAction*> FFilterActions;
+    // The actions UpdateActions turned off because the event was busy.
+    QList<QPointer<QAction>> FOffWhileBusy;
     int FSortColumn = 0;
     int FSortDirection = 0;
     bool FAutoSort = true;

@@ -7,6 +7,7 @@
 #include "controls/action_localization.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
+#include "eventdata/event_busy.h"
 #include "eventdata/filters.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
@@ -75,7 +76,7 @@ void TGuestTreeviewFrame::CreateCommandActions() {
     // Guests.
     AddFrameAction(QStringLiteral("ADDPERSON"),
                    [this] {
-                       if (!UserMayModifyGuests()) return;
+                       if (!UserMayModifyGuests() || RefuseWhileEventBusy()) return;
                        FInGuestListModify = true;
                        AddNewGuest();
                        FInGuestListModify = false;
@@ -98,12 +99,15 @@ void TGuestTreeviewFrame::CreateCommandActions() {
                    [this] {
                        TQV_Event* event = CurrentEvent();
                        if (!event || !event->RoomList()) return;
+                       // Room by room, then across all rooms: one command.
+                       QList<QList<TQV_Group*>> runs;
                        QList<TQV_Group*> all;
                        for (qint32 i = 0; i < event->RoomList()->Count(); ++i) {
                            all.append(event->RoomList()->GetRoomGroup(i));
-                           SeatSelectedGuests({all.back()});
+                           runs.append({all.back()});
                        }
-                       SeatSelectedGuests(all);
+                       runs.append(all);
+                       SeatSelectedGuestsRuns(runs);
                    },
                    selectionNotEmpty);
     AddFrameAction(QStringLiteral("SEATGUEST_AUTOROOM"),
@@ -135,6 +139,7 @@ void TGuestTreeviewFrame::CreateCommandActions() {
 
     // Groups.
     AddFrameAction(QStringLiteral("ADDGROUP"), [this] {
+        if (RefuseWhileEventBusy()) return;
         TQVMainForm* main = QVMainForm();
         QAction* command = main ? main->FindAction(QStringLiteral("ADDGROUP")) : nullptr;
         if (!command) return;
@@ -202,7 +207,7 @@ bool TGuestTreeviewFrame::RemoveSelectedGuests() {
     QList<TQV_Guest*> guests;
     for (TTreeNode* node : SelectedNodes())
         if (TQV_Guest* guest = LiveGuest(node)) guests.append(guest);
-    if (guests.isEmpty()) return false;
+    if (guests.isEmpty() || RefuseWhileEventBusy()) return false;
     const int answer = guests.size() == 1
                            ? AskYesNo(QStringLiteral("CONFIRM_PERSON_DELETE_SINGLE"), {guests.first()->GuestName()})
                            : AskYesNo(QStringLiteral("CONFIRM_PERSON_DELETE_MULTI"), {int(guests.size())});
@@ -227,6 +232,7 @@ bool TGuestTreeviewFrame::RemoveSelectedGroups() {
     TQV_Event* event = CurrentEvent();
     const std::vector<TTreeNode*> nodes = SelectedNodes();
     if (!event || nodes.empty() || nodes.front()->Kind != TTreeNodeKind::Group) return false;
+    if (RefuseWhileEventBusy()) return false;
     QList<TQV_GuestGroup*> groups;
     for (TTreeNode* node : nodes)
         if (TQV_GuestGroup* group = LiveGroup(node)) groups.append(group);
@@ -267,15 +273,21 @@ void TGuestTreeviewFrame::UninviteSelectedGuests() {
 }
 
 void TGuestTreeviewFrame::SeatSelectedGuests(const QList<TQV_Group*>& rooms) {
+    if (!rooms.isEmpty()) SeatSelectedGuestsRuns({rooms});
+}
+
+void TGuestTreeviewFrame::SeatSelectedGuestsRuns(const QList<QList<TQV_Group*>>& runs) {
     const QList<TQV_Guest*> guests = SelectedGuests();
-    if (guests.isEmpty() || rooms.isEmpty() || !GuestTreeSeater()) return;
+    if (guests.isEmpty() || runs.isEmpty() || !GuestTreeSeater()) return;
+    if (RefuseWhileEventBusy()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    GuestTreeSeater()(rooms, guests);
+    GuestTreeSeater()(runs, guests);
     QApplication::restoreOverrideCursor();
     FModel->AllChanged();
 }
 
 void TGuestTreeviewFrame::UnseatSelectedGuests() {
+    if (RefuseWhileEventBusy()) return;
     for (TQV_Guest* guest : SelectedGuests())
         if (guest->GetSeat()) guest->Unseat();
     FModel->AllChanged();

@@ -11,6 +11,7 @@
 
 #include "eventdata/defaulter.h"
 #include "eventdata/event.h"
+#include "eventdata/event_busy.h"
 #include "eventdata/filters.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/role.h"
@@ -543,8 +544,26 @@ void TQVMainForm::ScheduleActionUpdate() {
 void TQVMainForm::UpdateActions() {
     FUpdateScheduled = false;
     ++FActionUpdates;
+    // The commands that a busy event refuses are off while it is busy, and on again after.
+    static QList<QPointer<QAction>> offWhileBusy;
+    const bool busy = CurrentEventBusy();
+    if (!busy) {
+        for (const QPointer<QAction>& action : std::as_const(offWhileBusy))
+            if (action) action->setEnabled(true);
+        offWhileBusy.clear();
+    }
     for (auto& [action, handler] : FActionUpdaters)
         if (action) handler(action);
+    if (busy) {
+        QList<QAction*> all = FActions;
+        for (auto& [action, handler] : FActionUpdaters)
+            if (action) all.append(action);
+        for (QAction* action : all)
+            if (action->isEnabled() && CommandReshapesEvent(action->objectName())) {
+                action->setEnabled(false);
+                offWhileBusy.append(action);
+            }
+    }
 }
 
 bool TQVMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -733,6 +752,10 @@ void TQVMainForm::FormClose() {
 void TQVMainForm::closeEvent(QCloseEvent* event) {
     if (FClosed) {
         event->accept();
+        return;
+    }
+    if (RefuseWhileEventBusy()) {
+        event->ignore();
         return;
     }
     if (!CloseQuery()) {

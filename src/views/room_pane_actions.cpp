@@ -12,6 +12,7 @@
 #include "foundation/prompts.h"
 #include "server/rest_object.h"
 #include "eventdata/data_services.h"
+#include "eventdata/event_busy.h"
 #include "plan/image_object.h"
 #include "plan/label_object.h"
 #include "plan/line_object.h"
@@ -599,7 +600,7 @@ void TTableView::SetSelectionAngle(qint32 angle) {
 
 void TTableView::RemoveObjectExecute() {
     TQV_ViewControl* v = FQVView;
-    if (v->Selection().isEmpty() || !Room()) return;
+    if (v->Selection().isEmpty() || !Room() || RefuseWhileEventBusy()) return;
     v->ClearEditObject();
     TQV_OBjectList sel = v->Selection();
     TQV_OBjectList collected;

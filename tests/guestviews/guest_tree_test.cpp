@@ -370,14 +370,17 @@ TEST_F(GuestTree, SeatCommandsRunPerRoomThenAcrossRoomsAndTheRoomMenuFollowsTheR
     tree->SelectGuest(b, false, false);
     // A recording seater stands in for the automatic seating.
     QList<QPair<int, int>> runs; // rooms, guests of each call
-    TGuestTreeviewFrame::SetAutoSeater([&](const QList<TQV_Group*>& rooms, const QList<TQV_Guest*>& guests) {
-        runs.append({int(rooms.size()), int(guests.size())});
+    int commands = 0;
+    TGuestTreeviewFrame::SetAutoSeater([&](const QList<QList<TQV_Group*>>& command, const QList<TQV_Guest*>& guests) {
+        ++commands;
+        for (const QList<TQV_Group*>& rooms : command) runs.append({int(rooms.size()), int(guests.size())});
         EXPECT_EQ(guests, (QList<TQV_Guest*>{a, b}));
     });
     tree->UpdateActions();
     tree->FindFrameAction(QStringLiteral("SEATGUEST"))->trigger();
     TGuestTreeviewFrame::SetAutoSeater(nullptr);
     EXPECT_EQ(runs, (QList<QPair<int, int>>{{1, 2}, {1, 2}, {2, 2}}));
+    EXPECT_EQ(commands, 1); // the runs make one command
 
     QMenu* menu = tree->FindFrameAction(QStringLiteral("SEATGUEST_SEL"))->menu();
     ASSERT_NE(menu, nullptr);
