@@ -79,7 +79,8 @@ TEST_F(SeatingCommand, WhileItRunsTheEventIsNeitherReplacedNorClosedNorReshaped)
                     if (Tree()->FindFrameAction(QString::fromLatin1(name))->isEnabled())
                         enabled << QStringLiteral("list ") + QString::fromLatin1(name);
                 // Reached all the same (a shortcut, a script, the window manager):
-                Prompts.Answers = {mrYes, mrYes, mrYes, mrYes, mrYes, mrYes, mrYes, mrYes};
+                // Without the refusals: do not save the old event, do delete the guests.
+                Prompts.Answers = {mrNo, mrYes, mrYes, mrYes, mrYes, mrYes, mrYes, mrYes};
                 Form->NewEvent();
                 Form->OpenEventFile(file);
                 TDropFilesInfo drop;
@@ -91,7 +92,7 @@ TEST_F(SeatingCommand, WhileItRunsTheEventIsNeitherReplacedNorClosedNorReshaped)
                 tried.release();
             },
             Qt::QueuedConnection);
-        tried.acquire();
+        tried.tryAcquire(1, 20000); // a run that hangs fails instead
     });
     Tree()->FindFrameAction(QStringLiteral("SEATGUEST"))->trigger();
 
