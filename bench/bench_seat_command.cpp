@@ -43,6 +43,7 @@ struct TMeasure {
     int Windows = 0;
     int Seated = 0;
     double StopMs = 0;
+    double BlockAtMs = 0; // when the longest block ended
 };
 
 // A fresh main window whose event has `rooms` rooms of `tables` round tables of ten, `guests`
@@ -95,7 +96,10 @@ public:
         tree->Rebuild();
         for (int i = 0; i < selected; ++i) tree->SelectGuest(FGuests[i], false, false);
         tree->UpdateActions();
-        QCoreApplication::processEvents();
+        // What the set-up left queued (layouts, action updates) is done before the command.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
 
     // Runs the command; with stopAfterMs >= 0 the progress window's Stop button is pressed then.
@@ -112,6 +116,7 @@ public:
         qint64 stopped = -1;
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
+            if (now - last > longest) m.BlockAtMs = double(now) / 1e6;
             longest = std::max(longest, now - last);
             last = now;
             qv::TFormProgressDialog* current = qv::TFormProgressDialog::Instance();
@@ -143,6 +148,7 @@ private:
 
 void Report(benchmark::State& state, const TMeasure& m) {
     state.counters["main_block_ms"] = m.BlockMs;
+    state.counters["block_end_ms"] = m.BlockAtMs;
     state.counters["windows"] = m.Windows;
     state.counters["seated"] = m.Seated;
     if (m.StopMs > 0) state.counters["stop_ms"] = m.StopMs;

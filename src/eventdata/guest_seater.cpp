@@ -78,19 +78,51 @@ void LoadSeatingDistanceSettings(const TGenericDataSet& systemdata)
 
 // ---- Seat distances -------------------------------------------------------------------------
 
+namespace {
+// Matrices from this many entries on are filled by several threads, while the calling
+// thread keeps its event loop running.
+constexpr size_t SeaterParallelMatrix = size_t(1) << 18;
+} // namespace
+
 void TSeatDistanceMatrix::Update(const TQV_SeatList& seats)
 {
     FSeats = seats;
     const size_t n = size_t(seats.size());
-    FMatrix.assign(n * n, 0.0f);
-    for (size_t i = 0; i < n; ++i) {
+    FMatrix.reset(new float[n * n]);
+    for (size_t i = 0; i < n; ++i)
         seats[qsizetype(i)]->SetMatrixIndex(qint32(i));
-        for (size_t j = 0; j < i; ++j) {
-            const float d = seats[qsizetype(i)]->CalcDistance(seats[qsizetype(j)]);
-            FMatrix[i * n + j] = d;
-            FMatrix[j * n + i] = d;
+    // Each pair is written by the thread of its larger seat, which takes every step-th row.
+    const auto fill = [this, &seats, n](size_t from, size_t step) {
+        for (size_t i = from; i < n; i += step) {
+            FMatrix[i * n + i] = 0.0f;
+            for (size_t j = 0; j < i; ++j) {
+                const float d = seats[qsizetype(i)]->CalcDistance(seats[qsizetype(j)]);
+                FMatrix[i * n + j] = d;
+                FMatrix[j * n + i] = d;
+            }
         }
+    };
+    const size_t threads =
+        n * n < SeaterParallelMatrix ? 1 : size_t(std::max(1u, std::thread::hardware_concurrency()));
+    if (threads == 1) {
+        fill(0, 1);
+        return;
     }
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool keepLoop = app != nullptr && QThread::currentThread() == app->thread();
+    QEventLoop loop;
+    std::atomic<size_t> running{threads};
+    std::vector<std::thread> pool;
+    for (size_t t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            fill(t, threads);
+            if (running.fetch_sub(1) == 1 && keepLoop)
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    if (keepLoop && running.load() > 0)
+        loop.exec();
+    for (std::thread& t : pool)
+        t.join();
 }
 
 float TSeatDistanceMatrix::GetDistance(const TQV_Seat* a, const TQV_Seat* b) const

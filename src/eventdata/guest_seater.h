@@ -99,13 +99,15 @@ public:
     float GetDistance(const TQV_Seat* a, const TQV_Seat* b) const;
     float At(int i, int j) const { return FMatrix[size_t(i) * size_t(Count()) + size_t(j)]; }
     // Row i: the distances of seat i to every seat, in seat order.
-    const float* Row(int i) const { return FMatrix.data() + size_t(i) * size_t(Count()); }
+    const float* Row(int i) const { return FMatrix.get() + size_t(i) * size_t(Count()); }
     int Count() const { return int(FSeats.size()); }
     const TQV_SeatList& Seats() const { return FSeats; }
 
 private:
     TQV_SeatList FSeats;
-    std::vector<float> FMatrix;
+    // Not zeroed on allocation: the threads that fill it touch every entry (the pages of a
+    // large matrix are then made on them, not on the window's thread).
+    std::unique_ptr<float[]> FMatrix;
 };
 
 // ---- Relations ------------------------------------------------------------------------------

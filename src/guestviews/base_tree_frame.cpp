@@ -34,6 +34,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <unordered_set>
+
 namespace qv {
 
 namespace {
@@ -568,14 +570,21 @@ std::vector<TTreeNode*> TBaseTreeviewFrame::SelectedNodes() const {
     std::vector<TTreeNode*> nodes;
     const QItemSelectionModel* selection = GuestListTreeView->selectionModel();
     if (!selection->hasSelection()) return nodes;
-    // Only the selected rows are looked at; their tree order comes from their row paths.
+    // Only the selected rows are looked at, read straight from the selection's ranges (asking
+    // for the selected rows costs the square of the ranges, and a rebuilt list holds a range
+    // per selected row); their tree order comes from their row paths.
     std::vector<std::pair<std::vector<int>, TTreeNode*>> keyed;
-    for (const QModelIndex& index : selection->selectedRows(0)) {
-        TTreeNode* node = FModel->NodeFromIndex(index);
-        if (!node) continue;
-        std::vector<int> path;
-        for (const TTreeNode* n = node; n && n != FModel->Root(); n = n->Parent) path.insert(path.begin(), n->Row);
-        keyed.emplace_back(std::move(path), node);
+    std::unordered_set<const TTreeNode*> seen;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        if (!range.isValid() || range.left() > 0) continue;
+        const QModelIndex parent = range.parent();
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            TTreeNode* node = FModel->NodeFromIndex(FModel->index(row, 0, parent));
+            if (!node || !seen.insert(node).second) continue;
+            std::vector<int> path;
+            for (const TTreeNode* n = node; n && n != FModel->Root(); n = n->Parent) path.insert(path.begin(), n->Row);
+            keyed.emplace_back(std::move(path), node);
+        }
     }
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     nodes.reserve(keyed.size());

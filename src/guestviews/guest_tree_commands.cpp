@@ -283,7 +283,8 @@ void TGuestTreeviewFrame::SeatSelectedGuestsRuns(const QList<QList<TQV_Group*>>&
     QApplication::setOverrideCursor(Qt::WaitCursor);
     GuestTreeSeater()(runs, guests);
     QApplication::restoreOverrideCursor();
-    FModel->AllChanged();
+    // Seating changes no node of the list, only what the rows show.
+    GuestListTreeView->viewport()->update();
 }
 
 void TGuestTreeviewFrame::UnseatSelectedGuests() {

@@ -44,8 +44,13 @@ void TQVMainForm::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, const QLi
     // The window sees the finished command now and goes.
     if (TFormProgressDialog* window = TFormProgressDialog::Instance()) window->Poll();
     if (seated > 0) {
+        // One message for the seats. The guest lists keep their nodes (seating adds and
+        // removes no guest): they filter again and repaint, instead of a rebuild.
         NotifySeatListChange(false);
-        NotifyGuestListChange(false);
+        for (TFormGuestTreeBase* form : {static_cast<TFormGuestTreeBase*>(FGuestTreeForm.data()),
+                                         static_cast<TFormGuestTreeBase*>(FGuestTreeForm2.data())})
+            if (form) form->GuestTreeviewFrame()->UpdateFilter();
+        UpdateGuestTree();
         QSet<TQV_Group*> rooms;
         for (const QList<TQV_Group*>& run : runs)
             for (TQV_Group* room : run) rooms.insert(room);
