@@ -11,6 +11,7 @@
 
 #include "bench_support.h"
 
+#include "dialogs/progress_dialog.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/guest_relation.h"
@@ -22,7 +23,6 @@
 #include "plan/table.h"
 #include "plan/table_factory.h"
 #include "shell/main_window.h"
-#include "shell/progress_dialog.h"
 
 #include <QAction>
 #include <QApplication>

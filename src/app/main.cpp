@@ -1,7 +1,7 @@
 #include <QApplication>
 
 #include "shell/main_window.h"
-#include "shell/splash.h"
+#include "dialogs/splash.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -15,7 +15,7 @@
 #include "foundation/transliterate.h"
 #include "plan/guest.h"
 #include "plan/tree_view_state.h"
-#include "shell/main_window.h"
+#include "shell/window_shell.h"
 
 #include <QAction>
 #include <QApplication>
@@ -46,7 +46,7 @@ TFieldSelectionDialog& FieldSelectionDialog() {
 }
 
 TCustomIniFile* TreeUserSettings() {
-    if (TQVMainForm* main = QVMainForm()) return main->UserIni();
+    if (IQVWindowShell* main = WindowShell()) return main->UserIni();
     return nullptr;
 }
 
@@ -176,6 +176,8 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent) : QWidget(parent) {
     connect(GuestListTreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         SelectionChanged(FModel->NodeFromIndex(GuestListTreeView->currentIndex()));
         if (FFindOnSelectionChange) UpdateFindResults();
+        // The commands that act on the selected guests follow.
+        if (IQVWindowShell* main = WindowShell()) main->ScheduleActionUpdate();
     });
     connect(PopupMenu2, &QMenu::aboutToShow, this, &TBaseTreeviewFrame::ColumnMenuPopup);
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TBaseTreeviewFrame::UpdateActions);
@@ -201,7 +203,7 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent) : QWidget(parent) {
 }
 
 TBaseTreeviewFrame::~TBaseTreeviewFrame() {
-    if (TQVMainForm* main = QVMainForm()) {
+    if (IQVWindowShell* main = WindowShell()) {
         for (TQVListenerList list : {TQVListenerList::GuestList, TQVListenerList::GroupList,
                                      TQVListenerList::SeatList})
             main->RemoveListener(list, this);
@@ -264,7 +266,7 @@ TQV_Guest* TBaseTreeviewFrame::LiveGuest(const TTreeNode* node) const {
 void TBaseTreeviewFrame::FormCreate() {
     UpdateFormColors();
     FCaption = LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID);
-    if (TQVMainForm* main = QVMainForm()) {
+    if (IQVWindowShell* main = WindowShell()) {
         main->AddListener(TQVListenerList::GuestList, this);
         main->AddListener(FFindOnSelectionChange ? TQVListenerList::GroupList : TQVListenerList::SeatList, this);
     }
@@ -274,7 +276,7 @@ void TBaseTreeviewFrame::FormCreate() {
     InitColumnFields();
     BuildColumnMenu();
     CreateColumns();
-    if (TQVMainForm* main = QVMainForm())
+    if (IQVWindowShell* main = WindowShell())
         for (auto& [action, update] : FUpdaters) main->SetActionUpdate(action, update);
     LocalizeFrameActions();
     UpdateActions();
@@ -283,12 +285,12 @@ void TBaseTreeviewFrame::FormCreate() {
 void TBaseTreeviewFrame::InitToolbar() {
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ToolBar1->setMovable(false);
-    if (TQVMainForm* main = QVMainForm(); main && !FCaptionID.isEmpty())
+    if (IQVWindowShell* main = WindowShell(); main && !FCaptionID.isEmpty())
         main->ConfigureToolbarFromDefinition(ToolBar1, FCaptionID + QStringLiteral("_TOOLBAR"), &ActionList1);
 }
 
 void TBaseTreeviewFrame::InitContextMenu() {
-    if (TQVMainForm* main = QVMainForm(); main && !FCaptionID.isEmpty())
+    if (IQVWindowShell* main = WindowShell(); main && !FCaptionID.isEmpty())
         main->ConfigurePopupMenuFromDefinition(PopupMenu1, FCaptionID + QStringLiteral("_CONTEXTMENU"), &ActionList1);
 }
 
@@ -352,7 +354,7 @@ void TBaseTreeviewFrame::UpdateFormUIL() {
 }
 
 void TBaseTreeviewFrame::LocalizeFrameActions() {
-    TQVMainForm* main = QVMainForm();
+    IQVWindowShell* main = WindowShell();
     LocalizeActionList(ActionList1, main ? &main->ActionImages() : nullptr);
     // Shortcuts belong to the main window's commands, which pass them to the focused list.
     for (QAction* action : ActionList1) action->setShortcut(QKeySequence());
@@ -669,7 +671,7 @@ void TBaseTreeviewFrame::SaveTreeState(TTreeViewState& state) const {
 }
 
 void TBaseTreeviewFrame::CreateFilterActions(QLatin1StringView viewtype) {
-    TQVMainForm* main = QVMainForm();
+    IQVWindowShell* main = WindowShell();
     TQV_FilterSet* filters = main ? main->FilterSet() : nullptr;
     if (!filters) return;
     for (QAction* action : filters->CreateActions(this)) {
@@ -682,7 +684,7 @@ void TBaseTreeviewFrame::CreateFilterActions(QLatin1StringView viewtype) {
         action->setCheckable(true);
         const QString id = filteraction->FFilterID;
         connect(action, &QAction::triggered, this, [this, id] {
-            TQVMainForm* form = QVMainForm();
+            IQVWindowShell* form = WindowShell();
             FCurrentFilter = form && form->FilterSet() ? form->FilterSet()->GetFilter(id) : nullptr;
             for (QAction* other : FFilterActions)
                 other->setChecked(FCurrentFilter && other->objectName() == FCurrentFilter->filterid());

@@ -18,7 +18,7 @@
 #include "foundation/prompts.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
-#include "shell/main_window.h"
+#include "shell/window_shell.h"
 
 #include <QAction>
 #include <QApplication>
@@ -140,7 +140,7 @@ void TGuestTreeviewFrame::CreateCommandActions() {
     // Groups.
     AddFrameAction(QStringLiteral("ADDGROUP"), [this] {
         if (RefuseWhileEventBusy()) return;
-        TQVMainForm* main = QVMainForm();
+        IQVWindowShell* main = WindowShell();
         QAction* command = main ? main->FindAction(QStringLiteral("ADDGROUP")) : nullptr;
         if (!command) return;
         FInGroupListModify = true;
@@ -172,7 +172,7 @@ void TGuestTreeviewFrame::CreateCommandActions() {
             return targets;
         },
         [] {
-            if (TQVMainForm* main = QVMainForm()) main->NotifyGuestListChange(false);
+            if (IQVWindowShell* main = WindowShell()) main->NotifyGuestListChange(false);
         });
 }
 
@@ -243,7 +243,7 @@ bool TGuestTreeviewFrame::RemoveSelectedGroups() {
                                : AskYesNo(QStringLiteral("CONFIRM_GROUP_DELETE_MULTI"), {int(groups.size())});
         if (answer == mrYes) {
             FInGroupListModify = true;
-            TQVMainForm* main = QVMainForm();
+            IQVWindowShell* main = WindowShell();
             if (main) main->BeginListUpdate();
             for (TQV_GuestGroup* group : groups) event->GroupList()->RemoveGroup(group);
             if (main) main->EndListUpdate();

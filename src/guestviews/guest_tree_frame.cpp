@@ -16,7 +16,7 @@
 #include "plan/role_drag_objects.h"
 #include "plan/role_images.h"
 #include "plan/tree_view_state.h"
-#include "shell/main_window.h"
+#include "shell/window_shell.h"
 
 #include <QAction>
 #include <QCollator>
@@ -209,8 +209,8 @@ TTreeNode* TGuestTreeviewFrame::GuestNode(const TQV_Guest* guest) const {
 }
 
 TTreeNode* TGuestTreeviewFrame::AddGroupNode(TQV_GuestGroup* group) {
-    TQVMainForm* main = QVMainForm();
-    if (!group || (main && main->FLoading) || FTreeViewMode) return nullptr;
+    IQVWindowShell* main = WindowShell();
+    if (!group || (main && main->IsLoading()) || FTreeViewMode) return nullptr;
     if (TTreeNode* node = FModel->FindNode(TTreeNodeKind::Group, group->EGUID())) return node;
     int row = 0;
     for (const auto& root : FModel->Root()->Children)
@@ -464,7 +464,7 @@ void TGuestTreeviewFrame::SelectionHook() {
     const std::vector<TTreeNode*> nodes = SelectedNodes();
     if (nodes.empty()) return;
     if (TQV_GuestGroup* group = LiveGroup(nodes.front())) {
-        if (TQVMainForm* main = QVMainForm())
+        if (IQVWindowShell* main = WindowShell())
             if (QAction* edit = main->FindAction(QStringLiteral("EDITGROUP"))) {
                 edit->setData(QVariant::fromValue(static_cast<void*>(group)));
                 edit->trigger();
@@ -568,7 +568,7 @@ void TGuestTreeviewFrame::DropOnNode(const QMimeData* data, TTreeNode* node, int
         guests->DropOnTreeNode(event, target, node != nullptr);
         FInGuestListModify = false;
         // Both guest trees show the new groups.
-        if (TQVMainForm* main = QVMainForm()) main->NotifyGuestListChange(true);
+        if (IQVWindowShell* main = WindowShell()) main->NotifyGuestListChange(true);
         else Rebuild();
         (void)dropmode;
         return;

@@ -2,7 +2,7 @@
 
 #include "controls/dock_controls.h"
 #include "foundation/localization.h"
-#include "shell/main_window.h"
+#include "shell/window_shell.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -79,8 +79,8 @@ void TFormGuestTreeBase::closeEvent(QCloseEvent* event) {
     TDockableForm::closeEvent(event);
     if (!event->isAccepted()) return;
     // Hidden, and docked back at the bottom of the left panel for the next showing.
-    if (TQVMainForm* main = QVMainForm()) {
-        if (isFloating() || main->PageControl()->indexOf(this) >= 0) {
+    if (IQVWindowShell* main = WindowShell()) {
+        if (isFloating() || main->IsDockedAsPage(this)) {
             main->LeftDockSiteDockDrop(this);
             hide();
         }
@@ -121,7 +121,7 @@ void TFormSeatTree::Update() { FFrame->Tree()->viewport()->update(); }
 void TFormSeatTree::closeEvent(QCloseEvent* event) {
     TDockableForm::closeEvent(event);
     if (!event->isAccepted()) return;
-    if (TQVMainForm* main = QVMainForm()) {
+    if (IQVWindowShell* main = WindowShell()) {
         main->LeftDockSiteDockDrop(this);
         hide();
     }

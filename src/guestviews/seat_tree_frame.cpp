@@ -19,7 +19,7 @@
 #include "plan/seat.h"
 #include "plan/table.h"
 #include "plan/tree_view_state.h"
-#include "shell/main_window.h"
+#include "shell/window_shell.h"
 
 #include <QAction>
 #include <QCollator>
@@ -87,7 +87,7 @@ TSeatTreeviewFrame::TSeatTreeviewFrame(QWidget* parent, bool create) : TSBaseTre
             return targets;
         },
         [] {
-            if (TQVMainForm* main = QVMainForm()) main->NotifySeatListChange(false);
+            if (IQVWindowShell* main = WindowShell()) main->NotifySeatListChange(false);
         });
     for (const char* name : {"ADDGROUP", "ADDPERSON", "REMOVEPERSON", "MODIFYSEAT", "SEATLIST_COLUMNS",
                              "SHOWGROUPTREE", "MODIFYGROUP", "REMOVEGROUP"})

@@ -1,10 +1,11 @@
 #include "shell/main_actions.h"
 
-#include "shell/main_window.h"
+#include "shell/action_table.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QHash>
+#include <QWidget>
 
 #include <map>
 
@@ -106,16 +107,15 @@ void TakeMainAction(QAction* action) {
     if (action) action->setProperty(kTakenProperty, true);
 }
 
-void TQVMainForm::CreateMainActions() {
+void TQVActionTable::CreateMainActions() {
     std::map<int, QActionGroup*> groups;
     for (const TMainActionDef& def : kMainActions) {
         const QString name = QString::fromLatin1(def.Name);
         QAction* action = FindAction(name);
         if (!action) {
-            action = new QAction(name, this);
+            action = new QAction(name, FOwner);
             action->setObjectName(name);
-            addAction(action);
-            FActions.append(action);
+            Append(action);
             SetActionUpdate(action, [](QAction* a) {
                 if (MainActionAwaitsCommand(a)) a->setEnabled(false);
             });
@@ -129,7 +129,7 @@ void TQVMainForm::CreateMainActions() {
         if (def.GroupIndex > 0) {
             action->setProperty("GroupIndex", def.GroupIndex);
             QActionGroup*& group = groups[def.GroupIndex];
-            if (!group) group = new QActionGroup(this);
+            if (!group) group = new QActionGroup(FOwner);
             group->addAction(action);
         }
     }

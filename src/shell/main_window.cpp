@@ -33,14 +33,16 @@
 #include "plan/table_factory.h"
 #include "plan/table_library.h"
 #include "shell/color_names.h"
+#include "shell/action_table.h"
 #include "shell/cursors.h"
+#include "shell/dock_manager.h"
 #include "shell/event_locks.h"
-#include "shell/folder_picker.h"
+#include "dialogs/folder_picker.h"
 #include "shell/language_actions.h"
-#include "shell/log_console.h"
+#include "dialogs/log_console.h"
 #include "shell/main_actions.h"
-#include "shell/prompt_service.h"
-#include "shell/splash.h"
+#include "dialogs/prompt_service.h"
+#include "dialogs/splash.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,8 +66,6 @@ namespace qv {
 namespace {
 
 TQVMainForm* gMainForm = nullptr;
-
-constexpr int kListenerLists = int(TQVListenerList::SeatList) + 1;
 
 const QString kUserIniName = QStringLiteral("qvuser.ini");
 const QString kWindowPos = QStringLiteral("WindowPos");
@@ -132,11 +132,6 @@ void LogMessage(const QString& msgid, const QVariantList& args) {
 
 } // namespace
 
-QEvent::Type TQVListMessageEvent::EventType() {
-    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
-    return type;
-}
-
 TQVMainForm* QVMainForm() {
     return gMainForm;
 }
@@ -144,7 +139,7 @@ TQVMainForm* QVMainForm() {
 TQVMainForm::TQVMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("QVMainForm"));
     gMainForm = this;
-    FListeners.resize(kListenerLists);
+    SetWindowShell(this);
     FormCreate();
 }
 
@@ -314,10 +309,11 @@ void TQVMainForm::CreateMenus() {
         LogMessage(QStringLiteral("MENUS_FILE_UNREADABLE"), {QDir::toNativeSeparators(menusFile), e.Message()});
     }
     FActionImages = std::make_unique<TQVActionImages>();
+    FActionTable = new TQVActionTable(this);
     CreateActions();
-    CreateMainActions();
+    FActionTable->CreateMainActions();
     CreateRoomViewActions();
-    LocalizeActionList(FActions, FActionImages.get());
+    LocalizeActionList(Actions(), FActionImages.get());
     BuildMainMenu();
     BuildLanguageMenu();
     FToolBar = new QToolBar(this);
@@ -329,6 +325,8 @@ void TQVMainForm::CreateMenus() {
     FPageControl->setObjectName(QStringLiteral("PageControl1"));
     FPageControl->setDocumentMode(true);
     setCentralWidget(FPageControl);
+    FDocking = std::make_unique<TQVDockManager>(this, FPageControl);
+    ScheduleUpdateOnChanges();
     connect(FPageControl, &TQVPageControl::UndockRequested, this, [this](int index) {
         if (auto* form = qobject_cast<TDockableForm*>(FPageControl->widget(index))) {
             UndockPage(form);
@@ -352,261 +350,6 @@ void TQVMainForm::CreateMenus() {
         if (!menu || menu->isEmpty()) return;
         FPageControl->setCurrentIndex(index);
         menu->popup(tabs->mapToGlobal(pos));
-    });
-}
-
-QMenu* TQVMainForm::TabPopupMenu(int index) const {
-    if (index < 0 || index >= FPageControl->count()) return nullptr;
-    const auto* page = qobject_cast<const TDockableForm*>(FPageControl->widget(index));
-    const TDockKind kind = page ? page->Kind() : TDockKind::Other;
-    if (kind == TDockKind::RoomView) return FRoomTabPopupMenu;
-    if (kind == TDockKind::ReportView) return FReportTabPopupMenu;
-    return FPageControlPopupMenu;
-}
-
-// ---- Docking -------------------------------------------------------------------------------
-
-bool TQVMainForm::PageControl1GetSiteInfo(const TDockableForm* form) const {
-    if (!form || form->Kind() == TDockKind::GuestTree) return false;
-    return form->isFloating() || !form->parentWidget();
-}
-
-bool TQVMainForm::PageControl1DockDrop(TDockableForm* form) {
-    if (!PageControl1GetSiteInfo(form)) return false;
-    if (dockWidgetArea(form) != Qt::NoDockWidgetArea || form->parentWidget() == this) removeDockWidget(form);
-    QList<TDockKind> kinds;
-    for (int i = 0; i < FPageControl->count(); ++i) {
-        const auto* page = qobject_cast<TDockableForm*>(FPageControl->widget(i));
-        kinds.append(page ? page->Kind() : TDockKind::Other);
-    }
-    const int pos = DockPagePosition(kinds, form->Kind());
-    form->setFloating(false);
-    form->setFeatures(QDockWidget::NoDockWidgetFeatures);
-    // A page shows its caption on its tab only.
-    if (!form->titleBarWidget()) form->setTitleBarWidget(new QWidget(form));
-    FPageControl->insertTab(pos, form, form->windowTitle());
-    form->show();
-    FPageControl->setCurrentWidget(form);
-    return true;
-}
-
-void TQVMainForm::UndockPage(TDockableForm* form) {
-    const int index = FPageControl->indexOf(form);
-    if (index < 0) return;
-    FPageControl->removeTab(index);
-    delete form->titleBarWidget();
-    form->setTitleBarWidget(nullptr);
-    form->setParent(this);
-    form->UpdateCloseButton();
-    addDockWidget(Qt::LeftDockWidgetArea, form);
-    form->setFloating(true);
-    form->show();
-}
-
-bool TQVMainForm::LeftDockSiteGetSiteInfo(const TDockableForm* form) const {
-    return form && (form->Kind() == TDockKind::GuestTree || form->Kind() == TDockKind::TableLibrary);
-}
-
-bool TQVMainForm::LeftDockSiteDockDrop(TDockableForm* form) {
-    if (!LeftDockSiteGetSiteInfo(form)) return false;
-    const int page = FPageControl->indexOf(form);
-    if (page >= 0) FPageControl->removeTab(page);
-    form->UpdateCloseButton();
-    form->SetOnClose([this](TDockableForm* closing) {
-        if (dockWidgetArea(closing) == Qt::LeftDockWidgetArea && !closing->isFloating())
-            ShowDockPanel(false, closing);
-    });
-    addDockWidget(Qt::LeftDockWidgetArea, form, Qt::Vertical);
-    form->setFloating(false);
-    form->show();
-    if (LeftPanelForms().size() == 1) ShowDockPanel(true, form);
-    return true;
-}
-
-void TQVMainForm::DropOnDockableForm(TDockableForm* dragged, TDockableForm* target, const QRect& rect) {
-    if (!dragged || dragged == target) return;
-    if (target && dockWidgetArea(target) == Qt::LeftDockWidgetArea && !target->isFloating()) {
-        dragged->setAllowedAreas(dragged->allowedAreas() | Qt::LeftDockWidgetArea);
-        const int page = FPageControl->indexOf(dragged);
-        if (page >= 0) FPageControl->removeTab(page);
-        dragged->UpdateCloseButton();
-        addDockWidget(Qt::LeftDockWidgetArea, dragged, Qt::Vertical);
-        dragged->setFloating(false);
-        dragged->show();
-        return;
-    }
-    if (FPageControl->indexOf(dragged) >= 0) UndockPage(dragged);
-    dragged->setFloating(true);
-    dragged->setGeometry(rect);
-}
-
-QList<TDockableForm*> TQVMainForm::LeftPanelForms() const {
-    QList<TDockableForm*> forms;
-    for (TDockableForm* form : findChildren<TDockableForm*>(Qt::FindDirectChildrenOnly))
-        if (dockWidgetArea(form) == Qt::LeftDockWidgetArea && !form->isFloating() && !form->isHidden())
-            forms.append(form);
-    return forms;
-}
-
-void TQVMainForm::ShowDockPanel(bool visible, QWidget* client) {
-    const QList<TDockableForm*> forms = LeftPanelForms();
-    if (!visible) {
-        // The panel closes with its last window; the dock area then takes no room.
-        if (forms.size() > 1) return;
-        if (client) client->hide();
-        return;
-    }
-    if (client) client->show();
-    if (!forms.isEmpty())
-        resizeDocks(QList<QDockWidget*>(forms.begin(), forms.end()).mid(0, 1), {width() / 3}, Qt::Horizontal);
-}
-
-QAction* TQVMainForm::AddAction(const QString& name) {
-    // A command takes the action that start-up made for it from the table of actions.
-    if (QAction* made = FindAction(name)) {
-        TakeMainAction(made);
-        made->setEnabled(true);
-        return made;
-    }
-    auto* action = new QAction(name, this);
-    action->setObjectName(name);
-    addAction(action);
-    FActions.append(action);
-    return action;
-}
-
-void TQVMainForm::CreateActions() {
-    FExitAction = AddAction(QStringLiteral("EXIT_ACTION"));
-    FExitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    connect(FExitAction, &QAction::triggered, this, &QWidget::close);
-    QAction* console = FLogConsole->ToggleAction();
-    addAction(console);
-    FActions.append(console);
-    // The language submenu's own item; its menu lists the language actions.
-    QAction* language = AddAction(QStringLiteral("LANGUAGE"));
-    FLanguageMenu = new QMenu(this);
-    FLanguageMenu->setObjectName(QStringLiteral("LanguageMenu"));
-    language->setMenu(FLanguageMenu);
-    SetActionUpdate(language, [](QAction* a) { a->setEnabled(true); });
-    connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateActions);
-    CreateEventFileActions();
-    CreateGuestTreeActions();
-    // The update pass runs after user input, once the events it caused are handled.
-    qApp->installEventFilter(this);
-}
-
-QAction* TQVMainForm::FindAction(const QString& name) const {
-    return FindActionByName(&FActions, name);
-}
-
-QAction* TQVMainForm::LanguageAction(const QString& code) {
-    const QString name = QStringLiteral("LANGUAGE_") + code;
-    for (QAction* action : FActions)
-        if (action->objectName() == name) return action;
-    auto* action = new TUILAction(code, this);
-    addAction(action);
-    FActions.append(action);
-    connect(action, &QAction::triggered, this, [this, action] {
-        SetLanguage(action->UIL());
-        ApplyLanguage();
-    });
-    SetActionUpdate(action, [this](QAction* a) { LanguageChangeUpdate(a); });
-    return action;
-}
-
-void TQVMainForm::BuildMainMenu() {
-    ClearMenuBar(menuBar());
-    if (TQV_MenuItem* root = FMenus->GetItemById(QStringLiteral("MAINMENUBAR")))
-        root->CreateActionClients(menuBar(), [this](const QString& name) { return FindAction(name); });
-}
-
-void TQVMainForm::BuildLanguageMenu() {
-    FLanguageMenu->clear();
-    for (const QString& code : GetLanguageCodes(FProgramIni.get()))
-        FLanguageMenu->addAction(LanguageAction(code));
-    UpdateActions();
-}
-
-void TQVMainForm::LanguageChangeUpdate(QAction* action) {
-    if (auto* uil = qobject_cast<TUILAction*>(action)) uil->setChecked(uil->UIL() == GetLanguage());
-}
-
-void TQVMainForm::SetActionUpdate(QAction* action, std::function<void(QAction*)> handler) {
-    FActionUpdaters.emplace_back(action, std::move(handler));
-}
-
-void TQVMainForm::ScheduleActionUpdate() {
-    if (FUpdateScheduled) return;
-    FUpdateScheduled = true;
-    QTimer::singleShot(0, this, [this] { UpdateActions(); });
-}
-
-void TQVMainForm::UpdateActions() {
-    FUpdateScheduled = false;
-    ++FActionUpdates;
-    // The commands that a busy event refuses are off while it is busy, and on again after.
-    static QList<QPointer<QAction>> offWhileBusy;
-    const bool busy = CurrentEventBusy();
-    if (!busy) {
-        for (const QPointer<QAction>& action : std::as_const(offWhileBusy))
-            if (action) action->setEnabled(true);
-        offWhileBusy.clear();
-    }
-    for (auto& [action, handler] : FActionUpdaters)
-        if (action) handler(action);
-    if (busy) {
-        QList<QAction*> all = FActions;
-        for (auto& [action, handler] : FActionUpdaters)
-            if (action) all.append(action);
-        for (QAction* action : all)
-            if (action->isEnabled() && CommandReshapesEvent(action->objectName())) {
-                action->setEnabled(false);
-                offWhileBusy.append(action);
-            }
-    }
-}
-
-bool TQVMainForm::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonRelease:
-    case QEvent::Show:
-        if (watched->isWidgetType()) ScheduleActionUpdate();
-        break;
-    default:
-        break;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TQVMainForm::ApplyLanguage() {
-    LoadLabelFieldChoices(FProgramIni.get());
-    LocalizeActionList(FActions, FActionImages.get());
-    BuildMainMenu();
-    BuildLanguageMenu();
-    UpdateCaption();
-    ApplyGuestTreeLanguage();
-    LocalizeRoomPanes();
-}
-
-void TQVMainForm::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,
-                                                   const QList<QAction*>* actions) {
-    TQV_MenuItem* root = FMenus ? FMenus->GetItemById(id) : nullptr;
-    if (!root) return;
-    const TQVActionFinder find = [this](const QString& name) { return FindAction(name); };
-    root->ConfigurePopupMenu(actions, popup, find, [this, find](QMenu* menu, bool deep) {
-        FillSeatRoleMenu(menu, FRoleConfig.get(), deep, find);
-    });
-}
-
-void TQVMainForm::ConfigureToolbarFromDefinition(QToolBar* toolbar, const QString& id,
-                                                 const QList<QAction*>* actions) {
-    TQV_MenuItem* root = FMenus ? FMenus->GetItemById(id) : nullptr;
-    if (!root) return;
-    SetToolbarImageSize(toolbar, root->Size());
-    const TQVActionFinder find = [this](const QString& name) { return FindAction(name); };
-    root->ConfigureToolbar(actions, toolbar, find, [this, find](QMenu* menu, bool deep) {
-        FillSeatRoleMenu(menu, FRoleConfig.get(), deep, find);
     });
 }
 
@@ -769,7 +512,6 @@ void TQVMainForm::closeEvent(QCloseEvent* event) {
 }
 
 TQVMainForm::~TQVMainForm() {
-    qApp->removeEventFilter(this);
     if (FDropTarget) FDropTarget->SetTargetControl(nullptr);
     // A window that goes without being closed leaves no lock behind either.
     if (!FClosed) RemoveLockFile(FLoadedEventFileName);
@@ -777,7 +519,7 @@ TQVMainForm::~TQVMainForm() {
     // The room panes go before the rooms they show.
     SetRoomViewProvider(nullptr);
     CloseRoomPanes();
-    FListeners.clear();
+    FListeners.Clear();
     FLoading = true;
     FEvent.reset();
     SetRoleImages(nullptr);
@@ -804,6 +546,7 @@ TQVMainForm::~TQVMainForm() {
     FUserIni.reset();
     FProgramIni.reset();
     FDefaultsIni.reset();
+    if (WindowShell() == this) SetWindowShell(nullptr);
     if (gMainForm == this) gMainForm = nullptr;
 }
 
@@ -865,6 +608,8 @@ void TQVMainForm::SetEModified(bool value) {
     if (value == FEvent->IsModified()) {
         FEvent->SetAutoSaveModified(value);
         FEvent->SetLastModified();
+        // The model changed all the same.
+        ScheduleActionUpdate();
         return;
     }
     FEvent->SetModified(value);
@@ -901,33 +646,17 @@ bool TQVMainForm::CanModifyObject(const IQV_RESTObject* object) {
 // ---- Listener lists ------------------------------------------------------------------------
 
 void TQVMainForm::AddListener(TQVListenerList list, QObject* listener) {
-    auto& listeners = FListeners[size_t(list)];
-    for (const QPointer<QObject>& l : listeners)
-        if (l == listener) return;
-    listeners.emplace_back(listener);
+    FListeners.Add(list, listener);
 }
 
 void TQVMainForm::RemoveListener(TQVListenerList list, QObject* listener) {
-    if (size_t(list) >= FListeners.size()) return;
-    auto& listeners = FListeners[size_t(list)];
-    std::erase_if(listeners, [&](const QPointer<QObject>& l) { return l == listener; });
-}
-
-int TQVMainForm::ListenerCount(TQVListenerList list) const {
-    return int(FListeners[size_t(list)].size());
+    FListeners.Remove(list, listener);
 }
 
 void TQVMainForm::Deliver(TQVListenerList list, quint32 message) {
-    if (FListeners.empty()) return;
-    auto& listeners = FListeners[size_t(list)];
-    // By position over the count at the start: a listener must not change the list meanwhile.
-    const size_t count = listeners.size();
-    for (size_t i = 0; i < count && i < listeners.size(); ++i) {
-        QObject* target = listeners[i].data();
-        if (!target) continue;
-        TQVListMessageEvent event(message);
-        QCoreApplication::sendEvent(target, &event);
-    }
+    FListeners.Deliver(list, message);
+    // A list changed: the actions follow.
+    ScheduleActionUpdate();
 }
 
 void TQVMainForm::NotifyGuestListChange(bool force) {

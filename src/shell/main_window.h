@@ -8,7 +8,9 @@
 #include "foundation/shell_services.h"
 #include "plan/plan_services.h"
 #include "plan/room_group.h"
+#include "shell/listener_lists.h"
 #include "shell/system_settings.h"
+#include "shell/window_shell.h"
 
 #include <QColor>
 #include <QEvent>
@@ -30,6 +32,8 @@ class QShowEvent;
 namespace qv {
 
 class TCustomIniFile;
+class TQVActionTable;
+class TQVDockManager;
 class TDockableForm;
 class TQVPageControl;
 class TQV_MenuList;
@@ -54,23 +58,12 @@ class TFormGuestTree2;
 class TFormSeatTree;
 class TTableView;
 
-// A numbered list message delivered to the listeners (QObjects) of a listener list. A listener
-// handles the numbers it knows in its event() and ignores the others.
-class TQVListMessageEvent : public QEvent {
-public:
-    explicit TQVListMessageEvent(quint32 message) : QEvent(EventType()), FMessage(message) {}
-    quint32 Message() const { return FMessage; }
-    static QEvent::Type EventType();
-
-private:
-    quint32 FMessage;
-};
-
 class TQVMainForm : public QMainWindow,
                     public IQVShellServices,
                     public IQVDataServices,
                     public IQVPlanShell,
-                    public IQVRoomViewProvider {
+                    public IQVRoomViewProvider,
+                    public IQVWindowShell {
     Q_OBJECT
 public:
     // Runs the creation stages: opens the settings files, fills the system data set, loads the
@@ -79,19 +72,19 @@ public:
     ~TQVMainForm() override;
 
     // ---- Data sets and field values ----
-    TGenericDataSet* SystemData() const { return FSystemData.get(); }
+    TGenericDataSet* SystemData() const override { return FSystemData.get(); }
     TGenericDataSet* LocalData() const { return FLocalData.get(); }
     TGenericDataSet* ImportData() const { return FImportData.get(); }
     TGenericDataSet* ExportData() const { return FExportData.get(); }
-    TQV_Event* EventData() const { return FEvent.get(); }
+    TQV_Event* EventData() const override { return FEvent.get(); }
     TGenericDataSet* DataSetByName(const QString& name);
     // The event's plan and budget records; null until the event keeps them.
     TGenericDataSet* EventPlanData() const;
     TGenericDataSet* EventBudgetData() const;
 
     // ---- Settings files ----
-    TCustomIniFile* UserIni() const { return FUserIni.get(); }
-    TCustomIniFile* ProgramIni() const { return FProgramIni.get(); }
+    TCustomIniFile* UserIni() const override { return FUserIni.get(); }
+    TCustomIniFile* ProgramIni() const override { return FProgramIni.get(); }
     TCustomIniFile* DefaultsIni() const { return FDefaultsIni.get(); }
     const QString& EPartnerId() const { return FPartnerId; }
 
@@ -165,14 +158,14 @@ public:
     bool CanModifyObject(const IQV_RESTObject* object);
 
     // ---- Listener lists ----
-    void AddListener(TQVListenerList list, QObject* listener);
-    void RemoveListener(TQVListenerList list, QObject* listener);
-    int ListenerCount(TQVListenerList list) const;
-    void NotifyGuestListChange(bool force);
-    void NotifySeatListChange(bool force);
+    void AddListener(TQVListenerList list, QObject* listener) override;
+    void RemoveListener(TQVListenerList list, QObject* listener) override;
+    int ListenerCount(TQVListenerList list) const { return FListeners.Count(list); }
+    void NotifyGuestListChange(bool force) override;
+    void NotifySeatListChange(bool force) override;
     void NotifySeatListChange(qint32 param) override { NotifySeatListChange(param != 0); }
-    void BeginListUpdate() { FInListUpdate = true; }
-    void EndListUpdate() { FInListUpdate = false; }
+    void BeginListUpdate() override { FInListUpdate = true; }
+    void EndListUpdate() override { FInListUpdate = false; }
 
     // ---- Busy flags ----
     bool FLoading = false;
@@ -182,7 +175,7 @@ public:
     bool FInListUpdate = false;
 
     // ---- Seat geometry ----
-    float GetSeatScaleFactor() const { return FSeatGeometry.ScaleFactor; }
+    float GetSeatScaleFactor() const override { return FSeatGeometry.ScaleFactor; }
     float GetSeatDistance() override { return FSeatGeometry.SeatDistance; }
     // The change handler of the system data set while the settings dialog runs.
     void SystemSettingChanged(const QString& fieldname);
@@ -202,8 +195,8 @@ public:
 
     // ---- Actions, menus and toolbars ----
     // The window's action of that name, compared without regard to case; null when none.
-    QAction* FindAction(const QString& name) const;
-    const QList<QAction*>& Actions() const { return FActions; }
+    QAction* FindAction(const QString& name) const override;
+    const QList<QAction*>& Actions() const;
     // For a command: the window's action of that name, which the command takes to connect its
     // handler (the one start-up made from the table of actions, or a new one).
     QAction* AddAction(const QString& name);
@@ -211,36 +204,39 @@ public:
     QAction* LanguageAction(const QString& code);
     // The menu definitions read at start-up (empty when "menus.xml" could not be read).
     TQV_MenuList* Menus() const { return FMenus.get(); }
-    TQVActionImages& ActionImages() { return *FActionImages; }
+    TQVActionImages& ActionImages() override { return *FActionImages; }
     QToolBar* MainToolBar() const { return FToolBar; }
     QMenu* LanguageMenu() const { return FLanguageMenu; }
     // Fills a popup menu from the definition with the id; an unknown id leaves it unchanged.
     void ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,
-                                          const QList<QAction*>* actions = nullptr);
+                                          const QList<QAction*>* actions = nullptr) override;
     // Fills a toolbar from the definition with the id, with 24-px pictures for size 2.
     void ConfigureToolbarFromDefinition(QToolBar* toolbar, const QString& id,
-                                        const QList<QAction*>* actions = nullptr);
+                                        const QList<QAction*>* actions = nullptr) override;
     // Re-applies the current language to the actions, the menu bar and the language menu.
     void ApplyLanguage();
     // The update handler of an action, run by the update pass.
-    void SetActionUpdate(QAction* action, std::function<void(QAction*)> handler);
+    void SetActionUpdate(QAction* action, std::function<void(QAction*)> handler) override;
     // Asks for an update pass once the program is idle again; several requests give one pass.
-    void ScheduleActionUpdate();
+    void ScheduleActionUpdate() override;
     // Runs every action's update handler now.
     void UpdateActions();
+    // The action table: the actions and their update pass.
+    TQVActionTable* ActionTable() const { return FActionTable; }
     // ---- Docking of tool windows ----
     // The central page control; each docked window is a page.
     TQVPageControl* PageControl() const { return FPageControl; }
+    TQVDockManager* Docking() const { return FDocking.get(); }
     // Whether the page control takes the window: a floating tool window other than the guest tree.
     bool PageControl1GetSiteInfo(const TDockableForm* form) const;
     // Docks the window as a page at the place of its kind; false when refused.
-    bool PageControl1DockDrop(TDockableForm* form);
+    bool PageControl1DockDrop(TDockableForm* form) override;
     // Takes the window's page out of the page control and lets it float.
     void UndockPage(TDockableForm* form);
     // Whether the left panel takes the window: only the guest tree and the table library.
     bool LeftDockSiteGetSiteInfo(const TDockableForm* form) const;
     // Docks the window into the left panel, opening the panel; false when refused.
-    bool LeftDockSiteDockDrop(TDockableForm* form);
+    bool LeftDockSiteDockDrop(TDockableForm* form) override;
     // Drops dragged onto target: into target's panel when target is docked in the left panel
     // (whatever the panel would take itself), else floating over the area rect (screen).
     void DropOnDockableForm(TDockableForm* dragged, TDockableForm* target, const QRect& rect);
@@ -255,13 +251,16 @@ public:
     QMenu* TabPopupMenu(int index) const;
     // The visible tool windows of the left panel.
     QList<TDockableForm*> LeftPanelForms() const;
+    bool IsDockedAsPage(const QWidget* form) const override;
+    void SetPageCaption(QWidget* form, const QString& text) override;
+    QWidget* DialogParent() override;
 
     // The guest and seat filters of "filters.xml", read on first use; null when the file
     // cannot be read (logged).
-    TQV_FilterSet* FilterSet();
+    TQV_FilterSet* FilterSet() override;
 
     // How many update passes ran (tests count them).
-    int ActionUpdates() const { return FActionUpdates; }
+    int ActionUpdates() const;
 
     // ---- IQVShellServices ----
     TCustomIniFile* ProgramConfig() override { return FProgramIni.get(); }
@@ -291,16 +290,16 @@ public:
 
     // ---- Room panes (main_window_rooms.cpp) ----
     // Registration of the room panes, which register themselves when created.
-    void AddTableView(TTableView* view);
-    void RemoveTableView(TTableView* view);
+    void AddTableView(TTableView* view) override;
+    void RemoveTableView(TTableView* view) override;
     const QList<TTableView*>& TableViews() const { return FTableViews; }
     // Every pane refills its room selector, the last registered first.
-    void UpdateRoomLists();
+    void UpdateRoomLists() override;
     // The pane for a room: the shared pane with "SYS_MULTIROOMVIEW", else a new one.
     IQVRoomView* GetTableView() override;
     bool EMultiRoomViews() const;
     // The view mode new panes take; SetViewMode switches every pane.
-    TViewmode RoomViewMode() const { return FRoomViewMode; }
+    TViewmode RoomViewMode() const override { return FRoomViewMode; }
     void SetViewMode(TViewmode mode);
     // Shows every room of the current event in a pane (after an event was loaded or made);
     // panes left without a room by the previous event close.
@@ -334,7 +333,6 @@ protected:
     virtual bool LoadTemplateEvent(const QString& filename);
 
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -344,9 +342,6 @@ private:
     void LoadStartupImages();
     void CreateMenus();
     void CreateActions();
-    // Makes the actions of the table of main window actions that no command has made
-    // (main_actions.cpp).
-    void CreateMainActions();
     void BuildMainMenu();
     void BuildLanguageMenu();
     void LanguageChangeUpdate(QAction* action);
@@ -354,6 +349,7 @@ private:
     void FormClose();
     void WriteWindowPosition();
     void Deliver(TQVListenerList list, quint32 message);
+    void ScheduleUpdateOnChanges();
     void CreateEventFileActions();
     // Asks to save a modified event; false when the caller must stop (Cancel, or the event is
     // still modified after Yes).
@@ -390,7 +386,7 @@ private:
     std::unique_ptr<TGPImageList2> FDBImages;
     std::unique_ptr<TQVFolderPicker> FFolderPicker;
     std::unique_ptr<TQVDialogPrompts> FPrompts;
-    std::vector<std::vector<QPointer<QObject>>> FListeners;
+    TQVListenerLists FListeners;
 
     QList<TTableView*> FTableViews;
     TViewmode FRoomViewMode = vmGuestMode;
@@ -398,16 +394,14 @@ private:
 
     std::unique_ptr<TQV_MenuList> FMenus;
     std::unique_ptr<TQVActionImages> FActionImages;
-    QList<QAction*> FActions;
+    TQVActionTable* FActionTable = nullptr;
+    std::unique_ptr<TQVDockManager> FDocking;
     QToolBar* FToolBar = nullptr;
     QMenu* FLanguageMenu = nullptr;
     TQVPageControl* FPageControl = nullptr;
     QMenu* FRoomTabPopupMenu = nullptr;
     QMenu* FReportTabPopupMenu = nullptr;
     QMenu* FPageControlPopupMenu = nullptr;
-    std::vector<std::pair<QPointer<QAction>, std::function<void(QAction*)>>> FActionUpdaters;
-    bool FUpdateScheduled = false;
-    int FActionUpdates = 0;
     TLogConsoleForm* FLogConsole = nullptr;
     QAction* FExitAction = nullptr;
     QString FPartnerId;

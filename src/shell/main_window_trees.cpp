@@ -11,7 +11,7 @@
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
 #include "plan/room_group.h"
-#include "shell/progress_dialog.h"
+#include "dialogs/progress_dialog.h"
 
 #include <QAction>
 #include <QSet>

@@ -14,7 +14,7 @@
 #include "plan/image_object.h"
 #include "plan/label_object.h"
 #include "plan/text_object.h"
-#include "shell/main_window.h"
+#include "shell/window_shell.h"
 #include "views/label_input_form.h"
 #include "views/room_printer.h"
 #include "views/text_input_form.h"
@@ -80,8 +80,13 @@ quint32 ColorField(TGenericDataSet* data, const QString& field, quint32 def) {
 }
 
 TGenericDataSet* SystemFields() {
-    TQVMainForm* main = QVMainForm();
+    IQVWindowShell* main = WindowShell();
     return main ? main->SystemData() : nullptr;
+}
+
+// The pane's zoom, mode, room or selection changed: the commands' states follow.
+void ActionStatesChanged() {
+    if (IQVWindowShell* shell = WindowShell()) shell->ScheduleActionUpdate();
 }
 
 } // namespace
@@ -188,8 +193,9 @@ TTableView::TTableView(QWidget* parent)
     setObjectName(QStringLiteral("TableView"));
     CreateControls();
     CreateActions();
-    TQVMainForm* main = QVMainForm();
+    IQVWindowShell* main = WindowShell();
     if (main) main->AddTableView(this);
+    connect(FQVView, &TQV_ViewControl::SelectionChanged, this, [] { ActionStatesChanged(); });
 
     // Zoom from the settings; the box shows the matching step or the setting's text.
     TGenericDataSet* sys = SystemFields();
@@ -222,7 +228,7 @@ TTableView::~TTableView() {
     if (TQV_Group* room = Room()) room->RemoveView(this);
     FQVView->SetObjTree(nullptr);
     FPrinter->SetRoom(nullptr);
-    if (TQVMainForm* main = QVMainForm()) main->RemoveTableView(this);
+    if (IQVWindowShell* main = WindowShell()) main->RemoveTableView(this);
 }
 
 void TTableView::CreateControls() {
@@ -375,7 +381,7 @@ void TTableView::CreateControls() {
 }
 
 void TTableView::FillZoomCombo() {
-    TQVMainForm* main = QVMainForm();
+    IQVWindowShell* main = WindowShell();
     QString text = DefaultZoomStepsText();
     if (main && main->ProgramIni())
         text = main->ProgramIni()->ReadString(QStringLiteral("Room Settings"), QStringLiteral("ZoomFactors"), text);
@@ -420,6 +426,7 @@ void TTableView::SetEZoomFactor(qint32 zoom) {
     const int index = FZoomCombo->findText(text);
     if (index >= 0) FZoomCombo->setCurrentIndex(index);
     FZoomCombo->setEditText(text);
+    ActionStatesChanged();
 }
 
 void TTableView::ApplyZoomText(const QString& text) {
@@ -463,9 +470,10 @@ void TTableView::SetRoom(TQV_Group* group) {
     FObjTreeChanged = true;
     SeatCount();
     UpdateCaption();
-    if (TQVMainForm* main = QVMainForm()) main->UpdateRoomLists();
+    if (IQVWindowShell* main = WindowShell()) main->UpdateRoomLists();
     else UpdateRoomList();
     FitSize();
+    ActionStatesChanged();
 }
 
 void TTableView::FitSize() {
@@ -480,7 +488,7 @@ void TTableView::InvalidateRulers() {
 
 void TTableView::UpdateRoomList() {
     FRoomCombo->clear();
-    TQVMainForm* main = QVMainForm();
+    IQVWindowShell* main = WindowShell();
     TQV_Event* event = main ? main->EventData() : nullptr;
     if (!event || !event->RoomList()) return;
     QList<std::pair<QString, TQV_Group*>> rooms;
@@ -504,10 +512,7 @@ void TTableView::UpdateCaption() {
 
 void TTableView::SetCaptionText(const QString& text) {
     setWindowTitle(text);
-    if (TQVMainForm* main = QVMainForm()) {
-        const int index = main->PageControl() ? main->PageControl()->indexOf(this) : -1;
-        if (index >= 0) main->PageControl()->setTabText(index, text);
-    }
+    if (IQVWindowShell* main = WindowShell()) main->SetPageCaption(this, text);
 }
 
 QString TTableView::CurrentRoomName() const {
@@ -562,7 +567,7 @@ void TTableView::AddTable(TQV_Object* obj) {
 void TTableView::UpdateFormUIL() {
     LocalizePaneActions();
     // The menus' own captions are read again.
-    if (TQVMainForm* main = QVMainForm()) {
+    if (IQVWindowShell* main = WindowShell()) {
         FGuestPopup->clear();
         FDesignPopup->clear();
         main->ConfigurePopupMenuFromDefinition(FGuestPopup, QStringLiteral("ROOM_GUESTCONTEXTMENU"), &FActions);
@@ -599,6 +604,7 @@ void TTableView::SetViewmode(TViewmode mode) {
         holder->update();
     }
     FQVView->ClearSelection();
+    ActionStatesChanged();
 }
 
 void TTableView::LayoutTopBand() {
@@ -692,7 +698,7 @@ void TTableView::RulerReleased(Qt::Orientation orientation) {
 void TTableView::UpdateStatusBar() {
     if (!Room()) return;
     FStatusPanels[1]->setText(QString::number(SeatCount()));
-    TQVMainForm* main = QVMainForm();
+    IQVWindowShell* main = WindowShell();
     const float scale = main ? main->GetSeatScaleFactor() : 1.0f;
     if (FQVView->SelectionCount() > 0) {
         const TGPRect r = FQVView->SelectionRect();
@@ -874,7 +880,7 @@ void TTableView::resizeEvent(QResizeEvent* event) {
 
 void TTableView::closeEvent(QCloseEvent* event) {
     // A floating pane docks back as a page instead of closing.
-    if (TQVMainForm* main = QVMainForm(); main && isFloating()) {
+    if (IQVWindowShell* main = WindowShell(); main && isFloating()) {
         event->ignore();
         main->PageControl1DockDrop(this);
         return;

@@ -24,10 +24,11 @@
 #include "plan/table_library.h"
 #include "plan/text_object.h"
 #include "plan/view_options.h"
-#include "shell/main_window.h"
+#include "shell/window_shell.h"
 #include "views/object_file_dialog.h"
 #include "views/room_printer.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -57,7 +58,7 @@ TQV_Seat* AsSeat(TQV_Object* obj) {
 }
 
 void NotifySeats() {
-    if (TQVMainForm* main = QVMainForm()) main->NotifySeatListChange(true);
+    if (IQVWindowShell* main = WindowShell()) main->NotifySeatListChange(true);
 }
 
 } // namespace
@@ -89,7 +90,7 @@ TQV_Object* TTableView::SingleSelected() {
 }
 
 void TTableView::LocalizePaneActions() {
-    TQVMainForm* main = QVMainForm();
+    IQVWindowShell* main = WindowShell();
     LocalizeActionList(FActions, main ? &main->ActionImages() : nullptr);
 }
 
@@ -414,7 +415,7 @@ void TTableView::CreateActions() {
     AddPaneAction(
         QStringLiteral("SAVE_SELECTION"),
         [this, v](QAction*) {
-            TQVMainForm* main = QVMainForm();
+            IQVWindowShell* main = WindowShell();
             if (!main || v->Selection().isEmpty()) return;
             SaveSelectionWithDialog(v->Selection(), *main->SystemData(),
                                     [this](const TObjectFileDialogSettings& s) { return ChooseObjectFile(this, s); });
@@ -768,7 +769,7 @@ void TTableView::BuildMenusAndToolbars() {
     FPropertyBar->addWidget(FLineWidthCombo);
     FPropertyBar->addAction(FindPaneAction(QStringLiteral("SEL_FILLCOLOR")));
     FPropertyBar->addWidget(FFillColorCombo);
-    TQVMainForm* main = QVMainForm();
+    IQVWindowShell* main = WindowShell();
     if (!main) return;
     main->ConfigurePopupMenuFromDefinition(FGuestPopup, QStringLiteral("ROOM_GUESTCONTEXTMENU"), &FActions);
     main->ConfigurePopupMenuFromDefinition(FDesignPopup, QStringLiteral("ROOM_DESIGNERCONTEXTMENU"), &FActions);

@@ -3,7 +3,7 @@
 
 #include "views/room_pane.h"
 
-#include "shell/main_window.h"
+#include "shell/window_shell.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -115,7 +115,7 @@ void TRoomRuler::paintEvent(QPaintEvent*) {
     const bool horz = FOrientation == Qt::Horizontal;
     const int scroll = box ? (horz ? box->horizontalScrollBar()->value() : box->verticalScrollBar()->value()) : 0;
     // The plan area starts at the strip's own edge in both directions.
-    TQVMainForm* main = QVMainForm();
+    IQVWindowShell* main = WindowShell();
     PaintRoomRuler(g, FOrientation, FPane->RulerUnit(), horz ? width() : height(), FPane->ZoomFactor(), scroll,
                    main ? main->GetSeatScaleFactor() : 1.0f, logicalDpiX());
 }

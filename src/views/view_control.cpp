@@ -92,8 +92,10 @@ TQV_ViewControl::~TQV_ViewControl() {
 void TQV_ViewControl::SetObjTree(TQV_Group* tree) {
     if (tree == FObjTree) return;
     ForgetObjects();
+    const bool hadSelection = !FSelection.isEmpty();
     FSelection.clear();
     FObjTree = tree;
+    if (hadSelection) emit SelectionChanged();
 }
 
 void TQV_ViewControl::ForgetObjects() {
@@ -132,10 +134,12 @@ void TQV_ViewControl::PruneObjects() {
         keep(FDraggedItem.Obj);
         if (!FDraggedItem.Obj) FDraggedItem.Clear();
     }
+    const qsizetype selected = FSelection.size();
     FSelection.erase(std::remove_if(FSelection.begin(), FSelection.end(),
                                     [&](TQV_Object* o) { return !alive.contains(o); }),
                      FSelection.end());
     FSelectedObjects.clear();
+    if (FSelection.size() != selected) emit SelectionChanged();
 }
 
 TViewmode TQV_ViewControl::ViewMode() const {

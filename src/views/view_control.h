@@ -340,6 +340,10 @@ public:
         FSpeedY = sy;
     }
 
+signals:
+    // Objects were selected or deselected (the commands that act on the selection follow).
+    void SelectionChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

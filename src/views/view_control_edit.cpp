@@ -183,18 +183,22 @@ void TQV_ViewControl::SelectObject(TQV_Object* obj, bool exclusive) {
         if (FObjTree) FObjTree->SelectObject(obj);
     }
     RepaintRoom();
+    emit SelectionChanged();
 }
 
 void TQV_ViewControl::DeselectObject(TQV_Object* obj) {
     FSelection.removeOne(obj);
     if (FObjTree && obj) FObjTree->DeselectObject(obj);
     RepaintRoom();
+    emit SelectionChanged();
 }
 
 void TQV_ViewControl::ClearSelection() {
     for (qsizetype i = FSelection.size() - 1; i >= 0; --i)
         FSelection[i]->SetSelected(false);
+    if (FSelection.isEmpty()) return;
     FSelection.clear();
+    emit SelectionChanged();
 }
 
 void TQV_ViewControl::SelectObjectsInRect(const QRect& selrect, bool exclusive) {

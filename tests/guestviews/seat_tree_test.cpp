@@ -6,7 +6,7 @@
 
 #include "eventdata/room_seating.h"
 #include "eventdata/seating_progress.h"
-#include "shell/progress_dialog.h"
+#include "dialogs/progress_dialog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -6,9 +6,9 @@
 #include "guestviews_fixture.h"
 
 #include "controls/drop_files_target.h"
+#include "dialogs/progress_dialog.h"
 #include "eventdata/event_busy.h"
 #include "eventdata/seating_progress.h"
-#include "shell/progress_dialog.h"
 
 #include <QAction>
 #include <QDir>

@@ -22,7 +22,7 @@
 #include "shell/auto_save.h"
 #include "shell/event_locks.h"
 #include "shell/main_window.h"
-#include "shell/message_dialog.h"
+#include "dialogs/message_dialog.h"
 #include "shell/recent_files.h"
 
 #include <QApplication>

@@ -12,7 +12,7 @@
 #include "foundation/localization.h"
 #include "foundation/shortcuts.h"
 #include "shell/language_actions.h"
-#include "shell/log_console.h"
+#include "dialogs/log_console.h"
 #include "shell/main_window.h"
 
 #include <QAction>

@@ -7,9 +7,9 @@
 #include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
-#include "shell/dynamic_prompt.h"
-#include "shell/message_dialog.h"
-#include "shell/prompt_service.h"
+#include "dialogs/dynamic_prompt.h"
+#include "dialogs/message_dialog.h"
+#include "dialogs/prompt_service.h"
 
 #include <QAction>
 #include <QApplication>

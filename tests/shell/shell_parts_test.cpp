@@ -5,7 +5,7 @@
 #include "foundation/errors.h"
 #include "shell/color_names.h"
 #include "shell/cursors.h"
-#include "shell/folder_picker.h"
+#include "dialogs/folder_picker.h"
 #include "shell/version_info.h"
 
 #include <QApplication>

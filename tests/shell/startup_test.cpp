@@ -11,10 +11,10 @@
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
-#include "shell/log_console.h"
+#include "dialogs/log_console.h"
 #include "shell/main_window.h"
-#include "shell/message_dialog.h"
-#include "shell/splash.h"
+#include "dialogs/message_dialog.h"
+#include "dialogs/splash.h"
 
 #include <QApplication>
 #include <QDir>

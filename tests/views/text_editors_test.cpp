@@ -10,8 +10,8 @@
 #include "plan/seat.h"
 #include "plan/table_library.h"
 #include "plan/text_object.h"
-#include "shell/dynamic_prompt.h"
-#include "shell/prompt_service.h"
+#include "dialogs/dynamic_prompt.h"
+#include "dialogs/prompt_service.h"
 #include "views/label_input_form.h"
 #include "views/text_input_form.h"
 

@@ -1,7 +1,7 @@
-#include "shell/prompt_service.h"
+#include "dialogs/prompt_service.h"
 
-#include "shell/dynamic_prompt.h"
-#include "shell/message_dialog.h"
+#include "dialogs/dynamic_prompt.h"
+#include "dialogs/message_dialog.h"
 
 namespace qv {
 

@@ -1,7 +1,7 @@
-#include "shell/message_dialog.h"
+#include "dialogs/message_dialog.h"
 
 #include "foundation/localization.h"
-#include "shell/main_window.h"
+#include "shell/window_shell.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,6 +18,12 @@
 namespace qv {
 
 namespace {
+
+// The main window while there is one.
+QWidget* MainWidget() {
+    IQVWindowShell* shell = WindowShell();
+    return shell ? shell->DialogParent() : nullptr;
+}
 
 const QString kHyphenLine = QString(27, u'-');
 
@@ -207,9 +213,9 @@ TMessageForm* CreateMessageDialog(const QString& text, TMsgDlgType type, TMsgDlg
                                   TMsgDlgBtn defaultButton) {
     auto* form = new TMessageForm(text, type, buttons, defaultButton,
                                   QApplication::activeWindow() ? QApplication::activeWindow()
-                                                               : QVMainForm());
+                                                               : MainWidget());
     // The dialog takes the background colour of the main window.
-    if (const TQVMainForm* main = QVMainForm()) {
+    if (const QWidget* main = MainWidget()) {
         QPalette pal = form->palette();
         pal.setColor(QPalette::Window, main->palette().color(QPalette::Window));
         form->setPalette(pal);
@@ -224,7 +230,7 @@ int ExecMessageForm(TMessageForm* form, const QString& caption, int y, int x) {
     if (y >= 0) pos.setY(y);
     if (x < 0 && y < 0) {
         QWidget* over = QApplication::activeWindow();
-        if (!over || over == form) over = QVMainForm();
+        if (!over || over == form) over = MainWidget();
         if (over) {
             const QRect r = over->frameGeometry();
             pos = QPoint(r.left() + (r.width() - form->width()) / 2,

@@ -1,9 +1,9 @@
-#include "shell/dynamic_prompt.h"
+#include "dialogs/dynamic_prompt.h"
 
 #include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
-#include "shell/main_window.h"
+#include "shell/window_shell.h"
 
 #include <QAction>
 #include <QApplication>
@@ -128,7 +128,7 @@ bool ShowValuePrompt(const QString& formid, QStringList& values, QAction* valida
         record.SetField(fields.at(i), values.at(i));
 
     QWidget* parent = QApplication::activeWindow();
-    if (!parent) parent = QVMainForm();
+    if (!parent && WindowShell()) parent = WindowShell()->DialogParent();
     TDynamicPromptForm form(formid, fields, record, validate, parent);
     TDynamicPromptForm* const previous = gCurrentPromptForm;
     gCurrentPromptForm = &form;

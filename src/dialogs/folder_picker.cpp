@@ -1,4 +1,4 @@
-#include "shell/folder_picker.h"
+#include "dialogs/folder_picker.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/splash.h"
+#include "dialogs/splash.h"
 
 #include "foundation/image_helpers.h"
 #include "foundation/ini_file.h"

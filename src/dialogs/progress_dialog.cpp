@@ -1,4 +1,4 @@
-#include "shell/progress_dialog.h"
+#include "dialogs/progress_dialog.h"
 
 #include "eventdata/seating_progress.h"
 #include "foundation/localization.h"

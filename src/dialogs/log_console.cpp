@@ -1,4 +1,4 @@
-#include "shell/log_console.h"
+#include "dialogs/log_console.h"
 
 #include "foundation/localization.h"
 #include "foundation/logger.h"

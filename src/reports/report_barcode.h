@@ -1,0 +1,39 @@
+#pragma once
+
+// Ticket codes: the code's text from a Mustache template over the guest's fields, drawn as a QR
+// code in SVG.
+
+#include <QString>
+
+#include <map>
+#include <memory>
+
+namespace qv {
+
+class TQV_Guest;
+
+// A parsed Mustache template.
+class TBarcodeTemplate {
+public:
+    explicit TBarcodeTemplate(const QString& text);
+    ~TBarcodeTemplate();
+    // The template rendered with the values under their names; empty when the template does
+    // not parse.
+    QString Render(const std::map<QString, QString>& values) const;
+
+private:
+    struct TImpl;
+    std::unique_ptr<TImpl> FImpl;
+};
+
+// The values a ticket code is rendered with: every field of the guest's record under its name
+// in lower case, "guestid" and "eventid", and for a seated guest "seatid", "tableid" and
+// "seatnumber". GUIDs are 36 lower-case characters without braces.
+std::map<QString, QString> BarcodeValues(const TQV_Guest& guest);
+
+// A QR code (error correction M, UTF-8 input) of text as SVG: black modules of width 2.0 on
+// a white background at 0,0, scaled to width by height. On failure what was produced so far
+// (possibly nothing).
+QString QRCodeSvg(const QString& text, int width, int height);
+
+} // namespace qv

@@ -1,0 +1,130 @@
+#pragma once
+
+// A report template bound to its report record: parsed once, run into a layout sink as often
+// as the report is produced. The document holds what running the template changes besides the
+// data sets: the context the loops position it on, the page geometry, the parsed barcode
+// template and the data section being filled.
+
+#include "reports/report_template.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace qv {
+
+class IQVCardFormats;
+class IQVPlanReportGenerator;
+class ISeatingHistory;
+class TBarcodeTemplate;
+class TGenericDataSet;
+class TGuestReport;
+class TGuestAggregate;
+class THistoryReport;
+class TQV_Event;
+class TQV_Group;
+class TQV_Guest;
+class TQV_Object;
+class TQV_Report;
+class TSeatReport;
+
+// Running a template stops after this many executed nodes and loop iterations, with a log
+// line; what was produced so far stays.
+inline constexpr qint64 MaxExecutionSteps = 1'000'000;
+
+class TQV_Document {
+public:
+    // Reads the template file (a byte-order mark selects the encoding, else UTF-8) and parses
+    // it. Raises EInOutError when the file cannot be read and EReportTemplateError when it is
+    // not a usable template.
+    TQV_Document(TQV_Report* owner, const QString& filename);
+    // A document of a template text in memory; filename is for messages.
+    static std::unique_ptr<TQV_Document> FromText(TQV_Report* owner, const QString& text,
+                                                  const QString& filename);
+    ~TQV_Document();
+    TQV_Document(const TQV_Document&) = delete;
+    TQV_Document& operator=(const TQV_Document&) = delete;
+
+    // Runs the template into sink. A template without "QV_REPORT" produces nothing. Errors of
+    // includes (a file that cannot be read, a ring of includes) pass to the caller.
+    void Execute(ILayoutSink& sink);
+
+    // Where the document reads from; none of them is owned.
+    void SetSeatingHistory(ISeatingHistory* history) { FSeatingHistory = history; }
+    void SetCardFormats(IQVCardFormats* formats) { FCardFormats = formats; }
+    void SetPlanReportGenerator(IQVPlanReportGenerator* generator) { FPlanGenerator = generator; }
+    ISeatingHistory* SeatingHistory() const { return FSeatingHistory; }
+    IQVCardFormats* CardFormats() const { return FCardFormats; }
+    IQVPlanReportGenerator* PlanReportGenerator() const { return FPlanGenerator; }
+
+    TQV_DocCommand* DocRoot() const { return FDocRoot.get(); }
+    const QString& FileName() const { return FFileName; }
+    // The report's settings, the default data set of every value; nullptr without a report.
+    TGenericDataSet* ReportData() const;
+    // The open event (through the data services); nullptr when there is none.
+    TQV_Event* Event() const;
+
+    // The stream, as every node sends it: empty texts and markup are not passed on.
+    void StartElement(ILayoutSink* sink, const QString& name);
+    void SetAttribute(ILayoutSink* sink, const QString& name, const QString& value);
+    void PrintText(ILayoutSink* sink, const QString& text);
+    void PrintXml(ILayoutSink* sink, const QString& text);
+    void EndElement(ILayoutSink* sink, const QString& name);
+
+    // Counts one step of the run; false once the run has used MaxExecutionSteps.
+    bool CountStep();
+    bool Aborted() const { return FAborted; }
+    // Logs that a limit was reached, once per run and limit text.
+    void LogLimit(const QString& what);
+
+    // Loads the content of an include when its name changed, then runs it (report_commands).
+    void ExecuteInclude(TQV_IncludeCommand* include, ILayoutSink* sink);
+
+    // The context object as a guest or as a plan object (nullptr when it is not one).
+    TQV_Guest* ContextGuest() const { return FCurrentContextGuest; }
+    TQV_Object* ContextPlanObject() const { return FCurrentContextObject; }
+
+    // The evaluation context (see the template language).
+    TQV_Object* FCurrentContextObject = nullptr;
+    TQV_Guest* FCurrentContextGuest = nullptr;
+    TQV_Group* FcurrentRoomContext = nullptr;
+    TQV_Object* FCurrentTableContext = nullptr;
+    QString FCurrentRoomContextId;
+    QString FCurrentTableContextId;
+    QString FCurrentContextObjectId;
+    TQV_Report* FOwnerReport;
+    float FPageWidth = 0;
+    float FPageHeight = 0;
+    float FBodyMarginLeft = 0;
+    float FBodyMarginTop = 0;
+    float FBodyMarginRight = 0;
+    float FBodyMarginBottom = 0;
+    std::unique_ptr<TBarcodeTemplate> FBarcodeDataTemplate;
+    // The open data section; set by the section while its element runs.
+    TGuestReport* FCurrentGuestReport = nullptr;
+    TGuestAggregate* FCurrentGuestAggregate = nullptr;
+    TSeatReport* FCurrentSeatReport = nullptr;
+    THistoryReport* FCurrentHistoryReport = nullptr;
+
+private:
+    TQV_Document(TQV_Report* owner, const QString& filename, int);
+    void Parse(const QString& text);
+
+    std::unique_ptr<TQV_DocCommand> FDocRoot;
+    QString FFileName;
+    ISeatingHistory* FSeatingHistory = nullptr;
+    IQVCardFormats* FCardFormats = nullptr;
+    IQVPlanReportGenerator* FPlanGenerator = nullptr;
+    qint64 FSteps = 0;
+    bool FAborted = false;
+    QStringList FLimitsLogged;
+    // The include files whose content is running, innermost last.
+    QStringList FIncludeStack;
+};
+
+// A template file's text: a byte-order mark selects the encoding, else UTF-8; a zero
+// character ends the text.
+QString DecodeTemplateText(const QByteArray& bytes);
+
+} // namespace qv

@@ -1,0 +1,84 @@
+#pragma once
+
+// The table sections of report templates: guest lists, seat lists, the seating history and
+// grouped guest counts. A section element's children declare its columns and its row
+// selection; then the section collects, filters and sorts its rows and streams one table.
+
+#include "reports/report_selections.h"
+#include "reports/report_template.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace qv {
+
+class ILayoutSink;
+class TQV_Document;
+
+// At most this many fields can be grouped by an aggregate.
+inline constexpr int MaxAggregateFields = 4;
+
+// What every section holds: its settings and its columns.
+class TReportSection {
+public:
+    TReportSection(TQV_Document* owner, const TQV_DocCommand& element);
+    virtual ~TReportSection() = default;
+
+    // Adds a column as a "COLUMNFIELD" element declares it.
+    void AddColumn(TQV_DocCommand& columnfield);
+    qsizetype ColumnCount() const { return FColumnFields.size(); }
+
+    QString FSortedBy;
+    QString FFilterBy;
+    // Per column: the attributes passed to its "COLUMN" element, its field, its header.
+    QList<QList<TQVAttribute>> FColumnAttribs;
+    QStringList FColumnFields;
+    QStringList FColumnHeaders;
+    QString FFontName;
+    QString FFontSize;
+    TQV_Document* FOwner;
+};
+
+class TGuestReport : public TReportSection {
+public:
+    using TReportSection::TReportSection;
+    std::unique_ptr<TGuestSelections> FSelections;
+};
+
+class TSeatReport : public TReportSection {
+public:
+    using TReportSection::TReportSection;
+    std::unique_ptr<TSeatSelections> FSelections;
+};
+
+class THistoryReport : public TReportSection {
+public:
+    THistoryReport(TQV_Document* owner, const TQV_DocCommand& element);
+    std::unique_ptr<THistorySelections> FSelections;
+    TDateTime FFromDate;
+};
+
+class TGuestAggregate : public TGuestReport {
+public:
+    TGuestAggregate(TQV_Document* owner, const TQV_DocCommand& element);
+    QString FAggregateFuncs;
+    QStringList FAggregateFields;
+};
+
+// The keys of a "sorted-by" (or "aggregate-by") text: split at "|" and blanks, empty keys
+// skipped.
+QStringList SplitSortKeys(const QString& text);
+
+// Running the section elements and their parts (called by the element's Execute).
+void ExecuteGuestList(TQV_DocCommand& element, ILayoutSink* sink);
+void ExecuteSeatList(TQV_DocCommand& element, ILayoutSink* sink);
+void ExecuteSeatHistory(TQV_DocCommand& element, ILayoutSink* sink);
+void ExecuteAggregate(TQV_DocCommand& element, ILayoutSink* sink);
+void ExecuteColumnField(TQV_DocCommand& element);
+void ExecuteSelection(TQV_DocCommand& element, ILayoutSink* sink);
+void ExecuteSelCondition(TQV_DocCommand& element, bool several);
+
+} // namespace qv

@@ -1,0 +1,22 @@
+#include "shell/window_shell.h"
+
+namespace qv {
+
+namespace {
+IQVWindowShell* gWindowShell = nullptr;
+}
+
+QEvent::Type TQVListMessageEvent::EventType() {
+    static const QEvent::Type type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+IQVWindowShell* WindowShell() {
+    return gWindowShell;
+}
+
+void SetWindowShell(IQVWindowShell* shell) {
+    gWindowShell = shell;
+}
+
+} // namespace qv

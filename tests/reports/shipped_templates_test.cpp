@@ -1,0 +1,66 @@
+// The report templates the program ships: each report type and the tickets run against a
+// small event and produce their tables and codes.
+
+#include "report_fixture.h"
+
+#include "foundation/paths.h"
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+TEST(ShippedTemplates, DefaultReportListsByItsType) {
+    TReportFixture f;
+    TQV_Guest* ann = f.AddGuest({{"FIRSTNAME", "Ann"}, {"SURNAME", "Smith"}, {"MENUE", "Vegan"}});
+    f.AddGuest({{"FIRSTNAME", "Bob"}, {"SURNAME", "Jones"}, {"MENUE", "Standard"}});
+    TQV_Group* room = f.AddRoom(QStringLiteral("Hall"));
+    TReportTable* table = f.AddTable(room, QStringLiteral("T1"));
+    f.AddSeat(table, QStringLiteral("1"), ann);
+    f.AddSeat(table, QStringLiteral("2"));
+    const QString path = GetReportTemplatePath(QStringLiteral("process_report.xml"));
+    const struct {
+        const char* type;
+        const char* columns;
+        int tables;
+        const char* mustHold;
+    } cases[] = {
+        {"", "", 1, "text \"Jones\""},
+        {"RPT_TYPE_GUESTS", "FIRSTNAME,MENUE", 1, "text \"Vegan\""},
+        {"RPT_TYPE_TABLES", "", 1, "text \"T1\""},
+        {"RPT_TYPE_FREESEATS", "", 1, "text \"free seats\""},
+        {"RPT_TYPE_MEALS", "", 1, "text \"Count\""},
+    };
+    for (const auto& c : cases) {
+        f.Report.FReportData->SetField(QStringLiteral("RPT_TYPE"), QLatin1String(c.type));
+        f.Report.FReportData->SetField(QStringLiteral("RPT_GUESTLIST_COLS"), QLatin1String(c.columns));
+        TQV_Document doc(&f.Report, path);
+        qv::TRecordingSink sink;
+        doc.Execute(sink);
+        EXPECT_EQ(sink.Lines().count(QStringLiteral("start TABLE")), c.tables) << c.type;
+        EXPECT_TRUE(sink.Lines().contains(QLatin1String(c.mustHold))) << c.type << "\n"
+                                                                      << sink.Text().toStdString();
+        EXPECT_FALSE(sink.Text().contains(QLatin1String("RPT_"))) << c.type;
+    }
+}
+
+TEST(ShippedTemplates, TicketsOfTheSelectedGuests) {
+    TReportFixture f;
+    TQV_Guest* ann = f.AddGuest({{"FIRSTNAME", "Ann"}, {"SURNAME", "Smith"}});
+    f.AddGuest({{"FIRSTNAME", "Bob"}, {"SURNAME", "Jones"}});
+    TQV_Guest* cid = f.AddGuest({{"FIRSTNAME", "Cid"}, {"SURNAME", "Brown"}});
+    f.AddSeat(f.AddTable(f.AddRoom(QStringLiteral("Hall")), QStringLiteral("T7")), QStringLiteral("3"), cid);
+    f.Report.FReportData->SetField(QStringLiteral("TCK_BARCODE_DATA"), QStringLiteral("{{guestid}}"));
+    f.Report.FReportData->SetField(QStringLiteral("RPTSEL_TICKETSEL"),
+                                   ann->GetFieldValue(QStringLiteral("GUESTID")) + u',' +
+                                       cid->GetFieldValue(QStringLiteral("GUESTID")));
+    TQV_Document doc(&f.Report, GetReportTemplatePath(QStringLiteral("process_tickets.xml")));
+    qv::TRecordingSink sink;
+    doc.Execute(sink);
+    const QStringList lines = sink.Lines();
+    EXPECT_EQ(lines.filter(QStringLiteral("xml \"<BLOCK><svg")).size(), 2);
+    EXPECT_TRUE(lines.contains(QStringLiteral("text \"Smith\"")));
+    EXPECT_FALSE(lines.contains(QStringLiteral("text \"Jones\"")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("text \"T7\"")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("text \"Table number\"")));
+}
