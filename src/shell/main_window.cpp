@@ -37,6 +37,7 @@
 #include "shell/cursors.h"
 #include "shell/dock_manager.h"
 #include "shell/event_locks.h"
+#include "dialogs/config_form.h"
 #include "dialogs/folder_picker.h"
 #include "shell/language_actions.h"
 #include "dialogs/log_console.h"
@@ -196,13 +197,14 @@ void TQVMainForm::FormCreate() {
                        {QStringLiteral("DefaultBackgroundColor"), skin});
 
     InitGraphicsResources();
-    bool brushOk = false;
-    const qint64 namelabel =
-        FSystemData->GetField(QStringLiteral("SYS_COLOR_NAMELABEL"), QStringLiteral("128"))
-            .trimmed()
-            .toLongLong(&brushOk);
+    // The colours the settings dialog edits: "#" and hexadecimal, or decimal numbers.
     delete GPNameLabelBrush;
-    GPNameLabelBrush = new QBrush(QColor::fromRgba(QRgb(brushOk ? namelabel : 128) | 0xFF000000u));
+    GPNameLabelBrush = new QBrush(QColor::fromRgba(
+        ReadColorSetting(FSystemData->GetField(QStringLiteral("SYS_COLOR_NAMELABEL")), 0xFF000080u) |
+        0xFF000000u));
+    if (GPGridPen && !FSystemData->GetField(QStringLiteral("SYS_COLOR_GRID")).isEmpty())
+        GPGridPen->setColor(QColor::fromRgba(
+            ReadColorSetting(FSystemData->GetField(QStringLiteral("SYS_COLOR_GRID")), 0x040000FFu)));
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE2"));
     LoadStartupImages();
@@ -356,6 +358,10 @@ void TQVMainForm::CreateMenus() {
 // ---- First showing -------------------------------------------------------------------------
 
 QRect TQVMainForm::InitialGeometry(const QRect& workarea) const {
+    // The first start (no stored size) takes the screen's whole work area.
+    if (!FUserIni->ValueExists(kWindowPos, QStringLiteral("Width")) ||
+        !FUserIni->ValueExists(kWindowPos, QStringLiteral("Height")))
+        return workarea;
     const int left = FUserIni->ReadInteger(kWindowPos, QStringLiteral("Left"), std::max(0, workarea.left()));
     const int top = FUserIni->ReadInteger(kWindowPos, QStringLiteral("Top"), std::max(0, workarea.top()));
     const int width =
@@ -565,13 +571,11 @@ TGenericDataSet* TQVMainForm::DataSetByName(const QString& name) {
 }
 
 TGenericDataSet* TQVMainForm::EventPlanData() const {
-    // The event does not keep a plan record yet.
-    return nullptr;
+    return FEvent ? FEvent->EventPlanData() : nullptr;
 }
 
 TGenericDataSet* TQVMainForm::EventBudgetData() const {
-    // The event does not keep a budget record yet.
-    return nullptr;
+    return FEvent ? FEvent->EventBudgetRecord() : nullptr;
 }
 
 QString TQVMainForm::ReadConfigString(const QString& section, const QString& key,
@@ -605,14 +609,14 @@ bool TQVMainForm::EModified() const {
 
 void TQVMainForm::SetEModified(bool value) {
     if (FLoading || !FEvent) return;
-    if (value == FEvent->IsModified()) {
-        FEvent->SetAutoSaveModified(value);
-        FEvent->SetLastModified();
-        // The model changed all the same.
-        ScheduleActionUpdate();
-        return;
-    }
-    FEvent->SetModified(value);
+    // The event keeps the flag and reports a change of it (EventModifiedChanged).
+    FEvent->SetEModified(value);
+    // The model changed all the same.
+    ScheduleActionUpdate();
+}
+
+void TQVMainForm::EventModifiedChanged(TQV_Event* event) {
+    if (event == nullptr || event != FEvent.get()) return;
     UpdateCaption();
     // Save is enabled exactly while the event is modified.
     ScheduleActionUpdate();
