@@ -296,3 +296,45 @@ TEST(LayoutEngine, GoldenPageDescriptions) {
         EXPECT_EQ(tmf, QString::fromUtf8(ReadAll(expectedPath))) << name.toStdString();
     }
 }
+
+TEST(LayoutEngine, DrawingsOfTheSvgSubset) {
+    TLayoutEngine engine;
+    engine.StartElement(QStringLiteral("BLOCK"));
+    engine.PrintText(QStringLiteral("before"));
+    engine.PrintXml(QStringLiteral(
+        "<BLOCK><svg width=\"100\" height=\"50\" viewBox=\"0 0 200 100\">"
+        "<rect x=\"0\" y=\"0\" width=\"200\" height=\"100\" fill=\"#FFFFFF\"/>"
+        "<g transform=\"translate(10,20)\"><path fill=\"#000000\" d=\"M0 0h10v10h-10Z m20 0 l5 5 C1 2 3 4 5 6z\"/></g>"
+        "<g transform=\"rotate(90 100 50)\"><rect x=\"0\" y=\"0\" width=\"2\" height=\"2\"/></g>"
+        "<image href=\"EXT:logo.png\" x=\"0\" y=\"0\" width=\"20\" height=\"10\"/>"
+        "</svg></BLOCK>"));
+    engine.PrintText(QStringLiteral("after"));
+    engine.EndElement(QStringLiteral("BLOCK"));
+    engine.PrintXml(QStringLiteral("<svg width=\"10\"><path d=\"M0 0 L 5")); // broken: drawn as far as read
+    const QStringList tmf = engine.Execute();
+    const auto pages = PageTexts(tmf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
+    // viewBox 200 × 100 drawn as 100 × 50 points at the left margin (56.693 pt), below "before".
+    const qsizetype at = tmf.indexOf(QStringLiteral("FCr 255 255 255"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(tmf[at + 1], QStringLiteral("DPb"));
+    const QStringList m = tmf[at + 2].split(u' ');
+    ASSERT_EQ(m.size(), 3);
+    EXPECT_EQ(m[1], QStringLiteral("56693"));
+    const int top = m[2].toInt();
+    EXPECT_GT(top, 56693);
+    EXPECT_EQ(tmf[at + 3], QStringLiteral("DPl %1 %2").arg(56693 + 100000).arg(top));
+    // The translated path: (10,20) → 5, 10 points from the drawing's corner; the relative move
+    // after Z starts from the subpath's start; C is absolute.
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPm %1 %2").arg(56693 + 5000).arg(top + 10000)));
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPm %1 %2").arg(56693 + 15000).arg(top + 10000)));
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPc %1 %2 %3 %4 %5 %6").arg(56693 + 5500).arg(top + 11000)
+                                 .arg(56693 + 6500).arg(top + 12000).arg(56693 + 7500).arg(top + 13000)));
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPl %1 %2").arg(56693 + 17500).arg(top + 12500))); // l5 5
+    // rotate(90 100 50) turns (0,0) to (150,-50) → points (75,-25).
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPm %1 %2").arg(56693 + 75000).arg(top - 25000)));
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DB 56693 %1 10000 5000 0 0 \"system\" \"\" \"EXT:logo.png\"").arg(top)));
+    TTmfView view;
+    EXPECT_EQ(view.SetTmfData(tmf), QString());
+}

@@ -8,6 +8,8 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QTextLayout>
+#include <QTransform>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cmath>
@@ -206,6 +208,7 @@ private:
     double FY = 0;
     int FDepth = 0;
     bool FPageCapLogged = false;
+    int FCollecting = 0;
 
     TPara FPara;
     bool FParaOpen = false;
@@ -231,6 +234,8 @@ private:
     void PageStyle(const TLayoutNode& node);
     void Table(const TLayoutNode& node, const TStyle& style);
     void Object(const TLayoutNode& node);
+    void Svg(const QString& markup);
+    void SvgPath(const QString& d, const QTransform& m, const QColor& fill);
     static TStyle BlockStyle(const TLayoutNode& node, TStyle style);
     TPara StartPara(const TLayoutNode& node) const;
     std::vector<TPara> CollectParas(const TLayoutNode& node, const TStyle& style);
@@ -429,7 +434,17 @@ void TLayouter::Inline(const TLayoutNode& node, const TStyle& style) {
         return;
     }
     case TLayoutNode::EKind::Xml:
-        return; // markup inside flowing text: drawn only inside BLOCK (not laid out here)
+        // Drawings (the SVG subset) stand between the paragraphs; inside table cells, headers
+        // and footers they are not drawn.
+        if (FCollecting == 0) {
+            TPara outer = FPara;
+            FlushPara();
+            Svg(node.Text);
+            FParaOpen = true;
+            FPara = std::move(outer);
+            FPara.Runs.clear();
+        }
+        return;
     case TLayoutNode::EKind::Element:
         break;
     }
@@ -466,6 +481,7 @@ void TLayouter::Inline(const TLayoutNode& node, const TStyle& style) {
 
 std::vector<TPara> TLayouter::CollectParas(const TLayoutNode& node, const TStyle& style) {
     std::vector<TPara> paras;
+    ++FCollecting;
     const bool wasOpen = FParaOpen;
     TPara saved = std::move(FPara);
     FParaOpen = true;
@@ -487,6 +503,7 @@ std::vector<TPara> TLayouter::CollectParas(const TLayoutNode& node, const TStyle
     paras.push_back(std::move(FPara));
     FPara = std::move(saved);
     FParaOpen = wasOpen;
+    --FCollecting;
     std::erase_if(paras, [](const TPara& p) { return p.Runs.empty(); });
     return paras;
 }
@@ -540,6 +557,218 @@ void TLayouter::Object(const TLayoutNode& node) {
     Page().append(QStringLiteral("EO %1 %2 %3 %4 %5").arg(Milli(FMarginL)).arg(Milli(FY)).arg(Milli(w)).arg(Milli(h)).arg(token));
     FY += h;
     FPageHasBody = true;
+}
+
+// The SVG subset of drawings (codes and card pictures): svg with width, height and viewBox; g
+// with transform (translate, rotate, scale, matrix); rect; path (M L H V C Z, absolute and
+// relative); image with an "EXT:" picture. Other elements are skipped; broken markup draws
+// what was read before the fault.
+void TLayouter::Svg(const QString& markup) {
+    QXmlStreamReader xml(markup);
+    std::vector<QTransform> stack;
+    std::vector<QColor> fills;
+    bool placed = false;
+    double height = 0;
+    int elements = 0;
+    auto attr = [&](const char* name) { return xml.attributes().value(QLatin1String(name)).toString(); };
+    auto num = [&](const char* name) { return TLayoutEngine::LengthToPt(attr(name)); };
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            const auto name = xml.name();
+            if ((name == u"g" || name == u"svg") && !stack.empty()) {
+                stack.pop_back();
+                fills.pop_back();
+                if (stack.empty()) {
+                    FY += height;
+                    FPageHasBody = true;
+                    placed = false;
+                }
+            }
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (++elements > TLayoutEngine::MaxSvgElements) {
+            qCWarning(lcLayout) << "drawing with more than" << TLayoutEngine::MaxSvgElements << "elements; the rest is skipped";
+            break;
+        }
+        const auto name = xml.name();
+        if (name == u"svg") {
+            if (stack.empty()) {
+                double w = num("width");
+                double h = num("height");
+                const QStringList vb = attr("viewBox").split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+                double vw = vb.size() == 4 ? vb[2].toDouble() : w;
+                double vh = vb.size() == 4 ? vb[3].toDouble() : h;
+                if (w <= 0)
+                    w = vw > 0 ? vw : 100;
+                if (h <= 0)
+                    h = vh > 0 ? vh : w;
+                const double scale = std::min(1.0, std::min(ContentWidth() / w, (Bottom() - FMarginT) / h));
+                w *= scale;
+                h *= scale;
+                EnsurePage();
+                if (FPageHasBody && FY + h > Bottom())
+                    NewPage();
+                QTransform m;
+                m.translate(FMarginL, FY);
+                if (vw > 0 && vh > 0)
+                    m.scale(w / vw, h / vh);
+                if (vb.size() == 4)
+                    m.translate(-vb[0].toDouble(), -vb[1].toDouble());
+                stack.push_back(m);
+                fills.push_back(Qt::black);
+                height = h;
+                placed = true;
+            } else {
+                stack.push_back(stack.back());
+                fills.push_back(fills.back());
+            }
+            continue;
+        }
+        if (!placed)
+            continue;
+        const QColor fill = ParseColor(attr("fill"), fills.back());
+        if (name == u"g") {
+            QTransform local;
+            static const QRegularExpression fn(QStringLiteral("(translate|rotate|scale|matrix)\\s*\\(([^)]*)\\)"));
+            auto it = fn.globalMatch(attr("transform"));
+            QTransform t;
+            while (it.hasNext()) {
+                const auto m = it.next();
+                QList<double> a;
+                for (const QString& v : m.captured(2).split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts))
+                    a.append(v.toDouble());
+                QTransform step;
+                const QString f = m.captured(1);
+                if (f == u"translate" && !a.isEmpty())
+                    step.translate(a[0], a.size() > 1 ? a[1] : 0);
+                else if (f == u"scale" && !a.isEmpty())
+                    step.scale(a[0], a.size() > 1 ? a[1] : a[0]);
+                else if (f == u"rotate" && !a.isEmpty()) {
+                    if (a.size() >= 3)
+                        step.translate(a[1], a[2]).rotate(a[0]).translate(-a[1], -a[2]);
+                    else
+                        step.rotate(a[0]);
+                } else if (f == u"matrix" && a.size() == 6)
+                    step = QTransform(a[0], a[1], a[2], a[3], a[4], a[5]);
+                t = step * t;
+            }
+            stack.push_back(t * stack.back());
+            fills.push_back(fill);
+        } else if (name == u"rect") {
+            const double x = attr("x").toDouble(), y = attr("y").toDouble();
+            const double w = attr("width").toDouble(), h = attr("height").toDouble();
+            if (w > 0 && h > 0 && attr("fill") != u"none")
+                SvgPath(QStringLiteral("M%1 %2h%3v%4h%5Z").arg(x).arg(y).arg(w).arg(h).arg(-w), stack.back(), fill);
+        } else if (name == u"path") {
+            if (attr("fill") != u"none")
+                SvgPath(attr("d"), stack.back(), fill);
+        } else if (name == u"image") {
+            QString href = attr("href");
+            if (href.isEmpty())
+                href = xml.attributes().value(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href")).toString();
+            const QRectF r = stack.back().mapRect(QRectF(attr("x").toDouble(), attr("y").toDouble(), attr("width").toDouble(),
+                                                         attr("height").toDouble()));
+            if (href.startsWith(QLatin1String("EXT:")) && r.width() > 0 && r.height() > 0)
+                Page().append(QStringLiteral("DB %1 %2 %3 %4 0 0 \"system\" \"\" \"%5\"")
+                                  .arg(Milli(r.x())).arg(Milli(r.y())).arg(Milli(r.width())).arg(Milli(r.height()))
+                                  .arg(QString(href).remove(u'"')));
+        }
+    }
+    if (xml.hasError())
+        qCWarning(lcLayout) << "broken drawing markup:" << xml.errorString();
+    if (placed) {
+        FY += height;
+        FPageHasBody = true;
+    }
+}
+
+void TLayouter::SvgPath(const QString& d, const QTransform& m, const QColor& fill) {
+    static const QRegularExpression token(QStringLiteral("[MmLlHhVvCcZz]|[-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?"));
+    QStringList out;
+    QPointF cur, start;
+    QChar cmd;
+    std::vector<double> args;
+    int commands = 0;
+    auto put = [&](const char* op, std::initializer_list<QPointF> pts) {
+        QString line = QLatin1String(op);
+        for (const QPointF& p : pts) {
+            const QPointF q = m.map(p);
+            line += QStringLiteral(" %1 %2").arg(Milli(q.x())).arg(Milli(q.y()));
+        }
+        out.append(line);
+    };
+    auto need = [](QChar c) {
+        switch (c.toUpper().unicode()) {
+        case 'M': case 'L': return 2;
+        case 'H': case 'V': return 1;
+        case 'C': return 6;
+        default: return 0;
+        }
+    };
+    auto apply = [&]() {
+        const bool rel = cmd.isLower();
+        const QPointF base = rel ? cur : QPointF();
+        switch (cmd.toUpper().unicode()) {
+        case 'M':
+            cur = base + QPointF(args[0], args[1]);
+            start = cur;
+            put("DPm", {cur});
+            cmd = rel ? QChar(u'l') : QChar(u'L'); // further pairs are lines
+            break;
+        case 'L':
+            cur = base + QPointF(args[0], args[1]);
+            put("DPl", {cur});
+            break;
+        case 'H':
+            cur.setX(rel ? cur.x() + args[0] : args[0]);
+            put("DPl", {cur});
+            break;
+        case 'V':
+            cur.setY(rel ? cur.y() + args[0] : args[0]);
+            put("DPl", {cur});
+            break;
+        case 'C': {
+            const QPointF c1 = base + QPointF(args[0], args[1]), c2 = base + QPointF(args[2], args[3]);
+            cur = base + QPointF(args[4], args[5]);
+            put("DPc", {c1, c2, cur});
+            break;
+        }
+        default:
+            break;
+        }
+        args.clear();
+    };
+    auto it = token.globalMatch(d);
+    while (it.hasNext()) {
+        if (++commands > TLayoutEngine::MaxPathCommands) {
+            qCWarning(lcLayout) << "path with more than" << TLayoutEngine::MaxPathCommands << "items; the rest is skipped";
+            break;
+        }
+        const QString t = it.next().captured(0);
+        if (t.size() == 1 && t[0].isLetter()) {
+            args.clear();
+            cmd = t[0];
+            if (cmd.toUpper() == u'Z') {
+                out.append(QStringLiteral("DPz"));
+                cur = start;
+            }
+            continue;
+        }
+        if (cmd.isNull() || need(cmd) == 0)
+            continue;
+        args.push_back(t.toDouble());
+        if (static_cast<int>(args.size()) == need(cmd))
+            apply();
+    }
+    if (out.isEmpty())
+        return;
+    Page().append(QStringLiteral("FCr %1 %2 %3").arg(fill.red()).arg(fill.green()).arg(fill.blue()));
+    Page().append(QStringLiteral("DPb"));
+    Page().append(out);
+    Page().append(QStringLiteral("DPf 1 0 0 0 0 0 400"));
 }
 
 void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {

@@ -12,6 +12,8 @@
 // column_header), TABLE_HEADER (BACKGROUND_FILL, repeated on each page), TABLE_ROW and CELL.
 // Unknown elements are containers: their text flows on. Lengths take mm, cm, pt, in and tw
 // (plain numbers are points); colours take #RRGGBB and the named greys GRAY000–GRAY100.
+// Drawings: XML markup holding an svg of the SVG subset (svg, g, rect, path, image "EXT:") is
+// drawn between the paragraphs, scaled to fit the page.
 
 #include "reports/layout_sink.h"
 
@@ -40,6 +42,8 @@ public:
     static constexpr int MaxTableColumns = 1000;
     static constexpr int MaxPages = 100000;
     static constexpr double MaxLengthPt = 14400.0; // 200 inches
+    static constexpr int MaxSvgElements = 100000;  // per drawing
+    static constexpr int MaxPathCommands = 200000; // numbers and commands of one path
 
     TLayoutEngine();
     ~TLayoutEngine() override;
