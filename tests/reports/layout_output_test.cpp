@@ -3,12 +3,16 @@
 #include "common/test_support.h"
 #include "reports/layout/layout_engine.h"
 #include "reports/layout/layout_output.h"
+#include "reports/report_barcode.h"
+#include "reports/tmf/tmf_view.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -137,4 +141,29 @@ TEST(LayoutOutput, AFailedWriteSaysWhyAndLeavesNoFile) {
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(QDir(ro).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST(LayoutOutput, QrCodeDrawnAt300DpiDecodesToItsText) {
+    if (QStandardPaths::findExecutable(QStringLiteral("zbarimg")).isEmpty())
+        GTEST_SKIP() << "zbarimg is not installed (scripts/bootstrap)";
+    const QString payload = QString::fromUtf8("Müller|Table 7|Seat 3");
+    TLayoutEngine engine;
+    engine.PrintXml(QStringLiteral("<BLOCK>") + QRCodeSvg(payload, 80, 80) + QStringLiteral("</BLOCK>"));
+    TTmfView view;
+    ASSERT_EQ(view.SetTmfData(engine.Execute()), QString());
+    const QSize px = view.PagePixelSize(100, 300, 300);
+    QImage image(px, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(11811); // 300 dpi
+    image.setDotsPerMeterY(11811);
+    {
+        QPainter painter(&image);
+        view.OutputPage(painter, 0, 100);
+    }
+    const QString out = ArtifactDir() + QStringLiteral("/layout");
+    QDir().mkpath(out);
+    const QString png = out + QStringLiteral("/qr_300dpi.png");
+    ASSERT_TRUE(image.save(png));
+    const QString decoded = RunTool(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), png});
+    EXPECT_EQ(decoded.trimmed(), payload);
 }
