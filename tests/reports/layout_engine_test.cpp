@@ -338,3 +338,49 @@ TEST(LayoutEngine, DrawingsOfTheSvgSubset) {
     TTmfView view;
     EXPECT_EQ(view.SetTmfData(tmf), QString());
 }
+
+TEST(LayoutEngine, AreasArePlacedAbsolutelyAndTurned) {
+    const QStringList tmf = Layout(Stream(R"(start BLOCK
+text "flow"
+end BLOCK
+start AREA
+left "100pt"
+top "200pt"
+width "50pt"
+height "300pt"
+border "1pt"
+orientation "90"
+text "up"
+end AREA
+start AREA
+left "300pt"
+top "400pt"
+width "100pt"
+height "15pt"
+align "right"
+text "right"
+start BR
+end BR
+text "cut off below the area"
+end AREA
+start BLOCK
+text "flow2"
+end BLOCK)"));
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DR 100000 200000 50000 300000 1000")));
+    // Turned by 90°: the text runs upwards from the area's bottom left corner.
+    const qsizetype up = tmf.indexOf(QRegularExpression(QStringLiteral("^RT \\d+ \\d+ 90 up$")));
+    ASSERT_GE(up, 0);
+    const QStringList rt = tmf[up].split(u' ');
+    EXPECT_GT(rt[1].toInt(), 100000);
+    EXPECT_LT(rt[1].toInt(), 150000);
+    EXPECT_GT(rt[2].toInt(), 480000);
+    EXPECT_LE(rt[2].toInt(), 500000);
+    const qsizetype right = tmf.indexOf(QRegularExpression(QStringLiteral("^T \\d+ \\d+ right$")));
+    ASSERT_GE(right, 0);
+    EXPECT_GT(tmf[right].split(u' ')[1].toInt(), 300000 + 50000); // right-aligned in 100 pt
+    EXPECT_FALSE(tmf.join(u'\n').contains(QStringLiteral("cut off")));
+    // Areas take no room in the flow: flow2 is the line right under flow.
+    const auto pages = PageTexts(tmf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].filter(QStringLiteral("flow")).size(), 2);
+}

@@ -230,7 +230,8 @@ private:
     void FlushPara();
     void PlaceLines(const std::vector<TLine>& lines, double left);
     void EmitLine(const TLine& line, double left, double top);
-    void EmitPiece(const TPiece& p, double x, double baseline);
+    void EmitPiece(const TPiece& p, double x, double baseline, int angle = 0);
+    void Area(const TLayoutNode& node, const TStyle& style);
     void PageStyle(const TLayoutNode& node);
     void Table(const TLayoutNode& node, const TStyle& style);
     void Object(const TLayoutNode& node);
@@ -349,7 +350,7 @@ void TLayouter::NewPage() {
     }
 }
 
-void TLayouter::EmitPiece(const TPiece& p, double x, double baseline) {
+void TLayouter::EmitPiece(const TPiece& p, double x, double baseline, int angle) {
     const TStyle& s = p.Style;
     const QString key = QStringLiteral("F \"%1\" %2 %3 %4 Identity-H %5")
                             .arg(QString(s.Family).remove(u'"'))
@@ -378,6 +379,10 @@ void TLayouter::EmitPiece(const TPiece& p, double x, double baseline) {
         break;
     case EPageFunc::None:
         break;
+    }
+    if (angle != 0) {
+        Page().append(QStringLiteral("RT %1 %2 %3 %4").arg(Milli(x)).arg(Milli(baseline)).arg(angle).arg(text));
+        return;
     }
     Page().append(QStringLiteral("T %1 %2 %3").arg(Milli(x)).arg(Milli(baseline)).arg(text));
     if (s.Underline) {
@@ -771,6 +776,54 @@ void TLayouter::SvgPath(const QString& d, const QTransform& m, const QColor& fil
     Page().append(QStringLiteral("DPf 1 0 0 0 0 0 400"));
 }
 
+// An absolutely placed area (left, top, width, height from the page's corner; border; align;
+// orientation in degrees counter-clockwise, turned about the area's centre). It takes no room
+// in the flow. Lines that do not fit its height are not drawn.
+void TLayouter::Area(const TLayoutNode& node, const TStyle& style) {
+    FlushPara();
+    EnsurePage();
+    const double left = TLayoutEngine::LengthToPt(node.Attr(QStringLiteral("left")));
+    const double top = TLayoutEngine::LengthToPt(node.Attr(QStringLiteral("top")));
+    const double w = TLayoutEngine::LengthToPt(node.Attr(QStringLiteral("width")));
+    const double h = TLayoutEngine::LengthToPt(node.Attr(QStringLiteral("height")));
+    if (w <= 0 || h <= 0)
+        return;
+    int angle = static_cast<int>(std::lround(std::fmod(node.Attr(QStringLiteral("orientation")).toDouble(), 360.0)));
+    if (angle < 0)
+        angle += 360;
+    const double border = TLayoutEngine::LengthToPt(node.Attr(QStringLiteral("border")));
+    if (border > 0) {
+        Page().append(QStringLiteral("LCg 0"));
+        Page().append(QStringLiteral("DR %1 %2 %3 %4 %5").arg(Milli(left)).arg(Milli(top)).arg(Milli(w)).arg(Milli(h)).arg(Milli(border)));
+    }
+    const bool turned = angle == 90 || angle == 270;
+    const double lw = turned ? h : w;
+    const double lh = turned ? w : h;
+    QTransform m;
+    m.translate(left + w / 2, top + h / 2);
+    m.rotate(-angle);
+    m.translate(-lw / 2, -lh / 2);
+    const TStyle s = BlockStyle(node, style);
+    std::vector<TPara> paras = CollectParas(node, s);
+    const QString align = node.Attr(QStringLiteral("align")).toLower();
+    double y = 0;
+    for (TPara& para : paras) {
+        if (!align.isEmpty())
+            para.Align = align == u"center" ? Qt::AlignHCenter : align == u"right" ? Qt::AlignRight : Qt::AlignLeft;
+        y += para.SpaceBefore;
+        for (const TLine& line : BreakLines(para, lw)) {
+            if (y + line.Height > lh + 0.01)
+                return;
+            for (const TPiece& p : line.Pieces) {
+                const QPointF at = m.map(QPointF(p.X, y + line.Ascent));
+                EmitPiece(p, at.x(), at.y(), angle);
+            }
+            y += line.Height;
+        }
+        y += para.SpaceAfter;
+    }
+}
+
 void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
     FlushPara();
     TStyle rowStyle = style;
@@ -942,6 +995,10 @@ void TLayouter::Flow(const TLayoutNode& node, const TStyle& style) {
     }
     if (name == u"TABLE") {
         Table(node, style);
+        return;
+    }
+    if (name == u"AREA") {
+        Area(node, style);
         return;
     }
     if (name == u"HEADER" || name == u"FOOTER") {
