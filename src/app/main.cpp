@@ -1,9 +1,13 @@
 #include <QApplication>
+#include <QTimer>
 
+#include "dialogs/tip_of_the_day_form.h"
+#include "foundation/checked_file.h"
 #include "shell/main_window.h"
 #include "dialogs/splash.h"
 
 int main(int argc, char* argv[]) {
+    qv::IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     auto* splash = new qv::TSplash;
@@ -13,6 +17,8 @@ int main(int argc, char* argv[]) {
     {
         qv::TQVMainForm mainForm;
         mainForm.show();
+        // The tip of the day, once the main window stands.
+        QTimer::singleShot(0, &mainForm, [&mainForm] { qv::ShowTipOfTheDayWindow(&mainForm); });
         result = QApplication::exec();
     }
     qv::FreeSplash();

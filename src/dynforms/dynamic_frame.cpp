@@ -3,6 +3,7 @@
 #include "controls/flat_page_control.h"
 #include "controls/themed_dialogs.h"
 #include "dynforms/form_field.h"
+#include "dynforms/form_field_pickers.h"
 #include "dynforms/form_field_types.h"
 #include "dynforms/form_layout_objects.h"
 #include "eventdata/generic_data_set.h"
@@ -302,6 +303,16 @@ TFormField* TdynamicFrame::NewField(const TFormFieldArgs& args) {
         return new TFormField_Combo(args);
     case fftEditCombo:
         return new TFormField_EditCombo(args);
+    case fftTime:
+        return new TFormField_Time(args);
+    case fftFilePath:
+        return new TFormField_Folder(args);
+    case fftMultiCheck:
+        return new TFormField_MultiCheck(args);
+    case fftTrackbar:
+        return new TFormField_TrackBar(args);
+    case fftColorPicker:
+        return new TFormField_Color(args);
     default:
         // BITBUTTON and PROGRESS make no field; the list, grid, guest and picker types are
         // not part of this program's forms yet.
@@ -610,7 +621,7 @@ void TdynamicFrame::SetDataSet(TGenericDataSet* Dataset) {
     localdata->Clear();
     if (Dataset) localdata->Assign(Dataset);
     for (TFormField* field : AllFields())
-        if (!field->Id().isEmpty() || field->GetPage())
+        if (!field->Id().isEmpty() || field->GetPage() || field->Type() == fftMultiCheck)
             field->SetData(localdata->GetField(field->Id()));
     SetModified(false);
 }
@@ -624,6 +635,8 @@ void TdynamicFrame::updatefield(const QString& fid, bool bIgnoreModify) {
         } else if (field->Id().contains(u',') && CommaTextToList(field->Id()).contains(fid)) {
             field->SetData(QString());
             FModified = true;
+        } else if (field->ListsField(fid)) {
+            field->SetData(QString());
         }
     }
     for (TFormPage* page : FPages) page->UpdatePageField(fid);

@@ -78,6 +78,9 @@ public:
     virtual void SetFieldProperties(const QStringList& AValues) { Q_UNUSED(AValues); }
     // Rebuilds the options (choice fields).
     virtual void RebuildOptions() {}
+    // Whether the field shows a field of another id (MULTICHECK), so that it is refreshed when
+    // that field changes.
+    virtual bool ListsField(const QString& fid) const { Q_UNUSED(fid); return false; }
 
     TdynamicFrame* GetParentForm() const { return FFrame; }
     TFormPage* GetPage() const { return FPage; }

@@ -1,5 +1,6 @@
 #include "dynforms/form_field_types.h"
 
+#include "controls/numeric_edit.h"
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_conditions.h"
 #include "dynforms/form_page.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -36,9 +38,11 @@ qint64 Power10(int d) {
     return p;
 }
 
-// The "0." pattern with d decimals in the user's number format.
+// The "0." pattern with d decimals in the user's number format (no thousands separators).
 QString FormatDecimals(double v, int d) {
-    return QLocale().toString(v, 'f', std::max(d, 0));
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(v, 'f', std::max(d, 0));
 }
 
 } // namespace
@@ -158,12 +162,16 @@ void TFormField_Block::SetData(const QString& datval) {
     text.replace(QLatin1String("\\n"), QLatin1String("\n"));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (text.endsWith(u'\n')) text.chop(1);
+    fShownData = datval;
+    fShownText = text;
     if (QPlainTextEdit* memo = Memo(); memo && memo->toPlainText() != text) memo->setPlainText(text);
 }
 
 QString TFormField_Block::GetData() const {
     if (!Memo()) return QString();
     const QString text = Memo()->toPlainText();
+    // Text nobody changed gives back the value it came from, whatever its line ends were.
+    if (text == fShownText) return fShownData;
     if (text.isEmpty()) return QString();
     QString out;
     for (const QString& line : text.split(u'\n')) out += line + QLatin1String("\r\n");
@@ -180,38 +188,19 @@ void TFormField_Block::UpdateControlState() {
 
 // --- number edits with a unit ---------------------------------------------------------------
 
-TFormFieldWithUnit::~TFormFieldWithUnit() {
-    delete fUnitLabel.data();
+TNumericStaticEdit* TFormFieldWithUnit::Edit() const {
+    return qobject_cast<TNumericStaticEdit*>(fControlWidget.data());
 }
 
-QLineEdit* TFormFieldWithUnit::Edit() const {
-    return qobject_cast<QLineEdit*>(fControlWidget.data());
-}
-
-QLineEdit* TFormFieldWithUnit::CreateNumberEdit(int maxlength, int unitwidth) {
-    auto* edit = new QLineEdit(OwnerWidget());
+void TFormFieldWithUnit::PlaceNumberEdit(TNumericStaticEdit* edit, int maxlength, int unitwidth) {
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     if (maxlength > 0) edit->setMaxLength(maxlength);
     PlaceControl(edit, 20);
     if (!fUnitText.isEmpty() && unitwidth > 0) {
-        fUnitLabel = new QLabel(fUnitText, OwnerWidget());
-        fUnitLabel->move(edit->x() + edit->width() + 4, fpos.y() + 3);
-        fUnitLabel->resize(std::max(unitwidth, fUnitLabel->sizeHint().width()),
-                           fUnitLabel->sizeHint().height());
-        fUnitLabel->show();
+        edit->SetStaticText(fUnitText);
+        edit->SetStaticTextWidth(
+            std::max(unitwidth, QFontMetrics(edit->font()).horizontalAdvance(fUnitText) + 2));
     }
-    return edit;
-}
-
-bool TFormFieldWithUnit::GetControlSize(QSize& cs) const {
-    if (!TFormFieldLabelled::GetControlSize(cs)) return false;
-    if (fUnitLabel) cs.rwidth() += 4 + fUnitLabel->width();
-    return true;
-}
-
-void TFormFieldWithUnit::SetVisible(bool bVisible) {
-    TFormFieldLabelled::SetVisible(bVisible);
-    if (fUnitLabel) fUnitLabel->setVisible(bVisible);
 }
 
 // --- NUMERIC ------------------------------------------------------------------------------
@@ -223,12 +212,23 @@ TFormField_Numeric::TFormField_Numeric(const TFormFieldArgs& a) : TFormFieldWith
     fUnitText = FormAttribute(a.attribs, QStringLiteral("@unit"));
     fUnitWidth = StrToIntZero(FormAttribute(a.attribs, QStringLiteral("@unit-width")));
     fDecPos = std::clamp(StrToIntZero(FormAttribute(a.attribs, QStringLiteral("@decpos"))), 0, 9);
+    fSpin = StrToBoolDefault(FormAttribute(a.attribs, QStringLiteral("@spin-edit")), false);
 }
 
 void TFormField_Numeric::Instantiate() {
-    QLineEdit* edit = CreateNumberEdit(fMaxDigits, fUnitWidth);
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [this] {
-        FInOwnChange = true;
+    auto* edit = new TNumericStaticEdit(OwnerWidget());
+    edit->SetTypeValue(fDecPos > 0 ? teNumber : teInteger);
+    if (fSpin) {
+        edit->SetShowSpinEdit(true);
+        edit->Spin()->SetMin(fMinValue);
+        edit->Spin()->SetMax(fMaxValue);
+        if (fDecPos > 0) edit->Spin()->SetDecScale(int(Power10(fDecPos)));
+        QObject::connect(edit, &TNumericStaticEdit::SpinChanged, edit, [this] { FieldChange(); });
+        QObject::connect(edit->Spin(), &TUpDown32::Clicked, edit, [edit] { edit->setFocus(); });
+    }
+    PlaceNumberEdit(edit, fMaxDigits, fUnitWidth);
+    QObject::connect(edit, &TNumericStaticEdit::Change, edit, [this, edit] {
+        FInOwnChange = edit->EInChange();
         FieldChange();
         FInOwnChange = false;
     });
@@ -237,8 +237,8 @@ void TFormField_Numeric::Instantiate() {
 }
 
 void TFormField_Numeric::SetData(const QString& datval) {
-    QLineEdit* edit = Edit();
-    if (!edit || FInOwnChange) return;
+    TNumericStaticEdit* edit = Edit();
+    if (!edit || FInOwnChange || edit->EInChange()) return;
     QString text = datval;
     if (text.isEmpty()) text = QStringLiteral("0");
     if (!fUnitText.isEmpty() && text.endsWith(fUnitText, Qt::CaseInsensitive))
@@ -253,18 +253,24 @@ void TFormField_Numeric::SetData(const QString& datval) {
         edit->setText(shown);
         edit->setCursorPosition(std::min(caret, int(shown.size())));
     }
+    if (edit->Spin() && !shown.isEmpty())
+        edit->Spin()->SetPosition(int(std::clamp(std::nearbyint(value * double(Power10(fDecPos))),
+                                                 -2147483648.0, 2147483647.0)));
 }
 
 QString TFormField_Numeric::GetData() const {
-    QLineEdit* edit = Edit();
+    TNumericStaticEdit* edit = Edit();
     if (!edit) return QString();
     const QString text = edit->text();
+    // The edit is corrected without reporting the correction as a change of its own.
+    const QSignalBlocker block(edit);
     if (fDecPos < 1) {
         bool ok = false;
         const qint64 v = text.trimmed().toLongLong(&ok);
         const qint64 value = ok ? v : 0;
         if (value < fMinValue) edit->setText(QString::number(fMinValue));
         else if (value > fMaxValue) edit->setText(QString::number(fMaxValue));
+        else if (!ok) edit->setText(QString::number(value));
     } else {
         bool ok = false;
         double v = QLocale().toDouble(text.trimmed(), &ok);
@@ -279,15 +285,16 @@ QString TFormField_Numeric::GetData() const {
 }
 
 void TFormField_Numeric::UpdateControlState() {
-    if (QLineEdit* edit = Edit()) {
+    if (TNumericStaticEdit* edit = Edit()) {
         const bool enabled = EffectivelyEnabled();
         edit->setReadOnly(!enabled);
         SetWritableStyle(edit, enabled);
+        if (edit->Spin()) edit->Spin()->setEnabled(enabled);
         if (FFrame->UseDisabledTextColor()) {
             QPalette pal = edit->palette();
             pal.setColor(QPalette::Text, enabled ? QColor(Qt::black) : QColor(Qt::gray));
             edit->setPalette(pal);
-            if (fUnitLabel) fUnitLabel->update();
+            if (edit->UnitLabel()) edit->UnitLabel()->update();
         }
     }
 }
@@ -305,7 +312,9 @@ TFormField_Amount::TFormField_Amount(const TFormFieldArgs& a) : TFormFieldWithUn
 }
 
 void TFormField_Amount::Instantiate() {
-    QLineEdit* edit = CreateNumberEdit(0, fUnitWidth > 0 ? fUnitWidth : 10);
+    auto* edit = new TAmountStaticEdit(OwnerWidget());
+    PlaceNumberEdit(edit, 0, fUnitWidth > 0 ? fUnitWidth : 10);
+    // The amount is stored when the edit is left.
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { FieldChange(); });
     if (FFormula) {
         FFormula->ResolveOperands();
@@ -314,22 +323,21 @@ void TFormField_Amount::Instantiate() {
     UpdateControlState();
 }
 
+TAmountStaticEdit* TFormField_Amount::AmountEdit() const {
+    return qobject_cast<TAmountStaticEdit*>(fControlWidget.data());
+}
+
 void TFormField_Amount::SetData(const QString& datval) {
-    if (QLineEdit* edit = Edit())
-        edit->setText(FormatDecimals(ReadStoredAmount(datval), fDecPos));
+    if (TAmountStaticEdit* edit = AmountEdit()) edit->SetAmount(ReadStoredAmount(datval));
 }
 
 QString TFormField_Amount::GetData() const {
-    if (!Edit()) return QString();
-    const QString text = Edit()->text().trimmed();
-    bool ok = false;
-    double value = QLocale().toDouble(text, &ok);
-    if (!ok) value = ReadStoredAmount(text);
-    return WriteStoredAmount(value);
+    if (!AmountEdit()) return QString();
+    return WriteStoredAmount(AmountEdit()->Amount());
 }
 
 void TFormField_Amount::UpdateControlState() {
-    if (QLineEdit* edit = Edit()) {
+    if (TNumericStaticEdit* edit = Edit()) {
         const bool writable = EffectivelyEnabled() && !freadonly;
         edit->setReadOnly(!writable);
         SetWritableStyle(edit, writable);
@@ -341,6 +349,24 @@ void TFormField_Amount::UpdateFormula() {
 }
 
 // --- DATE ---------------------------------------------------------------------------------
+
+namespace {
+
+// The Delete and Backspace keys of a date picker clear the date.
+class TDateClearKeys : public QObject {
+public:
+    TDateClearKeys(QDateEdit* edit) : QObject(edit) { edit->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_Delete && key != Qt::Key_Backspace) return false;
+        auto* edit = static_cast<QDateEdit*>(watched);
+        edit->setDate(edit->minimumDate());
+        return true;
+    }
+};
+
+} // namespace
 
 QDateEdit* TFormField_Date::DateEdit() const {
     return qobject_cast<QDateEdit*>(fControlWidget.data());
@@ -356,6 +382,7 @@ void TFormField_Date::Instantiate() {
                                              QStringLiteral("CHOOSE_DATE"),
                                              QStringLiteral("Choose a date")));
     edit->setDate(edit->minimumDate());
+    new TDateClearKeys(edit);
     PlaceControl(edit, 20);
     QObject::connect(edit, &QDateEdit::dateChanged, edit, [this, edit](QDate date) {
         FDTMDateEmpty = date == edit->minimumDate();

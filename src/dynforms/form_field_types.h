@@ -19,6 +19,9 @@ class QRadioButton;
 
 namespace qv {
 
+class TAmountStaticEdit;
+class TNumericStaticEdit;
+
 // Base of the types with one control and a caption label.
 class TFormFieldLabelled : public TFormField {
 public:
@@ -60,23 +63,23 @@ public:
 
 private:
     int fMaxLineCount = 0;
+    // The value last set and the text it showed.
+    QString fShownData;
+    QString fShownText;
 };
 
-// A right-aligned number edit with a unit text beside it (NUMERIC, AMOUNT, MONEY).
+// A right-aligned number edit with a unit text inside its right edge (NUMERIC, AMOUNT, MONEY).
 class TFormFieldWithUnit : public TFormFieldLabelled {
 public:
     using TFormFieldLabelled::TFormFieldLabelled;
-    ~TFormFieldWithUnit() override;
-    bool GetControlSize(QSize& cs) const override;
-    void SetVisible(bool bVisible) override;
-    QLineEdit* Edit() const;
+    TNumericStaticEdit* Edit() const;
 
 protected:
-    // Creates the edit and, with a unit text, the unit label of at least unitwidth pixels.
-    QLineEdit* CreateNumberEdit(int maxlength, int unitwidth);
+    // Places the edit and, with a unit text and unitwidth above 0, shows the unit (at least as
+    // wide as its text).
+    void PlaceNumberEdit(TNumericStaticEdit* edit, int maxlength, int unitwidth);
     QString fUnitText;
     int fUnitWidth = 0;
-    QPointer<QLabel> fUnitLabel;
 };
 
 class TFormField_Numeric : public TFormFieldWithUnit {
@@ -92,6 +95,7 @@ private:
     qint32 fMinValue = -2147483647;
     qint32 fMaxValue = 2147483647;
     int fDecPos = 0;
+    bool fSpin = false;
     bool FInOwnChange = false;
 };
 
@@ -103,6 +107,7 @@ public:
     QString GetData() const override;
     void UpdateControlState() override;
     void UpdateFormula() override;
+    TAmountStaticEdit* AmountEdit() const;
 
 private:
     int fDecPos = 2;

@@ -161,6 +161,8 @@ void TFormPage::UpdatePageField(const QString& fid) {
         } else if (field->Id().contains(u',') && field->Type() == fftListView) {
             field->SetData(QString());
             FForm->SetModified(true);
+        } else if (field->ListsField(fid)) {
+            field->SetData(QString());
         }
     }
 }

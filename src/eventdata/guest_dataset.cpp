@@ -59,8 +59,12 @@ QString TGuestDataset::FieldToDsetFieldName(const QString& fieldname) const {
 
 QStringList TGuestDataset::GetFieldList() const {
     QStringList names = TGenericDataSet::GetFieldList();
-    names << QStringLiteral("ESCORT") << QStringLiteral("ESCORTLINK")
-          << QStringLiteral("GUESTLINKS") << QStringLiteral("ESCORTLINKS");
+    // The link fields once each and last, in this order, also where the record stores them
+    // too: a record read back from a file lists its fields as written.
+    static const QStringList links{QStringLiteral("ESCORT"), QStringLiteral("ESCORTLINK"),
+                                   QStringLiteral("GUESTLINKS"), QStringLiteral("ESCORTLINKS")};
+    names.removeIf([](const QString& name) { return links.contains(name); });
+    names << links;
     return names;
 }
 

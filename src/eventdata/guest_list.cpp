@@ -244,7 +244,8 @@ void TGuestList::ClearFreedOfCurrentEvent() {
 void TGuestList::NotifyGuestsChanged() {
     IQVDataServices* services = GetDataServices();
     if (services == nullptr || GuestListBusy(true)) return;
-    ReIndex();
+    // Every change of the list keeps the guests' indexes, so nothing is renumbered here: a
+    // renumbering per added guest made adding n guests cost n * n.
     services->NotifyListeners(TQVListenerList::GuestList, WM_GUESTLISTCHANGE);
     ClearFreedOfCurrentEvent();
 }

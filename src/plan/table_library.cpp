@@ -64,10 +64,21 @@ bool LibBoolAttr(const QXmlStreamAttributes& a, const char* name) {
     return StrToBoolDefault(LibAttr(a, name), false);
 }
 
+// A template without "segment-type" takes the style the table and floor readers give a stored
+// object without one: read back after a save, it then stays as it was.
+QString TemplateStyle(const QString& element, const QXmlStreamAttributes& a, qint32& defaulted) {
+    if (HasXmlAttribute(a, QLatin1StringView("segment-type"))) return LibAttr(a, "segment-type");
+    if (element == QLatin1String("graphics")) return QString();
+    ++defaulted;
+    return element == QLatin1String("dancefloor") ? QStringLiteral("rcdfloor")
+                                                 : QStringLiteral("rctable2");
+}
+
 // A template entry built through the table factory from the element's attributes.
-std::unique_ptr<TQV_Object> BuildTemplate(const QString& element, const QXmlStreamAttributes& a) {
+std::unique_ptr<TQV_Object> BuildTemplate(const QString& element, const QXmlStreamAttributes& a,
+                                          qint32& defaulted) {
     const TQV_TableFactory& f = *TableFactory;
-    const QString style = LibAttr(a, "segment-type");
+    const QString style = TemplateStyle(element, a, defaulted);
     const qint32 rotate = LibIntAttr(a, "rotate", 0);
     const qint32 mirror = LibIntAttr(a, "mirror", 0);
     const bool round = LibBoolAttr(a, "round-seats");
@@ -136,7 +147,8 @@ bool IsStoredDancefloor(const QXmlStreamAttributes& a) {
 
 // The handlers of one library read: templates build through the factory, stored objects read
 // through their classes; objects made directly below holder record their entry texts.
-TPlanElementOverlay LibraryOverlay(TQV_Object* holder, QHash<TQV_Object*, TEntryTexts>& texts) {
+TPlanElementOverlay LibraryOverlay(TQV_Object* holder, QHash<TQV_Object*, TEntryTexts>& texts,
+                                   qint32& defaulted) {
     TPlanElementOverlay overlay;
     const auto record = [holder, &texts](TQV_Object* current, TQV_Object* obj,
                                          const QXmlStreamAttributes& a, bool byId) {
@@ -173,10 +185,10 @@ TPlanElementOverlay LibraryOverlay(TQV_Object* holder, QHash<TQV_Object*, TEntry
                 storedFloor = *f;
         }
         TPlanElementHandler h;
-        h.Create = [name, record, storedFloor](TQV_Object* current,
-                                               const QXmlStreamAttributes& a) -> TQV_Object* {
+        h.Create = [name, record, storedFloor, &defaulted](
+                       TQV_Object* current, const QXmlStreamAttributes& a) -> TQV_Object* {
             if (storedFloor.Create && IsStoredDancefloor(a)) return storedFloor.Create(current, a);
-            std::unique_ptr<TQV_Object> obj = BuildTemplate(name, a);
+            std::unique_ptr<TQV_Object> obj = BuildTemplate(name, a, defaulted);
             if (!obj) return nullptr;
             obj->SetHint(UnescapeText(LibAttr(a, "hint"), kLibraryHintSChar));
             TQV_Object* raw = obj.release();
@@ -225,7 +237,8 @@ bool TTableLibrary::ReadTablesXML(const QString& filename, bool bUserObject, QSt
     if (!TableFactory) throw EAssertionFailed(QStringLiteral("The table factory is not running"));
     TQV_Object holder(qvGroup, nullptr, TGPRect{});
     QHash<TQV_Object*, TEntryTexts> texts;
-    const TPlanElementOverlay overlay = LibraryOverlay(&holder, texts);
+    qint32 defaulted = 0;
+    const TPlanElementOverlay overlay = LibraryOverlay(&holder, texts, defaulted);
     QXmlStreamReader reader(&file);
     QString msg;
     if (!ReadPlanObjects(reader, holder, msg, &overlay, TUnknownPlanElements::WalkInto)) {
@@ -233,6 +246,7 @@ bool TTableLibrary::ReadTablesXML(const QString& filename, bool bUserObject, QSt
         if (bUserObject) FUnreadableUserFile = filename;
         return false;
     }
+    if (defaulted > 0) TQVLogger::Log(QStringLiteral("LIBRARY_STYLE_DEFAULTED"), {filename, defaulted});
     while (holder.GetChildCount() > 0) {
         std::unique_ptr<TQV_Object> obj = holder.RemoveChild(holder.GetFirstChild());
         const TEntryTexts t = texts.value(obj.get());

@@ -36,6 +36,7 @@
 #include "shell/cursors.h"
 #include "shell/dock_manager.h"
 #include "shell/event_locks.h"
+#include "dialogs/config_form.h"
 #include "dialogs/folder_picker.h"
 #include "shell/language_actions.h"
 #include "dialogs/log_console.h"
@@ -195,13 +196,14 @@ void TQVMainForm::FormCreate() {
                        {QStringLiteral("DefaultBackgroundColor"), skin});
 
     InitGraphicsResources();
-    bool brushOk = false;
-    const qint64 namelabel =
-        FSystemData->GetField(QStringLiteral("SYS_COLOR_NAMELABEL"), QStringLiteral("128"))
-            .trimmed()
-            .toLongLong(&brushOk);
+    // The colours the settings dialog edits: "#" and hexadecimal, or decimal numbers.
     delete GPNameLabelBrush;
-    GPNameLabelBrush = new QBrush(QColor::fromRgba(QRgb(brushOk ? namelabel : 128) | 0xFF000000u));
+    GPNameLabelBrush = new QBrush(QColor::fromRgba(
+        ReadColorSetting(FSystemData->GetField(QStringLiteral("SYS_COLOR_NAMELABEL")), 0xFF000080u) |
+        0xFF000000u));
+    if (GPGridPen && !FSystemData->GetField(QStringLiteral("SYS_COLOR_GRID")).isEmpty())
+        GPGridPen->setColor(QColor::fromRgba(
+            ReadColorSetting(FSystemData->GetField(QStringLiteral("SYS_COLOR_GRID")), 0x040000FFu)));
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE2"));
     LoadStartupImages();

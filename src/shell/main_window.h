@@ -391,6 +391,8 @@ private:
     QList<TTableView*> FTableViews;
     TViewmode FRoomViewMode = vmGuestMode;
     void CreateRoomViewActions();
+    // The settings and about commands (main_window_settings.cpp).
+    void CreateSettingsActions();
 
     std::unique_ptr<TQV_MenuList> FMenus;
     std::unique_ptr<TQVActionImages> FActionImages;

@@ -118,6 +118,7 @@ void TQVMainForm::CreateActions() {
     connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateActions);
     CreateEventFileActions();
     CreateGuestTreeActions();
+    CreateSettingsActions();
 }
 
 QAction* TQVMainForm::FindAction(const QString& name) const {

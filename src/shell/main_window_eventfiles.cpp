@@ -28,6 +28,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+
+#include <new>
 #include <QMenu>
 #include <QTimer>
 #include <QUuid>
@@ -156,6 +158,9 @@ bool TQVMainForm::LoadEventFile(const QString& filename, bool isTemplate) {
     } catch (const EQVError& e) {
         loaded.reset();
         error = e.Message();
+    } catch (const std::bad_alloc&) {
+        loaded.reset();
+        error = QStringLiteral("%1: there is not enough memory to read the event").arg(filename);
     }
     const bool ok = loaded != nullptr;
     if (ok) {

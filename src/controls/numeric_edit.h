@@ -1,0 +1,185 @@
+#pragma once
+
+// Single-line edits for numbers and money: TNumericEdit filters the typed keys, TNumericStaticEdit
+// adds a unit text inside the right edge and an optional spin button, TAmountStaticEdit shows a
+// currency amount grouped while it has no focus. TUpDown32 is the spin button: two auto-repeat
+// arrow buttons over a 32-bit range, shown divided by a decimal scale.
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QToolButton;
+
+namespace qv {
+
+enum TTypeForEdit { teNumber, teInteger };
+enum TUpDownDirection { updNone, updUp, updDown };
+enum TUDBtnType { btNext, btPrev };
+
+class TUpDown32 : public QWidget {
+    Q_OBJECT
+public:
+    using TChangingEvent = std::function<void(QObject* sender, bool& allowChange)>;
+    using TChangingExEvent = std::function<void(QObject* sender, bool& allowChange, int newValue,
+                                                TUpDownDirection direction)>;
+
+    explicit TUpDown32(QWidget* parent = nullptr);
+
+    int Min() const { return FMin; }
+    int Max() const { return FMax; }
+    void SetMin(int value);
+    void SetMax(int value);
+    int Position() const { return FPosition; }
+    // Asks the changing events; an allowed value is kept within Min and Max.
+    void SetPosition(int value);
+    int Increment() const { return FIncrement; }
+    void SetIncrement(int value) { FIncrement = value > 0 ? value : 1; }
+    // Above 0: the position is shown divided by it (10 to the power of the decimals).
+    int DecScale() const { return FDecScale; }
+    void SetDecScale(int value) { FDecScale = value; }
+    bool Wrap() const { return FWrap; }
+    void SetWrap(bool value) { FWrap = value; }
+
+    TChangingEvent OnChanging;
+    TChangingExEvent OnChangingEx;
+
+    // The position as the edit shows it: an integer, or divided by DecScale with as many
+    // decimals as DecScale has zeros, with the user's decimal separator.
+    QString PositionText() const;
+    // The step of a button held for heldMs milliseconds: Increment, ten times after 4 s.
+    int StepAfter(qint64 heldMs) const;
+    // One step of a button: up (btNext) or down (btPrev) by step.
+    void Step(TUDBtnType button, int step);
+
+    QToolButton* UpButton() const { return FUp; }
+    QToolButton* DownButton() const { return FDown; }
+    QSize sizeHint() const override;
+
+signals:
+    // After a change by a button.
+    void Clicked(TUDBtnType button);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool CanChange(int newValue, int delta);
+    void ButtonStep(TUDBtnType button);
+
+    int FMin = 0;
+    int FMax = 100;
+    int FPosition = 0;
+    int FIncrement = 1;
+    int FDecScale = 0;
+    bool FWrap = false;
+    QToolButton* FUp = nullptr;
+    QToolButton* FDown = nullptr;
+    qint64 FHeldSince = -1;
+};
+
+class TNumericEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TNumericEdit(QWidget* parent = nullptr);
+
+    TTypeForEdit TypeValue() const { return FTypeValue; }
+    void SetTypeValue(TTypeForEdit value) { FTypeValue = value; }
+    // True while a change of the text is being reported; owners that write the text from their
+    // data skip writing then.
+    bool EInChange() const { return FInChange; }
+    // Whether text is a number this edit could hold: a sign only at the start, digits, and for
+    // teNumber one decimal separator; "-" is refused when no negative value is allowed.
+    bool AcceptsText(const QString& text) const;
+    // Pastes the clipboard's text when the result is a number; else beeps and keeps the text.
+    void PasteChecked();
+    bool InContextMenu() const { return FInContextMenu; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    // Whether a negative number may be typed (a spin button with Min 0 or more says no).
+    virtual bool AllowsNegative() const { return true; }
+    // Whether the text may hold the user's thousands separator (amounts shown grouped).
+    virtual bool AllowsGroupSeparator() const { return false; }
+
+    bool FInChange = false;
+
+private:
+    TTypeForEdit FTypeValue = teNumber;
+    bool FInContextMenu = false;
+};
+
+class TNumericStaticEdit : public TNumericEdit {
+    Q_OBJECT
+public:
+    explicit TNumericStaticEdit(QWidget* parent = nullptr);
+
+    const QString& StaticText() const { return FStaticText; }
+    void SetStaticText(const QString& text);
+    int StaticTextWidth() const { return FStaticTextWidth; }
+    // 0 or less removes the unit label.
+    void SetStaticTextWidth(int value);
+    bool ShowSpinEdit() const { return FSpin != nullptr; }
+    // The spin button is made once and never removed.
+    void SetShowSpinEdit(bool value);
+    TUpDown32* Spin() const { return FSpin; }
+    QLabel* UnitLabel() const { return FLabel; }
+    // Lays out the text area and the unit label.
+    virtual void AdjustEditRect();
+    // Writes the spin position as text.
+    void ShowSpinPosition();
+
+signals:
+    // The edit's change event: every text change without a spin button; with one, Enter and
+    // leaving the edit.
+    void Change();
+    // The spin button or an arrow key changed the value (the text shows it already).
+    void SpinChanged();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool AllowsNegative() const override;
+    // Reports a change of the text (without spin button).
+    virtual void TextChanged();
+    void FireChange();
+
+private:
+    // The spin position takes the number the text shows, when it is one.
+    void TakeTextIntoSpin();
+
+    QString FStaticText;
+    int FStaticTextWidth = 0;
+    int FRightMargin = 0;
+    QPointer<QLabel> FLabel;
+    TUpDown32* FSpin = nullptr;
+};
+
+class TAmountStaticEdit : public TNumericStaticEdit {
+    Q_OBJECT
+public:
+    explicit TAmountStaticEdit(QWidget* parent = nullptr);
+
+    // The amount in units of 1/10000 (a currency value).
+    qint64 AmountUnits() const { return FAmount; }
+    double Amount() const { return double(FAmount) / 10000.0; }
+    // Shown as "###0.00" while focused, "#,##0.00" otherwise; the text shown is read back.
+    void SetAmount(double value);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void TextChanged() override;
+    bool AllowsGroupSeparator() const override { return true; }
+
+private:
+    qint64 FAmount = 0;
+};
+
+} // namespace qv
