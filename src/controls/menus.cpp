@@ -1,12 +1,12 @@
 #include "controls/menus.h"
 
+#include "foundation/checked_file.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -133,7 +133,8 @@ void TQV_MenuItem::ConfigurePopupMenu(const QList<QAction*>* actions, QMenu* pop
         QAction* action = FindMenuAction(actions, find, sub->FAction);
         const bool roleMenu = sub->FAction.compare(kSeatRoleSubmenu, Qt::CaseInsensitive) == 0;
         if (roleMenu || !sub->FSubItems.empty()) {
-            QMenu* menu = popup->addMenu(sub->FCaption);
+            // A submenu's caption is a "MENU_CAPTIONS" key, as in the menu bar.
+            QMenu* menu = popup->addMenu(LocalizeString(QStringLiteral("MENU_CAPTIONS"), sub->FCaption, sub->FCaption));
             if (action) BindSubmenuToAction(menu, action);
             menu->menuAction()->setProperty("menuActionName", sub->FAction);
             if (roleMenu) {
@@ -196,10 +197,13 @@ void TQV_MenuItem::ConfigureToolbar(const QList<QAction*>* actions, QToolBar* to
 // ---- The list of definitions ---------------------------------------------------------------
 
 TQV_MenuList::TQV_MenuList(const QString& filename) {
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(filename), file.errorString()));
-    LoadFromText(file.readAll(), filename);
+    // Only a regular file of bounded size: a named pipe or a link to a device in its place
+    // would block the start or read without end.
+    QByteArray text;
+    QString error;
+    if (!ReadExistingRegularFile(filename, MaxMenuFileSize, text, error))
+        throw EInOutError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(filename), error));
+    LoadFromText(text, filename);
 }
 
 TQV_MenuList::~TQV_MenuList() = default;

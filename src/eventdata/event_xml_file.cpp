@@ -72,6 +72,7 @@ void WriteRoomSection(QIODevice& file, const TRoomList* rooms) {
             plan->WriteXML(file);
             if (plan->PrintAreas() != nullptr && plan->PrintAreas()->Count() > 0)
                 plan->PrintAreas()->WriteXML(file);
+            plan->WriteRoomExtraElements(file);
         }
         WriteEventBytes(file, "</room>\n");
     }
@@ -213,8 +214,19 @@ private:
             else if (name == QLatin1String("EVENTROLE") && kind == TRecordKind::Guest &&
                      FFormat <= 1)
                 text = RoleIdText(text.trimmed());
-            record.SetField(name, text);
+            // Older formats name linked guests by their integer keys, which become GUIDs only
+            // once every guest is read (MigrateIDs): the relations follow then.
+            if (kind == TRecordKind::Guest && FFormat <= 2 && IsLinkField(name))
+                record.SetFieldInternal(name, text);
+            else
+                record.SetField(name, text);
         }
+    }
+
+    static bool IsLinkField(const QString& name) {
+        return name.compare(QLatin1String("GUESTLINKS"), Qt::CaseInsensitive) == 0 ||
+               name.compare(QLatin1String("ESCORTLINKS"), Qt::CaseInsensitive) == 0 ||
+               name.compare(QLatin1String("ESCORTLINK"), Qt::CaseInsensitive) == 0;
     }
 
     QString ImageFieldText(const QString& text, TRecordKind kind) const {
@@ -415,11 +427,21 @@ std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QStrin
     }
     try {
         event->MigrateIDs();
+        // Formats 0 to 2 name linked guests by key: their relations are made once every key is a GUID.
+        if (eventreader->Format() <= 2) {
+            for (qint32 i = 0; i < event->GuestList()->Count(); ++i)
+                event->GuestList()->GetGuest(i)->ApplyLinkFields();
+        }
         // What names nothing is tidied now, so that loading and saving is a fixed point.
         if (const qint32 dropped = event->RoomSeating()->DropUnresolvedLinks())
             TQVLogger::Log(QStringLiteral("EVENT_LINKS_DROPPED"), {sourcename, dropped});
         event->FLoadedRoles =
             std::make_unique<TRoleFileContent>(std::move(eventreader->RoleContent()));
+    } catch (const EQVError& e) {
+        eventreader.reset();
+        event.reset();
+        errormsg = QStringLiteral("%1: %2").arg(sourcename, e.Message());
+        return nullptr;
     } catch (const std::bad_alloc&) {
         eventreader.reset();
         event.reset();

@@ -82,12 +82,10 @@ bool TGuestDataset::ComputedField(const QString& fieldname, QString& value) cons
     value.clear();
     if (relations == nullptr) return true;
     if (escortlink) {
-        // The escort's key with the preference of the escort relation; empty without escort.
-        for (const TGuestRelation* relation : relations->GetRelationsForGuest(EGUID()))
-            if (relation->reltype.compare(QLatin1String("ESCORT0"), Qt::CaseInsensitive) == 0) {
-                value = relation->GetAsString2();
-                break;
-            }
+        // The escort's key with ":L5" whatever the relation's preference: the preference
+        // itself lives in the relation (the event file's relation section keeps it).
+        value = relations->GetRelationsAsString(EGUID(), QStringLiteral("ESCORT"));
+        if (!value.isEmpty()) value += QStringLiteral(":L5");
         return true;
     }
     value = relations->GetRelationsAsString(EGUID(), fieldname);

@@ -1,5 +1,6 @@
 #include "guestviews/guest_tree_frame.h"
 
+#include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
@@ -519,7 +520,7 @@ void TGuestTreeviewFrame::SelectionHook() {
     if (nodes.empty()) return;
     if (TQV_GuestGroup* group = LiveGroup(nodes.front())) {
         if (IQVWindowShell* main = WindowShell())
-            if (QAction* edit = main->FindAction(QStringLiteral("EDITGROUP"))) {
+            if (QAction* edit = main->FindAction(QStringLiteral("EDITGROUP")); ActionHasCommand(edit)) {
                 edit->setData(QVariant::fromValue(static_cast<void*>(group)));
                 edit->trigger();
             }

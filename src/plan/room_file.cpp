@@ -25,7 +25,13 @@ void TQV_Group::WriteRoomXML(QIODevice& file) const {
     WriteXMLBytes(file, "<room description=\"" + XMLEscapeUTF8(GetObjectName()) + "\">\r\n");
     if (FHelpLines) FHelpLines->WriteRoomXML(file);
     WriteXML(file);
+    WriteRoomExtraElements(file);
     WriteXMLBytes(file, "</room>\r\n");
+}
+
+void TQV_Group::WriteRoomExtraElements(QIODevice& file) const {
+    for (const QByteArray& xml : FRoomExtraElements)
+        WriteXMLBytes(file, xml + "\r\n");
 }
 
 bool TQV_Group::SaveRoomData(const QString& filename, QString& errormsg) const {

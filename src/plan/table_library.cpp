@@ -2,6 +2,7 @@
 
 #include "plan/plan_elements.h"
 
+#include "foundation/checked_file.h"
 #include "foundation/comma_text.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 namespace qv {
@@ -227,19 +227,26 @@ TTableLibrary::~TTableLibrary() = default;
 
 bool TTableLibrary::ReadTablesXML(const QString& filename, bool bUserObject, QString& errormsg) {
     errormsg.clear();
-    if (!QFileInfo::exists(filename)) return true;
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errormsg = QStringLiteral("%1: %2").arg(filename, file.errorString());
+    // Only a regular file of bounded size is read: a named pipe or a link to a device in its
+    // place would block the start or read without end.
+    QByteArray data;
+    QString error;
+    switch (ReadRegularFile(filename, MaxLibraryFileSize, data, error)) {
+    case TFileReadResult::Missing:
+        return true;
+    case TFileReadResult::Failed:
+        errormsg = QStringLiteral("%1: %2").arg(filename, error);
         if (bUserObject) FUnreadableUserFile = filename;
         return false;
+    case TFileReadResult::Read:
+        break;
     }
     if (!TableFactory) throw EAssertionFailed(QStringLiteral("The table factory is not running"));
     TQV_Object holder(qvGroup, nullptr, TGPRect{});
     QHash<TQV_Object*, TEntryTexts> texts;
     qint32 defaulted = 0;
     const TPlanElementOverlay overlay = LibraryOverlay(&holder, texts, defaulted);
-    QXmlStreamReader reader(&file);
+    QXmlStreamReader reader(data);
     QString msg;
     if (!ReadPlanObjects(reader, holder, msg, &overlay, TUnknownPlanElements::WalkInto)) {
         errormsg = QStringLiteral("%1: %2").arg(filename, msg);
@@ -266,15 +273,16 @@ void TTableLibrary::SaveUserObjects(const QString& filename) {
             throw EInOutError(QStringLiteral("Cannot keep %1 as %2").arg(filename, kept));
         FUnreadableUserFile.clear();
     }
-    QSaveFile file(filename);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(filename, file.errorString()));
-    WriteXMLBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<QV_OBJECTS>\r\n");
+    // Every byte must be stored before the old library is replaced (a full disk shows here).
+    TCheckedSaveFile file(filename);
+    if (!file.Open())
+        throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(filename, file.ErrorString()));
+    WriteXMLBytes(file.Device(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<QV_OBJECTS>\r\n");
     for (const TEntry& e : FObjectList)
-        if (e.Obj->IsUserObject()) e.Obj->WriteXML(file);
-    WriteXMLBytes(file, "</QV_OBJECTS>\r\n");
-    if (!file.commit())
-        throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(filename, file.errorString()));
+        if (e.Obj->IsUserObject()) e.Obj->WriteXML(file.Device());
+    WriteXMLBytes(file.Device(), "</QV_OBJECTS>\r\n");
+    if (!file.Commit())
+        throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(filename, file.ErrorString()));
     FUserObjectsModified = false;
 }
 
