@@ -4,6 +4,8 @@
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
 #include "plan/guest.h"
+#include "reports/layout/layout_engine.h"
+#include "reports/layout/layout_output.h"
 #include "reports/layout_sink.h"
 #include "reports/report_document.h"
 #include "reports/report_list.h"
@@ -13,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -68,6 +71,50 @@ void BM_ParseTemplate(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ParseTemplate)->Unit(benchmark::kMillisecond);
+
+// A 1,000-guest seating list: the template run into the layout engine, to the page description
+// only and on to a PDF file.
+std::unique_ptr<TQV_Document> SeatingListDocument(TQV_Report& report) {
+    return TQV_Document::FromText(&report, QStringLiteral(
+        "<QV_REPORT><PAGE_STYLE page-width=\"210mm\" page-height=\"297mm\" body-margin-left=\"20mm\"/>"
+        "<FOOTER>Page <pagefunc type=\"#\"/> of <pagefunc type=\"#t\"/></FOOTER>"
+        "<GUESTLIST sorted-by=\"SURNAME|FIRSTNAME\">"
+        "<COLUMNFIELD field-name=\"SURNAME\"/><COLUMNFIELD field-name=\"FIRSTNAME\"/>"
+        "<COLUMNFIELD field-name=\"CITY\"/><COLUMNFIELD field-name=\"TABLEID\"/>"
+        "<COLUMNFIELD field-name=\"SEATID\"/>"
+        "</GUESTLIST></QV_REPORT>"), QStringLiteral("bench.xml"));
+}
+
+void BM_SeatingListLayout(benchmark::State& state) {
+    TQV_Event event;
+    test::FakeEventServices services(&event);
+    FillGuests(event, 1000);
+    TQV_Report report(QUuid::createUuid(), QStringLiteral("bench.xml"), QStringLiteral("Bench"));
+    auto doc = SeatingListDocument(report);
+    for (auto _ : state) {
+        TLayoutEngine engine;
+        doc->Execute(engine);
+        benchmark::DoNotOptimize(engine.Execute().size());
+    }
+}
+BENCHMARK(BM_SeatingListLayout)->Unit(benchmark::kMillisecond);
+
+void BM_SeatingListPdf(benchmark::State& state) {
+    TQV_Event event;
+    test::FakeEventServices services(&event);
+    FillGuests(event, 1000);
+    TQV_Report report(QUuid::createUuid(), QStringLiteral("bench.xml"), QStringLiteral("Bench"));
+    auto doc = SeatingListDocument(report);
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        TLayoutEngine engine;
+        doc->Execute(engine);
+        const QString error = OutputToPDF(engine.Execute(), dir.filePath(QStringLiteral("list.pdf")));
+        if (!error.isEmpty())
+            state.SkipWithError(error.toStdString().c_str());
+    }
+}
+BENCHMARK(BM_SeatingListPdf)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

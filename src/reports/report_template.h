@@ -7,6 +7,7 @@
 
 #include "foundation/errors.h"
 
+#include <QList>
 #include <QPair>
 #include <QString>
 

@@ -1,0 +1,1213 @@
+#include "reports/layout/layout_engine.h"
+
+#include "reports/tmf/tmf_painter_driver.h"
+
+#include <QColor>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QTextLayout>
+#include <QTransform>
+#include <QXmlStreamReader>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qv {
+
+Q_LOGGING_CATEGORY(lcLayout, "qv.reports.layout")
+
+namespace layout_detail {
+
+// Elements whose content is a paragraph of its own.
+bool IsBlockName(const QString& name) {
+    static const QStringList names{QStringLiteral("BLOCK"), QStringLiteral("PARA"), QStringLiteral("H1"),
+                                   QStringLiteral("H2"), QStringLiteral("H3"), QStringLiteral("HEADER"),
+                                   QStringLiteral("FOOTER")};
+    return names.contains(name);
+}
+
+QString NormalName(const QString& name) {
+    QString n = name.toLower();
+    n.replace(u'-', u'_');
+    return n;
+}
+
+// The resolution the engine measures at: one pixel is one point.
+QPaintDevice* MeasureDevice() {
+    static QImage image = [] {
+        QImage i(4, 4, QImage::Format_ARGB32_Premultiplied);
+        i.setDotsPerMeterX(2835);
+        i.setDotsPerMeterY(2835);
+        return i;
+    }();
+    return &image;
+}
+
+int Milli(double pt) {
+    const double v = std::clamp(pt * 1000.0, -2.0e9, 2.0e9);
+    return static_cast<int>(std::lround(v));
+}
+
+// "#RRGGBB", "GRAY000" (white) … "GRAY100" (black), or a colour name; invalid → fallback.
+QColor ParseColor(const QString& text, const QColor& fallback) {
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return fallback;
+    static const QRegularExpression grey(QStringLiteral("^GRAY(\\d{1,3})$"), QRegularExpression::CaseInsensitiveOption);
+    const auto m = grey.match(t);
+    if (m.hasMatch()) {
+        const int percent = std::min(100, m.captured(1).toInt());
+        const int level = 255 - (percent * 255 + 50) / 100;
+        return QColor(level, level, level);
+    }
+    const QColor c = QColor::fromString(t);
+    return c.isValid() ? c : fallback;
+}
+
+struct TStyle {
+    QString Family = QStringLiteral("Arial");
+    double Size = 10.0;
+    bool Bold = false;
+    bool Italic = false;
+    bool Underline = false;
+    QColor Color = Qt::black;
+};
+
+enum class EPageFunc { None, Page, NextPage, Total };
+
+struct TRun {
+    QString Text;
+    TStyle Style;
+    EPageFunc Func = EPageFunc::None;
+};
+
+struct TPara {
+    std::vector<TRun> Runs;
+    Qt::Alignment Align = Qt::AlignLeft;
+    double SpaceBefore = 0;
+    double SpaceAfter = 0;
+};
+
+struct TPiece {
+    double X = 0;
+    double Width = 0;
+    QString Text;
+    TStyle Style;
+    EPageFunc Func = EPageFunc::None;
+};
+
+struct TLine {
+    double Top = 0; // from the paragraph's top
+    double Ascent = 0;
+    double Height = 0;
+    std::vector<TPiece> Pieces;
+};
+
+QFont MeasureFont(const TStyle& s) {
+    QFont f = TTmfFontCache::Instance().GetFont(s.Family, s.Size, s.Italic, s.Bold ? 700 : 400);
+    f.setHintingPreference(QFont::PreferNoHinting);
+    f.setKerning(false);
+    return f;
+}
+
+// Breaks a paragraph into lines of the given width (points).
+std::vector<TLine> BreakLines(const TPara& para, double width) {
+    std::vector<TLine> lines;
+    QString text;
+    QList<QTextLayout::FormatRange> formats;
+    std::vector<int> runStart;
+    for (const TRun& run : para.Runs) {
+        runStart.push_back(static_cast<int>(text.size()));
+        QString t = run.Func == EPageFunc::None ? run.Text : QStringLiteral("99");
+        QTextLayout::FormatRange r;
+        r.start = static_cast<int>(text.size());
+        r.length = static_cast<int>(t.size());
+        r.format.setFont(MeasureFont(run.Style));
+        formats.append(r);
+        text += t;
+    }
+    if (para.Runs.empty())
+        return lines;
+    const QFont baseFont = MeasureFont(para.Runs.front().Style);
+    if (text.isEmpty()) {
+        const QFontMetricsF fm(baseFont, MeasureDevice());
+        lines.push_back(TLine{0, fm.ascent(), fm.height(), {}});
+        return lines;
+    }
+    QTextLayout layout(text, baseFont, MeasureDevice());
+    layout.setFormats(formats);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double y = 0;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(1.0, width));
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
+    layout.endLayout();
+    for (int li = 0; li < layout.lineCount(); ++li) {
+        const QTextLine line = layout.lineAt(li);
+        TLine out;
+        out.Top = line.y();
+        out.Ascent = line.ascent();
+        out.Height = line.height();
+        const int ls = line.textStart();
+        const int le = ls + line.textLength();
+        double shift = 0;
+        if (para.Align & Qt::AlignRight)
+            shift = width - line.naturalTextWidth();
+        else if (para.Align & Qt::AlignHCenter)
+            shift = (width - line.naturalTextWidth()) / 2;
+        for (size_t ri = 0; ri < para.Runs.size(); ++ri) {
+            const int rs = std::max(ls, runStart[ri]);
+            const int re = std::min(le, ri + 1 < para.Runs.size() ? runStart[ri + 1] : static_cast<int>(text.size()));
+            if (rs >= re)
+                continue;
+            QString piece = text.mid(rs, re - rs);
+            piece.replace(QChar::LineSeparator, u' ');
+            while (piece.endsWith(u' ') && re == le)
+                piece.chop(1);
+            if (piece.trimmed().isEmpty())
+                continue;
+            const double x0 = line.cursorToX(rs);
+            const double x1 = line.cursorToX(re);
+            out.Pieces.push_back(TPiece{x0 + std::max(0.0, shift), x1 - x0, piece, para.Runs[ri].Style, para.Runs[ri].Func});
+        }
+        lines.push_back(std::move(out));
+    }
+    return lines;
+}
+
+struct TCellLayout {
+    std::vector<TLine> Lines;
+    double Height = 0;
+};
+
+class TLayouter {
+public:
+    QStringList Run(const TLayoutNode& root);
+
+private:
+    // Page geometry in points.
+    double FPageW = 595.276;
+    double FPageH = 841.89;
+    double FMarginL = 56.693, FMarginR = 56.693, FMarginT = 56.693, FMarginB = 56.693;
+    bool FGeometryFixed = false;
+
+    std::vector<QStringList> FPages;
+    bool FPageHasBody = false;
+    bool FBreakPending = false;
+    double FY = 0;
+    int FDepth = 0;
+    bool FPageCapLogged = false;
+    int FCollecting = 0;
+
+    TPara FPara;
+    bool FParaOpen = false;
+    std::vector<TPara> FHeader, FFooter;
+
+    // Text state of the current page's records.
+    QString FFontKey;
+    QColor FTextColor;
+
+    double ContentWidth() const { return std::max(1.0, FPageW - FMarginL - FMarginR); }
+    double Bottom() const { return FPageH - FMarginB - FFooterHeight; }
+    double FFooterHeight = 0;
+    QStringList& Page() { return FPages.back(); }
+
+    void EnsurePage();
+    void NewPage();
+    void Flow(const TLayoutNode& node, const TStyle& style);
+    void Inline(const TLayoutNode& node, const TStyle& style);
+    void FlushPara();
+    void PlaceLines(const std::vector<TLine>& lines, double left);
+    void EmitLine(const TLine& line, double left, double top);
+    void EmitPiece(const TPiece& p, double x, double baseline, int angle = 0);
+    void Area(const TLayoutNode& node, const TStyle& style);
+    void PageStyle(const TLayoutNode& node);
+    void Table(const TLayoutNode& node, const TStyle& style);
+    void Object(const TLayoutNode& node);
+    void Svg(const QString& markup);
+    void SvgPath(const QString& d, const QTransform& m, const QColor& fill);
+    static TStyle BlockStyle(const TLayoutNode& node, TStyle style);
+    TPara StartPara(const TLayoutNode& node) const;
+    std::vector<TPara> CollectParas(const TLayoutNode& node, const TStyle& style);
+};
+
+TStyle TLayouter::BlockStyle(const TLayoutNode& node, TStyle style) {
+    if (node.Name == u"H1") {
+        style.Size = 18;
+        style.Bold = true;
+    } else if (node.Name == u"H2") {
+        style.Size = 14;
+        style.Bold = true;
+    } else if (node.Name == u"H3") {
+        style.Size = 12;
+        style.Bold = true;
+    }
+    const QString font = node.Attr(QStringLiteral("font"));
+    if (!font.isEmpty())
+        style.Family = font;
+    const QString size = node.Attr(QStringLiteral("font_size"));
+    if (!size.isEmpty()) {
+        const double pt = TLayoutEngine::LengthToPt(size);
+        if (pt > 0)
+            style.Size = std::min(pt, 1000.0);
+    }
+    style.Color = ParseColor(node.Attr(QStringLiteral("font_color")), style.Color);
+    const QString weight = node.Attr(QStringLiteral("font_weight")).toLower();
+    if (weight == u"bold")
+        style.Bold = true;
+    const QString fstyle = node.Attr(QStringLiteral("font_style")).toLower();
+    if (fstyle == u"italic")
+        style.Italic = true;
+    return style;
+}
+
+TPara TLayouter::StartPara(const TLayoutNode& node) const {
+    TPara p;
+    const QString align = node.Attr(QStringLiteral("align")).toLower();
+    if (align == u"center")
+        p.Align = Qt::AlignHCenter;
+    else if (align == u"right")
+        p.Align = Qt::AlignRight;
+    const QString margin = node.Attr(QStringLiteral("margin"));
+    const double m = TLayoutEngine::LengthToPt(margin);
+    p.SpaceBefore = m;
+    p.SpaceAfter = m;
+    const QString top = node.Attr(QStringLiteral("margin_top"));
+    if (!top.isEmpty())
+        p.SpaceBefore = TLayoutEngine::LengthToPt(top);
+    const QString bottom = node.Attr(QStringLiteral("margin_bottom"));
+    if (!bottom.isEmpty())
+        p.SpaceAfter = TLayoutEngine::LengthToPt(bottom);
+    if (node.Name.size() == 2 && node.Name.startsWith(u'H') && margin.isEmpty() && top.isEmpty())
+        p.SpaceBefore = 6;
+    return p;
+}
+
+void TLayouter::EnsurePage() {
+    // An explicit page break opens its page with the next content, so a report never ends on
+    // an empty page.
+    if (FPages.empty() || FBreakPending)
+        NewPage();
+    FBreakPending = false;
+}
+
+void TLayouter::NewPage() {
+    if (static_cast<int>(FPages.size()) >= TLayoutEngine::MaxPages) {
+        if (!FPageCapLogged)
+            qCWarning(lcLayout) << "report longer than" << TLayoutEngine::MaxPages << "pages; the rest goes on the last page";
+        FPageCapLogged = true;
+        Page().clear();
+        FY = FMarginT;
+        FPageHasBody = false;
+        return;
+    }
+    FGeometryFixed = true;
+    FPages.emplace_back();
+    FPageHasBody = false;
+    FFontKey.clear();
+    FTextColor = QColor();
+    FY = FMarginT;
+    double y = FMarginT;
+    for (const TPara& para : FHeader) {
+        y += para.SpaceBefore;
+        for (const TLine& line : BreakLines(para, ContentWidth())) {
+            EmitLine(line, FMarginL, y);
+            y += line.Height;
+        }
+        y += para.SpaceAfter;
+    }
+    FY = y;
+    if (!FFooter.empty()) {
+        double h = 0;
+        std::vector<std::vector<TLine>> broken;
+        for (const TPara& para : FFooter) {
+            broken.push_back(BreakLines(para, ContentWidth()));
+            h += para.SpaceBefore + para.SpaceAfter;
+            for (const TLine& l : broken.back())
+                h += l.Height;
+        }
+        FFooterHeight = h;
+        double fy = FPageH - FMarginB - h;
+        for (size_t i = 0; i < FFooter.size(); ++i) {
+            fy += FFooter[i].SpaceBefore;
+            for (const TLine& line : broken[i]) {
+                EmitLine(line, FMarginL, fy);
+                fy += line.Height;
+            }
+            fy += FFooter[i].SpaceAfter;
+        }
+    }
+}
+
+void TLayouter::EmitPiece(const TPiece& p, double x, double baseline, int angle) {
+    const TStyle& s = p.Style;
+    const QString key = QStringLiteral("F \"%1\" %2 %3 %4 Identity-H %5")
+                            .arg(QString(s.Family).remove(u'"'))
+                            .arg(s.Italic ? 1 : 0)
+                            .arg(s.Bold ? 700 : 400)
+                            .arg(std::max(1L, std::lround(s.Size)))
+                            .arg(s.Size, 0, 'g', 6);
+    if (key != FFontKey) {
+        Page().append(key);
+        FFontKey = key;
+    }
+    if (s.Color != FTextColor) {
+        Page().append(QStringLiteral("TCr %1 %2 %3").arg(s.Color.red()).arg(s.Color.green()).arg(s.Color.blue()));
+        FTextColor = s.Color;
+    }
+    QString text = p.Text;
+    switch (p.Func) {
+    case EPageFunc::Page:
+        text = QString::number(FPages.size());
+        break;
+    case EPageFunc::NextPage:
+        text = QString::number(FPages.size() + 1);
+        break;
+    case EPageFunc::Total:
+        text = QStringLiteral("\x01#t\x01");
+        break;
+    case EPageFunc::None:
+        break;
+    }
+    if (angle != 0) {
+        Page().append(QStringLiteral("RT %1 %2 %3 %4").arg(Milli(x)).arg(Milli(baseline)).arg(angle).arg(text));
+        return;
+    }
+    Page().append(QStringLiteral("T %1 %2 %3").arg(Milli(x)).arg(Milli(baseline)).arg(text));
+    if (s.Underline) {
+        const double y = baseline + std::max(0.5, s.Size / 10.0);
+        Page().append(QStringLiteral("LCr %1 %2 %3").arg(s.Color.red()).arg(s.Color.green()).arg(s.Color.blue()));
+        Page().append(QStringLiteral("DL %1 %2 %3 %2 %4").arg(Milli(x)).arg(Milli(y)).arg(Milli(x + p.Width)).arg(Milli(std::max(0.5, s.Size / 15.0))));
+    }
+}
+
+void TLayouter::EmitLine(const TLine& line, double left, double top) {
+    for (const TPiece& p : line.Pieces)
+        EmitPiece(p, left + p.X, top + line.Ascent);
+}
+
+void TLayouter::PlaceLines(const std::vector<TLine>& lines, double left) {
+    for (const TLine& line : lines) {
+        EnsurePage();
+        if (FPageHasBody && FY + line.Height > Bottom())
+            NewPage();
+        EmitLine(line, left, FY);
+        FY += line.Height;
+        FPageHasBody = true;
+    }
+}
+
+void TLayouter::FlushPara() {
+    if (!FParaOpen)
+        return;
+    FParaOpen = false;
+    TPara para = std::move(FPara);
+    FPara = TPara();
+    bool any = false;
+    for (const TRun& r : para.Runs)
+        any = any || r.Func != EPageFunc::None || !r.Text.trimmed().isEmpty();
+    if (!any)
+        return;
+    EnsurePage();
+    if (FPageHasBody)
+        FY += para.SpaceBefore;
+    PlaceLines(BreakLines(para, ContentWidth()), FMarginL);
+    FY += para.SpaceAfter;
+}
+
+void TLayouter::Inline(const TLayoutNode& node, const TStyle& style) {
+    if (!FParaOpen) {
+        FParaOpen = true;
+        FPara = TPara();
+    }
+    switch (node.Kind) {
+    case TLayoutNode::EKind::Text: {
+        QString t = node.Text;
+        t.replace(u'\n', u' ').replace(u'\r', u' ').replace(u'\t', u' ');
+        FPara.Runs.push_back(TRun{t, style, EPageFunc::None});
+        return;
+    }
+    case TLayoutNode::EKind::Xml:
+        // Drawings (the SVG subset) stand between the paragraphs; inside table cells, headers
+        // and footers they are not drawn.
+        if (FCollecting == 0) {
+            TPara outer = FPara;
+            FlushPara();
+            Svg(node.Text);
+            FParaOpen = true;
+            FPara = std::move(outer);
+            FPara.Runs.clear();
+        }
+        return;
+    case TLayoutNode::EKind::Element:
+        break;
+    }
+    TStyle s = style;
+    if (node.Name == u"B")
+        s.Bold = true;
+    else if (node.Name == u"I")
+        s.Italic = true;
+    else if (node.Name == u"U")
+        s.Underline = true;
+    else if (node.Name == u"BR") {
+        FPara.Runs.push_back(TRun{QString(QChar::LineSeparator), style, EPageFunc::None});
+        return;
+    } else if (node.Name == u"PAGEFUNC") {
+        const QString type = node.Attr(QStringLiteral("type")).trimmed();
+        EPageFunc f = EPageFunc::Page;
+        if (type == u"#+")
+            f = EPageFunc::NextPage;
+        else if (type == u"#t")
+            f = EPageFunc::Total;
+        FPara.Runs.push_back(TRun{QString(), style, f});
+        return;
+    }
+    ++FDepth;
+    for (const auto& child : node.Children) {
+        if (child->Kind == TLayoutNode::EKind::Element &&
+            (IsBlockName(child->Name) || child->Name == u"TABLE" || child->Name == u"PAGEBREAK"))
+            Flow(*child, s);
+        else
+            Inline(*child, s);
+    }
+    --FDepth;
+}
+
+std::vector<TPara> TLayouter::CollectParas(const TLayoutNode& node, const TStyle& style) {
+    std::vector<TPara> paras;
+    ++FCollecting;
+    const bool wasOpen = FParaOpen;
+    TPara saved = std::move(FPara);
+    FParaOpen = true;
+    FPara = StartPara(node);
+    const TStyle s = BlockStyle(node, style);
+    for (const auto& child : node.Children) {
+        if (child->Kind == TLayoutNode::EKind::Element && IsBlockName(child->Name)) {
+            paras.push_back(std::move(FPara));
+            FPara = StartPara(*child);
+            const TStyle cs = BlockStyle(*child, s);
+            for (const auto& grandchild : child->Children)
+                Inline(*grandchild, cs);
+            paras.push_back(std::move(FPara));
+            FPara = TPara();
+        } else {
+            Inline(*child, s);
+        }
+    }
+    paras.push_back(std::move(FPara));
+    FPara = std::move(saved);
+    FParaOpen = wasOpen;
+    --FCollecting;
+    std::erase_if(paras, [](const TPara& p) { return p.Runs.empty(); });
+    return paras;
+}
+
+void TLayouter::PageStyle(const TLayoutNode& node) {
+    auto set = [&](const char* name, double& target) {
+        const QString v = node.Attr(QString::fromLatin1(name));
+        if (!v.isEmpty())
+            target = TLayoutEngine::LengthToPt(v);
+    };
+    if (!FGeometryFixed) {
+        set("page_width", FPageW);
+        set("page_height", FPageH);
+        FPageW = std::max(FPageW, 10.0);
+        FPageH = std::max(FPageH, 10.0);
+    }
+    set("body_margin_left", FMarginL);
+    set("body_margin_right", FMarginR);
+    set("body_margin_top", FMarginT);
+    set("body_margin_bottom", FMarginB);
+    // Margins that leave no room are shrunk so a line still fits.
+    if (FMarginL + FMarginR > FPageW - 10) {
+        FMarginL = FMarginR = 0;
+        qCWarning(lcLayout) << "page margins wider than the page; ignored";
+    }
+    if (FMarginT + FMarginB > FPageH - 20) {
+        FMarginT = FMarginB = 0;
+        qCWarning(lcLayout) << "page margins higher than the page; ignored";
+    }
+}
+
+void TLayouter::Object(const TLayoutNode& node) {
+    // A plan picture: OBJECT_ID with a WIDTH and the aspect ASPECT_X : ASPECT_Y.
+    const QString id = node.Attr(QStringLiteral("object_id")).trimmed();
+    double w = TLayoutEngine::LengthToPt(node.Attr(QStringLiteral("width")));
+    if (w <= 0 || w > ContentWidth())
+        w = ContentWidth();
+    const double ax = node.Attr(QStringLiteral("aspect_x")).toDouble();
+    const double ay = node.Attr(QStringLiteral("aspect_y")).toDouble();
+    double h = ax > 0 && ay > 0 ? w * ay / ax : w * 0.75;
+    const double maxH = Bottom() - FMarginT;
+    if (h > maxH) {
+        w *= maxH / h;
+        h = maxH;
+    }
+    EnsurePage();
+    if (FPageHasBody && FY + h > Bottom())
+        NewPage();
+    QString token = id;
+    token.replace(u' ', u'_');
+    Page().append(QStringLiteral("EO %1 %2 %3 %4 %5").arg(Milli(FMarginL)).arg(Milli(FY)).arg(Milli(w)).arg(Milli(h)).arg(token));
+    FY += h;
+    FPageHasBody = true;
+}
+
+// The SVG subset of drawings (codes and card pictures): svg with width, height and viewBox; g
+// with transform (translate, rotate, scale, matrix); rect; path (M L H V C Z, absolute and
+// relative); image with an "EXT:" picture. Other elements are skipped; broken markup draws
+// what was read before the fault.
+void TLayouter::Svg(const QString& markup) {
+    QXmlStreamReader xml(markup);
+    std::vector<QTransform> stack;
+    std::vector<QColor> fills;
+    bool placed = false;
+    double height = 0;
+    int elements = 0;
+    auto attr = [&](const char* name) { return xml.attributes().value(QLatin1String(name)).toString(); };
+    auto num = [&](const char* name) { return TLayoutEngine::LengthToPt(attr(name)); };
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            const auto name = xml.name();
+            if ((name == u"g" || name == u"svg") && !stack.empty()) {
+                stack.pop_back();
+                fills.pop_back();
+                if (stack.empty()) {
+                    FY += height;
+                    FPageHasBody = true;
+                    placed = false;
+                }
+            }
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (++elements > TLayoutEngine::MaxSvgElements) {
+            qCWarning(lcLayout) << "drawing with more than" << TLayoutEngine::MaxSvgElements << "elements; the rest is skipped";
+            break;
+        }
+        const auto name = xml.name();
+        if (name == u"svg") {
+            if (stack.empty()) {
+                double w = num("width");
+                double h = num("height");
+                const QStringList vb = attr("viewBox").split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts);
+                double vw = vb.size() == 4 ? vb[2].toDouble() : w;
+                double vh = vb.size() == 4 ? vb[3].toDouble() : h;
+                if (w <= 0)
+                    w = vw > 0 ? vw : 100;
+                if (h <= 0)
+                    h = vh > 0 ? vh : w;
+                const double scale = std::min(1.0, std::min(ContentWidth() / w, (Bottom() - FMarginT) / h));
+                w *= scale;
+                h *= scale;
+                EnsurePage();
+                if (FPageHasBody && FY + h > Bottom())
+                    NewPage();
+                QTransform m;
+                m.translate(FMarginL, FY);
+                if (vw > 0 && vh > 0)
+                    m.scale(w / vw, h / vh);
+                if (vb.size() == 4)
+                    m.translate(-vb[0].toDouble(), -vb[1].toDouble());
+                stack.push_back(m);
+                fills.push_back(Qt::black);
+                height = h;
+                placed = true;
+            } else {
+                stack.push_back(stack.back());
+                fills.push_back(fills.back());
+            }
+            continue;
+        }
+        if (!placed)
+            continue;
+        const QColor fill = ParseColor(attr("fill"), fills.back());
+        if (name == u"g") {
+            QTransform local;
+            static const QRegularExpression fn(QStringLiteral("(translate|rotate|scale|matrix)\\s*\\(([^)]*)\\)"));
+            auto it = fn.globalMatch(attr("transform"));
+            QTransform t;
+            while (it.hasNext()) {
+                const auto m = it.next();
+                QList<double> a;
+                for (const QString& v : m.captured(2).split(QRegularExpression(QStringLiteral("[\\s,]+")), Qt::SkipEmptyParts))
+                    a.append(v.toDouble());
+                QTransform step;
+                const QString f = m.captured(1);
+                if (f == u"translate" && !a.isEmpty())
+                    step.translate(a[0], a.size() > 1 ? a[1] : 0);
+                else if (f == u"scale" && !a.isEmpty())
+                    step.scale(a[0], a.size() > 1 ? a[1] : a[0]);
+                else if (f == u"rotate" && !a.isEmpty()) {
+                    if (a.size() >= 3)
+                        step.translate(a[1], a[2]).rotate(a[0]).translate(-a[1], -a[2]);
+                    else
+                        step.rotate(a[0]);
+                } else if (f == u"matrix" && a.size() == 6)
+                    step = QTransform(a[0], a[1], a[2], a[3], a[4], a[5]);
+                t = step * t;
+            }
+            stack.push_back(t * stack.back());
+            fills.push_back(fill);
+        } else if (name == u"rect") {
+            const double x = attr("x").toDouble(), y = attr("y").toDouble();
+            const double w = attr("width").toDouble(), h = attr("height").toDouble();
+            if (w > 0 && h > 0 && attr("fill") != u"none")
+                SvgPath(QStringLiteral("M%1 %2h%3v%4h%5Z").arg(x).arg(y).arg(w).arg(h).arg(-w), stack.back(), fill);
+        } else if (name == u"path") {
+            if (attr("fill") != u"none")
+                SvgPath(attr("d"), stack.back(), fill);
+        } else if (name == u"image") {
+            QString href = attr("href");
+            if (href.isEmpty())
+                href = xml.attributes().value(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href")).toString();
+            const QRectF r = stack.back().mapRect(QRectF(attr("x").toDouble(), attr("y").toDouble(), attr("width").toDouble(),
+                                                         attr("height").toDouble()));
+            if (href.startsWith(QLatin1String("EXT:")) && r.width() > 0 && r.height() > 0)
+                Page().append(QStringLiteral("DB %1 %2 %3 %4 0 0 \"system\" \"\" \"%5\"")
+                                  .arg(Milli(r.x())).arg(Milli(r.y())).arg(Milli(r.width())).arg(Milli(r.height()))
+                                  .arg(QString(href).remove(u'"')));
+        }
+    }
+    if (xml.hasError())
+        qCWarning(lcLayout) << "broken drawing markup:" << xml.errorString();
+    if (placed) {
+        FY += height;
+        FPageHasBody = true;
+    }
+}
+
+void TLayouter::SvgPath(const QString& d, const QTransform& m, const QColor& fill) {
+    static const QRegularExpression token(QStringLiteral("[MmLlHhVvCcZz]|[-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?"));
+    QStringList out;
+    QPointF cur, start;
+    QChar cmd;
+    std::vector<double> args;
+    int commands = 0;
+    auto put = [&](const char* op, std::initializer_list<QPointF> pts) {
+        QString line = QLatin1String(op);
+        for (const QPointF& p : pts) {
+            const QPointF q = m.map(p);
+            line += QStringLiteral(" %1 %2").arg(Milli(q.x())).arg(Milli(q.y()));
+        }
+        out.append(line);
+    };
+    auto need = [](QChar c) {
+        switch (c.toUpper().unicode()) {
+        case 'M': case 'L': return 2;
+        case 'H': case 'V': return 1;
+        case 'C': return 6;
+        default: return 0;
+        }
+    };
+    auto apply = [&]() {
+        const bool rel = cmd.isLower();
+        const QPointF base = rel ? cur : QPointF();
+        switch (cmd.toUpper().unicode()) {
+        case 'M':
+            cur = base + QPointF(args[0], args[1]);
+            start = cur;
+            put("DPm", {cur});
+            cmd = rel ? QChar(u'l') : QChar(u'L'); // further pairs are lines
+            break;
+        case 'L':
+            cur = base + QPointF(args[0], args[1]);
+            put("DPl", {cur});
+            break;
+        case 'H':
+            cur.setX(rel ? cur.x() + args[0] : args[0]);
+            put("DPl", {cur});
+            break;
+        case 'V':
+            cur.setY(rel ? cur.y() + args[0] : args[0]);
+            put("DPl", {cur});
+            break;
+        case 'C': {
+            const QPointF c1 = base + QPointF(args[0], args[1]), c2 = base + QPointF(args[2], args[3]);
+            cur = base + QPointF(args[4], args[5]);
+            put("DPc", {c1, c2, cur});
+            break;
+        }
+        default:
+            break;
+        }
+        args.clear();
+    };
+    auto it = token.globalMatch(d);
+    while (it.hasNext()) {
+        if (++commands > TLayoutEngine::MaxPathCommands) {
+            qCWarning(lcLayout) << "path with more than" << TLayoutEngine::MaxPathCommands << "items; the rest is skipped";
+            break;
+        }
+        const QString t = it.next().captured(0);
+        if (t.size() == 1 && t[0].isLetter()) {
+            args.clear();
+            cmd = t[0];
+            if (cmd.toUpper() == u'Z') {
+                out.append(QStringLiteral("DPz"));
+                cur = start;
+            }
+            continue;
+        }
+        if (cmd.isNull() || need(cmd) == 0)
+            continue;
+        args.push_back(t.toDouble());
+        if (static_cast<int>(args.size()) == need(cmd))
+            apply();
+    }
+    if (out.isEmpty())
+        return;
+    Page().append(QStringLiteral("FCr %1 %2 %3").arg(fill.red()).arg(fill.green()).arg(fill.blue()));
+    Page().append(QStringLiteral("DPb"));
+    Page().append(out);
+    Page().append(QStringLiteral("DPf 1 0 0 0 0 0 400"));
+}
+
+// An absolutely placed area (left, top, width, height from the page's corner; border; align;
+// orientation in degrees counter-clockwise, turned about the area's centre). It takes no room
+// in the flow. Lines that do not fit its height are not drawn.
+void TLayouter::Area(const TLayoutNode& node, const TStyle& style) {
+    FlushPara();
+    EnsurePage();
+    const double left = TLayoutEngine::LengthToPt(node.Attr(QStringLiteral("left")));
+    const double top = TLayoutEngine::LengthToPt(node.Attr(QStringLiteral("top")));
+    const double w = TLayoutEngine::LengthToPt(node.Attr(QStringLiteral("width")));
+    const double h = TLayoutEngine::LengthToPt(node.Attr(QStringLiteral("height")));
+    if (w <= 0 || h <= 0)
+        return;
+    int angle = static_cast<int>(std::lround(std::fmod(node.Attr(QStringLiteral("orientation")).toDouble(), 360.0)));
+    if (angle < 0)
+        angle += 360;
+    const double border = TLayoutEngine::LengthToPt(node.Attr(QStringLiteral("border")));
+    if (border > 0) {
+        Page().append(QStringLiteral("LCg 0"));
+        Page().append(QStringLiteral("DR %1 %2 %3 %4 %5").arg(Milli(left)).arg(Milli(top)).arg(Milli(w)).arg(Milli(h)).arg(Milli(border)));
+    }
+    const bool turned = angle == 90 || angle == 270;
+    const double lw = turned ? h : w;
+    const double lh = turned ? w : h;
+    QTransform m;
+    m.translate(left + w / 2, top + h / 2);
+    m.rotate(-angle);
+    m.translate(-lw / 2, -lh / 2);
+    const TStyle s = BlockStyle(node, style);
+    std::vector<TPara> paras = CollectParas(node, s);
+    const QString align = node.Attr(QStringLiteral("align")).toLower();
+    double y = 0;
+    for (TPara& para : paras) {
+        if (!align.isEmpty())
+            para.Align = align == u"center" ? Qt::AlignHCenter : align == u"right" ? Qt::AlignRight : Qt::AlignLeft;
+        y += para.SpaceBefore;
+        for (const TLine& line : BreakLines(para, lw)) {
+            if (y + line.Height > lh + 0.01)
+                return;
+            for (const TPiece& p : line.Pieces) {
+                const QPointF at = m.map(QPointF(p.X, y + line.Ascent));
+                EmitPiece(p, at.x(), at.y(), angle);
+            }
+            y += line.Height;
+        }
+        y += para.SpaceAfter;
+    }
+}
+
+void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
+    FlushPara();
+    TStyle rowStyle = style;
+    std::vector<double> widths;
+    std::vector<Qt::Alignment> aligns;
+    bool capLogged = false;
+    auto addColumn = [&](const TLayoutNode& col) {
+        if (static_cast<int>(widths.size()) >= TLayoutEngine::MaxTableColumns) {
+            if (!capLogged)
+                qCWarning(lcLayout) << "table with more than" << TLayoutEngine::MaxTableColumns << "columns; the rest is skipped";
+            capLogged = true;
+            return;
+        }
+        widths.push_back(TLayoutEngine::LengthToPt(col.Attr(QStringLiteral("width"))));
+        const QString a = col.Attr(QStringLiteral("align")).toLower();
+        aligns.push_back(a == u"center" ? Qt::AlignHCenter : a == u"right" ? Qt::AlignRight : Qt::AlignLeft);
+    };
+    struct TRowRef {
+        const TLayoutNode* Node;
+        bool Header;
+    };
+    std::vector<TRowRef> rows;
+    for (const auto& child : node.Children) {
+        if (child->Kind != TLayoutNode::EKind::Element)
+            continue;
+        if (child->Name == u"ROWFORMAT") {
+            rowStyle = BlockStyle(*child, style);
+            for (const auto& c : child->Children)
+                if (c->Kind == TLayoutNode::EKind::Element && c->Name == u"COLUMN")
+                    addColumn(*c);
+        } else if (child->Name == u"COLUMN") {
+            addColumn(*child);
+        } else if (child->Name == u"TABLE_HEADER") {
+            rows.push_back({child.get(), true});
+        } else if (child->Name == u"TABLE_ROW") {
+            rows.push_back({child.get(), false});
+        }
+    }
+    size_t columns = widths.size();
+    for (const TRowRef& r : rows) {
+        size_t cells = 0;
+        for (const auto& c : r.Node->Children)
+            cells += c->Kind == TLayoutNode::EKind::Element && c->Name == u"CELL";
+        columns = std::max(columns, std::min<size_t>(cells, TLayoutEngine::MaxTableColumns));
+    }
+    if (columns == 0)
+        return;
+    widths.resize(columns, 0);
+    aligns.resize(columns, Qt::AlignLeft);
+    // Columns without a width share what is left; too wide tables are scaled to the page.
+    const double avail = ContentWidth();
+    double fixed = 0;
+    int open = 0;
+    for (double w : widths) {
+        fixed += w;
+        open += w <= 0;
+    }
+    if (open > 0) {
+        const double each = std::max(avail * 0.02, (avail - fixed) / open);
+        for (double& w : widths)
+            if (w <= 0)
+                w = each;
+    }
+    double total = 0;
+    for (double w : widths)
+        total += w;
+    if (total > avail)
+        for (double& w : widths)
+            w *= avail / total;
+
+    const double pad = 2.0;
+    auto layoutRow = [&](const TLayoutNode& row, bool header) {
+        std::vector<TCellLayout> cells(columns);
+        TStyle rs = BlockStyle(row, rowStyle);
+        if (header)
+            rs.Bold = true;
+        size_t i = 0;
+        for (const auto& c : row.Children) {
+            if (c->Kind != TLayoutNode::EKind::Element || c->Name != u"CELL")
+                continue;
+            if (i >= columns)
+                break;
+            const TStyle cs = BlockStyle(*c, rs);
+            std::vector<TPara> paras = CollectParas(*c, cs);
+            const QString a = c->Attr(QStringLiteral("align")).toLower();
+            for (TPara& p : paras) {
+                p.Align = a == u"center" ? Qt::AlignHCenter : a == u"right" ? Qt::AlignRight : a == u"left" ? Qt::AlignLeft : aligns[i];
+                p.SpaceBefore = p.SpaceAfter = 0;
+            }
+            double y = 0;
+            for (const TPara& p : paras)
+                for (TLine l : BreakLines(p, widths[i] - 2 * pad)) {
+                    l.Top = y;
+                    y += l.Height;
+                    cells[i].Lines.push_back(std::move(l));
+                }
+            cells[i].Height = y;
+            ++i;
+        }
+        return cells;
+    };
+    auto rowHeight = [&](const std::vector<TCellLayout>& cells) {
+        double h = QFontMetricsF(MeasureFont(rowStyle), MeasureDevice()).height();
+        for (const auto& c : cells)
+            h = std::max(h, c.Height);
+        return h + 2 * pad;
+    };
+    struct TPlaced {
+        std::vector<TCellLayout> Cells;
+        double Height;
+        QColor Fill;
+    };
+    std::vector<TPlaced> headers;
+    auto drawRow = [&](const TPlaced& row) {
+        double x = FMarginL;
+        if (row.Fill.isValid()) {
+            Page().append(QStringLiteral("FCr %1 %2 %3").arg(row.Fill.red()).arg(row.Fill.green()).arg(row.Fill.blue()));
+            Page().append(QStringLiteral("FR %1 %2 %3 %4").arg(Milli(FMarginL)).arg(Milli(FY)).arg(Milli(total > avail ? avail : total)).arg(Milli(row.Height)));
+        }
+        Page().append(QStringLiteral("LCg 0"));
+        for (size_t i = 0; i < columns; ++i) {
+            Page().append(QStringLiteral("DR %1 %2 %3 %4 500").arg(Milli(x)).arg(Milli(FY)).arg(Milli(widths[i])).arg(Milli(row.Height)));
+            for (const TLine& l : row.Cells[i].Lines)
+                EmitLine(l, x + pad, FY + pad + l.Top);
+            x += widths[i];
+        }
+        FY += row.Height;
+        FPageHasBody = true;
+    };
+    EnsurePage();
+    bool bodyStarted = false;
+    for (const TRowRef& r : rows) {
+        TPlaced placed;
+        placed.Cells = layoutRow(*r.Node, r.Header);
+        placed.Height = rowHeight(placed.Cells);
+        placed.Fill = ParseColor(r.Node->Attr(QStringLiteral("background_fill")), QColor());
+        if (r.Header && !bodyStarted) {
+            headers.push_back(placed);
+        } else {
+            bodyStarted = true;
+        }
+        if (FPageHasBody && FY + placed.Height > Bottom()) {
+            NewPage();
+            if (!r.Header || bodyStarted)
+                for (const TPlaced& h : headers)
+                    drawRow(h);
+        }
+        drawRow(placed);
+    }
+    FY += 4;
+}
+
+void TLayouter::Flow(const TLayoutNode& node, const TStyle& style) {
+    if (FDepth > TLayoutEngine::MaxNesting)
+        return;
+    if (node.Kind != TLayoutNode::EKind::Element) {
+        Inline(node, style);
+        return;
+    }
+    const QString& name = node.Name;
+    if (name == u"PAGE_STYLE") {
+        PageStyle(node);
+        return;
+    }
+    if (name == u"PAGEBREAK") {
+        FlushPara();
+        FBreakPending = FBreakPending || FPageHasBody;
+        return;
+    }
+    if (name == u"TABLE") {
+        Table(node, style);
+        return;
+    }
+    if (name == u"AREA") {
+        Area(node, style);
+        return;
+    }
+    if (name == u"HEADER" || name == u"FOOTER") {
+        FlushPara();
+        auto& target = name == u"HEADER" ? FHeader : FFooter;
+        target = CollectParas(node, style);
+        if (!FPages.empty() && !FPageHasBody && !FBreakPending) {
+            // Not yet on this page's top: start it again with the new header/footer.
+            FPages.pop_back();
+            NewPage();
+        }
+        return;
+    }
+    if (IsBlockName(name)) {
+        FlushPara();
+        if (!node.Attr(QStringLiteral("object_id")).isEmpty()) {
+            Object(node);
+            return;
+        }
+        const QString pb = node.Attr(QStringLiteral("page_break_before")).toLower();
+        if ((pb == u"always" || pb == u"true" || pb == u"1") && FPageHasBody)
+            FBreakPending = true;
+        const TStyle s = BlockStyle(node, style);
+        FParaOpen = true;
+        FPara = StartPara(node);
+        ++FDepth;
+        for (const auto& child : node.Children) {
+            if (child->Kind == TLayoutNode::EKind::Element &&
+                (IsBlockName(child->Name) || child->Name == u"TABLE" || child->Name == u"PAGEBREAK")) {
+                const TPara outer = FPara;
+                FlushPara();
+                Flow(*child, s);
+                FParaOpen = true;
+                FPara = outer;
+                FPara.Runs.clear();
+            } else {
+                Inline(*child, s);
+            }
+        }
+        --FDepth;
+        FlushPara();
+        return;
+    }
+    // Containers (the report root, include, unknown elements): their content flows on.
+    ++FDepth;
+    for (const auto& child : node.Children) {
+        if (child->Kind == TLayoutNode::EKind::Element &&
+            (child->Name == u"B" || child->Name == u"I" || child->Name == u"U" || child->Name == u"BR" ||
+             child->Name == u"PAGEFUNC"))
+            Inline(*child, style);
+        else
+            Flow(*child, style);
+    }
+    --FDepth;
+}
+
+QStringList TLayouter::Run(const TLayoutNode& root) {
+    Flow(root, TStyle());
+    FlushPara();
+    if (FPages.empty())
+        NewPage();
+    QStringList out;
+    out.append(QStringLiteral("PF %1 %2").arg(Milli(FPageW)).arg(Milli(FPageH)));
+    const QString total = QString::number(FPages.size());
+    const QString marker = QStringLiteral("\x01#t\x01");
+    for (QStringList& page : FPages) {
+        out.append(QStringLiteral("NP"));
+        for (QString& record : page) {
+            if (record.startsWith(u'T') && record.contains(marker))
+                record.replace(marker, total);
+            out.append(std::move(record));
+        }
+        out.append(QStringLiteral("EP"));
+    }
+    return out;
+}
+
+} // namespace layout_detail
+
+QString TLayoutNode::Attr(const QString& name) const {
+    for (const auto& [n, v] : Attrs)
+        if (n == name)
+            return v;
+    return {};
+}
+
+TLayoutEngine::TLayoutEngine() : FRoot(std::make_unique<TLayoutNode>()) {
+    FRoot->Name = QStringLiteral("#ROOT");
+    FStack.push_back(FRoot.get());
+}
+
+TLayoutEngine::~TLayoutEngine() {
+    // Deep trees are taken apart without recursion.
+    std::vector<std::unique_ptr<TLayoutNode>> pending;
+    for (auto& c : FRoot->Children)
+        pending.push_back(std::move(c));
+    while (!pending.empty()) {
+        std::unique_ptr<TLayoutNode> n = std::move(pending.back());
+        pending.pop_back();
+        for (auto& c : n->Children)
+            pending.push_back(std::move(c));
+    }
+}
+
+void TLayoutEngine::StartElement(const QString& objtype) {
+    const QString name = objtype.trimmed().toUpper();
+    if (FSkippedDepth > 0 || static_cast<int>(FStack.size()) > MaxNesting) {
+        if (FSkippedDepth == 0)
+            qCWarning(lcLayout) << "elements nested deeper than" << MaxNesting << "are skipped";
+        ++FSkippedDepth;
+        return;
+    }
+    // The table stream's unbalanced ends: a row's start closes the row (and cell) before it.
+    auto closeUpTo = [&](std::initializer_list<const char16_t*> open, const char16_t* stop) {
+        for (size_t i = FStack.size(); i-- > 1;) {
+            if (FStack[i]->Name == stop)
+                return;
+            for (const char16_t* o : open)
+                if (FStack[i]->Name == o) {
+                    FStack.resize(i);
+                    return;
+                }
+        }
+    };
+    if (name == u"TABLE_ROW" || name == u"TABLE_HEADER")
+        closeUpTo({u"TABLE_ROW", u"TABLE_HEADER"}, u"TABLE");
+    else if (name == u"CELL")
+        closeUpTo({u"CELL"}, u"TABLE_ROW");
+    auto node = std::make_unique<TLayoutNode>();
+    node->Name = name;
+    TLayoutNode* raw = node.get();
+    FStack.back()->Children.push_back(std::move(node));
+    FStack.push_back(raw);
+}
+
+void TLayoutEngine::SetAttribute(const QString& attr, const QString& value) {
+    if (FSkippedDepth > 0 || FStack.size() < 2)
+        return;
+    const QString name = layout_detail::NormalName(attr);
+    auto& attrs = FStack.back()->Attrs;
+    for (auto& [n, v] : attrs)
+        if (n == name) {
+            v = value;
+            return;
+        }
+    attrs.emplace_back(name, value);
+}
+
+void TLayoutEngine::PrintText(const QString& text) {
+    if (FSkippedDepth > 0 || text.isEmpty())
+        return;
+    auto node = std::make_unique<TLayoutNode>();
+    node->Kind = TLayoutNode::EKind::Text;
+    node->Text = text;
+    FStack.back()->Children.push_back(std::move(node));
+}
+
+void TLayoutEngine::PrintXml(const QString& text) {
+    if (FSkippedDepth > 0 || text.isEmpty())
+        return;
+    auto node = std::make_unique<TLayoutNode>();
+    node->Kind = TLayoutNode::EKind::Xml;
+    node->Text = text;
+    FStack.back()->Children.push_back(std::move(node));
+}
+
+void TLayoutEngine::EndElement(const QString& objtype) {
+    if (FSkippedDepth > 0) {
+        --FSkippedDepth;
+        return;
+    }
+    const QString name = objtype.trimmed().toUpper();
+    // A table's end closes what is still open inside it; an end without its start is ignored.
+    for (size_t i = FStack.size(); i-- > 1;) {
+        if (FStack[i]->Name == name) {
+            FStack.resize(i);
+            return;
+        }
+    }
+}
+
+QStringList TLayoutEngine::Execute() {
+    layout_detail::TLayouter layouter;
+    return layouter.Run(*FRoot);
+}
+
+double TLayoutEngine::LengthToPt(const QString& text, bool* ok) {
+    static const QRegularExpression re(QStringLiteral("^\\s*([-+]?[0-9]*[.,]?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s*(mm|cm|pt|in|tw|px)?\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(text);
+    if (ok)
+        *ok = m.hasMatch();
+    if (!m.hasMatch())
+        return 0;
+    QString num = m.captured(1);
+    num.replace(u',', u'.');
+    double v = num.toDouble();
+    const QString unit = m.captured(2).toLower();
+    if (unit == u"mm")
+        v *= 72.0 / 25.4;
+    else if (unit == u"cm")
+        v *= 72.0 / 2.54;
+    else if (unit == u"in")
+        v *= 72.0;
+    else if (unit == u"tw")
+        v /= 20.0;
+    if (!std::isfinite(v) || v < 0)
+        return 0;
+    return std::min(v, MaxLengthPt);
+}
+
+} // namespace qv

@@ -1,0 +1,386 @@
+// The layout engine: element streams in, page description lines out.
+
+#include "common/test_support.h"
+#include "reports/layout/layout_engine.h"
+#include "reports/tmf/tmf_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+// Replays a recorded stream (TRecordingSink's lines) into a sink.
+QString Unquote(const QString& q) {
+    QString out;
+    const QString s = q.mid(1, q.size() - 2);
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] == u'\\' && i + 1 < s.size()) {
+            const QChar c = s[++i];
+            out += c == u'n' ? QChar(u'\n') : c == u'r' ? QChar(u'\r') : c == u't' ? QChar(u'\t') : c;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+void Replay(const QStringList& lines, ILayoutSink& sink) {
+    for (const QString& line : lines) {
+        if (line.isEmpty())
+            continue;
+        const qsizetype sp = line.indexOf(u' ');
+        const QString head = line.left(sp);
+        const QString rest = line.mid(sp + 1);
+        if (head == u"start")
+            sink.StartElement(rest);
+        else if (head == u"end")
+            sink.EndElement(rest);
+        else if (head == u"text")
+            sink.PrintText(Unquote(rest));
+        else if (head == u"xml")
+            sink.PrintXml(Unquote(rest));
+        else
+            sink.SetAttribute(head, Unquote(rest));
+    }
+}
+
+QStringList Layout(const QStringList& stream) {
+    TLayoutEngine engine;
+    Replay(stream, engine);
+    return engine.Execute();
+}
+
+QStringList Stream(const char* text) {
+    return QString::fromUtf8(text).split(u'\n');
+}
+
+int Count(const QStringList& lines, const QString& exact) {
+    return static_cast<int>(std::count(lines.begin(), lines.end(), exact));
+}
+
+// The texts of the "T" records of each page.
+std::vector<QStringList> PageTexts(const QStringList& tmf) {
+    std::vector<QStringList> pages;
+    static const QRegularExpression t(QStringLiteral("^T -?\\d+ -?\\d+ (.*)$"));
+    for (const QString& l : tmf) {
+        if (l == u"NP")
+            pages.emplace_back();
+        const auto m = t.match(l);
+        if (m.hasMatch() && !pages.empty())
+            pages.back().append(m.captured(1));
+    }
+    return pages;
+}
+
+QString Words(int n) {
+    QStringList w;
+    for (int i = 0; i < n; ++i)
+        w.append(QStringLiteral("word%1").arg(i));
+    return w.join(u' ');
+}
+
+} // namespace
+
+TEST(LayoutEngine, PageFormatComesFirstAndTextKeepsTheLeftMargin) {
+    TLayoutEngine engine;
+    engine.StartElement(QStringLiteral("QV_REPORT"));
+    engine.StartElement(QStringLiteral("PAGE_STYLE"));
+    engine.SetAttribute(QStringLiteral("page-width"), QStringLiteral("210mm"));
+    engine.SetAttribute(QStringLiteral("page-height"), QStringLiteral("297mm"));
+    engine.SetAttribute(QStringLiteral("body-margin-left"), QStringLiteral("20mm"));
+    engine.EndElement(QStringLiteral("PAGE_STYLE"));
+    for (int i = 0; i < 80; ++i) {
+        engine.StartElement(QStringLiteral("BLOCK"));
+        engine.SetAttribute(QStringLiteral("align"), i % 3 == 0 ? QStringLiteral("right") : QStringLiteral("left"));
+        engine.PrintText(Words(40));
+        engine.EndElement(QStringLiteral("BLOCK"));
+    }
+    engine.EndElement(QStringLiteral("QV_REPORT"));
+    const QStringList tmf = engine.Execute();
+    ASSERT_GE(tmf.size(), 3);
+    EXPECT_EQ(tmf[0], QStringLiteral("PF 595276 841890"));
+    EXPECT_EQ(tmf[1], QStringLiteral("NP"));
+    EXPECT_GT(Count(tmf, QStringLiteral("NP")), 1); // the text flows over several pages
+    static const QRegularExpression t(QStringLiteral("^T (-?\\d+) (-?\\d+) "));
+    int texts = 0;
+    for (const QString& l : tmf) {
+        const auto m = t.match(l);
+        if (!m.hasMatch())
+            continue;
+        ++texts;
+        EXPECT_GE(m.captured(1).toInt(), 56693) << l.toStdString();
+        EXPECT_LE(m.captured(2).toInt(), 841890 - 56693) << l.toStdString();
+    }
+    EXPECT_GT(texts, 80);
+    // Every word arrives, in order.
+    const auto pages = PageTexts(tmf);
+    QString all;
+    for (const QStringList& p : pages)
+        all += p.join(u' ') + u' ';
+    EXPECT_TRUE(all.contains(QStringLiteral("word38 word39")));
+    EXPECT_EQ(all.count(QStringLiteral("word39")), 80);
+    // The description reads back without an error, with its pages.
+    TTmfView view;
+    EXPECT_EQ(view.SetTmfData(tmf), QString());
+    EXPECT_EQ(view.GetPageCount(), Count(tmf, QStringLiteral("NP")));
+}
+
+TEST(LayoutEngine, PageFunctionsAndPageBreaks) {
+    const QStringList tmf = Layout(Stream(R"(start QV_REPORT
+start FOOTER
+text "Page "
+start pagefunc
+type "#"
+end pagefunc
+text " of "
+start pagefunc
+type "#t"
+end pagefunc
+end FOOTER
+start BLOCK
+text "first"
+end BLOCK
+start PAGEBREAK
+end PAGEBREAK
+start BLOCK
+text "second, next is "
+start pagefunc
+type "#+"
+end pagefunc
+end BLOCK
+start PAGEBREAK
+end PAGEBREAK
+start BLOCK
+text "third"
+end BLOCK
+end QV_REPORT)"));
+    const auto pages = PageTexts(tmf);
+    ASSERT_EQ(pages.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const QString joined = pages[i].join(u'|');
+        EXPECT_TRUE(joined.contains(QStringLiteral("Page |%1| of |3").arg(i + 1))) << joined.toStdString();
+    }
+    EXPECT_TRUE(pages[0].contains(QStringLiteral("first")));
+    EXPECT_TRUE(pages[1].join(u'|').contains(QStringLiteral("second, next is |3")));
+    EXPECT_TRUE(pages[2].contains(QStringLiteral("third")));
+}
+
+TEST(LayoutEngine, UnbalancedTableStreamKeepsEveryRowAndRepeatsTheHeader) {
+    // The grouped-count stream: the header and the rows are never closed; TABLE's end closes all.
+    QString s = QStringLiteral("start QV_REPORT\nstart TABLE\nstart ROWFORMAT\nfont_size \"10pt\"\n"
+                               "start COLUMN\nwidth \"40mm\"\nend COLUMN\nstart COLUMN\nalign \"right\"\nend COLUMN\n"
+                               "end ROWFORMAT\nstart TABLE_HEADER\nBACKGROUND_FILL \"GRAY020\"\n"
+                               "start CELL\ntext \"Group\"\nend CELL\nstart CELL\ntext \"Count\"\nend CELL\n");
+    for (int i = 0; i < 150; ++i)
+        s += QStringLiteral("start TABLE_ROW\nstart CELL\ntext \"row%1\"\nstart CELL\ntext \"%2\"\n").arg(i).arg(i * 7);
+    s += QStringLiteral("end TABLE\nstart BLOCK\ntext \"after\"\nend BLOCK\nend QV_REPORT");
+    const QStringList tmf = Layout(s.split(u'\n'));
+    const auto pages = PageTexts(tmf);
+    ASSERT_GE(pages.size(), 2u);
+    QStringList all;
+    for (const QStringList& p : pages) {
+        EXPECT_EQ(p.count(QStringLiteral("Group")), 1); // the header on every page
+        all += p;
+    }
+    for (int i = 0; i < 150; ++i) {
+        EXPECT_EQ(all.count(QStringLiteral("row%1").arg(i)), 1) << i;
+        EXPECT_TRUE(all.contains(QString::number(i * 7)));
+    }
+    EXPECT_EQ(all.last(), QStringLiteral("after")); // the table ended at TABLE's end
+    EXPECT_TRUE(tmf.contains(QStringLiteral("FCr 204 204 204"))); // GRAY020
+}
+
+TEST(LayoutEngine, LengthsInEveryUnitAndHostileOnes) {
+    struct Case {
+        const char* Text;
+        double Pt;
+    } cases[] = {{"20mm", 56.6929}, {"2cm", 56.6929}, {"10pt", 10}, {"1in", 72}, {"200tw", 10},
+                 {"12", 12},       {"1,5pt", 1.5},   {"-5mm", 0},   {"1e9mm", TLayoutEngine::MaxLengthPt},
+                 {"", 0},          {"abc", 0},       {"5 furlongs", 0}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(TLayoutEngine::LengthToPt(QString::fromUtf8(c.Text)), c.Pt, 1e-3) << c.Text;
+}
+
+TEST(LayoutEngine, HostileStreamsAreCappedWithoutHanging) {
+    QElapsedTimer timer;
+    timer.start();
+    {
+        TLayoutEngine engine; // 10^5 nested blocks
+        engine.StartElement(QStringLiteral("QV_REPORT"));
+        for (int i = 0; i < 100000; ++i)
+            engine.StartElement(QStringLiteral("BLOCK"));
+        engine.PrintText(QStringLiteral("deep"));
+        for (int i = 0; i < 100000; ++i)
+            engine.EndElement(QStringLiteral("BLOCK"));
+        engine.StartElement(QStringLiteral("BLOCK"));
+        engine.PrintText(QStringLiteral("after"));
+        engine.EndElement(QStringLiteral("BLOCK"));
+        engine.EndElement(QStringLiteral("QV_REPORT"));
+        const auto pages = PageTexts(engine.Execute());
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("after")));
+    }
+    {
+        TLayoutEngine engine; // 10,000 columns, fonts that do not exist, odd sizes and colours
+        engine.StartElement(QStringLiteral("TABLE"));
+        engine.StartElement(QStringLiteral("TABLE_ROW"));
+        engine.SetAttribute(QStringLiteral("font"), QStringLiteral("No Such Face"));
+        engine.SetAttribute(QStringLiteral("font_size"), QStringLiteral("1e9mm"));
+        engine.SetAttribute(QStringLiteral("font_color"), QStringLiteral("GRAY999"));
+        for (int i = 0; i < 10000; ++i) {
+            engine.StartElement(QStringLiteral("CELL"));
+            engine.PrintText(QStringLiteral("c"));
+        }
+        engine.EndElement(QStringLiteral("TABLE"));
+        const QStringList tmf = engine.Execute();
+        EXPECT_EQ(Count(tmf, QStringLiteral("NP")), 1);
+        int rects = 0;
+        for (const QString& l : tmf)
+            rects += l.startsWith(QLatin1String("DR "));
+        EXPECT_EQ(rects, TLayoutEngine::MaxTableColumns);
+    }
+    {
+        TLayoutEngine engine; // a page style without room, ends without starts
+        engine.EndElement(QStringLiteral("TABLE"));
+        engine.StartElement(QStringLiteral("PAGE_STYLE"));
+        engine.SetAttribute(QStringLiteral("page_width"), QStringLiteral("-5mm"));
+        engine.SetAttribute(QStringLiteral("body_margin_left"), QStringLiteral("1e9mm"));
+        engine.EndElement(QStringLiteral("PAGE_STYLE"));
+        engine.PrintText(QStringLiteral("text"));
+        const QStringList tmf = engine.Execute();
+        TTmfView view;
+        EXPECT_EQ(view.SetTmfData(tmf), QString());
+        EXPECT_EQ(view.GetPageCount(), 1);
+    }
+    EXPECT_LT(timer.elapsed(), 30000);
+}
+
+TEST(LayoutEngine, ManyPagesWithTheCountAreLaidOutOnce) {
+    TLayoutEngine engine;
+    for (int i = 0; i < 2000; ++i) {
+        engine.StartElement(QStringLiteral("BLOCK"));
+        engine.PrintText(QStringLiteral("p"));
+        engine.StartElement(QStringLiteral("pagefunc"));
+        engine.SetAttribute(QStringLiteral("type"), QStringLiteral("#t"));
+        engine.EndElement(QStringLiteral("pagefunc"));
+        engine.EndElement(QStringLiteral("BLOCK"));
+        engine.StartElement(QStringLiteral("PAGEBREAK"));
+        engine.EndElement(QStringLiteral("PAGEBREAK"));
+    }
+    const auto pages = PageTexts(engine.Execute());
+    ASSERT_EQ(pages.size(), 2000u);
+    EXPECT_EQ(pages.front().last(), QStringLiteral("2000"));
+    EXPECT_EQ(pages.back().last(), QStringLiteral("2000"));
+}
+
+// The recorded streams of the report templates lay out to their golden page descriptions.
+// QV_UPDATE_GOLDEN=1 writes the files instead.
+TEST(LayoutEngine, GoldenPageDescriptions) {
+    const QDir dir(DataFile(QStringLiteral("reports")));
+    const QStringList streams = dir.entryList({QStringLiteral("*.stream")}, QDir::Files, QDir::Name);
+    EXPECT_EQ(streams.size(), 10);
+    const bool update = qEnvironmentVariableIntValue("QV_UPDATE_GOLDEN") == 1;
+    for (const QString& name : streams) {
+        const QStringList stream = QString::fromUtf8(ReadAll(dir.filePath(name))).split(u'\n');
+        const QString tmf = Layout(stream).join(u'\n') + u'\n';
+        EXPECT_EQ(tmf, Layout(stream).join(u'\n') + u'\n') << "two runs differ: " << name.toStdString();
+        const QString expectedPath = dir.filePath(QStringLiteral("layout/") + QString(name).replace(QLatin1String(".stream"), QLatin1String(".tmf")));
+        if (update)
+            WriteFile(expectedPath, tmf.toUtf8());
+        EXPECT_EQ(tmf, QString::fromUtf8(ReadAll(expectedPath))) << name.toStdString();
+    }
+}
+
+TEST(LayoutEngine, DrawingsOfTheSvgSubset) {
+    TLayoutEngine engine;
+    engine.StartElement(QStringLiteral("BLOCK"));
+    engine.PrintText(QStringLiteral("before"));
+    engine.PrintXml(QStringLiteral(
+        "<BLOCK><svg width=\"100\" height=\"50\" viewBox=\"0 0 200 100\">"
+        "<rect x=\"0\" y=\"0\" width=\"200\" height=\"100\" fill=\"#FFFFFF\"/>"
+        "<g transform=\"translate(10,20)\"><path fill=\"#000000\" d=\"M0 0h10v10h-10Z m20 0 l5 5 C1 2 3 4 5 6z\"/></g>"
+        "<g transform=\"rotate(90 100 50)\"><rect x=\"0\" y=\"0\" width=\"2\" height=\"2\"/></g>"
+        "<image href=\"EXT:logo.png\" x=\"0\" y=\"0\" width=\"20\" height=\"10\"/>"
+        "</svg></BLOCK>"));
+    engine.PrintText(QStringLiteral("after"));
+    engine.EndElement(QStringLiteral("BLOCK"));
+    engine.PrintXml(QStringLiteral("<svg width=\"10\"><path d=\"M0 0 L 5")); // broken: drawn as far as read
+    const QStringList tmf = engine.Execute();
+    const auto pages = PageTexts(tmf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], (QStringList{QStringLiteral("before"), QStringLiteral("after")}));
+    // viewBox 200 × 100 drawn as 100 × 50 points at the left margin (56.693 pt), below "before".
+    const qsizetype at = tmf.indexOf(QStringLiteral("FCr 255 255 255"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(tmf[at + 1], QStringLiteral("DPb"));
+    const QStringList m = tmf[at + 2].split(u' ');
+    ASSERT_EQ(m.size(), 3);
+    EXPECT_EQ(m[1], QStringLiteral("56693"));
+    const int top = m[2].toInt();
+    EXPECT_GT(top, 56693);
+    EXPECT_EQ(tmf[at + 3], QStringLiteral("DPl %1 %2").arg(56693 + 100000).arg(top));
+    // The translated path: (10,20) → 5, 10 points from the drawing's corner; the relative move
+    // after Z starts from the subpath's start; C is absolute.
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPm %1 %2").arg(56693 + 5000).arg(top + 10000)));
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPm %1 %2").arg(56693 + 15000).arg(top + 10000)));
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPc %1 %2 %3 %4 %5 %6").arg(56693 + 5500).arg(top + 11000)
+                                 .arg(56693 + 6500).arg(top + 12000).arg(56693 + 7500).arg(top + 13000)));
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPl %1 %2").arg(56693 + 17500).arg(top + 12500))); // l5 5
+    // rotate(90 100 50) turns (0,0) to (150,-50) → points (75,-25).
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPm %1 %2").arg(56693 + 75000).arg(top - 25000)));
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DB 56693 %1 10000 5000 0 0 \"system\" \"\" \"EXT:logo.png\"").arg(top)));
+    TTmfView view;
+    EXPECT_EQ(view.SetTmfData(tmf), QString());
+}
+
+TEST(LayoutEngine, AreasArePlacedAbsolutelyAndTurned) {
+    const QStringList tmf = Layout(Stream(R"(start BLOCK
+text "flow"
+end BLOCK
+start AREA
+left "100pt"
+top "200pt"
+width "50pt"
+height "300pt"
+border "1pt"
+orientation "90"
+text "up"
+end AREA
+start AREA
+left "300pt"
+top "400pt"
+width "100pt"
+height "15pt"
+align "right"
+text "right"
+start BR
+end BR
+text "cut off below the area"
+end AREA
+start BLOCK
+text "flow2"
+end BLOCK)"));
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DR 100000 200000 50000 300000 1000")));
+    // Turned by 90°: the text runs upwards from the area's bottom left corner.
+    const qsizetype up = tmf.indexOf(QRegularExpression(QStringLiteral("^RT \\d+ \\d+ 90 up$")));
+    ASSERT_GE(up, 0);
+    const QStringList rt = tmf[up].split(u' ');
+    EXPECT_GT(rt[1].toInt(), 100000);
+    EXPECT_LT(rt[1].toInt(), 150000);
+    EXPECT_GT(rt[2].toInt(), 480000);
+    EXPECT_LE(rt[2].toInt(), 500000);
+    const qsizetype right = tmf.indexOf(QRegularExpression(QStringLiteral("^T \\d+ \\d+ right$")));
+    ASSERT_GE(right, 0);
+    EXPECT_GT(tmf[right].split(u' ')[1].toInt(), 300000 + 50000); // right-aligned in 100 pt
+    EXPECT_FALSE(tmf.join(u'\n').contains(QStringLiteral("cut off")));
+    // Areas take no room in the flow: flow2 is the line right under flow.
+    const auto pages = PageTexts(tmf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].filter(QStringLiteral("flow")).size(), 2);
+}
