@@ -470,8 +470,15 @@ void TGuestTreeviewFrame::SelectionHook() {
                 edit->trigger();
             }
         FModel->NodeChanged(nodes.front());
+    } else if (TQV_Guest* guest = LiveGuest(nodes.front())) {
+        // The guest editor opens the guest.
+        if (IQVWindowShell* main = WindowShell())
+            if (QAction* edit = main->FindAction(QStringLiteral("MODIFYGUESTDATA"))) {
+                edit->setData(QVariant::fromValue(static_cast<void*>(guest)));
+                edit->trigger();
+                edit->setData(QVariant());
+            }
     }
-    // The guest editor opens the guest when it exists.
 }
 
 void TGuestTreeviewFrame::CreateViewFilterActions() { CreateFilterActions(PersonListFilter); }

@@ -56,6 +56,7 @@ class TQV_FilterSet;
 class TFormGuestTree;
 class TFormGuestTree2;
 class TFormSeatTree;
+class TGuestForm1;
 class TTableView;
 
 class TQVMainForm : public QMainWindow,
@@ -315,6 +316,8 @@ public:
     // The first guest list (left panel), the second guest list and the seat tree (pages); null
     // until start-up made them.
     TFormGuestTree* GuestTreeForm() const;
+    // The guest editor; null until a guest is first edited.
+    TGuestForm1* GuestForm() const;
     TFormGuestTree2* GuestTreeForm2() const;
     TFormSeatTree* SeatTreeForm() const;
 
@@ -381,6 +384,7 @@ private:
     QPointer<TFormGuestTree> FGuestTreeForm;
     QPointer<TFormGuestTree2> FGuestTreeForm2;
     QPointer<TFormSeatTree> FSeatTreeForm;
+    QPointer<TGuestForm1> FGuestForm;
     std::unique_ptr<TGPImageList2> FRelationImages;
     std::unique_ptr<TGroupStateImageList> FGroupStateImages;
     std::unique_ptr<TGPImageList2> FDBImages;
@@ -393,6 +397,7 @@ private:
     void CreateRoomViewActions();
     // The settings and about commands (main_window_settings.cpp).
     void CreateSettingsActions();
+    void CreateGuestFormActions();
 
     std::unique_ptr<TQV_MenuList> FMenus;
     std::unique_ptr<TQVActionImages> FActionImages;

@@ -119,6 +119,7 @@ void TQVMainForm::CreateActions() {
     CreateEventFileActions();
     CreateGuestTreeActions();
     CreateSettingsActions();
+    CreateGuestFormActions();
 }
 
 QAction* TQVMainForm::FindAction(const QString& name) const {

@@ -7,6 +7,7 @@
 #include "controls/dock_controls.h"
 #include "eventdata/guest_seater.h"
 #include "eventdata/seating_progress.h"
+#include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
 #include "plan/room_group.h"
@@ -78,6 +79,7 @@ void TQVMainForm::CreateGuestTreeWindows() {
 void TQVMainForm::DestroyGuestTreeWindows() {
     // Before the listener lists and the event go.
     TGuestTreeviewFrame::SetAutoSeater(nullptr);
+    delete FGuestForm.data();
     delete FSeatTreeForm.data();
     delete FGuestTreeForm2.data();
     delete FGuestTreeForm.data();
