@@ -43,7 +43,7 @@ int CalcAge(const QString& isoBirthDate, QDate today) {
     const QDate b = birth.Date();
     int age = today.year() - b.year();
     if (today.month() < b.month() || (today.month() == b.month() && today.day() < b.day())) --age;
-    return age;
+    return age < 0 ? -1 : age;
 }
 
 QString EscortLink(const QString& escort) {

@@ -474,7 +474,10 @@ void TGuestTreeviewFrame::SelectionHook() {
         // The guest editor opens the guest.
         if (IQVWindowShell* main = WindowShell())
             if (QAction* edit = main->FindAction(QStringLiteral("MODIFYGUESTDATA"))) {
+                // With a guest given the command is available (its state may still be the one
+                // from before this selection).
                 edit->setData(QVariant::fromValue(static_cast<void*>(guest)));
+                edit->setEnabled(true);
                 edit->trigger();
                 edit->setData(QVariant());
             }
