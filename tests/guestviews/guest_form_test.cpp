@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -115,8 +117,15 @@ TEST_F(GuestForm, OpensFromTheListAsksBeforeDroppingEditsAndApplies) {
     EXPECT_FALSE(editor->FormEnabled());
     QAction* modify = editor->FindFormAction(QStringLiteral("MODIFYBUTTON"));
     EXPECT_TRUE(modify->isEnabled());
-    modify->trigger();
+    // The form's own "Edit" button, clicked, makes it editable.
+    QPushButton* button = nullptr;
+    for (QPushButton* b : editor->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Edit")) button = b;
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(editor->FormEnabled());
+    EXPECT_FALSE(modify->isEnabled());
     EXPECT_EQ(Prompts.Asked.size(), asked);
 }
 
