@@ -158,6 +158,25 @@ TEST_F(GuestForm, NamedActionsWorkOnTheWorkingCopy) {
     EXPECT_EQ(eva->GetEDataset()->GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Eva"));
 }
 
+TEST_F(GuestForm, AGuestRemovedFromTheEventLeavesTheEditor) {
+    TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"));
+    AddGuest(QStringLiteral("Tom"), QStringLiteral("Berg"));
+    OpenFromList(eva);
+    TGuestForm1* editor = Form->GuestForm();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->Guest(), eva);
+
+    QAction* remove = Tree()->FindFrameAction(QStringLiteral("REMOVEPERSON"));
+    Tree()->UpdateActions();
+    ASSERT_TRUE(remove->isEnabled());
+    Prompts.Answers = {mrYes};
+    remove->trigger();
+    ASSERT_EQ(Event()->GuestList()->Count(), 1);
+    QTRY_VERIFY(editor->Guest() == nullptr);
+    EXPECT_FALSE(editor->FormEnabled());
+    EXPECT_EQ(editor->Frame()->ExternalDataset(), nullptr);
+}
+
 TEST_F(GuestForm, ReviewPictures) {
     TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"));
     eva->GetEDataset()->SetField(QStringLiteral("EMAIL"), QStringLiteral("eva.berg@example.org"));
