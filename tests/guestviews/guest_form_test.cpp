@@ -172,7 +172,7 @@ TEST_F(GuestForm, AGuestRemovedFromTheEventLeavesTheEditor) {
     Prompts.Answers = {mrYes};
     remove->trigger();
     ASSERT_EQ(Event()->GuestList()->Count(), 1);
-    QTRY_VERIFY(editor->Guest() == nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([editor] { return editor->Guest() == nullptr; }, 2000));
     EXPECT_FALSE(editor->FormEnabled());
     EXPECT_EQ(editor->Frame()->ExternalDataset(), nullptr);
 }
