@@ -16,8 +16,9 @@ build: bootstrap
 	cmake -S . -B $(RUN_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(RUN_DIR) -j $(JOBS) --target quorvel
 
+# `make run ARGS=plan.qve` opens that event file.
 run: build
-	$(RUN_DIR)/src/app/quorvel
+	$(RUN_DIR)/src/app/quorvel $(ARGS)
 
 test: bootstrap
 	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON

@@ -1,5 +1,7 @@
-// The guest list with 5,000 guests in 300 groups: building the tree (with the default sort by
-// name) and filtering it, offscreen, with the main window's event and filters.
+// The guest list with 10,000 guests in 600 groups: building the tree (with the default sort by
+// name), sorting it and filtering it, offscreen, with the main window's event and filters. For
+// comparison, in the same run, a plain item model in a tree view of the same size, with the
+// same texts: filling it and sorting it.
 
 #include <benchmark/benchmark.h>
 
@@ -10,16 +12,21 @@
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
 #include "guestviews/guest_tree_windows.h"
+#include "guestviews/tree_model.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
 #include "shell/main_window.h"
 
 #include <QApplication>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QTemporaryDir>
 
 #include <memory>
 
 namespace {
+
+constexpr int kGuests = 10000, kGroups = 600;
 
 qv::TQVMainForm* gForm = nullptr;
 
@@ -31,14 +38,14 @@ void FillEvent(qv::TQVMainForm& form) {
     qv::TQV_Event* event = form.EventData();
     form.FLoading = true; // one rebuild at the end, not one per guest
     std::vector<qv::TQV_GuestGroup*> groups;
-    for (int g = 0; g < 300; ++g) {
+    for (int g = 0; g < kGroups; ++g) {
         qv::TQV_GuestGroup* group = event->GroupList()->AddGroup(qv::TQV_GuestGroup::CreateEmpty(event));
         group->SetGroupName(QStringLiteral("Party %1").arg(g + 1));
         groups.push_back(group);
     }
-    for (int i = 0; i < 5000; ++i) {
-        // 4,500 guests in groups (15 each), 500 on their own.
-        qv::TQV_Guest* guest = event->AddNewGuestInGroup(i < 4500 ? groups[size_t(i / 15)] : nullptr);
+    for (int i = 0; i < kGuests; ++i) {
+        // 9,000 guests in groups (15 each), 1,000 on their own.
+        qv::TQV_Guest* guest = event->AddNewGuestInGroup(i < kGroups * 15 ? groups[size_t(i / 15)] : nullptr);
         guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), QString::fromLatin1(kFirst[i % 16]));
         guest->FGuestData->SetField(QStringLiteral("SURNAME"),
                                     QString::fromUtf8(kLast[(i / 16) % 14]) + QString::number(i % 97));
@@ -58,6 +65,92 @@ void BM_GuestTreeBuild(benchmark::State& state) {
     state.counters["nodes"] = tree->Model()->NodeCount();
 }
 BENCHMARK(BM_GuestTreeBuild)->Unit(benchmark::kMillisecond);
+
+// Sorting the built tree by name (the first column), as a click on its header does.
+void BM_GuestTreeSort(benchmark::State& state) {
+    qv::TGuestTreeviewFrame* tree = gForm->GuestTreeForm()->GuestTreeviewFrame();
+    tree->Rebuild();
+    int order = 0;
+    for (auto _ : state) {
+        tree->Model()->sort(0, (order++ & 1) ? Qt::DescendingOrder : Qt::AscendingOrder);
+        benchmark::DoNotOptimize(tree->Model()->NodeCount());
+    }
+}
+BENCHMARK(BM_GuestTreeSort)->Unit(benchmark::kMillisecond);
+
+// The texts of the guest tree as built: one row of column texts per node, children after
+// their group, for the plain model.
+struct TPlainRow {
+    QStringList Texts;
+    std::vector<TPlainRow> Children;
+};
+
+std::vector<TPlainRow> TreeTexts(const qv::TQVTreeModel& model, const QModelIndex& parent) {
+    std::vector<TPlainRow> rows;
+    for (int r = 0; r < model.rowCount(parent); ++r) {
+        TPlainRow row;
+        for (int c = 0; c < model.columnCount(parent); ++c)
+            row.Texts << model.data(model.index(r, c, parent), Qt::DisplayRole).toString();
+        row.Children = TreeTexts(model, model.index(r, 0, parent));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void FillPlain(QStandardItemModel& model, QStandardItem* parent, const std::vector<TPlainRow>& rows) {
+    for (const TPlainRow& row : rows) {
+        QList<QStandardItem*> items;
+        for (const QString& text : row.Texts)
+            items << new QStandardItem(text);
+        FillPlain(model, items.front(), row.Children);
+        if (parent)
+            parent->appendRow(items);
+        else
+            model.appendRow(items);
+    }
+}
+
+// A plain item model with the tree's texts, in a tree view of the guest tree's size.
+struct TPlainTree {
+    TPlainTree() {
+        qv::TGuestTreeviewFrame* tree = gForm->GuestTreeForm()->GuestTreeviewFrame();
+        tree->Rebuild();
+        Rows = TreeTexts(*tree->Model(), QModelIndex());
+        Columns = tree->Model()->columnCount(QModelIndex());
+        View.resize(tree->Tree()->size());
+        View.setModel(&Model);
+        View.show();
+    }
+    void Fill() {
+        Model.clear();
+        Model.setColumnCount(Columns);
+        FillPlain(Model, nullptr, Rows);
+    }
+    std::vector<TPlainRow> Rows;
+    int Columns = 0;
+    QStandardItemModel Model;
+    QTreeView View;
+};
+
+void BM_PlainModelFill(benchmark::State& state) {
+    TPlainTree plain;
+    for (auto _ : state) {
+        plain.Fill();
+        benchmark::DoNotOptimize(plain.Model.rowCount());
+    }
+}
+BENCHMARK(BM_PlainModelFill)->Unit(benchmark::kMillisecond);
+
+void BM_PlainModelSort(benchmark::State& state) {
+    TPlainTree plain;
+    plain.Fill();
+    int order = 0;
+    for (auto _ : state) {
+        plain.Model.sort(0, (order++ & 1) ? Qt::DescendingOrder : Qt::AscendingOrder);
+        benchmark::DoNotOptimize(plain.Model.rowCount());
+    }
+}
+BENCHMARK(BM_PlainModelSort)->Unit(benchmark::kMillisecond);
 
 void BM_GuestTreeFilter(benchmark::State& state) {
     qv::TGuestTreeviewFrame* tree = gForm->GuestTreeForm()->GuestTreeviewFrame();

@@ -1,8 +1,9 @@
-// The room view painting a seated room on a 1920 x 1080 window, offscreen: 200 tables of 10
-// seats with 2,000 seated guests, their name labels and relation lines shown. Measured: a
-// repeated frame at zoom 100 (part of the room) and at zoom 25 (the whole room), the first
-// frame of a freshly opened room, and a hit test. For comparison, in the same run, QPainter
-// drawing the same pictures, rectangles and texts directly, without the plan objects.
+// The room view painting a seated room in a shown 1920 x 1080 view, offscreen, scrolled to the
+// middle of the room: 200 tables of 10 seats with 2,000 seated guests, their name labels and
+// relation lines shown. Measured: a repeated frame at zoom 100 (part of the room) and at zoom
+// 25 (the whole room), 1,000 tables at zoom 20, the first frame of a freshly opened room, and a
+// hit test. For comparison, in the same run, QPainter drawing the same pictures, rectangles and
+// texts directly, without the plan objects.
 
 #include "bench_support.h"
 #include "foundation/graphics_resources.h"
@@ -19,6 +20,9 @@
 #include <QPainter>
 #include <QScrollArea>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <benchmark/benchmark.h>
 
 using namespace qv;
@@ -27,6 +31,8 @@ using namespace qv::test;
 namespace {
 
 constexpr int kTables = 200, kPerRow = 20;
+// The large room: 1,000 tables in rows of 40.
+constexpr int kLargeTables = 1000, kLargePerRow = 40;
 const TViewOptions kOptions{voSeatNumbers, voGuestRole1, voTableLabels, voGuestLabelsFull,
                             voPosGuestLinks, voNegGuestLinks};
 
@@ -47,9 +53,10 @@ public:
 };
 
 // The room shown in a room view of 1920 x 1080 at a zoom, scrolled to the middle of the room.
+// The scroll area is shown, so that its viewport (what a frame paints) is the whole 1920 x 1080.
 struct TViewBench {
-    explicit TViewBench(qint32 zoom) : Room(kTables, kPerRow), Frame(1920, 1080, QImage::Format_ARGB32_Premultiplied) {
-        Area.resize(1920 + 2, 1080 + 2);
+    explicit TViewBench(qint32 zoom, int tables = kTables, int perRow = kPerRow)
+        : Room(tables, perRow), Frame(1920, 1080, QImage::Format_ARGB32_Premultiplied) {
         Area.setFrameShape(QFrame::NoFrame);
         Area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         Area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -59,6 +66,12 @@ struct TViewBench {
         View->SetViewOptions(kOptions);
         View->SetObjTree(Room.Room.get());
         View->SetZoomFactor(zoom);
+        Area.show();
+        QCoreApplication::processEvents();
+        if (Area.viewport()->size() != QSize(1920, 1080)) {
+            std::fprintf(stderr, "room view not shown at 1920 x 1080\n");
+            std::exit(2);
+        }
         View->SetSCrollPos({(View->width() - 1920) / 2, (View->height() - 1080) / 2});
     }
     void Paint() {
@@ -85,6 +98,17 @@ void BM_RepeatedFrame(benchmark::State& state) {
     state.counters["picture_MiB"] = double(TTablePictureCache::UsedBytes()) / (1024.0 * 1024.0);
 }
 BENCHMARK(BM_RepeatedFrame)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond);
+
+// 1,000 tables (10,000 seated guests) at zoom 20: a repeated frame of the middle of the room.
+void BM_RepeatedFrameLargeRoom(benchmark::State& state) {
+    TViewBench b(qint32(state.range(0)), kLargeTables, kLargePerRow);
+    b.Paint();
+    for (auto _ : state) {
+        b.Paint();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_RepeatedFrameLargeRoom)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // The first frame after the room was opened: nothing cached yet (pictures, label layouts).
 void BM_FirstFrame(benchmark::State& state) {

@@ -13,6 +13,10 @@
 #include <QGuiApplication>
 #include <QString>
 
+#ifdef QV_FUZZ_WIDGETS
+#include <QApplication>
+#endif
+
 #include <cstddef>
 #include <cstdint>
 
@@ -30,7 +34,11 @@ inline void Init() {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QUORVEL_PROGRAM_DIR", QV_SOURCE_ROOT);
     qputenv("QUORVEL_USER_DIR", QFile::encodeName(QDir::tempPath() + "/qv-fuzz-user"));
+#ifdef QV_FUZZ_WIDGETS
+    static QApplication app(argc, argv);
+#else
     static QGuiApplication app(argc, argv);
+#endif
     static TQuietLog log;
     TQVLogger::SetLogSink(&log);
     TQVLogger::SetDebugOutput(&log);

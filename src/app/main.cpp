@@ -2,10 +2,12 @@
 #include <QTimer>
 
 #include "dialogs/tip_of_the_day_form.h"
+#include "foundation/checked_file.h"
 #include "shell/main_window.h"
 #include "dialogs/splash.h"
 
 int main(int argc, char* argv[]) {
+    qv::IgnoreFileSizeSignal();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvel"));
     auto* splash = new qv::TSplash;

@@ -1,11 +1,12 @@
 #include "controls/menus.h"
 
+#include "foundation/checked_file.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -68,7 +69,17 @@ TQV_MenuItem::TQV_MenuItem(TQV_MenuItem* owner, TQV_MenuType type, const QString
     if (owner) owner->Add(this);
 }
 
-TQV_MenuItem::~TQV_MenuItem() = default;
+TQV_MenuItem::~TQV_MenuItem() {
+    // Entry by entry from a list, not by the entries' own destructors: nesting stays off the
+    // stack.
+    std::vector<std::unique_ptr<TQV_MenuItem>> pending = std::move(FSubItems);
+    while (!pending.empty()) {
+        std::unique_ptr<TQV_MenuItem> item = std::move(pending.back());
+        pending.pop_back();
+        for (std::unique_ptr<TQV_MenuItem>& sub : item->FSubItems) pending.push_back(std::move(sub));
+        item->FSubItems.clear();
+    }
+}
 
 void TQV_MenuItem::Add(TQV_MenuItem* item) {
     item->FParent = this;
@@ -122,7 +133,8 @@ void TQV_MenuItem::ConfigurePopupMenu(const QList<QAction*>* actions, QMenu* pop
         QAction* action = FindMenuAction(actions, find, sub->FAction);
         const bool roleMenu = sub->FAction.compare(kSeatRoleSubmenu, Qt::CaseInsensitive) == 0;
         if (roleMenu || !sub->FSubItems.empty()) {
-            QMenu* menu = popup->addMenu(sub->FCaption);
+            // A submenu's caption is a "MENU_CAPTIONS" key, as in the menu bar.
+            QMenu* menu = popup->addMenu(LocalizeString(QStringLiteral("MENU_CAPTIONS"), sub->FCaption, sub->FCaption));
             if (action) BindSubmenuToAction(menu, action);
             menu->menuAction()->setProperty("menuActionName", sub->FAction);
             if (roleMenu) {
@@ -185,10 +197,13 @@ void TQV_MenuItem::ConfigureToolbar(const QList<QAction*>* actions, QToolBar* to
 // ---- The list of definitions ---------------------------------------------------------------
 
 TQV_MenuList::TQV_MenuList(const QString& filename) {
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(filename), file.errorString()));
-    LoadFromText(file.readAll(), filename);
+    // Only a regular file of bounded size: a named pipe or a link to a device in its place
+    // would block the start or read without end.
+    QByteArray text;
+    QString error;
+    if (!ReadExistingRegularFile(filename, MaxMenuFileSize, text, error))
+        throw EInOutError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(filename), error));
+    LoadFromText(text, filename);
 }
 
 TQV_MenuList::~TQV_MenuList() = default;
@@ -203,6 +218,9 @@ void TQV_MenuList::LoadFromText(const QByteArray& text, const QString& source) {
     TQV_MenuItem* current = nullptr;
     // Elements the reader does not know keep the nesting: their end tag must not move up.
     std::vector<bool> known;
+    // Entries below the current one's root; deeper ones are left out (the builders recurse).
+    int depth = 0;
+    bool depthLogged = false;
     while (!xml.atEnd()) {
         const QXmlStreamReader::TokenType token = xml.readNext();
         if (token == QXmlStreamReader::StartElement) {
@@ -224,8 +242,13 @@ void TQV_MenuList::LoadFromText(const QByteArray& text, const QString& source) {
                 auto item = std::make_unique<TQV_MenuItem>(nullptr, rootType, attr("action"));
                 if (rootType == TQV_MenuType::mnuToolbar && attr("size") == QLatin1String("2")) item->SetSize(2);
                 current = item.get();
+                depth = 0;
                 roots.emplace_back(attr("id"), std::move(item));
                 known.push_back(false); // a root stays current after its end tag
+            } else if ((is("Menu") || is("Item")) && current && depth >= kMaxMenuNesting) {
+                if (!depthLogged) TQVLogger::Log(QStringLiteral("MENU_NESTING_LIMIT"), {kMaxMenuNesting});
+                depthLogged = true;
+                known.push_back(false);
             } else if ((is("Menu") || is("Item")) && current) {
                 const TQV_MenuType type = attr("type").compare(QLatin1String("Separator"), Qt::CaseInsensitive) == 0
                                               ? TQV_MenuType::mnuSeparator
@@ -233,6 +256,7 @@ void TQV_MenuList::LoadFromText(const QByteArray& text, const QString& source) {
                 auto* item = new TQV_MenuItem(current, type, attr("action"));
                 item->SetCaption(attr("caption"));
                 current = item;
+                ++depth;
                 known.push_back(true);
             } else {
                 known.push_back(false);
@@ -240,7 +264,10 @@ void TQV_MenuList::LoadFromText(const QByteArray& text, const QString& source) {
         } else if (token == QXmlStreamReader::EndElement) {
             const bool moveUp = !known.empty() && known.back();
             if (!known.empty()) known.pop_back();
-            if (moveUp && current && current->Parent()) current = current->Parent();
+            if (moveUp && current && current->Parent()) {
+                current = current->Parent();
+                --depth;
+            }
         }
     }
     if (xml.hasError())

@@ -82,6 +82,12 @@ private:
     int FSize = 0;
 };
 
+// How deep entries may nest below a root; deeper ones are left out when the file is read.
+inline constexpr int kMaxMenuNesting = 256;
+
+// The largest "menus.xml" that is read (bytes).
+inline constexpr qint64 MaxMenuFileSize = 16ll * 1024 * 1024;
+
 // The root definitions of a "menus.xml", found by id without regard to case.
 class TQV_MenuList {
 public:

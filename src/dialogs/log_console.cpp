@@ -18,7 +18,7 @@ TLogConsoleForm* gLogConsole = nullptr;
 
 TLogConsoleForm::TLogConsoleForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
     setObjectName(QStringLiteral("LogConsoleForm"));
-    setWindowTitle(QStringLiteral("Log"));
+    UpdateFormUIL();
     resize(527, 337);
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
@@ -42,6 +42,10 @@ TLogConsoleForm::TLogConsoleForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
     connect(this, &TLogConsoleForm::VisibilityChanged, FAction, &QAction::setChecked);
 
     if (!gLogConsole) gLogConsole = this;
+}
+
+void TLogConsoleForm::UpdateFormUIL() {
+    setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("LOG_CONSOLE"), QStringLiteral("Log")));
 }
 
 TLogConsoleForm::~TLogConsoleForm() {

@@ -18,6 +18,8 @@ class TLogConsoleForm : public QWidget, public IQVLogSink {
 public:
     explicit TLogConsoleForm(QWidget* parent = nullptr);
     ~TLogConsoleForm() override;
+    // The title in the current language.
+    void UpdateFormUIL();
 
     // One line of the log; lines from other threads are handed to the window's thread.
     void AddLine(const QString& line) override;

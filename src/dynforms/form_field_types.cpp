@@ -162,12 +162,16 @@ void TFormField_Block::SetData(const QString& datval) {
     text.replace(QLatin1String("\\n"), QLatin1String("\n"));
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     if (text.endsWith(u'\n')) text.chop(1);
+    fShownData = datval;
+    fShownText = text;
     if (QPlainTextEdit* memo = Memo(); memo && memo->toPlainText() != text) memo->setPlainText(text);
 }
 
 QString TFormField_Block::GetData() const {
     if (!Memo()) return QString();
     const QString text = Memo()->toPlainText();
+    // Text nobody changed gives back the value it came from, whatever its line ends were.
+    if (text == fShownText) return fShownData;
     if (text.isEmpty()) return QString();
     QString out;
     for (const QString& line : text.split(u'\n')) out += line + QLatin1String("\r\n");

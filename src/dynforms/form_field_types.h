@@ -63,6 +63,9 @@ public:
 
 private:
     int fMaxLineCount = 0;
+    // The value last set and the text it showed.
+    QString fShownData;
+    QString fShownText;
 };
 
 // A right-aligned number edit with a unit text inside its right edge (NUMERIC, AMOUNT, MONEY).

@@ -60,6 +60,8 @@ bool IQVDataServices::InListUpdate() {
     return false;
 }
 
+void IQVDataServices::EventModifiedChanged(TQV_Event*) {}
+
 TQV_Event* IQVDataServices::CurrentEvent() {
     return nullptr;
 }

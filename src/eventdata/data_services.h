@@ -107,6 +107,9 @@ public:
 
     // The open event; nullptr when there is none.
     virtual TQV_Event* CurrentEvent();
+    // The event's modified flag changed (TQV_Event keeps it; the main window shows it in its
+    // caption and in the Save command).
+    virtual void EventModifiedChanged(TQV_Event* event);
     // The role configuration of the program; nullptr before it is created.
     virtual TRoleConfig* RoleConfig();
     // The defaulting rules of the program; nullptr when none are loaded.

@@ -38,11 +38,14 @@ TQV_Event::TQV_Event() {
     SetFieldInternal(QStringLiteral("location_ID"), GUIDToFieldText(FLocationID));
     SetFieldInternal(QStringLiteral("FK_location_ID"), GUIDToFieldText(FLocationID));
     CreateLists();
+    // What the event file does not say keeps the program's defaults.
+    LoadDefaults(QStringLiteral("EVENTDATA"));
 }
 
 TQV_Event::TQV_Event(const QUuid& guid) {
     SetEGUID(guid);
     CreateLists();
+    LoadDefaults(QStringLiteral("EVENTDATA"));
     SetFieldInternal(QStringLiteral("event_ID"), GUIDToFieldText(guid));
 }
 
@@ -98,9 +101,13 @@ TQV_GuestGroup* TQV_Event::GetGroup(const QUuid& groupkey) const {
 }
 
 void TQV_Event::SetModified(bool bValue) {
+    const bool changed = FModified != bValue;
     FModified = bValue;
     FAutoSaveModified = bValue;
     SetLastModified();
+    // The event is the one keeper of the flag: whoever changed it, the caption follows.
+    if (changed)
+        if (IQVDataServices* services = GetDataServices()) services->EventModifiedChanged(this);
 }
 
 void TQV_Event::SetLastModified() {
@@ -163,7 +170,7 @@ TCurrency EventAmount(const QString& text) {
 }
 } // namespace
 
-QString TQV_Event::CostSum(const QString& guestfield) const {
+TCurrency TQV_Event::CostSum(const QString& guestfield) const {
     TCurrency sum;
     if (Guests() != nullptr)
         for (qint32 i = 0; i < Guests()->Count(); ++i) {
@@ -172,7 +179,7 @@ QString TQV_Event::CostSum(const QString& guestfield) const {
             sum.Value += EventAmount(GetField(QStringLiteral("EVT_") + v + QStringLiteral("_COST")))
                              .Value;
         }
-    return EventAmountText(sum);
+    return sum;
 }
 
 bool TQV_Event::ComputedField(const QString& fieldname, QString& value) const {
@@ -187,9 +194,9 @@ bool TQV_Event::ComputedField(const QString& fieldname, QString& value) const {
     else if (EventNameIs(fieldname, "COUNT_CONFIRMED"))
         value = QString::number(ConfirmedCount());
     else if (EventNameIs(fieldname, "COSTSUM_DRINKS"))
-        value = CostSum(QStringLiteral("DRINK"));
+        value = EventAmountText(CostSum(QStringLiteral("DRINK")));
     else if (EventNameIs(fieldname, "COSTSUM_MENUES"))
-        value = CostSum(QStringLiteral("MENUE"));
+        value = EventAmountText(CostSum(QStringLiteral("MENUE")));
     else if (EventNameIs(fieldname, "COSTSUM_DJ") || EventNameIs(fieldname, "COSTSUM_TOTAL")) {
         TCurrency sum;
         for (const char* price : {"EVT_DJ_PRICE", "EVT_PHO_PRICE"}) {
@@ -198,9 +205,11 @@ bool TQV_Event::ComputedField(const QString& fieldname, QString& value) const {
                                                      this, found);
             if (found) sum.Value += EventAmount(text).Value;
         }
+        // The sums are added as amounts and formatted once: their text carries the thousands
+        // separator, which no amount reader takes back.
         if (EventNameIs(fieldname, "COSTSUM_TOTAL")) {
-            sum.Value += EventAmount(CostSum(QStringLiteral("MENUE"))).Value;
-            sum.Value += EventAmount(CostSum(QStringLiteral("DRINK"))).Value;
+            sum.Value += CostSum(QStringLiteral("MENUE")).Value;
+            sum.Value += CostSum(QStringLiteral("DRINK")).Value;
         }
         value = EventAmountText(sum);
     } else

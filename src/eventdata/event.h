@@ -24,6 +24,7 @@ class TRoleConfig;
 class TRoomList;
 class TRoomSeating;
 class TTicketing;
+struct TCurrency;
 class TReportList;
 struct TRoleFileContent;
 
@@ -135,7 +136,7 @@ public:
 
 private:
     bool ComputedField(const QString& fieldname, QString& value) const;
-    QString CostSum(const QString& guestfield) const;
+    TCurrency CostSum(const QString& guestfield) const;
     TGuestList* Guests() const;
     void CreateLists();
     void ClearLists();

@@ -297,6 +297,15 @@ void TDBEventFile::SetQVEventFileName(const QString& value) {
             TDBStatement id(db, path, "PRAGMA application_id;");
             if (id.Step()) appId = qint64(id.Real(0));
         }
+        // Triggers and views could change or undo what a save writes without a word: a file
+        // holding any is refused (the program never makes them).
+        {
+            TDBStatement hostile(
+                db, path, "SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view');");
+            if (hostile.Step() && hostile.Real(0) > 0)
+                throw EInOutError(
+                    EventDatabaseMessage(QStringLiteral("EVENTDB_TRIGGERS"), {path}));
+        }
         // Another program's database is not taken over: it keeps its tables and data.
         if ((appId != 0 && appId != EventDatabaseApplicationId) ||
             (!tables.empty() && !has("metadata")))
@@ -327,7 +336,8 @@ void TDBEventFile::SetQVEventFileName(const QString& value) {
     db = nullptr; // kept open as the connection
 }
 
-void TDBEventFile::WriteCharData(const QString& id, const QByteArray& stream) {
+void TDBEventFile::WriteCharData(const QString& id, const QByteArray& stream,
+                                 const QString& supersedes) {
     sqlite3* db = Connection();
     const QString& file = FQVEventFileName;
     TDBTransaction transaction(db, file, true);
@@ -352,11 +362,28 @@ void TDBEventFile::WriteCharData(const QString& id, const QByteArray& stream) {
         update.BindString(":secname", id);
         update.Step();
     }
+    // What was stored is read back before the write counts: the row must hold the text now.
+    {
+        TDBStatement check(db, file, "SELECT chardata FROM chrfiles WHERE id=:secname;");
+        check.BindString(":secname", id);
+        QByteArray stored;
+        if (check.Step()) check.AppendBytes(0, stored);
+        else stored = "\x01missing";
+        if (stored != stream)
+            throw EInOutError(EventDatabaseMessage(QStringLiteral("EVENTDB_NOT_KEPT"), {file}));
+    }
+    // A row this one replaces goes in the same transaction: an automatic copy stamped by a
+    // computer whose clock runs ahead would otherwise win over this save at the next open.
+    if (!supersedes.isEmpty()) {
+        TDBStatement remove(db, file, "DELETE FROM chrfiles WHERE id=:secname;");
+        remove.BindString(":secname", supersedes);
+        remove.Step();
+    }
     transaction.Commit();
 }
 
 void TDBEventFile::UpdateEventData(const QByteArray& stream) {
-    WriteCharData(QStringLiteral("eventdata"), stream);
+    WriteCharData(QStringLiteral("eventdata"), stream, QStringLiteral("eventdata-auto"));
 }
 
 void TDBEventFile::UpdateAutoSaveEventData(const QByteArray& stream) {

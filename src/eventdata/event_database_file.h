@@ -39,7 +39,8 @@ public:
     // extension "qvex" in other case is kept). An
     // existing file is opened and its tables completed; a missing one is created with its
     // tables. Refused (EInOutError, nothing changed, no file selected) when the file is not a
-    // SQLite database, holds tables but no "metadata", cannot be written, or another program
+    // SQLite database, holds tables but no "metadata", holds triggers or views, cannot be
+    // written, or another program
     // keeps it locked for writing beyond the busy timeout.
     void SetQVEventFileName(const QString& value);
     // The "VERSION" of the selected database.
@@ -50,7 +51,10 @@ public:
     void ReadEventData(QByteArray& stream);
     // The row "carddata" appended to stream; nothing when it is missing.
     void ReadCardData(QByteArray& stream);
-    // Store the whole text (UTF-8) as "eventdata", "eventdata-auto" and "carddata".
+    // Store the whole text (UTF-8) as "eventdata", "eventdata-auto" and "carddata". Each write
+    // is read back before it is committed (EInOutError and nothing changed when the row does
+    // not hold the text then). Saving "eventdata" removes "eventdata-auto": the saved event is
+    // what the next open shows, whatever the clocks that stamped the rows said.
     void UpdateEventData(const QByteArray& stream);
     void UpdateAutoSaveEventData(const QByteArray& stream);
     void UpdateCardData(const QByteArray& stream);
@@ -99,7 +103,8 @@ public:
 private:
     void Disconnect();
     sqlite3* Connection();
-    void WriteCharData(const QString& id, const QByteArray& stream);
+    void WriteCharData(const QString& id, const QByteArray& stream,
+                       const QString& supersedes = QString());
     bool ReadCharData(const QString& id, QByteArray& stream);
     qint64 ReadCharDataTime(const QString& id);
     void WriteLockRows(bool bLock, const QString& systemname, const QString& uid);

@@ -12,6 +12,7 @@
 #include "eventdata/ticketing.h"
 #include "foundation/checked_file.h"
 #include "foundation/errors.h"
+#include "foundation/logger.h"
 #include "foundation/text_helpers.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
@@ -23,11 +24,16 @@
 #include "server/guid_text.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <limits>
+#include <new>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace qv {
 
@@ -66,6 +72,7 @@ void WriteRoomSection(QIODevice& file, const TRoomList* rooms) {
             plan->WriteXML(file);
             if (plan->PrintAreas() != nullptr && plan->PrintAreas()->Count() > 0)
                 plan->PrintAreas()->WriteXML(file);
+            plan->WriteRoomExtraElements(file);
         }
         WriteEventBytes(file, "</room>\n");
     }
@@ -207,8 +214,19 @@ private:
             else if (name == QLatin1String("EVENTROLE") && kind == TRecordKind::Guest &&
                      FFormat <= 1)
                 text = RoleIdText(text.trimmed());
-            record.SetField(name, text);
+            // Older formats name linked guests by their integer keys, which become GUIDs only
+            // once every guest is read (MigrateIDs): the relations follow then.
+            if (kind == TRecordKind::Guest && FFormat <= 2 && IsLinkField(name))
+                record.SetFieldInternal(name, text);
+            else
+                record.SetField(name, text);
         }
+    }
+
+    static bool IsLinkField(const QString& name) {
+        return name.compare(QLatin1String("GUESTLINKS"), Qt::CaseInsensitive) == 0 ||
+               name.compare(QLatin1String("ESCORTLINKS"), Qt::CaseInsensitive) == 0 ||
+               name.compare(QLatin1String("ESCORTLINK"), Qt::CaseInsensitive) == 0;
     }
 
     QString ImageFieldText(const QString& text, TRecordKind kind) const {
@@ -378,24 +396,58 @@ std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QStrin
     // The groups read here take their roles only when the event is adopted: the open event's
     // groups, keyed by the same GUIDs when this is a copy of it, keep theirs whatever happens.
     TQV_GuestGroup::TDeferredRolesScope deferredRoles;
-    auto event = std::make_unique<TQV_Event>();
+    if (xmltext.size() > MaxEventFileSize()) {
+        errormsg = EventTooLargeMessage(sourcename, xmltext.size());
+        return nullptr;
+    }
+    std::unique_ptr<TQV_Event> event;
     QXmlStreamReader reader(xmltext);
-    TEventXMLReader eventreader(reader, *event);
+    std::unique_ptr<TEventXMLReader> eventreader;
     try {
-        eventreader.ReadDocument();
+        event = std::make_unique<TQV_Event>();
+        eventreader = std::make_unique<TEventXMLReader>(reader, *event);
+        eventreader->ReadDocument();
         // Anything after the root must still be well-formed.
         while (!reader.atEnd() && !reader.hasError())
             reader.readNext();
     } catch (const EQVError& e) {
         errormsg = PositionMessage(sourcename, reader, e.Message());
         return nullptr;
+    } catch (const std::bad_alloc&) {
+        // What was read so far is freed: the open event is untouched.
+        eventreader.reset();
+        event.reset();
+        errormsg = PositionMessage(sourcename, reader,
+                                   QStringLiteral("there is not enough memory to read the event"));
+        return nullptr;
     }
     if (reader.hasError()) {
         errormsg = PositionMessage(sourcename, reader, reader.errorString());
         return nullptr;
     }
-    event->MigrateIDs();
-    event->FLoadedRoles = std::make_unique<TRoleFileContent>(std::move(eventreader.RoleContent()));
+    try {
+        event->MigrateIDs();
+        // Formats 0 to 2 name linked guests by key: their relations are made once every key is a GUID.
+        if (eventreader->Format() <= 2) {
+            for (qint32 i = 0; i < event->GuestList()->Count(); ++i)
+                event->GuestList()->GetGuest(i)->ApplyLinkFields();
+        }
+        // What names nothing is tidied now, so that loading and saving is a fixed point.
+        if (const qint32 dropped = event->RoomSeating()->DropUnresolvedLinks())
+            TQVLogger::Log(QStringLiteral("EVENT_LINKS_DROPPED"), {sourcename, dropped});
+        event->FLoadedRoles =
+            std::make_unique<TRoleFileContent>(std::move(eventreader->RoleContent()));
+    } catch (const EQVError& e) {
+        eventreader.reset();
+        event.reset();
+        errormsg = QStringLiteral("%1: %2").arg(sourcename, e.Message());
+        return nullptr;
+    } catch (const std::bad_alloc&) {
+        eventreader.reset();
+        event.reset();
+        errormsg = QStringLiteral("%1: there is not enough memory to read the event").arg(sourcename);
+        return nullptr;
+    }
     return event;
 }
 
@@ -404,8 +456,16 @@ void AdoptLoadedEvent(TQV_Event& event) {
     if (roles != nullptr && event.FLoadedRoles) roles->ApplyRoleFileContent(*event.FLoadedRoles);
     event.FLoadedRoles.reset();
     if (roles == nullptr) return;
-    for (qint32 i = 0; i < event.GroupList()->Count(); ++i)
-        event.GroupList()->GetGroup(i)->TakeGroupRole();
+    {
+        // The groups' new roles are put in order once, not once per group.
+        struct THold {
+            TQV_RoleList* List;
+            explicit THold(TQV_RoleList* list) : List(list) { List->HoldGroupRoleUpdates(true); }
+            ~THold() { List->HoldGroupRoleUpdates(false); }
+        } hold(roles->RoleList());
+        for (qint32 i = 0; i < event.GroupList()->Count(); ++i)
+            event.GroupList()->GetGroup(i)->TakeGroupRole();
+    }
     roles->ResolveRoleConfig();
 }
 
@@ -452,9 +512,41 @@ bool ReadDataSetXML(const QByteArray& xmltext, QLatin1StringView rootname,
     return true;
 }
 
+qint64 EventMemoryBudget() {
+    constexpr qint64 GiB = 1024ll * 1024 * 1024;
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pagesize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pagesize <= 0) return 2 * GiB;
+    return std::min<qint64>(qint64(pages) * pagesize / 2, 6 * GiB);
+}
+
+qint64 MaxEventFileSize() {
+    return EventMemoryBudget() / EventMemoryPerFileByte;
+}
+
+QString EventTooLargeMessage(const QString& sourcename, qint64 size) {
+    constexpr qint64 MiB = 1024 * 1024;
+    return QStringLiteral("%1 holds %2 MB: reading it would take about %3 MB of memory, more than "
+                          "the %4 MB an event may take on this computer")
+        .arg(sourcename)
+        .arg(size / MiB)
+        .arg(size / MiB * EventMemoryPerFileByte)
+        .arg(EventMemoryBudget() / MiB);
+}
+
 std::unique_ptr<TQV_Event> LoadEventXMLFile(const QString& filename, QString& errormsg) {
+    const QFileInfo info(filename);
+    if (info.isFile() && info.size() > MaxEventFileSize()) {
+        errormsg = EventTooLargeMessage(filename, info.size());
+        return nullptr;
+    }
     QByteArray data;
-    if (!ReadExistingRegularFile(filename, MaxEventFileSize, data, errormsg)) return nullptr;
+    try {
+        if (!ReadExistingRegularFile(filename, MaxEventFileSize(), data, errormsg)) return nullptr;
+    } catch (const std::bad_alloc&) {
+        errormsg = QStringLiteral("%1: there is not enough memory to read the event").arg(filename);
+        return nullptr;
+    }
     return ParseEventXML(data, filename, errormsg);
 }
 

@@ -23,8 +23,17 @@ class TQV_Report;
 
 // The format version written now.
 inline constexpr qint32 EventFileFormat = 3;
-// Largest event file that is read (bytes).
-inline constexpr qint64 MaxEventFileSize = 1024ll * 1024 * 1024;
+// An event read into memory takes about this many times the bytes of its file (the records of
+// the guests, the objects of the rooms and their indexes).
+inline constexpr qint64 EventMemoryPerFileByte = 10;
+// The memory reading one event may take: half of this computer's memory, at most 6 GiB
+// (2 GiB where the size of the memory cannot be read).
+qint64 EventMemoryBudget();
+// The largest event document read (bytes): the budget over EventMemoryPerFileByte. A larger
+// file or database row is refused with a message before it is read.
+qint64 MaxEventFileSize();
+// The message for an event document of size bytes that MaxEventFileSize refuses.
+QString EventTooLargeMessage(const QString& sourcename, qint64 size);
 
 // The event document; EInOutError when a section cannot be written.
 QByteArray EventToXML(const TQV_Event& event);
@@ -36,7 +45,8 @@ bool SaveEventXMLFile(const TQV_Event& event, const QString& filename, QString& 
 // Reads an event document into a new event. sourcename names the document in messages. nullptr
 // with "<sourcename>, line L, column C: reason" when the document does not parse or holds no
 // "quorvel-event". Reading changes nothing outside the new event: its guest groups take no role
-// yet and the document's role images and roles wait in the event until AdoptLoadedEvent. Legacy
+// yet and the document's role images and roles wait in the event until AdoptLoadedEvent. Running
+// out of memory refuses the document with a message, as a malformed one is. Legacy
 // ids in the guests' links are migrated. Formats 0 to 3 are read (see the version attribute).
 std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QString& sourcename,
                                          QString& errormsg);

@@ -4,6 +4,7 @@
 #include "foundation/errors.h"
 #include "plan/plan_xml.h"
 #include "plan/room_group.h"
+#include "plan/unknown_element.h"
 
 #include <QXmlStreamReader>
 
@@ -37,6 +38,7 @@ std::unique_ptr<TQV_Group> ReadRoomElement(QXmlStreamReader& reader, QString& er
     const QString roomname = XmlAttribute(roomattribs, QLatin1StringView("description"));
     const bool roomHasGuid = !XmlAttribute(roomattribs, QLatin1StringView("guid")).isEmpty();
     std::vector<QXmlStreamAttributes> helplines, printareas;
+    QList<QByteArray> extras;
     std::unique_ptr<TQV_Group> group;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -58,7 +60,10 @@ std::unique_ptr<TQV_Group> ReadRoomElement(QXmlStreamReader& reader, QString& er
             group->ReadXMLAttributes(attribs);
             if (!ReadPlanObjects(reader, *group, errormsg, overlay)) return nullptr;
         } else {
-            reader.skipCurrentElement();
+            // Anything else (a newer program's element, a second plan) is kept as it is.
+            const std::unique_ptr<TQV_UnknownElement> element(
+                TQV_UnknownElement::CreateFromXML(reader, nullptr, MaxPlanXmlDepth));
+            extras.append(element->ElementXML());
         }
     }
     if (reader.hasError()) {
@@ -73,6 +78,8 @@ std::unique_ptr<TQV_Group> ReadRoomElement(QXmlStreamReader& reader, QString& er
         group->AddHelpLineFromXML(a);
     for (const QXmlStreamAttributes& a : printareas)
         group->AddPrintAreaFromXML(a);
+    for (const QByteArray& xml : extras)
+        group->AddRoomExtraElement(xml);
     FinishRoom(*group);
     return group;
 }

@@ -256,6 +256,13 @@ void TQV_FormCommand::Execute() {
     } else if (FormSameName(c, QStringLiteral("form-title"))) {
         ExecuteFormTitle();
     } else {
+        if (FForm->FElements >= TQV_Form::kMaxFormElements) {
+            if (!FForm->FElementLimitLogged)
+                TQVLogger::Log(QStringLiteral("FORM_ELEMENT_LIMIT"), {TQV_Form::kMaxFormElements});
+            FForm->FElementLimitLogged = true;
+            return;
+        }
+        ++FForm->FElements;
         IQVFormHandler* frame = FForm->DynamicFrame();
         if (frame) frame->QVFormsStartElement(c, FAttribs);
         ExecuteChildren();
@@ -309,7 +316,18 @@ std::unique_ptr<TQV_Form> TQV_Form::FromText(const QString& text) {
     return form;
 }
 
-TQV_Form::~TQV_Form() = default;
+TQV_Form::~TQV_Form() {
+    // Node by node from a list, not by the nodes' own destructors: nesting stays off the stack.
+    std::vector<std::unique_ptr<TQV_FormOpcode>> pending;
+    if (FFormRoot) pending = FFormRoot->TakeChildren();
+    while (!pending.empty()) {
+        std::unique_ptr<TQV_FormOpcode> node = std::move(pending.back());
+        pending.pop_back();
+        if (auto* command = dynamic_cast<TQV_FormCommand*>(node.get()))
+            for (std::unique_ptr<TQV_FormOpcode>& child : command->TakeChildren())
+                pending.push_back(std::move(child));
+    }
+}
 
 void TQV_Form::Execute(IQVFormHandler* frame) {
     FDynamicFrame = frame;
@@ -317,6 +335,8 @@ void TQV_Form::Execute(IQVFormHandler* frame) {
     FIncludeStack.clear();
     FLoopPasses = 0;
     FLoopLimitLogged = false;
+    FElements = 0;
+    FElementLimitLogged = false;
     FFormRoot->Execute();
 }
 
@@ -336,8 +356,11 @@ bool TQV_FormParser::Parse(const QString& text) {
 }
 
 bool TQV_FormParser::Run(QXmlStreamReader& reader) {
-    // Depth inside the root element "form"; everything outside it is ignored.
+    // Depth inside the root element "form"; everything outside it is ignored. An include's
+    // nodes start at the depth of the include.
     int depth = 0;
+    int base = 0;
+    for (const TQV_FormCommand* node = FTarget; node; node = node->Owner()) ++base;
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
@@ -359,6 +382,13 @@ bool TQV_FormParser::Run(QXmlStreamReader& reader) {
                         FCurrentForm, nullptr, name, FTempAttributes);
                     FCurrentCommand = FCurrentForm->FFormRoot.get();
                 }
+                break;
+            }
+            if (base + depth >= TQV_Form::kMaxNesting) {
+                if (!FNestingLogged)
+                    TQVLogger::Log(QStringLiteral("FORM_NESTING_LIMIT"), {TQV_Form::kMaxNesting});
+                FNestingLogged = true;
+                reader.skipCurrentElement();
                 break;
             }
             ++depth;

@@ -92,6 +92,8 @@ public:
     TControlFlags ControlFlags() const { return FControlFlags; }
     void Adopt(std::unique_ptr<TQV_FormOpcode> child);
     void ClearChildren() { FCommandList.clear(); }
+    // Hands the children over (freeing a deep tree without recursion).
+    std::vector<std::unique_ptr<TQV_FormOpcode>> TakeChildren() { return std::move(FCommandList); }
 
     void ExecuteIf();
     void ExecuteSelect();
@@ -152,6 +154,12 @@ public:
     // may nest.
     static constexpr int kMaxLoopPasses = 10000;
     static constexpr int kMaxIncludeDepth = 16;
+    // Elements nested deeper than this (counting the elements that include them) are left
+    // out when the definition is read, as the defaulting rules do.
+    static constexpr int kMaxNesting = 256;
+    // How many elements one run hands to the frame: the shipped forms build about 60, and a
+    // short loop could build fields without end.
+    static constexpr int kMaxFormElements = 2000;
 
 private:
     friend class TQV_FormParser;
@@ -165,6 +173,8 @@ private:
     QStringList FIncludeStack;
     int FLoopPasses = 0;
     bool FLoopLimitLogged = false;
+    int FElements = 0;
+    bool FElementLimitLogged = false;
 };
 
 // Fills a form program from definition text. With a target command, the definition's nodes
@@ -181,6 +191,7 @@ private:
     bool Run(QXmlStreamReader& reader);
 
     QStringList FTempAttributes;
+    bool FNestingLogged = false;
     TQV_Form* FCurrentForm;
     TQV_FormCommand* FCurrentCommand;
     TQV_FormCommand* FTarget;

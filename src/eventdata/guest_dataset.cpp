@@ -59,8 +59,12 @@ QString TGuestDataset::FieldToDsetFieldName(const QString& fieldname) const {
 
 QStringList TGuestDataset::GetFieldList() const {
     QStringList names = TGenericDataSet::GetFieldList();
-    names << QStringLiteral("ESCORT") << QStringLiteral("ESCORTLINK")
-          << QStringLiteral("GUESTLINKS") << QStringLiteral("ESCORTLINKS");
+    // The link fields once each and last, in this order, also where the record stores them
+    // too: a record read back from a file lists its fields as written.
+    static const QStringList links{QStringLiteral("ESCORT"), QStringLiteral("ESCORTLINK"),
+                                   QStringLiteral("GUESTLINKS"), QStringLiteral("ESCORTLINKS")};
+    names.removeIf([](const QString& name) { return links.contains(name); });
+    names << links;
     return names;
 }
 
@@ -78,12 +82,10 @@ bool TGuestDataset::ComputedField(const QString& fieldname, QString& value) cons
     value.clear();
     if (relations == nullptr) return true;
     if (escortlink) {
-        // The escort's key with the preference of the escort relation; empty without escort.
-        for (const TGuestRelation* relation : relations->GetRelationsForGuest(EGUID()))
-            if (relation->reltype.compare(QLatin1String("ESCORT0"), Qt::CaseInsensitive) == 0) {
-                value = relation->GetAsString2();
-                break;
-            }
+        // The escort's key with ":L5" whatever the relation's preference: the preference
+        // itself lives in the relation (the event file's relation section keeps it).
+        value = relations->GetRelationsAsString(EGUID(), QStringLiteral("ESCORT"));
+        if (!value.isEmpty()) value += QStringLiteral(":L5");
         return true;
     }
     value = relations->GetRelationsAsString(EGUID(), fieldname);

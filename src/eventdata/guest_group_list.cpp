@@ -110,6 +110,17 @@ void TGuestGroupList::RemoveGroup(TQV_GuestGroup* group) {
 
 void TGuestGroupList::Clear() {
     if (!FOwned.empty()) NotifyGroupsCleared();
+    // The groups' own roles leave the role configuration together, as each group's would when
+    // it is freed (not while loading: then a freed group only lets go of its role).
+    IQVDataServices* services = GetDataServices();
+    if (!FOwned.empty() && !(services != nullptr && services->IsLoading()))
+        if (TRoleConfig* config = CurrentRoleConfig()) {
+            std::vector<TQV_GuestGroup*> owning;
+            for (const auto& group : FOwned)
+                if (group->GroupRole() != nullptr && group->GroupRole()->GuestGroup() == group.get())
+                    owning.push_back(group.get());
+            config->RemoveGroupRoles(owning);
+        }
     groupguidmap.Clear();
     groupidmap.Clear();
     grouplist.clear();

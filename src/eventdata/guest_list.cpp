@@ -6,6 +6,7 @@
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guest_dataset.h"
 #include "eventdata/guid_field_text.h"
+#include "foundation/checked_file.h"
 #include "foundation/errors.h"
 #include "foundation/qv_assert.h"
 #include "foundation/regex_utils.h"
@@ -18,7 +19,6 @@
 #include "plan/room_group.h"
 #include "plan/seat.h"
 
-#include <QFile>
 #include <QIODevice>
 #include <QSet>
 #include <QStringDecoder>
@@ -244,7 +244,8 @@ void TGuestList::ClearFreedOfCurrentEvent() {
 void TGuestList::NotifyGuestsChanged() {
     IQVDataServices* services = GetDataServices();
     if (services == nullptr || GuestListBusy(true)) return;
-    ReIndex();
+    // Every change of the list keeps the guests' indexes, so nothing is renumbered here: a
+    // renumbering per added guest made adding n guests cost n * n.
     services->NotifyListeners(TQVListenerList::GuestList, WM_GUESTLISTCHANGE);
     ClearFreedOfCurrentEvent();
 }
@@ -400,20 +401,10 @@ QString DecodeGuestText(const QByteArray& bytes) {
 } // namespace
 
 bool TGuestList::LoadData(const QString& filename, QString& errormsg) {
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errormsg = QStringLiteral("Cannot open %1: %2").arg(filename, file.errorString());
-        return false;
-    }
-    if (file.size() > kMaxGuestTextFileSize) {
-        errormsg = QStringLiteral("%1 is too large to be a person list").arg(filename);
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        errormsg = QStringLiteral("Cannot read %1: %2").arg(filename, file.errorString());
-        return false;
-    }
+    // Only a regular file of bounded size: a named pipe or a link to a device would block or
+    // read without end.
+    QByteArray bytes;
+    if (!ReadExistingRegularFile(filename, kMaxGuestTextFileSize, bytes, errormsg)) return false;
     QString text = DecodeGuestText(bytes);
     if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
     std::vector<std::unique_ptr<TQV_Guest>> guests;

@@ -94,6 +94,8 @@ public:
     bool DataChanged() const { return FDataChanged; }
     void SetDataChanged(bool value) { FDataChanged = value; }
 
+    // Numbers the guests by their place in the list. Every change of the list keeps the numbers
+    // already; this is for callers that must not rely on it.
     void ReIndex();
     void ResetGuestObjectStates();
     // Every guest applies the filter program; without one every guest is selected. Nothing
@@ -131,7 +133,7 @@ public:
     // changed): it would delete every registered guest.
     bool ImportDatasets(const QList<TGenericDataSet*>& entries, QString& errormsg);
 
-    // Guest list message 1044 after a re-index, unless the main window is loading,
+    // Guest list message 1044, unless the main window is loading,
     // synchronising, importing or in a list update.
     void NotifyGuestsChanged();
 

@@ -18,7 +18,9 @@
 #include <QJsonValue>
 #include <QXmlStreamAttributes>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace qv {
 
@@ -147,7 +149,14 @@ TGuestRelationList::TInnerMap* TGuestRelationList::InnerMap(const QUuid& guid, b
     return inner;
 }
 
+void TGuestRelationList::Changed() {
+    // One counter for all lists: a list made where a freed one was never shows its revision.
+    static quint64 next = 0;
+    FRevision = ++next;
+}
+
 void TGuestRelationList::AddRelation(const TDoubleGUID& key, TGuestRelation* relation) {
+    Changed();
     std::unique_ptr<TGuestRelation> owned(relation);
     TGuestRelation* previous = relationMap.Put(key, owned.release(), nullptr);
     if (previous != relation) delete previous;
@@ -180,6 +189,7 @@ TGuestRelation* TGuestRelationList::GetRelation(const QUuid& guid1, const QUuid&
 
 TGuestRelation* TGuestRelationList::RemoveRelation(const QUuid& guid1, const QUuid& guid2,
                                                    bool bFreeObject) {
+    Changed();
     TGuestRelation* relation = relationMap.Remove({guid1, guid2}, nullptr);
     if (!relationMap.ContainsKey({guid2, guid1})) {
         if (TInnerMap* inner = InnerMap(guid1, false)) inner->Remove(guid2);
@@ -215,6 +225,7 @@ void TGuestRelationList::RemoveRelations(const QUuid& guid, const QString& typ) 
 }
 
 void TGuestRelationList::RemoveGuest(const QUuid& guid) {
+    Changed();
     TInnerMap* inner = relationsByGuid.Remove(guid, nullptr);
     if (inner == nullptr) return;
     std::unique_ptr<TInnerMap> owned(inner);
@@ -229,6 +240,7 @@ void TGuestRelationList::RemoveGuest(const QUuid& guid) {
 }
 
 void TGuestRelationList::Clear() {
+    Changed();
     FreeHashTableValues(&relationMap);
     relationMap.Clear();
     FreeHashTableValues(&relationsByGuid);
@@ -284,7 +296,17 @@ void TGuestRelationList::WriteXML(QIODevice& file) const {
                 QStringLiteral("Cannot write relations: %1").arg(file.errorString()));
     };
     write("<guestrelations>\n");
-    for (const TGuestRelation* relation : relationMap.Values()) relation->WriteRelationXML(file);
+    // In a fixed order (the hash table's changes from run to run): saving twice gives the same
+    // bytes.
+    std::vector<const TGuestRelation*> relations;
+    relations.reserve(size_t(relationMap.Count()));
+    for (const TGuestRelation* relation : relationMap.Values()) relations.push_back(relation);
+    std::sort(relations.begin(), relations.end(), [](const TGuestRelation* a, const TGuestRelation* b) {
+        if (a->guestID1 != b->guestID1) return a->guestID1 < b->guestID1;
+        if (a->guestID2 != b->guestID2) return a->guestID2 < b->guestID2;
+        return a->reltype < b->reltype;
+    });
+    for (const TGuestRelation* relation : relations) relation->WriteRelationXML(file);
     write("</guestrelations>\n");
 }
 

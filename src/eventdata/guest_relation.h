@@ -117,6 +117,9 @@ public:
 
     // The guest's outgoing relations in the order of its relation index.
     QList<TGuestRelation*> GetRelationsForGuest(const QUuid& guid) const;
+    // Changes whenever a relation is added or removed (not when one is edited in place); no two
+    // lists ever show the same revision. For callers that keep what GetRelationsForGuest gave.
+    quint64 Revision() const { return FRevision; }
     // "ESCORT", "ESCORTLINKS" or "GUESTLINKS" as link text; empty for other names.
     QString GetRelationsAsString(const QUuid& guid, const QString& fieldname) const;
     // Every pair, in the order of the relation map; the relation of a pair (nullptr when none).
@@ -150,6 +153,8 @@ private:
     THashTable<TDoubleGUID, TGuestRelation*> relationMap{DefaultHashCapacity,
                                                          DefaultHashLoadFactor};
     THashTable<QUuid, TInnerMap*> relationsByGuid{DefaultHashCapacity, DefaultHashLoadFactor};
+    quint64 FRevision = 0;
+    void Changed();
 };
 
 // The guest's outgoing relations in the current event (relations are borrowed). list is

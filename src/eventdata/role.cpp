@@ -18,6 +18,7 @@
 #include "plan/room_group.h"
 
 #include <QBuffer>
+#include <QSet>
 #include <QIODevice>
 
 #include <algorithm>
@@ -300,11 +301,25 @@ TQV_Role* TQV_RoleList::AddGroupRole(TQV_GuestGroup* group) {
     FGroupRoleByGroupIDMap.Add(group->EGUID(), result);
     FRoleByIdMap.Add(roleid, result);
     if (TQV_Role* root = FRoleByIdMap.Get(0, nullptr)) {
-        root->AddMemberRole(roleid);
-        UpdateParentRoles();
-        UpdateCompatRoles();
+        if (FHoldGroupRoleUpdates) {
+            HugeSetInclude(root->FSubRoles, roleid);
+            FGroupRolesHeld = true;
+        } else {
+            root->AddMemberRole(roleid);
+            UpdateParentRoles();
+            UpdateCompatRoles();
+        }
     }
     return result;
+}
+
+void TQV_RoleList::HoldGroupRoleUpdates(bool hold) {
+    FHoldGroupRoleUpdates = hold;
+    if (hold || !FGroupRolesHeld) return;
+    FGroupRolesHeld = false;
+    if (TQV_Role* root = FRoleByIdMap.Get(0, nullptr)) root->WriteMemberRoles();
+    UpdateParentRoles();
+    UpdateCompatRoles();
 }
 
 void TQV_RoleList::BindGroupRole(TQV_Role* role, TQV_GuestGroup* group) {
@@ -320,6 +335,39 @@ void TQV_RoleList::ReleaseGroupRole(TQV_GuestGroup* group) {
     if (role == nullptr || role->FGuestGroup != group) return;
     FGroupRoleByGroupIDMap.Remove(group->EGUID());
     role->FGuestGroup = nullptr;
+}
+
+void TQV_RoleList::RemoveGroupRoles(const std::vector<TQV_Role*>& roles) {
+    if (roles.empty()) return;
+    THugeBitset ids{};
+    QSet<const TQV_Role*> going;
+    for (TQV_Role* role : roles) {
+        QV_ASSERT(role != nullptr);
+        HugeSetInclude(ids, role->RoleId());
+        going.insert(role);
+    }
+    // Every remaining role lets go of the leaving members, with its member list written once.
+    for (auto& other : FRoles) {
+        if (going.contains(other.get())) continue;
+        bool any = false;
+        for (TQV_Role* role : roles)
+            if (HugeSetContains(other->FSubRoles, role->RoleId())) {
+                HugeSetExclude(other->FSubRoles, role->RoleId());
+                any = true;
+            }
+        if (any) other->WriteMemberRoles();
+    }
+    for (TQV_Role* role : roles) {
+        if (role->FGuestGroup != nullptr) {
+            if (FGroupRoleByGroupIDMap.Get(role->FGuestGroup->EGUID(), nullptr) == role)
+                FGroupRoleByGroupIDMap.Remove(role->FGuestGroup->EGUID());
+            role->FGuestGroup->DetachGroupRole(role);
+        }
+        UnregisterRole(role);
+    }
+    std::erase_if(FRoles, [&going](const std::unique_ptr<TQV_Role>& r) { return going.contains(r.get()); });
+    UpdateParentRoles();
+    UpdateCompatRoles();
 }
 
 void TQV_RoleList::UnregisterRole(TQV_Role* role) {
@@ -515,6 +563,26 @@ void TRoleConfig::RemoveGroupRole(TQV_GuestGroup* group) {
     FRoleList->RemoveRole(role);
 }
 
+void TRoleConfig::RemoveGroupRoles(const std::vector<TQV_GuestGroup*>& groups) {
+    std::vector<TQV_Role*> roles;
+    QSet<const TQV_Role*> seen;
+    for (TQV_GuestGroup* group : groups) {
+        if (group == nullptr) continue;
+        TQV_Role* role = FRoleList->FindGroupRole(group->EGUID());
+        if (role == nullptr || seen.contains(role)) continue;
+        seen.insert(role);
+        if (role->FRoleKind == rtGuestGroupRole) {
+            roles.push_back(role);
+        } else {
+            // A role of another kind bound to the group goes as RemoveGroupRole takes it, with
+            // the clean-up of the seats and guests that hold it.
+            if (TQV_Role* root = FRoleList->FindRoleByID(0)) root->RemoveMemberRole(role->RoleId());
+            FRoleList->RemoveRole(role);
+        }
+    }
+    FRoleList->RemoveGroupRoles(roles);
+}
+
 void TRoleConfig::RemoveRole(TQV_Role* role) {
     FRoleList->RemoveRole(role);
 }
@@ -567,6 +635,19 @@ void TRoleConfig::ResolveRoleConfig() {
             FRoleList->RemoveRole(role);
         }
     }
+    // Member ids that name no role are dropped, with one log line: the role file would keep
+    // them in the record but not as members, and they would vanish at the next read.
+    int dropped = 0;
+    for (int i = 0; i < FRoleList->GetCount(); ++i) {
+        TQV_Role* role = FRoleList->GetRole(i);
+        for (int id = 0; id <= THugeBitset::MaxElement; ++id)
+            if (id != role->RoleId() && HugeSetContains(role->FSubRoles, id) &&
+                FRoleList->FindRoleByID(id) == nullptr) {
+                HugeSetExclude(role->FSubRoles, id);
+                ++dropped;
+            }
+    }
+    if (dropped > 0) TQVLogger::Log(QStringLiteral("ROLE_MEMBERS_DROPPED"), {dropped});
     for (int i = 0; i < FRoleList->GetCount(); ++i) {
         TQV_Role* role = FRoleList->GetRole(i);
         role->FRefCount = 0;

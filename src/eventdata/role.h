@@ -163,6 +163,13 @@ public:
     // Takes the role out of every member set and the maps and frees it; the main window's
     // clean-up (seats, guests) runs through OnRoleRemoved unless it is loading.
     void RemoveRole(TQV_Role* role);
+    // While held, a new group role joins the root role's members without the member list
+    // written and without the parent and compatible sets worked out again; releasing does both
+    // once. For adding the roles of many groups together (an opened event's).
+    void HoldGroupRoleUpdates(bool hold);
+    // RemoveRole for many group roles at once, with the same result: every member set is
+    // rewritten and the parent and compatible sets are worked out once, not once per role.
+    void RemoveGroupRoles(const std::vector<TQV_Role*>& roles);
     void Clear();
     // Takes the role out of the name map (not for group roles) and the id map.
     void UnregisterRole(TQV_Role* role);
@@ -203,6 +210,8 @@ public:
 private:
     friend class TQV_Role;
     friend class TRoleConfig;
+    bool FHoldGroupRoleUpdates = false;
+    bool FGroupRolesHeld = false;
     void AddParents(TQV_Role* role, int depth, int maxdepth);
     const THugeBitset& ComputeCompat(TQV_Role* role, THugeBitset& done, THugeBitset& onpath);
 
@@ -278,6 +287,9 @@ public:
     TQV_Role* AddNewRole(TQV_Role* parent = nullptr);
     TQV_Role* AddGroupRole(TQV_GuestGroup* group);
     void RemoveGroupRole(TQV_GuestGroup* group);
+    // RemoveGroupRole for every group of a list that is freed together (an event's groups),
+    // in one pass over the roles.
+    void RemoveGroupRoles(const std::vector<TQV_GuestGroup*>& groups);
     void RemoveRole(TQV_Role* role);
     // Frees every role that no path from the root reaches.
     void Cleanup();

@@ -156,7 +156,6 @@ QString SystemRoleFilePath() {
 
 TQV_RoleImage* TRoleConfig::AddRoleImage(const QUuid& guid, const QString& name,
                                          const QString& shape, const QString& filename, int type) {
-    Q_UNUSED(shape);
     switch (type) {
     case ritSystem:
         return FRoleImageList->AddImage(guid, GUIDToRoleImageID(guid), filename, name);
@@ -167,9 +166,18 @@ TQV_RoleImage* TRoleConfig::AddRoleImage(const QUuid& guid, const QString& name,
                                         picture.convertToFormat(QImage::Format_ARGB32), filename,
                                         name);
     }
+    case ritConstruct:
+    case ritColor: {
+        // The picture of a face (from its face code) or a coloured shape is drawn by the user
+        // interface; the image is kept with its code, colour and shape all the same, so that the
+        // event and role files keep it and roles, guests and groups keep their image.
+        TQV_RoleImage* image =
+            FRoleImageList->AddImage(guid, TRoleImageType(type), QImage(), filename, name);
+        if (image != nullptr) image->SetShape(shape);
+        return image;
+    }
     default:
-        // Faces and coloured shapes are built by the user interface's factories; user-defined
-        // and unknown kinds add nothing.
+        // User-defined and unknown kinds add nothing.
         return nullptr;
     }
 }

@@ -212,6 +212,8 @@ void TQV_RoleImageList::WriteXML(QIODevice& file, bool useronly) const {
                           "\" type=\"" + QByteArray::number(int(image->FImageType)) +
                           "\" name=\"" + XMLEscapeUTF8(image->FImageName) + "\" filename=\"" +
                           XMLEscapeUTF8(image->FFileName) + "\"";
+        // A coloured shape's shape is written too, or it would be a different image read back.
+        if (!image->FShape.isEmpty()) line += " shape=\"" + XMLEscapeUTF8(image->FShape) + "\"";
         if (image->GetNoSelection()) line += " hidden=\"true\"";
         if (image->IsGroupImage()) line += " groupimage=\"true\"";
         line += "/>\n";

@@ -63,6 +63,9 @@ public:
     TRoleImageType ImageType() const { return FImageType; }
     QString ImageName() const { return FImageName; }
     QString FileName() const { return FFileName; }
+    // The shape of a coloured shape (its colour is the file name); empty for other kinds.
+    QString Shape() const { return FShape; }
+    void SetShape(const QString& shape) { FShape = shape; }
     int ImageIndex() const { return FImageIndex; }
     TRoleImageUsage ImageUsage() const { return FImageUsage; }
     void SetImageUsage(TRoleImageUsage usage) { FImageUsage = usage; }
@@ -98,6 +101,7 @@ private:
     TRoleImageType FImageType;
     QString FImageName;
     QString FFileName;
+    QString FShape;
     int FImageIndex = -1;
     TRoleImageUsage FImageUsage = riuGuest;
     bool FModified = false;

@@ -20,6 +20,9 @@
 
 #include <vector>
 
+#include <algorithm>
+#include <vector>
+
 namespace qv {
 
 TSeatGuestLink::TSeatGuestLink(TRoomSeating* owner, TQV_Seat* seat, const QUuid& seatkey,
@@ -280,10 +283,29 @@ void TRoomSeating::WriteXML(QIODevice& file) const {
                 QStringLiteral("Cannot write seat links: %1").arg(file.errorString()));
     };
     write("<seatings>\n");
-    for (const TSeatGuestLink* link : FSeatGuestMap.Values())
+    // In the order of the seats' GUIDs (the hash table's changes from run to run): saving
+    // twice gives the same bytes.
+    std::vector<const TSeatGuestLink*> links;
+    links.reserve(size_t(FSeatGuestMap.Count()));
+    for (const TSeatGuestLink* link : FSeatGuestMap.Values()) links.push_back(link);
+    std::sort(links.begin(), links.end(), [](const TSeatGuestLink* a, const TSeatGuestLink* b) {
+        return a->FSeatKey < b->FSeatKey;
+    });
+    for (const TSeatGuestLink* link : links)
         write("  <seat-link seat-id=\"" + GUIDToText36(link->GetESeatGuid()).toUtf8() +
               "\" guest-id=\"" + GUIDToText36(link->GetEGuestGuid()).toUtf8() + "\" />\n");
     write("</seatings>\n");
+}
+
+qint32 TRoomSeating::DropUnresolvedLinks() {
+    std::vector<TSeatGuestLink*> unresolved;
+    for (TSeatGuestLink* link : FSeatGuestMap.Values())
+        if (link->FSeat == nullptr || link->FGuest == nullptr) unresolved.push_back(link);
+    for (TSeatGuestLink* link : unresolved) {
+        RemoveLinkFromMaps(link);
+        delete link;
+    }
+    return qint32(unresolved.size());
 }
 
 bool TRoomSeating::ReadSeatLinkXML(const QXmlStreamAttributes& xmlattribs) {

@@ -100,6 +100,10 @@ public:
     bool AddLink(const QUuid& seatguid, const QUuid& guestguid);
     // The "seatings" section of the event file: one "seat-link" line per link.
     void WriteXML(QIODevice& file) const;
+    // Drops the links whose seat is in no room or whose guest is not in the event (a file
+    // naming them would otherwise write them with an empty GUID, to vanish at the next read);
+    // how many went.
+    qint32 DropUnresolvedLinks();
     // A "seat-link" element: AddLink of "seat-id" and "guest-id"; missing or unreadable GUIDs
     // become new ones, which resolve to nothing.
     bool ReadSeatLinkXML(const QXmlStreamAttributes& xmlattribs);

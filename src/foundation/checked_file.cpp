@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
@@ -123,16 +124,26 @@ bool TCheckedSaveFile::Open() {
     return true;
 }
 
+// Why the last write or flush failed. A short write leaves the device without an error of its
+// own ("Unknown error"); the system's reason is then in errno.
+QString TCheckedSaveFile::WriteFailure(int error) const {
+    if (error != 0) return SystemError(error);
+    if (FFile.error() != QFileDevice::NoError) return FFile.errorString();
+    return QStringLiteral("the file system took fewer bytes than were written");
+}
+
 bool TCheckedSaveFile::Write(const QByteArray& bytes) {
     if (!FFile.isOpen()) return Fail(QStringLiteral("the file is not open"));
-    if (FFile.write(bytes) != bytes.size()) return Fail(FFile.errorString());
+    errno = 0;
+    if (FFile.write(bytes) != bytes.size()) return Fail(WriteFailure(errno));
     return true;
 }
 
 bool TCheckedSaveFile::Flush() {
     if (!FFile.isOpen()) return Fail(QStringLiteral("the file is not open"));
     // A failed earlier write leaves its error on the device even when the buffer is empty now.
-    if (!FFile.flush() || FFile.error() != QFileDevice::NoError) return Fail(FFile.errorString());
+    errno = 0;
+    if (!FFile.flush() || FFile.error() != QFileDevice::NoError) return Fail(WriteFailure(errno));
     // Some file systems report a full disk only when the data is stored.
     if (::fsync(FFile.handle()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
         return Fail(SystemError(errno));
@@ -141,6 +152,13 @@ bool TCheckedSaveFile::Flush() {
 
 bool TCheckedSaveFile::Commit() {
     if (!Flush()) return false;
+    // The new file takes the old one's permissions: a file the user made read-only stays so
+    // (the rename would otherwise put a writable file in its place where the user may do so).
+    struct stat old {};
+    const bool hadFile = ::stat(QFile::encodeName(FFileName).constData(), &old) == 0 &&
+                         S_ISREG(old.st_mode);
+    if (hadFile && ::fchmod(FFile.handle(), old.st_mode & 07777) != 0)
+        return Fail(SystemError(errno));
     FDone = true;
     if (!FFile.commit()) return Fail(FFile.errorString());
     return true;
@@ -149,6 +167,10 @@ bool TCheckedSaveFile::Commit() {
 void TCheckedSaveFile::Cancel() {
     if (FFile.isOpen()) FFile.cancelWriting();
     FDone = true;
+}
+
+void IgnoreFileSizeSignal() {
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 bool SaveFileChecked(const QString& fileName, const QByteArray& content, QString& errormsg) {

@@ -56,12 +56,18 @@ public:
 
 private:
     bool Fail(const QString& reason);
+    QString WriteFailure(int error) const;
 
     QString FFileName;
     QSaveFile FFile;
     QString FError;
     bool FDone = false;
 };
+
+// A file-size limit (ulimit -f) ends a process that writes past it by a signal unless the
+// process ignores it; ignored, the write fails and the checked save reports it. Called once at
+// start-up.
+void IgnoreFileSizeSignal();
 
 // Writes content as the whole new file through TCheckedSaveFile; false with errormsg when the
 // file could not be written (it is then as it was).

@@ -208,17 +208,64 @@ QRectF MeasureStringAtBaseline(QPainter& painter, const QPointF& origin, const Q
     return MeasureString(painter, text, font, BaselineOrigin(painter, origin, font), format);
 }
 
+qreal TextPixelHeight(const QPainter& painter, const QFont& font) {
+    const qreal scale = std::sqrt(std::abs(painter.worldTransform().determinant()));
+    const QPaintDevice* device = painter.device();
+    const qreal px = font.pixelSize() > 0 ? font.pixelSize()
+                     : device             ? font.pointSizeF() * device->logicalDpiY() / 72.0
+                                          : font.pointSizeF();
+    return px * scale;
+}
+
+void DrawTextLineMark(QPainter& painter, const QString& text, const QFont& font,
+                      const QBrush& brush, const QRectF& layout, const TGPStringFormat& format) {
+    if (text.isEmpty()) return;
+    // The measures of the last font asked for: the marks of a frame all use one or two fonts.
+    struct TMeasures {
+        QFont Font;
+        int Dpi = -1;
+        qreal Digit = 0, Pitch = 0;
+    };
+    static TMeasures last;
+    QPaintDevice* device = painter.device();
+    const int dpi = device ? device->logicalDpiY() : 0;
+    if (last.Dpi != dpi || !(last.Font == font)) {
+        const QFontMetricsF metrics = device ? QFontMetricsF(font, device) : QFontMetricsF(font);
+        last.Font = font;
+        last.Dpi = dpi;
+        last.Digit = metrics.horizontalAdvance(QLatin1Char('0'));
+        last.Pitch = metrics.lineSpacing();
+    }
+    const qreal w = std::min(layout.width(), last.Digit * text.size());
+    const qreal h = last.Pitch;
+    qreal left = layout.left(), top = layout.top();
+    if (format.Alignment & Qt::AlignHCenter)
+        left = layout.center().x() - w / 2;
+    else if (format.Alignment & Qt::AlignRight)
+        left = layout.right() - w;
+    if (format.LineAlignment & Qt::AlignBottom)
+        top = layout.bottom() - h;
+    else if (format.LineAlignment & Qt::AlignVCenter)
+        top = layout.center().y() - h / 2;
+    QColor c = brush.color();
+    c.setAlphaF(c.alphaF() * 0.5);
+    painter.fillRect(QRectF(left, top + h * 0.25, w, h * 0.5), c);
+}
+
 void DrawRelationLine(QPainter& painter, const QPointF& from, const QPointF& to) {
     const QPen& pen = *GPRelationPen;
     const TGPArrowCap& cap = *GPRelationArrowCap;
     const qreal width = pen.widthF() > 0 ? pen.widthF() : 1.0;
     const QPointF delta = to - from;
     const qreal length = std::hypot(delta.x(), delta.y());
-    painter.save();
+    // Only the pen and the brush change: they are put back, without saving the whole painter
+    // state (a frame draws thousands of these).
+    const QPen oldpen = painter.pen();
+    const QBrush oldbrush = painter.brush();
     painter.setPen(pen);
     if (length <= 0) {
         painter.drawPoint(from);
-        painter.restore();
+        painter.setPen(oldpen);
         return;
     }
     const QPointF dir = delta / length;
@@ -234,7 +281,8 @@ void DrawRelationLine(QPainter& painter, const QPointF& from, const QPointF& to)
     painter.setPen(outline);
     painter.setBrush(cap.Filled ? QBrush(pen.color()) : Qt::NoBrush);
     painter.drawPolygon(head, 3);
-    painter.restore();
+    painter.setPen(oldpen);
+    painter.setBrush(oldbrush);
 }
 
 } // namespace qv

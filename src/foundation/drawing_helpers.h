@@ -62,6 +62,20 @@ void DrawStringAtBaseline(QPainter& painter, const QPointF& origin, const QStrin
 QRectF MeasureStringAtBaseline(QPainter& painter, const QPointF& origin, const QString& text,
                                const TGPStringFormat& format, const QFont& font);
 
+// Text under this height in device pixels cannot be read; it is drawn as marks (or left out)
+// instead of being laid out and drawn glyph by glyph.
+constexpr qreal MinReadableTextPixels = 3.0;
+// The height in device pixels of the font's text as the painter draws it now.
+qreal TextPixelHeight(const QPainter& painter, const QFont& font);
+inline bool TextTooSmallToRead(const QPainter& painter, const QFont& font) {
+    return TextPixelHeight(painter, font) < MinReadableTextPixels;
+}
+// In place of a line of text too small to read, placed in layout as DrawString would place it:
+// a bar as wide as the text would be and half its line high, in the brush's colour at half
+// strength. Nothing is laid out; the width counts every character as wide as a digit.
+void DrawTextLineMark(QPainter& painter, const QString& text, const QFont& font,
+                      const QBrush& brush, const QRectF& layout, const TGPStringFormat& format);
+
 // Draws a relation link with GPRelationPen: a round start and GPRelationArrowCap at to.
 void DrawRelationLine(QPainter& painter, const QPointF& from, const QPointF& to);
 

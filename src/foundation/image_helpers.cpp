@@ -25,7 +25,8 @@ QByteArray Encode(const QImage& image, const char* format, int quality) {
 }
 
 // Decodes the file's bytes within the limits: a file that is not a regular file or is too
-// large, a picture whose header claims more pixels than MaxImagePixels, one whose decoded
+// large, a picture whose header claims more pixels than MaxImagePixels or far more than its
+// bytes can hold (MaxPixelsPerFileByte), one whose decoded
 // size would pass the allocation limit, or broken data give a null image instead of
 // exhausting memory.
 QImage ReadLimited(const QString& fileName) {
@@ -40,7 +41,9 @@ QImage ReadLimited(const QString& fileName) {
     if (!reader.canRead()) reader.setFormat(QFileInfo(fileName).suffix().toLower().toLatin1());
     reader.setAllocationLimit(ImageAllocationLimitMB);
     const QSize size = reader.size(); // from the header, before anything is decoded
-    if (size.isValid() && qint64(size.width()) * size.height() > MaxImagePixels) return QImage();
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (pixels > MaxImagePixels) return QImage();
+    if (pixels > FreeImagePixels && pixels > MaxPixelsPerFileByte * data.size()) return QImage();
     return reader.read();
 }
 

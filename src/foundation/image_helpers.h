@@ -16,6 +16,12 @@ constexpr int ImageAllocationLimitMB = 256;
 // the size from the picture's header and refuse larger pictures before decoding them; the
 // plan then shows its missing-image picture in their place.
 constexpr qint64 MaxImagePixels = 40'000'000;
+// Pictures of more than a megapixel need at least one byte of file per MaxPixelsPerFileByte
+// pixels. Ours hold fewer than 40 pixels per byte and photos a few hundred at most; a
+// 36-byte GIF that claims 16 megapixels would otherwise take seconds and hundreds of megabytes
+// to decode into nothing.
+constexpr qint64 FreeImagePixels = 1'000'000;
+constexpr qint64 MaxPixelsPerFileByte = 1000;
 // The largest picture file that is read (bytes).
 constexpr qint64 MaxImageFileSize = 128ll * 1024 * 1024;
 

@@ -388,7 +388,7 @@ void TUTF8IniFile::UpdateFile() {
         ok = file.Commit();
     else
         file.Cancel();
-    if (!ok) RaiseWriteError();
+    if (!ok) RaiseWriteError(file.ErrorString());
     FModified = false;
 }
 
@@ -412,9 +412,13 @@ bool TUTF8IniFile::WriteContent(QIODevice& file, const QByteArray& content) {
     return file.write(content) == content.size();
 }
 
-void TUTF8IniFile::RaiseWriteError() const {
-    throw EIniFileException(QStringLiteral("In %1 kann nicht geschrieben werden")
-                                .arg(QDir::toNativeSeparators(FileName())));
+void TUTF8IniFile::RaiseWriteError(const QString& reason) const {
+    // The message names the file and the system's reason, in the words of the other file
+    // errors; the caller's log line puts it in the user's language.
+    throw EIniFileException(
+        reason.isEmpty()
+            ? QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(FileName()))
+            : reason);
 }
 
 // ---- TUTF8ConfigFile ----

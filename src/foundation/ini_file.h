@@ -158,7 +158,7 @@ private:
     QList<TIniLine> FirstEntries(const QString& section) const;
     void CheckReadable() const;
     QByteArray Serialize() const;
-    [[noreturn]] void RaiseWriteError() const;
+    [[noreturn]] void RaiseWriteError(const QString& reason) const;
 
     TDocument FDoc;
     QString FReadError;

@@ -10,7 +10,10 @@
 #include "foundation/shell_services.h"
 #include "foundation/text_helpers.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QLocale>
 #include <QRecursiveMutex>
 #include <QSet>
@@ -112,6 +115,35 @@ void SetLanguage(const QString& code) {
                       TQVLangType::qvlCustom);
     gStore = std::move(store);
     OpenMissingFile(lang);
+    lock.unlock();
+    LoadQtTranslations(lang);
+}
+
+QString LocalizedNumber(double value, int decimals) {
+    // One place decides the decimal mark of every length shown: the program's language, not
+    // the system's.
+    QLocale locale = GetLanguage() == QLatin1String("DE") ? QLocale(QLocale::German) : QLocale::c();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return decimals < 0 ? locale.toString(value, 'g', QLocale::FloatingPointShortest)
+                        : locale.toString(value, 'f', decimals);
+}
+
+void LoadQtTranslations(const QString& code) {
+    // Qt's own dialogs (files, printing, colours) and standard buttons speak the program's
+    // language: Qt's translations ("qtbase_de.qm" ...) from Qt's translations folder.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    static QTranslator* translator = nullptr;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    auto loaded = std::make_unique<QTranslator>();
+    if (!loaded->load(QStringLiteral("qtbase_") + code.toLower(), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return; // English, or a language Qt has no texts for
+    translator = loaded.release();
+    QCoreApplication::installTranslator(translator);
 }
 
 const TQVLangInifile* LanguageStore() {

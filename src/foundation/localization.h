@@ -21,6 +21,11 @@ QString GetLanguage();
 // Makes the code (upper-cased) the current language: stores it, reads the layers anew and
 // opens the missing-text file of that language.
 void SetLanguage(const QString& code);
+// A number as the current language writes it: German "1,5", English "1.5"; decimals < 0 gives
+// the shortest exact form, else that many decimals. No group separators.
+QString LocalizedNumber(double value, int decimals = -1);
+// Installs Qt's own translations of the language (SetLanguage does); nothing without them.
+void LoadQtTranslations(const QString& code);
 // The store of the current language; null before the first SetLanguage.
 const TQVLangInifile* LanguageStore();
 

@@ -1,5 +1,6 @@
 #include "guestviews/base_tree_frame.h"
 
+#include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
@@ -211,7 +212,10 @@ QAction* TBaseTreeviewFrame::AddFrameAction(const QString& name, std::function<v
                                             std::function<void(QAction*)> update) {
     auto* action = new QAction(name, this);
     action->setObjectName(name);
-    if (execute) connect(action, &QAction::triggered, this, [execute = std::move(execute)] { execute(); });
+    if (execute) {
+        connect(action, &QAction::triggered, this, [execute = std::move(execute)] { execute(); });
+        MarkActionCommand(action);
+    }
     ActionList1.append(action);
     addAction(action);
     if (update) FUpdaters.emplace_back(action, std::move(update));
@@ -377,6 +381,7 @@ TTreeListViewColumnAction* TBaseTreeviewFrame::AddColumnAction(const QString& fi
         SetColumnVisible(action->FFieldName, checked);
         CreateColumns();
     });
+    MarkActionCommand(action);
     FUpdaters.emplace_back(action, [this](QAction* a) {
         auto* column = static_cast<TTreeListViewColumnAction*>(a);
         if (!FcolumnFields || FcolumnFields->Count() == 0) return;
@@ -667,6 +672,7 @@ void TBaseTreeviewFrame::CreateFilterActions(QLatin1StringView viewtype) {
                 other->setChecked(FCurrentFilter && other->objectName() == FCurrentFilter->filterid());
             ApplyFilter(FCurrentFilter);
         });
+        MarkActionCommand(action);
         FFilterActions.append(action);
         ActionList1.append(action);
     }

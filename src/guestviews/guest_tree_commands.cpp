@@ -4,6 +4,7 @@
 
 #include "guestviews/guest_tree_frame.h"
 
+#include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
@@ -17,6 +18,7 @@
 #include "foundation/prompts.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
+#include "plan/plan_services.h"
 #include "shell/window_shell.h"
 
 #include <QAction>
@@ -57,6 +59,7 @@ void TGuestTreeviewFrame::CreateCommandActions() {
                                      [this](QAction* a) { a->setChecked(!FTreeViewMode); });
     groups->setCheckable(true);
     connect(groups, &QAction::triggered, this, [this](bool checked) { SetViewMode(!checked); });
+    MarkActionCommand(groups);
     AddFrameAction(QStringLiteral("TREE_COLLAPSEALL"), [this] { GuestListTreeView->collapseAll(); },
                    [this](QAction* a) { a->setEnabled(!FTreeViewMode); });
     AddFrameAction(QStringLiteral("TREE_EXPANDALL"), [this] { GuestListTreeView->expandAll(); },
@@ -89,8 +92,7 @@ void TGuestTreeviewFrame::CreateCommandActions() {
     AddFrameAction(
         QStringLiteral("FINDGUESTSEAT"),
         [this] {
-            // The room view shows the seat when it exists; the seat tree selects it meanwhile.
-            if (TQV_Guest* guest = SelectedGuest(); guest && guest->GetSeat()) guest->InvalidateViews();
+            if (TQV_Guest* guest = SelectedGuest(); guest && guest->GetSeat()) PlanShell().DoFindGuestSeat(guest);
         },
         [this, oneGuest](QAction* a) { a->setEnabled(oneGuest() && SelectedGuest()->GetSeat()); });
     AddFrameAction(QStringLiteral("SEATGUEST"),
@@ -133,19 +135,27 @@ void TGuestTreeviewFrame::CreateCommandActions() {
     }
 
     // Groups.
-    AddFrameAction(QStringLiteral("ADDGROUP"), [this] {
+    // The group dialogs are the main window's commands; without them these stay disabled.
+    const auto groupCommand = [](const char* name) -> QAction* {
         IQVWindowShell* main = WindowShell();
-        QAction* command = main ? main->FindAction(QStringLiteral("ADDGROUP")) : nullptr;
-        if (!command) return;
-        FInGroupListModify = true;
-        command->setData(QVariant());
-        command->trigger();
-        FInGroupListModify = false;
-        if (auto* group = static_cast<TQV_GuestGroup*>(command->data().value<void*>())) AddGroupNode(group);
-    });
-    AddFrameAction(QStringLiteral("MODIFYGROUP"), [this] { SelectionHook(); }, [this](QAction* a) {
+        QAction* command = main ? main->FindAction(QString::fromLatin1(name)) : nullptr;
+        return ActionHasCommand(command) ? command : nullptr;
+    };
+    AddFrameAction(
+        QStringLiteral("ADDGROUP"),
+        [this, groupCommand] {
+            QAction* command = groupCommand("ADDGROUP");
+            if (!command) return;
+            FInGroupListModify = true;
+            command->setData(QVariant());
+            command->trigger();
+            FInGroupListModify = false;
+            if (auto* group = static_cast<TQV_GuestGroup*>(command->data().value<void*>())) AddGroupNode(group);
+        },
+        [groupCommand](QAction* a) { a->setEnabled(groupCommand("ADDGROUP") != nullptr); });
+    AddFrameAction(QStringLiteral("MODIFYGROUP"), [this] { SelectionHook(); }, [this, groupCommand](QAction* a) {
         const std::vector<TTreeNode*> nodes = SelectedNodes();
-        a->setEnabled(nodes.size() == 1 && nodes.front()->Kind == TTreeNodeKind::Group);
+        a->setEnabled(groupCommand("EDITGROUP") && nodes.size() == 1 && nodes.front()->Kind == TTreeNodeKind::Group);
     });
     AddFrameAction(QStringLiteral("REMOVEGROUP"), [this] { RemoveSelectedGroups(); }, [this](QAction* a) {
         const std::vector<TTreeNode*> nodes = SelectedNodes();

@@ -1,5 +1,6 @@
 #include "guestviews/guest_tree_frame.h"
 
+#include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
@@ -27,11 +28,15 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
+#include <QCollatorSortKey>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QTreeView>
+
+#include <memory>
+#include <optional>
 
 namespace qv {
 
@@ -55,9 +60,10 @@ int CompareGroupIds(const QString& a, const QString& b) {
             qsizetype ei = i, ej = j;
             while (ei < a.size() && a[ei].isDigit()) ++ei;
             while (ej < b.size() && b[ej].isDigit()) ++ej;
-            const QString na = a.mid(i, ei - i), nb = b.mid(j, ej - j);
-            const QString ta = na.size() > 1 ? QString(na).remove(QRegularExpression(QStringLiteral("^0+(?=.)"))) : na;
-            const QString tb = nb.size() > 1 ? QString(nb).remove(QRegularExpression(QStringLiteral("^0+(?=.)"))) : nb;
+            // The digit runs without their leading zeros (one digit stays).
+            while (i + 1 < ei && a[i] == u'0') ++i;
+            while (j + 1 < ej && b[j] == u'0') ++j;
+            const QStringView ta = QStringView(a).mid(i, ei - i), tb = QStringView(b).mid(j, ej - j);
             if (ta.size() != tb.size()) return ta.size() < tb.size() ? -1 : 1;
             if (const int c = ta.compare(tb)) return c < 0 ? -1 : 1;
             i = ei;
@@ -320,6 +326,55 @@ QVariant TGuestTreeviewFrame::NodeData(const TTreeNode* node, int column, int ro
     }
 }
 
+std::function<int(const TTreeNode*, const TTreeNode*)> TGuestTreeviewFrame::SiblingComparison(
+    const std::vector<TTreeNode*>& siblings, int column) const {
+    // The keys of the siblings by row: whether the record still exists, its list index, and
+    // for guests the collation key of the column's value. Compared as CompareNodes compares.
+    struct TKey {
+        TTreeNodeKind Kind = TTreeNodeKind::Guest;
+        bool Live = false;
+        qint64 Index = 0;
+        std::optional<QCollatorSortKey> Text;
+        QString GroupId;
+    };
+    auto keys = std::make_shared<std::vector<TKey>>(siblings.size());
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        const TTreeNode* node = siblings[i];
+        if (node->Row != int(i)) return TBaseTreeviewFrame::SiblingComparison(siblings, column);
+        TKey& key = (*keys)[i];
+        key.Kind = node->Kind;
+        if (node->Kind == TTreeNodeKind::Guest) {
+            TQV_Guest* guest = LiveGuest(node);
+            key.Live = guest != nullptr;
+            if (!guest) continue;
+            key.Index = guest->Index();
+            if (column >= 0 && column < columnlist.size())
+                key.Text = TreeCollator().sortKey(guest->GetFieldValue(columnlist[column].first));
+        } else if (node->Kind == TTreeNodeKind::Group) {
+            TQV_GuestGroup* group = LiveGroup(node);
+            key.Live = group != nullptr;
+            if (!group) continue;
+            key.Index = group->Index();
+            if (column == 0) key.GroupId = group->EGroupID();
+        }
+    }
+    const bool textColumn = column >= 0 && column < columnlist.size();
+    return [keys, column, textColumn](const TTreeNode* a, const TTreeNode* b) {
+        const TKey& ka = (*keys)[size_t(a->Row)];
+        const TKey& kb = (*keys)[size_t(b->Row)];
+        if (ka.Kind != kb.Kind || !ka.Live || !kb.Live) return 0;
+        if (ka.Kind == TTreeNodeKind::Guest) {
+            if (column < 0) return CompareNumbers(ka.Index, kb.Index);
+            return textColumn ? ka.Text->compare(*kb.Text) : 0;
+        }
+        if (ka.Kind == TTreeNodeKind::Group) {
+            if (column < 0) return CompareNumbers(ka.Index, kb.Index);
+            if (column == 0) return CompareGroupIds(ka.GroupId, kb.GroupId);
+        }
+        return 0;
+    };
+}
+
 int TGuestTreeviewFrame::CompareNodes(const TTreeNode* a, const TTreeNode* b, int column) const {
     if (a->Kind == TTreeNodeKind::Guest && b->Kind == TTreeNodeKind::Guest) {
         TQV_Guest* ga = LiveGuest(a);
@@ -465,7 +520,7 @@ void TGuestTreeviewFrame::SelectionHook() {
     if (nodes.empty()) return;
     if (TQV_GuestGroup* group = LiveGroup(nodes.front())) {
         if (IQVWindowShell* main = WindowShell())
-            if (QAction* edit = main->FindAction(QStringLiteral("EDITGROUP"))) {
+            if (QAction* edit = main->FindAction(QStringLiteral("EDITGROUP")); ActionHasCommand(edit)) {
                 edit->setData(QVariant::fromValue(static_cast<void*>(group)));
                 edit->trigger();
             }

@@ -90,6 +90,9 @@ public:
     // ---- ITreeNodeSource ----
     QVariant NodeData(const TTreeNode* node, int column, int role) const override;
     int CompareNodes(const TTreeNode* a, const TTreeNode* b, int column) const override;
+    // CompareNodes on keys made once per sibling (collation keys of the column's values).
+    std::function<int(const TTreeNode*, const TTreeNode*)> SiblingComparison(
+        const std::vector<TTreeNode*>& siblings, int column) const override;
 
     // The seater that runs the automatic seating for the seat commands: the guests in one
     // room (rooms of one) or across rooms, with relations and the role-seat pass first.

@@ -90,7 +90,8 @@ TSeatTreeviewFrame::TSeatTreeviewFrame(QWidget* parent, bool create) : TSBaseTre
         });
     for (const char* name : {"ADDGROUP", "ADDPERSON", "REMOVEPERSON", "MODIFYSEAT", "SEATLIST_COLUMNS",
                              "SHOWGROUPTREE", "MODIFYGROUP", "REMOVEGROUP"})
-        AddFrameAction(QString::fromLatin1(name), nullptr);
+        // Commands of the seat tree that are not built yet: shown, but disabled.
+        AddFrameAction(QString::fromLatin1(name), nullptr, [](QAction* a) { a->setEnabled(false); });
     GuestListTreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
     if (create) FormCreate();
 }

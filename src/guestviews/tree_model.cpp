@@ -12,6 +12,11 @@ Qt::ItemFlags ITreeNodeSource::NodeFlags(const TTreeNode*) const {
 
 QMimeData* ITreeNodeSource::NodeMimeData(const QModelIndexList&) const { return nullptr; }
 
+std::function<int(const TTreeNode*, const TTreeNode*)> ITreeNodeSource::SiblingComparison(
+    const std::vector<TTreeNode*>&, int column) const {
+    return [this, column](const TTreeNode* a, const TTreeNode* b) { return CompareNodes(a, b, column); };
+}
+
 TQVTreeModel::TQVTreeModel(ITreeNodeSource* source, QObject* parent)
     : QAbstractItemModel(parent), FSource(source) {}
 
@@ -146,11 +151,19 @@ void TQVTreeModel::Renumber(TTreeNode* parent) {
 
 void TQVTreeModel::SortChildren(TTreeNode* parent, int column, Qt::SortOrder order) {
     auto& children = parent->Children;
-    std::stable_sort(children.begin(), children.end(),
-                     [&](const std::unique_ptr<TTreeNode>& a, const std::unique_ptr<TTreeNode>& b) {
-                         const int c = FSource->CompareNodes(a.get(), b.get(), column);
-                         return order == Qt::AscendingOrder ? c < 0 : c > 0;
-                     });
+    if (children.size() > 1) {
+        // Rows are places among the siblings until the sort is done.
+        Renumber(parent);
+        std::vector<TTreeNode*> siblings;
+        siblings.reserve(children.size());
+        for (const auto& child : children) siblings.push_back(child.get());
+        const auto compare = FSource->SiblingComparison(siblings, column);
+        std::stable_sort(children.begin(), children.end(),
+                         [&](const std::unique_ptr<TTreeNode>& a, const std::unique_ptr<TTreeNode>& b) {
+                             const int c = compare(a.get(), b.get());
+                             return order == Qt::AscendingOrder ? c < 0 : c > 0;
+                         });
+    }
     Renumber(parent);
     for (auto& child : children) SortChildren(child.get(), column, order);
 }

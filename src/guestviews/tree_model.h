@@ -35,6 +35,10 @@ public:
     virtual QVariant NodeData(const TTreeNode* node, int column, int role) const = 0;
     // Negative, zero or positive, as the frame's sort rules say for the column (-1: none).
     virtual int CompareNodes(const TTreeNode* a, const TTreeNode* b, int column) const = 0;
+    // For sorting the siblings (each one's Row its place among them): a comparison that gives
+    // what CompareNodes gives, but may work on keys made once per node. By default CompareNodes.
+    virtual std::function<int(const TTreeNode*, const TTreeNode*)> SiblingComparison(
+        const std::vector<TTreeNode*>& siblings, int column) const;
     virtual Qt::ItemFlags NodeFlags(const TTreeNode* node) const;
     virtual QMimeData* NodeMimeData(const QModelIndexList& indexes) const;
 };

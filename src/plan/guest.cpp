@@ -272,7 +272,7 @@ void TQV_Guest::GuestDataChange(const QString& field, const QString& oldvalue, Q
         if (IQVRoleImages* images = RoleImages())
             SetImageIndex(images->RoleImageIndexByGuidText(FImageId.toString(QUuid::WithBraces)));
     } else if (SameText(field, "EVENTROLE")) {
-        SetERole(ToRoleID(StrToIntZero(newvalue)));
+        TakeRole(ToRoleID(StrToIntZero(newvalue)));
     } else if (SameText(field, "FIRSTNAME") || SameText(field, "SECONDNAME") ||
                SameText(field, "SURNAME") || SameText(field, "TITLE2")) {
         UpdateGuestName();
@@ -490,10 +490,18 @@ void TQV_Guest::SetGroupByGroupID(const QString& groupid) {
     if (PlanShell().UpdateQuickEntryGuest(this)) MarkEventModified();
 }
 
-void TQV_Guest::SetERole(TRoleID roleid) {
+void TQV_Guest::TakeRole(TRoleID roleid) {
     FRoleID = ToRoleID(roleid);
     FGuestData->SetFieldAsInteger(QStringLiteral("FK_role_ID"), FRoleID);
     UnseatIfRoleMismatch();
+}
+
+void TQV_Guest::SetERole(TRoleID roleid) {
+    TakeRole(roleid);
+    // "EVENTROLE" is what the event file gives back: a role taken away must not return on the
+    // next load. Without event: its change handler is what sets the role from the record.
+    FGuestData->SetFieldInternal(QStringLiteral("EVENTROLE"),
+                                 FRoleID == 0 ? QString() : QString::number(FRoleID));
 }
 
 void TQV_Guest::SetRoleWithImageDefaulting(TRoleID roleid) {
@@ -669,6 +677,15 @@ void TQV_Guest::MigrateIDs(const QHash<QString, QUuid>& map) {
         FGuestData->SetFieldInternal(
             QStringLiteral("ESCORT"),
             GUIDToFieldText(map.value(QStringLiteral("GUEST_") + escort)));
+}
+
+void TQV_Guest::ApplyLinkFields() {
+    const QString links = FGuestData->GetStoredField(QStringLiteral("GUESTLINKS")).trimmed();
+    if (!links.isEmpty()) UpdateGuestLinks(links);
+    const QString escorts = FGuestData->GetStoredField(QStringLiteral("ESCORTLINKS")).trimmed();
+    if (!escorts.isEmpty()) UpdateEscortLinks(escorts);
+    const QString escort = FGuestData->GetStoredField(QStringLiteral("ESCORTLINK")).trimmed();
+    if (!escort.isEmpty()) UpdateEscortLink(escort);
 }
 
 void TQV_Guest::WriteXML(QIODevice& file) const {
@@ -1003,7 +1020,11 @@ void TQV_Guest::AddGuestLink(TQV_Guest* guest, TPreference pref) {
 
 void TQV_Guest::AddEscortLink(TQV_Guest* guest, TPreference pref) {
     if (guest == nullptr || FEvent == nullptr) return;
-    const QString cur = FGuestData->GetField(QStringLiteral("ESCORTLINK")).trimmed();
+    // The record's "ESCORTLINK" always reads ":L5"; the escort relation has the preference.
+    QString cur = FGuestData->GetField(QStringLiteral("ESCORTLINK")).trimmed();
+    if (const TGuestRelation* escort = GetGuestEscortOwnerRelation(this); escort != nullptr &&
+        cur.startsWith(GUIDToText36(escort->guestID2) + QLatin1Char(':')))
+        cur = escort->GetAsString2();
     const QString oldlinks = FGuestData->GetField(QStringLiteral("GUESTLINKS")).trimmed();
     QString links = oldlinks;
     const QString key = guest->EKey();

@@ -169,6 +169,8 @@ public:
     void SetGroupByGUID(const QUuid& groupguid);
     void SetGroupByGroupID(const QString& groupid);
     TRoleID ERole() const { return FRoleID; }
+    // The role id, "FK_role_ID" and "EVENTROLE" together (no role: "EVENTROLE" is cleared), so
+    // that the record read back from a file gives the same role.
     void SetERole(TRoleID roleid);
     // "EVENTROLE" through SetField; the role's image unless the guest has its own.
     void SetRoleWithImageDefaulting(TRoleID roleid);
@@ -184,6 +186,9 @@ public:
     // Rewrites legacy keys in the link fields and "ESCORT" through the table from "GUEST_" and
     // the legacy key to GUIDs.
     void MigrateIDs(const QHash<QString, QUuid>& map);
+    // Rebuilds the relations from the stored link fields ("GUESTLINKS", "ESCORTLINKS",
+    // "ESCORTLINK"); the reader of older event files runs it once every legacy key is a GUID.
+    void ApplyLinkFields();
     void ClearTmpEscortlist() { FTmpEscortList.reset(); }
 
     // The "guest" element of the event file.
@@ -303,6 +308,8 @@ private:
     void MarkEventModified();
     // Unseats the guest when its seat's role reservation no longer admits it.
     void UnseatIfRoleMismatch();
+    // The role id and "FK_role_ID" (what a change of "EVENTROLE" does).
+    void TakeRole(TRoleID roleid);
     // Drops seat and ticket links unconditionally (the guest is leaving its event).
     void DropEventLinks();
     void LeaveGroup();

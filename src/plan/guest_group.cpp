@@ -146,7 +146,9 @@ std::unique_ptr<TQV_GuestGroup> TQV_GuestGroup::CreateEmpty(TQV_Event* event) {
     group->AttachChangeHandler();
     RunGroupDefaulting(data);
     group->InitColors(0.95);
-    group->CreateGroupRole();
+    // Read beside the open event (a guest naming a group the file lacks), the group takes its
+    // role only when its event is adopted: a refused read must leave the roles as they were.
+    if (!tDeferredRoles) group->CreateGroupRole();
     return group;
 }
 
@@ -214,7 +216,9 @@ std::unique_ptr<TQV_GuestGroup> TQV_GuestGroup::CreateGroupID(TQV_Event* event, 
     group->AttachChangeHandler();
     RunGroupDefaulting(data);
     group->InitColors(0.95);
-    group->CreateGroupRole();
+    // Read beside the open event (a guest naming a group the file lacks), the group takes its
+    // role only when its event is adopted: a refused read must leave the roles as they were.
+    if (!tDeferredRoles) group->CreateGroupRole();
     return group;
 }
 

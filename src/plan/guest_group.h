@@ -61,7 +61,8 @@ public:
     // The role id the group was written with (-1 when none or unreadable).
     int WrittenRoleId() const { return FWrittenRoleId; }
     // A group of the GUID and group id (a guest names a group that does not exist yet, or a
-    // server object): "GROUPID" and "GROUPNAME" are the id, and the group gets its role.
+    // server object): "GROUPID" and "GROUPNAME" are the id, and the group gets its role (under a
+    // TDeferredRolesScope only through TakeGroupRole).
     static std::unique_ptr<TQV_GuestGroup> CreateGroupID(TQV_Event* event, const QUuid& guid,
                                                          const QString& groupid);
     ~TQV_GuestGroup() override;

@@ -1,5 +1,6 @@
 #include "plan/object_group.h"
 
+#include "eventdata/event.h"
 #include "eventdata/guest_relation.h"
 #include "foundation/checked.h"
 #include "foundation/conversions.h"
@@ -19,7 +20,6 @@
 #include <QIODevice>
 #include <QPainter>
 #include <QPolygonF>
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTextLayout>
 #include <QTextOption>
@@ -441,6 +441,21 @@ void GuestLabelPlacement(const TQV_Seat& seat, const QPointF& P, QPointF& labelp
     }
 }
 
+// The paragraphs of a text, split at CR LF, CR or LF; empty paragraphs are kept.
+QStringList SplitParagraphs(const QString& text) {
+    QStringList paragraphs;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != u'\r' && c != u'\n') continue;
+        paragraphs << text.mid(start, i - start);
+        if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n') ++i;
+        start = i + 1;
+    }
+    paragraphs << text.mid(start);
+    return paragraphs;
+}
+
 // The label text; the drawing and the bounds look the kinds up in different orders.
 QString GuestLabelText(const TQV_Guest& guest, TViewOptions vo, bool forDrawing) {
     if (vo.Contains(voGuestLabelsFull))
@@ -484,6 +499,15 @@ struct TGuestLabelLayout {
     QPointF LabelPt;
     QString Fitted;
     QRectF Box;
+    // The guest's relations, with the relation list and its revision they were read from.
+    QList<TGuestRelation*> Relations;
+    const TGuestRelationList* RelationList = nullptr;
+    quint64 RelationRevision = 0;
+    QUuid RelationGuest;
+    bool RelationsKnown = false;
+    // The text the drawing shows, with the names it was made of (full name labels).
+    QString DrawText;
+    QString DrawFirst, DrawLast;
     // The widths of the text's paragraphs, for the marks drawn in place of tiny text.
     QString MarkText;
     QString MarkFontKey;
@@ -496,13 +520,13 @@ QHash<const TQV_Guest*, TGuestLabelLayout>& GuestLabelLayouts() {
 }
 
 // The cached layout of the guest's label; made again when anything it depends on changed.
+// fontkey is font.key(), worked out once by the caller for all labels.
 const TGuestLabelLayout& GuestLabelLayout(QPainter& g, const TQV_Guest& guest, const QString& text,
-                                          const QFont& font, const QPointF& labelpt,
+                                          const QString& fontkey, const QPointF& labelpt,
                                           const TGPStringFormat& format) {
     QPaintDevice* device = g.device();
     const int dpix = device ? device->logicalDpiX() : 0, dpiy = device ? device->logicalDpiY() : 0;
     TGuestLabelLayout& l = GuestLabelLayouts()[&guest];
-    const QString fontkey = font.key();
     if (l.Text == text && l.LabelPt == labelpt && l.Flags == format.Flags() && l.DpiX == dpix &&
         l.DpiY == dpiy && l.FontKey == fontkey && !l.Fitted.isNull())
         return l;
@@ -517,26 +541,52 @@ const TGuestLabelLayout& GuestLabelLayout(QPainter& g, const TQV_Guest& guest, c
     return l;
 }
 
-// Where a label of text at labelpt may reach, without laying it out: no line is wider than
-// the maximum label width, and there are no more lines than characters.
-QRectF GuestLabelReach(const QString& text, const QPointF& labelpt, qreal lineSpacing) {
+// Where a label of so many characters at labelpt may reach, without laying it out: no line is
+// wider than the maximum label width, and there are no more lines than characters.
+QRectF GuestLabelReach(qsizetype characters, const QPointF& labelpt, qreal lineSpacing) {
     const qreal w = MaxGuestLabelWidth + 10;
-    const qreal h = (text.size() + 1) * lineSpacing;
+    const qreal h = (characters + 1) * lineSpacing;
     return QRectF(labelpt.x() - w, labelpt.y() - h, 2 * w, 2 * h);
+}
+
+// The label text the drawing shows for the guest. A full name label is put together only when
+// it may reach into clip, and only when the names changed since the last frame: the text is
+// kept with the names it was made of (the stored strings themselves, so that an unchanged name
+// is recognised without comparing its characters). Empty when the label is left out.
+QString GuestLabelTextForDrawing(const TQV_Guest& guest, TViewOptions vo, const QRectF* clip,
+                                 const QPointF& labelpt, qreal lineSpacing,
+                                 TGuestLabelLayout*& entry) {
+    entry = nullptr;
+    if (!vo.Contains(voGuestLabelsFull)) return GuestLabelText(guest, vo, true);
+    const QString first = guest.GetGuestNameFirst(), last = guest.GetGuestNameLast();
+    if (clip && !GuestLabelReach(first.size() + 2 + last.size(), labelpt, lineSpacing).intersects(*clip))
+        return QString();
+    const auto same = [](const QString& kept, const QString& now) {
+        return kept.isSharedWith(now) || kept == now;
+    };
+    TGuestLabelLayout& l = GuestLabelLayouts()[&guest];
+    entry = &l;
+    if (l.DrawText.isNull() || !same(l.DrawFirst, first) || !same(l.DrawLast, last)) {
+        l.DrawFirst = first;
+        l.DrawLast = last;
+        l.DrawText = first + QStringLiteral("\r\n") + last;
+    }
+    return l.DrawText;
 }
 
 // In place of text under 3 pixels high: the label's background with one bar per paragraph,
 // as wide as the paragraph (at most the maximum label width), in the text's colour at half
 // strength; nothing is laid out.
 void DrawGuestLabelMarks(QPainter& g, const TQV_Guest& guest, const QString& text,
-                         const QPointF& labelpt, const TGPStringFormat& format, const QFont& font,
-                         const QFontMetricsF& metrics, const QBrush& brush) {
-    TGuestLabelLayout& l = GuestLabelLayouts()[&guest];
-    if (l.MarkText != text || l.MarkFontKey != font.key() || l.MarkWidths.isEmpty()) {
+                         const QPointF& labelpt, const TGPStringFormat& format,
+                         const QString& fontkey, const QFontMetricsF& metrics, const QBrush& brush,
+                         TGuestLabelLayout* entry) {
+    TGuestLabelLayout& l = entry ? *entry : GuestLabelLayouts()[&guest];
+    if (l.MarkText != text || l.MarkFontKey != fontkey || l.MarkWidths.isEmpty()) {
         l.MarkText = text;
-        l.MarkFontKey = font.key();
+        l.MarkFontKey = fontkey;
         l.MarkWidths.clear();
-        for (const QString& line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n"))))
+        for (const QString& line : SplitParagraphs(text))
             l.MarkWidths << qMin<qreal>(metrics.horizontalAdvance(line), MaxGuestLabelWidth);
     }
     const QList<qreal>& widths = l.MarkWidths;
@@ -572,8 +622,22 @@ bool LineMayReach(const QPointF& a, const QPointF& b, const QRectF& clip) {
 
 void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPointF& P,
                        const TGPPointF& W, TViewOptions vo, const QRectF* clip) {
-    std::unique_ptr<QList<TGuestRelation*>> relations;
-    if (!GetGuestRelations(&guest, relations) || !relations) return;
+    // The list straight from the relation list: a frame asks for every seated guest's.
+    const TGuestRelationList* list =
+        guest.Event() != nullptr ? guest.Event()->GuestRelationList() : nullptr;
+    if (list == nullptr) return;
+    // The guest's relations as the last frame had them, while the list has not changed since.
+    TGuestLabelLayout& kept = GuestLabelLayouts()[&guest];
+    if (kept.RelationList != list || kept.RelationRevision != list->Revision() ||
+        kept.RelationGuest != guest.EGUID() || !kept.RelationsKnown) {
+        kept.Relations = list->GetRelationsForGuest(guest.EGUID());
+        kept.RelationList = list;
+        kept.RelationRevision = list->Revision();
+        kept.RelationGuest = guest.EGUID();
+        kept.RelationsKnown = true;
+    }
+    const QList<TGuestRelation*> found = kept.Relations;
+    const QList<TGuestRelation*>* relations = &found;
     for (qsizetype j = 0; j < relations->size(); ++j) {
         const TGuestRelation* rel = relations->at(j);
         const TPreference pref = rel->GetEPreference();
@@ -634,7 +698,7 @@ QString FitGuestLabel(QPainter& g, const QString& text) {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     QStringList lines;
-    for (const QString& paragraph : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+    for (const QString& paragraph : SplitParagraphs(text)) {
         QTextLayout layout(paragraph, font, g.device());
         layout.setTextOption(option);
         layout.beginLayout();
@@ -660,6 +724,7 @@ void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
     QRectF region;
     bool any = false;
     const QFont font = GPGuestLabelFont ? *GPGuestLabelFont : QFont();
+    const QString fontkey = font.key();
     ForEachSeatedGuest(obj, [&](TQV_Seat& seat, TQV_Guest& guest) {
         if (!WantsGuestLabels(viewoptions)) return;
         TQV_Seat* guestSeat = guest.GetSeat();
@@ -671,7 +736,7 @@ void CalcGuestLabelBounds(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
         const QString text = GuestLabelText(guest, viewoptions, false);
         if (text.isEmpty()) return;
         const QRectF box =
-            WidenLabelBox(GuestLabelLayout(g, guest, text, font, labelpt, format).Box, format);
+            WidenLabelBox(GuestLabelLayout(g, guest, text, fontkey, labelpt, format).Box, format);
         region = any ? region.united(box) : box;
         any = true;
         const QRect ib = region.toAlignedRect();
@@ -700,13 +765,10 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
                                           cliprect->Height)
                                  : QRectF();
     const QRectF* clipp = cliprect ? &clip : nullptr;
-    // Text under 3 pixels high on the screen is drawn as marks.
-    const qreal scale = std::sqrt(std::abs(g.worldTransform().determinant()));
-    const qreal textpx = font.pixelSize() > 0 ? font.pixelSize()
-                         : g.device()        ? font.pointSizeF() * g.device()->logicalDpiY() / 72.0
-                                             : font.pointSizeF();
-    const bool marks = textpx * scale < 3.0;
+    // Text too small to read on the screen is drawn as marks.
+    const bool marks = TextTooSmallToRead(g, font);
     const QFontMetricsF metrics(font, g.device());
+    const QString fontkey = font.key();
     ForEachSeatedGuest(obj, [&](TQV_Seat& seat, TQV_Guest& guest) {
         const QPointF P(seat.EWorldPoint().X - W.X, seat.EWorldPoint().Y - W.Y);
         if (links) DrawRelationLines(g, seat, guest, P, W, viewoptions, clipp);
@@ -714,18 +776,20 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
         QPointF labelpt;
         TGPStringFormat format;
         GuestLabelPlacement(seat, P, labelpt, format);
-        const QString text = GuestLabelText(guest, viewoptions, true);
+        TGuestLabelLayout* entry = nullptr;
+        const QString text = GuestLabelTextForDrawing(guest, viewoptions, clipp, labelpt,
+                                                      metrics.lineSpacing(), entry);
         if (text.isEmpty()) return;
-        if (clipp && !GuestLabelReach(text, labelpt, metrics.lineSpacing()).intersects(clip))
+        if (clipp && !GuestLabelReach(text.size(), labelpt, metrics.lineSpacing()).intersects(clip))
             return;
         const QBrush* brush =
             viewoptions.Contains(voHighContrast) ? GPBlackBrush : GPNameLabelBrush;
         const QBrush& textbrush = brush ? *brush : QBrush(Qt::black);
         if (marks) {
-            DrawGuestLabelMarks(g, guest, text, labelpt, format, font, metrics, textbrush);
+            DrawGuestLabelMarks(g, guest, text, labelpt, format, fontkey, metrics, textbrush, entry);
             return;
         }
-        const TGuestLabelLayout& layout = GuestLabelLayout(g, guest, text, font, labelpt, format);
+        const TGuestLabelLayout& layout = GuestLabelLayout(g, guest, text, fontkey, labelpt, format);
         const QRectF box = layout.Box;
         const QRectF wide = WidenLabelBox(box, format);
         if (clipp && !wide.adjusted(-1, -1, 1, 1).intersects(clip)) return;

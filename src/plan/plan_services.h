@@ -103,6 +103,16 @@ public:
     virtual void UpdateRelationMatrix() {}
     // Recomputes the seating score of every guest of the open event (nothing without one).
     virtual void UpdateGuestScores();
+    // Finds a seated guest's seat: the room's page comes to the front, the seat scrolls into
+    // view and blinks, and the guest's related seated guests are marked.
+    virtual void DoFindGuestSeat(TQV_Guest* guest) { Q_UNUSED(guest); }
+    // Selects the guest in the guest list (a click on a seated guest in a room view): toggled
+    // with bToggle, the only selected one with bExclusive.
+    virtual void SelectGuestInList(TQV_Guest* guest, bool bToggle, bool bExclusive) {
+        Q_UNUSED(guest);
+        Q_UNUSED(bToggle);
+        Q_UNUSED(bExclusive);
+    }
 };
 
 // Installs the shell's services (not owned); nullptr restores the built-in stand-in.

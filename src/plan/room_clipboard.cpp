@@ -8,6 +8,7 @@
 #include "foundation/localization.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
+#include "plan/label_object.h"
 #include "plan/object_group.h"
 #include "plan/plan_services.h"
 #include "plan/plan_xml.h"
@@ -18,6 +19,7 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QSet>
 
 namespace qv {
 
@@ -27,8 +29,9 @@ namespace {
 std::vector<std::unique_ptr<TQV_Object>> ClipboardCopies(const TQV_OBjectList& objects,
                                                          bool bCopyMetadata) {
     std::vector<std::unique_ptr<TQV_Object>> copies;
-    copies.reserve(size_t(objects.size()));
-    for (TQV_Object* obj : objects)
+    const TQV_OBjectList owners = WithoutOwnedObjects(objects);
+    copies.reserve(size_t(owners.size()));
+    for (TQV_Object* obj : owners)
         copies.emplace_back(obj->CreateCopy(nullptr, false, bCopyMetadata));
     return copies;
 }
@@ -46,6 +49,22 @@ void IndexNewSeats(const TQV_OBjectList& objects) {
 }
 
 } // namespace
+
+TQV_OBjectList WithoutOwnedObjects(const TQV_OBjectList& objects) {
+    const QSet<const TQV_Object*> listed(objects.cbegin(), objects.cend());
+    const auto owner = [](const TQV_Object* obj) -> const TQV_Object* {
+        if (const auto* label = dynamic_cast<const TQV_LabelObject*>(obj)) return label->ELinkedObject();
+        return obj->EParent();
+    };
+    TQV_OBjectList result;
+    for (TQV_Object* obj : objects) {
+        bool owned = false;
+        for (const TQV_Object* up = owner(obj); up && !owned; up = owner(up))
+            owned = listed.contains(up);
+        if (!owned && !result.contains(obj)) result.append(obj);
+    }
+    return result;
+}
 
 QString RoomObjectsClipboardText(const TQV_OBjectList& objects) {
     QBuffer buffer;
@@ -116,7 +135,8 @@ TQV_OBjectList DuplicateSelection(const TQV_OBjectList& selection, TQV_Object& r
     if (selection.isEmpty()) return {};
     room.ClearSelection();
     TQV_OBjectList duplicates;
-    for (TQV_Object* obj : selection) {
+    for (TQV_Object* obj : selection) obj->SetSelected(false);
+    for (TQV_Object* obj : WithoutOwnedObjects(selection)) {
         obj->SetSelected(false);
         TQV_Object* copy = obj->CreateCopy(&room, false, false);
         copy->MoveRelative(DuplicateOffset, DuplicateOffset);

@@ -43,6 +43,11 @@ inline constexpr QLatin1StringView PlanXmlDeclaration("<?xml version=\"1.0\" enc
 // Displacement of a duplicate from its original, right and down, in plan units.
 inline constexpr qint32 DuplicateOffset = 30;
 
+// The objects of the list without those another object of the list owns, directly or further
+// up: a child whose parent is listed, an info label whose linked object is listed. Deleting,
+// grouping or copying an owner takes what it owns along, so that these go exactly once.
+TQV_OBjectList WithoutOwnedObjects(const TQV_OBjectList& objects);
+
 // The clipboard text of copies of the objects (without guests and metadata, new GUIDs).
 QString RoomObjectsClipboardText(const TQV_OBjectList& objects);
 

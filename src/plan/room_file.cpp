@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 namespace qv {
 
@@ -24,7 +25,13 @@ void TQV_Group::WriteRoomXML(QIODevice& file) const {
     WriteXMLBytes(file, "<room description=\"" + XMLEscapeUTF8(GetObjectName()) + "\">\r\n");
     if (FHelpLines) FHelpLines->WriteRoomXML(file);
     WriteXML(file);
+    WriteRoomExtraElements(file);
     WriteXMLBytes(file, "</room>\r\n");
+}
+
+void TQV_Group::WriteRoomExtraElements(QIODevice& file) const {
+    for (const QByteArray& xml : FRoomExtraElements)
+        WriteXMLBytes(file, xml + "\r\n");
 }
 
 bool TQV_Group::SaveRoomData(const QString& filename, QString& errormsg) const {
@@ -62,11 +69,18 @@ bool WriteRoomFile(const TQV_Group& group, const QString& filename, QString& err
     // The new content is complete. Keep a copy of the old file under a temporary name, put
     // the new file in place, and only then let the copy replace the previous backup.
     const QString backup = RoomBackupFileName(filename);
-    const QString pendingBackup = backup + QStringLiteral(".tmp");
+    // A name no other file or folder has: a fixed one ("hall.qvr.bak.tmp") taken by a folder
+    // would fail every save of the room.
+    QString pendingBackup;
     const bool hadFile = QFileInfo::exists(filename);
     if (hadFile) {
-        QFile::remove(pendingBackup);
-        if (!QFile::copy(filename, pendingBackup)) {
+        {
+            QTemporaryFile unique(backup + QStringLiteral(".XXXXXX.tmp"));
+            unique.setAutoRemove(false);
+            if (unique.open()) pendingBackup = unique.fileName();
+        }
+        if (!pendingBackup.isEmpty()) QFile::remove(pendingBackup);
+        if (pendingBackup.isEmpty() || !QFile::copy(filename, pendingBackup)) {
             file.Cancel();
             QFile::remove(pendingBackup);
             errormsg = QStringLiteral("Cannot keep a backup of %1").arg(filename);

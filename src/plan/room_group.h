@@ -133,6 +133,14 @@ public:
     void AddPrintArea(const QString& AName, const TGPRect& parect);
     void AddPrintAreaFromXML(const QXmlStreamAttributes& xmlattribs);
 
+    // Elements of the room (around its plan) that this program does not read, and a second
+    // plan element: kept as they were read and written back after the plan, so that saving
+    // never drops them. Each is the whole element's XML.
+    const QList<QByteArray>& RoomExtraElements() const { return FRoomExtraElements; }
+    void AddRoomExtraElement(const QByteArray& xml) { FRoomExtraElements.append(xml); }
+    // Writes them, each followed by a line end.
+    void WriteRoomExtraElements(QIODevice& file) const;
+
     // ---- Room file -------------------------------------------------------------------------
     // Writes the room file (room_file.cpp): the new content goes to a temporary file first,
     // and only once it is complete is the old file kept as ".qvr.bak". False, with the reason
@@ -149,6 +157,7 @@ private:
     std::unique_ptr<QList<IQVRoomView*>> FViews;
     std::unique_ptr<THelpLines> FHelpLines;
     std::unique_ptr<TPrintAreas> FPrintAreas;
+    QList<QByteArray> FRoomExtraElements;
     bool FRoomModified = false;
 };
 

@@ -166,11 +166,11 @@ qint32 ReadPrintLength(const QString& text, qint32 def) {
 }
 
 QString PrintLengthText(qint32 mm) {
-    return QString::number(mm / 10.0) + QLatin1String("cm");
+    return LocalizedNumber(mm / 10.0) + QLatin1String("cm");
 }
 
 QString ProposedPrintWidthText(const TQV_Group& room) {
-    return QString::number(RoundToInt32(room.ERect().Width / 3.0 * 10) / 100.0) + QLatin1String("cm");
+    return LocalizedNumber(RoundToInt32(room.ERect().Width / 3.0 * 10) / 100.0) + QLatin1String("cm");
 }
 
 qint32 ProposedPrintWidthMM(const TQV_Group& room) {
@@ -463,20 +463,24 @@ bool SavePDFToFile(const QString& fileName, TQV_Group& room, const TRoomPrintSet
         writer.setTitle(QStringLiteral("QV PrintJob"));
         writer.setCreator(QStringLiteral("Quorvel"));
         TPrintPage page;
-        if (settings.Tiled) {
-            const QSizeF size(settings.Width, std::max(settings.Height, 1));
-            writer.setPageLayout(QPageLayout(QPageSize(size, QPageSize::Millimeter),
-                                             QPageLayout::Portrait, QMarginsF()));
-        } else {
-            QPageLayout layout = singlepage;
-            layout.setMinimumMargins(QMarginsF());
-            layout.setMargins(QMarginsF());
-            writer.setPageLayout(layout);
-        }
+        // The printer's paper; a PDF page has no unprintable edge, so the whole sheet is the
+        // printable area and the settings' margins are the only ones.
+        QPageLayout layout = singlepage.isValid()
+                                 ? singlepage
+                                 : QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+        layout.setMinimumMargins(QMarginsF());
+        layout.setMargins(QMarginsF());
+        writer.setPageLayout(layout);
         page.DpiX = page.DpiY = writer.resolution();
         const QSizeF paper = writer.pageLayout().fullRect(QPageLayout::Millimeter).size();
         page.SW = page.PW = paper.width();
         page.SH = page.PH = paper.height();
+        if (settings.Tiled && !TileOverlapFits(page, settings.Overlap)) {
+            errormsg = LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("ROOMPRT_OVERLAP_TOO_LARGE"),
+                                      QStringLiteral("The overlap is too large for the paper."));
+            file.Cancel();
+            return false;
+        }
         QPainter g;
         if (!g.begin(&writer)) {
             errormsg = QStringLiteral("The PDF file could not be started");
@@ -484,9 +488,8 @@ bool SavePDFToFile(const QString& fileName, TQV_Group& room, const TRoomPrintSet
             return false;
         }
         if (settings.Tiled) {
-            const TGPRect object = PrintObjectRect(room, settings.Area);
-            UseMillimetres(g, page);
-            DrawScaledRoom(g, 0, 0, double(settings.Width) / std::max(object.Width, 1), room, settings, true);
+            // Each tile is a page of the paper, as the printer would get them.
+            PrintTiled(writer, g, page, room, settings, LocalizedTileMarkTexts());
         } else {
             PrintSinglePage(g, page, room, settings);
         }

@@ -174,10 +174,11 @@ void PrintTiled(QPagedPaintDevice& device, QPainter& g, const TPrintPage& page, 
 void DrawPrintPreview(QPainter& g, const QRect& rect, const TPrintPage& page, TQV_Group& room,
                       const TRoomPrintSettings& settings);
 
-// Writes the room as a one-page PDF (vector drawing, text kept as text): tiled settings give a
-// page of the printed size with the plan filling it; single-page settings use singlepage (the
-// printer's paper) with the margins and the scale of a print. False with errormsg when the
-// file cannot be written; an old file of the name is then left as it was.
+// Writes the room as a PDF (vector drawing, text kept as text) on singlepage's paper (the
+// printer's; A4 when it is not valid): tiled settings give one page per tile with its cut and
+// placement marks, single-page settings one page with the margins and the scale of a print.
+// False with errormsg when the file cannot be written or the overlap does not fit the paper; an
+// old file of the name is then left as it was.
 bool SavePDFToFile(const QString& fileName, TQV_Group& room, const TRoomPrintSettings& settings,
                    const QPageLayout& singlepage, QString& errormsg);
 

@@ -255,7 +255,12 @@ TQV_Object* TQV_Seat::CreateCopy(TQV_Object* aParent, bool bCopyGuests, bool bCo
     copy->FRotationAngle = FRotationAngle;
     // Through the interactive check; by the swap rule the guest moves onto the copy.
     copy->SetGuest(bCopyGuests ? GetGuest() : nullptr);
-    copy->SetSettings(Settings());
+    // A copy is a new seat: its flags, role and shape, but neither the seat category nor the
+    // explicit number (only a resize carries those over, through Settings).
+    TSeatSettings settings = Settings();
+    settings.SeatAuth = sa_UserDefault;
+    settings.ExplicitID.clear();
+    copy->SetSettings(settings);
     copy->FLabelRect = FLabelRect;
     if (auto* table = dynamic_cast<IQVSeatTable*>(aParent)) table->AddSeat(copy);
     if (FChildren)

@@ -253,10 +253,17 @@ void TQV_Seat::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewop
 
     if (viewoptions.Contains(voSeatNumbers)) {
         const QRectF nr(r.X, r.Y, r.Width - (FCircSeat ? 14 : 10), r.Height - 10);
-        DrawString(g, FSeatID, *GPArial11Font, *GPHalfBlackBrush, nr, *GPFarFarFormat);
+        // Numbers too small to read (a room seen whole) are drawn as marks: laying out
+        // thousands of unreadable texts would take a third of the frame.
+        const auto draw = TextTooSmallToRead(g, *GPArial11Font)
+                              ? &DrawTextLineMark
+                              : static_cast<void (*)(QPainter&, const QString&, const QFont&,
+                                                     const QBrush&, const QRectF&,
+                                                     const TGPStringFormat&)>(&DrawString);
+        draw(g, FSeatID, *GPArial11Font, *GPHalfBlackBrush, nr, *GPFarFarFormat);
         if (FSeatAuth != sa_UserDefault && FSeatAuth < EnumCount<TAuthCategory>)
-            DrawString(g, AuthCategoryCode(FSeatAuth), *GPArial11Font, *GPHalfBlackBrush,
-                       nr.translated(10, 10), *GPNearNearFormat);
+            draw(g, AuthCategoryCode(FSeatAuth), *GPArial11Font, *GPHalfBlackBrush,
+                 nr.translated(10, 10), *GPNearNearFormat);
     }
     if (viewoptions.Contains(voPrintSeatNumbers)) {
         const TGPRect pr = InflateGPRect(r, -2, -11);

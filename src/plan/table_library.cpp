@@ -2,6 +2,7 @@
 
 #include "plan/plan_elements.h"
 
+#include "foundation/checked_file.h"
 #include "foundation/comma_text.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
@@ -22,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 
 namespace qv {
@@ -64,10 +64,21 @@ bool LibBoolAttr(const QXmlStreamAttributes& a, const char* name) {
     return StrToBoolDefault(LibAttr(a, name), false);
 }
 
+// A template without "segment-type" takes the style the table and floor readers give a stored
+// object without one: read back after a save, it then stays as it was.
+QString TemplateStyle(const QString& element, const QXmlStreamAttributes& a, qint32& defaulted) {
+    if (HasXmlAttribute(a, QLatin1StringView("segment-type"))) return LibAttr(a, "segment-type");
+    if (element == QLatin1String("graphics")) return QString();
+    ++defaulted;
+    return element == QLatin1String("dancefloor") ? QStringLiteral("rcdfloor")
+                                                 : QStringLiteral("rctable2");
+}
+
 // A template entry built through the table factory from the element's attributes.
-std::unique_ptr<TQV_Object> BuildTemplate(const QString& element, const QXmlStreamAttributes& a) {
+std::unique_ptr<TQV_Object> BuildTemplate(const QString& element, const QXmlStreamAttributes& a,
+                                          qint32& defaulted) {
     const TQV_TableFactory& f = *TableFactory;
-    const QString style = LibAttr(a, "segment-type");
+    const QString style = TemplateStyle(element, a, defaulted);
     const qint32 rotate = LibIntAttr(a, "rotate", 0);
     const qint32 mirror = LibIntAttr(a, "mirror", 0);
     const bool round = LibBoolAttr(a, "round-seats");
@@ -136,7 +147,8 @@ bool IsStoredDancefloor(const QXmlStreamAttributes& a) {
 
 // The handlers of one library read: templates build through the factory, stored objects read
 // through their classes; objects made directly below holder record their entry texts.
-TPlanElementOverlay LibraryOverlay(TQV_Object* holder, QHash<TQV_Object*, TEntryTexts>& texts) {
+TPlanElementOverlay LibraryOverlay(TQV_Object* holder, QHash<TQV_Object*, TEntryTexts>& texts,
+                                   qint32& defaulted) {
     TPlanElementOverlay overlay;
     const auto record = [holder, &texts](TQV_Object* current, TQV_Object* obj,
                                          const QXmlStreamAttributes& a, bool byId) {
@@ -173,10 +185,10 @@ TPlanElementOverlay LibraryOverlay(TQV_Object* holder, QHash<TQV_Object*, TEntry
                 storedFloor = *f;
         }
         TPlanElementHandler h;
-        h.Create = [name, record, storedFloor](TQV_Object* current,
-                                               const QXmlStreamAttributes& a) -> TQV_Object* {
+        h.Create = [name, record, storedFloor, &defaulted](
+                       TQV_Object* current, const QXmlStreamAttributes& a) -> TQV_Object* {
             if (storedFloor.Create && IsStoredDancefloor(a)) return storedFloor.Create(current, a);
-            std::unique_ptr<TQV_Object> obj = BuildTemplate(name, a);
+            std::unique_ptr<TQV_Object> obj = BuildTemplate(name, a, defaulted);
             if (!obj) return nullptr;
             obj->SetHint(UnescapeText(LibAttr(a, "hint"), kLibraryHintSChar));
             TQV_Object* raw = obj.release();
@@ -215,24 +227,33 @@ TTableLibrary::~TTableLibrary() = default;
 
 bool TTableLibrary::ReadTablesXML(const QString& filename, bool bUserObject, QString& errormsg) {
     errormsg.clear();
-    if (!QFileInfo::exists(filename)) return true;
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errormsg = QStringLiteral("%1: %2").arg(filename, file.errorString());
+    // Only a regular file of bounded size is read: a named pipe or a link to a device in its
+    // place would block the start or read without end.
+    QByteArray data;
+    QString error;
+    switch (ReadRegularFile(filename, MaxLibraryFileSize, data, error)) {
+    case TFileReadResult::Missing:
+        return true;
+    case TFileReadResult::Failed:
+        errormsg = QStringLiteral("%1: %2").arg(filename, error);
         if (bUserObject) FUnreadableUserFile = filename;
         return false;
+    case TFileReadResult::Read:
+        break;
     }
     if (!TableFactory) throw EAssertionFailed(QStringLiteral("The table factory is not running"));
     TQV_Object holder(qvGroup, nullptr, TGPRect{});
     QHash<TQV_Object*, TEntryTexts> texts;
-    const TPlanElementOverlay overlay = LibraryOverlay(&holder, texts);
-    QXmlStreamReader reader(&file);
+    qint32 defaulted = 0;
+    const TPlanElementOverlay overlay = LibraryOverlay(&holder, texts, defaulted);
+    QXmlStreamReader reader(data);
     QString msg;
     if (!ReadPlanObjects(reader, holder, msg, &overlay, TUnknownPlanElements::WalkInto)) {
         errormsg = QStringLiteral("%1: %2").arg(filename, msg);
         if (bUserObject) FUnreadableUserFile = filename;
         return false;
     }
+    if (defaulted > 0) TQVLogger::Log(QStringLiteral("LIBRARY_STYLE_DEFAULTED"), {filename, defaulted});
     while (holder.GetChildCount() > 0) {
         std::unique_ptr<TQV_Object> obj = holder.RemoveChild(holder.GetFirstChild());
         const TEntryTexts t = texts.value(obj.get());
@@ -252,15 +273,16 @@ void TTableLibrary::SaveUserObjects(const QString& filename) {
             throw EInOutError(QStringLiteral("Cannot keep %1 as %2").arg(filename, kept));
         FUnreadableUserFile.clear();
     }
-    QSaveFile file(filename);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(filename, file.errorString()));
-    WriteXMLBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<QV_OBJECTS>\r\n");
+    // Every byte must be stored before the old library is replaced (a full disk shows here).
+    TCheckedSaveFile file(filename);
+    if (!file.Open())
+        throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(filename, file.ErrorString()));
+    WriteXMLBytes(file.Device(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<QV_OBJECTS>\r\n");
     for (const TEntry& e : FObjectList)
-        if (e.Obj->IsUserObject()) e.Obj->WriteXML(file);
-    WriteXMLBytes(file, "</QV_OBJECTS>\r\n");
-    if (!file.commit())
-        throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(filename, file.errorString()));
+        if (e.Obj->IsUserObject()) e.Obj->WriteXML(file.Device());
+    WriteXMLBytes(file.Device(), "</QV_OBJECTS>\r\n");
+    if (!file.Commit())
+        throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(filename, file.ErrorString()));
     FUserObjectsModified = false;
 }
 

@@ -56,6 +56,9 @@ struct TThumbnailPlacement {
 TThumbnailPlacement ThumbnailPlacement(qint32 objwidth, qint32 objheight, qint32 listwidth,
                                        qint32 listheight);
 
+// The largest library file ("objects.xml", "user_objects.xml") that is read (bytes).
+inline constexpr qint64 MaxLibraryFileSize = 64ll * 1024 * 1024;
+
 class TTableLibrary {
 public:
     // The empty library; loads the resize overlays "size_overlay_30.png" and

@@ -71,6 +71,7 @@ void TQV_Document::Parse(const QString& text) {
 }
 
 TGenericDataSet* TQV_Document::ReportData() const {
+    if (FDefaultData != nullptr) return FDefaultData;
     return FOwnerReport != nullptr ? FOwnerReport->FReportData.get() : nullptr;
 }
 

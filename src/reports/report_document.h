@@ -61,7 +61,14 @@ public:
     TQV_DocCommand* DocRoot() const { return FDocRoot.get(); }
     const QString& FileName() const { return FFileName; }
     // The report's settings, the default data set of every value; nullptr without a report.
+    // Another record can take its place (the text export evaluates its values on its own
+    // settings copy), named in values by its own prefix instead of "REPORTDATA.".
     TGenericDataSet* ReportData() const;
+    void SetDefaultData(TGenericDataSet* data, const QString& prefix) {
+        FDefaultData = data;
+        FDataPrefix = prefix;
+    }
+    const QString& DataPrefix() const { return FDataPrefix; }
     // The open event (through the data services); nullptr when there is none.
     TQV_Event* Event() const;
 
@@ -114,6 +121,8 @@ private:
     std::unique_ptr<TQV_DocCommand> FDocRoot;
     QString FFileName;
     ISeatingHistory* FSeatingHistory = nullptr;
+    TGenericDataSet* FDefaultData = nullptr;
+    QString FDataPrefix = QStringLiteral("REPORTDATA.");
     IQVCardFormats* FCardFormats = nullptr;
     IQVPlanReportGenerator* FPlanGenerator = nullptr;
     qint64 FSteps = 0;

@@ -34,11 +34,12 @@ struct TSortKey {
     int Direction = 1;
 };
 
-QList<TSortKey> ParseSortKeys(const QString& sortedby, const QString& kind) {
+QList<TSortKey> ParseSortKeys(const QString& sortedby, const QString& kind,
+                              bool directions = true) {
     QList<TSortKey> keys;
     for (QString key : SplitSortKeys(sortedby)) {
         TSortKey k;
-        if (key.endsWith(QLatin1String("#D"))) {
+        if (directions && key.endsWith(QLatin1String("#D"))) {
             key.chop(2);
             k.Direction = -1;
         }
@@ -296,6 +297,24 @@ void ExecuteSelCondition(TQV_DocCommand& element, bool several) {
         guests->AddCondition(value);
 }
 
+void SortGuestRows(QList<TQV_Guest*>& rows, const QString& sortedby, bool directions) {
+    SortRows(rows, ParseSortKeys(sortedby, GuestKind, directions),
+             [](TQV_Guest* g, const QString& f) { return g->GetFieldValue(f); });
+}
+
+void SortHistoryRows(QList<const ISeatingHistoryEntry*>& rows, ISeatingHistory& history,
+                     const QString& sortedby) {
+    const QList<TSortKey> keys = ParseSortKeys(sortedby, HistoryKind);
+    for (qsizetype k = keys.size() - 1; k >= 0; --k) {
+        const TSortKey& key = keys[k];
+        std::stable_sort(rows.begin(), rows.end(),
+                         [&](const ISeatingHistoryEntry* a, const ISeatingHistoryEntry* b) {
+                             return history.CompareEntries(a, b, key.Field, key.Type,
+                                                           key.Direction < 0) < 0;
+                         });
+    }
+}
+
 void ExecuteGuestList(TQV_DocCommand& element, ILayoutSink* sink) {
     TQV_Document* doc = element.FDocument;
     TGuestReport section(doc, element);
@@ -370,17 +389,7 @@ void ExecuteSeatHistory(TQV_DocCommand& element, ILayoutSink* sink) {
         }
     }
     WriteCount(doc, "LOCAL.SELCOUNT", rows.size());
-    if (history != nullptr) {
-        const QList<TSortKey> keys = ParseSortKeys(section.FSortedBy, HistoryKind);
-        for (qsizetype k = keys.size() - 1; k >= 0; --k) {
-            const TSortKey& key = keys[k];
-            std::stable_sort(rows.begin(), rows.end(),
-                             [&](const ISeatingHistoryEntry* a, const ISeatingHistoryEntry* b) {
-                                 return history->CompareEntries(a, b, key.Field, key.Type,
-                                                                key.Direction < 0) < 0;
-                             });
-        }
-    }
+    if (history != nullptr) SortHistoryRows(rows, *history, section.FSortedBy);
     StreamTable(
         doc, sink, section, rows,
         [](const ISeatingHistoryEntry* e, const QString& f) {

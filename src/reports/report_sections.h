@@ -72,6 +72,19 @@ public:
 // skipped.
 QStringList SplitSortKeys(const QString& text);
 
+class ISeatingHistory;
+class ISeatingHistoryEntry;
+class TQV_Guest;
+
+// Sorts guests by the keys of a "sorted-by" text (stable, the first key primary, integer
+// fields as numbers, other texts without regard to letter case); directions: whether a key
+// ending in "#D" sorts descending (otherwise "#D" is part of the field name).
+void SortGuestRows(QList<TQV_Guest*>& rows, const QString& sortedby, bool directions = true);
+// Sorts history entries by the keys of a "sorted-by" text with the history's own comparer;
+// a key ending in "#D" sorts descending.
+void SortHistoryRows(QList<const ISeatingHistoryEntry*>& rows, ISeatingHistory& history,
+                     const QString& sortedby);
+
 // Running the section elements and their parts (called by the element's Execute).
 void ExecuteGuestList(TQV_DocCommand& element, ILayoutSink* sink);
 void ExecuteSeatList(TQV_DocCommand& element, ILayoutSink* sink);

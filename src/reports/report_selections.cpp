@@ -30,7 +30,7 @@ const TOpText SeatOps[] = {{"!=", coNotEqual}, {"*=", coIn},   {"=%", coMatchSta
                            {">", coGt}};
 
 template <size_t N>
-void ParseOperator(QString rest, TRowCondition& c, const TOpText (&ops)[N]) {
+void ParseOperator(QString rest, TRowCondition& c, const TOpText (&ops)[N], size_t count = N) {
     if (rest == u"ANY") {
         c.FOperator = coAny;
         return;
@@ -43,7 +43,8 @@ void ParseOperator(QString rest, TRowCondition& c, const TOpText (&ops)[N]) {
         c.FOperator = coNotSeated;
         return;
     }
-    for (const TOpText& op : ops) {
+    for (size_t i = 0; i < count; ++i) {
+        const TOpText& op = ops[i];
         const qsizetype at = rest.indexOf(QLatin1String(op.text), 1);
         if (at < 1) continue;
         c.FOperator = op.op;
@@ -64,7 +65,7 @@ QString UpperAscii(const QString& text) {
 
 } // namespace
 
-TRowCondition ParseGuestCondition(const QString& text) {
+TRowCondition ParseGuestCondition(const QString& text, bool comparisons) {
     TRowCondition c;
     QString rest = text;
     if (rest.startsWith(QLatin1String("&&("))) {
@@ -83,7 +84,8 @@ TRowCondition ParseGuestCondition(const QString& text) {
             rest.chop(1);
         }
     }
-    ParseOperator(rest, c, GuestOps);
+    // The comparisons are the last four operators.
+    ParseOperator(rest, c, GuestOps, comparisons ? std::size(GuestOps) : std::size(GuestOps) - 4);
     if (c.FFieldName.startsWith(u'%')) {
         const qsizetype slash = c.FFieldName.indexOf(u'/');
         if (slash >= 0) c.FFieldName = c.FFieldName.mid(slash + 1);
@@ -177,12 +179,12 @@ bool TestCondition(TQV_Document* document, const TRowCondition& c, const QString
 }
 
 void TGuestSelections::AddCondition(const QString& text) {
-    FSelectionList.append(ParseGuestCondition(text));
+    FSelectionList.append(ParseGuestCondition(text, FComparisons));
 }
 
 void TGuestSelections::AddConditions(const QString& text) {
     for (const QString& part : SplitConditions(text, false)) {
-        TRowCondition c = ParseGuestCondition(part);
+        TRowCondition c = ParseGuestCondition(part, FComparisons);
         if (!c.FFieldName.trimmed().isEmpty()) FSelectionList.append(c);
     }
 }

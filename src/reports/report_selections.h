@@ -29,8 +29,9 @@ struct TRowCondition {
     QString FFieldValue;
 };
 
-// Parses a guest or history condition ("&&(CITY==Bonn", "||NAME=%Sm)", "SEATED" …).
-TRowCondition ParseGuestCondition(const QString& text);
+// Parses a guest or history condition ("&&(CITY==Bonn", "||NAME=%Sm)", "SEATED" …);
+// without comparisons "<", "<=", ">" and ">=" are no operators.
+TRowCondition ParseGuestCondition(const QString& text, bool comparisons = true);
 // Parses a seat condition (fewer prefixes and operators, no "%" field names).
 TRowCondition ParseSeatCondition(const QString& text);
 // The conditions of a "sel-conditions" text: split at U+2502 when the text holds one, else
@@ -43,7 +44,10 @@ bool TestCondition(TQV_Document* document, const TRowCondition& c, const QString
 // A condition list of guest or history conditions.
 class TGuestSelections {
 public:
-    explicit TGuestSelections(TQV_Document* owner) : FOwner(owner) {}
+    // comparisons: whether "<", "<=", ">" and ">=" are operators (the text export knows them
+    // for history entries only).
+    explicit TGuestSelections(TQV_Document* owner, bool comparisons = true)
+        : FOwner(owner), FComparisons(comparisons) {}
     void AddCondition(const QString& text);
     void AddConditions(const QString& text);
     bool IsSelected(const TQV_Guest& guest) const;
@@ -53,6 +57,7 @@ public:
 protected:
     template <class Row> bool Select(const Row& row) const;
     TQV_Document* FOwner;
+    bool FComparisons;
     QList<TRowCondition> FSelectionList;
 };
 

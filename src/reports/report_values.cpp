@@ -45,9 +45,10 @@ QString FieldReference(TQV_Document* document, const QString& ref, int depth) {
         hasIndex = true;
     }
     QString value;
-    if (StartsAscii(name, "REPORTDATA.")) {
+    const QString& prefix = document->DataPrefix();
+    if (name.startsWith(prefix, Qt::CaseInsensitive)) {
         const TGenericDataSet* reportdata = document->ReportData();
-        value = reportdata != nullptr ? reportdata->GetField(name.mid(11)) : QString();
+        value = reportdata != nullptr ? reportdata->GetField(name.mid(prefix.size())) : QString();
     } else if (StartsAscii(name, "GUESTDATA.") && document->ContextGuest() != nullptr) {
         return document->ContextGuest()->GetFieldValue(name.mid(10));
     } else {
@@ -76,7 +77,8 @@ QString Evaluate(TQV_Document* document, const QString& text, int depth) {
     case u'=': {
         if (text.startsWith(QLatin1String("=count("))) {
             QString path = text.mid(7, text.size() - 8);
-            if (StartsAscii(path, "REPORTDATA.")) path = path.mid(11);
+            if (path.startsWith(document->DataPrefix(), Qt::CaseInsensitive))
+                path = path.mid(document->DataPrefix().size());
             return QString::number(CommaTextToList(ServiceField(document, path)).size());
         }
         if (text.startsWith(QLatin1String("=concat("))) {

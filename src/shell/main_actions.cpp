@@ -2,6 +2,8 @@
 
 #include "shell/action_table.h"
 
+#include "controls/action_command.h"
+
 #include <QAction>
 #include <QActionGroup>
 #include <QHash>
@@ -19,8 +21,6 @@ constexpr TMainActionPlace kInternal = TMainActionPlace::Internal;
 // Radio groups of the main window.
 constexpr int kViewModeGroup = 1;
 constexpr int kZoomGroup = 2;
-
-const char* const kTakenProperty = "qvCommandTaken";
 
 // clang-format off
 const TMainActionDef kMainActions[] = {
@@ -100,11 +100,11 @@ const TMainActionDef* FindMainActionDef(const QString& name) {
 }
 
 bool MainActionAwaitsCommand(const QAction* action) {
-    return action && !action->property(kTakenProperty).toBool();
+    return action && !ActionHasCommand(action);
 }
 
 void TakeMainAction(QAction* action) {
-    if (action) action->setProperty(kTakenProperty, true);
+    MarkActionCommand(action);
 }
 
 void TQVActionTable::CreateMainActions() {

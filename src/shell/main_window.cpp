@@ -357,6 +357,10 @@ void TQVMainForm::CreateMenus() {
 // ---- First showing -------------------------------------------------------------------------
 
 QRect TQVMainForm::InitialGeometry(const QRect& workarea) const {
+    // The first start (no stored size) takes the screen's whole work area.
+    if (!FUserIni->ValueExists(kWindowPos, QStringLiteral("Width")) ||
+        !FUserIni->ValueExists(kWindowPos, QStringLiteral("Height")))
+        return workarea;
     const int left = FUserIni->ReadInteger(kWindowPos, QStringLiteral("Left"), std::max(0, workarea.left()));
     const int top = FUserIni->ReadInteger(kWindowPos, QStringLiteral("Top"), std::max(0, workarea.top()));
     const int width =
@@ -562,13 +566,11 @@ TGenericDataSet* TQVMainForm::DataSetByName(const QString& name) {
 }
 
 TGenericDataSet* TQVMainForm::EventPlanData() const {
-    // The event does not keep a plan record yet.
-    return nullptr;
+    return FEvent ? FEvent->EventPlanData() : nullptr;
 }
 
 TGenericDataSet* TQVMainForm::EventBudgetData() const {
-    // The event does not keep a budget record yet.
-    return nullptr;
+    return FEvent ? FEvent->EventBudgetRecord() : nullptr;
 }
 
 QString TQVMainForm::ReadConfigString(const QString& section, const QString& key,
@@ -602,14 +604,14 @@ bool TQVMainForm::EModified() const {
 
 void TQVMainForm::SetEModified(bool value) {
     if (FLoading || !FEvent) return;
-    if (value == FEvent->IsModified()) {
-        FEvent->SetAutoSaveModified(value);
-        FEvent->SetLastModified();
-        // The model changed all the same.
-        ScheduleActionUpdate();
-        return;
-    }
-    FEvent->SetModified(value);
+    // The event keeps the flag and reports a change of it (EventModifiedChanged).
+    FEvent->SetEModified(value);
+    // The model changed all the same.
+    ScheduleActionUpdate();
+}
+
+void TQVMainForm::EventModifiedChanged(TQV_Event* event) {
+    if (event == nullptr || event != FEvent.get()) return;
     UpdateCaption();
     // Save is enabled exactly while the event is modified.
     ScheduleActionUpdate();

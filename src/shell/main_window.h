@@ -33,6 +33,7 @@ namespace qv {
 
 class TCustomIniFile;
 class TQVActionTable;
+class TQVGuestListExporter;
 class TQVDockManager;
 class TDockableForm;
 class TQVPageControl;
@@ -281,6 +282,7 @@ public:
     bool InListUpdate() override { return FInListUpdate; }
     void NotifyListeners(TQVListenerList list, quint32 message) override;
     TQV_Event* CurrentEvent() override { return FEvent.get(); }
+    void EventModifiedChanged(TQV_Event* event) override;
     TRoleConfig* RoleConfig() override { return FRoleConfig.get(); }
     TQV_Defaulter* Defaulter() override { return FDefaulter.get(); }
 
@@ -321,6 +323,17 @@ public:
     TFormGuestTree2* GuestTreeForm2() const;
     TFormSeatTree* SeatTreeForm() const;
 
+    // ---- Finding seats, tool windows (main_window_find.cpp) ----
+    // Scrolls every view of the seated guest's room so that the seat shows.
+    void LocateSeatOfGuest(TQV_Guest* guest);
+    void DoFindGuestSeat(TQV_Guest* guest) override;
+    void SelectGuestInList(TQV_Guest* guest, bool bToggle, bool bExclusive) override;
+    // The 500 ms blink timer (null until something blinked).
+    QTimer* BlinkTimer() const { return FBlinkTimer; }
+    // Shows a tool window again where it belongs (its page, the left panel) or closes it.
+    void ShowToolWindow(TDockableForm* form, bool show);
+    bool ToolWindowOpen(const TDockableForm* form) const;
+
 protected:
     enum class TSaveAnswer { Yes, No, Cancel };
     // The "SAVE_CHANGES" question.
@@ -354,6 +367,8 @@ private:
     void Deliver(TQVListenerList list, quint32 message);
     void ScheduleUpdateOnChanges();
     void CreateEventFileActions();
+    // File > Export Guest List > To Clipboard / To File (main_window_export.cpp).
+    void CreateExportActions();
     // Asks to save a modified event; false when the caller must stop (Cancel, or the event is
     // still modified after Yes).
     bool SaveModifiedEvent();
@@ -375,6 +390,8 @@ private:
     std::unique_ptr<TGenericDataSet> FLocalData;
     std::unique_ptr<TGenericDataSet> FImportData;
     std::unique_ptr<TGenericDataSet> FExportData;
+    // The text exporter, kept for the life of the program once made.
+    std::shared_ptr<TQVGuestListExporter> FGuestListExporter;
     std::unique_ptr<TRoleConfig> FRoleConfig;
     std::unique_ptr<TQV_Defaulter> FDefaulter;
     std::unique_ptr<TQV_Event> FEvent;
@@ -398,6 +415,12 @@ private:
     // The settings and about commands (main_window_settings.cpp).
     void CreateSettingsActions();
     void CreateGuestFormActions();
+    void CreateWindowActions();
+    void CreateZoomActions();
+    TTableView* CurrentTableView() const;
+    void StartBlinking();
+    void BlinkTimerTimer();
+    QTimer* FBlinkTimer = nullptr;
 
     std::unique_ptr<TQV_MenuList> FMenus;
     std::unique_ptr<TQVActionImages> FActionImages;

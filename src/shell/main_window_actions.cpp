@@ -3,6 +3,7 @@
 
 #include "shell/main_window.h"
 
+#include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "controls/dock_controls.h"
 #include "controls/dockable_form.h"
@@ -117,9 +118,11 @@ void TQVMainForm::CreateActions() {
     SetActionUpdate(language, [](QAction* a) { a->setEnabled(true); });
     connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateActions);
     CreateEventFileActions();
+    CreateExportActions();
     CreateGuestTreeActions();
     CreateSettingsActions();
     CreateGuestFormActions();
+    CreateWindowActions();
 }
 
 QAction* TQVMainForm::FindAction(const QString& name) const {
@@ -132,6 +135,7 @@ QAction* TQVMainForm::LanguageAction(const QString& code) {
         if (action->objectName() == name) return action;
     auto* action = new TUILAction(code, this);
     FActionTable->Append(action);
+    MarkActionCommand(action);
     connect(action, &QAction::triggered, this, [this, action] {
         SetLanguage(action->UIL());
         ApplyLanguage();
@@ -171,6 +175,8 @@ void TQVMainForm::UpdateActions() {
 
 void TQVMainForm::ApplyLanguage() {
     LoadLabelFieldChoices(FProgramIni.get());
+    if (FRoleConfig) FRoleConfig->UpdateRoleTranslations();
+    if (FLogConsole) FLogConsole->UpdateFormUIL();
     LocalizeActionList(Actions(), FActionImages.get());
     BuildMainMenu();
     BuildLanguageMenu();

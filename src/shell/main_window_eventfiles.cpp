@@ -3,6 +3,7 @@
 
 #include "shell/main_window.h"
 
+#include "controls/action_command.h"
 #include "controls/drop_files_target.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
@@ -28,6 +29,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+
+#include <new>
 #include <QMenu>
 #include <QTimer>
 #include <QUuid>
@@ -99,7 +102,7 @@ void TQVMainForm::CreateEventFileActions() {
 
 QString TQVMainForm::EventFileFilter(const QString& key) const {
     return LocalizeString(QStringLiteral("FILE_FILTERS"), key,
-                          QStringLiteral("Quorvel Event (*.qve)|*.qve"));
+                          QStringLiteral("Quorvel Event (*.qve)|*.qve|Quorvel Event Database (*.qvex)|*.qvex"));
 }
 
 QString TQVMainForm::ChooseEventFileToOpen(const QString& folder, const QString& filter) {
@@ -116,6 +119,10 @@ QString TQVMainForm::ChooseEventFileToSave(const QString& folder, const QString&
     QFileDialog dialog(this, QString(), JoinPath(folder, proposed), DialogFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("qve"));
+    // A name without extension takes the chosen type's: an event file or an event database.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& chosen) {
+        dialog.setDefaultSuffix(chosen.contains(QLatin1String("*.qvex")) ? QStringLiteral("qvex") : QStringLiteral("qve"));
+    });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().constFirst();
 }
@@ -156,6 +163,9 @@ bool TQVMainForm::LoadEventFile(const QString& filename, bool isTemplate) {
     } catch (const EQVError& e) {
         loaded.reset();
         error = e.Message();
+    } catch (const std::bad_alloc&) {
+        loaded.reset();
+        error = QStringLiteral("%1: there is not enough memory to read the event").arg(filename);
     }
     const bool ok = loaded != nullptr;
     if (ok) {
@@ -253,8 +263,13 @@ bool TQVMainForm::NewEvent() {
     FRoleConfig->SetEventData(FEvent.get());
     DetachRoomPanes();
     old.reset();
+    // A new event starts with the program's roles and images only: what the previous event
+    // brought in or the user added goes with it (a role file that does not parse leaves them).
+    FRoleConfig->ResetRoleAndImageConfig();
     FExtendedFormat = false;
     FLoading = false;
+    NotifyListeners(TQVListenerList::RoleList, WM_ROLELISTCHANGE);
+    NotifyListeners(TQVListenerList::RoleImageList, WM_ROLEIMAGELISTCHANGE);
     ShowEventRooms();
     const QString defaultEvent = DefaultEventFileName();
     if (!defaultEvent.isEmpty() && QFileInfo::exists(defaultEvent)) LoadEventFile(defaultEvent, true);
@@ -406,6 +421,7 @@ void TQVMainForm::UpdateRecentFilesMenu() {
         if (i >= entries.size()) {
             auto* entry = new QVFilenameAction(FRecentFilesMenu);
             connect(entry, &QAction::triggered, this, [this, entry] { OpenRecentFile(entry); });
+            MarkActionCommand(entry);
             FRecentFilesMenu->addAction(entry);
             entries.append(entry);
         }

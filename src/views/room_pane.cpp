@@ -14,6 +14,7 @@
 #include "plan/image_object.h"
 #include "plan/label_object.h"
 #include "plan/text_object.h"
+#include "plan/plan_services.h"
 #include "shell/window_shell.h"
 #include "views/label_input_form.h"
 #include "views/room_printer.h"
@@ -163,9 +164,7 @@ QString StatusCoordinateText(TQVUnit unit, qint32 x, qint32 y, float scale) {
         const double d = double(scale) * per;
         const double sx = d > 0 ? x / d : 0.0, sy = d > 0 ? y / d : 0.0;
         return QStringLiteral("(%1; %2) [%3]")
-            .arg(sx, 0, 'f', 1)
-            .arg(sy, 0, 'f', 1)
-            .arg(QLatin1String(name));
+            .arg(LocalizedNumber(sx, 1), LocalizedNumber(sy, 1), QLatin1String(name));
     };
     switch (unit) {
     case qvUnitFoot:
@@ -575,6 +574,11 @@ void TTableView::UpdateFormUIL() {
     }
     FillLineWidthCombo();
     UpdateCaption();
+    // The label and text editors are made again, in the new language, when next needed.
+    delete FLabelForm;
+    FLabelForm = nullptr;
+    delete FTextForm;
+    FTextForm = nullptr;
     FQVView->update();
 }
 
@@ -818,7 +822,9 @@ bool TTableView::AutoGroupTables() const {
     return sys && sys->GetFieldAsInteger(QStringLiteral("SYS_CREATETABLEGROUPS"), 0) == 1;
 }
 
-void TTableView::SelectGuest(TQV_Guest*, bool, bool) {}
+void TTableView::SelectGuest(TQV_Guest* guest, bool bToggle, bool bExclusive) {
+    if (guest) PlanShell().SelectGuestInList(guest, bToggle, bExclusive);
+}
 
 void TTableView::UpdateGuestScores() {
     PlanShell().UpdateGuestScores();

@@ -5,6 +5,7 @@
 
 #include "views/room_pane.h"
 
+#include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
 #include "eventdata/generic_data_set.h"
@@ -66,7 +67,10 @@ QAction* TTableView::AddPaneAction(const QString& name, std::function<void(QActi
                                    std::function<void(QAction*)> update) {
     auto* action = new QAction(name, this);
     action->setObjectName(name);
-    if (execute) connect(action, &QAction::triggered, this, [action, execute = std::move(execute)] { execute(action); });
+    if (execute) {
+        connect(action, &QAction::triggered, this, [action, execute = std::move(execute)] { execute(action); });
+        MarkActionCommand(action);
+    }
     FActions.append(action);
     if (update) FUpdaters.emplace_back(action, std::move(update));
     return action;
@@ -249,7 +253,10 @@ void TTableView::CreateActions() {
     AddPaneAction(QStringLiteral("STATUSBARUPDATE"), {}, [this](QAction*) { UpdateStatusBar(); });
 
     // The property bar.
-    AddPaneAction(QStringLiteral("SEL_ROTATE"), [](QAction*) {}, [this, v](QAction* a) {
+    AddPaneAction(QStringLiteral("SEL_ROTATE"), [this](QAction*) {
+        FRotateSpin->setFocus();
+        FRotateSpin->selectAll();
+    }, [this, v](QAction* a) {
         TQV_Object* one = Room() ? SingleSelected() : nullptr;
         const bool on = one && !dynamic_cast<TQV_LineObject*>(one);
         a->setEnabled(on);
@@ -282,8 +289,11 @@ void TTableView::CreateActions() {
         combo->setEnabled(a->isEnabled());
         if (count == 0) FLineWidthCombo->setEnabled(true);
     };
-    AddPaneAction(QStringLiteral("SEL_LINECOLOR"), {}, [colorUpdate](QAction* a) { colorUpdate(a, false); });
-    AddPaneAction(QStringLiteral("SEL_FILLCOLOR"), {}, [colorUpdate](QAction* a) { colorUpdate(a, true); });
+    // The pictures before the property bar's boxes open their box.
+    AddPaneAction(QStringLiteral("SEL_LINECOLOR"), [this](QAction*) { FLineColorCombo->showPopup(); },
+                  [colorUpdate](QAction* a) { colorUpdate(a, false); });
+    AddPaneAction(QStringLiteral("SEL_FILLCOLOR"), [this](QAction*) { FFillColorCombo->showPopup(); },
+                  [colorUpdate](QAction* a) { colorUpdate(a, true); });
     AddPaneAction(
         QStringLiteral("SEL_LINEWIDTH"),
         [this, v](QAction*) {
@@ -379,7 +389,7 @@ void TTableView::CreateActions() {
     AddPaneAction(
         QStringLiteral("GROUP_OBJECTS"),
         [this, v](QAction*) {
-            const TQV_OBjectList sel = v->Selection();
+            const TQV_OBjectList sel = WithoutOwnedObjects(v->Selection());
             if (sel.size() < 2) return;
             if (TQV_ObjectGroup* group = v->Group(sel)) {
                 v->ClearSelection();
@@ -397,7 +407,8 @@ void TTableView::CreateActions() {
             group->Ungroup();
             v->ClearSelection();
             v->SetContextMenuObject(nullptr);
-            delete group;
+            delete group; // with its own info labels
+            v->PruneObjects();
             qint32 c = 0;
             Room()->RenumSeats(c);
             Room()->TreeChange();
@@ -602,7 +613,8 @@ void TTableView::RemoveObjectExecute() {
     TQV_ViewControl* v = FQVView;
     if (v->Selection().isEmpty() || !Room()) return;
     v->ClearEditObject();
-    TQV_OBjectList sel = v->Selection();
+    // What a selected object owns (its info labels, its seats) goes with it.
+    TQV_OBjectList sel = WithoutOwnedObjects(v->Selection());
     TQV_OBjectList collected;
     for (qsizetype i = sel.size() - 1; i >= 0; --i) {
         TQV_Object* obj = sel[i];
@@ -696,8 +708,9 @@ void TTableView::AddObjectLabelExecute() {
             MarkModified();
             FQVView->FitSize();
             RepaintRoom();
-        } else if (TQV_Object* linked = label->EParent()) {
-            linked->RemoveLabel(label);
+        } else if (auto* info = dynamic_cast<TQV_LabelObject*>(label); info && info->ELinkedObject()) {
+            // Cancelled: the new label goes again (RemoveLabel hands it back to be freed).
+            info->ELinkedObject()->RemoveLabel(label);
         }
     }
     MarkModified();

@@ -150,7 +150,7 @@ void TRoomPrintConfigForm::BuildWindow() {
     auto* sizeRow = new QHBoxLayout;
     sizeRow->addWidget(AddLengthEdit(QStringLiteral("ROOMPRT_WIDTH")));
     sizeRow->addSpacing(8);
-    sizeRow->addWidget(new QLabel(Label("ROOMPRT_HEIGHT_LABEL", "Height (mm):"), this));
+    sizeRow->addWidget(new QLabel(Label("ROOMPRT_HEIGHT_LABEL", "Height:"), this));
     auto* height = new QLabel(this);
     height->setObjectName(QStringLiteral("ROOMPRT_HEIGHT"));
     FControls.insert(QStringLiteral("ROOMPRT_HEIGHT"), height);
@@ -344,7 +344,8 @@ void TRoomPrintConfigForm::PRINTWIDTH_CHANGEExecute() {
         }
     }
     SetValue(QStringLiteral("ROOMPRT_PAGESREQUIRED"), message);
-    SetValue(QStringLiteral("ROOMPRT_HEIGHT"), QString::number(PrintedHeightMM(PrintObjectRect(room, area), pw)));
+    // In centimetres, as every length of the window.
+    SetValue(QStringLiteral("ROOMPRT_HEIGHT"), PrintLengthText(PrintedHeightMM(PrintObjectRect(room, area), pw)));
 }
 
 QStringList TRoomPrintConfigForm::BadLengths() const {

@@ -35,7 +35,8 @@
 namespace qv {
 
 // Each paint reports its duration here ("qv.roomview.render.debug=false" silences it).
-Q_LOGGING_CATEGORY(lcRoomViewRender, "qv.roomview.render")
+// Off unless asked for ("QT_LOGGING_RULES=qv.roomview.render.debug=true").
+Q_LOGGING_CATEGORY(lcRoomViewRender, "qv.roomview.render", QtInfoMsg)
 
 namespace {
 
@@ -320,7 +321,8 @@ void TQV_ViewControl::wheelEvent(QWheelEvent* event) {
     const QPoint p = event->position().toPoint();
     const qint32 dx = RoundHalfUp(double(n) * (client.width() / 2 - p.x()) / z);
     const qint32 dy = RoundHalfUp(double(n) * (client.height() / 2 - p.y()) / z);
-    SetZoomFactor(n);
+    // Through the host, so that the pane's zoom box shows every change.
+    FHost->SetEZoomFactor(n);
     if (box) {
         box->horizontalScrollBar()->setValue(box->horizontalScrollBar()->value() - dx);
         box->verticalScrollBar()->setValue(box->verticalScrollBar()->value() - dy);

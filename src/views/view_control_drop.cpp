@@ -319,9 +319,12 @@ Qt::DropAction TQV_ViewControl::GuestDragOver(const TGuestDragObject& drag, cons
     const QList<TQV_Guest*> guests = drag.GuestsStillThere(DropEvent());
     TQV_Object* obj = getObjectAt(pt);
     auto* seat = dynamic_cast<TQV_Seat*>(obj);
-    SetDropHighlight(guests.isEmpty() ? nullptr : seat);
+    TQV_Guest* guest = drag.Count() == 1 && !guests.isEmpty() ? guests.first() : nullptr;
+    // A seat that takes nobody (blocked, hidden) or not this guest is not marked as accepting;
+    // the refusing cursor shows over it.
+    const bool refused = seat && !seat->CanSeatGuestInteractive(guest);
+    SetDropHighlight(guests.isEmpty() || refused ? nullptr : seat);
     if (guests.isEmpty()) return Qt::IgnoreAction;
-    TQV_Guest* guest = drag.Count() == 1 ? guests.first() : nullptr;
 
     // The platform's drag picture cannot change in flight: the view shows the guest with the
     // escort beside the mouse while Ctrl is held, and the seat the escort would take.
@@ -343,7 +346,7 @@ Qt::DropAction TQV_ViewControl::GuestDragOver(const TGuestDragObject& drag, cons
         possible.testFlag(kGuestSeatAction) ? kGuestSeatAction : Qt::MoveAction;
     const Qt::DropAction unseat =
         possible.testFlag(kGuestUnseatAction) ? kGuestUnseatAction : Qt::MoveAction;
-    if (seat) return !guest || seat->CanSeatGuestInteractive(guest) ? seatAction : Qt::IgnoreAction;
+    if (seat) return refused ? Qt::IgnoreAction : seatAction;
     if (obj && obj->IsTable()) return seatAction;
     // Beside the tables only a single seated guest is taken: the drop unseats it.
     if (guest && guest->GetSeat() && guest->CheckTicket() && guest->GetSeat()->UserAuthorized())

@@ -999,8 +999,10 @@ void TQV_ViewControl::keyReleaseEvent(QKeyEvent* event) {
 
 // ---- Grouping, clipboard, print areas ----------------------------------------------------------
 
-TQV_ObjectGroup* TQV_ViewControl::Group(const TQV_OBjectList& selobjs) {
+TQV_ObjectGroup* TQV_ViewControl::Group(const TQV_OBjectList& selection) {
     FContextMenuObject = nullptr;
+    // An owned object (a table's info label) goes into the group with its owner's copy.
+    const TQV_OBjectList selobjs = WithoutOwnedObjects(selection);
     if (selobjs.isEmpty()) return nullptr;
     qint32 tables = 0;
     for (TQV_Object* obj : selobjs)
@@ -1018,6 +1020,7 @@ TQV_ObjectGroup* TQV_ViewControl::Group(const TQV_OBjectList& selobjs) {
         else
             delete obj;
     }
+    PruneObjects();
     if (tables > 1 && FHost && FHost->AutoGroupTables()) group->SetETableGroup(true);
     qint32 sc = 0;
     group->RenumSeats(sc);

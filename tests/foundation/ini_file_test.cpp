@@ -212,7 +212,9 @@ TEST(UTF8IniFile, FailedSaveKeepsOldFileWholeAndTheChangesPending) {
         ini.UpdateFile();
         FAIL() << "no exception";
     } catch (const EIniFileException& e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("In %1 kann nicht geschrieben werden").arg(bad));
+        // In the words of the other file errors, whatever the user's language.
+        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot write %1: ").arg(bad)))
+            << e.what();
     }
     EXPECT_EQ(ini.ReadString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("d")),
               QStringLiteral("1"));

@@ -12,6 +12,7 @@
 #include "plan_fakes.h"
 #include "common/test_support.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <QXmlStreamAttributes>
@@ -294,6 +295,20 @@ TEST_F(EventGuests, PersonListsOfUnknownEncodingAreRead) {
     QString err;
     EXPECT_FALSE(Guests().LoadData(dir.filePath(QStringLiteral("missing.txt")), err));
     EXPECT_FALSE(err.isEmpty());
+}
+
+TEST_F(EventGuests, OnlyARegularFileIsReadAsPersonList) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("persons.fifo"));
+    const QString zero = dir.filePath(QStringLiteral("zero.txt"));
+    MakeFifo(fifo);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& path : {fifo, zero}) {
+        QString err;
+        EXPECT_FALSE(Guests().LoadData(path, err)) << path.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("not a regular file"))) << err.toStdString();
+    }
+    EXPECT_EQ(Guests().Count(), 0);
 }
 
 } // namespace

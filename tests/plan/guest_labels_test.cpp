@@ -116,3 +116,45 @@ TEST_F(GuestLabelsTest, LabelsAndRelationLinesAtASeatedTable) {
     EXPECT_GT(inside, 100);
     EXPECT_EQ(stray, 0);
 }
+
+// What the drawing keeps from frame to frame (label texts, each guest's relations) follows the
+// event: after a rename and a removed and an added relation, the next frame is the frame a
+// fresh drawing gives, and differs from the one before.
+TEST_F(GuestLabelsTest, NextFrameShowsRenamesAndChangedRelations) {
+    EventScope ev;
+    FakeRoot room({0, 0, 2000, 2000});
+    auto made = F().CreateRectTable(1, 3, 0, 3, 0, 3, QStringLiteral("rctable2"), 0, 0, false);
+    made->MoveAbsolute(120, 120);
+    TQV_Table* t = made.get();
+    room.AddChild(made.release());
+    TQV_Guest* ann = AddNamedGuest(ev, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    TQV_Guest* bob = AddNamedGuest(ev, QStringLiteral("Bob"), QStringLiteral("Ray"));
+    TQV_Guest* cid = AddNamedGuest(ev, QStringLiteral("Cid"), QStringLiteral("Moe"));
+    t->GetSeat(0)->setGuestInternal(ann);
+    t->GetSeat(2)->setGuestInternal(bob);
+    t->GetSeat(4)->setGuestInternal(cid);
+    TGuestRelationList* relations = ev.Event.GuestRelationList();
+    relations->SetRelation(ann, bob, QStringLiteral("LINK"), 5, false);
+
+    const TViewOptions vo{voGuestLabelsFull, voPosGuestLinks, voNegGuestLinks};
+    const auto frame = [&] {
+        QImage img(600, 460, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter g(&img);
+        const TGPRect clip{0, 0, 600, 460};
+        DrawGuestLabelsAndLinks(t, g, t->ERect().X, t->ERect().Y, vo, &clip);
+        return img;
+    };
+    ReleaseGuestLabelCache();
+    const QImage first = frame();
+    EXPECT_EQ(frame(), first); // kept, unchanged
+
+    bob->FGuestData->SetField(QStringLiteral("SURNAME"), QStringLiteral("Raymond-Smith"));
+    relations->RemoveRelation(ann->EGUID(), bob->EGUID(), true);
+    relations->SetRelation(cid, ann, QStringLiteral("LINK"), -4, false);
+    const QImage next = frame();
+    ReleaseGuestLabelCache();
+    const QImage fresh = frame();
+    EXPECT_NE(next, first);
+    EXPECT_EQ(next, fresh);
+}

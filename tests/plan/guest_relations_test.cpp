@@ -209,17 +209,21 @@ TEST_F(GuestRelations, MatrixEditsTheLinkFields) {
 
     // B becomes the escort: its link item goes; then C takes over and B is a link again.
     A->AddEscortLink(B, 4);
-    EXPECT_EQ(A->FGuestData->GetField("ESCORTLINK"), b + ":L4");
+    // The field names the escort with L5; the relation holds the preference.
+    EXPECT_EQ(A->FGuestData->GetField("ESCORTLINK"), b + ":L5");
+    EXPECT_EQ(Relations().GetRelation(A->EGUID(), B->EGUID())->relpref, 4);
     EXPECT_EQ(A->FGuestData->GetField("GUESTLINKS"), QString());
     EXPECT_EQ(A->Escort(), B);
     A->AddEscortLink(C, 3);
-    EXPECT_EQ(A->FGuestData->GetField("ESCORTLINK"), c + ":L3");
+    EXPECT_EQ(A->FGuestData->GetField("ESCORTLINK"), c + ":L5");
+    EXPECT_EQ(Relations().GetRelation(A->EGUID(), C->EGUID())->relpref, 3);
     EXPECT_EQ(A->FGuestData->GetField("GUESTLINKS"), b + ":L4");
     EXPECT_EQ(A->Escort(), C);
 
     // The same escort with a new preference changes only the escort link.
     A->AddEscortLink(C, 6);
-    EXPECT_EQ(A->FGuestData->GetField("ESCORTLINK"), c + ":L6");
+    EXPECT_EQ(A->FGuestData->GetField("ESCORTLINK"), c + ":L5");
+    EXPECT_EQ(Relations().GetRelation(A->EGUID(), C->EGUID())->relpref, 6);
     EXPECT_EQ(A->FGuestData->GetField("GUESTLINKS"), b + ":L4");
 
     // An unchanged link leaves the relation's link type alone.

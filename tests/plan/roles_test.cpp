@@ -100,6 +100,40 @@ TEST(Roles, ScoreAndCompatibilityFollowTheTree) {
     EXPECT_EQ(s.Roles()->FindRoleByID(20), nullptr);
 }
 
+// Freeing an event's groups together leaves the role configuration as freeing them one by one
+// does: their roles are gone from every member list (root, and a role a group role was moved
+// below), from the parent and compatible sets, and the member lists as written are the ones
+// before the groups came.
+TEST(Roles, FreeingAllGroupsTakesTheirRolesOutEverywhere) {
+    RoleScope s;
+    const QByteArray before = RoleSectionOf(s.Config());
+    const int rolesBefore = s.Roles()->GetCount();
+    std::vector<int> ids;
+    for (int i = 0; i < 3; ++i)
+        ids.push_back(s.Event.GroupList()->AddGroup(TQV_GuestGroup::CreateEmpty(&s.Event))
+                          ->GroupRole()->RoleId());
+    s.Root->RemoveMemberRole(ids[1]);
+    s.R10->AddMemberRole(ids[1]);
+    s.Config().ResolveRoleConfig();
+    ASSERT_TRUE(HugeSetContains(s.R10->FCompatRoles, ids[1]));
+    ASSERT_TRUE(HugeSetContains(s.Roles()->FindRoleByID(ids[1])->FParentRoles, 10));
+
+    s.Event.GroupList()->Clear();
+
+    EXPECT_EQ(s.Roles()->GetCount(), rolesBefore);
+    for (int id : ids) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(s.Roles()->FindRoleByID(id), nullptr);
+        for (TQV_Role* role : {s.Root, s.R10, s.R20}) {
+            EXPECT_FALSE(HugeSetContains(role->FSubRoles, id));
+            EXPECT_FALSE(HugeSetContains(role->FCompatRoles, id));
+        }
+    }
+    EXPECT_TRUE(HugeSetContains(s.Root->FCompatRoles, 20));
+    EXPECT_TRUE(HugeSetContains(s.R20->FParentRoles, 0));
+    EXPECT_EQ(RoleSectionOf(s.Config()), before);
+}
+
 TEST(Roles, NewRolesTakeIdsFrom256AndFreeNames) {
     RoleScope s;
     TQV_Role* a = s.Config().AddNewRole();

@@ -2,6 +2,7 @@
 // PDF file (vector, text kept as text) and page 1 of a tiled print as a review picture.
 
 #include "common/test_support.h"
+#include "foundation/localization.h"
 #include "eventdata/generic_data_set.h"
 #include "factory_fixture.h"
 #include "foundation/errors.h"
@@ -14,6 +15,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -76,8 +78,15 @@ TEST(PrintLength, ReadsCentimetresWithEitherSeparatorAndRefusesWhatIsNoLength) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ReadPrintLength(QString::fromUtf8(c.text), 77), c.mm);
     }
+    SetLanguage(QStringLiteral("EN")); // the decimal mark follows the language
     EXPECT_EQ(PrintLengthText(15), QStringLiteral("1.5cm"));
     EXPECT_EQ(ReadPrintLength(PrintLengthText(600), 0), 600);
+    // German writes the decimal comma, and reads it back.
+    SetLanguage(QStringLiteral("DE"));
+    EXPECT_EQ(PrintLengthText(15), QStringLiteral("1,5cm"));
+    EXPECT_EQ(PrintLengthText(12345), QStringLiteral("1234,5cm"));
+    EXPECT_EQ(ReadPrintLength(PrintLengthText(15), 0), 15);
+    SetLanguage(QStringLiteral("EN"));
 }
 
 TEST_F(RoomPrint, WorkedExampleGivesEightPagesAndPageSixNamesItsNeighbours) {
@@ -322,6 +331,47 @@ TEST_F(RoomPrint, PreviewShowsTheAssembledSheet) {
         EXPECT_EQ(grey, mono);
         EXPECT_EQ(coloured, !mono);
     }
+}
+
+// A tiled room saved as PDF: one page of the chosen paper per tile, as many as the settings
+// window counts (pdfinfo reads the page count and size); page 1 is the review picture.
+TEST_F(RoomPrint, TiledPdfHasOnePageOfThePaperPerTile) {
+    if (!HavePoppler() || QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed (scripts/bootstrap)";
+    const auto room = MakeRoom(10, 7);
+    TGenericDataSet d;
+    SetTiledExample(d);
+    const TRoomPrintSettings s = ReadPrintSettings(d, *room, {voTableLabels, voSeatNumbers});
+    const QPageLayout a4(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
+    TPrintPage page;
+    page.SW = page.PW = 210;
+    page.SH = page.PH = 297;
+    const qint64 expected = calculateNumberOfPages(page, PrintObjectRect(*room, s.Area), s.Width, s.Margins, s.Overlap);
+    ASSERT_GT(expected, 1);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("tiled.pdf"));
+    QString error;
+    ASSERT_TRUE(SavePDFToFile(pdf, *room, s, a4, error)) << error.toStdString();
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(30000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    const QRegularExpressionMatch pages = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(out);
+    ASSERT_TRUE(pages.hasMatch()) << out.toStdString();
+    EXPECT_EQ(pages.captured(1).toLongLong(), expected);
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(out);
+    ASSERT_TRUE(size.hasMatch()) << out.toStdString();
+    EXPECT_NEAR(size.captured(1).toDouble(), 595.3, 1.0);
+    EXPECT_NEAR(size.captured(2).toDouble(), 841.9, 1.0);
+    EXPECT_TRUE(PdfToText(pdf, 1, 1).contains(QStringLiteral("This is page 1 of %1").arg(expected)));
+
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                        QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                        QStringLiteral("-singlefile"), pdf, ArtifactDir() + QStringLiteral("/room_pdf_tiled_page1")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_FALSE(QImage(ArtifactDir() + QStringLiteral("/room_pdf_tiled_page1.png")).isNull());
 }
 
 } // namespace

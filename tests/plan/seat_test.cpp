@@ -492,7 +492,7 @@ TEST_F(Seats, CopyTakesTheGuestAlongIntoTheTable) {
     EXPECT_EQ(copy->ETable(), other);
     EXPECT_EQ(other->Seats.size(), 1);
     EXPECT_TRUE(copy->HasFirstSeat());
-    EXPECT_EQ(copy->ESeatAuth(), sa_userA); // the category goes with the copy
+    EXPECT_EQ(copy->ESeatAuth(), sa_UserDefault); // the category stays with the seat
 }
 
 // ---- Drawing --------------------------------------------------------------------------------

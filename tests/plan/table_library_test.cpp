@@ -8,6 +8,8 @@
 #include "plan/plan_elements.h"
 #include "plan/table_library.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 #include <QTemporaryDir>
 
@@ -319,6 +321,41 @@ TEST_F(TableLibraryTest, FailedSaveKeepsModifiedAndUnreadableFileIsKept) {
     EXPECT_EQ(ReadAll(path + QStringLiteral(".unreadable")),
               QByteArray("<QV_OBJECTS><round-table id=\"Lost\""));
     EXPECT_TRUE(ReadAll(path).contains("name=\"Six\""));
+}
+
+TEST_F(TableLibraryTest, LibraryFilesAreReadOnlyWhenRegularAndSavedOnlyWhenWhole) {
+    TTableLibrary lib;
+    const QString fifo = Dir.filePath(QStringLiteral("objects_fifo.xml"));
+    const QString zero = Dir.filePath(QStringLiteral("objects_zero.xml"));
+    MakeFifo(fifo);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& path : {fifo, zero}) {
+        QString err;
+        EXPECT_FALSE(lib.ReadTablesXML(path, false, err)) << path.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("not a regular file"))) << err.toStdString();
+    }
+    EXPECT_EQ(lib.Count(), 0);
+
+    // A save that meets a full disk leaves the user library as it was.
+    LibraryShell shell;
+    auto table = F().CreateRoundTable(6, 0, kStyle, true);
+    shell.Answers = {QStringLiteral("Six")};
+    TQV_Object* six = lib.AddCopyToCategory(*table, QStringLiteral("Tables"), nullptr);
+    ASSERT_NE(six, nullptr);
+    const QString path = UserObjectsPath();
+    const QByteArray saved = ReadAll(path);
+    ASSERT_FALSE(saved.isEmpty());
+    const std::optional<bool> ok = RunWithFileSizeLimit(saved.size() + 64, [&] {
+        // A longer name: the new file passes the limit by a little.
+        shell.Answers = {QStringLiteral("Six seats around a round table for the family of the bride, near the dance floor and the band")};
+        lib.ModifyUserObject(six);
+        lib.SaveUserObjects(path);
+        return true;
+    });
+    ASSERT_TRUE(ok.has_value());
+    EXPECT_FALSE(*ok);
+    EXPECT_EQ(ReadAll(path), saved);
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{"user_objects.xml"});
 }
 
 } // namespace

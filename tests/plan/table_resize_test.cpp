@@ -342,8 +342,9 @@ TEST_F(TableResizeTest, SeatSettingsAndPrintedTicketGuestsSurviveAResize) {
     ASSERT_TRUE(sheet.save(path)) << path.toStdString();
 }
 
-// A seat copy takes every setting of its seat.
-TEST_F(TableResizeTest, ASeatCopyTakesEverySetting) {
+// A seat copy takes the settings of its seat but the category and the explicit number, which
+// only a resize carries over.
+TEST_F(TableResizeTest, ASeatCopyTakesTheSettingsButCategoryAndNumber) {
     FakeRoot room({0, 0, 2000, 2000});
     TQV_Table* t = Place(room, F().CreateRectTable(1, 1, 0, 1, 0, 1, kStyle, 0, 0, false), 10, 10);
     TSeatSettings set;
@@ -356,11 +357,13 @@ TEST_F(TableResizeTest, ASeatCopyTakesEverySetting) {
     auto* copy = dynamic_cast<TQV_Seat*>(t->GetSeat(0)->CreateCopy(t, false, false));
     ASSERT_NE(copy, nullptr);
     const TSeatSettings got = copy->Settings();
-    EXPECT_EQ(got.SeatAuth, sa_userC);
+    EXPECT_EQ(got.SeatAuth, sa_UserDefault);
     EXPECT_EQ(got.SeatRole, 4);
     EXPECT_EQ(got.SeatRoleImageIndex, 1);
     EXPECT_EQ(got.Flags, set.Flags);
-    EXPECT_EQ(got.ExplicitID, QStringLiteral("12a"));
+    EXPECT_EQ(got.ExplicitID, QString());
+    EXPECT_EQ(t->GetSeat(0)->Settings().SeatAuth, sa_userC);
+    EXPECT_EQ(t->GetSeat(0)->Settings().ExplicitID, QStringLiteral("12a"));
 }
 
 TEST_F(TableResizeTest, DanceFloorsGrowByWholeTiles) {

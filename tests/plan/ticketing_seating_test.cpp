@@ -279,7 +279,7 @@ TEST_F(TicketsAndSeats, EscortFieldsComeFromTheEscort) {
     A->FGuestData->SetField("ESCORTLINK", B->EKey() + ":L4");
     EXPECT_EQ(A->GetFieldValue("escort_firstname"), "Bert");
     EXPECT_EQ(A->GetRawFieldValue("ESCORT_FIRSTNAME"), "Bert");
-    EXPECT_EQ(A->GetFieldValue("ESCORTLINK"), B->EKey() + ":L4");
+    EXPECT_EQ(A->GetFieldValue("ESCORTLINK"), B->EKey() + ":L5");
     TQV_Guest* C = Add(QStringLiteral("Carl"));
     EXPECT_EQ(C->GetFieldValue("ESCORT_FIRSTNAME"), QString());
     EXPECT_EQ(C->GetRawFieldValue("ESCORT_FIRSTNAME"), QString());

@@ -345,8 +345,9 @@ TEST_F(StartupFolders, WindowPlacementKeepsWidthAndMeetsTheWorkAreaEdge) {
     EXPECT_EQ(form.InitialGeometry(work), QRect(-320, 50, 1600, 500));
     QFile::remove(UserIniPath());
     TQVMainForm fresh;
-    EXPECT_EQ(fresh.InitialGeometry(QRect(0, 0, 1280, 800)), QRect(0, 0, 1024, 768));
-    EXPECT_EQ(fresh.InitialGeometry(QRect(0, 0, 800, 600)), QRect(0, 0, 800, 600));
+    // Without a stored size the window takes the whole work area.
+    EXPECT_EQ(fresh.InitialGeometry(QRect(0, 0, 1280, 800)), QRect(0, 0, 1280, 800));
+    EXPECT_EQ(fresh.InitialGeometry(QRect(10, 30, 1900, 1040)), QRect(10, 30, 1900, 1040));
 }
 
 TEST_F(StartupFolders, DefaultEventFileFollowsTheLanguage) {

@@ -63,6 +63,7 @@ TEST(RoomPaneZoom, BoxTextAndEntries) {
 }
 
 TEST(RoomPaneRulers, CornerCycleAndStatusTexts) {
+    SetLanguage(QStringLiteral("EN")); // the decimal mark follows the language
     TQVUnit u = qvUnitMeter;
     for (int i = 0; i < 4; ++i) u = NextRulerUnit(u);
     EXPECT_EQ(u, qvUnitMeter);

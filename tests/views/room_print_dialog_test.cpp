@@ -170,7 +170,7 @@ TEST_F(RoomPrintWindow, FirstPrintProposesTheWidthThenTheCountFollowsTheInput) {
         EnterTiledExample(form);
         EXPECT_TRUE(Control<QLineEdit>(form, "ROOMPRT_WIDTH")->isEnabled());
         EXPECT_EQ(Shown(form, "ROOMPRT_PAGESREQUIRED"), QStringLiteral("8 pages will be printed."));
-        EXPECT_EQ(Shown(form, "ROOMPRT_HEIGHT"), QStringLiteral("400"));
+        EXPECT_EQ(Shown(form, "ROOMPRT_HEIGHT"), QStringLiteral("40cm")) << "one unit in the window";
 
         // One page empties the message; back to tiled shows it again.
         Choose(form, "ROOMPRT_PRINTTYPE", QStringLiteral("Whole room on one page"));
@@ -181,7 +181,7 @@ TEST_F(RoomPrintWindow, FirstPrintProposesTheWidthThenTheCountFollowsTheInput) {
         // The stage (1000 x 500) at 50 cm: 250 mm high, counted for 500 x 250 mm.
         Choose(form, "ROOMPRT_PRINTAREA_SEL", QStringLiteral("Stage"));
         Type(form, "ROOMPRT_WIDTH", QStringLiteral("50cm"));
-        EXPECT_EQ(Shown(form, "ROOMPRT_HEIGHT"), QStringLiteral("250"));
+        EXPECT_EQ(Shown(form, "ROOMPRT_HEIGHT"), QStringLiteral("25cm"));
         const qint64 pages = calculateNumberOfPages(FView->PrinterPage(), TGPRect{0, 0, 1000, 500}, 500, {15, 15, 15, 15}, 15);
         EXPECT_EQ(Shown(form, "ROOMPRT_PAGESREQUIRED"), QStringLiteral("%1 pages will be printed.").arg(pages));
         Type(form, "ROOMPRT_WIDTH", QStringLiteral("60cm"));

@@ -487,5 +487,28 @@ TEST_F(ViewDropRooms, LibraryItemsAreCopiedOtherSourcesAndGuestModeRefused) {
     EXPECT_EQ(Room->ChildCount(), before + 1);
 }
 
+// Over a seat that takes nobody the seat is not marked as accepting and the refusing cursor
+// shows, for one guest and for several.
+TEST_F(ViewDrop, ABlockedOrHiddenSeatIsNotMarkedAsAccepting) {
+    auto several = TGuestDragObject::CreateEmpty();
+    several->AddGuest(AddGuest(QStringLiteral("Anna")));
+    several->AddGuest(AddGuest(QStringLiteral("Ben")));
+    TGuestDragObject one(AddGuest(QStringLiteral("Clara")));
+    for (const TSeatFlag flag : {sfBlocked, sfHidden}) {
+        TQV_Seat* s = T2->GetSeat(2);
+        TSeatSettings st = s->Settings();
+        st.Flags = TSeatFlagSet{flag};
+        s->SetSettings(st);
+        for (const QMimeData* drag : {static_cast<const QMimeData*>(&one), static_cast<const QMimeData*>(several.get())}) {
+            SCOPED_TRACE(flag == sfBlocked ? "blocked" : "hidden");
+            EXPECT_EQ(Over(View, *drag, Centre(s)), Qt::IgnoreAction);
+            EXPECT_FALSE(s->Highlighted());
+            // A free seat beside it is marked.
+            EXPECT_NE(Over(View, *drag, Centre(T2->GetSeat(3))), Qt::IgnoreAction);
+            EXPECT_TRUE(T2->GetSeat(3)->Highlighted());
+        }
+    }
+}
+
 } // namespace
 } // namespace qv::test

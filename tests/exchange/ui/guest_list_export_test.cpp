@@ -1,0 +1,282 @@
+// The export settings dialog and the guest list export to the clipboard and to a file.
+
+#include "common/event_services_fake.h"
+#include "common/fake_shell.h"
+#include "common/scripted_prompts.h"
+#include "common/test_support.h"
+#include "eventdata/event.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/guest_list.h"
+#include "foundation/localization.h"
+#include "plan/guest.h"
+#include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field.h"
+#include "exchange/ui/guest_list_export.h"
+#include "foundation/ini_file.h"
+#include "foundation/shell_services.h"
+#include "shell/main_window.h"
+#include "shell/program_folders.h"
+
+#include <QAction>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+// An open event with guests and the program's own configuration and language files.
+class TExportFixture {
+public:
+    TExportFixture() {
+        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
+        qputenv("QUORVEL_USER_DIR", QFile::encodeName(User.path()));
+    }
+    ~TExportFixture() {
+        qunsetenv("QUORVEL_PROGRAM_DIR");
+        qunsetenv("QUORVEL_USER_DIR");
+    }
+    void AddGuest(std::initializer_list<std::pair<const char*, const char*>> fields) {
+        auto guest = std::make_unique<TQV_Guest>(&Event, nullptr);
+        for (const auto& [name, value] : fields)
+            guest->FGuestData->SetField(QLatin1String(name), QString::fromUtf8(value));
+        Event.GuestList()->AddGuest(std::move(guest));
+    }
+    QTemporaryDir User;
+    TQV_Event Event;
+    FakeEventServices Services{&Event};
+};
+
+class GuestListExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FShell.Config = std::make_unique<TUTF8IniFile>(SourceDir() + "/config/qvconfig.ini");
+        SetShellServices(&FShell);
+        SetLanguage(QStringLiteral("EN"));
+        Settings.SetField(QStringLiteral("EXP_COLUMNS"), QStringLiteral("SURNAME,CITY"));
+        Settings.SetField(QStringLiteral("EXP_SORTEDBY"), QStringLiteral("SURNAME"));
+        Settings.SetField(QStringLiteral("EXP_FIELDSEP"), QStringLiteral(","));
+        Settings.SetField(QStringLiteral("EXP_FIELDQUOTE"), QString());
+        F.AddGuest({{"SURNAME", "Zoe"}, {"CITY", "Berlin"}});
+        F.AddGuest({{"SURNAME", "Abel"}, {"CITY", "Köln, Süd"}});
+    }
+    void TearDown() override { SetShellServices(nullptr); }
+
+    // Runs the dialog on Settings; act works on it once it shows.
+    int RunDialog(const std::function<void(TFormDataExport&)>& act) {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TFormDataExport*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                ADD_FAILURE() << "no export dialog";
+                return;
+            }
+            act(*dialog);
+        });
+        return ShowExportDialog(Settings);
+    }
+    static QWidget* Control(TFormDataExport& d, const char* id) {
+        TFormField* field = d.Frame()->GetField(QLatin1String(id));
+        return field != nullptr ? field->GetWinControl() : nullptr;
+    }
+    static void Click(TFormDataExport& d, const char* id) {
+        auto* button = qobject_cast<QPushButton*>(Control(d, id));
+        ASSERT_NE(button, nullptr) << id;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    TExportFixture F;
+    TFakeShell FShell;
+    TGenericDataSet Settings;
+};
+
+} // namespace
+
+TEST_F(GuestListExportTest, DialogEditsACopyAndWritesItBackOnOkOnly) {
+    // Cancel: the record stays as it was, and nothing is exported.
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    TQVGuestListExporter exporter(SourceDir() + QStringLiteral("/config/templates/process_export.xml"));
+    exporter.FShowDialog = [this](TGenericDataSet& data) {
+        EXPECT_EQ(&data, &Settings);
+        return RunDialog([](TFormDataExport& d) {
+            auto* edit = qobject_cast<QLineEdit*>(Control(d, "EXP_COLUMNS"));
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("CITY"));
+            Click(d, "CLOSE_CANCEL");
+        });
+    };
+    EXPECT_FALSE(exporter.ExportToClipboard(Settings));
+    EXPECT_EQ(Settings.GetField(QStringLiteral("EXP_COLUMNS")), QStringLiteral("SURNAME,CITY"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+
+    // OK: the edited values go into the record and the export uses them.
+    exporter.FShowDialog = [this](TGenericDataSet&) {
+        return RunDialog([](TFormDataExport& d) {
+            auto* edit = qobject_cast<QLineEdit*>(Control(d, "EXP_COLUMNS"));
+            ASSERT_NE(edit, nullptr);
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("CITY,SURNAME"));
+            auto* sep = qobject_cast<QComboBox*>(Control(d, "EXP_FIELDSEP"));
+            ASSERT_NE(sep, nullptr);
+            EXPECT_EQ(sep->currentText(), QStringLiteral("Comma ( , )"));
+            sep->setFocus();
+            QTest::keyClick(sep, Qt::Key_Down);
+            Click(d, "CLOSE_OK");
+        });
+    };
+    EXPECT_TRUE(exporter.ExportToClipboard(Settings));
+    EXPECT_EQ(Settings.GetField(QStringLiteral("EXP_COLUMNS")), QStringLiteral("CITY,SURNAME"));
+    EXPECT_EQ(Settings.GetField(QStringLiteral("EXP_FIELDSEP")), QStringLiteral(";"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QString::fromUtf8("City;Surname\r\nKöln, Süd;Abel\r\nBerlin;Zoe\r\n\r\n"));
+
+    // The next dialog shows the values confirmed last.
+    RunDialog([](TFormDataExport& d) {
+        auto* edit = qobject_cast<QLineEdit*>(Control(d, "EXP_COLUMNS"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_EQ(edit->text(), QStringLiteral("CITY,SURNAME"));
+        EXPECT_EQ(qobject_cast<QComboBox*>(Control(d, "EXP_FIELDSEP"))->currentText(),
+                  QStringLiteral("Semicolon ( ; )"));
+        Click(d, "CLOSE_CANCEL");
+    });
+}
+
+TEST_F(GuestListExportTest, FileIsUtf8WithoutBomAndBlankResultsWriteNothing) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("guests.csv"));
+    TQVGuestListExporter exporter(SourceDir() + QStringLiteral("/config/templates/process_export.xml"));
+    int asked = 0;
+    QString filter;
+    exporter.FShowDialog = [](TGenericDataSet&) { return 1; };
+    exporter.FChooseFile = [&](const QString& f) {
+        ++asked;
+        filter = f;
+        return file;
+    };
+    ASSERT_TRUE(exporter.ExportToFile(Settings));
+    EXPECT_EQ(filter, QStringLiteral("Text File (csv) (*.csv; *.txt)|*.csv;*.txt"));
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_EQ(in.readAll(), QString::fromUtf8("Surname,City\r\nAbel,\"Köln, Süd\"\r\nZoe,Berlin\r\n\r\n").toUtf8());
+    in.close();
+
+    // No columns: the text is blank, so no file is asked for and none written.
+    Settings.SetField(QStringLiteral("EXP_COLUMNS"), QString());
+    QFile::remove(file);
+    EXPECT_FALSE(exporter.ExportToFile(Settings));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(QFile::exists(file));
+
+    // Cancel in the settings dialog: nothing is asked either.
+    Settings.SetField(QStringLiteral("EXP_COLUMNS"), QStringLiteral("SURNAME"));
+    exporter.FShowDialog = [](TGenericDataSet&) { return 0; };
+    EXPECT_FALSE(exporter.ExportToFile(Settings));
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(GuestListExportTest, ABadTemplateIsReportedAndReadAgainOnTheNextExport) {
+    QTemporaryDir dir;
+    const QString tmpl = dir.filePath(QStringLiteral("process_export.xml"));
+    TScriptedPrompts prompts;
+    TQVGuestListExporter exporter(tmpl);
+    exporter.FShowDialog = [](TGenericDataSet&) { return 1; };
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    // Missing, then not well-formed: one error message each, nothing exported.
+    EXPECT_FALSE(exporter.ExportToClipboard(Settings));
+    WriteFile(tmpl, "<QV_EXPORT>\n<GUESTLIST>\n</QV_EXPORT>");
+    EXPECT_FALSE(exporter.ExportToClipboard(Settings));
+    ASSERT_EQ(prompts.Asked.size(), 2);
+    for (const TQVPromptRequest& r : prompts.Asked) EXPECT_EQ(r.key, QStringLiteral("EXPORT_TEMPLATE_FAILED"));
+    EXPECT_TRUE(prompts.Asked[1].text.contains(QStringLiteral("process_export.xml"))) << prompts.Asked[1].text.toStdString();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    // Mended: read once and kept, so a later change of the file does not count.
+    WriteFile(tmpl, "<QV_EXPORT><GUESTLIST><COLUMNFIELD field-name=\"CITY\" column-header=\"C\"/></GUESTLIST></QV_EXPORT>");
+    EXPECT_TRUE(exporter.ExportToClipboard(Settings));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("C\r\nBerlin\r\n\"Köln, Süd\"\r\n\r\n"));
+    WriteFile(tmpl, "<QV_EXPORT/>");
+    EXPECT_TRUE(exporter.ExportToClipboard(Settings));
+    EXPECT_EQ(prompts.Asked.size(), 2);
+}
+
+TEST_F(GuestListExportTest, ReviewPicturesInBothLanguages) {
+    QDir().mkpath(ArtifactDir() + "/exchange");
+    for (const char* lang : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(lang));
+        TFormDataExport dialog(Settings);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_FALSE(dialog.windowTitle().isEmpty());
+        EXPECT_NE(dialog.windowTitle(), QStringLiteral("EXP_CONFIG"));
+        // Every button and label fits, and the buttons lie inside the dialog.
+        for (QWidget* w : dialog.findChildren<QWidget*>()) {
+            if (!w->isVisible()) continue;
+            if (qobject_cast<QPushButton*>(w)) {
+                EXPECT_LE(w->sizeHint().width(), w->width()) << lang;
+                const QRect r(w->mapTo(&dialog, QPoint(0, 0)), w->size());
+                EXPECT_TRUE(dialog.rect().contains(r)) << lang << " " << w->objectName().toStdString();
+            }
+        }
+        const QString path = ArtifactDir() + QStringLiteral("/exchange/exp_config_%1.png").arg(QLatin1String(lang));
+        EXPECT_TRUE(dialog.grab().save(path)) << path.toStdString();
+    }
+}
+
+namespace {
+
+class MainWindowExport : public test::ProgramFolders {};
+
+} // namespace
+
+TEST_F(MainWindowExport, ClipboardCommandShowsTheSettingsAndExportsTheOpenEvent) {
+    SetLanguage(QStringLiteral("EN"));
+    TQVMainForm form;
+    form.UpdateActions();
+    QAction* clip = form.FindAction(QStringLiteral("EXPORTGUESTLIST_CLIP"));
+    QAction* file = form.FindAction(QStringLiteral("EXPORTGUESTLIST_FILE"));
+    ASSERT_NE(clip, nullptr);
+    ASSERT_NE(file, nullptr);
+    if (form.EventData() == nullptr) {
+        EXPECT_FALSE(clip->isEnabled());
+        EXPECT_FALSE(file->isEnabled());
+        ASSERT_TRUE(form.NewEvent());
+    }
+    form.UpdateActions();
+    EXPECT_TRUE(clip->isEnabled());
+    EXPECT_TRUE(file->isEnabled());
+    for (const char* name : {"Zoe", "Abel"}) {
+        auto guest = std::make_unique<TQV_Guest>(form.EventData(), nullptr);
+        guest->FGuestData->SetField(QStringLiteral("SURNAME"), QString::fromUtf8(name));
+        guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Kim"));
+        form.EventData()->GuestList()->AddGuest(std::move(guest));
+    }
+    TGenericDataSet* exportdata = form.ExportData();
+    ASSERT_NE(exportdata, nullptr);
+    // The shipped defaults name the columns.
+    EXPECT_FALSE(exportdata->GetField(QStringLiteral("EXP_COLUMNS")).isEmpty());
+    exportdata->SetField(QStringLiteral("EXP_COLUMNS"), QStringLiteral("SURNAME,FIRSTNAME"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TFormDataExport*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        shown = true;
+        auto* ok = qobject_cast<QPushButton*>(dialog->Frame()->GetField(QStringLiteral("CLOSE_OK"))->GetWinControl());
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    clip->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QStringLiteral("Surname,First name\r\nAbel,Kim\r\nZoe,Kim\r\n\r\n"));
+}

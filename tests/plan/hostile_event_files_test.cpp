@@ -1,0 +1,254 @@
+// Files that hurt the open event or its saves: a refused event file must leave the open
+// event and the role configuration as they were, and a stray folder must not block saves.
+
+#include "eventdata/event_xml_file.h"
+#include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/role.h"
+#include "plan/guest_group.h"
+#include "plan/room_file.h"
+#include "plan/room_group.h"
+#include "plan_fakes.h"
+#include "common/event_services_fake.h"
+#include "common/test_support.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+// A guest whose group key names no group of the file; tail follows the guests.
+QByteArray GuestOfAMissingGroup(const QByteArray& tail) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-00000000000e\">\n"
+           "<guests><guest guid=\"a0000000-0000-0000-0000-00000000000a\" role=\"0\"><guest-data>"
+           "<FIRSTNAME>A</FIRSTNAME><GROUPID>lost</GROUPID>"
+           "<FK_guestgroup_ID>{90000000-0000-0000-0000-000000000009}</FK_guestgroup_ID>"
+           "</guest-data></guest></guests>\n" +
+           tail;
+}
+
+} // namespace
+
+// Each refused read used to add a group role to the open configuration, which the next save
+// wrote; a read that is taken gives the new group its role when the event is adopted.
+TEST(HostileEventFiles, ARefusedFileAddsNoRoleToTheOpenEvent) {
+    EventScope scope;
+    scope.Services.Roles.ResolveRoleConfig();
+    const qint32 roles = scope.Services.Roles.RoleList()->GetCount();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QString err;
+        EXPECT_FALSE(ParseEventXML(GuestOfAMissingGroup("<rooms><room>"), "bad.qve", err));
+        EXPECT_FALSE(err.isEmpty());
+        EXPECT_EQ(scope.Services.Roles.RoleList()->GetCount(), roles) << attempt;
+    }
+    QString err;
+    std::unique_ptr<TQV_Event> read =
+        ParseEventXML(GuestOfAMissingGroup("</quorvel-event>\n"), "good.qve", err);
+    ASSERT_TRUE(read) << err.toStdString();
+    ASSERT_EQ(read->GroupList()->Count(), 1);
+    EXPECT_EQ(scope.Services.Roles.RoleList()->GetCount(), roles);
+    AdoptLoadedEvent(*read);
+    TQV_GuestGroup* group = read->GroupList()->GetGroup(0);
+    ASSERT_NE(group->GroupRole(), nullptr);
+    EXPECT_EQ(scope.Services.Roles.RoleList()->GetCount(), roles + 1);
+    read.reset();
+}
+
+// A folder named like the backup's temporary file blocked every save of the room.
+TEST(HostileEventFiles, AFolderNamedLikeTheBackupsTemporaryFileDoesNotBlockSaves) {
+    QTemporaryDir dir;
+    const QString hall = dir.filePath("hall.qvr");
+    ASSERT_TRUE(QDir(dir.path()).mkpath("hall.qvr.bak.tmp"));
+    TQV_Group room(nullptr, {0, 0, 600, 600});
+    room.SetEName("One");
+    QString err;
+    ASSERT_TRUE(room.SaveRoomData(hall, err)) << err.toStdString();
+    const QByteArray first = ReadAll(hall);
+    room.SetEName("Two");
+    ASSERT_TRUE(room.SaveRoomData(hall, err)) << err.toStdString();
+    EXPECT_EQ(ReadAll(RoomBackupFileName(hall)), first);
+    EXPECT_NE(ReadAll(hall), first);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              (QStringList{"hall.qvr", "hall.qvr.bak", "hall.qvr.bak.tmp"}));
+}
+
+namespace {
+
+// Services of the open event that run out of memory once armed, as a load of a huge file
+// does deep inside the reader.
+class OutOfMemoryServices : public FakeEventServices {
+public:
+    using FakeEventServices::FakeEventServices;
+    TGenericDataSet* GetDataSetByName(const QString& name) override {
+        Fail();
+        return FakeEventServices::GetDataSetByName(name);
+    }
+    QString ReadConfigString(const QString& s, const QString& k, const QString& d) override {
+        Fail();
+        return FakeEventServices::ReadConfigString(s, k, d);
+    }
+    QStringList ReadDefaultsSectionValues(const QString& s) override {
+        Fail();
+        return FakeEventServices::ReadDefaultsSectionValues(s);
+    }
+    void Fail() {
+        if (Armed) throw std::bad_alloc();
+    }
+    bool Armed = false;
+};
+
+} // namespace
+
+// A file too large for memory used to end the program: it is refused before it is read, and
+// running out of memory while reading refuses the file, leaving the open event as it was.
+TEST(HostileEventFiles, AFileTooLargeForMemoryIsRefusedAndTheOpenEventSurvives) {
+    QTemporaryDir dir;
+    const QString huge = dir.filePath("huge.qve");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(MaxEventFileSize() + 1)); // sparse: nothing is written
+    }
+    QString err;
+    EXPECT_FALSE(LoadEventXMLFile(huge, err));
+    EXPECT_TRUE(err.contains(huge) && err.contains("memory")) << err.toStdString();
+    EXPECT_GE(EventMemoryBudget(), MaxEventFileSize() * EventMemoryPerFileByte);
+
+    TQV_Event open;
+    OutOfMemoryServices services(&open);
+    AddNamedGuest(open, "Anna");
+    const QByteArray before = EventToXML(open);
+    services.Armed = true;
+    err.clear();
+    EXPECT_FALSE(ParseEventXML(GuestOfAMissingGroup("</quorvel-event>\n"), "big.qve", err));
+    services.Armed = false;
+    EXPECT_TRUE(err.contains("big.qve") && err.contains("not enough memory")) << err.toStdString();
+    EXPECT_EQ(EventToXML(open), before);
+}
+
+namespace {
+
+// The first line in which two saves differ ("" when they are the same), not the whole files.
+std::string FirstDifference(const QByteArray& a, const QByteArray& b) {
+    const QList<QByteArray> la = a.split('\n'), lb = b.split('\n');
+    for (qsizetype i = 0; i < std::min(la.size(), lb.size()); ++i)
+        if (la[i] != lb[i])
+            return "line " + std::to_string(i) + ": " + la[i].toStdString() + " | " +
+                   lb[i].toStdString();
+    return la.size() == lb.size() ? std::string() : std::string("the lengths differ");
+}
+
+QByteArray GuestGuid(int i) {
+    return QByteArray("a0000000-0000-0000-0000-") + QByteArray::number(100000000000 + i);
+}
+
+// guests guests, each but the first linked to the one before in its record, with relations in
+// the file.
+QByteArray LinkedGuests(int guests) {
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-00000000000e\">\n"
+                     "<guests>";
+    for (int i = 0; i < guests; ++i)
+        xml += "<guest guid=\"" + GuestGuid(i) + "\"><guest-data><FIRSTNAME>G" +
+               QByteArray::number(i) + "</FIRSTNAME><GUESTLINKS>" + (i > 0 ? GuestGuid(i - 1) + ":L3" : QByteArray()) +
+               "</GUESTLINKS><ESCORTLINKS></ESCORTLINKS></guest-data></guest>";
+    xml += "</guests>\n<guestrelations>";
+    for (int i = 0; i < guests; ++i)
+        xml += "<guestrelation guest1=\"" + GuestGuid(i) + "\" guest2=\"" +
+               GuestGuid((i + 7) % guests) + "\" reltype=\"LINK1\" pref=\"2\"/>";
+    xml += "</guestrelations>\n</quorvel-event>\n";
+    return xml;
+}
+
+} // namespace
+
+// The link fields were written twice when the record stored them too, and the relations came
+// out in another order on every save: saving what was read gives the same bytes again.
+TEST(HostileEventFiles, LoadAndSaveIsAFixedPointWithEachLinkFieldOnce) {
+    EventScope scope;
+    QByteArray text = LinkedGuests(40);
+    QList<QByteArray> saves;
+    for (int round = 0; round < 3; ++round) {
+        QString err;
+        std::unique_ptr<TQV_Event> read = ParseEventXML(text, "links.qve", err);
+        ASSERT_TRUE(read) << err.toStdString();
+        text = EventToXML(*read);
+        saves << text;
+    }
+    EXPECT_EQ(FirstDifference(saves[0], saves[1]), "");
+    EXPECT_EQ(FirstDifference(saves[1], saves[2]), "");
+    const QByteArray& saved = saves[2];
+    for (const char* field : {"<GUESTLINKS>", "<ESCORTLINKS>", "<ESCORTLINK>", "<ESCORT>"}) {
+        qsizetype from = saved.indexOf("<guest ");
+        int guests = 0;
+        while (from >= 0) {
+            const qsizetype end = saved.indexOf("</guest>", from);
+            ASSERT_GT(end, from);
+            EXPECT_LE(saved.mid(from, end - from).count(field), 1) << field << " in guest " << guests;
+            from = saved.indexOf("<guest ", end);
+            ++guests;
+        }
+        EXPECT_EQ(guests, 40);
+    }
+    EXPECT_GE(saved.count("<guestrelation "), 40);
+}
+
+#include "common/recording_log_sink.h"
+#include "eventdata/room_seating.h"
+
+// A seat link to a missing seat and a role naming a missing member role survived the first
+// load and save and vanished at the second: they are tidied on load with one log line, so
+// that loading and saving is a fixed point.
+TEST(HostileEventFiles, UnresolvableReferencesAreTidiedOnLoad) {
+    TRecordingSink log;
+    TQVLogger::SetLogSink(&log);
+    QByteArray text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-00000000000e\">\n"
+        "<role-config><role id=\"0\" name=\"all\"><member-role id=\"300\"/></role>"
+        "<role id=\"300\" name=\"Band\"><member-role id=\"301\"/></role></role-config>\n"
+        "<guests><guest guid=\"a0000000-0000-0000-0000-00000000000a\" role=\"0\"><guest-data>"
+        "<FIRSTNAME>A</FIRSTNAME></guest-data></guest>"
+        "<guest guid=\"b0000000-0000-0000-0000-00000000000b\" role=\"0\"><guest-data>"
+        "<FIRSTNAME>B</FIRSTNAME></guest-data></guest></guests>\n"
+        "<rooms><room guid=\"40000000-0000-0000-0000-000000000001\" description=\"R\">"
+        "<group width=\"600\" height=\"600\"><table left=\"100\" top=\"100\" width=\"120\" "
+        "height=\"60\" shape=\"RECT\"><seat guid=\"5ea70000-0000-0000-0000-000000000001\" "
+        "left=\"0\" top=\"0\" width=\"30\" height=\"30\"/></table></group></room></rooms>\n"
+        "<seatings><seat-link seat-id=\"5ea70000-0000-0000-0000-000000000001\" "
+        "guest-id=\"a0000000-0000-0000-0000-00000000000a\"/>"
+        "<seat-link seat-id=\"5ea70000-0000-0000-0000-0000000000ff\" "
+        "guest-id=\"b0000000-0000-0000-0000-00000000000b\"/></seatings>\n"
+        "</quorvel-event>\n";
+    QList<QByteArray> saves;
+    QList<qsizetype> lines;
+    for (int round = 0; round < 3; ++round) {
+        // Each round as a program that opens the file.
+        EventScope scope;
+        scope.Services.Roles.ResolveRoleConfig();
+        const qsizetype before = log.Lines.size();
+        QString err;
+        std::unique_ptr<TQV_Event> read = ParseEventXML(text, "refs.qve", err);
+        ASSERT_TRUE(read) << err.toStdString();
+        scope.Services.Event = read.get();
+        AdoptLoadedEvent(*read);
+        EXPECT_EQ(read->RoomSeating()->LinkCount(), 1) << round;
+        text = EventToXML(*read);
+        saves << text;
+        lines << log.Lines.size() - before;
+        read.reset();
+        scope.Services.Event = &scope.Event;
+    }
+    TQVLogger::SetLogSink(nullptr);
+    EXPECT_EQ(FirstDifference(saves[0], saves[1]), "");
+    EXPECT_EQ(FirstDifference(saves[1], saves[2]), "");
+    EXPECT_FALSE(saves[0].contains("5ea70000-0000-0000-0000-0000000000ff"));
+    EXPECT_FALSE(saves[0].contains("301"));
+    EXPECT_TRUE(saves[0].contains("<member-role id=\"300\"/>"));
+    // One line for the seat link, one for the member role, the first time only.
+    EXPECT_EQ(lines, (QList<qsizetype>{2, 0, 0})) << log.Lines.join('\n').toStdString();
+}
