@@ -89,6 +89,8 @@ BENCHMARK(BM_AutoSeating)
     ->UseManualTime()
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
+// 5,000 guests on 5,000 seats, once.
+BENCHMARK(BM_AutoSeating)->Arg(5000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The same run, aborted 50 ms after it started.
 void BM_AutoSeatingAbort(benchmark::State& state)

@@ -70,6 +70,8 @@ TFormProgressDialog::TFormProgressDialog(TSeatingProgress& progress, QWidget* ma
         FProgress.RequestAbort();
     });
     if (mainwindow) {
+        // Nothing else in the main window may act while the seating holds the event.
+        setWindowModality(Qt::WindowModal);
         const QRect area = mainwindow->frameGeometry();
         move(area.center() - rect().center());
     }

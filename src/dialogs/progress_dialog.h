@@ -25,8 +25,8 @@ public:
     // The poll interval (milliseconds).
     static constexpr int PollInterval = 50;
 
-    // Creates the window for the run when none exists and shows it (not modally); the
-    // existing window otherwise. progress must live until the run reports IsFinished.
+    // Creates the window for the run when none exists and shows it, modal to the main window
+    // (the rest of the program stays live); the existing window otherwise. progress must live until the run reports IsFinished.
     static TFormProgressDialog* ShowPlacementProgress(TSeatingProgress& progress, QWidget* mainwindow = nullptr);
     // The window while one exists.
     static TFormProgressDialog* Instance();

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -105,7 +106,7 @@ private:
     QString FFilterID;
     QString FFilterType;
     bool FCurrentResult = true;
-    QAction* FAction = nullptr;
+    QPointer<QAction> FAction; // the last action made for it; null once that is gone
 };
 
 class TQV_Sorter {
@@ -129,7 +130,7 @@ private:
     QString FSortByFieldName;
     int FSortOrder;
     QString FSorterType;
-    QAction* FAction = nullptr;
+    QPointer<QAction> FAction; // the last action made for it; null once that is gone
 };
 
 // The action of a filter (group index 85) or a sorter (86); its object name is the id. The

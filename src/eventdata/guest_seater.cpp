@@ -78,19 +78,51 @@ void LoadSeatingDistanceSettings(const TGenericDataSet& systemdata)
 
 // ---- Seat distances -------------------------------------------------------------------------
 
+namespace {
+// Matrices from this many entries on are filled by several threads, while the calling
+// thread keeps its event loop running.
+constexpr size_t SeaterParallelMatrix = size_t(1) << 18;
+} // namespace
+
 void TSeatDistanceMatrix::Update(const TQV_SeatList& seats)
 {
     FSeats = seats;
     const size_t n = size_t(seats.size());
-    FMatrix.assign(n * n, 0.0f);
-    for (size_t i = 0; i < n; ++i) {
+    FMatrix.reset(new float[n * n]);
+    for (size_t i = 0; i < n; ++i)
         seats[qsizetype(i)]->SetMatrixIndex(qint32(i));
-        for (size_t j = 0; j < i; ++j) {
-            const float d = seats[qsizetype(i)]->CalcDistance(seats[qsizetype(j)]);
-            FMatrix[i * n + j] = d;
-            FMatrix[j * n + i] = d;
+    // Each pair is written by the thread of its larger seat, which takes every step-th row.
+    const auto fill = [this, &seats, n](size_t from, size_t step) {
+        for (size_t i = from; i < n; i += step) {
+            FMatrix[i * n + i] = 0.0f;
+            for (size_t j = 0; j < i; ++j) {
+                const float d = seats[qsizetype(i)]->CalcDistance(seats[qsizetype(j)]);
+                FMatrix[i * n + j] = d;
+                FMatrix[j * n + i] = d;
+            }
         }
+    };
+    const size_t threads =
+        n * n < SeaterParallelMatrix ? 1 : size_t(std::max(1u, std::thread::hardware_concurrency()));
+    if (threads == 1) {
+        fill(0, 1);
+        return;
     }
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool keepLoop = app != nullptr && QThread::currentThread() == app->thread();
+    QEventLoop loop;
+    std::atomic<size_t> running{threads};
+    std::vector<std::thread> pool;
+    for (size_t t = 0; t < threads; ++t)
+        pool.emplace_back([&, t] {
+            fill(t, threads);
+            if (running.fetch_sub(1) == 1 && keepLoop)
+                QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+    if (keepLoop && running.load() > 0)
+        loop.exec();
+    for (std::thread& t : pool)
+        t.join();
 }
 
 float TSeatDistanceMatrix::GetDistance(const TQV_Seat* a, const TQV_Seat* b) const
@@ -856,9 +888,50 @@ void TGuestSeater::RunWorker(TWorker& w)
 
 void TGuestSeater::Apply()
 {
-    for (int i = 0; i < FBestSeatPopulation->GetSeatCount(); ++i)
-        if (TQV_Guest* guest = FBestSeatPopulation->GetGuest(i))
-            guest->SetSeatInternal(FBestSeatPopulation->GetSeat(i));
+    TSeatingCommand* command = TSeatingCommand::Current();
+    int seated = 0;
+    for (int i = 0; i < FBestSeatPopulation->GetSeatCount(); ++i) {
+        TQV_Guest* guest = FBestSeatPopulation->GetGuest(i);
+        TQV_Seat* seat = FBestSeatPopulation->GetSeat(i);
+        // A guest who already sits there stays, without a question or a change.
+        if (guest == nullptr || guest->GetSeat() == seat)
+            continue;
+        const bool cancelled = guest->GetGuestState() == csCancelled;
+        if (cancelled && command != nullptr && command->Declined(guest))
+            continue;
+        guest->SetSeatInternal(seat);
+        if (guest->GetSeat() == seat)
+            ++seated;
+        else if (cancelled && command != nullptr && guest->GetGuestState() == csCancelled)
+            command->Decline(guest);
+    }
+    if (command != nullptr)
+        command->CountApplied(seated);
+}
+
+// ---- Commands -------------------------------------------------------------------------------
+
+namespace {
+TSeatingCommand* CurrentSeatingCommand = nullptr;
+}
+
+TSeatingCommand::TSeatingCommand()
+{
+    if (CurrentSeatingCommand == nullptr) {
+        CurrentSeatingCommand = this;
+        FOutermost = true;
+    }
+}
+
+TSeatingCommand::~TSeatingCommand()
+{
+    if (FOutermost)
+        CurrentSeatingCommand = nullptr;
+}
+
+TSeatingCommand* TSeatingCommand::Current()
+{
+    return CurrentSeatingCommand;
 }
 
 // ---- Entry points ---------------------------------------------------------------------------
@@ -873,6 +946,8 @@ int SeaterRun(const std::function<std::unique_ptr<TGuestSeater>(bool)>& make,
     if (event == nullptr || event->IsBusy())
         return 0;
     const TSeaterBusyScope busy(event);
+    // The passes of a run outside a command make a command of their own.
+    TSeatingCommand command;
     // The watcher learns that the run is over however it ends.
     const std::unique_ptr<TSeatingProgress, void (*)(TSeatingProgress*)> finish(
         progress, [](TSeatingProgress* p) {

@@ -16,6 +16,7 @@
 #include "plan/qv_object.h"
 
 #include <QList>
+#include <QSet>
 
 #include <atomic>
 #include <cstdint>
@@ -98,13 +99,15 @@ public:
     float GetDistance(const TQV_Seat* a, const TQV_Seat* b) const;
     float At(int i, int j) const { return FMatrix[size_t(i) * size_t(Count()) + size_t(j)]; }
     // Row i: the distances of seat i to every seat, in seat order.
-    const float* Row(int i) const { return FMatrix.data() + size_t(i) * size_t(Count()); }
+    const float* Row(int i) const { return FMatrix.get() + size_t(i) * size_t(Count()); }
     int Count() const { return int(FSeats.size()); }
     const TQV_SeatList& Seats() const { return FSeats; }
 
 private:
     TQV_SeatList FSeats;
-    std::vector<float> FMatrix;
+    // Not zeroed on allocation: the threads that fill it touch every entry (the pages of a
+    // large matrix are then made on them, not on the window's thread).
+    std::unique_ptr<float[]> FMatrix;
 };
 
 // ---- Relations ------------------------------------------------------------------------------
@@ -259,6 +262,41 @@ private:
     std::atomic<int> FPosition{0};
     bool FAborted = false;
     bool FStopped = false;
+};
+
+// ---- Commands -------------------------------------------------------------------------------
+
+// One seating command of several runs and passes (seating room by room, then across the
+// rooms): a cancelled guest whom a result would seat is asked about once in the whole command,
+// and a No holds for the command's later runs. A run outside a command is a command of its
+// own. Lives on the model's thread for the command's duration; an inner one defers to the
+// outer.
+class TSeatingCommand {
+public:
+    TSeatingCommand();
+    ~TSeatingCommand();
+    TSeatingCommand(const TSeatingCommand&) = delete;
+    TSeatingCommand& operator=(const TSeatingCommand&) = delete;
+    // The outermost command under way, nullptr outside one.
+    static TSeatingCommand* Current();
+    bool Declined(const TQV_Guest* guest) const { return FDeclined.contains(guest); }
+    void Decline(const TQV_Guest* guest) { FDeclined.insert(guest); }
+    // How many results were applied (runs that seated or moved at least one guest count
+    // once) and how many guests they seated or moved.
+    int AppliedRuns() const { return FAppliedRuns; }
+    int SeatedGuests() const { return FSeatedGuests; }
+    void CountApplied(int guests)
+    {
+        if (guests > 0)
+            ++FAppliedRuns;
+        FSeatedGuests += guests;
+    }
+
+private:
+    bool FOutermost = false;
+    QSet<const TQV_Guest*> FDeclined;
+    int FAppliedRuns = 0;
+    int FSeatedGuests = 0;
 };
 
 // ---- Entry points ---------------------------------------------------------------------------

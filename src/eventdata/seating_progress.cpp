@@ -6,9 +6,30 @@ namespace qv {
 
 void TSeatingProgress::BeginRun()
 {
+    if (FInCommand.load())
+        return;
     FStopped.store(false);
     FAborted.store(false);
     FFinished.store(false);
+}
+
+void TSeatingProgress::BeginCommand()
+{
+    FInCommand.store(false);
+    BeginRun();
+    FInCommand.store(true);
+}
+
+void TSeatingProgress::EndCommand()
+{
+    FInCommand.store(false);
+    FFinished.store(true);
+}
+
+TSeatingProgress& ProgramSeatingProgress()
+{
+    static TSeatingProgress progress;
+    return progress;
 }
 
 void TSeatingProgress::BeginPass(int pass, int maxPosition)

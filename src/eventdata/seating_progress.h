@@ -18,8 +18,15 @@ class TSeatingProgress {
 public:
     // Seater side (any thread).
     // A new run clears Stop, Abort and the finished state: a request left from an earlier run
-    // never reaches the next one.
+    // never reaches the next one. Inside a command the command's state holds instead.
     void BeginRun();
+    // A command of several runs (seating room by room, then across the rooms) reports as one
+    // run: BeginCommand clears Stop, Abort and the finished state, the runs inside keep them
+    // (a Stop or Abort ends the whole command), and the command is finished only at
+    // EndCommand. Commands do not nest.
+    void BeginCommand();
+    void EndCommand();
+    bool InCommand() const { return FInCommand.load(); }
     // A new pass restarts the clock and sets the bar to 0 of maxPosition. It keeps Stop and
     // Abort: a request made while one pass ends and the next is prepared still counts (a Stop
     // or Abort in the role pass ends the run before the plain pass).
@@ -35,8 +42,12 @@ public:
         if (FTrialHook)
             FTrialHook(startSeat);
     }
-    // The run is over (applied or not); a watcher may close now.
-    void Finish() { FFinished.store(true); }
+    // The run is over (applied or not); a watcher may close now, unless a command goes on.
+    void Finish()
+    {
+        if (!FInCommand.load())
+            FFinished.store(true);
+    }
     bool StopRequested() const { return FStopped.load(); }
     bool AbortRequested() const { return FAborted.load(); }
 
@@ -61,9 +72,14 @@ private:
     std::atomic<bool> FStopped{false};
     std::atomic<bool> FAborted{false};
     std::atomic<bool> FFinished{false};
+    std::atomic<bool> FInCommand{false};
     mutable QMutex FClockLock;
     QElapsedTimer FClock;
     std::function<void(int)> FTrialHook;
 };
+
+// The state of the program's automatic seating commands: one at a time, and a progress window
+// may poll it until it has seen the command finish, so it lives as long as the program.
+TSeatingProgress& ProgramSeatingProgress();
 
 } // namespace qv

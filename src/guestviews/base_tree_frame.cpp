@@ -4,6 +4,7 @@
 #include "controls/action_localization.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
+#include "eventdata/event_busy.h"
 #include "eventdata/field_items.h"
 #include "eventdata/filters.h"
 #include "eventdata/guest_list.h"
@@ -33,6 +34,8 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <unordered_set>
 
 namespace qv {
 
@@ -234,7 +237,20 @@ void TBaseTreeviewFrame::UpdateAction(QAction* action) {
 }
 
 void TBaseTreeviewFrame::UpdateActions() {
+    // The commands that a busy event refuses are off while it is busy, and on again after.
+    const bool busy = CurrentEventBusy();
+    if (!busy) {
+        for (const QPointer<QAction>& action : std::as_const(FOffWhileBusy))
+            if (action) action->setEnabled(true);
+        FOffWhileBusy.clear();
+    }
     for (auto& [action, update] : FUpdaters) update(action);
+    if (busy)
+        for (QAction* action : std::as_const(ActionList1))
+            if (action->isEnabled() && CommandReshapesEvent(action->objectName())) {
+                action->setEnabled(false);
+                FOffWhileBusy.append(action);
+            }
     UpButton->setEnabled(FHasPrevResult);
     DownButton->setEnabled(FHasNextResult);
 }
@@ -561,14 +577,21 @@ std::vector<TTreeNode*> TBaseTreeviewFrame::SelectedNodes() const {
     std::vector<TTreeNode*> nodes;
     const QItemSelectionModel* selection = GuestListTreeView->selectionModel();
     if (!selection->hasSelection()) return nodes;
-    // Only the selected rows are looked at; their tree order comes from their row paths.
+    // Only the selected rows are looked at, read straight from the selection's ranges (asking
+    // for the selected rows costs the square of the ranges, and a rebuilt list holds a range
+    // per selected row); their tree order comes from their row paths.
     std::vector<std::pair<std::vector<int>, TTreeNode*>> keyed;
-    for (const QModelIndex& index : selection->selectedRows(0)) {
-        TTreeNode* node = FModel->NodeFromIndex(index);
-        if (!node) continue;
-        std::vector<int> path;
-        for (const TTreeNode* n = node; n && n != FModel->Root(); n = n->Parent) path.insert(path.begin(), n->Row);
-        keyed.emplace_back(std::move(path), node);
+    std::unordered_set<const TTreeNode*> seen;
+    for (const QItemSelectionRange& range : selection->selection()) {
+        if (!range.isValid() || range.left() > 0) continue;
+        const QModelIndex parent = range.parent();
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            TTreeNode* node = FModel->NodeFromIndex(FModel->index(row, 0, parent));
+            if (!node || !seen.insert(node).second) continue;
+            std::vector<int> path;
+            for (const TTreeNode* n = node; n && n != FModel->Root(); n = n->Parent) path.insert(path.begin(), n->Row);
+            keyed.emplace_back(std::move(path), node);
+        }
     }
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     nodes.reserve(keyed.size());
@@ -677,6 +700,12 @@ void TBaseTreeviewFrame::CreateFilterActions(QLatin1StringView viewtype) {
         ActionList1.append(action);
     }
     LocalizeActionList(FFilterActions, main ? &main->ActionImages() : nullptr);
+}
+
+QAction* TBaseTreeviewFrame::FilterAction(const QString& filterid) const {
+    for (QAction* action : FFilterActions)
+        if (action->objectName() == filterid) return action;
+    return nullptr;
 }
 
 void TBaseTreeviewFrame::ClearTree() {
@@ -873,6 +902,10 @@ bool TBaseTreeviewFrame::eventFilter(QObject* watched, QEvent* e) {
                 mode = pos.y() < rect.top() + rect.height() / 4      ? 1
                        : pos.y() > rect.bottom() - rect.height() / 4 ? 3
                                                                      : 2;
+            }
+            if (RefuseWhileEventBusy()) {
+                drop->ignore();
+                return true;
             }
             DropOnNode(drop->mimeData(), node, mode);
             drop->acceptProposedAction();

@@ -12,6 +12,7 @@
 #include "guestviews/tree_model.h"
 
 #include <QList>
+#include <QPointer>
 #include <QPoint>
 #include <QRegularExpression>
 #include <QWidget>
@@ -219,6 +220,8 @@ protected:
     // One checkable action per filter of the main window's filter set that serves the view
     // type; choosing one applies it.
     void CreateFilterActions(QLatin1StringView viewtype);
+    // This list's action of the filter (nullptr for a filter of another kind of list).
+    QAction* FilterAction(const QString& filterid) const;
     // The frame's filter actions, made during set-up before the menus are built.
     virtual void CreateViewFilterActions() {}
     // Empties the model.
@@ -267,6 +270,8 @@ protected:
     // The filter applied to the tree (not owned); null for none.
     TQV_Filter* FCurrentFilter = nullptr;
     QList<QAction*> FFilterActions;
+    // The actions UpdateActions turned off because the event was busy.
+    QList<QPointer<QAction>> FOffWhileBusy;
     int FSortColumn = 0;
     int FSortDirection = 0;
     bool FAutoSort = true;

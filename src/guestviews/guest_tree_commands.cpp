@@ -8,6 +8,7 @@
 #include "controls/action_localization.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
+#include "eventdata/event_busy.h"
 #include "eventdata/filters.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
@@ -71,13 +72,14 @@ void TGuestTreeviewFrame::CreateCommandActions() {
         a->setEnabled(true);
         const QString key = FCurrentFilter ? FCurrentFilter->filterid() : QStringLiteral("FILTER_NONE");
         a->setText(LocalizeString(QStringLiteral("ACTION_CAPTIONS"), key, key));
-        if (FCurrentFilter && FCurrentFilter->Action()) a->setIcon(FCurrentFilter->Action()->icon());
+        // The icon of this list's own action of the filter: other lists make their own.
+        if (QAction* own = FCurrentFilter ? FilterAction(FCurrentFilter->filterid()) : nullptr) a->setIcon(own->icon());
     });
 
     // Guests.
     AddFrameAction(QStringLiteral("ADDPERSON"),
                    [this] {
-                       if (!UserMayModifyGuests()) return;
+                       if (!UserMayModifyGuests() || RefuseWhileEventBusy()) return;
                        FInGuestListModify = true;
                        AddNewGuest();
                        FInGuestListModify = false;
@@ -99,12 +101,15 @@ void TGuestTreeviewFrame::CreateCommandActions() {
                    [this] {
                        TQV_Event* event = CurrentEvent();
                        if (!event || !event->RoomList()) return;
+                       // Room by room, then across all rooms: one command.
+                       QList<QList<TQV_Group*>> runs;
                        QList<TQV_Group*> all;
                        for (qint32 i = 0; i < event->RoomList()->Count(); ++i) {
                            all.append(event->RoomList()->GetRoomGroup(i));
-                           SeatSelectedGuests({all.back()});
+                           runs.append({all.back()});
                        }
-                       SeatSelectedGuests(all);
+                       runs.append(all);
+                       SeatSelectedGuestsRuns(runs);
                    },
                    selectionNotEmpty);
     AddFrameAction(QStringLiteral("SEATGUEST_AUTOROOM"),
@@ -145,7 +150,7 @@ void TGuestTreeviewFrame::CreateCommandActions() {
         QStringLiteral("ADDGROUP"),
         [this, groupCommand] {
             QAction* command = groupCommand("ADDGROUP");
-            if (!command) return;
+            if (!command || RefuseWhileEventBusy()) return;
             FInGroupListModify = true;
             command->setData(QVariant());
             command->trigger();
@@ -211,7 +216,7 @@ bool TGuestTreeviewFrame::RemoveSelectedGuests() {
     QList<TQV_Guest*> guests;
     for (TTreeNode* node : SelectedNodes())
         if (TQV_Guest* guest = LiveGuest(node)) guests.append(guest);
-    if (guests.isEmpty()) return false;
+    if (guests.isEmpty() || RefuseWhileEventBusy()) return false;
     const int answer = guests.size() == 1
                            ? AskYesNo(QStringLiteral("CONFIRM_PERSON_DELETE_SINGLE"), {guests.first()->GuestName()})
                            : AskYesNo(QStringLiteral("CONFIRM_PERSON_DELETE_MULTI"), {int(guests.size())});
@@ -236,6 +241,7 @@ bool TGuestTreeviewFrame::RemoveSelectedGroups() {
     TQV_Event* event = CurrentEvent();
     const std::vector<TTreeNode*> nodes = SelectedNodes();
     if (!event || nodes.empty() || nodes.front()->Kind != TTreeNodeKind::Group) return false;
+    if (RefuseWhileEventBusy()) return false;
     QList<TQV_GuestGroup*> groups;
     for (TTreeNode* node : nodes)
         if (TQV_GuestGroup* group = LiveGroup(node)) groups.append(group);
@@ -276,15 +282,22 @@ void TGuestTreeviewFrame::UninviteSelectedGuests() {
 }
 
 void TGuestTreeviewFrame::SeatSelectedGuests(const QList<TQV_Group*>& rooms) {
+    if (!rooms.isEmpty()) SeatSelectedGuestsRuns({rooms});
+}
+
+void TGuestTreeviewFrame::SeatSelectedGuestsRuns(const QList<QList<TQV_Group*>>& runs) {
     const QList<TQV_Guest*> guests = SelectedGuests();
-    if (guests.isEmpty() || rooms.isEmpty() || !GuestTreeSeater()) return;
+    if (guests.isEmpty() || runs.isEmpty() || !GuestTreeSeater()) return;
+    if (RefuseWhileEventBusy()) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    GuestTreeSeater()(rooms, guests);
+    GuestTreeSeater()(runs, guests);
     QApplication::restoreOverrideCursor();
-    FModel->AllChanged();
+    // Seating changes no node of the list, only what the rows show.
+    GuestListTreeView->viewport()->update();
 }
 
 void TGuestTreeviewFrame::UnseatSelectedGuests() {
+    if (RefuseWhileEventBusy()) return;
     for (TQV_Guest* guest : SelectedGuests())
         if (guest->GetSeat()) guest->Unseat();
     FModel->AllChanged();
@@ -317,8 +330,15 @@ void TGuestTreeviewFrame::BuildSeatRoomMenu(QMenu* menu) {
                                                            QStringLiteral("in Room \"%s\"")),
                                             {name}),
                                  menu);
-        TQV_Group* plan = room->group();
-        connect(item, &QAction::triggered, this, [this, plan] { SeatSelectedGuests({plan}); });
+        // The room is found again by its key when chosen: it may have gone meanwhile.
+        const QUuid key = room->GetEGUID();
+        connect(item, &QAction::triggered, this, [this, key] {
+            TQV_Event* current = CurrentEvent();
+            if (!current || !current->RoomList()) return;
+            for (qint32 r = 0; r < current->RoomList()->Count(); ++r)
+                if (current->RoomList()->GetRoom(r)->GetEGUID() == key)
+                    SeatSelectedGuests({current->RoomList()->GetRoomGroup(r)});
+        });
         menu->addAction(item);
     }
 }

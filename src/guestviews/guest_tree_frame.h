@@ -74,6 +74,9 @@ public:
     void UninviteSelectedGuests();
     // Automatic seating of the selection in one room or across all rooms.
     void SeatSelectedGuests(const QList<TQV_Group*>& rooms);
+    // One command of several runs over the same selection (SEATGUEST: room by room, then
+    // across all rooms).
+    void SeatSelectedGuestsRuns(const QList<QList<TQV_Group*>>& runs);
     void UnseatSelectedGuests();
     // The delete command: asks, then deletes the selected guests. False when nothing was
     // deleted.
@@ -94,9 +97,11 @@ public:
     std::function<int(const TTreeNode*, const TTreeNode*)> SiblingComparison(
         const std::vector<TTreeNode*>& siblings, int column) const override;
 
-    // The seater that runs the automatic seating for the seat commands: the guests in one
-    // room (rooms of one) or across rooms, with relations and the role-seat pass first.
-    using TAutoSeater = std::function<void(const QList<TQV_Group*>& rooms, const QList<TQV_Guest*>& guests)>;
+    // The seater that runs the automatic seating for the seat commands: one command of runs,
+    // each run the guests in one room (rooms of one) or across rooms, with relations and the
+    // role-seat pass first.
+    using TAutoSeater =
+        std::function<void(const QList<QList<TQV_Group*>>& runs, const QList<TQV_Guest*>& guests)>;
     static void SetAutoSeater(TAutoSeater seater);
 
 protected:

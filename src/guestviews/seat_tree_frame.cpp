@@ -1,6 +1,7 @@
 #include "guestviews/seat_tree_frame.h"
 
 #include "eventdata/event.h"
+#include "eventdata/event_busy.h"
 #include "eventdata/field_items.h"
 #include "eventdata/filters.h"
 #include "eventdata/room_list.h"
@@ -291,6 +292,7 @@ void TSeatTreeviewFrame::SelectionChanged(TTreeNode*) {
 }
 
 void TSeatTreeviewFrame::UnseatSelectedSeats() {
+    if (RefuseWhileEventBusy()) return;
     for (TQV_Seat* seat : SelectedSeats())
         if (TQV_Guest* guest = seat->GetGuest()) guest->Unseat();
     FModel->AllChanged();

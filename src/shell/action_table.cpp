@@ -1,6 +1,7 @@
 #include "shell/action_table.h"
 
 #include "controls/menus.h"
+#include "eventdata/event_busy.h"
 #include "shell/main_actions.h"
 
 #include <QAction>
@@ -78,6 +79,13 @@ void TQVActionTable::UpdateActions() {
     FUpdateScheduled = false;
     ++FActionUpdates;
     const bool nested = FInPass;
+    // The commands that a busy event refuses are off while it is busy, and on again after.
+    const bool busy = CurrentEventBusy();
+    if (!busy && !nested) {
+        for (const QPointer<QAction>& action : std::as_const(FOffWhileBusy))
+            if (action) action->setEnabled(true);
+        FOffWhileBusy.clear();
+    }
     FInPass = true;
     // By position: a handler may register further handlers meanwhile.
     for (size_t i = 0; i < FUpdaters.size(); ++i) {
@@ -88,6 +96,16 @@ void TQVActionTable::UpdateActions() {
         }
     }
     FInPass = nested;
+    if (busy && !nested) {
+        QList<QAction*> all = FActions;
+        for (const TUpdater& updater : FUpdaters)
+            if (updater.Action) all.append(updater.Action);
+        for (QAction* action : std::as_const(all))
+            if (action->isEnabled() && CommandReshapesEvent(action->objectName())) {
+                action->setEnabled(false);
+                FOffWhileBusy.append(action);
+            }
+    }
     if (!FInPass) Compact();
 }
 

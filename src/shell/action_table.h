@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
@@ -67,6 +68,8 @@ private:
     bool FUpdateScheduled = false;
     bool FInPass = false;
     bool FDead = false;
+    // The actions the update pass turned off because the event was busy.
+    QList<QPointer<QAction>> FOffWhileBusy;
     int FActionUpdates = 0;
 };
 

@@ -11,6 +11,7 @@
 
 #include "eventdata/defaulter.h"
 #include "eventdata/event.h"
+#include "eventdata/event_busy.h"
 #include "eventdata/filters.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/role.h"
@@ -500,6 +501,10 @@ void TQVMainForm::FormClose() {
 void TQVMainForm::closeEvent(QCloseEvent* event) {
     if (FClosed) {
         event->accept();
+        return;
+    }
+    if (RefuseWhileEventBusy()) {
+        event->ignore();
         return;
     }
     if (!CloseQuery()) {

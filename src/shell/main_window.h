@@ -381,7 +381,7 @@ private:
     void DestroyGuestTreeWindows();
     void ApplyGuestTreeLanguage();
     // The automatic seating of the guests' seat commands, with its progress window.
-    void RunAutoSeating(const QList<TQV_Group*>& rooms, const QList<TQV_Guest*>& guests);
+    void RunAutoSeating(const QList<QList<TQV_Group*>>& runs, const QList<TQV_Guest*>& guests);
 
     std::unique_ptr<TCustomIniFile> FUserIni;
     std::unique_ptr<TCustomIniFile> FProgramIni;

@@ -6,6 +6,7 @@
 #include "controls/action_command.h"
 #include "controls/drop_files_target.h"
 #include "eventdata/event.h"
+#include "eventdata/event_busy.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guest_group_list.h"
@@ -141,6 +142,7 @@ void TQVMainForm::SetEQVEBrowseDir(const QString& folder) {
 // ---- Loading -------------------------------------------------------------------------------
 
 bool TQVMainForm::LoadEventFile(const QString& filename, bool isTemplate) {
+    if (RefuseWhileEventBusy()) return false;
     if (!QFileInfo(filename).isFile()) return false;
     const bool database = IsEventDatabaseFile(filename);
     if (database && !EventDatabaseAvailable()) {
@@ -226,6 +228,7 @@ bool TQVMainForm::SaveModifiedEvent() {
 }
 
 bool TQVMainForm::OpenEventFile(const QString& name) {
+    if (RefuseWhileEventBusy()) return false;
     // "quorvel plan.qve": the event is known by its full path from here on.
     const QString filename = name.isEmpty() ? name : QFileInfo(name).absoluteFilePath();
     // A recent file that was moved or deleted: say so before anything else happens.
@@ -247,6 +250,7 @@ bool TQVMainForm::LoadTemplateEvent(const QString& filename) {
 }
 
 bool TQVMainForm::LoadEvent() {
+    if (RefuseWhileEventBusy()) return false;
     const QString chosen = ChooseEventFileToOpen(EQVEBrowseDir(), EventFileFilter(QStringLiteral("EVENT_FILES_LOAD")));
     if (chosen.isEmpty()) return false;
     SetEQVEBrowseDir(QFileInfo(chosen).absolutePath());
@@ -254,6 +258,7 @@ bool TQVMainForm::LoadEvent() {
 }
 
 bool TQVMainForm::NewEvent() {
+    if (RefuseWhileEventBusy()) return false;
     if (!SaveModifiedEvent()) return false;
     FLoading = true;
     RemoveLockFile(FLoadedEventFileName);

@@ -5,6 +5,7 @@
 #include "shell/main_window.h"
 
 #include "controls/dock_controls.h"
+#include "eventdata/event_busy.h"
 #include "eventdata/guest_seater.h"
 #include "eventdata/seating_progress.h"
 #include "guestviews/guest_form.h"
@@ -14,30 +15,51 @@
 #include "dialogs/progress_dialog.h"
 
 #include <QAction>
+#include <QSet>
 
 namespace qv {
 
-namespace {
-
-// The state of the automatic seating runs: one run at a time, and the progress window may
-// poll it until it has seen the run finish, so it lives as long as the program.
-TSeatingProgress& SeatingRunProgress() {
-    static TSeatingProgress progress;
-    return progress;
-}
-
-} // namespace
-
-void TQVMainForm::RunAutoSeating(const QList<TQV_Group*>& rooms, const QList<TQV_Guest*>& guests) {
-    if (rooms.isEmpty() || guests.isEmpty()) return;
-    QList<TQV_Object*> plans;
-    for (TQV_Group* room : rooms) plans.append(room);
-    QList<TQV_Guest*> toseat = guests;
-    TSeatingProgress& progress = SeatingRunProgress();
+void TQVMainForm::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, const QList<TQV_Guest*>& guests) {
+    if (runs.isEmpty() || guests.isEmpty() || RefuseWhileEventBusy()) return;
+    // One command: one progress window for all its runs, Stop and Abort end all of them, a
+    // cancelled guest is asked about once, and the lists hear of the result once at the end.
+    TSeatingProgress& progress = ProgramSeatingProgress();
+    progress.BeginCommand();
     TFormProgressDialog::ShowPlacementProgress(progress, this);
-    AutoSeatGuestsMultiRoom(plans, toseat, true, true, &progress);
-    // The window sees the finished run now and goes.
+    int seated = 0;
+    {
+        TSeatingCommand command;
+        const bool held = FInListUpdate;
+        BeginListUpdate();
+        for (const QList<TQV_Group*>& rooms : runs) {
+            if (progress.StopRequested() || progress.AbortRequested()) break;
+            QList<TQV_Object*> plans;
+            for (TQV_Group* room : rooms) plans.append(room);
+            QList<TQV_Guest*> toseat = guests;
+            AutoSeatGuestsMultiRoom(plans, toseat, true, true, &progress);
+        }
+        if (!held) EndListUpdate();
+        seated = command.SeatedGuests();
+    }
+    progress.EndCommand();
+    // The window sees the finished command now and goes.
     if (TFormProgressDialog* window = TFormProgressDialog::Instance()) window->Poll();
+    if (seated > 0) {
+        // One message for the seats. The guest lists keep their nodes (seating adds and
+        // removes no guest): they filter again and repaint, instead of a rebuild.
+        NotifySeatListChange(false);
+        for (TFormGuestTreeBase* form : {static_cast<TFormGuestTreeBase*>(FGuestTreeForm.data()),
+                                         static_cast<TFormGuestTreeBase*>(FGuestTreeForm2.data())})
+            if (form) form->GuestTreeviewFrame()->UpdateFilter();
+        UpdateGuestTree();
+        QSet<TQV_Group*> rooms;
+        for (const QList<TQV_Group*>& run : runs)
+            for (TQV_Group* room : run) rooms.insert(room);
+        for (TQV_Group* room : std::as_const(rooms)) {
+            room->CalculateScore();
+            room->InvalidateViews();
+        }
+    }
     ScheduleActionUpdate();
 }
 
@@ -71,7 +93,7 @@ void TQVMainForm::CreateGuestTreeWindows() {
     FSeatTreeForm = new TFormSeatTree();
     PageControl1DockDrop(FSeatTreeForm);
     TGuestTreeviewFrame::SetAutoSeater(
-        [this](const QList<TQV_Group*>& rooms, const QList<TQV_Guest*>& guests) { RunAutoSeating(rooms, guests); });
+        [this](const QList<QList<TQV_Group*>>& runs, const QList<TQV_Guest*>& guests) { RunAutoSeating(runs, guests); });
     // The guest commands follow the first list from now on.
     UpdateActions();
 }

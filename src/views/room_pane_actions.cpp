@@ -13,6 +13,7 @@
 #include "foundation/prompts.h"
 #include "server/rest_object.h"
 #include "eventdata/data_services.h"
+#include "eventdata/event_busy.h"
 #include "plan/image_object.h"
 #include "plan/label_object.h"
 #include "plan/line_object.h"
@@ -611,7 +612,7 @@ void TTableView::SetSelectionAngle(qint32 angle) {
 
 void TTableView::RemoveObjectExecute() {
     TQV_ViewControl* v = FQVView;
-    if (v->Selection().isEmpty() || !Room()) return;
+    if (v->Selection().isEmpty() || !Room() || RefuseWhileEventBusy()) return;
     v->ClearEditObject();
     // What a selected object owns (its info labels, its seats) goes with it.
     TQV_OBjectList sel = WithoutOwnedObjects(v->Selection());

@@ -13,6 +13,7 @@
 
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
+#include "eventdata/event_busy.h"
 #include "eventdata/guest_seater.h"
 #include "eventdata/role.h"
 #include "plan/drag_objects.h"
@@ -202,6 +203,11 @@ void TQV_ViewControl::dragLeaveEvent(QDragLeaveEvent* event) {
 }
 
 void TQV_ViewControl::dropEvent(QDropEvent* event) {
+    if (RefuseWhileEventBusy()) {
+        DragLeave();
+        event->ignore();
+        return;
+    }
     const Qt::DropAction action = DragOver(event->mimeData(), event->position().toPoint(),
                                            event->modifiers(), event->possibleActions());
     if (action == Qt::IgnoreAction ||

@@ -15,8 +15,10 @@ using QvTestApp = QGuiApplication;
 #endif
 
 // Sanitizer settings of every test run: leaks are reported, undefined behaviour stops the test.
+// Freed memory is overwritten, so that a freed object read through code that is not
+// instrumented (the Qt libraries) fails at once instead of yielding its stale contents.
 extern "C" const char* __asan_default_options() {
-    return "detect_leaks=1";
+    return "detect_leaks=1:max_free_fill_size=4096";
 }
 extern "C" const char* __ubsan_default_options() {
     return "print_stacktrace=1:halt_on_error=1";

@@ -7,9 +7,12 @@
 #include "eventdata/field_items.h"
 #include "eventdata/filters.h"
 #include "foundation/ini_file.h"
+#include "foundation/localization.h"
 #include "plan/guest_drag_object.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -65,6 +68,47 @@ TEST_F(GuestTree, GroupNodesCountMembersAndTheStatusBarCountsTheSelection) {
     EXPECT_TRUE(groupnode->Hidden);
     tree->ApplyFilter(nullptr);
     EXPECT_FALSE(groupnode->Hidden);
+}
+
+// Right-click a guest, pick "Guests without seat", then "All guests", right-click again: the
+// filter command's update copies the chosen filter's icon, and the filter must not name an
+// action another list created and threw away.
+TEST_F(GuestTree, ChangingTheFilterThroughTheContextMenuKeepsTheMenuWorking) {
+    TQV_Guest* anna = AddGuest(QStringLiteral("Anna"), QStringLiteral("Smith"));
+    AddGuest(QStringLiteral("Ben"), QStringLiteral("Smith"));
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    QWidget* viewport = tree->Tree()->viewport();
+    QMenu* menu = tree->ContextMenu();
+    const auto rightClick = [&] {
+        const QPoint pos = tree->Tree()->visualRect(tree->Model()->IndexOf(NodeOf(tree, anna))).center();
+        QTest::mouseClick(viewport, Qt::RightButton, {}, pos);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+        QApplication::sendEvent(viewport, &event);
+        return QTest::qWaitFor([&] { return menu->isVisible(); });
+    };
+    const auto choose = [&](const char* name) {
+        QAction* action = tree->FindFrameAction(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr) << name;
+        ASSERT_TRUE(menu->actions().contains(action)) << name;
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); })) << name;
+    };
+    QAction* show = tree->FindFrameAction(QStringLiteral("PERSONLIST_SHOWFILTER"));
+    ASSERT_TRUE(rightClick());
+    choose("PERSONFILTER_UNSEATED");
+    EXPECT_EQ(tree->CurrentFilter(), Form->FilterSet()->GetFilter(QStringLiteral("PERSONFILTER_UNSEATED")));
+    ASSERT_TRUE(rightClick());
+    EXPECT_EQ(show->text(), LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("PERSONFILTER_UNSEATED"),
+                                           QStringLiteral("PERSONFILTER_UNSEATED")));
+    choose("PERSONFILTER_ALL");
+    ASSERT_TRUE(rightClick());
+    // The filter command shows the chosen filter's own icon.
+    EXPECT_EQ(show->icon().cacheKey(), tree->FindFrameAction(QStringLiteral("PERSONFILTER_ALL"))->icon().cacheKey());
+    menu->close();
+    EXPECT_EQ(RowTexts(tree).size(), 2);
 }
 
 TEST_F(GuestTree, NameSearchIsAccentFreeWithWildcardsAndMatchCase) {
@@ -327,14 +371,17 @@ TEST_F(GuestTree, SeatCommandsRunPerRoomThenAcrossRoomsAndTheRoomMenuFollowsTheR
     tree->SelectGuest(b, false, false);
     // A recording seater stands in for the automatic seating.
     QList<QPair<int, int>> runs; // rooms, guests of each call
-    TGuestTreeviewFrame::SetAutoSeater([&](const QList<TQV_Group*>& rooms, const QList<TQV_Guest*>& guests) {
-        runs.append({int(rooms.size()), int(guests.size())});
+    int commands = 0;
+    TGuestTreeviewFrame::SetAutoSeater([&](const QList<QList<TQV_Group*>>& command, const QList<TQV_Guest*>& guests) {
+        ++commands;
+        for (const QList<TQV_Group*>& rooms : command) runs.append({int(rooms.size()), int(guests.size())});
         EXPECT_EQ(guests, (QList<TQV_Guest*>{a, b}));
     });
     tree->UpdateActions();
     tree->FindFrameAction(QStringLiteral("SEATGUEST"))->trigger();
     TGuestTreeviewFrame::SetAutoSeater(nullptr);
     EXPECT_EQ(runs, (QList<QPair<int, int>>{{1, 2}, {1, 2}, {2, 2}}));
+    EXPECT_EQ(commands, 1); // the runs make one command
 
     QMenu* menu = tree->FindFrameAction(QStringLiteral("SEATGUEST_SEL"))->menu();
     ASSERT_NE(menu, nullptr);

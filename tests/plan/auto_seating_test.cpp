@@ -3,12 +3,14 @@
 // algorithm on random events.
 
 #include "common/recording_log_sink.h"
+#include "common/scripted_prompts.h"
 #include "common/seating_events.h"
 #include "common/seating_reference.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guest_seater.h"
 #include "eventdata/seating_progress.h"
 
+#include <QHash>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -385,4 +387,109 @@ TEST(AutoSeatingSameAsLiteralA, RandomEvents1To100)
 TEST(AutoSeatingSameAsLiteralB, RandomEvents101To200)
 {
     SeatingSameAsLiteral(101, 200);
+}
+
+namespace {
+
+// Two rooms of one table of four seats each.
+struct TwoRooms : TSeatingEvent {
+    TwoRooms()
+    {
+        for (TSeatingRoom* room : {&Room, &Other}) {
+            TSeatingTable* table = AddTable(room, 0, 0);
+            for (int k = 0; k < 4; ++k)
+                AddSeat(table, k * 60, 0);
+            room->CalcCenterPoints();
+        }
+    }
+    // The guest-tree command: room by room, then across both rooms, as one command.
+    void SeatRoomByRoom(const QList<TQV_Guest*>& guests)
+    {
+        TSeatingCommand command;
+        for (const QList<TQV_Object*>& rooms :
+             {QList<TQV_Object*>{&Room}, QList<TQV_Object*>{&Other}, QList<TQV_Object*>{&Room, &Other}}) {
+            QList<TQV_Guest*> list = guests;
+            AutoSeatGuestsMultiRoom(rooms, list, true, true);
+        }
+    }
+};
+
+} // namespace
+
+TEST(AutoSeating, ACancelledGuestIsAskedOncePerCommand)
+{
+    for (const int answer : {mrNo, mrYes}) {
+        TwoRooms s;
+        TQV_Guest* cancelled = s.AddGuest(QStringLiteral("C"));
+        TQV_Guest* other = s.AddGuest(QStringLiteral("X"));
+        cancelled->SetGuestState(csCancelled);
+        TScriptedPrompts prompts;
+        prompts.Answers = {answer};
+        s.SeatRoomByRoom({cancelled, other});
+        int asked = 0;
+        for (const TQVPromptRequest& request : prompts.Asked)
+            asked += request.key == QLatin1String("SEAT_CANCELLED_GUEST");
+        EXPECT_EQ(asked, 1) << answer;
+        // No keeps the guest off the seats for the whole command, Yes seats it.
+        EXPECT_EQ(cancelled->GetSeat() != nullptr, answer == mrYes) << answer;
+        EXPECT_EQ(cancelled->GetGuestState(), answer == mrYes ? csUnconfirmed : csCancelled);
+        EXPECT_NE(other->GetSeat(), nullptr);
+    }
+    // A cancelled guest who already sits where the result puts it is not asked at all.
+    TwoRooms s;
+    TQV_Guest* seated = s.AddGuest(QStringLiteral("S"));
+    s.Event.RoomSeating()->SeatGuest(s.SeatsOf(s.Room, false)[0], seated);
+    seated->SetGuestState(csCancelled);
+    TScriptedPrompts prompts;
+    QList<TQV_Guest*> list{seated, s.AddGuest(QStringLiteral("Y"))};
+    AutoSeatGuests(&s.Room, list, true, true);
+    EXPECT_TRUE(prompts.Asked.isEmpty());
+}
+
+// Guests seated before the command who were not selected move only as partners pulled in with
+// a selected guest: with relations, a positively related guest seated in another room is
+// pulled onto the seats of the room being seated.
+TEST(AutoSeating, UnselectedSeatedGuestsMoveOnlyAsPartnersOfSelectedGuests)
+{
+    TwoRooms s;
+    const TQV_SeatList head = s.SeatsOf(s.Room, false);
+    TQV_Guest* bride = s.AddGuest(QStringLiteral("Bride"));
+    TQV_Guest* groom = s.AddGuest(QStringLiteral("Groom"));
+    TQV_Guest* aunt = s.AddGuest(QStringLiteral("Aunt"));
+    TQV_Guest* mother = s.AddGuest(QStringLiteral("Mother"));
+    TQV_Guest* friend1 = s.AddGuest(QStringLiteral("Friend"));
+    s.Event.RoomSeating()->SeatGuest(head[0], bride);
+    s.Event.RoomSeating()->SeatGuest(head[1], groom);
+    s.Event.RoomSeating()->SeatGuest(head[2], aunt);
+    s.Relate(bride, groom, QStringLiteral("ESCORT0"), 5);
+    s.Relate(mother, bride, QStringLiteral("LINK0"), 4); // the mother wants to sit with the bride
+    s.Relate(aunt, friend1, QStringLiteral("LINK0"), -3); // a negative relation pulls nobody
+    const QList<TQV_Guest*> selected{mother, friend1};
+    QHash<TQV_Guest*, TQV_Seat*> before;
+    for (TQV_Guest* g : {bride, groom, aunt})
+        before.insert(g, g->GetSeat());
+
+    s.SeatRoomByRoom(selected);
+
+    // Why each unselected seated guest moved: the selected guest who pulled it in.
+    const QHash<TQV_Guest*, TQV_Guest*> pulledBy{{bride, mother}};
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        TQV_Guest* guest = it.key();
+        const bool moved = guest->GetSeat() != it.value();
+        EXPECT_EQ(moved, pulledBy.contains(guest)) << qPrintable(guest->GuestName());
+        if (moved) {
+            TQV_Guest* by = pulledBy.value(guest);
+            EXPECT_GT(s.Event.GuestRelationList()->GetRelation(by->EGUID(), guest->EGUID())->relpref, 0);
+            EXPECT_TRUE(selected.contains(by));
+            // Pulled next to the guest who wanted it there.
+            const auto roomOf = [&s](const TQV_Seat* seat) {
+                return s.SeatsOf(s.Room, false).contains(seat) ? 1 : s.SeatsOf(s.Other, false).contains(seat) ? 2 : 0;
+            };
+            EXPECT_EQ(roomOf(guest->GetSeat()), roomOf(by->GetSeat()));
+        }
+    }
+    // The bride went to the other room with her mother; the groom, related to nobody selected,
+    // kept his seat.
+    EXPECT_TRUE(s.SeatsOf(s.Other, false).contains(bride->GetSeat()));
+    EXPECT_EQ(groom->GetSeat(), head[1]);
 }

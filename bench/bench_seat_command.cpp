@@ -1,0 +1,202 @@
+// The guest list's automatic seating command (SEATGUEST) as a planner runs it in the main
+// window: seating room by room, then across all rooms, with the progress window, the busy
+// event and the result applied to the lists. Two events: 1,000 selected guests of 5,000 over
+// five rooms of 100 tables of ten, and 100 guests in one room of ten tables of ten. Each guest
+// has three relations to guests near it in the list, a tenth an escort.
+// Counters: the longest time the window's thread did not get to its event loop (main_block_ms,
+// a 1 ms timer), the progress windows the command made (windows), the guests seated, and, for
+// Stop pressed 300 ms into the command, the time until the command returned (stop_ms).
+
+#include <benchmark/benchmark.h>
+
+#include "bench_support.h"
+
+#include "dialogs/progress_dialog.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/guest_relation.h"
+#include "eventdata/room_list.h"
+#include "guestviews/guest_tree_windows.h"
+#include "plan/guest.h"
+#include "plan/room_group.h"
+#include "plan/seat.h"
+#include "plan/table.h"
+#include "plan/table_factory.h"
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+namespace {
+
+struct TMeasure {
+    double Ms = 0;
+    double BlockMs = 0;
+    int Windows = 0;
+    int Seated = 0;
+    double StopMs = 0;
+    double BlockAtMs = 0; // when the longest block ended
+};
+
+// A fresh main window whose event has `rooms` rooms of `tables` round tables of ten, `guests`
+// guests with relations; the first `selected` guests are selected in the guest list.
+class TSeatCommandRun {
+public:
+    TSeatCommandRun(int rooms, int tables, int guests, int selected) {
+        FForm = std::make_unique<qv::TQVMainForm>();
+        FForm->resize(1400, 900);
+        FForm->show();
+        qv::TQV_Event* event = FForm->EventData();
+        FForm->FLoading = true;
+        for (int r = 0; r < rooms; ++r) {
+            qv::TQV_Group* plan = event->RoomList()->AddRoom(QStringLiteral("Room %1").arg(r + 1));
+            for (int t = 0; t < tables; ++t) {
+                std::unique_ptr<qv::TQV_Table> table =
+                    qv::TableFactory->CreateRoundTable(10, 0, QStringLiteral("rctable2"), false);
+                table->MoveAbsolute((t % 10) * 4000, (t / 10) * 4000);
+                plan->AddChild(table.release());
+            }
+        }
+        std::mt19937 rng(17);
+        std::uniform_int_distribution<int> near(-30, 30);
+        std::uniform_int_distribution<int> pref(-3, 6);
+        std::uniform_int_distribution<int> percent(0, 99);
+        for (int i = 0; i < guests; ++i) {
+            qv::TQV_Guest* guest = event->AddNewGuestInGroup(nullptr);
+            guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("G%1").arg(i));
+            guest->UpdateGuestName();
+            FGuests.append(guest);
+        }
+        for (int i = 0; i < guests; ++i) {
+            int added = 0;
+            if (percent(rng) < 10) {
+                event->GuestRelationList()->SetRelation(FGuests[i]->EGUID(), FGuests[(i + 1) % guests]->EGUID(),
+                                                        QStringLiteral("ESCORT0"), qv::TPreference(5));
+                ++added;
+            }
+            while (added < 3) {
+                const int j = ((i + near(rng)) % guests + guests) % guests;
+                if (j == i) continue;
+                event->GuestRelationList()->SetRelation(FGuests[i]->EGUID(), FGuests[j]->EGUID(),
+                                                        QStringLiteral("LINK%1").arg(added), qv::TPreference(pref(rng)));
+                ++added;
+            }
+        }
+        FForm->FLoading = false;
+        FForm->NotifyGuestListChange(true);
+        qv::TGuestTreeviewFrame* tree = FForm->GuestTreeForm()->GuestTreeviewFrame();
+        tree->Rebuild();
+        for (int i = 0; i < selected; ++i) tree->SelectGuest(FGuests[i], false, false);
+        tree->UpdateActions();
+        // What the set-up left queued (layouts, action updates) is done before the command.
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+
+    // Runs the command; with stopAfterMs >= 0 the progress window's Stop button is pressed then.
+    TMeasure Run(int stopAfterMs) {
+        TMeasure m;
+        qv::TGuestTreeviewFrame* tree = FForm->GuestTreeForm()->GuestTreeviewFrame();
+        QAction* seat = tree->FindFrameAction(QStringLiteral("SEATGUEST"));
+        QElapsedTimer clock;
+        qint64 last = 0;
+        qint64 longest = 0;
+        const qv::TFormProgressDialog* window = nullptr;
+        QTimer tick;
+        tick.setInterval(1);
+        qint64 stopped = -1;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            const qint64 now = clock.nsecsElapsed();
+            if (now - last > longest) m.BlockAtMs = double(now) / 1e6;
+            longest = std::max(longest, now - last);
+            last = now;
+            qv::TFormProgressDialog* current = qv::TFormProgressDialog::Instance();
+            if (current && current != window) {
+                window = current;
+                ++m.Windows;
+            }
+            if (stopAfterMs >= 0 && stopped < 0 && current && now >= qint64(stopAfterMs) * 1000000) {
+                stopped = now;
+                current->StopButton()->click();
+            }
+        });
+        tick.start();
+        clock.start();
+        seat->trigger();
+        const qint64 end = clock.nsecsElapsed();
+        longest = std::max(longest, end - last);
+        m.Ms = double(end) / 1e6;
+        m.BlockMs = double(longest) / 1e6;
+        m.StopMs = stopped >= 0 ? double(end - stopped) / 1e6 : 0;
+        for (const qv::TQV_Guest* g : std::as_const(FGuests)) m.Seated += g->GetSeat() != nullptr;
+        return m;
+    }
+
+private:
+    std::unique_ptr<qv::TQVMainForm> FForm;
+    QList<qv::TQV_Guest*> FGuests;
+};
+
+void Report(benchmark::State& state, const TMeasure& m) {
+    state.counters["main_block_ms"] = m.BlockMs;
+    state.counters["block_end_ms"] = m.BlockAtMs;
+    state.counters["windows"] = m.Windows;
+    state.counters["seated"] = m.Seated;
+    if (m.StopMs > 0) state.counters["stop_ms"] = m.StopMs;
+}
+
+// rooms, tables per room, guests of the event, selected guests.
+void BM_SeatGuestCommand(benchmark::State& state) {
+    TMeasure m;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TSeatCommandRun run(int(state.range(0)), int(state.range(1)), int(state.range(2)), int(state.range(3)));
+        state.ResumeTiming();
+        m = run.Run(-1);
+        state.SetIterationTime(m.Ms / 1000.0);
+    }
+    Report(state, m);
+}
+BENCHMARK(BM_SeatGuestCommand)
+    ->Args({1, 10, 100, 100})
+    ->Args({5, 100, 5000, 1000})
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The big command, stopped 300 ms in.
+void BM_SeatGuestCommandStop(benchmark::State& state) {
+    TMeasure m;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TSeatCommandRun run(5, 100, 5000, 1000);
+        state.ResumeTiming();
+        m = run.Run(300);
+        state.SetIterationTime(m.Ms / 1000.0);
+    }
+    Report(state, m);
+}
+BENCHMARK(BM_SeatGuestCommandStop)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qv::bench::UseProgramDir();
+    QTemporaryDir user;
+    qputenv("QUORVEL_USER_DIR", QFile::encodeName(user.path()));
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

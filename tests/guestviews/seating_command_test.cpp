@@ -1,0 +1,122 @@
+// The automatic seating command of the guest list as a planner meets it: while it runs, the
+// commands that replace, close or reshape the event are off and refuse when reached all the
+// same; one progress window, modal to the main window, for the whole command; the result
+// reaches the lists at once.
+
+#include "guestviews_fixture.h"
+
+#include "controls/drop_files_target.h"
+#include "dialogs/progress_dialog.h"
+#include "eventdata/event_busy.h"
+#include "eventdata/seating_progress.h"
+
+#include <QAction>
+#include <QDir>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace qv {
+namespace {
+
+using test::GuestViewsTest;
+
+class SeatingCommand : public GuestViewsTest {
+protected:
+    // Two rooms of two tables of four, an empty group and six guests, all selected.
+    void BuildAndSelect() {
+        for (const char* room : {"Hall", "Tent"})
+            for (int t = 0; t < 2; ++t) AddRoundTable(QString::fromLatin1(room), 4);
+        AddGroup(QStringLiteral("Family"));
+        for (const char* n : {"Ann", "Bea", "Cid", "Dan", "Eve", "Fay"})
+            Guests.append(AddGuest(QString::fromLatin1(n), QStringLiteral("S")));
+        Tree()->Rebuild();
+        for (TQV_Guest* g : Guests) Tree()->SelectGuest(g, false, false);
+        Tree()->UpdateActions();
+    }
+    void TearDown() override {
+        ProgramSeatingProgress().SetTrialHook(nullptr);
+        GuestViewsTest::TearDown();
+    }
+    QList<TQV_Guest*> Guests;
+};
+
+TEST_F(SeatingCommand, WhileItRunsTheEventIsNeitherReplacedNorClosedNorReshaped) {
+    BuildAndSelect();
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("other.qve"));
+    ASSERT_TRUE(Form->SaveEventData(file));
+    TQV_Event* event = Event();
+    const qsizetype groups = event->GroupList()->Count();
+
+    // The first trial waits until the window's thread has tried every command.
+    QSemaphore tried;
+    std::atomic<bool> first{true};
+    QStringList enabled;
+    bool busy = false;
+    bool modal = false;
+    ProgramSeatingProgress().SetTrialHook([&](int) {
+        if (!first.exchange(false)) return;
+        QMetaObject::invokeMethod(
+            Form.get(),
+            [&] {
+                busy = event->IsBusy();
+                TFormProgressDialog* window = TFormProgressDialog::Instance();
+                modal = window && window->isVisible() && window->windowModality() == Qt::WindowModal;
+                Form->UpdateActions();
+                Tree()->UpdateActions();
+                for (const char* name : {"NEWEVENT", "LOADEVENT", "RECENTFILES_SEL", "EXIT_ACTION", "REMOVEPERSON",
+                                         "REMOVEGROUP", "SEATGUEST", "UNSEATGUESTS"})
+                    if (QAction* a = Form->FindAction(QString::fromLatin1(name)); a && a->isEnabled())
+                        enabled << QString::fromLatin1(name);
+                for (const char* name : {"REMOVEPERSON", "REMOVEGROUP", "ADDPERSON", "ADDGROUP", "SEATGUEST"})
+                    if (Tree()->FindFrameAction(QString::fromLatin1(name))->isEnabled())
+                        enabled << QStringLiteral("list ") + QString::fromLatin1(name);
+                // Reached all the same (a shortcut, a script, the window manager):
+                // Without the refusals: do not save the old event, do delete the guests.
+                Prompts.Answers = {mrNo, mrYes, mrYes, mrYes, mrYes, mrYes, mrYes, mrYes};
+                Form->NewEvent();
+                Form->OpenEventFile(file);
+                TDropFilesInfo drop;
+                drop.Files = {file};
+                Form->FormDropFiles(nullptr, drop);
+                Form->close();
+                Tree()->RemoveSelectedGuests();
+                Tree()->UnseatSelectedGuests();
+                tried.release();
+            },
+            Qt::QueuedConnection);
+        tried.tryAcquire(1, 20000); // a run that hangs fails instead
+    });
+    Tree()->FindFrameAction(QStringLiteral("SEATGUEST"))->trigger();
+
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(modal);
+    EXPECT_EQ(enabled, QStringList());
+    EXPECT_EQ(Event(), event); // neither replaced nor freed
+    EXPECT_TRUE(Form->isVisible());
+    EXPECT_EQ(event->GuestList()->Count(), Guests.size());
+    EXPECT_EQ(event->GroupList()->Count(), groups);
+    int refused = 0;
+    for (const TQVPromptRequest& request : Prompts.Asked) {
+        EXPECT_EQ(request.key, QStringLiteral("EVENT_BUSY"));
+        refused += request.key == QLatin1String("EVENT_BUSY");
+    }
+    EXPECT_GE(refused, 5);
+    // The command ran to its end: everybody seated, the window gone, the commands back.
+    EXPECT_FALSE(event->IsBusy());
+    for (TQV_Guest* g : Guests) EXPECT_NE(g->GetSeat(), nullptr) << qPrintable(g->GuestName());
+    EXPECT_TRUE(QTest::qWaitFor([] { return TFormProgressDialog::Instance() == nullptr; }));
+    Form->UpdateActions();
+    EXPECT_TRUE(Form->FindAction(QStringLiteral("NEWEVENT"))->isEnabled());
+    EXPECT_TRUE(Form->FindAction(QStringLiteral("SEATGUEST"))->isEnabled());
+}
+
+} // namespace
+} // namespace qv
