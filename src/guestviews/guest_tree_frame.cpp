@@ -525,8 +525,18 @@ void TGuestTreeviewFrame::SelectionHook() {
                 edit->trigger();
             }
         FModel->NodeChanged(nodes.front());
+    } else if (TQV_Guest* guest = LiveGuest(nodes.front())) {
+        // The guest editor opens the guest.
+        if (IQVWindowShell* main = WindowShell())
+            if (QAction* edit = main->FindAction(QStringLiteral("MODIFYGUESTDATA"))) {
+                // With a guest given the command is available (its state may still be the one
+                // from before this selection).
+                edit->setData(QVariant::fromValue(static_cast<void*>(guest)));
+                edit->setEnabled(true);
+                edit->trigger();
+                edit->setData(QVariant());
+            }
     }
-    // The guest editor opens the guest when it exists.
 }
 
 void TGuestTreeviewFrame::CreateViewFilterActions() { CreateFilterActions(PersonListFilter); }

@@ -57,6 +57,7 @@ class TQV_FilterSet;
 class TFormGuestTree;
 class TFormGuestTree2;
 class TFormSeatTree;
+class TGuestForm1;
 class TTableView;
 
 class TQVMainForm : public QMainWindow,
@@ -317,6 +318,8 @@ public:
     // The first guest list (left panel), the second guest list and the seat tree (pages); null
     // until start-up made them.
     TFormGuestTree* GuestTreeForm() const;
+    // The guest editor; null until a guest is first edited.
+    TGuestForm1* GuestForm() const;
     TFormGuestTree2* GuestTreeForm2() const;
     TFormSeatTree* SeatTreeForm() const;
 
@@ -398,6 +401,7 @@ private:
     QPointer<TFormGuestTree> FGuestTreeForm;
     QPointer<TFormGuestTree2> FGuestTreeForm2;
     QPointer<TFormSeatTree> FSeatTreeForm;
+    QPointer<TGuestForm1> FGuestForm;
     std::unique_ptr<TGPImageList2> FRelationImages;
     std::unique_ptr<TGroupStateImageList> FGroupStateImages;
     std::unique_ptr<TGPImageList2> FDBImages;
@@ -410,6 +414,7 @@ private:
     void CreateRoomViewActions();
     // The settings and about commands (main_window_settings.cpp).
     void CreateSettingsActions();
+    void CreateGuestFormActions();
     void CreateWindowActions();
     void CreateZoomActions();
     TTableView* CurrentTableView() const;

@@ -121,6 +121,7 @@ void TQVMainForm::CreateActions() {
     CreateExportActions();
     CreateGuestTreeActions();
     CreateSettingsActions();
+    CreateGuestFormActions();
     CreateWindowActions();
 }
 

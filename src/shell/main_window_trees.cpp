@@ -8,6 +8,7 @@
 #include "eventdata/event_busy.h"
 #include "eventdata/guest_seater.h"
 #include "eventdata/seating_progress.h"
+#include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
 #include "plan/room_group.h"
@@ -100,6 +101,7 @@ void TQVMainForm::CreateGuestTreeWindows() {
 void TQVMainForm::DestroyGuestTreeWindows() {
     // Before the listener lists and the event go.
     TGuestTreeviewFrame::SetAutoSeater(nullptr);
+    delete FGuestForm.data();
     delete FSeatTreeForm.data();
     delete FGuestTreeForm2.data();
     delete FGuestTreeForm.data();

@@ -1,0 +1,243 @@
+#include "guestviews/guest_form.h"
+
+#include "dynforms/dynamic_frame.h"
+#include "eventdata/defaulter.h"
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/guest_list.h"
+#include "foundation/conversions.h"
+#include "foundation/date_time.h"
+#include "foundation/localization.h"
+#include "foundation/prompts.h"
+#include "plan/guest.h"
+#include "shell/window_shell.h"
+
+#include <QAction>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+const QString kFormId = QStringLiteral("GUESTDATA");
+
+QString Field(const TGenericDataSet& data, const char* name) {
+    return data.GetField(QString::fromLatin1(name)).trimmed();
+}
+} // namespace
+
+namespace guestform {
+
+QString BuildName(const TGenericDataSet& data, bool includeTitle2) {
+    QStringList parts;
+    if (includeTitle2) parts << Field(data, "TITLE2");
+    parts << Field(data, "FIRSTNAME") << Field(data, "SECONDNAME") << Field(data, "SURNAME");
+    parts.removeAll(QString());
+    return parts.join(u' ');
+}
+
+int CalcAge(const QString& isoBirthDate, QDate today) {
+    if (isoBirthDate.trimmed().isEmpty()) return 0;
+    const TDateTime birth = ISOToDate(isoBirthDate.trimmed());
+    if (birth.Value <= 0 || !birth.Date().isValid()) return -1;
+    const QDate b = birth.Date();
+    int age = today.year() - b.year();
+    if (today.month() < b.month() || (today.month() == b.month() && today.day() < b.day())) --age;
+    return age < 0 ? -1 : age;
+}
+
+QString EscortLink(const QString& escort) {
+    const QString key = escort.trimmed();
+    return key.isEmpty() ? QString() : key + QStringLiteral(":L5");
+}
+
+QString EscortFromLink(const QString& link) {
+    const qsizetype colon = link.indexOf(u':');
+    return colon < 0 ? QString() : link.left(colon).trimmed();
+}
+
+} // namespace guestform
+
+TGuestForm1::TGuestForm1(QWidget* parent)
+    : TDockableForm(TDockKind::GuestEditor, LocalizeString(QStringLiteral("FORM_CAPTIONS"), kFormId, kFormId), parent) {
+    setObjectName(QStringLiteral("GuestForm1"));
+    auto add = [this](const char* name, void (TGuestForm1::*handler)()) {
+        auto* action = new QAction(QString::fromLatin1(name), this);
+        action->setObjectName(QString::fromLatin1(name));
+        if (handler) connect(action, &QAction::triggered, this, handler);
+        FActions.append(action);
+        return action;
+    };
+    add("GUESTINVITED_UPDATE", nullptr);
+    add("BUILD_NAME", &TGuestForm1::BuildNameExecute);
+    add("IMAGESEL_UPDATE", &TGuestForm1::ImageSelUpdateExecute);
+    add("DEFAULTING", &TGuestForm1::DefaultingExecute);
+    add("ESCORT_UPDATE", &TGuestForm1::EscortUpdateExecute);
+    add("ESCORTLINK_UPDATE", &TGuestForm1::EscortLinkUpdateExecute);
+    add("CALC_AGE", &TGuestForm1::CalcAgeExecute);
+    FModifyButton = add("MODIFYBUTTON", &TGuestForm1::ModifyButtonExecute);
+
+    auto* client = new QWidget(this);
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    fdynform = new TdynamicFrame(client);
+    fdynform->setObjectName(QStringLiteral("GuestFrame"));
+    fdynform->SetCustomActions(FActions);
+    fdynform->SetOnApplyData([this](TdynamicFrame*) { DynamicFormApplyData(); });
+    layout->addWidget(fdynform);
+    setWidget(client);
+    BuildForm();
+    SetGuest(nullptr, false);
+    if (IQVWindowShell* shell = WindowShell()) shell->AddListener(TQVListenerList::GuestList, this);
+}
+
+TGuestForm1::~TGuestForm1() {
+    if (IQVWindowShell* shell = WindowShell()) shell->RemoveListener(TQVListenerList::GuestList, this);
+}
+
+bool TGuestForm1::FormEnabled() const { return fdynform->GetFormEnabled(); }
+
+bool TGuestForm1::GuestIsLive() const {
+    IQVWindowShell* shell = WindowShell();
+    TQV_Event* event = shell ? shell->EventData() : nullptr;
+    return FGuest && event && event->GuestList() && event->GuestList()->GuestFromGUID(FGuestGuid) == FGuest;
+}
+
+bool TGuestForm1::event(QEvent* e) {
+    if (e->type() == TQVListMessageEvent::EventType()) {
+        const quint32 message = static_cast<TQVListMessageEvent*>(e)->Message();
+        if (FGuest && (message == WM_GUESTLISTCHANGE || message == WM_GUESTLISTCLEAR)) {
+            if (message == WM_GUESTLISTCLEAR || !GuestIsLive()) {
+                // The guest is gone: its edits cannot be applied any more.
+                FGuest = nullptr;
+                FGuestGuid = QUuid();
+                fdynform->SetDataSet(nullptr);
+                SetGuest(nullptr, false);
+            } else if (!fdynform->IsModified()) {
+                const bool enabled = fdynform->GetFormEnabled();
+                fdynform->SetDataSet(FGuest->GetEDataset());
+                fdynform->SetFormEnabled(enabled);
+            }
+        }
+        return true;
+    }
+    return TDockableForm::event(e);
+}
+
+QAction* TGuestForm1::FindFormAction(const QString& name) const {
+    for (QAction* action : FActions)
+        if (action->objectName() == name) return action;
+    return nullptr;
+}
+
+void TGuestForm1::BuildForm() {
+    fdynform->LoadForm2(kFormId);
+    fdynform->BuildForm();
+    fdynform->FitSize();
+    widget()->setMinimumSize(fdynform->size());
+    setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), kFormId, kFormId));
+}
+
+void TGuestForm1::UpdateFormUIL() {
+    const bool enabled = fdynform->GetFormEnabled();
+    fdynform->SetDataSet(nullptr);
+    BuildForm();
+    fdynform->SetDataSet(FGuest ? FGuest->GetEDataset() : nullptr);
+    fdynform->SetFormEnabled(enabled && FGuest);
+}
+
+bool TGuestForm1::SetGuest(TQV_Guest* guest, bool enable) {
+    if (guest != FGuest) {
+        if (FGuest && fdynform->IsModified()) {
+            switch (AskYesNoCancel(QStringLiteral("GUESTDATA_MODIFIED_APPLY"))) {
+            case mrYes:
+                fdynform->ApplyDataExecute();
+                break;
+            case mrNo:
+                break;
+            default:
+                return false;
+            }
+        }
+        FGuest = guest;
+        FGuestGuid = guest ? guest->GetEGUID() : QUuid();
+        fdynform->SetDataSet(guest ? guest->GetEDataset() : nullptr);
+    }
+    fdynform->SetFormEnabled(FGuest && enable);
+    FModifyButton->setEnabled(FGuest && !fdynform->GetFormEnabled() && FGuest->UserAuthorized());
+    return true;
+}
+
+void TGuestForm1::DynamicFormApplyData() {
+    if (!FGuest) return;
+    FGuest->UpdateGuestName();
+    IQVWindowShell* shell = WindowShell();
+    if (TQV_Event* event = shell ? shell->EventData() : nullptr) event->SetModified(true);
+    if (shell) {
+        if (QAction* change = shell->FindAction(QStringLiteral("GUESTDATACHANGE"))) {
+            change->setData(QVariant::fromValue(static_cast<void*>(FGuest)));
+            change->trigger();
+            change->setData(0);
+        }
+        shell->NotifyGuestListChange(true);
+    }
+}
+
+QString TGuestForm1::Local(const QString& fid) const {
+    TGenericDataSet* data = fdynform->LocalFormData();
+    return data ? data->GetField(fid) : QString();
+}
+
+void TGuestForm1::SetLocal(const QString& fid, const QString& value, bool notify) {
+    TGenericDataSet* data = fdynform->LocalFormData();
+    if (!data) return;
+    if (notify)
+        data->SetField(fid, value);
+    else
+        data->SetFieldInternal(fid, value);
+    fdynform->updatefield(fid, false);
+}
+
+void TGuestForm1::BuildNameExecute() {
+    TGenericDataSet* data = fdynform->LocalFormData();
+    if (!data) return;
+    bool include = false;
+    if (IQVWindowShell* shell = WindowShell(); shell && shell->SystemData())
+        include = StrToBoolDefault(shell->SystemData()->GetField(QStringLiteral("SYS_INCLUDETITLE2INNAME")), false);
+    SetLocal(QStringLiteral("NAME"), guestform::BuildName(*data, include), true);
+}
+
+void TGuestForm1::CalcAgeExecute() {
+    const int age = guestform::CalcAge(Local(QStringLiteral("BTHDAT")), QDate::currentDate());
+    if (age >= 0) SetLocal(QStringLiteral("AGE"), QString::number(age), true);
+}
+
+void TGuestForm1::EscortUpdateExecute() {
+    SetLocal(QStringLiteral("ESCORTLINK"), guestform::EscortLink(Local(QStringLiteral("ESCORT"))), false);
+}
+
+void TGuestForm1::EscortLinkUpdateExecute() {
+    SetLocal(QStringLiteral("ESCORT"), guestform::EscortFromLink(Local(QStringLiteral("ESCORTLINK"))), false);
+}
+
+void TGuestForm1::ImageSelUpdateExecute() {
+    if (TGenericDataSet* data = fdynform->LocalFormData(); data && !Local(QStringLiteral("IMAGE")).isEmpty())
+        data->SetFieldInternal(QStringLiteral("OWN_IMAGE"), QStringLiteral("1"));
+}
+
+void TGuestForm1::DefaultingExecute() {
+    TGenericDataSet* data = fdynform->LocalFormData();
+    const QString trigger = fdynform->CurrentEventField();
+    if (!data || trigger.isEmpty()) return;
+    TQV_Defaulter* defaulter = GetDataServices() ? GetDataServices()->Defaulter() : nullptr;
+    if (!defaulter) return;
+    for (const QString& fid : defaulter->DefaultGuestData(data, trigger)) fdynform->updatefield(fid, false);
+}
+
+void TGuestForm1::ModifyButtonExecute() {
+    if (!FGuest) return;
+    SetGuest(FGuest, true);
+    fdynform->Activate();
+}
+
+} // namespace qv

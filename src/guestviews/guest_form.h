@@ -1,0 +1,79 @@
+#pragma once
+
+// The guest editor: one dynamic frame built from the form "GUESTDATA" edits a working copy of
+// one guest's data set. Applying writes the copy into the guest and runs the main window's
+// "GUESTDATACHANGE" command. The frame finds the editor's named actions (name building, age,
+// escort and role helpers, defaulting, the modify button) when a field of the form names them.
+
+#include "controls/dockable_form.h"
+
+#include <QDate>
+#include <QUuid>
+
+class QAction;
+
+namespace qv {
+
+class TdynamicFrame;
+class TGenericDataSet;
+class TQV_Guest;
+
+// The named actions' rules on a guest record, kept apart so they can be checked alone.
+namespace guestform {
+// FIRSTNAME (after TITLE2 when includeTitle2), then SECONDNAME and SURNAME, each trimmed; only
+// non-empty parts are joined, by one blank.
+QString BuildName(const TGenericDataSet& data, bool includeTitle2);
+// The age in whole years on `today` of the ISO birth date; -1 when the text is no date or the
+// date lies after today (the age then stays as it is), 0 for an empty date.
+int CalcAge(const QString& isoBirthDate, QDate today);
+// "ESCORTLINK" from "ESCORT" and back.
+QString EscortLink(const QString& escort);
+QString EscortFromLink(const QString& link);
+} // namespace guestform
+
+class TGuestForm1 : public TDockableForm {
+    Q_OBJECT
+public:
+    explicit TGuestForm1(QWidget* parent = nullptr);
+    ~TGuestForm1() override;
+
+    // Shows the guest (none clears the form) and enables the form when enable is true. When
+    // another guest replaces one with unapplied edits, asks "GUESTDATA_MODIFIED_APPLY": Yes
+    // applies, No drops the edits, Cancel returns false and keeps guest and edits.
+    bool SetGuest(TQV_Guest* guest, bool enable);
+    TQV_Guest* Guest() const { return FGuest; }
+    // Whether the form takes input.
+    bool FormEnabled() const;
+    // Builds the form again in the current language and binds the guest again.
+    void UpdateFormUIL();
+
+    TdynamicFrame* Frame() const { return fdynform; }
+    QAction* FindFormAction(const QString& name) const;
+
+protected:
+    bool event(QEvent* e) override;
+
+private:
+    void BuildForm();
+    // The shown guest when it still belongs to the current event.
+    bool GuestIsLive() const;
+    void DynamicFormApplyData();
+    void SetLocal(const QString& fid, const QString& value, bool notify);
+    QString Local(const QString& fid) const;
+
+    void BuildNameExecute();
+    void CalcAgeExecute();
+    void EscortUpdateExecute();
+    void EscortLinkUpdateExecute();
+    void ImageSelUpdateExecute();
+    void DefaultingExecute();
+    void ModifyButtonExecute();
+
+    TdynamicFrame* fdynform = nullptr;
+    TQV_Guest* FGuest = nullptr;
+    QUuid FGuestGuid;
+    QList<QAction*> FActions;
+    QAction* FModifyButton = nullptr;
+};
+
+} // namespace qv

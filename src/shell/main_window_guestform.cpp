@@ -1,0 +1,39 @@
+// The main window's guest editor command.
+
+#include "dynforms/dynamic_frame.h"
+#include "guestviews/guest_form.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/guest_tree_windows.h"
+#include "shell/main_window.h"
+
+#include <QAction>
+
+namespace qv {
+
+TGuestForm1* TQVMainForm::GuestForm() const { return FGuestForm.data(); }
+
+void TQVMainForm::CreateGuestFormActions() {
+    // The guest comes with the action's data (the guest lists' open command) or is the one
+    // guest selected in the first guest list.
+    auto target = [this](const QAction* a) -> TQV_Guest* {
+        if (void* given = a->data().value<void*>()) return static_cast<TQV_Guest*>(given);
+        TGuestTreeviewFrame* tree = FGuestTreeForm ? FGuestTreeForm->GuestTreeviewFrame() : nullptr;
+        return tree && tree->GetSelCount() == 1 ? tree->SelectedGuest() : nullptr;
+    };
+    QAction* modify = AddAction(QStringLiteral("MODIFYGUESTDATA"));
+    connect(modify, &QAction::triggered, this, [this, modify, target] {
+        TQV_Guest* guest = target(modify);
+        modify->setData(QVariant());
+        if (!guest) return;
+        if (!FGuestForm) {
+            FGuestForm = new TGuestForm1();
+            PageControl1DockDrop(FGuestForm);
+        }
+        FGuestForm->show();
+        FGuestForm->raise();
+        if (FGuestForm->SetGuest(guest, guest->UserAuthorized())) FGuestForm->Frame()->Activate();
+    });
+    SetActionUpdate(modify, [target](QAction* a) { a->setEnabled(target(a) != nullptr); });
+}
+
+} // namespace qv

@@ -1,0 +1,203 @@
+// The guest editor: its named actions' rules, opening a guest from the guest list, the question
+// when another guest replaces unapplied edits, applying into the guest, and its review pictures.
+
+#include "guestviews_fixture.h"
+
+#include "dynforms/dynamic_frame.h"
+#include "eventdata/generic_data_set.h"
+#include "controls/dock_controls.h"
+#include "foundation/localization.h"
+#include "guestviews/guest_form.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::GuestViewsTest;
+
+TEST(GuestFormRules, AgeNameAndEscort) {
+    const QDate birthday(2026, 6, 15);
+    const struct {
+        const char* birth;
+        QDate today;
+        int age;
+    } ages[] = {
+        {"1990-06-15", birthday.addDays(-1), 35}, {"1990-06-15", birthday, 36},
+        {"1990-07-01", birthday, 35},             {"", birthday, 0},
+        {"2030-01-01", birthday, -1},             {"2024-02-30", birthday, -1},
+    };
+    for (const auto& c : ages)
+        EXPECT_EQ(guestform::CalcAge(QString::fromLatin1(c.birth), c.today), c.age) << c.birth << " " << c.today.toString().toStdString();
+
+    TGenericDataSet data;
+    data.SetField(QStringLiteral("SECONDNAME"), QStringLiteral(" Maria "));
+    data.SetField(QStringLiteral("SURNAME"), QStringLiteral("Berg "));
+    data.SetField(QStringLiteral("TITLE2"), QStringLiteral(" Dr. "));
+    EXPECT_EQ(guestform::BuildName(data, false), QStringLiteral("Maria Berg"));
+    data.SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Eva"));
+    EXPECT_EQ(guestform::BuildName(data, true), QStringLiteral("Dr. Eva Maria Berg"));
+
+    EXPECT_EQ(guestform::EscortLink(QStringLiteral("  {ab-12}  ")), QStringLiteral("{ab-12}:L5"));
+    EXPECT_EQ(guestform::EscortFromLink(guestform::EscortLink(QStringLiteral("  {ab-12}  "))), QStringLiteral("{ab-12}"));
+    EXPECT_EQ(guestform::EscortLink(QStringLiteral("   ")), QString());
+    EXPECT_EQ(guestform::EscortFromLink(QStringLiteral("nocolon")), QString());
+}
+
+class GuestForm : public GuestViewsTest {
+protected:
+    // Opens the guest through the guest list's open command.
+    void OpenFromList(TQV_Guest* guest) {
+        TGuestTreeviewFrame* tree = Tree();
+        tree->Rebuild();
+        tree->SelectGuest(guest, false, true);
+        QAction* open = tree->FindFrameAction(QStringLiteral("MODIFYGUEST"));
+        tree->UpdateActions();
+        ASSERT_TRUE(open->isEnabled());
+        open->trigger();
+    }
+    void Type(const QString& fid, const QString& value) {
+        TdynamicFrame* frame = Form->GuestForm()->Frame();
+        frame->LocalFormData()->SetField(fid, value);
+        frame->updatefield(fid, false);
+    }
+};
+
+TEST_F(GuestForm, OpensFromTheListAsksBeforeDroppingEditsAndApplies) {
+    TQV_GuestGroup* group = AddGroup(QStringLiteral("Berg"));
+    TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"), group);
+    TQV_Guest* tom = AddGuest(QStringLiteral("Tom"), QStringLiteral("Berg"), group);
+    Form->UpdateActions();
+    EXPECT_FALSE(Form->FindAction(QStringLiteral("MODIFYGUESTDATA"))->isEnabled()); // nothing selected
+
+    OpenFromList(eva);
+    TGuestForm1* editor = Form->GuestForm();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->Guest(), eva);
+    EXPECT_TRUE(editor->FormEnabled());
+    EXPECT_TRUE(Form->IsDockedAsPage(editor));
+    ASSERT_NE(editor->Frame()->GetField(QStringLiteral("FIRSTNAME")), nullptr);
+
+    Type(QStringLiteral("FIRSTNAME"), QStringLiteral("Evelyn"));
+    ASSERT_TRUE(editor->Frame()->IsModified());
+
+    // Cancel keeps the guest and the edit.
+    Prompts.Answers = {mrCancel};
+    OpenFromList(tom);
+    ASSERT_EQ(Prompts.Asked.size(), 1);
+    EXPECT_EQ(Prompts.Asked[0].key, QStringLiteral("GUESTDATA_MODIFIED_APPLY"));
+    EXPECT_EQ(editor->Guest(), eva);
+    EXPECT_EQ(editor->Frame()->LocalFormData()->GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Evelyn"));
+    EXPECT_EQ(eva->GetEDataset()->GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Eva"));
+
+    // Yes applies into the guest, rebuilds its name and marks the event modified.
+    Event()->SetModified(false);
+    Prompts.Answers = {mrYes};
+    OpenFromList(tom);
+    EXPECT_EQ(editor->Guest(), tom);
+    EXPECT_EQ(eva->GetEDataset()->GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Evelyn"));
+    EXPECT_EQ(eva->GetEDataset()->GetField(QStringLiteral("NAME")), QStringLiteral("Evelyn Berg"));
+    EXPECT_TRUE(Event()->IsModified());
+
+    // No drops the edit.
+    Type(QStringLiteral("FIRSTNAME"), QStringLiteral("Thomas"));
+    Prompts.Answers = {mrNo};
+    OpenFromList(eva);
+    EXPECT_EQ(editor->Guest(), eva);
+    EXPECT_EQ(tom->GetEDataset()->GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Tom"));
+
+    // Showing the same guest read-only asks nothing; the modify button makes it editable.
+    const qsizetype asked = Prompts.Asked.size();
+    ASSERT_TRUE(editor->SetGuest(eva, false));
+    EXPECT_FALSE(editor->FormEnabled());
+    QAction* modify = editor->FindFormAction(QStringLiteral("MODIFYBUTTON"));
+    EXPECT_TRUE(modify->isEnabled());
+    // The form's own "Edit" button, clicked, makes it editable.
+    QPushButton* button = nullptr;
+    for (QPushButton* b : editor->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Edit")) button = b;
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(editor->FormEnabled());
+    EXPECT_FALSE(modify->isEnabled());
+    EXPECT_EQ(Prompts.Asked.size(), asked);
+}
+
+TEST_F(GuestForm, NamedActionsWorkOnTheWorkingCopy) {
+    TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"));
+    OpenFromList(eva);
+    TGuestForm1* editor = Form->GuestForm();
+    ASSERT_NE(editor, nullptr);
+    TGenericDataSet* local = editor->Frame()->LocalFormData();
+
+    Type(QStringLiteral("FIRSTNAME"), QString());
+    Type(QStringLiteral("SECONDNAME"), QStringLiteral("Maria"));
+    editor->FindFormAction(QStringLiteral("BUILD_NAME"))->trigger();
+    EXPECT_EQ(local->GetField(QStringLiteral("NAME")), QStringLiteral("Maria Berg"));
+
+    Type(QStringLiteral("AGE"), QStringLiteral("7"));
+    Type(QStringLiteral("BTHDAT"), QDate::currentDate().addYears(1).toString(Qt::ISODate));
+    editor->FindFormAction(QStringLiteral("CALC_AGE"))->trigger();
+    EXPECT_EQ(local->GetField(QStringLiteral("AGE")), QStringLiteral("7")); // future date: unchanged
+    Type(QStringLiteral("BTHDAT"), QDate::currentDate().addYears(-30).toString(Qt::ISODate));
+    editor->FindFormAction(QStringLiteral("CALC_AGE"))->trigger();
+    EXPECT_EQ(local->GetField(QStringLiteral("AGE")), QStringLiteral("30"));
+
+    Type(QStringLiteral("ESCORT"), QStringLiteral(" G42 "));
+    editor->FindFormAction(QStringLiteral("ESCORT_UPDATE"))->trigger();
+    local->SetFieldInternal(QStringLiteral("ESCORT"), QString());
+    editor->FindFormAction(QStringLiteral("ESCORTLINK_UPDATE"))->trigger();
+    EXPECT_EQ(local->GetField(QStringLiteral("ESCORT")), QStringLiteral("G42"));
+    // Nothing reached the guest before applying.
+    EXPECT_EQ(eva->GetEDataset()->GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Eva"));
+}
+
+TEST_F(GuestForm, AGuestRemovedFromTheEventLeavesTheEditor) {
+    TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"));
+    AddGuest(QStringLiteral("Tom"), QStringLiteral("Berg"));
+    OpenFromList(eva);
+    TGuestForm1* editor = Form->GuestForm();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->Guest(), eva);
+
+    QAction* remove = Tree()->FindFrameAction(QStringLiteral("REMOVEPERSON"));
+    Tree()->UpdateActions();
+    ASSERT_TRUE(remove->isEnabled());
+    Prompts.Answers = {mrYes};
+    remove->trigger();
+    ASSERT_EQ(Event()->GuestList()->Count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([editor] { return editor->Guest() == nullptr; }, 2000));
+    EXPECT_FALSE(editor->FormEnabled());
+    EXPECT_EQ(editor->Frame()->ExternalDataset(), nullptr);
+}
+
+TEST_F(GuestForm, ReviewPictures) {
+    TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"));
+    eva->GetEDataset()->SetField(QStringLiteral("EMAIL"), QStringLiteral("eva.berg@example.org"));
+    OpenFromList(eva);
+    TGuestForm1* editor = Form->GuestForm();
+    ASSERT_NE(editor, nullptr);
+    QDir().mkpath(test::ArtifactDir());
+    for (const char* lang : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(lang));
+        editor->UpdateFormUIL();
+        for (bool enabled : {false, true}) {
+            ASSERT_TRUE(editor->SetGuest(eva, enabled));
+            Form->PageControl()->setCurrentWidget(editor);
+            QApplication::processEvents();
+            const QString name = QStringLiteral("guest_editor_%1_%2.png")
+                                     .arg(QLatin1String(lang), enabled ? QStringLiteral("editing") : QStringLiteral("readonly"));
+            EXPECT_TRUE(editor->grab().save(QDir(test::ArtifactDir()).filePath(name)));
+        }
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
+
+} // namespace
+} // namespace qv
