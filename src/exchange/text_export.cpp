@@ -168,6 +168,22 @@ void TQV_ExpCommand::ExecuteSelect(quint32 handle) {
     FControlFlags &= TControlFlags(~cfBreak);
 }
 
+namespace {
+
+// The field separator and quote of the export settings; a blank setting means "," and '"'.
+struct TExportDelimiters {
+    QString separator;
+    QChar quote;
+};
+
+TExportDelimiters ExportDelimiters(TQV_Export* doc) {
+    const QString sep = doc->EvaluateValue(QStringLiteral("@EXP_FIELDSEP"));
+    const QString quote = doc->EvaluateValue(QStringLiteral("@EXP_FIELDQUOTE"));
+    return {sep.isEmpty() ? QStringLiteral(",") : sep, quote.isEmpty() ? QChar(u'"') : quote.front()};
+}
+
+} // namespace
+
 void TQV_ExpCommand::Execute(quint32 handle) {
     FDocHandle = handle;
     if (!FDocument->CountStep()) return;
@@ -183,10 +199,9 @@ void TQV_ExpCommand::Execute(quint32 handle) {
         doc->FCurrentGuestExport = &section;
         ExecuteAll(handle);
         doc->FCurrentGuestExport = before;
-        const QString sep = doc->EvaluateValue(QStringLiteral("@EXP_FIELDSEP"));
-        const QString quote = doc->EvaluateValue(QStringLiteral("@EXP_FIELDQUOTE"));
-        const QString separator = sep.isEmpty() ? QStringLiteral(",") : sep;
-        const QChar q = quote.isEmpty() ? QChar(u'"') : quote.front();
+        const TExportDelimiters delim = ExportDelimiters(doc);
+        const QString& separator = delim.separator;
+        const QChar q = delim.quote;
         if (section.FColumnFields.isEmpty()) break;
         doc->AppendText(DelimitedLine(section.FColumnHeaders, separator, q));
         doc->NewLine();
@@ -224,10 +239,9 @@ void TQV_ExpCommand::Execute(quint32 handle) {
         doc->FCurrentHistoryExport = &section;
         ExecuteAll(handle);
         doc->FCurrentHistoryExport = before;
-        const QString sep = doc->EvaluateValue(QStringLiteral("@EXP_FIELDSEP"));
-        const QString quote = doc->EvaluateValue(QStringLiteral("@EXP_FIELDQUOTE"));
-        const QString separator = sep.isEmpty() ? QStringLiteral(",") : sep;
-        const QChar q = quote.isEmpty() ? QChar(u'"') : quote.front();
+        const TExportDelimiters delim = ExportDelimiters(doc);
+        const QString& separator = delim.separator;
+        const QChar q = delim.quote;
         if (section.FColumnFields.isEmpty()) break;
         doc->AppendText(DelimitedLine(section.FColumnHeaders, separator, q));
         doc->NewLine();
