@@ -1,8 +1,9 @@
 #include "exchange/ui/import_progress_dialog.h"
 
+#include "dialogs/progress_dialog.h"
+
 #include "eventdata/import_progress.h"
 #include "foundation/localization.h"
-#include "foundation/logger.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -105,15 +106,10 @@ void TFormImportProgressDialog::Poll() {
 }
 
 void TFormImportProgressDialog::UpdateTime(qint64 elapsedMs, int position, int maximum) {
-    ElapsedTimeLabel->setText(FormatText(ImportLabel("IMPORT_ELAPSEDTIME_MASK", "Elapsed Time: %d s"),
-                                         {elapsedMs / 1000}));
-    const qint64 remaining = TImportProgress::RemainingMs(elapsedMs, position, maximum);
-    if (remaining < 0) {
-        RemainTimeLabel->clear();
-        return;
-    }
-    RemainTimeLabel->setText(FormatText(ImportLabel("IMPORT_REMAINTIME_MASK", "Remaining Time: %d s"),
-                                        {remaining / 1000}));
+    SetProgressTimeLabels(ElapsedTimeLabel, RemainTimeLabel,
+                          ImportLabel("IMPORT_ELAPSEDTIME_MASK", "Elapsed Time: %d s"),
+                          ImportLabel("IMPORT_REMAINTIME_MASK", "Remaining Time: %d s"), elapsedMs,
+                          TImportProgress::RemainingMs(elapsedMs, position, maximum));
 }
 
 void TFormImportProgressDialog::closeEvent(QCloseEvent* event) {
