@@ -129,7 +129,7 @@ TQV_Guest* TQVMainForm::AddGuestQuick() {
     data.Assign(empty->GetEDataset());
     empty.reset();
     if (!ShowDynamicDialog(QStringLiteral("NEW_GUEST"), data)) return nullptr;
-    if (FDefaulter) FDefaulter->DefaultGuestData(&data, QStringLiteral("NEW_GUEST_QUICK"));
+    if (TQV_Defaulter* defaulter = Defaulter()) defaulter->DefaultGuestData(&data, QStringLiteral("NEW_GUEST_QUICK"));
     // Named, added to the list, invited, and sent to the server when there is one.
     TQV_Guest* guest = FEvent->AddNewGuestInGroup2(nullptr, &data);
     NotifyGuestListChange(true);
@@ -207,7 +207,7 @@ TQV_GuestGroup* TQVMainForm::AddGroupWithDialog(bool withMembers) {
     TGenericDataSet* data = group->GetEDataset();
     group->SetGroupName(data->GetField(kGroupName).trimmed());
     // Defaulted before it is added, so that the server gets the group once, complete.
-    if (FDefaulter) FDefaulter->DefaultGroupData(data, QStringLiteral("NEW_GROUP"));
+    if (TQV_Defaulter* defaulter = Defaulter()) defaulter->DefaultGroupData(data, QStringLiteral("NEW_GROUP"));
     TQV_GuestGroup* added = groups->AddGroup(std::move(group));
     if (withMembers) CreateGroupMembers(added);
     NotifyGuestListChange(true);
