@@ -29,6 +29,18 @@ QWidget* DialogOwner() {
     return parent;
 }
 
+// Shows the form modally as the current prompt form; the validate action's data is the
+// working copy meanwhile.
+int ExecPromptForm(TDynamicPromptForm& form, QAction* validate) {
+    TDynamicPromptForm* const previous = gCurrentPromptForm;
+    gCurrentPromptForm = &form;
+    if (validate) validate->setData(QVariant::fromValue(static_cast<void*>(form.WorkingCopy())));
+    const int result = form.exec();
+    if (validate) validate->setData(QVariant());
+    gCurrentPromptForm = previous;
+    return result;
+}
+
 QStringList QueryFields(qsizetype count) {
     if (count == 1) return {QStringLiteral("QUERYRESULT")};
     QStringList fields;
@@ -194,12 +206,7 @@ bool ShowValuePrompt(const QString& formid, QStringList& values, QAction* valida
         record.SetField(fields.at(i), values.at(i));
 
     TDynamicPromptForm form(formid, fields, record, validate, DialogOwner());
-    TDynamicPromptForm* const previous = gCurrentPromptForm;
-    gCurrentPromptForm = &form;
-    if (validate) validate->setData(QVariant::fromValue(static_cast<void*>(form.WorkingCopy())));
-    const int result = form.exec();
-    if (validate) validate->setData(QVariant());
-    gCurrentPromptForm = previous;
+    const int result = ExecPromptForm(form, validate);
     if (result != QDialog::Accepted) return false;
     for (qsizetype i = 0; i < values.size(); ++i)
         values[i] = form.WorkingCopy()->GetField(fields.at(i));
@@ -212,12 +219,7 @@ namespace {
 bool RunDataSetDialog(TDynamicPromptForm& form, TGenericDataSet& data, QAction* validate) {
     form.SetValidateAction(validate);
     form.BindDataSet(&data);
-    TDynamicPromptForm* const previous = gCurrentPromptForm;
-    gCurrentPromptForm = &form;
-    if (validate) validate->setData(QVariant::fromValue(static_cast<void*>(form.WorkingCopy())));
-    const int result = form.exec();
-    if (validate) validate->setData(QVariant());
-    gCurrentPromptForm = previous;
+    const int result = ExecPromptForm(form, validate);
     if (result != QDialog::Accepted) return false;
     form.Frame()->ApplyDataExecute();
     return true;

@@ -80,8 +80,8 @@ protected:
         QDir().mkpath(test::ArtifactDir());
     }
 
-    // Triggers the action and lets act work in the data-set dialog it opens.
-    void InDialog(QAction* action, const std::function<void(TDynamicPromptForm*)>& act) {
+    // Runs open and lets act work in the data-set dialog it opens.
+    static void WhileOpen(const std::function<void()>& open, const std::function<void(TDynamicPromptForm*)>& act) {
         bool acted = false;
         std::function<void()> poll = [&] {
             auto* dialog = qobject_cast<TDynamicPromptForm*>(QApplication::activeModalWidget());
@@ -95,8 +95,11 @@ protected:
             if (dialog->isVisible()) dialog->reject();
         };
         QTimer::singleShot(0, poll);
-        action->trigger();
+        open();
         EXPECT_TRUE(acted);
+    }
+    static void InDialog(QAction* action, const std::function<void(TDynamicPromptForm*)>& act) {
+        WhileOpen([action] { action->trigger(); }, act);
     }
     static QLineEdit* Edit(TDynamicPromptForm* dialog, const char* fid) {
         TFormField* field = dialog->Frame()->GetField(QString::fromLatin1(fid));
@@ -107,7 +110,7 @@ protected:
         ASSERT_NE(edit, nullptr) << fid;
         edit->setFocus();
         edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
+        // Typing replaces the selection.
         QTest::keyClicks(edit, text);
     }
     // The form's buttons are its fields of type BUTTON.
@@ -286,6 +289,43 @@ TEST_F(GuestCommands, ConfirmOnAGroupConfirmsItsVisibleMembersOnly) {
     confirm->trigger();
     EXPECT_EQ(shown->GetGuestState(), csConfirmed);
     EXPECT_EQ(filtered->GetGuestState(), csUnconfirmed);
+}
+
+// A dialog class of its own, as the print options derive theirs.
+class ColouredPrompt : public TDynamicPromptForm {
+public:
+    ColouredPrompt(QWidget* parent, int& asked) : TDynamicPromptForm(parent), FAsked(asked) {}
+    QList<QAction*> GetCustomActions() const override {
+        ++FAsked;
+        return TDynamicPromptForm::GetCustomActions();
+    }
+
+private:
+    int& FAsked;
+};
+
+TEST_F(GuestCommands, DialogOfAClassHandsBackANewDataSetAndTakesEditsOnOkOnly) {
+    int asked = 0;
+    const TDynamicPromptFactory make = [&asked](QWidget* parent) {
+        return std::unique_ptr<TDynamicPromptForm>(std::make_unique<ColouredPrompt>(parent, asked));
+    };
+    const auto show = [&](std::unique_ptr<TGenericDataSet>& data, const char* button) {
+        bool ok = false;
+        WhileOpen([&] { ok = ShowDynamicDialogOfClass(make, QStringLiteral("GROUPDATA"), data); },
+                  [button](TDynamicPromptForm* dialog) {
+                      EXPECT_EQ(dialog->palette().color(QPalette::Window), QColor(226, 226, 240));
+                      Retype(dialog, "GROUPNAME", QStringLiteral("Table talk"));
+                      Click(dialog, button);
+                  });
+        return ok;
+    };
+    std::unique_ptr<TGenericDataSet> data;
+    EXPECT_FALSE(show(data, "CANCEL_BUTTON"));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetField(QStringLiteral("GROUPNAME")), QString());
+    EXPECT_TRUE(show(data, "OK_BUTTON"));
+    EXPECT_EQ(data->GetField(QStringLiteral("GROUPNAME")), QStringLiteral("Table talk"));
+    EXPECT_EQ(asked, 2); // the class's own actions serve the form
 }
 
 // A room with a table of four seats shown in a pane; guest on the first seat.
