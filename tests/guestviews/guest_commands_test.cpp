@@ -266,6 +266,22 @@ TEST_F(GuestCommands, AppliedEditorEditsReachTheListAndTheServer) {
     EXPECT_TRUE(Event()->IsModified());
     EXPECT_EQ(Tree()->Model()->IndexOf(NodeOf(Tree(), eva)).data().toString(), QStringLiteral("Evelyn Berg"));
 
+    // Read-only, the menu command makes the shown guest editable.
+    ASSERT_TRUE(editor->SetGuest(eva, false));
+    Tree()->ClearSelection();
+    Form->UpdateActions();
+    QAction* modify = Form->FindAction(QStringLiteral("MODIFYGUESTDATA"));
+    ASSERT_TRUE(modify->isEnabled());
+    modify->trigger();
+    EXPECT_TRUE(editor->FormEnabled());
+
+    // A language switch rebuilds the editor in the new language.
+    SetLanguage(QStringLiteral("DE"));
+    Form->ApplyLanguage();
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Gastdaten"));
+    SetLanguage(QStringLiteral("EN"));
+    Form->ApplyLanguage();
+
     // Closed while floating, the editor goes back to its page.
     Form->UndockPage(editor);
     ASSERT_FALSE(Form->IsDockedAsPage(editor));
