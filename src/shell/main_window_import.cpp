@@ -10,6 +10,7 @@
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/import_progress.h"
+#include "eventdata/import_result.h"
 #include "exchange/ui/import_progress_dialog.h"
 #include "foundation/comma_text.h"
 #include "foundation/conversions.h"
@@ -156,6 +157,31 @@ void TQVMainForm::LoadImportMaps() {
     for (const QString& section : maps.ReadSections())
         FImportData->SetField(QStringLiteral("IMP_IMPORTMAP_") + section.toUpper(),
                               ListToCommaText(maps.ReadSectionValues(section)));
+}
+
+void TQVMainForm::ImportGuestLines(const QStringList& lines, const QString& filename) {
+    if (FEvent == nullptr || lines.isEmpty() || RefuseWhileEventBusy()) return;
+    const bool fromFile = !filename.isEmpty();
+    if (fromFile) TQVLogger::Log(QStringLiteral("IMPORT_STARTED"), {QFileInfo(filename).fileName()});
+    const auto flag = [this](const char* field) {
+        return FImportData->GetFieldAsBoolean(QLatin1String(field), false);
+    };
+    const auto text = [this](const char* field) { return FImportData->GetField(QLatin1String(field)); };
+    TImportResultData result;
+    TGuestList* guests = FEvent->GuestList();
+    // The clipboard may hold groups; a file always holds guests.
+    if (!fromFile && flag("IMP_GROUPIMPORT"))
+        guests->ImportDataGroup(lines, text("IMP_GROUPCOLMAPPING"), text("IMP_GROUPFIELDSEP"),
+                                flag("IMP_GROUPIGNOREFIRST"), &result);
+    else
+        guests->ImportData(lines, text("IMP_MATCHCOLUMNS"), text("IMP_COLMAPPING"), text("IMP_FIELDSEP"),
+                           flag("IMP_IGNOREFIRST"), flag("IMP_UPDATEEXISTING"), &result);
+    if (QAction* change = FindAction(QStringLiteral("GUESTLISTCHANGE"))) change->trigger();
+    ScheduleActionUpdate();
+    SaveImportSettings();
+    SaveGroupImportSettings();
+    result.ShowWarnings();
+    if (fromFile) TQVLogger::Log(QStringLiteral("IMPORT_FINISHED"), {});
 }
 
 void TQVMainForm::SetImporting(bool importing) {

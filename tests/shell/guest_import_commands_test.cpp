@@ -7,6 +7,7 @@
 #include "dialogs/log_console.h"
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
+#include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/import_progress.h"
 #include "eventdata/import_result.h"
@@ -76,6 +77,33 @@ TEST_F(ImportCommands, ImportSettingsSurviveARestartAndDamagedOnesFallBack) {
         EXPECT_EQ(data->GetField(QStringLiteral("IMP_FIELDSEP")), QStringLiteral(","));
         EXPECT_EQ(data->GetField(QStringLiteral("IMP_GROUPFIELDSEP")), QStringLiteral(","));
     }
+}
+
+TEST_F(ImportCommands, TheClipboardMayHoldGroupsWhileAFileAlwaysHoldsGuests) {
+    SetLanguage(QStringLiteral("EN"));
+    TQVMainForm form;
+    TGenericDataSet* data = form.ImportData();
+    data->SetField(QStringLiteral("IMP_GROUPIMPORT"), QStringLiteral("1"));
+    data->SetField(QStringLiteral("IMP_GROUPCOLMAPPING"), QStringLiteral("GROUPNAME,NUM_OF_GROUPMALES"));
+    data->SetField(QStringLiteral("IMP_COLMAPPING"), QStringLiteral("FIRSTNAME,SURNAME"));
+    data->SetField(QStringLiteral("IMP_FIELDSEP"), QStringLiteral(";"));
+    data->SetField(QStringLiteral("IMP_GROUPFIELDSEP"), QStringLiteral(";"));
+    const QStringList lines{QStringLiteral("Chor;2")};
+    TScriptedPrompts prompts;
+    form.ImportGuestLines(lines, QString());
+    TQV_Event* event = form.EventData();
+    EXPECT_EQ(event->GroupList()->Count(), 1);
+    EXPECT_EQ(event->GuestList()->Count(), 2);
+    form.ImportGuestLines(lines, QStringLiteral("/tmp/guests.csv"));
+    EXPECT_EQ(event->GroupList()->Count(), 1);
+    ASSERT_EQ(event->GuestList()->Count(), 3);
+    EXPECT_EQ(event->GuestList()->GetGuest(2)->GuestName(), QStringLiteral("Chor 2"));
+    // Each import ends with its result and the settings written back.
+    ASSERT_EQ(prompts.Asked.size(), 2);
+    EXPECT_EQ(prompts.Asked.at(1).key, QStringLiteral("IMPORT_INS_RESULT_OK"));
+    EXPECT_EQ(form.UserIni()->ReadString(QStringLiteral("Group Import Settings"),
+                                         QStringLiteral("ColMapping"), QString()),
+              QStringLiteral("GROUPNAME,NUM_OF_GROUPMALES"));
 }
 
 TEST_F(ImportCommands, EachSectionOfTheImportMapBecomesAnImportMapField) {
