@@ -58,11 +58,11 @@ bool ExactlyTrue(const QStringList& attribs, const QString& name) {
     return FormAttribute(attribs, name) == QLatin1String("true");
 }
 
-QString DataText(const QString& key) {
+} // namespace
+
+QString DataTextOf(const QString& key) {
     return LocalizeString(QStringLiteral("DATA_TEXT"), key, key);
 }
-
-} // namespace
 
 TFormField::TFormField(const TFormFieldArgs& a)
     : FFrame(a.frame), FPage(a.page), fid(a.id), FType(a.type), fpos(a.pos), fwidth(a.width),
@@ -190,9 +190,9 @@ void TFormField::AddOption(const QString& choice, const QString& display) {
     }
     QString shown;
     if (!display.isEmpty())
-        shown = display.startsWith(u'$') ? DataText(display.mid(1)) : display;
+        shown = display.startsWith(u'$') ? DataTextOf(display.mid(1)) : display;
     else
-        shown = DataText(choice);
+        shown = DataTextOf(choice);
     foptions.append(choice + u'|' + shown);
 }
 
@@ -240,9 +240,9 @@ void TFormField::AddOptionSet(const QStringList& attribs) {
             const qsizetype bar = entry.indexOf(u'|');
             list.append({entry, entry.mid(bar + 1)});
         } else if (translate) {
-            list.append({entry, DataText(entry)});
+            list.append({entry, DataTextOf(entry)});
         } else {
-            list.append({entry, entry.startsWith(u'$') ? DataText(entry.mid(1)) : entry});
+            list.append({entry, entry.startsWith(u'$') ? DataTextOf(entry.mid(1)) : entry});
         }
     }
     if (StrToBoolDefault(FormAttribute(attribs, QStringLiteral("@sorted")), false))

@@ -38,6 +38,9 @@ enum TFormFieldType {
 // The type of a "@type" keyword (case ignored); any other text gives fftText.
 TFormFieldType StrToFormFieldType(const QString& text);
 
+// The translation of a data key in "DATA_TEXT"; the key itself when there is none.
+QString DataTextOf(const QString& key);
+
 // The pattern of "@validate" "email-address": one address, optionally more after ";" or ",".
 extern const QString kEmailAddressPattern;
 
