@@ -7,6 +7,7 @@
 #include "eventdata/generic_data_set.h"
 #include "foundation/comma_text.h"
 #include "foundation/font_mapping.h"
+#include "foundation/lang_ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
 
@@ -62,6 +63,18 @@ bool ExactlyTrue(const QStringList& attribs, const QString& name) {
 
 QString DataTextOf(const QString& key) {
     return LocalizeString(QStringLiteral("DATA_TEXT"), key, key);
+}
+
+QString DataValueText(const QString& value) {
+    const TQVLangInifile* store = LanguageStore();
+    if (!store || value.isEmpty()) return value;
+    return store->GetString(QStringLiteral("DATA_TEXT"), value, value);
+}
+
+bool HasDataText(const QString& key) {
+    const TQVLangInifile* store = LanguageStore();
+    const QString none(QChar(0x1F));
+    return store && !key.isEmpty() && store->GetString(QStringLiteral("DATA_TEXT"), key, none) != none;
 }
 
 TFormField::TFormField(const TFormFieldArgs& a)

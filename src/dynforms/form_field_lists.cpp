@@ -193,7 +193,7 @@ void TFormField_ListBox::Instantiate() {
         const QString value = services ? services->ReadConfigString(QStringLiteral("Value Sets"), fChoiceSet, QString())
                                        : QString();
         for (const QString& entry : CommaTextToList(EvaluateFormValue(value)))
-            if (!LocalizeString(QStringLiteral("DATA_TEXT"), entry, QString()).isEmpty()) fContents.append(entry);
+            if (HasDataText(entry)) fContents.append(entry);
         SortEntries();
         ShowEntries();
     }
@@ -221,7 +221,10 @@ void TFormField_ListBox::ShowEntries() {
 
 void TFormField_ListBox::SetData(const QString& datval) {
     if (!fChoiceSet.isEmpty()) return;
-    fContents = CommaTextToList(datval);
+    QStringList entries = CommaTextToList(datval);
+    // The value the list itself has just written keeps the selection.
+    if (entries == fContents && ListBox() && ListBox()->count() == entries.size()) return;
+    fContents = std::move(entries);
     SortEntries();
     ShowEntries();
 }
@@ -287,8 +290,8 @@ void TFormField_ListBox::MoveSelected(int delta) {
     if (to < 0 || to >= fContents.size()) return;
     fContents.swapItemsAt(from, to);
     ShowEntries();
-    SelectRows({to});
     FieldChange();
+    SelectRows({to});
 }
 
 void TFormField_ListBox::MoveSelectedUp() {
@@ -519,7 +522,7 @@ void TFormField_ListView::Refresh() {
         item->SetData(row.get());
         for (int c = 0; c < FColumnIds.size(); ++c) {
             const QString value = row->GetField(FColumnIds.at(c));
-            item->setText(c, c == 0 ? DataTextOf(value) : value);
+            item->setText(c, c == 0 ? DataValueText(value) : value);
             if (c < fColAlign.size())
                 item->setTextAlignment(c, Qt::Alignment(view->headerItem()->textAlignment(c)));
         }

@@ -1,12 +1,14 @@
 #include "dynforms/grid_frame.h"
 
 #include "dynforms/dynamic_dialog.h"
+#include "dynforms/form_field.h"
 #include "dynforms/form_field_grids.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/comma_text.h"
 #include "foundation/localization.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -26,11 +28,21 @@ TGridFrame::TGridFrame(QWidget* parent) : QWidget(parent) {
     StringGrid1->setSelectionMode(QAbstractItemView::ContiguousSelection);
     StringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(StringGrid1);
-    connect(StringGrid1, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { EditRow(row); });
+    StringGrid1->viewport()->installEventFilter(this);
+}
+
+bool TGridFrame::eventFilter(QObject* watched, QEvent* event) {
+    // The row under the mouse at the double click, not the selected one.
+    if (watched == StringGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        const int row = StringGrid1->rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y());
+        if (row >= 0) EditRow(row);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TGridFrame::SetCell(int col, int row, const QString& text) {
-    auto* item = new QTableWidgetItem(col == 0 ? LocalizeString(QStringLiteral("DATA_TEXT"), text, text) : text);
+    auto* item = new QTableWidgetItem(col == 0 ? DataValueText(text) : text);
     item->setData(Qt::UserRole, text);
     StringGrid1->setItem(row, col, item);
 }

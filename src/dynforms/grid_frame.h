@@ -29,6 +29,9 @@ public:
 
     QTableWidget* StringGrid1 = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void SetCell(int col, int row, const QString& text);
 

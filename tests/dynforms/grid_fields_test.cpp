@@ -120,8 +120,8 @@ TEST_F(GridFieldsTest, AConditionGridListsPlainAndChoiceFieldsAndWritesItsText) 
 
 TEST_F(GridFieldsTest, ARenderAreaPaintsThroughTheHostsProcedure) {
     const QString form = QStringLiteral(
-        "<form><field id=\"PREVIEW\" type=\"RENDERAREA\" description=\"x\" width=\"80\" height=\"10\"/>"
-        "<field id=\"TITLE\" description=\"Title\" update-field=\"PREVIEW\" width=\"80\"/></form>");
+        "<form><PAGE id=\"P\"><field id=\"PREVIEW\" type=\"RENDERAREA\" width=\"80\" height=\"10\"/>"
+        "<field id=\"TITLE\" update-field=\"PREVIEW\" width=\"80\"/></PAGE></form>");
     WriteForm(QStringLiteral("AREA_EN.xml"), form.toUtf8());
     QWidget window;
     TdynamicFrame frame(&window);
@@ -137,6 +137,7 @@ TEST_F(GridFieldsTest, ARenderAreaPaintsThroughTheHostsProcedure) {
     });
     frame.LoadForm2(QStringLiteral("AREA"));
     frame.BuildForm();
+    frame.FitSize();
     TGenericDataSet data;
     data.SetField(QStringLiteral("TITLE"), QStringLiteral("Gala"));
     frame.SetDataSet(&data);
@@ -186,19 +187,24 @@ TEST_F(GridFieldsTest, HostileListAndGridDefinitionsAreReadSafely) {
 // Presses a button of the modal dialog as soon as it shows.
 void PressWhenShown(const char* button) {
     QTimer::singleShot(0, [button] {
-        QWidget* dialog = QApplication::activeModalWidget();
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        auto* b = dialog->findChild<QPushButton*>(QLatin1String(button));
+        QPushButton* b = nullptr;
+        for (QPushButton* candidate : dialog->findChildren<QPushButton*>())
+            if (candidate->text().remove(u'&') == QLatin1String(button)) b = candidate;
         if (!b) {
-            for (QPushButton* candidate : dialog->findChildren<QPushButton*>())
-                if (candidate->text() == QLatin1String(button)) b = candidate;
+            ADD_FAILURE() << "no button " << button;
+            dialog->done(0);
+            return;
         }
-        ASSERT_NE(b, nullptr) << button;
         QTest::mouseClick(b, Qt::LeftButton);
     });
 }
 
 TEST_F(GridFieldsTest, FieldSelectionAnswersOkOrCancelAndKeepsTheListUnlessConfirmed) {
+    for (const char* name : {"FIELDSEL_EN.xml", "FIELDSEL_DE.xml"})
+        ASSERT_TRUE(QFile::copy(test::SourceDir() + QStringLiteral("/config/forms/") + QLatin1String(name),
+                                Config(QStringLiteral("forms/") + QLatin1String(name))));
     const QString columns = QStringLiteral("NAME:1:120:1,FIRSTNAME:1:100:1,CITY:0:80:1");
     QString list = columns;
     PressWhenShown("Cancel");

@@ -4,9 +4,7 @@
 #include "dynforms/list_actions.h"
 #include "dynforms/list_fields_fixture.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QApplication>
 #include <QMenu>
 #include <QUuid>
 
@@ -126,6 +124,7 @@ TEST_F(ListFieldsTest, MovingAndRemovingByMenuOrKeyReportTheChange) {
     EXPECT_EQ(module->ItemRemove()->objectName(), QStringLiteral("REPORT_SORT_ITEM_REMOVE"));
     EXPECT_EQ(module->ItemRemove()->text(), QStringLiteral("&Remove sort field"));
     menu->hide();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }));
 
     module->ItemMoveUp()->trigger();
     EXPECT_EQ(Local("REPORT_SORT"), QStringLiteral("A,C,B"));
@@ -205,12 +204,15 @@ TEST_F(ListFieldsTest, PropertiesEditTheSelectedRowInItsDialog) {
 }
 
 QString EventsJson(int count) {
-    QJsonArray array;
-    for (int i = 0; i < count; ++i)
-        array.append(QJsonObject{{"EVENT_NAME", QStringLiteral("Gala %1").arg(i)},
-                                 {"EVENT_DATE", "2026-09-12"},
-                                 {"EVENT_GUID", QUuid::createUuid().toString(QUuid::WithoutBraces)}});
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+    QString json = QStringLiteral("[");
+    json.reserve(count * 110);
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) json += u',';
+        json += QStringLiteral("{\"EVENT_NAME\":\"Gala %1\",\"EVENT_DATE\":\"2026-09-12\",\"EVENT_GUID\":\"%2\"}")
+                    .arg(i)
+                    .arg(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    }
+    return json + u']';
 }
 
 TEST_F(ListFieldsTest, ADatabaseListViewTakesItsRowsFromAJsonArray) {
