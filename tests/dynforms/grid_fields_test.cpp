@@ -233,7 +233,7 @@ TEST_F(GridFieldsTest, ReviewPictures) {
                                       "{\"EVENT_NAME\":\"Board dinner\",\"EVENT_DATE\":\"2026-09-03\"}]"));
         FData.SetField(QStringLiteral("MENU_CHOICE"), QStringLiteral("Standard,Vegetarian,Vegan"));
         FData.SetField(QStringLiteral("MENU_COUNT"), QStringLiteral("84,12,5"));
-        FData.SetField(QStringLiteral("MENU_NOTE"), QStringLiteral(",no nuts,"));
+        FData.SetField(QStringLiteral("MENU_NOTE"), QStringLiteral(",\"no nuts\","));
         FFrame.reset();
         Build();
         FFrame->SetOnGetRenderProc(nullptr);

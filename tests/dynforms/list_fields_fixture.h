@@ -51,6 +51,7 @@ protected:
         }
         FServices.ValueSets.insert(QStringLiteral("Value Sets/REPORT_FIELDS"),
                                    QStringLiteral("NAME,FIRSTNAME,CITY,COUNTRY,EMAIL,TABLEID,NO_TEXT_FOR_THIS"));
+        FServices.ValueSets.insert(QStringLiteral("Value Sets/MENUE"), QStringLiteral("Standard,Vegetarian,Vegan"));
         FServices.Client = &FClient;
         SetLanguage(QStringLiteral("EN"));
         FDropped = new QAction(QStringLiteral("COLUMN_DROPPED"), nullptr);
