@@ -1,5 +1,6 @@
 #include "dynforms/form_field_grids.h"
 
+#include "dialogs/dynamic_prompt.h"
 #include "dialogs/field_sel_form.h"
 #include "dynforms/condition_grid.h"
 #include "dynforms/dynamic_dialog.h"
@@ -259,8 +260,9 @@ TEST_F(GridFieldsTest, ReviewPictures) {
         row.SetField(QStringLiteral("MENU_CHOICE"), QStringLiteral("Vegetarian"));
         row.SetField(QStringLiteral("MENU_COUNT"), QStringLiteral("12"));
         row.SetField(QStringLiteral("MENU_NOTE"), QStringLiteral("no nuts"));
-        TDynamicFormDialog dialog(QStringLiteral("MENU_ROW"));
-        dialog.Frame()->SetDataSet(&row);
+        TDynamicPromptForm dialog;
+        dialog.BuildFrame(QStringLiteral("MENU_ROW"));
+        dialog.BindDataSet(&row);
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         const QString rowpath = QStringLiteral("%1/forms/grid_row_dialog_%2.png").arg(test::ArtifactDir(), QLatin1String(lang));
