@@ -24,14 +24,6 @@ const QString kRowBar(kConditionSeparator);
 
 class GridFieldsTest : public test::ListFieldsFixture {
 protected:
-    void SetUp() override {
-        test::ListFieldsFixture::SetUp();
-        Build();
-    }
-    void TearDown() override {
-        SetDynamicDialogRunner(nullptr);
-        test::ListFieldsFixture::TearDown();
-    }
     TFormField_Grid* MenuGrid() const { return Field<TFormField_Grid>("MENU_GRID"); }
     QTableWidget* Table() const { return MenuGrid()->GridFrame()->StringGrid1; }
 };

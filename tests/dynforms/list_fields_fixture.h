@@ -1,9 +1,10 @@
 #pragma once
 
-// The list-fields fixture form (tests/data/dynforms) in a frame of its own, with the shipped
+// The list-fields fixture form (tests/data/dynforms), built and shown in a window of its own, with the shipped
 // texts plus the fixture's data texts, a value set for the source list and the drop event the
 // form names.
 
+#include "dynforms/dynamic_dialog.h"
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_fixture.h"
 #include "server/rest_object.h"
@@ -61,8 +62,10 @@ protected:
             ++FDropEvents;
             if (row) row->SetField(QStringLiteral("REPORT_WIDTHS"), QStringLiteral("80"));
         });
+        Build();
     }
     void TearDown() override {
+        SetDynamicDialogRunner(nullptr);
         FFrame.reset();
         FWindow.reset();
         delete FDropped;

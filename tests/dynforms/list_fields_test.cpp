@@ -15,14 +15,6 @@ namespace {
 
 class ListFieldsTest : public test::ListFieldsFixture {
 protected:
-    void SetUp() override {
-        test::ListFieldsFixture::SetUp();
-        Build();
-    }
-    void TearDown() override {
-        SetDynamicDialogRunner(nullptr);
-        test::ListFieldsFixture::TearDown();
-    }
     void Bind(std::initializer_list<std::pair<const char*, const char*>> values) {
         for (const auto& [name, value] : values) FData.SetField(QLatin1String(name), QString::fromUtf8(value));
         FFrame->SetDataSet(&FData);
