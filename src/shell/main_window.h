@@ -381,6 +381,8 @@ protected:
     virtual bool LoadTemplateEvent(const QString& filename);
     // The Open dialog of File > Import Guests > From an Address Database.
     virtual QString ChoosePersonListFile(const QString& folder, const QString& filter);
+    // The Open or Save dialog of the exchange file of the registration system.
+    virtual QString ChooseExchangeFile(bool save, const QString& filter);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -407,6 +409,8 @@ private:
     void CreateImportActions();
     void LoadPersonList();
     void LoadImportMaps();
+    void ImportExchangeFile();
+    void ExportExchangeFile();
     // Asks to save a modified event; false when the caller must stop (Cancel, or the event is
     // still modified after Yes).
     bool SaveModifiedEvent();

@@ -12,6 +12,7 @@
 #include "eventdata/import_progress.h"
 #include "eventdata/import_result.h"
 #include "exchange/ui/import_progress_dialog.h"
+#include "exchange/xml_exchange.h"
 #include "foundation/comma_text.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
@@ -123,7 +124,46 @@ void SaveSettings(TCustomIniFile& ini, const TGenericDataSet& data, const char* 
 void TQVMainForm::CreateImportActions() {
     QAction* load = AddAction(QStringLiteral("LOADPERSONLIST"));
     connect(load, &QAction::triggered, this, [this] { LoadPersonList(); });
-    SetActionUpdate(load, [this](QAction* a) { a->setEnabled(FEvent != nullptr); });
+    QAction* importEvent = AddAction(QStringLiteral("IMPORTGUESTLIST_EVENT"));
+    connect(importEvent, &QAction::triggered, this, [this] { ImportExchangeFile(); });
+    QAction* exportEvent = AddAction(QStringLiteral("EXPORTGUESTLIST_EVENT"));
+    connect(exportEvent, &QAction::triggered, this, [this] { ExportExchangeFile(); });
+    const auto update = [this](QAction* a) { a->setEnabled(FEvent != nullptr); };
+    SetActionUpdate(load, update);
+    SetActionUpdate(importEvent, update);
+    SetActionUpdate(exportEvent, update);
+}
+
+QString TQVMainForm::ChooseExchangeFile(bool save, const QString& filter) {
+    QFileDialog dialog(this, QString(), FSystemData->GetField(QStringLiteral("SYS_IMPORTFOLDER")), filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("xml"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+void TQVMainForm::ImportExchangeFile() {
+    if (FEvent == nullptr || RefuseWhileEventBusy()) return;
+    const QString file = ChooseExchangeFile(
+        false, LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("EVENT_IMPORT_FILES"),
+                              QStringLiteral("Event File (xml) (*.xml)")));
+    if (file.isEmpty()) return;
+    TQV_XMLImport importer;
+    if (!importer.ImportEventXML(file, FEvent.get())) return;
+    if (QAction* change = FindAction(QStringLiteral("GUESTLISTCHANGE"))) change->trigger();
+    ScheduleActionUpdate();
+}
+
+void TQVMainForm::ExportExchangeFile() {
+    if (FEvent == nullptr) return;
+    const QString file = ChooseExchangeFile(
+        true, LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("EVENT_EXPORT_FILES"),
+                             QStringLiteral("Event Exchange File (*.xml)")));
+    if (file.isEmpty()) return;
+    QString error;
+    if (!TQV_XMLExport(FEvent.get()).ExportEventXML(file, error))
+        ShowErrorFmt(QStringLiteral("EXCHANGE_EXPORT_FAILED"), {error});
 }
 
 void TQVMainForm::LoadImportSettings() {

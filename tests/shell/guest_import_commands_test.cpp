@@ -35,12 +35,42 @@ namespace {
 
 class ImportCommands : public ProgramFolders {};
 
-// A main window whose address database dialog answers with a set file.
+// A main window whose file dialogs answer with a set file.
 class PersonListForm : public TQVMainForm {
 public:
     QString Chosen;
     QString ChoosePersonListFile(const QString&, const QString&) override { return Chosen; }
+    QString ChooseExchangeFile(bool, const QString&) override { return Chosen; }
 };
+
+TEST_F(ImportCommands, ExchangeFilesOfTheRegistrationSystemComeInAndGoOut) {
+    SetLanguage(QStringLiteral("EN"));
+    QTemporaryDir dir;
+    PersonListForm form;
+    form.UpdateActions();
+    QAction* in = form.FindAction(QStringLiteral("IMPORTGUESTLIST_EVENT"));
+    QAction* out = form.FindAction(QStringLiteral("EXPORTGUESTLIST_EVENT"));
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(in->isEnabled());
+    form.Chosen = dir.filePath(QStringLiteral("from.xml"));
+    WriteFile(form.Chosen,
+              "<Austauschdaten><Metadaten><Richtung>EVENT_nach_Quorvel</Richtung>"
+              "<VeranstaltungId>77</VeranstaltungId></Metadaten><Beteiligte><Beteiligter>"
+              "<Anmeldecode>A-1</Anmeldecode><Anrede>Frau</Anrede><Vorname>Anna</Vorname>"
+              "<Nachname>Berg</Nachname></Beteiligter></Beteiligte></Austauschdaten>");
+    in->trigger();
+    TGuestList* guests = form.EventData()->GuestList();
+    ASSERT_EQ(guests->Count(), 1);
+    EXPECT_EQ(guests->GetGuest(0)->GuestName(), QStringLiteral("Anna Berg"));
+    EXPECT_EQ(guests->GetGuest(0)->FGuestData->GetField(QStringLiteral("GENDER")), QStringLiteral("Ms"));
+    form.Chosen = dir.filePath(QStringLiteral("to.xml"));
+    out->trigger();
+    const QString written = QString::fromUtf8(ReadAll(form.Chosen));
+    EXPECT_TRUE(written.contains(QStringLiteral("<VeranstaltungId>77</VeranstaltungId>"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("<Anrede>Frau</Anrede>"))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("<Richtung>Quorvel_nach_EVENT</Richtung>")));
+}
 
 TEST_F(ImportCommands, ImportSettingsSurviveARestartAndDamagedOnesFallBack) {
     {
