@@ -3,6 +3,8 @@
 #include "controls/flat_page_control.h"
 #include "controls/themed_dialogs.h"
 #include "dynforms/form_field.h"
+#include "dynforms/form_field_grids.h"
+#include "dynforms/form_field_lists.h"
 #include "dynforms/form_field_pickers.h"
 #include "dynforms/form_field_types.h"
 #include "dynforms/form_layout_objects.h"
@@ -270,9 +272,11 @@ void TdynamicFrame::AddField(const QStringList& attribs) {
 }
 
 void TdynamicFrame::AddGridColumn(const QStringList& attribs) {
-    // Columns belong to grid fields, which these forms do not have yet: every column is
-    // dropped, as one without a grid would be.
-    Q_UNUSED(attribs);
+    // A column belongs to the GRID field it follows; without one it is dropped. The column is
+    // listed among the fields, so that binding hands it its data-set field.
+    auto* grid = dynamic_cast<TFormField_Grid*>(FCurrentField);
+    if (!grid) return;
+    AddObject(grid->CreateColumnField(attribs));
 }
 
 TFormField* TdynamicFrame::NewField(const TFormFieldArgs& args) {
@@ -313,9 +317,21 @@ TFormField* TdynamicFrame::NewField(const TFormFieldArgs& args) {
         return new TFormField_TrackBar(args);
     case fftColorPicker:
         return new TFormField_Color(args);
+    case fftListBox:
+        return new TFormField_ListBox(args);
+    case fftListView:
+        return new TFormField_ListView(args);
+    case fftDBListView:
+        return new TFormField_DBListView(args);
+    case fftGrid:
+        return new TFormField_Grid(args);
+    case fftConditionGrid:
+        return new TFormField_ConditionGrid(args);
+    case fftRenderArea:
+        return new TFormField_RenderArea(args);
     default:
-        // BITBUTTON and PROGRESS make no field; the list, grid, guest and picker types are
-        // not part of this program's forms yet.
+        // BITBUTTON and PROGRESS make no field; the guest, import, mapping and ticket types
+        // are not part of this program's forms yet.
         return nullptr;
     }
 }

@@ -7,6 +7,7 @@
 #include "eventdata/generic_data_set.h"
 #include "foundation/comma_text.h"
 #include "foundation/font_mapping.h"
+#include "foundation/lang_ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
 
@@ -58,11 +59,23 @@ bool ExactlyTrue(const QStringList& attribs, const QString& name) {
     return FormAttribute(attribs, name) == QLatin1String("true");
 }
 
-QString DataText(const QString& key) {
+} // namespace
+
+QString DataTextOf(const QString& key) {
     return LocalizeString(QStringLiteral("DATA_TEXT"), key, key);
 }
 
-} // namespace
+QString DataValueText(const QString& value) {
+    const TQVLangInifile* store = LanguageStore();
+    if (!store || value.isEmpty()) return value;
+    return store->GetString(QStringLiteral("DATA_TEXT"), value, value);
+}
+
+bool HasDataText(const QString& key) {
+    const TQVLangInifile* store = LanguageStore();
+    const QString none(QChar(0x1F));
+    return store && !key.isEmpty() && store->GetString(QStringLiteral("DATA_TEXT"), key, none) != none;
+}
 
 TFormField::TFormField(const TFormFieldArgs& a)
     : FFrame(a.frame), FPage(a.page), fid(a.id), FType(a.type), fpos(a.pos), fwidth(a.width),
@@ -190,9 +203,9 @@ void TFormField::AddOption(const QString& choice, const QString& display) {
     }
     QString shown;
     if (!display.isEmpty())
-        shown = display.startsWith(u'$') ? DataText(display.mid(1)) : display;
+        shown = display.startsWith(u'$') ? DataTextOf(display.mid(1)) : display;
     else
-        shown = DataText(choice);
+        shown = DataTextOf(choice);
     foptions.append(choice + u'|' + shown);
 }
 
@@ -240,9 +253,9 @@ void TFormField::AddOptionSet(const QStringList& attribs) {
             const qsizetype bar = entry.indexOf(u'|');
             list.append({entry, entry.mid(bar + 1)});
         } else if (translate) {
-            list.append({entry, DataText(entry)});
+            list.append({entry, DataTextOf(entry)});
         } else {
-            list.append({entry, entry.startsWith(u'$') ? DataText(entry.mid(1)) : entry});
+            list.append({entry, entry.startsWith(u'$') ? DataTextOf(entry.mid(1)) : entry});
         }
     }
     if (StrToBoolDefault(FormAttribute(attribs, QStringLiteral("@sorted")), false))

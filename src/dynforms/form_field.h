@@ -38,6 +38,14 @@ enum TFormFieldType {
 // The type of a "@type" keyword (case ignored); any other text gives fftText.
 TFormFieldType StrToFormFieldType(const QString& text);
 
+// The translation of a data key in "DATA_TEXT"; the key itself when there is none.
+QString DataTextOf(const QString& key);
+// The translation of a stored value in "DATA_TEXT", the value itself when there is none.
+// Values are data, not program texts: one without a translation is not recorded as missing.
+QString DataValueText(const QString& value);
+// Whether the language files translate the key in "DATA_TEXT".
+bool HasDataText(const QString& key);
+
 // The pattern of "@validate" "email-address": one address, optionally more after ";" or ",".
 extern const QString kEmailAddressPattern;
 

@@ -56,12 +56,12 @@ TFormFieldLabelled::~TFormFieldLabelled() {
     delete fLabel.data();
 }
 
-void TFormFieldLabelled::PlaceControl(QWidget* control, int height) {
+void TFormFieldLabelled::PlaceControl(QWidget* control, int height, bool withLabel) {
     fControlWidget = control;
     control->move(fpos.x() + flwidth, fpos.y());
     control->resize(fwidth, height);
     PrepareControl(control);
-    if (!fdesc.isEmpty() && flwidth > 0) fLabel = CreateCaptionLabel();
+    if (withLabel && !fdesc.isEmpty() && flwidth > 0) fLabel = CreateCaptionLabel();
 }
 
 void TFormFieldLabelled::SetWritableStyle(QWidget* control, bool writable) const {

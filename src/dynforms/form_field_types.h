@@ -33,8 +33,9 @@ public:
     void SetVisible(bool bVisible) override;
 
 protected:
-    // Places control at (x + label width, y) and creates the caption label.
-    void PlaceControl(QWidget* control, int height);
+    // Places control at (x + label width, y) and, unless told not to, creates the caption
+    // label.
+    void PlaceControl(QWidget* control, int height, bool withLabel = true);
     // Writable (white) or read-only (the owner's colour) look.
     void SetWritableStyle(QWidget* control, bool writable) const;
     QPointer<QWidget> fControlWidget;

@@ -39,11 +39,14 @@ public:
         return ValueSets.value(section + u'/' + key, def);
     }
     QStringList ReadDefaultsSectionValues(const QString&) override { return {}; }
+    IQVRESTClient* RESTClient() override { return Client; }
 
     TGenericDataSet Local, Event, System;
     QHash<QString, QString> ValueSets;
     // When set, the program configuration is read from it instead of ValueSets.
     TCustomIniFile* Config = nullptr;
+    // The server client, when a test has one.
+    IQVRESTClient* Client = nullptr;
 };
 
 class FormFolderTest : public ::testing::Test {
