@@ -1,5 +1,7 @@
 #include "reports/layout/layout_engine.h"
 
+#include "foundation/truetype_font_map.h"
+#include "reports/tmf/tmf_hitmap.h"
 #include "reports/tmf/tmf_painter_driver.h"
 
 #include <QColor>
@@ -105,8 +107,10 @@ struct TLine {
     std::vector<TPiece> Pieces;
 };
 
+// The face the font map gives; the page records name it with weight 700 or 400, which the page
+// drivers draw as the same face.
 QFont MeasureFont(const TStyle& s) {
-    QFont f = TTmfFontCache::Instance().GetFont(s.Family, s.Size, s.Italic, s.Bold ? 700 : 400);
+    QFont f = TTruetypeFontMap::Instance().GetFontFace(MapTmfFontName(s.Family), s.Bold ? 700 : 400, s.Italic, s.Size);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
     return f;
@@ -263,9 +267,14 @@ TStyle TLayouter::BlockStyle(const TLayoutNode& node, TStyle style) {
             style.Size = std::min(pt, 1000.0);
     }
     style.Color = ParseColor(node.Attr(QStringLiteral("font_color")), style.Color);
-    const QString weight = node.Attr(QStringLiteral("font_weight")).toLower();
-    if (weight == u"bold")
+    // "bold", "normal" or a number: from 500 on the face is bold.
+    const QString weight = node.Attr(QStringLiteral("font_weight")).trimmed().toLower();
+    bool numeric = false;
+    const int weightValue = weight.toInt(&numeric);
+    if (weight == u"bold" || (numeric && weightValue >= TTruetypeFontMap::BoldWeight))
         style.Bold = true;
+    else if (weight == u"normal" || numeric)
+        style.Bold = false;
     const QString fstyle = node.Attr(QStringLiteral("font_style")).toLower();
     if (fstyle == u"italic")
         style.Italic = true;
@@ -557,8 +566,9 @@ void TLayouter::Object(const TLayoutNode& node) {
     EnsurePage();
     if (FPageHasBody && FY + h > Bottom())
         NewPage();
+    // The record's id is one token: blanks between view options become "|", which reads the same.
     QString token = id;
-    token.replace(u' ', u'_');
+    token.replace(u' ', u'|');
     Page().append(QStringLiteral("EO %1 %2 %3 %4 %5").arg(Milli(FMarginL)).arg(Milli(FY)).arg(Milli(w)).arg(Milli(h)).arg(token));
     FY += h;
     FPageHasBody = true;
