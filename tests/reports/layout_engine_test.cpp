@@ -384,3 +384,37 @@ end BLOCK)"));
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].filter(QStringLiteral("flow")).size(), 2);
 }
+
+TEST(LayoutEngine, DrawingsInAreasTurnWithTheArea) {
+    // A tent card's upper half: turned by 180°, a 20 × 10 pt code and a picture inside.
+    const QStringList tmf = Layout(Stream(R"(start AREA
+left "100pt"
+top "100pt"
+width "200pt"
+height "50pt"
+orientation "180"
+xml "<BLOCK><svg width=\"20\" height=\"10\"><rect x=\"0\" y=\"0\" width=\"20\" height=\"10\"/><image href=\"EXT:logo.png\" x=\"0\" y=\"0\" width=\"20\" height=\"10\"/></svg></BLOCK>"
+text "name"
+end AREA
+start AREA
+left "0pt"
+top "0pt"
+width "100pt"
+height "5pt"
+xml "<svg width=\"20\" height=\"10\"><rect width=\"20\" height=\"10\"/></svg>"
+end AREA)"));
+    // The drawing's corner (0,0) lands at the area's bottom right: turned about its centre.
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPm 300000 150000")));
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPl 280000 150000")));
+    // The picture goes through the picture transform, which is reset right after it.
+    const qsizetype db = tmf.indexOf(QStringLiteral("DB 0 0 20000 10000 0 0 \"system\" \"\" \"EXT:logo.png\""));
+    ASSERT_GT(db, 0) << tmf.join(u'\n').toStdString();
+    EXPECT_TRUE(tmf[db - 1].startsWith(QStringLiteral("TM -0.001 "))) << tmf[db - 1].toStdString();
+    EXPECT_TRUE(tmf[db - 1].endsWith(QStringLiteral(" 300 150"))) << tmf[db - 1].toStdString();
+    EXPECT_EQ(tmf[db + 1], QStringLiteral("TM 0.001 0 0 0.001 0 0"));
+    // The name follows below the drawing, turned with the area.
+    EXPECT_EQ(tmf.filter(QRegularExpression(QStringLiteral("^RT \\d+ \\d+ 180 name$"))).size(), 1);
+    // A drawing higher than what is left of its area is scaled down to fit it.
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPl 10000 0")));
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPl 10000 5000")));
+}

@@ -87,6 +87,7 @@ struct TRun {
 
 struct TPara {
     std::vector<TRun> Runs;
+    QString Drawing; // the markup of a drawing standing in place of a paragraph (in areas)
     Qt::Alignment Align = Qt::AlignLeft;
     double SpaceBefore = 0;
     double SpaceAfter = 0;
@@ -213,6 +214,7 @@ private:
     int FDepth = 0;
     bool FPageCapLogged = false;
     int FCollecting = 0;
+    std::vector<TPara>* FCollected = nullptr;
 
     TPara FPara;
     bool FParaOpen = false;
@@ -239,7 +241,17 @@ private:
     void PageStyle(const TLayoutNode& node);
     void Table(const TLayoutNode& node, const TStyle& style);
     void Object(const TLayoutNode& node);
-    void Svg(const QString& markup);
+    // Where an area draws its drawings: its own coordinates (Width × Height, the next drawing
+    // at Y) and how they map onto the page.
+    struct TSvgFrame {
+        QTransform Place;
+        double Width = 0;
+        double Height = 0;
+        double Y = 0;
+        Qt::Alignment Align = Qt::AlignLeft;
+    };
+    // Draws a drawing in the flow, or into an area's frame.
+    void Svg(const QString& markup, TSvgFrame* frame = nullptr);
     void SvgPath(const QString& d, const QTransform& m, const QColor& fill);
     static TStyle BlockStyle(const TLayoutNode& node, TStyle style);
     TPara StartPara(const TLayoutNode& node) const;
@@ -457,6 +469,15 @@ void TLayouter::Inline(const TLayoutNode& node, const TStyle& style) {
             FParaOpen = true;
             FPara = std::move(outer);
             FPara.Runs.clear();
+        } else if (FCollected != nullptr) {
+            // Collected for an area: the drawing keeps its place between the paragraphs.
+            TPara outer = FPara;
+            FCollected->push_back(std::move(FPara));
+            TPara drawing;
+            drawing.Drawing = node.Text;
+            FCollected->push_back(std::move(drawing));
+            FPara = std::move(outer);
+            FPara.Runs.clear();
         }
         return;
     case TLayoutNode::EKind::Element:
@@ -496,6 +517,8 @@ void TLayouter::Inline(const TLayoutNode& node, const TStyle& style) {
 std::vector<TPara> TLayouter::CollectParas(const TLayoutNode& node, const TStyle& style) {
     std::vector<TPara> paras;
     ++FCollecting;
+    std::vector<TPara>* const collectedBefore = FCollected;
+    FCollected = &paras;
     const bool wasOpen = FParaOpen;
     TPara saved = std::move(FPara);
     FParaOpen = true;
@@ -518,7 +541,8 @@ std::vector<TPara> TLayouter::CollectParas(const TLayoutNode& node, const TStyle
     FPara = std::move(saved);
     FParaOpen = wasOpen;
     --FCollecting;
-    std::erase_if(paras, [](const TPara& p) { return p.Runs.empty(); });
+    FCollected = collectedBefore;
+    std::erase_if(paras, [](const TPara& p) { return p.Runs.empty() && p.Drawing.isEmpty(); });
     return paras;
 }
 
@@ -578,7 +602,7 @@ void TLayouter::Object(const TLayoutNode& node) {
 // with transform (translate, rotate, scale, matrix); rect; path (M L H V C Z, absolute and
 // relative); image with an "EXT:" picture. Other elements are skipped; broken markup draws
 // what was read before the fault.
-void TLayouter::Svg(const QString& markup) {
+void TLayouter::Svg(const QString& markup, TSvgFrame* frame) {
     QXmlStreamReader xml(markup);
     std::vector<QTransform> stack;
     std::vector<QColor> fills;
@@ -595,8 +619,12 @@ void TLayouter::Svg(const QString& markup) {
                 stack.pop_back();
                 fills.pop_back();
                 if (stack.empty()) {
-                    FY += height;
-                    FPageHasBody = true;
+                    if (frame != nullptr) {
+                        frame->Y += height;
+                    } else {
+                        FY += height;
+                        FPageHasBody = true;
+                    }
                     placed = false;
                 }
             }
@@ -620,18 +648,31 @@ void TLayouter::Svg(const QString& markup) {
                     w = vw > 0 ? vw : 100;
                 if (h <= 0)
                     h = vh > 0 ? vh : w;
-                const double scale = std::min(1.0, std::min(ContentWidth() / w, (Bottom() - FMarginT) / h));
+                const double availW = frame != nullptr ? frame->Width : ContentWidth();
+                const double availH = frame != nullptr ? frame->Height - frame->Y : Bottom() - FMarginT;
+                if (frame != nullptr && availH < 1)
+                    break; // the area is full
+                const double scale = std::min(1.0, std::min(availW / w, availH / h));
                 w *= scale;
                 h *= scale;
-                EnsurePage();
-                if (FPageHasBody && FY + h > Bottom())
-                    NewPage();
                 QTransform m;
-                m.translate(FMarginL, FY);
+                if (frame != nullptr) {
+                    const double x = frame->Align & Qt::AlignHCenter ? (availW - w) / 2
+                                     : frame->Align & Qt::AlignRight ? availW - w
+                                                                     : 0;
+                    m.translate(x, frame->Y);
+                } else {
+                    EnsurePage();
+                    if (FPageHasBody && FY + h > Bottom())
+                        NewPage();
+                    m.translate(FMarginL, FY);
+                }
                 if (vw > 0 && vh > 0)
                     m.scale(w / vw, h / vh);
                 if (vb.size() == 4)
                     m.translate(-vb[0].toDouble(), -vb[1].toDouble());
+                if (frame != nullptr)
+                    m = m * frame->Place;
                 stack.push_back(m);
                 fills.push_back(Qt::black);
                 height = h;
@@ -684,19 +725,35 @@ void TLayouter::Svg(const QString& markup) {
             QString href = attr("href");
             if (href.isEmpty())
                 href = xml.attributes().value(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href")).toString();
-            const QRectF r = stack.back().mapRect(QRectF(attr("x").toDouble(), attr("y").toDouble(), attr("width").toDouble(),
-                                                         attr("height").toDouble()));
-            if (href.startsWith(QLatin1String("EXT:")) && r.width() > 0 && r.height() > 0)
+            const QRectF local(attr("x").toDouble(), attr("y").toDouble(), attr("width").toDouble(), attr("height").toDouble());
+            const QTransform& m = stack.back();
+            // A turned picture is drawn through the picture transform ("TM"), which the page
+            // drivers apply to pictures only; it is reset right after.
+            const bool turned = std::abs(m.m12()) > 1e-9 || std::abs(m.m21()) > 1e-9 || m.m11() < 0 || m.m22() < 0;
+            const QRectF r = turned ? local : m.mapRect(local);
+            if (href.startsWith(QLatin1String("EXT:")) && r.width() > 0 && r.height() > 0) {
+                if (turned)
+                    Page().append(QStringLiteral("TM %1 %2 %3 %4 %5 %6")
+                                      .arg(m.m11() / 1000, 0, 'g', 12).arg(m.m12() / 1000, 0, 'g', 12)
+                                      .arg(m.m21() / 1000, 0, 'g', 12).arg(m.m22() / 1000, 0, 'g', 12)
+                                      .arg(m.dx(), 0, 'g', 12).arg(m.dy(), 0, 'g', 12));
                 Page().append(QStringLiteral("DB %1 %2 %3 %4 0 0 \"system\" \"\" \"%5\"")
                                   .arg(Milli(r.x())).arg(Milli(r.y())).arg(Milli(r.width())).arg(Milli(r.height()))
                                   .arg(QString(href).remove(u'"')));
+                if (turned)
+                    Page().append(QStringLiteral("TM 0.001 0 0 0.001 0 0"));
+            }
         }
     }
     if (xml.hasError())
         qCWarning(lcLayout) << "broken drawing markup:" << xml.errorString();
     if (placed) {
-        FY += height;
-        FPageHasBody = true;
+        if (frame != nullptr) {
+            frame->Y += height;
+        } else {
+            FY += height;
+            FPageHasBody = true;
+        }
     }
 }
 
@@ -816,8 +873,14 @@ void TLayouter::Area(const TLayoutNode& node, const TStyle& style) {
     const TStyle s = BlockStyle(node, style);
     std::vector<TPara> paras = CollectParas(node, s);
     const QString align = node.Attr(QStringLiteral("align")).toLower();
-    double y = 0;
+    TSvgFrame frame{m, lw, lh, 0,
+                    align == u"center" ? Qt::AlignHCenter : align == u"right" ? Qt::AlignRight : Qt::AlignLeft};
+    double& y = frame.Y;
     for (TPara& para : paras) {
+        if (!para.Drawing.isEmpty()) {
+            Svg(para.Drawing, &frame);
+            continue;
+        }
         if (!align.isEmpty())
             para.Align = align == u"center" ? Qt::AlignHCenter : align == u"right" ? Qt::AlignRight : Qt::AlignLeft;
         y += para.SpaceBefore;
