@@ -261,7 +261,7 @@ TEST(LayoutEngine, HostileStreamsAreCappedWithoutHanging) {
     EXPECT_LT(timer.elapsed(), 30000);
 }
 
-TEST(LayoutEngine, ManyPagesWithTheCountAreLaidOutOnce) {
+TEST(LayoutEngine, ManyPagesWithTheCountAreLaidOutTwiceAtMost) {
     TLayoutEngine engine;
     for (int i = 0; i < 2000; ++i) {
         engine.StartElement(QStringLiteral("BLOCK"));
@@ -274,6 +274,7 @@ TEST(LayoutEngine, ManyPagesWithTheCountAreLaidOutOnce) {
         engine.EndElement(QStringLiteral("PAGEBREAK"));
     }
     const auto pages = PageTexts(engine.Execute());
+    EXPECT_EQ(engine.Passes(), 2);
     ASSERT_EQ(pages.size(), 2000u);
     EXPECT_EQ(pages.front().last(), QStringLiteral("2000"));
     EXPECT_EQ(pages.back().last(), QStringLiteral("2000"));
@@ -417,4 +418,31 @@ end AREA)"));
     // A drawing higher than what is left of its area is scaled down to fit it.
     EXPECT_TRUE(tmf.contains(QStringLiteral("DPl 10000 0")));
     EXPECT_TRUE(tmf.contains(QStringLiteral("DPl 10000 5000")));
+}
+
+TEST(LayoutEngine, PageNumbersTakeTheRoomOfTheirOwnDigits) {
+    // "Page n of t." three times: the number and the count are measured as written, so the
+    // text after them follows without a gap.
+    QStringList stream;
+    for (int i = 0; i < 3; ++i)
+        stream << QStringLiteral("start BLOCK") << QStringLiteral("text \"Page \"") << QStringLiteral("start pagefunc")
+               << QStringLiteral("type \"#\"") << QStringLiteral("end pagefunc") << QStringLiteral("text \" of \"")
+               << QStringLiteral("start pagefunc") << QStringLiteral("type \"#t\"") << QStringLiteral("end pagefunc")
+               << QStringLiteral("text \".\"") << QStringLiteral("end BLOCK") << QStringLiteral("start PAGEBREAK")
+               << QStringLiteral("end PAGEBREAK");
+    const QStringList tmf = Layout(stream);
+    static const QRegularExpression t(QStringLiteral("^T (\\d+) \\d+ (.*)$"));
+    std::vector<std::pair<int, QString>> pieces;
+    for (const QString& l : tmf)
+        if (const auto m = t.match(l); m.hasMatch())
+            pieces.emplace_back(m.captured(1).toInt(), m.captured(2));
+    ASSERT_EQ(pieces.size(), 15u); // "Page ", n, " of ", t and "." on each page
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+        if (pieces[i].second == u"3" && pieces[i + 1].second == u".") {
+            // One digit of 10 pt Arial is 5.56 pt wide; a two-digit slot would leave 11 pt.
+            EXPECT_LT(pieces[i + 1].first - pieces[i].first, 7000);
+            EXPECT_GT(pieces[i + 1].first - pieces[i].first, 4000);
+        }
+    }
+    EXPECT_EQ(std::count_if(pieces.begin(), pieces.end(), [](const auto& p) { return p.second == u"3"; }), 4); // three counts and the number of page 3
 }

@@ -53,7 +53,8 @@ public:
     std::map<QString, TQVDatatype> Types{{QStringLiteral("AGE"), qvInteger},
                                          {QStringLiteral("VIP"), qvBoolean},
                                          {QStringLiteral("MENU"), qvStringTranslate},
-                                         {QStringLiteral("BIRTHDAY"), qvDate}};
+                                         {QStringLiteral("BIRTHDAY"), qvDate},
+                                         {QStringLiteral("SEATNUMBER_SPECIAL"), qvInteger}};
 };
 
 // A table of the test rooms: its name is its table id.

@@ -93,6 +93,28 @@ struct TPara {
     double SpaceAfter = 0;
 };
 
+// The numbers page functions are measured with: the page being laid out and, on the second
+// pass of a report that shows its page count, that count (0 on the first pass).
+struct TPageNumbers {
+    int Page = 1;
+    int Total = 0;
+};
+thread_local TPageNumbers gPageNumbers;
+
+QString PageFuncText(EPageFunc f) {
+    switch (f) {
+    case EPageFunc::Page:
+        return QString::number(gPageNumbers.Page);
+    case EPageFunc::NextPage:
+        return QString::number(gPageNumbers.Page + 1);
+    case EPageFunc::Total:
+        return gPageNumbers.Total > 0 ? QString::number(gPageNumbers.Total) : QStringLiteral("99");
+    case EPageFunc::None:
+        break;
+    }
+    return {};
+}
+
 struct TPiece {
     double X = 0;
     double Width = 0;
@@ -125,7 +147,7 @@ std::vector<TLine> BreakLines(const TPara& para, double width) {
     std::vector<int> runStart;
     for (const TRun& run : para.Runs) {
         runStart.push_back(static_cast<int>(text.size()));
-        QString t = run.Func == EPageFunc::None ? run.Text : QStringLiteral("99");
+        QString t = run.Func == EPageFunc::None ? run.Text : PageFuncText(run.Func);
         QTextLayout::FormatRange r;
         r.start = static_cast<int>(text.size());
         r.length = static_cast<int>(t.size());
@@ -198,7 +220,11 @@ struct TCellLayout {
 
 class TLayouter {
 public:
-    QStringList Run(const TLayoutNode& root);
+    // total: the page count a second pass knows; 0 on the first.
+    QStringList Run(const TLayoutNode& root, int total = 0);
+    // Whether the report shows its page count, and how many pages the pass gave.
+    bool UsesTotal() const { return FUsesTotal; }
+    int PageCount() const { return static_cast<int>(FPages.size()); }
 
 private:
     // Page geometry in points.
@@ -214,6 +240,7 @@ private:
     int FDepth = 0;
     bool FPageCapLogged = false;
     int FCollecting = 0;
+    bool FUsesTotal = false;
     std::vector<TPara>* FCollected = nullptr;
 
     TPara FPara;
@@ -335,6 +362,7 @@ void TLayouter::NewPage() {
     }
     FGeometryFixed = true;
     FPages.emplace_back();
+    gPageNumbers.Page = static_cast<int>(FPages.size());
     FPageHasBody = false;
     FFontKey.clear();
     FTextColor = QColor();
@@ -498,8 +526,10 @@ void TLayouter::Inline(const TLayoutNode& node, const TStyle& style) {
         EPageFunc f = EPageFunc::Page;
         if (type == u"#+")
             f = EPageFunc::NextPage;
-        else if (type == u"#t")
+        else if (type == u"#t") {
             f = EPageFunc::Total;
+            FUsesTotal = true;
+        }
         FPara.Runs.push_back(TRun{QString(), style, f});
         return;
     }
@@ -855,6 +885,8 @@ void TLayouter::Area(const TLayoutNode& node, const TStyle& style) {
     const double h = TLayoutEngine::LengthToPt(node.Attr(QStringLiteral("height")));
     if (w <= 0 || h <= 0)
         return;
+    // The page holds something now: a page break after the area starts a new page.
+    FPageHasBody = true;
     int angle = static_cast<int>(std::lround(std::fmod(node.Attr(QStringLiteral("orientation")).toDouble(), 360.0)));
     if (angle < 0)
         angle += 360;
@@ -1128,20 +1160,21 @@ void TLayouter::Flow(const TLayoutNode& node, const TStyle& style) {
     --FDepth;
 }
 
-QStringList TLayouter::Run(const TLayoutNode& root) {
+QStringList TLayouter::Run(const TLayoutNode& root, int total) {
+    gPageNumbers = TPageNumbers{1, total};
     Flow(root, TStyle());
     FlushPara();
     if (FPages.empty())
         NewPage();
     QStringList out;
     out.append(QStringLiteral("PF %1 %2").arg(Milli(FPageW)).arg(Milli(FPageH)));
-    const QString total = QString::number(FPages.size());
+    const QString count = QString::number(FPages.size());
     const QString marker = QStringLiteral("\x01#t\x01");
     for (QStringList& page : FPages) {
         out.append(QStringLiteral("NP"));
         for (QString& record : page) {
             if (record.startsWith(u'T') && record.contains(marker))
-                record.replace(marker, total);
+                record.replace(marker, count);
             out.append(std::move(record));
         }
         out.append(QStringLiteral("EP"));
@@ -1254,8 +1287,16 @@ void TLayoutEngine::EndElement(const QString& objtype) {
 }
 
 QStringList TLayoutEngine::Execute() {
-    layout_detail::TLayouter layouter;
-    return layouter.Run(*FRoot);
+    // A report that shows its page count is laid out a second time with the count known, so
+    // the count takes the room it needs.
+    layout_detail::TLayouter first;
+    QStringList out = first.Run(*FRoot);
+    FPasses = 1;
+    if (!first.UsesTotal())
+        return out;
+    layout_detail::TLayouter second;
+    FPasses = 2;
+    return second.Run(*FRoot, first.PageCount());
 }
 
 double TLayoutEngine::LengthToPt(const QString& text, bool* ok) {
