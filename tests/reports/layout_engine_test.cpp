@@ -240,10 +240,12 @@ TEST(LayoutEngine, HostileStreamsAreCappedWithoutHanging) {
         engine.EndElement(QStringLiteral("TABLE"));
         const QStringList tmf = engine.Execute();
         EXPECT_EQ(Count(tmf, QStringLiteral("NP")), 1);
-        int rects = 0;
-        for (const QString& l : tmf)
-            rects += l.startsWith(QLatin1String("DR "));
-        EXPECT_EQ(rects, TLayoutEngine::MaxTableColumns);
+        int rules = 0; // the rules between the columns and at both ends
+        for (const QString& l : tmf) {
+            const QStringList p = l.split(u' ');
+            rules += p.size() == 6 && p[0] == u"DL" && p[1] == p[3];
+        }
+        EXPECT_EQ(rules, TLayoutEngine::MaxTableColumns + 1);
     }
     {
         TLayoutEngine engine; // a page style without room, ends without starts

@@ -53,8 +53,7 @@ public:
     std::map<QString, TQVDatatype> Types{{QStringLiteral("AGE"), qvInteger},
                                          {QStringLiteral("VIP"), qvBoolean},
                                          {QStringLiteral("MENU"), qvStringTranslate},
-                                         {QStringLiteral("BIRTHDAY"), qvDate},
-                                         {QStringLiteral("SEATNUMBER_SPECIAL"), qvInteger}};
+                                         {QStringLiteral("BIRTHDAY"), qvDate}};
 };
 
 // A table of the test rooms: its name is its table id.

@@ -216,6 +216,9 @@ std::vector<TLine> BreakLines(const TPara& para, double width) {
 struct TCellLayout {
     std::vector<TLine> Lines;
     double Height = 0;
+    // The widths of the cell's left and right border (points); 0 leaves the side open.
+    double BorderLeft = 0.5;
+    double BorderRight = 0.5;
 };
 
 class TLayouter {
@@ -1026,6 +1029,12 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
                     cells[i].Lines.push_back(std::move(l));
                 }
             cells[i].Height = y;
+            for (auto [name, width] : {std::pair{"border_width_left", &cells[i].BorderLeft},
+                                       std::pair{"border_width_right", &cells[i].BorderRight}}) {
+                const QString v = c->Attr(QString::fromLatin1(name));
+                if (!v.isEmpty())
+                    *width = std::min(TLayoutEngine::LengthToPt(v), 10.0);
+            }
             ++i;
         }
         return cells;
@@ -1048,12 +1057,23 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
             Page().append(QStringLiteral("FCr %1 %2 %3").arg(row.Fill.red()).arg(row.Fill.green()).arg(row.Fill.blue()));
             Page().append(QStringLiteral("FR %1 %2 %3 %4").arg(Milli(FMarginL)).arg(Milli(FY)).arg(Milli(total > avail ? avail : total)).arg(Milli(row.Height)));
         }
+        // Rules above and below the row; between two cells a rule where neither leaves its side
+        // open (grouped counts open theirs).
         Page().append(QStringLiteral("LCg 0"));
-        for (size_t i = 0; i < columns; ++i) {
-            Page().append(QStringLiteral("DR %1 %2 %3 %4 500").arg(Milli(x)).arg(Milli(FY)).arg(Milli(widths[i])).arg(Milli(row.Height)));
-            for (const TLine& l : row.Cells[i].Lines)
-                EmitLine(l, x + pad, FY + pad + l.Top);
-            x += widths[i];
+        const double right = FMarginL + std::min(total, avail);
+        for (const double y : {FY, FY + row.Height})
+            Page().append(QStringLiteral("DL %1 %2 %3 %2 500").arg(Milli(FMarginL)).arg(Milli(y)).arg(Milli(right)));
+        for (size_t e = 0; e <= columns; ++e) {
+            const double w = e == 0         ? row.Cells[0].BorderLeft
+                             : e == columns ? row.Cells[columns - 1].BorderRight
+                                            : std::min(row.Cells[e - 1].BorderRight, row.Cells[e].BorderLeft);
+            if (w > 0)
+                Page().append(QStringLiteral("DL %1 %2 %1 %3 %4").arg(Milli(x)).arg(Milli(FY)).arg(Milli(FY + row.Height)).arg(Milli(w)));
+            if (e < columns) {
+                for (const TLine& l : row.Cells[e].Lines)
+                    EmitLine(l, x + pad, FY + pad + l.Top);
+                x += widths[e];
+            }
         }
         FY += row.Height;
         FPageHasBody = true;
