@@ -448,3 +448,35 @@ TEST(LayoutEngine, PageNumbersTakeTheRoomOfTheirOwnDigits) {
     }
     EXPECT_EQ(std::count_if(pieces.begin(), pieces.end(), [](const auto& p) { return p.second == u"3"; }), 4); // three counts and the number of page 3
 }
+
+TEST(LayoutEngine, ARowHigherThanAPageIsSplitBetweenPages) {
+    // One cell of 300 lines beside a short one, after a header row: the long cell runs on over
+    // the next pages, each of which repeats the header; no line is lost or doubled.
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QStringLiteral("line%1").arg(i);
+    QStringList stream{QStringLiteral("start TABLE"), QStringLiteral("start TABLE_HEADER"), QStringLiteral("start CELL"),
+                       QStringLiteral("text \"Head\""), QStringLiteral("end CELL"), QStringLiteral("start CELL"),
+                       QStringLiteral("text \"Other\""), QStringLiteral("end CELL"), QStringLiteral("start TABLE_ROW"),
+                       QStringLiteral("start CELL")};
+    for (const QString& l : lines)
+        stream << QStringLiteral("start BLOCK") << QStringLiteral("text \"%1\"").arg(l) << QStringLiteral("end BLOCK");
+    stream << QStringLiteral("end CELL") << QStringLiteral("start CELL") << QStringLiteral("text \"short\"")
+           << QStringLiteral("end CELL") << QStringLiteral("start TABLE_ROW") << QStringLiteral("start CELL")
+           << QStringLiteral("text \"after\"") << QStringLiteral("end TABLE");
+    const QStringList tmf = Layout(stream);
+    const auto pages = PageTexts(tmf);
+    ASSERT_GE(pages.size(), 3u);
+    QStringList seen;
+    for (const QStringList& page : pages) {
+        EXPECT_EQ(page.first(), QStringLiteral("Head"));
+        seen += page.filter(QRegularExpression(QStringLiteral("^line\\d+$")));
+    }
+    EXPECT_EQ(seen, lines);
+    EXPECT_EQ(pages.back().last(), QStringLiteral("after"));
+    // No text below the bottom margin.
+    static const QRegularExpression t(QStringLiteral("^T -?\\d+ (-?\\d+) "));
+    for (const QString& l : tmf)
+        if (const auto m = t.match(l); m.hasMatch())
+            EXPECT_LE(m.captured(1).toInt(), 841890 - 56693) << l.toStdString();
+}

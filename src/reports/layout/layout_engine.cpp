@@ -945,7 +945,11 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
             capLogged = true;
             return;
         }
-        widths.push_back(TLayoutEngine::LengthToPt(col.Attr(QStringLiteral("width"))));
+        // "width", else the template's "column-width" (columns a grouped count adds have only that).
+        QString width = col.Attr(QStringLiteral("width"));
+        if (width.isEmpty())
+            width = col.Attr(QStringLiteral("column_width"));
+        widths.push_back(TLayoutEngine::LengthToPt(width));
         const QString a = col.Attr(QStringLiteral("align")).toLower();
         aligns.push_back(a == u"center" ? Qt::AlignHCenter : a == u"right" ? Qt::AlignRight : Qt::AlignLeft);
     };
@@ -1090,11 +1094,63 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
         } else {
             bodyStarted = true;
         }
-        if (FPageHasBody && FY + placed.Height > Bottom()) {
+        auto nextPage = [&] {
             NewPage();
             if (!r.Header || bodyStarted)
                 for (const TPlaced& h : headers)
                     drawRow(h);
+        };
+        bool freshPage = !FPageHasBody;
+        if (FPageHasBody && FY + placed.Height > Bottom()) {
+            nextPage();
+            freshPage = true;
+        }
+        // A row higher than what a page leaves is split between pages where its lines end:
+        // each cell keeps the lines that fit, the rest goes on with the next page.
+        while (FY + placed.Height > Bottom() + 0.01) {
+            const double space = Bottom() - FY - 2 * pad;
+            TPlaced head = placed;
+            TPlaced rest = placed;
+            bool any = false;
+            for (size_t i = 0; i < columns; ++i) {
+                head.Cells[i].Lines.clear();
+                rest.Cells[i].Lines.clear();
+                double shift = -1;
+                for (const TLine& l : placed.Cells[i].Lines) {
+                    // On a page that starts with this row, its first line goes on it anyway.
+                    const bool fits = shift < 0 && (l.Top + l.Height <= space || (l.Top == 0 && freshPage));
+                    if (fits) {
+                        head.Cells[i].Lines.push_back(l);
+                        any = true;
+                        continue;
+                    }
+                    if (shift < 0)
+                        shift = l.Top;
+                    TLine moved = l;
+                    moved.Top -= shift;
+                    rest.Cells[i].Lines.push_back(std::move(moved));
+                }
+            }
+            if (!any) {
+                if (freshPage)
+                    break; // nothing would ever fit
+                nextPage();
+                freshPage = true;
+                continue;
+            }
+            bool restAny = false;
+            for (TCellLayout& c : rest.Cells) {
+                c.Height = c.Lines.empty() ? 0 : c.Lines.back().Top + c.Lines.back().Height;
+                restAny = restAny || !c.Lines.empty();
+            }
+            if (!restAny)
+                break; // a single line higher than the page: drawn as it is
+            head.Height = Bottom() - FY;
+            drawRow(head);
+            nextPage();
+            freshPage = true;
+            rest.Height = rowHeight(rest.Cells);
+            placed = std::move(rest);
         }
         drawRow(placed);
     }
