@@ -24,13 +24,19 @@ TEST(ShippedTemplates, DefaultReportListsByItsType) {
         const char* columns;
         int tables;
         const char* mustHold;
+        int areas = 0;
     } cases[] = {
         {"", "", 1, "text \"Jones\""},
         {"RPT_TYPE_GUESTS", "FIRSTNAME,MENUE", 1, "text \"Vegan\""},
         {"RPT_TYPE_TABLES", "", 1, "text \"T1\""},
         {"RPT_TYPE_FREESEATS", "", 1, "text \"free seats\""},
         {"RPT_TYPE_MEALS", "", 1, "text \"Count\""},
+        {"RPT_TYPE_SEATS", "", 1, "text \"Smith\""},
+        {"RPT_TYPE_COUNTS", "", 1, "text \"Vegan\""},
+        // Ann is the one seated guest: her card's two faces.
+        {"RPT_TYPE_PLACECARDS", "", 0, "text \"Smith\"", 2},
     };
+    f.Report.FReportData->SetField(QStringLiteral("RPT_COUNT_BY"), QStringLiteral("MENUE"));
     for (const auto& c : cases) {
         f.Report.FReportData->SetField(QStringLiteral("RPT_TYPE"), QLatin1String(c.type));
         f.Report.FReportData->SetField(QStringLiteral("RPT_GUESTLIST_COLS"), QLatin1String(c.columns));
@@ -38,6 +44,7 @@ TEST(ShippedTemplates, DefaultReportListsByItsType) {
         qv::TRecordingSink sink;
         doc.Execute(sink);
         EXPECT_EQ(sink.Lines().count(QStringLiteral("start TABLE")), c.tables) << c.type;
+        EXPECT_EQ(sink.Lines().count(QStringLiteral("start AREA")), c.areas) << c.type;
         EXPECT_TRUE(sink.Lines().contains(QLatin1String(c.mustHold))) << c.type << "\n"
                                                                       << sink.Text().toStdString();
         EXPECT_FALSE(sink.Text().contains(QLatin1String("RPT_"))) << c.type;
