@@ -17,6 +17,14 @@
 namespace qv {
 
 class ILayoutSink;
+class ISeatingHistory;
+class ISeatingHistoryEntry;
+class TQV_Guest;
+
+} // namespace qv
+
+namespace qv::report {
+
 class TQV_Document;
 
 // At most this many fields can be grouped by an aggregate.
@@ -73,9 +81,6 @@ public:
 // skipped.
 QStringList SplitSortKeys(const QString& text);
 
-class ISeatingHistory;
-class ISeatingHistoryEntry;
-class TQV_Guest;
 
 // Sorts guests by the keys of a "sorted-by" text (stable, the first key primary, integer
 // fields as numbers, other texts without regard to letter case); directions: whether a key
@@ -95,4 +100,4 @@ void ExecuteColumnField(TQV_DocCommand& element);
 void ExecuteSelection(TQV_DocCommand& element, ILayoutSink* sink);
 void ExecuteSelCondition(TQV_DocCommand& element, bool several);
 
-} // namespace qv
+} // namespace qv::report

@@ -20,6 +20,7 @@
 #include <QStandardPaths>
 
 using namespace qv;
+using namespace qv::report;
 using namespace qv::test;
 
 namespace {

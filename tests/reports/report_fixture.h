@@ -100,8 +100,8 @@ public:
         return seat;
     }
 
-    std::unique_ptr<TQV_Document> Parse(const QString& text) {
-        return TQV_Document::FromText(&Report, text, QStringLiteral("test.xml"));
+    std::unique_ptr<report::TQV_Document> Parse(const QString& text) {
+        return report::TQV_Document::FromText(&Report, text, QStringLiteral("test.xml"));
     }
     // The stream of a template text.
     QStringList Run(const QString& text) {
