@@ -108,7 +108,8 @@ TEST_F(LayoutReports, EveryKindOfTheShippedReportInBothLanguages) {
             EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages))));
             const QString content = RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
             EXPECT_TRUE(content.contains(QString::fromUtf8(kind.mustShow))) << content.left(400).toStdString();
-            EXPECT_FALSE(content.contains(QStringLiteral("RPT_"))) << "an untranslated key";
+            EXPECT_FALSE(content.contains(QStringLiteral("RPT_")) || content.contains(QStringLiteral("SEATAUTH_")))
+                << "an untranslated key";
             if (QByteArray(kind.type) == "RPT_TYPE_PLACECARDS") {
                 // 48 seated guests on six cards a sheet; each name twice, once turned.
                 EXPECT_EQ(pages, 8);

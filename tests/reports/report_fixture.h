@@ -53,7 +53,8 @@ public:
     std::map<QString, TQVDatatype> Types{{QStringLiteral("AGE"), qvInteger},
                                          {QStringLiteral("VIP"), qvBoolean},
                                          {QStringLiteral("MENU"), qvStringTranslate},
-                                         {QStringLiteral("BIRTHDAY"), qvDate}};
+                                         {QStringLiteral("BIRTHDAY"), qvDate},
+                                         {QStringLiteral("SEATAUTH"), qvStringTranslate}};
 };
 
 // A table of the test rooms: its name is its table id.
