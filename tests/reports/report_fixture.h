@@ -11,6 +11,7 @@
 #include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
 #include "eventdata/room_seating.h"
+#include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "plan/guest.h"
 #include "plan/qv_object.h"
@@ -45,11 +46,16 @@ public:
         if (name.compare(u"LOCAL", Qt::CaseInsensitive) == 0) return &Local;
         return nullptr;
     }
+    // The defaults of the given file when one is set (the fake's none otherwise).
+    QStringList ReadDefaultsSectionValues(const QString& section) override {
+        return Defaults != nullptr ? Defaults->ReadSectionValues(section) : QStringList();
+    }
     TQVDatatype GetGuestFieldDatatype(const QString& fieldname) override {
         const auto it = Types.find(fieldname.toUpper());
         return it != Types.end() ? it->second : qvString;
     }
     TGenericDataSet Local;
+    TCustomIniFile* Defaults = nullptr;
     std::map<QString, TQVDatatype> Types{{QStringLiteral("AGE"), qvInteger},
                                          {QStringLiteral("VIP"), qvBoolean},
                                          {QStringLiteral("MENU"), qvStringTranslate},

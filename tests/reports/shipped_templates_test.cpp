@@ -72,3 +72,21 @@ TEST(ShippedTemplates, TicketsOfTheSelectedGuests) {
     EXPECT_TRUE(lines.contains(QStringLiteral("text \"T7\"")));
     EXPECT_TRUE(lines.contains(QStringLiteral("text \"Table number\"")));
 }
+
+TEST(ShippedTemplates, NewReportsStartFromTheShippedDefaults) {
+    TReportFixture f;
+    TUTF8IniFile defaults(GetConfigFilePath(QStringLiteral("qvdefaults.ini")));
+    f.Services.Defaults = &defaults;
+    TQV_Report report(QUuid::createUuid(), QStringLiteral("process_report.xml"), QStringLiteral("New"));
+    EXPECT_EQ(report.FReportData->GetField(QStringLiteral("RPT_TYPE")), QStringLiteral("RPT_TYPE_GUESTS"));
+    EXPECT_EQ(report.FReportData->GetField(QStringLiteral("RPT_SHOW_PLAN")), QStringLiteral("1"));
+    EXPECT_EQ(report.FReportData->GetField(QStringLiteral("RPT_COUNT_BY")), QStringLiteral("MENUE"));
+    // Every kind named in the template's settings has its name in both languages.
+    for (const char* lang : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(lang));
+        for (const char* kind : {"RPT_TYPE_GUESTS", "RPT_TYPE_TABLES", "RPT_TYPE_SEATS", "RPT_TYPE_FREESEATS",
+                                 "RPT_TYPE_MEALS", "RPT_TYPE_COUNTS", "RPT_TYPE_PLACECARDS"})
+            EXPECT_NE(LocalizeString(QStringLiteral("DATA_TEXT"), QLatin1String(kind), QString()), QString()) << lang << kind;
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
