@@ -107,6 +107,9 @@ TEST_F(ObjectRender, ATableHigherThanWideIsDrawnTurnedAndGivenBackUnchanged) {
     TQV_Table* table = AddTable(hall, F().CreateRectTable(4, 1, 4, 0, 4, 0, kStyle, 0, 0, false), 200, 200);
     ASSERT_GT(table->EHeight(), table->EWidth());
     const TGPRect before = table->ERect();
+    std::vector<TSeatOrientation> orients;
+    for (qint32 i = 0; i < table->GetSeatCount(); ++i)
+        orients.push_back(table->GetSeat(i)->ESeatOrient());
     const qint32 angleBefore = table->GetAngle();
     const TViewmode modeBefore = PaintViewMode;
     PaintViewMode = vmRoomDesigner;
@@ -114,8 +117,10 @@ TEST_F(ObjectRender, ATableHigherThanWideIsDrawnTurnedAndGivenBackUnchanged) {
     ASSERT_FALSE(bitmap.isNull());
     EXPECT_GT(bitmap.width(), bitmap.height());
     EXPECT_EQ(table->GetAngle(), angleBefore);
-    EXPECT_EQ(table->ERect().Width, before.Width);
-    EXPECT_EQ(table->ERect().Height, before.Height);
+    const TGPRect after = table->ERect();
+    EXPECT_EQ(std::tie(after.X, after.Y, after.Width, after.Height), std::tie(before.X, before.Y, before.Width, before.Height));
+    for (qint32 i = 0; i < table->GetSeatCount(); ++i)
+        EXPECT_EQ(table->GetSeat(i)->ESeatOrient(), orients[size_t(i)]) << i;
     EXPECT_EQ(PaintViewMode, vmRoomDesigner);
     PaintViewMode = modeBefore;
 }
