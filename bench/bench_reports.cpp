@@ -20,6 +20,7 @@
 #include <memory>
 
 using namespace qv;
+using namespace qv::report;
 
 namespace {
 

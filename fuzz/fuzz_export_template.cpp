@@ -8,6 +8,7 @@
 #include "reports/report_document.h"
 
 using namespace qv;
+using namespace qv::report;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes = fuzz::Bytes(data, size);

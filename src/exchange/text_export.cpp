@@ -38,7 +38,7 @@ bool Same(QStringView a, const char* b) {
 
 // ASCII letters without case, other characters by code.
 bool SameAscii(const QString& a, const QString& b) {
-    return CompareAsciiText(a, b) == 0;
+    return report::CompareAsciiText(a, b) == 0;
 }
 
 QString StripExportPrefix(const QString& name) {
@@ -89,18 +89,18 @@ void TQV_ExpText::Execute(quint32 handle) {
 }
 
 TQV_ExpCommand::TQV_ExpCommand(TQV_Export* document, TQV_ExpCommand* owner,
-                               const QString& command, QList<TQVAttribute> attribs)
+                               const QString& command, QList<report::TQVAttribute> attribs)
     : TQV_ExpOpcode(document, owner), FCommand(command), FKind(ExpKindOf(command)),
       FAttribs(std::move(attribs)) {}
 
 bool TQV_ExpCommand::HasAttr(const QString& name) const {
-    return std::any_of(FAttribs.begin(), FAttribs.end(), [&](const TQVAttribute& a) {
+    return std::any_of(FAttribs.begin(), FAttribs.end(), [&](const report::TQVAttribute& a) {
         return a.first.compare(name, Qt::CaseInsensitive) == 0;
     });
 }
 
 QString TQV_ExpCommand::RawAttr(const QString& name) const {
-    for (const TQVAttribute& a : FAttribs)
+    for (const report::TQVAttribute& a : FAttribs)
         if (a.first.compare(name, Qt::CaseInsensitive) == 0) return a.second;
     return QString();
 }
@@ -110,22 +110,22 @@ QString TQV_ExpCommand::EvalAttr(const QString& name) const {
 }
 
 void TQV_ExpCommand::ExecuteBlock(quint32 handle) {
-    FControlFlags = cfNone;
+    FControlFlags = report::cfNone;
     for (const auto& child : FCommandList) {
         child->Execute(handle);
-        if ((FControlFlags & (cfBreak | cfContinue)) != 0) break;
+        if ((FControlFlags & (report::cfBreak | report::cfContinue)) != 0) break;
     }
 }
 
 void TQV_ExpCommand::ExecuteAll(quint32 handle) {
-    FControlFlags = cfNone;
+    FControlFlags = report::cfNone;
     for (const auto& child : FCommandList) child->Execute(handle);
 }
 
 void TQV_ExpCommand::RaiseBreak() {
     // Up to and including the nearest "select", "for" or export root.
     for (TQV_ExpCommand* c = this; c != nullptr; c = c->FOwner) {
-        c->FControlFlags |= cfBreak;
+        c->FControlFlags |= report::cfBreak;
         if (c->FKind == TQVExpKind::Select || c->FKind == TQVExpKind::For ||
             Same(c->FCommand, "QV_EXPORT"))
             break;
@@ -135,7 +135,7 @@ void TQV_ExpCommand::RaiseBreak() {
 void TQV_ExpCommand::RaiseContinue() {
     // Up to and including the nearest "case" or "for"; without one, up to the root.
     for (TQV_ExpCommand* c = this; c != nullptr; c = c->FOwner) {
-        c->FControlFlags |= cfContinue;
+        c->FControlFlags |= report::cfContinue;
         if (c != this && (c->FKind == TQVExpKind::Case || c->FKind == TQVExpKind::For)) break;
     }
 }
@@ -152,20 +152,20 @@ void TQV_ExpCommand::ExecuteFor(quint32 handle) {
         if (!FDocument->CountStep()) return;
         FDocument->SetVariable(var, QString::number(i));
         ExecuteBlock(handle);
-        if ((FControlFlags & cfBreak) != 0) {
-            FControlFlags = cfNone;
+        if ((FControlFlags & report::cfBreak) != 0) {
+            FControlFlags = report::cfNone;
             return;
         }
     }
 }
 
 void TQV_ExpCommand::ExecuteSelect(quint32 handle) {
-    FControlFlags = cfNone;
+    FControlFlags = report::cfNone;
     for (const auto& child : FCommandList) {
         child->Execute(handle);
-        if ((FControlFlags & cfBreak) != 0) break;
+        if ((FControlFlags & report::cfBreak) != 0) break;
     }
-    FControlFlags &= TControlFlags(~cfBreak);
+    FControlFlags &= report::TControlFlags(~report::cfBreak);
 }
 
 namespace {
@@ -217,13 +217,13 @@ void TQV_ExpCommand::Execute(quint32 handle) {
                 rows.append(guest);
             }
         }
-        SortGuestRows(rows, section.FSortedBy, false);
+        report::SortGuestRows(rows, section.FSortedBy, false);
         QStringList items;
         for (TQV_Guest* guest : rows) {
             if (!doc->CountStep()) break;
             items.clear();
             for (const QString& field : section.FColumnFields)
-                items.append(FormatFieldValue(GuestKind, field, guest->GetFieldValue(field)));
+                items.append(report::FormatFieldValue(GuestKind, field, guest->GetFieldValue(field)));
             doc->AppendText(DelimitedLine(items, separator, q));
             doc->NewLine();
         }
@@ -253,13 +253,13 @@ void TQV_ExpCommand::Execute(quint32 handle) {
             if (section.FSelections && !section.FSelections->IsSelected(*entry)) continue;
             rows.append(entry);
         }
-        SortHistoryRows(rows, *history, section.FSortedBy);
+        report::SortHistoryRows(rows, *history, section.FSortedBy);
         QStringList items;
         for (const ISeatingHistoryEntry* entry : rows) {
             if (!doc->CountStep()) break;
             items.clear();
             for (const QString& field : section.FColumnFields)
-                items.append(FormatFieldValue(HistoryKind, field, entry->GetFieldValue(field)));
+                items.append(report::FormatFieldValue(HistoryKind, field, entry->GetFieldValue(field)));
             doc->AppendText(DelimitedLine(items, separator, q));
             doc->NewLine();
         }
@@ -284,18 +284,18 @@ void TQV_ExpCommand::Execute(quint32 handle) {
     case TQVExpKind::GuestSelection:
         if (doc->FCurrentGuestExport != nullptr)
             doc->FCurrentGuestExport->FSelections =
-                std::make_unique<TGuestSelections>(doc->ValueContext(), false);
+                std::make_unique<report::TGuestSelections>(doc->ValueContext(), false);
         ExecuteAll(handle);
         break;
     case TQVExpKind::HistorySelection:
         if (doc->FCurrentHistoryExport != nullptr)
             doc->FCurrentHistoryExport->FSelections =
-                std::make_unique<THistorySelections>(doc->ValueContext());
+                std::make_unique<report::THistorySelections>(doc->ValueContext());
         ExecuteAll(handle);
         break;
     case TQVExpKind::SelCondition:
     case TQVExpKind::SelConditions: {
-        TGuestSelections* list = nullptr;
+        report::TGuestSelections* list = nullptr;
         if (doc->FCurrentGuestExport != nullptr)
             list = doc->FCurrentGuestExport->FSelections.get();
         else if (doc->FCurrentHistoryExport != nullptr)
@@ -346,18 +346,18 @@ void TQV_ExpCommand::Execute(quint32 handle) {
 
 TQV_Export::TQV_Export(const QString& filename, int)
     : FFileName(filename), FExportData(std::make_unique<TGenericDataSet>()),
-      FValues(TQV_Document::FromText(nullptr, QStringLiteral("<QV_VALUES/>"), filename)) {
+      FValues(report::TQV_Document::FromText(nullptr, QStringLiteral("<QV_VALUES/>"), filename)) {
     FValues->SetDefaultData(FExportData.get(), ExportPrefix);
 }
 
 TQV_Export::TQV_Export(const QString& filename) : TQV_Export(filename, 0) {
     QByteArray bytes;
     QString error;
-    if (!ReadExistingRegularFile(filename, MaxTemplateFileSize, bytes, error))
+    if (!ReadExistingRegularFile(filename, report::MaxTemplateFileSize, bytes, error))
         throw EInOutError(error.isEmpty()
                               ? QStringLiteral("The export template %1 cannot be read").arg(filename)
                               : error);
-    Parse(DecodeTemplateText(bytes));
+    Parse(report::DecodeTemplateText(bytes));
 }
 
 std::unique_ptr<TQV_Export> TQV_Export::FromText(const QString& text, const QString& filename) {
@@ -373,30 +373,30 @@ void TQV_Export::SetSeatingHistory(ISeatingHistory* history) {
 }
 
 void TQV_Export::Parse(const QString& text) {
-    if (text.size() > MaxTemplateFileSize)
-        throw EReportTemplateError(FFileName, 1, 1, QStringLiteral("the template is too large"));
+    if (text.size() > report::MaxTemplateFileSize)
+        throw report::EReportTemplateError(FFileName, 1, 1, QStringLiteral("the template is too large"));
     QXmlStreamReader reader(text);
     std::unique_ptr<TQV_ExpCommand> root;
     TQV_ExpCommand* current = nullptr;
     // Per open element: the element that was current before it (to return to at its end).
     std::vector<TQV_ExpCommand*> previous;
     const auto fail = [&](const QString& what) {
-        throw EReportTemplateError(FFileName, reader.lineNumber(), reader.columnNumber(), what);
+        throw report::EReportTemplateError(FFileName, reader.lineNumber(), reader.columnNumber(), what);
     };
     while (!reader.atEnd()) {
         switch (reader.readNext()) {
         case QXmlStreamReader::StartElement: {
-            if (previous.size() >= size_t(MaxTemplateDepth))
-                fail(QStringLiteral("elements nested deeper than %1").arg(MaxTemplateDepth));
+            if (previous.size() >= size_t(report::MaxTemplateDepth))
+                fail(QStringLiteral("elements nested deeper than %1").arg(report::MaxTemplateDepth));
             previous.push_back(current);
             const QString name = reader.name().toString();
-            QList<TQVAttribute> attribs;
+            QList<report::TQVAttribute> attribs;
             for (const QXmlStreamAttribute& a : reader.attributes()) {
-                if (a.value().size() > MaxTemplateTextLength)
-                    fail(QStringLiteral("attribute value longer than %1 characters").arg(MaxTemplateTextLength));
+                if (a.value().size() > report::MaxTemplateTextLength)
+                    fail(QStringLiteral("attribute value longer than %1 characters").arg(report::MaxTemplateTextLength));
                 attribs.append({a.qualifiedName().toString(), a.value().toString()});
             }
-            std::stable_sort(attribs.begin(), attribs.end(), [](const TQVAttribute& a, const TQVAttribute& b) {
+            std::stable_sort(attribs.begin(), attribs.end(), [](const report::TQVAttribute& a, const report::TQVAttribute& b) {
                 return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
             });
             if (current == nullptr && Same(name, "QV_EXPORT")) {
@@ -417,8 +417,8 @@ void TQV_Export::Parse(const QString& text) {
             break;
         case QXmlStreamReader::Characters: {
             const QStringView chars = reader.text();
-            if (chars.size() > MaxTemplateTextLength)
-                fail(QStringLiteral("text longer than %1 characters").arg(MaxTemplateTextLength));
+            if (chars.size() > report::MaxTemplateTextLength)
+                fail(QStringLiteral("text longer than %1 characters").arg(report::MaxTemplateTextLength));
             if (current != nullptr && !chars.trimmed().isEmpty())
                 current->FCommandList.push_back(
                     std::make_unique<TQV_ExpText>(this, current, chars.toString()));
@@ -460,7 +460,7 @@ void TQV_Export::NewLine() {
 }
 
 QString TQV_Export::EvaluateValue(const QString& text) {
-    return qv::EvaluateValue(FValues.get(), text);
+    return report::EvaluateValue(FValues.get(), text);
 }
 
 void TQV_Export::SetVariable(const QString& name, const QString& value) {
@@ -474,11 +474,11 @@ void TQV_Export::SetVariable(const QString& name, const QString& value) {
 
 bool TQV_Export::CountStep() {
     if (FAborted) return false;
-    if (++FSteps <= MaxExecutionSteps) return true;
+    if (++FSteps <= report::MaxExecutionSteps) return true;
     FAborted = true;
     TQVLogger::Log(QStringLiteral("The export %1 stopped after %2 steps")
                        .arg(FFileName)
-                       .arg(MaxExecutionSteps));
+                       .arg(report::MaxExecutionSteps));
     return false;
 }
 

@@ -61,7 +61,7 @@ public:
 class TQV_ExpCommand : public TQV_ExpOpcode {
 public:
     TQV_ExpCommand(TQV_Export* document, TQV_ExpCommand* owner, const QString& command,
-                   QList<TQVAttribute> attribs);
+                   QList<report::TQVAttribute> attribs);
     void Execute(quint32 handle) override;
 
     bool HasAttr(const QString& name) const;
@@ -75,9 +75,9 @@ public:
 
     QString FCommand;
     TQVExpKind FKind;
-    QList<TQVAttribute> FAttribs;
+    QList<report::TQVAttribute> FAttribs;
     std::vector<std::unique_ptr<TQV_ExpOpcode>> FCommandList;
-    TControlFlags FControlFlags = cfNone;
+    report::TControlFlags FControlFlags = report::cfNone;
 
 private:
     void ExecuteFor(quint32 handle);
@@ -93,7 +93,7 @@ public:
     QString FSortedBy;
     QStringList FColumnFields;
     QStringList FColumnHeaders;
-    std::unique_ptr<TGuestSelections> FSelections;
+    std::unique_ptr<report::TGuestSelections> FSelections;
     TQV_Export* FOwner;
 };
 
@@ -103,7 +103,7 @@ public:
     QString FSortedBy;
     QStringList FColumnFields;
     QStringList FColumnHeaders;
-    std::unique_ptr<THistorySelections> FSelections;
+    std::unique_ptr<report::THistorySelections> FSelections;
     TDateTime FFromDate;
     TQV_Export* FOwner;
 };
@@ -111,8 +111,8 @@ public:
 class TQV_Export {
 public:
     // Reads the template (a byte-order mark selects the encoding, else UTF-8) and parses it.
-    // Raises EInOutError when the file cannot be read and EReportTemplateError (file, line,
-    // column) when it is not well-formed or nested deeper than MaxTemplateDepth.
+    // Raises EInOutError when the file cannot be read and report::EReportTemplateError (file, line,
+    // column) when it is not well-formed or nested deeper than report::MaxTemplateDepth.
     explicit TQV_Export(const QString& filename);
     static std::unique_ptr<TQV_Export> FromText(const QString& text, const QString& filename);
     ~TQV_Export();
@@ -131,8 +131,8 @@ public:
     QString EvaluateValue(const QString& text);
     void SetVariable(const QString& name, const QString& value);
     TGenericDataSet* ExportData() const { return FExportData.get(); }
-    TQV_Document* ValueContext() const { return FValues.get(); }
-    // Counts one step; false once the run has used MaxExecutionSteps (one log line then).
+    report::TQV_Document* ValueContext() const { return FValues.get(); }
+    // Counts one step; false once the run has used report::MaxExecutionSteps (one log line then).
     bool CountStep();
     TQV_ExpCommand* DocRoot() const { return FDocRoot.get(); }
 
@@ -146,7 +146,7 @@ private:
 
     QString FFileName;
     std::unique_ptr<TGenericDataSet> FExportData;
-    std::unique_ptr<TQV_Document> FValues;
+    std::unique_ptr<report::TQV_Document> FValues;
     std::unique_ptr<TQV_ExpCommand> FDocRoot;
     QStringList FExportText;
     qint64 FSteps = 0;

@@ -13,6 +13,9 @@ struct TFontStandIn {
 // has the metrics of Arial, so text laid out for it keeps its size.
 constexpr TFontStandIn FontStandIns[] = {
     {"Arial", "Liberation Sans"},
+    {"Helvetica", "Liberation Sans"},
+    {"Times New Roman", "Liberation Serif"},
+    {"Courier New", "Liberation Mono"},
     {"Tahoma", "DejaVu Sans"},
     {"Segoe UI", "DejaVu Sans"},
     {"Wingdings", "DejaVu Sans"},

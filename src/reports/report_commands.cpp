@@ -29,7 +29,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace qv {
+namespace qv::report {
 
 namespace {
 
@@ -454,4 +454,4 @@ void TQV_DocCommand::Execute(ILayoutSink* sink) {
     }
 }
 
-} // namespace qv
+} // namespace qv::report

@@ -15,7 +15,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-namespace qv {
+namespace qv::report {
 
 QString DecodeTemplateText(const QByteArray& bytes) {
     const std::optional<QStringConverter::Encoding> bom = QStringConverter::encodingForData(
@@ -172,4 +172,4 @@ void TQV_Document::ExecuteInclude(TQV_IncludeCommand* include, ILayoutSink* sink
     if (!loadedFile.isEmpty()) FIncludeStack.removeLast();
 }
 
-} // namespace qv
+} // namespace qv::report

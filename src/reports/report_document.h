@@ -19,14 +19,19 @@ class IQVPlanReportGenerator;
 class ISeatingHistory;
 class TBarcodeTemplate;
 class TGenericDataSet;
-class TGuestReport;
-class TGuestAggregate;
-class THistoryReport;
 class TQV_Event;
 class TQV_Group;
 class TQV_Guest;
 class TQV_Object;
 class TQV_Report;
+
+} // namespace qv
+
+namespace qv::report {
+
+class TGuestReport;
+class TGuestAggregate;
+class THistoryReport;
 class TSeatReport;
 
 // Running a template stops after this many executed nodes and loop iterations, with a log
@@ -136,4 +141,4 @@ private:
 // character ends the text.
 QString DecodeTemplateText(const QByteArray& bytes);
 
-} // namespace qv
+} // namespace qv::report

@@ -20,6 +20,8 @@ void WriteReportBytes(QIODevice& file, const QByteArray& bytes) {
 TQV_Report::TQV_Report(const QUuid& guid, const QString& templatename, const QString& description)
     : FReportData(std::make_unique<TGenericDataSet>()), FGUID(guid), FTemplate(templatename),
       FDescription(description) {
+    // The settings a new report starts with; a stored report's own values replace them.
+    FReportData->LoadDefaults(QStringLiteral("REPORTDATA"));
     FReportData->SetEGUID(guid);
 }
 

@@ -20,6 +20,7 @@ class TQV_Event;
 
 class TQV_Report {
 public:
+    // The settings start from the defaults section "REPORTDATA".
     TQV_Report(const QUuid& guid, const QString& templatename, const QString& description);
 
     QUuid EGUID() const { return FGUID; }

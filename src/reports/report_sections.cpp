@@ -20,7 +20,7 @@
 #include <algorithm>
 #include <variant>
 
-namespace qv {
+namespace qv::report {
 
 namespace {
 
@@ -541,4 +541,4 @@ void ExecuteAggregate(TQV_DocCommand& element, ILayoutSink* sink) {
     doc->EndElement(sink, QStringLiteral("TABLE"));
 }
 
-} // namespace qv
+} // namespace qv::report

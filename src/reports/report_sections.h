@@ -4,6 +4,7 @@
 // grouped guest counts. A section element's children declare its columns and its row
 // selection; then the section collects, filters and sorts its rows and streams one table.
 
+#include "foundation/date_time.h"
 #include "reports/report_selections.h"
 #include "reports/report_template.h"
 
@@ -16,6 +17,14 @@
 namespace qv {
 
 class ILayoutSink;
+class ISeatingHistory;
+class ISeatingHistoryEntry;
+class TQV_Guest;
+
+} // namespace qv
+
+namespace qv::report {
+
 class TQV_Document;
 
 // At most this many fields can be grouped by an aggregate.
@@ -72,9 +81,6 @@ public:
 // skipped.
 QStringList SplitSortKeys(const QString& text);
 
-class ISeatingHistory;
-class ISeatingHistoryEntry;
-class TQV_Guest;
 
 // Sorts guests by the keys of a "sorted-by" text (stable, the first key primary, integer
 // fields as numbers, other texts without regard to letter case); directions: whether a key
@@ -94,4 +100,4 @@ void ExecuteColumnField(TQV_DocCommand& element);
 void ExecuteSelection(TQV_DocCommand& element, ILayoutSink* sink);
 void ExecuteSelCondition(TQV_DocCommand& element, bool several);
 
-} // namespace qv
+} // namespace qv::report

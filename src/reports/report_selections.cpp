@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace qv {
+namespace qv::report {
 
 namespace {
 
@@ -274,4 +274,4 @@ bool TSeatSelections::IsSelected(const TQV_Object& seat) const {
     return result;
 }
 
-} // namespace qv
+} // namespace qv::report

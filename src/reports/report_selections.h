@@ -11,9 +11,14 @@
 namespace qv {
 
 class ISeatingHistoryEntry;
-class TQV_Document;
 class TQV_Guest;
 class TQV_Object;
+
+} // namespace qv
+
+namespace qv::report {
+
+class TQV_Document;
 
 enum TBoolOp { boAND, boOR, boAND_Open, boOR_Close };
 enum TConditionOp {
@@ -80,4 +85,4 @@ private:
     QList<TRowCondition> FSelectionList;
 };
 
-} // namespace qv
+} // namespace qv::report

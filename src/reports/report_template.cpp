@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace qv {
+namespace qv::report {
 
 namespace {
 
@@ -301,4 +301,4 @@ void TQV_DocumentParser::Run(const QString& text, const QString& filename, int b
     if (reader.hasError()) fail(reader, reader.errorString());
 }
 
-} // namespace qv
+} // namespace qv::report

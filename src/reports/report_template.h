@@ -17,6 +17,11 @@
 namespace qv {
 
 class ILayoutSink;
+
+} // namespace qv
+
+namespace qv::report {
+
 class TQV_DocCommand;
 class TQV_Document;
 
@@ -164,4 +169,4 @@ private:
     bool bInXML = false;
 };
 
-} // namespace qv
+} // namespace qv::report

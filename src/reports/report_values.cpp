@@ -13,7 +13,7 @@
 
 #include <QLocale>
 
-namespace qv {
+namespace qv::report {
 
 namespace {
 
@@ -206,4 +206,4 @@ QString TrimRight(const QString& text) {
     return text.left(n);
 }
 
-} // namespace qv
+} // namespace qv::report

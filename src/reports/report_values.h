@@ -8,7 +8,7 @@
 
 #include <QString>
 
-namespace qv {
+namespace qv::report {
 
 class TQV_Document;
 
@@ -38,4 +38,4 @@ int CompareAsciiText(QStringView a, QStringView b);
 // The text without trailing characters up to the space.
 QString TrimRight(const QString& text);
 
-} // namespace qv
+} // namespace qv::report

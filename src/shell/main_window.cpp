@@ -17,7 +17,6 @@
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
 #include "eventdata/user_data.h"
-#include "foundation/comma_text.h"
 #include "foundation/gp_image_list2.h"
 #include "foundation/gp_image_map.h"
 #include "foundation/graphics_resources.h"
@@ -27,6 +26,8 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
+#include "foundation/truetype_font_map.h"
+#include "reports/tmf/tmf_painter_driver.h"
 #include "foundation/prompts.h"
 #include "plan/label_fields.h"
 #include "plan/role_images.h"
@@ -50,7 +51,6 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QHash>
 #include <QGuiApplication>
 #include <QMenuBar>
@@ -158,6 +158,10 @@ void TQVMainForm::FormCreate() {
     SetShellServices(this);
     SetDataServices(this);
     SetPlanShell(this);
+    // Report pages draw their plan pictures through the open event.
+    TTmfPainterDriver::SetDefaultRenderObject([this](QPainter& g, const QRectF& r, const QString& id) {
+        RenderObject(g, id, r.x(), r.y(), r.width(), r.height());
+    });
     // A prompt service installed before the window (a test's) stays in place.
     if (!InstalledPromptService()) {
         FPrompts = std::make_unique<TQVDialogPrompts>();
@@ -245,7 +249,7 @@ void TQVMainForm::FormCreate() {
     LoadImportSettings();
     LoadGroupImportSettings();
     FLocalData->SetField(QStringLiteral("SYS_AVAILABLE_FONTS"),
-                         ListToCommaText(QFontDatabase::families()));
+                         TTruetypeFontMap::Instance().EFontNames());
     CreateGuestTreeWindows();
 
     UpdateCaption();
@@ -520,6 +524,7 @@ void TQVMainForm::closeEvent(QCloseEvent* event) {
 }
 
 TQVMainForm::~TQVMainForm() {
+    TTmfPainterDriver::SetDefaultRenderObject({});
     if (FDropTarget) FDropTarget->SetTargetControl(nullptr);
     // A window that goes without being closed leaves no lock behind either.
     if (!FClosed) RemoveLockFile(FLoadedEventFileName);

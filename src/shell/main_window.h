@@ -23,6 +23,8 @@
 #include <vector>
 
 class QCloseEvent;
+class QImage;
+class QPainter;
 class QMenu;
 class QTimer;
 class QTabWidget;
@@ -312,6 +314,15 @@ public:
     const void* GuestListTree(int) override { return nullptr; }
     void UpdateGuestTree() override;
     void UpdateSeatTree() override;
+
+    // ---- Pictures of plan objects for reports (main_window_rooms.cpp) ----
+    // The room or table an object id names in the open event; nullptr when it names nothing.
+    TQV_Object* FindObjectById(const QString& id) const;
+    // Draws the object fitted into (x, y, width, height) of g; nothing for an unknown id.
+    void RenderObject(QPainter& g, const QString& id, double x, double y, double width,
+                      double height) const;
+    // The object as a new bitmap on transparent white; a null image for an unknown id.
+    QImage RenderObjectBitmap(const QString& id) const;
 
     // ---- Room panes (main_window_rooms.cpp) ----
     // Registration of the room panes, which register themselves when created.

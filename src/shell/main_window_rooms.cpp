@@ -7,6 +7,7 @@
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/room_list.h"
+#include "plan/object_render.h"
 #include "views/room_pane.h"
 
 #include <QAction>
@@ -97,6 +98,22 @@ void TQVMainForm::CreateRoomViewActions() {
             a->setChecked(FRoomViewMode == m);
         });
     }
+}
+
+// ---- Pictures of plan objects ----
+
+TQV_Object* TQVMainForm::FindObjectById(const QString& id) const {
+    return FEvent ? qv::FindObjectById(*FEvent, id) : nullptr;
+}
+
+void TQVMainForm::RenderObject(QPainter& g, const QString& id, double x, double y, double width,
+                               double height) const {
+    if (FEvent)
+        qv::RenderObject(*FEvent, g, id, x, y, width, height);
+}
+
+QImage TQVMainForm::RenderObjectBitmap(const QString& id) const {
+    return FEvent ? qv::RenderObjectBitmap(*FEvent, id) : QImage();
 }
 
 } // namespace qv

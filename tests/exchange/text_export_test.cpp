@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace qv;
+using namespace qv::report;
 using namespace qv::test;
 
 namespace {

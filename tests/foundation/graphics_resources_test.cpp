@@ -87,7 +87,9 @@ TEST_F(GraphicsResources, PensHaveTheirColoursWidthsAndDashes) {
 TEST_F(GraphicsResources, FontsUseTheInstalledStandIns) {
     EXPECT_EQ(PlatformFontFamily(QStringLiteral("arial")), QStringLiteral("Liberation Sans"));
     EXPECT_EQ(PlatformFontFamily(QStringLiteral("Tahoma")), QStringLiteral("DejaVu Sans"));
-    EXPECT_EQ(PlatformFontFamily(QStringLiteral("Courier New")), QStringLiteral("Courier New"));
+    EXPECT_EQ(PlatformFontFamily(QStringLiteral("Courier New")), QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(PlatformFontFamily(QStringLiteral("Times New Roman")), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(PlatformFontFamily(QStringLiteral("Comic Sans MS")), QStringLiteral("Comic Sans MS"));
     EXPECT_EQ(WingdingsText(QStringLiteral("\"\u00FCa")), QStringLiteral("\u2702\u2714a"));
 
     EXPECT_EQ(QFontInfo(*GPArial11Font).family(), QStringLiteral("Liberation Sans"));

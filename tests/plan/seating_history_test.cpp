@@ -161,11 +161,11 @@ TEST_F(SeatingHistory, SortsBySurnameThenNewestFirstAndKeepsMillisecondsApart) {
     TSeatingHistory history(&Scope.Event, &Client);
     QList<const ISeatingHistoryEntry*> rows = history.GetEntries(TDateTime(0));
     ASSERT_EQ(rows.size(), 3);
-    SortHistoryRows(rows, history, QStringLiteral("GUEST.SURNAME|TIMESTAMP#D"));
+    report::SortHistoryRows(rows, history, QStringLiteral("GUEST.SURNAME|TIMESTAMP#D"));
     QStringList order;
     for (const ISeatingHistoryEntry* e : rows) order.append(e->GetFieldValue(QStringLiteral("GUEST.FIRSTNAME")));
     EXPECT_EQ(order, (QStringList{QStringLiteral("Ben"), QStringLiteral("Cleo"), QStringLiteral("Anna")}));
-    SortHistoryRows(rows, history, QStringLiteral("TIMESTAMP"));
+    report::SortHistoryRows(rows, history, QStringLiteral("TIMESTAMP"));
     order.clear();
     for (const ISeatingHistoryEntry* e : rows) order.append(e->GetFieldValue(QStringLiteral("GUEST.FIRSTNAME")));
     EXPECT_EQ(order, (QStringList{QStringLiteral("Anna"), QStringLiteral("Ben"), QStringLiteral("Cleo")}));

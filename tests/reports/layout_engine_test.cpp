@@ -240,10 +240,12 @@ TEST(LayoutEngine, HostileStreamsAreCappedWithoutHanging) {
         engine.EndElement(QStringLiteral("TABLE"));
         const QStringList tmf = engine.Execute();
         EXPECT_EQ(Count(tmf, QStringLiteral("NP")), 1);
-        int rects = 0;
-        for (const QString& l : tmf)
-            rects += l.startsWith(QLatin1String("DR "));
-        EXPECT_EQ(rects, TLayoutEngine::MaxTableColumns);
+        int rules = 0; // the rules between the columns and at both ends
+        for (const QString& l : tmf) {
+            const QStringList p = l.split(u' ');
+            rules += p.size() == 6 && p[0] == u"DL" && p[1] == p[3];
+        }
+        EXPECT_EQ(rules, TLayoutEngine::MaxTableColumns + 1);
     }
     {
         TLayoutEngine engine; // a page style without room, ends without starts
@@ -261,7 +263,7 @@ TEST(LayoutEngine, HostileStreamsAreCappedWithoutHanging) {
     EXPECT_LT(timer.elapsed(), 30000);
 }
 
-TEST(LayoutEngine, ManyPagesWithTheCountAreLaidOutOnce) {
+TEST(LayoutEngine, ManyPagesWithTheCountAreLaidOutTwiceAtMost) {
     TLayoutEngine engine;
     for (int i = 0; i < 2000; ++i) {
         engine.StartElement(QStringLiteral("BLOCK"));
@@ -274,6 +276,7 @@ TEST(LayoutEngine, ManyPagesWithTheCountAreLaidOutOnce) {
         engine.EndElement(QStringLiteral("PAGEBREAK"));
     }
     const auto pages = PageTexts(engine.Execute());
+    EXPECT_EQ(engine.Passes(), 2);
     ASSERT_EQ(pages.size(), 2000u);
     EXPECT_EQ(pages.front().last(), QStringLiteral("2000"));
     EXPECT_EQ(pages.back().last(), QStringLiteral("2000"));
@@ -383,4 +386,97 @@ end BLOCK)"));
     const auto pages = PageTexts(tmf);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].filter(QStringLiteral("flow")).size(), 2);
+}
+
+TEST(LayoutEngine, DrawingsInAreasTurnWithTheArea) {
+    // A tent card's upper half: turned by 180°, a 20 × 10 pt code and a picture inside.
+    const QStringList tmf = Layout(Stream(R"(start AREA
+left "100pt"
+top "100pt"
+width "200pt"
+height "50pt"
+orientation "180"
+xml "<BLOCK><svg width=\"20\" height=\"10\"><rect x=\"0\" y=\"0\" width=\"20\" height=\"10\"/><image href=\"EXT:logo.png\" x=\"0\" y=\"0\" width=\"20\" height=\"10\"/></svg></BLOCK>"
+text "name"
+end AREA
+start AREA
+left "0pt"
+top "0pt"
+width "100pt"
+height "5pt"
+xml "<svg width=\"20\" height=\"10\"><rect width=\"20\" height=\"10\"/></svg>"
+end AREA)"));
+    // The drawing's corner (0,0) lands at the area's bottom right: turned about its centre.
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPm 300000 150000")));
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPl 280000 150000")));
+    // The picture goes through the picture transform, which is reset right after it.
+    const qsizetype db = tmf.indexOf(QStringLiteral("DB 0 0 20000 10000 0 0 \"system\" \"\" \"EXT:logo.png\""));
+    ASSERT_GT(db, 0) << tmf.join(u'\n').toStdString();
+    EXPECT_TRUE(tmf[db - 1].startsWith(QStringLiteral("TM -0.001 "))) << tmf[db - 1].toStdString();
+    EXPECT_TRUE(tmf[db - 1].endsWith(QStringLiteral(" 300 150"))) << tmf[db - 1].toStdString();
+    EXPECT_EQ(tmf[db + 1], QStringLiteral("TM 0.001 0 0 0.001 0 0"));
+    // The name follows below the drawing, turned with the area.
+    EXPECT_EQ(tmf.filter(QRegularExpression(QStringLiteral("^RT \\d+ \\d+ 180 name$"))).size(), 1);
+    // A drawing higher than what is left of its area is scaled down to fit it.
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPl 10000 0")));
+    EXPECT_TRUE(tmf.contains(QStringLiteral("DPl 10000 5000")));
+}
+
+TEST(LayoutEngine, PageNumbersTakeTheRoomOfTheirOwnDigits) {
+    // "Page n of t." three times: the number and the count are measured as written, so the
+    // text after them follows without a gap.
+    QStringList stream;
+    for (int i = 0; i < 3; ++i)
+        stream << QStringLiteral("start BLOCK") << QStringLiteral("text \"Page \"") << QStringLiteral("start pagefunc")
+               << QStringLiteral("type \"#\"") << QStringLiteral("end pagefunc") << QStringLiteral("text \" of \"")
+               << QStringLiteral("start pagefunc") << QStringLiteral("type \"#t\"") << QStringLiteral("end pagefunc")
+               << QStringLiteral("text \".\"") << QStringLiteral("end BLOCK") << QStringLiteral("start PAGEBREAK")
+               << QStringLiteral("end PAGEBREAK");
+    const QStringList tmf = Layout(stream);
+    static const QRegularExpression t(QStringLiteral("^T (\\d+) \\d+ (.*)$"));
+    std::vector<std::pair<int, QString>> pieces;
+    for (const QString& l : tmf)
+        if (const auto m = t.match(l); m.hasMatch())
+            pieces.emplace_back(m.captured(1).toInt(), m.captured(2));
+    ASSERT_EQ(pieces.size(), 15u); // "Page ", n, " of ", t and "." on each page
+    for (size_t i = 0; i + 1 < pieces.size(); ++i) {
+        if (pieces[i].second == u"3" && pieces[i + 1].second == u".") {
+            // One digit of 10 pt Arial is 5.56 pt wide; a two-digit slot would leave 11 pt.
+            EXPECT_LT(pieces[i + 1].first - pieces[i].first, 7000);
+            EXPECT_GT(pieces[i + 1].first - pieces[i].first, 4000);
+        }
+    }
+    EXPECT_EQ(std::count_if(pieces.begin(), pieces.end(), [](const auto& p) { return p.second == u"3"; }), 4); // three counts and the number of page 3
+}
+
+TEST(LayoutEngine, ARowHigherThanAPageIsSplitBetweenPages) {
+    // One cell of 300 lines beside a short one, after a header row: the long cell runs on over
+    // the next pages, each of which repeats the header; no line is lost or doubled.
+    QStringList lines;
+    for (int i = 0; i < 300; ++i)
+        lines << QStringLiteral("line%1").arg(i);
+    QStringList stream{QStringLiteral("start TABLE"), QStringLiteral("start TABLE_HEADER"), QStringLiteral("start CELL"),
+                       QStringLiteral("text \"Head\""), QStringLiteral("end CELL"), QStringLiteral("start CELL"),
+                       QStringLiteral("text \"Other\""), QStringLiteral("end CELL"), QStringLiteral("start TABLE_ROW"),
+                       QStringLiteral("start CELL")};
+    for (const QString& l : lines)
+        stream << QStringLiteral("start BLOCK") << QStringLiteral("text \"%1\"").arg(l) << QStringLiteral("end BLOCK");
+    stream << QStringLiteral("end CELL") << QStringLiteral("start CELL") << QStringLiteral("text \"short\"")
+           << QStringLiteral("end CELL") << QStringLiteral("start TABLE_ROW") << QStringLiteral("start CELL")
+           << QStringLiteral("text \"after\"") << QStringLiteral("end TABLE");
+    const QStringList tmf = Layout(stream);
+    const auto pages = PageTexts(tmf);
+    ASSERT_GE(pages.size(), 3u);
+    QStringList seen;
+    for (const QStringList& page : pages) {
+        EXPECT_EQ(page.first(), QStringLiteral("Head"));
+        seen += page.filter(QRegularExpression(QStringLiteral("^line\\d+$")));
+    }
+    EXPECT_EQ(seen, lines);
+    EXPECT_EQ(pages.back().last(), QStringLiteral("after"));
+    // No text below the bottom margin.
+    static const QRegularExpression t(QStringLiteral("^T -?\\d+ (-?\\d+) "));
+    for (const QString& l : tmf)
+        if (const auto m = t.match(l); m.hasMatch())
+            EXPECT_LE(m.captured(1).toInt(), 841890 - 56693) << l.toStdString();
 }

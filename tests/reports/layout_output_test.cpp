@@ -1,6 +1,7 @@
 // PDF files of laid-out reports, checked with the PDF tools a user has.
 
 #include "common/test_support.h"
+#include "pdf_tools.h"
 #include "reports/layout/layout_engine.h"
 #include "reports/layout/layout_output.h"
 #include "reports/report_barcode.h"
@@ -21,21 +22,6 @@ using namespace qv;
 using namespace qv::test;
 
 namespace {
-
-bool HavePdfTools() {
-    for (const char* tool : {"pdfinfo", "pdffonts", "pdftotext", "pdftoppm"})
-        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
-            return false;
-    return true;
-}
-
-QString RunTool(const QString& tool, const QStringList& args) {
-    QProcess p;
-    p.start(tool, args);
-    EXPECT_TRUE(p.waitForFinished(60000)) << tool.toStdString();
-    EXPECT_EQ(p.exitCode(), 0) << tool.toStdString() << ": " << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 QString PdfInfoValue(const QString& info, const QString& key) {
     for (const QString& line : info.split(u'\n'))

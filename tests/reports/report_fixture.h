@@ -11,6 +11,7 @@
 #include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
 #include "eventdata/room_seating.h"
+#include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "plan/guest.h"
 #include "plan/qv_object.h"
@@ -45,15 +46,21 @@ public:
         if (name.compare(u"LOCAL", Qt::CaseInsensitive) == 0) return &Local;
         return nullptr;
     }
+    // The defaults of the given file when one is set (the fake's none otherwise).
+    QStringList ReadDefaultsSectionValues(const QString& section) override {
+        return Defaults != nullptr ? Defaults->ReadSectionValues(section) : QStringList();
+    }
     TQVDatatype GetGuestFieldDatatype(const QString& fieldname) override {
         const auto it = Types.find(fieldname.toUpper());
         return it != Types.end() ? it->second : qvString;
     }
     TGenericDataSet Local;
+    TCustomIniFile* Defaults = nullptr;
     std::map<QString, TQVDatatype> Types{{QStringLiteral("AGE"), qvInteger},
                                          {QStringLiteral("VIP"), qvBoolean},
                                          {QStringLiteral("MENU"), qvStringTranslate},
-                                         {QStringLiteral("BIRTHDAY"), qvDate}};
+                                         {QStringLiteral("BIRTHDAY"), qvDate},
+                                         {QStringLiteral("SEATAUTH"), qvStringTranslate}};
 };
 
 // A table of the test rooms: its name is its table id.
@@ -100,8 +107,8 @@ public:
         return seat;
     }
 
-    std::unique_ptr<TQV_Document> Parse(const QString& text) {
-        return TQV_Document::FromText(&Report, text, QStringLiteral("test.xml"));
+    std::unique_ptr<report::TQV_Document> Parse(const QString& text) {
+        return report::TQV_Document::FromText(&Report, text, QStringLiteral("test.xml"));
     }
     // The stream of a template text.
     QStringList Run(const QString& text) {

@@ -9,6 +9,7 @@
 #include <QLocale>
 
 using namespace qv;
+using namespace qv::report;
 using namespace qv::test;
 
 namespace {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace qv;
+using namespace qv::report;
 using namespace qv::test;
 
 TEST(ReportSelections, GuestConditionsSelectTheirRows) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 using namespace qv;
+using namespace qv::report;
 using namespace qv::test;
 
 namespace {

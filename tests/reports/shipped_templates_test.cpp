@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace qv;
+using namespace qv::report;
 using namespace qv::test;
 
 TEST(ShippedTemplates, DefaultReportListsByItsType) {
@@ -24,13 +25,19 @@ TEST(ShippedTemplates, DefaultReportListsByItsType) {
         const char* columns;
         int tables;
         const char* mustHold;
+        int areas = 0;
     } cases[] = {
         {"", "", 1, "text \"Jones\""},
         {"RPT_TYPE_GUESTS", "FIRSTNAME,MENUE", 1, "text \"Vegan\""},
         {"RPT_TYPE_TABLES", "", 1, "text \"T1\""},
         {"RPT_TYPE_FREESEATS", "", 1, "text \"free seats\""},
         {"RPT_TYPE_MEALS", "", 1, "text \"Count\""},
+        {"RPT_TYPE_SEATS", "", 1, "text \"Smith\""},
+        {"RPT_TYPE_COUNTS", "", 1, "text \"Vegan\""},
+        // Ann is the one seated guest: her card's two faces.
+        {"RPT_TYPE_PLACECARDS", "", 0, "text \"Smith\"", 2},
     };
+    f.Report.FReportData->SetField(QStringLiteral("RPT_COUNT_BY"), QStringLiteral("MENUE"));
     for (const auto& c : cases) {
         f.Report.FReportData->SetField(QStringLiteral("RPT_TYPE"), QLatin1String(c.type));
         f.Report.FReportData->SetField(QStringLiteral("RPT_GUESTLIST_COLS"), QLatin1String(c.columns));
@@ -38,6 +45,7 @@ TEST(ShippedTemplates, DefaultReportListsByItsType) {
         qv::TRecordingSink sink;
         doc.Execute(sink);
         EXPECT_EQ(sink.Lines().count(QStringLiteral("start TABLE")), c.tables) << c.type;
+        EXPECT_EQ(sink.Lines().count(QStringLiteral("start AREA")), c.areas) << c.type;
         EXPECT_TRUE(sink.Lines().contains(QLatin1String(c.mustHold))) << c.type << "\n"
                                                                       << sink.Text().toStdString();
         EXPECT_FALSE(sink.Text().contains(QLatin1String("RPT_"))) << c.type;
@@ -63,4 +71,22 @@ TEST(ShippedTemplates, TicketsOfTheSelectedGuests) {
     EXPECT_FALSE(lines.contains(QStringLiteral("text \"Jones\"")));
     EXPECT_TRUE(lines.contains(QStringLiteral("text \"T7\"")));
     EXPECT_TRUE(lines.contains(QStringLiteral("text \"Table number\"")));
+}
+
+TEST(ShippedTemplates, NewReportsStartFromTheShippedDefaults) {
+    TReportFixture f;
+    TUTF8IniFile defaults(GetConfigFilePath(QStringLiteral("qvdefaults.ini")));
+    f.Services.Defaults = &defaults;
+    TQV_Report report(QUuid::createUuid(), QStringLiteral("process_report.xml"), QStringLiteral("New"));
+    EXPECT_EQ(report.FReportData->GetField(QStringLiteral("RPT_TYPE")), QStringLiteral("RPT_TYPE_GUESTS"));
+    EXPECT_EQ(report.FReportData->GetField(QStringLiteral("RPT_SHOW_PLAN")), QStringLiteral("1"));
+    EXPECT_EQ(report.FReportData->GetField(QStringLiteral("RPT_COUNT_BY")), QStringLiteral("MENUE"));
+    // Every kind named in the template's settings has its name in both languages.
+    for (const char* lang : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(lang));
+        for (const char* kind : {"RPT_TYPE_GUESTS", "RPT_TYPE_TABLES", "RPT_TYPE_SEATS", "RPT_TYPE_FREESEATS",
+                                 "RPT_TYPE_MEALS", "RPT_TYPE_COUNTS", "RPT_TYPE_PLACECARDS"})
+            EXPECT_NE(LocalizeString(QStringLiteral("DATA_TEXT"), QLatin1String(kind), QString()), QString()) << lang << kind;
+    }
+    SetLanguage(QStringLiteral("EN"));
 }

@@ -280,6 +280,21 @@ TEST(TmfPainter, ExternalObjectsAndPdfPages) {
     EXPECT_EQ(rect, QRectF(10, 20, 30, 40));
     EXPECT_TRUE(Near(image.pixel(25, 40), Qt::green, 2));
 
+    // A view given nothing of its own draws through what the program installed.
+    TTmfView plain;
+    plain.SetTmfData(Lines(QStringLiteral("PF 100000 100000\nNP\nEO 10000 20000 30000 40000 ROOM_0:TABLE_2|guestnames_full")));
+    TTmfPainterDriver::SetDefaultRenderObject([&](QPainter&, const QRectF& r, const QString& objectId) {
+        id = objectId;
+        rect = r;
+    });
+    {
+        QPainter painter(&image);
+        plain.OutputPage(painter, 0, 200);
+    }
+    TTmfPainterDriver::SetDefaultRenderObject({});
+    EXPECT_EQ(id, "ROOM_0:TABLE_2|guestnames_full");
+    EXPECT_EQ(rect, QRectF(10, 20, 30, 40));
+
     // A PDF page: the page fills the writer's page at its resolution.
     QByteArray pdf;
     QBuffer buffer(&pdf);

@@ -1,5 +1,7 @@
 #include "reports/layout/layout_engine.h"
 
+#include "foundation/truetype_font_map.h"
+#include "reports/tmf/tmf_hitmap.h"
 #include "reports/tmf/tmf_painter_driver.h"
 
 #include <QColor>
@@ -85,10 +87,33 @@ struct TRun {
 
 struct TPara {
     std::vector<TRun> Runs;
+    QString Drawing; // the markup of a drawing standing in place of a paragraph (in areas)
     Qt::Alignment Align = Qt::AlignLeft;
     double SpaceBefore = 0;
     double SpaceAfter = 0;
 };
+
+// The numbers page functions are measured with: the page being laid out and, on the second
+// pass of a report that shows its page count, that count (0 on the first pass).
+struct TPageNumbers {
+    int Page = 1;
+    int Total = 0;
+};
+thread_local TPageNumbers gPageNumbers;
+
+QString PageFuncText(EPageFunc f) {
+    switch (f) {
+    case EPageFunc::Page:
+        return QString::number(gPageNumbers.Page);
+    case EPageFunc::NextPage:
+        return QString::number(gPageNumbers.Page + 1);
+    case EPageFunc::Total:
+        return gPageNumbers.Total > 0 ? QString::number(gPageNumbers.Total) : QStringLiteral("99");
+    case EPageFunc::None:
+        break;
+    }
+    return {};
+}
 
 struct TPiece {
     double X = 0;
@@ -105,8 +130,10 @@ struct TLine {
     std::vector<TPiece> Pieces;
 };
 
+// The face the font map gives; the page records name it with weight 700 or 400, which the page
+// drivers draw as the same face.
 QFont MeasureFont(const TStyle& s) {
-    QFont f = TTmfFontCache::Instance().GetFont(s.Family, s.Size, s.Italic, s.Bold ? 700 : 400);
+    QFont f = TTruetypeFontMap::Instance().GetFontFace(MapTmfFontName(s.Family), s.Bold ? 700 : 400, s.Italic, s.Size);
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setKerning(false);
     return f;
@@ -120,7 +147,7 @@ std::vector<TLine> BreakLines(const TPara& para, double width) {
     std::vector<int> runStart;
     for (const TRun& run : para.Runs) {
         runStart.push_back(static_cast<int>(text.size()));
-        QString t = run.Func == EPageFunc::None ? run.Text : QStringLiteral("99");
+        QString t = run.Func == EPageFunc::None ? run.Text : PageFuncText(run.Func);
         QTextLayout::FormatRange r;
         r.start = static_cast<int>(text.size());
         r.length = static_cast<int>(t.size());
@@ -189,11 +216,18 @@ std::vector<TLine> BreakLines(const TPara& para, double width) {
 struct TCellLayout {
     std::vector<TLine> Lines;
     double Height = 0;
+    // The widths of the cell's left and right border (points); 0 leaves the side open.
+    double BorderLeft = 0.5;
+    double BorderRight = 0.5;
 };
 
 class TLayouter {
 public:
-    QStringList Run(const TLayoutNode& root);
+    // total: the page count a second pass knows; 0 on the first.
+    QStringList Run(const TLayoutNode& root, int total = 0);
+    // Whether the report shows its page count, and how many pages the pass gave.
+    bool UsesTotal() const { return FUsesTotal; }
+    int PageCount() const { return static_cast<int>(FPages.size()); }
 
 private:
     // Page geometry in points.
@@ -209,6 +243,8 @@ private:
     int FDepth = 0;
     bool FPageCapLogged = false;
     int FCollecting = 0;
+    bool FUsesTotal = false;
+    std::vector<TPara>* FCollected = nullptr;
 
     TPara FPara;
     bool FParaOpen = false;
@@ -235,7 +271,17 @@ private:
     void PageStyle(const TLayoutNode& node);
     void Table(const TLayoutNode& node, const TStyle& style);
     void Object(const TLayoutNode& node);
-    void Svg(const QString& markup);
+    // Where an area draws its drawings: its own coordinates (Width × Height, the next drawing
+    // at Y) and how they map onto the page.
+    struct TSvgFrame {
+        QTransform Place;
+        double Width = 0;
+        double Height = 0;
+        double Y = 0;
+        Qt::Alignment Align = Qt::AlignLeft;
+    };
+    // Draws a drawing in the flow, or into an area's frame.
+    void Svg(const QString& markup, TSvgFrame* frame = nullptr);
     void SvgPath(const QString& d, const QTransform& m, const QColor& fill);
     static TStyle BlockStyle(const TLayoutNode& node, TStyle style);
     TPara StartPara(const TLayoutNode& node) const;
@@ -263,9 +309,14 @@ TStyle TLayouter::BlockStyle(const TLayoutNode& node, TStyle style) {
             style.Size = std::min(pt, 1000.0);
     }
     style.Color = ParseColor(node.Attr(QStringLiteral("font_color")), style.Color);
-    const QString weight = node.Attr(QStringLiteral("font_weight")).toLower();
-    if (weight == u"bold")
+    // "bold", "normal" or a number: from 500 on the face is bold.
+    const QString weight = node.Attr(QStringLiteral("font_weight")).trimmed().toLower();
+    bool numeric = false;
+    const int weightValue = weight.toInt(&numeric);
+    if (weight == u"bold" || (numeric && weightValue >= TTruetypeFontMap::BoldWeight))
         style.Bold = true;
+    else if (weight == u"normal" || numeric)
+        style.Bold = false;
     const QString fstyle = node.Attr(QStringLiteral("font_style")).toLower();
     if (fstyle == u"italic")
         style.Italic = true;
@@ -314,6 +365,7 @@ void TLayouter::NewPage() {
     }
     FGeometryFixed = true;
     FPages.emplace_back();
+    gPageNumbers.Page = static_cast<int>(FPages.size());
     FPageHasBody = false;
     FFontKey.clear();
     FTextColor = QColor();
@@ -448,6 +500,15 @@ void TLayouter::Inline(const TLayoutNode& node, const TStyle& style) {
             FParaOpen = true;
             FPara = std::move(outer);
             FPara.Runs.clear();
+        } else if (FCollected != nullptr) {
+            // Collected for an area: the drawing keeps its place between the paragraphs.
+            TPara outer = FPara;
+            FCollected->push_back(std::move(FPara));
+            TPara drawing;
+            drawing.Drawing = node.Text;
+            FCollected->push_back(std::move(drawing));
+            FPara = std::move(outer);
+            FPara.Runs.clear();
         }
         return;
     case TLayoutNode::EKind::Element:
@@ -468,8 +529,10 @@ void TLayouter::Inline(const TLayoutNode& node, const TStyle& style) {
         EPageFunc f = EPageFunc::Page;
         if (type == u"#+")
             f = EPageFunc::NextPage;
-        else if (type == u"#t")
+        else if (type == u"#t") {
             f = EPageFunc::Total;
+            FUsesTotal = true;
+        }
         FPara.Runs.push_back(TRun{QString(), style, f});
         return;
     }
@@ -487,6 +550,8 @@ void TLayouter::Inline(const TLayoutNode& node, const TStyle& style) {
 std::vector<TPara> TLayouter::CollectParas(const TLayoutNode& node, const TStyle& style) {
     std::vector<TPara> paras;
     ++FCollecting;
+    std::vector<TPara>* const collectedBefore = FCollected;
+    FCollected = &paras;
     const bool wasOpen = FParaOpen;
     TPara saved = std::move(FPara);
     FParaOpen = true;
@@ -509,7 +574,8 @@ std::vector<TPara> TLayouter::CollectParas(const TLayoutNode& node, const TStyle
     FPara = std::move(saved);
     FParaOpen = wasOpen;
     --FCollecting;
-    std::erase_if(paras, [](const TPara& p) { return p.Runs.empty(); });
+    FCollected = collectedBefore;
+    std::erase_if(paras, [](const TPara& p) { return p.Runs.empty() && p.Drawing.isEmpty(); });
     return paras;
 }
 
@@ -557,8 +623,9 @@ void TLayouter::Object(const TLayoutNode& node) {
     EnsurePage();
     if (FPageHasBody && FY + h > Bottom())
         NewPage();
+    // The record's id is one token: blanks between view options become "|", which reads the same.
     QString token = id;
-    token.replace(u' ', u'_');
+    token.replace(u' ', u'|');
     Page().append(QStringLiteral("EO %1 %2 %3 %4 %5").arg(Milli(FMarginL)).arg(Milli(FY)).arg(Milli(w)).arg(Milli(h)).arg(token));
     FY += h;
     FPageHasBody = true;
@@ -568,7 +635,7 @@ void TLayouter::Object(const TLayoutNode& node) {
 // with transform (translate, rotate, scale, matrix); rect; path (M L H V C Z, absolute and
 // relative); image with an "EXT:" picture. Other elements are skipped; broken markup draws
 // what was read before the fault.
-void TLayouter::Svg(const QString& markup) {
+void TLayouter::Svg(const QString& markup, TSvgFrame* frame) {
     QXmlStreamReader xml(markup);
     std::vector<QTransform> stack;
     std::vector<QColor> fills;
@@ -585,8 +652,12 @@ void TLayouter::Svg(const QString& markup) {
                 stack.pop_back();
                 fills.pop_back();
                 if (stack.empty()) {
-                    FY += height;
-                    FPageHasBody = true;
+                    if (frame != nullptr) {
+                        frame->Y += height;
+                    } else {
+                        FY += height;
+                        FPageHasBody = true;
+                    }
                     placed = false;
                 }
             }
@@ -610,18 +681,31 @@ void TLayouter::Svg(const QString& markup) {
                     w = vw > 0 ? vw : 100;
                 if (h <= 0)
                     h = vh > 0 ? vh : w;
-                const double scale = std::min(1.0, std::min(ContentWidth() / w, (Bottom() - FMarginT) / h));
+                const double availW = frame != nullptr ? frame->Width : ContentWidth();
+                const double availH = frame != nullptr ? frame->Height - frame->Y : Bottom() - FMarginT;
+                if (frame != nullptr && availH < 1)
+                    break; // the area is full
+                const double scale = std::min(1.0, std::min(availW / w, availH / h));
                 w *= scale;
                 h *= scale;
-                EnsurePage();
-                if (FPageHasBody && FY + h > Bottom())
-                    NewPage();
                 QTransform m;
-                m.translate(FMarginL, FY);
+                if (frame != nullptr) {
+                    const double x = frame->Align & Qt::AlignHCenter ? (availW - w) / 2
+                                     : frame->Align & Qt::AlignRight ? availW - w
+                                                                     : 0;
+                    m.translate(x, frame->Y);
+                } else {
+                    EnsurePage();
+                    if (FPageHasBody && FY + h > Bottom())
+                        NewPage();
+                    m.translate(FMarginL, FY);
+                }
                 if (vw > 0 && vh > 0)
                     m.scale(w / vw, h / vh);
                 if (vb.size() == 4)
                     m.translate(-vb[0].toDouble(), -vb[1].toDouble());
+                if (frame != nullptr)
+                    m = m * frame->Place;
                 stack.push_back(m);
                 fills.push_back(Qt::black);
                 height = h;
@@ -674,19 +758,35 @@ void TLayouter::Svg(const QString& markup) {
             QString href = attr("href");
             if (href.isEmpty())
                 href = xml.attributes().value(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href")).toString();
-            const QRectF r = stack.back().mapRect(QRectF(attr("x").toDouble(), attr("y").toDouble(), attr("width").toDouble(),
-                                                         attr("height").toDouble()));
-            if (href.startsWith(QLatin1String("EXT:")) && r.width() > 0 && r.height() > 0)
+            const QRectF local(attr("x").toDouble(), attr("y").toDouble(), attr("width").toDouble(), attr("height").toDouble());
+            const QTransform& m = stack.back();
+            // A turned picture is drawn through the picture transform ("TM"), which the page
+            // drivers apply to pictures only; it is reset right after.
+            const bool turned = std::abs(m.m12()) > 1e-9 || std::abs(m.m21()) > 1e-9 || m.m11() < 0 || m.m22() < 0;
+            const QRectF r = turned ? local : m.mapRect(local);
+            if (href.startsWith(QLatin1String("EXT:")) && r.width() > 0 && r.height() > 0) {
+                if (turned)
+                    Page().append(QStringLiteral("TM %1 %2 %3 %4 %5 %6")
+                                      .arg(m.m11() / 1000, 0, 'g', 12).arg(m.m12() / 1000, 0, 'g', 12)
+                                      .arg(m.m21() / 1000, 0, 'g', 12).arg(m.m22() / 1000, 0, 'g', 12)
+                                      .arg(m.dx(), 0, 'g', 12).arg(m.dy(), 0, 'g', 12));
                 Page().append(QStringLiteral("DB %1 %2 %3 %4 0 0 \"system\" \"\" \"%5\"")
                                   .arg(Milli(r.x())).arg(Milli(r.y())).arg(Milli(r.width())).arg(Milli(r.height()))
                                   .arg(QString(href).remove(u'"')));
+                if (turned)
+                    Page().append(QStringLiteral("TM 0.001 0 0 0.001 0 0"));
+            }
         }
     }
     if (xml.hasError())
         qCWarning(lcLayout) << "broken drawing markup:" << xml.errorString();
     if (placed) {
-        FY += height;
-        FPageHasBody = true;
+        if (frame != nullptr) {
+            frame->Y += height;
+        } else {
+            FY += height;
+            FPageHasBody = true;
+        }
     }
 }
 
@@ -788,6 +888,8 @@ void TLayouter::Area(const TLayoutNode& node, const TStyle& style) {
     const double h = TLayoutEngine::LengthToPt(node.Attr(QStringLiteral("height")));
     if (w <= 0 || h <= 0)
         return;
+    // The page holds something now: a page break after the area starts a new page.
+    FPageHasBody = true;
     int angle = static_cast<int>(std::lround(std::fmod(node.Attr(QStringLiteral("orientation")).toDouble(), 360.0)));
     if (angle < 0)
         angle += 360;
@@ -806,8 +908,14 @@ void TLayouter::Area(const TLayoutNode& node, const TStyle& style) {
     const TStyle s = BlockStyle(node, style);
     std::vector<TPara> paras = CollectParas(node, s);
     const QString align = node.Attr(QStringLiteral("align")).toLower();
-    double y = 0;
+    TSvgFrame frame{m, lw, lh, 0,
+                    align == u"center" ? Qt::AlignHCenter : align == u"right" ? Qt::AlignRight : Qt::AlignLeft};
+    double& y = frame.Y;
     for (TPara& para : paras) {
+        if (!para.Drawing.isEmpty()) {
+            Svg(para.Drawing, &frame);
+            continue;
+        }
         if (!align.isEmpty())
             para.Align = align == u"center" ? Qt::AlignHCenter : align == u"right" ? Qt::AlignRight : Qt::AlignLeft;
         y += para.SpaceBefore;
@@ -837,7 +945,11 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
             capLogged = true;
             return;
         }
-        widths.push_back(TLayoutEngine::LengthToPt(col.Attr(QStringLiteral("width"))));
+        // "width", else the template's "column-width" (columns a grouped count adds have only that).
+        QString width = col.Attr(QStringLiteral("width"));
+        if (width.isEmpty())
+            width = col.Attr(QStringLiteral("column_width"));
+        widths.push_back(TLayoutEngine::LengthToPt(width));
         const QString a = col.Attr(QStringLiteral("align")).toLower();
         aligns.push_back(a == u"center" ? Qt::AlignHCenter : a == u"right" ? Qt::AlignRight : Qt::AlignLeft);
     };
@@ -921,6 +1033,12 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
                     cells[i].Lines.push_back(std::move(l));
                 }
             cells[i].Height = y;
+            for (auto [name, width] : {std::pair{"border_width_left", &cells[i].BorderLeft},
+                                       std::pair{"border_width_right", &cells[i].BorderRight}}) {
+                const QString v = c->Attr(QString::fromLatin1(name));
+                if (!v.isEmpty())
+                    *width = std::min(TLayoutEngine::LengthToPt(v), 10.0);
+            }
             ++i;
         }
         return cells;
@@ -943,12 +1061,23 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
             Page().append(QStringLiteral("FCr %1 %2 %3").arg(row.Fill.red()).arg(row.Fill.green()).arg(row.Fill.blue()));
             Page().append(QStringLiteral("FR %1 %2 %3 %4").arg(Milli(FMarginL)).arg(Milli(FY)).arg(Milli(total > avail ? avail : total)).arg(Milli(row.Height)));
         }
+        // Rules above and below the row; between two cells a rule where neither leaves its side
+        // open (grouped counts open theirs).
         Page().append(QStringLiteral("LCg 0"));
-        for (size_t i = 0; i < columns; ++i) {
-            Page().append(QStringLiteral("DR %1 %2 %3 %4 500").arg(Milli(x)).arg(Milli(FY)).arg(Milli(widths[i])).arg(Milli(row.Height)));
-            for (const TLine& l : row.Cells[i].Lines)
-                EmitLine(l, x + pad, FY + pad + l.Top);
-            x += widths[i];
+        const double right = FMarginL + std::min(total, avail);
+        for (const double y : {FY, FY + row.Height})
+            Page().append(QStringLiteral("DL %1 %2 %3 %2 500").arg(Milli(FMarginL)).arg(Milli(y)).arg(Milli(right)));
+        for (size_t e = 0; e <= columns; ++e) {
+            const double w = e == 0         ? row.Cells[0].BorderLeft
+                             : e == columns ? row.Cells[columns - 1].BorderRight
+                                            : std::min(row.Cells[e - 1].BorderRight, row.Cells[e].BorderLeft);
+            if (w > 0)
+                Page().append(QStringLiteral("DL %1 %2 %1 %3 %4").arg(Milli(x)).arg(Milli(FY)).arg(Milli(FY + row.Height)).arg(Milli(w)));
+            if (e < columns) {
+                for (const TLine& l : row.Cells[e].Lines)
+                    EmitLine(l, x + pad, FY + pad + l.Top);
+                x += widths[e];
+            }
         }
         FY += row.Height;
         FPageHasBody = true;
@@ -965,11 +1094,63 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
         } else {
             bodyStarted = true;
         }
-        if (FPageHasBody && FY + placed.Height > Bottom()) {
+        auto nextPage = [&] {
             NewPage();
             if (!r.Header || bodyStarted)
                 for (const TPlaced& h : headers)
                     drawRow(h);
+        };
+        bool freshPage = !FPageHasBody;
+        if (FPageHasBody && FY + placed.Height > Bottom()) {
+            nextPage();
+            freshPage = true;
+        }
+        // A row higher than what a page leaves is split between pages where its lines end:
+        // each cell keeps the lines that fit, the rest goes on with the next page.
+        while (FY + placed.Height > Bottom() + 0.01) {
+            const double space = Bottom() - FY - 2 * pad;
+            TPlaced head = placed;
+            TPlaced rest = placed;
+            bool any = false;
+            for (size_t i = 0; i < columns; ++i) {
+                head.Cells[i].Lines.clear();
+                rest.Cells[i].Lines.clear();
+                double shift = -1;
+                for (const TLine& l : placed.Cells[i].Lines) {
+                    // On a page that starts with this row, its first line goes on it anyway.
+                    const bool fits = shift < 0 && (l.Top + l.Height <= space || (l.Top == 0 && freshPage));
+                    if (fits) {
+                        head.Cells[i].Lines.push_back(l);
+                        any = true;
+                        continue;
+                    }
+                    if (shift < 0)
+                        shift = l.Top;
+                    TLine moved = l;
+                    moved.Top -= shift;
+                    rest.Cells[i].Lines.push_back(std::move(moved));
+                }
+            }
+            if (!any) {
+                if (freshPage)
+                    break; // nothing would ever fit
+                nextPage();
+                freshPage = true;
+                continue;
+            }
+            bool restAny = false;
+            for (TCellLayout& c : rest.Cells) {
+                c.Height = c.Lines.empty() ? 0 : c.Lines.back().Top + c.Lines.back().Height;
+                restAny = restAny || !c.Lines.empty();
+            }
+            if (!restAny)
+                break; // a single line higher than the page: drawn as it is
+            head.Height = Bottom() - FY;
+            drawRow(head);
+            nextPage();
+            freshPage = true;
+            rest.Height = rowHeight(rest.Cells);
+            placed = std::move(rest);
         }
         drawRow(placed);
     }
@@ -1055,20 +1236,21 @@ void TLayouter::Flow(const TLayoutNode& node, const TStyle& style) {
     --FDepth;
 }
 
-QStringList TLayouter::Run(const TLayoutNode& root) {
+QStringList TLayouter::Run(const TLayoutNode& root, int total) {
+    gPageNumbers = TPageNumbers{1, total};
     Flow(root, TStyle());
     FlushPara();
     if (FPages.empty())
         NewPage();
     QStringList out;
     out.append(QStringLiteral("PF %1 %2").arg(Milli(FPageW)).arg(Milli(FPageH)));
-    const QString total = QString::number(FPages.size());
+    const QString count = QString::number(FPages.size());
     const QString marker = QStringLiteral("\x01#t\x01");
     for (QStringList& page : FPages) {
         out.append(QStringLiteral("NP"));
         for (QString& record : page) {
             if (record.startsWith(u'T') && record.contains(marker))
-                record.replace(marker, total);
+                record.replace(marker, count);
             out.append(std::move(record));
         }
         out.append(QStringLiteral("EP"));
@@ -1181,8 +1363,16 @@ void TLayoutEngine::EndElement(const QString& objtype) {
 }
 
 QStringList TLayoutEngine::Execute() {
-    layout_detail::TLayouter layouter;
-    return layouter.Run(*FRoot);
+    // A report that shows its page count is laid out a second time with the count known, so
+    // the count takes the room it needs.
+    layout_detail::TLayouter first;
+    QStringList out = first.Run(*FRoot);
+    FPasses = 1;
+    if (!first.UsesTotal())
+        return out;
+    layout_detail::TLayouter second;
+    FPasses = 2;
+    return second.Run(*FRoot, first.PageCount());
 }
 
 double TLayoutEngine::LengthToPt(const QString& text, bool* ok) {

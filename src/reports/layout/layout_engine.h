@@ -55,8 +55,11 @@ public:
     void PrintXml(const QString& text) override;
     void EndElement(const QString& objtype) override;
 
-    // Lays the stream received so far out and returns the page description lines.
+    // Lays the stream received so far out and returns the page description lines. A report that
+    // shows its page count ("#t") is laid out twice, the second time with the count known.
     QStringList Execute();
+    // How many layout passes the last Execute took (1 or 2).
+    int Passes() const { return FPasses; }
 
     const TLayoutNode& Root() const { return *FRoot; }
 
@@ -68,6 +71,7 @@ private:
     std::unique_ptr<TLayoutNode> FRoot;
     std::vector<TLayoutNode*> FStack;
     int FSkippedDepth = 0;
+    int FPasses = 0;
 };
 
 } // namespace qv

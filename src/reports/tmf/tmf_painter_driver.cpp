@@ -3,7 +3,7 @@
 #include "reports/tmf/complex_text.h"
 #include "reports/tmf/tmf_hitmap.h"
 #include "reports/tmf/tmf_renderer.h"
-#include "foundation/font_mapping.h"
+#include "foundation/truetype_font_map.h"
 #include "foundation/paths.h"
 
 #include <QFileInfo>
@@ -75,8 +75,9 @@ QFont TTmfFontCache::GetFont(const QString& fontname, double size, bool italic, 
     auto it = FFonts.constFind(key);
     if (it != FFonts.cend())
         return *it;
-    QFont font(PlatformFontFamily(MapTmfFontName(fontname)));
-    font.setStyleHint(QFont::SansSerif); // a family that does not exist falls back to sans serif
+    // A family that is not installed is drawn with its stand-in or the sans family.
+    QFont font(TTruetypeFontMap::Instance().FaceFamily(MapTmfFontName(fontname)));
+    font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(size > 0 ? size : 1.0);
     font.setItalic(italic);
     font.setBold(boldweight >= 700);
@@ -244,11 +245,23 @@ void TTmfPainterDriver::drawline(int x1, int y1, int x2, int y2, int lw) {
     FPainter.drawLine(PtOf(x1, y1), PtOf(x2, y2));
 }
 
+namespace {
+TTmfPainterDriver::TRenderObject& DefaultRenderObject() {
+    static TTmfPainterDriver::TRenderObject callback;
+    return callback;
+}
+} // namespace
+
+void TTmfPainterDriver::SetDefaultRenderObject(TRenderObject callback) {
+    DefaultRenderObject() = std::move(callback);
+}
+
 void TTmfPainterDriver::drawexternalobject(int x, int y, int w, int h, const QString& objectid) {
-    if (!FRenderObject)
+    const TRenderObject& render = FRenderObject ? FRenderObject : DefaultRenderObject();
+    if (!render)
         return;
     FPainter.save();
-    FRenderObject(FPainter, QRectF(Pt(x), Pt(y), Pt(w), Pt(h)), objectid);
+    render(FPainter, QRectF(Pt(x), Pt(y), Pt(w), Pt(h)), objectid);
     FPainter.restore();
 }
 

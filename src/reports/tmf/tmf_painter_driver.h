@@ -57,6 +57,9 @@ public:
 
     void SetPrinting(bool printing) { fprinting = printing; }
     void SetRenderObject(TRenderObject callback) { FRenderObject = std::move(callback); }
+    // What draws plan objects for drivers that were given nothing of their own: the main window
+    // installs its object rendering at start-up and removes it (an empty function) when it ends.
+    static void SetDefaultRenderObject(TRenderObject callback);
     // Optional: a hit map and a list of text regions filled while drawing (not owned).
     void SetContextMap(TSVGContextMap* map) { FContextMap = map; }
     void SetTextRegions(std::vector<TTmfTextRegion>* regions) { FTextRegions = regions; }
