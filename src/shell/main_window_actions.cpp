@@ -122,6 +122,7 @@ void TQVMainForm::CreateActions() {
     CreateGuestTreeActions();
     CreateSettingsActions();
     CreateGuestFormActions();
+    CreateQuickEntryActions();
     CreateWindowActions();
 }
 
