@@ -500,10 +500,13 @@ int TQVStringGrid::CompareCellTexts(const TQVStringGrid& grid, int col, int a, i
 int TQVStringGrid::CompareCellNumbers(const TQVStringGrid& grid, int col, int a, int b) {
     const QString& ta = grid.FModel->RowAt(a).Cells[size_t(col)];
     const QString& tb = grid.FModel->RowAt(b).Cells[size_t(col)];
+    // An empty cell goes after a filled one even when the filled one reads as 0: the order
+    // must stay consistent for the sort.
+    if (ta.isEmpty() != tb.isEmpty()) return EmptyRule(ta.isEmpty(), tb.isEmpty(), 0);
     const qlonglong na = ta.trimmed().toLongLong();
     const qlonglong nb = tb.trimmed().toLongLong();
     if (na == nb) return a - b;
-    return EmptyRule(ta.isEmpty(), tb.isEmpty(), na < nb ? -1 : 1);
+    return na < nb ? -1 : 1;
 }
 
 void TQVStringGrid::SortColumn(int col, TSortOrder order, const TCompareProc& compare) {
