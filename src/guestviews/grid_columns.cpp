@@ -136,14 +136,14 @@ void TQVGridColumns::CreateFromTemplate(const QString& templatename) {
         TQVLogger::Log(QStringLiteral("GRID_TEMPLATE_MALFORMED"), {path, error});
 }
 
-TQVGridColumn* TQVGridColumns::FindColumnByName(const QString& fid) {
+TQVGridColumn* TQVGridColumns::FindColumnByName(const QString& fid, TQVDatatype datatype) {
     for (auto it = FColumns.rbegin(); it != FColumns.rend(); ++it)
         if ((*it)->fid.compare(fid, Qt::CaseInsensitive) == 0) return it->get();
     auto column = std::make_unique<TQVGridColumn>();
     column->fid = fid;
     column->fwidth = 100;
-    IQVDataServices* services = GetDataServices();
-    switch (services ? services->GetGuestFieldDatatype(fid) : qvUndefined) {
+    if (datatype == qvUndefined) datatype = GetFieldDatatype(QStringLiteral("GUESTDATA"), fid);
+    switch (datatype) {
     case qvBoolean:
         column->ftype = fftCheck;
         break;

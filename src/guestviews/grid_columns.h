@@ -5,6 +5,7 @@
 // action runs after an edit.
 
 #include "dynforms/form_field.h"
+#include "eventdata/data_types.h"
 
 #include <QStringList>
 
@@ -55,8 +56,8 @@ public:
     // Adds a column from "@name=value" attributes.
     TQVGridColumn* AddColumn(const QStringList& attributes);
     // The last column of that id (case ignored); a column made from the guest field's data type
-    // (width 100) when the template has none.
-    TQVGridColumn* FindColumnByName(const QString& fid);
+    // (width 100; the catalogue's type when none is given) when the template has none.
+    TQVGridColumn* FindColumnByName(const QString& fid, TQVDatatype datatype = qvUndefined);
 
     int Count() const { return int(FColumns.size()); }
     TQVGridColumn* Column(int i) const { return FColumns[size_t(i)].get(); }

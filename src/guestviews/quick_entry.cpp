@@ -81,6 +81,13 @@ void DrawRoleImage(QPainter& painter, int index, int x, int y) {
     if (list && index >= 0 && index < list->Count()) list->Draw(painter, index, x, y, 16, 16, fsSelected);
 }
 
+// A check cell is ticked when it holds anything but blanks or "0" (the guest records keep
+// "0" for a flag that is off).
+bool CheckCellTicked(const QString& text) {
+    const QString t = text.trimmed();
+    return !t.isEmpty() && t != QLatin1String("0");
+}
+
 QAction* AddGroupAction() {
     IQVWindowShell* shell = WindowShell();
     return shell ? shell->FindAction(QStringLiteral("ADDGROUP")) : nullptr;
@@ -226,8 +233,8 @@ TQuickEntryForm::TQuickEntryForm(QWidget* parent)
     CheckBoxCellEditor1 = new TCheckBoxCellEditor(this);
     CheckBoxCellEditor1->SetSpacing(20);
     CheckBoxCellEditor1->OnSetState = [this](TCheckBoxCellEditor* sender) {
-        sender->SetState(StringGrid1->Cells(sender->EditCol(), sender->EditRow()).trimmed().isEmpty() ? Qt::Unchecked
-                                                                                                       : Qt::Checked);
+        sender->SetState(CheckCellTicked(StringGrid1->Cells(sender->EditCol(), sender->EditRow())) ? Qt::Checked
+                                                                                                  : Qt::Unchecked);
     };
     CheckBoxCellEditor1->OnSetText = [](TCheckBoxCellEditor* sender, QString& value) {
         value = sender->State() == Qt::Checked ? QStringLiteral("1") : QString();
@@ -414,9 +421,9 @@ void TQuickEntryForm::CreateColumns() {
             continue;
         }
         const QString& id = Guestcolumnlist[c - 1];
-        TQVGridColumn* def = FGridColDefs->FindColumnByName(id);
-        if (def->ftype != fftNumeric)
-            if (const TFieldItem* item = FColumnFields->GetByName(id)) def->fwidth = item->Width();
+        const TFieldItem* item = FColumnFields->GetByName(id);
+        TQVGridColumn* def = FGridColDefs->FindColumnByName(id, item ? item->Datatype() : qvUndefined);
+        if (def->ftype != fftNumeric && item) def->fwidth = item->Width();
         def->fSortOrder = 0;
         StringGrid1->SetColumnData(c, def);
         StringGrid1->SetColumnEditor(c, EditorOfType(def->ftype));
@@ -774,7 +781,7 @@ bool TQuickEntryForm::StringGrid1DrawCell(QPainter& painter, int col, int row, c
         const QRect box = rect.adjusted(0, 3, 0, -3);
         const int size = std::min(box.height(), 16);
         opt.rect = QRect(box.center().x() - size / 2, box.center().y() - size / 2 + 1, size, size);
-        opt.state = QStyle::State_Enabled | (text.trimmed().isEmpty() ? QStyle::State_Off : QStyle::State_On);
+        opt.state = QStyle::State_Enabled | (CheckCellTicked(text) ? QStyle::State_On : QStyle::State_Off);
         StringGrid1->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, &painter, StringGrid1);
         break;
     }
