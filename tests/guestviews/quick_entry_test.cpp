@@ -371,11 +371,13 @@ TEST_F(QuickEntry, ReviewPictures) {
     }
     ASSERT_EQ(Event()->GuestList()->Count(), 50);
     QDir().mkpath(test::ArtifactDir());
+    Form->resize(1500, 820);
+    Form->resizeDocks({Form->GuestTreeForm()}, {240}, Qt::Horizontal);
     for (const char* lang : {"EN", "DE"}) {
-        SetLanguage(QLatin1String(lang));
+        // The whole program switches, as the language menu does it.
+        Form->LanguageAction(QLatin1String(lang))->trigger();
         TQuickEntryForm* form = Open();
         ASSERT_NE(form, nullptr);
-        form->UpdateFormUIL();
         TQVStringGrid* grid = form->Grid();
         const int group = ColumnOf(form, QStringLiteral("GROUPID"));
         grid->SetCurrentCell(group, 3);
@@ -386,17 +388,18 @@ TEST_F(QuickEntry, ReviewPictures) {
         QApplication::processEvents();
         QWidget* popup = combo->view()->window();
         ASSERT_TRUE(popup->isVisible());
-        // The list is a window of its own: drawn into the picture where it lies.
+        // The list is a window of its own (the offscreen screen is too small to place it
+        // right): drawn into the picture below its combo.
         QImage picture = Form->grab().toImage();
         QPainter painter(&picture);
-        painter.drawPixmap(Form->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+        painter.drawPixmap(combo->mapTo(Form.get(), QPoint(0, combo->height())), popup->grab());
         painter.end();
         const QString name = QStringLiteral("quick_entry_%1.png").arg(QLatin1String(lang));
         EXPECT_TRUE(picture.save(QDir(test::ArtifactDir()).filePath(name)));
         combo->hidePopup();
         QTest::keyClick(combo, Qt::Key_Escape);
     }
-    SetLanguage(QStringLiteral("EN"));
+    Form->LanguageAction(QStringLiteral("EN"))->trigger();
 }
 
 } // namespace
