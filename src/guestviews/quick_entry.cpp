@@ -313,6 +313,10 @@ bool TQuickEntryForm::event(QEvent* e) {
     return TDockableForm::event(e);
 }
 
+void TQuickEntryForm::SetGuestTreeForm(TFormGuestTree* form) {
+    FGuestTree = form;
+}
+
 QAction* TQuickEntryForm::FindGridAction(const QString& name) const {
     for (QAction* action : GuestGridActions)
         if (action->objectName().compare(name, Qt::CaseInsensitive) == 0) return action;

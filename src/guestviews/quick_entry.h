@@ -90,7 +90,7 @@ public:
     void UpdateFormUIL();
     void UpdateFormColors() {}
     // The guest list window kept in step with the grid (set by the main window).
-    void SetGuestTreeForm(TFormGuestTree* form) { FGuestTree = form; }
+    void SetGuestTreeForm(TFormGuestTree* form);
 
     TQVStringGrid* Grid() const { return StringGrid1; }
     TQVGridColumns* GridColumns() const { return FGridColDefs.get(); }
