@@ -501,6 +501,7 @@ void TQuickEntryForm::UpdateGuest(TQV_Guest* guest) {
 }
 
 void TQuickEntryForm::SelectRowByGuest(TQV_Guest* guest) {
+    if (FSelectingRow) return; // the guest list answering the grid's own selection
     for (int r = 1; r < StringGrid1->RowCount(); ++r)
         if (guest && StringGrid1->Objects(0, r) == guest) {
             FSelectingRow = true;

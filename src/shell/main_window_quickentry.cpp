@@ -4,11 +4,14 @@
 #include "controls/dock_controls.h"
 #include "controls/string_grid.h"
 #include "eventdata/event.h"
+#include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
 #include "guestviews/quick_entry.h"
 #include "shell/main_window.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
+#include <QTreeView>
 
 namespace qv {
 
@@ -19,6 +22,16 @@ TQuickEntryForm* TQVMainForm::EnsureQuickEntryForm() {
         FQuickEntryForm = new TQuickEntryForm();
         FQuickEntryForm->SetGuestTreeForm(FGuestTreeForm);
         PageControl1DockDrop(FQuickEntryForm);
+        // The grid follows the guest list's selection while it is shown (it keeps the echo
+        // of its own selection out).
+        if (FGuestTreeForm) {
+            TGuestTreeviewFrame* frame = FGuestTreeForm->GuestTreeviewFrame();
+            connect(frame->Tree()->selectionModel(), &QItemSelectionModel::selectionChanged, FQuickEntryForm,
+                    [this, frame] {
+                        if (!FQuickEntryForm || !FQuickEntryForm->isVisible() || frame->GetSelCount() != 1) return;
+                        FQuickEntryForm->SelectRowByGuest(frame->SelectedGuest());
+                    });
+        }
     }
     return FQuickEntryForm;
 }

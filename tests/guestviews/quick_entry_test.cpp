@@ -354,6 +354,25 @@ TEST_F(QuickEntry, TheGroupColumnsNewGroupEntryRunsTheCommand) {
     EXPECT_EQ(runs, 2);
 }
 
+TEST_F(QuickEntry, TheGridAndTheGuestListFollowEachOthersSelection) {
+    TQV_GuestGroup* group = AddGroup(QStringLiteral("Berg"));
+    TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"), group);
+    TQV_Guest* tom = AddGuest(QStringLiteral("Tom"), QStringLiteral("Berg"), group);
+    TQuickEntryForm* form = Open();
+    ASSERT_NE(form, nullptr);
+    TQVStringGrid* grid = form->Grid();
+    Tree()->Rebuild();
+    Tree()->Tree()->expandAll();
+    QApplication::processEvents();
+    const int surname = ColumnOf(form, QStringLiteral("SURNAME"));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(surname, 2).center());
+    EXPECT_EQ(Tree()->SelectedGuest(), tom);
+    EXPECT_EQ(Tree()->GetSelCount(), 1);
+    Tree()->SelectGuest(eva, false, true);
+    EXPECT_EQ(grid->Row(), 1);
+    EXPECT_EQ(grid->Col(), surname);
+}
+
 TEST_F(QuickEntry, ReviewPictures) {
     for (int g = 0; g < 5; ++g) {
         TQV_GuestGroup* group = AddGroup(QStringLiteral("Table guests %1").arg(g + 1));
