@@ -228,6 +228,15 @@ TEST(StringGridEditors, CheckBoxAndPlainEdit) {
     edit.Edit()->paste();
     QTest::keyClick(edit.Edit(), Qt::Key_Return);
     EXPECT_EQ(f.grid->Cells(2, 1), QStringLiteral("first second third"));
+    // 100,000 pasted characters: the edit keeps what it can hold, the grid stays usable.
+    QApplication::clipboard()->setText(QString(100000, u'x'));
+    f.grid->SetCurrentCell(2, 1);
+    QTest::keyClick(f.grid, Qt::Key_F2);
+    ASSERT_NE(edit.Edit(), nullptr);
+    edit.Edit()->paste();
+    QTest::keyClick(edit.Edit(), Qt::Key_Return);
+    EXPECT_EQ(f.grid->Cells(2, 1), QString(32767, u'x'));
+    f.grid->SetCurrentCell(2, 1);
     // Tab ends the edit and moves to the next cell.
     f.grid->SetCurrentCell(2, 1);
     QTest::keyClick(f.grid, Qt::Key_Z);

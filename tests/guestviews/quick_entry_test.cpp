@@ -230,13 +230,21 @@ TEST_F(QuickEntry, EditsStoreKeysAndRawValues) {
     grid->GridModel()->setData(grid->GridModel()->index(0, gender - 1), QStringLiteral("Frau"), Qt::EditRole);
     EXPECT_EQ(grid->Cells(gender, 1), QStringLiteral("FEMALE"));
     EXPECT_EQ(eva->GetEDataset()->GetField(QStringLiteral("GENDER")), QStringLiteral("FEMALE"));
+    // The column's event (the defaulting rules) runs and the row shows what it changed.
+    Type(form, QStringLiteral("GENDER"), 1, QStringLiteral("m"));
+    Enter();
+    EXPECT_EQ(eva->GetEDataset()->GetField(QStringLiteral("GENDER")), QStringLiteral("MALE"));
+    EXPECT_EQ(grid->Cells(ColumnOf(form, QStringLiteral("TITLE")), 1), QStringLiteral("Mr"));
 
     // A check column stores "1" or nothing.
     const int invited = ColumnOf(form, QStringLiteral("INVITED"));
     const QString before = grid->Cells(invited, 1);
+    grid->scrollTo(grid->GridModel()->index(0, invited - 1)); // a click would scroll it first
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(invited, 1).center());
     const QString after = grid->Cells(invited, 1);
-    EXPECT_NE(before.trimmed().isEmpty(), after.trimmed().isEmpty());
+    // The records keep "0" for a flag that is off: that is no tick.
+    auto ticked = [](const QString& text) { return !text.trimmed().isEmpty() && text.trimmed() != QStringLiteral("0"); };
+    EXPECT_NE(ticked(before), ticked(after));
     EXPECT_TRUE(after == QStringLiteral("1") || after.isEmpty()) << after.toStdString();
     EXPECT_EQ(eva->GetEDataset()->GetField(QStringLiteral("INVITED")) == QStringLiteral("1"), after == QStringLiteral("1"));
 
