@@ -123,6 +123,7 @@ void TQVMainForm::CreateActions() {
     CreateSettingsActions();
     CreateGuestFormActions();
     CreateQuickEntryActions();
+    CreateGuestCommandActions();
     CreateWindowActions();
 }
 
@@ -193,6 +194,8 @@ void TQVMainForm::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& 
     const TQVActionFinder find = [this](const QString& name) { return FindAction(name); };
     root->ConfigurePopupMenu(actions, popup, find, [this, find](QMenu* menu, bool deep) {
         FillSeatRoleMenu(menu, FRoleConfig.get(), deep, find);
+        // A room view's role submenu shows the context seat's role as it opens.
+        if (deep) connect(menu, &QMenu::aboutToShow, this, [this, menu] { MarkSeatRoleMenu(menu); });
     });
 }
 

@@ -114,6 +114,7 @@ void TQVMainForm::ApplyGuestTreeLanguage() {
     if (FGuestTreeForm2) FGuestTreeForm2->UpdateFormUIL();
     if (FSeatTreeForm) FSeatTreeForm->UpdateFormUIL();
     if (FQuickEntryForm) FQuickEntryForm->UpdateFormUIL();
+    if (FGuestForm) FGuestForm->UpdateFormUIL();
     for (int i = 0; i < FPageControl->count(); ++i)
         FPageControl->setTabText(i, FPageControl->widget(i)->windowTitle());
 }
