@@ -482,7 +482,7 @@ void TQVStringGrid::currentChanged(const QModelIndex& current, const QModelIndex
 
 namespace {
 // Non-empty texts before empty ones; the rows' order between equal cells.
-int EmptyRule(bool emptyA, bool emptyB, int result) {
+int GridEmptyRule(bool emptyA, bool emptyB, int result) {
     if (emptyA) return 1;
     if (emptyB) return -1;
     return result;
@@ -494,7 +494,7 @@ int TQVStringGrid::CompareCellTexts(const TQVStringGrid& grid, int col, int a, i
     const QString& tb = grid.FModel->RowAt(b).Cells[size_t(col)];
     const int result = QString::localeAwareCompare(ta, tb);
     if (result == 0) return a - b;
-    return EmptyRule(ta.isEmpty(), tb.isEmpty(), result);
+    return GridEmptyRule(ta.isEmpty(), tb.isEmpty(), result);
 }
 
 int TQVStringGrid::CompareCellNumbers(const TQVStringGrid& grid, int col, int a, int b) {
@@ -502,7 +502,7 @@ int TQVStringGrid::CompareCellNumbers(const TQVStringGrid& grid, int col, int a,
     const QString& tb = grid.FModel->RowAt(b).Cells[size_t(col)];
     // An empty cell goes after a filled one even when the filled one reads as 0: the order
     // must stay consistent for the sort.
-    if (ta.isEmpty() != tb.isEmpty()) return EmptyRule(ta.isEmpty(), tb.isEmpty(), 0);
+    if (ta.isEmpty() != tb.isEmpty()) return GridEmptyRule(ta.isEmpty(), tb.isEmpty(), 0);
     const qlonglong na = ta.trimmed().toLongLong();
     const qlonglong nb = tb.trimmed().toLongLong();
     if (na == nb) return a - b;
@@ -527,7 +527,7 @@ void TQVStringGrid::SortColumn(int col, TSortOrder order, const TCompareProc& co
             const QString& ta = FModel->RowAt(a).Cells[size_t(col)];
             const QString& tb = FModel->RowAt(b).Cells[size_t(col)];
             int result = ta == tb ? 0 : keys[size_t(a - first)].compare(keys[size_t(b - first)]);
-            result = result == 0 ? a - b : EmptyRule(ta.isEmpty(), tb.isEmpty(), result);
+            result = result == 0 ? a - b : GridEmptyRule(ta.isEmpty(), tb.isEmpty(), result);
             return result * order < 0;
         });
     } else {

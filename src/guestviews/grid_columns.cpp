@@ -12,7 +12,7 @@ namespace qv {
 
 namespace {
 
-QString DataText(const QString& key) {
+QString ChoiceTranslation(const QString& key) {
     return LocalizeString(QStringLiteral("DATA_TEXT"), key, key);
 }
 
@@ -28,7 +28,7 @@ QString GridAttribute(const QStringList& attributes, const char* name, const QSt
 // ---- Column ----------------------------------------------------------------------------------
 
 void TQVGridColumn::AddChoice(const QString& choice, QString display) {
-    if (display.isEmpty() && !choice.isEmpty()) display = DataText(choice);
+    if (display.isEmpty() && !choice.isEmpty()) display = ChoiceTranslation(choice);
     fOptions.append(choice + u'|' + display);
 }
 

@@ -42,40 +42,40 @@ namespace qv {
 
 namespace {
 
-const QString kDefaultColumnFields = QStringLiteral(
+const QString kQeDefaultColumnFields = QStringLiteral(
     "SURNAME:1:100,FIRSTNAME:1:100,TITLE:1:100,GENDER:1:100,AGE:1:100,STREET:1:100,CITY:1:100,PHONE:1:100,EMAIL:1:100");
-const QString kDefaultMenuFields = QStringLiteral("SURNAME,FIRSTNAME,TITLE,GENDER,AGE");
-const QString kSection = QStringLiteral("GuestGrid Config");
+const QString kQeDefaultMenuFields = QStringLiteral("SURNAME,FIRSTNAME,TITLE,GENDER,AGE");
+const QString kQeSection = QStringLiteral("GuestGrid Config");
 
-QString DataText(const QString& key) {
+QString QeDataText(const QString& key) {
     return LocalizeString(QStringLiteral("DATA_TEXT"), key, key);
 }
 
-QString ProgramSetting(const QString& section, const QString& key, const QString& def) {
+QString QeProgramSetting(const QString& section, const QString& key, const QString& def) {
     IQVDataServices* services = GetDataServices();
     return services ? services->ReadConfigString(section, key, def) : def;
 }
 
-TQV_Event* CurrentEventData() {
+TQV_Event* QeEventData() {
     IQVWindowShell* shell = WindowShell();
     return shell ? shell->EventData() : nullptr;
 }
 
-TRoleConfig* Roles() {
+TRoleConfig* QeRoles() {
     IQVDataServices* services = GetDataServices();
     TRoleConfig* config = services ? services->RoleConfig() : nullptr;
     return config ? config : CurrentRoleConfig();
 }
 
-TQV_Role* RoleOfText(const QString& text) {
+TQV_Role* QeRoleOfText(const QString& text) {
     bool ok = false;
     const int id = text.trimmed().toInt(&ok);
-    TRoleConfig* config = Roles();
+    TRoleConfig* config = QeRoles();
     if (!ok || id <= 0 || id > 1023 || !config || !config->RoleList()) return nullptr;
     return config->RoleList()->FindRoleByID(id);
 }
 
-void DrawRoleImage(QPainter& painter, int index, int x, int y) {
+void QeDrawRoleImage(QPainter& painter, int index, int x, int y) {
     IQVRoleImages* images = RoleImages();
     const TGPImageList* list = images ? images->PlanRoleImages() : nullptr;
     if (list && index >= 0 && index < list->Count()) list->Draw(painter, index, x, y, 16, 16, fsSelected);
@@ -83,12 +83,12 @@ void DrawRoleImage(QPainter& painter, int index, int x, int y) {
 
 // A check cell is ticked when it holds anything but blanks or "0" (the guest records keep
 // "0" for a flag that is off).
-bool CheckCellTicked(const QString& text) {
+bool QeCheckCellTicked(const QString& text) {
     const QString t = text.trimmed();
     return !t.isEmpty() && t != QLatin1String("0");
 }
 
-QAction* AddGroupAction() {
+QAction* QeAddGroupAction() {
     IQVWindowShell* shell = WindowShell();
     return shell ? shell->FindAction(QStringLiteral("ADDGROUP")) : nullptr;
 }
@@ -106,7 +106,7 @@ void TQVRoleComboCellEditor::StartEdit(QWidget* editor, const QString& text) con
     LoadItems(combo);
     const QSignalBlocker block(combo);
     combo->setCurrentIndex(-1);
-    if (TQV_Role* role = RoleOfText(text))
+    if (TQV_Role* role = QeRoleOfText(text))
         for (int i = 0; i < combo->count(); ++i)
             if (combo->itemData(i).value<void*>() == role) combo->setCurrentIndex(i);
 }
@@ -155,7 +155,7 @@ void TQVGuestGroupCellEditor::ItemPicked(QComboBox* combo, int index) const {
     auto* action = qobject_cast<QAction*>(combo->itemData(index).value<QObject*>());
     if (!action) return;
     // The "new group" command: the group it adds is the cell's new group.
-    TQV_Event* event = CurrentEventData();
+    TQV_Event* event = QeEventData();
     TGuestGroupList* groups = event ? event->GroupList() : nullptr;
     const QList<TQV_GuestGroup*> before = groups ? groups->GroupsInOrder() : QList<TQV_GuestGroup*>();
     // The edit may end while the command runs (its dialog takes the focus): the cell is kept.
@@ -233,7 +233,7 @@ TQuickEntryForm::TQuickEntryForm(QWidget* parent)
     CheckBoxCellEditor1 = new TCheckBoxCellEditor(this);
     CheckBoxCellEditor1->SetSpacing(20);
     CheckBoxCellEditor1->OnSetState = [this](TCheckBoxCellEditor* sender) {
-        sender->SetState(CheckCellTicked(StringGrid1->Cells(sender->EditCol(), sender->EditRow())) ? Qt::Checked
+        sender->SetState(QeCheckCellTicked(StringGrid1->Cells(sender->EditCol(), sender->EditRow())) ? Qt::Checked
                                                                                                   : Qt::Unchecked);
     };
     CheckBoxCellEditor1->OnSetText = [](TCheckBoxCellEditor* sender, QString& value) {
@@ -303,7 +303,7 @@ bool TQuickEntryForm::event(QEvent* e) {
             FRefillPending = true;
             QTimer::singleShot(0, this, [this] {
                 FRefillPending = false;
-                TQV_Event* event = CurrentEventData();
+                TQV_Event* event = QeEventData();
                 const int guests = event && event->GuestList() ? event->GuestList()->Count() : 0;
                 if (StringGrid1->RowCount() != guests + 2) FillGuestGrid(nullptr);
             });
@@ -331,26 +331,26 @@ void TQuickEntryForm::LoadTemplate() {
 void TQuickEntryForm::ReadColumnFields() {
     IQVWindowShell* shell = WindowShell();
     TCustomIniFile* user = shell ? shell->UserIni() : nullptr;
-    QString columns = user ? user->ReadString(kSection, QStringLiteral("ColumnFields"), QString()) : QString();
-    if (columns.isEmpty()) columns = ProgramSetting(kSection, QStringLiteral("ColumnFields"), kDefaultColumnFields);
+    QString columns = user ? user->ReadString(kQeSection, QStringLiteral("ColumnFields"), QString()) : QString();
+    if (columns.isEmpty()) columns = QeProgramSetting(kQeSection, QStringLiteral("ColumnFields"), kQeDefaultColumnFields);
     FColumnFields = std::make_unique<TFieldItems>();
-    FColumnFields->AddFields(ProgramSetting(QStringLiteral("Value Sets"), QStringLiteral("GUESTGRIDCOLUMNS_CHOICE"), QString()));
+    FColumnFields->AddFields(QeProgramSetting(QStringLiteral("Value Sets"), QStringLiteral("GUESTGRIDCOLUMNS_CHOICE"), QString()));
     FColumnFields->AddFields(columns);
 }
 
 void TQuickEntryForm::WriteColumnFields() {
     IQVWindowShell* shell = WindowShell();
     if (TCustomIniFile* user = shell ? shell->UserIni() : nullptr)
-        user->WriteString(kSection, QStringLiteral("ColumnFields"), FColumnFields->toString());
+        user->WriteString(kQeSection, QStringLiteral("ColumnFields"), FColumnFields->toString());
 }
 
 void TQuickEntryForm::CreateColumnMenu() {
     PopupMenu2 = new QMenu(this);
     PopupMenu2->setObjectName(QStringLiteral("QuickEntryColumnMenu"));
-    for (const QString& id : CommaTextToList(ProgramSetting(kSection, QStringLiteral("MenuFields"), kDefaultMenuFields))) {
+    for (const QString& id : CommaTextToList(QeProgramSetting(kQeSection, QStringLiteral("MenuFields"), kQeDefaultMenuFields))) {
         auto* action = new TGridColumnAction(id, StringGrid1, this);
         action->setObjectName(QStringLiteral("QE_COLUMN_") + id);
-        action->setText(DataText(id));
+        action->setText(QeDataText(id));
         action->setCheckable(true);
         action->setChecked(GetColumnVisible(id));
         MarkActionCommand(action);
@@ -445,7 +445,7 @@ void TQuickEntryForm::UpdateFormUIL() {
     if (IQVWindowShell* shell = WindowShell()) shell->SetPageCaption(this, caption);
     StringGrid1->EndEdit();
     for (QAction* action : GuestGridActions)
-        if (auto* column = qobject_cast<TGridColumnAction*>(action)) column->setText(DataText(column->FFieldName));
+        if (auto* column = qobject_cast<TGridColumnAction*>(action)) column->setText(QeDataText(column->FFieldName));
     LocalizeAction(FindGridAction(QStringLiteral("SELECTCOLUMNS")), WindowShell() ? &WindowShell()->ActionImages() : nullptr);
     LoadTemplate();
     CreateColumns();
@@ -455,7 +455,7 @@ void TQuickEntryForm::UpdateFormUIL() {
 
 TQV_Guest* TQuickEntryForm::RowGuest(int row) const {
     auto* guest = static_cast<TQV_Guest*>(StringGrid1->Objects(0, row));
-    TQV_Event* event = CurrentEventData();
+    TQV_Event* event = QeEventData();
     if (!guest || !event || !event->GuestList()) return nullptr;
     // Compared by pointer only: a guest freed since the last fill is never touched.
     return event->GuestList()->GuestFromGUID(QUuid::fromString(StringGrid1->Cells(0, row))) == guest ? guest : nullptr;
@@ -468,7 +468,7 @@ void TQuickEntryForm::RefreshRow(int row, TQV_Guest* guest) {
 
 void TQuickEntryForm::FillGuestGrid(TGuestList* guests) {
     if (!guests) {
-        TQV_Event* event = CurrentEventData();
+        TQV_Event* event = QeEventData();
         guests = event ? event->GuestList() : nullptr;
     }
     const int count = guests ? guests->Count() : 0;
@@ -549,12 +549,12 @@ void TQuickEntryForm::StringGrid1GetEditText(int col, int row, QString& value) {
     }
     case fftGroupCombo: {
         TGridItems items;
-        QAction* add = AddGroupAction();
+        QAction* add = QeAddGroupAction();
         if (add) {
             add->setData(QVariant());
             items.append({add->text().remove(u'&'), QVariant::fromValue<QObject*>(add), add->isEnabled()});
         }
-        if (TQV_Event* event = CurrentEventData(); event && event->GroupList())
+        if (TQV_Event* event = QeEventData(); event && event->GroupList())
             for (TQV_GuestGroup* group : event->GroupList()->GroupsInOrder())
                 items.append({group->GroupName(), QVariant::fromValue(static_cast<void*>(group))});
         FGroupEditor->SetItems(items);
@@ -564,7 +564,7 @@ void TQuickEntryForm::StringGrid1GetEditText(int col, int row, QString& value) {
         TGridItems items;
         items.append({LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("NO_ROLE"), QStringLiteral("<no role>")), QVariant()});
         QList<TQV_Role*> roles;
-        if (TRoleConfig* config = Roles(); config && config->RoleList())
+        if (TRoleConfig* config = QeRoles(); config && config->RoleList())
             for (int i = 0; i < config->RoleList()->GetCount(); ++i) {
                 TQV_Role* role = config->RoleList()->GetRole(i);
                 if (role && role->RoleId() != 0 && role->RoleKind() != rtGuestGroupRole) roles.append(role);
@@ -619,7 +619,7 @@ void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& va
     TQV_Guest* guest = RowGuest(row);
     const bool newRow = row == StringGrid1->RowCount() - 1;
     if (!guest && (stored.isEmpty() || !newRow)) return;
-    TQV_Event* event = CurrentEventData();
+    TQV_Event* event = QeEventData();
     if (guest) {
         const QString field = StringGrid1->Cells(col, 0);
         const QString old = guest->GetRawFieldValue(field);
@@ -672,7 +672,7 @@ void TQuickEntryForm::DefaultingExecute() {
 }
 
 void TQuickEntryForm::CheckUniqueExecute() {
-    TQV_Event* event = CurrentEventData();
+    TQV_Event* event = QeEventData();
     if (FCurrentEventField.isEmpty() || !FCurrentGuestData || !event || !event->GuestList()) return;
     TGuestList* guests = event->GuestList();
     QString own;
@@ -786,22 +786,22 @@ bool TQuickEntryForm::StringGrid1DrawCell(QPainter& painter, int col, int row, c
         const QRect box = rect.adjusted(0, 3, 0, -3);
         const int size = std::min(box.height(), 16);
         opt.rect = QRect(box.center().x() - size / 2, box.center().y() - size / 2 + 1, size, size);
-        opt.state = QStyle::State_Enabled | (CheckCellTicked(text) ? QStyle::State_On : QStyle::State_Off);
+        opt.state = QStyle::State_Enabled | (QeCheckCellTicked(text) ? QStyle::State_On : QStyle::State_Off);
         StringGrid1->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &opt, &painter, StringGrid1);
         break;
     }
     case fftGroupCombo: {
         // The group's name for its id; an id of no group as it stands.
         QString shown = text;
-        if (TQV_Event* event = CurrentEventData(); event && event->GroupList() && !text.isEmpty())
+        if (TQV_Event* event = QeEventData(); event && event->GroupList() && !text.isEmpty())
             if (TQV_GuestGroup* group = event->GroupList()->GetGroupByGroupID(text)) shown = group->GroupName();
         drawText(rect.adjusted(2, 0, -2, 0), Qt::AlignLeft, shown);
         break;
     }
     case fftRoleCombo:
-        if (TQV_Role* role = RoleOfText(text)) {
+        if (TQV_Role* role = QeRoleOfText(text)) {
             const QRect inner = rect.adjusted(2, 2, -2, -2);
-            DrawRoleImage(painter, role->GetImageIndex(), inner.left() + 2, inner.top() + (inner.height() - 16) / 2);
+            QeDrawRoleImage(painter, role->GetImageIndex(), inner.left() + 2, inner.top() + (inner.height() - 16) / 2);
             drawText(inner.adjusted(22, 0, 0, 0), Qt::AlignLeft, role->GetDisplayName());
         }
         break;
@@ -822,11 +822,11 @@ void TQuickEntryForm::DrawComboItem(QComboBox* combo, int index, QPainter& paint
     void* object = data.value<void*>();
     if (object && groups) {
         auto* group = static_cast<TQV_GuestGroup*>(object);
-        DrawRoleImage(painter, group->ImageIndex(), rect.left() + 2, rect.top());
+        QeDrawRoleImage(painter, group->ImageIndex(), rect.left() + 2, rect.top());
         painter.drawText(rect.adjusted(32, 2, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, group->GroupName());
     } else if (object) {
         auto* role = static_cast<TQV_Role*>(object);
-        DrawRoleImage(painter, role->GetImageIndex(), rect.left() + 1, rect.top());
+        QeDrawRoleImage(painter, role->GetImageIndex(), rect.left() + 1, rect.top());
         painter.drawText(rect.adjusted(21, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, role->GetDisplayName());
     } else {
         painter.drawText(rect.adjusted(2, 1, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
