@@ -513,6 +513,8 @@ void TQVStringGrid::SortColumn(int col, TSortOrder order, const TCompareProc& co
     const int first = 1;
     const int last = RowCount() - 2;
     if (col < 0 || col >= ColCount() || last - first < 1 || order == 0 || !compare) return;
+    // An open edit goes into its cell first: it takes part in the order.
+    if (EditorMode()) EndEdit();
     std::vector<int> rows(size_t(last - first + 1));
     std::iota(rows.begin(), rows.end(), first);
     using TTextCompare = int (*)(const TQVStringGrid&, int, int, int);
@@ -536,7 +538,6 @@ void TQVStringGrid::SortColumn(int col, TSortOrder order, const TCompareProc& co
             return (result != 0 ? result : a - b) * order < 0;
         });
     }
-    if (EditorMode()) EndEdit();
     emit FModel->layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const QModelIndexList before = FModel->persistentIndexList();
     std::vector<int> newPosition(static_cast<size_t>(RowCount()));
