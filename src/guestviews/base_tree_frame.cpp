@@ -54,6 +54,7 @@ TCustomIniFile* TreeUserSettings() {
 } // namespace
 
 void SetFieldSelectionDialog(TFieldSelectionDialog dialog) { FieldSelectionDialog() = std::move(dialog); }
+const TFieldSelectionDialog& GetFieldSelectionDialog() { return FieldSelectionDialog(); }
 
 // ---- Name search -----------------------------------------------------------------------------
 

@@ -75,6 +75,8 @@ public:
 // back the modal result (1 OK) with the chosen columns in the same text.
 using TFieldSelectionDialog = std::function<int(QString& columntext)>;
 void SetFieldSelectionDialog(TFieldSelectionDialog dialog);
+// The registered dialog; empty while none is.
+const TFieldSelectionDialog& GetFieldSelectionDialog();
 
 class TBaseTreeviewFrame : public QWidget, public ITreeNodeSource {
     Q_OBJECT

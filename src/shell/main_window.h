@@ -63,6 +63,7 @@ class TFormGuestTree;
 class TFormGuestTree2;
 class TFormSeatTree;
 class TGuestForm1;
+class TQuickEntryForm;
 class TTableView;
 
 class TQVMainForm : public QMainWindow,
@@ -353,6 +354,9 @@ public:
     TFormGuestTree* GuestTreeForm() const;
     // The guest editor; null until a guest is first edited.
     TGuestForm1* GuestForm() const;
+    // The quick entry; null until it is first shown.
+    TQuickEntryForm* QuickEntryForm() const;
+    bool UpdateQuickEntryGuest(TQV_Guest* guest) override;
     TFormGuestTree2* GuestTreeForm2() const;
     TFormSeatTree* SeatTreeForm() const;
 
@@ -455,6 +459,7 @@ private:
     QPointer<TFormGuestTree2> FGuestTreeForm2;
     QPointer<TFormSeatTree> FSeatTreeForm;
     QPointer<TGuestForm1> FGuestForm;
+    QPointer<TQuickEntryForm> FQuickEntryForm;
     std::unique_ptr<TGPImageList2> FRelationImages;
     std::unique_ptr<TGroupStateImageList> FGroupStateImages;
     std::unique_ptr<TGPImageList2> FDBImages;
@@ -468,6 +473,9 @@ private:
     // The settings and about commands (main_window_settings.cpp).
     void CreateSettingsActions();
     void CreateGuestFormActions();
+    // View > Quick Entry and Window > Quick Entry (main_window_quickentry.cpp).
+    void CreateQuickEntryActions();
+    TQuickEntryForm* EnsureQuickEntryForm();
     void CreateGuestCommandActions();
     void CreateGroupCommandActions();
     void CreateSeatCommandActions();

@@ -123,6 +123,7 @@ void TQVMainForm::CreateActions() {
     CreateGuestTreeActions();
     CreateSettingsActions();
     CreateGuestFormActions();
+    CreateQuickEntryActions();
     CreateGuestCommandActions();
     CreateWindowActions();
 }

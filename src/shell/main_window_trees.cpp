@@ -11,6 +11,7 @@
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "guestviews/quick_entry.h"
 #include "plan/room_group.h"
 #include "dialogs/progress_dialog.h"
 
@@ -102,6 +103,7 @@ void TQVMainForm::DestroyGuestTreeWindows() {
     // Before the listener lists and the event go.
     TGuestTreeviewFrame::SetAutoSeater(nullptr);
     delete FGuestForm.data();
+    delete FQuickEntryForm.data();
     delete FSeatTreeForm.data();
     delete FGuestTreeForm2.data();
     delete FGuestTreeForm.data();
@@ -111,6 +113,7 @@ void TQVMainForm::ApplyGuestTreeLanguage() {
     if (FGuestTreeForm) FGuestTreeForm->UpdateFormUIL();
     if (FGuestTreeForm2) FGuestTreeForm2->UpdateFormUIL();
     if (FSeatTreeForm) FSeatTreeForm->UpdateFormUIL();
+    if (FQuickEntryForm) FQuickEntryForm->UpdateFormUIL();
     if (FGuestForm) FGuestForm->UpdateFormUIL();
     for (int i = 0; i < FPageControl->count(); ++i)
         FPageControl->setTabText(i, FPageControl->widget(i)->windowTitle());
