@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -82,29 +83,13 @@ namespace {
 // Matrices from this many entries on are filled by several threads, while the calling
 // thread keeps its event loop running.
 constexpr size_t SeaterParallelMatrix = size_t(1) << 18;
-} // namespace
 
-void TSeatDistanceMatrix::Update(const TQV_SeatList& seats)
+// Runs fill(t, threads) for t = 0..threads-1, each on a thread of its own when there are
+// several; the calling thread keeps its event loop running meanwhile when it owns the
+// application.
+void SeaterParallel(size_t threads, const std::function<void(size_t, size_t)>& fill)
 {
-    FSeats = seats;
-    const size_t n = size_t(seats.size());
-    FMatrix.reset(new float[n * n]);
-    for (size_t i = 0; i < n; ++i)
-        seats[qsizetype(i)]->SetMatrixIndex(qint32(i));
-    // Each pair is written by the thread of its larger seat, which takes every step-th row.
-    const auto fill = [this, &seats, n](size_t from, size_t step) {
-        for (size_t i = from; i < n; i += step) {
-            FMatrix[i * n + i] = 0.0f;
-            for (size_t j = 0; j < i; ++j) {
-                const float d = seats[qsizetype(i)]->CalcDistance(seats[qsizetype(j)]);
-                FMatrix[i * n + j] = d;
-                FMatrix[j * n + i] = d;
-            }
-        }
-    };
-    const size_t threads =
-        n * n < SeaterParallelMatrix ? 1 : size_t(std::max(1u, std::thread::hardware_concurrency()));
-    if (threads == 1) {
+    if (threads <= 1) {
         fill(0, 1);
         return;
     }
@@ -123,6 +108,34 @@ void TSeatDistanceMatrix::Update(const TQV_SeatList& seats)
         loop.exec();
     for (std::thread& t : pool)
         t.join();
+}
+
+size_t SeaterFillThreads(size_t entries)
+{
+    return entries < SeaterParallelMatrix
+               ? 1
+               : size_t(std::max(1u, std::thread::hardware_concurrency()));
+}
+} // namespace
+
+void TSeatDistanceMatrix::Update(const TQV_SeatList& seats)
+{
+    FSeats = seats;
+    const size_t n = size_t(seats.size());
+    FMatrix.reset(new float[n * n]);
+    for (size_t i = 0; i < n; ++i)
+        seats[qsizetype(i)]->SetMatrixIndex(qint32(i));
+    // Each pair is written by the thread of its larger seat, which takes every step-th row.
+    SeaterParallel(SeaterFillThreads(n * n), [this, &seats, n](size_t from, size_t step) {
+        for (size_t i = from; i < n; i += step) {
+            FMatrix[i * n + i] = 0.0f;
+            for (size_t j = 0; j < i; ++j) {
+                const float d = seats[qsizetype(i)]->CalcDistance(seats[qsizetype(j)]);
+                FMatrix[i * n + j] = d;
+                FMatrix[j * n + i] = d;
+            }
+        }
+    });
 }
 
 float TSeatDistanceMatrix::GetDistance(const TQV_Seat* a, const TQV_Seat* b) const
@@ -362,39 +375,95 @@ int SeaterFindCyclic(const std::uint64_t* a, const std::uint64_t* b, int count, 
     return seat >= 0 ? seat : scan(0, from);
 }
 
+// Whether any seat lo..hi-1 has its bit set in both sets.
+bool SeaterAnyInRange(const std::uint64_t* a, const std::uint64_t* b, int lo, int hi)
+{
+    if (lo >= hi)
+        return false;
+    const int first = lo / 64;
+    const int last = (hi - 1) / 64;
+    for (int w = first; w <= last; ++w) {
+        std::uint64_t bits = a[w] & b[w];
+        if (w == first)
+            bits &= ~std::uint64_t(0) << (lo % 64);
+        if (w == last && hi % 64 != 0)
+            bits &= ~(~std::uint64_t(0) << (hi % 64));
+        if (bits != 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-// Everything the trials read, gathered from the model before they start.
-struct TGuestSeater::TPlan {
-    int Seats = 0;
-    int Guests = 0;
-    TSeatingDistanceTables Tables;
-    std::array<TSeatingBand, 13> Bands;
-    std::vector<int> SeatGuest;  // the occupants before the run: guest index, -1 free
-    std::vector<int> GuestSeat;  // the seats of the guests before the run, -1 elsewhere
-    int Placed = 0;              // event guests already on the pass's seats
-    TSeatBits Free;              // the free seats before the run
-    std::vector<int> Order;      // the guests to seat, by descending positive rank
-    std::vector<std::vector<int>> Partners; // per guest of Order (by guest index)
-    std::vector<TSeatBits> CompatSets;      // distinct sets of the seats a guest may take
-    std::vector<int> GuestCompat;           // per guest: its set, -1 when it is never placed
-    // Per guest: the guests whose relation counts in a pair score (preference not 0 in
-    // either direction), as (guest, own preference to it, its preference to the guest).
-    std::vector<std::vector<std::tuple<int, int, int>>> Links;
-    std::vector<int> TotalRank;
-    std::vector<int> SeatRoleSlot;             // per seat: role score row, -1 without role
-    std::vector<std::vector<qint16>> RoleScores; // per slot, per guest
-    std::vector<float> FixedBase;              // per occupied seat: 100 and its role score
-    std::vector<int> StartSeats;               // the free seats, the trials' start seats
+// The seats of a pass cut into ranges of neighbouring positions, quartered down to a few
+// dozen seats, with the nearest and the farthest distance of every seat to each range. With
+// them the best seat of a partner is found without scoring every free seat: a range whose
+// highest possible score cannot beat the best seat found so far is skipped whole.
+struct TSeatRangeTree {
+    static constexpr int LeafSeats = 32;
+    static constexpr int MaxParts = 4;
+    struct TNode {
+        int Lo;
+        int Hi;
+        int First = -1; // the first of its parts, which follow each other; -1 for a leaf
+        int Parts = 0;
+    };
+    // The distances of a seat to the seats of a range. A distance that is not a number
+    // scores like the nearest distance and counts as minus infinity.
+    struct TSpan {
+        float Near;
+        float Far;
+    };
+    std::vector<TNode> Nodes; // level by level, the root first
+    std::unique_ptr<TSpan[]> Spans; // [seat * ranges + range]
 
-    float Base(int seat, int guest) const
+    const TSpan* Row(int seat) const { return Spans.get() + size_t(seat) * Nodes.size(); }
+
+    void Build(const TSeatDistanceMatrix& matrix)
     {
-        const int slot = SeatRoleSlot[size_t(seat)];
-        return 100.0f + (slot >= 0 ? float(RoleScores[size_t(slot)][size_t(guest)]) : 0.0f);
-    }
-    const std::uint64_t* Compat(int guest) const
-    {
-        return CompatSets[size_t(GuestCompat[size_t(guest)])].data();
+        Nodes.clear();
+        const int n = matrix.Count();
+        if (n == 0)
+            return;
+        Nodes.push_back({0, n});
+        for (size_t k = 0; k < Nodes.size(); ++k) {
+            const int lo = Nodes[k].Lo;
+            const int size = Nodes[k].Hi - lo;
+            if (size <= LeafSeats)
+                continue;
+            const int parts = std::min(MaxParts, (size + LeafSeats - 1) / LeafSeats);
+            Nodes[k].First = int(Nodes.size());
+            Nodes[k].Parts = parts;
+            for (int q = 0; q < parts; ++q)
+                Nodes.push_back({lo + size * q / parts, lo + size * (q + 1) / parts});
+        }
+        const size_t ranges = Nodes.size();
+        Spans.reset(new TSpan[size_t(n) * ranges]);
+        SeaterParallel(SeaterFillThreads(size_t(n) * size_t(n)), [&](size_t from, size_t step) {
+            constexpr float lowest = -std::numeric_limits<float>::infinity();
+            for (size_t s = from; s < size_t(n); s += step) {
+                const float* row = matrix.Row(int(s));
+                TSpan* spans = Spans.get() + s * ranges;
+                for (size_t k = ranges; k-- > 0;) {
+                    const TNode& node = Nodes[k];
+                    TSpan span{std::numeric_limits<float>::infinity(), lowest};
+                    if (node.First >= 0) {
+                        for (int q = node.First; q < node.First + node.Parts; ++q) {
+                            span.Near = std::min(span.Near, spans[q].Near);
+                            span.Far = std::max(span.Far, spans[q].Far);
+                        }
+                    } else {
+                        for (int c = node.Lo; c < node.Hi; ++c) {
+                            const float d = std::isnan(row[c]) ? lowest : row[c];
+                            span.Near = std::min(span.Near, d);
+                            span.Far = std::max(span.Far, d);
+                        }
+                    }
+                    spans[k] = span;
+                }
+            }
+        });
     }
 };
 
@@ -410,6 +479,16 @@ TSeaterV4 SeaterSelect(TSeaterM4 mask, TSeaterV4 a, TSeaterV4 b)
     return TSeaterV4((TSeaterM4(a) & mask) | (TSeaterM4(b) & ~mask));
 }
 
+TSeaterV4 SeaterMax4(TSeaterV4 a, TSeaterV4 b)
+{
+    return SeaterSelect(a > b, a, b);
+}
+
+TSeaterV4 SeaterMin4(TSeaterV4 a, TSeaterV4 b)
+{
+    return SeaterSelect(a < b, a, b);
+}
+
 // TSeatingBand::Score on four distances.
 TSeaterV4 SeaterScore4(const TSeatingBand& b, TSeaterV4 d)
 {
@@ -418,6 +497,40 @@ TSeaterV4 SeaterScore4(const TSeatingBand& b, TSeaterV4 d)
     const TSeaterV4 vmax = TSeaterV4{} + b.VMax;
     return SeaterSelect(d > b.Min, SeaterSelect(d >= b.Cut, vmax, line), vmin);
 }
+
+} // namespace
+
+// A band with the first and the last distance of its straight line (none when the line is
+// empty): over a span of distances the band scores highest at an end of the span or of the
+// line. Each piece of the band (constant up to Min, the line, constant from Max on) is
+// monotonic also in single precision, as every step of the line rounds monotonically.
+struct TSeatingBandBound {
+    TSeatingBand Band;
+    float LineFirst = std::numeric_limits<float>::infinity();
+    float LineLast = -std::numeric_limits<float>::infinity();
+
+    TSeatingBandBound() = default;
+    explicit TSeatingBandBound(const TSeatingBand& band) : Band(band)
+    {
+        if (band.Cut > band.Min) {
+            LineFirst = std::nextafter(band.Min, std::numeric_limits<float>::infinity());
+            LineLast = std::nextafter(band.Cut, -std::numeric_limits<float>::infinity());
+        }
+    }
+    // The highest score over the distances near..far, four spans at a time (near <= far,
+    // none of them NaN).
+    TSeaterV4 Highest(TSeaterV4 near, TSeaterV4 far) const
+    {
+        const TSeaterV4 m = SeaterMax4(SeaterScore4(Band, near), SeaterScore4(Band, far));
+        const TSeaterV4 first = SeaterMax4(near, TSeaterV4{} + LineFirst);
+        const TSeaterV4 last = SeaterMin4(far, TSeaterV4{} + LineLast);
+        const TSeaterV4 line =
+            SeaterMax4(m, SeaterMax4(SeaterScore4(Band, first), SeaterScore4(Band, last)));
+        return SeaterSelect(first <= last, line, m);
+    }
+};
+
+namespace {
 
 // Adds the pair scores of a guest with a related guest on a seat whose distances are row to
 // acc, for the seats lo..hi-1, Out and In telling which directions have a preference. The
@@ -466,6 +579,42 @@ void SeaterAddLinkScores(float* acc, const float* row, size_t lo, size_t hi, int
 
 } // namespace
 
+// Everything the trials read, gathered from the model before they start.
+struct TGuestSeater::TPlan {
+    int Seats = 0;
+    int Guests = 0;
+    TSeatingDistanceTables Tables;
+    std::array<TSeatingBand, 13> Bands;
+    std::vector<int> SeatGuest;  // the occupants before the run: guest index, -1 free
+    std::vector<int> GuestSeat;  // the seats of the guests before the run, -1 elsewhere
+    int Placed = 0;              // event guests already on the pass's seats
+    TSeatBits Free;              // the free seats before the run
+    std::vector<int> Order;      // the guests to seat, by descending positive rank
+    std::vector<std::vector<int>> Partners; // per guest of Order (by guest index)
+    std::vector<TSeatBits> CompatSets;      // distinct sets of the seats a guest may take
+    std::vector<int> GuestCompat;           // per guest: its set, -1 when it is never placed
+    // Per guest: the guests whose relation counts in a pair score (preference not 0 in
+    // either direction), as (guest, own preference to it, its preference to the guest).
+    std::vector<std::vector<std::tuple<int, int, int>>> Links;
+    std::vector<int> TotalRank;
+    std::vector<int> SeatRoleSlot;             // per seat: role score row, -1 without role
+    std::vector<std::vector<qint16>> RoleScores; // per slot, per guest
+    std::vector<float> FixedBase;              // per occupied seat: 100 and its role score
+    std::vector<int> StartSeats;               // the free seats, the trials' start seats
+    TSeatRangeTree Ranges;
+    std::array<TSeatingBandBound, 13> BandBounds;
+
+    float Base(int seat, int guest) const
+    {
+        const int slot = SeatRoleSlot[size_t(seat)];
+        return 100.0f + (slot >= 0 ? float(RoleScores[size_t(slot)][size_t(guest)]) : 0.0f);
+    }
+    const std::uint64_t* Compat(int guest) const
+    {
+        return CompatSets[size_t(GuestCompat[size_t(guest)])].data();
+    }
+};
+
 // One worker's trial assignment and its best trial.
 struct TGuestSeater::TWorker {
     struct TSeaterLink {
@@ -478,7 +627,7 @@ struct TGuestSeater::TWorker {
     TSeatBits Free;
     int Placed = 0;
     std::vector<TSeaterLink> Links;
-    std::vector<int> Candidates;
+    std::vector<std::pair<int, float>> Ranges; // ranges still to look at, with their bound
     std::vector<float> Scores;
     float BestScore = 0;
     int BestStart = -1;
@@ -662,6 +811,9 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
         if (const TQV_Guest* occupant = FSeatPopulation.GetGuest(i))
             p.FixedBase[size_t(i)] = 100.0f + float(role->CalculateRoleScore(occupant));
     }
+    for (size_t i = 0; i < p.Bands.size(); ++i)
+        p.BandBounds[i] = TSeatingBandBound(p.Bands[i]);
+    p.Ranges.Build(FDistanceMatrix);
     FPlan = std::move(plan);
 }
 
@@ -771,39 +923,86 @@ void TGuestSeater::RunWorker(TWorker& w)
             s += 100.0f * p.Tables.Score(in, d);
         return s;
     };
-    // The free seat guest g scores best on, as a pulled-in partner; -1 for none.
+    // The free seat guest g scores best on, as a pulled-in partner; -1 for none. Of equal
+    // scores the lowest position wins; a seat needs more than -100.
+    const TSeatRangeTree& ranges = p.Ranges;
     const auto bestSeat = [&](int g) -> int {
         const std::uint64_t* compat = p.Compat(g);
-        w.Candidates.clear();
-        for (size_t k = 0; k < w.Free.size(); ++k) {
-            std::uint64_t bits = w.Free[k] & compat[k];
-            while (bits != 0) {
-                w.Candidates.push_back(int(k * 64) + std::countr_zero(bits));
-                bits &= bits - 1;
-            }
-        }
-        if (w.Candidates.empty())
+        const std::uint64_t* free = w.Free.data();
+        const int first = SeaterFindCyclic(free, compat, n, 0);
+        if (first < 0)
             return -1;
         w.CollectLinks(p, g);
         if (w.Links.empty())
-            return w.Candidates.front(); // every seat scores 0
-        // The scores of every seat from the first candidate to the last, link by link in
-        // seat order (seats that are no candidates are scored too and ignored): one straight
-        // pass over a row of the distance matrix per link, without branches.
-        const size_t lo = size_t(w.Candidates.front());
-        const size_t hi = size_t(w.Candidates.back()) + 1;
-        w.Scores.assign(hi, 0.0f);
-        float* acc = w.Scores.data();
-        for (const TWorker::TSeaterLink& l : w.Links)
-            SeaterAddLinkScores(acc, dist + size_t(l.Seat) * size_t(n), lo, hi, l.Out, l.In,
-                                p.Bands);
+            return first; // every seat scores 0
         int seat = -1;
         float best = -100.0f;
-        for (const int c : w.Candidates)
-            if (acc[c] > best) {
-                best = acc[c];
-                seat = c;
+        // A range is worth a look while one of its seats could score above the best seat so
+        // far, or as much at a lower position.
+        const auto worth = [&](const TSeatRangeTree::TNode& node, float highest) {
+            return highest > best || (highest == best && seat >= 0 && node.Lo < seat);
+        };
+        w.Ranges.clear();
+        w.Ranges.emplace_back(0, std::numeric_limits<float>::infinity());
+        while (!w.Ranges.empty()) {
+            const auto [k, highest] = w.Ranges.back();
+            w.Ranges.pop_back();
+            const TSeatRangeTree::TNode& node = ranges.Nodes[size_t(k)];
+            if (!worth(node, highest))
+                continue;
+            if (node.First < 0) {
+                // Every seat of the range scored, link by link in seat order, as the placed
+                // guests' scores are summed; the free ones that g may take compete.
+                const size_t lo = size_t(node.Lo);
+                const size_t hi = size_t(node.Hi);
+                w.Scores.assign(hi - lo, 0.0f);
+                float* acc = w.Scores.data() - lo;
+                for (const TWorker::TSeaterLink& l : w.Links)
+                    SeaterAddLinkScores(acc, dist + size_t(l.Seat) * size_t(n), lo, hi, l.Out,
+                                        l.In, p.Bands);
+                for (int c = node.Lo; c < node.Hi; ++c) {
+                    if ((free[c / 64] & compat[c / 64] & (std::uint64_t(1) << (c % 64))) == 0)
+                        continue;
+                    if (acc[c] > best || (acc[c] == best && seat >= 0 && c < seat)) {
+                        best = acc[c];
+                        seat = c;
+                    }
+                }
+                continue;
             }
+            // The highest score each part can reach: the same sum with every pair score at
+            // its highest over the part's distances (rounding keeps the order of sums).
+            TSeaterV4 highest4{};
+            for (const TWorker::TSeaterLink& l : w.Links) {
+                const TSeatRangeTree::TSpan* spans = ranges.Row(l.Seat) + node.First;
+                TSeaterV4 near{};
+                TSeaterV4 far{};
+                for (int q = 0; q < node.Parts; ++q) {
+                    near[q] = spans[q].Near;
+                    far[q] = spans[q].Far;
+                }
+                TSeaterV4 pair{};
+                if (l.Out != 0)
+                    pair += 100.0f * p.BandBounds[size_t(l.Out + 6)].Highest(near, far);
+                if (l.In != 0)
+                    pair += 100.0f * p.BandBounds[size_t(l.In + 6)].Highest(near, far);
+                highest4 += pair;
+            }
+            // The parts with a free seat for g, the most promising looked at first, the
+            // lower one of equal promise first.
+            std::pair<int, float> parts[TSeatRangeTree::MaxParts];
+            int count = 0;
+            for (int q = 0; q < node.Parts; ++q) {
+                const TSeatRangeTree::TNode& part = ranges.Nodes[size_t(node.First + q)];
+                if (SeaterAnyInRange(free, compat, part.Lo, part.Hi))
+                    parts[count++] = {node.First + q, highest4[q]};
+            }
+            std::stable_sort(parts, parts + count, [](const auto& x, const auto& y) {
+                return x.second > y.second;
+            });
+            for (int i = count; i-- > 0;)
+                w.Ranges.push_back(parts[i]);
+        }
         return seat;
     };
     const auto evaluate = [&]() -> float {
