@@ -644,14 +644,18 @@ struct TGuestSeater::TWorker {
     // The placed guests related with guest g, by seat.
     void CollectLinks(const TPlan& plan, int g)
     {
+        // A guest has a few links: sorted as they come.
         Links.clear();
         for (const auto& [other, out, in] : plan.Links[size_t(g)]) {
             const int seat = GuestSeat[size_t(other)];
-            if (seat >= 0)
-                Links.push_back({seat, out, in});
+            if (seat < 0)
+                continue;
+            size_t i = Links.size();
+            Links.emplace_back();
+            for (; i > 0 && Links[i - 1].Seat > seat; --i)
+                Links[i] = Links[i - 1];
+            Links[i] = {seat, out, in};
         }
-        std::sort(Links.begin(), Links.end(),
-                  [](const TSeaterLink& a, const TSeaterLink& b) { return a.Seat < b.Seat; });
     }
 };
 
@@ -997,9 +1001,9 @@ void TGuestSeater::RunWorker(TWorker& w)
                 if (SeaterAnyInRange(free, compat, part.Lo, part.Hi))
                     parts[count++] = {node.First + q, highest4[q]};
             }
-            std::stable_sort(parts, parts + count, [](const auto& x, const auto& y) {
-                return x.second > y.second;
-            });
+            for (int i = 1; i < count; ++i)
+                for (int j = i; j > 0 && parts[j].second > parts[j - 1].second; --j)
+                    std::swap(parts[j], parts[j - 1]);
             for (int i = count; i-- > 0;)
                 w.Ranges.push_back(parts[i]);
         }
