@@ -121,11 +121,48 @@ size_t SeaterFillThreads(size_t entries)
 void TSeatDistanceMatrix::Update(const TQV_SeatList& seats)
 {
     FSeats = seats;
+    FMatrix.reset();
     const size_t n = size_t(seats.size());
+    std::vector<const TQV_Object*> parents;
+    std::map<const TQV_Object*, int> groupOf;
+    FPlaces.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        TQV_Seat* seat = seats[qsizetype(i)];
+        seat->SetMatrixIndex(qint32(i));
+        const TQV_Object* parent = seat->EParent();
+        int group = -1;
+        if (parent != nullptr) {
+            auto [it, added] = groupOf.try_emplace(parent, int(parents.size()));
+            if (added)
+                parents.push_back(parent);
+            group = it->second;
+        }
+        FPlaces[i] = {seat->EWorldPoint().X, seat->EWorldPoint().Y, group};
+    }
+    const size_t groups = parents.size();
+    FGroupCount = groups;
+    FGroupDistance.assign(groups * groups, 0.0f);
+    SeaterParallel(SeaterFillThreads(groups * groups), [&](size_t from, size_t step) {
+        for (size_t a = from; a < groups; a += step)
+            for (size_t b = 0; b < a; ++b)
+                FGroupDistance[a * groups + b] = FGroupDistance[b * groups + a] =
+                    parents[a]->CalcDistance(parents[b]);
+    });
+    // Each pair is checked (or written) by the thread of its larger seat, which takes every
+    // step-th row.
+    std::atomic<bool> differs{false};
+    SeaterParallel(SeaterFillThreads(n * n), [&](size_t from, size_t step) {
+        for (size_t i = from; i < n && !differs.load(std::memory_order_relaxed); i += step)
+            for (size_t j = 0; j < i; ++j)
+                if (std::bit_cast<std::uint32_t>(Computed(int(i), int(j))) !=
+                    std::bit_cast<std::uint32_t>(seats[qsizetype(i)]->CalcDistance(seats[qsizetype(j)]))) {
+                    differs.store(true);
+                    break;
+                }
+    });
+    if (!differs.load())
+        return;
     FMatrix.reset(new float[n * n]);
-    for (size_t i = 0; i < n; ++i)
-        seats[qsizetype(i)]->SetMatrixIndex(qint32(i));
-    // Each pair is written by the thread of its larger seat, which takes every step-th row.
     SeaterParallel(SeaterFillThreads(n * n), [this, &seats, n](size_t from, size_t step) {
         for (size_t i = from; i < n; i += step) {
             FMatrix[i * n + i] = 0.0f;
@@ -136,6 +173,17 @@ void TSeatDistanceMatrix::Update(const TQV_SeatList& seats)
             }
         }
     });
+}
+
+void TSeatDistanceMatrix::Distances(int i, int lo, int hi, float* out) const
+{
+    if (FMatrix) {
+        std::copy(FMatrix.get() + size_t(i) * size_t(Count()) + size_t(lo),
+                  FMatrix.get() + size_t(i) * size_t(Count()) + size_t(hi), out);
+        return;
+    }
+    for (int j = lo; j < hi; ++j)
+        out[j - lo] = Computed(i, j);
 }
 
 float TSeatDistanceMatrix::GetDistance(const TQV_Seat* a, const TQV_Seat* b) const
@@ -442,8 +490,10 @@ struct TSeatRangeTree {
         Spans.reset(new TSpan[size_t(n) * ranges]);
         SeaterParallel(SeaterFillThreads(size_t(n) * size_t(n)), [&](size_t from, size_t step) {
             constexpr float lowest = -std::numeric_limits<float>::infinity();
+            std::vector<float> distances(static_cast<size_t>(n));
+            const float* row = distances.data();
             for (size_t s = from; s < size_t(n); s += step) {
-                const float* row = matrix.Row(int(s));
+                matrix.Distances(int(s), 0, n, distances.data());
                 TSpan* spans = Spans.get() + s * ranges;
                 for (size_t k = ranges; k-- > 0;) {
                     const TNode& node = Nodes[k];
@@ -629,6 +679,7 @@ struct TGuestSeater::TWorker {
     std::vector<TSeaterLink> Links;
     std::vector<std::pair<int, float>> Ranges; // ranges still to look at, with their bound
     std::vector<float> Scores;
+    std::vector<float> Distances;
     float BestScore = 0;
     int BestStart = -1;
     std::vector<int> BestSeatGuest;
@@ -915,7 +966,7 @@ void TGuestSeater::RunWorker(TWorker& w)
 {
     const TPlan& p = *FPlan;
     const int n = p.Seats;
-    const float* dist = FDistanceMatrix.Row(0);
+    const TSeatDistanceMatrix& dist = FDistanceMatrix;
     const auto halted = [this] {
         return FProgress != nullptr && (FProgress->StopRequested() || FProgress->AbortRequested());
     };
@@ -957,18 +1008,21 @@ void TGuestSeater::RunWorker(TWorker& w)
             if (node.First < 0) {
                 // Every seat of the range scored, link by link in seat order, as the placed
                 // guests' scores are summed; the free ones that g may take compete.
-                const size_t lo = size_t(node.Lo);
-                const size_t hi = size_t(node.Hi);
-                w.Scores.assign(hi - lo, 0.0f);
-                float* acc = w.Scores.data() - lo;
-                for (const TWorker::TSeaterLink& l : w.Links)
-                    SeaterAddLinkScores(acc, dist + size_t(l.Seat) * size_t(n), lo, hi, l.Out,
-                                        l.In, p.Bands);
-                for (int c = node.Lo; c < node.Hi; ++c) {
+                const int lo = node.Lo;
+                const size_t size = size_t(node.Hi - lo);
+                w.Scores.assign(size, 0.0f);
+                w.Distances.resize(size);
+                float* acc = w.Scores.data();
+                for (const TWorker::TSeaterLink& l : w.Links) {
+                    dist.Distances(l.Seat, lo, node.Hi, w.Distances.data());
+                    SeaterAddLinkScores(acc, w.Distances.data(), 0, size, l.Out, l.In, p.Bands);
+                }
+                for (int c = lo; c < node.Hi; ++c) {
                     if ((free[c / 64] & compat[c / 64] & (std::uint64_t(1) << (c % 64))) == 0)
                         continue;
-                    if (acc[c] > best || (acc[c] == best && seat >= 0 && c < seat)) {
-                        best = acc[c];
+                    const float sc = acc[c - lo];
+                    if (sc > best || (sc == best && seat >= 0 && c < seat)) {
+                        best = sc;
                         seat = c;
                     }
                 }
@@ -1024,7 +1078,7 @@ void TGuestSeater::RunWorker(TWorker& w)
                 w.CollectLinks(p, g);
                 float gs = 0.0f;
                 for (const TWorker::TSeaterLink& l : w.Links)
-                    gs += pairScore(l.Out, l.In, dist[size_t(i) * size_t(n) + size_t(l.Seat)]);
+                    gs += pairScore(l.Out, l.In, dist.At(i, l.Seat));
                 seat += gs;
                 if (p.TotalRank[size_t(g)] > 0)
                     seat /= float(p.TotalRank[size_t(g)] + 1);

@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -89,24 +90,55 @@ void LoadSeatingDistanceSettings(const TGenericDataSet& systemdata);
 
 // ---- Seat distances -------------------------------------------------------------------------
 
-// The distances between the seats of a pass, in seat widths: symmetric, zero diagonal. Writes
-// each seat's matrix index.
+// The distances between the seats of a pass, in seat widths: symmetric, zero diagonal, as
+// the seats' CalcDistance gives them. Writes each seat's matrix index. A distance is worked
+// out from the seats' places and the distances between their parents when that gives every
+// pair's distance to the bit (checked when the seats are set); otherwise the whole matrix is
+// kept.
 class TSeatDistanceMatrix {
 public:
     TSeatDistanceMatrix() = default;
     explicit TSeatDistanceMatrix(const TQV_SeatList& seats) { Update(seats); }
     void Update(const TQV_SeatList& seats);
     float GetDistance(const TQV_Seat* a, const TQV_Seat* b) const;
-    float At(int i, int j) const { return FMatrix[size_t(i) * size_t(Count()) + size_t(j)]; }
-    // Row i: the distances of seat i to every seat, in seat order.
-    const float* Row(int i) const { return FMatrix.get() + size_t(i) * size_t(Count()); }
+    float At(int i, int j) const
+    {
+        return FMatrix ? FMatrix[size_t(i) * size_t(Count()) + size_t(j)] : Computed(i, j);
+    }
+    // The distances of seat i to the seats lo..hi-1, into out[0..hi-lo-1].
+    void Distances(int i, int lo, int hi, float* out) const;
     int Count() const { return int(FSeats.size()); }
     const TQV_SeatList& Seats() const { return FSeats; }
+    // Whether every distance is kept (the places do not give them to the bit).
+    bool Stored() const { return FMatrix != nullptr; }
 
 private:
+    struct TPlace {
+        float X;
+        float Y;
+        int Group; // the seat's parent among FGroups' parents, -1 without one
+    };
+    float Computed(int i, int j) const
+    {
+        const TPlace& a = FPlaces[size_t(i)];
+        const TPlace& b = FPlaces[size_t(j)];
+        const float dx = a.X - b.X;
+        const float dy = a.Y - b.Y;
+        float d = std::sqrt(dx * dx + dy * dy);
+        if (a.Group != b.Group)
+            d = a.Group >= 0 && b.Group >= 0
+                    ? 1000.0f * FGroupDistance[size_t(a.Group) * FGroupCount + size_t(b.Group)] + d
+                    : 100000.0f;
+        return d / 60.0f;
+    }
+
     TQV_SeatList FSeats;
-    // Not zeroed on allocation: the threads that fill it touch every entry (the pages of a
-    // large matrix are then made on them, not on the window's thread).
+    std::vector<TPlace> FPlaces;
+    size_t FGroupCount = 0;
+    std::vector<float> FGroupDistance; // between the parents, in seat widths
+    // Every distance, only when the places do not give them. Not zeroed on allocation: the
+    // threads that fill it touch every entry (the pages of a large matrix are then made on
+    // them, not on the window's thread).
     std::unique_ptr<float[]> FMatrix;
 };
 
