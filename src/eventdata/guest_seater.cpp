@@ -445,9 +445,11 @@ bool SeaterAnyInRange(const std::uint64_t* a, const std::uint64_t* b, int lo, in
 } // namespace
 
 // The seats of a pass cut into ranges of neighbouring positions, quartered down to a few
-// dozen seats, with the nearest and the farthest distance of every seat to each range. With
-// them the best seat of a partner is found without scoring every free seat: a range whose
-// highest possible score cannot beat the best seat found so far is skipped whole.
+// dozen seats, with the nearest and the farthest distance of the seats of each table to each
+// range. With them the best seat of a partner is found without scoring every free seat: a
+// range whose highest possible score cannot beat the best seat found so far is skipped whole.
+// Spans are kept per table (per parent; a seat without one has its own), not per seat, so
+// that they stay in the processor's caches.
 struct TSeatRangeTree {
     static constexpr int LeafSeats = 32;
     static constexpr int MaxParts = 4;
@@ -457,16 +459,20 @@ struct TSeatRangeTree {
         int First = -1; // the first of its parts, which follow each other; -1 for a leaf
         int Parts = 0;
     };
-    // The distances of a seat to the seats of a range. A distance that is not a number
-    // scores like the nearest distance and counts as minus infinity.
+    // The distances of the seats of a table to the seats of a range. A distance that is not
+    // a number scores like the nearest distance and counts as minus infinity.
     struct TSpan {
         float Near;
         float Far;
     };
-    std::vector<TNode> Nodes; // level by level, the root first
-    std::unique_ptr<TSpan[]> Spans; // [seat * ranges + range]
+    std::vector<TNode> Nodes;    // level by level, the root first
+    std::vector<int> SeatTable;  // per seat: its row of spans
+    std::unique_ptr<TSpan[]> Spans; // [table * ranges + range]
 
-    const TSpan* Row(int seat) const { return Spans.get() + size_t(seat) * Nodes.size(); }
+    const TSpan* Row(int seat) const
+    {
+        return Spans.get() + size_t(SeatTable[size_t(seat)]) * Nodes.size();
+    }
 
     void Build(const TSeatDistanceMatrix& matrix)
     {
@@ -486,31 +492,44 @@ struct TSeatRangeTree {
             for (int q = 0; q < parts; ++q)
                 Nodes.push_back({lo + size * q / parts, lo + size * (q + 1) / parts});
         }
+        // The seats of each table.
+        int tables = matrix.GroupCount();
+        SeatTable.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            SeatTable[size_t(i)] = matrix.Group(i) >= 0 ? matrix.Group(i) : tables++;
+        std::vector<std::vector<int>> seatsOf(static_cast<size_t>(tables));
+        for (int i = 0; i < n; ++i)
+            seatsOf[size_t(SeatTable[size_t(i)])].push_back(i);
+
         const size_t ranges = Nodes.size();
-        Spans.reset(new TSpan[size_t(n) * ranges]);
+        Spans.reset(new TSpan[size_t(tables) * ranges]);
         SeaterParallel(SeaterFillThreads(size_t(n) * size_t(n)), [&](size_t from, size_t step) {
             constexpr float lowest = -std::numeric_limits<float>::infinity();
-            std::vector<float> distances(static_cast<size_t>(n));
-            const float* row = distances.data();
-            for (size_t s = from; s < size_t(n); s += step) {
-                matrix.Distances(int(s), 0, n, distances.data());
-                TSpan* spans = Spans.get() + s * ranges;
-                for (size_t k = ranges; k-- > 0;) {
-                    const TNode& node = Nodes[k];
-                    TSpan span{std::numeric_limits<float>::infinity(), lowest};
-                    if (node.First >= 0) {
-                        for (int q = node.First; q < node.First + node.Parts; ++q) {
-                            span.Near = std::min(span.Near, spans[q].Near);
-                            span.Far = std::max(span.Far, spans[q].Far);
-                        }
-                    } else {
+            std::vector<float> row(static_cast<size_t>(n));
+            for (size_t t = from; t < size_t(tables); t += step) {
+                TSpan* spans = Spans.get() + t * ranges;
+                std::fill(spans, spans + ranges,
+                          TSpan{std::numeric_limits<float>::infinity(), lowest});
+                for (const int s : seatsOf[t]) {
+                    matrix.Distances(s, 0, n, row.data());
+                    for (size_t k = 0; k < ranges; ++k) {
+                        const TNode& node = Nodes[k];
+                        if (node.First >= 0)
+                            continue;
+                        TSpan& span = spans[k];
                         for (int c = node.Lo; c < node.Hi; ++c) {
-                            const float d = std::isnan(row[c]) ? lowest : row[c];
+                            const float d = std::isnan(row[size_t(c)]) ? lowest : row[size_t(c)];
                             span.Near = std::min(span.Near, d);
                             span.Far = std::max(span.Far, d);
                         }
                     }
-                    spans[k] = span;
+                }
+                for (size_t k = ranges; k-- > 0;) {
+                    const TNode& node = Nodes[k];
+                    for (int q = node.First; q >= 0 && q < node.First + node.Parts; ++q) {
+                        spans[k].Near = std::min(spans[k].Near, spans[q].Near);
+                        spans[k].Far = std::max(spans[k].Far, spans[q].Far);
+                    }
                 }
             }
         });
@@ -582,51 +601,6 @@ struct TSeatingBandBound {
 
 namespace {
 
-// Adds the pair scores of a guest with a related guest on a seat whose distances are row to
-// acc, for the seats lo..hi-1, Out and In telling which directions have a preference. The
-// same sums as adding pair by pair: 0, plus the score out, plus the score in.
-template <bool Out, bool In>
-void SeaterAddScores(float* acc, const float* row, size_t lo, size_t hi, const TSeatingBand& out,
-                     const TSeatingBand& in)
-{
-    size_t i = lo;
-    for (; i + 4 <= hi; i += 4) {
-        TSeaterV4 d;
-        std::memcpy(&d, row + i, sizeof d);
-        TSeaterV4 pair = TSeaterV4{};
-        if constexpr (Out)
-            pair += 100.0f * SeaterScore4(out, d);
-        if constexpr (In)
-            pair += 100.0f * SeaterScore4(in, d);
-        TSeaterV4 sum;
-        std::memcpy(&sum, acc + i, sizeof sum);
-        sum += pair;
-        std::memcpy(acc + i, &sum, sizeof sum);
-    }
-    for (; i < hi; ++i) {
-        float pair = 0.0f;
-        if constexpr (Out)
-            pair += 100.0f * out.Score(row[i]);
-        if constexpr (In)
-            pair += 100.0f * in.Score(row[i]);
-        acc[i] += pair;
-    }
-}
-
-// The same for the preferences out and in (0: none) of the bands.
-void SeaterAddLinkScores(float* acc, const float* row, size_t lo, size_t hi, int out, int in,
-                         const std::array<TSeatingBand, 13>& bands)
-{
-    const TSeatingBand& a = bands[size_t(out + 6)];
-    const TSeatingBand& b = bands[size_t(in + 6)];
-    if (out != 0 && in != 0)
-        SeaterAddScores<true, true>(acc, row, lo, hi, a, b);
-    else if (out != 0)
-        SeaterAddScores<true, false>(acc, row, lo, hi, a, b);
-    else if (in != 0)
-        SeaterAddScores<false, true>(acc, row, lo, hi, a, b);
-}
-
 } // namespace
 
 // Everything the trials read, gathered from the model before they start.
@@ -644,8 +618,15 @@ struct TGuestSeater::TPlan {
     std::vector<TSeatBits> CompatSets;      // distinct sets of the seats a guest may take
     std::vector<int> GuestCompat;           // per guest: its set, -1 when it is never placed
     // Per guest: the guests whose relation counts in a pair score (preference not 0 in
-    // either direction), as (guest, own preference to it, its preference to the guest).
-    std::vector<std::vector<std::tuple<int, int, int>>> Links;
+    // either direction), with the guest's own preference to it and its preference to the
+    // guest; guest g's links are LinkList[LinkStart[g]..LinkStart[g+1]-1].
+    struct TLink {
+        int Other;
+        int Out;
+        int In;
+    };
+    std::vector<TLink> LinkList;
+    std::vector<int> LinkStart;
     std::vector<int> TotalRank;
     std::vector<int> SeatRoleSlot;             // per seat: role score row, -1 without role
     std::vector<std::vector<qint16>> RoleScores; // per slot, per guest
@@ -697,7 +678,10 @@ struct TGuestSeater::TWorker {
     {
         // A guest has a few links: sorted as they come.
         Links.clear();
-        for (const auto& [other, out, in] : plan.Links[size_t(g)]) {
+        const TPlan::TLink* end = plan.LinkList.data() + plan.LinkStart[size_t(g) + 1];
+        for (const TPlan::TLink* link = plan.LinkList.data() + plan.LinkStart[size_t(g)];
+             link != end; ++link) {
+            const auto [other, out, in] = *link;
             const int seat = GuestSeat[size_t(other)];
             if (seat < 0)
                 continue;
@@ -839,13 +823,15 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
     }
 
     // Scores: relations, ranks and role fit.
-    p.Links.assign(size_t(p.Guests), {});
+    p.LinkList.clear();
+    p.LinkStart.assign(size_t(p.Guests) + 1, 0);
     p.TotalRank.assign(size_t(p.Guests), 0);
     for (int g = 0; g < p.Guests; ++g) {
         p.TotalRank[size_t(g)] = rel.GetGuestRank(g).TotalRank;
         for (const TRelMatrix::TNeighbour& nb : rel.Neighbours(g))
             if (nb.Out.Preference != 0 || nb.In.Preference != 0)
-                p.Links[size_t(g)].emplace_back(nb.Guest, nb.Out.Preference, nb.In.Preference);
+                p.LinkList.push_back({nb.Guest, nb.Out.Preference, nb.In.Preference});
+        p.LinkStart[size_t(g) + 1] = int(p.LinkList.size());
     }
     std::map<const TQV_Role*, int> slotOf;
     p.SeatRoleSlot.assign(size_t(p.Seats), -1);
@@ -1006,21 +992,21 @@ void TGuestSeater::RunWorker(TWorker& w)
             if (!worth(node, highest))
                 continue;
             if (node.First < 0) {
-                // Every seat of the range scored, link by link in seat order, as the placed
-                // guests' scores are summed; the free ones that g may take compete.
-                const int lo = node.Lo;
-                const size_t size = size_t(node.Hi - lo);
-                w.Scores.assign(size, 0.0f);
-                w.Distances.resize(size);
-                float* acc = w.Scores.data();
-                for (const TWorker::TSeaterLink& l : w.Links) {
-                    dist.Distances(l.Seat, lo, node.Hi, w.Distances.data());
-                    SeaterAddLinkScores(acc, w.Distances.data(), 0, size, l.Out, l.In, p.Bands);
-                }
-                for (int c = lo; c < node.Hi; ++c) {
+                // The free seats of the range that g may take, each scored link by link in
+                // seat order, as the placed guests' scores are summed.
+                for (int c = node.Lo; c < node.Hi; ++c) {
                     if ((free[c / 64] & compat[c / 64] & (std::uint64_t(1) << (c % 64))) == 0)
                         continue;
-                    const float sc = acc[c - lo];
+                    float sc = 0.0f;
+                    for (const TWorker::TSeaterLink& l : w.Links) {
+                        const float d = dist.At(l.Seat, c);
+                        float pair = 0.0f;
+                        if (l.Out != 0)
+                            pair += 100.0f * p.Bands[size_t(l.Out + 6)].Score(d);
+                        if (l.In != 0)
+                            pair += 100.0f * p.Bands[size_t(l.In + 6)].Score(d);
+                        sc += pair;
+                    }
                     if (sc > best || (sc == best && seat >= 0 && c < seat)) {
                         best = sc;
                         seat = c;

@@ -111,6 +111,10 @@ public:
     const TQV_SeatList& Seats() const { return FSeats; }
     // Whether every distance is kept (the places do not give them to the bit).
     bool Stored() const { return FMatrix != nullptr; }
+    // The seats' parents (tables, table groups, rooms), numbered from 0; -1 for a seat
+    // without one.
+    int GroupCount() const { return int(FGroupCount); }
+    int Group(int i) const { return FPlaces[size_t(i)].Group; }
 
 private:
     struct TPlace {
