@@ -27,6 +27,9 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 #include <thread>
 #include <tuple>
 
@@ -149,16 +152,25 @@ void TSeatDistanceMatrix::Update(const TQV_SeatList& seats)
                     parents[a]->CalcDistance(parents[b]);
     });
     // Each pair is checked (or written) by the thread of its larger seat, which takes every
-    // step-th row.
+    // step-th row. Both ways of working a distance out are checked.
     std::atomic<bool> differs{false};
     SeaterParallel(SeaterFillThreads(n * n), [&](size_t from, size_t step) {
+        const auto same = [](float a, float b) {
+            return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+        };
         for (size_t i = from; i < n && !differs.load(std::memory_order_relaxed); i += step)
-            for (size_t j = 0; j < i; ++j)
-                if (std::bit_cast<std::uint32_t>(Computed(int(i), int(j))) !=
-                    std::bit_cast<std::uint32_t>(seats[qsizetype(i)]->CalcDistance(seats[qsizetype(j)]))) {
-                    differs.store(true);
-                    break;
+            for (size_t j = 0; j < i; j += 4) {
+                int four[4];
+                for (size_t k = 0; k < 4; ++k)
+                    four[k] = int(std::min(j + k, i - 1));
+                float computed[4];
+                Distances4(int(i), four, computed);
+                for (size_t k = 0; k < 4 && j + k < i; ++k) {
+                    const float d = seats[qsizetype(i)]->CalcDistance(seats[qsizetype(j + k)]);
+                    if (!same(d, computed[k]) || !same(d, Computed(int(i), int(j + k))))
+                        differs.store(true);
                 }
+            }
     });
     if (!differs.load())
         return;
@@ -173,17 +185,6 @@ void TSeatDistanceMatrix::Update(const TQV_SeatList& seats)
             }
         }
     });
-}
-
-void TSeatDistanceMatrix::Distances(int i, int lo, int hi, float* out) const
-{
-    if (FMatrix) {
-        std::copy(FMatrix.get() + size_t(i) * size_t(Count()) + size_t(lo),
-                  FMatrix.get() + size_t(i) * size_t(Count()) + size_t(hi), out);
-        return;
-    }
-    for (int j = lo; j < hi; ++j)
-        out[j - lo] = Computed(i, j);
 }
 
 float TSeatDistanceMatrix::GetDistance(const TQV_Seat* a, const TQV_Seat* b) const
@@ -548,6 +549,17 @@ TSeaterV4 SeaterSelect(TSeaterM4 mask, TSeaterV4 a, TSeaterV4 b)
     return TSeaterV4((TSeaterM4(a) & mask) | (TSeaterM4(b) & ~mask));
 }
 
+TSeaterV4 SeaterSqrt4(TSeaterV4 v)
+{
+#if defined(__SSE__)
+    return TSeaterV4(_mm_sqrt_ps(__m128(v)));
+#else
+    for (int k = 0; k < 4; ++k)
+        v[k] = std::sqrt(v[k]);
+    return v;
+#endif
+}
+
 TSeaterV4 SeaterMax4(TSeaterV4 a, TSeaterV4 b)
 {
     return SeaterSelect(a > b, a, b);
@@ -568,6 +580,53 @@ TSeaterV4 SeaterScore4(const TSeatingBand& b, TSeaterV4 d)
 }
 
 } // namespace
+
+void TSeatDistanceMatrix::Distances4(int i, const int* seats, float* out) const
+{
+    if (FMatrix) {
+        const float* row = FMatrix.get() + size_t(i) * size_t(Count());
+        for (int k = 0; k < 4; ++k)
+            out[k] = row[seats[k]];
+        return;
+    }
+    // The steps of Computed, lane by lane.
+    const TPlace& a = FPlaces[size_t(i)];
+    TSeaterV4 bx;
+    TSeaterV4 by;
+    TSeaterV4 groups;
+    TSeaterM4 same;
+    TSeaterM4 both;
+    for (int k = 0; k < 4; ++k) {
+        const TPlace& b = FPlaces[size_t(seats[k])];
+        bx[k] = b.X;
+        by[k] = b.Y;
+        same[k] = a.Group == b.Group ? -1 : 0;
+        both[k] = a.Group >= 0 && b.Group >= 0 ? -1 : 0;
+        groups[k] = a.Group != b.Group && a.Group >= 0 && b.Group >= 0
+                        ? FGroupDistance[size_t(a.Group) * FGroupCount + size_t(b.Group)]
+                        : 0.0f;
+    }
+    const TSeaterV4 dx = a.X - bx;
+    const TSeaterV4 dy = a.Y - by;
+    const TSeaterV4 d = SeaterSqrt4(dx * dx + dy * dy);
+    const TSeaterV4 joined = 1000.0f * groups + d;
+    const TSeaterV4 result =
+        SeaterSelect(same, d, SeaterSelect(both, joined, TSeaterV4{} + 100000.0f)) / 60.0f;
+    std::memcpy(out, &result, sizeof result);
+}
+
+void TSeatDistanceMatrix::Distances(int i, int lo, int hi, float* out) const
+{
+    for (int j = lo; j < hi; j += 4) {
+        int four[4];
+        for (int k = 0; k < 4; ++k)
+            four[k] = std::min(j + k, hi - 1);
+        float d[4];
+        Distances4(i, four, d);
+        for (int k = 0; k < 4 && j + k < hi; ++k)
+            out[j + k - lo] = d[k];
+    }
+}
 
 // A band with the first and the last distance of its straight line (none when the line is
 // empty): over a span of distances the band scores highest at an end of the span or of the
@@ -992,24 +1051,35 @@ void TGuestSeater::RunWorker(TWorker& w)
             if (!worth(node, highest))
                 continue;
             if (node.First < 0) {
-                // The free seats of the range that g may take, each scored link by link in
-                // seat order, as the placed guests' scores are summed.
-                for (int c = node.Lo; c < node.Hi; ++c) {
-                    if ((free[c / 64] & compat[c / 64] & (std::uint64_t(1) << (c % 64))) == 0)
-                        continue;
-                    float sc = 0.0f;
+                // The free seats of the range that g may take, four at a time, each scored
+                // link by link in seat order, as the placed guests' scores are summed.
+                int candidates[TSeatRangeTree::LeafSeats + 3];
+                int count = 0;
+                for (int c = node.Lo; c < node.Hi; ++c)
+                    if ((free[c / 64] & compat[c / 64] & (std::uint64_t(1) << (c % 64))) != 0)
+                        candidates[count++] = c;
+                for (int k = count; k % 4 != 0; ++k)
+                    candidates[k] = candidates[count - 1];
+                for (int k = 0; k < count; k += 4) {
+                    TSeaterV4 sum{};
                     for (const TWorker::TSeaterLink& l : w.Links) {
-                        const float d = dist.At(l.Seat, c);
-                        float pair = 0.0f;
+                        TSeaterV4 d;
+                        float four[4];
+                        dist.Distances4(l.Seat, candidates + k, four);
+                        std::memcpy(&d, four, sizeof d);
+                        TSeaterV4 pair{};
                         if (l.Out != 0)
-                            pair += 100.0f * p.Bands[size_t(l.Out + 6)].Score(d);
+                            pair += 100.0f * SeaterScore4(p.Bands[size_t(l.Out + 6)], d);
                         if (l.In != 0)
-                            pair += 100.0f * p.Bands[size_t(l.In + 6)].Score(d);
-                        sc += pair;
+                            pair += 100.0f * SeaterScore4(p.Bands[size_t(l.In + 6)], d);
+                        sum += pair;
                     }
-                    if (sc > best || (sc == best && seat >= 0 && c < seat)) {
-                        best = sc;
-                        seat = c;
+                    for (int q = 0; q < 4 && k + q < count; ++q) {
+                        const int c = candidates[k + q];
+                        if (sum[q] > best || (sum[q] == best && seat >= 0 && c < seat)) {
+                            best = sum[q];
+                            seat = c;
+                        }
                     }
                 }
                 continue;

@@ -107,6 +107,8 @@ public:
     }
     // The distances of seat i to the seats lo..hi-1, into out[0..hi-lo-1].
     void Distances(int i, int lo, int hi, float* out) const;
+    // The distances of seat i to the four seats, four at a time (the same as At).
+    void Distances4(int i, const int* seats, float* out) const;
     int Count() const { return int(FSeats.size()); }
     const TQV_SeatList& Seats() const { return FSeats; }
     // Whether every distance is kept (the places do not give them to the bit).
