@@ -13,6 +13,7 @@
 #include "plan/seat.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 
@@ -113,6 +114,31 @@ void SeaterParallel(size_t threads, const std::function<void(size_t, size_t)>& f
         t.join();
 }
 
+// Lets the event loop of the window's thread run now and then while that thread works
+// through a long list; does nothing on other threads.
+class TSeaterBreather {
+public:
+    TSeaterBreather()
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        FActive = app != nullptr && QThread::currentThread() == app->thread();
+        FClock.start();
+    }
+    void Breathe()
+    {
+        if (!FActive || ++FSteps % 256 != 0 || FClock.elapsed() < SliceMs)
+            return;
+        QCoreApplication::processEvents();
+        FClock.restart();
+    }
+
+private:
+    static constexpr qint64 SliceMs = 15;
+    bool FActive = false;
+    unsigned FSteps = 0;
+    QElapsedTimer FClock;
+};
+
 size_t SeaterFillThreads(size_t entries)
 {
     return entries < SeaterParallelMatrix
@@ -212,29 +238,45 @@ void TRelMatrix::FillFromList(const QList<TQV_Guest*>& all, const QList<TQV_Gues
     FRank.assign(n, {});
     if (relations != nullptr && relations->Event() != nullptr) {
         const TQV_Event* event = relations->Event();
-        // Neighbour entries are found through a map per guest while filling, then sorted.
-        std::vector<std::map<int, size_t>> slot(n);
-        const auto entry = [&](int a, int b) -> TNeighbour& {
-            auto [it, added] = slot[size_t(a)].try_emplace(b, FNeighbours[size_t(a)].size());
-            if (added)
-                FNeighbours[size_t(a)].push_back({b, {}, {}});
-            return FNeighbours[size_t(a)][it->second];
+        // Every directed relation, sorted by its pair, then merged into the guests' lists.
+        // The window's event loop gets a turn now and then: the relations of a large event
+        // take a while.
+        struct TEntry {
+            int A;
+            int B;
+            TRelCell Cell;
         };
+        std::vector<TEntry> entries;
+        entries.reserve(size_t(relations->Count()));
+        TSeaterBreather breather;
         for (const TDoubleGUID& key : relations->GetEntryKeyList_DGUID()) {
-            const TGuestRelation* rel = relations->GetRelation(key.first, key.second);
+            breather.Breathe();
+            const auto* rel =
+                static_cast<const TGuestRelation*>(relations->GetObjectFromKey_DGUID(key));
             const int a = IndexOf(event->GetGuest(key.first));
             const int b = IndexOf(event->GetGuest(key.second));
             if (rel == nullptr || a < 0 || b < 0 || a == b)
                 continue;
-            const TRelCell cell{qint8(rel->relpref),
+            entries.push_back({a, b,
+                               {qint8(rel->relpref),
                                 rel->reltype.startsWith(QLatin1String("ESCORT"),
-                                                        Qt::CaseInsensitive)};
-            entry(a, b).Out = cell;
-            entry(b, a).In = cell;
+                                                        Qt::CaseInsensitive)}});
         }
-        for (auto& list : FNeighbours)
-            std::sort(list.begin(), list.end(),
-                      [](const TNeighbour& x, const TNeighbour& y) { return x.Guest < y.Guest; });
+        std::sort(entries.begin(), entries.end(), [](const TEntry& x, const TEntry& y) {
+            return std::tie(x.A, x.B) < std::tie(y.A, y.B);
+        });
+        const auto entry = [this](int a, int b) -> TNeighbour& {
+            std::vector<TNeighbour>& list = FNeighbours[size_t(a)];
+            auto it = std::lower_bound(list.begin(), list.end(), b,
+                                       [](const TNeighbour& nb, int g) { return nb.Guest < g; });
+            if (it == list.end() || it->Guest != b)
+                it = list.insert(it, {b, {}, {}});
+            return *it;
+        };
+        for (const TEntry& e : entries) {
+            entry(e.A, e.B).Out = e.Cell;
+            entry(e.B, e.A).In = e.Cell;
+        }
     }
     PlanShell().UpdateGuestScores();
     CalcRanks();
@@ -929,8 +971,9 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TQV_Guest*>& guests, bool withRelati
         FProgress->BeginPass(FPass, SeatCount() - 1);
     FBestSeatPopulation.reset();
     FBestStart = -1;
-    Prepare(guests, withRelations);
+    // The event loop runs while the pass is prepared, too.
     const quint64 changes = event != nullptr ? event->GetChangeCount() : 0;
+    Prepare(guests, withRelations);
     RunTrials();
     const int trials = FTrialCount.load();
     if (!FAborted && FBestSeatPopulation) {
