@@ -147,7 +147,7 @@ size_t SeaterFillThreads(size_t entries)
 }
 } // namespace
 
-void TSeatDistanceMatrix::Update(const TQV_SeatList& seats)
+void TSeatDistanceMatrix::Update(const TQV_SeatList& seats, const std::function<bool()>& halted)
 {
     FSeats = seats;
     FMatrix.reset();
@@ -184,7 +184,10 @@ void TSeatDistanceMatrix::Update(const TQV_SeatList& seats)
         const auto same = [](float a, float b) {
             return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
         };
-        for (size_t i = from; i < n && !differs.load(std::memory_order_relaxed); i += step)
+        size_t rows = 0;
+        for (size_t i = from; i < n && !differs.load(std::memory_order_relaxed); i += step) {
+            if (halted && ++rows % 32 == 0 && halted())
+                return;
             for (size_t j = 0; j < i; j += 4) {
                 int four[4];
                 for (size_t k = 0; k < 4; ++k)
@@ -197,8 +200,9 @@ void TSeatDistanceMatrix::Update(const TQV_SeatList& seats)
                         differs.store(true);
                 }
             }
+        }
     });
-    if (!differs.load())
+    if (!differs.load() || (halted && halted()))
         return;
     FMatrix.reset(new float[n * n]);
     SeaterParallel(SeaterFillThreads(n * n), [this, &seats, n](size_t from, size_t step) {
@@ -517,7 +521,8 @@ struct TSeatRangeTree {
         return Spans.get() + size_t(SeatTable[size_t(seat)]) * Nodes.size();
     }
 
-    void Build(const TSeatDistanceMatrix& matrix)
+    // Left unfinished once halted says yes.
+    void Build(const TSeatDistanceMatrix& matrix, const std::function<bool()>& halted)
     {
         Nodes.clear();
         const int n = matrix.Count();
@@ -549,7 +554,7 @@ struct TSeatRangeTree {
         SeaterParallel(SeaterFillThreads(size_t(n) * size_t(n)), [&](size_t from, size_t step) {
             constexpr float lowest = -std::numeric_limits<float>::infinity();
             std::vector<float> row(static_cast<size_t>(n));
-            for (size_t t = from; t < size_t(tables); t += step) {
+            for (size_t t = from; t < size_t(tables) && !halted(); t += step) {
                 TSpan* spans = Spans.get() + t * ranges;
                 std::fill(spans, spans + ranges,
                           TSpan{std::numeric_limits<float>::infinity(), lowest});
@@ -795,13 +800,15 @@ struct TGuestSeater::TWorker {
     }
 };
 
-TGuestSeater::TGuestSeater(const TQV_SeatList& seats, bool roleSeatsOnly)
+TGuestSeater::TGuestSeater(const TQV_SeatList& seats, bool roleSeatsOnly,
+                           TSeatingProgress* progress)
+    : FProgress(progress)
 {
     TQV_SeatList kept;
     for (TQV_Seat* seat : seats)
         if (!roleSeatsOnly || seat->ESeatRole() >= 1)
             kept.append(seat);
-    FDistanceMatrix.Update(kept);
+    FDistanceMatrix.Update(kept, [this] { return Halted(); });
     FSeatPopulation.CreateSeats(kept);
 }
 
@@ -816,15 +823,22 @@ TQV_SeatList SeaterSeatsOf(const QList<TQV_Object*>& objs)
 }
 } // namespace
 
-TGuestSeater::TGuestSeater(TQV_Object* planobj, bool roleSeatsOnly)
-    : TGuestSeater(SeaterSeatsOf({planobj}), roleSeatsOnly)
+TGuestSeater::TGuestSeater(TQV_Object* planobj, bool roleSeatsOnly, TSeatingProgress* progress)
+    : TGuestSeater(SeaterSeatsOf({planobj}), roleSeatsOnly, progress)
 {
 }
 
 std::unique_ptr<TGuestSeater> TGuestSeater::CreateMultiRoom(const QList<TQV_Object*>& planobjs,
-                                                            bool roleSeatsOnly)
+                                                            bool roleSeatsOnly,
+                                                            TSeatingProgress* progress)
 {
-    return std::unique_ptr<TGuestSeater>(new TGuestSeater(SeaterSeatsOf(planobjs), roleSeatsOnly));
+    return std::unique_ptr<TGuestSeater>(
+        new TGuestSeater(SeaterSeatsOf(planobjs), roleSeatsOnly, progress));
+}
+
+bool TGuestSeater::Halted() const
+{
+    return FProgress != nullptr && (FProgress->StopRequested() || FProgress->AbortRequested());
 }
 
 TGuestSeater::~TGuestSeater() = default;
@@ -955,7 +969,7 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
     }
     for (size_t i = 0; i < p.Bands.size(); ++i)
         p.BandBounds[i] = TSeatingBandBound(p.Bands[i]);
-    p.Ranges.Build(FDistanceMatrix);
+    p.Ranges.Build(FDistanceMatrix, [this] { return Halted(); });
     FPlan = std::move(plan);
 }
 
@@ -1055,9 +1069,7 @@ void TGuestSeater::RunWorker(TWorker& w)
     const TPlan& p = *FPlan;
     const int n = p.Seats;
     const TSeatDistanceMatrix& dist = FDistanceMatrix;
-    const auto halted = [this] {
-        return FProgress != nullptr && (FProgress->StopRequested() || FProgress->AbortRequested());
-    };
+    const auto halted = [this] { return Halted(); };
     const auto pairScore = [&p](int out, int in, float d) {
         float s = 0.0f;
         if (out != 0)
@@ -1339,8 +1351,8 @@ int AutoSeatGuests(TQV_Object* planobj, QList<TQV_Guest*>& guests, bool withRela
 {
     if (planobj == nullptr)
         return 0;
-    return SeaterRun([planobj](bool roleOnly) {
-                         return std::make_unique<TGuestSeater>(planobj, roleOnly);
+    return SeaterRun([planobj, progress](bool roleOnly) {
+                         return std::make_unique<TGuestSeater>(planobj, roleOnly, progress);
                      },
                      guests, withRelations, roleSeatsFirst, progress, threads);
 }
@@ -1349,8 +1361,8 @@ int AutoSeatGuestsMultiRoom(const QList<TQV_Object*>& rooms, QList<TQV_Guest*>& 
                             bool withRelations, bool roleSeatsFirst, TSeatingProgress* progress,
                             int threads)
 {
-    return SeaterRun([&rooms](bool roleOnly) {
-                         return TGuestSeater::CreateMultiRoom(rooms, roleOnly);
+    return SeaterRun([&rooms, progress](bool roleOnly) {
+                         return TGuestSeater::CreateMultiRoom(rooms, roleOnly, progress);
                      },
                      guests, withRelations, roleSeatsFirst, progress, threads);
 }

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -99,7 +100,9 @@ class TSeatDistanceMatrix {
 public:
     TSeatDistanceMatrix() = default;
     explicit TSeatDistanceMatrix(const TQV_SeatList& seats) { Update(seats); }
-    void Update(const TQV_SeatList& seats);
+    // halted is asked now and then on the way; once it says yes the matrix is left
+    // unfinished (for a run that was stopped and uses it no more).
+    void Update(const TQV_SeatList& seats, const std::function<bool()>& halted = {});
     float GetDistance(const TQV_Seat* a, const TQV_Seat* b) const;
     float At(int i, int j) const
     {
@@ -241,9 +244,12 @@ class TGuestSeater {
 public:
     // The seats of the object (a room's floor plan, a table or a table group), or of several
     // objects in list order; with roleSeatsOnly only the seats reserved for a role (1 or more).
-    TGuestSeater(TQV_Object* planobj, bool roleSeatsOnly);
+    // A Stop or Abort of the progress given cuts the seat distances short: the pass then
+    // runs no trial.
+    TGuestSeater(TQV_Object* planobj, bool roleSeatsOnly, TSeatingProgress* progress = nullptr);
     static std::unique_ptr<TGuestSeater> CreateMultiRoom(const QList<TQV_Object*>& planobjs,
-                                                         bool roleSeatsOnly);
+                                                         bool roleSeatsOnly,
+                                                         TSeatingProgress* progress = nullptr);
     ~TGuestSeater();
     TGuestSeater(const TGuestSeater&) = delete;
     TGuestSeater& operator=(const TGuestSeater&) = delete;
@@ -275,7 +281,8 @@ public:
 private:
     struct TPlan;
     struct TWorker;
-    TGuestSeater(const TQV_SeatList& seats, bool roleSeatsOnly);
+    TGuestSeater(const TQV_SeatList& seats, bool roleSeatsOnly, TSeatingProgress* progress);
+    bool Halted() const;
     // Reads the model into the plan of the trials (calling thread).
     void Prepare(QList<TQV_Guest*>& guests, bool withRelations);
     // Runs the trials on the workers; keeps the calling thread's event loop running.
