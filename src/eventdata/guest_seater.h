@@ -125,7 +125,7 @@ private:
     struct TPlace {
         float X;
         float Y;
-        int Group; // the seat's parent among FGroups' parents, -1 without one
+        int Group; // the seat's parent (see Group), -1 without one
     };
     float Computed(int i, int j) const
     {
