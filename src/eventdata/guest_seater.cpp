@@ -13,12 +13,14 @@
 #include "plan/seat.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -26,6 +28,9 @@
 #include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 #include <thread>
 #include <tuple>
 
@@ -82,29 +87,13 @@ namespace {
 // Matrices from this many entries on are filled by several threads, while the calling
 // thread keeps its event loop running.
 constexpr size_t SeaterParallelMatrix = size_t(1) << 18;
-} // namespace
 
-void TSeatDistanceMatrix::Update(const TQV_SeatList& seats)
+// Runs fill(t, threads) for t = 0..threads-1, each on a thread of its own when there are
+// several; the calling thread keeps its event loop running meanwhile when it owns the
+// application.
+void SeaterParallel(size_t threads, const std::function<void(size_t, size_t)>& fill)
 {
-    FSeats = seats;
-    const size_t n = size_t(seats.size());
-    FMatrix.reset(new float[n * n]);
-    for (size_t i = 0; i < n; ++i)
-        seats[qsizetype(i)]->SetMatrixIndex(qint32(i));
-    // Each pair is written by the thread of its larger seat, which takes every step-th row.
-    const auto fill = [this, &seats, n](size_t from, size_t step) {
-        for (size_t i = from; i < n; i += step) {
-            FMatrix[i * n + i] = 0.0f;
-            for (size_t j = 0; j < i; ++j) {
-                const float d = seats[qsizetype(i)]->CalcDistance(seats[qsizetype(j)]);
-                FMatrix[i * n + j] = d;
-                FMatrix[j * n + i] = d;
-            }
-        }
-    };
-    const size_t threads =
-        n * n < SeaterParallelMatrix ? 1 : size_t(std::max(1u, std::thread::hardware_concurrency()));
-    if (threads == 1) {
+    if (threads <= 1) {
         fill(0, 1);
         return;
     }
@@ -123,6 +112,109 @@ void TSeatDistanceMatrix::Update(const TQV_SeatList& seats)
         loop.exec();
     for (std::thread& t : pool)
         t.join();
+}
+
+// Lets the event loop of the window's thread run now and then while that thread works
+// through a long list; does nothing on other threads.
+class TSeaterBreather {
+public:
+    TSeaterBreather()
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        FActive = app != nullptr && QThread::currentThread() == app->thread();
+        FClock.start();
+    }
+    void Breathe()
+    {
+        if (!FActive || ++FSteps % 256 != 0 || FClock.elapsed() < SliceMs)
+            return;
+        QCoreApplication::processEvents();
+        FClock.restart();
+    }
+
+private:
+    static constexpr qint64 SliceMs = 15;
+    bool FActive = false;
+    unsigned FSteps = 0;
+    QElapsedTimer FClock;
+};
+
+size_t SeaterFillThreads(size_t entries)
+{
+    return entries < SeaterParallelMatrix
+               ? 1
+               : size_t(std::max(1u, std::thread::hardware_concurrency()));
+}
+} // namespace
+
+void TSeatDistanceMatrix::Update(const TQV_SeatList& seats, const std::function<bool()>& halted)
+{
+    FSeats = seats;
+    FMatrix.reset();
+    const size_t n = size_t(seats.size());
+    std::vector<const TQV_Object*> parents;
+    std::map<const TQV_Object*, int> groupOf;
+    FPlaces.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        TQV_Seat* seat = seats[qsizetype(i)];
+        seat->SetMatrixIndex(qint32(i));
+        const TQV_Object* parent = seat->EParent();
+        int group = -1;
+        if (parent != nullptr) {
+            auto [it, added] = groupOf.try_emplace(parent, int(parents.size()));
+            if (added)
+                parents.push_back(parent);
+            group = it->second;
+        }
+        FPlaces[i] = {seat->EWorldPoint().X, seat->EWorldPoint().Y, group};
+    }
+    const size_t groups = parents.size();
+    FGroupCount = groups;
+    FGroupDistance.assign(groups * groups, 0.0f);
+    SeaterParallel(SeaterFillThreads(groups * groups), [&](size_t from, size_t step) {
+        for (size_t a = from; a < groups; a += step)
+            for (size_t b = 0; b < a; ++b)
+                FGroupDistance[a * groups + b] = FGroupDistance[b * groups + a] =
+                    parents[a]->CalcDistance(parents[b]);
+    });
+    // Each pair is checked (or written) by the thread of its larger seat, which takes every
+    // step-th row. Both ways of working a distance out are checked.
+    std::atomic<bool> differs{false};
+    SeaterParallel(SeaterFillThreads(n * n), [&](size_t from, size_t step) {
+        const auto same = [](float a, float b) {
+            return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+        };
+        size_t rows = 0;
+        for (size_t i = from; i < n && !differs.load(std::memory_order_relaxed); i += step) {
+            if (halted && ++rows % 32 == 0 && halted())
+                return;
+            for (size_t j = 0; j < i; j += 4) {
+                int four[4];
+                for (size_t k = 0; k < 4; ++k)
+                    four[k] = int(std::min(j + k, i - 1));
+                float computed[4];
+                Distances4(int(i), four, computed);
+                for (size_t k = 0; k < 4 && j + k < i; ++k) {
+                    const float d = seats[qsizetype(i)]->CalcDistance(seats[qsizetype(j + k)]);
+                    if (!same(d, computed[k]) || !same(d, Computed(int(i), int(j + k))))
+                        differs.store(true);
+                }
+            }
+        }
+    });
+    if (!differs.load() || (halted && halted()))
+        return;
+    FMatrix.reset(new float[n * n]);
+    SeaterParallel(SeaterFillThreads(n * n), [this, &seats, n](size_t from, size_t step) {
+        for (size_t i = from; i < n; i += step) {
+            FMatrix[i * n + i] = 0.0f;
+            for (size_t j = 0; j < i; ++j) {
+                const float d = seats[qsizetype(i)]->CalcDistance(seats[qsizetype(j)]);
+                FMatrix[i * n + j] = d;
+                FMatrix[j * n + i] = d;
+            }
+        }
+    });
 }
 
 float TSeatDistanceMatrix::GetDistance(const TQV_Seat* a, const TQV_Seat* b) const
@@ -150,29 +242,45 @@ void TRelMatrix::FillFromList(const QList<TQV_Guest*>& all, const QList<TQV_Gues
     FRank.assign(n, {});
     if (relations != nullptr && relations->Event() != nullptr) {
         const TQV_Event* event = relations->Event();
-        // Neighbour entries are found through a map per guest while filling, then sorted.
-        std::vector<std::map<int, size_t>> slot(n);
-        const auto entry = [&](int a, int b) -> TNeighbour& {
-            auto [it, added] = slot[size_t(a)].try_emplace(b, FNeighbours[size_t(a)].size());
-            if (added)
-                FNeighbours[size_t(a)].push_back({b, {}, {}});
-            return FNeighbours[size_t(a)][it->second];
+        // Every directed relation, sorted by its pair, then merged into the guests' lists.
+        // The window's event loop gets a turn now and then: the relations of a large event
+        // take a while.
+        struct TEntry {
+            int A;
+            int B;
+            TRelCell Cell;
         };
+        std::vector<TEntry> entries;
+        entries.reserve(size_t(relations->Count()));
+        TSeaterBreather breather;
         for (const TDoubleGUID& key : relations->GetEntryKeyList_DGUID()) {
-            const TGuestRelation* rel = relations->GetRelation(key.first, key.second);
+            breather.Breathe();
+            const auto* rel =
+                static_cast<const TGuestRelation*>(relations->GetObjectFromKey_DGUID(key));
             const int a = IndexOf(event->GetGuest(key.first));
             const int b = IndexOf(event->GetGuest(key.second));
             if (rel == nullptr || a < 0 || b < 0 || a == b)
                 continue;
-            const TRelCell cell{qint8(rel->relpref),
+            entries.push_back({a, b,
+                               {qint8(rel->relpref),
                                 rel->reltype.startsWith(QLatin1String("ESCORT"),
-                                                        Qt::CaseInsensitive)};
-            entry(a, b).Out = cell;
-            entry(b, a).In = cell;
+                                                        Qt::CaseInsensitive)}});
         }
-        for (auto& list : FNeighbours)
-            std::sort(list.begin(), list.end(),
-                      [](const TNeighbour& x, const TNeighbour& y) { return x.Guest < y.Guest; });
+        std::sort(entries.begin(), entries.end(), [](const TEntry& x, const TEntry& y) {
+            return std::tie(x.A, x.B) < std::tie(y.A, y.B);
+        });
+        const auto entry = [this](int a, int b) -> TNeighbour& {
+            std::vector<TNeighbour>& list = FNeighbours[size_t(a)];
+            auto it = std::lower_bound(list.begin(), list.end(), b,
+                                       [](const TNeighbour& nb, int g) { return nb.Guest < g; });
+            if (it == list.end() || it->Guest != b)
+                it = list.insert(it, {b, {}, {}});
+            return *it;
+        };
+        for (const TEntry& e : entries) {
+            entry(e.A, e.B).Out = e.Cell;
+            entry(e.B, e.A).In = e.Cell;
+        }
     }
     PlanShell().UpdateGuestScores();
     CalcRanks();
@@ -362,6 +470,243 @@ int SeaterFindCyclic(const std::uint64_t* a, const std::uint64_t* b, int count, 
     return seat >= 0 ? seat : scan(0, from);
 }
 
+// Whether any seat lo..hi-1 has its bit set in both sets.
+bool SeaterAnyInRange(const std::uint64_t* a, const std::uint64_t* b, int lo, int hi)
+{
+    if (lo >= hi)
+        return false;
+    const int first = lo / 64;
+    const int last = (hi - 1) / 64;
+    for (int w = first; w <= last; ++w) {
+        std::uint64_t bits = a[w] & b[w];
+        if (w == first)
+            bits &= ~std::uint64_t(0) << (lo % 64);
+        if (w == last && hi % 64 != 0)
+            bits &= ~(~std::uint64_t(0) << (hi % 64));
+        if (bits != 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+// The seats of a pass cut into ranges of neighbouring positions, quartered down to a few
+// dozen seats, with the nearest and the farthest distance of the seats of each table to each
+// range. With them the best seat of a partner is found without scoring every free seat: a
+// range whose highest possible score cannot beat the best seat found so far is skipped whole.
+// Spans are kept per table (per parent; a seat without one has its own), not per seat, so
+// that they stay in the processor's caches.
+struct TSeatRangeTree {
+    static constexpr int LeafSeats = 32;
+    static constexpr int MaxParts = 4;
+    struct TNode {
+        int Lo;
+        int Hi;
+        int First = -1; // the first of its parts, which follow each other; -1 for a leaf
+        int Parts = 0;
+    };
+    // The distances of the seats of a table to the seats of a range. A distance that is not
+    // a number scores like the nearest distance and counts as minus infinity.
+    struct TSpan {
+        float Near;
+        float Far;
+    };
+    std::vector<TNode> Nodes;    // level by level, the root first
+    std::vector<int> SeatTable;  // per seat: its row of spans
+    std::unique_ptr<TSpan[]> Spans; // [table * ranges + range]
+
+    const TSpan* Row(int seat) const
+    {
+        return Spans.get() + size_t(SeatTable[size_t(seat)]) * Nodes.size();
+    }
+
+    // Left unfinished once halted says yes.
+    void Build(const TSeatDistanceMatrix& matrix, const std::function<bool()>& halted)
+    {
+        Nodes.clear();
+        const int n = matrix.Count();
+        if (n == 0)
+            return;
+        Nodes.push_back({0, n});
+        for (size_t k = 0; k < Nodes.size(); ++k) {
+            const int lo = Nodes[k].Lo;
+            const int size = Nodes[k].Hi - lo;
+            if (size <= LeafSeats)
+                continue;
+            const int parts = std::min(MaxParts, (size + LeafSeats - 1) / LeafSeats);
+            Nodes[k].First = int(Nodes.size());
+            Nodes[k].Parts = parts;
+            for (int q = 0; q < parts; ++q)
+                Nodes.push_back({lo + size * q / parts, lo + size * (q + 1) / parts});
+        }
+        // The seats of each table.
+        int tables = matrix.GroupCount();
+        SeatTable.resize(size_t(n));
+        for (int i = 0; i < n; ++i)
+            SeatTable[size_t(i)] = matrix.Group(i) >= 0 ? matrix.Group(i) : tables++;
+        std::vector<std::vector<int>> seatsOf(static_cast<size_t>(tables));
+        for (int i = 0; i < n; ++i)
+            seatsOf[size_t(SeatTable[size_t(i)])].push_back(i);
+
+        const size_t ranges = Nodes.size();
+        Spans.reset(new TSpan[size_t(tables) * ranges]);
+        SeaterParallel(SeaterFillThreads(size_t(n) * size_t(n)), [&](size_t from, size_t step) {
+            constexpr float lowest = -std::numeric_limits<float>::infinity();
+            std::vector<float> row(static_cast<size_t>(n));
+            for (size_t t = from; t < size_t(tables) && !halted(); t += step) {
+                TSpan* spans = Spans.get() + t * ranges;
+                std::fill(spans, spans + ranges,
+                          TSpan{std::numeric_limits<float>::infinity(), lowest});
+                for (const int s : seatsOf[t]) {
+                    matrix.Distances(s, 0, n, row.data());
+                    for (size_t k = 0; k < ranges; ++k) {
+                        const TNode& node = Nodes[k];
+                        if (node.First >= 0)
+                            continue;
+                        TSpan& span = spans[k];
+                        for (int c = node.Lo; c < node.Hi; ++c) {
+                            const float d = std::isnan(row[size_t(c)]) ? lowest : row[size_t(c)];
+                            span.Near = std::min(span.Near, d);
+                            span.Far = std::max(span.Far, d);
+                        }
+                    }
+                }
+                for (size_t k = ranges; k-- > 0;) {
+                    const TNode& node = Nodes[k];
+                    for (int q = node.First; q >= 0 && q < node.First + node.Parts; ++q) {
+                        spans[k].Near = std::min(spans[k].Near, spans[q].Near);
+                        spans[k].Far = std::max(spans[k].Far, spans[q].Far);
+                    }
+                }
+            }
+        });
+    }
+};
+
+namespace {
+
+// Four floats at a time (the compiler's vector extension; every lane is rounded like the
+// single float code).
+using TSeaterV4 = float __attribute__((vector_size(16)));
+using TSeaterM4 = int __attribute__((vector_size(16)));
+
+TSeaterV4 SeaterSelect(TSeaterM4 mask, TSeaterV4 a, TSeaterV4 b)
+{
+    return TSeaterV4((TSeaterM4(a) & mask) | (TSeaterM4(b) & ~mask));
+}
+
+TSeaterV4 SeaterSqrt4(TSeaterV4 v)
+{
+#if defined(__SSE__)
+    return TSeaterV4(_mm_sqrt_ps(__m128(v)));
+#else
+    for (int k = 0; k < 4; ++k)
+        v[k] = std::sqrt(v[k]);
+    return v;
+#endif
+}
+
+TSeaterV4 SeaterMax4(TSeaterV4 a, TSeaterV4 b)
+{
+    return SeaterSelect(a > b, a, b);
+}
+
+TSeaterV4 SeaterMin4(TSeaterV4 a, TSeaterV4 b)
+{
+    return SeaterSelect(a < b, a, b);
+}
+
+// TSeatingBand::Score on four distances.
+TSeaterV4 SeaterScore4(const TSeatingBand& b, TSeaterV4 d)
+{
+    const TSeaterV4 line = b.VMin - b.Drop * (d - b.Min) / b.Width;
+    const TSeaterV4 vmin = TSeaterV4{} + b.VMin;
+    const TSeaterV4 vmax = TSeaterV4{} + b.VMax;
+    return SeaterSelect(d > b.Min, SeaterSelect(d >= b.Cut, vmax, line), vmin);
+}
+
+} // namespace
+
+void TSeatDistanceMatrix::Distances4(int i, const int* seats, float* out) const
+{
+    if (FMatrix) {
+        const float* row = FMatrix.get() + size_t(i) * size_t(Count());
+        for (int k = 0; k < 4; ++k)
+            out[k] = row[seats[k]];
+        return;
+    }
+    // The steps of Computed, lane by lane.
+    const TPlace& a = FPlaces[size_t(i)];
+    TSeaterV4 bx;
+    TSeaterV4 by;
+    TSeaterV4 groups;
+    TSeaterM4 same;
+    TSeaterM4 both;
+    for (int k = 0; k < 4; ++k) {
+        const TPlace& b = FPlaces[size_t(seats[k])];
+        bx[k] = b.X;
+        by[k] = b.Y;
+        same[k] = a.Group == b.Group ? -1 : 0;
+        both[k] = a.Group >= 0 && b.Group >= 0 ? -1 : 0;
+        groups[k] = a.Group != b.Group && a.Group >= 0 && b.Group >= 0
+                        ? FGroupDistance[size_t(a.Group) * FGroupCount + size_t(b.Group)]
+                        : 0.0f;
+    }
+    const TSeaterV4 dx = a.X - bx;
+    const TSeaterV4 dy = a.Y - by;
+    const TSeaterV4 d = SeaterSqrt4(dx * dx + dy * dy);
+    const TSeaterV4 joined = 1000.0f * groups + d;
+    const TSeaterV4 result =
+        SeaterSelect(same, d, SeaterSelect(both, joined, TSeaterV4{} + 100000.0f)) / 60.0f;
+    std::memcpy(out, &result, sizeof result);
+}
+
+void TSeatDistanceMatrix::Distances(int i, int lo, int hi, float* out) const
+{
+    for (int j = lo; j < hi; j += 4) {
+        int four[4];
+        for (int k = 0; k < 4; ++k)
+            four[k] = std::min(j + k, hi - 1);
+        float d[4];
+        Distances4(i, four, d);
+        for (int k = 0; k < 4 && j + k < hi; ++k)
+            out[j + k - lo] = d[k];
+    }
+}
+
+// A band with the first and the last distance of its straight line (none when the line is
+// empty): over a span of distances the band scores highest at an end of the span or of the
+// line. Each piece of the band (constant up to Min, the line, constant from Max on) is
+// monotonic also in single precision, as every step of the line rounds monotonically.
+struct TSeatingBandBound {
+    TSeatingBand Band;
+    float LineFirst = std::numeric_limits<float>::infinity();
+    float LineLast = -std::numeric_limits<float>::infinity();
+
+    TSeatingBandBound() = default;
+    explicit TSeatingBandBound(const TSeatingBand& band) : Band(band)
+    {
+        if (band.Cut > band.Min) {
+            LineFirst = std::nextafter(band.Min, std::numeric_limits<float>::infinity());
+            LineLast = std::nextafter(band.Cut, -std::numeric_limits<float>::infinity());
+        }
+    }
+    // The highest score over the distances near..far, four spans at a time (near <= far,
+    // none of them NaN).
+    TSeaterV4 Highest(TSeaterV4 near, TSeaterV4 far) const
+    {
+        const TSeaterV4 m = SeaterMax4(SeaterScore4(Band, near), SeaterScore4(Band, far));
+        const TSeaterV4 first = SeaterMax4(near, TSeaterV4{} + LineFirst);
+        const TSeaterV4 last = SeaterMin4(far, TSeaterV4{} + LineLast);
+        const TSeaterV4 line =
+            SeaterMax4(m, SeaterMax4(SeaterScore4(Band, first), SeaterScore4(Band, last)));
+        return SeaterSelect(first <= last, line, m);
+    }
+};
+
+namespace {
+
 } // namespace
 
 // Everything the trials read, gathered from the model before they start.
@@ -379,13 +724,22 @@ struct TGuestSeater::TPlan {
     std::vector<TSeatBits> CompatSets;      // distinct sets of the seats a guest may take
     std::vector<int> GuestCompat;           // per guest: its set, -1 when it is never placed
     // Per guest: the guests whose relation counts in a pair score (preference not 0 in
-    // either direction), as (guest, own preference to it, its preference to the guest).
-    std::vector<std::vector<std::tuple<int, int, int>>> Links;
+    // either direction), with the guest's own preference to it and its preference to the
+    // guest; guest g's links are LinkList[LinkStart[g]..LinkStart[g+1]-1].
+    struct TLink {
+        int Other;
+        int Out;
+        int In;
+    };
+    std::vector<TLink> LinkList;
+    std::vector<int> LinkStart;
     std::vector<int> TotalRank;
     std::vector<int> SeatRoleSlot;             // per seat: role score row, -1 without role
     std::vector<std::vector<qint16>> RoleScores; // per slot, per guest
     std::vector<float> FixedBase;              // per occupied seat: 100 and its role score
     std::vector<int> StartSeats;               // the free seats, the trials' start seats
+    TSeatRangeTree Ranges;
+    std::array<TSeatingBandBound, 13> BandBounds;
 
     float Base(int seat, int guest) const
     {
@@ -397,74 +751,6 @@ struct TGuestSeater::TPlan {
         return CompatSets[size_t(GuestCompat[size_t(guest)])].data();
     }
 };
-
-namespace {
-
-// Four floats at a time (the compiler's vector extension; every lane is rounded like the
-// single float code).
-using TSeaterV4 = float __attribute__((vector_size(16)));
-using TSeaterM4 = int __attribute__((vector_size(16)));
-
-TSeaterV4 SeaterSelect(TSeaterM4 mask, TSeaterV4 a, TSeaterV4 b)
-{
-    return TSeaterV4((TSeaterM4(a) & mask) | (TSeaterM4(b) & ~mask));
-}
-
-// TSeatingBand::Score on four distances.
-TSeaterV4 SeaterScore4(const TSeatingBand& b, TSeaterV4 d)
-{
-    const TSeaterV4 line = b.VMin - b.Drop * (d - b.Min) / b.Width;
-    const TSeaterV4 vmin = TSeaterV4{} + b.VMin;
-    const TSeaterV4 vmax = TSeaterV4{} + b.VMax;
-    return SeaterSelect(d > b.Min, SeaterSelect(d >= b.Cut, vmax, line), vmin);
-}
-
-// Adds the pair scores of a guest with a related guest on a seat whose distances are row to
-// acc, for the seats lo..hi-1, Out and In telling which directions have a preference. The
-// same sums as adding pair by pair: 0, plus the score out, plus the score in.
-template <bool Out, bool In>
-void SeaterAddScores(float* acc, const float* row, size_t lo, size_t hi, const TSeatingBand& out,
-                     const TSeatingBand& in)
-{
-    size_t i = lo;
-    for (; i + 4 <= hi; i += 4) {
-        TSeaterV4 d;
-        std::memcpy(&d, row + i, sizeof d);
-        TSeaterV4 pair = TSeaterV4{};
-        if constexpr (Out)
-            pair += 100.0f * SeaterScore4(out, d);
-        if constexpr (In)
-            pair += 100.0f * SeaterScore4(in, d);
-        TSeaterV4 sum;
-        std::memcpy(&sum, acc + i, sizeof sum);
-        sum += pair;
-        std::memcpy(acc + i, &sum, sizeof sum);
-    }
-    for (; i < hi; ++i) {
-        float pair = 0.0f;
-        if constexpr (Out)
-            pair += 100.0f * out.Score(row[i]);
-        if constexpr (In)
-            pair += 100.0f * in.Score(row[i]);
-        acc[i] += pair;
-    }
-}
-
-// The same for the preferences out and in (0: none) of the bands.
-void SeaterAddLinkScores(float* acc, const float* row, size_t lo, size_t hi, int out, int in,
-                         const std::array<TSeatingBand, 13>& bands)
-{
-    const TSeatingBand& a = bands[size_t(out + 6)];
-    const TSeatingBand& b = bands[size_t(in + 6)];
-    if (out != 0 && in != 0)
-        SeaterAddScores<true, true>(acc, row, lo, hi, a, b);
-    else if (out != 0)
-        SeaterAddScores<true, false>(acc, row, lo, hi, a, b);
-    else if (in != 0)
-        SeaterAddScores<false, true>(acc, row, lo, hi, a, b);
-}
-
-} // namespace
 
 // One worker's trial assignment and its best trial.
 struct TGuestSeater::TWorker {
@@ -478,8 +764,9 @@ struct TGuestSeater::TWorker {
     TSeatBits Free;
     int Placed = 0;
     std::vector<TSeaterLink> Links;
-    std::vector<int> Candidates;
+    std::vector<std::pair<int, float>> Ranges; // ranges still to look at, with their bound
     std::vector<float> Scores;
+    std::vector<float> Distances;
     float BestScore = 0;
     int BestStart = -1;
     std::vector<int> BestSeatGuest;
@@ -495,24 +782,33 @@ struct TGuestSeater::TWorker {
     // The placed guests related with guest g, by seat.
     void CollectLinks(const TPlan& plan, int g)
     {
+        // A guest has a few links: sorted as they come.
         Links.clear();
-        for (const auto& [other, out, in] : plan.Links[size_t(g)]) {
+        const TPlan::TLink* end = plan.LinkList.data() + plan.LinkStart[size_t(g) + 1];
+        for (const TPlan::TLink* link = plan.LinkList.data() + plan.LinkStart[size_t(g)];
+             link != end; ++link) {
+            const auto [other, out, in] = *link;
             const int seat = GuestSeat[size_t(other)];
-            if (seat >= 0)
-                Links.push_back({seat, out, in});
+            if (seat < 0)
+                continue;
+            size_t i = Links.size();
+            Links.emplace_back();
+            for (; i > 0 && Links[i - 1].Seat > seat; --i)
+                Links[i] = Links[i - 1];
+            Links[i] = {seat, out, in};
         }
-        std::sort(Links.begin(), Links.end(),
-                  [](const TSeaterLink& a, const TSeaterLink& b) { return a.Seat < b.Seat; });
     }
 };
 
-TGuestSeater::TGuestSeater(const TQV_SeatList& seats, bool roleSeatsOnly)
+TGuestSeater::TGuestSeater(const TQV_SeatList& seats, bool roleSeatsOnly,
+                           TSeatingProgress* progress)
+    : FProgress(progress)
 {
     TQV_SeatList kept;
     for (TQV_Seat* seat : seats)
         if (!roleSeatsOnly || seat->ESeatRole() >= 1)
             kept.append(seat);
-    FDistanceMatrix.Update(kept);
+    FDistanceMatrix.Update(kept, [this] { return Halted(); });
     FSeatPopulation.CreateSeats(kept);
 }
 
@@ -527,15 +823,22 @@ TQV_SeatList SeaterSeatsOf(const QList<TQV_Object*>& objs)
 }
 } // namespace
 
-TGuestSeater::TGuestSeater(TQV_Object* planobj, bool roleSeatsOnly)
-    : TGuestSeater(SeaterSeatsOf({planobj}), roleSeatsOnly)
+TGuestSeater::TGuestSeater(TQV_Object* planobj, bool roleSeatsOnly, TSeatingProgress* progress)
+    : TGuestSeater(SeaterSeatsOf({planobj}), roleSeatsOnly, progress)
 {
 }
 
 std::unique_ptr<TGuestSeater> TGuestSeater::CreateMultiRoom(const QList<TQV_Object*>& planobjs,
-                                                            bool roleSeatsOnly)
+                                                            bool roleSeatsOnly,
+                                                            TSeatingProgress* progress)
 {
-    return std::unique_ptr<TGuestSeater>(new TGuestSeater(SeaterSeatsOf(planobjs), roleSeatsOnly));
+    return std::unique_ptr<TGuestSeater>(
+        new TGuestSeater(SeaterSeatsOf(planobjs), roleSeatsOnly, progress));
+}
+
+bool TGuestSeater::Halted() const
+{
+    return FProgress != nullptr && (FProgress->StopRequested() || FProgress->AbortRequested());
 }
 
 TGuestSeater::~TGuestSeater() = default;
@@ -635,13 +938,15 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
     }
 
     // Scores: relations, ranks and role fit.
-    p.Links.assign(size_t(p.Guests), {});
+    p.LinkList.clear();
+    p.LinkStart.assign(size_t(p.Guests) + 1, 0);
     p.TotalRank.assign(size_t(p.Guests), 0);
     for (int g = 0; g < p.Guests; ++g) {
         p.TotalRank[size_t(g)] = rel.GetGuestRank(g).TotalRank;
         for (const TRelMatrix::TNeighbour& nb : rel.Neighbours(g))
             if (nb.Out.Preference != 0 || nb.In.Preference != 0)
-                p.Links[size_t(g)].emplace_back(nb.Guest, nb.Out.Preference, nb.In.Preference);
+                p.LinkList.push_back({nb.Guest, nb.Out.Preference, nb.In.Preference});
+        p.LinkStart[size_t(g) + 1] = int(p.LinkList.size());
     }
     std::map<const TQV_Role*, int> slotOf;
     p.SeatRoleSlot.assign(size_t(p.Seats), -1);
@@ -662,6 +967,9 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
         if (const TQV_Guest* occupant = FSeatPopulation.GetGuest(i))
             p.FixedBase[size_t(i)] = 100.0f + float(role->CalculateRoleScore(occupant));
     }
+    for (size_t i = 0; i < p.Bands.size(); ++i)
+        p.BandBounds[i] = TSeatingBandBound(p.Bands[i]);
+    p.Ranges.Build(FDistanceMatrix, [this] { return Halted(); });
     FPlan = std::move(plan);
 }
 
@@ -677,8 +985,9 @@ int TGuestSeater::SeatGuestsAutomatic(QList<TQV_Guest*>& guests, bool withRelati
         FProgress->BeginPass(FPass, SeatCount() - 1);
     FBestSeatPopulation.reset();
     FBestStart = -1;
-    Prepare(guests, withRelations);
+    // The event loop runs while the pass is prepared, too.
     const quint64 changes = event != nullptr ? event->GetChangeCount() : 0;
+    Prepare(guests, withRelations);
     RunTrials();
     const int trials = FTrialCount.load();
     if (!FAborted && FBestSeatPopulation) {
@@ -759,10 +1068,8 @@ void TGuestSeater::RunWorker(TWorker& w)
 {
     const TPlan& p = *FPlan;
     const int n = p.Seats;
-    const float* dist = FDistanceMatrix.Row(0);
-    const auto halted = [this] {
-        return FProgress != nullptr && (FProgress->StopRequested() || FProgress->AbortRequested());
-    };
+    const TSeatDistanceMatrix& dist = FDistanceMatrix;
+    const auto halted = [this] { return Halted(); };
     const auto pairScore = [&p](int out, int in, float d) {
         float s = 0.0f;
         if (out != 0)
@@ -771,39 +1078,100 @@ void TGuestSeater::RunWorker(TWorker& w)
             s += 100.0f * p.Tables.Score(in, d);
         return s;
     };
-    // The free seat guest g scores best on, as a pulled-in partner; -1 for none.
+    // The free seat guest g scores best on, as a pulled-in partner; -1 for none. Of equal
+    // scores the lowest position wins; a seat needs more than -100.
+    const TSeatRangeTree& ranges = p.Ranges;
     const auto bestSeat = [&](int g) -> int {
         const std::uint64_t* compat = p.Compat(g);
-        w.Candidates.clear();
-        for (size_t k = 0; k < w.Free.size(); ++k) {
-            std::uint64_t bits = w.Free[k] & compat[k];
-            while (bits != 0) {
-                w.Candidates.push_back(int(k * 64) + std::countr_zero(bits));
-                bits &= bits - 1;
-            }
-        }
-        if (w.Candidates.empty())
+        const std::uint64_t* free = w.Free.data();
+        const int first = SeaterFindCyclic(free, compat, n, 0);
+        if (first < 0)
             return -1;
         w.CollectLinks(p, g);
         if (w.Links.empty())
-            return w.Candidates.front(); // every seat scores 0
-        // The scores of every seat from the first candidate to the last, link by link in
-        // seat order (seats that are no candidates are scored too and ignored): one straight
-        // pass over a row of the distance matrix per link, without branches.
-        const size_t lo = size_t(w.Candidates.front());
-        const size_t hi = size_t(w.Candidates.back()) + 1;
-        w.Scores.assign(hi, 0.0f);
-        float* acc = w.Scores.data();
-        for (const TWorker::TSeaterLink& l : w.Links)
-            SeaterAddLinkScores(acc, dist + size_t(l.Seat) * size_t(n), lo, hi, l.Out, l.In,
-                                p.Bands);
+            return first; // every seat scores 0
         int seat = -1;
         float best = -100.0f;
-        for (const int c : w.Candidates)
-            if (acc[c] > best) {
-                best = acc[c];
-                seat = c;
+        // A range is worth a look while one of its seats could score above the best seat so
+        // far, or as much at a lower position.
+        const auto worth = [&](const TSeatRangeTree::TNode& node, float highest) {
+            return highest > best || (highest == best && seat >= 0 && node.Lo < seat);
+        };
+        w.Ranges.clear();
+        w.Ranges.emplace_back(0, std::numeric_limits<float>::infinity());
+        while (!w.Ranges.empty()) {
+            const auto [k, highest] = w.Ranges.back();
+            w.Ranges.pop_back();
+            const TSeatRangeTree::TNode& node = ranges.Nodes[size_t(k)];
+            if (!worth(node, highest))
+                continue;
+            if (node.First < 0) {
+                // The free seats of the range that g may take, four at a time, each scored
+                // link by link in seat order, as the placed guests' scores are summed.
+                int candidates[TSeatRangeTree::LeafSeats + 3];
+                int count = 0;
+                for (int c = node.Lo; c < node.Hi; ++c)
+                    if ((free[c / 64] & compat[c / 64] & (std::uint64_t(1) << (c % 64))) != 0)
+                        candidates[count++] = c;
+                for (int k = count; k % 4 != 0; ++k)
+                    candidates[k] = candidates[count - 1];
+                for (int k = 0; k < count; k += 4) {
+                    TSeaterV4 sum{};
+                    for (const TWorker::TSeaterLink& l : w.Links) {
+                        TSeaterV4 d;
+                        float four[4];
+                        dist.Distances4(l.Seat, candidates + k, four);
+                        std::memcpy(&d, four, sizeof d);
+                        TSeaterV4 pair{};
+                        if (l.Out != 0)
+                            pair += 100.0f * SeaterScore4(p.Bands[size_t(l.Out + 6)], d);
+                        if (l.In != 0)
+                            pair += 100.0f * SeaterScore4(p.Bands[size_t(l.In + 6)], d);
+                        sum += pair;
+                    }
+                    for (int q = 0; q < 4 && k + q < count; ++q) {
+                        const int c = candidates[k + q];
+                        if (sum[q] > best || (sum[q] == best && seat >= 0 && c < seat)) {
+                            best = sum[q];
+                            seat = c;
+                        }
+                    }
+                }
+                continue;
             }
+            // The highest score each part can reach: the same sum with every pair score at
+            // its highest over the part's distances (rounding keeps the order of sums).
+            TSeaterV4 highest4{};
+            for (const TWorker::TSeaterLink& l : w.Links) {
+                const TSeatRangeTree::TSpan* spans = ranges.Row(l.Seat) + node.First;
+                TSeaterV4 near{};
+                TSeaterV4 far{};
+                for (int q = 0; q < node.Parts; ++q) {
+                    near[q] = spans[q].Near;
+                    far[q] = spans[q].Far;
+                }
+                TSeaterV4 pair{};
+                if (l.Out != 0)
+                    pair += 100.0f * p.BandBounds[size_t(l.Out + 6)].Highest(near, far);
+                if (l.In != 0)
+                    pair += 100.0f * p.BandBounds[size_t(l.In + 6)].Highest(near, far);
+                highest4 += pair;
+            }
+            // The parts with a free seat for g, the most promising looked at first, the
+            // lower one of equal promise first.
+            std::pair<int, float> parts[TSeatRangeTree::MaxParts];
+            int count = 0;
+            for (int q = 0; q < node.Parts; ++q) {
+                const TSeatRangeTree::TNode& part = ranges.Nodes[size_t(node.First + q)];
+                if (SeaterAnyInRange(free, compat, part.Lo, part.Hi))
+                    parts[count++] = {node.First + q, highest4[q]};
+            }
+            for (int i = 1; i < count; ++i)
+                for (int j = i; j > 0 && parts[j].second > parts[j - 1].second; --j)
+                    std::swap(parts[j], parts[j - 1]);
+            for (int i = count; i-- > 0;)
+                w.Ranges.push_back(parts[i]);
+        }
         return seat;
     };
     const auto evaluate = [&]() -> float {
@@ -821,7 +1189,7 @@ void TGuestSeater::RunWorker(TWorker& w)
                 w.CollectLinks(p, g);
                 float gs = 0.0f;
                 for (const TWorker::TSeaterLink& l : w.Links)
-                    gs += pairScore(l.Out, l.In, dist[size_t(i) * size_t(n) + size_t(l.Seat)]);
+                    gs += pairScore(l.Out, l.In, dist.At(i, l.Seat));
                 seat += gs;
                 if (p.TotalRank[size_t(g)] > 0)
                     seat /= float(p.TotalRank[size_t(g)] + 1);
@@ -983,8 +1351,8 @@ int AutoSeatGuests(TQV_Object* planobj, QList<TQV_Guest*>& guests, bool withRela
 {
     if (planobj == nullptr)
         return 0;
-    return SeaterRun([planobj](bool roleOnly) {
-                         return std::make_unique<TGuestSeater>(planobj, roleOnly);
+    return SeaterRun([planobj, progress](bool roleOnly) {
+                         return std::make_unique<TGuestSeater>(planobj, roleOnly, progress);
                      },
                      guests, withRelations, roleSeatsFirst, progress, threads);
 }
@@ -993,8 +1361,8 @@ int AutoSeatGuestsMultiRoom(const QList<TQV_Object*>& rooms, QList<TQV_Guest*>& 
                             bool withRelations, bool roleSeatsFirst, TSeatingProgress* progress,
                             int threads)
 {
-    return SeaterRun([&rooms](bool roleOnly) {
-                         return TGuestSeater::CreateMultiRoom(rooms, roleOnly);
+    return SeaterRun([&rooms, progress](bool roleOnly) {
+                         return TGuestSeater::CreateMultiRoom(rooms, roleOnly, progress);
                      },
                      guests, withRelations, roleSeatsFirst, progress, threads);
 }

@@ -19,7 +19,9 @@
 #include <QSet>
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -89,24 +91,63 @@ void LoadSeatingDistanceSettings(const TGenericDataSet& systemdata);
 
 // ---- Seat distances -------------------------------------------------------------------------
 
-// The distances between the seats of a pass, in seat widths: symmetric, zero diagonal. Writes
-// each seat's matrix index.
+// The distances between the seats of a pass, in seat widths: symmetric, zero diagonal, as
+// the seats' CalcDistance gives them. Writes each seat's matrix index. A distance is worked
+// out from the seats' places and the distances between their parents when that gives every
+// pair's distance to the bit (checked when the seats are set); otherwise the whole matrix is
+// kept.
 class TSeatDistanceMatrix {
 public:
     TSeatDistanceMatrix() = default;
     explicit TSeatDistanceMatrix(const TQV_SeatList& seats) { Update(seats); }
-    void Update(const TQV_SeatList& seats);
+    // halted is asked now and then on the way; once it says yes the matrix is left
+    // unfinished (for a run that was stopped and uses it no more).
+    void Update(const TQV_SeatList& seats, const std::function<bool()>& halted = {});
     float GetDistance(const TQV_Seat* a, const TQV_Seat* b) const;
-    float At(int i, int j) const { return FMatrix[size_t(i) * size_t(Count()) + size_t(j)]; }
-    // Row i: the distances of seat i to every seat, in seat order.
-    const float* Row(int i) const { return FMatrix.get() + size_t(i) * size_t(Count()); }
+    float At(int i, int j) const
+    {
+        return FMatrix ? FMatrix[size_t(i) * size_t(Count()) + size_t(j)] : Computed(i, j);
+    }
+    // The distances of seat i to the seats lo..hi-1, into out[0..hi-lo-1].
+    void Distances(int i, int lo, int hi, float* out) const;
+    // The distances of seat i to the four seats, four at a time (the same as At).
+    void Distances4(int i, const int* seats, float* out) const;
     int Count() const { return int(FSeats.size()); }
     const TQV_SeatList& Seats() const { return FSeats; }
+    // Whether every distance is kept (the places do not give them to the bit).
+    bool Stored() const { return FMatrix != nullptr; }
+    // The seats' parents (tables, table groups, rooms), numbered from 0; -1 for a seat
+    // without one.
+    int GroupCount() const { return int(FGroupCount); }
+    int Group(int i) const { return FPlaces[size_t(i)].Group; }
 
 private:
+    struct TPlace {
+        float X;
+        float Y;
+        int Group; // the seat's parent (see Group), -1 without one
+    };
+    float Computed(int i, int j) const
+    {
+        const TPlace& a = FPlaces[size_t(i)];
+        const TPlace& b = FPlaces[size_t(j)];
+        const float dx = a.X - b.X;
+        const float dy = a.Y - b.Y;
+        float d = std::sqrt(dx * dx + dy * dy);
+        if (a.Group != b.Group)
+            d = a.Group >= 0 && b.Group >= 0
+                    ? 1000.0f * FGroupDistance[size_t(a.Group) * FGroupCount + size_t(b.Group)] + d
+                    : 100000.0f;
+        return d / 60.0f;
+    }
+
     TQV_SeatList FSeats;
-    // Not zeroed on allocation: the threads that fill it touch every entry (the pages of a
-    // large matrix are then made on them, not on the window's thread).
+    std::vector<TPlace> FPlaces;
+    size_t FGroupCount = 0;
+    std::vector<float> FGroupDistance; // between the parents, in seat widths
+    // Every distance, only when the places do not give them. Not zeroed on allocation: the
+    // threads that fill it touch every entry (the pages of a large matrix are then made on
+    // them, not on the window's thread).
     std::unique_ptr<float[]> FMatrix;
 };
 
@@ -203,9 +244,12 @@ class TGuestSeater {
 public:
     // The seats of the object (a room's floor plan, a table or a table group), or of several
     // objects in list order; with roleSeatsOnly only the seats reserved for a role (1 or more).
-    TGuestSeater(TQV_Object* planobj, bool roleSeatsOnly);
+    // A Stop or Abort of the progress given cuts the seat distances short: the pass then
+    // runs no trial.
+    TGuestSeater(TQV_Object* planobj, bool roleSeatsOnly, TSeatingProgress* progress = nullptr);
     static std::unique_ptr<TGuestSeater> CreateMultiRoom(const QList<TQV_Object*>& planobjs,
-                                                         bool roleSeatsOnly);
+                                                         bool roleSeatsOnly,
+                                                         TSeatingProgress* progress = nullptr);
     ~TGuestSeater();
     TGuestSeater(const TGuestSeater&) = delete;
     TGuestSeater& operator=(const TGuestSeater&) = delete;
@@ -237,7 +281,8 @@ public:
 private:
     struct TPlan;
     struct TWorker;
-    TGuestSeater(const TQV_SeatList& seats, bool roleSeatsOnly);
+    TGuestSeater(const TQV_SeatList& seats, bool roleSeatsOnly, TSeatingProgress* progress);
+    bool Halted() const;
     // Reads the model into the plan of the trials (calling thread).
     void Prepare(QList<TQV_Guest*>& guests, bool withRelations);
     // Runs the trials on the workers; keeps the calling thread's event loop running.

@@ -378,6 +378,69 @@ void SeatingSameAsLiteral(unsigned firstSeed, unsigned lastSeed)
 
 } // namespace
 
+namespace {
+
+// A seat that measures distances its own way: the seats of the even places of a table count
+// as far apart from the others as from another table.
+class TAloofSeat : public TQV_Seat {
+public:
+    TAloofSeat(TQV_Object* parent, const TGPRect& r, bool aloof)
+        : TQV_Seat(parent, r, soTopOfTable, slpTop, false), FAloof(aloof)
+    {
+    }
+    float CalcDistance(const TQV_Object* obj) const override
+    {
+        const auto* other = dynamic_cast<const TAloofSeat*>(obj);
+        const float d = TQV_Seat::CalcDistance(obj);
+        return other != nullptr && other != this && other->FAloof != FAloof ? d + 50.0f : d;
+    }
+
+private:
+    bool FAloof;
+};
+
+} // namespace
+
+TEST(AutoSeating, SeatsThatMeasureDistancesTheirOwnWayAreSeatedByThoseDistances)
+{
+    // The seater works distances out from the seats' places only where that gives the seats'
+    // own distances to the bit; here it keeps each pair's distance and still seats exactly
+    // like the literal algorithm, which asks the seats.
+    for (const bool aloof : {false, true}) {
+        SCOPED_TRACE(aloof);
+        TSeatingEvent s;
+        for (int t = 0; t < 4; ++t) {
+            TSeatingTable* table = s.AddTable(&s.Room, t * 500, 0);
+            for (int k = 0; k < 6; ++k) {
+                auto* seat = new TAloofSeat(table, {(k % 3) * 60, (k / 3) * 80, 60, 60},
+                                            aloof && k % 2 == 0);
+                s.Event.RoomSeating()->AddSeatList({seat});
+            }
+        }
+        s.Room.CalcCenterPoints();
+        std::mt19937 rng(7);
+        for (int i = 0; i < 20; ++i)
+            s.AddGuest(QStringLiteral("G%1").arg(i));
+        for (int i = 0; i < 20; ++i)
+            for (int k = 1; k <= 3; ++k)
+                s.Relate(s.Guests[size_t(i)], s.Guests[size_t((i + k * 7) % 20)],
+                         QStringLiteral("LINK%1").arg(k),
+                         std::uniform_int_distribution<int>(-4, 5)(rng));
+        QList<TQV_Guest*> list(s.Guests.begin(), s.Guests.begin() + 12);
+        QList<TQV_Guest*> refList = list;
+        const TQV_SeatList seats = s.SeatsOf(s.Room, false);
+        const TReferenceResult ref = TReferenceSeater().Run(seats, refList, true);
+        TGuestSeater fast(&s.Room, false);
+        EXPECT_EQ(fast.DistanceMatrix().Stored(), aloof);
+        const int trials = fast.SeatGuestsAutomatic(list, true);
+        ASSERT_EQ(trials, ref.Trials);
+        ASSERT_EQ(fast.BestStartSeat(), ref.BestStart);
+        ASSERT_TRUE(SeatingSameBits(fast.BestScore(), ref.BestScore));
+        for (int i = 0; i < int(seats.size()); ++i)
+            ASSERT_EQ(fast.BestPopulation()->GetGuest(i), ref.Best[i]) << "seat " << i;
+    }
+}
+
 // Two suites, so that the test runner can run them side by side.
 TEST(AutoSeatingSameAsLiteralA, RandomEvents1To100)
 {
