@@ -24,6 +24,7 @@
 
 class QCloseEvent;
 class QMenu;
+class QPrinter;
 class QTimer;
 class QTabWidget;
 class QToolBar;
@@ -62,6 +63,8 @@ class TFormGuestTree2;
 class TFormSeatTree;
 class TGuestForm1;
 class TTableView;
+class TRoom;
+class TQV_Filter;
 
 class TQVMainForm : public QMainWindow,
                     public IQVShellServices,
@@ -341,6 +344,37 @@ public:
     // unregisters it; nothing while an event loads.
     void DestroyRole(TQV_Role* role);
 
+    // ---- Room commands (main_window_room_commands.cpp) ----
+    // The room of a room command: the room of the context action that sent it, else the room
+    // of the room view whose context menu opened last; null when neither has one.
+    TRoom* CommandRoom(QObject* sender) const;
+    // A new room named by "NEW_ROOM", shown in a room view; null when none was made.
+    TQV_Group* AddNewRoom();
+    // Asks "CONFIRM_ROOM_DELETE" (No is the default) and removes the room on Yes.
+    bool RemoveRoomAsked(TRoom* room);
+    // Asks for the new name ("RENAME_ROOM") and renames the room on OK.
+    bool RenameRoomAsked(TRoom* room);
+    // Room-designer mode with the room's view in front.
+    void ShowRoomInDesigner(TRoom* room);
+    // The room file dialogs, then the file read or written; errors are shown.
+    TQV_Group* ImportRoomFromFile();
+    bool ExportRoomToFile(TRoom* room);
+    // The table wizard, modal.
+    void ShowTableWizard();
+    // Another room view; closing a room view (the last one stays).
+    void AddRoomView();
+    void RemoveRoomView(TTableView* view);
+    // The seat highlighting of the room views: the filter of that id (none: all seats).
+    TQV_Filter* RoomFilter() const { return FRoomFilter; }
+    void ResetRoomFilter();
+    void ApplyRoomFilter();
+    void SetRoomFilter(const QString& filterid);
+    // Whether a room is being printed.
+    bool IsPrinting() const;
+    void SetPrinting(bool value);
+    // The printer of the printer setup.
+    QPrinter* Printer();
+
     // The 500 ms blink timer (null until something blinked).
     QTimer* BlinkTimer() const { return FBlinkTimer; }
     // Shows a tool window again where it belongs (its page, the left panel) or closes it.
@@ -358,6 +392,8 @@ protected:
     virtual QString ChooseEventFileToOpen(const QString& folder, const QString& filter);
     virtual QString ChooseEventFileToSave(const QString& folder, const QString& proposed,
                                           const QString& filter);
+    // The room file dialogs (open, or save with the proposed name); empty when cancelled.
+    virtual QString ChooseRoomFile(bool save, const QString& folder, const QString& proposed);
     // Loads an event file as a template for a new event; false when it did not load.
     virtual bool LoadTemplateEvent(const QString& filename);
 
@@ -440,6 +476,22 @@ private:
     void CreateWindowActions();
     void CreateZoomActions();
     TTableView* CurrentTableView() const;
+    void CreateRoomCommandActions();
+    void CreateRoomFilterActions();
+    void CreatePrintActions();
+    void BindRoomActions(TRoom* room);
+    void RemoveRoomCommand(QObject* sender);
+    void RenameRoomCommand(QObject* sender);
+    void EditRoomCommand(QObject* sender);
+    void ExportRoomCommand(QObject* sender);
+    void OpenRoomView(TQV_Group* plan);
+    void ClosePane(TTableView* view);
+    void ClearRoomContext();
+    void SendRoomListToServer();
+    QString RoomFileFilter() const;
+    QString RoomFolder() const;
+    TQV_Filter* FRoomFilter = nullptr;
+    std::shared_ptr<QPrinter> FPrinter;
     void StartBlinking();
     void BlinkTimerTimer();
     QTimer* FBlinkTimer = nullptr;
@@ -467,6 +519,9 @@ private:
     bool FShown = false;
     bool FClosed = false;
 };
+
+// "Hall 1.2" is exported as "Hall 1.qvr": the text after the last dot gives way to ".qvr".
+QString RoomExportFileName(const QString& roomname);
 
 // The main window while it exists; null otherwise.
 TQVMainForm* QVMainForm();
