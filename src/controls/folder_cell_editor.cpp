@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
@@ -60,12 +61,19 @@ void TStringEditLink::updateEditorGeometry(QWidget* editor, const QStyleOptionVi
     editor->setGeometry(r);
 }
 
+bool TStringEditLink::eventFilter(QObject* watched, QEvent* event) {
+    if (FBrowsing && event->type() == QEvent::FocusOut) return false;
+    return QStyledItemDelegate::eventFilter(watched, event);
+}
+
 void TStringEditLink::BrowseFolder(QWidget* editor) {
     const QString current = SelectedFolder(editor);
+    FBrowsing = true;
     const QString chosen =
         qv::BrowseForFolder(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("BROWSE_FOLDER_TITLE"),
                                            QStringLiteral("Select a folder")),
                             current, false);
+    FBrowsing = false;
     if (!chosen.isEmpty() && QFileInfo(chosen).isDir()) SetSelectedFolder(editor, QDir::cleanPath(chosen));
     // Editing ends either way; the tree takes the text and gets the focus back.
     emit commitData(editor);

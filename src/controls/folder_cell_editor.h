@@ -24,8 +24,13 @@ public:
     // The folder the editor will write back (its button shows it).
     static QString SelectedFolder(const QWidget* editor);
 
+protected:
+    // The browser takes the focus from the button; that ends no editing.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void BrowseFolder(QWidget* editor);
+    bool FBrowsing = false;
 };
 
 } // namespace qv
