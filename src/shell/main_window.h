@@ -296,6 +296,9 @@ public:
     const void* GuestListTree(int) override { return nullptr; }
     void UpdateGuestTree() override;
     void UpdateSeatTree() override;
+    // Pictures of plan objects; those of an event database are kept inside it
+    // (main_window_images.cpp).
+    QImage LoadImage(const QString& name, const QString& subfolder) override;
 
     // ---- Room panes (main_window_rooms.cpp) ----
     // Registration of the room panes, which register themselves when created.

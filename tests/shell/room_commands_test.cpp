@@ -5,6 +5,7 @@
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
 #include "eventdata/event.h"
+#include "eventdata/event_database_file.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/filters.h"
 #include "eventdata/guest_list.h"
@@ -16,6 +17,7 @@
 #include "plan/seat.h"
 #include "plan/table.h"
 #include "program_folders.h"
+#include "shell/event_database_link.h"
 #include "shell/main_window.h"
 #include "views/room_pane.h"
 #include "views/seated_room.h"
@@ -306,6 +308,31 @@ TEST_F(RoomCommands, PrintFollowsThePageInFrontAndSetupIsAlwaysThere) {
     Form->UpdateActions();
     EXPECT_TRUE(validate->isEnabled());
     validate->setData({});
+}
+
+TEST_F(RoomCommands, PicturesOfAnEventDatabaseAreKeptInsideIt) {
+    const QString picture = FUser.filePath(QStringLiteral("stage.png"));
+    ASSERT_TRUE(test::SolidImage(40, 30, qRgb(200, 40, 40)).save(picture));
+    const QString database = FUser.filePath(QStringLiteral("gala.qvex"));
+    SaveDatabaseEvent(database, QByteArrayLiteral("<event/>"));
+    Form->FExtendedFormat = true;
+    Form->SetLoadedEventFileName(database);
+
+    EXPECT_EQ(Form->LoadImage(picture, QStringLiteral("objects")).size(), QSize(40, 30));
+    {
+        TDBEventFile db;
+        db.SetQVEventFileName(database);
+        EXPECT_TRUE(db.FileExists(QStringLiteral("binfiles"), picture));
+    }
+    // The file goes; the event still has its picture.
+    ASSERT_TRUE(QFile::remove(picture));
+    const QImage kept = Form->LoadImage(picture, QStringLiteral("objects"));
+    EXPECT_EQ(kept.size(), QSize(40, 30));
+    EXPECT_EQ(kept.pixel(5, 5), qRgb(200, 40, 40));
+    // A picture that exists nowhere gives nothing, and an event file keeps no pictures.
+    EXPECT_TRUE(Form->LoadImage(FUser.filePath(QStringLiteral("none.png")), QStringLiteral("objects")).isNull());
+    Form->FExtendedFormat = false;
+    EXPECT_TRUE(Form->LoadImage(FUser.filePath(QStringLiteral("none.png")), QStringLiteral("objects")).isNull());
 }
 
 TEST_F(RoomCommands, RoomsMenuPictures) {
