@@ -4,6 +4,7 @@
 
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
+#include "controls/dock_controls.h"
 #include "eventdata/event.h"
 #include "eventdata/event_database_file.h"
 #include "eventdata/event_xml_file.h"
@@ -17,6 +18,7 @@
 #include "plan/seat.h"
 #include "plan/table.h"
 #include "program_folders.h"
+#include "seated_event_form.h"
 #include "shell/event_database_link.h"
 #include "shell/main_window.h"
 #include "views/room_pane.h"
@@ -28,6 +30,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -54,18 +57,8 @@ protected:
         ProgramFolders::SetUp();
         SetLanguage(QStringLiteral("EN"));
         Form = std::make_unique<TRoomFileForm>();
-        Form->resize(1200, 800);
-        const QString path = FUser.filePath(QStringLiteral("gala.qve"));
-        {
-            test::TSeatedRoom seated(4, 2);
-            seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Wine & Dine"));
-            QString error;
-            ASSERT_TRUE(SaveEventXMLFile(seated.Event, path, error)) << error.toStdString();
-        }
-        SetDataServices(Form.get());
-        ASSERT_TRUE(Form->OpenEventFile(path));
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        test::OpenSeatedEvent(*Form, FUser.filePath(QStringLiteral("gala.qve")), 4, 2, QStringLiteral("Wine & Dine"));
+        if (HasFatalFailure()) return;
         Pane = Form->TableViews().value(0);
         ASSERT_NE(Pane, nullptr);
     }
