@@ -234,10 +234,11 @@ void TRoomList::RemoveRoom(TRoom* room) {
     std::unique_ptr<TRoom> owned = std::move(*it);
     FRooms.erase(it);
     if (FRoomMap.value(owned->GetEGUID()) == owned.get()) FRoomMap.remove(owned->GetEGUID());
-    owned.reset();
-    // A view that showed the room shows the first remaining one, or none.
+    // A view that showed the room shows the first remaining one, or none; it lets go of the
+    // plan before the plan goes.
     for (IQVRoomView* view : views)
         view->SetRoom(FRooms.empty() ? nullptr : FRooms.front()->group());
+    owned.reset();
     NotifyRoomSeatList();
     if (FEvent != nullptr) FEvent->SetEModified(true);
 }

@@ -1,4 +1,5 @@
 #include "plan/image_object.h"
+#include "plan/plan_services.h"
 
 #include "foundation/checked.h"
 #include "foundation/conversions.h"
@@ -49,9 +50,10 @@ QString TQV_ImageObject::ImageFilePath() const {
 
 void TQV_ImageObject::LoadPictureImage() {
     if (!FImage.isNull() || FImageName.isEmpty()) return;
-    // Through the shared map: loaded once (with the loaders' size limit), then shared. A file
-    // that cannot be loaded leaves no entry, so the next draw tries again.
-    FImage = GetMappedImage(ImageFilePath());
+    // Through the shell: from the file by the shared map (loaded once, with the loaders' size
+    // limit), or from the event database that keeps it. A picture that cannot be loaded
+    // leaves the object empty, so the next draw tries again.
+    FImage = PlanShell().LoadImage(FImageName, kObjectImages);
     if (!FImage.isNull() && (FRect.Width == 0 || FRect.Height == 0)) {
         FRect.Width = FImage.width();
         FRect.Height = FImage.height();

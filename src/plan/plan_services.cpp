@@ -1,5 +1,8 @@
 #include "plan/plan_services.h"
 
+#include "foundation/gp_image_map.h"
+#include "foundation/paths.h"
+
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
@@ -32,6 +35,10 @@ TStandInPlanShell gStandIn;
 IQVPlanShell* gShell = nullptr;
 
 } // namespace
+
+QImage IQVPlanShell::LoadImage(const QString& name, const QString& subfolder) {
+    return name.isEmpty() ? QImage() : GetMappedImage(GetImagePath(name, subfolder));
+}
 
 bool IQVPlanShell::PromptValue(const QString& formkey, QString& value) {
     return qv::PromptValue(formkey, value);

@@ -7,6 +7,7 @@
 
 #include "plan/plan_types.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 
@@ -113,6 +114,9 @@ public:
         Q_UNUSED(bToggle);
         Q_UNUSED(bExclusive);
     }
+    // The picture of that name in the image sub-folder; a null image when it cannot be
+    // loaded. Here from the file; the shell also keeps pictures inside an event database.
+    virtual QImage LoadImage(const QString& name, const QString& subfolder);
 };
 
 // Installs the shell's services (not owned); nullptr restores the built-in stand-in.

@@ -43,6 +43,7 @@
 #include "shell/language_actions.h"
 #include "dialogs/log_console.h"
 #include "shell/main_actions.h"
+#include "views/room_pane.h"
 #include "dialogs/prompt_service.h"
 #include "dialogs/splash.h"
 
@@ -357,6 +358,8 @@ void TQVMainForm::CreateMenus() {
         QMenu* menu = TabPopupMenu(index);
         if (!menu || menu->isEmpty()) return;
         FPageControl->setCurrentIndex(index);
+        if (auto* pane = qobject_cast<TTableView*>(FPageControl->widget(index))) TTableView::SetLastContextView(pane);
+        UpdateActions();
         menu->popup(tabs->mapToGlobal(pos));
     });
 }

@@ -26,6 +26,7 @@ class QCloseEvent;
 class QImage;
 class QPainter;
 class QMenu;
+class QPrinter;
 class QTimer;
 class QTabWidget;
 class QToolBar;
@@ -65,6 +66,8 @@ class TFormSeatTree;
 class TGuestForm1;
 class TQuickEntryForm;
 class TTableView;
+class TRoom;
+class TQV_Filter;
 
 class TQVMainForm : public QMainWindow,
                     public IQVShellServices,
@@ -315,6 +318,9 @@ public:
     const void* GuestListTree(int) override { return nullptr; }
     void UpdateGuestTree() override;
     void UpdateSeatTree() override;
+    // Pictures of plan objects; those of an event database are kept inside it
+    // (main_window_images.cpp).
+    QImage LoadImage(const QString& name, const QString& subfolder) override;
 
     // ---- Pictures of plan objects for reports (main_window_rooms.cpp) ----
     // The room or table an object id names in the open event; nullptr when it names nothing.
@@ -375,6 +381,37 @@ public:
     // unregisters it; nothing while an event loads.
     void DestroyRole(TQV_Role* role);
 
+    // ---- Room commands (main_window_room_commands.cpp) ----
+    // The room of a room command: the room of the context action that sent it, else the room
+    // of the room view whose context menu opened last; null when neither has one.
+    TRoom* CommandRoom(QObject* sender) const;
+    // A new room named by "NEW_ROOM", shown in a room view; null when none was made.
+    TQV_Group* AddNewRoom();
+    // Asks "CONFIRM_ROOM_DELETE" (No is the default) and removes the room on Yes.
+    bool RemoveRoomAsked(TRoom* room);
+    // Asks for the new name ("RENAME_ROOM") and renames the room on OK.
+    bool RenameRoomAsked(TRoom* room);
+    // Room-designer mode with the room's view in front.
+    void ShowRoomInDesigner(TRoom* room);
+    // The room file dialogs, then the file read or written; errors are shown.
+    TQV_Group* ImportRoomFromFile();
+    bool ExportRoomToFile(TRoom* room);
+    // The table wizard, modal.
+    void ShowTableWizard();
+    // Another room view; closing a room view (the last one stays).
+    void AddRoomView();
+    void RemoveRoomView(TTableView* view);
+    // The seat highlighting of the room views: the filter of that id (none: all seats).
+    TQV_Filter* RoomFilter() const { return FRoomFilter; }
+    void ResetRoomFilter();
+    void ApplyRoomFilter();
+    void SetRoomFilter(const QString& filterid);
+    // Whether a room is being printed.
+    bool IsPrinting() const;
+    void SetPrinting(bool value);
+    // The printer of the printer setup.
+    QPrinter* Printer();
+
     // The 500 ms blink timer (null until something blinked).
     QTimer* BlinkTimer() const { return FBlinkTimer; }
     // Shows a tool window again where it belongs (its page, the left panel) or closes it.
@@ -392,6 +429,8 @@ protected:
     virtual QString ChooseEventFileToOpen(const QString& folder, const QString& filter);
     virtual QString ChooseEventFileToSave(const QString& folder, const QString& proposed,
                                           const QString& filter);
+    // The room file dialogs (open, or save with the proposed name); empty when cancelled.
+    virtual QString ChooseRoomFile(bool save, const QString& folder, const QString& proposed);
     // Loads an event file as a template for a new event; false when it did not load.
     virtual bool LoadTemplateEvent(const QString& filename);
     // The Open dialog of File > Import Guests > From an Address Database.
@@ -488,6 +527,22 @@ private:
     void CreateWindowActions();
     void CreateZoomActions();
     TTableView* CurrentTableView() const;
+    void CreateRoomCommandActions();
+    void CreateRoomFilterActions();
+    void CreatePrintActions();
+    void BindRoomActions(TRoom* room);
+    void RemoveRoomCommand(QObject* sender);
+    void RenameRoomCommand(QObject* sender);
+    void EditRoomCommand(QObject* sender);
+    void ExportRoomCommand(QObject* sender);
+    void OpenRoomView(TQV_Group* plan);
+    void ClosePane(TTableView* view);
+    void ClearRoomContext();
+    void SendRoomListToServer();
+    QString RoomFileFilter() const;
+    QString RoomFolder() const;
+    TQV_Filter* FRoomFilter = nullptr;
+    std::shared_ptr<QPrinter> FPrinter;
     void StartBlinking();
     void BlinkTimerTimer();
     QTimer* FBlinkTimer = nullptr;
@@ -515,6 +570,9 @@ private:
     bool FShown = false;
     bool FClosed = false;
 };
+
+// "Hall 1.2" is exported as "Hall 1.qvr": the text after the last dot gives way to ".qvr".
+QString RoomExportFileName(const QString& roomname);
 
 // The main window while it exists; null otherwise.
 TQVMainForm* QVMainForm();

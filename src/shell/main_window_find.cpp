@@ -124,13 +124,23 @@ TTableView* TQVMainForm::CurrentTableView() const {
 }
 
 void TQVMainForm::CreateZoomActions() {
+    // The zoom in percent is the tag of ZOOM; its caption shows it ("75%"). The steps copy
+    // their own value into it and run it on the room view in front (the one whose tab menu
+    // opened brings its page to the front first).
     QAction* zoom = AddAction(QStringLiteral("ZOOM"));
-    // The submenu's own entry: the steps below set the zoom of the room view in front.
-    SetActionUpdate(zoom, [this](QAction* a) { a->setEnabled(CurrentTableView() != nullptr); });
+    zoom->setData(100);
+    connect(zoom, &QAction::triggered, this, [this, zoom] {
+        if (TTableView* pane = CurrentTableView()) pane->SetEZoomFactor(zoom->data().toInt());
+    });
+    SetActionUpdate(zoom, [](QAction* a) {
+        a->setEnabled(true);
+        a->setText(QString::number(a->data().toInt()) + u'%');
+    });
     for (const qint32 step : {50, 75, 100}) {
         QAction* action = AddAction(QStringLiteral("VIEW_ZOOM_%1").arg(step));
-        connect(action, &QAction::triggered, this, [this, step] {
-            if (TTableView* pane = CurrentTableView()) pane->SetEZoomFactor(step);
+        connect(action, &QAction::triggered, this, [zoom, step] {
+            zoom->setData(step);
+            zoom->trigger();
         });
         SetActionUpdate(action, [this, step](QAction* a) {
             TTableView* pane = CurrentTableView();

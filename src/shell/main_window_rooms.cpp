@@ -78,6 +78,7 @@ void TQVMainForm::ShowEventRooms() {
     if (EMultiRoomViews() && !FTableViews.isEmpty() && rooms->Count() > 0)
         rooms->GetRoomGroup(0)->SetView(FTableViews.first());
     UpdateRoomLists();
+    ApplyRoomFilter();
     // The first room's page comes to the front.
     if (rooms->Count() > 0)
         if (auto* first = dynamic_cast<TTableView*>(rooms->GetRoomGroup(0)->GetView(0));
@@ -87,6 +88,7 @@ void TQVMainForm::ShowEventRooms() {
 
 void TQVMainForm::CreateRoomViewActions() {
     SetRoomViewProvider(this);
+    CreateRoomCommandActions();
     const std::pair<const char*, TViewmode> modes[] = {{"VIEWMODE_EVENT", vmGuestMode},
                                                        {"VIEWMODE_DESIGN", vmRoomDesigner}};
     for (const auto& [name, mode] : modes) {

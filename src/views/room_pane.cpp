@@ -839,6 +839,10 @@ TTableView* TTableView::LastContextView() {
     return gLastContextView.data();
 }
 
+void TTableView::SetLastContextView(TTableView* view) {
+    gLastContextView = view;
+}
+
 void TTableView::ContextPopup(TQV_Object*, const QPoint& globalPos) {
     gLastContextView = this;
     QMenu* menu = FViewMode == vmRoomDesigner ? FDesignPopup : FGuestPopup;

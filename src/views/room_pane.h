@@ -108,6 +108,8 @@ public:
     TQV_ViewControl* View() const { return FQVView; }
     // The pane whose context menu opened last; null when none or when it has gone.
     static TTableView* LastContextView();
+    // The room tab's menu makes its view the context view; null forgets it.
+    static void SetLastContextView(TTableView* view);
     TQV_Group* Room() const { return FQVView->ObjTree(); }
     TRoomPrinter& Printer() const { return *FPrinter; }
 

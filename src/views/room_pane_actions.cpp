@@ -489,6 +489,24 @@ void TTableView::CreateActions() {
             }
         },
         tableUpdate);
+    AddPaneAction(
+        QStringLiteral("REMOVETABLE"),
+        [this, v](QAction*) {
+            TQV_Table* t = AsTable(v->ContextMenuObject());
+            if (!t || !Room() || RefuseWhileEventBusy()) return;
+            v->ClearEditObject();
+            t->UnseatAllGuests();
+            v->DeselectObject(t);
+            v->ClearSelection();
+            v->SetContextMenuObject(nullptr);
+            delete t;
+            Room()->TreeChange();
+            v->PruneObjects();
+            v->update();
+            NotifySeats();
+            MarkModified();
+        },
+        tableUpdate);
     const auto guestTable = [v]() -> TQV_Table* {
         TQV_Object* c = v->ContextMenuObject();
         if (TQV_Table* t = AsTable(c)) return t;

@@ -132,19 +132,19 @@ TEST_F(MainActions, ActionsWithoutACommandStayDisabledUntilACommandTakesThem) {
         EXPECT_TRUE(names.contains(QString::fromLatin1(def.Name))) << def.Name;
 
     form.UpdateActions();
-    QAction* addRoom = form.FindAction(QStringLiteral("ADDROOM"));
-    ASSERT_NE(addRoom, nullptr);
-    EXPECT_EQ(addRoom->text(), QStringLiteral("&New Room"));
-    EXPECT_FALSE(addRoom->isEnabled());
+    QAction* ticketing = form.FindAction(QStringLiteral("TICKETING"));
+    ASSERT_NE(ticketing, nullptr);
+    EXPECT_EQ(ticketing->text(), QStringLiteral("&Tickets"));
+    EXPECT_FALSE(ticketing->isEnabled());
     EXPECT_TRUE(form.ExitAction()->isEnabled());
     EXPECT_TRUE(form.FindAction(QStringLiteral("SHOW_LOG_CONSOLE"))->isEnabled());
     EXPECT_TRUE(form.FindAction(QStringLiteral("LANGUAGE"))->isEnabled());
 
     // A command takes the action the table made, under any case, and it works from then on.
-    EXPECT_EQ(form.AddAction(QStringLiteral("addroom")), addRoom);
+    EXPECT_EQ(form.AddAction(QStringLiteral("ticketing")), ticketing);
     form.UpdateActions();
-    EXPECT_TRUE(addRoom->isEnabled());
-    EXPECT_EQ(form.Actions().count(addRoom), 1);
+    EXPECT_TRUE(ticketing->isEnabled());
+    EXPECT_EQ(form.Actions().count(ticketing), 1);
     EXPECT_FALSE(form.FindAction(QStringLiteral("ADDREPORT"))->isEnabled());
 
     // The zoom steps and the view modes are radio groups; the toggles start as the table says.

@@ -18,6 +18,7 @@
 #include "plan/plan_services.h"
 #include "plan/seat.h"
 #include "program_folders.h"
+#include "seated_event_form.h"
 #include "dialogs/log_console.h"
 #include "shell/main_window.h"
 #include "views/room_pane.h"
@@ -53,18 +54,8 @@ protected:
     void SetUp() override {
         ProgramFolders::SetUp();
         Form = std::make_unique<TQVMainForm>();
-        Form->resize(1200, 800);
-        const QString path = FUser.filePath(QStringLiteral("gala.qve"));
-        {
-            test::TSeatedRoom seated(12, 4);
-            seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Ballroom"));
-            QString error;
-            ASSERT_TRUE(SaveEventXMLFile(seated.Event, path, error)) << error.toStdString();
-        }
-        SetDataServices(Form.get());
-        ASSERT_TRUE(Form->OpenEventFile(path));
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        test::OpenSeatedEvent(*Form, FUser.filePath(QStringLiteral("gala.qve")), 12, 4, QStringLiteral("Ballroom"));
+        if (HasFatalFailure()) return;
         Pane = Form->TableViews().value(0);
         ASSERT_NE(Pane, nullptr);
     }

@@ -1,0 +1,362 @@
+// The room commands of the main window on an open event: new, remove (asked, No by default),
+// rename, export and import of rooms through their submenus and the room tab's menu; more room
+// views; the zoom of the room view in front; the seat highlighting; printing the page in front.
+
+#include "common/scripted_prompts.h"
+#include "common/test_support.h"
+#include "controls/dock_controls.h"
+#include "eventdata/event.h"
+#include "eventdata/event_database_file.h"
+#include "eventdata/event_xml_file.h"
+#include "eventdata/filters.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/room_list.h"
+#include "foundation/localization.h"
+#include "foundation/prompts.h"
+#include "plan/guest.h"
+#include "plan/plan_services.h"
+#include "plan/seat.h"
+#include "plan/table.h"
+#include "program_folders.h"
+#include "seated_event_form.h"
+#include "shell/event_database_link.h"
+#include "shell/main_window.h"
+#include "views/room_pane.h"
+#include "views/seated_room.h"
+#include "views/view_control.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+// The main window with the room file dialogs answered by the test.
+class TRoomFileForm : public TQVMainForm {
+public:
+    QString NextFile;
+    QStringList Proposed;
+
+protected:
+    QString ChooseRoomFile(bool, const QString&, const QString& proposed) override {
+        Proposed.append(proposed);
+        return NextFile;
+    }
+};
+
+class RoomCommands : public test::ProgramFolders {
+protected:
+    void SetUp() override {
+        ProgramFolders::SetUp();
+        SetLanguage(QStringLiteral("EN"));
+        Form = std::make_unique<TRoomFileForm>();
+        test::OpenSeatedEvent(*Form, FUser.filePath(QStringLiteral("gala.qve")), 4, 2, QStringLiteral("Wine & Dine"));
+        if (HasFatalFailure()) return;
+        Pane = Form->TableViews().value(0);
+        ASSERT_NE(Pane, nullptr);
+    }
+    void TearDown() override {
+        Form.reset();
+        ProgramFolders::TearDown();
+    }
+    TRoomList* Rooms() const { return Form->EventData()->RoomList(); }
+    QAction* Action(const char* name) const { return Form->FindAction(QString::fromLatin1(name)); }
+    // The entries of a per-room submenu after its update.
+    QList<QAction*> Entries(const char* name) const {
+        Form->UpdateActions();
+        return Action(name)->menu()->actions();
+    }
+
+    std::unique_ptr<TRoomFileForm> Form;
+    TTableView* Pane = nullptr;
+};
+
+TEST(RoomExportName, TheTextAfterTheLastDotGivesWayToTheRoomExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Hall 1.2", "Hall 1.qvr"}, {"Ballroom", "Ballroom.qvr"}, {"Garden.qvr", "Garden.qvr"}, {"a.b.c", "a.b.qvr"}};
+    for (const auto& [name, file] : cases)
+        EXPECT_EQ(RoomExportFileName(QString::fromUtf8(name)), QString::fromUtf8(file)) << name;
+}
+
+TEST_F(RoomCommands, NewRoomTakesTheLocalisedNameAndGetsItsPage) {
+    Form->SetEModified(false);
+    Action("ADDROOM")->trigger();
+    ASSERT_EQ(Rooms()->Count(), 2);
+    EXPECT_EQ(Rooms()->GetRoom(1)->GetName(), QStringLiteral("New Room"));
+    EXPECT_TRUE(Form->EModified());
+    auto* page = dynamic_cast<TTableView*>(Rooms()->GetRoomGroup(1)->GetView(0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Form->PageControl()->currentWidget(), page);
+}
+
+TEST_F(RoomCommands, SubmenusListEveryRoomWithItsAmpersandShownAndGoOffWithoutRooms) {
+    Action("ADDROOM")->trigger();
+    const QList<QAction*> entries = Entries("REMOVEROOM_SEL");
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("Wine && Dine"));
+    EXPECT_EQ(entries[0], Rooms()->GetRoom(0)->FRemoveAction);
+    EXPECT_EQ(Entries("EXPORTROOM_SEL").value(1), Rooms()->GetRoom(1)->FExportAction);
+    EXPECT_TRUE(Action("REMOVEROOM_SEL")->isEnabled());
+
+    // Removing is asked with No as the default; No keeps the room.
+    test::TScriptedPrompts prompts;
+    entries[1]->trigger();
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("CONFIRM_ROOM_DELETE"));
+    EXPECT_EQ(prompts.Asked[0].defaultButton, mbNo);
+    EXPECT_EQ(Rooms()->Count(), 2);
+    prompts.Answers = {mrYes, mrYes};
+    Rooms()->GetRoom(1)->FRemoveAction->trigger();
+    Rooms()->GetRoom(0)->FRemoveAction->trigger();
+    EXPECT_EQ(Rooms()->Count(), 0);
+    Form->UpdateActions();
+    for (const char* name : {"REMOVEROOM_SEL", "RENAMEROOM_SEL", "EDITROOM_SEL", "EXPORTROOM_SEL"})
+        EXPECT_FALSE(Action(name)->isEnabled()) << name;
+    EXPECT_TRUE(Action("EXPORTROOM_SEL")->isVisible());
+}
+
+TEST_F(RoomCommands, TabMenuCommandsActOnTheTabsRoomAndNameIt) {
+    TTableView::SetLastContextView(nullptr);
+    Form->UpdateActions();
+    EXPECT_FALSE(Action("REMOVEROOM")->isEnabled());
+    EXPECT_FALSE(Action("EXPORTROOM")->isEnabled());
+    TTableView::SetLastContextView(Pane);
+    Form->UpdateActions();
+    EXPECT_TRUE(Action("REMOVEROOM")->isEnabled());
+    EXPECT_EQ(Action("REMOVEROOM")->text(), QStringLiteral("&Delete Room Wine && Dine"));
+
+    test::TScriptedPrompts prompts;
+    prompts.ValueAnswers = {QStringList{QStringLiteral("Terrace")}};
+    Form->SetEModified(false);
+    Action("RENAMEROOM")->trigger();
+    ASSERT_EQ(prompts.ValuesAsked.size(), 1);
+    EXPECT_EQ(prompts.ValuesAsked[0].formid, QStringLiteral("RENAME_ROOM"));
+    EXPECT_EQ(prompts.ValuesAsked[0].values, QStringList{QStringLiteral("Wine & Dine")});
+    EXPECT_EQ(Rooms()->GetRoom(0)->GetName(), QStringLiteral("Terrace"));
+    EXPECT_TRUE(Form->EModified());
+    EXPECT_EQ(Form->PageControl()->tabText(Form->PageControl()->indexOf(Pane)).remove(u'&'),
+              QStringLiteral("Terrace"));
+    // Cancel renames nothing.
+    Action("RENAMEROOM")->trigger();
+    EXPECT_EQ(Rooms()->GetRoom(0)->GetName(), QStringLiteral("Terrace"));
+
+    // Removing clears the tab's room from the context.
+    prompts.Answers = {mrYes};
+    Action("REMOVEROOM")->trigger();
+    EXPECT_EQ(Rooms()->Count(), 0);
+    EXPECT_EQ(TTableView::LastContextView(), nullptr);
+}
+
+TEST_F(RoomCommands, ExportedRoomImportsAsASecondRoomAndBadFilesAddNothing) {
+    test::TScriptedPrompts prompts;
+    Rooms()->GetRoom(0)->group()->SetObjectName(QStringLiteral("Hall 1.2"));
+    const QString file = FUser.filePath(QStringLiteral("hall.qvr"));
+    Form->NextFile = file;
+    Form->UpdateActions();
+    Rooms()->GetRoom(0)->FExportAction->trigger();
+    EXPECT_EQ(Form->Proposed.value(0), QStringLiteral("Hall 1.qvr"));
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_EQ(Form->SystemData()->GetField(QStringLiteral("QVR_DATADIR")), FUser.path());
+
+    Action("IMPORTROOM")->trigger();
+    ASSERT_EQ(Rooms()->Count(), 2);
+    TQV_SeatList original, imported;
+    Rooms()->GetRoomGroup(0)->GetSeats(original);
+    Rooms()->GetRoomGroup(1)->GetSeats(imported);
+    EXPECT_EQ(imported.size(), original.size());
+    EXPECT_NE(Rooms()->GetRoom(1)->GetEGUID(), Rooms()->GetRoom(0)->GetEGUID());
+    EXPECT_NE(Rooms()->GetRoomGroup(1)->GetView(0), nullptr);
+    EXPECT_TRUE(prompts.Asked.isEmpty());
+
+    // A hostile file, an export over a read-only file: refused with a message, nothing lost.
+    const QString junk = FUser.filePath(QStringLiteral("junk.qvr"));
+    test::WriteFile(junk, QByteArrayLiteral("<room><plan width=\"-5\"><<<\x01\xff"));
+    Form->NextFile = junk;
+    Action("IMPORTROOM")->trigger();
+    EXPECT_EQ(Rooms()->Count(), 2);
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("ROOM_IMPORT_FAILED"));
+
+    // A file that cannot be written (its folder is a file): refused, and no file is touched.
+    const QByteArray before = test::ReadAll(file);
+    Form->NextFile = file + QStringLiteral("/inner.qvr");
+    EXPECT_FALSE(Form->ExportRoomToFile(Rooms()->GetRoom(1)));
+    ASSERT_EQ(prompts.Asked.size(), 2);
+    EXPECT_EQ(prompts.Asked[1].key, QStringLiteral("ROOM_EXPORT_FAILED"));
+    EXPECT_EQ(test::ReadAll(file), before);
+}
+
+TEST_F(RoomCommands, RoomNamesOfThreeHundredCharactersOrWithSlashesExport) {
+    const QString longName = QString(300, u'W');
+    for (const QString& name : {longName, QStringLiteral("Hall A/B")}) {
+        Rooms()->GetRoom(0)->group()->SetObjectName(name);
+        Form->NextFile = FUser.filePath(QStringLiteral("room.qvr"));
+        QFile::remove(Form->NextFile);
+        EXPECT_TRUE(Form->ExportRoomToFile(Rooms()->GetRoom(0))) << name.left(10).toStdString();
+        EXPECT_EQ(Form->Proposed.last(), name + QStringLiteral(".qvr"));
+    }
+}
+
+TEST_F(RoomCommands, ZoomStepSetsTheCaptionAndTheZoomOfTheViewInFront) {
+    Form->PageControl()->setCurrentWidget(Pane);
+    Action("VIEW_ZOOM_75")->trigger();
+    Form->UpdateActions();
+    EXPECT_EQ(Action("ZOOM")->text(), QStringLiteral("75%"));
+    EXPECT_EQ(Pane->ZoomFactor(), 75);
+    EXPECT_TRUE(Action("VIEW_ZOOM_75")->isChecked());
+    EXPECT_FALSE(Action("VIEW_ZOOM_100")->isChecked());
+}
+
+TEST_F(RoomCommands, MoreRoomViewsComeAndGoButTheLastStays) {
+    Form->UpdateActions();
+    EXPECT_FALSE(Action("REMOVEROOMVIEW")->isEnabled());
+    Action("ADDROOMVIEW")->trigger();
+    ASSERT_EQ(Form->TableViews().size(), 2);
+    TTableView* second = Form->TableViews().last();
+    EXPECT_EQ(second->Room(), Rooms()->GetRoomGroup(0));
+    Form->UpdateActions();
+    EXPECT_TRUE(Action("REMOVEROOMVIEW")->isEnabled());
+    TTableView::SetLastContextView(second);
+    Action("REMOVEROOMVIEW")->trigger();
+    EXPECT_EQ(Form->TableViews().size(), 1);
+    EXPECT_EQ(Pane->Room(), Rooms()->GetRoomGroup(0));
+}
+
+TEST_F(RoomCommands, SeatHighlightingMarksTheGuestsOfTheChosenFilter) {
+    TQV_Guest* seated = Form->EventData()->GuestList()->GetGuest(0);
+    ASSERT_NE(seated->GetSeat(), nullptr);
+    seated->Unseat();
+    TQV_Guest* other = Form->EventData()->GuestList()->GetGuest(1);
+    ASSERT_NE(other->GetSeat(), nullptr);
+    QAction* occupied = Action("ROOMFILTER_OCCUPIED");
+    ASSERT_NE(occupied, nullptr);
+    occupied->trigger();
+    Form->UpdateActions();
+    EXPECT_TRUE(occupied->isChecked());
+    EXPECT_FALSE(Action("ROOMFILTER_NOFILTER")->isChecked());
+    EXPECT_EQ(other->FFilterState, fsSelected);
+    EXPECT_EQ(seated->FFilterState, fsUnselected);
+    EXPECT_EQ(Action("ROOMVIEW_SHOWFILTER")->text(), LocalizeString(QStringLiteral("ACTION_CAPTIONS"),
+                                                                    QStringLiteral("ROOMFILTER_OCCUPIED"), {}));
+    Form->ResetRoomFilter();
+    Form->ApplyRoomFilter();
+    EXPECT_EQ(seated->FFilterState, fsSelected);
+}
+
+TEST_F(RoomCommands, TableCommandsOfTheContextMenuActOnTablesOnly) {
+    TQV_Group* room = Pane->Room();
+    auto* table = dynamic_cast<TQV_Table*>(room->GetChild(0));
+    ASSERT_NE(table, nullptr);
+    TQV_SeatList seats;
+    table->GetSeats(seats);
+    TQV_Guest* guest = seats.first()->GetGuest();
+    ASSERT_NE(guest, nullptr);
+    const qint32 children = room->ChildCount();
+    // On a chair neither mirroring nor removing does anything.
+    Pane->View()->SetContextMenuObject(seats.first());
+    Pane->UpdatePaneActions();
+    const TGPRect before = table->ERect();
+    for (const char* name : {"MIRROR_H", "REMOVETABLE"}) {
+        QAction* a = Pane->FindPaneAction(QString::fromLatin1(name));
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_FALSE(a->isEnabled()) << name;
+        a->trigger();
+    }
+    EXPECT_EQ(room->ChildCount(), children);
+    EXPECT_EQ(table->ERect(), before);
+    EXPECT_EQ(guest->GetSeat(), seats.first());
+
+    Pane->View()->SetContextMenuObject(table);
+    Pane->UpdatePaneActions();
+    Pane->FindPaneAction(QStringLiteral("REMOVETABLE"))->trigger();
+    EXPECT_EQ(room->ChildCount(), children - 1);
+    EXPECT_EQ(guest->GetSeat(), nullptr);
+    EXPECT_EQ(Pane->View()->ContextMenuObject(), nullptr);
+}
+
+TEST_F(RoomCommands, PrintFollowsThePageInFrontAndSetupIsAlwaysThere) {
+    Form->PageControl()->setCurrentWidget(Pane);
+    Form->UpdateActions();
+    EXPECT_TRUE(Action("PRINT")->isEnabled());
+    EXPECT_TRUE(Action("PRINT_CONFIG")->isEnabled());
+    Form->SetPrinting(true);
+    Form->UpdateActions();
+    EXPECT_FALSE(Action("PRINT")->isEnabled());
+    Form->SetPrinting(false);
+    EXPECT_FALSE(Form->IsPrinting());
+
+    TGenericDataSet selection;
+    QAction* validate = Action("EVENTSEL_VALIDATE");
+    validate->setData(QVariant::fromValue(static_cast<void*>(&selection)));
+    Form->UpdateActions();
+    EXPECT_FALSE(validate->isEnabled());
+    selection.SetField(QStringLiteral("SELECTED_EVENT"), QStringLiteral(" Gala "));
+    Form->UpdateActions();
+    EXPECT_TRUE(validate->isEnabled());
+    validate->setData({});
+}
+
+TEST_F(RoomCommands, PicturesOfAnEventDatabaseAreKeptInsideIt) {
+    const QString picture = FUser.filePath(QStringLiteral("stage.png"));
+    ASSERT_TRUE(test::SolidImage(40, 30, qRgb(200, 40, 40)).save(picture));
+    const QString database = FUser.filePath(QStringLiteral("gala.qvex"));
+    SaveDatabaseEvent(database, QByteArrayLiteral("<event/>"));
+    Form->FExtendedFormat = true;
+    Form->SetLoadedEventFileName(database);
+
+    EXPECT_EQ(Form->LoadImage(picture, QStringLiteral("objects")).size(), QSize(40, 30));
+    {
+        TDBEventFile db;
+        db.SetQVEventFileName(database);
+        EXPECT_TRUE(db.FileExists(QStringLiteral("binfiles"), picture));
+    }
+    // The file goes; the event still has its picture.
+    ASSERT_TRUE(QFile::remove(picture));
+    const QImage kept = Form->LoadImage(picture, QStringLiteral("objects"));
+    EXPECT_EQ(kept.size(), QSize(40, 30));
+    EXPECT_EQ(kept.pixel(5, 5), qRgb(200, 40, 40));
+    // A picture that exists nowhere gives nothing, and an event file keeps no pictures.
+    EXPECT_TRUE(Form->LoadImage(FUser.filePath(QStringLiteral("none.png")), QStringLiteral("objects")).isNull());
+    Form->FExtendedFormat = false;
+    EXPECT_TRUE(Form->LoadImage(FUser.filePath(QStringLiteral("none.png")), QStringLiteral("objects")).isNull());
+}
+
+TEST_F(RoomCommands, RoomsMenuPictures) {
+    Action("ADDROOM")->trigger();
+    QDir().mkpath(test::ArtifactDir());
+    for (const char* language : {"EN", "DE"}) {
+        SetLanguage(QString::fromLatin1(language));
+        Form->ApplyLanguage();
+        Form->UpdateActions();
+        QMenu* rooms = nullptr;
+        for (QAction* top : Form->menuBar()->actions())
+            if (top->menu() && top->menu()->actions().contains(Action("ADDROOM"))) rooms = top->menu();
+        ASSERT_NE(rooms, nullptr);
+        rooms->popup(QPoint(0, 0));
+        QMenu* sub = Action("REMOVEROOM_SEL")->menu();
+        sub->popup(QPoint(rooms->sizeHint().width(), 0));
+        ASSERT_EQ(sub->actions().size(), 2);
+        QImage picture(rooms->sizeHint().width() + sub->sizeHint().width(),
+                       std::max(rooms->sizeHint().height(), sub->sizeHint().height()), QImage::Format_ARGB32);
+        picture.fill(Qt::white);
+        {
+            QPainter p(&picture);
+            p.drawPixmap(0, 0, rooms->grab());
+            p.drawPixmap(rooms->sizeHint().width(), 0, sub->grab());
+        }
+        EXPECT_TRUE(picture.save(test::ArtifactDir() + QStringLiteral("/rooms_menu_%1.png").arg(QString::fromLatin1(language))));
+        sub->hide();
+        rooms->hide();
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
+
+} // namespace
+} // namespace qv
