@@ -131,9 +131,68 @@ QString TGuestRelation::GetRESTURI() const {
              GUIDToODataLiteral(guestID2));
 }
 
+// ---- TRelationPartners ---------------------------------------------------------------------
+
+namespace {
+
+quint32 PartnerBucket(const QUuid& other) {
+    const qint32 hash = hash_detail::StoredHash(
+        static_cast<quint32>(TDefaultEqualityComparer<QUuid>().GetHashCode(other)));
+    return static_cast<quint32>(hash) % static_cast<quint32>(DefaultHashCapacity);
+}
+
+} // namespace
+
+void TRelationPartners::Add(const QUuid& other) {
+    if (FTable) {
+        FTable->Add(other, true);
+        return;
+    }
+    const quint32 bucket = PartnerBucket(other);
+    auto at = FListed.begin();
+    while (at != FListed.end() && at->Bucket < bucket) ++at;
+    for (auto same = at; same != FListed.end() && same->Bucket == bucket; ++same)
+        if (same->Other == other) return;
+    FListed.insert(at, {bucket, other});
+    if (qsizetype(FListed.size()) <= kMaxListed) return;
+    // Grown long: the table, filled so that each bucket's chain ends as the list had it (a
+    // table takes a new key at the head of its bucket).
+    FTable = std::make_unique<THashTable<QUuid, bool>>(DefaultHashCapacity, DefaultHashLoadFactor);
+    for (auto it = FListed.rbegin(); it != FListed.rend(); ++it) FTable->Add(it->Other, true);
+    FListed.clear();
+    FListed.shrink_to_fit();
+}
+
+void TRelationPartners::Remove(const QUuid& other) {
+    if (FTable) {
+        FTable->Remove(other);
+        return;
+    }
+    const quint32 bucket = PartnerBucket(other);
+    for (auto it = FListed.begin(); it != FListed.end(); ++it)
+        if (it->Bucket == bucket && it->Other == other) {
+            FListed.erase(it);
+            return;
+        }
+}
+
+qsizetype TRelationPartners::Count() const {
+    return FTable ? FTable->Count() : qsizetype(FListed.size());
+}
+
+QList<QUuid> TRelationPartners::Keys() const {
+    if (FTable) return FTable->Keys().ToArray();
+    QList<QUuid> keys;
+    keys.reserve(qsizetype(FListed.size()));
+    for (const TListed& listed : FListed) keys.append(listed.Other);
+    return keys;
+}
+
 // ---- TGuestRelationList --------------------------------------------------------------------
 
-TGuestRelationList::TGuestRelationList(TQV_Event* event) : FEvent(event) {}
+TGuestRelationList::TGuestRelationList(TQV_Event* event) : FEvent(event) {
+    Changed();
+}
 
 TGuestRelationList::~TGuestRelationList() {
     Clear();
@@ -142,7 +201,7 @@ TGuestRelationList::~TGuestRelationList() {
 TGuestRelationList::TInnerMap* TGuestRelationList::InnerMap(const QUuid& guid, bool create) {
     TInnerMap* inner = relationsByGuid.Get(guid, nullptr);
     if (inner == nullptr && create) {
-        auto owned = std::make_unique<TInnerMap>(DefaultHashCapacity, DefaultHashLoadFactor);
+        auto owned = std::make_unique<TInnerMap>();
         relationsByGuid.Add(guid, owned.get());
         inner = owned.release();
     }
@@ -160,8 +219,8 @@ void TGuestRelationList::AddRelation(const TDoubleGUID& key, TGuestRelation* rel
     std::unique_ptr<TGuestRelation> owned(relation);
     TGuestRelation* previous = relationMap.Put(key, owned.release(), nullptr);
     if (previous != relation) delete previous;
-    InnerMap(key.first, true)->Add(key.second, key);
-    InnerMap(key.second, true)->Add(key.first, key);
+    InnerMap(key.first, true)->Add(key.second);
+    InnerMap(key.second, true)->Add(key.first);
     if (IQVRESTClient* client = RelationRESTClient()) client->CreateRESTObject(relation);
 }
 
@@ -195,8 +254,8 @@ TGuestRelation* TGuestRelationList::RemoveRelation(const QUuid& guid1, const QUu
         if (TInnerMap* inner = InnerMap(guid1, false)) inner->Remove(guid2);
         if (TInnerMap* inner = InnerMap(guid2, false)) inner->Remove(guid1);
     } else {
-        if (TInnerMap* inner = InnerMap(guid1, false)) inner->Add(guid2, {guid2, guid1});
-        if (TInnerMap* inner = InnerMap(guid2, false)) inner->Add(guid1, {guid2, guid1});
+        if (TInnerMap* inner = InnerMap(guid1, false)) inner->Add(guid2);
+        if (TInnerMap* inner = InnerMap(guid2, false)) inner->Add(guid1);
     }
     if (bFreeObject) {
         if (relation != nullptr)
@@ -216,7 +275,7 @@ void TGuestRelationList::DetachRelation(TGuestRelation* relation) {
 void TGuestRelationList::RemoveRelations(const QUuid& guid, const QString& typ) {
     TInnerMap* inner = InnerMap(guid, false);
     if (inner == nullptr) return;
-    const QList<QUuid> others = inner->Keys().ToArray();
+    const QList<QUuid> others = inner->Keys();
     for (const QUuid& other : others) {
         TGuestRelation* relation = relationMap.Get({guid, other}, nullptr);
         if (relation != nullptr && relation->reltype.startsWith(typ, Qt::CaseSensitive))
@@ -230,7 +289,7 @@ void TGuestRelationList::RemoveGuest(const QUuid& guid) {
     if (inner == nullptr) return;
     std::unique_ptr<TInnerMap> owned(inner);
     IQVRESTClient* client = RelationRESTClient();
-    for (const QUuid& other : inner->Keys().ToArray()) {
+    for (const QUuid& other : inner->Keys()) {
         for (const TDoubleGUID& key : {TDoubleGUID{guid, other}, TDoubleGUID{other, guid}}) {
             std::unique_ptr<TGuestRelation> relation(relationMap.Remove(key, nullptr));
             if (relation && client != nullptr) client->DeleteRESTObject(relation.get());
@@ -251,9 +310,10 @@ QList<TGuestRelation*> TGuestRelationList::GetRelationsForGuest(const QUuid& gui
     QList<TGuestRelation*> result;
     const TInnerMap* inner = relationsByGuid.Get(guid, nullptr);
     if (inner == nullptr) return result;
-    for (const QUuid& other : inner->Keys())
+    inner->ForEach([&](const QUuid& other) {
         if (TGuestRelation* relation = relationMap.Get({guid, other}, nullptr))
             result.append(relation);
+    });
     return result;
 }
 
