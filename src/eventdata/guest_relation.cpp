@@ -75,11 +75,27 @@ void TGuestRelation::WriteRelationXML(QIODevice& file) const {
         throw EInOutError(QStringLiteral("Cannot write relation: %1").arg(file.errorString()));
 }
 
+namespace {
+
+// The few relation types of a file ("LINK", "ESCORT0", ...) as strings shared by all relations
+// of the type: an event of many relations then allocates and frees one string per type, not
+// one per relation.
+QString SharedRelationType(QStringView type) {
+    static thread_local std::vector<QString> seen;
+    for (const QString& known : seen)
+        if (QStringView(known) == type) return known;
+    QString text = type.toString();
+    if (seen.size() < 32) seen.push_back(text);
+    return text;
+}
+
+} // namespace
+
 bool TGuestRelation::CreateFromXML(TGuestRelationList* owner,
                                    const QXmlStreamAttributes& xmlattribs) {
     const QUuid guid1 = TextToGUIDOrNew(xmlattribs.value(QLatin1String("guest1")).toString(), true);
     const QUuid guid2 = TextToGUIDOrNew(xmlattribs.value(QLatin1String("guest2")).toString(), true);
-    const QString type = xmlattribs.value(QLatin1String("reltype")).toString();
+    const QString type = SharedRelationType(xmlattribs.value(QLatin1String("reltype")));
     const QString preftext = xmlattribs.value(QLatin1String("pref")).toString().trimmed();
     bool ok = false;
     const int pref = preftext.toInt(&ok);
