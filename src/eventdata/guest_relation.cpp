@@ -215,13 +215,9 @@ TGuestRelationList::~TGuestRelationList() {
 }
 
 TGuestRelationList::TInnerMap* TGuestRelationList::InnerMap(const QUuid& guid, bool create) {
-    TInnerMap* inner = relationsByGuid.Get(guid, nullptr);
-    if (inner == nullptr && create) {
-        auto owned = std::make_unique<TInnerMap>();
-        relationsByGuid.Add(guid, owned.get());
-        inner = owned.release();
-    }
-    return inner;
+    if (create) return &relationsByGuid[guid];
+    const auto it = relationsByGuid.find(guid);
+    return it == relationsByGuid.end() ? nullptr : &it->second;
 }
 
 void TGuestRelationList::Changed() {
@@ -301,11 +297,10 @@ void TGuestRelationList::RemoveRelations(const QUuid& guid, const QString& typ) 
 
 void TGuestRelationList::RemoveGuest(const QUuid& guid) {
     Changed();
-    TInnerMap* inner = relationsByGuid.Remove(guid, nullptr);
-    if (inner == nullptr) return;
-    std::unique_ptr<TInnerMap> owned(inner);
+    auto owned = relationsByGuid.extract(guid);
+    if (owned.empty()) return;
     IQVRESTClient* client = RelationRESTClient();
-    for (const QUuid& other : inner->Keys()) {
+    for (const QUuid& other : owned.mapped().Keys()) {
         for (const TDoubleGUID& key : {TDoubleGUID{guid, other}, TDoubleGUID{other, guid}}) {
             std::unique_ptr<TGuestRelation> relation(relationMap.Remove(key, nullptr));
             if (relation && client != nullptr) client->DeleteRESTObject(relation.get());
@@ -318,14 +313,14 @@ void TGuestRelationList::Clear() {
     Changed();
     FreeHashTableValues(&relationMap);
     relationMap.Clear();
-    FreeHashTableValues(&relationsByGuid);
-    relationsByGuid.Clear();
+    relationsByGuid.clear();
 }
 
 QList<TGuestRelation*> TGuestRelationList::GetRelationsForGuest(const QUuid& guid) const {
     QList<TGuestRelation*> result;
-    const TInnerMap* inner = relationsByGuid.Get(guid, nullptr);
-    if (inner == nullptr) return result;
+    const auto found = relationsByGuid.find(guid);
+    if (found == relationsByGuid.end()) return result;
+    const TInnerMap* inner = &found->second;
     inner->ForEach([&](const QUuid& other) {
         if (TGuestRelation* relation = relationMap.Get({guid, other}, nullptr))
             result.append(relation);

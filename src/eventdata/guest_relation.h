@@ -14,6 +14,7 @@
 #include <QUuid>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QIODevice;
@@ -187,7 +188,11 @@ private:
     bool FModified = false;
     THashTable<TDoubleGUID, TGuestRelation*> relationMap{DefaultHashCapacity,
                                                          DefaultHashLoadFactor};
-    THashTable<QUuid, TInnerMap*> relationsByGuid{DefaultHashCapacity, DefaultHashLoadFactor};
+    struct TGuidHash {
+        size_t operator()(const QUuid& guid) const noexcept { return qHash(guid); }
+    };
+    // Each guest's partners; looked up only, never listed.
+    std::unordered_map<QUuid, TInnerMap, TGuidHash> relationsByGuid;
     quint64 FRevision = 0;
     void Changed();
 };
