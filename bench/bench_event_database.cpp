@@ -10,6 +10,7 @@
 #include "bench_support.h"
 #include "common/large_event.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QTemporaryDir>
@@ -93,9 +94,10 @@ void BM_EventDatabaseReadRowOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_EventDatabaseReadRowOnly)->Unit(benchmark::kMillisecond);
 
+// Arg 0: the reader given the whole text; 1: the reader reading it through a device, a few
+// kilobytes at a time, as the loader reads it.
 void BM_EventDocumentTokenizeOnly(benchmark::State& state) {
-    for (auto _ : state) {
-        QXmlStreamReader reader(gData->XML);
+    const auto walk = [&state](QXmlStreamReader& reader) {
         qint64 tokens = 0;
         while (!reader.atEnd()) {
             reader.readNext();
@@ -103,9 +105,21 @@ void BM_EventDocumentTokenizeOnly(benchmark::State& state) {
         }
         if (reader.hasError()) state.SkipWithError("document does not tokenise");
         benchmark::DoNotOptimize(tokens);
+    };
+    for (auto _ : state) {
+        if (state.range(0)) {
+            QBuffer device;
+            device.setData(gData->XML);
+            device.open(QIODevice::ReadOnly);
+            QXmlStreamReader reader(&device);
+            walk(reader);
+        } else {
+            QXmlStreamReader reader(gData->XML);
+            walk(reader);
+        }
     }
 }
-BENCHMARK(BM_EventDocumentTokenizeOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EventDocumentTokenizeOnly)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "common/event_services_fake.h"
 #include "common/large_event.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -176,12 +177,11 @@ void BM_FreeLoadedEvent(benchmark::State& state) {
 }
 BENCHMARK(BM_FreeLoadedEvent)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Reading the file and walking every token, as the least any reader of it must do.
+// Reading the file and walking every token, as the least any reader of it must do. Second
+// argument 0: the reader given the whole text; 1: the reader reading it through a device, a few
+// kilobytes at a time, as the loader reads it.
 void BM_TokenizeEventFile(benchmark::State& state) {
-    for (auto _ : state) {
-        QFile file(PathOf(state));
-        if (!file.open(QIODevice::ReadOnly)) Fail(file.errorString());
-        QXmlStreamReader reader(file.readAll());
+    const auto walk = [](QXmlStreamReader& reader) {
         qint64 tokens = 0;
         while (!reader.atEnd()) {
             reader.readNext();
@@ -189,9 +189,23 @@ void BM_TokenizeEventFile(benchmark::State& state) {
         }
         if (reader.hasError()) Fail(reader.errorString());
         benchmark::DoNotOptimize(tokens);
+    };
+    for (auto _ : state) {
+        QFile file(PathOf(state));
+        if (!file.open(QIODevice::ReadOnly)) Fail(file.errorString());
+        if (state.range(1)) {
+            QBuffer device;
+            device.setData(file.readAll());
+            device.open(QIODevice::ReadOnly);
+            QXmlStreamReader reader(&device);
+            walk(reader);
+        } else {
+            QXmlStreamReader reader(file.readAll());
+            walk(reader);
+        }
     }
 }
-BENCHMARK(BM_TokenizeEventFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TokenizeEventFile)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

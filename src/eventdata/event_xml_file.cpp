@@ -401,7 +401,13 @@ std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QStrin
         return nullptr;
     }
     std::unique_ptr<TQV_Event> event;
-    QXmlStreamReader reader(xmltext);
+    // Read through a device: the reader then decodes the text a few kilobytes at a time. Given
+    // the whole text at once, it decodes all of it into one string twice the file's size
+    // first, which makes reading a large event two to three times slower.
+    QBuffer source;
+    source.setData(xmltext);
+    source.open(QIODevice::ReadOnly);
+    QXmlStreamReader reader(&source);
     std::unique_ptr<TEventXMLReader> eventreader;
     try {
         event = std::make_unique<TQV_Event>();

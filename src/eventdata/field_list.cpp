@@ -2,6 +2,8 @@
 
 #include <QChar>
 
+#include <atomic>
+
 namespace qv {
 
 size_t TFieldList::CIHash::operator()(QStringView s) const noexcept {
@@ -26,7 +28,14 @@ qsizetype TFieldList::IndexOf(QStringView name) const {
     return it == FIndex.end() ? -1 : it->second;
 }
 
+quint64 TFieldList::NextStamp() {
+    // One counter for all lists: a list made where a freed one was never shows its stamp.
+    static std::atomic<quint64> next{0};
+    return ++next;
+}
+
 void TFieldList::Set(const QString& name, const QString& value) {
+    FStamp = NextStamp();
     const qsizetype index = IndexOf(name);
     if (value.isEmpty()) {
         if (index >= 0) RemoveAt(index);
@@ -44,7 +53,10 @@ void TFieldList::Set(const QString& name, const QString& value) {
 
 void TFieldList::Remove(QStringView name) {
     const qsizetype index = IndexOf(name);
-    if (index >= 0) RemoveAt(index);
+    if (index >= 0) {
+        FStamp = NextStamp();
+        RemoveAt(index);
+    }
 }
 
 void TFieldList::RemoveAt(qsizetype index) {
@@ -56,6 +68,7 @@ void TFieldList::RemoveAt(qsizetype index) {
 }
 
 void TFieldList::Clear() {
+    FStamp = NextStamp();
     FFields.clear();
     FIndex.clear();
 }

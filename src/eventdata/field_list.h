@@ -32,6 +32,11 @@ public:
     void Remove(QStringView name);
     void Clear();
 
+    // Changes with every change of the list; no two contents of any lists ever show the same
+    // stamp, save a copy and its original. For callers that keep what they worked out from
+    // the fields.
+    quint64 Stamp() const { return FStamp; }
+
 private:
     struct CIHash {
         using is_transparent = void;
@@ -45,9 +50,11 @@ private:
     };
 
     void RemoveAt(qsizetype index);
+    static quint64 NextStamp();
 
     std::vector<TField> FFields;
     std::unordered_map<QString, qsizetype, CIHash, CIEqual> FIndex;
+    quint64 FStamp = NextStamp();
 };
 
 } // namespace qv

@@ -146,6 +146,10 @@ public:
     // The JSON object of the fields that the server metadata maps onto properties of entity.
     QJsonObject GetJSONValue(const QString& entity) const;
 
+    // Changes whenever a stored field changes (TFieldList::Stamp): what was worked out from
+    // the stored fields holds while it is the same.
+    quint64 FieldStamp() const { return FDataSet.Stamp(); }
+
 private:
     struct TMappedEntry {
         QString FieldName;

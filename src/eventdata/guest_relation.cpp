@@ -75,11 +75,27 @@ void TGuestRelation::WriteRelationXML(QIODevice& file) const {
         throw EInOutError(QStringLiteral("Cannot write relation: %1").arg(file.errorString()));
 }
 
+namespace {
+
+// The few relation types of a file ("LINK", "ESCORT0", ...) as strings shared by all relations
+// of the type: an event of many relations then allocates and frees one string per type, not
+// one per relation.
+QString SharedRelationType(QStringView type) {
+    static thread_local std::vector<QString> seen;
+    for (const QString& known : seen)
+        if (QStringView(known) == type) return known;
+    QString text = type.toString();
+    if (seen.size() < 32) seen.push_back(text);
+    return text;
+}
+
+} // namespace
+
 bool TGuestRelation::CreateFromXML(TGuestRelationList* owner,
                                    const QXmlStreamAttributes& xmlattribs) {
     const QUuid guid1 = TextToGUIDOrNew(xmlattribs.value(QLatin1String("guest1")).toString(), true);
     const QUuid guid2 = TextToGUIDOrNew(xmlattribs.value(QLatin1String("guest2")).toString(), true);
-    const QString type = xmlattribs.value(QLatin1String("reltype")).toString();
+    const QString type = SharedRelationType(xmlattribs.value(QLatin1String("reltype")));
     const QString preftext = xmlattribs.value(QLatin1String("pref")).toString().trimmed();
     bool ok = false;
     const int pref = preftext.toInt(&ok);
@@ -131,22 +147,77 @@ QString TGuestRelation::GetRESTURI() const {
              GUIDToODataLiteral(guestID2));
 }
 
+// ---- TRelationPartners ---------------------------------------------------------------------
+
+namespace {
+
+quint32 PartnerBucket(const QUuid& other) {
+    const qint32 hash = hash_detail::StoredHash(
+        static_cast<quint32>(TDefaultEqualityComparer<QUuid>().GetHashCode(other)));
+    return static_cast<quint32>(hash) % static_cast<quint32>(DefaultHashCapacity);
+}
+
+} // namespace
+
+void TRelationPartners::Add(const QUuid& other) {
+    if (FTable) {
+        FTable->Add(other, true);
+        return;
+    }
+    const quint32 bucket = PartnerBucket(other);
+    auto at = FListed.begin();
+    while (at != FListed.end() && at->Bucket < bucket) ++at;
+    for (auto same = at; same != FListed.end() && same->Bucket == bucket; ++same)
+        if (same->Other == other) return;
+    FListed.insert(at, {bucket, other});
+    if (qsizetype(FListed.size()) <= kMaxListed) return;
+    // Grown long: the table, filled so that each bucket's chain ends as the list had it (a
+    // table takes a new key at the head of its bucket).
+    FTable = std::make_unique<THashTable<QUuid, bool>>(DefaultHashCapacity, DefaultHashLoadFactor);
+    for (auto it = FListed.rbegin(); it != FListed.rend(); ++it) FTable->Add(it->Other, true);
+    FListed.clear();
+    FListed.shrink_to_fit();
+}
+
+void TRelationPartners::Remove(const QUuid& other) {
+    if (FTable) {
+        FTable->Remove(other);
+        return;
+    }
+    const quint32 bucket = PartnerBucket(other);
+    for (auto it = FListed.begin(); it != FListed.end(); ++it)
+        if (it->Bucket == bucket && it->Other == other) {
+            FListed.erase(it);
+            return;
+        }
+}
+
+qsizetype TRelationPartners::Count() const {
+    return FTable ? FTable->Count() : qsizetype(FListed.size());
+}
+
+QList<QUuid> TRelationPartners::Keys() const {
+    if (FTable) return FTable->Keys().ToArray();
+    QList<QUuid> keys;
+    keys.reserve(qsizetype(FListed.size()));
+    for (const TListed& listed : FListed) keys.append(listed.Other);
+    return keys;
+}
+
 // ---- TGuestRelationList --------------------------------------------------------------------
 
-TGuestRelationList::TGuestRelationList(TQV_Event* event) : FEvent(event) {}
+TGuestRelationList::TGuestRelationList(TQV_Event* event) : FEvent(event) {
+    Changed();
+}
 
 TGuestRelationList::~TGuestRelationList() {
     Clear();
 }
 
 TGuestRelationList::TInnerMap* TGuestRelationList::InnerMap(const QUuid& guid, bool create) {
-    TInnerMap* inner = relationsByGuid.Get(guid, nullptr);
-    if (inner == nullptr && create) {
-        auto owned = std::make_unique<TInnerMap>(DefaultHashCapacity, DefaultHashLoadFactor);
-        relationsByGuid.Add(guid, owned.get());
-        inner = owned.release();
-    }
-    return inner;
+    if (create) return &relationsByGuid[guid];
+    const auto it = relationsByGuid.find(guid);
+    return it == relationsByGuid.end() ? nullptr : &it->second;
 }
 
 void TGuestRelationList::Changed() {
@@ -160,8 +231,8 @@ void TGuestRelationList::AddRelation(const TDoubleGUID& key, TGuestRelation* rel
     std::unique_ptr<TGuestRelation> owned(relation);
     TGuestRelation* previous = relationMap.Put(key, owned.release(), nullptr);
     if (previous != relation) delete previous;
-    InnerMap(key.first, true)->Add(key.second, key);
-    InnerMap(key.second, true)->Add(key.first, key);
+    InnerMap(key.first, true)->Add(key.second);
+    InnerMap(key.second, true)->Add(key.first);
     if (IQVRESTClient* client = RelationRESTClient()) client->CreateRESTObject(relation);
 }
 
@@ -195,8 +266,8 @@ TGuestRelation* TGuestRelationList::RemoveRelation(const QUuid& guid1, const QUu
         if (TInnerMap* inner = InnerMap(guid1, false)) inner->Remove(guid2);
         if (TInnerMap* inner = InnerMap(guid2, false)) inner->Remove(guid1);
     } else {
-        if (TInnerMap* inner = InnerMap(guid1, false)) inner->Add(guid2, {guid2, guid1});
-        if (TInnerMap* inner = InnerMap(guid2, false)) inner->Add(guid1, {guid2, guid1});
+        if (TInnerMap* inner = InnerMap(guid1, false)) inner->Add(guid2);
+        if (TInnerMap* inner = InnerMap(guid2, false)) inner->Add(guid1);
     }
     if (bFreeObject) {
         if (relation != nullptr)
@@ -216,7 +287,7 @@ void TGuestRelationList::DetachRelation(TGuestRelation* relation) {
 void TGuestRelationList::RemoveRelations(const QUuid& guid, const QString& typ) {
     TInnerMap* inner = InnerMap(guid, false);
     if (inner == nullptr) return;
-    const QList<QUuid> others = inner->Keys().ToArray();
+    const QList<QUuid> others = inner->Keys();
     for (const QUuid& other : others) {
         TGuestRelation* relation = relationMap.Get({guid, other}, nullptr);
         if (relation != nullptr && relation->reltype.startsWith(typ, Qt::CaseSensitive))
@@ -226,11 +297,10 @@ void TGuestRelationList::RemoveRelations(const QUuid& guid, const QString& typ) 
 
 void TGuestRelationList::RemoveGuest(const QUuid& guid) {
     Changed();
-    TInnerMap* inner = relationsByGuid.Remove(guid, nullptr);
-    if (inner == nullptr) return;
-    std::unique_ptr<TInnerMap> owned(inner);
+    auto owned = relationsByGuid.extract(guid);
+    if (owned.empty()) return;
     IQVRESTClient* client = RelationRESTClient();
-    for (const QUuid& other : inner->Keys().ToArray()) {
+    for (const QUuid& other : owned.mapped().Keys()) {
         for (const TDoubleGUID& key : {TDoubleGUID{guid, other}, TDoubleGUID{other, guid}}) {
             std::unique_ptr<TGuestRelation> relation(relationMap.Remove(key, nullptr));
             if (relation && client != nullptr) client->DeleteRESTObject(relation.get());
@@ -243,17 +313,18 @@ void TGuestRelationList::Clear() {
     Changed();
     FreeHashTableValues(&relationMap);
     relationMap.Clear();
-    FreeHashTableValues(&relationsByGuid);
-    relationsByGuid.Clear();
+    relationsByGuid.clear();
 }
 
 QList<TGuestRelation*> TGuestRelationList::GetRelationsForGuest(const QUuid& guid) const {
     QList<TGuestRelation*> result;
-    const TInnerMap* inner = relationsByGuid.Get(guid, nullptr);
-    if (inner == nullptr) return result;
-    for (const QUuid& other : inner->Keys())
+    const auto found = relationsByGuid.find(guid);
+    if (found == relationsByGuid.end()) return result;
+    const TInnerMap* inner = &found->second;
+    inner->ForEach([&](const QUuid& other) {
         if (TGuestRelation* relation = relationMap.Get({guid, other}, nullptr))
             result.append(relation);
+    });
     return result;
 }
 

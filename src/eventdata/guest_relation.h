@@ -14,6 +14,8 @@
 #include <QUuid>
 
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 class QIODevice;
 class QXmlStreamAttributes;
@@ -81,6 +83,40 @@ private:
     TAuditData FAuditData;
 };
 
+// The guests one guest has relations with, either way. Listed in the order a hash table of
+// DefaultHashCapacity buckets lists its keys (bucket order, the newest first within a bucket),
+// which is the order relations reach link fields and drawings in; but a few partners, as most
+// guests have, take a short list instead of the table's bucket array. Past kMaxListed partners
+// the list becomes such a table.
+class TRelationPartners {
+public:
+    static constexpr qsizetype kMaxListed = 64;
+
+    // A partner already present keeps its place.
+    void Add(const QUuid& other);
+    void Remove(const QUuid& other);
+    qsizetype Count() const;
+    QList<QUuid> Keys() const;
+    // f(partner) for each partner in the order of Keys; nothing may be added or removed
+    // meanwhile.
+    template <class F> void ForEach(F&& f) const {
+        if (FTable) {
+            for (const QUuid& other : FTable->Keys()) f(other);
+            return;
+        }
+        for (const TListed& listed : FListed) f(listed.Other);
+    }
+
+private:
+    struct TListed {
+        quint32 Bucket;
+        QUuid Other;
+    };
+    // Bucket ascending, the newest first within a bucket; unused once FTable exists.
+    std::vector<TListed> FListed;
+    std::unique_ptr<THashTable<QUuid, bool>> FTable;
+};
+
 // The event's relations, by pair. Owns the relations. The server entity list "Guestrelation":
 // additions, changes and removals are sent to the server at once (nothing offline, while
 // loading or synchronising).
@@ -145,14 +181,18 @@ public:
     void NotifyUpdate() override;
 
 private:
-    using TInnerMap = THashTable<QUuid, TDoubleGUID>;
+    using TInnerMap = TRelationPartners;
     TInnerMap* InnerMap(const QUuid& guid, bool create);
 
     TQV_Event* FEvent;
     bool FModified = false;
     THashTable<TDoubleGUID, TGuestRelation*> relationMap{DefaultHashCapacity,
                                                          DefaultHashLoadFactor};
-    THashTable<QUuid, TInnerMap*> relationsByGuid{DefaultHashCapacity, DefaultHashLoadFactor};
+    struct TGuidHash {
+        size_t operator()(const QUuid& guid) const noexcept { return qHash(guid); }
+    };
+    // Each guest's partners; looked up only, never listed.
+    std::unordered_map<QUuid, TInnerMap, TGuidHash> relationsByGuid;
     quint64 FRevision = 0;
     void Changed();
 };

@@ -60,6 +60,7 @@ void TSeatGuestLink::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
 }
 
 void TSeatGuestLink::SetDBDataJson(const QJsonObject& json) {
+    if (FOwner != nullptr) FOwner->Changed();
     FRESTURI = json.value(QLatin1String("__resturi")).toString();
     const QUuid seatguid = GetJSONGUID(json, QStringLiteral("FK_seat_ID"));
     const QUuid guestguid = GetJSONGUID(json, QStringLiteral("FK_person_ID"));
@@ -86,7 +87,16 @@ QString TSeatGuestLink::GetRESTURI() const {
         .arg(GUIDToODataLiteral(SeatingEventID(FOwner)), GUIDToODataLiteral(FSeatKey));
 }
 
-TRoomSeating::TRoomSeating(TQV_Event* event) : FEvent(event) {}
+TRoomSeating::TRoomSeating(TQV_Event* event) : FEvent(event) {
+    Changed();
+}
+
+void TRoomSeating::Changed() {
+    // One counter for all seatings: a seating made where a freed one was never shows its
+    // revision.
+    static quint64 next = 0;
+    FRevision = ++next;
+}
 
 void TRoomSeating::DeleteOnServer(TSeatGuestLink* link) {
     if (IQVRESTClient* client = SeatingRESTClient()) client->DeleteRESTObject(link);
@@ -101,6 +111,7 @@ TRoomSeating::~TRoomSeating() {
 }
 
 void TRoomSeating::Clear() {
+    Changed();
     // The seat map owns the links; the guest map only borrows them.
     FGuestSeatMap.Clear();
     FreeHashTableValues(&FSeatGuestMap);
@@ -130,6 +141,7 @@ TQV_Seat* TRoomSeating::SeatByGuid(const QUuid& guid) const {
 }
 
 void TRoomSeating::RemoveLinkFromMaps(TSeatGuestLink* link) {
+    Changed();
     if (link->FGuest != nullptr) {
         TSeatGuestLink* removed = FGuestSeatMap.Remove(link->FGuest->EGUID(), nullptr);
         QV_ASSERT(removed == link);
@@ -139,6 +151,7 @@ void TRoomSeating::RemoveLinkFromMaps(TSeatGuestLink* link) {
 }
 
 void TRoomSeating::UnseatGuest(TQV_Guest* guest) {
+    Changed();
     if (guest == nullptr || !guest->CheckTicket()) return;
     TSeatGuestLink* link = FGuestSeatMap.Get(guest->EGUID(), nullptr);
     if (link == nullptr) return;
@@ -148,6 +161,7 @@ void TRoomSeating::UnseatGuest(TQV_Guest* guest) {
 }
 
 void TRoomSeating::RemoveGuest(TQV_Guest* guest) {
+    Changed();
     if (guest == nullptr) return;
     TSeatGuestLink* link = FGuestSeatMap.Get(guest->EGUID(), nullptr);
     if (link == nullptr || link->FGuest != guest) return;
@@ -175,6 +189,7 @@ TQV_Guest* TRoomSeating::SeatGuest(TQV_Seat* seat, TQV_Guest* guest) {
 }
 
 void TRoomSeating::SetSeatLink(TQV_Seat* seat, TQV_Guest* guest) {
+    Changed();
     QV_ASSERT(seat != nullptr);
     const QUuid seatkey = seat->EGUID();
     TSeatGuestLink* link = FSeatGuestMap.Get(seatkey, nullptr);
@@ -220,6 +235,7 @@ void TRoomSeating::SetSeatLink(TQV_Seat* seat, TQV_Guest* guest) {
 }
 
 bool TRoomSeating::RestoreSeatLink(TQV_Seat* seat, TQV_Guest* guest) {
+    Changed();
     QV_ASSERT(seat != nullptr && guest != nullptr);
     const QUuid seatkey = seat->EGUID();
     if (FSeatGuestMap.Get(seatkey, nullptr) != nullptr ||
@@ -233,6 +249,7 @@ bool TRoomSeating::RestoreSeatLink(TQV_Seat* seat, TQV_Guest* guest) {
 }
 
 void TRoomSeating::RemoveSeat(TQV_Seat* seat) {
+    Changed();
     if (seat == nullptr) return;
     const QUuid seatkey = seat->EGUID();
     // A freed seat must not stay reachable through the index.
@@ -250,6 +267,7 @@ void TRoomSeating::AddSeatList(const QList<TQV_Seat*>& seatlist) {
 }
 
 void TRoomSeating::UpdateSeats(const QList<TQV_Seat*>& oldseats, const QList<TQV_Seat*>& newseats) {
+    Changed();
     for (TQV_Seat* seat : oldseats)
         if (seat != nullptr) FSeatIndex.Remove(seat->EGUID(), nullptr);
     AddSeatList(newseats);
@@ -267,6 +285,7 @@ void TRoomSeating::UpdateSeats(const QList<TQV_Seat*>& oldseats, const QList<TQV
 }
 
 bool TRoomSeating::AddLink(const QUuid& seatguid, const QUuid& guestguid) {
+    Changed();
     if (FSeatGuestMap.ContainsKey(seatguid)) return false;
     TQV_Guest* guest = FEvent != nullptr ? FEvent->GetGuest(guestguid) : nullptr;
     if (guest != nullptr && FGuestSeatMap.ContainsKey(guestguid)) return false;
@@ -298,6 +317,7 @@ void TRoomSeating::WriteXML(QIODevice& file) const {
 }
 
 qint32 TRoomSeating::DropUnresolvedLinks() {
+    Changed();
     std::vector<TSeatGuestLink*> unresolved;
     for (TSeatGuestLink* link : FSeatGuestMap.Values())
         if (link->FSeat == nullptr || link->FGuest == nullptr) unresolved.push_back(link);
@@ -321,6 +341,7 @@ QList<IQV_RESTObject*> TRoomSeating::GetEntryList() const {
 }
 
 void TRoomSeating::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) {
+    Changed();
     if (!json.isObject()) return;
     const QJsonObject object = json.toObject();
     const QUuid key = GetJSONGUID(object, QStringLiteral("FK_seat_ID"));
@@ -353,6 +374,7 @@ QString TRoomSeating::GetRESTURI() const {
 }
 
 void TRoomSeating::Delete(IQV_RESTObject* obj) {
+    Changed();
     auto* link = dynamic_cast<TSeatGuestLink*>(obj);
     if (link == nullptr) return;
     if (FSeatGuestMap.Get(link->FSeatKey, nullptr) == link) FSeatGuestMap.Remove(link->FSeatKey, nullptr);
@@ -369,6 +391,7 @@ void TRoomSeating::NotifyUpdate() {
 }
 
 qint32 TRoomSeating::Validate() {
+    Changed();
     std::vector<TSeatGuestLink*> empty;
     for (TSeatGuestLink* link : FSeatGuestMap.Values())
         if (link->FGuest == nullptr) empty.push_back(link);

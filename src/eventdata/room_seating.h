@@ -126,6 +126,12 @@ public:
 
     TQV_Event* Event() const { return FEvent; }
 
+    // Changes whenever a link may have changed (who sits where); no two seatings ever show the
+    // same revision. For callers that keep what GetGuest and GetSeat gave.
+    quint64 Revision() const { return FRevision; }
+    // Called by everything that changes a link.
+    void Changed();
+
     // The server list. A server link for a seat that has a link already is ignored; one for a
     // guest seated elsewhere replaces the older link (after asking "DATAERROR_DUPLICATE_SEAT"
     // outside a synchronisation whether to delete it on the server too).
@@ -153,6 +159,7 @@ private:
 
     TQV_Event* FEvent;
     bool FModified = false;
+    quint64 FRevision = 0;
     THashTable<QUuid, TQV_Seat*> FSeatIndex{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QUuid, TSeatGuestLink*> FSeatGuestMap{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QUuid, TSeatGuestLink*> FGuestSeatMap{DefaultHashCapacity, DefaultHashLoadFactor};

@@ -131,6 +131,11 @@ private:
     quint64 FMagic;
 };
 
+// The hash a node stores for a comparer's hash: its low 31 bits plus one, masked to 31 bits.
+inline qint32 StoredHash(quint32 comparerHash) {
+    return static_cast<qint32>(((comparerHash & 0x7FFFFFFFu) + 1u) & 0x7FFFFFFFu);
+}
+
 // Capacity after a growth: 2 × capacity + 1, raising EOverflowError past the type's range.
 template <std::integral T> T GrownCapacity(T capacity) {
     return CheckedAdd<T>(CheckedMul<T>(capacity, 2), 1);
@@ -299,8 +304,7 @@ public:
     // The hash a node stores: the comparer's hash with its low 31 bits plus one, masked to
     // 31 bits (a comparer hash with all low 31 bits set gives 0).
     qint32 HashOf(const K& key) const {
-        const auto h = static_cast<quint32>(FKeyComparer.GetHashCode(key));
-        return static_cast<qint32>(((h & 0x7FFFFFFFu) + 1u) & 0x7FFFFFFFu);
+        return hash_detail::StoredHash(static_cast<quint32>(FKeyComparer.GetHashCode(key)));
     }
 
     bool ContainsKey(const K& key) const { return Find(key, HashOf(key)) != nullptr; }

@@ -326,6 +326,28 @@ QVariant TGuestTreeviewFrame::NodeData(const TTreeNode* node, int column, int ro
     }
 }
 
+const QCollatorSortKey& TGuestTreeviewFrame::GuestSortKey(const TQV_Guest& guest,
+                                                          const QString& field) const {
+    // Keys of guests long gone are dropped now and then, all at once.
+    const TQV_Event* event = CurrentEvent();
+    const size_t guests = event && event->GuestList() ? size_t(event->GuestList()->Count()) : 0;
+    if (FSortKeys.size() > 2 * guests + 1024) FSortKeys.clear();
+    TSortKeyEntry& entry = FSortKeys[&guest];
+    if (!TQV_Guest::IsRecordField(field)) {
+        // Worked out from more than the record: made anew for every sort.
+        entry.Stamp = 0;
+        entry.Key = TreeCollator().sortKey(guest.GetFieldValue(field));
+        return *entry.Key;
+    }
+    const quint64 stamp = guest.RecordStamp();
+    if (!entry.Key || entry.Stamp != stamp || entry.Field != field) {
+        entry.Key = TreeCollator().sortKey(guest.GetFieldValue(field));
+        entry.Stamp = stamp;
+        entry.Field = field;
+    }
+    return *entry.Key;
+}
+
 std::function<int(const TTreeNode*, const TTreeNode*)> TGuestTreeviewFrame::SiblingComparison(
     const std::vector<TTreeNode*>& siblings, int column) const {
     // The keys of the siblings by row: whether the record still exists, its list index, and
@@ -349,7 +371,7 @@ std::function<int(const TTreeNode*, const TTreeNode*)> TGuestTreeviewFrame::Sibl
             if (!guest) continue;
             key.Index = guest->Index();
             if (column >= 0 && column < columnlist.size())
-                key.Text = TreeCollator().sortKey(guest->GetFieldValue(columnlist[column].first));
+                key.Text = GuestSortKey(*guest, columnlist[column].first);
         } else if (node->Kind == TTreeNodeKind::Group) {
             TQV_GuestGroup* group = LiveGroup(node);
             key.Live = group != nullptr;

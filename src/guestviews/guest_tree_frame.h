@@ -7,8 +7,12 @@
 
 #include "guestviews/base_tree_frame.h"
 
+#include <QCollatorSortKey>
 #include <QHash>
 #include <QIcon>
+
+#include <optional>
+#include <unordered_map>
 
 namespace qv {
 
@@ -119,8 +123,18 @@ protected:
     void CreateCommandActions();
     QIcon RoleIcon(int index) const;
 
+    // The guests' collation keys of the last sorted column's values, kept across sorts while
+    // the guest's record is unchanged (record fields only).
+    struct TSortKeyEntry {
+        quint64 Stamp = 0;
+        QString Field;
+        std::optional<QCollatorSortKey> Key;
+    };
+    const QCollatorSortKey& GuestSortKey(const TQV_Guest& guest, const QString& field) const;
+
     bool FTreeViewMode = false;
     mutable QHash<int, QIcon> FIcons;
+    mutable std::unordered_map<const TQV_Guest*, TSortKeyEntry> FSortKeys;
     bool FCreated = false;
 };
 

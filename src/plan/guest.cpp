@@ -719,6 +719,22 @@ qint32 SeatNumberSortKey(const QString& seatid) {
     return qint32(std::lround(1000.0 / double(n)));
 }
 
+bool TQV_Guest::IsRecordField(const QString& fieldname) {
+    // By prefix, so that the list errs on the safe side: every name GetFieldValue or the
+    // record works out begins with one of these.
+    static const char* const worked[] = {"GUEST", "SEAT",   "TABLE",        "EVENT",
+                                         "ESCORT", "GROUP_", "NAME2",        "TICKET",
+                                         "FULL_ADDRESS", "GENDER"};
+    if (fieldname.isEmpty()) return false;
+    for (const char* prefix : worked)
+        if (fieldname.startsWith(QLatin1String(prefix), Qt::CaseInsensitive)) return false;
+    return true;
+}
+
+quint64 TQV_Guest::RecordStamp() const {
+    return FGuestData->FieldStamp();
+}
+
 QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
     if (fieldname.isEmpty()) return {};
     auto is = [&fieldname](const char* name) { return SameText(fieldname, name); };

@@ -201,6 +201,12 @@ public:
 
     // The guest's value of a field as text, computed fields included.
     QString GetFieldValue(const QString& fieldname) const;
+    // Whether GetFieldValue(fieldname) is simply the value the guest's record stores, so that
+    // it changes only with the record's FieldStamp: false for every name whose value comes
+    // from the seat, the event, the escort, the group, the role, the tickets or the relations.
+    static bool IsRecordField(const QString& fieldname);
+    // The record's FieldStamp.
+    quint64 RecordStamp() const;
     // The value the quick-entry grid edits: the seat's table and number, the escort's and the
     // group's fields, else the record's field.
     QString GetRawFieldValue(const QString& fieldname) const;

@@ -2,6 +2,7 @@
 
 #include "eventdata/event.h"
 #include "eventdata/guest_relation.h"
+#include "eventdata/room_seating.h"
 #include "foundation/checked.h"
 #include "foundation/conversions.h"
 #include "foundation/drawing_helpers.h"
@@ -26,6 +27,8 @@
 
 #include <cmath>
 #include <limits>
+#include <unordered_map>
+#include <vector>
 
 namespace qv {
 
@@ -505,6 +508,19 @@ struct TGuestLabelLayout {
     quint64 RelationRevision = 0;
     QUuid RelationGuest;
     bool RelationsKnown = false;
+    // The seats of the guests the relations link to (nullptr: not seated or not there), each
+    // with the GUID it was looked up for, while the seating shows the revision they were
+    // looked up at.
+    QList<TQV_Seat*> LinkedSeats;
+    QList<QUuid> LinkedGuids;
+    const TRoomSeating* LinkedSeating = nullptr;
+    quint64 LinkedRevision = 0;
+    bool LinkedKnown = false;
+    // The names of a full name label, read at the guest record's stamp, and their length as
+    // the label has them.
+    quint64 NameStamp = 0;
+    QString NameFirst, NameLast;
+    qsizetype NameLength = 0;
     // The text the drawing shows, with the names it was made of (full name labels).
     QString DrawText;
     QString DrawFirst, DrawLast;
@@ -514,9 +530,61 @@ struct TGuestLabelLayout {
     QList<qreal> MarkWidths;
 };
 
-QHash<const TQV_Guest*, TGuestLabelLayout>& GuestLabelLayouts() {
-    static QHash<const TQV_Guest*, TGuestLabelLayout> layouts;
+// Node-based: an entry stays where it is until the cache is released (the rooms' seat indexes
+// point at entries).
+std::unordered_map<const TQV_Guest*, TGuestLabelLayout>& GuestLabelLayouts() {
+    static std::unordered_map<const TQV_Guest*, TGuestLabelLayout> layouts;
     return layouts;
+}
+
+// A room's seats with a guest, in the order of the room's chairs, as the last frame found them:
+// the guests and their label entries hold while the room has the same chairs with the same
+// GUIDs and the seating shows the same revision (a guest is sought by its seat's GUID). A frame
+// then reads no seating and no guest record for seats whose labels and lines stay out of view.
+struct TRoomSeatIndex {
+    struct TSeated {
+        TQV_Seat* Seat;
+        TQV_Guest* Guest;
+        TGuestLabelLayout* Layout;
+    };
+    QList<TQV_Object*> Chairs;
+    std::vector<QUuid> ChairGuids;
+    const TRoomSeating* Seating = nullptr;
+    quint64 Revision = 0;
+    std::vector<TSeated> Seated;
+};
+
+std::unordered_map<const TQV_Object*, TRoomSeatIndex>& RoomSeatIndexes() {
+    static std::unordered_map<const TQV_Object*, TRoomSeatIndex> indexes;
+    return indexes;
+}
+
+// The seated seats below obj for this frame, the world points worked out.
+const std::vector<TRoomSeatIndex::TSeated>& SeatedGuests(TQV_Object* obj) {
+    obj->CalcCenterPoints();
+    TRoomSeatIndex& index = RoomSeatIndexes()[obj];
+    static QList<TQV_Object*> chairs;
+    chairs.clear();
+    obj->SelectObjects({qvChair}, chairs);
+    const TRoomSeating* seating = CurrentRoomSeating();
+    bool same = seating != nullptr && index.Seating == seating &&
+                index.Revision == seating->Revision() && chairs == index.Chairs;
+    for (qsizetype i = 0; same && i < chairs.size(); ++i)
+        same = chairs[i]->EGUID() == index.ChairGuids[size_t(i)];
+    if (same) return index.Seated;
+    index.Chairs = chairs;
+    index.ChairGuids.clear();
+    index.Seated.clear();
+    index.Seating = seating;
+    index.Revision = seating ? seating->Revision() : 0;
+    for (TQV_Object* o : chairs) {
+        index.ChairGuids.push_back(o->EGUID());
+        auto* seat = dynamic_cast<TQV_Seat*>(o);
+        if (!seat) continue;
+        if (TQV_Guest* guest = seat->GetGuest())
+            index.Seated.push_back({seat, guest, &GuestLabelLayouts()[guest]});
+    }
+    return index.Seated;
 }
 
 // The cached layout of the guest's label; made again when anything it depends on changed.
@@ -549,27 +617,31 @@ QRectF GuestLabelReach(qsizetype characters, const QPointF& labelpt, qreal lineS
     return QRectF(labelpt.x() - w, labelpt.y() - h, 2 * w, 2 * h);
 }
 
-// The label text the drawing shows for the guest. A full name label is put together only when
-// it may reach into clip, and only when the names changed since the last frame: the text is
-// kept with the names it was made of (the stored strings themselves, so that an unchanged name
-// is recognised without comparing its characters). Empty when the label is left out.
+// The label text the drawing shows for the guest. A full name label's names are read only when
+// the guest's record changed since the last frame, and the label is put together only when it
+// may reach into clip and its names changed: the text is kept with the names it was made of
+// (the stored strings themselves, so that an unchanged name is recognised without comparing
+// its characters). Empty when the label is left out.
 QString GuestLabelTextForDrawing(const TQV_Guest& guest, TViewOptions vo, const QRectF* clip,
                                  const QPointF& labelpt, qreal lineSpacing,
-                                 TGuestLabelLayout*& entry) {
-    entry = nullptr;
+                                 TGuestLabelLayout& l) {
     if (!vo.Contains(voGuestLabelsFull)) return GuestLabelText(guest, vo, true);
-    const QString first = guest.GetGuestNameFirst(), last = guest.GetGuestNameLast();
-    if (clip && !GuestLabelReach(first.size() + 2 + last.size(), labelpt, lineSpacing).intersects(*clip))
+    const quint64 stamp = guest.RecordStamp();
+    if (l.NameStamp != stamp) {
+        l.NameFirst = guest.GetGuestNameFirst();
+        l.NameLast = guest.GetGuestNameLast();
+        l.NameLength = l.NameFirst.size() + 2 + l.NameLast.size();
+        l.NameStamp = stamp;
+    }
+    if (clip && !GuestLabelReach(l.NameLength, labelpt, lineSpacing).intersects(*clip))
         return QString();
     const auto same = [](const QString& kept, const QString& now) {
         return kept.isSharedWith(now) || kept == now;
     };
-    TGuestLabelLayout& l = GuestLabelLayouts()[&guest];
-    entry = &l;
-    if (l.DrawText.isNull() || !same(l.DrawFirst, first) || !same(l.DrawLast, last)) {
-        l.DrawFirst = first;
-        l.DrawLast = last;
-        l.DrawText = first + QStringLiteral("\r\n") + last;
+    if (l.DrawText.isNull() || !same(l.DrawFirst, l.NameFirst) || !same(l.DrawLast, l.NameLast)) {
+        l.DrawFirst = l.NameFirst;
+        l.DrawLast = l.NameLast;
+        l.DrawText = l.NameFirst + QStringLiteral("\r\n") + l.NameLast;
     }
     return l.DrawText;
 }
@@ -577,11 +649,9 @@ QString GuestLabelTextForDrawing(const TQV_Guest& guest, TViewOptions vo, const 
 // In place of text under 3 pixels high: the label's background with one bar per paragraph,
 // as wide as the paragraph (at most the maximum label width), in the text's colour at half
 // strength; nothing is laid out.
-void DrawGuestLabelMarks(QPainter& g, const TQV_Guest& guest, const QString& text,
-                         const QPointF& labelpt, const TGPStringFormat& format,
-                         const QString& fontkey, const QFontMetricsF& metrics, const QBrush& brush,
-                         TGuestLabelLayout* entry) {
-    TGuestLabelLayout& l = entry ? *entry : GuestLabelLayouts()[&guest];
+void DrawGuestLabelMarks(QPainter& g, const QString& text, const QPointF& labelpt,
+                         const TGPStringFormat& format, const QString& fontkey,
+                         const QFontMetricsF& metrics, const QBrush& brush, TGuestLabelLayout& l) {
     if (l.MarkText != text || l.MarkFontKey != fontkey || l.MarkWidths.isEmpty()) {
         l.MarkText = text;
         l.MarkFontKey = fontkey;
@@ -620,14 +690,21 @@ bool LineMayReach(const QPointF& a, const QPointF& b, const QRectF& clip) {
         .intersects(clip);
 }
 
+// The seat of the guest the relation links to; nullptr when the guest is not seated or not
+// there.
+TQV_Seat* LinkedSeat(const TGuestRelation& rel) {
+    TQV_Guest* linked = rel.GetELinkedGuest();
+    return linked ? linked->GetSeat() : nullptr;
+}
+
 void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPointF& P,
-                       const TGPPointF& W, TViewOptions vo, const QRectF* clip) {
+                       const TGPPointF& W, TViewOptions vo, const QRectF* clip,
+                       TGuestLabelLayout& kept) {
     // The list straight from the relation list: a frame asks for every seated guest's.
-    const TGuestRelationList* list =
-        guest.Event() != nullptr ? guest.Event()->GuestRelationList() : nullptr;
+    TQV_Event* event = guest.Event();
+    const TGuestRelationList* list = event != nullptr ? event->GuestRelationList() : nullptr;
     if (list == nullptr) return;
     // The guest's relations as the last frame had them, while the list has not changed since.
-    TGuestLabelLayout& kept = GuestLabelLayouts()[&guest];
     if (kept.RelationList != list || kept.RelationRevision != list->Revision() ||
         kept.RelationGuest != guest.EGUID() || !kept.RelationsKnown) {
         kept.Relations = list->GetRelationsForGuest(guest.EGUID());
@@ -635,9 +712,25 @@ void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPoi
         kept.RelationRevision = list->Revision();
         kept.RelationGuest = guest.EGUID();
         kept.RelationsKnown = true;
+        kept.LinkedKnown = false;
     }
     const QList<TGuestRelation*> found = kept.Relations;
     const QList<TGuestRelation*>* relations = &found;
+    // The linked guests' seats as the last frame had them, while the seating has not changed.
+    const TRoomSeating* seating = event->RoomSeating();
+    if (!kept.LinkedKnown || seating == nullptr || kept.LinkedSeating != seating ||
+        kept.LinkedRevision != seating->Revision()) {
+        kept.LinkedSeats.clear();
+        kept.LinkedGuids.clear();
+        for (const TGuestRelation* rel : found) {
+            kept.LinkedSeats << LinkedSeat(*rel);
+            kept.LinkedGuids << rel->guestID2;
+        }
+        kept.LinkedSeating = seating;
+        kept.LinkedRevision = seating ? seating->Revision() : 0;
+        kept.LinkedKnown = seating != nullptr;
+    }
+    TQV_Object* group = seat.GetParentGroup();
     for (qsizetype j = 0; j < relations->size(); ++j) {
         const TGuestRelation* rel = relations->at(j);
         const TPreference pref = rel->GetEPreference();
@@ -650,10 +743,14 @@ void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPoi
             *GPRelationPen = pen;
         }
         const qreal off = qreal(j);
-        TQV_Guest* linked = rel->GetELinkedGuest();
-        TQV_Seat* linkedSeat = linked ? linked->GetSeat() : nullptr;
+        // A relation edited in place to link another guest is looked up again.
+        if (kept.LinkedGuids[j] != rel->guestID2) {
+            kept.LinkedSeats[j] = LinkedSeat(*rel);
+            kept.LinkedGuids[j] = rel->guestID2;
+        }
+        TQV_Seat* linkedSeat = kept.LinkedSeats[j];
         if (linkedSeat) {
-            if (linkedSeat->GetParentGroup() != seat.GetParentGroup()) continue;
+            if (linkedSeat->GetParentGroup() != group) continue;
             const QPointF Q(linkedSeat->EWorldPoint().X - W.X, linkedSeat->EWorldPoint().Y - W.Y);
             if (clip && !LineMayReach(P + QPointF(off, off), Q + QPointF(off, off), *clip)) continue;
             DrawRelationLine(g, P + QPointF(off, off), Q + QPointF(off, off));
@@ -769,38 +866,42 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
     const bool marks = TextTooSmallToRead(g, font);
     const QFontMetricsF metrics(font, g.device());
     const QString fontkey = font.key();
-    ForEachSeatedGuest(obj, [&](TQV_Seat& seat, TQV_Guest& guest) {
+    for (const TRoomSeatIndex::TSeated& seated : SeatedGuests(obj)) {
+        TQV_Seat& seat = *seated.Seat;
+        TQV_Guest& guest = *seated.Guest;
+        TGuestLabelLayout& entry = *seated.Layout;
         const QPointF P(seat.EWorldPoint().X - W.X, seat.EWorldPoint().Y - W.Y);
-        if (links) DrawRelationLines(g, seat, guest, P, W, viewoptions, clipp);
-        if (!WantsGuestLabels(viewoptions)) return;
+        if (links) DrawRelationLines(g, seat, guest, P, W, viewoptions, clipp, entry);
+        if (!WantsGuestLabels(viewoptions)) continue;
         QPointF labelpt;
         TGPStringFormat format;
         GuestLabelPlacement(seat, P, labelpt, format);
-        TGuestLabelLayout* entry = nullptr;
         const QString text = GuestLabelTextForDrawing(guest, viewoptions, clipp, labelpt,
                                                       metrics.lineSpacing(), entry);
-        if (text.isEmpty()) return;
+        if (text.isEmpty()) continue;
         if (clipp && !GuestLabelReach(text.size(), labelpt, metrics.lineSpacing()).intersects(clip))
-            return;
+            continue;
         const QBrush* brush =
             viewoptions.Contains(voHighContrast) ? GPBlackBrush : GPNameLabelBrush;
         const QBrush& textbrush = brush ? *brush : QBrush(Qt::black);
         if (marks) {
-            DrawGuestLabelMarks(g, guest, text, labelpt, format, fontkey, metrics, textbrush, entry);
-            return;
+            DrawGuestLabelMarks(g, text, labelpt, format, fontkey, metrics, textbrush, entry);
+            continue;
         }
         const TGuestLabelLayout& layout = GuestLabelLayout(g, guest, text, fontkey, labelpt, format);
         const QRectF box = layout.Box;
         const QRectF wide = WidenLabelBox(box, format);
-        if (clipp && !wide.adjusted(-1, -1, 1, 1).intersects(clip)) return;
+        if (clipp && !wide.adjusted(-1, -1, 1, 1).intersects(clip)) continue;
         if (GPLabelBackBrush) g.fillRect(box, *GPLabelBackBrush);
         TGPStringFormat lines = format;
         lines.NoWrap = true;
         DrawString(g, layout.Fitted, font, textbrush, wide, lines);
-    });
+    }
 }
 
 void ReleaseGuestLabelCache() {
+    // The indexes point at label entries.
+    RoomSeatIndexes().clear();
     GuestLabelLayouts().clear();
 }
 

@@ -10,7 +10,7 @@ namespace qv {
 namespace {
 
 // Reads `digits` hexadecimal characters from `pos` into `value`; false on a non-hex character.
-bool ReadHex(const QString& text, qsizetype pos, int digits, quint64& value) {
+bool ReadHex(QStringView text, qsizetype pos, int digits, quint64& value) {
     value = 0;
     for (int i = 0; i < digits; ++i) {
         const int v = HexDigit(text[pos + i]);
@@ -20,18 +20,23 @@ bool ReadHex(const QString& text, qsizetype pos, int digits, quint64& value) {
     return true;
 }
 
-// Strict parse of the 38-character braced form; false when it does not fit.
-bool ParseBraced(const QString& text, QUuid& guid) {
-    if (text.size() != 38 || text[0] != u'{' || text[37] != u'}' || text[9] != u'-' ||
-        text[14] != u'-' || text[19] != u'-' || text[24] != u'-')
-        return false;
+// Strict parse of the 36 characters of a GUID's digits and dashes from start on.
+bool ParseDigits(QStringView text, qsizetype start, QUuid& guid) {
+    const auto at = [&](qsizetype i) { return text[start + i]; };
+    if (at(8) != u'-' || at(13) != u'-' || at(18) != u'-' || at(23) != u'-') return false;
     quint64 d1 = 0, d2 = 0, d3 = 0, d4a = 0, d4b = 0;
-    if (!ReadHex(text, 1, 8, d1) || !ReadHex(text, 10, 4, d2) || !ReadHex(text, 15, 4, d3) ||
-        !ReadHex(text, 20, 4, d4a) || !ReadHex(text, 25, 12, d4b))
+    if (!ReadHex(text, start, 8, d1) || !ReadHex(text, start + 9, 4, d2) ||
+        !ReadHex(text, start + 14, 4, d3) || !ReadHex(text, start + 19, 4, d4a) ||
+        !ReadHex(text, start + 24, 12, d4b))
         return false;
     guid = QUuid(uint(d1), ushort(d2), ushort(d3), uchar(d4a >> 8), uchar(d4a), uchar(d4b >> 40),
                  uchar(d4b >> 32), uchar(d4b >> 24), uchar(d4b >> 16), uchar(d4b >> 8), uchar(d4b));
     return true;
+}
+
+// Strict parse of the 38-character braced form; false when it does not fit.
+bool ParseBraced(QStringView text, QUuid& guid) {
+    return text.size() == 38 && text[0] == u'{' && text[37] == u'}' && ParseDigits(text, 1, guid);
 }
 
 } // namespace
@@ -46,10 +51,10 @@ QString GUIDToODataLiteral(const QUuid& guid) {
 }
 
 QUuid TextToGUID(const QString& text) {
-    QString braced = text;
-    if (!text.startsWith(u'{') && !text.endsWith(u'}')) braced = u'{' + text + u'}';
+    // Without either brace the text is taken as if it had both.
+    const bool bare = !text.startsWith(u'{') && !text.endsWith(u'}');
     QUuid guid;
-    if (!ParseBraced(braced, guid))
+    if (!(bare ? text.size() == 36 && ParseDigits(text, 0, guid) : ParseBraced(text, guid)))
         throw EConvertError(QStringLiteral("'%1' is not a valid GUID value").arg(text));
     return guid;
 }

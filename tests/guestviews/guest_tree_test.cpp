@@ -199,6 +199,20 @@ TEST_F(GuestTree, HeaderClicksSortAscendingDescendingThenByListIndexAsNumbers) {
     EXPECT_EQ(tree->SortDirection(), 0);
 }
 
+// The sort keys kept from sort to sort follow the guests' records: a renamed guest moves.
+TEST_F(GuestTree, ASortAfterARenameSortsByTheNewName) {
+    TQV_Guest* ada = AddGuest(QStringLiteral("Ada"), QStringLiteral("X"));
+    AddGuest(QStringLiteral("Bob"), QStringLiteral("X"));
+    AddGuest(QStringLiteral("Cem"), QStringLiteral("X"));
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    ASSERT_EQ(RowTexts(tree), QStringList({"Ada X", "Bob X", "Cem X"}));
+    ada->FGuestData->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Zoe"));
+    ada->UpdateGuestName();
+    tree->Model()->sort(0, Qt::AscendingOrder);
+    EXPECT_EQ(RowTexts(tree), QStringList({"Bob X", "Cem X", "Zoe X"}));
+}
+
 TEST_F(GuestTree, TheTwoListsKeepTheirColumnsInTheirOwnSections) {
     TCustomIniFile* ini = Form->UserIni();
     Tree2()->SetColumnVisible(QStringLiteral("CITY"), false);

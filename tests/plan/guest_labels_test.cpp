@@ -157,4 +157,15 @@ TEST_F(GuestLabelsTest, NextFrameShowsRenamesAndChangedRelations) {
     const QImage fresh = frame();
     EXPECT_NE(next, first);
     EXPECT_EQ(next, fresh);
+
+    // Who sits where: a guest moves, one leaves his seat, one takes a free seat, and a relation
+    // is edited in place to link another guest.
+    t->GetSeat(3)->setGuestInternal(bob);
+    t->GetSeat(4)->ClearSeat();
+    t->GetSeat(5)->setGuestInternal(cid);
+    relations->GetRelation(cid->EGUID(), ann->EGUID())->guestID2 = bob->EGUID();
+    const QImage moved = frame();
+    ReleaseGuestLabelCache();
+    EXPECT_EQ(moved, frame());
+    EXPECT_NE(moved, next);
 }

@@ -242,3 +242,32 @@ TEST_F(GuestRelations, MatrixEditsTheLinkFields) {
 }
 
 } // namespace
+
+// A guest's partners come in the order a full hash table of them would list them (the order of
+// link fields and of the relation lines drawn), whether they sit in the short list or, past
+// its length, in the table itself; also after removals and with a partner added twice.
+TEST(RelationPartners, ListInTheOrderOfAFullTable) {
+    for (const qsizetype count : {qsizetype(5), TRelationPartners::kMaxListed + 40}) {
+        TRelationPartners partners;
+        THashTable<QUuid, bool> table(DefaultHashCapacity, DefaultHashLoadFactor);
+        QList<QUuid> added;
+        for (qsizetype i = 0; i < count; ++i) {
+            const QUuid other = QUuid::createUuid();
+            added << other;
+            partners.Add(other);
+            table.Add(other, true);
+            if (i % 7 == 3) {
+                // A partner removed and one added again: it keeps its place.
+                partners.Remove(added[i / 2]);
+                table.Remove(added[i / 2]);
+                partners.Add(added[i - 1]);
+                table.Add(added[i - 1], true);
+            }
+        }
+        EXPECT_EQ(partners.Count(), table.Count());
+        EXPECT_EQ(partners.Keys(), table.Keys().ToArray()) << count << " partners";
+        QList<QUuid> walked;
+        partners.ForEach([&walked](const QUuid& other) { walked << other; });
+        EXPECT_EQ(walked, partners.Keys());
+    }
+}
