@@ -314,6 +314,9 @@ class Handler(BaseHTTPRequestHandler):
                 rec["Ts_modif"] = "/Date(%d)/" % now_ms()
                 rec["Modified_by"] = user
                 self.track(data, entity, eset, key, rec, "UPDATE")
+                # Inside a batch the answer carries the stored entity with its new stamps.
+                if data is not STATE["data"]:
+                    return 200, {"d": entity_json(base, entity, rec, faults, "/" + target)}
                 return 204, None
             if method == "DELETE":
                 if rec is None:
@@ -419,6 +422,8 @@ def main():
     AUTH["user"], AUTH["password"] = args.user, args.password
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    # Clients that reset a connection (the fault tests do) are no error of the server.
+    server.handle_error = lambda request, address: None
     print("PORT %d" % server.server_address[1], flush=True)
     server.serve_forever()
 
