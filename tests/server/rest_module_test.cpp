@@ -1,6 +1,7 @@
 // The server module against the loopback server: sign-in, requests and list synchronisation.
 
 #include "common/odata_test_server.h"
+#include "common/scripted_prompts.h"
 #include "common/test_support.h"
 #include "eventdata/user_data.h"
 #include "foundation/ini_file.h"
@@ -28,34 +29,7 @@ namespace {
 using test::TODataTestServer;
 using test::TTestGuest;
 using test::TTestGuestList;
-
-// Answers the module's questions from a script and remembers what it was asked.
-class TScriptedPrompts : public IQVPromptService {
-public:
-    std::deque<int> answers;                        // message dialogs
-    std::deque<std::optional<QStringList>> values;  // value prompts; nothing is Cancel
-    QStringList asked;                              // prompt keys and form ids
-    QList<QStringList> offered;                     // values a form was opened with
-
-    int MessageDialog(const TQVPromptRequest& request) override {
-        asked << request.key;
-        if (answers.empty()) return mrOk;
-        const int a = answers.front();
-        answers.pop_front();
-        return a;
-    }
-    bool PromptValues(const QString& formid, QStringList& v, QAction*) override {
-        asked << formid;
-        offered << v;
-        if (values.empty() || !values.front()) {
-            if (!values.empty()) values.pop_front();
-            return false;
-        }
-        v = *values.front();
-        values.pop_front();
-        return true;
-    }
-};
+using test::TScriptedPrompts;
 
 class TLogCollector : public IQVLogSink {
 public:
@@ -96,13 +70,15 @@ public:
 
 class RESTModule : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetPromptService(&prompts);
-        TQVLogger::SetLogSink(&log);
-    }
-    void TearDown() override {
-        SetPromptService(nullptr);
-        TQVLogger::SetLogSink(nullptr);
+    void SetUp() override { TQVLogger::SetLogSink(&log); }
+    void TearDown() override { TQVLogger::SetLogSink(nullptr); }
+    QStringList Asked() const {
+        QStringList keys;
+        for (const TQVPromptRequest& r : prompts.Asked)
+            keys << r.key;
+        for (const auto& v : prompts.ValuesAsked)
+            keys << v.formid;
+        return keys;
     }
     // Requests the server got for a path (the control requests are not logged).
     static int Count(const QJsonArray& requestlog, const QString& method, const QString& pathpart) {
@@ -128,14 +104,14 @@ TEST_F(RESTModule, SignInSendsUserAndSessionAndKeepsThePasswordOutOfTheIni) {
         TQVRESTModule module(&host);
         EXPECT_EQ(module.SessionID(), QSysInfo::machineHostName() + u'_' + QString::number(::getpid()));
         // A wrong password brings the dialog back; the second try saves.
-        prompts.values = {QStringList{QStringLiteral("anna"), QStringLiteral("wrong"), QString()},
+        prompts.ValueAnswers = {QStringList{QStringLiteral("anna"), QStringLiteral("wrong"), QString()},
                           QStringList{QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("1")}};
         module.GoOnline(server.URL());
         ASSERT_TRUE(module.ERESTOnline());
         EXPECT_EQ(module.UserName(), QStringLiteral("ANNA"));
-        EXPECT_EQ(prompts.asked, (QStringList{QStringLiteral("AUTHENTICATE"), QStringLiteral("AUTHENTICATE")}));
+        EXPECT_EQ(Asked(), (QStringList{QStringLiteral("AUTHENTICATE"), QStringLiteral("AUTHENTICATE")}));
         // The first dialog offers the login name and no password.
-        EXPECT_EQ(prompts.offered.value(0), (QStringList{QStringLiteral("planner"), QString(), QString()}));
+        EXPECT_EQ(prompts.ValuesAsked.value(0).values, (QStringList{QStringLiteral("planner"), QString(), QString()}));
         ASSERT_NE(host.user, nullptr);
 
         const QJsonArray requests = server.RequestLog();
@@ -160,13 +136,13 @@ TEST_F(RESTModule, SignInSendsUserAndSessionAndKeepsThePasswordOutOfTheIni) {
               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
 
     // The next start offers the stored user and password; Cancel leaves the module offline.
-    prompts.asked.clear();
-    prompts.offered.clear();
-    prompts.values = {std::nullopt};
+    prompts.Asked.clear();
+    prompts.ValuesAsked.clear();
+    prompts.ValueAnswers = {std::nullopt};
     TQVRESTModule second(&host);
     second.GoOnline(server.URL());
     EXPECT_FALSE(second.ERESTOnline());
-    EXPECT_EQ(prompts.offered.value(0), (QStringList{QStringLiteral("ANNA"), QStringLiteral("pw"), QString()}));
+    EXPECT_EQ(prompts.ValuesAsked.value(0).values, (QStringList{QStringLiteral("ANNA"), QStringLiteral("pw"), QString()}));
     EXPECT_TRUE(second.UserName().isEmpty());
 }
 
@@ -175,7 +151,7 @@ TEST_F(RESTModule, UnsavedCredentialsAreUsedButNotStored) {
                                                 QStringLiteral("--password"), QStringLiteral("pw")});
     ASSERT_TRUE(server.Running());
     TQVRESTModule module(&host);
-    prompts.values = {QStringList{QStringLiteral("anna"), QStringLiteral("pw"), QString()}};
+    prompts.ValueAnswers = {QStringList{QStringLiteral("anna"), QStringLiteral("pw"), QString()}};
     module.GoOnline(server.URL());
     EXPECT_TRUE(module.ERESTOnline());
     EXPECT_TRUE(host.ini.ReadString(QStringLiteral("Authentication"), QStringLiteral("User"), QString()).isEmpty());
@@ -188,7 +164,7 @@ TEST_F(RESTModule, OpenServerUsesTheLoginNameAndProbesOncePerAddress) {
     TQVRESTModule module(&host);
     module.GoOnline(server.URL());
     ASSERT_TRUE(module.ERESTOnline());
-    EXPECT_TRUE(prompts.asked.isEmpty());
+    EXPECT_TRUE(Asked().isEmpty());
     EXPECT_EQ(module.UserName(), QStringLiteral("planner"));
     EXPECT_FALSE(module.Metadata().IsEmpty());
     const int probes = Count(server.RequestLog(), QStringLiteral("GET"), QStringLiteral("$metadata"));
@@ -206,10 +182,10 @@ TEST_F(RESTModule, UnreachableServerAsksRetryUntilTheUserGivesUp) {
         port = gone.Port();
     }
     TQVRESTModule module(&host);
-    prompts.answers = {mrRetry, mrOk};
+    prompts.Answers = {mrRetry, mrOk};
     module.GoOnline(QStringLiteral("http://127.0.0.1:%1/").arg(port));
     EXPECT_FALSE(module.ERESTOnline());
-    EXPECT_EQ(prompts.asked, (QStringList{QStringLiteral("SERVERCONNECTFAILURE"), QStringLiteral("SERVERCONNECTFAILURE")}));
+    EXPECT_EQ(Asked(), (QStringList{QStringLiteral("SERVERCONNECTFAILURE"), QStringLiteral("SERVERCONNECTFAILURE")}));
 }
 
 // A module online against a fresh server, with a list of guests of one event.

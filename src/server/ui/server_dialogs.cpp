@@ -115,12 +115,15 @@ TServerEventForm::TServerEventForm(const QJsonArray& events, const QString& sele
                                              : QStringLiteral("%1 (%2)").arg(name, date.left(10)),
                                          FList);
         item->setData(Qt::UserRole, eventid);
-        if (!selected.isEmpty() && eventid.compare(selected, Qt::CaseInsensitive) == 0) FList->setCurrentItem(item);
+        if (!selected.isEmpty() && eventid.compare(selected, Qt::CaseInsensitive) == 0) {
+            FList->setCurrentItem(item);
+            item->setSelected(true);
+        }
     }
     layout->addWidget(FList);
     FOk = AddButtons(this, layout);
     const auto update = [this] { FOk->setEnabled(!SelectedEvent().isEmpty()); };
-    connect(FList, &QListWidget::currentItemChanged, this, update);
+    connect(FList, &QListWidget::itemSelectionChanged, this, update);
     connect(FList, &QListWidget::itemDoubleClicked, this, [this] {
         if (!SelectedEvent().isEmpty()) accept();
     });
@@ -128,8 +131,8 @@ TServerEventForm::TServerEventForm(const QJsonArray& events, const QString& sele
 }
 
 QString TServerEventForm::SelectedEvent() const {
-    const QListWidgetItem* item = FList->currentItem();
-    return item ? item->data(Qt::UserRole).toString() : QString();
+    const QList<QListWidgetItem*> chosen = FList->selectedItems();
+    return chosen.isEmpty() ? QString() : chosen.first()->data(Qt::UserRole).toString();
 }
 
 bool ChooseServerEventDialog(const QJsonArray& events, QString& selected, QWidget* parent) {
