@@ -50,6 +50,9 @@ class TQVDialogPrompts;
 class TQV_Event;
 class TQV_Group;
 class TQV_Guest;
+class TQV_GuestGroup;
+class TQV_Object;
+class TQV_Role;
 class IQV_RESTObject;
 class TRoleConfig;
 class TDropFilesTarget;
@@ -357,6 +360,16 @@ public:
     void LocateSeatOfGuest(TQV_Guest* guest);
     void DoFindGuestSeat(TQV_Guest* guest) override;
     void SelectGuestInList(TQV_Guest* guest, bool bToggle, bool bExclusive) override;
+    // ---- Guest, group, seat and role commands (main_window_guest_commands.cpp) ----
+    // The room view whose context menu opened last, and the object under that menu.
+    TTableView* ContextTableView() const;
+    TQV_Object* ContextObject() const;
+    // Checks the role of the context seat in a seat-role submenu as it opens.
+    void MarkSeatRoleMenu(QMenu* menu);
+    // Takes a role that goes off every seat (and, unless a group's, off every guest), then
+    // unregisters it; nothing while an event loads.
+    void DestroyRole(TQV_Role* role);
+
     // The 500 ms blink timer (null until something blinked).
     QTimer* BlinkTimer() const { return FBlinkTimer; }
     // Shows a tool window again where it belongs (its page, the left panel) or closes it.
@@ -451,6 +464,15 @@ private:
     // The settings and about commands (main_window_settings.cpp).
     void CreateSettingsActions();
     void CreateGuestFormActions();
+    void CreateGuestCommandActions();
+    void CreateGroupCommandActions();
+    void CreateSeatCommandActions();
+    TQV_Guest* AddGuestQuick();
+    void GuestDataChange(TQV_Guest* guest);
+    TQV_GuestGroup* AddGroupWithDialog(bool withMembers);
+    void CreateGroupMembers(TQV_GuestGroup* group);
+    bool EditGroupWithDialog(TQV_GuestGroup* group);
+    void SetContextSeatRole(int role);
     void CreateWindowActions();
     void CreateZoomActions();
     TTableView* CurrentTableView() const;
