@@ -274,73 +274,52 @@ void TQVRESTModule::LogStatus(int status) {
         if (FHost) FHost->ShowLogConsole();
 }
 
-int TQVRESTModule::PerformInsertJson(TJsonOrderedObject& jsondata, const QString& targetentity) {
-    const QByteArray body = jsondata.ToJson();
-    Log(QStringLiteral("POST ") + targetentity);
-    Log(QString::fromLatin1(body));
-    const TQVHttpResponse answer = Execute("POST", targetentity, body, "application/json", 600000);
+TQVHttpResponse TQVRESTModule::LoggedRequest(const QByteArray& method, const QString& resource,
+                                             const QByteArray& body) {
+    Log(QString::fromLatin1(method) + u' ' + resource);
+    if (!body.isEmpty()) Log(QString::fromLatin1(body));
+    const TQVHttpResponse answer = Execute(method, resource, body, "application/json", 600000);
     Log(RESTStatusLine(answer.status));
     Log(answer.error.isEmpty() ? QString::fromUtf8(answer.body) : answer.error);
     LogStatus(answer.status);
-    if (answer.status == 201) {
-        const QJsonObject reply = QJsonDocument::fromJson(answer.body).object();
-        const QJsonObject d = reply.value(QStringLiteral("d")).toObject();
-        if (!HasRESTAuditMembers(d)) {
-            Log(QStringLiteral("POST %1: the answer carries no audit data; it is not taken").arg(targetentity));
-            return 0;
-        }
-        jsondata.Insert(QStringLiteral("__resturi"), GetRESTURIOfJSON(reply));
-        CopyRESTAudit(jsondata, d);
+    return answer;
+}
+
+bool TQVRESTModule::TakeAnswerAudit(const TQVHttpResponse& answer, const QString& request,
+                                    TJsonOrderedObject& jsondata) {
+    const QJsonObject reply = QJsonDocument::fromJson(answer.body).object();
+    const QJsonObject d = reply.value(QStringLiteral("d")).toObject();
+    if (!HasRESTAuditMembers(d)) {
+        Log(request + QStringLiteral(": the answer carries no audit data; it is not taken"));
+        return false;
     }
+    if (answer.status == 201) jsondata.Insert(QStringLiteral("__resturi"), GetRESTURIOfJSON(reply));
+    CopyRESTAudit(jsondata, d);
+    return true;
+}
+
+int TQVRESTModule::PerformInsertJson(TJsonOrderedObject& jsondata, const QString& targetentity) {
+    const TQVHttpResponse answer = LoggedRequest("POST", targetentity, jsondata.ToJson());
+    if (answer.status == 201 && !TakeAnswerAudit(answer, QStringLiteral("POST ") + targetentity, jsondata)) return 0;
     return answer.status;
 }
 
 int TQVRESTModule::PerformUpdateJson(TJsonOrderedObject& jsondata, const QString& targetentity) {
-    const QByteArray body = jsondata.ToJson();
-    Log(QStringLiteral("PUT ") + targetentity);
-    Log(QString::fromLatin1(body));
-    const TQVHttpResponse answer = Execute("PUT", targetentity, body, "application/json", 600000);
-    Log(RESTStatusLine(answer.status));
-    Log(answer.error.isEmpty() ? QString::fromUtf8(answer.body) : answer.error);
-    LogStatus(answer.status);
-    if (answer.status == 204) {
-        if (PerformReadAudit(jsondata, targetentity) != 200) return 0;
-    } else if (answer.status == 200) {
-        const QJsonObject d = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("d")).toObject();
-        if (!HasRESTAuditMembers(d)) {
-            Log(QStringLiteral("PUT %1: the answer carries no audit data; it is not taken").arg(targetentity));
-            return 0;
-        }
-        CopyRESTAudit(jsondata, d);
-    }
+    const TQVHttpResponse answer = LoggedRequest("PUT", targetentity, jsondata.ToJson());
+    if (answer.status == 204 && PerformReadAudit(jsondata, targetentity) != 200) return 0;
+    if (answer.status == 200 && !TakeAnswerAudit(answer, QStringLiteral("PUT ") + targetentity, jsondata)) return 0;
     return answer.status;
 }
 
 int TQVRESTModule::PerformReadAudit(TJsonOrderedObject& jsondata, const QString& targetentity) {
     const QString resource = targetentity + QStringLiteral("?$select=Ts_create,Ts_modif,Created_by,Modified_by");
-    Log(QStringLiteral("GET ") + resource);
-    const TQVHttpResponse answer = Execute("GET", resource, {}, "application/json", 600000);
-    Log(RESTStatusLine(answer.status));
-    Log(answer.error.isEmpty() ? QString::fromUtf8(answer.body) : answer.error);
-    LogStatus(answer.status);
-    if (answer.status == 200) {
-        const QJsonObject d = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("d")).toObject();
-        if (!HasRESTAuditMembers(d)) {
-            Log(QStringLiteral("GET %1: the answer carries no audit data; it is not taken").arg(resource));
-            return 0;
-        }
-        CopyRESTAudit(jsondata, d);
-    }
+    const TQVHttpResponse answer = LoggedRequest("GET", resource, {});
+    if (answer.status == 200 && !TakeAnswerAudit(answer, QStringLiteral("GET ") + resource, jsondata)) return 0;
     return answer.status;
 }
 
 int TQVRESTModule::PerformDelete(const QString& targetentity) {
-    Log(QStringLiteral("DELETE ") + targetentity);
-    const TQVHttpResponse answer = Execute("DELETE", targetentity, {}, "application/json", 600000);
-    Log(RESTStatusLine(answer.status));
-    Log(answer.error.isEmpty() ? QString::fromUtf8(answer.body) : answer.error);
-    LogStatus(answer.status);
-    return answer.status;
+    return LoggedRequest("DELETE", targetentity, {}).status;
 }
 
 std::optional<QJsonObject> TQVRESTModule::PerformRESTRequestJSon(const QString& resource) {

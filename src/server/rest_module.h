@@ -141,6 +141,11 @@ private:
     void Log(const QString& line) const;
     void LogStatus(int status);
     void AfterWrite(int status);
+    // One logged write or audit read: "METHOD resource", the body, the status and the answer.
+    TQVHttpResponse LoggedRequest(const QByteArray& method, const QString& resource, const QByteArray& body);
+    // Adds the audit members of a 200 or 201 answer's "d" (and the URI of a 201) to jsondata;
+    // false, logged, when the answer carries none.
+    bool TakeAnswerAudit(const TQVHttpResponse& answer, const QString& request, TJsonOrderedObject& jsondata);
     // The list answer's entity objects with their URIs set; nothing (logged) when the answer
     // is missing, has no "d.results" or holds an entity the program cannot take.
     std::optional<QList<QJsonObject>> ReadListAnswer(IQV_RESTObjectList* list, bool retry);
