@@ -45,6 +45,20 @@ ENTITIES = {
     "User": ("Users", ["User_id"], [
         ("User_id", "Edm.String", 50, False), ("User_name", "Edm.String", 255, True),
         ("User_group", "Edm.String", 255, True), ("Permissions", "Edm.String", 4000, True)]),
+    "Guestgroup": ("Guestgroups", ["FK_event_ID", "Guestgroup_ID"], [
+        ("FK_event_ID", "Edm.Guid", None, False), ("Guestgroup_ID", "Edm.Guid", None, False),
+        ("GROUPNAME", "Edm.String", 255, True)]),
+    "Guestrelation": ("Guestrelations", ["FK_event_ID", "FK_guest_ID", "FK_linkedguest_ID"], [
+        ("FK_event_ID", "Edm.Guid", None, False), ("FK_guest_ID", "Edm.Guid", None, False),
+        ("FK_linkedguest_ID", "Edm.Guid", None, False), ("Relationtype", "Edm.String", 50, True)]),
+    "EventRoomlayout": ("EventRoomlayouts", ["FK_event_ID", "FK_location_ID", "FK_roomlayout_ID"], [
+        ("FK_event_ID", "Edm.Guid", None, False), ("FK_location_ID", "Edm.Guid", None, False),
+        ("FK_roomlayout_ID", "Edm.Guid", None, False), ("Roomname", "Edm.String", 255, True)]),
+    "Seating": ("Seatings", ["FK_event_ID", "FK_seat_ID"], [
+        ("FK_event_ID", "Edm.Guid", None, False), ("FK_seat_ID", "Edm.Guid", None, False),
+        ("FK_person_ID", "Edm.Guid", None, True)]),
+    "Ticket": ("Tickets", ["FK_event_ID", "FK_person_ID"], [
+        ("FK_event_ID", "Edm.Guid", None, False), ("FK_person_ID", "Edm.Guid", None, False)]),
     "Modiftracker": ("Modiftrackers", ["Tracker_ID"], [
         ("Tracker_ID", "Edm.Int32", None, False), ("FK_event_ID", "Edm.Guid", None, True),
         ("Entity", "Edm.String", 255, True), ("Resturi", "Edm.String", 4000, True),
