@@ -192,6 +192,8 @@ public:
     bool FLoading = false;
     bool FSyncing = false;
     bool FInImport = false;
+    // Whether a list update was open already when the import began.
+    bool FImportHeldListUpdate = false;
     bool FExiting = false;
     bool FInListUpdate = false;
 
@@ -312,6 +314,23 @@ public:
     void SetCurrentUser(TQV_User* user) override { FCurrentUser = user; }
     bool IsImporting() override { return FInImport; }
     bool InListUpdate() override { return FInListUpdate; }
+    // Guest imports (main_window_import.cpp).
+    void SetImporting(bool importing) override;
+    void ShowImportProgress(bool show) override;
+    void ShowLogConsole() override;
+    // The import settings of the user's settings file, into the import data set and back.
+    void LoadImportSettings();
+    void LoadGroupImportSettings();
+    void SaveImportSettings();
+    void SaveGroupImportSettings();
+    // What follows the text import dialog of the clipboard (empty file name) and file imports:
+    // the rows imported (as groups from the clipboard when "IMP_GROUPIMPORT" is set, else as
+    // guests), the lists told, the import settings saved and the result shown; a file import
+    // is logged with its name.
+    void ImportGuestLines(const QStringList& lines, const QString& filename);
+    // Replaces the guest list with the guests of an address database file (after asking when
+    // the list has guests); a file that cannot be read changes nothing.
+    void LoadPersonListFile(const QString& filename);
     void NotifyListeners(TQVListenerList list, quint32 message) override;
     TQV_Event* CurrentEvent() override { return FEvent.get(); }
     void EventModifiedChanged(TQV_Event* event) override;
@@ -389,6 +408,10 @@ protected:
                                           const QString& filter);
     // Loads an event file as a template for a new event; false when it did not load.
     virtual bool LoadTemplateEvent(const QString& filename);
+    // The Open dialog of File > Import Guests > From an Address Database.
+    virtual QString ChoosePersonListFile(const QString& folder, const QString& filter);
+    // The Open or Save dialog of the exchange file of the registration system.
+    virtual QString ChooseExchangeFile(bool save, const QString& filter);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -415,6 +438,12 @@ private:
     bool LoadServerEvent(const QUuid& guid);
     // File > Export Guest List > To Clipboard / To File (main_window_export.cpp).
     void CreateExportActions();
+    // File > Import Guests > From an Address Database (main_window_import.cpp).
+    void CreateImportActions();
+    void LoadPersonList();
+    void LoadImportMaps();
+    void ImportExchangeFile();
+    void ExportExchangeFile();
     // Asks to save a modified event; false when the caller must stop (Cancel, or the event is
     // still modified after Yes).
     bool SaveModifiedEvent();

@@ -119,6 +119,7 @@ void TQVMainForm::CreateActions() {
     connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateActions);
     CreateEventFileActions();
     CreateExportActions();
+    CreateImportActions();
     CreateGuestTreeActions();
     CreateSettingsActions();
     CreateGuestFormActions();
