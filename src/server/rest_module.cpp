@@ -322,29 +322,29 @@ int TQVRESTModule::PerformDelete(const QString& targetentity) {
     return LoggedRequest("DELETE", targetentity, {}).status;
 }
 
-std::optional<QJsonObject> TQVRESTModule::PerformRESTRequestJSon(const QString& resource) {
-    if (!FRESTOnline) return std::nullopt;
+QJsonValue TQVRESTModule::PerformRESTRequestJSon(const QString& resource) {
+    if (!FRESTOnline) return QJsonValue(QJsonValue::Undefined);
     const TQVHttpResponse answer = Execute("GET", resource, {}, "application/json", 300000, true);
     if (answer.status != 200) {
         Log(QStringLiteral("Status: %1 %2").arg(answer.status).arg(
             answer.error.isEmpty() ? QString::fromUtf8(answer.body.left(2000)) : answer.error));
         LogStatus(answer.status);
-        return std::nullopt;
+        return QJsonValue(QJsonValue::Undefined);
     }
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(answer.body, &error);
     if (!doc.isObject()) {
         Log(QStringLiteral("GET %1: the answer is no JSON object (%2)").arg(resource, error.errorString()));
         LogStatus(500);
-        return std::nullopt;
+        return QJsonValue(QJsonValue::Undefined);
     }
     return doc.object();
 }
 
 int TQVRESTModule::PerformReadJson(QJsonObject& jsondata, const QString& targetentity) {
-    const std::optional<QJsonObject> answer = PerformRESTRequestJSon(targetentity);
-    if (!answer) return 404;
-    const QJsonValue d = answer->value(QStringLiteral("d"));
+    const QJsonValue answer = PerformRESTRequestJSon(targetentity);
+    if (!answer.isObject()) return 404;
+    const QJsonValue d = answer.toObject().value(QStringLiteral("d"));
     if (!d.isObject()) {
         Log(QStringLiteral("GET %1: the answer has no \"d\" object").arg(targetentity));
         return 404;
@@ -433,8 +433,7 @@ int TQVRESTModule::ExistsRESTObject(IQV_RESTObject* obj) {
     return PerformTest(obj->GetRESTURI());
 }
 
-std::optional<QJsonObject> TQVRESTModule::MakeRESTQueryJson(IQV_RESTObjectList* list,
-                                                            const QString& params) {
+QJsonValue TQVRESTModule::MakeRESTQueryJson(IQV_RESTObjectList* list, const QString& params) {
     QString uri = list->GetRESTURI();
     if (!params.isEmpty()) uri += (uri.contains(u'?') ? u'&' : u'?') + params;
     return PerformRESTRequestJSon(uri);
@@ -457,10 +456,10 @@ void TQVRESTModule::UpdateDatasetFromJSON(IQV_RESTObject* obj, TGenericDataSet* 
 
 std::optional<QList<QJsonObject>> TQVRESTModule::ReadListAnswer(IQV_RESTObjectList* list, bool retry) {
     const QString uri = list->GetRESTURI();
-    std::optional<QJsonObject> answer = PerformRESTRequestJSon(uri);
-    if (!answer && retry) answer = PerformRESTRequestJSon(uri);
-    if (!answer) return std::nullopt;
-    const QJsonValue results = answer->value(QStringLiteral("d")).toObject().value(QStringLiteral("results"));
+    QJsonValue answer = PerformRESTRequestJSon(uri);
+    if (!answer.isObject() && retry) answer = PerformRESTRequestJSon(uri);
+    if (!answer.isObject()) return std::nullopt;
+    const QJsonValue results = answer.toObject().value(QStringLiteral("d")).toObject().value(QStringLiteral("results"));
     if (!results.isArray()) {
         Log(QStringLiteral("GET %1: the answer has no \"d.results\"; nothing is changed").arg(uri));
         LogStatus(500);

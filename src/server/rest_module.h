@@ -94,9 +94,9 @@ public:
     int PerformUpdateJson(TJsonOrderedObject& jsondata, const QString& targetentity);
     int PerformReadAudit(TJsonOrderedObject& jsondata, const QString& targetentity);
     int PerformDelete(const QString& targetentity);
-    // The JSON of a 200 answer; nothing while offline, for any other status or for an answer
-    // that is no JSON object.
-    std::optional<QJsonObject> PerformRESTRequestJSon(const QString& resource);
+    // The JSON object of a 200 answer; an undefined value while offline, for any other status
+    // or for an answer that is no JSON object.
+    QJsonValue PerformRESTRequestJSon(const QString& resource) override;
     int PerformReadJson(QJsonObject& jsondata, const QString& targetentity);
     int PerformTest(const QString& targetentity);
 
@@ -107,7 +107,7 @@ public:
     int DeleteRESTObjectForce(IQV_RESTObject* obj);
     int ReadRESTObjectStatus(IQV_RESTObject* obj);
     int ExistsRESTObject(IQV_RESTObject* obj);
-    std::optional<QJsonObject> MakeRESTQueryJson(IQV_RESTObjectList* list, const QString& params);
+    QJsonValue MakeRESTQueryJson(IQV_RESTObjectList* list, const QString& params) override;
 
     // List synchronisations; false when the server's answer was missing or refused (the list
     // is then unchanged).

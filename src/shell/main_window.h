@@ -310,7 +310,7 @@ public:
         FSyncing = syncing;
     }
     void MarkEventSaved() override { SetEModified(false); }
-    void ShowLogConsole() override;
+    // ShowLogConsole: with the guest imports below.
     void SetCurrentUser(TQV_User* user) override { FCurrentUser = user; }
     bool IsImporting() override { return FInImport; }
     bool InListUpdate() override { return FInListUpdate; }

@@ -29,9 +29,8 @@ namespace {
 
 const QString kServerEventPrefix = QStringLiteral("QVDB://");
 
-QJsonArray EventResults(const std::optional<QJsonObject>& answer) {
-    return answer ? answer->value(QStringLiteral("d")).toObject().value(QStringLiteral("results")).toArray()
-                  : QJsonArray();
+QJsonArray EventResults(const QJsonValue& answer) {
+    return answer.toObject().value(QStringLiteral("d")).toObject().value(QStringLiteral("results")).toArray();
 }
 
 QUuid EventGUID(const QJsonValue& event) {
@@ -59,10 +58,6 @@ QString TQVMainForm::LoginName() {
     return GetWindowsUserName();
 }
 
-void TQVMainForm::ShowLogConsole() {
-    qv::ShowLogConsole();
-}
-
 void TQVMainForm::CreateServerActions() {
     const auto serverCommand = [this](QAction* a) { a->setEnabled(FRESTModule != nullptr && !FLoading && !FSyncing); };
     QAction* from = AddAction(QStringLiteral("SYNCFROMREST"));
@@ -80,8 +75,8 @@ void TQVMainForm::CreateServerActions() {
 
 bool TQVMainForm::ChooseServerEvent(QUuid& guid, bool force) {
     if (!FRESTModule) return false;
-    std::optional<QJsonObject> answer = FRESTModule->PerformRESTRequestJSon(QStringLiteral("Events"));
-    if (!answer) return false;
+    QJsonValue answer = FRESTModule->PerformRESTRequestJSon(QStringLiteral("Events"));
+    if (!answer.isObject()) return false;
     QJsonArray events = EventResults(answer);
     if (events.isEmpty()) {
         if (qv::AskYesNo(QStringLiteral("CREATE_NEW_DB_EVENT"), {}, 0) != mrYes) {
@@ -91,7 +86,7 @@ bool TQVMainForm::ChooseServerEvent(QUuid& guid, bool force) {
         FEvent->SyncToREST();
         FRESTModule->SetERESTOnline(true);
         answer = FRESTModule->PerformRESTRequestJSon(QStringLiteral("Events"));
-        if (!answer) return false;
+        if (!answer.isObject()) return false;
         events = EventResults(answer);
     }
     if (events.size() == 1) {

@@ -368,8 +368,8 @@ TEST_F(RESTSync, SingleObjectRequests) {
     EXPECT_EQ(module.ExistsRESTObject(g), 200);
     EXPECT_EQ(module.ReadRESTObjectStatus(g), 200);
 
-    const std::optional<QJsonObject> query = module.MakeRESTQueryJson(&list, QStringLiteral("$select=FIRSTNAME"));
-    ASSERT_TRUE(query.has_value());
+    const QJsonValue query = module.MakeRESTQueryJson(&list, QStringLiteral("$select=FIRSTNAME"));
+    ASSERT_TRUE(query.isObject());
     EXPECT_EQ(Count(server.RequestLog(), QStringLiteral("GET"), QStringLiteral("&$select=FIRSTNAME")), 1);
 
     // While loading nothing is deleted; the forced delete goes out and restores the flag.
@@ -383,7 +383,7 @@ TEST_F(RESTSync, SingleObjectRequests) {
 
     module.SetERESTOnline(false);
     EXPECT_EQ(module.CreateRESTObjectStatus(g), 0);
-    EXPECT_FALSE(module.MakeRESTQueryJson(&list, QString()).has_value());
+    EXPECT_TRUE(module.MakeRESTQueryJson(&list, QString()).isUndefined());
 }
 
 } // namespace
