@@ -2,6 +2,10 @@
 
 #include "dialogs/dynamic_prompt.h"
 #include "dialogs/message_dialog.h"
+#include "server/ui/server_dialogs.h"
+#include "shell/window_shell.h"
+
+#include <QApplication>
 
 namespace qv {
 
@@ -12,6 +16,12 @@ int TQVDialogPrompts::MessageDialog(const TQVPromptRequest& request) {
 }
 
 bool TQVDialogPrompts::PromptValues(const QString& formid, QStringList& values, QAction* validate) {
+    // The sign-in hides the password and asks with a check box whether to keep it.
+    if (formid == QLatin1String("AUTHENTICATE") && values.size() == 3) {
+        QWidget* parent = QApplication::activeWindow();
+        if (!parent && WindowShell()) parent = WindowShell()->DialogParent();
+        return ShowAuthenticateForm(values, parent);
+    }
     return ShowValuePrompt(formid, values, validate);
 }
 

@@ -4,6 +4,7 @@
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_dataset.h"
 #include "eventdata/guest_list.h"
+#include "eventdata/guest_list_rest.h"
 #include "eventdata/room_list.h"
 #include "eventdata/guest_relation.h"
 #include "eventdata/guid_field_text.h"
@@ -343,6 +344,17 @@ void TQV_Event::SetRESTURI(const QString& uri) {
     SetDsetField(QStringLiteral("__resturi"), uri);
 }
 
+QList<IQV_RESTObjectList*> TQV_Event::RESTLists() {
+    if (!FGuestListREST) FGuestListREST = std::make_unique<TGuestListREST>(this);
+    QList<IQV_RESTObjectList*> lists;
+    for (IQV_RESTObjectList* list :
+         std::initializer_list<IQV_RESTObjectList*>{FGuestGroupList.get(), FGuestListREST.get(),
+                                                    FGuestRelationList.get(), FRoomList.get(),
+                                                    FSeating.get(), FTicketing.get()})
+        if (list) lists.append(list);
+    return lists;
+}
+
 void TQV_Event::SyncToREST() {
     IQVDataServices* services = GetDataServices();
     IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr;
@@ -352,7 +364,8 @@ void TQV_Event::SyncToREST() {
         client->UpdateRESTObject(this);
     else
         client->CreateRESTObject(this);
-    client->SyncList(FRoomList.get(), IQVRESTClient::smLocalWins);
+    for (IQV_RESTObjectList* list : RESTLists())
+        client->SyncList(list, IQVRESTClient::smLocalWins);
 }
 
 void TQV_Event::SyncFromREST() {
@@ -361,7 +374,16 @@ void TQV_Event::SyncFromREST() {
     if (client == nullptr) return;
     client->SetOnline(true);
     client->ReadRESTObject(this);
-    client->SyncList(FRoomList.get(), IQVRESTClient::smServerWins);
+    for (IQV_RESTObjectList* list : RESTLists())
+        client->SyncList(list, IQVRESTClient::smServerWins);
+}
+
+void TQV_Event::SyncWithREST() {
+    IQVDataServices* services = GetDataServices();
+    IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr;
+    if (client == nullptr || !client->IsOnline()) return;
+    for (IQV_RESTObjectList* list : RESTLists())
+        client->SyncList(list, IQVRESTClient::smTwoWay);
 }
 
 TRoleConfig* TQV_Event::RoleConfig() const {

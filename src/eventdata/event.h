@@ -17,6 +17,7 @@ namespace qv {
 
 class TGuestGroupList;
 class TGuestList;
+class TGuestListREST;
 class TGuestRelationList;
 class TQV_Guest;
 class TQV_GuestGroup;
@@ -79,10 +80,14 @@ public:
     QString GetRESTEntity() const override { return QStringLiteral("Event"); }
     QString GetRESTCreateURI() const override { return QStringLiteral("Events"); }
     void BeforeDestroy() override {}
-    // Upload (local wins) and download (server wins) of the whole event; nothing without a
-    // server client.
+    // Upload (local wins), download (server wins) and two-way exchange of the whole event and
+    // its lists; nothing without a server client.
     void SyncToREST();
     void SyncFromREST();
+    void SyncWithREST();
+    // The event's server-backed lists in the order they are synchronised (groups before the
+    // guests that join them, guests before their relations, seats and tickets).
+    QList<IQV_RESTObjectList*> RESTLists();
 
     TQV_Guest* GetGuest(const QUuid& guestkey) const;
     TQV_GuestGroup* GetGroup(const QUuid& groupkey) const;
@@ -130,6 +135,7 @@ public:
     std::unique_ptr<TRoomSeating> FSeating;
     std::unique_ptr<TTicketing> FTicketing;
     std::unique_ptr<TRoomList> FRoomList;
+    std::unique_ptr<TGuestListREST> FGuestListREST;
     std::unique_ptr<TReportList> FReportList;
     std::unique_ptr<TGenericDataSet> FEventPlanData;
     std::unique_ptr<TGenericDataSet> FEventBudgetData;

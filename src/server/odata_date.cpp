@@ -1,6 +1,8 @@
 #include "server/odata_date.h"
 
 #include <QDateTime>
+#include <QJsonValue>
+#include <QTime>
 #include <QTimeZone>
 
 #include <limits>
@@ -48,6 +50,40 @@ TDateTime MillisToDateTime(qint64 ms) {
     if (ms > std::numeric_limits<qint64>::max() - kUnixEpochMSecs)
         return TDateTime(25569.0 + double(ms) / double(kMSecsPerDay));
     return TDateTime::FromMSecs(ms + kUnixEpochMSecs);
+}
+
+TDateTime ODataDateToDateTime(const QString& text) {
+    qint64 ms = 0;
+    if (!ReadMillis(text, ms)) return TDateTime();
+    return MillisToDateTime(ms);
+}
+
+QString DataSetDateToOData(const QString& text) {
+    if (text.startsWith(kDatePrefix)) return text;
+    const auto odata = [](qint64 ms) { return QStringLiteral("/Date(%1)/").arg(ms); };
+    if (text.size() > 5 && text.at(2) == u':') {
+        for (const QString& format : {QStringLiteral("HH:mm:ss.zzz"), QStringLiteral("HH:mm:ss"),
+                                      QStringLiteral("HH:mm")}) {
+            const QTime time = QTime::fromString(text.trimmed(), format);
+            if (time.isValid()) return odata(qint64(time.msecsSinceStartOfDay()) - kUnixEpochMSecs);
+        }
+        return odata(0);
+    }
+    const QString trimmed = text.trimmed();
+    QDateTime dt = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+    if (!dt.isValid()) {
+        const QDate date = QDate::fromString(trimmed, Qt::ISODate);
+        if (date.isValid()) dt = QDateTime(date, QTime(0, 0), QTimeZone::utc());
+    }
+    if (!dt.isValid()) return odata(0);
+    // A text without a zone names a UTC instant.
+    if (dt.timeSpec() == Qt::LocalTime) dt = QDateTime(dt.date(), dt.time(), QTimeZone::utc());
+    return odata(dt.toMSecsSinceEpoch());
+}
+
+qint64 GetJSONDateMillis(const QJsonObject& json, const QString& name) {
+    const QJsonValue v = json.value(name);
+    return v.isString() ? ODataDateToMillis(v.toString()) : 0;
 }
 
 } // namespace qv

@@ -2,6 +2,7 @@
 
 #include "foundation/date_time.h"
 
+#include <QJsonObject>
 #include <QString>
 
 namespace qv {
@@ -20,5 +21,17 @@ QString ODataDateToText(const QString& text);
 
 // The UTC date-time of a count of milliseconds since 1970-01-01.
 TDateTime MillisToDateTime(qint64 ms);
+
+// The instant of a "/Date(" text as a UTC date-time; the date-time 0 for any other text.
+TDateTime ODataDateToDateTime(const QString& text);
+
+// A date as it stands in a data set, in the server's "/Date(ms)/" form: a "/Date(" text
+// unchanged; a time of day ("18:30", "18:30:15") on the date-time 0 (so the count is negative);
+// any other text read as ISO 8601 and taken as UTC when it names no zone. A text that cannot
+// be read gives "/Date(0)/".
+QString DataSetDateToOData(const QString& text);
+
+// ODataDateToMillis of the member's text; 0 when the member is missing or no text.
+qint64 GetJSONDateMillis(const QJsonObject& json, const QString& name);
 
 } // namespace qv

@@ -182,9 +182,7 @@ void TQVMainForm::FormCreate() {
 
     if (!FSystemData->GetField(QStringLiteral("DB_SERVICE_URL")).isEmpty()) {
         ShowStartupStage(QStringLiteral("STARTUP_STAGE8"));
-        // The program works offline until it has a server client.
-        LogMessage(QStringLiteral("SERVER_OFFLINE"),
-                       {FSystemData->GetField(QStringLiteral("DB_SERVICE_URL"))});
+        CreateServerModule();
     }
 
     FSeatGeometry = LoadSystemSettings(*FSystemData, FUserIni.get(), FProgramIni.get());

@@ -8,6 +8,8 @@
 #include "foundation/shell_services.h"
 #include "plan/plan_services.h"
 #include "plan/room_group.h"
+#include "server/rest_module.h"
+#include "server/secret_store.h"
 #include "shell/listener_lists.h"
 #include "shell/system_settings.h"
 #include "shell/window_shell.h"
@@ -74,7 +76,8 @@ class TQVMainForm : public QMainWindow,
                     public IQVDataServices,
                     public IQVPlanShell,
                     public IQVRoomViewProvider,
-                    public IQVWindowShell {
+                    public IQVWindowShell,
+                    public IQVRESTHost {
     Q_OBJECT
 public:
     // Runs the creation stages: opens the settings files, fills the system data set, loads the
@@ -134,6 +137,19 @@ public:
     // of the last event file.
     bool AutoLoadServerEvent();
     void AutoLoadFileEvent();
+
+    // ---- The multi-user server (main_window_server.cpp) ----
+    // The server module; null when no server address ("DB_SERVICE_URL") is set.
+    TQVRESTModule* RESTModule() const { return FRESTModule.get(); }
+    // Picks the event to load from the server's "Events" (the given GUID when it is among
+    // them and the choice is not forced); false when there is none or the user cancels.
+    bool ChooseServerEvent(QUuid& guid, bool force);
+    // Replaces the open event by the chosen server event.
+    bool OpenServerEvent(QUuid guid, bool force);
+    // File › Load from Server, Upload to Server, Synchronize with Server.
+    void SyncFromRESTExecute();
+    void SyncToRESTExecute();
+    void SyncRESTExecute();
     // The Open dialog's start folder: "QVE_BROWSEDIR" when it is an existing folder, else
     // "QVE_DATADIR"; a folder is stored only when it exists.
     QString EQVEBrowseDir() const;
@@ -289,6 +305,19 @@ public:
     QStringList ReadDefaultsSectionValues(const QString& section) override;
     bool IsLoading() override { return FLoading; }
     bool IsSyncing() override { return FSyncing; }
+    IQVRESTClient* RESTClient() override { return FRESTModule.get(); }
+    TQV_User* CurrentUser() override { return FCurrentUser; }
+
+    // ---- IQVRESTHost ----
+    IQVSecretStore* SecretStore() override;
+    QString LoginName() override;
+    void SetBusyFlags(bool loading, bool syncing) override {
+        FLoading = loading;
+        FSyncing = syncing;
+    }
+    void MarkEventSaved() override { SetEModified(false); }
+    // ShowLogConsole: with the guest imports below.
+    void SetCurrentUser(TQV_User* user) override { FCurrentUser = user; }
     bool IsImporting() override { return FInImport; }
     bool InListUpdate() override { return FInListUpdate; }
     // Guest imports (main_window_import.cpp).
@@ -457,6 +486,10 @@ private:
     void Deliver(TQVListenerList list, quint32 message);
     void ScheduleUpdateOnChanges();
     void CreateEventFileActions();
+    void CreateServerModule();
+    void CreateServerActions();
+    // Loads the event of the GUID from the server as the open event.
+    bool LoadServerEvent(const QUuid& guid);
     // File > Export Guest List > To Clipboard / To File (main_window_export.cpp).
     void CreateExportActions();
     // File > Import Guests > From an Address Database (main_window_import.cpp).
@@ -480,6 +513,9 @@ private:
     void RunAutoSeating(const QList<QList<TQV_Group*>>& runs, const QList<TQV_Guest*>& guests);
 
     std::unique_ptr<TCustomIniFile> FUserIni;
+    std::unique_ptr<IQVSecretStore> FSecretStore;
+    std::unique_ptr<TQVRESTModule> FRESTModule;
+    TQV_User* FCurrentUser = nullptr;
     std::unique_ptr<TCustomIniFile> FProgramIni;
     std::unique_ptr<TCustomIniFile> FDefaultsIni;
     std::unique_ptr<TGenericDataSet> FSystemData;

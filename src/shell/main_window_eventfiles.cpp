@@ -95,6 +95,7 @@ void TQVMainForm::CreateEventFileActions() {
     FRecentFilesMenu->setObjectName(QStringLiteral("RecentFilesMenu"));
     recent->setMenu(FRecentFilesMenu);
     SetActionUpdate(recent, [this](QAction*) { UpdateRecentFilesMenu(); });
+    CreateServerActions();
 
     FAutoSaveTimer = new QTimer(this);
     FAutoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
@@ -153,6 +154,8 @@ bool TQVMainForm::LoadEventFile(const QString& filename, bool isTemplate) {
     const bool reopening = SameEventFile(previous, filename);
     if (!isTemplate && !AcquireFileLock(filename)) return false;
 
+    // A local event works without the server.
+    if (FRESTModule) FRESTModule->SetERESTOnline(false);
     FLoading = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::unique_ptr<TQV_Event> loaded;
@@ -380,11 +383,6 @@ bool TQVMainForm::SaveEventAs() {
 
 // ---- Auto-load -----------------------------------------------------------------------------
 
-bool TQVMainForm::AutoLoadServerEvent() {
-    // Server events are loaded through the server client, which this program does not have
-    // yet: there is never a server event to load.
-    return false;
-}
 
 void TQVMainForm::AutoLoadFileEvent() {
     const bool autoload = FSystemData->GetFieldAsBoolean(QStringLiteral("SYS_AUTOLOADEVENT"), false);

@@ -1,0 +1,696 @@
+#include "server/rest_module.h"
+
+#include "eventdata/data_services.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/user_data.h"
+#include "foundation/ini_file.h"
+#include "foundation/logger.h"
+#include "foundation/prompts.h"
+#include "foundation/qv_timer.h"
+#include "server/batch_request.h"
+#include "server/guid_text.h"
+#include "server/json_compare.h"
+#include "server/odata_date.h"
+#include "server/secret_store.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSysInfo>
+#include <QThread>
+
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+TQVRESTModule* gRESTModuleInstance = nullptr;
+
+const QString kRESTAuthSection = QStringLiteral("Authentication");
+const QStringList kRESTModuleAuditMembers{QStringLiteral("Ts_create"), QStringLiteral("Ts_modif"),
+                                QStringLiteral("Created_by"), QStringLiteral("Modified_by")};
+const QStringList kRESTSyncIgnore{QStringLiteral("Ts_modif"), QStringLiteral("Ts_create"),
+                              QStringLiteral("__resturi"), QStringLiteral("Created_by"),
+                              QStringLiteral("Modified_by")};
+
+bool IsRESTODataDate(const QJsonValue& v) {
+    if (!v.isString()) return false;
+    const QString t = v.toString();
+    if (!t.startsWith(QLatin1String("/Date(")) || !t.endsWith(QLatin1String(")/"))) return false;
+    bool ok = false;
+    QStringView(t).mid(6, t.size() - 8).toLongLong(&ok);
+    return ok;
+}
+
+// Whether a server object carries readable audit stamps (the program cannot take it otherwise).
+bool HasRESTAuditMembers(const QJsonObject& json) {
+    return IsRESTODataDate(json.value(QStringLiteral("Ts_create"))) &&
+           IsRESTODataDate(json.value(QStringLiteral("Ts_modif")));
+}
+
+// The four audit members of a server object into the body object.
+void CopyRESTAudit(TJsonOrderedObject& target, const QJsonObject& source) {
+    for (const QString& name : kRESTModuleAuditMembers)
+        target.Insert(name, source.value(name).isUndefined() ? QJsonValue(QJsonValue::Null)
+                                                              : source.value(name));
+}
+
+QString RESTStatusLine(int status) {
+    return QString::number(status);
+}
+
+std::unique_ptr<TGenericDataSet> RESTDataOf(IQV_RESTObject* obj) {
+    std::unique_ptr<TGenericDataSet> data = std::make_unique<TGenericDataSet>();
+    obj->GetDBData(data);
+    return data;
+}
+
+void WriteAuditToDataset(TGenericDataSet& dataset, const TAuditData& audit) {
+    dataset.SetField(QStringLiteral("Ts_create"), ODataDateToText(QStringLiteral("/Date(%1)/").arg(audit.Ts_create)));
+    dataset.SetField(QStringLiteral("Ts_modif"), ODataDateToText(QStringLiteral("/Date(%1)/").arg(audit.Ts_modif)));
+    dataset.SetField(QStringLiteral("Created_by"), audit.Created_by);
+    dataset.SetField(QStringLiteral("Modified_by"), audit.Modified_by);
+}
+
+} // namespace
+
+QString SetEntityURI(QJsonObject& entity) {
+    const QString uri = GetRESTURIOfJSON(entity);
+    entity.remove(QStringLiteral("__metadata"));
+    entity.insert(QStringLiteral("__resturi"), uri);
+    return uri;
+}
+
+// ---- Creation ------------------------------------------------------------------------------
+
+TQVRESTModule::TQVRESTModule(IQVRESTHost* host, QObject* parent)
+    : QObject(parent), FHost(host), restmetadata(std::make_unique<TRESTMetadata>()) {
+    setObjectName(QStringLiteral("QVRESTModule"));
+    FQVSessionID = QSysInfo::machineHostName() + u'_' + QString::number(qint64(::getpid()));
+    FPollTimer = new TQVTimer(this);
+    FPollTimer->SetInterval(10000);
+    FGetPassword = new QAction(QStringLiteral("getPassword"), this);
+    FGetPassword->setObjectName(QStringLiteral("getPassword"));
+    gRESTModuleInstance = this;
+}
+
+TQVRESTModule::~TQVRESTModule() {
+    FPollTimer->Off();
+    if (gRESTModuleInstance == this) gRESTModuleInstance = nullptr;
+}
+
+TQVRESTModule* TQVRESTModule::Instance() {
+    return gRESTModuleInstance;
+}
+
+QString TQVRESTModule::SecretKey(const QString& baseurl, const QString& user) {
+    return QStringLiteral("server %1 user %2").arg(baseurl.toLower(), user.toLower());
+}
+
+QString TQVRESTModule::UserName() const {
+    QMutexLocker lock(&FCredentialsLock);
+    return FUserName;
+}
+
+void TQVRESTModule::SetERESTOnline(bool value) {
+    FRESTOnline = value;
+    if (value) return;
+    // A running batch persist finishes first.
+    while (FPersistModifiedLock.load())
+        QThread::msleep(100);
+    FPollTimer->Off();
+}
+
+// ---- Connection ----------------------------------------------------------------------------
+
+void TQVRESTModule::GoOnline(const QString& baseurl) {
+    if (FRESTOnline && baseurl.compare(FBaseURL, Qt::CaseInsensitive) == 0) return;
+    if (FRESTOnline) {
+        restmetadata = std::make_unique<TRESTMetadata>();
+        SetERESTOnline(false);
+    }
+    if (!baseurl.isEmpty()) Initialize(baseurl);
+}
+
+bool TQVRESTModule::Initialize(const QString& baseurl) {
+    try {
+        if (!ConnectToServer(baseurl)) {
+            SetERESTOnline(false);
+            return false;
+        }
+        FBaseURL = baseurl;
+        restmetadata = std::make_unique<TRESTMetadata>();
+        const TQVHttpResponse answer =
+            Execute("GET", QStringLiteral("$metadata"), {}, "application/xml", 300000);
+        if (answer.status == 200) {
+            QString error;
+            if (!restmetadata->ParseMetadata(QString::fromUtf8(answer.body), &error))
+                Log(QStringLiteral("$metadata: ") + error);
+        } else {
+            Log(QStringLiteral("$metadata: Status: %1 %2").arg(answer.status).arg(answer.error));
+        }
+        SetERESTOnline(true);
+        SyncCurrentUser();
+        return true;
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("Error : ") + QString::fromUtf8(e.what()));
+        return FRESTOnline;
+    }
+}
+
+void TQVRESTModule::SyncCurrentUser() {
+    TUserList& users = UserList();
+    SyncObjectListFromREST(&users);
+    const QString name = UserName();
+    TQV_User* user = users.GetUser(name);
+    if (!user) {
+        std::unique_ptr<TQV_User> created = TQV_User::CreateUser(name);
+        user = created.release();
+        users.AddUser(user);
+        CreateRESTObjectStatus(user);
+    }
+    if (FHost) FHost->SetCurrentUser(user);
+}
+
+bool TQVRESTModule::ConnectToServer(const QString& baseurl) {
+    FBaseURL = baseurl;
+    for (;;) {
+        const TQVHttpResponse answer =
+            Execute("GET", QStringLiteral("$metadata"), {}, "application/xml", 300000);
+        if (answer.status == 0) {
+            Log(QStringLiteral("$metadata: ") + answer.error);
+            if (AskRetryOrOk(QStringLiteral("SERVERCONNECTFAILURE"), {baseurl}) == mrRetry) continue;
+            return false;
+        }
+        if (answer.status == 200) {
+            QMutexLocker lock(&FCredentialsLock);
+            if (FUserName.isEmpty() && FHost) FUserName = FHost->LoginName();
+            return true;
+        }
+        if (answer.status == 401) {
+            TCustomIniFile* ini = FHost ? FHost->UserSettings() : nullptr;
+            IQVSecretStore* secrets = FHost ? FHost->SecretStore() : nullptr;
+            QString user = ini ? ini->ReadString(kRESTAuthSection, QStringLiteral("User"), QString()) : QString();
+            QString password;
+            if (!user.isEmpty()) {
+                if (secrets)
+                    password = secrets->LookupSecret(SecretKey(baseurl, user)).value_or(QString());
+            } else if (FHost) {
+                user = FHost->LoginName();
+            }
+            QString save;
+            if (!PromptValues3(QStringLiteral("AUTHENTICATE"), user, password, FGetPassword, save)) {
+                QMutexLocker lock(&FCredentialsLock);
+                FUserName.clear();
+                FPassword.clear();
+                return false;
+            }
+            {
+                QMutexLocker lock(&FCredentialsLock);
+                FUserName = user.toUpper();
+                FPassword = password;
+            }
+            if (save == QLatin1String("1")) {
+                if (ini) {
+                    ini->WriteString(kRESTAuthSection, QStringLiteral("User"), user.toUpper());
+                    // Passwords are kept in the secret store only.
+                    ini->DeleteKey(kRESTAuthSection, QStringLiteral("Password"));
+                    try {
+                        ini->UpdateFile();
+                    } catch (const std::exception& e) {
+                        Log(QString::fromUtf8(e.what()));
+                    }
+                }
+                QString error;
+                if (secrets && !secrets->StoreSecret(SecretKey(baseurl, user), password, &error))
+                    Log(QStringLiteral("The password was not stored: ") + error);
+            }
+            continue;
+        }
+        Log(QStringLiteral("$metadata: Status: %1").arg(answer.status));
+        QMutexLocker lock(&FCredentialsLock);
+        FUserName.clear();
+        FPassword.clear();
+        return false;
+    }
+}
+
+void TQVRESTModule::Authenticate(TQVHttpRequest& request) const {
+    QMutexLocker lock(&FCredentialsLock);
+    if (FUserName.isEmpty()) return;
+    request.user = FUserName.toLower();
+    request.password = FPassword;
+    request.headers.append(qMakePair(QByteArray("REMOTE_USER"), FUserName.toUtf8()));
+    request.headers.append(qMakePair(QByteArray("QV_SESSIONID"), FQVSessionID.toUtf8()));
+}
+
+TQVHttpResponse TQVRESTModule::Execute(const QByteArray& method, const QString& resource,
+                                       const QByteArray& body, const QByteArray& accept,
+                                       int timeoutms, bool gzip, const QByteArray& contenttype) {
+    TQVHttpRequest request;
+    request.method = method;
+    request.url = TQVHttpClient::JoinURL(FBaseURL, resource);
+    request.body = body;
+    request.timeoutMs = timeoutms;
+    request.acceptGzip = gzip;
+    request.headers.append(qMakePair(QByteArray("Accept-Charset"), QByteArray("UTF-8, *;q=0.8")));
+    if (!accept.isEmpty()) request.headers.append(qMakePair(QByteArray("Accept"), accept));
+    if (!contenttype.isEmpty() && (!body.isEmpty() || method == "POST" || method == "PUT"))
+        request.headers.append(qMakePair(QByteArray("Content-Type"), contenttype));
+    Authenticate(request);
+    return FClient.Execute(request);
+}
+
+// ---- Single requests -----------------------------------------------------------------------
+
+void TQVRESTModule::Log(const QString& line) const {
+    TQVLogger::Log(line);
+}
+
+void TQVRESTModule::LogStatus(int status) {
+    if (status >= 400 || status == 0)
+        if (FHost) FHost->ShowLogConsole();
+}
+
+TQVHttpResponse TQVRESTModule::LoggedRequest(const QByteArray& method, const QString& resource,
+                                             const QByteArray& body) {
+    Log(QString::fromLatin1(method) + u' ' + resource);
+    if (!body.isEmpty()) Log(QString::fromLatin1(body));
+    const TQVHttpResponse answer = Execute(method, resource, body, "application/json", 600000);
+    Log(RESTStatusLine(answer.status));
+    Log(answer.error.isEmpty() ? QString::fromUtf8(answer.body) : answer.error);
+    LogStatus(answer.status);
+    return answer;
+}
+
+bool TQVRESTModule::TakeAnswerAudit(const TQVHttpResponse& answer, const QString& request,
+                                    TJsonOrderedObject& jsondata) {
+    const QJsonObject reply = QJsonDocument::fromJson(answer.body).object();
+    const QJsonObject d = reply.value(QStringLiteral("d")).toObject();
+    if (!HasRESTAuditMembers(d)) {
+        Log(request + QStringLiteral(": the answer carries no audit data; it is not taken"));
+        return false;
+    }
+    if (answer.status == 201) jsondata.Insert(QStringLiteral("__resturi"), GetRESTURIOfJSON(reply));
+    CopyRESTAudit(jsondata, d);
+    return true;
+}
+
+int TQVRESTModule::PerformInsertJson(TJsonOrderedObject& jsondata, const QString& targetentity) {
+    const TQVHttpResponse answer = LoggedRequest("POST", targetentity, jsondata.ToJson());
+    if (answer.status == 201 && !TakeAnswerAudit(answer, QStringLiteral("POST ") + targetentity, jsondata)) return 0;
+    return answer.status;
+}
+
+int TQVRESTModule::PerformUpdateJson(TJsonOrderedObject& jsondata, const QString& targetentity) {
+    const TQVHttpResponse answer = LoggedRequest("PUT", targetentity, jsondata.ToJson());
+    if (answer.status == 204 && PerformReadAudit(jsondata, targetentity) != 200) return 0;
+    if (answer.status == 200 && !TakeAnswerAudit(answer, QStringLiteral("PUT ") + targetentity, jsondata)) return 0;
+    return answer.status;
+}
+
+int TQVRESTModule::PerformReadAudit(TJsonOrderedObject& jsondata, const QString& targetentity) {
+    const QString resource = targetentity + QStringLiteral("?$select=Ts_create,Ts_modif,Created_by,Modified_by");
+    const TQVHttpResponse answer = LoggedRequest("GET", resource, {});
+    if (answer.status == 200 && !TakeAnswerAudit(answer, QStringLiteral("GET ") + resource, jsondata)) return 0;
+    return answer.status;
+}
+
+int TQVRESTModule::PerformDelete(const QString& targetentity) {
+    return LoggedRequest("DELETE", targetentity, {}).status;
+}
+
+QJsonValue TQVRESTModule::PerformRESTRequestJSon(const QString& resource) {
+    if (!FRESTOnline) return QJsonValue(QJsonValue::Undefined);
+    const TQVHttpResponse answer = Execute("GET", resource, {}, "application/json", 300000, true);
+    if (answer.status != 200) {
+        Log(QStringLiteral("Status: %1 %2").arg(answer.status).arg(
+            answer.error.isEmpty() ? QString::fromUtf8(answer.body.left(2000)) : answer.error));
+        LogStatus(answer.status);
+        return QJsonValue(QJsonValue::Undefined);
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(answer.body, &error);
+    if (!doc.isObject()) {
+        Log(QStringLiteral("GET %1: the answer is no JSON object (%2)").arg(resource, error.errorString()));
+        LogStatus(500);
+        return QJsonValue(QJsonValue::Undefined);
+    }
+    return doc.object();
+}
+
+int TQVRESTModule::PerformReadJson(QJsonObject& jsondata, const QString& targetentity) {
+    const QJsonValue answer = PerformRESTRequestJSon(targetentity);
+    if (!answer.isObject()) return 404;
+    const QJsonValue d = answer.toObject().value(QStringLiteral("d"));
+    if (!d.isObject()) {
+        Log(QStringLiteral("GET %1: the answer has no \"d\" object").arg(targetentity));
+        return 404;
+    }
+    jsondata = d.toObject();
+    SetEntityURI(jsondata);
+    return 200;
+}
+
+int TQVRESTModule::PerformTest(const QString& targetentity) {
+    if (!FRESTOnline) return 404;
+    const TQVHttpResponse answer = Execute("GET", targetentity, {}, "application/json", 300000);
+    Log(QStringLiteral("Status: ") + RESTStatusLine(answer.status));
+    return answer.status;
+}
+
+// ---- Object operations ---------------------------------------------------------------------
+
+bool TQVRESTModule::Skipped() const {
+    if (!FRESTOnline) return true;
+    return FHost && (FHost->IsLoading() || FHost->IsSyncing());
+}
+
+void TQVRESTModule::AfterWrite(int status) {
+    // Only a confirmed write puts the event's changes on the server.
+    if (status / 100 == 2 && FHost) FHost->MarkEventSaved();
+}
+
+int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
+    if (!obj || Skipped()) return 0;
+    const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
+    TJsonOrderedObject body = restmetadata->GetEntityJSONData(*data, obj->GetRESTEntity());
+    const int status = PerformInsertJson(body, obj->GetRESTCreateURI());
+    if (status == 201) {
+        obj->SetRESTURI(body.Value(QStringLiteral("__resturi")).toString());
+        obj->SetAuditDataJson(body.ToObject());
+    }
+    AfterWrite(status);
+    return status;
+}
+
+int TQVRESTModule::UpdateRESTObjectStatus(IQV_RESTObject* obj) {
+    if (!obj || Skipped()) return 0;
+    const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
+    TJsonOrderedObject body = restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity());
+    const int status = PerformUpdateJson(body, obj->GetRESTURI());
+    if (status == 200 || status == 204) obj->SetAuditDataJson(body.ToObject());
+    AfterWrite(status);
+    return status;
+}
+
+int TQVRESTModule::DeleteRESTObjectStatus(IQV_RESTObject* obj) {
+    if (!obj || Skipped()) return 0;
+    const QString uri = obj->GetRESTURI();
+    if (uri.isEmpty()) return 0;
+    const int status = PerformDelete(uri);
+    AfterWrite(status);
+    return status;
+}
+
+int TQVRESTModule::DeleteRESTObjectForce(IQV_RESTObject* obj) {
+    const bool loading = FHost && FHost->IsLoading();
+    const bool syncing = FHost && FHost->IsSyncing();
+    if (FHost) FHost->SetBusyFlags(false, false);
+    const int status = DeleteRESTObjectStatus(obj);
+    if (FHost) FHost->SetBusyFlags(loading, syncing);
+    return status;
+}
+
+int TQVRESTModule::ReadRESTObjectStatus(IQV_RESTObject* obj) {
+    if (!obj) return 404;
+    QJsonObject entity;
+    const int status = PerformReadJson(entity, obj->GetRESTURI());
+    if (status != 200) return status;
+    if (!HasRESTAuditMembers(entity)) {
+        Log(QStringLiteral("GET %1: the answer carries no audit data; it is not taken").arg(obj->GetRESTURI()));
+        return 404;
+    }
+    obj->SetDBDataJson(entity);
+    obj->SetAuditDataJson(entity);
+    return status;
+}
+
+int TQVRESTModule::ExistsRESTObject(IQV_RESTObject* obj) {
+    if (!obj || obj->GetRESTURI().isEmpty()) return 404;
+    return PerformTest(obj->GetRESTURI());
+}
+
+QJsonValue TQVRESTModule::MakeRESTQueryJson(IQV_RESTObjectList* list, const QString& params) {
+    QString uri = list->GetRESTURI();
+    if (!params.isEmpty()) uri += (uri.contains(u'?') ? u'&' : u'?') + params;
+    return PerformRESTRequestJSon(uri);
+}
+
+void TQVRESTModule::MarkModified(IQV_RESTObject* obj) {
+    if (!obj || Skipped()) return;
+    const QString uri = obj->GetRESTURI();
+    if (uri.isEmpty()) return;
+    FModifiedQueue.insert(uri.toLower(), obj);
+}
+
+void TQVRESTModule::UpdateDatasetFromJSON(IQV_RESTObject* obj, TGenericDataSet* dataset,
+                                          const QJsonObject& json) {
+    if (!obj || !dataset) return;
+    restmetadata->UpdateDatasetFromJSON(obj->GetRESTEntity(), *dataset, json);
+}
+
+// ---- List synchronisation ------------------------------------------------------------------
+
+std::optional<QList<QJsonObject>> TQVRESTModule::ReadListAnswer(IQV_RESTObjectList* list, bool retry) {
+    const QString uri = list->GetRESTURI();
+    QJsonValue answer = PerformRESTRequestJSon(uri);
+    if (!answer.isObject() && retry) answer = PerformRESTRequestJSon(uri);
+    if (!answer.isObject()) return std::nullopt;
+    const QJsonValue results = answer.toObject().value(QStringLiteral("d")).toObject().value(QStringLiteral("results"));
+    if (!results.isArray()) {
+        Log(QStringLiteral("GET %1: the answer has no \"d.results\"; nothing is changed").arg(uri));
+        LogStatus(500);
+        return std::nullopt;
+    }
+    QList<QJsonObject> entities;
+    const QJsonArray array = results.toArray();
+    entities.reserve(array.size());
+    for (const QJsonValue& v : array) {
+        QJsonObject entity = v.toObject();
+        const QString entityuri = SetEntityURI(entity);
+        if (!v.isObject() || entityuri.isEmpty() || !HasRESTAuditMembers(entity)) {
+            Log(QStringLiteral("GET %1: an entity without id or readable Ts_create and Ts_modif (%2); "
+                               "nothing is changed")
+                    .arg(uri, QString::fromLatin1(WriteJsonValue(v).left(500))));
+            LogStatus(500);
+            return std::nullopt;
+        }
+        entities.append(std::move(entity));
+    }
+    return entities;
+}
+
+bool TQVRESTModule::LoadObjectListFromREST(IQV_RESTObjectList* list) {
+    return SyncObjectList(list, lsLoad);
+}
+
+bool TQVRESTModule::SyncObjectListFromREST(IQV_RESTObjectList* list) {
+    return SyncObjectList(list, lsServerWins);
+}
+
+bool TQVRESTModule::SyncRESTObjectList(IQV_RESTObjectList* list) {
+    return SyncObjectList(list, lsTwoWay);
+}
+
+bool TQVRESTModule::SyncObjectListToREST(IQV_RESTObjectList* list) {
+    return SyncObjectList(list, lsLocalWins);
+}
+
+void TQVRESTModule::SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
+    switch (mode) {
+    case smLocalWins: SyncObjectList(list, lsLocalWins); break;
+    case smServerWins: SyncObjectList(list, lsServerWins); break;
+    case smTwoWay: SyncObjectList(list, lsTwoWay); break;
+    }
+}
+
+bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode) {
+    if (!list || !FRESTOnline) return false;
+    std::optional<QList<QJsonObject>> entities = ReadListAnswer(list, mode == lsServerWins);
+    if (!entities) return false;
+    const QString entityname = list->GetRESTEntity();
+
+    if (mode == lsLoad || mode == lsServerWins) {
+        QHash<QString, IQV_RESTObject*> local;
+        QList<QString> localorder;
+        const QList<IQV_RESTObject*> members = list->GetEntryList();
+        local.reserve(members.size());
+        for (IQV_RESTObject* obj : members) {
+            const QString key = obj->GetRESTURI().toLower();
+            if (!local.contains(key)) localorder.append(key);
+            local.insert(key, obj);
+        }
+        for (const QJsonObject& entity : std::as_const(*entities)) {
+            const QString key = entity.value(QStringLiteral("__resturi")).toString().toLower();
+            if (IQV_RESTObject* obj = local.value(key)) {
+                obj->SetDBDataJson(entity);
+                obj->SetAuditDataJson(entity);
+            } else {
+                IQV_RESTObject* created = nullptr;
+                list->CreateObjectFromJSON(entity, created);
+            }
+            local.remove(key);
+        }
+        if (mode == lsServerWins) {
+            for (auto it = localorder.crbegin(); it != localorder.crend(); ++it) {
+                IQV_RESTObject* obj = local.value(*it);
+                if (!obj) continue;
+                list->Delete(obj);
+                delete obj;
+            }
+        }
+        list->NotifyUpdate();
+        return true;
+    }
+
+    QHash<QString, QJsonObject> server;
+    QList<QString> serverorder;
+    server.reserve(entities->size());
+    for (const QJsonObject& entity : std::as_const(*entities)) {
+        const QString key = entity.value(QStringLiteral("__resturi")).toString().toLower();
+        if (!server.contains(key)) serverorder.append(key);
+        server.insert(key, entity);
+    }
+    TBATCHRequest batch;
+    QHash<QString, IQV_RESTObject*> pending;
+    const QList<IQV_RESTObject*> members = list->GetEntryList();
+
+    if (mode == lsTwoWay) {
+        QList<IQV_RESTObject*> removed;
+        for (IQV_RESTObject* obj : members) {
+            const QString uri = obj->GetRESTURI();
+            const QString key = uri.toLower();
+            const TAuditData audit = obj->GetAuditData();
+            auto it = server.find(key);
+            if (it != server.end()) {
+                const QJsonObject& srv = it.value();
+                const qint64 srvmodif = GetJSONDateMillis(srv, QStringLiteral("Ts_modif"));
+                if (!(srvmodif == audit.Ts_modif && !obj->IsModified())) {
+                    std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
+                    WriteAuditToDataset(*data, audit);
+                    TJsonOrderedObject localjson;
+                    restmetadata->GetFullEntityJSONData(*data, entityname, localjson);
+                    const QJsonObject localobj = localjson.ToObject();
+                    if (!JSONEqualsIgnoring(srv, localobj, kRESTSyncIgnore)) {
+                        const qint64 localmodif = GetJSONDateMillis(localobj, QStringLiteral("Ts_modif"));
+                        if (srvmodif >= localmodif && !obj->IsModified()) {
+                            obj->SetDBDataJson(srv);
+                            obj->SetAuditDataJson(srv);
+                        } else {
+                            if (srvmodif != audit.Ts_modif)
+                                Log(QStringLiteral("Entity: %1: %2 changed here and on the server "
+                                                   "(Ts_modif here %3, on the server %4): this copy is sent")
+                                        .arg(entityname, uri)
+                                        .arg(audit.Ts_modif)
+                                        .arg(srvmodif));
+                            data->Clear();
+                            obj->GetDBData(data);
+                            batch.AddChangeSetPart(QStringLiteral("PUT"), uri,
+                                                   restmetadata->GetEntityJSONDataForUpdate(*data, entityname));
+                            pending.insert(key, obj);
+                        }
+                    }
+                }
+            } else if (audit.Ts_create == 0) {
+                std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
+                TJsonOrderedObject full;
+                restmetadata->GetFullEntityJSONData(*data, entityname, full);
+                batch.AddChangeSetPart(QStringLiteral("POST"), entityname + u's', full);
+                pending.insert(key, obj);
+            } else {
+                removed.append(obj);
+            }
+            server.remove(key);
+        }
+        for (IQV_RESTObject* obj : std::as_const(removed)) {
+            list->Delete(obj);
+            obj->BeforeDestroy();
+            delete obj;
+        }
+        for (const QString& key : std::as_const(serverorder)) {
+            auto it = server.constFind(key);
+            if (it == server.constEnd() || key.isEmpty()) continue;
+            IQV_RESTObject* created = nullptr;
+            list->CreateObjectFromJSON(it.value(), created);
+        }
+    } else {
+        for (IQV_RESTObject* obj : members) {
+            const QString uri = obj->GetRESTURI();
+            const QString key = uri.toLower();
+            const TAuditData audit = obj->GetAuditData();
+            auto it = server.find(key);
+            const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
+            if (it != server.end()) {
+                if (GetJSONDateMillis(it.value(), QStringLiteral("Ts_modif")) != audit.Ts_modif ||
+                    obj->IsModified()) {
+                    batch.AddChangeSetPart(QStringLiteral("PUT"), uri,
+                                           restmetadata->GetEntityJSONDataForUpdate(*data, entityname));
+                    pending.insert(key, obj);
+                }
+            } else {
+                batch.AddChangeSetPart(QStringLiteral("POST"), entityname + u's',
+                                       restmetadata->GetEntityJSONData(*data, entityname));
+                pending.insert(key, obj);
+            }
+            server.remove(key);
+        }
+        for (const QString& key : std::as_const(serverorder)) {
+            auto it = server.constFind(key);
+            if (it == server.constEnd() || key.isEmpty()) continue;
+            batch.AddChangeSetPart(QStringLiteral("DELETE"),
+                                   it.value().value(QStringLiteral("__resturi")).toString(), std::nullopt);
+        }
+    }
+
+    batch.EndChangeSet();
+    batch.EndBatch();
+    bool ok = true;
+    if (batch.PartCount() == 0)
+        Log(QStringLiteral("Entity: ") + entityname + QStringLiteral(": Nothing to be done!"));
+    else
+        ok = SendSyncBatch(batch, entityname, pending, mode == lsLocalWins);
+    if (mode == lsTwoWay) list->NotifyUpdate();
+    return ok;
+}
+
+bool TQVRESTModule::SendSyncBatch(TBATCHRequest& batch, const QString& entity,
+                                  const QHash<QString, IQV_RESTObject*>& pending, bool localwins) {
+    Log(QString::fromUtf8(batch.Body()));
+    const TQVHttpResponse answer =
+        Execute("POST", TBATCHRequest::Resource(), batch.Body(), "multipart/mixed", 600000, false,
+                batch.ContentType());
+    Log(QString());
+    Log(QStringLiteral("Status: %1 %2").arg(answer.status).arg(
+        answer.error.isEmpty() ? QString::fromUtf8(answer.body) : answer.error));
+    const QList<TBatchResult> results =
+        answer.status / 100 == 2 ? TBATCHRequest::GetBatchResults(answer.body) : QList<TBatchResult>();
+    bool failed = answer.status / 100 != 2 || results.size() != batch.PartCount();
+    for (const TBatchResult& r : results)
+        if (r.FStatus / 100 > 2) failed = true;
+    if (failed) {
+        if (localwins)
+            Log(QStringLiteral("Error: A critical error occurred during a sync-operation.\n"
+                               "Changes have not been committed."));
+        else
+            Log(QStringLiteral("Entity: %1: the server refused the changes; nothing was applied").arg(entity));
+        LogStatus(answer.status / 100 == 2 ? 500 : answer.status);
+        return false;
+    }
+    for (const TBatchResult& r : results) {
+        if (!r.FJson) continue;
+        if (!HasRESTAuditMembers(*r.FJson)) {
+            Log(QStringLiteral("Entity: %1: a batch answer carries no audit data; it is not taken").arg(entity));
+            continue;
+        }
+        IQV_RESTObject* obj = pending.value(GetRESTURIOfJSON(*r.FJson).toLower());
+        if (!obj) continue;
+        obj->SetAuditDataJson(*r.FJson);
+        obj->SetModified(false);
+    }
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,175 @@
+#pragma once
+
+// The program's one connection to the multi-user server: the connection probe with sign-in,
+// the online state, the requests on single objects and the synchronisation of whole lists.
+// Everything runs synchronously on the calling thread (the user-interface thread), except the
+// signing of requests, which is thread-safe.
+
+#include "server/http_client.h"
+#include "server/json_writer.h"
+#include "server/rest_metadata.h"
+#include "server/rest_object.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QMutex>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <optional>
+
+class QAction;
+
+namespace qv {
+
+class IQVSecretStore;
+class TCustomIniFile;
+class TQVTimer;
+class TQV_User;
+
+// What the server module needs of the program around it. The shell implements it; tests use
+// their own.
+class IQVRESTHost {
+public:
+    virtual ~IQVRESTHost() = default;
+    // The per-user settings (section [Authentication], key "User"); may be null.
+    virtual TCustomIniFile* UserSettings() = 0;
+    // Where passwords are kept; may be null (then nothing is stored).
+    virtual IQVSecretStore* SecretStore() = 0;
+    // The name of the logged-in operating-system user.
+    virtual QString LoginName() = 0;
+    // The main window's busy flags.
+    virtual bool IsLoading() = 0;
+    virtual bool IsSyncing() = 0;
+    virtual void SetBusyFlags(bool loading, bool syncing) = 0;
+    // The open event's changes are on the server.
+    virtual void MarkEventSaved() = 0;
+    // Shows the log console (after a failed request).
+    virtual void ShowLogConsole() = 0;
+    // The signed-in user became known (after going online).
+    virtual void SetCurrentUser(TQV_User* user) = 0;
+};
+
+class TQVRESTModule : public QObject, public IQVRESTClient {
+    Q_OBJECT
+public:
+    enum TListSyncMode { lsLoad, lsServerWins, lsTwoWay, lsLocalWins };
+
+    explicit TQVRESTModule(IQVRESTHost* host, QObject* parent = nullptr);
+    ~TQVRESTModule() override;
+
+    // The program's single module; null when no server address is configured.
+    static TQVRESTModule* Instance();
+
+    // Connects to baseurl (nothing when already online there, the case ignored).
+    void GoOnline(const QString& baseurl);
+    // Probe, metadata, user list; true when online afterwards. Never throws.
+    bool Initialize(const QString& baseurl);
+    // The "$metadata" probe with its retry prompt and sign-in dialog; true on 200.
+    bool ConnectToServer(const QString& baseurl);
+
+    bool ERESTOnline() const { return FRESTOnline; }
+    void SetERESTOnline(bool value);
+    const QString& BaseURL() const { return FBaseURL; }
+    void SetBaseURL(const QString& url) { FBaseURL = url; }
+    QString UserName() const;
+    const QString& SessionID() const { return FQVSessionID; }
+    const TRESTMetadata& Metadata() const { return *restmetadata; }
+    TQVTimer* PollTimer() const { return FPollTimer; }
+    QAction* GetPasswordAction() const { return FGetPassword; }
+    TQVHttpClient& HttpClient() { return FClient; }
+
+    // Signs a request: basic credentials (the user name in lower case) and the headers
+    // "REMOTE_USER" and "QV_SESSIONID"; nothing while no user is known.
+    void Authenticate(TQVHttpRequest& request) const;
+    // A signed request on a resource relative to the base URL.
+    TQVHttpResponse Execute(const QByteArray& method, const QString& resource,
+                            const QByteArray& body, const QByteArray& accept, int timeoutms,
+                            bool gzip = false, const QByteArray& contenttype = "application/json");
+
+    // Single requests; each returns the HTTP status (0 without answer) and logs its lines.
+    int PerformInsertJson(TJsonOrderedObject& jsondata, const QString& targetentity);
+    int PerformUpdateJson(TJsonOrderedObject& jsondata, const QString& targetentity);
+    int PerformReadAudit(TJsonOrderedObject& jsondata, const QString& targetentity);
+    int PerformDelete(const QString& targetentity);
+    // The JSON object of a 200 answer; an undefined value while offline, for any other status
+    // or for an answer that is no JSON object.
+    QJsonValue PerformRESTRequestJSon(const QString& resource) override;
+    int PerformReadJson(QJsonObject& jsondata, const QString& targetentity);
+    int PerformTest(const QString& targetentity);
+
+    // Object operations; 0 when skipped (offline, loading or synchronising).
+    int CreateRESTObjectStatus(IQV_RESTObject* obj);
+    int UpdateRESTObjectStatus(IQV_RESTObject* obj);
+    int DeleteRESTObjectStatus(IQV_RESTObject* obj);
+    int DeleteRESTObjectForce(IQV_RESTObject* obj);
+    int ReadRESTObjectStatus(IQV_RESTObject* obj);
+    int ExistsRESTObject(IQV_RESTObject* obj);
+    QJsonValue MakeRESTQueryJson(IQV_RESTObjectList* list, const QString& params) override;
+
+    // List synchronisations; false when the server's answer was missing or refused (the list
+    // is then unchanged).
+    bool LoadObjectListFromREST(IQV_RESTObjectList* list);
+    bool SyncObjectListFromREST(IQV_RESTObjectList* list);
+    bool SyncRESTObjectList(IQV_RESTObjectList* list);
+    bool SyncObjectListToREST(IQV_RESTObjectList* list);
+    bool SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode);
+
+    // Queues a changed object for the next batch (the queue is sent by the batch persist).
+    void MarkModified(IQV_RESTObject* obj) override;
+    qsizetype ModifiedQueueCount() const { return FModifiedQueue.size(); }
+
+    // IQVRESTClient
+    void UpdateDatasetFromJSON(IQV_RESTObject* obj, TGenericDataSet* dataset,
+                               const QJsonObject& json) override;
+    void DeleteRESTObject(IQV_RESTObject* obj) override { DeleteRESTObjectStatus(obj); }
+    bool IsOnline() const override { return FRESTOnline; }
+    void SetOnline(bool online) override { SetERESTOnline(online); }
+    bool ObjectExists(IQV_RESTObject* obj) override { return ExistsRESTObject(obj) == 200; }
+    void CreateRESTObject(IQV_RESTObject* obj) override { CreateRESTObjectStatus(obj); }
+    void UpdateRESTObject(IQV_RESTObject* obj) override { UpdateRESTObjectStatus(obj); }
+    void ReadRESTObject(IQV_RESTObject* obj) override { ReadRESTObjectStatus(obj); }
+    void SyncList(IQV_RESTObjectList* list, TSyncMode mode) override;
+
+    // The key under which the password of a user of a server is kept in the secret store.
+    static QString SecretKey(const QString& baseurl, const QString& user);
+
+private:
+    bool Skipped() const;
+    void Log(const QString& line) const;
+    void LogStatus(int status);
+    void AfterWrite(int status);
+    // One logged write or audit read: "METHOD resource", the body, the status and the answer.
+    TQVHttpResponse LoggedRequest(const QByteArray& method, const QString& resource, const QByteArray& body);
+    // Adds the audit members of a 200 or 201 answer's "d" (and the URI of a 201) to jsondata;
+    // false, logged, when the answer carries none.
+    bool TakeAnswerAudit(const TQVHttpResponse& answer, const QString& request, TJsonOrderedObject& jsondata);
+    // The list answer's entity objects with their URIs set; nothing (logged) when the answer
+    // is missing, has no "d.results" or holds an entity the program cannot take.
+    std::optional<QList<QJsonObject>> ReadListAnswer(IQV_RESTObjectList* list, bool retry);
+    bool SendSyncBatch(class TBATCHRequest& batch, const QString& entity,
+                       const QHash<QString, IQV_RESTObject*>& pending, bool localwins);
+    void SyncCurrentUser();
+
+    IQVRESTHost* FHost;
+    TQVHttpClient FClient;
+    QString FBaseURL;
+    std::atomic<bool> FRESTOnline{false};
+    std::atomic<bool> FPersistModifiedLock{false};
+    QHash<QString, IQV_RESTObject*> FModifiedQueue;
+    mutable QMutex FCredentialsLock;
+    QString FUserName;
+    QString FPassword;
+    QString FQVSessionID;
+    std::unique_ptr<TRESTMetadata> restmetadata;
+    TQVTimer* FPollTimer = nullptr;
+    QAction* FGetPassword = nullptr;
+};
+
+// Sets the member "__resturi" of a server entity object from its "__metadata" (which is
+// removed); returns the URI.
+QString SetEntityURI(QJsonObject& entity);
+
+} // namespace qv

@@ -1,0 +1,137 @@
+// libsecret (through GLib) must come before Qt: Qt's "signals" keyword would break GLib's
+// headers.
+#pragma push_macro("signals")
+#undef signals
+#include <libsecret/secret.h>
+#pragma pop_macro("signals")
+
+#include "server/secret_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+namespace qv {
+
+namespace {
+
+const SecretSchema* SecretSchemaOfProgram() {
+    static const SecretSchema schema = {
+        "org.quorvel.Secret",
+        SECRET_SCHEMA_NONE,
+        {{"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &schema;
+}
+
+QString TakeSecretError(GError*& error) {
+    QString text = error ? QString::fromUtf8(error->message) : QString();
+    if (error) g_error_free(error);
+    error = nullptr;
+    return text;
+}
+
+QJsonObject ReadSecretFile(const QString& filename) {
+    QFile file(filename);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+} // namespace
+
+// ---- File ----------------------------------------------------------------------------------
+
+TQVFileSecretStore::TQVFileSecretStore(QString filename) : FFileName(std::move(filename)) {}
+
+bool TQVFileSecretStore::StoreSecret(const QString& key, const QString& secret, QString* error) {
+    QJsonObject all = ReadSecretFile(FFileName);
+    all.insert(key, QString::fromLatin1(secret.toUtf8().toBase64()));
+    QDir().mkpath(QFileInfo(FFileName).absolutePath());
+    QSaveFile file(FFileName);
+    if (!file.open(QIODevice::WriteOnly) ||
+        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        file.write(QJsonDocument(all).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    // The file keeps the owner-only mode even when it replaced an older one.
+    QFile::setPermissions(FFileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+std::optional<QString> TQVFileSecretStore::LookupSecret(const QString& key) {
+    const QJsonValue v = ReadSecretFile(FFileName).value(key);
+    if (!v.isString()) return std::nullopt;
+    return QString::fromUtf8(QByteArray::fromBase64(v.toString().toLatin1()));
+}
+
+bool TQVFileSecretStore::ClearSecret(const QString& key) {
+    QJsonObject all = ReadSecretFile(FFileName);
+    if (!all.contains(key)) return true;
+    all.remove(key);
+    QSaveFile file(FFileName);
+    return file.open(QIODevice::WriteOnly) &&
+           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
+           file.write(QJsonDocument(all).toJson(QJsonDocument::Compact)) >= 0 && file.commit();
+}
+
+// ---- Secret Service ------------------------------------------------------------------------
+
+bool TQVSecretServiceStore::Available() {
+    // Without a session bus libsecret would try to start one: there is none to ask.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) return false;
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error);
+    if (!service) {
+        TakeSecretError(error);
+        return false;
+    }
+    g_object_unref(service);
+    // A lookup tells whether the service really answers.
+    gchar* probe = secret_password_lookup_sync(SecretSchemaOfProgram(), nullptr, &error, "account",
+                                               "quorvel-probe", nullptr);
+    if (probe) secret_password_free(probe);
+    const bool ok = error == nullptr;
+    TakeSecretError(error);
+    return ok;
+}
+
+bool TQVSecretServiceStore::StoreSecret(const QString& key, const QString& secret, QString* error) {
+    GError* gerror = nullptr;
+    const QByteArray k = key.toUtf8();
+    const QByteArray label = QStringLiteral("Quorvel: %1").arg(key).toUtf8();
+    const QByteArray s = secret.toUtf8();
+    const gboolean ok = secret_password_store_sync(SecretSchemaOfProgram(), SECRET_COLLECTION_DEFAULT, label.constData(),
+                                                   s.constData(), nullptr, &gerror, "account",
+                                                   k.constData(), nullptr);
+    const QString text = TakeSecretError(gerror);
+    if (!ok && error) *error = text;
+    return ok;
+}
+
+std::optional<QString> TQVSecretServiceStore::LookupSecret(const QString& key) {
+    GError* gerror = nullptr;
+    const QByteArray k = key.toUtf8();
+    gchar* secret = secret_password_lookup_sync(SecretSchemaOfProgram(), nullptr, &gerror, "account", k.constData(), nullptr);
+    TakeSecretError(gerror);
+    if (!secret) return std::nullopt;
+    QString result = QString::fromUtf8(secret);
+    secret_password_free(secret);
+    return result;
+}
+
+bool TQVSecretServiceStore::ClearSecret(const QString& key) {
+    GError* gerror = nullptr;
+    const QByteArray k = key.toUtf8();
+    secret_password_clear_sync(SecretSchemaOfProgram(), nullptr, &gerror, "account", k.constData(), nullptr);
+    return TakeSecretError(gerror).isEmpty();
+}
+
+std::unique_ptr<IQVSecretStore> CreateSecretStore(const QString& folder) {
+    if (TQVSecretServiceStore::Available()) return std::make_unique<TQVSecretServiceStore>();
+    return std::make_unique<TQVFileSecretStore>(QDir(folder).filePath(QStringLiteral("qvsecrets.json")));
+}
+
+} // namespace qv

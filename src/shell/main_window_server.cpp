@@ -1,0 +1,195 @@
+// The main window's side of the multi-user server: the server module, the choice and loading
+// of a server event, and the commands Load from Server, Upload to Server and Synchronize.
+
+#include "shell/main_window.h"
+
+#include "dialogs/log_console.h"
+#include "eventdata/event.h"
+#include "eventdata/event_busy.h"
+#include "eventdata/generic_data_set.h"
+#include "foundation/errors.h"
+#include "foundation/paths.h"
+#include "foundation/prompts.h"
+#include "plan/guest_group.h"
+#include "server/guid_text.h"
+#include "server/secret_store.h"
+#include "server/ui/server_dialogs.h"
+#include "shell/action_table.h"
+#include "shell/event_locks.h"
+#include "eventdata/role.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QJsonArray>
+
+namespace qv {
+
+namespace {
+
+const QString kServerEventPrefix = QStringLiteral("QVDB://");
+
+QJsonArray EventResults(const QJsonValue& answer) {
+    return answer.toObject().value(QStringLiteral("d")).toObject().value(QStringLiteral("results")).toArray();
+}
+
+QUuid EventGUID(const QJsonValue& event) {
+    try {
+        return TextToGUIDOrNew(event.toObject().value(QStringLiteral("Event_ID")).toString(), false);
+    } catch (const EQVError&) {
+        return QUuid();
+    }
+}
+
+} // namespace
+
+void TQVMainForm::CreateServerModule() {
+    FRESTModule = std::make_unique<TQVRESTModule>(this);
+    FRESTModule->GoOnline(FSystemData->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed());
+}
+
+IQVSecretStore* TQVMainForm::SecretStore() {
+    if (!FSecretStore)
+        FSecretStore = CreateSecretStore(QFileInfo(GetUserConfigPath(QStringLiteral("qvsecrets.json"))).absolutePath());
+    return FSecretStore.get();
+}
+
+QString TQVMainForm::LoginName() {
+    return GetWindowsUserName();
+}
+
+void TQVMainForm::CreateServerActions() {
+    const auto serverCommand = [this](QAction* a) { a->setEnabled(FRESTModule != nullptr && !FLoading && !FSyncing); };
+    QAction* from = AddAction(QStringLiteral("SYNCFROMREST"));
+    connect(from, &QAction::triggered, this, [this] { SyncFromRESTExecute(); });
+    SetActionUpdate(from, serverCommand);
+    QAction* to = AddAction(QStringLiteral("SYNCTOREST"));
+    connect(to, &QAction::triggered, this, [this] { SyncToRESTExecute(); });
+    SetActionUpdate(to, serverCommand);
+    QAction* sync = AddAction(QStringLiteral("SYNCREST"));
+    connect(sync, &QAction::triggered, this, [this] { SyncRESTExecute(); });
+    SetActionUpdate(sync, [this](QAction* a) {
+        a->setEnabled(FRESTModule && FRESTModule->ERESTOnline() && FEvent && !FLoading && !FSyncing);
+    });
+}
+
+bool TQVMainForm::ChooseServerEvent(QUuid& guid, bool force) {
+    if (!FRESTModule) return false;
+    QJsonValue answer = FRESTModule->PerformRESTRequestJSon(QStringLiteral("Events"));
+    if (!answer.isObject()) return false;
+    QJsonArray events = EventResults(answer);
+    if (events.isEmpty()) {
+        if (qv::AskYesNo(QStringLiteral("CREATE_NEW_DB_EVENT"), {}, 0) != mrYes) {
+            FRESTModule->SetERESTOnline(false);
+            return false;
+        }
+        FEvent->SyncToREST();
+        FRESTModule->SetERESTOnline(true);
+        answer = FRESTModule->PerformRESTRequestJSon(QStringLiteral("Events"));
+        if (!answer.isObject()) return false;
+        events = EventResults(answer);
+    }
+    if (events.size() == 1) {
+        guid = EventGUID(events.at(0));
+        return !guid.isNull();
+    }
+    bool known = false;
+    for (const QJsonValue& e : std::as_const(events))
+        known = known || (!guid.isNull() && EventGUID(e) == guid);
+    if (force || !known) {
+        QString selected = guid.isNull() ? QString() : GUIDToText36(guid);
+        if (!ChooseServerEventDialog(events, selected, this)) return false;
+        try {
+            guid = TextToGUIDOrNew(selected, false);
+        } catch (const EQVError&) {
+            guid = QUuid();
+        }
+    }
+    return !guid.isNull();
+}
+
+bool TQVMainForm::LoadServerEvent(const QUuid& guid) {
+    FLoading = true;
+    std::unique_ptr<TQV_Event> old = std::move(FEvent);
+    FEvent = std::make_unique<TQV_Event>(guid);
+    FRoleConfig->SetEventData(FEvent.get());
+    DetachRoomPanes();
+    old.reset();
+    FRESTModule->SetERESTOnline(true);
+    FEvent->SyncFromREST();
+    FRoleConfig->UpdateRoleTranslations();
+    FExtendedFormat = false;
+    FLoading = false;
+    return true;
+}
+
+bool TQVMainForm::OpenServerEvent(QUuid guid, bool force) {
+    if (RefuseWhileEventBusy() || !FRESTModule) return false;
+    if (!ChooseServerEvent(guid, force)) return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    LoadServerEvent(guid);
+    const QString name = kServerEventPrefix + GUIDToText36(guid);
+    FSystemData->SetField(QStringLiteral("SYS_AUTOLOADRESTEVENT"), name);
+    SetLoadedEventFileName(name);
+    NotifyListeners(TQVListenerList::RoleList, WM_ROLELISTCHANGE);
+    NotifyListeners(TQVListenerList::RoleImageList, WM_ROLEIMAGELISTCHANGE);
+    ShowEventRooms();
+    ArmAutoSave();
+    NotifyGuestListChange(false);
+    NotifySeatListChange(false);
+    FEvent->SetModified(false);
+    FEvent->SetAutoSaveModified(false);
+    UpdateCaption();
+    QApplication::restoreOverrideCursor();
+    ScheduleActionUpdate();
+    return true;
+}
+
+bool TQVMainForm::AutoLoadServerEvent() {
+    if (!FSystemData->GetFieldAsBoolean(QStringLiteral("SYS_AUTOLOADEVENT"), false) || !FRESTModule) return false;
+    const QString last = FSystemData->GetField(QStringLiteral("SYS_AUTOLOADRESTEVENT")).trimmed();
+    QUuid guid;
+    if (last.startsWith(kServerEventPrefix, Qt::CaseInsensitive)) {
+        try {
+            guid = TextToGUIDOrNew(last.mid(kServerEventPrefix.size()), false);
+        } catch (const EQVError&) {
+            guid = QUuid();
+        }
+    }
+    const QString url = FSystemData->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed();
+    if (!url.isEmpty()) FRESTModule->GoOnline(url);
+    if (!FRESTModule->ERESTOnline()) return false;
+    OpenServerEvent(guid, false);
+    return true;
+}
+
+void TQVMainForm::SyncFromRESTExecute() {
+    if (!FRESTModule || RefuseWhileEventBusy()) return;
+    const QString url = FSystemData->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed();
+    if (!url.isEmpty()) FRESTModule->GoOnline(url);
+    const QJsonArray events = EventResults(FRESTModule->PerformRESTRequestJSon(QStringLiteral("Events")));
+    if (!events.isEmpty()) OpenServerEvent(EventGUID(events.at(0)), true);
+}
+
+void TQVMainForm::SyncToRESTExecute() {
+    if (!FRESTModule || !FEvent || RefuseWhileEventBusy()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FEvent->SyncToREST();
+    QApplication::restoreOverrideCursor();
+    ScheduleActionUpdate();
+}
+
+void TQVMainForm::SyncRESTExecute() {
+    if (!FRESTModule || !FRESTModule->ERESTOnline() || !FEvent || RefuseWhileEventBusy()) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FSyncing = true;
+    FEvent->SyncWithREST();
+    FSyncing = false;
+    NotifyGuestListChange(false);
+    NotifySeatListChange(false);
+    UpdateRoomLists();
+    QApplication::restoreOverrideCursor();
+    ScheduleActionUpdate();
+}
+
+} // namespace qv

@@ -1,0 +1,390 @@
+// The server module against the loopback server: sign-in, requests and list synchronisation.
+
+#include "common/odata_test_server.h"
+#include "common/scripted_prompts.h"
+#include "common/test_support.h"
+#include "eventdata/user_data.h"
+#include "foundation/ini_file.h"
+#include "foundation/logger.h"
+#include "foundation/prompts.h"
+#include "foundation/shell_services.h"
+#include "server/odata_date.h"
+#include "server/rest_module.h"
+#include "server/secret_store.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <unistd.h>
+
+namespace qv {
+namespace {
+
+using test::TODataTestServer;
+using test::TTestGuest;
+using test::TTestGuestList;
+using test::TScriptedPrompts;
+
+class TLogCollector : public IQVLogSink {
+public:
+    QStringList lines;
+    void AddLine(const QString& line) override { lines << line; }
+    bool Contains(const QString& part) const {
+        for (const QString& l : lines)
+            if (l.contains(part)) return true;
+        return false;
+    }
+};
+
+class TTestHost : public IQVRESTHost {
+public:
+    explicit TTestHost(const QString& folder)
+        : ini(folder + QStringLiteral("/qvuser.ini")), secrets(folder + QStringLiteral("/qvsecrets.json")) {}
+    TUTF8IniFile ini;
+    TQVFileSecretStore secrets;
+    bool loading = false;
+    bool syncing = false;
+    int saved = 0;
+    int logshown = 0;
+    TQV_User* user = nullptr;
+
+    TCustomIniFile* UserSettings() override { return &ini; }
+    IQVSecretStore* SecretStore() override { return &secrets; }
+    QString LoginName() override { return QStringLiteral("planner"); }
+    bool IsLoading() override { return loading; }
+    bool IsSyncing() override { return syncing; }
+    void SetBusyFlags(bool l, bool s) override {
+        loading = l;
+        syncing = s;
+    }
+    void MarkEventSaved() override { ++saved; }
+    void ShowLogConsole() override { ++logshown; }
+    void SetCurrentUser(TQV_User* u) override { user = u; }
+};
+
+class RESTModule : public ::testing::Test {
+protected:
+    void SetUp() override { TQVLogger::SetLogSink(&log); }
+    void TearDown() override { TQVLogger::SetLogSink(nullptr); }
+    QStringList Asked() const {
+        QStringList keys;
+        for (const TQVPromptRequest& r : prompts.Asked)
+            keys << r.key;
+        for (const auto& v : prompts.ValuesAsked)
+            keys << v.formid;
+        return keys;
+    }
+    // Requests the server got for a path (the control requests are not logged).
+    static int Count(const QJsonArray& requestlog, const QString& method, const QString& pathpart) {
+        int n = 0;
+        for (const QJsonValue& r : requestlog)
+            if (r[QStringLiteral("method")].toString() == method &&
+                r[QStringLiteral("path")].toString().contains(pathpart))
+                ++n;
+        return n;
+    }
+
+    QTemporaryDir dir;
+    TScriptedPrompts prompts;
+    TLogCollector log;
+    TTestHost host{dir.path()};
+};
+
+TEST_F(RESTModule, SignInSendsUserAndSessionAndKeepsThePasswordOutOfTheIni) {
+    TODataTestServer server(test::SourceDir(), {QStringLiteral("--user"), QStringLiteral("anna"),
+                                                QStringLiteral("--password"), QStringLiteral("pw")});
+    ASSERT_TRUE(server.Running());
+    {
+        TQVRESTModule module(&host);
+        EXPECT_EQ(module.SessionID(), QSysInfo::machineHostName() + u'_' + QString::number(::getpid()));
+        // A wrong password brings the dialog back; the second try saves.
+        prompts.ValueAnswers = {QStringList{QStringLiteral("anna"), QStringLiteral("wrong"), QString()},
+                          QStringList{QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("1")}};
+        module.GoOnline(server.URL());
+        ASSERT_TRUE(module.ERESTOnline());
+        EXPECT_EQ(module.UserName(), QStringLiteral("ANNA"));
+        EXPECT_EQ(Asked(), (QStringList{QStringLiteral("AUTHENTICATE"), QStringLiteral("AUTHENTICATE")}));
+        // The first dialog offers the login name and no password.
+        EXPECT_EQ(prompts.ValuesAsked.value(0).values, (QStringList{QStringLiteral("planner"), QString(), QString()}));
+        ASSERT_NE(host.user, nullptr);
+
+        const QJsonArray requests = server.RequestLog();
+        ASSERT_GE(requests.size(), 3);
+        // No preset credentials: the first probe goes without Authorization.
+        EXPECT_TRUE(requests[0][QStringLiteral("authorization")].isNull());
+        const QJsonValue last = requests[requests.size() - 1];
+        EXPECT_EQ(last[QStringLiteral("authorization")].toString(),
+                  QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("anna:pw").toBase64()));
+        EXPECT_EQ(last[QStringLiteral("remote_user")].toString(), QStringLiteral("ANNA"));
+        EXPECT_EQ(last[QStringLiteral("sessid")].toString(), module.SessionID());
+    }
+    host.ini.UpdateFile();
+    EXPECT_EQ(host.ini.ReadString(QStringLiteral("Authentication"), QStringLiteral("User"), QString()),
+              QStringLiteral("ANNA"));
+    EXPECT_EQ(host.ini.ReadString(QStringLiteral("Authentication"), QStringLiteral("Password"), QStringLiteral("none")),
+              QStringLiteral("none"));
+    EXPECT_FALSE(test::ReadAll(dir.filePath(QStringLiteral("qvuser.ini"))).contains("pw"));
+    EXPECT_EQ(host.secrets.LookupSecret(TQVRESTModule::SecretKey(server.URL(), QStringLiteral("anna"))),
+              std::optional<QString>(QStringLiteral("pw")));
+    EXPECT_EQ(QFileInfo(host.secrets.FileName()).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+
+    // The next start offers the stored user and password; Cancel leaves the module offline.
+    prompts.Asked.clear();
+    prompts.ValuesAsked.clear();
+    prompts.ValueAnswers = {std::nullopt};
+    TQVRESTModule second(&host);
+    second.GoOnline(server.URL());
+    EXPECT_FALSE(second.ERESTOnline());
+    EXPECT_EQ(prompts.ValuesAsked.value(0).values, (QStringList{QStringLiteral("ANNA"), QStringLiteral("pw"), QString()}));
+    EXPECT_TRUE(second.UserName().isEmpty());
+}
+
+TEST_F(RESTModule, UnsavedCredentialsAreUsedButNotStored) {
+    TODataTestServer server(test::SourceDir(), {QStringLiteral("--user"), QStringLiteral("anna"),
+                                                QStringLiteral("--password"), QStringLiteral("pw")});
+    ASSERT_TRUE(server.Running());
+    TQVRESTModule module(&host);
+    prompts.ValueAnswers = {QStringList{QStringLiteral("anna"), QStringLiteral("pw"), QString()}};
+    module.GoOnline(server.URL());
+    EXPECT_TRUE(module.ERESTOnline());
+    EXPECT_TRUE(host.ini.ReadString(QStringLiteral("Authentication"), QStringLiteral("User"), QString()).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(host.secrets.FileName()));
+}
+
+TEST_F(RESTModule, OpenServerUsesTheLoginNameAndProbesOncePerAddress) {
+    TODataTestServer server(test::SourceDir());
+    ASSERT_TRUE(server.Running());
+    TQVRESTModule module(&host);
+    module.GoOnline(server.URL());
+    ASSERT_TRUE(module.ERESTOnline());
+    EXPECT_TRUE(Asked().isEmpty());
+    EXPECT_EQ(module.UserName(), QStringLiteral("planner"));
+    EXPECT_FALSE(module.Metadata().IsEmpty());
+    const int probes = Count(server.RequestLog(), QStringLiteral("GET"), QStringLiteral("$metadata"));
+    module.GoOnline(server.URL().toUpper().replace(QStringLiteral("HTTP"), QStringLiteral("http")));
+    EXPECT_EQ(Count(server.RequestLog(), QStringLiteral("GET"), QStringLiteral("$metadata")), probes);
+    const QJsonArray requests = server.RequestLog();
+    EXPECT_EQ(requests[requests.size() - 1][QStringLiteral("authorization")].toString(),
+              QStringLiteral("Basic ") + QString::fromLatin1(QByteArray("planner:").toBase64()));
+}
+
+TEST_F(RESTModule, UnreachableServerAsksRetryUntilTheUserGivesUp) {
+    int port = 0;
+    {
+        TODataTestServer gone(test::SourceDir());
+        port = gone.Port();
+    }
+    TQVRESTModule module(&host);
+    prompts.Answers = {mrRetry, mrOk};
+    module.GoOnline(QStringLiteral("http://127.0.0.1:%1/").arg(port));
+    EXPECT_FALSE(module.ERESTOnline());
+    EXPECT_EQ(Asked(), (QStringList{QStringLiteral("SERVERCONNECTFAILURE"), QStringLiteral("SERVERCONNECTFAILURE")}));
+}
+
+// A module online against a fresh server, with a list of guests of one event.
+class RESTSync : public RESTModule {
+protected:
+    void SetUp() override {
+        RESTModule::SetUp();
+        ASSERT_TRUE(server.Running());
+        module.GoOnline(server.URL());
+        ASSERT_TRUE(module.ERESTOnline());
+    }
+    QJsonObject Row(const QString& person, const QString& name, qint64 modif, const QString& by = QStringLiteral("B")) {
+        return QJsonObject{{QStringLiteral("FK_event_ID"), GUIDToText36(event)},
+                           {QStringLiteral("Person_ID"), person},
+                           {QStringLiteral("FIRSTNAME"), name},
+                           {QStringLiteral("SEATCOUNT"), 1},
+                           {QStringLiteral("INVITED"), false},
+                           {QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/")},
+                           {QStringLiteral("Ts_modif"), QStringLiteral("/Date(%1)/").arg(modif)},
+                           {QStringLiteral("Created_by"), by},
+                           {QStringLiteral("Modified_by"), by}};
+    }
+    // Loads the server's guests into the list.
+    void Load() { ASSERT_TRUE(module.SyncObjectListFromREST(&list)); }
+    int Batches() { return Count(server.RequestLog(), QStringLiteral("POST"), QStringLiteral("$batch")); }
+
+    QUuid event = QUuid::createUuid();
+    QString p1 = GUIDToText36(QUuid::createUuid());
+    QString p2 = GUIDToText36(QUuid::createUuid());
+    TODataTestServer server{test::SourceDir()};
+    TQVRESTModule module{&host};
+    TTestGuestList list{&module, event};
+};
+
+TEST_F(RESTSync, UnchangedObjectsSendNothing) {
+    server.Seed(QStringLiteral("Guests"), {Row(p1, QStringLiteral("Ann"), 2000)});
+    Load();
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.At(0)->GetAuditData().Ts_modif, 2000);
+    EXPECT_TRUE(module.SyncRESTObjectList(&list));
+    EXPECT_TRUE(module.SyncObjectListToREST(&list));
+    EXPECT_EQ(Batches(), 0);
+    EXPECT_TRUE(log.Contains(QStringLiteral("Entity: Guest: Nothing to be done!")));
+}
+
+TEST_F(RESTSync, TwoWayTakesServerChangesAndSendsLocalOnes) {
+    server.Seed(QStringLiteral("Guests"), {Row(p1, QStringLiteral("Ann"), 2000), Row(p2, QStringLiteral("Bob"), 2000)});
+    Load();
+    // The server changed Ann; Bob changed on both sides; a new guest exists only here.
+    server.Seed(QStringLiteral("Guests"), {Row(p1, QStringLiteral("Anna"), 3000), Row(p2, QStringLiteral("Robert"), 3000)});
+    TTestGuest* bob = list.Find(QStringLiteral("Bob"));
+    ASSERT_NE(bob, nullptr);
+    bob->Data().SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Bobby"));
+    bob->SetModified(true);
+    TTestGuest* carl = list.Add();
+    carl->Data().SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Carl"));
+    carl->SetModified(true);
+
+    EXPECT_TRUE(module.SyncRESTObjectList(&list));
+    EXPECT_NE(list.Find(QStringLiteral("Anna")), nullptr);
+    EXPECT_EQ(Batches(), 1);
+    const QJsonObject stored = server.Dump(QStringLiteral("Guests"));
+    QStringList names;
+    for (const QJsonValue& v : stored)
+        names << v[QStringLiteral("FIRSTNAME")].toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Anna"), QStringLiteral("Bobby"), QStringLiteral("Carl")}));
+    // Both sent objects took the server's stamps and are no longer modified.
+    EXPECT_FALSE(bob->IsModified());
+    EXPECT_FALSE(carl->IsModified());
+    EXPECT_GT(carl->GetAuditData().Ts_create, 0);
+    EXPECT_TRUE(log.Contains(QStringLiteral("changed here and on the server")));
+    EXPECT_TRUE(log.Contains(bob->GetRESTURI()));
+}
+
+TEST_F(RESTSync, TwoWayIgnoresAuditOnlyDifferencesAndDropsObjectsDeletedElsewhere) {
+    server.Seed(QStringLiteral("Guests"), {Row(p1, QStringLiteral("Ann"), 2000), Row(p2, QStringLiteral("Bob"), 2000)});
+    Load();
+    // Only the audit members differ for Ann; Bob was deleted by another user.
+    server.Control(QStringLiteral("__control"), {});
+    server.Seed(QStringLiteral("Guests"), {Row(p1, QStringLiteral("Ann"), 5000, QStringLiteral("OTHER"))});
+    const QJsonObject all = server.Dump(QStringLiteral("Guests"));
+    TQVHttpRequest del;
+    del.method = "DELETE";
+    del.url = server.URL() + list.Find(QStringLiteral("Bob"))->GetRESTURI();
+    ASSERT_EQ(TQVHttpClient().Execute(del).status, 204);
+
+    EXPECT_TRUE(module.SyncRESTObjectList(&list));
+    EXPECT_EQ(Batches(), 0);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.At(0)->Data().GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Ann"));
+    EXPECT_EQ(all.size(), 2);
+}
+
+TEST_F(RESTSync, LocalWinsDeletesServerOnlyObjects) {
+    server.Seed(QStringLiteral("Guests"), {Row(p1, QStringLiteral("Ann"), 2000)});
+    TTestGuest* mine = list.Add();
+    mine->Data().SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Mine"));
+    EXPECT_TRUE(module.SyncObjectListToREST(&list));
+    const QJsonObject stored = server.Dump(QStringLiteral("Guests"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored.begin()->toObject().value(QStringLiteral("FIRSTNAME")).toString(), QStringLiteral("Mine"));
+    EXPECT_GT(mine->GetAuditData().Ts_modif, 0);
+}
+
+TEST_F(RESTSync, AFailedBatchPartAppliesNothing) {
+    server.Seed(QStringLiteral("Guests"), {Row(p1, QStringLiteral("Ann"), 2000), Row(p2, QStringLiteral("Bob"), 2000)});
+    Load();
+    for (qsizetype i = 0; i < list.Count(); ++i) {
+        list.At(i)->Data().SetField(QStringLiteral("NOTES"), QStringLiteral("changed"));
+        list.At(i)->SetModified(true);
+    }
+    server.SetFaults({{QStringLiteral("fail_part"), QJsonArray{2, 404}}});
+    EXPECT_FALSE(module.SyncObjectListToREST(&list));
+    for (qsizetype i = 0; i < list.Count(); ++i) {
+        EXPECT_TRUE(list.At(i)->IsModified());
+        EXPECT_EQ(list.At(i)->GetAuditData().Ts_modif, 2000);
+    }
+    for (const QJsonValue& v : server.Dump(QStringLiteral("Guests")))
+        EXPECT_FALSE(v.toObject().contains(QStringLiteral("NOTES")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("Error: A critical error occurred during a sync-operation.\n"
+                                            "Changes have not been committed.")));
+    EXPECT_GT(host.logshown, 0);
+}
+
+TEST_F(RESTSync, BadAnswersAreRefusedAndChangeNothing) {
+    server.Seed(QStringLiteral("Guests"), {Row(p1, QStringLiteral("Ann"), 2000)});
+    Load();
+    server.Seed(QStringLiteral("Guests"), {Row(p1, QStringLiteral("Anna"), 3000)});
+    module.HttpClient().SetBodyLimit(64 * 1024);
+    const QJsonObject faults[] = {
+        {{QStringLiteral("nonjson"), QStringLiteral("/Guests")}},
+        {{QStringLiteral("no_results"), QStringLiteral("/Guests")}},
+        {{QStringLiteral("drop"), QStringLiteral("/Guests")}},
+        {{QStringLiteral("offset_dates"), QStringLiteral("/Guests")}},
+        {{QStringLiteral("no_audit"), QStringLiteral("/Guests")}},
+        {{QStringLiteral("status"), QJsonArray{QStringLiteral("/Guests"), 302}}},
+        {{QStringLiteral("status"), QJsonArray{QStringLiteral("/Guests"), 400}}},
+        {{QStringLiteral("status"), QJsonArray{QStringLiteral("/Guests"), 401}}},
+        {{QStringLiteral("huge"), QStringLiteral("/Guests")}, {QStringLiteral("huge_bytes"), 200000}},
+    };
+    for (const QJsonObject& f : faults) {
+        server.SetFaults(f);
+        for (TQVRESTModule::TListSyncMode mode :
+             {TQVRESTModule::lsServerWins, TQVRESTModule::lsTwoWay, TQVRESTModule::lsLocalWins}) {
+            const qsizetype lines = log.lines.size();
+            EXPECT_FALSE(module.SyncObjectList(&list, mode)) << f.begin().key().toStdString();
+            EXPECT_GT(log.lines.size(), lines) << f.begin().key().toStdString();
+            ASSERT_EQ(list.Count(), 1);
+            EXPECT_EQ(list.At(0)->Data().GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Ann"));
+        }
+    }
+    EXPECT_EQ(Batches(), 0);
+    server.SetFaults({});
+    EXPECT_TRUE(module.SyncObjectListFromREST(&list));
+    EXPECT_EQ(list.At(0)->Data().GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Anna"));
+}
+
+TEST_F(RESTSync, SingleObjectRequests) {
+    TTestGuest* g = list.Add();
+    g->Data().SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Dora"));
+    host.saved = 0;
+    EXPECT_EQ(module.CreateRESTObjectStatus(g), 201);
+    EXPECT_EQ(host.saved, 1);
+    EXPECT_GT(g->GetAuditData().Ts_create, 0);
+    EXPECT_EQ(g->GetRESTURI(), QStringLiteral("Guests(FK_event_ID=%1,Person_ID=%2)")
+                                   .arg(GUIDToODataLiteral(event), GUIDToODataLiteral(GetJSONGUID(
+                                       server.Dump(QStringLiteral("Guests")).begin()->toObject(),
+                                       QStringLiteral("Person_ID")))));
+    // A second POST of the same guest is refused: the event stays modified.
+    EXPECT_EQ(module.CreateRESTObjectStatus(g), 409);
+    EXPECT_EQ(host.saved, 1);
+    EXPECT_GT(host.logshown, 0);
+
+    g->Data().SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Dorothea"));
+    const qint64 before = g->GetAuditData().Ts_modif;
+    EXPECT_EQ(module.UpdateRESTObjectStatus(g), 204);
+    EXPECT_GT(g->GetAuditData().Ts_modif, before);
+    EXPECT_TRUE(log.Contains(g->GetRESTURI() + QStringLiteral("?$select=Ts_create,Ts_modif,Created_by,Modified_by")));
+    EXPECT_EQ(module.ExistsRESTObject(g), 200);
+    EXPECT_EQ(module.ReadRESTObjectStatus(g), 200);
+
+    const QJsonValue query = module.MakeRESTQueryJson(&list, QStringLiteral("$select=FIRSTNAME"));
+    ASSERT_TRUE(query.isObject());
+    EXPECT_EQ(Count(server.RequestLog(), QStringLiteral("GET"), QStringLiteral("&$select=FIRSTNAME")), 1);
+
+    // While loading nothing is deleted; the forced delete goes out and restores the flag.
+    host.loading = true;
+    EXPECT_EQ(module.DeleteRESTObjectStatus(g), 0);
+    EXPECT_EQ(module.DeleteRESTObjectForce(g), 204);
+    EXPECT_TRUE(host.loading);
+    EXPECT_TRUE(server.Dump(QStringLiteral("Guests")).isEmpty());
+    host.loading = false;
+    EXPECT_EQ(module.ExistsRESTObject(g), 404);
+
+    module.SetERESTOnline(false);
+    EXPECT_EQ(module.CreateRESTObjectStatus(g), 0);
+    EXPECT_TRUE(module.MakeRESTQueryJson(&list, QString()).isUndefined());
+}
+
+} // namespace
+} // namespace qv

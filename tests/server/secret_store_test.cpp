@@ -1,0 +1,93 @@
+// The secret store: the owner-only file in every run, the Secret Service under a private
+// session bus with its own keyring daemon.
+
+#include "common/test_support.h"
+#include "server/secret_store.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+// Stores, replaces, reads and clears a secret; what every store must do alike.
+void ExerciseStore(IQVSecretStore& store) {
+    const QString key = QStringLiteral("server http://127.0.0.1:1/ user anna");
+    EXPECT_FALSE(store.LookupSecret(key).has_value());
+    QString error;
+    ASSERT_TRUE(store.StoreSecret(key, QStringLiteral("first"), &error)) << error.toStdString();
+    ASSERT_TRUE(store.StoreSecret(key, QStringLiteral("pä ss\nwörd"), &error)) << error.toStdString();
+    EXPECT_EQ(store.LookupSecret(key), std::optional<QString>(QStringLiteral("pä ss\nwörd")));
+    EXPECT_FALSE(store.LookupSecret(QStringLiteral("another key")).has_value());
+    EXPECT_TRUE(store.ClearSecret(key));
+    EXPECT_FALSE(store.LookupSecret(key).has_value());
+}
+
+TEST(SecretStore, FileIsOwnerOnly) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("sub/qvsecrets.json"));
+    TQVFileSecretStore store(name);
+    ExerciseStore(store);
+    store.StoreSecret(QStringLiteral("k"), QStringLiteral("v"));
+    EXPECT_EQ(QFileInfo(name).permissions(),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    EXPECT_FALSE(test::ReadAll(name).contains("\"v\"")); // not readable at a glance
+    // A damaged file reads as empty and is replaced by the next store.
+    test::WriteFile(name, "{not json");
+    EXPECT_FALSE(store.LookupSecret(QStringLiteral("k")).has_value());
+    EXPECT_TRUE(store.StoreSecret(QStringLiteral("k"), QStringLiteral("w")));
+    EXPECT_EQ(store.LookupSecret(QStringLiteral("k")), std::optional<QString>(QStringLiteral("w")));
+}
+
+TEST(SecretStore, WithoutSessionBusTheFileIsUsed) {
+    const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    QTemporaryDir dir;
+    const std::unique_ptr<IQVSecretStore> store = CreateSecretStore(dir.path());
+    EXPECT_EQ(store->Kind(), QStringLiteral("file"));
+    if (!saved.isEmpty()) qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
+}
+
+// Runs inside the private session that the next test starts.
+TEST(SecretServiceSession, StoresInTheKeyring) {
+    if (qEnvironmentVariableIsEmpty("QV_SECRET_SERVICE_SESSION")) GTEST_SKIP() << "run by SecretStore.SecretService";
+    ASSERT_TRUE(TQVSecretServiceStore::Available());
+    QTemporaryDir dir;
+    const std::unique_ptr<IQVSecretStore> store = CreateSecretStore(dir.path());
+    EXPECT_EQ(store->Kind(), QStringLiteral("secret-service"));
+    ExerciseStore(*store);
+    EXPECT_TRUE(QDir(dir.path()).isEmpty());
+}
+
+TEST(SecretStore, SecretService) {
+    const QString session = QStandardPaths::findExecutable(QStringLiteral("dbus-run-session"));
+    const QString keyring = QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon"));
+    if (session.isEmpty() || keyring.isEmpty()) GTEST_SKIP() << "dbus-run-session or gnome-keyring-daemon missing";
+    QTemporaryDir home;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QV_SECRET_SERVICE_SESSION"), QStringLiteral("1"));
+    // The keyring lives in the test's own folder.
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.path());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(session, {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+                          QStringLiteral("printf test | gnome-keyring-daemon --unlock --components=secrets >/dev/null && "
+                                         "exec \"$0\" --gtest_filter=SecretServiceSession.*"),
+                          QCoreApplication::applicationFilePath()});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    const QByteArray out = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,104 @@
+// The sign-in dialog, the connection failure prompt and the server event choice, with real
+// input on the real widgets.
+
+#include "common/test_support.h"
+#include "dialogs/message_dialog.h"
+#include "foundation/localization.h"
+#include "foundation/prompts.h"
+#include "server/ui/server_dialogs.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace qv {
+namespace {
+
+class ServerDialogs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(test::SourceDir())); }
+    void TearDown() override { SetLanguage(QStringLiteral("EN")); }
+};
+
+TEST_F(ServerDialogs, SignInTakesTypedValues) {
+    SetLanguage(QStringLiteral("EN"));
+    TAuthenticateForm form({QString(), QString(), QString()});
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // No user name, no sign-in.
+    EXPECT_FALSE(form.OkButton()->isEnabled());
+    QTest::keyClicks(form.UserEdit(), QStringLiteral("anna"));
+    EXPECT_TRUE(form.OkButton()->isEnabled());
+    QTest::keyClicks(form.PasswordEdit(), QStringLiteral("s3cret"));
+    EXPECT_EQ(form.PasswordEdit()->echoMode(), QLineEdit::Password);
+    QTest::mouseClick(form.SaveBox(), Qt::LeftButton, {}, QPoint(8, form.SaveBox()->height() / 2));
+    QTest::mouseClick(form.OkButton(), Qt::LeftButton);
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    EXPECT_EQ(form.Values(), (QStringList{QStringLiteral("anna"), QStringLiteral("s3cret"), QStringLiteral("1")}));
+
+    // Offered values stand in the fields; Escape cancels.
+    TAuthenticateForm again({QStringLiteral("ANNA"), QStringLiteral("pw"), QString()});
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    EXPECT_EQ(again.UserEdit()->text(), QStringLiteral("ANNA"));
+    EXPECT_FALSE(again.SaveBox()->isChecked());
+    QTest::keyClick(&again, Qt::Key_Escape);
+    EXPECT_EQ(again.result(), QDialog::Rejected);
+}
+
+TEST_F(ServerDialogs, EventChoiceNeedsAChoice) {
+    const QJsonArray events{
+        QJsonObject{{QStringLiteral("Event_ID"), QStringLiteral("aaaaaaaa-0000-0000-0000-000000000001")},
+                    {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")},
+                    {QStringLiteral("EVENTDATE"), QStringLiteral("/Date(1715970600000)/")}},
+        QJsonObject{{QStringLiteral("Event_ID"), QStringLiteral("aaaaaaaa-0000-0000-0000-000000000002")},
+                    {QStringLiteral("EVENTNAME"), QStringLiteral("Wedding")}}};
+    TServerEventForm form(events, QString());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_FALSE(form.OkButton()->isEnabled());
+    ASSERT_EQ(form.List()->count(), 2);
+    EXPECT_EQ(form.List()->item(0)->text(), QStringLiteral("Gala (2024-05-17)"));
+    const QRect second = form.List()->visualItemRect(form.List()->item(1));
+    QTest::mouseClick(form.List()->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_TRUE(form.OkButton()->isEnabled());
+    EXPECT_EQ(form.SelectedEvent(), QStringLiteral("aaaaaaaa-0000-0000-0000-000000000002"));
+
+    // A known event is chosen in advance.
+    TServerEventForm preset(events, QStringLiteral("AAAAAAAA-0000-0000-0000-000000000001"));
+    EXPECT_EQ(preset.SelectedEvent(), QStringLiteral("aaaaaaaa-0000-0000-0000-000000000001"));
+}
+
+TEST_F(ServerDialogs, ReviewPictures) {
+    for (const char* lang : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(lang));
+        TAuthenticateForm form({QStringLiteral("ANNA"), QString(), QString()});
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        EXPECT_NE(form.windowTitle(), QStringLiteral("AUTHENTICATE"));
+        for (QLabel* label : form.findChildren<QLabel*>())
+            EXPECT_FALSE(label->text().contains(QStringLiteral("QUERYRESULT"))) << lang;
+        EXPECT_TRUE(form.grab().save(test::ArtifactDir() + QStringLiteral("/server_authenticate_%1.png").arg(QLatin1String(lang))));
+
+        const QString text = PromptText(QStringLiteral("SERVERCONNECTFAILURE"), {QStringLiteral("https://seating.example.org/qv/")});
+        EXPECT_TRUE(text.contains(QStringLiteral("https://seating.example.org/qv/")));
+        std::unique_ptr<TMessageForm> prompt(
+            CreateMessageDialog(text, mtError, MsgBtn(mbOK) | MsgBtn(mbRetry), mbRetry));
+        prompt->setWindowTitle(PromptCaption(QStringLiteral("SERVERCONNECTFAILURE")));
+        prompt->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt.get()));
+        EXPECT_TRUE(prompt->grab().save(test::ArtifactDir() + QStringLiteral("/server_connect_failure_%1.png").arg(QLatin1String(lang))));
+    }
+}
+
+} // namespace
+} // namespace qv

@@ -1,0 +1,446 @@
+#!/usr/bin/env python3
+"""Loopback test server for the program's server client.
+
+Speaks the subset of the OData v2 protocol the client uses: "$metadata" (EDMX built from the
+entity table below), entity sets with $filter ("FK_event_ID eq guid'...'" and
+"FK_event_ID eq '...'") and $select, single entities addressed as Set(k=v,...), Set(guid'...')
+or Set('x'), POST/PUT/DELETE with audit stamps taken from the REMOTE_USER header, a
+"Modiftrackers" row for every write with the writer's QV_SESSIONID, and "$batch" with one
+change set (all or nothing). Basic authentication answers 401 when --user is given.
+
+Started by each test fixture: `odata_server.py [--user U --password P]` listens on 127.0.0.1
+with a free port and prints "PORT <n>" on its first line. Tests drive it over HTTP:
+  POST /__control  {"faults": {...}}   fault switches (see FAULTS), {} clears them
+  POST /__seed     {"Guests": [{...}, ...]}  stores entities as they are (audit stamps included)
+  GET  /__dump     every entity set with its entities
+  GET  /__log      the requests received so far (method, path, headers of interest)
+Standard library only.
+"""
+
+import argparse
+import base64
+import json
+import re
+import sys
+import threading
+import time
+import uuid
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import unquote, urlsplit, parse_qs
+
+AUDIT = [("Ts_create", "Edm.DateTime", None), ("Ts_modif", "Edm.DateTime", None),
+         ("Created_by", "Edm.String", 50), ("Modified_by", "Edm.String", 50)]
+
+# entity type -> (entity set, key properties, [(property, type, max length, nullable)])
+ENTITIES = {
+    "Event": ("Events", ["Event_ID"], [
+        ("Event_ID", "Edm.Guid", None, False), ("EVENTNAME", "Edm.String", 255, True),
+        ("EVENTDATE", "Edm.DateTime", None, True)]),
+    "Guest": ("Guests", ["FK_event_ID", "Person_ID"], [
+        ("FK_event_ID", "Edm.Guid", None, False), ("Person_ID", "Edm.Guid", None, False),
+        ("FIRSTNAME", "Edm.String", 255, True), ("SURNAME", "Edm.String", 255, True),
+        ("NOTES", "Edm.String", 4000, True), ("SEATCOUNT", "Edm.Int32", None, False),
+        ("INVITED", "Edm.Boolean", None, False), ("BIRTHDAY", "Edm.DateTime", None, True),
+        ("FK_guestgroup_ID", "Edm.Guid", None, True)]),
+    "User": ("Users", ["User_id"], [
+        ("User_id", "Edm.String", 50, False), ("User_name", "Edm.String", 255, True),
+        ("User_group", "Edm.String", 255, True), ("Permissions", "Edm.String", 4000, True)]),
+    "Guestgroup": ("Guestgroups", ["FK_event_ID", "Guestgroup_ID"], [
+        ("FK_event_ID", "Edm.Guid", None, False), ("Guestgroup_ID", "Edm.Guid", None, False),
+        ("GROUPNAME", "Edm.String", 255, True)]),
+    "Guestrelation": ("Guestrelations", ["FK_event_ID", "FK_guest_ID", "FK_linkedguest_ID"], [
+        ("FK_event_ID", "Edm.Guid", None, False), ("FK_guest_ID", "Edm.Guid", None, False),
+        ("FK_linkedguest_ID", "Edm.Guid", None, False), ("Relationtype", "Edm.String", 50, True)]),
+    "EventRoomlayout": ("EventRoomlayouts", ["FK_event_ID", "FK_location_ID", "FK_roomlayout_ID"], [
+        ("FK_event_ID", "Edm.Guid", None, False), ("FK_location_ID", "Edm.Guid", None, False),
+        ("FK_roomlayout_ID", "Edm.Guid", None, False), ("Roomname", "Edm.String", 255, True)]),
+    "Seating": ("Seatings", ["FK_event_ID", "FK_seat_ID"], [
+        ("FK_event_ID", "Edm.Guid", None, False), ("FK_seat_ID", "Edm.Guid", None, False),
+        ("FK_person_ID", "Edm.Guid", None, True)]),
+    "Ticket": ("Tickets", ["FK_event_ID", "FK_person_ID"], [
+        ("FK_event_ID", "Edm.Guid", None, False), ("FK_person_ID", "Edm.Guid", None, False)]),
+    "Modiftracker": ("Modiftrackers", ["Tracker_ID"], [
+        ("Tracker_ID", "Edm.Int32", None, False), ("FK_event_ID", "Edm.Guid", None, True),
+        ("Entity", "Edm.String", 255, True), ("Resturi", "Edm.String", 4000, True),
+        ("Sessid", "Edm.String", 255, True), ("Operation", "Edm.String", 20, True)]),
+}
+SETS = {v[0]: k for k, v in ENTITIES.items()}
+
+FAULTS = {
+    # "fail_part": [n, status]  part n (from 1) of the next batch answers status; nothing applied
+    # "drop": "<path prefix>"   the answer to a matching request is cut off mid-body
+    # "delay_ms": n             every answer waits n ms
+    # "nonjson": "<prefix>"     matching GETs answer an HTML page with status 200
+    # "no_results": "<prefix>"  matching list GETs answer {"d":{}}
+    # "offset_dates": "<prefix>" matching list GETs write Ts_modif as "/Date(ms+0100)/"
+    # "no_audit": "<prefix>"    matching answers leave out Ts_create and Ts_modif
+    # "status": [prefix, code]  matching requests answer that status (302 with a Location)
+    # "huge": "<prefix>"        matching GETs answer a body larger than the given "huge_bytes"
+}
+
+STATE = {"data": {s: {} for s in SETS}, "faults": {}, "log": [], "tracker": 0, "clock": 0}
+LOCK = threading.RLock()
+AUTH = {"user": None, "password": None}
+
+
+def now_ms():
+    with LOCK:
+        t = int(time.time() * 1000)
+        STATE["clock"] = max(STATE["clock"] + 1, t)
+        return STATE["clock"]
+
+
+def props_of(entity):
+    return [(p, t, m, n) for (p, t, m, n) in ENTITIES[entity][2]] + \
+           [(p, t, m, False if p.startswith("Ts_") else True) for (p, t, m) in AUDIT]
+
+
+def metadata_xml():
+    out = ['<?xml version="1.0" encoding="utf-8"?>',
+           '<edmx:Edmx Version="1.0" xmlns:edmx="http://schemas.microsoft.com/ado/2007/06/edmx">',
+           '<edmx:DataServices><Schema Namespace="QV" xmlns="http://schemas.microsoft.com/ado/2008/09/edm">']
+    for name, (_set, keys, _p) in ENTITIES.items():
+        out.append('<EntityType Name="%s"><Key>%s</Key>' % (
+            name, "".join('<PropertyRef Name="%s"/>' % k for k in keys)))
+        for p, t, m, n in props_of(name):
+            attrs = ' MaxLength="%d"' % m if m else ""
+            out.append('<Property Name="%s" Type="%s" Nullable="%s"%s/>' % (
+                p, t, "true" if n else "false", attrs))
+        out.append('<NavigationProperty Name="Nav" Relationship="QV.R" FromRole="a" ToRole="b"/>')
+        out.append('</EntityType>')
+    out.append('<EntityContainer Name="C">%s</EntityContainer>' % "".join(
+        '<EntitySet Name="%s" EntityType="QV.%s"/>' % (s, e) for s, e in SETS.items()))
+    out.append('</Schema></edmx:DataServices></edmx:Edmx>')
+    return "\n".join(out)
+
+
+def literal(entity, prop, value):
+    ptype = {p: t for p, t, _m, _n in props_of(entity)}.get(prop)
+    if value is None:
+        return "null"
+    if ptype == "Edm.Guid":
+        return "guid'%s'" % str(value).lower()
+    if ptype in ("Edm.Int32", "Edm.Int16"):
+        return str(value)
+    return "'%s'" % str(value).replace("'", "''")
+
+
+def key_text(entity, record):
+    keys = ENTITIES[entity][1]
+    if len(keys) == 1:
+        return literal(entity, keys[0], record.get(keys[0]))
+    return ",".join("%s=%s" % (k, literal(entity, k, record.get(k))) for k in keys)
+
+
+def parse_key(entity, text):
+    """The canonical key text of an address key, whatever form it was written in."""
+    keys = ENTITIES[entity][1]
+    parts = re.findall(r"(?:(\w+)=)?(guid'[^']*'|'(?:[^']|'')*'|[^,]+)", text)
+    values = {}
+    for i, (name, raw) in enumerate(parts):
+        name = name or (keys[i] if i < len(keys) else "")
+        if raw.startswith("guid'"):
+            v = raw[5:-1].lower()
+        elif raw.startswith("'"):
+            v = raw[1:-1].replace("''", "'")
+        elif raw == "null":
+            v = None
+        else:
+            v = int(raw) if re.fullmatch(r"-?\d+", raw) else raw
+        values[name] = v
+    return key_text(entity, values)
+
+
+def entity_json(base, entity, record, faults, path):
+    out = {"__metadata": {"id": "%s/%s(%s)" % (base, ENTITIES[entity][0], key_text(entity, record)),
+                          "type": "QV." + entity}}
+    out.update(record)
+    if matches(faults.get("offset_dates"), path):
+        out["Ts_modif"] = out["Ts_modif"][:-2] + "+0100)/"
+    if matches(faults.get("no_audit"), path):
+        out.pop("Ts_create", None)
+        out.pop("Ts_modif", None)
+    return out
+
+
+def matches(prefix, path):
+    return prefix is not None and path.startswith(prefix)
+
+
+def normalise(entity, body):
+    rec = {}
+    known = {p: t for p, t, _m, _n in props_of(entity)}
+    for k, v in body.items():
+        if k in known:
+            if known[k] == "Edm.Guid" and isinstance(v, str):
+                v = v.lower()
+            rec[k] = v
+    return rec
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    # ---- plumbing
+    def send(self, status, body=b"", ctype="application/json", extra=None):
+        faults = STATE["faults"]
+        if faults.get("delay_ms"):
+            time.sleep(faults["delay_ms"] / 1000.0)
+        if isinstance(body, str):
+            body = body.encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", ctype)
+        for k, v in (extra or {}).items():
+            self.send_header(k, v)
+        if matches(faults.get("drop"), self.path):
+            self.send_header("Content-Length", str(len(body) + 1000))
+            self.end_headers()
+            self.wfile.write(body[: len(body) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(2)
+            return
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def send_json(self, status, obj):
+        self.send(status, json.dumps(obj))
+
+    def read_body(self):
+        n = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(n) if n else b""
+
+    def authorised(self):
+        if AUTH["user"] is None:
+            return True
+        h = self.headers.get("Authorization", "")
+        if not h.startswith("Basic "):
+            return False
+        try:
+            user, _, pw = base64.b64decode(h[6:]).decode("utf-8").partition(":")
+        except Exception:
+            return False
+        return user == AUTH["user"] and pw == AUTH["password"]
+
+    def base(self):
+        return "http://%s:%d" % self.server.server_address
+
+    def record_request(self, method):
+        with LOCK:
+            STATE["log"].append({"method": method, "path": self.path,
+                                 "remote_user": self.headers.get("REMOTE_USER"),
+                                 "sessid": self.headers.get("QV_SESSIONID"),
+                                 "authorization": self.headers.get("Authorization"),
+                                 "accept": self.headers.get("Accept")})
+
+    def handle_any(self, method):
+        path = unquote(urlsplit(self.path).path).lstrip("/")
+        if path.startswith("__"):
+            return self.control(method, path)
+        self.record_request(method)
+        faults = STATE["faults"]
+        if not self.authorised():
+            return self.send(401, "unauthorised", "text/plain", {"WWW-Authenticate": 'Basic realm="qv"'})
+        st = faults.get("status")
+        if st and self.path.startswith(st[0]):
+            return self.send(st[1], "", "text/plain", {"Location": "http://127.0.0.1:9/elsewhere"})
+        if method == "GET" and matches(faults.get("nonjson"), self.path):
+            return self.send(200, "<html><body>Maintenance</body></html>", "text/html")
+        if method == "GET" and matches(faults.get("huge"), self.path):
+            return self.send(200, b"{" + b" " * int(faults.get("huge_bytes", 1 << 20)) + b"}")
+        body = self.read_body() if method in ("POST", "PUT") else b""
+        if path == "$metadata":
+            return self.send(200, metadata_xml(), "application/xml")
+        if path == "$batch":
+            return self.batch(body)
+        status, obj = self.execute(method, self.path.lstrip("/"), body, faults)
+        if obj is None:
+            return self.send(status, "" if status == 204 else json.dumps({"error": status}))
+        return self.send_json(status, obj)
+
+    # ---- entity operations; they work on STATE["data"] or on a copy for a batch
+    def execute(self, method, target, body, faults, data=None):
+        data = STATE["data"] if data is None else data
+        split = urlsplit(target)
+        path = unquote(split.path)
+        query = parse_qs(split.query)
+        m = re.fullmatch(r"(\w+)(?:\((.*)\))?", path)
+        if not m or m.group(1) not in SETS:
+            return 404, None
+        eset, keytext = m.group(1), m.group(2)
+        entity = SETS[eset]
+        table = data[eset]
+        user = self.headers.get("REMOTE_USER") or ""
+        base = self.base()
+        select = query.get("$select", [""])[0]
+        with LOCK:
+            if keytext is None:
+                if method == "GET":
+                    rows = list(table.values())
+                    flt = query.get("$filter", [""])[0]
+                    fm = re.fullmatch(r"\s*(\w+) eq (guid'[^']*'|'[^']*')\s*", flt) if flt else None
+                    if fm:
+                        want = fm.group(2)
+                        want = want[5:-1].lower() if want.startswith("guid'") else want[1:-1]
+                        rows = [r for r in rows if str(r.get(fm.group(1), "")).lower() == want.lower()]
+                    if matches(faults.get("no_results"), "/" + target):
+                        return 200, {"d": {}}
+                    return 200, {"d": {"results": [entity_json(base, entity, r, faults, "/" + target)
+                                                   for r in rows]}}
+                if method == "POST":
+                    try:
+                        rec = normalise(entity, json.loads(body or b"{}"))
+                    except ValueError:
+                        return 400, None
+                    key = key_text(entity, rec)
+                    if key in table:
+                        return 409, None
+                    t = now_ms()
+                    rec.update({"Ts_create": "/Date(%d)/" % t, "Ts_modif": "/Date(%d)/" % t,
+                                "Created_by": user, "Modified_by": user})
+                    table[key] = rec
+                    self.track(data, entity, eset, key, rec, "INSERT")
+                    return 201, {"d": entity_json(base, entity, rec, faults, "/" + target)}
+                return 405, None
+            key = parse_key(entity, keytext)
+            rec = table.get(key)
+            if method == "GET":
+                if rec is None:
+                    return 404, None
+                out = entity_json(base, entity, rec, faults, "/" + target)
+                if select:
+                    out = {k: v for k, v in out.items() if k in select.split(",") or k == "__metadata"}
+                return 200, {"d": out}
+            if method == "PUT":
+                if rec is None:
+                    return 404, None
+                try:
+                    upd = normalise(entity, json.loads(body or b"{}"))
+                except ValueError:
+                    return 400, None
+                for k in ("Ts_create", "Ts_modif", "Created_by", "Modified_by"):
+                    upd.pop(k, None)
+                rec.update(upd)
+                rec["Ts_modif"] = "/Date(%d)/" % now_ms()
+                rec["Modified_by"] = user
+                self.track(data, entity, eset, key, rec, "UPDATE")
+                # Inside a batch the answer carries the stored entity with its new stamps.
+                if data is not STATE["data"]:
+                    return 200, {"d": entity_json(base, entity, rec, faults, "/" + target)}
+                return 204, None
+            if method == "DELETE":
+                if rec is None:
+                    return 404, None
+                del table[key]
+                self.track(data, entity, eset, key, rec, "DELETE")
+                return 204, None
+        return 405, None
+
+    def track(self, data, entity, eset, key, rec, op):
+        if entity == "Modiftracker":
+            return
+        STATE["tracker"] += 1
+        n = STATE["tracker"]
+        t = "/Date(%d)/" % now_ms()
+        data["Modiftrackers"]["%d" % n] = {
+            "Tracker_ID": n, "FK_event_ID": rec.get("FK_event_ID"), "Entity": entity,
+            "Resturi": "%s(%s)" % (eset, key), "Sessid": self.headers.get("QV_SESSIONID"),
+            "Operation": op, "Ts_create": t, "Ts_modif": t, "Created_by": "", "Modified_by": ""}
+
+    def batch(self, body):
+        text = body.decode("utf-8")
+        m = re.search(r"boundary=(changeset_[\w-]+)", text)
+        parts = []
+        if m:
+            for chunk in text.split("--" + m.group(1))[1:]:
+                if chunk.startswith("--"):
+                    break
+                lines = chunk.replace("\r\n", "\n").split("\n")
+                i = 0
+                while i < len(lines) and not re.match(r"(GET|POST|PUT|DELETE|PATCH) ", lines[i]):
+                    i += 1
+                if i == len(lines):
+                    continue
+                method, resource, _ = lines[i].split(" ", 2)
+                i += 1
+                while i < len(lines) and lines[i].strip():
+                    i += 1
+                parts.append((method, resource, "\n".join(lines[i + 1:]).strip().encode("utf-8")))
+        faults = STATE["faults"]
+        with LOCK:
+            copy = json.loads(json.dumps(STATE["data"]))
+            saved_tracker = STATE["tracker"]
+            results = []
+            for n, (method, resource, pbody) in enumerate(parts, 1):
+                fp = faults.get("fail_part")
+                if fp and fp[0] == n:
+                    results.append((fp[1], None))
+                    continue
+                results.append(self.execute(method, resource, pbody, faults, copy))
+            ok = all(s < 300 for s, _ in results)
+            if ok:
+                STATE["data"] = copy
+            else:
+                STATE["tracker"] = saved_tracker
+        b, c = "batchresponse_" + uuid.uuid4().hex, "changesetresponse_" + uuid.uuid4().hex
+        reasons = {200: "OK", 201: "Created", 204: "No Content", 404: "Not Found", 500: "Server Error"}
+        out = ["--" + b, "Content-Type: multipart/mixed; boundary=" + c, ""]
+        for status, obj in results:
+            out += ["--" + c, "Content-Type: application/http", "Content-Transfer-Encoding: binary", "",
+                    "HTTP/1.1 %d %s" % (status, reasons.get(status, "Status")),
+                    "Content-Type: application/json", "", json.dumps(obj) if obj is not None else ""]
+        out += ["--" + c + "--", "--" + b + "--", ""]
+        self.send(202, "\r\n".join(out), "multipart/mixed; boundary=" + b)
+
+    def control(self, method, path):
+        body = self.read_body() if method == "POST" else b""
+        with LOCK:
+            if path == "__control":
+                STATE["faults"] = json.loads(body or b"{}").get("faults", {})
+                return self.send_json(200, {"ok": True})
+            if path == "__seed":
+                for eset, rows in json.loads(body or b"{}").items():
+                    entity = SETS[eset]
+                    for r in rows:
+                        rec = normalise(entity, r)
+                        STATE["data"][eset][key_text(entity, rec)] = rec
+                return self.send_json(200, {"ok": True})
+            if path == "__dump":
+                return self.send_json(200, STATE["data"])
+            if path == "__log":
+                return self.send_json(200, STATE["log"])
+        return self.send(404)
+
+    def do_GET(self):
+        self.handle_any("GET")
+
+    def do_POST(self):
+        self.handle_any("POST")
+
+    def do_PUT(self):
+        self.handle_any("PUT")
+
+    def do_DELETE(self):
+        self.handle_any("DELETE")
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--user")
+    ap.add_argument("--password", default="")
+    args = ap.parse_args()
+    AUTH["user"], AUTH["password"] = args.user, args.password
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    # Clients that reset a connection (the fault tests do) are no error of the server.
+    server.handle_error = lambda request, address: None
+    print("PORT %d" % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()
