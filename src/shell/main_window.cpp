@@ -42,6 +42,7 @@
 #include "shell/language_actions.h"
 #include "dialogs/log_console.h"
 #include "shell/main_actions.h"
+#include "shell/main_window_layout.h"
 #include "dialogs/prompt_service.h"
 #include "dialogs/splash.h"
 
@@ -245,6 +246,7 @@ void TQVMainForm::FormCreate() {
     FLocalData->SetField(QStringLiteral("SYS_AVAILABLE_FONTS"),
                          ListToCommaText(QFontDatabase::families()));
     CreateGuestTreeWindows();
+    FLayout->CreateEventWindows();
 
     UpdateCaption();
 }
@@ -344,6 +346,7 @@ void TQVMainForm::CreateMenus() {
         (*menu)->setObjectName(QString::fromLatin1(id));
         ConfigurePopupMenuFromDefinition(*menu, QString::fromLatin1(id));
     }
+    FLayout = new TQVMainLayout(this);
     QTabBar* tabs = FPageControl->tabBar();
     tabs->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tabs, &QWidget::customContextMenuRequested, this, [this, tabs](const QPoint& pos) {
@@ -522,6 +525,10 @@ TQVMainForm::~TQVMainForm() {
     // A window that goes without being closed leaves no lock behind either.
     if (!FClosed) RemoveLockFile(FLoadedEventFileName);
     DestroyGuestTreeWindows();
+    if (FLayout) {
+        FLayout->Detach();
+        FLayout->DestroyWindows();
+    }
     // The room panes go before the rooms they show.
     SetRoomViewProvider(nullptr);
     CloseRoomPanes();

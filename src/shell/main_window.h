@@ -59,6 +59,7 @@ class TFormGuestTree2;
 class TFormSeatTree;
 class TGuestForm1;
 class TTableView;
+class TQVMainLayout;
 
 class TQVMainForm : public QMainWindow,
                     public IQVShellServices,
@@ -334,6 +335,9 @@ public:
     void ShowToolWindow(TDockableForm* form, bool show);
     bool ToolWindowOpen(const TDockableForm* form) const;
 
+    // ---- Banner, workflow tabs, status bar, event windows, table library ----
+    TQVMainLayout* Layout() const { return FLayout; }
+
 protected:
     enum class TSaveAnswer { Yes, No, Cancel };
     // The "SAVE_CHANGES" question.
@@ -444,6 +448,8 @@ private:
     int FCaptionUpdates = 0;
     bool FShown = false;
     bool FClosed = false;
+    TQVMainLayout* FLayout = nullptr;
+    friend class TQVMainLayout;
 };
 
 // The main window while it exists; null otherwise.
