@@ -4,6 +4,7 @@
 // grouped guest counts. A section element's children declare its columns and its row
 // selection; then the section collects, filters and sorts its rows and streams one table.
 
+#include "foundation/date_time.h"
 #include "reports/report_selections.h"
 #include "reports/report_template.h"
 

@@ -3,6 +3,7 @@
 #include "controls/dock_controls.h"
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/event.h"
+#include "eventdata/event_plan.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/room_list.h"
 #include "foundation/comma_text.h"
@@ -73,6 +74,9 @@ TQVBanner::TQVBanner(QWidget* parent) : QLabel(parent) {
     setObjectName(QStringLiteral("Image1"));
     setMouseTracking(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A wide picture is cut at the window's edge; it never widens the window.
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setMinimumWidth(0);
 }
 
 void TQVBanner::LoadSettings(TCustomIniFile* ini) {
@@ -193,12 +197,14 @@ void TQVMainLayout::BuildWorkflowRow() {
     FTabs->setTabVisible(4, false);
     FWorkflowBar->addWidget(FTabs);
     FForm->addToolBar(Qt::TopToolBarArea, FWorkflowBar);
-    connect(FTabs, &QTabBar::currentChanged, this, [this](int index) {
-        if (FSyncingTabs || index < 0 || index > 3) return;
+    // Choosing a tab runs its command; the tab then follows the page in front (a page kept by
+    // its leave check keeps its tab). Changes of the selection alone run nothing.
+    connect(FTabs, &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index < 0 || index > 3) return;
         QAction* action = FTabs->GetTabAction(index);
         if (action && action->isEnabled()) action->trigger();
-        // A refused change (a page kept by its leave check) puts the tab back.
-        SelectWorkflowTab(WorkflowTabOf(FForm->PageControl()->currentWidget()));
+        QMetaObject::invokeMethod(this, [this] { SelectWorkflowTab(WorkflowTabOf(FForm->PageControl()->currentWidget())); },
+                                  Qt::QueuedConnection);
     });
 }
 
@@ -276,11 +282,12 @@ void TQVMainLayout::CreateCommands() {
         "ROOM_DESIGNER",
         [this] {
             TDrawingOff off(FForm);
+            // The tab first: the room page brought forward then stays in design mode.
+            SelectWorkflowTab(wtRoomDesigner);
             if (FForm->RoomViewMode() != vmRoomDesigner) FForm->SetViewMode(vmRoomDesigner);
             ShowGuestTree(false);
             ShowTableLibrary(true);
             ActivateRoomPage();
-            SelectWorkflowTab(wtRoomDesigner);
         },
         [this](QAction* a) {
             TQV_Event* event = FForm->EventData();
@@ -464,7 +471,7 @@ void TQVMainLayout::PageChanged(int index) {
     if (FInPageChange || FDead) return;
     TQVPageControl* pages = FForm->PageControl();
     QWidget* page = pages->widget(index);
-    if (FLastPage && FLastPage != page && pages->indexOf(FLastPage) >= 0 && !FLastPage->isHidden()) {
+    if (FLastPage && FLastPage != page && pages->indexOf(FLastPage) >= 0 && pages->isTabVisible(pages->indexOf(FLastPage))) {
         FInPageChange = true;
         const bool leave = LeavePageCheck(FLastPage);
         if (!leave) pages->setCurrentWidget(FLastPage);
@@ -567,6 +574,11 @@ void TQVMainLayout::SetPlanPageShown(TDockableForm* form, bool shown) {
 
 void TQVMainLayout::CreateEventWindows() {
     if (EventFormsExist()) return;
+    // The plan includes of the forms come from the templates; the event window offers those
+    // found now.
+    InstallPlanFormSource();
+    ScanForPlans(*FForm->LocalData());
+    ScanForBudgets(*FForm->LocalData());
     FEventForm = new TEventForm1();
     FForm->PageControl1DockDrop(FEventForm);
     FPlannerForm = new TPlannerForm1();

@@ -143,6 +143,8 @@ void TEventForm1::SetRebuildTargets(TPlannerForm1* plan, TBudgetForm1* budget, s
 }
 
 void TEventForm1::RebuildPlanForm(TPlanFormBase* form) {
+    // The template just chosen here counts: the event's own edits are applied first.
+    if (fdynform->IsModified()) fdynform->ApplyDataExecute();
     TQV_Event* event = CurrentEventOfShell();
     if (event) event->SetEModified(true);
     if (!form) return;
