@@ -247,6 +247,7 @@ void TQVMainForm::FormCreate() {
                          ListToCommaText(QFontDatabase::families()));
     CreateGuestTreeWindows();
     FLayout->CreateEventWindows();
+    FLayout->CreateTableLibraryWindow();
 
     UpdateCaption();
 }

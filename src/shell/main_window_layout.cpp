@@ -19,6 +19,7 @@
 #include "shell/main_window.h"
 #include "shell/status_counters.h"
 #include "views/event_forms.h"
+#include "views/table_library_form.h"
 #include "views/room_pane.h"
 
 #include <QAction>
@@ -148,6 +149,7 @@ TEventForm1* TQVMainLayout::EventForm() const { return FEventForm; }
 TPlannerForm1* TQVMainLayout::PlannerForm() const { return FPlannerForm; }
 TBudgetForm1* TQVMainLayout::BudgetForm() const { return FBudgetForm; }
 TTableView* TQVMainLayout::ContextTableView() const { return FContextTableView; }
+TFormTableLibrary* TQVMainLayout::TableLibraryForm() const { return FTableLibrary; }
 
 TQVMainLayout::~TQVMainLayout() {
     Detach();
@@ -253,6 +255,7 @@ void TQVMainLayout::ApplyColors() {
                                      static_cast<TEventDataFormBase*>(FPlannerForm.data()),
                                      static_cast<TEventDataFormBase*>(FBudgetForm.data())})
         if (form) form->UpdateFormColors();
+    if (FTableLibrary) FTableLibrary->UpdateFormColors();
     for (TTableView* view : FForm->TableViews()) view->InvalidateView();
 }
 
@@ -384,6 +387,13 @@ void TQVMainLayout::CreateWindowCommands() {
         FTabs->UpdateTabs();
         RefreshCounters();
     });
+    QAction* library = FForm->AddAction(QStringLiteral("WINDOW_LIBRARY"));
+    library->setCheckable(true);
+    connect(library, &QAction::triggered, this, [this](bool checked) { ShowTableLibrary(checked); });
+    FForm->SetActionUpdate(library, [this](QAction* a) {
+        a->setEnabled(FTableLibrary != nullptr);
+        a->setChecked(FForm->ToolWindowOpen(FTableLibrary));
+    });
     for (const char* name : {"WINDOW_GUESTGROUPTREE"}) {
         QAction* action = FForm->AddAction(QString::fromLatin1(name));
         action->setCheckable(true);
@@ -408,7 +418,7 @@ void TQVMainLayout::ShowGuestTree(bool show) {
 }
 
 void TQVMainLayout::ShowTableLibrary(bool show) {
-    TDockableForm* library = FTableLibrary.data();
+    TFormTableLibrary* library = FTableLibrary.data();
     if (!library || FForm->ToolWindowOpen(library) == show) return;
     FForm->ShowToolWindow(library, show);
 }
@@ -598,6 +608,16 @@ void TQVMainLayout::CreateEventWindows() {
     FForm->ScheduleActionUpdate();
 }
 
+void TQVMainLayout::CreateTableLibraryWindow() {
+    if (FTableLibrary) return;
+    FTableLibrary = new TFormTableLibrary();
+    FForm->LeftDockSiteDockDrop(FTableLibrary);
+    // Below the guest list.
+    if (TFormGuestTree* tree = FForm->GuestTreeForm(); tree && FForm->dockWidgetArea(tree) == Qt::LeftDockWidgetArea)
+        FForm->splitDockWidget(tree, FTableLibrary, Qt::Vertical);
+    FForm->ScheduleActionUpdate();
+}
+
 void TQVMainLayout::DetachEventWindows() {
     if (FEventForm) FEventForm->SetEvent(nullptr);
     if (FPlannerForm) FPlannerForm->SetEventPlan(nullptr);
@@ -626,6 +646,7 @@ void TQVMainLayout::ApplyLanguage() {
                                      static_cast<TEventDataFormBase*>(FPlannerForm.data()),
                                      static_cast<TEventDataFormBase*>(FBudgetForm.data())})
         if (form) form->UpdateFormUIL();
+    if (FTableLibrary) FTableLibrary->UpdateFormUIL();
     FTabs->UpdateTabs();
     FCounters->update();
 }
@@ -645,6 +666,7 @@ void TQVMainLayout::DestroyWindows() {
     delete FEventForm.data();
     delete FPlannerForm.data();
     delete FBudgetForm.data();
+    delete FTableLibrary.data();
 }
 
 } // namespace qv

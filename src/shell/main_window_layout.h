@@ -139,7 +139,7 @@ private:
     QPointer<TEventForm1> FEventForm;
     QPointer<TPlannerForm1> FPlannerForm;
     QPointer<TBudgetForm1> FBudgetForm;
-    QPointer<TDockableForm> FTableLibrary;
+    QPointer<TFormTableLibrary> FTableLibrary;
     QPointer<TTableView> FContextTableView;
     QPointer<QWidget> FLastPage;
     bool FSyncingTabs = false;
