@@ -1,5 +1,6 @@
 #include "dialogs/dynamic_prompt.h"
 
+#include "dynforms/dynamic_frame.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
@@ -11,7 +12,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -19,6 +22,24 @@ namespace qv {
 namespace {
 
 TDynamicPromptForm* gCurrentPromptForm = nullptr;
+
+QWidget* DialogOwner() {
+    QWidget* parent = QApplication::activeWindow();
+    if (!parent && WindowShell()) parent = WindowShell()->DialogParent();
+    return parent;
+}
+
+// Shows the form modally as the current prompt form; the validate action's data is the
+// working copy meanwhile.
+int ExecPromptForm(TDynamicPromptForm& form, QAction* validate) {
+    TDynamicPromptForm* const previous = gCurrentPromptForm;
+    gCurrentPromptForm = &form;
+    if (validate) validate->setData(QVariant::fromValue(static_cast<void*>(form.WorkingCopy())));
+    const int result = form.exec();
+    if (validate) validate->setData(QVariant());
+    gCurrentPromptForm = previous;
+    return result;
+}
 
 QStringList QueryFields(qsizetype count) {
     if (count == 1) return {QStringLiteral("QUERYRESULT")};
@@ -40,13 +61,7 @@ TDynamicPromptForm::TDynamicPromptForm(const QString& formid, const QStringList&
     setObjectName(QStringLiteral("DynamicPromptForm"));
     setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), formid, formid));
     FWorkingCopy->Assign(&record);
-
-    FOkAction = new QAction(MsgButtonCaption(mbOK), this);
-    FOkAction->setObjectName(QStringLiteral("OK_BUTTON"));
-    connect(FOkAction, &QAction::triggered, this, &TDynamicPromptForm::OkExecute);
-    FCancelAction = new QAction(MsgButtonCaption(mbCancel), this);
-    FCancelAction->setObjectName(QStringLiteral("CANCEL_BUTTON"));
-    connect(FCancelAction, &QAction::triggered, this, &QDialog::reject);
+    MakeButtonActions();
 
     auto* layout = new QVBoxLayout(this);
     const QString heading = LocalizeString(QStringLiteral("FORM_TEXTS"), formid, QString());
@@ -88,6 +103,64 @@ TDynamicPromptForm::TDynamicPromptForm(const QString& formid, const QStringList&
     layout->addLayout(row);
 }
 
+TDynamicPromptForm::TDynamicPromptForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowSystemMenuHint) {
+    setObjectName(QStringLiteral("DynamicPromptForm"));
+    MakeButtonActions();
+    fdynform = new TdynamicFrame(this);
+    fdynform->setObjectName(QStringLiteral("DynamicPromptFrame"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(fdynform);
+}
+
+void TDynamicPromptForm::MakeButtonActions() {
+    FOkAction = new QAction(MsgButtonCaption(mbOK), this);
+    FOkAction->setObjectName(QStringLiteral("OK_BUTTON"));
+    connect(FOkAction, &QAction::triggered, this, &TDynamicPromptForm::OkExecute);
+    FCancelAction = new QAction(MsgButtonCaption(mbCancel), this);
+    FCancelAction->setObjectName(QStringLiteral("CANCEL_BUTTON"));
+    connect(FCancelAction, &QAction::triggered, this, &QDialog::reject);
+}
+
+void TDynamicPromptForm::BuildFrame(const QString& formid, const QList<QAction*>& extra, TDynamicRenderProc render) {
+    if (!fdynform) return;
+    FFormId = formid;
+    fdynform->SetCustomActions(GetCustomActions());
+    fdynform->SetExternalCustomActions(extra);
+    if (render) fdynform->SetOnGetRenderProc(std::move(render));
+    fdynform->LoadForm2(formid);
+    fdynform->BuildForm();
+    fdynform->FitSize();
+    resize(fdynform->size());
+    setMinimumSize(fdynform->size());
+    const QString caption = fdynform->FormCaption().isEmpty() ? formid : fdynform->FormCaption();
+    setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), formid, caption));
+}
+
+void TDynamicPromptForm::BindDataSet(TGenericDataSet* data) {
+    if (!fdynform) return;
+    fdynform->SetDataSet(data);
+    fdynform->UpdateFields();
+}
+
+TGenericDataSet* TDynamicPromptForm::WorkingCopy() const {
+    return fdynform ? fdynform->LocalFormData() : FWorkingCopy.get();
+}
+
+void TDynamicPromptForm::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!fdynform || event->spontaneous()) return;
+    // The form may name where it opens, counted from the window that opened it.
+    const QPoint popup = fdynform->PopupPos();
+    if (!popup.isNull()) {
+        QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        move(owner ? owner->mapToGlobal(popup) : popup);
+    }
+    fdynform->Activate();
+}
+
 TDynamicPromptForm::~TDynamicPromptForm() {
     if (gCurrentPromptForm == this) gCurrentPromptForm = nullptr;
 }
@@ -99,6 +172,11 @@ QLineEdit* TDynamicPromptForm::Editor(const QString& fieldname) const {
 }
 
 void TDynamicPromptForm::SetValue(const QString& fieldname, const QString& value) {
+    if (fdynform) {
+        if (TGenericDataSet* copy = fdynform->LocalFormData()) copy->SetField(fieldname, value);
+        fdynform->updatefield(fieldname, true);
+        return;
+    }
     FWorkingCopy->SetField(fieldname, value);
     if (QLineEdit* edit = Editor(fieldname)) edit->setText(FWorkingCopy->GetField(fieldname));
 }
@@ -127,19 +205,53 @@ bool ShowValuePrompt(const QString& formid, QStringList& values, QAction* valida
     for (qsizetype i = 0; i < values.size(); ++i)
         record.SetField(fields.at(i), values.at(i));
 
-    QWidget* parent = QApplication::activeWindow();
-    if (!parent && WindowShell()) parent = WindowShell()->DialogParent();
-    TDynamicPromptForm form(formid, fields, record, validate, parent);
-    TDynamicPromptForm* const previous = gCurrentPromptForm;
-    gCurrentPromptForm = &form;
-    if (validate) validate->setData(QVariant::fromValue(static_cast<void*>(form.WorkingCopy())));
-    const int result = form.exec();
-    if (validate) validate->setData(QVariant());
-    gCurrentPromptForm = previous;
+    TDynamicPromptForm form(formid, fields, record, validate, DialogOwner());
+    const int result = ExecPromptForm(form, validate);
     if (result != QDialog::Accepted) return false;
     for (qsizetype i = 0; i < values.size(); ++i)
         values[i] = form.WorkingCopy()->GetField(fields.at(i));
     return true;
+}
+
+namespace {
+
+// Shows the built dialog for data; on OK data takes the working copy.
+bool RunDataSetDialog(TDynamicPromptForm& form, TGenericDataSet& data, QAction* validate) {
+    form.SetValidateAction(validate);
+    form.BindDataSet(&data);
+    const int result = ExecPromptForm(form, validate);
+    if (result != QDialog::Accepted) return false;
+    form.Frame()->ApplyDataExecute();
+    return true;
+}
+
+} // namespace
+
+bool ShowDynamicDialog(const QString& formid, TGenericDataSet& data, QAction* validate,
+                       const QList<QAction*>& extra, TDynamicRenderProc render) {
+    TDynamicPromptForm form(DialogOwner());
+    form.BuildFrame(formid, extra, std::move(render));
+    return RunDataSetDialog(form, data, validate);
+}
+
+bool ShowDynamicDialog(const QString& formid, std::unique_ptr<TGenericDataSet>& data, QAction* validate,
+                       const QList<QAction*>& extra, TDynamicRenderProc render) {
+    if (!data) data = std::make_unique<TGenericDataSet>();
+    return ShowDynamicDialog(formid, *data, validate, extra, std::move(render));
+}
+
+bool ShowDynamicDialogOfClass(const TDynamicPromptFactory& make, const QString& formid,
+                              std::unique_ptr<TGenericDataSet>& data, TDynamicRenderProc render) {
+    if (!data) data = std::make_unique<TGenericDataSet>();
+    std::unique_ptr<TDynamicPromptForm> form = make ? make(DialogOwner()) : nullptr;
+    if (!form) return false;
+    form->setAutoFillBackground(true);
+    QPalette pal = form->palette();
+    pal.setColor(QPalette::Window, QColor(0xE2, 0xE2, 0xF0));
+    form->setPalette(pal);
+    form->BuildFrame(formid, {}, std::move(render));
+    form->Frame()->ApplyAnchors();
+    return RunDataSetDialog(*form, *data, nullptr);
 }
 
 } // namespace qv

@@ -113,16 +113,20 @@ void TFormProgressDialog::Poll() {
     UpdateTime(FProgress.ElapsedMs(), position, maximum);
 }
 
+void SetProgressTimeLabels(QLabel* elapsedLabel, QLabel* remainLabel, const QString& elapsedMask,
+                           const QString& remainMask, qint64 elapsedMs, qint64 remainingMs) {
+    elapsedLabel->setText(FormatText(elapsedMask, {elapsedMs / 1000}));
+    if (remainingMs < 0)
+        remainLabel->clear();
+    else
+        remainLabel->setText(FormatText(remainMask, {remainingMs / 1000}));
+}
+
 void TFormProgressDialog::UpdateTime(qint64 elapsedMs, int position, int maximum) {
-    ElapsedTimeLabel->setText(FormatText(PlacementLabel("PLACEMENT_ELAPSEDTIME_MASK", "Elapsed Time: %d s"),
-                                         {elapsedMs / 1000}));
-    const qint64 remaining = TSeatingProgress::RemainingMs(elapsedMs, position, maximum);
-    if (remaining < 0) {
-        RemainTimeLabel->clear();
-        return;
-    }
-    RemainTimeLabel->setText(FormatText(PlacementLabel("PLACEMENT_REMAINTIME_MASK", "Remaining Time: %d s"),
-                                        {remaining / 1000}));
+    SetProgressTimeLabels(ElapsedTimeLabel, RemainTimeLabel,
+                          PlacementLabel("PLACEMENT_ELAPSEDTIME_MASK", "Elapsed Time: %d s"),
+                          PlacementLabel("PLACEMENT_REMAINTIME_MASK", "Remaining Time: %d s"),
+                          elapsedMs, TSeatingProgress::RemainingMs(elapsedMs, position, maximum));
 }
 
 void TFormProgressDialog::closeEvent(QCloseEvent* event) {

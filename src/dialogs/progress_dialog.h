@@ -19,6 +19,11 @@ namespace qv {
 
 class TSeatingProgress;
 
+// The two time lines of a progress window: the elapsed seconds by elapsedMask, the remaining
+// seconds by remainMask, or an empty remaining line while remainingMs is negative (unknown).
+void SetProgressTimeLabels(QLabel* elapsedLabel, QLabel* remainLabel, const QString& elapsedMask,
+                           const QString& remainMask, qint64 elapsedMs, qint64 remainingMs);
+
 class TFormProgressDialog : public QWidget {
     Q_OBJECT
 public:

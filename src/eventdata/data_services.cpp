@@ -56,6 +56,14 @@ bool IQVDataServices::IsImporting() {
     return false;
 }
 
+void IQVDataServices::SetImporting(bool importing) {
+    Q_UNUSED(importing);
+}
+
+void IQVDataServices::ShowImportProgress(bool show) {
+    Q_UNUSED(show);
+}
+
 bool IQVDataServices::InListUpdate() {
     return false;
 }

@@ -104,6 +104,11 @@ public:
     virtual bool IsSyncing();
     virtual bool IsImporting();
     virtual bool InListUpdate();
+    // A bulk import of guests begins (true) or ends: the main window holds the list
+    // notifications back, sets its importing flag and shows the wait cursor until it ends.
+    virtual void SetImporting(bool importing);
+    // The import progress window (watching ProgramImportProgress) opens or closes.
+    virtual void ShowImportProgress(bool show);
 
     // The open event; nullptr when there is none.
     virtual TQV_Event* CurrentEvent();

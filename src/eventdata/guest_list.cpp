@@ -11,6 +11,7 @@
 #include "foundation/qv_assert.h"
 #include "foundation/regex_utils.h"
 #include "foundation/text_escape.h"
+#include "foundation/text_helpers.h"
 #include "foundation/transliterate.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
@@ -21,7 +22,6 @@
 
 #include <QIODevice>
 #include <QSet>
-#include <QStringDecoder>
 
 #include <algorithm>
 
@@ -384,29 +384,13 @@ qint32 TGuestList::SelectGuestsByName(const QString& matchgrp, const QString& ma
 
 // ---- Person list file ----------------------------------------------------------------------
 
-namespace {
-// Text of unknown encoding: a byte-order mark decides; else strict UTF-8; else Windows-1252.
-QString DecodeGuestText(const QByteArray& bytes) {
-    if (auto bom = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decoder(*bom);
-        return decoder.decode(bytes);
-    }
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (!utf8.hasError()) return text;
-    QStringDecoder ansi("windows-1252");
-    if (ansi.isValid()) return ansi.decode(bytes);
-    return QString::fromLatin1(bytes);
-}
-} // namespace
 
 bool TGuestList::LoadData(const QString& filename, QString& errormsg) {
     // Only a regular file of bounded size: a named pipe or a link to a device would block or
     // read without end.
     QByteArray bytes;
     if (!ReadExistingRegularFile(filename, kMaxGuestTextFileSize, bytes, errormsg)) return false;
-    QString text = DecodeGuestText(bytes);
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    const QString text = DecodeUnknownText(bytes);
     std::vector<std::unique_ptr<TQV_Guest>> guests;
     for (QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r'))) line.chop(1);

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <functional>
@@ -18,7 +19,9 @@ class QIODevice;
 
 namespace qv {
 
+class TFieldLabelMap;
 class TGenericDataSet;
+class TImportResultData;
 class TQV_Event;
 class TQV_Guest;
 class TQV_GuestBase;
@@ -132,6 +135,27 @@ public:
     // carries deleted. An empty source is refused (false, message in errormsg, nothing
     // changed): it would delete every registered guest.
     bool ImportDatasets(const QList<TGenericDataSet*>& entries, QString& errormsg);
+
+    // Rows of delimited text as guests. `colmapping` names the field of each column (an empty
+    // name skips it), `colmatches` the fields that together form a guest's key. New guests are
+    // added (insert mode) or, with bUpdateExisting, the guests whose key a row carries are
+    // updated and no guest is created. The views are told once at the end; the event is busy
+    // while the import lets the event loop run between rows. Results go to importresult.
+    void ImportData(const QStringList& impdata, const QString& colmatches,
+                    const QString& colmapping, const QString& colsep, bool bSkipFirst,
+                    bool bUpdateExisting, TImportResultData* importresult);
+    // Rows of delimited text that each describe a group with its numbers of male, female and
+    // undetermined members, who are created as placeholder guests.
+    void ImportDataGroup(const QStringList& impdata, const QString& colmapping,
+                         const QString& colsep, bool bSkipFirst, TImportResultData* importresult);
+    // `count` escorts of the guest (named from `names`, the guest's surname filling up, or
+    // from the name mask), added to the list and, with "IMP_ADDESCORTTOGROUP", to the guest's
+    // group.
+    void AddAutoEscorts(TQV_Guest* guest, int count, TImportResultData* importresult,
+                        const QString& names, const TFieldLabelMap& labels);
+    // Every guest naming an escort in "ESCORT_NAME" is linked both ways ("ESCORT0",
+    // preference 5) with the guest of that display name, which is created when missing.
+    void LinkEscortsByName();
 
     // Guest list message 1044, unless the main window is loading,
     // synchronising, importing or in a list update.

@@ -25,6 +25,8 @@ public:
     // The user's settings ("qvuser.ini", or the settings of the user's group while online);
     // null while none are open.
     virtual TCustomIniFile* UserSettings() { return nullptr; }
+    // Brings the log console to the front, creating it when there is none.
+    virtual void ShowLogConsole() {}
 };
 
 // Receives the lines of the diagnostic log (the shell's log console).

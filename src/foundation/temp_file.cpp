@@ -2,7 +2,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
+
+#include <memory>
 
 namespace qv {
 
@@ -34,6 +37,14 @@ QString TTempFile::TempFileName() {
 void TTempFile::DelTempFile() {
     if (!FTempFileName.isEmpty() && QFile::exists(FTempFileName)) QFile::remove(FTempFileName);
     FTempFileName.clear();
+}
+
+QString ProgramTempFolder() {
+    static const std::unique_ptr<QTemporaryDir> folder = [] {
+        auto dir = std::make_unique<QTemporaryDir>(QDir(TTempFile::TempDir()).filePath(QStringLiteral("quorvel-XXXXXX")));
+        return dir->isValid() ? std::move(dir) : nullptr;
+    }();
+    return folder ? folder->path() : QString();
 }
 
 } // namespace qv

@@ -30,4 +30,9 @@ private:
     QString FTempFileName;
 };
 
+// A folder of this run of the program, made on first use and removed with everything in it
+// when the program ends: files handed to other programs (a mail client) live there. Empty when
+// it cannot be made.
+QString ProgramTempFolder();
+
 } // namespace qv

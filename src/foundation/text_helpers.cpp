@@ -1,5 +1,7 @@
 #include "foundation/text_helpers.h"
 
+#include <QStringDecoder>
+
 namespace qv {
 
 bool EndsWithText(const QString& text, const QString& suffix) {
@@ -64,6 +66,18 @@ QString DecodeWindows1252(const QByteArray& bytes) {
         *out++ = QChar(mapped != 0 ? mapped : char16_t(b));
     }
     return text;
+}
+
+QString DecodeUnknownText(const QByteArray& bytes) {
+    if (const auto bom = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*bom);
+        QString text = decoder.decode(bytes);
+        if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+        return text;
+    }
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    return utf8.hasError() ? DecodeWindows1252(bytes) : text;
 }
 
 } // namespace qv

@@ -31,4 +31,8 @@ QString XMLEscapeWithBreaks(const QString& text);
 // The five bytes the code page leaves unassigned become the control characters of that value.
 QString DecodeWindows1252(const QByteArray& bytes);
 
+// Text of unknown encoding: a byte-order mark (UTF-8, UTF-16 or UTF-32, either byte order)
+// decides and is dropped; else strict UTF-8; else Windows-1252.
+QString DecodeUnknownText(const QByteArray& bytes);
+
 } // namespace qv

@@ -1,5 +1,6 @@
 #include "guestviews/guest_form.h"
 
+#include "controls/action_command.h"
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/defaulter.h"
 #include "eventdata/data_services.h"
@@ -10,10 +11,17 @@
 #include "foundation/date_time.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
+#include "eventdata/role.h"
 #include "plan/guest.h"
+#include "server/guid_text.h"
 #include "shell/window_shell.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QEventLoop>
+#include <QMenu>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -56,11 +64,21 @@ QString EscortFromLink(const QString& link) {
     return colon < 0 ? QString() : link.left(colon).trimmed();
 }
 
+int EventRoleId(const QString& text) {
+    bool ok = false;
+    const int id = text.trimmed().toInt(&ok);
+    if (!ok) return 0;
+    return id < -1 || id > 1023 ? -1 : id;
+}
+
 } // namespace guestform
 
-TGuestForm1::TGuestForm1(QWidget* parent)
-    : TDockableForm(TDockKind::GuestEditor, LocalizeString(QStringLiteral("FORM_CAPTIONS"), kFormId, kFormId), parent) {
-    setObjectName(QStringLiteral("GuestForm1"));
+TGuestForm1::TGuestForm1(QWidget* parent) : TGuestForm1(false, parent) {}
+
+TGuestForm1::TGuestForm1(bool modal, QWidget* parent)
+    : TDockableForm(TDockKind::GuestEditor, LocalizeString(QStringLiteral("FORM_CAPTIONS"), kFormId, kFormId), parent),
+      FModal(modal) {
+    setObjectName(modal ? QStringLiteral("ModalGuestForm1") : QStringLiteral("GuestForm1"));
     auto add = [this](const char* name, void (TGuestForm1::*handler)()) {
         auto* action = new QAction(QString::fromLatin1(name), this);
         action->setObjectName(QString::fromLatin1(name));
@@ -75,6 +93,7 @@ TGuestForm1::TGuestForm1(QWidget* parent)
     add("ESCORT_UPDATE", &TGuestForm1::EscortUpdateExecute);
     add("ESCORTLINK_UPDATE", &TGuestForm1::EscortLinkUpdateExecute);
     add("CALC_AGE", &TGuestForm1::CalcAgeExecute);
+    add("ROLE_UPDATE", &TGuestForm1::RoleUpdateExecute);
     FModifyButton = add("MODIFYBUTTON", &TGuestForm1::ModifyButtonExecute);
 
     auto* client = new QWidget(this);
@@ -87,6 +106,14 @@ TGuestForm1::TGuestForm1(QWidget* parent)
     layout->addWidget(fdynform);
     setWidget(client);
     BuildForm();
+    GuestFormPopupMenu = new QMenu(this);
+    GuestFormPopupMenu->setObjectName(QStringLiteral("GuestFormPopupMenu"));
+    if (IQVWindowShell* shell = WindowShell(); shell && !modal)
+        shell->ConfigurePopupMenuFromDefinition(GuestFormPopupMenu, QStringLiteral("GUESTFORM_CONTEXTMENU"));
+    // Floating, the editor takes the size of its largest page.
+    connect(this, &QDockWidget::topLevelChanged, this, [this](bool floating) {
+        if (floating && !FModal) resize(FUndockedSize);
+    });
     SetGuest(nullptr, false);
     if (IQVWindowShell* shell = WindowShell()) shell->AddListener(TQVListenerList::GuestList, this);
 }
@@ -135,7 +162,25 @@ void TGuestForm1::BuildForm() {
     fdynform->BuildForm();
     fdynform->FitSize();
     widget()->setMinimumSize(fdynform->size());
+    const int border = style()->pixelMetric(QStyle::PM_DockWidgetFrameWidth, nullptr, this);
+    const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+    const QSize largest = fdynform->MaxSize().expandedTo(fdynform->size());
+    FUndockedSize = QSize(2 * border + largest.width() + 4 + 6, 2 * border + largest.height() + 4 + title + 6);
     setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), kFormId, kFormId));
+}
+
+void TGuestForm1::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (IQVWindowShell* shell = WindowShell(); shell && !shell->IsDockedAsPage(this)) {
+        shell->PageControl1DockDrop(this);
+        show();
+    }
+}
+
+void TGuestForm1::contextMenuEvent(QContextMenuEvent* event) {
+    if (GuestFormPopupMenu->isEmpty()) return;
+    if (IQVWindowShell* shell = WindowShell()) shell->ScheduleActionUpdate();
+    GuestFormPopupMenu->popup(event->globalPos());
 }
 
 void TGuestForm1::UpdateFormUIL() {
@@ -144,6 +189,10 @@ void TGuestForm1::UpdateFormUIL() {
     BuildForm();
     fdynform->SetDataSet(FGuest ? FGuest->GetEDataset() : nullptr);
     fdynform->SetFormEnabled(enabled && FGuest);
+    if (IQVWindowShell* shell = WindowShell(); shell && !FModal) {
+        GuestFormPopupMenu->clear();
+        shell->ConfigurePopupMenuFromDefinition(GuestFormPopupMenu, QStringLiteral("GUESTFORM_CONTEXTMENU"));
+    }
 }
 
 bool TGuestForm1::SetGuest(TQV_Guest* guest, bool enable) {
@@ -170,17 +219,19 @@ bool TGuestForm1::SetGuest(TQV_Guest* guest, bool enable) {
 
 void TGuestForm1::DynamicFormApplyData() {
     if (!FGuest) return;
-    FGuest->UpdateGuestName();
     IQVWindowShell* shell = WindowShell();
-    if (TQV_Event* event = shell ? shell->EventData() : nullptr) event->SetModified(true);
-    if (shell) {
-        if (QAction* change = shell->FindAction(QStringLiteral("GUESTDATACHANGE"))) {
-            change->setData(QVariant::fromValue(static_cast<void*>(FGuest)));
-            change->trigger();
-            change->setData(0);
-        }
-        shell->NotifyGuestListChange(true);
+    // The shell's command rebuilds the names, refreshes the lists, tells the server and marks
+    // the event modified; without it the editor does the local part itself.
+    if (QAction* change = shell ? shell->FindAction(QStringLiteral("GUESTDATACHANGE")) : nullptr;
+        change && ActionHasCommand(change)) {
+        change->setData(QVariant::fromValue(static_cast<void*>(FGuest)));
+        change->trigger();
+        change->setData(0);
+        return;
     }
+    FGuest->UpdateGuestName();
+    if (TQV_Event* event = shell ? shell->EventData() : nullptr) event->SetModified(true);
+    if (shell) shell->NotifyGuestListChange(true);
 }
 
 QString TGuestForm1::Local(const QString& fid) const {
@@ -234,10 +285,67 @@ void TGuestForm1::DefaultingExecute() {
     for (const QString& fid : defaulter->DefaultGuestData(data, trigger)) fdynform->updatefield(fid, false);
 }
 
+void TGuestForm1::RoleUpdateExecute() {
+    TGenericDataSet* data = fdynform->LocalFormData();
+    // A picture the planner chose stays.
+    if (!data || StrToBoolDefault(data->GetField(QStringLiteral("OWN_IMAGE")), false)) return;
+    const int id = guestform::EventRoleId(data->GetField(QStringLiteral("EVENTROLE")));
+    TRoleConfig* config = GetDataServices() ? GetDataServices()->RoleConfig() : nullptr;
+    const TQV_Role* role = id > 0 && config ? config->RoleList()->FindRoleByID(id) : nullptr;
+    const QUuid image = role ? role->RoleData()->GetFieldAsGuid(QStringLiteral("IMAGE")) : QUuid();
+    if (!image.isNull()) SetLocal(QStringLiteral("IMAGE"), GUIDToText36(image), true);
+}
+
 void TGuestForm1::ModifyButtonExecute() {
     if (!FGuest) return;
     SetGuest(FGuest, true);
     fdynform->Activate();
+}
+
+// ---- Modal variant --------------------------------------------------------------------------
+
+TModalGuestForm1::TModalGuestForm1(QWidget* parent) : TGuestForm1(true, parent) {
+    setAllowedAreas(Qt::NoDockWidgetArea);
+    setFeatures(QDockWidget::DockWidgetClosable);
+    Frame()->SetOnApplyData([this](TdynamicFrame*) {
+        DynamicFormApplyData();
+        Finish(mrOk);
+    });
+    Frame()->SetOnRevertData([this](TdynamicFrame*) { Finish(mrCancel); });
+}
+
+int TModalGuestForm1::ShowModal(TQV_Guest* guest) {
+    FModalResult = mrCancel;
+    if (!guest || !SetGuest(guest, true)) return FModalResult;
+    Frame()->FitSize();
+    resize(UndockedSize());
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    Frame()->Activate();
+    QEventLoop loop;
+    FLoop = &loop;
+    if (isVisible()) loop.exec();
+    FLoop = nullptr;
+    hide();
+    return FModalResult;
+}
+
+void TModalGuestForm1::Finish(int result) {
+    FModalResult = result;
+    SetGuest(nullptr, false);
+    if (FLoop) FLoop->quit();
+}
+
+void TModalGuestForm1::closeEvent(QCloseEvent* event) {
+    event->accept();
+    // Closed by its close box: the edits go, as with Cancel.
+    if (Frame()->IsModified())
+        Frame()->RevertDataExecute();
+    else
+        Finish(mrCancel);
+    hide();
 }
 
 } // namespace qv

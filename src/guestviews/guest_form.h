@@ -11,6 +11,8 @@
 #include <QUuid>
 
 class QAction;
+class QEventLoop;
+class QMenu;
 
 namespace qv {
 
@@ -29,6 +31,8 @@ int CalcAge(const QString& isoBirthDate, QDate today);
 // "ESCORTLINK" from "ESCORT" and back.
 QString EscortLink(const QString& escort);
 QString EscortFromLink(const QString& link);
+// The role id "EVENTROLE" names: 0 when it is no number, -1 (no role) outside -1 to 1023.
+int EventRoleId(const QString& text);
 } // namespace guestform
 
 class TGuestForm1 : public TDockableForm {
@@ -49,15 +53,25 @@ public:
 
     TdynamicFrame* Frame() const { return fdynform; }
     QAction* FindFormAction(const QString& name) const;
+    // The context menu ("GUESTFORM_CONTEXTMENU").
+    QMenu* PopupMenu() const { return GuestFormPopupMenu; }
+    // The size the window takes when it floats.
+    QSize UndockedSize() const { return FUndockedSize; }
 
 protected:
+    // modal: the dialog variant, which neither docks nor has a context menu.
+    TGuestForm1(bool modal, QWidget* parent);
     bool event(QEvent* e) override;
+    // Closing a page or a floating editor docks it back as a page.
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    // After the frame wrote the working copy into the guest.
+    void DynamicFormApplyData();
 
 private:
     void BuildForm();
     // The shown guest when it still belongs to the current event.
     bool GuestIsLive() const;
-    void DynamicFormApplyData();
     void SetLocal(const QString& fid, const QString& value, bool notify);
     QString Local(const QString& fid) const;
 
@@ -68,12 +82,38 @@ private:
     void ImageSelUpdateExecute();
     void DefaultingExecute();
     void ModifyButtonExecute();
+    void RoleUpdateExecute();
 
     TdynamicFrame* fdynform = nullptr;
     TQV_Guest* FGuest = nullptr;
     QUuid FGuestGuid;
     QList<QAction*> FActions;
     QAction* FModifyButton = nullptr;
+    QMenu* GuestFormPopupMenu = nullptr;
+    QSize FUndockedSize;
+    bool FModal = false;
+};
+
+// The guest editor as a modal dialog (the ticket selection edits one guest in it): applying
+// the form closes it with OK, reverting with Cancel.
+class TModalGuestForm1 : public TGuestForm1 {
+    Q_OBJECT
+public:
+    explicit TModalGuestForm1(QWidget* parent = nullptr);
+
+    // Shows the guest editable and waits until the form is applied (mrOk), reverted or the
+    // dialog closed (mrCancel).
+    int ShowModal(TQV_Guest* guest);
+    int ModalResult() const { return FModalResult; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Finish(int result);
+
+    QEventLoop* FLoop = nullptr;
+    int FModalResult = 0;
 };
 
 } // namespace qv

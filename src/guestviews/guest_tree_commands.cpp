@@ -314,7 +314,7 @@ bool TGuestTreeviewFrame::StateChecked(int state) const {
     return true;
 }
 
-void TGuestTreeviewFrame::BuildSeatRoomMenu(QMenu* menu) {
+void TGuestTreeviewFrame::BuildSeatRoomMenu(QMenu* menu, bool plainNames) {
     TQV_Event* event = CurrentEvent();
     if (!menu || !event || !event->RoomList()) return;
     const QList<QAction*> items = menu->actions();
@@ -326,10 +326,13 @@ void TGuestTreeviewFrame::BuildSeatRoomMenu(QMenu* menu) {
         TRoom* room = event->RoomList()->GetRoom(i);
         QString name = room->GetName();
         name.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        auto* item = new QAction(FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("SEATGUEST_ROOM"),
-                                                           QStringLiteral("in Room \"%s\"")),
-                                            {name}),
+        auto* item = new QAction(plainNames ? name
+                                            : FormatText(LocalizeString(QStringLiteral("UI_LABELS"),
+                                                                        QStringLiteral("SEATGUEST_ROOM"),
+                                                                        QStringLiteral("in Room \"%s\"")),
+                                                         {name}),
                                  menu);
+        MarkActionCommand(item);
         // The room is found again by its key when chosen: it may have gone meanwhile.
         const QUuid key = room->GetEGUID();
         connect(item, &QAction::triggered, this, [this, key] {

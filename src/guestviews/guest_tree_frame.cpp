@@ -523,8 +523,10 @@ void TGuestTreeviewFrame::SelectionHook() {
             if (QAction* edit = main->FindAction(QStringLiteral("EDITGROUP")); ActionHasCommand(edit)) {
                 edit->setData(QVariant::fromValue(static_cast<void*>(group)));
                 edit->trigger();
+                edit->setData(QVariant());
             }
-        FModel->NodeChanged(nodes.front());
+        // The dialog may have rebuilt the list: the node is found again.
+        if (TTreeNode* node = FModel->FindNode(TTreeNodeKind::Group, group->EGUID())) FModel->NodeChanged(node);
     } else if (TQV_Guest* guest = LiveGuest(nodes.front())) {
         // The guest editor opens the guest.
         if (IQVWindowShell* main = WindowShell())

@@ -82,8 +82,9 @@ public:
     // deleted.
     bool RemoveSelectedGuests();
     bool RemoveSelectedGroups();
-    // Builds the submenu of rooms under the "seat in room" item.
-    void BuildSeatRoomMenu(QMenu* menu);
+    // Builds the submenu of rooms under the "seat in room" item: keeps the menu's first two entries and adds one per room of the event; plainNames
+    // captions them with the room's name alone (the menu bar), else "in Room ..." .
+    void BuildSeatRoomMenu(QMenu* menu, bool plainNames = false);
 
     // Whether a guest state command is checked for the selection (state 0, 1 or 2).
     bool StateChecked(int state) const;

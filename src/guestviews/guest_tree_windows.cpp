@@ -41,7 +41,8 @@ const QStringList& TFormGuestTreeBase::CommandNames() {
         QStringLiteral("INVITEGUEST"),    QStringLiteral("UNINVITEGUEST"),  QStringLiteral("CONFIRMGUEST"),
         QStringLiteral("UNCONFIRMGUEST"), QStringLiteral("CANCELGUEST"),    QStringLiteral("SEATGUEST"),
         QStringLiteral("UNSEATGUESTS"),   QStringLiteral("FINDGUEST"),      QStringLiteral("SHOWGROUPTREE"),
-        QStringLiteral("REMOVEGROUP"),    QStringLiteral("MODIFYGROUP"),    QStringLiteral("GUESTLIST_SELECTALL")};
+        QStringLiteral("REMOVEGROUP"),    QStringLiteral("MODIFYGROUP"),    QStringLiteral("GUESTLIST_SELECTALL"),
+        QStringLiteral("ADDPERSON"),      QStringLiteral("SEATGUEST_AUTOROOM")};
     return names;
 }
 

@@ -56,6 +56,10 @@ qint64 GroupsMade() {
     return g_groupColorCounter.load();
 }
 
+void SetGroupsMade(qint64 count) {
+    g_groupColorCounter.store(count);
+}
+
 QString GroupColorToHex(quint32 color) {
     return QStringLiteral("%1").arg(color, 8, 16, QLatin1Char('0')).toUpper();
 }

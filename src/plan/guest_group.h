@@ -21,6 +21,8 @@ class TQV_Role;
 double GroupHue(qint64 n);
 // The number of groups made in this process so far (the last group's n).
 qint64 GroupsMade();
+// Sets the count back (a group made for a dialog that was cancelled gives its number back).
+void SetGroupsMade(qint64 count);
 // A colour as the 8 upper-case hexadecimal digits the record, the server and the event file use.
 QString GroupColorToHex(quint32 color);
 // Reads such a text ("#" in front allowed) as an unsigned 32-bit colour; EConvertError for

@@ -28,8 +28,12 @@ TBarcodeTemplate::TBarcodeTemplate(const QString& text)
 
 TBarcodeTemplate::~TBarcodeTemplate() = default;
 
-QString TBarcodeTemplate::Render(const std::map<QString, QString>& values) const {
+QString TBarcodeTemplate::Render(const std::map<QString, QString>& values, bool escapeHtml) const {
     if (!FImpl->Template.is_valid()) return QString();
+    if (escapeHtml)
+        FImpl->Template.set_custom_escape(kainjow::mustache::html_escape<std::string>);
+    else
+        FImpl->Template.set_custom_escape([](const std::string& text) { return text; });
     kainjow::mustache::data context;
     for (const auto& [name, value] : values) context.set(name.toStdString(), value.toStdString());
     try {

@@ -18,8 +18,8 @@ public:
     explicit TBarcodeTemplate(const QString& text);
     ~TBarcodeTemplate();
     // The template rendered with the values under their names; empty when the template does
-    // not parse.
-    QString Render(const std::map<QString, QString>& values) const;
+    // not parse. Values in double braces are HTML-escaped unless escapeHtml is false.
+    QString Render(const std::map<QString, QString>& values, bool escapeHtml = true) const;
 
 private:
     struct TImpl;

@@ -104,6 +104,19 @@ public:
         Q_UNUSED(list);
         Q_UNUSED(mode);
     }
+    // GET of the list's URI with the parameters appended after "?" (or "&" when the URI holds
+    // one); the JSON answer, or an undefined value when there is none.
+    virtual QJsonValue MakeRESTQueryJson(IQV_RESTObjectList* list, const QString& params) {
+        Q_UNUSED(list);
+        Q_UNUSED(params);
+        return {};
+    }
+    // GET of a resource relative to the server's address; the JSON answer, or an undefined
+    // value when there is none.
+    virtual QJsonValue PerformRESTRequestJSon(const QString& resource) {
+        Q_UNUSED(resource);
+        return {};
+    }
 };
 
 } // namespace qv

@@ -243,6 +243,8 @@ void TQVMainForm::FormCreate() {
         TQVLogger::Log(roleError);
     FExportData = std::make_unique<TGenericDataSet>();
     FExportData->LoadDefaults(QStringLiteral("EXPORTDATA"));
+    LoadImportSettings();
+    LoadGroupImportSettings();
     FLocalData->SetField(QStringLiteral("SYS_AVAILABLE_FONTS"),
                          ListToCommaText(QFontDatabase::families()));
     CreateGuestTreeWindows();

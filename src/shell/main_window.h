@@ -48,6 +48,9 @@ class TQVDialogPrompts;
 class TQV_Event;
 class TQV_Group;
 class TQV_Guest;
+class TQV_GuestGroup;
+class TQV_Object;
+class TQV_Role;
 class IQV_RESTObject;
 class TRoleConfig;
 class TDropFilesTarget;
@@ -174,6 +177,8 @@ public:
     bool FLoading = false;
     bool FSyncing = false;
     bool FInImport = false;
+    // Whether a list update was open already when the import began.
+    bool FImportHeldListUpdate = false;
     bool FExiting = false;
     bool FInListUpdate = false;
 
@@ -281,6 +286,23 @@ public:
     bool IsSyncing() override { return FSyncing; }
     bool IsImporting() override { return FInImport; }
     bool InListUpdate() override { return FInListUpdate; }
+    // Guest imports (main_window_import.cpp).
+    void SetImporting(bool importing) override;
+    void ShowImportProgress(bool show) override;
+    void ShowLogConsole() override;
+    // The import settings of the user's settings file, into the import data set and back.
+    void LoadImportSettings();
+    void LoadGroupImportSettings();
+    void SaveImportSettings();
+    void SaveGroupImportSettings();
+    // What follows the text import dialog of the clipboard (empty file name) and file imports:
+    // the rows imported (as groups from the clipboard when "IMP_GROUPIMPORT" is set, else as
+    // guests), the lists told, the import settings saved and the result shown; a file import
+    // is logged with its name.
+    void ImportGuestLines(const QStringList& lines, const QString& filename);
+    // Replaces the guest list with the guests of an address database file (after asking when
+    // the list has guests); a file that cannot be read changes nothing.
+    void LoadPersonListFile(const QString& filename);
     void NotifyListeners(TQVListenerList list, quint32 message) override;
     TQV_Event* CurrentEvent() override { return FEvent.get(); }
     void EventModifiedChanged(TQV_Event* event) override;
@@ -329,6 +351,16 @@ public:
     void LocateSeatOfGuest(TQV_Guest* guest);
     void DoFindGuestSeat(TQV_Guest* guest) override;
     void SelectGuestInList(TQV_Guest* guest, bool bToggle, bool bExclusive) override;
+    // ---- Guest, group, seat and role commands (main_window_guest_commands.cpp) ----
+    // The room view whose context menu opened last, and the object under that menu.
+    TTableView* ContextTableView() const;
+    TQV_Object* ContextObject() const;
+    // Checks the role of the context seat in a seat-role submenu as it opens.
+    void MarkSeatRoleMenu(QMenu* menu);
+    // Takes a role that goes off every seat (and, unless a group's, off every guest), then
+    // unregisters it; nothing while an event loads.
+    void DestroyRole(TQV_Role* role);
+
     // The 500 ms blink timer (null until something blinked).
     QTimer* BlinkTimer() const { return FBlinkTimer; }
     // Shows a tool window again where it belongs (its page, the left panel) or closes it.
@@ -351,6 +383,10 @@ protected:
                                           const QString& filter);
     // Loads an event file as a template for a new event; false when it did not load.
     virtual bool LoadTemplateEvent(const QString& filename);
+    // The Open dialog of File > Import Guests > From an Address Database.
+    virtual QString ChoosePersonListFile(const QString& folder, const QString& filter);
+    // The Open or Save dialog of the exchange file of the registration system.
+    virtual QString ChooseExchangeFile(bool save, const QString& filter);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -373,6 +409,12 @@ private:
     void CreateEventFileActions();
     // File > Export Guest List > To Clipboard / To File (main_window_export.cpp).
     void CreateExportActions();
+    // File > Import Guests > From an Address Database (main_window_import.cpp).
+    void CreateImportActions();
+    void LoadPersonList();
+    void LoadImportMaps();
+    void ImportExchangeFile();
+    void ExportExchangeFile();
     // Asks to save a modified event; false when the caller must stop (Cancel, or the event is
     // still modified after Yes).
     bool SaveModifiedEvent();
@@ -419,6 +461,15 @@ private:
     // The settings and about commands (main_window_settings.cpp).
     void CreateSettingsActions();
     void CreateGuestFormActions();
+    void CreateGuestCommandActions();
+    void CreateGroupCommandActions();
+    void CreateSeatCommandActions();
+    TQV_Guest* AddGuestQuick();
+    void GuestDataChange(TQV_Guest* guest);
+    TQV_GuestGroup* AddGroupWithDialog(bool withMembers);
+    void CreateGroupMembers(TQV_GuestGroup* group);
+    bool EditGroupWithDialog(TQV_GuestGroup* group);
+    void SetContextSeatRole(int role);
     void CreateWindowActions();
     void CreateZoomActions();
     TTableView* CurrentTableView() const;

@@ -120,9 +120,11 @@ void TQVMainForm::CreateActions() {
     connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateActions);
     CreateEventFileActions();
     CreateExportActions();
+    CreateImportActions();
     CreateGuestTreeActions();
     CreateSettingsActions();
     CreateGuestFormActions();
+    CreateGuestCommandActions();
     CreateWindowActions();
 }
 
@@ -194,6 +196,8 @@ void TQVMainForm::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& 
     const TQVActionFinder find = [this](const QString& name) { return FindAction(name); };
     root->ConfigurePopupMenu(actions, popup, find, [this, find](QMenu* menu, bool deep) {
         FillSeatRoleMenu(menu, FRoleConfig.get(), deep, find);
+        // A room view's role submenu shows the context seat's role as it opens.
+        if (deep) connect(menu, &QMenu::aboutToShow, this, [this, menu] { MarkSeatRoleMenu(menu); });
     });
 }
 

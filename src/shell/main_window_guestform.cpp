@@ -13,10 +13,12 @@ namespace qv {
 TGuestForm1* TQVMainForm::GuestForm() const { return FGuestForm.data(); }
 
 void TQVMainForm::CreateGuestFormActions() {
-    // The guest comes with the action's data (the guest lists' open command) or is the one
-    // guest selected in the first guest list.
+    // The guest comes with the action's data (the guest lists' open command), is the one the
+    // editor shows read-only, or is the one guest selected in the first guest list.
     auto target = [this](const QAction* a) -> TQV_Guest* {
         if (void* given = a->data().value<void*>()) return static_cast<TQV_Guest*>(given);
+        // The guest the editor shows read-only.
+        if (FGuestForm && FGuestForm->Guest() && !FGuestForm->FormEnabled()) return FGuestForm->Guest();
         TGuestTreeviewFrame* tree = FGuestTreeForm ? FGuestTreeForm->GuestTreeviewFrame() : nullptr;
         return tree && tree->GetSelCount() == 1 ? tree->SelectedGuest() : nullptr;
     };

@@ -111,6 +111,7 @@ void TQVMainForm::ApplyGuestTreeLanguage() {
     if (FGuestTreeForm) FGuestTreeForm->UpdateFormUIL();
     if (FGuestTreeForm2) FGuestTreeForm2->UpdateFormUIL();
     if (FSeatTreeForm) FSeatTreeForm->UpdateFormUIL();
+    if (FGuestForm) FGuestForm->UpdateFormUIL();
     for (int i = 0; i < FPageControl->count(); ++i)
         FPageControl->setTabText(i, FPageControl->widget(i)->windowTitle());
 }

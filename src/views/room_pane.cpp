@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -830,7 +831,16 @@ void TTableView::UpdateGuestScores() {
     PlanShell().UpdateGuestScores();
 }
 
+namespace {
+QPointer<TTableView> gLastContextView;
+} // namespace
+
+TTableView* TTableView::LastContextView() {
+    return gLastContextView.data();
+}
+
 void TTableView::ContextPopup(TQV_Object*, const QPoint& globalPos) {
+    gLastContextView = this;
     QMenu* menu = FViewMode == vmRoomDesigner ? FDesignPopup : FGuestPopup;
     UpdatePaneActions();
     if (!menu->isEmpty()) menu->popup(globalPos);

@@ -106,6 +106,8 @@ public:
     ~TTableView() override;
 
     TQV_ViewControl* View() const { return FQVView; }
+    // The pane whose context menu opened last; null when none or when it has gone.
+    static TTableView* LastContextView();
     TQV_Group* Room() const { return FQVView->ObjTree(); }
     TRoomPrinter& Printer() const { return *FPrinter; }
 

@@ -7,7 +7,9 @@
 #include "eventdata/generic_data_set.h"
 #include "controls/dock_controls.h"
 #include "foundation/localization.h"
+#include "eventdata/role.h"
 #include "guestviews/guest_form.h"
+#include "server/guid_text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -154,6 +156,25 @@ TEST_F(GuestForm, NamedActionsWorkOnTheWorkingCopy) {
     local->SetFieldInternal(QStringLiteral("ESCORT"), QString());
     editor->FindFormAction(QStringLiteral("ESCORTLINK_UPDATE"))->trigger();
     EXPECT_EQ(local->GetField(QStringLiteral("ESCORT")), QStringLiteral("G42"));
+
+    // The role's picture becomes the guest's, unless the guest has a picture of its own.
+    const TQV_Role* pictured = nullptr;
+    for (int i = 0; i < Form->RoleConfig()->RoleList()->GetCount() && !pictured; ++i) {
+        const TQV_Role* role = Form->RoleConfig()->RoleList()->GetRole(i);
+        if (role->RoleId() > 0 && !role->RoleData()->GetFieldAsGuid(QStringLiteral("IMAGE")).isNull()) pictured = role;
+    }
+    ASSERT_NE(pictured, nullptr);
+    const QString picture = GUIDToText36(pictured->RoleData()->GetFieldAsGuid(QStringLiteral("IMAGE")));
+    Type(QStringLiteral("EVENTROLE"), QString::number(pictured->RoleId()));
+    Type(QStringLiteral("IMAGE"), QString());
+    Type(QStringLiteral("OWN_IMAGE"), QStringLiteral("1"));
+    editor->FindFormAction(QStringLiteral("ROLE_UPDATE"))->trigger();
+    EXPECT_EQ(local->GetField(QStringLiteral("IMAGE")), QString());
+    Type(QStringLiteral("OWN_IMAGE"), QStringLiteral("0"));
+    editor->FindFormAction(QStringLiteral("ROLE_UPDATE"))->trigger();
+    EXPECT_EQ(local->GetField(QStringLiteral("IMAGE")), picture);
+    EXPECT_EQ(guestform::EventRoleId(QStringLiteral("x")), 0);
+    EXPECT_EQ(guestform::EventRoleId(QStringLiteral("5000")), -1);
     // Nothing reached the guest before applying.
     EXPECT_EQ(eva->GetEDataset()->GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Eva"));
 }

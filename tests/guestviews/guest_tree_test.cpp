@@ -323,8 +323,8 @@ TEST_F(GuestTree, StateCommandsCheckForAGroupOnlyWhenEveryMemberAgrees) {
     tree->SetSelected(tree->Model()->FindNode(TTreeNodeKind::Group, single->EGUID()), true);
     tree->UpdateActions();
     EXPECT_FALSE(tree->FindFrameAction(QStringLiteral("MODIFYGUEST"))->isEnabled());
-    // Editing a group is the main window's group dialog; without that command it stays disabled.
-    EXPECT_FALSE(tree->FindFrameAction(QStringLiteral("MODIFYGROUP"))->isEnabled());
+    // Editing a group is the main window's group dialog.
+    EXPECT_TRUE(tree->FindFrameAction(QStringLiteral("MODIFYGROUP"))->isEnabled());
 }
 
 TEST_F(GuestTree, DragCarriesTheSelectionAndADropMovesGuestsBetweenGroups) {

@@ -1,0 +1,57 @@
+#pragma once
+
+// What a guest import did: the guests added and updated, the keys that met more than one guest
+// and the rows whose key matched none. The caller shows it to the user when the import is
+// over.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+class TQV_Guest;
+
+class TImportResultData {
+public:
+    // One line of a result list; added, updated and conflict lines name their guest.
+    struct TLine {
+        QString Text;
+        TQV_Guest* Guest = nullptr;
+    };
+
+    const QList<TLine>& COnflictKeyList() const { return FConflictKeyList; }
+    const QList<TLine>& AddedKeyList() const { return FAddedKeyList; }
+    const QList<TLine>& UpdatedKeyList() const { return FUpdatedKeyList; }
+    const QStringList& UnmatchedKeyList() const { return FUnmatchedKeyList; }
+    int EInsertCount() const { return int(FAddedKeyList.size()); }
+    int EUpdateCount() const { return int(FUpdatedKeyList.size()); }
+    int EConflictCount() const { return int(FConflictKeyList.size()); }
+    int EUnmatchedCount() const { return int(FUnmatchedKeyList.size()); }
+
+    void AddConflict(const QString& key, TQV_Guest* guest) { FConflictKeyList.append({key, guest}); }
+    void AddAdded(const QString& name, TQV_Guest* guest) { FAddedKeyList.append({name, guest}); }
+    void AddUpdated(const QString& key, TQV_Guest* guest) { FUpdatedKeyList.append({key, guest}); }
+    void AddUnmatched(const QString& key) { FUnmatchedKeyList.append(key); }
+
+    // "IMPORT_RESULTS" with the added, updated, conflict and unmatched counts.
+    void LogResults() const;
+    // True when no key conflicted and none was unmatched: then the user is informed of the
+    // counts. Otherwise the log console opens with the results and the lists, the user is
+    // warned with the four counts, and the answer is false.
+    bool ShowWarnings() const;
+
+    QStringList FLogLines;
+    int FUpdateCount = 0;
+    int FInsertCount = 0;
+
+private:
+    static QString ListText(const QList<TLine>& lines);
+
+    QList<TLine> FConflictKeyList;
+    QList<TLine> FAddedKeyList;
+    QList<TLine> FUpdatedKeyList;
+    QStringList FUnmatchedKeyList;
+};
+
+} // namespace qv

@@ -1,0 +1,432 @@
+#include "exchange/spreadsheet.h"
+
+#include "foundation/localization.h"
+#include "foundation/logger.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QHash>
+#include <QTime>
+#include <QXmlStreamReader>
+
+#include <freexl.h>
+#include <zip.h>
+
+#include <cmath>
+
+namespace qv {
+
+namespace {
+
+QString SheetError(const char* key, const char* def, const QVariantList& args) {
+    return FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QLatin1String(key), QLatin1String(def)),
+                      args);
+}
+
+// ---- shared helpers ------------------------------------------------------------------------
+
+// Evens the rows out to the widest.
+void PadRows(QList<QStringList>& rows) {
+    qsizetype width = 0;
+    for (const QStringList& row : rows) width = std::max(width, row.size());
+    for (QStringList& row : rows)
+        while (row.size() < width) row.append(QString());
+}
+
+// ---- .xlsx ---------------------------------------------------------------------------------
+
+// Built-in number formats that show dates or times.
+bool IsBuiltinDateFormat(int id) {
+    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
+           (id >= 50 && id <= 58);
+}
+
+// A custom format code shows a date when it holds d, m, y, h or s outside quotes and brackets.
+bool IsDateFormatCode(const QString& code) {
+    bool inQuote = false;
+    int bracket = 0;
+    for (const QChar c : code) {
+        if (c == u'"') inQuote = !inQuote;
+        else if (!inQuote && c == u'[') ++bracket;
+        else if (!inQuote && c == u']') bracket = std::max(0, bracket - 1);
+        else if (!inQuote && bracket == 0 && QStringLiteral("dmyhsDMYHS").contains(c)) return true;
+    }
+    return false;
+}
+
+// Column index of a cell reference ("C7" → 2); -1 when it has no letters.
+int ColumnOfReference(QStringView ref) {
+    int col = 0;
+    int letters = 0;
+    for (const QChar c : ref) {
+        if (c >= u'A' && c <= u'Z') col = col * 26 + (c.unicode() - u'A' + 1);
+        else if (c >= u'a' && c <= u'z') col = col * 26 + (c.unicode() - u'a' + 1);
+        else break;
+        if (++letters > 3) return -1;
+    }
+    return letters == 0 ? -1 : col - 1;
+}
+
+class TXlsxWorkbook : public TSpreadsheet {
+public:
+    ~TXlsxWorkbook() override {
+        if (FZip != nullptr) zip_discard(FZip);
+    }
+
+    bool Open(const QString& filename, QString& errormsg) {
+        int error = 0;
+        FZip = zip_open(QFile::encodeName(filename).constData(), ZIP_RDONLY, &error);
+        if (FZip == nullptr) {
+            errormsg = SheetError("SPREADSHEET_NOT_A_WORKBOOK", "%s is no Excel workbook",
+                                  {QFileInfo(filename).fileName()});
+            return false;
+        }
+        FName = QFileInfo(filename).fileName();
+        QByteArray workbook, rels;
+        if (!ReadPart("xl/workbook.xml", workbook, errormsg, true) ||
+            !ReadPart("xl/_rels/workbook.xml.rels", rels, errormsg, true))
+            return false;
+        QHash<QString, QString> targets;
+        QXmlStreamReader relsReader(rels);
+        while (!relsReader.atEnd()) {
+            relsReader.readNext();
+            if (relsReader.isStartElement() && relsReader.name() == QLatin1String("Relationship"))
+                targets.insert(relsReader.attributes().value(QLatin1String("Id")).toString(),
+                               relsReader.attributes().value(QLatin1String("Target")).toString());
+        }
+        QXmlStreamReader wb(workbook);
+        while (!wb.atEnd()) {
+            wb.readNext();
+            if (!wb.isStartElement()) continue;
+            if (wb.name() == QLatin1String("workbookPr"))
+                F1904 = wb.attributes().value(QLatin1String("date1904")) == QLatin1String("1") ||
+                        wb.attributes().value(QLatin1String("date1904")) == QLatin1String("true");
+            if (wb.name() != QLatin1String("sheet")) continue;
+            QString rid;
+            for (const QXmlStreamAttribute& a : wb.attributes())
+                if (a.name() == QLatin1String("id")) rid = a.value().toString();
+            QString target = targets.value(rid);
+            if (target.isEmpty()) continue;
+            target = target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
+            FSheets.append({wb.attributes().value(QLatin1String("name")).toString(), target});
+        }
+        if (wb.hasError() || FSheets.isEmpty()) {
+            errormsg = SheetError("SPREADSHEET_DAMAGED", "%s is damaged: %s",
+                                  {FName, wb.hasError() ? wb.errorString() : QStringLiteral("no sheets")});
+            return false;
+        }
+        QByteArray shared;
+        if (!ReadPart("xl/sharedStrings.xml", shared, errormsg, false)) return false;
+        ReadSharedStrings(shared);
+        QByteArray styles;
+        if (!ReadPart("xl/styles.xml", styles, errormsg, false)) return false;
+        ReadStyles(styles);
+        return true;
+    }
+
+    QStringList SheetNames() const override {
+        QStringList names;
+        for (const auto& s : FSheets) names.append(s.first);
+        return names;
+    }
+
+    bool ReadSheet(const QString& name, QList<QStringList>& rows, QString& errormsg) override {
+        rows.clear();
+        QString part;
+        for (const auto& s : FSheets)
+            if (s.first == name) part = s.second;
+        if (part.isEmpty()) {
+            errormsg = SheetError("SPREADSHEET_NO_SHEET", "%s has no sheet %s", {FName, name});
+            return false;
+        }
+        QByteArray xml;
+        if (!ReadPart(part.toUtf8().constData(), xml, errormsg, true)) return false;
+        QXmlStreamReader r(xml);
+        qint64 cells = 0;
+        QStringList* row = nullptr;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (!r.isStartElement()) continue;
+            if (r.name() == QLatin1String("row")) {
+                bool ok = false;
+                const int number = r.attributes().value(QLatin1String("r")).toInt(&ok);
+                // Empty rows are left out of the file; they stay empty rows of the table.
+                const qsizetype want = ok && number > 0 ? number - 1 : rows.size();
+                if (want > kMaxSpreadsheetCells || cells + (want - rows.size()) > kMaxSpreadsheetCells)
+                    return TooLarge(rows, errormsg);
+                while (rows.size() < want) rows.append(QStringList());
+                rows.append(QStringList());
+                row = &rows.last();
+                continue;
+            }
+            if (r.name() != QLatin1String("c") || row == nullptr) continue;
+            const QXmlStreamAttributes attrs = r.attributes();
+            int col = ColumnOfReference(attrs.value(QLatin1String("r")));
+            if (col < 0) col = int(row->size());
+            // Excel's own bounds: 16,384 columns.
+            if (++cells > kMaxSpreadsheetCells || col > 16383) return TooLarge(rows, errormsg);
+            const QString type = attrs.value(QLatin1String("t")).toString();
+            const int style = attrs.value(QLatin1String("s")).toInt();
+            QString value;
+            QString inlineText;
+            while (r.readNextStartElement()) {
+                if (r.name() == QLatin1String("v")) value = r.readElementText();
+                else if (r.name() == QLatin1String("is")) inlineText = ReadRichText(r);
+                else r.skipCurrentElement();
+            }
+            while (row->size() < col) row->append(QString());
+            QString text;
+            if (type == QLatin1String("s")) {
+                bool ok = false;
+                const int index = value.toInt(&ok);
+                text = ok && index >= 0 && index < FShared.size() ? FShared.at(index) : QString();
+            } else if (type == QLatin1String("inlineStr")) {
+                text = inlineText;
+            } else if (type == QLatin1String("b")) {
+                text = value == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
+            } else if (type == QLatin1String("str") || type == QLatin1String("e")) {
+                text = value;
+            } else if (!value.isEmpty()) {
+                bool ok = false;
+                const double number = value.toDouble(&ok);
+                if (!ok) text = value;
+                else if (style >= 0 && style < FDateStyles.size() && FDateStyles.at(style))
+                    text = SpreadsheetDateText(F1904 ? number + 1462 : number);
+                else text = SpreadsheetNumberText(number);
+            }
+            if (row->size() == col) row->append(text);
+            else (*row)[col] = text;
+        }
+        if (r.hasError()) {
+            rows.clear();
+            errormsg = SheetError("SPREADSHEET_DAMAGED", "%s is damaged: %s", {FName, r.errorString()});
+            return false;
+        }
+        // Cells far apart would make a table of mostly empty cells: counted as cells too.
+        qsizetype width = 0;
+        for (const QStringList& each : rows) width = std::max(width, each.size());
+        if (qint64(width) * rows.size() > kMaxSpreadsheetCells) return TooLarge(rows, errormsg);
+        PadRows(rows);
+        return true;
+    }
+
+private:
+    bool TooLarge(QList<QStringList>& rows, QString& errormsg) const {
+        rows.clear();
+        errormsg = SheetError("SPREADSHEET_TOO_LARGE", "%s holds more than %d cells in one sheet",
+                              {FName, kMaxSpreadsheetCells});
+        return false;
+    }
+
+    // Reads one part of the archive, at most kMaxWorkbookPartSize bytes whatever its header
+    // claims. A missing optional part gives empty data.
+    bool ReadPart(const char* name, QByteArray& data, QString& errormsg, bool required) {
+        data.clear();
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(FZip, name, 0, &st) != 0) {
+            if (!required) return true;
+            errormsg = SheetError("SPREADSHEET_DAMAGED", "%s is damaged: %s",
+                                  {FName, QStringLiteral("%1 is missing").arg(QLatin1String(name))});
+            return false;
+        }
+        if ((st.valid & ZIP_STAT_SIZE) && st.size > quint64(kMaxWorkbookPartSize)) {
+            errormsg = SheetError("SPREADSHEET_PART_TOO_LARGE", "%s: the part %s unpacks to more than %d MB",
+                                  {FName, QLatin1String(name), int(kMaxWorkbookPartSize >> 20)});
+            return false;
+        }
+        zip_file_t* file = zip_fopen(FZip, name, 0);
+        if (file == nullptr) {
+            errormsg = SheetError("SPREADSHEET_DAMAGED", "%s is damaged: %s",
+                                  {FName, QString::fromUtf8(zip_strerror(FZip))});
+            return false;
+        }
+        char buffer[65536];
+        zip_int64_t n = 0;
+        bool ok = true;
+        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) {
+            if (data.size() + n > kMaxWorkbookPartSize) {
+                errormsg = SheetError("SPREADSHEET_PART_TOO_LARGE", "%s: the part %s unpacks to more than %d MB",
+                                      {FName, QLatin1String(name), int(kMaxWorkbookPartSize >> 20)});
+                ok = false;
+                break;
+            }
+            data.append(buffer, qsizetype(n));
+        }
+        if (ok && n < 0) {
+            errormsg = SheetError("SPREADSHEET_DAMAGED", "%s is damaged: %s",
+                                  {FName, QString::fromUtf8(zip_file_strerror(file))});
+            ok = false;
+        }
+        zip_fclose(file);
+        if (!ok) data.clear();
+        return ok;
+    }
+
+    // The text of an "si" or "is" element: its "t" and the "t" of its runs; phonetic runs
+    // are left out.
+    static QString ReadRichText(QXmlStreamReader& r) {
+        QString text;
+        int depth = 1;
+        while (depth > 0 && !r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement()) {
+                if (r.name() == QLatin1String("t")) text += r.readElementText();
+                else if (r.name() == QLatin1String("rPh")) r.skipCurrentElement();
+                else ++depth;
+            } else if (r.isEndElement()) {
+                --depth;
+            }
+        }
+        return text;
+    }
+
+    void ReadSharedStrings(const QByteArray& xml) {
+        QXmlStreamReader r(xml);
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement() && r.name() == QLatin1String("si")) FShared.append(ReadRichText(r));
+        }
+    }
+
+    void ReadStyles(const QByteArray& xml) {
+        QHash<int, bool> customDates;
+        QXmlStreamReader r(xml);
+        bool inCellXfs = false;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.isStartElement()) {
+                if (r.name() == QLatin1String("numFmt"))
+                    customDates.insert(r.attributes().value(QLatin1String("numFmtId")).toInt(),
+                                       IsDateFormatCode(r.attributes().value(QLatin1String("formatCode")).toString()));
+                else if (r.name() == QLatin1String("cellXfs"))
+                    inCellXfs = true;
+                else if (inCellXfs && r.name() == QLatin1String("xf")) {
+                    const int id = r.attributes().value(QLatin1String("numFmtId")).toInt();
+                    FDateStyles.append(customDates.contains(id) ? customDates.value(id) : IsBuiltinDateFormat(id));
+                }
+            } else if (r.isEndElement() && r.name() == QLatin1String("cellXfs")) {
+                inCellXfs = false;
+            }
+        }
+    }
+
+    zip_t* FZip = nullptr;
+    QString FName;
+    QList<std::pair<QString, QString>> FSheets;
+    QStringList FShared;
+    QList<bool> FDateStyles;
+    bool F1904 = false;
+};
+
+// ---- .xls ----------------------------------------------------------------------------------
+
+class TXlsWorkbook : public TSpreadsheet {
+public:
+    ~TXlsWorkbook() override {
+        // freexl hands out a handle even when opening failed: close it all the same.
+        if (FHandle != nullptr) freexl_close(FHandle);
+    }
+
+    bool Open(const QString& filename, QString& errormsg) {
+        FName = QFileInfo(filename).fileName();
+        const int rc = freexl_open(QFile::encodeName(filename).constData(), &FHandle);
+        unsigned int count = 0;
+        if (rc != FREEXL_OK || freexl_get_info(FHandle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
+            errormsg = SheetError("SPREADSHEET_NOT_A_WORKBOOK", "%s is no Excel workbook", {FName});
+            return false;
+        }
+        for (unsigned short i = 0; i < count; ++i) {
+            const char* name = nullptr;
+            if (freexl_get_worksheet_name(FHandle, i, &name) == FREEXL_OK && name != nullptr)
+                FSheets.append(QString::fromUtf8(name));
+        }
+        return true;
+    }
+
+    QStringList SheetNames() const override { return FSheets; }
+
+    bool ReadSheet(const QString& name, QList<QStringList>& rows, QString& errormsg) override {
+        rows.clear();
+        const qsizetype index = FSheets.indexOf(name);
+        unsigned int nrows = 0;
+        unsigned short ncols = 0;
+        if (index < 0 || freexl_select_active_worksheet(FHandle, (unsigned short)index) != FREEXL_OK ||
+            freexl_worksheet_dimensions(FHandle, &nrows, &ncols) != FREEXL_OK) {
+            errormsg = SheetError("SPREADSHEET_NO_SHEET", "%s has no sheet %s", {FName, name});
+            return false;
+        }
+        if (qint64(nrows) * ncols > kMaxSpreadsheetCells) {
+            errormsg = SheetError("SPREADSHEET_TOO_LARGE", "%s holds more than %d cells in one sheet",
+                                  {FName, kMaxSpreadsheetCells});
+            return false;
+        }
+        rows.reserve(nrows);
+        for (unsigned int r = 0; r < nrows; ++r) {
+            QStringList row;
+            row.reserve(ncols);
+            for (unsigned short c = 0; c < ncols; ++c) {
+                FreeXL_CellValue cell;
+                QString text;
+                if (freexl_get_cell_value(FHandle, r, c, &cell) == FREEXL_OK) {
+                    switch (cell.type) {
+                    case FREEXL_CELL_INT: text = QString::number(cell.value.int_value); break;
+                    case FREEXL_CELL_DOUBLE: text = SpreadsheetNumberText(cell.value.double_value); break;
+                    case FREEXL_CELL_TEXT:
+                    case FREEXL_CELL_SST_TEXT:
+                    case FREEXL_CELL_DATE:
+                    case FREEXL_CELL_DATETIME:
+                    case FREEXL_CELL_TIME: text = QString::fromUtf8(cell.value.text_value); break;
+                    default: break;
+                    }
+                }
+                row.append(text);
+            }
+            rows.append(row);
+        }
+        return true;
+    }
+
+private:
+    const void* FHandle = nullptr;
+    QString FName;
+    QStringList FSheets;
+};
+
+} // namespace
+
+QString SpreadsheetDateText(double serial) {
+    if (!std::isfinite(serial) || serial < -657434 || serial > 2958465) return SpreadsheetNumberText(serial);
+    const double days = std::floor(serial);
+    const QDate date = QDate(1899, 12, 30).addDays(qint64(days));
+    const qint64 ms = std::llround((serial - days) * 86400000.0);
+    if (ms == 0) return date.toString(QStringLiteral("yyyy-MM-dd"));
+    if (ms >= 86400000) return date.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' +
+           QTime::fromMSecsSinceStartOfDay(int(ms)).toString(QStringLiteral("hh:mm:ss"));
+}
+
+QString SpreadsheetNumberText(double value) {
+    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', 15);
+}
+
+std::unique_ptr<TSpreadsheet> OpenSpreadsheet(const QString& filename, QString& errormsg) {
+    const QString suffix = QFileInfo(filename).suffix().toLower();
+    if (!QFileInfo(filename).isFile()) {
+        errormsg = SheetError("SPREADSHEET_NOT_A_WORKBOOK", "%s is no Excel workbook",
+                              {QFileInfo(filename).fileName()});
+        return nullptr;
+    }
+    if (suffix == QLatin1String("xls")) {
+        auto book = std::make_unique<TXlsWorkbook>();
+        if (!book->Open(filename, errormsg)) return nullptr;
+        return book;
+    }
+    auto book = std::make_unique<TXlsxWorkbook>();
+    if (!book->Open(filename, errormsg)) return nullptr;
+    return book;
+}
+
+} // namespace qv

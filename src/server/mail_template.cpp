@@ -1,0 +1,321 @@
+#include "server/mail_template.h"
+
+#include "eventdata/ticketing.h"
+#include "foundation/checked_file.h"
+#include "foundation/date_time.h"
+#include "foundation/errors.h"
+#include "foundation/localization.h"
+#include "foundation/paths.h"
+#include "plan/guest.h"
+#include "reports/report_barcode.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QXmlStreamReader>
+
+#include <zint.h>
+
+namespace qv {
+
+namespace {
+
+// The largest template file or included file that is read (bytes).
+constexpr qint64 kMaxMailTemplateFileSize = 16ll * 1024 * 1024;
+
+std::map<QString, std::unique_ptr<TMailTemplate>>& Registry() {
+    static std::map<QString, std::unique_ptr<TMailTemplate>> registry;
+    return registry;
+}
+
+bool& RegistryLoaded() {
+    static bool loaded = false;
+    return loaded;
+}
+
+QString Base64Lines(const QByteArray& bytes) {
+    const QByteArray text = bytes.toBase64();
+    QString out;
+    out.reserve(text.size() + text.size() / 76 * 2);
+    for (qsizetype i = 0; i < text.size(); i += 76) {
+        if (i > 0) out += QStringLiteral("\r\n");
+        out += QString::fromLatin1(text.mid(i, 76));
+    }
+    return out;
+}
+
+bool SameName(QStringView a, const char* b) {
+    return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
+
+QString Attr(const QXmlStreamAttributes& attrs, const char* name) {
+    for (const QXmlStreamAttribute& a : attrs)
+        if (SameName(a.name(), name)) return a.value().toString();
+    return {};
+}
+
+// A start tag as it stands in a Mustache text: "<", name, " ", the attributes, ">".
+QString TagText(const QXmlStreamReader& r) {
+    QString tag = u'<' + r.name().toString() + u' ';
+    for (const QXmlStreamAttribute& a : r.attributes())
+        tag += a.name().toString() + QStringLiteral("=\"") + a.value().toString() + QStringLiteral("\" ");
+    return tag + u'>';
+}
+
+QString ReadIncludedFile(const QString& location) {
+    const QString path = QFileInfo(location).isAbsolute() ? location : GetReportTemplatePath(location);
+    QByteArray bytes;
+    QString error;
+    if (!ReadExistingRegularFile(path, kMaxMailTemplateFileSize, bytes, error)) return {};
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+// ---- pictures ---------------------------------------------------------------------------------
+
+QString TImageRec::GetAsBase64Data() const {
+    return stream.isEmpty() ? filename : QStringLiteral("data:image/png;base64,") + Base64Lines(stream);
+}
+
+QString TImageRec::GetAsBase64() const {
+    return stream.isEmpty() ? filename : Base64Lines(stream);
+}
+
+QImage MailQRCodeImage(const QString& text) {
+    zint_symbol* symbol = ZBarcode_Create();
+    if (symbol == nullptr) return {};
+    symbol->symbology = BARCODE_QRCODE;
+    symbol->option_1 = 2;  // error correction M
+    symbol->option_2 = 11; // version 11: 61 x 61 modules
+    symbol->input_mode = UNICODE_MODE;
+    symbol->scale = 2.5f; // 5 pixels a module
+    const QByteArray utf8 = text.toUtf8();
+    QImage image;
+    if (ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(utf8.constData()),
+                                   int(utf8.size()), 0) < ZINT_ERROR &&
+        symbol->bitmap != nullptr) {
+        // The bitmap's rows are RGB888.
+        image = QImage(symbol->bitmap, symbol->bitmap_width, symbol->bitmap_height,
+                       symbol->bitmap_width * 3, QImage::Format_RGB888)
+                    .copy();
+    }
+    ZBarcode_Delete(symbol);
+    return image;
+}
+
+// ---- the registry -----------------------------------------------------------------------------
+
+TMailTemplate::TMailTemplate() = default;
+TMailTemplate::~TMailTemplate() = default;
+
+TMailTemplate* TMailTemplate::GetTemplate(const QString& name, QString* errormsg) {
+    if (!RegistryLoaded()) {
+        RegistryLoaded() = true;
+        QString path = GetReportTemplatePath(QStringLiteral("mailtemplates_%1.xml").arg(GetLanguage()));
+        if (!QFileInfo::exists(path)) path = GetReportTemplatePath(QStringLiteral("mailtemplates.xml"));
+        QString error;
+        if (!LoadTemplateFile(path, error) && errormsg != nullptr) *errormsg = error;
+    }
+    const auto it = Registry().find(name);
+    return it != Registry().end() ? it->second.get() : nullptr;
+}
+
+void TMailTemplate::Addtemplate(const QString& name, std::unique_ptr<TMailTemplate> mailtemplate) {
+    Registry()[name] = std::move(mailtemplate);
+}
+
+void TMailTemplate::ClearTemplates() {
+    Registry().clear();
+    RegistryLoaded() = false;
+}
+
+bool TMailTemplate::LoadTemplateFile(const QString& filename, QString& errormsg) {
+    QByteArray bytes;
+    if (!ReadExistingRegularFile(filename, kMaxMailTemplateFileSize, bytes, errormsg)) return false;
+    enum TState { inDocument, inMailTemplates, inMailTemplate, inPart, inImages, inMailjet,
+                  inTemplateId, inMailJetVars };
+    TState state = inDocument;
+    QXmlStreamReader r(bytes);
+    std::unique_ptr<TMailTemplate> current;
+    QString currentName;
+    // The texts of subject, HTML, plain part and QR content, and of the template id.
+    QString parts[4];
+    int part = -1;
+    QString templateId;
+    static const char* const partNames[4] = {"subject", "htmltext", "plaintext", "barcodedata"};
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isDTD()) {
+            errormsg = QStringLiteral("%1 (%2:%3): a document type declaration is not allowed")
+                           .arg(QFileInfo(filename).fileName())
+                           .arg(r.lineNumber())
+                           .arg(r.columnNumber());
+            return false;
+        }
+        if (r.isStartElement()) {
+            const QStringView name = r.name();
+            switch (state) {
+            case inDocument:
+                if (SameName(name, "mailtemplates")) state = inMailTemplates;
+                break;
+            case inMailTemplates:
+                if (SameName(name, "mailtemplate")) {
+                    current = std::make_unique<TMailTemplate>();
+                    currentName = Attr(r.attributes(), "name");
+                    current->FChannel =
+                        SameName(Attr(r.attributes(), "channel"), "MailJet") ? mcMailJet : mcSMTP;
+                    for (QString& p : parts) p.clear();
+                    templateId.clear();
+                    state = inMailTemplate;
+                }
+                break;
+            case inMailTemplate:
+                for (int i = 0; i < 4; ++i)
+                    if (SameName(name, partNames[i])) {
+                        part = i;
+                        state = inPart;
+                    }
+                if (SameName(name, "images")) state = inImages;
+                else if (SameName(name, "mailjet")) state = inMailjet;
+                break;
+            case inPart:
+                if (part == 1 && SameName(name, "include"))
+                    parts[part] += ReadIncludedFile(Attr(r.attributes(), "location"));
+                else
+                    parts[part] += TagText(r);
+                break;
+            case inImages:
+                if (SameName(name, "image") && !Attr(r.attributes(), "name").isEmpty())
+                    current->AddImage(Attr(r.attributes(), "name"), Attr(r.attributes(), "location"),
+                                      Attr(r.attributes(), "attach") == QLatin1String("true"),
+                                      !Attr(r.attributes(), "barcode").isEmpty());
+                break;
+            case inMailjet:
+                if (SameName(name, "mailjet-templateid")) state = inTemplateId;
+                else if (SameName(name, "mailjet-variables")) state = inMailJetVars;
+                break;
+            case inMailJetVars:
+                if (SameName(name, "mailjet-variable"))
+                    current->AddMapping(Attr(r.attributes(), "mj-name"), Attr(r.attributes(), "qv-name"));
+                break;
+            case inTemplateId:
+                break;
+            }
+        } else if (r.isCharacters()) {
+            if (state == inPart) parts[part] += r.text();
+            else if (state == inTemplateId) templateId += r.text();
+        } else if (r.isComment() && state == inPart && part == 1) {
+            parts[part] += QStringLiteral("<!--") + r.text().toString() + QStringLiteral("-->");
+        } else if (r.isEndElement()) {
+            const QStringView name = r.name();
+            switch (state) {
+            case inPart:
+                if (SameName(name, partNames[part])) state = inMailTemplate;
+                else if (!(part == 1 && SameName(name, "include")))
+                    parts[part] += QStringLiteral("</") + name.toString() + u'>';
+                break;
+            case inMailTemplate:
+                if (SameName(name, "mailtemplate")) {
+                    current->SetTemplates(parts[1].trimmed(), parts[2].trimmed(), parts[3].trimmed(),
+                                          parts[0].trimmed());
+                    Addtemplate(currentName, std::move(current));
+                    state = inMailTemplates;
+                }
+                break;
+            case inMailTemplates:
+                if (SameName(name, "mailtemplates")) state = inDocument;
+                break;
+            case inImages:
+                if (SameName(name, "images")) state = inMailTemplate;
+                break;
+            case inMailjet:
+                if (SameName(name, "mailjet")) state = inMailTemplate;
+                break;
+            case inTemplateId:
+                if (SameName(name, "mailjet-templateid")) {
+                    bool ok = false;
+                    const int id = templateId.trimmed().toInt(&ok);
+                    current->FTemplateID = ok ? id : 0;
+                    state = inMailjet;
+                }
+                break;
+            case inMailJetVars:
+                if (SameName(name, "mailjet-variables")) state = inMailjet;
+                break;
+            case inDocument:
+                break;
+            }
+        }
+    }
+    if (r.hasError()) {
+        errormsg = QStringLiteral("%1 (%2:%3): %4")
+                       .arg(QFileInfo(filename).fileName())
+                       .arg(r.lineNumber())
+                       .arg(r.columnNumber())
+                       .arg(r.errorString());
+        return false;
+    }
+    return true;
+}
+
+// ---- one template -----------------------------------------------------------------------------
+
+void TMailTemplate::SetTemplates(const QString& html, const QString& plain, const QString& barcodedata,
+                                 const QString& subject) {
+    FHTMLTemplate = std::make_unique<TBarcodeTemplate>(html);
+    FPlainTemplate = std::make_unique<TBarcodeTemplate>(plain);
+    FBarcodeDataTemplate = std::make_unique<TBarcodeTemplate>(barcodedata);
+    FSubjectTemplate = std::make_unique<TBarcodeTemplate>(subject);
+}
+
+void TMailTemplate::AddMapping(const QString& mjname, const QString& qvname) {
+    FMappedValues.append(mjname + u'=' + qvname);
+}
+
+void TMailTemplate::AddImage(const QString& name, const QString& location, bool attach, bool barcode) {
+    auto image = std::make_unique<TImageRec>();
+    image->imgname = name;
+    image->filename = barcode ? name : location;
+    image->typ = barcode ? titBarcode : titPNG;
+    image->attach = attach;
+    FTemplateImages.push_back(std::move(image));
+}
+
+std::map<QString, QString> TMailTemplate::RenderContext(const TQV_Guest& guest) {
+    std::map<QString, QString> values = BarcodeValues(guest);
+    const TDateTime mailed = guest.GetTicketMailTimeStamp();
+    if (mailed.Value > 0) values[QStringLiteral("ticket_mailtimestamp")] = DateToShortText(mailed);
+    return values;
+}
+
+TRenderedMail TMailTemplate::Render(const TQV_Guest& guest) {
+    TRenderedMail mail;
+    std::map<QString, QString> values = RenderContext(guest);
+    if (FBarcodeDataTemplate) mail.Barcode = FBarcodeDataTemplate->Render(values, false);
+    values[QStringLiteral("barcodedata")] = mail.Barcode;
+    for (const auto& image : FTemplateImages) {
+        if (image->typ == titBarcode) {
+            image->stream.clear();
+            const QImage qr = MailQRCodeImage(mail.Barcode);
+            QBuffer buffer(&image->stream);
+            buffer.open(QIODevice::WriteOnly);
+            if (!qr.isNull()) qr.save(&buffer, "PNG");
+        } else if (image->stream.isEmpty()) {
+            const QString path = GetImagePath(image->filename, QStringLiteral("mail"));
+            QString error;
+            if (!ReadExistingRegularFile(path, kMaxMailTemplateFileSize, image->stream, error))
+                throw EInOutError(error);
+        }
+        values[QFileInfo(image->imgname).completeBaseName() + QStringLiteral("_imgdata")] =
+            image->GetAsBase64Data();
+        mail.Images.push_back(image.get());
+    }
+    if (FHTMLTemplate) mail.Html = FHTMLTemplate->Render(values, true);
+    if (FPlainTemplate) mail.Plain = FPlainTemplate->Render(values, false);
+    if (FSubjectTemplate) mail.Subject = FSubjectTemplate->Render(values, false);
+    return mail;
+}
+
+} // namespace qv

@@ -1,0 +1,97 @@
+#pragma once
+
+// Ticket mails written from named templates of "mailtemplates.xml": Mustache texts for the
+// subject, the HTML and the plain part and the content of the ticket's QR code, the pictures
+// sent along (files of the "mail" picture folder and the QR code), the channel, and for the mail
+// web API its template id and variables. Rendering fills them for one guest.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace qv {
+
+class TBarcodeTemplate;
+class TQV_Guest;
+
+enum TMailChannel { mcSMTP, mcMailJet };
+enum TTemplateImageType { titPNG, titBarcode };
+
+// A picture of a mail: its PNG bytes once loaded or made.
+class TImageRec {
+public:
+    // "data:image/png;base64," and the Base64 text of the picture; the location when empty.
+    QString GetAsBase64Data() const;
+    // The Base64 text alone (lines of 76 characters, CR LF between them); the location when
+    // empty.
+    QString GetAsBase64() const;
+
+    QByteArray stream;
+    QString imgname;
+    QString filename;
+    TTemplateImageType typ = titPNG;
+    bool attach = false;
+};
+
+// A mail rendered for one guest.
+struct TRenderedMail {
+    QString Html;
+    QString Plain;
+    QString Subject;
+    QString Barcode;
+    // The template's own picture records (they live as long as the template).
+    std::vector<const TImageRec*> Images;
+};
+
+class TMailTemplate {
+public:
+    TMailTemplate();
+    ~TMailTemplate();
+    TMailTemplate(const TMailTemplate&) = delete;
+    TMailTemplate& operator=(const TMailTemplate&) = delete;
+
+    // The registered template of that name; the first call reads the template file of the
+    // user's language ("mailtemplates_<language>.xml", else "mailtemplates.xml"). Null when
+    // there is none; errormsg, when given, tells why the file could not be read.
+    static TMailTemplate* GetTemplate(const QString& name, QString* errormsg = nullptr);
+    // Stores the template under the name, freeing one stored there before.
+    static void Addtemplate(const QString& name, std::unique_ptr<TMailTemplate> mailtemplate);
+    // Reads a template file into the registry; false, with the file's line and column, when it
+    // is missing or not well-formed (templates read before the fault stay).
+    static bool LoadTemplateFile(const QString& filename, QString& errormsg);
+    // Empties the registry; the next GetTemplate reads the file again.
+    static void ClearTemplates();
+
+    // Parses the four Mustache texts.
+    void SetTemplates(const QString& html, const QString& plain, const QString& barcodedata,
+                      const QString& subject);
+    void AddMapping(const QString& mjname, const QString& qvname);
+    void AddImage(const QString& name, const QString& location, bool attach, bool barcode);
+    // The mail for the guest. Values are HTML-escaped in the HTML part only; subject, plain
+    // text and QR content take them as they are. A picture file that cannot be read raises
+    // EInOutError.
+    TRenderedMail Render(const TQV_Guest& guest);
+    // The values the templates are rendered with.
+    static std::map<QString, QString> RenderContext(const TQV_Guest& guest);
+
+    TMailChannel FChannel = mcSMTP;
+    QString FTemplateText;
+    std::unique_ptr<TBarcodeTemplate> FHTMLTemplate;
+    std::unique_ptr<TBarcodeTemplate> FPlainTemplate;
+    std::unique_ptr<TBarcodeTemplate> FSubjectTemplate;
+    std::unique_ptr<TBarcodeTemplate> FBarcodeDataTemplate;
+    std::vector<std::unique_ptr<TImageRec>> FTemplateImages;
+    QStringList FMappedValues;
+    qint32 FTemplateID = 0;
+};
+
+// The QR code of a ticket mail: 61 x 61 modules, error correction M, 5 pixels a module, black
+// on white: 305 x 305 pixels. A null image when the text does not fit.
+QImage MailQRCodeImage(const QString& text);
+
+} // namespace qv

@@ -1,0 +1,155 @@
+// Mail templates: the template file, rendering for a guest (escaping in the HTML part only), the
+// pictures sent along and the QR code that a scanner reads.
+
+#include "common/event_services_fake.h"
+#include "common/test_support.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_dataset.h"
+#include "eventdata/guest_list.h"
+#include "foundation/localization.h"
+#include "plan/guest.h"
+#include "server/mail_template.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class MailTemplates : public ::testing::Test {
+protected:
+    MailTemplates() {
+        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(Program.path()));
+        QDir(Program.path()).mkpath(QStringLiteral("config/templates"));
+        QDir(Program.path()).mkpath(QStringLiteral("images/mail"));
+        TMailTemplate::ClearTemplates();
+    }
+    ~MailTemplates() override {
+        TMailTemplate::ClearTemplates();
+        qunsetenv("QUORVEL_PROGRAM_DIR");
+    }
+    QString Templates() const { return Program.filePath(QStringLiteral("config/templates/mailtemplates.xml")); }
+    TQV_Guest* AddGuest(const QString& first, const QString& last) {
+        auto guest = std::make_unique<TQV_Guest>(&Event, nullptr);
+        guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), first);
+        guest->FGuestData->SetField(QStringLiteral("SURNAME"), last);
+        TQV_Guest* g = guest.get();
+        Event.GuestList()->AddGuest(std::move(guest));
+        return g;
+    }
+
+    QTemporaryDir Program;
+    TQV_Event Event;
+    FakeEventServices Services{&Event};
+};
+
+TEST_F(MailTemplates, TheFileGivesTemplatesAndRenderingFillsThemForAGuest) {
+    WriteFile(Templates(),
+              "<mailtemplates>"
+              "<mailtemplate name=\"t\"><subject>old</subject></mailtemplate>"
+              "<MailTemplate name=\"t\" channel=\"mailjet\">"
+              "<subject>Ticket {{firstname}} {{surname}}</subject>"
+              "<htmltext><p><b>Hello {{firstname}}</b> {{surname}}</p><!-- note -->"
+              "<include location=\"part.html\"/><include location=\"missing.html\"/></htmltext>"
+              "<plaintext>Hi {{surname}}, seat [{{seatid}}{{tableid}}{{seatnumber}}] mailed [{{ticket_mailtimestamp}}]</plaintext>"
+              "<barcodedata>{{guestid}}/{{surname}}</barcodedata>"
+              "<images><image name=\"logo.png\" location=\"logo.png\" attach=\"TRUE\"/>"
+              "<image name=\"qr.png\" barcode=\"1\" attach=\"true\"/><image location=\"x\"/></images>"
+              "<mailjet><mailjet-templateid>4711</mailjet-templateid><mailjet-variables>"
+              "<mailjet-variable mj-name=\"Vorname\" qv-name=\"firstname\"/></mailjet-variables></mailjet>"
+              "</MailTemplate></mailtemplates>");
+    WriteFile(Program.filePath(QStringLiteral("config/templates/part.html")), "<i>{{logo_imgdata}}</i>");
+    QImage logo(4, 2, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    ASSERT_TRUE(logo.save(Program.filePath(QStringLiteral("images/mail/logo.png"))));
+
+    TMailTemplate* t = TMailTemplate::GetTemplate(QStringLiteral("t"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->FChannel, mcMailJet);
+    EXPECT_EQ(t->FTemplateID, 4711);
+    EXPECT_EQ(t->FMappedValues, QStringList{QStringLiteral("Vorname=firstname")});
+    ASSERT_EQ(t->FTemplateImages.size(), 2u);
+    EXPECT_FALSE(t->FTemplateImages[0]->attach); // only "true" exactly attaches
+    EXPECT_TRUE(t->FTemplateImages[1]->attach);
+
+    TQV_Guest* guest = AddGuest(QStringLiteral("Seán"), QStringLiteral("O'Brien & <Sons>"));
+    const TRenderedMail mail = t->Render(*guest);
+    const QString escaped = QStringLiteral("O&apos;Brien &amp; &lt;Sons&gt;");
+    EXPECT_TRUE(mail.Html.endsWith(QStringLiteral("</i>"))) << mail.Html.toStdString();
+    EXPECT_TRUE(mail.Html.startsWith(QStringLiteral("<p ><b >Hello Seán</b> ") + escaped + QStringLiteral("</p><!-- note --><i>data:image/png;base64,")))
+        << mail.Html.toStdString();
+    // Subject, plain text and the code take the values as they are.
+    EXPECT_EQ(mail.Subject, QStringLiteral("Ticket Seán O'Brien & <Sons>"));
+    EXPECT_EQ(mail.Plain, QStringLiteral("Hi O'Brien & <Sons>, seat [] mailed []"));
+    EXPECT_EQ(mail.Barcode, guest->EGUID().toString(QUuid::WithoutBraces) + QStringLiteral("/O'Brien & <Sons>"));
+    ASSERT_EQ(mail.Images.size(), 2u);
+    EXPECT_FALSE(mail.Images[1]->stream.isEmpty());
+
+    // A picture file is read once; the code is made for each guest.
+    QFile::remove(Program.filePath(QStringLiteral("images/mail/logo.png")));
+    const QByteArray firstCode = mail.Images[1]->stream;
+    const TRenderedMail second = t->Render(*AddGuest(QStringLiteral("Ann"), QStringLiteral("Lee")));
+    EXPECT_NE(second.Images[1]->stream, firstCode);
+    EXPECT_FALSE(second.Images[0]->stream.isEmpty());
+    EXPECT_TRUE(second.Images[0]->GetAsBase64().contains(QStringLiteral("\r\n")) ||
+                second.Images[0]->stream.toBase64().size() <= 76);
+}
+
+TEST_F(MailTemplates, AFileThatDoesNotReadGivesItsPlaceAndAnEmptyRegistry) {
+    QString error;
+    EXPECT_EQ(TMailTemplate::GetTemplate(QStringLiteral("default"), &error), nullptr);
+    EXPECT_FALSE(error.isEmpty());
+    TMailTemplate::ClearTemplates();
+    WriteFile(Templates(), "<mailtemplates>\n<mailtemplate name=\"a\"><subject>x</mailtemplate>");
+    error.clear();
+    EXPECT_EQ(TMailTemplate::GetTemplate(QStringLiteral("a"), &error), nullptr);
+    EXPECT_TRUE(error.contains(QStringLiteral("mailtemplates.xml (2:"))) << error.toStdString();
+}
+
+TEST_F(MailTemplates, TheQrCodeIs305PixelsSquareAndAScannerReadsIt) {
+    const QString text = QStringLiteral("c3f1d2a0-1b2c-4d5e-8f90-0a1b2c3d4e5f|Müller");
+    const QImage qr = MailQRCodeImage(text);
+    ASSERT_FALSE(qr.isNull());
+    EXPECT_EQ(qr.size(), QSize(305, 305));
+    const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
+    if (zbarimg.isEmpty()) GTEST_SKIP() << "zbarimg is not installed";
+    // A scanner needs the quiet zone around the code that a mail's white background gives.
+    QImage framed(385, 385, QImage::Format_RGB32);
+    framed.fill(Qt::white);
+    for (int y = 0; y < 305; ++y)
+        for (int x = 0; x < 305; ++x) framed.setPixel(x + 40, y + 40, qr.pixel(x, y));
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("qr.png"));
+    ASSERT_TRUE(framed.save(png));
+    QProcess scan;
+    scan.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+    ASSERT_TRUE(scan.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(scan.readAllStandardOutput()).trimmed(), text);
+}
+
+TEST_F(MailTemplates, TheShippedTemplatesRenderInBothLanguages) {
+    qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
+    for (const char* lang : {"EN", "DE"}) {
+        TMailTemplate::ClearTemplates();
+        SetLanguage(QLatin1String(lang));
+        for (const char* name : {"default", "default_newseat"}) {
+            TMailTemplate* t = TMailTemplate::GetTemplate(QLatin1String(name));
+            ASSERT_NE(t, nullptr) << lang << " " << name;
+            const TRenderedMail mail = t->Render(*AddGuest(QStringLiteral("Jörg"), QStringLiteral("Groß")));
+            EXPECT_TRUE(mail.Subject.contains(QStringLiteral("Jörg Groß"))) << mail.Subject.toStdString();
+            EXPECT_TRUE(mail.Html.contains(QStringLiteral("src=\"data:image/png;base64,"))) << lang;
+            EXPECT_FALSE(mail.Plain.contains(u'{')) << mail.Plain.toStdString();
+            EXPECT_EQ(mail.Images.size(), 1u);
+        }
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
+
+} // namespace
