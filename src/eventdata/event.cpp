@@ -1,5 +1,6 @@
 #include "eventdata/event.h"
 
+#include "eventdata/event_plan.h"
 #include "eventdata/data_services.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_dataset.h"
@@ -72,8 +73,9 @@ void TQV_Event::CreateLists() {
     FTicketing = std::make_unique<TTicketing>(this);
     FRoomList = std::make_unique<TRoomList>(this);
     FReportList = std::make_unique<TReportList>(this);
-    FEventPlanData = std::make_unique<TGenericDataSet>();
-    FEventBudgetData = std::make_unique<TGenericDataSet>();
+    // Two records of their own: budget values never land among the plan's.
+    FEventPlanData = std::make_unique<TEventPlanDataset>();
+    FEventBudgetData = std::make_unique<TEventPlanDataset>();
 }
 
 void TQV_Event::ClearLists() {

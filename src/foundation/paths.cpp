@@ -169,7 +169,7 @@ QString GetCardTemplatePath(const QString& name) {
 }
 
 QString GetPlanTemplatePath(const QString& name) {
-    return ResolvePathCase(JoinPath(GetAppFilePath(QStringLiteral("config/plans/pro")), name));
+    return ResolvePathCase(JoinPath(GetAppFilePath(QStringLiteral("config/plans")), name));
 }
 
 QString GetHelpFilePath(const QString& name) {

@@ -124,8 +124,18 @@ void TDBEntryDragObject::DropOnTreeNode(TGuestList& guests, IQVImportPrompts* pr
 
 // ---- Starting a drag ----------------------------------------------------------------------
 
+namespace {
+int gPlanDrags = 0;
+} // namespace
+
+bool PlanDragInProgress() {
+    return gPlanDrags > 0;
+}
+
 QDrag* MakePlanDrag(QObject* source, std::unique_ptr<TPlanDragData> data) {
     auto* drag = new QDrag(source);
+    ++gPlanDrags;
+    QObject::connect(drag, &QObject::destroyed, [] { --gPlanDrags; });
     const QImage img = data->DragImage();
     if (!img.isNull()) {
         drag->setPixmap(QPixmap::fromImage(img));

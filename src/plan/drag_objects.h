@@ -162,5 +162,7 @@ Qt::DropAction StartPlanDrag(QObject* source, std::unique_ptr<TPlanDragData> dat
                              Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction);
 // The QDrag StartPlanDrag runs, for callers that run it themselves.
 QDrag* MakePlanDrag(QObject* source, std::unique_ptr<TPlanDragData> data);
+// Whether a drag made by MakePlanDrag is still going on (its QDrag still exists).
+bool PlanDragInProgress();
 
 } // namespace qv

@@ -44,6 +44,7 @@
 #include "dialogs/log_console.h"
 #include "shell/main_actions.h"
 #include "views/room_pane.h"
+#include "shell/main_window_layout.h"
 #include "dialogs/prompt_service.h"
 #include "dialogs/splash.h"
 
@@ -250,6 +251,8 @@ void TQVMainForm::FormCreate() {
     FLocalData->SetField(QStringLiteral("SYS_AVAILABLE_FONTS"),
                          TTruetypeFontMap::Instance().EFontNames());
     CreateGuestTreeWindows();
+    FLayout->CreateEventWindows();
+    FLayout->CreateTableLibraryWindow();
 
     UpdateCaption();
 }
@@ -349,6 +352,7 @@ void TQVMainForm::CreateMenus() {
         (*menu)->setObjectName(QString::fromLatin1(id));
         ConfigurePopupMenuFromDefinition(*menu, QString::fromLatin1(id));
     }
+    FLayout = new TQVMainLayout(this);
     QTabBar* tabs = FPageControl->tabBar();
     tabs->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tabs, &QWidget::customContextMenuRequested, this, [this, tabs](const QPoint& pos) {
@@ -530,6 +534,10 @@ TQVMainForm::~TQVMainForm() {
     // A window that goes without being closed leaves no lock behind either.
     if (!FClosed) RemoveLockFile(FLoadedEventFileName);
     DestroyGuestTreeWindows();
+    if (FLayout) {
+        FLayout->Detach();
+        FLayout->DestroyWindows();
+    }
     // The room panes go before the rooms they show.
     SetRoomViewProvider(nullptr);
     CloseRoomPanes();

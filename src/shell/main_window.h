@@ -70,6 +70,7 @@ class TQuickEntryForm;
 class TTableView;
 class TRoom;
 class TQV_Filter;
+class TQVMainLayout;
 
 class TQVMainForm : public QMainWindow,
                     public IQVShellServices,
@@ -447,6 +448,9 @@ public:
     void ShowToolWindow(TDockableForm* form, bool show);
     bool ToolWindowOpen(const TDockableForm* form) const;
 
+    // ---- Banner, workflow tabs, status bar, event windows, table library ----
+    TQVMainLayout* Layout() const { return FLayout; }
+
 protected:
     enum class TSaveAnswer { Yes, No, Cancel };
     // The "SAVE_CHANGES" question.
@@ -605,6 +609,8 @@ private:
     int FCaptionUpdates = 0;
     bool FShown = false;
     bool FClosed = false;
+    TQVMainLayout* FLayout = nullptr;
+    friend class TQVMainLayout;
 };
 
 // "Hall 1.2" is exported as "Hall 1.qvr": the text after the last dot gives way to ".qvr".

@@ -15,6 +15,7 @@
 #include "shell/action_table.h"
 #include "shell/dock_manager.h"
 #include "shell/language_actions.h"
+#include "shell/main_window_layout.h"
 #include "dialogs/log_console.h"
 
 #include <QAction>
@@ -186,6 +187,7 @@ void TQVMainForm::ApplyLanguage() {
     UpdateCaption();
     ApplyGuestTreeLanguage();
     LocalizeRoomPanes();
+    if (FLayout) FLayout->ApplyLanguage();
 }
 
 void TQVMainForm::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,

@@ -10,6 +10,7 @@
 #include "eventdata/guest_list.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "plan/drag_objects.h"
 #include "plan/guest.h"
 #include "plan/plan_services.h"
 #include "plan/room_group.h"
@@ -72,7 +73,8 @@ void TQVMainForm::BlinkTimerTimer() {
     for (TTableView* pane : FTableViews) {
         if (!pane->View()->GetBlinkObject()) continue;
         blinking = true;
-        pane->InvalidateView();
+        // A drag paints its own feedback; the views keep still meanwhile.
+        if (!PlanDragInProgress()) pane->InvalidateView();
     }
     // Every press in a view ends its blinking; the timer stops with the last one.
     if (!blinking) FBlinkTimer->stop();

@@ -2,6 +2,7 @@
 // panes, and showing the rooms of the current event as pages.
 
 #include "shell/main_window.h"
+#include "shell/main_window_layout.h"
 
 #include "controls/dock_controls.h"
 #include "eventdata/event.h"
@@ -50,6 +51,8 @@ void TQVMainForm::SetViewMode(TViewmode mode) {
 }
 
 void TQVMainForm::DetachRoomPanes() {
+    // The event windows let go of the event's records as well.
+    if (FLayout) FLayout->DetachEventWindows();
     for (TTableView* view : FTableViews) view->SetRoom(nullptr);
 }
 
@@ -63,6 +66,7 @@ void TQVMainForm::CloseRoomPanes() {
 
 void TQVMainForm::ShowEventRooms() {
     TRoomList* rooms = FEvent ? FEvent->RoomList() : nullptr;
+    if (FLayout) FLayout->BindEventWindows();
     // Panes the previous event left empty close; in multi-room mode the shared pane stays.
     const QList<TTableView*> views = FTableViews;
     for (TTableView* view : views) {

@@ -11,6 +11,7 @@
 #include "foundation/named_image_list.h"
 #include "guestviews/guest_tree_windows.h"
 #include "shell/main_window.h"
+#include "shell/main_window_layout.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -200,6 +201,7 @@ protected:
         delete form.GuestTreeForm();
         delete form.GuestTreeForm2();
         delete form.SeatTreeForm();
+        form.Layout()->DestroyWindows();
     }
     static TDockableForm* Make(TQVMainForm& form, TDockKind kind, const QString& title) {
         auto* tool = new TDockableForm(kind, title, &form);

@@ -1,0 +1,169 @@
+// Draws the main window's pictures of images/system: the banner (banner.jpg), the status bar
+// counters (stat_*.png, 16 pixels) and the resize marks of the table library
+// (size_overlay_20.png).
+// Not part of the build; run once after changing a picture:
+//   g++ -std=c++20 -fPIC scripts/make_shell_images.cpp -o /tmp/make_shell_images \
+//       $(pkg-config --cflags --libs Qt6Gui)
+//   QT_QPA_PLATFORM=offscreen /tmp/make_shell_images images/system
+#include <QDir>
+#include <QFont>
+#include <QGuiApplication>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include <functional>
+
+static QImage canvas(int w, int h) {
+    QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    return img;
+}
+
+// A round table seen from above with its chairs.
+static void table(QPainter& p, QPointF c, double r, int seats, QColor cloth, QColor chair) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(chair);
+    for (int i = 0; i < seats; ++i) {
+        const double a = 2 * M_PI * i / seats;
+        p.drawEllipse(QPointF(c.x() + std::cos(a) * r * 1.45, c.y() + std::sin(a) * r * 1.45), r * 0.32, r * 0.32);
+    }
+    p.setBrush(cloth);
+    p.setPen(QPen(cloth.darker(130), std::max(1.0, r * 0.08)));
+    p.drawEllipse(c, r, r);
+}
+
+static void banner(const QString& dir) {
+    const int w = 1600, h = 56;
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, w, 0);
+    g.setColorAt(0, QColor(38, 70, 120));
+    g.setColorAt(0.45, QColor(66, 112, 170));
+    g.setColorAt(1, QColor(206, 222, 236));
+    p.fillRect(img.rect(), g);
+    // A row of tables fading to the right.
+    for (int i = 0; i < 14; ++i) {
+        const double x = 430 + i * 82;
+        const double y = (i % 2) ? 34 : 22;
+        QColor cloth(255, 255, 255, 200 - i * 10);
+        QColor chair(250, 214, 140, 210 - i * 11);
+        table(p, QPointF(x, y), 9, 6 + (i % 3) * 2, cloth, chair);
+    }
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPixelSize(30);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(0, 0, 0, 70));
+    p.drawText(QRect(62, 9, 360, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quorvel"));
+    p.setPen(Qt::white);
+    p.drawText(QRect(60, 7, 360, 40), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quorvel"));
+    // The logo: three seats around a table.
+    table(p, QPointF(30, 28), 8, 5, QColor(255, 255, 255), QColor(250, 200, 90));
+    p.end();
+    img.save(dir + "/banner.jpg", "JPG", 92);
+}
+
+static void stat(const QString& dir, const char* name, const std::function<void(QPainter&)>& draw) {
+    // Drawn on 64 x 64 and scaled down for smooth edges.
+    QImage big = canvas(64, 64);
+    QPainter p(&big);
+    p.setRenderHint(QPainter::Antialiasing);
+    draw(p);
+    p.end();
+    big.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).save(dir + "/" + name);
+}
+
+static void person(QPainter& p, QPointF c, double s, QColor col) {
+    p.setPen(QPen(col.darker(160), 3 * s));
+    p.setBrush(col);
+    QPainterPath body;
+    body.moveTo(c.x() - 20 * s, c.y() + 26 * s);
+    body.cubicTo(c.x() - 20 * s, c.y() + 4 * s, c.x() + 20 * s, c.y() + 4 * s, c.x() + 20 * s, c.y() + 26 * s);
+    body.closeSubpath();
+    p.drawPath(body);
+    p.drawEllipse(QPointF(c.x(), c.y() - 8 * s), 11 * s, 11 * s);
+}
+
+static void badge(QPainter& p, QColor col, const std::function<void(QPainter&)>& sign) {
+    p.setPen(QPen(col.darker(150), 3));
+    p.setBrush(col);
+    p.drawEllipse(QPointF(46, 46), 16, 16);
+    p.setPen(QPen(Qt::white, 6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    sign(p);
+}
+
+static void overlay(const QString& dir, int size) {
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double s = size / 20.0;
+    p.setPen(QPen(QColor(40, 40, 40), 1 * s));
+    p.setBrush(QColor(255, 255, 255, 230));
+    p.drawRoundedRect(QRectF(0.5 * s, 0.5 * s, 19 * s, 19 * s), 3 * s, 3 * s);
+    // A double arrow from corner to corner.
+    p.setPen(QPen(QColor(30, 90, 170), 2 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(5 * s, 15 * s), QPointF(15 * s, 5 * s));
+    p.drawPolyline(QPolygonF({QPointF(5 * s, 10 * s), QPointF(5 * s, 15 * s), QPointF(10 * s, 15 * s)}));
+    p.drawPolyline(QPolygonF({QPointF(10 * s, 5 * s), QPointF(15 * s, 5 * s), QPointF(15 * s, 10 * s)}));
+    p.end();
+    img.save(dir + QStringLiteral("/size_overlay_%1.png").arg(size));
+}
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("images/system");
+    QDir().mkpath(dir);
+    banner(dir);
+    const QColor blue(66, 112, 170);
+    stat(dir, "stat_guestnum.png", [&](QPainter& p) {
+        person(p, QPointF(22, 30), 0.9, QColor(170, 190, 215));
+        person(p, QPointF(40, 34), 1.0, blue);
+    });
+    stat(dir, "stat_invited.png", [&](QPainter& p) {
+        p.setPen(QPen(QColor(150, 110, 40), 3));
+        p.setBrush(QColor(250, 226, 160));
+        p.drawRect(QRectF(6, 16, 52, 36));
+        p.drawPolyline(QPolygonF({QPointF(6, 16), QPointF(32, 38), QPointF(58, 16)}));
+    });
+    stat(dir, "stat_canceled.png", [&](QPainter& p) {
+        person(p, QPointF(26, 30), 1.0, QColor(180, 180, 180));
+        badge(p, QColor(200, 50, 50), [](QPainter& q) {
+            q.drawLine(QPointF(40, 40), QPointF(52, 52));
+            q.drawLine(QPointF(52, 40), QPointF(40, 52));
+        });
+    });
+    stat(dir, "stat_unconfirmed.png", [&](QPainter& p) {
+        person(p, QPointF(26, 30), 1.0, blue);
+        badge(p, QColor(230, 160, 30), [](QPainter& q) {
+            QFont f(QStringLiteral("DejaVu Sans"));
+            f.setPixelSize(24);
+            f.setBold(true);
+            q.setFont(f);
+            q.setPen(Qt::white);
+            q.drawText(QRectF(30, 30, 32, 32), Qt::AlignCenter, QStringLiteral("?"));
+        });
+    });
+    stat(dir, "stat_confirmed.png", [&](QPainter& p) {
+        person(p, QPointF(26, 30), 1.0, blue);
+        badge(p, QColor(50, 150, 60), [](QPainter& q) {
+            q.drawPolyline(QPolygonF({QPointF(38, 46), QPointF(44, 52), QPointF(54, 40)}));
+        });
+    });
+    stat(dir, "stat_seated.png", [&](QPainter& p) {
+        // A chair at a table edge.
+        p.setPen(QPen(QColor(110, 70, 30), 4));
+        p.setBrush(QColor(200, 150, 90));
+        p.drawRect(QRectF(14, 8, 10, 48));
+        p.drawRect(QRectF(14, 30, 34, 8));
+        p.drawLine(QPointF(46, 38), QPointF(46, 58));
+        p.setBrush(blue);
+        p.setPen(QPen(blue.darker(150), 3));
+        p.drawEllipse(QPointF(38, 18), 9, 9);
+    });
+    overlay(dir, 20);
+    return 0;
+}

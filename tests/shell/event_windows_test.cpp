@@ -1,0 +1,219 @@
+// The event, plan and budget pages: the plan and budget forms come from the templates the event
+// names, leaving a page with unapplied edits asks first, the rebuild buttons keep edits, the
+// plan and budget records stay apart through saving and loading, a floating page comes back
+// when closed, and review pictures of the three pages.
+
+#include "common/scripted_prompts.h"
+#include "common/test_support.h"
+#include "controls/dock_controls.h"
+#include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field.h"
+#include "eventdata/event.h"
+#include "eventdata/event_xml_file.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/room_list.h"
+#include "foundation/localization.h"
+#include "foundation/prompts.h"
+#include "guestviews/guest_tree_windows.h"
+#include "plan/plan_services.h"
+#include "program_folders.h"
+#include "shell/main_window.h"
+#include "shell/main_window_layout.h"
+#include "views/event_forms.h"
+#include "views/room_pane.h"
+#include "views/seated_room.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+class EventWindows : public test::ProgramFolders {
+protected:
+    void Open(const QString& plan, const QString& budget) {
+        Form.reset(); // one main window at a time
+        Form = std::make_unique<TQVMainForm>();
+        Form->resize(1280, 820);
+        Path = FUser.filePath(QStringLiteral("plan_%1.qve").arg(++FFiles));
+        {
+            test::TSeatedRoom seated(2, 2);
+            seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Ballroom"));
+            seated.Event.SetField(QStringLiteral("EVT_PLAN"), plan);
+            seated.Event.SetField(QStringLiteral("EVT_BUDGET"), budget);
+            seated.Event.SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Anna & Ben"));
+            QString error;
+            ASSERT_TRUE(SaveEventXMLFile(seated.Event, Path, error)) << error.toStdString();
+        }
+        SetDataServices(Form.get());
+        ASSERT_TRUE(Form->OpenEventFile(Path));
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        Form->UpdateActions();
+    }
+    void TearDown() override {
+        Form.reset();
+        ProgramFolders::TearDown();
+    }
+    TQVMainLayout* Layout() const { return Form->Layout(); }
+    TQVPageControl* Pages() const { return Form->PageControl(); }
+    bool PageShown(QWidget* page) const {
+        const int index = Pages()->indexOf(page);
+        return index >= 0 && Pages()->isTabVisible(index);
+    }
+    // Types into a text field of a page as the planner does.
+    void Type(TEventDataFormBase* window, const QString& field, const QString& text) {
+        Pages()->setCurrentWidget(window);
+        TFormField* f = window->Frame()->GetField(field);
+        ASSERT_NE(f, nullptr) << field.toStdString();
+        auto* edit = qobject_cast<QLineEdit*>(f->GetWinControl());
+        ASSERT_NE(edit, nullptr) << field.toStdString();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        ASSERT_TRUE(window->Frame()->IsModified());
+    }
+
+    std::unique_ptr<TQVMainForm> Form;
+    QString Path;
+    int FFiles = 0;
+};
+
+TEST_F(EventWindows, PagesFollowTheTemplatesOfTheEvent) {
+    Open(QStringLiteral("none"), QStringLiteral("none"));
+    TPlannerForm1* plan = Layout()->PlannerForm();
+    ASSERT_NE(plan, nullptr);
+    EXPECT_FALSE(plan->HasPages());
+    EXPECT_FALSE(PageShown(plan));
+    EXPECT_FALSE(Form->FindAction(QStringLiteral("EVENT_PLAN"))->isEnabled());
+    EXPECT_TRUE(PageShown(Layout()->EventForm()));
+
+    // An event whose plan has pages shows the page again.
+    Open(QStringLiteral("wedding_EN.plan"), QStringLiteral("budget_EN.budget"));
+    plan = Layout()->PlannerForm();
+    EXPECT_TRUE(plan->HasPages());
+    EXPECT_TRUE(PageShown(plan));
+    EXPECT_TRUE(PageShown(Layout()->BudgetForm()));
+    EXPECT_NE(plan->Frame()->GetField(QStringLiteral("food_caterer")), nullptr);
+    EXPECT_NE(Layout()->BudgetForm()->Frame()->GetField(QStringLiteral("budget_venue_plan")), nullptr);
+    Form->UpdateActions();
+    Form->FindAction(QStringLiteral("EVENT_PLAN"))->trigger();
+    EXPECT_EQ(Pages()->currentWidget(), static_cast<QWidget*>(plan));
+    EXPECT_FALSE(Form->GuestTreeForm()->isVisible());
+    EXPECT_GT(plan->UndockSize().width(), plan->Frame()->MaxSize().width());
+    EXPECT_GT(plan->UndockSize().height(), plan->Frame()->MaxSize().height());
+}
+
+TEST_F(EventWindows, LeavingThePlanPageWithEditsAsksFirst) {
+    Open(QStringLiteral("wedding_EN.plan"), QStringLiteral("budget_EN.budget"));
+    TPlannerForm1* plan = Layout()->PlannerForm();
+    TGenericDataSet* record = Form->EventData()->EventPlanData();
+    test::TScriptedPrompts prompts;
+    TTableView* room = Form->TableViews().value(0);
+    ASSERT_NE(room, nullptr);
+
+    // Closing the question keeps the page and the edits.
+    Type(plan, QStringLiteral("food_caterer"), QStringLiteral("Bistro & Co"));
+    prompts.Answers = {mrCancel};
+    Pages()->setCurrentWidget(room);
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("PLANDATA_MODIFIED_APPLY"));
+    EXPECT_EQ(Pages()->currentWidget(), static_cast<QWidget*>(plan));
+    EXPECT_TRUE(plan->Frame()->IsModified());
+
+    // No: the shown values come back from the record.
+    prompts.Answers = {mrNo};
+    Pages()->setCurrentWidget(room);
+    EXPECT_EQ(Pages()->currentWidget(), static_cast<QWidget*>(room));
+    EXPECT_EQ(record->GetField(QStringLiteral("food_caterer")), QString());
+    EXPECT_FALSE(plan->Frame()->IsModified());
+
+    // Yes: stored in the plan record, not the budget, and the event is modified.
+    Form->EventData()->SetModified(false);
+    Type(plan, QStringLiteral("food_caterer"), QStringLiteral("Bistro & Co"));
+    prompts.Answers = {mrYes};
+    Pages()->setCurrentWidget(room);
+    EXPECT_EQ(record->GetField(QStringLiteral("food_caterer")), QStringLiteral("Bistro & Co"));
+    EXPECT_EQ(Form->EventData()->EventBudgetRecord()->GetField(QStringLiteral("food_caterer")), QString());
+    EXPECT_TRUE(Form->EModified());
+
+    // Budget values stay in the budget record through saving and loading.
+    Layout()->BudgetForm()->Frame()->LocalFormData()->SetField(QStringLiteral("budget_venue_plan"), QStringLiteral("1200"));
+    Layout()->BudgetForm()->Frame()->SetModified(true);
+    Layout()->BudgetForm()->Frame()->ApplyDataExecute();
+    ASSERT_FALSE(Form->EventData()->EventBudgetRecord()->GetField(QStringLiteral("budget_venue_plan")).isEmpty());
+    ASSERT_TRUE(Form->SaveEventData(Path));
+    Form->EventData()->SetModified(false);
+    ASSERT_TRUE(Form->OpenEventFile(Path));
+    EXPECT_EQ(Form->EventData()->EventPlanData()->GetField(QStringLiteral("food_caterer")), QStringLiteral("Bistro & Co"));
+    EXPECT_FALSE(Form->EventData()->EventBudgetRecord()->GetField(QStringLiteral("budget_venue_plan")).isEmpty());
+    EXPECT_EQ(Form->EventData()->EventPlanData()->GetField(QStringLiteral("budget_venue_plan")), QString());
+}
+
+TEST_F(EventWindows, RebuildingThePlanKeepsEditsAndTakesTheChosenTemplate) {
+    Open(QStringLiteral("wedding_EN.plan"), QStringLiteral("none"));
+    TPlannerForm1* plan = Layout()->PlannerForm();
+    TEventForm1* event = Layout()->EventForm();
+    Type(plan, QStringLiteral("food_cake"), QStringLiteral("Three tiers"));
+    Form->EventData()->SetModified(false);
+    event->FindFormAction(QStringLiteral("REBUILD_PLANFORM"))->trigger();
+    EXPECT_EQ(Form->EventData()->EventPlanData()->GetField(QStringLiteral("food_cake")), QStringLiteral("Three tiers"));
+    EXPECT_TRUE(Form->EModified());
+    EXPECT_TRUE(PageShown(plan));
+
+    // The budget template chosen on the event page gives the budget page.
+    EXPECT_FALSE(PageShown(Layout()->BudgetForm()));
+    event->Frame()->LocalFormData()->SetField(QStringLiteral("EVT_BUDGET"), QStringLiteral("budget_DE.budget"));
+    event->Frame()->SetModified(true);
+    event->FindFormAction(QStringLiteral("REBUILD_BUDGETFORM"))->trigger();
+    EXPECT_EQ(Form->EventData()->GetField(QStringLiteral("EVT_BUDGET")), QStringLiteral("budget_DE.budget"));
+    EXPECT_TRUE(PageShown(Layout()->BudgetForm()));
+    EXPECT_NE(Layout()->BudgetForm()->Frame()->GetField(QStringLiteral("budget_other_spent")), nullptr);
+}
+
+TEST_F(EventWindows, AClosedFloatingPageComesBack) {
+    Open(QStringLiteral("wedding_EN.plan"), QStringLiteral("budget_EN.budget"));
+    TBudgetForm1* budget = Layout()->BudgetForm();
+    Form->UndockPage(budget);
+    ASSERT_TRUE(budget->isFloating());
+    ASSERT_EQ(Pages()->indexOf(budget), -1);
+    budget->close();
+    EXPECT_GE(Pages()->indexOf(budget), 0);
+    EXPECT_TRUE(PageShown(budget));
+}
+
+TEST_F(EventWindows, ReviewPicturesOfTheEventPlanAndBudgetPages) {
+    Open(QStringLiteral("wedding_EN.plan"), QStringLiteral("budget_EN.budget"));
+    for (const char* lang : {"EN", "DE"}) {
+        SetLanguage(QString::fromLatin1(lang));
+        if (QString::fromLatin1(lang) == QLatin1String("DE")) {
+            Form->EventData()->SetField(QStringLiteral("EVT_PLAN"), QStringLiteral("wedding_DE.plan"));
+            Form->EventData()->SetField(QStringLiteral("EVT_BUDGET"), QStringLiteral("budget_DE.budget"));
+        }
+        Form->ApplyLanguage();
+        Layout()->BindEventWindows();
+        const std::pair<const char*, TEventDataFormBase*> pages[] = {
+            {"event", Layout()->EventForm()}, {"plan", Layout()->PlannerForm()}, {"budget", Layout()->BudgetForm()}};
+        for (const auto& [name, window] : pages) {
+            Pages()->setCurrentWidget(window);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(Pages()->currentWidget(), static_cast<QWidget*>(window)) << name;
+            EXPECT_FALSE(window->windowTitle().isEmpty());
+            const QString file = QStringLiteral("%1/event_page_%2_%3.png").arg(test::ArtifactDir(), QString::fromLatin1(name), QString::fromLatin1(lang));
+            EXPECT_TRUE(Form->grab().save(file));
+        }
+        // The planning page of the event window, where the templates are chosen.
+        Pages()->setCurrentWidget(Layout()->EventForm());
+        Layout()->EventForm()->Frame()->ShowPage(QStringLiteral("PLANNING"));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Form->grab().save(QStringLiteral("%1/event_page_planning_%2.png").arg(test::ArtifactDir(), QString::fromLatin1(lang))));
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
+
+} // namespace
+} // namespace qv
