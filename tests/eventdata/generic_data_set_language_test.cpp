@@ -61,6 +61,9 @@ protected:
         SetShellServices(nullptr);
         qunsetenv("QUORVEL_PROGRAM_DIR");
         qunsetenv("QUORVEL_USER_DIR");
+        // The language texts of this fixture's folder must not reach the tests that run
+        // after it in the same process: reload from a folder without language files.
+        SetLanguage(QStringLiteral("EN"));
     }
 
     QTemporaryDir FProgram, FUser;
