@@ -65,8 +65,10 @@ QString Convert(QChar type, const QVariant& arg, int precision) {
         return precision > digits.size() ? digits.rightJustified(precision, u'0') : digits;
     }
     case 's': {
+        // A null text would read as "does not fit" below: an empty text is a fitting one.
         const QString s = arg.toString();
-        return precision >= 0 ? s.left(precision) : s;
+        const QString text = precision >= 0 ? s.left(precision) : s;
+        return text.isNull() ? QString(QLatin1String("")) : text;
     }
     case 'f':
     case 'e':

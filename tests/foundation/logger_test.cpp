@@ -123,6 +123,10 @@ TEST(FormatText, Specifiers) {
     for (const auto& c : cases)
         EXPECT_EQ(FormatText(QString::fromLatin1(c.format), args), QString::fromLatin1(c.expected))
             << c.format;
+    // An empty text is a text: it fills its place, and the next argument the next one (a
+    // group without a name showed "Group '%s' (%d Members)").
+    EXPECT_EQ(FormatText(QStringLiteral("Group '%s' (%d Members)"), {QString(), 3}),
+              QStringLiteral("Group '' (3 Members)"));
 }
 
 TEST_F(LoggerTest, EventLogPathFollowsTheEvent) {
