@@ -75,9 +75,10 @@ TQVBanner::TQVBanner(QWidget* parent) : QLabel(parent) {
     setObjectName(QStringLiteral("Image1"));
     setMouseTracking(true);
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // A wide picture is cut at the window's edge; it never widens the window.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setMinimumWidth(0);
+    // A wide picture is cut at the window's edge; it never widens the window. The banner bar
+    // gives it the bar's whole width (an ignored width left it none, so no picture showed).
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMinimumWidth(1);
 }
 
 void TQVBanner::LoadSettings(TCustomIniFile* ini) {
