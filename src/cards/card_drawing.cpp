@@ -375,12 +375,19 @@ void TQV_CardBarcodeObject::DrawGPObject(QPainter& g, float x, float y, bool bEd
 // ---------------------------------------------------------------------------------------------
 // QR preview
 
+
 QString CardBarcodeSampleText() {
     static const QString zero = QStringLiteral("00000000-0000-0000-0000-000000000000");
     return QStringLiteral("https://tickets.quorvel.app/QVDB/ticketinfo?event=%1&guest=%1&seat=%1").arg(zero);
 }
 
 QImage BuildBarcodePreview() {
+    // Every preview shows the same sample: it is encoded once and shared.
+    static const QImage preview = EncodeBarcodePreview();
+    return preview;
+}
+
+QImage EncodeBarcodePreview() {
     QImage image(100, 100, QImage::Format_ARGB32);
     image.fill(Qt::white);
     zint_symbol* symbol = ZBarcode_Create();
@@ -402,10 +409,10 @@ QImage BuildBarcodePreview() {
         memcpy(code.scanLine(row), symbol->bitmap + size_t(row) * size_t(w) * 3, size_t(w) * 3);
     ZBarcode_Delete(symbol);
     QPainter p(&image);
-    // A code larger than the preview is scaled down whole; a smaller one sits in the middle.
-    const QRectF target = w <= 100 && h <= 100
-                              ? QRectF((100 - w) / 2, (100 - h) / 2, w, h)
-                              : QRectF(0, 0, 100, 100);
+    // A code larger than the preview is scaled down whole, keeping a quiet margin for
+    // scanners; a smaller one sits in the middle.
+    const QRectF target = w <= 92 && h <= 92 ? QRectF((100 - w) / 2, (100 - h) / 2, w, h)
+                                             : QRectF(4, 4, 92, 92);
     p.drawImage(target, code);
     return image;
 }

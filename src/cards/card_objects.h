@@ -41,8 +41,8 @@ enum TQVCardFontStyle : quint8 { cfsBold = 1, cfsItalic = 2, cfsUnderline = 4 };
 // Limits on card XML from files, the event database and the server.
 // Objects nested deeper than this (groups in groups) are refused.
 inline constexpr int MaxCardNesting = 256;
-// A card holding more objects than this is refused.
-inline constexpr int MaxCardObjects = 100000;
+// A document holding more card objects than this is refused.
+inline constexpr int MaxCardObjects = 10000;
 // Lengths are clamped to this many millimetres either way (ten metres).
 inline constexpr float MaxCardLengthMM = 10000.0f;
 // A sheet of more cells than this is refused (the template then holds no cards).
@@ -333,9 +333,10 @@ private:
 
 // The sample a QR-code preview shows; what a printed code holds is decided when printing.
 QString CardBarcodeSampleText();
-// The QR preview: 100 x 100 pixels, black modules of 2 pixels on white; a null image when zint
-// fails.
+// The QR preview: 100 x 100 pixels, black modules on white; a null image when zint fails.
+// Encoded once, then shared.
 QImage BuildBarcodePreview();
+QImage EncodeBarcodePreview();
 
 // The three field choice lists of card texts, from "Value Sets" / "CARDFIELDS_CHOICE" of the
 // program configuration, translated from "DATA_TEXT". Called at start-up and when the language
