@@ -6,6 +6,7 @@
 #include "foundation/comma_text.h"
 #include "foundation/errors.h"
 #include "foundation/logger.h"
+#include "foundation/paths.h"
 #include "server/rest_object.h"
 
 #include <QDir>
@@ -195,6 +196,23 @@ QString TQVCardStore::PlaceCardTemplate(const QString& layoutname, bool drawfram
     copy.SetCardLayout(layout);
     copy.CardCanvas()->Ungroup();
     return copy.GetCardTemplate(drawframe);
+}
+
+void ScanForCards(TGenericDataSet& localdata, IQVRESTClient* client, const QString& eventdatabase) {
+    TQVCardStore& store = ProgramCards();
+    store.ScanForCards(GetCardTemplatePath(QString()), GetUserCardPath(QString()), client, eventdatabase, &localdata);
+    SetProgramCardFormats(&store);
+}
+
+void ScanEventDatabaseCards(TGenericDataSet& localdata, const QString& eventdatabase) {
+    TQVCardStore& store = ProgramCards();
+    store.ReadCardDatabase(eventdatabase);
+    store.UpdateAvailableCardFormats(localdata);
+    store.UpdateAvailableCardLayouts(localdata);
+}
+
+QString SaveCardConfig() {
+    return ProgramCards().SaveCardConfig(GetUserCardPath(QLatin1String(UserCardFileName)), true);
 }
 
 } // namespace qv

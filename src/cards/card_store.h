@@ -65,6 +65,17 @@ private:
 // The program's card store, created on first use.
 TQVCardStore& ProgramCards();
 
+// At start-up and after an event database was opened: the program's card store collects the
+// card files of the program's and the user's card folders (or the server's cards when client
+// is online) and the card data of eventdatabase (when not empty), publishes the names in
+// localdata and serves the reports' place cards.
+void ScanForCards(TGenericDataSet& localdata, IQVRESTClient* client, const QString& eventdatabase);
+// The card data of an event database just opened joins the program's cards.
+void ScanEventDatabaseCards(TGenericDataSet& localdata, const QString& eventdatabase);
+// The user-defined cards written to the user's card file; the reason of a failure, empty on
+// success.
+QString SaveCardConfig();
+
 // The name of the user's card file in the user's card folder.
 inline const char* const UserCardFileName = "usercards.qvc";
 
