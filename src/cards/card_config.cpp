@@ -55,6 +55,14 @@ bool Same(QStringView a, const char* b) {
     return a.compare(QLatin1StringView(b), Qt::CaseInsensitive) == 0;
 }
 
+// An item entered again after its name or GUID changed leaves its entries under the old keys.
+template <class Item>
+void ForgetOldKeys(QHash<QString, Item*>& byName, QHash<QUuid, Item*>& byGUID, const Item* item,
+                   const QString& name, const QUuid& guid) {
+    byName.removeIf([&](const auto& it) { return it.value() == item && it.key() != name; });
+    byGUID.removeIf([&](const auto& it) { return it.value() == item && it.key() != guid; });
+}
+
 void Attr(QString& out, const char* name, const QString& value) {
     out += QLatin1String(name) + QLatin1String("=\"") + CardXmlEscape(value) + QLatin1String("\" ");
 }
@@ -163,6 +171,10 @@ void TCardParser::StartElement(QStringView name, const QXmlStreamAttributes& xml
         FCurrentDataSet = FCurrentCardFormat->dataset();
         return;
     }
+    const bool object = Same(name, "card-objgroup") || Same(name, "text-block") || Same(name, "image") ||
+                        Same(name, "barcode");
+    // Objects outside a card have no place to go.
+    if (object && FCurrentObject == nullptr) return;
     if (Same(name, "card-objgroup")) {
         FCurrentDataSet = nullptr;
         EnterObject(TQV_CardObjectGroup::CreateFromXML(FCurrentObject, attrs));
@@ -388,6 +400,7 @@ void TQV_CardFormats::Add(TQV_CardFormat* format) {
         FOwned.emplace_back(format);
     }
     format->FOwner = this;
+    ForgetOldKeys(FByName, FByGUID, format, format->FName, format->FGUID);
     if (TQV_CardFormat* same = FByGUID.value(format->FGUID); same != nullptr && same != format) Free(same);
     if (TQV_CardFormat* other = FByName.value(format->FName); other != nullptr && other != format)
         FNames.removeOne(other);
@@ -597,6 +610,7 @@ void TQV_CardLayouts::Add(TQV_CardLayout* layout) {
     for (const auto& l : FOwned) owned = owned || l.get() == layout;
     if (!owned) FOwned.emplace_back(layout);
     layout->FOwner = this;
+    ForgetOldKeys(FByName, FByGUID, layout, layout->FName, layout->FGUID);
     if (TQV_CardLayout* same = FByName.value(layout->FName); same != nullptr && same != layout) delete same;
     if (TQV_CardLayout* other = FByGUID.value(layout->FGUID); other != nullptr && other != layout)
         FByGUID.remove(layout->FGUID);

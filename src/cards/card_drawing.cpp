@@ -45,19 +45,6 @@ int TextFlags(TQVCardAlignment a) {
     return h | Qt::AlignTop | Qt::TextWordWrap;
 }
 
-// Draws a picture stretched over the object's rectangle, turned about its centre.
-void DrawPictureObject(const TQV_CardObject& o, const QImage& image, QPainter& g, float x, float y,
-                       bool bEditView) {
-    g.save();
-    g.translate(x, y);
-    g.translate(o.Width() / 2, o.Height() / 2);
-    g.rotate(o.EAngle());
-    g.translate(-o.Width() / 2, -o.Height() / 2);
-    if (!image.isNull()) g.drawImage(QRectF(0, 0, o.Width(), o.Height()), image);
-    if (bEditView && o.IsSelected()) o.DrawSelectionFrame(g);
-    g.restore();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -294,6 +281,10 @@ void TQV_CardTextObject::WriteXML(QString& out) const {
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
+void TQV_CardObject::TurnPainter(QPainter& g, float x, float y) const {
+    g.setWorldTransform(LocalTransform() * QTransform::fromTranslate(x - FRect.X, y - FRect.Y) * g.worldTransform());
+}
+
 void TQV_CardObject::DrawGPObject(QPainter&, float, float, bool) const {
     // Plain card objects keep no picture of their own.
 }
@@ -334,10 +325,7 @@ void TQV_CardCanvas::DrawGPObject(QPainter& g, float, float, bool bEditView) con
 void TQV_CardGroupBase::DrawGPObject(QPainter& g, float x, float y, bool bEditView) const {
     g.setCompositionMode(QPainter::CompositionMode_SourceOver);
     g.save();
-    g.translate(x, y);
-    g.translate(FRect.Width / 2, FRect.Height / 2);
-    g.rotate(FRotationAngle);
-    g.translate(-FRect.Width / 2, -FRect.Height / 2);
+    TurnPainter(g, x, y);
     for (const TQV_CardObject* c : FChildren) c->DrawGPObject(g, c->X(), c->Y(), bEditView);
     if (FSelected) DrawSelectionFrame(g);
     g.restore();
@@ -345,10 +333,7 @@ void TQV_CardGroupBase::DrawGPObject(QPainter& g, float x, float y, bool bEditVi
 
 void TQV_CardTextObject::DrawGPObject(QPainter& g, float x, float y, bool bEditView) const {
     g.save();
-    g.translate(x, y);
-    g.translate(FRect.Width / 2, FRect.Height / 2);
-    g.rotate(FRotationAngle);
-    g.translate(-FRect.Width / 2, -FRect.Height / 2);
+    TurnPainter(g, x, y);
     // Texts are laid out in points inside the millimetre space of the card.
     const double k = 25.4 / 72.0;
     g.scale(k, k);
@@ -364,12 +349,12 @@ void TQV_CardTextObject::DrawGPObject(QPainter& g, float x, float y, bool bEditV
     g.restore();
 }
 
-void TQV_CardImageObject::DrawGPObject(QPainter& g, float x, float y, bool bEditView) const {
-    DrawPictureObject(*this, FImage, g, x, y, bEditView);
-}
-
-void TQV_CardBarcodeObject::DrawGPObject(QPainter& g, float x, float y, bool bEditView) const {
-    DrawPictureObject(*this, FImage, g, x, y, bEditView);
+void TQV_CardPictureObject::DrawGPObject(QPainter& g, float x, float y, bool bEditView) const {
+    g.save();
+    TurnPainter(g, x, y);
+    if (!FImage.isNull()) g.drawImage(QRectF(0, 0, FRect.Width, FRect.Height), FImage);
+    if (bEditView && FSelected) DrawSelectionFrame(g);
+    g.restore();
 }
 
 // ---------------------------------------------------------------------------------------------

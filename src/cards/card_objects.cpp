@@ -525,7 +525,7 @@ void TQV_CardObjectGroup::WriteCardTemplate(QString& out, const TGPPointF& offse
 // Pictures and QR codes
 
 TQV_CardImageObject::TQV_CardImageObject(float x, float y, float width, float height, const QString& imgname)
-    : TQV_CardObject(qvCardImage, nullptr, {x, y, width, height}), FImageName(imgname) {
+    : TQV_CardPictureObject(qvCardImage, nullptr, {x, y, width, height}), FImageName(imgname) {
     LoadPicture();
 }
 
@@ -556,7 +556,9 @@ void TQV_CardImageObject::WriteXML(QString& out) const {
 }
 
 TQV_CardBarcodeObject::TQV_CardBarcodeObject(float x, float y, float width, float height, qint32)
-    : TQV_CardObject(qvCardBarcode, nullptr, {x, y, width, height}), FImage(BuildBarcodePreview()) {}
+    : TQV_CardPictureObject(qvCardBarcode, nullptr, {x, y, width, height}) {
+    FImage = BuildBarcodePreview();
+}
 
 TQV_CardBarcodeObject* TQV_CardBarcodeObject::CreateFromXML(TQV_CardObject* aParent,
                                                             const QStringList& xmlattribs) {

@@ -185,6 +185,8 @@ protected:
     void WriteXMLAttributes(QString& out) const;
     // "angle" as whole degrees, only when the angle is not 0.
     void WriteAngleAttribute(QString& out) const;
+    // Moves the painter's origin to (x, y) and turns it about the object's centre.
+    void TurnPainter(QPainter& g, float x, float y) const;
     // Copies the children into copy.
     void CopyChildrenTo(TQV_CardObject* copy) const;
 
@@ -294,41 +296,46 @@ private:
     std::unique_ptr<QFont> FFont;
 };
 
-class TQV_CardImageObject : public TQV_CardObject {
+// An object that shows a picture stretched over its rectangle.
+class TQV_CardPictureObject : public TQV_CardObject {
+public:
+    using TQV_CardObject::TQV_CardObject;
+    const QImage& EImage() const { return FImage; }
+    void DrawGPObject(QPainter& g, float x, float y, bool bEditView) const override;
+
+protected:
+    QImage FImage;
+};
+
+class TQV_CardImageObject : public TQV_CardPictureObject {
 public:
     // Loads the picture from the "clipart" folder.
     TQV_CardImageObject(float x, float y, float width, float height, const QString& imgname);
     static TQV_CardImageObject* CreateFromXML(TQV_CardObject* aParent, const QStringList& xmlattribs);
 
     const QString& EImageName() const { return FImageName; }
-    const QImage& EImage() const { return FImage; }
     TQV_CardObject* CreateCopy(TQV_CardObject* aParent) const override;
     void WriteXML(QString& out) const override;
     void WriteCardTemplate(QString& out, const TGPPointF& offset) const override;
-    void DrawGPObject(QPainter& g, float x, float y, bool bEditView) const override;
 
 private:
     void LoadPicture();
     QString FImageName;
-    QImage FImage;
 };
 
-class TQV_CardBarcodeObject : public TQV_CardObject {
+class TQV_CardBarcodeObject : public TQV_CardPictureObject {
 public:
     // Always a QR code, whatever symboltype says; builds the preview.
     TQV_CardBarcodeObject(float x, float y, float width, float height, qint32 symboltype = 34);
     static TQV_CardBarcodeObject* CreateFromXML(TQV_CardObject* aParent, const QStringList& xmlattribs);
 
     qint32 ESymbolType() const { return FSymbolType; }
-    const QImage& EImage() const { return FImage; }
     TQV_CardObject* CreateCopy(TQV_CardObject* aParent) const override;
     void WriteXML(QString& out) const override;
     void WriteCardTemplate(QString& out, const TGPPointF& offset) const override;
-    void DrawGPObject(QPainter& g, float x, float y, bool bEditView) const override;
 
 private:
     qint32 FSymbolType = 34;
-    QImage FImage;
 };
 
 // The sample a QR-code preview shows; what a printed code holds is decided when printing.

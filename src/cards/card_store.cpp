@@ -94,27 +94,30 @@ void TQVCardStore::ScanForCards(const QString& programfolder, const QString& use
     }
 }
 
+namespace {
+
+// Loads the server's items into temp, adds the local user-defined items the server lacks by
+// name (with a new GUID when they have none) and synchronises temp two-way.
+template <class List, class Item>
+void MeetServer(IQVRESTClient& client, List& temp, const QList<Item*>& local) {
+    client.SyncList(&temp, IQVRESTClient::smServerWins);
+    for (Item* item : local) {
+        if (!item->EUserDef() || temp.FindItemByName(item->Name()) != nullptr) continue;
+        if (item->EGUID().isNull()) item->SetEGUID(QUuid::createUuid());
+        item->SetModified(true);
+        temp.Add(item);
+    }
+    client.SyncList(&temp, IQVRESTClient::smTwoWay);
+}
+
+} // namespace
+
 void TQVCardStore::SyncWithServer(IQVRESTClient& client) {
     TQV_CardFormats formats;
-    client.SyncList(&formats, IQVRESTClient::smServerWins);
-    for (TQV_CardFormat* f : FCardFormats->FormatList()) {
-        if (!f->EUserDef() || formats.FindItemByName(f->Name()) != nullptr) continue;
-        if (f->EGUID().isNull()) f->SetEGUID(QUuid::createUuid());
-        f->SetModified(true);
-        formats.Add(f);
-    }
-    client.SyncList(&formats, IQVRESTClient::smTwoWay);
-
+    MeetServer(client, formats, FCardFormats->FormatList());
     TQV_CardLayouts layouts;
     layouts.SetFormatsForServer(&formats);
-    client.SyncList(&layouts, IQVRESTClient::smServerWins);
-    for (TQV_CardLayout* l : FCardLayouts->LayoutList()) {
-        if (!l->EUserDef() || layouts.FindItemByName(l->Name()) != nullptr) continue;
-        if (l->EGUID().isNull()) l->SetEGUID(QUuid::createUuid());
-        l->SetModified(true);
-        layouts.Add(l);
-    }
-    client.SyncList(&layouts, IQVRESTClient::smTwoWay);
+    MeetServer(client, layouts, FCardLayouts->LayoutList());
 
     for (auto& f : formats.TakeAll()) FCardFormats->Add(f.release());
     QList<TQV_CardLayout*> added;

@@ -129,6 +129,21 @@ TEST(CardConfig, ALayoutWithoutAnyFormatIsLeftOut) {
     EXPECT_FALSE(CardConfigText(c.Formats, c.Layouts, true).contains(QStringLiteral("Orphan")));
 }
 
+TEST(CardConfig, OddlyNestedElementsKeepTheTablesConsistent) {
+    // Objects outside any card are dropped; a layout element inside a layout renames it.
+    TCards c;
+    c.Read("<card-config><text-block>loose</text-block><barcode/><card-layouts>"
+           "<card-layout name=\"A\"><card><text-block>t<card-layout name=\"B\"/></text-block><image/></card></card-layout>"
+           "</card-layouts></card-config>");
+    EXPECT_EQ(c.Layouts.Count(), 1);
+    EXPECT_EQ(c.Layouts.FindItemByName(QStringLiteral("A")), nullptr);
+    TQV_CardLayout* b = c.Layouts.FindItemByName(QStringLiteral("B"));
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->CardCanvas()->ChildCount(), 1);
+    c.Read(Doc({}, Layout("B", "none")));
+    EXPECT_EQ(c.Layouts.Count(), 1);
+}
+
 TEST(CardConfig, ABrokenDocumentChangesNothingAndNamesWhere) {
     TCards c;
     c.Read(Doc(Format("Keep", nullptr, Sheet), Layout("Kept", "Keep")));

@@ -103,3 +103,31 @@ TEST(CardSheets, ShippedLayoutsForAFortyGuestEvent) {
     QLocale::setDefault(QLocale::c());
     SetLanguage(QStringLiteral("EN"));
 }
+
+TEST(CardSheets, APictureThatDoesNotLoadLeavesTheCardPrintable) {
+    TReportFixture f;
+    f.AddGuest({{"FIRSTNAME", "Anna"}});
+    TQVCardStore cards;
+    ParseCardConfig(
+        "<card-config><card-formats><card-format name=\"S\"><PAGE_WIDTH>100mm</PAGE_WIDTH><PAGE_HEIGHT>100mm</PAGE_HEIGHT>"
+        "<CARD_WIDTH>80mm</CARD_WIDTH><CARD_HEIGHT>50mm</CARD_HEIGHT><CARD_COLCOUNT>1</CARD_COLCOUNT><CARD_ROWCOUNT>1</CARD_ROWCOUNT>"
+        "</card-format></card-formats><card-layouts><card-layout name=\"L\" format=\"S\"><card>"
+        "<image left=\"1mm\" top=\"1mm\" width=\"20mm\" height=\"20mm\" angle=\"180\" filename=\"no such picture.png\"/>"
+        "<text-block left=\"25mm\" top=\"5mm\" width=\"50mm\" height=\"10mm\" font-size=\"12\">[FIRSTNAME]</text-block>"
+        "</card></card-layout></card-layouts></card-config>",
+        cards.Formats(), cards.Layouts(), true, QStringLiteral("test.qvc"));
+    auto* image = dynamic_cast<TQV_CardImageObject*>(cards.Layouts().FindItemByName(QStringLiteral("L"))->CardCanvas()->GetChild(0));
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(image->EImage().isNull());
+    auto doc = f.Parse(QStringLiteral("<QV_REPORT><PAGEFORMAT layout=\"L\"/><PLACECARDS layout=\"L\"/></QV_REPORT>"));
+    doc->SetCardFormats(&cards);
+    TLayoutEngine engine;
+    doc->Execute(engine);
+    const QStringList tmf = engine.Execute();
+    EXPECT_EQ(tmf.count(QStringLiteral("NP")), 1);
+    QTemporaryDir tmp;
+    EXPECT_EQ(OutputToPDF(tmf, tmp.filePath(QStringLiteral("card.pdf"))), QString());
+    if (HavePdfTools())
+        EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {tmp.filePath(QStringLiteral("card.pdf")), QStringLiteral("-")})
+                        .contains(QStringLiteral("Anna")));
+}

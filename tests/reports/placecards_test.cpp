@@ -3,6 +3,7 @@
 
 #include "report_fixture.h"
 
+#include "reports/layout/layout_engine.h"
 #include "reports/report_placecards.h"
 #include "reports/report_sources.h"
 
@@ -114,4 +115,27 @@ TEST_F(PlaceCards, TheDefaultCardsOfTheTemplateFolder) {
     EXPECT_THROW(report::TPlaceCardLayout::CreateFromText(doc.get(), QStringLiteral("<QV_PLACECARDS><QV_PLACECARD>"),
                                                           QStringLiteral("cards.xml")),
                  report::EReportTemplateError);
+}
+
+TEST(PlaceCardAreas, AnAreaTurnedAboutItsAnchorHangsFromIt) {
+    // A text of 40 x 8 mm at (5, 10) turned upside down: anchored at its bottom-right corner
+    // (45, 18), it must land inside its own box, not beside it.
+    TLayoutEngine engine;
+    for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"left", "45mm"}, {"top", "18mm"}, {"width", "40mm"}, {"height", "8mm"},
+             {"orientation", "180"}, {"rotate_about", "anchor"}}) {
+        if (QByteArray(name) == "left") engine.StartElement(QStringLiteral("AREA"));
+        engine.SetAttribute(QLatin1String(name), QLatin1String(value));
+    }
+    engine.PrintText(QStringLiteral("upside"));
+    engine.EndElement(QStringLiteral("AREA"));
+    const QStringList tmf = engine.Execute();
+    const QStringList rt = tmf.filter(QRegularExpression(QStringLiteral("^RT \\d+ \\d+ 180 upside$")));
+    ASSERT_EQ(rt.size(), 1) << tmf.join(u'\n').toStdString();
+    const QStringList parts = rt[0].split(u' ');
+    const double mm = 72.0 / 25.4 * 1000; // page units of a millimetre
+    EXPECT_GT(parts[1].toDouble(), 5 * mm);
+    EXPECT_LE(parts[1].toDouble(), 45 * mm + 1);
+    EXPECT_GT(parts[2].toDouble(), 10 * mm);
+    EXPECT_LE(parts[2].toDouble(), 18 * mm + 1);
 }
