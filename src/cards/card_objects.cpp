@@ -3,6 +3,7 @@
 #include "cards/card_xml.h"
 #include "foundation/conversions.h"
 #include "foundation/drawing_helpers.h"
+#include "foundation/text_helpers.h"
 #include "plan/plan_services.h"
 
 #include <QPolygonF>
@@ -37,19 +38,9 @@ qint32 ClampCardAngle(double degrees) {
 }
 
 QString CardXmlEscape(QStringView text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&': out += QLatin1String("&amp;"); break;
-        case u'<': out += QLatin1String("&lt;"); break;
-        case u'>': out += QLatin1String("&gt;"); break;
-        case u'\'': out += QLatin1String("&apos;"); break;
-        case u'"': out += QLatin1String("&quot;"); break;
-        default: out += c;
-        }
-    }
-    return out;
+    QByteArray out;
+    AppendXMLEscapedUTF8(out, text);
+    return QString::fromUtf8(out);
 }
 
 // ---------------------------------------------------------------------------------------------
