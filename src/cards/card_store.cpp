@@ -25,8 +25,10 @@ TQVCardStore::~TQVCardStore() {
 }
 
 TQVCardStore& ProgramCards() {
-    static TQVCardStore store;
-    return store;
+    // Lives until the process ends: its texts hold fonts, which must not be freed after the
+    // application object.
+    static TQVCardStore* const store = new TQVCardStore;
+    return *store;
 }
 
 bool TQVCardStore::ReadCardFile(const QString& filename, bool userdef) {
