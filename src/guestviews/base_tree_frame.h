@@ -215,7 +215,9 @@ protected:
     // Reads and writes the column configuration of the frame's section; keys "ColumnFields",
     // "SortColumn", "SortDirection", "AutoSort". choiceKey: the "Value Sets" key of the further
     // offered columns. firstField: the column that always exists and comes first.
-    void ReadColumnSection(const QString& choiceKey);
+    // defaultFields: the columns when neither settings file names any (the guest list's when
+    // empty).
+    void ReadColumnSection(const QString& choiceKey, const QString& defaultFields = {});
     void WriteColumnSection();
     void EnsureFirstColumn(const QString& field);
     void ExecuteSelectColumns();
