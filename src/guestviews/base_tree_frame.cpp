@@ -9,13 +9,15 @@
 #include "eventdata/filters.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/user_data.h"
-#include "foundation/ini_file.h"
 #include "foundation/comma_text.h"
+#include "foundation/gp_image_list.h"
+#include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_escape.h"
 #include "foundation/transliterate.h"
 #include "plan/guest.h"
+#include "plan/role_images.h"
 #include "plan/tree_view_state.h"
 #include "shell/window_shell.h"
 
@@ -30,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -203,6 +206,26 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent) : QWidget(parent) {
     connect(SpeedButton1, &QToolButton::toggled, this, [this] { UpdateFindResults(); });
     connect(UpButton, &QToolButton::clicked, previous, &QAction::trigger);
     connect(DownButton, &QToolButton::clicked, next, &QAction::trigger);
+}
+
+QIcon SmallRoleIcon(int index, QHash<int, QIcon>& cache) {
+    if (index < 0) return {};
+    auto it = cache.constFind(index);
+    if (it != cache.constEnd()) return *it;
+    QIcon icon;
+    IQVRoleImages* images = RoleImages();
+    const TGPImageList* list = images ? images->PlanRoleImages() : nullptr;
+    if (list && index < list->Count()) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        list->Draw(p, index, 0, 0, 16, 16, fsSelected);
+        p.end();
+        icon = QIcon(pixmap);
+    }
+    cache.insert(index, icon);
+    return icon;
 }
 
 TBaseTreeviewFrame::~TBaseTreeviewFrame() {

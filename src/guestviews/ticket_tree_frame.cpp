@@ -616,25 +616,7 @@ int TTicketSelFrame::StateCode(const TTreeNode* node) const {
     return count == 1 ? 1 : count > 1 ? 2 : 0;
 }
 
-QIcon TTicketSelFrame::RoleIcon(int index) const {
-    if (index < 0) return {};
-    auto it = FIcons.constFind(index);
-    if (it != FIcons.constEnd()) return *it;
-    QIcon icon;
-    IQVRoleImages* images = RoleImages();
-    const TGPImageList* list = images ? images->PlanRoleImages() : nullptr;
-    if (list && index < list->Count()) {
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        list->Draw(p, index, 0, 0, 16, 16, fsSelected);
-        p.end();
-        icon = QIcon(pixmap);
-    }
-    FIcons.insert(index, icon);
-    return icon;
-}
+QIcon TTicketSelFrame::RoleIcon(int index) const { return SmallRoleIcon(index, FIcons); }
 
 QIcon TTicketSelFrame::StateIcon(int code) const {
     auto it = FStateIcons.constFind(code);

@@ -5,6 +5,8 @@
 
 #include "guestviews_fixture.h"
 
+#include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field_ticketsel.h"
 #include "eventdata/guest_relation.h"
 #include "eventdata/ticketing.h"
 #include "foundation/localization.h"
@@ -160,6 +162,31 @@ TEST_F(TicketTree, TheMailTreeFollowsTheMailMarksNotThePrintMarks) {
     print->SetSelected(print->GuestNode(Anna), true);
     print->FindFrameAction(QStringLiteral("UNCHECKSELECTED"))->trigger();
     EXPECT_FALSE(Anna->IsSelectedForPrinting());
+}
+
+// A form's TICKETSEL field holds the tree of its nature ("mail" exactly gives the mail tree)
+// and hands its value to the tree's search; it writes nothing back.
+TEST_F(TicketTree, TheFormFieldHoldsTheTreeOfItsNatureAndPassesTheSearch) {
+    QWidget window;
+    TdynamicFrame form(&window);
+    for (const auto& [nature, mail] : {std::pair{"mail", true}, std::pair{"Mail", false}, std::pair{"", false}}) {
+        TFormFieldArgs args;
+        args.frame = &form;
+        args.id = QStringLiteral("TICKETS");
+        args.type = fftTicketSel;
+        args.width = 400;
+        args.attribs = {QStringLiteral("@nature=") + QLatin1String(nature)};
+        TFormField_TicketSel field(args);
+        field.Instantiate();
+        ASSERT_NE(field.Frame(), nullptr) << nature;
+        EXPECT_EQ(field.Frame()->GetENature(), mail ? tsnMail : tsnPrint) << nature;
+        field.SetData(QStringLiteral("Smith|B*"));
+        EXPECT_EQ(field.Frame()->ESelString(), QStringLiteral("Smith|B*"));
+        EXPECT_EQ(field.Frame()->NodeType(field.Frame()->GuestNode(Ben)), tntTheGuest);
+        EXPECT_TRUE(field.Frame()->GuestNode(Carl)->Hidden);
+        EXPECT_EQ(field.GetData(), QString());
+        delete field.Frame();
+    }
 }
 
 TEST_F(TicketTree, ReviewPictures) {
