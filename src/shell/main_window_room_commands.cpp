@@ -19,6 +19,7 @@
 #include "foundation/prompts.h"
 #include "plan/guest.h"
 #include "plan/room_group.h"
+#include "reports/ui/report_viewer.h"
 #include "server/rest_object.h"
 #include "shell/action_table.h"
 #include "shell/main_actions.h"
@@ -337,14 +338,23 @@ void TQVMainForm::CreatePrintActions() {
         return FPageControl ? qobject_cast<TTableView*>(FPageControl->currentWidget()) : nullptr;
     };
     QAction* print = AddAction(QStringLiteral("PRINT"));
-    connect(print, &QAction::triggered, this, [frontRoom] {
+    connect(print, &QAction::triggered, this, [this, frontRoom] {
+        if (TTmfViewer* viewer = FrontReportViewer()) {
+            if (QAction* own = viewer->FindViewerAction(QStringLiteral("ActionPrint")); own && own->isEnabled()) own->trigger();
+            return;
+        }
         TTableView* pane = frontRoom();
         if (QAction* own = pane ? pane->FindPaneAction(QStringLiteral("PRINT_ROOM")) : nullptr) {
             pane->PRINT_ROOMUpdate(own);
             if (own->isEnabled()) own->trigger();
         }
     });
-    SetActionUpdate(print, [frontRoom](QAction* a) {
+    SetActionUpdate(print, [this, frontRoom](QAction* a) {
+        if (TTmfViewer* viewer = FrontReportViewer()) {
+            QAction* own = viewer->FindViewerAction(QStringLiteral("ActionPrint"));
+            a->setEnabled(own && own->isEnabled());
+            return;
+        }
         TTableView* pane = frontRoom();
         QAction* own = pane ? pane->FindPaneAction(QStringLiteral("PRINT_ROOM")) : nullptr;
         if (own) pane->PRINT_ROOMUpdate(own);
