@@ -1,6 +1,7 @@
 #include "reports/ui/report_form.h"
 
 #include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field.h"
 #include "dynforms/form_field_grids.h"
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
@@ -170,6 +171,10 @@ void TReportForm1::BuildForm() {
     fdynform->BuildForm();
     fdynform->FitSize();
     fdynform->move(0, 0);
+    // The controls are named after their fields (the buttons after their actions).
+    for (TFormField* field : fdynform->AllFields())
+        if (QWidget* control = field->GetWinControl(); control && control->objectName().isEmpty())
+            control->setObjectName(field->Id());
     setFixedSize(fdynform->size());
     setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), kFormId,
                                   fdynform->FormCaption().isEmpty() ? kFormId : fdynform->FormCaption()));
