@@ -33,6 +33,7 @@
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -80,8 +81,8 @@ class TReportRuler : public QWidget {
 public:
     TReportRuler(TTmfViewer* viewer, bool horizontal, QWidget* parent)
         : QWidget(parent), FViewer(viewer), FHorizontal(horizontal) {
-        if (horizontal) setFixedHeight(20);
-        else setFixedWidth(20);
+        if (horizontal) setFixedHeight(22);
+        else setFixedWidth(26);
     }
 
 protected:
@@ -296,7 +297,7 @@ void TTmfViewer::CreateControls() {
     rulerRow->setSpacing(0);
     FRulerCorner = new QToolButton(grid);
     FRulerCorner->setObjectName(QStringLiteral("RulerCorner"));
-    FRulerCorner->setFixedSize(20, 20);
+    FRulerCorner->setFixedSize(26, 22);
     FRulerCorner->setAutoRaise(true);
     connect(FRulerCorner, &QToolButton::clicked, this, [this] { ToggleRulerUnit(); });
     FHorzRuler = new TReportRuler(this, true, grid);
@@ -390,8 +391,19 @@ void TTmfViewer::CreateActions() {
     NewAction("EXECUTE_REPORT", 0, [this] { ExecuteReport(); });
     FSettingsBar->addAction(ruler);
     FSettingsBar->addAction(config);
+    LocalizeViewerActions();
+}
+
+void TTmfViewer::LocalizeViewerActions() {
     IQVWindowShell* shell = WindowShell();
-    LocalizeActionList(FActions, shell ? &shell->ActionImages() : nullptr);
+    LocalizeActionListWithImages(FImages, FActions, shell ? &shell->ActionImages() : nullptr);
+    // The page buttons take the style's arrows.
+    const std::pair<const char*, QStyle::StandardPixmap> arrows[] = {{"DOC_FIRST_PAGE", QStyle::SP_MediaSkipBackward},
+                                                                     {"DOC_PREV_PAGE", QStyle::SP_ArrowLeft},
+                                                                     {"DOC_NEXT_PAGE", QStyle::SP_ArrowRight},
+                                                                     {"DOC_LAST_PAGE", QStyle::SP_MediaSkipForward}};
+    for (const auto& [name, pixmap] : arrows)
+        if (QAction* a = FindViewerAction(QLatin1String(name)); a && a->icon().isNull()) a->setIcon(style()->standardIcon(pixmap));
     for (QAction* a : FActions)
         if (a->text() == a->objectName()) a->setText(Caption(a->objectName(), a->objectName().toUtf8().constData()));
 }
@@ -417,8 +429,7 @@ QAction* TTmfViewer::FindViewerAction(const QString& name) const {
 }
 
 void TTmfViewer::UpdateFormUIL() {
-    IQVWindowShell* shell = WindowShell();
-    LocalizeActionList(FActions, shell ? &shell->ActionImages() : nullptr);
+    LocalizeViewerActions();
     BuildPopupMenu();
     UpdateCaption();
 }

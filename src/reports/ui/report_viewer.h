@@ -6,6 +6,7 @@
 // one viewer shows any report of the event, chosen in a list on its toolbar.
 
 #include "controls/dockable_form.h"
+#include "foundation/named_image_list.h"
 #include "foundation/qv_units.h"
 #include "reports/report_list.h"
 #include "reports/tmf/tmf_view.h"
@@ -179,6 +180,8 @@ private:
     QMenu* FPopup = nullptr;
     QList<QAction*> FActions;
     QList<QAction*> FZoomActions;
+    TNamedImageList FImages{16, 16};
+    void LocalizeViewerActions();
 };
 
 } // namespace qv
