@@ -602,6 +602,7 @@ private:
     void CreateReportCommandActions();
     TTmfViewer* NewReportViewer();
     void CloseReportViewers();
+    void LocalizeReportViewers();
     QList<TTmfViewer*> FReportViews;
     void CreateRoomFilterActions();
     void CreatePrintActions();

@@ -187,6 +187,7 @@ void TQVMainForm::ApplyLanguage() {
     UpdateCaption();
     ApplyGuestTreeLanguage();
     LocalizeRoomPanes();
+    LocalizeReportViewers();
     if (FLayout) FLayout->ApplyLanguage();
 }
 

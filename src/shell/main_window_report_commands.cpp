@@ -85,6 +85,10 @@ void TQVMainForm::CloseReportViewers() {
     }
 }
 
+void TQVMainForm::LocalizeReportViewers() {
+    for (TTmfViewer* viewer : FReportViews) viewer->UpdateFormUIL();
+}
+
 void TQVMainForm::UpdateReportLists() {
     for (TTmfViewer* viewer : FReportViews) viewer->UpdateReportList();
 }

@@ -59,6 +59,10 @@ ENTITIES = {
         ("FK_person_ID", "Edm.Guid", None, True)]),
     "Ticket": ("Tickets", ["FK_event_ID", "FK_person_ID"], [
         ("FK_event_ID", "Edm.Guid", None, False), ("FK_person_ID", "Edm.Guid", None, False)]),
+    "Report": ("Reports", ["FK_event_ID", "Report_ID"], [
+        ("FK_event_ID", "Edm.Guid", None, False), ("Report_ID", "Edm.Guid", None, False),
+        ("Report_name", "Edm.String", 255, True), ("Reporttemplate", "Edm.String", 255, True),
+        ("Report_data", "Edm.String", None, True)]),
     "Modiftracker": ("Modiftrackers", ["Tracker_ID"], [
         ("Tracker_ID", "Edm.Int32", None, False), ("FK_event_ID", "Edm.Guid", None, True),
         ("Entity", "Edm.String", 255, True), ("Resturi", "Edm.String", 4000, True),
