@@ -600,6 +600,9 @@ private:
     TTableView* CurrentTableView() const;
     void CreateRoomCommandActions();
     void CreateReportCommandActions();
+    // A main-menu submenu of one entry per object; entries() gives them at each update pass
+    // (none: the holder is off and keeps its old entries).
+    QAction* AddEntrySubmenu(const QString& name, std::function<QList<QAction*>(QAction* holder)> entries);
     TTmfViewer* NewReportViewer();
     void CloseReportViewers();
     void LocalizeReportViewers();

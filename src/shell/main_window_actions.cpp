@@ -15,6 +15,7 @@
 #include "shell/action_table.h"
 #include "shell/dock_manager.h"
 #include "shell/language_actions.h"
+#include "shell/main_actions.h"
 #include "shell/main_window_layout.h"
 #include "dialogs/log_console.h"
 
@@ -167,6 +168,24 @@ void TQVMainForm::LanguageChangeUpdate(QAction* action) {
 
 void TQVMainForm::SetActionUpdate(QAction* action, std::function<void(QAction*)> handler) {
     FActionTable->SetActionUpdate(action, std::move(handler));
+}
+
+QAction* TQVMainForm::AddEntrySubmenu(const QString& name, std::function<QList<QAction*>(QAction*)> entries) {
+    QAction* holder = AddAction(name);
+    TakeMainAction(holder);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(name + QStringLiteral("_MENU"));
+    holder->setMenu(menu);
+    SetActionUpdate(holder, [menu, entries = std::move(entries)](QAction* a) {
+        const QList<QAction*> list = entries(a);
+        // Without entries the submenu keeps its old ones; the holder is off.
+        a->setEnabled(!list.isEmpty());
+        if (!list.isEmpty() && menu->actions() != list) {
+            menu->clear();
+            menu->addActions(list);
+        }
+    });
+    return holder;
 }
 
 void TQVMainForm::ScheduleActionUpdate() {

@@ -331,31 +331,18 @@ void TQVMainForm::CreateReportCommandActions() {
         {"EDITREPORT_SEL", &TQV_Report::FEditAction},       {"EXPORTREPORT_SEL", &TQV_Report::FExportAction},
         {"SAVEREPORTPDF_SEL", &TQV_Report::FSavePDFAction}, {"SENDREPORTPDF_SEL", &TQV_Report::FSendPDFAction}};
     for (const auto& [name, member] : lists) {
-        QAction* holder = AddAction(QString::fromLatin1(name));
-        TakeMainAction(holder);
-        auto* menu = new QMenu(this);
-        menu->setObjectName(QString::fromLatin1(name) + QStringLiteral("_MENU"));
-        holder->setMenu(menu);
         const auto reportAction = member;
-        SetActionUpdate(holder, [this, menu, reportAction](QAction* a) {
-            TReportList* reports = FEvent ? FEvent->ReportList() : nullptr;
-            if (!reports || reports->Count() == 0) {
-                a->setEnabled(false);
-                return;
-            }
-            a->setEnabled(true);
+        AddEntrySubmenu(QString::fromLatin1(name), [this, reportAction](QAction*) {
             QList<QAction*> entries;
-            for (qint32 i = 0; i < reports->Count(); ++i) {
+            TReportList* reports = FEvent ? FEvent->ReportList() : nullptr;
+            for (qint32 i = 0; reports && i < reports->Count(); ++i) {
                 TQV_Report* report = reports->GetReport(i);
                 QAction* entry = report->*reportAction;
                 entry->setText(ReportMenuText(report->EName()));
                 entry->setEnabled(true);
                 entries.append(entry);
             }
-            if (menu->actions() != entries) {
-                menu->clear();
-                menu->addActions(entries);
-            }
+            return entries;
         });
     }
 

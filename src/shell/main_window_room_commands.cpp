@@ -452,24 +452,13 @@ void TQVMainForm::CreateRoomCommandActions() {
         {"EDITROOM_SEL", &TRoom::FEditAction},
         {"EXPORTROOM_SEL", &TRoom::FExportAction}};
     for (const auto& [name, member] : lists) {
-        QAction* holder = AddAction(QString::fromLatin1(name));
-        TakeMainAction(holder);
-        auto* menu = new QMenu(this);
-        menu->setObjectName(QString::fromLatin1(name) + QStringLiteral("_MENU"));
-        holder->setMenu(menu);
         const bool exportList = QLatin1String(name) == QLatin1String("EXPORTROOM_SEL");
         const auto roomAction = member;
-        SetActionUpdate(holder, [this, menu, roomAction, exportList](QAction* a) {
+        AddEntrySubmenu(QString::fromLatin1(name), [this, roomAction, exportList](QAction* a) {
             if (exportList) a->setVisible(true);
-            TRoomList* rooms = FEvent ? FEvent->RoomList() : nullptr;
-            // Without rooms the submenu keeps its entries; the holder is off.
-            if (!rooms || rooms->Count() == 0) {
-                a->setEnabled(false);
-                return;
-            }
-            a->setEnabled(true);
             QList<QAction*> entries;
-            for (qint32 i = 0; i < rooms->Count(); ++i) {
+            TRoomList* rooms = FEvent ? FEvent->RoomList() : nullptr;
+            for (qint32 i = 0; rooms && i < rooms->Count(); ++i) {
                 TRoom* room = rooms->GetRoom(i);
                 BindRoomActions(room);
                 QAction* entry = room->*roomAction;
@@ -477,10 +466,7 @@ void TQVMainForm::CreateRoomCommandActions() {
                 entry->setEnabled(true);
                 entries.append(entry);
             }
-            if (menu->actions() != entries) {
-                menu->clear();
-                menu->addActions(entries);
-            }
+            return entries;
         });
     }
 

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QMenu>
 #include <QTest>
@@ -95,6 +96,7 @@ TEST_F(ReportCommands, AnImportedReportGetsItsPageAndItsMenuEntries) {
     Settle();
     EXPECT_EQ(Reports()->Count(), 0);
     EXPECT_TRUE(Form->ReportViews().isEmpty()) << "the report's page closes with it";
+    Form->UpdateActions();
     EXPECT_FALSE(Action("REMOVEREPORT_SEL")->isEnabled());
 }
 
