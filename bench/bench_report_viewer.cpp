@@ -50,7 +50,7 @@ void BM_RunReportIntoViewer(benchmark::State& state) {
         // A run reads the template again, as after an edit of the report.
         b.Report->ResetDocument();
         b.Viewer.ExecuteReport();
-        b.Viewer.Painter()->repaint();
+        benchmark::DoNotOptimize(b.Viewer.Painter()->grab());
     }
     state.counters["pages"] = b.Viewer.PageCount();
 }
@@ -60,14 +60,14 @@ void BM_CachedPage(benchmark::State& state) {
     TViewerBench b;
     b.Viewer.ExecuteReport();
     b.Viewer.SetECurrentPage(1);
-    b.Viewer.Painter()->repaint();
+    benchmark::DoNotOptimize(b.Viewer.Painter()->grab());
     b.Viewer.SetECurrentPage(0);
-    b.Viewer.Painter()->repaint();
+    benchmark::DoNotOptimize(b.Viewer.Painter()->grab());
     int page = 0;
     for (auto _ : state) {
         page = 1 - page;
         b.Viewer.SetECurrentPage(page);
-        b.Viewer.Painter()->repaint();
+        benchmark::DoNotOptimize(b.Viewer.Painter()->grab());
     }
     state.counters["drawn"] = b.Viewer.Painter()->DrawCount();
 }
