@@ -606,6 +606,8 @@ private:
     TTmfViewer* NewReportViewer();
     void CloseReportViewers();
     void LocalizeReportViewers();
+    // A report just added: the event is modified, the report's viewer runs it and comes to front.
+    void ShowNewReport(TQV_Report* report);
     QList<TTmfViewer*> FReportViews;
     void CreateRoomFilterActions();
     void CreatePrintActions();

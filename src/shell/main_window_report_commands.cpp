@@ -128,6 +128,17 @@ void TQVMainForm::RemoveReportView(TTmfViewer* view) {
 
 // ---- The commands ------------------------------------------------------------------------------
 
+void TQVMainForm::ShowNewReport(TQV_Report* report) {
+    SetEModified(true);
+    if (IQVReportView* view = report->AddView()) {
+        view->ExecuteReport();
+        if (auto* viewer = dynamic_cast<TTmfViewer*>(view); viewer && FPageControl->indexOf(viewer) >= 0)
+            FPageControl->setCurrentWidget(viewer);
+    }
+    UpdateReportLists();
+    ScheduleActionUpdate();
+}
+
 TQV_Report* TQVMainForm::AddNewReport() {
     TReportList* reports = FEvent ? FEvent->ReportList() : nullptr;
     if (!reports || RefuseWhileEventBusy()) return nullptr;
@@ -136,14 +147,7 @@ TQV_Report* TQVMainForm::AddNewReport() {
                                     QStringLiteral("New Report")));
     if (ShowReportConfigForm(report.get()) != 1) return nullptr;
     TQV_Report* added = reports->AddReport(std::move(report));
-    SetEModified(true);
-    if (IQVReportView* view = added->AddView()) {
-        view->ExecuteReport();
-        if (auto* viewer = dynamic_cast<TTmfViewer*>(view); viewer && FPageControl->indexOf(viewer) >= 0)
-            FPageControl->setCurrentWidget(viewer);
-    }
-    UpdateReportLists();
-    ScheduleActionUpdate();
+    ShowNewReport(added);
     return added;
 }
 
@@ -208,14 +212,7 @@ bool TQVMainForm::ImportReportFile(const QString& file) {
                          {QDir::toNativeSeparators(file), error.isEmpty() ? QStringLiteral("-") : error});
         return false;
     }
-    SetEModified(true);
-    if (IQVReportView* view = report->AddView()) {
-        view->ExecuteReport();
-        if (auto* viewer = dynamic_cast<TTmfViewer*>(view); viewer && FPageControl->indexOf(viewer) >= 0)
-            FPageControl->setCurrentWidget(viewer);
-    }
-    UpdateReportLists();
-    ScheduleActionUpdate();
+    ShowNewReport(report);
     return true;
 }
 
