@@ -334,9 +334,9 @@ TQV_Report* ReadReport(QXmlStreamReader& reader, TReportList& reports) {
 // The "report" elements inside the element at which the reader stands.
 void ReadReports(QXmlStreamReader& reader, TReportList& reports) {
     while (reader.readNextStartElement()) {
-        if (IsName(reader, QLatin1StringView("report")))
-            ReadReport(reader, reports);
-        else
+        if (IsName(reader, QLatin1StringView("report"))) {
+            if (TQV_Report* report = ReadReport(reader, reports)) report->AddView();
+        } else
             reader.skipCurrentElement();
     }
 }

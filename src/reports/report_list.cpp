@@ -1,73 +1,437 @@
 #include "reports/report_list.h"
 
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
 #include "eventdata/guid_field_text.h"
 #include "foundation/errors.h"
+#include "foundation/paths.h"
 #include "foundation/text_helpers.h"
+#include "reports/report_document.h"
+#include "server/guid_text.h"
 
-#include <QIODevice>
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+
+#include <algorithm>
 
 namespace qv {
 
 namespace {
+
+IQVReportHost* gReportHost = nullptr;
+
+const QString kNameField = QStringLiteral("RPT_NAME");
+const QString kDefaultTemplate = QStringLiteral("process_report.xml");
 
 void WriteReportBytes(QIODevice& file, const QByteArray& bytes) {
     if (file.write(bytes) != bytes.size())
         throw EInOutError(QStringLiteral("Cannot write the reports: %1").arg(file.errorString()));
 }
 
+IQVRESTClient* ReportRESTClient() {
+    IQVDataServices* services = GetDataServices();
+    return services != nullptr ? services->RESTClient() : nullptr;
+}
+
+QUuid ReportEventGUID(const TQV_Event* event) {
+    if (event == nullptr)
+        if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
+    return event != nullptr ? event->EEventID() : QUuid();
+}
+
+bool IsElement(const QXmlStreamReader& reader, QLatin1StringView name) {
+    return reader.name().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+// The settings of the "report-data" element of a report element text, read on top of the
+// record's fields; false when the text does not read.
+bool ReadReportData(const QString& text, TGenericDataSet& record) {
+    QXmlStreamReader reader(text);
+    while (!reader.atEnd() && !reader.hasError()) {
+        if (reader.readNext() == QXmlStreamReader::DTD) return false;
+        if (reader.isStartElement() && IsElement(reader, QLatin1StringView("report-data")))
+            return record.ReadXMLFields(reader);
+    }
+    return !reader.hasError();
+}
+
 } // namespace
 
-TQV_Report::TQV_Report(const QUuid& guid, const QString& templatename, const QString& description)
-    : FReportData(std::make_unique<TGenericDataSet>()), FGUID(guid), FTemplate(templatename),
-      FDescription(description) {
+void SetReportHost(IQVReportHost* host) {
+    gReportHost = host;
+}
+
+IQVReportHost* ReportHost() {
+    return gReportHost;
+}
+
+// ---- TQV_Report --------------------------------------------------------------------------------
+
+TQV_Report::TQV_Report(const QUuid& guid, const QString& templatename, const QString& description,
+                       TQV_Event* event)
+    : FReportData(std::make_unique<TGenericDataSet>()), FEvent(event), FGUID(guid), FTemplate(templatename) {
     // The settings a new report starts with; a stored report's own values replace them.
     FReportData->LoadDefaults(QStringLiteral("REPORTDATA"));
     FReportData->SetEGUID(guid);
+    if (!description.isEmpty()) FReportData->SetField(kNameField, description);
+    CreateActions();
 }
 
-void TQV_Report::WriteXML(QIODevice& file) const {
+TQV_Report::TQV_Report(TQV_Event* event, const QString& templatename)
+    : TQV_Report(QUuid::createUuid(), templatename, QString(), event) {}
+
+std::unique_ptr<TQV_Report> TQV_Report::CreateFromJson(TQV_Event* event, const QJsonObject& json) {
+    const QString templ = json.value(QStringLiteral("Reporttemplate")).toString();
+    auto report = std::make_unique<TQV_Report>(GetJSONGUID(json, QStringLiteral("Report_ID")),
+                                               QFileInfo(templ).fileName(), QString(), event);
+    report->SetDBDataJson(json);
+    report->SetAuditDataJson(json);
+    return report;
+}
+
+TQV_Report::~TQV_Report() {
+    for (IQVReportView* view : FViews)
+        if (view->EReport() == this) view->SetEReport(nullptr);
+    for (const auto& action : FActions)
+        if (gReportHost != nullptr) gReportHost->RemoveReportAction(action.get());
+}
+
+void TQV_Report::CreateActions() {
+    auto add = [this](std::unique_ptr<QVContextAction> action) {
+        QVContextAction* a = action.get();
+        FActions.push_back(std::move(action));
+        if (gReportHost != nullptr) gReportHost->AddReportAction(a);
+        return a;
+    };
+    FRemoveAction = add(std::make_unique<QVRemoveReportAction>(this));
+    FRenameAction = add(std::make_unique<QVRenameReportAction>(this));
+    FEditAction = add(std::make_unique<QVEditReportAction>(this));
+    FExportAction = add(std::make_unique<QVExportReportAction>(this));
+    FSavePDFAction = add(std::make_unique<QVSavePDFReportAction>(this));
+    FSendPDFAction = add(std::make_unique<QVSendPDFReportAction>(this));
+}
+
+void TQV_Report::SetEGUID(const QUuid& guid) {
+    FGUID = guid;
+    FReportData->SetEGUID(guid);
+}
+
+QString TQV_Report::ETemplate() const {
+    return FTemplate.trimmed().isEmpty() ? kDefaultTemplate : FTemplate;
+}
+
+QString TQV_Report::EName() const {
+    return FReportData->GetField(kNameField);
+}
+
+void TQV_Report::SetEName(const QString& value) {
+    FReportData->SetField(kNameField, value);
+    if (IQVRESTClient* client = ReportRESTClient()) client->MarkModified(this);
+}
+
+report::TQV_Document* TQV_Report::Document() {
+    if (!FDocument) {
+        const QString templ = ETemplate();
+        const QString path = QFileInfo(templ).isAbsolute() ? templ : GetReportTemplatePath(templ);
+        FDocument = std::make_unique<report::TQV_Document>(this, path);
+    }
+    return FDocument.get();
+}
+
+void TQV_Report::ResetDocument() {
+    FDocument.reset();
+}
+
+void TQV_Report::SetView(IQVReportView* view) {
+    if (view == nullptr) return;
+    view->SetEReport(this);
+    if (std::find(FViews.begin(), FViews.end(), view) == FViews.end()) FViews.push_back(view);
+}
+
+IQVReportView* TQV_Report::AddView() {
+    IQVReportView* view = gReportHost != nullptr ? gReportHost->GetReportView() : nullptr;
+    if (view == nullptr) return nullptr;
+    SetView(view);
+    view->UpdateCaption();
+    return view;
+}
+
+void TQV_Report::RemoveView(IQVReportView* view) {
+    std::erase(FViews, view);
+}
+
+void TQV_Report::UpdateViewCaptions() {
+    for (IQVReportView* view : FViews) view->UpdateCaption();
+}
+
+void TQV_Report::WriteReportXML(QIODevice& file) const {
     QByteArray head;
-    head.reserve(128 + FTemplate.size() + FDescription.size());
+    head.reserve(128 + FTemplate.size());
     head += "<report guid=\"";
-    head += GUIDToFieldText(FGUID).toLatin1();
-    head += "\" template=\"";
-    head += XMLEscapeUTF8(FTemplate);
+    head += GUIDToText36(FGUID).toLatin1();
+    // The template travels with the report so that a report of another template keeps it.
+    if (!FTemplate.trimmed().isEmpty()) {
+        head += "\" template=\"";
+        head += XMLEscapeUTF8(FTemplate);
+    }
     head += "\" description=\"";
-    head += XMLEscapeUTF8(FDescription);
+    head += XMLEscapeUTF8(EName());
     head += "\">\n<report-data>\n";
     WriteReportBytes(file, head);
     FReportData->writexml(file);
     WriteReportBytes(file, "</report-data>\n</report>\n");
 }
 
+QString TQV_Report::GetReportXML() const {
+    QBuffer buf;
+    buf.open(QIODevice::WriteOnly);
+    WriteReportXML(buf);
+    QString text = QString::fromUtf8(buf.data());
+    text.remove(u'\r');
+    return text;
+}
+
+void TQV_Report::SaveReport(const QString& fname) const {
+    QSaveFile file(fname);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(fname, file.errorString()));
+    WriteReportBytes(file, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<quorvel-report>\n");
+    WriteReportXML(file);
+    WriteReportBytes(file, "</quorvel-report>\n");
+    if (!file.commit())
+        throw EInOutError(QStringLiteral("Cannot write %1: %2").arg(fname, file.errorString()));
+}
+
+void TQV_Report::ParseData(const QString& reportdata) {
+    TGenericDataSet read;
+    read.LoadDefaults(QStringLiteral("REPORTDATA"));
+    if (!ReadReportData(reportdata, read)) return;
+    FReportData->Clear();
+    for (const QString& name : read.GetFieldList()) FReportData->SetField(name, read.GetField(name));
+}
+
+void TQV_Report::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
+    if (!dbdata) dbdata = std::make_unique<TGenericDataSet>();
+    dbdata->SetField(QStringLiteral("Report_data"), GetReportXML());
+    dbdata->SetField(QStringLiteral("Report_name"), EName());
+    dbdata->SetField(QStringLiteral("Reporttemplate"), ETemplate());
+    dbdata->SetField(QStringLiteral("Report_ID"), GUIDToText36(FReportData->EGUID()));
+    dbdata->SetField(QStringLiteral("FK_event_ID"), GUIDToText36(ReportEventGUID(FEvent)));
+}
+
+void TQV_Report::SetDBDataJson(const QJsonObject& json) {
+    FReportData->SetEGUID(GetJSONGUID(json, QStringLiteral("Report_ID")));
+    ParseData(json.value(QStringLiteral("Report_data")).toString());
+    if (json.contains(QStringLiteral("Report_name")))
+        FReportData->SetField(kNameField, json.value(QStringLiteral("Report_name")).toString());
+}
+
+void TQV_Report::SetAuditDataJson(const QJsonObject& json) {
+    ReadAuditDataFromJSON(FAuditData, json);
+}
+
+QString TQV_Report::GetRESTURI() const {
+    if (!FReportData->ERESTURI().isEmpty()) return FReportData->ERESTURI();
+    return QStringLiteral("Reports(FK_event_ID=%1,Report_ID=%2)")
+        .arg(GUIDToODataLiteral(ReportEventGUID(FEvent)), GUIDToODataLiteral(FGUID));
+}
+
+void TQV_Report::SetRESTURI(const QString& uri) {
+    FReportData->SetERESTURI(uri);
+    FReportData->SetField(QStringLiteral("__resturi"), uri);
+}
+
+// ---- TReportList -------------------------------------------------------------------------------
+
+TReportList::~TReportList() {
+    Clear();
+}
+
 TQV_Report* TReportList::GetReport(qint32 index) const {
     return index >= 0 && index < Count() ? FReports[size_t(index)].get() : nullptr;
 }
 
-TQV_Report* TReportList::FindReport(const QUuid& guid) const {
-    for (const auto& report : FReports)
-        if (report->EGUID() == guid) return report.get();
-    return nullptr;
+qint32 TReportList::IndexOf(const TQV_Report* report) const {
+    for (qint32 i = 0; i < Count(); ++i)
+        if (FReports[size_t(i)].get() == report) return i;
+    return -1;
+}
+
+TQV_Report* TReportList::AddReport(std::unique_ptr<TQV_Report> report) {
+    TQV_Report* result = report.get();
+    FReports.push_back(std::move(report));
+    if (IQVRESTClient* client = ReportRESTClient()) client->CreateRESTObject(result);
+    FReportMap.insert(result->EGUID(), result);
+    return result;
 }
 
 TQV_Report* TReportList::AddReportInternal(const QUuid& guid, const QString& templatename,
                                            const QString& description) {
-    auto report = std::make_unique<TQV_Report>(guid, templatename, description);
+    auto report = std::make_unique<TQV_Report>(guid, templatename, description, FEvent);
     TQV_Report* result = report.get();
     for (auto& existing : FReports)
         if (existing->EGUID() == guid) {
             existing = std::move(report);
+            FReportMap.insert(guid, result);
             return result;
         }
-    FReports.push_back(std::move(report));
-    return result;
+    return AddReport(std::move(report));
+}
+
+std::unique_ptr<TQV_Report> TReportList::RemoveReportInternal(TQV_Report* report) {
+    const qint32 index = IndexOf(report);
+    if (index < 0) return nullptr;
+    // The viewers let go of the report first.
+    QList<IQVReportView*> views;
+    for (qint32 i = report->ViewCount() - 1; i >= 0; --i) {
+        IQVReportView* view = report->View(i);
+        if (view->EReport() == report) view->SetEReport(nullptr);
+        views.append(view);
+    }
+    std::unique_ptr<TQV_Report> removed = std::move(FReports[size_t(index)]);
+    FReports.erase(FReports.begin() + index);
+    if (FReportMap.value(report->EGUID()) == report) FReportMap.remove(report->EGUID());
+    if (IQVRESTClient* client = ReportRESTClient()) client->DeleteRESTObject(report);
+    for (auto it = views.crbegin(); it != views.crend(); ++it) {
+        IQVReportView* view = *it;
+        report->RemoveView(view);
+        if (view->EMultiReportView() && Count() > 0) {
+            FReports.front()->SetView(view);
+            view->ExecuteReport();
+        } else if (gReportHost != nullptr) {
+            gReportHost->CloseReportView(view);
+        }
+    }
+    if (gReportHost != nullptr) gReportHost->UpdateReportLists();
+    return removed;
+}
+
+void TReportList::Clear() {
+    while (!FReports.empty()) RemoveReportInternal(FReports.back().get());
+    FReportMap.clear();
+}
+
+TQV_Report* TReportList::ImportReport(const QString& reportfile,
+                                      const std::function<bool(const QString&)>& replace, QString& errormsg) {
+    errormsg.clear();
+    QFile file(reportfile);
+    if (!file.exists()) return nullptr;
+    if (file.size() > MaxReportFileSize) {
+        errormsg = QStringLiteral("The file is larger than %1 MB.").arg(MaxReportFileSize / (1024 * 1024));
+        return nullptr;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        errormsg = file.errorString();
+        return nullptr;
+    }
+    std::unique_ptr<TQV_Report> read = ReadReportFileText(file.read(MaxReportFileSize + 1), FEvent, errormsg);
+    if (!read) return nullptr;
+    // A report imported before: the stored one is replaced, or the copy becomes a report of
+    // its own, so that two reports never share a key.
+    if (TQV_Report* existing = GetReportByGuid(read->EGUID())) {
+        if (replace && replace(existing->EName())) {
+            const qint32 index = IndexOf(existing);
+            auto old = RemoveReportInternal(existing);
+            TQV_Report* added = AddReport(std::move(read));
+            // Back to the place of the replaced report.
+            auto moved = std::move(FReports.back());
+            FReports.pop_back();
+            FReports.insert(FReports.begin() + std::min<qint32>(index, Count()), std::move(moved));
+            return added;
+        }
+        read->SetEGUID(QUuid::createUuid());
+    }
+    return AddReport(std::move(read));
 }
 
 void TReportList::writexml(QIODevice& file) const {
     WriteReportBytes(file, "<reports>\n");
-    for (const auto& report : FReports)
-        report->WriteXML(file);
+    for (const auto& report : FReports) report->WriteReportXML(file);
     WriteReportBytes(file, "</reports>\n");
+}
+
+QList<IQV_RESTObject*> TReportList::GetEntryList() const {
+    QList<IQV_RESTObject*> list;
+    for (const auto& report : FReports) list.append(report.get());
+    return list;
+}
+
+void TReportList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) {
+    if (!json.isObject()) return;
+    TQV_Report* report = AddReport(TQV_Report::CreateFromJson(FEvent, json.toObject()));
+    if (IQVReportView* view = report->AddView()) view->ExecuteReport();
+    obj = report;
+}
+
+QString TReportList::GetRESTURI() const {
+    return QStringLiteral("Reports?$filter=FK_event_ID eq ") + GUIDToODataLiteral(ReportEventGUID(FEvent));
+}
+
+void TReportList::Delete(IQV_RESTObject* obj) {
+    auto* report = dynamic_cast<TQV_Report*>(obj);
+    if (report == nullptr) return;
+    // The server client frees the report.
+    std::unique_ptr<TQV_Report> removed = RemoveReportInternal(report);
+    (void)removed.release();
+}
+
+// ---- Report files ------------------------------------------------------------------------------
+
+std::unique_ptr<TQV_Report> ReadReportFileText(const QByteArray& text, TQV_Event* event, QString& errormsg) {
+    errormsg.clear();
+    QXmlStreamReader reader(text);
+    std::unique_ptr<TQV_Report> report;
+    bool rootSeen = false;
+    while (!reader.atEnd() && !reader.hasError()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::DTD) {
+            errormsg = QStringLiteral("Document type declarations are not accepted.");
+            return nullptr;
+        }
+        if (token != QXmlStreamReader::StartElement) continue;
+        if (!rootSeen) {
+            rootSeen = true;
+            if (!IsElement(reader, QLatin1StringView("quorvel-report"))) {
+                errormsg = QStringLiteral("The file is no report file (root element \"%1\").")
+                               .arg(reader.name().toString().left(64));
+                return nullptr;
+            }
+            continue;
+        }
+        if (report || !IsElement(reader, QLatin1StringView("report"))) {
+            reader.skipCurrentElement();
+            continue;
+        }
+        const QXmlStreamAttributes attribs = reader.attributes();
+        const QString guidtext = attribs.value(QLatin1StringView("guid")).toString().trimmed();
+        const QUuid guid = IsGUIDText(guidtext) ? FieldTextToGUID(guidtext) : QUuid();
+        if (guid.isNull()) {
+            errormsg = QStringLiteral("The report has no valid \"guid\".");
+            return nullptr;
+        }
+        QString templ = attribs.value(QLatin1StringView("template")).toString();
+        report = std::make_unique<TQV_Report>(guid, templ, attribs.value(QLatin1StringView("description")).toString(),
+                                              event);
+        while (reader.readNextStartElement()) {
+            if (IsElement(reader, QLatin1StringView("report-data")))
+                report->FReportData->ReadXMLFields(reader);
+            else
+                reader.skipCurrentElement();
+        }
+    }
+    if (reader.hasError()) {
+        errormsg = QStringLiteral("Line %1, column %2: %3")
+                       .arg(reader.lineNumber())
+                       .arg(reader.columnNumber())
+                       .arg(reader.errorString());
+        return nullptr;
+    }
+    if (!report) errormsg = QStringLiteral("The file holds no report.");
+    return report;
 }
 
 } // namespace qv

@@ -543,7 +543,9 @@ TQVMainForm::~TQVMainForm() {
         FLayout->Detach();
         FLayout->DestroyWindows();
     }
-    // The room panes go before the rooms they show.
+    // The report viewers and room panes go before the reports and rooms they show.
+    SetReportHost(nullptr);
+    CloseReportViewers();
     SetRoomViewProvider(nullptr);
     CloseRoomPanes();
     FListeners.Clear();

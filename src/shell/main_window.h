@@ -8,6 +8,7 @@
 #include "foundation/shell_services.h"
 #include "plan/plan_services.h"
 #include "plan/room_group.h"
+#include "reports/report_list.h"
 #include "server/rest_module.h"
 #include "server/secret_store.h"
 #include "shell/listener_lists.h"
@@ -68,6 +69,7 @@ class TFormSeatTree;
 class TGuestForm1;
 class TQuickEntryForm;
 class TTableView;
+class TTmfViewer;
 class TRoom;
 class TQV_Filter;
 class TQVMainLayout;
@@ -78,7 +80,8 @@ class TQVMainForm : public QMainWindow,
                     public IQVPlanShell,
                     public IQVRoomViewProvider,
                     public IQVWindowShell,
-                    public IQVRESTHost {
+                    public IQVRESTHost,
+                    public IQVReportHost {
     Q_OBJECT
 public:
     // Runs the creation stages: opens the settings files, fills the system data set, loads the
@@ -436,6 +439,34 @@ public:
     void ResetRoomFilter();
     void ApplyRoomFilter();
     void SetRoomFilter(const QString& filterid);
+    // ---- Report commands (main_window_report_commands.cpp) ----
+    // The report of a report command: the report of the context action that sent it, else the
+    // report of the report viewer in front; null when neither has one.
+    TQV_Report* CommandReport(QObject* sender) const;
+    // The report viewer in front; null when the page in front is none.
+    TTmfViewer* FrontReportViewer() const;
+    const QList<TTmfViewer*>& ReportViews() const { return FReportViews; }
+    bool EMultiReportViews() const;
+    // A new report: its settings dialog first; the report is kept only on OK.
+    TQV_Report* AddNewReport();
+    bool RemoveReportAsked(TQV_Report* report);
+    bool RenameReportAsked(TQV_Report* report);
+    bool EditReport(TQV_Report* report);
+    // The report file dialogs, then the file read or written; errors are shown.
+    TQV_Report* ImportReportFromFile();
+    bool ImportReportFile(const QString& file);
+    bool ExportReportToFile(TQV_Report* report);
+    bool SaveReportPDFAsked(TQV_Report* report);
+    // The report as a PDF in the program's temporary folder, attached to a new mail.
+    bool SendReportPDF(TQV_Report* report);
+    void AddReportView();
+    void RemoveReportView(TTmfViewer* view);
+    // Reports' menu actions and viewers (IQVReportHost).
+    void AddReportAction(QVContextAction* action) override;
+    void RemoveReportAction(QVContextAction* action) override { Q_UNUSED(action); }
+    IQVReportView* GetReportView() override;
+    void CloseReportView(IQVReportView* view) override;
+    void UpdateReportLists() override;
     // Whether a room is being printed.
     bool IsPrinting() const;
     void SetPrinting(bool value);
@@ -568,6 +599,16 @@ private:
     void CreateZoomActions();
     TTableView* CurrentTableView() const;
     void CreateRoomCommandActions();
+    void CreateReportCommandActions();
+    // A main-menu submenu of one entry per object; entries() gives them at each update pass
+    // (none: the holder is off and keeps its old entries).
+    QAction* AddEntrySubmenu(const QString& name, std::function<QList<QAction*>(QAction* holder)> entries);
+    TTmfViewer* NewReportViewer();
+    void CloseReportViewers();
+    void LocalizeReportViewers();
+    // A report just added: the event is modified, the report's viewer runs it and comes to front.
+    void ShowNewReport(TQV_Report* report);
+    QList<TTmfViewer*> FReportViews;
     void CreateRoomFilterActions();
     void CreatePrintActions();
     void BindRoomActions(TRoom* room);

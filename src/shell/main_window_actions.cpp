@@ -16,6 +16,7 @@
 #include "shell/action_table.h"
 #include "shell/dock_manager.h"
 #include "shell/language_actions.h"
+#include "shell/main_actions.h"
 #include "shell/main_window_layout.h"
 #include "dialogs/log_console.h"
 
@@ -170,6 +171,24 @@ void TQVMainForm::SetActionUpdate(QAction* action, std::function<void(QAction*)>
     FActionTable->SetActionUpdate(action, std::move(handler));
 }
 
+QAction* TQVMainForm::AddEntrySubmenu(const QString& name, std::function<QList<QAction*>(QAction*)> entries) {
+    QAction* holder = AddAction(name);
+    TakeMainAction(holder);
+    auto* menu = new QMenu(this);
+    menu->setObjectName(name + QStringLiteral("_MENU"));
+    holder->setMenu(menu);
+    SetActionUpdate(holder, [menu, entries = std::move(entries)](QAction* a) {
+        const QList<QAction*> list = entries(a);
+        // Without entries the submenu keeps its old ones; the holder is off.
+        a->setEnabled(!list.isEmpty());
+        if (!list.isEmpty() && menu->actions() != list) {
+            menu->clear();
+            menu->addActions(list);
+        }
+    });
+    return holder;
+}
+
 void TQVMainForm::ScheduleActionUpdate() {
     if (FActionTable) FActionTable->ScheduleActionUpdate();
 }
@@ -189,6 +208,7 @@ void TQVMainForm::ApplyLanguage() {
     UpdateCaption();
     ApplyGuestTreeLanguage();
     LocalizeRoomPanes();
+    LocalizeReportViewers();
     if (FLayout) FLayout->ApplyLanguage();
 }
 

@@ -19,6 +19,7 @@
 #include "foundation/prompts.h"
 #include "plan/guest.h"
 #include "plan/room_group.h"
+#include "reports/ui/report_viewer.h"
 #include "server/rest_object.h"
 #include "shell/action_table.h"
 #include "shell/main_actions.h"
@@ -337,14 +338,23 @@ void TQVMainForm::CreatePrintActions() {
         return FPageControl ? qobject_cast<TTableView*>(FPageControl->currentWidget()) : nullptr;
     };
     QAction* print = AddAction(QStringLiteral("PRINT"));
-    connect(print, &QAction::triggered, this, [frontRoom] {
+    connect(print, &QAction::triggered, this, [this, frontRoom] {
+        if (TTmfViewer* viewer = FrontReportViewer()) {
+            if (QAction* own = viewer->FindViewerAction(QStringLiteral("ActionPrint")); own && own->isEnabled()) own->trigger();
+            return;
+        }
         TTableView* pane = frontRoom();
         if (QAction* own = pane ? pane->FindPaneAction(QStringLiteral("PRINT_ROOM")) : nullptr) {
             pane->PRINT_ROOMUpdate(own);
             if (own->isEnabled()) own->trigger();
         }
     });
-    SetActionUpdate(print, [frontRoom](QAction* a) {
+    SetActionUpdate(print, [this, frontRoom](QAction* a) {
+        if (TTmfViewer* viewer = FrontReportViewer()) {
+            QAction* own = viewer->FindViewerAction(QStringLiteral("ActionPrint"));
+            a->setEnabled(own && own->isEnabled());
+            return;
+        }
         TTableView* pane = frontRoom();
         QAction* own = pane ? pane->FindPaneAction(QStringLiteral("PRINT_ROOM")) : nullptr;
         if (own) pane->PRINT_ROOMUpdate(own);
@@ -442,24 +452,13 @@ void TQVMainForm::CreateRoomCommandActions() {
         {"EDITROOM_SEL", &TRoom::FEditAction},
         {"EXPORTROOM_SEL", &TRoom::FExportAction}};
     for (const auto& [name, member] : lists) {
-        QAction* holder = AddAction(QString::fromLatin1(name));
-        TakeMainAction(holder);
-        auto* menu = new QMenu(this);
-        menu->setObjectName(QString::fromLatin1(name) + QStringLiteral("_MENU"));
-        holder->setMenu(menu);
         const bool exportList = QLatin1String(name) == QLatin1String("EXPORTROOM_SEL");
         const auto roomAction = member;
-        SetActionUpdate(holder, [this, menu, roomAction, exportList](QAction* a) {
+        AddEntrySubmenu(QString::fromLatin1(name), [this, roomAction, exportList](QAction* a) {
             if (exportList) a->setVisible(true);
-            TRoomList* rooms = FEvent ? FEvent->RoomList() : nullptr;
-            // Without rooms the submenu keeps its entries; the holder is off.
-            if (!rooms || rooms->Count() == 0) {
-                a->setEnabled(false);
-                return;
-            }
-            a->setEnabled(true);
             QList<QAction*> entries;
-            for (qint32 i = 0; i < rooms->Count(); ++i) {
+            TRoomList* rooms = FEvent ? FEvent->RoomList() : nullptr;
+            for (qint32 i = 0; rooms && i < rooms->Count(); ++i) {
                 TRoom* room = rooms->GetRoom(i);
                 BindRoomActions(room);
                 QAction* entry = room->*roomAction;
@@ -467,10 +466,7 @@ void TQVMainForm::CreateRoomCommandActions() {
                 entry->setEnabled(true);
                 entries.append(entry);
             }
-            if (menu->actions() != entries) {
-                menu->clear();
-                menu->addActions(entries);
-            }
+            return entries;
         });
     }
 

@@ -93,6 +93,7 @@ void TQVMainForm::ShowEventRooms() {
 void TQVMainForm::CreateRoomViewActions() {
     SetRoomViewProvider(this);
     CreateRoomCommandActions();
+    CreateReportCommandActions();
     const std::pair<const char*, TViewmode> modes[] = {{"VIEWMODE_EVENT", vmGuestMode},
                                                        {"VIEWMODE_DESIGN", vmRoomDesigner}};
     for (const auto& [name, mode] : modes) {

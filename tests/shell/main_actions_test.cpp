@@ -145,7 +145,10 @@ TEST_F(MainActions, ActionsWithoutACommandStayDisabledUntilACommandTakesThem) {
     form.UpdateActions();
     EXPECT_TRUE(ticketing->isEnabled());
     EXPECT_EQ(form.Actions().count(ticketing), 1);
-    EXPECT_FALSE(form.FindAction(QStringLiteral("ADDREPORT"))->isEnabled());
+    // Every action still waiting for its command is off.
+    for (const TMainActionDef& def : MainActionDefs())
+        if (QAction* waiting = form.FindAction(QString::fromLatin1(def.Name)); MainActionAwaitsCommand(waiting))
+            EXPECT_FALSE(waiting->isEnabled()) << def.Name;
 
     // The zoom steps and the view modes are radio groups; the toggles start as the table says.
     QAction* zoom50 = form.FindAction(QStringLiteral("VIEW_ZOOM_50"));

@@ -65,6 +65,10 @@ ENTITIES = {
     "Cardlayout": ("Cardlayouts", ["Cardlayout_ID"], [
         ("Cardlayout_ID", "Edm.Guid", None, False), ("Layout_name", "Edm.String", 255, True),
         ("Layout_data", "Edm.String", None, True)]),
+    "Report": ("Reports", ["FK_event_ID", "Report_ID"], [
+        ("FK_event_ID", "Edm.Guid", None, False), ("Report_ID", "Edm.Guid", None, False),
+        ("Report_name", "Edm.String", 255, True), ("Reporttemplate", "Edm.String", 255, True),
+        ("Report_data", "Edm.String", None, True)]),
     "Modiftracker": ("Modiftrackers", ["Tracker_ID"], [
         ("Tracker_ID", "Edm.Int32", None, False), ("FK_event_ID", "Edm.Guid", None, True),
         ("Entity", "Edm.String", 255, True), ("Resturi", "Edm.String", 4000, True),

@@ -1,0 +1,37 @@
+#include "reports/report_output.h"
+
+#include "foundation/errors.h"
+#include "reports/layout/layout_engine.h"
+#include "reports/layout/layout_output.h"
+#include "reports/report_document.h"
+#include "reports/report_list.h"
+
+namespace qv {
+
+QStringList RunReportPages(TQV_Report& report) {
+    TLayoutEngine engine;
+    report.Document()->Execute(engine);
+    return engine.Execute();
+}
+
+QString SaveReportPDF(TQV_Report& report, const QString& filename) {
+    QStringList pages;
+    try {
+        pages = RunReportPages(report);
+    } catch (const EQVError& e) {
+        return e.Message();
+    }
+    return OutputToPDF(pages, filename);
+}
+
+QString ReportPDFFileName(const QString& reportname) {
+    QString name = reportname.trimmed();
+    for (QChar& c : name)
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c == u':' || c == u'*' || c == u'?' || c == u'"' ||
+            c == u'<' || c == u'>' || c == u'|')
+            c = u'_';
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) name = QStringLiteral("Report");
+    return name.left(200) + QStringLiteral(".pdf");
+}
+
+} // namespace qv

@@ -1,0 +1,26 @@
+#pragma once
+
+// A report run from its template to pages: the document's element stream laid out by the
+// layout engine into page description lines, which the viewer shows and the PDF and printer
+// outputs replay.
+
+#include <QString>
+#include <QStringList>
+
+namespace qv {
+
+class TQV_Report;
+
+// The page description of the report. Raises the document's errors (a template that cannot
+// be read or parsed, an include that fails).
+QStringList RunReportPages(TQV_Report& report);
+
+// Runs the report and writes it as a PDF file. Returns the reason of a failure, empty when
+// all went well.
+QString SaveReportPDF(TQV_Report& report, const QString& filename);
+
+// A file name made of the report's name and ".pdf": characters that cannot stand in a file
+// name become "_"; "Report.pdf" for a blank name.
+QString ReportPDFFileName(const QString& reportname);
+
+} // namespace qv

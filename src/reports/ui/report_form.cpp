@@ -1,0 +1,278 @@
+#include "reports/ui/report_form.h"
+
+#include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field.h"
+#include "dynforms/form_field_grids.h"
+#include "eventdata/event.h"
+#include "eventdata/generic_data_set.h"
+#include "foundation/localization.h"
+#include "foundation/prompts.h"
+#include "reports/report_list.h"
+#include "shell/window_shell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+const QString kFormId = QStringLiteral("RPT_CONFIG");
+
+TCardLayoutSource gCardLayouts;
+std::function<bool(const TGenericDataSet&, QString&)> gExportRunner;
+
+QWidget* ReportFormParent() {
+    QWidget* parent = QApplication::activeWindow();
+    if (parent == nullptr && WindowShell() != nullptr) parent = WindowShell()->DialogParent();
+    return parent;
+}
+
+QString ChooseExportFileWithDialog() {
+    QFileDialog dialog(ReportFormParent());
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QString description = LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("TEXT_EXPORT_FILES"),
+                                               QStringLiteral("Text File (csv) (*.csv; *.txt)"));
+    dialog.setNameFilter(description.left(description.lastIndexOf(u'(')).trimmed() + QStringLiteral(" (*.csv *.txt)"));
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace
+
+void SetCardLayoutSource(TCardLayoutSource source) {
+    gCardLayouts = std::move(source);
+}
+
+TCardPreviewPlacement CardPreviewPlacement(int areaRight, int areaBottom, double dpiX, double dpiY,
+                                           double widthMM, double heightMM) {
+    const double W = (areaRight - 10) / dpiX * 25.4;
+    const double H = (areaBottom - 10) / dpiY * 25.4;
+    TCardPreviewPlacement result;
+    result.Scale = widthMM > 0 && heightMM > 0 ? std::min(W / widthMM, H / heightMM) : 1.0;
+    const double s = result.Scale;
+    result.CardRect = QRectF((W / s - widthMM) / 2 * s, (H / s - heightMM) / 2 * s, widthMM * s, heightMM * s);
+    return result;
+}
+
+void ConvertLegacyReportSelections(TGenericDataSet& settings) {
+    QString conditions;
+    for (const char* name : {"RPTSEL_RELATION", "RPTSEL_PHASE", "RPTSEL_GUEST", "RPTSEL_PHASENEG", "RPTSEL_BUSINESS",
+                             "RPTSEL_CONTACT", "RPTSEL_INVITATION", "RPTSEL_CONTACTNEG", "RPTSEL_APPROVAL",
+                             "RPTSEL_CHARACTER", "RPTSEL_SEATED", "RPTSEL_MENUE"}) {
+        const QString field = QLatin1String(name);
+        const QString value = settings.GetField(field);
+        if (!value.isEmpty() && value != QLatin1String("ANY"))
+            conditions += QStringLiteral("&&%") + field + u'/' + value + u':';
+        settings.RemoveField(field);
+    }
+    for (const char* suffix : {"", "2"}) {
+        const QString field = QStringLiteral("RPTSEL_FREE_FIELD") + QLatin1String(suffix);
+        const QString match = QStringLiteral("RPTSEL_FREE_MATCHTYPE") + QLatin1String(suffix);
+        const QString content = QStringLiteral("RPTSEL_FREE_CONTENT") + QLatin1String(suffix);
+        if (settings.GetField(field).isEmpty()) continue;
+        conditions += QStringLiteral("&&") + settings.GetField(field) + settings.GetField(match) +
+                      settings.GetField(content) + u':';
+        settings.RemoveField(field);
+        settings.RemoveField(match);
+        settings.RemoveField(content);
+    }
+    if (!conditions.isEmpty()) {
+        const QString key = QStringLiteral("RPTSEL_CONDITIONS");
+        settings.SetFieldInternal(key, conditions + settings.GetField(key));
+    }
+}
+
+void DefaultColumnHeading(TGenericDataSet& row, bool guestlist) {
+    const QString column = guestlist ? QStringLiteral("RPT_GUESTLIST_COLS") : QStringLiteral("RPT_PLACARD_COLS");
+    const QString heading = guestlist ? QStringLiteral("RPT_GUESTLIST_DESCS") : QStringLiteral("RPT_PLACARD_DESCS");
+    const QString field = row.GetField(column);
+    row.SetField(heading, LocalizeString(QStringLiteral("DATA_TEXT"), field, field));
+}
+
+void TReportForm1::SetExportRunner(std::function<bool(const TGenericDataSet&, QString&)> runner) {
+    gExportRunner = std::move(runner);
+}
+
+// ---- The dialog ------------------------------------------------------------------------------
+
+TReportForm1::TReportForm1(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), FChooseExportFile(ChooseExportFileWithDialog) {
+    setObjectName(QStringLiteral("ReportForm1"));
+    const auto makeAction = [this](const char* name, auto handler) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, handler);
+        FActions.append(action);
+        return action;
+    };
+    makeAction("CLOSE_OK", [this] {
+        fdynform->ApplyDataExecute();
+        if (FReport && FReport->Event()) FReport->Event()->SetModified(true);
+        done(1);
+    });
+    makeAction("CLOSE_CANCEL", [this] { done(2); });
+    makeAction("DEFAULT_RPT_COL", [this] {
+        auto* row = static_cast<TGenericDataSet*>(FindFormAction(QStringLiteral("DEFAULT_RPT_COL"))->data().value<void*>());
+        if (row) DefaultColumnHeading(*row, true);
+    });
+    makeAction("DEFAULT_RPT_PCOL", [this] {
+        auto* row = static_cast<TGenericDataSet*>(FindFormAction(QStringLiteral("DEFAULT_RPT_PCOL"))->data().value<void*>());
+        if (row) DefaultColumnHeading(*row, false);
+    });
+    makeAction("RPT_EXPORT_CLIP", [this] {
+        const QString text = ExportText(true);
+        if (!text.trimmed().isEmpty()) QGuiApplication::clipboard()->setText(text);
+    });
+    makeAction("RPT_EXPORT_FILE", [this] {
+        const QString text = ExportText(false);
+        if (text.trimmed().isEmpty()) return;
+        const QString file = FChooseExportFile ? FChooseExportFile() : QString();
+        if (file.isEmpty()) return;
+        const QString error = WriteExportFile(file, text);
+        if (!error.isEmpty()) ShowErrorFmt(QStringLiteral("EXPORT_WRITE_FAILED"), {file, error});
+    });
+    // The card designer comes with the card layouts; until then the action stays off.
+    makeAction("EDIT_CARDLAYOUT", [] {})->setEnabled(false);
+    fdynform = new TdynamicFrame(this);
+    fdynform->setObjectName(QStringLiteral("ReportConfigFrame"));
+    fdynform->SetCustomActions(FActions);
+    fdynform->SetOnApplyData([this](TdynamicFrame*) { DynamicFormApplyData(); });
+    fdynform->SetOnGetRenderProc([this](const QString& id, TRenderAreaPaintEvent& proc) {
+        if (id.compare(QLatin1String("CARD_LAYOUT_PREVIEW"), Qt::CaseInsensitive) == 0)
+            proc = [this](QWidget* area, QPainter& canvas, const QRect& rect) { PaintCardLayoutPreview(area, canvas, rect); };
+        else
+            proc = nullptr;
+    });
+    BuildForm();
+}
+
+TReportForm1::~TReportForm1() = default;
+
+QAction* TReportForm1::FindFormAction(const QString& name) const {
+    for (QAction* a : FActions)
+        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0) return a;
+    return nullptr;
+}
+
+void TReportForm1::BuildForm() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FBuiltLanguage = GetLanguage();
+    fdynform->LoadForm2(kFormId);
+    fdynform->BuildForm();
+    fdynform->FitSize();
+    fdynform->move(0, 0);
+    // The controls are named after their fields (the buttons after their actions).
+    for (TFormField* field : fdynform->AllFields())
+        if (QWidget* control = field->GetWinControl(); control && control->objectName().isEmpty())
+            control->setObjectName(field->Id());
+    setFixedSize(fdynform->size());
+    setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), kFormId,
+                                  fdynform->FormCaption().isEmpty() ? kFormId : fdynform->FormCaption()));
+    QApplication::restoreOverrideCursor();
+}
+
+void TReportForm1::UpdateFormUIL() {
+    fdynform->SetDataSet(nullptr);
+    BuildForm();
+}
+
+int TReportForm1::ShowReportConfigForm(TQV_Report* report) {
+    if (!report) return 2;
+    if (FBuiltLanguage != GetLanguage()) UpdateFormUIL();
+    if (!fdynform->Pages().empty()) fdynform->ShowPage(QString());
+    ConvertLegacyReportSelections(*report->FReportData);
+    FReport = report;
+    fdynform->SetDataSet(report->FReportData.get());
+    const QPoint popup = fdynform->PopupPos();
+    if (!popup.isNull()) {
+        QWidget* active = QApplication::activeWindow();
+        move(active && active != this ? active->mapToGlobal(popup) : popup);
+    }
+    const int result = exec();
+    fdynform->SetDataSet(nullptr);
+    FReport = nullptr;
+    return result == 1 ? 1 : 2;
+}
+
+void TReportForm1::DynamicFormApplyData() {
+    if (!FReport) return;
+    if (FReport->GetAuditData().Ts_create != 0) {
+        IQVDataServices* services = GetDataServices();
+        if (IQVRESTClient* client = services ? services->RESTClient() : nullptr) client->UpdateRESTObject(FReport);
+    }
+    for (qint32 i = 0; i < FReport->ViewCount(); ++i)
+        if (IQVReportView* view = FReport->View(i); view->IsShown()) view->ExecuteReport();
+}
+
+QString TReportForm1::ExportText(bool clipboard) const {
+    const TGenericDataSet* working = fdynform->LocalFormData();
+    if (!working || !gExportRunner) return {};
+    TGenericDataSet copy;
+    copy.Assign(working);
+    copy.SetField(QStringLiteral("EXP_FIELDSEP"), clipboard ? QStringLiteral("\t") : QStringLiteral(","));
+    copy.SetField(QStringLiteral("EXP_FIELDQUOTE"), clipboard ? QString() : QStringLiteral("\""));
+    QString text;
+    if (!gExportRunner(copy, text)) return {};
+    return text;
+}
+
+QString TReportForm1::WriteExportFile(const QString& filename, const QString& text) {
+    QSaveFile file(filename);
+    if (!file.open(QIODevice::WriteOnly)) return file.errorString();
+    const QByteArray bytes = QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+    if (file.write(bytes) != bytes.size() || !file.commit()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    return {};
+}
+
+void TReportForm1::PaintCardLayoutPreview(QWidget* area, QPainter& canvas, const QRect& rect) {
+    const TGenericDataSet* data = fdynform->LocalFormData();
+    const QString name = data ? data->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")) : QString();
+    double w = 0;
+    double h = 0;
+    if (name.isEmpty() || !gCardLayouts.Find || !gCardLayouts.Find(name, w, h)) {
+        canvas.setPen(area->palette().color(QPalette::PlaceholderText));
+        canvas.drawText(rect.adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap,
+                        LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("RPT_NO_CARDLAYOUT"),
+                                       QStringLiteral("No card layout")));
+        return;
+    }
+    const TCardPreviewPlacement place =
+        CardPreviewPlacement(rect.right(), rect.bottom(), area->logicalDpiX(), area->logicalDpiY(), w, h);
+    canvas.save();
+    canvas.setRenderHint(QPainter::Antialiasing);
+    canvas.setRenderHint(QPainter::TextAntialiasing);
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Millimetres of the box to pixels, then the card placed and scaled.
+    canvas.scale(area->logicalDpiX() / 25.4, area->logicalDpiY() / 25.4);
+    canvas.translate(place.CardRect.topLeft());
+    canvas.scale(place.Scale, place.Scale);
+    canvas.setPen(QPen(Qt::black, 0.2));
+    canvas.setBrush(Qt::white);
+    canvas.drawRect(QRectF(0, 0, w, h));
+    if (gCardLayouts.Draw) gCardLayouts.Draw(name, canvas);
+    canvas.restore();
+}
+
+// ---- The kept dialog -----------------------------------------------------------------------------
+
+int ShowReportConfigForm(TQV_Report* report) {
+    static QPointer<TReportForm1> form;
+    if (!form) form = new TReportForm1(WindowShell() ? WindowShell()->DialogParent() : nullptr);
+    return form->ShowReportConfigForm(report);
+}
+
+} // namespace qv

@@ -1,0 +1,187 @@
+#pragma once
+
+// The report viewer: a page of the main window that runs a report and shows one page at a
+// time at a chosen zoom (fit to width or height), with page navigation, rulers, printing,
+// saving and mailing the pages as a PDF file, and the report's settings. In multi-report mode
+// one viewer shows any report of the event, chosen in a list on its toolbar.
+
+#include "controls/dockable_form.h"
+#include "foundation/named_image_list.h"
+#include "foundation/qv_units.h"
+#include "reports/report_list.h"
+#include "reports/tmf/tmf_view.h"
+
+#include <QImage>
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QScrollArea;
+class QToolBar;
+class QToolButton;
+
+namespace qv {
+
+enum TZoomFitType { zftNone, zftFitHeight, zftFitWidth };
+
+// The drawn page. It keeps the last drawn pages as images, so that going back and forth
+// between pages and repainting costs no drawing.
+class TTmfPainter : public QWidget {
+public:
+    explicit TTmfPainter(QWidget* parent = nullptr);
+
+    // Replaces the pages; returns the reader's message for a description that does not read.
+    QString SetTmfData(const QStringList& lines);
+    TTmfView& View() { return FTmfView; }
+    int PageCount() const { return FTmfView.GetPageCount(); }
+    // Twips of the page (an A4 page while there is none, so that a message has its sheet).
+    int TwipsWidth() const;
+    int TwipsHeight() const;
+
+    int FCurrentPage = 0;
+    int FZoomfactor = 100;
+    TZoomFitType FZoomFitType = zftNone;
+    // A text drawn on the empty page (why there are no pages).
+    QString FMessage;
+    // Asked before painting in fit mode: the zoom that fits.
+    std::function<void()> OnBeforePaint;
+
+    QSize PageBitmapSize() const;
+    QSize ControlSize() const;
+    // The page image for the current page and zoom (drawn, or taken from the cache).
+    const QImage& PageImage();
+    void DropCache() { FCache.clear(); }
+    // How many page images were drawn (not taken from the cache) so far.
+    int DrawCount() const { return FDrawCount; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct TCachedPage {
+        int Page;
+        int Zoom;
+        QImage Image;
+    };
+    TTmfView FTmfView;
+    QList<TCachedPage> FCache;
+    int FDrawCount = 0;
+};
+
+class TTmfViewer : public TDockableForm, public IQVReportView {
+    Q_OBJECT
+public:
+    explicit TTmfViewer(QWidget* parent = nullptr);
+    ~TTmfViewer() override;
+
+    // ---- The report shown ----
+    TQV_Report* EReport() const override { return FReport; }
+    void SetEReport(TQV_Report* report) override;
+    bool EMultiReportView() const override { return FMultiReportView; }
+    void SetEMultiReportView(bool value);
+    void UpdateCaption() override;
+    void ExecuteReport() override;
+    bool IsShown() const override { return isVisible(); }
+    void UpdateReportList();
+    void UpdateFormUIL();
+
+    // ---- Pages and zoom ----
+    // Shows the lines as the report's pages (what running the report does after the run).
+    void ShowPages(const QStringList& lines);
+    const QStringList& PageLines() const { return FLines; }
+    int ECurrentPage() const { return FTmfPainter->FCurrentPage; }
+    void SetECurrentPage(int page);
+    int PageCount() const { return FTmfPainter->PageCount(); }
+    int ZoomFactor() const { return FTmfPainter->FZoomfactor; }
+    int OutputZoomFactor() const { return FOutputZoomFactor; }
+    TZoomFitType FitType() const { return FTmfPainter->FZoomFitType; }
+    // A numeric zoom: ends fit mode.
+    void SetZoom(int zoom);
+    // A zoom action's tag: a factor, -1 fit width or -2 fit height.
+    void ZoomByTag(int tag);
+    // The zoom list's text as a factor: every character but the digits removed; the current
+    // zoom when none is left.
+    void ApplyZoomText(const QString& text);
+    static int ZoomStepUp(int zoom);
+    static int ZoomStepDown(int zoom);
+    void SetRulersVisible(bool visible);
+    bool RulersVisible() const;
+    TQVUnit RulerUnit() const { return FRulerUnit; }
+    void ToggleRulerUnit();
+
+    // ---- Output ----
+    // Prints through the print dialog; the reason of a failure is shown.
+    void PrintReport();
+    void SavePDF();
+    void SendPDF();
+    // Writes the shown pages as a PDF file into the program's temporary folder, named after
+    // the report; the file name, or empty with the reason.
+    QString WriteTempPDF(QString& error);
+
+    // The viewer's actions by name (ZOOM_PLUS, DOC_NEXT_PAGE …); nullptr for another name.
+    QAction* FindViewerAction(const QString& name) const;
+    QComboBox* ZoomCombo() const { return FZoomCombo; }
+    QComboBox* ReportCombo() const { return FReportCombo; }
+    QLineEdit* PageEdit() const { return FPageEdit; }
+    TTmfPainter* Painter() const { return FTmfPainter; }
+    QScrollArea* ScrollBox() const { return FScrollBox; }
+    QMenu* PopupMenu() const { return FPopup; }
+    // Brings the enabled and checked states of the actions up to date.
+    void UpdateActionStates();
+
+    // Opens the report's settings (set by the program; nullptr: the action is off).
+    static void SetConfigureHandler(std::function<bool(TQV_Report*)> handler);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateActions();
+    QAction* NewAction(const char* name, int tag, std::function<void()> handler);
+    void FillZoomCombo();
+    void ShowZoomInCombo();
+    void ResizePainter();
+    void FitZoom();
+    void ApplyPageEdit();
+    void InvalidateRulers();
+    void BuildPopupMenu();
+
+    TTmfPainter* FTmfPainter = nullptr;
+    QStringList FLines;
+    int FOutputZoomFactor = 100;
+    TQVUnit FRulerUnit = qvUnitCentimeter;
+    bool FMultiReportView = false;
+    bool FStale = false;
+    TQV_Report* FReport = nullptr;
+
+    QWidget* FTopPanel = nullptr;
+    QToolBar* FReportSelBar = nullptr;
+    QComboBox* FReportCombo = nullptr;
+    QToolBar* FZoomBar = nullptr;
+    QComboBox* FZoomCombo = nullptr;
+    QToolBar* FDocBar = nullptr;
+    QLineEdit* FPageEdit = nullptr;
+    QLabel* FPageUnit = nullptr;
+    QToolBar* FSettingsBar = nullptr;
+    QWidget* FHorzRuler = nullptr;
+    QWidget* FVertRuler = nullptr;
+    QToolButton* FRulerCorner = nullptr;
+    QScrollArea* FScrollBox = nullptr;
+    QMenu* FPopup = nullptr;
+    QList<QAction*> FActions;
+    QList<QAction*> FZoomActions;
+    TNamedImageList FImages{16, 16};
+    void LocalizeViewerActions();
+};
+
+} // namespace qv

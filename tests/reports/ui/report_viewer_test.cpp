@@ -1,0 +1,236 @@
+// The report viewer on the real widget, offscreen: zoom buttons, the zoom list, fitting, page
+// navigation, the page cache, the caption, a report that does not run, Send PDF through a
+// stand-in mail client, and the review pictures of the viewer and of a saved PDF page.
+
+#include "reports/report_fixture.h"
+
+#include "foundation/graphics_resources.h"
+#include "foundation/localization.h"
+#include "reports/report_output.h"
+#include "reports/ui/report_viewer.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class ReportViewer : public ::testing::Test {
+protected:
+    ReportViewer() {
+        InitGraphicsResources();
+        Template = Files.filePath(QStringLiteral("three.xml"));
+        WriteFile(Template, "<QV_REPORT><H1>Seating</H1><PARA>One</PARA><PAGEBREAK/><PARA>Two</PARA>"
+                            "<PAGEBREAK/><PARA>Three</PARA></QV_REPORT>");
+        Report = F.Event.ReportList()->AddReportInternal(QUuid::createUuid(), Template, QStringLiteral("Seating list"));
+        Viewer.resize(900, 700);
+        Viewer.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Viewer));
+        Report->SetView(&Viewer);
+        Viewer.ExecuteReport();
+    }
+    // The tool button of a viewer action.
+    QToolButton* Button(const char* name) {
+        QAction* action = Viewer.FindViewerAction(QLatin1String(name));
+        for (QToolBar* bar : Viewer.findChildren<QToolBar*>())
+            if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(action))) return b;
+        return nullptr;
+    }
+    void Click(const char* name) {
+        QToolButton* b = Button(name);
+        ASSERT_NE(b, nullptr) << name;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    bool Enabled(const char* name) { return Viewer.FindViewerAction(QLatin1String(name))->isEnabled(); }
+    void Type(QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+
+    TReportFixture F;
+    QTemporaryDir Files;
+    QString Template;
+    TQV_Report* Report = nullptr;
+    TTmfViewer Viewer;
+};
+
+TEST(ReportViewerZoom, StepsFollowTheZoomList) {
+    const int cases[][3] = {{100, 125, 75}, {110, 150, 75}, {200, 200, 150}, {25, 50, 25}, {10, 50, 10}, {300, 300, 150}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(TTmfViewer::ZoomStepUp(c[0]), c[1]) << c[0];
+        EXPECT_EQ(TTmfViewer::ZoomStepDown(c[0]), c[2]) << c[0];
+    }
+}
+
+TEST_F(ReportViewer, ZoomButtonsListAndFitting) {
+    ASSERT_EQ(Viewer.ZoomFactor(), 100);
+    Click("ZOOM_PLUS");
+    EXPECT_EQ(Viewer.ZoomFactor(), 125);
+    EXPECT_EQ(Viewer.ZoomCombo()->currentText(), QStringLiteral("125%"));
+    const QSize at125 = Viewer.Painter()->size();
+    Click("ZOOM_MINUS");
+    Click("ZOOM_MINUS");
+    EXPECT_EQ(Viewer.ZoomFactor(), 75);
+    EXPECT_LT(Viewer.Painter()->width(), at125.width());
+
+    Type(Viewer.ZoomCombo()->lineEdit(), QStringLiteral("125%"));
+    EXPECT_EQ(Viewer.ZoomFactor(), 125);
+    // Letters are not taken; nothing left keeps the zoom.
+    Type(Viewer.ZoomCombo()->lineEdit(), QStringLiteral("abc"));
+    EXPECT_EQ(Viewer.ZoomFactor(), 125);
+    Type(Viewer.ZoomCombo()->lineEdit(), QStringLiteral("110"));
+    EXPECT_EQ(Viewer.ZoomCombo()->currentText(), QStringLiteral("110%"));
+
+    Click("ZOOM_WIDTH");
+    EXPECT_EQ(Viewer.FitType(), zftFitWidth);
+    const int fitted = Viewer.ZoomFactor();
+    // The page fills the width of the scroll box but for the margin.
+    EXPECT_NEAR(Viewer.Painter()->width(), Viewer.ScrollBox()->viewport()->width() - 10 + fitted / 10, 3);
+    Click("ZOOM_PLUS");
+    EXPECT_EQ(Viewer.FitType(), zftNone);
+    EXPECT_EQ(Viewer.ZoomFactor(), TTmfViewer::ZoomStepUp(fitted));
+    Click("ZOOM_HEIGHT");
+    EXPECT_EQ(Viewer.FitType(), zftFitHeight);
+    EXPECT_LE(Viewer.Painter()->height(), Viewer.ScrollBox()->viewport()->height() + Viewer.ZoomFactor() / 10 + 3);
+}
+
+TEST_F(ReportViewer, PagesAreNavigatedAndARunStartsAtTheFirst) {
+    ASSERT_EQ(Viewer.PageCount(), 3);
+    EXPECT_FALSE(Enabled("DOC_FIRST_PAGE"));
+    EXPECT_FALSE(Enabled("DOC_PREV_PAGE"));
+    Click("DOC_NEXT_PAGE");
+    Click("DOC_NEXT_PAGE");
+    EXPECT_EQ(Viewer.ECurrentPage(), 2);
+    EXPECT_FALSE(Enabled("DOC_NEXT_PAGE"));
+    EXPECT_FALSE(Enabled("DOC_LAST_PAGE"));
+    EXPECT_TRUE(Enabled("DOC_PREV_PAGE"));
+    Click("DOC_FIRST_PAGE");
+    EXPECT_EQ(Viewer.ECurrentPage(), 0);
+    Type(Viewer.PageEdit(), QStringLiteral("2"));
+    EXPECT_EQ(Viewer.ECurrentPage(), 1);
+    Type(Viewer.PageEdit(), QStringLiteral("9"));
+    EXPECT_EQ(Viewer.ECurrentPage(), 1) << "a page outside the report keeps the page shown";
+    EXPECT_EQ(Viewer.PageEdit()->text(), QStringLiteral("2"));
+
+    Click("DOC_LAST_PAGE");
+    Viewer.ExecuteReport();
+    EXPECT_EQ(Viewer.ECurrentPage(), 0);
+
+    WriteFile(Template, "<QV_REPORT><PARA>Only</PARA></QV_REPORT>");
+    Report->ResetDocument();
+    Viewer.ExecuteReport();
+    EXPECT_EQ(Viewer.PageCount(), 1);
+    for (const char* name : {"DOC_FIRST_PAGE", "DOC_PREV_PAGE", "DOC_NEXT_PAGE", "DOC_LAST_PAGE"})
+        EXPECT_FALSE(Enabled(name)) << name;
+}
+
+TEST_F(ReportViewer, PagesShownBeforeComeFromTheCache) {
+    Viewer.Painter()->repaint();
+    const int drawn = Viewer.Painter()->DrawCount();
+    Click("DOC_NEXT_PAGE");
+    Viewer.Painter()->repaint();
+    EXPECT_EQ(Viewer.Painter()->DrawCount(), drawn + 1);
+    Click("DOC_PREV_PAGE");
+    Viewer.Painter()->repaint();
+    Click("DOC_NEXT_PAGE");
+    Viewer.Painter()->repaint();
+    EXPECT_EQ(Viewer.Painter()->DrawCount(), drawn + 1) << "both pages were drawn once";
+}
+
+TEST_F(ReportViewer, CaptionNamesTheReport) {
+    EXPECT_EQ(Viewer.windowTitle(), QStringLiteral("Seating list"));
+    Viewer.SetEMultiReportView(true);
+    EXPECT_EQ(Viewer.windowTitle(), QStringLiteral("Report: Seating list"));
+    Viewer.SetEReport(nullptr);
+    EXPECT_EQ(Viewer.windowTitle(), QStringLiteral("Report:"));
+    EXPECT_EQ(Viewer.PageCount(), 0);
+    EXPECT_EQ(Report->ViewCount(), 0);
+}
+
+TEST_F(ReportViewer, AReportThatDoesNotRunShowsWhyOnAnEmptyPage) {
+    WriteFile(Template, "<QV_REPORT><PARA>");
+    Report->ResetDocument();
+    Viewer.ExecuteReport();
+    EXPECT_EQ(Viewer.PageCount(), 0);
+    EXPECT_FALSE(Viewer.Painter()->FMessage.isEmpty());
+    EXPECT_FALSE(Enabled("ActionPrint"));
+    EXPECT_FALSE(Enabled("SAVE_PDF"));
+    // Page lines that do not read: the message, whatever pages read.
+    Viewer.ShowPages({QStringLiteral("SP 0")});
+    EXPECT_TRUE(Viewer.Painter()->FMessage.startsWith(QStringLiteral("Line 1, column 1: "))) << Viewer.Painter()->FMessage.toStdString();
+    Viewer.Painter()->repaint();
+    QDir().mkpath(ArtifactDir());
+    EXPECT_TRUE(Viewer.grab().save(ArtifactDir() + QStringLiteral("/report_viewer_error.png")));
+}
+
+TEST_F(ReportViewer, SendPDFHandsTheReportToTheMailClient) {
+    QTemporaryDir bin;
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
+    const QString args = bin.filePath(QStringLiteral("args.txt"));
+    const QString script = bin.filePath(QStringLiteral("xdg-email"));
+    WriteFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + QFile::encodeName(args) +
+                          "\"\nexit 0\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Click("SEND_PDF");
+    qputenv("PATH", oldPath);
+    const QStringList sent = QString::fromUtf8(ReadAll(args)).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(sent.size(), 2) << sent.join(u'|').toStdString();
+    EXPECT_EQ(sent[0], QStringLiteral("--attach"));
+    EXPECT_TRUE(sent[1].endsWith(QStringLiteral("/Seating list.pdf"))) << sent[1].toStdString();
+    EXPECT_TRUE(ReadAll(sent[1]).startsWith("%PDF"));
+}
+
+TEST_F(ReportViewer, ReviewPicturesInBothLanguages) {
+    F.AddGuest({{"FIRSTNAME", "Anna"}, {"SURNAME", "Lindqvist"}, {"CITY", "Bonn"}});
+    F.AddGuest({{"FIRSTNAME", "Jörg"}, {"SURNAME", "Müller"}, {"CITY", "Köln"}});
+    TQV_Report* list = F.Event.ReportList()->AddReportInternal(QUuid::createUuid(), QString(), QStringLiteral("Guest list"));
+    QDir().mkpath(ArtifactDir());
+    for (const char* lang : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(lang));
+        TTmfViewer viewer;
+        viewer.resize(900, 650);
+        viewer.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+        list->SetView(&viewer);
+        viewer.ExecuteReport();
+        viewer.SetRulersVisible(true);
+        viewer.ZoomByTag(-1);
+        QApplication::processEvents();
+        EXPECT_TRUE(viewer.grab().save(ArtifactDir() + QStringLiteral("/report_viewer_%1.png").arg(QLatin1String(lang))));
+        viewer.SetEMultiReportView(true);
+        viewer.ZoomByTag(75);
+        QApplication::processEvents();
+        EXPECT_TRUE(viewer.grab().save(ArtifactDir() + QStringLiteral("/report_viewer_multi_%1.png").arg(QLatin1String(lang))));
+        EXPECT_TRUE(viewer.windowTitle().startsWith(
+            LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("REPORT_PREFIX"), QString())));
+        list->RemoveView(&viewer);
+        viewer.SetEReport(nullptr);
+    }
+    SetLanguage(QStringLiteral("EN"));
+    // A saved PDF page as a picture.
+    const QString pdf = Files.filePath(QStringLiteral("guest list.pdf"));
+    ASSERT_TRUE(SaveReportPDF(*list, pdf).isEmpty());
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "pdftoppm is missing";
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                                         pdf, ArtifactDir() + QStringLiteral("/report_pdf_page")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+}
+
+} // namespace

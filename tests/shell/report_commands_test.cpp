@@ -1,0 +1,166 @@
+// The report commands of the main window on an open event: a report file imported gets its
+// viewer page; the per-report submenus, rename and remove (asked) through the report's own
+// actions; a second import asks whether to replace; the shared viewer of multi-report mode;
+// File > Print for the report in front; Send PDF through a stand-in mail client.
+
+#include "common/scripted_prompts.h"
+#include "common/test_support.h"
+#include "controls/dock_controls.h"
+#include "eventdata/event.h"
+#include "eventdata/generic_data_set.h"
+#include "foundation/localization.h"
+#include "foundation/prompts.h"
+#include "program_folders.h"
+#include "reports/report_list.h"
+#include "reports/ui/report_viewer.h"
+#include "seated_event_form.h"
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QMenu>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+class ReportCommands : public test::ProgramFolders {
+protected:
+    void SetUp() override {
+        ProgramFolders::SetUp();
+        SetLanguage(QStringLiteral("EN"));
+        Form = std::make_unique<TQVMainForm>();
+        test::OpenSeatedEvent(*Form, FUser.filePath(QStringLiteral("gala.qve")), 4, 2, QStringLiteral("Hall"));
+        if (HasFatalFailure()) return;
+        // A report file to import.
+        TQV_Report report(QUuid::createUuid(), QString(), QStringLiteral("Tables & Seats"));
+        report.FReportData->SetField(QStringLiteral("RPT_TYPE"), QStringLiteral("RPT_TYPE_TABLES"));
+        File = FUser.filePath(QStringLiteral("tables.qvx"));
+        report.SaveReport(File);
+    }
+    void TearDown() override {
+        Form.reset();
+        ProgramFolders::TearDown();
+    }
+    TReportList* Reports() const { return Form->EventData()->ReportList(); }
+    QAction* Action(const char* name) const { return Form->FindAction(QString::fromLatin1(name)); }
+    QList<QAction*> Entries(const char* name) const {
+        Form->UpdateActions();
+        return Action(name)->menu()->actions();
+    }
+    // Lets the viewers closed with deleteLater go.
+    static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    std::unique_ptr<TQVMainForm> Form;
+    QString File;
+};
+
+TEST_F(ReportCommands, AnImportedReportGetsItsPageAndItsMenuEntries) {
+    test::TScriptedPrompts prompts;
+    Form->UpdateActions();
+    EXPECT_FALSE(Action("REMOVEREPORT_SEL")->isEnabled()) << "no reports yet";
+    EXPECT_TRUE(Action("ADDREPORT")->isEnabled());
+    ASSERT_TRUE(Form->ImportReportFile(File));
+    ASSERT_EQ(Reports()->Count(), 1);
+    TTmfViewer* viewer = Form->FrontReportViewer();
+    ASSERT_NE(viewer, nullptr) << "the report's page comes to the front";
+    EXPECT_EQ(viewer->EReport(), Reports()->GetReport(0));
+    EXPECT_GT(viewer->PageCount(), 0);
+    EXPECT_EQ(Form->PageControl()->tabText(Form->PageControl()->indexOf(viewer)), QStringLiteral("Tables & Seats"));
+    EXPECT_TRUE(Form->EventData()->IsModified());
+
+    const QList<QAction*> entries = Entries("RENAMEREPORT_SEL");
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0]->text(), QStringLiteral("Tables && Seats"));
+    for (const char* name : {"REMOVEREPORT_SEL", "EDITREPORT_SEL", "EXPORTREPORT_SEL", "SAVEREPORTPDF_SEL", "SENDREPORTPDF_SEL"})
+        EXPECT_EQ(Entries(name).size(), 1) << name;
+    Form->UpdateActions();
+    EXPECT_TRUE(Action("PRINT")->isEnabled()) << "File > Print prints the report in front";
+    EXPECT_TRUE(Action("REMOVEREPORTVIEW")->isEnabled());
+
+    prompts.ValueAnswers = {QStringList{QStringLiteral("Seating")}};
+    entries[0]->trigger();
+    EXPECT_EQ(Reports()->GetReport(0)->EName(), QStringLiteral("Seating"));
+    EXPECT_EQ(viewer->windowTitle(), QStringLiteral("Seating"));
+
+    // No is the default answer: the report stays.
+    prompts.Answers = {mrNo};
+    Entries("REMOVEREPORT_SEL")[0]->trigger();
+    EXPECT_EQ(Reports()->Count(), 1);
+    prompts.Answers = {mrYes};
+    Entries("REMOVEREPORT_SEL")[0]->trigger();
+    Settle();
+    EXPECT_EQ(Reports()->Count(), 0);
+    EXPECT_TRUE(Form->ReportViews().isEmpty()) << "the report's page closes with it";
+    Form->UpdateActions();
+    EXPECT_FALSE(Action("REMOVEREPORT_SEL")->isEnabled());
+}
+
+TEST_F(ReportCommands, ASecondImportReplacesTheReportOrAddsACopy) {
+    test::TScriptedPrompts prompts;
+    ASSERT_TRUE(Form->ImportReportFile(File));
+    const QUuid key = Reports()->GetReport(0)->EGUID();
+    prompts.Answers = {mrNo};
+    ASSERT_TRUE(Form->ImportReportFile(File));
+    ASSERT_EQ(Reports()->Count(), 2);
+    EXPECT_NE(Reports()->GetReport(1)->EGUID(), key);
+    prompts.Answers = {mrYes};
+    ASSERT_TRUE(Form->ImportReportFile(File));
+    Settle();
+    EXPECT_EQ(Reports()->Count(), 2);
+    EXPECT_EQ(Form->ReportViews().size(), 2) << "the replaced report's page went";
+
+    // A file that is no report file adds nothing and says why.
+    test::WriteFile(FUser.filePath(QStringLiteral("bad.qvx")), "<quorvel-event/>");
+    EXPECT_FALSE(Form->ImportReportFile(FUser.filePath(QStringLiteral("bad.qvx"))));
+    EXPECT_EQ(Reports()->Count(), 2);
+    ASSERT_FALSE(prompts.Asked.isEmpty());
+    EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("REPORT_IMPORT_FAILED"));
+}
+
+TEST_F(ReportCommands, TheSharedViewerShowsAnyReportAndClosesWithTheLast) {
+    test::TScriptedPrompts prompts;
+    Form->SystemData()->SetField(QStringLiteral("SYS_MULTIREPORTVIEW"), QStringLiteral("1"));
+    ASSERT_TRUE(Form->ImportReportFile(File));
+    prompts.Answers = {mrNo};
+    ASSERT_TRUE(Form->ImportReportFile(File));
+    ASSERT_EQ(Form->ReportViews().size(), 1) << "one viewer for all reports";
+    TTmfViewer* viewer = Form->ReportViews().first();
+    EXPECT_TRUE(viewer->EMultiReportView());
+    EXPECT_EQ(viewer->ReportCombo()->count(), 2);
+    EXPECT_TRUE(viewer->windowTitle().startsWith(QStringLiteral("Report: ")));
+
+    prompts.Answers = {mrYes, mrYes};
+    Entries("REMOVEREPORT_SEL")[1]->trigger();
+    EXPECT_EQ(viewer->EReport(), Reports()->GetReport(0)) << "the shared viewer turns to the first report";
+    Entries("REMOVEREPORT_SEL")[0]->trigger();
+    Settle();
+    EXPECT_TRUE(Form->ReportViews().isEmpty());
+}
+
+TEST_F(ReportCommands, SendPDFAttachesTheReportNamedAfterIt) {
+    test::TScriptedPrompts prompts;
+    ASSERT_TRUE(Form->ImportReportFile(File));
+    QTemporaryDir bin;
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
+    const QString args = bin.filePath(QStringLiteral("args.txt"));
+    const QString script = bin.filePath(QStringLiteral("xdg-email"));
+    test::WriteFile(script, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + QFile::encodeName(args) +
+                          "\"\nexit 0\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    Entries("SENDREPORTPDF_SEL")[0]->trigger();
+    qputenv("PATH", oldPath);
+    const QStringList sent = QString::fromUtf8(test::ReadAll(args)).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(sent.size(), 2) << sent.join(u'|').toStdString();
+    EXPECT_EQ(sent[0], QStringLiteral("--attach"));
+    EXPECT_TRUE(sent[1].endsWith(QStringLiteral("/Tables & Seats.pdf"))) << sent[1].toStdString();
+    EXPECT_TRUE(test::ReadAll(sent[1]).startsWith("%PDF"));
+}
+
+} // namespace
+} // namespace qv
