@@ -144,7 +144,7 @@ TEST_F(MailTemplates, TheShippedTemplatesRenderInBothLanguages) {
             ASSERT_NE(t, nullptr) << lang << " " << name;
             const TRenderedMail mail = t->Render(*AddGuest(QStringLiteral("Jörg"), QStringLiteral("Groß")));
             EXPECT_TRUE(mail.Subject.contains(QStringLiteral("Jörg Groß"))) << mail.Subject.toStdString();
-            EXPECT_TRUE(mail.Html.contains(QStringLiteral("src=\"data:image/png;base64,"))) << lang;
+            EXPECT_TRUE(mail.Html.contains(QStringLiteral("src=\"cid:qrcode.png\""))) << lang;
             EXPECT_FALSE(mail.Plain.contains(u'{')) << mail.Plain.toStdString();
             EXPECT_EQ(mail.Images.size(), 1u);
         }
