@@ -7,6 +7,7 @@
 #include "server/secret_store.h"
 
 #include <QFileInfo>
+#include <QStringList>
 
 #include <memory>
 
@@ -139,6 +140,34 @@ bool StoreMailSecret(const QString& field, const QString& value, QString* error)
         return true;
     }
     return store->StoreSecret(field, value, error);
+}
+
+namespace {
+const QStringList& SecretFields() {
+    static const QStringList fields{mailfields::kPassword, mailfields::kWebApiKey, mailfields::kWebApiSecret};
+    return fields;
+}
+} // namespace
+
+void LoadMailSecrets(TGenericDataSet& system) {
+    for (const QString& field : SecretFields())
+        system.SetFieldInternal(field, ReadMailSecret(field));
+}
+
+bool StoreMailSecrets(const TGenericDataSet& system, QString* error) {
+    bool stored = true;
+    for (const QString& field : SecretFields()) {
+        // An emptied field is no field of the data set any more: the secret is cleared.
+        const QString value = system.GetField(field);
+        if (value != ReadMailSecret(field) && !StoreMailSecret(field, value, error)) stored = false;
+    }
+    ReleaseMailConfig();
+    return stored;
+}
+
+void DropMailSecrets(TGenericDataSet& system) {
+    for (const QString& field : SecretFields())
+        system.RemoveField(field);
 }
 
 } // namespace qv

@@ -10,6 +10,7 @@
 namespace qv {
 
 class IQVSecretStore;
+class TGenericDataSet;
 
 // How the SMTP connection gets its TLS: "AUTO" is TLS from the first byte on port 465 and
 // STARTTLS on any other port; "SSL" is TLS from the first byte; "STARTTLS" upgrades the plain
@@ -94,5 +95,14 @@ QString ReadMailSecret(const QString& field);
 // Stores the secret (an empty one is cleared); false with the reason when it could not be
 // stored.
 bool StoreMailSecret(const QString& field, const QString& value, QString* error = nullptr);
+
+// The settings dialog edits the secrets as fields of the system data set for as long as it is
+// open: they are put there from the secret store before it shows, stored back when it applies,
+// and dropped from the data set when it closes (they never reach the settings file).
+void LoadMailSecrets(TGenericDataSet& system);
+// Stores the secret fields that changed (a missing or empty field clears its secret); false with
+// the reason when one could not be stored. Only for data that LoadMailSecrets filled.
+bool StoreMailSecrets(const TGenericDataSet& system, QString* error = nullptr);
+void DropMailSecrets(TGenericDataSet& system);
 
 } // namespace qv
