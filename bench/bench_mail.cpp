@@ -24,11 +24,6 @@ using namespace qv;
 
 namespace {
 
-class TQuietLog : public IQVLogSink {
-public:
-    void AddLine(const QString&) override {}
-};
-
 class TMailServices : public test::FakeEventServices {
 public:
     explicit TMailServices(TQV_Event* event) : FakeEventServices(event) {}
@@ -46,12 +41,7 @@ struct TMailBench {
 
     TMailBench() {
         bench::UseProgramDir();
-        auto g = std::make_unique<TQV_Guest>(&event, nullptr);
-        g->FGuestData->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Jörg"));
-        g->FGuestData->SetField(QStringLiteral("SURNAME"), QStringLiteral("Groß"));
-        g->FGuestData->SetField(QStringLiteral("EMAIL"), QStringLiteral("joerg@guests.test"));
-        guest = g.get();
-        event.GuestList()->AddGuest(std::move(g));
+        guest = test::AddNamedGuest(event, QStringLiteral("Jörg"), QStringLiteral("Groß"), QStringLiteral("joerg@guests.test"));
         mail = TMailTemplate::GetTemplate(QStringLiteral("default"));
         if (mail == nullptr) {
             std::fprintf(stderr, "the shipped mail template is missing\n");
@@ -107,13 +97,5 @@ BENCHMARK(BM_Send100MailsToLoopbackServer)->Unit(benchmark::kMillisecond)->Itera
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    TQuietLog quiet;
-    TQVLogger::SetLogSink(&quiet);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TQVLogger::SetLogSink(nullptr);
-    return 0;
+    return bench::RunQuietBenchmarks(argc, argv);
 }

@@ -96,6 +96,15 @@ TMailJetValue AddressObject(const QString& email, const QString& name) {
     return address;
 }
 
+// "Filename", "ContentType" and "Base64Content", in this order.
+TMailJetValue AttachmentObject(const QString& filename, const QString& contenttype, const QString& base64) {
+    TMailJetValue attachment = TMailJetValue::Object();
+    attachment.Set(QStringLiteral("Filename"), TMailJetValue::Text(filename));
+    attachment.Set(QStringLiteral("ContentType"), TMailJetValue::Text(contenttype));
+    attachment.Set(QStringLiteral("Base64Content"), TMailJetValue::Text(base64));
+    return attachment;
+}
+
 } // namespace
 
 TMailJetMessage::TMailJetMessage() : FObjectValue(std::make_unique<TMailJetValue>()) {}
@@ -171,20 +180,14 @@ TMailJetMessage& TMailJetMessage::Priority(qint64 number) {
 
 TMailJetMessage& TMailJetMessage::AddAttachment(const QString& filename, const QString& contenttype,
                                                 const QString& base64) {
-    TMailJetValue attachment = TMailJetValue::Object();
-    attachment.Set(QStringLiteral("Filename"), TMailJetValue::Text(filename));
-    attachment.Set(QStringLiteral("ContentType"), TMailJetValue::Text(contenttype));
-    attachment.Set(QStringLiteral("Base64Content"), TMailJetValue::Text(base64));
-    FObjectValue->Member(QStringLiteral("Attachments"), TMailJetValue::jkArray).Append(std::move(attachment));
+    FObjectValue->Member(QStringLiteral("Attachments"), TMailJetValue::jkArray)
+        .Append(AttachmentObject(filename, contenttype, base64));
     return *this;
 }
 
 TMailJetMessage& TMailJetMessage::AddInlinedAttachment(const QString& filename, const QString& contenttype,
                                                        const QString& contentid, const QString& base64) {
-    TMailJetValue attachment = TMailJetValue::Object();
-    attachment.Set(QStringLiteral("Filename"), TMailJetValue::Text(filename));
-    attachment.Set(QStringLiteral("ContentType"), TMailJetValue::Text(contenttype));
-    attachment.Set(QStringLiteral("Base64Content"), TMailJetValue::Text(base64));
+    TMailJetValue attachment = AttachmentObject(filename, contenttype, base64);
     attachment.Set(QStringLiteral("ContentID"), TMailJetValue::Text(contentid));
     FObjectValue->Member(QStringLiteral("InlinedAttachments"), TMailJetValue::jkArray).Append(std::move(attachment));
     return *this;

@@ -93,13 +93,7 @@ protected:
         ReleaseMailConfig();
     }
     TQV_Guest* AddGuest(const QString& first, const QString& last, const QString& email) {
-        auto guest = std::make_unique<TQV_Guest>(&Event, nullptr);
-        guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), first);
-        guest->FGuestData->SetField(QStringLiteral("SURNAME"), last);
-        guest->FGuestData->SetField(QStringLiteral("EMAIL"), email);
-        TQV_Guest* g = guest.get();
-        Event.GuestList()->AddGuest(std::move(guest));
-        return g;
+        return AddNamedGuest(Event, first, last, email.isNull() ? QStringLiteral("") : email);
     }
     std::unique_ptr<TSmtpTestServer> StartServer(const TSmtpTestServer::TOptions& options) {
         auto server = std::make_unique<TSmtpTestServer>(

@@ -36,14 +36,7 @@ protected:
         qunsetenv("QUORVEL_PROGRAM_DIR");
     }
     QString Templates() const { return Program.filePath(QStringLiteral("config/templates/mailtemplates.xml")); }
-    TQV_Guest* AddGuest(const QString& first, const QString& last) {
-        auto guest = std::make_unique<TQV_Guest>(&Event, nullptr);
-        guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), first);
-        guest->FGuestData->SetField(QStringLiteral("SURNAME"), last);
-        TQV_Guest* g = guest.get();
-        Event.GuestList()->AddGuest(std::move(guest));
-        return g;
-    }
+    TQV_Guest* AddGuest(const QString& first, const QString& last) { return AddNamedGuest(Event, first, last); }
 
     QTemporaryDir Program;
     TQV_Event Event;

@@ -37,14 +37,7 @@ protected:
         TMailTemplate::ClearTemplates();
         SetLanguage(QStringLiteral("EN"));
     }
-    TQV_Guest* AddGuest(const QString& first, const QString& last) {
-        auto guest = std::make_unique<TQV_Guest>(&Event, nullptr);
-        guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), first);
-        guest->FGuestData->SetField(QStringLiteral("SURNAME"), last);
-        TQV_Guest* g = guest.get();
-        Event.GuestList()->AddGuest(std::move(guest));
-        return g;
-    }
+    TQV_Guest* AddGuest(const QString& first, const QString& last) { return test::AddNamedGuest(Event, first, last); }
     static QImage Resource(TFormWebView* view, const QString& url) {
         return view->EdgeBrowser1()->document()->resource(QTextDocument::ImageResource, QUrl(url)).value<QImage>();
     }
