@@ -3,6 +3,8 @@
 // server (the client takes the server's values) and after every guest was changed here (one
 // batch of 5,000 updates).
 
+#include "bench_support.h"
+
 #include "common/odata_test_server.h"
 #include "foundation/logger.h"
 #include "foundation/shell_services.h"
@@ -22,12 +24,6 @@ using namespace qv;
 namespace {
 
 constexpr int kGuests = 5000;
-
-// Discards the request log: the benchmark measures the exchange, not the console.
-class TQuietLog : public IQVLogSink {
-public:
-    void AddLine(const QString&) override {}
-};
 
 struct TBenchServer {
     test::TODataTestServer server{QStringLiteral(QV_SOURCE_ROOT)};
@@ -113,13 +109,5 @@ BENCHMARK(BM_TwoWaySyncAllChangedHere)->Unit(benchmark::kMillisecond)->UseRealTi
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    TQuietLog quiet;
-    TQVLogger::SetLogSink(&quiet);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TQVLogger::SetLogSink(nullptr);
-    return 0;
+    return bench::RunQuietBenchmarks(argc, argv);
 }

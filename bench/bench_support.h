@@ -5,6 +5,8 @@
 // missing instead of measuring rooms without pictures.
 
 #include "foundation/graphics_resources.h"
+#include "foundation/logger.h"
+#include "foundation/shell_services.h"
 #include "plan/table_factory.h"
 
 #include <QDir>
@@ -34,6 +36,24 @@ inline QString UseProgramDir() {
         }
     }
     return dir;
+}
+
+// Runs the benchmarks of the program in an offscreen application with the diagnostic log
+// discarded (the benchmarks measure the work, not the console).
+inline int RunQuietBenchmarks(int argc, char** argv) {
+    class TQuietLog : public IQVLogSink {
+    public:
+        void AddLine(const QString&) override {}
+    };
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    TQuietLog quiet;
+    TQVLogger::SetLogSink(&quiet);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    TQVLogger::SetLogSink(nullptr);
+    return 0;
 }
 
 // A file of the program folder that a benchmark cannot do without; exits with status 2 when

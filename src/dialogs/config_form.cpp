@@ -13,6 +13,7 @@
 #include "foundation/logger.h"
 #include "foundation/prompts.h"
 #include "foundation/shell_services.h"
+#include "server/mail_config.h"
 #include "shell/system_settings.h"
 
 #include <QAction>
@@ -98,7 +99,10 @@ void TConfigForm1::UpdateFormUIL() {
 
 int TConfigForm1::ShowConfig() {
     if (FBuiltLanguage != GetLanguage()) UpdateFormUIL();
-    fdynform->SetDataSet(ConfigSystemData());
+    TGenericDataSet* system = ConfigSystemData();
+    // The mail secrets are fields only while the dialog is open.
+    if (system) LoadMailSecrets(*system);
+    fdynform->SetDataSet(system);
     // The definition's "@left" and "@top" count from the active window; without them the
     // dialog stands in the middle of its owner.
     const QPoint popup = fdynform->PopupPos();
@@ -108,7 +112,9 @@ int TConfigForm1::ShowConfig() {
     }
     // The auto-save fields start in the state their switch gives them.
     fdynform->updatefield(QStringLiteral("SYS_AUTOSAVE"), true);
-    return exec();
+    const int result = exec();
+    if (system) DropMailSecrets(*system);
+    return result;
 }
 
 void TConfigForm1::FocusPathField() {
@@ -183,6 +189,8 @@ void TConfigForm1::DynamicFormApplyData() {
                              {QDir::toNativeSeparators(user->FileName()), e.Message()});
             }
         }
+        QString error;
+        if (!StoreMailSecrets(*system, &error)) ShowErrorFmt(QStringLiteral("MAIL_SECRET_NOT_SAVED"), {error});
     }
     if (OnReloadSettings) OnReloadSettings();
 }

@@ -16,6 +16,8 @@
 #include "plan/guest_group.h"
 #include "plan/role_images.h"
 #include "plan/tree_view_state.h"
+#include "server/mail_template.h"
+#include "server/ui/mail_view.h"
 #include "shell/window_shell.h"
 
 #include <QAction>
@@ -227,10 +229,26 @@ void TTicketSelFrame::CreateTicketActions() {
         SetViewMode(FTreeViewMode == tvmShowGroups ? tvmHideGroups : tvmShowGroups);
     }, [this](QAction* a) { a->setChecked(FTreeViewMode == tvmShowGroups); });
     groups->setCheckable(true);
-    // Opening and printing a ticket's mail, and marking printed tickets, belong to the ticket
-    // window and its mail view: off until they are there.
-    for (const char* name : {"VIEW_TICKET", "PRINT_TICKET", "PRINTMARK_TICKETSEL"})
-        AddFrameAction(QString::fromLatin1(name), nullptr, [](QAction* a) { a->setEnabled(false); });
+    // The ticket mail of the selected guest in the mail view: the new-seat mail when the seat
+    // changed since the last ticket mail.
+    const auto selectedGuest = [this]() -> TQV_Guest* {
+        for (TTreeNode* node : SelectedNodes())
+            if (TQV_Guest* guest = LiveGuest(node)) return guest;
+        return nullptr;
+    };
+    const auto ticketMail = [selectedGuest](bool print) {
+        TQV_Guest* guest = selectedGuest();
+        if (!guest) return;
+        TMailTemplate* mail = TMailTemplate::GetTemplate(
+            guest->NewSeatSinceMail() ? QStringLiteral("default_newseat") : QStringLiteral("default"));
+        if (print) PrintMail(mail, *guest);
+        else ShowMail(mail, *guest);
+    };
+    const auto guestSelected = [selectedGuest](QAction* a) { a->setEnabled(selectedGuest() != nullptr); };
+    AddFrameAction(QStringLiteral("VIEW_TICKET"), [ticketMail] { ticketMail(false); }, guestSelected);
+    AddFrameAction(QStringLiteral("PRINT_TICKET"), [ticketMail] { ticketMail(true); }, guestSelected);
+    // Marking printed tickets belongs to the ticket window: off until it is there.
+    AddFrameAction(QStringLiteral("PRINTMARK_TICKETSEL"), nullptr, [](QAction* a) { a->setEnabled(false); });
 }
 
 // ---- Ticket marks of the job ------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "plan/role_images.h"
 #include "plan/seat.h"
 #include "server/guid_text.h"
+#include "server/mail_config.h"
 #include "server/odata_date.h"
 
 #include <QDateTime>
@@ -844,6 +845,8 @@ QString TQV_Guest::GetRawFieldValue(const QString& fieldname) const {
 }
 
 QString TQV_Guest::GetEMailAddress() const {
+    const QString testreceiver = GetMailConfig().FMailTestReceiver.trimmed();
+    if (!testreceiver.isEmpty()) return testreceiver;
     return GetFieldValue(QStringLiteral("EMAIL")).trimmed();
 }
 

@@ -210,7 +210,8 @@ public:
     // The value the quick-entry grid edits: the seat's table and number, the escort's and the
     // group's fields, else the record's field.
     QString GetRawFieldValue(const QString& fieldname) const;
-    // The trimmed "EMAIL".
+    // Where the guest's mails go: the mail settings' test receiver when set, else the trimmed
+    // "EMAIL".
     QString GetEMailAddress() const;
     // True when the ticket was mailed before the guest's seat last changed on the server.
     bool NewSeatSinceMail() const;

@@ -290,15 +290,11 @@ std::map<QString, QString> TMailTemplate::RenderContext(const TQV_Guest& guest) 
     return values;
 }
 
-TRenderedMail TMailTemplate::Render(const TQV_Guest& guest) {
-    TRenderedMail mail;
-    std::map<QString, QString> values = RenderContext(guest);
-    if (FBarcodeDataTemplate) mail.Barcode = FBarcodeDataTemplate->Render(values, false);
-    values[QStringLiteral("barcodedata")] = mail.Barcode;
+void TMailTemplate::PrepareImages(std::map<QString, QString>& values, const QString& barcode) {
     for (const auto& image : FTemplateImages) {
         if (image->typ == titBarcode) {
             image->stream.clear();
-            const QImage qr = MailQRCodeImage(mail.Barcode);
+            const QImage qr = MailQRCodeImage(barcode);
             QBuffer buffer(&image->stream);
             buffer.open(QIODevice::WriteOnly);
             if (!qr.isNull()) qr.save(&buffer, "PNG");
@@ -310,8 +306,17 @@ TRenderedMail TMailTemplate::Render(const TQV_Guest& guest) {
         }
         values[QFileInfo(image->imgname).completeBaseName() + QStringLiteral("_imgdata")] =
             image->GetAsBase64Data();
-        mail.Images.push_back(image.get());
     }
+}
+
+TRenderedMail TMailTemplate::Render(const TQV_Guest& guest) {
+    TRenderedMail mail;
+    std::map<QString, QString> values = RenderContext(guest);
+    if (FBarcodeDataTemplate) mail.Barcode = FBarcodeDataTemplate->Render(values, false);
+    values[QStringLiteral("barcodedata")] = mail.Barcode;
+    PrepareImages(values, mail.Barcode);
+    for (const auto& image : FTemplateImages)
+        mail.Images.push_back(image.get());
     if (FHTMLTemplate) mail.Html = FHTMLTemplate->Render(values, true);
     if (FPlainTemplate) mail.Plain = FPlainTemplate->Render(values, false);
     if (FSubjectTemplate) mail.Subject = FSubjectTemplate->Render(values, false);

@@ -17,7 +17,9 @@
 namespace qv {
 
 class TBarcodeTemplate;
+class TMailJetMessage;
 class TQV_Guest;
+struct TMailSendResult;
 
 enum TMailChannel { mcSMTP, mcMailJet };
 enum TTemplateImageType { titPNG, titBarcode };
@@ -78,6 +80,18 @@ public:
     TRenderedMail Render(const TQV_Guest& guest);
     // The values the templates are rendered with.
     static std::map<QString, QString> RenderContext(const TQV_Guest& guest);
+    // Forgets the mail settings; the next send reads them again.
+    static void Reloadconfig();
+
+    // Renders the template for the guest and sends it over SMTP. Incomplete settings, a guest
+    // without address and an invalid address are shown as errors; every failure comes back as
+    // the reason.
+    TMailSendResult SendBySMTP(const TQV_Guest& guest);
+    // Renders the template's data for the guest and posts it to the mail web API.
+    TMailSendResult SendByMailJet(const TQV_Guest& guest);
+    // The web API message for the guest; false (the error shown, the reason given) when the
+    // mail settings are incomplete or the guest's address is missing or not valid.
+    bool RenderMailJetMessage(const TQV_Guest& guest, TMailJetMessage& message, QString* reason = nullptr);
 
     TMailChannel FChannel = mcSMTP;
     QString FTemplateText;
@@ -88,7 +102,16 @@ public:
     std::vector<std::unique_ptr<TImageRec>> FTemplateImages;
     QStringList FMappedValues;
     qint32 FTemplateID = 0;
+
+private:
+    // Makes the QR code anew, reads picture files once, and gives each picture's data URI to
+    // the values under its name without extension and "_imgdata".
+    void PrepareImages(std::map<QString, QString>& values, const QString& barcode);
 };
+
+// Sends the template to the guest through its channel; nothing (and a failure without reason)
+// without a template.
+TMailSendResult SendTemplateMail(const TQV_Guest& guest, TMailTemplate* mailtemplate);
 
 // The QR code of a ticket mail: 61 x 61 modules, error correction M, 5 pixels a module, black
 // on white: 305 x 305 pixels. A null image when the text does not fit.

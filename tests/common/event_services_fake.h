@@ -5,7 +5,11 @@
 
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
+#include "eventdata/guest_list.h"
 #include "eventdata/role.h"
+#include "plan/guest.h"
+
+#include <memory>
 
 namespace qv::test {
 
@@ -24,5 +28,17 @@ public:
     TQV_Event* Event;
     TRoleConfig Roles;
 };
+
+// Adds a guest with first name, surname and, when given, an e-mail address to the event.
+inline TQV_Guest* AddNamedGuest(TQV_Event& event, const QString& first, const QString& last,
+                                const QString& email = {}) {
+    auto guest = std::make_unique<TQV_Guest>(&event, nullptr);
+    guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), first);
+    guest->FGuestData->SetField(QStringLiteral("SURNAME"), last);
+    if (!email.isNull()) guest->FGuestData->SetField(QStringLiteral("EMAIL"), email);
+    TQV_Guest* g = guest.get();
+    event.GuestList()->AddGuest(std::move(guest));
+    return g;
+}
 
 } // namespace qv::test

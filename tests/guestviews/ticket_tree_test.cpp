@@ -11,6 +11,8 @@
 #include "eventdata/ticketing.h"
 #include "foundation/localization.h"
 #include "guestviews/ticket_tree_frame.h"
+#include "server/mail_template.h"
+#include "server/ui/mail_view.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -187,6 +189,31 @@ TEST_F(TicketTree, TheFormFieldHoldsTheTreeOfItsNatureAndPassesTheSearch) {
         EXPECT_EQ(field.GetData(), QString());
         delete field.Frame();
     }
+}
+
+// The selected guest's ticket mail opens in the mail view; without a selected guest the commands
+// are off.
+TEST_F(TicketTree, ViewTicketShowsTheSelectedGuestsMail) {
+    auto tree = PrintTree();
+    QAction* view = tree->FindFrameAction(QStringLiteral("VIEW_TICKET"));
+    ASSERT_NE(view, nullptr);
+    tree->Tree()->clearSelection();
+    tree->UpdateActions();
+    EXPECT_FALSE(view->isEnabled());
+    EXPECT_FALSE(tree->FindFrameAction(QStringLiteral("PRINT_TICKET"))->isEnabled());
+    const QModelIndex carl = tree->Model()->IndexOf(tree->GuestNode(Carl));
+    tree->Tree()->scrollTo(carl);
+    QTest::mouseClick(tree->Tree()->viewport(), Qt::LeftButton, {}, tree->Tree()->visualRect(carl).center());
+    tree->UpdateActions();
+    ASSERT_TRUE(view->isEnabled());
+    TMailTemplate::ClearTemplates();
+    view->trigger();
+    TFormWebView* mail = FormWebView();
+    EXPECT_TRUE(mail->isVisible());
+    EXPECT_TRUE(mail->EdgeBrowser1()->toPlainText().contains(QStringLiteral("Carl Lone")))
+        << mail->EdgeBrowser1()->toPlainText().toStdString();
+    delete mail;
+    TMailTemplate::ClearTemplates();
 }
 
 TEST_F(TicketTree, ReviewPictures) {

@@ -36,14 +36,7 @@ protected:
         qunsetenv("QUORVEL_PROGRAM_DIR");
     }
     QString Templates() const { return Program.filePath(QStringLiteral("config/templates/mailtemplates.xml")); }
-    TQV_Guest* AddGuest(const QString& first, const QString& last) {
-        auto guest = std::make_unique<TQV_Guest>(&Event, nullptr);
-        guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), first);
-        guest->FGuestData->SetField(QStringLiteral("SURNAME"), last);
-        TQV_Guest* g = guest.get();
-        Event.GuestList()->AddGuest(std::move(guest));
-        return g;
-    }
+    TQV_Guest* AddGuest(const QString& first, const QString& last) { return AddNamedGuest(Event, first, last); }
 
     QTemporaryDir Program;
     TQV_Event Event;
@@ -144,7 +137,7 @@ TEST_F(MailTemplates, TheShippedTemplatesRenderInBothLanguages) {
             ASSERT_NE(t, nullptr) << lang << " " << name;
             const TRenderedMail mail = t->Render(*AddGuest(QStringLiteral("Jörg"), QStringLiteral("Groß")));
             EXPECT_TRUE(mail.Subject.contains(QStringLiteral("Jörg Groß"))) << mail.Subject.toStdString();
-            EXPECT_TRUE(mail.Html.contains(QStringLiteral("src=\"data:image/png;base64,"))) << lang;
+            EXPECT_TRUE(mail.Html.contains(QStringLiteral("src=\"cid:qrcode.png\""))) << lang;
             EXPECT_FALSE(mail.Plain.contains(u'{')) << mail.Plain.toStdString();
             EXPECT_EQ(mail.Images.size(), 1u);
         }

@@ -7,6 +7,8 @@
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_fixture.h"
 #include "foundation/graphics_resources.h"
+#include "server/mail_config.h"
+#include "server/secret_store.h"
 #include "shell/main_window.h"
 #include "shell/program_folders.h"
 #include "shell/system_settings.h"
@@ -45,6 +47,10 @@ protected:
         UseProgramDir(test::SourceDir());
         qputenv("QUORVEL_USER_DIR", QFile::encodeName(FUser.path()));
         SetShellServices(&FShell);
+        // The mail password is kept in a file of the test's user folder, never in the
+        // desktop's keyring.
+        FSecrets = std::make_unique<TQVFileSecretStore>(FUser.path() + QStringLiteral("/secrets/qvsecrets.json"));
+        SetMailSecretStore(FSecrets.get());
         TQVLogger::SetLogSink(&FLog);
         SetLanguage(QStringLiteral("EN"));
         InitGraphicsResources();
@@ -55,6 +61,8 @@ protected:
     void TearDown() override {
         delete FOwner;
         TQVLogger::SetLogSink(nullptr);
+        SetMailSecretStore(nullptr);
+        ReleaseMailConfig();
         SetShellServices(nullptr);
         qputenv("QUORVEL_PROGRAM_DIR", FOldProgram);
         qputenv("QUORVEL_USER_DIR", FOldUser);
@@ -107,6 +115,7 @@ protected:
     std::unique_ptr<TUTF8IniFile> FConfig;
     test::TFormDataServices FServices;
     test::TRecordingSink FLog;
+    std::unique_ptr<TQVFileSecretStore> FSecrets;
     QWidget* FOwner = nullptr;
     bool FClosedByItself = false;
 };
@@ -205,6 +214,34 @@ TEST_F(SettingsWindowsTest, CancelLeavesTheSystemDataAndTheUserSettingsAlone) {
     EXPECT_EQ(shown, QStringLiteral("20"));
 }
 
+// The mail password is edited on the mail page but kept in the secret store only: OK stores it,
+// the next opening shows it again, and neither the settings file nor the system data keep it.
+TEST_F(SettingsWindowsTest, TheMailPasswordGoesToTheSecretStoreOnly) {
+    TQVFileSecretStore& secrets = *FSecrets;
+    TConfigForm1* form = ConfigForm(Owner());
+    RunConfig(form, [](TdynamicFrame* frame) {
+        SetWorking(frame, "SYS_SMTP_USERNAME", QStringLiteral("planner"));
+        SetWorking(frame, "SYS_SMTP_PASSWORD", QStringLiteral("Pässw0rd!"));
+    }, form->CloseOkAction());
+    EXPECT_EQ(secrets.LookupSecret(QStringLiteral("SYS_SMTP_PASSWORD")), QStringLiteral("Pässw0rd!"));
+    EXPECT_EQ(GetMailConfig().FSMTPPassword, QStringLiteral("Pässw0rd!"));
+    EXPECT_EQ(GetMailConfig().FSMTPUser, QStringLiteral("planner"));
+    const QByteArray ini = test::ReadAll(UserIniPath());
+    EXPECT_TRUE(ini.contains("SYS_SMTP_USERNAME=planner")) << ini.constData();
+    EXPECT_FALSE(ini.contains("w0rd")) << ini.constData();
+    bool found = true;
+    System().GetField(QStringLiteral("SYS_SMTP_PASSWORD"), found);
+    EXPECT_FALSE(found);
+
+    QString shown;
+    RunConfig(form, [&](TdynamicFrame* frame) {
+        shown = frame->LocalFormData()->GetField(QStringLiteral("SYS_SMTP_PASSWORD"));
+        SetWorking(frame, "SYS_SMTP_PASSWORD", QString());
+    }, form->CloseOkAction());
+    EXPECT_EQ(shown, QStringLiteral("Pässw0rd!"));
+    EXPECT_FALSE(secrets.LookupSecret(QStringLiteral("SYS_SMTP_PASSWORD")).has_value());
+}
+
 // Every field the settings dialog and the room print settings edit is written to the user
 // settings at the end and read back at the next start.
 TEST_F(SettingsWindowsTest, EveryFieldOfTheSettingsAndThePrintSettingsSurvivesARestart) {
@@ -215,7 +252,8 @@ TEST_F(SettingsWindowsTest, EveryFieldOfTheSettingsAndThePrintSettingsSurvivesAR
         frame.LoadForm2(QStringLiteral("CONFIG"));
         frame.BuildForm();
         for (TFormField* field : frame.AllFields()) {
-            if (field->Type() == fftButton || field->Type() == fftLabel) continue;
+            // Passwords and keys go to the secret store, never to the settings file.
+            if (field->Type() == fftButton || field->Type() == fftLabel || field->Type() == fftPassword) continue;
             for (const QString& id : field->Id().split(u',', Qt::SkipEmptyParts))
                 if (!fields.contains(id)) fields.append(id);
         }
@@ -344,7 +382,12 @@ TEST_F(SettingsWindowsTest, ReviewPictures) {
     System().SetField(QStringLiteral("SYS_EVENTDATAFOLDER"), QStringLiteral("/home/planner/Quorvel/Events"));
     System().SetField(QStringLiteral("SYS_SEATWIDTH"), QStringLiteral("60cm"));
     System().SetField(QStringLiteral("SYS_COLOR_NAMELABEL"), QStringLiteral("#FF000080"));
-    System().SetField(QStringLiteral("SYS_MAIL_SMTPPORT"), QStringLiteral("587"));
+    System().SetField(QStringLiteral("SYS_SMTP_SERVER"), QStringLiteral("mail.planner.example"));
+    System().SetField(QStringLiteral("SYS_SMTP_PORT"), QStringLiteral("587"));
+    System().SetField(QStringLiteral("SYS_SMTP_TLSMODE"), QStringLiteral("AUTO"));
+    System().SetField(QStringLiteral("SYS_SMTP_USERNAME"), QStringLiteral("events@planner.example"));
+    System().SetField(QStringLiteral("SYS_MAIL_FROM_NAME"), QStringLiteral("Gala Team Müller"));
+    System().SetField(QStringLiteral("SYS_MAIL_FROM_ADDR"), QStringLiteral("events@planner.example"));
     System().SetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY"), QStringLiteral("1"));
     System().SetField(QStringLiteral("PROGVERSION"), QStringLiteral("1.4.2"));
     for (const char* lang : {"EN", "DE"}) {
@@ -364,7 +407,7 @@ TEST_F(SettingsWindowsTest, ReviewPictures) {
             form->reject();
         });
         form->ShowConfig();
-        EXPECT_EQ(pages, 4) << lang;
+        EXPECT_EQ(pages, 5) << lang;
         EXPECT_FALSE(form->windowTitle().isEmpty());
 
         TFormAbout* about = AboutForm(Owner());

@@ -1,0 +1,133 @@
+// Sending a mail template to a guest: over SMTP or through the mail web API.
+
+#include "foundation/errors.h"
+#include "foundation/prompts.h"
+#include "plan/guest.h"
+#include "reports/report_barcode.h"
+#include "server/mail_config.h"
+#include "server/mail_jet.h"
+#include "server/mail_template.h"
+#include "server/smtp_mail.h"
+
+#include <QFileInfo>
+
+namespace qv {
+
+namespace {
+
+// Shows the error and gives it back as the reason.
+TMailSendResult ShownFailure(const QString& key, const QVariantList& args) {
+    ShowErrorFmt(key, args);
+    return TMailSendResult::Failure(PromptText(key, args));
+}
+
+// The receivers of a guest's mail, checked: the test receiver or the guest's address, then the
+// copies. A failure when there is none or one is not valid.
+TMailSendResult CheckReceivers(const TQV_Guest& guest, const QString& to, const TMailConfig& config) {
+    if (to.trimmed().isEmpty())
+        return ShownFailure(QStringLiteral("MAIL_NOT_SENT_EMPTY_RECEIVER"), {guest.GuestName2()});
+    std::vector<TMailAddress> addresses;
+    QString bad;
+    for (const QString& list : {to, config.FMailCcReceiver, config.FMailBccReceiver, config.FMailReplyToAddr})
+        if (!ParseMailAddressList(list, addresses, &bad))
+            return ShownFailure(QStringLiteral("MAIL_INVALID_ADDRESS"), {bad, guest.GuestName2()});
+    return TMailSendResult::Success();
+}
+
+} // namespace
+
+void TMailTemplate::Reloadconfig() {
+    ReleaseMailConfig();
+}
+
+TMailSendResult SendTemplateMail(const TQV_Guest& guest, TMailTemplate* mailtemplate) {
+    if (mailtemplate == nullptr) return TMailSendResult::Failure(QString());
+    return mailtemplate->FChannel == mcMailJet ? mailtemplate->SendByMailJet(guest)
+                                               : mailtemplate->SendBySMTP(guest);
+}
+
+TMailSendResult TMailTemplate::SendBySMTP(const TQV_Guest& guest) {
+    TRenderedMail mail;
+    try {
+        mail = Render(guest);
+    } catch (const EQVError& e) {
+        return TMailSendResult::Failure(e.Message());
+    }
+    const TMailConfig& config = GetMailConfig();
+    QString message;
+    if (!config.CheckConfig(message)) return ShownFailure(QStringLiteral("MAIL_CONFIG_ERROR"), {message});
+
+    TSSLEmail email(config.FSMTPServer.trimmed(), config.FSMTPPassword, config.FSMTPUser.trimmed(), config.FSMTPPort);
+    email.edSenderEmail = config.FMailFromAddr.trimmed();
+    email.edSenderName = config.FMailFromName.trimmed();
+    email.edReplyToEmail = config.FMailReplyToAddr.trimmed();
+    email.edToEmail = guest.GetEMailAddress();
+    email.edCCEmail = config.FMailCcReceiver.trimmed();
+    email.edBCCEmail = config.FMailBccReceiver.trimmed();
+    email.edSubject = mail.Subject;
+    email.edImplicitTLS = config.ImplicitTLS();
+    email.edCAFile = config.FCAFile;
+    const TMailSendResult receivers = CheckReceivers(guest, email.edToEmail, config);
+    if (!receivers.Sent) return receivers;
+    return email.SendHtmlMail(mail.Plain, mail.Html, mail.Images);
+}
+
+bool TMailTemplate::RenderMailJetMessage(const TQV_Guest& guest, TMailJetMessage& message, QString* reason) {
+    std::map<QString, QString> values = BarcodeValues(guest);
+    const QString barcode = FBarcodeDataTemplate ? FBarcodeDataTemplate->Render(values, false) : QString();
+    values[QStringLiteral("warntext")] =
+        QStringLiteral("Attention: Your originally assigned seat has changed since your last booking "
+                       "confirmation received on {{ticket_mailtimestamp}}.");
+    values[QStringLiteral("barcodedata")] = barcode;
+    PrepareImages(values, barcode);
+
+    const TMailConfig& config = GetMailConfig();
+    QString smtp;
+    QString webapi;
+    const bool complete = config.CheckConfig(smtp);
+    if (!config.CheckWebApiConfig(webapi) || !complete) {
+        const TMailSendResult failure = ShownFailure(QStringLiteral("MAIL_CONFIG_ERROR"), {smtp + webapi});
+        if (reason) *reason = failure.Reason;
+        return false;
+    }
+    const TMailSendResult receivers = CheckReceivers(guest, guest.GetEMailAddress(), config);
+    if (!receivers.Sent) {
+        if (reason) *reason = receivers.Reason;
+        return false;
+    }
+
+    message.Subject(FSubjectTemplate ? FSubjectTemplate->Render(values, false) : QString())
+        .From(config.FMailFromAddr.trimmed(), config.FMailFromName.trimmed())
+        ._To(guest.GetEMailAddress())
+        .ReplyTo(config.FMailReplyToAddr.trimmed())
+        .TemplateID(FTemplateID);
+    for (const auto& image : FTemplateImages)
+        if (!image->stream.isEmpty())
+            message.AddInlinedAttachment(image->filename, QStringLiteral("image/png"), image->imgname,
+                                         image->GetAsBase64());
+    for (const auto& image : FTemplateImages)
+        if (!image->stream.isEmpty() && image->attach)
+            message.AddAttachment(image->filename, QStringLiteral("image/png"), image->GetAsBase64());
+    for (const QString& mapping : FMappedValues) {
+        const qsizetype eq = mapping.indexOf(u'=');
+        const auto it = values.find(mapping.mid(eq + 1));
+        message.AddVariable(mapping.left(eq), it != values.end() ? it->second : QString());
+    }
+    return true;
+}
+
+TMailSendResult TMailTemplate::SendByMailJet(const TQV_Guest& guest) {
+    TMailJetMessage message;
+    QString reason;
+    try {
+        if (!RenderMailJetMessage(guest, message, &reason)) return TMailSendResult::Failure(reason);
+    } catch (const EQVError& e) {
+        return TMailSendResult::Failure(e.Message());
+    }
+    const TMailConfig& config = GetMailConfig();
+    TMailJetJob job;
+    job.AddMessage(message);
+    return job.Execute(config.FWebApiURL, config.FWebApiKey, config.FWebApiSecret);
+}
+
+} // namespace qv

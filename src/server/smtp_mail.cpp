@@ -1,0 +1,331 @@
+#include "server/smtp_mail.h"
+
+#include "foundation/localization.h"
+#include "foundation/logger.h"
+#include "server/mail_template.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTimeZone>
+#include <QUrl>
+#include <QUuid>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <mutex>
+
+namespace qv {
+
+namespace {
+
+struct TCurlDeleter {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct TCurlSlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+struct TCurlMimeDeleter {
+    void operator()(curl_mime* m) const { curl_mime_free(m); }
+};
+using TCurlSlist = std::unique_ptr<curl_slist, TCurlSlistDeleter>;
+
+void Append(TCurlSlist& list, const QByteArray& line) {
+    list.reset(curl_slist_append(list.release(), line.constData()));
+}
+
+QString WithoutLineBreaks(const QString& text) {
+    QString out = text;
+    out.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    out.replace(u'\r', u' ');
+    out.replace(u'\n', u' ');
+    return out;
+}
+
+// The entries of a list separated by "," or ";" outside quotes and angle brackets.
+QStringList SplitAddressList(const QString& text) {
+    QStringList entries;
+    QString entry;
+    bool quoted = false;
+    bool angle = false;
+    for (const QChar c : text) {
+        if (c == u'"' && !angle) quoted = !quoted;
+        else if (c == u'<' && !quoted) angle = true;
+        else if (c == u'>' && !quoted) angle = false;
+        if ((c == u',' || c == u';') && !quoted && !angle) {
+            entries.append(entry);
+            entry.clear();
+        } else {
+            entry += c;
+        }
+    }
+    entries.append(entry);
+    return entries;
+}
+
+bool IsPrintableAscii(const QString& text) {
+    for (const QChar c : text)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E) return false;
+    return !text.contains(QLatin1String("=?"));
+}
+
+// Characters that make a display name need quotes (RFC 5322 "specials").
+bool NeedsQuotes(const QString& name) {
+    static const QRegularExpression specials(QStringLiteral("[()<>\\[\\]:;@\\\\,.\"]"));
+    return name.contains(specials);
+}
+
+QString MailFailureText(const QString& server, int port, const QString& reason) {
+    return FormatText(LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("MAIL_SEND_FAILED"),
+                                     QStringLiteral("The mail could not be sent through %s: %s")),
+                      {QStringLiteral("%1:%2").arg(server).arg(port), reason});
+}
+
+// The address with its domain in ASCII (an international domain name in its "xn--" form).
+QByteArray AceAddress(const QString& address) {
+    const qsizetype at = address.lastIndexOf(u'@');
+    return address.left(at).toUtf8() + '@' + QUrl::toAce(address.mid(at + 1));
+}
+
+// The server's last reply line, for the reason of a failure.
+int CurlDebug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    if (type == CURLINFO_HEADER_IN) {
+        const QByteArray line = QByteArray(data, qsizetype(size)).trimmed();
+        if (!line.isEmpty()) *static_cast<QByteArray*>(user) = line;
+    }
+    return 0;
+}
+
+void CurlGlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+bool IsValidMailAddress(const QString& address) {
+    static const QRegularExpression local(QStringLiteral("^[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+(\\.[A-Za-z0-9!#$%&'*+/=?^_`{|}~-]+)*$"));
+    static const QRegularExpression domain(
+        QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?(\\.[A-Za-z0-9]([A-Za-z0-9-]{0,61}[A-Za-z0-9])?)+$"));
+    const qsizetype at = address.lastIndexOf(u'@');
+    if (at <= 0 || at == address.size() - 1 || address.size() > 254) return false;
+    const QString ace = QString::fromLatin1(QUrl::toAce(address.mid(at + 1)));
+    return local.match(address.left(at)).hasMatch() && !ace.isEmpty() && domain.match(ace).hasMatch();
+}
+
+bool ParseMailAddressList(const QString& text, std::vector<TMailAddress>& addresses, QString* badentry) {
+    addresses.clear();
+    for (QString entry : SplitAddressList(WithoutLineBreaks(text))) {
+        entry = entry.trimmed();
+        if (entry.isEmpty()) continue;
+        TMailAddress address;
+        const qsizetype open = entry.indexOf(u'<');
+        if (open >= 0) {
+            const qsizetype close = entry.indexOf(u'>', open);
+            if (close < 0 || close != entry.size() - 1) {
+                if (badentry) *badentry = entry;
+                return false;
+            }
+            address.Name = entry.left(open).trimmed();
+            if (address.Name.size() >= 2 && address.Name.startsWith(u'"') && address.Name.endsWith(u'"'))
+                address.Name = address.Name.mid(1, address.Name.size() - 2);
+            address.Address = entry.mid(open + 1, close - open - 1).trimmed();
+        } else {
+            address.Address = entry;
+        }
+        if (!IsValidMailAddress(address.Address)) {
+            if (badentry) *badentry = entry;
+            return false;
+        }
+        addresses.push_back(address);
+    }
+    return true;
+}
+
+QByteArray EncodeMailHeaderText(const QString& text) {
+    const QString flat = WithoutLineBreaks(text);
+    if (IsPrintableAscii(flat)) return flat.toLatin1();
+    // Encoded words of at most 39 bytes of UTF-8 (52 characters of Base64), never splitting a
+    // character, each on its own folded line: even the first, after "Subject: ", stays within
+    // 78 characters.
+    QByteArray out;
+    QByteArray chunk;
+    const auto flush = [&] {
+        if (chunk.isEmpty()) return;
+        if (!out.isEmpty()) out += "\r\n ";
+        out += "=?UTF-8?B?" + chunk.toBase64() + "?=";
+        chunk.clear();
+    };
+    for (qsizetype i = 0; i < flat.size();) {
+        const qsizetype n = flat[i].isHighSurrogate() && i + 1 < flat.size() ? 2 : 1;
+        const QByteArray bytes = flat.mid(i, n).toUtf8();
+        if (chunk.size() + bytes.size() > 39) flush();
+        chunk += bytes;
+        i += n;
+    }
+    flush();
+    return out;
+}
+
+QByteArray FormatMailAddress(const TMailAddress& address) {
+    const QString name = WithoutLineBreaks(address.Name).trimmed();
+    const QByteArray addr = AceAddress(address.Address);
+    if (name.isEmpty()) return addr;
+    if (!IsPrintableAscii(name)) return EncodeMailHeaderText(name) + " <" + addr + '>';
+    if (NeedsQuotes(name)) {
+        QString quoted = name;
+        quoted.replace(u'\\', QLatin1String("\\\\"));
+        quoted.replace(u'"', QLatin1String("\\\""));
+        return '"' + quoted.toLatin1() + "\" <" + addr + '>';
+    }
+    return name.toLatin1() + " <" + addr + '>';
+}
+
+QByteArray MailDateText(const QDateTime& when) {
+    const QLocale c = QLocale::c();
+    const int offset = when.offsetFromUtc() / 60;
+    const QString zone = QStringLiteral("%1%2%3")
+                             .arg(QChar(offset < 0 ? u'-' : u'+'))
+                             .arg(std::abs(offset) / 60, 2, 10, QLatin1Char('0'))
+                             .arg(std::abs(offset) % 60, 2, 10, QLatin1Char('0'));
+    return (c.toString(when, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss ")) + zone).toLatin1();
+}
+
+TSSLEmail::TSSLEmail(const QString& server, const QString& password, const QString& username, int port)
+    : edSMTPPort(port), edSMTPServer(server), edPassword(password), edUserName(username) {}
+
+TMailSendResult TSSLEmail::SendHtmlMail(const QString& plaintext, const QString& htmltext,
+                                        const std::vector<const TImageRec*>& images) {
+    const QString server = edSMTPServer.trimmed();
+    const auto fail = [&](const QString& reason) {
+        const QString text = MailFailureText(server, edSMTPPort, reason);
+        TQVLogger::Log(QStringLiteral("SMTP: ") + text);
+        return TMailSendResult::Failure(text);
+    };
+    if (edSMTPPort < 0 || edSMTPPort > 65535)
+        return fail(QStringLiteral("port %1 is outside 0 to 65535").arg(edSMTPPort));
+    if (server.isEmpty() || edSMTPPort == 0) return fail(QStringLiteral("no server"));
+    if (!edSSLConnection) return fail(QStringLiteral("a connection without TLS is refused"));
+    if (!edCAFile.isEmpty() && !QFileInfo(edCAFile).isReadable())
+        return fail(QStringLiteral("the certificate file %1 cannot be read").arg(edCAFile));
+
+    std::vector<TMailAddress> to, cc, bcc, sender, replyto;
+    QString bad;
+    if (!ParseMailAddressList(edSenderEmail, sender, &bad) || sender.size() != 1)
+        return fail(QStringLiteral("the sender address \"%1\" is not valid").arg(bad.isEmpty() ? edSenderEmail : bad));
+    sender.front().Name = edSenderName;
+    if (!ParseMailAddressList(edToEmail, to, &bad) || !ParseMailAddressList(edCCEmail, cc, &bad) ||
+        !ParseMailAddressList(edBCCEmail, bcc, &bad) || !ParseMailAddressList(edReplyToEmail, replyto, &bad))
+        return fail(QStringLiteral("the address \"%1\" is not valid").arg(bad));
+    if (to.empty()) return fail(QStringLiteral("no receiver"));
+
+    CurlGlobalInit();
+    std::unique_ptr<CURL, TCurlDeleter> curl(curl_easy_init());
+    if (!curl) return fail(QStringLiteral("the mail library could not be initialised"));
+    CURL* c = curl.get();
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    QByteArray lastReply;
+    curl_easy_setopt(c, CURLOPT_DEBUGFUNCTION, &CurlDebug);
+    curl_easy_setopt(c, CURLOPT_DEBUGDATA, &lastReply);
+    curl_easy_setopt(c, CURLOPT_VERBOSE, 1L);
+
+    // A host name or an IPv4 address as it stands; an IPv6 address in brackets.
+    const QString host = server.contains(u':') ? u'[' + server + u']' : server;
+    const QByteArray url = QStringLiteral("%1://%2:%3")
+                               .arg(edImplicitTLS ? QStringLiteral("smtps") : QStringLiteral("smtp"), host)
+                               .arg(edSMTPPort)
+                               .toUtf8();
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(edConnectTimeoutMs));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(edTimeoutMs));
+    // TLS or nothing: without it neither the password nor the mail goes out. The server's
+    // chain and host name are verified.
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray cafile = QFile::encodeName(edCAFile);
+    if (!edCAFile.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, cafile.constData());
+
+    const QByteArray user = edUserName.toUtf8();
+    const QByteArray password = edPassword.toUtf8();
+    if (!edUserName.isEmpty() || !edPassword.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    }
+
+    const QByteArray from = '<' + AceAddress(sender.front().Address) + '>';
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    TCurlSlist recipients;
+    for (const auto* list : {&to, &cc, &bcc})
+        for (const TMailAddress& a : *list)
+            Append(recipients, '<' + AceAddress(a.Address) + '>');
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, recipients.get());
+
+    const auto addressLine = [](const std::vector<TMailAddress>& list) {
+        QByteArray line;
+        for (const TMailAddress& a : list)
+            line += (line.isEmpty() ? "" : ", ") + FormatMailAddress(a);
+        return line;
+    };
+    const QString domain = sender.front().Address.mid(sender.front().Address.lastIndexOf(u'@') + 1);
+    TCurlSlist headers;
+    Append(headers, "Date: " + MailDateText(QDateTime::currentDateTime()));
+    Append(headers, "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' +
+                        QUrl::toAce(domain) + '>');
+    Append(headers, "From: " + FormatMailAddress(sender.front()));
+    Append(headers, "To: " + addressLine(to));
+    if (!cc.empty()) Append(headers, "Cc: " + addressLine(cc));
+    if (!replyto.empty()) Append(headers, "Reply-To: " + addressLine(replyto));
+    Append(headers, "Subject: " + EncodeMailHeaderText(edSubject));
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+
+    // multipart/mixed: multipart/alternative (plain, HTML), then the attached pictures.
+    std::unique_ptr<curl_mime, TCurlMimeDeleter> mime(curl_mime_init(c));
+    curl_mimepart* alternative = curl_mime_addpart(mime.get());
+    curl_mime* texts = curl_mime_init(c);
+    const auto addText = [texts](const QString& text, const char* type) {
+        const QByteArray utf8 = text.toUtf8();
+        curl_mimepart* part = curl_mime_addpart(texts);
+        curl_mime_data(part, utf8.constData(), size_t(utf8.size()));
+        curl_mime_type(part, type);
+        curl_mime_encoder(part, "quoted-printable");
+    };
+    addText(plaintext, "text/plain; charset=UTF-8");
+    addText(htmltext, "text/html; charset=UTF-8");
+    curl_mime_subparts(alternative, texts); // the part owns the texts from here
+    curl_mime_type(alternative, "multipart/alternative");
+    for (const TImageRec* image : images) {
+        if (image == nullptr || !image->attach || image->stream.isEmpty()) continue;
+        const QString name = WithoutLineBreaks(image->imgname).remove(u'"').remove(u'<').remove(u'>');
+        curl_mimepart* part = curl_mime_addpart(mime.get());
+        curl_mime_data(part, image->stream.constData(), size_t(image->stream.size()));
+        curl_mime_type(part, "image/png");
+        curl_mime_encoder(part, "base64");
+        TCurlSlist partHeaders;
+        Append(partHeaders, "Content-ID: <" + name.toUtf8() + '>');
+        Append(partHeaders, "Content-Disposition: inline; filename=\"" + name.toUtf8() + '"');
+        curl_mime_headers(part, partHeaders.release(), 1);
+    }
+    curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
+
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK) {
+        QString reason = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+        // A refusal of the server in its own words ("535 ...", "552 ...").
+        if (lastReply.size() >= 3 && (lastReply[0] == '4' || lastReply[0] == '5'))
+            reason += QStringLiteral(" (%1)").arg(QString::fromUtf8(lastReply.left(300)));
+        return fail(reason);
+    }
+    TQVLogger::Log(QStringLiteral("SMTP: mail sent through %1:%2 to %3")
+                       .arg(server)
+                       .arg(edSMTPPort)
+                       .arg(QString::fromUtf8(addressLine(to))));
+    return TMailSendResult::Success();
+}
+
+} // namespace qv

@@ -1,0 +1,140 @@
+#include "server/ui/mail_view.h"
+
+#include "foundation/errors.h"
+#include "foundation/localization.h"
+#include "foundation/prompts.h"
+#include "server/mail_template.h"
+#include "shell/window_shell.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+QPointer<TFormWebView> gFormWebView;
+
+// The picture of a "data:" URI with Base64 content; a null picture for anything else.
+QImage DataUriImage(const QUrl& url) {
+    // Base64 lines of a long URI keep their line breaks inside the attribute.
+    QByteArray text = QByteArray::fromPercentEncoding(url.toEncoded());
+    const qsizetype comma = text.indexOf(',');
+    if (comma < 0 || !text.left(comma).endsWith(";base64")) return {};
+    QByteArray payload = text.mid(comma + 1);
+    payload.replace("\r", "").replace("\n", "").replace(" ", "");
+    return QImage::fromData(QByteArray::fromBase64(payload));
+}
+
+} // namespace
+
+TMailBrowser::TMailBrowser(QWidget* parent) : QTextBrowser(parent) {
+    setOpenLinks(false);
+}
+
+void TMailBrowser::SetImages(const std::vector<const TImageRec*>& images) {
+    FImages.clear();
+    for (const TImageRec* image : images)
+        if (image != nullptr && !image->stream.isEmpty()) FImages.insert(image->imgname, image->stream);
+}
+
+QVariant TMailBrowser::loadResource(int type, const QUrl& name) {
+    if (type == QTextDocument::ImageResource) {
+        const QString scheme = name.scheme().toLower();
+        if (scheme == QLatin1String("cid")) {
+            const auto it = FImages.constFind(name.path());
+            return it != FImages.constEnd() ? QVariant(QImage::fromData(*it)) : QVariant();
+        }
+        if (scheme == QLatin1String("data")) {
+            const QImage image = DataUriImage(name);
+            return image.isNull() ? QVariant() : QVariant(image);
+        }
+    }
+    // Nothing else of the outside is fetched: no files, no network.
+    return QVariant();
+}
+
+TFormWebView::TFormWebView(QWidget* parent)
+    : QWidget(parent, Qt::Window), FBrowser(new TMailBrowser(this)), FPrinter(std::make_unique<QPrinter>()) {
+    setObjectName(QStringLiteral("FormWebView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FBrowser);
+    FBrowser->setObjectName(QStringLiteral("EdgeBrowser1"));
+    resize(720, 800);
+}
+
+TFormWebView::~TFormWebView() = default;
+
+void TFormWebView::LoadHtml(const std::vector<const TImageRec*>& images) {
+    setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("TICKET_PREVIEW"),
+                                  QStringLiteral("Ticket Preview")));
+    FBrowser->SetImages(images);
+    // Pictures of an earlier mail must not stay in the document's cache.
+    FBrowser->clear();
+    FBrowser->setHtml(FHtml);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TFormWebView::ShowHTML(const QString& html, const std::vector<const TImageRec*>& images) {
+    FHtml = html;
+    FPrint = false;
+    LoadHtml(images);
+}
+
+void TFormWebView::PrintHTML(const QString& html, const std::vector<const TImageRec*>& images) {
+    FHtml = html;
+    FPrint = true;
+    LoadHtml(images);
+    PrintDocument();
+}
+
+void TFormWebView::PrintDocument() {
+    QPrintDialog dialog(FPrinter.get(), this);
+    dialog.setWindowTitle(windowTitle());
+    if (dialog.exec() == QDialog::Accepted) FBrowser->document()->print(FPrinter.get());
+}
+
+TFormWebView* FormWebView() {
+    if (!gFormWebView) {
+        IQVWindowShell* shell = WindowShell();
+        gFormWebView = new TFormWebView(shell ? shell->DialogParent() : nullptr);
+        if (!shell) gFormWebView->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return gFormWebView;
+}
+
+namespace {
+
+void RenderInto(TMailTemplate* mailtemplate, const TQV_Guest& guest, bool print) {
+    if (mailtemplate == nullptr) return;
+    TRenderedMail mail;
+    try {
+        mail = mailtemplate->Render(guest);
+    } catch (const EQVError& e) {
+        MessageDialog(e.Message(), LocalizeString(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("TICKET_PREVIEW"),
+                                                  QStringLiteral("Ticket Preview")),
+                      mtError, 0, mbOK, MsgBtn(mbOK));
+        return;
+    }
+    if (print) FormWebView()->PrintHTML(mail.Html, mail.Images);
+    else FormWebView()->ShowHTML(mail.Html, mail.Images);
+}
+
+} // namespace
+
+void ShowMail(TMailTemplate* mailtemplate, const TQV_Guest& guest) {
+    RenderInto(mailtemplate, guest, false);
+}
+
+void PrintMail(TMailTemplate* mailtemplate, const TQV_Guest& guest) {
+    RenderInto(mailtemplate, guest, true);
+}
+
+} // namespace qv

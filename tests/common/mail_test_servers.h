@@ -1,0 +1,133 @@
+#pragma once
+
+// The loopback servers of the mail tests: SMTP servers on aiosmtpd (tests/tools/smtp_server.py)
+// with a test CA and certificates made per run, and the fake of the mail web API
+// (tests/tools/mail_api_server.py). Each listens on 127.0.0.1 at a free port and is stopped by
+// its process id. Header-only, without a test framework, so that the benchmarks use them too.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace qv::test {
+
+// The Python that has aiosmtpd: Debian's own (an interpreter of a version manager earlier in
+// the path lacks the system packages).
+inline QString MailTestPython() {
+    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
+                                                                  : QStringLiteral("python3");
+}
+
+// A script server that prints "PORT <n>" once it listens.
+class TMailScriptServer {
+public:
+    TMailScriptServer(const QString& script, const QStringList& args) {
+        FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        FProcess.start(MailTestPython(), QStringList{script} + args);
+        if (!FProcess.waitForStarted(30000)) return;
+        QByteArray line;
+        while (!line.contains('\n') && FProcess.waitForReadyRead(30000))
+            line += FProcess.readAllStandardOutput();
+        if (line.startsWith("PORT ")) FPort = line.mid(5).trimmed().toInt();
+    }
+    ~TMailScriptServer() {
+        if (FProcess.state() != QProcess::NotRunning) {
+            FProcess.kill();
+            FProcess.waitForFinished(10000);
+        }
+    }
+    TMailScriptServer(const TMailScriptServer&) = delete;
+    TMailScriptServer& operator=(const TMailScriptServer&) = delete;
+
+    int Port() const { return FPort; }
+    bool Running() const { return FPort > 0; }
+
+private:
+    QProcess FProcess;
+    int FPort = 0;
+};
+
+// The JSON lines of a log file.
+inline QJsonArray ReadJsonLines(const QString& path) {
+    QJsonArray lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return lines;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (!line.trimmed().isEmpty()) lines.append(QJsonDocument::fromJson(line).object());
+    return lines;
+}
+
+// Makes the test CA and the server certificates in the folder (see smtp_server.py); false when
+// openssl failed.
+inline bool MakeMailTestCertificates(const QString& sourcedir, const QString& folder) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(MailTestPython(), {QDir(sourcedir).filePath(QStringLiteral("tests/tools/smtp_server.py")),
+                               QStringLiteral("certs"), folder});
+    return p.waitForFinished(120000) && p.exitCode() == 0 &&
+           QFileInfo::exists(QDir(folder).filePath(QStringLiteral("othercert.pem")));
+}
+
+// An aiosmtpd server; what it received is in events.jsonl of its own folder.
+class TSmtpTestServer : public TMailScriptServer {
+public:
+    struct TOptions {
+        QString mode = QStringLiteral("starttls"); // "starttls", "implicit" or "plain"
+        QString cert = QStringLiteral("server");   // "server", "otherhost" or "othercert"
+        QString user = QStringLiteral("planner");
+        QString password = QStringLiteral("s3cret");
+        bool rejectAuth = false;
+        int sizeLimit = 0;
+    };
+
+    TSmtpTestServer(const QString& sourcedir, const QString& certdir, const QString& outdir, const TOptions& o)
+        : TMailScriptServer(QDir(sourcedir).filePath(QStringLiteral("tests/tools/smtp_server.py")),
+                            Arguments(certdir, outdir, o)),
+          FOutDir(outdir) {}
+
+    QJsonArray Events() const { return ReadJsonLines(QDir(FOutDir).filePath(QStringLiteral("events.jsonl"))); }
+    // The events of one kind ("auth", "mail").
+    QJsonArray Events(const QString& kind) const {
+        QJsonArray out;
+        for (const QJsonValue& e : Events())
+            if (e.toObject().value(QStringLiteral("event")).toString() == kind) out.append(e);
+        return out;
+    }
+
+private:
+    static QStringList Arguments(const QString& certdir, const QString& outdir, const TOptions& o) {
+        QDir().mkpath(outdir);
+        QStringList args{QStringLiteral("serve"), QStringLiteral("--mode"), o.mode, QStringLiteral("--outdir"), outdir};
+        if (o.mode != QLatin1String("plain"))
+            args << QStringLiteral("--cert") << QDir(certdir).filePath(o.cert + QStringLiteral(".pem"))
+                 << QStringLiteral("--key") << QDir(certdir).filePath(o.cert + QStringLiteral(".key"));
+        if (!o.user.isEmpty()) args << QStringLiteral("--user") << o.user << QStringLiteral("--password") << o.password;
+        if (o.rejectAuth) args << QStringLiteral("--reject-auth");
+        if (o.sizeLimit > 0) args << QStringLiteral("--size-limit") << QString::number(o.sizeLimit);
+        return args;
+    }
+    QString FOutDir;
+};
+
+// The web API fake; the requests it got are in its log file.
+class TMailApiTestServer : public TMailScriptServer {
+public:
+    TMailApiTestServer(const QString& sourcedir, const QString& logfile, int status = 200)
+        : TMailScriptServer(QDir(sourcedir).filePath(QStringLiteral("tests/tools/mail_api_server.py")),
+                            {QStringLiteral("--log"), logfile, QStringLiteral("--status"), QString::number(status)}),
+          FLog(logfile) {}
+    QString URL() const { return QStringLiteral("http://127.0.0.1:%1/v3.1/").arg(Port()); }
+    QJsonArray Requests() const { return ReadJsonLines(FLog); }
+
+private:
+    QString FLog;
+};
+
+} // namespace qv::test

@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Loopback fake of the transactional mail web API for the mail tests (standard library only).
+
+  mail_api_server.py --log FILE [--status N]
+
+Listens on 127.0.0.1 at a free port and prints "PORT <n>" once ready. Every request is
+appended to FILE as one JSON line: method, path, headers, the raw body, and for a JSON body the
+member names of the body and of each message in the order they were sent. Answers with status N
+(200 by default) and a small JSON body.
+"""
+
+import argparse
+import json
+import sys
+from http.server import BaseHTTPRequestHandler, HTTPServer
+
+
+def member_order(body):
+    """The body's member names and each message's member names, in the order sent."""
+    def pairs(items):
+        return {"__order__": [name for name, _ in items], **dict(items)}
+    try:
+        data = json.loads(body, object_pairs_hook=pairs)
+    except ValueError:
+        return None, None
+    messages = data.get("Messages", []) if isinstance(data, dict) else []
+    return data.get("__order__"), [m.get("__order__") for m in messages if isinstance(m, dict)]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--log", required=True)
+    parser.add_argument("--status", type=int, default=200)
+    args = parser.parse_args()
+
+    class Handler(BaseHTTPRequestHandler):
+        def do_POST(self):
+            length = int(self.headers.get("Content-Length", "0"))
+            body = self.rfile.read(length).decode("utf-8", "replace")
+            body_order, message_orders = member_order(body)
+            with open(args.log, "a") as log:
+                log.write(json.dumps({"method": "POST", "path": self.path,
+                                      "headers": dict(self.headers.items()), "body": body,
+                                      "body_order": body_order,
+                                      "message_orders": message_orders}) + "\n")
+            answer = json.dumps({"Messages": [{"Status": "success" if args.status == 200 else "error"}]})
+            self.send_response(args.status)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(answer)))
+            self.end_headers()
+            self.wfile.write(answer.encode())
+
+        def log_message(self, *a):
+            pass
+
+    server = HTTPServer(("127.0.0.1", 0), Handler)
+    print("PORT %d" % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
