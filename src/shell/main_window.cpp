@@ -1,6 +1,7 @@
 #include "shell/main_window.h"
 
 #include "cards/card_objects.h"
+#include "cards/card_config.h"
 #include "cards/card_store.h"
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
@@ -30,6 +31,7 @@
 #include "foundation/paths.h"
 #include "foundation/truetype_font_map.h"
 #include "reports/tmf/tmf_painter_driver.h"
+#include "reports/ui/report_form.h"
 #include "foundation/prompts.h"
 #include "plan/label_fields.h"
 #include "plan/role_images.h"
@@ -255,6 +257,20 @@ void TQVMainForm::FormCreate() {
                          TTruetypeFontMap::Instance().EFontNames());
     // Card formats and layouts for place cards and name labels.
     ScanForCards(*FLocalData, RESTClient(), QString());
+    // The report settings show the chosen card layout from the same store.
+    SetCardLayoutSource(
+        {[](const QString& name, double& widthMM, double& heightMM) {
+             const TQV_CardLayout* layout = ProgramCards().Layouts().FindItemByName(name);
+             if (layout == nullptr || layout->CardFormat() == nullptr) return false;
+             widthMM = layout->CardFormat()->CardWidth();
+             heightMM = layout->CardFormat()->CardHeight();
+             return widthMM > 0 && heightMM > 0;
+         },
+         [](const QString& name, QPainter& painter) {
+             const TQV_CardLayout* layout = ProgramCards().Layouts().FindItemByName(name);
+             if (layout != nullptr && layout->CardCanvas() != nullptr)
+                 layout->CardCanvas()->DrawGPObject(painter, 0, 0, false);
+         }});
     CreateGuestTreeWindows();
     FLayout->CreateEventWindows();
     FLayout->CreateTableLibraryWindow();

@@ -13,6 +13,7 @@
 #include "foundation/prompts.h"
 #include "dialogs/log_console.h"
 #include "reports/report_sources.h"
+#include "reports/ui/report_form.h"
 #include "shell/main_window.h"
 #include "dialogs/message_dialog.h"
 #include "dialogs/splash.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QTemporaryDir>
 
@@ -92,6 +94,20 @@ TEST_F(StartupFolders, StagesRunInOrderAndTheWindowOpensUntitled) {
     EXPECT_TRUE(form.LocalData()->GetField(QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS")).contains(QStringLiteral("Name badge")));
     ASSERT_NE(ProgramCardFormats(), nullptr);
     EXPECT_FALSE(ProgramCardFormats()->PlaceCardTemplate(QStringLiteral("Place card"), false).isEmpty());
+    // The report settings preview finds and draws them.
+    double cardWidth = 0, cardHeight = 0;
+    ASSERT_TRUE(CardLayoutSource().Find && CardLayoutSource().Draw);
+    EXPECT_TRUE(CardLayoutSource().Find(QStringLiteral("Name badge"), cardWidth, cardHeight));
+    EXPECT_EQ(cardWidth, 90);
+    EXPECT_FALSE(CardLayoutSource().Find(QStringLiteral("No such layout"), cardWidth, cardHeight));
+    QImage card(int(cardWidth * 4), int(cardHeight * 4), QImage::Format_RGB32);
+    card.fill(Qt::white);
+    {
+        QPainter painter(&card);
+        painter.scale(4, 4);
+        CardLayoutSource().Draw(QStringLiteral("Name badge"), painter);
+    }
+    EXPECT_NE(card, [&] { QImage blank(card.size(), QImage::Format_RGB32); blank.fill(Qt::white); return blank; }());
     EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_NEWEVENTFILENAME")),
               QStringLiteral("default_event.qve"));
 

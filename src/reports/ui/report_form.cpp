@@ -53,6 +53,10 @@ void SetCardLayoutSource(TCardLayoutSource source) {
     gCardLayouts = std::move(source);
 }
 
+const TCardLayoutSource& CardLayoutSource() {
+    return gCardLayouts;
+}
+
 TCardPreviewPlacement CardPreviewPlacement(int areaRight, int areaBottom, double dpiX, double dpiY,
                                            double widthMM, double heightMM) {
     const double W = (areaRight - 10) / dpiX * 25.4;

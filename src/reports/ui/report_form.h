@@ -28,6 +28,7 @@ struct TCardLayoutSource {
     std::function<void(const QString& name, QPainter& painter)> Draw;
 };
 void SetCardLayoutSource(TCardLayoutSource source);
+const TCardLayoutSource& CardLayoutSource();
 
 // Where a card of w × h millimetres stands in a preview area of the given size in pixels:
 // the scale (millimetres to millimetres, 1 when the card has no size) and the card's rectangle
