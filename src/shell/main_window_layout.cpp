@@ -19,6 +19,7 @@
 #include "shell/main_window.h"
 #include "shell/status_counters.h"
 #include "views/event_forms.h"
+#include "views/table_editor_form.h"
 #include "views/table_library_form.h"
 #include "views/room_pane.h"
 
@@ -394,6 +395,14 @@ void TQVMainLayout::CreateWindowCommands() {
     FForm->SetActionUpdate(library, [this](QAction* a) {
         a->setEnabled(FTableLibrary != nullptr);
         a->setChecked(FForm->ToolWindowOpen(FTableLibrary));
+    });
+    QAction* designer = FForm->AddAction(QStringLiteral("WINDOW_TABLEDESIGNER"));
+    designer->setCheckable(true);
+    connect(designer, &QAction::triggered, this, [](bool checked) { ShowTableDesigner(checked); });
+    FForm->SetActionUpdate(designer, [](QAction* a) {
+        TFormTableEditor* window = TableDesignerWindow(false);
+        a->setEnabled(true);
+        a->setChecked(window && window->isVisible());
     });
     for (const char* name : {"WINDOW_GUESTGROUPTREE"}) {
         QAction* action = FForm->AddAction(QString::fromLatin1(name));

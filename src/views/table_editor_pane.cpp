@@ -743,11 +743,12 @@ TQV_Object* TTableEditorView::StoreDesign(TQV_Object* substobj, bool& produced) 
 
 void TTableEditorView::SaveAsTable() {
     bool produced = false;
+    // A design holding a table is refused, a cancelled name dialog stores nothing: either way
+    // the design stays as it is, modified.
     TQV_Object* stored = StoreDesign(nullptr, produced);
-    if (!produced) return; // refused: the design stays as it is
+    if (!stored) return;
     SetELoadedTableObject(stored);
-    // A cancelled name dialog stores nothing; the design then stays modified.
-    if (stored) SetEModified(false);
+    SetEModified(false);
     UpdateCaption();
 }
 
@@ -768,9 +769,9 @@ void TTableEditorView::SaveTable() {
 void TTableEditorView::SaveTableAs() {
     bool produced = false;
     TQV_Object* stored = StoreDesign(nullptr, produced);
-    if (!produced) return;
+    if (!stored) return;
     FLoadedTableObject = stored;
-    if (stored) SetEModified(false);
+    SetEModified(false);
     if (CaptionChanged) CaptionChanged();
 }
 
