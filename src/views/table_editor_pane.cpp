@@ -897,6 +897,14 @@ void TTableEditorView::TreeChanged() {
     FObjTreeChanged = true;
     FQVView->SetContextMenuObject(nullptr);
     SetEModified(true);
+    // The design's size follows its objects once the change is complete.
+    if (!FFitPending) {
+        FFitPending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            FFitPending = false;
+            FitSize();
+        }, Qt::QueuedConnection);
+    }
 }
 
 void TTableEditorView::InvalidateView() {

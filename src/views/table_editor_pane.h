@@ -193,6 +193,7 @@ private:
     QList<QAction*> FActions;
     std::vector<std::pair<QPointer<QAction>, std::function<void(QAction*)>>> FUpdaters;
     bool FUpdatingCombos = false;
+    bool FFitPending = false;
 };
 
 } // namespace qv
