@@ -436,6 +436,10 @@ void TTableLibrary::AddViews(IQVTableLibraryViews* views) {
     if (views && !FViews.contains(views)) FViews.append(views);
 }
 
+void TTableLibrary::NotifyLibraryChanged() {
+    for (IQVTableLibraryViews* v : QList(FViews)) v->LibraryChanged();
+}
+
 void TTableLibrary::RemoveViews(IQVTableLibraryViews* views) {
     FViews.removeAll(views);
 }

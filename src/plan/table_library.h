@@ -125,6 +125,8 @@ public:
     bool UserObjectsModified() const { return FUserObjectsModified; }
     // The library windows and the table designer register while they exist; each is told.
     void AddViews(IQVTableLibraryViews* views);
+    // Every registered window refills its list.
+    void NotifyLibraryChanged();
     void RemoveViews(IQVTableLibraryViews* views);
 
 private:

@@ -657,6 +657,7 @@ void TQVMainLayout::ApplyLanguage() {
                                      static_cast<TEventDataFormBase*>(FBudgetForm.data())})
         if (form) form->UpdateFormUIL();
     if (FTableLibrary) FTableLibrary->UpdateFormUIL();
+    if (TFormTableEditor* designer = TableDesignerWindow(false)) designer->UpdateFormUIL();
     FTabs->UpdateTabs();
     FCounters->update();
 }

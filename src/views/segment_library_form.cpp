@@ -48,6 +48,8 @@ const QStringList& SegmentCategories() {
 }
 
 TFormSegmentLibrary::TFormSegmentLibrary(QWidget* parent) : TFormTableLibrary(SegmentLibraryStyle(), parent) {
+    // The base filled the tabs before this window's categories could answer.
+    RefillTabs();
     UpdatePreviewSize();
 }
 

@@ -273,6 +273,13 @@ TFormTableLibrary::~TFormTableLibrary() {
     if (TableLibrary) TableLibrary->RemoveViews(this);
 }
 
+void TFormTableLibrary::RefillTabs() {
+    FTabs->blockSignals(true);
+    FillTabs();
+    FTabs->blockSignals(false);
+    UpdateListView();
+}
+
 QWidget* TFormTableLibrary::PreviewPanel() const {
     return FPreview->parentWidget();
 }
@@ -535,6 +542,8 @@ void TFormTableLibrary::DeleteFavorite() {
     if (!obj || !obj->IsUserObject() || !TableLibrary) return;
     FDetails->selectionModel()->clearSelection();
     TableLibrary->DeleteUserObject(obj);
+    // Both library windows list the library: each refills.
+    TableLibrary->NotifyLibraryChanged();
     UpdateListView();
     SaveUserObjects();
 }

@@ -103,6 +103,8 @@ protected:
     // The selection or the preview's text changed.
     virtual void PreviewChanged() {}
     const TLibraryWindowStyle& Style() const { return FStyle; }
+    // Fills the tabs again from CategoryList (a derived window, once it is complete).
+    void RefillTabs();
     QWidget* PreviewPanel() const;
 
 private:
