@@ -1,10 +1,12 @@
 #include "views/plan_pane_parts.h"
 
+#include "controls/action_command.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "shell/window_shell.h"
 #include "views/view_control.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,6 +16,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -165,7 +168,52 @@ void ConnectRulersToScrolling(const TRulerStrips& strips, QScrollArea* box) {
                      qOverload<>(&QWidget::update));
 }
 
+// ---- Actions -------------------------------------------------------------------------------
+
+QAction* AddPaneActionTo(QObject* owner, QList<QAction*>& actions, TActionUpdaters& updaters,
+                         const QString& name, std::function<void(QAction*)> execute,
+                         std::function<void(QAction*)> update) {
+    auto* action = new QAction(name, owner);
+    action->setObjectName(name);
+    if (execute) {
+        QObject::connect(action, &QAction::triggered, owner, [action, execute = std::move(execute)] { execute(action); });
+        MarkActionCommand(action);
+    }
+    actions.append(action);
+    if (update) updaters.emplace_back(action, std::move(update));
+    return action;
+}
+
+void RunActionUpdaters(const TActionUpdaters& updaters) {
+    for (const auto& [action, update] : updaters)
+        if (action) update(action);
+}
+
 // ---- Zoom box ------------------------------------------------------------------------------
+
+TZoomBarParts CreateZoomBar(QWidget* parent, std::function<void(const QString&)> apply) {
+    TZoomBarParts z;
+    z.Bar = new QToolBar(parent);
+    auto* minus = new QToolButton(z.Bar);
+    minus->setObjectName(QStringLiteral("ZoomMinusButton"));
+    auto* plus = new QToolButton(z.Bar);
+    plus->setObjectName(QStringLiteral("ZoomPlusButton"));
+    QComboBox* box = z.Box = new QComboBox(z.Bar);
+    box->setObjectName(QStringLiteral("ZoomBox"));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMinimumWidth(70);
+    QObject::connect(box->lineEdit(), &QLineEdit::returnPressed, box, [box, apply] {
+        apply(box->currentText());
+        box->lineEdit()->selectAll();
+    });
+    QObject::connect(box, &QComboBox::activated, box, [box, apply](int index) { apply(box->itemText(index)); });
+    z.Bar->addWidget(minus);
+    z.Bar->addWidget(box);
+    z.Bar->addWidget(plus);
+    z.Bar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    return z;
+}
 
 bool ZoomBoxKeyAccepted(const QKeyEvent& key) {
     const QString t = key.text();

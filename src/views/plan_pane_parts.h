@@ -8,14 +8,21 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QAction;
 class QComboBox;
 class QKeyEvent;
 class QLabel;
 class QScrollArea;
 class QStatusBar;
+class QToolBar;
 class QToolButton;
 
 namespace qv {
@@ -62,6 +69,22 @@ struct TRulerStrips {
 TRulerStrips CreateRulerStrips(IQVRulerHost* host, QWidget* parent);
 // The rulers follow the scroll area's scrolling.
 void ConnectRulersToScrolling(const TRulerStrips& strips, QScrollArea* box);
+
+// A pane's actions: each with its execute handler (an undoable command) and its update handler,
+// which the program runs when idle.
+using TActionUpdaters = std::vector<std::pair<QPointer<QAction>, std::function<void(QAction*)>>>;
+QAction* AddPaneActionTo(QObject* owner, QList<QAction*>& actions, TActionUpdaters& updaters,
+                         const QString& name, std::function<void(QAction*)> execute,
+                         std::function<void(QAction*)> update);
+void RunActionUpdaters(const TActionUpdaters& updaters);
+
+// The zoom bar: the minus button, the editable zoom box and the plus button (the pane sets the
+// buttons' actions; the pane filters the box's keys). Enter and a chosen item go to apply.
+struct TZoomBarParts {
+    QToolBar* Bar = nullptr;
+    QComboBox* Box = nullptr;
+};
+TZoomBarParts CreateZoomBar(QWidget* parent, std::function<void(const QString&)> apply);
 
 // The zoom box takes digits, "%" and editing keys only.
 bool ZoomBoxKeyAccepted(const QKeyEvent& key);

@@ -242,26 +242,10 @@ void TTableView::CreateControls() {
             FQVView->update();
         }
     });
-    FZoomBar = new QToolBar(FTopBand);
-    auto* minus = new QToolButton(FZoomBar);
-    minus->setObjectName(QStringLiteral("ZoomMinusButton"));
-    auto* plus = new QToolButton(FZoomBar);
-    plus->setObjectName(QStringLiteral("ZoomPlusButton"));
-    FZoomCombo = new QComboBox(FZoomBar);
-    FZoomCombo->setObjectName(QStringLiteral("ZoomBox"));
-    FZoomCombo->setEditable(true);
-    FZoomCombo->setInsertPolicy(QComboBox::NoInsert);
-    FZoomCombo->setMinimumWidth(70);
+    const TZoomBarParts zoom = CreateZoomBar(FTopBand, [this](const QString& text) { ApplyZoomText(text); });
+    FZoomBar = zoom.Bar;
+    FZoomCombo = zoom.Box;
     FZoomCombo->lineEdit()->installEventFilter(this);
-    connect(FZoomCombo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        ApplyZoomText(FZoomCombo->currentText());
-        FZoomCombo->lineEdit()->selectAll();
-    });
-    connect(FZoomCombo, &QComboBox::activated, this,
-            [this](int index) { ApplyZoomText(FZoomCombo->itemText(index)); });
-    FZoomBar->addWidget(minus);
-    FZoomBar->addWidget(FZoomCombo);
-    FZoomBar->addWidget(plus);
     FZoomToolBar = new QToolBar(FTopBand);
     FDesignToolBar = new QToolBar(FTopBand);
     FGuestToolBar = new QToolBar(FTopBand);

@@ -3,6 +3,7 @@
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
+#include "controls/menus.h"
 #include "dialogs/dynamic_prompt.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
@@ -117,26 +118,10 @@ void TTableEditorView::CreateControls() {
     auto* topLayout = new QHBoxLayout(top);
     topLayout->setContentsMargins(2, 2, 2, 2);
     topLayout->setSpacing(2);
-    FZoomBar = new QToolBar(top);
-    auto* minus = new QToolButton(FZoomBar);
-    minus->setObjectName(QStringLiteral("ZoomMinusButton"));
-    auto* plus = new QToolButton(FZoomBar);
-    plus->setObjectName(QStringLiteral("ZoomPlusButton"));
-    FZoomCombo = new QComboBox(FZoomBar);
-    FZoomCombo->setObjectName(QStringLiteral("ZoomBox"));
-    FZoomCombo->setEditable(true);
-    FZoomCombo->setInsertPolicy(QComboBox::NoInsert);
-    FZoomCombo->setMinimumWidth(70);
+    const TZoomBarParts zoom = CreateZoomBar(top, [this](const QString& text) { ApplyZoomText(text); });
+    FZoomBar = zoom.Bar;
+    FZoomCombo = zoom.Box;
     FZoomCombo->lineEdit()->installEventFilter(this);
-    connect(FZoomCombo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        ApplyZoomText(FZoomCombo->currentText());
-        FZoomCombo->lineEdit()->selectAll();
-    });
-    connect(FZoomCombo, &QComboBox::activated, this, [this](int index) { ApplyZoomText(FZoomCombo->itemText(index)); });
-    FZoomBar->addWidget(minus);
-    FZoomBar->addWidget(FZoomCombo);
-    FZoomBar->addWidget(plus);
-    FZoomBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     FZoomToolBar = new QToolBar(top);
     FDesignToolBar = new QToolBar(top);
     FPropertyBar = new QToolBar(top);
@@ -208,26 +193,15 @@ void TTableEditorView::MakeRoot() {
 
 QAction* TTableEditorView::AddAction(const QString& name, std::function<void(QAction*)> execute,
                                      std::function<void(QAction*)> update) {
-    auto* action = new QAction(name, this);
-    action->setObjectName(name);
-    if (execute) {
-        connect(action, &QAction::triggered, this, [action, execute = std::move(execute)] { execute(action); });
-        MarkActionCommand(action);
-    }
-    FActions.append(action);
-    if (update) FUpdaters.emplace_back(action, std::move(update));
-    return action;
+    return AddPaneActionTo(this, FActions, FUpdaters, name, std::move(execute), std::move(update));
 }
 
 QAction* TTableEditorView::FindAction(const QString& name) const {
-    for (QAction* action : FActions)
-        if (action->objectName().compare(name, Qt::CaseInsensitive) == 0) return action;
-    return nullptr;
+    return FindActionByName(&FActions, name);
 }
 
 void TTableEditorView::UpdateActions() {
-    for (auto& [action, update] : FUpdaters)
-        if (action) update(action);
+    RunActionUpdaters(FUpdaters);
 }
 
 // ---- Actions -----------------------------------------------------------------------------------

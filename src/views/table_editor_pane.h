@@ -191,7 +191,7 @@ private:
     QLabel* FStatusPanels[4] = {};
     QMenu* FPopup = nullptr;
     QList<QAction*> FActions;
-    std::vector<std::pair<QPointer<QAction>, std::function<void(QAction*)>>> FUpdaters;
+    TActionUpdaters FUpdaters;
     bool FUpdatingCombos = false;
     bool FFitPending = false;
 };
