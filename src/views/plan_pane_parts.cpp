@@ -1,6 +1,7 @@
 #include "views/plan_pane_parts.h"
 
 #include "controls/action_command.h"
+#include "controls/menus.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "shell/window_shell.h"
@@ -187,6 +188,23 @@ QAction* AddPaneActionTo(QObject* owner, QList<QAction*>& actions, TActionUpdate
 void RunActionUpdaters(const TActionUpdaters& updaters) {
     for (const auto& [action, update] : updaters)
         if (action) update(action);
+}
+
+void FillZoomAndPropertyBars(QToolBar* zoomBar, QToolBar* propertyBar, const QList<QAction*>& actions,
+                             QWidget* angleBox, QWidget* lineColorBox, QWidget* lineWidthBox,
+                             QWidget* fillColorBox) {
+    const auto find = [&actions](const char* name) { return FindActionByName(&actions, QString::fromLatin1(name)); };
+    if (auto* minus = zoomBar->findChild<QToolButton*>(QStringLiteral("ZoomMinusButton")))
+        minus->setDefaultAction(find("ZOOM_MINUS"));
+    if (auto* plus = zoomBar->findChild<QToolButton*>(QStringLiteral("ZoomPlusButton")))
+        plus->setDefaultAction(find("ZOOM_PLUS"));
+    propertyBar->setIconSize(QSize(16, 16));
+    const std::pair<const char*, QWidget*> parts[] = {
+        {"SEL_ROTATE", angleBox}, {"SEL_LINECOLOR", lineColorBox}, {"SEL_LINEWIDTH", lineWidthBox}, {"SEL_FILLCOLOR", fillColorBox}};
+    for (const auto& [name, box] : parts) {
+        propertyBar->addAction(find(name));
+        propertyBar->addWidget(box);
+    }
 }
 
 // ---- Zoom box ------------------------------------------------------------------------------

@@ -86,6 +86,12 @@ struct TZoomBarParts {
 };
 TZoomBarParts CreateZoomBar(QWidget* parent, std::function<void(const QString&)> apply);
 
+// The zoom buttons take ZOOM_MINUS and ZOOM_PLUS of the actions; the property bar gets the
+// pictures of SEL_ROTATE, SEL_LINECOLOR, SEL_LINEWIDTH and SEL_FILLCOLOR, each before its box.
+void FillZoomAndPropertyBars(QToolBar* zoomBar, QToolBar* propertyBar, const QList<QAction*>& actions,
+                             QWidget* angleBox, QWidget* lineColorBox, QWidget* lineWidthBox,
+                             QWidget* fillColorBox);
+
 // The zoom box takes digits, "%" and editing keys only.
 bool ZoomBoxKeyAccepted(const QKeyEvent& key);
 // Fills the zoom box from "ZoomFactors" ("Room Settings"); the first pane also sets the shared

@@ -778,19 +778,8 @@ void TTableView::SeatFlagExecute(int flagValue) {
 }
 
 void TTableView::BuildMenusAndToolbars() {
-    if (auto* minus = FZoomBar->findChild<QToolButton*>(QStringLiteral("ZoomMinusButton")))
-        minus->setDefaultAction(FindPaneAction(QStringLiteral("ZOOM_MINUS")));
-    if (auto* plus = FZoomBar->findChild<QToolButton*>(QStringLiteral("ZoomPlusButton")))
-        plus->setDefaultAction(FindPaneAction(QStringLiteral("ZOOM_PLUS")));
-    FPropertyBar->setIconSize(QSize(16, 16));
-    FPropertyBar->addAction(FindPaneAction(QStringLiteral("SEL_ROTATE")));
-    FPropertyBar->addWidget(FRotateSpin);
-    FPropertyBar->addAction(FindPaneAction(QStringLiteral("SEL_LINECOLOR")));
-    FPropertyBar->addWidget(FLineColorCombo);
-    FPropertyBar->addAction(FindPaneAction(QStringLiteral("SEL_LINEWIDTH")));
-    FPropertyBar->addWidget(FLineWidthCombo);
-    FPropertyBar->addAction(FindPaneAction(QStringLiteral("SEL_FILLCOLOR")));
-    FPropertyBar->addWidget(FFillColorCombo);
+    FillZoomAndPropertyBars(FZoomBar, FPropertyBar, FActions, FRotateSpin, FLineColorCombo, FLineWidthCombo,
+                            FFillColorCombo);
     IQVWindowShell* main = WindowShell();
     if (!main) return;
     main->ConfigurePopupMenuFromDefinition(FGuestPopup, QStringLiteral("ROOM_GUESTCONTEXTMENU"), &FActions);

@@ -477,19 +477,9 @@ void TTableEditorView::CreateActions() {
 }
 
 void TTableEditorView::BuildMenusAndToolbars() {
-    if (auto* minus = FZoomBar->findChild<QToolButton*>(QStringLiteral("ZoomMinusButton")))
-        minus->setDefaultAction(FindAction(QStringLiteral("ZOOM_MINUS")));
-    if (auto* plus = FZoomBar->findChild<QToolButton*>(QStringLiteral("ZoomPlusButton")))
-        plus->setDefaultAction(FindAction(QStringLiteral("ZOOM_PLUS")));
-    FPropertyBar->setIconSize(QSize(16, 16));
-    FPropertyBar->addAction(FindAction(QStringLiteral("SEL_ROTATE")));
-    FPropertyBar->addWidget(FAngleSpin);
-    FPropertyBar->addAction(FindAction(QStringLiteral("SEL_LINECOLOR")));
-    FPropertyBar->addWidget(FLineColorCombo);
-    FPropertyBar->addAction(FindAction(QStringLiteral("SEL_LINEWIDTH")));
-    FPropertyBar->addWidget(FLineWidthCombo);
-    FPropertyBar->addAction(FindAction(QStringLiteral("SEL_FILLCOLOR")));
-    FPropertyBar->addWidget(FFillColorCombo);
+    if (FPropertyBar->actions().isEmpty())
+        FillZoomAndPropertyBars(FZoomBar, FPropertyBar, FActions, FAngleSpin, FLineColorCombo, FLineWidthCombo,
+                                FFillColorCombo);
     IQVWindowShell* shell = WindowShell();
     if (!shell) return;
     FPopup->clear();

@@ -160,7 +160,7 @@ void TQV_TableViewControl::DuplicateSelection() {
         copy->MoveRelative(DuplicateOffset, DuplicateOffset);
         copies.append(copy);
     }
-    for (TQV_Object* copy : copies) SelectObject(copy, false);
+    SelectObjects(copies);
     FitSize();
     RepaintRoom();
 }

@@ -481,6 +481,20 @@ void TQV_ViewControl::PressDesigner(const QPoint& pt, Qt::KeyboardModifiers mods
             FCurrentOp = opSelecting;
         }
         break;
+    case remText:
+        if (ViewMode() != vmTableDesigner) {
+            TPoint p = viewpt;
+            SnapPoint(p);
+            TNewTextRequest req;
+            if (FHost && FHost->EditNewText(req) && !req.Text.isEmpty()) {
+                FinishNewObject(new TQV_TextObject(p.X, p.Y, req.Text, req.FontName, req.FontSize,
+                                                   req.FontStyle, req.Color, req.Alignment));
+                return;
+            }
+            break;
+        }
+        // A text area of the table designer is drawn like a shape.
+        [[fallthrough]];
     case remLine:
     case remRect:
     case remRoundRect:
@@ -491,27 +505,6 @@ void TQV_ViewControl::PressDesigner(const QPoint& pt, Qt::KeyboardModifiers mods
         FObjTree->AddChild(shape);
         FEditObject = shape;
         FCurrentOp = opDrawing;
-        break;
-    }
-    case remText: {
-        if (ViewMode() == vmTableDesigner) {
-            // A text area of the table designer is drawn like a shape.
-            TPoint p = viewpt;
-            SnapPoint(p);
-            TQV_Object* label = NewShape(p);
-            FObjTree->AddChild(label);
-            FEditObject = label;
-            FCurrentOp = opDrawing;
-            break;
-        }
-        TPoint p = viewpt;
-        SnapPoint(p);
-        TNewTextRequest req;
-        if (FHost && FHost->EditNewText(req) && !req.Text.isEmpty()) {
-            FinishNewObject(new TQV_TextObject(p.X, p.Y, req.Text, req.FontName, req.FontSize,
-                                               req.FontStyle, req.Color, req.Alignment));
-            return;
-        }
         break;
     }
     case remImage: {
