@@ -67,23 +67,32 @@ TQV_OBjectList WithoutOwnedObjects(const TQV_OBjectList& objects) {
 }
 
 QString RoomObjectsClipboardText(const TQV_OBjectList& objects) {
+    return PlanObjectsClipboardText(objects, QLatin1StringView("qv-objects"));
+}
+
+QString PlanObjectsClipboardText(const TQV_OBjectList& objects, QLatin1StringView rootElement) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
+    const QByteArray root(rootElement.data(), rootElement.size());
     WriteXMLBytes(buffer, QByteArray(PlanXmlDeclaration.data(), PlanXmlDeclaration.size()) +
-                              "\r\n<qv-objects>\r\n");
+                              "\r\n<" + root + ">\r\n");
     for (const std::unique_ptr<TQV_Object>& copy : ClipboardCopies(objects, false))
         copy->WriteXML(buffer);
-    WriteXMLBytes(buffer, "</qv-objects>\r\n");
+    WriteXMLBytes(buffer, "</" + root + ">\r\n");
     return QString::fromUtf8(buffer.data());
 }
 
 std::unique_ptr<QMimeData> RoomObjectsMimeData(const QString& text) {
+    return PlanObjectsMimeData(text, RoomObjectMimeType);
+}
+
+std::unique_ptr<QMimeData> PlanObjectsMimeData(const QString& text, QLatin1StringView format) {
     auto data = std::make_unique<QMimeData>();
     data->setText(text);
     // UTF-16 in the machine's byte order, two bytes per character, and a terminating zero.
     QByteArray block(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
     block.append(2, '\0');
-    data->setData(QString(RoomObjectMimeType), block);
+    data->setData(QString(format), block);
     return data;
 }
 
@@ -92,8 +101,12 @@ bool HasRoomObjects(const QMimeData* data) {
 }
 
 QString RoomObjectsText(const QMimeData* data) {
-    if (!HasRoomObjects(data)) return {};
-    const QByteArray block = data->data(QString(RoomObjectMimeType));
+    return PlanObjectsText(data, RoomObjectMimeType);
+}
+
+QString PlanObjectsText(const QMimeData* data, QLatin1StringView format) {
+    if (!data || !data->hasFormat(QString(format))) return {};
+    const QByteArray block = data->data(QString(format));
     // Another program may put anything under the format: an odd last byte is dropped and the
     // text ends at the first zero character or at the end of the block.
     const qsizetype chars = block.size() / 2;

@@ -38,6 +38,9 @@ class TGenericDataSet;
 
 // The clipboard format of plan objects ("Quorvel Object").
 inline constexpr QLatin1StringView RoomObjectMimeType("application/x-quorvel-object");
+// The clipboard format of the table designer's segments ("QV TableEditor Segments"); its text
+// is framed by "<tb-segments>" instead of "<qv-objects>". Neither program part reads the other's.
+inline constexpr QLatin1StringView TableSegmentsMimeType("application/x-quorvel-tableeditor-segments");
 // The XML declaration that starts the clipboard text and the object file.
 inline constexpr QLatin1StringView PlanXmlDeclaration("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 // Displacement of a duplicate from its original, right and down, in plan units.
@@ -50,6 +53,11 @@ TQV_OBjectList WithoutOwnedObjects(const TQV_OBjectList& objects);
 
 // The clipboard text of copies of the objects (without guests and metadata, new GUIDs).
 QString RoomObjectsClipboardText(const TQV_OBjectList& objects);
+// The same framed by the root element of the name.
+QString PlanObjectsClipboardText(const TQV_OBjectList& objects, QLatin1StringView rootElement);
+// Plain text and the text under the format; the format's text up to its terminating zero.
+std::unique_ptr<QMimeData> PlanObjectsMimeData(const QString& text, QLatin1StringView format);
+QString PlanObjectsText(const QMimeData* data, QLatin1StringView format);
 
 // The clipboard content for the text: plain text and the "Quorvel Object" format.
 std::unique_ptr<QMimeData> RoomObjectsMimeData(const QString& text);

@@ -429,7 +429,19 @@ void TTableLibrary::DeleteUserObject(TQV_Object* selobj) {
     FObjectList.erase(FObjectList.begin() + i);
     FUserObjectsModified = true;
     ForEachThumbnailList(obj.get(), [&](TNamedImageList& l) { l.RemoveImage(name); });
-    if (FViews) FViews->ObjectDeleted(obj.get());
+    for (IQVTableLibraryViews* v : QList(FViews)) v->ObjectDeleted(obj.get());
+}
+
+void TTableLibrary::AddViews(IQVTableLibraryViews* views) {
+    if (views && !FViews.contains(views)) FViews.append(views);
+}
+
+void TTableLibrary::NotifyLibraryChanged() {
+    for (IQVTableLibraryViews* v : QList(FViews)) v->LibraryChanged();
+}
+
+void TTableLibrary::RemoveViews(IQVTableLibraryViews* views) {
+    FViews.removeAll(views);
 }
 
 TQV_Object* TTableLibrary::AddCopyToCategory(TQV_Object& obj, const QString& category,
@@ -457,13 +469,14 @@ TQV_Object* TTableLibrary::AddCopyToCategory(TQV_Object& obj, const QString& cat
     if (IndexOf(substobj) >= 0) {
         std::unique_ptr<TQV_Object> old =
             SubstObject(substobj, std::move(copy), name, desc, category, true);
-        if (FViews && old) FViews->ObjectDeleted(old.get());
+        if (old)
+            for (IQVTableLibraryViews* v : QList(FViews)) v->ObjectDeleted(old.get());
     } else {
         AddObject(std::move(copy), name, desc, category, true);
     }
     FUserObjectsModified = true;
     AddCategoryObjectThumbnail(category, name, result);
-    if (FViews) FViews->LibraryChanged();
+    for (IQVTableLibraryViews* v : QList(FViews)) v->LibraryChanged();
     SaveUserLibrary();
     return result;
 }
@@ -481,7 +494,7 @@ TNamedImageList* TTableLibrary::GetThumbnails_Large(const QString& category) {
 }
 
 void TTableLibrary::BuildCategoryThumbnails(const QString& category) {
-    if (FViews) FViews->ShowProgressBar(Count(), category);
+    for (IQVTableLibraryViews* v : QList(FViews)) v->ShowProgressBar(Count(), category);
     const bool all = category == kAllCategory;
     for (const auto& [map, size] :
          {std::pair{&FCategoryThumbNails_Small, 30}, std::pair{&FCategoryThumbNails_Large, 80}}) {
@@ -492,10 +505,10 @@ void TTableLibrary::BuildCategoryThumbnails(const QString& category) {
             for (const QString& c : EntryCategories(e.Obj->ECategory()))
                 if (c.compare(category, Qt::CaseInsensitive) == 0) member = true;
             if (member) AddObjectThumbnail(*list, e.Name, e.Obj.get());
-            if (FViews) FViews->StepProgressBar();
+            for (IQVTableLibraryViews* v : QList(FViews)) v->StepProgressBar();
         }
     }
-    if (FViews) FViews->HideProgressBar();
+    for (IQVTableLibraryViews* v : QList(FViews)) v->HideProgressBar();
 }
 
 void TTableLibrary::AddObjectThumbnail(TNamedImageList& imagelist, const QString& name,

@@ -123,7 +123,11 @@ public:
                                     TQV_Object* obj);
 
     bool UserObjectsModified() const { return FUserObjectsModified; }
-    void SetViews(IQVTableLibraryViews* views) { FViews = views; }
+    // The library windows and the table designer register while they exist; each is told.
+    void AddViews(IQVTableLibraryViews* views);
+    // Every registered window refills its list.
+    void NotifyLibraryChanged();
+    void RemoveViews(IQVTableLibraryViews* views);
 
 private:
     struct TEntry {
@@ -145,7 +149,7 @@ private:
     QImage Fso_Img80;
     bool FUserObjectsModified = false;
     QString FUnreadableUserFile; // the user library that could not be read, kept on save
-    IQVTableLibraryViews* FViews = nullptr;
+    QList<IQVTableLibraryViews*> FViews;
 };
 
 // The process-wide library; null until CreateTableLibrary.

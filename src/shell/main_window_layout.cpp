@@ -19,6 +19,7 @@
 #include "shell/main_window.h"
 #include "shell/status_counters.h"
 #include "views/event_forms.h"
+#include "views/table_editor_form.h"
 #include "views/table_library_form.h"
 #include "views/room_pane.h"
 
@@ -395,6 +396,14 @@ void TQVMainLayout::CreateWindowCommands() {
         a->setEnabled(FTableLibrary != nullptr);
         a->setChecked(FForm->ToolWindowOpen(FTableLibrary));
     });
+    QAction* designer = FForm->AddAction(QStringLiteral("WINDOW_TABLEDESIGNER"));
+    designer->setCheckable(true);
+    connect(designer, &QAction::triggered, this, [](bool checked) { ShowTableDesigner(checked); });
+    FForm->SetActionUpdate(designer, [](QAction* a) {
+        TFormTableEditor* window = TableDesignerWindow(false);
+        a->setEnabled(true);
+        a->setChecked(window && window->isVisible());
+    });
     for (const char* name : {"WINDOW_GUESTGROUPTREE"}) {
         QAction* action = FForm->AddAction(QString::fromLatin1(name));
         action->setCheckable(true);
@@ -648,6 +657,7 @@ void TQVMainLayout::ApplyLanguage() {
                                      static_cast<TEventDataFormBase*>(FBudgetForm.data())})
         if (form) form->UpdateFormUIL();
     if (FTableLibrary) FTableLibrary->UpdateFormUIL();
+    if (TFormTableEditor* designer = TableDesignerWindow(false)) designer->UpdateFormUIL();
     FTabs->UpdateTabs();
     FCounters->update();
 }

@@ -17,6 +17,7 @@
 #include "plan/plan_services.h"
 #include "shell/window_shell.h"
 #include "views/label_input_form.h"
+#include "views/plan_pane_parts.h"
 #include "views/room_printer.h"
 #include "views/text_input_form.h"
 
@@ -55,22 +56,6 @@ QList<qint32>& ZoomStepStore() {
     static QList<qint32> steps;
     return steps;
 }
-
-// Draws each line width entry as a black bar as high as its width.
-class TLineWidthDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    void paint(QPainter* g, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QStyledItemDelegate::paint(g, option, QModelIndex());
-        const int width = index.data(Qt::UserRole).toInt();
-        if (width <= 0) {
-            g->drawText(option.rect.adjusted(4, 0, 0, 0), Qt::AlignVCenter, index.data().toString());
-            return;
-        }
-        const QRect& r = option.rect;
-        g->fillRect(QRect(r.left() + 2, r.center().y() - width / 2, r.width() - 4, width), Qt::black);
-    }
-};
 
 // Reads a colour field: decimal, or hexadecimal after "#".
 quint32 ColorField(TGenericDataSet* data, const QString& field, quint32 def) {
@@ -145,6 +130,10 @@ QString ZoomValueText(qint32 value, const QList<TZoomStepEntry>& entries) {
 
 const QList<qint32>& SharedZoomSteps() {
     return ZoomStepStore();
+}
+
+void SetSharedZoomSteps(const QList<qint32>& steps) {
+    ZoomStepStore() = steps;
 }
 
 TQVUnit NextRulerUnit(TQVUnit unit) {
@@ -224,7 +213,7 @@ TTableView::TTableView(QWidget* parent)
 }
 
 TTableView::~TTableView() {
-    FScrollTimer.stop();
+    FEdgeScroller->Timer().stop();
     if (TQV_Group* room = Room()) room->RemoveView(this);
     FQVView->SetObjTree(nullptr);
     FPrinter->SetRoom(nullptr);
@@ -253,26 +242,10 @@ void TTableView::CreateControls() {
             FQVView->update();
         }
     });
-    FZoomBar = new QToolBar(FTopBand);
-    auto* minus = new QToolButton(FZoomBar);
-    minus->setObjectName(QStringLiteral("ZoomMinusButton"));
-    auto* plus = new QToolButton(FZoomBar);
-    plus->setObjectName(QStringLiteral("ZoomPlusButton"));
-    FZoomCombo = new QComboBox(FZoomBar);
-    FZoomCombo->setObjectName(QStringLiteral("ZoomBox"));
-    FZoomCombo->setEditable(true);
-    FZoomCombo->setInsertPolicy(QComboBox::NoInsert);
-    FZoomCombo->setMinimumWidth(70);
+    const TZoomBarParts zoom = CreateZoomBar(FTopBand, [this](const QString& text) { ApplyZoomText(text); });
+    FZoomBar = zoom.Bar;
+    FZoomCombo = zoom.Box;
     FZoomCombo->lineEdit()->installEventFilter(this);
-    connect(FZoomCombo->lineEdit(), &QLineEdit::returnPressed, this, [this] {
-        ApplyZoomText(FZoomCombo->currentText());
-        FZoomCombo->lineEdit()->selectAll();
-    });
-    connect(FZoomCombo, &QComboBox::activated, this,
-            [this](int index) { ApplyZoomText(FZoomCombo->itemText(index)); });
-    FZoomBar->addWidget(minus);
-    FZoomBar->addWidget(FZoomCombo);
-    FZoomBar->addWidget(plus);
     FZoomToolBar = new QToolBar(FTopBand);
     FDesignToolBar = new QToolBar(FTopBand);
     FGuestToolBar = new QToolBar(FTopBand);
@@ -312,28 +285,13 @@ void TTableView::CreateControls() {
 
     auto* plan = new QGridLayout();
     plan->setSpacing(0);
-    FHorzStrip = new QWidget(body);
-    FHorzStrip->setFixedHeight(37);
-    auto* hl = new QHBoxLayout(FHorzStrip);
-    hl->setContentsMargins(0, 0, 0, 0);
-    hl->setSpacing(0);
-    FRulerCorner = new QToolButton(FHorzStrip);
-    FRulerCorner->setObjectName(QStringLiteral("RulerCorner"));
-    FRulerCorner->setFixedSize(37, 37);
-    FRulerCorner->setAutoRaise(true);
-    QFont cornerFont(QStringLiteral("Arial"));
-    cornerFont.setPixelSize(11);
-    FRulerCorner->setFont(cornerFont);
+    const TRulerStrips strips = CreateRulerStrips(this, body);
+    FHorzStrip = strips.Horz;
+    FVertStrip = strips.Vert;
+    FRulerCorner = strips.Corner;
+    FHorzRuler = strips.HorzRuler;
+    FVertRuler = strips.VertRuler;
     connect(FRulerCorner, &QToolButton::clicked, this, [this] { SetRulerUnit(NextRulerUnit(FRulerUnit)); });
-    FHorzRuler = new TRoomRuler(this, Qt::Horizontal, FHorzStrip);
-    hl->addWidget(FRulerCorner);
-    hl->addWidget(FHorzRuler, 1);
-    FVertStrip = new QWidget(body);
-    FVertStrip->setFixedWidth(37);
-    auto* vl = new QVBoxLayout(FVertStrip);
-    vl->setContentsMargins(0, 0, 0, 0);
-    FVertRuler = new TRoomRuler(this, Qt::Vertical, FVertStrip);
-    vl->addWidget(FVertRuler);
     FScrollBox = new QScrollArea(body);
     FScrollBox->setObjectName(QStringLiteral("PlanArea"));
     FScrollBox->setFrameShape(QFrame::NoFrame);
@@ -348,63 +306,24 @@ void TTableView::CreateControls() {
     plan->addWidget(FScrollBox, 1, 1);
     middle->addLayout(plan, 1);
     outer->addLayout(middle, 1);
-    connect(FScrollBox->horizontalScrollBar(), &QScrollBar::valueChanged, FHorzRuler,
-            qOverload<>(&QWidget::update));
-    connect(FScrollBox->verticalScrollBar(), &QScrollBar::valueChanged, FVertRuler,
-            qOverload<>(&QWidget::update));
+    ConnectRulersToScrolling(strips, FScrollBox);
 
     FStatusBar = new QStatusBar(body);
-    FStatusBar->setSizeGripEnabled(false);
-    for (int i = 0; i < 4; ++i) {
-        FStatusPanels[i] = new QLabel(FStatusBar);
-        FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
-        FStatusPanels[i]->setFrameShape(QFrame::StyledPanel);
-        if (i == 0) FStatusBar->addWidget(FStatusPanels[i], 1);
-        else {
-            // The coordinate panels fit a position or size in any ruler unit, e.g.
-            // "(1234.5; 1234.5) [yd]", beside their indent.
-            const int coordinates =
-                FStatusPanels[i]->fontMetrics().horizontalAdvance(QStringLiteral("(1234.5; 1234.5) [yd]")) + 30;
-            FStatusPanels[i]->setFixedWidth(i == 1 ? 50 : qMax(100, coordinates));
-            FStatusPanels[i]->setAlignment(i == 1 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-            FStatusPanels[i]->setIndent(i == 1 ? 2 : 20);
-            FStatusBar->addPermanentWidget(FStatusPanels[i]);
-        }
-    }
+    CreateStatusPanels(*FStatusBar, FStatusPanels);
     outer->addWidget(FStatusBar);
     setWidget(body);
 
     FGuestPopup = new QMenu(this);
     FDesignPopup = new QMenu(this);
-    FScrollTimer.setInterval(50);
-    connect(&FScrollTimer, &QTimer::timeout, this, &TTableView::ScrollTimerTick);
+    FEdgeScroller = new TEdgeScroller(FScrollBox, this);
 }
 
 void TTableView::FillZoomCombo() {
-    IQVWindowShell* main = WindowShell();
-    QString text = DefaultZoomStepsText();
-    if (main && main->ProgramIni())
-        text = main->ProgramIni()->ReadString(QStringLiteral("Room Settings"), QStringLiteral("ZoomFactors"), text);
-    FZoomEntries = ParseZoomSteps(text);
-    if (FZoomEntries.isEmpty()) FZoomEntries = ParseZoomSteps(DefaultZoomStepsText());
-    FZoomCombo->clear();
-    for (const TZoomStepEntry& e : FZoomEntries) FZoomCombo->addItem(e.Text, e.Value);
-    if (ZoomStepStore().isEmpty()) {
-        QList<qint32> steps;
-        for (const TZoomStepEntry& e : FZoomEntries)
-            if (!steps.contains(e.Value)) steps.append(e.Value);
-        std::sort(steps.begin(), steps.end());
-        ZoomStepStore() = steps;
-    }
+    FZoomEntries = FillZoomBox(*FZoomCombo);
 }
 
 void TTableView::FillLineWidthCombo() {
-    FLineWidthCombo->clear();
-    FLineWidthCombo->addItem(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("LINEWIDTH_NONE"),
-                                            QStringLiteral("none")),
-                             0);
-    for (int w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16})
-        FLineWidthCombo->addItem(QStringLiteral("%1px").arg(w), w);
+    FillLineWidthBox(*FLineWidthCombo);
 }
 
 qint32 TTableView::GetNextZoomStep(qint32 zoom) const {
@@ -422,10 +341,7 @@ void TTableView::SetZoomFactor(qint32 zoom) {
 
 void TTableView::SetEZoomFactor(qint32 zoom) {
     SetZoomFactor(zoom);
-    const QString text = ZoomValueText(zoom, FZoomEntries);
-    const int index = FZoomCombo->findText(text);
-    if (index >= 0) FZoomCombo->setCurrentIndex(index);
-    FZoomCombo->setEditText(text);
+    ShowZoomInBox(*FZoomCombo, zoom, FZoomEntries);
     ActionStatesChanged();
 }
 
@@ -436,14 +352,7 @@ void TTableView::ApplyZoomText(const QString& text) {
 bool TTableView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FZoomCombo->lineEdit()) {
         if (event->type() == QEvent::KeyPress) {
-            auto* key = static_cast<QKeyEvent*>(event);
-            const QString t = key->text();
-            const bool control = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
-                                 key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Left ||
-                                 key->key() == Qt::Key_Right || key->key() == Qt::Key_Tab ||
-                                 key->key() == Qt::Key_Delete || key->key() == Qt::Key_Home ||
-                                 key->key() == Qt::Key_End;
-            if (!control && !(t.size() == 1 && ((t[0] >= u'0' && t[0] <= u'9') || t[0] == u'%'))) return true;
+            if (!ZoomBoxKeyAccepted(*static_cast<QKeyEvent*>(event))) return true;
         } else if (event->type() == QEvent::FocusOut) {
             ApplyZoomText(FZoomCombo->currentText());
         }
@@ -453,7 +362,7 @@ bool TTableView::eventFilter(QObject* watched, QEvent* event) {
             DragOverAt(FQVView->mapTo(FScrollBox, drag->position().toPoint()), true);
         } else if (event->type() == QEvent::DragLeave || event->type() == QEvent::Drop) {
             // A drop or a drag that left the view ends the scrolling with the next tick.
-            FDragInProgress = false;
+            FEdgeScroller->DragOverAt(QPoint(), false);
         }
     }
     return TDockableForm::eventFilter(watched, event);
@@ -666,34 +575,14 @@ void TTableView::RulerPressed(Qt::Orientation orientation) {
 void TTableView::RulerMoved(Qt::Orientation orientation, const QPoint& globalPos) {
     const bool horz = orientation == Qt::Horizontal;
     if (!(horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine)) return;
-    const QPoint local = FQVView->mapFromGlobal(globalPos);
-    const QRect client = FQVView->visibleRegion().boundingRect();
-    const THelpLineType type = horz ? hlHorz : hlVert;
-    const qint32 old = horz ? FQVView->HorzHelpLinePos() : FQVView->VertHelpLinePos();
-    if (old >= 0) FQVView->InvalidateHelpLinePos(type, float(old));
-    qint32 pos = -1;
-    if (client.contains(local)) {
-        const TPoint p = FQVView->GetPoint({local.x(), local.y()});
-        pos = horz ? p.Y : p.X;
-        FQVView->setCursor(horz ? Qt::SplitVCursor : Qt::SplitHCursor);
-    }
-    if (horz) FQVView->SetHorzHelpLinePos(pos);
-    else FQVView->SetVertHelpLinePos(pos);
-    if (pos >= 0) FQVView->InvalidateHelpLinePos(type, float(pos));
+    TrackRulerHelpLine(*FQVView, orientation, globalPos);
     MarkModified();
 }
 
 void TTableView::RulerReleased(Qt::Orientation orientation) {
     const bool horz = orientation == Qt::Horizontal;
     if (!(horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine)) return;
-    const qint32 pos = horz ? FQVView->HorzHelpLinePos() : FQVView->VertHelpLinePos();
-    if (pos >= 0) {
-        if (horz) FQVView->SetHorzHelpLine(pos);
-        else FQVView->SetVertHelpLine(pos);
-    }
-    if (horz) FQVView->SetHorzHelpLinePos(-1);
-    else FQVView->SetVertHelpLinePos(-1);
-    FQVView->unsetCursor();
+    DropRulerHelpLine(*FQVView, orientation);
     RepaintRoom();
     (horz ? FTrackingHorzHelpLine : FTrackingVertHelpLine) = false;
 }
@@ -722,69 +611,23 @@ QString TTableView::StatusPanelText(int panel) const {
 // ---- Edge scrolling ------------------------------------------------------------------------
 
 void TTableView::DragOverAt(const QPoint& pos, bool dragging) {
-    FDragInProgress = dragging;
-    FDragPos = pos;
-    if (!dragging) return;
-    QScrollBar* hb = FScrollBox->horizontalScrollBar();
-    QScrollBar* vb = FScrollBox->verticalScrollBar();
-    const int w = FScrollBox->width(), h = FScrollBox->height();
-    bool matched = false;
-    const auto match = [&](TEdgeBorder edge) {
-        FScrollTimerKind = edge;
-        matched = true;
-    };
-    if (hb->isVisible() || hb->maximum() > 0) {
-        if (hb->value() < hb->maximum() && w - 32 < pos.x() && pos.x() < w) match(ebRight);
-        if (hb->value() > 0 && 0 < pos.x() && pos.x() < 16) match(ebLeft);
-    }
-    if (vb->isVisible() || vb->maximum() > 0) {
-        if (vb->value() < vb->maximum() && h - 32 < pos.y() && pos.y() < h) match(ebBottom);
-        if (vb->value() > 0 && 0 < pos.y() && pos.y() < 16) match(ebTop);
-    }
-    if (matched) {
-        if (!FScrollTimer.isActive()) FScrollTimer.start();
-    } else {
-        FScrollTimer.stop();
-    }
+    FEdgeScroller->DragOverAt(pos, dragging);
 }
 
 void TTableView::ScrollTimerTick() {
-    if (!FDragInProgress) {
-        FScrollTimer.stop();
-        FScrollCountdown = 10;
-        return;
-    }
-    if (FScrollCountdown > 0) {
-        --FScrollCountdown;
-        return;
-    }
-    const QPoint pos = FDragPos;
-    const int w = FScrollBox->width(), h = FScrollBox->height();
-    bool inZone = false;
-    switch (FScrollTimerKind) {
-    case ebLeft:
-        inZone = 0 < pos.x() && pos.x() < 16;
-        break;
-    case ebTop:
-        inZone = 0 < pos.y() && pos.y() < 16;
-        break;
-    case ebRight:
-        inZone = w - 32 < pos.x() && pos.x() < w;
-        break;
-    case ebBottom:
-        inZone = h - 32 < pos.y() && pos.y() < h;
-        break;
-    }
-    if (inZone) {
-        QScrollBar* bar = FScrollTimerKind == ebLeft || FScrollTimerKind == ebRight ? FScrollBox->horizontalScrollBar()
-                                                                                   : FScrollBox->verticalScrollBar();
-        const bool forward = FScrollTimerKind == ebRight || FScrollTimerKind == ebBottom;
-        bar->triggerAction(forward ? QAbstractSlider::SliderSingleStepAdd : QAbstractSlider::SliderSingleStepSub);
-        FScrollBox->viewport()->repaint();
-        return;
-    }
-    FScrollTimer.stop();
-    FScrollCountdown = 5;
+    FEdgeScroller->Tick();
+}
+
+QTimer& TTableView::ScrollTimer() {
+    return FEdgeScroller->Timer();
+}
+
+TEdgeBorder TTableView::ScrollEdge() const {
+    return FEdgeScroller->Edge();
+}
+
+int TTableView::ScrollCountdown() const {
+    return FEdgeScroller->Countdown();
 }
 
 // ---- Host services -------------------------------------------------------------------------

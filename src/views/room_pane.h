@@ -33,6 +33,7 @@ class QToolButton;
 namespace qv {
 
 class TColorPickCombo;
+class TEdgeScroller;
 class TFormLabelInput;
 class TFormTextInput;
 class TGenericDataSet;
@@ -66,6 +67,7 @@ qint32 ZoomTextToValue(const QString& text, qint32 current);
 QString ZoomValueText(qint32 value, const QList<TZoomStepEntry>& entries);
 // The steps all panes and their wheel zoom share (ascending); the first pane sets them.
 const QList<qint32>& SharedZoomSteps();
+void SetSharedZoomSteps(const QList<qint32>& steps);
 
 // ---- Rulers and status bar ----------------------------------------------------------------
 
@@ -74,11 +76,24 @@ TQVUnit NextRulerUnit(TQVUnit unit);
 // The status bar's text for a position or size in plan units; scale is plan units per cm.
 QString StatusCoordinateText(TQVUnit unit, qint32 x, qint32 y, float scale);
 
+// What a ruler asks of the pane it measures: the room pane and the table designer's pane.
+class IQVRulerHost {
+public:
+    virtual ~IQVRulerHost() = default;
+    virtual QScrollArea* RulerScrollBox() const = 0;
+    virtual TQVUnit RulerUnit() const = 0;
+    virtual qint32 ZoomFactor() const = 0;
+    // A help line is pulled out of the ruler: pressed, moved (global position), released.
+    virtual void RulerPressed(Qt::Orientation orientation) = 0;
+    virtual void RulerMoved(Qt::Orientation orientation, const QPoint& globalPos) = 0;
+    virtual void RulerReleased(Qt::Orientation orientation) = 0;
+};
+
 // A ruler strip beside the plan area (painting in room_pane_rulers.cpp).
 class TRoomRuler : public QWidget {
     Q_OBJECT
 public:
-    TRoomRuler(TTableView* pane, Qt::Orientation orientation, QWidget* parent);
+    TRoomRuler(IQVRulerHost* pane, Qt::Orientation orientation, QWidget* parent);
     Qt::Orientation Orientation() const { return FOrientation; }
 
 protected:
@@ -88,7 +103,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    TTableView* FPane;
+    IQVRulerHost* FPane;
     Qt::Orientation FOrientation;
 };
 
@@ -99,7 +114,7 @@ void PaintRoomRuler(QPainter& g, Qt::Orientation orientation, TQVUnit unit, int 
 
 // ---- The pane ------------------------------------------------------------------------------
 
-class TTableView : public TDockableForm, public IQVRoomView, public IQVViewHost {
+class TTableView : public TDockableForm, public IQVRoomView, public IQVViewHost, public IQVRulerHost {
     Q_OBJECT
 public:
     explicit TTableView(QWidget* parent = nullptr);
@@ -141,7 +156,8 @@ public:
     void ContextPopup(TQV_Object* obj, const QPoint& globalPos) override;
 
     // ---- Properties ----
-    qint32 ZoomFactor() const { return FQVView->zoomfactor(); }
+    qint32 ZoomFactor() const override { return FQVView->zoomfactor(); }
+    QScrollArea* RulerScrollBox() const override { return FScrollBox; }
     void SetZoomFactor(qint32 zoom);
     void SetViewmode(TViewmode mode);
     bool EMultiRoomView() const { return FMultiRoomView; }
@@ -150,7 +166,7 @@ public:
     void SetCurrentEditMode(TRoomEditMode mode) { FQVView->SetCurrentEditMode(mode); }
     qint32 SeatCount();
     QString CurrentRoomName() const;
-    TQVUnit RulerUnit() const { return FRulerUnit; }
+    TQVUnit RulerUnit() const override { return FRulerUnit; }
     void SetRulerUnit(TQVUnit unit);
     bool RulersVisible() const;
     void SetRulersVisible(bool visible);
@@ -184,14 +200,14 @@ public:
     // dragging false ends the drag.
     void DragOverAt(const QPoint& posInScrollBox, bool dragging);
     void ScrollTimerTick();
-    QTimer& ScrollTimer() { return FScrollTimer; }
-    TEdgeBorder ScrollEdge() const { return FScrollTimerKind; }
-    int ScrollCountdown() const { return FScrollCountdown; }
+    QTimer& ScrollTimer();
+    TEdgeBorder ScrollEdge() const;
+    int ScrollCountdown() const;
 
     // Help lines pulled out of a ruler (ruler pixel positions).
-    void RulerPressed(Qt::Orientation orientation);
-    void RulerMoved(Qt::Orientation orientation, const QPoint& globalPos);
-    void RulerReleased(Qt::Orientation orientation);
+    void RulerPressed(Qt::Orientation orientation) override;
+    void RulerMoved(Qt::Orientation orientation, const QPoint& globalPos) override;
+    void RulerReleased(Qt::Orientation orientation) override;
 
     // The dialogs the actions show on a data set (form id "OBJ_PROP", "RENAME_TABLE",
     // "RENAME_SEAT"); true on OK. Tests answer them through DataSetDialog.
@@ -238,11 +254,7 @@ private:
     bool FShowGrid = false;
     qint32 FSeatCount = 0;
     bool FObjTreeChanged = true;
-    TEdgeBorder FScrollTimerKind = ebLeft;
-    int FScrollCountdown = 0;
-    QTimer FScrollTimer;
-    bool FDragInProgress = false;
-    QPoint FDragPos;
+    TEdgeScroller* FEdgeScroller = nullptr;
     bool FTrackingHorzHelpLine = false;
     bool FTrackingVertHelpLine = false;
     std::unique_ptr<TRoomPrinter> FPrinter;

@@ -8,6 +8,7 @@
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
+#include "controls/menus.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
@@ -27,6 +28,7 @@
 #include "plan/view_options.h"
 #include "shell/window_shell.h"
 #include "views/object_file_dialog.h"
+#include "views/plan_pane_parts.h"
 #include "views/room_printer.h"
 
 #include <QAbstractItemView>
@@ -66,26 +68,15 @@ void NotifySeats() {
 
 QAction* TTableView::AddPaneAction(const QString& name, std::function<void(QAction*)> execute,
                                    std::function<void(QAction*)> update) {
-    auto* action = new QAction(name, this);
-    action->setObjectName(name);
-    if (execute) {
-        connect(action, &QAction::triggered, this, [action, execute = std::move(execute)] { execute(action); });
-        MarkActionCommand(action);
-    }
-    FActions.append(action);
-    if (update) FUpdaters.emplace_back(action, std::move(update));
-    return action;
+    return AddPaneActionTo(this, FActions, FUpdaters, name, std::move(execute), std::move(update));
 }
 
 QAction* TTableView::FindPaneAction(const QString& name) const {
-    for (QAction* action : FActions)
-        if (action->objectName().compare(name, Qt::CaseInsensitive) == 0) return action;
-    return nullptr;
+    return FindActionByName(&FActions, name);
 }
 
 void TTableView::UpdatePaneActions() {
-    for (auto& [action, update] : FUpdaters)
-        if (action) update(action);
+    RunActionUpdaters(FUpdaters);
 }
 
 TQV_Object* TTableView::SingleSelected() {
@@ -787,19 +778,8 @@ void TTableView::SeatFlagExecute(int flagValue) {
 }
 
 void TTableView::BuildMenusAndToolbars() {
-    if (auto* minus = FZoomBar->findChild<QToolButton*>(QStringLiteral("ZoomMinusButton")))
-        minus->setDefaultAction(FindPaneAction(QStringLiteral("ZOOM_MINUS")));
-    if (auto* plus = FZoomBar->findChild<QToolButton*>(QStringLiteral("ZoomPlusButton")))
-        plus->setDefaultAction(FindPaneAction(QStringLiteral("ZOOM_PLUS")));
-    FPropertyBar->setIconSize(QSize(16, 16));
-    FPropertyBar->addAction(FindPaneAction(QStringLiteral("SEL_ROTATE")));
-    FPropertyBar->addWidget(FRotateSpin);
-    FPropertyBar->addAction(FindPaneAction(QStringLiteral("SEL_LINECOLOR")));
-    FPropertyBar->addWidget(FLineColorCombo);
-    FPropertyBar->addAction(FindPaneAction(QStringLiteral("SEL_LINEWIDTH")));
-    FPropertyBar->addWidget(FLineWidthCombo);
-    FPropertyBar->addAction(FindPaneAction(QStringLiteral("SEL_FILLCOLOR")));
-    FPropertyBar->addWidget(FFillColorCombo);
+    FillZoomAndPropertyBars(FZoomBar, FPropertyBar, FActions, FRotateSpin, FLineColorCombo, FLineWidthCombo,
+                            FFillColorCombo);
     IQVWindowShell* main = WindowShell();
     if (!main) return;
     main->ConfigurePopupMenuFromDefinition(FGuestPopup, QStringLiteral("ROOM_GUESTCONTEXTMENU"), &FActions);

@@ -102,7 +102,7 @@ void PaintRoomRuler(QPainter& g, Qt::Orientation orientation, TQVUnit unit, int 
     }
 }
 
-TRoomRuler::TRoomRuler(TTableView* pane, Qt::Orientation orientation, QWidget* parent)
+TRoomRuler::TRoomRuler(IQVRulerHost* pane, Qt::Orientation orientation, QWidget* parent)
     : QWidget(parent), FPane(pane), FOrientation(orientation) {
     setAutoFillBackground(true);
     setObjectName(orientation == Qt::Horizontal ? QStringLiteral("HorzRuler") : QStringLiteral("VertRuler"));
@@ -111,7 +111,7 @@ TRoomRuler::TRoomRuler(TTableView* pane, Qt::Orientation orientation, QWidget* p
 void TRoomRuler::paintEvent(QPaintEvent*) {
     QPainter g(this);
     g.fillRect(rect(), palette().color(QPalette::Window));
-    QScrollArea* box = FPane->View()->ScrollBox();
+    QScrollArea* box = FPane->RulerScrollBox();
     const bool horz = FOrientation == Qt::Horizontal;
     const int scroll = box ? (horz ? box->horizontalScrollBar()->value() : box->verticalScrollBar()->value()) : 0;
     // The plan area starts at the strip's own edge in both directions.

@@ -11,7 +11,9 @@
 #include "plan/object_group.h"
 #include "plan/qv_object.h"
 #include "plan/table_library.h"
+#include "plan/table.h"
 #include "shell/window_shell.h"
+#include "views/table_editor_form.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStandardItemModel>
@@ -70,25 +73,38 @@ TLibraryPreview::TLibraryPreview(TFormTableLibrary* owner) : QWidget(owner), FOw
     setEnabled(false);
 }
 
+int TLibraryPreview::ThumbnailSide() const {
+    const int side = std::min(width(), height());
+    return FThumbLimit > 0 ? std::min(side, FThumbLimit) : side;
+}
+
+QString TLibraryPreview::PreviewText() const {
+    if (TQV_Object* obj = FOwner->SelectedObject(); obj && !obj->EHint().isEmpty()) return obj->EHint();
+    if (FOwner->ProgressShown()) {
+        const QString text = LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("LIBRARY_PROGRESS_TEXT"),
+                                            QStringLiteral("The pictures of %s are being drawn..."));
+        return FormatText(text, {LocalizeString(QStringLiteral("CATEGORY_TEXT"), FOwner->CurrentCategory(), FOwner->CurrentCategory())});
+    }
+    if (FOwner->SelectedObject()) return QString();
+    return LocalizeString(QStringLiteral("OBJECT_HINTS"), QStringLiteral("GLOBAL"),
+                          QStringLiteral("Drag a template into a room in room design."));
+}
+
 void TLibraryPreview::paintEvent(QPaintEvent*) {
     QImage buffer(size(), QImage::Format_ARGB32_Premultiplied);
     buffer.fill(SchemeColor());
     QPainter p(&buffer);
     p.setRenderHint(QPainter::Antialiasing);
     qint32 used = 0;
-    QString text;
+    const QString text = PreviewText();
     if (TQV_Object* obj = FOwner->SelectedObject()) {
-        const int side = std::min(width(), height());
+        const int side = ThumbnailSide();
+        p.save();
+        // A limited thumbnail stands centred, 4 pixels from the top.
+        if (FThumbLimit > 0) p.translate((width() - side) / 2, 4);
         obj->DrawObjectThumbnail(p, side, side, used);
-        text = obj->EHint();
+        p.restore();
         if (obj->CanResize() && !FOwner->SizingImage().isNull()) p.drawImage(QPoint(2, used - 20), FOwner->SizingImage());
-    } else if (FOwner->ProgressShown()) {
-        text = LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("LIBRARY_PROGRESS_TEXT"),
-                              QStringLiteral("The pictures of %s are being drawn..."));
-        text = FormatText(text, {LocalizeString(QStringLiteral("CATEGORY_TEXT"), FOwner->CurrentCategory(), FOwner->CurrentCategory())});
-    } else {
-        text = LocalizeString(QStringLiteral("OBJECT_HINTS"), QStringLiteral("GLOBAL"),
-                              QStringLiteral("Drag a template into a room in room design."));
     }
     if (!text.isEmpty()) {
         const QRect area(2, used + 16, width() - 4, height() - used - 18);
@@ -127,12 +143,12 @@ void TLibraryPreview::dragEnterEvent(QDragEnterEvent* event) {
 
 // ---- Window ----------------------------------------------------------------------------------
 
-TFormTableLibrary::TFormTableLibrary(QWidget* parent)
-    : TDockableForm(TDockKind::TableLibrary,
-                    LocalizeString(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("TABLE_LIBRARY"), QStringLiteral("TABLE_LIBRARY")),
-                    parent),
-      FCaptionID(QStringLiteral("TABLE_LIBRARY")) {
-    setObjectName(QStringLiteral("FormTableLibrary"));
+TFormTableLibrary::TFormTableLibrary(QWidget* parent) : TFormTableLibrary(TLibraryWindowStyle(), parent) {}
+
+TFormTableLibrary::TFormTableLibrary(const TLibraryWindowStyle& style, QWidget* parent)
+    : TDockableForm(style.Kind, LocalizeString(QStringLiteral("FORM_CAPTIONS"), style.CaptionID, style.CaptionID), parent),
+      FStyle(style), FCaptionID(style.CaptionID) {
+    setObjectName(style.ObjectName);
     const QString overlay = GetImagePath(QStringLiteral("size_overlay_20.png"), QStringLiteral("system"));
     if (QFileInfo(overlay).isFile()) FSizingImg = QImage(overlay);
 
@@ -150,8 +166,8 @@ TFormTableLibrary::TFormTableLibrary(QWidget* parent)
     FTabs->setDrawBase(true);
     layout->addWidget(FTabs);
 
-    auto* splitter = new QSplitter(Qt::Horizontal, client);
-    auto* left = new QWidget(splitter);
+    auto* splitter = new QSplitter(style.PreviewBelow ? Qt::Vertical : Qt::Horizontal, client);
+    auto* left = new QWidget(style.PreviewBelow ? nullptr : splitter);
     left->setObjectName(QStringLiteral("PreviewPanel"));
     left->setAutoFillBackground(true);
     auto* leftLayout = new QVBoxLayout(left);
@@ -201,10 +217,30 @@ TFormTableLibrary::TFormTableLibrary(QWidget* parent)
     FIcons->setDragEnabled(true);
     FViews->addWidget(FDetails);
     FViews->addWidget(FIcons);
-    splitter->addWidget(left);
-    splitter->addWidget(FViews);
-    splitter->setSizes({228, 400});
-    splitter->setStretchFactor(1, 1);
+    if (style.PreviewBelow) {
+        // The list on top; below it the preview in a scroll box that grows with the hint.
+        FPreview->SetThumbnailLimit(100);
+        leftLayout->removeWidget(FPreview);
+        leftLayout->addWidget(FPreview, 0, Qt::AlignTop);
+        leftLayout->addStretch(1);
+        auto* box = new QScrollArea(splitter);
+        box->setObjectName(QStringLiteral("PreviewScrollBox"));
+        box->setWidgetResizable(true);
+        box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        box->setMinimumHeight(30);
+        box->setWidget(left);
+        left->setMinimumWidth(0);
+        splitter->addWidget(FViews);
+        splitter->addWidget(box);
+        splitter->setChildrenCollapsible(false);
+        splitter->setSizes({400, 182});
+        splitter->setStretchFactor(0, 1);
+    } else {
+        splitter->addWidget(left);
+        splitter->addWidget(FViews);
+        splitter->setSizes({228, 400});
+        splitter->setStretchFactor(1, 1);
+    }
     layout->addWidget(splitter, 1);
     // The left panel shares its height with the guest list: the library may get small.
     client->setMinimumSize(100, 60);
@@ -222,7 +258,7 @@ TFormTableLibrary::TFormTableLibrary(QWidget* parent)
     FContextMenu = new QMenu(this);
     FContextMenu->setObjectName(QStringLiteral("LIBRARY_CONTEXTMENU"));
     if (IQVWindowShell* shell = WindowShell()) {
-        shell->ConfigureToolbarFromDefinition(FToolBar, QStringLiteral("LIBRARY_TOOLBAR"), &FActions);
+        shell->ConfigureToolbarFromDefinition(FToolBar, style.ToolbarID, &FActions);
         shell->ConfigurePopupMenuFromDefinition(FContextMenu, QStringLiteral("LIBRARY_CONTEXTMENU"), &FActions);
     }
     FTabs->blockSignals(true);
@@ -230,11 +266,22 @@ TFormTableLibrary::TFormTableLibrary(QWidget* parent)
     FTabs->blockSignals(false);
     UpdateFormColors();
     CreateColumns();
-    if (TableLibrary) TableLibrary->SetViews(this);
+    if (TableLibrary) TableLibrary->AddViews(this);
 }
 
 TFormTableLibrary::~TFormTableLibrary() {
-    if (TableLibrary) TableLibrary->SetViews(nullptr);
+    if (TableLibrary) TableLibrary->RemoveViews(this);
+}
+
+void TFormTableLibrary::RefillTabs() {
+    FTabs->blockSignals(true);
+    FillTabs();
+    FTabs->blockSignals(false);
+    UpdateListView();
+}
+
+QWidget* TFormTableLibrary::PreviewPanel() const {
+    return FPreview->parentWidget();
 }
 
 void TFormTableLibrary::CreateActions() {
@@ -249,6 +296,12 @@ void TFormTableLibrary::CreateActions() {
     QAction* style = add("LIBRARY_VIEWSTYLE", nullptr);
     auto* styleMenu = new QMenu(this);
     style->setMenu(styleMenu);
+    if (FStyle.SmallIcons) {
+        QAction* small = add("LIB_VIEW_SMALLICONS", nullptr);
+        small->setCheckable(true);
+        styleMenu->addAction(small);
+        connect(small, &QAction::triggered, this, [this] { SetViewStyle(TLibraryViewStyle::SmallIcons); });
+    }
     QAction* iconsAction = add("LIB_VIEW_ICONS", nullptr);
     QAction* detailsAction = add("LIB_VIEW_DETAILS", nullptr);
     for (QAction* a : {iconsAction, detailsAction}) {
@@ -256,15 +309,12 @@ void TFormTableLibrary::CreateActions() {
         styleMenu->addAction(a);
     }
     detailsAction->setChecked(true);
-    connect(iconsAction, &QAction::triggered, this, [this] { SetIconView(true); });
-    connect(detailsAction, &QAction::triggered, this, [this] { SetIconView(false); });
+    connect(iconsAction, &QAction::triggered, this, [this] { SetViewStyle(TLibraryViewStyle::Icons); });
+    connect(detailsAction, &QAction::triggered, this, [this] { SetViewStyle(TLibraryViewStyle::Details); });
     add("RENAME_FAVORITE", &TFormTableLibrary::RenameFavorite);
     add("MODIFY_FAVORITE", &TFormTableLibrary::ModifyFavorite);
     add("DELETE_FAVORITE", &TFormTableLibrary::DeleteFavorite);
-    QAction* edit = add("EDIT_CUSTOMTABLE", nullptr);
-    // The table designer does not exist yet: the command stays out of sight.
-    edit->setVisible(false);
-    edit->setEnabled(false);
+    add("EDIT_CUSTOMTABLE", &TFormTableLibrary::EditCustomTable);
     IQVWindowShell* shell = WindowShell();
     LocalizeActionList(FActions, shell ? &shell->ActionImages() : nullptr);
     UpdateActionStates();
@@ -276,8 +326,7 @@ QAction* TFormTableLibrary::FindAction(const QString& name) const {
     return nullptr;
 }
 
-void TFormTableLibrary::FillTabs() {
-    while (FTabs->count() > 0) FTabs->removeTab(0);
+QStringList TFormTableLibrary::CategoryList() const {
     QStringList categories;
     IQVWindowShell* shell = WindowShell();
     if (TCustomIniFile* ini = shell ? shell->ProgramIni() : nullptr)
@@ -286,7 +335,13 @@ void TFormTableLibrary::FillTabs() {
     categories.removeAll(QString());
     if (!categories.contains(kAll, Qt::CaseInsensitive)) categories.append(kAll);
     if (!categories.contains(FavoritesCategory, Qt::CaseInsensitive)) categories.append(QString(FavoritesCategory));
-    for (const QString& c : std::as_const(categories)) {
+    return categories;
+}
+
+void TFormTableLibrary::FillTabs() {
+    while (FTabs->count() > 0) FTabs->removeTab(0);
+    const QStringList categories = CategoryList();
+    for (const QString& c : categories) {
         const int i = FTabs->addTab(LocalizeString(QStringLiteral("CATEGORY_TEXT"), c, c));
         FTabs->setTabData(i, c);
     }
@@ -301,7 +356,9 @@ QString TFormTableLibrary::ColumnText(const QString& key, const TQV_Object& obj)
                                   : LocalizeString(QStringLiteral("OBJECT_DESCS"), obj.EName(), obj.EDescription());
     if (k == QLatin1String("OBJECTTYPE")) return LibraryObjectTypeText(obj);
     if (k == QLatin1String("SEATCOUNT"))
-        return obj.IsTable() || dynamic_cast<const TQV_ObjectGroup*>(&obj) ? QString::number(obj.GetSeatCount()) : QString();
+        return obj.IsTable() || dynamic_cast<const TQV_ObjectGroup*>(&obj) || obj.EObjType() == qvSegment
+                   ? QString::number(obj.GetSeatCount())
+                   : QString();
     return QString();
 }
 
@@ -340,6 +397,8 @@ void TFormTableLibrary::UpdateListView() {
     for (qint32 i = 0; i < lib->Count(); ++i) {
         TQV_Object* obj = lib->GetObject(i);
         if (!obj) continue;
+        // Table segments are parts of a table design; a room takes whole objects only.
+        if (FStyle.Kind == TDockKind::TableLibrary && obj->EObjType() == qvSegment) continue;
         if (!all && !CommaTextToList(obj->ECategory()).contains(FCurrentCategory, Qt::CaseInsensitive)) continue;
         QList<QStandardItem*> row;
         for (const QString& key : std::as_const(Librarycolumnlist)) {
@@ -390,6 +449,18 @@ void TFormTableLibrary::SelectionChanged() {
     FPreview->setEnabled(SelectedObject() != nullptr);
     FPreview->update();
     UpdateActionStates();
+    PreviewChanged();
+}
+
+// A table of the user's own design opens in the table designer.
+static bool IsCustomUserTable(const TQV_Object* obj) {
+    const auto* table = dynamic_cast<const TQV_Table*>(obj);
+    return table && obj->IsUserObject() && table->ETableShape() == tsCUSTOM;
+}
+
+void TFormTableLibrary::EditCustomTable() {
+    TQV_Object* obj = SelectedObject();
+    if (IsCustomUserTable(obj)) EditTableInDesigner(obj);
 }
 
 void TFormTableLibrary::UpdateActionStates() {
@@ -397,8 +468,15 @@ void TFormTableLibrary::UpdateActionStates() {
     const bool user = selected && selected->IsUserObject();
     for (const char* name : {"RENAME_FAVORITE", "MODIFY_FAVORITE", "DELETE_FAVORITE"})
         if (QAction* a = FindAction(QString::fromLatin1(name))) a->setEnabled(user);
-    if (QAction* icons = FindAction(QStringLiteral("LIB_VIEW_ICONS"))) icons->setChecked(IconView());
-    if (QAction* details = FindAction(QStringLiteral("LIB_VIEW_DETAILS"))) details->setChecked(!IconView());
+    if (QAction* edit = FindAction(QStringLiteral("EDIT_CUSTOMTABLE"))) {
+        edit->setVisible(IsCustomUserTable(selected));
+        edit->setEnabled(IsCustomUserTable(selected));
+    }
+    if (QAction* small = FindAction(QStringLiteral("LIB_VIEW_SMALLICONS")))
+        small->setChecked(FViewStyle == TLibraryViewStyle::SmallIcons);
+    if (QAction* icons = FindAction(QStringLiteral("LIB_VIEW_ICONS"))) icons->setChecked(FViewStyle == TLibraryViewStyle::Icons);
+    if (QAction* details = FindAction(QStringLiteral("LIB_VIEW_DETAILS")))
+        details->setChecked(FViewStyle == TLibraryViewStyle::Details);
 }
 
 bool TFormTableLibrary::IconView() const {
@@ -406,7 +484,16 @@ bool TFormTableLibrary::IconView() const {
 }
 
 void TFormTableLibrary::SetIconView(bool icons) {
-    FViews->setCurrentWidget(icons ? static_cast<QWidget*>(FIcons) : static_cast<QWidget*>(FDetails));
+    SetViewStyle(icons ? TLibraryViewStyle::Icons : TLibraryViewStyle::Details);
+}
+
+void TFormTableLibrary::SetViewStyle(TLibraryViewStyle style) {
+    FViewStyle = style;
+    const bool small = style == TLibraryViewStyle::SmallIcons;
+    FIcons->setIconSize(small ? QSize(30, 30) : QSize(80, 80));
+    FIcons->setGridSize(small ? QSize(90, 56) : QSize(110, 120));
+    FViews->setCurrentWidget(style == TLibraryViewStyle::Details ? static_cast<QWidget*>(FDetails)
+                                                                 : static_cast<QWidget*>(FIcons));
     UpdateActionStates();
 }
 
@@ -455,6 +542,8 @@ void TFormTableLibrary::DeleteFavorite() {
     if (!obj || !obj->IsUserObject() || !TableLibrary) return;
     FDetails->selectionModel()->clearSelection();
     TableLibrary->DeleteUserObject(obj);
+    // Both library windows list the library: each refills.
+    TableLibrary->NotifyLibraryChanged();
     UpdateListView();
     SaveUserObjects();
 }
@@ -462,7 +551,7 @@ void TFormTableLibrary::DeleteFavorite() {
 void TFormTableLibrary::StartTemplateDrag() {
     TQV_Object* obj = SelectedObject();
     if (!obj) return;
-    StartPlanDrag(this, TGroupDragObject::CreateWithHotSpot(obj, obj->EWidth() / 2, obj->EHeight() / 2, dsTableLibrary),
+    StartPlanDrag(this, TGroupDragObject::CreateWithHotSpot(obj, obj->EWidth() / 2, obj->EHeight() / 2, FStyle.DragSource),
                   Qt::CopyAction);
 }
 

@@ -30,6 +30,21 @@ namespace qv {
 class TQV_Object;
 class TLibraryPreview;
 
+// How a library window is built: the table library beside the guest list, or the segment
+// library in the table designer (preview below the list, small icons as a third view).
+struct TLibraryWindowStyle {
+    TDockKind Kind = TDockKind::TableLibrary;
+    QString CaptionID = QStringLiteral("TABLE_LIBRARY");
+    QString ObjectName = QStringLiteral("FormTableLibrary");
+    QString ToolbarID = QStringLiteral("LIBRARY_TOOLBAR");
+    TDragSourceType DragSource = dsTableLibrary;
+    bool PreviewBelow = false;
+    bool SmallIcons = false;
+};
+
+// The list's three looks.
+enum class TLibraryViewStyle { Details, SmallIcons, Icons };
+
 class TFormTableLibrary : public TDockableForm, public IQVTableLibraryViews {
     Q_OBJECT
 public:
@@ -59,6 +74,8 @@ public:
     const QStringList& ColumnKeys() const { return Librarycolumnlist; }
     bool IconView() const;
     void SetIconView(bool icons);
+    TLibraryViewStyle ViewStyle() const { return FViewStyle; }
+    void SetViewStyle(TLibraryViewStyle style);
     // The library objects listed, in order.
     QList<TQV_Object*> ListedObjects() const;
     TQV_Object* SelectedObject() const;
@@ -79,12 +96,22 @@ public:
     void StartTemplateDrag();
 
 protected:
+    TFormTableLibrary(const TLibraryWindowStyle& style, QWidget* parent);
     void closeEvent(QCloseEvent* event) override;
+    // The categories of the tabs, in order.
+    virtual QStringList CategoryList() const;
+    // The selection or the preview's text changed.
+    virtual void PreviewChanged() {}
+    const TLibraryWindowStyle& Style() const { return FStyle; }
+    // Fills the tabs again from CategoryList (a derived window, once it is complete).
+    void RefillTabs();
+    QWidget* PreviewPanel() const;
 
 private:
     void CreateActions();
     void FillTabs();
     void SelectionChanged();
+    void EditCustomTable();
     void ShowContextMenu(QWidget* view, const QPoint& pos);
     void RenameFavorite();
     void ModifyFavorite();
@@ -93,6 +120,8 @@ private:
     void UpdateActionStates();
     TQV_Object* ObjectAt(const QModelIndex& index) const;
 
+    TLibraryWindowStyle FStyle;
+    TLibraryViewStyle FViewStyle = TLibraryViewStyle::Details;
     QString FCaptionID;
     QStringList Librarycolumnlist;
     QImage FSizingImg;
@@ -118,6 +147,11 @@ class TLibraryPreview : public QWidget {
     Q_OBJECT
 public:
     explicit TLibraryPreview(TFormTableLibrary* owner);
+    // The thumbnail stays within limit x limit pixels (0: the box's size).
+    void SetThumbnailLimit(int limit) { FThumbLimit = limit; }
+    int ThumbnailSide() const;
+    // The text the preview shows below the thumbnail.
+    QString PreviewText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -127,6 +161,7 @@ protected:
 
 private:
     TFormTableLibrary* FOwner;
+    int FThumbLimit = 0;
     QPoint FPressPos;
     bool FPressed = false;
 };

@@ -445,7 +445,7 @@ void TQV_ViewControl::PaintTo(QPainter& g, const QRect& exposed) {
         const double x = FVertHelpLinePos * zoom / 100.0;
         g.drawLine(QPointF(x, 0), QPointF(x, height()));
     }
-    if (mode == vmRoomDesigner) {
+    if (mode != vmGuestMode) {
         if (THelpLines* lines = FObjTree->HelpLines())
             for (qint32 i = 0; i < lines->Count(); ++i) {
                 const THelpLineItem& hl = lines->Items(i);
@@ -482,7 +482,13 @@ void TQV_ViewControl::PaintTo(QPainter& g, const QRect& exposed) {
          vo.Contains(voGuestLabelsLast) || vo.Contains(voNegGuestLinks) ||
          vo.Contains(voPosGuestLinks) || vo.Contains(voGuestLabelsCustom)))
         DrawGuestLabelsAndLinks(FObjTree, g, 0, 0, vo, cliprect);
-    if (mode == vmRoomDesigner || vo.Contains(voInfoLabels)) FObjTree->DrawInfoLabels(g, 0, 0);
+    if (mode == vmTableDesigner) {
+        // The designer's segments draw their frames, numbers and labels over the design.
+        FObjTree->DrawSelAndInfoOverlay(g, 0, 0, vo, dsScreenRender, cliprect, float(zoom / 100.0));
+        FObjTree->DrawSelAndInfoOverlay(g, 0, 0, vo, dsSelectionRender, cliprect, float(zoom / 100.0));
+    } else if (mode == vmRoomDesigner || vo.Contains(voInfoLabels)) {
+        FObjTree->DrawInfoLabels(g, 0, 0);
+    }
     g.restore();
 
     if ((mode == vmGuestMode || mode == vmRoomDesigner) && vo.Contains(voPrintAreas))
@@ -490,7 +496,7 @@ void TQV_ViewControl::PaintTo(QPainter& g, const QRect& exposed) {
             for (qint32 i = 0; i < areas->Count(); ++i)
                 DrawPrintArea(g, areas->GetItems(i));
 
-    const bool band = mode == vmRoomDesigner
+    const bool band = mode != vmGuestMode
                           ? (FCurrentOp == opSelecting || FCurrentOp == opZooming ||
                              FCurrentOp == opPrintArea)
                           : (FCurrentOp == opZooming || FCurrentOp == opPrintArea);
@@ -721,8 +727,12 @@ const TQV_OBjectList& TQV_ViewControl::SelectedSeats() {
     return FSelectedObjects;
 }
 
+TObjectTypes TQV_ViewControl::ObjectQueryTypes() const {
+    return TObjectTypes::All() - TObjectTypes{qvGuestGroup, qvSegment, qvLabel};
+}
+
 const TQV_OBjectList& TQV_ViewControl::SelectedObjects() {
-    FillSelectionQuery(TObjectTypes::All() - TObjectTypes{qvGuestGroup, qvSegment, qvLabel});
+    FillSelectionQuery(ObjectQueryTypes());
     return FSelectedObjects;
 }
 

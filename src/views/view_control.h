@@ -217,9 +217,9 @@ public:
     // Changes nothing.
     bool UnGroup(TQV_ObjectGroup* group, const TQV_OBjectList& selobjs);
     // The clipboard commands; the clipboard format itself belongs to the room clipboard.
-    void CopySelectionToClipboard();
-    void PasteFromClipboard();
-    void DuplicateSelection();
+    virtual void CopySelectionToClipboard();
+    virtual void PasteFromClipboard();
+    virtual void DuplicateSelection();
     bool CanCopy();
     // The view's selection becomes exactly objs, in order.
     void SelectObjects(const TQV_OBjectList& objs);
@@ -309,12 +309,12 @@ public:
     // Something is dragged over the pixel point pt: the drop action the view would take there
     // (Qt::IgnoreAction when it refuses), with the highlight and the drop preview updated.
     // Ctrl in mods drags a guest's escort along.
-    Qt::DropAction DragOver(const QMimeData* source, const QPoint& pt, Qt::KeyboardModifiers mods,
-                            Qt::DropActions possible);
+    virtual Qt::DropAction DragOver(const QMimeData* source, const QPoint& pt,
+                                    Qt::KeyboardModifiers mods, Qt::DropActions possible);
     // The drop at pt; false when nothing was done.
-    bool DragDrop(const QMimeData* source, const QPoint& pt, Qt::KeyboardModifiers mods);
+    virtual bool DragDrop(const QMimeData* source, const QPoint& pt, Qt::KeyboardModifiers mods);
     // The drag left the view: highlight and preview go.
-    void DragLeave();
+    virtual void DragLeave();
     // The escort shown while a guest is dragged over the view with Ctrl held (nullptr: none).
     bool ShowsDraggedEscort() const { return !FDropEscortImage.isNull(); }
     // The seat marked for the escort meanwhile (view units; empty when none).
@@ -361,8 +361,21 @@ protected:
     bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
 
+protected:
+    // The object types the selection queries (SelectedObjects) report.
+    virtual TObjectTypes ObjectQueryTypes() const;
+    // Whether a press selects and drags the object as a whole.
+    virtual bool IsSelectableKind(const TQV_Object* obj) const;
+    // A new object of the drawing tool at the point (view units), not yet in the tree.
+    virtual TQV_Object* NewShape(const TPoint& at);
+    // A new picture object at the point showing the file, not yet in the tree.
+    virtual TQV_Object* NewImageObject(const TPoint& at, const QString& path);
+    // The edit changed the plan: the owner's modified flag.
+    virtual void MarkModified();
+
 private:
     friend class TViewControlPaint;
+    friend class TQV_TableViewControl;
     // Editing (view_control_edit.cpp).
     void PressLeft(const QPoint& pt, Qt::KeyboardModifiers mods);
     void PressGuestOrTool(const QPoint& pt, Qt::KeyboardModifiers mods, bool exclusive);
@@ -379,9 +392,7 @@ private:
     void SetCursorIndex(int index);
     void SetSizeAllCursor();
     void SetDefaultCursor();
-    void MarkModified();
     void RepaintRoom();
-    TQV_Object* NewShape(const TPoint& at);
     // Drag and drop (view_control_drop.cpp).
     void StartViewDrag();
     bool LeavesViewport(const QPoint& pt) const;

@@ -9,6 +9,7 @@
 #include "foundation/checked.h"
 #include "foundation/drawing_helpers.h"
 #include "plan/room_clipboard.h"
+#include "plan/drag_objects.h"
 #include "plan/guest.h"
 #include "plan/image_object.h"
 #include "plan/line_object.h"
@@ -35,10 +36,8 @@
 
 namespace qv {
 
-namespace {
-
 // The kinds of object a press selects and drags as a whole.
-bool IsSelectableKind(const TQV_Object* obj) {
+bool TQV_ViewControl::IsSelectableKind(const TQV_Object* obj) const {
     if (!obj) return false;
     switch (obj->EObjType()) {
     case qvTable:
@@ -52,6 +51,8 @@ bool IsSelectableKind(const TQV_Object* obj) {
         return false;
     }
 }
+
+namespace {
 
 bool IsRotationRegion(THitTestRegion r) {
     return (r >= htLT && r <= htLB) || (r >= htLTRotHandle && r <= htObjPoint);
@@ -419,6 +420,10 @@ bool TQV_ViewControl::PressSelectHandles(const QPoint& pt, Qt::KeyboardModifiers
     return false;
 }
 
+TQV_Object* TQV_ViewControl::NewImageObject(const TPoint& at, const QString& path) {
+    return new TQV_ImageObject({at.X, at.Y, 0, 0}, path);
+}
+
 TQV_Object* TQV_ViewControl::NewShape(const TPoint& at) {
     const TGPRect r{at.X, at.Y, 0, 0};
     const bool newShapes = PlanShell().UseNewShapes();
@@ -476,6 +481,20 @@ void TQV_ViewControl::PressDesigner(const QPoint& pt, Qt::KeyboardModifiers mods
             FCurrentOp = opSelecting;
         }
         break;
+    case remText:
+        if (ViewMode() != vmTableDesigner) {
+            TPoint p = viewpt;
+            SnapPoint(p);
+            TNewTextRequest req;
+            if (FHost && FHost->EditNewText(req) && !req.Text.isEmpty()) {
+                FinishNewObject(new TQV_TextObject(p.X, p.Y, req.Text, req.FontName, req.FontSize,
+                                                   req.FontStyle, req.Color, req.Alignment));
+                return;
+            }
+            break;
+        }
+        // A text area of the table designer is drawn like a shape.
+        [[fallthrough]];
     case remLine:
     case remRect:
     case remRoundRect:
@@ -488,23 +507,12 @@ void TQV_ViewControl::PressDesigner(const QPoint& pt, Qt::KeyboardModifiers mods
         FCurrentOp = opDrawing;
         break;
     }
-    case remText: {
-        TPoint p = viewpt;
-        SnapPoint(p);
-        TNewTextRequest req;
-        if (FHost && FHost->EditNewText(req) && !req.Text.isEmpty()) {
-            FinishNewObject(new TQV_TextObject(p.X, p.Y, req.Text, req.FontName, req.FontSize,
-                                               req.FontStyle, req.Color, req.Alignment));
-            return;
-        }
-        break;
-    }
     case remImage: {
         TPoint p = viewpt;
         SnapPoint(p);
         QString path;
         if (FHost && FHost->SelectImagePath(path) && !path.isEmpty()) {
-            FinishNewObject(new TQV_ImageObject({p.X, p.Y, 0, 0}, path));
+            FinishNewObject(NewImageObject(p, path));
             return;
         }
         break;
@@ -537,6 +545,17 @@ void TQV_ViewControl::mouseMoveEvent(QMouseEvent* event) {
                 StartViewDrag(); // a seated guest leaves its seat by drag and drop
                 return;
             }
+            if (FDraggedItem.Kind == TDraggedItem::Object && FDraggedItem.Obj &&
+                ViewMode() == vmTableDesigner && event->modifiers().testFlag(Qt::ControlModifier) &&
+                FSelection.size() <= 1 && FDraggedItem.Obj->EParent()) {
+                // Ctrl drags a copy; the pressed object stays where it is.
+                TQV_Object* copy =
+                    FDraggedItem.Obj->CreateCopy(FDraggedItem.Obj->EParent(), false, false);
+                if (copy) {
+                    FDraggedItem.Obj = copy;
+                    SelectObject(copy, true);
+                }
+            }
             if (FDraggedItem.Kind == TDraggedItem::Object && FDraggedItem.Obj)
                 FDragStartTopLeft = FDraggedItem.Obj->GetTopLeft();
         }
@@ -545,7 +564,8 @@ void TQV_ViewControl::mouseMoveEvent(QMouseEvent* event) {
     if (FCurrentOp == opDragging && left && FDraggedItem.Kind == TDraggedItem::Object) {
         // Inside the view the object follows the mouse; an object of the room itself taken
         // out of the view continues as a drag that other room views can take.
-        if (LeavesViewport(pt) && FDraggedItem.Obj && FDraggedItem.Obj->EParent() == FObjTree &&
+        if (ViewMode() == vmRoomDesigner && LeavesViewport(pt) && FDraggedItem.Obj &&
+            FDraggedItem.Obj->EParent() == FObjTree &&
             FDraggedItem.Obj->EObjType() != qvLabel) {
             StartViewDrag();
             return;
@@ -608,6 +628,23 @@ void TQV_ViewControl::MoveDraggedObject(const QPoint& pt) {
     if (!obj || Zoom() <= 0) return;
     const TPoint step = ScreenToView({pt.x() - FLastDragPos.x(), pt.y() - FLastDragPos.y()});
     QPoint at = pt;
+    if ((step.X != 0 || step.Y != 0) && ViewMode() == vmTableDesigner && FSelection.size() > 1 &&
+        FSelection.contains(obj)) {
+        // The selected objects move together, snapped by their common top-left.
+        std::unique_ptr<TQV_DragObjectList> list = TQV_DragObjectList::CreateFromList(FSelection);
+        list->MoveRelative(step.X, step.Y);
+        const TPoint old = list->ETopLeft();
+        TPoint snapped = old;
+        SnapPoint(snapped);
+        list->MoveAbsolute(snapped.X, snapped.Y);
+        const TPoint now = list->ETopLeft();
+        at += QPoint(CheckedMul(now.X, Zoom()) / 100 - CheckedMul(old.X, Zoom()) / 100,
+                     CheckedMul(now.Y, Zoom()) / 100 - CheckedMul(old.Y, Zoom()) / 100);
+        FLastDragPos = at;
+        MarkModified();
+        update();
+        return;
+    }
     if (step.X != 0 || step.Y != 0) {
         const TGPRect before = obj->GetObjectWorldRect();
         obj->MoveRelative(step.X, step.Y);
@@ -767,8 +804,9 @@ void TQV_ViewControl::MoveWithButton(const QPoint& pt, Qt::KeyboardModifiers mod
     if (FCurrentEditMode == remLine) {
         SetCursorIndex(crLine);
         if (auto* line = dynamic_cast<TQV_LineObject*>(FEditObject)) line->SetEPoint2(p);
-    } else if (FCurrentEditMode >= remRect && FCurrentEditMode <= remOval) {
-        SetCursorIndex(FCurrentEditMode == remRect        ? crRect
+    } else if ((FCurrentEditMode >= remRect && FCurrentEditMode <= remOval) ||
+               (FCurrentEditMode == remText && ViewMode() == vmTableDesigner)) {
+        SetCursorIndex(FCurrentEditMode == remRect || FCurrentEditMode == remText ? crRect
                        : FCurrentEditMode == remRoundRect ? crRRect
                                                           : crOval);
         const TGPRect wr = FEditObject->GetObjectWorldRect();
@@ -940,7 +978,7 @@ void TQV_ViewControl::keyPressEvent(QKeyEvent* event) {
         SetSizeAllCursor();
         return;
     }
-    if (mode == vmRoomDesigner) {
+    if (mode != vmGuestMode) {
         const qint32 step = mods.testFlag(Qt::ShiftModifier) ? 10 : 1;
         switch (event->key()) {
         case Qt::Key_Tab:
@@ -990,7 +1028,7 @@ void TQV_ViewControl::keyReleaseEvent(QKeyEvent* event) {
         SetCurrentEditMode(FOldEditMode);
         return;
     }
-    if (ViewMode() == vmRoomDesigner && !event->isAutoRepeat() &&
+    if (ViewMode() != vmGuestMode && !event->isAutoRepeat() &&
         (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
          event->key() == Qt::Key_Up || event->key() == Qt::Key_Down))
         FitSize();

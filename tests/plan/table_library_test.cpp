@@ -79,7 +79,7 @@ TEST_F(TableLibraryTest, ShippedLibraryBuildsEveryEntryAndDraws) {
     QString err;
     ASSERT_TRUE(lib.ReadTablesXML(SourceDir() + QStringLiteral("/config/objects.xml"), false, err))
         << err.toStdString();
-    ASSERT_EQ(lib.Count(), 23);
+    ASSERT_EQ(lib.Count(), 48); // 23 templates and objects, 25 table designer segments
     const struct {
         const char* Name;
         qint32 Seats;

@@ -115,8 +115,13 @@ TEST_F(TableLibraryWindow, ObjectsShowOnTheTabsOfAllTheirCategories) {
     ShowCategory(QStringLiteral("Rows"));
     EXPECT_TRUE(ListedNames().contains(QStringLiteral("Beer-tent table")));
     EXPECT_FALSE(ListedNames().contains(QStringLiteral("Table for 4")));
+    // Every entry but the table designer's segments, which no room takes.
     ShowCategory(QStringLiteral("ALL"));
-    EXPECT_EQ(ListedNames().size(), TableLibrary->Count());
+    qint32 roomObjects = 0;
+    for (qint32 i = 0; i < TableLibrary->Count(); ++i)
+        if (TableLibrary->GetObject(i)->EObjType() != qvSegment) ++roomObjects;
+    EXPECT_LT(roomObjects, TableLibrary->Count());
+    EXPECT_EQ(ListedNames().size(), roomObjects);
 }
 
 TEST_F(TableLibraryWindow, FavouritesAloneHaveCommands) {
