@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -93,11 +94,13 @@ TQVRESTModule::TQVRESTModule(IQVRESTHost* host, QObject* parent)
     FPollTimer->SetInterval(10000);
     FGetPassword = new QAction(QStringLiteral("getPassword"), this);
     FGetPassword->setObjectName(QStringLiteral("getPassword"));
+    SetUpPersist();
     gRESTModuleInstance = this;
 }
 
 TQVRESTModule::~TQVRESTModule() {
     FPollTimer->Off();
+    TearDownPersist();
     if (gRESTModuleInstance == this) gRESTModuleInstance = nullptr;
 }
 
@@ -117,9 +120,12 @@ QString TQVRESTModule::UserName() const {
 void TQVRESTModule::SetERESTOnline(bool value) {
     FRESTOnline = value;
     if (value) return;
-    // A running batch persist finishes first.
-    while (FPersistModifiedLock.load())
-        QThread::msleep(100);
+    // A running batch persist finishes first; what is still queued stays marked modified
+    // on the objects and goes with the next synchronisation.
+    WaitForPersistRun();
+    FModifiedQueue.clear();
+    FRetryTimer->stop();
+    FPersistRetryDelay = 0;
     FPollTimer->Off();
 }
 
@@ -249,6 +255,12 @@ void TQVRESTModule::Authenticate(TQVHttpRequest& request) const {
 TQVHttpResponse TQVRESTModule::Execute(const QByteArray& method, const QString& resource,
                                        const QByteArray& body, const QByteArray& accept,
                                        int timeoutms, bool gzip, const QByteArray& contenttype) {
+    return FClient.Execute(PrepareRequest(method, resource, body, accept, timeoutms, gzip, contenttype));
+}
+
+TQVHttpRequest TQVRESTModule::PrepareRequest(const QByteArray& method, const QString& resource,
+                                             const QByteArray& body, const QByteArray& accept, int timeoutms,
+                                             bool gzip, const QByteArray& contenttype) const {
     TQVHttpRequest request;
     request.method = method;
     request.url = TQVHttpClient::JoinURL(FBaseURL, resource);
@@ -260,7 +272,7 @@ TQVHttpResponse TQVRESTModule::Execute(const QByteArray& method, const QString& 
     if (!contenttype.isEmpty() && (!body.isEmpty() || method == "POST" || method == "PUT"))
         request.headers.append(qMakePair(QByteArray("Content-Type"), contenttype));
     Authenticate(request);
-    return FClient.Execute(request);
+    return request;
 }
 
 // ---- Single requests -----------------------------------------------------------------------
@@ -437,13 +449,6 @@ QJsonValue TQVRESTModule::MakeRESTQueryJson(IQV_RESTObjectList* list, const QStr
     QString uri = list->GetRESTURI();
     if (!params.isEmpty()) uri += (uri.contains(u'?') ? u'&' : u'?') + params;
     return PerformRESTRequestJSon(uri);
-}
-
-void TQVRESTModule::MarkModified(IQV_RESTObject* obj) {
-    if (!obj || Skipped()) return;
-    const QString uri = obj->GetRESTURI();
-    if (uri.isEmpty()) return;
-    FModifiedQueue.insert(uri.toLower(), obj);
 }
 
 void TQVRESTModule::UpdateDatasetFromJSON(IQV_RESTObject* obj, TGenericDataSet* dataset,

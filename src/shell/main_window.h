@@ -320,6 +320,7 @@ public:
     // ShowLogConsole: with the guest imports below.
     void SetCurrentUser(TQV_User* user) override { FCurrentUser = user; }
     bool IsImporting() override { return FInImport; }
+    bool IsExiting() override { return FExiting; }
     bool InListUpdate() override { return FInListUpdate; }
     // Guest imports (main_window_import.cpp).
     void SetImporting(bool importing) override;
