@@ -20,6 +20,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -76,6 +77,11 @@ void WriteAuditToDataset(TGenericDataSet& dataset, const TAuditData& audit) {
 }
 
 } // namespace
+
+QString RESTURIKey(const QString& uri) {
+    if (!uri.contains(u'%')) return uri.toLower();
+    return QUrl::fromPercentEncoding(uri.toUtf8()).toLower();
+}
 
 QString SetEntityURI(QJsonObject& entity) {
     const QString uri = GetRESTURIOfJSON(entity);
@@ -524,12 +530,12 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         const QList<IQV_RESTObject*> members = list->GetEntryList();
         local.reserve(members.size());
         for (IQV_RESTObject* obj : members) {
-            const QString key = obj->GetRESTURI().toLower();
+            const QString key = RESTURIKey(obj->GetRESTURI());
             if (!local.contains(key)) localorder.append(key);
             local.insert(key, obj);
         }
         for (const QJsonObject& entity : std::as_const(*entities)) {
-            const QString key = entity.value(QStringLiteral("__resturi")).toString().toLower();
+            const QString key = RESTURIKey(entity.value(QStringLiteral("__resturi")).toString());
             if (IQV_RESTObject* obj = local.value(key)) {
                 obj->SetDBDataJson(entity);
                 obj->SetAuditDataJson(entity);
@@ -555,7 +561,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     QList<QString> serverorder;
     server.reserve(entities->size());
     for (const QJsonObject& entity : std::as_const(*entities)) {
-        const QString key = entity.value(QStringLiteral("__resturi")).toString().toLower();
+        const QString key = RESTURIKey(entity.value(QStringLiteral("__resturi")).toString());
         if (!server.contains(key)) serverorder.append(key);
         server.insert(key, entity);
     }
@@ -567,7 +573,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         QList<IQV_RESTObject*> removed;
         for (IQV_RESTObject* obj : members) {
             const QString uri = obj->GetRESTURI();
-            const QString key = uri.toLower();
+            const QString key = RESTURIKey(uri);
             const TAuditData audit = obj->GetAuditData();
             auto it = server.find(key);
             if (it != server.end()) {
@@ -624,7 +630,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     } else {
         for (IQV_RESTObject* obj : members) {
             const QString uri = obj->GetRESTURI();
-            const QString key = uri.toLower();
+            const QString key = RESTURIKey(uri);
             const TAuditData audit = obj->GetAuditData();
             auto it = server.find(key);
             const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
@@ -690,7 +696,7 @@ bool TQVRESTModule::SendSyncBatch(TBATCHRequest& batch, const QString& entity,
             Log(QStringLiteral("Entity: %1: a batch answer carries no audit data; it is not taken").arg(entity));
             continue;
         }
-        IQV_RESTObject* obj = pending.value(GetRESTURIOfJSON(*r.FJson).toLower());
+        IQV_RESTObject* obj = pending.value(RESTURIKey(GetRESTURIOfJSON(*r.FJson)));
         if (!obj) continue;
         obj->SetAuditDataJson(*r.FJson);
         obj->SetModified(false);

@@ -216,6 +216,10 @@ private:
     QAction* FGetPassword = nullptr;
 };
 
+// The key under which an object's URI is compared: percent-encoding undone, letter case
+// ignored (the server's ids and the URIs built here write the same key either way).
+QString RESTURIKey(const QString& uri);
+
 // Sets the member "__resturi" of a server entity object from its "__metadata" (which is
 // removed); returns the URI.
 QString SetEntityURI(QJsonObject& entity);

@@ -69,7 +69,7 @@ void TQVRESTModule::MarkModified(IQV_RESTObject* obj) {
     if (!obj || Skipped()) return;
     const QString uri = obj->GetRESTURI();
     if (uri.isEmpty()) return;
-    const QString key = uri.toLower();
+    const QString key = RESTURIKey(uri);
     // An object still queued under its former URI leaves that entry.
     if (obj->FRESTQueued) FModifiedQueue.removeIf([obj, &key](const auto& it) { return it.value() == obj && it.key() != key; });
     FModifiedQueue.insert(key, obj);
@@ -100,7 +100,7 @@ bool TQVRESTModule::ExecPersistModified() {
         std::unique_ptr<TGenericDataSet> data = std::make_unique<TGenericDataSet>();
         obj->GetDBData(data);
         TPersistPart part{obj->GetRESTURI(), restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity())};
-        FPersistRunTable.insert(part.uri.toLower(), obj);
+        FPersistRunTable.insert(RESTURIKey(part.uri), obj);
         parts.append(std::move(part));
     }
     FModifiedQueue.clear();
@@ -135,7 +135,7 @@ void TQVRESTModule::FinishPersistRun() {
     if (outcome.ok) {
         for (const TBatchResult& r : outcome.results) {
             if (!r.FJson) continue;
-            IQV_RESTObject* obj = FPersistRunTable.value(GetRESTURIOfJSON(*r.FJson).toLower());
+            IQV_RESTObject* obj = FPersistRunTable.value(RESTURIKey(GetRESTURIOfJSON(*r.FJson)));
             if (!obj) continue;
             obj->SetAuditDataJson(*r.FJson);
             // An object changed again during the run stays modified until its next batch.

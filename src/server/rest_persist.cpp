@@ -39,6 +39,9 @@ int NextPersistRetryDelay(int previous) {
 TPersistOutcome EvaluatePersistAnswer(const TQVHttpResponse& answer, qsizetype sent) {
     if (!answer.Answered())
         return Refused(QStringLiteral("BATCH_NO_ANSWER"), {answer.error.isEmpty() ? QString::number(answer.status) : answer.error});
+    // An answer with more parts than changes is refused before its parts are read.
+    const qsizetype parts = answer.body.count("\nHTTP/") + (answer.body.startsWith("HTTP/") ? 1 : 0);
+    if (parts > sent) return Refused(QStringLiteral("BATCH_PART_COUNT"), {parts, sent});
     bool complete = false;
     QList<TBatchResult> results = TBATCHRequest::GetBatchResults(answer.body, &complete);
     if (!complete) {

@@ -151,6 +151,9 @@ public:
     void SyncFromRESTExecute();
     void SyncToRESTExecute();
     void SyncRESTExecute();
+    // The poll of the open server event (every 3 s): lists other users changed are synchronised
+    // again, then changed server-backed settings are saved.
+    void ServerPollTick();
     // The Open dialog's start folder: "QVE_BROWSEDIR" when it is an existing folder, else
     // "QVE_DATADIR"; a folder is stored only when it exists.
     QString EQVEBrowseDir() const;

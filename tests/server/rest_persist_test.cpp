@@ -165,15 +165,15 @@ TEST_F(RESTPersist, AFailedPartChangesNoObjectAndTheObjectsAreSentAgain) {
     }
     EXPECT_EQ(module.ModifiedQueueCount(), 3);
     EXPECT_EQ(module.PersistRetryDelay(), 1000);
-    EXPECT_EQ(log.CountOf(QStringLiteral("could not be saved")), 1);
-    EXPECT_TRUE(log.Contains(QStringLiteral("change 2 was refused with status 404")));
+    EXPECT_EQ(log.CountOf(QStringLiteral("Not saved on the server")), 1);
+    EXPECT_TRUE(log.Contains(QStringLiteral("(3 objects): change 2 refused with status 404")));
     EXPECT_EQ(host.logshown, 1);
 
     // The retry fails again: the wait doubles, the log gets no second line.
     module.RetryPersistNow();
     ASSERT_FALSE(NextRun());
     EXPECT_EQ(module.PersistRetryDelay(), 2000);
-    EXPECT_EQ(log.CountOf(QStringLiteral("could not be saved")), 1);
+    EXPECT_EQ(log.CountOf(QStringLiteral("Not saved on the server")), 1);
 
     // An edit made meanwhile goes with the retry that succeeds.
     server.SetFaults({});
@@ -188,7 +188,7 @@ TEST_F(RESTPersist, AFailedPartChangesNoObjectAndTheObjectsAreSentAgain) {
     EXPECT_EQ(StoredNotes(list.At(1)), QStringLiteral("second"));
     EXPECT_EQ(module.ModifiedQueueCount(), 0);
     EXPECT_EQ(module.PersistRetryDelay(), 0);
-    EXPECT_EQ(log.CountOf(QStringLiteral("are now on the server (3 objects)")), 1);
+    EXPECT_EQ(log.CountOf(QStringLiteral("now saved on the server (3 objects)")), 1);
 }
 
 TEST(PersistRetry, WaitDoublesUpToAMinute) {
