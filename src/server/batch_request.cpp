@@ -1,6 +1,7 @@
 #include "server/batch_request.h"
 
 #include "server/guid_text.h"
+#include "server/http_client.h"
 
 #include <QJsonDocument>
 #include <QStringList>
@@ -43,7 +44,8 @@ void TBATCHRequest::AddChangeSetPart(const QString& method, const QString& resou
     Line("Content-Type: application/http");
     Line("Content-Transfer-Encoding: binary");
     Line();
-    Line(method.toLatin1() + ' ' + resource.toUtf8() + " HTTP/1.1");
+    // A blank in an address taken from the server would end the request line early.
+    Line(method.toLatin1() + ' ' + EncodeRequestURL(resource) + " HTTP/1.1");
     Line("Content-Type: application/json; charset=utf-8");
     Line("Accept: application/json");
     Line();

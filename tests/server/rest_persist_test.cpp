@@ -317,16 +317,17 @@ TEST_F(RESTPersist, GoingOfflineWaitsForTheRunAndAppliesItsAnswer) {
 TEST_F(RESTPersist, EditsAndDeletionsWhileADelayedBatchIsInFlight) {
     Seed(12);
     server.SetFaults({{QStringLiteral("delay_batch_ms"), 5}});
-    int runs = 0;
     for (int round = 0; round < 100; ++round) {
+        // A run the idle moment started on its own ends first.
+        while (module.PersistModifiedBusy())
+            ASSERT_TRUE(NextRun()) << round;
         for (qsizetype i = 0; i < list.Count(); i += 2)
             Edit(list.At(i), QStringLiteral("r%1").arg(round));
-        if (!module.ExecPersistModified()) continue;
-        ++runs;
+        ASSERT_TRUE(module.ExecPersistModified()) << round;
         // While the batch is under way: edit the others, drop one queued and one under way.
         for (qsizetype i = 1; i < list.Count(); i += 2)
             Edit(list.At(i), QStringLiteral("r%1").arg(round));
-        if (round % 10 == 0 && list.Count() > 4) {
+        if (round % 10 == 0) {
             TTestGuest* underway = list.At(0);
             TTestGuest* queued = list.At(1);
             list.Delete(underway);
@@ -336,9 +337,8 @@ TEST_F(RESTPersist, EditsAndDeletionsWhileADelayedBatchIsInFlight) {
             // A new guest is posted at once, as the program does.
             ASSERT_EQ(module.CreateRESTObjectStatus(list.Add()), 201);
         }
-        ASSERT_TRUE(NextRun()) << round;
+        ASSERT_TRUE(NextRun()) << round << " " << log.lines.join(u'\n').right(2000).toStdString();
     }
-    EXPECT_GT(runs, 50);
     // Whatever is still queued goes out; afterwards the server holds every guest's last edit.
     while (module.ModifiedQueueCount() > 0 || module.PersistModifiedBusy())
         ASSERT_TRUE(NextRun());
