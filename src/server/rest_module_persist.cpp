@@ -133,11 +133,10 @@ void TQVRESTModule::FinishPersistRun() {
     FPersistRun = QFuture<TPersistOutcome>();
     const qsizetype count = FPersistRunTable.size();
     if (outcome.ok) {
-        for (const TBatchResult& r : outcome.results) {
-            if (!r.FJson) continue;
-            IQV_RESTObject* obj = FPersistRunTable.value(RESTURIKey(GetRESTURIOfJSON(*r.FJson)));
+        for (const QJsonObject& d : outcome.results) {
+            IQV_RESTObject* obj = FPersistRunTable.value(RESTURIKey(GetRESTURIOfJSON(d)));
             if (!obj) continue;
-            obj->SetAuditDataJson(*r.FJson);
+            obj->SetAuditDataJson(d);
             // An object changed again during the run stays modified until its next batch.
             if (!IsQueued(obj)) obj->SetModified(false);
         }

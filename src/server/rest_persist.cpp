@@ -60,7 +60,8 @@ TPersistOutcome EvaluatePersistAnswer(const TQVHttpResponse& answer, qsizetype s
     }
     TPersistOutcome outcome;
     outcome.ok = true;
-    outcome.results = std::move(results);
+    for (const TBatchResult& r : std::as_const(results))
+        if (r.FJson) outcome.results.append(*r.FJson);
     return outcome;
 }
 

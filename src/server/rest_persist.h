@@ -6,8 +6,8 @@
 
 #include "server/http_client.h"
 #include "server/json_writer.h"
-#include "server/rest_types.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -30,7 +30,8 @@ struct TPersistOutcome {
     QVariantList reasonargs;
     // The reason in the current language.
     QString ReasonText() const;
-    QList<TBatchResult> results;
+    // The "d" objects of the parts that carry one, in the answer's order.
+    QList<QJsonObject> results;
 };
 
 // Builds the batch of PUT parts, sends it with the prepared request (URL, credentials and
