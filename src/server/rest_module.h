@@ -140,6 +140,8 @@ public:
     // busy with a run or with nothing queued.
     bool ExecPersistModified();
     bool PersistModifiedBusy() const { return FPersistModifiedLock.load(); }
+    // Whether the worker of the run under way is done (its answer not yet applied).
+    bool PersistRunSent() const { return FPersistModifiedLock.load() && FPersistRun.isFinished(); }
     // Waits for a run under way and applies its answer; nothing without one.
     void WaitForPersistRun();
     // The wait before the next try after failures (ms); 0 when the last run succeeded.
