@@ -1,38 +1,19 @@
 // The poll of the server's modification trackers: which entity types other sessions changed.
 
-#include "common/odata_test_server.h"
-#include "common/rest_test_host.h"
-#include "common/test_support.h"
-#include "foundation/logger.h"
+#include "common/rest_module_fixture.h"
 #include "server/guid_text.h"
 #include "server/modif_tracking.h"
 #include "server/rest_module.h"
 
 #include <QJsonArray>
-#include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace qv {
 namespace {
 
-using test::TLogCollector;
-using test::TODataTestServer;
-using test::TTestHost;
-
-class ModifTracking : public ::testing::Test {
+class ModifTracking : public test::TRESTModuleTest {
 protected:
-    void SetUp() override {
-        TQVLogger::SetLogSink(&log);
-        ASSERT_TRUE(server.Running());
-        module.GoOnline(server.URL());
-        ASSERT_TRUE(module.ERESTOnline());
-    }
-    void TearDown() override {
-        module.WaitForPersistRun();
-        TQVLogger::SetLogSink(nullptr);
-    }
     QJsonObject Row(int id, const QString& entity, const QJsonValue& modif, const QJsonValue& sessid) const {
         return QJsonObject{{QStringLiteral("Tracker_ID"), id},
                            {QStringLiteral("FK_event_ID"), GUIDToText36(event)},
@@ -44,19 +25,9 @@ protected:
                            {QStringLiteral("Modified_by"), QString()}};
     }
     static QJsonValue At(qint64 ms) { return QStringLiteral("/Date(%1)/").arg(ms); }
-    int Polls() const {
-        int n = 0;
-        for (const QJsonValue& r : server.RequestLog())
-            if (r[QStringLiteral("path")].toString().startsWith(QStringLiteral("/Modiftrackers"))) ++n;
-        return n;
-    }
+    int Polls() const { return Requests(QString(), QStringLiteral("/Modiftrackers")); }
 
-    QTemporaryDir dir;
-    TLogCollector log;
-    TTestHost host{dir.path()};
     QUuid event = QUuid::createUuid();
-    TODataTestServer server{test::SourceDir()};
-    TQVRESTModule module{&host};
     TModifTracking tracking{event};
 };
 

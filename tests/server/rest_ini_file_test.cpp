@@ -1,35 +1,20 @@
 // Settings shared by a user group on the server, with the local settings file as fallback and
 // the secret store for passwords.
 
-#include "common/odata_test_server.h"
-#include "common/rest_test_host.h"
-#include "common/test_support.h"
-#include "foundation/logger.h"
+#include "common/rest_module_fixture.h"
 #include "server/rest_ini_file.h"
 #include "server/rest_module.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace qv {
 namespace {
 
-using test::TLogCollector;
-using test::TODataTestServer;
-using test::TTestHost;
-
-class RESTIniFile : public ::testing::Test {
+class RESTIniFile : public test::TRESTModuleTest {
 protected:
-    void SetUp() override {
-        TQVLogger::SetLogSink(&log);
-        ASSERT_TRUE(server.Running());
-        module.GoOnline(server.URL());
-        ASSERT_TRUE(module.ERESTOnline());
-    }
-    void TearDown() override { TQVLogger::SetLogSink(nullptr); }
     // The settings of a group as one user's program sees them at start.
     std::unique_ptr<TRESTIniFile> Open(const QString& group, const QString& file = QStringLiteral("qvuser.ini")) {
         return std::make_unique<TRESTIniFile>(QStringLiteral("Config"), group,
@@ -46,18 +31,6 @@ protected:
         rows.sort();
         return rows;
     }
-    int Requests(const QString& method, const QString& part) const {
-        int n = 0;
-        for (const QJsonValue& r : server.RequestLog())
-            if (r[QStringLiteral("method")].toString() == method && r[QStringLiteral("path")].toString().contains(part)) ++n;
-        return n;
-    }
-
-    QTemporaryDir dir;
-    TLogCollector log;
-    TTestHost host{dir.path()};
-    TODataTestServer server{test::SourceDir()};
-    TQVRESTModule module{&host};
 };
 
 TEST_F(RESTIniFile, ValuesComeFromMemoryThenTheFileAndReachTheServer) {

@@ -2,9 +2,7 @@
 // check of the answer, retries after a failure, runs that overlap with edits, and objects
 // destroyed while they are queued or under way.
 
-#include "common/odata_test_server.h"
-#include "common/rest_test_host.h"
-#include "common/test_support.h"
+#include "common/rest_module_fixture.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "server/batch_request.h"
@@ -23,10 +21,8 @@ namespace qv {
 namespace {
 
 using test::TLogCollector;
-using test::TODataTestServer;
 using test::TTestGuest;
 using test::TTestGuestList;
-using test::TTestHost;
 
 // An object the server does not know yet: it has no URI.
 class TNoURIGuest : public TTestGuest {
@@ -35,20 +31,16 @@ public:
     QString GetRESTURI() const override { return QString(); }
 };
 
-class RESTPersist : public ::testing::Test {
+class RESTPersist : public test::TRESTModuleTest {
 protected:
     void SetUp() override {
         qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(test::SourceDir()));
         SetLanguage(QStringLiteral("EN"));
-        TQVLogger::SetLogSink(&log);
         TQVLogger::SetDebugOutput(&debug);
-        ASSERT_TRUE(server.Running());
-        module.GoOnline(server.URL());
-        ASSERT_TRUE(module.ERESTOnline());
+        TRESTModuleTest::SetUp();
     }
     void TearDown() override {
-        module.WaitForPersistRun();
-        TQVLogger::SetLogSink(nullptr);
+        TRESTModuleTest::TearDown();
         TQVLogger::SetDebugOutput(nullptr);
     }
     // n guests stored on the server and loaded into the list.
@@ -79,12 +71,7 @@ protected:
         if (!spy.wait(20000)) return false;
         return spy.at(0).at(0).toBool();
     }
-    int Batches() const {
-        int n = 0;
-        for (const QJsonValue& r : server.RequestLog())
-            if (r[QStringLiteral("path")].toString().contains(QStringLiteral("$batch"))) ++n;
-        return n;
-    }
+    int Batches() const { return Requests(QString(), QStringLiteral("$batch")); }
     QString StoredNotes(TTestGuest* g) const {
         for (const QJsonValue& v : server.Dump(QStringLiteral("Guests")))
             if (GetJSONGUID(v.toObject(), QStringLiteral("Person_ID")) ==
@@ -94,13 +81,8 @@ protected:
         return QStringLiteral("<missing>");
     }
 
-    QTemporaryDir dir;
-    TLogCollector log;
     TLogCollector debug;
-    TTestHost host{dir.path()};
     QUuid event = QUuid::createUuid();
-    TODataTestServer server{test::SourceDir()};
-    TQVRESTModule module{&host};
     TTestGuestList list{&module, event};
 };
 

@@ -29,6 +29,12 @@ protected:
         ini.WriteString(QStringLiteral("DBSupport"), QStringLiteral("DB_SERVICE_URL"), url);
         ini.UpdateFile();
     }
+    // A server row with audit stamps.
+    static QJsonObject Stamped(QJsonObject row) {
+        row.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
+        row.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/"));
+        return row;
+    }
     QTemporaryDir FProgram;
     test::TScriptedPrompts FPrompts;
 };
@@ -48,16 +54,11 @@ TEST_F(ServerCommands, LoadFromServerOpensTheServerEvent) {
     test::TODataTestServer server(test::SourceDir());
     ASSERT_TRUE(server.Running());
     const QString eventid = QStringLiteral("0e0e0e0e-1111-2222-3333-444455556666");
-    const auto stamps = [](QJsonObject row) {
-        row.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
-        row.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/"));
-        return row;
-    };
-    server.Seed(QStringLiteral("Events"), {stamps({{QStringLiteral("Event_ID"), eventid},
+    server.Seed(QStringLiteral("Events"), {Stamped({{QStringLiteral("Event_ID"), eventid},
                                                    {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
     QJsonArray guests;
     for (int i = 0; i < 3; ++i)
-        guests.append(stamps({{QStringLiteral("FK_event_ID"), eventid},
+        guests.append(Stamped({{QStringLiteral("FK_event_ID"), eventid},
                               {QStringLiteral("Person_ID"), GUIDToText36(QUuid::createUuid())},
                               {QStringLiteral("FIRSTNAME"), QStringLiteral("Guest%1").arg(i)},
                               {QStringLiteral("SURNAME"), QStringLiteral("Meier")}}));
@@ -93,14 +94,9 @@ TEST_F(ServerCommands, TheOpenServerEventTakesOtherUsersChangesAndSharesSettings
     ASSERT_TRUE(server.Running());
     const QString eventid = QStringLiteral("0e0e0e0e-1111-2222-3333-777755556666");
     const QString person = GUIDToText36(QUuid::createUuid());
-    const auto stamps = [](QJsonObject row) {
-        row.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
-        row.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/"));
-        return row;
-    };
-    server.Seed(QStringLiteral("Events"), {stamps({{QStringLiteral("Event_ID"), eventid},
+    server.Seed(QStringLiteral("Events"), {Stamped({{QStringLiteral("Event_ID"), eventid},
                                                    {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
-    server.Seed(QStringLiteral("Guests"), {stamps({{QStringLiteral("FK_event_ID"), eventid},
+    server.Seed(QStringLiteral("Guests"), {Stamped({{QStringLiteral("FK_event_ID"), eventid},
                                                    {QStringLiteral("Person_ID"), person},
                                                    {QStringLiteral("FIRSTNAME"), QStringLiteral("Anna")}})});
     UseServer(server.URL());
