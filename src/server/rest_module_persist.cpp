@@ -97,13 +97,22 @@ bool TQVRESTModule::ExecPersistModified() {
     FPersistRunTable.reserve(FModifiedQueue.size());
     for (auto it = FModifiedQueue.cbegin(); it != FModifiedQueue.cend(); ++it) {
         IQV_RESTObject* obj = it.value();
-        std::unique_ptr<TGenericDataSet> data = std::make_unique<TGenericDataSet>();
-        obj->GetDBData(data);
-        TPersistPart part{obj->GetRESTURI(), restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity())};
-        FPersistRunTable.insert(RESTURIKey(part.uri), obj);
-        parts.append(std::move(part));
+        try {
+            std::unique_ptr<TGenericDataSet> data = std::make_unique<TGenericDataSet>();
+            obj->GetDBData(data);
+            TPersistPart part{obj->GetRESTURI(), restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity())};
+            FPersistRunTable.insert(RESTURIKey(part.uri), obj);
+            parts.append(std::move(part));
+        } catch (const std::exception& e) {
+            // The object stays marked modified; the next synchronisation of its list sends it.
+            Log(it.key() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        }
     }
     FModifiedQueue.clear();
+    if (parts.isEmpty()) {
+        FPersistModifiedLock = false;
+        return false;
+    }
     const TQVHttpRequest request =
         PrepareRequest("POST", TBATCHRequest::Resource(), {}, "multipart/mixed", 600000, false, {});
     const qint64 limit = FClient.BodyLimit();
