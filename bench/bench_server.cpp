@@ -9,7 +9,11 @@
 #include "foundation/logger.h"
 #include "foundation/shell_services.h"
 #include "server/guid_text.h"
+#include "server/modif_tracking.h"
 #include "server/rest_module.h"
+
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -105,6 +109,61 @@ void BM_TwoWaySyncAllChangedHere(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TwoWaySyncAllChangedHere)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// 1,000 guests changed here go out in one idle batch: the time from the start of the run to the
+// applied answer, and (counter "ui_ms") the part of it spent on the user-interface thread
+// (taking the queue with the PUT bodies, then applying the answer).
+void BM_PersistModified1000(benchmark::State& state) {
+    TBenchServer& s = Server();
+    constexpr int kChanged = 1000;
+    double uims = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.Seed(QStringLiteral("Guest "), 2000);
+        test::TTestGuestList list(&s.module, s.event);
+        s.module.LoadObjectListFromREST(&list);
+        for (qsizetype i = 0; i < kChanged; ++i) {
+            list.At(i)->Data().SetField(QStringLiteral("NOTES"), QStringLiteral("moved to table 9"));
+            list.At(i)->SetModified(true);
+            s.module.MarkModified(list.At(i));
+        }
+        state.ResumeTiming();
+        QElapsedTimer ui;
+        ui.start();
+        if (!s.module.ExecPersistModified()) state.SkipWithError("no run");
+        qint64 uins = ui.nsecsElapsed();
+        while (!s.module.PersistRunSent())
+            QThread::usleep(100);
+        ui.restart();
+        s.module.WaitForPersistRun();
+        uins += ui.nsecsElapsed();
+        uims += double(uins) / 1e6;
+        if (list.At(0)->IsModified() || list.At(kChanged - 1)->IsModified()) state.SkipWithError("not applied");
+    }
+    state.counters["ui_ms"] = benchmark::Counter(uims, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_PersistModified1000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One poll of the modification trackers with 20 rows of the event.
+void BM_PollTrackers20(benchmark::State& state) {
+    TBenchServer& s = Server();
+    const QStringList& entities = TModifTracking::TrackedEntities();
+    QJsonArray rows;
+    for (int i = 0; i < 20; ++i)
+        rows.append(QJsonObject{{QStringLiteral("Tracker_ID"), 1000 + i},
+                                {QStringLiteral("FK_event_ID"), GUIDToText36(s.event)},
+                                {QStringLiteral("Entity"), entities.at(i % entities.size())},
+                                {QStringLiteral("Sessid"), QStringLiteral("other")},
+                                {QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/")},
+                                {QStringLiteral("Ts_modif"), QStringLiteral("/Date(%1)/").arg(5000 + i)},
+                                {QStringLiteral("Created_by"), QString()},
+                                {QStringLiteral("Modified_by"), QString()}});
+    s.server.Seed(QStringLiteral("Modiftrackers"), rows);
+    TModifTracking tracking(s.event);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tracking.PollUpdates(&s.module));
+}
+BENCHMARK(BM_PollTrackers20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

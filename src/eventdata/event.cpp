@@ -18,6 +18,7 @@
 #include "reports/report_list.h"
 #include "foundation/conversions.h"
 #include "server/guid_text.h"
+#include "server/modif_tracking.h"
 
 #include <QElapsedTimer>
 #include <QLocale>

@@ -19,6 +19,7 @@ class TGuestGroupList;
 class TGuestList;
 class TGuestListREST;
 class TGuestRelationList;
+class TModifTracking;
 class TQV_Guest;
 class TQV_GuestGroup;
 class TRoleConfig;
@@ -88,6 +89,11 @@ public:
     // The event's server-backed lists in the order they are synchronised (groups before the
     // guests that join them, guests before their relations, seats and tickets).
     QList<IQV_RESTObjectList*> RESTLists();
+    // What other users changed on the server (made for the event's id on first use).
+    TModifTracking* ModifTracking();
+    // Synchronises two-way every list whose entity type the last poll flagged, in a fixed
+    // order (the event record itself is read again); gives the entity types it synchronised.
+    QStringList SyncModifiedLists();
 
     TQV_Guest* GetGuest(const QUuid& guestkey) const;
     TQV_GuestGroup* GetGroup(const QUuid& groupkey) const;
@@ -136,6 +142,7 @@ public:
     std::unique_ptr<TTicketing> FTicketing;
     std::unique_ptr<TRoomList> FRoomList;
     std::unique_ptr<TGuestListREST> FGuestListREST;
+    std::unique_ptr<TModifTracking> FModifTracking;
     std::unique_ptr<TReportList> FReportList;
     std::unique_ptr<TGenericDataSet> FEventPlanData;
     std::unique_ptr<TGenericDataSet> FEventBudgetData;

@@ -1,6 +1,7 @@
 #include "server/batch_request.h"
 
 #include "server/guid_text.h"
+#include "server/http_client.h"
 
 #include <QJsonDocument>
 #include <QStringList>
@@ -43,7 +44,8 @@ void TBATCHRequest::AddChangeSetPart(const QString& method, const QString& resou
     Line("Content-Type: application/http");
     Line("Content-Transfer-Encoding: binary");
     Line();
-    Line(method.toLatin1() + ' ' + resource.toUtf8() + " HTTP/1.1");
+    // A blank in an address taken from the server would end the request line early.
+    Line(method.toLatin1() + ' ' + EncodeRequestURL(resource) + " HTTP/1.1");
     Line("Content-Type: application/json; charset=utf-8");
     Line("Accept: application/json");
     Line();
@@ -64,10 +66,13 @@ void TBATCHRequest::EndBatch() {
     Line("--" + FBatchBoundary + "--");
 }
 
-QList<TBatchResult> TBATCHRequest::GetBatchResults(const QByteArray& answer) {
+QList<TBatchResult> TBATCHRequest::GetBatchResults(const QByteArray& answer, bool* complete) {
+    if (complete) *complete = false;
     QList<TBatchResult> results;
     const QStringList lines = QString::fromUtf8(answer).split(u'\n');
     QString boundary;
+    QString marker;
+    QString closing;
     QString part;
     bool collecting = false;
     for (QString line : lines) {
@@ -78,14 +83,18 @@ QList<TBatchResult> TBATCHRequest::GetBatchResults(const QByteArray& answer) {
                 boundary = line.mid(line.indexOf(QLatin1String("boundary=")) + 9).trimmed();
                 if (boundary.startsWith(u'"') && boundary.endsWith(u'"') && boundary.size() >= 2)
                     boundary = boundary.mid(1, boundary.size() - 2);
+                marker = QLatin1String("--") + boundary;
+                closing = marker + QLatin1String("--");
             }
             continue;
         }
-        if (line.contains(QLatin1String("--") + boundary)) {
+        if (line.contains(marker)) {
+            if (complete && line.contains(closing)) *complete = true;
             if (collecting) results.append(ParseBatchResponse(part));
             collecting = false;
             part.clear();
         } else if (line.startsWith(QLatin1String("HTTP/"))) {
+            if (complete) *complete = false;
             if (collecting) results.append(ParseBatchResponse(part));
             collecting = true;
             part.clear();

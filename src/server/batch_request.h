@@ -33,8 +33,9 @@ public:
     const QByteArray& Body() const { return FBody; }
     qsizetype PartCount() const { return FPartCount; }
 
-    // One result per part of a multipart answer, in the answer's order.
-    static QList<TBatchResult> GetBatchResults(const QByteArray& answer);
+    // One result per part of a multipart answer, in the answer's order. `complete` (when
+    // given) tells whether the answer named its boundary and closed it ("--" boundary "--").
+    static QList<TBatchResult> GetBatchResults(const QByteArray& answer, bool* complete = nullptr);
     // One part's text (status line, headers, blank line, body) as a result.
     static TBatchResult ParseBatchResponse(const QString& part);
 

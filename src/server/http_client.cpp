@@ -54,6 +54,26 @@ struct TCurlSlistDeleter {
 
 } // namespace
 
+QByteArray EncodeRequestURL(const QString& url) {
+    // Blanks and other characters that may not stand in a URL are percent-encoded; the
+    // characters of OData keys ("(", "'", ",", "=", "$") and escapes already made ("%27") stay
+    // as they are.
+    static const QByteArray kept("!#$&'()*+,/:;=?@[]~-._%");
+    const QByteArray utf8 = url.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size());
+    for (const char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || kept.contains(ch)) {
+            out.append(ch);
+        } else {
+            out.append('%');
+            out.append(QByteArray::number(c, 16).rightJustified(2, '0').toUpper());
+        }
+    }
+    return out;
+}
+
 QByteArray TQVHttpResponse::Header(const QByteArray& name) const {
     for (const auto& h : headers)
         if (h.first.compare(name, Qt::CaseInsensitive) == 0) return h.second;
@@ -79,9 +99,7 @@ TQVHttpResponse TQVHttpClient::Execute(const TQVHttpRequest& request) const {
     char errbuf[CURL_ERROR_SIZE] = {0};
     TCurlTransfer transfer{&response.body, &response.headers, FBodyLimit};
 
-    // Blanks and other characters that may not stand in a URL are percent-encoded; the
-    // characters of OData keys ("(", "'", ",", "=", "$") stay as they are.
-    const QByteArray url = QUrl::toPercentEncoding(request.url, "!#$&'()*+,/:;=?@[]~%");
+    const QByteArray url = EncodeRequestURL(request.url);
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);

@@ -42,6 +42,10 @@ struct TQVHttpResponse {
     QByteArray Header(const QByteArray& name) const;
 };
 
+// The URL as it goes on the wire: characters that may not stand in a URL percent-encoded
+// (UTF-8), everything else, escapes already made included, unchanged.
+QByteArray EncodeRequestURL(const QString& url);
+
 class TQVHttpClient {
 public:
     static constexpr qint64 kDefaultBodyLimit = qint64(256) * 1024 * 1024;

@@ -19,6 +19,8 @@
 #include <QJsonDocument>
 #include <QSysInfo>
 #include <QThread>
+#include <QTimer>
+#include <QUrl>
 
 #include <unistd.h>
 
@@ -76,6 +78,11 @@ void WriteAuditToDataset(TGenericDataSet& dataset, const TAuditData& audit) {
 
 } // namespace
 
+QString RESTURIKey(const QString& uri) {
+    if (!uri.contains(u'%')) return uri.toLower();
+    return QUrl::fromPercentEncoding(uri.toUtf8()).toLower();
+}
+
 QString SetEntityURI(QJsonObject& entity) {
     const QString uri = GetRESTURIOfJSON(entity);
     entity.remove(QStringLiteral("__metadata"));
@@ -93,11 +100,13 @@ TQVRESTModule::TQVRESTModule(IQVRESTHost* host, QObject* parent)
     FPollTimer->SetInterval(10000);
     FGetPassword = new QAction(QStringLiteral("getPassword"), this);
     FGetPassword->setObjectName(QStringLiteral("getPassword"));
+    SetUpPersist();
     gRESTModuleInstance = this;
 }
 
 TQVRESTModule::~TQVRESTModule() {
     FPollTimer->Off();
+    TearDownPersist();
     if (gRESTModuleInstance == this) gRESTModuleInstance = nullptr;
 }
 
@@ -117,9 +126,12 @@ QString TQVRESTModule::UserName() const {
 void TQVRESTModule::SetERESTOnline(bool value) {
     FRESTOnline = value;
     if (value) return;
-    // A running batch persist finishes first.
-    while (FPersistModifiedLock.load())
-        QThread::msleep(100);
+    // A running batch persist finishes first; what is still queued stays marked modified
+    // on the objects and goes with the next synchronisation.
+    WaitForPersistRun();
+    FModifiedQueue.clear();
+    FRetryTimer->stop();
+    FPersistRetryDelay = 0;
     FPollTimer->Off();
 }
 
@@ -249,6 +261,12 @@ void TQVRESTModule::Authenticate(TQVHttpRequest& request) const {
 TQVHttpResponse TQVRESTModule::Execute(const QByteArray& method, const QString& resource,
                                        const QByteArray& body, const QByteArray& accept,
                                        int timeoutms, bool gzip, const QByteArray& contenttype) {
+    return FClient.Execute(PrepareRequest(method, resource, body, accept, timeoutms, gzip, contenttype));
+}
+
+TQVHttpRequest TQVRESTModule::PrepareRequest(const QByteArray& method, const QString& resource,
+                                             const QByteArray& body, const QByteArray& accept, int timeoutms,
+                                             bool gzip, const QByteArray& contenttype) const {
     TQVHttpRequest request;
     request.method = method;
     request.url = TQVHttpClient::JoinURL(FBaseURL, resource);
@@ -260,7 +278,7 @@ TQVHttpResponse TQVRESTModule::Execute(const QByteArray& method, const QString& 
     if (!contenttype.isEmpty() && (!body.isEmpty() || method == "POST" || method == "PUT"))
         request.headers.append(qMakePair(QByteArray("Content-Type"), contenttype));
     Authenticate(request);
-    return FClient.Execute(request);
+    return request;
 }
 
 // ---- Single requests -----------------------------------------------------------------------
@@ -439,13 +457,6 @@ QJsonValue TQVRESTModule::MakeRESTQueryJson(IQV_RESTObjectList* list, const QStr
     return PerformRESTRequestJSon(uri);
 }
 
-void TQVRESTModule::MarkModified(IQV_RESTObject* obj) {
-    if (!obj || Skipped()) return;
-    const QString uri = obj->GetRESTURI();
-    if (uri.isEmpty()) return;
-    FModifiedQueue.insert(uri.toLower(), obj);
-}
-
 void TQVRESTModule::UpdateDatasetFromJSON(IQV_RESTObject* obj, TGenericDataSet* dataset,
                                           const QJsonObject& json) {
     if (!obj || !dataset) return;
@@ -519,12 +530,12 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         const QList<IQV_RESTObject*> members = list->GetEntryList();
         local.reserve(members.size());
         for (IQV_RESTObject* obj : members) {
-            const QString key = obj->GetRESTURI().toLower();
+            const QString key = RESTURIKey(obj->GetRESTURI());
             if (!local.contains(key)) localorder.append(key);
             local.insert(key, obj);
         }
         for (const QJsonObject& entity : std::as_const(*entities)) {
-            const QString key = entity.value(QStringLiteral("__resturi")).toString().toLower();
+            const QString key = RESTURIKey(entity.value(QStringLiteral("__resturi")).toString());
             if (IQV_RESTObject* obj = local.value(key)) {
                 obj->SetDBDataJson(entity);
                 obj->SetAuditDataJson(entity);
@@ -550,7 +561,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     QList<QString> serverorder;
     server.reserve(entities->size());
     for (const QJsonObject& entity : std::as_const(*entities)) {
-        const QString key = entity.value(QStringLiteral("__resturi")).toString().toLower();
+        const QString key = RESTURIKey(entity.value(QStringLiteral("__resturi")).toString());
         if (!server.contains(key)) serverorder.append(key);
         server.insert(key, entity);
     }
@@ -562,7 +573,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         QList<IQV_RESTObject*> removed;
         for (IQV_RESTObject* obj : members) {
             const QString uri = obj->GetRESTURI();
-            const QString key = uri.toLower();
+            const QString key = RESTURIKey(uri);
             const TAuditData audit = obj->GetAuditData();
             auto it = server.find(key);
             if (it != server.end()) {
@@ -619,7 +630,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     } else {
         for (IQV_RESTObject* obj : members) {
             const QString uri = obj->GetRESTURI();
-            const QString key = uri.toLower();
+            const QString key = RESTURIKey(uri);
             const TAuditData audit = obj->GetAuditData();
             auto it = server.find(key);
             const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
@@ -685,7 +696,7 @@ bool TQVRESTModule::SendSyncBatch(TBATCHRequest& batch, const QString& entity,
             Log(QStringLiteral("Entity: %1: a batch answer carries no audit data; it is not taken").arg(entity));
             continue;
         }
-        IQV_RESTObject* obj = pending.value(GetRESTURIOfJSON(*r.FJson).toLower());
+        IQV_RESTObject* obj = pending.value(RESTURIKey(GetRESTURIOfJSON(*r.FJson)));
         if (!obj) continue;
         obj->SetAuditDataJson(*r.FJson);
         obj->SetModified(false);

@@ -9,18 +9,22 @@
 #include "server/json_writer.h"
 #include "server/rest_metadata.h"
 #include "server/rest_object.h"
+#include "server/rest_persist.h"
 
+#include <QFuture>
 #include <QHash>
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <atomic>
 #include <memory>
 #include <optional>
 
 class QAction;
+class QTimer;
 
 namespace qv {
 
@@ -43,6 +47,8 @@ public:
     // The main window's busy flags.
     virtual bool IsLoading() = 0;
     virtual bool IsSyncing() = 0;
+    virtual bool IsImporting() { return false; }
+    virtual bool IsExiting() { return false; }
     virtual void SetBusyFlags(bool loading, bool syncing) = 0;
     // The open event's changes are on the server.
     virtual void MarkEventSaved() = 0;
@@ -117,9 +123,33 @@ public:
     bool SyncObjectListToREST(IQV_RESTObjectList* list);
     bool SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode);
 
-    // Queues a changed object for the next batch (the queue is sent by the batch persist).
+    // Queues a changed object for the next batch, under its URI (case ignored; an object queued
+    // under the same URI is replaced): nothing when offline, loading or synchronising, or for
+    // an object without URI. The program's next idle moment sends the queue.
     void MarkModified(IQV_RESTObject* obj) override;
     qsizetype ModifiedQueueCount() const { return FModifiedQueue.size(); }
+    bool IsQueued(IQV_RESTObject* obj) const;
+
+    // The batch persist. A run takes the queue on this (the user-interface) thread: each
+    // object's PUT body is built here and the queue is left empty, so objects queued during
+    // the run go with the next one. A worker sends the batch; its answer is applied here, to
+    // the objects of the run still alive (a destroyed object leaves the queue and the run).
+    // A failed batch changes no object: its objects are queued again and sent after a wait
+    // that doubles from 1 s to 60 s; the log gets one line per streak of failures.
+    // Starts a run: false when offline, loading, syncing, exiting, waiting after a failure,
+    // busy with a run or with nothing queued.
+    bool ExecPersistModified();
+    bool PersistModifiedBusy() const { return FPersistModifiedLock.load(); }
+    // Whether the worker of the run under way is done (its answer not yet applied).
+    bool PersistRunSent() const { return FPersistModifiedLock.load() && FPersistRun.isFinished(); }
+    // Waits for a run under way and applies its answer; nothing without one.
+    void WaitForPersistRun();
+    // The wait before the next try after failures (ms); 0 when the last run succeeded.
+    int PersistRetryDelay() const { return FPersistRetryDelay; }
+    // Ends the wait after a failure at once (the next idle moment sends).
+    void RetryPersistNow();
+    // Called by every server object that was ever queued when it is destroyed.
+    static void RESTObjectDestroyed(IQV_RESTObject* obj);
 
     // IQVRESTClient
     void UpdateDatasetFromJSON(IQV_RESTObject* obj, TGenericDataSet* dataset,
@@ -136,7 +166,20 @@ public:
     // The key under which the password of a user of a server is kept in the secret store.
     static QString SecretKey(const QString& baseurl, const QString& user);
 
+signals:
+    // A batch persist ended and its answer was applied (ok) or its objects queued again.
+    void PersistRunFinished(bool ok);
+
 private:
+    // A request signed with the current credentials, to be executed on any thread.
+    TQVHttpRequest PrepareRequest(const QByteArray& method, const QString& resource, const QByteArray& body,
+                                  const QByteArray& accept, int timeoutms, bool gzip,
+                                  const QByteArray& contenttype) const;
+    void SetUpPersist();
+    void TearDownPersist();
+    void ApplicationIdle();
+    void FinishPersistRun();
+    void ForgetObject(IQV_RESTObject* obj);
     bool Skipped() const;
     void Log(const QString& line) const;
     void LogStatus(int status);
@@ -159,6 +202,13 @@ private:
     std::atomic<bool> FRESTOnline{false};
     std::atomic<bool> FPersistModifiedLock{false};
     QHash<QString, IQV_RESTObject*> FModifiedQueue;
+    // The objects of the run under way, by the lower-case URI they were sent under.
+    QHash<QString, IQV_RESTObject*> FPersistRunTable;
+    QFuture<TPersistOutcome> FPersistRun;
+    QThreadPool FPersistPool;
+    QTimer* FIdleTimer = nullptr;
+    QTimer* FRetryTimer = nullptr;
+    int FPersistRetryDelay = 0;
     mutable QMutex FCredentialsLock;
     QString FUserName;
     QString FPassword;
@@ -167,6 +217,10 @@ private:
     TQVTimer* FPollTimer = nullptr;
     QAction* FGetPassword = nullptr;
 };
+
+// The key under which an object's URI is compared: percent-encoding undone, letter case
+// ignored (the server's ids and the URIs built here write the same key either way).
+QString RESTURIKey(const QString& uri);
 
 // Sets the member "__resturi" of a server entity object from its "__metadata" (which is
 // removed); returns the URI.

@@ -22,7 +22,8 @@ class TGenericDataSet;
 // A server-backed object. Objects are owned by their lists; the interface never owns.
 class IQV_RESTObject {
 public:
-    virtual ~IQV_RESTObject() = default;
+    // An object that was ever queued for the batch persist leaves the queue here.
+    virtual ~IQV_RESTObject();
 
     // Creates `dbdata` when it is null and copies the object's record into it; the caller
     // owns the copy.
@@ -48,6 +49,10 @@ public:
         Q_UNUSED(category);
         return false;
     }
+
+private:
+    friend class TQVRESTModule;
+    bool FRESTQueued = false;
 };
 
 // A server-backed list of objects.

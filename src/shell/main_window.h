@@ -154,6 +154,9 @@ public:
     void SyncFromRESTExecute();
     void SyncToRESTExecute();
     void SyncRESTExecute();
+    // The poll of the open server event (every 3 s): lists other users changed are synchronised
+    // again, then changed server-backed settings are saved.
+    void ServerPollTick();
     // The Open dialog's start folder: "QVE_BROWSEDIR" when it is an existing folder, else
     // "QVE_DATADIR"; a folder is stored only when it exists.
     QString EQVEBrowseDir() const;
@@ -323,6 +326,7 @@ public:
     // ShowLogConsole: with the guest imports below.
     void SetCurrentUser(TQV_User* user) override { FCurrentUser = user; }
     bool IsImporting() override { return FInImport; }
+    bool IsExiting() override { return FExiting; }
     bool InListUpdate() override { return FInListUpdate; }
     // Guest imports (main_window_import.cpp).
     void SetImporting(bool importing) override;

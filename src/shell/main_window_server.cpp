@@ -7,11 +7,15 @@
 #include "eventdata/event.h"
 #include "eventdata/event_busy.h"
 #include "eventdata/generic_data_set.h"
+#include "eventdata/user_data.h"
 #include "foundation/errors.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
+#include "foundation/qv_timer.h"
 #include "plan/guest_group.h"
 #include "server/guid_text.h"
+#include "server/modif_tracking.h"
+#include "server/rest_ini_file.h"
 #include "server/secret_store.h"
 #include "server/ui/server_dialogs.h"
 #include "shell/action_table.h"
@@ -46,6 +50,15 @@ QUuid EventGUID(const QJsonValue& event) {
 void TQVMainForm::CreateServerModule() {
     FRESTModule = std::make_unique<TQVRESTModule>(this);
     FRESTModule->GoOnline(FSystemData->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed());
+    if (!FRESTModule->ERESTOnline() || dynamic_cast<TRESTIniFile*>(FUserIni.get())) return;
+    // Online, the settings are those of the user's group; the local file answers for the rest.
+    QString group;
+    if (FCurrentUser && FCurrentUser->UserData()) {
+        group = FCurrentUser->UserData()->GetField(QStringLiteral("User_group"));
+        if (group.isEmpty()) group = FCurrentUser->UserData()->GetField(QStringLiteral("USER_GROUP"));
+    }
+    FUserIni = std::make_unique<TRESTIniFile>(QStringLiteral("Config"), group, std::move(FUserIni),
+                                              FRESTModule.get(), SecretStore());
 }
 
 IQVSecretStore* TQVMainForm::SecretStore() {
@@ -116,6 +129,8 @@ bool TQVMainForm::LoadServerEvent(const QUuid& guid) {
     DetachRoomPanes();
     old.reset();
     FRESTModule->SetERESTOnline(true);
+    // The times of all trackers are known before the lists are read.
+    FEvent->ModifTracking()->PollUpdates(FRESTModule.get());
     FEvent->SyncFromREST();
     FRoleConfig->UpdateRoleTranslations();
     FExtendedFormat = false;
@@ -142,7 +157,35 @@ bool TQVMainForm::OpenServerEvent(QUuid guid, bool force) {
     UpdateCaption();
     QApplication::restoreOverrideCursor();
     ScheduleActionUpdate();
+    TQVTimer* poll = FRESTModule->PollTimer();
+    poll->Off();
+    poll->SetInterval(3000);
+    poll->SetOnTimer([this](TQVTimer*) { ServerPollTick(); });
+    poll->On();
     return true;
+}
+
+void TQVMainForm::ServerPollTick() {
+    if (!FRESTModule || !FEvent) return;
+    if (!ELoadedEventFileName().startsWith(kServerEventPrefix, Qt::CaseInsensitive)) {
+        // The server event was closed.
+        FRESTModule->PollTimer()->Off();
+        return;
+    }
+    if (FLoading || FSyncing || FInImport || FExiting) return;
+    if (FEvent->ModifTracking()->PollUpdates(FRESTModule.get())) {
+        FSyncing = true;
+        const QStringList synced = FEvent->SyncModifiedLists();
+        FSyncing = false;
+        if (!synced.isEmpty()) {
+            NotifyGuestListChange(false);
+            NotifySeatListChange(false);
+            UpdateRoomLists();
+            ScheduleActionUpdate();
+        }
+    }
+    if (auto* settings = dynamic_cast<TRESTIniFile*>(FUserIni.get()); settings && settings->GetModified())
+        settings->UpdateFile();
 }
 
 bool TQVMainForm::AutoLoadServerEvent() {

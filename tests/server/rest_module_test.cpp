@@ -1,6 +1,7 @@
 // The server module against the loopback server: sign-in, requests and list synchronisation.
 
 #include "common/odata_test_server.h"
+#include "common/rest_test_host.h"
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
 #include "eventdata/user_data.h"
@@ -31,42 +32,8 @@ using test::TTestGuest;
 using test::TTestGuestList;
 using test::TScriptedPrompts;
 
-class TLogCollector : public IQVLogSink {
-public:
-    QStringList lines;
-    void AddLine(const QString& line) override { lines << line; }
-    bool Contains(const QString& part) const {
-        for (const QString& l : lines)
-            if (l.contains(part)) return true;
-        return false;
-    }
-};
-
-class TTestHost : public IQVRESTHost {
-public:
-    explicit TTestHost(const QString& folder)
-        : ini(folder + QStringLiteral("/qvuser.ini")), secrets(folder + QStringLiteral("/qvsecrets.json")) {}
-    TUTF8IniFile ini;
-    TQVFileSecretStore secrets;
-    bool loading = false;
-    bool syncing = false;
-    int saved = 0;
-    int logshown = 0;
-    TQV_User* user = nullptr;
-
-    TCustomIniFile* UserSettings() override { return &ini; }
-    IQVSecretStore* SecretStore() override { return &secrets; }
-    QString LoginName() override { return QStringLiteral("planner"); }
-    bool IsLoading() override { return loading; }
-    bool IsSyncing() override { return syncing; }
-    void SetBusyFlags(bool l, bool s) override {
-        loading = l;
-        syncing = s;
-    }
-    void MarkEventSaved() override { ++saved; }
-    void ShowLogConsole() override { ++logshown; }
-    void SetCurrentUser(TQV_User* u) override { user = u; }
-};
+using test::TLogCollector;
+using test::TTestHost;
 
 class RESTModule : public ::testing::Test {
 protected:

@@ -9,6 +9,8 @@
 #include "plan/guest.h"
 #include "shell/main_window.h"
 #include "shell/program_folders.h"
+#include "server/rest_ini_file.h"
+#include "foundation/qv_timer.h"
 
 #include <QAction>
 #include <QJsonArray>
@@ -26,6 +28,12 @@ protected:
         TUTF8IniFile ini(FProgram.filePath(QStringLiteral("config/qvconfig.ini")));
         ini.WriteString(QStringLiteral("DBSupport"), QStringLiteral("DB_SERVICE_URL"), url);
         ini.UpdateFile();
+    }
+    // A server row with audit stamps.
+    static QJsonObject Stamped(QJsonObject row) {
+        row.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
+        row.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/"));
+        return row;
     }
     QTemporaryDir FProgram;
     test::TScriptedPrompts FPrompts;
@@ -46,16 +54,11 @@ TEST_F(ServerCommands, LoadFromServerOpensTheServerEvent) {
     test::TODataTestServer server(test::SourceDir());
     ASSERT_TRUE(server.Running());
     const QString eventid = QStringLiteral("0e0e0e0e-1111-2222-3333-444455556666");
-    const auto stamps = [](QJsonObject row) {
-        row.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
-        row.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/"));
-        return row;
-    };
-    server.Seed(QStringLiteral("Events"), {stamps({{QStringLiteral("Event_ID"), eventid},
+    server.Seed(QStringLiteral("Events"), {Stamped({{QStringLiteral("Event_ID"), eventid},
                                                    {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
     QJsonArray guests;
     for (int i = 0; i < 3; ++i)
-        guests.append(stamps({{QStringLiteral("FK_event_ID"), eventid},
+        guests.append(Stamped({{QStringLiteral("FK_event_ID"), eventid},
                               {QStringLiteral("Person_ID"), GUIDToText36(QUuid::createUuid())},
                               {QStringLiteral("FIRSTNAME"), QStringLiteral("Guest%1").arg(i)},
                               {QStringLiteral("SURNAME"), QStringLiteral("Meier")}}));
@@ -84,6 +87,58 @@ TEST_F(ServerCommands, LoadFromServerOpensTheServerEvent) {
         batches += r[QStringLiteral("path")].toString().contains(QStringLiteral("$batch")) ? 1 : 0;
     EXPECT_EQ(batches, 0);
     EXPECT_EQ(form.EventData()->GuestList()->Count(), 3);
+}
+
+TEST_F(ServerCommands, TheOpenServerEventTakesOtherUsersChangesAndSharesSettings) {
+    test::TODataTestServer server(test::SourceDir());
+    ASSERT_TRUE(server.Running());
+    const QString eventid = QStringLiteral("0e0e0e0e-1111-2222-3333-777755556666");
+    const QString person = GUIDToText36(QUuid::createUuid());
+    server.Seed(QStringLiteral("Events"), {Stamped({{QStringLiteral("Event_ID"), eventid},
+                                                   {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
+    server.Seed(QStringLiteral("Guests"), {Stamped({{QStringLiteral("FK_event_ID"), eventid},
+                                                   {QStringLiteral("Person_ID"), person},
+                                                   {QStringLiteral("FIRSTNAME"), QStringLiteral("Anna")}})});
+    UseServer(server.URL());
+
+    TQVMainForm form;
+    ASSERT_TRUE(form.RESTModule()->ERESTOnline());
+    // Online, the settings are the group's.
+    auto* settings = dynamic_cast<TRESTIniFile*>(form.UserSettings());
+    ASSERT_NE(settings, nullptr);
+    form.FindAction(QStringLiteral("SYNCFROMREST"))->trigger();
+    ASSERT_EQ(form.EventData()->GuestList()->Count(), 1);
+    EXPECT_EQ(form.RESTModule()->PollTimer()->Interval(), 3000);
+    EXPECT_TRUE(form.RESTModule()->PollTimer()->IsExecuting());
+
+    // Another user renames the guest.
+    TQVHttpRequest put;
+    put.method = "PUT";
+    put.url = server.URL() + QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(eventid, person);
+    put.headers = {{"QV_SESSIONID", "other"}, {"REMOTE_USER", "BEA"}, {"Content-Type", "application/json"}};
+    put.body = QStringLiteral(R"({"FIRSTNAME":"Annabel"})").toUtf8();
+    ASSERT_EQ(TQVHttpClient().Execute(put).status, 204);
+    settings->WriteString(QStringLiteral("Skin Settings"), QStringLiteral("Accent"), QStringLiteral("teal"));
+
+    form.ServerPollTick();
+    EXPECT_EQ(form.EventData()->GuestList()->GetGuest(0)->GetFieldValue(QStringLiteral("FIRSTNAME")),
+              QStringLiteral("Annabel"));
+    EXPECT_FALSE(settings->GetModified());
+    bool shared = false;
+    for (const QJsonValue& v : server.Dump(QStringLiteral("Configs")))
+        shared = shared || v[QStringLiteral("Value")].toString() == QStringLiteral("teal");
+    EXPECT_TRUE(shared);
+
+    // Nothing new: the next poll synchronises nothing.
+    const auto guestReads = [&server] {
+        int n = 0;
+        for (const QJsonValue& r : server.RequestLog())
+            n += r[QStringLiteral("path")].toString().startsWith(QStringLiteral("/Guests?")) ? 1 : 0;
+        return n;
+    };
+    const int reads = guestReads();
+    form.ServerPollTick();
+    EXPECT_EQ(guestReads(), reads);
 }
 
 } // namespace

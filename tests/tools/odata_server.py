@@ -69,6 +69,9 @@ ENTITIES = {
         ("FK_event_ID", "Edm.Guid", None, False), ("Report_ID", "Edm.Guid", None, False),
         ("Report_name", "Edm.String", 255, True), ("Reporttemplate", "Edm.String", 255, True),
         ("Report_data", "Edm.String", None, True)]),
+    "Config": ("Configs", ["Context", "Entry", "Section"], [
+        ("Context", "Edm.String", 255, False), ("Section", "Edm.String", 255, False),
+        ("Entry", "Edm.String", 255, False), ("Value", "Edm.String", 4000, True)]),
     "Modiftracker": ("Modiftrackers", ["Tracker_ID"], [
         ("Tracker_ID", "Edm.Int32", None, False), ("FK_event_ID", "Edm.Guid", None, True),
         ("Entity", "Edm.String", 255, True), ("Resturi", "Edm.String", 4000, True),
@@ -86,9 +89,13 @@ FAULTS = {
     # "no_audit": "<prefix>"    matching answers leave out Ts_create and Ts_modif
     # "status": [prefix, code]  matching requests answer that status (302 with a Location)
     # "huge": "<prefix>"        matching GETs answer a body larger than the given "huge_bytes"
+    # "delay_batch_ms": n       every "$batch" answer waits n ms
+    # "batch_raw": [ctype, body] the next "$batch" answers this body, changing nothing
 }
 
 STATE = {"data": {s: {} for s in SETS}, "faults": {}, "log": [], "tracker": 0, "clock": 0}
+# Entity types whose writes are tracked per event (one tracker row per event and type).
+UNTRACKED = ("Modiftracker", "Config", "User")
 LOCK = threading.RLock()
 AUTH = {"user": None, "password": None}
 
@@ -292,10 +299,12 @@ class Handler(BaseHTTPRequestHandler):
                 if method == "GET":
                     rows = list(table.values())
                     flt = query.get("$filter", [""])[0]
-                    fm = re.fullmatch(r"\s*(\w+) eq (guid'[^']*'|'[^']*')\s*", flt) if flt else None
+                    fm = re.fullmatch(r"\s*(\w+) eq (guid'[^']*'|'(?:[^']|'')*')\s*", flt) if flt else None
+                    if flt and not fm:
+                        return 400, None
                     if fm:
                         want = fm.group(2)
-                        want = want[5:-1].lower() if want.startswith("guid'") else want[1:-1]
+                        want = want[5:-1].lower() if want.startswith("guid'") else want[1:-1].replace("''", "'")
                         rows = [r for r in rows if str(r.get(fm.group(1), "")).lower() == want.lower()]
                     if matches(faults.get("no_results"), "/" + target):
                         return 200, {"d": {}}
@@ -351,17 +360,28 @@ class Handler(BaseHTTPRequestHandler):
         return 405, None
 
     def track(self, data, entity, eset, key, rec, op):
-        if entity == "Modiftracker":
+        if entity in UNTRACKED:
             return
-        STATE["tracker"] += 1
-        n = STATE["tracker"]
+        event = rec.get("FK_event_ID") or rec.get("Event_ID")
+        trackers = data["Modiftrackers"]
+        row = next((r for r in trackers.values()
+                    if r.get("FK_event_ID") == event and r.get("Entity") == entity), None)
         t = "/Date(%d)/" % now_ms()
-        data["Modiftrackers"]["%d" % n] = {
-            "Tracker_ID": n, "FK_event_ID": rec.get("FK_event_ID"), "Entity": entity,
-            "Resturi": "%s(%s)" % (eset, key), "Sessid": self.headers.get("QV_SESSIONID"),
-            "Operation": op, "Ts_create": t, "Ts_modif": t, "Created_by": "", "Modified_by": ""}
+        if row is None:
+            STATE["tracker"] += 1
+            n = STATE["tracker"]
+            row = trackers["%d" % n] = {"Tracker_ID": n, "FK_event_ID": event, "Entity": entity,
+                                        "Ts_create": t, "Created_by": ""}
+        row.update({"Resturi": "%s(%s)" % (eset, key), "Sessid": self.headers.get("QV_SESSIONID"),
+                    "Operation": op, "Ts_modif": t, "Modified_by": ""})
 
     def batch(self, body):
+        faults = STATE["faults"]
+        if faults.get("delay_batch_ms"):
+            time.sleep(faults["delay_batch_ms"] / 1000.0)
+        raw = faults.get("batch_raw")
+        if raw:
+            return self.send(202, raw[1], raw[0])
         text = body.decode("utf-8")
         m = re.search(r"boundary=(changeset_[\w-]+)", text)
         parts = []
@@ -380,7 +400,6 @@ class Handler(BaseHTTPRequestHandler):
                 while i < len(lines) and lines[i].strip():
                     i += 1
                 parts.append((method, resource, "\n".join(lines[i + 1:]).strip().encode("utf-8")))
-        faults = STATE["faults"]
         with LOCK:
             copy = json.loads(json.dumps(STATE["data"]))
             saved_tracker = STATE["tracker"]

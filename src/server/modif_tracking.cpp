@@ -1,0 +1,87 @@
+#include "server/modif_tracking.h"
+
+#include "foundation/logger.h"
+#include "server/guid_text.h"
+#include "server/rest_module.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <optional>
+
+namespace qv {
+
+namespace {
+
+// The milliseconds of a "/Date(n)/" text; nothing for any other value.
+std::optional<qint64> TrackerMillis(const QJsonValue& v) {
+    const QString t = v.toString();
+    if (!t.startsWith(QLatin1String("/Date(")) || !t.endsWith(QLatin1String(")/"))) return std::nullopt;
+    bool ok = false;
+    const qint64 ms = QStringView(t).mid(6, t.size() - 8).toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return ms;
+}
+
+} // namespace
+
+TModifTracking::TModifTracking(const QUuid& eventid) : FEventID(eventid) {
+    FModifTimes.reserve(16);
+    FModifStates.reserve(16);
+}
+
+const QStringList& TModifTracking::TrackedEntities() {
+    static const QStringList entities{
+        QStringLiteral("Event"),         QStringLiteral("Image"),           QStringLiteral("Guestgroup"),
+        QStringLiteral("Role"),          QStringLiteral("Guest"),           QStringLiteral("Seating"),
+        QStringLiteral("Ticket"),        QStringLiteral("Guestrelation"),   QStringLiteral("EventRoomlayout"),
+        QStringLiteral("RoomObject"),    QStringLiteral("Report")};
+    return entities;
+}
+
+bool TModifTracking::PollUpdates(TQVRESTModule* module) {
+    if (!module) module = TQVRESTModule::Instance();
+    if (!module || !module->ERESTOnline()) return false;
+    if (module->PersistModifiedBusy()) {
+        qDebug("PollUpdates skipped due to pending modifications");
+        return false;
+    }
+    const QJsonValue answer = module->PerformRESTRequestJSon(QStringLiteral("Modiftrackers?$filter=FK_event_ID eq ") +
+                                                             GUIDToODataLiteral(FEventID));
+    if (!answer.isObject()) return false;
+    const QJsonValue results = answer.toObject().value(QStringLiteral("d")).toObject().value(QStringLiteral("results"));
+    if (!results.isArray()) {
+        TQVLogger::Log(QStringLiteral("Modiftrackers: the answer has no \"d.results\"; nothing is changed"));
+        return false;
+    }
+    const QString own = module->SessionID();
+    const QStringList& known = TrackedEntities();
+    bool result = false;
+    for (const QJsonValue& v : results.toArray()) {
+        const QJsonObject row = v.toObject();
+        const QString e = row.value(QStringLiteral("Entity")).toString();
+        const std::optional<qint64> t = TrackerMillis(row.value(QStringLiteral("Ts_modif")));
+        const QJsonValue sessid = row.value(QStringLiteral("Sessid"));
+        if (!known.contains(e) || !t || !sessid.isString()) continue;
+        if (sessid.toString() == own) {
+            FModifStates.insert(e, false);
+            FModifTimes.insert(e, *t);
+        } else if (auto it = FModifTimes.find(e); it != FModifTimes.end()) {
+            if (*t > it.value()) {
+                FModifStates.insert(e, true);
+                it.value() = *t;
+                result = true;
+            } else {
+                FModifStates.insert(e, false);
+            }
+        } else {
+            FModifStates.insert(e, true);
+            FModifTimes.insert(e, *t);
+            result = true;
+        }
+    }
+    return result;
+}
+
+} // namespace qv

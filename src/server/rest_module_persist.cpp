@@ -1,0 +1,172 @@
+// The server module's batch persist: the queue of changed objects, the idle trigger, the run
+// on a worker and the application of its answer on the user-interface thread.
+
+#include "server/rest_module.h"
+
+#include "eventdata/generic_data_set.h"
+#include "foundation/logger.h"
+#include "server/guid_text.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+// Every live module; objects are taken out of the queues of all of them when destroyed.
+QList<TQVRESTModule*>& LiveModules() {
+    static QList<TQVRESTModule*> modules;
+    return modules;
+}
+
+} // namespace
+
+IQV_RESTObject::~IQV_RESTObject() {
+    if (FRESTQueued) TQVRESTModule::RESTObjectDestroyed(this);
+}
+
+void TQVRESTModule::SetUpPersist() {
+    FPersistPool.setMaxThreadCount(1);
+    FIdleTimer = new QTimer(this);
+    FIdleTimer->setSingleShot(true);
+    FIdleTimer->setInterval(0);
+    connect(FIdleTimer, &QTimer::timeout, this, &TQVRESTModule::ApplicationIdle);
+    FRetryTimer = new QTimer(this);
+    FRetryTimer->setSingleShot(true);
+    connect(FRetryTimer, &QTimer::timeout, this, &TQVRESTModule::ExecPersistModified);
+    LiveModules().append(this);
+}
+
+void TQVRESTModule::TearDownPersist() {
+    LiveModules().removeAll(this);
+    // The answer of a run under way is dropped: the objects may be gone with the program.
+    FPersistRun.waitForFinished();
+    FPersistRunTable.clear();
+    FModifiedQueue.clear();
+}
+
+void TQVRESTModule::RESTObjectDestroyed(IQV_RESTObject* obj) {
+    for (TQVRESTModule* module : std::as_const(LiveModules()))
+        if (QThread::currentThread() == module->thread()) module->ForgetObject(obj);
+}
+
+void TQVRESTModule::ForgetObject(IQV_RESTObject* obj) {
+    const auto same = [obj](const auto& it) { return it.value() == obj; };
+    FModifiedQueue.removeIf(same);
+    FPersistRunTable.removeIf(same);
+}
+
+bool TQVRESTModule::IsQueued(IQV_RESTObject* obj) const {
+    return std::find(FModifiedQueue.cbegin(), FModifiedQueue.cend(), obj) != FModifiedQueue.cend();
+}
+
+void TQVRESTModule::MarkModified(IQV_RESTObject* obj) {
+    if (!obj || Skipped()) return;
+    const QString uri = obj->GetRESTURI();
+    if (uri.isEmpty()) return;
+    const QString key = RESTURIKey(uri);
+    // An object still queued under its former URI leaves that entry.
+    if (obj->FRESTQueued) FModifiedQueue.removeIf([obj, &key](const auto& it) { return it.value() == obj && it.key() != key; });
+    FModifiedQueue.insert(key, obj);
+    obj->FRESTQueued = true;
+    if (!FIdleTimer->isActive()) FIdleTimer->start(0);
+}
+
+void TQVRESTModule::ApplicationIdle() {
+    if (FHost && FHost->IsImporting()) {
+        // An import changes many objects: they go together once it is over.
+        FIdleTimer->start(250);
+        return;
+    }
+    ExecPersistModified();
+}
+
+bool TQVRESTModule::ExecPersistModified() {
+    if (!FRESTOnline || FModifiedQueue.isEmpty() || FPersistModifiedLock.load() || FRetryTimer->isActive())
+        return false;
+    if (FHost && (FHost->IsLoading() || FHost->IsSyncing() || FHost->IsExiting())) return false;
+    FPersistModifiedLock = true;
+    QList<TPersistPart> parts;
+    parts.reserve(FModifiedQueue.size());
+    FPersistRunTable.clear();
+    FPersistRunTable.reserve(FModifiedQueue.size());
+    for (auto it = FModifiedQueue.cbegin(); it != FModifiedQueue.cend(); ++it) {
+        IQV_RESTObject* obj = it.value();
+        try {
+            std::unique_ptr<TGenericDataSet> data = std::make_unique<TGenericDataSet>();
+            obj->GetDBData(data);
+            TPersistPart part{obj->GetRESTURI(), restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity())};
+            FPersistRunTable.insert(RESTURIKey(part.uri), obj);
+            parts.append(std::move(part));
+        } catch (const std::exception& e) {
+            // The object stays marked modified; the next synchronisation of its list sends it.
+            Log(it.key() + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        }
+    }
+    FModifiedQueue.clear();
+    if (parts.isEmpty()) {
+        FPersistModifiedLock = false;
+        return false;
+    }
+    const TQVHttpRequest request =
+        PrepareRequest("POST", TBATCHRequest::Resource(), {}, "multipart/mixed", 600000, false, {});
+    const qint64 limit = FClient.BodyLimit();
+    FPersistRun = QtConcurrent::run(&FPersistPool, [request, parts = std::move(parts), limit] {
+        return SendPersistBatch(request, parts, limit);
+    });
+    // The answer is applied on this thread; a module destroyed before drops it.
+    FPersistRun.then(this, [this](const TPersistOutcome&) { FinishPersistRun(); });
+    return true;
+}
+
+void TQVRESTModule::WaitForPersistRun() {
+    if (!FPersistModifiedLock.load()) return;
+    FPersistRun.waitForFinished();
+    FinishPersistRun();
+}
+
+void TQVRESTModule::RetryPersistNow() {
+    if (!FRetryTimer->isActive()) return;
+    FRetryTimer->stop();
+    if (!FModifiedQueue.isEmpty()) FIdleTimer->start(0);
+}
+
+void TQVRESTModule::FinishPersistRun() {
+    if (!FPersistModifiedLock.load() || !FPersistRun.isFinished()) return;
+    const TPersistOutcome outcome = FPersistRun.result();
+    FPersistRun = QFuture<TPersistOutcome>();
+    const qsizetype count = FPersistRunTable.size();
+    if (outcome.ok) {
+        for (const QJsonObject& d : outcome.results) {
+            IQV_RESTObject* obj = FPersistRunTable.value(RESTURIKey(GetRESTURIOfJSON(d)));
+            if (!obj) continue;
+            obj->SetAuditDataJson(d);
+            // An object changed again during the run stays modified until its next batch.
+            if (!IsQueued(obj)) obj->SetModified(false);
+        }
+        if (FPersistRetryDelay > 0) TQVLogger::Log(QStringLiteral("BATCH_PERSIST_RECOVERED"), {count});
+        FPersistRetryDelay = 0;
+    } else {
+        // Nothing is applied; the objects wait for the next try (a newer entry under the
+        // same URI stays).
+        for (auto it = FPersistRunTable.cbegin(); it != FPersistRunTable.cend(); ++it)
+            if (!FModifiedQueue.contains(it.key())) FModifiedQueue.insert(it.key(), it.value());
+        if (FPersistRetryDelay == 0) {
+            TQVLogger::Log(QStringLiteral("BATCH_PERSIST_FAILED"), {count, outcome.ReasonText()});
+            if (FHost) FHost->ShowLogConsole();
+        }
+        FPersistRetryDelay = NextPersistRetryDelay(FPersistRetryDelay);
+        if (FRESTOnline) FRetryTimer->start(FPersistRetryDelay);
+    }
+    FPersistRunTable.clear();
+    FPersistModifiedLock = false;
+    emit PersistRunFinished(outcome.ok);
+    if (!FModifiedQueue.isEmpty() && !FRetryTimer->isActive()) FIdleTimer->start(0);
+}
+
+} // namespace qv

@@ -1,0 +1,87 @@
+#include "server/rest_persist.h"
+
+#include "foundation/localization.h"
+#include "foundation/logger.h"
+#include "server/batch_request.h"
+
+#include <QJsonValue>
+
+namespace qv {
+
+namespace {
+
+bool IsPersistDate(const QJsonValue& v) {
+    const QString t = v.toString();
+    if (!t.startsWith(QLatin1String("/Date(")) || !t.endsWith(QLatin1String(")/"))) return false;
+    bool ok = false;
+    QStringView(t).mid(6, t.size() - 8).toLongLong(&ok);
+    return ok;
+}
+
+TPersistOutcome Refused(const QString& reason, const QVariantList& args = {}) {
+    TPersistOutcome outcome;
+    outcome.reason = reason;
+    outcome.reasonargs = args;
+    return outcome;
+}
+
+} // namespace
+
+QString TPersistOutcome::ReasonText() const {
+    return FormatText(LocalizeText(QStringLiteral("LOG_MESSAGES"), reason, reason), reasonargs);
+}
+
+int NextPersistRetryDelay(int previous) {
+    if (previous <= 0) return 1000;
+    return previous >= 30000 ? 60000 : previous * 2;
+}
+
+TPersistOutcome EvaluatePersistAnswer(const TQVHttpResponse& answer, qsizetype sent) {
+    if (!answer.Answered())
+        return Refused(QStringLiteral("BATCH_NO_ANSWER"), {answer.error.isEmpty() ? QString::number(answer.status) : answer.error});
+    // An answer with more parts than changes is refused before its parts are read.
+    const qsizetype parts = answer.body.count("\nHTTP/") + (answer.body.startsWith("HTTP/") ? 1 : 0);
+    if (parts > sent) return Refused(QStringLiteral("BATCH_PART_COUNT"), {parts, sent});
+    bool complete = false;
+    QList<TBatchResult> results = TBATCHRequest::GetBatchResults(answer.body, &complete);
+    if (!complete) {
+        if (!answer.body.contains("multipart/mixed; boundary="))
+            return Refused(QStringLiteral("BATCH_NOT_MULTIPART"), {answer.status});
+        return Refused(QStringLiteral("BATCH_INCOMPLETE"), {answer.status});
+    }
+    if (results.size() != sent) return Refused(QStringLiteral("BATCH_PART_COUNT"), {results.size(), sent});
+    for (qsizetype i = 0; i < results.size(); ++i) {
+        const TBatchResult& r = results.at(i);
+        if (r.FStatus / 100 != 2) return Refused(QStringLiteral("BATCH_PART_STATUS"), {i + 1, r.FStatus});
+        if (r.FStatus == 204) continue;
+        if (!r.FJson || !IsPersistDate(r.FJson->value(QStringLiteral("Ts_create"))) ||
+            !IsPersistDate(r.FJson->value(QStringLiteral("Ts_modif"))))
+            return Refused(QStringLiteral("BATCH_PART_NO_STAMPS"), {i + 1});
+    }
+    TPersistOutcome outcome;
+    outcome.ok = true;
+    for (const TBatchResult& r : std::as_const(results))
+        if (r.FJson) outcome.results.append(*r.FJson);
+    return outcome;
+}
+
+TPersistOutcome SendPersistBatch(TQVHttpRequest request, const QList<TPersistPart>& parts, qint64 bodylimit) {
+    TBATCHRequest batch;
+    for (const TPersistPart& part : parts)
+        batch.AddChangeSetPart(QStringLiteral("PUT"), part.uri, part.body);
+    batch.EndChangeSet();
+    batch.EndBatch();
+    request.body = batch.Body();
+    request.headers.append(qMakePair(QByteArray("Content-Type"), batch.ContentType()));
+    // Off the main thread these lines go to the debug output, not to the log console.
+    TQVLogger::Log(QString::fromUtf8(request.body));
+    TQVHttpClient client;
+    client.SetBodyLimit(bodylimit);
+    const TQVHttpResponse answer = client.Execute(request);
+    TQVLogger::Log(QString());
+    TQVLogger::Log(QStringLiteral("Status: %1 %2").arg(answer.status).arg(
+        answer.error.isEmpty() ? QString::fromUtf8(answer.body.left(100000)) : answer.error));
+    return EvaluatePersistAnswer(answer, parts.size());
+}
+
+} // namespace qv

@@ -1,0 +1,49 @@
+#pragma once
+
+// The batch persist of queued objects: the worker's half (one "$batch" request of PUT parts,
+// sent with a request prepared on the user-interface thread) and the check of its answer. The
+// worker never touches the objects: it gets their bodies and hands back the parsed answer.
+
+#include "server/http_client.h"
+#include "server/json_writer.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QVariantList>
+
+namespace qv {
+
+// One queued object as it goes into the batch: its URI and its PUT body.
+struct TPersistPart {
+    QString uri;
+    TJsonOrderedObject body;
+};
+
+// The outcome of one batch persist.
+struct TPersistOutcome {
+    // Every part was confirmed with its object's new stamps (or 204); only then is anything
+    // applied.
+    bool ok = false;
+    // Why not, for the log: a text of the language section "LOG_MESSAGES" and its arguments.
+    QString reason;
+    QVariantList reasonargs;
+    // The reason in the current language.
+    QString ReasonText() const;
+    // The "d" objects of the parts that carry one, in the answer's order.
+    QList<QJsonObject> results;
+};
+
+// Builds the batch of PUT parts, sends it with the prepared request (URL, credentials and
+// headers already set) on the calling thread and checks the answer.
+TPersistOutcome SendPersistBatch(TQVHttpRequest request, const QList<TPersistPart>& parts, qint64 bodylimit);
+
+// The check of a batch answer to `sent` parts: an answer that came complete, a multipart body
+// whose last part is closed, one part per part sent, each with status 2xx, and each part other
+// than 204 with a "d" object that carries readable stamps.
+TPersistOutcome EvaluatePersistAnswer(const TQVHttpResponse& answer, qsizetype sent);
+
+// The wait before the next try after a failed batch: 1 s, then doubling up to 60 s.
+int NextPersistRetryDelay(int previous);
+
+} // namespace qv

@@ -1,0 +1,184 @@
+// Settings shared by a user group on the server, with the local settings file as fallback and
+// the secret store for passwords.
+
+#include "common/rest_module_fixture.h"
+#include "server/rest_ini_file.h"
+#include "server/rest_module.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+class RESTIniFile : public test::TRESTModuleTest {
+protected:
+    // The settings of a group as one user's program sees them at start.
+    std::unique_ptr<TRESTIniFile> Open(const QString& group, const QString& file = QStringLiteral("qvuser.ini")) {
+        return std::make_unique<TRESTIniFile>(QStringLiteral("Config"), group,
+                                              std::make_unique<TUTF8IniFile>(dir.filePath(file)), &module,
+                                              &host.secrets);
+    }
+    // Every stored setting as "CONTEXT|SECTION|ENTRY=value".
+    QStringList Stored() const {
+        QStringList rows;
+        for (const QJsonValue& v : server.Dump(QStringLiteral("Configs")))
+            rows << QStringLiteral("%1|%2|%3=%4")
+                        .arg(v[QStringLiteral("Context")].toString(), v[QStringLiteral("Section")].toString(),
+                             v[QStringLiteral("Entry")].toString(), v[QStringLiteral("Value")].toString());
+        rows.sort();
+        return rows;
+    }
+};
+
+TEST_F(RESTIniFile, ValuesComeFromMemoryThenTheFileAndReachTheServer) {
+    {
+        TUTF8IniFile local(dir.filePath(QStringLiteral("qvuser.ini")));
+        local.WriteString(QStringLiteral("Window"), QStringLiteral("Left"), QStringLiteral("10"));
+        local.WriteString(QStringLiteral("Window"), QStringLiteral("Top"), QStringLiteral("5"));
+        local.UpdateFile();
+    }
+    std::unique_ptr<TRESTIniFile> ini = Open(QStringLiteral("Planners"));
+    EXPECT_EQ(ini->ReadInteger(QStringLiteral("WINDOW"), QStringLiteral("left"), 0), 10);
+    ini->WriteString(QStringLiteral("Window"), QStringLiteral("Left"), QStringLiteral("20"));
+    EXPECT_EQ(ini->ReadString(QStringLiteral("WINDOW"), QStringLiteral("LEFT"), QString()), QStringLiteral("20"));
+    EXPECT_EQ(ini->ReadString(QStringLiteral("window"), QStringLiteral("Top"), QString()), QStringLiteral("5"));
+    EXPECT_EQ(ini->ReadSections(), QStringList{QStringLiteral("WINDOW")});
+    EXPECT_EQ(ini->ReadSection(QStringLiteral("window")), QStringList{QStringLiteral("Left")});
+    EXPECT_EQ(ini->ReadSectionValues(QStringLiteral("Window")), QStringList{QStringLiteral("Left=20")});
+    EXPECT_TRUE(ini->GetModified());
+    ini->UpdateFile();
+    EXPECT_FALSE(ini->GetModified());
+    EXPECT_EQ(Stored(), QStringList{QStringLiteral("PLANNERS|WINDOW|LEFT=20")});
+    EXPECT_TRUE(test::ReadAll(dir.filePath(QStringLiteral("qvuser.ini"))).contains("Left=20"));
+
+    // The same value again marks no entry; the save that follows has nothing to send.
+    ini->WriteString(QStringLiteral("Window"), QStringLiteral("Left"), QStringLiteral("20"));
+    EXPECT_TRUE(ini->GetModified());
+    EXPECT_FALSE(ini->Entries().Find(QStringLiteral("Window"), QStringLiteral("Left"))->IsModified());
+    const int batches = Requests(QStringLiteral("POST"), QStringLiteral("$batch"));
+    ini->UpdateFile();
+    EXPECT_EQ(Requests(QStringLiteral("POST"), QStringLiteral("$batch")), batches);
+
+    // A key deleted here is gone for this run only.
+    ini->DeleteKey(QStringLiteral("Window"), QStringLiteral("Left"));
+    EXPECT_EQ(ini->ReadString(QStringLiteral("Window"), QStringLiteral("Left"), QStringLiteral("gone")), QStringLiteral("20"))
+        << "the local file still answers";
+    ini->UpdateFile();
+    ini.reset();
+
+    // Another member of the group, with a file of its own, starts with the server's values; a
+    // change there reaches the first user at the next start.
+    std::unique_ptr<TRESTIniFile> other = Open(QStringLiteral("planners"), QStringLiteral("other.ini"));
+    EXPECT_EQ(other->ReadString(QStringLiteral("Window"), QStringLiteral("Left"), QString()), QStringLiteral("20"));
+    EXPECT_TRUE(test::ReadAll(dir.filePath(QStringLiteral("other.ini"))).isEmpty() ||
+                other->Fallback()->ReadString(QStringLiteral("WINDOW"), QStringLiteral("LEFT"), QString()) == QStringLiteral("20"));
+    other->WriteString(QStringLiteral("Colors"), QStringLiteral("Seat"), QStringLiteral("red"));
+    other.reset(); // saves
+    EXPECT_EQ(Stored(), (QStringList{QStringLiteral("PLANNERS|COLORS|SEAT=red"), QStringLiteral("PLANNERS|WINDOW|LEFT=20")}));
+    ini = Open(QStringLiteral("Planners"));
+    EXPECT_EQ(ini->ReadString(QStringLiteral("Colors"), QStringLiteral("Seat"), QString()), QStringLiteral("red"));
+}
+
+TEST_F(RESTIniFile, GroupsNeverSeeEachOthersSettings) {
+    const QString obrien = QStringLiteral("O'Brien & Co");
+    {
+        std::unique_ptr<TRESTIniFile> a = Open(obrien, QStringLiteral("a.ini"));
+        std::unique_ptr<TRESTIniFile> b = Open(QStringLiteral("Planners"), QStringLiteral("b.ini"));
+        a->WriteString(QStringLiteral("Skin"), QStringLiteral("Color"), QStringLiteral("green"));
+        b->WriteString(QStringLiteral("Skin"), QStringLiteral("Color"), QStringLiteral("blue"));
+    }
+    EXPECT_EQ(Stored(), (QStringList{QStringLiteral("O'BRIEN & CO|SKIN|COLOR=green"), QStringLiteral("PLANNERS|SKIN|COLOR=blue")}));
+    // Fresh files: only the server answers.
+    std::unique_ptr<TRESTIniFile> a = Open(obrien, QStringLiteral("a2.ini"));
+    std::unique_ptr<TRESTIniFile> b = Open(QStringLiteral("PLANNERS"), QStringLiteral("b2.ini"));
+    EXPECT_EQ(a->ReadString(QStringLiteral("Skin"), QStringLiteral("Color"), QString()), QStringLiteral("green"));
+    EXPECT_EQ(b->ReadString(QStringLiteral("Skin"), QStringLiteral("Color"), QString()), QStringLiteral("blue"));
+    // The group's quote is doubled and the text percent-encoded in the query.
+    EXPECT_GT(Requests(QStringLiteral("GET"), QStringLiteral("Context%20eq%20'O%27%27BRIEN%20%26%20CO'")), 0);
+
+    // A change by one group leaves the other's untouched.
+    a->WriteString(QStringLiteral("Skin"), QStringLiteral("Color"), QStringLiteral("yellow"));
+    a->UpdateFile();
+    b->UpdateFile();
+    EXPECT_EQ(Stored(), (QStringList{QStringLiteral("O'BRIEN & CO|SKIN|COLOR=yellow"), QStringLiteral("PLANNERS|SKIN|COLOR=blue")}));
+}
+
+TEST_F(RESTIniFile, SecretsStayInTheSecretStore) {
+    // An older version left a password on the server; rows without section or key are ignored.
+    const auto row = [](const QString& section, const QString& entry, const QString& value) {
+        return QJsonObject{{QStringLiteral("Context"), QStringLiteral("PLANNERS")}, {QStringLiteral("Section"), section},
+                           {QStringLiteral("Entry"), entry}, {QStringLiteral("Value"), value},
+                           {QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/")},
+                           {QStringLiteral("Ts_modif"), QStringLiteral("/Date(1000)/")}};
+    };
+    server.Seed(QStringLiteral("Configs"), {row(QStringLiteral("MailConfig"), QStringLiteral("SYS_SMTP_PASSWORD"), QStringLiteral("leaked")),
+                                            row(QString(), QStringLiteral("Orphan"), QStringLiteral("x")),
+                                            row(QStringLiteral("Lonely"), QString(), QStringLiteral("y")),
+                                            row(QStringLiteral("MailConfig"), QStringLiteral("SYS_SMTP_SERVER"), QStringLiteral("mail.test"))});
+    std::unique_ptr<TRESTIniFile> ini = Open(QStringLiteral("Planners"));
+    EXPECT_EQ(ini->ReadSections(), QStringList{QStringLiteral("MAILCONFIG")});
+    EXPECT_EQ(ini->ReadSection(QStringLiteral("MailConfig")), QStringList{QStringLiteral("SYS_SMTP_SERVER")});
+    EXPECT_EQ(ini->ReadString(QStringLiteral("MailConfig"), QStringLiteral("SYS_SMTP_PASSWORD"), QStringLiteral("none")),
+              QStringLiteral("none"));
+
+    const struct {
+        const char* section;
+        const char* key;
+    } secrets[] = {{"Authentication", "Password"}, {"MailConfig", "SYS_SMTP_PASSWORD"}, {"Proxy", "ProxyPassword"}};
+    for (const auto& s : secrets)
+        ini->WriteString(QLatin1String(s.section), QLatin1String(s.key), QStringLiteral("s3cret-") + QLatin1String(s.key));
+    ini->WriteString(QStringLiteral("Authentication"), QStringLiteral("User"), QStringLiteral("ANNA"));
+    ini->UpdateFile();
+    for (const auto& s : secrets)
+        EXPECT_EQ(ini->ReadString(QLatin1String(s.section), QLatin1String(s.key), QString()),
+                  QStringLiteral("s3cret-") + QLatin1String(s.key))
+            << s.key;
+    EXPECT_FALSE(QJsonDocument(server.Control(QStringLiteral("__dump"), {}, false).toObject()).toJson().contains("s3cret"));
+    EXPECT_FALSE(test::ReadAll(dir.filePath(QStringLiteral("qvuser.ini"))).contains("s3cret"));
+    EXPECT_TRUE(test::ReadAll(host.secrets.FileName()).contains(QByteArray("s3cret-SYS_SMTP_PASSWORD").toBase64()));
+    EXPECT_TRUE(Stored().contains(QStringLiteral("PLANNERS|AUTHENTICATION|USER=ANNA")));
+    for (const QString& stored : Stored())
+        EXPECT_FALSE(stored.contains(QStringLiteral("s3cret"))) << stored.toStdString();
+}
+
+TEST_F(RESTIniFile, WithoutAnAnswerAtStartTheFileAnswersAndTheNextSaveSends) {
+    {
+        TUTF8IniFile local(dir.filePath(QStringLiteral("qvuser.ini")));
+        local.WriteString(QStringLiteral("Recent"), QStringLiteral("File1"), QStringLiteral("gala.qvex"));
+        local.UpdateFile();
+    }
+    server.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/Configs"), 500}}});
+    std::unique_ptr<TRESTIniFile> ini = Open(QStringLiteral("Planners"));
+    EXPECT_EQ(ini->Entries().Count(), 0);
+    EXPECT_EQ(ini->ReadString(QStringLiteral("Recent"), QStringLiteral("File1"), QString()), QStringLiteral("gala.qvex"));
+    ini->WriteString(QStringLiteral("Recent"), QStringLiteral("File1"), QStringLiteral("wedding.qvex"));
+    ini->UpdateFile();
+    EXPECT_TRUE(Stored().isEmpty());
+    // The failed save cleared the modified state; the next write brings the entry along again.
+    EXPECT_FALSE(ini->GetModified());
+    server.SetFaults({});
+    ini->WriteString(QStringLiteral("Recent"), QStringLiteral("File2"), QStringLiteral("ball.qvex"));
+    ini->UpdateFile();
+    EXPECT_EQ(Stored(), (QStringList{QStringLiteral("PLANNERS|RECENT|FILE1=wedding.qvex"),
+                                     QStringLiteral("PLANNERS|RECENT|FILE2=ball.qvex")}));
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(RequestURL, EncodesOnlyWhatCannotStandInAURL) {
+    EXPECT_EQ(EncodeRequestURL(QStringLiteral("http://h:1/Users('a b')?$filter=X eq 'Müller'")),
+              QByteArray("http://h:1/Users('a%20b')?$filter=X%20eq%20'M%C3%BCller'"));
+    // Escapes made by the caller are not encoded twice.
+    EXPECT_EQ(EncodeRequestURL(QStringLiteral("Configs?$filter=Context eq '") + ODataQuotedValue(QStringLiteral("O'Brien & Co")) + u'\''),
+              QByteArray("Configs?$filter=Context%20eq%20'O%27%27Brien%20%26%20Co'"));
+}
+
+} // namespace
+} // namespace qv
