@@ -470,6 +470,8 @@ protected:
     virtual QString ChoosePersonListFile(const QString& folder, const QString& filter);
     // The Open or Save dialog of the exchange file of the registration system.
     virtual QString ChooseExchangeFile(bool save, const QString& filter);
+    // The Open dialog of File > Import Guests > From a Text File.
+    virtual QString ChooseImportFile(const QString& filter);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -502,6 +504,8 @@ private:
     void LoadImportMaps();
     void ImportExchangeFile();
     void ExportExchangeFile();
+    void ImportFromClipboard();
+    void ImportFromFile();
     // Asks to save a modified event; false when the caller must stop (Cancel, or the event is
     // still modified after Yes).
     bool SaveModifiedEvent();
