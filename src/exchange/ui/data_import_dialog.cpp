@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QResizeEvent>
+#include <QScrollArea>
 
 namespace qv {
 
@@ -71,6 +73,15 @@ TFormDataImport::TFormDataImport(TGenericDataSet& data, const QStringList& lines
 }
 
 TFormDataImport::~TFormDataImport() = default;
+
+void TFormDataImport::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The pages' scroll areas measured themselves before the dialog had its size.
+    for (QScrollArea* area : findChildren<QScrollArea*>()) {
+        QResizeEvent resize(area->size(), area->size());
+        QCoreApplication::sendEvent(area, &resize);
+    }
+}
 
 TFormField_ImportGrid* TFormDataImport::GuestGrid() const {
     return dynamic_cast<TFormField_ImportGrid*>(fdynform->GetField(QStringLiteral("IMP_COLMAPPING")));

@@ -32,6 +32,9 @@ public:
 
     static const QString FCaptionID;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void CloseOk(bool groups);
 

@@ -21,6 +21,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -276,6 +278,12 @@ TEST_F(TextImportTest, ReviewPictures) {
             TImportGrid1* grid = d.GuestGrid()->Grid();
             EXPECT_EQ(grid->Cell(0, 0), QStringLiteral("FIRSTNAME"));
             EXPECT_EQ(grid->Cell(4, 0), QStringLiteral("NUM_OF_AUTOESCORTS"));
+            // The pages fit the dialog: nothing needs a scroll bar.
+            for (auto* area : d.findChildren<QScrollArea*>())
+                if (area->widget() != nullptr && area->isVisible()) {
+                    EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << language;
+                    EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << language;
+                }
             const QString dir = ArtifactDir();
             QDir().mkpath(dir);
             d.grab().save(dir + QStringLiteral("/text_import_dialog_%1.png").arg(QLatin1String(language)));
