@@ -332,6 +332,10 @@ TFormField* TdynamicFrame::NewField(const TFormFieldArgs& args) {
         return new TFormField_RenderArea(args);
     case fftImportGrid:
         return new TFormField_ImportGrid(args);
+    case fftFieldSel:
+        return new TFormField_FieldSel(args);
+    case fftTransferButtons:
+        return new TFormField_TransferButtons(args);
     default:
         // BITBUTTON and PROGRESS make no field; the guest, import, mapping and ticket types
         // are not part of this program's forms yet.

@@ -3,6 +3,11 @@
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/form_program.h"
 
+#include "dynforms/form_page.h"
+#include "exchange/ui/field_sel_list_box.h"
+#include "exchange/ui/transfer_buttons.h"
+
+#include <QListWidget>
 #include <QTableView>
 
 namespace qv {
@@ -49,6 +54,80 @@ void TFormField_ImportGrid::UpdateControlState() {
 
 void TFormField_ImportGrid::SetImportData(const QStringList& lines, QChar colsep, bool skipFirst) {
     if (TImportGrid1* grid = Grid()) grid->SetData(lines, colsep, skipFirst);
+}
+
+// --- FIELDSEL ---------------------------------------------------------------------------------
+
+TFormField_FieldSel::TFormField_FieldSel(const TFormFieldArgs& a) : TFormFieldLabelled(a) {
+    FFieldMapName = FormAttribute(a.attribs, QStringLiteral("@fieldmap"));
+}
+
+TFieldSelListBox* TFormField_FieldSel::Box() const {
+    return static_cast<TFieldSelListBox*>(fControlWidget.data());
+}
+
+void TFormField_FieldSel::Instantiate() {
+    auto* box = new TFieldSelListBox(OwnerWidget());
+    box->setObjectName(fid);
+    PlaceControl(box, fheight, false);
+    box->FOnChange = [this] { FieldChange(); };
+    UpdateControlState();
+}
+
+void TFormField_FieldSel::SetData(const QString& datval) {
+    TFieldSelListBox* box = Box();
+    if (!box) return;
+    box->SetFields(datval);
+    const TGenericDataSet* data = FFrame->LocalFormData();
+    box->SetfieldMapping(FFieldMapName.isEmpty() || !data ? QString() : data->GetField(FFieldMapName));
+}
+
+QString TFormField_FieldSel::GetData() const {
+    TFieldSelListBox* box = Box();
+    return box ? box->GetFields() : QString();
+}
+
+void TFormField_FieldSel::UpdateControlState() {
+    if (TFieldSelListBox* box = Box()) box->CheckListBox1->setEnabled(EffectivelyEnabled());
+}
+
+// --- TRANSFER ---------------------------------------------------------------------------------
+
+TFormField_TransferButtons::TFormField_TransferButtons(const TFormFieldArgs& a) : TFormFieldLabelled(a) {
+    FLeftFieldID = FormAttribute(a.attribs, QStringLiteral("@left-field"));
+    FRightFieldID = FormAttribute(a.attribs, QStringLiteral("@right-field"));
+}
+
+TTransferButtonFrame* TFormField_TransferButtons::Buttons() const {
+    return static_cast<TTransferButtonFrame*>(fControlWidget.data());
+}
+
+TFormField* TFormField_TransferButtons::FindField(const QString& id) const {
+    if (id.isEmpty()) return nullptr;
+    if (TFormField* field = FFrame->GetField(id)) return field;
+    return FPage ? FPage->GetField(id) : nullptr;
+}
+
+void TFormField_TransferButtons::Instantiate() {
+    auto* buttons = new TTransferButtonFrame(OwnerWidget());
+    buttons->setObjectName(fid);
+    PlaceControl(buttons, 55, false);
+    buttons->move(fpos);
+    // The list fields may be laid out after the buttons: they are looked up when needed.
+    buttons->FResolveFields = [this](TFormField*& left, TFormField*& right) {
+        if (!left) left = FindField(FLeftFieldID);
+        if (!right) right = FindField(FRightFieldID);
+    };
+    buttons->UpdateActions();
+}
+
+void TFormField_TransferButtons::SetData(const QString&) {
+    if (TTransferButtonFrame* buttons = Buttons()) buttons->UpdateActions();
+}
+
+bool TFormField_TransferButtons::GetControlSize(QSize& cs) const {
+    cs = QSize(fwidth, 55);
+    return true;
 }
 
 } // namespace qv

@@ -34,4 +34,41 @@ private:
     int FRowCount = 5;
 };
 
+class TFormField_FieldSel : public TFormFieldLabelled {
+public:
+    explicit TFormField_FieldSel(const TFormFieldArgs& a);
+    void Instantiate() override;
+    // The value is the field list; the mapping comes from the field "@fieldmap" names.
+    void SetData(const QString& datval) override;
+    QString GetData() const override;
+    void UpdateControlState() override;
+    void UpdateAction() {}
+    TFieldSelListBox* Box() const;
+
+private:
+    QString FFieldMapName;
+};
+
+// Two buttons between the list box field "@left-field" and the list view field
+// "@right-field"; it has no value and takes no part in visibility, enabling or anchors.
+class TFormField_TransferButtons : public TFormFieldLabelled {
+public:
+    explicit TFormField_TransferButtons(const TFormFieldArgs& a);
+    void Instantiate() override;
+    // Binding the form updates the buttons: the list fields exist by then.
+    void SetData(const QString&) override;
+    QString GetData() const override { return QString(); }
+    QWidget* GetWinControl() const override { return nullptr; }
+    bool GetControlSize(QSize& cs) const override;
+    void SetVisible(bool) override {}
+    bool SetFocus() override { return false; }
+    TTransferButtonFrame* Buttons() const;
+
+private:
+    TFormField* FindField(const QString& id) const;
+
+    QString FLeftFieldID;
+    QString FRightFieldID;
+};
+
 } // namespace qv
