@@ -334,6 +334,8 @@ TFormField* TdynamicFrame::NewField(const TFormFieldArgs& args) {
         return new TFormField_ImportGrid(args);
     case fftFieldSel:
         return new TFormField_FieldSel(args);
+    case fftFieldMap:
+        return new TFormField_FieldMap(args);
     case fftTransferButtons:
         return new TFormField_TransferButtons(args);
     default:

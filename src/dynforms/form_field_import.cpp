@@ -4,6 +4,7 @@
 #include "eventdata/form_program.h"
 
 #include "dynforms/form_page.h"
+#include "exchange/ui/field_map_frame.h"
 #include "exchange/ui/field_sel_list_box.h"
 #include "exchange/ui/transfer_buttons.h"
 
@@ -89,6 +90,49 @@ QString TFormField_FieldSel::GetData() const {
 
 void TFormField_FieldSel::UpdateControlState() {
     if (TFieldSelListBox* box = Box()) box->CheckListBox1->setEnabled(EffectivelyEnabled());
+}
+
+// --- FIELDMAP ---------------------------------------------------------------------------------
+
+TFormField_FieldMap::TFormField_FieldMap(const TFormFieldArgs& a) : TFormFieldLabelled(a) {
+    FDBDatabase = FormAttribute(a.attribs, QStringLiteral("@database"));
+    FDBDataset = FormAttribute(a.attribs, QStringLiteral("@dataset"));
+    FTargets = FormAttribute(a.attribs, QStringLiteral("@targets"));
+}
+
+TFrameFieldMap* TFormField_FieldMap::MapFrame() const {
+    return static_cast<TFrameFieldMap*>(fControlWidget.data());
+}
+
+void TFormField_FieldMap::Instantiate() {
+    auto* frame = new TFrameFieldMap(OwnerWidget());
+    frame->setObjectName(fid);
+    PlaceControl(frame, fheight, false);
+    frame->FOnChange = [this] { FieldChange(); };
+}
+
+void TFormField_FieldMap::SetData(const QString& datval) {
+    TFrameFieldMap* frame = MapFrame();
+    if (!frame) return;
+    if (const TGenericDataSet* data = FFrame->LocalFormData()) {
+        frame->SetDatabaseName(data->GetField(FDBDatabase));
+        const QString table = data->GetField(FDBDataset);
+        if (table != frame->TableName()) frame->SetTableName(table);
+        const QString targets = data->GetField(FTargets);
+        if (targets != frame->QVFieldNames()) frame->SetQVFieldNames(targets);
+    }
+    frame->SetFieldMapping(datval);
+}
+
+QString TFormField_FieldMap::GetData() const {
+    TFrameFieldMap* frame = MapFrame();
+    return frame ? frame->FieldMapping() : QString();
+}
+
+bool TFormField_FieldMap::GetControlSize(QSize& cs) const {
+    if (!fControlWidget) return false;
+    cs = fControlWidget->size();
+    return true;
 }
 
 // --- TRANSFER ---------------------------------------------------------------------------------

@@ -49,6 +49,24 @@ private:
     QString FFieldMapName;
 };
 
+class TFormField_FieldMap : public TFormFieldLabelled {
+public:
+    explicit TFormField_FieldMap(const TFormFieldArgs& a);
+    void Instantiate() override;
+    // Takes the source, table and program fields from the record fields the definition
+    // names, then the value as the mapping.
+    void SetData(const QString& datval) override;
+    QString GetData() const override;
+    bool GetControlSize(QSize& cs) const override;
+    void UpdateAction() {}
+    TFrameFieldMap* MapFrame() const;
+
+private:
+    QString FDBDatabase;
+    QString FDBDataset;
+    QString FTargets;
+};
+
 // Two buttons between the list box field "@left-field" and the list view field
 // "@right-field"; it has no value and takes no part in visibility, enabling or anchors.
 class TFormField_TransferButtons : public TFormFieldLabelled {

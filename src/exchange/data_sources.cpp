@@ -525,6 +525,7 @@ TDBManager::TDBManager(const QString& filename, IQVSecretStore* secrets)
 }
 
 TDBManager::~TDBManager() {
+    if (DataSourceManager() == this) SetDataSourceManager(nullptr);
     UpdateConfig();
     for (TQVDatabase* db : FDatasources) db->SetOwner(nullptr);
     FDatasources.clear();
@@ -577,6 +578,13 @@ TQVDatabase* TDBManager::FindByHandle(const QString& handle) const {
         if (db->Handle() == handle) return db;
     return nullptr;
 }
+
+namespace {
+TDBManager* gDataSourceManager = nullptr;
+} // namespace
+
+TDBManager* DataSourceManager() { return gDataSourceManager; }
+void SetDataSourceManager(TDBManager* manager) { gDataSourceManager = manager; }
 
 QStringList ListOdbcDataSources() {
     QStringList names;

@@ -204,6 +204,10 @@ private:
     int FHandles = 0;
 };
 
+// The manager of this run of the program; null before the first one is made.
+TDBManager* DataSourceManager();
+void SetDataSourceManager(TDBManager* manager);
+
 // The names of the data sources the ODBC driver manager knows (the user's and the system's).
 QStringList ListOdbcDataSources();
 

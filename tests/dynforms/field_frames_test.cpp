@@ -4,6 +4,8 @@
 #include "dynforms/form_field_import.h"
 #include "dynforms/form_field_lists.h"
 #include "dynforms/form_fixture.h"
+#include "exchange/data_sources.h"
+#include "exchange/ui/field_map_frame.h"
 #include "exchange/ui/field_sel_list_box.h"
 #include "exchange/ui/transfer_buttons.h"
 
@@ -13,8 +15,11 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QMimeData>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +38,8 @@ protected:
                   R"(<field id="SOURCE" type="LISTBOX" choice-set="FIELDS" multiselect="true" width="120" height="100"/>)"
                   R"(<field id="MOVE" type="TRANSFER" left-field="SOURCE" right-field="CHOSEN" width="40"/>)"
                   R"(<field id="CHOSEN" type="LISTVIEW" operations="remove" multiselect="true" width="160" height="100"/><br/>)"
+                  R"(<field id="DB_DATASET_FIELDMAP" type="FIELDMAP" database="DB_CONFIGDB" dataset="DB_DATASET_NAME" )"
+                  R"(targets="QVFIELDNAMES" width="400" height="150"/><br/>)"
                   R"(</PAGE></form>)");
         SetLanguage(QStringLiteral("EN"));
         FServices.ValueSets.insert(QStringLiteral("Value Sets/FIELDS"), QStringLiteral("NAME,CITY,FIRSTNAME"));
@@ -137,6 +144,62 @@ TEST_F(FieldFramesTest, TransferButtonsMoveSelectedEntriesIntoTheListViewAndBack
     QTest::mouseClick(buttons->LeftButton, Qt::LeftButton);
     EXPECT_EQ(chosen->RowCount(), 1);
     EXPECT_FALSE(buttons->LeftButton->isEnabled());
+}
+
+TEST_F(FieldFramesTest, TheMappingFrameTakesColumnsOfATableByDragAndByItsActions) {
+    const QString file = FProgram.path() + QStringLiteral("/people.sqlite");
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "create table People (\"First name\" text, \"Last name\" text, \"Home town\" text)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    TDBManager manager(FProgram.path() + QStringLiteral("/dbconfig.ini"), nullptr);
+    SetDataSourceManager(&manager);
+    std::unique_ptr<TQVDatabase> club(
+        new TQVDatabase(&manager, QStringLiteral("DRIVER={SQLite3};Database=%1;").arg(file), QStringLiteral("Club")));
+
+    FData.SetField(QStringLiteral("DB_CONFIGDB"), club->Handle());
+    FData.SetField(QStringLiteral("DB_DATASET_NAME"), QStringLiteral("People"));
+    FData.SetField(QStringLiteral("QVFIELDNAMES"), QStringLiteral("FIRSTNAME,SURNAME,CITY"));
+    // A program field that is not offered gets no item.
+    FData.SetField(QStringLiteral("DB_DATASET_FIELDMAP"), QStringLiteral("\"SURNAME=Last name\",EMAIL=Mail"));
+    FFrame->SetDataSet(&FData);
+    auto* field = dynamic_cast<TFormField_FieldMap*>(FFrame->GetField(QStringLiteral("DB_DATASET_FIELDMAP")));
+    ASSERT_NE(field, nullptr);
+    TFrameFieldMap* map = field->MapFrame();
+    EXPECT_EQ(map->DatabaseName(), QStringLiteral("Club"));
+    EXPECT_EQ(map->TableName(), QStringLiteral("People"));
+    EXPECT_EQ(map->DBFieldNames(), QStringLiteral("First name,Last name,Home town"));
+    EXPECT_EQ(map->FieldMapping(), QStringLiteral("\"SURNAME=Last name\""));
+    EXPECT_EQ(map->SourceTree->topLevelItem(1)->foreground(0).color(), QColor(Qt::blue));
+
+    // Dragging a column onto a program field's row.
+    const QModelIndex firstName = map->SourceTree->model()->index(0, 0);
+    std::unique_ptr<QMimeData> drag(map->SourceTree->model()->mimeData({firstName}));
+    ASSERT_NE(drag, nullptr);
+    const QPoint row0 = map->MapTree->visualItemRect(map->MapTree->topLevelItem(0)).center();
+    QDragEnterEvent enter(row0, Qt::CopyAction, drag.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(map->MapTree->viewport(), &enter);
+    QDragMoveEvent move(row0, Qt::CopyAction, drag.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(map->MapTree->viewport(), &move);
+    ASSERT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(row0), Qt::CopyAction, drag.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(map->MapTree->viewport(), &drop);
+
+    // Releasing the surname and assigning the town with the mouse and the actions.
+    ClickRow(map->MapTree, 1);
+    ASSERT_TRUE(map->ReleaseAction->isEnabled());
+    map->ReleaseAction->trigger();
+    ClickRow(map->MapTree, 2);
+    EXPECT_FALSE(map->ReleaseAction->isEnabled());
+    ClickRow(map->SourceTree, 2);
+    ASSERT_TRUE(map->AssignAction->isEnabled());
+    map->AssignAction->trigger();
+    EXPECT_EQ(FFrame->LocalFormData()->GetField(QStringLiteral("DB_DATASET_FIELDMAP")),
+              QStringLiteral("\"FIRSTNAME=First name\",\"CITY=Home town\""));
+    EXPECT_EQ(map->SourceTree->topLevelItem(1)->foreground(0).color(), QColor(Qt::black));
+    SetDataSourceManager(nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "dynforms/form_field_import.h"
 #include "eventdata/generic_data_set.h"
 #include "exchange/ui/data_import_dialog.h"
+#include "exchange/ui/field_map_frame.h"
 #include "exchange/ui/import_grid.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
@@ -26,6 +27,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -294,6 +296,31 @@ TEST_F(TextImportTest, ReviewPictures) {
             grid->PopupMenu1->hide();
             Click(d, "CLOSE_CANCEL");
         });
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextImportTest, ReviewPicturesOfTheFieldFrames) {
+    const QString dir = ArtifactDir();
+    QDir().mkpath(dir);
+    for (const char* language : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(language));
+        TFrameFieldMap map;
+        map.resize(460, 220);
+        map.SetQVFieldNames(QStringLiteral("FIRSTNAME,SURNAME,EMAIL,CITY,PHONE"));
+        map.SetDBFields({QStringLiteral("Vorname"), QStringLiteral("Nachname"), QStringLiteral("Mail"),
+                         QStringLiteral("Ort"), QStringLiteral("Foto")});
+        map.SetFieldMapping(QStringLiteral("FIRSTNAME=Vorname,SURNAME=Nachname,EMAIL=Mail"));
+        map.show();
+        QTest::qWaitForWindowExposed(&map);
+        EXPECT_EQ(map.MapTree->headerItem()->text(0),
+                  QLatin1String(language) == QLatin1String("EN") ? QStringLiteral("Quorvel Fields")
+                                                                   : QStringLiteral("Quorvel-Felder"));
+        map.grab().save(dir + QStringLiteral("/field_map_frame_%1.png").arg(QLatin1String(language)));
     }
     SetLanguage(QStringLiteral("EN"));
 }
