@@ -41,6 +41,8 @@ class TQVActionTable;
 class TQVGuestListExporter;
 class TQVDockManager;
 class TDockableForm;
+class TDBManager;
+class TFormDBExplorer;
 class TQVPageControl;
 class TQV_MenuList;
 struct TQVActionImages;
@@ -506,6 +508,9 @@ private:
     void ExportExchangeFile();
     void ImportFromClipboard();
     void ImportFromFile();
+    // Window > Database: the explorer of external address sources (main_window_database.cpp).
+    void CreateDatabaseActions();
+    TFormDBExplorer* EnsureDBExplorer();
     // Asks to save a modified event; false when the caller must stop (Cancel, or the event is
     // still modified after Yes).
     bool SaveModifiedEvent();
@@ -543,6 +548,8 @@ private:
     QPointer<TFormSeatTree> FSeatTreeForm;
     QPointer<TGuestForm1> FGuestForm;
     QPointer<TQuickEntryForm> FQuickEntryForm;
+    QPointer<TFormDBExplorer> FDBExplorer;
+    std::unique_ptr<TDBManager> FDBManager;
     std::unique_ptr<TGPImageList2> FRelationImages;
     std::unique_ptr<TGroupStateImageList> FGroupStateImages;
     std::unique_ptr<TGPImageList2> FDBImages;

@@ -156,6 +156,7 @@ void TQVMainForm::CreateImportActions() {
     QAction* fromFile = AddAction(QStringLiteral("IMPORTGUESTLIST_FILE"));
     connect(fromFile, &QAction::triggered, this, [this] { ImportFromFile(); });
     SetActionUpdate(fromFile, [this](QAction* a) { a->setEnabled(FEvent != nullptr); });
+    CreateDatabaseActions();
     QAction* load = AddAction(QStringLiteral("LOADPERSONLIST"));
     connect(load, &QAction::triggered, this, [this] { LoadPersonList(); });
     QAction* importEvent = AddAction(QStringLiteral("IMPORTGUESTLIST_EVENT"));

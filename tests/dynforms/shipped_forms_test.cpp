@@ -19,6 +19,7 @@ namespace {
 const char* const kShippedForms[] = {"EVENTDATA", "GUESTDATA", "GROUPDATA", "NEW_GUEST", "CONFIG",
                                      "RENAME_ROOM", "RENAME_REPORT", "EVENTSEL", "PRINTROOM",
                                      "tablewiz.xml", "SAVE_OBJECT", "ABOUT", "TIPOFTHEDAY", "EXP_CONFIG", "IMP_CONFIG",
+                                     "ADD_DATABASE", "ADD_DBQUERY", "DBTABLE",
                                      "FIELDSEL"};
 
 void FillSample(TGenericDataSet& data) {

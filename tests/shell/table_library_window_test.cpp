@@ -4,6 +4,7 @@
 
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
+#include "foundation/localization.h"
 #include "plan/qv_object.h"
 #include "plan/table_library.h"
 #include "program_folders.h"
