@@ -8,6 +8,7 @@
 #include "controls/menus.h"
 #include "controls/role_menu.h"
 #include "dialogs/field_sel_form.h"
+#include "exchange/data_sources.h"
 #include "guestviews/base_tree_frame.h"
 
 
