@@ -6,11 +6,16 @@
 
 #include "exchange/data_sources.h"
 #include "exchange/import_text.h"
+#include "exchange/ui/db_explorer.h"
 #include "exchange/ui/import_grid.h"
 
 #include "common/fake_shell.h"
+#include "foundation/ini_file.h"
+#include "foundation/shell_services.h"
 
 #include <QApplication>
+#include <QTableView>
+#include <QTreeWidget>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -81,6 +86,31 @@ void BM_OdbcRowsIntoResultSet(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_OdbcRowsIntoResultSet)->Unit(benchmark::kMillisecond);
+
+// The explorer runs a mapped table of 10,000 rows and fills its grid.
+void BM_ExplorerGridRows(benchmark::State& state) {
+    TDBManager manager(gDir->filePath(QStringLiteral("dbconfig.ini")), nullptr);
+    SetDataSourceManager(&manager);
+    auto* club = new TQVDatabase(&manager, QStringLiteral("DRIVER={SQLite3};Database=%1;").arg(gSqlite),
+                                 QStringLiteral("Club"));
+    TQVDatabaseDataset* people = club->GetDataset(QStringLiteral("People"));
+    if (!people) {
+        state.SkipWithError("no table");
+        return;
+    }
+    people->ColumnMapping = QStringLiteral("FIRSTNAME=First name,SURNAME=Surname,CITY=City");
+    TDBExplorerFrame frame;
+    frame.resize(900, 500);
+    frame.show();
+    for (auto _ : state) {
+        frame.ShowDataset(people);
+        frame.GuestListTreeView->viewport()->repaint();
+        if (frame.GuestListTreeView->topLevelItemCount() != 10000) state.SkipWithError("rows");
+    }
+    SetDataSourceManager(nullptr);
+    delete club;
+}
+BENCHMARK(BM_ExplorerGridRows)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
+#include "plan/drag_objects.h"
 #include "shell/window_shell.h"
 
 #include <QAction>
@@ -77,6 +78,24 @@ QString KindFilter(TDataSourceKind kind) {
         return QString();
     }
 }
+
+// The result grid: selected rows are dragged onto the guest views as new guests.
+class TResultGrid : public QTreeWidget {
+public:
+    explicit TResultGrid(TDBExplorerFrame* frame, QWidget* parent) : QTreeWidget(parent), FFrame(frame) {}
+
+protected:
+    void startDrag(Qt::DropActions) override {
+        std::vector<std::unique_ptr<TGenericDataSet>> entries = FFrame->SelectedEntries();
+        if (entries.empty()) return;
+        auto drag = std::make_unique<TDBEntryDragObject>();
+        for (auto& entry : entries) drag->AddDBEntry(std::move(entry));
+        StartPlanDrag(this, std::move(drag), Qt::CopyAction);
+    }
+
+private:
+    TDBExplorerFrame* FFrame;
+};
 
 } // namespace
 
@@ -167,7 +186,9 @@ TDBExplorerFrame::TDBExplorerFrame(QWidget* owner) : QFrame(owner) {
     ToolBar = new QToolBar(this);
     auto* splitter = new QSplitter(this);
     DatabaseTreeFrame = new TDatabaseTreeFrame(DataSourceManager(), splitter);
-    GuestListTreeView = new QTreeWidget(splitter);
+    GuestListTreeView = new TResultGrid(this, splitter);
+    GuestListTreeView->setDragEnabled(true);
+    GuestListTreeView->setDragDropMode(QAbstractItemView::DragOnly);
     GuestListTreeView->setObjectName(QStringLiteral("GuestListTreeView"));
     GuestListTreeView->setRootIsDecorated(false);
     GuestListTreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
