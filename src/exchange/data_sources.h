@@ -74,7 +74,7 @@ private:
 class TQVDatabaseDataset {
 public:
     TQVDatabaseDataset(TQVDatabase* database, const QString& name, const QString& sql)
-        : FDatabase(database), Name(name), SQLQuery(sql) {}
+        : Name(name), SQLQuery(sql), FDatabase(database) {}
     virtual ~TQVDatabaseDataset() = default;
 
     // Runs the SQL and fills the result set; false with the driver's message otherwise.
