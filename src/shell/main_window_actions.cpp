@@ -3,6 +3,8 @@
 
 #include "shell/main_window.h"
 
+#include "exchange/ui/db_explorer.h"
+
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "controls/dock_controls.h"
@@ -181,6 +183,7 @@ void TQVMainForm::ApplyLanguage() {
     LoadLabelFieldChoices(FProgramIni.get());
     if (FRoleConfig) FRoleConfig->UpdateRoleTranslations();
     if (FLogConsole) FLogConsole->UpdateFormUIL();
+    if (FDBExplorer) FDBExplorer->UpdateFormUIL();
     LocalizeActionList(Actions(), FActionImages.get());
     BuildMainMenu();
     BuildLanguageMenu();

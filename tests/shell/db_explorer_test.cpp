@@ -149,6 +149,13 @@ TEST_F(DatabaseExplorer, MappedRowsBecomeGuestsAndUnmappedTablesAreMappedFirst) 
     ASSERT_EQ(prompts.Asked.size(), 1);
     EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("DATASOURCE_UDL_REFUSED"));
 
+    // A new language re-captions the window and its commands.
+    form.LanguageAction(QStringLiteral("DE"))->trigger();
+    EXPECT_EQ(explorer->windowTitle(), QStringLiteral("Datenbank-Explorer"));
+    EXPECT_EQ(frame->FindFrameAction(QStringLiteral("DB_ADD_QUERY"))->text(), QString::fromUtf8("Abfrage hinzufügen..."));
+    EXPECT_NE(Node(tree, QStringLiteral("Tabellen")), nullptr);
+    form.LanguageAction(QStringLiteral("EN"))->trigger();
+
     // Removing the source whose rows are shown empties the grid.
     Click(tree, Node(tree, QStringLiteral("Club")));
     prompts.Answers.push_back(mrYes);

@@ -211,6 +211,7 @@ TDBExplorerFrame::TDBExplorerFrame(QWidget* owner) : QFrame(owner) {
     ToolBar->addAction(import);
     GuestListTreeView->addAction(selectAll);
     GuestListTreeView->addAction(import);
+    UpdateFormUIL();
     connect(DatabaseTreeFrame->DBTreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         const int kind = NodeKind(item);
         if (kind == nkTable || kind == nkQuery) ShowDataset(static_cast<TQVDatabaseDataset*>(NodeObject(item)));
@@ -222,11 +223,18 @@ TDBExplorerFrame::TDBExplorerFrame(QWidget* owner) : QFrame(owner) {
 
 TDBExplorerFrame::~TDBExplorerFrame() = default;
 
+void TDBExplorerFrame::UpdateFormUIL() {
+    for (QAction* action : std::as_const(FActions)) {
+        action->setText(LocalizeString(QStringLiteral("ACTION_CAPTIONS"), action->objectName(), action->objectName()));
+        action->setToolTip(LocalizeString(QStringLiteral("ACTION_HINTS"), action->objectName(), action->text()));
+    }
+    DatabaseTreeFrame->UpdateDatabaseTree(nullptr);
+    FillGrid();
+}
+
 QAction* TDBExplorerFrame::AddFrameAction(const char* name, std::function<void()> run) {
     auto* action = new QAction(this);
     action->setObjectName(QLatin1String(name));
-    action->setText(LocalizeString(QStringLiteral("ACTION_CAPTIONS"), action->objectName(), action->objectName()));
-    action->setToolTip(LocalizeString(QStringLiteral("ACTION_HINTS"), action->objectName(), action->text()));
     connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
     FActions.append(action);
     return action;
@@ -484,6 +492,11 @@ TFormDBExplorer::TFormDBExplorer(QWidget* parent)
     setObjectName(QStringLiteral("FormDBExplorer"));
     FFrame = new TDBExplorerFrame(this);
     setWidget(FFrame);
+}
+
+void TFormDBExplorer::UpdateFormUIL() {
+    setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, QStringLiteral("Database Explorer")));
+    FFrame->UpdateFormUIL();
 }
 
 } // namespace qv

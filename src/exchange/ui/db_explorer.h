@@ -58,6 +58,7 @@ public:
     QToolBar* ToolBar = nullptr;
     QAction* FindFrameAction(const QString& name) const;
     void UpdateActions();
+    void UpdateFormUIL();
 
     // Shows the rows of a table or query; one without a mapping is mapped first.
     void ShowDataset(TQVDatabaseDataset* dataset);
@@ -95,6 +96,8 @@ class TFormDBExplorer : public TDockableForm {
 public:
     explicit TFormDBExplorer(QWidget* parent = nullptr);
     TDBExplorerFrame* Frame() const { return FFrame; }
+    // Takes the texts of the language now chosen.
+    void UpdateFormUIL();
     static const QString FCaptionID;
 
 private:
