@@ -5,6 +5,7 @@
 #include "dynforms/form_field.h"
 #include "dynforms/form_field_grids.h"
 #include "dynforms/form_field_import.h"
+#include "dynforms/form_field_ticketsel.h"
 #include "dynforms/form_field_lists.h"
 #include "dynforms/form_field_pickers.h"
 #include "dynforms/form_field_types.h"
@@ -338,9 +339,11 @@ TFormField* TdynamicFrame::NewField(const TFormFieldArgs& args) {
         return new TFormField_FieldMap(args);
     case fftTransferButtons:
         return new TFormField_TransferButtons(args);
+    case fftTicketSel:
+        return new TFormField_TicketSel(args);
     default:
-        // BITBUTTON and PROGRESS make no field; the guest, import, mapping and ticket types
-        // are not part of this program's forms yet.
+        // BITBUTTON and PROGRESS make no field; GUESTLIST and RELATIONGRID are not part of this
+        // program's forms yet.
         return nullptr;
     }
 }
