@@ -10,6 +10,9 @@
 #include "controls/drop_files_target.h"
 #include "controls/menus.h"
 #include "controls/role_menu.h"
+#include "dialogs/field_sel_form.h"
+#include "exchange/data_sources.h"
+#include "guestviews/base_tree_frame.h"
 
 
 #include "eventdata/defaulter.h"
@@ -164,6 +167,8 @@ void TQVMainForm::FormCreate() {
     SetShellServices(this);
     SetDataServices(this);
     SetPlanShell(this);
+    // The guest lists choose their columns in the field selection dialog.
+    SetFieldSelectionDialog([](QString& columns) { return SelectFieldsDialog(columns, QString()); });
     // Report pages draw their plan pictures through the open event.
     TTmfPainterDriver::SetDefaultRenderObject([this](QPainter& g, const QRectF& r, const QString& id) {
         RenderObject(g, id, r.x(), r.y(), r.width(), r.height());
@@ -586,6 +591,7 @@ TQVMainForm::~TQVMainForm() {
     SetFolderPicker(nullptr);
     if (FPrompts && InstalledPromptService() == FPrompts.get()) SetPromptService(nullptr);
     SetPlanShell(nullptr);
+    SetFieldSelectionDialog(nullptr);
     SetDataServices(nullptr);
     SetShellServices(nullptr);
     FUserIni.reset();

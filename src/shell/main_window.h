@@ -42,6 +42,8 @@ class TQVActionTable;
 class TQVGuestListExporter;
 class TQVDockManager;
 class TDockableForm;
+class TDBManager;
+class TFormDBExplorer;
 class TQVPageControl;
 class TQV_MenuList;
 struct TQVActionImages;
@@ -505,6 +507,8 @@ protected:
     virtual QString ChoosePersonListFile(const QString& folder, const QString& filter);
     // The Open or Save dialog of the exchange file of the registration system.
     virtual QString ChooseExchangeFile(bool save, const QString& filter);
+    // The Open dialog of File > Import Guests > From a Text File.
+    virtual QString ChooseImportFile(const QString& filter);
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -537,6 +541,11 @@ private:
     void LoadImportMaps();
     void ImportExchangeFile();
     void ExportExchangeFile();
+    void ImportFromClipboard();
+    void ImportFromFile();
+    // Window > Database: the explorer of external address sources (main_window_database.cpp).
+    void CreateDatabaseActions();
+    TFormDBExplorer* EnsureDBExplorer();
     // Asks to save a modified event; false when the caller must stop (Cancel, or the event is
     // still modified after Yes).
     bool SaveModifiedEvent();
@@ -574,6 +583,8 @@ private:
     QPointer<TFormSeatTree> FSeatTreeForm;
     QPointer<TGuestForm1> FGuestForm;
     QPointer<TQuickEntryForm> FQuickEntryForm;
+    QPointer<TFormDBExplorer> FDBExplorer;
+    std::unique_ptr<TDBManager> FDBManager;
     std::unique_ptr<TGPImageList2> FRelationImages;
     std::unique_ptr<TGroupStateImageList> FGroupStateImages;
     std::unique_ptr<TGPImageList2> FDBImages;

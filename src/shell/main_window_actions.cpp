@@ -4,6 +4,8 @@
 #include "shell/main_window.h"
 
 #include "cards/card_objects.h"
+#include "exchange/ui/db_explorer.h"
+
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "controls/dock_controls.h"
@@ -202,6 +204,7 @@ void TQVMainForm::ApplyLanguage() {
     LoadCardFieldChoices();
     if (FRoleConfig) FRoleConfig->UpdateRoleTranslations();
     if (FLogConsole) FLogConsole->UpdateFormUIL();
+    if (FDBExplorer) FDBExplorer->UpdateFormUIL();
     LocalizeActionList(Actions(), FActionImages.get());
     BuildMainMenu();
     BuildLanguageMenu();

@@ -4,6 +4,7 @@
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "plan/guest.h"
 #include "shell/main_window.h"
 
 #include <QAction>

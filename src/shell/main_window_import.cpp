@@ -11,7 +11,11 @@
 #include "eventdata/guest_list.h"
 #include "eventdata/import_progress.h"
 #include "eventdata/import_result.h"
+#include "exchange/import_text.h"
+#include "exchange/spreadsheet.h"
+#include "exchange/ui/data_import_dialog.h"
 #include "exchange/ui/import_progress_dialog.h"
+#include "foundation/delimited.h"
 #include "exchange/xml_exchange.h"
 #include "foundation/comma_text.h"
 #include "foundation/conversions.h"
@@ -24,6 +28,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -119,9 +124,39 @@ void SaveSettings(TCustomIniFile& ini, const TGenericDataSet& data, const char* 
     }
 }
 
+// The rows of the first sheet that has any, as lines joined by sep (quoted where needed).
+bool ReadSpreadsheetLines(const QString& filename, QChar sep, QStringList& lines, QString& errormsg) {
+    std::unique_ptr<TSpreadsheet> book = OpenSpreadsheet(filename, errormsg);
+    if (!book) return false;
+    for (const QString& sheet : book->SheetNames()) {
+        QList<QStringList> rows;
+        if (!book->ReadSheet(sheet, rows, errormsg)) return false;
+        for (const QStringList& row : std::as_const(rows)) {
+            const QString line = JoinQuoted(row, u'"', sep);
+            if (!line.trimmed().isEmpty() && line.count(sep) != line.size()) lines.append(line);
+        }
+        if (!lines.isEmpty()) break;
+    }
+    return true;
+}
+
+bool IsSpreadsheetFile(const QString& filename) {
+    const QString suffix = QFileInfo(filename).suffix().toLower();
+    return suffix == QLatin1String("xlsx") || suffix == QLatin1String("xlsm") || suffix == QLatin1String("xls");
+}
+
 } // namespace
 
 void TQVMainForm::CreateImportActions() {
+    QAction* fromClipboard = AddAction(QStringLiteral("IMPORTGUESTLIST_CLIP"));
+    connect(fromClipboard, &QAction::triggered, this, [this] { ImportFromClipboard(); });
+    SetActionUpdate(fromClipboard, [this](QAction* a) {
+        a->setEnabled(FEvent != nullptr && !QGuiApplication::clipboard()->text().trimmed().isEmpty());
+    });
+    QAction* fromFile = AddAction(QStringLiteral("IMPORTGUESTLIST_FILE"));
+    connect(fromFile, &QAction::triggered, this, [this] { ImportFromFile(); });
+    SetActionUpdate(fromFile, [this](QAction* a) { a->setEnabled(FEvent != nullptr); });
+    CreateDatabaseActions();
     QAction* load = AddAction(QStringLiteral("LOADPERSONLIST"));
     connect(load, &QAction::triggered, this, [this] { LoadPersonList(); });
     QAction* importEvent = AddAction(QStringLiteral("IMPORTGUESTLIST_EVENT"));
@@ -141,6 +176,46 @@ QString TQVMainForm::ChooseExchangeFile(bool save, const QString& filter) {
     dialog.setDefaultSuffix(QStringLiteral("xml"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().constFirst();
+}
+
+QString TQVMainForm::ChooseImportFile(const QString& filter) {
+    QFileDialog dialog(this, QString(), FSystemData->GetField(QStringLiteral("SYS_IMPORTFOLDER")), filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+void TQVMainForm::ImportFromClipboard() {
+    if (FEvent == nullptr || RefuseWhileEventBusy()) return;
+    QStringList lines;
+    QString error;
+    if (!SplitImportRecords(QGuiApplication::clipboard()->text(), lines, error)) {
+        ShowErrorFmt(QStringLiteral("IMPORT_CLIPBOARD_FAILED"), {error});
+        return;
+    }
+    if (lines.isEmpty() || ShowImportDialog(lines, *FImportData) != 1) return;
+    ImportGuestLines(lines, QString());
+}
+
+void TQVMainForm::ImportFromFile() {
+    if (FEvent == nullptr || RefuseWhileEventBusy()) return;
+    const QString description = LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("TEXT_IMPORT_FILES"),
+                                               QStringLiteral("Guest List (csv, txt, xlsx, xls)"));
+    const QString file = ChooseImportFile(description + QStringLiteral(" (*.csv *.txt *.xlsx *.xlsm *.xls)"));
+    if (file.isEmpty()) return;
+    QStringList lines;
+    QString error;
+    const QString sep = FImportData->GetField(QStringLiteral("IMP_FIELDSEP"));
+    const bool read = IsSpreadsheetFile(file)
+                          ? ReadSpreadsheetLines(file, sep.isEmpty() ? QChar(u',') : sep.front(), lines, error)
+                          : ReadImportTextFile(file, lines, error);
+    if (!read) {
+        ShowErrorFmt(QStringLiteral("IMPORT_FILE_FAILED"), {QFileInfo(file).fileName(), error});
+        return;
+    }
+    if (lines.isEmpty() || ShowImportDialog(lines, *FImportData) != 1) return;
+    ImportGuestLines(lines, file);
 }
 
 void TQVMainForm::ImportExchangeFile() {

@@ -19,6 +19,7 @@ namespace {
 const char* const kShippedForms[] = {"EVENTDATA", "GUESTDATA", "GROUPDATA", "NEW_GUEST", "CONFIG",
                                      "RENAME_ROOM", "RENAME_REPORT", "EVENTSEL", "PRINTROOM",
                                      "tablewiz.xml", "SAVE_OBJECT", "ABOUT", "TIPOFTHEDAY", "EXP_CONFIG", "RPT_CONFIG",
+                                     "IMP_CONFIG", "ADD_DATABASE", "ADD_DBQUERY", "DBTABLE",
                                      "FIELDSEL"};
 
 void FillSample(TGenericDataSet& data) {
@@ -34,7 +35,8 @@ void FillSample(TGenericDataSet& data) {
         {"TIPTEXT", "Drag a guest from the guest list onto a seat to seat the guest. Drag the "
                     "guest onto another seat to move the guest there."},
         {"SHOWNEXTTIME", "1"}, {"ROOMPRT_PRINTTYPE", "SINGLE"}, {"ROOMPRT_GUESTNAMES", "1"},
-        {"ROOMPRT_PRINTER", "Office printer"}, {"ROOMPRT_PAGESMSG", "1 page"}};
+        {"ROOMPRT_PRINTER", "Office printer"}, {"ROOMPRT_PAGESMSG", "1 page"},
+        {"FSEL_FIELDS", "NAME:1:120,FIRSTNAME:1:100,CITY:0:80,EMAIL:1:90,TABLEID:1:60"}};
     for (const auto& v : values) data.SetField(QLatin1String(v[0]), QString::fromUtf8(v[1]));
 }
 

@@ -128,12 +128,12 @@ TEST_F(QuickEntry, ColumnsComeFromTheTemplateAndTheUsersList) {
         EXPECT_EQ(form->ColumnDef(col)->ftype, k.type) << k.fid;
         EXPECT_EQ(grid->ColumnEditor(col), form->EditorOfType(k.type)) << k.fid;
     }
-    // The column menu hides a field and keeps the choice; the field dialog is not there.
+    // The column menu hides a field and keeps the choice; the field dialog is the main window's.
     QAction* age = form->FindGridAction(QStringLiteral("QE_COLUMN_AGE"));
     ASSERT_NE(age, nullptr);
     emit form->ColumnMenu()->aboutToShow();
     EXPECT_TRUE(age->isChecked());
-    EXPECT_FALSE(form->FindGridAction(QStringLiteral("SELECTCOLUMNS"))->isEnabled());
+    EXPECT_TRUE(form->FindGridAction(QStringLiteral("SELECTCOLUMNS"))->isEnabled());
     age->trigger();
     EXPECT_EQ(ColumnOf(form, QStringLiteral("AGE")), -1);
     EXPECT_TRUE(Form->UserIni()->ReadString(QStringLiteral("GuestGrid Config"), QStringLiteral("ColumnFields"), QString())

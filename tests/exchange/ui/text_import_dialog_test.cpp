@@ -1,0 +1,328 @@
+// The preview grid of delimited text with its column menu, and the text import dialog that
+// hosts a guest grid and a group grid on the import settings record.
+
+#include "common/fake_shell.h"
+#include "common/test_support.h"
+#include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field.h"
+#include "dynforms/form_field_import.h"
+#include "eventdata/generic_data_set.h"
+#include "exchange/ui/data_import_dialog.h"
+#include "exchange/ui/field_map_frame.h"
+#include "exchange/ui/import_grid.h"
+#include "foundation/ini_file.h"
+#include "foundation/localization.h"
+#include "foundation/shell_services.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class TextImportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
+        FShell.Config = std::make_unique<TUTF8IniFile>(SourceDir() + "/config/qvconfig.ini");
+        SetShellServices(&FShell);
+        SetLanguage(QStringLiteral("EN"));
+    }
+    void TearDown() override {
+        SetShellServices(nullptr);
+        qunsetenv("QUORVEL_PROGRAM_DIR");
+    }
+
+    // Presses and releases the mouse on a column's header button, as a user opens its menu.
+    static void ClickHeader(TImportGrid1& grid, int col) {
+        const QPoint at = grid.HeaderRect(col).center();
+        QTest::mousePress(grid.HeaderWidget(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(grid.HeaderWidget(), Qt::LeftButton, {}, at);
+    }
+    // Chooses the menu entry of that caption with the mouse; the menu must be open.
+    static void Choose(TImportGrid1& grid, const QString& caption) {
+        QMenu* menu = grid.PopupMenu1;
+        ASSERT_TRUE(menu->isVisible());
+        for (QAction* action : menu->actions())
+            if (action->text() == caption) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+                return;
+            }
+        FAIL() << "no menu entry " << caption.toStdString();
+    }
+    static QStringList Header(const TImportGrid1& grid) {
+        QStringList header;
+        for (int col = 0; col < grid.ColCount(); ++col) header.append(grid.Cell(col, 0));
+        return header;
+    }
+
+    TFakeShell FShell;
+};
+
+TEST_F(TextImportTest, HeadingsThatNameFieldsMapTheirColumnsAndTheFirstLineMayBeSkipped) {
+    TImportGrid1 grid(nullptr, gmPerson);
+    int changes = 0;
+    grid.FOnChange = [&] { ++changes; };
+    // Letter case does not matter; a heading no field has and a longer row stay as they are.
+    const QStringList lines{QStringLiteral("FIRST NAME;surname;Shoe size"), QStringLiteral("Anna;Berg;38;x"),
+                            QStringLiteral("Ben; ;")};
+    grid.SetData(lines, u';', true);
+    EXPECT_EQ(Header(grid), (QStringList{"FIRSTNAME", "SURNAME", "", ""}));
+    EXPECT_EQ(grid.GetDataColMapping(), QStringLiteral("FIRSTNAME,SURNAME,,"));
+    EXPECT_GT(changes, 0);
+    ASSERT_EQ(grid.RowCount(), 3);
+    EXPECT_EQ(grid.Cell(0, 1), QStringLiteral("Anna"));
+    EXPECT_EQ(grid.Cell(3, 1), QStringLiteral("x"));
+    // A blank field leaves its cell empty; missing fields too.
+    EXPECT_EQ(grid.Cell(1, 2), QString());
+    EXPECT_EQ(grid.Cell(3, 2), QString());
+    // Without skipping, the heading line is a row of its own; a mapping already made stays.
+    grid.SetDataColMapping(QStringLiteral("CITY,,,"));
+    grid.SetData(lines, u';', false);
+    EXPECT_EQ(Header(grid), (QStringList{"CITY", "SURNAME", "", ""}));
+    EXPECT_EQ(grid.Cell(0, 1), QStringLiteral("FIRST NAME"));
+    // The wrong separator gives one column.
+    grid.SetDataColMapping(QString());
+    grid.SetData(lines, u',', false);
+    EXPECT_EQ(grid.ColCount(), 1);
+    EXPECT_EQ(grid.Cell(0, 0), QString());
+}
+
+TEST_F(TextImportTest, RowCountsAndTheMappingText) {
+    struct Case {
+        QStringList lines;
+        bool skip;
+        int rows;
+        QString firstCell;
+    };
+    const Case cases[] = {
+        {{"Anna,Berg"}, false, 2, "Anna"},
+        {{"Anna,Berg"}, true, 2, ""},
+        {{}, false, 2, ""},
+        {{"a", "b", "c"}, true, 3, "b"},
+        // A quoted line break stays in its field.
+        {{"\"Anna\nMaria\",Berg"}, false, 2, "Anna\nMaria"},
+    };
+    for (const Case& c : cases) {
+        TImportGrid1 grid(nullptr, gmPerson);
+        grid.SetData(c.lines, u',', c.skip);
+        EXPECT_EQ(grid.RowCount(), c.rows) << c.lines.join('|').toStdString();
+        EXPECT_EQ(grid.Cell(0, 1), c.firstCell) << c.lines.join('|').toStdString();
+    }
+    TImportGrid1 grid(nullptr, gmPerson);
+    grid.SetData({QStringLiteral("1,2,3")}, u',', false);
+    grid.SetDataColMapping(QStringLiteral("FIRSTNAME,,SURNAME"));
+    EXPECT_EQ(grid.GetDataColMapping(), QStringLiteral("FIRSTNAME,,SURNAME"));
+    EXPECT_EQ(grid.Cell(2, 1), QStringLiteral("3"));
+    // The mapping decides the number of columns.
+    grid.SetDataColMapping(QStringLiteral("FIRSTNAME"));
+    EXPECT_EQ(grid.ColCount(), 1);
+}
+
+TEST_F(TextImportTest, TheColumnMenuMovesAFieldAndLetsCountingColumnsRepeat) {
+    TImportGrid1 grid(nullptr, gmPerson);
+    grid.resize(500, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.SetData({QStringLiteral("Anna,Berg,2,1")}, u',', false);
+    grid.SetDataColMapping(QStringLiteral("SURNAME,,,"));
+    int changes = 0;
+    grid.FOnChange = [&] { ++changes; };
+
+    ClickHeader(grid, 1);
+    EXPECT_EQ(grid.PopupCol(), 1);
+    // The menu ticks what some column holds.
+    const auto ticked = [&](const QString& caption) {
+        for (QAction* a : grid.PopupMenu1->actions())
+            if (a->text() == caption) return a->isChecked();
+        return false;
+    };
+    EXPECT_TRUE(ticked(QStringLiteral("Surname")));
+    EXPECT_FALSE(ticked(QStringLiteral("First name")));
+    Choose(grid, QStringLiteral("Surname"));
+    // A field fills one column: the first column gave it up.
+    EXPECT_EQ(Header(grid), (QStringList{"", "SURNAME", "", ""}));
+    EXPECT_EQ(changes, 1);
+
+    for (int col : {2, 3}) {
+        ClickHeader(grid, col);
+        Choose(grid, QStringLiteral("# of Escorts"));
+    }
+    EXPECT_EQ(Header(grid), (QStringList{"", "SURNAME", "NUM_OF_AUTOESCORTS", "NUM_OF_AUTOESCORTS"}));
+    ClickHeader(grid, 3);
+    Choose(grid, QStringLiteral("do not import"));
+    EXPECT_EQ(grid.GetDataColMapping(), QStringLiteral(",SURNAME,NUM_OF_AUTOESCORTS,"));
+    // Releasing over another button opens nothing.
+    QTest::mousePress(grid.HeaderWidget(), Qt::LeftButton, {}, grid.HeaderRect(0).center());
+    QTest::mouseRelease(grid.HeaderWidget(), Qt::LeftButton, {}, grid.HeaderRect(1).center());
+    EXPECT_FALSE(grid.PopupMenu1->isVisible());
+
+    // Groups count men, women and members; the audit fields are never offered to guests.
+    TImportGrid1 groups(nullptr, gmGroup);
+    QStringList captions;
+    for (QAction* a : groups.PopupMenu1->actions()) captions.append(a->text());
+    EXPECT_TRUE(captions.contains(QStringLiteral("# Males in Group")));
+    EXPECT_FALSE(captions.contains(QStringLiteral("# of Escorts")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("Group name")));
+    EXPECT_FALSE(TImportGrid1::DefaultFieldNames(gmPerson).contains(QStringLiteral("Ts_create")));
+}
+
+// The dialog on a record; act works on it once it shows.
+int RunImportDialog(const QStringList& lines, TGenericDataSet& data,
+                    const std::function<void(TFormDataImport&)>& act) {
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TFormDataImport*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "no import dialog";
+            return;
+        }
+        act(*dialog);
+    });
+    return ShowImportDialog(lines, data);
+}
+
+QWidget* Control(TFormDataImport& d, const char* id) {
+    TFormField* field = d.Frame()->GetField(QLatin1String(id));
+    return field != nullptr ? field->GetWinControl() : nullptr;
+}
+
+void Click(TFormDataImport& d, const char* id) {
+    auto* button = qobject_cast<QPushButton*>(Control(d, id));
+    ASSERT_NE(button, nullptr) << id;
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+TEST_F(TextImportTest, TheDialogRefillsOnANewSeparatorAndWritesTheRecordOnImportOnly) {
+    TGenericDataSet data;
+    data.SetField(QStringLiteral("IMP_FIELDSEP"), QStringLiteral(","));
+    data.SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("0"));
+    data.SetField(QStringLiteral("IMP_GROUPFIELDSEP"), QStringLiteral(";"));
+    const QStringList lines{QStringLiteral("First name;Surname;Group name"), QStringLiteral("Anna;Berg;Chor")};
+
+    // Cancel keeps the record.
+    EXPECT_EQ(RunImportDialog(lines, data, [](TFormDataImport& d) {
+                  ASSERT_NE(d.GuestGrid(), nullptr);
+                  ASSERT_NE(d.GroupGrid(), nullptr);
+                  EXPECT_EQ(d.GuestGrid()->Grid()->ColCount(), 1);
+                  EXPECT_EQ(d.GroupGrid()->GetData(), QStringLiteral(",,GROUPNAME"));
+                  Click(d, "CLOSE_CANCEL");
+              }),
+              0);
+    EXPECT_EQ(data.GetField(QStringLiteral("IMP_COLMAPPING")), QString());
+
+    // The separator chosen in the dialog refills the guest grid, which maps its headings; the
+    // heading line is then skipped.
+    EXPECT_EQ(RunImportDialog(lines, data, [](TFormDataImport& d) {
+                  auto* sep = qobject_cast<QComboBox*>(Control(d, "IMP_FIELDSEP"));
+                  ASSERT_NE(sep, nullptr);
+                  sep->setFocus();
+                  QTest::keyClick(sep, Qt::Key_Down);
+                  EXPECT_EQ(sep->currentIndex(), 1);
+                  TImportGrid1* grid = d.GuestGrid()->Grid();
+                  EXPECT_EQ(grid->GetDataColMapping(), QStringLiteral("FIRSTNAME,SURNAME,GROUPNAME"));
+                  auto* skip = qobject_cast<QCheckBox*>(Control(d, "IMP_IGNOREFIRST"));
+                  ASSERT_NE(skip, nullptr);
+                  QTest::mouseClick(skip, Qt::LeftButton, {}, QPoint(6, skip->height() / 2));
+                  EXPECT_EQ(grid->RowCount(), 2);
+                  EXPECT_EQ(grid->Cell(0, 1), QStringLiteral("Anna"));
+                  Click(d, "CLOSE_OK");
+              }),
+              1);
+    EXPECT_EQ(data.GetField(QStringLiteral("IMP_FIELDSEP")), QStringLiteral(";"));
+    EXPECT_EQ(data.GetField(QStringLiteral("IMP_IGNOREFIRST")), QStringLiteral("1"));
+    EXPECT_EQ(data.GetField(QStringLiteral("IMP_COLMAPPING")), QStringLiteral("FIRSTNAME,SURNAME,GROUPNAME"));
+    EXPECT_EQ(data.GetField(QStringLiteral("IMP_GROUPIMPORT")), QStringLiteral("0"));
+
+    // The group page's button confirms a group import.
+    EXPECT_EQ(RunImportDialog(lines, data, [](TFormDataImport& d) {
+                  auto* tabs = d.Frame()->findChild<QTabWidget*>();
+                  ASSERT_NE(tabs, nullptr);
+                  tabs->setCurrentIndex(1);
+                  Click(d, "CLOSE_OK_GROUP");
+              }),
+              1);
+    EXPECT_EQ(data.GetField(QStringLiteral("IMP_GROUPIMPORT")), QStringLiteral("1"));
+    EXPECT_EQ(data.GetField(QStringLiteral("IMP_GROUPCOLMAPPING")), QStringLiteral(",,GROUPNAME"));
+}
+
+TEST_F(TextImportTest, ReviewPictures) {
+    for (const char* language : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(language));
+        // The headings of the file are the field names of the planner's language.
+        const QStringList lines{DataTextOf(QStringLiteral("FIRSTNAME")) + u',' + DataTextOf(QStringLiteral("SURNAME")) +
+                                    u',' + DataTextOf(QStringLiteral("EMAIL")) + QStringLiteral(",Notes,Escorts"),
+                                QStringLiteral("Anna,Berg,anna@example.org,\"Vegetarian, no nuts\",1"),
+                                QString::fromUtf8("Ben,Krüger,ben@example.org,,0"),
+                                QString::fromUtf8("Clara,Öztürk,clara@example.org,Wheelchair,2")};
+        TGenericDataSet data;
+        data.SetField(QStringLiteral("IMP_FIELDSEP"), QStringLiteral(","));
+        data.SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("1"));
+        data.SetField(QStringLiteral("IMP_MATCHCOLUMNS"), QStringLiteral("SURNAME,FIRSTNAME"));
+        data.SetField(QStringLiteral("IMP_COLMAPPING"), QStringLiteral(",,,,NUM_OF_AUTOESCORTS"));
+        RunImportDialog(lines, data, [language](TFormDataImport& d) {
+            QTest::qWaitForWindowExposed(&d);
+            TImportGrid1* grid = d.GuestGrid()->Grid();
+            EXPECT_EQ(grid->Cell(0, 0), QStringLiteral("FIRSTNAME"));
+            EXPECT_EQ(grid->Cell(4, 0), QStringLiteral("NUM_OF_AUTOESCORTS"));
+            // The pages fit the dialog: nothing needs a scroll bar.
+            for (auto* area : d.findChildren<QScrollArea*>())
+                if (area->widget() != nullptr && area->isVisible()) {
+                    EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << language;
+                    EXPECT_FALSE(area->verticalScrollBar()->isVisible()) << language;
+                }
+            const QString dir = ArtifactDir();
+            QDir().mkpath(dir);
+            d.grab().save(dir + QStringLiteral("/text_import_dialog_%1.png").arg(QLatin1String(language)));
+            grid->PopupColumnMenu(3);
+            QImage menu = grid->PopupMenu1->grab().toImage();
+            EXPECT_FALSE(menu.isNull());
+            menu.save(dir + QStringLiteral("/text_import_column_menu_%1.png").arg(QLatin1String(language)));
+            grid->PopupMenu1->hide();
+            Click(d, "CLOSE_CANCEL");
+        });
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextImportTest, ReviewPicturesOfTheFieldFrames) {
+    const QString dir = ArtifactDir();
+    QDir().mkpath(dir);
+    for (const char* language : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(language));
+        TFrameFieldMap map;
+        map.resize(460, 220);
+        map.SetQVFieldNames(QStringLiteral("FIRSTNAME,SURNAME,EMAIL,CITY,PHONE"));
+        map.SetDBFields({QStringLiteral("Vorname"), QStringLiteral("Nachname"), QStringLiteral("Mail"),
+                         QStringLiteral("Ort"), QStringLiteral("Foto")});
+        map.SetFieldMapping(QStringLiteral("FIRSTNAME=Vorname,SURNAME=Nachname,EMAIL=Mail"));
+        map.show();
+        QTest::qWaitForWindowExposed(&map);
+        EXPECT_EQ(map.MapTree->headerItem()->text(0),
+                  QLatin1String(language) == QLatin1String("EN") ? QStringLiteral("Quorvel Fields")
+                                                                   : QStringLiteral("Quorvel-Felder"));
+        map.grab().save(dir + QStringLiteral("/field_map_frame_%1.png").arg(QLatin1String(language)));
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
+
+} // namespace

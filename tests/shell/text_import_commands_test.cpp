@@ -1,0 +1,186 @@
+// File > Import Guests > From the Clipboard and From a File: the text or workbook read, the
+// text import dialog, and the guests it brings in; files that cannot be read change nothing.
+
+#include "common/scripted_prompts.h"
+#include "common/test_support.h"
+#include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field.h"
+#include "eventdata/event.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/guest_list.h"
+#include "exchange/ui/data_import_dialog.h"
+#include "foundation/localization.h"
+#include "plan/guest.h"
+#include "program_folders.h"
+#include "shell/main_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <zip.h>
+
+using namespace qv;
+using namespace qv::test;
+
+namespace {
+
+class TextImportCommands : public ProgramFolders {};
+
+class ImportFileForm : public TQVMainForm {
+public:
+    QString Chosen;
+    QString Filter;
+    QString ChooseImportFile(const QString& filter) override {
+        Filter = filter;
+        return Chosen;
+    }
+};
+
+// Confirms the guest import of the text import dialog once it shows; counts the dialogs.
+void ConfirmNextImportDialog(int& shown) {
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = qobject_cast<TFormDataImport*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        ++shown;
+        TFormField* ok = dialog->Frame()->GetField(QStringLiteral("CLOSE_OK"));
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(qobject_cast<QPushButton*>(ok->GetWinControl()), Qt::LeftButton);
+    });
+}
+
+void WriteWorkbook(const QString& path) {
+    const std::pair<const char*, std::string> parts[] = {
+        {"xl/workbook.xml",
+         R"(<workbook xmlns:r="r"><sheets><sheet name="Leer" r:id="rId1"/><sheet name="Gäste" r:id="rId2"/></sheets></workbook>)"},
+        {"xl/_rels/workbook.xml.rels",
+         R"(<Relationships><Relationship Id="rId1" Target="worksheets/sheet1.xml"/>)"
+         R"(<Relationship Id="rId2" Target="worksheets/sheet2.xml"/></Relationships>)"},
+        {"xl/worksheets/sheet1.xml", "<worksheet><sheetData/></worksheet>"},
+        {"xl/worksheets/sheet2.xml",
+         R"(<worksheet><sheetData><row r="1"><c t="inlineStr"><is><t>First name</t></is></c>)"
+         R"(<c t="inlineStr"><is><t>Surname</t></is></c></row>)"
+         R"(<row r="2"><c t="inlineStr"><is><t>Berg, Anna</t></is></c><c t="inlineStr"><is><t>Lind</t></is></c></row>)"
+         R"(<row r="4"><c t="inlineStr"><is><t>Ben</t></is></c><c t="inlineStr"><is><t>Kruse</t></is></c></row>)"
+         R"(</sheetData></worksheet>)"},
+    };
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    for (const auto& [name, content] : parts) {
+        zip_source_t* src = zip_source_buffer(zip, content.data(), content.size(), 0);
+        ASSERT_GE(zip_file_add(zip, name, src, ZIP_FL_ENC_UTF_8), 0);
+    }
+    ASSERT_EQ(zip_close(zip), 0);
+}
+
+TEST_F(TextImportCommands, AFileOrWorkbookComesInThroughTheDialogWithQuotedLineBreaksKept) {
+    SetLanguage(QStringLiteral("EN"));
+    QTemporaryDir dir;
+    ImportFileForm form;
+    form.UpdateActions();
+    QAction* fromFile = form.FindAction(QStringLiteral("IMPORTGUESTLIST_FILE"));
+    ASSERT_NE(fromFile, nullptr);
+    EXPECT_TRUE(fromFile->isEnabled());
+    TGenericDataSet* settings = form.ImportData();
+    settings->SetField(QStringLiteral("IMP_FIELDSEP"), QStringLiteral(";"));
+    settings->SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("1"));
+    TScriptedPrompts prompts;
+
+    form.Chosen = dir.filePath(QStringLiteral("guests.csv"));
+    WriteFile(form.Chosen, "First name;Surname;City\r\nAnna;Berg;\"K\xC3\xB6ln\r\nS\xC3\xBC" "d\"\r\nBen;Kruse;Bonn\r\n");
+    int dialogs = 0;
+    ConfirmNextImportDialog(dialogs);
+    fromFile->trigger();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(form.Filter.contains(QLatin1String("*.xlsx")));
+    TGuestList* guests = form.EventData()->GuestList();
+    ASSERT_EQ(guests->Count(), 2);
+    EXPECT_EQ(guests->GetGuest(0)->GetFieldValue(QStringLiteral("SURNAME")), QStringLiteral("Berg"));
+    EXPECT_EQ(guests->GetGuest(0)->GetFieldValue(QStringLiteral("CITY")), QString::fromUtf8("Köln\r\nSüd"));
+    EXPECT_EQ(settings->GetField(QStringLiteral("IMP_COLMAPPING")), QStringLiteral("FIRSTNAME,SURNAME,CITY"));
+
+    // The first sheet with rows; empty rows are left out and a comma inside a cell stays in it.
+    form.Chosen = dir.filePath(QStringLiteral("guests.xlsx"));
+    settings->SetField(QStringLiteral("IMP_FIELDSEP"), QStringLiteral(","));
+    settings->SetField(QStringLiteral("IMP_COLMAPPING"), QString());
+    WriteWorkbook(form.Chosen);
+    ConfirmNextImportDialog(dialogs);
+    form.UpdateActions();
+    fromFile->trigger();
+    EXPECT_EQ(dialogs, 2);
+    ASSERT_EQ(guests->Count(), 4);
+    EXPECT_EQ(guests->GetGuest(2)->GetFieldValue(QStringLiteral("FIRSTNAME")), QStringLiteral("Berg, Anna"));
+    EXPECT_EQ(guests->GetGuest(3)->GetFieldValue(QStringLiteral("SURNAME")), QStringLiteral("Kruse"));
+
+    // Files that cannot be read are refused naming the reason; no dialog, no guest.
+    const QByteArray bad[] = {QByteArray("Anna;\"Berg\r\n"), QByteArray("Anna\0Berg\r\n", 11)};
+    for (const QByteArray& bytes : bad) {
+        form.Chosen = dir.filePath(QStringLiteral("bad.csv"));
+        WriteFile(form.Chosen, bytes);
+        prompts.Asked.clear();
+        form.UpdateActions();
+        fromFile->trigger();
+        ASSERT_EQ(prompts.Asked.size(), 1);
+        EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_FILE_FAILED"));
+    }
+    form.Chosen = dir.filePath(QStringLiteral("broken.xlsx"));
+    WriteFile(form.Chosen, "PK not really");
+    prompts.Asked.clear();
+    form.UpdateActions();
+    fromFile->trigger();
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_FILE_FAILED"));
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(guests->Count(), 4);
+}
+
+TEST_F(TextImportCommands, TheClipboardCommandWaitsForTextAndMayImportGroups) {
+    SetLanguage(QStringLiteral("EN"));
+    TQVMainForm form;
+    QAction* fromClipboard = form.FindAction(QStringLiteral("IMPORTGUESTLIST_CLIP"));
+    ASSERT_NE(fromClipboard, nullptr);
+    QGuiApplication::clipboard()->clear();
+    form.UpdateActions();
+    EXPECT_FALSE(fromClipboard->isEnabled());
+    QGuiApplication::clipboard()->setText(QStringLiteral("Group name;# Males in Group\nChor;2\n"));
+    form.UpdateActions();
+    EXPECT_TRUE(fromClipboard->isEnabled());
+
+    TGenericDataSet* settings = form.ImportData();
+    settings->SetField(QStringLiteral("IMP_GROUPFIELDSEP"), QStringLiteral(";"));
+    settings->SetField(QStringLiteral("IMP_GROUPIGNOREFIRST"), QStringLiteral("1"));
+    // Counting columns are chosen by hand; the heading of a field maps its column.
+    settings->SetField(QStringLiteral("IMP_GROUPCOLMAPPING"), QStringLiteral(",NUM_OF_GROUPMALES"));
+    TScriptedPrompts prompts;
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        auto* dialog = qobject_cast<TFormDataImport*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        shown = true;
+        TFormField* ok = dialog->Frame()->GetField(QStringLiteral("CLOSE_OK_GROUP"));
+        ASSERT_NE(ok, nullptr);
+        dialog->Frame()->findChild<QTabWidget*>()->setCurrentIndex(1);
+        QTest::mouseClick(qobject_cast<QPushButton*>(ok->GetWinControl()), Qt::LeftButton);
+    });
+    fromClipboard->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(settings->GetField(QStringLiteral("IMP_GROUPCOLMAPPING")), QStringLiteral("GROUPNAME,NUM_OF_GROUPMALES"));
+    EXPECT_EQ(form.EventData()->GuestList()->Count(), 2);
+
+    // A quote never closed: refused, nothing imported.
+    QGuiApplication::clipboard()->setText(QStringLiteral("Anna;\"Berg\n"));
+    prompts.Asked.clear();
+    form.UpdateActions();
+    fromClipboard->trigger();
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_CLIPBOARD_FAILED"));
+    EXPECT_EQ(form.EventData()->GuestList()->Count(), 2);
+}
+
+} // namespace
