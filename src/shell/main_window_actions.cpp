@@ -4,12 +4,11 @@
 #include "shell/main_window.h"
 
 #include "cards/card_objects.h"
-#include "exchange/ui/db_explorer.h"
-
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "controls/dock_controls.h"
 #include "controls/dockable_form.h"
+#include "exchange/ui/db_explorer.h"
 #include "controls/menus.h"
 #include "controls/role_menu.h"
 #include "eventdata/role.h"
