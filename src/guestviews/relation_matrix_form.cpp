@@ -396,13 +396,13 @@ void TFormRelationMatrix::BuildCornerToolbars() {
     FColToolbar->setObjectName(QStringLiteral("RELMATRIX_H_TOOLBAR"));
     FColToolbar->SetColor(kMapColor);
     FColToolbar->setOrientation(Qt::Vertical);
-    FColToolbar->setStyleSheet(QStringLiteral("QToolBar { border: none; spacing: 1px; padding: 0px; }"));
+    FColToolbar->setStyleSheet(QStringLiteral("QToolBar { border: none; spacing: 0px; padding: 0px; }"));
     FColToolbar->setGeometry(kHeaderSize - 40, 1, 40, kHeaderSize - 30);
     FRowToolbar = new TQVToolbar(FCorner);
     FRowToolbar->setObjectName(QStringLiteral("RELMATRIX_V_TOOLBAR"));
     FRowToolbar->SetColor(kMapColor);
-    FRowToolbar->setStyleSheet(QStringLiteral("QToolBar { border: none; spacing: 1px; padding: 0px; }"));
-    FRowToolbar->setGeometry(1, kHeaderSize - 26, kHeaderSize - 30, 26);
+    FRowToolbar->setStyleSheet(QStringLiteral("QToolBar { border: none; spacing: 0px; padding: 0px; }"));
+    FRowToolbar->setGeometry(1, kHeaderSize - 26, kHeaderSize - 16, 26);
     if (IQVWindowShell* shell = WindowShell()) {
         shell->ConfigureToolbarFromDefinition(FColToolbar, QStringLiteral("RELMATRIX_H_TOOLBAR"), &ActionList1);
         shell->ConfigureToolbarFromDefinition(FRowToolbar, QStringLiteral("RELMATRIX_V_TOOLBAR"), &ActionList1);

@@ -114,6 +114,9 @@ void TQVMainForm::ShowToolWindow(TDockableForm* form, bool show) {
         LeftDockSiteDockDrop(form);
         ShowDockPanel(true, form);
     } else {
+        // A page hidden before still belongs to the page control's stack: take it out so
+        // that it docks as a page again.
+        if (form->parentWidget()) form->setParent(nullptr);
         PageControl1DockDrop(form);
     }
 }

@@ -97,7 +97,8 @@ void TQVMainForm::CreateGuestTreeWindows() {
     PageControl1DockDrop(FSeatTreeForm);
     // The relation matrix exists from the start and is shown on demand.
     FRelationMatrixForm = new TFormRelationMatrix();
-    FRelationMatrixForm->hide();
+    PageControl1DockDrop(FRelationMatrixForm);
+    ShowToolWindow(FRelationMatrixForm, false);
     TGuestTreeviewFrame::SetAutoSeater(
         [this](const QList<QList<TQV_Group*>>& runs, const QList<TQV_Guest*>& guests) { RunAutoSeating(runs, guests); });
     // The guest commands follow the first list from now on.

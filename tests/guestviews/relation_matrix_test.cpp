@@ -54,8 +54,9 @@ protected:
         Cleo = AddGuest(QStringLiteral("Cleo"), QStringLiteral("Cramer"));
         Matrix = Form->RelationMatrixForm();
         ASSERT_NE(Matrix, nullptr);
-        Matrix->resize(600, 420);
-        Matrix->show();
+        Form->resize(1000, 700);
+        Form->show();
+        Form->ShowToolWindow(Matrix, true);
         Matrix->UpdateRelationMatrix();
         Event()->SetModified(false);
     }
@@ -250,7 +251,7 @@ TEST_F(RelationMatrix, FollowsTheGuestListAndShowsAnEmptyEventBlocked) {
 TEST_F(RelationMatrix, ReachableFromTheWindowMenu) {
     QAction* window = Form->FindAction(QStringLiteral("WINDOW_RELATIONMATRIX"));
     ASSERT_NE(window, nullptr);
-    Matrix->close();
+    Form->ShowToolWindow(Matrix, false);
     Form->UpdateActions();
     EXPECT_TRUE(window->isEnabled());
     window->trigger();
@@ -269,9 +270,11 @@ TEST_F(RelationMatrix, ReviewPictures) {
     guests[4]->AddGuestLink(guests[6], 4);
     guests[5]->AddGuestLink(guests[7], -5);
     guests[7]->AddEscortLink(guests[6], -1);
-    Form->show();
     Form->resize(1100, 720);
+    Form->ShowToolWindow(Matrix, false);
+    Form->UpdateActions();
     Form->FindAction(QStringLiteral("WINDOW_RELATIONMATRIX"))->trigger();
+    ASSERT_TRUE(Matrix->isVisible());
     Matrix->UpdateRelationMatrix();
     Select(guests[2], guests[3]);
     QDir().mkpath(test::ArtifactDir());
