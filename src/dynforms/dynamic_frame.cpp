@@ -4,6 +4,7 @@
 #include "controls/themed_dialogs.h"
 #include "dynforms/form_field.h"
 #include "dynforms/form_field_grids.h"
+#include "dynforms/form_field_relations.h"
 #include "dynforms/form_field_lists.h"
 #include "dynforms/form_field_pickers.h"
 #include "dynforms/form_field_types.h"
@@ -329,6 +330,8 @@ TFormField* TdynamicFrame::NewField(const TFormFieldArgs& args) {
         return new TFormField_ConditionGrid(args);
     case fftRenderArea:
         return new TFormField_RenderArea(args);
+    case fftRelationGrid:
+        return new TFormField_RelationGrid(args);
     default:
         // BITBUTTON and PROGRESS make no field; the guest, import, mapping and ticket types
         // are not part of this program's forms yet.

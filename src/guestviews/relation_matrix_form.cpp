@@ -32,16 +32,16 @@ namespace qv {
 
 namespace {
 
-const QString kCaptions = QStringLiteral("ACTION_CAPTIONS");
+const QString kMatrixCaptions = QStringLiteral("ACTION_CAPTIONS");
 
 // The window's colours: the axis tint, the current cell and the mirror of the current cell.
-const QColor kMapColor(0xE6, 0xEE, 0xF8);
-const QColor kSelectedColor(0xB4, 0xCC, 0xEE);
-const QColor kHighlightColor(0xFF, 0xEC, 0xA8);
-const QColor kGridLineColor(0xD4, 0xD4, 0xD4);
+const QColor kMatrixMapColor(0xE6, 0xEE, 0xF8);
+const QColor kMatrixSelectedColor(0xB4, 0xCC, 0xEE);
+const QColor kMatrixHighlightColor(0xFF, 0xEC, 0xA8);
+const QColor kMatrixGridLineColor(0xD4, 0xD4, 0xD4);
 
 // The digit 1 to 5 of the main keyboard, whatever the layout makes of it with Shift held.
-int MainKeyboardDigit(const QKeyEvent* event) {
+int MatrixKeyDigit(const QKeyEvent* event) {
     if (event->key() >= Qt::Key_1 && event->key() <= Qt::Key_5) return event->key() - Qt::Key_0;
     // X11 scan codes of the keys 1 to 5 of the top row.
     const quint32 scan = event->nativeScanCode();
@@ -49,7 +49,7 @@ int MainKeyboardDigit(const QKeyEvent* event) {
     return 0;
 }
 
-QIcon StripIcon(const TGPImageList2* images, int index) {
+QIcon MatrixStripIcon(const TGPImageList2* images, int index) {
     if (!images || index < 0) return {};
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -59,7 +59,7 @@ QIcon StripIcon(const TGPImageList2* images, int index) {
     return QIcon(pixmap);
 }
 
-void DrawGuestImage(QPainter& p, const TQV_Guest* guest, int x, int y) {
+void DrawMatrixGuestImage(QPainter& p, const TQV_Guest* guest, int x, int y) {
     TRoleConfig* config = CurrentRoleConfig();
     if (!guest || !config || !config->RoleImageList()) return;
     config->RoleImageList()->SmallRoleImages().Draw(p, x, y, guest->ImageIndex());
@@ -217,7 +217,7 @@ TFormRelationMatrix::TFormRelationMatrix(QWidget* parent)
     });
     layout->addWidget(QVRelGrid, 1);
     StatusBar1 = new TQVColoredStatusBar(body);
-    StatusBar1->SetColor(kMapColor);
+    StatusBar1->SetColor(kMatrixMapColor);
     StatusBar1->setSizeGripEnabled(false);
     FStatusLabel = new QLabel(StatusBar1);
     FStatusLabel->setObjectName(QStringLiteral("StatusText"));
@@ -336,7 +336,7 @@ void TFormRelationMatrix::BuildRelationMenu() {
     group->setExclusive(true);
     const auto add = [this, group](QMenu* menu, const QString& name, int relation, bool escort) {
         auto* action = new TRelationAction(name, relation, escort, this);
-        action->setIcon(StripIcon(FRelationImages.get(), relation == 0 ? 0 : RelationImageIndex(EncodeRelation(relation, escort))));
+        action->setIcon(MatrixStripIcon(FRelationImages.get(), relation == 0 ? 0 : RelationImageIndex(EncodeRelation(relation, escort))));
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, action] {
             if (SetCurrentRelation(EncodeRelation(action->FRelation, action->FEscort))) QVRelGrid->viewport()->update();
@@ -374,7 +374,7 @@ void TFormRelationMatrix::UpdateRelationActions() {
     }
     const bool escort = code > 10 || code < -10;
     FEscortSubmenuAction->setChecked(escort);
-    FEscortSubmenuAction->setIcon(StripIcon(FRelationImages.get(), escort ? RelationImageIndex(code) : 3));
+    FEscortSubmenuAction->setIcon(MatrixStripIcon(FRelationImages.get(), escort ? RelationImageIndex(code) : 3));
 }
 
 void TFormRelationMatrix::BuildCornerToolbars() {
@@ -394,13 +394,13 @@ void TFormRelationMatrix::BuildCornerToolbars() {
 
     FColToolbar = new TQVToolbar(FCorner);
     FColToolbar->setObjectName(QStringLiteral("RELMATRIX_H_TOOLBAR"));
-    FColToolbar->SetColor(kMapColor);
+    FColToolbar->SetColor(kMatrixMapColor);
     FColToolbar->setOrientation(Qt::Vertical);
     FColToolbar->setStyleSheet(QStringLiteral("QToolBar { border: none; spacing: 0px; padding: 0px; }"));
     FColToolbar->setGeometry(kHeaderSize - 40, 1, 40, kHeaderSize - 30);
     FRowToolbar = new TQVToolbar(FCorner);
     FRowToolbar->setObjectName(QStringLiteral("RELMATRIX_V_TOOLBAR"));
-    FRowToolbar->SetColor(kMapColor);
+    FRowToolbar->SetColor(kMatrixMapColor);
     FRowToolbar->setStyleSheet(QStringLiteral("QToolBar { border: none; spacing: 0px; padding: 0px; }"));
     FRowToolbar->setGeometry(1, kHeaderSize - 26, kHeaderSize - 16, 26);
     if (IQVWindowShell* shell = WindowShell()) {
@@ -426,7 +426,7 @@ bool TFormRelationMatrix::event(QEvent* e) {
 bool TFormRelationMatrix::eventFilter(QObject* watched, QEvent* event) {
     if (watched == FCorner && event->type() == QEvent::Paint) {
         QPainter p(FCorner);
-        p.fillRect(FCorner->rect(), kMapColor);
+        p.fillRect(FCorner->rect(), kMatrixMapColor);
         p.setPen(palette().color(QPalette::Dark));
         p.drawLine(QPoint(0, 0), QPoint(FCorner->width() - 1, FCorner->height() - 1));
         return true;
@@ -596,7 +596,7 @@ void TFormRelationMatrix::BindShellCommands() {
                 key = f ? f->filterid() : QStringLiteral("FILTER_NONE");
                 own = f ? FindFormAction(key) : nullptr;
             }
-            a->setText(LocalizeString(kCaptions, key, key));
+            a->setText(LocalizeString(kMatrixCaptions, key, key));
             a->setToolTip(a->text());
             if (own && !own->icon().isNull()) a->setIcon(own->icon());
         });
@@ -677,7 +677,7 @@ bool TFormRelationMatrix::KeyDown(QKeyEvent* event) {
         ContextPopup(QPoint(), true);
         return true;
     }
-    const int k = MainKeyboardDigit(event);
+    const int k = MatrixKeyDigit(event);
     if (k == 0 || event->modifiers().testFlag(Qt::KeypadModifier)) return false;
     TRelationCode code = TRelationCode(k);
     if (event->modifiers().testFlag(Qt::ControlModifier)) code = TRelationCode(-k);
@@ -714,11 +714,11 @@ void TFormRelationMatrix::DrawCell(QPainter& p, const QRect& rect, int row, int 
         return;
     }
     const QModelIndex cur = QVRelGrid->currentIndex();
-    if (row == cur.row()) p.fillRect(rect, col == cur.column() ? kSelectedColor : kMapColor);
+    if (row == cur.row()) p.fillRect(rect, col == cur.column() ? kMatrixSelectedColor : kMatrixMapColor);
     if (cur.isValid() && a->FMatrixColumnIndex == cur.column() && b->FMatrixRowIndex == cur.row() &&
         !(row == cur.row() && col == cur.column()))
-        p.fillRect(rect, kHighlightColor);
-    p.setPen(kGridLineColor);
+        p.fillRect(rect, kMatrixHighlightColor);
+    p.setPen(kMatrixGridLineColor);
     p.drawLine(rect.topRight(), rect.bottomRight());
     p.drawLine(rect.bottomLeft(), rect.bottomRight());
     if (const int code = FRelationMatrix->GetRelation(a, b); code != 0) {
@@ -749,7 +749,7 @@ void TFormRelationMatrix::DrawColumnHeader(QPainter& p, const QRect& rect, int c
     p.drawText(QRect(0, 1, rect.height() - 26, rect.width() - 2), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                p.fontMetrics().elidedText(guest->GuestName(), Qt::ElideRight, rect.height() - 26));
     p.restore();
-    DrawGuestImage(p, guest, rect.left() + 2, rect.bottom() - 19);
+    DrawMatrixGuestImage(p, guest, rect.left() + 2, rect.bottom() - 19);
 }
 
 void TFormRelationMatrix::BuildRowHeaderBitmaps(const QSize& size) {
@@ -782,7 +782,7 @@ void TFormRelationMatrix::DrawRowHeader(QPainter& p, const QRect& rect, int row)
     const QRect text(rect.left() + 2, rect.top(), rect.width() - 4 - 24, rect.height());
     p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                p.fontMetrics().elidedText(guest->GuestName(), Qt::ElideRight, text.width()));
-    DrawGuestImage(p, guest, rect.right() - 20, rect.top() + 2);
+    DrawMatrixGuestImage(p, guest, rect.right() - 20, rect.top() + 2);
 }
 
 } // namespace qv
