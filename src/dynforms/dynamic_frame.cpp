@@ -5,6 +5,7 @@
 #include "dynforms/form_field.h"
 #include "dynforms/form_field_grids.h"
 #include "dynforms/form_field_relations.h"
+#include "dynforms/form_field_objects.h"
 #include "dynforms/form_field_lists.h"
 #include "dynforms/form_field_pickers.h"
 #include "dynforms/form_field_types.h"
@@ -332,6 +333,20 @@ TFormField* TdynamicFrame::NewField(const TFormFieldArgs& args) {
         return new TFormField_RenderArea(args);
     case fftRelationGrid:
         return new TFormField_RelationGrid(args);
+    case fftGuestCombo:
+        return new TFormField_GuestCombo(args);
+    case fftGroupCombo:
+        return new TFormField_GroupCombo(args);
+    case fftRoleCombo:
+        return new TFormField_RoleCombo(args);
+    case fftImageCombo:
+        return new TFormField_ImageCombo(args);
+    case fftGuestList:
+        return new TFormField_ObjectList(args, false);
+    case fftRoleList:
+        return new TFormField_ObjectList(args, true);
+    case fftImageList:
+        return new TFormField_ImageList(args);
     default:
         // BITBUTTON and PROGRESS make no field; the guest, import, mapping and ticket types
         // are not part of this program's forms yet.

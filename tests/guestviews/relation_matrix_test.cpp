@@ -280,6 +280,7 @@ TEST_F(RelationMatrix, ReviewPictures) {
     QDir().mkpath(test::ArtifactDir());
     for (const char* lang : {"EN", "DE"}) {
         SetLanguage(QString::fromLatin1(lang));
+        Form->ApplyLanguage();
         Form->UpdateActions();
         QApplication::processEvents();
         EXPECT_TRUE(Form->grab().save(QDir(test::ArtifactDir()).filePath(QStringLiteral("relation_matrix_%1.png").arg(QLatin1String(lang)))));
@@ -290,6 +291,7 @@ TEST_F(RelationMatrix, ReviewPictures) {
         menu->hide();
     }
     SetLanguage(QStringLiteral("EN"));
+    Form->ApplyLanguage();
 }
 
 } // namespace

@@ -188,6 +188,7 @@ TEST_F(RelationRows, ReviewPictures) {
     QDir().mkpath(test::ArtifactDir());
     for (const char* lang : {"EN", "DE"}) {
         SetLanguage(QString::fromLatin1(lang));
+        Form->ApplyLanguage();
         TGuestForm1* editor = Form->GuestForm();
         editor->SetGuest(Eva, true);
         editor->Frame()->ShowPage(QStringLiteral("RELATIONS"));
@@ -195,6 +196,7 @@ TEST_F(RelationRows, ReviewPictures) {
         EXPECT_TRUE(editor->grab().save(QDir(test::ArtifactDir()).filePath(QStringLiteral("guest_form_relations_%1.png").arg(QLatin1String(lang)))));
     }
     SetLanguage(QStringLiteral("EN"));
+    Form->ApplyLanguage();
 }
 
 } // namespace
