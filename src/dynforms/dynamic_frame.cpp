@@ -6,6 +6,7 @@
 #include "dynforms/form_field_grids.h"
 #include "dynforms/form_field_relations.h"
 #include "dynforms/form_field_objects.h"
+#include "dynforms/form_field_ticketsel.h"
 #include "dynforms/form_field_lists.h"
 #include "dynforms/form_field_pickers.h"
 #include "dynforms/form_field_types.h"
@@ -347,9 +348,11 @@ TFormField* TdynamicFrame::NewField(const TFormFieldArgs& args) {
         return new TFormField_ObjectList(args, true);
     case fftImageList:
         return new TFormField_ImageList(args);
+    case fftTicketSel:
+        return new TFormField_TicketSel(args);
     default:
-        // BITBUTTON and PROGRESS make no field; the guest, import, mapping and ticket types
-        // are not part of this program's forms yet.
+        // BITBUTTON and PROGRESS make no field; the guest, import and mapping types are not
+        // part of this program's forms yet.
         return nullptr;
     }
 }
