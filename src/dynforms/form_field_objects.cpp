@@ -255,7 +255,9 @@ void* TFormField_ObjectCombo::SelectedObject() const {
 }
 
 void TFormField_ObjectCombo::Changed() {
-    if (fControl && fControl->currentIndex() >= 0 && !SelectedObject()) fControl->setCurrentIndex(-1);
+    // The entry without object clears the choice; a guest or group never points at itself.
+    void* selected = SelectedObject();
+    if (fControl && fControl->currentIndex() >= 0 && (!selected || IsEditedObject(selected))) fControl->setCurrentIndex(-1);
     FieldChange();
 }
 
@@ -265,6 +267,13 @@ void TFormField_ObjectCombo::ButtonClicked() {
     if (!action || !EffectivelyEnabled()) return;
     action->setData(QVariant());
     action->trigger();
+    // The new guest or group the command left in its data is chosen.
+    void* made = action->data().value<void*>();
+    if (!made || !fControl) return;
+    FListChanged = true;
+    RefreshList();
+    fControl->setCurrentIndex(IndexOfObject(made));
+    Changed();
 }
 
 bool TFormField_ObjectCombo::CanDrop(const QMimeData*) const {
@@ -331,27 +340,13 @@ void TFormField_GuestCombo::SetData(const QString& datval) {
     fControl->setCurrentIndex(index >= 0 ? index : 0);
 }
 
+bool TFormField_GuestCombo::IsEditedObject(void* object) const {
+    return FFrame && FFrame->UserData() && static_cast<TQV_Guest*>(object) == FFrame->UserData();
+}
+
 QString TFormField_GuestCombo::GetData() const {
     TQV_Guest* guest = SelectedGuest();
     return guest ? guest->EKey() : QString();
-}
-
-void TFormField_GuestCombo::Changed() {
-    // A guest never points at himself.
-    if (fControl && (!SelectedGuest() || SelectedGuest() == FFrame->UserData())) fControl->setCurrentIndex(-1);
-    FieldChange();
-}
-
-void TFormField_GuestCombo::ButtonClicked() {
-    TFormField_ObjectCombo::ButtonClicked();
-    IQVWindowShell* shell = WindowShell();
-    QAction* action = shell ? shell->FindAction(FButtonAction) : nullptr;
-    auto* made = action ? static_cast<TQV_Guest*>(action->data().value<void*>()) : nullptr;
-    if (!made || !fControl) return;
-    FListChanged = true;
-    RefreshList();
-    fControl->setCurrentIndex(IndexOfObject(made));
-    Changed();
 }
 
 bool TFormField_GuestCombo::CanDrop(const QMimeData* data) const {
@@ -420,27 +415,13 @@ void TFormField_GroupCombo::SetData(const QString& datval) {
     fControl->setCurrentIndex(index >= 0 ? index : 0);
 }
 
+bool TFormField_GroupCombo::IsEditedObject(void* object) const {
+    return FFrame && FFrame->UserData() && static_cast<TQV_GuestGroup*>(object) == FFrame->UserData();
+}
+
 QString TFormField_GroupCombo::GetData() const {
     TQV_GuestGroup* group = SelectedGroup();
     return group ? group->EKey() : kNoGroupText;
-}
-
-void TFormField_GroupCombo::Changed() {
-    // A group is never its own group.
-    if (fControl && (!SelectedGroup() || SelectedGroup() == FFrame->UserData())) fControl->setCurrentIndex(-1);
-    FieldChange();
-}
-
-void TFormField_GroupCombo::ButtonClicked() {
-    TFormField_ObjectCombo::ButtonClicked();
-    IQVWindowShell* shell = WindowShell();
-    QAction* action = shell ? shell->FindAction(FButtonAction) : nullptr;
-    auto* made = action ? static_cast<TQV_GuestGroup*>(action->data().value<void*>()) : nullptr;
-    if (!made || !fControl) return;
-    FListChanged = true;
-    RefreshList();
-    fControl->setCurrentIndex(IndexOfObject(made));
-    Changed();
 }
 
 // ROLECOMBO

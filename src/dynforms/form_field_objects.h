@@ -88,6 +88,8 @@ public:
 
 protected:
     virtual void ListMessage(quint32 message) = 0;
+    // Whether the entry's object is the one the form edits.
+    virtual bool IsEditedObject(void* object) const { Q_UNUSED(object); return false; }
     virtual void Changed();
     virtual void ButtonClicked();
     virtual bool CanDrop(const QMimeData* data) const;
@@ -114,8 +116,7 @@ public:
 
 protected:
     void ListMessage(quint32 message) override;
-    void Changed() override;
-    void ButtonClicked() override;
+    bool IsEditedObject(void* object) const override;
     bool CanDrop(const QMimeData* data) const override;
     void Drop(const QMimeData* data) override;
 };
@@ -130,8 +131,7 @@ public:
 
 protected:
     void ListMessage(quint32 message) override;
-    void Changed() override;
-    void ButtonClicked() override;
+    bool IsEditedObject(void* object) const override;
     bool CanDrop(const QMimeData*) const override { return false; }
 };
 

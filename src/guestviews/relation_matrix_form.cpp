@@ -447,6 +447,12 @@ void TFormRelationMatrix::ScheduleUpdate() {
     FUpdateQueued = true;
     QTimer::singleShot(0, this, [this] {
         if (!FUpdateQueued) return;
+        // A hidden matrix is rebuilt when it is shown again.
+        if (!isVisible()) {
+            FUpdateQueued = false;
+            FStale = true;
+            return;
+        }
         UpdateRelationMatrix();
     });
 }
