@@ -5,7 +5,6 @@
 #include "eventdata/guest_list.h"
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
-#include "foundation/gp_image_list2.h"
 #include "foundation/paths.h"
 #include "plan/guest.h"
 #include "shell/window_shell.h"
@@ -39,14 +38,14 @@ TQV_Guest* RelationRowGuest(const QUuid& guid) {
     return event && !guid.isNull() && event->GuestList() ? event->GuestList()->GuestFromGUID(guid) : nullptr;
 }
 
-// One to five copies of the plus (liking) or minus (disliking) icon of the relation pictures.
-QIcon RelationPreferenceIcon(int pref) {
-    static std::unique_ptr<TGPImageList2> images;
-    if (!images) images = std::make_unique<TGPImageList2>(GetImagePath(QStringLiteral("relations.png"), QStringLiteral("system")), 16, 16);
+// One to five copies of the plus (liking) or minus (disliking) icon of the relation pictures
+// (cells 2 and 1 of "relations.png").
+QIcon RelationPreferenceIcon(const QImage& strip, int pref) {
     QPixmap pixmap(2 + 14 * 4 + 16, 16);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    for (int i = 1; i <= std::abs(pref); ++i) images->DrawNormal(p, 2 + 14 * (i - 1), 0, pref > 0 ? 2 : 1);
+    const QImage cell = strip.copy((pref > 0 ? 2 : 1) * 16, 0, 16, 16);
+    for (int i = 1; i <= std::abs(pref); ++i) p.drawImage(2 + 14 * (i - 1), 0, cell);
     p.end();
     return QIcon(pixmap);
 }
@@ -84,8 +83,9 @@ TRelationsFrame::TRelationsFrame(QWidget* parent) : QWidget(parent) {
     ComboBox2->setGeometry(216, 0, 97, 22);
     ComboBox2->setIconSize(QSize(72, 16));
     ComboBox2->setMaxVisibleItems(10);
+    const QImage strip(GetImagePath(QStringLiteral("relations.png"), QStringLiteral("system")));
     for (const int pref : {5, 4, 3, 2, 1, -1, -2, -3, -4, -5}) {
-        ComboBox2->addItem(RelationPreferenceIcon(pref), QString(), PreferenceObject(pref));
+        ComboBox2->addItem(RelationPreferenceIcon(strip, pref), QString(), PreferenceObject(pref));
         ComboBox2->setItemData(ComboBox2->count() - 1,
                                QStringLiteral("%1%2").arg(pref > 0 ? u'L' : u'H').arg(std::abs(pref)), Qt::ToolTipRole);
     }
