@@ -338,6 +338,7 @@ void TFormRelationMatrix::BuildRelationMenu() {
         auto* action = new TRelationAction(name, relation, escort, this);
         action->setIcon(MatrixStripIcon(FRelationImages.get(), relation == 0 ? 0 : RelationImageIndex(EncodeRelation(relation, escort))));
         group->addAction(action);
+        MarkActionCommand(action);
         connect(action, &QAction::triggered, this, [this, action] {
             if (SetCurrentRelation(EncodeRelation(action->FRelation, action->FEscort))) QVRelGrid->viewport()->update();
         });
