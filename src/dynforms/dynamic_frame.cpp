@@ -5,6 +5,8 @@
 #include "dynforms/form_field.h"
 #include "dynforms/form_field_grids.h"
 #include "dynforms/form_field_import.h"
+#include "dynforms/form_field_relations.h"
+#include "dynforms/form_field_objects.h"
 #include "dynforms/form_field_ticketsel.h"
 #include "dynforms/form_field_lists.h"
 #include "dynforms/form_field_pickers.h"
@@ -339,6 +341,22 @@ TFormField* TdynamicFrame::NewField(const TFormFieldArgs& args) {
         return new TFormField_FieldMap(args);
     case fftTransferButtons:
         return new TFormField_TransferButtons(args);
+    case fftRelationGrid:
+        return new TFormField_RelationGrid(args);
+    case fftGuestCombo:
+        return new TFormField_GuestCombo(args);
+    case fftGroupCombo:
+        return new TFormField_GroupCombo(args);
+    case fftRoleCombo:
+        return new TFormField_RoleCombo(args);
+    case fftImageCombo:
+        return new TFormField_ImageCombo(args);
+    case fftGuestList:
+        return new TFormField_ObjectList(args, false);
+    case fftRoleList:
+        return new TFormField_ObjectList(args, true);
+    case fftImageList:
+        return new TFormField_ImageList(args);
     case fftTicketSel:
         return new TFormField_TicketSel(args);
     default:

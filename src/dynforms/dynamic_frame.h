@@ -32,6 +32,7 @@ namespace qv {
 class TFlatPageControl;
 class TFormField;
 class TGenericDataSet;
+class TQV_GuestBase;
 
 // Paints a render area of a form: the area's widget, its painter and the page rectangle.
 using TRenderAreaPaintEvent = std::function<void(QWidget* sender, QPainter& canvas, const QRect& pagerect)>;
@@ -96,8 +97,9 @@ public:
     void SetOnGetRenderProc(TGetRenderProcEvent handler) { FOnGetRenderProc = std::move(handler); }
 
     // Properties.
-    QObject* UserData() const { return FUserData; }
-    void SetUserData(QObject* data) { FUserData = data; }
+    // The guest or group the form edits (pickers refuse it as a value of its own fields).
+    TQV_GuestBase* UserData() const { return FUserData; }
+    void SetUserData(TQV_GuestBase* data) { FUserData = data; }
     void SetCustomActions(QList<QAction*> actions) { FCustomActions = std::move(actions); }
     void SetExternalCustomActions(QList<QAction*> actions) { FExternalCustomActions = std::move(actions); }
     TGenericDataSet* LocalFormData() const { return localdata.get(); }
@@ -161,7 +163,7 @@ protected:
 private:
 
     TGetRenderProcEvent FOnGetRenderProc;
-    QObject* FUserData = nullptr;
+    TQV_GuestBase* FUserData = nullptr;
     QList<QAction*> FCustomActions;
     QList<QAction*> FExternalCustomActions;
     std::unique_ptr<TQV_Form> FXmlForm;

@@ -50,7 +50,21 @@ TQV_Role::TQV_Role(TQV_RoleList* owner, int roleid)
     AttachChangeHandler();
 }
 
-TQV_Role::~TQV_Role() = default;
+namespace {
+quint64 gRoleChangeStamp = 1;
+} // namespace
+
+quint64 RoleChangeStamp() {
+    return gRoleChangeStamp;
+}
+
+void TouchRoleChangeStamp() {
+    ++gRoleChangeStamp;
+}
+
+TQV_Role::~TQV_Role() {
+    TouchRoleChangeStamp();
+}
 
 void TQV_Role::AttachChangeHandler() {
     FRoleData->SetOnDataChange([this](const QString& field, const QString& oldvalue,
@@ -60,6 +74,7 @@ void TQV_Role::AttachChangeHandler() {
 }
 
 void TQV_Role::OnRecordChange(const QString& field, const QString& oldvalue, QString& newvalue) {
+    TouchRoleChangeStamp();
     if (field.compare(QLatin1String("MEMBER_ROLES"), Qt::CaseInsensitive) == 0) {
         HugeSetClear(FSubRoles);
         for (const QString& part : newvalue.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
@@ -128,6 +143,7 @@ void TQV_Role::SetImage(const QUuid& imageguid) {
 }
 
 bool TQV_Role::Rename(const QString& name) {
+    TouchRoleChangeStamp();
     if (FRoleKind == rtGuestGroupRole) {
         FRoleName = name;
         return true;
@@ -259,6 +275,7 @@ TQV_Role* TQV_RoleList::AddRole(int roleid, const QString& name, bool translate,
                                 const QUuid& imageguid) {
     if (!IsValidRoleID(roleid))
         throw ERangeError(QStringLiteral("Role id out of range (%1)").arg(roleid));
+    TouchRoleChangeStamp();
     auto role = std::make_unique<TQV_Role>(this, roleid);
     role->FRoleKind = translate ? rtSystemRole : rtUserdefRole;
     role->FTranslate = translate;
@@ -378,6 +395,7 @@ void TQV_RoleList::UnregisterRole(TQV_Role* role) {
 }
 
 void TQV_RoleList::RemoveRole(TQV_Role* role) {
+    TouchRoleChangeStamp();
     if (role == nullptr) return;
     for (auto& other : FRoles)
         if (other.get() != role && HugeSetContains(other->FSubRoles, role->RoleId()))

@@ -353,6 +353,12 @@ private:
     TQV_Event* FEventData = nullptr;
 };
 
+// A counter that grows with every change of a role's name, literal id or record and with every
+// removal of a role (never wraps in practice): lists of roles compare it with the value of
+// their last build.
+quint64 RoleChangeStamp();
+void TouchRoleChangeStamp();
+
 // The role configuration reached through the data services; nullptr without one.
 TRoleConfig* CurrentRoleConfig();
 

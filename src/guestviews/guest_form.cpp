@@ -210,6 +210,7 @@ bool TGuestForm1::SetGuest(TQV_Guest* guest, bool enable) {
         }
         FGuest = guest;
         FGuestGuid = guest ? guest->GetEGUID() : QUuid();
+        fdynform->SetUserData(guest);
         fdynform->SetDataSet(guest ? guest->GetEDataset() : nullptr);
     }
     fdynform->SetFormEnabled(FGuest && enable);

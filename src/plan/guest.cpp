@@ -630,14 +630,17 @@ void TQV_Guest::SetRelationsFromLinks(const QString& newvalue, const QString& ty
 
 void TQV_Guest::UpdateGuestLinks(const QString& newvalue) {
     SetRelationsFromLinks(newvalue, QStringLiteral("LINK"), 0);
+    PlanShell().UpdateRelationMatrix();
 }
 
 void TQV_Guest::UpdateEscortLinks(const QString& newvalue) {
     SetRelationsFromLinks(newvalue, QStringLiteral("ESCORTS"), 1);
+    PlanShell().UpdateRelationMatrix();
 }
 
 void TQV_Guest::UpdateEscortLink(const QString& newvalue) {
     if (FEvent == nullptr) return;
+    PlanShell().UpdateRelationMatrix();
     TGuestRelationList* relations = FEvent->GuestRelationList();
     const QString escort0 = QStringLiteral("ESCORT0");
     if (newvalue.isEmpty()) {

@@ -68,6 +68,7 @@ class TQV_FilterSet;
 class TFormGuestTree;
 class TFormGuestTree2;
 class TFormSeatTree;
+class TFormRelationMatrix;
 class TGuestForm1;
 class TQuickEntryForm;
 class TTableView;
@@ -357,6 +358,8 @@ public:
     const void* GuestListTree(int) override { return nullptr; }
     void UpdateGuestTree() override;
     void UpdateSeatTree() override;
+    // The relation matrix rebuilds once the event loop is idle.
+    void UpdateRelationMatrix() override;
     // Pictures of plan objects; those of an event database are kept inside it
     // (main_window_images.cpp).
     QImage LoadImage(const QString& name, const QString& subfolder) override;
@@ -404,6 +407,7 @@ public:
     bool UpdateQuickEntryGuest(TQV_Guest* guest) override;
     TFormGuestTree2* GuestTreeForm2() const;
     TFormSeatTree* SeatTreeForm() const;
+    TFormRelationMatrix* RelationMatrixForm() const;
 
     // ---- Finding seats, tool windows (main_window_find.cpp) ----
     // Scrolls every view of the seated guest's room so that the seat shows.
@@ -581,6 +585,7 @@ private:
     QPointer<TFormGuestTree> FGuestTreeForm;
     QPointer<TFormGuestTree2> FGuestTreeForm2;
     QPointer<TFormSeatTree> FSeatTreeForm;
+    QPointer<TFormRelationMatrix> FRelationMatrixForm;
     QPointer<TGuestForm1> FGuestForm;
     QPointer<TQuickEntryForm> FQuickEntryForm;
     QPointer<TFormDBExplorer> FDBExplorer;

@@ -221,8 +221,18 @@ void TQVMainForm::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& 
     const TQVActionFinder find = [this](const QString& name) { return FindAction(name); };
     root->ConfigurePopupMenu(actions, popup, find, [this, find](QMenu* menu, bool deep) {
         FillSeatRoleMenu(menu, FRoleConfig.get(), deep, find);
-        // A room view's role submenu shows the context seat's role as it opens.
-        if (deep) connect(menu, &QMenu::aboutToShow, this, [this, menu] { MarkSeatRoleMenu(menu); });
+        menu->setProperty("qvRoleStamp", RoleChangeStamp());
+        // A room view's role submenu is built again when a role changed since it was built,
+        // and shows the context seat's role as it opens.
+        if (deep)
+            connect(menu, &QMenu::aboutToShow, this, [this, menu, find] {
+                if (menu->property("qvRoleStamp").toULongLong() != RoleChangeStamp()) {
+                    menu->clear();
+                    FillSeatRoleMenu(menu, FRoleConfig.get(), true, find);
+                    menu->setProperty("qvRoleStamp", RoleChangeStamp());
+                }
+                MarkSeatRoleMenu(menu);
+            });
     });
 }
 

@@ -10,6 +10,7 @@
 #include "eventdata/guest_list.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "guestviews/relation_matrix_form.h"
 #include "plan/drag_objects.h"
 #include "plan/guest.h"
 #include "plan/plan_services.h"
@@ -113,6 +114,9 @@ void TQVMainForm::ShowToolWindow(TDockableForm* form, bool show) {
         LeftDockSiteDockDrop(form);
         ShowDockPanel(true, form);
     } else {
+        // A page hidden before still belongs to the page control's stack: take it out so
+        // that it docks as a page again.
+        if (form->parentWidget()) form->setParent(nullptr);
         PageControl1DockDrop(form);
     }
 }
@@ -158,6 +162,7 @@ void TQVMainForm::CreateWindowActions() {
         {"WINDOW_GUESTLIST", [this] { return static_cast<TDockableForm*>(FGuestTreeForm.data()); }},
         {"WINDOW_GUESTLIST2", [this] { return static_cast<TDockableForm*>(FGuestTreeForm2.data()); }},
         {"WINDOW_SEATLIST", [this] { return static_cast<TDockableForm*>(FSeatTreeForm.data()); }},
+        {"WINDOW_RELATIONMATRIX", [this] { return static_cast<TDockableForm*>(FRelationMatrixForm.data()); }},
     };
     for (const auto& [name, window] : windows) {
         QAction* action = AddAction(QString::fromLatin1(name));

@@ -12,6 +12,7 @@
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
 #include "guestviews/quick_entry.h"
+#include "guestviews/relation_matrix_form.h"
 #include "plan/room_group.h"
 #include "dialogs/progress_dialog.h"
 
@@ -67,6 +68,7 @@ void TQVMainForm::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, const QLi
 TFormGuestTree* TQVMainForm::GuestTreeForm() const { return FGuestTreeForm.data(); }
 TFormGuestTree2* TQVMainForm::GuestTreeForm2() const { return FGuestTreeForm2.data(); }
 TFormSeatTree* TQVMainForm::SeatTreeForm() const { return FSeatTreeForm.data(); }
+TFormRelationMatrix* TQVMainForm::RelationMatrixForm() const { return FRelationMatrixForm.data(); }
 
 void TQVMainForm::CreateGuestTreeActions() {
     for (const QString& name : TFormGuestTreeBase::CommandNames()) {
@@ -93,6 +95,10 @@ void TQVMainForm::CreateGuestTreeWindows() {
     PageControl1DockDrop(FGuestTreeForm2);
     FSeatTreeForm = new TFormSeatTree();
     PageControl1DockDrop(FSeatTreeForm);
+    // The relation matrix exists from the start and is shown on demand.
+    FRelationMatrixForm = new TFormRelationMatrix();
+    PageControl1DockDrop(FRelationMatrixForm);
+    ShowToolWindow(FRelationMatrixForm, false);
     TGuestTreeviewFrame::SetAutoSeater(
         [this](const QList<QList<TQV_Group*>>& runs, const QList<TQV_Guest*>& guests) { RunAutoSeating(runs, guests); });
     // The guest commands follow the first list from now on.
@@ -105,6 +111,7 @@ void TQVMainForm::DestroyGuestTreeWindows() {
     delete FGuestForm.data();
     delete FQuickEntryForm.data();
     delete FSeatTreeForm.data();
+    delete FRelationMatrixForm.data();
     delete FGuestTreeForm2.data();
     delete FGuestTreeForm.data();
 }
@@ -113,6 +120,7 @@ void TQVMainForm::ApplyGuestTreeLanguage() {
     if (FGuestTreeForm) FGuestTreeForm->UpdateFormUIL();
     if (FGuestTreeForm2) FGuestTreeForm2->UpdateFormUIL();
     if (FSeatTreeForm) FSeatTreeForm->UpdateFormUIL();
+    if (FRelationMatrixForm) FRelationMatrixForm->UpdateFormUIL();
     if (FQuickEntryForm) FQuickEntryForm->UpdateFormUIL();
     if (FGuestForm) FGuestForm->UpdateFormUIL();
     for (int i = 0; i < FPageControl->count(); ++i)
@@ -122,6 +130,10 @@ void TQVMainForm::ApplyGuestTreeLanguage() {
 void TQVMainForm::UpdateGuestTree() {
     if (FGuestTreeForm) FGuestTreeForm->Update();
     if (FGuestTreeForm2) FGuestTreeForm2->Update();
+}
+
+void TQVMainForm::UpdateRelationMatrix() {
+    if (FRelationMatrixForm) FRelationMatrixForm->ScheduleUpdate();
 }
 
 void TQVMainForm::UpdateSeatTree() {

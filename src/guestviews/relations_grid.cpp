@@ -1,0 +1,335 @@
+#include "guestviews/relations_grid.h"
+
+#include "controls/action_localization.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/role.h"
+#include "eventdata/role_image.h"
+#include "foundation/paths.h"
+#include "plan/guest.h"
+#include "shell/window_shell.h"
+
+#include <QAction>
+#include <QCollator>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QToolButton>
+
+#include <algorithm>
+#include <memory>
+
+namespace qv {
+
+namespace {
+
+constexpr int kRelationRowHeight = 23;
+constexpr int kRelationRowWidth = 339;
+const QString kRelationQuickAdd = QStringLiteral("ADDPERSON_QUICK");
+
+TQV_Event* RelationRowsEvent() {
+    IQVWindowShell* shell = WindowShell();
+    return shell ? shell->EventData() : nullptr;
+}
+
+TQV_Guest* RelationRowGuest(const QUuid& guid) {
+    TQV_Event* event = RelationRowsEvent();
+    return event && !guid.isNull() && event->GuestList() ? event->GuestList()->GuestFromGUID(guid) : nullptr;
+}
+
+// One to five copies of the plus (liking) or minus (disliking) icon of the relation pictures
+// (cells 2 and 1 of "relations.png").
+QIcon RelationPreferenceIcon(const QImage& strip, int pref) {
+    QPixmap pixmap(2 + 14 * 4 + 16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    const QImage cell = strip.copy((pref > 0 ? 2 : 1) * 16, 0, 16, 16);
+    for (int i = 1; i <= std::abs(pref); ++i) p.drawImage(2 + 14 * (i - 1), 0, cell);
+    p.end();
+    return QIcon(pixmap);
+}
+
+QIcon RelationGuestIcon(const TQV_Guest* guest) {
+    TRoleConfig* config = CurrentRoleConfig();
+    if (!guest || !config || !config->RoleImageList()) return {};
+    return QIcon(config->RoleImageList()->TinyRoleImages().Pixmap(guest->ImageIndex()));
+}
+
+} // namespace
+
+void TRelationCombo::showPopup() {
+    if (OnBeforeUse) OnBeforeUse();
+    QComboBox::showPopup();
+}
+
+void TRelationCombo::keyPressEvent(QKeyEvent* event) {
+    if (OnBeforeUse) OnBeforeUse();
+    QComboBox::keyPressEvent(event);
+}
+
+// ---- One row -------------------------------------------------------------------------------
+
+TRelationsFrame::TRelationsFrame(QWidget* parent) : QWidget(parent) {
+    setFixedSize(kRelationRowWidth, kRelationRowHeight);
+    ComboBox1 = new TRelationCombo(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setGeometry(0, 0, 217, 22);
+    ComboBox1->setIconSize(QSize(16, 16));
+    ComboBox1->setMaxVisibleItems(16);
+    ComboBox1->OnBeforeUse = [this] { UpdateGuestList(); };
+    ComboBox2 = new TRelationCombo(this);
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setGeometry(216, 0, 97, 22);
+    ComboBox2->setIconSize(QSize(72, 16));
+    ComboBox2->setMaxVisibleItems(10);
+    const QImage strip(GetImagePath(QStringLiteral("relations.png"), QStringLiteral("system")));
+    for (const int pref : {5, 4, 3, 2, 1, -1, -2, -3, -4, -5}) {
+        ComboBox2->addItem(RelationPreferenceIcon(strip, pref), QString(), PreferenceObject(pref));
+        ComboBox2->setItemData(ComboBox2->count() - 1,
+                               QStringLiteral("%1%2").arg(pref > 0 ? u'L' : u'H').arg(std::abs(pref)), Qt::ToolTipRole);
+    }
+    ComboBox2->setCurrentIndex(-1);
+    Button1 = new QToolButton(this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(314, 0, 25, 23);
+    Button1->setAutoRaise(true);
+    Button1->setEnabled(false);
+    {
+        // The picture and hint of the remove command, as the program's actions show them.
+        QAction remove(QStringLiteral("REMOVERELATION"));
+        remove.setObjectName(QStringLiteral("REMOVERELATION"));
+        IQVWindowShell* shell = WindowShell();
+        LocalizeAction(&remove, shell ? &shell->ActionImages() : nullptr);
+        Button1->setIcon(remove.icon());
+        Button1->setToolTip(remove.toolTip());
+    }
+    connect(ComboBox1, &QComboBox::activated, this, &TRelationsFrame::GuestChosen);
+    connect(ComboBox2, &QComboBox::activated, this, &TRelationsFrame::PreferenceChosen);
+    connect(Button1, &QToolButton::clicked, this, &TRelationsFrame::ButtonClicked);
+}
+
+TQV_Guest* TRelationsFrame::Partner() const {
+    return RelationRowGuest(FGuest);
+}
+
+void TRelationsFrame::Changed() {
+    if (OnChange && !FInUpdate) OnChange(this);
+}
+
+void TRelationsFrame::UpdateGuestList() {
+    if (!FListChanged) return;
+    const QSignalBlocker block(ComboBox1);
+    ComboBox1->clear();
+    IQVWindowShell* shell = WindowShell();
+    QAction* quick = shell ? shell->FindAction(kRelationQuickAdd) : nullptr;
+    ComboBox1->addItem(quick ? QString(quick->text()).remove(u'&') : kRelationQuickAdd, kRelationQuickAdd);
+    TQV_Event* event = RelationRowsEvent();
+    if (event && event->GuestList()) {
+        QList<TQV_Guest*> guests;
+        event->GuestList()->GetGuests(guests);
+        QCollator collator;
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::stable_sort(guests.begin(), guests.end(), [&collator](const TQV_Guest* a, const TQV_Guest* b) {
+            return collator.compare(a->GuestName2(), b->GuestName2()) < 0;
+        });
+        for (const TQV_Guest* guest : guests) ComboBox1->addItem(RelationGuestIcon(guest), guest->GuestName2(), guest->GetEGUID());
+    }
+    FListChanged = false;
+    ComboBox1->setCurrentIndex(FGuest.isNull() ? -1 : ComboBox1->findData(FGuest));
+}
+
+void TRelationsFrame::SetEGuest(TQV_Guest* guest) {
+    UpdateGuestList();
+    const int index = guest ? ComboBox1->findData(guest->GetEGUID()) : -1;
+    ComboBox1->setCurrentIndex(index);
+    FGuest = index >= 0 ? guest->GetEGUID() : QUuid();
+    Button1->setEnabled(index >= 0 && isEnabled());
+}
+
+void TRelationsFrame::SetERelationIndex(int pref) {
+    FRelationIndex = std::clamp(pref, -5, 5);
+    ComboBox2->setCurrentIndex(FRelationIndex == 0 ? -1 : ComboBox2->findData(PreferenceObject(FRelationIndex)));
+}
+
+void TRelationsFrame::AddGuestLink(TQV_Guest* guest, int pref) {
+    UpdateGuestList();
+    SetEGuest(guest);
+    SetERelationIndex(pref);
+}
+
+void TRelationsFrame::Clear() {
+    FGuest = QUuid();
+    FRelationIndex = 0;
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox2->setCurrentIndex(-1);
+    Button1->setEnabled(false);
+}
+
+QString TRelationsFrame::GetControlData() const {
+    TQV_Guest* partner = Partner();
+    if (!partner) return QString();
+    return partner->EKey() + (FRelationIndex > 0 ? QStringLiteral(":L%1").arg(FRelationIndex)
+                                                 : QStringLiteral(":H%1").arg(-FRelationIndex));
+}
+
+void TRelationsFrame::EnableRow(bool enable) {
+    for (QComboBox* combo : {static_cast<QComboBox*>(ComboBox1), static_cast<QComboBox*>(ComboBox2)}) {
+        combo->setEnabled(enable);
+        QPalette pal = combo->palette();
+        pal.setColor(QPalette::Base, enable ? palette().color(QPalette::Base) : parentWidget() ? parentWidget()->palette().color(QPalette::Window)
+                                                                                                   : palette().color(QPalette::Window));
+        combo->setPalette(pal);
+    }
+}
+
+void TRelationsFrame::EnableRowButton(bool enable) {
+    Button1->setEnabled(enable);
+}
+
+void TRelationsFrame::BeginUpdate() {
+    FInUpdate = true;
+    setUpdatesEnabled(false);
+}
+
+void TRelationsFrame::EndUpdate() {
+    FInUpdate = false;
+    setUpdatesEnabled(true);
+    update();
+}
+
+void TRelationsFrame::GuestChosen(int index) {
+    if (index < 0) return;
+    if (ComboBox1->itemData(index).toString() == kRelationQuickAdd) {
+        IQVWindowShell* shell = WindowShell();
+        QAction* quick = shell ? shell->FindAction(kRelationQuickAdd) : nullptr;
+        TQV_Guest* made = nullptr;
+        if (quick && quick->isEnabled()) {
+            quick->setData(QVariant());
+            quick->trigger();
+            made = static_cast<TQV_Guest*>(quick->data().value<void*>());
+            quick->setData(QVariant());
+        }
+        if (made) {
+            FListChanged = true;
+            SetEGuest(made);
+        } else {
+            ComboBox1->setCurrentIndex(-1);
+            FGuest = QUuid();
+            Button1->setEnabled(false);
+        }
+        Changed();
+        return;
+    }
+    TQV_Guest* guest = RelationRowGuest(ComboBox1->itemData(index).toUuid());
+    if (!guest || (CurrentGuest && guest == CurrentGuest())) {
+        // A guest is nobody's partner of himself: the choice is refused.
+        ComboBox1->setCurrentIndex(-1);
+        FGuest = QUuid();
+        Button1->setEnabled(false);
+        return;
+    }
+    FGuest = guest->GetEGUID();
+    Button1->setEnabled(true);
+    Changed();
+}
+
+void TRelationsFrame::PreferenceChosen(int index) {
+    if (index < 0) return;
+    FRelationIndex = PreferenceOfObject(ComboBox2->itemData(index).toInt());
+    Changed();
+}
+
+void TRelationsFrame::ButtonClicked() {
+    Clear();
+    Changed();
+}
+
+// ---- The list ------------------------------------------------------------------------------
+
+TRelationsGrid::TRelationsGrid(QWidget* owner, int rowcount) : QWidget(owner) {
+    rowcount = std::max(1, rowcount);
+    setFocusPolicy(Qt::TabFocus);
+    setAcceptDrops(true);
+    for (int i = 0; i < rowcount; ++i) {
+        auto* row = new TRelationsFrame(this);
+        row->setObjectName(QStringLiteral("Row%1").arg(i + 1));
+        row->move(0, i * kRelationRowHeight);
+        row->CurrentGuest = [this] { return FCurrentGuest; };
+        row->OnChange = [this](TRelationsFrame* changed) {
+            SetEnabled(FEnabled);
+            if (OnChange) OnChange(changed);
+        };
+        Frows.append(row);
+    }
+    setFixedSize(kRelationRowWidth, rowcount * kRelationRowHeight);
+    if (IQVWindowShell* shell = WindowShell()) shell->AddListener(TQVListenerList::GuestList, this);
+}
+
+TRelationsGrid::~TRelationsGrid() {
+    if (IQVWindowShell* shell = WindowShell()) shell->RemoveListener(TQVListenerList::GuestList, this);
+}
+
+bool TRelationsGrid::event(QEvent* e) {
+    if (e->type() == TQVListMessageEvent::EventType()) {
+        const quint32 message = static_cast<TQVListMessageEvent*>(e)->Message();
+        if (message == WM_GUESTLISTCHANGE || message == WM_GUESTLISTCLEAR)
+            for (TRelationsFrame* row : Frows) row->InvalidateGuestList();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void TRelationsGrid::AddGuestLink(TQV_Guest* guest, int pref) {
+    for (TRelationsFrame* row : Frows)
+        if (row->IsEmpty()) {
+            row->AddGuestLink(guest, pref);
+            return;
+        }
+}
+
+void TRelationsGrid::Clear() {
+    for (TRelationsFrame* row : Frows) row->Clear();
+}
+
+void TRelationsGrid::BeginUpdate() {
+    for (TRelationsFrame* row : Frows) row->BeginUpdate();
+}
+
+void TRelationsGrid::EndUpdate() {
+    for (TRelationsFrame* row : Frows) row->EndUpdate();
+}
+
+QString TRelationsGrid::GetControlData() const {
+    QStringList entries;
+    for (const TRelationsFrame* row : Frows)
+        if (const QString entry = row->GetControlData(); !entry.isEmpty()) entries.append(entry);
+    return entries.join(u'|');
+}
+
+void TRelationsGrid::EnableRows() {
+    for (qsizetype i = 1; i < Frows.size(); ++i) Frows[i]->EnableRow(FEnabled && !Frows[i - 1]->IsEmpty());
+}
+
+void TRelationsGrid::SetEnabled(bool enabled) {
+    FEnabled = enabled;
+    for (qsizetype i = 0; i < Frows.size(); ++i) {
+        Frows[i]->EnableRow(enabled && (i == 0 || !Frows[i - 1]->IsEmpty()));
+        Frows[i]->EnableRowButton(enabled && !Frows[i]->IsEmpty());
+    }
+}
+
+void TRelationsGrid::dragEnterEvent(QDragEnterEvent* event) {
+    dragMoveEvent(event);
+}
+
+void TRelationsGrid::dragMoveEvent(QDragMoveEvent* event) {
+    if (OnDragOver) OnDragOver(event);
+    else event->ignore();
+}
+
+void TRelationsGrid::dropEvent(QDropEvent* event) {
+    if (OnDragDrop) OnDragDrop(event);
+}
+
+} // namespace qv
