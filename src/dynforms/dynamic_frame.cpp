@@ -360,8 +360,7 @@ TFormField* TdynamicFrame::NewField(const TFormFieldArgs& args) {
     case fftTicketSel:
         return new TFormField_TicketSel(args);
     default:
-        // BITBUTTON and PROGRESS make no field; GUESTLIST and RELATIONGRID are not part of this
-        // program's forms yet.
+        // BITBUTTON and PROGRESS make no field.
         return nullptr;
     }
 }
