@@ -28,9 +28,8 @@ QString Text(const char* key, const char* def) {
 
 // What the image readers of this system decode; no Windows metafiles.
 const char kDefaultImageFilter[] =
-    "All Pictures|*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.tif;*.tiff;*.webp;*.ico;*.svg|"
-    "JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|PNG (*.png)|*.png|GIF (*.gif)|*.gif|Bitmap (*.bmp)|*.bmp|"
-    "TIFF (*.tif;*.tiff)|*.tif;*.tiff|WebP (*.webp)|*.webp|Icon (*.ico)|*.ico|SVG (*.svg)|*.svg";
+    "All Pictures|*.jpg;*.jpeg;*.png;*.gif;*.bmp;*.ico|JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|PNG (*.png)|*.png|"
+    "GIF (*.gif)|*.gif|Bitmap (*.bmp)|*.bmp|Icon (*.ico)|*.ico";
 
 QString LastPictureFolder;
 

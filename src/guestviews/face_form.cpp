@@ -54,8 +54,8 @@ TFormFaces::TFormFaces(QWidget* parent) : QDialog(parent, Qt::Tool) {
 
 TFormFaces::~TFormFaces() = default;
 
-TFormFaces* TFormFaces::Instance() {
-    if (!TheFaceBuilderWindow) {
+TFormFaces* TFormFaces::Instance(bool create) {
+    if (!TheFaceBuilderWindow && create) {
         IQVWindowShell* shell = WindowShell();
         TheFaceBuilderWindow = new TFormFaces(shell ? shell->DialogParent() : nullptr);
     }

@@ -22,8 +22,8 @@ public:
     explicit TFormFaces(QWidget* parent = nullptr);
     ~TFormFaces() override;
 
-    // The one builder (made on first use).
-    static TFormFaces* Instance();
+    // The one builder (made on first use unless create is false).
+    static TFormFaces* Instance(bool create = true);
 
     TdynamicFrame* Frame() const { return fdynform; }
     QAction* FindFormAction(const QString& name) const;

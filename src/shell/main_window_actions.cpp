@@ -125,6 +125,7 @@ void TQVMainForm::CreateActions() {
     CreateSettingsActions();
     CreateGuestFormActions();
     CreateQuickEntryActions();
+    CreatePictureWindowActions();
     CreateGuestCommandActions();
     CreateWindowActions();
 }
@@ -188,6 +189,7 @@ void TQVMainForm::ApplyLanguage() {
     ApplyGuestTreeLanguage();
     LocalizeRoomPanes();
     if (FLayout) FLayout->ApplyLanguage();
+    ApplyPictureWindowsLanguage();
 }
 
 void TQVMainForm::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,
