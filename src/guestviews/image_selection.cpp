@@ -141,6 +141,9 @@ TFrameImageSelection::TFrameImageSelection(QWidget* parent) : QWidget(parent) {
 }
 
 TFrameImageSelection::~TFrameImageSelection() {
+    // The lists clear themselves after this frame is gone: they must not call back.
+    FList->disconnect(this);
+    FDetails->disconnect(this);
     if (IQVWindowShell* shell = WindowShell()) shell->RemoveListener(TQVListenerList::RoleImageList, this);
 }
 

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QSplitter>
@@ -117,7 +118,19 @@ TUserTreeFrame::TUserTreeFrame(TFormUserManager* manager, QWidget* parent)
         FPopupMenu2->popup(FTree->header()->mapToGlobal(pos));
     });
     connect(FTree, &QAbstractItemView::doubleClicked, this, [this] { NodeDoubleClicked(); });
+    FTree->installEventFilter(this);
     CreateColumns();
+}
+
+bool TUserTreeFrame::eventFilter(QObject* watched, QEvent* event) {
+    // Del in the list removes the selected accounts, also where the shortcut does not reach.
+    if (watched == FTree && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        UpdateActions();
+        if (QAction* remove = FindAction(QStringLiteral("REMOVE_USER")); remove && remove->isEnabled()) remove->trigger();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 TUserTreeFrame::~TUserTreeFrame() = default;

@@ -69,6 +69,9 @@ public:
     // A new account takes its place in the user list once the server created it.
     void AdoptCreatedUser(TQV_User* user);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void AddColumnAction(const QString& fieldname);
     int AddNode(TQV_User* user);
