@@ -29,6 +29,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -178,7 +179,10 @@ void TFrameImageSelection::CreateActions() {
         // The button itself steps to the next view style.
         SetViewStyle(TViewStyle((int(FViewStyle) + 1) % 4));
     });
-    QAction* addImage = add("ADD_IMAGE", nullptr);
+    // The tool button opens its menu of the ways to add a picture.
+    QAction* addImage = add("ADD_IMAGE", [this] {
+        if (auto* button = FToolBar1->findChild<QToolButton*>(QStringLiteral("ADD_IMAGE_BUTTON"))) button->showMenu();
+    });
     auto* addMenu = new QMenu(this);
     addImage->setMenu(addMenu);
     addMenu->addAction(add("BUILD_IMAGE", [this] { BuildImageExecute(); }));

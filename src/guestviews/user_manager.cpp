@@ -49,6 +49,12 @@ void MarkEventModified() {
 
 } // namespace
 
+QString UserColumnText(const TQV_User& user, const QString& field) {
+    // The name column shows the account's display name: its id while it has no name.
+    if (field.compare(QLatin1String("User_name"), Qt::CaseInsensitive) == 0) return user.DisplayName();
+    return user.UserData()->GetField(field);
+}
+
 // ---- TUserTreeFrame ----------------------------------------------------------------------------
 
 TUserTreeFrame::TUserTreeFrame(TFormUserManager* manager, QWidget* parent)
@@ -217,8 +223,7 @@ void TUserTreeFrame::CreateColumns() {
 int TUserTreeFrame::AddNode(TQV_User* user) {
     QList<QStandardItem*> row;
     for (int c = 0; c < FUserColumnlist.size(); ++c) {
-        // The first column names the account; the others show their field.
-        const QString text = c == 0 ? user->DisplayName() : user->UserData()->GetField(FUserColumnlist.at(c));
+        const QString text = UserColumnText(*user, FUserColumnlist.at(c));
         auto* item = new QStandardItem(text);
         item->setData(QVariant::fromValue(static_cast<void*>(user)), kUserRole);
         row.append(item);
@@ -398,7 +403,7 @@ TFormUserManager::TFormUserManager(QWidget* parent) : QDialog(parent, Qt::Tool |
     fUserDataFrame->BuildForm();
     fUserDataFrame->FitSize();
     fUserTreeFrame = new TUserTreeFrame(this, left);
-    left->setMinimumWidth(220);
+    left->setMinimumWidth(320);
     leftLayout->addWidget(fUserTreeFrame);
     IQVWindowShell* shell = WindowShell();
     LocalizeActionList(UserFormActions, shell ? &shell->ActionImages() : nullptr);
@@ -464,8 +469,7 @@ void TFormUserManager::ApplyData() {
         auto* model = static_cast<QStandardItemModel*>(fUserTreeFrame->UserListTreeView()->model());
         for (int c = 0; c < fUserTreeFrame->UserColumnlist().size(); ++c)
             if (QStandardItem* item = model->item(row, c))
-                item->setText(c == 0 ? user->DisplayName()
-                                     : user->UserData()->GetField(fUserTreeFrame->UserColumnlist().at(c)));
+                item->setText(UserColumnText(*user, fUserTreeFrame->UserColumnlist().at(c)));
     }
 }
 

@@ -29,6 +29,9 @@ class TQVVirtualStringTree;
 class TQV_User;
 class TUserList;
 
+// The text of a user's column: the field's value; the name column shows the display name.
+QString UserColumnText(const TQV_User& user, const QString& field);
+
 class TUserTreeFrame : public QWidget {
     Q_OBJECT
 public:

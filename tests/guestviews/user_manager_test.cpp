@@ -196,12 +196,12 @@ TEST_F(UserManager, UnappliedEditsAskBeforeAnotherAccountShows) {
 TEST_F(UserManager, ColumnChoiceGoesIntoTheUsersSettings) {
     AddServerUser("anna", "Anna");
     Tree()->CreateColumns();
-    ASSERT_EQ(Tree()->UserColumnlist(), (QStringList{"User_id", "User_name"}));
+    ASSERT_EQ(Tree()->UserColumnlist(), (QStringList{"User_name", "User_id"}));
     QAction* role = Tree()->FindAction("COLUMN_Role_name");
     ASSERT_NE(role, nullptr);
     EXPECT_FALSE(role->isChecked());
     role->trigger();
-    EXPECT_EQ(Tree()->UserColumnlist(), (QStringList{"User_id", "User_name", "Role_name"}));
+    EXPECT_EQ(Tree()->UserColumnlist(), (QStringList{"User_name", "User_id", "Role_name"}));
     EXPECT_EQ(Form->UserIni()->ReadString("UserTree Columns", "Role_name", ""), "1");
     EXPECT_EQ(Form->ProgramIni()->ReadString("UserTree Columns", "Role_name", ""), "0");
     EXPECT_EQ(Tree()->UserListTreeView()->header()->sectionSize(0), 200);
