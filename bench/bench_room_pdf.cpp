@@ -1,10 +1,13 @@
-// Writing a room of 200 tables of 8 seats as a PDF file, as the room pane's PDF action does
-// after its settings window: tiled settings (the plan 100 cm wide on one page) and one page
-// of A4 landscape, with table names and seat numbers. The file is written to a temporary
-// folder each time.
+// Pictures of a room of 200 tables of 8 seats. Writing it as a PDF file, as the room pane's PDF
+// action does after its settings window: tiled settings (the plan 100 cm wide on one page) and
+// one page of A4 landscape, with table names and seat numbers; the file is written to a
+// temporary folder each time. And the bitmaps of one table and of the room that reports ask for.
 
 #include "bench_support.h"
 #include "foundation/graphics_resources.h"
+#include "eventdata/event.h"
+#include "eventdata/room_list.h"
+#include "plan/object_render.h"
 #include "plan/room_group.h"
 #include "plan/room_print.h"
 #include "plan/table.h"
@@ -57,6 +60,20 @@ void BM_PdfOf200Tables(benchmark::State& state) {
     state.SetLabel(tiled ? "tiled settings, 100 cm wide" : "one A4 page");
 }
 BENCHMARK(BM_PdfOf200Tables)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+// The picture of one table and of the whole room as reports ask for it by object id.
+// range(0): 1 the room, 0 its first table.
+void BM_RenderObjectBitmap(benchmark::State& state) {
+    TQV_Event event;
+    event.RoomList()->AddRoomWithPlan(MakeRoom(), QStringLiteral("Hall"));
+    const QString id = state.range(0) != 0 ? QStringLiteral("ROOM_0") : QStringLiteral("ROOM_0:TABLE_0");
+    for (auto _ : state) {
+        const QImage bitmap = RenderObjectBitmap(event, id);
+        benchmark::DoNotOptimize(bitmap.constBits());
+    }
+    state.SetLabel(state.range(0) != 0 ? "room of 200 tables" : "one table");
+}
+BENCHMARK(BM_RenderObjectBitmap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

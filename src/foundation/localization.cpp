@@ -37,6 +37,45 @@ std::unique_ptr<TUTF8IniFile> gMissingFile;
 QSet<QString> gRecorded;
 // Set after a write failed: the file is not tried again until it is reopened.
 bool gMissingFileBroken = false;
+// Recorded texts not written yet, and whether a write is queued on the application's thread:
+// the file is written once for all texts recorded while one event is handled, not once a text.
+bool gMissingDirty = false;
+bool gMissingWriteQueued = false;
+
+// Writes the recorded texts; the lock is held.
+void WriteMissingFile() {
+    if (!gMissingDirty) return;
+    gMissingDirty = false;
+    if (!gMissingFile || gMissingFileBroken) return;
+    try {
+        gMissingFile->UpdateFile();
+    } catch (const EIniFileException& e) {
+        // A settings folder that cannot be written must not break the user interface.
+        gMissingFileBroken = true;
+        TQVLogger::Log(FormatText(
+            LocalizeText(QStringLiteral("LOG_MESSAGES"), QStringLiteral("MISSING_TEXTS_NOT_SAVED"),
+                         QStringLiteral("Missing texts cannot be recorded: %s")),
+            {e.Message()}));
+    }
+}
+
+// The write comes when the application's thread next handles its events, and at the latest when
+// the application ends; without an application at once.
+void QueueMissingWrite() {
+    if (gMissingWriteQueued) return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        WriteMissingFile();
+        return;
+    }
+    static const bool atExit = [] {
+        qAddPostRoutine(FlushMissingTexts);
+        return true;
+    }();
+    Q_UNUSED(atExit);
+    gMissingWriteQueued = true;
+    QMetaObject::invokeMethod(app, [] { FlushMissingTexts(); }, Qt::QueuedConnection);
+}
 
 QString LangFileName(const QString& code) {
     return QStringLiteral("qvlang_") + code + ".ini";
@@ -45,6 +84,7 @@ QString LangFileName(const QString& code) {
 void OpenMissingFile(const QString& code) {
     const QString path = GetUserConfigPath(LangFileName(code));
     if (gMissingFile && gMissingFile->FileName().compare(path, Qt::CaseInsensitive) == 0) return;
+    WriteMissingFile();
     gMissingFile = std::make_unique<TUTF8IniFile>(path);
     gRecorded.clear();
     gMissingFileBroken = false;
@@ -57,17 +97,9 @@ void RecordMissing(const QString& section, const QString& key, const QString& de
     if (!gMissingFile) OpenMissingFile(gCurrentLanguage);
     if (gMissingFileBroken) return;
     if (gMissingFile->ReadString(section, key, kMissing) == defaultValue) return;
-    try {
-        gMissingFile->WriteString(section, key, defaultValue);
-        gMissingFile->UpdateFile();
-    } catch (const EIniFileException& e) {
-        // A settings folder that cannot be written must not break the user interface.
-        gMissingFileBroken = true;
-        TQVLogger::Log(FormatText(
-            LocalizeText(QStringLiteral("LOG_MESSAGES"), QStringLiteral("MISSING_TEXTS_NOT_SAVED"),
-                         QStringLiteral("Missing texts cannot be recorded: %s")),
-            {e.Message()}));
-    }
+    gMissingFile->WriteString(section, key, defaultValue);
+    gMissingDirty = true;
+    QueueMissingWrite();
 }
 
 // The text, or the default (then recorded); found tells which.
@@ -144,6 +176,12 @@ void LoadQtTranslations(const QString& code) {
         return; // English, or a language Qt has no texts for
     translator = loaded.release();
     QCoreApplication::installTranslator(translator);
+}
+
+void FlushMissingTexts() {
+    QMutexLocker lock(&gLock);
+    gMissingWriteQueued = false;
+    WriteMissingFile();
 }
 
 const TQVLangInifile* LanguageStore() {

@@ -26,6 +26,9 @@ void SetLanguage(const QString& code);
 QString LocalizedNumber(double value, int decimals = -1);
 // Installs Qt's own translations of the language (SetLanguage does); nothing without them.
 void LoadQtTranslations(const QString& code);
+// Writes the texts recorded as missing since the last write (the writes otherwise come when the
+// application next handles its events, and when it ends).
+void FlushMissingTexts();
 // The store of the current language; null before the first SetLanguage.
 const TQVLangInifile* LanguageStore();
 

@@ -6,9 +6,16 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
+#include <QMutex>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
 
 namespace qv {
 
@@ -114,6 +121,53 @@ bool IsAbsolutePath(const QString& path) {
     return path.at(1) == u':' || path.startsWith(QLatin1String("\\\\"));
 }
 
+namespace {
+
+// The entries of the folders searched without regard to letter case, each kept while its folder
+// stays unchanged: adding, removing or renaming an entry changes the folder's modification and
+// status-change times. Those times are coarse (a clock tick), so a folder changed in the last
+// second may change again unseen: its listing is not kept. Looking up icons and pictures that
+// have no file would otherwise list the same folders again and again.
+struct TFolderListing {
+    timespec Modified{};
+    timespec Changed{};
+    bool Settled = false;
+    QHash<QString, QString> ByFoldedName; // the first entry in name order for each folded name
+};
+
+QMutex gListingLock;
+QHash<QString, TFolderListing> gListings;
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The entry of the folder whose name equals name apart from letter case; empty when none does.
+QString EntryAnyCase(const QString& folder, const QString& name) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    QMutexLocker lock(&gListingLock);
+    TFolderListing& listing = gListings[folder];
+    if (!listing.Settled || !SameTime(listing.Modified, st.st_mtim) ||
+        !SameTime(listing.Changed, st.st_ctim)) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        listing.Modified = st.st_mtim;
+        listing.Changed = st.st_ctim;
+        listing.Settled = now.tv_sec > std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) + 1;
+        listing.ByFoldedName.clear();
+        const QStringList entries = QDir(folder).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& e : entries) {
+            const QString folded = e.toCaseFolded();
+            if (!listing.ByFoldedName.contains(folded)) listing.ByFoldedName.insert(folded, e);
+        }
+    }
+    return listing.ByFoldedName.value(name.toCaseFolded());
+}
+
+} // namespace
+
 QString ResolvePathCase(const QString& path) {
     const QString p = NormalizeSeparators(path);
     if (p.isEmpty() || QFileInfo::exists(p)) return p;
@@ -126,15 +180,7 @@ QString ResolvePathCase(const QString& path) {
             current = exact;
             continue;
         }
-        const QDir dir(current.isEmpty() ? QStringLiteral(".") : current);
-        const QStringList entries =
-            dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        QString match;
-        for (const QString& e : entries)
-            if (e.compare(part, Qt::CaseInsensitive) == 0) {
-                match = e;
-                break;
-            }
+        const QString match = EntryAnyCase(current.isEmpty() ? QStringLiteral(".") : current, part);
         if (match.isEmpty()) return p;
         current = current.isEmpty() ? match : JoinPath(current, match);
     }

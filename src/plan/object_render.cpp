@@ -2,6 +2,7 @@
 
 #include "eventdata/event.h"
 #include "eventdata/room_list.h"
+#include "foundation/image_helpers.h"
 #include "foundation/painter_state_guard.h"
 #include "plan/object_group.h"
 #include "plan/plan_services.h"
@@ -81,8 +82,11 @@ public:
             QPainter painter(&probe);
             TGPRect labels;
             CalcGuestLabelBounds(FObject, painter, 0, 0, FOptions, labels);
+            // The label bounds are given from the object's own origin.
+            const TGPPointF own = FObject->GetWorldCoord({0, 0});
             if (labels.Width > 0 && labels.Height > 0)
-                extent = extent.united(QRectF(labels.X, labels.Y, labels.Width, labels.Height));
+                extent = extent.united(
+                    QRectF(own.X + labels.X, own.Y + labels.Y, labels.Width, labels.Height));
         }
         return extent;
     }
@@ -98,8 +102,12 @@ public:
         FObject->DrawGPObject(g, px, py, FOptions, dsPrinting, nullptr);
         if (FOptions.Contains(voInfoLabels))
             FObject->DrawInfoLabels(g, px, py);
-        if (!(FOptions * (LabelOptions + LinkOptions)).IsEmpty())
-            DrawGuestLabelsAndLinks(FObject, g, 0, 0, FOptions);
+        // Labels and lines are laid out from the object's own origin.
+        if (!(FOptions * (LabelOptions + LinkOptions)).IsEmpty()) {
+            const TGPPointF own = FObject->GetWorldCoord({0, 0});
+            DrawGuestLabelsAndLinks(FObject, g, static_cast<qint32>(std::lround(own.X)),
+                                    static_cast<qint32>(std::lround(own.Y)), FOptions);
+        }
     }
 
 private:
@@ -168,6 +176,10 @@ QImage RenderObjectBitmap(const TQV_Event& event, const QString& id) {
     g.setRenderHint(QPainter::TextAntialiasing, true);
     DrawFitted(picture, g, extent, 0, 0, bitmap.width(), bitmap.height());
     return bitmap;
+}
+
+QByteArray RenderObjectJpeg(const TQV_Event& event, const QString& id) {
+    return ImageToJpegStream(RenderObjectBitmap(event, id));
 }
 
 } // namespace qv

@@ -7,6 +7,7 @@
 // "TABLE_" and the table's index in that room (in the room's table order), optionally "|" and
 // view-option keys separated by "|" ("ROOM_0", "ROOM_1:TABLE_3|guestnames|seatno_print").
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 
@@ -35,5 +36,9 @@ void RenderObject(const TQV_Event& event, QPainter& g, const QString& id, double
 // object is at most 1500 plan units each way, else with its longer side 3000 pixels. A null
 // image for an id that names nothing.
 QImage RenderObjectBitmap(const TQV_Event& event, const QString& id);
+
+// That bitmap as JPEG data of quality 90 on white, as page layouts embed plan pictures; empty
+// for an id that names nothing.
+QByteArray RenderObjectJpeg(const TQV_Event& event, const QString& id);
 
 } // namespace qv

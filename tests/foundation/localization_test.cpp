@@ -93,6 +93,9 @@ TEST_F(LocalizationTest, MissingKeyGivesDefaultAndIsRecordedOnce) {
     EXPECT_EQ(LocalizeTextLF(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("Q"),
                              QStringLiteral("a\\nb")),
               QStringLiteral("a\nb"));
+    // Recorded texts are written together.
+    EXPECT_FALSE(QFile::exists(MissingFile()));
+    FlushMissingTexts();
     {
         TUTF8IniFile missing(MissingFile());
         EXPECT_EQ(missing.ReadString(UI, QStringLiteral("Nope"), {}), QStringLiteral("Not there"));
@@ -105,6 +108,7 @@ TEST_F(LocalizationTest, MissingKeyGivesDefaultAndIsRecordedOnce) {
     ASSERT_TRUE(QFile::remove(MissingFile()));
     EXPECT_EQ(LocalizeString(UI, QStringLiteral("Nope"), QStringLiteral("Not there")),
               QStringLiteral("Not there"));
+    FlushMissingTexts();
     EXPECT_FALSE(QFile::exists(MissingFile()));
 }
 
@@ -116,7 +120,9 @@ TEST_F(LocalizationTest, UnwritableMissingTextFileIsLoggedNotRaised) {
     QString text;
     EXPECT_NO_THROW(text = LocalizeString(UI, QStringLiteral("A"), QStringLiteral("Alpha")));
     EXPECT_EQ(text, QStringLiteral("Alpha"));
+    EXPECT_NO_THROW(FlushMissingTexts());
     EXPECT_NO_THROW(LocalizeString(UI, QStringLiteral("B"), QStringLiteral("Beta")));
+    EXPECT_NO_THROW(FlushMissingTexts());
     ASSERT_EQ(FLog.Lines.size(), 1);
     EXPECT_TRUE(FLog.Lines[0].contains(QStringLiteral("qvlang_EN.ini")))
         << FLog.Lines[0].toStdString();

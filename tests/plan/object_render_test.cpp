@@ -8,7 +8,11 @@
 #include "plan/object_render.h"
 #include "plan/plan_services.h"
 #include "plan/room_group.h"
+#include "plan_fakes.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QImageReader>
 #include <QPainter>
 
 using namespace qv;
@@ -123,6 +127,85 @@ TEST_F(ObjectRender, ATableHigherThanWideIsDrawnTurnedAndGivenBackUnchanged) {
         EXPECT_EQ(table->GetSeat(i)->ESeatOrient(), orients[size_t(i)]) << i;
     EXPECT_EQ(PaintViewMode, vmRoomDesigner);
     PaintViewMode = modeBefore;
+}
+
+// Ids that name nothing give no picture and no data; option keys the program does not know are
+// passed over, so an id from a newer layout still draws.
+TEST_F(ObjectRender, UnknownIdsGiveNothingAndUnknownOptionKeysArePassedOver) {
+    TQV_Group* hall = AddRoom(1200, 900);
+    AddTable(hall, F().CreateRoundTable(8, 120, kStyle, false), 100, 100);
+    for (const char* id : {"ROOM_x", "ROOM_-1", "ROOM_0:TABLE_999", "ROOM_1", "ROOM_0:TABLE_-1|seatno_large"}) {
+        EXPECT_TRUE(RenderObjectBitmap(Event, QLatin1String(id)).isNull()) << id;
+        EXPECT_TRUE(RenderObjectJpeg(Event, QLatin1String(id)).isEmpty()) << id;
+    }
+    const QImage known = RenderObjectBitmap(Event, QStringLiteral("ROOM_0:TABLE_0|seatno_large"));
+    const QImage withUnknown =
+        RenderObjectBitmap(Event, QStringLiteral("ROOM_0:TABLE_0|seatno_large|no_such_option|"));
+    ASSERT_FALSE(known.isNull());
+    EXPECT_EQ(withUnknown, known);
+    // Without options the picture shows the seat numbers for printing.
+    EXPECT_EQ(RenderObjectBitmap(Event, QStringLiteral("ROOM_0:TABLE_0")), known);
+}
+
+// The JPEG data is the bitmap on white: same size, transparent places white, readable as JPEG.
+TEST_F(ObjectRender, TheJpegIsTheBitmapOnWhite) {
+    TQV_Group* hall = AddRoom(1200, 900);
+    AddTable(hall, F().CreateRoundTable(8, 120, kStyle, false), 100, 100);
+    const QByteArray jpeg = RenderObjectJpeg(Event, QStringLiteral("ROOM_0"));
+    ASSERT_FALSE(jpeg.isEmpty());
+    QBuffer buffer;
+    buffer.setData(jpeg);
+    QImageReader reader(&buffer);
+    EXPECT_EQ(reader.format(), "jpeg");
+    const QImage decoded = reader.read();
+    ASSERT_EQ(decoded.size(), QSize(2400, 1800));
+    const QColor corner = decoded.pixelColor(3, 3);
+    EXPECT_GE(std::min({corner.red(), corner.green(), corner.blue()}), 250);
+    EXPECT_EQ(corner.alpha(), 255);
+}
+
+// Guest name labels that stick out of a table (set left of its seat) move the table into the picture and widen it by
+// as much: nothing is cut at the edges and no empty margin is left on the far side. The room
+// and the table are kept as review pictures.
+TEST_F(ObjectRender, GuestLabelsStickingOutWidenThePictureWithoutCuttingIt) {
+    EventScope ev;
+    TQV_Group* hall = ev.Event.RoomList()->AddRoomWithPlan(
+        std::make_unique<TQV_Group>(nullptr, TGPRect{0, 0, 1200, 900}), QStringLiteral("Hall"));
+    TQV_Table* table = AddTable(hall, F().CreateRectTable(1, 1, 0, 1, 0, 0, kStyle, 0, 0, false), 60, 300);
+    AddTable(hall, F().CreateRoundTable(8, 120, kStyle, false), 700, 300);
+    const QString names[] = {QStringLiteral("Maria Magdalena von Hohenzollern"), QStringLiteral("Jürgen Weiß"),
+                             QStringLiteral("Ann Lee"), QStringLiteral("Bartholomäus Großkreutz")};
+    for (qint32 i = 0; i < table->GetSeatCount(); ++i) {
+        table->GetSeat(i)->setGuestInternal(ev.AddGuest(names[i % 4]));
+        table->GetSeat(i)->SetLabelPos(slpLeft);
+    }
+
+    const QImage plain = RenderObjectBitmap(ev.Event, QStringLiteral("ROOM_0:TABLE_0|seatno_large"));
+    const QImage labelled = RenderObjectBitmap(ev.Event, QStringLiteral("ROOM_0:TABLE_0|seatno_large|guestnames_full"));
+    ASSERT_FALSE(plain.isNull());
+    ASSERT_FALSE(labelled.isNull());
+    EXPECT_GT(labelled.width(), plain.width());
+    const auto ink = [](const QImage& image) {
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 0)
+                    box = box.united(QRect(x, y, 1, 1));
+        return box;
+    };
+    // The labels reach the left edge uncut; the table keeps its place from the right edge.
+    EXPECT_LE(ink(labelled).left(), 4);
+    EXPECT_NEAR(labelled.width() - ink(labelled).right(), plain.width() - ink(plain).right(), 1);
+
+    QDir().mkpath(ArtifactDir());
+    const QImage room = RenderObjectBitmap(ev.Event, QStringLiteral("ROOM_0|seatno_large|guestnames_full|tablenames"));
+    ASSERT_FALSE(room.isNull());
+    for (const auto& [image, name] : {std::pair{labelled, "rendered_table.png"}, std::pair{room, "rendered_room.png"}}) {
+        QImage onWhite(image.size(), QImage::Format_RGB32);
+        onWhite.fill(Qt::white);
+        QPainter(&onWhite).drawImage(0, 0, image);
+        EXPECT_TRUE(onWhite.save(ArtifactDir() + u'/' + QLatin1String(name))) << name;
+    }
 }
 
 } // namespace

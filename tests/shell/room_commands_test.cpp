@@ -11,9 +11,12 @@
 #include "eventdata/filters.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
+#include "foundation/gp_image_map.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
 #include "plan/guest.h"
+#include "plan/image_object.h"
+#include "plan/room_group.h"
 #include "plan/plan_services.h"
 #include "plan/seat.h"
 #include "plan/table.h"
@@ -326,6 +329,35 @@ TEST_F(RoomCommands, PicturesOfAnEventDatabaseAreKeptInsideIt) {
     EXPECT_TRUE(Form->LoadImage(FUser.filePath(QStringLiteral("none.png")), QStringLiteral("objects")).isNull());
     Form->FExtendedFormat = false;
     EXPECT_TRUE(Form->LoadImage(FUser.filePath(QStringLiteral("none.png")), QStringLiteral("objects")).isNull());
+}
+
+// A picture placed in a room of an event database is kept inside it: after the file is gone
+// and the event is opened again, the room still shows it.
+TEST_F(RoomCommands, APicturePlacedInAnEventDatabaseShowsAfterItsFileIsGoneAndTheEventReopened) {
+    const QString picture = FUser.filePath(QStringLiteral("stage.png"));
+    ASSERT_TRUE(test::SolidImage(40, 30, qRgb(200, 40, 40)).save(picture));
+    const QString database = FUser.filePath(QStringLiteral("picture.qvex"));
+    SaveDatabaseEvent(database, EventToXML(*Form->EventData()));
+    Form->SetEModified(false);
+    ASSERT_TRUE(Form->OpenEventFile(database));
+
+    TQV_Group* plan = Rooms()->GetRoomGroup(0);
+    ASSERT_NE(plan, nullptr);
+    auto* stage = new TQV_ImageObject({10, 10, 40, 30}, picture);
+    plan->AddChild(stage);
+    stage->LoadPictureImage();
+    Form->SetEModified(true);
+    Form->UpdateActions();
+    Action("SAVEEVENT")->trigger();
+    EXPECT_FALSE(Form->EModified());
+
+    ASSERT_TRUE(QFile::remove(picture));
+    GlobalImageMap->Clear();
+    ASSERT_TRUE(Form->OpenEventFile(database));
+    const QImage room = Form->RenderObjectBitmap(QStringLiteral("ROOM_0"));
+    ASSERT_FALSE(room.isNull());
+    // The room is drawn twice its plan size from its top left corner: the picture's middle.
+    EXPECT_EQ(room.pixel(60, 50), qRgb(200, 40, 40));
 }
 
 TEST_F(RoomCommands, RoomsMenuPictures) {
