@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -212,7 +213,14 @@ void TFrameImageSelection::UpdateFormUIL() {
 
 bool TFrameImageSelection::event(QEvent* e) {
     if (e->type() == TQVListMessageEvent::EventType()) {
-        if (static_cast<TQVListMessageEvent*>(e)->Message() == WM_ROLEIMAGELISTCHANGE) UpdateImageList();
+        // Many changes in a row (an import of many files) rebuild the list once.
+        if (static_cast<TQVListMessageEvent*>(e)->Message() == WM_ROLEIMAGELISTCHANGE && !FRebuildPending) {
+            FRebuildPending = true;
+            QTimer::singleShot(0, this, [this] {
+                FRebuildPending = false;
+                UpdateImageList();
+            });
+        }
         return true;
     }
     return QWidget::event(e);
@@ -241,6 +249,8 @@ QString KindText(const TQV_RoleImage& image) {
 } // namespace
 
 void TFrameImageSelection::UpdateImageList() {
+    // A hidden list is built when it shows.
+    if (!isVisible()) return;
     TQV_RoleImage* selected = SelectedImage();
     FFilling = true;
     FList->setUpdatesEnabled(false);

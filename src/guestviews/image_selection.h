@@ -51,7 +51,8 @@ public:
     enum TViewStyle { vsIcons, vsLargeIcons, vsList, vsDetails };
 
     // Fills the list from the role configuration (hidden pictures and pictures without an
-    // index stay out), then arranges it.
+    // index stay out), then arranges it; nothing while the frame is hidden (its window fills
+    // it when it shows).
     void UpdateImageList();
     // Places the items in 90-pixel cells row by row.
     void ArrangeIcons();
@@ -105,6 +106,7 @@ private:
     QList<QAction*> FActions;
     TViewStyle FViewStyle = vsIcons;
     bool FFilling = false;
+    bool FRebuildPending = false;
 };
 
 class TFormImageSelection : public QDialog {

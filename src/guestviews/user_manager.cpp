@@ -109,8 +109,8 @@ TUserTreeFrame::TUserTreeFrame(TFormUserManager* manager, QWidget* parent)
          }())
         AddColumnAction(key);
 
+    LocalizeFrameActions();
     IQVWindowShell* shell = WindowShell();
-    LocalizeActionList(ActionList1, shell ? &shell->ActionImages() : nullptr);
     if (shell) {
         shell->ConfigureToolbarFromDefinition(FToolBar, QStringLiteral("UserTREE_TOOLBAR"), &ActionList1);
         shell->ConfigurePopupMenuFromDefinition(FPopupMenu1, QStringLiteral("UserTREE_CONTEXTMENU"), &ActionList1);
@@ -349,12 +349,21 @@ bool TUserTreeFrame::RemoveSelectedUsers() {
     return true;
 }
 
-void TUserTreeFrame::UpdateFormUIL() {
-    IQVWindowShell* shell = WindowShell();
-    LocalizeActionList(ActionList1, shell ? &shell->ActionImages() : nullptr);
-    for (QAction* action : ActionList1)
+void TUserTreeFrame::LocalizeFrameActions() {
+    // The commands from the action texts, the column choices from the field texts.
+    QList<QAction*> commands;
+    for (QAction* action : ActionList1) {
         if (auto* column = dynamic_cast<TTreeListViewColumnAction*>(action))
             column->setText(LocalizeString(QStringLiteral("DATA_TEXT"), column->FFieldName, column->FFieldName));
+        else
+            commands.append(action);
+    }
+    IQVWindowShell* shell = WindowShell();
+    LocalizeActionList(commands, shell ? &shell->ActionImages() : nullptr);
+}
+
+void TUserTreeFrame::UpdateFormUIL() {
+    LocalizeFrameActions();
     CreateColumns();
 }
 

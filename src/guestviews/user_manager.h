@@ -76,6 +76,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void LocalizeFrameActions();
     void AddColumnAction(const QString& fieldname);
     int AddNode(TQV_User* user);
     void SelectionChanged();
