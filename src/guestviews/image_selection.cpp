@@ -216,14 +216,21 @@ bool TFrameImageSelection::event(QEvent* e) {
         // Many changes in a row (an import of many files) rebuild the list once.
         if (static_cast<TQVListMessageEvent*>(e)->Message() == WM_ROLEIMAGELISTCHANGE && !FRebuildPending) {
             FRebuildPending = true;
-            QTimer::singleShot(0, this, [this] {
-                FRebuildPending = false;
-                UpdateImageList();
-            });
+            QTimer::singleShot(0, this, [this] { RebuildPending(); });
         }
         return true;
     }
     return QWidget::event(e);
+}
+
+void TFrameImageSelection::RebuildPending() {
+    // A name being typed is not swept away: the list is rebuilt once the editor closed.
+    if (FList->IsEditing()) {
+        QTimer::singleShot(100, this, [this] { RebuildPending(); });
+        return;
+    }
+    FRebuildPending = false;
+    UpdateImageList();
 }
 
 void TFrameImageSelection::resizeEvent(QResizeEvent* event) {

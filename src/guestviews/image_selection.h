@@ -26,6 +26,7 @@ class TImageSelListView : public QListWidget {
 public:
     explicit TImageSelListView(QWidget* parent = nullptr) : QListWidget(parent) {}
     void PlaceItem(int row, QPoint pos) { setPositionForIndex(pos, model()->index(row, 0)); }
+    bool IsEditing() const { return state() == EditingState; }
     // Where the item lies in the list's contents.
     QPoint ItemPosition(int row) const { return rectForIndex(model()->index(row, 0)).topLeft(); }
 
@@ -93,6 +94,7 @@ protected:
 private:
     void CreateActions();
     void ItemRenamed(QListWidgetItem* item);
+    void RebuildPending();
     // After pictures went or changed: groups, guests and roles take their pictures again and
     // the event is modified.
     void ImagesChanged(bool resolveGuests);
