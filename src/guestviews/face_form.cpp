@@ -1,6 +1,7 @@
 #include "guestviews/face_form.h"
 
 #include "controls/action_localization.h"
+#include "controls/menus.h"
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/face_factory.h"
 #include "eventdata/generic_data_set.h"
@@ -63,9 +64,7 @@ TFormFaces* TFormFaces::Instance(bool create) {
 }
 
 QAction* TFormFaces::FindFormAction(const QString& name) const {
-    for (QAction* action : FaceFormActions)
-        if (action->objectName().compare(name, Qt::CaseInsensitive) == 0) return action;
-    return nullptr;
+    return FindActionByName(&FaceFormActions, name);
 }
 
 void TFormFaces::BuildForm() {

@@ -2,6 +2,7 @@
 
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
+#include "controls/menus.h"
 #include "controls/picture_dialog.h"
 #include "eventdata/event.h"
 #include "eventdata/face_factory.h"
@@ -196,9 +197,7 @@ void TFrameImageSelection::CreateActions() {
 }
 
 QAction* TFrameImageSelection::FindAction(const QString& name) const {
-    for (QAction* action : FActions)
-        if (action->objectName().compare(name, Qt::CaseInsensitive) == 0) return action;
-    return nullptr;
+    return FindActionByName(&FActions, name);
 }
 
 void TFrameImageSelection::UpdateFormUIL() {
@@ -521,9 +520,7 @@ TFormImageSelection* TFormImageSelection::Instance(bool create) {
 }
 
 QAction* TFormImageSelection::FindAction(const QString& name) const {
-    for (QAction* action : ImageSelActions)
-        if (action->objectName().compare(name, Qt::CaseInsensitive) == 0) return action;
-    return nullptr;
+    return FindActionByName(&ImageSelActions, name);
 }
 
 void TFormImageSelection::UpdateFormUIL() {

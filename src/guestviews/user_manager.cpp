@@ -2,6 +2,7 @@
 
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
+#include "controls/menus.h"
 #include "controls/small_controls.h"
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/event.h"
@@ -142,9 +143,7 @@ bool TUserTreeFrame::eventFilter(QObject* watched, QEvent* event) {
 TUserTreeFrame::~TUserTreeFrame() = default;
 
 QAction* TUserTreeFrame::FindAction(const QString& name) const {
-    for (QAction* action : ActionList1)
-        if (action->objectName().compare(name, Qt::CaseInsensitive) == 0) return action;
-    return nullptr;
+    return FindActionByName(&ActionList1, name);
 }
 
 QList<QPair<QString, QString>> TUserTreeFrame::ColumnSettings() const {
@@ -431,9 +430,7 @@ TFormUserManager* TFormUserManager::Instance(bool create) {
 }
 
 QAction* TFormUserManager::FindFormAction(const QString& name) const {
-    for (QAction* action : UserFormActions)
-        if (action->objectName().compare(name, Qt::CaseInsensitive) == 0) return action;
-    return nullptr;
+    return FindActionByName(&UserFormActions, name);
 }
 
 bool TFormUserManager::SetUser(TQV_User* user, bool bEnableForm) {
