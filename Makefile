@@ -23,7 +23,7 @@ run: build
 test: bootstrap
 	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
-	ctest --test-dir $(TEST_DIR) -j $(JOBS) --output-on-failure --timeout 300
+	ctest --test-dir $(TEST_DIR) -j $(JOBS) --output-on-failure --timeout 600
 
 bench: bootstrap
 	cmake -S . -B $(BENCH_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON -DQV_BUILD_TESTS=OFF

@@ -1,8 +1,8 @@
 # qv_add_test_executable(<target> FILES <files...> LIBS <libs...> [WIDGETS])
 # One GoogleTest executable per subsystem folder. WIDGETS gives it a QApplication instead of
-# a QGuiApplication. CTest runs it once per test suite (see QvTestSuites.cmake), so a failing
-# test names itself and `ctest -R <folder>/<Suite>` runs one suite; a single test runs as
-# `<target> --gtest_filter=Suite.Test`.
+# a QGuiApplication. CTest runs it once per batch of whole suites (see QvTestSuites.cmake),
+# named after them, so `ctest -R <folder>/<Suite>` runs the batch with that suite; a single test
+# runs as `<target> --gtest_filter=Suite.Test`.
 function(qv_add_test_executable target)
   cmake_parse_arguments(T "WIDGETS" "" "FILES;LIBS" ${ARGN})
   add_executable(${target} ${T_FILES})
@@ -25,8 +25,8 @@ function(qv_add_test_executable target)
   endif()
 
   # The suites are listed when CTest starts, as gtest_discover_tests(PRE_TEST) does, but one
-  # CTest entry per suite instead of per test: a process per test case costs more than the
-  # tests themselves.
+  # CTest entry per batch of suites instead of per test: a process per test case costs more
+  # than the tests themselves.
   string(REGEX REPLACE "_tests$" "" prefix "${target}")
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   file(GENERATE OUTPUT "${script}" CONTENT

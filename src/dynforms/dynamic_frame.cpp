@@ -4,6 +4,7 @@
 #include "controls/themed_dialogs.h"
 #include "dynforms/form_field.h"
 #include "dynforms/form_field_grids.h"
+#include "dynforms/form_field_ticketsel.h"
 #include "dynforms/form_field_lists.h"
 #include "dynforms/form_field_pickers.h"
 #include "dynforms/form_field_types.h"
@@ -329,9 +330,11 @@ TFormField* TdynamicFrame::NewField(const TFormFieldArgs& args) {
         return new TFormField_ConditionGrid(args);
     case fftRenderArea:
         return new TFormField_RenderArea(args);
+    case fftTicketSel:
+        return new TFormField_TicketSel(args);
     default:
-        // BITBUTTON and PROGRESS make no field; the guest, import, mapping and ticket types
-        // are not part of this program's forms yet.
+        // BITBUTTON and PROGRESS make no field; the guest, import and mapping types are not
+        // part of this program's forms yet.
         return nullptr;
     }
 }

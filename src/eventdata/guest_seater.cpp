@@ -1164,7 +1164,7 @@ void TGuestSeater::RunWorker(TWorker& w)
             for (int q = 0; q < node.Parts; ++q) {
                 const TSeatRangeTree::TNode& part = ranges.Nodes[size_t(node.First + q)];
                 if (SeaterAnyInRange(free, compat, part.Lo, part.Hi))
-                    parts[count++] = {node.First + q, highest4[q]};
+                    parts[count++] = {node.First + q, float(highest4[q])};
             }
             for (int i = 1; i < count; ++i)
                 for (int j = i; j > 0 && parts[j].second > parts[j - 1].second; --j)

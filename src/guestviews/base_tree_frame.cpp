@@ -9,12 +9,15 @@
 #include "eventdata/filters.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/user_data.h"
+#include "foundation/comma_text.h"
+#include "foundation/gp_image_list.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_escape.h"
 #include "foundation/transliterate.h"
 #include "plan/guest.h"
+#include "plan/role_images.h"
 #include "plan/tree_view_state.h"
 #include "shell/window_shell.h"
 
@@ -29,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -204,7 +208,30 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent) : QWidget(parent) {
     connect(DownButton, &QToolButton::clicked, next, &QAction::trigger);
 }
 
+QIcon SmallRoleIcon(int index, QHash<int, QIcon>& cache) {
+    if (index < 0) return {};
+    auto it = cache.constFind(index);
+    if (it != cache.constEnd()) return *it;
+    QIcon icon;
+    IQVRoleImages* images = RoleImages();
+    const TGPImageList* list = images ? images->PlanRoleImages() : nullptr;
+    if (list && index < list->Count()) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        list->Draw(p, index, 0, 0, 16, 16, fsSelected);
+        p.end();
+        icon = QIcon(pixmap);
+    }
+    cache.insert(index, icon);
+    return icon;
+}
+
 TBaseTreeviewFrame::~TBaseTreeviewFrame() {
+    // A shown frame hides its tree while QWidget takes it down, after this object's node source
+    // part is gone.
+    FModel->DetachSource();
     if (IQVWindowShell* main = WindowShell()) {
         for (TQVListenerList list : {TQVListenerList::GuestList, TQVListenerList::GroupList,
                                      TQVListenerList::SeatList})
@@ -458,20 +485,26 @@ void TBaseTreeviewFrame::ExecuteSelectColumns() {
     WriteColumnConfig();
 }
 
-void TBaseTreeviewFrame::ReadColumnSection(const QString& choiceKey) {
+void TBaseTreeviewFrame::ReadColumnSection(const QString& choiceKey, const QString& defaultFields) {
     const QString section = FIniSectionPrefix + QStringLiteral(" Config");
     TCustomIniFile* user = TreeUserSettings();
     QString fields = user ? user->ReadString(section, QStringLiteral("ColumnFields"), QString()) : QString();
     IQVDataServices* services = GetDataServices();
     if (fields.isEmpty() && services)
         fields = services->ReadConfigString(section, QStringLiteral("ColumnFields"), QString());
+    if (fields.isEmpty()) fields = defaultFields;
     if (fields.isEmpty())
         fields = QStringLiteral("NAME:1,EVENTROLE:1,CITY:1,COUNTRY:1,PHONE:1,EMAIL:1,SURNAME:1,FIRSTNAME:1,GROUPID:1");
     FcolumnFields = std::make_unique<TFieldItems>();
     FcolumnFields->AddFields(fields);
     if (services) {
         const QString choice = services->ReadConfigString(QStringLiteral("Value Sets"), choiceKey, QString());
-        if (!choice.isEmpty()) FcolumnFields->AddFields(choice);
+        // The further columns the user may switch on; a column the settings already name
+        // keeps the user's choice.
+        for (const QString& entry : CommaTextToList(choice)) {
+            const QString id = entry.section(u':', 0, 0).trimmed();
+            if (entry.startsWith(u'@') || !FcolumnFields->GetByName(id)) FcolumnFields->AddFields(entry);
+        }
     }
     FSortColumn = user ? user->ReadInteger(section, QStringLiteral("SortColumn"), 0) : 0;
     FSortDirection = user ? user->ReadInteger(section, QStringLiteral("SortDirection"), 0) : 0;

@@ -11,6 +11,8 @@
 #include "plan/plan_types.h"
 #include "guestviews/tree_model.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QPointer>
 #include <QPoint>
@@ -45,6 +47,10 @@ enum class TSearchDirection { Above, Below };
 // The text of a cell by the column's data type: "String$" values through "DATA_TEXT", Boolean
 // as a check mark, date-times (when convertDates) in the user's format, other values as stored.
 QString TreeCellText(const QString& value, TQVDatatype type, bool convertDates);
+
+// The 16-pixel picture of a role image of the plan's role image list, made once per index into
+// cache; an empty icon for an index the list does not have.
+QIcon SmallRoleIcon(int index, QHash<int, QIcon>& cache);
 
 // A name search as the find bar runs it: plain text (part of a name form) or, with "*" or
 // "?", a wildcard pattern over whole name forms, accent-free and, unless match case, without
@@ -215,7 +221,9 @@ protected:
     // Reads and writes the column configuration of the frame's section; keys "ColumnFields",
     // "SortColumn", "SortDirection", "AutoSort". choiceKey: the "Value Sets" key of the further
     // offered columns. firstField: the column that always exists and comes first.
-    void ReadColumnSection(const QString& choiceKey);
+    // defaultFields: the columns when neither settings file names any (the guest list's when
+    // empty).
+    void ReadColumnSection(const QString& choiceKey, const QString& defaultFields = {});
     void WriteColumnSection();
     void EnsureFirstColumn(const QString& field);
     void ExecuteSelectColumns();

@@ -255,25 +255,7 @@ TQV_GuestGroup* TGuestTreeviewFrame::LiveGroup(const TTreeNode* node) const {
     return event && event->GroupList() ? event->GroupList()->GetGroupByGuid(node->Guid) : nullptr;
 }
 
-QIcon TGuestTreeviewFrame::RoleIcon(int index) const {
-    if (index < 0) return {};
-    auto it = FIcons.constFind(index);
-    if (it != FIcons.constEnd()) return *it;
-    QIcon icon;
-    IQVRoleImages* images = RoleImages();
-    const TGPImageList* list = images ? images->PlanRoleImages() : nullptr;
-    if (list && index < list->Count()) {
-        QPixmap pixmap(16, 16);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        list->Draw(p, index, 0, 0, 16, 16, fsSelected);
-        p.end();
-        icon = QIcon(pixmap);
-    }
-    FIcons.insert(index, icon);
-    return icon;
-}
+QIcon TGuestTreeviewFrame::RoleIcon(int index) const { return SmallRoleIcon(index, FIcons); }
 
 QVariant TGuestTreeviewFrame::NodeData(const TTreeNode* node, int column, int role) const {
     if (node->Kind == TTreeNodeKind::Group) {

@@ -12,6 +12,8 @@ Qt::ItemFlags ITreeNodeSource::NodeFlags(const TTreeNode*) const {
 
 QMimeData* ITreeNodeSource::NodeMimeData(const QModelIndexList&) const { return nullptr; }
 
+bool ITreeNodeSource::SetNodeData(TTreeNode*, int, const QVariant&, int) { return false; }
+
 std::function<int(const TTreeNode*, const TTreeNode*)> ITreeNodeSource::SiblingComparison(
     const std::vector<TTreeNode*>&, int column) const {
     return [this, column](const TTreeNode* a, const TTreeNode* b) { return CompareNodes(a, b, column); };
@@ -151,7 +153,7 @@ void TQVTreeModel::Renumber(TTreeNode* parent) {
 
 void TQVTreeModel::SortChildren(TTreeNode* parent, int column, Qt::SortOrder order) {
     auto& children = parent->Children;
-    if (children.size() > 1) {
+    if (children.size() > 1 && FSource) {
         // Rows are places among the siblings until the sort is done.
         Renumber(parent);
         std::vector<TTreeNode*> siblings;
@@ -228,6 +230,11 @@ Qt::ItemFlags TQVTreeModel::flags(const QModelIndex& index) const {
     const TTreeNode* node = NodeFromIndex(index);
     if (!node) return Qt::ItemIsDropEnabled;
     return FSource ? FSource->NodeFlags(node) : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+bool TQVTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    TTreeNode* node = NodeFromIndex(index);
+    return node && FSource && FSource->SetNodeData(node, index.column(), value, role);
 }
 
 QStringList TQVTreeModel::mimeTypes() const {

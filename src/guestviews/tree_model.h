@@ -40,6 +40,9 @@ public:
     virtual std::function<int(const TTreeNode*, const TTreeNode*)> SiblingComparison(
         const std::vector<TTreeNode*>& siblings, int column) const;
     virtual Qt::ItemFlags NodeFlags(const TTreeNode* node) const;
+    // An edit of the node in the view (a check box clicked: Qt::CheckStateRole); true when the
+    // frame took it.
+    virtual bool SetNodeData(TTreeNode* node, int column, const QVariant& value, int role);
     virtual QMimeData* NodeMimeData(const QModelIndexList& indexes) const;
 };
 
@@ -48,6 +51,9 @@ class TQVTreeModel : public QAbstractItemModel {
 public:
     explicit TQVTreeModel(ITreeNodeSource* source, QObject* parent = nullptr);
     ~TQVTreeModel() override;
+
+    // The frame goes: the views ask nothing of it any more while they are taken down.
+    void DetachSource() { FSource = nullptr; }
 
     // Header columns: caption and alignment of each.
     void SetColumns(const QStringList& captions, const QList<Qt::Alignment>& alignments);
@@ -91,6 +97,7 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     QStringList mimeTypes() const override;
     QMimeData* mimeData(const QModelIndexList& indexes) const override;
     Qt::DropActions supportedDragActions() const override { return Qt::MoveAction | Qt::CopyAction; }

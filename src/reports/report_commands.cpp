@@ -16,6 +16,7 @@
 #include "plan/view_options.h"
 #include "reports/report_barcode.h"
 #include "reports/report_document.h"
+#include "reports/report_placecards.h"
 #include "reports/report_sections.h"
 #include "reports/report_sources.h"
 #include "reports/report_template.h"
@@ -363,15 +364,7 @@ void TQV_DocCommand::Execute(ILayoutSink* sink) {
         ExecuteGuestList(*this, sink);
         break;
     case TQVCommandKind::PlaceCards:
-        // The place-card pages are drawn by the card layouts; here the section's columns and
-        // selection are taken as a guest list takes them, without a table.
-        {
-            TGuestReport section(doc, *this);
-            TGuestReport* const before = doc->FCurrentGuestReport;
-            doc->FCurrentGuestReport = &section;
-            ExecuteAll(sink);
-            doc->FCurrentGuestReport = before;
-        }
+        ExecutePlaceCards(*this, sink);
         break;
     case TQVCommandKind::Aggregate:
         ExecuteAggregate(*this, sink);

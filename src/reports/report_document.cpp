@@ -1,4 +1,5 @@
 #include "reports/report_document.h"
+#include "reports/report_sources.h"
 
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
@@ -49,7 +50,7 @@ QString ReadTemplateFile(const QString& filename) {
 } // namespace
 
 TQV_Document::TQV_Document(TQV_Report* owner, const QString& filename, int)
-    : FOwnerReport(owner), FFileName(filename) {}
+    : FOwnerReport(owner), FFileName(filename), FCardFormats(ProgramCardFormats()) {}
 
 TQV_Document::TQV_Document(TQV_Report* owner, const QString& filename)
     : TQV_Document(owner, filename, 0) {

@@ -100,6 +100,8 @@ void SortRows(QList<Row>& rows, const QList<TSortKey>& keys, Fetch fetch) {
     for (qsizetype i = 0; i < rows.size(); ++i) rows[i] = entries[size_t(i)].row;
 }
 
+} // namespace
+
 void WriteCount(TQV_Document* doc, const char* path, qsizetype count) {
     const QString p = QLatin1String(path);
     const QString v = QString::number(count);
@@ -108,6 +110,8 @@ void WriteCount(TQV_Document* doc, const char* path, qsizetype count) {
     else
         SetFieldValueByPath(nullptr, p, doc->ReportData(), v);
 }
+
+namespace {
 
 void StreamRowFormat(TQV_Document* doc, ILayoutSink* sink, const TReportSection& s) {
     doc->StartElement(sink, QStringLiteral("TABLE"));
@@ -158,7 +162,9 @@ void StreamTable(TQV_Document* doc, ILayoutSink* sink, const TReportSection& s,
 }
 
 // The guests of the event in list order that the selection passes and the filter keeps.
-QList<TQV_Guest*> CollectGuests(TQV_Document* doc, const TGuestReport& s) {
+} // namespace
+
+QList<TQV_Guest*> CollectGuests(TQV_Document* doc, const TGuestReport& s, bool bySeatParent) {
     QList<TQV_Guest*> rows;
     const TQV_Event* event = doc->Event();
     if (event == nullptr || event->GuestList() == nullptr) return rows;
@@ -169,12 +175,17 @@ QList<TQV_Guest*> CollectGuests(TQV_Document* doc, const TGuestReport& s) {
         TQV_Guest* guest = list.GetGuest(i);
         if (guest == nullptr) continue;
         if (s.FSelections && !s.FSelections->IsSelected(*guest)) continue;
-        if (byTable && (context == nullptr || GetOwningTable(guest->GetSeat()) != context))
-            continue;
+        if (byTable) {
+            TQV_Object* seat = guest->GetSeat();
+            TQV_Object* owner = bySeatParent ? (seat != nullptr ? seat->EParent() : nullptr) : GetOwningTable(seat);
+            if (context == nullptr || owner != context) continue;
+        }
         rows.append(guest);
     }
     return rows;
 }
+
+namespace {
 
 // Runs the section's children with the section open in its slot, then closes the slot.
 template <class Section>

@@ -91,6 +91,14 @@ void SortGuestRows(QList<TQV_Guest*>& rows, const QString& sortedby, bool direct
 void SortHistoryRows(QList<const ISeatingHistoryEntry*>& rows, ISeatingHistory& history,
                      const QString& sortedby);
 
+// The event's guests in guest-list order that the section's selection accepts; with "filter-by"
+// "@TABLE_ID" only those at the context object: the owning table of their seat, or with
+// bySeatParent the seat's direct parent.
+QList<TQV_Guest*> CollectGuests(TQV_Document* doc, const TGuestReport& s, bool bySeatParent = false);
+
+// Stores a row count in a field ("LOCAL.SELCOUNT").
+void WriteCount(TQV_Document* doc, const char* path, qsizetype count);
+
 // Running the section elements and their parts (called by the element's Execute).
 void ExecuteGuestList(TQV_DocCommand& element, ILayoutSink* sink);
 void ExecuteSeatList(TQV_DocCommand& element, ILayoutSink* sink);

@@ -1,7 +1,8 @@
 #pragma once
 
 // What reports read from other parts of the program through small interfaces: the seating
-// history (its rows for "SEATHISTORY"), the card formats (page sizes for "PAGEFORMAT") and the
+// history (its rows for "SEATHISTORY"), the card formats (page sizes for "PAGEFORMAT", place-card
+// templates for "PLACECARDS") and the
 // plan report generator (template markup of a plan file for "include plan=…"). The program
 // hands its implementations to each document; without one the element produces nothing.
 
@@ -46,7 +47,19 @@ public:
     virtual bool FindLayoutFormat(const QString& layoutname, double& width, double& height) = 0;
     // The card format of that name; false when there is none.
     virtual bool FindFormat(const QString& formatname, double& width, double& height) = 0;
+    // The place-card template of the card layout of that name, cells framed with drawframe;
+    // empty when there is no such layout or it has no card format.
+    virtual QString PlaceCardTemplate(const QString& layoutname, bool drawframe) {
+        Q_UNUSED(layoutname);
+        Q_UNUSED(drawframe);
+        return {};
+    }
 };
+
+// The program's card formats and layouts, which every new document reads from until told
+// otherwise; nullptr (the default) gives documents none.
+void SetProgramCardFormats(IQVCardFormats* formats);
+IQVCardFormats* ProgramCardFormats();
 
 // Turns a plan file into template markup.
 class IQVPlanReportGenerator {

@@ -173,6 +173,21 @@ std::unique_ptr<TQV_DocCommand> TQV_DocumentParser::ParseTemplate(const QString&
     return std::move(FRoot);
 }
 
+std::unique_ptr<TQV_DocCommand> TQV_DocumentParser::ParsePlaceCards(const QString& text,
+                                                                    const QString& filename) {
+    FRoot.reset();
+    FCurrentCommand = nullptr;
+    bPlaceCards = true;
+    try {
+        Run(text, filename, 0);
+    } catch (...) {
+        bPlaceCards = false;
+        throw;
+    }
+    bPlaceCards = false;
+    return std::move(FRoot);
+}
+
 std::vector<std::unique_ptr<TQV_DocOpcode>> TQV_DocumentParser::ParseInclude(
     const QString& text, const QString& filename, TQV_IncludeCommand* include) {
     // The file's elements are parsed under a stand-in of the include, so that a failure leaves
@@ -234,7 +249,7 @@ void TQV_DocumentParser::Run(const QString& text, const QString& filename, int b
             // built is never replaced under its open elements.
             const bool nested = std::any_of(previous.begin(), previous.end(),
                                             [](const TQV_DocCommand* c) { return c != nullptr; });
-            const bool newRoot = Same(name, "QV_REPORT") && !inInclude && !nested;
+            const bool newRoot = Same(name, bPlaceCards ? "QV_PLACECARDS" : "QV_REPORT") && !inInclude && !nested;
             roots.push_back(newRoot);
             if (newRoot) {
                 FRoot = std::make_unique<TQV_DocCommand>(FCurrentDocument, nullptr, name,
@@ -243,7 +258,7 @@ void TQV_DocumentParser::Run(const QString& text, const QString& filename, int b
                 FRoot->FColumn = reader.columnNumber();
                 FCurrentCommand = FRoot.get();
             } else if (Same(name, "QV_REPORT") || Same(name, "QV_PLACECARDS") ||
-                       Same(name, "QV_PLACECARD")) {
+                       (Same(name, "QV_PLACECARD") && !bPlaceCards)) {
                 // Containers only: their content goes to the current element.
             } else if (FCurrentCommand == nullptr) {
                 // Outside the report: dropped with everything inside.

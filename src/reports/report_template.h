@@ -152,6 +152,10 @@ public:
     // Raises EReportTemplateError; nothing is kept then.
     std::unique_ptr<TQV_DocCommand> ParseTemplate(const QString& text, const QString& filename);
 
+    // Parses a place-card template: its "QV_PLACECARDS" element, whose "QV_PLACECARD" children
+    // are the card positions (nullptr when it has none). Raises EReportTemplateError.
+    std::unique_ptr<TQV_DocCommand> ParsePlaceCards(const QString& text, const QString& filename);
+
     // Parses an included file into a new list of children of include; raises
     // EReportTemplateError and leaves include unchanged then.
     std::vector<std::unique_ptr<TQV_DocOpcode>> ParseInclude(const QString& text,
@@ -167,6 +171,8 @@ private:
     std::unique_ptr<TQV_DocCommand> FRoot;
     TQV_DocXML* FCurrentXML = nullptr;
     bool bInXML = false;
+    // Parsing a place-card template: "QV_PLACECARDS" is the root, "QV_PLACECARD" an element.
+    bool bPlaceCards = false;
 };
 
 } // namespace qv::report

@@ -1,5 +1,7 @@
 #include "shell/main_window.h"
 
+#include "cards/card_objects.h"
+#include "cards/card_store.h"
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
 #include "controls/dock_controls.h"
@@ -216,6 +218,7 @@ void TQVMainForm::FormCreate() {
     ShowStartupStage(QStringLiteral("STARTUP_STAGE3"));
     RegisterCursors();
     LoadLabelFieldChoices(FProgramIni.get());
+    LoadCardFieldChoices();
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE4"));
     const QString defaulting = TQV_Defaulter::DefaultingFilePath(FPartnerId.trimmed());
@@ -250,6 +253,8 @@ void TQVMainForm::FormCreate() {
     LoadGroupImportSettings();
     FLocalData->SetField(QStringLiteral("SYS_AVAILABLE_FONTS"),
                          TTruetypeFontMap::Instance().EFontNames());
+    // Card formats and layouts for place cards and name labels.
+    ScanForCards(*FLocalData, RESTClient(), QString());
     CreateGuestTreeWindows();
     FLayout->CreateEventWindows();
     FLayout->CreateTableLibraryWindow();

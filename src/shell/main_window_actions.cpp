@@ -3,6 +3,7 @@
 
 #include "shell/main_window.h"
 
+#include "cards/card_objects.h"
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "controls/dock_controls.h"
@@ -180,6 +181,7 @@ void TQVMainForm::UpdateActions() {
 
 void TQVMainForm::ApplyLanguage() {
     LoadLabelFieldChoices(FProgramIni.get());
+    LoadCardFieldChoices();
     if (FRoleConfig) FRoleConfig->UpdateRoleTranslations();
     if (FLogConsole) FLogConsole->UpdateFormUIL();
     LocalizeActionList(Actions(), FActionImages.get());

@@ -3,6 +3,7 @@
 
 #include "shell/main_window.h"
 
+#include "cards/card_store.h"
 #include "controls/action_command.h"
 #include "controls/drop_files_target.h"
 #include "controls/picture_dialog.h"
@@ -177,6 +178,7 @@ bool TQVMainForm::LoadEventFile(const QString& filename, bool isTemplate) {
         AdoptLoadedEvent(*FEvent);
         FRoleConfig->UpdateRoleTranslations();
         FExtendedFormat = database;
+        if (database) ScanEventDatabaseCards(*FLocalData, filename);
         if (!isTemplate) {
             SetLoadedEventFileName(filename);
             // The previous file is left only now that the new one is open.

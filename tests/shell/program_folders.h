@@ -4,6 +4,7 @@
 // user folder is a fresh temporary one.
 
 #include "common/test_support.h"
+#include "foundation/localization.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,6 +24,8 @@ protected:
         qputenv("QUORVEL_USER_DIR", QFile::encodeName(FUser.path()));
     }
     void TearDown() override {
+        // Texts recorded as missing go to the user folder while it is there.
+        FlushMissingTexts();
         qputenv("QUORVEL_PROGRAM_DIR", FOldProgram);
         qputenv("QUORVEL_USER_DIR", FOldUser);
     }

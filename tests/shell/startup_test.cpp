@@ -12,6 +12,7 @@
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
 #include "dialogs/log_console.h"
+#include "reports/report_sources.h"
 #include "shell/main_window.h"
 #include "dialogs/message_dialog.h"
 #include "dialogs/splash.h"
@@ -87,6 +88,10 @@ TEST_F(StartupFolders, StagesRunInOrderAndTheWindowOpensUntitled) {
     EXPECT_EQ(ShellServices().ProgramConfig(), form.ProgramIni());
     EXPECT_FALSE(form.SystemData()->GetField(QStringLiteral("PROGVERSION")).isEmpty());
     EXPECT_FALSE(form.LocalData()->GetField(QStringLiteral("SYS_AVAILABLE_FONTS")).isEmpty());
+    // The shipped card layouts are offered, and the reports print them.
+    EXPECT_TRUE(form.LocalData()->GetField(QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS")).contains(QStringLiteral("Name badge")));
+    ASSERT_NE(ProgramCardFormats(), nullptr);
+    EXPECT_FALSE(ProgramCardFormats()->PlaceCardTemplate(QStringLiteral("Place card"), false).isEmpty());
     EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_NEWEVENTFILENAME")),
               QStringLiteral("default_event.qve"));
 

@@ -59,6 +59,12 @@ ENTITIES = {
         ("FK_person_ID", "Edm.Guid", None, True)]),
     "Ticket": ("Tickets", ["FK_event_ID", "FK_person_ID"], [
         ("FK_event_ID", "Edm.Guid", None, False), ("FK_person_ID", "Edm.Guid", None, False)]),
+    "Cardformat": ("Cardformats", ["Cardformat_ID"], [
+        ("Cardformat_ID", "Edm.Guid", None, False), ("Format_name", "Edm.String", 255, True),
+        ("Format_data", "Edm.String", None, True)]),
+    "Cardlayout": ("Cardlayouts", ["Cardlayout_ID"], [
+        ("Cardlayout_ID", "Edm.Guid", None, False), ("Layout_name", "Edm.String", 255, True),
+        ("Layout_data", "Edm.String", None, True)]),
     "Modiftracker": ("Modiftrackers", ["Tracker_ID"], [
         ("Tracker_ID", "Edm.Int32", None, False), ("FK_event_ID", "Edm.Guid", None, True),
         ("Entity", "Edm.String", 255, True), ("Resturi", "Edm.String", 4000, True),

@@ -893,18 +893,36 @@ void TLayouter::Area(const TLayoutNode& node, const TStyle& style) {
     int angle = static_cast<int>(std::lround(std::fmod(node.Attr(QStringLiteral("orientation")).toDouble(), 360.0)));
     if (angle < 0)
         angle += 360;
-    const double border = TLayoutEngine::LengthToPt(node.Attr(QStringLiteral("border")));
+    // "border" draws black; "border_width" with "border_color" (place-card cells) in its colour.
+    double border = TLayoutEngine::LengthToPt(node.Attr(QStringLiteral("border")));
+    QColor borderColor = Qt::black;
+    if (border <= 0) {
+        border = TLayoutEngine::LengthToPt(node.Attr(QStringLiteral("border_width")));
+        borderColor = ParseColor(node.Attr(QStringLiteral("border_color")), Qt::black);
+    }
     if (border > 0) {
-        Page().append(QStringLiteral("LCg 0"));
+        if (borderColor == Qt::black)
+            Page().append(QStringLiteral("LCg 0"));
+        else
+            Page().append(QStringLiteral("LCr %1 %2 %3").arg(borderColor.red()).arg(borderColor.green()).arg(borderColor.blue()));
         Page().append(QStringLiteral("DR %1 %2 %3 %4 %5").arg(Milli(left)).arg(Milli(top)).arg(Milli(w)).arg(Milli(h)).arg(Milli(border)));
     }
-    const bool turned = angle == 90 || angle == 270;
+    // Turned about its centre, the area's box stays where left, top, width and height put it;
+    // with rotate-about "anchor" (place-card templates) the box of width by height turns about
+    // its top-left corner.
+    const bool aboutAnchor = node.Attr(QStringLiteral("rotate_about")).compare(u"anchor", Qt::CaseInsensitive) == 0;
+    const bool turned = !aboutAnchor && (angle == 90 || angle == 270);
     const double lw = turned ? h : w;
     const double lh = turned ? w : h;
     QTransform m;
-    m.translate(left + w / 2, top + h / 2);
-    m.rotate(-angle);
-    m.translate(-lw / 2, -lh / 2);
+    if (aboutAnchor) {
+        m.translate(left, top);
+        m.rotate(-angle);
+    } else {
+        m.translate(left + w / 2, top + h / 2);
+        m.rotate(-angle);
+        m.translate(-lw / 2, -lh / 2);
+    }
     const TStyle s = BlockStyle(node, style);
     std::vector<TPara> paras = CollectParas(node, s);
     const QString align = node.Attr(QStringLiteral("align")).toLower();

@@ -10,7 +10,8 @@
 // inline elements B, I, U and BR, PAGEBREAK, pagefunc (type "#" page number, "#+" the next one,
 // "#t" the page count), TABLE with ROWFORMAT (font, font_size), COLUMN (width, align,
 // column_header), TABLE_HEADER (BACKGROUND_FILL, repeated on each page), TABLE_ROW and CELL.
-// AREA (left, top, width, height, border, align, orientation) places its text absolutely.
+// AREA (left, top, width, height, border or border_width and border_color, align, orientation,
+// rotate_about) places its text absolutely.
 // Unknown elements are containers: their text flows on. Lengths take mm, cm, pt, in and tw
 // (plain numbers are points); colours take #RRGGBB and the named greys GRAY000–GRAY100.
 // Drawings: XML markup holding an svg of the SVG subset (svg, g, rect, path, image "EXT:") is

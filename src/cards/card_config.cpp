@@ -1,0 +1,686 @@
+#include "cards/card_config.h"
+
+#include "cards/card_xml.h"
+#include "eventdata/generic_data_set.h"
+#include "foundation/conversions.h"
+#include "foundation/qv_assert.h"
+#include "server/guid_text.h"
+
+#include <QBuffer>
+#include <QJsonObject>
+#include <QXmlStreamReader>
+
+#include <cmath>
+
+namespace qv {
+
+// ---------------------------------------------------------------------------------------------
+// Reading helpers
+
+ECardConfigError::ECardConfigError(const QString& source, qint64 line, qint64 column, const QString& what)
+    : EQVError(QStringLiteral("%1 (line %2, column %3): %4").arg(source).arg(line).arg(column).arg(what)),
+      Source(source), Line(line), Column(column) {}
+
+QString CardAttr(const QStringList& list, const char* name) {
+    const QLatin1StringView n(name);
+    for (const QString& line : list) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq == n.size() && QStringView(line).left(eq).compare(n, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return {};
+}
+
+TGPRectF ReadCardRect(const QStringList& list) {
+    const auto mm = [&list](const char* name) { return ClampCardLength(ParseLengthMM(CardAttr(list, name))); };
+    return {mm("left"), mm("top"), std::max(0.0f, mm("width")), std::max(0.0f, mm("height"))};
+}
+
+double ReadCardAngle(const QStringList& list) {
+    bool ok = false;
+    const double v = CardAttr(list, "angle").trimmed().toDouble(&ok);
+    return ok ? v : 0;
+}
+
+namespace {
+
+QStringList AttributeList(const QXmlStreamAttributes& attrs) {
+    QStringList list;
+    list.reserve(attrs.size());
+    for (const QXmlStreamAttribute& a : attrs) list.append(a.name().toString() + u'=' + a.value().toString());
+    return list;
+}
+
+bool Same(QStringView a, const char* b) {
+    return a.compare(QLatin1StringView(b), Qt::CaseInsensitive) == 0;
+}
+
+// An item entered again after its name or GUID changed leaves its entries under the old keys.
+template <class Item>
+void ForgetOldKeys(QHash<QString, Item*>& byName, QHash<QUuid, Item*>& byGUID, const Item* item,
+                   const QString& name, const QUuid& guid) {
+    byName.removeIf([&](const auto& it) { return it.value() == item && it.key() != name; });
+    byGUID.removeIf([&](const auto& it) { return it.value() == item && it.key() != guid; });
+}
+
+void Attr(QString& out, const char* name, const QString& value) {
+    out += QLatin1String(name) + QLatin1String("=\"") + CardXmlEscape(value) + QLatin1String("\" ");
+}
+
+} // namespace
+
+// The card parser: events of the XML reader turned into formats, layouts and card objects.
+class TCardParser {
+public:
+    TCardParser(TQV_CardFormats* formats, TQV_CardLayouts* layouts, bool userdef, const QString& source)
+        : FCardFormats(formats), FCardLayouts(layouts), FUserDef(userdef), FSource(source) {}
+
+    // Formats layouts fall back to when the document lacks theirs.
+    const TQV_CardFormats* FLookupFormats = nullptr;
+    TQV_CardObject* FCurrentObject = nullptr;
+    TGenericDataSet* FCurrentDataSet = nullptr;
+    QString FCurrentDataSetKey;
+    TQV_CardLayout* FCurrentCardLayout = nullptr;
+    TQV_CardFormat* FCurrentCardFormat = nullptr;
+
+    void Run(const QString& text);
+
+private:
+    void StartElement(QStringView name, const QXmlStreamAttributes& xmlattrs, const QStringList& attrs);
+    void EndElement(QStringView name);
+    void Fail(const QXmlStreamReader& r, const QString& what) const {
+        throw ECardConfigError(FSource, r.lineNumber(), r.columnNumber(), what);
+    }
+    void EnterObject(TQV_CardObject* obj) { FCurrentObject = obj; }
+
+    TQV_CardFormats* FCardFormats;
+    TQV_CardLayouts* FCardLayouts;
+    bool FUserDef;
+    QString FSource;
+    qint32 FObjects = 0;
+};
+
+void TCardParser::Run(const QString& text) {
+    QXmlStreamReader reader(text);
+    if (text.size() > MaxCardDocumentSize)
+        Fail(reader, QStringLiteral("the document is larger than %1 characters").arg(MaxCardDocumentSize));
+    int depth = 0;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (++depth > MaxCardNesting)
+                Fail(reader, QStringLiteral("elements nested deeper than %1").arg(MaxCardNesting));
+            const QString name = reader.name().toString();
+            const bool object = Same(name, "card-objgroup") || Same(name, "text-block") ||
+                                Same(name, "image") || Same(name, "barcode");
+            if (object && ++FObjects > MaxCardObjects)
+                Fail(reader, QStringLiteral("more than %1 card objects").arg(MaxCardObjects));
+            StartElement(name, reader.attributes(), AttributeList(reader.attributes()));
+            break;
+        }
+        case QXmlStreamReader::EndElement:
+            --depth;
+            EndElement(reader.name());
+            break;
+        case QXmlStreamReader::Characters:
+            if (FCurrentDataSet != nullptr && !FCurrentDataSetKey.isEmpty()) {
+                // Several pieces of one element's text: the last one wins.
+                FCurrentDataSet->SetField(FCurrentDataSetKey, reader.text().toString());
+            } else if (auto* t = dynamic_cast<TQV_CardTextObject*>(FCurrentObject);
+                       t != nullptr && !reader.isWhitespace()) {
+                t->AddText(reader.text().toString());
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError()) Fail(reader, reader.errorString());
+}
+
+void TCardParser::StartElement(QStringView name, const QXmlStreamAttributes& xmlattrs, const QStringList& attrs) {
+    FCurrentDataSetKey.clear();
+    if (Same(name, "card-config") || Same(name, "card")) return;
+    if (Same(name, "card-layouts") || Same(name, "card-formats")) return; // collections are given
+    if (Same(name, "card-layout")) {
+        if (FCardLayouts == nullptr && FCurrentCardLayout == nullptr) return;
+        if (FCardLayouts != nullptr) {
+            if (TQV_CardLayout* same = FCardLayouts->FindItemByName(CardAttr(attrs, "name"));
+                same != nullptr && same != FCurrentCardLayout)
+                delete same;
+            if (FCurrentCardLayout == nullptr) FCurrentCardLayout = FCardLayouts->Add();
+        }
+        FCurrentCardLayout->FUserDef = FUserDef;
+        FCurrentCardLayout->FGUID = TextToGUIDOrNew(CardAttr(attrs, "guid"), true);
+        FCurrentCardLayout->setAttributes(attrs, FLookupFormats);
+        if (FCardLayouts != nullptr) FCardLayouts->Add(FCurrentCardLayout);
+        FCurrentObject = FCurrentCardLayout->CardCanvas();
+        return;
+    }
+    if (Same(name, "card-format")) {
+        if (FCardFormats == nullptr && FCurrentCardFormat == nullptr) return;
+        if (FCurrentCardFormat == nullptr) FCurrentCardFormat = FCardFormats->Add();
+        FCurrentCardFormat->FUserDef = FUserDef;
+        FCurrentCardFormat->FGUID = TextToGUIDOrNew(CardAttr(attrs, "guid"), true);
+        if (FCardFormats != nullptr)
+            if (TQV_CardFormat* same = FCardFormats->FindItemByName(CardAttr(attrs, "name"));
+                same != nullptr && same != FCurrentCardFormat)
+                FCardFormats->Free(same);
+        FCurrentCardFormat->setAttributes(attrs);
+        if (FCardFormats != nullptr) FCardFormats->Add(FCurrentCardFormat);
+        FCurrentDataSet = FCurrentCardFormat->dataset();
+        return;
+    }
+    const bool object = Same(name, "card-objgroup") || Same(name, "text-block") || Same(name, "image") ||
+                        Same(name, "barcode");
+    // Objects outside a card have no place to go.
+    if (object && FCurrentObject == nullptr) return;
+    if (Same(name, "card-objgroup")) {
+        FCurrentDataSet = nullptr;
+        EnterObject(TQV_CardObjectGroup::CreateFromXML(FCurrentObject, attrs));
+    } else if (Same(name, "text-block")) {
+        FCurrentDataSet = nullptr;
+        EnterObject(TQV_CardTextObject::CreateFromXML(FCurrentObject, attrs));
+    } else if (Same(name, "image")) {
+        EnterObject(TQV_CardImageObject::CreateFromXML(FCurrentObject, attrs));
+    } else if (Same(name, "barcode")) {
+        EnterObject(TQV_CardBarcodeObject::CreateFromXML(FCurrentObject, attrs));
+    } else if (Same(name, "help-line")) {
+        if (FCurrentCardLayout != nullptr) FCurrentCardLayout->HelpLines().AddHelpLineFromXML(xmlattrs);
+    } else if (FCurrentDataSet != nullptr) {
+        FCurrentDataSetKey = name.toString();
+    }
+}
+
+void TCardParser::EndElement(QStringView name) {
+    if (Same(name, "card-config") || Same(name, "card-layouts") || Same(name, "card-formats") ||
+        Same(name, "help-line") || Same(name, "card"))
+        return;
+    if (Same(name, "card-layout")) {
+        FCurrentCardLayout = nullptr;
+        FCurrentDataSet = nullptr;
+        FCurrentObject = nullptr;
+    } else if (Same(name, "card-format")) {
+        FCurrentCardFormat = nullptr;
+        FCurrentDataSet = nullptr;
+    } else if (Same(name, "card-objgroup") || Same(name, "text-block") || Same(name, "barcode") ||
+               Same(name, "image")) {
+        if (FCurrentObject != nullptr) {
+            FCurrentObject->UpdateObject();
+            FCurrentObject = FCurrentObject->EParent();
+        }
+    } else if (Same(name, "br")) {
+        if (auto* t = dynamic_cast<TQV_CardTextObject*>(FCurrentObject)) t->AddText(QStringLiteral("\n"));
+    } else {
+        FCurrentDataSetKey.clear();
+    }
+}
+
+void ParseCardObjects(TQV_CardObject* canvas, const QString& xmltext) {
+    // Read into a stand-in first, so that a failure leaves the canvas as it was.
+    TQV_CardCanvas holder(nullptr, canvas->ERect());
+    TCardParser parser(nullptr, nullptr, false, QStringLiteral("card objects"));
+    parser.FCurrentObject = &holder;
+    // Copied objects follow each other without a common element: they get one here.
+    QString text = xmltext;
+    if (text.startsWith(QLatin1String("<?xml"))) text.remove(0, text.indexOf(QLatin1String("?>")) + 2);
+    parser.Run(QLatin1String("<card-objects>") + text + QLatin1String("</card-objects>"));
+    while (holder.ChildCount() > 0) {
+        TQV_CardObject* c = holder.GetFirstChild();
+        holder.RemoveChild(c);
+        canvas->AddChild(c);
+    }
+}
+
+void ParseCardConfig(const QByteArray& text, TQV_CardFormats& formats, TQV_CardLayouts& layouts,
+                     bool userdef, const QString& source) {
+    TQV_CardFormats newFormats;
+    TQV_CardLayouts newLayouts;
+    TCardParser parser(&newFormats, &newLayouts, userdef, source);
+    parser.FLookupFormats = &newFormats;
+    QString utf16 = QString::fromUtf8(text);
+    if (const qsizetype zero = utf16.indexOf(QChar(0)); zero >= 0) utf16.truncate(zero);
+    parser.Run(utf16);
+    for (auto& f : newFormats.TakeAll()) formats.Add(f.release());
+    QList<TQV_CardLayout*> added;
+    for (auto& l : newLayouts.TakeAll()) {
+        added.append(l.get());
+        layouts.Add(l.release());
+    }
+    // A layout takes the format of its name among all formats now (a later one of the same
+    // name replaced an earlier), else the default format.
+    for (TQV_CardLayout* l : std::as_const(added)) l->ResolveCardFormat(&formats);
+    // Layouts read before whose format was replaced by one of the same GUID look it up again.
+    for (TQV_CardLayout* l : layouts.LayoutList())
+        if (l->CardFormat() != nullptr && !formats.Contains(l->CardFormat())) l->ResolveCardFormat(&formats);
+}
+
+QString CardConfigText(const TQV_CardFormats& formats, const TQV_CardLayouts& layouts, bool userdef) {
+    QString out = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<card-config>\n");
+    formats.WriteXML(out, userdef);
+    layouts.WriteXML(out, userdef);
+    out += QLatin1String("</card-config>\n");
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQV_CardFormat
+
+TQV_CardFormat::TQV_CardFormat(TQV_CardFormats* AOwner)
+    : FOwner(AOwner), FFormatDataset(std::make_unique<TGenericDataSet>()) {}
+
+TQV_CardFormat::~TQV_CardFormat() = default;
+
+void TQV_CardFormat::SetName(const QString& name) {
+    if (FOwner != nullptr && !FName.isEmpty()) {
+        TQV_CardFormat* entry = FOwner->FByName.value(FName);
+        if (entry != nullptr) {
+            QV_ASSERT(entry == this);
+            FOwner->FByName.remove(FName);
+            FOwner->FNames.removeOne(this);
+        }
+    }
+    FName = name;
+    if (FOwner != nullptr && FOwner->Contains(this)) {
+        if (TQV_CardFormat* other = FOwner->FByName.value(name); other != nullptr && other != this)
+            FOwner->FNames.removeOne(other);
+        FOwner->FByName.insert(name, this);
+        if (!FOwner->FNames.contains(this)) FOwner->FNames.append(this);
+    }
+}
+
+void TQV_CardFormat::setAttributes(const QStringList& xmlattribs) {
+    FGUID = TextToGUIDOrNew(CardAttr(xmlattribs, "guid"), true);
+    FName = CardAttr(xmlattribs, "name");
+    FDefault = StrToBoolDefault(CardAttr(xmlattribs, "default"), false);
+}
+
+QString TQV_CardFormat::GetField(const QString& fieldname) const {
+    return FFormatDataset->GetField(fieldname);
+}
+
+float TQV_CardFormat::GetFieldLength(const QString& fieldname) const {
+    return ClampCardLength(ParseLengthMM(GetField(fieldname)));
+}
+
+qint32 TQV_CardFormat::GetFieldNumeric(const QString& fieldname) const {
+    return StrToIntZero(GetField(fieldname).trimmed());
+}
+
+void TQV_CardFormat::WriteXML(QString& out) const {
+    out += QLatin1String("<card-format ");
+    Attr(out, "name", FName);
+    Attr(out, "guid", GUIDToText36(FGUID));
+    if (FDefault) Attr(out, "default", QStringLiteral("true"));
+    out += QLatin1String(">\n");
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    FFormatDataset->writexml(buffer);
+    out += QString::fromUtf8(buffer.data());
+    out += QLatin1String("</card-format>\n");
+}
+
+void TQV_CardFormat::LoadCardformatdata(const QString& xmltext) {
+    TCardParser parser(FOwner, nullptr, FUserDef, QStringLiteral("Cardformat"));
+    parser.FCurrentCardFormat = this;
+    parser.Run(xmltext);
+}
+
+void TQV_CardFormat::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
+    if (!dbdata) dbdata = std::make_unique<TGenericDataSet>();
+    QString data;
+    WriteXML(data);
+    dbdata->SetField(QStringLiteral("Format_data"), data);
+    dbdata->SetField(QStringLiteral("Format_name"), FName);
+    dbdata->SetField(QStringLiteral("Cardformat_ID"), GUIDToText36(FGUID));
+}
+
+void TQV_CardFormat::SetDBDataJson(const QJsonObject& json) {
+    FGUID = GetJSONGUID(json, QStringLiteral("Cardformat_ID"));
+    LoadCardformatdata(json.value(QStringLiteral("Format_data")).toString());
+    const QString name = json.value(QStringLiteral("Format_name")).toString();
+    SetName(name);
+    FDisplayname = name;
+}
+
+void TQV_CardFormat::SetAuditDataJson(const QJsonObject& json) {
+    ReadAuditDataFromJSON(FAuditData, json);
+}
+
+QString TQV_CardFormat::GetRESTURI() const {
+    return FRESTURI.isEmpty() ? QStringLiteral("Cardformats(%1)").arg(GUIDToODataLiteral(FGUID)) : FRESTURI;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQV_CardFormats
+
+TQV_CardFormats::~TQV_CardFormats() {
+    for (auto& f : FOwned) f->FOwner = nullptr;
+}
+
+bool TQV_CardFormats::Contains(const TQV_CardFormat* format) const {
+    for (const auto& f : FOwned)
+        if (f.get() == format) return true;
+    return false;
+}
+
+TQV_CardFormat* TQV_CardFormats::Add() {
+    FOwned.push_back(std::make_unique<TQV_CardFormat>(this));
+    return FOwned.back().get();
+}
+
+void TQV_CardFormats::RemoveFromTables(TQV_CardFormat* format) {
+    if (FByName.value(format->FName) == format) FByName.remove(format->FName);
+    if (FByGUID.value(format->FGUID) == format) FByGUID.remove(format->FGUID);
+    FNames.removeOne(format);
+}
+
+void TQV_CardFormats::Free(TQV_CardFormat* format) {
+    RemoveFromTables(format);
+    for (auto it = FOwned.begin(); it != FOwned.end(); ++it)
+        if (it->get() == format) {
+            FOwned.erase(it);
+            return;
+        }
+}
+
+void TQV_CardFormats::Add(TQV_CardFormat* format) {
+    if (!Contains(format)) {
+        if (format->FOwner != nullptr && format->FOwner != this) {
+            // Taken over from another collection (which gives up its ownership).
+            TQV_CardFormats* old = format->FOwner;
+            old->RemoveFromTables(format);
+            for (auto it = old->FOwned.begin(); it != old->FOwned.end(); ++it)
+                if (it->get() == format) {
+                    it->release();
+                    old->FOwned.erase(it);
+                    break;
+                }
+        }
+        FOwned.emplace_back(format);
+    }
+    format->FOwner = this;
+    ForgetOldKeys(FByName, FByGUID, format, format->FName, format->FGUID);
+    if (TQV_CardFormat* same = FByGUID.value(format->FGUID); same != nullptr && same != format) Free(same);
+    if (TQV_CardFormat* other = FByName.value(format->FName); other != nullptr && other != format)
+        FNames.removeOne(other);
+    FByGUID.insert(format->FGUID, format);
+    FByName.insert(format->FName, format);
+    if (!FNames.contains(format)) FNames.append(format);
+}
+
+TQV_CardFormat* TQV_CardFormats::FindItemByName(const QString& name) const {
+    return FByName.value(name);
+}
+
+TQV_CardFormat* TQV_CardFormats::FindItemByGUID(const QUuid& guid) const {
+    return FByGUID.value(guid);
+}
+
+TQV_CardFormat* TQV_CardFormats::GetDefault() const {
+    for (TQV_CardFormat* f : FNames)
+        if (f->FDefault) return f;
+    return nullptr;
+}
+
+QList<TQV_CardFormat*> TQV_CardFormats::FormatList() const {
+    return FNames;
+}
+
+std::vector<std::unique_ptr<TQV_CardFormat>> TQV_CardFormats::TakeAll() {
+    std::vector<std::unique_ptr<TQV_CardFormat>> all;
+    // Named formats first, in table order; then those that lost their name entry.
+    for (TQV_CardFormat* f : std::as_const(FNames))
+        for (auto& owned : FOwned)
+            if (owned.get() == f) all.push_back(std::move(owned));
+    for (auto& owned : FOwned)
+        if (owned) all.push_back(std::move(owned));
+    FOwned.clear();
+    FNames.clear();
+    FByName.clear();
+    FByGUID.clear();
+    for (auto& f : all) f->FOwner = nullptr;
+    return all;
+}
+
+void TQV_CardFormats::WriteXML(QString& out, bool userdef) const {
+    out += QLatin1String("<card-formats>\n");
+    // Only user-defined formats are ever written.
+    if (userdef)
+        for (const TQV_CardFormat* f : FNames)
+            if (f->FUserDef) f->WriteXML(out);
+    out += QLatin1String("</card-formats>\n");
+}
+
+QList<IQV_RESTObject*> TQV_CardFormats::GetEntryList() const {
+    QList<IQV_RESTObject*> list;
+    for (TQV_CardFormat* f : FNames) list.append(f);
+    return list;
+}
+
+void TQV_CardFormats::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) {
+    QV_ASSERT(json.isObject());
+    TQV_CardFormat* f = Add();
+    f->SetDBDataJson(json.toObject());
+    f->SetAuditDataJson(json.toObject());
+    Add(f);
+    obj = f;
+}
+
+void TQV_CardFormats::Delete(IQV_RESTObject* obj) {
+    auto* f = dynamic_cast<TQV_CardFormat*>(obj);
+    if (f == nullptr) return;
+    RemoveFromTables(f);
+    for (auto it = FOwned.begin(); it != FOwned.end(); ++it)
+        if (it->get() == f) {
+            it->release();
+            FOwned.erase(it);
+            break;
+        }
+    f->FOwner = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQV_CardLayout
+
+TQV_CardLayout::TQV_CardLayout(TQV_CardLayouts* AOwner)
+    : FOwner(AOwner), FCardCanvas(std::make_unique<TQV_CardCanvas>(nullptr, TGPRectF{})) {}
+
+TQV_CardLayout::~TQV_CardLayout() {
+    if (FOwner != nullptr) FOwner->Release(this);
+}
+
+float TQV_CardLayout::CardWidth() const {
+    return FCardFormat != nullptr ? FCardFormat->CardWidth() : 50.0f;
+}
+
+float TQV_CardLayout::CardHeight() const {
+    return FCardFormat != nullptr ? FCardFormat->CardHeight() : 80.0f;
+}
+
+void TQV_CardLayout::SetCardFormat(TQV_CardFormat* format) {
+    FCardFormat = format;
+    FCardCanvas->SetERect({0, 0, CardWidth(), CardHeight()});
+}
+
+void TQV_CardLayout::setAttributes(const QStringList& xmlattribs, const TQV_CardFormats* formats) {
+    FName = CardAttr(xmlattribs, "name");
+    FCardFormatName = CardAttr(xmlattribs, "format");
+    FDefault = StrToBoolDefault(CardAttr(xmlattribs, "default"), false);
+    ResolveCardFormat(formats);
+}
+
+void TQV_CardLayout::ResolveCardFormat(const TQV_CardFormats* cardformats) {
+    TQV_CardFormat* f = nullptr;
+    if (cardformats != nullptr) {
+        f = cardformats->FindItemByName(FCardFormatName);
+        if (f == nullptr) f = cardformats->GetDefault();
+    }
+    SetCardFormat(f);
+}
+
+void TQV_CardLayout::SetCardLayout(const TQV_CardLayout* cardlayout) {
+    if (cardlayout == nullptr) return;
+    FCardCanvas = cardlayout->FCardCanvas->Clone();
+    FCardFormatName = cardlayout->FCardFormatName;
+    FCardFormat = cardlayout->FCardFormat;
+    FGUID = cardlayout->FGUID;
+    FHelpLines = cardlayout->FHelpLines;
+}
+
+void TQV_CardLayout::WriteXML(QString& out) const {
+    if (FCardFormat == nullptr) return;
+    out += QLatin1String("<card-layout ");
+    Attr(out, "name", FName);
+    Attr(out, "guid", GUIDToText36(FGUID));
+    Attr(out, "format", FCardFormat->Name());
+    out += QLatin1String(">\n");
+    FCardCanvas->WriteXML(out);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    FHelpLines.WriteXML(buffer);
+    out += QString::fromUtf8(buffer.data());
+    out += QLatin1String("</card-layout>\n");
+}
+
+void TQV_CardLayout::LoadCardLayoutData(const QString& xmltext, const TQV_CardFormats* formats) {
+    TCardParser parser(nullptr, FOwner, FUserDef, QStringLiteral("Cardlayout"));
+    parser.FLookupFormats = formats;
+    parser.FCurrentCardLayout = this;
+    parser.FCurrentObject = FCardCanvas.get();
+    parser.Run(xmltext);
+}
+
+void TQV_CardLayout::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
+    if (!dbdata) dbdata = std::make_unique<TGenericDataSet>();
+    QString data;
+    WriteXML(data);
+    dbdata->SetField(QStringLiteral("Layout_data"), data);
+    dbdata->SetField(QStringLiteral("Layout_name"), FName);
+    dbdata->SetField(QStringLiteral("Cardlayout_ID"), GUIDToText36(FGUID));
+}
+
+void TQV_CardLayout::SetDBDataJson(const QJsonObject& json) {
+    FGUID = GetJSONGUID(json, QStringLiteral("Cardlayout_ID"));
+    LoadCardLayoutData(json.value(QStringLiteral("Layout_data")).toString(), FFormatsForServer);
+    FName = json.value(QStringLiteral("Layout_name")).toString();
+}
+
+void TQV_CardLayout::SetAuditDataJson(const QJsonObject& json) {
+    ReadAuditDataFromJSON(FAuditData, json);
+}
+
+QString TQV_CardLayout::GetRESTURI() const {
+    return FRESTURI.isEmpty() ? QStringLiteral("Cardlayouts(%1)").arg(GUIDToODataLiteral(FGUID)) : FRESTURI;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TQV_CardLayouts
+
+TQV_CardLayouts::~TQV_CardLayouts() {
+    for (auto& l : FOwned) l->FOwner = nullptr;
+}
+
+TQV_CardLayout* TQV_CardLayouts::Add() {
+    FOwned.push_back(std::make_unique<TQV_CardLayout>(this));
+    return FOwned.back().get();
+}
+
+void TQV_CardLayouts::RemoveFromTables(TQV_CardLayout* layout) {
+    if (FByName.value(layout->FName) == layout) FByName.remove(layout->FName);
+    if (FByGUID.value(layout->FGUID) == layout) FByGUID.remove(layout->FGUID);
+    FNames.removeOne(layout);
+}
+
+TQV_CardLayout* TQV_CardLayouts::Release(TQV_CardLayout* layout) {
+    RemoveFromTables(layout);
+    for (auto it = FOwned.begin(); it != FOwned.end(); ++it)
+        if (it->get() == layout) {
+            it->release();
+            FOwned.erase(it);
+            break;
+        }
+    layout->FOwner = nullptr;
+    return layout;
+}
+
+void TQV_CardLayouts::Add(TQV_CardLayout* layout) {
+    if (layout->FOwner != nullptr && layout->FOwner != this) layout->FOwner->Release(layout);
+    bool owned = false;
+    for (const auto& l : FOwned) owned = owned || l.get() == layout;
+    if (!owned) FOwned.emplace_back(layout);
+    layout->FOwner = this;
+    ForgetOldKeys(FByName, FByGUID, layout, layout->FName, layout->FGUID);
+    if (TQV_CardLayout* same = FByName.value(layout->FName); same != nullptr && same != layout) delete same;
+    if (TQV_CardLayout* other = FByGUID.value(layout->FGUID); other != nullptr && other != layout)
+        FByGUID.remove(layout->FGUID);
+    FByName.insert(layout->FName, layout);
+    FByGUID.insert(layout->FGUID, layout);
+    if (!FNames.contains(layout)) FNames.append(layout);
+}
+
+void TQV_CardLayouts::Remove(TQV_CardLayout* layout) {
+    RemoveFromTables(layout);
+}
+
+TQV_CardLayout* TQV_CardLayouts::FindItemByName(const QString& name) const {
+    return FByName.value(name);
+}
+
+TQV_CardLayout* TQV_CardLayouts::GetDefault() const {
+    for (TQV_CardLayout* l : FNames)
+        if (l->FDefault) return l;
+    return nullptr;
+}
+
+QList<TQV_CardLayout*> TQV_CardLayouts::LayoutList() const {
+    return FNames;
+}
+
+void TQV_CardLayouts::ResolveFormats(const TQV_CardFormats* formats) {
+    for (TQV_CardLayout* l : std::as_const(FNames)) l->ResolveCardFormat(formats);
+}
+
+std::vector<std::unique_ptr<TQV_CardLayout>> TQV_CardLayouts::TakeAll() {
+    std::vector<std::unique_ptr<TQV_CardLayout>> all;
+    for (TQV_CardLayout* l : std::as_const(FNames))
+        for (auto& owned : FOwned)
+            if (owned.get() == l) all.push_back(std::move(owned));
+    // Layouts that lost their name entry were freed already; nothing else is left named.
+    FOwned.clear();
+    FNames.clear();
+    FByName.clear();
+    FByGUID.clear();
+    for (auto& l : all) l->FOwner = nullptr;
+    return all;
+}
+
+void TQV_CardLayouts::WriteXML(QString& out, bool userdef) const {
+    out += QLatin1String("<card-layouts>\n");
+    for (const TQV_CardLayout* l : FNames)
+        if (l->FUserDef == userdef) l->WriteXML(out);
+    out += QLatin1String("</card-layouts>\n");
+}
+
+QList<IQV_RESTObject*> TQV_CardLayouts::GetEntryList() const {
+    QList<IQV_RESTObject*> list;
+    for (TQV_CardLayout* l : FNames) list.append(l);
+    return list;
+}
+
+void TQV_CardLayouts::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) {
+    QV_ASSERT(json.isObject());
+    TQV_CardLayout* l = Add();
+    l->FFormatsForServer = FFormatsForServer;
+    l->SetDBDataJson(json.toObject());
+    l->FUserDef = true;
+    l->SetAuditDataJson(json.toObject());
+    Add(l);
+    obj = l;
+}
+
+void TQV_CardLayouts::Delete(IQV_RESTObject* obj) {
+    if (auto* l = dynamic_cast<TQV_CardLayout*>(obj)) Release(l);
+}
+
+} // namespace qv

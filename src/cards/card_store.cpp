@@ -1,0 +1,223 @@
+#include "cards/card_store.h"
+
+#include "cards/card_xml.h"
+#include "eventdata/event_database_file.h"
+#include "eventdata/generic_data_set.h"
+#include "foundation/comma_text.h"
+#include "foundation/errors.h"
+#include "foundation/logger.h"
+#include "foundation/paths.h"
+#include "server/rest_object.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace qv {
+
+TQVCardStore::TQVCardStore()
+    : FCardFormats(std::make_unique<TQV_CardFormats>()), FCardLayouts(std::make_unique<TQV_CardLayouts>()) {}
+
+TQVCardStore::~TQVCardStore() {
+    // Layouts refer to formats: they go first.
+    FCardLayouts.reset();
+    FCardFormats.reset();
+}
+
+TQVCardStore& ProgramCards() {
+    // Lives until the process ends: its texts hold fonts, which must not be freed after the
+    // application object.
+    static TQVCardStore* const store = new TQVCardStore;
+    return *store;
+}
+
+bool TQVCardStore::ReadCardFile(const QString& filename, bool userdef) {
+    QFile file(filename);
+    if (!file.open(QIODevice::ReadOnly)) {
+        TQVLogger::Log(QStringLiteral("Card file %1 cannot be read: %2").arg(QDir::toNativeSeparators(filename), file.errorString()));
+        return false;
+    }
+    try {
+        ParseCardConfig(file.readAll(), *FCardFormats, *FCardLayouts, userdef, QDir::toNativeSeparators(filename));
+    } catch (const ECardConfigError& e) {
+        TQVLogger::Log(QStringLiteral("Card file skipped: %1").arg(e.Message()));
+        return false;
+    }
+    return true;
+}
+
+bool TQVCardStore::ReadCardDatabase(const QString& eventdatabase) {
+    QByteArray data;
+    try {
+        TDBEventFile db;
+        db.SetQVEventFileName(eventdatabase);
+        db.ReadCardData(data);
+    } catch (const EQVError& e) {
+        TQVLogger::Log(QStringLiteral("Card data of %1 cannot be read: %2").arg(eventdatabase, e.Message()));
+        return false;
+    }
+    if (data.isEmpty()) return true;
+    try {
+        ParseCardConfig(data, *FCardFormats, *FCardLayouts, true, eventdatabase + QStringLiteral(" (carddata)"));
+    } catch (const ECardConfigError& e) {
+        TQVLogger::Log(QStringLiteral("Card data skipped: %1").arg(e.Message()));
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The ".qvc" files of a folder (extension compared without regard to case), sorted by name.
+QStringList CardFiles(const QString& folder) {
+    QStringList files;
+    if (folder.isEmpty()) return files;
+    const QDir dir(folder);
+    for (const QFileInfo& info : dir.entryInfoList(QDir::Files, QDir::Name))
+        if (info.suffix().compare(u"qvc", Qt::CaseInsensitive) == 0 &&
+            info.completeSuffix().compare(u"qvc", Qt::CaseInsensitive) == 0)
+            files.append(info.absoluteFilePath());
+    return files;
+}
+
+} // namespace
+
+void TQVCardStore::ScanForCards(const QString& programfolder, const QString& userfolder, IQVRESTClient* client,
+                                const QString& eventdatabase, TGenericDataSet* localdata) {
+    for (const QString& f : CardFiles(programfolder)) ReadCardFile(f, false);
+    if (client != nullptr && client->IsOnline())
+        SyncWithServer(*client);
+    else
+        for (const QString& f : CardFiles(userfolder)) ReadCardFile(f, true);
+    if (!eventdatabase.isEmpty()) ReadCardDatabase(eventdatabase);
+    if (localdata != nullptr) {
+        UpdateAvailableCardFormats(*localdata);
+        UpdateAvailableCardLayouts(*localdata);
+    }
+}
+
+namespace {
+
+// Loads the server's items into temp, adds the local user-defined items the server lacks by
+// name (with a new GUID when they have none) and synchronises temp two-way.
+template <class List, class Item>
+void MeetServer(IQVRESTClient& client, List& temp, const QList<Item*>& local) {
+    client.SyncList(&temp, IQVRESTClient::smServerWins);
+    for (Item* item : local) {
+        if (!item->EUserDef() || temp.FindItemByName(item->Name()) != nullptr) continue;
+        if (item->EGUID().isNull()) item->SetEGUID(QUuid::createUuid());
+        item->SetModified(true);
+        temp.Add(item);
+    }
+    client.SyncList(&temp, IQVRESTClient::smTwoWay);
+}
+
+} // namespace
+
+void TQVCardStore::SyncWithServer(IQVRESTClient& client) {
+    TQV_CardFormats formats;
+    MeetServer(client, formats, FCardFormats->FormatList());
+    TQV_CardLayouts layouts;
+    layouts.SetFormatsForServer(&formats);
+    MeetServer(client, layouts, FCardLayouts->LayoutList());
+
+    for (auto& f : formats.TakeAll()) FCardFormats->Add(f.release());
+    QList<TQV_CardLayout*> added;
+    for (auto& l : layouts.TakeAll()) {
+        added.append(l.get());
+        FCardLayouts->Add(l.release());
+    }
+    for (TQV_CardLayout* l : std::as_const(added)) l->ResolveCardFormat(FCardFormats.get());
+}
+
+void TQVCardStore::UpdateAvailableCardFormats(TGenericDataSet& localdata) const {
+    QStringList names;
+    for (const TQV_CardFormat* f : FCardFormats->FormatList()) names.append(f->Name());
+    names.sort();
+    localdata.SetField(QStringLiteral("SYS_AVAILABLE_CARDFORMATS"), ListToCommaText(names));
+}
+
+void TQVCardStore::UpdateAvailableCardLayouts(TGenericDataSet& localdata) const {
+    QStringList names;
+    for (const TQV_CardLayout* l : FCardLayouts->LayoutList()) names.append(l->Name());
+    names.sort();
+    localdata.SetField(QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS"), ListToCommaText(names));
+}
+
+QString TQVCardStore::SaveCardConfigStream(bool userdef) const {
+    return CardConfigText(*FCardFormats, *FCardLayouts, userdef);
+}
+
+QString TQVCardStore::SaveCardConfig(const QString& filename, bool userdef) const {
+    QString backup = filename;
+    if (backup.endsWith(QLatin1String(".qvc"), Qt::CaseInsensitive)) backup.chop(4);
+    backup += QLatin1String(".qvc.bak");
+    if (QFileInfo::exists(filename)) {
+        QFile::remove(backup);
+        if (!QFile::rename(filename, backup))
+            return QStringLiteral("%1 cannot be renamed to %2").arg(QDir::toNativeSeparators(filename),
+                                                                   QDir::toNativeSeparators(backup));
+    }
+    QDir().mkpath(QFileInfo(filename).absolutePath());
+    QFile file(filename);
+    const QByteArray utf8 = SaveCardConfigStream(userdef).toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(utf8) != utf8.size() || !file.flush()) {
+        const QString reason = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(filename), file.errorString());
+        file.close();
+        file.remove();
+        return reason;
+    }
+    return {};
+}
+
+void TQVCardStore::SaveCardConfigDatabase(const QString& eventdatabase) const {
+    TDBEventFile db;
+    db.SetQVEventFileName(eventdatabase);
+    db.UpdateCardData(SaveCardConfigStream(true).toUtf8());
+}
+
+bool TQVCardStore::FindLayoutFormat(const QString& layoutname, double& width, double& height) {
+    const TQV_CardLayout* layout = FCardLayouts->FindItemByName(layoutname);
+    if (layout == nullptr || layout->CardFormat() == nullptr) return false;
+    width = layout->CardFormat()->PageWidth();
+    height = layout->CardFormat()->PageHeight();
+    return true;
+}
+
+bool TQVCardStore::FindFormat(const QString& formatname, double& width, double& height) {
+    const TQV_CardFormat* format = FCardFormats->FindItemByName(formatname);
+    if (format == nullptr) return false;
+    width = format->PageWidth();
+    height = format->PageHeight();
+    return true;
+}
+
+QString TQVCardStore::PlaceCardTemplate(const QString& layoutname, bool drawframe) {
+    const TQV_CardLayout* layout = FCardLayouts->FindItemByName(layoutname);
+    if (layout == nullptr) return {};
+    // A private copy whose groups are dissolved, so that grouped objects print turned with
+    // their group.
+    TQV_CardLayout copy(nullptr);
+    copy.SetCardLayout(layout);
+    copy.CardCanvas()->Ungroup();
+    return copy.GetCardTemplate(drawframe);
+}
+
+void ScanForCards(TGenericDataSet& localdata, IQVRESTClient* client, const QString& eventdatabase) {
+    TQVCardStore& store = ProgramCards();
+    store.ScanForCards(GetCardTemplatePath(QString()), GetUserCardPath(QString()), client, eventdatabase, &localdata);
+    SetProgramCardFormats(&store);
+}
+
+void ScanEventDatabaseCards(TGenericDataSet& localdata, const QString& eventdatabase) {
+    TQVCardStore& store = ProgramCards();
+    store.ReadCardDatabase(eventdatabase);
+    store.UpdateAvailableCardFormats(localdata);
+    store.UpdateAvailableCardLayouts(localdata);
+}
+
+QString SaveCardConfig() {
+    return ProgramCards().SaveCardConfig(GetUserCardPath(QLatin1String(UserCardFileName)), true);
+}
+
+} // namespace qv

@@ -1,0 +1,82 @@
+#pragma once
+
+// The program's card configuration: the card formats and card layouts collected at start-up
+// from the program's card files (predefined), the user's card files or the server, and the
+// open event database's card data; written back to "usercards.qvc" and the event database.
+// Reports read place-card templates and page sizes from it.
+
+#include "cards/card_config.h"
+#include "reports/report_sources.h"
+
+#include <QString>
+
+namespace qv {
+
+class IQVRESTClient;
+class TGenericDataSet;
+
+class TQVCardStore : public IQVCardFormats {
+public:
+    TQVCardStore();
+    ~TQVCardStore() override;
+
+    TQV_CardFormats& Formats() { return *FCardFormats; }
+    TQV_CardLayouts& Layouts() { return *FCardLayouts; }
+    // The default format; nullptr when there is none.
+    TQV_CardFormat* GetDefaultCardFormat() const { return FCardFormats->GetDefault(); }
+
+    // Collects the formats and layouts: every "*.qvc" of programfolder (predefined); then with
+    // an online server client the server's (synchronised two-way), otherwise every "*.qvc" of
+    // userfolder (user-defined); then the card data of the event database eventdatabase (when
+    // not empty). A file that cannot be read or parsed is logged and skipped. The names are
+    // published in localdata when given.
+    void ScanForCards(const QString& programfolder, const QString& userfolder, IQVRESTClient* client,
+                      const QString& eventdatabase, TGenericDataSet* localdata);
+    // Reads one card file; false (logged) when it cannot be read or parsed.
+    bool ReadCardFile(const QString& filename, bool userdef);
+    // Reads the "carddata" row of an event database as user-defined entries.
+    bool ReadCardDatabase(const QString& eventdatabase);
+    // The server's formats and layouts, two-way with the user-defined local ones.
+    void SyncWithServer(IQVRESTClient& client);
+
+    // "SYS_AVAILABLE_CARDFORMATS" and "SYS_AVAILABLE_CARDLAYOUTS": sorted comma text.
+    void UpdateAvailableCardFormats(TGenericDataSet& localdata) const;
+    void UpdateAvailableCardLayouts(TGenericDataSet& localdata) const;
+
+    // Writes the document (entries whose user-defined flag equals userdef) as UTF-8; an
+    // existing file becomes the ".qvc.bak" backup first. The reason of a failure, empty on
+    // success; the backup stays then.
+    QString SaveCardConfig(const QString& filename, bool userdef) const;
+    // The same document as UTF-16 text.
+    QString SaveCardConfigStream(bool userdef) const;
+    // Stores the user-defined entries as the event database's card data; raises EInOutError.
+    void SaveCardConfigDatabase(const QString& eventdatabase) const;
+
+    // Report sources.
+    bool FindLayoutFormat(const QString& layoutname, double& width, double& height) override;
+    bool FindFormat(const QString& formatname, double& width, double& height) override;
+    QString PlaceCardTemplate(const QString& layoutname, bool drawframe) override;
+
+private:
+    std::unique_ptr<TQV_CardFormats> FCardFormats;
+    std::unique_ptr<TQV_CardLayouts> FCardLayouts;
+};
+
+// The program's card store, created on first use.
+TQVCardStore& ProgramCards();
+
+// At start-up and after an event database was opened: the program's card store collects the
+// card files of the program's and the user's card folders (or the server's cards when client
+// is online) and the card data of eventdatabase (when not empty), publishes the names in
+// localdata and serves the reports' place cards.
+void ScanForCards(TGenericDataSet& localdata, IQVRESTClient* client, const QString& eventdatabase);
+// The card data of an event database just opened joins the program's cards.
+void ScanEventDatabaseCards(TGenericDataSet& localdata, const QString& eventdatabase);
+// The user-defined cards written to the user's card file; the reason of a failure, empty on
+// success.
+QString SaveCardConfig();
+
+// The name of the user's card file in the user's card folder.
+inline const char* const UserCardFileName = "usercards.qvc";
+
+} // namespace qv

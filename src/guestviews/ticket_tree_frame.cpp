@@ -1,0 +1,744 @@
+#include "guestviews/ticket_tree_frame.h"
+
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/field_items.h"
+#include "eventdata/filters.h"
+#include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/guest_relation.h"
+#include "eventdata/ticketing.h"
+#include "foundation/gp_image_list.h"
+#include "foundation/localization.h"
+#include "foundation/prompts.h"
+#include "foundation/text_helpers.h"
+#include "plan/guest.h"
+#include "plan/guest_group.h"
+#include "plan/role_images.h"
+#include "plan/tree_view_state.h"
+#include "shell/window_shell.h"
+
+#include <QAction>
+#include <QCollator>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QPainter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTreeView>
+
+namespace qv {
+
+namespace {
+
+const QString kName2 = QStringLiteral("NAME2");
+const QString kTicketNumber = QStringLiteral("TICKET_NUMBER");
+
+const QCollator& TicketCollator() {
+    static const QCollator collator = [] {
+        QCollator c;
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
+bool IsEscortRelation(const TGuestRelation* relation) {
+    return relation && relation->reltype.startsWith(QLatin1String("ESCORT"), Qt::CaseInsensitive);
+}
+
+// The guests linked to each guest by escort relations, either way.
+QHash<const TQV_Guest*, QList<TQV_Guest*>> EscortLinks(const TQV_Event& event) {
+    QHash<const TQV_Guest*, QList<TQV_Guest*>> links;
+    TGuestList* guests = event.GuestList();
+    TGuestRelationList* relations = event.GuestRelationList();
+    if (!guests || !relations) return links;
+    for (qint32 i = 0; i < guests->Count(); ++i) {
+        TQV_Guest* guest = guests->GetGuest(i);
+        for (const TGuestRelation* relation : relations->GetRelationsForGuest(guest->EGUID())) {
+            if (!IsEscortRelation(relation)) continue;
+            TQV_Guest* other = relation->GetELinkedGuest();
+            if (!other || other == guest) continue;
+            if (!links[guest].contains(other)) links[guest].append(other);
+            if (!links[other].contains(guest)) links[other].append(guest);
+        }
+    }
+    return links;
+}
+
+// A small picture of a ticket state: nothing for a ticket never printed (mailed) and not
+// marked; a grey tick for one done once, two for more; a blue mark for a ticket marked for
+// the job, orange when it was done before; red for another user's mark.
+QPixmap StatePixmap(int code) {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    if (code <= 0) return pixmap;
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const auto tick = [&p](qreal dx, const QColor& colour) {
+        p.setPen(QPen(colour, 2));
+        p.drawPolyline(QPolygonF({QPointF(2 + dx, 8), QPointF(5 + dx, 12), QPointF(11 + dx, 3)}));
+    };
+    const auto dot = [&p](const QColor& colour) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawEllipse(QRectF(3, 3, 10, 10));
+    };
+    switch (code) {
+    case 1: tick(1, QColor(110, 110, 110)); break;
+    case 2: tick(-1, QColor(110, 110, 110)); tick(3, QColor(110, 110, 110)); break;
+    case 3: case 6: dot(QColor(40, 110, 210)); break;
+    case 4: case 7: dot(QColor(230, 140, 20)); break;
+    case 5: case 8: dot(QColor(200, 40, 40)); break;
+    default: break;
+    }
+    return pixmap;
+}
+
+} // namespace
+
+// ---- Set-up --------------------------------------------------------------------------------
+
+TTicketSelFrame::TTicketSelFrame(QWidget* parent, bool create) : TBaseTreeviewFrame(parent) {
+    CreateTicketActions();
+    if (create) FormCreate();
+}
+
+TTicketSelFrame::~TTicketSelFrame() {
+    if (IQVWindowShell* main = WindowShell()) main->RemoveListener(TQVListenerList::TicketChange, this);
+}
+
+QString TTicketSelFrame::DefaultColumns(TTicketSelNature nature) {
+    return nature == tsnPrint
+               ? QStringLiteral("NAME2:1:200:0,TICKET_NUMBER:1:50:0,TICKET_PRINTCOUNT:1:30:0,TABLEID:1:190,"
+                                "SEATNUMBER:1:100,TICKET_COMMENT:1:100:1")
+               : QStringLiteral("NAME2:1:200:0,TICKET_NUMBER:1:50:0,TICKET_MAILCOUNT:1:30:0,TABLEID:1:190,"
+                                "SEATNUMBER:1:100,TICKET_COMMENT:1:100:1");
+}
+
+void TTicketSelFrame::FormCreate() {
+    FCaptionID = NamePrefix() + QStringLiteral("TICKET_TREE");
+    FIniSectionPrefix = NamePrefix() + QStringLiteral("TicketSelTree");
+    FColumnActionPrefix = QStringLiteral("TCKCOLUMN");
+    FColumnChoiceKey = QStringLiteral("TICKETLISTCOLUMNS_CHOICE");
+    FFirstColumnField = kName2;
+    FSelString.clear();
+    GuestListTreeView->header()->setMinimumSectionSize(20);
+    GuestListTreeView->setAllColumnsShowFocus(true);
+    if (IQVWindowShell* main = WindowShell()) main->AddListener(TQVListenerList::TicketChange, this);
+    TBaseTreeviewFrame::FormCreate();
+    FCreated = true;
+    UpdateSelection();
+}
+
+void TTicketSelFrame::CreateViewFilterActions() { CreateFilterActions(PersonListFilter); }
+
+void TTicketSelFrame::InitToolbar() {
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->setMovable(false);
+    if (IQVWindowShell* main = WindowShell())
+        main->ConfigureToolbarFromDefinition(ToolBar1, NamePrefix() + QStringLiteral("TICKETTREE_TOOLBAR"), &ActionList1);
+}
+
+void TTicketSelFrame::InitContextMenu() {
+    if (IQVWindowShell* main = WindowShell())
+        main->ConfigurePopupMenuFromDefinition(PopupMenu1, NamePrefix() + QStringLiteral("TICKETTREE_CONTEXTMENU"), &ActionList1);
+}
+
+void TTicketSelFrame::ReadColumnConfig() {
+    ReadColumnSection(FColumnChoiceKey, DefaultColumns(GetENature()));
+}
+
+void TTicketSelFrame::InitColumnFields() {
+    ReadColumnConfig();
+    // Name, ticket number and the job's count always come first.
+    const QString count = GetENature() == tsnPrint ? QStringLiteral("TICKET_PRINTCOUNT") : QStringLiteral("TICKET_MAILCOUNT");
+    const QString first[] = {kName2, kTicketNumber, count};
+    for (int i = 0; i < 3; ++i)
+        if (TFieldItem* item = FcolumnFields->addField(first[i] + QStringLiteral(":1"))) item->SetIndex(i);
+}
+
+void TTicketSelFrame::CreateColumns() {
+    TTreeViewState state;
+    SaveTreeState(state);
+    BuildHeaderColumns();
+    // Narrow count columns still show their whole caption.
+    QHeaderView* header = GuestListTreeView->header();
+    for (int i = 0; i < header->count(); ++i) {
+        const QString caption = FModel->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int needed = header->fontMetrics().horizontalAdvance(caption) + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 4;
+        if (header->sectionSize(i) < needed) header->resizeSection(i, needed);
+    }
+    FillTree(state);
+}
+
+void TTicketSelFrame::CreateTicketActions() {
+    const auto selectedNodes = [this] { return !SelectedNodes().empty(); };
+    AddFrameAction(
+        QStringLiteral("CHECKSELECTED"),
+        [this] {
+            for (TTreeNode* node : SelectedNodes()) CheckNode(node, Qt::Checked, false);
+        },
+        [selectedNodes](QAction* a) { a->setEnabled(selectedNodes()); });
+    AddFrameAction(
+        QStringLiteral("UNCHECKSELECTED"),
+        [this] {
+            for (TTreeNode* node : SelectedNodes()) CheckNode(node, Qt::Unchecked, false);
+        },
+        [selectedNodes](QAction* a) { a->setEnabled(selectedNodes()); });
+    AddFrameAction(QStringLiteral("SELECT_ALL_UNPRINTED"), [this] {
+        if (AskYesNo(QStringLiteral("SEL_UNPRINTED_TICKETS")) != mrYes) return;
+        for (TTreeNode* node : FModel->AllNodes()) {
+            TQV_Guest* guest = LiveGuest(node);
+            if (!guest || guest->GetFieldValue(QStringLiteral("TICKET_PRINTCOUNT")).toInt() != 0) continue;
+            if (Select(guest, true)) SetCheck(node, Qt::Checked);
+        }
+        for (const auto& root : FModel->Root()->Children)
+            if (root->Kind == TTreeNodeKind::Group) SetCheck(root.get(), RootGroupState(root.get()));
+        FModel->AllChanged();
+        SelectionHook();
+    });
+    AddFrameAction(
+        QStringLiteral("MODIFYGUEST"),
+        [this] {
+            IQVWindowShell* main = WindowShell();
+            TQV_Guest* guest = GetSelectedGuest();
+            QAction* edit = main && guest ? main->FindAction(QStringLiteral("MODIFYGUESTDATA")) : nullptr;
+            if (!edit) return;
+            edit->setData(QVariant::fromValue(static_cast<void*>(guest)));
+            edit->setEnabled(true);
+            edit->trigger();
+            edit->setData({});
+        },
+        [this](QAction* a) { a->setEnabled(GetSelCount() == 1 && GetSelectedGuest() != nullptr); });
+    AddFrameAction(QStringLiteral("RESET_TICKETING_DATA"), [this] {
+        if (AskYesNo(QStringLiteral("RESET_TICKETINGDATA")) != mrYes) return;
+        TQV_Event* event = CurrentEvent();
+        if (!event || !event->Ticketing()) return;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        for (TTreeNode* node : SelectedNodes())
+            if (TQV_Guest* guest = LiveGuest(node)) guest->ResetTicketingData();
+        const qint32 highest = event->Ticketing()->ResetTicketNumber();
+        QGuiApplication::restoreOverrideCursor();
+        UncheckAllPrinted();
+        ShowInformationFmt(QStringLiteral("TICKETINGDATA_RESET"), {highest + 1});
+    });
+    QAction* groups = AddFrameAction(QStringLiteral("SHOWGROUPTREE"), [this] {
+        SetViewMode(FTreeViewMode == tvmShowGroups ? tvmHideGroups : tvmShowGroups);
+    }, [this](QAction* a) { a->setChecked(FTreeViewMode == tvmShowGroups); });
+    groups->setCheckable(true);
+    // Opening and printing a ticket's mail, and marking printed tickets, belong to the ticket
+    // window and its mail view: off until they are there.
+    for (const char* name : {"VIEW_TICKET", "PRINT_TICKET", "PRINTMARK_TICKETSEL"})
+        AddFrameAction(QString::fromLatin1(name), nullptr, [](QAction* a) { a->setEnabled(false); });
+}
+
+// ---- Ticket marks of the job ------------------------------------------------------------------
+
+bool TTicketSelFrame::IsSelected(const TQV_Guest* guest) const {
+    return guest && (GetENature() == tsnPrint ? guest->IsSelectedForPrinting() : guest->IsSelectedForMailing());
+}
+
+bool TTicketSelFrame::IsSelectedOtherSession(const TQV_Guest* guest) const {
+    return guest && (GetENature() == tsnPrint ? guest->IsSelectedForPrintingOtherSession()
+                                              : guest->IsSelectedForMailingOtherSession());
+}
+
+bool TTicketSelFrame::Select(TQV_Guest* guest, bool select) const {
+    return guest && (GetENature() == tsnPrint ? guest->SelectForPrinting(select) : guest->SelectForMailing(select));
+}
+
+bool TTicketSelFrame::HasBeenDone(const TQV_Guest* guest) const {
+    return guest && (GetENature() == tsnPrint ? guest->TicketHasBeenPrinted() : guest->TicketHasBeenMailed());
+}
+
+int TTicketSelFrame::JobCount(const TQV_Guest* guest) const {
+    if (!guest) return 0;
+    return guest->GetFieldValue(GetENature() == tsnPrint ? QStringLiteral("TICKET_PRINTCOUNT")
+                                                          : QStringLiteral("TICKET_MAILCOUNT"))
+        .toInt();
+}
+
+int TTicketSelFrame::GetTicketSelCount() const {
+    TQV_Event* event = CurrentEvent();
+    TGuestList* guests = event ? event->GuestList() : nullptr;
+    int count = 0;
+    for (qint32 i = 0; guests && i < guests->Count(); ++i)
+        if (IsSelected(guests->GetGuest(i))) ++count;
+    return count;
+}
+
+// ---- Building ----------------------------------------------------------------------------------
+
+void TTicketSelFrame::Rebuild() { CreateColumns(); }
+
+void TTicketSelFrame::FillTree(const TTreeViewState& state) {
+    TQV_Event* event = CurrentEvent();
+    TGuestList* guests = event ? event->GuestList() : nullptr;
+    TGuestGroupList* groups = event ? event->GroupList() : nullptr;
+    FModel->BeginReset();
+    FModel->ClearNodes();
+    FTypes.clear();
+    FChecks.clear();
+    const auto addGuest = [this](TTreeNode* parent, TQV_Guest* guest) {
+        TTreeNode* node = FModel->AddNode(parent, TTreeNodeKind::Guest, guest->EGUID(), guest);
+        FTypes.insert(node, tntHidden);
+        FChecks.insert(node, IsSelected(guest) ? Qt::Checked : Qt::Unchecked);
+    };
+    if (guests) guests->ReIndex();
+    if (groups) groups->ReIndex();
+    if (FTreeViewMode == tvmShowGroups && groups) {
+        for (TQV_GuestGroup* group : groups->GroupsInOrder()) {
+            TTreeNode* node = FModel->AddNode(nullptr, TTreeNodeKind::Group, group->EGUID(), group);
+            FTypes.insert(node, tntCategoryGroup);
+            for (qint32 m = 0; m < group->GuestCount(); ++m) addGuest(node, group->GetGuest(m));
+        }
+        for (qint32 i = 0; guests && i < guests->Count(); ++i)
+            if (!guests->GetGuest(i)->Group()) addGuest(nullptr, guests->GetGuest(i));
+    } else {
+        for (qint32 i = 0; guests && i < guests->Count(); ++i) addGuest(nullptr, guests->GetGuest(i));
+    }
+    FModel->EndReset();
+    for (const auto& root : FModel->Root()->Children) {
+        if (root->Kind != TTreeNodeKind::Group) continue;
+        FChecks.insert(root.get(), RootGroupState(root.get()));
+        SetNodeSpanned(root.get());
+        SetExpanded(root.get(), true);
+    }
+    TTreeNode* top = nullptr;
+    for (TTreeNode* node : FModel->AllNodes()) {
+        if (state.IsSelected(node->Guid)) SetSelected(node, true);
+        if (state.IsTopNode(node->Guid)) top = node;
+    }
+    if (top) GuestListTreeView->scrollTo(FModel->IndexOf(top), QAbstractItemView::PositionAtTop);
+    ApplyFilter(FCurrentFilter);
+}
+
+void TTicketSelFrame::SetViewMode(TTreeViewMode mode) {
+    FTreeViewMode = mode;
+    Rebuild();
+    UpdateSelection();
+}
+
+void TTicketSelFrame::ApplyFilter(TQV_Filter* filter) {
+    FCurrentFilter = filter;
+    for (TTreeNode* node : FModel->AllNodes()) {
+        if (node->Kind != TTreeNodeKind::Guest) continue;
+        TQV_Guest* guest = LiveGuest(node);
+        SetNodeHidden(node, filter && !(guest && filter->EvaluateFilter(guest->GetEDataset(), guest)));
+    }
+    SelectionHook();
+}
+
+// ---- The search ---------------------------------------------------------------------------------
+
+void TTicketSelFrame::SetESelString(const QString& text) {
+    if (FCreated && text == FSelString) return;
+    FSelString = text;
+    UpdateSelection();
+}
+
+void TTicketSelFrame::UpdateSelection() {
+    TQV_Event* event = CurrentEvent();
+    QString group, name = FSelString;
+    const qsizetype bar = FSelString.indexOf(u'|');
+    if (bar >= 0) {
+        group = FSelString.left(bar).trimmed();
+        name = FSelString.mid(bar + 1).trimmed();
+    }
+    QList<TQV_Guest*> found;
+    if (event && event->GuestList()) event->GuestList()->SelectGuestsByName(group, name, found);
+    FillResultTree(found);
+    FSortColumn = -1;
+    if (!FSelString.isEmpty()) {
+        FSortColumn = 0;
+        FSortDirection = 0;
+        SortTree();
+    }
+}
+
+void TTicketSelFrame::FillResultTree(const QList<TQV_Guest*>& guests) {
+    TQV_Event* event = CurrentEvent();
+    QHash<const TQV_Guest*, TTicketNodeType> result;
+    const QHash<const TQV_Guest*, QList<TQV_Guest*>> escorts =
+        event ? EscortLinks(*event) : QHash<const TQV_Guest*, QList<TQV_Guest*>>();
+    const auto isGuestOrEscort = [&result](const TQV_Guest* g) {
+        const TTicketNodeType t = result.value(g, tntHidden);
+        return t == tntTheGuest || t == tntEscort;
+    };
+    for (TQV_Guest* guest : guests) {
+        result.insert(guest, tntTheGuest);
+        for (TQV_Guest* escort : escorts.value(guest))
+            if (!isGuestOrEscort(escort)) result.insert(escort, tntEscort);
+        if (TQV_GuestGroup* group = guest->Group())
+            for (qint32 m = 0; m < group->GuestCount(); ++m)
+                if (!result.contains(group->GetGuest(m))) result.insert(group->GetGuest(m), tntGroupMember);
+    }
+    for (TQV_Guest* guest : guests) guest->ClearTmpEscortlist();
+
+    ClearSelection();
+    TTreeNode* first = nullptr;
+    for (TTreeNode* node : FModel->AllNodes()) {
+        if (node->Kind != TTreeNodeKind::Guest) continue;
+        TQV_Guest* guest = LiveGuest(node);
+        const TTicketNodeType type = guest ? result.value(guest, tntHidden) : tntHidden;
+        FTypes.insert(node, type);
+        SetNodeHidden(node, type == tntHidden);
+        if (type == tntTheGuest && !first) first = node;
+    }
+    for (const auto& root : FModel->Root()->Children) {
+        if (root->Kind != TTreeNodeKind::Group) continue;
+        bool any = false;
+        for (const auto& child : root->Children) any = any || !child->Hidden;
+        SetNodeHidden(root.get(), !any);
+        if (any) SetExpanded(root.get(), true);
+    }
+    if (first) {
+        SetSelected(first, true);
+        SetFocusedNode(first);
+        GuestListTreeView->scrollTo(FModel->IndexOf(first), QAbstractItemView::PositionAtCenter);
+    }
+    SelectionHook();
+    FModel->AllChanged();
+}
+
+// ---- The tickets chosen -------------------------------------------------------------------------
+
+bool TTicketSelFrame::IsGuestNode(const TTreeNode* node) const {
+    if (!node || node->Kind != TTreeNodeKind::Guest) return false;
+    const TTicketNodeType type = FTypes.value(node, tntHidden);
+    return type == tntTheGuest || type == tntEscort || type == tntGroupMember;
+}
+
+int TTicketSelFrame::GetTicketGuests(QList<TQV_Guest*>& list) const {
+    list.clear();
+    for (TTreeNode* node : FModel->AllNodes())
+        if (IsGuestNode(node) && CheckState(node) == Qt::Checked)
+            if (TQV_Guest* guest = LiveGuest(node)) list.append(guest);
+    return int(list.size());
+}
+
+void TTicketSelFrame::ShowOnlyTicketGuests() {
+    for (const auto& root : FModel->Root()->Children) {
+        TTreeNode* node = root.get();
+        if (node->Kind == TTreeNodeKind::Group) {
+            bool any = false;
+            for (const auto& child : node->Children) {
+                const bool show = CheckState(child.get()) == Qt::Checked;
+                SetNodeHidden(child.get(), !show);
+                any = any || show;
+            }
+            SetNodeHidden(node, !any && CheckState(node) == Qt::Unchecked);
+        } else {
+            SetNodeHidden(node, CheckState(node) != Qt::Checked);
+        }
+    }
+}
+
+Qt::CheckState TTicketSelFrame::RootGroupState(const TTreeNode* group) const {
+    int checked = 0, unchecked = 0;
+    for (const auto& child : group->Children)
+        ++(FChecks.value(child.get(), Qt::Unchecked) == Qt::Checked ? checked : unchecked);
+    if (checked == 0) return Qt::Unchecked;
+    return unchecked > 0 ? Qt::PartiallyChecked : Qt::Checked;
+}
+
+void TTicketSelFrame::UncheckAllPrinted() {
+    for (TTreeNode* node : FModel->AllNodes())
+        if (node->Kind == TTreeNodeKind::Guest) FChecks.insert(node, IsSelected(LiveGuest(node)) ? Qt::Checked : Qt::Unchecked);
+    for (const auto& root : FModel->Root()->Children)
+        if (root->Kind == TTreeNodeKind::Group) FChecks.insert(root.get(), RootGroupState(root.get()));
+    FModel->AllChanged();
+    SelectionHook();
+}
+
+void TTicketSelFrame::UncheckAll() {
+    for (TTreeNode* node : FModel->AllNodes()) FChecks.insert(node, Qt::Unchecked);
+    FModel->AllChanged();
+    SelectionHook();
+}
+
+// ---- Check marks ------------------------------------------------------------------------------
+
+TTicketNodeType TTicketSelFrame::NodeType(const TTreeNode* node) const { return FTypes.value(node, tntHidden); }
+
+Qt::CheckState TTicketSelFrame::CheckState(const TTreeNode* node) const { return FChecks.value(node, Qt::Unchecked); }
+
+TTreeNode* TTicketSelFrame::GuestNode(const TQV_Guest* guest) const {
+    return guest ? FModel->FindNode(TTreeNodeKind::Guest, guest->EGUID()) : nullptr;
+}
+
+void TTicketSelFrame::SetCheck(TTreeNode* node, Qt::CheckState state) {
+    FChecks.insert(node, state);
+    FModel->NodeChanged(node);
+}
+
+void TTicketSelFrame::UpdateGroupState(TTreeNode* group) {
+    if (!group || group->Kind != TTreeNodeKind::Group) return;
+    int checked = 0, unchecked = 0;
+    for (const auto& child : group->Children) {
+        if (child->Hidden) continue;
+        ++(CheckState(child.get()) == Qt::Checked ? checked : unchecked);
+    }
+    Qt::CheckState state = Qt::PartiallyChecked;
+    if (checked == 0 && unchecked > 0) state = Qt::Unchecked;
+    else if (unchecked == 0 && checked > 0) state = Qt::Checked;
+    SetCheck(group, state);
+}
+
+void TTicketSelFrame::CheckNode(TTreeNode* node, Qt::CheckState state, bool clicked) {
+    if (!node) return;
+    if (node->Kind == TTreeNodeKind::Group) {
+        if (clicked) {
+            int checked = 0, selectable = 0;
+            for (const auto& child : node->Children) {
+                if (child->Hidden) continue;
+                TQV_Guest* guest = LiveGuest(child.get());
+                if (CheckState(child.get()) == Qt::Checked) ++checked;
+                if (guest && (!HasBeenDone(guest) || IsSelected(guest))) ++selectable;
+            }
+            const Qt::CheckState to = checked == selectable ? Qt::Unchecked : Qt::Checked;
+            for (const auto& child : node->Children)
+                if (!child->Hidden) CheckNode(child.get(), to, false);
+            UpdateGroupState(node);
+        } else {
+            SetCheck(node, state);
+            for (const auto& child : node->Children) {
+                TQV_Guest* guest = LiveGuest(child.get());
+                if (!guest) continue;
+                if (CheckState(child.get()) == Qt::Checked && !HasBeenDone(guest)) Select(guest, true);
+                else if (CheckState(child.get()) != Qt::Checked && IsSelected(guest)) Select(guest, false);
+            }
+        }
+    } else if (IsGuestNode(node)) {
+        TQV_Guest* guest = LiveGuest(node);
+        if (!guest) return;
+        if (clicked) {
+            SetCheck(node, state);
+            if (state == Qt::Checked) {
+                if (!Select(guest, true)) SetCheck(node, Qt::Unchecked);
+            } else {
+                Select(guest, false);
+            }
+            const bool control = QGuiApplication::keyboardModifiers() & Qt::ControlModifier;
+            if (NodeType(node) == tntTheGuest && FAutoSelectEscort && !control) {
+                TQV_Event* event = CurrentEvent();
+                const auto escorts = event ? EscortLinks(*event).value(guest) : QList<TQV_Guest*>();
+                for (TQV_Guest* escort : escorts) {
+                    TTreeNode* other = GuestNode(escort);
+                    if (other && other != node) CheckNode(other, CheckState(node), false);
+                }
+            }
+            if (node->Parent && node->Parent->Kind == TTreeNodeKind::Group) UpdateGroupState(node->Parent);
+        } else {
+            if (!HasBeenDone(guest) || IsSelected(guest)) {
+                const bool ok = Select(guest, state == Qt::Checked);
+                SetCheck(node, ok ? state : Qt::Unchecked);
+            } else {
+                SetCheck(node, Qt::Unchecked);
+            }
+        }
+    } else {
+        return;
+    }
+    SelectionHook();
+}
+
+// ---- Selection -------------------------------------------------------------------------------
+
+int TTicketSelFrame::GetSelCount() const {
+    int count = 0;
+    for (TTreeNode* node : SelectedNodes()) {
+        if (node->Kind == TTreeNodeKind::Group) {
+            for (const auto& child : node->Children)
+                if (!child->Hidden) ++count;
+        } else {
+            ++count;
+        }
+    }
+    return count;
+}
+
+TQV_Guest* TTicketSelFrame::GetSelectedGuest() const {
+    const std::vector<TTreeNode*> nodes = SelectedNodes();
+    return nodes.empty() ? nullptr : LiveGuest(nodes.front());
+}
+
+void TTicketSelFrame::SelectionHook() {
+    const int count = GetTicketSelCount();
+    const bool print = GetENature() == tsnPrint;
+    const QString key = print ? (count == 1 ? QStringLiteral("TXT_TICKET_SELECTED_PRINT") : QStringLiteral("TXT_TICKETS_SELECTED_PRINT"))
+                              : (count == 1 ? QStringLiteral("TXT_TICKET_SELECTED_MAIL") : QStringLiteral("TXT_TICKETS_SELECTED_MAIL"));
+    const QString text = LocalizeString(QStringLiteral("UI_LABELS"), key,
+                                        print ? QStringLiteral("%d tickets selected for printing.")
+                                              : QStringLiteral("%d tickets selected for mailing."));
+    StatusBar1->showMessage(FormatText(text, {count}));
+    UpdateActions();
+}
+
+// ---- Listener messages ----------------------------------------------------------------------
+
+void TTicketSelFrame::ListMessage(quint32 message) {
+    if (message == WM_GUESTLISTCHANGE || message == WM_GROUPLISTCHANGE) {
+        TTreeViewState state;
+        SaveTreeState(state);
+        FillTree(state);
+        UpdateSelection();
+        for (TTreeNode* node : FModel->AllNodes())
+            if (state.IsSelected(node->Guid)) SetSelected(node, true);
+    } else if (message == WM_TICKETCHANGE) {
+        FModel->AllChanged();
+    } else {
+        TBaseTreeviewFrame::ListMessage(message);
+    }
+}
+
+TQV_Guest* TTicketSelFrame::SearchCandidate(const TTreeNode* node) const {
+    return node && !node->Hidden ? LiveGuest(node) : nullptr;
+}
+
+// ---- Node data ------------------------------------------------------------------------------
+
+TQV_GuestGroup* TTicketSelFrame::LiveGroup(const TTreeNode* node) const {
+    if (!node || node->Kind != TTreeNodeKind::Group) return nullptr;
+    TQV_Event* event = CurrentEvent();
+    return event && event->GroupList() ? event->GroupList()->GetGroupByGuid(node->Guid) : nullptr;
+}
+
+int TTicketSelFrame::StateCode(const TTreeNode* node) const {
+    if (!IsGuestNode(node)) return -1;
+    const TQV_Guest* guest = LiveGuest(node);
+    if (!guest) return -1;
+    const bool print = GetENature() == tsnPrint;
+    const int count = JobCount(guest);
+    if (IsSelectedOtherSession(guest)) return print ? 5 : 8;
+    if (IsSelected(guest)) return count >= 1 ? (print ? 4 : 7) : (print ? 3 : 6);
+    return count == 1 ? 1 : count > 1 ? 2 : 0;
+}
+
+QIcon TTicketSelFrame::RoleIcon(int index) const { return SmallRoleIcon(index, FIcons); }
+
+QIcon TTicketSelFrame::StateIcon(int code) const {
+    auto it = FStateIcons.constFind(code);
+    if (it != FStateIcons.constEnd()) return *it;
+    const QIcon icon(StatePixmap(code));
+    FStateIcons.insert(code, icon);
+    return icon;
+}
+
+QVariant TTicketSelFrame::NodeData(const TTreeNode* node, int column, int role) const {
+    if (node->Kind == TTreeNodeKind::Group) {
+        TQV_GuestGroup* group = LiveGroup(node);
+        if (!group) return {};
+        switch (role) {
+        case Qt::DisplayRole:
+            if (column != 0) return QString();
+            return FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("GROUP_ADDINFOMASK"),
+                                             QStringLiteral("Group '%s' (%d Members)")),
+                              {group->GroupName(), group->GuestCount()});
+        case Qt::CheckStateRole:
+            return column == 0 ? QVariant(CheckState(node)) : QVariant();
+        case Qt::FontRole: {
+            QFont font = GuestListTreeView->font();
+            font.setPointSize(11);
+            return font;
+        }
+        case Qt::BackgroundRole:
+            return QColor::fromRgba(group->GroupColor() | 0xFF000000u);
+        case Qt::SizeHintRole:
+            return QSize(-1, 32);
+        case Qt::DecorationRole:
+            return column == 0 ? QVariant(RoleIcon(group->ImageIndex())) : QVariant();
+        default:
+            return {};
+        }
+    }
+    TQV_Guest* guest = LiveGuest(node);
+    const bool boolean = column < columnlist.size() && columnlist[column].second->Datatype() == qvBoolean;
+    switch (role) {
+    case Qt::DisplayRole:
+        if (!guest || column >= columnlist.size()) return QString();
+        return TreeCellText(guest->GetFieldValue(columnlist[column].first), columnlist[column].second->Datatype(), true);
+    case Qt::CheckStateRole:
+        return column == 0 ? QVariant(CheckState(node)) : QVariant();
+    case Qt::FontRole: {
+        QFont font = GuestListTreeView->font();
+        if (column != 0) {
+            font.setPointSize(boolean ? 14 : 10);
+            return font;
+        }
+        const TTicketNodeType type = NodeType(node);
+        font.setPointSize(type == tntTheGuest ? 12 : 11);
+        font.setBold(type == tntTheGuest);
+        font.setItalic(type == tntEscort);
+        return font;
+    }
+    case Qt::SizeHintRole:
+        return QSize(-1, 26);
+    case Qt::BackgroundRole:
+        if (guest && guest->Group() && FTreeViewMode == tvmShowGroups)
+            return QColor::fromRgba(guest->Group()->GroupEntryColor() | 0xFF000000u);
+        return {};
+    case Qt::DecorationRole: {
+        if (!guest) return {};
+        if (column == 0) {
+            // The ticket state first, then the guest's own picture.
+            QPixmap both(34, 16);
+            both.fill(Qt::transparent);
+            QPainter p(&both);
+            StateIcon(StateCode(node)).paint(&p, QRect(0, 0, 16, 16));
+            RoleIcon(guest->ImageIndex()).paint(&p, QRect(18, 0, 16, 16));
+            p.end();
+            return QIcon(both);
+        }
+        if (column < columnlist.size() &&
+            columnlist[column].first.compare(QLatin1String("EVENTROLE"), Qt::CaseInsensitive) == 0)
+            return RoleIcon(guest->GetRoleImageIndex());
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TTicketSelFrame::NodeFlags(const TTreeNode* node) const {
+    Q_UNUSED(node);
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+}
+
+bool TTicketSelFrame::SetNodeData(TTreeNode* node, int column, const QVariant& value, int role) {
+    if (role != Qt::CheckStateRole || column != 0) return false;
+    CheckNode(node, static_cast<Qt::CheckState>(value.toInt()), true);
+    return true;
+}
+
+int TTicketSelFrame::CompareNodes(const TTreeNode* a, const TTreeNode* b, int column) const {
+    if (a->Kind == TTreeNodeKind::Guest && b->Kind == TTreeNodeKind::Guest) {
+        TQV_Guest* ga = LiveGuest(a);
+        TQV_Guest* gb = LiveGuest(b);
+        if (!ga || !gb) return 0;
+        if (column < 0) return ga->Index() < gb->Index() ? -1 : ga->Index() > gb->Index() ? 1 : 0;
+        const QString field = column < columnlist.size() ? columnlist[column].first : QString();
+        // The node type first: within a parent the guest found comes before escorts and members.
+        const QString ta = QString::number(NodeType(a)) + ga->GetFieldValue(field);
+        const QString tb = QString::number(NodeType(b)) + gb->GetFieldValue(field);
+        return TicketCollator().compare(ta, tb);
+    }
+    if (a->Kind == TTreeNodeKind::Group && b->Kind == TTreeNodeKind::Group && column <= 0) {
+        const TQV_GuestGroup* ga = LiveGroup(a);
+        const TQV_GuestGroup* gb = LiveGroup(b);
+        if (!ga || !gb) return 0;
+        const QString ta = u'_' + (column == 0 ? ga->GroupName() : QString::number(ga->Index()));
+        const QString tb = u'_' + (column == 0 ? gb->GroupName() : QString::number(gb->Index()));
+        return TicketCollator().compare(ta, tb);
+    }
+    return 0;
+}
+
+// ---- The mail tree ----------------------------------------------------------------------------
+
+TMailTicketSelFrame::TMailTicketSelFrame(QWidget* parent, bool create) : TTicketSelFrame(parent, false) {
+    if (create) FormCreate();
+}
+
+} // namespace qv

@@ -1,0 +1,209 @@
+// The trees in which tickets are chosen for printing and mailing: their columns, the search
+// that shows guests, escorts and group members, the check boxes clicked by the user (escorts
+// follow, groups check or uncheck their members), the marks of the two kinds of job, and the
+// review pictures.
+
+#include "guestviews_fixture.h"
+
+#include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field_ticketsel.h"
+#include "eventdata/guest_relation.h"
+#include "eventdata/ticketing.h"
+#include "foundation/localization.h"
+#include "guestviews/ticket_tree_frame.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+class TicketTree : public test::GuestViewsTest {
+protected:
+    void SetUp() override {
+        GuestViewsTest::SetUp();
+        Smith = AddGroup(QStringLiteral("Smith"));
+        Anna = AddGuest(QStringLiteral("Anna"), QStringLiteral("Smith"), Smith);
+        Ben = AddGuest(QStringLiteral("Ben"), QStringLiteral("Smith"), Smith);
+        Carl = AddGuest(QStringLiteral("Carl"), QStringLiteral("Lone"));
+        Dora = AddGuest(QStringLiteral("Dora"), QStringLiteral("Weiß"));
+        // Dora escorts Anna.
+        Event()->GuestRelationList()->SetRelation(Anna, Dora, QStringLiteral("ESCORT"), 5, true);
+    }
+
+    // Clicks the check box of the guest's row (or the group's) with the mouse.
+    static void ClickCheck(TTicketSelFrame& tree, TTreeNode* node, Qt::KeyboardModifiers modifiers = {}) {
+        QTreeView* view = tree.Tree();
+        const QModelIndex index = tree.Model()->IndexOf(node);
+        view->scrollTo(index);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualRect(index);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay |
+                           QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(16, 16);
+        option.showDecorationSelected = true;
+        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers, box.center());
+    }
+
+    std::unique_ptr<TTicketSelFrame> PrintTree() {
+        auto tree = std::make_unique<TTicketSelFrame>();
+        tree->resize(700, 400);
+        tree->show();
+        return tree;
+    }
+
+    TQV_GuestGroup* Smith = nullptr;
+    TQV_Guest* Anna = nullptr;
+    TQV_Guest* Ben = nullptr;
+    TQV_Guest* Carl = nullptr;
+    TQV_Guest* Dora = nullptr;
+};
+
+TEST_F(TicketTree, ColumnsStartWithNameNumberAndTheJobsCount) {
+    auto print = PrintTree();
+    QStringList ids;
+    for (const auto& column : print->ColumnList()) ids.append(column.first);
+    EXPECT_EQ(ids, QStringList({"NAME2", "TICKET_NUMBER", "TICKET_PRINTCOUNT", "TABLEID", "SEATNUMBER", "TICKET_COMMENT"}));
+    EXPECT_GE(print->Tree()->header()->sectionSize(0), 200);
+    TMailTicketSelFrame mail;
+    EXPECT_EQ(mail.ColumnList().value(2).first, QStringLiteral("TICKET_MAILCOUNT"));
+    EXPECT_EQ(mail.GetENature(), tsnMail);
+}
+
+TEST_F(TicketTree, ASearchShowsTheGuestsFoundTheirEscortsAndTheirGroups) {
+    auto tree = PrintTree();
+    // Without a search every guest is one found.
+    for (TQV_Guest* guest : {Anna, Ben, Carl, Dora})
+        EXPECT_EQ(tree->NodeType(tree->GuestNode(guest)), tntTheGuest);
+
+    tree->SetESelString(QStringLiteral("Ann*"));
+    EXPECT_EQ(tree->NodeType(tree->GuestNode(Anna)), tntTheGuest);
+    EXPECT_EQ(tree->NodeType(tree->GuestNode(Dora)), tntEscort);
+    EXPECT_EQ(tree->NodeType(tree->GuestNode(Ben)), tntGroupMember);
+    EXPECT_EQ(tree->NodeType(tree->GuestNode(Carl)), tntHidden);
+    EXPECT_TRUE(tree->GuestNode(Carl)->Hidden);
+    EXPECT_FALSE(tree->GuestNode(Dora)->Hidden);
+    EXPECT_EQ(tree->GetSelectedGuest(), Anna);
+    const QModelIndex anna = tree->Model()->IndexOf(tree->GuestNode(Anna));
+    const QModelIndex dora = tree->Model()->IndexOf(tree->GuestNode(Dora));
+    EXPECT_TRUE(anna.data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_TRUE(dora.data(Qt::FontRole).value<QFont>().italic());
+
+    // A group pattern restricts the search to that group.
+    tree->SetESelString(QStringLiteral("Smith|B*"));
+    EXPECT_EQ(tree->NodeType(tree->GuestNode(Ben)), tntTheGuest);
+    EXPECT_TRUE(tree->GuestNode(Carl)->Hidden);
+}
+
+TEST_F(TicketTree, ClickingAGuestMarksTheTicketAndItsEscortUnlessControlIsHeld) {
+    auto tree = PrintTree();
+    ClickCheck(*tree, tree->GuestNode(Anna));
+    EXPECT_TRUE(Anna->IsSelectedForPrinting());
+    EXPECT_EQ(tree->CheckState(tree->GuestNode(Anna)), Qt::Checked);
+    EXPECT_TRUE(Dora->IsSelectedForPrinting());
+    EXPECT_EQ(tree->CheckState(tree->GuestNode(Dora)), Qt::Checked);
+    EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("2 tickets selected for printing."));
+    // Ben is unchecked: the group is mixed.
+    TTreeNode* group = tree->GuestNode(Anna)->Parent;
+    EXPECT_EQ(tree->CheckState(group), Qt::PartiallyChecked);
+
+    ClickCheck(*tree, tree->GuestNode(Anna), Qt::ControlModifier);
+    EXPECT_FALSE(Anna->IsSelectedForPrinting());
+    EXPECT_TRUE(Dora->IsSelectedForPrinting());
+    EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("1 ticket selected for printing."));
+
+    QList<TQV_Guest*> chosen;
+    EXPECT_EQ(tree->GetTicketGuests(chosen), 1);
+    EXPECT_EQ(chosen, QList<TQV_Guest*>({Dora}));
+    tree->ShowOnlyTicketGuests();
+    EXPECT_TRUE(tree->GuestNode(Anna)->Hidden);
+    EXPECT_TRUE(group->Hidden);
+    EXPECT_FALSE(tree->GuestNode(Dora)->Hidden);
+}
+
+TEST_F(TicketTree, AGroupChecksItsSelectableMembersOrUnchecksThemAll) {
+    // Ben's ticket was printed before and is not marked: the group cannot check it.
+    Ben->TicketPrinted();
+    Ben->SelectForPrinting(false);
+    ASSERT_FALSE(Ben->IsSelectedForPrinting());
+    auto tree = PrintTree();
+    TTreeNode* group = tree->GuestNode(Anna)->Parent;
+    ASSERT_EQ(group->Kind, TTreeNodeKind::Group);
+    ClickCheck(*tree, group);
+    EXPECT_TRUE(Anna->IsSelectedForPrinting());
+    EXPECT_FALSE(Ben->IsSelectedForPrinting());
+    EXPECT_EQ(tree->CheckState(tree->GuestNode(Ben)), Qt::Unchecked);
+    EXPECT_EQ(tree->CheckState(group), Qt::PartiallyChecked);
+    EXPECT_EQ(tree->StateCode(tree->GuestNode(Ben)), 1);
+    EXPECT_EQ(tree->StateCode(tree->GuestNode(Anna)), 3);
+    // Every selectable member checked: the next click unchecks them all.
+    ClickCheck(*tree, group);
+    EXPECT_FALSE(Anna->IsSelectedForPrinting());
+    EXPECT_EQ(tree->CheckState(group), Qt::Unchecked);
+}
+
+TEST_F(TicketTree, TheMailTreeFollowsTheMailMarksNotThePrintMarks) {
+    ASSERT_TRUE(Anna->SelectForPrinting(true));
+    auto print = PrintTree();
+    TMailTicketSelFrame mail;
+    EXPECT_EQ(print->CheckState(print->GuestNode(Anna)), Qt::Checked);
+    EXPECT_EQ(mail.CheckState(mail.GuestNode(Anna)), Qt::Unchecked);
+    EXPECT_EQ(mail.GetTicketSelCount(), 0);
+    EXPECT_EQ(mail.StatusBar()->currentMessage(), QStringLiteral("0 tickets selected for mailing."));
+    // A guest the program unchecks through CHECKSELECTED's opposite keeps no print mark.
+    print->ClearSelection();
+    print->SetSelected(print->GuestNode(Anna), true);
+    print->FindFrameAction(QStringLiteral("UNCHECKSELECTED"))->trigger();
+    EXPECT_FALSE(Anna->IsSelectedForPrinting());
+}
+
+// A form's TICKETSEL field holds the tree of its nature ("mail" exactly gives the mail tree)
+// and hands its value to the tree's search; it writes nothing back.
+TEST_F(TicketTree, TheFormFieldHoldsTheTreeOfItsNatureAndPassesTheSearch) {
+    QWidget window;
+    TdynamicFrame form(&window);
+    for (const auto& [nature, mail] : {std::pair{"mail", true}, std::pair{"Mail", false}, std::pair{"", false}}) {
+        TFormFieldArgs args;
+        args.frame = &form;
+        args.id = QStringLiteral("TICKETS");
+        args.type = fftTicketSel;
+        args.width = 400;
+        args.attribs = {QStringLiteral("@nature=") + QLatin1String(nature)};
+        TFormField_TicketSel field(args);
+        field.Instantiate();
+        ASSERT_NE(field.Frame(), nullptr) << nature;
+        EXPECT_EQ(field.Frame()->GetENature(), mail ? tsnMail : tsnPrint) << nature;
+        field.SetData(QStringLiteral("Smith|B*"));
+        EXPECT_EQ(field.Frame()->ESelString(), QStringLiteral("Smith|B*"));
+        EXPECT_EQ(field.Frame()->NodeType(field.Frame()->GuestNode(Ben)), tntTheGuest);
+        EXPECT_TRUE(field.Frame()->GuestNode(Carl)->Hidden);
+        EXPECT_EQ(field.GetData(), QString());
+        delete field.Frame();
+    }
+}
+
+TEST_F(TicketTree, ReviewPictures) {
+    Ben->SetTicketNumber(17);
+    Ben->TicketPrinted();
+    Carl->SelectForPrinting(true);
+    QDir().mkpath(test::ArtifactDir());
+    for (const char* language : {"EN", "DE"}) {
+        SetLanguage(QString::fromLatin1(language));
+        auto tree = PrintTree();
+        tree->SetESelString(QStringLiteral("Ann*"));
+        if (!Anna->IsSelectedForPrinting()) ClickCheck(*tree, tree->GuestNode(Anna));
+        tree->SetESelString(QString());
+        const QString path = test::ArtifactDir() + QStringLiteral("/ticket_tree_%1.png").arg(QLatin1String(language));
+        EXPECT_TRUE(tree->grab().save(path)) << path.toStdString();
+    }
+}
+
+} // namespace
+} // namespace qv
