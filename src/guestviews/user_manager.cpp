@@ -10,6 +10,7 @@
 #include "eventdata/user_data.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
 #include "foundation/prompts.h"
 #include "guestviews/base_tree_frame.h"
 #include "server/rest_object.h"
