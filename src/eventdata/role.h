@@ -295,8 +295,8 @@ public:
     void Cleanup();
     void UnregisterRole(TQV_Role* role) { FRoleList->UnregisterRole(role); }
 
-    // An image by type: system files, a picture file, a face, a coloured shape. The factories
-    // for faces and shapes belong to the user interface; without them nothing is added.
+    // An image by type: system files, a picture file, a face (composed by the face factory) or
+    // a coloured shape; user-defined kinds add nothing.
     TQV_RoleImage* AddRoleImage(const QUuid& guid, const QString& name, const QString& shape,
                                 const QString& filename, int type);
     // An image from the attributes of a "roleimage" element.

@@ -3,6 +3,8 @@
 
 #include "eventdata/guid_field_text.h"
 #include "eventdata/role.h"
+
+#include "eventdata/face_factory.h"
 #include "eventdata/role_image.h"
 #include "foundation/checked_file.h"
 #include "foundation/image_helpers.h"
@@ -168,11 +170,14 @@ TQV_RoleImage* TRoleConfig::AddRoleImage(const QUuid& guid, const QString& name,
     }
     case ritConstruct:
     case ritColor: {
-        // The picture of a face (from its face code) or a coloured shape is drawn by the user
-        // interface; the image is kept with its code, colour and shape all the same, so that the
-        // event and role files keep it and roles, guests and groups keep their image.
+        // Faces are composed from their face name, shapes filled with the colour their file
+        // name holds; a face type without layers still gives a (transparent) picture.
+        const QImage picture = type == ritConstruct
+                                   ? FaceFactory().makeImage(filename)
+                                   : ColoredShapeFactory().makeImage(
+                                         filename, TColoredShapeFactory::evalShape(shape));
         TQV_RoleImage* image =
-            FRoleImageList->AddImage(guid, TRoleImageType(type), QImage(), filename, name);
+            FRoleImageList->AddImage(guid, TRoleImageType(type), picture, filename, name);
         if (image != nullptr) image->SetShape(shape);
         return image;
     }

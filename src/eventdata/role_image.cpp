@@ -132,11 +132,12 @@ TQV_RoleImage* TQV_RoleImageList::AddImage(const QUuid& guid, TRoleImageType typ
     } else {
         imageid = GUIDToRoleImageID(key);
     }
-    // The pictures are kept under the image's GUID: names can change, the GUID cannot.
+    // The pictures are kept under the image's GUID (names can change, the GUID cannot) and its
+    // file name: a face changed under its GUID gets its new picture.
     const int index =
         picture.isNull() ? -1
-                         : RegisterPictures(key.toString(QUuid::WithBraces), picture, picture,
-                                            picture);
+                         : RegisterPictures(key.toString(QUuid::WithBraces) + u'/' + filename,
+                                            picture, picture, picture);
     auto image = std::make_unique<TQV_RoleImage>(key, imageid, type, name, filename);
     image->FImageIndex = index;
     image->FImageUsage = riuGuest;

@@ -63,6 +63,8 @@ public:
     // The stored URI, else the key address built from "User_id" (see UserRESTURI).
     QString GetRESTURI() const override;
     void SetRESTURI(const QString& uri) override { FRESTURI = uri; }
+    // Whether the server gave the user its address (the user exists there).
+    bool HasServerAddress() const { return !FRESTURI.isEmpty(); }
     QString GetRESTEntity() const override;
     QString GetRESTCreateURI() const override;
     void SetModified(bool bValue) override { FModified = bValue; }

@@ -4,6 +4,7 @@
 #include "foundation/errors.h"
 
 #include <QJsonValue>
+#include <QUrl>
 
 namespace qv {
 
@@ -91,8 +92,16 @@ QString GetRESTURIOfJSON(const QJsonObject& json) {
     const QJsonValue d = json.value(QLatin1String("d"));
     if (!(d.isObject() && metadataId(d.toObject(), id)) && !metadataId(json, id))
         return json.value(QLatin1String("__resturi")).toString();
-    const qsizetype slash = id.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? id : id.mid(slash + 1);
+    // The address is the part after the base address: the last "/" before the key, since a
+    // key may hold slashes itself. Its key is sent percent-encoded, so that "/", "?", "#" or
+    // blanks in a key value stay part of it.
+    const qsizetype open = id.indexOf(QLatin1Char('('));
+    const qsizetype slash = id.lastIndexOf(QLatin1Char('/'), open < 0 ? -1 : open);
+    const QString uri = slash < 0 ? id : id.mid(slash + 1);
+    const qsizetype keystart = uri.indexOf(QLatin1Char('('));
+    if (keystart < 0 || !uri.endsWith(QLatin1Char(')'))) return uri;
+    const QString key = QUrl::fromPercentEncoding(uri.mid(keystart + 1, uri.size() - keystart - 2).toUtf8());
+    return uri.left(keystart + 1) + QString::fromLatin1(QUrl::toPercentEncoding(key, "'(),=:-.")) + u')';
 }
 
 QByteArray GUIDToBytes(const QUuid& guid) {

@@ -29,9 +29,9 @@ QUuid TextToGUIDOrNew(const QString& text, bool createnew);
 // member is missing, null or does not parse.
 QUuid GetJSONGUID(const QJsonObject& json, const QString& name);
 
-// The URI of a server JSON object: the text after the last "/" of "d.__metadata.id" when
-// present, else of "__metadata.id", else the member "__resturi" (empty when absent). A text
-// without "/" is taken whole.
+// The URI of a server JSON object: the text after the last "/" before the key of
+// "d.__metadata.id" when present, else of "__metadata.id", with its key percent-encoded; else
+// the member "__resturi" (empty when absent). A text without "/" is taken whole.
 QString GetRESTURIOfJSON(const QJsonObject& json);
 
 // The 16 bytes of a GUID in memory order (first group, second and third group little-endian,

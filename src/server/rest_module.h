@@ -109,7 +109,7 @@ public:
     // Object operations; 0 when skipped (offline, loading or synchronising).
     int CreateRESTObjectStatus(IQV_RESTObject* obj);
     int UpdateRESTObjectStatus(IQV_RESTObject* obj);
-    int DeleteRESTObjectStatus(IQV_RESTObject* obj);
+    int DeleteRESTObjectStatus(IQV_RESTObject* obj) override;
     int DeleteRESTObjectForce(IQV_RESTObject* obj);
     int ReadRESTObjectStatus(IQV_RESTObject* obj);
     int ExistsRESTObject(IQV_RESTObject* obj);

@@ -86,6 +86,11 @@ public:
                                        const QJsonObject& json) = 0;
     // Sends DELETE for the object; nothing when offline, loading or synchronising.
     virtual void DeleteRESTObject(IQV_RESTObject* obj) = 0;
+    // DELETE with the server's answer: the HTTP status, 0 when nothing was sent or answered.
+    virtual int DeleteRESTObjectStatus(IQV_RESTObject* obj) {
+        DeleteRESTObject(obj);
+        return 0;
+    }
     // Queues a modified object (a room record) for the batch sent when the program is idle;
     // ignored when offline, while loading or while synchronising.
     virtual void MarkModified(IQV_RESTObject* obj) { Q_UNUSED(obj); }

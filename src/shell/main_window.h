@@ -605,6 +605,9 @@ private:
     void CreateGuestFormActions();
     // View > Quick Entry and Window > Quick Entry (main_window_quickentry.cpp).
     void CreateQuickEntryActions();
+    // The role pictures window and the user manager; their texts after a language change.
+    void CreatePictureWindowActions();
+    void ApplyPictureWindowsLanguage();
     TQuickEntryForm* EnsureQuickEntryForm();
     void CreateGuestCommandActions();
     void CreateGroupCommandActions();

@@ -128,6 +128,7 @@ void TQVMainForm::CreateActions() {
     CreateSettingsActions();
     CreateGuestFormActions();
     CreateQuickEntryActions();
+    CreatePictureWindowActions();
     CreateGuestCommandActions();
     CreateWindowActions();
 }
@@ -212,6 +213,7 @@ void TQVMainForm::ApplyLanguage() {
     LocalizeRoomPanes();
     LocalizeReportViewers();
     if (FLayout) FLayout->ApplyLanguage();
+    ApplyPictureWindowsLanguage();
 }
 
 void TQVMainForm::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,

@@ -6,6 +6,7 @@
 #include "cards/card_store.h"
 #include "controls/action_command.h"
 #include "controls/drop_files_target.h"
+#include "controls/picture_dialog.h"
 #include "eventdata/event.h"
 #include "eventdata/event_busy.h"
 #include "eventdata/event_xml_file.h"
@@ -61,15 +62,7 @@ QString BackupFileName(const QString& filename) {
 
 // "Quorvel Event (*.qve)|*.qve" as a file dialog filter.
 QString DialogFilter(const QString& stored) {
-    const QStringList parts = stored.split(u'|');
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString patterns = parts.at(i + 1).split(u';', Qt::SkipEmptyParts).join(u' ');
-        const QString description = parts.at(i);
-        filters.append(description.contains(u'(') ? description
-                                                  : description + QStringLiteral(" (") + patterns + u')');
-    }
-    return filters.join(QStringLiteral(";;"));
+    return PipeFilterToDialogFilter(stored);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "views/room_pane.h"
 
+#include "controls/picture_dialog.h"
+
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
 #include "controls/dock_controls.h"
@@ -27,7 +29,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -655,10 +656,7 @@ bool TTableView::EditNewText(TNewTextRequest& text) {
 }
 
 bool TTableView::SelectImagePath(QString& path) {
-    path = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                        LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("IMAGE_FILES"),
-                                                       QStringLiteral("Images (*.png *.jpg *.jpeg *.bmp *.gif *.svg)")));
-    return !path.isEmpty();
+    return qv::SelectImagePath(path, QString(), this);
 }
 
 bool TTableView::AutoGroupTables() const {

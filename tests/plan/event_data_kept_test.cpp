@@ -9,6 +9,7 @@
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
 #include "eventdata/room_list.h"
+#include "foundation/graphics_resources.h"
 #include "plan/room_group.h"
 #include "plan_fakes.h"
 #include "common/test_support.h"
@@ -119,6 +120,7 @@ TEST(EventDataKept, ARoleTakenAwayStaysAwayAfterReopening) {
 }
 
 TEST(EventDataKept, FacesAndColouredShapesOfAFileAreSavedAgain) {
+    InitGraphicsResources();
     EventScope scope;
     const QByteArray xml =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -141,6 +143,9 @@ TEST(EventDataKept, FacesAndColouredShapesOfAFileAreSavedAgain) {
     EXPECT_EQ(face->ImageType(), ritConstruct);
     EXPECT_EQ(shape->ImageType(), ritColor);
     EXPECT_TRUE(shape->IsGroupImage());
+    // Both carry their pictures (a face type without layers draws a transparent one).
+    EXPECT_GE(face->ImageIndex(), 0);
+    EXPECT_GE(shape->ImageIndex(), 0);
 
     const QByteArray saved = EventToXML(*event);
     EXPECT_TRUE(saved.contains("<roleimage id=\"300\" guid=\"" +

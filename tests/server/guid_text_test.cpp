@@ -63,6 +63,25 @@ TEST(GuidText, JsonGuidMember) {
         EXPECT_TRUE(GetJSONGUID(json, name).isNull()) << name;
 }
 
+TEST(GuidText, RESTURIOfJsonKeepsKeysWhole) {
+    const struct {
+        const char* id;
+        const char* uri;
+    } cases[] = {
+        {"http://h/odata/Guests(FK_event_ID=guid'a-1',Person_ID=guid'b-2')",
+         "Guests(FK_event_ID=guid'a-1',Person_ID=guid'b-2')"},
+        {"http://h/odata/Users('o''neil')", "Users('o''neil')"},
+        // Slashes, question marks, hashes and blanks inside the key stay inside it, encoded.
+        {"http://h/odata/Users('a/b?c#d e')", "Users('a%2Fb%3Fc%23d%20e')"},
+        {"http://h/odata/Users('a%2Fb')", "Users('a%2Fb')"},
+        {"Users", "Users"},
+    };
+    for (const auto& c : cases) {
+        const QJsonObject json{{"__metadata", QJsonObject{{"id", QString::fromUtf8(c.id)}}}};
+        EXPECT_EQ(GetRESTURIOfJSON(json), QString::fromUtf8(c.uri)) << c.id;
+    }
+}
+
 TEST(ODataDate, MillisAndText) {
     EXPECT_EQ(ODataDateToMillis("/Date(1715970600123)/"), 1715970600123);
     EXPECT_EQ(ODataDateToText("/Date(1715970600123)/"), "2024-05-17T18:30:00.123Z");
