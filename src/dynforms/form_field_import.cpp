@@ -1,9 +1,9 @@
 #include "dynforms/form_field_import.h"
 
 #include "dynforms/dynamic_frame.h"
-#include "eventdata/form_program.h"
-
 #include "dynforms/form_page.h"
+#include "eventdata/form_program.h"
+#include "eventdata/generic_data_set.h"
 #include "exchange/ui/field_map_frame.h"
 #include "exchange/ui/field_sel_list_box.h"
 #include "exchange/ui/transfer_buttons.h"
