@@ -53,7 +53,7 @@ QString MappableFields() {
     QStringList fields;
     const QString choice = ini ? ini->ReadString(QStringLiteral("Value Sets"), QStringLiteral("GUESTGRIDCOLUMNS_CHOICE"), QString())
                                : QString();
-    for (const QString& spec : choice.split(u',', Qt::SkipEmptyParts)) fields.append(spec.section(u':', 0, 0));
+    for (const QString& entry : choice.split(u',', Qt::SkipEmptyParts)) fields.append(entry.section(u':', 0, 0));
     if (fields.isEmpty())
         fields = QStringList{"TITLE", "FIRSTNAME", "SURNAME", "GENDER", "STREET", "ZIPCODE", "CITY", "COUNTRY",
                              "PHONE", "EMAIL", "GROUPID"};
