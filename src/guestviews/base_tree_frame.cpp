@@ -13,10 +13,12 @@
 #include "foundation/gp_image_list.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
 #include "foundation/shell_services.h"
 #include "foundation/text_escape.h"
 #include "foundation/transliterate.h"
 #include "plan/guest.h"
+#include "plan/guest_group.h"
 #include "plan/role_images.h"
 #include "plan/tree_view_state.h"
 #include "shell/window_shell.h"
@@ -206,6 +208,24 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent) : QWidget(parent) {
     connect(SpeedButton1, &QToolButton::toggled, this, [this] { UpdateFindResults(); });
     connect(UpButton, &QToolButton::clicked, previous, &QAction::trigger);
     connect(DownButton, &QToolButton::clicked, next, &QAction::trigger);
+}
+
+QVariant GroupRowData(const TQV_GuestGroup& group, int column, int role, const QIcon& icon) {
+    switch (role) {
+    case Qt::DisplayRole:
+        if (column != 0) return QString();
+        return FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("GROUP_ADDINFOMASK"),
+                                         QStringLiteral("Group '%s' (%d Members)")),
+                          {group.GroupName(), group.GuestCount()});
+    case Qt::BackgroundRole:
+        return QColor::fromRgba(group.GroupColor() | 0xFF000000u);
+    case Qt::SizeHintRole:
+        return QSize(-1, 32);
+    case Qt::DecorationRole:
+        return column == 0 ? QVariant(icon) : QVariant();
+    default:
+        return {};
+    }
 }
 
 QIcon SmallRoleIcon(int index, QHash<int, QIcon>& cache) {

@@ -39,6 +39,7 @@ class TFieldItems;
 class TQV_Event;
 class TQV_Filter;
 class TQV_Guest;
+class TQV_GuestGroup;
 class TTreeViewState;
 class IQV_RESTObject;
 
@@ -51,6 +52,11 @@ QString TreeCellText(const QString& value, TQVDatatype type, bool convertDates);
 // The 16-pixel picture of a role image of the plan's role image list, made once per index into
 // cache; an empty icon for an index the list does not have.
 QIcon SmallRoleIcon(int index, QHash<int, QIcon>& cache);
+
+// What a guest group's row shows for the roles both guest trees draw alike: the caption
+// "Group '%s' (%d Members)" in column 0, the group colour, a 32-pixel row and the group's
+// picture (icon); an empty value for any other role.
+QVariant GroupRowData(const TQV_GuestGroup& group, int column, int role, const QIcon& icon);
 
 // A name search as the find bar runs it: plain text (part of a name form) or, with "*" or
 // "?", a wildcard pattern over whole name forms, accent-free and, unless match case, without

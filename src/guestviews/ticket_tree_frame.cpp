@@ -648,28 +648,13 @@ QVariant TTicketSelFrame::NodeData(const TTreeNode* node, int column, int role) 
     if (node->Kind == TTreeNodeKind::Group) {
         TQV_GuestGroup* group = LiveGroup(node);
         if (!group) return {};
-        switch (role) {
-        case Qt::DisplayRole:
-            if (column != 0) return QString();
-            return FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("GROUP_ADDINFOMASK"),
-                                             QStringLiteral("Group '%s' (%d Members)")),
-                              {group->GroupName(), group->GuestCount()});
-        case Qt::CheckStateRole:
-            return column == 0 ? QVariant(CheckState(node)) : QVariant();
-        case Qt::FontRole: {
+        if (role == Qt::CheckStateRole) return column == 0 ? QVariant(CheckState(node)) : QVariant();
+        if (role == Qt::FontRole) {
             QFont font = GuestListTreeView->font();
             font.setPointSize(11);
             return font;
         }
-        case Qt::BackgroundRole:
-            return QColor::fromRgba(group->GroupColor() | 0xFF000000u);
-        case Qt::SizeHintRole:
-            return QSize(-1, 32);
-        case Qt::DecorationRole:
-            return column == 0 ? QVariant(RoleIcon(group->ImageIndex())) : QVariant();
-        default:
-            return {};
-        }
+        return GroupRowData(*group, column, role, RoleIcon(group->ImageIndex()));
     }
     TQV_Guest* guest = LiveGuest(node);
     const bool boolean = column < columnlist.size() && columnlist[column].second->Datatype() == qvBoolean;
