@@ -716,6 +716,16 @@ void TRoleConfig::ApplyRoleFileContent(const TRoleFileContent& content) {
             role->AddMemberRole(member);
         if (r.HasInfo) role->RoleData()->SetFieldInternal(QStringLiteral("ROLEINFO"), r.Info);
     }
+    // The group roles that stayed keep their place under the root role when the new roles do
+    // not link them anywhere.
+    if (TQV_Role* root = FRoleList->FindRoleByID(0))
+        for (const auto& kept : FRoleList->FRoles) {
+            if (kept->FRoleKind != rtGuestGroupRole || kept.get() == root) continue;
+            const int id = kept->RoleId();
+            const bool linked = std::any_of(FRoleList->FRoles.begin(), FRoleList->FRoles.end(),
+                                            [id](const auto& other) { return other->RoleId() != id && HugeSetContains(other->FSubRoles, id); });
+            if (!linked) root->AddMemberRole(id);
+        }
 }
 
 bool TRoleConfig::ReadRoleFile(const QString& filename, bool keepgroupsonly, bool clearimages,
@@ -767,7 +777,23 @@ bool TRoleConfig::ResetRoleConfig(QString* error) {
 }
 
 bool TRoleConfig::LoadRoleConfig(const QString& filename, QString* error) {
-    if (!ReadRoleFile(filename, true, true, error)) return false;
+    TRoleFileContent content;
+    QString message;
+    bool ok = ReadRoleFileContentFromPath(filename, content, message);
+    // A file without the root role would leave every role unreachable: it counts as damaged.
+    if (ok && std::none_of(content.Roles.begin(), content.Roles.end(), [](const TRoleFileRole& r) { return r.Id == 0; })) {
+        ok = false;
+        message = QStringLiteral("the file holds no root role");
+    }
+    if (!ok) {
+        LogRoleFileError(filename, message);
+        if (error != nullptr) *error = message;
+        return false;
+    }
+    RemoveNonGroupRoles();
+    FRoleImageList->Clear();
+    ApplyRoleFileContent(content);
+    ResolveRoleConfig();
     UpdateRoleTranslations();
     FRoleImageList->NotifyRoleImageListChange();
     return true;

@@ -99,6 +99,39 @@ TTreeListViewColumnAction::TTreeListViewColumnAction(const QString& fieldname, Q
                                                      QObject* parent)
     : QAction(fieldname, parent), FFieldName(fieldname), FListView(listview) {}
 
+// ---- Column sections -------------------------------------------------------------------------
+
+QList<QPair<QString, QString>> TreeColumnSettings(const QString& section) {
+    IQVWindowShell* shell = WindowShell();
+    TCustomIniFile* program = shell ? shell->ProgramIni() : nullptr;
+    TCustomIniFile* user = shell ? shell->UserIni() : nullptr;
+    QList<QPair<QString, QString>> pairs;
+    if (program)
+        for (const QString& key : program->ReadSection(section))
+            pairs.append({key, program->ReadString(section, key, QString())});
+    if (user)
+        for (const QString& key : user->ReadSection(section)) {
+            const QString value = user->ReadString(section, key, QString());
+            auto it = std::find_if(pairs.begin(), pairs.end(), [&key](const auto& p) { return p.first == key; });
+            if (it != pairs.end())
+                it->second = value;
+            else
+                pairs.append({key, value});
+        }
+    return pairs;
+}
+
+bool WriteTreeColumnSetting(const QString& section, const QString& field, bool shown) {
+    TCustomIniFile* user = TreeUserSettings();
+    if (!user) return false;
+    try {
+        user->WriteString(section, field, shown ? QStringLiteral("1") : QStringLiteral("0"));
+    } catch (const EIniFileException&) {
+        return false;
+    }
+    return true;
+}
+
 // ---- Frame -----------------------------------------------------------------------------------
 
 TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent) : QWidget(parent) {
@@ -180,7 +213,9 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent) : QWidget(parent) {
     });
     connect(GuestListTreeView, &QAbstractItemView::doubleClicked, this, [this] { SelectionHook(); });
     connect(GuestListTreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection& selected) { KeepSelectionOnOneLevel(selected); });
+            [this](const QItemSelection& selected) {
+                KeepSelectionOnOneLevel(GuestListTreeView->selectionModel(), selected);
+            });
     connect(GuestListTreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         SelectionChanged(FModel->NodeFromIndex(GuestListTreeView->currentIndex()));
         if (FFindOnSelectionChange) UpdateFindResults();
@@ -685,10 +720,9 @@ void TBaseTreeviewFrame::SetNodeHidden(TTreeNode* node, bool hidden) {
     GuestListTreeView->setRowHidden(node->Row, parent, hidden);
 }
 
-void TBaseTreeviewFrame::KeepSelectionOnOneLevel(const QItemSelection& selected) {
+void KeepSelectionOnOneLevel(QItemSelectionModel* selection, const QItemSelection& selected) {
     // The level of the focused node (else of the first selected one) rules; newly selected
     // nodes of another level are let go, so a group and its own members never count twice.
-    QItemSelectionModel* selection = GuestListTreeView->selectionModel();
     const auto depth = [](QModelIndex index) {
         int d = 0;
         for (; index.parent().isValid(); index = index.parent()) ++d;

@@ -25,6 +25,7 @@
 
 class QAction;
 class QItemSelection;
+class QItemSelectionModel;
 class QLineEdit;
 class QMenu;
 class QStatusBar;
@@ -73,6 +74,19 @@ private:
     bool FWildcard = false;
     QRegularExpression FExpression;
 };
+
+// The name=value pairs of a column section ("UserTree Columns", "RoleTree Columns"): the
+// program configuration's keys in their order, each with the user's value where the user's
+// settings have one, then keys only the user's settings name.
+QList<QPair<QString, QString>> TreeColumnSettings(const QString& section);
+// Records the user's choice of a column ("1" shown, "0" hidden) in the user's settings; the
+// program configuration is never written. Settings that cannot be written keep the choice for
+// this run only (false).
+bool WriteTreeColumnSetting(const QString& section, const QString& field, bool shown);
+
+// Lets go of newly selected rows that lie on another level than the focused row (else the
+// first selected one), so a selection never holds a node and one of its descendants.
+void KeepSelectionOnOneLevel(QItemSelectionModel* selection, const QItemSelection& selected);
 
 // Shows or hides one column of a tree frame.
 class TTreeListViewColumnAction : public QAction {
@@ -296,7 +310,6 @@ protected:
 
 private:
     void FindEditChange(const QString& text);
-    void KeepSelectionOnOneLevel(const QItemSelection& selected);
     void ColumnMenuPopup();
     std::vector<std::pair<QAction*, std::function<void(QAction*)>>> FUpdaters;
 };

@@ -148,23 +148,7 @@ QAction* TUserTreeFrame::FindAction(const QString& name) const {
 }
 
 QList<QPair<QString, QString>> TUserTreeFrame::ColumnSettings() const {
-    IQVWindowShell* shell = WindowShell();
-    TCustomIniFile* program = shell ? shell->ProgramIni() : nullptr;
-    TCustomIniFile* user = shell ? shell->UserIni() : nullptr;
-    QList<QPair<QString, QString>> pairs;
-    if (program)
-        for (const QString& key : program->ReadSection(kUserColumns))
-            pairs.append({key, program->ReadString(kUserColumns, key, QString())});
-    if (user)
-        for (const QString& key : user->ReadSection(kUserColumns)) {
-            const QString value = user->ReadString(kUserColumns, key, QString());
-            auto it = std::find_if(pairs.begin(), pairs.end(), [&key](const auto& p) { return p.first == key; });
-            if (it != pairs.end())
-                it->second = value;
-            else
-                pairs.append({key, value});
-        }
-    return pairs;
+    return TreeColumnSettings(kUserColumns);
 }
 
 void TUserTreeFrame::AddColumnAction(const QString& fieldname) {
@@ -182,17 +166,9 @@ void TUserTreeFrame::AddColumnAction(const QString& fieldname) {
 void TUserTreeFrame::ColumnChangeExecute(QAction* sender) {
     auto* column = dynamic_cast<TTreeListViewColumnAction*>(sender);
     if (!column || column->FListView != FTree) return;
-    IQVWindowShell* shell = WindowShell();
     // The column choice is the user's own: it goes into the user's settings, never into the
-    // program configuration.
-    if (TCustomIniFile* user = shell ? shell->UserIni() : nullptr) {
-        try {
-            user->WriteString(kUserColumns, column->FFieldName, column->isChecked() ? QStringLiteral("1")
-                                                                                    : QStringLiteral("0"));
-        } catch (const EIniFileException&) {
-            // Settings that cannot be written: the choice holds for this run only.
-        }
-    }
+    // program configuration (settings that cannot be written keep it for this run).
+    WriteTreeColumnSetting(kUserColumns, column->FFieldName, column->isChecked());
     CreateColumns();
 }
 

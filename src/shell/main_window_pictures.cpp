@@ -1,14 +1,17 @@
-// The role pictures window (Seating menu) and the user manager (Options menu). The user
-// manager is for administrators of the multi-user server only.
+// The role pictures window and the role manager (Seating menu) and the user manager (Options
+// menu). The user manager is for administrators of the multi-user server only.
 
 #include "shell/main_window.h"
 
 #include "eventdata/user_data.h"
 #include "guestviews/face_form.h"
+#include "guestviews/guest_form.h"
 #include "guestviews/image_selection.h"
+#include "guestviews/role_manager_form.h"
 #include "guestviews/user_manager.h"
 
 #include <QAction>
+#include <QPointer>
 
 namespace qv {
 
@@ -25,6 +28,25 @@ void TQVMainForm::CreatePictureWindowActions() {
         a->setEnabled(FRoleConfig != nullptr);
         TFormImageSelection* form = TFormImageSelection::Instance(false);
         a->setChecked(form && form->isVisible());
+    });
+
+    QAction* roles = AddAction(QStringLiteral("WINDOW_ROLEMANAGER"));
+    roles->setCheckable(true);
+    connect(roles, &QAction::triggered, this, [](bool checked) {
+        TFormRoleManager* form = TFormRoleManager::Instance(checked);
+        if (!form) return;
+        form->setVisible(checked);
+        if (checked) form->raise();
+    });
+    SetActionUpdate(roles, [this](QAction* a) {
+        a->setEnabled(FRoleConfig != nullptr);
+        TFormRoleManager* form = TFormRoleManager::Instance(false);
+        a->setChecked(form && form->isVisible());
+    });
+    // Before roles go, the guest editor lets go of its guest (false when it keeps its edits).
+    TFormRoleManager::SetGuestEditorRelease([main = QPointer<TQVMainForm>(this)] {
+        TGuestForm1* editor = main ? main->GuestForm() : nullptr;
+        return !editor || editor->SetGuest(nullptr, false);
     });
 
     QAction* users = AddAction(QStringLiteral("WINDOW_USERMANAGER"));
@@ -47,6 +69,7 @@ void TQVMainForm::CreatePictureWindowActions() {
 void TQVMainForm::ApplyPictureWindowsLanguage() {
     if (TFormImageSelection* form = TFormImageSelection::Instance(false)) form->UpdateFormUIL();
     if (TFormUserManager* form = TFormUserManager::Instance(false)) form->UpdateFormUIL();
+    if (TFormRoleManager* form = TFormRoleManager::Instance(false)) form->UpdateFormUIL();
     if (TFormFaces* form = TFormFaces::Instance(false)) form->UpdateFormUIL();
 }
 

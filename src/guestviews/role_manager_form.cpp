@@ -1,0 +1,223 @@
+#include "guestviews/role_manager_form.h"
+
+#include "controls/action_command.h"
+#include "controls/action_localization.h"
+#include "controls/menus.h"
+#include "dynforms/dynamic_frame.h"
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/role.h"
+#include "foundation/localization.h"
+#include "foundation/prompts.h"
+#include "guestviews/role_tree_frame.h"
+#include "plan/guest_group.h"
+#include "shell/window_shell.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+const QString kRoleFormId = QStringLiteral("ROLEDATA");
+
+QPointer<TFormRoleManager> TheRoleManager;
+
+std::function<bool()>& GuestEditorRelease() {
+    static std::function<bool()> release;
+    return release;
+}
+
+void MarkEventModified() {
+    IQVWindowShell* shell = WindowShell();
+    TQV_Event* event = shell ? shell->EventData() : nullptr;
+    if (!event)
+        if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
+    if (event) event->SetEModified(true);
+}
+
+bool IsEditableRole(const TQV_Role* role) {
+    return role && (role->RoleKind() == rtSystemRole || role->RoleKind() == rtUserdefRole);
+}
+
+} // namespace
+
+void TFormRoleManager::SetGuestEditorRelease(std::function<bool()> release) {
+    GuestEditorRelease() = std::move(release);
+}
+
+bool TFormRoleManager::ReleaseGuestEditor() {
+    return !GuestEditorRelease() || GuestEditorRelease()();
+}
+
+TFormRoleManager::TFormRoleManager(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+    setObjectName(QStringLiteral("FormRoleManager"));
+    setSizeGripEnabled(true);
+    auto* modify = new QAction(QStringLiteral("MODIFYBUTTON"), this);
+    modify->setObjectName(QStringLiteral("MODIFYBUTTON"));
+    MarkActionCommand(modify);
+    RoleFormActions.append(modify);
+    connect(modify, &QAction::triggered, this, [this] {
+        TQV_Role* role = Role();
+        if (IsEditableRole(role) && !fRoleDataFrame->GetFormEnabled() && SetRole(role, true))
+            fRoleDataFrame->Activate();
+    });
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FSplitter = new QSplitter(Qt::Horizontal, this);
+    layout->addWidget(FSplitter);
+    auto* left = new QWidget(FSplitter);
+    left->setObjectName(QStringLiteral("LeftPanel"));
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    FRightPanel = new QWidget(FSplitter);
+    FRightPanel->setObjectName(QStringLiteral("RightPanel"));
+    auto* rightLayout = new QVBoxLayout(FRightPanel);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    fRoleDataFrame = new TdynamicFrame(FRightPanel);
+    fRoleDataFrame->setObjectName(QStringLiteral("RoleDataFrame"));
+    fRoleDataFrame->SetCustomActions(RoleFormActions);
+    fRoleDataFrame->SetOnApplyData([this](TdynamicFrame*) { ApplyData(); });
+    rightLayout->addWidget(fRoleDataFrame);
+    rightLayout->addStretch(1);
+    FSplitter->addWidget(left);
+    FSplitter->addWidget(FRightPanel);
+    FSplitter->setStretchFactor(1, 1);
+    FSplitter->setChildrenCollapsible(false);
+    BuildDataForm();
+    IQVWindowShell* shell = WindowShell();
+    setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
+    fRoleTreeFrame = new TFrameRoleTree(this, left);
+    left->setMinimumWidth(300);
+    leftLayout->addWidget(fRoleTreeFrame);
+    LocalizeActionList(RoleFormActions, shell ? &shell->ActionImages() : nullptr);
+    SetRole(nullptr, false);
+    // A role freed anywhere (a reset, a load, a removal) leaves the form first.
+    if (TRoleConfig* config = CurrentRoleConfig())
+        config->OnRoleRemoved = [](TQV_Role* role) {
+            if (TFormRoleManager* manager = Instance(false)) manager->ForgetRole(role);
+        };
+}
+
+TFormRoleManager::~TFormRoleManager() {
+    // The form lets go of the record before the copy it may show goes.
+    fRoleDataFrame->SetDataSet(nullptr);
+}
+
+TFormRoleManager* TFormRoleManager::Instance(bool create) {
+    if (!TheRoleManager && create) {
+        IQVWindowShell* shell = WindowShell();
+        TheRoleManager = new TFormRoleManager(shell ? shell->DialogParent() : nullptr);
+    }
+    return TheRoleManager;
+}
+
+void TFormRoleManager::BuildDataForm() {
+    fRoleDataFrame->LoadForm2(kRoleFormId);
+    fRoleDataFrame->BuildForm();
+    fRoleDataFrame->FitSize();
+}
+
+QAction* TFormRoleManager::FindFormAction(const QString& name) const {
+    return FindActionByName(&RoleFormActions, name);
+}
+
+TQV_Role* TFormRoleManager::Role() const {
+    if (!FRole) return nullptr;
+    TRoleConfig* config = CurrentRoleConfig();
+    // Group roles go with their groups without a word to the form: the role counts only while
+    // its id still names it.
+    return config && config->RoleList()->FindRoleByID(FRoleId) == FRole ? FRole : nullptr;
+}
+
+void TFormRoleManager::ForgetRole(const TQV_Role* role) {
+    if (!role || role != FRole) return;
+    FRole = nullptr;
+    FRoleId = -1;
+    fRoleDataFrame->SetDataSet(nullptr);
+    FShownCopy.reset();
+    fRoleDataFrame->SetFormEnabled(false);
+    UpdateModifyButton();
+}
+
+bool TFormRoleManager::SetRole(TQV_Role* role, bool bEnableForm) {
+    if (role != FRole || (role && Role() != role)) {
+        if (Role() && fRoleDataFrame->IsModified()) {
+            switch (AskYesNoCancel(QStringLiteral("ROLEDATA_MODIFIED_APPLY"), {Role()->GetDisplayName()})) {
+            case mrYes:
+                fRoleDataFrame->ApplyDataExecute();
+                break;
+            case mrNo:
+                break;
+            default:
+                return false;
+            }
+        }
+        FRole = role;
+        FRoleId = role ? role->RoleId() : -1;
+        std::unique_ptr<TGenericDataSet> copy;
+        if (role && role->RoleKind() == rtGuestGroupRole) {
+            // A group role shows its display name and its group's picture.
+            copy = std::make_unique<TGenericDataSet>();
+            copy->Assign(role->RoleData());
+            copy->SetField(QStringLiteral("ROLENAME"), role->GetDisplayName());
+            if (TQV_GuestGroup* group = role->GuestGroup())
+                copy->SetField(QStringLiteral("IMAGE"), group->GetField(QStringLiteral("IMAGE")));
+        }
+        fRoleDataFrame->SetDataSet(copy ? copy.get() : role ? role->RoleData() : nullptr);
+        FShownCopy = std::move(copy);
+    }
+    fRoleDataFrame->SetFormEnabled(IsEditableRole(Role()) && bEnableForm);
+    UpdateModifyButton();
+    return true;
+}
+
+void TFormRoleManager::UpdateModifyButton() {
+    if (QAction* modify = FindFormAction(QStringLiteral("MODIFYBUTTON")))
+        modify->setEnabled(IsEditableRole(Role()) && !fRoleDataFrame->GetFormEnabled());
+    fRoleDataFrame->UpdateActions();
+}
+
+void TFormRoleManager::ApplyData() {
+    MarkEventModified();
+    TQV_Role* role = Role();
+    if (!role) return;
+    // A name another role has was refused: the form shows the name the role kept.
+    if (role->RoleData()->GetField(QStringLiteral("ROLENAME")) != role->GetDisplayName())
+        role->RoleData()->SetFieldInternal(QStringLiteral("ROLENAME"), role->GetDisplayName());
+    TouchRoleChangeStamp();
+    fRoleTreeFrame->UpdateRole(role);
+    SetRole(nullptr, false);
+    SetRole(role, false);
+}
+
+void TFormRoleManager::UpdateFormUIL() {
+    setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
+    IQVWindowShell* shell = WindowShell();
+    LocalizeActionList(RoleFormActions, shell ? &shell->ActionImages() : nullptr);
+    const bool enabled = fRoleDataFrame->GetFormEnabled();
+    TGenericDataSet* shown = fRoleDataFrame->ExternalDataset();
+    fRoleDataFrame->SetDataSet(nullptr);
+    BuildDataForm();
+    fRoleDataFrame->SetDataSet(Role() ? shown : nullptr);
+    fRoleDataFrame->SetFormEnabled(IsEditableRole(Role()) && enabled);
+    UpdateModifyButton();
+    fRoleTreeFrame->UpdateFormUIL();
+}
+
+void TFormRoleManager::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    const QSize form = fRoleDataFrame->MaxSize().expandedTo(fRoleDataFrame->size());
+    FRightPanel->setMinimumWidth(form.width() + 4);
+    const int left = FSplitter->widget(0)->minimumWidth();
+    resize(qMax(width(), left + FSplitter->handleWidth() + form.width() + 4),
+           qMax(height(), qMax(form.height() + 4, 360)));
+}
+
+} // namespace qv

@@ -1,0 +1,752 @@
+#include "guestviews/role_tree_frame.h"
+
+#include "controls/action_command.h"
+#include "controls/action_localization.h"
+#include "controls/menus.h"
+#include "controls/picture_dialog.h"
+#include "controls/small_controls.h"
+#include "dynforms/dynamic_frame.h"
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/event_busy.h"
+#include "eventdata/role.h"
+#include "eventdata/role_image.h"
+#include "foundation/errors.h"
+#include "foundation/localization.h"
+#include "foundation/logger.h"
+#include "foundation/paths.h"
+#include "foundation/prompts.h"
+#include "guestviews/base_tree_frame.h"
+#include "guestviews/role_manager_form.h"
+#include "plan/role_drag_objects.h"
+#include "shell/window_shell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPersistentModelIndex>
+#include <QStandardItemModel>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace qv {
+
+namespace {
+
+const QString kRoleColumns = QStringLiteral("RoleTree Columns");
+const QString kNameColumn = QStringLiteral("ROLENAME");
+constexpr int kKindRole = Qt::UserRole + 1;
+constexpr int kRoleIdRole = Qt::UserRole + 2;
+
+TRoleConfig* Roles() {
+    return CurrentRoleConfig();
+}
+
+template <class T> const T* DragOf(const QMimeData* data) {
+    return dynamic_cast<const T*>(data);
+}
+
+} // namespace
+
+// ---- Construction ------------------------------------------------------------------------------
+
+TFrameRoleTree::TFrameRoleTree(TFormRoleManager* manager, QWidget* parent) : QWidget(parent), FManager(manager) {
+    setObjectName(QStringLiteral("FrameRoleTree"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    FToolBar = new TQVToolbar(this);
+    FToolBar->setObjectName(QStringLiteral("ToolBar1"));
+    FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    FToolBar->setIconSize(QSize(16, 16));
+    layout->addWidget(FToolBar);
+    FTree = new TQVVirtualStringTree(this);
+    FTree->setObjectName(QStringLiteral("RoleListTreeView"));
+    FModel = new QStandardItemModel(FTree);
+    FTree->setModel(FModel);
+    FTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    FTree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTree->setUniformRowHeights(false);
+    FTree->setIconSize(QSize(SmallRoleImageSize, SmallRoleImageSize));
+    FTree->setDragEnabled(false);
+    FTree->viewport()->setAcceptDrops(true);
+    FTree->header()->setStretchLastSection(false);
+    FTree->header()->setSectionsMovable(false);
+    FTree->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(FTree, 1);
+    FStatusBar = new TQVColoredStatusBar(this);
+    FStatusBar->setObjectName(QStringLiteral("StatusBar1"));
+    FStatusBar->setSizeGripEnabled(false);
+    layout->addWidget(FStatusBar);
+    FPopupMenu1 = new QMenu(this);
+    FPopupMenu2 = new QMenu(this);
+
+    FChooseFile = [this](bool save, const QString& folder, const QString& filter) {
+        QFileDialog dialog(this, QString(), folder, filter);
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setDefaultSuffix(QStringLiteral("rol"));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().constFirst();
+    };
+
+    AddFrameAction("ADD_ROLE", [this] { AddNewRole(); });
+    QAction* remove = AddFrameAction("REMOVE_ROLE", [this] { RemoveSelectedRoles(); });
+    remove->setShortcut(QKeySequence::Delete);
+    remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    AddFrameAction("EDIT_ROLE", [this] { ModifySelectedRole(); });
+    AddFrameAction("RESET_ROLES", [this] { ResetRoles(); });
+    AddFrameAction("SAVE_ROLES", [this] { SaveRoles(); });
+    AddFrameAction("LOAD_ROLES", [this] { LoadRoles(); });
+    for (const auto& pair : TreeColumnSettings(kRoleColumns)) AddColumnAction(pair.first, FTree);
+
+    LocalizeFrameActions();
+    if (IQVWindowShell* shell = WindowShell()) {
+        shell->ConfigureToolbarFromDefinition(FToolBar, QStringLiteral("ROLETREE_TOOLBAR"), &ActionList1);
+        shell->ConfigurePopupMenuFromDefinition(FPopupMenu1, QStringLiteral("ROLETREE_CONTEXTMENU"), &ActionList1);
+        shell->AddListener(TQVListenerList::GroupList, this);
+        shell->AddListener(TQVListenerList::RoleList, this);
+    }
+    FTree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FTree, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        UpdateActions();
+        if (!FPopupMenu1->isEmpty()) FPopupMenu1->popup(FTree->viewport()->mapToGlobal(pos));
+    });
+    connect(FTree->header(), &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { FPopupMenu2->popup(FTree->header()->mapToGlobal(pos)); });
+    connect(FTree, &QAbstractItemView::doubleClicked, this, [this] { NodeDoubleClicked(); });
+    connect(FTree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                KeepSelectionOnOneLevel(FTree->selectionModel(), selected);
+                SelectionChanged();
+            });
+    FTree->installEventFilter(this);
+    FTree->viewport()->installEventFilter(this);
+    CreateColumns();
+}
+
+TFrameRoleTree::~TFrameRoleTree() {
+    if (IQVWindowShell* shell = WindowShell()) {
+        shell->RemoveListener(TQVListenerList::GroupList, this);
+        shell->RemoveListener(TQVListenerList::RoleList, this);
+    }
+}
+
+QAction* TFrameRoleTree::AddFrameAction(const char* name, std::function<void()> execute) {
+    auto* action = new QAction(QString::fromLatin1(name), this);
+    action->setObjectName(QString::fromLatin1(name));
+    connect(action, &QAction::triggered, this, [this, execute = std::move(execute)] {
+        // The roles belong to the event: a busy event keeps them as they are.
+        if (RefuseWhileEventBusy()) return;
+        execute();
+        UpdateActions();
+    });
+    MarkActionCommand(action);
+    ActionList1.append(action);
+    addAction(action);
+    return action;
+}
+
+QAction* TFrameRoleTree::FindAction(const QString& name) const {
+    return FindActionByName(&ActionList1, name);
+}
+
+void TFrameRoleTree::LocalizeFrameActions() {
+    // The commands from the action texts, the column choices from the field texts.
+    QList<QAction*> commands;
+    for (QAction* action : ActionList1) {
+        if (auto* column = dynamic_cast<TTreeListViewColumnAction*>(action))
+            column->setText(LocalizeString(QStringLiteral("DATA_TEXT"), column->FFieldName, column->FFieldName));
+        else
+            commands.append(action);
+    }
+    IQVWindowShell* shell = WindowShell();
+    LocalizeActionList(commands, shell ? &shell->ActionImages() : nullptr);
+}
+
+void TFrameRoleTree::UpdateFormUIL() {
+    LocalizeFrameActions();
+    CreateColumns();
+}
+
+// ---- Columns -----------------------------------------------------------------------------------
+
+TTreeListViewColumnAction* TFrameRoleTree::AddColumnAction(const QString& fieldname, QTreeView* listview) {
+    auto* action = new TTreeListViewColumnAction(fieldname, listview, this);
+    action->setObjectName(QStringLiteral("COLUMN_") + fieldname);
+    action->setCheckable(true);
+    action->setText(LocalizeString(QStringLiteral("DATA_TEXT"), fieldname, fieldname));
+    // Ticked exactly when the column shows: the value "1".
+    for (const auto& pair : TreeColumnSettings(kRoleColumns))
+        if (pair.first == fieldname) action->setChecked(pair.second.trimmed() == QLatin1String("1"));
+    connect(action, &QAction::triggered, this, [this, action] { ColumnChangeExecute(action); });
+    MarkActionCommand(action);
+    ActionList1.append(action);
+    FPopupMenu2->addAction(action);
+    return action;
+}
+
+void TFrameRoleTree::ColumnChangeExecute(QAction* sender) {
+    auto* column = dynamic_cast<TTreeListViewColumnAction*>(sender);
+    if (!column || column->FListView != FTree) return;
+    WriteTreeColumnSetting(kRoleColumns, column->FFieldName, column->isChecked());
+    CreateColumns();
+}
+
+void TFrameRoleTree::CreateColumns() {
+    FRoleColumnlist.clear();
+    QStringList captions;
+    QList<int> widths;
+    const QList<QPair<QString, QString>> pairs = TreeColumnSettings(kRoleColumns);
+    for (const auto& pair : pairs) {
+        // The action's state wins for this run when the settings could not take it.
+        QString value = pair.second.trimmed();
+        if (QAction* a = FindAction(QStringLiteral("COLUMN_") + pair.first)) value = a->isChecked() ? "1" : "0";
+        if (value != QLatin1String("1")) continue;
+        FRoleColumnlist.append(pair.first);
+        captions.append(LocalizeString(QStringLiteral("DATA_TEXT"), pair.first, pair.first));
+        widths.append(pair.first == pairs.first().first ? 200 : 100);
+    }
+    if (FRoleColumnlist.isEmpty()) {
+        // Without any column the tree still shows the roles' names.
+        FRoleColumnlist.append(kNameColumn);
+        captions.append(LocalizeString(QStringLiteral("DATA_TEXT"), kNameColumn, kNameColumn));
+        widths.append(200);
+    }
+    FModel->clear();
+    FModel->setHorizontalHeaderLabels(captions);
+    for (int c = 0; c < widths.size(); ++c) FTree->header()->resizeSection(c, widths.at(c));
+    FillCategoryRoleTree(Roles() ? Roles()->RoleList() : nullptr);
+}
+
+// ---- Nodes -------------------------------------------------------------------------------------
+
+TQV_Role* TFrameRoleTree::RootRole() const {
+    TRoleConfig* config = Roles();
+    return config ? config->RoleList()->FindRoleByID(0) : nullptr;
+}
+
+TQV_Role* TFrameRoleTree::NodeRole(const QStandardItem* node) const {
+    TRoleConfig* config = Roles();
+    if (!node || !config || node->data(kKindRole).toInt() != rnkRole) return nullptr;
+    bool ok = false;
+    const int id = node->data(kRoleIdRole).toInt(&ok);
+    return ok ? config->RoleList()->FindRoleByID(id) : nullptr;
+}
+
+TQV_Role* TFrameRoleTree::ParentRoleOf(const QStandardItem* node) const {
+    if (!node) return nullptr;
+    return node->parent() ? NodeRole(node->parent()) : RootRole();
+}
+
+void TFrameRoleTree::PaintNode(QStandardItem* node) {
+    TQV_Role* role = NodeRole(node);
+    const QString text = role ? role->GetDisplayName() : QString();
+    QStandardItem* parent = node->parent() ? node->parent() : FModel->invisibleRootItem();
+    for (int c = 0; c < FRoleColumnlist.size(); ++c)
+        if (QStandardItem* cell = parent->child(node->row(), c)) cell->setText(text);
+    TRoleConfig* config = Roles();
+    const int image = role ? role->GetImageIndex() : -1;
+    node->setIcon(config && image >= 0 ? config->RoleImageList()->SmallRoleImages().Icon(image) : QIcon());
+    node->setSizeHint(QSize(-1, SmallRoleImageSize + 1));
+}
+
+QStandardItem* TFrameRoleTree::AddRoleNode(QStandardItem* parent, TQV_Role* role, QList<int>& path) {
+    QList<QStandardItem*> row;
+    for (int c = 0; c < FRoleColumnlist.size(); ++c) row.append(new QStandardItem());
+    QStandardItem* node = row.first();
+    node->setData(int(rnkRole), kKindRole);
+    node->setData(role->RoleId(), kRoleIdRole);
+    (parent ? parent : FModel->invisibleRootItem())->appendRow(row);
+    PaintNode(node);
+    AddChildNodes(node, role, path);
+    return node;
+}
+
+void TFrameRoleTree::AddChildNodes(QStandardItem* node, TQV_Role* role, QList<int>& path) {
+    // A role file may link a role into its own members: such a path ends where it repeats.
+    if (path.contains(role->RoleId())) return;
+    path.append(role->RoleId());
+    for (TQV_Role* member : role->GetSubRoleList())
+        if (!path.contains(member->RoleId())) AddRoleNode(node, member, path);
+    path.removeLast();
+}
+
+void TFrameRoleTree::RebuildChildren(QStandardItem* node) {
+    const bool expanded = FTree->isExpanded(node->index());
+    node->removeRows(0, node->rowCount());
+    if (TQV_Role* role = NodeRole(node)) {
+        // The path to the node counts as visited.
+        QList<int> path;
+        for (QStandardItem* up = node->parent(); up; up = up->parent())
+            if (TQV_Role* r = NodeRole(up)) path.prepend(r->RoleId());
+        AddChildNodes(node, role, path);
+    }
+    PaintNode(node);
+    FTree->setExpanded(node->index(), expanded);
+}
+
+QList<QStandardItem*> TFrameRoleTree::AllNodes() const {
+    QList<QStandardItem*> nodes;
+    std::function<void(QStandardItem*)> walk = [&](QStandardItem* parent) {
+        for (int r = 0; r < parent->rowCount(); ++r) {
+            QStandardItem* node = parent->child(r, 0);
+            nodes.append(node);
+            walk(node);
+        }
+    };
+    walk(FModel->invisibleRootItem());
+    return nodes;
+}
+
+QList<QStandardItem*> TFrameRoleTree::NodesOfRole(const TQV_Role* role) const {
+    QList<QStandardItem*> nodes;
+    if (!role) return nodes;
+    for (QStandardItem* node : AllNodes())
+        if (NodeRole(node) == role) nodes.append(node);
+    return nodes;
+}
+
+QStandardItem* TFrameRoleTree::FindTreeNode(const TQV_Role* role) const {
+    const QList<QStandardItem*> nodes = NodesOfRole(role);
+    return nodes.isEmpty() ? nullptr : nodes.first();
+}
+
+int TFrameRoleTree::NodeCount() const {
+    return int(AllNodes().size());
+}
+
+QList<QStandardItem*> TFrameRoleTree::SelectedNodes() const {
+    QList<QStandardItem*> nodes;
+    for (const QModelIndex& index : FTree->selectionModel()->selectedRows(0))
+        if (QStandardItem* node = FModel->itemFromIndex(index)) nodes.append(node);
+    return nodes;
+}
+
+void TFrameRoleTree::FillCategoryRoleTree(TQV_RoleList* roles) {
+    FTree->setUpdatesEnabled(false);
+    FModel->removeRows(0, FModel->rowCount());
+    TQV_Role* root = roles ? roles->FindRoleByID(0) : nullptr;
+    if (root) {
+        QList<int> path{0};
+        for (TQV_Role* member : root->GetSubRoleList()) AddRoleNode(nullptr, member, path);
+    }
+    FTree->setUpdatesEnabled(true);
+    UpdateActions();
+}
+
+void TFrameRoleTree::FillRoleTree(TQV_RoleList* roles) {
+    FTree->setUpdatesEnabled(false);
+    FModel->removeRows(0, FModel->rowCount());
+    for (int i = 0; roles && i < roles->GetCount(); ++i) {
+        QList<int> path;
+        AddRoleNode(nullptr, roles->GetRole(i), path);
+    }
+    FTree->setUpdatesEnabled(true);
+    UpdateActions();
+}
+
+void TFrameRoleTree::UpdateTreeRoleNodes(TQV_Role* role, QStandardItem* excludenode) {
+    if (!role) return;
+    FTree->setUpdatesEnabled(false);
+    // Rebuilding one node's children may drop other nodes of the role below it (a role in
+    // its own subtree never is, but the list is taken first all the same).
+    QList<QPersistentModelIndex> nodes;
+    for (QStandardItem* node : NodesOfRole(role))
+        if (node != excludenode) nodes.append(QPersistentModelIndex(node->index()));
+    for (const QPersistentModelIndex& index : nodes)
+        if (QStandardItem* node = index.isValid() ? FModel->itemFromIndex(index) : nullptr) RebuildChildren(node);
+    FTree->setUpdatesEnabled(true);
+}
+
+void TFrameRoleTree::ShowCount() {
+    TRoleConfig* config = Roles();
+    int count = 0;
+    for (int i = 0; config && i < config->RoleList()->GetCount(); ++i)
+        if (config->RoleList()->GetRole(i)->RoleId() != 0) ++count;
+    FStatusBar->showMessage(FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("ROLETREE_COUNT"),
+                                                      QStringLiteral("%d roles")),
+                                       {count}));
+}
+
+// ---- Selection and commands --------------------------------------------------------------------
+
+bool TFrameRoleTree::CanModifySelectedRole() const {
+    const QList<QStandardItem*> nodes = SelectedNodes();
+    if (nodes.size() != 1) return false;
+    const TQV_Role* role = NodeRole(nodes.first());
+    return role && role->RoleKind() != rtGuestGroupRole;
+}
+
+bool TFrameRoleTree::CanRemoveSelectedRole() const {
+    return SelectedNodes().size() == 1;
+}
+
+void TFrameRoleTree::UpdateActions() {
+    const QList<QStandardItem*> nodes = SelectedNodes();
+    const TQV_Role* first = nodes.isEmpty() ? nullptr : NodeRole(nodes.first());
+    const bool busy = CurrentEventBusy();
+    if (QAction* a = FindAction(QStringLiteral("ADD_ROLE")))
+        a->setEnabled(!busy && Roles() && nodes.size() <= 1 && (!first || first->RoleKind() != rtGuestGroupRole) &&
+                      (nodes.isEmpty() || first));
+    bool removable = !nodes.isEmpty();
+    for (const QStandardItem* node : nodes) {
+        const TQV_Role* role = NodeRole(node);
+        if (!node->parent() && role && role->RoleKind() == rtGuestGroupRole) removable = false;
+    }
+    if (QAction* a = FindAction(QStringLiteral("REMOVE_ROLE"))) a->setEnabled(!busy && removable);
+    if (QAction* a = FindAction(QStringLiteral("EDIT_ROLE"))) a->setEnabled(CanModifySelectedRole());
+    for (const char* name : {"RESET_ROLES", "SAVE_ROLES", "LOAD_ROLES"})
+        if (QAction* a = FindAction(QString::fromLatin1(name)))
+            a->setEnabled(Roles() && (!busy || qstrcmp(name, "SAVE_ROLES") == 0));
+    ShowCount();
+}
+
+void TFrameRoleTree::SelectionChanged() {
+    UpdateActions();
+    if (!FManager || FManager->RoleDataFrame()->GetFormEnabled()) return;
+    const QList<QStandardItem*> nodes = SelectedNodes();
+    if (TQV_Role* role = nodes.isEmpty() ? nullptr : NodeRole(nodes.first())) FManager->SetRole(role, false);
+}
+
+void TFrameRoleTree::NodeDoubleClicked() {
+    const QList<QStandardItem*> nodes = SelectedNodes();
+    TQV_Role* role = nodes.isEmpty() ? nullptr : NodeRole(nodes.first());
+    if (!role || !FManager) return;
+    // A group role shows, but its form stays closed.
+    if (FManager->SetRole(role, true)) FManager->RoleDataFrame()->Activate();
+}
+
+void TFrameRoleTree::ModifySelectedRole() {
+    if (CanModifySelectedRole()) NodeDoubleClicked();
+}
+
+void TFrameRoleTree::MarkEventModified() {
+    IQVWindowShell* shell = WindowShell();
+    TQV_Event* event = shell ? shell->EventData() : nullptr;
+    if (!event)
+        if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
+    if (event) event->SetEModified(true);
+    // The role menus and pickers of the other windows build again.
+    TouchRoleChangeStamp();
+}
+
+void TFrameRoleTree::AddNewRole() {
+    TRoleConfig* config = Roles();
+    if (!config) return;
+    const QList<QStandardItem*> nodes = SelectedNodes();
+    QStandardItem* selected = nodes.size() == 1 ? nodes.first() : nullptr;
+    TQV_Role* parent = selected ? NodeRole(selected) : nullptr;
+    if (selected && (!parent || parent->RoleKind() == rtGuestGroupRole)) return;
+    // Unapplied edits of the role shown are settled before the new role opens.
+    if (FManager && !FManager->SetRole(nullptr, false)) return;
+    TQV_Role* role = config->AddNewRole(parent);
+    if (!role) return;
+    QList<int> path;
+    for (QStandardItem* up = selected; up; up = up->parent())
+        if (TQV_Role* r = NodeRole(up)) path.prepend(r->RoleId());
+    QStandardItem* node = AddRoleNode(selected, role, path);
+    if (selected) PaintNode(selected);
+    if (parent) UpdateTreeRoleNodes(parent, selected);
+    MarkEventModified();
+    if (selected) FTree->setExpanded(selected->index(), true);
+    FTree->scrollTo(node->index());
+    FTree->clearSelection();
+    FTree->setFocus();
+    FTree->selectionModel()->setCurrentIndex(node->index(),
+                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    NodeDoubleClicked();
+}
+
+bool TFrameRoleTree::RemoveSelectedRoles() {
+    TRoleConfig* config = Roles();
+    TQV_Role* root = RootRole();
+    if (!config || !root) return false;
+    // Neither the guest editor nor the role form may hold a role that is about to go.
+    if (!TFormRoleManager::ReleaseGuestEditor()) return false;
+    if (FManager && !FManager->SetRole(nullptr, false)) return false;
+    QList<QPersistentModelIndex> selected;
+    for (QStandardItem* node : SelectedNodes())
+        if (NodeRole(node)) selected.append(QPersistentModelIndex(node->index()));
+    FTree->setUpdatesEnabled(false);
+    QList<int> rebuild;
+    bool changed = false;
+    for (const QPersistentModelIndex& index : selected) {
+        QStandardItem* node = index.isValid() ? FModel->itemFromIndex(index) : nullptr;
+        TQV_Role* role = NodeRole(node);
+        if (!role) continue;
+        if (!node->parent() && role->RoleKind() == rtGuestGroupRole) continue;
+        // The role's last link asks first; a role linked to further group roles only leaves
+        // this one. Links are counted by parent role, not by path: a role below a group role
+        // that itself shows twice has still one link only.
+        int links = 0;
+        for (int i = 0; i < config->RoleList()->GetCount(); ++i) {
+            const TQV_Role* other = config->RoleList()->GetRole(i);
+            if (other != role && HugeSetContains(other->FSubRoles, role->RoleId())) ++links;
+        }
+        if (links <= 1 && AskYesNo(QStringLiteral("CONFIRM_ROLE_DELETE_SINGLE"), {role->GetDisplayName()}) != mrYes)
+            continue;
+        TQV_Role* parent = ParentRoleOf(node);
+        if (!parent) continue;
+        parent->RemoveMemberRole(role->RoleId());
+        FModel->removeRow(node->row(), node->parent() ? node->parent()->index() : QModelIndex());
+        if (parent != root && !rebuild.contains(parent->RoleId())) rebuild.append(parent->RoleId());
+        changed = true;
+    }
+    for (int id : rebuild) UpdateTreeRoleNodes(config->RoleList()->FindRoleByID(id), nullptr);
+    if (changed) {
+        config->RoleList()->UpdateParentRoles();
+        config->RoleList()->UpdateCompatRoles();
+        config->Cleanup();
+        MarkEventModified();
+    }
+    FTree->setUpdatesEnabled(true);
+    UpdateActions();
+    return true;
+}
+
+// ---- Reset, load and save ----------------------------------------------------------------------
+
+QString TFrameRoleTree::RoleFileFilter() const {
+    return PipeFilterToDialogFilter(LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("ROLE_FILES"),
+                                                   QStringLiteral("Role Definition (*.rol)")) +
+                                    QStringLiteral("|*.rol"));
+}
+
+void TFrameRoleTree::ResetRoles() {
+    TRoleConfig* config = Roles();
+    if (!config) return;
+    if (FManager && !FManager->SetRole(nullptr, false)) return;
+    // Only a clear Yes resets: closing the question keeps the roles.
+    if (AskYesNo(QStringLiteral("CONFIRM_RESET_ROLES")) != mrYes) return;
+    QString error;
+    if (!config->ResetRoleConfig(&error))
+        ShowErrorFmt(QStringLiteral("ROLE_LOAD_FAILED"), {QDir::toNativeSeparators(SystemRoleFilePath()), error});
+    else
+        MarkEventModified();
+    FillCategoryRoleTree(config->RoleList());
+}
+
+void TFrameRoleTree::SaveRoles() {
+    TRoleConfig* config = Roles();
+    if (!config || !FChooseFile) return;
+    const QString file = FChooseFile(true, GetUserConfigPath(QStringLiteral("roles")), RoleFileFilter());
+    if (file.isEmpty()) return;
+    try {
+        config->SaveRoleConfig(file);
+    } catch (const EQVError& e) {
+        ShowErrorFmt(QStringLiteral("ROLE_SAVE_FAILED"), {QDir::toNativeSeparators(file), e.Message()});
+    }
+}
+
+void TFrameRoleTree::LoadRoles() {
+    TRoleConfig* config = Roles();
+    if (!config || !FChooseFile) return;
+    if (FManager && !FManager->SetRole(nullptr, false)) return;
+    const QString file = FChooseFile(false, QFileInfo(SystemRoleFilePath()).absolutePath(), RoleFileFilter());
+    if (!file.isEmpty()) {
+        QString error;
+        if (!QFileInfo(file).isFile())
+            ShowErrorFmt(QStringLiteral("ROLE_LOAD_FAILED"), {QDir::toNativeSeparators(file), QStringLiteral("-")});
+        else if (!config->LoadRoleConfig(file, &error))
+            // A damaged file changes nothing.
+            ShowErrorFmt(QStringLiteral("ROLE_LOAD_FAILED"), {QDir::toNativeSeparators(file), error});
+        else
+            MarkEventModified();
+    }
+    if (IQVDataServices* services = GetDataServices())
+        services->NotifyListeners(TQVListenerList::RoleImageList, WM_ROLEIMAGELISTCHANGE);
+    FillCategoryRoleTree(config->RoleList());
+}
+
+// ---- Drag and drop -----------------------------------------------------------------------------
+
+std::unique_ptr<TRoleDragObject> TFrameRoleTree::CreateDragObject() const {
+    auto drag = TRoleDragObject::CreateEmpty();
+    for (QStandardItem* node : SelectedNodes())
+        if (TQV_Role* role = NodeRole(node)) drag->AddRoleTreeNode(node, role);
+    if (drag->DraggedRoles().isEmpty()) return nullptr;
+    return drag;
+}
+
+void TFrameRoleTree::StartDrag() {
+    std::unique_ptr<TRoleDragObject> drag = CreateDragObject();
+    if (!drag) return;
+    StartPlanDrag(FTree, std::move(drag), Qt::CopyAction | Qt::MoveAction);
+}
+
+bool TFrameRoleTree::CanDropOn(const QMimeData* data, QStandardItem* node) const {
+    TQV_Role* target = node ? NodeRole(node) : RootRole();
+    if (!target || target->RoleKind() == rtGuestGroupRole) return false;
+    if (DragOf<TRoleImageDragObject>(data))
+        // A picture needs a role to go to.
+        return node != nullptr && DragOf<TRoleImageDragObject>(data)->draggedImage() != nullptr;
+    const auto* drag = DragOf<TRoleDragObject>(data);
+    if (!drag || drag->DraggedRoleIds().isEmpty()) return false;
+    for (int id : drag->DraggedRoleIds())
+        if (!target->CanAddRole(id)) return false;
+    return true;
+}
+
+void TFrameRoleTree::DropImageOn(const QMimeData* data, QStandardItem* node) {
+    const auto* drag = DragOf<TRoleImageDragObject>(data);
+    TQV_Role* role = NodeRole(node);
+    if (!drag || !role || role->RoleKind() == rtGuestGroupRole) return;
+    // The form lets go of the role first (it may ask to apply its edits) and shows it again.
+    TQV_Role* shown = FManager ? FManager->Role() : nullptr;
+    if (FManager && !FManager->SetRole(nullptr, false)) return;
+    if (!drag->DropOnRole(role)) return;
+    MarkEventModified();
+    UpdateRole(role);
+    if (FManager && shown) FManager->SetRole(shown, false);
+}
+
+void TFrameRoleTree::DropOn(const QMimeData* data, QStandardItem* node, bool move) {
+    if (DragOf<TRoleImageDragObject>(data)) {
+        DropImageOn(data, node);
+        return;
+    }
+    const auto* drag = DragOf<TRoleDragObject>(data);
+    TRoleConfig* config = Roles();
+    TQV_Role* root = RootRole();
+    TQV_Role* target = node ? NodeRole(node) : root;
+    if (!drag || !config || !root || !target || target->RoleKind() == rtGuestGroupRole) return;
+    TQV_RoleList* roles = config->RoleList();
+    // Where each dragged node hangs, read before the tree changes under it.
+    struct TDragged {
+        QPersistentModelIndex Node;
+        int OldParentId = -1;
+    };
+    QList<TDragged> dragged;
+    for (const void* p : drag->DraggedNodes()) {
+        TDragged entry;
+        const auto* item = static_cast<const QStandardItem*>(p);
+        // Only nodes of this tree that are still there count.
+        for (QStandardItem* mine : AllNodes())
+            if (mine == item) {
+                entry.Node = QPersistentModelIndex(mine->index());
+                if (TQV_Role* parent = ParentRoleOf(mine)) entry.OldParentId = parent->RoleId();
+            }
+        dragged.append(entry);
+    }
+    bool changed = false;
+    const QList<int>& ids = drag->DraggedRoleIds();
+    for (int i = 0; i < ids.size(); ++i) {
+        TQV_Role* role = roles->FindRoleByID(ids.at(i));
+        if (!role || !target->CanAddRole(role->RoleId())) continue;
+        target->AddMemberRole(role->RoleId());
+        if (target == root) {
+            QList<int> path{0};
+            AddRoleNode(nullptr, role, path);
+        } else {
+            UpdateRole(target);
+        }
+        changed = true;
+        if (move && i < dragged.size() && dragged.at(i).OldParentId >= 0) {
+            TQV_Role* oldparent = roles->FindRoleByID(dragged.at(i).OldParentId);
+            if (oldparent && !(oldparent == root && role->RoleKind() == rtGuestGroupRole)) {
+                oldparent->RemoveMemberRole(role->RoleId());
+                if (oldparent != root) {
+                    UpdateRole(oldparent);
+                } else if (dragged.at(i).Node.isValid()) {
+                    const QPersistentModelIndex& index = dragged.at(i).Node;
+                    FModel->removeRow(index.row(), index.parent());
+                }
+            }
+        }
+        // The parent sets rule which further roles the target may take.
+        roles->UpdateParentRoles();
+        roles->UpdateCompatRoles();
+    }
+    if (changed) MarkEventModified();
+    UpdateActions();
+}
+
+// ---- Events ------------------------------------------------------------------------------------
+
+bool TFrameRoleTree::event(QEvent* e) {
+    if (e->type() == TQVListMessageEvent::EventType()) {
+        const quint32 message = static_cast<TQVListMessageEvent*>(e)->Message();
+        if (message == WM_GROUPLISTCHANGE || message == WM_GROUPLISTCLEAR || message == WM_ROLELISTCHANGE)
+            FillCategoryRoleTree(Roles() ? Roles()->RoleList() : nullptr);
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+bool TFrameRoleTree::eventFilter(QObject* watched, QEvent* e) {
+    // Del in the tree removes the selected roles, also where the shortcut does not reach.
+    if (watched == FTree && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
+        UpdateActions();
+        if (QAction* remove = FindAction(QStringLiteral("REMOVE_ROLE")); remove && remove->isEnabled()) remove->trigger();
+        return true;
+    }
+    if (watched != FTree->viewport()) return QWidget::eventFilter(watched, e);
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        FMouseDownPos = mouse->position().toPoint();
+        const QModelIndex index = FTree->indexAt(FMouseDownPos);
+        FPressedOnSelection = index.isValid() && FTree->selectionModel()->isSelected(index);
+        break;
+    }
+    case QEvent::MouseMove: {
+        auto* mouse = static_cast<QMouseEvent*>(e);
+        if (!(mouse->buttons() & Qt::LeftButton) || SelectedNodes().isEmpty()) break;
+        if ((mouse->position().toPoint() - FMouseDownPos).manhattanLength() < QApplication::startDragDistance())
+            break;
+        if (!FPressedOnSelection && !FTree->indexAt(FMouseDownPos).isValid()) break;
+        StartDrag();
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(e);
+        const QModelIndex index = FTree->indexAt(drag->position().toPoint());
+        QStandardItem* node = index.isValid() ? FModel->itemFromIndex(index.siblingAtColumn(0)) : nullptr;
+        if (!CanDropOn(drag->mimeData(), node)) {
+            drag->ignore();
+            return true;
+        }
+        // Shift moves, otherwise the role is linked once more; pictures are linked.
+        const bool move = drag->modifiers() & Qt::ShiftModifier;
+        const Qt::DropAction action = DragOf<TRoleImageDragObject>(drag->mimeData()) ? Qt::LinkAction
+                                      : move                                          ? Qt::MoveAction
+                                                                                      : Qt::CopyAction;
+        if (drag->possibleActions() & action)
+            drag->setDropAction(action);
+        else
+            drag->setDropAction(drag->proposedAction());
+        drag->accept();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(e);
+        const QModelIndex index = FTree->indexAt(drop->position().toPoint());
+        QStandardItem* node = index.isValid() ? FModel->itemFromIndex(index.siblingAtColumn(0)) : nullptr;
+        if (!CanDropOn(drop->mimeData(), node) || RefuseWhileEventBusy()) {
+            drop->ignore();
+            return true;
+        }
+        const bool move = drop->modifiers() & Qt::ShiftModifier;
+        drop->acceptProposedAction();
+        DropOn(drop->mimeData(), node, move);
+        return true;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+} // namespace qv
