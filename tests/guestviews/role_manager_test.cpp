@@ -9,6 +9,7 @@
 #include "controls/small_controls.h"
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field_objects.h"
+#include "dynforms/form_field_pickers.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
@@ -94,6 +95,8 @@ protected:
     // A drag of data over the tree and its drop at pos: whether the tree took it.
     bool DropAt(QMimeData* data, QPoint pos, Qt::KeyboardModifiers modifiers) {
         const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(pos, actions, data, Qt::LeftButton, modifiers);
+        QApplication::sendEvent(View()->viewport(), &enter);
         QDragMoveEvent move(pos, actions, data, Qt::LeftButton, modifiers);
         QApplication::sendEvent(View()->viewport(), &move);
         if (!move.isAccepted()) return false;
@@ -128,7 +131,7 @@ TEST_F(RoleManager, LinksWithoutShiftMovesWithShiftAndRefusesCycles) {
     ASSERT_TRUE(Drag("Children", "Family"));
     EXPECT_NE(Node("Family/Children"), nullptr);
     EXPECT_NE(Node("Children"), nullptr);
-    EXPECT_TRUE(Event()->EModified());
+    EXPECT_TRUE(Event()->IsModified());
     // A member added under one of Children's nodes shows under both.
     Click("Family/Children");
     Tree()->FindAction("ADD_ROLE")->trigger();
@@ -341,6 +344,9 @@ TEST_F(RoleManager, PictureDropsSetTheRolesPictureButNotAGroupRoles) {
     Click("Colleagues");
     TRoleImageDragObject drag(press);
     const QPoint friends = Centre(Node("Friends"));
+    QDragEnterEvent enter(friends, Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(View()->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(friends, Qt::CopyAction, &drag, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(View()->viewport(), &drop);
     EXPECT_TRUE(drop.isAccepted());
@@ -350,7 +356,7 @@ TEST_F(RoleManager, PictureDropsSetTheRolesPictureButNotAGroupRoles) {
     EXPECT_EQ(Manager()->Role(), Role(40));
 
     const QUuid before = berg->GroupRole()->FImageId;
-    QDragMoveEvent over(Centre(Node(berg->GroupRole()->GetDisplayName())), Qt::CopyAction, &drag, Qt::LeftButton,
+    QDragEnterEvent over(Centre(Node(berg->GroupRole()->GetDisplayName())), Qt::CopyAction, &drag, Qt::LeftButton,
                         Qt::NoModifier);
     QApplication::sendEvent(View()->viewport(), &over);
     EXPECT_FALSE(over.isAccepted());
@@ -370,15 +376,19 @@ TEST_F(RoleManager, SeatingMenuAndTheRolePickersButtonOpenIt) {
 
     // The guest form's role picker opens it with its button.
     TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"));
+    Form->resize(1000, 700);
+    Form->show();
+    QAction* modify = Form->FindAction(QStringLiteral("MODIFYGUESTDATA"));
+    modify->setData(QVariant::fromValue(static_cast<void*>(eva)));
+    Form->UpdateActions();
+    modify->trigger();
     TGuestForm1* editor = Form->GuestForm();
-    ASSERT_TRUE(editor->SetGuest(eva, true));
+    ASSERT_TRUE(editor && editor->SetGuest(eva, true));
     auto* roles = dynamic_cast<TFormField_RoleCombo*>(editor->Frame()->GetField("EVENTROLE"));
     ASSERT_NE(roles, nullptr);
     auto* button = editor->Frame()->findChild<QWidget*>("EVENTROLE_BUTTON");
     ASSERT_NE(button, nullptr);
     editor->Frame()->ShowPage("EVENT");
-    editor->show();
-    button->show();
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     EXPECT_TRUE(TFormRoleManager::Instance(false)->isVisible());
 }
