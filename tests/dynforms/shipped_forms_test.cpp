@@ -20,7 +20,7 @@ const char* const kShippedForms[] = {"EVENTDATA", "GUESTDATA", "GROUPDATA", "NEW
                                      "RENAME_ROOM", "RENAME_REPORT", "EVENTSEL", "PRINTROOM",
                                      "tablewiz.xml", "SAVE_OBJECT", "ABOUT", "TIPOFTHEDAY", "EXP_CONFIG", "RPT_CONFIG",
                                      "IMP_CONFIG", "ADD_DATABASE", "ADD_DBQUERY", "DBTABLE",
-                                     "FIELDSEL"};
+                                     "FIELDSEL", "ROLEDATA"};
 
 void FillSample(TGenericDataSet& data) {
     const char* const values[][2] = {

@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -404,10 +405,11 @@ TEST_F(RoleManager, ReviewPictures) {
         Click(Role(60)->GetDisplayName() + "/" + Role(62)->GetDisplayName());
         Tree()->FindAction("EDIT_ROLE")->trigger();
         ASSERT_TRUE(Manager()->RoleDataFrame()->GetFormEnabled());
-        Manager()->RoleDataFrame()->LocalFormData()->SetField("ROLEINFO", lang == QLatin1String("EN")
-                                                                               ? "The band and the DJ"
-                                                                               : "Die Band und der DJ");
-        Manager()->RoleDataFrame()->UpdateFields();
+        auto* info = qobject_cast<QPlainTextEdit*>(Manager()->RoleDataFrame()->GetField("ROLEINFO")->GetWinControl());
+        ASSERT_NE(info, nullptr);
+        info->setFocus();
+        QTest::keyClicks(info, lang == QLatin1String("EN") ? "The band and the DJ" : "Die Band und der DJ");
+        EXPECT_TRUE(Manager()->RoleDataFrame()->IsModified());
         QCoreApplication::processEvents();
         EXPECT_TRUE(Manager()->grab().save(QStringLiteral("%1/role_manager_%2.png").arg(test::ArtifactDir(), lang)));
         Manager()->RoleDataFrame()->SetModified(false);
