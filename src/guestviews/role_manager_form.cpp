@@ -146,6 +146,10 @@ void TFormRoleManager::ForgetRole(const TQV_Role* role) {
     UpdateModifyButton();
 }
 
+void TFormRoleManager::DropStaleRole() {
+    if (FRole && !Role()) ForgetRole(FRole);
+}
+
 bool TFormRoleManager::SetRole(TQV_Role* role, bool bEnableForm) {
     if (role != FRole || (role && Role() != role)) {
         if (Role() && fRoleDataFrame->IsModified()) {

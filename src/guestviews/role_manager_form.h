@@ -40,6 +40,9 @@ public:
     TQV_Role* Role() const;
     // The role is being freed: the form lets go of it without asking.
     void ForgetRole(const TQV_Role* role);
+    // The roles were replaced without a word to the form (a new or opened event): a role that
+    // no longer exists leaves the form.
+    void DropStaleRole();
 
     TdynamicFrame* RoleDataFrame() const { return fRoleDataFrame; }
     TFrameRoleTree* RoleTreeFrame() const { return fRoleTreeFrame; }

@@ -677,8 +677,10 @@ void TFrameRoleTree::DropOn(const QMimeData* data, QStandardItem* node, bool mov
 bool TFrameRoleTree::event(QEvent* e) {
     if (e->type() == TQVListMessageEvent::EventType()) {
         const quint32 message = static_cast<TQVListMessageEvent*>(e)->Message();
-        if (message == WM_GROUPLISTCHANGE || message == WM_GROUPLISTCLEAR || message == WM_ROLELISTCHANGE)
+        if (message == WM_GROUPLISTCHANGE || message == WM_GROUPLISTCLEAR || message == WM_ROLELISTCHANGE) {
+            if (FManager) FManager->DropStaleRole();
             FillCategoryRoleTree(Roles() ? Roles()->RoleList() : nullptr);
+        }
         return true;
     }
     return QWidget::event(e);

@@ -250,6 +250,14 @@ TEST_F(RoleManager, EditingKeepsAUsedNameAndAsksBeforeAnotherRoleShows) {
     Form->RoleConfig()->RemoveRole(Role(70));
     EXPECT_EQ(Manager()->Role(), nullptr);
     EXPECT_EQ(form->ExternalDataset(), nullptr);
+    // A new event brings the program's roles afresh: the form lets go of the old record.
+    ASSERT_TRUE(Manager()->SetRole(Role(60), true));
+    Event()->SetModified(false);
+    ASSERT_TRUE(Form->NewEvent());
+    EXPECT_EQ(Manager()->Role(), nullptr);
+    EXPECT_EQ(form->ExternalDataset(), nullptr);
+    EXPECT_FALSE(form->GetFormEnabled());
+    EXPECT_EQ(Outline(), kShippedTree);
 }
 
 TEST_F(RoleManager, ColumnsReadTheUsersSettingsOverTheProgramsOneWay) {
