@@ -16,6 +16,7 @@
 #include "foundation/localization.h"
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
+#include "guestviews/role_manager_form.h"
 #include "guestviews/tree_model.h"
 #include "server/guid_text.h"
 #include "server/rest_object.h"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -491,6 +493,32 @@ TEST_F(GuestCommands, ModalEditorClosesWithOkOnApplyAndWithCancelOnUndo) {
     EXPECT_EQ(eva->GetEDataset()->GetField(QStringLiteral("NAME")), QStringLiteral("Evalyn Berg"));
     EXPECT_EQ(dialog.Guest(), nullptr);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(SeatCommands, RoleSubmenuIsBuiltAgainOnlyAfterARoleChange) {
+    QMenu* menu = OpenContextMenu(Table);
+    ASSERT_NE(menu, nullptr);
+    QMenu* roles = RoleSubmenu(menu);
+    ASSERT_NE(roles, nullptr);
+    emit roles->aboutToShow();
+    const QPointer<QAction> item = FirstRoleItem(roles);
+    ASSERT_FALSE(item.isNull());
+    // Nothing changed: the same items.
+    emit roles->aboutToShow();
+    EXPECT_EQ(FirstRoleItem(roles), item.data());
+    // A rename in the role manager: the items are made again with the new name.
+    TQV_Role* role = Form->RoleConfig()->RoleList()->FindRoleByID(item->property("menuTag").toInt());
+    ASSERT_NE(role, nullptr);
+    TFormRoleManager* manager = TFormRoleManager::Instance();
+    ASSERT_TRUE(manager->SetRole(role, true));
+    manager->RoleDataFrame()->LocalFormData()->SetField(QStringLiteral("ROLENAME"), QStringLiteral("Top table"));
+    manager->RoleDataFrame()->SetModified(true);
+    manager->RoleDataFrame()->ApplyDataExecute();
+    emit roles->aboutToShow();
+    EXPECT_TRUE(item.isNull());
+    ASSERT_NE(FirstRoleItem(roles), nullptr);
+    EXPECT_EQ(FirstRoleItem(roles)->text(), QStringLiteral("Top table"));
+    delete manager;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "guestviews_fixture.h"
 
+#include "controls/image_controls.h"
 #include "dynforms/dynamic_frame.h"
 #include "dialogs/dynamic_prompt.h"
 #include "dynforms/form_field_objects.h"
@@ -250,6 +251,26 @@ TEST_F(Pickers, ReviewPicturesOfTheGuestFormPickers) {
     }
     SetLanguage(QStringLiteral("EN"));
     Form->ApplyLanguage();
+}
+
+TEST_F(Pickers, ImageListShowsThePictureOfTheValuesOption) {
+    auto frame = Frame(QStringLiteral("<field id=\"I\" type=\"IMAGELIST\">"
+                                      "<option choice=\"MALE\" display=\"face_m_1.png\"/>"
+                                      "<option choice=\"FEMALE\" display=\"face_f_1.png\"/>"
+                                      "<option choice=\"NOFILE|\"/></field>"),
+                       Eva);
+    auto* field = Field<TFormField_ImageList>(frame.get(), "I");
+    ASSERT_NE(field, nullptr);
+    ASSERT_NE(field->Display(), nullptr);
+    const struct {
+        const char* value;
+        int index;
+    } cases[] = {{"MALE", 0}, {" female ", 1}, {"male", 0}, {"NOFILE", -1}, {"OTHER", -1}, {"", -1}};
+    for (const auto& c : cases) {
+        field->SetData(QString::fromLatin1(c.value));
+        EXPECT_EQ(field->Display()->ImageIndex(), c.index) << c.value;
+    }
+    EXPECT_EQ(field->GetData(), QString());
 }
 
 } // namespace
