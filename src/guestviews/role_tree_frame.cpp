@@ -36,7 +36,7 @@
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
-#include <set>
+#include <algorithm>
 
 namespace qv {
 
@@ -105,6 +105,14 @@ TFrameRoleTree::TFrameRoleTree(TFormRoleManager* manager, QWidget* parent) : QWi
     remove->setShortcut(QKeySequence::Delete);
     remove->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     AddFrameAction("EDIT_ROLE", [this] { ModifySelectedRole(); });
+    const std::pair<QAction*, QKeySequence::StandardKey> clipboard[] = {
+        {AddFrameAction("CUT_ROLE", [this] { CopySelectedRoles(true); }), QKeySequence::Cut},
+        {AddFrameAction("COPY_ROLE", [this] { CopySelectedRoles(false); }), QKeySequence::Copy},
+        {AddFrameAction("PASTE_ROLE", [this] { PasteRoles(); }), QKeySequence::Paste}};
+    for (const auto& [action, key] : clipboard) {
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    }
     AddFrameAction("RESET_ROLES", [this] { ResetRoles(); });
     AddFrameAction("SAVE_ROLES", [this] { SaveRoles(); });
     AddFrameAction("LOAD_ROLES", [this] { LoadRoles(); });
@@ -406,6 +414,10 @@ void TFrameRoleTree::UpdateActions() {
     }
     if (QAction* a = FindAction(QStringLiteral("REMOVE_ROLE"))) a->setEnabled(!busy && removable);
     if (QAction* a = FindAction(QStringLiteral("EDIT_ROLE"))) a->setEnabled(CanModifySelectedRole());
+    const bool anyrole = std::any_of(nodes.begin(), nodes.end(), [this](const QStandardItem* n) { return NodeRole(n); });
+    if (QAction* a = FindAction(QStringLiteral("CUT_ROLE"))) a->setEnabled(!busy && anyrole);
+    if (QAction* a = FindAction(QStringLiteral("COPY_ROLE"))) a->setEnabled(anyrole);
+    if (QAction* a = FindAction(QStringLiteral("PASTE_ROLE"))) a->setEnabled(!busy && CanPasteRoles());
     for (const char* name : {"RESET_ROLES", "SAVE_ROLES", "LOAD_ROLES"})
         if (QAction* a = FindAction(QString::fromLatin1(name)))
             a->setEnabled(Roles() && (!busy || qstrcmp(name, "SAVE_ROLES") == 0));
@@ -611,38 +623,46 @@ void TFrameRoleTree::DropImageOn(const QMimeData* data, QStandardItem* node) {
     if (FManager && shown) FManager->SetRole(shown, false);
 }
 
+TFrameRoleTree::TRoleTransfer TFrameRoleTree::TransferOf(QStandardItem* node) const {
+    TRoleTransfer transfer;
+    if (TQV_Role* role = NodeRole(node)) transfer.RoleId = role->RoleId();
+    if (TQV_Role* parent = ParentRoleOf(node)) transfer.OldParentId = parent->RoleId();
+    transfer.Node = QPersistentModelIndex(node->index());
+    return transfer;
+}
+
 void TFrameRoleTree::DropOn(const QMimeData* data, QStandardItem* node, bool move) {
     if (DragOf<TRoleImageDragObject>(data)) {
         DropImageOn(data, node);
         return;
     }
     const auto* drag = DragOf<TRoleDragObject>(data);
+    if (!drag) return;
+    // Where each dragged node hangs, read before the tree changes under it; only nodes of this
+    // tree that are still there count.
+    const QList<QStandardItem*> mine = AllNodes();
+    QList<TRoleTransfer> roles;
+    for (int i = 0; i < drag->DraggedRoleIds().size(); ++i) {
+        TRoleTransfer transfer;
+        if (i < drag->DraggedNodes().size()) {
+            auto* item = static_cast<QStandardItem*>(const_cast<void*>(drag->DraggedNodes().at(i)));
+            if (mine.contains(item)) transfer = TransferOf(item);
+        }
+        transfer.RoleId = drag->DraggedRoleIds().at(i);
+        roles.append(transfer);
+    }
+    TransferRoles(node, roles, move);
+}
+
+void TFrameRoleTree::TransferRoles(QStandardItem* targetnode, const QList<TRoleTransfer>& transfers, bool move) {
     TRoleConfig* config = Roles();
     TQV_Role* root = RootRole();
-    TQV_Role* target = node ? NodeRole(node) : root;
-    if (!drag || !config || !root || !target || target->RoleKind() == rtGuestGroupRole) return;
+    TQV_Role* target = targetnode ? NodeRole(targetnode) : root;
+    if (!config || !root || !target || target->RoleKind() == rtGuestGroupRole) return;
     TQV_RoleList* roles = config->RoleList();
-    // Where each dragged node hangs, read before the tree changes under it.
-    struct TDragged {
-        QPersistentModelIndex Node;
-        int OldParentId = -1;
-    };
-    QList<TDragged> dragged;
-    for (const void* p : drag->DraggedNodes()) {
-        TDragged entry;
-        const auto* item = static_cast<const QStandardItem*>(p);
-        // Only nodes of this tree that are still there count.
-        for (QStandardItem* mine : AllNodes())
-            if (mine == item) {
-                entry.Node = QPersistentModelIndex(mine->index());
-                if (TQV_Role* parent = ParentRoleOf(mine)) entry.OldParentId = parent->RoleId();
-            }
-        dragged.append(entry);
-    }
     bool changed = false;
-    const QList<int>& ids = drag->DraggedRoleIds();
-    for (int i = 0; i < ids.size(); ++i) {
-        TQV_Role* role = roles->FindRoleByID(ids.at(i));
+    for (const TRoleTransfer& transfer : transfers) {
+        TQV_Role* role = roles->FindRoleByID(transfer.RoleId);
         if (!role || !target->CanAddRole(role->RoleId())) continue;
         target->AddMemberRole(role->RoleId());
         if (target == root) {
@@ -652,17 +672,14 @@ void TFrameRoleTree::DropOn(const QMimeData* data, QStandardItem* node, bool mov
             UpdateRole(target);
         }
         changed = true;
-        if (move && i < dragged.size() && dragged.at(i).OldParentId >= 0) {
-            TQV_Role* oldparent = roles->FindRoleByID(dragged.at(i).OldParentId);
-            if (oldparent && !(oldparent == root && role->RoleKind() == rtGuestGroupRole)) {
-                oldparent->RemoveMemberRole(role->RoleId());
-                if (oldparent != root) {
-                    UpdateRole(oldparent);
-                } else if (dragged.at(i).Node.isValid()) {
-                    const QPersistentModelIndex& index = dragged.at(i).Node;
-                    FModel->removeRow(index.row(), index.parent());
-                }
-            }
+        TQV_Role* oldparent = move && transfer.OldParentId >= 0 ? roles->FindRoleByID(transfer.OldParentId) : nullptr;
+        // A group role never leaves the root role.
+        if (oldparent && !(oldparent == root && role->RoleKind() == rtGuestGroupRole)) {
+            oldparent->RemoveMemberRole(role->RoleId());
+            if (oldparent != root)
+                UpdateRole(oldparent);
+            else if (transfer.Node.isValid())
+                FModel->removeRow(transfer.Node.row(), transfer.Node.parent());
         }
         // The parent sets rule which further roles the target may take.
         roles->UpdateParentRoles();
@@ -670,6 +687,31 @@ void TFrameRoleTree::DropOn(const QMimeData* data, QStandardItem* node, bool mov
     }
     if (changed) MarkEventModified();
     UpdateActions();
+}
+
+void TFrameRoleTree::CopySelectedRoles(bool cut) {
+    FClipboard.clear();
+    for (QStandardItem* node : SelectedNodes())
+        if (NodeRole(node)) FClipboard.append(TransferOf(node));
+    FClipboardCut = cut;
+}
+
+bool TFrameRoleTree::CanPasteRoles() const {
+    const QList<QStandardItem*> nodes = SelectedNodes();
+    if (FClipboard.isEmpty() || nodes.size() > 1) return false;
+    const TQV_Role* target = nodes.isEmpty() ? RootRole() : NodeRole(nodes.first());
+    if (!target || target->RoleKind() == rtGuestGroupRole) return false;
+    return std::any_of(FClipboard.begin(), FClipboard.end(),
+                       [target](const TRoleTransfer& t) { return target->CanAddRole(t.RoleId); });
+}
+
+void TFrameRoleTree::PasteRoles() {
+    if (!CanPasteRoles()) return;
+    const QList<QStandardItem*> nodes = SelectedNodes();
+    const QList<TRoleTransfer> roles = FClipboard;
+    // Cut roles move once; copied ones may be linked again elsewhere.
+    if (FClipboardCut) FClipboard.clear();
+    TransferRoles(nodes.isEmpty() ? nullptr : nodes.first(), roles, FClipboardCut);
 }
 
 // ---- Events ------------------------------------------------------------------------------------
@@ -687,11 +729,19 @@ bool TFrameRoleTree::event(QEvent* e) {
 }
 
 bool TFrameRoleTree::eventFilter(QObject* watched, QEvent* e) {
-    // Del in the tree removes the selected roles, also where the shortcut does not reach.
-    if (watched == FTree && e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Delete) {
-        UpdateActions();
-        if (QAction* remove = FindAction(QStringLiteral("REMOVE_ROLE")); remove && remove->isEnabled()) remove->trigger();
-        return true;
+    // Del, cut, copy and paste in the tree, also where the shortcuts do not reach.
+    if (watched == FTree && e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        const char* name = key->key() == Qt::Key_Delete           ? "REMOVE_ROLE"
+                           : key->matches(QKeySequence::Cut)   ? "CUT_ROLE"
+                           : key->matches(QKeySequence::Copy)  ? "COPY_ROLE"
+                           : key->matches(QKeySequence::Paste) ? "PASTE_ROLE"
+                                                               : nullptr;
+        if (name) {
+            UpdateActions();
+            if (QAction* action = FindAction(QString::fromLatin1(name)); action && action->isEnabled()) action->trigger();
+            return true;
+        }
     }
     if (watched != FTree->viewport()) return QWidget::eventFilter(watched, e);
     switch (e->type()) {

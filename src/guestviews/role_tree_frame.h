@@ -10,6 +10,7 @@
 // role went meanwhile shows nothing and is never dereferenced.
 
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QStringList>
 #include <QWidget>
 
@@ -108,6 +109,13 @@ public:
     // A drop on the node (null: empty space); move: Shift was held.
     void DropOn(const QMimeData* data, QStandardItem* node, bool move);
 
+    // ---- The tree's own clipboard ----
+    // Copy and paste link the selected roles to the role pasted on (at the top without a
+    // selection); cut and paste move them there, as a drop with Shift does.
+    void CopySelectedRoles(bool cut);
+    bool CanPasteRoles() const;
+    void PasteRoles();
+
     // Asks for the file to save to or load; an empty text cancels. Tests replace it.
     std::function<QString(bool save, const QString& folder, const QString& filter)> FChooseFile;
 
@@ -116,6 +124,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // A role on its way to another group role, with the node it comes from (for a move).
+    struct TRoleTransfer {
+        int RoleId = -1;
+        int OldParentId = -1;
+        QPersistentModelIndex Node;
+    };
+    TRoleTransfer TransferOf(QStandardItem* node) const;
+    // Links every role to the role of targetnode (the root role for none) that can take it;
+    // with move each leaves the group role it came from.
+    void TransferRoles(QStandardItem* targetnode, const QList<TRoleTransfer>& roles, bool move);
     QAction* AddFrameAction(const char* name, std::function<void()> execute);
     void LocalizeFrameActions();
     QStandardItem* AddRoleNode(QStandardItem* parent, TQV_Role* role, QList<int>& path);
@@ -143,6 +161,8 @@ private:
     QMenu* FPopupMenu2;
     QList<QAction*> ActionList1;
     QStringList FRoleColumnlist;
+    QList<TRoleTransfer> FClipboard;
+    bool FClipboardCut = false;
     QPoint FMouseDownPos;
     bool FPressedOnSelection = false;
 };

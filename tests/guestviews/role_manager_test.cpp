@@ -209,6 +209,35 @@ TEST_F(RoleManager, RemovingAsksOnlyForTheLastLinkAndGroupRolesStayAtTheTop) {
     EXPECT_NE(Role(20), nullptr);
 }
 
+TEST_F(RoleManager, CopyAndPasteLinkCutAndPasteMove) {
+    TQV_GuestGroup* berg = AddGroup(QStringLiteral("Berg"));
+    Tree()->FillCategoryRoleTree(Form->RoleConfig()->RoleList());
+    Click("Children");
+    View()->setFocus();
+    QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
+    Click("Family");
+    QTest::keyClick(View(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_NE(Node("Family/Children"), nullptr);
+    EXPECT_NE(Node("Children"), nullptr);
+    // Copied roles may go to a further role; a group role takes none.
+    Click(berg->GroupRole()->GetDisplayName());
+    Tree()->UpdateActions();
+    EXPECT_FALSE(Tree()->FindAction("PASTE_ROLE")->isEnabled());
+
+    Click("Staff/Service");
+    QTest::keyClick(View(), Qt::Key_X, Qt::ControlModifier);
+    Click("Friends");
+    Tree()->UpdateActions();
+    ASSERT_TRUE(Tree()->FindAction("PASTE_ROLE")->isEnabled());
+    Tree()->FindAction("PASTE_ROLE")->trigger();
+    EXPECT_NE(Node("Friends/Service"), nullptr);
+    EXPECT_EQ(Node("Staff/Service"), nullptr);
+    // A cut moves once.
+    Click("Colleagues");
+    Tree()->UpdateActions();
+    EXPECT_FALSE(Tree()->FindAction("PASTE_ROLE")->isEnabled());
+}
+
 TEST_F(RoleManager, EditingKeepsAUsedNameAndAsksBeforeAnotherRoleShows) {
     Click("Friends");
     EXPECT_EQ(Manager()->Role(), Role(30));
