@@ -2,6 +2,7 @@
 
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
+#include "controls/menus.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/event_busy.h"
@@ -35,6 +36,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -130,6 +132,59 @@ bool WriteTreeColumnSetting(const QString& section, const QString& field, bool s
         return false;
     }
     return true;
+}
+
+TTreeListViewColumnAction* NewSectionColumnAction(const QString& section, const QString& fieldname,
+                                                  QTreeView* listview, QObject* parent) {
+    auto* action = new TTreeListViewColumnAction(fieldname, listview, parent);
+    action->setObjectName(QStringLiteral("COLUMN_") + fieldname);
+    action->setCheckable(true);
+    action->setText(LocalizeString(QStringLiteral("DATA_TEXT"), fieldname, fieldname));
+    // Ticked exactly when the column shows.
+    for (const auto& pair : TreeColumnSettings(section))
+        if (pair.first == fieldname) action->setChecked(pair.second.trimmed() == QLatin1String("1"));
+    MarkActionCommand(action);
+    return action;
+}
+
+QStringList SetSectionColumns(QStandardItemModel* model, QTreeView* tree, const QString& section,
+                              const QList<QAction*>& actions, const QString& fallback) {
+    QStringList fields;
+    QStringList captions;
+    QList<int> widths;
+    const QList<QPair<QString, QString>> pairs = TreeColumnSettings(section);
+    for (const auto& pair : pairs) {
+        // The action's state wins for this run when the settings could not take it.
+        QString value = pair.second.trimmed();
+        if (QAction* a = FindActionByName(&actions, QStringLiteral("COLUMN_") + pair.first))
+            value = a->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        if (value != QLatin1String("1")) continue;
+        fields.append(pair.first);
+        captions.append(LocalizeString(QStringLiteral("DATA_TEXT"), pair.first, pair.first));
+        widths.append(pair.first == pairs.first().first ? 200 : 100);
+    }
+    if (fields.isEmpty()) {
+        // Without any column the tree still shows the names.
+        fields.append(fallback);
+        captions.append(LocalizeString(QStringLiteral("DATA_TEXT"), fallback, fallback));
+        widths.append(200);
+    }
+    model->clear();
+    model->setHorizontalHeaderLabels(captions);
+    for (int c = 0; c < widths.size(); ++c) tree->header()->resizeSection(c, widths.at(c));
+    return fields;
+}
+
+void LocalizeTreeFrameActions(const QList<QAction*>& actions) {
+    QList<QAction*> commands;
+    for (QAction* action : actions) {
+        if (auto* column = dynamic_cast<TTreeListViewColumnAction*>(action))
+            column->setText(LocalizeString(QStringLiteral("DATA_TEXT"), column->FFieldName, column->FFieldName));
+        else
+            commands.append(action);
+    }
+    IQVWindowShell* shell = WindowShell();
+    LocalizeActionList(commands, shell ? &shell->ActionImages() : nullptr);
 }
 
 // ---- Frame -----------------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 class QAction;
 class QItemSelection;
 class QItemSelectionModel;
+class QStandardItemModel;
 class QLineEdit;
 class QMenu;
 class QStatusBar;
@@ -75,6 +76,15 @@ private:
     QRegularExpression FExpression;
 };
 
+// Shows or hides one column of a tree frame.
+class TTreeListViewColumnAction : public QAction {
+    Q_OBJECT
+public:
+    TTreeListViewColumnAction(const QString& fieldname, QTreeView* listview, QObject* parent);
+    QString FFieldName;
+    QTreeView* FListView;
+};
+
 // The name=value pairs of a column section ("UserTree Columns", "RoleTree Columns"): the
 // program configuration's keys in their order, each with the user's value where the user's
 // settings have one, then keys only the user's settings name.
@@ -84,18 +94,23 @@ QList<QPair<QString, QString>> TreeColumnSettings(const QString& section);
 // this run only (false).
 bool WriteTreeColumnSetting(const QString& section, const QString& field, bool shown);
 
+// A column choice of a section: a checkable action "COLUMN_<field>" captioned by the field's
+// "DATA_TEXT", ticked exactly when the settings give the field the value "1".
+TTreeListViewColumnAction* NewSectionColumnAction(const QString& section, const QString& fieldname,
+                                                  QTreeView* listview, QObject* parent);
+// The section's shown columns as the header of model (which is emptied): each field whose
+// column action (among actions) is ticked, or without one whose value is "1", captioned by its
+// "DATA_TEXT", 200 pixels wide when it is the section's first key and 100 otherwise; the
+// fallback field alone when none is shown. Returns the shown fields in order.
+QStringList SetSectionColumns(QStandardItemModel* model, QTreeView* tree, const QString& section,
+                              const QList<QAction*>& actions, const QString& fallback);
+// Captions, hints and pictures of a frame's commands from the action texts; its column
+// choices from the field texts.
+void LocalizeTreeFrameActions(const QList<QAction*>& actions);
+
 // Lets go of newly selected rows that lie on another level than the focused row (else the
 // first selected one), so a selection never holds a node and one of its descendants.
 void KeepSelectionOnOneLevel(QItemSelectionModel* selection, const QItemSelection& selected);
-
-// Shows or hides one column of a tree frame.
-class TTreeListViewColumnAction : public QAction {
-    Q_OBJECT
-public:
-    TTreeListViewColumnAction(const QString& fieldname, QTreeView* listview, QObject* parent);
-    QString FFieldName;
-    QTreeView* FListView;
-};
 
 // The column chooser of the field selection dialog: gets the columns as column text and gives
 // back the modal result (1 OK) with the chosen columns in the same text.

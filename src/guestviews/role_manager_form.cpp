@@ -10,15 +10,13 @@
 #include "eventdata/role.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
+#include "guestviews/manager_panels.h"
 #include "guestviews/role_tree_frame.h"
 #include "plan/guest_group.h"
 #include "shell/window_shell.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QPointer>
-#include <QSplitter>
-#include <QVBoxLayout>
 
 namespace qv {
 
@@ -68,34 +66,13 @@ TFormRoleManager::TFormRoleManager(QWidget* parent) : QDialog(parent, Qt::Tool |
             fRoleDataFrame->Activate();
     });
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    FSplitter = new QSplitter(Qt::Horizontal, this);
-    layout->addWidget(FSplitter);
-    auto* left = new QWidget(FSplitter);
-    left->setObjectName(QStringLiteral("LeftPanel"));
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    FRightPanel = new QWidget(FSplitter);
-    FRightPanel->setObjectName(QStringLiteral("RightPanel"));
-    auto* rightLayout = new QVBoxLayout(FRightPanel);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    fRoleDataFrame = new TdynamicFrame(FRightPanel);
-    fRoleDataFrame->setObjectName(QStringLiteral("RoleDataFrame"));
-    fRoleDataFrame->SetCustomActions(RoleFormActions);
-    fRoleDataFrame->SetOnApplyData([this](TdynamicFrame*) { ApplyData(); });
-    rightLayout->addWidget(fRoleDataFrame);
-    rightLayout->addStretch(1);
-    FSplitter->addWidget(left);
-    FSplitter->addWidget(FRightPanel);
-    FSplitter->setStretchFactor(1, 1);
-    FSplitter->setChildrenCollapsible(false);
-    BuildDataForm();
+    FPanels = BuildManagerPanels(this, kRoleFormId, QStringLiteral("RoleDataFrame"), RoleFormActions,
+                                 [this] { ApplyData(); }, 300);
+    fRoleDataFrame = FPanels.Frame;
     IQVWindowShell* shell = WindowShell();
     setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
-    fRoleTreeFrame = new TFrameRoleTree(this, left);
-    left->setMinimumWidth(300);
-    leftLayout->addWidget(fRoleTreeFrame);
+    fRoleTreeFrame = new TFrameRoleTree(this, FPanels.Left);
+    FPanels.Left->layout()->addWidget(fRoleTreeFrame);
     LocalizeActionList(RoleFormActions, shell ? &shell->ActionImages() : nullptr);
     SetRole(nullptr, false);
     // A role freed anywhere (a reset, a load, a removal) leaves the form first.
@@ -217,11 +194,7 @@ void TFormRoleManager::UpdateFormUIL() {
 
 void TFormRoleManager::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    const QSize form = fRoleDataFrame->MaxSize().expandedTo(fRoleDataFrame->size());
-    FRightPanel->setMinimumWidth(form.width() + 4);
-    const int left = FSplitter->widget(0)->minimumWidth();
-    resize(qMax(width(), left + FSplitter->handleWidth() + form.width() + 4),
-           qMax(height(), qMax(form.height() + 4, 360)));
+    FitManagerPanels(this, FPanels, 360);
 }
 
 } // namespace qv

@@ -6,6 +6,8 @@
 // role has is refused and the old one stays). A guest-group role is shown, never edited. One
 // window, made on first use, that stays on top of the main window.
 
+#include "guestviews/manager_panels.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -13,7 +15,6 @@
 #include <memory>
 
 class QAction;
-class QSplitter;
 
 namespace qv {
 
@@ -69,8 +70,7 @@ private:
     // The record a guest-group role is shown through (its display name and its group's
     // picture); kept while it is bound to the form.
     std::unique_ptr<TGenericDataSet> FShownCopy;
-    QSplitter* FSplitter;
-    QWidget* FRightPanel;
+    TManagerPanels FPanels;
     TdynamicFrame* fRoleDataFrame;
     TFrameRoleTree* fRoleTreeFrame;
     QList<QAction*> RoleFormActions;

@@ -170,16 +170,7 @@ QAction* TFrameRoleTree::FindAction(const QString& name) const {
 }
 
 void TFrameRoleTree::LocalizeFrameActions() {
-    // The commands from the action texts, the column choices from the field texts.
-    QList<QAction*> commands;
-    for (QAction* action : ActionList1) {
-        if (auto* column = dynamic_cast<TTreeListViewColumnAction*>(action))
-            column->setText(LocalizeString(QStringLiteral("DATA_TEXT"), column->FFieldName, column->FFieldName));
-        else
-            commands.append(action);
-    }
-    IQVWindowShell* shell = WindowShell();
-    LocalizeActionList(commands, shell ? &shell->ActionImages() : nullptr);
+    LocalizeTreeFrameActions(ActionList1);
 }
 
 void TFrameRoleTree::UpdateFormUIL() {
@@ -190,15 +181,8 @@ void TFrameRoleTree::UpdateFormUIL() {
 // ---- Columns -----------------------------------------------------------------------------------
 
 TTreeListViewColumnAction* TFrameRoleTree::AddColumnAction(const QString& fieldname, QTreeView* listview) {
-    auto* action = new TTreeListViewColumnAction(fieldname, listview, this);
-    action->setObjectName(QStringLiteral("COLUMN_") + fieldname);
-    action->setCheckable(true);
-    action->setText(LocalizeString(QStringLiteral("DATA_TEXT"), fieldname, fieldname));
-    // Ticked exactly when the column shows: the value "1".
-    for (const auto& pair : TreeColumnSettings(kRoleColumns))
-        if (pair.first == fieldname) action->setChecked(pair.second.trimmed() == QLatin1String("1"));
+    auto* action = NewSectionColumnAction(kRoleColumns, fieldname, listview, this);
     connect(action, &QAction::triggered, this, [this, action] { ColumnChangeExecute(action); });
-    MarkActionCommand(action);
     ActionList1.append(action);
     FPopupMenu2->addAction(action);
     return action;
@@ -212,28 +196,7 @@ void TFrameRoleTree::ColumnChangeExecute(QAction* sender) {
 }
 
 void TFrameRoleTree::CreateColumns() {
-    FRoleColumnlist.clear();
-    QStringList captions;
-    QList<int> widths;
-    const QList<QPair<QString, QString>> pairs = TreeColumnSettings(kRoleColumns);
-    for (const auto& pair : pairs) {
-        // The action's state wins for this run when the settings could not take it.
-        QString value = pair.second.trimmed();
-        if (QAction* a = FindAction(QStringLiteral("COLUMN_") + pair.first)) value = a->isChecked() ? "1" : "0";
-        if (value != QLatin1String("1")) continue;
-        FRoleColumnlist.append(pair.first);
-        captions.append(LocalizeString(QStringLiteral("DATA_TEXT"), pair.first, pair.first));
-        widths.append(pair.first == pairs.first().first ? 200 : 100);
-    }
-    if (FRoleColumnlist.isEmpty()) {
-        // Without any column the tree still shows the roles' names.
-        FRoleColumnlist.append(kNameColumn);
-        captions.append(LocalizeString(QStringLiteral("DATA_TEXT"), kNameColumn, kNameColumn));
-        widths.append(200);
-    }
-    FModel->clear();
-    FModel->setHorizontalHeaderLabels(captions);
-    for (int c = 0; c < widths.size(); ++c) FTree->header()->resizeSection(c, widths.at(c));
+    FRoleColumnlist = SetSectionColumns(FModel, FTree, kRoleColumns, ActionList1, kNameColumn);
     FillCategoryRoleTree(Roles() ? Roles()->RoleList() : nullptr);
 }
 

@@ -13,16 +13,15 @@
 #include "foundation/logger.h"
 #include "foundation/prompts.h"
 #include "guestviews/base_tree_frame.h"
+#include "guestviews/manager_panels.h"
 #include "server/rest_object.h"
 #include "shell/window_shell.h"
 
 #include <QAction>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
-#include <QSplitter>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
@@ -152,12 +151,7 @@ QList<QPair<QString, QString>> TUserTreeFrame::ColumnSettings() const {
 }
 
 void TUserTreeFrame::AddColumnAction(const QString& fieldname) {
-    auto* action = new TTreeListViewColumnAction(fieldname, FTree, this);
-    action->setObjectName(QStringLiteral("COLUMN_") + fieldname);
-    action->setCheckable(true);
-    action->setText(LocalizeString(QStringLiteral("DATA_TEXT"), fieldname, fieldname));
-    for (const auto& pair : ColumnSettings())
-        if (pair.first == fieldname) action->setChecked(pair.second.trimmed() == QLatin1String("1"));
+    auto* action = NewSectionColumnAction(kUserColumns, fieldname, FTree, this);
     connect(action, &QAction::triggered, this, [this, action] { ColumnChangeExecute(action); });
     ActionList1.append(action);
     FPopupMenu2->addAction(action);
@@ -173,26 +167,7 @@ void TUserTreeFrame::ColumnChangeExecute(QAction* sender) {
 }
 
 void TUserTreeFrame::CreateColumns() {
-    FUserColumnlist.clear();
-    QStringList captions;
-    const QList<QPair<QString, QString>> pairs = ColumnSettings();
-    for (const auto& pair : pairs) {
-        // The action's state wins for this run when the settings could not take it.
-        QString value = pair.second;
-        if (QAction* a = FindAction(QStringLiteral("COLUMN_") + pair.first)) value = a->isChecked() ? "1" : "0";
-        if (value.trimmed() != QLatin1String("1")) continue;
-        FUserColumnlist.append(pair.first);
-        captions.append(LocalizeString(QStringLiteral("DATA_TEXT"), pair.first, pair.first));
-    }
-    if (FUserColumnlist.isEmpty()) {
-        // Without any column the list still shows the accounts' names.
-        FUserColumnlist.append(QStringLiteral("User_name"));
-        captions.append(LocalizeString(QStringLiteral("DATA_TEXT"), QStringLiteral("User_name"), QStringLiteral("User_name")));
-    }
-    FModel->clear();
-    FModel->setHorizontalHeaderLabels(captions);
-    for (int c = 0; c < FUserColumnlist.size(); ++c)
-        FTree->header()->resizeSection(c, !pairs.isEmpty() && FUserColumnlist.at(c) == pairs.first().first ? 200 : 100);
+    FUserColumnlist = SetSectionColumns(FModel, FTree, kUserColumns, ActionList1, QStringLiteral("User_name"));
     FillUserTree(UserList());
 }
 
@@ -326,16 +301,7 @@ bool TUserTreeFrame::RemoveSelectedUsers() {
 }
 
 void TUserTreeFrame::LocalizeFrameActions() {
-    // The commands from the action texts, the column choices from the field texts.
-    QList<QAction*> commands;
-    for (QAction* action : ActionList1) {
-        if (auto* column = dynamic_cast<TTreeListViewColumnAction*>(action))
-            column->setText(LocalizeString(QStringLiteral("DATA_TEXT"), column->FFieldName, column->FFieldName));
-        else
-            commands.append(action);
-    }
-    IQVWindowShell* shell = WindowShell();
-    LocalizeActionList(commands, shell ? &shell->ActionImages() : nullptr);
+    LocalizeTreeFrameActions(ActionList1);
 }
 
 void TUserTreeFrame::UpdateFormUIL() {
@@ -362,34 +328,11 @@ TFormUserManager::TFormUserManager(QWidget* parent) : QDialog(parent, Qt::Tool |
         UserDataChange(static_cast<TQV_User*>(change->data().value<void*>()));
     });
 
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    FSplitter = new QSplitter(Qt::Horizontal, this);
-    layout->addWidget(FSplitter);
-    auto* left = new QWidget(FSplitter);
-    left->setObjectName(QStringLiteral("LeftPanel"));
-    auto* leftLayout = new QVBoxLayout(left);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    FRightPanel = new QWidget(FSplitter);
-    FRightPanel->setObjectName(QStringLiteral("RightPanel"));
-    auto* rightLayout = new QVBoxLayout(FRightPanel);
-    rightLayout->setContentsMargins(0, 0, 0, 0);
-    fUserDataFrame = new TdynamicFrame(FRightPanel);
-    fUserDataFrame->setObjectName(QStringLiteral("UserDataFrame"));
-    fUserDataFrame->SetCustomActions(UserFormActions);
-    fUserDataFrame->SetOnApplyData([this](TdynamicFrame*) { ApplyData(); });
-    rightLayout->addWidget(fUserDataFrame);
-    rightLayout->addStretch(1);
-    FSplitter->addWidget(left);
-    FSplitter->addWidget(FRightPanel);
-    FSplitter->setStretchFactor(1, 1);
-    FSplitter->setChildrenCollapsible(false);
-    fUserDataFrame->LoadForm2(kUserFormId);
-    fUserDataFrame->BuildForm();
-    fUserDataFrame->FitSize();
-    fUserTreeFrame = new TUserTreeFrame(this, left);
-    left->setMinimumWidth(320);
-    leftLayout->addWidget(fUserTreeFrame);
+    FPanels = BuildManagerPanels(this, kUserFormId, QStringLiteral("UserDataFrame"), UserFormActions,
+                                 [this] { ApplyData(); }, 320);
+    fUserDataFrame = FPanels.Frame;
+    fUserTreeFrame = new TUserTreeFrame(this, FPanels.Left);
+    FPanels.Left->layout()->addWidget(fUserTreeFrame);
     IQVWindowShell* shell = WindowShell();
     LocalizeActionList(UserFormActions, shell ? &shell->ActionImages() : nullptr);
     setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
@@ -485,10 +428,7 @@ void TFormUserManager::UpdateFormUIL() {
 
 void TFormUserManager::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    const QSize form = fUserDataFrame->MaxSize().expandedTo(fUserDataFrame->size());
-    FRightPanel->setMinimumWidth(form.width() + 4);
-    const int left = FSplitter->widget(0)->minimumWidth();
-    resize(qMax(width(), left + FSplitter->handleWidth() + form.width() + 8), qMax(height(), form.height() + 4));
+    FitManagerPanels(this, FPanels);
 }
 
 } // namespace qv

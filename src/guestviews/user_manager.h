@@ -6,6 +6,8 @@
 // (a create for a new account, an update for one the server knows). One window, made on first
 // use; only an administrator opens it.
 
+#include "guestviews/manager_panels.h"
+
 #include <QDialog>
 #include <QList>
 #include <QStringList>
@@ -16,7 +18,6 @@
 
 class QAction;
 class QMenu;
-class QSplitter;
 class QStandardItemModel;
 
 namespace qv {
@@ -127,8 +128,7 @@ private:
 
     QString FCaptionID = QStringLiteral("USER_MANAGER");
     TQV_User* FUser = nullptr;
-    QSplitter* FSplitter;
-    QWidget* FRightPanel;
+    TManagerPanels FPanels;
     TdynamicFrame* fUserDataFrame;
     TUserTreeFrame* fUserTreeFrame;
     QList<QAction*> UserFormActions;
