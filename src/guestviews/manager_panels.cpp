@@ -1,9 +1,16 @@
 #include "guestviews/manager_panels.h"
 
+#include "controls/small_controls.h"
 #include "dynforms/dynamic_frame.h"
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "shell/window_shell.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenu>
+#include <QStandardItemModel>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -48,6 +55,41 @@ void FitManagerPanels(QDialog* dialog, const TManagerPanels& panels, int minheig
     const int left = panels.Left->minimumWidth();
     dialog->resize(qMax(dialog->width(), left + panels.Splitter->handleWidth() + form.width() + 8),
                    qMax(dialog->height(), qMax(form.height() + 4, minheight)));
+}
+
+TListFrameParts BuildListFrameParts(QWidget* frame, const QString& treename) {
+    TListFrameParts parts;
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    parts.ToolBar = new TQVToolbar(frame);
+    parts.ToolBar->setObjectName(QStringLiteral("ToolBar1"));
+    parts.ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    parts.ToolBar->setIconSize(QSize(16, 16));
+    layout->addWidget(parts.ToolBar);
+    parts.Tree = new TQVVirtualStringTree(frame);
+    parts.Tree->setObjectName(treename);
+    parts.Model = new QStandardItemModel(parts.Tree);
+    parts.Tree->setModel(parts.Model);
+    parts.Tree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    parts.Tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    parts.Tree->header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(parts.Tree, 1);
+    parts.StatusBar = new TQVColoredStatusBar(frame);
+    parts.StatusBar->setObjectName(QStringLiteral("StatusBar1"));
+    parts.StatusBar->setSizeGripEnabled(false);
+    layout->addWidget(parts.StatusBar);
+    parts.PopupMenu1 = new QMenu(frame);
+    parts.PopupMenu2 = new QMenu(frame);
+    return parts;
+}
+
+void MarkShownEventModified() {
+    IQVWindowShell* shell = WindowShell();
+    TQV_Event* event = shell ? shell->EventData() : nullptr;
+    if (!event)
+        if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
+    if (event) event->SetModified(true);
 }
 
 } // namespace qv

@@ -1,7 +1,8 @@
 #pragma once
 
-// The layout the manager windows (users, roles) share: a splitter with a list on the left and
-// a dynamic form on the right that shows the selected record, and their sizing when shown.
+// What the manager windows (users, roles) share: a splitter with a list on the left and a
+// dynamic form on the right that shows the selected record, their sizing when shown, and the
+// parts of the list frame (toolbar, tree, status bar, context and column menus).
 
 #include <QList>
 
@@ -9,6 +10,8 @@
 
 class QAction;
 class QDialog;
+class QMenu;
+class QStandardItemModel;
 class QSplitter;
 class QString;
 class QWidget;
@@ -16,6 +19,9 @@ class QWidget;
 namespace qv {
 
 class TdynamicFrame;
+class TQVColoredStatusBar;
+class TQVToolbar;
+class TQVVirtualStringTree;
 
 struct TManagerPanels {
     QSplitter* Splitter = nullptr;
@@ -33,5 +39,22 @@ TManagerPanels BuildManagerPanels(QDialog* dialog, const QString& formid, const 
 // When the dialog shows: the right panel as wide as the form's widest page, the dialog at
 // least as large as both panels and the form's greatest height (minheight at least).
 void FitManagerPanels(QDialog* dialog, const TManagerPanels& panels, int minheight = 0);
+
+struct TListFrameParts {
+    TQVToolbar* ToolBar = nullptr;
+    TQVVirtualStringTree* Tree = nullptr;
+    QStandardItemModel* Model = nullptr;
+    TQVColoredStatusBar* StatusBar = nullptr;
+    // The context menu of the list and the column menu of its header.
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+};
+
+// The parts of a list frame, stacked in it: a toolbar with pictures only, the tree (named
+// treename) over an item model with row selection and no editing in place, and the status bar.
+TListFrameParts BuildListFrameParts(QWidget* frame, const QString& treename);
+
+// Marks the event the windows show as changed.
+void MarkShownEventModified();
 
 } // namespace qv

@@ -31,13 +31,6 @@ std::function<bool()>& GuestEditorRelease() {
     return release;
 }
 
-void MarkEventModified() {
-    IQVWindowShell* shell = WindowShell();
-    TQV_Event* event = shell ? shell->EventData() : nullptr;
-    if (!event)
-        if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
-    if (event) event->SetEModified(true);
-}
 
 bool IsEditableRole(const TQV_Role* role) {
     return role && (role->RoleKind() == rtSystemRole || role->RoleKind() == rtUserdefRole);
@@ -166,7 +159,7 @@ void TFormRoleManager::UpdateModifyButton() {
 }
 
 void TFormRoleManager::ApplyData() {
-    MarkEventModified();
+    MarkShownEventModified();
     TQV_Role* role = Role();
     if (!role) return;
     // A name another role has was refused: the form shows the name the role kept.

@@ -17,6 +17,7 @@
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
 #include "guestviews/base_tree_frame.h"
+#include "guestviews/manager_panels.h"
 #include "guestviews/role_manager_form.h"
 #include "plan/role_drag_objects.h"
 #include "shell/window_shell.h"
@@ -61,35 +62,20 @@ template <class T> const T* DragOf(const QMimeData* data) {
 
 TFrameRoleTree::TFrameRoleTree(TFormRoleManager* manager, QWidget* parent) : QWidget(parent), FManager(manager) {
     setObjectName(QStringLiteral("FrameRoleTree"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    FToolBar = new TQVToolbar(this);
-    FToolBar->setObjectName(QStringLiteral("ToolBar1"));
-    FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    FToolBar->setIconSize(QSize(16, 16));
-    layout->addWidget(FToolBar);
-    FTree = new TQVVirtualStringTree(this);
-    FTree->setObjectName(QStringLiteral("RoleListTreeView"));
-    FModel = new QStandardItemModel(FTree);
-    FTree->setModel(FModel);
+    const TListFrameParts parts = BuildListFrameParts(this, QStringLiteral("RoleListTreeView"));
+    FToolBar = parts.ToolBar;
+    FTree = parts.Tree;
+    FModel = parts.Model;
+    FStatusBar = parts.StatusBar;
+    FPopupMenu1 = parts.PopupMenu1;
+    FPopupMenu2 = parts.PopupMenu2;
     FTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    FTree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTree->setUniformRowHeights(false);
     FTree->setIconSize(QSize(SmallRoleImageSize, SmallRoleImageSize));
     FTree->setDragEnabled(false);
     FTree->viewport()->setAcceptDrops(true);
     FTree->header()->setStretchLastSection(false);
     FTree->header()->setSectionsMovable(false);
-    FTree->header()->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(FTree, 1);
-    FStatusBar = new TQVColoredStatusBar(this);
-    FStatusBar->setObjectName(QStringLiteral("StatusBar1"));
-    FStatusBar->setSizeGripEnabled(false);
-    layout->addWidget(FStatusBar);
-    FPopupMenu1 = new QMenu(this);
-    FPopupMenu2 = new QMenu(this);
 
     FChooseFile = [this](bool save, const QString& folder, const QString& filter) {
         QFileDialog dialog(this, QString(), folder, filter);
@@ -407,11 +393,7 @@ void TFrameRoleTree::ModifySelectedRole() {
 }
 
 void TFrameRoleTree::MarkEventModified() {
-    IQVWindowShell* shell = WindowShell();
-    TQV_Event* event = shell ? shell->EventData() : nullptr;
-    if (!event)
-        if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
-    if (event) event->SetEModified(true);
+    MarkShownEventModified();
     // The role menus and pickers of the other windows build again.
     TouchRoleChangeStamp();
 }

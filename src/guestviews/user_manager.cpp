@@ -40,13 +40,6 @@ IQVRESTClient* UserRESTClient() {
     return services ? services->RESTClient() : nullptr;
 }
 
-void MarkEventModified() {
-    IQVWindowShell* shell = WindowShell();
-    TQV_Event* event = shell ? shell->EventData() : nullptr;
-    if (!event)
-        if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
-    if (event) event->SetModified(true);
-}
 
 } // namespace
 
@@ -61,31 +54,16 @@ QString UserColumnText(const TQV_User& user, const QString& field) {
 TUserTreeFrame::TUserTreeFrame(TFormUserManager* manager, QWidget* parent)
     : QWidget(parent), FManager(manager) {
     setObjectName(QStringLiteral("UserTreeFrame"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    FToolBar = new TQVToolbar(this);
-    FToolBar->setObjectName(QStringLiteral("ToolBar1"));
-    FToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    FToolBar->setIconSize(QSize(16, 16));
-    layout->addWidget(FToolBar);
-    FTree = new TQVVirtualStringTree(this);
-    FTree->setObjectName(QStringLiteral("UserListTreeView"));
-    FModel = new QStandardItemModel(FTree);
-    FTree->setModel(FModel);
+    const TListFrameParts parts = BuildListFrameParts(this, QStringLiteral("UserListTreeView"));
+    FToolBar = parts.ToolBar;
+    FTree = parts.Tree;
+    FModel = parts.Model;
+    FStatusBar = parts.StatusBar;
+    FPopupMenu1 = parts.PopupMenu1;
+    FPopupMenu2 = parts.PopupMenu2;
     FTree->setRootIsDecorated(false);
     FTree->setItemsExpandable(false);
     FTree->setSelectionMode(QAbstractItemView::SingleSelection);
-    FTree->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FTree->header()->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(FTree, 1);
-    FStatusBar = new TQVColoredStatusBar(this);
-    FStatusBar->setObjectName(QStringLiteral("StatusBar1"));
-    FStatusBar->setSizeGripEnabled(false);
-    layout->addWidget(FStatusBar);
-    FPopupMenu1 = new QMenu(this);
-    FPopupMenu2 = new QMenu(this);
 
     auto add = [this](const char* name, void (TUserTreeFrame::*handler)()) {
         auto* action = new QAction(QString::fromLatin1(name), this);
@@ -380,7 +358,7 @@ void TFormUserManager::UpdateModifyButton() {
 }
 
 void TFormUserManager::ApplyData() {
-    MarkEventModified();
+    MarkShownEventModified();
     TQV_User* user = FUser;
     if (!user) return;
     SetUser(nullptr, false);
