@@ -175,13 +175,13 @@ void TFormRoleManager::UpdateFormUIL() {
     setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
     IQVWindowShell* shell = WindowShell();
     LocalizeActionList(RoleFormActions, shell ? &shell->ActionImages() : nullptr);
+    // The form is built anew in the language; the role is shown again (a group role's name is
+    // in the language too).
     const bool enabled = fRoleDataFrame->GetFormEnabled();
-    TGenericDataSet* shown = fRoleDataFrame->ExternalDataset();
-    fRoleDataFrame->SetDataSet(nullptr);
+    TQV_Role* role = Role();
+    ForgetRole(FRole);
     BuildDataForm();
-    fRoleDataFrame->SetDataSet(Role() ? shown : nullptr);
-    fRoleDataFrame->SetFormEnabled(IsEditableRole(Role()) && enabled);
-    UpdateModifyButton();
+    SetRole(role, enabled);
     fRoleTreeFrame->UpdateFormUIL();
 }
 
