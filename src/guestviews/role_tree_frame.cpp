@@ -497,7 +497,10 @@ void TFrameRoleTree::ResetRoles() {
 void TFrameRoleTree::SaveRoles() {
     TRoleConfig* config = Roles();
     if (!config || !FChooseFile) return;
-    const QString file = FChooseFile(true, GetUserConfigPath(QStringLiteral("roles")), RoleFileFilter());
+    // The user's own role files go beside the user's settings.
+    const QString folder = GetUserConfigPath(QStringLiteral("roles"));
+    QDir().mkpath(folder);
+    const QString file = FChooseFile(true, folder, RoleFileFilter());
     if (file.isEmpty()) return;
     try {
         config->SaveRoleConfig(file);

@@ -313,13 +313,18 @@ TEST_F(RoleManager, RoleFilesSaveLoadAndDamagedOnesChangeNothing) {
     QTemporaryDir dir;
     const QString saved = dir.filePath("party.rol");
     QString offered;
+    QString folder;
     QString answer = saved;
-    Tree()->FChooseFile = [&](bool, const QString&, const QString& filter) {
+    Tree()->FChooseFile = [&](bool, const QString& start, const QString& filter) {
         offered = filter;
+        folder = start;
         return answer;
     };
     Tree()->FindAction("SAVE_ROLES")->trigger();
     EXPECT_EQ(offered, "Role Definition (*.rol)");
+    // Saved among the user's settings, loaded from the program's.
+    EXPECT_EQ(folder, FUser.path() + "/config/roles");
+    EXPECT_TRUE(QFileInfo(folder).isDir());
     ASSERT_TRUE(QFileInfo::exists(saved));
     Click("Family");
     Tree()->FindAction("ADD_ROLE")->trigger();
@@ -352,6 +357,7 @@ TEST_F(RoleManager, RoleFilesSaveLoadAndDamagedOnesChangeNothing) {
 
     answer = saved;
     Tree()->FindAction("LOAD_ROLES")->trigger();
+    EXPECT_EQ(folder, test::SourceDir() + "/config");
     EXPECT_EQ(Outline(), kShippedTree);
     EXPECT_NE(Role(62)->GetImageIndex(), -1);
 }
