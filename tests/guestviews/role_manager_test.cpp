@@ -23,8 +23,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -355,6 +357,14 @@ TEST_F(RoleManager, RoleFilesSaveLoadAndDamagedOnesChangeNothing) {
     Tree()->FindAction("LOAD_ROLES")->trigger();
     EXPECT_EQ(Outline().size(), kShippedTree.size() + 1);
 
+    // Roles that are members of each other show each path once.
+    answer = dir.filePath("cycle.rol");
+    test::WriteFile(answer, "<quorvel-roles><role-config><role id=\"0\" name=\"ALL\"><member-role id=\"10\"/></role>"
+                            "<role id=\"10\" name=\"A\"><member-role id=\"20\"/></role>"
+                            "<role id=\"20\" name=\"B\"><member-role id=\"10\"/></role></role-config></quorvel-roles>");
+    Tree()->FindAction("LOAD_ROLES")->trigger();
+    EXPECT_EQ(Outline(), (QStringList{"A", "  B"}));
+
     answer = saved;
     Tree()->FindAction("LOAD_ROLES")->trigger();
     EXPECT_EQ(folder, test::SourceDir() + "/config");
@@ -455,6 +465,16 @@ TEST_F(RoleManager, ReviewPictures) {
         EXPECT_TRUE(Manager()->RoleDataFrame()->IsModified());
         QCoreApplication::processEvents();
         EXPECT_TRUE(Manager()->grab().save(QStringLiteral("%1/role_manager_%2.png").arg(test::ArtifactDir(), lang)));
+        // The tree's context menu, as a right click opens it.
+        const QPoint musicians = Centre(Node(Role(60)->GetDisplayName() + "/" + Role(62)->GetDisplayName()));
+        QTest::mouseClick(View()->viewport(), Qt::RightButton, {}, musicians);
+        QContextMenuEvent context(QContextMenuEvent::Mouse, musicians, View()->viewport()->mapToGlobal(musicians));
+        QApplication::sendEvent(View()->viewport(), &context);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Tree()->PopupMenu1()));
+        EXPECT_TRUE(Tree()->FindAction("COPY_ROLE")->isEnabled());
+        EXPECT_FALSE(Tree()->FindAction("PASTE_ROLE")->isEnabled());
+        EXPECT_TRUE(Tree()->PopupMenu1()->grab().save(QStringLiteral("%1/role_manager_menu_%2.png").arg(test::ArtifactDir(), lang)));
+        Tree()->PopupMenu1()->hide();
         Manager()->RoleDataFrame()->SetModified(false);
         Manager()->SetRole(nullptr, false);
         Manager()->hide();
