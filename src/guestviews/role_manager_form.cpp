@@ -31,7 +31,6 @@ std::function<bool()>& GuestEditorRelease() {
     return release;
 }
 
-
 bool IsEditableRole(const TQV_Role* role) {
     return role && (role->RoleKind() == rtSystemRole || role->RoleKind() == rtUserdefRole);
 }
@@ -46,7 +45,8 @@ bool TFormRoleManager::ReleaseGuestEditor() {
     return !GuestEditorRelease() || GuestEditorRelease()();
 }
 
-TFormRoleManager::TFormRoleManager(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+TFormRoleManager::TFormRoleManager(QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("FormRoleManager"));
     setSizeGripEnabled(true);
     auto* modify = new QAction(QStringLiteral("MODIFYBUTTON"), this);
@@ -59,8 +59,9 @@ TFormRoleManager::TFormRoleManager(QWidget* parent) : QDialog(parent, Qt::Tool |
             fRoleDataFrame->Activate();
     });
 
-    FPanels = BuildManagerPanels(this, kRoleFormId, QStringLiteral("RoleDataFrame"), RoleFormActions,
-                                 [this] { ApplyData(); }, 300);
+    FPanels = BuildManagerPanels(
+        this, kRoleFormId, QStringLiteral("RoleDataFrame"), RoleFormActions,
+        [this] { ApplyData(); }, 300);
     fRoleDataFrame = FPanels.Frame;
     IQVWindowShell* shell = WindowShell();
     setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
@@ -123,7 +124,8 @@ void TFormRoleManager::DropStaleRole() {
 bool TFormRoleManager::SetRole(TQV_Role* role, bool bEnableForm) {
     if (role != FRole || (role && Role() != role)) {
         if (Role() && fRoleDataFrame->IsModified()) {
-            switch (AskYesNoCancel(QStringLiteral("ROLEDATA_MODIFIED_APPLY"), {Role()->GetDisplayName()})) {
+            switch (AskYesNoCancel(QStringLiteral("ROLEDATA_MODIFIED_APPLY"),
+                                   {Role()->GetDisplayName()})) {
             case mrYes:
                 fRoleDataFrame->ApplyDataExecute();
                 break;

@@ -60,7 +60,8 @@ template <class T> const T* DragOf(const QMimeData* data) {
 
 // ---- Construction ------------------------------------------------------------------------------
 
-TFrameRoleTree::TFrameRoleTree(TFormRoleManager* manager, QWidget* parent) : QWidget(parent), FManager(manager) {
+TFrameRoleTree::TFrameRoleTree(TFormRoleManager* manager, QWidget* parent)
+    : QWidget(parent), FManager(manager) {
     setObjectName(QStringLiteral("FrameRoleTree"));
     const TListFrameParts parts = BuildListFrameParts(this, QStringLiteral("RoleListTreeView"));
     FToolBar = parts.ToolBar;
@@ -82,7 +83,8 @@ TFrameRoleTree::TFrameRoleTree(TFormRoleManager* manager, QWidget* parent) : QWi
         dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
         dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
         dialog.setDefaultSuffix(QStringLiteral("rol"));
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return QString();
         return dialog.selectedFiles().constFirst();
     };
 
@@ -102,12 +104,15 @@ TFrameRoleTree::TFrameRoleTree(TFormRoleManager* manager, QWidget* parent) : QWi
     AddFrameAction("RESET_ROLES", [this] { ResetRoles(); });
     AddFrameAction("SAVE_ROLES", [this] { SaveRoles(); });
     AddFrameAction("LOAD_ROLES", [this] { LoadRoles(); });
-    for (const auto& pair : TreeColumnSettings(kRoleColumns)) AddColumnAction(pair.first, FTree);
+    for (const auto& pair : TreeColumnSettings(kRoleColumns))
+        AddColumnAction(pair.first, FTree);
 
     LocalizeFrameActions();
     if (IQVWindowShell* shell = WindowShell()) {
-        shell->ConfigureToolbarFromDefinition(FToolBar, QStringLiteral("ROLETREE_TOOLBAR"), &ActionList1);
-        shell->ConfigurePopupMenuFromDefinition(FPopupMenu1, QStringLiteral("ROLETREE_CONTEXTMENU"), &ActionList1);
+        shell->ConfigureToolbarFromDefinition(FToolBar, QStringLiteral("ROLETREE_TOOLBAR"),
+                                              &ActionList1);
+        shell->ConfigurePopupMenuFromDefinition(FPopupMenu1, QStringLiteral("ROLETREE_CONTEXTMENU"),
+                                                &ActionList1);
         shell->AddListener(TQVListenerList::GroupList, this);
         shell->AddListener(TQVListenerList::RoleList, this);
     }
@@ -166,7 +171,8 @@ void TFrameRoleTree::UpdateFormUIL() {
 
 // ---- Columns -----------------------------------------------------------------------------------
 
-TTreeListViewColumnAction* TFrameRoleTree::AddColumnAction(const QString& fieldname, QTreeView* listview) {
+TTreeListViewColumnAction* TFrameRoleTree::AddColumnAction(const QString& fieldname,
+                                                           QTreeView* listview) {
     auto* action = NewSectionColumnAction(kRoleColumns, fieldname, listview, this);
     connect(action, &QAction::triggered, this, [this, action] { ColumnChangeExecute(action); });
     ActionList1.append(action);
@@ -214,13 +220,16 @@ void TFrameRoleTree::PaintNode(QStandardItem* node) {
         if (QStandardItem* cell = parent->child(node->row(), c)) cell->setText(text);
     TRoleConfig* config = Roles();
     const int image = role ? role->GetImageIndex() : -1;
-    node->setIcon(config && image >= 0 ? config->RoleImageList()->SmallRoleImages().Icon(image) : QIcon());
+    node->setIcon(config && image >= 0 ? config->RoleImageList()->SmallRoleImages().Icon(image)
+                                       : QIcon());
     node->setSizeHint(QSize(-1, SmallRoleImageSize + 1));
 }
 
-QStandardItem* TFrameRoleTree::AddRoleNode(QStandardItem* parent, TQV_Role* role, QList<int>& path) {
+QStandardItem* TFrameRoleTree::AddRoleNode(QStandardItem* parent, TQV_Role* role,
+                                           QList<int>& path) {
     QList<QStandardItem*> row;
-    for (int c = 0; c < FRoleColumnlist.size(); ++c) row.append(new QStandardItem());
+    for (int c = 0; c < FRoleColumnlist.size(); ++c)
+        row.append(new QStandardItem());
     QStandardItem* node = row.first();
     node->setData(int(rnkRole), kKindRole);
     node->setData(role->RoleId(), kRoleIdRole);
@@ -296,7 +305,8 @@ void TFrameRoleTree::FillCategoryRoleTree(TQV_RoleList* roles) {
     TQV_Role* root = roles ? roles->FindRoleByID(0) : nullptr;
     if (root) {
         QList<int> path{0};
-        for (TQV_Role* member : root->GetSubRoleList()) AddRoleNode(nullptr, member, path);
+        for (TQV_Role* member : root->GetSubRoleList())
+            AddRoleNode(nullptr, member, path);
     }
     FTree->setUpdatesEnabled(true);
     UpdateActions();
@@ -322,7 +332,8 @@ void TFrameRoleTree::UpdateTreeRoleNodes(TQV_Role* role, QStandardItem* excluden
     for (QStandardItem* node : NodesOfRole(role))
         if (node != excludenode) nodes.append(QPersistentModelIndex(node->index()));
     for (const QPersistentModelIndex& index : nodes)
-        if (QStandardItem* node = index.isValid() ? FModel->itemFromIndex(index) : nullptr) RebuildChildren(node);
+        if (QStandardItem* node = index.isValid() ? FModel->itemFromIndex(index) : nullptr)
+            RebuildChildren(node);
     FTree->setUpdatesEnabled(true);
 }
 
@@ -331,9 +342,10 @@ void TFrameRoleTree::ShowCount() {
     int count = 0;
     for (int i = 0; config && i < config->RoleList()->GetCount(); ++i)
         if (config->RoleList()->GetRole(i)->RoleId() != 0) ++count;
-    FStatusBar->showMessage(FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("ROLETREE_COUNT"),
-                                                      QStringLiteral("%d roles")),
-                                       {count}));
+    FStatusBar->showMessage(
+        FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("ROLETREE_COUNT"),
+                                  QStringLiteral("%d roles")),
+                   {count}));
 }
 
 // ---- Selection and commands --------------------------------------------------------------------
@@ -354,7 +366,8 @@ void TFrameRoleTree::UpdateActions() {
     const TQV_Role* first = nodes.isEmpty() ? nullptr : NodeRole(nodes.first());
     const bool busy = CurrentEventBusy();
     if (QAction* a = FindAction(QStringLiteral("ADD_ROLE")))
-        a->setEnabled(!busy && Roles() && nodes.size() <= 1 && (!first || first->RoleKind() != rtGuestGroupRole) &&
+        a->setEnabled(!busy && Roles() && nodes.size() <= 1 &&
+                      (!first || first->RoleKind() != rtGuestGroupRole) &&
                       (nodes.isEmpty() || first));
     bool removable = !nodes.isEmpty();
     for (const QStandardItem* node : nodes) {
@@ -362,11 +375,14 @@ void TFrameRoleTree::UpdateActions() {
         if (!node->parent() && role && role->RoleKind() == rtGuestGroupRole) removable = false;
     }
     if (QAction* a = FindAction(QStringLiteral("REMOVE_ROLE"))) a->setEnabled(!busy && removable);
-    if (QAction* a = FindAction(QStringLiteral("EDIT_ROLE"))) a->setEnabled(CanModifySelectedRole());
-    const bool anyrole = std::any_of(nodes.begin(), nodes.end(), [this](const QStandardItem* n) { return NodeRole(n); });
+    if (QAction* a = FindAction(QStringLiteral("EDIT_ROLE")))
+        a->setEnabled(CanModifySelectedRole());
+    const bool anyrole = std::any_of(nodes.begin(), nodes.end(),
+                                     [this](const QStandardItem* n) { return NodeRole(n); });
     if (QAction* a = FindAction(QStringLiteral("CUT_ROLE"))) a->setEnabled(!busy && anyrole);
     if (QAction* a = FindAction(QStringLiteral("COPY_ROLE"))) a->setEnabled(anyrole);
-    if (QAction* a = FindAction(QStringLiteral("PASTE_ROLE"))) a->setEnabled(!busy && CanPasteRoles());
+    if (QAction* a = FindAction(QStringLiteral("PASTE_ROLE")))
+        a->setEnabled(!busy && CanPasteRoles());
     for (const char* name : {"RESET_ROLES", "SAVE_ROLES", "LOAD_ROLES"})
         if (QAction* a = FindAction(QString::fromLatin1(name)))
             a->setEnabled(Roles() && (!busy || qstrcmp(name, "SAVE_ROLES") == 0));
@@ -377,7 +393,8 @@ void TFrameRoleTree::SelectionChanged() {
     UpdateActions();
     if (!FManager || FManager->RoleDataFrame()->GetFormEnabled()) return;
     const QList<QStandardItem*> nodes = SelectedNodes();
-    if (TQV_Role* role = nodes.isEmpty() ? nullptr : NodeRole(nodes.first())) FManager->SetRole(role, false);
+    if (TQV_Role* role = nodes.isEmpty() ? nullptr : NodeRole(nodes.first()))
+        FManager->SetRole(role, false);
 }
 
 void TFrameRoleTree::NodeDoubleClicked() {
@@ -420,8 +437,8 @@ void TFrameRoleTree::AddNewRole() {
     FTree->scrollTo(node->index());
     FTree->clearSelection();
     FTree->setFocus();
-    FTree->selectionModel()->setCurrentIndex(node->index(),
-                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    FTree->selectionModel()->setCurrentIndex(node->index(), QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
     NodeDoubleClicked();
 }
 
@@ -451,7 +468,8 @@ bool TFrameRoleTree::RemoveSelectedRoles() {
             const TQV_Role* other = config->RoleList()->GetRole(i);
             if (other != role && HugeSetContains(other->FSubRoles, role->RoleId())) ++links;
         }
-        if (links <= 1 && AskYesNo(QStringLiteral("CONFIRM_ROLE_DELETE_SINGLE"), {role->GetDisplayName()}) != mrYes)
+        if (links <= 1 && AskYesNo(QStringLiteral("CONFIRM_ROLE_DELETE_SINGLE"),
+                                   {role->GetDisplayName()}) != mrYes)
             continue;
         TQV_Role* parent = ParentRoleOf(node);
         if (!parent) continue;
@@ -460,7 +478,8 @@ bool TFrameRoleTree::RemoveSelectedRoles() {
         if (parent != root && !rebuild.contains(parent->RoleId())) rebuild.append(parent->RoleId());
         changed = true;
     }
-    for (int id : rebuild) UpdateTreeRoleNodes(config->RoleList()->FindRoleByID(id), nullptr);
+    for (int id : rebuild)
+        UpdateTreeRoleNodes(config->RoleList()->FindRoleByID(id), nullptr);
     if (changed) {
         config->RoleList()->UpdateParentRoles();
         config->RoleList()->UpdateCompatRoles();
@@ -475,7 +494,8 @@ bool TFrameRoleTree::RemoveSelectedRoles() {
 // ---- Reset, load and save ----------------------------------------------------------------------
 
 QString TFrameRoleTree::RoleFileFilter() const {
-    return PipeFilterToDialogFilter(LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("ROLE_FILES"),
+    return PipeFilterToDialogFilter(LocalizeString(QStringLiteral("FILE_FILTERS"),
+                                                   QStringLiteral("ROLE_FILES"),
                                                    QStringLiteral("Role Definition (*.rol)")) +
                                     QStringLiteral("|*.rol"));
 }
@@ -488,7 +508,8 @@ void TFrameRoleTree::ResetRoles() {
     if (AskYesNo(QStringLiteral("CONFIRM_RESET_ROLES")) != mrYes) return;
     QString error;
     if (!config->ResetRoleConfig(&error))
-        ShowErrorFmt(QStringLiteral("ROLE_LOAD_FAILED"), {QDir::toNativeSeparators(SystemRoleFilePath()), error});
+        ShowErrorFmt(QStringLiteral("ROLE_LOAD_FAILED"),
+                     {QDir::toNativeSeparators(SystemRoleFilePath()), error});
     else
         MarkEventModified();
     FillCategoryRoleTree(config->RoleList());
@@ -505,7 +526,8 @@ void TFrameRoleTree::SaveRoles() {
     try {
         config->SaveRoleConfig(file);
     } catch (const EQVError& e) {
-        ShowErrorFmt(QStringLiteral("ROLE_SAVE_FAILED"), {QDir::toNativeSeparators(file), e.Message()});
+        ShowErrorFmt(QStringLiteral("ROLE_SAVE_FAILED"),
+                     {QDir::toNativeSeparators(file), e.Message()});
     }
 }
 
@@ -513,14 +535,17 @@ void TFrameRoleTree::LoadRoles() {
     TRoleConfig* config = Roles();
     if (!config || !FChooseFile) return;
     if (FManager && !FManager->SetRole(nullptr, false)) return;
-    const QString file = FChooseFile(false, QFileInfo(SystemRoleFilePath()).absolutePath(), RoleFileFilter());
+    const QString file =
+        FChooseFile(false, QFileInfo(SystemRoleFilePath()).absolutePath(), RoleFileFilter());
     if (!file.isEmpty()) {
         QString error;
         if (!QFileInfo(file).isFile())
-            ShowErrorFmt(QStringLiteral("ROLE_LOAD_FAILED"), {QDir::toNativeSeparators(file), QStringLiteral("-")});
+            ShowErrorFmt(QStringLiteral("ROLE_LOAD_FAILED"),
+                         {QDir::toNativeSeparators(file), QStringLiteral("-")});
         else if (!config->LoadRoleConfig(file, &error))
             // A damaged file changes nothing.
-            ShowErrorFmt(QStringLiteral("ROLE_LOAD_FAILED"), {QDir::toNativeSeparators(file), error});
+            ShowErrorFmt(QStringLiteral("ROLE_LOAD_FAILED"),
+                         {QDir::toNativeSeparators(file), error});
         else
             MarkEventModified();
     }
@@ -602,7 +627,8 @@ void TFrameRoleTree::DropOn(const QMimeData* data, QStandardItem* node, bool mov
     TransferRoles(node, roles, move);
 }
 
-void TFrameRoleTree::TransferRoles(QStandardItem* targetnode, const QList<TRoleTransfer>& transfers, bool move) {
+void TFrameRoleTree::TransferRoles(QStandardItem* targetnode, const QList<TRoleTransfer>& transfers,
+                                   bool move) {
     TRoleConfig* config = Roles();
     TQV_Role* root = RootRole();
     TQV_Role* target = targetnode ? NodeRole(targetnode) : root;
@@ -620,7 +646,8 @@ void TFrameRoleTree::TransferRoles(QStandardItem* targetnode, const QList<TRoleT
             UpdateRole(target);
         }
         changed = true;
-        TQV_Role* oldparent = move && transfer.OldParentId >= 0 ? roles->FindRoleByID(transfer.OldParentId) : nullptr;
+        TQV_Role* oldparent =
+            move && transfer.OldParentId >= 0 ? roles->FindRoleByID(transfer.OldParentId) : nullptr;
         // A group role never leaves the root role.
         if (oldparent && !(oldparent == root && role->RoleKind() == rtGuestGroupRole)) {
             oldparent->RemoveMemberRole(role->RoleId());
@@ -667,7 +694,8 @@ void TFrameRoleTree::PasteRoles() {
 bool TFrameRoleTree::event(QEvent* e) {
     if (e->type() == TQVListMessageEvent::EventType()) {
         const quint32 message = static_cast<TQVListMessageEvent*>(e)->Message();
-        if (message == WM_GROUPLISTCHANGE || message == WM_GROUPLISTCLEAR || message == WM_ROLELISTCHANGE) {
+        if (message == WM_GROUPLISTCHANGE || message == WM_GROUPLISTCLEAR ||
+            message == WM_ROLELISTCHANGE) {
             if (FManager) FManager->DropStaleRole();
             FillCategoryRoleTree(Roles() ? Roles()->RoleList() : nullptr);
         }
@@ -680,14 +708,16 @@ bool TFrameRoleTree::eventFilter(QObject* watched, QEvent* e) {
     // Del, cut, copy and paste in the tree, also where the shortcuts do not reach.
     if (watched == FTree && e->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(e);
-        const char* name = key->key() == Qt::Key_Delete           ? "REMOVE_ROLE"
+        const char* name = key->key() == Qt::Key_Delete        ? "REMOVE_ROLE"
                            : key->matches(QKeySequence::Cut)   ? "CUT_ROLE"
                            : key->matches(QKeySequence::Copy)  ? "COPY_ROLE"
                            : key->matches(QKeySequence::Paste) ? "PASTE_ROLE"
                                                                : nullptr;
         if (name) {
             UpdateActions();
-            if (QAction* action = FindAction(QString::fromLatin1(name)); action && action->isEnabled()) action->trigger();
+            if (QAction* action = FindAction(QString::fromLatin1(name));
+                action && action->isEnabled())
+                action->trigger();
             return true;
         }
     }
@@ -703,7 +733,8 @@ bool TFrameRoleTree::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::MouseMove: {
         auto* mouse = static_cast<QMouseEvent*>(e);
         if (!(mouse->buttons() & Qt::LeftButton) || SelectedNodes().isEmpty()) break;
-        if ((mouse->position().toPoint() - FMouseDownPos).manhattanLength() < QApplication::startDragDistance())
+        if ((mouse->position().toPoint() - FMouseDownPos).manhattanLength() <
+            QApplication::startDragDistance())
             break;
         if (!FPressedOnSelection && !FTree->indexAt(FMouseDownPos).isValid()) break;
         StartDrag();
@@ -713,16 +744,18 @@ bool TFrameRoleTree::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(e);
         const QModelIndex index = FTree->indexAt(drag->position().toPoint());
-        QStandardItem* node = index.isValid() ? FModel->itemFromIndex(index.siblingAtColumn(0)) : nullptr;
+        QStandardItem* node =
+            index.isValid() ? FModel->itemFromIndex(index.siblingAtColumn(0)) : nullptr;
         if (!CanDropOn(drag->mimeData(), node)) {
             drag->ignore();
             return true;
         }
         // Shift moves, otherwise the role is linked once more; pictures are linked.
         const bool move = drag->modifiers() & Qt::ShiftModifier;
-        const Qt::DropAction action = DragOf<TRoleImageDragObject>(drag->mimeData()) ? Qt::LinkAction
-                                      : move                                          ? Qt::MoveAction
-                                                                                      : Qt::CopyAction;
+        const Qt::DropAction action = DragOf<TRoleImageDragObject>(drag->mimeData())
+                                          ? Qt::LinkAction
+                                      : move ? Qt::MoveAction
+                                             : Qt::CopyAction;
         if (drag->possibleActions() & action)
             drag->setDropAction(action);
         else
@@ -733,7 +766,8 @@ bool TFrameRoleTree::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(e);
         const QModelIndex index = FTree->indexAt(drop->position().toPoint());
-        QStandardItem* node = index.isValid() ? FModel->itemFromIndex(index.siblingAtColumn(0)) : nullptr;
+        QStandardItem* node =
+            index.isValid() ? FModel->itemFromIndex(index.siblingAtColumn(0)) : nullptr;
         if (!CanDropOn(drop->mimeData(), node) || RefuseWhileEventBusy()) {
             drop->ignore();
             return true;

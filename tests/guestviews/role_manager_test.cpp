@@ -103,7 +103,8 @@ protected:
         QDragMoveEvent move(pos, actions, data, Qt::LeftButton, modifiers);
         QApplication::sendEvent(View()->viewport(), &move);
         if (!move.isAccepted()) return false;
-        EXPECT_EQ(move.dropAction(), modifiers & Qt::ShiftModifier ? Qt::MoveAction : Qt::CopyAction);
+        EXPECT_EQ(move.dropAction(),
+                  modifiers & Qt::ShiftModifier ? Qt::MoveAction : Qt::CopyAction);
         QDropEvent drop(pos, actions, data, Qt::LeftButton, modifiers);
         QApplication::sendEvent(View()->viewport(), &drop);
         return drop.isAccepted();
@@ -113,7 +114,8 @@ protected:
         Click(from);
         std::unique_ptr<TRoleDragObject> drag = Tree()->CreateDragObject();
         if (!drag) return false;
-        const QPoint pos = to.isEmpty() ? QPoint(20, View()->viewport()->height() - 4) : Centre(Node(to));
+        const QPoint pos =
+            to.isEmpty() ? QPoint(20, View()->viewport()->height() - 4) : Centre(Node(to));
         return DropAt(drag.get(), pos, modifiers);
     }
     static QStringList Top(const QStringList& outline) {
@@ -124,9 +126,9 @@ protected:
     }
 };
 
-const QStringList kShippedTree = {"Guests of honour", "Family",    "  Close family", "  Relatives", "Friends",
-                                  "Colleagues",       "Children",  "Staff",          "  Service",   "  Musicians",
-                                  "Press"};
+const QStringList kShippedTree = {
+    "Guests of honour", "Family", "  Close family", "  Relatives", "Friends", "Colleagues",
+    "Children",         "Staff",  "  Service",      "  Musicians", "Press"};
 
 TEST_F(RoleManager, LinksWithoutShiftMovesWithShiftAndRefusesCycles) {
     ASSERT_EQ(Outline(), kShippedTree);
@@ -147,7 +149,9 @@ TEST_F(RoleManager, LinksWithoutShiftMovesWithShiftAndRefusesCycles) {
 
     // A role dropped on its own member, on itself or where it is already: refused, unchanged.
     const QStringList before = Outline();
-    for (const auto& [from, to] : {std::pair{"Family", "Family/Close family"}, {"Staff", "Staff"}, {"Staff/Service", "Staff"}})
+    for (const auto& [from, to] : {std::pair{"Family", "Family/Close family"},
+                                   {"Staff", "Staff"},
+                                   {"Staff/Service", "Staff"}})
         EXPECT_FALSE(Drag(from, to)) << from << " on " << to;
     EXPECT_EQ(Outline(), before);
 
@@ -200,7 +204,8 @@ TEST_F(RoleManager, RemovingAsksOnlyForTheLastLinkAndGroupRolesStayAtTheTop) {
     Prompts.Answers = {mrNo};
     Tree()->RemoveSelectedRoles();
     ASSERT_EQ(Prompts.Asked.size(), 1);
-    EXPECT_EQ(Prompts.Asked.last().text, PromptText("CONFIRM_ROLE_DELETE_SINGLE", {"Close family"}));
+    EXPECT_EQ(Prompts.Asked.last().text,
+              PromptText("CONFIRM_ROLE_DELETE_SINGLE", {"Close family"}));
     EXPECT_NE(Node("Family/Close family"), nullptr);
     Click("Family/Close family");
     Prompts.Answers = {mrYes};
@@ -338,8 +343,10 @@ TEST_F(RoleManager, RoleFilesSaveLoadAndDamagedOnesChangeNothing) {
         QByteArray content;
     } damaged[] = {
         {"broken.rol", "<quorvel-roles><role-config><role id=\"0\" name=\"ALL\">"},
-        {"noroot.rol", "<quorvel-roles><role-config><role id=\"5\" name=\"Lonely\"/></role-config></quorvel-roles>"},
-        {"badid.rol", "<quorvel-roles><role-config><role id=\"5000\" name=\"Big\"/></role-config></quorvel-roles>"},
+        {"noroot.rol", "<quorvel-roles><role-config><role id=\"5\" "
+                       "name=\"Lonely\"/></role-config></quorvel-roles>"},
+        {"badid.rol", "<quorvel-roles><role-config><role id=\"5000\" "
+                      "name=\"Big\"/></role-config></quorvel-roles>"},
         {"missing.rol", QByteArray()},
     };
     for (const auto& file : damaged) {
@@ -348,7 +355,8 @@ TEST_F(RoleManager, RoleFilesSaveLoadAndDamagedOnesChangeNothing) {
         Prompts.Asked.clear();
         Tree()->FindAction("LOAD_ROLES")->trigger();
         ASSERT_EQ(Prompts.Asked.size(), 1) << file.name;
-        EXPECT_TRUE(Prompts.Asked.first().text.startsWith("The roles cannot be loaded from")) << file.name;
+        EXPECT_TRUE(Prompts.Asked.first().text.startsWith("The roles cannot be loaded from"))
+            << file.name;
         EXPECT_EQ(Outline().size(), kShippedTree.size() + 1) << file.name;
     }
     // Cancelling still builds the tree again.
@@ -359,9 +367,11 @@ TEST_F(RoleManager, RoleFilesSaveLoadAndDamagedOnesChangeNothing) {
 
     // Roles that are members of each other show each path once.
     answer = dir.filePath("cycle.rol");
-    test::WriteFile(answer, "<quorvel-roles><role-config><role id=\"0\" name=\"ALL\"><member-role id=\"10\"/></role>"
-                            "<role id=\"10\" name=\"A\"><member-role id=\"20\"/></role>"
-                            "<role id=\"20\" name=\"B\"><member-role id=\"10\"/></role></role-config></quorvel-roles>");
+    test::WriteFile(
+        answer,
+        "<quorvel-roles><role-config><role id=\"0\" name=\"ALL\"><member-role id=\"10\"/></role>"
+        "<role id=\"10\" name=\"A\"><member-role id=\"20\"/></role>"
+        "<role id=\"20\" name=\"B\"><member-role id=\"10\"/></role></role-config></quorvel-roles>");
     Tree()->FindAction("LOAD_ROLES")->trigger();
     EXPECT_EQ(Outline(), (QStringList{"A", "  B"}));
 
@@ -410,8 +420,8 @@ TEST_F(RoleManager, PictureDropsSetTheRolesPictureButNotAGroupRoles) {
     EXPECT_EQ(Manager()->Role(), Role(40));
 
     const QUuid before = berg->GroupRole()->FImageId;
-    QDragEnterEvent over(Centre(Node(berg->GroupRole()->GetDisplayName())), Qt::CopyAction, &drag, Qt::LeftButton,
-                        Qt::NoModifier);
+    QDragEnterEvent over(Centre(Node(berg->GroupRole()->GetDisplayName())), Qt::CopyAction, &drag,
+                         Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(View()->viewport(), &over);
     EXPECT_FALSE(over.isAccepted());
     EXPECT_EQ(berg->GroupRole()->FImageId, before);
@@ -458,22 +468,28 @@ TEST_F(RoleManager, ReviewPictures) {
         Click(Role(60)->GetDisplayName() + "/" + Role(62)->GetDisplayName());
         Tree()->FindAction("EDIT_ROLE")->trigger();
         ASSERT_TRUE(Manager()->RoleDataFrame()->GetFormEnabled());
-        auto* info = qobject_cast<QPlainTextEdit*>(Manager()->RoleDataFrame()->GetField("ROLEINFO")->GetWinControl());
+        auto* info = qobject_cast<QPlainTextEdit*>(
+            Manager()->RoleDataFrame()->GetField("ROLEINFO")->GetWinControl());
         ASSERT_NE(info, nullptr);
         info->setFocus();
-        QTest::keyClicks(info, lang == QLatin1String("EN") ? "The band and the DJ" : "Die Band und der DJ");
+        QTest::keyClicks(info, lang == QLatin1String("EN") ? "The band and the DJ"
+                                                           : "Die Band und der DJ");
         EXPECT_TRUE(Manager()->RoleDataFrame()->IsModified());
         QCoreApplication::processEvents();
-        EXPECT_TRUE(Manager()->grab().save(QStringLiteral("%1/role_manager_%2.png").arg(test::ArtifactDir(), lang)));
+        EXPECT_TRUE(Manager()->grab().save(
+            QStringLiteral("%1/role_manager_%2.png").arg(test::ArtifactDir(), lang)));
         // The tree's context menu, as a right click opens it.
-        const QPoint musicians = Centre(Node(Role(60)->GetDisplayName() + "/" + Role(62)->GetDisplayName()));
+        const QPoint musicians =
+            Centre(Node(Role(60)->GetDisplayName() + "/" + Role(62)->GetDisplayName()));
         QTest::mouseClick(View()->viewport(), Qt::RightButton, {}, musicians);
-        QContextMenuEvent context(QContextMenuEvent::Mouse, musicians, View()->viewport()->mapToGlobal(musicians));
+        QContextMenuEvent context(QContextMenuEvent::Mouse, musicians,
+                                  View()->viewport()->mapToGlobal(musicians));
         QApplication::sendEvent(View()->viewport(), &context);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Tree()->PopupMenu1()));
         EXPECT_TRUE(Tree()->FindAction("COPY_ROLE")->isEnabled());
         EXPECT_FALSE(Tree()->FindAction("PASTE_ROLE")->isEnabled());
-        EXPECT_TRUE(Tree()->PopupMenu1()->grab().save(QStringLiteral("%1/role_manager_menu_%2.png").arg(test::ArtifactDir(), lang)));
+        EXPECT_TRUE(Tree()->PopupMenu1()->grab().save(
+            QStringLiteral("%1/role_manager_menu_%2.png").arg(test::ArtifactDir(), lang)));
         Tree()->PopupMenu1()->hide();
         Manager()->RoleDataFrame()->SetModified(false);
         Manager()->SetRole(nullptr, false);
