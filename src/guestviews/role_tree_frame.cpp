@@ -144,9 +144,12 @@ TFrameRoleTree::~TFrameRoleTree() {
 QAction* TFrameRoleTree::AddFrameAction(const char* name, std::function<void()> execute) {
     auto* action = new QAction(QString::fromLatin1(name), this);
     action->setObjectName(QString::fromLatin1(name));
-    connect(action, &QAction::triggered, this, [this, execute = std::move(execute)] {
-        // The roles belong to the event: a busy event keeps them as they are.
-        if (RefuseWhileEventBusy()) return;
+    const bool reads = qstrcmp(name, "SAVE_ROLES") == 0 || qstrcmp(name, "COPY_ROLE") == 0 ||
+                       qstrcmp(name, "EDIT_ROLE") == 0;
+    connect(action, &QAction::triggered, this, [this, reads, execute = std::move(execute)] {
+        // The roles belong to the event: a busy event keeps them as they are (saving,
+        // copying and opening a role change nothing).
+        if (!reads && RefuseWhileEventBusy()) return;
         execute();
         UpdateActions();
     });

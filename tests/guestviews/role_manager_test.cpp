@@ -245,6 +245,22 @@ TEST_F(RoleManager, CopyAndPasteLinkCutAndPasteMove) {
     EXPECT_FALSE(Tree()->FindAction("PASTE_ROLE")->isEnabled());
 }
 
+TEST_F(RoleManager, ABusyEventKeepsItsRoles) {
+    // The automatic seating reads the roles while it works.
+    Click("Children");
+    std::unique_ptr<TRoleDragObject> drag = Tree()->CreateDragObject();
+    ASSERT_NE(drag, nullptr);
+    Event()->SetBusy(true);
+    Tree()->UpdateActions();
+    for (const char* name : {"ADD_ROLE", "REMOVE_ROLE", "CUT_ROLE", "RESET_ROLES", "LOAD_ROLES"})
+        EXPECT_FALSE(Tree()->FindAction(name)->isEnabled()) << name;
+    EXPECT_TRUE(Tree()->FindAction("SAVE_ROLES")->isEnabled());
+    EXPECT_TRUE(Tree()->FindAction("COPY_ROLE")->isEnabled());
+    EXPECT_FALSE(DropAt(drag.get(), Centre(Node("Family")), Qt::NoModifier));
+    EXPECT_EQ(Node("Family/Children"), nullptr);
+    Event()->SetBusy(false);
+}
+
 TEST_F(RoleManager, EditingKeepsAUsedNameAndAsksBeforeAnotherRoleShows) {
     Click("Friends");
     EXPECT_EQ(Manager()->Role(), Role(30));
