@@ -128,6 +128,7 @@ void TQVMainForm::CreateActions() {
     CreateSettingsActions();
     CreateGuestFormActions();
     CreateQuickEntryActions();
+    CreateCardDesignerActions();
     CreatePictureWindowActions();
     CreateGuestCommandActions();
     CreateWindowActions();
