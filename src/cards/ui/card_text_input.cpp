@@ -1,0 +1,130 @@
+#include "cards/ui/card_text_input.h"
+
+#include "cards/card_objects.h"
+#include "controls/color_pick_combo.h"
+#include "controls/small_controls.h"
+#include "foundation/localization.h"
+#include "foundation/paths.h"
+#include "shell/window_shell.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPointer>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace qv {
+
+TFormCardTextInput::TFormCardTextInput(QWidget* parent)
+    : TTextFormatForm(QStringLiteral("TFormCardTextInput"), QStringLiteral("EDIT_TEXT"), 640, 256, parent) {
+    setMinimumSize(418, 185);
+    auto* fieldBar = new TQVToolbar(this);
+    fieldBar->setObjectName(QStringLiteral("QVToolbar1"));
+    FAddFieldAction = new QAction(this);
+    FAddFieldAction->setObjectName(QStringLiteral("ADD_TEXTFIELD"));
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    FAddFieldAction->setMenu(PopupMenu1);
+    AddFieldButton = new QToolButton(this);
+    AddFieldButton->setObjectName(QStringLiteral("AddFieldButton"));
+    AddFieldButton->setDefaultAction(FAddFieldAction);
+    AddFieldButton->setPopupMode(QToolButton::InstantPopup);
+    AddFieldButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    AddFieldButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    fieldBar->addWidget(AddFieldButton);
+    MainLayout()->insertWidget(1, fieldBar);
+    connect(PopupMenu1, &QMenu::triggered, this, [this](QAction* a) { InsertField(a->data().toInt()); });
+    UpdateFormUIL();
+}
+
+TFormCardTextInput::~TFormCardTextInput() = default;
+
+TFormCardTextInput& TFormCardTextInput::Instance() {
+    static QPointer<TFormCardTextInput> form;
+    if (!form) form = new TFormCardTextInput(WindowShell() ? WindowShell()->DialogParent() : nullptr);
+    return *form;
+}
+
+void TFormCardTextInput::UpdateFormUIL() {
+    TTextFormatForm::UpdateFormUIL();
+    FAddFieldAction->setText(LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("ADD_TEXTFIELD"),
+                                            "Insert field") +
+                             QStringLiteral(" \u25BE"));
+    FAddFieldAction->setToolTip(
+        LocalizeString(QStringLiteral("ACTION_HINTS"), QStringLiteral("ADD_TEXTFIELD"), FAddFieldAction->text()));
+    const QString file = LocalizeString(QStringLiteral("ACTION_IMAGES"), QStringLiteral("ADD_TEXTFIELD"), QString());
+    if (!file.isEmpty()) FAddFieldAction->setIcon(QIcon(GetImagePath(file, QStringLiteral("actions"))));
+    // The field names follow the language.
+    LoadCardFieldChoices();
+    BuildFieldMenu();
+}
+
+void TFormCardTextInput::BuildFieldMenu() {
+    FFieldNames = CardFieldIdentifiers();
+    PopupMenu1->clear();
+    for (qsizetype i = 0; i < FFieldNames.size(); ++i) {
+        const QString& id = FFieldNames.at(i);
+        QAction* item = PopupMenu1->addAction(LocalizeString(QStringLiteral("DATA_TEXT"), id, id));
+        item->setData(int(i));
+    }
+}
+
+void TFormCardTextInput::InsertField(int index) {
+    if (index < 0 || index >= FFieldNames.size()) return;
+    const QString& id = FFieldNames.at(index);
+    RichEdit1->textCursor().insertText(u'[' + LocalizeString(QStringLiteral("DATA_TEXT"), id, id) + u']');
+}
+
+int TFormCardTextInput::EFontStyle() const {
+    return int(FFontStyle.ToBits()) & (cfsBold | cfsItalic | cfsUnderline);
+}
+
+void TFormCardTextInput::SetETextObj(TQV_CardTextObject* obj) {
+    FTextObj = obj;
+    if (!obj) {
+        FText = QStringLiteral("Text");
+        return;
+    }
+    FFontName = obj->EFontName();
+    FFontSize = obj->EFontSize();
+    TFontStyles style;
+    if (obj->EFontStyle() & cfsBold) style.Include(fsBold);
+    if (obj->EFontStyle() & cfsItalic) style.Include(fsItalic);
+    if (obj->EFontStyle() & cfsUnderline) style.Include(fsUnderline);
+    FFontStyle = style;
+    FFontColor = obj->EFontColor();
+    FAlignment = TAlignment(int(obj->EAlignment()));
+    obj->UpdateDispText();
+    FText = obj->EDispText();
+    ColorPickCombo1->SetActiveGPColor(FFontColor);
+}
+
+int TFormCardTextInput::ShowModal() {
+    return exec() == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
+}
+
+QString TFormCardTextInput::ShownText() const {
+    return FText;
+}
+
+void TFormCardTextInput::showEvent(QShowEvent* event) {
+    // A new text takes the colour the picker shows (the last one chosen).
+    FFontColor = ColorPickCombo1->GetActiveGPColor();
+    TTextFormatForm::showEvent(event);
+}
+
+void TFormCardTextInput::AcceptEdit() {
+    FText = EditedText();
+    if (!FTextObj) return;
+    FTextObj->SetEText(FText);
+    FTextObj->SetEFontName(FFontName);
+    FTextObj->SetEFontSize(FFontSize);
+    FTextObj->SetEFontStyle(quint8(EFontStyle()));
+    FTextObj->SetEFontColor(FFontColor);
+    FTextObj->SetEAlignment(TQVCardAlignment(EAlignment()));
+    FTextObj->UpdateObject();
+}
+
+} // namespace qv
