@@ -75,9 +75,9 @@ bool HasNonFiniteLength(const QStringList& attrs) {
         if (value.contains(QLatin1String("nan"), Qt::CaseInsensitive) ||
             value.contains(QLatin1String("inf"), Qt::CaseInsensitive))
             return true;
-        bool ok = false;
-        const double v = value.chopped(std::min<qsizetype>(2, value.size())).toDouble(&ok);
-        if (ok && !std::isfinite(v)) return true;
+        // A number too large for a double reads as infinite (and not ok); other text reads 0.
+        const double v = value.chopped(std::min<qsizetype>(2, value.size())).toDouble();
+        if (!std::isfinite(v)) return true;
     }
     return false;
 }

@@ -2,6 +2,7 @@
 
 #include "cards/card_config.h"
 #include "cards/card_xml.h"
+#include "cards/ui/card_text_input.h"
 #include "controls/picture_dialog.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/paths.h"
@@ -55,6 +56,19 @@ TQV_CardViewControl::TQV_CardViewControl(QWidget* parent) : QWidget(parent) {
     setAcceptDrops(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
+    NewTextDialog = [](TCardNewText& text) {
+        TFormCardTextInput& dialog = TFormCardTextInput::Instance();
+        dialog.SetETextObj(nullptr);
+        if (dialog.ShowModal() != QDialog::Accepted) return false;
+        text.Text = dialog.EText();
+        text.FontName = dialog.EFontName();
+        text.FontSize = qint32(std::lround(dialog.EFontSize()));
+        text.FontStyle = quint8(dialog.EFontStyle() & (cfsBold | cfsItalic | cfsUnderline));
+        text.FontColor = dialog.EFontColor();
+        const int a = dialog.EAlignment();
+        text.Alignment = a == 1 ? caRight : a == 2 ? caCenter : caLeft;
+        return true;
+    };
     ImageDialog = [this](QString& path, const QString& folder) { return SelectImagePath(path, folder, this); };
     PrintDialog = [this](QPrinter& printer) {
         QPrintDialog dialog(&printer, this);
