@@ -1134,4 +1134,8 @@ TFormCardDesigner* CardDesignerWindow(bool create) {
     return window.data();
 }
 
+void FreeCardDesigner() {
+    delete DesignerRef().data();
+}
+
 } // namespace qv

@@ -207,5 +207,7 @@ private:
 
 // The program's designer; made (hidden) when create is true and there is none yet.
 TFormCardDesigner* CardDesignerWindow(bool create);
+// Frees the program's designer (at the end of a run and in tests).
+void FreeCardDesigner();
 
 } // namespace qv
