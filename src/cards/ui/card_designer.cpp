@@ -8,6 +8,9 @@
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
+#include "controls/menus.h"
+#include "foundation/errors.h"
+#include "foundation/paths.h"
 #include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/comma_text.h"
@@ -318,7 +321,18 @@ void TFormCardDesigner::BuildToolBars() {
 }
 
 void TFormCardDesigner::FillToolBars() {
+    if (!FMenus) {
+        try {
+            FMenus = std::make_unique<TQV_MenuList>(GetConfigFilePath(QStringLiteral("menus.xml")));
+        } catch (const EQVError&) {
+            FMenus = std::make_unique<TQV_MenuList>();
+        }
+    }
     IQVWindowShell* shell = WindowShell();
+    const TQVActionFinder find = [this, shell](const QString& name) {
+        QAction* a = FindAction(name);
+        return a || !shell ? a : shell->FindAction(name);
+    };
     const QList<std::pair<QToolBar*, const char*>> bars = {
         {CardDesignerToolbar, "CARD_DESIGNERTOOLBAR"},
         {CardDesignerToolbarTop, "CARD_DESIGNERTOOLBAR_TOP"},
@@ -327,10 +341,14 @@ void TFormCardDesigner::FillToolBars() {
         {FormatToolbar, "CARD_DESIGNERTOOLBAR_FORMAT"}};
     for (const auto& [bar, id] : bars) {
         bar->clear();
-        if (shell) shell->ConfigureToolbarFromDefinition(bar, QLatin1String(id), &FActions);
+        if (TQV_MenuItem* root = FMenus->GetItemById(QLatin1String(id))) {
+            SetToolbarImageSize(bar, root->Size());
+            root->ConfigureToolbar(&FActions, bar, find);
+        }
     }
     DesignMode_PopupMenu->clear();
-    if (shell) shell->ConfigurePopupMenuFromDefinition(DesignMode_PopupMenu, QStringLiteral("CARD_DESIGNERCONTEXTMENU"), &FActions);
+    if (TQV_MenuItem* root = FMenus->GetItemById(QStringLiteral("CARD_DESIGNERCONTEXTMENU")))
+        root->ConfigurePopupMenu(&FActions, DesignMode_PopupMenu, find);
     for (QLabel* label : std::as_const(FLabels))
         if (QAction* a = FindAction(label->objectName())) label->setText(a->text().remove(u'&'));
 }
@@ -342,9 +360,11 @@ QAction* TFormCardDesigner::AddAction(const QString& name, std::function<void()>
     auto* action = new QAction(name, this);
     action->setObjectName(name);
     if (execute) {
-        connect(action, &QAction::triggered, this, [this, execute = std::move(execute)] {
+        // The name check reports through its own enabled state: no update pass may follow it.
+        const bool refresh = name != QLatin1String("NEWCARDNAME_VALIDATE");
+        connect(action, &QAction::triggered, this, [this, refresh, execute = std::move(execute)] {
             execute();
-            UpdateActions();
+            if (refresh) UpdateActions();
         });
         MarkActionCommand(action);
     }
@@ -400,7 +420,8 @@ void TFormCardDesigner::CreateActions() {
         QStringLiteral("GROUP_OBJECTS"),
         [this] {
             if (FQVView->SelectionCount() < 2) return;
-            TQV_CardObjectGroup* group = FQVView->Group(FQVView->SelectedObjects());
+            const QList<TQV_CardObject*> selected = FQVView->SelectedObjects();
+            TQV_CardObjectGroup* group = FQVView->Group(selected);
             FQVView->ClearSelection();
             if (group) FQVView->SelectObject(group, true);
             SetEModified(true);
@@ -489,8 +510,10 @@ void TFormCardDesigner::CreateActions() {
             TQV_CardTextObject* text = OneText();
             // Every installed family can be drawn bold, italic and underlined (Qt makes the
             // face up when the family lacks it); a family that is not installed offers none.
-            const QString family = FontNameCombo->currentText();
-            const bool offered = bit == cfsUnderline || QFontDatabase::hasFamily(family);
+            const QString family = FontNameCombo->currentIndex() >= 0 ? FontNameCombo->currentText()
+                                   : text                             ? text->EFontName()
+                                                                      : QString();
+            const bool offered = bit == cfsUnderline || family.isEmpty() || QFontDatabase::hasFamily(family);
             a->setEnabled(text && offered);
             a->setChecked(a->isEnabled() && (text->EFontStyle() & bit) != 0);
         });
@@ -517,9 +540,10 @@ void TFormCardDesigner::CreateActions() {
         a->setEnabled(!form || !form->WorkingCopy()->GetField(QStringLiteral("QUERYRESULT1")).trimmed().isEmpty());
     });
     AddAction(QStringLiteral("CARDFORMAT_EDIT"), [this] { CardFormatEditExecute(); });
+    AddAction(QStringLiteral("STATUSBARUPDATE"), {}, [this](QAction*) { UpdateStatusBar(); });
 
     IQVWindowShell* shell = WindowShell();
-    LocalizeActionList(FActions, shell ? &shell->ActionImages() : nullptr);
+    LocalizeActionList(FActions, shell ? &shell->ActionImages() : &FOwnImages);
     // The window's own shortcuts work while it is active.
     addActions(FActions);
     if (shell)
@@ -540,7 +564,7 @@ void TFormCardDesigner::UpdateActions() {
 void TFormCardDesigner::UpdateFormUIL() {
     setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, QStringLiteral("Card Designer")));
     IQVWindowShell* shell = WindowShell();
-    LocalizeActionList(FActions, shell ? &shell->ActionImages() : nullptr);
+    LocalizeActionList(FActions, shell ? &shell->ActionImages() : &FOwnImages);
     FillToolBars();
     UpdateStatusBar();
     FQVView->update();
@@ -656,8 +680,9 @@ void TFormCardDesigner::RulerMouse(bool horizontal, QEvent::Type type, const QPo
     QWidget* ruler = horizontal ? FHorzRuler : FVertRuler;
     bool& tracking = horizontal ? FTrackingHorzHelpLine : FTrackingVertHelpLine;
     const auto cardPos = [&]() -> float {
-        const QPoint p = FQVView->mapFrom(ruler, rulerPos);
-        if (!FQVView->rect().contains(p) || !ScrollBox1->viewport()->rect().contains(ScrollBox1->viewport()->mapFrom(ruler, rulerPos)))
+        const QPoint global = ruler->mapToGlobal(rulerPos);
+        const QPoint p = FQVView->mapFromGlobal(global);
+        if (!FQVView->rect().contains(p) || !ScrollBox1->viewport()->rect().contains(ScrollBox1->viewport()->mapFromGlobal(global)))
             return -1;
         const QPointF mm = FQVView->GetPoint(p);
         return float(horizontal ? mm.y() : mm.x());

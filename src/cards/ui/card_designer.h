@@ -9,6 +9,7 @@
 // is made on first use and closing only hides it.
 
 #include "cards/ui/card_view_control.h"
+#include "controls/action_localization.h"
 #include "foundation/qv_units.h"
 
 #include <QEvent>
@@ -32,6 +33,7 @@ class QToolButton;
 namespace qv {
 
 class TColorPickCombo;
+class TQV_MenuList;
 class TQV_CardFormat;
 class TQV_CardLayout;
 class TQV_CardTextObject;
@@ -179,6 +181,9 @@ private:
     bool FUpdatingLists = false;
 
     QList<QAction*> FActions;
+    // The action pictures when there is no shell to lend its own.
+    TQVActionImages FOwnImages;
+    std::unique_ptr<TQV_MenuList> FMenus;
     std::vector<std::pair<QPointer<QAction>, std::function<void(QAction*)>>> FUpdaters;
     QList<std::pair<QString, qint32>> FZoomEntries;
 
