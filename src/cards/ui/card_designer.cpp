@@ -567,6 +567,12 @@ void TFormCardDesigner::UpdateFormUIL() {
     LocalizeActionList(FActions, shell ? &shell->ActionImages() : &FOwnImages);
     FillToolBars();
     UpdateStatusBar();
+    // Field placeholders show their names in the new language.
+    const std::function<void(TQV_CardObject*)> retranslate = [&](TQV_CardObject* obj) {
+        if (obj->EType() == qvCardText || obj->EType() == qvCardTextField) static_cast<TQV_CardTextObject*>(obj)->UpdateDispText();
+        for (TQV_CardObject* child : obj->Children()) retranslate(child);
+    };
+    retranslate(FEditCardLayout->CardCanvas());
     FQVView->update();
 }
 

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace qv {
@@ -436,19 +438,25 @@ TEST_F(CardDesigner, AnEmptyNameKeepsOKOff) {
 TEST_F(CardDesigner, ReviewPictures) {
     for (const char* lang : {"EN", "DE"}) {
         SetLanguage(QLatin1String(lang));
+        LoadCardFieldChoices();
         Designer->UpdateFormUIL();
         Designer->SetZoomFactor(200);
         if (!View()->ShowGrid()) Action("SHOW_GRID")->trigger();
         ASSERT_TRUE(View()->ShowGrid());
         Designer->EditCardLayout()->HelpLines().AddHelpLine(hlVert, 42.5f);
-        TQV_CardTextObject* text = AddSelectedText(60, 5);
-        text->SetEText(QStringLiteral("Tisch [TABLEID]"));
+        TQV_CardTextObject* text = TQV_CardTextObject::CreateText(60, 5, QStringLiteral("Table 12"), QStringLiteral("DejaVu Sans"), 14,
+                                                                  cfsBold, 0xFF1F2A44u, caCenter);
+        Designer->EditCardLayout()->CardCanvas()->AddChild(text);
+        View()->SelectObject(text, true);
         text->SetAngle(90);
-        text->UpdateObject();
         // Turned, it stands upright at the card's right edge.
         text->MoveAbsolute(float(76 - text->Width() / 2), float(27 - text->Height() / 2));
         Designer->UpdateActions();
         View()->update();
+        for (const char* bar : {"CardDesignerToolbar", "DesignToolbar", "FormatToolbar", "CardDesignerToolbarTop", "CardDesignerToolbarTop2"})
+            EXPECT_FALSE(Designer->findChild<QToolBar*>(QLatin1String(bar))->actions().isEmpty()) << bar;
+        EXPECT_FALSE(Designer->ContextMenu()->actions().isEmpty());
+        QApplication::processEvents(); // the tool bars lay their new buttons out
         test::SaveReviewPicture(*Designer, QStringLiteral("card_designer_%1").arg(QLatin1String(lang)));
         View()->SelectObject(nullptr, true);
         delete text;
