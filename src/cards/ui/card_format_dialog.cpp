@@ -1,6 +1,7 @@
 #include "cards/ui/card_format_dialog.h"
 
 #include "cards/card_config.h"
+#include "cards/card_persist.h"
 #include "cards/card_store.h"
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
@@ -20,17 +21,6 @@ namespace {
 
 const QString kCardFormatFormId = QStringLiteral("CARDFORMAT");
 const QString kCardFormatNameField = QStringLiteral("CARD_FORMAT_NAME");
-
-// Until the card store writes single formats: the whole user card file.
-bool StoreCardFormat(TQV_CardFormat*, bool, QString* error) {
-    *error = SaveCardConfig();
-    return error->isEmpty();
-}
-bool RemoveCardFormat(const QString& name, QString* error) {
-    if (TQV_CardFormat* f = ProgramCards().Formats().FindItemByName(name)) ProgramCards().Formats().Free(f);
-    *error = SaveCardConfig();
-    return error->isEmpty();
-}
 
 } // namespace
 

@@ -145,8 +145,12 @@ TReportForm1::TReportForm1(QWidget* parent)
         const QString error = WriteExportFile(file, text);
         if (!error.isEmpty()) ShowErrorFmt(QStringLiteral("EXPORT_WRITE_FAILED"), {file, error});
     });
-    // The card designer comes with the card layouts; until then the action stays off.
-    makeAction("EDIT_CARDLAYOUT", [] {})->setEnabled(false);
+    // The designer opens on the chosen layout and stays usable while this dialog is open.
+    makeAction("EDIT_CARDLAYOUT", [this] {
+        const TGenericDataSet* data = fdynform->LocalFormData();
+        const QString name = data ? data->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")) : QString();
+        if (!name.isEmpty() && WindowShell()) WindowShell()->ShowCardDesigner(name);
+    });
     fdynform = new TdynamicFrame(this);
     fdynform->setObjectName(QStringLiteral("ReportConfigFrame"));
     fdynform->SetCustomActions(FActions);
