@@ -205,6 +205,21 @@ TEST(CardFormatDialog, OnlyTheUsersFormatsCanBeRemoved) {
     QString chosen;
     TCardForm1::EditCardFormat(nullptr, kPlaceCards, &chosen);
     EXPECT_FALSE(f.UserCardFile().contains(QStringLiteral("name=\"Mine\"")));
+
+    // Without a default format the removed values stay on show and can still be edited.
+    formats.FindItemByName(kPlaceCards)->SetDefault(false);
+    AddUserFormat(QStringLiteral("Mine"), *formats.FindItemByName(kTentCards));
+    ProgramCards().UpdateAvailableCardFormats(f.Services.Local);
+    f.Prompts.Answers = {mrYes};
+    OnModal<TCardForm1>([](TCardForm1& d) {
+        Press(d, "CARDFORMAT_REMOVE");
+        EXPECT_EQ(ProgramCards().Formats().FindItemByName(QStringLiteral("Mine")), nullptr);
+        EXPECT_EQ(Working(d, "CARD_WIDTH"), QStringLiteral("190mm"));
+        Type(d, "CARD_WIDTH", QStringLiteral("150mm"));
+        EXPECT_EQ(Working(d, "CARD_WIDTH"), QStringLiteral("150mm"));
+        Press(d, "CLOSE_CANCEL");
+    });
+    EXPECT_EQ(TCardForm1::EditCardFormat(nullptr, QStringLiteral("Mine"), &chosen), QDialog::Rejected);
 }
 
 TEST(CardFormatDialog, ANewNameMustBeFreeAndNotBlank) {
