@@ -64,9 +64,7 @@ void TTicketConfigForm1::BuildForm() {
     fdynform->BuildForm();
     fdynform->FitSize();
     fdynform->move(0, 0);
-    for (TFormField* field : fdynform->AllFields())
-        if (QWidget* control = field->GetWinControl(); control && control->objectName().isEmpty())
-            control->setObjectName(field->Id());
+    fdynform->NameControlsAfterFields();
     setFixedSize(fdynform->size());
     setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
 }
@@ -105,19 +103,9 @@ void TTicketConfigForm1::PaintCardLayoutPreview(QWidget* area, QPainter& canvas,
     const QString name = data ? data->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")) : QString();
     const TQV_CardLayout* layout = name.isEmpty() ? nullptr : ProgramCards().Layouts().FindItemByName(name);
     if (!layout) return;
-    const double w = layout->CardWidth();
-    const double h = layout->CardHeight();
-    const TCardPreviewPlacement place =
-        CardPreviewPlacement(rect.right(), rect.bottom(), area->logicalDpiX(), area->logicalDpiY(), w, h);
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.setRenderHint(QPainter::TextAntialiasing);
-    canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-    canvas.scale(area->logicalDpiX() / 25.4, area->logicalDpiY() / 25.4);
-    canvas.translate(place.CardRect.topLeft());
-    canvas.scale(place.Scale, place.Scale);
-    if (const TQV_CardCanvas* card = layout->CardCanvas()) card->DrawGPObject(canvas, 0, 0, false);
-    canvas.restore();
+    DrawCardPreview(area, canvas, rect, layout->CardWidth(), layout->CardHeight(), [layout](QPainter& painter) {
+        if (const TQV_CardCanvas* card = layout->CardCanvas()) card->DrawGPObject(painter, 0, 0, false);
+    });
 }
 
 int ShowTicketConfigDialog(TQV_Report* report) {
