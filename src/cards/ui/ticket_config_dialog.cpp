@@ -38,9 +38,6 @@ TTicketConfigForm1::TTicketConfigForm1(QWidget* parent)
     fdynform = new TdynamicFrame(this);
     fdynform->setObjectName(QStringLiteral("TicketConfigFrame"));
     fdynform->SetCustomActions(FActions);
-    fdynform->SetOnApplyData([this](TdynamicFrame*) {
-        // The settings live in the report's data set; nothing else follows from them here.
-    });
     fdynform->SetOnGetRenderProc([this](const QString& id, TRenderAreaPaintEvent& proc) {
         if (id.compare(QLatin1String("CARD_LAYOUT_PREVIEW"), Qt::CaseInsensitive) == 0)
             proc = [this](QWidget* area, QPainter& canvas, const QRect& rect) { PaintCardLayoutPreview(area, canvas, rect); };
