@@ -67,6 +67,21 @@ void Attr(QString& out, const char* name, const QString& value) {
     out += QLatin1String(name) + QLatin1String("=\"") + CardXmlEscape(value) + QLatin1String("\" ");
 }
 
+// Whether "left", "top", "width" or "height" holds a number that is not finite ("nanmm",
+// "infmm", "1e999mm").
+bool HasNonFiniteLength(const QStringList& attrs) {
+    for (const char* name : {"left", "top", "width", "height"}) {
+        const QString value = CardAttr(attrs, name).trimmed();
+        if (value.contains(QLatin1String("nan"), Qt::CaseInsensitive) ||
+            value.contains(QLatin1String("inf"), Qt::CaseInsensitive))
+            return true;
+        // A number too large for a double reads as infinite (and not ok); other text reads 0.
+        const double v = value.chopped(std::min<qsizetype>(2, value.size())).toDouble();
+        if (!std::isfinite(v)) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // The card parser: events of the XML reader turned into formats, layouts and card objects.
@@ -82,6 +97,9 @@ public:
     QString FCurrentDataSetKey;
     TQV_CardLayout* FCurrentCardLayout = nullptr;
     TQV_CardFormat* FCurrentCardFormat = nullptr;
+
+    // Refuse objects whose position or size is not a finite number (clipboard data).
+    bool FRefuseNonFinite = false;
 
     void Run(const QString& text);
 
@@ -175,6 +193,8 @@ void TCardParser::StartElement(QStringView name, const QXmlStreamAttributes& xml
                         Same(name, "barcode");
     // Objects outside a card have no place to go.
     if (object && FCurrentObject == nullptr) return;
+    if (object && FRefuseNonFinite && HasNonFiniteLength(attrs))
+        throw ECardConfigError(FSource, 0, 0, QStringLiteral("a position or size is not a number"));
     if (Same(name, "card-objgroup")) {
         FCurrentDataSet = nullptr;
         EnterObject(TQV_CardObjectGroup::CreateFromXML(FCurrentObject, attrs));
@@ -216,10 +236,11 @@ void TCardParser::EndElement(QStringView name) {
     }
 }
 
-void ParseCardObjects(TQV_CardObject* canvas, const QString& xmltext) {
+void ParseCardObjects(TQV_CardObject* canvas, const QString& xmltext, bool refuseNonFinite) {
     // Read into a stand-in first, so that a failure leaves the canvas as it was.
     TQV_CardCanvas holder(nullptr, canvas->ERect());
     TCardParser parser(nullptr, nullptr, false, QStringLiteral("card objects"));
+    parser.FRefuseNonFinite = refuseNonFinite;
     parser.FCurrentObject = &holder;
     // Copied objects follow each other without a common element: they get one here.
     QString text = xmltext;

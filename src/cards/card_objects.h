@@ -362,7 +362,9 @@ QString TranslateFieldPlaceholders(const QString& text, const QStringList& list)
 QString CardXmlEscape(QStringView text);
 
 // Parses card-object XML (as the clipboard holds it) into canvas; objects inside a group
-// element land in that group. Raises ECardConfigError on malformed or hostile text.
-void ParseCardObjects(TQV_CardObject* canvas, const QString& xmltext);
+// element land in that group. Raises ECardConfigError on malformed or hostile text (and, with
+// refuseNonFinite, on a position or size that is not a finite number); the canvas then keeps
+// what it had.
+void ParseCardObjects(TQV_CardObject* canvas, const QString& xmltext, bool refuseNonFinite = false);
 
 } // namespace qv

@@ -68,16 +68,18 @@ QString TQV_CardLayout::GetCardTemplate(bool bDrawCardFrame) const {
 }
 
 void TQV_CardTextObject::WriteCardTemplate(QString& out, const TGPPointF& offset) const {
-    const qint64 a = RoundAngle(FRotationAngle);
-    float left = offset.X + FRect.X, top = offset.Y + FRect.Y;
-    // Turned upside down, the area hangs from the object's bottom-right corner.
-    if (a % 360 == 180) {
-        left += FRect.Width;
-        top += FRect.Height;
-    }
+    // The card turns clockwise about the text's centre, the layout engine counter-clockwise
+    // about the area's anchor: the anchor is where the turn puts the text's top-left corner.
+    const qint64 a = ((RoundAngle(FRotationAngle) % 360) + 360) % 360;
+    QTransform turn;
+    turn.translate(FRect.Width / 2.0, FRect.Height / 2.0);
+    turn.rotate(double(a));
+    turn.translate(-FRect.Width / 2.0, -FRect.Height / 2.0);
+    const QPointF anchor = turn.map(QPointF(0, 0));
+    const double left = offset.X + FRect.X + anchor.x(), top = offset.Y + FRect.Y + anchor.y();
     out += QLatin1String("<AREA ") + Quoted("left", FormatMM(left)) + u' ' + Quoted("top", FormatMM(top)) +
            QLatin1String(" width = \"") + FormatMM(FRect.Width) + QLatin1String("\" ") +
-           Quoted("orientation", QString::number(a)) + u' ' + Quoted("height", FormatMM(FRect.Height));
+           Quoted("orientation", QString::number((360 - a) % 360)) + u' ' + Quoted("height", FormatMM(FRect.Height));
     if (Falignment == caRight) out += u' ' + Quoted("align", QStringLiteral("right"));
     if (Falignment == caCenter) out += u' ' + Quoted("align", QStringLiteral("center"));
     // Our layout engine turns areas about their centre unless told to turn about the anchor,

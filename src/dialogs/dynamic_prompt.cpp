@@ -77,8 +77,11 @@ TDynamicPromptForm::TDynamicPromptForm(const QString& formid, const QStringList&
         edit->setObjectName(field);
         edit->setMinimumWidth(fontMetrics().averageCharWidth() * 40);
         edit->setText(FWorkingCopy->GetField(field));
-        connect(edit, &QLineEdit::textEdited, this,
-                [this, field](const QString& text) { FWorkingCopy->SetField(field, text); });
+        connect(edit, &QLineEdit::textEdited, this, [this, field](const QString& text) {
+            FWorkingCopy->SetField(field, text);
+            // The validate action's update decides anew whether OK may be pressed.
+            if (FvalidateAction && WindowShell()) WindowShell()->ScheduleActionUpdate();
+        });
         const QString label =
             LocalizeString(QStringLiteral("FORM_LABELS"), formid + u'.' + field, QString());
         if (label.isEmpty())
@@ -97,7 +100,13 @@ TDynamicPromptForm::TDynamicPromptForm(const QString& formid, const QStringList&
         connect(button, &QPushButton::clicked, action, &QAction::trigger);
         connect(action, &QAction::changed, button,
                 [button, action] { button->setEnabled(action->isEnabled()); });
-        if (action == FOkAction) button->setDefault(true);
+        if (action == FOkAction) {
+            button->setDefault(true);
+            // OK is offered only while the validate action is enabled.
+            if (validate)
+                connect(validate, &QAction::changed, button,
+                        [button, validate, this] { button->setEnabled(validate->isEnabled() && FOkAction->isEnabled()); });
+        }
         row->addWidget(button);
     }
     layout->addLayout(row);

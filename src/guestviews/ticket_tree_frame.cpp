@@ -9,6 +9,7 @@
 #include "eventdata/guest_relation.h"
 #include "eventdata/ticketing.h"
 #include "foundation/gp_image_list.h"
+#include "foundation/logger.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
 #include "foundation/text_helpers.h"
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QToolBar>
 #include <QTreeView>
 
 namespace qv {

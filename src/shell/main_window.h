@@ -293,6 +293,7 @@ public:
     bool IsDockedAsPage(const QWidget* form) const override;
     void SetPageCaption(QWidget* form, const QString& text) override;
     QWidget* DialogParent() override;
+    void ShowCardDesigner(const QString& layoutName) override;
 
     // The guest and seat filters of "filters.xml", read on first use; null when the file
     // cannot be read (logged).
@@ -605,6 +606,7 @@ private:
     void CreateGuestFormActions();
     // View > Quick Entry and Window > Quick Entry (main_window_quickentry.cpp).
     void CreateQuickEntryActions();
+    void CreateCardDesignerActions();
     // The role pictures window and the user manager; their texts after a language change.
     void CreatePictureWindowActions();
     void ApplyPictureWindowsLanguage();

@@ -2,6 +2,7 @@
 // of its tool windows (served by its dock manager).
 
 #include "shell/main_window.h"
+#include "cards/ui/card_designer.h"
 
 #include "cards/card_objects.h"
 #include "controls/action_command.h"
@@ -128,6 +129,7 @@ void TQVMainForm::CreateActions() {
     CreateSettingsActions();
     CreateGuestFormActions();
     CreateQuickEntryActions();
+    CreateCardDesignerActions();
     CreatePictureWindowActions();
     CreateGuestCommandActions();
     CreateWindowActions();
@@ -205,6 +207,7 @@ void TQVMainForm::ApplyLanguage() {
     if (FRoleConfig) FRoleConfig->UpdateRoleTranslations();
     if (FLogConsole) FLogConsole->UpdateFormUIL();
     if (FDBExplorer) FDBExplorer->UpdateFormUIL();
+    if (TFormCardDesigner* designer = CardDesignerWindow(false)) designer->UpdateFormUIL();
     LocalizeActionList(Actions(), FActionImages.get());
     BuildMainMenu();
     BuildLanguageMenu();

@@ -1,6 +1,7 @@
 // The main window's event file life: new, open, save and save as, the locks of the open event,
 // the recent files, dropped files, the start-up's auto-load and the automatic copies.
 
+#include "cards/card_persist.h"
 #include "shell/main_window.h"
 
 #include "cards/card_store.h"
@@ -179,6 +180,8 @@ bool TQVMainForm::LoadEventFile(const QString& filename, bool isTemplate) {
         FRoleConfig->UpdateRoleTranslations();
         FExtendedFormat = database;
         if (database) ScanEventDatabaseCards(*FLocalData, filename);
+        // The user's card changes follow into the event database while it is open.
+        if (!isTemplate) SetCardEventDatabase(database ? filename : QString());
         if (!isTemplate) {
             SetLoadedEventFileName(filename);
             // The previous file is left only now that the new one is open.
@@ -319,6 +322,7 @@ void TQVMainForm::SaveEventDatabase(const QString& filename) {
 bool TQVMainForm::WriteEventTo(const QString& filename) {
     if (!IsEventDatabaseFile(filename)) {
         FExtendedFormat = false;
+        SetCardEventDatabase(QString());
         return SaveEventData(filename);
     }
     try {
@@ -328,6 +332,7 @@ bool TQVMainForm::WriteEventTo(const QString& filename) {
         return false;
     }
     FExtendedFormat = true;
+    SetCardEventDatabase(filename);
     return true;
 }
 

@@ -114,6 +114,10 @@ public:
     // The main window: the parent of a dialog when no other window is active, and the source
     // of the dialogs' background colour.
     virtual QWidget* DialogParent() = 0;
+
+    // ---- Card designer ----
+    // Shows the card designer window on the layout of that name (empty: as it is).
+    virtual void ShowCardDesigner(const QString& layoutName) = 0;
 };
 
 // The registered shell; null without one.

@@ -222,6 +222,14 @@ TEST(CardTemplate, TextsImagesAndTheirEscapes) {
         {"<text-block left=\"5mm\" top=\"10mm\" width=\"40mm\" height=\"8mm\" angle=\"180\" font-family=\"Sans\" font-size=\"12\" font-color=\"#80FF0000\">x</text-block>",
          "<AREA left=\"45.00mm\" top=\"18.00mm\" width = \"40.00mm\" orientation=\"180\" height=\"8.00mm\" rotate-about=\"anchor\">\n"
          "<BLOCK font=\"Sans\" font-size=\"12pt\" font-color=\"#FF0000\" >x</BLOCK>\n</AREA>\n"},
+        // Turned a quarter clockwise on the card: the engine turns counter-clockwise, so the area
+        // says 270 and hangs from where the turn about the centre puts the top-left corner.
+        {"<text-block left=\"20mm\" top=\"25mm\" width=\"40mm\" height=\"8mm\" angle=\"90\" font-family=\"Sans\" font-size=\"12\">x</text-block>",
+         "<AREA left=\"44.00mm\" top=\"9.00mm\" width = \"40.00mm\" orientation=\"270\" height=\"8.00mm\" rotate-about=\"anchor\">\n"
+         "<BLOCK font=\"Sans\" font-size=\"12pt\" font-color=\"#000000\" >x</BLOCK>\n</AREA>\n"},
+        {"<text-block left=\"20mm\" top=\"25mm\" width=\"40mm\" height=\"8mm\" angle=\"270\" font-family=\"Sans\" font-size=\"12\">x</text-block>",
+         "<AREA left=\"36.00mm\" top=\"49.00mm\" width = \"40.00mm\" orientation=\"90\" height=\"8.00mm\" rotate-about=\"anchor\">\n"
+         "<BLOCK font=\"Sans\" font-size=\"12pt\" font-color=\"#000000\" >x</BLOCK>\n</AREA>\n"},
         // Two lines without a placeholder, a placeholder after the first line: line feeds are
         // always BR; the font name is escaped; styles open and close in order.
         {"<text-block left=\"1mm\" top=\"2mm\" width=\"40mm\" height=\"8mm\" font-family=\"A&amp;B&quot;\" font-weight=\"bold\" underlined=\"true\" align=\"right\">one<br/>two</text-block>",

@@ -18,9 +18,10 @@ namespace {
 // Every form the program ships, with a few values so that the pictures show filled fields.
 const char* const kShippedForms[] = {"EVENTDATA", "GUESTDATA", "GROUPDATA", "NEW_GUEST", "CONFIG",
                                      "RENAME_ROOM", "RENAME_REPORT", "EVENTSEL", "PRINTROOM",
-                                     "tablewiz.xml", "SAVE_OBJECT", "ABOUT", "TIPOFTHEDAY", "EXP_CONFIG", "RPT_CONFIG",
+                                     "tablewiz.xml", "SAVE_OBJECT", "NEW_CARDLAYOUT", "SAVE_CARDLAYOUT", "ABOUT", "TIPOFTHEDAY", "EXP_CONFIG", "RPT_CONFIG",
                                      "IMP_CONFIG", "ADD_DATABASE", "ADD_DBQUERY", "DBTABLE",
-                                     "FIELDSEL", "ROLEDATA"};
+                                     "FIELDSEL", "ROLEDATA",
+                                     "CARDFORMAT", "TCK_CONFIG"};
 
 void FillSample(TGenericDataSet& data) {
     const char* const values[][2] = {

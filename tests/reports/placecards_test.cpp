@@ -117,6 +117,30 @@ TEST_F(PlaceCards, TheDefaultCardsOfTheTemplateFolder) {
                  report::EReportTemplateError);
 }
 
+TEST(PlaceCardAreas, AQuarterTurnRunsDownTheCardAsOnScreen) {
+    // A text of 40 x 8 mm at (20, 25) turned a quarter clockwise on the card covers x 36 .. 44
+    // and y 9 .. 49; its template area hangs from (44, 9) with orientation 270. The line must
+    // start at the top of that box and run downwards (270 counter-clockwise), inside it.
+    TLayoutEngine engine;
+    for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"left", "44mm"}, {"top", "9mm"}, {"width", "40mm"}, {"height", "8mm"},
+             {"orientation", "270"}, {"rotate_about", "anchor"}}) {
+        if (QByteArray(name) == "left") engine.StartElement(QStringLiteral("AREA"));
+        engine.SetAttribute(QLatin1String(name), QLatin1String(value));
+    }
+    engine.PrintText(QStringLiteral("down"));
+    engine.EndElement(QStringLiteral("AREA"));
+    const QStringList tmf = engine.Execute();
+    const QStringList rt = tmf.filter(QRegularExpression(QStringLiteral("^RT -?\\d+ -?\\d+ 270 down$")));
+    ASSERT_EQ(rt.size(), 1) << tmf.join(u'\n').toStdString();
+    const QStringList parts = rt[0].split(u' ');
+    const double mm = 72.0 / 25.4 * 1000; // page units of a millimetre
+    EXPECT_GT(parts[1].toDouble(), 36 * mm);
+    EXPECT_LE(parts[1].toDouble(), 44 * mm + 1);
+    EXPECT_GE(parts[2].toDouble(), 9 * mm - 1);
+    EXPECT_LT(parts[2].toDouble(), 12 * mm);
+}
+
 TEST(PlaceCardAreas, AnAreaTurnedAboutItsAnchorHangsFromIt) {
     // A text of 40 x 8 mm at (5, 10) turned upside down: anchored at its bottom-right corner
     // (45, 18), it must land inside its own box, not beside it.

@@ -1,0 +1,33 @@
+#pragma once
+
+// Storing the user's card formats and layouts wherever they live: every create, change and
+// removal writes the user's card file "usercards.qvc", the card data of the open event
+// database (when the event is one) and tells the multi-user server when it is online (POST
+// for a new entry, PUT for a changed one, DELETE for a removed one). The entries are those of
+// the program's card store (ProgramCards()); the server client is the data services' one.
+
+#include <QString>
+
+namespace qv {
+
+class IQVRESTClient;
+class TQV_CardFormat;
+class TQV_CardLayout;
+
+// The event database whose card data follows the user's cards; empty while the open event is
+// no database (or none is open).
+void SetCardEventDatabase(const QString& filename);
+QString CardEventDatabase();
+
+// The layout (already in the program's layouts) was created (isNew) or changed. False with
+// the reasons in error (when given) when the file or the database could not be written; the
+// server is told in any case.
+bool StoreCardLayout(TQV_CardLayout* layout, bool isNew, QString* error);
+// Takes the layout of that name out of the program's layouts and frees it, then writes as
+// above. False when there is no such layout or writing failed.
+bool RemoveCardLayout(const QString& name, QString* error);
+// The same for formats. Layouts that used a removed format take the default format.
+bool StoreCardFormat(TQV_CardFormat* format, bool isNew, QString* error);
+bool RemoveCardFormat(const QString& name, QString* error);
+
+} // namespace qv
