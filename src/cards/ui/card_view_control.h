@@ -240,7 +240,8 @@ private:
     void UpdateCursor(const QPointF& mm);
     void UpdateDPI();
     const QPixmap& GridImage();
-    void PaintOverlays(QPainter& g);
+    void DrawGridLines(QPainter& g, const QRect& area) const;
+    void PaintOverlays(QPainter& g, const QRect& exposed);
 
     TQV_CardCanvas* FObjTree = nullptr;
     THelpLines* FHelpLines = nullptr;
