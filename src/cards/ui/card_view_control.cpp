@@ -561,18 +561,14 @@ void TQV_CardViewControl::AddNewObject(TQV_CardObject* obj) {
     SetCurrentEditMode(TCardEditMode::remSelect);
 }
 
-void TQV_CardViewControl::NewText(const QPointF& at) {
-    TCardNewText text;
-    if (!NewTextDialog || !NewTextDialog(text) || text.Text.isEmpty()) return;
-    AddNewObject(TQV_CardTextObject::CreateText(float(at.x()), float(at.y()), text.Text, text.FontName,
-                                                text.FontSize, text.FontStyle, text.FontColor, text.Alignment));
-}
-
-void TQV_CardViewControl::NewTextRect(const TGPRectF& rect) {
-    TCardNewText text;
-    if (!NewTextDialog || !NewTextDialog(text) || text.Text.isEmpty()) return;
-    AddNewObject(TQV_CardTextObject::CreateTextRect(rect, text.Text, text.FontName, text.FontSize, text.FontStyle,
-                                                    text.FontColor, text.Alignment));
+void TQV_CardViewControl::NewText(const QPointF& at, const TGPRectF* field) {
+    TCardNewText t;
+    if (!NewTextDialog || !NewTextDialog(t) || t.Text.isEmpty()) return;
+    AddNewObject(field != nullptr
+                     ? TQV_CardTextObject::CreateTextRect(*field, t.Text, t.FontName, t.FontSize, t.FontStyle,
+                                                          t.FontColor, t.Alignment)
+                     : TQV_CardTextObject::CreateText(float(at.x()), float(at.y()), t.Text, t.FontName, t.FontSize,
+                                                      t.FontStyle, t.FontColor, t.Alignment));
 }
 
 void TQV_CardViewControl::NewImage(const QPointF& at) {
@@ -739,7 +735,7 @@ void TQV_CardViewControl::mouseReleaseEvent(QMouseEvent* e) {
         // Drawn up or to the left the rectangle keeps its negative width or height.
         const TGPRectF r = RoundedSelectionRect(pt);
         FCurrentOp = opNone;
-        if (FCurrentEditMode == TCardEditMode::remTextRect) NewTextRect(r);
+        if (FCurrentEditMode == TCardEditMode::remTextRect) NewText({}, &r);
         break;
     }
     default: break;

@@ -231,8 +231,8 @@ private:
     THandleHit HitTestSelection(const QPointF& mm) const;
     static bool IsSelectableKind(const TQV_CardObject* obj);
     void AddNewObject(TQV_CardObject* obj);
-    void NewText(const QPointF& at);
-    void NewTextRect(const TGPRectF& rect);
+    // A text at a point, or a text field in the rectangle field, from the text editor.
+    void NewText(const QPointF& at, const TGPRectF* field = nullptr);
     void NewImage(const QPointF& at);
     void NewBarcode(const QPointF& at);
     void StartDragIfOver(const QPointF& at);
