@@ -247,6 +247,8 @@ TGPRectF TQV_CardViewControl::SelectionRect() const {
 }
 
 void TQV_CardViewControl::MoveSelection(float dx, float dy) {
+    // Arrow keys with nothing selected change nothing and leave the design unmodified.
+    if (FSelection.isEmpty()) return;
     for (const TQV_CardObject* obj : std::as_const(FSelection)) {
         dx = std::max(dx, -obj->X());
         dy = std::max(dy, -obj->Y());

@@ -210,6 +210,9 @@ TEST_F(CardView, KeysMoveAndCycleTheSelection) {
     TQV_CardObject* a = Box(Canvas.get(), 12, 10, 10, 10);
     TQV_CardObject* b = Box(Canvas.get(), 30, 20, 10, 10);
     TQV_CardObject* c = Box(Canvas.get(), 50, 30, 10, 10);
+    QSignalSpy modified(View, &TQV_CardViewControl::Modified);
+    QTest::keyClick(View, Qt::Key_Right); // nothing selected: no change
+    EXPECT_EQ(modified.count(), 0);
     View->SelectObject(a, true);
     const struct {
         Qt::Key Key;
