@@ -4,6 +4,9 @@
 
 #include "cards/card_config.h"
 #include "cards/ui/card_designer.h"
+#include "cards/ui/card_format_dialog.h"
+#include "dynforms/dynamic_frame.h"
+#include "eventdata/generic_data_set.h"
 #include "card_dialog_fixture.h"
 #include "common/test_support.h"
 #include "dialogs/dynamic_prompt.h"
@@ -462,6 +465,38 @@ TEST_F(CardDesigner, ReviewPictures) {
         delete text;
     }
     SetLanguage(QStringLiteral("EN"));
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(CardDesigner, FormatsComeFromTheListAndTheFormatDialog) {
+    TQV_CardLayout* edit = Designer->EditCardLayout();
+    QComboBox* formats = Designer->FormatCombo();
+    EXPECT_EQ(formats->count(), ProgramCards().Formats().Count());
+    EXPECT_EQ(formats->currentText(), edit->CardFormat()->Name());
+
+    // The list: the next format becomes the layout's and the card takes its size.
+    formats->setFocus();
+    QTest::keyClick(formats, Qt::Key_Down);
+    TQV_CardFormat* chosen = ProgramCards().Formats().FindItemByName(formats->currentText());
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(edit->CardFormat(), chosen);
+    EXPECT_EQ(View()->ObjTree()->Width(), chosen->CardWidth());
+    EXPECT_TRUE(Designer->EModified());
+
+    // The dialog: the format applied there becomes the layout's.
+    test::OnModal<TCardForm1>([](TCardForm1& dialog) {
+        dialog.Frame()->LocalFormData()->SetField(QStringLiteral("CARD_FORMAT_NAME"), QStringLiteral("A4 tent cards 190 x 90 mm"));
+        dialog.accept();
+    });
+    Action("CARDFORMAT_EDIT")->trigger();
+    EXPECT_EQ(edit->CardFormat()->Name(), QStringLiteral("A4 tent cards 190 x 90 mm"));
+    EXPECT_EQ(View()->ObjTree()->Width(), 190);
+    EXPECT_EQ(formats->currentText(), QStringLiteral("A4 tent cards 190 x 90 mm"));
 }
 
 } // namespace
