@@ -236,7 +236,7 @@ TFormCardDesigner::TFormCardDesigner(QWidget* parent) : QMainWindow(parent) {
     if (IQVWindowShell* shell = WindowShell())
         if (QAction* zoom = shell->FindAction(QStringLiteral("ZOOM")); zoom && zoom->data().toInt() >= 10)
             SetZoomFactor(zoom->data().toInt());
-    resize(1000, 700);
+    resize(1120, 720);
     UpdateActions();
 }
 

@@ -425,6 +425,7 @@ TEST_F(CardDesigner, AnEmptyNameKeepsOKOff) {
         QTest::keyClicks(name, QStringLiteral("Tent card"));
         Designer->UpdateActions();
         EXPECT_TRUE(ok->isEnabled());
+        test::SaveReviewPicture(form, QStringLiteral("prompt_new_cardlayout_EN"));
         // A taken name is refused: the dialog stays open.
         QTest::mouseClick(ok, Qt::LeftButton);
         EXPECT_TRUE(form.isVisible());
