@@ -5,6 +5,7 @@
 #include "cards/card_config.h"
 #include "cards/ui/card_designer.h"
 #include "cards/ui/card_format_dialog.h"
+#include "cards/ui/card_text_input.h"
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/generic_data_set.h"
 #include "card_dialog_fixture.h"
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -498,6 +500,38 @@ TEST_F(CardDesigner, FormatsComeFromTheListAndTheFormatDialog) {
     EXPECT_EQ(edit->CardFormat()->Name(), QStringLiteral("A4 tent cards 190 x 90 mm"));
     EXPECT_EQ(View()->ObjTree()->Width(), 190);
     EXPECT_EQ(formats->currentText(), QStringLiteral("A4 tent cards 190 x 90 mm"));
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(CardDesigner, TextPropertiesEditTheOneSelectedText) {
+    TQV_CardTextObject* text = AddSelectedText();
+    QAction* properties = Action("TEXT_PROPERTIES");
+    EXPECT_TRUE(properties->isVisible());
+    EXPECT_TRUE(properties->isEnabled());
+    test::OnModal<TFormCardTextInput>([](TFormCardTextInput& dialog) {
+        dialog.RichEdit1->setFocus();
+        dialog.RichEdit1->selectAll();
+        QTest::keyClicks(dialog.RichEdit1, QStringLiteral("Welcome"));
+        QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+    });
+    properties->trigger();
+    EXPECT_EQ(text->EText(), QStringLiteral("Welcome"));
+    EXPECT_EQ(TFormCardTextInput::Instance().ETextObj(), nullptr); // the dialog keeps no pointer into the card
+
+    // Two objects: the command is not offered; one picture: offered but off.
+    auto* picture = new TQV_CardImageObject(40, 30, 10, 10, QString());
+    Designer->EditCardLayout()->CardCanvas()->AddChild(picture);
+    View()->SelectObject(picture, false);
+    EXPECT_FALSE(Action("TEXT_PROPERTIES")->isVisible());
+    View()->SelectObject(nullptr, true);
+    View()->SelectObject(picture, true);
+    EXPECT_TRUE(Action("TEXT_PROPERTIES")->isVisible());
+    EXPECT_FALSE(Action("TEXT_PROPERTIES")->isEnabled());
 }
 
 } // namespace
