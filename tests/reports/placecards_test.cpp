@@ -117,49 +117,38 @@ TEST_F(PlaceCards, TheDefaultCardsOfTheTemplateFolder) {
                  report::EReportTemplateError);
 }
 
-TEST(PlaceCardAreas, AQuarterTurnRunsDownTheCardAsOnScreen) {
-    // A text of 40 x 8 mm at (20, 25) turned a quarter clockwise on the card covers x 36 .. 44
-    // and y 9 .. 49; its template area hangs from (44, 9) with orientation 270. The line must
-    // start at the top of that box and run downwards (270 counter-clockwise), inside it.
-    TLayoutEngine engine;
-    for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"left", "44mm"}, {"top", "9mm"}, {"width", "40mm"}, {"height", "8mm"},
-             {"orientation", "270"}, {"rotate_about", "anchor"}}) {
-        if (QByteArray(name) == "left") engine.StartElement(QStringLiteral("AREA"));
-        engine.SetAttribute(QLatin1String(name), QLatin1String(value));
-    }
-    engine.PrintText(QStringLiteral("down"));
-    engine.EndElement(QStringLiteral("AREA"));
-    const QStringList tmf = engine.Execute();
-    const QStringList rt = tmf.filter(QRegularExpression(QStringLiteral("^RT -?\\d+ -?\\d+ 270 down$")));
-    ASSERT_EQ(rt.size(), 1) << tmf.join(u'\n').toStdString();
-    const QStringList parts = rt[0].split(u' ');
-    const double mm = 72.0 / 25.4 * 1000; // page units of a millimetre
-    EXPECT_GT(parts[1].toDouble(), 36 * mm);
-    EXPECT_LE(parts[1].toDouble(), 44 * mm + 1);
-    EXPECT_GE(parts[2].toDouble(), 9 * mm - 1);
-    EXPECT_LT(parts[2].toDouble(), 12 * mm);
-}
-
 TEST(PlaceCardAreas, AnAreaTurnedAboutItsAnchorHangsFromIt) {
-    // A text of 40 x 8 mm at (5, 10) turned upside down: anchored at its bottom-right corner
-    // (45, 18), it must land inside its own box, not beside it.
-    TLayoutEngine engine;
-    for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
-             {"left", "45mm"}, {"top", "18mm"}, {"width", "40mm"}, {"height", "8mm"},
-             {"orientation", "180"}, {"rotate_about", "anchor"}}) {
-        if (QByteArray(name) == "left") engine.StartElement(QStringLiteral("AREA"));
-        engine.SetAttribute(QLatin1String(name), QLatin1String(value));
-    }
-    engine.PrintText(QStringLiteral("upside"));
-    engine.EndElement(QStringLiteral("AREA"));
-    const QStringList tmf = engine.Execute();
-    const QStringList rt = tmf.filter(QRegularExpression(QStringLiteral("^RT \\d+ \\d+ 180 upside$")));
-    ASSERT_EQ(rt.size(), 1) << tmf.join(u'\n').toStdString();
-    const QStringList parts = rt[0].split(u' ');
     const double mm = 72.0 / 25.4 * 1000; // page units of a millimetre
-    EXPECT_GT(parts[1].toDouble(), 5 * mm);
-    EXPECT_LE(parts[1].toDouble(), 45 * mm + 1);
-    EXPECT_GT(parts[2].toDouble(), 10 * mm);
-    EXPECT_LE(parts[2].toDouble(), 18 * mm + 1);
+    const struct {
+        const char *Left, *Top, *Orientation, *Text;
+        double XLow, XHigh, YLow, YHigh; // where the line starts, in mm (low excluded)
+    } cases[] = {
+        // A text of 40 x 8 mm at (5, 10) turned upside down: anchored at its bottom-right
+        // corner (45, 18), it must land inside its own box, not beside it.
+        {"45mm", "18mm", "180", "upside", 5, 45, 10, 18},
+        // The same text at (20, 25) turned a quarter clockwise on the card covers x 36 .. 44 and
+        // y 9 .. 49; its area hangs from (44, 9) with orientation 270 (counter-clockwise). The
+        // line must start at the top of that box and run downwards, inside it.
+        {"44mm", "9mm", "270", "down", 36, 44, 9 - 0.01, 12},
+    };
+    for (const auto& c : cases) {
+        TLayoutEngine engine;
+        for (const auto& [name, value] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"left", c.Left}, {"top", c.Top}, {"width", "40mm"}, {"height", "8mm"},
+                 {"orientation", c.Orientation}, {"rotate_about", "anchor"}}) {
+            if (QByteArray(name) == "left") engine.StartElement(QStringLiteral("AREA"));
+            engine.SetAttribute(QLatin1String(name), QLatin1String(value));
+        }
+        engine.PrintText(QLatin1String(c.Text));
+        engine.EndElement(QStringLiteral("AREA"));
+        const QStringList tmf = engine.Execute();
+        const QStringList rt = tmf.filter(QRegularExpression(
+            QStringLiteral("^RT \\d+ \\d+ %1 %2$").arg(QLatin1String(c.Orientation), QLatin1String(c.Text))));
+        ASSERT_EQ(rt.size(), 1) << tmf.join(u'\n').toStdString();
+        const QStringList parts = rt[0].split(u' ');
+        EXPECT_GT(parts[1].toDouble(), c.XLow * mm) << c.Text;
+        EXPECT_LE(parts[1].toDouble(), c.XHigh * mm + 1) << c.Text;
+        EXPECT_GT(parts[2].toDouble(), c.YLow * mm) << c.Text;
+        EXPECT_LE(parts[2].toDouble(), c.YHigh * mm + 1) << c.Text;
+    }
 }

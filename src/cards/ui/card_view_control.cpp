@@ -33,6 +33,8 @@ const QColor HelpLineColor = QColor::fromRgba(0xFF808080u);
 const QColor GridColor = QColor::fromRgba(0x400000FFu);
 // A help line is hit within this many millimetres of card space, at any zoom.
 constexpr float HelpLineTolerance = 2.0f;
+// The cached grid picture is made for controls up to this many pixels.
+constexpr qint64 MaxGridImagePixels = 4096 * 4096;
 
 const TQVCardObjectTypes& SelectableTypes() {
     static const TQVCardObjectTypes types{qvCardText, qvCardTextField, qvCardImage, qvCardObjGroup, qvCardBarcode};
@@ -245,6 +247,8 @@ TGPRectF TQV_CardViewControl::SelectionRect() const {
 }
 
 void TQV_CardViewControl::MoveSelection(float dx, float dy) {
+    // Arrow keys with nothing selected change nothing and leave the design unmodified.
+    if (FSelection.isEmpty()) return;
     for (const TQV_CardObject* obj : std::as_const(FSelection)) {
         dx = std::max(dx, -obj->X());
         dy = std::max(dy, -obj->Y());
@@ -559,18 +563,14 @@ void TQV_CardViewControl::AddNewObject(TQV_CardObject* obj) {
     SetCurrentEditMode(TCardEditMode::remSelect);
 }
 
-void TQV_CardViewControl::NewText(const QPointF& at) {
-    TCardNewText text;
-    if (!NewTextDialog || !NewTextDialog(text) || text.Text.isEmpty()) return;
-    AddNewObject(TQV_CardTextObject::CreateText(float(at.x()), float(at.y()), text.Text, text.FontName,
-                                                text.FontSize, text.FontStyle, text.FontColor, text.Alignment));
-}
-
-void TQV_CardViewControl::NewTextRect(const TGPRectF& rect) {
-    TCardNewText text;
-    if (!NewTextDialog || !NewTextDialog(text) || text.Text.isEmpty()) return;
-    AddNewObject(TQV_CardTextObject::CreateTextRect(rect, text.Text, text.FontName, text.FontSize, text.FontStyle,
-                                                    text.FontColor, text.Alignment));
+void TQV_CardViewControl::NewText(const QPointF& at, const TGPRectF* field) {
+    TCardNewText t;
+    if (!NewTextDialog || !NewTextDialog(t) || t.Text.isEmpty()) return;
+    AddNewObject(field != nullptr
+                     ? TQV_CardTextObject::CreateTextRect(*field, t.Text, t.FontName, t.FontSize, t.FontStyle,
+                                                          t.FontColor, t.Alignment)
+                     : TQV_CardTextObject::CreateText(float(at.x()), float(at.y()), t.Text, t.FontName, t.FontSize,
+                                                      t.FontStyle, t.FontColor, t.Alignment));
 }
 
 void TQV_CardViewControl::NewImage(const QPointF& at) {
@@ -737,7 +737,7 @@ void TQV_CardViewControl::mouseReleaseEvent(QMouseEvent* e) {
         // Drawn up or to the left the rectangle keeps its negative width or height.
         const TGPRectF r = RoundedSelectionRect(pt);
         FCurrentOp = opNone;
-        if (FCurrentEditMode == TCardEditMode::remTextRect) NewTextRect(r);
+        if (FCurrentEditMode == TCardEditMode::remTextRect) NewText({}, &r);
         break;
     }
     default: break;
@@ -811,6 +811,28 @@ void TQV_CardViewControl::dropEvent(QDropEvent* e) {
 
 // ---- Painting --------------------------------------------------------------------------------
 
+void TQV_CardViewControl::DrawGridLines(QPainter& g, const QRect& area) const {
+    const double perUnit = FGridUnit == qvUnitInch ? 10.0 : 25.4;
+    const double stepX = FDPI.x() / perUnit * FZoomFactor / 100.0;
+    const double stepY = FDPI.y() / perUnit * FZoomFactor / 100.0;
+    const qint64 mod = FGridMod > 0 ? FGridMod : 1;
+    g.setPen(QPen(GridColor, 1, Qt::DotLine));
+    // Lines i * step for i = 0 .. n (n the control's extent in steps), every mod-th drawn; only
+    // those inside area.
+    const auto lines = [mod](double step, int extent, int from, int to, auto draw) {
+        if (!(step > 0)) return;
+        const qint64 n = qint64(RoundHalfEven(extent / step));
+        qint64 first = std::max<qint64>(0, qint64(std::floor(from / step)));
+        first -= first % mod;
+        const qint64 last = std::min(n, qint64(std::ceil(to / step)));
+        for (qint64 i = first; i <= last; i += mod) draw(i * step);
+    };
+    lines(stepX, width(), area.left(), area.right() + 1,
+          [&](double x) { g.drawLine(QPointF(x, area.top()), QPointF(x, area.bottom() + 1)); });
+    lines(stepY, height(), area.top(), area.bottom() + 1,
+          [&](double y) { g.drawLine(QPointF(area.left(), y), QPointF(area.right() + 1, y)); });
+}
+
 const QPixmap& TQV_CardViewControl::GridImage() {
     if (!FGridImage.isNull() && FCachedGridImageSize == size() && FCachedGridImageZoomFactor == FZoomFactor &&
         FCachedGridUnit == FGridUnit && FCachedGridMod == FGridMod)
@@ -821,26 +843,20 @@ const QPixmap& TQV_CardViewControl::GridImage() {
     FCachedGridMod = FGridMod;
     FGridImage = QPixmap(size());
     FGridImage.fill(QColor::fromRgba(0x00FFFFFFu));
-    const double perUnit = FGridUnit == qvUnitInch ? 10.0 : 25.4;
-    const double stepX = FDPI.x() / perUnit * FZoomFactor / 100.0;
-    const double stepY = FDPI.y() / perUnit * FZoomFactor / 100.0;
-    const qint32 mod = FGridMod > 0 ? FGridMod : 1;
     QPainter g(&FGridImage);
-    QPen pen(GridColor, 1, Qt::DotLine);
-    g.setPen(pen);
-    if (stepX > 0) {
-        const qint64 n = qint64(RoundHalfEven(width() / stepX));
-        for (qint64 i = 0; i <= n; i += mod) g.drawLine(QPointF(i * stepX, 0), QPointF(i * stepX, height()));
-    }
-    if (stepY > 0) {
-        const qint64 n = qint64(RoundHalfEven(height() / stepY));
-        for (qint64 i = 0; i <= n; i += mod) g.drawLine(QPointF(0, i * stepY), QPointF(width(), i * stepY));
-    }
+    DrawGridLines(g, rect());
     return FGridImage;
 }
 
-void TQV_CardViewControl::PaintOverlays(QPainter& g) {
-    if (FShowGrid) g.drawPixmap(0, 0, GridImage());
+void TQV_CardViewControl::PaintOverlays(QPainter& g, const QRect& exposed) {
+    if (FShowGrid) {
+        // A control far larger than any screen (a huge card at a high zoom) gets its grid drawn
+        // where it is exposed instead of a picture of its whole size.
+        if (qint64(width()) * height() <= MaxGridImagePixels)
+            g.drawPixmap(0, 0, GridImage());
+        else
+            DrawGridLines(g, exposed);
+    }
     QPen helpPen(HelpLineColor, 0, Qt::DotLine);
     g.setPen(helpPen);
     if (FHorzHelpLinePos > 0) {
@@ -886,7 +902,7 @@ void TQV_CardViewControl::paintEvent(QPaintEvent* e) {
         FObjTree->DrawGPObject(g, 0, 0, true);
         g.restore();
     }
-    PaintOverlays(g);
+    PaintOverlays(g, e->rect());
 }
 
 } // namespace qv

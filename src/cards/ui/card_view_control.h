@@ -231,8 +231,8 @@ private:
     THandleHit HitTestSelection(const QPointF& mm) const;
     static bool IsSelectableKind(const TQV_CardObject* obj);
     void AddNewObject(TQV_CardObject* obj);
-    void NewText(const QPointF& at);
-    void NewTextRect(const TGPRectF& rect);
+    // A text at a point, or a text field in the rectangle field, from the text editor.
+    void NewText(const QPointF& at, const TGPRectF* field = nullptr);
     void NewImage(const QPointF& at);
     void NewBarcode(const QPointF& at);
     void StartDragIfOver(const QPointF& at);
@@ -240,7 +240,8 @@ private:
     void UpdateCursor(const QPointF& mm);
     void UpdateDPI();
     const QPixmap& GridImage();
-    void PaintOverlays(QPainter& g);
+    void DrawGridLines(QPainter& g, const QRect& area) const;
+    void PaintOverlays(QPainter& g, const QRect& exposed);
 
     TQV_CardCanvas* FObjTree = nullptr;
     THelpLines* FHelpLines = nullptr;

@@ -210,6 +210,9 @@ TEST_F(CardView, KeysMoveAndCycleTheSelection) {
     TQV_CardObject* a = Box(Canvas.get(), 12, 10, 10, 10);
     TQV_CardObject* b = Box(Canvas.get(), 30, 20, 10, 10);
     TQV_CardObject* c = Box(Canvas.get(), 50, 30, 10, 10);
+    QSignalSpy modified(View, &TQV_CardViewControl::Modified);
+    QTest::keyClick(View, Qt::Key_Right); // nothing selected: no change
+    EXPECT_EQ(modified.count(), 0);
     View->SelectObject(a, true);
     const struct {
         Qt::Key Key;
@@ -278,7 +281,10 @@ TEST_F(CardView, HelpLinesAreDraggedAndDroppedOffTheCard) {
     EXPECT_NEAR(Lines.Items(0).Position, 30, 0.3);
     Drag({41.5, 45}, {50, 45});
     EXPECT_NEAR(Lines.Items(1).Position, 50, 0.3);
-    // Released left of the card: the line goes; at 0 mm or more it stays.
+    // Released on the card's edge (0 mm) the line stays; left of the card it goes.
+    Drag({60, 30}, {60, 0});
+    EXPECT_EQ(Lines.Count(), 2);
+    EXPECT_NEAR(Lines.Items(0).Position, 0, 1e-6);
     Press({50, 45});
     EXPECT_EQ(View->CurrentOp(), TQV_CardViewControl::opHelpLineDrag);
     const QPoint off(-8, Px(0, 45).y());
@@ -576,4 +582,24 @@ TEST_F(CardView, ThePictureShowsGridHelpLinesAndASelectedTurnedText) {
         }
     EXPECT_GT(blue, 5);
     EXPECT_EQ(img.pixelColor(int(ppm * 55), int(ppm * 51)), QColor(Qt::white));
+}
+
+TEST_F(CardView, AHugeCardDrawsItsGridWhereItIsExposed) {
+    TQV_CardCanvas huge(nullptr, {0, 0, MaxCardLengthMM, MaxCardLengthMM});
+    View->SetObjTree(&huge);
+    View->SetShowGrid(true);
+    View->SetZoomFactor(200);
+    ASSERT_GT(View->width(), 50000);
+    QImage img(400, 300, QImage::Format_ARGB32);
+    img.fill(Qt::black);
+    View->render(&img, QPoint(), QRegion(0, 0, 400, 300));
+    int blue = 0;
+    const int gx = int(std::lround(View->MMToPixelsX(30)));
+    for (int y = 0; y < 300; ++y)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const QColor c = img.pixelColor(gx + dx, y);
+            if (c.blue() > c.red() + 20) ++blue;
+        }
+    EXPECT_GT(blue, 20);
+    View->SetObjTree(Canvas.get());
 }
