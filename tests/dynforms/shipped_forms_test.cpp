@@ -20,7 +20,8 @@ const char* const kShippedForms[] = {"EVENTDATA", "GUESTDATA", "GROUPDATA", "NEW
                                      "RENAME_ROOM", "RENAME_REPORT", "EVENTSEL", "PRINTROOM",
                                      "tablewiz.xml", "SAVE_OBJECT", "NEW_CARDLAYOUT", "SAVE_CARDLAYOUT", "ABOUT", "TIPOFTHEDAY", "EXP_CONFIG", "RPT_CONFIG",
                                      "IMP_CONFIG", "ADD_DATABASE", "ADD_DBQUERY", "DBTABLE",
-                                     "FIELDSEL"};
+                                     "FIELDSEL",
+                                     "CARDFORMAT", "TCK_CONFIG"};
 
 void FillSample(TGenericDataSet& data) {
     const char* const values[][2] = {

@@ -24,7 +24,9 @@ const QString kCardFormatNameField = QStringLiteral("CARD_FORMAT_NAME");
 
 } // namespace
 
-TCardForm1::TCardForm1(QWidget* parent) : TDynamicPromptForm(parent), FOrigDataset(std::make_unique<TGenericDataSet>()) {
+TCardForm1::TCardForm1(QWidget* parent)
+    : TDynamicPromptForm(parent), FOrigDataset(std::make_unique<TGenericDataSet>()),
+      FDetachedDataset(std::make_unique<TGenericDataSet>()) {
     setObjectName(QStringLiteral("CardForm1"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     const auto makeAction = [this](const char* name, auto handler) {
@@ -205,12 +207,19 @@ void TCardForm1::RemoveExecute() {
     TQV_CardFormat* format = Formats().FindItemByName(name);
     if (!format || !format->EUserDef()) return;
     if (AskYesNo(QStringLiteral("CONFIRM_CARDFORMAT_DELETE"), {name}, 1) != mrYes) return;
+    // The frame lets go of the format's data before the format goes.
+    FDetachedDataset->Clear();
+    FDetachedDataset->Assign(Frame()->LocalFormData());
+    Frame()->SetDataSet(FDetachedDataset.get());
     QString error;
-    if (!RemoveCardFormat(name, &error)) {
+    if (!RemoveCardFormat(name, &error) && !error.isEmpty())
         ShowErrorFmt(QStringLiteral("CARDFORMAT_STORE_FAILED"), {name, error});
+    if (TQV_CardFormat* kept = Formats().FindItemByName(name)) {
+        BindFormat(kept);
         return;
     }
     PublishFormats();
+    FCurrentCardFormat.clear();
     if (TQV_CardFormat* fallback = ProgramCards().GetDefaultCardFormat()) {
         BindFormat(fallback);
         FCurrentCardFormat = fallback->Name();
@@ -282,6 +291,10 @@ int TCardForm1::EditCardFormat(QWidget* owner, const QString& formatName, QStrin
             proc = nullptr;
     });
     form.Frame()->ApplyAnchors();
+    // The controls are named after their fields (the buttons after their actions).
+    for (TFormField* field : form.Frame()->AllFields())
+        if (QWidget* control = field->GetWinControl(); control && control->objectName().isEmpty())
+            control->setObjectName(field->Id());
     TGenericDataSet empty;
     TQV_CardFormat* format = ProgramCards().Formats().FindItemByName(formatName);
     if (!format) format = ProgramCards().GetDefaultCardFormat();

@@ -65,6 +65,8 @@ private:
     QList<QAction*> FActions;
     QString FCurrentCardFormat;
     std::unique_ptr<TGenericDataSet> FOrigDataset;
+    // What the frame shows after the format it showed was removed.
+    std::unique_ptr<TGenericDataSet> FDetachedDataset;
 };
 
 } // namespace qv

@@ -57,6 +57,7 @@ void TFormCardTextInput::UpdateFormUIL() {
     const QString file = LocalizeString(QStringLiteral("ACTION_IMAGES"), QStringLiteral("ADD_TEXTFIELD"), QString());
     if (!file.isEmpty()) FAddFieldAction->setIcon(QIcon(GetImagePath(file, QStringLiteral("actions"))));
     // The field names follow the language.
+    FBuiltLanguage = GetLanguage();
     LoadCardFieldChoices();
     BuildFieldMenu();
 }
@@ -102,6 +103,8 @@ void TFormCardTextInput::SetETextObj(TQV_CardTextObject* obj) {
 }
 
 int TFormCardTextInput::ShowModal() {
+    // The kept window follows a change of language the next time it is shown.
+    if (FBuiltLanguage != GetLanguage()) UpdateFormUIL();
     return exec() == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
 }
 

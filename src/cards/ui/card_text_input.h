@@ -64,6 +64,7 @@ private:
     TQV_CardTextObject* FTextObj = nullptr; // borrowed
     QStringList FFieldNames;
     QAction* FAddFieldAction = nullptr;
+    QString FBuiltLanguage;
 };
 
 } // namespace qv

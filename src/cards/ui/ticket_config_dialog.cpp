@@ -97,7 +97,7 @@ void TTicketConfigForm1::EditCardLayoutExecute() {
     const TGenericDataSet* data = fdynform->LocalFormData();
     const QString name = data ? data->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")) : QString();
     if (name.isEmpty() || !ProgramCards().Layouts().FindItemByName(name)) return;
-    // The designer comes through the shell (wired when the designer lands).
+    if (IQVWindowShell* shell = WindowShell()) shell->ShowCardDesigner(name);
 }
 
 void TTicketConfigForm1::PaintCardLayoutPreview(QWidget* area, QPainter& canvas, const QRect& rect) {

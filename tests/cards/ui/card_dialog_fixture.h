@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -37,6 +38,7 @@ public:
         Shell.Config = std::make_unique<TUTF8IniFile>(GetConfigFilePath(QStringLiteral("qvconfig.ini")));
         Services.Config = Shell.Config.get();
         SetShellServices(&Shell);
+        SetLanguage(QStringLiteral("EN"));
         ProgramCards().ReadCardFile(GetCardTemplatePath(QStringLiteral("standard.qvc")), false);
         ProgramCards().UpdateAvailableCardFormats(Services.Local);
         ProgramCards().UpdateAvailableCardLayouts(Services.Local);
@@ -71,6 +73,8 @@ template <class T> void OnModal(std::function<void(T&)> f) {
             if (QWidget* w = QApplication::activeModalWidget()) w->close();
             return;
         }
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
         f(*dialog);
     });
 }

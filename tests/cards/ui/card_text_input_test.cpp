@@ -130,15 +130,16 @@ TEST(CardTextInput, AnExistingTextChangesOnlyOnOK) {
     EXPECT_EQ(text->EAlignment(), caRight);
 }
 
-TEST(CardTextInput, GermanCaptionsAndFieldNames) {
+TEST(CardTextInput, TheKeptWindowFollowsTheLanguage) {
     TCardDialogFixture f;
-    SetLanguage(QStringLiteral("DE"));
     TFormCardTextInput form;
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("Text bearbeiten"));
-    ASSERT_FALSE(form.PopupMenu1->actions().isEmpty());
-    EXPECT_EQ(form.PopupMenu1->actions().value(1)->text(), LocalizeString(QStringLiteral("DATA_TEXT"), QStringLiteral("FIRSTNAME"), QString()));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Edit text"));
+    SetLanguage(QStringLiteral("DE"));
     form.SetETextObj(nullptr);
     OnModal<TFormCardTextInput>([](TFormCardTextInput& d) {
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Text bearbeiten"));
+        ASSERT_GT(d.PopupMenu1->actions().size(), 1);
+        EXPECT_EQ(d.PopupMenu1->actions().value(1)->text(), QStringLiteral("Vorname"));
         SaveReviewPicture(d, QStringLiteral("card_text_input_DE"));
         d.reject();
     });
