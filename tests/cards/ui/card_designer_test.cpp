@@ -470,11 +470,6 @@ TEST_F(CardDesigner, ReviewPictures) {
     SetLanguage(QStringLiteral("EN"));
 }
 
-} // namespace
-} // namespace qv
-
-namespace qv {
-namespace {
 
 TEST_F(CardDesigner, FormatsComeFromTheListAndTheFormatDialog) {
     TQV_CardLayout* edit = Designer->EditCardLayout();
@@ -502,11 +497,6 @@ TEST_F(CardDesigner, FormatsComeFromTheListAndTheFormatDialog) {
     EXPECT_EQ(formats->currentText(), QStringLiteral("A4 tent cards 190 x 90 mm"));
 }
 
-} // namespace
-} // namespace qv
-
-namespace qv {
-namespace {
 
 TEST_F(CardDesigner, TextPropertiesEditTheOneSelectedText) {
     TQV_CardTextObject* text = AddSelectedText();
@@ -532,6 +522,27 @@ TEST_F(CardDesigner, TextPropertiesEditTheOneSelectedText) {
     View()->SelectObject(picture, true);
     EXPECT_TRUE(Action("TEXT_PROPERTIES")->isVisible());
     EXPECT_FALSE(Action("TEXT_PROPERTIES")->isEnabled());
+}
+
+
+TEST_F(CardDesigner, ALayoutReplacedBehindTheDesignerIsLetGo) {
+    F.Prompts.ValueAnswers.push_back(QStringList{QStringLiteral("Mine"), QStringLiteral("1")});
+    Action("CARDLAYOUT_NEW")->trigger();
+    ASSERT_NE(Designer->SelCardLayout(), nullptr);
+    // An event database brings a layout of the same name: the one shown is freed.
+    TQV_CardLayout* other = Layouts().Add();
+    other->SetName(QStringLiteral("Mine"));
+    other->SetEGUID(QUuid::createUuid());
+    other->SetCardFormat(ProgramCards().Formats().GetDefault());
+    Layouts().Add(other);
+    AddSelectedText();
+    EXPECT_FALSE(Action("CARDLAYOUT_DELETE")->isEnabled());
+    // Saving asks for a name instead of writing into the freed layout.
+    F.Prompts.ValueAnswers.push_back(QStringList{QStringLiteral("Mine again"), QString()});
+    Action("CARDLAYOUT_SAVE")->trigger();
+    EXPECT_EQ(F.Prompts.ValuesAsked.last().formid, QStringLiteral("SAVE_CARDLAYOUT"));
+    EXPECT_NE(Layouts().FindItemByName(QStringLiteral("Mine again")), nullptr);
+    EXPECT_EQ(Layouts().FindItemByName(QStringLiteral("Mine")), other);
 }
 
 } // namespace
