@@ -635,6 +635,12 @@ TFormField* TdynamicFrame::GetField(const QString& fid) const {
     return FBottomPanel ? FBottomPanel->GetField(fid) : nullptr;
 }
 
+void TdynamicFrame::NameControlsAfterFields() {
+    for (TFormField* field : AllFields())
+        if (QWidget* control = field->GetWinControl(); control && control->objectName().isEmpty())
+            control->setObjectName(field->Id());
+}
+
 void TdynamicFrame::SetFormFieldProperties(const QString& id, const QStringList& properties) {
     for (TFormField* field : FFields)
         if (field->Id() == id) field->SetFieldProperties(properties);

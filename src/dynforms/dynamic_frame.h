@@ -59,6 +59,9 @@ public:
     void EnableTab(const QString& id, bool enable);
     bool Activate();
     TFormField* GetField(const QString& fid) const;
+    // Names each field's control after the field (a button after its action) where the control
+    // has no name yet, so that a dialog finds its controls by field.
+    void NameControlsAfterFields();
     void SetFormFieldProperties(const QString& id, const QStringList& properties);
 
     // Handlers of the form program.

@@ -3,7 +3,6 @@
 #include "controls/color_pick_combo.h"
 #include "controls/small_controls.h"
 #include "foundation/localization.h"
-#include "foundation/paths.h"
 #include "plan/label_fields.h"
 #include "plan/label_object.h"
 
@@ -34,21 +33,7 @@ TFormLabelInput::TFormLabelInput(QWidget* parent)
     objectRow->addWidget(ObjectCombobox, 1);
     MainLayout()->insertLayout(0, objectRow);
 
-    auto* fieldBar = new TQVToolbar(this);
-    fieldBar->setObjectName(QStringLiteral("QVToolbar1"));
-    FAddFieldAction = new QAction(this);
-    FAddFieldAction->setObjectName(QStringLiteral("ADD_TEXTFIELD"));
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    FAddFieldAction->setMenu(PopupMenu1);
-    AddFieldButton = new QToolButton(this);
-    AddFieldButton->setDefaultAction(FAddFieldAction);
-    AddFieldButton->setPopupMode(QToolButton::InstantPopup);
-    AddFieldButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    // The button opens its menu; the arrow stands beside the caption (see UpdateFormUIL).
-    AddFieldButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    fieldBar->addWidget(AddFieldButton);
-    MainLayout()->insertWidget(2, fieldBar);
+    AddFieldMenuBar(2);
     connect(PopupMenu1, &QMenu::aboutToShow, this, [this] { PopupMenu1Popup(); });
     UpdateFormUIL();
 }
@@ -57,13 +42,6 @@ void TFormLabelInput::UpdateFormUIL() {
     TTextFormatForm::UpdateFormUIL();
     // The choices are loaded again after a language change.
     BuildFieldMenu();
-    FAddFieldAction->setText(LocalizeString(QStringLiteral("ACTION_CAPTIONS"),
-                                            QStringLiteral("ADD_TEXTFIELD"), "Insert field") +
-                             QStringLiteral(" \u25BE"));
-    const QString file =
-        LocalizeString(QStringLiteral("ACTION_IMAGES"), QStringLiteral("ADD_TEXTFIELD"), QString());
-    if (!file.isEmpty())
-        FAddFieldAction->setIcon(QIcon(GetImagePath(file, QStringLiteral("actions"))));
     ObjectLabel->setText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("OBJECT_LABEL"),
                                         ObjectLabel->text()));
 }

@@ -45,8 +45,6 @@ public:
 
     QLabel* ObjectLabel = nullptr;
     QComboBox* ObjectCombobox = nullptr;
-    QToolButton* AddFieldButton = nullptr; // the drop-down button of ADD_TEXTFIELD
-    QMenu* PopupMenu1 = nullptr;
 
     // Builds the placeholder menu from the loaded choices.
     void BuildFieldMenu();
@@ -68,7 +66,6 @@ private:
     TQV_LabelObject* FLabelObj = nullptr; // borrowed
     TQV_Object* FLabelLink = nullptr;     // borrowed; stored only
     QList<TQV_Object*> FObjects;          // the object list's entries
-    QAction* FAddFieldAction = nullptr;
 };
 
 } // namespace qv

@@ -4,6 +4,7 @@
 #include "controls/color_pick_combo.h"
 #include "controls/small_controls.h"
 #include "foundation/localization.h"
+#include "foundation/paths.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -13,11 +14,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -162,6 +165,34 @@ void TTextFormatForm::UpdateFormUIL() {
         color->icon().pixmap(16, 16, color->isEnabled() ? QIcon::Normal : QIcon::Disabled));
     ActionPaintBox3->setToolTip(color->toolTip());
     ColorPickCombo1->setToolTip(color->toolTip());
+    if (FAddFieldAction) {
+        // The arrow stands beside the caption: the button opens its menu.
+        FAddFieldAction->setText(LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("ADD_TEXTFIELD"),
+                                                "Insert field") +
+                                 QStringLiteral(" \u25BE"));
+        FAddFieldAction->setToolTip(
+            LocalizeString(QStringLiteral("ACTION_HINTS"), QStringLiteral("ADD_TEXTFIELD"), FAddFieldAction->text()));
+        const QString file = LocalizeString(QStringLiteral("ACTION_IMAGES"), QStringLiteral("ADD_TEXTFIELD"), QString());
+        if (!file.isEmpty()) FAddFieldAction->setIcon(QIcon(GetImagePath(file, QStringLiteral("actions"))));
+    }
+}
+
+void TTextFormatForm::AddFieldMenuBar(int index) {
+    auto* fieldBar = new TQVToolbar(this);
+    fieldBar->setObjectName(QStringLiteral("QVToolbar1"));
+    FAddFieldAction = new QAction(this);
+    FAddFieldAction->setObjectName(QStringLiteral("ADD_TEXTFIELD"));
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    FAddFieldAction->setMenu(PopupMenu1);
+    AddFieldButton = new QToolButton(this);
+    AddFieldButton->setObjectName(QStringLiteral("AddFieldButton"));
+    AddFieldButton->setDefaultAction(FAddFieldAction);
+    AddFieldButton->setPopupMode(QToolButton::InstantPopup);
+    AddFieldButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    AddFieldButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    fieldBar->addWidget(AddFieldButton);
+    FLayout->insertWidget(index, fieldBar);
 }
 
 void TTextFormatForm::FontBoxChanged() {

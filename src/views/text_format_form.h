@@ -15,9 +15,11 @@ class QAction;
 class QActionGroup;
 class QComboBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTextEdit;
 class QToolBar;
+class QToolButton;
 class QVBoxLayout;
 
 namespace qv {
@@ -57,6 +59,10 @@ public:
     QTextEdit* RichEdit1 = nullptr;
     QPushButton* OKButton = nullptr;
     QPushButton* CancelButton = nullptr;
+    // The drop-down button of ADD_TEXTFIELD and its menu of placeholders (editors that offer
+    // them, see AddFieldMenuBar).
+    QToolButton* AddFieldButton = nullptr;
+    QMenu* PopupMenu1 = nullptr;
     // The actions by name: TEXT_BOLD, TEXT_ITALIC, TEXT_UNDERLINE, ALIGN_LEFT, ALIGN_CENTER,
     // ALIGN_RIGHT, SEL_FONTCOLOR.
     QAction* Action(const QString& name) const;
@@ -75,6 +81,9 @@ protected:
     // The layout the subclasses add their rows to: above the toolbar (index 0) or below the
     // edit.
     QVBoxLayout* MainLayout() const { return FLayout; }
+    // Puts the drop-down button of ADD_TEXTFIELD with its menu in a bar of its own at that
+    // index of the main layout.
+    void AddFieldMenuBar(int index);
     // Shows the fields in the controls (picker, toggles, alignment).
     void ShowFieldsInControls();
     // Applies font, size, style, colour and alignment of the fields to the edit.
@@ -100,6 +109,7 @@ private:
     QVBoxLayout* FLayout = nullptr;
     QActionGroup* FAlignGroup = nullptr;
     QList<QAction*> FActions;
+    QAction* FAddFieldAction = nullptr;
     bool FUpdating = false;
 
 protected:

@@ -291,10 +291,7 @@ int TCardForm1::EditCardFormat(QWidget* owner, const QString& formatName, QStrin
             proc = nullptr;
     });
     form.Frame()->ApplyAnchors();
-    // The controls are named after their fields (the buttons after their actions).
-    for (TFormField* field : form.Frame()->AllFields())
-        if (QWidget* control = field->GetWinControl(); control && control->objectName().isEmpty())
-            control->setObjectName(field->Id());
+    form.Frame()->NameControlsAfterFields();
     TGenericDataSet empty;
     TQV_CardFormat* format = ProgramCards().Formats().FindItemByName(formatName);
     if (!format) format = ProgramCards().GetDefaultCardFormat();

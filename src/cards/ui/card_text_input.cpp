@@ -2,9 +2,7 @@
 
 #include "cards/card_objects.h"
 #include "controls/color_pick_combo.h"
-#include "controls/small_controls.h"
 #include "foundation/localization.h"
-#include "foundation/paths.h"
 #include "shell/window_shell.h"
 
 #include <QAction>
@@ -12,7 +10,6 @@
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace qv {
@@ -20,21 +17,7 @@ namespace qv {
 TFormCardTextInput::TFormCardTextInput(QWidget* parent)
     : TTextFormatForm(QStringLiteral("TFormCardTextInput"), QStringLiteral("EDIT_TEXT"), 640, 256, parent) {
     setMinimumSize(418, 185);
-    auto* fieldBar = new TQVToolbar(this);
-    fieldBar->setObjectName(QStringLiteral("QVToolbar1"));
-    FAddFieldAction = new QAction(this);
-    FAddFieldAction->setObjectName(QStringLiteral("ADD_TEXTFIELD"));
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    FAddFieldAction->setMenu(PopupMenu1);
-    AddFieldButton = new QToolButton(this);
-    AddFieldButton->setObjectName(QStringLiteral("AddFieldButton"));
-    AddFieldButton->setDefaultAction(FAddFieldAction);
-    AddFieldButton->setPopupMode(QToolButton::InstantPopup);
-    AddFieldButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    AddFieldButton->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
-    fieldBar->addWidget(AddFieldButton);
-    MainLayout()->insertWidget(1, fieldBar);
+    AddFieldMenuBar(1);
     connect(PopupMenu1, &QMenu::triggered, this, [this](QAction* a) { InsertField(a->data().toInt()); });
     UpdateFormUIL();
 }
@@ -49,13 +32,6 @@ TFormCardTextInput& TFormCardTextInput::Instance() {
 
 void TFormCardTextInput::UpdateFormUIL() {
     TTextFormatForm::UpdateFormUIL();
-    FAddFieldAction->setText(LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("ADD_TEXTFIELD"),
-                                            "Insert field") +
-                             QStringLiteral(" \u25BE"));
-    FAddFieldAction->setToolTip(
-        LocalizeString(QStringLiteral("ACTION_HINTS"), QStringLiteral("ADD_TEXTFIELD"), FAddFieldAction->text()));
-    const QString file = LocalizeString(QStringLiteral("ACTION_IMAGES"), QStringLiteral("ADD_TEXTFIELD"), QString());
-    if (!file.isEmpty()) FAddFieldAction->setIcon(QIcon(GetImagePath(file, QStringLiteral("actions"))));
     // The field names follow the language.
     FBuiltLanguage = GetLanguage();
     LoadCardFieldChoices();

@@ -12,9 +12,6 @@
 #include <QRgb>
 #include <QStringList>
 
-class QMenu;
-class QToolButton;
-
 namespace qv {
 
 class TQV_CardTextObject;
@@ -47,9 +44,6 @@ public:
     // Captions, pictures and the field menu again in the current language.
     void UpdateFormUIL() override;
 
-    // The drop-down button of ADD_TEXTFIELD and its menu of fields.
-    QToolButton* AddFieldButton = nullptr;
-    QMenu* PopupMenu1 = nullptr;
     // Rebuilds the field menu from the card field identifiers.
     void BuildFieldMenu();
     // Inserts "[name]" of the field at the caret, in place of the selection.
@@ -63,7 +57,6 @@ protected:
 private:
     TQV_CardTextObject* FTextObj = nullptr; // borrowed
     QStringList FFieldNames;
-    QAction* FAddFieldAction = nullptr;
     QString FBuiltLanguage;
 };
 

@@ -38,9 +38,6 @@ TTicketConfigForm1::TTicketConfigForm1(QWidget* parent)
     fdynform = new TdynamicFrame(this);
     fdynform->setObjectName(QStringLiteral("TicketConfigFrame"));
     fdynform->SetCustomActions(FActions);
-    fdynform->SetOnApplyData([this](TdynamicFrame*) {
-        // The settings live in the report's data set; nothing else follows from them here.
-    });
     fdynform->SetOnGetRenderProc([this](const QString& id, TRenderAreaPaintEvent& proc) {
         if (id.compare(QLatin1String("CARD_LAYOUT_PREVIEW"), Qt::CaseInsensitive) == 0)
             proc = [this](QWidget* area, QPainter& canvas, const QRect& rect) { PaintCardLayoutPreview(area, canvas, rect); };
@@ -64,9 +61,7 @@ void TTicketConfigForm1::BuildForm() {
     fdynform->BuildForm();
     fdynform->FitSize();
     fdynform->move(0, 0);
-    for (TFormField* field : fdynform->AllFields())
-        if (QWidget* control = field->GetWinControl(); control && control->objectName().isEmpty())
-            control->setObjectName(field->Id());
+    fdynform->NameControlsAfterFields();
     setFixedSize(fdynform->size());
     setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
 }
@@ -105,19 +100,9 @@ void TTicketConfigForm1::PaintCardLayoutPreview(QWidget* area, QPainter& canvas,
     const QString name = data ? data->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")) : QString();
     const TQV_CardLayout* layout = name.isEmpty() ? nullptr : ProgramCards().Layouts().FindItemByName(name);
     if (!layout) return;
-    const double w = layout->CardWidth();
-    const double h = layout->CardHeight();
-    const TCardPreviewPlacement place =
-        CardPreviewPlacement(rect.right(), rect.bottom(), area->logicalDpiX(), area->logicalDpiY(), w, h);
-    canvas.save();
-    canvas.setRenderHint(QPainter::Antialiasing);
-    canvas.setRenderHint(QPainter::TextAntialiasing);
-    canvas.setRenderHint(QPainter::SmoothPixmapTransform);
-    canvas.scale(area->logicalDpiX() / 25.4, area->logicalDpiY() / 25.4);
-    canvas.translate(place.CardRect.topLeft());
-    canvas.scale(place.Scale, place.Scale);
-    if (const TQV_CardCanvas* card = layout->CardCanvas()) card->DrawGPObject(canvas, 0, 0, false);
-    canvas.restore();
+    DrawCardPreview(area, canvas, rect, layout->CardWidth(), layout->CardHeight(), [layout](QPainter& painter) {
+        if (const TQV_CardCanvas* card = layout->CardCanvas()) card->DrawGPObject(painter, 0, 0, false);
+    });
 }
 
 int ShowTicketConfigDialog(TQV_Report* report) {

@@ -179,10 +179,7 @@ void TReportForm1::BuildForm() {
     fdynform->BuildForm();
     fdynform->FitSize();
     fdynform->move(0, 0);
-    // The controls are named after their fields (the buttons after their actions).
-    for (TFormField* field : fdynform->AllFields())
-        if (QWidget* control = field->GetWinControl(); control && control->objectName().isEmpty())
-            control->setObjectName(field->Id());
+    fdynform->NameControlsAfterFields();
     setFixedSize(fdynform->size());
     setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), kFormId,
                                   fdynform->FormCaption().isEmpty() ? kFormId : fdynform->FormCaption()));
@@ -258,8 +255,18 @@ void TReportForm1::PaintCardLayoutPreview(QWidget* area, QPainter& canvas, const
                                        QStringLiteral("No card layout")));
         return;
     }
+    DrawCardPreview(area, canvas, rect, w, h, [&name, w, h](QPainter& painter) {
+        painter.setPen(QPen(Qt::black, 0.2));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(0, 0, w, h));
+        if (gCardLayouts.Draw) gCardLayouts.Draw(name, painter);
+    });
+}
+
+void DrawCardPreview(QWidget* area, QPainter& canvas, const QRect& rect, double widthMM, double heightMM,
+                     const std::function<void(QPainter&)>& draw) {
     const TCardPreviewPlacement place =
-        CardPreviewPlacement(rect.right(), rect.bottom(), area->logicalDpiX(), area->logicalDpiY(), w, h);
+        CardPreviewPlacement(rect.right(), rect.bottom(), area->logicalDpiX(), area->logicalDpiY(), widthMM, heightMM);
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
     canvas.setRenderHint(QPainter::TextAntialiasing);
@@ -268,10 +275,7 @@ void TReportForm1::PaintCardLayoutPreview(QWidget* area, QPainter& canvas, const
     canvas.scale(area->logicalDpiX() / 25.4, area->logicalDpiY() / 25.4);
     canvas.translate(place.CardRect.topLeft());
     canvas.scale(place.Scale, place.Scale);
-    canvas.setPen(QPen(Qt::black, 0.2));
-    canvas.setBrush(Qt::white);
-    canvas.drawRect(QRectF(0, 0, w, h));
-    if (gCardLayouts.Draw) gCardLayouts.Draw(name, canvas);
+    draw(canvas);
     canvas.restore();
 }
 

@@ -14,6 +14,8 @@
 
 class QAction;
 class QPainter;
+class QRect;
+class QWidget;
 
 namespace qv {
 
@@ -39,6 +41,11 @@ struct TCardPreviewPlacement {
 };
 TCardPreviewPlacement CardPreviewPlacement(int areaRight, int areaBottom, double dpiX, double dpiY,
                                            double widthMM, double heightMM);
+
+// Draws a card of w × h millimetres into the area's rect, scaled and centred as
+// CardPreviewPlacement says; draw paints the card at (0, 0) in millimetres.
+void DrawCardPreview(QWidget* area, QPainter& canvas, const QRect& rect, double widthMM, double heightMM,
+                     const std::function<void(QPainter&)>& draw);
 
 // The legacy selection fields of older reports folded into "RPTSEL_CONDITIONS".
 void ConvertLegacyReportSelections(TGenericDataSet& settings);
