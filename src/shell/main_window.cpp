@@ -3,6 +3,7 @@
 #include "cards/card_objects.h"
 #include "cards/card_config.h"
 #include "cards/card_store.h"
+#include "cards/ui/card_designer.h"
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
 #include "controls/dock_controls.h"
@@ -560,6 +561,7 @@ TQVMainForm::~TQVMainForm() {
     // A window that goes without being closed leaves no lock behind either.
     if (!FClosed) RemoveLockFile(FLoadedEventFileName);
     DestroyGuestTreeWindows();
+    FreeCardDesigner();
     if (FLayout) {
         FLayout->Detach();
         FLayout->DestroyWindows();

@@ -2,9 +2,9 @@
 // of its tool windows (served by its dock manager).
 
 #include "shell/main_window.h"
-#include "cards/ui/card_designer.h"
 
 #include "cards/card_objects.h"
+#include "cards/ui/card_designer.h"
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "controls/dock_controls.h"

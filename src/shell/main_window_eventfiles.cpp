@@ -1,9 +1,9 @@
 // The main window's event file life: new, open, save and save as, the locks of the open event,
 // the recent files, dropped files, the start-up's auto-load and the automatic copies.
 
-#include "cards/card_persist.h"
 #include "shell/main_window.h"
 
+#include "cards/card_persist.h"
 #include "cards/card_store.h"
 #include "controls/action_command.h"
 #include "controls/drop_files_target.h"

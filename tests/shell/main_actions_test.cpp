@@ -5,6 +5,7 @@
 #include "common/test_support.h"
 #include "shell/program_folders.h"
 
+#include "controls/dock_controls.h"
 #include "controls/dockable_form.h"
 #include "controls/menus.h"
 #include "foundation/ini_file.h"

@@ -236,7 +236,7 @@ TFormCardDesigner::TFormCardDesigner(QWidget* parent) : QMainWindow(parent) {
     if (IQVWindowShell* shell = WindowShell())
         if (QAction* zoom = shell->FindAction(QStringLiteral("ZOOM")); zoom && zoom->data().toInt() >= 10)
             SetZoomFactor(zoom->data().toInt());
-    resize(1000, 700);
+    resize(1120, 720);
     UpdateActions();
 }
 
@@ -305,7 +305,13 @@ void TFormCardDesigner::BuildToolBars() {
     FLabelBars = {layoutBar, formatBar, zoomBar, fontBar};
 
     connect(CardLayoutCombo, qOverload<int>(&QComboBox::activated), this, [this](int i) {
-        SetCardLayout(static_cast<TQV_CardLayout*>(CardLayoutCombo->itemData(i).value<void*>()));
+        auto* layout = static_cast<TQV_CardLayout*>(CardLayoutCombo->itemData(i).value<void*>());
+        // The cards may have changed since the list was filled (an event database read).
+        if (!ProgramCards().Layouts().LayoutList().contains(layout)) {
+            UpdateLayoutCombo();
+            return;
+        }
+        SetCardLayout(layout);
     });
     connect(CardFormatCombo, qOverload<int>(&QComboBox::activated), this, [this] { CardFormatComboSelect(); });
     connect(ZoomCombo, qOverload<int>(&QComboBox::activated), this, [this] { ApplyZoomText(); });
@@ -534,7 +540,10 @@ void TFormCardDesigner::CreateActions() {
     AddAction(QStringLiteral("CARDLAYOUT_NEW"), [this] { NewExecute(); });
     AddAction(QStringLiteral("CARDLAYOUT_SAVE"), [this] { SaveExecute(); }, [this](QAction* a) { a->setEnabled(FModified); });
     AddAction(QStringLiteral("CARDLAYOUT_DELETE"), [this] { DeleteExecute(); },
-              [this](QAction* a) { a->setEnabled(FSelCardLayout && FSelCardLayout->IsUserDef()); });
+              [this](QAction* a) {
+                  ForgetGoneLayout();
+                  a->setEnabled(FSelCardLayout && FSelCardLayout->IsUserDef());
+              });
     AddAction(QStringLiteral("NEWCARDNAME_VALIDATE"), [this] { NewCardNameValidateExecute(); }, [](QAction* a) {
         const TDynamicPromptForm* form = CurrentDynamicPromptForm();
         a->setEnabled(!form || !form->WorkingCopy()->GetField(QStringLiteral("QUERYRESULT1")).trimmed().isEmpty());
@@ -752,7 +761,13 @@ void SortByName(QList<T*>& items) {
 
 } // namespace
 
+void TFormCardDesigner::ForgetGoneLayout() {
+    // Reading an event database or the server replaces layouts of the same name.
+    if (FSelCardLayout && !ProgramCards().Layouts().LayoutList().contains(FSelCardLayout)) FSelCardLayout = nullptr;
+}
+
 void TFormCardDesigner::UpdateLayoutCombo() {
+    ForgetGoneLayout();
     QList<TQV_CardLayout*> layouts = ProgramCards().Layouts().LayoutList();
     SortByName(layouts);
     const QSignalBlocker block(CardLayoutCombo);
@@ -812,6 +827,7 @@ void TFormCardDesigner::ShowEditLayout() {
 }
 
 void TFormCardDesigner::SetCardLayout(TQV_CardLayout* cardlayout) {
+    ForgetGoneLayout();
     if (cardlayout == FSelCardLayout) return;
     if (FSelCardLayout && FModified) {
         switch (AskYesNoCancel(QStringLiteral("CARDLAYOUT_APPLY_CHANGES"), {FSelCardLayout->DisplayName()})) {
@@ -877,6 +893,7 @@ void TFormCardDesigner::Persist(TQV_CardLayout* layout, bool isNew) {
 }
 
 void TFormCardDesigner::SaveExecute() {
+    ForgetGoneLayout();
     TQV_CardLayouts& layouts = ProgramCards().Layouts();
     bool isNew = false;
     if (FSelCardLayout && FSelCardLayout->IsUserDef()) {
@@ -929,6 +946,7 @@ void TFormCardDesigner::NewExecute() {
 }
 
 void TFormCardDesigner::DeleteExecute() {
+    ForgetGoneLayout();
     if (!FSelCardLayout || !FSelCardLayout->IsUserDef()) return;
     if (AskYesNo(QStringLiteral("CONFIRM_CARDLAYOUT_DELETE"), {FSelCardLayout->DisplayName()}, 1) != mrYes) return;
     const QString name = FSelCardLayout->Name();
@@ -1140,6 +1158,7 @@ void TFormCardDesigner::showEvent(QShowEvent* event) {
 
 void TFormCardDesigner::closeEvent(QCloseEvent* event) {
     event->ignore();
+    ForgetGoneLayout();
     if (FModified && FSelCardLayout) {
         switch (AskYesNoCancel(QStringLiteral("CARDLAYOUT_APPLY_CHANGES"), {FSelCardLayout->DisplayName()})) {
         case mrYes: SaveExecute(); break;

@@ -146,6 +146,8 @@ private:
     // Writes the cards and shows a failure.
     void Persist(TQV_CardLayout* layout, bool isNew);
     void PublishLayoutNames();
+    // Forgets the chosen layout when it is no longer among the program's layouts.
+    void ForgetGoneLayout();
 
     // The one selected object, or null; the one selected text, or null.
     TQV_CardObject* OneSelected() const;

@@ -4,6 +4,10 @@
 
 #include "cards/card_config.h"
 #include "cards/ui/card_designer.h"
+#include "cards/ui/card_format_dialog.h"
+#include "cards/ui/card_text_input.h"
+#include "dynforms/dynamic_frame.h"
+#include "eventdata/generic_data_set.h"
 #include "card_dialog_fixture.h"
 #include "common/test_support.h"
 #include "dialogs/dynamic_prompt.h"
@@ -19,6 +23,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -422,6 +427,7 @@ TEST_F(CardDesigner, AnEmptyNameKeepsOKOff) {
         QTest::keyClicks(name, QStringLiteral("Tent card"));
         Designer->UpdateActions();
         EXPECT_TRUE(ok->isEnabled());
+        test::SaveReviewPicture(form, QStringLiteral("prompt_new_cardlayout_EN"));
         // A taken name is refused: the dialog stays open.
         QTest::mouseClick(ok, Qt::LeftButton);
         EXPECT_TRUE(form.isVisible());
@@ -462,6 +468,81 @@ TEST_F(CardDesigner, ReviewPictures) {
         delete text;
     }
     SetLanguage(QStringLiteral("EN"));
+}
+
+
+TEST_F(CardDesigner, FormatsComeFromTheListAndTheFormatDialog) {
+    TQV_CardLayout* edit = Designer->EditCardLayout();
+    QComboBox* formats = Designer->FormatCombo();
+    EXPECT_EQ(formats->count(), ProgramCards().Formats().Count());
+    EXPECT_EQ(formats->currentText(), edit->CardFormat()->Name());
+
+    // The list: the next format becomes the layout's and the card takes its size.
+    formats->setFocus();
+    QTest::keyClick(formats, Qt::Key_Down);
+    TQV_CardFormat* chosen = ProgramCards().Formats().FindItemByName(formats->currentText());
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(edit->CardFormat(), chosen);
+    EXPECT_EQ(View()->ObjTree()->Width(), chosen->CardWidth());
+    EXPECT_TRUE(Designer->EModified());
+
+    // The dialog: the format applied there becomes the layout's.
+    test::OnModal<TCardForm1>([](TCardForm1& dialog) {
+        dialog.Frame()->LocalFormData()->SetField(QStringLiteral("CARD_FORMAT_NAME"), QStringLiteral("A4 tent cards 190 x 90 mm"));
+        dialog.accept();
+    });
+    Action("CARDFORMAT_EDIT")->trigger();
+    EXPECT_EQ(edit->CardFormat()->Name(), QStringLiteral("A4 tent cards 190 x 90 mm"));
+    EXPECT_EQ(View()->ObjTree()->Width(), 190);
+    EXPECT_EQ(formats->currentText(), QStringLiteral("A4 tent cards 190 x 90 mm"));
+}
+
+
+TEST_F(CardDesigner, TextPropertiesEditTheOneSelectedText) {
+    TQV_CardTextObject* text = AddSelectedText();
+    QAction* properties = Action("TEXT_PROPERTIES");
+    EXPECT_TRUE(properties->isVisible());
+    EXPECT_TRUE(properties->isEnabled());
+    test::OnModal<TFormCardTextInput>([](TFormCardTextInput& dialog) {
+        dialog.RichEdit1->setFocus();
+        dialog.RichEdit1->selectAll();
+        QTest::keyClicks(dialog.RichEdit1, QStringLiteral("Welcome"));
+        QTest::mouseClick(dialog.OKButton, Qt::LeftButton);
+    });
+    properties->trigger();
+    EXPECT_EQ(text->EText(), QStringLiteral("Welcome"));
+    EXPECT_EQ(TFormCardTextInput::Instance().ETextObj(), nullptr); // the dialog keeps no pointer into the card
+
+    // Two objects: the command is not offered; one picture: offered but off.
+    auto* picture = new TQV_CardImageObject(40, 30, 10, 10, QString());
+    Designer->EditCardLayout()->CardCanvas()->AddChild(picture);
+    View()->SelectObject(picture, false);
+    EXPECT_FALSE(Action("TEXT_PROPERTIES")->isVisible());
+    View()->SelectObject(nullptr, true);
+    View()->SelectObject(picture, true);
+    EXPECT_TRUE(Action("TEXT_PROPERTIES")->isVisible());
+    EXPECT_FALSE(Action("TEXT_PROPERTIES")->isEnabled());
+}
+
+
+TEST_F(CardDesigner, ALayoutReplacedBehindTheDesignerIsLetGo) {
+    F.Prompts.ValueAnswers.push_back(QStringList{QStringLiteral("Mine"), QStringLiteral("1")});
+    Action("CARDLAYOUT_NEW")->trigger();
+    ASSERT_NE(Designer->SelCardLayout(), nullptr);
+    // An event database brings a layout of the same name: the one shown is freed.
+    TQV_CardLayout* other = Layouts().Add();
+    other->SetName(QStringLiteral("Mine"));
+    other->SetEGUID(QUuid::createUuid());
+    other->SetCardFormat(ProgramCards().Formats().GetDefault());
+    Layouts().Add(other);
+    AddSelectedText();
+    EXPECT_FALSE(Action("CARDLAYOUT_DELETE")->isEnabled());
+    // Saving asks for a name instead of writing into the freed layout.
+    F.Prompts.ValueAnswers.push_back(QStringList{QStringLiteral("Mine again"), QString()});
+    Action("CARDLAYOUT_SAVE")->trigger();
+    EXPECT_EQ(F.Prompts.ValuesAsked.last().formid, QStringLiteral("SAVE_CARDLAYOUT"));
+    EXPECT_NE(Layouts().FindItemByName(QStringLiteral("Mine again")), nullptr);
+    EXPECT_EQ(Layouts().FindItemByName(QStringLiteral("Mine")), other);
 }
 
 } // namespace
