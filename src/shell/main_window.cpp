@@ -1,4 +1,5 @@
 #include "shell/main_window.h"
+#include "shell/ticketing_mode.h"
 
 #include "cards/card_objects.h"
 #include "cards/card_config.h"
@@ -560,6 +561,7 @@ TQVMainForm::~TQVMainForm() {
     // A window that goes without being closed leaves no lock behind either.
     if (!FClosed) RemoveLockFile(FLoadedEventFileName);
     DestroyGuestTreeWindows();
+    FTicketing.reset();
     if (FLayout) {
         FLayout->Detach();
         FLayout->DestroyWindows();
