@@ -158,10 +158,15 @@ void TQVTicketForm::UpdateFormUIL() {
     const bool group = EAutoSelectGroup();
     const QString printSearch = PrintTree() ? PrintTree()->ESelString() : QString();
     const QString mailSearch = MailTree() ? MailTree()->ESelString() : QString();
-    TGenericDataSet values;
-    values.Assign(fdynform->LocalFormData());
+    const QStringList patterns{QStringLiteral("GROUP"), QStringLiteral("NAME"), QStringLiteral("MAIL_GROUP"),
+                               QStringLiteral("MAIL_NAME")};
+    QStringList values;
+    for (const QString& fid : patterns) values.append(fdynform->LocalFormData()->GetField(fid));
     BuildTicketForm();
-    fdynform->SetDataSet(&values);
+    for (qsizetype i = 0; i < patterns.size(); ++i) {
+        fdynform->LocalFormData()->SetField(patterns[i], values[i]);
+        fdynform->updatefield(patterns[i], true);
+    }
     SetEAutoSelectEscort(escort);
     SetEAutoSelectGroup(group);
     if (TTicketSelFrame* tree = PrintTree()) tree->SetESelString(printSearch);

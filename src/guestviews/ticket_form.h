@@ -90,6 +90,8 @@ public:
 
     void UpdateFormUIL();
     void UpdateFormColors() {}
+    // Runs the rules of the window's actions.
+    void UpdateActions();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -100,7 +102,6 @@ private:
     QAction* AddTicketAction(const QString& name, std::function<void()> execute,
                              std::function<void(QAction*)> update = {});
     void BuildTicketForm();
-    void UpdateActions();
     // The ticket report follows the event that is current now (its settings stay).
     void EnsureTicketReport();
     TQV_Event* CurrentEvent() const;
