@@ -90,16 +90,19 @@ void TQVTicketingMode::Enter() {
         FTicketForm->show();
         return;
     }
+    // The tool windows and the bars of the event (all but the banner) make way.
     FHiddenDocks.clear();
     for (QDockWidget* dock : FMain.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
-        if (dock->isVisible()) {
+        if (!dock->isHidden()) {
             FHiddenDocks.append(dock);
             dock->hide();
         }
-    if (QToolBar* bar = FMain.MainToolBar()) {
-        FToolBarWasVisible = bar->isVisible() || !bar->isHidden();
-        bar->hide();
-    }
+    FHiddenBars.clear();
+    for (QToolBar* bar : FMain.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+        if (!bar->isHidden() && bar->objectName() != QLatin1String("Panel1")) {
+            FHiddenBars.append(bar);
+            bar->hide();
+        }
     // The event's pages stay the main window's while they are out of sight.
     FMainArea = FMain.takeCentralWidget();
     if (FMainArea) {
@@ -129,7 +132,9 @@ void TQVTicketingMode::Exit() {
     for (const QPointer<QDockWidget>& dock : std::as_const(FHiddenDocks))
         if (dock) dock->show();
     FHiddenDocks.clear();
-    if (QToolBar* bar = FMain.MainToolBar(); bar && FToolBarWasVisible) bar->show();
+    for (const QPointer<QToolBar>& bar : std::as_const(FHiddenBars))
+        if (bar) bar->show();
+    FHiddenBars.clear();
     // Page tabs take the captions their windows have now.
     if (QTabWidget* pages = FMain.PageControl())
         for (int i = 0; i < pages->count(); ++i)

@@ -10,6 +10,7 @@
 
 class QAction;
 class QDockWidget;
+class QToolBar;
 class QWidget;
 
 namespace qv {
@@ -53,7 +54,7 @@ private:
     TQVTicketForm* FTicketForm = nullptr;
     QPointer<QWidget> FMainArea;
     QList<QPointer<QDockWidget>> FHiddenDocks;
-    bool FToolBarWasVisible = true;
+    QList<QPointer<QToolBar>> FHiddenBars;
 };
 
 } // namespace qv

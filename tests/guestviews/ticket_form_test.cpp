@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDockWidget>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -35,6 +36,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -368,6 +370,9 @@ TEST_F(TicketWindow, TicketingModeSwitchesTheWindowAndBack) {
     EXPECT_FALSE(Form->FindAction(QStringLiteral("MAIL"))->isEnabled());
 
     Form->show();
+    Form->resize(1100, 700);
+    EXPECT_FALSE(Form->MainToolBar()->isVisible());
+    for (QDockWidget* dock : Form->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) EXPECT_FALSE(dock->isVisible());
     QDir().mkpath(test::ArtifactDir());
     Anna->SetTicketNumber(7);
     Anna->TicketPrinted();
@@ -395,6 +400,8 @@ TEST_F(TicketWindow, TicketingModeSwitchesTheWindowAndBack) {
     Form->FindAction(QStringLiteral("TICKETING_EXIT_ACTION"))->trigger();
     EXPECT_FALSE(mode->Active());
     EXPECT_EQ(Form->centralWidget(), static_cast<QWidget*>(Form->PageControl()));
+    EXPECT_TRUE(Form->MainToolBar()->isVisible());
+    EXPECT_TRUE(Form->GuestTreeForm()->isVisible());
     EXPECT_NE(Form->menuBar()->actions().value(0)->text(), QStringLiteral("&Tickets"));
     Form->UpdateActions();
     EXPECT_FALSE(Form->FindAction(QStringLiteral("MAIL"))->isEnabled());
