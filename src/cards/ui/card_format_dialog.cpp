@@ -3,6 +3,7 @@
 #include "cards/card_config.h"
 #include "cards/card_store.h"
 #include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field.h"
 #include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/conversions.h"
@@ -82,6 +83,12 @@ void TCardForm1::BindFormat(TQV_CardFormat* format) {
     Frame()->updatefield(kCardFormatNameField, true);
     Frame()->SetModified(false);
     RemoveUpdate(FindCardAction(QStringLiteral("CARDFORMAT_REMOVE")));
+    RepaintPreview();
+}
+
+void TCardForm1::RepaintPreview() {
+    if (TFormField* preview = Frame()->GetField(QStringLiteral("CARD_FORMAT_PREVIEW")))
+        if (QWidget* area = preview->GetWinControl()) area->update();
 }
 
 void TCardForm1::TakeWorkingCopy(TQV_CardFormat* format) {
@@ -106,15 +113,15 @@ TQV_CardFormat* TCardForm1::SaveCardFormatAs(const QString& basename) {
     QString proposal = basename;
     for (int n = 1; Formats().FindItemByName(proposal); ++n)
         proposal = basename + QStringLiteral(" #") + QString::number(n);
+    // The prompt's check keeps it open while the name is taken or empty; a prompt that does not
+    // check is asked again.
     QString name = proposal;
-    QString second;
-    if (!PromptValues2(QStringLiteral("SAVE_CARDFORMAT"), name, second, FindCardAction(QStringLiteral("NEWCARDNAME_VALIDATE"))))
-        return nullptr;
-    name = name.trimmed();
-    // The prompt's check already refused these; a prompt that does not check is answered here.
-    if (name.isEmpty() || Formats().FindItemByName(name)) {
+    for (;;) {
+        if (!PromptValue(QStringLiteral("SAVE_CARDFORMAT"), name, FindCardAction(QStringLiteral("NEWCARDNAME_VALIDATE"))))
+            return nullptr;
+        name = name.trimmed();
+        if (!name.isEmpty() && !Formats().FindItemByName(name)) break;
         if (!name.isEmpty()) ShowInformationFmt(QStringLiteral("CARDFORMATNAME_ALREADY_EXISTS"), {name});
-        return nullptr;
     }
     TQV_CardFormat* format = Formats().Add();
     format->SetEUserDef(true);
@@ -224,7 +231,7 @@ void TCardForm1::RemoveExecute() {
 void TCardForm1::ValidateNameExecute() {
     QAction* action = FindCardAction(QStringLiteral("NEWCARDNAME_VALIDATE"));
     auto* values = static_cast<TGenericDataSet*>(action->data().value<void*>());
-    const QString name = values ? values->GetField(QStringLiteral("QUERYRESULT1")).trimmed() : QString();
+    const QString name = values ? values->GetField(QStringLiteral("QUERYRESULT")).trimmed() : QString();
     if (name.isEmpty()) {
         action->setEnabled(false);
         return;

@@ -37,8 +37,9 @@ public:
     // Whether a value of the working copy other than the name differs from the data as it was
     // last loaded, saved or applied.
     bool FormatValuesDiffer() const;
-    // Saves the working copy as a new user-defined format; the proposal is basename, numbered
-    // while taken. nullptr when the user cancelled the name prompt.
+    // Saves the working copy as a new user-defined format under a name the user confirms in the
+    // prompt "SAVE_CARDFORMAT"; the proposal is basename, numbered " #1", " #2" ... while taken.
+    // nullptr when the user cancelled the prompt.
     TQV_CardFormat* SaveCardFormatAs(const QString& basename);
 
     // Paints the sheet of the working copy (page, cards, margins) into rect.
@@ -55,6 +56,7 @@ private:
     // of the working data as the original.
     void BindFormat(TQV_CardFormat* format);
     void KeepOriginal();
+    void RepaintPreview();
     // The format's data set takes the working copy (without the name field).
     void TakeWorkingCopy(TQV_CardFormat* format);
     TQV_CardFormats& Formats() const;
