@@ -397,13 +397,27 @@ QString TQVTicketForm::PrinterName() {
 
 // ---- Jobs ----------------------------------------------------------------------------------
 
+void TQVTicketForm::TakeJobGuests(const QList<TQV_Guest*>& guests) {
+    FJobKeys.clear();
+    for (const TQV_Guest* guest : guests) FJobKeys.insert(guest, guest->EGUID());
+}
+
+bool TQVTicketForm::IsLive(const TQV_Guest* guest) const {
+    TQV_Event* event = CurrentEvent();
+    TGuestList* list = event ? event->GuestList() : nullptr;
+    if (!list) return false;
+    // The key taken at the job's start finds the guest without touching it (it may be gone).
+    const QUuid key = FJobKeys.value(guest);
+    if (!key.isNull()) return list->GuestFromGUID(key) == guest;
+    for (qint32 i = 0; i < list->Count(); ++i)
+        if (list->GetGuest(i) == guest) return true;
+    return false;
+}
+
 QList<TQV_Guest*> TQVTicketForm::LiveGuests(const QList<TQV_Guest*>& guests) const {
-    QSet<const TQV_Guest*> live;
-    if (TQV_Event* event = CurrentEvent(); event && event->GuestList())
-        for (qint32 i = 0; i < event->GuestList()->Count(); ++i) live.insert(event->GuestList()->GetGuest(i));
     QList<TQV_Guest*> out;
     for (TQV_Guest* guest : guests)
-        if (live.contains(guest)) out.append(guest);
+        if (IsLive(guest)) out.append(guest);
     if (out.size() < guests.size())
         LogTicketLine(QStringLiteral("TICKET_GUESTS_GONE"), QStringLiteral("%d guests of the job were deleted meanwhile and were skipped."),
                       {int(guests.size() - out.size())});
@@ -414,6 +428,7 @@ bool TQVTicketForm::StartJob(TTicketSelFrame* tree, const QString& promptid, con
                              const QString& startdefault, QList<TQV_Guest*>& guests) {
     guests.clear();
     if (!tree || tree->GetTicketGuests(guests) == 0) return false;
+    TakeJobGuests(guests);
     tree->ShowOnlyTicketGuests();
     const int count = int(guests.size());
     const QString id = promptid + (count == 1 ? QStringLiteral("_SINGLE") : QStringLiteral("_MULTI"));
@@ -423,6 +438,7 @@ bool TQVTicketForm::StartJob(TTicketSelFrame* tree, const QString& promptid, con
         return false;
     }
     LogTicketLine(startkey, startdefault, {count});
+    guests = LiveGuests(guests);
     return true;
 }
 
@@ -515,7 +531,7 @@ TTicketJobResult TQVTicketForm::PRINT_TICKETSELExecute() {
             bool silent = !printDialog;
             bool stopped = false;
             for (TQV_Guest* guest : guests) {
-                if (!LiveGuests({guest}).contains(guest)) continue;
+                if (!IsLive(guest)) continue;
                 NumberTicket(guest);
                 if (guest->EGUID().isNull()) {
                     LogTicketLine(QStringLiteral("TICKET_NO_KEY"), QStringLiteral("Ticket '%s' was skipped: the guest has no key."),
@@ -530,7 +546,7 @@ TTicketJobResult TQVTicketForm::PRINT_TICKETSELExecute() {
                     break;
                 }
                 silent = true;
-                if (!LiveGuests({guest}).contains(guest)) continue;
+                if (!IsLive(guest)) continue;
                 RecordPrinted(guest);
                 ++result.Done;
             }
@@ -601,7 +617,7 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
                     stopped = true;
                     break;
                 }
-                if (!LiveGuests({guest}).contains(guest) || !guest->GetSeat()) continue;
+                if (!IsLive(guest) || !guest->GetSeat()) continue;
                 const QString name = guest->NewSeatSinceMail() ? QStringLiteral("default_newseat") : QStringLiteral("default");
                 TMailSendResult sent;
                 try {
@@ -620,7 +636,7 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
                 } catch (const std::exception& e) {
                     sent = TMailSendResult::Failure(QString::fromUtf8(e.what()));
                 }
-                if (!LiveGuests({guest}).contains(guest)) continue;
+                if (!IsLive(guest)) continue;
                 if (sent.Sent) {
                     guest->TicketMailed();
                     LogTicketLine(QStringLiteral("TICKET_MAILED"), QStringLiteral("Ticket for '%s' has been mailed to %s"),
@@ -675,6 +691,7 @@ void TQVTicketForm::PROMPT_TICKETCOMMENTExecute() {
     if (!tree) return;
     QList<TQV_Guest*> guests;
     if (tree->GetTicketGuests(guests) == 0) return;
+    TakeJobGuests(guests);
     CommentPrompt(guests);
     tree->Tree()->viewport()->update();
 }
@@ -683,7 +700,9 @@ void TQVTicketForm::PROMPT_TICKETINFOExecute() {
     TTicketSelFrame* tree = PrintTree();
     if (!tree) return;
     QList<TQV_Guest*> guests;
-    if (tree->GetTicketGuests(guests) > 0) ShowTicketInfo(guests);
+    if (tree->GetTicketGuests(guests) == 0) return;
+    TakeJobGuests(guests);
+    ShowTicketInfo(guests);
 }
 
 } // namespace qv

@@ -8,7 +8,9 @@
 
 #include "controls/dockable_form.h"
 
+#include <QHash>
 #include <QList>
+#include <QUuid>
 #include <QString>
 #include <QVariant>
 
@@ -111,7 +113,10 @@ private:
     // Job start: the checked guests of the tree; false after Cancel or with no ticket.
     bool StartJob(TTicketSelFrame* tree, const QString& promptid, const QString& startkey,
                   const QString& startdefault, QList<TQV_Guest*>& guests);
-    // The guests still in the event; a guest deleted meanwhile is logged and dropped.
+    // Whether the guest of the job is still in the event; the guests still there (the number
+    // of those deleted meanwhile is logged).
+    void TakeJobGuests(const QList<TQV_Guest*>& guests);
+    bool IsLive(const TQV_Guest* guest) const;
     QList<TQV_Guest*> LiveGuests(const QList<TQV_Guest*>& guests) const;
     void NumberTicket(TQV_Guest* guest);
     // Numbers every guest in order and joins their keys with ",".
@@ -124,6 +129,8 @@ private:
     QString PrinterName();
 
     QList<QAction*> FActions;
+    // The guests of the running job with their keys as the job found them.
+    QHash<const TQV_Guest*, QUuid> FJobKeys;
     std::vector<std::pair<QAction*, std::function<void(QAction*)>>> FUpdates;
     QString FCaptionID;
     std::unique_ptr<TQV_Report> FTicketReport;

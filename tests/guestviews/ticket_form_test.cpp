@@ -201,14 +201,22 @@ TEST_F(TicketWindow, OneJobPerTicketShowsThePrinterDialogOnlyOnce) {
 TEST_F(TicketWindow, CancelInTheTicketSettingsPrintsNothing) {
     Setting("RPT_CARDLAYOUT_SEL", "");
     Check(Window->PrintTree(), {Anna});
-    TDialogAnswers<TTicketConfigForm1> settings(0);
-    const TTicketJobResult r = Window->PRINT_TICKETSELExecute();
-    EXPECT_EQ(settings.Count(), 1);
-    EXPECT_FALSE(r.Confirmed);
+    {
+        TDialogAnswers<TTicketConfigForm1> settings(0);
+        EXPECT_FALSE(Window->PRINT_TICKETSELExecute().Confirmed);
+        EXPECT_EQ(settings.Count(), 1);
+    }
     EXPECT_TRUE(Prompts.Asked.isEmpty());
     EXPECT_TRUE(Log().isEmpty());
     EXPECT_EQ(TicketNumber(Anna), 0);
     EXPECT_FALSE(QFile::exists(Pdf()));
+
+    // OK in the settings (Tickets › Ticket Settings) saves them.
+    TDialogAnswers<TTicketConfigForm1> ok(1);
+    Form->UpdateActions();
+    Form->FindAction(QStringLiteral("TICKETING_CONFIG"))->trigger();
+    EXPECT_EQ(ok.Count(), 1);
+    EXPECT_TRUE(Form->UserIni()->ValueExists(QStringLiteral("Ticketing Settings"), QStringLiteral("MultiplePrintJobs")));
 }
 
 // Cancel at the confirmation: nothing logged, numbered or changed; the tree shows the search again.
