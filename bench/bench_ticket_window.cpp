@@ -1,4 +1,4 @@
-// The ticket window with 5,000 guests in 1,000 groups, offscreen in the main window's ticketing
+// The ticket window with 5,000 guests in 600 groups, offscreen in the main window's ticketing
 // mode: building the print tree, a search in it, and one print job of 500 tickets into a PDF
 // file (numbering, the ticket document, the printer output and the records and log lines).
 
@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kGuests = 5000, kGroups = 1000, kJob = 500;
+constexpr int kGuests = 5000, kGroups = 600, kJob = 500;
 
 qv::TQVMainForm* gForm = nullptr;
 qv::TQVTicketForm* gWindow = nullptr;
@@ -47,8 +47,8 @@ void FillEvent(qv::TQVMainForm& form) {
         groups.push_back(group);
     }
     for (int i = 0; i < kGuests; ++i) {
-        // 4,000 guests in groups of four, 1,000 on their own.
-        qv::TQV_Guest* guest = event->AddNewGuestInGroup(i < 4000 ? groups[size_t(i / 4)] : nullptr);
+        // 4,200 guests in groups of seven, 800 on their own.
+        qv::TQV_Guest* guest = event->AddNewGuestInGroup(i < 4200 ? groups[size_t(i / 7)] : nullptr);
         guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), QString::fromLatin1(kFirst[i % 8]));
         guest->FGuestData->SetField(QStringLiteral("SURNAME"), QString::fromUtf8(kLast[(i / 8) % 7]) + QString::number(i));
         guest->UpdateGuestName();
