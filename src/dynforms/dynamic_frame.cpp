@@ -132,9 +132,16 @@ void TdynamicFrame::Clear() {
     FPageUpdateMap.ClearMap();
     FCurrentField = nullptr;
     FCurrentPage = nullptr;
-    // Fields first: they free their controls, which live on the pages and the frame.
-    for (TFormPage* page : FPages) page->FObjects.clear();
-    if (FBottomPanel) FBottomPanel->FObjects.clear();
+    // Fields first: they free their controls, which live on the pages and the frame. The pages
+    // forget them before, so that a resize while they go reaches no freed field.
+    for (TFormPage* page : FPages) {
+        page->FFields.clear();
+        page->FObjects.clear();
+    }
+    if (FBottomPanel) {
+        FBottomPanel->FFields.clear();
+        FBottomPanel->FObjects.clear();
+    }
     FObjects.clear();
     FFields.clear();
     while (PageControl1->count() > 0) {

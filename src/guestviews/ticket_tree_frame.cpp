@@ -13,6 +13,7 @@
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
 #include "foundation/text_helpers.h"
+#include "guestviews/ticket_form.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
 #include "plan/role_images.h"
@@ -249,8 +250,18 @@ void TTicketSelFrame::CreateTicketActions() {
     const auto guestSelected = [selectedGuest](QAction* a) { a->setEnabled(selectedGuest() != nullptr); };
     AddFrameAction(QStringLiteral("VIEW_TICKET"), [ticketMail] { ticketMail(false); }, guestSelected);
     AddFrameAction(QStringLiteral("PRINT_TICKET"), [ticketMail] { ticketMail(true); }, guestSelected);
-    // Marking printed tickets belongs to the ticket window: off until it is there.
-    AddFrameAction(QStringLiteral("PRINTMARK_TICKETSEL"), nullptr, [](QAction* a) { a->setEnabled(false); });
+    // Marking printed tickets is a job of the ticket window the tree is part of.
+    const auto ticketForm = [this]() -> TQVTicketForm* {
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* form = qobject_cast<TQVTicketForm*>(w)) return form;
+        return nullptr;
+    };
+    AddFrameAction(
+        QStringLiteral("PRINTMARK_TICKETSEL"),
+        [ticketForm] {
+            if (TQVTicketForm* form = ticketForm()) form->PRINTMARK_TICKETSELExecute();
+        },
+        [this, ticketForm](QAction* a) { a->setEnabled(GetENature() == tsnPrint && ticketForm() != nullptr); });
 }
 
 // ---- Ticket marks of the job ------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "foundation/checked_file.h"
+#include "foundation/comma_text.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -116,6 +117,15 @@ bool TQV_Document::CountStep() {
     LogLimit(QStringLiteral("more than %1 steps; the rest of the report is left out")
                  .arg(MaxExecutionSteps));
     return false;
+}
+
+const QStringList& TQV_Document::CommaItems(const QString& value) {
+    // A value read from the same field shares its text with the one parsed last.
+    if (!value.isSharedWith(FCommaText) && value != FCommaText) {
+        FCommaText = value;
+        FCommaItems = CommaTextToList(value);
+    }
+    return FCommaItems;
 }
 
 void TQV_Document::LogLimit(const QString& what) {

@@ -74,6 +74,9 @@ public:
         FDataPrefix = prefix;
     }
     const QString& DataPrefix() const { return FDataPrefix; }
+    // The items of a comma list value, parsed once for as long as the same value comes back
+    // (an indexed reference inside a loop reads the same long list at every step).
+    const QStringList& CommaItems(const QString& value);
     // The open event (through the data services); nullptr when there is none.
     TQV_Event* Event() const;
 
@@ -128,6 +131,8 @@ private:
     ISeatingHistory* FSeatingHistory = nullptr;
     TGenericDataSet* FDefaultData = nullptr;
     QString FDataPrefix = QStringLiteral("REPORTDATA.");
+    QString FCommaText;
+    QStringList FCommaItems;
     IQVCardFormats* FCardFormats = nullptr;
     IQVPlanReportGenerator* FPlanGenerator = nullptr;
     qint64 FSteps = 0;

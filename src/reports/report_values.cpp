@@ -56,7 +56,7 @@ QString FieldReference(TQV_Document* document, const QString& ref, int depth) {
     }
     if (!hasIndex) return value;
     const qint32 i = StrToIntZero(Evaluate(document, index, depth + 1));
-    const QStringList items = CommaTextToList(value);
+    const QStringList& items = document->CommaItems(value);
     if (i < 1 || i > items.size()) return QString();
     return items[i - 1];
 }
@@ -79,7 +79,7 @@ QString Evaluate(TQV_Document* document, const QString& text, int depth) {
             QString path = text.mid(7, text.size() - 8);
             if (path.startsWith(document->DataPrefix(), Qt::CaseInsensitive))
                 path = path.mid(document->DataPrefix().size());
-            return QString::number(CommaTextToList(ServiceField(document, path)).size());
+            return QString::number(document->CommaItems(ServiceField(document, path)).size());
         }
         if (text.startsWith(QLatin1String("=concat("))) {
             const QString rest = text.mid(8);

@@ -1,4 +1,5 @@
 #include "shell/main_window.h"
+#include "shell/ticketing_mode.h"
 
 #include "cards/card_objects.h"
 #include "cards/card_config.h"
@@ -562,6 +563,7 @@ TQVMainForm::~TQVMainForm() {
     if (!FClosed) RemoveLockFile(FLoadedEventFileName);
     DestroyGuestTreeWindows();
     FreeCardDesigner();
+    FTicketing.reset();
     if (FLayout) {
         FLayout->Detach();
         FLayout->DestroyWindows();

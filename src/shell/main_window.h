@@ -45,6 +45,7 @@ class TDockableForm;
 class TDBManager;
 class TFormDBExplorer;
 class TQVPageControl;
+class TQVTicketingMode;
 class TQV_MenuList;
 struct TQVActionImages;
 class TGenericDataSet;
@@ -483,6 +484,8 @@ public:
     void SetPrinting(bool value);
     // The printer of the printer setup.
     QPrinter* Printer();
+    // The ticketing mode and its ticket window.
+    TQVTicketingMode* Ticketing() const { return FTicketing.get(); }
 
     // The 500 ms blink timer (null until something blinked).
     QTimer* BlinkTimer() const { return FBlinkTimer; }
@@ -654,6 +657,7 @@ private:
     QTimer* FBlinkTimer = nullptr;
 
     std::unique_ptr<TQV_MenuList> FMenus;
+    std::unique_ptr<TQVTicketingMode> FTicketing;
     std::unique_ptr<TQVActionImages> FActionImages;
     TQVActionTable* FActionTable = nullptr;
     std::unique_ptr<TQVDockManager> FDocking;
@@ -677,6 +681,7 @@ private:
     bool FClosed = false;
     TQVMainLayout* FLayout = nullptr;
     friend class TQVMainLayout;
+    friend class TQVTicketingMode;
 };
 
 // "Hall 1.2" is exported as "Hall 1.qvr": the text after the last dot gives way to ".qvr".

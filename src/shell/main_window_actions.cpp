@@ -2,6 +2,7 @@
 // of its tool windows (served by its dock manager).
 
 #include "shell/main_window.h"
+#include "shell/ticketing_mode.h"
 
 #include "cards/card_objects.h"
 #include "cards/ui/card_designer.h"
@@ -126,6 +127,8 @@ void TQVMainForm::CreateActions() {
     CreateExportActions();
     CreateImportActions();
     CreateGuestTreeActions();
+    FTicketing = std::make_unique<TQVTicketingMode>(*this);
+    FTicketing->CreateActions();
     CreateSettingsActions();
     CreateGuestFormActions();
     CreateQuickEntryActions();
@@ -156,7 +159,8 @@ QAction* TQVMainForm::LanguageAction(const QString& code) {
 
 void TQVMainForm::BuildMainMenu() {
     ClearMenuBar(menuBar());
-    if (TQV_MenuItem* root = FMenus->GetItemById(QStringLiteral("MAINMENUBAR")))
+    const QString id = FTicketing ? FTicketing->MenuBarId() : QStringLiteral("MAINMENUBAR");
+    if (TQV_MenuItem* root = FMenus->GetItemById(id))
         root->CreateActionClients(menuBar(), [this](const QString& name) { return FindAction(name); });
 }
 
@@ -217,6 +221,7 @@ void TQVMainForm::ApplyLanguage() {
     LocalizeReportViewers();
     if (FLayout) FLayout->ApplyLanguage();
     ApplyPictureWindowsLanguage();
+    if (FTicketing) FTicketing->ApplyLanguage();
 }
 
 void TQVMainForm::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,

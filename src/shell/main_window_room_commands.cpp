@@ -4,6 +4,7 @@
 // printing the page in front and the printer setup.
 
 #include "shell/main_window.h"
+#include "shell/ticketing_mode.h"
 
 #include "controls/action_command.h"
 #include "controls/dock_controls.h"
@@ -339,6 +340,7 @@ void TQVMainForm::CreatePrintActions() {
     };
     QAction* print = AddAction(QStringLiteral("PRINT"));
     connect(print, &QAction::triggered, this, [this, frontRoom] {
+        if (FTicketing && FTicketing->Active()) return FTicketing->Print();
         if (TTmfViewer* viewer = FrontReportViewer()) {
             if (QAction* own = viewer->FindViewerAction(QStringLiteral("ActionPrint")); own && own->isEnabled()) own->trigger();
             return;
@@ -350,6 +352,7 @@ void TQVMainForm::CreatePrintActions() {
         }
     });
     SetActionUpdate(print, [this, frontRoom](QAction* a) {
+        if (FTicketing && FTicketing->Active()) return FTicketing->PrintUpdate(a);
         if (TTmfViewer* viewer = FrontReportViewer()) {
             QAction* own = viewer->FindViewerAction(QStringLiteral("ActionPrint"));
             a->setEnabled(own && own->isEnabled());

@@ -3,6 +3,7 @@
 // the model.
 
 #include "shell/main_window.h"
+#include "shell/ticketing_mode.h"
 
 #include "controls/dock_controls.h"
 #include "eventdata/event_busy.h"
@@ -74,6 +75,11 @@ void TQVMainForm::CreateGuestTreeActions() {
     for (const QString& name : TFormGuestTreeBase::CommandNames()) {
         QAction* action = AddAction(name);
         connect(action, &QAction::triggered, this, [this, name] {
+            // In ticketing mode Find searches the tickets.
+            if (FTicketing && FTicketing->Active()) {
+                if (name == QLatin1String("FINDGUEST")) FTicketing->FindGuest();
+                return;
+            }
             TFormGuestTreeBase* target = FGuestTreeForm.data();
             // Find goes to the second list when it has the focus and the first has not.
             if (name == QLatin1String("FINDGUEST") && FGuestTreeForm2 && FGuestTreeForm2->isAncestorOf(focusWidget()) &&
@@ -82,7 +88,8 @@ void TQVMainForm::CreateGuestTreeActions() {
             if (target) target->ExecuteCommand(name);
         });
         SetActionUpdate(action, [this, name](QAction* a) {
-            if (FGuestTreeForm) FGuestTreeForm->UpdateCommand(name, a);
+            if (FTicketing && FTicketing->Active()) a->setEnabled(name == QLatin1String("FINDGUEST"));
+            else if (FGuestTreeForm) FGuestTreeForm->UpdateCommand(name, a);
             else a->setEnabled(false);
         });
     }

@@ -1,0 +1,708 @@
+#include "guestviews/ticket_form.h"
+
+#include "cards/ui/ticket_config_dialog.h"
+#include "controls/action_command.h"
+#include "controls/action_localization.h"
+#include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field_ticketsel.h"
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/ticketing.h"
+#include "foundation/conversions.h"
+#include "foundation/errors.h"
+#include "foundation/event_log.h"
+#include "foundation/ini_file.h"
+#include "foundation/localization.h"
+#include "foundation/logger.h"
+#include "foundation/paths.h"
+#include "foundation/prompts.h"
+#include "plan/guest.h"
+#include "reports/report_list.h"
+#include "reports/report_output.h"
+#include "reports/ui/report_printing.h"
+#include "server/mail_config.h"
+#include "server/mail_template.h"
+#include "server/rest_object.h"
+#include "shell/window_shell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QProgressDialog>
+#include <QSet>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace qv {
+
+namespace {
+
+const QString kTicketingSection = QStringLiteral("Ticketing Settings");
+const QString kBarcodeSection = QStringLiteral("Barcode Settings");
+const QString kFormId = QStringLiteral("TICKETING");
+const QString kKeyList = QStringLiteral("RPTSEL_TICKETSEL");
+const QString kCardLayout = QStringLiteral("RPT_CARDLAYOUT_SEL");
+const QString kOrientation = QStringLiteral("CARD_PRINTERORIENT");
+const QString kBarcodeType = QStringLiteral("TCK_BARCODE_TYPE");
+const QString kBarcodeData = QStringLiteral("TCK_BARCODE_DATA");
+const QString kAutoEscort = QStringLiteral("TCK_AUTOSELECT_ESCORT");
+const QString kAutoGroup = QStringLiteral("TCK_AUTOSELECT_GROUP");
+const QString kMultipleJobs = QStringLiteral("TCK_MULTIPLE_PRINTJOBS");
+const QString kShowPrintDialog = QStringLiteral("TCK_SHOWPRINTDIALOG");
+const QString kShowCommentPrompt = QStringLiteral("TCK_SHOWCOMMENTPROMPT");
+const QString kShowTicketInfo = QStringLiteral("TCK_SHOWTICKETINFO");
+
+// The persisted Boolean settings: field, key and the default when the field holds no Boolean.
+struct TBoolSetting {
+    const char* field;
+    const char* key;
+    bool def;
+};
+constexpr TBoolSetting kBoolSettings[] = {
+    {"TCK_AUTOSELECT_ESCORT", "AutoSelectEscort", true},
+    {"TCK_AUTOSELECT_GROUP", "AutoSelectGroup", true},
+    {"TCK_MULTIPLE_PRINTJOBS", "MultiplePrintJobs", false},
+    {"TCK_SHOWPRINTDIALOG", "ShowPrintDialog", false},
+    {"TCK_SHOWPRINTCONFIRMATION", "ShowPrintConfirmation", true},
+    {"TCK_SHOWCOMMENTPROMPT", "ShowCommentPrompt", true},
+};
+
+// The settings store: the shell's user settings (server-backed while online).
+TCustomIniFile* SettingsStore() {
+    IQVWindowShell* shell = WindowShell();
+    return shell ? shell->UserIni() : nullptr;
+}
+
+bool BoolField(const TGenericDataSet& data, const QString& field, bool def) {
+    return StrToBoolDefault(data.GetField(field), def);
+}
+
+QString BoolText(bool value) {
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+TReportOrientation OrientationOf(const QString& text) {
+    if (text.compare(QLatin1String("PORTRAIT"), Qt::CaseInsensitive) == 0) return TReportOrientation::Portrait;
+    if (text.compare(QLatin1String("LANDSCAPE"), Qt::CaseInsensitive) == 0) return TReportOrientation::Landscape;
+    return TReportOrientation::AsDescription;
+}
+
+QString TicketId(const TQV_Guest* guest) {
+    return guest->GetFieldValue(QStringLiteral("TICKET_ID"));
+}
+
+} // namespace
+
+void LogTicketLine(const QString& key, const QString& defaultText, const QVariantList& args) {
+    AppendEventLog(QStringLiteral("TICKETING"),
+                   FormatText(LocalizeText(QStringLiteral("LOG_MESSAGES"), key, defaultText), args));
+}
+
+// ---- Creation ------------------------------------------------------------------------------
+
+TQVTicketForm::TQVTicketForm(QWidget* parent) : TDockableForm(TDockKind::Other, QString(), parent) {
+    setObjectName(QStringLiteral("TicketForm"));
+    FormCreate();
+}
+
+TQVTicketForm::~TQVTicketForm() {
+    // The trees go with the form before the report they may show.
+    delete FContent;
+    FContent = nullptr;
+    fdynform = nullptr;
+}
+
+void TQVTicketForm::FormCreate() {
+    if (IQVWindowShell* shell = WindowShell(); shell && shell->DialogParent()) {
+        QPalette pal = palette();
+        pal.setColor(QPalette::Window, shell->DialogParent()->palette().color(QPalette::Window));
+        setPalette(pal);
+    }
+    FCaptionID = kFormId;
+    CreateActions();
+    FContent = new QWidget(this);
+    auto* layout = new QVBoxLayout(FContent);
+    layout->setContentsMargins(0, 0, 0, 0);
+    fdynform = new TdynamicFrame(FContent);
+    fdynform->setObjectName(QStringLiteral("TicketingFrame"));
+    fdynform->SetCustomActions(FActions);
+    layout->addWidget(fdynform);
+    setWidget(FContent);
+    BuildTicketForm();
+    EnsureTicketReport();
+    LoadTicketingSettings();
+}
+
+void TQVTicketForm::BuildTicketForm() {
+    fdynform->SetDataSet(nullptr);
+    fdynform->LoadForm2(kFormId);
+    fdynform->BuildForm();
+    fdynform->FitSize();
+    fdynform->move(0, 0);
+    const QSize fitted = fdynform->MaxSize() + QSize(4, 4);
+    FContent->setMinimumSize(QSize(std::min(fitted.width(), 640), std::min(fitted.height(), 400)));
+    resize(fitted.expandedTo(size()));
+    fdynform->ApplyAnchors();
+    const QString caption = LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID);
+    setWindowTitle(caption);
+    UpdateActions();
+}
+
+void TQVTicketForm::UpdateFormUIL() {
+    LocalizeActionList(FActions, nullptr);
+    const bool escort = EAutoSelectEscort();
+    const bool group = EAutoSelectGroup();
+    const QString printSearch = PrintTree() ? PrintTree()->ESelString() : QString();
+    const QString mailSearch = MailTree() ? MailTree()->ESelString() : QString();
+    const QStringList patterns{QStringLiteral("GROUP"), QStringLiteral("NAME"), QStringLiteral("MAIL_GROUP"),
+                               QStringLiteral("MAIL_NAME")};
+    QStringList values;
+    for (const QString& fid : patterns) values.append(fdynform->LocalFormData()->GetField(fid));
+    BuildTicketForm();
+    for (qsizetype i = 0; i < patterns.size(); ++i) {
+        fdynform->LocalFormData()->SetField(patterns[i], values[i]);
+        fdynform->updatefield(patterns[i], true);
+    }
+    SetEAutoSelectEscort(escort);
+    SetEAutoSelectGroup(group);
+    if (TTicketSelFrame* tree = PrintTree()) tree->SetESelString(printSearch);
+    if (TTicketSelFrame* tree = MailTree()) tree->SetESelString(mailSearch);
+}
+
+void TQVTicketForm::showEvent(QShowEvent* event) {
+    TDockableForm::showEvent(event);
+    FIND_GUESTExecute();
+    UpdateActions();
+}
+
+QAction* TQVTicketForm::AddTicketAction(const QString& name, std::function<void()> execute,
+                                        std::function<void(QAction*)> update) {
+    auto* action = new QAction(name, this);
+    action->setObjectName(name);
+    action->setProperty("qvCategory", QStringLiteral("Ticketing"));
+    if (execute) {
+        connect(action, &QAction::triggered, this, [execute = std::move(execute)] { execute(); });
+        MarkActionCommand(action);
+    }
+    if (update) {
+        // The rule runs in the shell's update pass and whenever a job of the window ends.
+        if (IQVWindowShell* shell = WindowShell()) shell->SetActionUpdate(action, update);
+        FUpdates.emplace_back(action, std::move(update));
+    }
+    FActions.append(action);
+    addAction(action);
+    return action;
+}
+
+void TQVTicketForm::CreateActions() {
+    const auto printCount = [this](QAction* a) { PRINT_TICKETSELUpdate(a); };
+    AddTicketAction(QStringLiteral("FIND_GUEST"), [this] { FIND_GUESTExecute(); });
+    AddTicketAction(QStringLiteral("FIND_GROUP"), [this] { FIND_GUESTExecute(); });
+    AddTicketAction(QStringLiteral("MAIL_FIND_GUEST"), [this] { MAIL_FIND_GUESTExecute(); });
+    AddTicketAction(QStringLiteral("MAIL_FIND_GROUP"), [this] { MAIL_FIND_GUESTExecute(); });
+    AddTicketAction(QStringLiteral("PRINT_TICKETSEL"), [this] { PRINT_TICKETSELExecute(); }, printCount);
+    AddTicketAction(QStringLiteral("PRINTMARK_TICKETSEL"), [this] { PRINTMARK_TICKETSELExecute(); },
+                    [](QAction* a) { a->setEnabled(true); });
+    AddTicketAction(QStringLiteral("EMAIL_TICKETSEL"), [this] { EMAIL_TICKETSELExecute(); },
+                    [this](QAction* a) { EMAIL_TICKETSELUpdate(a); });
+    AddTicketAction(QStringLiteral("PROMPT_TICKETCOMMENT"), [this] { PROMPT_TICKETCOMMENTExecute(); }, printCount);
+    AddTicketAction(QStringLiteral("PROMPT_TICKETINFO"), [this] { PROMPT_TICKETINFOExecute(); }, printCount);
+    AddTicketAction(QStringLiteral("CHECKSELECTED"), [this] { CHECKSELECTEDExecute(); }, [this](QAction* a) {
+        QAction* own = PrintTree() ? PrintTree()->FindFrameAction(QStringLiteral("CHECKSELECTED")) : nullptr;
+        a->setEnabled(own && own->isEnabled());
+    });
+    AddTicketAction(QStringLiteral("UNCHECKSELECTED"), [this] { UNCHECKSELECTEDExecute(); }, [this](QAction* a) {
+        QAction* own = PrintTree() ? PrintTree()->FindFrameAction(QStringLiteral("UNCHECKSELECTED")) : nullptr;
+        a->setEnabled(own && own->isEnabled());
+    });
+    AddTicketAction(QStringLiteral("SELECT_ALL_UNPRINTED"), [this] { SELECT_ALL_UNPRINTEDExecute(); });
+    // The main window's TICKETING_CONFIG does this work.
+    QAction* configure = AddTicketAction(QStringLiteral("CONFIGURE_TICKETING"), {});
+    configure->setEnabled(false);
+    LocalizeActionList(FActions, nullptr);
+}
+
+QAction* TQVTicketForm::FindTicketAction(const QString& name) const {
+    for (QAction* action : FActions)
+        if (action->objectName().compare(name, Qt::CaseInsensitive) == 0) return action;
+    return nullptr;
+}
+
+void TQVTicketForm::UpdateActions() {
+    for (auto& [action, update] : FUpdates) update(action);
+}
+
+// ---- Trees and search ----------------------------------------------------------------------
+
+TTicketSelFrame* TQVTicketForm::TreeOfField(const QString& fid) const {
+    TFormField* field = fdynform ? fdynform->GetField(fid) : nullptr;
+    auto* ticketsel = dynamic_cast<TFormField_TicketSel*>(field);
+    return ticketsel ? ticketsel->Frame() : nullptr;
+}
+
+TTicketSelFrame* TQVTicketForm::PrintTree() const {
+    return TreeOfField(QStringLiteral("SELTICKETS"));
+}
+
+TTicketSelFrame* TQVTicketForm::MailTree() const {
+    return TreeOfField(QStringLiteral("MAIL_SELTICKETS"));
+}
+
+bool TQVTicketForm::EAutoSelectGroup() const {
+    return PrintTree() && PrintTree()->AutoSelectGroup();
+}
+
+void TQVTicketForm::SetEAutoSelectGroup(bool value) {
+    for (TTicketSelFrame* tree : {PrintTree(), MailTree()})
+        if (tree) tree->SetAutoSelectGroup(value);
+}
+
+bool TQVTicketForm::EAutoSelectEscort() const {
+    return PrintTree() && PrintTree()->AutoSelectEscort();
+}
+
+void TQVTicketForm::SetEAutoSelectEscort(bool value) {
+    for (TTicketSelFrame* tree : {PrintTree(), MailTree()})
+        if (tree) tree->SetAutoSelectEscort(value);
+}
+
+void TQVTicketForm::SetSearchFrom(const QString& treefield, const QString& groupfield, const QString& namefield) {
+    if (!TreeOfField(treefield)) return;
+    TGenericDataSet* data = fdynform->LocalFormData();
+    data->SetField(treefield, data->GetField(groupfield) + u'|' + data->GetField(namefield));
+    fdynform->updatefield(treefield, true);
+}
+
+void TQVTicketForm::FIND_GUESTExecute() {
+    SetSearchFrom(QStringLiteral("SELTICKETS"), QStringLiteral("GROUP"), QStringLiteral("NAME"));
+}
+
+void TQVTicketForm::MAIL_FIND_GUESTExecute() {
+    SetSearchFrom(QStringLiteral("MAIL_SELTICKETS"), QStringLiteral("MAIL_GROUP"), QStringLiteral("MAIL_NAME"));
+}
+
+void TQVTicketForm::CHECKSELECTEDExecute() {
+    if (QAction* own = PrintTree() ? PrintTree()->FindFrameAction(QStringLiteral("CHECKSELECTED")) : nullptr)
+        own->trigger();
+}
+
+void TQVTicketForm::UNCHECKSELECTEDExecute() {
+    if (QAction* own = PrintTree() ? PrintTree()->FindFrameAction(QStringLiteral("UNCHECKSELECTED")) : nullptr)
+        own->trigger();
+}
+
+void TQVTicketForm::SELECT_ALL_UNPRINTEDExecute() {
+    if (QAction* own = PrintTree() ? PrintTree()->FindFrameAction(QStringLiteral("SELECT_ALL_UNPRINTED")) : nullptr)
+        own->trigger();
+}
+
+void TQVTicketForm::PRINT_TICKETSELUpdate(QAction* action) const {
+    action->setEnabled(PrintTree() && PrintTree()->GetTicketSelCount() > 0);
+}
+
+void TQVTicketForm::EMAIL_TICKETSELUpdate(QAction* action) const {
+    action->setEnabled(MailTree() && MailTree()->GetTicketSelCount() > 0);
+}
+
+// ---- Event, report and settings ------------------------------------------------------------
+
+TQV_Event* TQVTicketForm::CurrentEvent() const {
+    IQVWindowShell* shell = WindowShell();
+    return shell ? shell->EventData() : nullptr;
+}
+
+void TQVTicketForm::EnsureTicketReport() {
+    TQV_Event* event = CurrentEvent();
+    if (FTicketReport && FTicketReport->Event() == event) return;
+    auto report = std::make_unique<TQV_Report>(QUuid::createUuid(),
+                                               GetReportTemplatePath(QStringLiteral("process_tickets.xml")),
+                                               QStringLiteral("Ticket Report"), event);
+    // Another event was opened: the settings go on with the new event's report.
+    if (FTicketReport) report->FReportData->Assign(FTicketReport->FReportData.get());
+    FTicketReport = std::move(report);
+}
+
+void TQVTicketForm::LoadTicketingSettings() {
+    TGenericDataSet& data = *FTicketReport->FReportData;
+    TCustomIniFile* ini = SettingsStore();
+    bool current[std::size(kBoolSettings)];
+    for (size_t i = 0; i < std::size(kBoolSettings); ++i)
+        current[i] = BoolField(data, QLatin1String(kBoolSettings[i].field), kBoolSettings[i].def);
+    const auto read = [ini](const QString& section, const QString& key, const QString& def) {
+        return ini ? ini->ReadString(section, key, def) : def;
+    };
+    data.SetField(kBarcodeType, read(kBarcodeSection, QStringLiteral("BarcodeType"), QStringLiteral("QRCode")));
+    data.SetField(kBarcodeData, read(kBarcodeSection, QStringLiteral("BarcodeData"), QString()));
+    for (size_t i = 0; i < std::size(kBoolSettings); ++i) {
+        const bool value = ini ? ini->ReadBool(kTicketingSection, QLatin1String(kBoolSettings[i].key), current[i])
+                               : current[i];
+        data.SetField(QLatin1String(kBoolSettings[i].field), BoolText(value));
+    }
+    data.SetField(kCardLayout, read(kTicketingSection, QStringLiteral("TicketCardLayout"), data.GetField(kCardLayout)));
+    data.SetField(kOrientation,
+                  read(kTicketingSection, QStringLiteral("TicketPrintOrient"), data.GetField(kOrientation)));
+    SetEAutoSelectEscort(BoolField(data, kAutoEscort, true));
+    SetEAutoSelectGroup(BoolField(data, kAutoGroup, true));
+}
+
+void TQVTicketForm::SaveTicketingSettings() {
+    TCustomIniFile* ini = SettingsStore();
+    if (!ini || !FTicketReport) return;
+    const TGenericDataSet& data = *FTicketReport->FReportData;
+    for (const TBoolSetting& s : kBoolSettings)
+        ini->WriteBool(kTicketingSection, QLatin1String(s.key), BoolField(data, QLatin1String(s.field), false));
+    ini->WriteString(kTicketingSection, QStringLiteral("TicketCardLayout"), data.GetField(kCardLayout));
+    ini->WriteString(kTicketingSection, QStringLiteral("TicketPrintOrient"), data.GetField(kOrientation));
+    ini->WriteString(kBarcodeSection, QStringLiteral("BarcodeType"), data.GetField(kBarcodeType));
+    ini->WriteString(kBarcodeSection, QStringLiteral("BarcodeData"), data.GetField(kBarcodeData));
+    ini->UpdateFile();
+}
+
+int TQVTicketForm::ShowTicketingConfig() {
+    EnsureTicketReport();
+    const int result = ShowTicketConfigDialog(FTicketReport.get());
+    if (result == QDialog::Accepted) {
+        const TGenericDataSet& data = *FTicketReport->FReportData;
+        SetEAutoSelectGroup(BoolField(data, kAutoGroup, true));
+        SetEAutoSelectEscort(BoolField(data, kAutoEscort, true));
+        SaveTicketingSettings();
+    }
+    return result;
+}
+
+int TQVTicketForm::GetNextTicketNumber() {
+    TQV_Event* event = CurrentEvent();
+    return event && event->Ticketing() ? event->Ticketing()->GetNextTicketNumber() : 0;
+}
+
+QPrinter* TQVTicketForm::Printer() {
+    if (FPrinter) return FPrinter;
+    if (!FOwnPrinter) FOwnPrinter = std::make_unique<QPrinter>();
+    return FOwnPrinter.get();
+}
+
+QString TQVTicketForm::LastKeyList() const {
+    return FTicketReport ? FTicketReport->FReportData->GetField(kKeyList) : QString();
+}
+
+QString TQVTicketForm::PrinterName() {
+    QPrinter* printer = Printer();
+    if (!printer->printerName().isEmpty()) return printer->printerName();
+    return printer->outputFileName();
+}
+
+// ---- Jobs ----------------------------------------------------------------------------------
+
+void TQVTicketForm::TakeJobGuests(const QList<TQV_Guest*>& guests) {
+    FJobKeys.clear();
+    for (const TQV_Guest* guest : guests) FJobKeys.insert(guest, guest->EGUID());
+}
+
+bool TQVTicketForm::IsLive(const TQV_Guest* guest) const {
+    TQV_Event* event = CurrentEvent();
+    TGuestList* list = event ? event->GuestList() : nullptr;
+    if (!list) return false;
+    // The key taken at the job's start finds the guest without touching it (it may be gone).
+    const QUuid key = FJobKeys.value(guest);
+    if (!key.isNull()) return list->GuestFromGUID(key) == guest;
+    for (qint32 i = 0; i < list->Count(); ++i)
+        if (list->GetGuest(i) == guest) return true;
+    return false;
+}
+
+QList<TQV_Guest*> TQVTicketForm::LiveGuests(const QList<TQV_Guest*>& guests) const {
+    QList<TQV_Guest*> out;
+    for (TQV_Guest* guest : guests)
+        if (IsLive(guest)) out.append(guest);
+    if (out.size() < guests.size())
+        LogTicketLine(QStringLiteral("TICKET_GUESTS_GONE"), QStringLiteral("%d guests of the job were deleted meanwhile and were skipped."),
+                      {int(guests.size() - out.size())});
+    return out;
+}
+
+bool TQVTicketForm::StartJob(TTicketSelFrame* tree, const QString& promptid, const QString& startkey,
+                             const QString& startdefault, QList<TQV_Guest*>& guests) {
+    guests.clear();
+    if (!tree || tree->GetTicketGuests(guests) == 0) return false;
+    TakeJobGuests(guests);
+    tree->ShowOnlyTicketGuests();
+    const int count = int(guests.size());
+    const QString id = promptid + (count == 1 ? QStringLiteral("_SINGLE") : QStringLiteral("_MULTI"));
+    if (AskOkCancel(id, {count}) != mrOk) {
+        guests.clear();
+        tree->UpdateSelection();
+        return false;
+    }
+    LogTicketLine(startkey, startdefault, {count});
+    guests = LiveGuests(guests);
+    return true;
+}
+
+void TQVTicketForm::NumberTicket(TQV_Guest* guest) {
+    TQV_Event* event = CurrentEvent();
+    if (!event || !event->Ticketing() || event->Ticketing()->GetTicketNumber(guest) != 0) return;
+    event->Ticketing()->SetTicketNumber(guest, GetNextTicketNumber());
+    event->SetModified(true);
+}
+
+QString TQVTicketForm::NumberAndKeyList(const QList<TQV_Guest*>& guests) {
+    QStringList keys;
+    for (TQV_Guest* guest : guests) {
+        NumberTicket(guest);
+        if (!guest->EGUID().isNull()) keys.append(guest->EKey());
+    }
+    return keys.join(u',');
+}
+
+bool TQVTicketForm::PrintTickets(const QString& keys, bool silent, bool& cancelled) {
+    cancelled = false;
+    EnsureTicketReport();
+    FTicketReport->FReportData->SetField(kKeyList, keys);
+    QString error;
+    try {
+        const QStringList pages = RunReportPages(*FTicketReport);
+        TReportPrintOptions options;
+        options.Silent = silent;
+        options.Orientation = OrientationOf(FTicketReport->FReportData->GetField(kOrientation));
+        options.Parent = this;
+        error = OutputToPrinter(pages, *Printer(), options, &cancelled);
+    } catch (const EQVError& e) {
+        error = e.Message();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    if (cancelled) return false;
+    if (!error.isEmpty()) {
+        LogTicketLine(QStringLiteral("TICKET_PRINTING_FAILED"), QStringLiteral("Ticket printing failed: %s"), {error});
+        ShowErrorFmt(QStringLiteral("TICKET_PRINTING_FAILED"), {error});
+        return false;
+    }
+    return true;
+}
+
+void TQVTicketForm::RecordPrinted(TQV_Guest* guest) {
+    guest->TicketPrinted();
+    LogTicketLine(QStringLiteral("TICKET_PRINTED"), QStringLiteral("Print Request for Ticket '%s' (%s) was sent to printer %s."),
+                  {guest->GuestName2(), TicketId(guest), PrinterName()});
+}
+
+TTicketJobResult TQVTicketForm::PRINT_TICKETSELExecute() {
+    TTicketJobResult result;
+    TTicketSelFrame* tree = PrintTree();
+    if (!tree) return result;
+    EnsureTicketReport();
+    // Without a card layout the settings come first; Cancel there prints nothing.
+    if (FTicketReport->FReportData->GetField(kCardLayout).isEmpty() && ShowTicketingConfig() != QDialog::Accepted)
+        return result;
+    const TGenericDataSet& data = *FTicketReport->FReportData;
+    const bool multiple = BoolField(data, kMultipleJobs, false);
+    const bool ticketInfo = BoolField(data, kShowTicketInfo, false);
+    const bool printDialog = BoolField(data, kShowPrintDialog, false);
+    const bool commentPrompt = BoolField(data, kShowCommentPrompt, false);
+
+    QList<TQV_Guest*> guests;
+    if (StartJob(tree, QStringLiteral("TICKETS_PRINTING"), QStringLiteral("TICKET_PRINTING_START"),
+                 QStringLiteral("Ticket Print Job started (%d Tickets)"), guests)) {
+        result.Confirmed = true;
+        result.Collected = int(guests.size());
+        if (!multiple) {
+            if (commentPrompt) CommentPrompt(guests);
+            if (ticketInfo) ShowTicketInfo(guests);
+            guests = LiveGuests(guests);
+            const QString keys = NumberAndKeyList(guests);
+            if (!keys.isEmpty()) {
+                bool cancelled = false;
+                if (PrintTickets(keys, !printDialog, cancelled)) {
+                    guests = LiveGuests(guests);
+                    for (TQV_Guest* guest : guests) RecordPrinted(guest);
+                    result.Done = int(guests.size());
+                    LogTicketLine(QStringLiteral("TICKET_PRINTING_FINISH"),
+                                  QStringLiteral("Ticket Print Job finished. %d tickets have been printed."), {result.Done});
+                } else {
+                    LogTicketLine(QStringLiteral("TICKET_PRINTING_CANCELLED"),
+                                  QStringLiteral("Ticket Print Job cancelled. %d tickets have been printed."), {0});
+                }
+            }
+        } else {
+            bool silent = !printDialog;
+            bool stopped = false;
+            for (TQV_Guest* guest : guests) {
+                if (!IsLive(guest)) continue;
+                NumberTicket(guest);
+                if (guest->EGUID().isNull()) {
+                    LogTicketLine(QStringLiteral("TICKET_NO_KEY"), QStringLiteral("Ticket '%s' was skipped: the guest has no key."),
+                                  {guest->GuestName2()});
+                    continue;
+                }
+                bool cancelled = false;
+                if (!PrintTickets(guest->EKey(), silent, cancelled)) {
+                    LogTicketLine(QStringLiteral("TICKET_PRINTING_CANCELLED"),
+                                  QStringLiteral("Ticket Print Job cancelled. %d tickets have been printed."), {result.Done});
+                    stopped = true;
+                    break;
+                }
+                silent = true;
+                if (!IsLive(guest)) continue;
+                RecordPrinted(guest);
+                ++result.Done;
+            }
+            if (!stopped)
+                LogTicketLine(QStringLiteral("TICKET_PRINTING_FINISH"),
+                              QStringLiteral("Ticket Print Job finished. %d tickets have been printed."), {result.Done});
+        }
+    }
+    tree->UncheckAllPrinted();
+    tree->UpdateSelection();
+    UpdateActions();
+    return result;
+}
+
+TTicketJobResult TQVTicketForm::PRINTMARK_TICKETSELExecute() {
+    TTicketJobResult result;
+    TTicketSelFrame* tree = PrintTree();
+    QList<TQV_Guest*> guests;
+    if (!StartJob(tree, QStringLiteral("TICKETS_MARKPRINTED"), QStringLiteral("TICKET_MARKPRINTED_START"),
+                  QStringLiteral("%d Tickets will be marked as printed."), guests))
+        return result;
+    result.Confirmed = true;
+    result.Collected = int(guests.size());
+    const QString keys = NumberAndKeyList(guests);
+    if (!keys.isEmpty()) {
+        FTicketReport->FReportData->SetField(kKeyList, keys);
+        IQVDataServices* services = GetDataServices();
+        IQVRESTClient* client = services ? services->RESTClient() : nullptr;
+        for (TQV_Guest* guest : guests) {
+            guest->TicketPrinted();
+            LogTicketLine(QStringLiteral("TICKET_MARKPRINTED"),
+                          QStringLiteral("Ticket '%s' (%s) was marked as printed. No printer output was generated"),
+                          {guest->GuestName2(), TicketId(guest)});
+            if (client) client->UpdateRESTObject(guest);
+            ++result.Done;
+        }
+        LogTicketLine(QStringLiteral("TICKET_MARKPRINTED_FINISH"), QStringLiteral("%d tickets have been marked as printed."),
+                      {result.Done});
+    }
+    tree->UpdateSelection();
+    UpdateActions();
+    return result;
+}
+
+TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
+    TTicketJobResult result;
+    TTicketSelFrame* tree = MailTree();
+    if (!tree) return result;
+    QList<TQV_Guest*> guests;
+    if (StartJob(tree, QStringLiteral("TICKETS_MAILING"), QStringLiteral("TICKET_MAILING_START"),
+                 QStringLiteral("Ticket Mail Job started (%d Tickets)"), guests)) {
+        result.Confirmed = true;
+        result.Collected = int(guests.size());
+        const QString keys = NumberAndKeyList(guests);
+        if (!keys.isEmpty()) {
+            FTicketReport->FReportData->SetField(kKeyList, keys);
+            QProgressDialog progress(LocalizeText(QStringLiteral("UI_LABELS"), QStringLiteral("TICKET_MAILING_PROGRESS"),
+                                                  QStringLiteral("Mailing tickets ...")),
+                                     LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("TICKET_MAILING_STOPBUTTON"), QStringLiteral("Stop")),
+                                     0, int(guests.size()), this);
+            progress.setWindowModality(Qt::WindowModal);
+            progress.setMinimumDuration(guests.size() > 1 ? 0 : 1000);
+            bool stopped = false;
+            int index = 0;
+            for (TQV_Guest* guest : guests) {
+                progress.setValue(index++);
+                if (progress.wasCanceled()) {
+                    stopped = true;
+                    break;
+                }
+                if (!IsLive(guest) || !guest->GetSeat()) continue;
+                const QString name = guest->NewSeatSinceMail() ? QStringLiteral("default_newseat") : QStringLiteral("default");
+                TMailSendResult sent;
+                try {
+                    QString templateError;
+                    TMailTemplate* mailtemplate = TMailTemplate::GetTemplate(name, &templateError);
+                    if (!mailtemplate)
+                        sent = TMailSendResult::Failure(templateError.isEmpty()
+                                                            ? LocalizeText(QStringLiteral("LOG_MESSAGES"), QStringLiteral("TICKET_MAIL_NOTEMPLATE"),
+                                                                           QStringLiteral("the mail template \"%s\" is missing"))
+                                                                  .replace(QStringLiteral("%s"), name)
+                                                            : templateError);
+                    else
+                        sent = SendTemplateMail(*guest, mailtemplate);
+                } catch (const EQVError& e) {
+                    sent = TMailSendResult::Failure(e.Message());
+                } catch (const std::exception& e) {
+                    sent = TMailSendResult::Failure(QString::fromUtf8(e.what()));
+                }
+                if (!IsLive(guest)) continue;
+                if (sent.Sent) {
+                    guest->TicketMailed();
+                    LogTicketLine(QStringLiteral("TICKET_MAILED"), QStringLiteral("Ticket for '%s' has been mailed to %s"),
+                                  {guest->GuestName2(), guest->GetFieldValue(QStringLiteral("EMAIL"))});
+                    ++result.Done;
+                } else {
+                    LogTicketLine(QStringLiteral("TICKET_MAIL_FAILED"), QStringLiteral("Ticket for '%s' could not be mailed: %s"),
+                                  {guest->GuestName2(), sent.Reason});
+                }
+            }
+            progress.setValue(int(guests.size()));
+            if (stopped)
+                LogTicketLine(QStringLiteral("TICKET_MAILING_STOPPED"),
+                              QStringLiteral("Ticket Mailing Job stopped. %d tickets have been mailed."), {result.Done});
+            else
+                LogTicketLine(QStringLiteral("TICKET_MAILING_FINISH"),
+                              QStringLiteral("Ticket Mailing Job finished. %d tickets have been mailed."), {result.Done});
+        }
+    }
+    tree->UncheckAllMailed();
+    tree->UpdateSelection();
+    UpdateActions();
+    return result;
+}
+
+// ---- Comment and ticket information --------------------------------------------------------
+
+void TQVTicketForm::CommentPrompt(const QList<TQV_Guest*>& guests) {
+    QString comment;
+    if (!PromptValue(QStringLiteral("TICKET_COMMENT"), comment) || comment.trimmed().isEmpty()) return;
+    IQVDataServices* services = GetDataServices();
+    IQVRESTClient* client = services ? services->RESTClient() : nullptr;
+    for (TQV_Guest* guest : LiveGuests(guests)) {
+        QString old = guest->FGuestData->GetField(QStringLiteral("TICKET_COMMENT"));
+        while (!old.isEmpty() && old.back().isSpace()) old.chop(1);
+        guest->FGuestData->SetField(QStringLiteral("TICKET_COMMENT"), old.isEmpty() ? comment : old + u'\n' + comment);
+        guest->SetModified(true);
+        if (client) client->UpdateRESTObject(guest);
+    }
+}
+
+void TQVTicketForm::ShowTicketInfo(const QList<TQV_Guest*>& guests) {
+    for (TQV_Guest* guest : LiveGuests(guests)) {
+        const QString info = guest->GetFieldValue(QStringLiteral("PERINF"));
+        if (!info.isEmpty())
+            ShowInformationFmt(QStringLiteral("TICKET_INFO"), {guest->GetFieldValue(QStringLiteral("NAME")), info});
+    }
+}
+
+void TQVTicketForm::PROMPT_TICKETCOMMENTExecute() {
+    TTicketSelFrame* tree = PrintTree();
+    if (!tree) return;
+    QList<TQV_Guest*> guests;
+    if (tree->GetTicketGuests(guests) == 0) return;
+    TakeJobGuests(guests);
+    CommentPrompt(guests);
+    tree->Tree()->viewport()->update();
+}
+
+void TQVTicketForm::PROMPT_TICKETINFOExecute() {
+    TTicketSelFrame* tree = PrintTree();
+    if (!tree) return;
+    QList<TQV_Guest*> guests;
+    if (tree->GetTicketGuests(guests) == 0) return;
+    TakeJobGuests(guests);
+    ShowTicketInfo(guests);
+}
+
+} // namespace qv

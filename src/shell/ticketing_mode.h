@@ -1,0 +1,60 @@
+#pragma once
+
+// The main window's ticketing mode: the ticket window takes the whole window area in place of
+// the event's pages and tool windows, the menu bar becomes the ticket menu, and the main
+// window's Print, Mail and Find commands go to the ticket window until the mode is left.
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QDockWidget;
+class QToolBar;
+class QWidget;
+
+namespace qv {
+
+class TQVMainForm;
+class TQVTicketForm;
+
+enum TQVExecMode { qvemNormal, qvemTicketing };
+
+class TQVTicketingMode {
+public:
+    explicit TQVTicketingMode(TQVMainForm& main);
+    ~TQVTicketingMode();
+    TQVTicketingMode(const TQVTicketingMode&) = delete;
+    TQVTicketingMode& operator=(const TQVTicketingMode&) = delete;
+
+    // TICKETING, TICKETING_EXIT_ACTION, TICKET_SELALL_UNPRINTED, TICKETING_CONFIG and MAIL.
+    void CreateActions();
+
+    TQVExecMode ExecMode() const { return FExecMode; }
+    bool Active() const { return FExecMode == qvemTicketing; }
+    // The ticket window; null until ticketing mode was entered once.
+    TQVTicketForm* TicketForm() const { return FTicketForm; }
+    // The menu bar definition of the current mode.
+    QString MenuBarId() const;
+
+    // TICKETING: makes the ticket window on first use and switches to ticketing mode.
+    void Enter();
+    // TICKETING_EXIT_ACTION: back to the event's pages and tool windows.
+    void Exit();
+    // Print and Find of the main window while the mode is on.
+    void Print();
+    void PrintUpdate(QAction* action) const;
+    void FindGuest();
+    void ApplyLanguage();
+
+private:
+    TQVMainForm& FMain;
+    TQVExecMode FExecMode = qvemNormal;
+    QWidget* FTicketArea = nullptr;
+    TQVTicketForm* FTicketForm = nullptr;
+    QPointer<QWidget> FMainArea;
+    QList<QPointer<QDockWidget>> FHiddenDocks;
+    QList<QPointer<QToolBar>> FHiddenBars;
+};
+
+} // namespace qv

@@ -1,0 +1,518 @@
+// The ticket window in the main window's ticketing mode: print jobs into a PDF printer (one job
+// for all tickets or one per ticket, with and without the printer dialog), marking as printed,
+// mailing to a loopback SMTP server, numbering, comments, the ticket log, the settings, and the
+// mode switch with its menu bar and forwarded commands.
+
+#include "guestviews_fixture.h"
+
+#include "cards/ui/ticket_config_dialog.h"
+#include "common/mail_test_servers.h"
+#include "controls/dock_controls.h"
+#include "dynforms/dynamic_frame.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/ticketing.h"
+#include "foundation/event_log.h"
+#include "foundation/ini_file.h"
+#include "foundation/localization.h"
+#include "foundation/prompts.h"
+#include "guestviews/ticket_form.h"
+#include "guestviews/ticket_tree_frame.h"
+#include "reports/report_list.h"
+#include "server/mail_config.h"
+#include "server/mail_template.h"
+#include "server/secret_store.h"
+#include "shell/ticketing_mode.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDockWidget>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+// Answers every modal dialog of type T that shows while it lives: accepts the first `accept`
+// of them and rejects the rest; counts them.
+template <class T>
+class TDialogAnswers {
+public:
+    explicit TDialogAnswers(int accept) : FAccept(accept) {
+        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            ++FCount;
+            if (FCount <= FAccept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        FTimer.start(0);
+    }
+    int Count() const { return FCount; }
+
+private:
+    QTimer FTimer;
+    int FAccept;
+    int FCount = 0;
+};
+
+int PdfPages(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    if (!p.waitForFinished(30000)) return -1;
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
+        if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+class TicketWindow : public test::GuestViewsTest {
+protected:
+    void SetUp() override {
+        GuestViewsTest::SetUp();
+        ASSERT_TRUE(Dir.isValid());
+        Smith = AddGroup(QStringLiteral("Smith"));
+        Anna = AddGuest(QStringLiteral("Anna"), QStringLiteral("Smith"), Smith);
+        Ben = AddGuest(QStringLiteral("Ben"), QStringLiteral("Smith"), Smith);
+        Carl = AddGuest(QStringLiteral("Carl"), QStringLiteral("Lone"));
+        Printer.setOutputFormat(QPrinter::PdfFormat);
+        Printer.setOutputFileName(Pdf());
+        Form->resize(1100, 760);
+        Form->FindAction(QStringLiteral("TICKETING"))->trigger();
+        Window = Form->Ticketing()->TicketForm();
+        ASSERT_NE(Window, nullptr);
+        Window->SetPrinter(&Printer);
+        // A card layout is chosen: printing goes straight to the job.
+        Setting("RPT_CARDLAYOUT_SEL", "Ticket");
+        QFile::remove(GetEventLogPath(QStringLiteral("TICKETING")));
+    }
+
+    QString Pdf() const { return Dir.filePath(QStringLiteral("tickets.pdf")); }
+    void Setting(const char* field, const char* value) {
+        Window->ETicketReport()->FReportData->SetField(QLatin1String(field), QLatin1String(value));
+    }
+    // Marks the guests' tickets and shows the marks as check marks of the tree.
+    void Check(TTicketSelFrame* tree, const QList<TQV_Guest*>& guests) {
+        for (TQV_Guest* guest : guests)
+            ASSERT_TRUE(tree->GetENature() == tsnPrint ? guest->SelectForPrinting(true) : guest->SelectForMailing(true));
+        tree->UncheckAllPrinted();
+    }
+    // The ticket log's texts without their time stamps.
+    static QStringList Log() {
+        QStringList lines;
+        QFile file(GetEventLogPath(QStringLiteral("TICKETING")));
+        if (!file.open(QIODevice::ReadOnly)) return lines;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts))
+            lines.append(line.section(QStringLiteral(" - "), 1));
+        return lines;
+    }
+    QString Printed(const TQV_Guest* guest) const {
+        return QStringLiteral("Print Request for Ticket '%1' (%2) was sent to printer %3.")
+            .arg(guest->GuestName2(), guest->GetFieldValue(QStringLiteral("TICKET_ID")), Pdf());
+    }
+    int TicketNumber(const TQV_Guest* guest) const { return Event()->Ticketing()->GetTicketNumber(guest); }
+
+    QTemporaryDir Dir;
+    QPrinter Printer{QPrinter::HighResolution};
+    TQVTicketForm* Window = nullptr;
+    TQV_GuestGroup* Smith = nullptr;
+    TQV_Guest* Anna = nullptr;
+    TQV_Guest* Ben = nullptr;
+    TQV_Guest* Carl = nullptr;
+};
+
+// One job for three checked guests: one print with the three keys, numbered tickets, and the
+// log lines of the job; the main window's Print goes to the ticket window.
+TEST_F(TicketWindow, OneJobForAllTicketsPrintsOnceAndLogsEachTicket) {
+    Check(Window->PrintTree(), {Anna, Ben, Carl});
+    Prompts.Answers = {mrOk};
+    QAction* print = Form->FindAction(QStringLiteral("PRINT"));
+    Form->UpdateActions();
+    ASSERT_TRUE(print->isEnabled());
+    print->trigger();
+
+    ASSERT_EQ(Prompts.Asked.size(), 1);
+    EXPECT_EQ(Prompts.Asked[0].key, QStringLiteral("TICKETS_PRINTING_MULTI"));
+    EXPECT_EQ(Prompts.Asked[0].text, QStringLiteral("Print 3 tickets now?"));
+    EXPECT_EQ(Window->LastKeyList(), QStringList({Anna->EKey(), Ben->EKey(), Carl->EKey()}).join(u','));
+    EXPECT_EQ(PdfPages(Pdf()), 3);
+    for (TQV_Guest* guest : {Anna, Ben, Carl}) {
+        EXPECT_TRUE(guest->TicketHasBeenPrinted());
+        EXPECT_FALSE(guest->IsSelectedForPrinting());
+    }
+    EXPECT_EQ(TicketNumber(Anna), 1);
+    EXPECT_EQ(TicketNumber(Carl), 3);
+    EXPECT_EQ(Log(), QStringList({"Ticket Print Job started (3 Tickets)", Printed(Anna), Printed(Ben), Printed(Carl),
+                                  "Ticket Print Job finished. 3 tickets have been printed."}));
+    EXPECT_TRUE(Printed(Anna).contains(QStringLiteral("'Smith, Anna' (00001/01)"))) << Printed(Anna).toStdString();
+    EXPECT_EQ(Window->PrintTree()->GetTicketSelCount(), 0);
+    Form->UpdateActions();
+    EXPECT_FALSE(print->isEnabled());
+}
+
+// One job per ticket: three prints, the printer dialog only before the first; a Cancel there
+// prints nothing, changes no ticket, but the tickets keep the numbers they got.
+TEST_F(TicketWindow, OneJobPerTicketShowsThePrinterDialogOnlyOnce) {
+    Setting("TCK_MULTIPLE_PRINTJOBS", "1");
+    Setting("TCK_SHOWPRINTDIALOG", "1");
+    Check(Window->PrintTree(), {Anna, Ben, Carl});
+    {
+        TDialogAnswers<QPrintDialog> dialogs(0);
+        Prompts.Answers = {mrOk};
+        const TTicketJobResult r = Window->PRINT_TICKETSELExecute();
+        EXPECT_EQ(dialogs.Count(), 1);
+        EXPECT_TRUE(r.Confirmed);
+        EXPECT_EQ(r.Done, 0);
+    }
+    EXPECT_EQ(Log(), QStringList({"Ticket Print Job started (3 Tickets)", "Ticket Print Job cancelled. 0 tickets have been printed."}));
+    EXPECT_FALSE(QFile::exists(Pdf()));
+    EXPECT_EQ(TicketNumber(Anna), 1);
+    for (TQV_Guest* guest : {Anna, Ben, Carl}) {
+        EXPECT_FALSE(guest->TicketHasBeenPrinted());
+        EXPECT_TRUE(guest->IsSelectedForPrinting());
+    }
+
+    QFile::remove(GetEventLogPath(QStringLiteral("TICKETING")));
+    TDialogAnswers<QPrintDialog> dialogs(1);
+    Prompts.Answers = {mrOk};
+    const TTicketJobResult r = Window->PRINT_TICKETSELExecute();
+    EXPECT_EQ(dialogs.Count(), 1);
+    EXPECT_EQ(r.Done, 3);
+    // Each job writes its own file: the last holds Carl's ticket alone.
+    EXPECT_EQ(PdfPages(Pdf()), 1);
+    EXPECT_EQ(TicketNumber(Anna), 1);
+    EXPECT_EQ(TicketNumber(Carl), 3);
+    EXPECT_EQ(Log(), QStringList({"Ticket Print Job started (3 Tickets)", Printed(Anna), Printed(Ben), Printed(Carl),
+                                  "Ticket Print Job finished. 3 tickets have been printed."}));
+}
+
+// Without a card layout the ticket settings come first; Cancel there stops the print job.
+TEST_F(TicketWindow, CancelInTheTicketSettingsPrintsNothing) {
+    Setting("RPT_CARDLAYOUT_SEL", "");
+    Check(Window->PrintTree(), {Anna});
+    {
+        TDialogAnswers<TTicketConfigForm1> settings(0);
+        EXPECT_FALSE(Window->PRINT_TICKETSELExecute().Confirmed);
+        EXPECT_EQ(settings.Count(), 1);
+    }
+    EXPECT_TRUE(Prompts.Asked.isEmpty());
+    EXPECT_TRUE(Log().isEmpty());
+    EXPECT_EQ(TicketNumber(Anna), 0);
+    EXPECT_FALSE(QFile::exists(Pdf()));
+
+    // OK in the settings (Tickets › Ticket Settings) saves them.
+    TDialogAnswers<TTicketConfigForm1> ok(1);
+    Form->UpdateActions();
+    Form->FindAction(QStringLiteral("TICKETING_CONFIG"))->trigger();
+    EXPECT_EQ(ok.Count(), 1);
+    EXPECT_TRUE(Form->UserIni()->ValueExists(QStringLiteral("Ticketing Settings"), QStringLiteral("MultiplePrintJobs")));
+}
+
+// Cancel at the confirmation: nothing logged, numbered or changed; the tree shows the search again.
+TEST_F(TicketWindow, CancelAtTheConfirmationChangesNothing) {
+    Check(Window->PrintTree(), {Anna});
+    Prompts.Answers = {mrCancel, mrCancel, mrCancel};
+    Window->PRINT_TICKETSELExecute();
+    Window->PRINTMARK_TICKETSELExecute();
+    EXPECT_EQ(Prompts.Asked.size(), 2);
+    EXPECT_EQ(Prompts.Asked.value(0).key, QStringLiteral("TICKETS_PRINTING_SINGLE"));
+    EXPECT_EQ(Prompts.Asked.value(1).key, QStringLiteral("TICKETS_MARKPRINTED_SINGLE"));
+    EXPECT_TRUE(Log().isEmpty());
+    EXPECT_EQ(TicketNumber(Anna), 0);
+    EXPECT_TRUE(Anna->IsSelectedForPrinting());
+    EXPECT_FALSE(Window->PrintTree()->GuestNode(Carl)->Hidden);
+}
+
+// Marking as printed records the tickets without printing, under its own log lines.
+TEST_F(TicketWindow, MarkAsPrintedRecordsWithoutPrinting) {
+    Check(Window->PrintTree(), {Anna, Ben});
+    Prompts.Answers = {mrOk};
+    QAction* mark = Window->PrintTree()->FindFrameAction(QStringLiteral("PRINTMARK_TICKETSEL"));
+    Window->PrintTree()->UpdateActions();
+    ASSERT_TRUE(mark->isEnabled());
+    mark->trigger();
+    EXPECT_FALSE(QFile::exists(Pdf()));
+    for (TQV_Guest* guest : {Anna, Ben}) EXPECT_TRUE(guest->TicketHasBeenPrinted());
+    const auto marked = [](const TQV_Guest* g) {
+        return QStringLiteral("Ticket '%1' (%2) was marked as printed. No printer output was generated")
+            .arg(g->GuestName2(), g->GetFieldValue(QStringLiteral("TICKET_ID")));
+    };
+    EXPECT_EQ(Log(), QStringList({"2 Tickets will be marked as printed.", marked(Anna), marked(Ben),
+                                  "2 tickets have been marked as printed."}));
+}
+
+// The log lines come from the language: German texts in German.
+TEST_F(TicketWindow, TheLogSpeaksTheUsersLanguage) {
+    SetLanguage(QStringLiteral("DE"));
+    Check(Window->PrintTree(), {Anna});
+    // Marked, then (Yes to the question about the ticket printed before) printed.
+    Prompts.Answers = {mrOk, mrYes, mrOk};
+    Window->PRINTMARK_TICKETSELExecute();
+    Check(Window->PrintTree(), {Anna});
+    Window->PRINT_TICKETSELExecute();
+    // (A new event's log is named after the event's default name, which is German too.)
+    const QStringList log = Log();
+    SetLanguage(QStringLiteral("EN"));
+    ASSERT_EQ(log.size(), 6);
+    EXPECT_EQ(log[0], QStringLiteral("1 Tickets werden als gedruckt markiert."));
+    EXPECT_EQ(log[2], QStringLiteral("1 Tickets wurden als gedruckt markiert."));
+    EXPECT_EQ(log[3], QStringLiteral("Ticket-Druckauftrag gestartet (1 Tickets)"));
+    EXPECT_TRUE(log[4].startsWith(QStringLiteral("Druckauftrag für Ticket 'Smith, Anna' (00001/02)"))) << log[4].toStdString();
+    EXPECT_EQ(log[5], QStringLiteral("Ticket-Druckauftrag beendet. 1 Tickets wurden gedruckt."));
+}
+
+// A comment for two guests goes below their comments after a line feed; a blank one changes
+// nothing. The ticket information shows one message per guest with personal information.
+TEST_F(TicketWindow, CommentAndTicketInformation) {
+    Anna->FGuestData->SetField(QStringLiteral("TICKET_COMMENT"), QStringLiteral("VIP  "));
+    Anna->FGuestData->SetField(QStringLiteral("PERINF"), QStringLiteral("Wheelchair"));
+    Check(Window->PrintTree(), {Anna, Ben});
+    Window->UpdateActions();
+    QAction* comment = Window->FindTicketAction(QStringLiteral("PROMPT_TICKETCOMMENT"));
+    Prompts.ValueAnswers = {QStringList{QStringLiteral("Row 1 please")}, QStringList{QStringLiteral("   ")}};
+    comment->trigger();
+    comment->trigger();
+    EXPECT_EQ(Prompts.ValuesAsked.value(0).formid, QStringLiteral("TICKET_COMMENT"));
+    EXPECT_EQ(Anna->FGuestData->GetField(QStringLiteral("TICKET_COMMENT")), QStringLiteral("VIP\nRow 1 please"));
+    EXPECT_EQ(Ben->FGuestData->GetField(QStringLiteral("TICKET_COMMENT")), QStringLiteral("Row 1 please"));
+
+    Window->FindTicketAction(QStringLiteral("PROMPT_TICKETINFO"))->trigger();
+    ASSERT_EQ(Prompts.Asked.size(), 1);
+    EXPECT_EQ(Prompts.Asked[0].key, QStringLiteral("TICKET_INFO"));
+    EXPECT_TRUE(Prompts.Asked[0].text.contains(QStringLiteral("Wheelchair")));
+    EXPECT_TRUE(Prompts.Asked[0].text.contains(QStringLiteral("Anna")));
+}
+
+// The settings: loaded from the user's settings with their defaults, saved as "1"/"0" and text.
+TEST_F(TicketWindow, SettingsRoundTripThroughTheUserSettings) {
+    TCustomIniFile* ini = Form->UserIni();
+    ini->WriteBool(QStringLiteral("Ticketing Settings"), QStringLiteral("AutoSelectEscort"), false);
+    ini->WriteBool(QStringLiteral("Ticketing Settings"), QStringLiteral("MultiplePrintJobs"), true);
+    ini->WriteString(QStringLiteral("Ticketing Settings"), QStringLiteral("TicketPrintOrient"), QStringLiteral("LANDSCAPE"));
+    ini->WriteString(QStringLiteral("Barcode Settings"), QStringLiteral("BarcodeData"), QStringLiteral("{{guestid}}"));
+    Window->LoadTicketingSettings();
+    const TGenericDataSet& data = *Window->ETicketReport()->FReportData;
+    const struct {
+        const char* field;
+        const char* value;
+    } loaded[] = {{"TCK_AUTOSELECT_ESCORT", "0"}, {"TCK_AUTOSELECT_GROUP", "1"}, {"TCK_MULTIPLE_PRINTJOBS", "1"},
+                  {"TCK_SHOWPRINTDIALOG", "0"},   {"TCK_SHOWCOMMENTPROMPT", "1"}, {"CARD_PRINTERORIENT", "LANDSCAPE"},
+                  {"TCK_BARCODE_TYPE", "QRCode"}, {"TCK_BARCODE_DATA", "{{guestid}}"}};
+    for (const auto& c : loaded) EXPECT_EQ(data.GetField(QLatin1String(c.field)), QLatin1String(c.value)) << c.field;
+    EXPECT_FALSE(Window->EAutoSelectEscort());
+    EXPECT_FALSE(Window->PrintTree()->AutoSelectEscort());
+    EXPECT_TRUE(Window->MailTree()->AutoSelectGroup());
+
+    Setting("TCK_SHOWPRINTDIALOG", "1");
+    Setting("RPT_CARDLAYOUT_SEL", "Gala ticket");
+    Window->SaveTicketingSettings();
+    EXPECT_TRUE(ini->ReadBool(QStringLiteral("Ticketing Settings"), QStringLiteral("ShowPrintDialog"), false));
+    EXPECT_FALSE(ini->ReadBool(QStringLiteral("Ticketing Settings"), QStringLiteral("AutoSelectEscort"), true));
+    EXPECT_EQ(ini->ReadString(QStringLiteral("Ticketing Settings"), QStringLiteral("TicketCardLayout"), {}), QStringLiteral("Gala ticket"));
+    EXPECT_EQ(ini->ReadString(QStringLiteral("Barcode Settings"), QStringLiteral("BarcodeType"), {}), QStringLiteral("QRCode"));
+}
+
+// A printed ticket page carries a QR code that a reader decodes to the ticket's data.
+TEST_F(TicketWindow, ThePrintedTicketsCodeReads) {
+    Setting("TCK_BARCODE_DATA", "{{guestid}}");
+    Check(Window->PrintTree(), {Anna});
+    Prompts.Answers = {mrOk};
+    Window->PRINT_TICKETSELExecute();
+    ASSERT_EQ(PdfPages(Pdf()), 1);
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
+                                              QStringLiteral("-singlefile"), Pdf(), Dir.filePath(QStringLiteral("ticket"))});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    const QString png = Dir.filePath(QStringLiteral("ticket.png"));
+    ASSERT_TRUE(QFile::exists(png));
+    QFile::copy(png, test::ArtifactDir() + QStringLiteral("/ticket_page.png"));
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), png});
+    ASSERT_TRUE(zbar.waitForStarted(30000)) << "zbarimg (zbar-tools) is needed";
+    ASSERT_TRUE(zbar.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), Anna->EKey());
+}
+
+// Guests deleted while their tickets are checked are left out; a printer that cannot be opened
+// ends the job with its reason, and nothing is recorded.
+TEST_F(TicketWindow, DeletedGuestsAndAFailingPrinter) {
+    Check(Window->PrintTree(), {Anna, Ben});
+    std::unique_ptr<TQV_Guest> gone = Event()->GuestList()->RemoveGuest(Ben);
+    Prompts.Answers = {mrOk};
+    EXPECT_EQ(Window->PRINT_TICKETSELExecute().Done, 1);
+    EXPECT_TRUE(Anna->TicketHasBeenPrinted());
+
+    Printer.setOutputFileName(Dir.filePath(QStringLiteral("no/such/folder/tickets.pdf")));
+    Check(Window->PrintTree(), {Carl});
+    QFile::remove(GetEventLogPath(QStringLiteral("TICKETING")));
+    Prompts.Answers = {mrOk, mrOk};
+    EXPECT_EQ(Window->PRINT_TICKETSELExecute().Done, 0);
+    EXPECT_FALSE(Carl->TicketHasBeenPrinted());
+    const QStringList log = Log();
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral("Ticket printing failed: "))) << log[1].toStdString();
+    EXPECT_EQ(log[2], QStringLiteral("Ticket Print Job cancelled. 0 tickets have been printed."));
+    EXPECT_EQ(Prompts.Asked.last().key, QStringLiteral("TICKET_PRINTING_FAILED"));
+}
+
+// Ticketing mode: the ticket window fills the window, the menu bar is the ticket menu, and
+// leaving it brings the event's pages back. Review pictures of both trees, English and German.
+TEST_F(TicketWindow, TicketingModeSwitchesTheWindowAndBack) {
+    TQVTicketingMode* mode = Form->Ticketing();
+    EXPECT_TRUE(mode->Active());
+    EXPECT_EQ(Form->centralWidget()->objectName(), QStringLiteral("TicketArea"));
+    EXPECT_EQ(Form->menuBar()->actions().value(0)->text(), QStringLiteral("&Tickets"));
+    Form->UpdateActions();
+    EXPECT_TRUE(Form->FindAction(QStringLiteral("TICKETING_CONFIG"))->isEnabled());
+    EXPECT_FALSE(Form->FindAction(QStringLiteral("MAIL"))->isEnabled());
+
+    Form->show();
+    Form->resize(1100, 700);
+    EXPECT_FALSE(Form->MainToolBar()->isVisible());
+    for (QDockWidget* dock : Form->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly)) EXPECT_FALSE(dock->isVisible());
+    QDir().mkpath(test::ArtifactDir());
+    Anna->SetTicketNumber(7);
+    Anna->TicketPrinted();
+    Check(Window->PrintTree(), {Ben});
+    for (const char* language : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(language));
+        Form->ApplyLanguage();
+        for (const char* page : {"TCK_PRINT", "TCK_MAIL"}) {
+            ASSERT_TRUE(Window->DynForm()->ShowPage(QLatin1String(page)));
+            QApplication::processEvents();
+            Form->grab().save(test::ArtifactDir() + QStringLiteral("/ticketing_%1_%2.png").arg(QLatin1String(page), QLatin1String(language)));
+        }
+    }
+    SetLanguage(QStringLiteral("EN"));
+    Form->ApplyLanguage();
+    // The search of the print tree: Find puts the focus into the name and the tree follows.
+    Form->activateWindow();
+    Form->FindAction(QStringLiteral("FINDGUEST"))->trigger();
+    auto* name = qobject_cast<QLineEdit*>(Window->DynForm()->GetField(QStringLiteral("NAME"))->GetWinControl());
+    ASSERT_NE(name, nullptr);
+    QTest::keyClicks(name, QStringLiteral("Car*"));
+    EXPECT_EQ(Window->PrintTree()->ESelString(), QStringLiteral("|Car*"));
+    EXPECT_TRUE(Window->PrintTree()->GuestNode(Anna)->Hidden);
+
+    Form->FindAction(QStringLiteral("TICKETING_EXIT_ACTION"))->trigger();
+    EXPECT_FALSE(mode->Active());
+    EXPECT_EQ(Form->centralWidget(), static_cast<QWidget*>(Form->PageControl()));
+    EXPECT_TRUE(Form->MainToolBar()->isVisible());
+    EXPECT_TRUE(Form->GuestTreeForm()->isVisible());
+    EXPECT_NE(Form->menuBar()->actions().value(0)->text(), QStringLiteral("&Tickets"));
+    Form->UpdateActions();
+    EXPECT_FALSE(Form->FindAction(QStringLiteral("MAIL"))->isEnabled());
+    // The window stays for the next time, with its settings.
+    Form->FindAction(QStringLiteral("TICKETING"))->trigger();
+    EXPECT_EQ(Form->Ticketing()->TicketForm(), Window);
+}
+
+// Mailing: a seated guest with an address gets the mail and is recorded; a failing guest is
+// logged with the reason and not recorded; an unseated guest gets nothing; the finish line
+// counts what was sent.
+class TicketMailing : public TicketWindow {
+protected:
+    static void SetUpTestSuite() {
+        Certs = new QTemporaryDir;
+        CertsMade = test::MakeMailTestCertificates(test::SourceDir(), Certs->path());
+    }
+    static void TearDownTestSuite() {
+        delete Certs;
+        Certs = nullptr;
+    }
+    void SetUp() override {
+        TicketWindow::SetUp();
+        ASSERT_TRUE(CertsMade) << "openssl could not make the test certificates";
+        Secrets = std::make_unique<TQVFileSecretStore>(Dir.filePath(QStringLiteral("secrets.json")));
+        SetMailSecretStore(Secrets.get());
+        TMailTemplate::ClearTemplates();
+    }
+    void TearDown() override {
+        SetMailSecretStore(nullptr);
+        ReleaseMailConfig();
+        TMailTemplate::ClearTemplates();
+        TicketWindow::TearDown();
+    }
+    void Configure(int port) {
+        TGenericDataSet* s = Form->SystemData();
+        s->SetField(mailfields::kServer, QStringLiteral("127.0.0.1"));
+        s->SetField(mailfields::kPort, QString::number(port));
+        s->SetField(mailfields::kCAFile, QDir(Certs->path()).filePath(QStringLiteral("ca.pem")));
+        s->SetField(mailfields::kUser, QStringLiteral("planner"));
+        s->SetField(mailfields::kFromAddr, QStringLiteral("events@planner.test"));
+        s->SetField(mailfields::kFromName, QStringLiteral("Events"));
+        s->SetField(mailfields::kReplyTo, QStringLiteral("answers@planner.test"));
+        ASSERT_TRUE(StoreMailSecret(mailfields::kPassword, QStringLiteral("s3cret")));
+        ReleaseMailConfig();
+    }
+    void Seat(TQV_Guest* guest, int index) {
+        if (Seats.empty()) AddRoundTable(QStringLiteral("Hall"), 8)->GetSeats(Seats);
+        Seats[index]->SetGuest(guest);
+    }
+
+    static QTemporaryDir* Certs;
+    static bool CertsMade;
+    std::unique_ptr<TQVFileSecretStore> Secrets;
+    TQV_SeatList Seats;
+};
+
+QTemporaryDir* TicketMailing::Certs = nullptr;
+bool TicketMailing::CertsMade = false;
+
+TEST_F(TicketMailing, OnlySentMailsAreRecordedAndCounted) {
+    test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), {});
+    ASSERT_TRUE(server.Running());
+    Configure(server.Port());
+    Anna->FGuestData->SetField(QStringLiteral("EMAIL"), QStringLiteral("anna@guests.test"));
+    Carl->FGuestData->SetField(QStringLiteral("EMAIL"), QStringLiteral("carl@guests.test"));
+    Seat(Anna, 0);
+    Seat(Carl, 2);
+    TTicketSelFrame* tree = Window->MailTree();
+    Check(tree, {Anna, Carl});
+    // Carl loses his seat after his ticket was checked.
+    Seats[2]->SetGuest(nullptr);
+    ASSERT_EQ(Carl->GetSeat(), nullptr);
+    Form->FindAction(QStringLiteral("TICKETING"))->trigger();
+    Form->UpdateActions();
+    QAction* mail = Form->FindAction(QStringLiteral("MAIL"));
+    ASSERT_TRUE(mail->isEnabled());
+    Prompts.Answers = {mrOk};
+    mail->trigger();
+
+    EXPECT_EQ(server.Events(QStringLiteral("mail")).size(), 1);
+    EXPECT_TRUE(Anna->TicketHasBeenMailed());
+    EXPECT_FALSE(Carl->TicketHasBeenMailed());
+    EXPECT_EQ(Log(), QStringList({"Ticket Mail Job started (2 Tickets)", "Ticket for 'Smith, Anna' has been mailed to anna@guests.test",
+                                  "Ticket Mailing Job finished. 1 tickets have been mailed."}));
+
+    // The server is gone: the failure is logged with the guest, the ticket stays unmailed.
+    QFile::remove(GetEventLogPath(QStringLiteral("TICKETING")));
+    Configure(1);
+    // Carl's mark stayed (nothing was sent to him); Anna's ticket is marked again (Yes to the
+    // question about the ticket mailed before).
+    EXPECT_TRUE(Carl->IsSelectedForMailing());
+    Carl->SelectForMailing(false);
+    Prompts.Answers = {mrYes, mrOk};
+    Check(tree, {Anna});
+    const TTicketJobResult r = Window->EMAIL_TICKETSELExecute();
+    EXPECT_EQ(r.Done, 0);
+    EXPECT_EQ(Event()->Ticketing()->GetTicketMailCount(Anna), 1);
+    const QStringList log = Log();
+    ASSERT_EQ(log.size(), 3) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log[1].startsWith(QStringLiteral("Ticket for 'Smith, Anna' could not be mailed: "))) << log[1].toStdString();
+    EXPECT_EQ(log[2], QStringLiteral("Ticket Mailing Job finished. 0 tickets have been mailed."));
+}
+
+} // namespace
+} // namespace qv
