@@ -93,16 +93,24 @@ TEST_F(DatabaseExplorer, MappedRowsBecomeGuestsAndUnmappedTablesAreMappedFirst) 
     QStringList dialogs;
     frame->FShowDialog = [&dialogs](const QString& formid, TGenericDataSet& data, QAction*, const QList<QAction*>&) {
         dialogs.append(formid);
-        if (formid == QLatin1String("DBTABLE")) {
-            EXPECT_TRUE(data.GetField(QStringLiteral("QVFIELDNAMES")).contains(QLatin1String("CITY")));
-            data.SetField(QStringLiteral("DB_DATASET_FIELDMAP"), QStringLiteral("CITY=Town"));
-        } else if (formid == QLatin1String("ADD_DBQUERY")) {
+        if (formid == QLatin1String("ADD_DBQUERY")) {
             data.SetField(QStringLiteral("DB_QUERY_NAME"), QStringLiteral("Kiel"));
             data.SetField(QStringLiteral("DB_DATASET_SQL"), QStringLiteral("select * from People where Ort = 'Kiel'"));
         } else if (formid == QLatin1String("ADD_DATABASE")) {
             data.SetField(QStringLiteral("DB_NAME"), QStringLiteral("Link"));
             data.SetField(QStringLiteral("DB_CONNECTSTRING"), QStringLiteral("udl:club.udl"));
         }
+        return true;
+    };
+    // The mapping dialog saves what the user maps.
+    frame->FShowMapDialog = [&dialogs](TGenericDataSet& data) {
+        dialogs.append(QStringLiteral("DBTABLE"));
+        EXPECT_TRUE(data.GetField(QStringLiteral("QVFIELDNAMES")).contains(QLatin1String("CITY")));
+        TQVDatabase* source = DataSourceManager()->FindByHandle(data.GetField(QStringLiteral("DB_CONFIGDB")));
+        TQVDatabaseDataset* table = source->GetDataset(data.GetField(QStringLiteral("DB_DATASET_NAME")));
+        table->ColumnMapping = QStringLiteral("CITY=Town");
+        table->SaveMapping();
+        source->Config()->UpdateFile();
         return true;
     };
     DoubleClick(tree, people);
