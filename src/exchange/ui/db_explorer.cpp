@@ -120,6 +120,7 @@ void TDatabaseTreeFrame::UpdateDatabaseTree(TQVDatabase* database) {
     if (database) {
         for (int i = 0; i < DBTreeView->topLevelItemCount(); ++i)
             if (NodeObject(DBTreeView->topLevelItem(i)) == database) {
+                DBTreeView->topLevelItem(i)->setText(0, database->Name());
                 FillSource(DBTreeView->topLevelItem(i), database);
                 return;
             }
