@@ -422,6 +422,8 @@ TEST_F(DatabaseExplorer, TheMappingDialogSwitchesTablesAddsAndTestsQueries) {
         ASSERT_NE(map, nullptr);
         QWidget* apply = Control(dialog, "APPLY_BUTTON");
         EXPECT_FALSE(apply->isEnabled());
+        // A table's SQL is its own.
+        EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(Control(dialog, "DB_DATASET_SQL"))->isReadOnly());
         // Another table: its columns, nothing to apply.
         Choose(ShownControl(dialog, "DB_DATASET_NAME"), QStringLiteral("Other"));
         EXPECT_EQ(map->DBFieldNames(), QStringLiteral("Town"));
@@ -454,7 +456,7 @@ TEST_F(DatabaseExplorer, TheMappingDialogSwitchesTablesAddsAndTestsQueries) {
         EXPECT_EQ(dialog.WorkingCopy()->GetField(QStringLiteral("DB_DATASET_NAME")), QStringLiteral("New Query"));
         QWidget* sql = ShownControl(dialog, "DB_DATASET_SQL");
         ASSERT_NE(qobject_cast<QPlainTextEdit*>(sql), nullptr);
-        EXPECT_TRUE(sql->isEnabled());
+        EXPECT_FALSE(qobject_cast<QPlainTextEdit*>(sql)->isReadOnly());
         QTest::keyClicks(sql, QStringLiteral("select Vorname from People where Ort <> 'Ulm'"));
         EXPECT_TRUE(apply->isEnabled());
         Press(ShownControl(dialog, "DB_TEST_QUERY"));
@@ -519,6 +521,21 @@ TEST_F(DatabaseExplorer, ReviewPictures) {
         EXPECT_EQ(grid->topLevelItem(0)->text(0), QStringLiteral("Anna"));
         QDir().mkpath(ArtifactDir());
         form.grab().save(ArtifactDir() + QStringLiteral("/db_explorer_%1.png").arg(QLatin1String(language)));
+        // The mapping dialog on the table shown, both pages.
+        Click(tree, Node(tree, QStringLiteral("People")));
+        explorer->Frame()->UpdateActions();
+        bool grabbed = false;
+        WhenModal([&](TDynamicPromptForm& dialog) {
+            for (const char* page : {"MODIFYQUERY", "QUERY"}) {
+                dialog.Frame()->ShowPage(QLatin1String(page));
+                QApplication::processEvents();
+                grabbed = dialog.grab().save(ArtifactDir() + QStringLiteral("/db_mapping_dialog_%1_%2.png")
+                                                                 .arg(QLatin1String(language), QLatin1String(page)));
+            }
+            Press(Control(dialog, "CANCEL_BUTTON"));
+        });
+        explorer->Frame()->FindFrameAction(QStringLiteral("DB_MODIFY_DATASET"))->trigger();
+        EXPECT_TRUE(grabbed);
         form.LanguageAction(QStringLiteral("EN"))->trigger();
     }
     SetLanguage(QStringLiteral("EN"));

@@ -114,6 +114,8 @@ void TFieldMapForm::showEvent(QShowEvent* event) {
 void TFieldMapForm::FormShow() {
     FCurrentDatasource = RecordDatasource();
     FCurrentDataset = FCurrentDatasource ? FCurrentDatasource->GetDataset(WorkingCopy()->GetField(kDatasetName)) : nullptr;
+    // The SQL is editable for queries only.
+    Frame()->updatefield(kType, true);
     const QString reason = WorkingCopy()->GetField(QStringLiteral("REASON"));
     if (!reason.isEmpty()) Frame()->ShowPage(reason);
     UpdateFormActions();
