@@ -507,17 +507,7 @@ void TDBExplorerFrame::TestQuery(TGenericDataSet& data) {
     TQVDatabase* source = manager ? manager->FindByHandle(data.GetField(QStringLiteral("DB_CONFIGDB"))) : nullptr;
     const QString sql = data.GetField(QStringLiteral("DB_DATASET_SQL")).trimmed();
     if (!source || sql.isEmpty()) return;
-    TDBResultSet result;
-    QString error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = source->Execute(sql, result, error);
-    QApplication::restoreOverrideCursor();
-    data.SetField(QStringLiteral("DB_DATASET_SQL_RESULT"),
-                  ok ? LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("DB_QUERY_TEST_OK"),
-                                      QStringLiteral("Syntax OK\n%1 rows selected"))
-                           .replace(QStringLiteral("\\n"), QStringLiteral("\n"))
-                           .arg(result.Count())
-                     : error);
+    data.SetField(QStringLiteral("DB_DATASET_SQL_RESULT"), QueryTestResult(*source, sql));
 }
 
 void TDBExplorerFrame::AddQuery() {

@@ -34,6 +34,18 @@ QString DatasetType(const TQVDatabaseDataset* dataset) {
 
 const QString TFieldMapForm::FFormID = QStringLiteral("DBTABLE");
 
+QString QueryTestResult(TQVDatabase& source, const QString& sql) {
+    TDBResultSet result;
+    QString error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = source.Execute(sql, result, error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) return error;
+    return LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("DB_QUERY_TEST_OK"), QStringLiteral("Syntax OK\\n%1 rows selected"))
+        .replace(QStringLiteral("\\n"), QStringLiteral("\n"))
+        .arg(result.Count());
+}
+
 void SetDatasetNamesChoice(const QString& names) {
     IQVDataServices* services = GetDataServices();
     if (TGenericDataSet* local = services ? services->GetDataSetByName(QStringLiteral("LOCAL")) : nullptr)
@@ -221,16 +233,7 @@ void TFieldMapForm::DB_TEST_QUERYExecute() {
     TGenericDataSet* copy = WorkingCopy();
     TQVDatabase* source = manager ? manager->FindByName(copy->GetField(kName)) : nullptr;
     if (!source || !source->GetDataset(copy->GetField(kDatasetName))) return;
-    TDBResultSet result;
-    QString error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = source->Execute(copy->GetField(kSQL).trimmed(), result, error);
-    QApplication::restoreOverrideCursor();
-    copy->SetField(kResult, ok ? LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("DB_QUERY_TEST_OK"),
-                                                QStringLiteral("Syntax OK\\n%1 rows selected"))
-                                     .replace(QStringLiteral("\\n"), QStringLiteral("\n"))
-                                     .arg(result.Count())
-                               : error);
+    copy->SetField(kResult, QueryTestResult(*source, copy->GetField(kSQL).trimmed()));
     Frame()->updatefield(kResult, true);
 }
 

@@ -53,6 +53,10 @@ private:
     QList<QAction*> FFormActions;
 };
 
+// What a test run of the SQL on the source gives: "Syntax OK", a line break and the row count,
+// or the driver's message.
+QString QueryTestResult(TQVDatabase& source, const QString& sql);
+
 // The offered choice of tables and queries: the local setting "DB_DATASET_NAMES".
 void SetDatasetNamesChoice(const QString& names);
 
