@@ -318,6 +318,18 @@ TEST_F(DatabaseExplorer, ColumnsAreChosenDraggedAndKeptWithTheTable) {
     EXPECT_EQ(frame->ColumnList(), (QStringList{"Nachname", "Ort"}));
     EXPECT_EQ(header->sectionSize(0), 80);
 
+    // Sorting by a column ignores letter case.
+    TQVDatabase* source = DataSourceManager()->FindByName(QStringLiteral("Club"));
+    TQVDatabaseQuery* mixed = source->AddQuery(QStringLiteral("Mixed"),
+        QStringLiteral("select 'b' as n union all select 'C' union all select 'a'"));
+    mixed->ColumnMapping = QStringLiteral("SURNAME=n");
+    frame->ShowDataset(mixed);
+    ASSERT_EQ(grid->topLevelItemCount(), 3);
+    EXPECT_EQ(grid->topLevelItem(0)->text(0), QStringLiteral("b"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionSize(0) / 2, header->height() / 2));
+    EXPECT_EQ((QStringList{grid->topLevelItem(0)->text(0), grid->topLevelItem(1)->text(0), grid->topLevelItem(2)->text(0)}),
+              (QStringList{"a", "b", "C"}));
+
     // Of eleven fields the header menu offers the first eight.
     TQVDatabase* club = DataSourceManager()->FindByName(QStringLiteral("Club"));
     TQVDatabaseQuery* wide = club->AddQuery(QStringLiteral("Wide"),

@@ -72,6 +72,16 @@ QString KindFilter(TDataSourceKind kind) {
     }
 }
 
+// A row of the result grid: sorted by the text of the sort column, without regard to letter
+// case, as the user's language orders it.
+class TResultRow : public QTreeWidgetItem {
+public:
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        return QString::localeAwareCompare(text(column).toCaseFolded(), other.text(column).toCaseFolded()) < 0;
+    }
+};
+
 // The result grid: selected rows are dragged onto the guest views as new guests.
 class TResultGrid : public QTreeWidget {
 public:
@@ -674,7 +684,7 @@ void TDBExplorerFrame::FillGrid() {
     QList<QTreeWidgetItem*> items;
     items.reserve(rows->Count());
     for (int r = 0; r < rows->Count(); ++r) {
-        auto* item = new QTreeWidgetItem;
+        auto* item = new TResultRow;
         item->setData(0, kObjectRole, r);
         items.append(item);
     }
