@@ -273,6 +273,11 @@ TEST_F(DatabaseExplorer, ColumnsAreChosenDraggedAndKeptWithTheTable) {
     QTreeWidget* tree = frame->DatabaseTreeFrame->DBTreeView;
     DoubleClick(tree, Node(tree, QStringLiteral("People")));
     ASSERT_EQ(grid->header()->count(), 2);
+    // Nothing selected, nothing imported.
+    grid->clearSelection();
+    const int guests = form.EventData()->GuestList()->Count();
+    EXPECT_EQ(frame->ImportSelected(), 0);
+    EXPECT_EQ(form.EventData()->GuestList()->Count(), guests);
 
     // The header menu offers every field, ticked when shown; mapped fields by their guest field.
     QHeaderView* header = grid->header();
@@ -477,6 +482,8 @@ TEST_F(DatabaseExplorer, TheMappingDialogSwitchesTablesAddsAndTestsQueries) {
         Press(apply);
         EXPECT_FALSE(apply->isEnabled());
         EXPECT_EQ(map->DBFieldNames(), QStringLiteral("Vorname"));
+        Press(ShownControl(dialog, "DB_TEST_QUERY"));
+        EXPECT_FALSE(apply->isEnabled());
         // A failing statement reports the driver's message.
         QTest::keyClicks(sql, QStringLiteral(" nonsense"));
         Press(ShownControl(dialog, "DB_TEST_QUERY"));
@@ -484,6 +491,8 @@ TEST_F(DatabaseExplorer, TheMappingDialogSwitchesTablesAddsAndTestsQueries) {
         prompts.Answers = {mrNo};
         Press(ShownControl(dialog, "DB_ADD_QUERY"));
         EXPECT_EQ(dialog.WorkingCopy()->GetField(QStringLiteral("DB_DATASET_NAME")), QStringLiteral("New Query 2"));
+        EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(sql)->toPlainText().isEmpty());
+        EXPECT_FALSE(apply->isEnabled());
         steps.append(QStringLiteral("done"));
         Press(Control(dialog, "CANCEL_BUTTON"));
     });
