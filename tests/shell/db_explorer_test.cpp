@@ -322,6 +322,10 @@ TEST_F(DatabaseExplorer, ColumnsAreChosenDraggedAndKeptWithTheTable) {
     EXPECT_EQ(mapping, QStringLiteral("FIRSTNAME=Vorname,SURNAME=Nachname"));
     EXPECT_EQ(frame->ColumnList(), (QStringList{"Nachname", "Ort"}));
     EXPECT_EQ(header->sectionSize(0), 80);
+    // A column's new width is kept with the choice.
+    header->resizeSection(1, 150);
+    EXPECT_TRUE(DataSourceManager()->Config()->ReadString(QStringLiteral("Club"), QStringLiteral("Columns.People"), QString())
+                    .contains(QLatin1String("Ort:1:150")));
 
     // Sorting by a column ignores letter case.
     TQVDatabase* source = DataSourceManager()->FindByName(QStringLiteral("Club"));

@@ -260,7 +260,11 @@ TDBExplorerFrame::TDBExplorerFrame(QWidget* owner) : QFrame(owner) {
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         if (FBuildingColumns || !FcolumnFields || column >= columnlist.size()) return;
         if (TFieldItem* item = FcolumnFields->GetByName(columnlist.at(column))) item->SetWidth(width);
-        if (FTable) FTable->ColumnSelection = FcolumnFields->toString();
+        // Kept in the configuration, which goes to disk with the next save or at the end.
+        if (FTable) {
+            FTable->ColumnSelection = FcolumnFields->toString();
+            FTable->SaveColumns();
+        }
     });
 
     InitMenus();
@@ -274,10 +278,7 @@ TDBExplorerFrame::TDBExplorerFrame(QWidget* owner) : QFrame(owner) {
     UpdateActions();
 }
 
-TDBExplorerFrame::~TDBExplorerFrame() {
-    // Widths changed by hand are kept with the table or query.
-    if (FTable && DataSourceManager()) FTable->SaveColumns();
-}
+TDBExplorerFrame::~TDBExplorerFrame() = default;
 
 void TDBExplorerFrame::InitMenus() {
     IQVWindowShell* shell = WindowShell();
@@ -601,7 +602,6 @@ void TDBExplorerFrame::ShowDataset(TQVDatabaseDataset* dataset) {
         ShowErrorFmt(QStringLiteral("DATASET_OPEN_FAILED"), {dataset->Name, error});
         return;
     }
-    if (FTable && FTable != dataset) FTable->SaveColumns();
     FTable = dataset;
     BuildColumnFields();
     FillGrid();
