@@ -619,8 +619,8 @@ void TDBExplorerFrame::BuildColumnFields() {
     // The columns the user chose, in the order chosen; then the result's other fields,
     // hidden; then chosen fields the result no longer has.
     const QStringList selection = CommaTextToList(FTable->ColumnSelection);
-    for (const QString& spec : selection)
-        if (inResult(spec.section(u':', 0, 0))) FcolumnFields->addField(spec);
+    for (const QString& entry : selection)
+        if (inResult(entry.section(u':', 0, 0))) FcolumnFields->addField(entry);
     if (selection.isEmpty()) {
         // Without a choice the mapped fields show, in the order of the mapping.
         for (const QString& item : CommaTextToList(FTable->ColumnMapping)) {
@@ -630,8 +630,8 @@ void TDBExplorerFrame::BuildColumnFields() {
     }
     for (const QString& field : std::as_const(result))
         if (!FcolumnFields->GetByName(field)) FcolumnFields->addField(field + QStringLiteral(":0:120"));
-    for (const QString& spec : selection)
-        if (!inResult(spec.section(u':', 0, 0))) FcolumnFields->addField(spec);
+    for (const QString& entry : selection)
+        if (!inResult(entry.section(u':', 0, 0))) FcolumnFields->addField(entry);
     TFieldMap map;
     map.SetFieldMapping(FTable->ColumnMapping);
     FcolumnFields->SetFieldMapping(map);
