@@ -755,6 +755,7 @@ void TdynamicFrame::UpdateActions() {
     FApplyDataDisableInput->setEnabled(FModified);
     FRevertDataDisableInput->setEnabled(fenabled);
     FClearData->setEnabled(!localdata->IsEmpty());
+    emit Changed();
 }
 
 void TdynamicFrame::ApplyDataExecute() {

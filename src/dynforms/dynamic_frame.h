@@ -143,6 +143,10 @@ public:
     // adds it to its owner's lists; nullptr when no field is made.
     TFormField* CreateFieldOn(TFormPage* page, const QString& fieldid, const QStringList& properties);
 
+signals:
+    // A field was refreshed or the modified flag set: the host's commands may follow.
+    void Changed();
+
 private:
     void AddObject(std::unique_ptr<TFormLayoutObject> object);
     void AddPage(const QStringList& attribs);

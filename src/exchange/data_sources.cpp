@@ -351,6 +351,22 @@ QString TQVDatabase::Password() const {
 
 void TQVDatabase::SetPassword(const QString& password) { FSessionPassword = password; }
 
+void TQVDatabase::SetConnectString(const QString& value) {
+    QString password;
+    datalinkfile.clear();
+    if (IsDataLink(value))
+        datalinkfile = value.mid(4);
+    else
+        connectstring = StripConnectionPassword(value, &password);
+    if (!password.isEmpty()) FSessionPassword = password;
+    // Mappings of tables live in the file until the tables are listed again.
+    for (const auto& t : FTables)
+        if (t->HasFieldMapping()) t->SaveMapping();
+    FTables.clear();
+    FTablesListed = false;
+    FIdentifierQuote.clear();
+}
+
 QString TQVDatabase::FullConnectString() const {
     const QString password = Password();
     if (password.isEmpty()) return connectstring;
@@ -515,6 +531,18 @@ void TQVDatabase::Rename(const QString& newname) {
         ini->UpdateFile();
     }
     FName = newname;
+}
+
+int TestConnection(const QString& connect, const QString& password, QString& errormsg) {
+    if (IsDataLink(connect.trimmed())) {
+        errormsg = QStringLiteral("udl:");
+        return -1;
+    }
+    TQVDatabase probe(nullptr, connect.trimmed(), QString());
+    if (!password.isEmpty()) probe.SetPassword(password);
+    const int count = probe.GetTableCount();
+    errormsg = probe.LastError();
+    return errormsg.isEmpty() ? count : -1;
 }
 
 // ---- the manager -------------------------------------------------------------------------------

@@ -131,6 +131,9 @@ public:
     // The password of the connection string, kept in the secret store.
     QString Password() const;
     void SetPassword(const QString& password);
+    // Takes a new connection string (a password in it goes to the password); the tables are
+    // listed again on next use, each with the mapping the file keeps for it.
+    void SetConnectString(const QString& value);
 
     // The tables, listed on first use; an unreachable source has none.
     const std::vector<std::unique_ptr<TQVDatabaseTable>>& GetTables();
@@ -207,6 +210,10 @@ private:
 // The manager of this run of the program; null before the first one is made.
 TDBManager* DataSourceManager();
 void SetDataSourceManager(TDBManager* manager);
+
+// Connects with the connection string and the password and lists the tables: their number,
+// or -1 with the reason in errormsg.
+int TestConnection(const QString& connect, const QString& password, QString& errormsg);
 
 // The names of the data sources the ODBC driver manager knows (the user's and the system's).
 QStringList ListOdbcDataSources();

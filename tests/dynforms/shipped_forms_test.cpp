@@ -20,8 +20,8 @@ const char* const kShippedForms[] = {"EVENTDATA", "GUESTDATA", "GROUPDATA", "NEW
                                      "RENAME_ROOM", "RENAME_REPORT", "EVENTSEL", "PRINTROOM",
                                      "tablewiz.xml", "SAVE_OBJECT", "NEW_CARDLAYOUT", "SAVE_CARDLAYOUT", "ABOUT", "TIPOFTHEDAY", "EXP_CONFIG", "RPT_CONFIG",
                                      "IMP_CONFIG", "ADD_DATABASE", "ADD_DBQUERY", "DBTABLE",
-                                     "FIELDSEL", "ROLEDATA",
-                                     "CARDFORMAT", "TCK_CONFIG"};
+                                     "FIELDSEL", "ROLEDATA", "MODIFY_DATABASE", "CONFIG_DATASOURCE",
+                                     "CARDFORMAT", "TCK_CONFIG", "TICKET_COMMENT"};
 
 void FillSample(TGenericDataSet& data) {
     const char* const values[][2] = {
@@ -37,7 +37,10 @@ void FillSample(TGenericDataSet& data) {
                     "guest onto another seat to move the guest there."},
         {"SHOWNEXTTIME", "1"}, {"ROOMPRT_PRINTTYPE", "SINGLE"}, {"ROOMPRT_GUESTNAMES", "1"},
         {"ROOMPRT_PRINTER", "Office printer"}, {"ROOMPRT_PAGESMSG", "1 page"},
-        {"FSEL_FIELDS", "NAME:1:120,FIRSTNAME:1:100,CITY:0:80,EMAIL:1:90,TABLEID:1:60"}};
+        {"FSEL_FIELDS", "NAME:1:120,FIRSTNAME:1:100,CITY:0:80,EMAIL:1:90,TABLEID:1:60"},
+        {"DB_NAME", "Club"}, {"DB_CONNECTSTRING", "DRIVER={SQLite3};Database=/home/anna/club.db;"},
+        {"DB_DATASET_SQL", "select * from People where City = 'Ulm'"}, {"DB_DATASET_TYPE", "QUERY"},
+        {"DB_CONNECT_RESULT", "Connection OK\n2 tables"}};
     for (const auto& v : values) data.SetField(QLatin1String(v[0]), QString::fromUtf8(v[1]));
 }
 

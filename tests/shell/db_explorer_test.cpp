@@ -8,7 +8,14 @@
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guest_list.h"
 #include "exchange/data_sources.h"
+#include "controls/flat_page_control.h"
+#include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field.h"
+#include "eventdata/field_items.h"
 #include "exchange/ui/db_explorer.h"
+#include "exchange/ui/field_map_form.h"
+#include "exchange/ui/field_map_frame.h"
+#include "server/secret_store.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/paths.h"
@@ -18,9 +25,21 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
+
+#include <functional>
 
 #include <sqlite3.h>
 
@@ -66,6 +85,65 @@ protected:
         ASSERT_NE(item, nullptr);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, mods, tree->visualItemRect(item).center());
     }
+    // The explorer of a shown main window.
+    static TDBExplorerFrame* OpenExplorer(TQVMainForm& form) {
+        form.resize(1200, 800);
+        form.show();
+        form.UpdateActions();
+        form.FindAction(QStringLiteral("WINDOW_DATABASE"))->trigger();
+        auto* explorer = form.findChild<TFormDBExplorer*>();
+        if (!explorer || !QTest::qWaitForWindowExposed(explorer->window())) return nullptr;
+        explorer->Frame()->DatabaseTreeFrame->DBTreeView->expandAll();
+        return explorer->Frame();
+    }
+    // act works on the next modal dialog once it shows.
+    static void WhenModal(std::function<void(TDynamicPromptForm&)> act) {
+        QTimer::singleShot(0, [act = std::move(act)] {
+            auto* dialog = qobject_cast<TDynamicPromptForm*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                ADD_FAILURE() << "no dialog";
+                return;
+            }
+            act(*dialog);
+        });
+    }
+    static QWidget* Control(TDynamicPromptForm& d, const char* id) {
+        TFormField* field = d.Frame()->GetField(QLatin1String(id));
+        return field ? field->GetWinControl() : nullptr;
+    }
+    // The control of the field on the page shown (a field may stand on several pages).
+    static QWidget* ShownControl(TDynamicPromptForm& d, const char* id) {
+        for (TFormField* field : d.Frame()->AllFields())
+            if (field->Id() == QLatin1String(id) && field->GetWinControl() && field->GetWinControl()->isVisible())
+                return field->GetWinControl();
+        return nullptr;
+    }
+    static void Press(QWidget* button) {
+        ASSERT_NE(qobject_cast<QPushButton*>(button), nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void Retype(QWidget* edit, const QString& text) {
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, text);
+    }
+    // Chooses the entry of a combo box with the arrow keys.
+    static void Choose(QWidget* widget, const QString& text) {
+        auto* combo = qobject_cast<QComboBox*>(widget);
+        ASSERT_NE(combo, nullptr);
+        const int target = combo->findText(text);
+        ASSERT_GE(target, 0) << text.toStdString();
+        combo->setFocus();
+        const int steps = target - combo->currentIndex();
+        for (int i = 0; i < std::abs(steps); ++i) QTest::keyClick(combo, steps > 0 ? Qt::Key_Down : Qt::Key_Up);
+    }
+    static void ContextMenuAt(QWidget* widget, const QPoint& pos) {
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, widget->mapToGlobal(pos));
+        QApplication::sendEvent(widget, &event);
+        QApplication::processEvents();
+    }
 };
 
 TEST_F(DatabaseExplorer, MappedRowsBecomeGuestsAndUnmappedTablesAreMappedFirst) {
@@ -93,16 +171,24 @@ TEST_F(DatabaseExplorer, MappedRowsBecomeGuestsAndUnmappedTablesAreMappedFirst) 
     QStringList dialogs;
     frame->FShowDialog = [&dialogs](const QString& formid, TGenericDataSet& data, QAction*, const QList<QAction*>&) {
         dialogs.append(formid);
-        if (formid == QLatin1String("DBTABLE")) {
-            EXPECT_TRUE(data.GetField(QStringLiteral("QVFIELDNAMES")).contains(QLatin1String("CITY")));
-            data.SetField(QStringLiteral("DB_DATASET_FIELDMAP"), QStringLiteral("CITY=Town"));
-        } else if (formid == QLatin1String("ADD_DBQUERY")) {
+        if (formid == QLatin1String("ADD_DBQUERY")) {
             data.SetField(QStringLiteral("DB_QUERY_NAME"), QStringLiteral("Kiel"));
             data.SetField(QStringLiteral("DB_DATASET_SQL"), QStringLiteral("select * from People where Ort = 'Kiel'"));
         } else if (formid == QLatin1String("ADD_DATABASE")) {
             data.SetField(QStringLiteral("DB_NAME"), QStringLiteral("Link"));
             data.SetField(QStringLiteral("DB_CONNECTSTRING"), QStringLiteral("udl:club.udl"));
         }
+        return true;
+    };
+    // The mapping dialog saves what the user maps.
+    frame->FShowMapDialog = [&dialogs](TGenericDataSet& data) {
+        dialogs.append(QStringLiteral("DBTABLE"));
+        EXPECT_TRUE(data.GetField(QStringLiteral("QVFIELDNAMES")).contains(QLatin1String("CITY")));
+        TQVDatabase* source = DataSourceManager()->FindByHandle(data.GetField(QStringLiteral("DB_CONFIGDB")));
+        TQVDatabaseDataset* table = source->GetDataset(data.GetField(QStringLiteral("DB_DATASET_NAME")));
+        table->ColumnMapping = QStringLiteral("CITY=Town");
+        table->SaveMapping();
+        source->Config()->UpdateFile();
         return true;
     };
     DoubleClick(tree, people);
@@ -164,6 +250,280 @@ TEST_F(DatabaseExplorer, MappedRowsBecomeGuestsAndUnmappedTablesAreMappedFirst) 
     EXPECT_EQ(tree->topLevelItemCount(), 0);
 }
 
+TEST_F(DatabaseExplorer, ColumnsAreChosenDraggedAndKeptWithTheTable) {
+    SetLanguage(QStringLiteral("EN"));
+    WriteSource();
+    TQVMainForm form;
+    TDBExplorerFrame* frame = OpenExplorer(form);
+    ASSERT_NE(frame, nullptr);
+    QTreeWidget* grid = frame->GuestListTreeView;
+    // Nothing shown: no column at all (no stray "1").
+    EXPECT_EQ(grid->header()->count(), 0);
+
+    // The commands come from the menu definitions.
+    const auto names = [](const QList<QAction*>& actions) {
+        QStringList list;
+        for (QAction* a : actions) list.append(a->objectName());
+        return list;
+    };
+    EXPECT_TRUE(names(frame->PopupMenu1->actions()).contains(QStringLiteral("DB_MODIFY_QUERY")));
+    EXPECT_TRUE(names(frame->PopupMenu3->actions()).contains(QStringLiteral("SELECTCOLUMNS")));
+    EXPECT_TRUE(names(frame->ToolBar->actions()).contains(QStringLiteral("DB_MODIFY_DATABASE")));
+
+    QTreeWidget* tree = frame->DatabaseTreeFrame->DBTreeView;
+    DoubleClick(tree, Node(tree, QStringLiteral("People")));
+    ASSERT_EQ(grid->header()->count(), 2);
+    // Nothing selected, nothing imported.
+    grid->clearSelection();
+    const int guests = form.EventData()->GuestList()->Count();
+    EXPECT_EQ(frame->ImportSelected(), 0);
+    EXPECT_EQ(form.EventData()->GuestList()->Count(), guests);
+
+    // The header menu offers every field, ticked when shown; mapped fields by their guest field.
+    QHeaderView* header = grid->header();
+    ContextMenuAt(header->viewport(), QPoint(10, header->height() / 2));
+    QMenu* menu = frame->PopupMenu2;
+    ASSERT_TRUE(menu->isVisible());
+    QStringList shown;
+    for (QAction* a : menu->actions())
+        if (a->isVisible() && a->objectName().startsWith(QLatin1String("DBCOLUMN_")))
+            shown.append(a->text() + (a->isChecked() ? QStringLiteral("+") : QStringLiteral("-")));
+    EXPECT_EQ(shown, (QStringList{"First name+", "Surname+", "Ort-"}));
+    QAction* town = frame->FindFrameAction(QStringLiteral("DBCOLUMN_field2"));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(town).center());
+    ASSERT_EQ(header->count(), 3);
+    EXPECT_EQ(grid->headerItem()->text(2), QStringLiteral("Ort"));
+    EXPECT_EQ(grid->headerItem()->foreground(2).color(), QColor(Qt::black));
+    EXPECT_EQ(grid->headerItem()->foreground(0).color(), QColor(Qt::blue));
+    EXPECT_EQ(grid->topLevelItem(1)->text(2), QStringLiteral("Kiel"));
+
+    // A dragged column keeps its new place, in the file too, and the next showing keeps it.
+    header->moveSection(2, 0);
+    EXPECT_EQ(frame->ColumnList(), (QStringList{"Ort", "Vorname", "Nachname"}));
+    EXPECT_EQ(grid->headerItem()->text(0), QStringLiteral("Ort"));
+    EXPECT_EQ(grid->topLevelItem(0)->text(0), QStringLiteral("Bonn"));
+    TUTF8IniFile config(GetUserConfigPath(QStringLiteral("dbconfig.ini")));
+    EXPECT_TRUE(config.ReadString(QStringLiteral("Club"), QStringLiteral("Columns.People"), QString())
+                    .startsWith(QLatin1String("Ort:1")));
+    DoubleClick(tree, Node(tree, QStringLiteral("People")));
+    EXPECT_EQ(frame->ColumnList(), (QStringList{"Ort", "Vorname", "Nachname"}));
+
+    // The column chooser gets the fields and the mapping; its choice is shown and kept.
+    QString offered;
+    QString mapping;
+    frame->FSelectColumns = [&](QString& columns, const QString& map) {
+        offered = columns;
+        mapping = map;
+        columns = QStringLiteral("Nachname:1:80,Vorname:0:120,Ort:1:90");
+        return 1;
+    };
+    frame->FindFrameAction(QStringLiteral("SELECTCOLUMNS"))->trigger();
+    EXPECT_TRUE(offered.contains(QLatin1String("Vorname:1")));
+    EXPECT_EQ(mapping, QStringLiteral("FIRSTNAME=Vorname,SURNAME=Nachname"));
+    EXPECT_EQ(frame->ColumnList(), (QStringList{"Nachname", "Ort"}));
+    EXPECT_EQ(header->sectionSize(0), 80);
+    // A column's new width is kept with the choice.
+    header->resizeSection(1, 150);
+    EXPECT_TRUE(DataSourceManager()->Config()->ReadString(QStringLiteral("Club"), QStringLiteral("Columns.People"), QString())
+                    .contains(QLatin1String("Ort:1:150")));
+
+    // Sorting by a column ignores letter case.
+    TQVDatabase* source = DataSourceManager()->FindByName(QStringLiteral("Club"));
+    TQVDatabaseQuery* mixed = source->AddQuery(QStringLiteral("Mixed"),
+        QStringLiteral("select 'b' as n union all select 'C' union all select 'a'"));
+    mixed->ColumnMapping = QStringLiteral("SURNAME=n");
+    frame->ShowDataset(mixed);
+    ASSERT_EQ(grid->topLevelItemCount(), 3);
+    EXPECT_EQ(grid->topLevelItem(0)->text(0), QStringLiteral("b"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionSize(0) / 2, header->height() / 2));
+    EXPECT_EQ((QStringList{grid->topLevelItem(0)->text(0), grid->topLevelItem(1)->text(0), grid->topLevelItem(2)->text(0)}),
+              (QStringList{"a", "b", "C"}));
+
+    // Of eleven fields the header menu offers the first eight.
+    TQVDatabase* club = DataSourceManager()->FindByName(QStringLiteral("Club"));
+    TQVDatabaseQuery* wide = club->AddQuery(QStringLiteral("Wide"),
+        QStringLiteral("select 1 as c1, 2 as c2, 3 as c3, 4 as c4, 5 as c5, 6 as c6, 7 as c7, 8 as c8, 9 as c9, 10 as c10, 11 as c11"));
+    wide->ColumnMapping = QStringLiteral("FIRSTNAME=c1");
+    frame->ShowDataset(wide);
+    EXPECT_EQ(header->count(), 1);
+    ContextMenuAt(header->viewport(), QPoint(10, header->height() / 2));
+    int offeredColumns = 0;
+    for (QAction* a : menu->actions())
+        if (a->isVisible() && a->objectName().startsWith(QLatin1String("DBCOLUMN_"))) ++offeredColumns;
+    EXPECT_EQ(offeredColumns, 8);
+    menu->hide();
+}
+
+TEST_F(DatabaseExplorer, ASourceIsRenamedAndReconnectedWithItsPasswordInTheSecretStore) {
+    SetLanguage(QStringLiteral("EN"));
+    WriteSource();
+    // A second file the source moves to.
+    const QString moved = FUser.filePath(QStringLiteral("moved.sqlite"));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(moved).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "create table People (Vorname text, Nachname text);", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    TQVMainForm form;
+    TDBExplorerFrame* frame = OpenExplorer(form);
+    ASSERT_NE(frame, nullptr);
+    QTreeWidget* tree = frame->DatabaseTreeFrame->DBTreeView;
+    DoubleClick(tree, Node(tree, QStringLiteral("People")));
+    ASSERT_EQ(frame->GuestListTreeView->topLevelItemCount(), 3);
+    Click(tree, Node(tree, QStringLiteral("Tables")));
+    frame->UpdateActions();
+    QAction* modify = frame->FindFrameAction(QStringLiteral("DB_MODIFY_DATABASE"));
+    ASSERT_TRUE(modify->isEnabled());
+
+    TScriptedPrompts prompts;
+    QString testResult;
+    bool closed = false;
+    WhenModal([&](TDynamicPromptForm& dialog) {
+        EXPECT_EQ(dialog.WorkingCopy()->GetField(QStringLiteral("DB_NAME")), QStringLiteral("Club"));
+        // A data-link file is refused and the dialog stays.
+        Retype(Control(dialog, "DB_CONNECTSTRING"), QStringLiteral("udl:club.udl"));
+        Retype(Control(dialog, "DB_NAME"), QStringLiteral("Verein"));
+        Press(Control(dialog, "OK_BUTTON"));
+        ASSERT_EQ(prompts.Asked.size(), 1);
+        EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("DATASOURCE_UDL_REFUSED"));
+        EXPECT_TRUE(dialog.isVisible());
+        // The connection editor: a password typed into the string leaves it.
+        WhenModal([&](TDynamicPromptForm& editor) {
+            Retype(Control(editor, "DB_CONNECTSTRING"),
+                   QStringLiteral("DRIVER={SQLite3};Database=%1;PWD=geheim;").arg(moved));
+            Press(Control(editor, "DB_CONNECT_TEST"));
+            testResult = editor.WorkingCopy()->GetField(QStringLiteral("DB_CONNECT_RESULT"));
+            Press(Control(editor, "OK_BUTTON"));
+        });
+        Press(Control(dialog, "CONFIG_DATASOURCE"));
+        EXPECT_EQ(dialog.WorkingCopy()->GetField(QStringLiteral("DB_CONNECTSTRING")),
+                  QStringLiteral("DRIVER={SQLite3};Database=%1;").arg(moved));
+        EXPECT_EQ(qobject_cast<QLineEdit*>(Control(dialog, "DB_CONNECTSTRING"))->text(),
+                  QStringLiteral("DRIVER={SQLite3};Database=%1;").arg(moved));
+        Press(Control(dialog, "OK_BUTTON"));
+        closed = !dialog.isVisible();
+    });
+    modify->trigger();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(testResult, QStringLiteral("Connection OK\n1 tables"));
+
+    // The rows of the old connection are gone; the source is kept under its new name.
+    EXPECT_EQ(frame->GuestListTreeView->topLevelItemCount(), 0);
+    EXPECT_EQ(frame->GuestListTreeView->header()->count(), 0);
+    EXPECT_NE(Node(tree, QStringLiteral("Verein")), nullptr);
+    EXPECT_EQ(Node(tree, QStringLiteral("Other")), nullptr);
+    TUTF8IniFile config(GetUserConfigPath(QStringLiteral("dbconfig.ini")));
+    const QString stored = config.ReadString(QStringLiteral("Data Sources"), QStringLiteral("Verein"), QString());
+    EXPECT_TRUE(stored.contains(QLatin1String("moved.sqlite")));
+    EXPECT_FALSE(stored.contains(QLatin1String("geheim")));
+    EXPECT_TRUE(config.ReadString(QStringLiteral("Data Sources"), QStringLiteral("Club"), QString()).isEmpty());
+    EXPECT_EQ(config.ReadString(QStringLiteral("Verein"), QStringLiteral("FieldMap.People"), QString()),
+              QStringLiteral("FIRSTNAME=Vorname,SURNAME=Nachname"));
+    EXPECT_EQ(form.SecretStore()->LookupSecret(QStringLiteral("dbsource:Verein")).value_or(QString()),
+              QStringLiteral("geheim"));
+    // The moved table keeps its mapping and shows the new file's rows (none).
+    DoubleClick(tree, Node(tree, QStringLiteral("People")));
+    EXPECT_EQ(frame->GuestListTreeView->header()->count(), 2);
+    EXPECT_EQ(frame->GuestListTreeView->topLevelItemCount(), 0);
+}
+
+TEST_F(DatabaseExplorer, TheMappingDialogSwitchesTablesAddsAndTestsQueries) {
+    SetLanguage(QStringLiteral("EN"));
+    WriteSource();
+    TQVMainForm form;
+    TDBExplorerFrame* frame = OpenExplorer(form);
+    ASSERT_NE(frame, nullptr);
+    QTreeWidget* tree = frame->DatabaseTreeFrame->DBTreeView;
+    Click(tree, Node(tree, QStringLiteral("People")));
+    frame->UpdateActions();
+    TScriptedPrompts prompts;
+    TQVDatabase* club = DataSourceManager()->FindByName(QStringLiteral("Club"));
+    QStringList steps;
+    WhenModal([&](TDynamicPromptForm& dialog) {
+        auto* map = qobject_cast<TFrameFieldMap*>(Control(dialog, "DB_DATASET_FIELDMAP"));
+        ASSERT_NE(map, nullptr);
+        QWidget* apply = Control(dialog, "APPLY_BUTTON");
+        EXPECT_FALSE(apply->isEnabled());
+        // A table's SQL is its own.
+        EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(Control(dialog, "DB_DATASET_SQL"))->isReadOnly());
+        // Another table: its columns, nothing to apply.
+        Choose(ShownControl(dialog, "DB_DATASET_NAME"), QStringLiteral("Other"));
+        EXPECT_EQ(map->DBFieldNames(), QStringLiteral("Town"));
+        EXPECT_FALSE(apply->isEnabled());
+        // Town fills the city.
+        int city = -1;
+        for (int i = 0; i < map->MapTree->topLevelItemCount(); ++i)
+            if (map->MapTree->topLevelItem(i)->text(0) == QStringLiteral("City")) city = i;
+        ASSERT_GE(city, 0);
+        Click(map->MapTree, map->MapTree->topLevelItem(city));
+        Click(map->SourceTree, map->SourceTree->topLevelItem(0));
+        map->AssignAction->trigger();
+        EXPECT_TRUE(apply->isEnabled());
+        // Leaving with the edit: Cancel keeps the choice and the edit, Yes saves it.
+        prompts.Answers = {mrCancel};
+        Choose(ShownControl(dialog, "DB_DATASET_NAME"), QStringLiteral("People"));
+        EXPECT_EQ(qobject_cast<QComboBox*>(ShownControl(dialog, "DB_DATASET_NAME"))->currentText(), QStringLiteral("Other"));
+        EXPECT_EQ(map->FieldMapping(), QStringLiteral("CITY=Town"));
+        EXPECT_TRUE(apply->isEnabled());
+        prompts.Answers = {mrYes};
+        Choose(ShownControl(dialog, "DB_DATASET_NAME"), QStringLiteral("People"));
+        ASSERT_EQ(prompts.Asked.size(), 2);
+        EXPECT_EQ(prompts.Asked.at(1).key, QStringLiteral("DBDATASET_MODIFIED_APPLY"));
+        EXPECT_EQ(club->GetDataset(QStringLiteral("Other"))->ColumnMapping, QStringLiteral("CITY=Town"));
+        EXPECT_EQ(map->FieldMapping(), QStringLiteral("FIRSTNAME=Vorname,SURNAME=Nachname"));
+        EXPECT_FALSE(apply->isEnabled());
+
+        // A new query is chosen and written on the query page; a test leaves nothing to apply.
+        Press(ShownControl(dialog, "DB_ADD_QUERY"));
+        EXPECT_EQ(dialog.WorkingCopy()->GetField(QStringLiteral("DB_DATASET_NAME")), QStringLiteral("New Query"));
+        QWidget* sql = ShownControl(dialog, "DB_DATASET_SQL");
+        ASSERT_NE(qobject_cast<QPlainTextEdit*>(sql), nullptr);
+        EXPECT_FALSE(qobject_cast<QPlainTextEdit*>(sql)->isReadOnly());
+        QTest::keyClicks(sql, QStringLiteral("select Vorname from People where Ort <> 'Ulm'"));
+        EXPECT_TRUE(apply->isEnabled());
+        Press(ShownControl(dialog, "DB_TEST_QUERY"));
+        EXPECT_EQ(dialog.WorkingCopy()->GetField(QStringLiteral("DB_DATASET_SQL_RESULT")),
+                  QStringLiteral("Syntax OK\n2 rows selected"));
+        Press(apply);
+        EXPECT_FALSE(apply->isEnabled());
+        EXPECT_EQ(map->DBFieldNames(), QStringLiteral("Vorname"));
+        Press(ShownControl(dialog, "DB_TEST_QUERY"));
+        EXPECT_FALSE(apply->isEnabled());
+        // A failing statement reports the driver's message.
+        QTest::keyClicks(sql, QStringLiteral(" nonsense"));
+        Press(ShownControl(dialog, "DB_TEST_QUERY"));
+        EXPECT_FALSE(dialog.WorkingCopy()->GetField(QStringLiteral("DB_DATASET_SQL_RESULT")).startsWith(QLatin1String("Syntax OK")));
+        prompts.Answers = {mrNo};
+        Press(ShownControl(dialog, "DB_ADD_QUERY"));
+        EXPECT_EQ(dialog.WorkingCopy()->GetField(QStringLiteral("DB_DATASET_NAME")), QStringLiteral("New Query 2"));
+        EXPECT_TRUE(qobject_cast<QPlainTextEdit*>(sql)->toPlainText().isEmpty());
+        EXPECT_FALSE(apply->isEnabled());
+        steps.append(QStringLiteral("done"));
+        Press(Control(dialog, "CANCEL_BUTTON"));
+    });
+    frame->FindFrameAction(QStringLiteral("DB_MODIFY_DATASET"))->trigger();
+    EXPECT_EQ(steps, QStringList{QStringLiteral("done")});
+    // What was applied stays; the unapplied edit of the first query does not.
+    TUTF8IniFile config(GetUserConfigPath(QStringLiteral("dbconfig.ini")));
+    EXPECT_EQ(config.ReadString(QStringLiteral("Club"), QStringLiteral("FieldMap.Other"), QString()), QStringLiteral("CITY=Town"));
+    EXPECT_EQ(config.ReadString(QStringLiteral("Club"), QStringLiteral("Query.New Query"), QString()),
+              QStringLiteral("select Vorname from People where Ort <> 'Ulm'"));
+    EXPECT_NE(Node(tree, QStringLiteral("New Query 2")), nullptr);
+
+    // Editing a query opens the query page.
+    tree->expandAll();
+    Click(tree, Node(tree, QStringLiteral("New Query")));
+    frame->UpdateActions();
+    QString page;
+    WhenModal([&](TDynamicPromptForm& dialog) {
+        page = dialog.Frame()->PageControl()->tabText(dialog.Frame()->PageControl()->currentIndex());
+        Press(Control(dialog, "OK_BUTTON"));
+    });
+    QAction* editQuery = frame->FindFrameAction(QStringLiteral("DB_MODIFY_QUERY"));
+    ASSERT_TRUE(editQuery->isEnabled());
+    editQuery->trigger();
+    EXPECT_EQ(page, QStringLiteral("Query"));
+}
+
 TEST_F(DatabaseExplorer, ReviewPictures) {
     WriteSource();
     for (const char* language : {"EN", "DE"}) {
@@ -186,6 +546,21 @@ TEST_F(DatabaseExplorer, ReviewPictures) {
         EXPECT_EQ(grid->topLevelItem(0)->text(0), QStringLiteral("Anna"));
         QDir().mkpath(ArtifactDir());
         form.grab().save(ArtifactDir() + QStringLiteral("/db_explorer_%1.png").arg(QLatin1String(language)));
+        // The mapping dialog on the table shown, both pages.
+        Click(tree, Node(tree, QStringLiteral("People")));
+        explorer->Frame()->UpdateActions();
+        bool grabbed = false;
+        WhenModal([&](TDynamicPromptForm& dialog) {
+            for (const char* page : {"MODIFYQUERY", "QUERY"}) {
+                dialog.Frame()->ShowPage(QLatin1String(page));
+                QApplication::processEvents();
+                grabbed = dialog.grab().save(ArtifactDir() + QStringLiteral("/db_mapping_dialog_%1_%2.png")
+                                                                 .arg(QLatin1String(language), QLatin1String(page)));
+            }
+            Press(Control(dialog, "CANCEL_BUTTON"));
+        });
+        explorer->Frame()->FindFrameAction(QStringLiteral("DB_MODIFY_DATASET"))->trigger();
+        EXPECT_TRUE(grabbed);
         form.LanguageAction(QStringLiteral("EN"))->trigger();
     }
     SetLanguage(QStringLiteral("EN"));

@@ -1,13 +1,18 @@
 #include "exchange/ui/db_explorer.h"
 
+#include "controls/action_localization.h"
 #include "dialogs/dynamic_prompt.h"
+#include "dialogs/field_sel_form.h"
 #include "dynforms/form_field.h"
 #include "eventdata/event.h"
+#include "eventdata/field_items.h"
 #include "eventdata/field_map.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/import_prompts.h"
 #include "exchange/data_sources.h"
+#include "exchange/ui/field_map_form.h"
+#include "foundation/comma_text.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
@@ -19,6 +24,7 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QMenu>
 #include <QSplitter>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -47,19 +53,6 @@ QTreeWidgetItem* MakeNode(QTreeWidgetItem* parent, const QString& text, int kind
     return item;
 }
 
-// The program fields offered for mapping: the guest grid's column choice.
-QString MappableFields() {
-    TCustomIniFile* ini = WindowShell() ? WindowShell()->ProgramIni() : nullptr;
-    QStringList fields;
-    const QString choice = ini ? ini->ReadString(QStringLiteral("Value Sets"), QStringLiteral("GUESTGRIDCOLUMNS_CHOICE"), QString())
-                               : QString();
-    for (const QString& entry : choice.split(u',', Qt::SkipEmptyParts)) fields.append(entry.section(u':', 0, 0));
-    if (fields.isEmpty())
-        fields = QStringList{"TITLE", "FIRSTNAME", "SURNAME", "GENDER", "STREET", "ZIPCODE", "CITY", "COUNTRY",
-                             "PHONE", "EMAIL", "GROUPID"};
-    return fields.join(u',');
-}
-
 QString KindFilter(TDataSourceKind kind) {
     switch (kind) {
     case dskMDB:
@@ -78,6 +71,16 @@ QString KindFilter(TDataSourceKind kind) {
         return QString();
     }
 }
+
+// A row of the result grid: sorted by the text of the sort column, without regard to letter
+// case, as the user's language orders it.
+class TResultRow : public QTreeWidgetItem {
+public:
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
+        return QString::localeAwareCompare(text(column).toCaseFolded(), other.text(column).toCaseFolded()) < 0;
+    }
+};
 
 // The result grid: selected rows are dragged onto the guest views as new guests.
 class TResultGrid : public QTreeWidget {
@@ -127,6 +130,7 @@ void TDatabaseTreeFrame::UpdateDatabaseTree(TQVDatabase* database) {
     if (database) {
         for (int i = 0; i < DBTreeView->topLevelItemCount(); ++i)
             if (NodeObject(DBTreeView->topLevelItem(i)) == database) {
+                DBTreeView->topLevelItem(i)->setText(0, database->Name());
                 FillSource(DBTreeView->topLevelItem(i), database);
                 return;
             }
@@ -180,10 +184,13 @@ TDBExplorerFrame::TDBExplorerFrame(QWidget* owner) : QFrame(owner) {
     FShowDialog = [](const QString& formid, TGenericDataSet& data, QAction* validate, const QList<QAction*>& extra) {
         return ShowDynamicDialog(formid, data, validate, extra);
     };
+    FShowMapDialog = [](TGenericDataSet& data) { return ShowFieldMapDialog(data); };
+    FSelectColumns = [](QString& columns, const QString& mapping) { return SelectFieldsDialog(columns, mapping); };
     FChooseFile = [this](const QString& filter) {
         return QFileDialog::getOpenFileName(this, QString(), QString(), filter);
     };
     ToolBar = new QToolBar(this);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
     auto* splitter = new QSplitter(this);
     DatabaseTreeFrame = new TDatabaseTreeFrame(DataSourceManager(), splitter);
     GuestListTreeView = new TResultGrid(this, splitter);
@@ -193,41 +200,109 @@ TDBExplorerFrame::TDBExplorerFrame(QWidget* owner) : QFrame(owner) {
     GuestListTreeView->setRootIsDecorated(false);
     GuestListTreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     GuestListTreeView->setSortingEnabled(true);
-    GuestListTreeView->setContextMenuPolicy(Qt::ActionsContextMenu);
+    // Nothing shown: no columns (a tree's default column would show a stray "1").
+    GuestListTreeView->setColumnCount(0);
     splitter->setStretchFactor(1, 3);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ToolBar);
     layout->addWidget(splitter);
 
-    ToolBar->addAction(AddFrameAction("DB_ADD_DATABASE", [this] { AddDatabase(); }));
-    ToolBar->addAction(AddFrameAction("DB_REMOVE_DATABASE", [this] { RemoveDatabase(); }));
-    ToolBar->addSeparator();
-    ToolBar->addAction(AddFrameAction("DB_ADD_QUERY", [this] { AddQuery(); }));
-    ToolBar->addAction(AddFrameAction("DB_MODIFY_DATASET", [this] { ModifyDataset(DatabaseTreeFrame->GetSelectedDataset()); }));
-    ToolBar->addSeparator();
-    QAction* selectAll = AddFrameAction("DBRESULTS_SELECTALL", [this] { GuestListTreeView->selectAll(); });
-    QAction* import = AddFrameAction("DBRESULTS_IMPORT", [this] { ImportSelected(); });
-    ToolBar->addAction(import);
-    GuestListTreeView->addAction(selectAll);
-    GuestListTreeView->addAction(import);
+    AddFrameAction("DB_ADD_DATABASE", [this] { AddDatabase(); });
+    AddFrameAction("DB_MODIFY_DATABASE", [this] { ModifyDatabase(); });
+    AddFrameAction("DB_REMOVE_DATABASE", [this] { RemoveDatabase(); });
+    AddFrameAction("DB_ADD_QUERY", [this] { AddQuery(); });
+    AddFrameAction("DB_MODIFY_QUERY", [this] { ModifyQuery(); });
+    AddFrameAction("DB_MODIFY_DATASET", [this] { ModifyDataset(DatabaseTreeFrame->GetSelectedDataset()); });
+    AddFrameAction("DBRESULTS_SELECTALL", [this] { GuestListTreeView->selectAll(); });
+    AddFrameAction("DBRESULTS_IMPORT", [this] { ImportSelected(); });
+    AddFrameAction("SELECTCOLUMNS", [this] { SelectColumns(); });
+    PopupMenu1 = new QMenu(this);
+    PopupMenu2 = new QMenu(this);
+    PopupMenu3 = new QMenu(this);
+    // The column menu: the first eight columns to switch on and off, and the column chooser.
+    for (int i = 0; i < 8; ++i) {
+        const QString name = QStringLiteral("DBCOLUMN_field%1").arg(i);
+        QAction* column = AddFrameAction(name.toLatin1().constData(), nullptr);
+        column->setCheckable(true);
+        column->setVisible(false);
+        connect(column, &QAction::triggered, this, [this, i](bool checked) {
+            if (!FcolumnFields || i >= FcolumnFields->Count()) return;
+            FcolumnFields->GetField(i)->SetVisible(checked);
+            BuildColumns();
+            SaveColumns();
+        });
+        PopupMenu2->addAction(column);
+    }
+    PopupMenu2->addSeparator();
+    PopupMenu2->addAction(FindFrameAction(QStringLiteral("SELECTCOLUMNS")));
+    connect(PopupMenu2, &QMenu::aboutToShow, this, &TDBExplorerFrame::ColumnMenuPopup);
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TDBExplorerFrame::UpdateActions);
+    connect(PopupMenu3, &QMenu::aboutToShow, this, &TDBExplorerFrame::UpdateActions);
+
+    QTreeWidget* tree = DatabaseTreeFrame->DBTreeView;
+    tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& pos) {
+        if (QTreeWidgetItem* item = tree->itemAt(pos)) tree->setCurrentItem(item);
+        PopupMenu1->popup(tree->viewport()->mapToGlobal(pos));
+    });
+    GuestListTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(GuestListTreeView, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PopupMenu3->popup(GuestListTreeView->viewport()->mapToGlobal(pos));
+    });
+    QHeaderView* header = GuestListTreeView->header();
+    header->setSectionsMovable(true);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this,
+            [this, header](const QPoint& pos) { PopupMenu2->popup(header->mapToGlobal(pos)); });
+    connect(header, &QHeaderView::sectionMoved, this,
+            [this](int, int oldpos, int newpos) { ColumnDragged(oldpos, newpos); });
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (FBuildingColumns || !FcolumnFields || column >= columnlist.size()) return;
+        if (TFieldItem* item = FcolumnFields->GetByName(columnlist.at(column))) item->SetWidth(width);
+        // Kept in the configuration, which goes to disk with the next save or at the end.
+        if (FTable) {
+            FTable->ColumnSelection = FcolumnFields->toString();
+            FTable->SaveColumns();
+        }
+    });
+
+    InitMenus();
     UpdateFormUIL();
-    connect(DatabaseTreeFrame->DBTreeView, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+    connect(tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         const int kind = NodeKind(item);
         if (kind == nkTable || kind == nkQuery) ShowDataset(static_cast<TQVDatabaseDataset*>(NodeObject(item)));
     });
-    connect(DatabaseTreeFrame->DBTreeView, &QTreeWidget::currentItemChanged, this, &TDBExplorerFrame::UpdateActions);
+    connect(tree, &QTreeWidget::currentItemChanged, this, &TDBExplorerFrame::UpdateActions);
     connect(GuestListTreeView, &QTreeWidget::itemSelectionChanged, this, &TDBExplorerFrame::UpdateActions);
     UpdateActions();
 }
 
 TDBExplorerFrame::~TDBExplorerFrame() = default;
 
-void TDBExplorerFrame::UpdateFormUIL() {
-    for (QAction* action : std::as_const(FActions)) {
-        action->setText(LocalizeString(QStringLiteral("ACTION_CAPTIONS"), action->objectName(), action->objectName()));
-        action->setToolTip(LocalizeString(QStringLiteral("ACTION_HINTS"), action->objectName(), action->text()));
+void TDBExplorerFrame::InitMenus() {
+    IQVWindowShell* shell = WindowShell();
+    if (!shell) {
+        for (const char* name : {"DB_ADD_DATABASE", "DB_REMOVE_DATABASE", "DB_ADD_QUERY", "DB_MODIFY_DATASET", "DBRESULTS_IMPORT"})
+            ToolBar->addAction(FindFrameAction(QLatin1String(name)));
+        return;
     }
+    ToolBar->clear();
+    PopupMenu1->clear();
+    PopupMenu3->clear();
+    shell->ConfigureToolbarFromDefinition(ToolBar, QStringLiteral("DATABASETREE_TOOLBAR"), &FActions);
+    shell->ConfigurePopupMenuFromDefinition(PopupMenu1, QStringLiteral("DATABASETREE_CONTEXTMENU"), &FActions);
+    shell->ConfigurePopupMenuFromDefinition(PopupMenu3, QStringLiteral("DATABASERESULTS_CONTEXTMENU"), &FActions);
+    ToolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+}
+
+void TDBExplorerFrame::UpdateFormUIL() {
+    // The column actions take the captions of their columns when the column menu opens.
+    QList<QAction*> named;
+    for (QAction* action : std::as_const(FActions))
+        if (!action->objectName().startsWith(QLatin1String("DBCOLUMN_"))) named.append(action);
+    LocalizeActionList(named, nullptr);
+    InitMenus();
     DatabaseTreeFrame->UpdateDatabaseTree(nullptr);
     FillGrid();
 }
@@ -235,7 +310,7 @@ void TDBExplorerFrame::UpdateFormUIL() {
 QAction* TDBExplorerFrame::AddFrameAction(const char* name, std::function<void()> run) {
     auto* action = new QAction(this);
     action->setObjectName(QLatin1String(name));
-    connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
+    if (run) connect(action, &QAction::triggered, this, [run = std::move(run)] { run(); });
     FActions.append(action);
     return action;
 }
@@ -247,12 +322,15 @@ QAction* TDBExplorerFrame::FindFrameAction(const QString& name) const {
 }
 
 void TDBExplorerFrame::UpdateActions() {
-    FindFrameAction(QStringLiteral("DB_REMOVE_DATABASE"))->setEnabled(DatabaseTreeFrame->GetSelectedDatabase(true));
-    FindFrameAction(QStringLiteral("DB_ADD_QUERY"))->setEnabled(DatabaseTreeFrame->GetSelectedDatabase(false));
-    FindFrameAction(QStringLiteral("DB_MODIFY_DATASET"))->setEnabled(DatabaseTreeFrame->GetSelectedDataset());
-    FindFrameAction(QStringLiteral("DBRESULTS_SELECTALL"))->setEnabled(GuestListTreeView->topLevelItemCount() > 0);
-    FindFrameAction(QStringLiteral("DBRESULTS_IMPORT"))
-        ->setEnabled(!GuestListTreeView->selectedItems().isEmpty() && WindowShell() && WindowShell()->EventData());
+    const auto enable = [this](const char* name, bool on) { FindFrameAction(QLatin1String(name))->setEnabled(on); };
+    enable("DB_MODIFY_DATABASE", DatabaseTreeFrame->GetSelectedDatabase(false));
+    enable("DB_REMOVE_DATABASE", DatabaseTreeFrame->GetSelectedDatabase(true));
+    enable("DB_ADD_QUERY", DatabaseTreeFrame->GetSelectedDatabase(false));
+    enable("DB_MODIFY_QUERY", DatabaseTreeFrame->GetSelectedQuery());
+    enable("DB_MODIFY_DATASET", DatabaseTreeFrame->GetSelectedDataset());
+    enable("DBRESULTS_SELECTALL", GuestListTreeView->topLevelItemCount() > 0);
+    enable("DBRESULTS_IMPORT", !GuestListTreeView->selectedItems().isEmpty() && WindowShell() && WindowShell()->EventData());
+    enable("SELECTCOLUMNS", FcolumnFields && FcolumnFields->Count() > 0);
 }
 
 void TDBExplorerFrame::SelectDataSource(TGenericDataSet& data) {
@@ -275,22 +353,69 @@ void TDBExplorerFrame::SelectDataSource(TGenericDataSet& data) {
     if (!connect.isEmpty()) data.SetField(QStringLiteral("DB_CONNECTSTRING"), connect);
 }
 
+// The actions every source dialog offers: the connection string editor.
+void TDBExplorerFrame::ConfigDataSource(TDynamicPromptForm* owner) {
+    if (!owner) return;
+    TGenericDataSet* outer = owner->WorkingCopy();
+    TGenericDataSet data;
+    data.SetField(QStringLiteral("DB_CONNECTSTRING"), outer->GetField(QStringLiteral("DB_CONNECTSTRING")));
+    data.SetField(QStringLiteral("DB_PASSWORD"), outer->GetField(QStringLiteral("DB_PASSWORD")));
+    QAction test;
+    test.setObjectName(QStringLiteral("DB_CONNECT_TEST"));
+    connect(&test, &QAction::triggered, this, [] {
+        TDynamicPromptForm* form = CurrentDynamicPromptForm();
+        if (!form) return;
+        TGenericDataSet* copy = form->WorkingCopy();
+        const QString connect = copy->GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed();
+        QString result;
+        if (connect.startsWith(QLatin1String("udl:"), Qt::CaseInsensitive)) {
+            result = PromptText(QStringLiteral("DATASOURCE_UDL_REFUSED"), {connect});
+        } else {
+            QString error;
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            const int tables = TestConnection(connect, copy->GetField(QStringLiteral("DB_PASSWORD")), error);
+            QApplication::restoreOverrideCursor();
+            result = tables < 0 ? error
+                                : LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("DB_CONNECT_TEST_OK"),
+                                                 QStringLiteral("Connection OK\\n%1 tables"))
+                                      .replace(QStringLiteral("\\n"), QStringLiteral("\n"))
+                                      .arg(tables);
+        }
+        form->SetValue(QStringLiteral("DB_CONNECT_RESULT"), result);
+    });
+    if (!FShowDialog(QStringLiteral("CONFIG_DATASOURCE"), data, nullptr, {&test})) return;
+    // A password typed into the string goes to the password field, never into the string.
+    QString password;
+    const QString connect = StripConnectionPassword(data.GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed(), &password);
+    if (password.isEmpty()) password = data.GetField(QStringLiteral("DB_PASSWORD"));
+    owner->SetValue(QStringLiteral("DB_PASSWORD"), password);
+    owner->SetValue(QStringLiteral("DB_CONNECTSTRING"), connect);
+}
+
 void TDBExplorerFrame::AddDatabase() {
     TDBManager* manager = DataSourceManager();
     if (!manager) return;
     TGenericDataSet data;
     data.SetField(QStringLiteral("DB_REASON"), QStringLiteral("NEW_DB"));
     data.SetField(QStringLiteral("DB_TYPE"), QStringLiteral("MDB"));
-    QAction select(QStringLiteral("SELECT_DATASOURCE"));
+    QAction select;
     select.setObjectName(QStringLiteral("SELECT_DATASOURCE"));
     connect(&select, &QAction::triggered, this, [this] {
         TDynamicPromptForm* form = CurrentDynamicPromptForm();
         if (!form) return;
         TGenericDataSet* copy = form->WorkingCopy();
+        // A connection string of any kind is typed in the connection editor.
+        if (DataSourceKindOf(copy->GetField(QStringLiteral("DB_TYPE")).trimmed()) == dskADO) {
+            ConfigDataSource(form);
+            return;
+        }
         SelectDataSource(*copy);
         form->SetValue(QStringLiteral("DB_CONNECTSTRING"), copy->GetField(QStringLiteral("DB_CONNECTSTRING")));
     });
-    QAction validate(QStringLiteral("ADD_DATABASE_VALIDATION"));
+    QAction config;
+    config.setObjectName(QStringLiteral("CONFIG_DATASOURCE"));
+    connect(&config, &QAction::triggered, this, [this] { ConfigDataSource(CurrentDynamicPromptForm()); });
+    QAction validate;
     connect(&validate, &QAction::triggered, this, [&validate, manager] {
         TDynamicPromptForm* form = CurrentDynamicPromptForm();
         TGenericDataSet* copy = form ? form->WorkingCopy() : nullptr;
@@ -304,27 +429,84 @@ void TDBExplorerFrame::AddDatabase() {
             validate.setEnabled(false);
         }
     });
-    if (!FShowDialog(QStringLiteral("ADD_DATABASE"), data, &validate, {&select})) return;
+    if (!FShowDialog(QStringLiteral("ADD_DATABASE"), data, &validate, {&select, &config})) return;
     const QString connect = data.GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed();
     if (connect.startsWith(QLatin1String("udl:"), Qt::CaseInsensitive)) {
         ShowErrorFmt(QStringLiteral("DATASOURCE_UDL_REFUSED"), {connect});
         return;
     }
     auto* source = new TQVDatabase(manager, connect, data.GetField(QStringLiteral("DB_NAME")).trimmed());
+    if (const QString password = data.GetField(QStringLiteral("DB_PASSWORD")); !password.isEmpty())
+        source->SetPassword(password);
     source->SaveDatasource();
     DatabaseTreeFrame->UpdateDatabaseTree(nullptr);
     DatabaseTreeFrame->SelectNode(source);
     UpdateActions();
 }
 
+void TDBExplorerFrame::ModifyDatabase() {
+    TDBManager* manager = DataSourceManager();
+    TQVDatabase* source = DatabaseTreeFrame->GetSelectedDatabase(false);
+    if (!manager || !source) return;
+    TGenericDataSet data;
+    data.SetField(QStringLiteral("DB_REASON"), QStringLiteral("MODIFY_DB"));
+    data.SetField(QStringLiteral("DB_NAME"), source->Name());
+    data.SetField(QStringLiteral("DB_CONNECTSTRING"),
+                  source->datalinkfile.isEmpty() ? source->connectstring : QStringLiteral("udl:") + source->datalinkfile);
+    data.SetField(QStringLiteral("DB_CONFIGDB"), source->Handle());
+    QAction config;
+    config.setObjectName(QStringLiteral("CONFIG_DATASOURCE"));
+    connect(&config, &QAction::triggered, this, [this] { ConfigDataSource(CurrentDynamicPromptForm()); });
+    QAction mapping;
+    mapping.setObjectName(QStringLiteral("CONFIG_DATASET"));
+    connect(&mapping, &QAction::triggered, this, [this, source] { ConfigDataset(source); });
+    QAction validate;
+    connect(&validate, &QAction::triggered, this, [&validate, manager, source] {
+        TDynamicPromptForm* form = CurrentDynamicPromptForm();
+        TGenericDataSet* copy = form ? form->WorkingCopy() : nullptr;
+        if (!copy) return;
+        const QString name = copy->GetField(QStringLiteral("DB_NAME")).trimmed();
+        const QString connect = copy->GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed();
+        TQVDatabase* other = manager->FindByName(name);
+        if (name.isEmpty() || connect.isEmpty()) {
+            ShowInformationFmt(QStringLiteral("DATASOURCE_INCOMPLETE"));
+            validate.setEnabled(false);
+        } else if (other && other != source) {
+            ShowInformationFmt(QStringLiteral("DATASOURCENAME_ALREADY_EXISTS"), {name});
+            validate.setEnabled(false);
+        } else if (connect.startsWith(QLatin1String("udl:"), Qt::CaseInsensitive)) {
+            ShowErrorFmt(QStringLiteral("DATASOURCE_UDL_REFUSED"), {connect});
+            validate.setEnabled(false);
+        }
+    });
+    if (!FShowDialog(QStringLiteral("MODIFY_DATABASE"), data, &validate, {&config, &mapping})) return;
+    const QString name = data.GetField(QStringLiteral("DB_NAME")).trimmed();
+    const QString connect = data.GetField(QStringLiteral("DB_CONNECTSTRING")).trimmed();
+    const QString password = data.GetField(QStringLiteral("DB_PASSWORD"));
+    // Modified sources are kept in the file, not only for this run.
+    if (name != source->Name()) source->Rename(name);
+    if (connect != source->connectstring || !password.isEmpty() || !source->datalinkfile.isEmpty()) {
+        ClearShown(source);
+        source->SetConnectString(connect);
+        if (!password.isEmpty()) source->SetPassword(password);
+    }
+    source->SaveDatasource();
+    DatabaseTreeFrame->UpdateDatabaseTree(source);
+    DatabaseTreeFrame->SelectNode(source);
+    UpdateActions();
+}
+
+void TDBExplorerFrame::ClearShown(TQVDatabase* source) {
+    if (!FTable || FTable->Database() != source) return;
+    FTable = nullptr;
+    FcolumnFields.reset();
+    FillGrid();
+}
+
 void TDBExplorerFrame::RemoveDatabase() {
     TQVDatabase* source = DatabaseTreeFrame->GetSelectedDatabase(true);
     if (!source || AskYesNo(QStringLiteral("CONFIRM_DATABASE_DELETE"), {source->Name()}, 1) != mrYes) return;
-    if (FTable && FTable->Database() == source) {
-        FTable = nullptr;
-        GuestListTreeView->clear();
-        GuestListTreeView->setColumnCount(0);
-    }
+    ClearShown(source);
     source->Delete();
     delete source;
     DatabaseTreeFrame->UpdateDatabaseTree(nullptr);
@@ -336,17 +518,7 @@ void TDBExplorerFrame::TestQuery(TGenericDataSet& data) {
     TQVDatabase* source = manager ? manager->FindByHandle(data.GetField(QStringLiteral("DB_CONFIGDB"))) : nullptr;
     const QString sql = data.GetField(QStringLiteral("DB_DATASET_SQL")).trimmed();
     if (!source || sql.isEmpty()) return;
-    TDBResultSet result;
-    QString error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = source->Execute(sql, result, error);
-    QApplication::restoreOverrideCursor();
-    data.SetField(QStringLiteral("DB_DATASET_SQL_RESULT"),
-                  ok ? LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("DB_QUERY_TEST_OK"),
-                                      QStringLiteral("Syntax OK\n%1 rows selected"))
-                           .replace(QStringLiteral("\\n"), QStringLiteral("\n"))
-                           .arg(result.Count())
-                     : error);
+    data.SetField(QStringLiteral("DB_DATASET_SQL_RESULT"), QueryTestResult(*source, sql));
 }
 
 void TDBExplorerFrame::AddQuery() {
@@ -375,27 +547,46 @@ void TDBExplorerFrame::AddQuery() {
     DatabaseTreeFrame->SelectNode(query);
 }
 
+void TDBExplorerFrame::ModifyQuery() {
+    TQVDatabaseQuery* query = DatabaseTreeFrame->GetSelectedQuery();
+    if (!query) return;
+    TQVDatabase* source = query->Database();
+    TGenericDataSet data;
+    PrepareFieldMapRecord(*query, QStringLiteral("QUERY"), data);
+    FShowMapDialog(data);
+    // The dialog may have added queries and changed SQL: the source is read again.
+    if (FTable && FTable->Database() == source) FillGrid();
+    DatabaseTreeFrame->UpdateDatabaseTree(source);
+    DatabaseTreeFrame->SelectNode(query);
+    UpdateActions();
+}
+
 void TDBExplorerFrame::ModifyDataset(TQVDatabaseDataset* dataset) {
     if (!dataset) return;
     TQVDatabase* source = dataset->Database();
     TGenericDataSet data;
-    data.SetField(QStringLiteral("DB_NAME"), source->Name());
-    data.SetField(QStringLiteral("DB_CONFIGDB"), source->Handle());
-    data.SetField(QStringLiteral("DB_DATASET_NAME"), dataset->Name);
-    data.SetField(QStringLiteral("DB_DATASET_SQL"), dataset->SQLQuery);
-    data.SetField(QStringLiteral("DB_DATASET_FIELDMAP"), dataset->ColumnMapping);
-    data.SetField(QStringLiteral("DB_DATASET_TYPE"), dataset->IsQuery() ? QStringLiteral("QUERY") : QStringLiteral("TABLE"));
-    data.SetField(QStringLiteral("QVFIELDNAMES"), MappableFields());
-    data.SetField(QStringLiteral("REASON"), QStringLiteral("MODIFYQUERY"));
-    if (!FShowDialog(QStringLiteral("DBTABLE"), data, nullptr, {})) return;
-    dataset->ColumnMapping = data.GetField(QStringLiteral("DB_DATASET_FIELDMAP"));
-    // A table's SQL is its own; a query's is the user's.
-    if (dataset->IsQuery()) dataset->SQLQuery = data.GetField(QStringLiteral("DB_DATASET_SQL")).trimmed();
-    dataset->SaveMapping();
-    dataset->SaveQuery();
-    if (TCustomIniFile* ini = source->Config()) ini->UpdateFile();
+    PrepareFieldMapRecord(*dataset, QStringLiteral("MODIFYQUERY"), data);
+    FShowMapDialog(data);
     DatabaseTreeFrame->UpdateDatabaseTree(source);
     DatabaseTreeFrame->SelectNode(dataset);
+    UpdateActions();
+}
+
+void TDBExplorerFrame::ConfigDataset(TQVDatabase* source) {
+    if (!source) return;
+    TQVDatabaseDataset* first = source->GetTableCount() > 0 ? static_cast<TQVDatabaseDataset*>(source->GetTables().front().get())
+                                : source->GetQueryCount() > 0 ? source->GetQueries().front().get()
+                                                              : nullptr;
+    if (!first) {
+        ShowInformationFmt(QStringLiteral("DATASOURCE_NO_TABLES"), {source->Name(), source->LastError()});
+        return;
+    }
+    TGenericDataSet data;
+    PrepareFieldMapRecord(*first, QStringLiteral("MODIFYQUERY"), data);
+    FShowMapDialog(data);
+    DatabaseTreeFrame->UpdateDatabaseTree(source);
+    DatabaseTreeFrame->SelectNode(source);
+    if (QTreeWidgetItem* node = DatabaseTreeFrame->DBTreeView->currentItem()) node->setExpanded(true);
 }
 
 void TDBExplorerFrame::ShowDataset(TQVDatabaseDataset* dataset) {
@@ -412,45 +603,137 @@ void TDBExplorerFrame::ShowDataset(TQVDatabaseDataset* dataset) {
         return;
     }
     FTable = dataset;
+    BuildColumnFields();
     FillGrid();
+}
+
+void TDBExplorerFrame::BuildColumnFields() {
+    FcolumnFields = std::make_unique<TFieldItems>();
+    TDBResultSet* rows = FTable ? FTable->ResultSet() : nullptr;
+    if (!rows) return;
+    QStringList result;
+    for (int f = 0; f < rows->GetFieldCount(); ++f) result.append(rows->GetFieldName(f));
+    const auto inResult = [&result](const QString& id) {
+        return std::any_of(result.begin(), result.end(), [&id](const QString& f) { return f.compare(id, Qt::CaseInsensitive) == 0; });
+    };
+    // The columns the user chose, in the order chosen; then the result's other fields,
+    // hidden; then chosen fields the result no longer has.
+    const QStringList selection = CommaTextToList(FTable->ColumnSelection);
+    for (const QString& entry : selection)
+        if (inResult(entry.section(u':', 0, 0))) FcolumnFields->addField(entry);
+    if (selection.isEmpty()) {
+        // Without a choice the mapped fields show, in the order of the mapping.
+        for (const QString& item : CommaTextToList(FTable->ColumnMapping)) {
+            const QString column = item.section(u'=', 1);
+            if (inResult(column) && !FcolumnFields->GetByName(column)) FcolumnFields->addField(column + QStringLiteral(":1:120"));
+        }
+    }
+    for (const QString& field : std::as_const(result))
+        if (!FcolumnFields->GetByName(field)) FcolumnFields->addField(field + QStringLiteral(":0:120"));
+    for (const QString& entry : selection)
+        if (!inResult(entry.section(u':', 0, 0))) FcolumnFields->addField(entry);
+    TFieldMap map;
+    map.SetFieldMapping(FTable->ColumnMapping);
+    FcolumnFields->SetFieldMapping(map);
+}
+
+void TDBExplorerFrame::BuildColumns() {
+    FBuildingColumns = true;
+    columnlist.clear();
+    QStringList captions;
+    QList<int> widths;
+    QList<bool> mapped;
+    for (int i = 0; FcolumnFields && i < FcolumnFields->Count(); ++i) {
+        const TFieldItem* item = FcolumnFields->GetField(i);
+        if (!item->Visible()) continue;
+        columnlist.append(item->FieldID());
+        mapped.append(!item->QVFieldID().isEmpty());
+        captions.append(mapped.back() ? DataTextOf(item->QVFieldID()) : item->FieldID());
+        widths.append(item->Width() > 0 ? item->Width() : 120);
+    }
+    QHeaderView* header = GuestListTreeView->header();
+    // Visual and logical positions alike again after a drag.
+    for (int v = 0; v < header->count(); ++v)
+        if (header->logicalIndex(v) != v) header->moveSection(header->visualIndex(v), v);
+    GuestListTreeView->setColumnCount(int(captions.size()));
+    if (!captions.isEmpty()) GuestListTreeView->setHeaderLabels(captions);
+    for (int c = 0; c < captions.size(); ++c) {
+        GuestListTreeView->headerItem()->setForeground(c, mapped.at(c) ? QColor(Qt::blue) : QColor(Qt::black));
+        header->resizeSection(c, widths.at(c));
+    }
+    TDBResultSet* rows = FTable ? FTable->ResultSet() : nullptr;
+    for (int r = 0; rows && r < GuestListTreeView->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* item = GuestListTreeView->topLevelItem(r);
+        const TDBRecord* record = rows->GetDBRecord(item->data(0, kObjectRole).toInt());
+        for (int c = 0; c < columnlist.size(); ++c) item->setText(c, record->GetField(columnlist.at(c)));
+    }
+    FBuildingColumns = false;
+    UpdateActions();
 }
 
 void TDBExplorerFrame::FillGrid() {
     GuestListTreeView->clear();
     TDBResultSet* rows = FTable ? FTable->ResultSet() : nullptr;
-    if (!rows) return;
-    // The mapped columns, in the order of the mapping, captioned with their guest fields.
-    TFieldMap map;
-    map.SetFieldMapping(FTable->ColumnMapping);
-    QStringList columns;
-    QStringList captions;
-    for (int i = 0; i < map.Count(); ++i) {
-        const TFieldMapItem* item = map.Item(i);
-        for (int f = 0; f < rows->GetFieldCount(); ++f)
-            if (rows->GetFieldName(f).compare(item->TargetField(), Qt::CaseInsensitive) == 0) {
-                columns.append(rows->GetFieldName(f));
-                captions.append(DataTextOf(item->SourceField()));
-            }
+    if (!rows || !FcolumnFields) {
+        columnlist.clear();
+        GuestListTreeView->setColumnCount(0);
+        UpdateActions();
+        return;
     }
     GuestListTreeView->setSortingEnabled(false);
-    GuestListTreeView->setColumnCount(int(columns.size()));
-    GuestListTreeView->setHeaderLabels(captions);
-    for (int c = 0; c < columns.size(); ++c)
-        GuestListTreeView->headerItem()->setForeground(c, QColor(Qt::blue));
     QList<QTreeWidgetItem*> items;
     items.reserve(rows->Count());
     for (int r = 0; r < rows->Count(); ++r) {
-        QStringList values;
-        for (const QString& column : std::as_const(columns)) values.append(rows->GetDBRecord(r)->GetField(column));
-        auto* item = new QTreeWidgetItem(values);
+        auto* item = new TResultRow;
         item->setData(0, kObjectRole, r);
         items.append(item);
     }
+    GuestListTreeView->addTopLevelItems(items);
+    BuildColumns();
     // Without a sort column the rows keep the order of the result.
     GuestListTreeView->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    GuestListTreeView->addTopLevelItems(items);
     GuestListTreeView->setSortingEnabled(true);
     UpdateActions();
+}
+
+void TDBExplorerFrame::SaveColumns() {
+    if (!FTable || !FcolumnFields) return;
+    FTable->ColumnSelection = FcolumnFields->toString();
+    FTable->SaveColumns();
+    if (TCustomIniFile* ini = FTable->Database()->Config()) ini->UpdateFile();
+}
+
+void TDBExplorerFrame::ColumnDragged(int oldpos, int newpos) {
+    if (FBuildingColumns || !FcolumnFields) return;
+    TFieldItem* moved = FcolumnFields->GetVisibleField(oldpos);
+    TFieldItem* target = FcolumnFields->GetVisibleField(newpos);
+    if (!moved || !target) return;
+    moved->SetIndex(target->Index());
+    SaveColumns();
+    BuildColumns();
+}
+
+void TDBExplorerFrame::ColumnMenuPopup() {
+    const int count = FcolumnFields ? FcolumnFields->Count() : 0;
+    for (int i = 0; i < 8; ++i) {
+        QAction* action = FindFrameAction(QStringLiteral("DBCOLUMN_field%1").arg(i));
+        action->setVisible(i < count);
+        if (i >= count) continue;
+        const TFieldItem* item = FcolumnFields->GetField(i);
+        action->setText(item->QVFieldID().isEmpty() ? item->FieldID() : DataTextOf(item->QVFieldID()));
+        action->setChecked(item->Visible());
+    }
+    UpdateActions();
+}
+
+void TDBExplorerFrame::SelectColumns() {
+    if (!FTable || !FcolumnFields || FcolumnFields->Count() == 0) return;
+    QString columns = FcolumnFields->toString();
+    if (FSelectColumns(columns, FTable->ColumnMapping) != 1) return;
+    FTable->ColumnSelection = columns;
+    BuildColumnFields();
+    BuildColumns();
+    SaveColumns();
 }
 
 std::vector<std::unique_ptr<TGenericDataSet>> TDBExplorerFrame::SelectedEntries() const {

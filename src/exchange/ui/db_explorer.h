@@ -13,6 +13,7 @@
 #include <memory>
 
 class QAction;
+class QMenu;
 class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -20,6 +21,8 @@ class QTreeWidgetItem;
 namespace qv {
 
 class TDBManager;
+class TDynamicPromptForm;
+class TFieldItems;
 class TGenericDataSet;
 class TQVDatabase;
 class TQVDatabaseDataset;
@@ -56,13 +59,22 @@ public:
     TDatabaseTreeFrame* DatabaseTreeFrame = nullptr;
     QTreeWidget* GuestListTreeView = nullptr;
     QToolBar* ToolBar = nullptr;
+    // The context menus of the source tree and of the grid, and the grid's column menu.
+    QMenu* PopupMenu1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;
+    QMenu* PopupMenu3 = nullptr;
     QAction* FindFrameAction(const QString& name) const;
+    const QList<QAction*>& Actions() const { return FActions; }
     void UpdateActions();
     void UpdateFormUIL();
 
     // Shows the rows of a table or query; one without a mapping is mapped first.
     void ShowDataset(TQVDatabaseDataset* dataset);
     TQVDatabaseDataset* ShownDataset() const { return FTable; }
+    // The result's fields with their visibility, width and mapped guest field, in column order.
+    TFieldItems* ColumnFields() const { return FcolumnFields.get(); }
+    // The source field of each shown column.
+    const QStringList& ColumnList() const { return columnlist; }
     // The selected rows as guest records (mapped fields copied into guest fields).
     std::vector<std::unique_ptr<TGenericDataSet>> SelectedEntries() const;
     // Imports the selected rows as guests of the open event; the number of rows handed over.
@@ -72,22 +84,44 @@ public:
     // and answers whether the user confirmed.
     std::function<bool(const QString& formid, TGenericDataSet& data, QAction* validate,
                        const QList<QAction*>& extra)> FShowDialog;
+    // The field mapping dialog on its record; true on OK (it saves what it applies itself).
+    std::function<bool(TGenericDataSet& data)> FShowMapDialog;
+    // The column chooser on the column text and the mapping; 1 on OK with the chosen columns.
+    std::function<int(QString& columns, const QString& mapping)> FSelectColumns;
     // The file of a file source (given the dialog's filter); empty when cancelled.
     std::function<QString(const QString& filter)> FChooseFile;
 
     void AddDatabase();
+    void ModifyDatabase();
     void RemoveDatabase();
     void AddQuery();
+    void ModifyQuery();
     void ModifyDataset(TQVDatabaseDataset* dataset);
+    // The field mapping dialog on the first table of a source.
+    void ConfigDataset(TQVDatabase* source);
+    // The connection string editor on the open source dialog's connection string.
+    void ConfigDataSource(TDynamicPromptForm* owner);
+    void SelectColumns();
+    // Moves the column at visual position oldpos to newpos and keeps the choice.
+    void ColumnDragged(int oldpos, int newpos);
 
 private:
     QAction* AddFrameAction(const char* name, std::function<void()> run);
     void FillGrid();
+    void BuildColumnFields();
+    void BuildColumns();
+    void SaveColumns();
+    void ColumnMenuPopup();
+    void InitMenus();
     void SelectDataSource(TGenericDataSet& data);
     void TestQuery(TGenericDataSet& data);
+    void ClearShown(TQVDatabase* source);
 
     QList<QAction*> FActions;
     TQVDatabaseDataset* FTable = nullptr;
+    std::unique_ptr<TFieldItems> FcolumnFields;
+    QStringList columnlist;
+    bool FBuildingColumns = false;
 };
 
 // The dockable window of the explorer.
