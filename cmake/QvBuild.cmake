@@ -22,8 +22,11 @@ endif()
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
 
 if(QV_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined
-                      -fno-omit-frame-pointer -O1)
+  # Without the null and alignment checks: AddressSanitizer already stops at a null access
+  # with its stack, x86 reads misaligned data correctly, and the two checks together cost
+  # a third of the compile time of the sanitized build (every pointer access is checked).
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize=null,alignment
+                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1)
   add_link_options(-fsanitize=address,undefined)
   # Line tables are all the sanitizers' stack traces need; full debug info triples the
   # object files and the link time.
