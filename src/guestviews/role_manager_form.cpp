@@ -15,6 +15,7 @@
 #include "plan/guest_group.h"
 #include "shell/window_shell.h"
 
+#include <QLayout>
 #include <QAction>
 #include <QPointer>
 
