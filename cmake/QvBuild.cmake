@@ -25,8 +25,10 @@ if(QV_SANITIZE)
   # Without the null and alignment checks: AddressSanitizer already stops at a null access
   # with its stack, x86 reads misaligned data correctly, and the two checks together cost
   # a third of the compile time of the sanitized build (every pointer access is checked).
+  # -Og keeps the optimisations that do not hinder debugging: the code under test runs
+  # nearly as fast as with -O1 and compiles in two thirds of the time.
   add_compile_options(-fsanitize=address,undefined -fno-sanitize=null,alignment
-                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1)
+                      -fno-sanitize-recover=undefined -fno-omit-frame-pointer -Og)
   add_link_options(-fsanitize=address,undefined)
   # Line tables are all the sanitizers' stack traces need; full debug info triples the
   # object files and the link time.
@@ -55,7 +57,10 @@ endfunction()
 # a clash is a compile error, mended by renaming. With QV_UNITY=OFF every file is its own
 # translation unit and the Qt headers are precompiled instead.
 option(QV_UNITY "Compile the sources of each target in batches" ON)
-set(QV_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
+set(QV_UNITY_BATCH 16 CACHE STRING "Source files per unity batch")
+# Test files are short and share heavy headers (GoogleTest, the widgets, the main window), so
+# parsing those headers is most of a test batch's compile time: larger batches parse them less.
+set(QV_TEST_UNITY_BATCH 32 CACHE STRING "Test files per unity batch")
 
 # The Qt headers that nearly every translation unit includes, compiled once per target.
 set(QV_PCH_HEADERS
@@ -79,10 +84,16 @@ set(QV_PCH_HEADERS
   <algorithm>
 )
 
-# qv_speed_up_compile(<target> <sources...>)
-# Unity batches or precompiled headers, as QV_UNITY says; see above.
+# qv_speed_up_compile(<target> [BATCH <n>] <sources...>)
+# Unity batches (of n files, QV_UNITY_BATCH by default) or precompiled headers, as QV_UNITY
+# says; see above.
 function(qv_speed_up_compile target)
-  set(cpp ${ARGN})
+  cmake_parse_arguments(U "" "BATCH" "" ${ARGN})
+  set(cpp ${U_UNPARSED_ARGUMENTS})
+  set(size ${QV_UNITY_BATCH})
+  if(U_BATCH)
+    set(size ${U_BATCH})
+  endif()
   list(FILTER cpp INCLUDE REGEX "\\.cpp$")
   if(NOT QV_UNITY)
     target_precompile_headers(${target} PRIVATE ${QV_PCH_HEADERS})
@@ -98,7 +109,7 @@ function(qv_speed_up_compile target)
     string(APPEND content "#include \"${rel}\"\n")
     set_source_files_properties("${f}" TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
     math(EXPR index "${index} + 1")
-    math(EXPR full "${index} % ${QV_UNITY_BATCH}")
+    math(EXPR full "${index} % ${size}")
     if(full EQUAL 0 OR index EQUAL count)
       # Written only when the content changes, so a reconfigure rebuilds nothing.
       file(CONFIGURE OUTPUT "${dir}/unity_${batch}.cpp" CONTENT "${content}" @ONLY)

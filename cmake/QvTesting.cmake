@@ -12,14 +12,14 @@ function(qv_add_test_executable target)
     target_link_libraries(${target} PRIVATE qv_testmain ${T_LIBS})
   endif()
   if(QV_UNITY)
-    qv_speed_up_compile(${target} ${T_FILES})
+    qv_speed_up_compile(${target} BATCH ${QV_TEST_UNITY_BATCH} ${T_FILES})
   else()
     target_precompile_headers(${target} REUSE_FROM qv_testmain)
   endif()
   qv_enable_automoc(${target} ${T_FILES})
   if(QV_SANITIZE)
     # Test code is mostly macros and fixtures: unoptimised it compiles in less than half the
-    # time, while the code under test keeps the libraries' -O1. Test helpers that compute much
+    # time, while the code under test keeps the libraries' -Og. Test helpers that compute much
     # (the reference seater) ask for optimisation themselves.
     target_compile_options(${target} PRIVATE -O0)
   endif()

@@ -791,4 +791,25 @@ void TdynamicFrame::ClearDataExecute() {
     SetModified(true);
 }
 
+QAction* AddNamedAction(QObject* owner, QList<QAction*>& actions, const char* name,
+                        std::function<void()> handler) {
+    auto* action = new QAction(owner);
+    action->setObjectName(QString::fromLatin1(name));
+    QObject::connect(action, &QAction::triggered, owner, std::move(handler));
+    actions.append(action);
+    return action;
+}
+
+QAction* FindNamedAction(const QList<QAction*>& actions, const QString& name) {
+    for (QAction* action : actions)
+        if (action && action->objectName().compare(name, Qt::CaseInsensitive) == 0) return action;
+    return nullptr;
+}
+
+void SetRenderArea(TdynamicFrame* frame, const QString& id, TRenderAreaPaintEvent paint) {
+    frame->SetOnGetRenderProc([id, paint = std::move(paint)](const QString& area, TRenderAreaPaintEvent& proc) {
+        proc = area.compare(id, Qt::CaseInsensitive) == 0 ? paint : TRenderAreaPaintEvent();
+    });
+}
+
 } // namespace qv

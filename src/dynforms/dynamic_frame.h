@@ -214,4 +214,13 @@ private:
     QAction* FClearData = nullptr;
 };
 
+// A dialog's own action named for its form definition, which offers it as a custom action;
+// triggering it runs handler.
+QAction* AddNamedAction(QObject* owner, QList<QAction*>& actions, const char* name,
+                        std::function<void()> handler);
+// The action of that name (without case), or none.
+QAction* FindNamedAction(const QList<QAction*>& actions, const QString& name);
+// The render area id of the frame's form paints with paint; other render areas stay blank.
+void SetRenderArea(TdynamicFrame* frame, const QString& id, TRenderAreaPaintEvent paint);
+
 } // namespace qv

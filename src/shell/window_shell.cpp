@@ -19,4 +19,8 @@ void SetWindowShell(IQVWindowShell* shell) {
     gWindowShell = shell;
 }
 
+TGenericDataSet* ShellSystemFields() {
+    return gWindowShell ? gWindowShell->SystemData() : nullptr;
+}
+
 } // namespace qv

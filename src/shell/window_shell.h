@@ -124,5 +124,7 @@ public:
 IQVWindowShell* WindowShell();
 // Registers the shell (not owned); null unregisters it.
 void SetWindowShell(IQVWindowShell* shell);
+// The registered shell's system fields; null without a shell.
+TGenericDataSet* ShellSystemFields();
 
 } // namespace qv

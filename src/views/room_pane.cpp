@@ -67,11 +67,6 @@ quint32 ColorField(TGenericDataSet* data, const QString& field, quint32 def) {
     return ok ? v : def;
 }
 
-TGenericDataSet* SystemFields() {
-    IQVWindowShell* main = WindowShell();
-    return main ? main->SystemData() : nullptr;
-}
-
 // The pane's zoom, mode, room or selection changed: the commands' states follow.
 void ActionStatesChanged() {
     if (IQVWindowShell* shell = WindowShell()) shell->ScheduleActionUpdate();
@@ -188,7 +183,7 @@ TTableView::TTableView(QWidget* parent)
     connect(FQVView, &TQV_ViewControl::SelectionChanged, this, [] { ActionStatesChanged(); });
 
     // Zoom from the settings; the box shows the matching step or the setting's text.
-    TGenericDataSet* sys = SystemFields();
+    TGenericDataSet* sys = ShellSystemFields();
     FillZoomCombo();
     const qint32 zoom = sys ? sys->GetFieldAsInteger(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), 100) : 100;
     FQVView->SetZoomFactor(zoom > 0 ? zoom : 100);
@@ -534,7 +529,7 @@ void TTableView::LayoutTopBand() {
 }
 
 void TTableView::ApplyModeColors() {
-    TGenericDataSet* sys = SystemFields();
+    TGenericDataSet* sys = ShellSystemFields();
     const bool design = FViewMode == vmRoomDesigner;
     const quint32 back = ColorField(sys, design ? QStringLiteral("SYS_COLOR_ROOMDESIGNER") : QStringLiteral("SYS_COLOR_PLACEMENT"),
                                     design ? 0xE2E2F0 : 0xF0E2E2);
@@ -660,7 +655,7 @@ bool TTableView::SelectImagePath(QString& path) {
 }
 
 bool TTableView::AutoGroupTables() const {
-    TGenericDataSet* sys = SystemFields();
+    TGenericDataSet* sys = ShellSystemFields();
     return sys && sys->GetFieldAsInteger(QStringLiteral("SYS_CREATETABLEGROUPS"), 0) == 1;
 }
 

@@ -43,11 +43,6 @@ namespace qv {
 
 namespace {
 
-TGenericDataSet* SystemFields() {
-    IQVWindowShell* shell = WindowShell();
-    return shell ? shell->SystemData() : nullptr;
-}
-
 void ScheduleUpdate() {
     if (IQVWindowShell* shell = WindowShell()) shell->ScheduleActionUpdate();
 }
@@ -76,7 +71,7 @@ TTableEditorView::TTableEditorView(QWidget* parent) : QWidget(parent) {
     FQVView->ModifiedGetter = [this] { return EModified(); };
     FQVView->ModifiedSetter = [this](bool v) { SetEModified(v); };
 
-    TGenericDataSet* sys = SystemFields();
+    TGenericDataSet* sys = ShellSystemFields();
     FZoomEntries = FillZoomBox(*FZoomCombo);
     const qint32 zoom = sys ? sys->GetFieldAsInteger(QStringLiteral("SYS_ROOMVIEW_ZOOMFACTOR"), 100) : 100;
     FRulerUnit = StrToQVUnit(sys ? sys->GetField(QStringLiteral("SYS_ROOMVIEW_RULERUNIT")) : QString(), qvUnitMeter);
@@ -608,7 +603,7 @@ void TTableEditorView::GraphProperties() {
 }
 
 void TTableEditorView::SaveSelection() {
-    TGenericDataSet* sys = SystemFields();
+    TGenericDataSet* sys = ShellSystemFields();
     if (!sys || FQVView->Selection().isEmpty()) return;
     SaveSelectionWithDialog(FQVView->Selection(), *sys, [this](const TObjectFileDialogSettings& s) {
         return ObjectFileChooser ? ObjectFileChooser(s) : ChooseObjectFile(this, s);

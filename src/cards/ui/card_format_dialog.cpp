@@ -29,12 +29,8 @@ TCardForm1::TCardForm1(QWidget* parent)
       FDetachedDataset(std::make_unique<TGenericDataSet>()) {
     setObjectName(QStringLiteral("CardForm1"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    const auto makeAction = [this](const char* name, auto handler) {
-        auto* action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, handler);
-        FActions.append(action);
-        return action;
+    const auto makeAction = [this](const char* name, std::function<void()> handler) {
+        return AddNamedAction(this, FActions, name, std::move(handler));
     };
     makeAction("LOAD_CARDFORMAT", [this] { LoadCardFormatExecute(); });
     makeAction("CLOSE_CANCEL", [this] { reject(); });
@@ -46,11 +42,7 @@ TCardForm1::TCardForm1(QWidget* parent)
 
 TCardForm1::~TCardForm1() = default;
 
-QAction* TCardForm1::FindCardAction(const QString& name) const {
-    for (QAction* a : FActions)
-        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0) return a;
-    return nullptr;
-}
+QAction* TCardForm1::FindCardAction(const QString& name) const { return FindNamedAction(FActions, name); }
 
 TQV_CardFormats& TCardForm1::Formats() const {
     return ProgramCards().Formats();

@@ -21,12 +21,8 @@ TTicketConfigForm1::TTicketConfigForm1(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("TicketConfigForm1"));
     setAcceptDrops(true);
-    const auto makeAction = [this](const char* name, auto handler) {
-        auto* action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, handler);
-        FActions.append(action);
-        return action;
+    const auto makeAction = [this](const char* name, std::function<void()> handler) {
+        return AddNamedAction(this, FActions, name, std::move(handler));
     };
     makeAction("CLOSE_OK", [this] {
         fdynform->ApplyDataExecute();
@@ -38,22 +34,15 @@ TTicketConfigForm1::TTicketConfigForm1(QWidget* parent)
     fdynform = new TdynamicFrame(this);
     fdynform->setObjectName(QStringLiteral("TicketConfigFrame"));
     fdynform->SetCustomActions(FActions);
-    fdynform->SetOnGetRenderProc([this](const QString& id, TRenderAreaPaintEvent& proc) {
-        if (id.compare(QLatin1String("CARD_LAYOUT_PREVIEW"), Qt::CaseInsensitive) == 0)
-            proc = [this](QWidget* area, QPainter& canvas, const QRect& rect) { PaintCardLayoutPreview(area, canvas, rect); };
-        else
-            proc = nullptr;
+    SetRenderArea(fdynform, QStringLiteral("CARD_LAYOUT_PREVIEW"), [this](QWidget* area, QPainter& canvas, const QRect& rect) {
+        PaintCardLayoutPreview(area, canvas, rect);
     });
     BuildForm();
 }
 
 TTicketConfigForm1::~TTicketConfigForm1() = default;
 
-QAction* TTicketConfigForm1::FindFormAction(const QString& name) const {
-    for (QAction* a : FActions)
-        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0) return a;
-    return nullptr;
-}
+QAction* TTicketConfigForm1::FindFormAction(const QString& name) const { return FindNamedAction(FActions, name); }
 
 void TTicketConfigForm1::BuildForm() {
     FBuiltLanguage = GetLanguage();

@@ -112,12 +112,8 @@ void TReportForm1::SetExportRunner(std::function<bool(const TGenericDataSet&, QS
 TReportForm1::TReportForm1(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), FChooseExportFile(ChooseExportFileWithDialog) {
     setObjectName(QStringLiteral("ReportForm1"));
-    const auto makeAction = [this](const char* name, auto handler) {
-        auto* action = new QAction(this);
-        action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, handler);
-        FActions.append(action);
-        return action;
+    const auto makeAction = [this](const char* name, std::function<void()> handler) {
+        return AddNamedAction(this, FActions, name, std::move(handler));
     };
     makeAction("CLOSE_OK", [this] {
         fdynform->ApplyDataExecute();
@@ -155,22 +151,15 @@ TReportForm1::TReportForm1(QWidget* parent)
     fdynform->setObjectName(QStringLiteral("ReportConfigFrame"));
     fdynform->SetCustomActions(FActions);
     fdynform->SetOnApplyData([this](TdynamicFrame*) { DynamicFormApplyData(); });
-    fdynform->SetOnGetRenderProc([this](const QString& id, TRenderAreaPaintEvent& proc) {
-        if (id.compare(QLatin1String("CARD_LAYOUT_PREVIEW"), Qt::CaseInsensitive) == 0)
-            proc = [this](QWidget* area, QPainter& canvas, const QRect& rect) { PaintCardLayoutPreview(area, canvas, rect); };
-        else
-            proc = nullptr;
+    SetRenderArea(fdynform, QStringLiteral("CARD_LAYOUT_PREVIEW"), [this](QWidget* area, QPainter& canvas, const QRect& rect) {
+        PaintCardLayoutPreview(area, canvas, rect);
     });
     BuildForm();
 }
 
 TReportForm1::~TReportForm1() = default;
 
-QAction* TReportForm1::FindFormAction(const QString& name) const {
-    for (QAction* a : FActions)
-        if (a->objectName().compare(name, Qt::CaseInsensitive) == 0) return a;
-    return nullptr;
-}
+QAction* TReportForm1::FindFormAction(const QString& name) const { return FindNamedAction(FActions, name); }
 
 void TReportForm1::BuildForm() {
     QApplication::setOverrideCursor(Qt::WaitCursor);

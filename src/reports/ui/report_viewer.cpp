@@ -63,11 +63,6 @@ int RoundEven(double value) {
     return int(std::nearbyint(value));
 }
 
-TGenericDataSet* SystemFields() {
-    IQVWindowShell* shell = WindowShell();
-    return shell ? shell->SystemData() : nullptr;
-}
-
 QString Caption(const QString& key, const char* def) {
     return LocalizeString(QStringLiteral("ACTION_CAPTIONS"), key, QString::fromUtf8(def));
 }
@@ -194,7 +189,7 @@ TTmfViewer::TTmfViewer(QWidget* parent) : TDockableForm(TDockKind::ReportView, Q
     setObjectName(QStringLiteral("TmfViewer"));
     CreateControls();
     CreateActions();
-    TGenericDataSet* sys = SystemFields();
+    TGenericDataSet* sys = ShellSystemFields();
     FOutputZoomFactor = sys ? sys->GetFieldAsInteger(QStringLiteral("SYS_REPORTVIEW_ZOOMFACTOR"), 100) : 100;
     if (FOutputZoomFactor <= 0) FOutputZoomFactor = 100;
     const QString unit = sys ? sys->GetField(QStringLiteral("SYS_REPORTVIEW_RULERUNIT")) : QString();
@@ -758,7 +753,7 @@ void TTmfViewer::PrintReport() {
 
 void TTmfViewer::SavePDF() {
     if (!FReport || PageCount() == 0) return;
-    TGenericDataSet* sys = SystemFields();
+    TGenericDataSet* sys = ShellSystemFields();
     QString folder = sys ? sys->GetField(QStringLiteral("PDF_DATADIR")).trimmed() : QString();
     if (folder.isEmpty()) folder = GetDocumentsDataFolder();
     const QString filter = LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("PDF_FILES"),
