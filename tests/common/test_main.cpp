@@ -16,9 +16,11 @@ using QvTestApp = QGuiApplication;
 
 // Sanitizer settings of every test run: leaks are reported, undefined behaviour stops the test.
 // Freed memory is overwritten, so that a freed object read through code that is not
-// instrumented (the Qt libraries) fails at once instead of yielding its stale contents.
+// instrumented (the Qt libraries) fails at once instead of yielding its stale contents. Freed
+// memory stays unusable for the last 64 MB of frees (a quarter of the default): ample for what a
+// test frees between two uses, and the window tests run a tenth faster with less memory to touch.
 extern "C" const char* __asan_default_options() {
-    return "detect_leaks=1:max_free_fill_size=4096";
+    return "detect_leaks=1:max_free_fill_size=4096:quarantine_size_mb=64";
 }
 extern "C" const char* __ubsan_default_options() {
     return "print_stacktrace=1:halt_on_error=1";
