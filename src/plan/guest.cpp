@@ -312,7 +312,9 @@ void TQV_Guest::UpdateGuestName() {
     FSearchNames.reset();
     FName2 = last;
     if (!first.isEmpty()) {
-        FName2 += QStringLiteral(", ") + first;
+        // A guest known by the first name only is listed as "Anna", not ", Anna".
+        if (!last.isEmpty()) FName2 += QStringLiteral(", ");
+        FName2 += first;
         if (!second.isEmpty()) FName2 += QLatin1Char(' ') + second;
     }
 }

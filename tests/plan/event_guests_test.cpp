@@ -70,6 +70,7 @@ TEST_F(EventGuests, DisplayNamesFromTheNameParts) {
         {"", "", "", "Meier", false, " Meier", "Meier"},
         {"", "", "Maria", "Meier", false, " Maria Meier", "Meier"},
         {"", "Anna", "Maria", "Meier", false, "Anna Maria Meier", "Meier, Anna Maria"},
+        {"", "Anna", "Maria", "", false, "Anna Maria", "Anna Maria"},
     };
     for (const Case& c : cases) {
         Services.System.SetFieldAsBoolean(QStringLiteral("SYS_INCLUDETITLE2INNAME"), c.withtitle);
