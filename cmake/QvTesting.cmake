@@ -21,7 +21,9 @@ function(qv_add_test_executable target)
     # Test code is mostly macros and fixtures: unoptimised it compiles in less than half the
     # time, while the code under test keeps the libraries' -Og. Test helpers that compute much
     # (the reference seater) ask for optimisation themselves.
-    target_compile_options(${target} PRIVATE -O0)
+    # Without debug information too: a sanitizer report still names the test's functions, and
+    # the code under test keeps its line tables.
+    target_compile_options(${target} PRIVATE -O0 -g0)
   endif()
 
   # The suites are listed when CTest starts, as gtest_discover_tests(PRE_TEST) does, but one
