@@ -604,7 +604,7 @@ void ShowMailingSummary(int mailed, int total, const QList<std::pair<QString, QS
     constexpr int kShownFailures = 12;
     QStringList lines;
     for (qsizetype i = 0; i < failures.size() && i < kShownFailures; ++i)
-        lines.append(QStringLiteral("%1: %2").arg(failures[i].first, failures[i].second));
+        lines.append(QStringLiteral("\u2022 %1: %2").arg(failures[i].first, failures[i].second));
     if (failures.size() > kShownFailures)
         lines.append(PromptText(QStringLiteral("TICKET_MAILING_SUMMARY_MORE"), {int(failures.size() - kShownFailures)}));
     ShowWarningFmt(QStringLiteral("TICKET_MAILING_SUMMARY"), {mailed, total, lines.join(u'\n')});
@@ -658,7 +658,13 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
                     stopped = true;
                     break;
                 }
-                if (!IsLive(guest) || !guest->GetSeat()) continue;
+                if (!IsLive(guest)) continue;
+                // A guest without a seat gets no ticket mail; the log stays silent, the summary
+                // names the guest so that the counts add up.
+                if (!guest->GetSeat()) {
+                    failures.append({guest->GuestName2(), PromptText(QStringLiteral("TICKET_MAIL_NOSEAT"))});
+                    continue;
+                }
                 const QString name = guest->NewSeatSinceMail() ? QStringLiteral("default_newseat") : QStringLiteral("default");
                 const QString guestName = guest->GuestName2();
                 TMailSendResult sent;

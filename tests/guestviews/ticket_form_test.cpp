@@ -792,32 +792,35 @@ protected:
 };
 
 // A server that offers no STARTTLS while TLS is required: nothing is sent, the progress window
-// counts the guests, and the summary names each guest with the reason, in English and German.
+// counts the guests, and the summary names each guest with the reason (a guest who lost the seat
+// too), in English and German.
 TEST_F(TicketMailingByMenu, TheSummaryNamesEachGuestNotMailed) {
     test::TSmtpTestServer::TOptions plain;
     plain.mode = QStringLiteral("plain");
     test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), plain);
     ASSERT_TRUE(server.Running());
     Configure(server.Port());
-    CheckForMailing({Anna, Carl});
+    CheckForMailing({Anna, Carl, Dora});
+    Seats[2]->SetGuest(nullptr);
     MailByMenu();
 
     EXPECT_EQ(server.Events(QStringLiteral("mail")).size(), 0);
     EXPECT_FALSE(Anna->TicketHasBeenMailed());
     EXPECT_FALSE(Carl->TicketHasBeenMailed());
-    EXPECT_TRUE(ProgressTexts.contains(QStringLiteral("Mailing ticket 1 of 2: Smith, Anna\nStop ends the job; the tickets not mailed stay checked.")))
+    EXPECT_TRUE(ProgressTexts.contains(QStringLiteral("Mailing ticket 1 of 3: Smith, Anna\nStop ends the job; the tickets not mailed stay checked.")))
         << ProgressTexts.join(u'|').toStdString();
-    EXPECT_TRUE(ProgressTexts.contains(QStringLiteral("Mailing ticket 2 of 2: Lone, Carl\nStop ends the job; the tickets not mailed stay checked.")))
+    EXPECT_TRUE(ProgressTexts.contains(QStringLiteral("Mailing ticket 2 of 3: Lone, Carl\nStop ends the job; the tickets not mailed stay checked.")))
         << ProgressTexts.join(u'|').toStdString();
     ASSERT_EQ(Prompts.Asked.size(), 2);
     const TQVPromptRequest summary = Prompts.Asked[1];
     EXPECT_EQ(summary.key, QStringLiteral("TICKET_MAILING_SUMMARY"));
     const QString reason = QStringLiteral("The mail could not be sent through 127.0.0.1:%1: the server offers no encrypted connection (STARTTLS)")
                                .arg(server.Port());
-    EXPECT_TRUE(summary.text.startsWith(QStringLiteral("0 of 2 tickets were mailed."))) << summary.text.toStdString();
-    EXPECT_TRUE(summary.text.contains(QStringLiteral("Smith, Anna: ") + reason)) << summary.text.toStdString();
-    EXPECT_TRUE(summary.text.contains(QStringLiteral("Lone, Carl: ") + reason)) << summary.text.toStdString();
-    EXPECT_FALSE(summary.text.contains(QStringLiteral("Weiß")));
+    EXPECT_TRUE(summary.text.startsWith(QStringLiteral("0 of 3 tickets were mailed."))) << summary.text.toStdString();
+    EXPECT_TRUE(summary.text.contains(QStringLiteral("\u2022 Smith, Anna: ") + reason)) << summary.text.toStdString();
+    EXPECT_TRUE(summary.text.contains(QStringLiteral("\u2022 Lone, Carl: ") + reason)) << summary.text.toStdString();
+    EXPECT_TRUE(summary.text.contains(QStringLiteral("Weiß, Dora: The guest has no seat, so there is no ticket to mail.")))
+        << summary.text.toStdString();
     // The tickets not mailed stay checked for the next try.
     EXPECT_TRUE(Anna->IsSelectedForMailing());
     EXPECT_EQ(Window->MailTree()->CheckState(Window->MailTree()->GuestNode(Carl)), Qt::Checked);
@@ -829,8 +832,8 @@ TEST_F(TicketMailingByMenu, TheSummaryNamesEachGuestNotMailed) {
     MailByMenu();
     ASSERT_EQ(Prompts.Asked.size(), 2);
     const QString de = Prompts.Asked[1].text;
-    EXPECT_TRUE(de.startsWith(QStringLiteral("0 von 2 Tickets wurden versendet."))) << de.toStdString();
-    EXPECT_TRUE(de.contains(QStringLiteral("Smith, Anna: Die E-Mail konnte nicht über 127.0.0.1:%1 gesendet werden: der Server bietet keine "
+    EXPECT_TRUE(de.startsWith(QStringLiteral("0 von 3 Tickets wurden versendet."))) << de.toStdString();
+    EXPECT_TRUE(de.contains(QStringLiteral("\u2022 Smith, Anna: Die E-Mail konnte nicht über 127.0.0.1:%1 gesendet werden: der Server bietet keine "
                                            "verschlüsselte Verbindung an (STARTTLS)").arg(server.Port())))
         << de.toStdString();
     EXPECT_FALSE(de.contains(QStringLiteral("could not"))) << de.toStdString();
@@ -853,6 +856,9 @@ TEST_F(TicketMailingByMenu, StopEndsTheMailUnderWay) {
             if (dialog->isVisible())
                 for (QPushButton* button : dialog->findChildren<QPushButton*>())
                     if (button->text() == QStringLiteral("Stop")) {
+                        // A review picture of the window while the mail is under way.
+                        QDir().mkpath(test::ArtifactDir());
+                        dialog->grab().save(test::ArtifactDir() + QStringLiteral("/ticket_mail_progress_EN.png"));
                         clicked = true;
                         QTest::mouseClick(button, Qt::LeftButton);
                     }
