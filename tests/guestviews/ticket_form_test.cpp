@@ -755,7 +755,14 @@ protected:
         // What the progress window says whenever the event loop runs.
         QObject::connect(&Watch, &QTimer::timeout, [this] {
             for (QProgressDialog* dialog : Form->findChildren<QProgressDialog*>())
-                if (dialog->isVisible() && !ProgressTexts.contains(dialog->labelText())) ProgressTexts.append(dialog->labelText());
+                if (dialog->isVisible() && !ProgressTexts.contains(dialog->labelText())) {
+                    ProgressTexts.append(dialog->labelText());
+                    // A review picture of the German window.
+                    if (dialog->labelText().startsWith(QStringLiteral("Ticket 1 von"))) {
+                        QDir().mkpath(test::ArtifactDir());
+                        dialog->grab().save(test::ArtifactDir() + QStringLiteral("/ticket_mail_progress_DE.png"));
+                    }
+                }
         });
         Watch.start(5);
     }
