@@ -36,9 +36,11 @@ class GroupFill : public test::GuestViewsTest {
 protected:
     void SetUp() override {
         GuestViewsTest::SetUp();
-        Form->resize(1100, 700);
+        Form->resize(1400, 860);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        Form->resizeDocks({Form->GuestTreeForm()}, {440}, Qt::Horizontal);
+        QApplication::processEvents();
     }
 
     // The entry of the menu bar at the visible path (menu captions without their "&"); fails
