@@ -183,11 +183,12 @@ TEST_F(GroupFill, ANewEmptyGroupShowsInBothGuestListsAtOnce) {
         const char* name;
         bool fromContextMenu;
         const char* filter; // visible text of the filter entry in the list's context menu
+        bool benHidden;     // Ben is not confirmed
     };
-    const Case cases[] = {{"Family of the bride", false, nullptr},
-                          {"Family of the groom", true, nullptr},
-                          {"Colleagues", false, "Confirmed guests"},
-                          {"Neighbours", true, "Confirmed guests"}};
+    const Case cases[] = {{"Family of the bride", false, nullptr, false},
+                          {"Family of the groom", true, nullptr, false},
+                          {"Colleagues", false, "All guests", false},
+                          {"Neighbours", true, "Confirmed guests", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString name = QString::fromLatin1(c.name);
@@ -226,7 +227,7 @@ TEST_F(GroupFill, ANewEmptyGroupShowsInBothGuestListsAtOnce) {
             EXPECT_FALSE(tree->Tree()->isRowHidden(index.row(), index.parent()));
         }
         // The filter still hides the guests it does not take.
-        EXPECT_EQ(Tree()->Tree()->isRowHidden(IndexOf(Tree(), ben).row(), {}), c.filter != nullptr);
+        EXPECT_EQ(Tree()->Tree()->isRowHidden(IndexOf(Tree(), ben).row(), {}), c.benHidden);
     }
     Save(Tree(), "group_fill_new_empty_group.png");
 }
