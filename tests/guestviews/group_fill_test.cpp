@@ -9,6 +9,7 @@
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
 #include "foundation/localization.h"
+#include "guestviews/guest_form.h"
 #include "guestviews/tree_model.h"
 #include "eventdata/user_data.h"
 #include "plan/guest_drag_object.h"
@@ -338,6 +339,51 @@ TEST_F(GroupFill, ARefusedDropChangesNothing) {
     EXPECT_TRUE(DragAndDrop(tree, both.get(), IndexOf(tree, family)));
     EXPECT_EQ(family->GuestCount(), 2);
     Form->SetCurrentUser(nullptr);
+}
+
+// The guest editor with an unapplied edit of a dragged guest is asked first: Cancel keeps the
+// edit and moves nobody; No drops the edit, moves the guests and shows the guest again,
+// read-only.
+TEST_F(GroupFill, ADropAsksTheGuestEditorToLetGoOfItsGuest) {
+    TQV_GuestGroup* family = AddGroup(QStringLiteral("Family of the bride"));
+    TQV_Guest* anna = AddGuest(QStringLiteral("Anna"), QStringLiteral("Berg"));
+    TQV_Guest* ben = AddGuest(QStringLiteral("Ben"), QStringLiteral("Berg"));
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    QWidget* viewport = tree->Tree()->viewport();
+    // A double-click opens Anna in the editor; a name is typed and not applied.
+    const QPoint at = RowCentre(tree, IndexOf(tree, anna));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+    TGuestForm1* editor = Form->GuestForm();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->Guest(), anna);
+    TFormField* first = editor->Frame()->GetField(QStringLiteral("FIRSTNAME"));
+    auto* edit = first ? qobject_cast<QLineEdit*>(first->GetWinControl()) : nullptr;
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("Annika"));
+    ASSERT_TRUE(editor->Frame()->IsModified());
+
+    auto drag = TGuestDragObject::CreateEmpty();
+    drag->AddGuest(anna);
+    drag->AddGuest(ben);
+    Prompts.Answers = {mrCancel};
+    ASSERT_TRUE(DragAndDrop(tree, drag.get(), IndexOf(tree, family)));
+    ASSERT_EQ(Prompts.Asked.size(), 1);
+    EXPECT_EQ(Prompts.Asked[0].key, QStringLiteral("GUESTDATA_MODIFIED_APPLY"));
+    EXPECT_EQ(family->GuestCount(), 0);
+    EXPECT_EQ(editor->Guest(), anna);
+    EXPECT_TRUE(editor->Frame()->IsModified());
+
+    Prompts.Answers = {mrNo};
+    ASSERT_TRUE(DragAndDrop(tree, drag.get(), IndexOf(tree, family)));
+    EXPECT_EQ(family->GuestCount(), 2);
+    EXPECT_EQ(anna->Group(), family);
+    EXPECT_EQ(anna->GetEDataset()->GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Anna"));
+    EXPECT_EQ(editor->Guest(), anna);
+    EXPECT_FALSE(editor->FormEnabled());
 }
 
 } // namespace
