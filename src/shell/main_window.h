@@ -407,6 +407,11 @@ public:
     // The quick entry; null until it is first shown.
     TQuickEntryForm* QuickEntryForm() const;
     bool UpdateQuickEntryGuest(TQV_Guest* guest) override;
+    // The guest editor lets go of the guest it shows before a command changes that guest
+    // (asking about unapplied edits; false when they are kept), and shows it again, read-only,
+    // afterwards.
+    bool ReleaseGuestFromForm(TQV_Guest* guest) override;
+    void ShowGuestInForm(TQV_Guest* guest) override;
     TFormGuestTree2* GuestTreeForm2() const;
     TFormSeatTree* SeatTreeForm() const;
     TFormRelationMatrix* RelationMatrixForm() const;
@@ -591,6 +596,8 @@ private:
     QPointer<TFormSeatTree> FSeatTreeForm;
     QPointer<TFormRelationMatrix> FRelationMatrixForm;
     QPointer<TGuestForm1> FGuestForm;
+    // The guest the editor let go of last (compared only, never followed).
+    const TQV_Guest* FReleasedFromForm = nullptr;
     QPointer<TQuickEntryForm> FQuickEntryForm;
     QPointer<TFormDBExplorer> FDBExplorer;
     std::unique_ptr<TDBManager> FDBManager;

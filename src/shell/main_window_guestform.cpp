@@ -13,6 +13,19 @@ namespace qv {
 
 TGuestForm1* TQVMainForm::GuestForm() const { return FGuestForm.data(); }
 
+bool TQVMainForm::ReleaseGuestFromForm(TQV_Guest* guest) {
+    if (!FGuestForm || !guest || FGuestForm->Guest() != guest) return true;
+    if (!FGuestForm->SetGuest(nullptr, false)) return false;
+    FReleasedFromForm = guest;
+    return true;
+}
+
+void TQVMainForm::ShowGuestInForm(TQV_Guest* guest) {
+    if (!FGuestForm || !guest || guest != FReleasedFromForm) return;
+    FReleasedFromForm = nullptr;
+    if (!FGuestForm->Guest()) FGuestForm->SetGuest(guest, false);
+}
+
 void TQVMainForm::CreateGuestFormActions() {
     // The guest comes with the action's data (the guest lists' open command), is the one the
     // editor shows read-only, or is the one guest selected in the first guest list.
