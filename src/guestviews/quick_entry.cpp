@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 #include <QTimer>
@@ -615,6 +616,10 @@ void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& va
             return;
         }
     }
+    // The guest list rebuilds itself while the edit is written (a new guest, another group)
+    // and restores its selection: that is no pick of the planner and must not move the grid
+    // off the row being typed in.
+    const QScopedValueRollback<bool> keepRow(FSelectingRow, true);
     StringGrid1->SetCells(col, row, stored);
     TQV_Guest* guest = RowGuest(row);
     const bool newRow = row == StringGrid1->RowCount() - 1;
