@@ -607,6 +607,9 @@ private:
     // The settings and about commands (main_window_settings.cpp).
     void CreateSettingsActions();
     void CreateGuestFormActions();
+    // The guest editor follows the guest picked in the first guest list (main_window_guestform.cpp).
+    void GuestFormFollowList();
+    bool FGuestFormFollowing = false;
     // View > Quick Entry and Window > Quick Entry (main_window_quickentry.cpp).
     void CreateQuickEntryActions();
     void CreateCardDesignerActions();

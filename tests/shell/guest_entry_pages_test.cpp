@@ -212,6 +212,8 @@ TEST_F(GuestEntryPages, QuickEntryTypesNewGuestsIntoTheirOwnRows) {
         EXPECT_EQ(grid->Cells(last, i + 1), QString::fromUtf8(before[i][1])) << i;
     }
     EXPECT_TRUE(Form->EventData()->IsModified());
+    QDir().mkpath(test::ArtifactDir());
+    EXPECT_TRUE(Form->grab().save(test::ArtifactDir() + QStringLiteral("/quick_entry_typed_guests.png")));
 }
 
 // The guest editor's page follows a single click in the guest list: the clicked guest is shown
@@ -232,6 +234,24 @@ TEST_F(GuestEntryPages, GuestEditorFollowsASingleClickInTheGuestList) {
     EXPECT_TRUE(editor->FormEnabled());
     TQVPageControl* pages = Form->PageControl();
     EXPECT_EQ(pages->currentWidget(), editor);
+    EXPECT_EQ(GepPlain(pages->tabText(pages->currentIndex())), QStringLiteral("Guest data"));
+    EXPECT_EQ(Form->Layout()->WorkflowTabs()->currentIndex(), TQVMainLayout::wtGuestEditor);
+
+    // Back on the event's page a click in the list leaves the hidden editor alone; coming
+    // forward again, the editor shows the guest picked in the list.
+    ClickMenu({QStringLiteral("View"), QStringLiteral("Event")});
+    ASSERT_EQ(pages->currentWidget(), Form->Layout()->EventForm());
+    ClickGuest(clara);
+    EXPECT_EQ(editor->Guest(), anna);
+    ClickMenu({QStringLiteral("View"), QStringLiteral("Guests")});
+    EXPECT_EQ(pages->currentWidget(), editor);
+    EXPECT_EQ(editor->Guest(), clara);
+    // A double-click from the event's page brings the editor forward with the guest to edit.
+    ClickMenu({QStringLiteral("View"), QStringLiteral("Event")});
+    DoubleClickGuest(anna);
+    EXPECT_EQ(pages->currentWidget(), editor);
+    ASSERT_EQ(editor->Guest(), anna);
+    EXPECT_TRUE(editor->FormEnabled());
     EXPECT_EQ(GepPlain(pages->tabText(pages->currentIndex())), QStringLiteral("Guest data"));
     EXPECT_EQ(Form->Layout()->WorkflowTabs()->currentIndex(), TQVMainLayout::wtGuestEditor);
 
