@@ -638,6 +638,10 @@ void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& va
     if (!event) return;
     // The first value typed into the new-guest row makes the guest.
     guest = event->AddNewGuest();
+    // The row was empty: the guest holds what is typed into it, not the placeholder name a new
+    // guest gets elsewhere.
+    for (const QString& name : {QStringLiteral("FIRSTNAME"), QStringLiteral("SURNAME")})
+        guest->GetEDataset()->SetField(name, QString());
     StringGrid1->SetCells(0, row, guest->EKey());
     StringGrid1->SetObjects(0, row, guest);
     StringGrid1->SetRowCount(event->GuestList()->Count() + 2);
@@ -656,6 +660,7 @@ void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& va
     PlanShell().SetEModified(true);
     RefreshRow(row, guest);
     UpdateServer(guest);
+    if (FGuestTree) FGuestTree->GuestTreeviewFrame()->UpdateGuest(guest);
 }
 
 bool TQuickEntryForm::RunColumnEvent(TQVGridColumn* column, TQV_Guest* guest) {

@@ -205,6 +205,25 @@ TEST_F(GuestEntryPages, QuickEntryTypesNewGuestsIntoTheirOwnRows) {
         EXPECT_EQ(grid->RowCount(), count + 2);
         EXPECT_NE(List()->GuestNode(guest), nullptr);
     }
+    // A surname alone, closed with Enter: the guest has that name and no placeholder, in the
+    // grid and in the guest list; Enter goes down to the new empty row, onto no other guest.
+    {
+        const int row = grid->RowCount() - 1;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(last, row).center());
+        GepType(QStringLiteral("Groß"));
+        GepKey(Qt::Key_Return);
+        ASSERT_EQ(Guests()->Count(), count + 1);
+        TQV_Guest* guest = Guests()->GetGuest(count);
+        // (A name without first name keeps the blank before the surname.)
+        EXPECT_EQ(guest->GuestName().trimmed(), QStringLiteral("Groß"));
+        EXPECT_EQ(grid->Cells(first, row), QString());
+        TTreeNode* node = List()->GuestNode(guest);
+        ASSERT_NE(node, nullptr);
+        EXPECT_EQ(List()->Model()->IndexOf(node).data().toString().trimmed(), QStringLiteral("Groß"));
+        EXPECT_EQ(std::pair(grid->Col(), grid->Row()), std::pair(last, row + 1));
+        EXPECT_EQ(grid->RowCount(), row + 2);
+        EXPECT_EQ(grid->Objects(0, row + 1), nullptr);
+    }
     const char* before[][2] = {{"Anna", "Müller"}, {"Bernd", "Weiß"}, {"Clara", "Groß"}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(Field(i, "FIRSTNAME"), QString::fromUtf8(before[i][0])) << i;
