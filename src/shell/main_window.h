@@ -591,6 +591,7 @@ private:
     QPointer<TFormSeatTree> FSeatTreeForm;
     QPointer<TFormRelationMatrix> FRelationMatrixForm;
     QPointer<TGuestForm1> FGuestForm;
+    bool FGuestFormFollowing = false; // the editor is taking the list's guest
     QPointer<TQuickEntryForm> FQuickEntryForm;
     QPointer<TFormDBExplorer> FDBExplorer;
     std::unique_ptr<TDBManager> FDBManager;
@@ -609,7 +610,6 @@ private:
     void CreateGuestFormActions();
     // The guest editor follows the guest picked in the first guest list (main_window_guestform.cpp).
     void GuestFormFollowList();
-    bool FGuestFormFollowing = false;
     // View > Quick Entry and Window > Quick Entry (main_window_quickentry.cpp).
     void CreateQuickEntryActions();
     void CreateCardDesignerActions();
