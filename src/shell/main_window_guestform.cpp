@@ -1,5 +1,6 @@
-// The main window's guest editor command.
+// The main window's guest editor: its command, and the editor following the first guest list.
 
+#include "controls/dock_controls.h"
 #include "dynforms/dynamic_frame.h"
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
@@ -7,7 +8,6 @@
 #include "guestviews/tree_model.h"
 #include "plan/guest.h"
 #include "shell/main_window.h"
-#include "controls/dock_controls.h"
 
 #include <QAction>
 #include <QScopedValueRollback>
