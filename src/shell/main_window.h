@@ -598,6 +598,7 @@ private:
     QPointer<TGuestForm1> FGuestForm;
     // The guest the editor let go of last (compared only, never followed).
     const TQV_Guest* FReleasedFromForm = nullptr;
+    bool FGuestFormFollowing = false; // the editor is taking the list's guest
     QPointer<TQuickEntryForm> FQuickEntryForm;
     QPointer<TFormDBExplorer> FDBExplorer;
     std::unique_ptr<TDBManager> FDBManager;
@@ -614,6 +615,8 @@ private:
     // The settings and about commands (main_window_settings.cpp).
     void CreateSettingsActions();
     void CreateGuestFormActions();
+    // The guest editor follows the guest picked in the first guest list (main_window_guestform.cpp).
+    void GuestFormFollowList();
     // View > Quick Entry and Window > Quick Entry (main_window_quickentry.cpp).
     void CreateQuickEntryActions();
     void CreateCardDesignerActions();

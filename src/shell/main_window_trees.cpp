@@ -18,6 +18,8 @@
 #include "dialogs/progress_dialog.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QSet>
 
 namespace qv {
@@ -98,6 +100,11 @@ void TQVMainForm::CreateGuestTreeActions() {
 void TQVMainForm::CreateGuestTreeWindows() {
     FGuestTreeForm = new TFormGuestTree();
     LeftDockSiteDockDrop(FGuestTreeForm);
+    // The guest editor shows the guest picked in the list, and catches up when its page
+    // comes forward.
+    connect(FGuestTreeForm->GuestTreeviewFrame()->Tree()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { GuestFormFollowList(); });
+    connect(FPageControl, &QTabWidget::currentChanged, this, [this] { GuestFormFollowList(); });
     FGuestTreeForm2 = new TFormGuestTree2();
     PageControl1DockDrop(FGuestTreeForm2);
     FSeatTreeForm = new TFormSeatTree();
