@@ -52,6 +52,8 @@ QString Plain(QString text) {
 // Clicks the entries of a menu-bar path by their visible texts; each must be visible and
 // enabled. The last entry's command runs inside the click.
 void ClickMenuPath(QMainWindow& window, const QStringList& path) {
+    // What runs in a planner's pause between two steps (the menus' states among it).
+    QCoreApplication::processEvents();
     window.activateWindow();
     QMenuBar* bar = window.menuBar();
     QAction* top = nullptr;
@@ -63,9 +65,13 @@ void ClickMenuPath(QMainWindow& window, const QStringList& path) {
     ASSERT_TRUE(menu && menu->isVisible()) << path.first().toStdString();
     for (qsizetype i = 1; i < path.size(); ++i) {
         QAction* entry = nullptr;
-        for (QAction* a : menu->actions())
+        QStringList seen;
+        for (QAction* a : menu->actions()) {
+            seen << Plain(a->text()) + (a->isEnabled() ? QString() : QStringLiteral(" (greyed)"));
             if (Plain(a->text()) == path.at(i)) entry = a;
-        ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled()) << path.join(u'>').toStdString();
+        }
+        ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled())
+            << path.join(u'>').toStdString() << " among " << seen.join(u'|').toStdString();
         const QPoint at = menu->actionGeometry(entry).center();
         if (entry->menu()) {
             QTest::mouseClick(menu, Qt::LeftButton, {}, at);
@@ -77,10 +83,11 @@ void ClickMenuPath(QMainWindow& window, const QStringList& path) {
     }
 }
 
-// Runs step inside the loop of the next modal dialog of type T, once it is up.
+// Runs step inside the loop of the next modal dialog of type T, once it is up (and gives up
+// with the owner).
 template <class T>
-void WhenModal(std::function<void(T*)> step) {
-    auto* timer = new QTimer;
+void WhenModal(QObject* owner, std::function<void(T*)> step) {
+    auto* timer = new QTimer(owner);
     const QDeadlineTimer deadline(10000);
     QObject::connect(timer, &QTimer::timeout, [timer, deadline, step] {
         auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
@@ -97,10 +104,10 @@ void WhenModal(std::function<void(T*)> step) {
 }
 
 // Answers the next file dialog with the file.
-void AnswerFileDialog(const QString& file) {
-    WhenModal<QFileDialog>([file](QFileDialog* dialog) {
+void AnswerFileDialog(QObject* owner, const QString& file) {
+    WhenModal<QFileDialog>(owner, [file](QFileDialog* dialog) {
         dialog->selectFile(file);
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept();
     });
 }
 
@@ -187,7 +194,7 @@ protected:
     // page "Place cards", before OK.
     void NewPlaceCardReport(const QString& name, const std::function<void(TReportForm1*)>& onCardsPage) {
         bool ran = false;
-        WhenModal<TReportForm1>([&](TReportForm1* dialog) {
+        WhenModal<TReportForm1>(Form.get(), [&](TReportForm1* dialog) {
             ran = true;
             auto* title = dialog->findChild<QLineEdit*>(QStringLiteral("RPT_NAME"));
             ASSERT_NE(title, nullptr);
@@ -236,7 +243,7 @@ TEST_F(PlaceCardReports, TheLayoutIsPickedFromTheListAndPrintsACardForEachSeated
     EXPECT_EQ(viewer->Painter()->PageCount(), 4);
 
     const QString pdf = FUser.filePath(QStringLiteral("cards.pdf"));
-    AnswerFileDialog(pdf);
+    AnswerFileDialog(Form.get(), pdf);
     ClickMenuPath(*Form, {QStringLiteral("Reports"), QStringLiteral("Save as PDF"), QStringLiteral("Place cards")});
     ASSERT_TRUE(QFileInfo::exists(pdf));
     if (!test::HavePdfTools()) GTEST_SKIP() << "poppler-utils are not installed";
@@ -278,7 +285,7 @@ TEST_F(PlaceCardReports, AReportNamingAnUnknownLayoutIsRefusedAndKeepsTheName) {
     NewPlaceCardReport(QStringLiteral("Place cards"), [&](TReportForm1* dialog) {
         Choose(dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL")), QStringLiteral("Place card"));
     });
-    AnswerFileDialog(qvx);
+    AnswerFileDialog(Form.get(), qvx);
     ClickMenuPath(*Form, {QStringLiteral("Reports"), QStringLiteral("Import Report...")});
     ASSERT_EQ(Reports()->Count(), 2);
     TQV_Report* report = Reports()->GetReport(1);
@@ -295,7 +302,7 @@ TEST_F(PlaceCardReports, AReportNamingAnUnknownLayoutIsRefusedAndKeepsTheName) {
 
     // A PDF is refused with the same reason.
     const QString pdf = FUser.filePath(QStringLiteral("tischkarten.pdf"));
-    AnswerFileDialog(pdf);
+    AnswerFileDialog(Form.get(), pdf);
     ClickMenuPath(*Form, {QStringLiteral("Reports"), QStringLiteral("Save as PDF"), QStringLiteral("Tischkarten")});
     EXPECT_FALSE(QFileInfo::exists(pdf));
     ASSERT_EQ(prompts.Asked.size(), 1);
@@ -303,7 +310,7 @@ TEST_F(PlaceCardReports, AReportNamingAnUnknownLayoutIsRefusedAndKeepsTheName) {
 
     // Its settings show no layout picked and keep the name through OK.
     bool ran = false;
-    WhenModal<TReportForm1>([&](TReportForm1* dialog) {
+    WhenModal<TReportForm1>(Form.get(), [&](TReportForm1* dialog) {
         ran = true;
         ShowTab(dialog, QStringLiteral("Place cards"));
         EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"))->currentIndex(), -1);
@@ -321,7 +328,7 @@ TEST_F(PlaceCardReports, ReviewPicturesOfTheLayoutList) {
         Form->LanguageAction(QLatin1String(lang))->trigger();
         const bool de = QByteArray(lang) == "DE";
         bool ran = false;
-        WhenModal<TReportForm1>([&](TReportForm1* dialog) {
+        WhenModal<TReportForm1>(Form.get(), [&](TReportForm1* dialog) {
             ran = true;
             Choose(dialog->findChild<QComboBox*>(QStringLiteral("RPT_TYPE")),
                    de ? QStringLiteral("Tischkarten") : QStringLiteral("Place cards"));
