@@ -314,6 +314,8 @@ TEST_F(PlaceCardReports, AReportNamingAnUnknownLayoutIsRefusedAndKeepsTheName) {
         ran = true;
         ShowTab(dialog, QStringLiteral("Place cards"));
         EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"))->currentIndex(), -1);
+        // The preview names the layout that is missing.
+        EXPECT_TRUE(dialog->grab().save(ArtifactDir() + QStringLiteral("/cards/report_settings_unknown_layout.png")));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CLOSE_OK")), Qt::LeftButton);
     });
     ClickMenuPath(*Form, {QStringLiteral("Reports"), QStringLiteral("Edit Report"), QStringLiteral("Tischkarten")});
