@@ -681,6 +681,12 @@ void TdynamicFrame::SetDataSet(TGenericDataSet* Dataset) {
     for (TFormField* field : AllFields())
         if (!field->Id().isEmpty() || field->GetPage() || field->Type() == fftMultiCheck)
             field->SetData(localdata->GetField(field->Id()));
+    // Fields and pages enabled or shown by conditions follow the new data, not the last one.
+    for (TFormField* field : AllFields()) {
+        field->UpdateEnabled();
+        field->UpdateVisibility();
+    }
+    for (TFormPage* page : FPages) page->UpdateTabState();
     SetModified(false);
 }
 

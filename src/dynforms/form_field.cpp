@@ -221,7 +221,10 @@ void TFormField::AddOptionElement(const QStringList& attribs) {
 
 void TFormField::AddOptionSet(const QStringList& attribs) {
     QString name = FormAttribute(attribs, QStringLiteral("@choice-set"));
-    if (FType == fftCombo || FType == fftEditCombo) FChoiceSet = name;
+    if ((FType == fftCombo || FType == fftEditCombo) && FChoiceSet.isEmpty()) {
+        FChoiceSet = name;
+        FFixedOptions = foptions.size();
+    }
     const bool translate = name.startsWith(u'$');
     if (translate) name = name.mid(1);
     IQVDataServices* services = GetDataServices();

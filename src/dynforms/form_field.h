@@ -173,8 +173,10 @@ protected:
     bool FIgnoreModify = false;
     std::unique_ptr<TFieldConditions> FEnableConditions;
     std::unique_ptr<TFieldConditions> FVisibleConditions;
-    // The value set of "options" kept by choice fields to rebuild their options.
+    // The value set of "options" kept by choice fields to rebuild their options, and how many
+    // single options come before it (they stay when the set is read anew).
     QString FChoiceSet;
+    qsizetype FFixedOptions = 0;
     bool FShown = true;
     // The control's place when the anchors were applied; empty before.
     QRect FDesignRect;

@@ -4,6 +4,7 @@
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_conditions.h"
 #include "dynforms/form_page.h"
+#include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
 
 #include <QAction>
@@ -607,7 +608,11 @@ void TFormField_Combo::SetData(const QString& datval) {
             break;
         }
     }
-    if (combo->currentIndex() != index) combo->setCurrentIndex(index);
+    if (combo->currentIndex() == index) return;
+    // A value the list does not offer (a layout deleted since, a name from another
+    // installation) stays in the data; the list then shows no choice.
+    const QSignalBlocker block(index < 0 ? combo : nullptr);
+    combo->setCurrentIndex(index);
 }
 
 QString TFormField_Combo::GetData() const {
@@ -627,10 +632,13 @@ void TFormField_Combo::UpdateControlState() {
 
 void TFormField_Combo::UpdateOptions() {
     if (FChoiceSet.isEmpty()) return;
-    const QString value = GetData();
-    foptions.clear();
+    const TGenericDataSet* data = FFrame->LocalFormData();
+    const QString value = data && !fid.isEmpty() ? data->GetField(fid) : GetData();
+    foptions = foptions.mid(0, FFixedOptions);
     AddOptionSet({QStringLiteral("@choice-set=") + FChoiceSet});
     FillItems();
+    // Only the list changed: the value is shown again, not changed.
+    const QSignalBlocker block(Combo());
     SetData(value);
 }
 

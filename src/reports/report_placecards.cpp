@@ -4,6 +4,7 @@
 #include "foundation/errors.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
+#include "foundation/prompts.h"
 #include "plan/guest.h"
 #include "plan/qv_object.h"
 #include "plan/seat.h"
@@ -46,9 +47,14 @@ std::unique_ptr<TPlaceCardLayout> TPlaceCardLayout::CreateFromText(TQV_Document*
 }
 
 std::unique_ptr<TPlaceCardLayout> TPlaceCardLayout::CreateFromCardLayout(TQV_Document* owner, bool drawframe,
-                                                                         const QString& layoutname) {
+                                                                         const QString& layoutname, bool refuseUnknown) {
     QString text;
-    if (IQVCardFormats* formats = owner->CardFormats()) text = formats->PlaceCardTemplate(layoutname, drawframe);
+    IQVCardFormats* formats = owner->CardFormats();
+    if (formats) text = formats->PlaceCardTemplate(layoutname, drawframe);
+    // A name no card layout answers (a report of another installation, a layout deleted or
+    // renamed since) would print blank sheets: the run is refused instead, naming the layout.
+    if (refuseUnknown && formats && text.isEmpty())
+        throw EQVError(PromptText(QStringLiteral("RPT_CARDLAYOUT_UNKNOWN"), {layoutname}));
     return CreateFromText(owner, text, layoutname);
 }
 
@@ -118,12 +124,18 @@ void ExecutePlaceCards(TQV_DocCommand& element, ILayoutSink* sink) {
 
     const auto make = [&](const QString& name) {
         return name.isEmpty() ? TPlaceCardLayout::CreateDefault(doc)
-                              : TPlaceCardLayout::CreateFromCardLayout(doc, drawframe, name);
+                              : TPlaceCardLayout::CreateFromCardLayout(doc, drawframe, name, true);
     };
     std::unique_ptr<TPlaceCardLayout> layout;
     QString current;
     TQV_Object* const context = doc->FCurrentContextObject;
-    if (tablefield.isEmpty() && !rows.isEmpty()) layout = make(layoutname);
+    if (!layoutname.isEmpty()) {
+        // The report's own layout, checked even when no guest gets a card.
+        layout = make(layoutname);
+        current = layoutname;
+    } else if (tablefield.isEmpty() && !rows.isEmpty()) {
+        layout = make(layoutname);
+    }
     for (TQV_Guest* guest : std::as_const(rows)) {
         if (doc->Aborted()) break;
         if (!tablefield.isEmpty()) {

@@ -15,9 +15,10 @@ namespace qv::report {
 class TPlaceCardLayout {
 public:
     // The template the card layout of that name writes (none for an unknown name or a layout
-    // without a card format: a layout without cards).
+    // without a card format: a layout without cards). With refuseUnknown such a name raises
+    // EQVError with a message for the planner instead, when the document has card formats.
     static std::unique_ptr<TPlaceCardLayout> CreateFromCardLayout(TQV_Document* owner, bool drawframe,
-                                                                  const QString& layoutname);
+                                                                  const QString& layoutname, bool refuseUnknown = false);
     // "default_cards.xml" of the template folder; EInOutError when it cannot be read.
     static std::unique_ptr<TPlaceCardLayout> CreateDefault(TQV_Document* owner);
     // A template file (a byte-order mark selects the encoding, else UTF-8).

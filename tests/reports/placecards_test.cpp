@@ -3,6 +3,8 @@
 
 #include "report_fixture.h"
 
+#include "foundation/errors.h"
+#include "foundation/localization.h"
 #include "reports/layout/layout_engine.h"
 #include "reports/report_placecards.h"
 #include "reports/report_sources.h"
@@ -70,11 +72,38 @@ TEST_F(PlaceCards, SheetsFillInTurnWithABreakBetweenThemOnly) {
                                    "<GUESTSELECTION><sel-condition value=\"FIRSTNAME*=A,B\"/></GUESTSELECTION></PLACECARDS>")),
               QStringLiteral("L3:B L3:B L3:A | L3:A"));
     EXPECT_TRUE(Layouts.Frames);
-    // Nothing selected, an unknown layout, a layout without cards: no cards and no break.
+    // Nothing selected, a layout without cards: no cards and no break.
     EXPECT_EQ(Cards(QStringLiteral("<PLACECARDS layout=\"L6\"><GUESTSELECTION><sel-condition value=\"FIRSTNAME==Z\"/></GUESTSELECTION></PLACECARDS>")),
               QString());
-    EXPECT_EQ(Cards(QStringLiteral("<PLACECARDS layout=\"nobody\"/>")), QString());
     EXPECT_EQ(Cards(QStringLiteral("<PLACECARDS layout=\"L0\" cards-per-guest=\"x\"/>")), QString());
+}
+
+TEST_F(PlaceCards, AnUnknownLayoutIsRefusedNamingIt) {
+    SetLanguage(QStringLiteral("EN"));
+    TQV_Group* room = F.AddRoom(QStringLiteral("Hall"));
+    TReportTable* table = F.AddTable(room, QStringLiteral("T1"));
+    table->MetaDataForWrite().SetField(QStringLiteral("CARDLAYOUT"), QStringLiteral("Gone"));
+    F.AddSeat(table, QStringLiteral("1"), Guests[0]);
+    // The report's own layout, with and without guests to print, and a table's layout.
+    const struct {
+        const char* placecards;
+        const char* name;
+    } cases[] = {
+        {"<PLACECARDS layout=\"Platzkarte\"/>", "Platzkarte"},
+        {"<PLACECARDS layout=\"Platzkarte\"><GUESTSELECTION><sel-condition value=\"FIRSTNAME==Z\"/></GUESTSELECTION></PLACECARDS>",
+         "Platzkarte"},
+        {"<PLACECARDS table-cardlayout=\"CARDLAYOUT\" layout=\"L6\"/>", "Gone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.placecards);
+        try {
+            Cards(QString::fromUtf8(c.placecards));
+            ADD_FAILURE() << "printed without a word";
+        } catch (const EQVError& e) {
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("There is no card layout \"%1\"").arg(QLatin1String(c.name))))
+                << e.Message().toStdString();
+        }
+    }
 }
 
 TEST_F(PlaceCards, LayoutsSwitchByTableAndStartTheirOwnSheet) {

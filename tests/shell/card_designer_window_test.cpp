@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
@@ -70,25 +71,25 @@ TEST_F(CardDesignerProgram, WindowMenuShowsAndHidesTheDesigner) {
 
 TEST_F(CardDesignerProgram, ReportSettingsOpenTheDesignerOnTheChosenLayout) {
     TQV_Report report(QUuid::createUuid(), QString(), QStringLiteral("Place cards"));
+    // A report that names a layout this installation does not have.
+    report.FReportData->SetField(QStringLiteral("RPT_CARDLAYOUT_SEL"), QStringLiteral("Nobody's card"));
     TReportForm1 dialog(Form.get());
     bool ran = false;
     QTimer::singleShot(0, [&] {
         ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
-        TGenericDataSet* data = dialog.Frame()->LocalFormData();
-        ASSERT_NE(data, nullptr);
         auto* button = dialog.findChild<QAbstractButton*>(QStringLiteral("EDIT_CARDLAYOUT"));
-        QAction* edit = dialog.FindFormAction(QStringLiteral("EDIT_CARDLAYOUT"));
-        ASSERT_TRUE(edit && edit->isEnabled());
-        const auto press = [&] {
-            if (button) button->click();
-            else edit->trigger();
-        };
+        auto* layouts = dialog.findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"));
+        ASSERT_TRUE(button && layouts);
         // A name no layout has opens nothing.
-        data->SetField(QStringLiteral("RPT_CARDLAYOUT_SEL"), QStringLiteral("Nobody's card"));
-        press();
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
         EXPECT_EQ(CardDesignerWindow(false), nullptr);
-        data->SetField(QStringLiteral("RPT_CARDLAYOUT_SEL"), QStringLiteral("Tent card"));
-        press();
+        // The layout picked from the list opens.
+        layouts->setFocus();
+        while (layouts->currentText() != QStringLiteral("Tent card") && layouts->currentIndex() < layouts->count() - 1)
+            QTest::keyClick(layouts, Qt::Key_Down);
+        ASSERT_EQ(layouts->currentText(), QStringLiteral("Tent card"));
+        button->click();
         TFormCardDesigner* designer = CardDesignerWindow(false);
         EXPECT_TRUE(designer && designer->isVisible());
         if (designer) {

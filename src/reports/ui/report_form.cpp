@@ -26,6 +26,7 @@ namespace qv {
 namespace {
 
 const QString kFormId = QStringLiteral("RPT_CONFIG");
+const QString kCardLayoutField = QStringLiteral("RPT_CARDLAYOUT_SEL");
 
 TCardLayoutSource gCardLayouts;
 std::function<bool(const TGenericDataSet&, QString&)> gExportRunner;
@@ -144,7 +145,7 @@ TReportForm1::TReportForm1(QWidget* parent)
     // The designer opens on the chosen layout and stays usable while this dialog is open.
     makeAction("EDIT_CARDLAYOUT", [this] {
         const TGenericDataSet* data = fdynform->LocalFormData();
-        const QString name = data ? data->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")) : QString();
+        const QString name = data ? data->GetField(kCardLayoutField) : QString();
         if (!name.isEmpty() && WindowShell()) WindowShell()->ShowCardDesigner(name);
     });
     fdynform = new TdynamicFrame(this);
@@ -160,6 +161,14 @@ TReportForm1::TReportForm1(QWidget* parent)
 TReportForm1::~TReportForm1() = default;
 
 QAction* TReportForm1::FindFormAction(const QString& name) const { return FindNamedAction(FActions, name); }
+
+bool TReportForm1::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && FReport) {
+        fdynform->UpdateFieldOptions(kCardLayoutField);
+        if (QWidget* preview = fdynform->findChild<QWidget*>(QStringLiteral("CARD_LAYOUT_PREVIEW"))) preview->update();
+    }
+    return QDialog::event(event);
+}
 
 void TReportForm1::BuildForm() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -186,6 +195,8 @@ int TReportForm1::ShowReportConfigForm(TQV_Report* report) {
     if (!fdynform->Pages().empty()) fdynform->ShowPage(QString());
     ConvertLegacyReportSelections(*report->FReportData);
     FReport = report;
+    // The layouts made or deleted since the dialog was last open.
+    fdynform->UpdateFieldOptions(kCardLayoutField);
     fdynform->SetDataSet(report->FReportData.get());
     const QPoint popup = fdynform->PopupPos();
     if (!popup.isNull()) {
@@ -234,14 +245,19 @@ QString TReportForm1::WriteExportFile(const QString& filename, const QString& te
 
 void TReportForm1::PaintCardLayoutPreview(QWidget* area, QPainter& canvas, const QRect& rect) {
     const TGenericDataSet* data = fdynform->LocalFormData();
-    const QString name = data ? data->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")) : QString();
+    const QString name = data ? data->GetField(kCardLayoutField) : QString();
     double w = 0;
     double h = 0;
     if (name.isEmpty() || !gCardLayouts.Find || !gCardLayouts.Find(name, w, h)) {
-        canvas.setPen(area->palette().color(QPalette::PlaceholderText));
-        canvas.drawText(rect.adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap,
-                        LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("RPT_NO_CARDLAYOUT"),
-                                       QStringLiteral("No card layout")));
+        // A name no layout answers is said here already, before the report refuses to run.
+        const QString text = name.isEmpty()
+                                 ? LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("RPT_NO_CARDLAYOUT"),
+                                                  QStringLiteral("No card layout chosen"))
+                                 : LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("RPT_UNKNOWN_CARDLAYOUT"),
+                                                  QStringLiteral("There is no card layout \"%s\"."))
+                                       .replace(QLatin1String("%s"), name);
+        canvas.setPen(area->palette().color(name.isEmpty() ? QPalette::PlaceholderText : QPalette::WindowText));
+        canvas.drawText(rect.adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap, text);
         return;
     }
     DrawCardPreview(area, canvas, rect, w, h, [&name, w, h](QPainter& painter) {

@@ -76,6 +76,10 @@ public:
     // The text exporter (the program's), given the export settings; replaceable for tests.
     static void SetExportRunner(std::function<bool(const TGenericDataSet& settings, QString& text)> runner);
 
+protected:
+    // Back from the card designer: its new layouts in the list, the chosen one previewed anew.
+    bool event(QEvent* event) override;
+
 private:
     void BuildForm();
     void PaintCardLayoutPreview(QWidget* area, QPainter& canvas, const QRect& rect);

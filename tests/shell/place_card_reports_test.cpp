@@ -1,0 +1,363 @@
+// Place cards as a planner makes them: Reports > New Report, the kind "Place cards" and a card
+// layout picked from the list of the program's layouts; "Edit card layout..." opens the card
+// designer on the layout picked; the PDF holds one card per seated guest; a report that names a
+// layout this installation does not have is refused with a message when it runs, and keeps the
+// name when its settings are opened and confirmed.
+
+#include "cards/card_config.h"
+#include "cards/card_store.h"
+#include "cards/ui/card_designer.h"
+#include "common/scripted_prompts.h"
+#include "common/test_support.h"
+#include "eventdata/event.h"
+#include "eventdata/event_xml_file.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/room_list.h"
+#include "foundation/localization.h"
+#include "plan/guest.h"
+#include "program_folders.h"
+#include "reports/pdf_tools.h"
+#include "reports/report_list.h"
+#include "reports/ui/report_form.h"
+#include "reports/ui/report_viewer.h"
+#include "shell/main_window.h"
+#include "views/seated_room.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace qv {
+namespace {
+
+QString Plain(QString text) {
+    return text.remove(u'&');
+}
+
+// Clicks the entries of a menu-bar path by their visible texts; each must be visible and
+// enabled. The last entry's command runs inside the click.
+void ClickMenuPath(QMainWindow& window, const QStringList& path) {
+    // What runs in a planner's pause between two steps (the menus' states among it).
+    QCoreApplication::processEvents();
+    window.activateWindow();
+    QMenuBar* bar = window.menuBar();
+    QAction* top = nullptr;
+    for (QAction* a : bar->actions())
+        if (Plain(a->text()) == path.first()) top = a;
+    ASSERT_TRUE(top && top->isVisible() && top->isEnabled()) << path.first().toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+    QMenu* menu = top->menu();
+    ASSERT_TRUE(menu && menu->isVisible()) << path.first().toStdString();
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        QAction* entry = nullptr;
+        QStringList seen;
+        for (QAction* a : menu->actions()) {
+            seen << Plain(a->text()) + (a->isEnabled() ? QString() : QStringLiteral(" (greyed)"));
+            if (Plain(a->text()) == path.at(i)) entry = a;
+        }
+        ASSERT_TRUE(entry && entry->isVisible() && entry->isEnabled())
+            << path.join(u'>').toStdString() << " among " << seen.join(u'|').toStdString();
+        const QPoint at = menu->actionGeometry(entry).center();
+        if (entry->menu()) {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+            QTRY_VERIFY(entry->menu()->isVisible());
+            menu = entry->menu();
+        } else {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+        }
+    }
+}
+
+// Runs step inside the loop of the next modal dialog of type T, once it is up (and gives up
+// with the owner).
+template <class T>
+void WhenModal(QObject* owner, std::function<void(T*)> step) {
+    auto* timer = new QTimer(owner);
+    const QDeadlineTimer deadline(10000);
+    QObject::connect(timer, &QTimer::timeout, [timer, deadline, step] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog && !deadline.hasExpired()) return;
+        timer->stop();
+        timer->deleteLater();
+        if (!dialog) {
+            ADD_FAILURE() << "no " << T::staticMetaObject.className() << " came up";
+            return;
+        }
+        step(dialog);
+    });
+    timer->start(10);
+}
+
+// Answers the next file dialog with the file.
+void AnswerFileDialog(QObject* owner, const QString& file) {
+    WhenModal<QFileDialog>(owner, [file](QFileDialog* dialog) {
+        dialog->selectFile(file);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
+// Picks the entry of that text from the combo's list with the mouse.
+void Choose(QComboBox* combo, const QString& text) {
+    ASSERT_NE(combo, nullptr);
+    const int row = combo->findText(text);
+    ASSERT_GE(row, 0) << text.toStdString();
+    combo->showPopup();
+    QAbstractItemView* view = combo->view();
+    QTRY_VERIFY(view->isVisible());
+    const QModelIndex index = view->model()->index(row, combo->modelColumn(), combo->rootModelIndex());
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    QTRY_VERIFY(!view->isVisible());
+    EXPECT_EQ(combo->currentText(), text);
+}
+
+void ShowTab(QWidget* dialog, const QString& text) {
+    auto* bar = dialog->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    for (int i = 0; i < bar->count(); ++i)
+        if (bar->tabText(i) == text) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            ASSERT_EQ(bar->currentIndex(), i);
+            return;
+        }
+    FAIL() << "no page " << text.toStdString();
+}
+
+QStringList Items(const QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    return items;
+}
+
+class PlaceCardReports : public test::ProgramFolders {
+protected:
+    static constexpr int kSeated = 40;
+
+    void SetUp() override {
+        ProgramFolders::SetUp();
+        SetLanguage(QStringLiteral("EN"));
+        Form = std::make_unique<TQVMainForm>();
+        Form->resize(1200, 800);
+        // Four tables of ten, every seat taken, and two guests without a seat yet.
+        const QString file = FUser.filePath(QStringLiteral("wedding.qve"));
+        {
+            test::TSeatedRoom seated(4, 2);
+            seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Hall"));
+            for (const char* name : {"Ulla Unplaced", "Viktor Waiting"}) {
+                auto guest = std::make_unique<TQV_Guest>(&seated.Event, nullptr);
+                const QStringList parts = QString::fromUtf8(name).split(u' ');
+                guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), parts.at(0));
+                guest->FGuestData->SetField(QStringLiteral("SURNAME"), parts.at(1));
+                seated.Event.GuestList()->AddGuest(std::move(guest));
+            }
+            for (int i = 0; i < seated.Event.GuestList()->Count(); ++i) {
+                TQV_Guest* g = seated.Event.GuestList()->GetGuest(i);
+                const QString name = g->FGuestData->GetField(QStringLiteral("FIRSTNAME")) + u' ' +
+                                     g->FGuestData->GetField(QStringLiteral("SURNAME"));
+                (i < kSeated ? Seated : Unseated) << name;
+            }
+            QString error;
+            ASSERT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
+        }
+        SetDataServices(Form.get());
+        ASSERT_TRUE(Form->OpenEventFile(file));
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    }
+    void TearDown() override {
+        FreeCardDesigner();
+        Form.reset();
+        ProgramCards().Layouts().TakeAll();
+        ProgramCards().Formats().TakeAll();
+        ProgramFolders::TearDown();
+    }
+
+    TReportList* Reports() const { return Form->EventData()->ReportList(); }
+    TTmfViewer* FrontViewer() const { return qobject_cast<TTmfViewer*>(Form->PageControl()->currentWidget()); }
+
+    // Reports > New Report, named, of the kind "Place cards"; then inside the dialog on its
+    // page "Place cards", before OK.
+    void NewPlaceCardReport(const QString& name, const std::function<void(TReportForm1*)>& onCardsPage) {
+        bool ran = false;
+        WhenModal<TReportForm1>(Form.get(), [&](TReportForm1* dialog) {
+            ran = true;
+            auto* title = dialog->findChild<QLineEdit*>(QStringLiteral("RPT_NAME"));
+            ASSERT_NE(title, nullptr);
+            title->selectAll();
+            QTest::keyClicks(title, name);
+            Choose(dialog->findChild<QComboBox*>(QStringLiteral("RPT_TYPE")), QStringLiteral("Place cards"));
+            ShowTab(dialog, QStringLiteral("Place cards"));
+            onCardsPage(dialog);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CLOSE_OK")), Qt::LeftButton);
+        });
+        ClickMenuPath(*Form, {QStringLiteral("Reports"), QStringLiteral("New Report...")});
+        EXPECT_TRUE(ran);
+    }
+
+    std::unique_ptr<TQVMainForm> Form;
+    QStringList Seated;
+    QStringList Unseated;
+};
+
+TEST_F(PlaceCardReports, TheLayoutIsPickedFromTheListAndPrintsACardForEachSeatedGuest) {
+    QDir().mkpath(ArtifactDir() + QStringLiteral("/cards"));
+    NewPlaceCardReport(QStringLiteral("Place cards"), [&](TReportForm1* dialog) {
+        auto* layouts = dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"));
+        ASSERT_NE(layouts, nullptr);
+        EXPECT_FALSE(layouts->isEditable());
+        // The program's standard cards first, then the shipped layouts by name.
+        EXPECT_EQ(Items(layouts), (QStringList{QStringLiteral("Standard folded cards"), QStringLiteral("Name badge"),
+                                               QStringLiteral("Place card"), QStringLiteral("Tent card")}));
+        EXPECT_EQ(layouts->currentIndex(), 0);
+        // The standard cards are no layout of the designer.
+        auto* edit = dialog->findChild<QPushButton*>(QStringLiteral("EDIT_CARDLAYOUT"));
+        ASSERT_NE(edit, nullptr);
+        EXPECT_FALSE(edit->isEnabled());
+        Choose(layouts, QStringLiteral("Place card"));
+        EXPECT_TRUE(edit->isEnabled());
+        EXPECT_EQ(dialog->Frame()->LocalFormData()->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")),
+                  QStringLiteral("Place card"));
+    });
+    ASSERT_EQ(Reports()->Count(), 1);
+    TQV_Report* report = Reports()->GetReport(0);
+    EXPECT_EQ(report->FReportData->GetField(QStringLiteral("RPT_TYPE")), QStringLiteral("RPT_TYPE_PLACECARDS"));
+    EXPECT_EQ(report->FReportData->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")), QStringLiteral("Place card"));
+    TTmfViewer* viewer = FrontViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->Painter()->FMessage.isEmpty()) << viewer->Painter()->FMessage.toStdString();
+    EXPECT_EQ(viewer->Painter()->PageCount(), 4);
+
+    const QString pdf = FUser.filePath(QStringLiteral("cards.pdf"));
+    AnswerFileDialog(Form.get(), pdf);
+    ClickMenuPath(*Form, {QStringLiteral("Reports"), QStringLiteral("Save as PDF"), QStringLiteral("Place cards")});
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    if (!test::HavePdfTools()) GTEST_SKIP() << "poppler-utils are not installed";
+    // Ten cards to a sheet: four sheets, each seated guest on exactly one card.
+    EXPECT_TRUE(test::RunTool(QStringLiteral("pdfinfo"), {pdf}).contains(QRegularExpression(QStringLiteral("Pages:\\s+4\\b"))));
+    const QString text = test::RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    ASSERT_EQ(Seated.size(), kSeated);
+    for (const QString& name : std::as_const(Seated)) EXPECT_EQ(text.count(name), 1) << name.toStdString();
+    for (const QString& name : std::as_const(Unseated)) EXPECT_FALSE(text.contains(name)) << name.toStdString();
+    test::RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
+                                               QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                               QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                                               ArtifactDir() + QStringLiteral("/cards/place_card_report_page1")});
+}
+
+TEST_F(PlaceCardReports, EditCardLayoutOpensTheDesignerOnThePickedLayout) {
+    NewPlaceCardReport(QStringLiteral("Tent cards"), [&](TReportForm1* dialog) {
+        Choose(dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL")), QStringLiteral("Tent card"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("EDIT_CARDLAYOUT")), Qt::LeftButton);
+        TFormCardDesigner* designer = CardDesignerWindow(false);
+        ASSERT_TRUE(designer && designer->isVisible());
+        EXPECT_EQ(designer->SelCardLayout(), ProgramCards().Layouts().FindItemByName(QStringLiteral("Tent card")));
+        designer->close();
+    });
+    ASSERT_EQ(Reports()->Count(), 1);
+    EXPECT_EQ(Reports()->GetReport(0)->FReportData->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")),
+              QStringLiteral("Tent card"));
+}
+
+TEST_F(PlaceCardReports, AReportNamingAnUnknownLayoutIsRefusedAndKeepsTheName) {
+    test::TScriptedPrompts prompts;
+    // A report file of another installation, whose layout is called differently.
+    TQV_Report old(QUuid::createUuid(), QString(), QStringLiteral("Tischkarten"));
+    old.FReportData->SetField(QStringLiteral("RPT_TYPE"), QStringLiteral("RPT_TYPE_PLACECARDS"));
+    old.FReportData->SetField(QStringLiteral("RPT_CARDLAYOUT_SEL"), QStringLiteral("Platzkarte"));
+    const QString qvx = FUser.filePath(QStringLiteral("tischkarten.qvx"));
+    old.SaveReport(qvx);
+    // The kept settings dialog shows a known layout first.
+    NewPlaceCardReport(QStringLiteral("Place cards"), [&](TReportForm1* dialog) {
+        Choose(dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL")), QStringLiteral("Place card"));
+    });
+    AnswerFileDialog(Form.get(), qvx);
+    ClickMenuPath(*Form, {QStringLiteral("Reports"), QStringLiteral("Import Report...")});
+    ASSERT_EQ(Reports()->Count(), 2);
+    TQV_Report* report = Reports()->GetReport(1);
+    const QString refusal = QStringLiteral("There is no card layout \"Platzkarte\", so no place cards were printed.");
+
+    // The viewer says why there is no page.
+    TTmfViewer* viewer = FrontViewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(viewer->EReport(), report);
+    EXPECT_TRUE(viewer->Painter()->FMessage.startsWith(refusal)) << viewer->Painter()->FMessage.toStdString();
+    EXPECT_EQ(viewer->Painter()->PageCount(), 0);
+    QDir().mkpath(ArtifactDir() + QStringLiteral("/cards"));
+    EXPECT_TRUE(viewer->grab().save(ArtifactDir() + QStringLiteral("/cards/place_card_report_unknown_layout.png")));
+
+    // A PDF is refused with the same reason.
+    const QString pdf = FUser.filePath(QStringLiteral("tischkarten.pdf"));
+    AnswerFileDialog(Form.get(), pdf);
+    ClickMenuPath(*Form, {QStringLiteral("Reports"), QStringLiteral("Save as PDF"), QStringLiteral("Tischkarten")});
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_TRUE(prompts.Asked.at(0).text.contains(refusal)) << prompts.Asked.at(0).text.toStdString();
+
+    // Its settings show no layout picked and keep the name through OK.
+    bool ran = false;
+    WhenModal<TReportForm1>(Form.get(), [&](TReportForm1* dialog) {
+        ran = true;
+        ShowTab(dialog, QStringLiteral("Place cards"));
+        EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"))->currentIndex(), -1);
+        // The preview names the layout that is missing.
+        EXPECT_TRUE(dialog->grab().save(ArtifactDir() + QStringLiteral("/cards/report_settings_unknown_layout.png")));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CLOSE_OK")), Qt::LeftButton);
+    });
+    ClickMenuPath(*Form, {QStringLiteral("Reports"), QStringLiteral("Edit Report"), QStringLiteral("Tischkarten")});
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(report->FReportData->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")), QStringLiteral("Platzkarte"));
+}
+
+// The settings on the page "Place cards" with the list of layouts open, in English and German.
+TEST_F(PlaceCardReports, ReviewPicturesOfTheLayoutList) {
+    QDir().mkpath(ArtifactDir() + QStringLiteral("/cards"));
+    for (const char* lang : {"EN", "DE"}) {
+        Form->LanguageAction(QLatin1String(lang))->trigger();
+        const bool de = QByteArray(lang) == "DE";
+        bool ran = false;
+        WhenModal<TReportForm1>(Form.get(), [&](TReportForm1* dialog) {
+            ran = true;
+            Choose(dialog->findChild<QComboBox*>(QStringLiteral("RPT_TYPE")),
+                   de ? QStringLiteral("Tischkarten") : QStringLiteral("Place cards"));
+            ShowTab(dialog, de ? QStringLiteral("Tischkarten") : QStringLiteral("Place cards"));
+            auto* layouts = dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"));
+            Choose(layouts, QStringLiteral("Place card"));
+            EXPECT_EQ(layouts->itemText(0), de ? QStringLiteral("Standard-Klappkarten") : QStringLiteral("Standard folded cards"));
+            layouts->showPopup();
+            QWidget* popup = layouts->view()->window();
+            QTRY_VERIFY(popup->isVisible());
+            // The list is a window of its own: drawn below its combo.
+            QImage picture(dialog->size() + QSize(0, 40), QImage::Format_ARGB32);
+            picture.fill(Qt::white);
+            QPainter painter(&picture);
+            painter.drawPixmap(0, 0, dialog->grab());
+            painter.drawPixmap(layouts->mapTo(dialog, QPoint(0, layouts->height())), popup->grab());
+            painter.end();
+            EXPECT_TRUE(picture.save(ArtifactDir() + QStringLiteral("/cards/report_settings_layouts_%1.png").arg(QLatin1String(lang))));
+            layouts->hidePopup();
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CLOSE_CANCEL")), Qt::LeftButton);
+        });
+        ClickMenuPath(*Form, {de ? QStringLiteral("Berichte") : QStringLiteral("Reports"),
+                              de ? QStringLiteral("Neuer Bericht...") : QStringLiteral("New Report...")});
+        EXPECT_TRUE(ran);
+    }
+    Form->LanguageAction(QStringLiteral("EN"))->trigger();
+}
+
+} // namespace
+} // namespace qv
