@@ -82,7 +82,15 @@ protected:
         ASSERT_NE(edit, nullptr) << field.toStdString();
         edit->setFocus();
         edit->selectAll();
-        QTest::keyClicks(edit, text);
+        for (const QChar ch : text) {
+            if (ch.unicode() < 0x80) {
+                QTest::keyClick(edit, ch.toLatin1());
+            } else {
+                // A letter of the planner's keyboard that has no key code of its own.
+                QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            }
+        }
         ASSERT_TRUE(window->Frame()->IsModified());
     }
 
@@ -204,8 +212,8 @@ TEST_F(EventWindows, TheEventPageFillsTheFieldsReportsAndTicketsPrint) {
         const char* date;
         const char* place;
         const char* host;
-    } cases[] = {{"EN", "Summer ball", "18.07.2026", "Orangery, Castle Park", "Anna Berger"},
-                 {"DE", "Hochzeit Müller & Weiß", "05.09.2026", "Schloss Ems", "Jörg Weiß"}};
+    } cases[] = {{"EN", "Summer ball", "18072026", "Orangery, Castle Park", "Anna Berger"},
+                 {"DE", "Hochzeit Müller & Weiß", "05092026", "Schloss Ems", "Jörg Weiß"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
         SetLanguage(QLatin1String(c.lang));
@@ -221,9 +229,11 @@ TEST_F(EventWindows, TheEventPageFillsTheFieldsReportsAndTicketsPrint) {
         ASSERT_NE(datefield, nullptr);
         auto* date = qobject_cast<QDateEdit*>(datefield->GetWinControl());
         ASSERT_NE(date, nullptr);
+        // Delete empties the date; the digits of day, month and year fill it part by part.
         date->setFocus();
-        QTest::keyClick(date, Qt::Key_Home);
+        QTest::keyClick(date, Qt::Key_Delete);
         QTest::keyClicks(date, QLatin1String(c.date));
+        QTest::keyClick(date, Qt::Key_Tab);
         TFormField* applyfield = page->Frame()->GetField(QStringLiteral("APPLYBUTTON"));
         ASSERT_NE(applyfield, nullptr);
         auto* apply = qobject_cast<QAbstractButton*>(applyfield->GetWinControl());
@@ -231,7 +241,7 @@ TEST_F(EventWindows, TheEventPageFillsTheFieldsReportsAndTicketsPrint) {
         QTest::mouseClick(apply, Qt::LeftButton);
 
         TQV_Event* event = Form->EventData();
-        const QDate typed = QDate::fromString(QLatin1String(c.date), QStringLiteral("dd.MM.yyyy"));
+        const QDate typed = QDate::fromString(QLatin1String(c.date), QStringLiteral("ddMMyyyy"));
         EXPECT_EQ(event->GetField(QStringLiteral("EVT_TITLE")), QString::fromUtf8(c.title));
         EXPECT_EQ(event->GetField(QStringLiteral("EVT_DATE")), typed.toString(Qt::ISODate));
         EXPECT_EQ(event->GetField(QStringLiteral("EVT_PLACE")), QString::fromUtf8(c.place));
@@ -255,8 +265,12 @@ TEST_F(EventWindows, TheEventPageFillsTheFieldsReportsAndTicketsPrint) {
         report::TQV_Document listdoc(&list, GetReportTemplatePath(QStringLiteral("process_report.xml")));
         TRecordingSink header;
         listdoc.Execute(header);
-        EXPECT_TRUE(header.Text().contains(QString::fromUtf8(c.title) + QStringLiteral(" - Guests")))
-            << header.Text().left(600).toStdString();
+        const QStringList lines = header.Lines();
+        const qsizetype start = lines.indexOf(QStringLiteral("start HEADER"));
+        const qsizetype end = lines.indexOf(QStringLiteral("end HEADER"));
+        ASSERT_TRUE(start >= 0 && end > start) << header.Text().toStdString();
+        EXPECT_TRUE(lines.mid(start, end - start).contains(QStringLiteral("text \"%1\"").arg(QString::fromUtf8(c.title))))
+            << lines.mid(start, end - start).join(u'\n').toStdString();
     }
     SetLanguage(QStringLiteral("EN"));
 }
