@@ -84,6 +84,24 @@ QStringList FormFields(const QString& formid) {
     return out;
 }
 
+// The choices of one field of a form that are field names (a choice under a "group" is a
+// value of that group's field).
+QStringList FormChoices(const QString& formid, const char* fieldid) {
+    QXmlStreamReader xml(ReadConfig(QStringLiteral("forms/%1.xml").arg(formid)));
+    QStringList out;
+    bool inField = false;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement && xml.name() == QLatin1String("field"))
+            inField = xml.attributes().value(QLatin1String("id")) == QLatin1String(fieldid);
+        else if (token == QXmlStreamReader::StartElement && inField && xml.name() == QLatin1String("option") &&
+                 !xml.attributes().hasAttribute(QLatin1String("group")))
+            out.append(xml.attributes().value(QLatin1String("choice")).toString());
+    }
+    EXPECT_FALSE(out.isEmpty()) << formid.toStdString() << ' ' << fieldid;
+    return out;
+}
+
 // The placeholders "[FIELD]" of the text blocks of every shipped card file.
 QStringList CardPlaceholders() {
     QStringList out;
@@ -293,6 +311,10 @@ TEST_F(ShippedFieldNames, EveryNameIsAnsweredByTheOneAskedForIt) {
         {"qvconfig.ini info labels GROUP.", TAsked::Group, [] { return LabelFields({"GROUP.", "GROUPS."}); }},
         {"qvconfig.ini info labels SEAT.", TAsked::Seat, [] { return LabelFields({"SEAT.", "SEATS."}); }},
         {"qvconfig.ini info labels TABLE.", TAsked::Table, [] { return LabelFields({"TABLE.", "TABLES."}); }},
+        {"forms/RPT_CONFIG_EN.xml: count by", TAsked::Guest,
+         [] { return FormChoices(QStringLiteral("RPT_CONFIG_EN"), "RPT_COUNT_BY"); }},
+        {"forms/RPT_CONFIG_EN.xml: conditions", TAsked::Guest,
+         [] { return FormChoices(QStringLiteral("RPT_CONFIG_EN"), "RPTSEL_CONDITIONS"); }},
         {"qvdefaults.ini [EXPORTDATA] EXP_COLUMNS", TAsked::Guest, [] { return IniList("qvdefaults.ini", "EXPORTDATA", "EXP_COLUMNS"); }},
         {"qvdefaults.ini [EXPORTDATA] EXP_SORTEDBY", TAsked::Guest, [] { return IniList("qvdefaults.ini", "EXPORTDATA", "EXP_SORTEDBY"); }},
         {"qvdefaults.ini [REPORTDATA] RPT_COUNT_BY", TAsked::Guest, [] { return IniList("qvdefaults.ini", "REPORTDATA", "RPT_COUNT_BY"); }},
@@ -318,9 +340,9 @@ TEST_F(ShippedFieldNames, EveryNameIsAnsweredByTheOneAskedForIt) {
     EXPECT_GT(asked, 100);
 }
 
-// The event page binds the names the rest of the program reads, in both languages alike; the
-// templates and reports name the event's title as "EVT_TITLE".
-TEST_F(ShippedFieldNames, TheEventPageBindsTheEventsFieldsInBothLanguages) {
+// The event page binds the names the rest of the program reads ("EVT_TITLE" and its siblings),
+// and every form binds the same fields in both languages.
+TEST_F(ShippedFieldNames, TheFormsBindTheSameFieldsInBothLanguages) {
     const QStringList en = FormFields(QStringLiteral("EVENTDATA_EN"));
     const QStringList de = FormFields(QStringLiteral("EVENTDATA_DE"));
     EXPECT_EQ(en, de);
@@ -331,9 +353,14 @@ TEST_F(ShippedFieldNames, TheEventPageBindsTheEventsFieldsInBothLanguages) {
     // The defaults of a new event fill fields of the page.
     for (const QString& name : IniKeys("qvdefaults.ini", "EVENTDATA"))
         EXPECT_TRUE(en.contains(name)) << name.toStdString();
-    // The guest page and the group page in German bind what the English ones bind.
-    EXPECT_EQ(FormFields(QStringLiteral("GUESTDATA_EN")), FormFields(QStringLiteral("GUESTDATA_DE")));
-    EXPECT_EQ(FormFields(QStringLiteral("GROUPDATA_EN")), FormFields(QStringLiteral("GROUPDATA_DE")));
+    // The other forms that name fields bind in German what they bind in English.
+    for (const char* form : {"GUESTDATA", "GROUPDATA", "GUESTGRID", "RPT_CONFIG", "EXP_CONFIG"})
+        EXPECT_EQ(FormFields(QStringLiteral("%1_EN").arg(QLatin1String(form))),
+                  FormFields(QStringLiteral("%1_DE").arg(QLatin1String(form))))
+            << form;
+    for (const char* field : {"RPT_COUNT_BY", "RPTSEL_CONDITIONS"})
+        EXPECT_EQ(FormChoices(QStringLiteral("RPT_CONFIG_EN"), field), FormChoices(QStringLiteral("RPT_CONFIG_DE"), field))
+            << field;
 }
 
 } // namespace
