@@ -458,7 +458,7 @@ TEST(GenericDataSet, Evaluate) {
         {"=count(exportdata.LIST)", "3"},
         {"=count(MISSING)", "0"},
         {"@EVENTDATA.EVT_TITLE", "Gala"},
-        {"@eventdata.eventname", "Gala"},
+        {"@eventdata.evt_title", "Gala"},
         {"@LIST", "a,\"b c\",d"},
         {"@LIST[2]", "b c"},
         {"@LIST[@IDX]", "b c"},
