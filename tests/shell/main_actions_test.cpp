@@ -5,6 +5,7 @@
 #include "common/test_support.h"
 #include "shell/menu_path.h"
 #include "shell/program_folders.h"
+#include "shell/seated_event_form.h"
 
 #include "controls/dock_controls.h"
 #include "controls/dockable_form.h"
@@ -146,12 +147,13 @@ TEST_F(MainActions, ActionsWithoutACommandStayDisabledUntilACommandTakesThem) {
             EXPECT_FALSE(waiting->isEnabled()) << def.Name;
 
     // The zoom steps and the view modes are radio groups; the toggles start as the table says.
-    form.resize(800, 480);
-    form.show();
+    // The zoom steps work on the room view in front: an event with a room is opened.
+    test::OpenSeatedEvent(form, FUser.filePath(QStringLiteral("zoom.qve")), 1, 1, QStringLiteral("Hall"));
     QAction* zoom50 = form.FindAction(QStringLiteral("VIEW_ZOOM_50"));
     QAction* zoom100 = form.FindAction(QStringLiteral("VIEW_ZOOM_100"));
     EXPECT_TRUE(zoom100->isChecked());
-    EXPECT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("View"), QStringLiteral("Zoom"), QStringLiteral("50%")}));
+    // The zoom submenu's caption is the zoom in front.
+    EXPECT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("View"), QStringLiteral("100%"), QStringLiteral("50%")}));
     EXPECT_TRUE(zoom50->isChecked());
     EXPECT_FALSE(zoom100->isChecked());
     EXPECT_TRUE(form.FindAction(QStringLiteral("TOGGLE_BANNER"))->isChecked());

@@ -6,11 +6,16 @@
 // hidden or disabled fails the test naming the path.
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -94,6 +99,35 @@ inline bool MenuPathEnabled(QMenuBar* bar, const QStringList& path) {
         a = FindMenuEntry(a->menu()->actions(), path[i]);
     }
     return a && a->isVisible() && a->isEnabled();
+}
+
+// Runs f once on the modal dialog of type T as soon as one is open (a menu entry opens its
+// dialog only after the menus were opened and clicked); fails the test when none opens
+// within timeoutMs. f must close the dialog. Returns the flag that tells whether f ran.
+template <class T>
+std::shared_ptr<bool> WhenModal(std::function<void(T&)> f, int timeoutMs = 10000) {
+    auto ran = std::make_shared<bool>(false);
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, ran, f, timeoutMs] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (waited->hasExpired(timeoutMs)) {
+                timer->stop();
+                timer->deleteLater();
+                ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " opened";
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        *ran = true;
+        f(*dialog);
+    });
+    timer->start();
+    return ran;
 }
 
 } // namespace qv::test
