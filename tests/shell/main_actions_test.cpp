@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QXmlStreamReader>
 
 #include <functional>
 
@@ -184,20 +186,35 @@ TEST_F(MainActions, EverySubmenuIsOpenWhileAnEntryUnderItCanBeUsed) {
     form.show();
     ASSERT_NE(form.EventData(), nullptr);
 
-    TQV_MenuList menus(ConfigFile(QStringLiteral("menus.xml")));
+    // Every definition of the file: menu bars, toolbars and context menus of every window.
+    const QString file = ConfigFile(QStringLiteral("menus.xml"));
+    TQV_MenuList menus(file);
+    QStringList ids;
+    {
+        QFile xml(file);
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        QXmlStreamReader reader(&xml);
+        while (reader.readNextStartElement()) {
+            if (reader.name() == QLatin1String("Menus")) continue;
+            ids.append(reader.attributes().value(QLatin1String("id")).toString());
+            reader.skipCurrentElement();
+        }
+    }
+    EXPECT_GE(ids.size(), 20);
     int holders = 0;
-    for (const char* id : kMainWindowMenuIds) {
+    for (const QString& id : std::as_const(ids)) {
         QList<const TQV_MenuItem*> entries;
-        CollectEntries(menus.GetItemById(QString::fromLatin1(id)), entries);
+        CollectEntries(menus.GetItemById(id), entries);
         for (const TQV_MenuItem* entry : entries) {
             if (entry->Count() == 0 || entry->Action().isEmpty() || !FindMainActionDef(entry->Action())) continue;
             ++holders;
             QAction* action = form.FindAction(entry->Action());
             ASSERT_NE(action, nullptr) << entry->Action().toStdString();
-            EXPECT_FALSE(MainActionAwaitsCommand(action)) << id << ": no command takes " << entry->Action().toStdString();
+            EXPECT_FALSE(MainActionAwaitsCommand(action))
+                << id.toStdString() << ": no command takes " << entry->Action().toStdString();
         }
     }
-    EXPECT_GE(holders, 4);
+    EXPECT_GE(holders, 8);
 
     // The menu bar as a user meets it, each menu opened with the mouse.
     QMenuBar* bar = form.menuBar();
@@ -209,21 +226,30 @@ TEST_F(MainActions, EverySubmenuIsOpenWhileAnEntryUnderItCanBeUsed) {
             ++submenus;
             const QString here = path + QStringLiteral(" > ") + test::PlainMenuText(item->text());
             emit sub->aboutToShow();
-            bool usable = false;
+            QStringList usable;
             for (QAction* entry : sub->actions())
-                usable = usable || (!entry->isSeparator() && entry->isVisible() && entry->isEnabled());
-            if (usable) EXPECT_TRUE(item->isEnabled()) << here.toStdString() << " is disabled over usable entries";
+                if (!entry->isSeparator() && entry->isVisible() && entry->isEnabled())
+                    usable.append(test::PlainMenuText(entry->text()));
+            if (!usable.isEmpty())
+                EXPECT_TRUE(item->isEnabled())
+                    << here.toStdString() << " is disabled over usable entries: " << usable.join(u',').toStdString();
             walk(sub, here);
         }
     };
-    for (QAction* top : bar->actions()) {
-        if (!top->menu() || !top->isVisible()) continue;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-        ASSERT_TRUE(QTest::qWaitFor([top] { return top->menu()->isVisible(); }, 2000));
-        walk(top->menu(), test::PlainMenuText(top->text()));
-        test::CloseOpenMenus();
-    }
+    const auto walkBar = [&] {
+        for (QAction* top : bar->actions()) {
+            if (!top->menu() || !top->isVisible()) continue;
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+            ASSERT_TRUE(QTest::qWaitFor([top] { return top->menu()->isVisible(); }, 2000));
+            walk(top->menu(), test::PlainMenuText(top->text()));
+            test::CloseOpenMenus();
+        }
+    };
+    // The event the window starts with, then an opened event with a seated room.
+    walkBar();
     EXPECT_GE(submenus, 4);
+    test::OpenSeatedEvent(form, FUser.filePath(QStringLiteral("walk.qve")), 2, 2, QStringLiteral("Hall"));
+    walkBar();
     form.hide();
 }
 
