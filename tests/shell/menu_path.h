@@ -50,7 +50,10 @@ inline bool ChooseMenuPath(QMenuBar* bar, const QStringList& path) {
     QApplication::processEvents();
     QAction* top = FindMenuEntry(bar->actions(), path.value(0));
     if (!top || !top->menu() || !top->isVisible() || !top->isEnabled()) {
-        ADD_FAILURE() << where << ": the menu " << path.value(0).toStdString() << " is missing, hidden or disabled";
+        QStringList bars;
+        for (QAction* a : bar->actions()) bars.append(PlainMenuText(a->text()));
+        ADD_FAILURE() << where << ": the menu " << path.value(0).toStdString()
+                      << " is missing, hidden or disabled; the menu bar holds " << bars.join(u',').toStdString();
         return false;
     }
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
