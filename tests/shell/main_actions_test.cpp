@@ -278,6 +278,29 @@ TEST_F(MainActions, ReviewPicturesOfTheShippedMenus) {
     form.resize(800, 480);
     form.show();
     EXPECT_TRUE(ShotWithMenu(form, 0).save(ArtifactDir() + QStringLiteral("/main_window_file_menu.png")));
+    {
+        // File > Import Guests open, with the entries a planner can choose.
+        QMenuBar* bar = form.menuBar();
+        QAction* file = bar->actions().at(0);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+        QMenu* menu = file->menu();
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+        QAction* import = test::FindMenuEntry(menu->actions(), QStringLiteral("Import Guests"));
+        ASSERT_NE(import, nullptr);
+        QTest::mouseMove(menu, menu->actionGeometry(import).center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(import).center());
+        QMenu* sub = import->menu();
+        ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }));
+        QImage shot(form.size() + QSize(200, 120), QImage::Format_ARGB32);
+        shot.fill(QColor(0xe8, 0xe8, 0xe8));
+        {
+            QPainter p(&shot);
+            p.drawPixmap(0, 0, form.grab());
+            for (QMenu* m : {menu, sub}) p.drawPixmap(m->mapToGlobal(QPoint()) - form.mapToGlobal(QPoint()), m->grab());
+        }
+        EXPECT_TRUE(shot.save(ArtifactDir() + QStringLiteral("/main_window_import_guests_menu.png")));
+        test::CloseOpenMenus();
+    }
 
     // The tab menu of a room page.
     auto* room = new TDockableForm(TDockKind::RoomView, QStringLiteral("Ballroom"), &form);
