@@ -250,6 +250,16 @@ TEST_F(MainActions, EverySubmenuIsOpenWhileAnEntryUnderItCanBeUsed) {
     EXPECT_GE(submenus, 4);
     test::OpenSeatedEvent(form, FUser.filePath(QStringLiteral("walk.qve")), 2, 2, QStringLiteral("Hall"));
     walkBar();
+    // The tab menu of the room page and its submenus (zoom, filter).
+    ASSERT_FALSE(form.TableViews().isEmpty());
+    QMenu* tabMenu = form.TabPopupMenu(form.PageControl()->indexOf(form.TableViews().first()));
+    ASSERT_NE(tabMenu, nullptr);
+    const int before = submenus;
+    tabMenu->popup(form.mapToGlobal(QPoint(40, 90)));
+    ASSERT_TRUE(QTest::qWaitFor([tabMenu] { return tabMenu->isVisible(); }));
+    walk(tabMenu, QStringLiteral("room tab menu"));
+    test::CloseOpenMenus();
+    EXPECT_GE(submenus - before, 2);
     form.hide();
 }
 
