@@ -19,11 +19,8 @@ using QvTestApp = QGuiApplication;
 // instrumented (the Qt libraries) fails at once instead of yielding its stale contents. Freed
 // memory stays unusable for the last 64 MB of frees (a quarter of the default): ample for what a
 // test frees between two uses, and the window tests run a tenth faster with less memory to touch.
-// The leak check does not follow the dynamic thread-local blocks of loaded libraries through
-// __tls_get_addr: on this system it read a stale block table at exit and crashed after every test
-// had passed. Those blocks are heap blocks the check scans all the same.
 extern "C" const char* __asan_default_options() {
-    return "detect_leaks=1:max_free_fill_size=4096:quarantine_size_mb=64:intercept_tls_get_addr=0";
+    return "detect_leaks=1:max_free_fill_size=4096:quarantine_size_mb=64";
 }
 extern "C" const char* __ubsan_default_options() {
     return "print_stacktrace=1:halt_on_error=1";
