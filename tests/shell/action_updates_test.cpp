@@ -8,7 +8,9 @@
 #include "eventdata/room_list.h"
 #include "program_folders.h"
 #include "shell/action_table.h"
+#include "shell/main_actions.h"
 #include "shell/main_window.h"
+#include "shell/menu_path.h"
 #include "views/room_pane.h"
 #include "views/seated_room.h"
 #include "views/view_control.h"
@@ -74,7 +76,7 @@ TEST_F(ActionUpdates, ABurstOfChangesGivesOneUpdatePassAndInputAloneNone) {
     ASSERT_TRUE(form.OpenEventFile(path));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.FindAction(QStringLiteral("VIEWMODE_DESIGN"))->trigger();
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("View"), QStringLiteral("Room Design Mode")}));
     QApplication::processEvents();
     ASSERT_EQ(form.TableViews().size(), 1);
     TTableView* pane = form.TableViews().first();
@@ -114,6 +116,24 @@ TEST_F(ActionUpdates, ABurstOfChangesGivesOneUpdatePassAndInputAloneNone) {
     EXPECT_FALSE(remove->isEnabled());
     form.SetEModified(false);
     form.hide();
+}
+
+// The table's own rule, on a table of its own: an action of the table of main window actions
+// is off until a command takes it (under any case of its name), and works from then on.
+TEST_F(ActionUpdates, AnActionIsOffUntilACommandTakesItUnderAnyCase) {
+    QWidget owner;
+    TQVActionTable table(&owner);
+    table.CreateMainActions();
+    QAction* idle = table.FindAction(QStringLiteral("IMPORTGUESTLIST"));
+    ASSERT_NE(idle, nullptr);
+    table.UpdateActions();
+    EXPECT_TRUE(MainActionAwaitsCommand(idle));
+    EXPECT_FALSE(idle->isEnabled());
+    EXPECT_EQ(table.AddAction(QStringLiteral("importguestlist")), idle);
+    table.UpdateActions();
+    EXPECT_FALSE(MainActionAwaitsCommand(idle));
+    EXPECT_TRUE(idle->isEnabled());
+    EXPECT_EQ(table.Actions().count(idle), 1);
 }
 
 } // namespace
