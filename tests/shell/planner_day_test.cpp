@@ -1,0 +1,205 @@
+// A planner's day with a wedding of 120 guests, driven through the program as a user drives it:
+// the menus, toolbars, context menus, the mouse and keys on the real widgets, and the widgets
+// of each dialog that opens. The checks read what the planner gets: the event, the saved files,
+// the PDFs and the mails. Each step prints its time.
+
+#include "common/planner_session.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_list.h"
+#include "plan/guest.h"
+#include "shell/main_window_layout.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTableView>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace qv {
+namespace {
+
+using test::TPlannerSession;
+
+// Times each step and prints it when the step ends.
+class TStepClock {
+public:
+    explicit TStepClock(int step) : FStep(step) { FClock.start(); }
+    ~TStepClock() { std::printf("step %d: %lld ms\n", FStep, static_cast<long long>(FClock.elapsed())); }
+
+private:
+    int FStep;
+    QElapsedTimer FClock;
+};
+
+const char* const kFirstNames[20] = {"Anna", "Jürgen", "Zoë", "Björn", "Marie", "Lukas", "Sophie", "Jonas", "Lea", "Felix",
+                                     "Hannah", "Paul", "Emilia", "Maximilian", "Lena", "Elias", "Clara", "Noah", "Ida", "Ole"};
+const char* const kSurnames[25] = {"Müller", "Schröder", "Weiß", "Jäger", "Köhler", "Groß", "Bäcker", "Hoffmann", "Schäfer",
+                                   "Koch", "Richter", "Klein", "Wolf", "Neumann", "Schwarz", "Zimmermann", "Braun", "Krüger",
+                                   "Hofmann", "Hartmann", "Lange", "Schmitt", "Werner", "Krause", "Meier"};
+
+// One line of the guest list: 100 lines, every fifth a couple (the partner in the last column),
+// 120 guests in all. Line 7's street holds a line break.
+struct TListGuest {
+    QString First, Surname, Gender, Street, City, Mail, Menu, Partner;
+};
+QList<TListGuest> GuestListLines() {
+    QList<TListGuest> out;
+    for (int i = 0; i < 100; ++i) {
+        TListGuest g;
+        g.First = QString::fromUtf8(kFirstNames[i % 20]);
+        g.Surname = QString::fromUtf8(kSurnames[i % 25]);
+        g.Gender = i % 2 ? QStringLiteral("m") : QStringLiteral("f");
+        g.Street = i == 7 ? QStringLiteral("Hauptstraße 5\nHinterhaus") : QStringLiteral("Lindenweg %1").arg(i + 1);
+        g.City = i % 3 ? QStringLiteral("München") : QStringLiteral("Köln");
+        g.Mail = QStringLiteral("guest%1@example.org").arg(i + 1);
+        g.Menu = i % 10 == 3 ? QStringLiteral("veggie") : QString();
+        if (i % 5 == 0) g.Partner = QStringLiteral("%1 %2").arg(QString::fromUtf8(kFirstNames[(i + 7) % 20]), g.Surname);
+        out.append(g);
+    }
+    return out;
+}
+
+// The list as a spreadsheet saves it as CSV: UTF-8 with a byte order mark, semicolons, CR LF,
+// fields with a line break quoted.
+QByteArray GuestListCsv() {
+    const auto field = [](const QString& f) {
+        return f.contains(u'\n') || f.contains(u';') ? u'"' + QString(f).replace(u'"', QStringLiteral("\"\"")) + u'"' : f;
+    };
+    QString text = QStringLiteral("First name;Surname;Gender;Street;City;E-mail;Menu;Partner\r\n");
+    for (const TListGuest& g : GuestListLines())
+        text += QStringList{field(g.First), field(g.Surname), field(g.Gender), field(g.Street), field(g.City),
+                            field(g.Mail), field(g.Menu), field(g.Partner)}
+                    .join(u';') +
+                QStringLiteral("\r\n");
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+class PlannerDay : public ::testing::Test {
+protected:
+    TQVMainLayout* Layout() const { return S->Form().Layout(); }
+    TQV_Event* Event() const { return S->Form().EventData(); }
+    TGuestList* Guests() const { return Event()->GuestList(); }
+    // The guest of that first name and surname; fails the test when there is none.
+    TQV_Guest* Guest(const QString& first, const QString& surname) const {
+        for (qint32 i = 0; i < Guests()->Count(); ++i) {
+            TQV_Guest* g = Guests()->GetGuest(i);
+            if (g->GetFieldValue(QStringLiteral("FIRSTNAME")) == first && g->GetFieldValue(QStringLiteral("SURNAME")) == surname)
+                return g;
+        }
+        ADD_FAILURE() << "no guest " << first.toStdString() << " " << surname.toStdString();
+        return nullptr;
+    }
+    QWidget* CurrentPage() const { return S->Form().PageControl()->currentWidget(); }
+
+    // Step 1: the event's title, date and venue on the Event data page.
+    void SetEventData() {
+        ASSERT_TRUE(S->Menu({"View", "Event"}));
+        QWidget* page = CurrentPage();
+        ASSERT_NE(page, nullptr);
+        auto* title = TPlannerSession::FieldByLabel(page, QStringLiteral("Name of the event"));
+        auto* date = TPlannerSession::FieldByLabel(page, QStringLiteral("Date"));
+        auto* venue = TPlannerSession::FieldByLabel(page, QStringLiteral("Venue"));
+        ASSERT_TRUE(title && date && venue);
+        TPlannerSession::Type(title, QStringLiteral("Hochzeit Jäger & Weiß"));
+        if (auto* dateEdit = qobject_cast<QDateEdit*>(date)) {
+            dateEdit->setFocus();
+            dateEdit->setCurrentSection(dateEdit->sectionAt(0));
+            QTest::keyClick(dateEdit, Qt::Key_A, Qt::ControlModifier);
+            TPlannerSession::KeyClicks(dateEdit, QLocale().toString(QDate(2027, 6, 12), dateEdit->displayFormat()));
+        } else {
+            TPlannerSession::Type(date, QLocale().toString(QDate(2027, 6, 12), QLocale::ShortFormat));
+        }
+        TPlannerSession::Type(venue, QStringLiteral("Schloss Lindenhof"));
+        TPlannerSession::Click(page, QStringLiteral("Apply"));
+        TPlannerSession::Settle();
+        // The page shows the values again after another page was in front.
+        ASSERT_TRUE(S->Menu({"View", "Guests"}));
+        ASSERT_TRUE(S->Menu({"View", "Event"}));
+        page = CurrentPage();
+        auto* shown = TPlannerSession::FieldByLabel<QLineEdit>(page, QStringLiteral("Name of the event"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(), QStringLiteral("Hochzeit Jäger & Weiß"));
+    }
+
+    // Step 2: the guest list imported from the file, every column mapped.
+    void ImportGuests(const QString& csv) {
+        S->OnFileDialog(csv);
+        S->OnDialog(QStringLiteral("FormDataImport"), [](QWidget* d) {
+            auto* sep = TPlannerSession::FieldByLabel<QComboBox>(d, QStringLiteral("Separator"));
+            ASSERT_NE(sep, nullptr);
+            ASSERT_TRUE(TPlannerSession::Choose(sep, QStringLiteral("Semicolon ( ; )")));
+            QAbstractButton* headings = TPlannerSession::Button(d, QStringLiteral("The first line holds column headings"));
+            ASSERT_NE(headings, nullptr);
+            if (!headings->isChecked()) QTest::mouseClick(headings, Qt::LeftButton, {}, QPoint(6, headings->height() / 2));
+            auto* grid = d->findChild<QTableView*>(QStringLiteral("DrawGrid1"));
+            ASSERT_NE(grid, nullptr);
+            // The partner column: its heading's menu offers the escorts' names.
+            QHeaderView* header = grid->horizontalHeader();
+            ASSERT_EQ(header->count(), 8);
+            const int last = header->count() - 1;
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(last) + header->sectionSize(last) / 2, header->height() / 2));
+            auto* menu = d->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+            ASSERT_NE(menu, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) << "the column menu does not open";
+            QAction* escorts = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text() == QStringLiteral("Names of Escorts")) escorts = a;
+            ASSERT_NE(escorts, nullptr);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(escorts).center());
+            QAbstractButton* add = TPlannerSession::Button(d, QStringLiteral("Add escorts from the escort columns"));
+            ASSERT_NE(add, nullptr);
+            if (!add->isChecked()) QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(6, add->height() / 2));
+            // Every column has its field.
+            QStringList headings2;
+            for (int c = 0; c < header->count(); ++c)
+                headings2 << grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            EXPECT_FALSE(headings2.join(u'|').contains(QStringLiteral("do not import"))) << headings2.join(u'|').toStdString();
+            for (const QString& h : headings2) EXPECT_FALSE(h.trimmed().isEmpty()) << headings2.join(u'|').toStdString();
+            TPlannerSession::Picture(d, QStringLiteral("day_import_dialog.png"));
+            TPlannerSession::Click(d, QStringLiteral("Import guests"));
+        });
+        ASSERT_TRUE(S->Menu({"File", "Import Guests", "From a File (CSV, Excel)..."}));
+        ASSERT_EQ(Guests()->Count(), 120);
+        // Umlauts, the quoted line break, the import map and the partners arrived.
+        if (TQV_Guest* g = Guest(QStringLiteral("Jonas"), QStringLiteral("Hoffmann")))
+            EXPECT_EQ(g->GetFieldValue(QStringLiteral("STREET")), QStringLiteral("Hauptstraße 5\nHinterhaus"));
+        if (TQV_Guest* g = Guest(QStringLiteral("Zoë"), QStringLiteral("Weiß"))) {
+            EXPECT_EQ(g->GetFieldValue(QStringLiteral("EMAIL")), QStringLiteral("guest3@example.org"));
+            EXPECT_EQ(g->GetFieldValue(QStringLiteral("CITY")), QStringLiteral("München"));
+        }
+        if (TQV_Guest* g = Guest(QStringLiteral("Björn"), QStringLiteral("Jäger")))
+            EXPECT_EQ(g->GetFieldValue(QStringLiteral("MENUE")), QStringLiteral("Vegetarian"));
+        Guest(QStringLiteral("Jonas"), QStringLiteral("Müller")); // Anna Müller's partner
+    }
+
+    void SetUp() override { S = std::make_unique<TPlannerSession>(); }
+    void TearDown() override { S.reset(); }
+
+    std::unique_ptr<TPlannerSession> S;
+    QTemporaryDir Dir;
+};
+
+TEST_F(PlannerDay, AWeddingOf120Guests) {
+    ASSERT_TRUE(Dir.isValid());
+    const QString csv = Dir.filePath(QStringLiteral("Gästeliste.csv"));
+    test::WriteFile(csv, GuestListCsv());
+    {
+        TStepClock clock(1);
+        SetEventData();
+    }
+    if (HasFatalFailure()) return;
+    {
+        TStepClock clock(2);
+        ImportGuests(csv);
+    }
+}
+
+} // namespace
+} // namespace qv
