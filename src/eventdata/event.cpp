@@ -316,6 +316,21 @@ void TQV_Event::MigrateIDs() {
         FGuestList->GetGuest(i)->MigrateIDs(map);
 }
 
+void TQV_Event::MigrateFieldNames() {
+    static const char* const renamed[][2] = {
+        {"EVENTNAME", "EVT_TITLE"},         {"EVENTTYPE", "EVT_TYPE"},
+        {"EVENTDATE", "EVT_DATE"},          {"EVENTLOCATION", "EVT_PLACE"},
+        {"EVENTHOST", "EVT_HOST"},          {"EVENTCONTACT", "EVT_CONTACT"},
+        {"EVENTGUESTCOUNT", "EVT_GUESTCOUNT"}, {"EVENTCOMMENT", "EVT_COMMENT"}};
+    for (const auto& names : renamed) {
+        const QString legacy = QLatin1String(names[0]);
+        if (!ContainsField(legacy)) continue;
+        // The file's value wins over the default a new event starts with.
+        SetFieldInternal(QLatin1String(names[1]), GetField(legacy));
+        RemoveField(legacy);
+    }
+}
+
 // ---- Server object -------------------------------------------------------------------------
 
 void TQV_Event::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {

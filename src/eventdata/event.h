@@ -69,6 +69,10 @@ public:
     TQV_Guest* AddNewGuestInGroup2(TQV_GuestGroup* group, const TGenericDataSet* guestds);
     // After an event file was read: legacy integer keys in the guests' links become GUIDs.
     void MigrateIDs();
+    // After an event file was read: the event fields that earlier event windows stored under
+    // other names ("EVENTNAME" and its siblings) move to the names the reports, tickets and the
+    // event window read ("EVT_TITLE" and its siblings).
+    void MigrateFieldNames();
 
     // ---- Server object ---------------------------------------------------------------------
     void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;

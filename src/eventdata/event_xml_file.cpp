@@ -433,6 +433,7 @@ std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QStrin
     }
     try {
         event->MigrateIDs();
+        event->MigrateFieldNames();
         // Formats 0 to 2 name linked guests by key: their relations are made once every key is a GUID.
         if (eventreader->Format() <= 2) {
             for (qint32 i = 0; i < event->GuestList()->Count(); ++i)

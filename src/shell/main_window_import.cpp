@@ -32,6 +32,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace qv {
 
 namespace {
@@ -167,6 +169,13 @@ void TQVMainForm::CreateImportActions() {
     SetActionUpdate(load, update);
     SetActionUpdate(importEvent, update);
     SetActionUpdate(exportEvent, update);
+    // File > Import Guests: open while one of its entries can be used. Its handler runs after
+    // theirs, in the order they were set.
+    QAction* submenu = AddAction(QStringLiteral("IMPORTGUESTLIST"));
+    const QList<QAction*> entries = {fromClipboard, fromFile, importEvent, load};
+    SetActionUpdate(submenu, [entries](QAction* a) {
+        a->setEnabled(std::any_of(entries.begin(), entries.end(), [](QAction* e) { return e->isEnabled(); }));
+    });
 }
 
 QString TQVMainForm::ChooseExchangeFile(bool save, const QString& filter) {

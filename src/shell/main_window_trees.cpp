@@ -14,13 +14,57 @@
 #include "guestviews/guest_tree_windows.h"
 #include "guestviews/quick_entry.h"
 #include "guestviews/relation_matrix_form.h"
+#include "plan/guest.h"
 #include "plan/room_group.h"
+#include "plan/seat.h"
 #include "dialogs/progress_dialog.h"
+#include "foundation/prompts.h"
 
 #include <QAction>
 #include <QSet>
 
 namespace qv {
+
+namespace {
+
+// Why a seating command that ran to its end seated nobody, as the key of the message that
+// says so, with its arguments; no key when the planner knows already (every guest left was a
+// cancelled guest the planner declined to seat).
+QString NothingSeatedReason(const QList<QList<TQV_Group*>>& runs, const QList<TQV_Guest*>& guests,
+                            const TSeatingCommand& command, QVariantList& args) {
+    QList<TQV_Guest*> unseated;
+    bool declined = false;
+    for (TQV_Guest* guest : guests) {
+        if (guest->GetSeat() != nullptr) continue;
+        if (command.Declined(guest)) declined = true;
+        else unseated.append(guest);
+    }
+    if (unseated.isEmpty()) {
+        if (declined) return QString();
+        if (guests.size() == 1) {
+            args = {guests.constFirst()->GuestName(), guests.constFirst()->GuestName()};
+            return QStringLiteral("SEATING_NONE_ALREADY_SEATED");
+        }
+        args = {guests.size()};
+        return QStringLiteral("SEATING_NONE_ALL_SEATED");
+    }
+    QSet<TQV_Group*> rooms;
+    for (const QList<TQV_Group*>& run : runs)
+        for (TQV_Group* room : run) rooms.insert(room);
+    if (rooms.isEmpty()) return QStringLiteral("SEATING_NONE_NO_ROOM");
+    int free = 0;
+    for (TQV_Group* room : std::as_const(rooms)) {
+        TQV_SeatList seats;
+        room->GetSeats(seats);
+        for (const TQV_Seat* seat : std::as_const(seats))
+            if (!seat->IsOccupied()) ++free;
+    }
+    if (free == 0) return QStringLiteral("SEATING_NONE_NO_FREE_SEAT");
+    args = {free};
+    return QStringLiteral("SEATING_NONE_NOT_ACCEPTED");
+}
+
+} // namespace
 
 void TQVMainForm::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, const QList<TQV_Guest*>& guests) {
     if (runs.isEmpty() || guests.isEmpty() || RefuseWhileEventBusy()) return;
@@ -30,6 +74,8 @@ void TQVMainForm::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, const QLi
     progress.BeginCommand();
     TFormProgressDialog::ShowPlacementProgress(progress, this);
     int seated = 0;
+    QString nothingSeated;
+    QVariantList nothingSeatedArgs;
     {
         TSeatingCommand command;
         const bool held = FInListUpdate;
@@ -43,6 +89,9 @@ void TQVMainForm::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, const QLi
         }
         if (!held) EndListUpdate();
         seated = command.SeatedGuests();
+        // A command stopped or aborted by the planner needs no explanation.
+        if (seated == 0 && !progress.StopRequested() && !progress.AbortRequested())
+            nothingSeated = NothingSeatedReason(runs, guests, command, nothingSeatedArgs);
     }
     progress.EndCommand();
     // The window sees the finished command now and goes.
@@ -64,6 +113,7 @@ void TQVMainForm::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, const QLi
         }
     }
     ScheduleActionUpdate();
+    if (!nothingSeated.isEmpty()) ShowInformationFmt(nothingSeated, nothingSeatedArgs);
 }
 
 TFormGuestTree* TQVMainForm::GuestTreeForm() const { return FGuestTreeForm.data(); }

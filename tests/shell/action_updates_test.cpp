@@ -8,6 +8,7 @@
 #include "eventdata/room_list.h"
 #include "program_folders.h"
 #include "shell/action_table.h"
+#include "shell/main_actions.h"
 #include "shell/main_window.h"
 #include "views/room_pane.h"
 #include "views/seated_room.h"
@@ -114,6 +115,24 @@ TEST_F(ActionUpdates, ABurstOfChangesGivesOneUpdatePassAndInputAloneNone) {
     EXPECT_FALSE(remove->isEnabled());
     form.SetEModified(false);
     form.hide();
+}
+
+// The table's own rule, on a table of its own: an action of the table of main window actions
+// is off until a command takes it (under any case of its name), and works from then on.
+TEST_F(ActionUpdates, AnActionIsOffUntilACommandTakesItUnderAnyCase) {
+    QWidget owner;
+    TQVActionTable table(&owner);
+    table.CreateMainActions();
+    QAction* idle = table.FindAction(QStringLiteral("IMPORTGUESTLIST"));
+    ASSERT_NE(idle, nullptr);
+    table.UpdateActions();
+    EXPECT_TRUE(MainActionAwaitsCommand(idle));
+    EXPECT_FALSE(idle->isEnabled());
+    EXPECT_EQ(table.AddAction(QStringLiteral("importguestlist")), idle);
+    table.UpdateActions();
+    EXPECT_FALSE(MainActionAwaitsCommand(idle));
+    EXPECT_TRUE(idle->isEnabled());
+    EXPECT_EQ(table.Actions().count(idle), 1);
 }
 
 } // namespace

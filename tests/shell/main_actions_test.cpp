@@ -3,6 +3,7 @@
 // shipped menus.
 
 #include "common/test_support.h"
+#include "shell/menu_path.h"
 #include "shell/program_folders.h"
 
 #include "controls/dock_controls.h"
@@ -24,6 +25,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -133,21 +136,9 @@ TEST_F(MainActions, ActionsWithoutACommandStayDisabledUntilACommandTakesThem) {
         EXPECT_TRUE(names.contains(QString::fromLatin1(def.Name))) << def.Name;
 
     form.UpdateActions();
-    // An action no command has taken yet is off; taken by a command it works.
-    QAction* idle = nullptr;
-    for (const TMainActionDef& def : MainActionDefs())
-        if (QAction* a = form.FindAction(QString::fromLatin1(def.Name)); MainActionAwaitsCommand(a) && a->objectName() != QLatin1String("IMPORTGUESTLIST")) idle = a;
     EXPECT_TRUE(form.ExitAction()->isEnabled());
     EXPECT_TRUE(form.FindAction(QStringLiteral("SHOW_LOG_CONSOLE"))->isEnabled());
     EXPECT_TRUE(form.FindAction(QStringLiteral("LANGUAGE"))->isEnabled());
-    if (idle) {
-        EXPECT_FALSE(idle->isEnabled()) << idle->objectName().toStdString();
-        // A command takes the action the table made, under any case, and it works from then on.
-        EXPECT_EQ(form.AddAction(idle->objectName().toLower()), idle);
-        form.UpdateActions();
-        EXPECT_TRUE(idle->isEnabled());
-        EXPECT_EQ(form.Actions().count(idle), 1);
-    }
     EXPECT_EQ(form.FindAction(QStringLiteral("TICKETING"))->text(), QStringLiteral("&Tickets"));
     // Every action still waiting for its command is off.
     for (const TMainActionDef& def : MainActionDefs())
@@ -155,26 +146,83 @@ TEST_F(MainActions, ActionsWithoutACommandStayDisabledUntilACommandTakesThem) {
             EXPECT_FALSE(waiting->isEnabled()) << def.Name;
 
     // The zoom steps and the view modes are radio groups; the toggles start as the table says.
+    form.resize(800, 480);
+    form.show();
     QAction* zoom50 = form.FindAction(QStringLiteral("VIEW_ZOOM_50"));
     QAction* zoom100 = form.FindAction(QStringLiteral("VIEW_ZOOM_100"));
     EXPECT_TRUE(zoom100->isChecked());
-    form.AddAction(QStringLiteral("VIEW_ZOOM_50"))->trigger();
+    EXPECT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("View"), QStringLiteral("Zoom"), QStringLiteral("50%")}));
     EXPECT_TRUE(zoom50->isChecked());
     EXPECT_FALSE(zoom100->isChecked());
     EXPECT_TRUE(form.FindAction(QStringLiteral("TOGGLE_BANNER"))->isChecked());
-    // A submenu that stands for an action follows the action's state.
+    // A submenu that stands for an action follows the action's state: File > Import Guests
+    // is open with the event the window starts with, and its entries can be chosen.
     QAction* importItem = form.menuBar()->actions().at(0)->menu()->actions().at(6);
     ASSERT_NE(importItem->menu(), nullptr);
     EXPECT_EQ(importItem->text(), QStringLiteral("&Import Guests"));
-    EXPECT_FALSE(importItem->isEnabled());
-    form.AddAction(QStringLiteral("IMPORTGUESTLIST"));
-    form.UpdateActions();
     EXPECT_TRUE(importItem->isEnabled());
+    for (const char* entry : {"From a File (CSV, Excel)", "From an Exchange File", "From an Address Database"})
+        EXPECT_TRUE(test::MenuPathEnabled(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Import Guests"),
+                                                           QString::fromLatin1(entry)}))
+            << entry;
+    form.hide();
 
     QAction* design = form.FindAction(QStringLiteral("VIEWMODE_DESIGN"));
     auto* button = qobject_cast<QToolButton*>(form.MainToolBar()->widgetForAction(design));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isCheckable());
+}
+
+// Every submenu of the shipped menus that stands for an action is taken by a command, and the
+// submenus of the menu bar are open whenever an entry under them can be used: a submenu left
+// to the rule above would hide its entries for good.
+TEST_F(MainActions, EverySubmenuIsOpenWhileAnEntryUnderItCanBeUsed) {
+    TQVMainForm form;
+    form.resize(800, 480);
+    form.show();
+    ASSERT_NE(form.EventData(), nullptr);
+
+    TQV_MenuList menus(ConfigFile(QStringLiteral("menus.xml")));
+    int holders = 0;
+    for (const char* id : kMainWindowMenuIds) {
+        QList<const TQV_MenuItem*> entries;
+        CollectEntries(menus.GetItemById(QString::fromLatin1(id)), entries);
+        for (const TQV_MenuItem* entry : entries) {
+            if (entry->Count() == 0 || entry->Action().isEmpty() || !FindMainActionDef(entry->Action())) continue;
+            ++holders;
+            QAction* action = form.FindAction(entry->Action());
+            ASSERT_NE(action, nullptr) << entry->Action().toStdString();
+            EXPECT_FALSE(MainActionAwaitsCommand(action)) << id << ": no command takes " << entry->Action().toStdString();
+        }
+    }
+    EXPECT_GE(holders, 4);
+
+    // The menu bar as a user meets it, each menu opened with the mouse.
+    QMenuBar* bar = form.menuBar();
+    int submenus = 0;
+    const std::function<void(QMenu*, const QString&)> walk = [&](QMenu* menu, const QString& path) {
+        for (QAction* item : menu->actions()) {
+            QMenu* sub = item->menu();
+            if (!sub || !item->isVisible()) continue;
+            ++submenus;
+            const QString here = path + QStringLiteral(" > ") + test::PlainMenuText(item->text());
+            emit sub->aboutToShow();
+            bool usable = false;
+            for (QAction* entry : sub->actions())
+                usable = usable || (!entry->isSeparator() && entry->isVisible() && entry->isEnabled());
+            if (usable) EXPECT_TRUE(item->isEnabled()) << here.toStdString() << " is disabled over usable entries";
+            walk(sub, here);
+        }
+    };
+    for (QAction* top : bar->actions()) {
+        if (!top->menu() || !top->isVisible()) continue;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        ASSERT_TRUE(QTest::qWaitFor([top] { return top->menu()->isVisible(); }, 2000));
+        walk(top->menu(), test::PlainMenuText(top->text()));
+        test::CloseOpenMenus();
+    }
+    EXPECT_GE(submenus, 4);
+    form.hide();
 }
 
 // The window with the menu bar's menu at index open.
