@@ -41,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -117,6 +118,9 @@ public:
         FHandlers.clear();
         return false;
     }
+    // Modal windows that close themselves (progress windows: their class name or form id) are
+    // left alone unless a handler is queued for them.
+    void LetPass(const QString& id) { FPassing.append(id); }
     // The dialogs that came without a handler, with their texts.
     QStringList UnexpectedDialogs() const { return FUnexpected; }
 
@@ -438,6 +442,10 @@ private:
                 }
                 return;
             }
+            const bool passing = std::any_of(FPassing.cbegin(), FPassing.cend(), [modal](const QString& id) {
+                return modal->objectName() == id || modal->inherits(id.toLatin1().constData());
+            });
+            if (passing && (FHandlers.empty() || !Matches(modal, FHandlers.front().Id))) return;
             FHandled.append(modal);
             FSince.restart();
             if (FHandlers.empty()) {
@@ -448,7 +456,7 @@ private:
             }
             TPending next = std::move(FHandlers.front());
             FHandlers.pop_front();
-            if (modal->objectName() != next.Id && !modal->inherits(next.Id.toLatin1().constData())) {
+            if (!Matches(modal, next.Id)) {
                 ADD_FAILURE() << "expected the dialog " << next.Id.toStdString() << ", got " << Id(modal).toStdString()
                               << ": " << DialogText(modal).toStdString();
                 if (auto* d = qobject_cast<QDialog*>(modal)) d->reject(); else modal->close();
@@ -456,7 +464,14 @@ private:
             }
             QTest::qWaitForWindowExposed(modal);
             next.Handler(modal);
+            // A handler stopped by a fatal failure leaves its dialog open: close it at once.
+            if (::testing::Test::HasFatalFailure() && modal->isVisible()) {
+                if (auto* d = qobject_cast<QDialog*>(modal)) d->reject(); else modal->close();
+            }
         });
+    }
+    static bool Matches(QWidget* w, const QString& id) {
+        return w->objectName() == id || w->inherits(id.toLatin1().constData());
     }
     static QString Id(QWidget* w) {
         return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
@@ -479,6 +494,7 @@ private:
     QList<QPointer<QWidget>> FHandled;
     QElapsedTimer FSince;
     QStringList FUnexpected;
+    QStringList FPassing{QStringLiteral("QProgressDialog"), QStringLiteral("qv::TFormImportProgressDialog")};
     bool FWatching = false;
 };
 

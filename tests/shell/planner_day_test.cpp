@@ -5,7 +5,11 @@
 
 #include "common/planner_session.h"
 #include "eventdata/event.h"
+#include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/guest_tree_windows.h"
+#include "plan/guest_group.h"
 #include "plan/guest.h"
 #include "shell/main_window_layout.h"
 
@@ -15,7 +19,9 @@
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -133,11 +139,14 @@ protected:
         S->OnDialog(QStringLiteral("FormDataImport"), [](QWidget* d) {
             auto* sep = TPlannerSession::FieldByLabel<QComboBox>(d, QStringLiteral("Separator"));
             ASSERT_NE(sep, nullptr);
+            TPlannerSession::Picture(d, QStringLiteral("day_import_dialog_opened.png"));
             ASSERT_TRUE(TPlannerSession::Choose(sep, QStringLiteral("Semicolon ( ; )")));
             QAbstractButton* headings = TPlannerSession::Button(d, QStringLiteral("The first line holds column headings"));
             ASSERT_NE(headings, nullptr);
             if (!headings->isChecked()) QTest::mouseClick(headings, Qt::LeftButton, {}, QPoint(6, headings->height() / 2));
-            auto* grid = d->findChild<QTableView*>(QStringLiteral("DrawGrid1"));
+            QTableView* grid = nullptr; // the grid of the page in front
+            for (auto* g : d->findChildren<QTableView*>(QStringLiteral("DrawGrid1")))
+                if (g->isVisible()) grid = g;
             ASSERT_NE(grid, nullptr);
             // The partner column: its heading's menu offers the escorts' names.
             QHeaderView* header = grid->horizontalHeader();
@@ -145,9 +154,13 @@ protected:
             const int last = header->count() - 1;
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                               QPoint(header->sectionViewportPosition(last) + header->sectionSize(last) / 2, header->height() / 2));
-            auto* menu = d->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
-            ASSERT_NE(menu, nullptr);
-            ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000)) << "the column menu does not open";
+            QMenu* menu = nullptr;
+            QTest::qWaitFor([&] {
+                for (auto* m : d->findChildren<QMenu*>(QStringLiteral("PopupMenu1")))
+                    if (m->isVisible()) menu = m;
+                return menu != nullptr;
+            }, 2000);
+            ASSERT_NE(menu, nullptr) << "the column menu does not open";
             QAction* escorts = nullptr;
             for (QAction* a : menu->actions())
                 if (a->text() == QStringLiteral("Names of Escorts")) escorts = a;
@@ -165,7 +178,10 @@ protected:
             TPlannerSession::Picture(d, QStringLiteral("day_import_dialog.png"));
             TPlannerSession::Click(d, QStringLiteral("Import guests"));
         });
+        QString done;
+        S->OnMessage(QStringLiteral("OK"), &done);
         ASSERT_TRUE(S->Menu({"File", "Import Guests", "From a File (CSV, Excel)..."}));
+        EXPECT_TRUE(done.contains(QStringLiteral("120"))) << done.toStdString();
         ASSERT_EQ(Guests()->Count(), 120);
         // Umlauts, the quoted line break, the import map and the partners arrived.
         if (TQV_Guest* g = Guest(QStringLiteral("Jonas"), QStringLiteral("Hoffmann")))
@@ -177,6 +193,137 @@ protected:
         if (TQV_Guest* g = Guest(QStringLiteral("Björn"), QStringLiteral("Jäger")))
             EXPECT_EQ(g->GetFieldValue(QStringLiteral("MENUE")), QStringLiteral("Vegetarian"));
         Guest(QStringLiteral("Jonas"), QStringLiteral("Müller")); // Anna Müller's partner
+    }
+
+    // The guest of line i of the list (0-based).
+    static QString FirstOf(int i) { return QString::fromUtf8(kFirstNames[i % 20]); }
+    static QString SurnameOf(int i) { return QString::fromUtf8(kSurnames[i % 25]); }
+    TQV_Guest* ListGuest(int i) const { return Guest(FirstOf(i), SurnameOf(i)); }
+
+    QTreeView* GuestTree() const { return S->Form().GuestTreeForm()->GuestTreeviewFrame()->Tree(); }
+    // The row of the guest tree that shows the guest (the name in any of its columns).
+    QModelIndex TreeRow(const QString& first, const QString& surname) const {
+        QAbstractItemModel* model = GuestTree()->model();
+        const std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) -> QModelIndex {
+            for (int r = 0; r < model->rowCount(parent); ++r) {
+                QString text;
+                for (int c = 0; c < model->columnCount(parent); ++c)
+                    text += model->index(r, c, parent).data().toString() + u'|';
+                if (text.contains(first) && text.contains(surname)) return model->index(r, 0, parent);
+                if (QModelIndex in = find(model->index(r, 0, parent)); in.isValid()) return in;
+            }
+            return {};
+        };
+        return find({});
+    }
+    // A click on a guest in the guest tree (with Ctrl to add it to the selection).
+    void ClickGuest(int i, Qt::KeyboardModifiers mods = {}) {
+        QTreeView* tree = GuestTree();
+        const QModelIndex row = TreeRow(FirstOf(i), SurnameOf(i));
+        ASSERT_TRUE(row.isValid()) << "the guest tree does not show " << FirstOf(i).toStdString() << " " << SurnameOf(i).toStdString();
+        tree->scrollTo(row);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, mods, tree->visualRect(row).center());
+        TPlannerSession::Settle();
+    }
+    QWidget* GuestFormPage() const { return reinterpret_cast<QWidget*>(S->Form().GuestForm()); }
+    // Brings a page of the guest form forward by a click on its tab.
+    void GuestFormTab(const QString& caption) {
+        for (QTabBar* bar : GuestFormPage()->findChildren<QTabBar*>())
+            for (int t = 0; t < bar->count(); ++t)
+                if (bar->isVisible() && bar->tabText(t).remove(u'&') == caption) {
+                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+                    TPlannerSession::Settle();
+                    return;
+                }
+        ADD_FAILURE() << "the guest form has no page " << caption.toStdString();
+    }
+    QString FormText(const QString& label) const {
+        auto* edit = TPlannerSession::FieldByLabel<QLineEdit>(GuestFormPage(), label);
+        return edit ? edit->text() : QString();
+    }
+
+    // Step 3: a guest renamed and a menu chosen in the guest form; the form follows a single
+    // click; a group of ten; two cancellations; a "must" and a "must not" relation.
+    void EditGuests() {
+        ASSERT_TRUE(S->Menu({"View", "Guests"}));
+        ClickGuest(0);
+        GuestFormTab(QStringLiteral("Person"));
+        ASSERT_EQ(FormText(QStringLiteral("Surname")), SurnameOf(0));
+        TPlannerSession::Type(TPlannerSession::FieldByLabel(GuestFormPage(), QStringLiteral("Surname")), QStringLiteral("Müller-Lüdenscheidt"));
+        GuestFormTab(QStringLiteral("At the event"));
+        auto* menu = TPlannerSession::FieldByLabel<QComboBox>(GuestFormPage(), QStringLiteral("Menu"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(TPlannerSession::Choose(menu, QStringLiteral("Vegan")));
+        TPlannerSession::Click(GuestFormPage(), QStringLiteral("Apply"));
+        TQV_Guest* anna = Guest(FirstOf(0), QStringLiteral("Müller-Lüdenscheidt"));
+        ASSERT_NE(anna, nullptr);
+        EXPECT_EQ(anna->GetFieldValue(QStringLiteral("MENUE")), QStringLiteral("Vegan"));
+
+        // A single click on the next guest loads that guest.
+        ClickGuest(1);
+        GuestFormTab(QStringLiteral("Person"));
+        EXPECT_EQ(FormText(QStringLiteral("Surname")), SurnameOf(1)) << "the guest form did not follow the click";
+        EXPECT_EQ(FormText(QStringLiteral("First name")), FirstOf(1));
+        const int page = S->Form().PageControl()->indexOf(GuestFormPage());
+        EXPECT_EQ(S->Form().PageControl()->tabText(page).remove(u'&'), QStringLiteral("%1 %2").arg(FirstOf(1), SurnameOf(1)));
+        TPlannerSession::Picture(&S->Form(), QStringLiteral("day_guest_form_single_click.png"));
+
+        // The group, shown in the tree while still empty; ten guests put into it in one step.
+        S->OnDialog(QStringLiteral("GROUPDATA"), [](QWidget* d) {
+            TPlannerSession::Type(TPlannerSession::FieldByLabel(d, QStringLiteral("Name of the group")), QStringLiteral("Family of the bride"));
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        ASSERT_TRUE(S->Menu({"Guests", "New Group..."}));
+        TQV_GuestGroup* family = nullptr;
+        for (int g = 0; g < Event()->GroupList()->Count(); ++g)
+            if (Event()->GroupList()->GetGroup(g)->GroupName() == QStringLiteral("Family of the bride"))
+                family = Event()->GroupList()->GetGroup(g);
+        ASSERT_NE(family, nullptr);
+        EXPECT_TRUE(TreeRow(QStringLiteral("Family of the bride"), QStringLiteral("Family")).isValid())
+            << "the new group is not in the guest tree";
+        for (int i = 10; i < 20; ++i) ClickGuest(i, i == 10 ? Qt::NoModifier : Qt::ControlModifier);
+        GuestFormTab(QStringLiteral("At the event"));
+        auto* group = TPlannerSession::FieldByLabel<QComboBox>(GuestFormPage(), QStringLiteral("Group"));
+        ASSERT_NE(group, nullptr);
+        ASSERT_TRUE(TPlannerSession::Choose(group, QStringLiteral("Family of the bride")));
+        TPlannerSession::Click(GuestFormPage(), QStringLiteral("Apply"));
+        for (int i = 10; i < 20; ++i)
+            if (TQV_Guest* g = ListGuest(i)) EXPECT_EQ(g->Group(), family) << FirstOf(i).toStdString() << " " << SurnameOf(i).toStdString();
+
+        // Two cancellations.
+        ClickGuest(98);
+        ClickGuest(99, Qt::ControlModifier);
+        ASSERT_TRUE(S->Menu({"Guests", "State", "Cancelled"}));
+        for (int i : {98, 99})
+            if (TQV_Guest* g = ListGuest(i)) EXPECT_EQ(g->GetGuestState(), csCancelled) << i;
+
+        // Guest 20 must sit with guest 33 (likes to, most strongly); guest 41 must not sit
+        // with guest 42 (would rather not, most strongly).
+        AddRelation(20, 33, 0);
+        AddRelation(41, 42, 9);
+        if (TQV_Guest* a = ListGuest(20); a && ListGuest(33))
+            EXPECT_TRUE(a->GetFieldValue(QStringLiteral("GUESTLINKS")).contains(ListGuest(33)->EKey()));
+        if (TQV_Guest* a = ListGuest(41); a && ListGuest(42))
+            EXPECT_TRUE(a->GetFieldValue(QStringLiteral("GUESTLINKS")).contains(ListGuest(42)->EKey()));
+    }
+    // A relation from guest i to guest j in the first row of the guest form's relations page;
+    // preference is the entry of the preference list (0: likes most, 9: would rather not most).
+    void AddRelation(int i, int j, int preference) {
+        ClickGuest(i);
+        GuestFormTab(QStringLiteral("Relations"));
+        auto* who = GuestFormPage()->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+        auto* how = GuestFormPage()->findChild<QComboBox*>(QStringLiteral("ComboBox2"));
+        ASSERT_TRUE(who && how);
+        who->setFocus();
+        QTest::keyClick(who, Qt::Key_Down); // the list is built as it takes a key
+        TQV_Guest* other = ListGuest(j);
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(TPlannerSession::Choose(who, other->GuestName2())) << other->GuestName2().toStdString();
+        how->setFocus();
+        QTest::keyClick(how, Qt::Key_Down);
+        while (how->currentIndex() < preference) QTest::keyClick(how, Qt::Key_Down);
+        ASSERT_EQ(how->currentIndex(), preference);
+        TPlannerSession::Click(GuestFormPage(), QStringLiteral("Apply"));
     }
 
     void SetUp() override { S = std::make_unique<TPlannerSession>(); }
@@ -198,6 +345,11 @@ TEST_F(PlannerDay, AWeddingOf120Guests) {
     {
         TStepClock clock(2);
         ImportGuests(csv);
+    }
+    if (HasFatalFailure()) return;
+    {
+        TStepClock clock(3);
+        EditGuests();
     }
 }
 
