@@ -18,6 +18,7 @@
 #include "shell/main_window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -304,14 +305,51 @@ public:
         EXPECT_TRUE(b->isEnabled()) << "the button " << text.toStdString() << " is disabled";
         QTest::mouseClick(b, Qt::LeftButton);
     }
-    // Chooses an item of a combo box with the keyboard (the box focused, the item's first
-    // letters typed are not reliable: the list is walked with the arrow keys).
+    // Chooses an item of a combo box as a user does: opens its list (lists that build
+    // themselves as they open do so) and clicks the item.
     static bool Choose(QComboBox* box, const QString& text) {
-        const int target = box->findText(text, Qt::MatchFixedString);
-        if (target < 0) return false;
+        if (!box->isEnabled()) {
+            ADD_FAILURE() << "the list " << box->objectName().toStdString() << " is disabled";
+            return false;
+        }
         box->setFocus();
-        while (box->currentIndex() < target) QTest::keyClick(box, Qt::Key_Down);
-        while (box->currentIndex() > target) QTest::keyClick(box, Qt::Key_Up);
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        if (!QTest::qWaitFor([view] { return view->isVisible(); }, 2000)) {
+            ADD_FAILURE() << "the list " << box->objectName().toStdString() << " does not open";
+            return false;
+        }
+        const int target = box->findText(text, Qt::MatchFixedString);
+        if (target < 0) {
+            QStringList items;
+            for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+            box->hidePopup();
+            ADD_FAILURE() << "the list " << box->objectName().toStdString() << " has no " << text.toStdString()
+                          << " (items: " << items.join(QStringLiteral(", ")).toStdString() << ")";
+            return false;
+        }
+        const QModelIndex index = box->model()->index(target, box->modelColumn(), box->rootModelIndex());
+        view->scrollTo(index);
+        const QPoint at = view->visualRect(index).center();
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::qWaitFor([view] { return !view->isVisible(); }, 2000);
+        if (box->currentIndex() != target)
+            ADD_FAILURE() << "the list " << box->objectName().toStdString() << " did not take " << text.toStdString();
+        return box->currentIndex() == target;
+    }
+    // The same for an item known by its position.
+    static bool ChooseIndex(QComboBox* box, int target) {
+        box->setFocus();
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        if (!QTest::qWaitFor([view] { return view->isVisible(); }, 2000) || target >= box->count()) return false;
+        const QModelIndex index = box->model()->index(target, box->modelColumn(), box->rootModelIndex());
+        view->scrollTo(index);
+        const QPoint at = view->visualRect(index).center();
+        QTest::mouseMove(view->viewport(), at);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::qWaitFor([view] { return !view->isVisible(); }, 2000);
         return box->currentIndex() == target;
     }
     // A review picture of a widget under the artifact folder.
