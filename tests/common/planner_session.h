@@ -470,6 +470,8 @@ private:
         if (!FWatching) return;
         QTimer::singleShot(15, &FContext, [this] {
             Poll();
+            // A dialog that was hidden is new when it shows again (some are kept and reused).
+            FHandled.removeIf([](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal || !modal->isVisible()) return;
             if (FHandled.contains(modal)) {

@@ -17,7 +17,10 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTableView>
 #include <QTabBar>
 #include <QTabWidget>
@@ -287,8 +290,8 @@ protected:
         GuestFormTab(QStringLiteral("At the event"));
         auto* group = TPlannerSession::FieldByLabel<QComboBox>(GuestFormPage(), QStringLiteral("Group"));
         ASSERT_NE(group, nullptr);
-        ASSERT_TRUE(TPlannerSession::Choose(group, QStringLiteral("Family of the bride")));
-        TPlannerSession::Click(GuestFormPage(), QStringLiteral("Apply"));
+        if (TPlannerSession::Choose(group, QStringLiteral("Family of the bride")))
+            TPlannerSession::Click(GuestFormPage(), QStringLiteral("Apply"));
         for (int i = 10; i < 20; ++i)
             if (TQV_Guest* g = ListGuest(i)) EXPECT_EQ(g->Group(), family) << FirstOf(i).toStdString() << " " << SurnameOf(i).toStdString();
 
@@ -318,9 +321,118 @@ protected:
         ASSERT_TRUE(who && how);
         TQV_Guest* other = ListGuest(j);
         ASSERT_NE(other, nullptr);
-        ASSERT_TRUE(TPlannerSession::Choose(who, other->GuestName2())) << other->GuestName2().toStdString();
-        ASSERT_TRUE(TPlannerSession::ChooseIndex(how, preference));
+        // A failed choice has failed the test already; the day goes on.
+        if (!TPlannerSession::Choose(who, other->GuestName2())) return;
+        EXPECT_TRUE(TPlannerSession::ChooseIndex(how, preference));
         TPlannerSession::Click(GuestFormPage(), QStringLiteral("Apply"));
+    }
+
+    // What the event holds, as the checks after reopening compare it.
+    struct TEventState {
+        int Guests = 0, Cancelled = 0, FamilyMembers = 0, Seated = 0;
+        bool Family = false;
+        QString Links20, Links41, Title;
+        bool operator==(const TEventState&) const = default;
+    };
+    TEventState State() const {
+        TEventState st;
+        st.Guests = Guests()->Count();
+        for (qint32 i = 0; i < Guests()->Count(); ++i) {
+            TQV_Guest* g = Guests()->GetGuest(i);
+            if (g->GetGuestState() == csCancelled) ++st.Cancelled;
+            if (g->GetSeat()) ++st.Seated;
+            if (g->Group() && g->Group()->GroupName() == QStringLiteral("Family of the bride")) ++st.FamilyMembers;
+        }
+        for (int g = 0; g < Event()->GroupList()->Count(); ++g)
+            if (Event()->GroupList()->GetGroup(g)->GroupName() == QStringLiteral("Family of the bride")) st.Family = true;
+        if (TQV_Guest* g = ListGuest(20)) st.Links20 = g->GetFieldValue(QStringLiteral("GUESTLINKS"));
+        if (TQV_Guest* g = ListGuest(41)) st.Links41 = g->GetFieldValue(QStringLiteral("GUESTLINKS"));
+        return st;
+    }
+    // The title the Event data page shows.
+    QString ShownTitle() {
+        if (!S->Menu({"View", "Event"})) return QString();
+        auto* shown = TPlannerSession::FieldByLabel<QLineEdit>(CurrentPage(), QStringLiteral("Name of the event"));
+        return shown ? shown->text() : QString();
+    }
+
+    // Step 8: saved, closed and opened again, as an event file and as an event database.
+    void SaveAndReopen(const QString& file) {
+        TEventState before = State();
+        before.Title = ShownTitle();
+        S->OnFileDialog(file);
+        ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
+        ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        S->Restart();
+        S->OnFileDialog(file);
+        ASSERT_TRUE(S->Menu({"File", "Open Event..."}));
+        ASSERT_NE(Event(), nullptr);
+        TEventState after = State();
+        after.Title = ShownTitle();
+        EXPECT_EQ(after.Guests, before.Guests);
+        EXPECT_EQ(after.Cancelled, before.Cancelled);
+        EXPECT_EQ(after.Family, before.Family);
+        EXPECT_EQ(after.FamilyMembers, before.FamilyMembers);
+        EXPECT_EQ(after.Seated, before.Seated);
+        EXPECT_EQ(after.Links20, before.Links20);
+        EXPECT_EQ(after.Links41, before.Links41);
+        EXPECT_EQ(after.Title, before.Title);
+    }
+
+    // The texts a person reads in a window: labels, buttons, tabs and list entries shown.
+    static QStringList Texts(QWidget* w) {
+        QStringList out;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->isVisible() && !l->text().trimmed().isEmpty()) out << l->text();
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->isVisible() && !b->text().trimmed().isEmpty()) out << b->text();
+        for (QTabBar* bar : w->findChildren<QTabBar*>())
+            if (bar->isVisible())
+                for (int t = 0; t < bar->count(); ++t) out << bar->tabText(t);
+        for (QComboBox* c : w->findChildren<QComboBox*>())
+            if (c->isVisible() && !c->currentText().isEmpty()) out << c->currentText();
+        return out;
+    }
+    // The report dialog's texts (Reports > New Report...), closed again by its cancel button.
+    QStringList ReportDialogTexts(const QStringList& path, const QString& cancel) {
+        QStringList texts;
+        S->OnDialog(QStringLiteral("QDialog"), [&texts, cancel](QWidget* d) {
+            texts = Texts(d);
+            TPlannerSession::Picture(d, QStringLiteral("day_report_dialog_%1.png").arg(cancel));
+            TPlannerSession::Click(d, cancel);
+        });
+        EXPECT_TRUE(S->Menu(path));
+        return texts;
+    }
+    // German texts that are neither raw keys nor the English ones; words the same in both
+    // languages ("Tickets", "Name") are allowed where both lists have them at the same place.
+    static void ExpectGerman(const QString& where, const QStringList& english, const QStringList& german) {
+        static const QRegularExpression rawKey(QStringLiteral("^[A-Z][A-Z0-9]*(_[A-Z0-9]+)+$"));
+        static const QStringList same{QStringLiteral("Tickets"), QStringLiteral("&Tickets"), QStringLiteral("Name"),
+                                      QStringLiteral("OK"), QStringLiteral("E-Mail"), QStringLiteral("&Budget")};
+        const QSet<QString> englishSet(english.cbegin(), english.cend());
+        for (const QString& text : german) {
+            if (text.contains(u'/') || !text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}")))) continue; // file names, numbers
+            EXPECT_FALSE(rawKey.match(QString(text).remove(u'&')).hasMatch()) << where.toStdString() << ": raw key " << text.toStdString();
+            if (englishSet.contains(text) && !same.contains(text))
+                ADD_FAILURE() << where.toStdString() << ": English text " << text.toStdString();
+        }
+    }
+
+    // Step 9: the program in German.
+    void SwitchToGerman() {
+        const QStringList menuEN = S->MenuTexts();
+        ASSERT_TRUE(S->Menu({"View", "Event"}));
+        const QStringList eventEN = Texts(CurrentPage());
+        const QStringList reportEN = ReportDialogTexts({"Reports", "New Report..."}, QStringLiteral("Cancel"));
+        ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+        ExpectGerman(QStringLiteral("menu bar"), menuEN, S->MenuTexts());
+        ASSERT_TRUE(S->Menu({"Ansicht", "Veranstaltung"}));
+        ExpectGerman(QStringLiteral("Event data page"), eventEN, Texts(CurrentPage()));
+        TPlannerSession::Picture(&S->Form(), QStringLiteral("day_event_page_de.png"));
+        ExpectGerman(QStringLiteral("report dialog"), reportEN,
+                     ReportDialogTexts({"Berichte", "Neuer Bericht..."}, QStringLiteral("Abbrechen")));
+        SetLanguage(QStringLiteral("EN"));
     }
 
     void SetUp() override { S = std::make_unique<TPlannerSession>(); }
@@ -347,6 +459,25 @@ TEST_F(PlannerDay, AWeddingOf120Guests) {
     {
         TStepClock clock(3);
         EditGuests();
+    }
+    if (HasFatalFailure()) return;
+    {
+        TStepClock clock(8);
+        const QString qve = Dir.filePath(QStringLiteral("Hochzeit.qve"));
+        SaveAndReopen(qve);
+        if (HasFatalFailure()) return;
+        // What the file holds, read as a planner's other tools read it.
+        const QByteArray saved = test::ReadAll(qve);
+        EXPECT_TRUE(saved.contains("Family of the bride"));
+        EXPECT_TRUE(saved.contains(QStringLiteral("Müller-Lüdenscheidt").toUtf8()));
+        EXPECT_TRUE(saved.contains(QStringLiteral("Hochzeit Jäger &amp; Weiß").toUtf8()));
+        EXPECT_EQ(TPlannerSession::XmlElements(qve, QStringLiteral("guest")).size(), 120);
+        SaveAndReopen(Dir.filePath(QStringLiteral("Hochzeit.qvex")));
+    }
+    if (HasFatalFailure()) return;
+    {
+        TStepClock clock(9);
+        SwitchToGerman();
     }
 }
 
