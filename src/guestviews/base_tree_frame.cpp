@@ -1012,15 +1012,44 @@ bool TBaseTreeviewFrame::eventFilter(QObject* watched, QEvent* e) {
     }
     if (watched == GuestListTreeView->viewport()) {
         switch (e->type()) {
-        case QEvent::MouseButtonPress:
-            GuestListTreeViewMouseDown(static_cast<QMouseEvent*>(e)->position().toPoint());
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(e);
+            GuestListTreeViewMouseDown(mouse->position().toPoint());
+            FPressOnSelection = QPersistentModelIndex();
+            const QModelIndex index = GuestListTreeView->indexAt(mouse->position().toPoint());
+            // The tree starts its drags itself, so the view would make a press on a selected
+            // row the only selection at once: several selected guests could never be dragged.
+            if (mouse->button() == Qt::LeftButton &&
+                !(mouse->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) && index.isValid() &&
+                GuestListTreeView->selectionModel()->isSelected(index.siblingAtColumn(0)) &&
+                GuestListTreeView->selectionModel()->selectedRows().size() > 1) {
+                FPressOnSelection = index;
+                GuestListTreeView->setFocus(Qt::MouseFocusReason);
+                return true;
+            }
             break;
+        }
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(e);
             if ((mouse->buttons() & Qt::LeftButton) && !SelectedNodes().empty())
-                if (GuestListTreeViewMouseMove(mouse->position().toPoint())) return true;
+                if (GuestListTreeViewMouseMove(mouse->position().toPoint())) {
+                    FPressOnSelection = QPersistentModelIndex();
+                    return true;
+                }
+            // The view saw no press: it must not drag-select from an old one.
+            if (FPressOnSelection.isValid()) return true;
             break;
         }
+        case QEvent::MouseButtonRelease:
+            if (FPressOnSelection.isValid()) {
+                const QModelIndex index = FPressOnSelection;
+                FPressOnSelection = QPersistentModelIndex();
+                GuestListTreeView->selectionModel()->setCurrentIndex(
+                    index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                emit GuestListTreeView->clicked(index);
+                return true;
+            }
+            break;
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(e);

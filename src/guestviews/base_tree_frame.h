@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QPoint>
 #include <QRegularExpression>
@@ -217,6 +218,9 @@ public:
     qint32 FColumnClick = 0;
     QString FCaptionID;
     QPoint FMouseDownPos;
+    // A plain press on one of several selected rows: the selection stays for a drag of all of
+    // them and becomes that row alone when the button comes up without a drag.
+    QPersistentModelIndex FPressOnSelection;
     bool FInGuestListModify = false;
     bool FInGroupListModify = false;
     QString FFindText;

@@ -8,6 +8,7 @@
 #include "eventdata/filters.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
+#include "eventdata/user_data.h"
 #include "foundation/gp_image_list.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -400,7 +401,9 @@ void TGuestTreeviewFrame::ApplyFilter(TQV_Filter* filter) {
                 SetNodeHidden(child.get(), !show);
                 any = any || show;
             }
-            SetNodeHidden(node, filter && !any);
+            // A group without members stays in sight under any filter: it is where guests
+            // are dropped to fill it.
+            SetNodeHidden(node, filter && !any && !node->Children.empty());
         } else {
             TQV_Guest* guest = LiveGuest(node);
             SetNodeHidden(node, filter && !(guest && filter->EvaluateFilter(guest->GetEDataset(), guest)));
@@ -589,14 +592,23 @@ void TGuestTreeviewFrame::StartDrag() {
     StartPlanDrag(GuestListTreeView, std::move(drag), kGuestDragActions);
 }
 
+bool TGuestTreeviewFrame::MayRegroup(const TGuestDragObject& guests) const {
+    // Moving guests between groups changes them: only a user who may change guests, and only
+    // guests of categories the user is authorised for; otherwise nothing moves at all.
+    if (!IsCurrentUserAuthorized(QStringLiteral("Auth_guest_modify"))) return false;
+    for (const TQV_Guest* guest : guests.GuestsStillThere(CurrentEvent()))
+        if (!guest->UserAuthorized()) return false;
+    return true;
+}
+
 bool TGuestTreeviewFrame::DragOverNode(const QMimeData* data, TTreeNode* node, Qt::DropAction& action) {
     if (dynamic_cast<const TDBEntryDragObject*>(data)) {
         action = Qt::CopyAction;
         return true;
     }
-    if (dynamic_cast<const TGuestDragObject*>(data)) {
+    if (const auto* guests = dynamic_cast<const TGuestDragObject*>(data)) {
         action = Qt::MoveAction;
-        return true;
+        return MayRegroup(*guests);
     }
     if (dynamic_cast<const TRoleImageDragObject*>(data)) {
         action = Qt::LinkAction;
@@ -618,14 +630,19 @@ void TGuestTreeviewFrame::DropOnNode(const QMimeData* data, TTreeNode* node, int
         return;
     }
     if (const auto* guests = dynamic_cast<const TGuestDragObject*>(data)) {
+        if (!MayRegroup(*guests)) return;
         TQV_GuestGroup* target = nullptr;
         if (TQV_GuestGroup* group = LiveGroup(node)) target = group;
         else if (TQV_Guest* guest = LiveGuest(node)) target = guest->Group();
+        // All the guests move in one step: the lists are told once, at the end.
+        IQVWindowShell* main = WindowShell();
         FInGuestListModify = true;
+        if (main) main->BeginListUpdate();
         guests->DropOnTreeNode(event, target, node != nullptr);
+        if (main) main->EndListUpdate();
         FInGuestListModify = false;
         // Both guest trees show the new groups.
-        if (IQVWindowShell* main = WindowShell()) main->NotifyGuestListChange(true);
+        if (main) main->NotifyGuestListChange(true);
         else Rebuild();
         (void)dropmode;
         return;

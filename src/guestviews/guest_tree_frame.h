@@ -16,6 +16,7 @@
 
 namespace qv {
 
+class TGuestDragObject;
 class TGuestGroupList;
 class TGuestList;
 class TQV_Group;
@@ -118,6 +119,8 @@ protected:
     bool DragOverNode(const QMimeData* data, TTreeNode* node, Qt::DropAction& action) override;
     void DropOnNode(const QMimeData* data, TTreeNode* node, int dropmode) override;
 
+    // Whether the current user may move the dragged guests into another group.
+    bool MayRegroup(const TGuestDragObject& guests) const;
     TTreeNode* AddGuestNode(TTreeNode* parent, TQV_Guest* guest);
     TQV_GuestGroup* LiveGroup(const TTreeNode* node) const;
     void CreateCommandActions();

@@ -31,6 +31,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyleOptionButton>
 #include <QStyleOptionHeader>
 #include <QTimer>
@@ -615,6 +616,10 @@ void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& va
             return;
         }
     }
+    // The guest list rebuilds itself while the edit is written (a new guest, another group)
+    // and restores its selection: that is no pick of the planner and must not move the grid
+    // off the row being typed in.
+    const QScopedValueRollback<bool> keepRow(FSelectingRow, true);
     StringGrid1->SetCells(col, row, stored);
     TQV_Guest* guest = RowGuest(row);
     const bool newRow = row == StringGrid1->RowCount() - 1;
@@ -633,6 +638,10 @@ void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& va
     if (!event) return;
     // The first value typed into the new-guest row makes the guest.
     guest = event->AddNewGuest();
+    // The row was empty: the guest holds what is typed into it, not the placeholder name a new
+    // guest gets elsewhere.
+    for (const QString& name : {QStringLiteral("FIRSTNAME"), QStringLiteral("SURNAME")})
+        guest->GetEDataset()->SetField(name, QString());
     StringGrid1->SetCells(0, row, guest->EKey());
     StringGrid1->SetObjects(0, row, guest);
     StringGrid1->SetRowCount(event->GuestList()->Count() + 2);
@@ -651,6 +660,7 @@ void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& va
     PlanShell().SetEModified(true);
     RefreshRow(row, guest);
     UpdateServer(guest);
+    if (FGuestTree) FGuestTree->GuestTreeviewFrame()->UpdateGuest(guest);
 }
 
 bool TQuickEntryForm::RunColumnEvent(TQVGridColumn* column, TQV_Guest* guest) {

@@ -336,7 +336,12 @@ void TQVTicketForm::LoadTicketingSettings() {
         return ini ? ini->ReadString(section, key, def) : def;
     };
     data.SetField(kBarcodeType, read(kBarcodeSection, QStringLiteral("BarcodeType"), QStringLiteral("QRCode")));
-    data.SetField(kBarcodeData, read(kBarcodeSection, QStringLiteral("BarcodeData"), QString()));
+    // The code's content defaults to the report's own value (from the program's report
+    // defaults, like every other report setting). The settings dialog has no field for it, so a
+    // stored empty text is no choice of the user's but what earlier versions wrote: it counts as
+    // unset, or every ticket would print without a code.
+    const QString barcodeData = read(kBarcodeSection, QStringLiteral("BarcodeData"), QString());
+    if (!barcodeData.trimmed().isEmpty()) data.SetField(kBarcodeData, barcodeData);
     for (size_t i = 0; i < std::size(kBoolSettings); ++i) {
         const bool value = ini ? ini->ReadBool(kTicketingSection, QLatin1String(kBoolSettings[i].key), current[i])
                                : current[i];
@@ -591,6 +596,22 @@ TTicketJobResult TQVTicketForm::PRINTMARK_TICKETSELExecute() {
     return result;
 }
 
+namespace {
+
+// The end of a mail job with failures: each guest not mailed with the reason.
+void ShowMailingSummary(int mailed, int total, const QList<std::pair<QString, QString>>& failures) {
+    // A long list would outgrow the screen: the first lines, then how many more the log holds.
+    constexpr int kShownFailures = 12;
+    QStringList lines;
+    for (qsizetype i = 0; i < failures.size() && i < kShownFailures; ++i)
+        lines.append(QStringLiteral("\u2022 %1: %2").arg(failures[i].first, failures[i].second));
+    if (failures.size() > kShownFailures)
+        lines.append(PromptText(QStringLiteral("TICKET_MAILING_SUMMARY_MORE"), {int(failures.size() - kShownFailures)}));
+    ShowWarningFmt(QStringLiteral("TICKET_MAILING_SUMMARY"), {mailed, total, lines.join(u'\n')});
+}
+
+} // namespace
+
 TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
     TTicketJobResult result;
     TTicketSelFrame* tree = MailTree();
@@ -603,22 +624,49 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
         const QString keys = NumberAndKeyList(guests);
         if (!keys.isEmpty()) {
             FTicketReport->FReportData->SetField(kKeyList, keys);
-            QProgressDialog progress(LocalizeText(QStringLiteral("UI_LABELS"), QStringLiteral("TICKET_MAILING_PROGRESS"),
-                                                  QStringLiteral("Mailing tickets ...")),
-                                     LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("TICKET_MAILING_STOPBUTTON"), QStringLiteral("Stop")),
-                                     0, int(guests.size()), this);
+            const int total = int(guests.size());
+            // The progress window shows at once and keeps painting while a mail is under way
+            // (the transfer runs off this thread); Stop ends the transfer under way too.
+            TMailSendControl control;
+            QProgressDialog progress(this);
+            progress.setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("TICKET_MAILING"),
+                                                   QStringLiteral("Mailing tickets")));
+            progress.setCancelButtonText(
+                LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("TICKET_MAILING_STOPBUTTON"), QStringLiteral("Stop")));
+            progress.setRange(0, total);
             progress.setWindowModality(Qt::WindowModal);
-            progress.setMinimumDuration(guests.size() > 1 ? 0 : 1000);
+            progress.setAutoClose(false);
+            progress.setAutoReset(false);
+            progress.setMinimumDuration(0);
+            progress.setMinimumWidth(420);
+            connect(&progress, &QProgressDialog::canceled, this, [&control] { control.Stop.store(true); });
+            const QString progressMask =
+                LocalizeText(QStringLiteral("UI_LABELS"), QStringLiteral("TICKET_MAILING_PROGRESS"),
+                             QStringLiteral("Mailing ticket %d of %d: %s\\nStop ends the job; the tickets not mailed stay checked."))
+                    .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+            progress.show();
+            // Each guest not mailed, with the reason.
+            QList<std::pair<QString, QString>> failures;
             bool stopped = false;
             int index = 0;
             for (TQV_Guest* guest : guests) {
-                progress.setValue(index++);
-                if (progress.wasCanceled()) {
+                progress.setValue(index);
+                progress.setLabelText(FormatText(progressMask, {index + 1, total, IsLive(guest) ? guest->GuestName2() : QString()}));
+                ++index;
+                QCoreApplication::processEvents();
+                if (control.Stop.load()) {
                     stopped = true;
                     break;
                 }
-                if (!IsLive(guest) || !guest->GetSeat()) continue;
+                if (!IsLive(guest)) continue;
+                // A guest without a seat gets no ticket mail; the log stays silent, the summary
+                // names the guest so that the counts add up.
+                if (!guest->GetSeat()) {
+                    failures.append({guest->GuestName2(), PromptText(QStringLiteral("TICKET_MAIL_NOSEAT"))});
+                    continue;
+                }
                 const QString name = guest->NewSeatSinceMail() ? QStringLiteral("default_newseat") : QStringLiteral("default");
+                const QString guestName = guest->GuestName2();
                 TMailSendResult sent;
                 try {
                     QString templateError;
@@ -630,11 +678,16 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
                                                                   .replace(QStringLiteral("%s"), name)
                                                             : templateError);
                     else
-                        sent = SendTemplateMail(*guest, mailtemplate);
+                        sent = SendTemplateMail(*guest, mailtemplate, &control);
                 } catch (const EQVError& e) {
                     sent = TMailSendResult::Failure(e.Message());
                 } catch (const std::exception& e) {
                     sent = TMailSendResult::Failure(QString::fromUtf8(e.what()));
+                }
+                // Stopped while this mail was under way: it was not sent, and it is no failure.
+                if (!sent.Sent && control.Stop.load()) {
+                    stopped = true;
+                    break;
                 }
                 if (!IsLive(guest)) continue;
                 if (sent.Sent) {
@@ -644,16 +697,19 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
                     ++result.Done;
                 } else {
                     LogTicketLine(QStringLiteral("TICKET_MAIL_FAILED"), QStringLiteral("Ticket for '%s' could not be mailed: %s"),
-                                  {guest->GuestName2(), sent.Reason});
+                                  {guestName, sent.Reason});
+                    failures.append({guestName, sent.Reason});
                 }
             }
-            progress.setValue(int(guests.size()));
+            progress.setValue(total);
+            progress.hide();
             if (stopped)
                 LogTicketLine(QStringLiteral("TICKET_MAILING_STOPPED"),
                               QStringLiteral("Ticket Mailing Job stopped. %d tickets have been mailed."), {result.Done});
             else
                 LogTicketLine(QStringLiteral("TICKET_MAILING_FINISH"),
                               QStringLiteral("Ticket Mailing Job finished. %d tickets have been mailed."), {result.Done});
+            if (!failures.isEmpty()) ShowMailingSummary(result.Done, total, failures);
         }
     }
     tree->UncheckAllMailed();

@@ -473,7 +473,9 @@ void TQV_Guest::SetGroupByGUID(const QUuid& groupguid) {
 void TQV_Guest::AfterGroupChange() {
     IQVDataServices* services = GetDataServices();
     if (services != nullptr && (services->IsLoading() || services->IsSyncing())) return;
-    if (!PlanShell().UpdateQuickEntryGuest(this)) return;
+    // The quick-entry window is made on first use: whether it exists or not, the move is a
+    // change of the guest and of the event.
+    PlanShell().UpdateQuickEntryGuest(this);
     FModified = true;
     if (services != nullptr) services->NotifyListeners(TQVListenerList::GuestList, WM_GUESTLISTCHANGE);
     MarkEventModified();
@@ -490,7 +492,8 @@ void TQV_Guest::SetGroupByGroupID(const QString& groupid) {
     UnseatIfRoleMismatch();
     IQVDataServices* services = GetDataServices();
     if (services != nullptr && services->IsLoading()) return;
-    if (PlanShell().UpdateQuickEntryGuest(this)) MarkEventModified();
+    PlanShell().UpdateQuickEntryGuest(this);
+    MarkEventModified();
 }
 
 void TQV_Guest::TakeRole(TRoleID roleid) {

@@ -4,6 +4,7 @@
 #include "eventdata/guest_list.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
+#include "plan/plan_services.h"
 #include "plan/seat.h"
 
 #include <QDrag>
@@ -176,9 +177,13 @@ void TGuestDragObject::DropOnTreeNode(const TQV_Event* event, TQV_GuestGroup* ta
     if (FGuids.isEmpty()) return;
     if (FGuids.size() > 1 && !ontarget) return;
     const QList<TQV_Guest*> guests = GuestsStillThere(event);
+    // The guest form lets go of a moved guest first: edits it keeps stop the drop.
+    for (TQV_Guest* guest : guests)
+        if (!PlanShell().ReleaseGuestFromForm(guest)) return;
     const QUuid target = targetgroup ? targetgroup->EGUID() : QUuid();
     for (auto it = guests.rbegin(); it != guests.rend(); ++it)
         if ((*it)->Group() != targetgroup) (*it)->SetGroupByGUID(target);
+    for (TQV_Guest* guest : guests) PlanShell().ShowGuestInForm(guest);
 }
 
 } // namespace qv

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 namespace qv {
 
 class IQVSecretStore;
@@ -24,6 +26,13 @@ struct TMailSendResult {
 
     static TMailSendResult Success() { return {true, {}}; }
     static TMailSendResult Failure(const QString& reason) { return {false, reason}; }
+};
+
+// How a batch of mails runs each send: the transfer goes on off the calling thread while the
+// caller's event loop keeps running (its windows paint, its Stop button is heard), and a Stop
+// ends the transfer under way at once.
+struct TMailSendControl {
+    std::atomic<bool> Stop{false};
 };
 
 // The system fields and secret store keys of the mail settings.

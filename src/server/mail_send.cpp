@@ -40,13 +40,13 @@ void TMailTemplate::Reloadconfig() {
     ReleaseMailConfig();
 }
 
-TMailSendResult SendTemplateMail(const TQV_Guest& guest, TMailTemplate* mailtemplate) {
+TMailSendResult SendTemplateMail(const TQV_Guest& guest, TMailTemplate* mailtemplate, TMailSendControl* control) {
     if (mailtemplate == nullptr) return TMailSendResult::Failure(QString());
     return mailtemplate->FChannel == mcMailJet ? mailtemplate->SendByMailJet(guest)
-                                               : mailtemplate->SendBySMTP(guest);
+                                               : mailtemplate->SendBySMTP(guest, control);
 }
 
-TMailSendResult TMailTemplate::SendBySMTP(const TQV_Guest& guest) {
+TMailSendResult TMailTemplate::SendBySMTP(const TQV_Guest& guest, TMailSendControl* control) {
     TRenderedMail mail;
     try {
         mail = Render(guest);
@@ -67,6 +67,7 @@ TMailSendResult TMailTemplate::SendBySMTP(const TQV_Guest& guest) {
     email.edSubject = mail.Subject;
     email.edImplicitTLS = config.ImplicitTLS();
     email.edCAFile = config.FCAFile;
+    email.edControl = control;
     const TMailSendResult receivers = CheckReceivers(guest, email.edToEmail, config);
     if (!receivers.Sent) return receivers;
     return email.SendHtmlMail(mail.Plain, mail.Html, mail.Images);

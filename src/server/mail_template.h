@@ -19,6 +19,7 @@ namespace qv {
 class TBarcodeTemplate;
 class TMailJetMessage;
 class TQV_Guest;
+struct TMailSendControl;
 struct TMailSendResult;
 
 enum TMailChannel { mcSMTP, mcMailJet };
@@ -86,7 +87,7 @@ public:
     // Renders the template for the guest and sends it over SMTP. Incomplete settings, a guest
     // without address and an invalid address are shown as errors; every failure comes back as
     // the reason.
-    TMailSendResult SendBySMTP(const TQV_Guest& guest);
+    TMailSendResult SendBySMTP(const TQV_Guest& guest, TMailSendControl* control = nullptr);
     // Renders the template's data for the guest and posts it to the mail web API.
     TMailSendResult SendByMailJet(const TQV_Guest& guest);
     // The web API message for the guest; false (the error shown, the reason given) when the
@@ -110,8 +111,10 @@ private:
 };
 
 // Sends the template to the guest through its channel; nothing (and a failure without reason)
-// without a template.
-TMailSendResult SendTemplateMail(const TQV_Guest& guest, TMailTemplate* mailtemplate);
+// without a template. With a control the SMTP transfer keeps the caller's event loop running
+// and can be stopped.
+TMailSendResult SendTemplateMail(const TQV_Guest& guest, TMailTemplate* mailtemplate,
+                                 TMailSendControl* control = nullptr);
 
 // The QR code of a ticket mail: 61 x 61 modules, error correction M, 5 pixels a module, black
 // on white: 305 x 305 pixels. A null image when the text does not fit.

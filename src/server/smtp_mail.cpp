@@ -4,10 +4,12 @@
 #include "foundation/logger.h"
 #include "server/mail_template.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimeZone>
 #include <QUrl>
 #include <QUuid>
@@ -87,6 +89,36 @@ QString MailFailureText(const QString& server, int port, const QString& reason) 
 QByteArray AceAddress(const QString& address) {
     const qsizetype at = address.lastIndexOf(u'@');
     return address.left(at).toUtf8() + '@' + QUrl::toAce(address.mid(at + 1));
+}
+
+// The reason of a usual transfer fault in the user's language; empty for any other fault.
+QString KnownTransferFault(CURLcode rc) {
+    const auto text = [](const char* key, const char* def) {
+        return LocalizeString(QStringLiteral("PROMPT_TEXTS"), QLatin1String(key), QLatin1String(def));
+    };
+    switch (rc) {
+    case CURLE_USE_SSL_FAILED:
+        return text("MAIL_REASON_NO_TLS", "the server offers no encrypted connection (STARTTLS)");
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+        return text("MAIL_REASON_UNREACHABLE", "the server cannot be reached");
+    case CURLE_OPERATION_TIMEDOUT:
+        return text("MAIL_REASON_TIMEOUT", "the server did not answer in time");
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+        return text("MAIL_REASON_CERTIFICATE", "the server's certificate could not be verified");
+    case CURLE_LOGIN_DENIED:
+        return text("MAIL_REASON_LOGIN", "the server refused the user name or the password");
+    case CURLE_ABORTED_BY_CALLBACK:
+        return text("MAIL_REASON_STOPPED", "sending was stopped");
+    default:
+        return {};
+    }
+}
+
+// The progress callback of a controlled transfer: a Stop ends it.
+int CurlStopCheck(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<const TMailSendControl*>(user)->Stop.load() ? 1 : 0;
 }
 
 // The server's last reply line, for the reason of a failure.
@@ -313,13 +345,34 @@ TMailSendResult TSSLEmail::SendHtmlMail(const QString& plaintext, const QString&
     }
     curl_easy_setopt(c, CURLOPT_MIMEPOST, mime.get());
 
-    const CURLcode rc = curl_easy_perform(c);
+    CURLcode rc = CURLE_OK;
+    if (edControl != nullptr) {
+        if (edControl->Stop.load()) return TMailSendResult::Failure(MailFailureText(server, edSMTPPort, KnownTransferFault(CURLE_ABORTED_BY_CALLBACK)));
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CurlStopCheck);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, edControl);
+        // The event loop runs until the transfer's thread has finished; the thread's finish
+        // reaches the loop as a queued call, so it cannot get lost before the loop runs.
+        QEventLoop loop;
+        std::unique_ptr<QThread> worker(QThread::create([&rc, c] { rc = curl_easy_perform(c); }));
+        QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+        worker->start();
+        loop.exec();
+        worker->wait();
+    } else {
+        rc = curl_easy_perform(c);
+    }
     if (rc != CURLE_OK) {
         QString reason = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
         // A refusal of the server in its own words ("535 ...", "552 ...").
+        QString refusal;
         if (lastReply.size() >= 3 && (lastReply[0] == '4' || lastReply[0] == '5'))
-            reason += QStringLiteral(" (%1)").arg(QString::fromUtf8(lastReply.left(300)));
-        return fail(reason);
+            refusal = QStringLiteral(" (%1)").arg(QString::fromUtf8(lastReply.left(300)));
+        // The usual faults in the user's language; the log keeps the mail library's words.
+        const QString known = KnownTransferFault(rc);
+        if (known.isEmpty()) return fail(reason + refusal);
+        TQVLogger::Log(QStringLiteral("SMTP: ") + MailFailureText(server, edSMTPPort, reason + refusal));
+        return TMailSendResult::Failure(MailFailureText(server, edSMTPPort, known + refusal));
     }
     TQVLogger::Log(QStringLiteral("SMTP: mail sent through %1:%2 to %3")
                        .arg(server)

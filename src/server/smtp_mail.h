@@ -70,6 +70,9 @@ public:
     // Connect time-out and the time-out of the whole exchange (milliseconds).
     int edConnectTimeoutMs = 30000;
     int edTimeoutMs = 120000;
+    // A batch's control (not owned): with it the transfer runs on a worker thread while this
+    // thread's event loop runs, and its Stop ends the transfer.
+    TMailSendControl* edControl = nullptr;
 };
 
 } // namespace qv

@@ -407,6 +407,11 @@ public:
     // The quick entry; null until it is first shown.
     TQuickEntryForm* QuickEntryForm() const;
     bool UpdateQuickEntryGuest(TQV_Guest* guest) override;
+    // The guest editor lets go of the guest it shows before a command changes that guest
+    // (asking about unapplied edits; false when they are kept), and shows it again, read-only,
+    // afterwards.
+    bool ReleaseGuestFromForm(TQV_Guest* guest) override;
+    void ShowGuestInForm(TQV_Guest* guest) override;
     TFormGuestTree2* GuestTreeForm2() const;
     TFormSeatTree* SeatTreeForm() const;
     TFormRelationMatrix* RelationMatrixForm() const;
@@ -591,6 +596,9 @@ private:
     QPointer<TFormSeatTree> FSeatTreeForm;
     QPointer<TFormRelationMatrix> FRelationMatrixForm;
     QPointer<TGuestForm1> FGuestForm;
+    // The guest the editor let go of last (compared only, never followed).
+    const TQV_Guest* FReleasedFromForm = nullptr;
+    bool FGuestFormFollowing = false; // the editor is taking the list's guest
     QPointer<TQuickEntryForm> FQuickEntryForm;
     QPointer<TFormDBExplorer> FDBExplorer;
     std::unique_ptr<TDBManager> FDBManager;
@@ -607,6 +615,8 @@ private:
     // The settings and about commands (main_window_settings.cpp).
     void CreateSettingsActions();
     void CreateGuestFormActions();
+    // The guest editor follows the guest picked in the first guest list (main_window_guestform.cpp).
+    void GuestFormFollowList();
     // View > Quick Entry and Window > Quick Entry (main_window_quickentry.cpp).
     void CreateQuickEntryActions();
     void CreateCardDesignerActions();

@@ -21,6 +21,8 @@
 #include "foundation/prompts.h"
 
 #include <QAction>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QSet>
 
 namespace qv {
@@ -148,6 +150,11 @@ void TQVMainForm::CreateGuestTreeActions() {
 void TQVMainForm::CreateGuestTreeWindows() {
     FGuestTreeForm = new TFormGuestTree();
     LeftDockSiteDockDrop(FGuestTreeForm);
+    // The guest editor shows the guest picked in the list, and catches up when its page
+    // comes forward.
+    connect(FGuestTreeForm->GuestTreeviewFrame()->Tree()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { GuestFormFollowList(); });
+    connect(FPageControl, &QTabWidget::currentChanged, this, [this] { GuestFormFollowList(); });
     FGuestTreeForm2 = new TFormGuestTree2();
     PageControl1DockDrop(FGuestTreeForm2);
     FSeatTreeForm = new TFormSeatTree();

@@ -19,8 +19,11 @@ using QvTestApp = QGuiApplication;
 // instrumented (the Qt libraries) fails at once instead of yielding its stale contents. Freed
 // memory stays unusable for the last 64 MB of frees (a quarter of the default): ample for what a
 // test frees between two uses, and the window tests run a tenth faster with less memory to touch.
+// The run-time does not follow the thread-local blocks of libraries loaded later
+// (intercept_tls_get_addr=0): with Debian's current C library it took a bogus block of the JPEG
+// library, which Qt's image plug-in loads, and the leak check at exit crashed on it.
 extern "C" const char* __asan_default_options() {
-    return "detect_leaks=1:max_free_fill_size=4096:quarantine_size_mb=64";
+    return "detect_leaks=1:max_free_fill_size=4096:quarantine_size_mb=64:intercept_tls_get_addr=0";
 }
 extern "C" const char* __ubsan_default_options() {
     return "print_stacktrace=1:halt_on_error=1";

@@ -8,6 +8,7 @@
 #include "cards/ui/ticket_config_dialog.h"
 #include "common/mail_test_servers.h"
 #include "controls/dock_controls.h"
+#include "dialogs/message_dialog.h"
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/ticketing.h"
@@ -23,22 +24,41 @@
 #include "server/secret_store.h"
 #include "shell/ticketing_mode.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace qv {
 namespace {
@@ -75,6 +95,114 @@ int PdfPages(const QString& path) {
     for (const QByteArray& line : p.readAllStandardOutput().split('\n'))
         if (line.startsWith("Pages:")) return line.mid(6).trimmed().toInt();
     return -1;
+}
+
+// The size of the PDF's first page in points ("Page size: 595.276 x 280.63 pts").
+QSizeF PdfPageSize(const QString& path) {
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {path});
+    if (!p.waitForFinished(30000)) return {};
+    static const QRegularExpression size(QStringLiteral("^Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+    for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+        const QRegularExpressionMatch m = size.match(QString::fromUtf8(line));
+        if (m.hasMatch()) return {m.captured(1).toDouble(), m.captured(2).toDouble()};
+    }
+    return {};
+}
+
+// What a QR reader reads in a picture file (the codes found, one a line).
+QString ReadQRCodes(const QString& picture) {
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), picture});
+    if (!zbar.waitForStarted(30000)) return QStringLiteral("<zbarimg (zbar-tools) is needed>");
+    zbar.waitForFinished(60000);
+    return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+}
+
+// The entry of the window's menu bar at the visible path (captions without their "&"), as a
+// user finds it: every menu on the way and the entry itself visible and enabled (the program's
+// own update rules run meanwhile). Null, with the failure naming the path, otherwise.
+QAction* MenuBarEntry(QMainWindow& window, const QStringList& path) {
+    const auto plain = [](QString text) { return text.remove(u'&'); };
+    const QString where = path.join(QStringLiteral(" > "));
+    QList<QAction*> level = window.menuBar()->actions();
+    QAction* found = nullptr;
+    for (const QString& caption : path) {
+        found = nullptr;
+        for (QAction* action : level)
+            if (!action->isSeparator() && plain(action->text()) == caption) found = action;
+        if (!found) {
+            ADD_FAILURE() << "no menu entry " << caption.toStdString() << " on the way to " << where.toStdString();
+            return nullptr;
+        }
+        if (!QTest::qWaitFor([found] { return found->isVisible() && found->isEnabled(); }, 3000)) {
+            ADD_FAILURE() << caption.toStdString() << " is hidden or greyed on the way to " << where.toStdString();
+            return nullptr;
+        }
+        if (found->menu()) {
+            emit found->menu()->aboutToShow();
+            level = found->menu()->actions();
+        }
+    }
+    return found;
+}
+
+// A server on 127.0.0.1 that takes connections (the system completes them) and never greets.
+class TSilentServer {
+public:
+    TSilentServer() {
+        FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof(address);
+        if (FSocket < 0 || ::bind(FSocket, reinterpret_cast<sockaddr*>(&address), length) != 0 || ::listen(FSocket, 4) != 0 ||
+            ::getsockname(FSocket, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        FPort = ntohs(address.sin_port);
+    }
+    ~TSilentServer() {
+        if (FSocket >= 0) ::close(FSocket);
+    }
+    TSilentServer(const TSilentServer&) = delete;
+    TSilentServer& operator=(const TSilentServer&) = delete;
+    int Port() const { return FPort; }
+    // Whether a client has connected (and waits for the greeting).
+    bool HasClient() const {
+        pollfd fd{FSocket, POLLIN, 0};
+        return ::poll(&fd, 1, 0) > 0;
+    }
+
+private:
+    int FSocket = -1;
+    int FPort = 0;
+};
+
+// Clicks the check box of a node of a ticket tree with the mouse.
+void ClickTicketCheck(TTicketSelFrame& tree, TTreeNode* node) {
+    QTreeView* view = tree.Tree();
+    const QModelIndex index = tree.Model()->IndexOf(node);
+    view->scrollTo(index);
+    QStyleOptionViewItem option;
+    option.initFrom(view);
+    option.rect = view->visualRect(index);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay |
+                       QStyleOptionViewItem::HasDecoration;
+    option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(16, 16);
+    option.showDecorationSelected = true;
+    const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+}
+
+// Clicks the page tab of the ticket window with that caption.
+void ClickTicketPage(TQVTicketForm& window, const QString& caption) {
+    for (QTabBar* bar : window.findChildren<QTabBar*>())
+        for (int i = 0; i < bar->count(); ++i)
+            if (bar->tabText(i).remove(u'&') == caption) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                return;
+            }
+    ADD_FAILURE() << "no page " << caption.toStdString() << " in the ticket window";
 }
 
 class TicketWindow : public test::GuestViewsTest {
@@ -418,6 +546,99 @@ TEST_F(TicketWindow, TicketingModeSwitchesTheWindowAndBack) {
     EXPECT_EQ(Form->Ticketing()->TicketForm(), Window);
 }
 
+// The program as shipped, reached through its menus: Reports > Tickets, the guest checked with
+// the mouse, Tickets > Print. The settings come first (no card layout is chosen yet) and are
+// taken with OK; the ticket is one page of 210 x 99 mm whose QR code reads as the ticket code of
+// the shipped settings.
+class ShippedTicketWindow : public test::GuestViewsTest {
+protected:
+    void SetUp() override {
+        GuestViewsTest::SetUp();
+        ASSERT_TRUE(Dir.isValid());
+        Event()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Summer Wedding of Anna and Ben"));
+        Anna = AddGuest(QStringLiteral("Anna"), QStringLiteral("Müller"));
+        Ben = AddGuest(QStringLiteral("Ben"), QStringLiteral("Schröder"));
+        TQV_SeatList seats;
+        AddRoundTable(QStringLiteral("Hall"), 8)->GetSeats(seats);
+        seats[3]->SetGuest(Anna);
+        seats[4]->SetGuest(Ben);
+        Printer.setOutputFormat(QPrinter::PdfFormat);
+        Printer.setOutputFileName(Dir.filePath(QStringLiteral("ticket.pdf")));
+        Form->resize(1100, 760);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    }
+
+    QTemporaryDir Dir;
+    QPrinter Printer{QPrinter::HighResolution};
+    TQV_Guest* Anna = nullptr;
+    TQV_Guest* Ben = nullptr;
+};
+
+TEST_F(ShippedTicketWindow, ATicketIsOnePageWithItsCode) {
+    QAction* tickets = MenuBarEntry(*Form, {QStringLiteral("Reports"), QStringLiteral("Tickets")});
+    ASSERT_NE(tickets, nullptr);
+    tickets->trigger();
+    TQVTicketForm* window = Form->Ticketing()->TicketForm();
+    ASSERT_NE(window, nullptr);
+    window->SetPrinter(&Printer);
+    ClickTicketCheck(*window->PrintTree(), window->PrintTree()->GuestNode(Anna));
+    ASSERT_TRUE(Anna->IsSelectedForPrinting());
+
+    QAction* print = MenuBarEntry(*Form, {QStringLiteral("Tickets"), QStringLiteral("Print...")});
+    ASSERT_NE(print, nullptr);
+    // The ticket settings open first; the planner takes them with OK.
+    bool settingsShown = false;
+    QTimer::singleShot(0, [&settingsShown] {
+        (void)QTest::qWaitFor([] { return qobject_cast<TTicketConfigForm1*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
+        auto* dialog = qobject_cast<TTicketConfigForm1*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        settingsShown = true;
+        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+            if (button->text().remove(u'&') == QStringLiteral("OK")) QTest::mouseClick(button, Qt::LeftButton);
+    });
+    Prompts.Answers = {mrOk};
+    print->trigger();
+    EXPECT_TRUE(settingsShown);
+    ASSERT_EQ(Prompts.Asked.size(), 1);
+    EXPECT_EQ(Prompts.Asked[0].key, QStringLiteral("TICKETS_PRINTING_SINGLE"));
+    ASSERT_TRUE(Anna->TicketHasBeenPrinted());
+
+    const QString pdf = Printer.outputFileName();
+    EXPECT_EQ(PdfPages(pdf), 1);
+    const QSizeF size = PdfPageSize(pdf);
+    EXPECT_NEAR(size.width(), 595.28, 0.5);
+    EXPECT_NEAR(size.height(), 280.63, 0.5);
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
+                                              QStringLiteral("-singlefile"), pdf, Dir.filePath(QStringLiteral("ticket"))});
+    ASSERT_TRUE(render.waitForFinished(60000));
+    const QString png = Dir.filePath(QStringLiteral("ticket.png"));
+    ASSERT_TRUE(QFile::exists(png));
+    QDir().mkpath(test::ArtifactDir());
+    QFile::remove(test::ArtifactDir() + QStringLiteral("/ticket_page_shipped.png"));
+    QFile::copy(png, test::ArtifactDir() + QStringLiteral("/ticket_page_shipped.png"));
+    const QString code = QStringLiteral("https://tickets.quorvel.app/QVDB/ticketinfo?event=%1&guest=%2&seat=%3")
+                             .arg(Event()->EEventID().toString(QUuid::WithoutBraces), Anna->EGUID().toString(QUuid::WithoutBraces),
+                                  Anna->GetSeat()->EGUID().toString(QUuid::WithoutBraces));
+    EXPECT_EQ(ReadQRCodes(png), code);
+}
+
+// A ticket code stored empty by an earlier version counts as unset; a code of the user's own
+// stays.
+TEST_F(ShippedTicketWindow, TheStoredTicketCodeAndItsDefault) {
+    TCustomIniFile* ini = Form->UserIni();
+    ini->WriteString(QStringLiteral("Barcode Settings"), QStringLiteral("BarcodeData"), QString());
+    MenuBarEntry(*Form, {QStringLiteral("Reports"), QStringLiteral("Tickets")})->trigger();
+    TQVTicketForm* window = Form->Ticketing()->TicketForm();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->ETicketReport()->FReportData->GetField(QStringLiteral("TCK_BARCODE_DATA"))
+                    .startsWith(QStringLiteral("https://tickets.quorvel.app/QVDB/ticketinfo?event={{eventid}}")));
+    ini->WriteString(QStringLiteral("Barcode Settings"), QStringLiteral("BarcodeData"), QStringLiteral("{{guestid}}"));
+    window->LoadTicketingSettings();
+    EXPECT_EQ(window->ETicketReport()->FReportData->GetField(QStringLiteral("TCK_BARCODE_DATA")), QStringLiteral("{{guestid}}"));
+}
+
 // Mailing: a seated guest with an address gets the mail and is recorded; a failing guest is
 // logged with the reason and not recorded; an unseated guest gets nothing; the finish line
 // counts what was sent.
@@ -512,6 +733,193 @@ TEST_F(TicketMailing, OnlySentMailsAreRecordedAndCounted) {
     ASSERT_EQ(log.size(), 3) << log.join(u'\n').toStdString();
     EXPECT_TRUE(log[1].startsWith(QStringLiteral("Ticket for 'Smith, Anna' could not be mailed: "))) << log[1].toStdString();
     EXPECT_EQ(log[2], QStringLiteral("Ticket Mailing Job finished. 0 tickets have been mailed."));
+}
+
+// The mail flow as a planner runs it: the guests checked with the mouse on the page "Mail
+// tickets", Tickets > Send by E-mail, the progress window watched while it runs.
+class TicketMailingByMenu : public TicketMailing {
+protected:
+    void SetUp() override {
+        TicketMailing::SetUp();
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        Dora = AddGuest(QStringLiteral("Dora"), QStringLiteral("Weiß"));
+        int seat = 0;
+        for (TQV_Guest* guest : {Anna, Carl, Dora}) {
+            guest->FGuestData->SetField(QStringLiteral("EMAIL"), guest->GetFieldValue(QStringLiteral("FIRSTNAME")).toLower() +
+                                                                    QStringLiteral("@guests.test"));
+            Seat(guest, seat++);
+        }
+        Window->MailTree()->UpdateSelection();
+        ClickTicketPage(*Window, QStringLiteral("Mail tickets"));
+        // What the progress window says whenever the event loop runs.
+        QObject::connect(&Watch, &QTimer::timeout, [this] {
+            for (QProgressDialog* dialog : Form->findChildren<QProgressDialog*>())
+                if (dialog->isVisible() && !ProgressTexts.contains(dialog->labelText())) {
+                    ProgressTexts.append(dialog->labelText());
+                    // A review picture of the German window.
+                    if (dialog->labelText().startsWith(QStringLiteral("Ticket 1 von"))) {
+                        QDir().mkpath(test::ArtifactDir());
+                        dialog->grab().save(test::ArtifactDir() + QStringLiteral("/ticket_mail_progress_DE.png"));
+                    }
+                }
+        });
+        Watch.start(5);
+    }
+    void TearDown() override {
+        Watch.stop();
+        TicketMailing::TearDown();
+    }
+    void CheckForMailing(const QList<TQV_Guest*>& guests) {
+        for (TQV_Guest* guest : guests) {
+            ClickTicketCheck(*Window->MailTree(), Window->MailTree()->GuestNode(guest));
+            ASSERT_TRUE(guest->IsSelectedForMailing()) << guest->GuestName2().toStdString();
+        }
+    }
+    void MailByMenu() {
+        QAction* mail = MenuBarEntry(*Form, {LocalizeString(QStringLiteral("MENU_CAPTIONS"), QStringLiteral("MENU_TICKETS"), {}).remove(u'&'),
+                                             LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("MAIL"), {}).remove(u'&')});
+        ASSERT_NE(mail, nullptr);
+        Prompts.Answers = {mrOk};
+        mail->trigger();
+    }
+    // The summary as the program's message dialog shows it, saved as a review picture.
+    static void SaveSummaryPicture(const TQVPromptRequest& request, const QString& name) {
+        std::unique_ptr<TMessageForm> dialog(CreateMessageDialog(request.text, request.type, request.buttons, request.defaultButton));
+        dialog->setWindowTitle(request.caption);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        QDir().mkpath(test::ArtifactDir());
+        dialog->grab().save(test::ArtifactDir() + u'/' + name);
+    }
+
+    TQV_Guest* Dora = nullptr;
+    QTimer Watch;
+    QStringList ProgressTexts;
+};
+
+// A server that offers no STARTTLS while TLS is required: nothing is sent, the progress window
+// counts the guests, and the summary names each guest with the reason (a guest who lost the seat
+// too), in English and German.
+TEST_F(TicketMailingByMenu, TheSummaryNamesEachGuestNotMailed) {
+    test::TSmtpTestServer::TOptions plain;
+    plain.mode = QStringLiteral("plain");
+    test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), plain);
+    ASSERT_TRUE(server.Running());
+    Configure(server.Port());
+    CheckForMailing({Anna, Carl, Dora});
+    Seats[2]->SetGuest(nullptr);
+    MailByMenu();
+
+    EXPECT_EQ(server.Events(QStringLiteral("mail")).size(), 0);
+    EXPECT_FALSE(Anna->TicketHasBeenMailed());
+    EXPECT_FALSE(Carl->TicketHasBeenMailed());
+    EXPECT_TRUE(ProgressTexts.contains(QStringLiteral("Mailing ticket 1 of 3: Smith, Anna\nStop ends the job; the tickets not mailed stay checked.")))
+        << ProgressTexts.join(u'|').toStdString();
+    EXPECT_TRUE(ProgressTexts.contains(QStringLiteral("Mailing ticket 2 of 3: Lone, Carl\nStop ends the job; the tickets not mailed stay checked.")))
+        << ProgressTexts.join(u'|').toStdString();
+    ASSERT_EQ(Prompts.Asked.size(), 2);
+    const TQVPromptRequest summary = Prompts.Asked[1];
+    EXPECT_EQ(summary.key, QStringLiteral("TICKET_MAILING_SUMMARY"));
+    const QString reason = QStringLiteral("The mail could not be sent through 127.0.0.1:%1: the server offers no encrypted connection (STARTTLS)")
+                               .arg(server.Port());
+    EXPECT_TRUE(summary.text.startsWith(QStringLiteral("0 of 3 tickets were mailed."))) << summary.text.toStdString();
+    EXPECT_TRUE(summary.text.contains(QStringLiteral("\u2022 Smith, Anna: ") + reason)) << summary.text.toStdString();
+    EXPECT_TRUE(summary.text.contains(QStringLiteral("\u2022 Lone, Carl: ") + reason)) << summary.text.toStdString();
+    EXPECT_TRUE(summary.text.contains(QStringLiteral("Weiß, Dora: The guest has no seat, so there is no ticket to mail.")))
+        << summary.text.toStdString();
+    // The tickets not mailed stay checked for the next try.
+    EXPECT_TRUE(Anna->IsSelectedForMailing());
+    EXPECT_EQ(Window->MailTree()->CheckState(Window->MailTree()->GuestNode(Carl)), Qt::Checked);
+    SaveSummaryPicture(summary, QStringLiteral("ticket_mail_summary_EN.png"));
+
+    SetLanguage(QStringLiteral("DE"));
+    Form->ApplyLanguage();
+    Prompts.Asked.clear();
+    MailByMenu();
+    ASSERT_EQ(Prompts.Asked.size(), 2);
+    const QString de = Prompts.Asked[1].text;
+    EXPECT_TRUE(de.startsWith(QStringLiteral("0 von 3 Tickets wurden versendet."))) << de.toStdString();
+    EXPECT_TRUE(de.contains(QStringLiteral("\u2022 Smith, Anna: Die E-Mail konnte nicht über 127.0.0.1:%1 gesendet werden: der Server bietet keine "
+                                           "verschlüsselte Verbindung an (STARTTLS)").arg(server.Port())))
+        << de.toStdString();
+    EXPECT_FALSE(de.contains(QStringLiteral("could not"))) << de.toStdString();
+    SaveSummaryPicture(Prompts.Asked[1], QStringLiteral("ticket_mail_summary_DE.png"));
+    SetLanguage(QStringLiteral("EN"));
+}
+
+// Stop in the progress window while a server keeps the first mail waiting: the window still
+// answers, the job ends at once, nothing is sent or counted as failed, the tickets stay checked.
+TEST_F(TicketMailingByMenu, StopEndsTheMailUnderWay) {
+    TSilentServer silent;
+    ASSERT_GT(silent.Port(), 0);
+    Configure(silent.Port());
+    CheckForMailing({Anna, Carl});
+    bool clicked = false;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        if (clicked || !silent.HasClient()) return;
+        for (QProgressDialog* dialog : Form->findChildren<QProgressDialog*>())
+            if (dialog->isVisible())
+                for (QPushButton* button : dialog->findChildren<QPushButton*>())
+                    if (button->text() == QStringLiteral("Stop")) {
+                        // A review picture of the window while the mail is under way.
+                        QDir().mkpath(test::ArtifactDir());
+                        dialog->grab().save(test::ArtifactDir() + QStringLiteral("/ticket_mail_progress_EN.png"));
+                        clicked = true;
+                        QTest::mouseClick(button, Qt::LeftButton);
+                    }
+    });
+    stopper.start(20);
+    QElapsedTimer clock;
+    clock.start();
+    MailByMenu();
+    EXPECT_TRUE(clicked);
+    EXPECT_LT(clock.elapsed(), 15000);
+    EXPECT_FALSE(Anna->TicketHasBeenMailed());
+    EXPECT_TRUE(Anna->IsSelectedForMailing());
+    EXPECT_TRUE(Carl->IsSelectedForMailing());
+    EXPECT_EQ(Prompts.Asked.size(), 1); // the confirmation; no summary of failures
+    EXPECT_EQ(Log().value(Log().size() - 1), QStringLiteral("Ticket Mailing Job stopped. 0 tickets have been mailed."));
+    EXPECT_EQ(Log().size(), 2) << Log().join(u'\n').toStdString();
+}
+
+// Three tickets through a STARTTLS server with the test CA: three messages, each with the
+// guest's QR code as an inline picture that the HTML shows and a reader decodes.
+TEST_F(TicketMailingByMenu, ThreeTicketsArriveWithTheirCodes) {
+    test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), {});
+    ASSERT_TRUE(server.Running());
+    Configure(server.Port());
+    CheckForMailing({Anna, Carl, Dora});
+    MailByMenu();
+
+    EXPECT_EQ(Prompts.Asked.size(), 1);
+    const QJsonArray mails = server.Events(QStringLiteral("mail"));
+    ASSERT_EQ(mails.size(), 3);
+    const QList<TQV_Guest*> guests{Anna, Carl, Dora};
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject mail = mails[i].toObject();
+        EXPECT_TRUE(mail.value(QStringLiteral("tls")).toBool());
+        EXPECT_EQ(mail.value(QStringLiteral("rcpt")).toArray().first().toString(), guests[i]->GetFieldValue(QStringLiteral("EMAIL")));
+        QString html, cid, base64;
+        for (const QJsonValue& v : mail.value(QStringLiteral("parts")).toArray()) {
+            const QJsonObject part = v.toObject();
+            if (part.value(QStringLiteral("type")).toString() == QStringLiteral("text/html")) html = part.value(QStringLiteral("text")).toString();
+            if (part.value(QStringLiteral("type")).toString() == QStringLiteral("image/png")) {
+                cid = part.value(QStringLiteral("content_id")).toString();
+                base64 = part.value(QStringLiteral("base64")).toString();
+            }
+        }
+        ASSERT_EQ(cid, QStringLiteral("<qrcode.png>"));
+        EXPECT_TRUE(html.contains(QStringLiteral("src=\"cid:qrcode.png\""))) << html.toStdString();
+        const QString png = Dir.filePath(QStringLiteral("code%1.png").arg(i));
+        QFile file(png);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromBase64(base64.toLatin1()));
+        file.close();
+        EXPECT_EQ(ReadQRCodes(png), Event()->EEventID().toString(QUuid::WithoutBraces) + u'|' + guests[i]->EGUID().toString(QUuid::WithoutBraces));
+        EXPECT_TRUE(guests[i]->TicketHasBeenMailed());
+    }
 }
 
 } // namespace

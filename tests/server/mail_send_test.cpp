@@ -220,7 +220,7 @@ TEST_F(MailSending, BadServersAreRefusedWithTheirReason) {
         {"certificate of another CA", opts("starttls", "othercert"), "STARTTLS", "certificate"},
         {"certificate for another host", opts("implicit", "otherhost"), "SSL", "127.0.0.1"},
         {"plain server for TLS from the first byte", opts("plain", "server"), "SSL", "SSL"},
-        {"535 on AUTH", opts("starttls", "server", true), "STARTTLS", "Login denied"},
+        {"535 on AUTH", opts("starttls", "server", true), "STARTTLS", "refused the user name or the password (535"},
         {"552 on size", opts("starttls", "server", false, 2000), "STARTTLS", "552"},
     };
     for (const TCase& c : cases) {
@@ -247,7 +247,7 @@ TEST_F(MailSending, BadServersAreRefusedWithTheirReason) {
     const TMailSendResult refused = SendTemplateMail(
         *AddGuest(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("ann@guests.test")), &Template);
     EXPECT_FALSE(refused.Sent);
-    EXPECT_TRUE(refused.Reason.contains(QStringLiteral("connect"), Qt::CaseInsensitive)) << refused.Reason.toStdString();
+    EXPECT_TRUE(refused.Reason.contains(QStringLiteral("the server cannot be reached"), Qt::CaseInsensitive)) << refused.Reason.toStdString();
     // Transfer failures come back to the caller; the settings and receivers were fine.
     EXPECT_TRUE(Prompts.Asked.isEmpty());
 }
