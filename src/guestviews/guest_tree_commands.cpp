@@ -333,6 +333,8 @@ void TGuestTreeviewFrame::BuildSeatRoomMenu(QMenu* menu, bool plainNames) {
                                                          {name}),
                                  menu);
         MarkActionCommand(item);
+        // Like the submenu that holds it: there is nobody to seat without a selection.
+        item->setEnabled(GetSelCount() > 0);
         // The room is found again by its key when chosen: it may have gone meanwhile.
         const QUuid key = room->GetEGUID();
         connect(item, &QAction::triggered, this, [this, key] {

@@ -115,7 +115,7 @@ void TQVMainForm::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, const QLi
         }
     }
     ScheduleActionUpdate();
-    if (!nothingSeated.isEmpty()) ShowInformationFmt(nothingSeated, nothingSeatedArgs);
+    if (!nothingSeated.isEmpty()) qv::ShowInformationFmt(nothingSeated, nothingSeatedArgs);
 }
 
 TFormGuestTree* TQVMainForm::GuestTreeForm() const { return FGuestTreeForm.data(); }

@@ -429,7 +429,10 @@ TEST_F(SeatCommands, RoleSubmenuSetsASeatOrAWholeTableAndMarksTheSeatsRole) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(roles));
     item = FirstRoleItem(roles);
     EXPECT_TRUE(item->isChecked());
-    Form->FindAction(QStringLiteral("SEATROLECLEAR"))->trigger();
+    QAction* clear = Form->FindAction(QStringLiteral("SEATROLECLEAR"));
+    ASSERT_TRUE(roles->actions().contains(clear));
+    ASSERT_TRUE(clear->isEnabled());
+    QTest::mouseClick(roles, Qt::LeftButton, {}, roles->actionGeometry(clear).center());
     EXPECT_EQ(int(Seats[2]->GetSeatRole()), -1);
     EXPECT_EQ(int(Seats[1]->GetSeatRole()), role);
     roles->hide();

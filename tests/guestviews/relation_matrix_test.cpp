@@ -3,6 +3,7 @@
 // review pictures.
 
 #include "guestviews_fixture.h"
+#include "shell/menu_path.h"
 
 #include "eventdata/filters.h"
 #include "eventdata/guest_relation.h"
@@ -203,21 +204,30 @@ TEST_F(RelationMatrix, FiltersSortersAndTheMirror) {
     QTest::mouseClick(Matrix->MirrorButton(), Qt::LeftButton);
     EXPECT_EQ(Matrix->CurrentColumnFilter(), filters->GetFilter(QStringLiteral("MATCOLFILTER_CONFIRMED")));
 
-    // The show-sort command steps through the button's menu and wraps to its first entry.
-    QAction* showSort = Form->FindAction(QStringLiteral("RELMATRIX_V_SHOWSORT"));
-    ASSERT_NE(showSort, nullptr);
+    // The show-sort button of the matrix's toolbar steps through its menu and wraps to its
+    // first entry; a click on the button's face, as a planner clicks it.
     Form->UpdateActions();
-    ASSERT_TRUE(showSort->isEnabled());
+    const auto clickButtonOf = [this](const char* name) {
+        QAction* action = Form->FindAction(QString::fromLatin1(name));
+        for (QToolButton* button : Matrix->findChildren<QToolButton*>())
+            if (button->defaultAction() == action && button->isVisible()) {
+                EXPECT_TRUE(button->isEnabled()) << name;
+                QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+                return true;
+            }
+        ADD_FAILURE() << "no visible button for " << name;
+        return false;
+    };
     Matrix->SetCurrentRowSorter(filters->GetSorter(QStringLiteral("MATROWSORT_TABLE")));
-    showSort->trigger();
+    ASSERT_TRUE(clickButtonOf("RELMATRIX_V_SHOWSORT"));
     EXPECT_EQ(Matrix->CurrentRowSorter(), nullptr);
-    showSort->trigger();
+    ASSERT_TRUE(clickButtonOf("RELMATRIX_V_SHOWSORT"));
     EXPECT_EQ(Matrix->CurrentRowSorter(), filters->GetSorter(QStringLiteral("MATROWSORT_SURNAME")));
     EXPECT_EQ(Matrix->Matrix()->GetRowGuest(0), Ben);
 
-    // The show-filter command likewise, from the first filter to the next.
+    // The show-filter button likewise, from the first filter to the next.
     Matrix->FindFormAction(QStringLiteral("MATCOLFILTER_ALL_PERSONS"))->trigger();
-    Form->FindAction(QStringLiteral("RELMATRIX_H_SHOWFILTER"))->trigger();
+    ASSERT_TRUE(clickButtonOf("RELMATRIX_H_SHOWFILTER"));
     EXPECT_EQ(Matrix->CurrentColumnFilter(), filters->GetFilter(QStringLiteral("MATCOLFILTER_CONFIRMED")));
     Form->UpdateActions();
     EXPECT_EQ(Form->FindAction(QStringLiteral("RELMATRIX_H_SHOWFILTER"))->text(),
@@ -272,8 +282,8 @@ TEST_F(RelationMatrix, ReviewPictures) {
     guests[7]->AddEscortLink(guests[6], -1);
     Form->resize(1100, 720);
     Form->ShowToolWindow(Matrix, false);
-    Form->UpdateActions();
-    Form->FindAction(QStringLiteral("WINDOW_RELATIONMATRIX"))->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    ASSERT_TRUE(test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("Window"), QStringLiteral("Relation Matrix")}));
     ASSERT_TRUE(Matrix->isVisible());
     Matrix->UpdateRelationMatrix();
     Select(guests[2], guests[3]);

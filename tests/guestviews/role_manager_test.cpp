@@ -31,6 +31,7 @@
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +58,18 @@ protected:
         return manager;
     }
     TFrameRoleTree* Tree() { return Manager()->RoleTreeFrame(); }
+    // A click on the button of the role list's toolbar, as the planner runs the command.
+    void PressToolButton(const char* name) {
+        QAction* action = Tree()->FindAction(name);
+        ASSERT_NE(action, nullptr) << name;
+        for (QToolBar* bar : Manager()->findChildren<QToolBar*>())
+            if (QWidget* button = bar->widgetForAction(action); button && button->isVisible()) {
+                ASSERT_TRUE(button->isEnabled()) << name;
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        FAIL() << "no visible button for " << name;
+    }
     TQVVirtualStringTree* View() { return Tree()->RoleListTreeView(); }
     TQV_Role* Role(int id) const { return Form->RoleConfig()->RoleList()->FindRoleByID(id); }
 
@@ -139,7 +152,7 @@ TEST_F(RoleManager, LinksWithoutShiftMovesWithShiftAndRefusesCycles) {
     EXPECT_TRUE(Event()->IsModified());
     // A member added under one of Children's nodes shows under both.
     Click("Family/Children");
-    Tree()->FindAction("ADD_ROLE")->trigger();
+    PressToolButton("ADD_ROLE");
     TQV_Role* added = Manager()->Role();
     ASSERT_NE(added, nullptr);
     EXPECT_TRUE(Manager()->RoleDataFrame()->GetFormEnabled());
@@ -277,7 +290,7 @@ TEST_F(RoleManager, EditingKeepsAUsedNameAndAsksBeforeAnotherRoleShows) {
     EXPECT_EQ(form->LocalFormData()->GetField("ROLENAME"), "Friends");
     EXPECT_FALSE(form->GetFormEnabled());
 
-    Tree()->FindAction("EDIT_ROLE")->trigger();
+    PressToolButton("EDIT_ROLE");
     form->LocalFormData()->SetField("ROLENAME", "Old friends");
     form->SetModified(true);
     // Another role while the edits are pending: Cancel keeps role and edits, Yes applies.
@@ -343,14 +356,14 @@ TEST_F(RoleManager, RoleFilesSaveLoadAndDamagedOnesChangeNothing) {
         folder = start;
         return answer;
     };
-    Tree()->FindAction("SAVE_ROLES")->trigger();
+    PressToolButton("SAVE_ROLES");
     EXPECT_EQ(offered, "Role Definition (*.rol)");
     // Saved among the user's settings, loaded from the program's.
     EXPECT_EQ(folder, FUser.path() + "/config/roles");
     EXPECT_TRUE(QFileInfo(folder).isDir());
     ASSERT_TRUE(QFileInfo::exists(saved));
     Click("Family");
-    Tree()->FindAction("ADD_ROLE")->trigger();
+    PressToolButton("ADD_ROLE");
     Manager()->SetRole(nullptr, false);
     ASSERT_EQ(Outline().size(), kShippedTree.size() + 1);
 
@@ -369,7 +382,7 @@ TEST_F(RoleManager, RoleFilesSaveLoadAndDamagedOnesChangeNothing) {
         answer = dir.filePath(QString::fromLatin1(file.name));
         if (!file.content.isEmpty()) test::WriteFile(answer, file.content);
         Prompts.Asked.clear();
-        Tree()->FindAction("LOAD_ROLES")->trigger();
+        PressToolButton("LOAD_ROLES");
         ASSERT_EQ(Prompts.Asked.size(), 1) << file.name;
         EXPECT_TRUE(Prompts.Asked.first().text.startsWith("The roles cannot be loaded from"))
             << file.name;
@@ -378,7 +391,7 @@ TEST_F(RoleManager, RoleFilesSaveLoadAndDamagedOnesChangeNothing) {
     // Cancelling still builds the tree again.
     answer.clear();
     Tree()->Model()->removeRows(0, 2);
-    Tree()->FindAction("LOAD_ROLES")->trigger();
+    PressToolButton("LOAD_ROLES");
     EXPECT_EQ(Outline().size(), kShippedTree.size() + 1);
 
     // Roles that are members of each other show each path once.
@@ -388,11 +401,11 @@ TEST_F(RoleManager, RoleFilesSaveLoadAndDamagedOnesChangeNothing) {
         "<quorvel-roles><role-config><role id=\"0\" name=\"ALL\"><member-role id=\"10\"/></role>"
         "<role id=\"10\" name=\"A\"><member-role id=\"20\"/></role>"
         "<role id=\"20\" name=\"B\"><member-role id=\"10\"/></role></role-config></quorvel-roles>");
-    Tree()->FindAction("LOAD_ROLES")->trigger();
+    PressToolButton("LOAD_ROLES");
     EXPECT_EQ(Outline(), (QStringList{"A", "  B"}));
 
     answer = saved;
-    Tree()->FindAction("LOAD_ROLES")->trigger();
+    PressToolButton("LOAD_ROLES");
     EXPECT_EQ(folder, test::SourceDir() + "/config");
     EXPECT_EQ(Outline(), kShippedTree);
     EXPECT_NE(Role(62)->GetImageIndex(), -1);
@@ -400,16 +413,16 @@ TEST_F(RoleManager, RoleFilesSaveLoadAndDamagedOnesChangeNothing) {
 
 TEST_F(RoleManager, ResetAsksAndKeepsGroupRolesInTheTree) {
     TQV_GuestGroup* berg = AddGroup(QStringLiteral("Berg"));
-    Tree()->FindAction("ADD_ROLE")->trigger();
+    PressToolButton("ADD_ROLE");
     Manager()->SetRole(nullptr, false);
     const QStringList changed = Outline();
     ASSERT_EQ(changed.size(), kShippedTree.size() + 2);
     // Closing the question keeps the roles.
     Prompts.Answers = {};
-    Tree()->FindAction("RESET_ROLES")->trigger();
+    PressToolButton("RESET_ROLES");
     EXPECT_EQ(Outline(), changed);
     Prompts.Answers = {mrYes};
-    Tree()->FindAction("RESET_ROLES")->trigger();
+    PressToolButton("RESET_ROLES");
     EXPECT_EQ(Prompts.Asked.last().text, PromptText("CONFIRM_RESET_ROLES", {}));
     EXPECT_EQ(Outline(), kShippedTree + QStringList{berg->GroupRole()->GetDisplayName()});
     EXPECT_EQ(berg->GroupRole(), Form->RoleConfig()->RoleList()->FindGroupRole(berg->EGUID()));
@@ -482,7 +495,7 @@ TEST_F(RoleManager, ReviewPictures) {
         QCoreApplication::processEvents();
         View()->expandAll();
         Click(Role(60)->GetDisplayName() + "/" + Role(62)->GetDisplayName());
-        Tree()->FindAction("EDIT_ROLE")->trigger();
+        PressToolButton("EDIT_ROLE");
         ASSERT_TRUE(Manager()->RoleDataFrame()->GetFormEnabled());
         auto* info = qobject_cast<QPlainTextEdit*>(
             Manager()->RoleDataFrame()->GetField("ROLEINFO")->GetWinControl());

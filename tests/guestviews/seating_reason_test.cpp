@@ -5,9 +5,12 @@
 #include "guestviews_fixture.h"
 #include "shell/menu_path.h"
 
+#include "common/test_support.h"
+#include "dialogs/message_dialog.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
 
+#include <QDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -24,7 +27,7 @@ protected:
         TGuestTreeviewFrame* tree = Tree();
         tree->Rebuild();
         const QRect row = tree->Tree()->visualRect(tree->Model()->IndexOf(NodeOf(tree, guest)));
-        ASSERT_TRUE(row.isValid());
+        ASSERT_TRUE(row.isValid()) << "no row for " << guest->GuestName().toStdString();
         QTest::mouseClick(tree->Tree()->viewport(), Qt::LeftButton, {}, row.center());
     }
     static TQV_SeatList Seats(TQV_Object* table) {
@@ -52,6 +55,7 @@ TEST_F(SeatingReason, SeatAutomaticallyThatSeatsNobodySaysWhy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // A window of its own for each case, over an event built for it.
+        Form.reset();
         Form = std::make_unique<TQVMainForm>();
         Form->resize(1200, 800);
         Form->show();
@@ -91,12 +95,31 @@ TEST_F(SeatingReason, SeatAutomaticallyThatSeatsNobodySaysWhy) {
     }
 }
 
-// The German text of the usual case, with the guest's name in it.
-TEST_F(SeatingReason, TheGermanMessageNamesTheGuest) {
-    SetLanguage(QStringLiteral("DE"));
-    const QString text = PromptText(QStringLiteral("SEATING_NONE_ALREADY_SEATED"), {QStringLiteral("Anna Berg"), QStringLiteral("Anna Berg")});
-    EXPECT_TRUE(text.startsWith(QLatin1String("Anna Berg hat bereits einen Platz"))) << text.toStdString();
-    EXPECT_EQ(PromptCaption(QStringLiteral("SEATING_NONE_ALREADY_SEATED")), QStringLiteral("Automatisch platzieren"));
+// The message of the usual case as the planner sees it, in English and German: the guest's
+// name in the text and no raw key.
+TEST_F(SeatingReason, ReviewPicturesOfTheMessage) {
+    const QString dir = test::ArtifactDir() + QStringLiteral("/guestviews");
+    QDir().mkpath(dir);
+    const QString key = QStringLiteral("SEATING_NONE_ALREADY_SEATED");
+    const struct {
+        const char* lang;
+        const char* start;
+        const char* caption;
+    } langs[] = {{"EN", "Anna Berg already has a seat", "Seat automatically"},
+                 {"DE", "Anna Berg hat bereits einen Platz", "Automatisch platzieren"}};
+    for (const auto& l : langs) {
+        SetLanguage(QString::fromLatin1(l.lang));
+        const QString text = PromptText(key, {QStringLiteral("Anna Berg"), QStringLiteral("Anna Berg")});
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(l.start))) << text.toStdString();
+        EXPECT_FALSE(text.contains(key));
+        EXPECT_EQ(PromptCaption(key), QString::fromUtf8(l.caption));
+        std::unique_ptr<TMessageForm> form(CreateMessageDialog(text, mtInformation, MsgBtn(mbOK), mbOK));
+        form->setWindowTitle(PromptCaption(key));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/seat_automatically_nothing_seated_%1.png")
+                                                .arg(QString::fromLatin1(l.lang).toLower())));
+    }
     SetLanguage(QStringLiteral("EN"));
 }
 

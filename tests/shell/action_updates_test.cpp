@@ -10,6 +10,7 @@
 #include "shell/action_table.h"
 #include "shell/main_actions.h"
 #include "shell/main_window.h"
+#include "shell/menu_path.h"
 #include "views/room_pane.h"
 #include "views/seated_room.h"
 #include "views/view_control.h"
@@ -75,7 +76,7 @@ TEST_F(ActionUpdates, ABurstOfChangesGivesOneUpdatePassAndInputAloneNone) {
     ASSERT_TRUE(form.OpenEventFile(path));
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    form.FindAction(QStringLiteral("VIEWMODE_DESIGN"))->trigger();
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("View"), QStringLiteral("Room Design Mode")}));
     QApplication::processEvents();
     ASSERT_EQ(form.TableViews().size(), 1);
     TTableView* pane = form.TableViews().first();

@@ -22,6 +22,7 @@
 #include "plan/guest.h"
 #include "program_folders.h"
 #include "shell/main_window.h"
+#include "shell/menu_path.h"
 
 #include <QAction>
 #include <QApplication>
@@ -89,8 +90,9 @@ protected:
     static TDBExplorerFrame* OpenExplorer(TQVMainForm& form) {
         form.resize(1200, 800);
         form.show();
-        form.UpdateActions();
-        form.FindAction(QStringLiteral("WINDOW_DATABASE"))->trigger();
+        if (!QTest::qWaitForWindowExposed(&form) ||
+            !test::ChooseMenuPath(form.menuBar(), {QStringLiteral("Window"), QStringLiteral("External Data")}))
+            return nullptr;
         auto* explorer = form.findChild<TFormDBExplorer*>();
         if (!explorer || !QTest::qWaitForWindowExposed(explorer->window())) return nullptr;
         explorer->Frame()->DatabaseTreeFrame->DBTreeView->expandAll();
@@ -532,11 +534,12 @@ TEST_F(DatabaseExplorer, ReviewPictures) {
         form.resize(1100, 650);
         form.show();
         form.LanguageAction(QLatin1String(language))->trigger();
-        form.UpdateActions();
-        form.FindAction(QStringLiteral("WINDOW_DATABASE"))->trigger();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        const bool german = QLatin1String(language) == QLatin1String("DE");
+        ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {german ? QStringLiteral("Fenster") : QStringLiteral("Window"),
+                                                          german ? QStringLiteral("Externe Daten") : QStringLiteral("External Data")}));
         auto* explorer = form.findChild<TFormDBExplorer*>();
         ASSERT_NE(explorer, nullptr);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         QTreeWidget* tree = explorer->Frame()->DatabaseTreeFrame->DBTreeView;
         tree->expandAll();
         DoubleClick(tree, Node(tree, QStringLiteral("People")));

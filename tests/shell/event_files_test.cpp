@@ -22,6 +22,7 @@
 #include "shell/auto_save.h"
 #include "shell/event_locks.h"
 #include "shell/main_window.h"
+#include "shell/menu_path.h"
 #include "dialogs/message_dialog.h"
 #include "shell/recent_files.h"
 
@@ -71,6 +72,15 @@ namespace {
 using test::ArtifactDir;
 using test::ReadAll;
 using test::WriteFile;
+
+const QStringList kSaveEvent = {QStringLiteral("File"), QStringLiteral("Save Event")};
+
+// The window shown, so that its menus open under the mouse.
+void ShowForMenus(QWidget& form) {
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+}
 
 // The main window with the Open and Save dialogs answered by the test.
 class EventFilesForm : public TQVMainForm {
@@ -416,6 +426,7 @@ TEST_F(EventFiles, SavingKeepsThePreviousContentAsBackup) {
     WriteFile(backup, "an older backup");
     const QByteArray first = ReadAll(plan);
     EventFilesForm form;
+    ShowForMenus(form);
     ASSERT_TRUE(form.OpenEventFile(plan)) << Asked(prompts);
     form.UpdateActions();
     EXPECT_FALSE(form.FindAction(QStringLiteral("SAVEEVENT"))->isEnabled());
@@ -426,7 +437,7 @@ TEST_F(EventFiles, SavingKeepsThePreviousContentAsBackup) {
     EXPECT_TRUE(form.FindAction(QStringLiteral("SAVEEVENT"))->isEnabled());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - plan*"));
 
-    form.FindAction(QStringLiteral("SAVEEVENT"))->trigger();
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), kSaveEvent));
     EXPECT_FALSE(form.EModified());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - plan"));
     EXPECT_EQ(ReadAll(backup), first);
@@ -481,6 +492,7 @@ TEST_F(EventFiles, NewEventLeavesTheFileUnlockedAndUntitled) {
     test::TScriptedPrompts prompts;
     const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
     EventFilesForm form;
+    ShowForMenus(form);
     ASSERT_TRUE(form.OpenEventFile(plan));
     const QUuid planGuid = form.EventData()->EEventID();
     ASSERT_TRUE(form.NewEvent());
@@ -493,7 +505,7 @@ TEST_F(EventFiles, NewEventLeavesTheFileUnlockedAndUntitled) {
     // Saving the new event asks for a name; the proposal is the default name.
     form.SetEModified(true);
     form.UpdateActions();
-    form.FindAction(QStringLiteral("SAVEEVENT"))->trigger();
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), kSaveEvent));
     ASSERT_EQ(form.SaveFolders.size(), 1);
     EXPECT_TRUE(form.SaveFolders.last().endsWith(QStringLiteral("/NewEvent.qve")));
     EXPECT_TRUE(form.EModified());
@@ -795,6 +807,7 @@ TEST_F(EventFiles, EventDatabaseOpensSavesLocksAndKeepsItsAutomaticCopyInside) {
     test::TScriptedPrompts prompts;
     const QString gala = MakeDatabaseFile(QStringLiteral("gala.qvex"), QStringLiteral("Gala"));
     EventFilesForm form;
+    ShowForMenus(form);
     ASSERT_TRUE(form.OpenEventFile(gala)) << Asked(prompts);
     EXPECT_EQ(EventName(form), QStringLiteral("Gala"));
     EXPECT_EQ(DatabaseLockPid(gala), QString::number(CurrentProcessId()));
@@ -809,7 +822,7 @@ TEST_F(EventFiles, EventDatabaseOpensSavesLocksAndKeepsItsAutomaticCopyInside) {
         EXPECT_TRUE(db.ReadCharDataTimeStamp(QStringLiteral("eventdata-auto")).isValid());
     }
     form.UpdateActions();
-    form.FindAction(QStringLiteral("SAVEEVENT"))->trigger();
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), kSaveEvent));
     EXPECT_FALSE(form.EModified()) << Asked(prompts);
     {
         TDBEventFile db;

@@ -18,6 +18,7 @@
 #include "plan/plan_services.h"
 #include "program_folders.h"
 #include "shell/main_window.h"
+#include "shell/menu_path.h"
 #include "shell/main_window_layout.h"
 #include "views/event_forms.h"
 #include "views/room_pane.h"
@@ -100,8 +101,7 @@ TEST_F(EventWindows, PagesFollowTheTemplatesOfTheEvent) {
     EXPECT_TRUE(PageShown(Layout()->BudgetForm()));
     EXPECT_NE(plan->Frame()->GetField(QStringLiteral("food_caterer")), nullptr);
     EXPECT_NE(Layout()->BudgetForm()->Frame()->GetField(QStringLiteral("budget_venue_plan")), nullptr);
-    Form->UpdateActions();
-    Form->FindAction(QStringLiteral("EVENT_PLAN"))->trigger();
+    ASSERT_TRUE(test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("View"), QStringLiteral("Event Plan")}));
     EXPECT_EQ(Pages()->currentWidget(), static_cast<QWidget*>(plan));
     EXPECT_FALSE(Form->GuestTreeForm()->isVisible());
     EXPECT_GT(plan->UndockSize().width(), plan->Frame()->MaxSize().width());

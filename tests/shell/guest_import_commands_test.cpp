@@ -17,6 +17,7 @@
 #include "foundation/paths.h"
 #include "plan/guest.h"
 #include "program_folders.h"
+#include "shell/menu_path.h"
 #include "shell/main_window.h"
 
 #include <QAction>
@@ -47,25 +48,25 @@ TEST_F(ImportCommands, ExchangeFilesOfTheRegistrationSystemComeInAndGoOut) {
     SetLanguage(QStringLiteral("EN"));
     QTemporaryDir dir;
     PersonListForm form;
-    form.UpdateActions();
-    QAction* in = form.FindAction(QStringLiteral("IMPORTGUESTLIST_EVENT"));
-    QAction* out = form.FindAction(QStringLiteral("EXPORTGUESTLIST_EVENT"));
-    ASSERT_NE(in, nullptr);
-    ASSERT_NE(out, nullptr);
-    EXPECT_TRUE(in->isEnabled());
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QStringList in = {QStringLiteral("File"), QStringLiteral("Import Guests"), QStringLiteral("From an Exchange File")};
+    const QStringList out = {QStringLiteral("File"), QStringLiteral("Export Guests"), QStringLiteral("To an Exchange File")};
+    EXPECT_TRUE(MenuPathEnabled(form.menuBar(), in));
     form.Chosen = dir.filePath(QStringLiteral("from.xml"));
     WriteFile(form.Chosen,
               "<Austauschdaten><Metadaten><Richtung>EVENT_nach_Quorvel</Richtung>"
               "<VeranstaltungId>77</VeranstaltungId></Metadaten><Beteiligte><Beteiligter>"
               "<Anmeldecode>A-1</Anmeldecode><Anrede>Frau</Anrede><Vorname>Anna</Vorname>"
               "<Nachname>Berg</Nachname></Beteiligter></Beteiligte></Austauschdaten>");
-    in->trigger();
+    ASSERT_TRUE(ChooseMenuPath(form.menuBar(), in));
     TGuestList* guests = form.EventData()->GuestList();
     ASSERT_EQ(guests->Count(), 1);
     EXPECT_EQ(guests->GetGuest(0)->GuestName(), QStringLiteral("Anna Berg"));
     EXPECT_EQ(guests->GetGuest(0)->FGuestData->GetField(QStringLiteral("GENDER")), QStringLiteral("Ms"));
     form.Chosen = dir.filePath(QStringLiteral("to.xml"));
-    out->trigger();
+    ASSERT_TRUE(ChooseMenuPath(form.menuBar(), out));
     const QString written = QString::fromUtf8(ReadAll(form.Chosen));
     EXPECT_TRUE(written.contains(QStringLiteral("<VeranstaltungId>77</VeranstaltungId>"))) << written.toStdString();
     EXPECT_TRUE(written.contains(QStringLiteral("<Anrede>Frau</Anrede>"))) << written.toStdString();
@@ -280,15 +281,17 @@ TEST_F(ImportCommands, AnAddressDatabaseReplacesTheGuestListOnlyWhenAgreedAndRea
     guests->ImportData({QStringLiteral("Kept,Guest")}, QString(), QStringLiteral("FIRSTNAME,SURNAME"),
                        QStringLiteral(","), false, false, nullptr);
     ASSERT_EQ(guests->Count(), 1);
-    QAction* load = form.FindAction(QStringLiteral("LOADPERSONLIST"));
-    ASSERT_NE(load, nullptr);
-    form.UpdateActions();
-    EXPECT_TRUE(load->isEnabled());
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QStringList load = {QStringLiteral("File"), QStringLiteral("Import Guests"),
+                              QStringLiteral("From an Address Database")};
+    EXPECT_TRUE(MenuPathEnabled(form.menuBar(), load));
     form.Chosen = file;
     {
         TScriptedPrompts prompts;
         prompts.Answers.push_back(mrNo);
-        load->trigger();
+        ASSERT_TRUE(ChooseMenuPath(form.menuBar(), load));
         ASSERT_EQ(prompts.Asked.size(), 1);
         EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("LOADPERSONLIST_REPLACE"));
         EXPECT_EQ(guests->Count(), 1);
@@ -298,7 +301,7 @@ TEST_F(ImportCommands, AnAddressDatabaseReplacesTheGuestListOnlyWhenAgreedAndRea
         TScriptedPrompts prompts;
         prompts.Answers = {mrYes, mrOk};
         form.Chosen = dir.path();
-        load->trigger();
+        ASSERT_TRUE(ChooseMenuPath(form.menuBar(), load));
         ASSERT_EQ(prompts.Asked.size(), 2);
         EXPECT_EQ(prompts.Asked.at(1).key, QStringLiteral("LOADPERSONLIST_FAILED"));
         EXPECT_EQ(guests->Count(), 1);
@@ -307,7 +310,7 @@ TEST_F(ImportCommands, AnAddressDatabaseReplacesTheGuestListOnlyWhenAgreedAndRea
         TScriptedPrompts prompts;
         prompts.Answers.push_back(mrYes);
         form.Chosen = file;
-        load->trigger();
+        ASSERT_TRUE(ChooseMenuPath(form.menuBar(), load));
         ASSERT_EQ(guests->Count(), 2);
         EXPECT_EQ(guests->GetGuest(1)->GuestName(), QStringLiteral("Jan Weiß"));
         EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("QVA_DATADIR")), dir.path());

@@ -5,6 +5,7 @@
 #include "common/test_support.h"
 #include "shell/menu_path.h"
 #include "shell/program_folders.h"
+#include "shell/seated_event_form.h"
 
 #include "controls/dock_controls.h"
 #include "controls/dockable_form.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +27,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QXmlStreamReader>
 
 #include <functional>
 
@@ -146,12 +149,13 @@ TEST_F(MainActions, ActionsWithoutACommandStayDisabledUntilACommandTakesThem) {
             EXPECT_FALSE(waiting->isEnabled()) << def.Name;
 
     // The zoom steps and the view modes are radio groups; the toggles start as the table says.
-    form.resize(800, 480);
-    form.show();
+    // The zoom steps work on the room view in front: an event with a room is opened.
+    test::OpenSeatedEvent(form, FUser.filePath(QStringLiteral("zoom.qve")), 1, 1, QStringLiteral("Hall"));
     QAction* zoom50 = form.FindAction(QStringLiteral("VIEW_ZOOM_50"));
     QAction* zoom100 = form.FindAction(QStringLiteral("VIEW_ZOOM_100"));
     EXPECT_TRUE(zoom100->isChecked());
-    EXPECT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("View"), QStringLiteral("Zoom"), QStringLiteral("50%")}));
+    // The zoom submenu's caption is the zoom in front.
+    EXPECT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("View"), QStringLiteral("100%"), QStringLiteral("50%")}));
     EXPECT_TRUE(zoom50->isChecked());
     EXPECT_FALSE(zoom100->isChecked());
     EXPECT_TRUE(form.FindAction(QStringLiteral("TOGGLE_BANNER"))->isChecked());
@@ -182,20 +186,35 @@ TEST_F(MainActions, EverySubmenuIsOpenWhileAnEntryUnderItCanBeUsed) {
     form.show();
     ASSERT_NE(form.EventData(), nullptr);
 
-    TQV_MenuList menus(ConfigFile(QStringLiteral("menus.xml")));
+    // Every definition of the file: menu bars, toolbars and context menus of every window.
+    const QString file = ConfigFile(QStringLiteral("menus.xml"));
+    TQV_MenuList menus(file);
+    QStringList ids;
+    {
+        QFile xml(file);
+        ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+        QXmlStreamReader reader(&xml);
+        while (reader.readNextStartElement()) {
+            if (reader.name() == QLatin1String("Menus")) continue;
+            ids.append(reader.attributes().value(QLatin1String("id")).toString());
+            reader.skipCurrentElement();
+        }
+    }
+    EXPECT_GE(ids.size(), 20);
     int holders = 0;
-    for (const char* id : kMainWindowMenuIds) {
+    for (const QString& id : std::as_const(ids)) {
         QList<const TQV_MenuItem*> entries;
-        CollectEntries(menus.GetItemById(QString::fromLatin1(id)), entries);
+        CollectEntries(menus.GetItemById(id), entries);
         for (const TQV_MenuItem* entry : entries) {
             if (entry->Count() == 0 || entry->Action().isEmpty() || !FindMainActionDef(entry->Action())) continue;
             ++holders;
             QAction* action = form.FindAction(entry->Action());
             ASSERT_NE(action, nullptr) << entry->Action().toStdString();
-            EXPECT_FALSE(MainActionAwaitsCommand(action)) << id << ": no command takes " << entry->Action().toStdString();
+            EXPECT_FALSE(MainActionAwaitsCommand(action))
+                << id.toStdString() << ": no command takes " << entry->Action().toStdString();
         }
     }
-    EXPECT_GE(holders, 4);
+    EXPECT_GE(holders, 8);
 
     // The menu bar as a user meets it, each menu opened with the mouse.
     QMenuBar* bar = form.menuBar();
@@ -207,21 +226,40 @@ TEST_F(MainActions, EverySubmenuIsOpenWhileAnEntryUnderItCanBeUsed) {
             ++submenus;
             const QString here = path + QStringLiteral(" > ") + test::PlainMenuText(item->text());
             emit sub->aboutToShow();
-            bool usable = false;
+            QStringList usable;
             for (QAction* entry : sub->actions())
-                usable = usable || (!entry->isSeparator() && entry->isVisible() && entry->isEnabled());
-            if (usable) EXPECT_TRUE(item->isEnabled()) << here.toStdString() << " is disabled over usable entries";
+                if (!entry->isSeparator() && entry->isVisible() && entry->isEnabled())
+                    usable.append(test::PlainMenuText(entry->text()));
+            if (!usable.isEmpty())
+                EXPECT_TRUE(item->isEnabled())
+                    << here.toStdString() << " is disabled over usable entries: " << usable.join(u',').toStdString();
             walk(sub, here);
         }
     };
-    for (QAction* top : bar->actions()) {
-        if (!top->menu() || !top->isVisible()) continue;
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-        ASSERT_TRUE(QTest::qWaitFor([top] { return top->menu()->isVisible(); }, 2000));
-        walk(top->menu(), test::PlainMenuText(top->text()));
-        test::CloseOpenMenus();
-    }
+    const auto walkBar = [&] {
+        for (QAction* top : bar->actions()) {
+            if (!top->menu() || !top->isVisible()) continue;
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+            ASSERT_TRUE(QTest::qWaitFor([top] { return top->menu()->isVisible(); }, 2000));
+            walk(top->menu(), test::PlainMenuText(top->text()));
+            test::CloseOpenMenus();
+        }
+    };
+    // The event the window starts with, then an opened event with a seated room.
+    walkBar();
     EXPECT_GE(submenus, 4);
+    test::OpenSeatedEvent(form, FUser.filePath(QStringLiteral("walk.qve")), 2, 2, QStringLiteral("Hall"));
+    walkBar();
+    // The tab menu of the room page and its submenus (zoom, filter).
+    ASSERT_FALSE(form.TableViews().isEmpty());
+    QMenu* tabMenu = form.TabPopupMenu(form.PageControl()->indexOf(form.TableViews().first()));
+    ASSERT_NE(tabMenu, nullptr);
+    const int before = submenus;
+    tabMenu->popup(form.mapToGlobal(QPoint(40, 90)));
+    ASSERT_TRUE(QTest::qWaitFor([tabMenu] { return tabMenu->isVisible(); }));
+    walk(tabMenu, QStringLiteral("room tab menu"));
+    test::CloseOpenMenus();
+    EXPECT_GE(submenus - before, 2);
     form.hide();
 }
 
@@ -250,6 +288,29 @@ TEST_F(MainActions, ReviewPicturesOfTheShippedMenus) {
     form.resize(800, 480);
     form.show();
     EXPECT_TRUE(ShotWithMenu(form, 0).save(ArtifactDir() + QStringLiteral("/main_window_file_menu.png")));
+    {
+        // File > Import Guests open, with the entries a planner can choose.
+        QMenuBar* bar = form.menuBar();
+        QAction* file = bar->actions().at(0);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+        QMenu* menu = file->menu();
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+        QAction* import = test::FindMenuEntry(menu->actions(), QStringLiteral("Import Guests"));
+        ASSERT_NE(import, nullptr);
+        QTest::mouseMove(menu, menu->actionGeometry(import).center());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(import).center());
+        QMenu* sub = import->menu();
+        ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }));
+        QImage shot(form.size() + QSize(200, 120), QImage::Format_ARGB32);
+        shot.fill(QColor(0xe8, 0xe8, 0xe8));
+        {
+            QPainter p(&shot);
+            p.drawPixmap(0, 0, form.grab());
+            for (QMenu* m : {menu, sub}) p.drawPixmap(m->mapToGlobal(QPoint()) - form.mapToGlobal(QPoint()), m->grab());
+        }
+        EXPECT_TRUE(shot.save(ArtifactDir() + QStringLiteral("/main_window_import_guests_menu.png")));
+        test::CloseOpenMenus();
+    }
 
     // The tab menu of a room page.
     auto* room = new TDockableForm(TDockKind::RoomView, QStringLiteral("Ballroom"), &form);

@@ -6,11 +6,16 @@
 // hidden or disabled fails the test naming the path.
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -45,7 +50,10 @@ inline bool ChooseMenuPath(QMenuBar* bar, const QStringList& path) {
     QApplication::processEvents();
     QAction* top = FindMenuEntry(bar->actions(), path.value(0));
     if (!top || !top->menu() || !top->isVisible() || !top->isEnabled()) {
-        ADD_FAILURE() << where << ": the menu " << path.value(0).toStdString() << " is missing, hidden or disabled";
+        QStringList bars;
+        for (QAction* a : bar->actions()) bars.append(PlainMenuText(a->text()));
+        ADD_FAILURE() << where << ": the menu " << path.value(0).toStdString()
+                      << " is missing, hidden or disabled; the menu bar holds " << bars.join(u',').toStdString();
         return false;
     }
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
@@ -94,6 +102,35 @@ inline bool MenuPathEnabled(QMenuBar* bar, const QStringList& path) {
         a = FindMenuEntry(a->menu()->actions(), path[i]);
     }
     return a && a->isVisible() && a->isEnabled();
+}
+
+// Runs f once on the modal dialog of type T as soon as one is open (a menu entry opens its
+// dialog only after the menus were opened and clicked); fails the test when none opens
+// within timeoutMs. f must close the dialog. Returns the flag that tells whether f ran.
+template <class T>
+std::shared_ptr<bool> WhenModal(std::function<void(T&)> f, int timeoutMs = 10000) {
+    auto ran = std::make_shared<bool>(false);
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(10);
+    auto waited = std::make_shared<QElapsedTimer>();
+    waited->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, ran, f, timeoutMs] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (waited->hasExpired(timeoutMs)) {
+                timer->stop();
+                timer->deleteLater();
+                ADD_FAILURE() << "no modal " << T::staticMetaObject.className() << " opened";
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        *ran = true;
+        f(*dialog);
+    });
+    timer->start();
+    return ran;
 }
 
 } // namespace qv::test

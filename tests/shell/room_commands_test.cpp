@@ -24,6 +24,7 @@
 #include "seated_event_form.h"
 #include "shell/event_database_link.h"
 #include "shell/main_window.h"
+#include "shell/menu_path.h"
 #include "views/room_pane.h"
 #include "views/seated_room.h"
 #include "views/view_control.h"
@@ -71,6 +72,8 @@ protected:
     }
     TRoomList* Rooms() const { return Form->EventData()->RoomList(); }
     QAction* Action(const char* name) const { return Form->FindAction(QString::fromLatin1(name)); }
+    // Chooses the menu-bar entry at the path, as a planner does.
+    bool Choose(const QStringList& path) const { return test::ChooseMenuPath(Form->menuBar(), path); }
     // The entries of a per-room submenu after its update.
     QList<QAction*> Entries(const char* name) const {
         Form->UpdateActions();
@@ -90,7 +93,7 @@ TEST(RoomExportName, TheTextAfterTheLastDotGivesWayToTheRoomExtension) {
 
 TEST_F(RoomCommands, NewRoomTakesTheLocalisedNameAndGetsItsPage) {
     Form->SetEModified(false);
-    Action("ADDROOM")->trigger();
+    ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("New Room")}));
     ASSERT_EQ(Rooms()->Count(), 2);
     EXPECT_EQ(Rooms()->GetRoom(1)->GetName(), QStringLiteral("New Room"));
     EXPECT_TRUE(Form->EModified());
@@ -100,7 +103,7 @@ TEST_F(RoomCommands, NewRoomTakesTheLocalisedNameAndGetsItsPage) {
 }
 
 TEST_F(RoomCommands, SubmenusListEveryRoomWithItsAmpersandShownAndGoOffWithoutRooms) {
-    Action("ADDROOM")->trigger();
+    ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("New Room")}));
     const QList<QAction*> entries = Entries("REMOVEROOM_SEL");
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0]->text(), QStringLiteral("Wine && Dine"));
@@ -110,7 +113,7 @@ TEST_F(RoomCommands, SubmenusListEveryRoomWithItsAmpersandShownAndGoOffWithoutRo
 
     // Removing is asked with No as the default; No keeps the room.
     test::TScriptedPrompts prompts;
-    entries[1]->trigger();
+    ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("Delete Room"), QStringLiteral("New Room")}));
     ASSERT_EQ(prompts.Asked.size(), 1);
     EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("CONFIRM_ROOM_DELETE"));
     EXPECT_EQ(prompts.Asked[0].defaultButton, mbNo);
@@ -162,13 +165,12 @@ TEST_F(RoomCommands, ExportedRoomImportsAsASecondRoomAndBadFilesAddNothing) {
     Rooms()->GetRoom(0)->group()->SetObjectName(QStringLiteral("Hall 1.2"));
     const QString file = FUser.filePath(QStringLiteral("hall.qvr"));
     Form->NextFile = file;
-    Form->UpdateActions();
-    Rooms()->GetRoom(0)->FExportAction->trigger();
+    ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("Export Room"), QStringLiteral("Hall 1.2")}));
     EXPECT_EQ(Form->Proposed.value(0), QStringLiteral("Hall 1.qvr"));
     ASSERT_TRUE(QFile::exists(file));
     EXPECT_EQ(Form->SystemData()->GetField(QStringLiteral("QVR_DATADIR")), FUser.path());
 
-    Action("IMPORTROOM")->trigger();
+    ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("Import Room")}));
     ASSERT_EQ(Rooms()->Count(), 2);
     TQV_SeatList original, imported;
     Rooms()->GetRoomGroup(0)->GetSeats(original);
@@ -182,7 +184,7 @@ TEST_F(RoomCommands, ExportedRoomImportsAsASecondRoomAndBadFilesAddNothing) {
     const QString junk = FUser.filePath(QStringLiteral("junk.qvr"));
     test::WriteFile(junk, QByteArrayLiteral("<room><plan width=\"-5\"><<<\x01\xff"));
     Form->NextFile = junk;
-    Action("IMPORTROOM")->trigger();
+    ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("Import Room")}));
     EXPECT_EQ(Rooms()->Count(), 2);
     ASSERT_EQ(prompts.Asked.size(), 1);
     EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("ROOM_IMPORT_FAILED"));
@@ -209,7 +211,7 @@ TEST_F(RoomCommands, RoomNamesOfThreeHundredCharactersOrWithSlashesExport) {
 
 TEST_F(RoomCommands, ZoomStepSetsTheCaptionAndTheZoomOfTheViewInFront) {
     Form->PageControl()->setCurrentWidget(Pane);
-    Action("VIEW_ZOOM_75")->trigger();
+    ASSERT_TRUE(Choose({QStringLiteral("View"), QStringLiteral("100%"), QStringLiteral("75%")}));
     Form->UpdateActions();
     EXPECT_EQ(Action("ZOOM")->text(), QStringLiteral("75%"));
     EXPECT_EQ(Pane->ZoomFactor(), 75);
@@ -220,7 +222,7 @@ TEST_F(RoomCommands, ZoomStepSetsTheCaptionAndTheZoomOfTheViewInFront) {
 TEST_F(RoomCommands, MoreRoomViewsComeAndGoButTheLastStays) {
     Form->UpdateActions();
     EXPECT_FALSE(Action("REMOVEROOMVIEW")->isEnabled());
-    Action("ADDROOMVIEW")->trigger();
+    ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("New Room View")}));
     ASSERT_EQ(Form->TableViews().size(), 2);
     TTableView* second = Form->TableViews().last();
     EXPECT_EQ(second->Room(), Rooms()->GetRoomGroup(0));
@@ -347,8 +349,7 @@ TEST_F(RoomCommands, APicturePlacedInAnEventDatabaseShowsAfterItsFileIsGoneAndTh
     plan->AddChild(stage);
     stage->LoadPictureImage();
     Form->SetEModified(true);
-    Form->UpdateActions();
-    Action("SAVEEVENT")->trigger();
+    ASSERT_TRUE(Choose({QStringLiteral("File"), QStringLiteral("Save Event")}));
     EXPECT_FALSE(Form->EModified());
 
     ASSERT_TRUE(QFile::remove(picture));
@@ -361,7 +362,7 @@ TEST_F(RoomCommands, APicturePlacedInAnEventDatabaseShowsAfterItsFileIsGoneAndTh
 }
 
 TEST_F(RoomCommands, RoomsMenuPictures) {
-    Action("ADDROOM")->trigger();
+    ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("New Room")}));
     QDir().mkpath(test::ArtifactDir());
     for (const char* language : {"EN", "DE"}) {
         SetLanguage(QString::fromLatin1(language));

@@ -11,6 +11,7 @@
 #include "plan/view_options.h"
 #include "program_folders.h"
 #include "shell/main_window.h"
+#include "shell/menu_path.h"
 #include "views/room_pane.h"
 #include "views/seated_room.h"
 
@@ -84,13 +85,12 @@ TEST_F(RoomPages, OpeningAnEventShowsItsRoomsWithSeatedGuests) {
     EXPECT_NE(seats.first()->GetGuest(), nullptr) << "the guests arrive seated";
     EXPECT_FALSE(form.EModified());
 
-    // Both view modes switch every pane.
-    form.FindAction(QStringLiteral("VIEWMODE_DESIGN"))->trigger();
-    for (TTableView* pane : Pages(form)) EXPECT_EQ(pane->ViewMode(), vmRoomDesigner);
-    form.FindAction(QStringLiteral("VIEWMODE_EVENT"))->trigger();
-
     form.show();
     QTest::qWaitForWindowExposed(&form);
+    // Both view modes switch every pane.
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("View"), QStringLiteral("Room Design Mode")}));
+    for (TTableView* pane : Pages(form)) EXPECT_EQ(pane->ViewMode(), vmRoomDesigner);
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("View"), QStringLiteral("Guest Mode")}));
     form.PageControl()->setCurrentWidget(hall);
     hall->View()->SetViewOptions({voSeatNumbers, voGuestRole1, voTableLabels, voGuestLabelsFull});
     hall->SetRulersVisible(true);

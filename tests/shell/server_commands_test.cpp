@@ -3,17 +3,20 @@
 
 #include "common/odata_test_server.h"
 #include "common/scripted_prompts.h"
+#include "common/test_support.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
 #include "foundation/ini_file.h"
 #include "plan/guest.h"
 #include "shell/main_window.h"
+#include "shell/menu_path.h"
 #include "shell/program_folders.h"
 #include "server/rest_ini_file.h"
 #include "foundation/qv_timer.h"
 
 #include <QAction>
 #include <QJsonArray>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -24,7 +27,8 @@ class ServerCommands : public test::ProgramFolders {
 protected:
     // A program folder whose settings name the server.
     void UseServer(const QString& url) {
-        UseProgramDirWithMenus(FProgram, QByteArray());
+        // The shipped menus: the commands are chosen from the menu bar.
+        UseProgramDirWithMenus(FProgram, test::ReadAll(test::SourceDir() + QStringLiteral("/config/menus.xml")));
         TUTF8IniFile ini(FProgram.filePath(QStringLiteral("config/qvconfig.ini")));
         ini.WriteString(QStringLiteral("DBSupport"), QStringLiteral("DB_SERVICE_URL"), url);
         ini.UpdateFile();
@@ -68,20 +72,19 @@ TEST_F(ServerCommands, LoadFromServerOpensTheServerEvent) {
     TQVMainForm form;
     ASSERT_NE(form.RESTModule(), nullptr);
     EXPECT_TRUE(form.RESTModule()->ERESTOnline());
-    form.UpdateActions();
-    QAction* load = form.FindAction(QStringLiteral("SYNCFROMREST"));
-    ASSERT_TRUE(load->isEnabled());
-    load->trigger();
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Load from Server")}));
 
     ASSERT_NE(form.EventData(), nullptr);
     EXPECT_EQ(GUIDToText36(form.EventData()->EEventID()), eventid);
     EXPECT_EQ(form.EventData()->GuestList()->Count(), 3);
     EXPECT_FALSE(form.EModified());
     EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_AUTOLOADRESTEVENT")), QStringLiteral("QVDB://") + eventid);
-    form.UpdateActions();
-    EXPECT_TRUE(form.FindAction(QStringLiteral("SYNCREST"))->isEnabled());
+    EXPECT_TRUE(test::MenuPathEnabled(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Synchronize with Server")}));
     // Nothing changed on either side: the exchange sends no batch.
-    form.FindAction(QStringLiteral("SYNCREST"))->trigger();
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Synchronize with Server")}));
     int batches = 0;
     for (const QJsonValue& r : server.RequestLog())
         batches += r[QStringLiteral("path")].toString().contains(QStringLiteral("$batch")) ? 1 : 0;
@@ -106,7 +109,10 @@ TEST_F(ServerCommands, TheOpenServerEventTakesOtherUsersChangesAndSharesSettings
     // Online, the settings are the group's.
     auto* settings = dynamic_cast<TRESTIniFile*>(form.UserSettings());
     ASSERT_NE(settings, nullptr);
-    form.FindAction(QStringLiteral("SYNCFROMREST"))->trigger();
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Load from Server")}));
     ASSERT_EQ(form.EventData()->GuestList()->Count(), 1);
     EXPECT_EQ(form.RESTModule()->PollTimer()->Interval(), 3000);
     EXPECT_TRUE(form.RESTModule()->PollTimer()->IsExecuting());

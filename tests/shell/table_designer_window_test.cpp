@@ -110,10 +110,21 @@ TEST_F(TableDesignerProgram, OpensFromRoomsWithMenusToolbarsAndSegmentLibrary) {
     EXPECT_EQ(library->ListedObjects().size(), 9);
 
     // Small icons are 30 pixels, icons 80; the list has the details.
-    library->FindAction(QStringLiteral("LIB_VIEW_SMALLICONS"))->trigger();
+    // Chosen with the buttons of the library's toolbar.
+    const auto clickToolButton = [library](const char* name) {
+        QAction* action = library->FindAction(QString::fromLatin1(name));
+        for (QToolBar* bar : library->findChildren<QToolBar*>())
+            if (QWidget* button = bar->widgetForAction(action); button && button->isVisible() && button->isEnabled()) {
+                QTest::mouseClick(button, Qt::LeftButton);
+                return true;
+            }
+        ADD_FAILURE() << "no button for " << name;
+        return false;
+    };
+    ASSERT_TRUE(clickToolButton("LIB_VIEW_SMALLICONS"));
     EXPECT_EQ(library->IconsView()->iconSize(), QSize(30, 30));
     EXPECT_EQ(library->ActiveView(), library->IconsView());
-    library->FindAction(QStringLiteral("LIB_VIEW_ICONS"))->trigger();
+    ASSERT_TRUE(clickToolButton("LIB_VIEW_ICONS"));
     EXPECT_EQ(library->IconsView()->iconSize(), QSize(80, 80));
 
     // A long hint makes the preview taller inside its scroll box.

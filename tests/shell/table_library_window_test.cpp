@@ -88,6 +88,22 @@ protected:
         Library->ContextMenu()->hide();
         return shown;
     }
+    // Opens the context menu over obj and clicks the entry of the action name.
+    bool ChooseInContextMenu(TQV_Object* obj, const char* name) {
+        QTreeView* view = Library->DetailsView();
+        const int row = int(Library->ListedObjects().indexOf(obj));
+        const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &event);
+        QMenu* menu = Library->ContextMenu();
+        QAction* action = Library->FindAction(QString::fromLatin1(name));
+        if (!menu->isVisible() || !menu->actions().contains(action) || !action->isVisible() || !action->isEnabled()) {
+            menu->hide();
+            return false;
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        return true;
+    }
 
     QTemporaryDir Program;
     std::unique_ptr<TQVMainForm> Form;
@@ -137,7 +153,7 @@ TEST_F(TableLibraryWindow, FavouritesAloneHaveCommands) {
 
     // Deleting it empties its place in the list and in the user library.
     const int before = int(Library->ListedObjects().size());
-    Library->FindAction(QStringLiteral("DELETE_FAVORITE"))->trigger();
+    ASSERT_TRUE(ChooseInContextMenu(favourite, "DELETE_FAVORITE"));
     EXPECT_EQ(Library->ListedObjects().size(), before - 1);
     EXPECT_FALSE(ListedNames().contains(QStringLiteral("Our long table")));
     EXPECT_EQ(Library->SelectedObject(), nullptr);

@@ -12,12 +12,14 @@
 #include "foundation/localization.h"
 #include "plan/guest.h"
 #include "program_folders.h"
+#include "shell/menu_path.h"
 #include "shell/main_window.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -44,15 +46,18 @@ public:
 
 // Confirms the guest import of the text import dialog once it shows; counts the dialogs.
 void ConfirmNextImportDialog(int& shown) {
-    QTimer::singleShot(0, [&shown] {
-        auto* dialog = qobject_cast<TFormDataImport*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) return;
+    WhenModal<TFormDataImport>([&shown](TFormDataImport& dialog) {
         ++shown;
-        TFormField* ok = dialog->Frame()->GetField(QStringLiteral("CLOSE_OK"));
+        TFormField* ok = dialog.Frame()->GetField(QStringLiteral("CLOSE_OK"));
         ASSERT_NE(ok, nullptr);
         QTest::mouseClick(qobject_cast<QPushButton*>(ok->GetWinControl()), Qt::LeftButton);
     });
 }
+
+const QStringList kFromFile = {QStringLiteral("File"), QStringLiteral("Import Guests"),
+                               QStringLiteral("From a File (CSV, Excel)")};
+const QStringList kFromClipboard = {QStringLiteral("File"), QStringLiteral("Import Guests"),
+                                    QStringLiteral("From the Clipboard")};
 
 void WriteWorkbook(const QString& path) {
     const std::pair<const char*, std::string> parts[] = {
@@ -83,10 +88,10 @@ TEST_F(TextImportCommands, AFileOrWorkbookComesInThroughTheDialogWithQuotedLineB
     SetLanguage(QStringLiteral("EN"));
     QTemporaryDir dir;
     ImportFileForm form;
-    form.UpdateActions();
-    QAction* fromFile = form.FindAction(QStringLiteral("IMPORTGUESTLIST_FILE"));
-    ASSERT_NE(fromFile, nullptr);
-    EXPECT_TRUE(fromFile->isEnabled());
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    EXPECT_TRUE(MenuPathEnabled(form.menuBar(), kFromFile));
     TGenericDataSet* settings = form.ImportData();
     settings->SetField(QStringLiteral("IMP_FIELDSEP"), QStringLiteral(";"));
     settings->SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("1"));
@@ -96,7 +101,7 @@ TEST_F(TextImportCommands, AFileOrWorkbookComesInThroughTheDialogWithQuotedLineB
     WriteFile(form.Chosen, "First name;Surname;City\r\nAnna;Berg;\"K\xC3\xB6ln\r\nS\xC3\xBC" "d\"\r\nBen;Kruse;Bonn\r\n");
     int dialogs = 0;
     ConfirmNextImportDialog(dialogs);
-    fromFile->trigger();
+    ASSERT_TRUE(ChooseMenuPath(form.menuBar(), kFromFile));
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(form.Filter.contains(QLatin1String("*.xlsx")));
     TGuestList* guests = form.EventData()->GuestList();
@@ -112,7 +117,7 @@ TEST_F(TextImportCommands, AFileOrWorkbookComesInThroughTheDialogWithQuotedLineB
     WriteWorkbook(form.Chosen);
     ConfirmNextImportDialog(dialogs);
     form.UpdateActions();
-    fromFile->trigger();
+    ASSERT_TRUE(ChooseMenuPath(form.menuBar(), kFromFile));
     EXPECT_EQ(dialogs, 2);
     ASSERT_EQ(guests->Count(), 4);
     EXPECT_EQ(guests->GetGuest(2)->GetFieldValue(QStringLiteral("FIRSTNAME")), QStringLiteral("Berg, Anna"));
@@ -125,7 +130,7 @@ TEST_F(TextImportCommands, AFileOrWorkbookComesInThroughTheDialogWithQuotedLineB
         WriteFile(form.Chosen, bytes);
         prompts.Asked.clear();
         form.UpdateActions();
-        fromFile->trigger();
+        ASSERT_TRUE(ChooseMenuPath(form.menuBar(), kFromFile));
         ASSERT_EQ(prompts.Asked.size(), 1);
         EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_FILE_FAILED"));
     }
@@ -133,7 +138,7 @@ TEST_F(TextImportCommands, AFileOrWorkbookComesInThroughTheDialogWithQuotedLineB
     WriteFile(form.Chosen, "PK not really");
     prompts.Asked.clear();
     form.UpdateActions();
-    fromFile->trigger();
+    ASSERT_TRUE(ChooseMenuPath(form.menuBar(), kFromFile));
     ASSERT_EQ(prompts.Asked.size(), 1);
     EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_FILE_FAILED"));
     EXPECT_EQ(dialogs, 2);
@@ -143,14 +148,15 @@ TEST_F(TextImportCommands, AFileOrWorkbookComesInThroughTheDialogWithQuotedLineB
 TEST_F(TextImportCommands, TheClipboardCommandWaitsForTextAndMayImportGroups) {
     SetLanguage(QStringLiteral("EN"));
     TQVMainForm form;
-    QAction* fromClipboard = form.FindAction(QStringLiteral("IMPORTGUESTLIST_CLIP"));
-    ASSERT_NE(fromClipboard, nullptr);
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QGuiApplication::clipboard()->clear();
     form.UpdateActions();
-    EXPECT_FALSE(fromClipboard->isEnabled());
+    EXPECT_FALSE(MenuPathEnabled(form.menuBar(), kFromClipboard));
     QGuiApplication::clipboard()->setText(QStringLiteral("Group name;# Males in Group\nChor;2\n"));
     form.UpdateActions();
-    EXPECT_TRUE(fromClipboard->isEnabled());
+    EXPECT_TRUE(MenuPathEnabled(form.menuBar(), kFromClipboard));
 
     TGenericDataSet* settings = form.ImportData();
     settings->SetField(QStringLiteral("IMP_GROUPFIELDSEP"), QStringLiteral(";"));
@@ -159,16 +165,16 @@ TEST_F(TextImportCommands, TheClipboardCommandWaitsForTextAndMayImportGroups) {
     settings->SetField(QStringLiteral("IMP_GROUPCOLMAPPING"), QStringLiteral(",NUM_OF_GROUPMALES"));
     TScriptedPrompts prompts;
     bool shown = false;
-    QTimer::singleShot(0, [&shown] {
-        auto* dialog = qobject_cast<TFormDataImport*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) return;
+    WhenModal<TFormDataImport>([&shown](TFormDataImport& dialog) {
         shown = true;
-        TFormField* ok = dialog->Frame()->GetField(QStringLiteral("CLOSE_OK_GROUP"));
+        TFormField* ok = dialog.Frame()->GetField(QStringLiteral("CLOSE_OK_GROUP"));
         ASSERT_NE(ok, nullptr);
-        dialog->Frame()->findChild<QTabWidget*>()->setCurrentIndex(1);
+        // The groups page, chosen by its tab.
+        QTabBar* tabs = dialog.Frame()->findChild<QTabWidget*>()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
         QTest::mouseClick(qobject_cast<QPushButton*>(ok->GetWinControl()), Qt::LeftButton);
     });
-    fromClipboard->trigger();
+    ASSERT_TRUE(ChooseMenuPath(form.menuBar(), kFromClipboard));
     EXPECT_TRUE(shown);
     EXPECT_EQ(settings->GetField(QStringLiteral("IMP_GROUPCOLMAPPING")), QStringLiteral("GROUPNAME,NUM_OF_GROUPMALES"));
     EXPECT_EQ(form.EventData()->GuestList()->Count(), 2);
@@ -177,7 +183,7 @@ TEST_F(TextImportCommands, TheClipboardCommandWaitsForTextAndMayImportGroups) {
     QGuiApplication::clipboard()->setText(QStringLiteral("Anna;\"Berg\n"));
     prompts.Asked.clear();
     form.UpdateActions();
-    fromClipboard->trigger();
+    ASSERT_TRUE(ChooseMenuPath(form.menuBar(), kFromClipboard));
     ASSERT_EQ(prompts.Asked.size(), 1);
     EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_CLIPBOARD_FAILED"));
     EXPECT_EQ(form.EventData()->GuestList()->Count(), 2);

@@ -6,9 +6,11 @@
 
 #include "cards/card_config.h"
 #include "cards/ui/card_format_dialog.h"
+#include "dialogs/dynamic_prompt.h"
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
 #include "eventdata/generic_data_set.h"
+#include "shell/menu_path.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -222,27 +224,51 @@ TEST(CardFormatDialog, OnlyTheUsersFormatsCanBeRemoved) {
     EXPECT_EQ(TCardForm1::EditCardFormat(nullptr, QStringLiteral("Mine"), &chosen), QDialog::Rejected);
 }
 
+// Messages go to the script; the name of Save As is asked in the real prompt.
+class TRealValuePrompts : public TScriptedPrompts {
+public:
+    bool PromptValues(const QString& formid, QStringList& values, QAction* validate) override {
+        return ShowValuePrompt(formid, values, validate);
+    }
+};
+
 TEST(CardFormatDialog, ANewNameMustBeFreeAndNotBlank) {
     TCardDialogFixture f;
-    TCardForm1 form;
-    QAction* validate = form.FindCardAction(QStringLiteral("NEWCARDNAME_VALIDATE"));
-    ASSERT_NE(validate, nullptr);
-    TGenericDataSet values;
-    validate->setData(QVariant::fromValue(static_cast<void*>(&values)));
+    TRealValuePrompts prompts;
+    // Typed into the prompt of Save As and confirmed with OK: a refused name keeps the prompt
+    // open; the accepted one comes last.
     const struct {
         QString name;
         bool accepted;
         int messages;
-    } cases[] = {{QStringLiteral("  New one "), true, 0}, {QStringLiteral("   "), false, 0}, {u' ' + kPlaceCards, false, 1}};
-    for (const auto& c : cases) {
-        f.Prompts.Asked.clear();
-        values.SetField(QStringLiteral("QUERYRESULT"), c.name);
-        validate->setEnabled(true);
-        validate->trigger();
-        EXPECT_EQ(validate->isEnabled(), c.accepted) << c.name.toStdString();
-        EXPECT_EQ(f.Prompts.Asked.size(), c.messages) << c.name.toStdString();
-    }
-    EXPECT_EQ(f.Prompts.Asked.value(0).key, QStringLiteral("CARDFORMATNAME_ALREADY_EXISTS"));
+    } cases[] = {{QStringLiteral("   "), false, 0}, {u' ' + kPlaceCards, false, 1}, {QStringLiteral("  New one "), true, 0}};
+    bool prompted = false;
+    OnModal<TCardForm1>([&](TCardForm1& d) {
+        WhenModal<TDynamicPromptForm>([&](TDynamicPromptForm& prompt) {
+            prompted = true;
+            auto* edit = prompt.findChild<QLineEdit*>(QStringLiteral("QUERYRESULT"));
+            auto* ok = prompt.findChild<QPushButton*>(QStringLiteral("OK_BUTTON"));
+            ASSERT_NE(edit, nullptr);
+            ASSERT_NE(ok, nullptr);
+            for (const auto& c : cases) {
+                prompts.Asked.clear();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(edit, Qt::Key_Delete);
+                QTest::keyClicks(edit, c.name);
+                QTest::mouseClick(ok, Qt::LeftButton);
+                EXPECT_EQ(!prompt.isVisible(), c.accepted) << c.name.toStdString();
+                EXPECT_EQ(prompts.Asked.size(), c.messages) << c.name.toStdString();
+                if (c.messages > 0) EXPECT_EQ(prompts.Asked.value(0).key, QStringLiteral("CARDFORMATNAME_ALREADY_EXISTS"));
+            }
+            if (prompt.isVisible()) prompt.reject();
+        });
+        Press(d, "CARDFORMAT_SAVEAS");
+        EXPECT_EQ(d.findChild<QComboBox*>(QStringLiteral("CARD_FORMAT_NAME"))->currentText(), QStringLiteral("New one"));
+        Press(d, "CLOSE_CANCEL");
+    });
+    QString chosen;
+    TCardForm1::EditCardFormat(nullptr, kPlaceCards, &chosen);
+    EXPECT_TRUE(prompted);
 }
 
 TEST(CardFormatDialog, GermanForm) {
