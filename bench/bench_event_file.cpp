@@ -64,7 +64,7 @@ void WritePlainEventFile(const QString& path) {
     const std::string event = PlainGuid(0xe0000000u, 1);
     x += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     x += "<quorvel-event version=\"3.0\" guid=\"" + event + "\" >\r\n";
-    x += "<event-data guid=\"" + event + "\" >\r\n<EVENTNAME>Plain gala</EVENTNAME>\r\n</event-data>\r\n";
+    x += "<event-data guid=\"" + event + "\" >\r\n<EVT_TITLE>Plain gala</EVT_TITLE>\r\n</event-data>\r\n";
     x += "<guest-groups>\r\n";
     for (int g = 0; g < Groups; ++g) {
         const std::string id = "grp" + std::to_string(g + 1);

@@ -118,6 +118,13 @@ private:
     qint32 FObjects = 0;
 };
 
+// Card layouts saved before a guest's group name was read as "GROUP_GROUPNAME" hold the
+// placeholder "[GROUPNAME]", which a guest does not answer.
+static QString CardPlaceholdersOfToday(QString text) {
+    text.replace(QStringLiteral("[GROUPNAME]"), QStringLiteral("[GROUP_GROUPNAME]"), Qt::CaseInsensitive);
+    return text;
+}
+
 void TCardParser::Run(const QString& text) {
     QXmlStreamReader reader(text);
     if (text.size() > MaxCardDocumentSize)
@@ -146,7 +153,7 @@ void TCardParser::Run(const QString& text) {
                 FCurrentDataSet->SetField(FCurrentDataSetKey, reader.text().toString());
             } else if (auto* t = dynamic_cast<TQV_CardTextObject*>(FCurrentObject);
                        t != nullptr && !reader.isWhitespace()) {
-                t->AddText(reader.text().toString());
+                t->AddText(CardPlaceholdersOfToday(reader.text().toString()));
             }
             break;
         default:

@@ -352,15 +352,25 @@ void TFormField_Amount::UpdateFormula() {
 
 namespace {
 
-// The Delete and Backspace keys of a date picker clear the date.
+// The Delete and Backspace keys of a date picker clear the date. A digit typed into an empty
+// one starts a date: today's, its first part selected, so that the digits typed replace it
+// part by part.
 class TDateClearKeys : public QObject {
 public:
     TDateClearKeys(QDateEdit* edit) : QObject(edit) { edit->installEventFilter(this); }
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::KeyPress) return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Delete && key != Qt::Key_Backspace) return false;
+        auto* keyevent = static_cast<QKeyEvent*>(event);
+        const int key = keyevent->key();
         auto* edit = static_cast<QDateEdit*>(watched);
+        if (key >= Qt::Key_0 && key <= Qt::Key_9 &&
+            (keyevent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
+            edit->date() == edit->minimumDate()) {
+            edit->setDate(QDate::currentDate());
+            edit->setSelectedSection(edit->sectionAt(0));
+            return false;
+        }
+        if (key != Qt::Key_Delete && key != Qt::Key_Backspace) return false;
         edit->setDate(edit->minimumDate());
         return true;
     }

@@ -329,6 +329,14 @@ void TQV_Event::MigrateFieldNames() {
         SetFieldInternal(QLatin1String(names[1]), GetField(legacy));
         RemoveField(legacy);
     }
+    // The guest window stored the postcode as "ZIP"; addresses, imports and exports read "ZIPCODE".
+    const QString zip = QStringLiteral("ZIP"), zipcode = QStringLiteral("ZIPCODE");
+    for (qint32 i = 0; i < FGuestList->Count(); ++i) {
+        TGenericDataSet* record = FGuestList->GetGuest(i)->FGuestData.get();
+        if (!record->ContainsField(zip)) continue;
+        if (!record->ContainsField(zipcode)) record->SetFieldInternal(zipcode, record->GetField(zip));
+        record->RemoveField(zip);
+    }
 }
 
 // ---- Server object -------------------------------------------------------------------------

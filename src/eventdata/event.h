@@ -71,7 +71,7 @@ public:
     void MigrateIDs();
     // After an event file was read: the event fields that earlier event windows stored under
     // other names ("EVENTNAME" and its siblings) move to the names the reports, tickets and the
-    // event window read ("EVT_TITLE" and its siblings).
+    // event window read ("EVT_TITLE" and its siblings); the guests' "ZIP" becomes "ZIPCODE".
     void MigrateFieldNames();
 
     // ---- Server object ---------------------------------------------------------------------

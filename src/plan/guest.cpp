@@ -835,11 +835,6 @@ QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
         if (is("TICKET_SCANCOUNT")) return QString::number(link->FTicketScanCount);
         return QString::number(link->FTicketNumber);
     }
-    // Card layouts and export settings saved before the group's name was read as
-    // "GROUP_GROUPNAME" ask for "GROUPNAME": unless the record stores a field of that name,
-    // they get the group's name too.
-    if (is("GROUPNAME") && FGroup != nullptr && !FGuestData->ContainsField(fieldname))
-        return FGroup->GetField(QStringLiteral("GROUPNAME"));
     return FGuestData->GetField(fieldname);
 }
 

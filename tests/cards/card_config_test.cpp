@@ -3,6 +3,7 @@
 // the event database's card data and the server.
 
 #include "cards/card_config.h"
+#include "cards/card_objects.h"
 #include "cards/card_store.h"
 #include "cards/card_xml.h"
 #include "common/event_services_fake.h"
@@ -127,6 +128,17 @@ TEST(CardConfig, ALayoutWithoutAnyFormatIsLeftOut) {
     EXPECT_EQ(orphan->CardHeight(), 80);
     EXPECT_EQ(orphan->GetCardTemplate(false), QString());
     EXPECT_FALSE(CardConfigText(c.Formats, c.Layouts, true).contains(QStringLiteral("Orphan")));
+}
+
+TEST(CardConfig, ALayoutSavedWithTheEarlierGroupPlaceholderReadsTheGroupsName) {
+    TCards c;
+    c.Read(Doc({}, Layout("Badge", "none", "<text-block>[FIRSTNAME] [SURNAME]<br/>[GROUPNAME]</text-block>")));
+    TQV_CardLayout* badge = c.Layouts.FindItemByName(QStringLiteral("Badge"));
+    ASSERT_NE(badge, nullptr);
+    ASSERT_EQ(badge->CardCanvas()->ChildCount(), 1);
+    auto* text = dynamic_cast<TQV_CardTextObject*>(badge->CardCanvas()->GetChild(0));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->EText(), QStringLiteral("[FIRSTNAME] [SURNAME]\n[GROUP_GROUPNAME]"));
 }
 
 TEST(CardConfig, OddlyNestedElementsKeepTheTablesConsistent) {

@@ -3,11 +3,13 @@
 // review pictures; the QR codes on the badges scan to their guests' ticket texts.
 
 #include "cards/card_store.h"
+#include "eventdata/guest_group_list.h"
 #include "foundation/paths.h"
 #include "reports/layout/layout_engine.h"
 #include "reports/layout/layout_output.h"
 #include "reports/pdf_tools.h"
 #include "reports/report_fixture.h"
+#include "plan/guest_group.h"
 #include "server/guid_text.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +29,8 @@ TEST(CardSheets, ShippedLayoutsForAFortyGuestEvent) {
     const char* firsts[] = {"Jürgen", "Anna", "Zoë", "Peter", "Émile", "Grace", "Kai", "Lena"};
     const char* surnames[] = {"Müller", "Groß", "Schäfer", "Weiß", "Öztürk", "Smith", "O'Brien", "Jones"};
     TQV_Group* room = f.AddRoom(QStringLiteral("Hall"));
+    TQV_GuestGroup* family = f.Event.GroupList()->AddGroup(TQV_GuestGroup::CreateEmpty(&f.Event));
+    family->SetGroupName(QStringLiteral("Familie Groß"));
     QStringList ids;
     for (int t = 0; t < 5; ++t) {
         const QString table = QStringLiteral("T%1").arg(t + 1);
@@ -35,7 +39,7 @@ TEST(CardSheets, ShippedLayoutsForAFortyGuestEvent) {
             const int i = t * 8 + s;
             TQV_Guest* g = f.AddGuest({{"FIRSTNAME", firsts[(i + t) % 8]}, {"SURNAME", surnames[i % 8]}});
             g->FGuestData->SetField(QStringLiteral("TABLEID"), table);
-            g->FGuestData->SetField(QStringLiteral("GROUPNAME"), QStringLiteral("Familie Groß"));
+            g->SetGroup(family);
             f.AddSeat(tbl, QString::number(s + 1), g);
             ids << GUIDToText36(g->EGUID());
         }

@@ -25,8 +25,8 @@ const char* const kShippedForms[] = {"EVENTDATA", "GUESTDATA", "GROUPDATA", "NEW
 
 void FillSample(TGenericDataSet& data) {
     const char* const values[][2] = {
-        {"EVENTNAME", "Summer gala 2026"}, {"EVENTTYPE", "GALA"}, {"EVENTDATE", "2026-07-18"},
-        {"EVENTLOCATION", "Orangery, Castle Park"}, {"EVENTGUESTCOUNT", "180"},
+        {"EVT_TITLE", "Summer gala 2026"}, {"EVT_TYPE", "GALA"}, {"EVT_DATE", "2026-07-18"},
+        {"EVT_PLACE", "Orangery, Castle Park"}, {"EVT_GUESTCOUNT", "180"},
         {"FIRSTNAME", "Anna"}, {"SURNAME", "Lindqvist"}, {"GENDER", "FEMALE"}, {"TITLE", "Ms"},
         {"EMAIL", "anna@example.org"}, {"MENUE", "Vegetarian"}, {"GROUPNAME", "Family Lindqvist"},
         {"_GROUPMALES", "2"}, {"_GROUPFEMALES", "3"}, {"LANGUAGE", "EN"}, {"SYS_AUTOSAVE", "1"},

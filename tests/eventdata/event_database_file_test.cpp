@@ -550,7 +550,7 @@ TEST_F(EventDatabaseProcesses, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewEv
     LargeEventScope scope(
         {.Guests = 900, .Groups = 60, .Relations = 3600, .Rooms = 1, .Seated = 800});
     const QByteArray first = EventToXML(scope.Event);
-    scope.Event.SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Second version"));
+    scope.Event.SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Second version"));
     const QByteArray second = EventToXML(scope.Event);
     ASSERT_NE(first, second);
     ASSERT_GT(first.size(), 1000000);

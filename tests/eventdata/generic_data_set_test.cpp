@@ -441,7 +441,7 @@ TEST(GenericDataSet, Evaluate) {
     services.Sets["EVENTDATA"] = &event;
     services.Sets["EXPORTDATA"] = &exportdata;
     services.Config[{"Value Sets", "COLORS"}] = "red,green";
-    event.SetField("EVENTNAME", "Gala");
+    event.SetField("EVT_TITLE", "Gala");
 
     TGenericDataSet r;
     r.SetField("LIST", "a,\"b c\",d");
@@ -457,8 +457,8 @@ TEST(GenericDataSet, Evaluate) {
         {"=count(LIST)", "3"},
         {"=count(exportdata.LIST)", "3"},
         {"=count(MISSING)", "0"},
-        {"@EVENTDATA.EVENTNAME", "Gala"},
-        {"@eventdata.eventname", "Gala"},
+        {"@EVENTDATA.EVT_TITLE", "Gala"},
+        {"@eventdata.evt_title", "Gala"},
         {"@LIST", "a,\"b c\",d"},
         {"@LIST[2]", "b c"},
         {"@LIST[@IDX]", "b c"},
@@ -471,7 +471,7 @@ TEST(GenericDataSet, Evaluate) {
         {"=concat(Mr)", "ERROR: =concat(Mr)"},
         {"=unknown(x)", ""},
         {"$Gala", "Gala"},
-        {"$@EVENTDATA.EVENTNAME", "Gala"},
+        {"$@EVENTDATA.EVT_TITLE", "Gala"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(r.Evaluate(c.expression), c.result) << c.expression.toStdString();

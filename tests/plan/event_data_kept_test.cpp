@@ -224,7 +224,7 @@ public:
     DefaultsServices() : FakeEventServices(nullptr) {}
     QStringList ReadDefaultsSectionValues(const QString& section) override {
         if (section == QLatin1String("EVENTDATA"))
-            return {"EVENTTYPE=GALA", "EVT_DJ_PRICE=250"};
+            return {"EVT_TYPE=GALA", "EVT_DJ_PRICE=250"};
         return {};
     }
 };
@@ -234,19 +234,47 @@ TEST(EventDataKept, EveryEventStartsWithTheEventDefaults) {
     TQV_Event fresh(QUuid::createUuid());
     TQV_Event parsed;
     for (const TQV_Event* event : {&fresh, &parsed}) {
-        EXPECT_EQ(event->GetField(QStringLiteral("EVENTTYPE")), "GALA");
+        EXPECT_EQ(event->GetField(QStringLiteral("EVT_TYPE")), "GALA");
         EXPECT_EQ(event->GetField(QStringLiteral("EVT_DJ_PRICE")), "250");
         EXPECT_FALSE(event->GetField(QStringLiteral("event_ID")).isEmpty());
     }
     // A file's own value wins over the default.
     QString err;
     std::unique_ptr<TQV_Event> read = ParseEventXML(
-        "<quorvel-event version=\"3.0\"><event-data><EVENTTYPE>WEDDING</EVENTTYPE></event-data>"
+        "<quorvel-event version=\"3.0\"><event-data><EVT_TYPE>WEDDING</EVT_TYPE></event-data>"
         "</quorvel-event>",
         QStringLiteral("wedding.qve"), err);
     ASSERT_TRUE(read) << err.toStdString();
-    EXPECT_EQ(read->GetField(QStringLiteral("EVENTTYPE")), "WEDDING");
+    EXPECT_EQ(read->GetField(QStringLiteral("EVT_TYPE")), "WEDDING");
     EXPECT_EQ(read->GetField(QStringLiteral("EVT_DJ_PRICE")), "250");
+}
+
+// Files written while the event window stored its fields as "EVENTNAME" and its siblings, and
+// the guest window the postcode as "ZIP", open with the names everything else reads.
+TEST(EventDataKept, FieldsUnderEarlierNamesTakeTheNamesOfToday) {
+    DefaultsServices services;
+    QString err;
+    std::unique_ptr<TQV_Event> read = ParseEventXML(
+        "<quorvel-event version=\"3.0\"><event-data><EVENTNAME>Summer ball</EVENTNAME>"
+        "<EVENTTYPE>WEDDING</EVENTTYPE><EVENTDATE>2026-07-18</EVENTDATE>"
+        "<EVENTLOCATION>Orangery</EVENTLOCATION><EVENTHOST>Anna Berger</EVENTHOST></event-data>"
+        "<guests><guest key=\"1\"><guest-data><FIRSTNAME>Anna</FIRSTNAME><ZIP>89073</ZIP>"
+        "<CITY>Ulm</CITY></guest-data></guest></guests></quorvel-event>",
+        QStringLiteral("old.qve"), err);
+    ASSERT_TRUE(read) << err.toStdString();
+    const char* const kept[][3] = {{"EVENTNAME", "EVT_TITLE", "Summer ball"},
+                                   {"EVENTTYPE", "EVT_TYPE", "WEDDING"}, // over the default GALA
+                                   {"EVENTDATE", "EVT_DATE", "2026-07-18"},
+                                   {"EVENTLOCATION", "EVT_PLACE", "Orangery"},
+                                   {"EVENTHOST", "EVT_HOST", "Anna Berger"}};
+    for (const auto& k : kept) {
+        EXPECT_EQ(read->GetField(QLatin1String(k[1])), QLatin1String(k[2])) << k[1];
+        EXPECT_FALSE(read->ContainsField(QLatin1String(k[0]))) << k[0];
+    }
+    ASSERT_EQ(read->GuestList()->Count(), 1);
+    const TQV_Guest* anna = read->GuestList()->GetGuest(0);
+    EXPECT_EQ(anna->GetFieldValue(QStringLiteral("FULL_ADDRESS")), QStringLiteral("89073 Ulm"));
+    EXPECT_FALSE(anna->FGuestData->ContainsField(QStringLiteral("ZIP")));
 }
 
 TEST(EventDataKept, CostSumsOfAThousandAndMoreAddUpInTheTotal) {

@@ -33,7 +33,7 @@ TEST(EventFileCrash, SaveKilledAtRandomMomentsLeavesTheOldOrTheNewFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = QDir(dir.path()).filePath(QStringLiteral("event.qve"));
-    const QString name = QStringLiteral("EVENTNAME");
+    const QString name = QStringLiteral("EVT_TITLE");
     scope.Event.SetField(name, CrashGeneration(0));
     QString err;
     QElapsedTimer timer;

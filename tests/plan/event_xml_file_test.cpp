@@ -41,7 +41,7 @@ protected:
         TQV_Guest* carl = AddNamedGuest(Scope.Event, QStringLiteral("Carl"));
         Scope.Event.GroupList()->AddGuestToGroup(group->EGUID(), carl);
         anna->AddGuestLink(bert, 3);
-        Scope.Event.SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Gala <2026>"));
+        Scope.Event.SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Gala <2026>"));
 
         QString err;
         std::unique_ptr<TQV_Group> plan = ParseRoomXML(
@@ -110,7 +110,7 @@ TEST_F(EventFile, SavedLoadedAndSavedAgainIsTheSameFile) {
               loaded->GroupList()->GetGroup(0));
 
     EXPECT_EQ(loaded->EEventID(), Scope.Event.EEventID());
-    EXPECT_EQ(loaded->GetField(QStringLiteral("EVENTNAME")), "Gala <2026>");
+    EXPECT_EQ(loaded->GetField(QStringLiteral("EVT_TITLE")), "Gala <2026>");
     EXPECT_EQ(loaded->GuestList()->Count(), 3);
     EXPECT_EQ(loaded->GroupList()->Count(), 1);
     EXPECT_EQ(loaded->GuestRelationList()->Count(), 1);

@@ -124,7 +124,7 @@ protected:
     // An event file whose event is called eventname.
     QString MakeEventFile(const QString& name, const QString& eventname) const {
         TQV_Event event(QUuid::createUuid());
-        event.SetField(QStringLiteral("EVENTNAME"), eventname);
+        event.SetField(QStringLiteral("EVT_TITLE"), eventname);
         QString error;
         const QString path = EventPath(name);
         EXPECT_TRUE(SaveEventXMLFile(event, path, error)) << error.toStdString();
@@ -133,7 +133,7 @@ protected:
     // An event database whose event is called eventname.
     QString MakeDatabaseFile(const QString& name, const QString& eventname) const {
         TQV_Event event(QUuid::createUuid());
-        event.SetField(QStringLiteral("EVENTNAME"), eventname);
+        event.SetField(QStringLiteral("EVT_TITLE"), eventname);
         const QString path = EventPath(name);
         TDBEventFile db;
         db.SetQVEventFileName(path);
@@ -161,7 +161,7 @@ protected:
         return texts.join(u'\n').toStdString();
     }
     static QString EventName(TQVMainForm& form) {
-        return form.EventData()->GetField(QStringLiteral("EVENTNAME"));
+        return form.EventData()->GetField(QStringLiteral("EVT_TITLE"));
     }
     static QString LockValue(const QString& eventfile, const char* key) {
         TUTF8IniFile ini(LockFileName(eventfile));
@@ -403,7 +403,7 @@ TEST_F(EventFiles, UnsavedChangesAreNeverDroppedByAFailedOrCancelledSave) {
                 QFile::remove(gala);
                 form.SaveAnswers = {unwritable};
             }
-            form.EventData()->SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Unsaved"));
+            form.EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Unsaved"));
             form.SetEModified(true);
             prompts.Answers = {mrYes};
             way.replace(form);
@@ -430,7 +430,7 @@ TEST_F(EventFiles, SavingKeepsThePreviousContentAsBackup) {
     ASSERT_TRUE(form.OpenEventFile(plan)) << Asked(prompts);
     form.UpdateActions();
     EXPECT_FALSE(form.FindAction(QStringLiteral("SAVEEVENT"))->isEnabled());
-    form.EventData()->SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Plan 2"));
+    form.EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Plan 2"));
     form.SetEModified(true);
     // The change itself brings the update, without any input.
     QCoreApplication::processEvents();
@@ -750,7 +750,7 @@ TEST_F(EventFiles, AutoSaveWritesACopyOncePerChangeAndWaitsForDialogs) {
     tick();
     EXPECT_FALSE(QFile::exists(copy)) << "an unchanged event gets no copy";
 
-    form.EventData()->SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Gala changed"));
+    form.EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Gala changed"));
     form.SetEModified(true);
     // A modal dialog is open: the copy waits.
     QDialog modal(&form);
@@ -813,7 +813,7 @@ TEST_F(EventFiles, EventDatabaseOpensSavesLocksAndKeepsItsAutomaticCopyInside) {
     EXPECT_EQ(DatabaseLockPid(gala), QString::number(CurrentProcessId()));
     EXPECT_FALSE(QFile::exists(LockFileName(gala)));
 
-    form.EventData()->SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Gala changed"));
+    form.EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Gala changed"));
     form.SetEModified(true);
     form.DoAutoSave();
     {
@@ -888,7 +888,7 @@ TEST_F(EventFilesTwoPrograms, DISABLED_SecondProgram) {
     std::string command;
     while (std::getline(std::cin, command)) {
         if (command == "save") {
-            form.EventData()->SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Child"));
+            form.EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Child"));
             form.SetEModified(true);
             form.UpdateActions();
             prompts.Answers = {mrNo};

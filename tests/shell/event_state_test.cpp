@@ -70,18 +70,18 @@ TEST_F(EventState, ANewEventHasOnlyTheProgramsRolesAndTheEventDefaults) {
     TQVMainForm form;
     const QList<int> programRoles = RoleIds(form);
     ASSERT_FALSE(programRoles.isEmpty());
-    EXPECT_EQ(form.EventData()->GetField(QStringLiteral("EVENTTYPE")), QStringLiteral("WEDDING"));
+    EXPECT_EQ(form.EventData()->GetField(QStringLiteral("EVT_TYPE")), QStringLiteral("WEDDING"));
 
     TQV_Role* added = form.RoleConfig()->AddNewRole();
     ASSERT_NE(added, nullptr);
     const QString addedName = added->GetRoleName();
-    form.EventData()->SetField(QStringLiteral("EVENTTYPE"), QStringLiteral("GALA"));
+    form.EventData()->SetField(QStringLiteral("EVT_TYPE"), QStringLiteral("GALA"));
     form.SetEModified(false);
     ASSERT_NE(RoleIds(form), programRoles);
 
     ASSERT_TRUE(form.NewEvent());
     EXPECT_EQ(RoleIds(form), programRoles);
-    EXPECT_EQ(form.EventData()->GetField(QStringLiteral("EVENTTYPE")), QStringLiteral("WEDDING"));
+    EXPECT_EQ(form.EventData()->GetField(QStringLiteral("EVT_TYPE")), QStringLiteral("WEDDING"));
 
     // Saved and opened again, the new event still has only the program's roles.
     const QString path = FDocs.filePath(QStringLiteral("new.qve"));

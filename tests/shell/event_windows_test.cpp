@@ -11,12 +11,18 @@
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/generic_data_set.h"
+#include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
 #include "foundation/localization.h"
+#include "foundation/paths.h"
 #include "foundation/prompts.h"
 #include "guestviews/guest_tree_windows.h"
+#include "plan/guest.h"
 #include "plan/plan_services.h"
 #include "program_folders.h"
+#include "reports/layout_sink.h"
+#include "reports/report_document.h"
+#include "reports/report_list.h"
 #include "shell/main_window.h"
 #include "shell/menu_path.h"
 #include "shell/main_window_layout.h"
@@ -24,7 +30,9 @@
 #include "views/room_pane.h"
 #include "views/seated_room.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
@@ -46,7 +54,7 @@ protected:
             seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Ballroom"));
             seated.Event.SetField(QStringLiteral("EVT_PLAN"), plan);
             seated.Event.SetField(QStringLiteral("EVT_BUDGET"), budget);
-            seated.Event.SetField(QStringLiteral("EVENTNAME"), QStringLiteral("Anna & Ben"));
+            seated.Event.SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Anna & Ben"));
             QString error;
             ASSERT_TRUE(SaveEventXMLFile(seated.Event, Path, error)) << error.toStdString();
         }
@@ -75,7 +83,15 @@ protected:
         ASSERT_NE(edit, nullptr) << field.toStdString();
         edit->setFocus();
         edit->selectAll();
-        QTest::keyClicks(edit, text);
+        for (const QChar ch : text) {
+            if (ch.unicode() < 0x80) {
+                QTest::keyClick(edit, ch.toLatin1());
+            } else {
+                // A letter of the planner's keyboard that has no key code of its own.
+                QTest::sendKeyEvent(QTest::Press, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Release, edit, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+            }
+        }
         ASSERT_TRUE(window->Frame()->IsModified());
     }
 
@@ -184,6 +200,79 @@ TEST_F(EventWindows, AClosedFloatingPageComesBack) {
     budget->close();
     EXPECT_GE(Pages()->indexOf(budget), 0);
     EXPECT_TRUE(PageShown(budget));
+}
+
+// What a planner types on the event page, in either language, is what the event holds and
+// what the reports and tickets print.
+TEST_F(EventWindows, TheEventPageFillsTheFieldsReportsAndTicketsPrint) {
+    Open(QStringLiteral("none"), QStringLiteral("none"));
+    const struct {
+        const char* lang;
+        const char* title;
+        const char* date;
+        const char* place;
+        const char* host;
+    } cases[] = {{"EN", "Summer ball", "18072026", "Orangery, Castle Park", "Anna Berger"},
+                 {"DE", "Hochzeit Müller & Weiß", "05092026", "Schloss Ems", "Jörg Weiß"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        SetLanguage(QLatin1String(c.lang));
+        Form->ApplyLanguage();
+        Layout()->BindEventWindows();
+        TEventForm1* page = Layout()->EventForm();
+        Pages()->setCurrentWidget(page);
+        page->Frame()->ShowPage(QStringLiteral("EVENT"));
+        Type(page, QStringLiteral("EVT_TITLE"), QString::fromUtf8(c.title));
+        Type(page, QStringLiteral("EVT_PLACE"), QString::fromUtf8(c.place));
+        Type(page, QStringLiteral("EVT_HOST"), QString::fromUtf8(c.host));
+        TFormField* datefield = page->Frame()->GetField(QStringLiteral("EVT_DATE"));
+        ASSERT_NE(datefield, nullptr);
+        auto* date = qobject_cast<QDateEdit*>(datefield->GetWinControl());
+        ASSERT_NE(date, nullptr);
+        // Delete empties the date; the digits of day, month and year fill it part by part.
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Delete);
+        QTest::keyClicks(date, QLatin1String(c.date));
+        QTest::keyClick(date, Qt::Key_Tab);
+        TFormField* applyfield = page->Frame()->GetField(QStringLiteral("APPLYBUTTON"));
+        ASSERT_NE(applyfield, nullptr);
+        auto* apply = qobject_cast<QAbstractButton*>(applyfield->GetWinControl());
+        ASSERT_NE(apply, nullptr);
+        QTest::mouseClick(apply, Qt::LeftButton);
+
+        TQV_Event* event = Form->EventData();
+        const QDate typed = QDate::fromString(QLatin1String(c.date), QStringLiteral("ddMMyyyy"));
+        EXPECT_EQ(event->GetField(QStringLiteral("EVT_TITLE")), QString::fromUtf8(c.title));
+        EXPECT_EQ(event->GetField(QStringLiteral("EVT_DATE")), typed.toString(Qt::ISODate));
+        EXPECT_EQ(event->GetField(QStringLiteral("EVT_PLACE")), QString::fromUtf8(c.place));
+        EXPECT_EQ(event->GetField(QStringLiteral("EVT_HOST")), QString::fromUtf8(c.host));
+        EXPECT_FALSE(page->Frame()->IsModified());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Form->grab().save(QStringLiteral("%1/event_data_filled_%2.png").arg(test::ArtifactDir(), QLatin1String(c.lang))));
+
+        // The shipped ticket of a guest and the header of a shipped report print the title.
+        ASSERT_GT(event->GuestList()->Count(), 0);
+        TQV_Report tickets(event, QStringLiteral("process_tickets.xml"));
+        tickets.FReportData->SetField(QStringLiteral("RPTSEL_TICKETSEL"),
+                                      event->GuestList()->GetGuest(0)->GetFieldValue(QStringLiteral("GUESTID")));
+        report::TQV_Document ticketdoc(&tickets, GetReportTemplatePath(QStringLiteral("process_tickets.xml")));
+        TRecordingSink ticket;
+        ticketdoc.Execute(ticket);
+        EXPECT_TRUE(ticket.Lines().contains(QStringLiteral("text \"%1\"").arg(QString::fromUtf8(c.title))))
+            << ticket.Text().toStdString();
+        TQV_Report list(event, QStringLiteral("process_report.xml"));
+        list.FReportData->SetField(QStringLiteral("RPT_NAME"), QStringLiteral("Guests"));
+        report::TQV_Document listdoc(&list, GetReportTemplatePath(QStringLiteral("process_report.xml")));
+        TRecordingSink header;
+        listdoc.Execute(header);
+        const QStringList lines = header.Lines();
+        const qsizetype start = lines.indexOf(QStringLiteral("start HEADER"));
+        const qsizetype end = lines.indexOf(QStringLiteral("end HEADER"));
+        ASSERT_TRUE(start >= 0 && end > start) << header.Text().toStdString();
+        EXPECT_TRUE(lines.mid(start, end - start).contains(QStringLiteral("text \"%1\"").arg(QString::fromUtf8(c.title))))
+            << lines.mid(start, end - start).join(u'\n').toStdString();
+    }
+    SetLanguage(QStringLiteral("EN"));
 }
 
 TEST_F(EventWindows, ReviewPicturesOfTheEventPlanAndBudgetPages) {

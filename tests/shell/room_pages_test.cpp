@@ -34,7 +34,7 @@ protected:
         const QString path = FUser.filePath(name);
         {
             test::TSeatedRoom first(tables.value(0), 3);
-            first.Event.SetField(QStringLiteral("EVENTNAME"), name);
+            first.Event.SetField(QStringLiteral("EVT_TITLE"), name);
             for (int i = 0; i < tables.size(); ++i) {
                 if (i == 0) {
                     first.Event.RoomList()->AddRoomWithPlan(std::move(first.Room), QStringLiteral("Room 1"));

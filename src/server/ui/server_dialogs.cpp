@@ -107,9 +107,15 @@ TServerEventForm::TServerEventForm(const QJsonArray& events, const QString& sele
     for (const QJsonValue& v : events) {
         const QJsonObject e = v.toObject();
         const QString eventid = e.value(QStringLiteral("Event_ID")).toString();
-        QString name = e.value(QStringLiteral("EVENTNAME")).toString();
+        // An event holds its title and date as "EVT_TITLE" and "EVT_DATE"; events stored on the
+        // server by earlier versions name them "EVENTNAME" and "EVENTDATE".
+        const auto field = [&e](const char* name, const char* earlier) {
+            const QString value = e.value(QLatin1String(name)).toString();
+            return value.isEmpty() ? e.value(QLatin1String(earlier)).toString() : value;
+        };
+        QString name = field("EVT_TITLE", "EVENTNAME");
         if (name.isEmpty()) name = eventid;
-        const QString date = ODataDateToText(e.value(QStringLiteral("EVENTDATE")).toString());
+        const QString date = ODataDateToText(field("EVT_DATE", "EVENTDATE"));
         auto* item = new QListWidgetItem(date.startsWith(QLatin1String("/Date(")) || date.isEmpty()
                                              ? name
                                              : QStringLiteral("%1 (%2)").arg(name, date.left(10)),

@@ -40,7 +40,7 @@ bool ShowAuthenticateForm(QStringList& values, QWidget* parent);
 class TServerEventForm : public QDialog {
     Q_OBJECT
 public:
-    // events: the server's event entities ("Event_ID", "EVENTNAME", "EVENTDATE").
+    // events: the server's event entities ("Event_ID", "EVT_TITLE", "EVT_DATE").
     TServerEventForm(const QJsonArray& events, const QString& selected, QWidget* parent = nullptr);
     // The chosen event's id; empty while none is chosen.
     QString SelectedEvent() const;

@@ -6,9 +6,11 @@
 #include "common/test_support.h"
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
+#include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
 #include "foundation/localization.h"
 #include "plan/guest.h"
+#include "plan/guest_group.h"
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
 #include "exchange/ui/guest_list_export.h"
@@ -254,17 +256,19 @@ TEST_F(MainWindowExport, ClipboardCommandShowsTheSettingsAndExportsTheOpenEvent)
     form.UpdateActions();
     EXPECT_TRUE(clip->isEnabled());
     EXPECT_TRUE(file->isEnabled());
+    TQV_GuestGroup* family = form.EventData()->GroupList()->AddGroup(TQV_GuestGroup::CreateEmpty(form.EventData()));
+    family->SetGroupName(QStringLiteral("Family of the bride"));
     for (const char* name : {"Zoe", "Abel"}) {
         auto guest = std::make_unique<TQV_Guest>(form.EventData(), nullptr);
         guest->FGuestData->SetField(QStringLiteral("SURNAME"), QString::fromUtf8(name));
         guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Kim"));
+        if (QByteArray(name) == "Zoe") guest->SetGroup(family);
         form.EventData()->GuestList()->AddGuest(std::move(guest));
     }
     TGenericDataSet* exportdata = form.ExportData();
     ASSERT_NE(exportdata, nullptr);
-    // The shipped defaults name the columns.
+    // The shipped defaults name the columns, the group's name among them.
     EXPECT_FALSE(exportdata->GetField(QStringLiteral("EXP_COLUMNS")).isEmpty());
-    exportdata->SetField(QStringLiteral("EXP_COLUMNS"), QStringLiteral("SURNAME,FIRSTNAME"));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     bool shown = false;
     QTimer::singleShot(0, [&] {
@@ -278,5 +282,6 @@ TEST_F(MainWindowExport, ClipboardCommandShowsTheSettingsAndExportsTheOpenEvent)
     clip->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
-              QStringLiteral("Surname,First name\r\nAbel,Kim\r\nZoe,Kim\r\n\r\n"));
+              QStringLiteral("Surname,First name,Group name,Table number,Seat number\r\n"
+                             "Abel,Kim,,,\r\nZoe,Kim,Family of the bride,,\r\n\r\n"));
 }

@@ -235,7 +235,7 @@ TEST_F(TextImportTest, TheDialogRefillsOnANewSeparatorAndWritesTheRecordOnImport
                   QTest::keyClick(sep, Qt::Key_Down);
                   EXPECT_EQ(sep->currentIndex(), 1);
                   TImportGrid1* grid = d.GuestGrid()->Grid();
-                  EXPECT_EQ(grid->GetDataColMapping(), QStringLiteral("FIRSTNAME,SURNAME,GROUPNAME"));
+                  EXPECT_EQ(grid->GetDataColMapping(), QStringLiteral("FIRSTNAME,SURNAME,GROUP_GROUPNAME"));
                   auto* skip = qobject_cast<QCheckBox*>(Control(d, "IMP_IGNOREFIRST"));
                   ASSERT_NE(skip, nullptr);
                   QTest::mouseClick(skip, Qt::LeftButton, {}, QPoint(6, skip->height() / 2));
@@ -246,7 +246,7 @@ TEST_F(TextImportTest, TheDialogRefillsOnANewSeparatorAndWritesTheRecordOnImport
               1);
     EXPECT_EQ(data.GetField(QStringLiteral("IMP_FIELDSEP")), QStringLiteral(";"));
     EXPECT_EQ(data.GetField(QStringLiteral("IMP_IGNOREFIRST")), QStringLiteral("1"));
-    EXPECT_EQ(data.GetField(QStringLiteral("IMP_COLMAPPING")), QStringLiteral("FIRSTNAME,SURNAME,GROUPNAME"));
+    EXPECT_EQ(data.GetField(QStringLiteral("IMP_COLMAPPING")), QStringLiteral("FIRSTNAME,SURNAME,GROUP_GROUPNAME"));
     EXPECT_EQ(data.GetField(QStringLiteral("IMP_GROUPIMPORT")), QStringLiteral("0"));
 
     // The group page's button confirms a group import.

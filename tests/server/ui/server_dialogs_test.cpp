@@ -58,16 +58,19 @@ TEST_F(ServerDialogs, SignInTakesTypedValues) {
 TEST_F(ServerDialogs, EventChoiceNeedsAChoice) {
     const QJsonArray events{
         QJsonObject{{QStringLiteral("Event_ID"), QStringLiteral("aaaaaaaa-0000-0000-0000-000000000001")},
-                    {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")},
-                    {QStringLiteral("EVENTDATE"), QStringLiteral("/Date(1715970600000)/")}},
+                    {QStringLiteral("EVT_TITLE"), QStringLiteral("Gala")},
+                    {QStringLiteral("EVT_DATE"), QStringLiteral("/Date(1715970600000)/")}},
+        // An event stored by an earlier version, under the names its event window used then.
         QJsonObject{{QStringLiteral("Event_ID"), QStringLiteral("aaaaaaaa-0000-0000-0000-000000000002")},
-                    {QStringLiteral("EVENTNAME"), QStringLiteral("Wedding")}}};
+                    {QStringLiteral("EVENTNAME"), QStringLiteral("Wedding")},
+                    {QStringLiteral("EVENTDATE"), QStringLiteral("2026-09-05")}}};
     TServerEventForm form(events, QString());
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_FALSE(form.OkButton()->isEnabled());
     ASSERT_EQ(form.List()->count(), 2);
     EXPECT_EQ(form.List()->item(0)->text(), QStringLiteral("Gala (2024-05-17)"));
+    EXPECT_EQ(form.List()->item(1)->text(), QStringLiteral("Wedding (2026-09-05)"));
     const QRect second = form.List()->visualItemRect(form.List()->item(1));
     QTest::mouseClick(form.List()->viewport(), Qt::LeftButton, {}, second.center());
     EXPECT_TRUE(form.OkButton()->isEnabled());
