@@ -328,12 +328,7 @@ public:
                           << " (items: " << items.join(QStringLiteral(", ")).toStdString() << ")";
             return false;
         }
-        const QModelIndex index = box->model()->index(target, box->modelColumn(), box->rootModelIndex());
-        view->scrollTo(index);
-        const QPoint at = view->visualRect(index).center();
-        QTest::mouseMove(view->viewport(), at);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::qWaitFor([view] { return !view->isVisible(); }, 2000);
+        PickInOpenList(box, target);
         if (box->currentIndex() != target)
             ADD_FAILURE() << "the list " << box->objectName().toStdString() << " did not take " << text.toStdString();
         return box->currentIndex() == target;
@@ -344,13 +339,17 @@ public:
         box->showPopup();
         QAbstractItemView* view = box->view();
         if (!QTest::qWaitFor([view] { return view->isVisible(); }, 2000) || target >= box->count()) return false;
-        const QModelIndex index = box->model()->index(target, box->modelColumn(), box->rootModelIndex());
-        view->scrollTo(index);
-        const QPoint at = view->visualRect(index).center();
-        QTest::mouseMove(view->viewport(), at);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::qWaitFor([view] { return !view->isVisible(); }, 2000);
+        PickInOpenList(box, target);
         return box->currentIndex() == target;
+    }
+    // In an open list: the arrow keys to the item, Return takes it (a click would depend on how
+    // far the list scrolled).
+    static void PickInOpenList(QComboBox* box, int target) {
+        QAbstractItemView* view = box->view();
+        for (int step = 0; step <= box->count() && view->currentIndex().row() != target; ++step)
+            QTest::keyClick(view, view->currentIndex().row() < target ? Qt::Key_Down : Qt::Key_Up);
+        QTest::keyClick(view, Qt::Key_Return);
+        QTest::qWaitFor([view] { return !view->isVisible(); }, 2000);
     }
     // A review picture of a widget under the artifact folder.
     static void Picture(QWidget* w, const QString& name) {

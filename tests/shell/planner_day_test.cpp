@@ -9,6 +9,7 @@
 #include "eventdata/guest_list.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "plan/guest_drag_object.h"
 #include "plan/guest_group.h"
 #include "plan/guest.h"
 #include "shell/main_window_layout.h"
@@ -16,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -286,12 +289,27 @@ protected:
         ASSERT_NE(family, nullptr);
         EXPECT_TRUE(TreeRow(QStringLiteral("Family of the bride"), QStringLiteral("Family")).isValid())
             << "the new group is not in the guest tree";
+        // Ten guests selected with Ctrl-clicks and dragged onto the group's row together. The
+        // drag carries what the tree's own drag start makes of the selection; the drag over and
+        // the drop reach the tree as the platform's drag delivers them.
         for (int i = 10; i < 20; ++i) ClickGuest(i, i == 10 ? Qt::NoModifier : Qt::ControlModifier);
-        GuestFormTab(QStringLiteral("At the event"));
-        auto* group = TPlannerSession::FieldByLabel<QComboBox>(GuestFormPage(), QStringLiteral("Group"));
-        ASSERT_NE(group, nullptr);
-        if (TPlannerSession::Choose(group, QStringLiteral("Family of the bride")))
-            TPlannerSession::Click(GuestFormPage(), QStringLiteral("Apply"));
+        std::unique_ptr<TGuestDragObject> drag = S->Form().GuestTreeForm()->GuestTreeviewFrame()->MakeDragObject();
+        ASSERT_NE(drag, nullptr);
+        const QModelIndex target = TreeRow(QStringLiteral("Family of the bride"), QStringLiteral("Family"));
+        if (target.isValid()) {
+            QWidget* viewport = GuestTree()->viewport();
+            const QPoint at = GuestTree()->visualRect(target).center();
+            QDragEnterEvent enter(at, kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &enter);
+            QDragMoveEvent move(at, kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            EXPECT_TRUE(move.isAccepted()) << "the group's row refuses the guests";
+            if (move.isAccepted()) {
+                QDropEvent drop(QPointF(at), kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(viewport, &drop);
+            }
+            TPlannerSession::Settle();
+        }
         for (int i = 10; i < 20; ++i)
             if (TQV_Guest* g = ListGuest(i)) EXPECT_EQ(g->Group(), family) << FirstOf(i).toStdString() << " " << SurnameOf(i).toStdString();
 
@@ -319,6 +337,8 @@ protected:
         auto* who = GuestFormPage()->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
         auto* how = GuestFormPage()->findChild<QComboBox*>(QStringLiteral("ComboBox2"));
         ASSERT_TRUE(who && how);
+        // A guest shown read-only is opened for editing with the form's Edit button.
+        if (!who->isEnabled()) TPlannerSession::Click(GuestFormPage(), QStringLiteral("Edit"));
         TQV_Guest* other = ListGuest(j);
         ASSERT_NE(other, nullptr);
         // A failed choice has failed the test already; the day goes on.
