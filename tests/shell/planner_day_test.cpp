@@ -7,6 +7,7 @@
 #include "eventdata/event.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
+#include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
 #include "plan/guest_drag_object.h"
@@ -145,7 +146,6 @@ protected:
         S->OnDialog(QStringLiteral("FormDataImport"), [](QWidget* d) {
             auto* sep = TPlannerSession::FieldByLabel<QComboBox>(d, QStringLiteral("Separator"));
             ASSERT_NE(sep, nullptr);
-            TPlannerSession::Picture(d, QStringLiteral("day_import_dialog_opened.png"));
             ASSERT_TRUE(TPlannerSession::Choose(sep, QStringLiteral("Semicolon ( ; )")));
             QAbstractButton* headings = TPlannerSession::Button(d, QStringLiteral("The first line holds column headings"));
             ASSERT_NE(headings, nullptr);
@@ -233,7 +233,7 @@ protected:
         if (twice) QTest::mouseDClick(tree->viewport(), Qt::LeftButton, mods, at);
         TPlannerSession::Settle();
     }
-    QWidget* GuestFormPage() const { return reinterpret_cast<QWidget*>(S->Form().GuestForm()); }
+    QWidget* GuestFormPage() const { return S->Form().GuestForm(); }
     // Brings a page of the guest form forward by a click on its tab.
     void GuestFormTab(const QString& caption) {
         for (QTabBar* bar : GuestFormPage()->findChildren<QTabBar*>())
