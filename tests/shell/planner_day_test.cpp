@@ -120,14 +120,14 @@ protected:
         auto* venue = TPlannerSession::FieldByLabel(page, QStringLiteral("Venue"));
         ASSERT_TRUE(title && date && venue);
         TPlannerSession::Type(title, QStringLiteral("Hochzeit Jäger & Weiß"));
-        if (auto* dateEdit = qobject_cast<QDateEdit*>(date)) {
-            dateEdit->setFocus();
-            dateEdit->setCurrentSection(dateEdit->sectionAt(0));
-            QTest::keyClick(dateEdit, Qt::Key_A, Qt::ControlModifier);
-            TPlannerSession::KeyClicks(dateEdit, QLocale().toString(QDate(2027, 6, 12), dateEdit->displayFormat()));
-        } else {
-            TPlannerSession::Type(date, QLocale().toString(QDate(2027, 6, 12), QLocale::ShortFormat));
-        }
+        // Delete empties the date; the digits of day, month and year, in the field's order, fill it.
+        auto* dateEdit = qobject_cast<QDateEdit*>(date);
+        ASSERT_NE(dateEdit, nullptr);
+        dateEdit->setFocus();
+        QTest::keyClick(dateEdit, Qt::Key_Delete);
+        const QString digits = QString(dateEdit->displayFormat()).remove(QRegularExpression(QStringLiteral("[^dMy]")));
+        TPlannerSession::KeyClicks(dateEdit, QDate(2027, 6, 12).toString(digits));
+        QTest::keyClick(dateEdit, Qt::Key_Tab);
         TPlannerSession::Type(venue, QStringLiteral("Schloss Lindenhof"));
         TPlannerSession::Click(page, QStringLiteral("Apply"));
         TPlannerSession::Settle();
@@ -138,6 +138,9 @@ protected:
         auto* shown = TPlannerSession::FieldByLabel<QLineEdit>(page, QStringLiteral("Name of the event"));
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->text(), QStringLiteral("Hochzeit Jäger & Weiß"));
+        auto* shownDate = TPlannerSession::FieldByLabel<QDateEdit>(page, QStringLiteral("Date"));
+        ASSERT_NE(shownDate, nullptr);
+        EXPECT_EQ(shownDate->date(), QDate(2027, 6, 12));
     }
 
     // Step 2: the guest list imported from the file, every column mapped.
@@ -369,11 +372,13 @@ protected:
         if (TQV_Guest* g = ListGuest(41)) st.Links41 = g->GetFieldValue(QStringLiteral("GUESTLINKS"));
         return st;
     }
-    // The title the Event data page shows.
+    // The title, date and venue the Event data page shows.
     QString ShownTitle() {
         if (!S->Menu({"View", "Event"})) return QString();
         auto* shown = TPlannerSession::FieldByLabel<QLineEdit>(CurrentPage(), QStringLiteral("Name of the event"));
-        return shown ? shown->text() : QString();
+        auto* date = TPlannerSession::FieldByLabel<QDateEdit>(CurrentPage(), QStringLiteral("Date"));
+        auto* venue = TPlannerSession::FieldByLabel<QLineEdit>(CurrentPage(), QStringLiteral("Venue"));
+        return shown && date && venue ? QStringList{shown->text(), date->date().toString(Qt::ISODate), venue->text()}.join(u'|') : QString();
     }
 
     // Step 8: saved, closed and opened again, as an event file and as an event database.
