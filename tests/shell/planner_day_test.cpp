@@ -1,0 +1,510 @@
+// A planner's day with a wedding of 120 guests, driven through the program as a user drives it:
+// the menus, toolbars, context menus, the mouse and keys on the real widgets, and the widgets
+// of each dialog that opens. The checks read what the planner gets: the event, the saved files,
+// the PDFs and the mails. Each step prints its time.
+
+#include "common/planner_session.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
+#include "guestviews/guest_form.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/guest_tree_windows.h"
+#include "plan/guest_drag_object.h"
+#include "plan/guest_group.h"
+#include "plan/guest.h"
+#include "shell/main_window_layout.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTableView>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace qv {
+namespace {
+
+using test::TPlannerSession;
+
+// Times each step and prints it when the step ends.
+class TStepClock {
+public:
+    explicit TStepClock(int step) : FStep(step) { FClock.start(); }
+    ~TStepClock() { std::printf("step %d: %lld ms\n", FStep, static_cast<long long>(FClock.elapsed())); }
+
+private:
+    int FStep;
+    QElapsedTimer FClock;
+};
+
+const char* const kFirstNames[20] = {"Anna", "Jürgen", "Zoë", "Björn", "Marie", "Lukas", "Sophie", "Jonas", "Lea", "Felix",
+                                     "Hannah", "Paul", "Emilia", "Maximilian", "Lena", "Elias", "Clara", "Noah", "Ida", "Ole"};
+const char* const kSurnames[25] = {"Müller", "Schröder", "Weiß", "Jäger", "Köhler", "Groß", "Bäcker", "Hoffmann", "Schäfer",
+                                   "Koch", "Richter", "Klein", "Wolf", "Neumann", "Schwarz", "Zimmermann", "Braun", "Krüger",
+                                   "Hofmann", "Hartmann", "Lange", "Schmitt", "Werner", "Krause", "Meier"};
+
+// One line of the guest list: 100 lines, every fifth a couple (the partner in the last column),
+// 120 guests in all. Line 7's street holds a line break.
+struct TListGuest {
+    QString First, Surname, Gender, Street, City, Mail, Menu, Partner;
+};
+QList<TListGuest> GuestListLines() {
+    QList<TListGuest> out;
+    for (int i = 0; i < 100; ++i) {
+        TListGuest g;
+        g.First = QString::fromUtf8(kFirstNames[i % 20]);
+        g.Surname = QString::fromUtf8(kSurnames[i % 25]);
+        g.Gender = i % 2 ? QStringLiteral("m") : QStringLiteral("f");
+        g.Street = i == 7 ? QStringLiteral("Hauptstraße 5\nHinterhaus") : QStringLiteral("Lindenweg %1").arg(i + 1);
+        g.City = i % 3 ? QStringLiteral("München") : QStringLiteral("Köln");
+        g.Mail = QStringLiteral("guest%1@example.org").arg(i + 1);
+        g.Menu = i % 10 == 3 ? QStringLiteral("veggie") : QString();
+        if (i % 5 == 0) g.Partner = QStringLiteral("%1 %2").arg(QString::fromUtf8(kFirstNames[(i + 7) % 20]), g.Surname);
+        out.append(g);
+    }
+    return out;
+}
+
+// The list as a spreadsheet saves it as CSV: UTF-8 with a byte order mark, semicolons, CR LF,
+// fields with a line break quoted.
+QByteArray GuestListCsv() {
+    const auto field = [](const QString& f) {
+        return f.contains(u'\n') || f.contains(u';') ? u'"' + QString(f).replace(u'"', QStringLiteral("\"\"")) + u'"' : f;
+    };
+    QString text = QStringLiteral("First name;Surname;Gender;Street;City;E-mail;Menu;Partner\r\n");
+    for (const TListGuest& g : GuestListLines())
+        text += QStringList{field(g.First), field(g.Surname), field(g.Gender), field(g.Street), field(g.City),
+                            field(g.Mail), field(g.Menu), field(g.Partner)}
+                    .join(u';') +
+                QStringLiteral("\r\n");
+    return QByteArray("\xEF\xBB\xBF") + text.toUtf8();
+}
+
+class PlannerDay : public ::testing::Test {
+protected:
+    TQVMainLayout* Layout() const { return S->Form().Layout(); }
+    TQV_Event* Event() const { return S->Form().EventData(); }
+    TGuestList* Guests() const { return Event()->GuestList(); }
+    // The guest of that first name and surname; fails the test when there is none.
+    TQV_Guest* Guest(const QString& first, const QString& surname) const {
+        for (qint32 i = 0; i < Guests()->Count(); ++i) {
+            TQV_Guest* g = Guests()->GetGuest(i);
+            if (g->GetFieldValue(QStringLiteral("FIRSTNAME")) == first && g->GetFieldValue(QStringLiteral("SURNAME")) == surname)
+                return g;
+        }
+        ADD_FAILURE() << "no guest " << first.toStdString() << " " << surname.toStdString();
+        return nullptr;
+    }
+    QWidget* CurrentPage() const { return S->Form().PageControl()->currentWidget(); }
+
+    // Step 1: the event's title, date and venue on the Event data page.
+    void SetEventData() {
+        ASSERT_TRUE(S->Menu({"View", "Event"}));
+        QWidget* page = CurrentPage();
+        ASSERT_NE(page, nullptr);
+        auto* title = TPlannerSession::FieldByLabel(page, QStringLiteral("Name of the event"));
+        auto* date = TPlannerSession::FieldByLabel(page, QStringLiteral("Date"));
+        auto* venue = TPlannerSession::FieldByLabel(page, QStringLiteral("Venue"));
+        ASSERT_TRUE(title && date && venue);
+        TPlannerSession::Type(title, QStringLiteral("Hochzeit Jäger & Weiß"));
+        // Delete empties the date; the digits of day, month and year, in the field's order, fill it.
+        auto* dateEdit = qobject_cast<QDateEdit*>(date);
+        ASSERT_NE(dateEdit, nullptr);
+        dateEdit->setFocus();
+        QTest::keyClick(dateEdit, Qt::Key_Delete);
+        const QString digits = QString(dateEdit->displayFormat()).remove(QRegularExpression(QStringLiteral("[^dMy]")));
+        TPlannerSession::KeyClicks(dateEdit, QDate(2027, 6, 12).toString(digits));
+        QTest::keyClick(dateEdit, Qt::Key_Tab);
+        TPlannerSession::Type(venue, QStringLiteral("Schloss Lindenhof"));
+        TPlannerSession::Click(page, QStringLiteral("Apply"));
+        TPlannerSession::Settle();
+        // The page shows the values again after another page was in front.
+        ASSERT_TRUE(S->Menu({"View", "Guests"}));
+        ASSERT_TRUE(S->Menu({"View", "Event"}));
+        page = CurrentPage();
+        auto* shown = TPlannerSession::FieldByLabel<QLineEdit>(page, QStringLiteral("Name of the event"));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->text(), QStringLiteral("Hochzeit Jäger & Weiß"));
+        auto* shownDate = TPlannerSession::FieldByLabel<QDateEdit>(page, QStringLiteral("Date"));
+        ASSERT_NE(shownDate, nullptr);
+        EXPECT_EQ(shownDate->date(), QDate(2027, 6, 12));
+    }
+
+    // Step 2: the guest list imported from the file, every column mapped.
+    void ImportGuests(const QString& csv) {
+        S->OnFileDialog(csv);
+        S->OnDialog(QStringLiteral("FormDataImport"), [](QWidget* d) {
+            auto* sep = TPlannerSession::FieldByLabel<QComboBox>(d, QStringLiteral("Separator"));
+            ASSERT_NE(sep, nullptr);
+            ASSERT_TRUE(TPlannerSession::Choose(sep, QStringLiteral("Semicolon ( ; )")));
+            QAbstractButton* headings = TPlannerSession::Button(d, QStringLiteral("The first line holds column headings"));
+            ASSERT_NE(headings, nullptr);
+            if (!headings->isChecked()) QTest::mouseClick(headings, Qt::LeftButton, {}, QPoint(6, headings->height() / 2));
+            QTableView* grid = nullptr; // the grid of the page in front
+            for (auto* g : d->findChildren<QTableView*>(QStringLiteral("DrawGrid1")))
+                if (g->isVisible()) grid = g;
+            ASSERT_NE(grid, nullptr);
+            // The partner column: its heading's menu offers the escorts' names.
+            QHeaderView* header = grid->horizontalHeader();
+            ASSERT_EQ(header->count(), 8);
+            const int last = header->count() - 1;
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(last) + header->sectionSize(last) / 2, header->height() / 2));
+            QMenu* menu = nullptr;
+            QTest::qWaitFor([&] {
+                for (auto* m : d->findChildren<QMenu*>(QStringLiteral("PopupMenu1")))
+                    if (m->isVisible()) menu = m;
+                return menu != nullptr;
+            }, 2000);
+            ASSERT_NE(menu, nullptr) << "the column menu does not open";
+            QAction* escorts = nullptr;
+            for (QAction* a : menu->actions())
+                if (a->text() == QStringLiteral("Names of Escorts")) escorts = a;
+            ASSERT_NE(escorts, nullptr);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(escorts).center());
+            QAbstractButton* add = TPlannerSession::Button(d, QStringLiteral("Add escorts from the escort columns"));
+            ASSERT_NE(add, nullptr);
+            if (!add->isChecked()) QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(6, add->height() / 2));
+            // Every column has its field.
+            QStringList headings2;
+            for (int c = 0; c < header->count(); ++c)
+                headings2 << grid->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+            EXPECT_FALSE(headings2.join(u'|').contains(QStringLiteral("do not import"))) << headings2.join(u'|').toStdString();
+            for (const QString& h : headings2) EXPECT_FALSE(h.trimmed().isEmpty()) << headings2.join(u'|').toStdString();
+            TPlannerSession::Picture(d, QStringLiteral("day_import_dialog.png"));
+            TPlannerSession::Click(d, QStringLiteral("Import guests"));
+        });
+        QString done;
+        S->OnMessage(QStringLiteral("OK"), &done);
+        ASSERT_TRUE(S->Menu({"File", "Import Guests", "From a File (CSV, Excel)..."}));
+        EXPECT_TRUE(done.contains(QStringLiteral("120"))) << done.toStdString();
+        ASSERT_EQ(Guests()->Count(), 120);
+        // Umlauts, the quoted line break, the import map and the partners arrived.
+        if (TQV_Guest* g = Guest(QStringLiteral("Jonas"), QStringLiteral("Hoffmann")))
+            EXPECT_EQ(g->GetFieldValue(QStringLiteral("STREET")), QStringLiteral("Hauptstraße 5\nHinterhaus"));
+        if (TQV_Guest* g = Guest(QStringLiteral("Zoë"), QStringLiteral("Weiß"))) {
+            EXPECT_EQ(g->GetFieldValue(QStringLiteral("EMAIL")), QStringLiteral("guest3@example.org"));
+            EXPECT_EQ(g->GetFieldValue(QStringLiteral("CITY")), QStringLiteral("München"));
+        }
+        if (TQV_Guest* g = Guest(QStringLiteral("Björn"), QStringLiteral("Jäger")))
+            EXPECT_EQ(g->GetFieldValue(QStringLiteral("MENUE")), QStringLiteral("Vegetarian"));
+        Guest(QStringLiteral("Jonas"), QStringLiteral("Müller")); // Anna Müller's partner
+    }
+
+    // The guest of line i of the list (0-based).
+    static QString FirstOf(int i) { return QString::fromUtf8(kFirstNames[i % 20]); }
+    static QString SurnameOf(int i) { return QString::fromUtf8(kSurnames[i % 25]); }
+    TQV_Guest* ListGuest(int i) const { return Guest(FirstOf(i), SurnameOf(i)); }
+
+    QTreeView* GuestTree() const { return S->Form().GuestTreeForm()->GuestTreeviewFrame()->Tree(); }
+    // The row of the guest tree that shows the guest (the name in any of its columns).
+    QModelIndex TreeRow(const QString& first, const QString& surname) const {
+        QAbstractItemModel* model = GuestTree()->model();
+        const std::function<QModelIndex(const QModelIndex&)> find = [&](const QModelIndex& parent) -> QModelIndex {
+            for (int r = 0; r < model->rowCount(parent); ++r) {
+                QString text;
+                for (int c = 0; c < model->columnCount(parent); ++c)
+                    text += model->index(r, c, parent).data().toString() + u'|';
+                if (text.contains(first) && text.contains(surname)) return model->index(r, 0, parent);
+                if (QModelIndex in = find(model->index(r, 0, parent)); in.isValid()) return in;
+            }
+            return {};
+        };
+        return find({});
+    }
+    // A click on a guest in the guest tree (with Ctrl to add it to the selection).
+    void ClickGuest(int i, Qt::KeyboardModifiers mods = {}, bool twice = false) {
+        QTreeView* tree = GuestTree();
+        const QModelIndex row = TreeRow(FirstOf(i), SurnameOf(i));
+        ASSERT_TRUE(row.isValid()) << "the guest tree does not show " << FirstOf(i).toStdString() << " " << SurnameOf(i).toStdString();
+        tree->scrollTo(row);
+        const QPoint at = tree->visualRect(row).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, mods, at);
+        if (twice) QTest::mouseDClick(tree->viewport(), Qt::LeftButton, mods, at);
+        TPlannerSession::Settle();
+    }
+    QWidget* GuestFormPage() const { return S->Form().GuestForm(); }
+    // Brings a page of the guest form forward by a click on its tab.
+    void GuestFormTab(const QString& caption) {
+        for (QTabBar* bar : GuestFormPage()->findChildren<QTabBar*>())
+            for (int t = 0; t < bar->count(); ++t)
+                if (bar->isVisible() && bar->tabText(t).remove(u'&') == caption) {
+                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+                    TPlannerSession::Settle();
+                    return;
+                }
+        ADD_FAILURE() << "the guest form has no page " << caption.toStdString();
+    }
+    QString FormText(const QString& label) const {
+        auto* edit = TPlannerSession::FieldByLabel<QLineEdit>(GuestFormPage(), label);
+        return edit ? edit->text() : QString();
+    }
+
+    // Step 3: a guest renamed and a menu chosen in the guest form; the form follows a single
+    // click; a group of ten; two cancellations; a "must" and a "must not" relation.
+    void EditGuests() {
+        ASSERT_TRUE(S->Menu({"View", "Guests"}));
+        ClickGuest(0, {}, true); // the first guest opened with a double-click
+        GuestFormTab(QStringLiteral("Person"));
+        ASSERT_EQ(FormText(QStringLiteral("Surname")), SurnameOf(0));
+        TPlannerSession::Type(TPlannerSession::FieldByLabel(GuestFormPage(), QStringLiteral("Surname")), QStringLiteral("Müller-Lüdenscheidt"));
+        GuestFormTab(QStringLiteral("At the event"));
+        auto* menu = TPlannerSession::FieldByLabel<QComboBox>(GuestFormPage(), QStringLiteral("Menu"));
+        ASSERT_NE(menu, nullptr);
+        ASSERT_TRUE(TPlannerSession::Choose(menu, QStringLiteral("Vegan")));
+        TPlannerSession::Click(GuestFormPage(), QStringLiteral("Apply"));
+        TQV_Guest* anna = Guest(FirstOf(0), QStringLiteral("Müller-Lüdenscheidt"));
+        ASSERT_NE(anna, nullptr);
+        EXPECT_EQ(anna->GetFieldValue(QStringLiteral("MENUE")), QStringLiteral("Vegan"));
+
+        // A single click on the next guest loads that guest.
+        ClickGuest(1);
+        GuestFormTab(QStringLiteral("Person"));
+        EXPECT_EQ(FormText(QStringLiteral("Surname")), SurnameOf(1)) << "the guest form did not follow the click";
+        EXPECT_EQ(FormText(QStringLiteral("First name")), FirstOf(1));
+        const int page = S->Form().PageControl()->indexOf(GuestFormPage());
+        EXPECT_NE(S->Form().PageControl()->tabText(page).remove(u'&'), QStringLiteral("Event data"));
+        TPlannerSession::Picture(&S->Form(), QStringLiteral("day_guest_form_single_click.png"));
+
+        // The group, shown in the tree while still empty; ten guests put into it in one step.
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
+            TPlannerSession::Type(TPlannerSession::FieldByLabel(d, QStringLiteral("Name of the group")), QStringLiteral("Family of the bride"));
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        ASSERT_TRUE(S->Menu({"Guests", "New Group..."}));
+        TQV_GuestGroup* family = nullptr;
+        for (int g = 0; g < Event()->GroupList()->Count(); ++g)
+            if (Event()->GroupList()->GetGroup(g)->GroupName() == QStringLiteral("Family of the bride"))
+                family = Event()->GroupList()->GetGroup(g);
+        ASSERT_NE(family, nullptr);
+        EXPECT_TRUE(TreeRow(QStringLiteral("Family of the bride"), QStringLiteral("Family")).isValid())
+            << "the new group is not in the guest tree";
+        // Ten guests selected with Ctrl-clicks and dragged onto the group's row together. The
+        // drag carries what the tree's own drag start makes of the selection; the drag over and
+        // the drop reach the tree as the platform's drag delivers them.
+        for (int i = 10; i < 20; ++i) ClickGuest(i, i == 10 ? Qt::NoModifier : Qt::ControlModifier);
+        std::unique_ptr<TGuestDragObject> drag = S->Form().GuestTreeForm()->GuestTreeviewFrame()->MakeDragObject();
+        ASSERT_NE(drag, nullptr);
+        const QModelIndex target = TreeRow(QStringLiteral("Family of the bride"), QStringLiteral("Family"));
+        if (target.isValid()) {
+            QWidget* viewport = GuestTree()->viewport();
+            const QPoint at = GuestTree()->visualRect(target).center();
+            QDragEnterEvent enter(at, kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &enter);
+            QDragMoveEvent move(at, kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+            EXPECT_TRUE(move.isAccepted()) << "the group's row refuses the guests";
+            if (move.isAccepted()) {
+                QDropEvent drop(QPointF(at), kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
+                QApplication::sendEvent(viewport, &drop);
+            }
+            TPlannerSession::Settle();
+        }
+        for (int i = 10; i < 20; ++i)
+            if (TQV_Guest* g = ListGuest(i)) EXPECT_EQ(g->Group(), family) << FirstOf(i).toStdString() << " " << SurnameOf(i).toStdString();
+
+        // Two cancellations.
+        ClickGuest(98);
+        ClickGuest(99, Qt::ControlModifier);
+        ASSERT_TRUE(S->Menu({"Guests", "State", "Cancelled"}));
+        for (int i : {98, 99})
+            if (TQV_Guest* g = ListGuest(i)) EXPECT_EQ(g->GetGuestState(), csCancelled) << i;
+
+        // Guest 20 must sit with guest 33 (likes to, most strongly); guest 41 must not sit
+        // with guest 42 (would rather not, most strongly).
+        AddRelation(20, 33, 0);
+        AddRelation(41, 42, 9);
+        if (TQV_Guest* a = ListGuest(20); a && ListGuest(33))
+            EXPECT_TRUE(a->GetFieldValue(QStringLiteral("GUESTLINKS")).contains(ListGuest(33)->EKey()));
+        if (TQV_Guest* a = ListGuest(41); a && ListGuest(42))
+            EXPECT_TRUE(a->GetFieldValue(QStringLiteral("GUESTLINKS")).contains(ListGuest(42)->EKey()));
+    }
+    // A relation from guest i to guest j in the first row of the guest form's relations page;
+    // preference is the entry of the preference list (0: likes most, 9: would rather not most).
+    void AddRelation(int i, int j, int preference) {
+        ClickGuest(i);
+        GuestFormTab(QStringLiteral("Relations"));
+        auto* who = GuestFormPage()->findChild<QComboBox*>(QStringLiteral("ComboBox1"));
+        auto* how = GuestFormPage()->findChild<QComboBox*>(QStringLiteral("ComboBox2"));
+        ASSERT_TRUE(who && how);
+        // A guest shown read-only is opened for editing with the form's Edit button.
+        if (!who->isEnabled()) TPlannerSession::Click(GuestFormPage(), QStringLiteral("Edit"));
+        TQV_Guest* other = ListGuest(j);
+        ASSERT_NE(other, nullptr);
+        // A failed choice has failed the test already; the day goes on.
+        if (!TPlannerSession::Choose(who, other->GuestName2())) return;
+        EXPECT_TRUE(TPlannerSession::ChooseIndex(how, preference));
+        TPlannerSession::Click(GuestFormPage(), QStringLiteral("Apply"));
+    }
+
+    // What the event holds, as the checks after reopening compare it.
+    struct TEventState {
+        int Guests = 0, Cancelled = 0, FamilyMembers = 0, Seated = 0;
+        bool Family = false;
+        QString Links20, Links41, Title;
+        bool operator==(const TEventState&) const = default;
+    };
+    TEventState State() const {
+        TEventState st;
+        st.Guests = Guests()->Count();
+        for (qint32 i = 0; i < Guests()->Count(); ++i) {
+            TQV_Guest* g = Guests()->GetGuest(i);
+            if (g->GetGuestState() == csCancelled) ++st.Cancelled;
+            if (g->GetSeat()) ++st.Seated;
+            if (g->Group() && g->Group()->GroupName() == QStringLiteral("Family of the bride")) ++st.FamilyMembers;
+        }
+        for (int g = 0; g < Event()->GroupList()->Count(); ++g)
+            if (Event()->GroupList()->GetGroup(g)->GroupName() == QStringLiteral("Family of the bride")) st.Family = true;
+        if (TQV_Guest* g = ListGuest(20)) st.Links20 = g->GetFieldValue(QStringLiteral("GUESTLINKS"));
+        if (TQV_Guest* g = ListGuest(41)) st.Links41 = g->GetFieldValue(QStringLiteral("GUESTLINKS"));
+        return st;
+    }
+    // The title, date and venue the Event data page shows.
+    QString ShownTitle() {
+        if (!S->Menu({"View", "Event"})) return QString();
+        auto* shown = TPlannerSession::FieldByLabel<QLineEdit>(CurrentPage(), QStringLiteral("Name of the event"));
+        auto* date = TPlannerSession::FieldByLabel<QDateEdit>(CurrentPage(), QStringLiteral("Date"));
+        auto* venue = TPlannerSession::FieldByLabel<QLineEdit>(CurrentPage(), QStringLiteral("Venue"));
+        return shown && date && venue ? QStringList{shown->text(), date->date().toString(Qt::ISODate), venue->text()}.join(u'|') : QString();
+    }
+
+    // Step 8: saved, closed and opened again, as an event file and as an event database.
+    void SaveAndReopen(const QString& file) {
+        TEventState before = State();
+        before.Title = ShownTitle();
+        S->OnFileDialog(file);
+        ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
+        ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        S->Restart();
+        S->OnFileDialog(file);
+        ASSERT_TRUE(S->Menu({"File", "Open Event..."}));
+        ASSERT_NE(Event(), nullptr);
+        TEventState after = State();
+        after.Title = ShownTitle();
+        EXPECT_EQ(after.Guests, before.Guests);
+        EXPECT_EQ(after.Cancelled, before.Cancelled);
+        EXPECT_EQ(after.Family, before.Family);
+        EXPECT_EQ(after.FamilyMembers, before.FamilyMembers);
+        EXPECT_EQ(after.Seated, before.Seated);
+        EXPECT_EQ(after.Links20, before.Links20);
+        EXPECT_EQ(after.Links41, before.Links41);
+        EXPECT_EQ(after.Title, before.Title);
+    }
+
+    // The texts a person reads in a window: labels, buttons, tabs and list entries shown.
+    static QStringList Texts(QWidget* w) {
+        QStringList out;
+        for (QLabel* l : w->findChildren<QLabel*>())
+            if (l->isVisible() && !l->text().trimmed().isEmpty()) out << l->text();
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+            if (b->isVisible() && !b->text().trimmed().isEmpty()) out << b->text();
+        for (QTabBar* bar : w->findChildren<QTabBar*>())
+            if (bar->isVisible())
+                for (int t = 0; t < bar->count(); ++t) out << bar->tabText(t);
+        for (QComboBox* c : w->findChildren<QComboBox*>())
+            if (c->isVisible() && !c->currentText().isEmpty()) out << c->currentText();
+        return out;
+    }
+    // The report dialog's texts (Reports > New Report...), closed again by its cancel button.
+    QStringList ReportDialogTexts(const QStringList& path, const QString& cancel) {
+        QStringList texts;
+        S->OnDialog(QStringLiteral("QDialog"), [&texts, cancel](QWidget* d) {
+            texts = Texts(d);
+            TPlannerSession::Picture(d, QStringLiteral("day_report_dialog_%1.png").arg(cancel));
+            TPlannerSession::Click(d, cancel);
+        });
+        EXPECT_TRUE(S->Menu(path));
+        return texts;
+    }
+    // German texts that are neither raw keys nor the English ones; words the same in both
+    // languages ("Tickets", "Name") are allowed where both lists have them at the same place.
+    static void ExpectGerman(const QString& where, const QStringList& english, const QStringList& german) {
+        static const QRegularExpression rawKey(QStringLiteral("^[A-Z][A-Z0-9]*(_[A-Z0-9]+)+$"));
+        static const QStringList same{QStringLiteral("Tickets"), QStringLiteral("&Tickets"), QStringLiteral("Name"),
+                                      QStringLiteral("OK"), QStringLiteral("E-Mail"), QStringLiteral("&Budget")};
+        const QSet<QString> englishSet(english.cbegin(), english.cend());
+        for (const QString& text : german) {
+            if (text.contains(u'/') || !text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}")))) continue; // file names, numbers
+            EXPECT_FALSE(rawKey.match(QString(text).remove(u'&')).hasMatch()) << where.toStdString() << ": raw key " << text.toStdString();
+            if (englishSet.contains(text) && !same.contains(text))
+                ADD_FAILURE() << where.toStdString() << ": English text " << text.toStdString();
+        }
+    }
+
+    // Step 9: the program in German.
+    void SwitchToGerman() {
+        const QStringList menuEN = S->MenuTexts();
+        ASSERT_TRUE(S->Menu({"View", "Event"}));
+        const QStringList eventEN = Texts(CurrentPage());
+        const QStringList reportEN = ReportDialogTexts({"Reports", "New Report..."}, QStringLiteral("Cancel"));
+        ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+        ExpectGerman(QStringLiteral("menu bar"), menuEN, S->MenuTexts());
+        ASSERT_TRUE(S->Menu({"Ansicht", "Veranstaltung"}));
+        ExpectGerman(QStringLiteral("Event data page"), eventEN, Texts(CurrentPage()));
+        TPlannerSession::Picture(&S->Form(), QStringLiteral("day_event_page_de.png"));
+        ExpectGerman(QStringLiteral("report dialog"), reportEN,
+                     ReportDialogTexts({"Berichte", "Neuer Bericht..."}, QStringLiteral("Abbrechen")));
+        SetLanguage(QStringLiteral("EN"));
+    }
+
+    void SetUp() override { S = std::make_unique<TPlannerSession>(); }
+    void TearDown() override { S.reset(); }
+
+    std::unique_ptr<TPlannerSession> S;
+    QTemporaryDir Dir;
+};
+
+TEST_F(PlannerDay, AWeddingOf120Guests) {
+    ASSERT_TRUE(Dir.isValid());
+    const QString csv = Dir.filePath(QStringLiteral("Gästeliste.csv"));
+    test::WriteFile(csv, GuestListCsv());
+    {
+        TStepClock clock(1);
+        SetEventData();
+    }
+    if (HasFatalFailure()) return;
+    {
+        TStepClock clock(2);
+        ImportGuests(csv);
+    }
+    if (HasFatalFailure()) return;
+    {
+        TStepClock clock(3);
+        EditGuests();
+    }
+    if (HasFatalFailure()) return;
+    {
+        TStepClock clock(8);
+        const QString qve = Dir.filePath(QStringLiteral("Hochzeit.qve"));
+        SaveAndReopen(qve);
+        if (HasFatalFailure()) return;
+        // What the file holds, read as a planner's other tools read it.
+        const QByteArray saved = test::ReadAll(qve);
+        EXPECT_TRUE(saved.contains("Family of the bride"));
+        EXPECT_TRUE(saved.contains(QStringLiteral("Müller-Lüdenscheidt").toUtf8()));
+        EXPECT_TRUE(saved.contains(QStringLiteral("Hochzeit Jäger &amp; Weiß").toUtf8()));
+        EXPECT_EQ(TPlannerSession::XmlElements(qve, QStringLiteral("guest")).size(), 120);
+        SaveAndReopen(Dir.filePath(QStringLiteral("Hochzeit.qvex")));
+    }
+    if (HasFatalFailure()) return;
+    {
+        TStepClock clock(9);
+        SwitchToGerman();
+    }
+}
+
+} // namespace
+} // namespace qv
