@@ -168,7 +168,7 @@ TEST_F(ImportCommands, AnImportHoldsTheWindowInItsImportingStateWithItsProgressW
         EXPECT_TRUE(window->isVisible());
         window->Poll();
         EXPECT_EQ(window->EPosition(), 1);
-        EXPECT_EQ(window->EMaxValue(), 2);
+        EXPECT_EQ(window->EMaxValue(), 5);
         // The commands that would change the event wait until the import ends.
         form.UpdateActions();
         if (addGuest != nullptr) EXPECT_FALSE(addGuest->isEnabled());
@@ -177,11 +177,18 @@ TEST_F(ImportCommands, AnImportHoldsTheWindowInItsImportingStateWithItsProgressW
     });
     TImportResultData result;
     form.EventData()->GuestList()->ImportData(
-        {QStringLiteral("Anna,Berg"), QStringLiteral("Jan,Weiß"), QStringLiteral("Ole,Lund")},
+        {QStringLiteral("Anna,Berg"), QStringLiteral("Jan,Weiß"), QStringLiteral("Ole,Lund"), QStringLiteral(" , "),
+         QString(), QStringLiteral("Pia,")},
         QString(), QStringLiteral("FIRSTNAME,SURNAME"), QStringLiteral(","), false, false, &result);
     ProgramImportProgress().SetRowHook({});
     EXPECT_TRUE(seen);
     EXPECT_EQ(form.EventData()->GuestList()->Count(), 2);
+    // The message names the rows with data that were left out.
+    TScriptedPrompts prompts;
+    result.ShowWarnings();
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_STOPPED_RESULT"));
+    EXPECT_EQ(prompts.Asked.at(0).args, (QVariantList{2, 2}));
     EXPECT_FALSE(form.IsImporting());
     EXPECT_FALSE(form.EventData()->IsBusy());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
