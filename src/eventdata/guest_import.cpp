@@ -24,6 +24,8 @@
 #include "plan/role_images.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 #include <QHash>
 
 namespace qv {
@@ -76,6 +78,16 @@ void TakeImportImage(TQV_Guest* guest, bool rewrite) {
 
 QChar Separator(const QString& colsep) {
     return colsep.isEmpty() ? QChar(u',') : colsep.front();
+}
+
+// The rows from `from` on that hold more than blanks and separators: what an import stopped
+// early leaves out.
+int CountRowsWithData(const QStringList& rows, qsizetype from, QChar sep) {
+    int count = 0;
+    for (qsizetype r = from; r < rows.size(); ++r)
+        if (std::any_of(rows[r].begin(), rows[r].end(), [sep](QChar c) { return c != sep && !c.isSpace(); }))
+            ++count;
+    return count;
 }
 
 // The event is busy, the main window in its importing state, until the import ends (also
@@ -230,11 +242,11 @@ void TGuestList::ImportData(const QStringList& impdata, const QString& colmatche
                 progress.SetPosition(int(r - first));
                 progress.RowDone(int(r));
                 QCoreApplication::processEvents();
-                if (progress.AbortRequested()) {
-                    aborted = true;
+                if (progress.AbortRequested() || progress.StopRequested()) {
+                    aborted = progress.AbortRequested();
+                    if (importresult != nullptr) importresult->SetLeftOutCount(CountRowsWithData(impdata, r + 1, sep));
                     break;
                 }
-                if (progress.StopRequested()) break;
             }
         }
         if (!aborted) {

@@ -8,6 +8,7 @@
 #include "eventdata/guid_field_text.h"
 #include "foundation/checked_file.h"
 #include "foundation/errors.h"
+#include "foundation/localization.h"
 #include "foundation/qv_assert.h"
 #include "foundation/regex_utils.h"
 #include "foundation/text_escape.h"
@@ -457,8 +458,9 @@ bool TGuestList::ImportDatasets(const QList<TGenericDataSet*>& entries, QString&
     for (const TGenericDataSet* entry : entries)
         anycode = anycode || (entry != nullptr && !entry->GetField(codefield).isEmpty());
     if (!anycode) {
-        errormsg = QStringLiteral("The registration data hold no guest with a registration "
-                                  "code; the guest list was left unchanged.");
+        errormsg = LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("EXCHANGE_FILE_NO_CODES"),
+                                  QStringLiteral("The registration data hold no guest with a registration "
+                                                 "code; the guest list was left unchanged."));
         return false;
     }
     // Registration codes of the present guests, compared without case.

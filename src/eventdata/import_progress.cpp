@@ -21,7 +21,9 @@ qint64 TImportProgress::RemainingMs(qint64 elapsedMs, int position, int maximum)
     if (position < 1)
         return -1;
     try {
-        return CheckedMul(elapsedMs / position, qint64(maximum - position));
+        // Multiplied before dividing: with more rows than milliseconds (a fast import) the
+        // time per row rounds down to 0 and the estimate would stay 0 throughout.
+        return CheckedMul(elapsedMs, qint64(maximum - position)) / position;
     } catch (const EOverflowError&) {
         return std::numeric_limits<qint64>::max();
     }

@@ -38,7 +38,7 @@ public:
     int Maximum() const { return FMaximum; }
     // Milliseconds since Start (0 before it).
     qint64 ElapsedMs() const { return FClock.isValid() ? FClock.elapsed() : 0; }
-    // Estimated milliseconds left: (elapsed / position) x (maximum - position), the division
+    // Estimated milliseconds left: elapsed x (maximum - position) / position, the product
     // first; -1 while the position is below 1.
     qint64 RemainingMs() const { return RemainingMs(ElapsedMs(), FPosition, FMaximum); }
     static qint64 RemainingMs(qint64 elapsedMs, int position, int maximum);

@@ -24,7 +24,9 @@ void TImportResultData::LogResults() const
 bool TImportResultData::ShowWarnings() const
 {
     if (FConflictKeyList.isEmpty() && FUnmatchedKeyList.isEmpty()) {
-        if (EInsertCount() > 0 && EUpdateCount() == 0)
+        if (FLeftOutCount > 0)
+            ShowInformationFmt(QStringLiteral("IMPORT_STOPPED_RESULT"), {EInsertCount(), FLeftOutCount});
+        else if (EInsertCount() > 0 && EUpdateCount() == 0)
             ShowInformationFmt(QStringLiteral("IMPORT_INS_RESULT_OK"), {EInsertCount()});
         else if (EUpdateCount() > 0 && EInsertCount() == 0)
             ShowInformationFmt(QStringLiteral("IMPORT_UPD_RESULT_OK"), {EUpdateCount()});

@@ -28,6 +28,9 @@ public:
     int EUpdateCount() const { return int(FUpdatedKeyList.size()); }
     int EConflictCount() const { return int(FConflictKeyList.size()); }
     int EUnmatchedCount() const { return int(FUnmatchedKeyList.size()); }
+    // Rows holding data that an import stopped or aborted by the user did not reach.
+    int ELeftOutCount() const { return FLeftOutCount; }
+    void SetLeftOutCount(int rows) { FLeftOutCount = rows; }
 
     void AddConflict(const QString& key, TQV_Guest* guest) { FConflictKeyList.append({key, guest}); }
     void AddAdded(const QString& name, TQV_Guest* guest) { FAddedKeyList.append({name, guest}); }
@@ -37,7 +40,7 @@ public:
     // "IMPORT_RESULTS" with the added, updated, conflict and unmatched counts.
     void LogResults() const;
     // True when no key conflicted and none was unmatched: then the user is informed of the
-    // counts. Otherwise the log console opens with the results and the lists, the user is
+    // counts (with the rows left out, when the import was stopped early). Otherwise the log console opens with the results and the lists, the user is
     // warned with the four counts, and the answer is false.
     bool ShowWarnings() const;
 
@@ -52,6 +55,7 @@ private:
     QList<TLine> FAddedKeyList;
     QList<TLine> FUpdatedKeyList;
     QStringList FUnmatchedKeyList;
+    int FLeftOutCount = 0;
 };
 
 } // namespace qv

@@ -7,7 +7,9 @@
 #include "server/secret_store.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <sql.h>
 #include <sqlext.h>
@@ -669,6 +671,95 @@ QStringList VCardParts(const QString& value) {
     return parts;
 }
 
+// A property line cut into its name (without group), its parameters (upper-case keys; a bare
+// parameter such as vCard 2.1's "QUOTED-PRINTABLE" is stored under TYPE and, for the known
+// encodings, under ENCODING) and its value. The value starts after the first colon outside
+// double quotes, since a quoted parameter value may hold a colon.
+struct VCardProperty {
+    QString name;
+    QHash<QString, QString> params;
+    QString value;
+};
+
+qsizetype VCardValueStart(const QString& line) {
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] == u'"') quoted = !quoted;
+        else if (line[i] == u':' && !quoted) return i;
+    }
+    return -1;
+}
+
+bool SplitVCardLine(const QString& line, VCardProperty& prop) {
+    const qsizetype colon = VCardValueStart(line);
+    if (colon < 0) return false;
+    const QStringList head = line.left(colon).split(u';');
+    prop.name = head.front().toUpper();
+    if (const qsizetype dot = prop.name.lastIndexOf(u'.'); dot >= 0) prop.name = prop.name.mid(dot + 1);
+    prop.params.clear();
+    for (qsizetype i = 1; i < head.size(); ++i) {
+        const qsizetype eq = head[i].indexOf(u'=');
+        QString value = eq < 0 ? head[i] : head[i].mid(eq + 1);
+        if (value.size() >= 2 && value.startsWith(u'"') && value.endsWith(u'"')) value = value.mid(1, value.size() - 2);
+        const QString key = eq < 0 ? QStringLiteral("TYPE") : head[i].left(eq).trimmed().toUpper();
+        if (eq < 0 && (value.compare(QLatin1String("QUOTED-PRINTABLE"), Qt::CaseInsensitive) == 0 ||
+                       value.compare(QLatin1String("BASE64"), Qt::CaseInsensitive) == 0))
+            prop.params.insert(QStringLiteral("ENCODING"), value);
+        else
+            prop.params.insert(key, value);
+    }
+    prop.value = line.mid(colon + 1);
+    return true;
+}
+
+bool IsQuotedPrintableLine(const QString& line) {
+    const qsizetype colon = VCardValueStart(line);
+    return colon >= 0 && line.left(colon).contains(QLatin1String("QUOTED-PRINTABLE"), Qt::CaseInsensitive);
+}
+
+// The bytes of a quoted-printable value: "=XY" is the byte XY, anything else stands for itself.
+QByteArray DecodeQuotedPrintable(const QString& value) {
+    const QByteArray in = value.toUtf8();
+    QByteArray out;
+    out.reserve(in.size());
+    const auto hex = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] == '=' && i + 2 < in.size() && hex(in[i + 1]) >= 0 && hex(in[i + 2]) >= 0) {
+            out.append(char(hex(in[i + 1]) << 4 | hex(in[i + 2])));
+            i += 2;
+        } else {
+            out.append(in[i]);
+        }
+    }
+    return out;
+}
+
+// Bytes in the character set a CHARSET parameter names; without one, UTF-8 or else Windows-1252.
+QString DecodeVCardCharset(const QByteArray& bytes, const QString& charset) {
+    const QString cs = charset.trimmed().toLower();
+    if (cs.isEmpty()) return DecodeUnknownText(bytes);
+    if (cs == QLatin1String("windows-1252") || cs == QLatin1String("cp1252")) return DecodeWindows1252(bytes);
+    QStringDecoder decoder(cs.toLatin1().constData());
+    if (!decoder.isValid()) return DecodeUnknownText(bytes);
+    return decoder.decode(bytes);
+}
+
+// The text of a property value after its transfer encoding (quoted-printable or Base64) and
+// character set are undone; vCard escapes stay for the caller.
+QString VCardValueText(const VCardProperty& prop) {
+    const QString encoding = prop.params.value(QStringLiteral("ENCODING")).toUpper();
+    const QString charset = prop.params.value(QStringLiteral("CHARSET"));
+    if (encoding == QLatin1String("QUOTED-PRINTABLE")) return DecodeVCardCharset(DecodeQuotedPrintable(prop.value), charset);
+    if (encoding == QLatin1String("B") || encoding == QLatin1String("BASE64"))
+        return DecodeVCardCharset(QByteArray::fromBase64(prop.value.toLatin1()), charset);
+    return prop.value;
+}
+
 } // namespace
 
 bool ReadVCardFile(const QString& filename, TDBResultSet& result, QString& errormsg) {
@@ -685,7 +776,11 @@ bool ReadVCardFile(const QString& filename, TDBResultSet& result, QString& error
     // Folded lines go on after a line break and one blank or tab.
     QStringList lines;
     for (const QString& raw : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
-        if ((raw.startsWith(u' ') || raw.startsWith(u'\t')) && !lines.isEmpty())
+        // A quoted-printable value ending in "=" goes on at the start of the next line.
+        if (!lines.isEmpty() && lines.last().endsWith(u'=') && IsQuotedPrintableLine(lines.last())) {
+            lines.last().chop(1);
+            lines.last().append(raw);
+        } else if ((raw.startsWith(u' ') || raw.startsWith(u'\t')) && !lines.isEmpty())
             lines.last().append(raw.mid(1));
         else
             lines.append(raw);
@@ -699,13 +794,11 @@ bool ReadVCardFile(const QString& filename, TDBResultSet& result, QString& error
         if (card && card->GetField(QLatin1String(field)).isEmpty()) card->SetField(QLatin1String(field), value.trimmed());
     };
     bool open = false;
+    VCardProperty prop;
     for (const QString& line : std::as_const(lines)) {
-        const qsizetype colon = line.indexOf(u':');
-        if (colon < 0) continue;
-        // The property name without its group and parameters.
-        QString name = line.left(colon).section(u';', 0, 0).toUpper();
-        if (const qsizetype dot = name.lastIndexOf(u'.'); dot >= 0) name = name.mid(dot + 1);
-        const QString value = line.mid(colon + 1);
+        if (!SplitVCardLine(line, prop)) continue;
+        const QString& name = prop.name;
+        QString value = VCardValueText(prop);
         if (name == QLatin1String("BEGIN") && value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0) {
             card = result.AddRecord();
             open = true;
@@ -724,6 +817,8 @@ bool ReadVCardFile(const QString& filename, TDBResultSet& result, QString& error
         } else if (name == QLatin1String("EMAIL")) {
             set("E-mail", VCardUnescape(value));
         } else if (name == QLatin1String("TEL")) {
+            // vCard 4 may give the number as a "tel:" address.
+            if (value.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive)) value = value.mid(4);
             set("Phone", VCardUnescape(value));
         } else if (name == QLatin1String("ORG")) {
             set("Organisation", VCardParts(value).value(0));

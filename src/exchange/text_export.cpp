@@ -482,13 +482,27 @@ bool TQV_Export::CountStep() {
     return false;
 }
 
+QString SpreadsheetSafeText(const QString& text) {
+    if (text.isEmpty()) return text;
+    const QChar first = text.front();
+    bool formula = first == u'=' || first == u'@' || first == u'\t' || first == u'\r';
+    if (first == u'+' || first == u'-') {
+        for (qsizetype i = 1; i < text.size() && !formula; ++i) {
+            const QChar c = text[i];
+            formula = !(c.isDigit() || c == u' ' || c == u'(' || c == u')' || c == u'/' || c == u'.' ||
+                        c == u',' || c == u'-');
+        }
+    }
+    return formula ? u'\'' + text : text;
+}
+
 QString DelimitedLine(const QStringList& items, const QString& separator, QChar quote) {
     QString line;
     const QString quoteText(quote);
     const QString doubled = quoteText + quoteText;
     for (qsizetype i = 0; i < items.size(); ++i) {
         if (i > 0) line += separator;
-        const QString& item = items[i];
+        const QString item = SpreadsheetSafeText(items[i]);
         // Line breaks are quoted too: a reader would otherwise end the record inside the item.
         if ((!separator.isEmpty() && item.contains(separator)) || item.contains(quote) ||
             item.contains(u'\r') || item.contains(u'\n')) {

@@ -155,7 +155,15 @@ private:
 
 // The items as one delimited line: an item holding the separator, the quote character, a
 // carriage return or a line feed is enclosed in quote characters, each quote inside doubled.
+// An item that a spreadsheet would run as a formula first gets a leading apostrophe
+// (SpreadsheetSafeText).
 QString DelimitedLine(const QStringList& items, const QString& separator, QChar quote);
+
+// The text unchanged, unless a spreadsheet would take it for a formula: text starting with "=",
+// "@", a tab or a carriage return, or with "+" or "-" followed by anything but digits, blanks and
+// the characters ( ) / . , - (so phone numbers such as "+49 30 999" and negative numbers stay),
+// gets a leading apostrophe, which spreadsheets read as "this is text".
+QString SpreadsheetSafeText(const QString& text);
 
 // The lines as clipboard or file text: every line followed by CR LF.
 QString ExportLinesToText(const QStringList& lines);

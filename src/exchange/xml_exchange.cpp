@@ -82,6 +82,7 @@ bool TQV_XMLImport::ReadExchangeFile(const QString& filename, QString& errormsg)
     QXmlStreamReader reader(DecodeUnknownText(bytes));
     TGenericDataSet* current = nullptr;
     QString key;
+    QString text;
     int fields = 0;
     const auto fail = [&](const QString& reason) {
         errormsg = ExchangeError("EXCHANGE_FILE_REFUSED", "%s cannot be imported (line %d, column %d): %s",
@@ -123,14 +124,19 @@ bool TQV_XMLImport::ReadExchangeFile(const QString& filename, QString& errormsg)
                                               {kMaxExchangeParticipantFields}));
                 key = FFieldMap.GetMappedFieldName(name);
             }
+            text.clear();
             break;
         }
         case QXmlStreamReader::Characters:
-            if (current != nullptr && !key.isEmpty() && !reader.isWhitespace())
-                current->SetField(key, FFieldMap.MapValue(key, reader.text().toString()).trimmed());
+            // An element's text may arrive in several pieces (plain text and CDATA sections);
+            // it is stored whole when the element ends.
+            if (current != nullptr && !key.isEmpty()) text.append(reader.text());
             break;
         case QXmlStreamReader::EndElement:
+            if (current != nullptr && !key.isEmpty() && !text.trimmed().isEmpty())
+                current->SetField(key, FFieldMap.MapValue(key, text).trimmed());
             key.clear();
+            text.clear();
             break;
         default:
             break;

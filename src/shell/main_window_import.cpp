@@ -223,7 +223,11 @@ void TQVMainForm::ImportFromFile() {
         ShowErrorFmt(QStringLiteral("IMPORT_FILE_FAILED"), {QFileInfo(file).fileName(), error});
         return;
     }
-    if (lines.isEmpty() || ShowImportDialog(lines, *FImportData) != 1) return;
+    if (std::all_of(lines.begin(), lines.end(), [](const QString& line) { return line.trimmed().isEmpty(); })) {
+        ShowErrorFmt(QStringLiteral("IMPORT_FILE_EMPTY"), {QFileInfo(file).fileName()});
+        return;
+    }
+    if (ShowImportDialog(lines, *FImportData) != 1) return;
     ImportGuestLines(lines, file);
 }
 

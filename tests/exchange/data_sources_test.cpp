@@ -147,6 +147,42 @@ TEST_F(DataSources, ADataSourceNameOfAPrivateOdbcIni) {
         qputenv("ODBCINI", old);
 }
 
+// Contact exports of older mail programs write vCard 2.1 with quoted-printable values (soft
+// line breaks, a character set per property); vCard 4 gives phone numbers as "tel:" addresses.
+TEST_F(DataSources, VCardValuesAreDecodedByTheirParameters) {
+    const QString cards = Dir.filePath(QStringLiteral("encoded.vcf"));
+    WriteFile(cards, "BEGIN:VCARD\r\nVERSION:2.1\r\n"
+                     "N;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=96ster;Zo=C3=AB;;;\r\n"
+                     "FN;ENCODING=QUOTED-PRINTABLE;CHARSET=UTF-8:Zo=C3=AB =C3=96ster =3D Chor=\r\n"
+                     "leiterin\r\n"
+                     "ADR;HOME;QUOTED-PRINTABLE;CHARSET=ISO-8859-1:;;Stra=DFe 1;M=FCnchen;;80331;\r\n"
+                     "TEL;WORK;VOICE:+49 30 999\r\nEND:VCARD\r\n"
+                     "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Ben Kruse\r\n"
+                     "TEL;VALUE=uri;TYPE=\"voice,cell\":tel:+49-170-555\r\n"
+                     "ORG;ENCODING=b:Q2hvciDDlnN0\r\nEND:VCARD\r\n");
+    TDBResultSet rows;
+    QString error;
+    ASSERT_TRUE(ReadVCardFile(cards, rows, error)) << error.toStdString();
+    ASSERT_EQ(rows.Count(), 2);
+    const struct {
+        int row;
+        const char* field;
+        const char* expected;
+    } cases[] = {
+        {0, "Surname", "\xC3\x96ster"},
+        {0, "First name", "Zo\xC3\xAB"},
+        {0, "Full name", "Zo\xC3\xAB \xC3\x96ster = Chorleiterin"},
+        {0, "Street", "Stra\xC3\x9F" "e 1"},
+        {0, "City", "M\xC3\xBCnchen"},
+        {0, "Phone", "+49 30 999"},
+        {1, "Phone", "+49-170-555"},
+        {1, "Organisation", "Chor \xC3\x96st"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rows.GetDBRecord(c.row)->GetField(QLatin1String(c.field)), QString::fromUtf8(c.expected))
+            << c.row << " " << c.field;
+}
+
 TEST_F(DataSources, VCardFilesAndWorkbooksAreSourcesOfTheirOwn) {
     EXPECT_EQ(DataSourceKindOf(QStringLiteral("oab")), dskOAB);
     EXPECT_EQ(DataSourceKindOf(QStringLiteral("Paradox")), dskUnknown);

@@ -171,7 +171,6 @@ TEST(TextExport, ValuesComeBackThroughACsvReader) {
     const QStringList values = {QStringLiteral("a,b"), QStringLiteral("say \"x\""),
                                 QStringLiteral("line\r\nbreak"), QStringLiteral("only\nlf"),
                                 QStringLiteral("cr\ronly"), QStringLiteral("tab\there"),
-                                QStringLiteral("=HYPERLINK(\"http://x\",\"y\")"),
                                 QStringLiteral("  spaced  "), big};
     for (const QString& v : values) {
         auto guest = f.AddGuest({});
@@ -189,6 +188,42 @@ TEST(TextExport, ValuesComeBackThroughACsvReader) {
         for (qsizetype i = 0; i < values.size(); ++i)
             EXPECT_EQ(records[i + 1], (QStringList{values[i], values[i]})) << sep << " " << i;
     }
+}
+
+// Values a spreadsheet would run as formulas are written as text; numbers and phone numbers stay.
+TEST(TextExport, FormulaLikeValuesAreWrittenAsText) {
+    TReportFixture f;
+    const struct {
+        const char* value;
+        const char* cell;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\",\"click\")", "'=HYPERLINK(\"http://x\",\"click\")"},
+        {"=1+1", "'=1+1"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"+1+1", "'+1+1"},
+        {"-2*3", "'-2*3"},
+        {"-cmd|' /C calc'!A0", "'-cmd|' /C calc'!A0"},
+        {"\t=1", "'\t=1"},
+        {"+49 30 999", "+49 30 999"},
+        {"+49 (0)30/999-12", "+49 (0)30/999-12"},
+        {"-5,50", "-5,50"},
+        {"-", "-"},
+        {"a=1+1", "a=1+1"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        auto guest = f.AddGuest({});
+        guest->FGuestData->SetField(QStringLiteral("NOTE"), QString::fromUtf8(c.value));
+    }
+    TGenericDataSet settings;
+    const QString text = Export(QStringLiteral("<QV_EXPORT><GUESTLIST><COLUMNFIELD field-name=\"NOTE\" "
+                                               "column-header=\"N\"/></GUESTLIST></QV_EXPORT>"),
+                                settings);
+    EXPECT_TRUE(text.contains(QStringLiteral("\r\n\"'=HYPERLINK(\"\"http://x\"\",\"\"click\"\")\"\r\n"))) << text.toStdString();
+    const QList<QStringList> records = ReadCsv(text);
+    ASSERT_EQ(records.size(), std::size(cases) + 2);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(records[i + 1], QStringList{QString::fromUtf8(cases[i].cell)}) << cases[i].value;
 }
 
 TEST(TextExport, GuestSelections) {

@@ -105,6 +105,21 @@ TEST_F(XmlExchange, ParticipantsAreImportedThroughTheMapAndTheEventTakesTheFiles
     EXPECT_EQ(prompts.Asked.size(), 4);
 }
 
+// A value split into plain text, CDATA sections and entities is stored whole, and translated
+// through the map as a whole.
+TEST_F(XmlExchange, TextAroundCdataSectionsIsKept) {
+    TScriptedPrompts prompts;
+    TQV_XMLImport importer(Map());
+    const QString file = File(Exchange(
+        "EVENT_nach_Quorvel", "E-1",
+        Participant("A1", "Ana <![CDATA[& Co]]> X", "<Anrede><![CDATA[w]]></Anrede>") +
+            Participant("B2", " <![CDATA[<Ben>]]>&amp;<![CDATA[ ]]>Jo ") + Participant("C3", "<![CDATA[]]>")));
+    ASSERT_TRUE(importer.ImportEventXML(file, &Event));
+    EXPECT_TRUE(prompts.Asked.isEmpty());
+    EXPECT_EQ(FirstNames(), (QStringList{QStringLiteral("Ana & Co X"), QStringLiteral("<Ben>& Jo"), QString()}));
+    EXPECT_EQ(Event.GuestList()->GetGuest(0)->FGuestData->GetField(QStringLiteral("GENDER")), QStringLiteral("female"));
+}
+
 TEST_F(XmlExchange, HostileFilesAreRefusedWithTheirPlaceAndChangeNothing) {
     QByteArray many;
     for (int i = 0; i <= kMaxExchangeParticipantFields; ++i) many += "<Vorname>x</Vorname>";

@@ -11,6 +11,7 @@
 #include "plan/seat.h"
 #include "plan_fakes.h"
 #include "common/test_support.h"
+#include "foundation/localization.h"
 
 #include <QFile>
 #include <QLocale>
@@ -226,9 +227,18 @@ TEST_F(EventGuests, ImportDatasetsRefusesAnEmptySourceAndSyncsByRegistrationCode
     kept->FGuestData->SetField(QStringLiteral("EVENT_Anmeldecode"), QStringLiteral("K1"));
     gone->FGuestData->SetField(QStringLiteral("EVENT_Anmeldecode"), QStringLiteral("G1"));
     QString err;
+    TGenericDataSet fresh0;
+    fresh0.SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("No code"));
     EXPECT_FALSE(Guests().ImportDatasets({}, err));
     EXPECT_FALSE(err.isEmpty());
     EXPECT_EQ(Guests().Count(), 3);
+    // The refusal is in the user's language.
+    qputenv("QUORVEL_PROGRAM_DIR", SourceDir().toUtf8());
+    SetLanguage(QStringLiteral("DE"));
+    EXPECT_FALSE(Guests().ImportDatasets({&fresh0}, err));
+    SetLanguage(QStringLiteral("EN"));
+    qunsetenv("QUORVEL_PROGRAM_DIR");
+    EXPECT_EQ(err, QString::fromUtf8("Die Anmeldedaten enthalten keinen Gast mit Anmeldecode; die G\xC3\xA4steliste blieb unver\xC3\xA4ndert."));
 
     TGenericDataSet update, fresh;
     update.SetField(QStringLiteral("EVENT_Anmeldecode"), QStringLiteral("k1"));

@@ -306,6 +306,9 @@ TEST(ImportProgress, RemainingTimeFromElapsedTimeAndPosition) {
     EXPECT_EQ(TImportProgress::RemainingMs(5000, 10, 40), 15000);
     EXPECT_EQ(TImportProgress::RemainingMs(5000, 0, 40), -1);
     EXPECT_EQ(TImportProgress::RemainingMs(999, 3, 4), 333);
+    // A fast import, faster than a millisecond per row, still estimates the rest.
+    EXPECT_EQ(TImportProgress::RemainingMs(4350, 5000, 10000), 4350);
+    EXPECT_EQ(TImportProgress::RemainingMs(1, 3, 9), 2);
     // An estimate past the range of the clock saturates instead of overflowing.
     EXPECT_EQ(TImportProgress::RemainingMs(qint64(1) << 40, 1, 1 << 30),
               std::numeric_limits<qint64>::max());

@@ -5,6 +5,7 @@
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
 #include "dialogs/log_console.h"
+#include "dialogs/message_dialog.h"
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guest_group_list.h"
@@ -14,6 +15,7 @@
 #include "exchange/ui/import_progress_dialog.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
+#include "foundation/prompts.h"
 #include "foundation/paths.h"
 #include "plan/guest.h"
 #include "program_folders.h"
@@ -168,7 +170,7 @@ TEST_F(ImportCommands, AnImportHoldsTheWindowInItsImportingStateWithItsProgressW
         EXPECT_TRUE(window->isVisible());
         window->Poll();
         EXPECT_EQ(window->EPosition(), 1);
-        EXPECT_EQ(window->EMaxValue(), 2);
+        EXPECT_EQ(window->EMaxValue(), 5);
         // The commands that would change the event wait until the import ends.
         form.UpdateActions();
         if (addGuest != nullptr) EXPECT_FALSE(addGuest->isEnabled());
@@ -177,16 +179,53 @@ TEST_F(ImportCommands, AnImportHoldsTheWindowInItsImportingStateWithItsProgressW
     });
     TImportResultData result;
     form.EventData()->GuestList()->ImportData(
-        {QStringLiteral("Anna,Berg"), QStringLiteral("Jan,Weiß"), QStringLiteral("Ole,Lund")},
+        {QStringLiteral("Anna,Berg"), QStringLiteral("Jan,Weiß"), QStringLiteral("Ole,Lund"), QStringLiteral(" , "),
+         QString(), QStringLiteral("Pia,")},
         QString(), QStringLiteral("FIRSTNAME,SURNAME"), QStringLiteral(","), false, false, &result);
     ProgramImportProgress().SetRowHook({});
     EXPECT_TRUE(seen);
     EXPECT_EQ(form.EventData()->GuestList()->Count(), 2);
+    // The message names the rows with data that were left out.
+    TScriptedPrompts prompts;
+    result.ShowWarnings();
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_STOPPED_RESULT"));
+    EXPECT_EQ(prompts.Asked.at(0).args, (QVariantList{2, 2}));
     EXPECT_FALSE(form.IsImporting());
     EXPECT_FALSE(form.EventData()->IsBusy());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(TFormImportProgressDialog::Instance(), nullptr);
     EXPECT_TRUE(form.EModified());
+}
+
+// The messages after a stopped import and for an empty file, in both languages.
+TEST_F(ImportCommands, StoppedAndEmptyImportMessagesReviewPictures) {
+    QDir().mkpath(ArtifactDir() + QStringLiteral("/exchange"));
+    const struct {
+        const char* key;
+        QVariantList args;
+        TMsgDlgType type;
+    } messages[] = {
+        {"IMPORT_STOPPED_RESULT", {30407, 1290}, mtInformation},
+        {"IMPORT_FILE_EMPTY", {QStringLiteral("guests.csv")}, mtError},
+    };
+    for (const char* lang : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(lang));
+        for (const auto& m : messages) {
+            const QString key = QLatin1String(m.key);
+            const QString text = PromptText(key, m.args);
+            EXPECT_FALSE(text.contains(key)) << lang;
+            EXPECT_FALSE(text.contains(u'%')) << text.toStdString();
+            std::unique_ptr<TMessageForm> form(CreateMessageDialog(text, m.type, MsgBtn(mbOK), mbOK));
+            form->setWindowTitle(PromptCaption(key));
+            form->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+            EXPECT_GE(form->Message->height(), form->Message->heightForWidth(form->Message->width()));
+            EXPECT_TRUE(form->grab().save(ArtifactDir() + QStringLiteral("/exchange/%1_%2.png")
+                                                              .arg(key.toLower(), QLatin1String(lang))));
+        }
+    }
+    SetLanguage(QStringLiteral("EN"));
 }
 
 TEST_F(ImportCommands, ProgressTimesAndReviewPictures) {

@@ -141,6 +141,17 @@ TEST_F(TextImportCommands, AFileOrWorkbookComesInThroughTheDialogWithQuotedLineB
     ASSERT_TRUE(ChooseMenuPath(form.menuBar(), kFromFile));
     ASSERT_EQ(prompts.Asked.size(), 1);
     EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_FILE_FAILED"));
+    // A file without rows says so, naming the file.
+    for (const char* empty : {"", "\xEF\xBB\xBF", "\r\n \r\n"}) {
+        form.Chosen = dir.filePath(QStringLiteral("empty.csv"));
+        WriteFile(form.Chosen, empty);
+        prompts.Asked.clear();
+        form.UpdateActions();
+        ASSERT_TRUE(ChooseMenuPath(form.menuBar(), kFromFile));
+        ASSERT_EQ(prompts.Asked.size(), 1) << empty;
+        EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_FILE_EMPTY"));
+        EXPECT_EQ(prompts.Asked.at(0).args, QVariantList{QStringLiteral("empty.csv")});
+    }
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(guests->Count(), 4);
 }
