@@ -37,19 +37,10 @@ const QStringList kRESTSyncIgnore{QStringLiteral("Ts_modif"), QStringLiteral("Ts
                               QStringLiteral("__resturi"), QStringLiteral("Created_by"),
                               QStringLiteral("Modified_by")};
 
-bool IsRESTODataDate(const QJsonValue& v) {
-    if (!v.isString()) return false;
-    const QString t = v.toString();
-    if (!t.startsWith(QLatin1String("/Date(")) || !t.endsWith(QLatin1String(")/"))) return false;
-    bool ok = false;
-    QStringView(t).mid(6, t.size() - 8).toLongLong(&ok);
-    return ok;
-}
-
 // Whether a server object carries readable audit stamps (the program cannot take it otherwise).
 bool HasRESTAuditMembers(const QJsonObject& json) {
-    return IsRESTODataDate(json.value(QStringLiteral("Ts_create"))) &&
-           IsRESTODataDate(json.value(QStringLiteral("Ts_modif")));
+    return IsODataDate(json.value(QStringLiteral("Ts_create"))) &&
+           IsODataDate(json.value(QStringLiteral("Ts_modif")));
 }
 
 // The four audit members of a server object into the body object.
