@@ -4,6 +4,7 @@
 #include "server/rest_module.h"
 
 #include "eventdata/generic_data_set.h"
+#include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/prompts.h"
 #include "server/json_compare.h"
@@ -101,7 +102,10 @@ bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& serv
         bool keepmine = !otherchanged;
         if (otherchanged) {
             const int answer = AskYesNo(QStringLiteral("SYNC_CONFLICT"),
-                                        {obj->GetRESTDisplayName(), name, MergeValueText(mine), MergeValueText(other)}, 0);
+                                        {obj->GetRESTDisplayName(),
+                                         LocalizeString(QStringLiteral("DATA_TEXT"), name.toUpper(), name),
+                                         MergeValueText(mine), MergeValueText(other)},
+                                        0);
             keepmine = answer == mrYes || answer == mrYesToAll;
             Log(QStringLiteral("Entity: %1: %2 field %3 changed here (%4) and by another user (%5): %6")
                     .arg(entity, obj->GetRESTURI(), name, MergeValueText(mine), MergeValueText(other),

@@ -98,6 +98,7 @@ bool TQVRESTModule::ExecPersistModified() {
     // Objects of a batch that failed without a clear answer may already be stored: the server
     // is asked first, so that a retry never overwrites what another user wrote meanwhile.
     const QList<IQV_RESTObject*> queued = FModifiedQueue.values();
+    qsizetype settled = 0;
     for (IQV_RESTObject* obj : queued) {
         if (!obj->FRESTSendUncertain) continue;
         bool unreachable = false;
@@ -112,7 +113,9 @@ bool TQVRESTModule::ExecPersistModified() {
             emit PersistRunFinished(false);
             return false;
         }
-        if (!send) FModifiedQueue.removeIf([obj](const auto& it) { return it.value() == obj; });
+        if (send) continue;
+        FModifiedQueue.removeIf([obj](const auto& it) { return it.value() == obj; });
+        ++settled;
     }
     QList<TPersistPart> parts;
     parts.reserve(FModifiedQueue.size());
@@ -137,7 +140,11 @@ bool TQVRESTModule::ExecPersistModified() {
     FModifiedQueue.clear();
     if (parts.isEmpty()) {
         FPersistModifiedLock = false;
-        if (FPersistFailures > 0) PersistRunSucceeded(0);
+        if (settled > 0) {
+            // The server already held every change: nothing was left to send.
+            PersistRunSucceeded(settled);
+            emit PersistRunFinished(true);
+        }
         return false;
     }
     const TQVHttpRequest request =
