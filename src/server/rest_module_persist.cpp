@@ -10,6 +10,7 @@
 #include "server/odata_date.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -234,20 +235,23 @@ void TQVRESTModule::PersistRunFailed(qsizetype count, const QString& reason) {
 bool TQVRESTModule::CheckBeforeRetry(IQV_RESTObject* obj, bool& unreachable) {
     unreachable = false;
     const QString uri = obj->GetRESTURI();
-    TJsonOrderedObject audit;
-    const int status = PerformReadAudit(audit, uri);
-    if (status == 404) {
+    // Quietly: the log keeps one line per streak of failures.
+    const TQVHttpResponse answer =
+        Execute("GET", uri + QStringLiteral("?$select=Ts_create,Ts_modif,Created_by,Modified_by"), {},
+                "application/json", 300000);
+    if (answer.status == 404) {
         // Gone from the server: sending it again would be refused; it waits for the next
         // synchronisation of its list.
         Log(uri + QStringLiteral(": no longer on the server; the change is not sent again"));
         obj->FRESTSendUncertain = false;
         return false;
     }
-    if (status != 200) {
+    const QJsonObject audit = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("d")).toObject();
+    if (answer.status != 200 || !IsODataDate(audit.value(QStringLiteral("Ts_modif")))) {
         unreachable = true;
         return true;
     }
-    if (GetJSONDateMillis(audit.ToObject(), QStringLiteral("Ts_modif")) == obj->GetAuditData().Ts_modif) {
+    if (GetJSONDateMillis(audit, QStringLiteral("Ts_modif")) == obj->GetAuditData().Ts_modif) {
         // The earlier try was not stored and nobody else wrote: the change goes out as it is.
         obj->FRESTSendUncertain = false;
         return true;
