@@ -5,6 +5,7 @@
 #include "dialogs/message_dialog.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
+#include "server/rest_persist.h"
 #include "server/ui/server_dialogs.h"
 
 #include <QCheckBox>
@@ -106,6 +107,9 @@ TEST_F(ServerDialogs, ReviewPictures) {
             TMsgDlgButtons buttons;
             TMsgDlgBtn def;
         };
+        TPersistOutcome refused;
+        refused.reason = QStringLiteral("BATCH_PART_STATUS");
+        refused.reasonargs = {1, 500};
         const TShown shown[] = {
             {QStringLiteral("SYNC_CONFLICT"),
              {QStringLiteral("Dr. Anna Müller-Lüdenscheidt"), LocalizeString(QStringLiteral("DATA_TEXT"), QStringLiteral("CITY"), QString()),
@@ -113,7 +117,7 @@ TEST_F(ServerDialogs, ReviewPictures) {
               QStringLiteral("Köln")},
              mtConfirmation, MsgBtn(mbYes) | MsgBtn(mbNo), mbYes},
             {QStringLiteral("SERVER_CHANGES_NOT_SAVED"),
-             {3, QStringLiteral("change 1 refused with status 500")}, mtError, MsgBtn(mbOK), mbOK},
+             {3, refused.ReasonText()}, mtError, MsgBtn(mbOK), mbOK},
         };
         for (const TShown& s : shown) {
             const QString message = PromptText(s.key, s.args);
