@@ -112,7 +112,8 @@ TQV_Guest::TQV_Guest(TQV_Event* event, std::unique_ptr<TGuestDataset> guestds)
 
 std::unique_ptr<TQV_Guest> TQV_Guest::CreateFromDB(TQV_Event* event, const QUuid& guid) {
     auto guest = std::make_unique<TQV_Guest>(event, std::make_unique<TGuestDataset>());
-    guest->FGuestData->SetEGUID(guid);
+    // The server's key is the guest's identity: Person_ID, FK_person_ID and the URI agree.
+    guest->SetEGUID(guid);
     guest->FFilterState = fsUnselected;
     return guest;
 }
@@ -907,6 +908,10 @@ void TQV_Guest::SetDBDataJson(const QJsonObject& json) {
     SetGroupByGUID(GetJSONGUID(json, QStringLiteral("FK_guestgroup_ID")));
     UpdateGuestName();
     FireGuestChange();
+}
+
+QString TQV_Guest::GetRESTDisplayName() const {
+    return GuestName().isEmpty() ? GetRESTURI() : GuestName();
 }
 
 void TQV_Guest::SetAuditDataJson(const QJsonObject& json) {

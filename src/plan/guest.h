@@ -96,8 +96,8 @@ public:
     // ERangeError above 65535); roles from "role" and "alternate-role".
     static std::unique_ptr<TQV_Guest> CreateFromXML(TQV_Event* event,
                                                     const QXmlStreamAttributes& xmlattribs);
-    // A guest with an empty record keyed by guid, for server data; the guest's own GUID is a
-    // new one until the caller sets it.
+    // A guest with an empty record keyed by guid, for server data; guid is the guest's own
+    // GUID.
     static std::unique_ptr<TQV_Guest> CreateFromDB(TQV_Event* event, const QUuid& guid);
     // Drops the guest's seat and ticket links whatever they say, leaves the group and reports
     // itself freed to the event's guest list.
@@ -223,6 +223,7 @@ public:
     void SetAuditData(const TAuditData& auditdata) { FAuditData = auditdata; }
     void SetDBDataJson(const QJsonObject& json) override;
     void SetAuditDataJson(const QJsonObject& json) override;
+    QString GetRESTDisplayName() const override;
     QString GetObjectClassName() const override { return QStringLiteral("TQV_Guest"); }
     QString GetRESTURI() const override;
     void SetRESTURI(const QString& uri) override;

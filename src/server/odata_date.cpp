@@ -5,6 +5,7 @@
 #include <QTime>
 #include <QTimeZone>
 
+#include <algorithm>
 #include <limits>
 
 namespace qv {
@@ -17,15 +18,34 @@ constexpr qint64 kMSecsPerDay = 86400000;
 // 1970-01-01 as milliseconds from day 0 of a date-time value (1899-12-30).
 constexpr qint64 kUnixEpochMSecs = 25569 * kMSecsPerDay;
 
+// The digits of a "/Date(" text, followed by an optional zone offset "+hhmm" or "-hhmm": the
+// digits then count the milliseconds of the wall clock at that offset, so the offset is taken
+// off to give the UTC instant ("/Date(1700003600000+0100)/" is the instant 1700000000000).
 bool ReadMillis(const QString& text, qint64& ms) {
     ms = 0;
-    if (!text.startsWith(kDatePrefix) || text.size() < kDatePrefix.size() + 2) return false;
+    if (!text.startsWith(kDatePrefix) || !text.endsWith(QLatin1String(")/")) ||
+        text.size() < kDatePrefix.size() + 3)
+        return false;
+    QStringView body = QStringView(text).mid(kDatePrefix.size(), text.size() - kDatePrefix.size() - 2);
+    qint64 offset = 0;
+    const qsizetype sign = std::max(body.lastIndexOf(u'+'), body.lastIndexOf(u'-'));
+    if (sign > 0) {
+        const QStringView zone = body.mid(sign + 1);
+        if (zone.size() != 4) return false;
+        bool hok = false;
+        bool mok = false;
+        const int hours = zone.left(2).toInt(&hok);
+        const int minutes = zone.mid(2).toInt(&mok);
+        if (!hok || !mok || hours > 23 || minutes > 59 || !zone.at(0).isDigit() || !zone.at(2).isDigit())
+            return false;
+        offset = (qint64(hours) * 60 + minutes) * 60000;
+        if (body.at(sign) == u'-') offset = -offset;
+        body = body.left(sign);
+    }
     bool ok = false;
-    const qint64 v = QStringView(text)
-                         .mid(kDatePrefix.size(), text.size() - kDatePrefix.size() - 2)
-                         .toLongLong(&ok);
+    const qint64 v = body.toLongLong(&ok);
     if (!ok) return false;
-    ms = v;
+    ms = v - offset;
     return true;
 }
 
@@ -79,6 +99,11 @@ QString DataSetDateToOData(const QString& text) {
     // A text without a zone names a UTC instant.
     if (dt.timeSpec() == Qt::LocalTime) dt = QDateTime(dt.date(), dt.time(), QTimeZone::utc());
     return odata(dt.toMSecsSinceEpoch());
+}
+
+bool IsODataDate(const QJsonValue& value) {
+    qint64 ms = 0;
+    return value.isString() && ReadMillis(value.toString(), ms);
 }
 
 qint64 GetJSONDateMillis(const QJsonObject& json, const QString& name) {

@@ -3,15 +3,17 @@
 #include "foundation/date_time.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QString>
 
 namespace qv {
 
 // The server writes an instant as "/Date(" followed by its milliseconds since 1970-01-01 UTC
-// and ")/".
+// and ")/". A server that adds a zone offset ("/Date(1700003600000+0100)/", hours and minutes)
+// counts the milliseconds of its wall clock at that offset: the offset is taken off when read.
 
-// The milliseconds of a "/Date(" text: the characters between the first six and the last
-// two as a 64-bit integer; 0 when they are not one or the text has another form.
+// The UTC milliseconds of a "/Date(" text, the offset applied; 0 when the text has another
+// form.
 qint64 ODataDateToMillis(const QString& text);
 
 // The instant of a "/Date(" text as ISO 8601 UTC text with milliseconds
@@ -30,6 +32,9 @@ TDateTime ODataDateToDateTime(const QString& text);
 // any other text read as ISO 8601 and taken as UTC when it names no zone. A text that cannot
 // be read gives "/Date(0)/".
 QString DataSetDateToOData(const QString& text);
+
+// Whether the value is a "/Date(" text that ODataDateToMillis reads.
+bool IsODataDate(const QJsonValue& value);
 
 // ODataDateToMillis of the member's text; 0 when the member is missing or no text.
 qint64 GetJSONDateMillis(const QJsonObject& json, const QString& name);

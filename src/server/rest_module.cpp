@@ -37,19 +37,10 @@ const QStringList kRESTSyncIgnore{QStringLiteral("Ts_modif"), QStringLiteral("Ts
                               QStringLiteral("__resturi"), QStringLiteral("Created_by"),
                               QStringLiteral("Modified_by")};
 
-bool IsRESTODataDate(const QJsonValue& v) {
-    if (!v.isString()) return false;
-    const QString t = v.toString();
-    if (!t.startsWith(QLatin1String("/Date(")) || !t.endsWith(QLatin1String(")/"))) return false;
-    bool ok = false;
-    QStringView(t).mid(6, t.size() - 8).toLongLong(&ok);
-    return ok;
-}
-
 // Whether a server object carries readable audit stamps (the program cannot take it otherwise).
 bool HasRESTAuditMembers(const QJsonObject& json) {
-    return IsRESTODataDate(json.value(QStringLiteral("Ts_create"))) &&
-           IsRESTODataDate(json.value(QStringLiteral("Ts_modif")));
+    return IsODataDate(json.value(QStringLiteral("Ts_create"))) &&
+           IsODataDate(json.value(QStringLiteral("Ts_modif")));
 }
 
 // The four audit members of a server object into the body object.
@@ -132,6 +123,7 @@ void TQVRESTModule::SetERESTOnline(bool value) {
     FModifiedQueue.clear();
     FRetryTimer->stop();
     FPersistRetryDelay = 0;
+    FPersistFailures = 0;
     FPollTimer->Off();
 }
 
@@ -399,6 +391,7 @@ int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
     if (status == 201) {
         obj->SetRESTURI(body.Value(QStringLiteral("__resturi")).toString());
         obj->SetAuditDataJson(body.ToObject());
+        ConfirmSent(obj, LocalEntityJSON(obj), {});
     }
     AfterWrite(status);
     return status;
@@ -408,8 +401,12 @@ int TQVRESTModule::UpdateRESTObjectStatus(IQV_RESTObject* obj) {
     if (!obj || Skipped()) return 0;
     const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
     TJsonOrderedObject body = restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity());
+    const QJsonObject sent = body.ToObject();
     const int status = PerformUpdateJson(body, obj->GetRESTURI());
-    if (status == 200 || status == 204) obj->SetAuditDataJson(body.ToObject());
+    if (status == 200 || status == 204) {
+        obj->SetAuditDataJson(body.ToObject());
+        ConfirmSent(obj, sent, {});
+    }
     AfterWrite(status);
     return status;
 }
@@ -441,8 +438,7 @@ int TQVRESTModule::ReadRESTObjectStatus(IQV_RESTObject* obj) {
         Log(QStringLiteral("GET %1: the answer carries no audit data; it is not taken").arg(obj->GetRESTURI()));
         return 404;
     }
-    obj->SetDBDataJson(entity);
-    obj->SetAuditDataJson(entity);
+    TakeServerCopy(obj, entity);
     return status;
 }
 
@@ -537,11 +533,14 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         for (const QJsonObject& entity : std::as_const(*entities)) {
             const QString key = RESTURIKey(entity.value(QStringLiteral("__resturi")).toString());
             if (IQV_RESTObject* obj = local.value(key)) {
-                obj->SetDBDataJson(entity);
-                obj->SetAuditDataJson(entity);
+                TakeServerCopy(obj, entity);
             } else {
                 IQV_RESTObject* created = nullptr;
                 list->CreateObjectFromJSON(entity, created);
+                if (created) {
+                    created->SetModified(false);
+                    RememberBase(created, entity);
+                }
             }
             local.remove(key);
         }
@@ -567,6 +566,8 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     }
     TBATCHRequest batch;
     QHash<QString, IQV_RESTObject*> pending;
+    // The body each pending object was sent with (the new base once confirmed).
+    QHash<QString, QJsonObject> sent;
     const QList<IQV_RESTObject*> members = list->GetEntryList();
 
     if (mode == lsTwoWay) {
@@ -579,31 +580,27 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             if (it != server.end()) {
                 const QJsonObject& srv = it.value();
                 const qint64 srvmodif = GetJSONDateMillis(srv, QStringLiteral("Ts_modif"));
-                if (!(srvmodif == audit.Ts_modif && !obj->IsModified())) {
-                    std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
-                    WriteAuditToDataset(*data, audit);
-                    TJsonOrderedObject localjson;
-                    restmetadata->GetFullEntityJSONData(*data, entityname, localjson);
-                    const QJsonObject localobj = localjson.ToObject();
-                    if (!JSONEqualsIgnoring(srv, localobj, kRESTSyncIgnore)) {
-                        const qint64 localmodif = GetJSONDateMillis(localobj, QStringLiteral("Ts_modif"));
-                        if (srvmodif >= localmodif && !obj->IsModified()) {
-                            obj->SetDBDataJson(srv);
-                            obj->SetAuditDataJson(srv);
-                        } else {
-                            if (srvmodif != audit.Ts_modif)
-                                Log(QStringLiteral("Entity: %1: %2 changed here and on the server "
-                                                   "(Ts_modif here %3, on the server %4): this copy is sent")
-                                        .arg(entityname, uri)
-                                        .arg(audit.Ts_modif)
-                                        .arg(srvmodif));
-                            data->Clear();
-                            obj->GetDBData(data);
-                            batch.AddChangeSetPart(QStringLiteral("PUT"), uri,
-                                                   restmetadata->GetEntityJSONDataForUpdate(*data, entityname));
-                            pending.insert(key, obj);
-                        }
-                    }
+                bool put = false;
+                if (!obj->IsModified()) {
+                    // Nothing changed here: the server's copy is taken, nothing is sent.
+                    if (srvmodif != audit.Ts_modif)
+                        TakeServerCopy(obj, srv);
+                    else if (!obj->FRESTHasBase)
+                        RememberBase(obj, srv);
+                } else if (srvmodif == audit.Ts_modif) {
+                    // Changed only here since the copy this client holds.
+                    put = !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(entityname, srv), kRESTSyncIgnore);
+                    if (!put) obj->SetModified(false);
+                } else {
+                    // Changed here and on the server: the fields are brought together.
+                    put = MergeWithServer(obj, srv);
+                }
+                if (put) {
+                    const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
+                    const TJsonOrderedObject body = restmetadata->GetEntityJSONDataForUpdate(*data, entityname);
+                    batch.AddChangeSetPart(QStringLiteral("PUT"), uri, body);
+                    pending.insert(key, obj);
+                    sent.insert(key, body.ToObject());
                 }
             } else if (audit.Ts_create == 0) {
                 std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
@@ -611,6 +608,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 restmetadata->GetFullEntityJSONData(*data, entityname, full);
                 batch.AddChangeSetPart(QStringLiteral("POST"), entityname + u's', full);
                 pending.insert(key, obj);
+                sent.insert(key, LocalEntityJSON(obj));
             } else {
                 removed.append(obj);
             }
@@ -637,14 +635,16 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             if (it != server.end()) {
                 if (GetJSONDateMillis(it.value(), QStringLiteral("Ts_modif")) != audit.Ts_modif ||
                     obj->IsModified()) {
-                    batch.AddChangeSetPart(QStringLiteral("PUT"), uri,
-                                           restmetadata->GetEntityJSONDataForUpdate(*data, entityname));
+                    const TJsonOrderedObject body = restmetadata->GetEntityJSONDataForUpdate(*data, entityname);
+                    batch.AddChangeSetPart(QStringLiteral("PUT"), uri, body);
                     pending.insert(key, obj);
+                    sent.insert(key, body.ToObject());
                 }
             } else {
                 batch.AddChangeSetPart(QStringLiteral("POST"), entityname + u's',
                                        restmetadata->GetEntityJSONData(*data, entityname));
                 pending.insert(key, obj);
+                sent.insert(key, LocalEntityJSON(obj));
             }
             server.remove(key);
         }
@@ -662,13 +662,14 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     if (batch.PartCount() == 0)
         Log(QStringLiteral("Entity: ") + entityname + QStringLiteral(": Nothing to be done!"));
     else
-        ok = SendSyncBatch(batch, entityname, pending, mode == lsLocalWins);
+        ok = SendSyncBatch(batch, entityname, pending, sent, mode == lsLocalWins);
     if (mode == lsTwoWay) list->NotifyUpdate();
     return ok;
 }
 
 bool TQVRESTModule::SendSyncBatch(TBATCHRequest& batch, const QString& entity,
-                                  const QHash<QString, IQV_RESTObject*>& pending, bool localwins) {
+                                  const QHash<QString, IQV_RESTObject*>& pending,
+                                  const QHash<QString, QJsonObject>& sent, bool localwins) {
     Log(QString::fromUtf8(batch.Body()));
     const TQVHttpResponse answer =
         Execute("POST", TBATCHRequest::Resource(), batch.Body(), "multipart/mixed", 600000, false,
@@ -696,10 +697,12 @@ bool TQVRESTModule::SendSyncBatch(TBATCHRequest& batch, const QString& entity,
             Log(QStringLiteral("Entity: %1: a batch answer carries no audit data; it is not taken").arg(entity));
             continue;
         }
-        IQV_RESTObject* obj = pending.value(RESTURIKey(GetRESTURIOfJSON(*r.FJson)));
+        const QString key = RESTURIKey(GetRESTURIOfJSON(*r.FJson));
+        IQV_RESTObject* obj = pending.value(key);
         if (!obj) continue;
         obj->SetAuditDataJson(*r.FJson);
         obj->SetModified(false);
+        ConfirmSent(obj, sent.value(key), *r.FJson);
     }
     return true;
 }

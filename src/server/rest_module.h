@@ -54,6 +54,8 @@ public:
     virtual void MarkEventSaved() = 0;
     // Shows the log console (after a failed request).
     virtual void ShowLogConsole() = 0;
+    // Changes of the open event could not be put on the server: the event shows as unsaved.
+    virtual void MarkEventUnsaved() {}
     // The signed-in user became known (after going online).
     virtual void SetCurrentUser(TQV_User* user) = 0;
 };
@@ -115,6 +117,13 @@ public:
     int ExistsRESTObject(IQV_RESTObject* obj);
     QJsonValue MakeRESTQueryJson(IQV_RESTObjectList* list, const QString& params) override;
 
+    // A locally changed object whose server copy another user changed since this client's
+    // base: fields only the other user changed are taken from `server`, fields only this user
+    // changed are kept, and for a field both changed the user chooses (prompt "SYNC_CONFLICT",
+    // Yes keeps this user's value). The object then holds the merged copy with the server's
+    // audit data; true, and still modified, when values of this user are left to send.
+    bool MergeWithServer(IQV_RESTObject* obj, const QJsonObject& server);
+
     // List synchronisations; false when the server's answer was missing or refused (the list
     // is then unchanged).
     bool LoadObjectListFromREST(IQV_RESTObjectList* list);
@@ -144,9 +153,15 @@ public:
     bool PersistRunSent() const { return FPersistModifiedLock.load() && FPersistRun.isFinished(); }
     // Waits for a run under way and applies its answer; nothing without one.
     void WaitForPersistRun();
-    // The wait before the next try after failures (ms); 0 when the last run succeeded.
+    // Failed runs in a row after which the batch persist stops trying by itself: the user is
+    // told, the changes stay queued and the event is marked unsaved.
+    static constexpr int kPersistMaxAttempts = 5;
+    int PersistFailures() const { return FPersistFailures; }
+    // The wait before the next try after failures (ms); 0 when the last run succeeded or the
+    // module stopped trying.
     int PersistRetryDelay() const { return FPersistRetryDelay; }
-    // Ends the wait after a failure at once (the next idle moment sends).
+    // Ends the wait after a failure at once, and sends again after the module stopped trying
+    // (the next idle moment sends).
     void RetryPersistNow();
     // Called by every server object that was ever queued when it is destroyed.
     static void RESTObjectDestroyed(IQV_RESTObject* obj);
@@ -179,6 +194,8 @@ private:
     void TearDownPersist();
     void ApplicationIdle();
     void FinishPersistRun();
+    void PersistRunSucceeded(qsizetype count);
+    void PersistRunFailed(qsizetype count, const QString& reason);
     void ForgetObject(IQV_RESTObject* obj);
     bool Skipped() const;
     void Log(const QString& line) const;
@@ -193,7 +210,24 @@ private:
     // is missing, has no "d.results" or holds an entity the program cannot take.
     std::optional<QList<QJsonObject>> ReadListAnswer(IQV_RESTObjectList* list, bool retry);
     bool SendSyncBatch(class TBATCHRequest& batch, const QString& entity,
-                       const QHash<QString, IQV_RESTObject*>& pending, bool localwins);
+                       const QHash<QString, IQV_RESTObject*>& pending,
+                       const QHash<QString, QJsonObject>& sent, bool localwins);
+    // The object's entity members as this client sends them, and a server entity object in
+    // the same form.
+    QJsonObject LocalEntityJSON(IQV_RESTObject* obj) const;
+    QJsonObject ServerEntityJSON(const QString& entity, const QJsonObject& server) const;
+    // The object and the server agree on the server's copy `server` (just taken or loaded).
+    void RememberBase(IQV_RESTObject* obj, const QJsonObject& server);
+    // Takes the server's copy: data, audit data, not modified, and that copy as the base.
+    void TakeServerCopy(IQV_RESTObject* obj, const QJsonObject& server);
+    // The server confirmed the body `sent`; `answer` is the entity it answered with (may hold
+    // only audit members).
+    void ConfirmSent(IQV_RESTObject* obj, const QJsonObject& sent, const QJsonObject& answer);
+    // Before the batch persist sends an object again after a failed batch: asks the server for
+    // the object's audit members and, when the server's copy moved since the base, merges with
+    // it. True when the object is still to be sent; false when nothing is left to send (or the
+    // server cannot be asked: then `unreachable` is set).
+    bool CheckBeforeRetry(IQV_RESTObject* obj, bool& unreachable);
     void SyncCurrentUser();
 
     IQVRESTHost* FHost;
@@ -204,6 +238,10 @@ private:
     QHash<QString, IQV_RESTObject*> FModifiedQueue;
     // The objects of the run under way, by the lower-case URI they were sent under.
     QHash<QString, IQV_RESTObject*> FPersistRunTable;
+    // Their PUT bodies under the same keys (the base of each once the server confirms).
+    QHash<QString, QJsonObject> FPersistRunBodies;
+    // Failed runs in a row.
+    int FPersistFailures = 0;
     QFuture<TPersistOutcome> FPersistRun;
     QThreadPool FPersistPool;
     QTimer* FIdleTimer = nullptr;

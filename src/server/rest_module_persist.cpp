@@ -5,9 +5,12 @@
 
 #include "eventdata/generic_data_set.h"
 #include "foundation/logger.h"
+#include "foundation/prompts.h"
 #include "server/guid_text.h"
+#include "server/odata_date.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -58,6 +61,8 @@ void TQVRESTModule::RESTObjectDestroyed(IQV_RESTObject* obj) {
 void TQVRESTModule::ForgetObject(IQV_RESTObject* obj) {
     const auto same = [obj](const auto& it) { return it.value() == obj; };
     FModifiedQueue.removeIf(same);
+    for (auto it = FPersistRunTable.cbegin(); it != FPersistRunTable.cend(); ++it)
+        if (it.value() == obj) FPersistRunBodies.remove(it.key());
     FPersistRunTable.removeIf(same);
 }
 
@@ -91,9 +96,32 @@ bool TQVRESTModule::ExecPersistModified() {
         return false;
     if (FHost && (FHost->IsLoading() || FHost->IsSyncing() || FHost->IsExiting())) return false;
     FPersistModifiedLock = true;
+    // Objects of a batch that failed without a clear answer may already be stored: the server
+    // is asked first, so that a retry never overwrites what another user wrote meanwhile.
+    const QList<IQV_RESTObject*> queued = FModifiedQueue.values();
+    qsizetype settled = 0;
+    for (IQV_RESTObject* obj : queued) {
+        if (!obj->FRESTSendUncertain) continue;
+        bool unreachable = false;
+        const bool send = CheckBeforeRetry(obj, unreachable);
+        if (unreachable) {
+            // Still no server: this counts as one more failed try.
+            FPersistModifiedLock = false;
+            TPersistOutcome outcome;
+            outcome.reason = QStringLiteral("BATCH_NO_ANSWER");
+            outcome.reasonargs = {obj->GetRESTURI()};
+            PersistRunFailed(FModifiedQueue.size(), outcome.ReasonText());
+            emit PersistRunFinished(false);
+            return false;
+        }
+        if (send) continue;
+        FModifiedQueue.removeIf([obj](const auto& it) { return it.value() == obj; });
+        ++settled;
+    }
     QList<TPersistPart> parts;
     parts.reserve(FModifiedQueue.size());
     FPersistRunTable.clear();
+    FPersistRunBodies.clear();
     FPersistRunTable.reserve(FModifiedQueue.size());
     for (auto it = FModifiedQueue.cbegin(); it != FModifiedQueue.cend(); ++it) {
         IQV_RESTObject* obj = it.value();
@@ -101,7 +129,9 @@ bool TQVRESTModule::ExecPersistModified() {
             std::unique_ptr<TGenericDataSet> data = std::make_unique<TGenericDataSet>();
             obj->GetDBData(data);
             TPersistPart part{obj->GetRESTURI(), restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity())};
-            FPersistRunTable.insert(RESTURIKey(part.uri), obj);
+            const QString key = RESTURIKey(part.uri);
+            FPersistRunTable.insert(key, obj);
+            FPersistRunBodies.insert(key, part.body.ToObject());
             parts.append(std::move(part));
         } catch (const std::exception& e) {
             // The object stays marked modified; the next synchronisation of its list sends it.
@@ -111,6 +141,11 @@ bool TQVRESTModule::ExecPersistModified() {
     FModifiedQueue.clear();
     if (parts.isEmpty()) {
         FPersistModifiedLock = false;
+        if (settled > 0) {
+            // The server already held every change: nothing was left to send.
+            PersistRunSucceeded(settled);
+            emit PersistRunFinished(true);
+        }
         return false;
     }
     const TQVHttpRequest request =
@@ -131,7 +166,7 @@ void TQVRESTModule::WaitForPersistRun() {
 }
 
 void TQVRESTModule::RetryPersistNow() {
-    if (!FRetryTimer->isActive()) return;
+    if (!FRetryTimer->isActive() && FPersistFailures < kPersistMaxAttempts) return;
     FRetryTimer->stop();
     if (!FModifiedQueue.isEmpty()) FIdleTimer->start(0);
 }
@@ -143,30 +178,91 @@ void TQVRESTModule::FinishPersistRun() {
     const qsizetype count = FPersistRunTable.size();
     if (outcome.ok) {
         for (const QJsonObject& d : outcome.results) {
-            IQV_RESTObject* obj = FPersistRunTable.value(RESTURIKey(GetRESTURIOfJSON(d)));
+            const QString key = RESTURIKey(GetRESTURIOfJSON(d));
+            IQV_RESTObject* obj = FPersistRunTable.value(key);
             if (!obj) continue;
             obj->SetAuditDataJson(d);
+            ConfirmSent(obj, FPersistRunBodies.value(key), d);
             // An object changed again during the run stays modified until its next batch.
             if (!IsQueued(obj)) obj->SetModified(false);
         }
-        if (FPersistRetryDelay > 0) TQVLogger::Log(QStringLiteral("BATCH_PERSIST_RECOVERED"), {count});
-        FPersistRetryDelay = 0;
+        PersistRunSucceeded(count);
     } else {
         // Nothing is applied; the objects wait for the next try (a newer entry under the
-        // same URI stays).
-        for (auto it = FPersistRunTable.cbegin(); it != FPersistRunTable.cend(); ++it)
+        // same URI stays). Whether the server stored the batch is not known.
+        for (auto it = FPersistRunTable.cbegin(); it != FPersistRunTable.cend(); ++it) {
+            it.value()->FRESTSendUncertain = true;
             if (!FModifiedQueue.contains(it.key())) FModifiedQueue.insert(it.key(), it.value());
-        if (FPersistRetryDelay == 0) {
-            TQVLogger::Log(QStringLiteral("BATCH_PERSIST_FAILED"), {count, outcome.ReasonText()});
-            if (FHost) FHost->ShowLogConsole();
         }
-        FPersistRetryDelay = NextPersistRetryDelay(FPersistRetryDelay);
-        if (FRESTOnline) FRetryTimer->start(FPersistRetryDelay);
+        PersistRunFailed(count, outcome.ReasonText());
     }
     FPersistRunTable.clear();
+    FPersistRunBodies.clear();
     FPersistModifiedLock = false;
     emit PersistRunFinished(outcome.ok);
-    if (!FModifiedQueue.isEmpty() && !FRetryTimer->isActive()) FIdleTimer->start(0);
+    if (!FModifiedQueue.isEmpty() && !FRetryTimer->isActive() && FPersistFailures < kPersistMaxAttempts)
+        FIdleTimer->start(0);
+}
+
+void TQVRESTModule::PersistRunSucceeded(qsizetype count) {
+    if (FPersistFailures > 0) TQVLogger::Log(QStringLiteral("BATCH_PERSIST_RECOVERED"), {count});
+    FPersistFailures = 0;
+    FPersistRetryDelay = 0;
+}
+
+void TQVRESTModule::PersistRunFailed(qsizetype count, const QString& reason) {
+    ++FPersistFailures;
+    if (FPersistFailures == 1) {
+        TQVLogger::Log(QStringLiteral("BATCH_PERSIST_FAILED"), {count, reason});
+        if (FHost) FHost->ShowLogConsole();
+    }
+    if (FPersistFailures >= kPersistMaxAttempts) {
+        // Trying again and again would only repeat the refusal: the changes stay queued and
+        // marked unsaved, and the next change or RetryPersistNow sends them again.
+        FPersistRetryDelay = 0;
+        FRetryTimer->stop();
+        if (FHost) FHost->MarkEventUnsaved();
+        if (FPersistFailures == kPersistMaxAttempts) {
+            TQVLogger::Log(QStringLiteral("BATCH_PERSIST_GAVE_UP"), {FModifiedQueue.size(), reason});
+            ShowErrorFmt(QStringLiteral("SERVER_CHANGES_NOT_SAVED"), {FModifiedQueue.size(), reason});
+        }
+        return;
+    }
+    FPersistRetryDelay = NextPersistRetryDelay(FPersistRetryDelay);
+    if (FRESTOnline) FRetryTimer->start(FPersistRetryDelay);
+}
+
+bool TQVRESTModule::CheckBeforeRetry(IQV_RESTObject* obj, bool& unreachable) {
+    unreachable = false;
+    const QString uri = obj->GetRESTURI();
+    // Quietly: the log keeps one line per streak of failures.
+    const TQVHttpResponse answer =
+        Execute("GET", uri + QStringLiteral("?$select=Ts_create,Ts_modif,Created_by,Modified_by"), {},
+                "application/json", 300000);
+    if (answer.status == 404) {
+        // Gone from the server: sending it again would be refused; it waits for the next
+        // synchronisation of its list.
+        Log(uri + QStringLiteral(": no longer on the server; the change is not sent again"));
+        obj->FRESTSendUncertain = false;
+        return false;
+    }
+    const QJsonObject audit = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("d")).toObject();
+    if (answer.status != 200 || !IsODataDate(audit.value(QStringLiteral("Ts_modif")))) {
+        unreachable = true;
+        return true;
+    }
+    if (GetJSONDateMillis(audit, QStringLiteral("Ts_modif")) == obj->GetAuditData().Ts_modif) {
+        // The earlier try was not stored and nobody else wrote: the change goes out as it is.
+        obj->FRESTSendUncertain = false;
+        return true;
+    }
+    QJsonObject server;
+    if (PerformReadJson(server, uri) != 200 || !IsODataDate(server.value(QStringLiteral("Ts_modif")))) {
+        unreachable = true;
+        return true;
+    }
+    obj->FRESTSendUncertain = false;
+    return MergeWithServer(obj, server);
 }
 
 } // namespace qv

@@ -50,9 +50,22 @@ public:
         return false;
     }
 
+    // How the object is named to the user when the server asks about it (a guest's name); its
+    // URI unless the object knows better.
+    virtual QString GetRESTDisplayName() const { return GetRESTURI(); }
+
 private:
     friend class TQVRESTModule;
     bool FRESTQueued = false;
+    // A batch with this object failed without a clear answer: the server may hold the change.
+    bool FRESTSendUncertain = false;
+    // What this client and the server last agreed on (at loading, or when the server confirmed
+    // a change), each as the body this client sends: the object's own members then, and the
+    // server's. The Ts_modif of that moment is the object's audit data. A later comparison
+    // tells the fields this user changed from those another user changed.
+    bool FRESTHasBase = false;
+    QJsonObject FRESTBaseLocal;
+    QJsonObject FRESTBaseServer;
 };
 
 // A server-backed list of objects.

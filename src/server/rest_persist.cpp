@@ -3,20 +3,13 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "server/batch_request.h"
+#include "server/odata_date.h"
 
 #include <QJsonValue>
 
 namespace qv {
 
 namespace {
-
-bool IsPersistDate(const QJsonValue& v) {
-    const QString t = v.toString();
-    if (!t.startsWith(QLatin1String("/Date(")) || !t.endsWith(QLatin1String(")/"))) return false;
-    bool ok = false;
-    QStringView(t).mid(6, t.size() - 8).toLongLong(&ok);
-    return ok;
-}
 
 TPersistOutcome Refused(const QString& reason, const QVariantList& args = {}) {
     TPersistOutcome outcome;
@@ -54,8 +47,8 @@ TPersistOutcome EvaluatePersistAnswer(const TQVHttpResponse& answer, qsizetype s
         const TBatchResult& r = results.at(i);
         if (r.FStatus / 100 != 2) return Refused(QStringLiteral("BATCH_PART_STATUS"), {i + 1, r.FStatus});
         if (r.FStatus == 204) continue;
-        if (!r.FJson || !IsPersistDate(r.FJson->value(QStringLiteral("Ts_create"))) ||
-            !IsPersistDate(r.FJson->value(QStringLiteral("Ts_modif"))))
+        if (!r.FJson || !IsODataDate(r.FJson->value(QStringLiteral("Ts_create"))) ||
+            !IsODataDate(r.FJson->value(QStringLiteral("Ts_modif"))))
             return Refused(QStringLiteral("BATCH_PART_NO_STAMPS"), {i + 1});
     }
     TPersistOutcome outcome;

@@ -328,6 +328,7 @@ public:
         FSyncing = syncing;
     }
     void MarkEventSaved() override { SetEModified(false); }
+    void MarkEventUnsaved() override { SetEModified(true); }
     // ShowLogConsole: with the guest imports below.
     void SetCurrentUser(TQV_User* user) override { FCurrentUser = user; }
     bool IsImporting() override { return FInImport; }

@@ -41,6 +41,7 @@ public:
     bool exiting = false;
     int saved = 0;
     int logshown = 0;
+    int unsaved = 0;
     TQV_User* user = nullptr;
 
     TCustomIniFile* UserSettings() override { return &ini; }
@@ -56,6 +57,7 @@ public:
     }
     void MarkEventSaved() override { ++saved; }
     void ShowLogConsole() override { ++logshown; }
+    void MarkEventUnsaved() override { ++unsaved; }
     void SetCurrentUser(TQV_User* u) override { user = u; }
 };
 

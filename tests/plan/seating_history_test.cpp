@@ -148,7 +148,7 @@ TEST_F(SeatingHistory, AnAnswerWithoutAListReadsNothingAndOddValuesReadAsZero) {
                        R"("Action":"INSERT","Ts_create":"2024-01-01"}])"));
     // Empty GUID members are refused by the GUID reader; a text of another form is no time.
     EXPECT_TRUE(log.Entries().empty());
-    log.AddRows(Answer("[" + Row(9, S1->EGUID(), A->EGUID(), "INSERT", 0).replace("/Date(0)/", "/Date(1700000000000+0100)/") + "]"));
+    log.AddRows(Answer("[" + Row(9, S1->EGUID(), A->EGUID(), "INSERT", 0).replace("/Date(0)/", "/Date(1700000000000+01)/") + "]"));
     ASSERT_EQ(log.Entries().size(), 1u);
     EXPECT_EQ(log.Entries()[0]->FTimeStamp.Value, 0.0);
     EXPECT_EQ(log.Entries()[0]->FLogId, 9);

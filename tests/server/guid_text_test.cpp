@@ -88,9 +88,15 @@ TEST(ODataDate, MillisAndText) {
     EXPECT_EQ(ODataDateToText("/Date(0)/"), "1970-01-01T00:00:00.000Z");
     EXPECT_EQ(ODataDateToMillis("/Date(-1000)/"), -1000);
     EXPECT_EQ(ODataDateToText("/Date(-1000)/"), "1969-12-31T23:59:59.000Z");
-    // a zone suffix or other text is no date
-    EXPECT_EQ(ODataDateToMillis("/Date(1715970600123+0200)/"), 0);
-    EXPECT_EQ(ODataDateToText("/Date(1715970600123+0200)/"), "/Date(1715970600123+0200)/");
+    // a zone offset (hours and minutes) is taken off the wall-clock count
+    EXPECT_EQ(ODataDateToMillis("/Date(1715977800123+0200)/"), 1715970600123);
+    EXPECT_EQ(ODataDateToText("/Date(1715977800123+0200)/"), "2024-05-17T18:30:00.123Z");
+    EXPECT_EQ(ODataDateToMillis("/Date(1715965200123-0130)/"), 1715970600123);
+    EXPECT_EQ(ODataDateToMillis("/Date(-1000+0000)/"), -1000);
+    // a malformed offset or other text is no date
+    for (const char* bad : {"/Date(1715970600123+02)/", "/Date(1715970600123+2400)/", "/Date(17159+0a00)/",
+                            "/Date(1715970600123+0200"})
+        EXPECT_EQ(ODataDateToMillis(bad), 0) << bad;
     EXPECT_EQ(ODataDateToText("plain"), "plain");
     EXPECT_EQ(ODataDateToMillis("/Date("), 0);
 }

@@ -151,7 +151,7 @@ TEST(ODataDates, RoundTripsAndRefusals) {
         EXPECT_EQ(ODataDateToMillis(DataSetDateToOData(ODataDateToText(odata))), ms) << ms;
     }
     EXPECT_TRUE(ODataDateToText(QStringLiteral("/Date(1)/")).endsWith(QStringLiteral(".001Z")));
-    EXPECT_EQ(ODataDateToMillis(QStringLiteral("/Date(1700000000000+0100)/")), 0);
+    EXPECT_EQ(ODataDateToMillis(QStringLiteral("/Date(1700000000000+0100)/")), 1700000000000 - 3600000);
     EXPECT_EQ(DataSetDateToOData(QStringLiteral("/Date(5)/")), QStringLiteral("/Date(5)/"));
     EXPECT_EQ(DataSetDateToOData(QStringLiteral("2024-05-17")), QStringLiteral("/Date(1715904000000)/"));
     // A time of day lies on the date-time 0 (1899-12-30), before 1970.

@@ -211,7 +211,10 @@ TEST_F(RESTSync, TwoWayTakesServerChangesAndSendsLocalOnes) {
     carl->Data().SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Carl"));
     carl->SetModified(true);
 
+    // The field both changed is put to the user, who keeps Bobby.
+    prompts.Answers = {mrYes};
     EXPECT_TRUE(module.SyncRESTObjectList(&list));
+    EXPECT_EQ(Asked(), QStringList{QStringLiteral("SYNC_CONFLICT")});
     EXPECT_NE(list.Find(QStringLiteral("Anna")), nullptr);
     EXPECT_EQ(Batches(), 1);
     const QJsonObject stored = server.Dump(QStringLiteral("Guests"));
@@ -224,7 +227,7 @@ TEST_F(RESTSync, TwoWayTakesServerChangesAndSendsLocalOnes) {
     EXPECT_FALSE(bob->IsModified());
     EXPECT_FALSE(carl->IsModified());
     EXPECT_GT(carl->GetAuditData().Ts_create, 0);
-    EXPECT_TRUE(log.Contains(QStringLiteral("changed here and on the server")));
+    EXPECT_TRUE(log.Contains(QStringLiteral("field FIRSTNAME changed here (Bobby) and by another user (Robert): this copy is sent")));
     EXPECT_TRUE(log.Contains(bob->GetRESTURI()));
 }
 
@@ -287,7 +290,6 @@ TEST_F(RESTSync, BadAnswersAreRefusedAndChangeNothing) {
         {{QStringLiteral("nonjson"), QStringLiteral("/Guests")}},
         {{QStringLiteral("no_results"), QStringLiteral("/Guests")}},
         {{QStringLiteral("drop"), QStringLiteral("/Guests")}},
-        {{QStringLiteral("offset_dates"), QStringLiteral("/Guests")}},
         {{QStringLiteral("no_audit"), QStringLiteral("/Guests")}},
         {{QStringLiteral("status"), QJsonArray{QStringLiteral("/Guests"), 302}}},
         {{QStringLiteral("status"), QJsonArray{QStringLiteral("/Guests"), 400}}},

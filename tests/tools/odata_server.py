@@ -41,7 +41,8 @@ ENTITIES = {
         ("FIRSTNAME", "Edm.String", 255, True), ("SURNAME", "Edm.String", 255, True),
         ("NOTES", "Edm.String", 4000, True), ("SEATCOUNT", "Edm.Int32", None, False),
         ("INVITED", "Edm.Boolean", None, False), ("BIRTHDAY", "Edm.DateTime", None, True),
-        ("FK_guestgroup_ID", "Edm.Guid", None, True)]),
+        ("FK_guestgroup_ID", "Edm.Guid", None, True), ("FK_person_ID", "Edm.Guid", None, True),
+        ("CITY", "Edm.String", 255, True)]),
     "User": ("Users", ["User_id"], [
         ("User_id", "Edm.String", 50, False), ("User_name", "Edm.String", 255, True),
         ("User_group", "Edm.String", 255, True), ("Permissions", "Edm.String", 4000, True)]),
@@ -81,11 +82,15 @@ SETS = {v[0]: k for k, v in ENTITIES.items()}
 
 FAULTS = {
     # "fail_part": [n, status]  part n (from 1) of the next batch answers status; nothing applied
-    # "drop": "<path prefix>"   the answer to a matching request is cut off mid-body
+    # "drop": "<path prefix>"   the answer to a matching request is cut off mid-body (what the
+    #                           request changed is stored all the same)
+    # "drop_times": n           with "drop": only the next n matching answers are cut off
     # "delay_ms": n             every answer waits n ms
     # "nonjson": "<prefix>"     matching GETs answer an HTML page with status 200
     # "no_results": "<prefix>"  matching list GETs answer {"d":{}}
-    # "offset_dates": "<prefix>" matching list GETs write Ts_modif as "/Date(ms+0100)/"
+    # "offset_dates": "<prefix>" matching answers write Ts_create and Ts_modif with the zone
+    #                           offset +0100: the same instant as the wall-clock count at
+    #                           that offset, "/Date(<ms + 3600000>+0100)/"
     # "no_audit": "<prefix>"    matching answers leave out Ts_create and Ts_modif
     # "status": [prefix, code]  matching requests answer that status (302 with a Location)
     # "huge": "<prefix>"        matching GETs answer a body larger than the given "huge_bytes"
@@ -173,7 +178,10 @@ def entity_json(base, entity, record, faults, path):
                           "type": "QV." + entity}}
     out.update(record)
     if matches(faults.get("offset_dates"), path):
-        out["Ts_modif"] = out["Ts_modif"][:-2] + "+0100)/"
+        for k in ("Ts_create", "Ts_modif"):
+            m = re.fullmatch(r"/Date\((-?\d+)\)/", str(out.get(k, "")))
+            if m:
+                out[k] = "/Date(%d+0100)/" % (int(m.group(1)) + 3600000)
     if matches(faults.get("no_audit"), path):
         out.pop("Ts_create", None)
         out.pop("Ts_modif", None)
@@ -212,7 +220,7 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Type", ctype)
         for k, v in (extra or {}).items():
             self.send_header(k, v)
-        if matches(faults.get("drop"), self.path):
+        if matches(faults.get("drop"), self.path) and self.drop_now(faults):
             self.send_header("Content-Length", str(len(body) + 1000))
             self.end_headers()
             self.wfile.write(body[: len(body) // 2])
@@ -223,6 +231,15 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
         self.wfile.write(body)
+
+    def drop_now(self, faults):
+        with LOCK:
+            if "drop_times" not in faults:
+                return True
+            if faults["drop_times"] <= 0:
+                return False
+            faults["drop_times"] -= 1
+            return True
 
     def send_json(self, status, obj):
         self.send(status, json.dumps(obj))

@@ -5,6 +5,7 @@
 #include "dialogs/message_dialog.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
+#include "server/rest_persist.h"
 #include "server/ui/server_dialogs.h"
 
 #include <QCheckBox>
@@ -100,6 +101,38 @@ TEST_F(ServerDialogs, ReviewPictures) {
         prompt->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt.get()));
         EXPECT_TRUE(prompt->grab().save(test::ArtifactDir() + QStringLiteral("/server_connect_failure_%1.png").arg(QLatin1String(lang))));
+
+        // The question about a field two users changed, and the notice that changes stay unsaved.
+        struct TShown {
+            QString key;
+            QVariantList args;
+            TMsgDlgType type;
+            TMsgDlgButtons buttons;
+            TMsgDlgBtn def;
+        };
+        TPersistOutcome refused;
+        refused.reason = QStringLiteral("BATCH_PART_STATUS");
+        refused.reasonargs = {1, 500};
+        const TShown shown[] = {
+            {QStringLiteral("SYNC_CONFLICT"),
+             {QStringLiteral("Dr. Anna Müller-Lüdenscheidt"), LocalizeString(QStringLiteral("DATA_TEXT"), QStringLiteral("CITY"), QString()),
+              QStringLiteral("Berlin"),
+              QStringLiteral("Köln")},
+             mtConfirmation, MsgBtn(mbYes) | MsgBtn(mbNo), mbYes},
+            {QStringLiteral("SERVER_CHANGES_NOT_SAVED"),
+             {3, refused.ReasonText()}, mtError, MsgBtn(mbOK), mbOK},
+        };
+        for (const TShown& s : shown) {
+            const QString message = PromptText(s.key, s.args);
+            for (const QVariant& arg : s.args)
+                EXPECT_TRUE(message.contains(arg.toString())) << s.key.toStdString() << lang;
+            EXPECT_NE(PromptCaption(s.key), s.key) << lang;
+            std::unique_ptr<TMessageForm> box(CreateMessageDialog(message, s.type, s.buttons, s.def));
+            box->setWindowTitle(PromptCaption(s.key));
+            box->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+            EXPECT_TRUE(box->grab().save(test::ArtifactDir() + QStringLiteral("/server_%1_%2.png").arg(s.key.toLower(), QLatin1String(lang))));
+        }
     }
 }
 

@@ -1,0 +1,130 @@
+// The server module's view of what this user changed: the base each object was loaded or last
+// confirmed with, and the merge of a local change with a newer server copy, field by field.
+
+#include "server/rest_module.h"
+
+#include "eventdata/generic_data_set.h"
+#include "foundation/localization.h"
+#include "foundation/logger.h"
+#include "foundation/prompts.h"
+#include "server/json_compare.h"
+#include "server/json_writer.h"
+#include "server/odata_date.h"
+
+#include <QSet>
+
+namespace qv {
+
+namespace {
+
+const QStringList kMergeSkipped{QStringLiteral("Ts_create"), QStringLiteral("Ts_modif"),
+                                QStringLiteral("Created_by"), QStringLiteral("Modified_by"),
+                                QStringLiteral("__resturi"), QStringLiteral("__metadata")};
+
+// A member as the user reads it in the conflict question.
+QString MergeValueText(const QJsonValue& v) {
+    if (v.isUndefined() || v.isNull()) return QString();
+    if (v.isString()) {
+        const QString text = v.toString();
+        return IsODataDate(v) ? ODataDateToText(text) : text;
+    }
+    if (v.isBool()) return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    return QString::fromUtf8(WriteJsonValue(v));
+}
+
+// Whether an answer object carries entity members besides its audit members and its id.
+bool HasEntityMembers(const QJsonObject& json) {
+    for (auto it = json.begin(); it != json.end(); ++it)
+        if (!kMergeSkipped.contains(it.key())) return true;
+    return false;
+}
+
+} // namespace
+
+QJsonObject TQVRESTModule::LocalEntityJSON(IQV_RESTObject* obj) const {
+    std::unique_ptr<TGenericDataSet> data = std::make_unique<TGenericDataSet>();
+    obj->GetDBData(data);
+    return restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity()).ToObject();
+}
+
+QJsonObject TQVRESTModule::ServerEntityJSON(const QString& entity, const QJsonObject& server) const {
+    TGenericDataSet data;
+    restmetadata->UpdateDatasetFromJSON(entity, data, server);
+    return restmetadata->GetEntityJSONDataForUpdate(data, entity).ToObject();
+}
+
+void TQVRESTModule::RememberBase(IQV_RESTObject* obj, const QJsonObject& server) {
+    obj->FRESTBaseLocal = LocalEntityJSON(obj);
+    obj->FRESTBaseServer = ServerEntityJSON(obj->GetRESTEntity(), server);
+    obj->FRESTHasBase = true;
+    obj->FRESTSendUncertain = false;
+}
+
+void TQVRESTModule::TakeServerCopy(IQV_RESTObject* obj, const QJsonObject& server) {
+    obj->SetDBDataJson(server);
+    obj->SetAuditDataJson(server);
+    // What came from the server is no change of this user's.
+    obj->SetModified(false);
+    RememberBase(obj, server);
+}
+
+void TQVRESTModule::ConfirmSent(IQV_RESTObject* obj, const QJsonObject& sent, const QJsonObject& answer) {
+    obj->FRESTBaseLocal = sent;
+    obj->FRESTBaseServer =
+        HasEntityMembers(answer) ? ServerEntityJSON(obj->GetRESTEntity(), answer) : sent;
+    obj->FRESTHasBase = true;
+    obj->FRESTSendUncertain = false;
+}
+
+bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& server) {
+    const QString entity = obj->GetRESTEntity();
+    const QJsonObject local = LocalEntityJSON(obj);
+    const QJsonObject theirs = ServerEntityJSON(entity, server);
+    // Without a base every difference counts as changed on both sides: nothing is overwritten
+    // unasked.
+    const QJsonObject baselocal = obj->FRESTHasBase ? obj->FRESTBaseLocal : theirs;
+    const QJsonObject baseserver = obj->FRESTHasBase ? obj->FRESTBaseServer : QJsonObject();
+
+    QStringList names = local.keys();
+    for (const QString& name : theirs.keys())
+        if (!local.contains(name)) names.append(name);
+
+    QJsonObject merged = server;
+    QJsonObject newbase = theirs;
+    bool send = false;
+    for (const QString& name : std::as_const(names)) {
+        if (kMergeSkipped.contains(name)) continue;
+        const QJsonValue mine = local.value(name);
+        const QJsonValue other = theirs.value(name);
+        const bool minechanged = !obj->FRESTHasBase || !JSONEquals(mine, baselocal.value(name));
+        if (!minechanged || JSONEquals(mine, other)) continue;
+        const bool otherchanged = !JSONEquals(other, baseserver.value(name));
+        bool keepmine = !otherchanged;
+        if (otherchanged) {
+            const int answer = AskYesNo(QStringLiteral("SYNC_CONFLICT"),
+                                        {obj->GetRESTDisplayName(),
+                                         LocalizeString(QStringLiteral("DATA_TEXT"), name.toUpper(), name),
+                                         MergeValueText(mine), MergeValueText(other)},
+                                        0);
+            keepmine = answer == mrYes || answer == mrYesToAll;
+            Log(QStringLiteral("Entity: %1: %2 field %3 changed here (%4) and by another user (%5): %6")
+                    .arg(entity, obj->GetRESTURI(), name, MergeValueText(mine), MergeValueText(other),
+                         keepmine ? QStringLiteral("this copy is sent") : QStringLiteral("the server's copy is taken")));
+        }
+        if (!keepmine) continue;
+        merged.insert(name, mine);
+        send = true;
+    }
+    obj->SetDBDataJson(merged);
+    obj->SetAuditDataJson(server);
+    // The base is the server's copy; the fields kept from this user stay changed against it.
+    obj->FRESTBaseServer = theirs;
+    obj->FRESTBaseLocal = LocalEntityJSON(obj);
+    for (const QString& name : std::as_const(names))
+        if (merged.value(name) != server.value(name)) obj->FRESTBaseLocal.insert(name, newbase.value(name));
+    obj->FRESTHasBase = true;
+    obj->SetModified(send);
+    return send;
+}
+
+} // namespace qv

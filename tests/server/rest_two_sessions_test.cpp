@@ -1,0 +1,299 @@
+// Two client sessions on one event of the loopback server: what one user changes is never lost
+// by what the other one loads, retries or changes at the same time.
+
+#include "common/event_services_fake.h"
+#include "common/odata_test_server.h"
+#include "common/rest_test_host.h"
+#include "common/scripted_prompts.h"
+#include "common/test_support.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/guest_list_rest.h"
+#include "foundation/localization.h"
+#include "foundation/logger.h"
+#include "plan/guest.h"
+#include "server/guid_text.h"
+#include "server/odata_date.h"
+#include "server/rest_module.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::TTestGuest;
+using test::TTestGuestList;
+
+// The event's data services with session A's server client, for the program's own guests.
+class TTwoSessionServices : public test::FakeEventServices {
+public:
+    TTwoSessionServices(TQV_Event* event, IQVRESTClient* client) : FakeEventServices(event), Client(client) {}
+    IQVRESTClient* RESTClient() override { return Client; }
+    IQVRESTClient* Client;
+};
+
+class TwoSessions : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(test::SourceDir()));
+        SetLanguage(QStringLiteral("EN"));
+        TQVLogger::SetLogSink(&log);
+        ASSERT_TRUE(server.Running());
+        a.GoOnline(server.URL());
+        b.GoOnline(server.URL());
+        ASSERT_TRUE(a.ERESTOnline());
+        ASSERT_TRUE(b.ERESTOnline());
+    }
+    void TearDown() override {
+        a.WaitForPersistRun();
+        b.WaitForPersistRun();
+        TQVLogger::SetLogSink(nullptr);
+    }
+    QJsonObject Row(const QString& person, const QString& first, const QString& city) const {
+        return QJsonObject{{QStringLiteral("FK_event_ID"), GUIDToText36(event)},
+                           {QStringLiteral("Person_ID"), person},
+                           {QStringLiteral("FK_person_ID"), person},
+                           {QStringLiteral("FIRSTNAME"), first},
+                           {QStringLiteral("CITY"), city},
+                           {QStringLiteral("SEATCOUNT"), 1},
+                           {QStringLiteral("INVITED"), false},
+                           {QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/")},
+                           {QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/")},
+                           {QStringLiteral("Created_by"), QStringLiteral("B")},
+                           {QStringLiteral("Modified_by"), QStringLiteral("B")}};
+    }
+    // The guest as the server stores it.
+    QJsonObject Stored(const QString& person) const {
+        for (const QJsonValue& v : server.Dump(QStringLiteral("Guests")))
+            if (v[QStringLiteral("Person_ID")].toString() == person) return v.toObject();
+        return {};
+    }
+    QString StoredField(const QString& person, const QString& field) const {
+        return Stored(person).value(field).toString();
+    }
+    int Requests(const QString& method, const QString& part) const {
+        int n = 0;
+        for (const QJsonValue& r : server.RequestLog())
+            if (r[QStringLiteral("method")].toString() == method && r[QStringLiteral("path")].toString().contains(part))
+                ++n;
+        return n;
+    }
+    int Batches() const { return Requests(QStringLiteral("POST"), QStringLiteral("$batch")); }
+    void LoadBoth() {
+        ASSERT_TRUE(a.SyncObjectListFromREST(&lista));
+        ASSERT_TRUE(b.SyncObjectListFromREST(&listb));
+    }
+    static void Change(TTestGuest* g, const QString& field, const QString& value) {
+        g->Data().SetField(field, value);
+        g->SetModified(true);
+    }
+    // Waits for the end of session A's next batch run; true when it was confirmed.
+    bool NextRun() {
+        QSignalSpy spy(&a, &TQVRESTModule::PersistRunFinished);
+        if (!spy.wait(20000)) return false;
+        return spy.at(0).at(0).toBool();
+    }
+
+    QTemporaryDir dir;
+    test::TLogCollector log;
+    test::TScriptedPrompts prompts;
+    test::TODataTestServer server{test::SourceDir()};
+    test::TTestHost hosta{dir.path()};
+    test::TTestHost hostb{dir.path()};
+    TQVRESTModule a{&hosta};
+    TQVRESTModule b{&hostb};
+    QUuid event = QUuid::createUuid();
+    TTestGuestList lista{&a, event};
+    TTestGuestList listb{&b, event};
+    QString p = GUIDToText36(QUuid::createUuid());
+};
+
+TEST_F(TwoSessions, LoadedGuestsKeepTheirKeysAndAnotherSessionsChangeSurvivesTheNextSync) {
+    QStringList persons;
+    QJsonArray rows;
+    for (int i = 0; i < 3; ++i) {
+        persons << GUIDToText36(QUuid::createUuid());
+        rows.append(Row(persons.last(), QStringLiteral("G%1").arg(i), QStringLiteral("Bonn")));
+    }
+    server.Seed(QStringLiteral("Guests"), rows);
+
+    // Session A is the program with its own guests.
+    TQV_Event ev(event);
+    TTwoSessionServices services(&ev, &a);
+    TGuestListREST guests(&ev);
+    ASSERT_TRUE(a.SyncObjectListFromREST(&guests));
+    ASSERT_EQ(ev.GuestList()->Count(), 3);
+    for (qint32 i = 0; i < 3; ++i) {
+        TQV_Guest* g = ev.GuestList()->GetGuest(i);
+        EXPECT_FALSE(g->IsModified()) << i;
+        EXPECT_TRUE(persons.contains(GUIDToText36(g->EGUID()))) << i;
+        std::unique_ptr<TGenericDataSet> data;
+        g->GetDBData(data);
+        EXPECT_EQ(data->GetField(QStringLiteral("FK_person_ID")).toLower().remove(u'{').remove(u'}'),
+                  GUIDToText36(g->EGUID()));
+        EXPECT_TRUE(g->GetRESTURI().contains(GUIDToText36(g->EGUID()))) << g->GetRESTURI().toStdString();
+    }
+
+    // Session B changes the first guest's city.
+    ASSERT_TRUE(b.SyncObjectListFromREST(&listb));
+    Change(listb.Find(QStringLiteral("G0")), QStringLiteral("CITY"), QStringLiteral("Köln"));
+    ASSERT_TRUE(b.SyncRESTObjectList(&listb));
+    ASSERT_EQ(StoredField(persons[0], QStringLiteral("CITY")), QStringLiteral("Köln"));
+    const int batches = Batches();
+
+    // Session A's next poll synchronises its guests both ways: it takes the city and sends
+    // nothing.
+    ASSERT_TRUE(a.SyncRESTObjectList(&guests));
+    EXPECT_EQ(Batches(), batches);
+    for (const QString& person : persons) {
+        EXPECT_EQ(StoredField(person, QStringLiteral("FK_person_ID")), person);
+        EXPECT_EQ(StoredField(person, QStringLiteral("CITY")),
+                  person == persons[0] ? QStringLiteral("Köln") : QStringLiteral("Bonn"));
+    }
+    TQV_Guest* first = ev.GetGuest(TextToGUID(persons[0]));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetEDataset()->GetField(QStringLiteral("CITY")), QStringLiteral("Köln"));
+    EXPECT_FALSE(first->IsModified());
+    EXPECT_TRUE(prompts.Asked.isEmpty());
+}
+
+TEST_F(TwoSessions, ARetryAfterALostAnswerKeepsWhatAnotherUserWroteMeanwhile) {
+    server.Seed(QStringLiteral("Guests"), {Row(p, QStringLiteral("Ann"), QStringLiteral("Bonn"))});
+    LoadBoth();
+    TTestGuest* mine = lista.At(0);
+    Change(mine, QStringLiteral("NOTES"), QStringLiteral("vegetarian"));
+    a.MarkModified(mine);
+    // The server stores the batch, then the connection breaks before its answer.
+    server.SetFaults({{QStringLiteral("drop"), QStringLiteral("/$batch")}, {QStringLiteral("drop_times"), 1}});
+    ASSERT_FALSE(NextRun());
+    ASSERT_EQ(StoredField(p, QStringLiteral("NOTES")), QStringLiteral("vegetarian"));
+    EXPECT_TRUE(mine->IsModified());
+    EXPECT_EQ(a.ModifiedQueueCount(), 1);
+
+    // Another user changes the city meanwhile; the notes stay.
+    Change(listb.At(0), QStringLiteral("CITY"), QStringLiteral("Köln"));
+    ASSERT_TRUE(b.SyncRESTObjectList(&listb));
+    ASSERT_EQ(StoredField(p, QStringLiteral("CITY")), QStringLiteral("Köln"));
+    EXPECT_EQ(StoredField(p, QStringLiteral("NOTES")), QStringLiteral("vegetarian"));
+    const int batches = Batches();
+
+    // The retry learns from the audit members that the server moved, finds its change stored
+    // and sends nothing.
+    a.RetryPersistNow();
+    ASSERT_TRUE(NextRun());
+    EXPECT_GE(Requests(QStringLiteral("GET"), QStringLiteral("?$select=Ts_create,Ts_modif,Created_by,Modified_by")), 1);
+    EXPECT_EQ(Batches(), batches);
+    EXPECT_EQ(StoredField(p, QStringLiteral("CITY")), QStringLiteral("Köln"));
+    EXPECT_EQ(StoredField(p, QStringLiteral("NOTES")), QStringLiteral("vegetarian"));
+    EXPECT_FALSE(mine->IsModified());
+    EXPECT_EQ(mine->Data().GetField(QStringLiteral("CITY")), QStringLiteral("Köln"));
+    EXPECT_EQ(mine->GetAuditData().Ts_modif, GetJSONDateMillis(Stored(p), QStringLiteral("Ts_modif")));
+    EXPECT_EQ(a.ModifiedQueueCount(), 0);
+    EXPECT_TRUE(prompts.Asked.isEmpty());
+}
+
+TEST_F(TwoSessions, AFieldChangedByBothIsAskedAboutNotOverwritten) {
+    struct TCase {
+        int answer;
+        QString city; // what the server holds afterwards
+    };
+    const TCase cases[] = {{mrNo, QStringLiteral("Köln")}, {mrYes, QStringLiteral("Berlin")}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const QString person = GUIDToText36(QUuid::createUuid());
+        const QString name = QStringLiteral("Ann%1").arg(c.answer);
+        server.Seed(QStringLiteral("Guests"), {Row(person, name, QStringLiteral("Bonn"))});
+        LoadBoth();
+        TTestGuest* theirs = listb.Find(name);
+        TTestGuest* mine = lista.Find(name);
+        ASSERT_TRUE(theirs && mine);
+        Change(theirs, QStringLiteral("CITY"), QStringLiteral("Köln"));
+        Change(theirs, QStringLiteral("NOTES"), QStringLiteral("from B"));
+        ASSERT_TRUE(b.SyncRESTObjectList(&listb));
+        Change(mine, QStringLiteral("CITY"), QStringLiteral("Berlin"));
+        Change(mine, QStringLiteral("SURNAME"), QStringLiteral("Smith"));
+
+        prompts.Asked.clear();
+        prompts.Answers = {c.answer};
+        ASSERT_TRUE(a.SyncRESTObjectList(&lista));
+        ASSERT_EQ(prompts.Asked.size(), 1);
+        EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("SYNC_CONFLICT"));
+        EXPECT_EQ(prompts.Asked[0].args, (QVariantList{mine->GetRESTDisplayName(), QStringLiteral("City"),
+                                                       QStringLiteral("Berlin"), QStringLiteral("Köln")}));
+        // Fields only one side changed are kept either way.
+        EXPECT_EQ(StoredField(person, QStringLiteral("CITY")), c.city);
+        EXPECT_EQ(StoredField(person, QStringLiteral("NOTES")), QStringLiteral("from B"));
+        EXPECT_EQ(StoredField(person, QStringLiteral("SURNAME")), QStringLiteral("Smith"));
+        EXPECT_EQ(mine->Data().GetField(QStringLiteral("CITY")), c.city);
+        EXPECT_EQ(mine->Data().GetField(QStringLiteral("NOTES")), QStringLiteral("from B"));
+        EXPECT_FALSE(mine->IsModified());
+    }
+}
+
+TEST_F(TwoSessions, DatesWithAZoneOffsetAreReadWithTheOffsetApplied) {
+    server.Seed(QStringLiteral("Guests"), {Row(p, QStringLiteral("Ann"), QStringLiteral("Bonn"))});
+    server.SetFaults({{QStringLiteral("offset_dates"), QStringLiteral("/Guests")}});
+    ASSERT_TRUE(a.SyncObjectListFromREST(&lista));
+    TTestGuest* mine = lista.At(0);
+    EXPECT_EQ(mine->GetAuditData().Ts_modif, 2000);
+    EXPECT_EQ(mine->GetAuditData().Ts_create, 1000);
+    // The offsets are no change: nothing is taken or sent.
+    ASSERT_TRUE(a.SyncRESTObjectList(&lista));
+    EXPECT_EQ(Batches(), 0);
+    EXPECT_FALSE(mine->IsModified());
+
+    // A batch answer with offsets is taken.
+    Change(mine, QStringLiteral("NOTES"), QStringLiteral("late"));
+    a.MarkModified(mine);
+    ASSERT_TRUE(NextRun());
+    EXPECT_FALSE(mine->IsModified());
+    EXPECT_EQ(mine->GetAuditData().Ts_modif, GetJSONDateMillis(Stored(p), QStringLiteral("Ts_modif")));
+}
+
+TEST_F(TwoSessions, ABatchRefusedAgainAndAgainStopsAfterTheBoundAndIsShown) {
+    server.Seed(QStringLiteral("Guests"), {Row(p, QStringLiteral("Ann"), QStringLiteral("Bonn"))});
+    ASSERT_TRUE(a.SyncObjectListFromREST(&lista));
+    TTestGuest* mine = lista.At(0);
+    Change(mine, QStringLiteral("NOTES"), QStringLiteral("refused"));
+    a.MarkModified(mine);
+    server.SetFaults({{QStringLiteral("fail_part"), QJsonArray{1, 500}}});
+    for (int i = 0; i < TQVRESTModule::kPersistMaxAttempts; ++i) {
+        if (i > 0) a.RetryPersistNow();
+        ASSERT_FALSE(NextRun()) << i;
+    }
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("SERVER_CHANGES_NOT_SAVED"));
+    EXPECT_EQ(prompts.Asked[0].args.value(0).toInt(), 1);
+    EXPECT_EQ(prompts.Asked[0].type, mtError);
+    EXPECT_EQ(hosta.unsaved, 1);
+    // The change stays queued and unsaved, and no further try starts by itself.
+    EXPECT_EQ(a.PersistRetryDelay(), 0);
+    EXPECT_EQ(a.ModifiedQueueCount(), 1);
+    EXPECT_TRUE(mine->IsModified());
+    const int batches = Batches();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(a.PersistModifiedBusy());
+    EXPECT_EQ(Batches(), batches);
+    EXPECT_EQ(batches, TQVRESTModule::kPersistMaxAttempts);
+
+    // The next change sends again; once the server takes it, everything is saved.
+    server.SetFaults({});
+    Change(mine, QStringLiteral("SURNAME"), QStringLiteral("Smith"));
+    a.MarkModified(mine);
+    ASSERT_TRUE(NextRun());
+    EXPECT_EQ(StoredField(p, QStringLiteral("NOTES")), QStringLiteral("refused"));
+    EXPECT_EQ(StoredField(p, QStringLiteral("SURNAME")), QStringLiteral("Smith"));
+    EXPECT_EQ(a.ModifiedQueueCount(), 0);
+    EXPECT_EQ(a.PersistFailures(), 0);
+    EXPECT_EQ(prompts.Asked.size(), 1);
+}
+
+} // namespace
+} // namespace qv
