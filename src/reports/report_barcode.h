@@ -18,8 +18,9 @@ public:
     explicit TBarcodeTemplate(const QString& text);
     ~TBarcodeTemplate();
     // The template rendered with the values under their names; empty when the template does
-    // not parse. Values in double braces are HTML-escaped unless escapeHtml is false.
-    QString Render(const std::map<QString, QString>& values, bool escapeHtml = true) const;
+    // not parse. Values in double braces are HTML-escaped when escapeHtml is set: only a caller
+    // that writes HTML asks for it.
+    QString Render(const std::map<QString, QString>& values, bool escapeHtml) const;
 
 private:
     struct TImpl;

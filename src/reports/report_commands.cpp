@@ -183,7 +183,7 @@ void ExecuteBarcode(TQV_DocCommand& e, ILayoutSink* sink) {
             GetFieldReference(doc, QStringLiteral("REPORTDATA.TCK_BARCODE_DATA")));
     const TQV_Guest* guest = doc->ContextGuest();
     if (guest == nullptr) return;
-    const QString text = doc->FBarcodeDataTemplate->Render(BarcodeValues(*guest));
+    const QString text = doc->FBarcodeDataTemplate->Render(BarcodeValues(*guest), false);
     if (text.isEmpty()) return;
     const int height = StrToIntDefault(e.RawAttr(QStringLiteral("height")), 300);
     const int width = StrToIntDefault(e.RawAttr(QStringLiteral("width")), 300);

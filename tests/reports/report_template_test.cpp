@@ -316,8 +316,22 @@ TEST(ReportTemplate, BarcodeOfAnUnseatedGuestHasNoSeatValues) {
     }
     // The template is kept: a later change of the setting does not reach it.
     TBarcodeTemplate t(QStringLiteral("{{firstname}}/{{tableid}}/{{seatnumber}}"));
-    EXPECT_EQ(t.Render(a), QStringLiteral("Ann//"));
-    EXPECT_EQ(t.Render(b), QStringLiteral("Bob/T1/4"));
+    EXPECT_EQ(t.Render(a, false), QStringLiteral("Ann//"));
+    EXPECT_EQ(t.Render(b, false), QStringLiteral("Bob/T1/4"));
+}
+
+// The printed code carries the guest's values as they are: a ticket is no HTML page.
+TEST(ReportTemplate, BarcodeDataIsNotHtmlEscaped) {
+    TReportFixture f;
+    f.AddGuest({{"LASTNAME", "D'Amico & <Söhne>"}});
+    f.Report.FReportData->SetField(QStringLiteral("TCK_BARCODE_DATA"), QStringLiteral("name={{lastname}}"));
+    const QStringList lines =
+        f.RunBody(QStringLiteral("<for-each select=\"GUEST\"><QV_BARCODE width=\"90\" height=\"90\"/></for-each>"));
+    ASSERT_EQ(lines.size(), 1);
+    QString svg = QRCodeSvg(QStringLiteral("name=D'Amico & <Söhne>"), 90, 90);
+    ASSERT_FALSE(svg.isEmpty());
+    EXPECT_TRUE(lines[0].contains(svg.replace(u'"', QLatin1String("\\\""))))
+        << lines[0].left(120).toStdString();
 }
 
 TEST(ReportTemplate, TablePictureFitsThePage) {
