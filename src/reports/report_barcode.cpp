@@ -61,10 +61,13 @@ std::map<QString, QString> BarcodeValues(const TQV_Guest& guest) {
     return values;
 }
 
-QString QRCodeSvg(const QString& text, int width, int height) {
+QString QRCodeSvg(const QString& text, int width, int height, QString* error) {
     QString svg;
     zint_symbol* symbol = ZBarcode_Create();
-    if (symbol == nullptr) return svg;
+    if (symbol == nullptr) {
+        if (error != nullptr) *error = QStringLiteral("out of memory");
+        return svg;
+    }
     symbol->symbology = BARCODE_QRCODE;
     symbol->option_1 = 2; // error correction level M
     symbol->input_mode = UNICODE_MODE;
@@ -92,6 +95,8 @@ QString QRCodeSvg(const QString& text, int width, int height) {
                        .arg(double(r->width))
                        .arg(double(r->height));
         svg += QStringLiteral("\"/></svg>");
+    } else if (error != nullptr) {
+        *error = QString::fromUtf8(symbol->errtxt);
     }
     ZBarcode_Delete(symbol);
     return svg;

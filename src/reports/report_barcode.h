@@ -33,8 +33,8 @@ private:
 std::map<QString, QString> BarcodeValues(const TQV_Guest& guest);
 
 // A QR code (error correction M, UTF-8 input) of text as SVG: black modules of width 2.0 on
-// a white background at 0,0, scaled to width by height. On failure what was produced so far
-// (possibly nothing).
-QString QRCodeSvg(const QString& text, int width, int height);
+// a white background at 0,0, scaled to width by height. Empty when the text cannot be encoded
+// (more than a QR symbol holds), with the encoder's reason in error when given.
+QString QRCodeSvg(const QString& text, int width, int height, QString* error = nullptr);
 
 } // namespace qv

@@ -187,8 +187,17 @@ void ExecuteBarcode(TQV_DocCommand& e, ILayoutSink* sink) {
     if (text.isEmpty()) return;
     const int height = StrToIntDefault(e.RawAttr(QStringLiteral("height")), 300);
     const int width = StrToIntDefault(e.RawAttr(QStringLiteral("width")), 300);
-    doc->PrintXml(sink, QLatin1String("<BLOCK>") + QRCodeSvg(text, width, height) +
-                            QLatin1String("</BLOCK>"));
+    QString error;
+    const QString svg = QRCodeSvg(text, width, height, &error);
+    if (svg.isEmpty()) {
+        doc->AddCodeNotDrawn(guest->GuestName2());
+        TQVLogger::Log(QStringLiteral("Report %1: the ticket code of %2 (%3 bytes) was not drawn: %4")
+                           .arg(doc->FileName(), guest->GuestName2())
+                           .arg(text.toUtf8().size())
+                           .arg(error));
+        return;
+    }
+    doc->PrintXml(sink, QLatin1String("<BLOCK>") + svg + QLatin1String("</BLOCK>"));
 }
 
 void ExecuteExpand(TQV_DocCommand& e, ILayoutSink* sink) {

@@ -513,6 +513,8 @@ void TTmfViewer::ExecuteReport() {
         return;
     }
     ShowPages(lines);
+    const QString missing = CodesNotDrawnList(*FReport);
+    if (!missing.isEmpty()) ShowWarningFmt(QStringLiteral("TICKET_CODES_NOT_DRAWN"), {missing});
 }
 
 void TTmfViewer::ShowPages(const QStringList& lines) {
