@@ -15,8 +15,12 @@ class TQV_Guest;
 // A parsed Mustache template.
 class TBarcodeTemplate {
 public:
+    // A text whose sections nest deeper than the template readers allow is refused before it
+    // is parsed (the parser's memory grows with the square of the depth).
     explicit TBarcodeTemplate(const QString& text);
     ~TBarcodeTemplate();
+    // Why the template cannot be used; empty when it parsed.
+    const QString& Error() const { return FError; }
     // The template rendered with the values under their names; empty when the template does
     // not parse. Values in double braces are HTML-escaped when escapeHtml is set: only a caller
     // that writes HTML asks for it.
@@ -25,7 +29,12 @@ public:
 private:
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
+    QString FError;
 };
+
+// The deepest nesting of sections ("{{#name}}", "{{^name}}" up to "{{/name}}") in a Mustache
+// text, following changes of the delimiters; the count stops once it passes limit.
+int MustacheSectionDepth(const QString& text, int limit);
 
 // The values a ticket code is rendered with: every field of the guest's record under its name
 // in lower case, "guestid" and "eventid", and for a seated guest "seatid", "tableid" and

@@ -334,6 +334,53 @@ TEST(ReportTemplate, BarcodeDataIsNotHtmlEscaped) {
         << lines[0].left(120).toStdString();
 }
 
+// The depth counts sections as the template library reads tags: changed delimiters, triple
+// braces and comments included.
+TEST(ReportTemplate, MustacheSectionDepthFollowsTheTags) {
+    const struct {
+        const char* text;
+        int depth;
+    } cases[] = {
+        {"plain {{name}} {{{raw}}} {{! #not a section }}", 0},
+        {"{{#a}}{{^b}}{{/b}}{{/a}}{{#c}}{{/c}}", 2},
+        {"{{ # a }}{{ #b}}x{{/b}}{{/a}}", 2},
+        {"{{/a}}{{/a}}{{#a}}", 1},                                     // stray ends do not count down
+        {"{{=<% %>=}}<%#a%><%#b%>{{#c}}<%={{ }}=%>{{#d}}", 3},           // new delimiters, then back
+        {"{{={| |}=}}{|#a|}{|#b|}{|#c|}{{#d}}", 3},
+        {"{{{#a}}}{{#b}}", 1},                                          // triple braces are a value
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MustacheSectionDepth(QString::fromUtf8(c.text), 256), c.depth) << c.text;
+}
+
+// A ticket code setting nested deeper than 256 sections stops the report with its place; the
+// library never parses it (10,000 levels would take gigabytes there).
+TEST(ReportTemplate, TicketCodeNestedTooDeepStopsTheReportWithAMessage) {
+    TReportFixture f;
+    f.AddGuest({{"FIRSTNAME", "Ann"}});
+    const auto nested = [](int levels, const QString& open, const QString& close) {
+        QString text;
+        for (int i = 0; i < levels; ++i) text += open + QStringLiteral("#a") + close;
+        text += QStringLiteral("x");
+        for (int i = 0; i < levels; ++i) text += open + QStringLiteral("/a") + close;
+        return text;
+    };
+    const QString body = QStringLiteral("<for-each select=\"GUEST\"><QV_BARCODE/></for-each>");
+    f.Report.FReportData->SetField(QStringLiteral("TCK_BARCODE_DATA"), nested(256, QStringLiteral("{{"), QStringLiteral("}}")));
+    EXPECT_NO_THROW(f.RunBody(body));
+    for (const QString& setting : {nested(10000, QStringLiteral("{{"), QStringLiteral("}}")),
+                                   QStringLiteral("{{=[ ]=}}") + nested(257, QStringLiteral("["), QStringLiteral("]"))}) {
+        f.Report.FReportData->SetField(QStringLiteral("TCK_BARCODE_DATA"), setting);
+        try {
+            f.RunBody(body);
+            ADD_FAILURE() << "no error";
+        } catch (const EReportTemplateError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("test.xml (line 1, column ")));
+            EXPECT_TRUE(e.Message().contains(QLatin1String("nested deeper than 256 levels"))) << e.Message().toStdString();
+        }
+    }
+}
+
 TEST(ReportTemplate, TablePictureFitsThePage) {
     TReportFixture f;
     TQV_Group* room = f.AddRoom(QStringLiteral("Hall"));
