@@ -151,6 +151,16 @@ void SetLanguage(const QString& code) {
     LoadQtTranslations(lang);
 }
 
+QCollator NameCollator() {
+    // The program's language, not the system's: under a C locale Qt would compare code points.
+    QLocale locale(GetLanguage().toLower());
+    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English);
+    QCollator collator(locale);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+
 QString LocalizedNumber(double value, int decimals) {
     // One place decides the decimal mark of every length shown: the program's language, not
     // the system's.

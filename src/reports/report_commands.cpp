@@ -87,8 +87,7 @@ void ExecuteForEach(TQV_DocCommand& e, ILayoutSink* sink) {
         for (qint32 j = 0; j < room->GetTableCount(); ++j)
             if (TQV_Object* t = room->GetTable(j)) tables.append({t, j});
         if (e.EvalAttr(QStringLiteral("sorted")).compare(u"true", Qt::CaseInsensitive) == 0) {
-            QCollator collator;
-            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            const QCollator collator = NameCollator();
             std::stable_sort(tables.begin(), tables.end(), [&collator](const auto& a, const auto& b) {
                 return collator.compare(a.first->GetTableSortKey().toCaseFolded(),
                                        b.first->GetTableSortKey().toCaseFolded()) < 0;
