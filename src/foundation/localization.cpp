@@ -151,11 +151,14 @@ void SetLanguage(const QString& code) {
     LoadQtTranslations(lang);
 }
 
+QLocale ProgramLocale() {
+    const QLocale locale(GetLanguage().toLower());
+    return locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
+}
+
 QCollator NameCollator() {
     // The program's language, not the system's: under a C locale Qt would compare code points.
-    QLocale locale(GetLanguage().toLower());
-    if (locale.language() == QLocale::C) locale = QLocale(QLocale::English);
-    QCollator collator(locale);
+    QCollator collator(ProgramLocale());
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
     return collator;

@@ -9,6 +9,7 @@
 // "qvlang_LANG.ini", "qvlang_pro_LANG.ini", "qvlang_P_LANG.ini" (P: the partner id).
 
 #include <QCollator>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,9 @@ void SetLanguage(const QString& code);
 // A number as the current language writes it: German "1,5", English "1.5"; decimals < 0 gives
 // the shortest exact form, else that many decimals. No group separators.
 QString LocalizedNumber(double value, int decimals = -1);
+// The locale of the program's language (English for a language Qt does not know): dates,
+// times and collation follow it, whatever the system's locale.
+QLocale ProgramLocale();
 // The collator names and other texts of a list are sorted with: the rules of the program's
 // language (whatever the system's locale), without regard to letter case, numbers inside a text
 // compared as numbers ("Table 2" before "Table 10").

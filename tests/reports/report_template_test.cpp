@@ -169,6 +169,25 @@ TEST(ReportTemplate, ExpandPrintsPagePlaceholdersInAnyCase) {
                  "text \"open { brace\"", "start pagefunc", "type \"#+\"", "end pagefunc"}));
 }
 
+// The date of a footer is written as the program's language writes it, whatever the system's
+// locale ("13.12.26" in German also under LANG=C.UTF-8).
+TEST(ReportTemplate, ExpandWritesTheDateInTheProgramsLanguage) {
+    TReportFixture f;
+    const struct {
+        const char* language;
+        QLocale locale;
+    } cases[] = {{"DE", QLocale(QLocale::German)}, {"EN", QLocale(QLocale::English)}};
+    for (const auto& c : cases) {
+        SetLanguage(QLatin1String(c.language));
+        const QStringList lines = f.RunBody(QStringLiteral("<QV_EXPAND value=\"{date}\"/>"));
+        const QString expected = c.locale.toString(QDate::currentDate(), QLocale::ShortFormat);
+        EXPECT_EQ(lines, QStringList{QStringLiteral("text \"%1\"").arg(expected)}) << c.language;
+    }
+    SetLanguage(QStringLiteral("EN"));
+    EXPECT_EQ(DateToShortText(TDateTime::FromQDateTime(QDateTime(QDate(2026, 12, 13), QTime(9, 5)))),
+              QStringLiteral("12/13/26"));
+}
+
 TEST(ReportTemplate, CollectedXmlStaysWellFormed) {
     TReportFixture f;
     const QStringList lines = f.RunBody(QStringLiteral(
