@@ -5,6 +5,7 @@
 #include "reports/report_fixture.h"
 
 #include "common/scripted_prompts.h"
+#include "dialogs/message_dialog.h"
 
 #include "foundation/graphics_resources.h"
 #include "foundation/localization.h"
@@ -253,9 +254,25 @@ TEST_F(ReportViewer, ATicketCodeTooLongForAQRCodeNamesItsGuest) {
     EXPECT_EQ(prompts.Asked[0].type, mtWarning);
     EXPECT_TRUE(prompts.Asked[0].text.contains(QLatin1String("Long, Bob"))) << prompts.Asked[0].text.toStdString();
     EXPECT_FALSE(prompts.Asked[0].text.contains(QLatin1String("Short")));
+    // The same in German; both warnings as the user sees them.
+    SetLanguage(QStringLiteral("DE"));
+    Viewer.ExecuteReport();
+    SetLanguage(QStringLiteral("EN"));
+    ASSERT_EQ(prompts.Asked.size(), 2);
+    EXPECT_TRUE(prompts.Asked[1].text.contains(QLatin1String("Long, Bob")));
+    QDir().mkpath(ArtifactDir());
+    for (int i = 0; i < 2; ++i) {
+        const TQVPromptRequest& asked = prompts.Asked[i];
+        std::unique_ptr<TMessageForm> dialog(CreateMessageDialog(asked.text, asked.type, asked.buttons, asked.defaultButton));
+        dialog->setWindowTitle(asked.caption);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        EXPECT_TRUE(dialog->grab().save(ArtifactDir() + (i == 0 ? QStringLiteral("/ticket_codes_not_drawn_EN.png")
+                                                                 : QStringLiteral("/ticket_codes_not_drawn_DE.png"))));
+    }
     // Drawn again without the long value: no warning.
     Report->FReportData->SetField(QStringLiteral("TCK_BARCODE_DATA"), QStringLiteral("{{surname}}"));
     Report->ResetDocument();
     Viewer.ExecuteReport();
-    EXPECT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked.size(), 2);
 }
