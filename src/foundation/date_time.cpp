@@ -1,6 +1,7 @@
 #include "foundation/date_time.h"
 
 #include "foundation/errors.h"
+#include "foundation/localization.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -262,11 +263,11 @@ QString DateTimeToISO8601(TDateTime value, bool asUTC) {
 }
 
 QString DateToShortText(TDateTime value) {
-    return QLocale::system().toString(value.Date(), QLocale::ShortFormat);
+    return ProgramLocale().toString(value.Date(), QLocale::ShortFormat);
 }
 
 QString TimeToShortText(TDateTime value) {
-    return QLocale::system().toString(value.Time(), QLocale::ShortFormat);
+    return ProgramLocale().toString(value.Time(), QLocale::ShortFormat);
 }
 
 QString DateTimeToShortText(TDateTime value) {

@@ -65,7 +65,7 @@ TDateTime ISOToDateTime(const QString& text);
 // Raises EConvertError for a value that is not a valid date-time.
 QString DateTimeToISO8601(TDateTime value, bool asUTC);
 
-// The user's short date format, short time format, and "time date".
+// The short date and time formats of the program's language (not the system's), and "time date".
 QString DateToShortText(TDateTime value);
 QString TimeToShortText(TDateTime value);
 QString DateTimeToShortText(TDateTime value);

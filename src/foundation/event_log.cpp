@@ -1,5 +1,6 @@
 #include "foundation/event_log.h"
 
+#include "foundation/localization.h"
 #include "foundation/paths.h"
 #include "foundation/shell_services.h"
 
@@ -11,9 +12,9 @@
 namespace qv {
 
 namespace {
-// The user's short date and a time with seconds.
+// The short date of the program's language and a time with seconds.
 QString TimeStamp(const QDateTime& now) {
-    return QLocale::system().toString(now.date(), QLocale::ShortFormat) + u' ' +
+    return ProgramLocale().toString(now.date(), QLocale::ShortFormat) + u' ' +
            now.time().toString(QStringLiteral("HH:mm:ss"));
 }
 } // namespace

@@ -151,6 +151,19 @@ void SetLanguage(const QString& code) {
     LoadQtTranslations(lang);
 }
 
+QLocale ProgramLocale() {
+    const QLocale locale(GetLanguage().toLower());
+    return locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
+}
+
+QCollator NameCollator() {
+    // The program's language, not the system's: under a C locale Qt would compare code points.
+    QCollator collator(ProgramLocale());
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    return collator;
+}
+
 QString LocalizedNumber(double value, int decimals) {
     // One place decides the decimal mark of every length shown: the program's language, not
     // the system's.

@@ -8,6 +8,8 @@
 // Layers, each a file in the configuration folder, a later one winning key by key:
 // "qvlang_LANG.ini", "qvlang_pro_LANG.ini", "qvlang_P_LANG.ini" (P: the partner id).
 
+#include <QCollator>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +26,13 @@ void SetLanguage(const QString& code);
 // A number as the current language writes it: German "1,5", English "1.5"; decimals < 0 gives
 // the shortest exact form, else that many decimals. No group separators.
 QString LocalizedNumber(double value, int decimals = -1);
+// The locale of the program's language (English for a language Qt does not know): dates,
+// times and collation follow it, whatever the system's locale.
+QLocale ProgramLocale();
+// The collator names and other texts of a list are sorted with: the rules of the program's
+// language (whatever the system's locale), without regard to letter case, numbers inside a text
+// compared as numbers ("Table 2" before "Table 10").
+QCollator NameCollator();
 // Installs Qt's own translations of the language (SetLanguage does); nothing without them.
 void LoadQtTranslations(const QString& code);
 // Writes the texts recorded as missing since the last write (the writes otherwise come when the

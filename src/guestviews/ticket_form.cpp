@@ -470,6 +470,8 @@ bool TQVTicketForm::PrintTickets(const QString& keys, bool silent, bool& cancell
     QString error;
     try {
         const QStringList pages = RunReportPages(*FTicketReport);
+        const QString missing = CodesNotDrawnList(*FTicketReport);
+        if (!missing.isEmpty()) ShowWarningFmt(QStringLiteral("TICKET_CODES_NOT_DRAWN"), {missing});
         TReportPrintOptions options;
         options.Silent = silent;
         options.Orientation = OrientationOf(FTicketReport->FReportData->GetField(kOrientation));

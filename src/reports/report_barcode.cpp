@@ -4,9 +4,12 @@
 #include "eventdata/generic_data_set.h"
 #include "plan/guest.h"
 #include "plan/seat.h"
+#include "reports/report_template.h"
 
 #include <kainjow/mustache.hpp>
 #include <zint.h>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -23,13 +26,57 @@ struct TBarcodeTemplate::TImpl {
     kainjow::mustache::mustache Template;
 };
 
-TBarcodeTemplate::TBarcodeTemplate(const QString& text)
-    : FImpl(std::make_unique<TImpl>(text.toStdString())) {}
+int MustacheSectionDepth(const QString& text, int limit) {
+    // Reads tags as the template library does: "{{{" opens a tag up to "}}}" while the
+    // delimiters are braces, "{{=<% %>=}}" sets new delimiters.
+    QString open = QStringLiteral("{{");
+    QString close = QStringLiteral("}}");
+    int depth = 0;
+    int deepest = 0;
+    qsizetype pos = 0;
+    while (deepest <= limit) {
+        const qsizetype start = text.indexOf(open, pos);
+        if (start < 0) break;
+        qsizetype inner = start + open.size();
+        const bool braces = open == QLatin1String("{{") && close == QLatin1String("}}");
+        const bool triple = braces && inner < text.size() && text.at(inner) == u'{';
+        const QString end = triple ? QStringLiteral("}}}") : close;
+        if (triple) ++inner;
+        const qsizetype stop = text.indexOf(end, inner);
+        if (stop < 0) break;
+        const QString contents = text.mid(inner, stop - inner).trimmed();
+        pos = stop + end.size();
+        if (triple || contents.isEmpty()) continue;
+        const QChar kind = contents.at(0);
+        if (kind == u'=') {
+            if (contents.size() < 5 || !contents.endsWith(u'=')) break; // the library refuses it
+            const QStringList delimiters = contents.mid(1, contents.size() - 2).split(u' ', Qt::SkipEmptyParts);
+            if (delimiters.size() != 2) break;
+            open = delimiters[0];
+            close = delimiters[1];
+        } else if (kind == u'#' || kind == u'^') {
+            deepest = std::max(deepest, ++depth);
+        } else if (kind == u'/' && depth > 0) {
+            --depth;
+        }
+    }
+    return deepest;
+}
+
+TBarcodeTemplate::TBarcodeTemplate(const QString& text) {
+    if (MustacheSectionDepth(text, report::MaxTemplateDepth) > report::MaxTemplateDepth) {
+        FError = QStringLiteral("sections are nested deeper than %1 levels").arg(report::MaxTemplateDepth);
+        FImpl = std::make_unique<TImpl>(std::string());
+        return;
+    }
+    FImpl = std::make_unique<TImpl>(text.toStdString());
+    if (!FImpl->Template.is_valid()) FError = QString::fromStdString(FImpl->Template.error_message());
+}
 
 TBarcodeTemplate::~TBarcodeTemplate() = default;
 
 QString TBarcodeTemplate::Render(const std::map<QString, QString>& values, bool escapeHtml) const {
-    if (!FImpl->Template.is_valid()) return QString();
+    if (!FError.isEmpty()) return QString();
     if (escapeHtml)
         FImpl->Template.set_custom_escape(kainjow::mustache::html_escape<std::string>);
     else
@@ -61,10 +108,13 @@ std::map<QString, QString> BarcodeValues(const TQV_Guest& guest) {
     return values;
 }
 
-QString QRCodeSvg(const QString& text, int width, int height) {
+QString QRCodeSvg(const QString& text, int width, int height, QString* error) {
     QString svg;
     zint_symbol* symbol = ZBarcode_Create();
-    if (symbol == nullptr) return svg;
+    if (symbol == nullptr) {
+        if (error != nullptr) *error = QStringLiteral("out of memory");
+        return svg;
+    }
     symbol->symbology = BARCODE_QRCODE;
     symbol->option_1 = 2; // error correction level M
     symbol->input_mode = UNICODE_MODE;
@@ -92,6 +142,8 @@ QString QRCodeSvg(const QString& text, int width, int height) {
                        .arg(double(r->width))
                        .arg(double(r->height));
         svg += QStringLiteral("\"/></svg>");
+    } else if (error != nullptr) {
+        *error = QString::fromUtf8(symbol->errtxt);
     }
     ZBarcode_Delete(symbol);
     return svg;

@@ -87,8 +87,7 @@ void ExecuteForEach(TQV_DocCommand& e, ILayoutSink* sink) {
         for (qint32 j = 0; j < room->GetTableCount(); ++j)
             if (TQV_Object* t = room->GetTable(j)) tables.append({t, j});
         if (e.EvalAttr(QStringLiteral("sorted")).compare(u"true", Qt::CaseInsensitive) == 0) {
-            QCollator collator;
-            collator.setCaseSensitivity(Qt::CaseInsensitive);
+            const QCollator collator = NameCollator();
             std::stable_sort(tables.begin(), tables.end(), [&collator](const auto& a, const auto& b) {
                 return collator.compare(a.first->GetTableSortKey().toCaseFolded(),
                                        b.first->GetTableSortKey().toCaseFolded()) < 0;
@@ -181,14 +180,27 @@ void ExecuteBarcode(TQV_DocCommand& e, ILayoutSink* sink) {
     if (!doc->FBarcodeDataTemplate)
         doc->FBarcodeDataTemplate = std::make_unique<TBarcodeTemplate>(
             GetFieldReference(doc, QStringLiteral("REPORTDATA.TCK_BARCODE_DATA")));
+    if (!doc->FBarcodeDataTemplate->Error().isEmpty())
+        throw EReportTemplateError(e.FFileName.isEmpty() ? doc->FileName() : e.FFileName, e.FLine, e.FColumn,
+                                   QStringLiteral("the ticket code setting cannot be used: %1")
+                                       .arg(doc->FBarcodeDataTemplate->Error()));
     const TQV_Guest* guest = doc->ContextGuest();
     if (guest == nullptr) return;
-    const QString text = doc->FBarcodeDataTemplate->Render(BarcodeValues(*guest));
+    const QString text = doc->FBarcodeDataTemplate->Render(BarcodeValues(*guest), false);
     if (text.isEmpty()) return;
     const int height = StrToIntDefault(e.RawAttr(QStringLiteral("height")), 300);
     const int width = StrToIntDefault(e.RawAttr(QStringLiteral("width")), 300);
-    doc->PrintXml(sink, QLatin1String("<BLOCK>") + QRCodeSvg(text, width, height) +
-                            QLatin1String("</BLOCK>"));
+    QString error;
+    const QString svg = QRCodeSvg(text, width, height, &error);
+    if (svg.isEmpty()) {
+        doc->AddCodeNotDrawn(guest->GuestName2());
+        TQVLogger::Log(QStringLiteral("Report %1: the ticket code of %2 (%3 bytes) was not drawn: %4")
+                           .arg(doc->FileName(), guest->GuestName2())
+                           .arg(text.toUtf8().size())
+                           .arg(error));
+        return;
+    }
+    doc->PrintXml(sink, QLatin1String("<BLOCK>") + svg + QLatin1String("</BLOCK>"));
 }
 
 void ExecuteExpand(TQV_DocCommand& e, ILayoutSink* sink) {

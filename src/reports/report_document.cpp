@@ -86,6 +86,7 @@ void TQV_Document::Execute(ILayoutSink& sink) {
     FSteps = 0;
     FAborted = false;
     FLimitsLogged.clear();
+    FCodesNotDrawn.clear();
     FIncludeStack.clear();
     if (FDocRoot) FDocRoot->Execute(&sink);
 }

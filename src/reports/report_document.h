@@ -92,6 +92,10 @@ public:
     bool Aborted() const { return FAborted; }
     // Logs that a limit was reached, once per run and limit text.
     void LogLimit(const QString& what);
+    // The names of the guests whose ticket code could not be drawn in the last run (too long
+    // for a QR symbol); the run goes on without their code.
+    void AddCodeNotDrawn(const QString& guestname) { FCodesNotDrawn.append(guestname); }
+    const QStringList& CodesNotDrawn() const { return FCodesNotDrawn; }
 
     // Loads the content of an include when its name changed, then runs it (report_commands).
     void ExecuteInclude(TQV_IncludeCommand* include, ILayoutSink* sink);
@@ -138,6 +142,7 @@ private:
     qint64 FSteps = 0;
     bool FAborted = false;
     QStringList FLimitsLogged;
+    QStringList FCodesNotDrawn;
     // The include files whose content is running, innermost last.
     QStringList FIncludeStack;
 };

@@ -6,12 +6,23 @@
 #include "reports/report_document.h"
 #include "reports/report_list.h"
 
+#include "foundation/prompts.h"
+
 namespace qv {
 
 QStringList RunReportPages(TQV_Report& report) {
     TLayoutEngine engine;
     report.Document()->Execute(engine);
     return engine.Execute();
+}
+
+QString CodesNotDrawnList(TQV_Report& report) {
+    const QStringList& names = report.Document()->CodesNotDrawn();
+    constexpr int shown = 10;
+    QString list = QStringList(names.mid(0, shown)).join(u'\n');
+    if (names.size() > shown)
+        list += u'\n' + PromptText(QStringLiteral("TICKET_CODES_NOT_DRAWN_MORE"), {int(names.size() - shown)});
+    return list;
 }
 
 QString SaveReportPDF(TQV_Report& report, const QString& filename) {

@@ -15,6 +15,10 @@ class TQV_Report;
 // be read or parsed, an include that fails).
 QStringList RunReportPages(TQV_Report& report);
 
+// After a run: the guests whose ticket code was too long to draw, one a line (at most ten,
+// then how many more); empty when every code was drawn. Shown as "TICKET_CODES_NOT_DRAWN".
+QString CodesNotDrawnList(TQV_Report& report);
+
 // Runs the report and writes it as a PDF file. Returns the reason of a failure, empty when
 // all went well.
 QString SaveReportPDF(TQV_Report& report, const QString& filename);

@@ -58,8 +58,7 @@ void SortRows(QList<Row>& rows, const QList<TSortKey>& keys, Fetch fetch) {
     if (keys.isEmpty() || rows.size() < 2) return;
     // Texts are case-folded before collation: without regard to letter case also where the
     // collation itself knows no case (the C locale).
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = NameCollator();
     using TValue = std::variant<qint32, QCollatorSortKey>;
     struct TEntry {
         Row row;

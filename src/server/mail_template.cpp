@@ -218,8 +218,12 @@ bool TMailTemplate::LoadTemplateFile(const QString& filename, QString& errormsg)
                 break;
             case inMailTemplate:
                 if (SameName(name, "mailtemplate")) {
-                    current->SetTemplates(parts[1].trimmed(), parts[2].trimmed(), parts[3].trimmed(),
-                                          parts[0].trimmed());
+                    const QString unusable = current->SetTemplates(
+                        parts[1].trimmed(), parts[2].trimmed(), parts[3].trimmed(), parts[0].trimmed());
+                    if (!unusable.isEmpty()) {
+                        r.raiseError(QStringLiteral("the mail template \"%1\", %2").arg(currentName, unusable));
+                        break;
+                    }
                     Addtemplate(currentName, std::move(current));
                     state = inMailTemplates;
                 }
@@ -262,12 +266,20 @@ bool TMailTemplate::LoadTemplateFile(const QString& filename, QString& errormsg)
 
 // ---- one template -----------------------------------------------------------------------------
 
-void TMailTemplate::SetTemplates(const QString& html, const QString& plain, const QString& barcodedata,
-                                 const QString& subject) {
+QString TMailTemplate::SetTemplates(const QString& html, const QString& plain, const QString& barcodedata,
+                                    const QString& subject) {
     FHTMLTemplate = std::make_unique<TBarcodeTemplate>(html);
     FPlainTemplate = std::make_unique<TBarcodeTemplate>(plain);
     FBarcodeDataTemplate = std::make_unique<TBarcodeTemplate>(barcodedata);
     FSubjectTemplate = std::make_unique<TBarcodeTemplate>(subject);
+    const std::pair<const char*, const TBarcodeTemplate*> parts[] = {
+        {"subject", FSubjectTemplate.get()},
+        {"htmltext", FHTMLTemplate.get()},
+        {"plaintext", FPlainTemplate.get()},
+        {"barcodedata", FBarcodeDataTemplate.get()}};
+    for (const auto& [name, part] : parts)
+        if (!part->Error().isEmpty()) return QLatin1String(name) + QLatin1String(": ") + part->Error();
+    return QString();
 }
 
 void TMailTemplate::AddMapping(const QString& mjname, const QString& qvname) {

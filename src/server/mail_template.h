@@ -70,8 +70,9 @@ public:
     // Empties the registry; the next GetTemplate reads the file again.
     static void ClearTemplates();
 
-    // Parses the four Mustache texts.
-    void SetTemplates(const QString& html, const QString& plain, const QString& barcodedata,
+    // Parses the four Mustache texts. Returns why one of them cannot be used ("htmltext: ..."),
+    // empty when all parsed.
+    QString SetTemplates(const QString& html, const QString& plain, const QString& barcodedata,
                       const QString& subject);
     void AddMapping(const QString& mjname, const QString& qvname);
     void AddImage(const QString& name, const QString& location, bool attach, bool barcode);

@@ -150,7 +150,7 @@ TEST_F(LoggerTest, AppendEventLogWritesDatedLinesInOrder) {
     const QStringList lines =
         QString::fromUtf8(test::ReadAll(path)).split(u'\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
-    const QString today = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    const QString today = ProgramLocale().toString(QDate::currentDate(), QLocale::ShortFormat); // the program's language
     const QRegularExpression stamp(QStringLiteral("^(.+) \\d\\d:\\d\\d:\\d\\d - (.*)$"));
     const QString expected[] = {QStringLiteral("Ticket 1 sold"),
                                 QStringLiteral("Ticket 2 — Müller")};

@@ -103,6 +103,45 @@ TEST(ReportSections, RowsOfTheContextTableAndEmptyLists) {
     EXPECT_EQ(f.Local("SEATCOUNT"), QStringLiteral("2"));
 }
 
+// Tables run by their sort key, numbers inside names as numbers, in lists and in the table loop.
+TEST(ReportSections, TablesSortByTheirSortKeyWithNumbersAsNumbers) {
+    TReportFixture f;
+    TQV_Group* room = f.AddRoom(QStringLiteral("Hall"));
+    const char* names[] = {"Table 10", "Table 2", "table 1", "Table 12", "Head table"};
+    for (const char* name : names) {
+        TReportTable* table = f.AddTable(room, QString::fromUtf8(name));
+        f.AddSeat(table, QStringLiteral("10"), f.AddGuest({{"FIRSTNAME", name}}));
+        f.AddSeat(table, QStringLiteral("9"));
+    }
+    EXPECT_EQ(Rows(f.RunBody(QStringLiteral(
+                  "<GUESTLIST sorted-by=\"TABLESORTID\"><COLUMNFIELD field-name=\"FIRSTNAME\"/></GUESTLIST>"))),
+              L({"Head table", "table 1", "Table 2", "Table 10", "Table 12"}));
+    EXPECT_EQ(Rows(f.RunBody(QStringLiteral(
+                  "<SEATLIST sorted-by=\"TABLEID|SEATNUMBER\"><COLUMNFIELD field-name=\"TABLEID\"/>"
+                  "<COLUMNFIELD field-name=\"SEATNUMBER\"/></SEATLIST>"))).mid(0, 4),
+              L({"Head table|9", "Head table|10", "table 1|9", "table 1|10"}));
+    EXPECT_EQ(f.RunBody(QStringLiteral("<for-each select=\"ROOM\"><for-each select=\"TABLE\" sorted=\"true\">"
+                                       "<table-desc/></for-each></for-each>"))
+                  .filter(QStringLiteral("text ")),
+              L({"text \"Head table\"", "text \"table 1\"", "text \"Table 2\"", "text \"Table 10\"",
+                 "text \"Table 12\""}));
+}
+
+// Names sort by the program's language, not the system's locale (here C, as under LANG=C.UTF-8).
+TEST(ReportSections, NamesSortInTheProgramsLanguage) {
+    TReportFixture f;
+    const QLocale system;
+    QLocale::setDefault(QLocale::c());
+    SetLanguage(QStringLiteral("DE"));
+    for (const char* name : {"Zimmermann", "Öztürk", "Busch", "Çelik", "Bäcker", "Ødegaard"})
+        f.AddGuest({{"SURNAME", name}});
+    const QStringList rows = Rows(f.RunBody(QStringLiteral(
+        "<GUESTLIST sorted-by=\"SURNAME\"><COLUMNFIELD field-name=\"SURNAME\"/></GUESTLIST>")));
+    SetLanguage(QStringLiteral("EN"));
+    QLocale::setDefault(system);
+    EXPECT_EQ(rows, L({"Bäcker", "Busch", "Çelik", "Ødegaard", "Öztürk", "Zimmermann"}));
+}
+
 TEST(ReportSections, AggregateCountsRunsOfEqualValues) {
     TReportFixture f;
     for (const char* v : {"A", "A", "B", "A", "B", "B", "C"}) f.AddGuest({{"CITY", v}, {"FIRSTNAME", "n"}});

@@ -169,6 +169,25 @@ TEST(ReportTemplate, ExpandPrintsPagePlaceholdersInAnyCase) {
                  "text \"open { brace\"", "start pagefunc", "type \"#+\"", "end pagefunc"}));
 }
 
+// The date of a footer is written as the program's language writes it, whatever the system's
+// locale ("13.12.26" in German also under LANG=C.UTF-8).
+TEST(ReportTemplate, ExpandWritesTheDateInTheProgramsLanguage) {
+    TReportFixture f;
+    const struct {
+        const char* language;
+        QLocale locale;
+    } cases[] = {{"DE", QLocale(QLocale::German)}, {"EN", QLocale(QLocale::English)}};
+    for (const auto& c : cases) {
+        SetLanguage(QLatin1String(c.language));
+        const QStringList lines = f.RunBody(QStringLiteral("<QV_EXPAND value=\"{date}\"/>"));
+        const QString expected = c.locale.toString(QDate::currentDate(), QLocale::ShortFormat);
+        EXPECT_EQ(lines, QStringList{QStringLiteral("text \"%1\"").arg(expected)}) << c.language;
+    }
+    SetLanguage(QStringLiteral("EN"));
+    EXPECT_EQ(DateToShortText(TDateTime::FromQDateTime(QDateTime(QDate(2026, 12, 13), QTime(9, 5)))),
+              QStringLiteral("12/13/26"));
+}
+
 TEST(ReportTemplate, CollectedXmlStaysWellFormed) {
     TReportFixture f;
     const QStringList lines = f.RunBody(QStringLiteral(
@@ -316,8 +335,69 @@ TEST(ReportTemplate, BarcodeOfAnUnseatedGuestHasNoSeatValues) {
     }
     // The template is kept: a later change of the setting does not reach it.
     TBarcodeTemplate t(QStringLiteral("{{firstname}}/{{tableid}}/{{seatnumber}}"));
-    EXPECT_EQ(t.Render(a), QStringLiteral("Ann//"));
-    EXPECT_EQ(t.Render(b), QStringLiteral("Bob/T1/4"));
+    EXPECT_EQ(t.Render(a, false), QStringLiteral("Ann//"));
+    EXPECT_EQ(t.Render(b, false), QStringLiteral("Bob/T1/4"));
+}
+
+// The printed code carries the guest's values as they are: a ticket is no HTML page.
+TEST(ReportTemplate, BarcodeDataIsNotHtmlEscaped) {
+    TReportFixture f;
+    f.AddGuest({{"LASTNAME", "D'Amico & <Söhne>"}});
+    f.Report.FReportData->SetField(QStringLiteral("TCK_BARCODE_DATA"), QStringLiteral("name={{lastname}}"));
+    const QStringList lines =
+        f.RunBody(QStringLiteral("<for-each select=\"GUEST\"><QV_BARCODE width=\"90\" height=\"90\"/></for-each>"));
+    ASSERT_EQ(lines.size(), 1);
+    QString svg = QRCodeSvg(QStringLiteral("name=D'Amico & <Söhne>"), 90, 90);
+    ASSERT_FALSE(svg.isEmpty());
+    EXPECT_TRUE(lines[0].contains(svg.replace(u'"', QLatin1String("\\\""))))
+        << lines[0].left(120).toStdString();
+}
+
+// The depth counts sections as the template library reads tags: changed delimiters, triple
+// braces and comments included.
+TEST(ReportTemplate, MustacheSectionDepthFollowsTheTags) {
+    const struct {
+        const char* text;
+        int depth;
+    } cases[] = {
+        {"plain {{name}} {{{raw}}} {{! #not a section }}", 0},
+        {"{{#a}}{{^b}}{{/b}}{{/a}}{{#c}}{{/c}}", 2},
+        {"{{ # a }}{{ #b}}x{{/b}}{{/a}}", 2},
+        {"{{/a}}{{/a}}{{#a}}", 1},                                     // stray ends do not count down
+        {"{{=<% %>=}}<%#a%><%#b%>{{#c}}<%={{ }}=%>{{#d}}", 3},           // new delimiters, then back
+        {"{{={| |}=}}{|#a|}{|#b|}{|#c|}{{#d}}", 3},
+        {"{{{#a}}}{{#b}}", 1},                                          // triple braces are a value
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MustacheSectionDepth(QString::fromUtf8(c.text), 256), c.depth) << c.text;
+}
+
+// A ticket code setting nested deeper than 256 sections stops the report with its place; the
+// library never parses it (10,000 levels would take gigabytes there).
+TEST(ReportTemplate, TicketCodeNestedTooDeepStopsTheReportWithAMessage) {
+    TReportFixture f;
+    f.AddGuest({{"FIRSTNAME", "Ann"}});
+    const auto nested = [](int levels, const QString& open, const QString& close) {
+        QString text;
+        for (int i = 0; i < levels; ++i) text += open + QStringLiteral("#a") + close;
+        text += QStringLiteral("x");
+        for (int i = 0; i < levels; ++i) text += open + QStringLiteral("/a") + close;
+        return text;
+    };
+    const QString body = QStringLiteral("<for-each select=\"GUEST\"><QV_BARCODE/></for-each>");
+    f.Report.FReportData->SetField(QStringLiteral("TCK_BARCODE_DATA"), nested(256, QStringLiteral("{{"), QStringLiteral("}}")));
+    EXPECT_NO_THROW(f.RunBody(body));
+    for (const QString& setting : {nested(10000, QStringLiteral("{{"), QStringLiteral("}}")),
+                                   QStringLiteral("{{=[ ]=}}") + nested(257, QStringLiteral("["), QStringLiteral("]"))}) {
+        f.Report.FReportData->SetField(QStringLiteral("TCK_BARCODE_DATA"), setting);
+        try {
+            f.RunBody(body);
+            ADD_FAILURE() << "no error";
+        } catch (const EReportTemplateError& e) {
+            EXPECT_TRUE(e.Message().contains(QLatin1String("test.xml (line 1, column ")));
+            EXPECT_TRUE(e.Message().contains(QLatin1String("nested deeper than 256 levels"))) << e.Message().toStdString();
+        }
+    }
 }
 
 TEST(ReportTemplate, TablePictureFitsThePage) {

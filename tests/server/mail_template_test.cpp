@@ -106,6 +106,27 @@ TEST_F(MailTemplates, AFileThatDoesNotReadGivesItsPlaceAndAnEmptyRegistry) {
     EXPECT_TRUE(error.contains(QStringLiteral("mailtemplates.xml (2:"))) << error.toStdString();
 }
 
+// Sections nested deeper than 256 levels are refused before the template library parses them.
+TEST_F(MailTemplates, SectionsNestedTooDeepAreRefusedWithTheTemplateAndPart) {
+    for (const int levels : {256, 257, 10000}) {
+        TMailTemplate::ClearTemplates();
+        QByteArray nested = "<mailtemplates><mailtemplate name=\"deep\"><subject>s</subject><plaintext>";
+        for (int i = 0; i < levels; ++i) nested += "{{#a}}";
+        for (int i = 0; i < levels; ++i) nested += "{{/a}}";
+        nested += "</plaintext></mailtemplate></mailtemplates>";
+        WriteFile(Templates(), nested);
+        QString error;
+        TMailTemplate* t = TMailTemplate::GetTemplate(QStringLiteral("deep"), &error);
+        if (levels <= 256) {
+            EXPECT_NE(t, nullptr) << error.toStdString();
+            continue;
+        }
+        EXPECT_EQ(t, nullptr) << levels;
+        EXPECT_TRUE(error.contains(QLatin1String("\"deep\", plaintext: sections are nested deeper than 256")))
+            << error.toStdString();
+    }
+}
+
 TEST_F(MailTemplates, TheQrCodeIs305PixelsSquareAndAScannerReadsIt) {
     const QString text = QStringLiteral("c3f1d2a0-1b2c-4d5e-8f90-0a1b2c3d4e5f|Müller");
     const QImage qr = MailQRCodeImage(text);

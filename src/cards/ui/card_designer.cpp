@@ -753,8 +753,7 @@ namespace {
 
 template <class T>
 void SortByName(QList<T*>& items) {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = NameCollator();
     std::stable_sort(items.begin(), items.end(),
                      [&](const T* a, const T* b) { return collator.compare(a->Name(), b->Name()) < 0; });
 }

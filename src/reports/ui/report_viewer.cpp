@@ -469,8 +469,9 @@ void TTmfViewer::UpdateReportList() {
     if (event && event->ReportList()) {
         QList<TQV_Report*> reports;
         for (qint32 i = 0; i < event->ReportList()->Count(); ++i) reports.append(event->ReportList()->GetReport(i));
-        std::stable_sort(reports.begin(), reports.end(), [](TQV_Report* a, TQV_Report* b) {
-            return QString::localeAwareCompare(a->EName(), b->EName()) < 0;
+        const QCollator collator = NameCollator();
+        std::stable_sort(reports.begin(), reports.end(), [&collator](TQV_Report* a, TQV_Report* b) {
+            return collator.compare(a->EName(), b->EName()) < 0;
         });
         for (TQV_Report* r : reports) FReportCombo->addItem(r->EName(), QVariant::fromValue<void*>(r));
     }
@@ -513,6 +514,8 @@ void TTmfViewer::ExecuteReport() {
         return;
     }
     ShowPages(lines);
+    const QString missing = CodesNotDrawnList(*FReport);
+    if (!missing.isEmpty()) ShowWarningFmt(QStringLiteral("TICKET_CODES_NOT_DRAWN"), {missing});
 }
 
 void TTmfViewer::ShowPages(const QStringList& lines) {

@@ -4,6 +4,9 @@
 
 #include "reports/report_fixture.h"
 
+#include "common/scripted_prompts.h"
+#include "dialogs/message_dialog.h"
+
 #include "foundation/graphics_resources.h"
 #include "foundation/localization.h"
 #include "reports/report_output.h"
@@ -234,3 +237,42 @@ TEST_F(ReportViewer, ReviewPicturesInBothLanguages) {
 }
 
 } // namespace
+
+// A ticket code too long for a QR symbol leaves that guest's ticket without a code, and the
+// viewer names the guest; the other tickets keep theirs.
+TEST_F(ReportViewer, ATicketCodeTooLongForAQRCodeNamesItsGuest) {
+    TScriptedPrompts prompts;
+    F.AddGuest({{"FIRSTNAME", "Ann"}, {"SURNAME", "Short"}})->UpdateGuestName();
+    const std::string notes(3000, 'x');
+    F.AddGuest({{"FIRSTNAME", "Bob"}, {"SURNAME", "Long"}, {"NOTES", notes.c_str()}})->UpdateGuestName();
+    Report->FReportData->SetField(QStringLiteral("TCK_BARCODE_DATA"), QStringLiteral("{{surname}}{{notes}}"));
+    WriteFile(Template, "<QV_REPORT><for-each select=\"GUEST\"><PARA><QV_FIELD field-name=\"GUESTDATA.SURNAME\"/>"
+                        "</PARA><QV_BARCODE width=\"90\" height=\"90\"/></for-each></QV_REPORT>");
+    Report->ResetDocument();
+    Viewer.ExecuteReport();
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked[0].type, mtWarning);
+    EXPECT_TRUE(prompts.Asked[0].text.contains(QLatin1String("Long, Bob"))) << prompts.Asked[0].text.toStdString();
+    EXPECT_FALSE(prompts.Asked[0].text.contains(QLatin1String("Short")));
+    // The same in German; both warnings as the user sees them.
+    SetLanguage(QStringLiteral("DE"));
+    Viewer.ExecuteReport();
+    SetLanguage(QStringLiteral("EN"));
+    ASSERT_EQ(prompts.Asked.size(), 2);
+    EXPECT_TRUE(prompts.Asked[1].text.contains(QLatin1String("Long, Bob")));
+    QDir().mkpath(ArtifactDir());
+    for (int i = 0; i < 2; ++i) {
+        const TQVPromptRequest& asked = prompts.Asked[i];
+        std::unique_ptr<TMessageForm> dialog(CreateMessageDialog(asked.text, asked.type, asked.buttons, asked.defaultButton));
+        dialog->setWindowTitle(asked.caption);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        EXPECT_TRUE(dialog->grab().save(ArtifactDir() + (i == 0 ? QStringLiteral("/ticket_codes_not_drawn_EN.png")
+                                                                 : QStringLiteral("/ticket_codes_not_drawn_DE.png"))));
+    }
+    // Drawn again without the long value: no warning.
+    Report->FReportData->SetField(QStringLiteral("TCK_BARCODE_DATA"), QStringLiteral("{{surname}}"));
+    Report->ResetDocument();
+    Viewer.ExecuteReport();
+    EXPECT_EQ(prompts.Asked.size(), 2);
+}
