@@ -6,6 +6,9 @@
 
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/room_list.h"
+#include "plan/guest.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -15,6 +18,7 @@
 #include "reports/report_sources.h"
 #include "reports/ui/report_form.h"
 #include "shell/main_window.h"
+#include "shell/menu_path.h"
 #include "dialogs/message_dialog.h"
 #include "dialogs/splash.h"
 
@@ -463,6 +467,35 @@ TEST_F(StartupFolders, LogConsoleShowsTheLogAndToggles) {
     EXPECT_FALSE(console->ToggleAction()->isChecked());
     ShowLogConsole();
     EXPECT_TRUE(console->ToggleAction()->isChecked());
+}
+
+// Started in German, the program names what it makes in German and its windows carry German
+// titles from the start: a new guest, a new room, the log window.
+TEST_F(StartupFolders, GermanStartNamesNewThingsInGerman) {
+    SetLanguage(QStringLiteral("EN"));
+    WriteUserIni("[Settings]\nLANGUAGE=DE\n");
+    TQVMainForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(GetLanguage(), QStringLiteral("DE"));
+    TQV_Event* event = form.EventData();
+    ASSERT_NE(event, nullptr);
+
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("Optionen"), QStringLiteral("Protokollkonsole")}));
+    EXPECT_TRUE(form.LogConsole()->isVisible());
+    EXPECT_EQ(form.LogConsole()->windowTitle(), QStringLiteral("Protokoll"));
+
+    const qint32 rooms = event->RoomList()->Count();
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("Räume"), QStringLiteral("Neuer Raum")}));
+    ASSERT_EQ(event->RoomList()->Count(), rooms + 1);
+    EXPECT_EQ(event->RoomList()->GetRoom(rooms)->GetName(), QStringLiteral("Neuer Raum"));
+
+    const qint32 guests = event->GuestList()->Count();
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("Gäste"), QStringLiteral("Neuer Gast")}));
+    ASSERT_EQ(event->GuestList()->Count(), guests + 1);
+    EXPECT_EQ(event->GuestList()->GetGuest(guests)->FGuestData->GetField(QStringLiteral("SURNAME")),
+              QStringLiteral("Neuer Gast"));
+    SetLanguage(QStringLiteral("EN"));
 }
 
 TEST_F(StartupFolders, SplashShowsTheStageText) {
