@@ -23,7 +23,10 @@
 #include "dialogs/splash.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QLabel>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -496,6 +499,25 @@ TEST_F(StartupFolders, GermanStartNamesNewThingsInGerman) {
     EXPECT_EQ(event->GuestList()->GetGuest(guests)->FGuestData->GetField(QStringLiteral("SURNAME")),
               QStringLiteral("Neuer Gast"));
     SetLanguage(QStringLiteral("EN"));
+}
+
+// Help > Help Contents without a program that can show the page tells the planner so.
+TEST_F(StartupFolders, HelpContentsSaysWhenTheHelpCannotBeShown) {
+    SetLanguage(QStringLiteral("EN"));
+    TQVMainForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // The test platform has no program that opens pages.
+    ASSERT_FALSE(QDesktopServices::openUrl(QUrl::fromLocalFile(GetHelpFilePath(QStringLiteral("index.htm")))));
+    QString text;
+    auto ran = test::WhenModal<TMessageForm>([&text](TMessageForm& message) {
+        if (message.Message) text = message.Message->text();
+        message.reject();
+    });
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("Help"), QStringLiteral("Help Contents")}));
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return *ran; }, 10000));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The help could not be opened"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("index.htm"))) << text.toStdString();
 }
 
 TEST_F(StartupFolders, SplashShowsTheStageText) {
