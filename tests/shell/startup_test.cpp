@@ -520,6 +520,22 @@ TEST_F(StartupFolders, HelpContentsSaysWhenTheHelpCannotBeShown) {
     EXPECT_TRUE(text.contains(QStringLiteral("index.htm"))) << text.toStdString();
 }
 
+// Starting prints no layout warnings: the event plan and budget pages have sizes Qt accepts.
+TEST_F(StartupFolders, StartingWarnsAboutNoNegativeSizes) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.contains(QLatin1String("Negative sizes"))) warnings.append(text);
+    });
+    {
+        TQVMainForm form;
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
+}
+
 TEST_F(StartupFolders, SplashShowsTheStageText) {
     auto* splash = new TSplash;
     splash->show();
