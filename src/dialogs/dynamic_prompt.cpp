@@ -224,6 +224,10 @@ bool ShowValuePrompt(const QString& formid, QStringList& values, QAction* valida
         TDynamicPromptForm form(DialogOwner());
         form.BuildFrame(formid);
         form.SetValidateAction(validate);
+        // OK is offered only while the validate action is enabled.
+        if (validate)
+            QObject::connect(validate, &QAction::changed, &form,
+                             [&form, validate] { form.OkAction()->setEnabled(validate->isEnabled()); });
         form.BindDataSet(&record);
         if (ExecPromptForm(form, validate) != QDialog::Accepted) return false;
         for (qsizetype i = 0; i < values.size(); ++i)
