@@ -1,6 +1,7 @@
 #include "dialogs/dynamic_prompt.h"
 
 #include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
@@ -8,6 +9,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -175,6 +177,10 @@ TDynamicPromptForm::~TDynamicPromptForm() {
 }
 
 QLineEdit* TDynamicPromptForm::Editor(const QString& fieldname) const {
+    if (fdynform) {
+        TFormField* field = fdynform->GetField(fieldname);
+        return field ? qobject_cast<QLineEdit*>(field->GetWinControl()) : nullptr;
+    }
     for (QLineEdit* edit : FEditors)
         if (edit->objectName().compare(fieldname, Qt::CaseInsensitive) == 0) return edit;
     return nullptr;
@@ -214,12 +220,30 @@ bool ShowValuePrompt(const QString& formid, QStringList& values, QAction* valida
     for (qsizetype i = 0; i < values.size(); ++i)
         record.SetField(fields.at(i), values.at(i));
 
+    if (HasFormDefinition(formid)) {
+        TDynamicPromptForm form(DialogOwner());
+        form.BuildFrame(formid);
+        form.SetValidateAction(validate);
+        // OK is offered only while the validate action is enabled.
+        if (validate)
+            QObject::connect(validate, &QAction::changed, &form,
+                             [&form, validate] { form.OkAction()->setEnabled(validate->isEnabled()); });
+        form.BindDataSet(&record);
+        if (ExecPromptForm(form, validate) != QDialog::Accepted) return false;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            values[i] = form.WorkingCopy()->GetField(fields.at(i));
+        return true;
+    }
     TDynamicPromptForm form(formid, fields, record, validate, DialogOwner());
     const int result = ExecPromptForm(form, validate);
     if (result != QDialog::Accepted) return false;
     for (qsizetype i = 0; i < values.size(); ++i)
         values[i] = form.WorkingCopy()->GetField(fields.at(i));
     return true;
+}
+
+bool HasFormDefinition(const QString& formid) {
+    return QFileInfo(GetInputFormXmlPath(formid)).isFile();
 }
 
 namespace {

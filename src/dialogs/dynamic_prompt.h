@@ -84,8 +84,12 @@ private:
 // through it.
 TDynamicPromptForm* CurrentDynamicPromptForm();
 
+// Whether a form definition with the id is shipped (in the current language).
+bool HasFormDefinition(const QString& formid);
+
 // Shows the form for the values (fields "QUERYRESULT" for one, "QUERYRESULT1" … for two or
-// three); true and the edited values on OK, false and the values unchanged otherwise.
+// three); true and the edited values on OK, false and the values unchanged otherwise. A shipped
+// form definition lays the dialog out; without one each value gets a plain labelled line.
 bool ShowValuePrompt(const QString& formid, QStringList& values, QAction* validate);
 
 // The data-set dialog of the form formid for data: true on OK, when data took the edited

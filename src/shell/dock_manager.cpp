@@ -3,6 +3,7 @@
 #include "controls/dock_controls.h"
 #include "controls/dockable_form.h"
 
+#include <QHBoxLayout>
 #include <QMainWindow>
 
 namespace qv {
@@ -28,7 +29,13 @@ bool TQVDockManager::PageControl1DockDrop(TDockableForm* form) {
     form->setFloating(false);
     form->setFeatures(QDockWidget::NoDockWidgetFeatures);
     // A page shows its caption on its tab only.
-    if (!form->titleBarWidget()) form->setTitleBarWidget(new QWidget(form));
+    if (!form->titleBarWidget()) {
+        // An empty title bar: its layout gives it the size 0 × 0 (a bare widget has no size
+        // and would make the page's least height negative).
+        auto* none = new QWidget(form);
+        (new QHBoxLayout(none))->setContentsMargins(0, 0, 0, 0);
+        form->setTitleBarWidget(none);
+    }
     FPageControl->insertTab(pos, form, form->windowTitle());
     form->show();
     FPageControl->setCurrentWidget(form);

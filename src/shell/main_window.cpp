@@ -316,6 +316,8 @@ void TQVMainForm::SwitchLanguage() {
         lang = fallback;
     }
     SetLanguage(lang);
+    // The log console exists from the start, before the language was known.
+    if (FLogConsole) FLogConsole->UpdateFormUIL();
     // Problems of the settings files are logged once texts can be looked up.
     {
         for (const TStartupNote& note : StartupNotes()) LogMessage(note.msgid, note.args);

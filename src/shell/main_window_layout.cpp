@@ -12,6 +12,7 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
+#include "foundation/prompts.h"
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_windows.h"
 #include "plan/drag_objects.h"
@@ -25,6 +26,7 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDragMoveEvent>
 #include <QFileInfo>
 #include <QMenuBar>
@@ -367,7 +369,10 @@ void TQVMainLayout::CreateCommands() {
     FSyncingTabs = false;
 
     TakeCommand("HELP_EXEC", [] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(GetHelpFilePath(QStringLiteral("index.htm"))));
+        const QString path = GetHelpFilePath(QStringLiteral("index.htm"));
+        // Without a program that shows the page the planner is told so rather than left waiting.
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+            ShowErrorFmt(QStringLiteral("HELP_NOT_OPENED"), {QDir::toNativeSeparators(path)});
     });
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/localization.h"
 #include "foundation/paths.h"
 #include "plan/preference_distances.h"
+#include "server/mail_config.h"
 #include "shell/version_info.h"
 
 #include <algorithm>
@@ -31,6 +32,15 @@ void SetLanguageAndUserFolder(TGenericDataSet& systemdata) {
     systemdata.SetField(QStringLiteral("LANGUAGE"), lang.isEmpty() ? QStringLiteral("en") : lang);
     systemdata.SetField(QStringLiteral("SYS_USERAPPDATA"),
                         JoinPath(GetAppDataFolder(), QStringLiteral("config")));
+}
+
+// The mail fields that are not set yet show what mail then uses: the submission port and the
+// encryption chosen by the port. The settings dialog offers and stores them as shown.
+void SetMailDefaults(TGenericDataSet& systemdata) {
+    if (systemdata.GetField(mailfields::kPort).trimmed().isEmpty())
+        systemdata.SetField(mailfields::kPort, QString::number(TMailConfig::kDefaultPort));
+    if (systemdata.GetField(mailfields::kTLSMode).trimmed().isEmpty())
+        systemdata.SetField(mailfields::kTLSMode, QStringLiteral("AUTO"));
 }
 
 void SetVersionAndServer(TGenericDataSet& systemdata, TCustomIniFile* programini) {
@@ -76,6 +86,7 @@ TSeatGeometry LoadSystemSettings(TGenericDataSet& systemdata, TCustomIniFile* us
         for (const QString& section : SystemSettingsLoadSections())
             systemdata.LoadMappedEntries(*userini, section);
     }
+    SetMailDefaults(systemdata);
 
     TSeatGeometry geometry;
     const int seatwidth = ClampSeatWidth(CentimetreSetting(

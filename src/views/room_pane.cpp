@@ -1,6 +1,7 @@
 #include "views/room_pane.h"
 
 #include "controls/picture_dialog.h"
+#include "dialogs/dynamic_prompt.h"
 
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
@@ -702,6 +703,7 @@ bool TTableView::EditText(TQV_Object* text) {
 
 bool TTableView::ShowDataSetDialog(const QString& formid, TGenericDataSet& data) {
     if (DataSetDialog) return DataSetDialog(formid, data);
+    if (HasFormDefinition(formid)) return ShowDynamicDialog(formid, data);
     QDialog dialog(this);
     dialog.setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), formid, formid));
     auto* form = new QFormLayout(&dialog);

@@ -21,7 +21,7 @@ const char* const kShippedForms[] = {"EVENTDATA", "GUESTDATA", "GROUPDATA", "NEW
                                      "tablewiz.xml", "SAVE_OBJECT", "NEW_CARDLAYOUT", "SAVE_CARDLAYOUT", "ABOUT", "TIPOFTHEDAY", "EXP_CONFIG", "RPT_CONFIG",
                                      "IMP_CONFIG", "ADD_DATABASE", "ADD_DBQUERY", "DBTABLE",
                                      "FIELDSEL", "ROLEDATA", "MODIFY_DATABASE", "CONFIG_DATASOURCE",
-                                     "CARDFORMAT", "TCK_CONFIG", "TICKET_COMMENT"};
+                                     "CARDFORMAT", "TCK_CONFIG", "TICKET_COMMENT", "RENAME_SEAT"};
 
 void FillSample(TGenericDataSet& data) {
     const char* const values[][2] = {

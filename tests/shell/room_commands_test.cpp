@@ -5,6 +5,7 @@
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
 #include "controls/dock_controls.h"
+#include "dialogs/dynamic_prompt.h"
 #include "eventdata/event.h"
 #include "eventdata/event_database_file.h"
 #include "eventdata/event_xml_file.h"
@@ -31,7 +32,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -158,6 +163,119 @@ TEST_F(RoomCommands, TabMenuCommandsActOnTheTabsRoomAndNameIt) {
     Action("REMOVEROOM")->trigger();
     EXPECT_EQ(Rooms()->Count(), 0);
     EXPECT_EQ(TTableView::LastContextView(), nullptr);
+}
+
+// Rooms > Rename Room asks with the shipped form: its title and label, never the form's key,
+// preset to the room's name; OK renames the room.
+TEST_F(RoomCommands, RenameRoomAsksWithTheShippedForm) {
+    auto ran = test::WhenModal<TDynamicPromptForm>([](TDynamicPromptForm& form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Rename room"));
+        QStringList labels;
+        for (QLabel* l : form.findChildren<QLabel*>()) labels.append(l->text());
+        EXPECT_TRUE(labels.contains(QStringLiteral("Room name"))) << labels.join(u'|').toStdString();
+        QLineEdit* edit = form.Editor(QStringLiteral("QUERYRESULT"));
+        if (!edit) {
+            ADD_FAILURE() << "no field for the name";
+            form.reject();
+            return;
+        }
+        EXPECT_EQ(edit->text(), QStringLiteral("Wine & Dine"));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("Terrace"));
+        EXPECT_TRUE(form.grab().save(test::ArtifactDir() + QStringLiteral("/rename_room_EN.png")));
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : form.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("OK")) ok = b;
+        if (!ok) {
+            ADD_FAILURE() << "no OK button";
+            form.reject();
+            return;
+        }
+        QTest::mouseClick(ok, Qt::LeftButton);
+        if (form.isVisible()) {
+            ADD_FAILURE() << "OK leaves the dialog open";
+            form.reject();
+        }
+    });
+    ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("Rename Room"), QStringLiteral("Wine && Dine")}));
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return *ran; }, 10000));
+    EXPECT_EQ(Rooms()->GetRoom(0)->GetName(), QStringLiteral("Terrace"));
+}
+
+// Context menu > Seat number… on a seat asks with the shipped form, in the program's language,
+// preset to the seat's own number; OK gives the seat the number typed, blanks take it away.
+TEST_F(RoomCommands, SeatNumberDialogFromTheContextMenu) {
+    const struct {
+        const char *lang, *language, *entry, *title, *preset, *typed;
+        bool numbered;
+    } cases[] = {{"EN", nullptr, "Seat number", "Seat number", "", "A7", true},
+                 {"DE", "German", "Platznummer", "Platznummer", "A7", "   ", false}};
+    TQV_Seat* seat = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        if (c.language)
+            ASSERT_TRUE(Choose({QStringLiteral("Options"), QStringLiteral("Language"), QString::fromLatin1(c.language)}));
+        ASSERT_EQ(GetLanguage(), QString::fromLatin1(c.lang));
+        TQV_ViewControl* view = Pane->View();
+        ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
+        // The first seat of the plan that the view shows.
+        QPoint at;
+        for (int y = 5; y < view->height() && at.isNull(); y += 4)
+            for (int x = 5; x < view->width() && at.isNull(); x += 4)
+                if (auto* s = dynamic_cast<TQV_Seat*>(view->getObjectAt({x, y})); s && (!seat || s == seat)) {
+                    seat = s;
+                    at = {x + 2, y + 2};
+                }
+        ASSERT_NE(seat, nullptr);
+        ASSERT_EQ(view->getObjectAt(at), seat);
+
+        // A right click: the button, then the context menu request the window system sends.
+        QTest::mouseClick(view, Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+        QApplication::sendEvent(view, &request);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&menu] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        }));
+        QAction* entry = test::FindMenuEntry(menu->actions(), QString::fromUtf8(c.entry));
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(entry->isEnabled());
+        auto ran = test::WhenModal<TDynamicPromptForm>([&c](TDynamicPromptForm& form) {
+            EXPECT_EQ(form.windowTitle(), QString::fromUtf8(c.title));
+            QStringList labels;
+            for (QLabel* l : form.findChildren<QLabel*>()) labels.append(l->text());
+            EXPECT_TRUE(labels.contains(QString::fromUtf8(c.title))) << labels.join(u'|').toStdString();
+            QLineEdit* edit = form.Editor(QStringLiteral("QUERYRESULT"));
+            if (!edit) {
+                ADD_FAILURE() << "no field for the number";
+                form.reject();
+                return;
+            }
+            EXPECT_EQ(edit->text(), QString::fromUtf8(c.preset));
+            edit->selectAll();
+            QTest::keyClicks(edit, QString::fromUtf8(c.typed));
+            EXPECT_TRUE(form.grab().save(test::ArtifactDir() + QStringLiteral("/seat_number_%1.png").arg(QString::fromLatin1(c.lang))));
+            QPushButton* ok = nullptr;
+            for (QPushButton* b : form.findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("OK")) ok = b;
+            if (!ok) {
+                ADD_FAILURE() << "no OK button";
+                form.reject();
+                return;
+            }
+            QTest::mouseClick(ok, Qt::LeftButton);
+            if (form.isVisible()) {
+                ADD_FAILURE() << "OK leaves the dialog open";
+                form.reject();
+            }
+        });
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        ASSERT_TRUE(QTest::qWaitFor([&ran] { return *ran; }, 10000));
+        EXPECT_EQ(seat->SeatFlags().Contains(sfExplicitNumber), c.numbered);
+        EXPECT_EQ(seat->ExplicitID(), c.numbered ? QString::fromUtf8(c.typed) : QString());
+    }
+    ASSERT_TRUE(Choose({QStringLiteral("Optionen"), QStringLiteral("Sprache"), QStringLiteral("Englisch")}));
 }
 
 TEST_F(RoomCommands, ExportedRoomImportsAsASecondRoomAndBadFilesAddNothing) {

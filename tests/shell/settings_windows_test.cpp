@@ -10,6 +10,7 @@
 #include "server/mail_config.h"
 #include "server/secret_store.h"
 #include "shell/main_window.h"
+#include "shell/menu_path.h"
 #include "shell/program_folders.h"
 #include "shell/system_settings.h"
 #include "views/room_print_dialog.h"
@@ -481,6 +482,40 @@ TEST_F(MainWindowSettings, SettingsAndAboutCommandsOpenTheirWindows) {
     });
     about->trigger();
     EXPECT_TRUE(aboutOpened);
+}
+
+// On first opening the mail page shows the port and the encryption that mail would use; OK
+// stores them as shown, never the smallest port the field allows.
+TEST_F(MainWindowSettings, MailPortAndEncryptionShowAndKeepTheirDefaults) {
+    SetLanguage(QStringLiteral("EN"));
+    TQVMainForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QString port, encryption;
+    auto ran = test::WhenModal<TConfigForm1>([&](TConfigForm1& dialog) {
+        TdynamicFrame* frame = dialog.Frame();
+        auto* portEdit = qobject_cast<QLineEdit*>(frame->GetField(QStringLiteral("SYS_SMTP_PORT"))->GetWinControl());
+        auto* tlsCombo = qobject_cast<QComboBox*>(frame->GetField(QStringLiteral("SYS_SMTP_TLSMODE"))->GetWinControl());
+        if (portEdit) port = portEdit->text();
+        if (tlsCombo) encryption = tlsCombo->currentText();
+        QAbstractButton* ok = nullptr;
+        for (QAbstractButton* b : dialog.findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("OK")) ok = b;
+        if (!ok) {
+            ADD_FAILURE() << "no OK button";
+            dialog.reject();
+            return;
+        }
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("Options"), QStringLiteral("Settings")}));
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return *ran; }, 10000));
+    EXPECT_EQ(port, QStringLiteral("587"));
+    EXPECT_EQ(encryption, QStringLiteral("Automatic (by port)"));
+    TUTF8IniFile stored(form.UserIni()->FileName());
+    EXPECT_EQ(stored.ReadString(QStringLiteral("MailConfig"), QStringLiteral("SYS_SMTP_PORT"), QString()), QStringLiteral("587"));
+    EXPECT_EQ(stored.ReadString(QStringLiteral("MailConfig"), QStringLiteral("SYS_SMTP_TLSMODE"), QString()), QStringLiteral("AUTO"));
+    EXPECT_EQ(GetMailConfig().FSMTPPort, 587);
 }
 
 } // namespace

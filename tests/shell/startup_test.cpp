@@ -6,6 +6,9 @@
 
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/room_list.h"
+#include "plan/guest.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -15,11 +18,15 @@
 #include "reports/report_sources.h"
 #include "reports/ui/report_form.h"
 #include "shell/main_window.h"
+#include "shell/menu_path.h"
 #include "dialogs/message_dialog.h"
 #include "dialogs/splash.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QLabel>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -463,6 +470,70 @@ TEST_F(StartupFolders, LogConsoleShowsTheLogAndToggles) {
     EXPECT_FALSE(console->ToggleAction()->isChecked());
     ShowLogConsole();
     EXPECT_TRUE(console->ToggleAction()->isChecked());
+}
+
+// Started in German, the program names what it makes in German and its windows carry German
+// titles from the start: a new guest, a new room, the log window.
+TEST_F(StartupFolders, GermanStartNamesNewThingsInGerman) {
+    SetLanguage(QStringLiteral("EN"));
+    WriteUserIni("[Settings]\nLANGUAGE=DE\n");
+    TQVMainForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_EQ(GetLanguage(), QStringLiteral("DE"));
+    TQV_Event* event = form.EventData();
+    ASSERT_NE(event, nullptr);
+
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("Optionen"), QStringLiteral("Protokollkonsole")}));
+    EXPECT_TRUE(form.LogConsole()->isVisible());
+    EXPECT_EQ(form.LogConsole()->windowTitle(), QStringLiteral("Protokoll"));
+
+    const qint32 rooms = event->RoomList()->Count();
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("Räume"), QStringLiteral("Neuer Raum")}));
+    ASSERT_EQ(event->RoomList()->Count(), rooms + 1);
+    EXPECT_EQ(event->RoomList()->GetRoom(rooms)->GetName(), QStringLiteral("Neuer Raum"));
+
+    const qint32 guests = event->GuestList()->Count();
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("Gäste"), QStringLiteral("Neuer Gast")}));
+    ASSERT_EQ(event->GuestList()->Count(), guests + 1);
+    EXPECT_EQ(event->GuestList()->GetGuest(guests)->FGuestData->GetField(QStringLiteral("SURNAME")),
+              QStringLiteral("Neuer Gast"));
+    SetLanguage(QStringLiteral("EN"));
+}
+
+// Help > Help Contents without a program that can show the page tells the planner so.
+TEST_F(StartupFolders, HelpContentsSaysWhenTheHelpCannotBeShown) {
+    SetLanguage(QStringLiteral("EN"));
+    TQVMainForm form;
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // The test platform has no program that opens pages.
+    ASSERT_FALSE(QDesktopServices::openUrl(QUrl::fromLocalFile(GetHelpFilePath(QStringLiteral("index.htm")))));
+    QString text;
+    auto ran = test::WhenModal<TMessageForm>([&text](TMessageForm& message) {
+        if (message.Message) text = message.Message->text();
+        message.reject();
+    });
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("Help"), QStringLiteral("Help Contents")}));
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return *ran; }, 10000));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The help could not be opened"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("index.htm"))) << text.toStdString();
+}
+
+// Starting prints no layout warnings: the event plan and budget pages have sizes Qt accepts.
+TEST_F(StartupFolders, StartingWarnsAboutNoNegativeSizes) {
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+        if (text.contains(QLatin1String("Negative sizes"))) warnings.append(text);
+    });
+    {
+        TQVMainForm form;
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(u'\n').toStdString();
 }
 
 TEST_F(StartupFolders, SplashShowsTheStageText) {

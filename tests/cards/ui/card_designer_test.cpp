@@ -416,7 +416,9 @@ TEST_F(CardDesigner, AnEmptyNameKeepsOKOff) {
     bool checked = false;
     test::OnModal<TDynamicPromptForm>([&](TDynamicPromptForm& form) {
         QLineEdit* name = form.Editor(QStringLiteral("QUERYRESULT1"));
-        auto* ok = form.findChild<QPushButton*>(QStringLiteral("OK_BUTTON"));
+        QPushButton* ok = nullptr;
+        for (QPushButton* b : form.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("OK")) ok = b;
         ASSERT_TRUE(name && ok);
         name->setFocus();
         name->selectAll();
