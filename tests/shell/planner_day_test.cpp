@@ -8,6 +8,7 @@
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
+#include "reports/report_list.h"
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
@@ -551,9 +552,116 @@ protected:
         TPlannerSession::Picture(&S->Form(), QStringLiteral("day_seated.png"));
     }
 
+    // Reports > New Report: a report of that name and kind (and card layout), then saved as a
+    // PDF through Reports > Save as PDF; the PDF's path.
+    QString ReportPdf(const QString& name, const QString& kind, const QString& layout) {
+        S->OnDialog(QStringLiteral("QDialog"), [name, kind, layout](QWidget* d) {
+            auto* title = d->findChild<QLineEdit*>(QStringLiteral("RPT_NAME"));
+            auto* type = d->findChild<QComboBox*>(QStringLiteral("RPT_TYPE"));
+            ASSERT_TRUE(title && type) << "the report dialog has no name or kind";
+            TPlannerSession::Type(title, name);
+            ASSERT_TRUE(TPlannerSession::Choose(type, kind));
+            if (!layout.isEmpty()) {
+                for (QTabBar* bar : d->findChildren<QTabBar*>())
+                    for (int t = 0; t < bar->count(); ++t)
+                        if (bar->isVisible() && bar->tabText(t).remove(u'&') == kind)
+                            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+                auto* layouts = d->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"));
+                ASSERT_TRUE(layouts && layouts->isVisible()) << "no card layouts to pick";
+                ASSERT_TRUE(TPlannerSession::Choose(layouts, layout));
+            }
+            TPlannerSession::Click(d, QStringLiteral("CLOSE_OK"));
+        });
+        if (!S->Menu({"Reports", "New Report..."})) return QString();
+        const QString pdf = Dir.filePath(name + QStringLiteral(".pdf"));
+        S->OnFileDialog(pdf);
+        if (!S->Menu({"Reports", "Save as PDF", name})) return QString();
+        EXPECT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+        return pdf;
+    }
+    // The names of the seated guests and of the members of the group.
+    QStringList SeatedNames(bool familyOnly = false) const {
+        QStringList out;
+        for (qint32 i = 0; i < Guests()->Count(); ++i) {
+            TQV_Guest* g = Guests()->GetGuest(i);
+            if (!g->GetSeat()) continue;
+            if (familyOnly && !(g->Group() && g->Group()->GroupName() == QStringLiteral("Family of the bride"))) continue;
+            out << g->GetFieldValue(QStringLiteral("FIRSTNAME")) + u' ' + g->GetFieldValue(QStringLiteral("SURNAME"));
+        }
+        return out;
+    }
+    // The text of a PDF in its reading order, ligatures ("ff") written out; kept beside the
+    // pictures for a look.
+    static QString ReadingText(const QString& pdf) {
+        const QByteArray text = TPlannerSession::Tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        test::WriteFile(ArtifactDir() + QStringLiteral("/day_") + QFileInfo(pdf).completeBaseName() + QStringLiteral(".txt"), text);
+        return QString::fromUtf8(text).normalized(QString::NormalizationForm_KC);
+    }
+    // A card or a list row writes the first name and the surname apart (lines, columns, cards
+    // side by side): every first name and surname of the guests is in the text as often as the
+    // guests have it. Fails naming the words that are short.
+    static void ExpectNames(const char* what, const QString& text, const QStringList& names) {
+        QMap<QString, int> want, have;
+        for (const QString& name : names)
+            for (const QString& w : name.split(QRegularExpression(QStringLiteral("[\\s-]+")), Qt::SkipEmptyParts)) ++want[w];
+        for (const QString& w : text.split(QRegularExpression(QStringLiteral("[^\\w]+"), QRegularExpression::UseUnicodePropertiesOption), Qt::SkipEmptyParts)) ++have[w];
+        QStringList missing;
+        for (auto it = want.cbegin(); it != want.cend(); ++it)
+            if (have.value(it.key()) < it.value())
+                missing << QStringLiteral("%1 (%2 of %3)").arg(it.key()).arg(have.value(it.key())).arg(it.value());
+        EXPECT_TRUE(missing.isEmpty()) << what << ": names missing: " << missing.join(QStringLiteral(", ")).toStdString();
+    }
+    // The numbers of the table headings in the order the text has them.
+    static QList<int> TableNumbers(const QString& text) {
+        QList<int> out;
+        auto it = QRegularExpression(QStringLiteral("^Table (\\d+)$"), QRegularExpression::MultilineOption).globalMatch(text);
+        while (it.hasNext()) out.append(it.next().captured(1).toInt());
+        return out;
+    }
+
+    // Step 6: place cards, name badges and the seating list to PDF.
+    void PrintReports() {
+        const QStringList seated = SeatedNames();
+        ASSERT_GT(seated.size(), 100);
+        ASSERT_EQ(SeatedNames(true).size(), 10);
+        static const QRegularExpression familyOnCard(QStringLiteral("Family\\s+of\\s+the\\s+bride"));
+
+        const QString cards = ReportPdf(QStringLiteral("Tischkarten"), QStringLiteral("Place cards"), QStringLiteral("Place card"));
+        if (!cards.isEmpty()) {
+            ExpectNames("place cards", ReadingText(cards), seated);
+            EXPECT_TRUE(QFileInfo::exists(TPlannerSession::RenderPage(cards, 1, QStringLiteral("day_place_cards"), 60)));
+        }
+        const QString badges = ReportPdf(QStringLiteral("Namensschilder"), QStringLiteral("Place cards"), QStringLiteral("Name badge"));
+        if (!badges.isEmpty()) {
+            const QString text = ReadingText(badges);
+            ExpectNames("name badges", text, seated);
+            EXPECT_EQ(text.count(familyOnCard), 10) << "the group is not on its members' badges";
+            TPlannerSession::RenderPage(badges, 1, QStringLiteral("day_name_badges"), 60);
+        }
+        const QString list = ReportPdf(QStringLiteral("Sitzordnung"), QStringLiteral("Guests by table"), QString());
+        if (!list.isEmpty()) {
+            const QString text = ReadingText(list);
+            // The first page draws the room; the list of the tables follows it.
+            const QString rows = text.mid(text.indexOf(QStringLiteral("Seat Surname")));
+            ExpectNames("seating list", rows, seated);
+            ListHasGroup = rows.contains(familyOnCard);
+            std::printf("seating list: the group shown: %s\n", ListHasGroup ? "yes" : "no");
+            const QList<int> order = TableNumbers(rows);
+            QList<int> sorted = order;
+            std::sort(sorted.begin(), sorted.end());
+            TableOrderHolds = !order.isEmpty() && order == sorted;
+            QStringList seen;
+            for (int n : order) seen << QString::number(n);
+            std::printf("seating list: tables in number order: %s (%s)\n", TableOrderHolds ? "yes" : "no", qPrintable(seen.join(u' ')));
+            if (TableOrderHolds) EXPECT_EQ(order.size(), 13);
+            TPlannerSession::RenderPage(list, 2, QStringLiteral("day_seating_list"), 60);
+        }
+    }
+
     // What the event holds, as the checks after reopening compare it.
     struct TEventState {
-        int Guests = 0, Cancelled = 0, FamilyMembers = 0, Seated = 0;
+        int Guests = 0, Cancelled = 0, FamilyMembers = 0, Seated = 0, Reports = 0;
+        QStringList Seats; // each guest's table and seat number
         bool Family = false;
         QString Links20, Links41, Title;
         bool operator==(const TEventState&) const = default;
@@ -561,10 +669,18 @@ protected:
     TEventState State() const {
         TEventState st;
         st.Guests = Guests()->Count();
+        st.Reports = Event()->ReportList() ? Event()->ReportList()->Count() : 0;
         for (qint32 i = 0; i < Guests()->Count(); ++i) {
             TQV_Guest* g = Guests()->GetGuest(i);
             if (g->GetGuestState() == csCancelled) ++st.Cancelled;
-            if (g->GetSeat()) ++st.Seated;
+            if (TQV_Seat* seat = g->GetSeat()) {
+                ++st.Seated;
+                auto* table = dynamic_cast<TQV_Table*>(seat->ETable());
+                int n = -1;
+                for (qint32 k = 0; table && k < table->GetSeatCount(); ++k)
+                    if (table->GetSeat(k) == seat) n = k;
+                st.Seats << g->GuestName2() + u'@' + QString::number(table ? table->TableIndex() : -1) + u'/' + QString::number(n);
+            }
             if (g->Group() && g->Group()->GroupName() == QStringLiteral("Family of the bride")) ++st.FamilyMembers;
         }
         for (int g = 0; g < Event()->GroupList()->Count(); ++g)
@@ -600,6 +716,8 @@ protected:
         EXPECT_EQ(after.Family, before.Family);
         EXPECT_EQ(after.FamilyMembers, before.FamilyMembers);
         EXPECT_EQ(after.Seated, before.Seated);
+        EXPECT_EQ(after.Seats, before.Seats) << "the seats changed";
+        EXPECT_EQ(after.Reports, before.Reports);
         EXPECT_EQ(after.Links20, before.Links20);
         EXPECT_EQ(after.Links41, before.Links41);
         EXPECT_EQ(after.Title, before.Title);
@@ -656,6 +774,7 @@ protected:
         ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
         QStringList rooms;
         for (qint32 r = 0; r < Event()->RoomList()->Count(); ++r) rooms << Event()->RoomList()->GetRoom(r)->GetName();
+        rooms << QStringLiteral("Tischkarten") << QStringLiteral("Namensschilder") << QStringLiteral("Sitzordnung"); // the reports
         ExpectGerman(QStringLiteral("menu bar"), menuEN, S->MenuTexts(), rooms);
         ASSERT_TRUE(S->Menu({"Ansicht", "Veranstaltung"}));
         ExpectGerman(QStringLiteral("Event data page"), eventEN, Texts(CurrentPage()));
@@ -671,6 +790,8 @@ protected:
     std::unique_ptr<TPlannerSession> S;
     QTemporaryDir Dir;
     TQV_Group* Room = nullptr;
+    bool TableOrderHolds = false;
+    bool ListHasGroup = false;
 };
 
 TEST_F(PlannerDay, AWeddingOf120Guests) {
@@ -700,6 +821,11 @@ TEST_F(PlannerDay, AWeddingOf120Guests) {
     {
         TStepClock clock(5);
         SeatGuests();
+    }
+    if (HasFatalFailure()) return;
+    {
+        TStepClock clock(6);
+        PrintReports();
     }
     if (HasFatalFailure()) return;
     {
