@@ -12,6 +12,8 @@
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "guestviews/quick_entry.h"
+#include "controls/string_grid.h"
 #include "plan/drag_objects.h"
 #include "plan/guest_drag_object.h"
 #include "plan/guest_group.h"
@@ -32,6 +34,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QListView>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTableView>
@@ -357,6 +360,60 @@ protected:
         if (!TPlannerSession::Choose(who, other->GuestName2())) return;
         EXPECT_TRUE(TPlannerSession::ChooseIndex(how, preference));
         TPlannerSession::Click(GuestFormPage(), QStringLiteral("Apply"));
+    }
+
+    // Keys typed where the focus is (the grid's editor opens with the first key).
+    static void TypeAtFocus(const QString& text) {
+        for (const QChar c : text) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr) << "no field has the focus";
+            TPlannerSession::KeyClicks(target, QString(c));
+        }
+    }
+    static void KeyAtFocus(Qt::Key key) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << "no field has the focus";
+        QTest::keyClick(target, key);
+        TPlannerSession::Settle();
+    }
+
+    // A late guest typed into the Quick Entry window's empty row: first name, Tab, surname,
+    // Tab. The new guest has the typed names and is invited; no other guest changed.
+    void QuickEntry() {
+        QStringList before;
+        for (qint32 i = 0; i < Guests()->Count(); ++i) before << Guests()->GetGuest(i)->GuestName();
+        ASSERT_TRUE(S->Menu({"View", "Quick Entry"}));
+        TQuickEntryForm* entry = S->Form().QuickEntryForm();
+        ASSERT_NE(entry, nullptr);
+        TQVStringGrid* grid = entry->Grid();
+        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isVisible(); }, 2000)) << "the Quick Entry grid does not show";
+        int first = -1;
+        for (int c = 1; c < grid->ColCount(); ++c)
+            if (grid->Cells(c, 0) == QStringLiteral("FIRSTNAME")) first = c;
+        ASSERT_GT(first, 0);
+        const int row = grid->RowCount() - 1; // the empty row
+        // The planner drags the scroll bar down to the empty row.
+        grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        TPlannerSession::Settle();
+        ASSERT_TRUE(grid->viewport()->rect().contains(grid->CellRect(first, row).center())) << "the empty row is out of sight";
+        // A click into the window makes it the active one (the platform does that; offscreen the
+        // list of the last combo box closed keeps the focus otherwise).
+        S->Form().activateWindow();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(first, row).center());
+        TPlannerSession::Settle();
+        ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == grid) << "the grid has no focus";
+        TypeAtFocus(QStringLiteral("Søren"));
+        KeyAtFocus(Qt::Key_Tab);
+        TypeAtFocus(QStringLiteral("Große-Bölting"));
+        KeyAtFocus(Qt::Key_Tab);
+        ASSERT_EQ(Guests()->Count(), before.size() + 1);
+        TQV_Guest* late = Guests()->GetGuest(before.size());
+        EXPECT_EQ(late->GetFieldValue(QStringLiteral("FIRSTNAME")), QStringLiteral("Søren"));
+        EXPECT_EQ(late->GetFieldValue(QStringLiteral("SURNAME")), QStringLiteral("Große-Bölting"));
+        EXPECT_TRUE(late->Invited()) << "the late guest is not ticked Invited";
+        for (qint32 i = 0; i < before.size(); ++i)
+            EXPECT_EQ(Guests()->GetGuest(i)->GuestName(), before[i]) << "Quick Entry changed guest " << i;
+        TPlannerSession::Picture(&S->Form(), QStringLiteral("day_quick_entry.png"));
     }
 
     // The room view of the page in front.
@@ -811,6 +868,7 @@ TEST_F(PlannerDay, AWeddingOf120Guests) {
     {
         TStepClock clock(3);
         EditGuests();
+        if (!HasFatalFailure()) QuickEntry();
     }
     if (HasFatalFailure()) return;
     {
@@ -838,7 +896,7 @@ TEST_F(PlannerDay, AWeddingOf120Guests) {
         EXPECT_TRUE(saved.contains("Family of the bride"));
         EXPECT_TRUE(saved.contains(QStringLiteral("Müller-Lüdenscheidt").toUtf8()));
         EXPECT_TRUE(saved.contains(QStringLiteral("Hochzeit Jäger &amp; Weiß").toUtf8()));
-        EXPECT_EQ(TPlannerSession::XmlElements(qve, QStringLiteral("guest")).size(), 120);
+        EXPECT_EQ(TPlannerSession::XmlElements(qve, QStringLiteral("guest")).size(), 121); // with the late guest
         SaveAndReopen(Dir.filePath(QStringLiteral("Hochzeit.qvex")));
     }
     if (HasFatalFailure()) return;
