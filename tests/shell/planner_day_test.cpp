@@ -7,13 +7,23 @@
 #include "eventdata/event.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
+#include "eventdata/room_list.h"
+#include "reports/report_list.h"
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "guestviews/quick_entry.h"
+#include "controls/string_grid.h"
+#include "plan/drag_objects.h"
 #include "plan/guest_drag_object.h"
 #include "plan/guest_group.h"
 #include "plan/guest.h"
+#include "plan/seat.h"
+#include "plan/table.h"
 #include "shell/main_window_layout.h"
+#include "views/room_pane.h"
+#include "views/table_library_form.h"
+#include "views/view_control.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +33,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QListView>
+#include <QScrollBar>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTableView>
@@ -350,9 +362,363 @@ protected:
         TPlannerSession::Click(GuestFormPage(), QStringLiteral("Apply"));
     }
 
+    // Keys typed where the focus is (the grid's editor opens with the first key).
+    static void TypeAtFocus(const QString& text) {
+        for (const QChar c : text) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr) << "no field has the focus";
+            TPlannerSession::KeyClicks(target, QString(c));
+        }
+    }
+    static void KeyAtFocus(Qt::Key key) {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr) << "no field has the focus";
+        QTest::keyClick(target, key);
+        TPlannerSession::Settle();
+    }
+
+    // A late guest typed into the Quick Entry window's empty row: first name, Tab, surname,
+    // Tab. The new guest has the typed names and is invited; no other guest changed.
+    void QuickEntry() {
+        QStringList before;
+        for (qint32 i = 0; i < Guests()->Count(); ++i) before << Guests()->GetGuest(i)->GuestName();
+        ASSERT_TRUE(S->Menu({"View", "Quick Entry"}));
+        TQuickEntryForm* entry = S->Form().QuickEntryForm();
+        ASSERT_NE(entry, nullptr);
+        TQVStringGrid* grid = entry->Grid();
+        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isVisible(); }, 2000)) << "the Quick Entry grid does not show";
+        int first = -1;
+        for (int c = 1; c < grid->ColCount(); ++c)
+            if (grid->Cells(c, 0) == QStringLiteral("FIRSTNAME")) first = c;
+        ASSERT_GT(first, 0);
+        const int row = grid->RowCount() - 1; // the empty row
+        // The planner drags the scroll bar down to the empty row.
+        grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        TPlannerSession::Settle();
+        ASSERT_TRUE(grid->viewport()->rect().contains(grid->CellRect(first, row).center())) << "the empty row is out of sight";
+        // A click into the window makes it the active one (the platform does that; offscreen the
+        // list of the last combo box closed keeps the focus otherwise).
+        S->Form().activateWindow();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(first, row).center());
+        TPlannerSession::Settle();
+        ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == grid) << "the grid has no focus";
+        TypeAtFocus(QStringLiteral("Søren"));
+        KeyAtFocus(Qt::Key_Tab);
+        TypeAtFocus(QStringLiteral("Große-Bölting"));
+        KeyAtFocus(Qt::Key_Tab);
+        ASSERT_EQ(Guests()->Count(), before.size() + 1);
+        TQV_Guest* late = Guests()->GetGuest(before.size());
+        EXPECT_EQ(late->GetFieldValue(QStringLiteral("FIRSTNAME")), QStringLiteral("Søren"));
+        EXPECT_EQ(late->GetFieldValue(QStringLiteral("SURNAME")), QStringLiteral("Große-Bölting"));
+        EXPECT_TRUE(late->Invited()) << "the late guest is not ticked Invited";
+        for (qint32 i = 0; i < before.size(); ++i)
+            EXPECT_EQ(Guests()->GetGuest(i)->GuestName(), before[i]) << "Quick Entry changed guest " << i;
+        TPlannerSession::Picture(&S->Form(), QStringLiteral("day_quick_entry.png"));
+    }
+
+    // The room view of the page in front.
+    TQV_ViewControl* RoomView() const {
+        for (TTableView* pane : S->Form().TableViews())
+            if (pane->isVisible()) return pane->View();
+        return nullptr;
+    }
+    // The tables of the room.
+    static QList<TQV_Table*> Tables(const TQV_Group* room) {
+        QList<TQV_Table*> out;
+        for (qint32 i = 0; room && i < room->ChildCount(); ++i)
+            if (auto* t = dynamic_cast<TQV_Table*>(room->GetChild(i))) out.append(t);
+        return out;
+    }
+    // Where an object of the room shows in the room view (its middle).
+    static QPoint OnScreen(const TQV_ViewControl* view, const TQV_Object* obj) {
+        const TGPRect r = obj->GetObjectWorldRect();
+        const TPoint p = view->ViewToScreen(TPoint{r.X + r.Width / 2, r.Y + r.Height / 2});
+        return {p.X, p.Y};
+    }
+    // The drag over the room view and the drop at pt, as the platform's drag delivers them;
+    // whether the view took the drop.
+    static bool DropOn(QWidget* view, const QMimeData& data, QPoint pt, Qt::DropActions actions) {
+        QDragEnterEvent enter(pt, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &enter);
+        QDragMoveEvent move(pt, actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        if (!move.isAccepted()) return false;
+        QDropEvent drop(QPointF(pt), actions, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &drop);
+        TPlannerSession::Settle();
+        return drop.isAccepted();
+    }
+    // A click on a template of the table library (its category tab first), as a planner picks
+    // it before dragging.
+    void PickTemplate(TFormTableLibrary* lib, const QString& name) {
+        QTabBar* tabs = lib->CategoryTabs();
+        // The list or the icons, whichever the library shows.
+        QAbstractItemView* list = lib->DetailsView();
+        if (!list->isVisible()) list = lib->IconsView();
+        ASSERT_TRUE(list->isVisible()) << "the table library shows no list";
+        for (int t = 0; t < tabs->count(); ++t) {
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(t).center());
+            TPlannerSession::Settle();
+            QAbstractItemModel* model = list->model();
+            for (int r = 0; model && r < model->rowCount(); ++r) {
+                const QModelIndex at = model->index(r, 0);
+                if (at.data().toString() != name) continue;
+                list->scrollTo(at);
+                // The row, clicked in the middle of what shows of it.
+                const QRect shown = list->visualRect(at).intersected(list->viewport()->rect());
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(list->viewport()->width() / 2, shown.center().y()));
+                TPlannerSession::Settle();
+                EXPECT_NE(lib->SelectedObject(), nullptr) << "the click did not pick " << name.toStdString() << " at "
+                    << list->visualRect(at).x() << "," << list->visualRect(at).y() << "," << list->visualRect(at).width() << " in " << list->width() << "x" << list->height();
+                return;
+            }
+        }
+        ADD_FAILURE() << "the table library has no " << name.toStdString();
+    }
+
+    // Step 4: a new room, and from the table library 12 round tables of 10, a head table and a
+    // dance floor, each dragged onto the room view.
+    void BuildRoom() {
+        const qint32 roomsBefore = Event()->RoomList()->Count();
+        ASSERT_TRUE(S->Menu({"Rooms", "New Room"}));
+        ASSERT_EQ(Event()->RoomList()->Count(), roomsBefore + 1);
+        // The planner names the room.
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
+            QLineEdit* name = nullptr;
+            for (QLineEdit* e : d->findChildren<QLineEdit*>())
+                if (e->isVisible() && !name) name = e;
+            ASSERT_NE(name, nullptr) << "the rename dialog has no name field";
+            TPlannerSession::Type(name, QStringLiteral("Festsaal"));
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        ASSERT_TRUE(S->Menu({"Rooms", "Rename Room", "New Room"}));
+        EXPECT_EQ(Event()->RoomList()->GetRoom(roomsBefore)->GetName(), QStringLiteral("Festsaal"));
+        ASSERT_TRUE(S->Menu({"View", "Room Design"}));
+        TFormTableLibrary* lib = Layout()->TableLibraryForm();
+        if (!lib || !lib->isVisible()) {
+            ASSERT_TRUE(S->Menu({"Window", "Table Library"}));
+            lib = Layout()->TableLibraryForm();
+        }
+        ASSERT_TRUE(lib && lib->isVisible()) << "the table library does not show";
+        TQV_ViewControl* view = RoomView();
+        ASSERT_NE(view, nullptr);
+        Room = view->ObjTree();
+        // The whole room in sight: 50 % in the zoom list of the room's toolbar.
+        for (QComboBox* zoom : S->Form().TableViews().constFirst()->window()->findChildren<QComboBox*>())
+            if (zoom->isVisible() && zoom->currentText() == QStringLiteral("100%")) {
+                int half = -1; // the list writes its entries right-aligned with spaces
+                for (int i = 0; i < zoom->count(); ++i)
+                    if (zoom->itemText(i).trimmed() == QStringLiteral("50%")) half = i;
+                EXPECT_TRUE(TPlannerSession::ChooseIndex(zoom, half)) << "no 50% in the zoom list";
+                break;
+            }
+        TPlannerSession::Settle();
+        ASSERT_EQ(Room, Event()->RoomList()->GetRoomGroup(roomsBefore)) << "the new room is not in front";
+        // The library's drag start: the picked template, grabbed at its middle.
+        const auto dragTemplate = [&](const QString& name, QPoint at) {
+            PickTemplate(lib, name);
+            TQV_Object* templ = lib->SelectedObject();
+            ASSERT_NE(templ, nullptr) << name.toStdString();
+            auto drag = TGroupDragObject::CreateWithHotSpot(templ, templ->EWidth() / 2, templ->EHeight() / 2, dsTableLibrary);
+            EXPECT_TRUE(DropOn(view, *drag, at, Qt::CopyAction)) << "the room view refuses " << name.toStdString();
+        };
+        // Round tables in three rows of four, the head table above them, the dance floor below.
+        const QPoint origin = view->rect().topLeft();
+        const TPoint step = view->ViewToScreen(TPoint{400, 400});
+        dragTemplate(QStringLiteral("Table for 12"), origin + QPoint(step.X * 2, step.Y / 2));
+        for (int i = 0; i < 12; ++i)
+            dragTemplate(QStringLiteral("Round table for 10"), origin + QPoint(step.X / 2 + step.X * (i % 4), step.Y * 3 / 2 + step.Y * (i / 4)));
+        dragTemplate(QStringLiteral("Dance floor, large"), origin + QPoint(step.X * 2, step.Y * 9 / 2));
+        const QList<TQV_Table*> tables = Tables(Room);
+        int rounds = 0, seats = 0, head = 0;
+        for (TQV_Table* t : tables) {
+            seats += t->GetSeatCount();
+            if (t->GetSeatCount() == 10) ++rounds;
+            else head = t->GetSeatCount();
+        }
+        EXPECT_EQ(rounds, 12);
+        EXPECT_GT(head, 0) << "no head table";
+        EXPECT_EQ(seats, 12 * 10 + head);
+        EXPECT_EQ(tables.size(), 13);
+        EXPECT_EQ(Room->ChildCount(), 14) << "the dance floor is missing";
+        TPlannerSession::Picture(&S->Form(), QStringLiteral("day_room.png"));
+    }
+
+    // The seats of the room in table order.
+    QList<TQV_Seat*> Seats() const {
+        QList<TQV_Seat*> out;
+        for (TQV_Table* t : Tables(Room))
+            for (qint32 i = 0; i < t->GetSeatCount(); ++i) out.append(t->GetSeat(i));
+        return out;
+    }
+
+    // Step 5: five guests dragged from the guest tree onto seats, the rest seated automatically.
+    void SeatGuests() {
+        ASSERT_NE(Room, nullptr);
+        // Imported guests are not invited yet: the whole list is.
+        ASSERT_TRUE(S->Menu({"View", "Guests"}));
+        ASSERT_TRUE(S->Menu({"Guests", "Select All"}));
+        ASSERT_TRUE(S->Menu({"Guests", "Invite"}));
+        EXPECT_EQ(Event()->GuestCount(), Guests()->Count()) << "not every guest is invited";
+        ASSERT_TRUE(S->Menu({"View", "Seating"}));
+        TQV_ViewControl* view = RoomView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->ObjTree(), Room);
+        const QList<TQV_Table*> tables = Tables(Room);
+        ASSERT_GE(tables.size(), 6);
+        // Guests 0 to 4, each to the first seat of tables 1 to 5.
+        for (int i = 0; i < 5; ++i) {
+            const QString surname = i == 0 ? QStringLiteral("Müller-Lüdenscheidt") : SurnameOf(i);
+            const QModelIndex row = TreeRow(FirstOf(i), surname);
+            ASSERT_TRUE(row.isValid()) << i;
+            GuestTree()->scrollTo(row);
+            QTest::mouseClick(GuestTree()->viewport(), Qt::LeftButton, {}, GuestTree()->visualRect(row).center());
+            TPlannerSession::Settle();
+            std::unique_ptr<TGuestDragObject> drag = S->Form().GuestTreeForm()->GuestTreeviewFrame()->MakeDragObject();
+            ASSERT_NE(drag, nullptr);
+            TQV_Seat* seat = tables[i + 1]->GetSeat(0);
+            EXPECT_TRUE(DropOn(view, *drag, OnScreen(view, seat), kGuestDragActions)) << i;
+            TQV_Guest* g = Guest(FirstOf(i), surname);
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(g->GetSeat(), seat) << FirstOf(i).toStdString() << " is not on the seat dropped on";
+        }
+        // Every guest selected, and the rest seated.
+        GuestTree()->setFocus();
+        QTest::keyClick(GuestTree(), Qt::Key_A, Qt::ControlModifier);
+        TPlannerSession::Settle();
+        S->LetPass(QStringLiteral("qv::TFormProgressDialog"));
+        // The two cancelled guests are in the selection: the program asks, the planner says No.
+        QString ask1, ask2;
+        S->OnMessage(QStringLiteral("No"), &ask1);
+        S->OnMessage(QStringLiteral("No"), &ask2);
+        ASSERT_TRUE(S->Menu({"Seating", "Seat Automatically"}));
+        QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000);
+        EXPECT_TRUE(ask1.contains(QStringLiteral("cancelled")) && ask2.contains(QStringLiteral("cancelled"))) << ask1.toStdString();
+        for (int i : {98, 99})
+            if (TQV_Guest* g = ListGuest(i)) EXPECT_EQ(g->GetSeat(), nullptr) << "a cancelled guest was seated";
+        int unseated = 0;
+        for (qint32 i = 0; i < Guests()->Count(); ++i) {
+            TQV_Guest* g = Guests()->GetGuest(i);
+            if (g->Invited() && g->GetGuestState() != csCancelled && !g->GetSeat()) ++unseated;
+        }
+        EXPECT_EQ(unseated, 0) << "guests left without a seat";
+        const auto tableOf = [](TQV_Guest* g) { return g && g->GetSeat() ? g->GetSeat()->ETable() : nullptr; };
+        EXPECT_EQ(tableOf(ListGuest(20)), tableOf(ListGuest(33))) << "the must-sit-together pair is apart";
+        EXPECT_NE(tableOf(ListGuest(41)), tableOf(ListGuest(42))) << "the must-not pair shares a table";
+        EXPECT_NE(tableOf(ListGuest(20)), nullptr);
+        TPlannerSession::Picture(&S->Form(), QStringLiteral("day_seated.png"));
+    }
+
+    // Reports > New Report: a report of that name and kind (and card layout), then saved as a
+    // PDF through Reports > Save as PDF; the PDF's path.
+    QString ReportPdf(const QString& name, const QString& kind, const QString& layout) {
+        S->OnDialog(QStringLiteral("QDialog"), [name, kind, layout](QWidget* d) {
+            auto* title = d->findChild<QLineEdit*>(QStringLiteral("RPT_NAME"));
+            auto* type = d->findChild<QComboBox*>(QStringLiteral("RPT_TYPE"));
+            ASSERT_TRUE(title && type) << "the report dialog has no name or kind";
+            TPlannerSession::Type(title, name);
+            ASSERT_TRUE(TPlannerSession::Choose(type, kind));
+            if (!layout.isEmpty()) {
+                for (QTabBar* bar : d->findChildren<QTabBar*>())
+                    for (int t = 0; t < bar->count(); ++t)
+                        if (bar->isVisible() && bar->tabText(t).remove(u'&') == kind)
+                            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+                auto* layouts = d->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"));
+                ASSERT_TRUE(layouts && layouts->isVisible()) << "no card layouts to pick";
+                ASSERT_TRUE(TPlannerSession::Choose(layouts, layout));
+            }
+            TPlannerSession::Click(d, QStringLiteral("CLOSE_OK"));
+        });
+        if (!S->Menu({"Reports", "New Report..."})) return QString();
+        const QString pdf = Dir.filePath(name + QStringLiteral(".pdf"));
+        S->OnFileDialog(pdf);
+        if (!S->Menu({"Reports", "Save as PDF", name})) return QString();
+        EXPECT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+        return pdf;
+    }
+    // The names of the seated guests and of the members of the group.
+    QStringList SeatedNames(bool familyOnly = false) const {
+        QStringList out;
+        for (qint32 i = 0; i < Guests()->Count(); ++i) {
+            TQV_Guest* g = Guests()->GetGuest(i);
+            if (!g->GetSeat()) continue;
+            if (familyOnly && !(g->Group() && g->Group()->GroupName() == QStringLiteral("Family of the bride"))) continue;
+            out << g->GetFieldValue(QStringLiteral("FIRSTNAME")) + u' ' + g->GetFieldValue(QStringLiteral("SURNAME"));
+        }
+        return out;
+    }
+    // The text of a PDF in its reading order, ligatures ("ff") written out; kept beside the
+    // pictures for a look.
+    static QString ReadingText(const QString& pdf) {
+        const QByteArray text = TPlannerSession::Tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        test::WriteFile(ArtifactDir() + QStringLiteral("/day_") + QFileInfo(pdf).completeBaseName() + QStringLiteral(".txt"), text);
+        return QString::fromUtf8(text).normalized(QString::NormalizationForm_KC);
+    }
+    // A card or a list row writes the first name and the surname apart (lines, columns, cards
+    // side by side): every first name and surname of the guests is in the text as often as the
+    // guests have it. Fails naming the words that are short.
+    static void ExpectNames(const char* what, const QString& text, const QStringList& names) {
+        QMap<QString, int> want, have;
+        for (const QString& name : names)
+            for (const QString& w : name.split(QRegularExpression(QStringLiteral("[\\s-]+")), Qt::SkipEmptyParts)) ++want[w];
+        for (const QString& w : text.split(QRegularExpression(QStringLiteral("[^\\w]+"), QRegularExpression::UseUnicodePropertiesOption), Qt::SkipEmptyParts)) ++have[w];
+        QStringList missing;
+        for (auto it = want.cbegin(); it != want.cend(); ++it)
+            if (have.value(it.key()) < it.value())
+                missing << QStringLiteral("%1 (%2 of %3)").arg(it.key()).arg(have.value(it.key())).arg(it.value());
+        EXPECT_TRUE(missing.isEmpty()) << what << ": names missing: " << missing.join(QStringLiteral(", ")).toStdString();
+    }
+    // The numbers of the table headings in the order the text has them.
+    static QList<int> TableNumbers(const QString& text) {
+        QList<int> out;
+        auto it = QRegularExpression(QStringLiteral("^Table (\\d+)$"), QRegularExpression::MultilineOption).globalMatch(text);
+        while (it.hasNext()) out.append(it.next().captured(1).toInt());
+        return out;
+    }
+
+    // Step 6: place cards, name badges and the seating list to PDF.
+    void PrintReports() {
+        const QStringList seated = SeatedNames();
+        ASSERT_GT(seated.size(), 100);
+        ASSERT_EQ(SeatedNames(true).size(), 10);
+        static const QRegularExpression familyOnCard(QStringLiteral("Family\\s+of\\s+the\\s+bride"));
+
+        const QString cards = ReportPdf(QStringLiteral("Tischkarten"), QStringLiteral("Place cards"), QStringLiteral("Place card"));
+        if (!cards.isEmpty()) {
+            ExpectNames("place cards", ReadingText(cards), seated);
+            EXPECT_TRUE(QFileInfo::exists(TPlannerSession::RenderPage(cards, 1, QStringLiteral("day_place_cards"), 60)));
+        }
+        const QString badges = ReportPdf(QStringLiteral("Namensschilder"), QStringLiteral("Place cards"), QStringLiteral("Name badge"));
+        if (!badges.isEmpty()) {
+            const QString text = ReadingText(badges);
+            ExpectNames("name badges", text, seated);
+            EXPECT_EQ(text.count(familyOnCard), 10) << "the group is not on its members' badges";
+            TPlannerSession::RenderPage(badges, 1, QStringLiteral("day_name_badges"), 60);
+        }
+        const QString list = ReportPdf(QStringLiteral("Sitzordnung"), QStringLiteral("Guests by table"), QString());
+        if (!list.isEmpty()) {
+            const QString text = ReadingText(list);
+            // The first page draws the room; the list of the tables follows it.
+            const QString rows = text.mid(text.indexOf(QStringLiteral("Seat Surname")));
+            ExpectNames("seating list", rows, seated);
+            ListHasGroup = rows.contains(familyOnCard);
+            std::printf("seating list: the group shown: %s\n", ListHasGroup ? "yes" : "no");
+            const QList<int> order = TableNumbers(rows);
+            QList<int> sorted = order;
+            std::sort(sorted.begin(), sorted.end());
+            TableOrderHolds = !order.isEmpty() && order == sorted;
+            QStringList seen;
+            for (int n : order) seen << QString::number(n);
+            std::printf("seating list: tables in number order: %s (%s)\n", TableOrderHolds ? "yes" : "no", qPrintable(seen.join(u' ')));
+            if (TableOrderHolds) EXPECT_EQ(order.size(), 13);
+            TPlannerSession::RenderPage(list, 2, QStringLiteral("day_seating_list"), 60);
+        }
+    }
+
     // What the event holds, as the checks after reopening compare it.
     struct TEventState {
-        int Guests = 0, Cancelled = 0, FamilyMembers = 0, Seated = 0;
+        int Guests = 0, Cancelled = 0, FamilyMembers = 0, Seated = 0, Reports = 0;
+        QStringList Seats; // each guest's table and seat number
         bool Family = false;
         QString Links20, Links41, Title;
         bool operator==(const TEventState&) const = default;
@@ -360,10 +726,18 @@ protected:
     TEventState State() const {
         TEventState st;
         st.Guests = Guests()->Count();
+        st.Reports = Event()->ReportList() ? Event()->ReportList()->Count() : 0;
         for (qint32 i = 0; i < Guests()->Count(); ++i) {
             TQV_Guest* g = Guests()->GetGuest(i);
             if (g->GetGuestState() == csCancelled) ++st.Cancelled;
-            if (g->GetSeat()) ++st.Seated;
+            if (TQV_Seat* seat = g->GetSeat()) {
+                ++st.Seated;
+                auto* table = dynamic_cast<TQV_Table*>(seat->ETable());
+                int n = -1;
+                for (qint32 k = 0; table && k < table->GetSeatCount(); ++k)
+                    if (table->GetSeat(k) == seat) n = k;
+                st.Seats << g->GuestName2() + u'@' + QString::number(table ? table->TableIndex() : -1) + u'/' + QString::number(n);
+            }
             if (g->Group() && g->Group()->GroupName() == QStringLiteral("Family of the bride")) ++st.FamilyMembers;
         }
         for (int g = 0; g < Event()->GroupList()->Count(); ++g)
@@ -399,6 +773,8 @@ protected:
         EXPECT_EQ(after.Family, before.Family);
         EXPECT_EQ(after.FamilyMembers, before.FamilyMembers);
         EXPECT_EQ(after.Seated, before.Seated);
+        EXPECT_EQ(after.Seats, before.Seats) << "the seats changed";
+        EXPECT_EQ(after.Reports, before.Reports);
         EXPECT_EQ(after.Links20, before.Links20);
         EXPECT_EQ(after.Links41, before.Links41);
         EXPECT_EQ(after.Title, before.Title);
@@ -431,7 +807,9 @@ protected:
     }
     // German texts that are neither raw keys nor the English ones; words the same in both
     // languages ("Tickets", "Name") are allowed where both lists have them at the same place.
-    static void ExpectGerman(const QString& where, const QStringList& english, const QStringList& german) {
+    // The planner's own names (rooms) show as typed in both languages.
+    static void ExpectGerman(const QString& where, const QStringList& english, const QStringList& german,
+                             const QStringList& ownNames = {}) {
         static const QRegularExpression rawKey(QStringLiteral("^[A-Z][A-Z0-9]*(_[A-Z0-9]+)+$"));
         static const QStringList same{QStringLiteral("Tickets"), QStringLiteral("&Tickets"), QStringLiteral("Name"),
                                       QStringLiteral("OK"), QStringLiteral("E-Mail"), QStringLiteral("&Budget")};
@@ -439,7 +817,7 @@ protected:
         for (const QString& text : german) {
             if (text.contains(u'/') || !text.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2}")))) continue; // file names, numbers
             EXPECT_FALSE(rawKey.match(QString(text).remove(u'&')).hasMatch()) << where.toStdString() << ": raw key " << text.toStdString();
-            if (englishSet.contains(text) && !same.contains(text))
+            if (englishSet.contains(text) && !same.contains(text) && !ownNames.contains(QString(text).remove(u'&')))
                 ADD_FAILURE() << where.toStdString() << ": English text " << text.toStdString();
         }
     }
@@ -451,7 +829,10 @@ protected:
         const QStringList eventEN = Texts(CurrentPage());
         const QStringList reportEN = ReportDialogTexts({"Reports", "New Report..."}, QStringLiteral("Cancel"));
         ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
-        ExpectGerman(QStringLiteral("menu bar"), menuEN, S->MenuTexts());
+        QStringList rooms;
+        for (qint32 r = 0; r < Event()->RoomList()->Count(); ++r) rooms << Event()->RoomList()->GetRoom(r)->GetName();
+        rooms << QStringLiteral("Tischkarten") << QStringLiteral("Namensschilder") << QStringLiteral("Sitzordnung"); // the reports
+        ExpectGerman(QStringLiteral("menu bar"), menuEN, S->MenuTexts(), rooms);
         ASSERT_TRUE(S->Menu({"Ansicht", "Veranstaltung"}));
         ExpectGerman(QStringLiteral("Event data page"), eventEN, Texts(CurrentPage()));
         TPlannerSession::Picture(&S->Form(), QStringLiteral("day_event_page_de.png"));
@@ -465,6 +846,9 @@ protected:
 
     std::unique_ptr<TPlannerSession> S;
     QTemporaryDir Dir;
+    TQV_Group* Room = nullptr;
+    bool TableOrderHolds = false;
+    bool ListHasGroup = false;
 };
 
 TEST_F(PlannerDay, AWeddingOf120Guests) {
@@ -484,6 +868,22 @@ TEST_F(PlannerDay, AWeddingOf120Guests) {
     {
         TStepClock clock(3);
         EditGuests();
+        if (!HasFatalFailure()) QuickEntry();
+    }
+    if (HasFatalFailure()) return;
+    {
+        TStepClock clock(4);
+        BuildRoom();
+    }
+    if (HasFatalFailure()) return;
+    {
+        TStepClock clock(5);
+        SeatGuests();
+    }
+    if (HasFatalFailure()) return;
+    {
+        TStepClock clock(6);
+        PrintReports();
     }
     if (HasFatalFailure()) return;
     {
@@ -496,7 +896,7 @@ TEST_F(PlannerDay, AWeddingOf120Guests) {
         EXPECT_TRUE(saved.contains("Family of the bride"));
         EXPECT_TRUE(saved.contains(QStringLiteral("Müller-Lüdenscheidt").toUtf8()));
         EXPECT_TRUE(saved.contains(QStringLiteral("Hochzeit Jäger &amp; Weiß").toUtf8()));
-        EXPECT_EQ(TPlannerSession::XmlElements(qve, QStringLiteral("guest")).size(), 120);
+        EXPECT_EQ(TPlannerSession::XmlElements(qve, QStringLiteral("guest")).size(), 121); // with the late guest
         SaveAndReopen(Dir.filePath(QStringLiteral("Hochzeit.qvex")));
     }
     if (HasFatalFailure()) return;
