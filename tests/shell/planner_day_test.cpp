@@ -659,9 +659,14 @@ protected:
     // guests have it. Fails naming the words that are short.
     static void ExpectNames(const char* what, const QString& text, const QStringList& names) {
         QMap<QString, int> want, have;
+        // A double name broken at its hyphen onto two lines reads back joined ("MüllerLüdenscheidt").
+        QString read = text;
+        for (const QString& name : names)
+            for (const QString& w : name.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                if (w.contains(u'-')) read.replace(QString(w).remove(u'-'), w);
         for (const QString& name : names)
             for (const QString& w : name.split(QRegularExpression(QStringLiteral("[\\s-]+")), Qt::SkipEmptyParts)) ++want[w];
-        for (const QString& w : text.split(QRegularExpression(QStringLiteral("[^\\w]+"), QRegularExpression::UseUnicodePropertiesOption), Qt::SkipEmptyParts)) ++have[w];
+        for (const QString& w : read.split(QRegularExpression(QStringLiteral("[^\\w]+"), QRegularExpression::UseUnicodePropertiesOption), Qt::SkipEmptyParts)) ++have[w];
         QStringList missing;
         for (auto it = want.cbegin(); it != want.cend(); ++it)
             if (have.value(it.key()) < it.value())
@@ -698,11 +703,11 @@ protected:
         const QString list = ReportPdf(QStringLiteral("Sitzordnung"), QStringLiteral("Guests by table"), QString());
         if (!list.isEmpty()) {
             const QString text = ReadingText(list);
-            // The first page draws the room; the list of the tables follows it.
-            const QString rows = text.mid(text.indexOf(QStringLiteral("Seat Surname")));
+            // The first page draws the room; the list of the tables follows it on the next pages.
+            const QString rows = text.mid(text.indexOf(u'\f') + 1);
             ExpectNames("seating list", rows, seated);
             ListHasGroup = rows.contains(familyOnCard);
-            std::printf("seating list: the group shown: %s\n", ListHasGroup ? "yes" : "no");
+            EXPECT_EQ(rows.count(familyOnCard), 10) << "the group is not in the seating list";
             const QList<int> order = TableNumbers(rows);
             QList<int> sorted = order;
             std::sort(sorted.begin(), sorted.end());
@@ -710,7 +715,9 @@ protected:
             QStringList seen;
             for (int n : order) seen << QString::number(n);
             std::printf("seating list: tables in number order: %s (%s)\n", TableOrderHolds ? "yes" : "no", qPrintable(seen.join(u' ')));
-            if (TableOrderHolds) EXPECT_EQ(order.size(), 13);
+            // Table 2 before Table 10: every table of the room, in number order.
+            EXPECT_TRUE(TableOrderHolds) << "tables out of number order";
+            EXPECT_EQ(order.size(), 13);
             TPlannerSession::RenderPage(list, 2, QStringLiteral("day_seating_list"), 60);
         }
     }
