@@ -775,12 +775,14 @@ protected:
         window->SetPrinter(&printer);
 
         // One ticket printed: checked with the mouse, Tickets > Print..., the settings taken with
-        // OK, the question answered with OK.
+        // OK, the question and the comment answered with OK.
         TQV_Guest* printed = guests[0];
         ClickDayTicketCheck(*window->PrintTree(), window->PrintTree()->GuestNode(printed));
         ASSERT_TRUE(printed->IsSelectedForPrinting());
         S->OnDialog(QStringLiteral("TicketConfigForm1"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("OK")); });
         S->OnMessage(QStringLiteral("OK"));
+        // The shipped settings ask for a comment on the tickets; the planner leaves it empty.
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("OK")); });
         const bool chosen = S->Menu({"Tickets", "Print..."});
         window->SetPrinter(nullptr);
         ASSERT_TRUE(chosen);
