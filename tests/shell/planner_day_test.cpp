@@ -807,15 +807,37 @@ protected:
         ASSERT_TRUE(server.Running());
         TQVFileSecretStore secrets(Dir.filePath(QStringLiteral("secrets.json")));
         SetMailSecretStore(&secrets);
-        TGenericDataSet* sys = S->Form().SystemData();
-        sys->SetField(mailfields::kServer, QStringLiteral("127.0.0.1"));
-        sys->SetField(mailfields::kPort, QString::number(server.Port()));
-        sys->SetField(mailfields::kCAFile, QDir(certs.path()).filePath(QStringLiteral("ca.pem")));
-        sys->SetField(mailfields::kUser, QStringLiteral("planner"));
-        sys->SetField(mailfields::kFromAddr, QStringLiteral("events@planner.test"));
-        sys->SetField(mailfields::kFromName, QStringLiteral("Events"));
-        EXPECT_TRUE(StoreMailSecret(mailfields::kPassword, QStringLiteral("s3cret")));
-        ReleaseMailConfig();
+        // The mail settings typed into Options > Settings, page Mail; the password goes to the
+        // secret store the test gives the program.
+        const QString caFile = QDir(certs.path()).filePath(QStringLiteral("ca.pem"));
+        const int port = server.Port();
+        S->OnDialog(QStringLiteral("ConfigForm"), [caFile, port](QWidget* d) {
+            for (QTabBar* bar : d->findChildren<QTabBar*>())
+                for (int t = 0; t < bar->count(); ++t)
+                    if (bar->isVisible() && bar->tabText(t).remove(u'&') == QStringLiteral("Mail"))
+                        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+            const QList<std::pair<QString, QString>> fields{{QStringLiteral("Sender name"), QStringLiteral("Events")},
+                                                            {QStringLiteral("Sender address"), QStringLiteral("events@planner.test")},
+                                                            {QStringLiteral("SMTP server"), QStringLiteral("127.0.0.1")},
+                                                            {QStringLiteral("Port"), QString::number(port)},
+                                                            {QStringLiteral("CA certificates"), caFile},
+                                                            {QStringLiteral("User name"), QStringLiteral("planner")},
+                                                            {QStringLiteral("Password"), QStringLiteral("s3cret")}};
+            for (const auto& [label, value] : fields) {
+                auto* edit = TPlannerSession::FieldByLabel<QLineEdit>(d, label);
+                ASSERT_NE(edit, nullptr) << "no field " << label.toStdString() << " on the page Mail";
+                // Selected with Ctrl+A and typed over.
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                TPlannerSession::KeyClicks(edit, value);
+                EXPECT_EQ(edit->text(), value) << label.toStdString();
+            }
+            auto* tls = TPlannerSession::FieldByLabel<QComboBox>(d, QStringLiteral("Encryption"));
+            ASSERT_NE(tls, nullptr) << "no field Encryption on the page Mail";
+            ASSERT_TRUE(TPlannerSession::Choose(tls, QStringLiteral("STARTTLS")));
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        ASSERT_TRUE(S->Menu({"Options", "Settings..."}));
 
         const QList<TQV_Guest*> mailed = guests.mid(1, 3);
         ClickDayTicketPage(*window, QStringLiteral("Mail tickets"));
