@@ -286,16 +286,17 @@ TQV_MenuItem* TQV_MenuList::GetItemById(const QString& id) const {
 void ClearMenuBar(QMenuBar* bar) {
     bar->clear();
     // The bar is rebuilt from a command of one of its own menus (entering and leaving the
-    // tickets): that menu is still handling the click, so it goes once the click is done.
+    // tickets): that menu is still handling the click, so it leaves the bar now and goes once
+    // the click is done.
     for (QMenu* menu : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
         if (menu->property("qvMenuClient").toBool()) {
-            menu->setProperty("qvMenuClient", false);
             menu->hide();
+            menu->setParent(nullptr);
             menu->deleteLater();
         }
     for (QAction* action : bar->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
         if (action->property("qvMenuClient").toBool()) {
-            action->setProperty("qvMenuClient", false);
+            action->setParent(nullptr);
             action->deleteLater();
         }
 }
