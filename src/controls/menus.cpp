@@ -285,10 +285,20 @@ TQV_MenuItem* TQV_MenuList::GetItemById(const QString& id) const {
 
 void ClearMenuBar(QMenuBar* bar) {
     bar->clear();
+    // The bar is rebuilt from a command of one of its own menus (entering and leaving the
+    // tickets): that menu is still handling the click, so it leaves the bar now and goes once
+    // the click is done.
     for (QMenu* menu : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
-        if (menu->property("qvMenuClient").toBool()) delete menu;
+        if (menu->property("qvMenuClient").toBool()) {
+            menu->hide();
+            menu->setParent(nullptr);
+            menu->deleteLater();
+        }
     for (QAction* action : bar->findChildren<QAction*>(Qt::FindDirectChildrenOnly))
-        if (action->property("qvMenuClient").toBool()) delete action;
+        if (action->property("qvMenuClient").toBool()) {
+            action->setParent(nullptr);
+            action->deleteLater();
+        }
 }
 
 void SetToolbarImageSize(QToolBar* toolbar, int size) {

@@ -194,6 +194,13 @@ void TNumericEdit::keyPressEvent(QKeyEvent* event) {
         PasteChecked();
         return;
     }
+    // The edit shortcuts keep their meaning whatever text the platform gives them (Ctrl+A
+    // comes as "a" on some).
+    if (event->matches(QKeySequence::SelectAll) || event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut) ||
+        event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
     const QString typed = event->text();
     if (typed.isEmpty()) {
         QLineEdit::keyPressEvent(event);

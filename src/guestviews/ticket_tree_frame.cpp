@@ -605,6 +605,8 @@ void TTicketSelFrame::SelectionHook() {
                                               : QStringLiteral("%d tickets selected for mailing."));
     StatusBar1->showMessage(FormatText(text, {count}));
     UpdateActions();
+    // Print and mail in the menu bar follow the checked tickets.
+    if (IQVWindowShell* main = WindowShell()) main->ScheduleActionUpdate();
 }
 
 // ---- Listener messages ----------------------------------------------------------------------

@@ -21,6 +21,13 @@
 #include "plan/seat.h"
 #include "plan/table.h"
 #include "shell/main_window_layout.h"
+#include "shell/ticketing_mode.h"
+#include "common/mail_test_servers.h"
+#include "eventdata/generic_data_set.h"
+#include "guestviews/ticket_form.h"
+#include "guestviews/ticket_tree_frame.h"
+#include "server/mail_config.h"
+#include "server/secret_store.h"
 #include "views/room_pane.h"
 #include "views/table_library_form.h"
 #include "views/view_control.h"
@@ -33,7 +40,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QListView>
+#include <QPrinter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QScrollBar>
 #include <QRegularExpression>
 #include <QSet>
@@ -722,6 +734,158 @@ protected:
         }
     }
 
+    // Step 7: one ticket printed to PDF, three mailed through a STARTTLS server with the test CA.
+    // The ticket window prints to a PDF printer the test hands it (the print dialog of the
+    // platform is not driven here); everything else goes through the menus and the mouse.
+    static void ClickDayTicketCheck(TTicketSelFrame& tree, TTreeNode* node) {
+        QTreeView* view = tree.Tree();
+        const QModelIndex index = tree.Model()->IndexOf(node);
+        view->scrollTo(index);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualRect(index);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay |
+                           QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(16, 16);
+        option.showDecorationSelected = true;
+        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    }
+    static void ClickDayTicketPage(TQVTicketForm& window, const QString& caption) {
+        for (QTabBar* bar : window.findChildren<QTabBar*>())
+            for (int i = 0; i < bar->count(); ++i)
+                if (bar->tabText(i).remove(u'&') == caption) {
+                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                    return;
+                }
+        ADD_FAILURE() << "no page " << caption.toStdString() << " in the ticket window";
+    }
+    // Seated guests with an e-mail address, in list order.
+    QList<TQV_Guest*> SeatedWithMail(int count) const {
+        QList<TQV_Guest*> out;
+        for (qint32 i = 0; i < Guests()->Count() && out.size() < count; ++i) {
+            TQV_Guest* g = Guests()->GetGuest(i);
+            if (g->GetSeat() && !g->GetFieldValue(QStringLiteral("EMAIL")).isEmpty()) out << g;
+        }
+        return out;
+    }
+    void Tickets() {
+        const QList<TQV_Guest*> guests = SeatedWithMail(4);
+        ASSERT_EQ(guests.size(), 4);
+        ASSERT_TRUE(S->Menu({"Reports", "Tickets"}));
+        TQVTicketForm* window = S->Form().Ticketing() ? S->Form().Ticketing()->TicketForm() : nullptr;
+        ASSERT_NE(window, nullptr) << "Reports > Tickets shows no ticket window";
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString pdf = Dir.filePath(QStringLiteral("Ticket.pdf"));
+        printer.setOutputFileName(pdf);
+        window->SetPrinter(&printer);
+
+        // One ticket printed: checked with the mouse, Tickets > Print..., the settings taken with
+        // OK, the question and the comment answered with OK.
+        TQV_Guest* printed = guests[0];
+        ClickDayTicketCheck(*window->PrintTree(), window->PrintTree()->GuestNode(printed));
+        ASSERT_TRUE(printed->IsSelectedForPrinting());
+        S->OnDialog(QStringLiteral("TicketConfigForm1"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("OK")); });
+        S->OnMessage(QStringLiteral("OK"));
+        // The shipped settings ask for a comment on the tickets; the planner leaves it empty.
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("OK")); });
+        const bool chosen = S->Menu({"Tickets", "Print..."});
+        window->SetPrinter(nullptr);
+        ASSERT_TRUE(chosen);
+        EXPECT_TRUE(printed->TicketHasBeenPrinted());
+        ASSERT_TRUE(QFileInfo::exists(pdf));
+        EXPECT_EQ(TPlannerSession::PdfInfo(pdf, QStringLiteral("Pages")).trimmed(), QStringLiteral("1"));
+        static const QRegularExpression size(QStringLiteral("([0-9.]+) x ([0-9.]+) pts"));
+        const QRegularExpressionMatch m = size.match(TPlannerSession::PdfInfo(pdf, QStringLiteral("Page size")));
+        ASSERT_TRUE(m.hasMatch()) << TPlannerSession::PdfInfo(pdf, QStringLiteral("Page size")).toStdString();
+        EXPECT_NEAR(m.captured(1).toDouble(), 595.28, 0.5);
+        EXPECT_NEAR(m.captured(2).toDouble(), 280.63, 0.5);
+        const QString code = QStringLiteral("https://tickets.quorvel.app/QVDB/ticketinfo?event=%1&guest=%2&seat=%3")
+                                 .arg(Event()->EEventID().toString(QUuid::WithoutBraces), printed->EGUID().toString(QUuid::WithoutBraces),
+                                      printed->GetSeat()->EGUID().toString(QUuid::WithoutBraces));
+        EXPECT_EQ(TPlannerSession::BarCodes(TPlannerSession::RenderPage(pdf, 1, QStringLiteral("day_ticket"))), QStringList{code});
+
+        // Three tickets mailed through a server on 127.0.0.1 that asks for STARTTLS with a
+        // certificate of the test CA named in the mail settings.
+        QTemporaryDir certs;
+        ASSERT_TRUE(test::MakeMailTestCertificates(test::SourceDir(), certs.path())) << "openssl could not make the test certificates";
+        test::TSmtpTestServer server(test::SourceDir(), certs.path(), Dir.filePath(QStringLiteral("smtp")), {});
+        ASSERT_TRUE(server.Running());
+        TQVFileSecretStore secrets(Dir.filePath(QStringLiteral("secrets.json")));
+        SetMailSecretStore(&secrets);
+        // The mail settings typed into Options > Settings, page Mail; the password goes to the
+        // secret store the test gives the program.
+        const QString caFile = QDir(certs.path()).filePath(QStringLiteral("ca.pem"));
+        const int port = server.Port();
+        S->OnDialog(QStringLiteral("ConfigForm"), [caFile, port](QWidget* d) {
+            for (QTabBar* bar : d->findChildren<QTabBar*>())
+                for (int t = 0; t < bar->count(); ++t)
+                    if (bar->isVisible() && bar->tabText(t).remove(u'&') == QStringLiteral("Mail"))
+                        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+            const QList<std::pair<QString, QString>> fields{{QStringLiteral("Sender name"), QStringLiteral("Events")},
+                                                            {QStringLiteral("Sender address"), QStringLiteral("events@planner.test")},
+                                                            {QStringLiteral("SMTP server"), QStringLiteral("127.0.0.1")},
+                                                            {QStringLiteral("Port"), QString::number(port)},
+                                                            {QStringLiteral("CA certificates"), caFile},
+                                                            {QStringLiteral("User name"), QStringLiteral("planner")},
+                                                            {QStringLiteral("Password"), QStringLiteral("s3cret")}};
+            for (const auto& [label, value] : fields) {
+                auto* edit = TPlannerSession::FieldByLabel<QLineEdit>(d, label);
+                ASSERT_NE(edit, nullptr) << "no field " << label.toStdString() << " on the page Mail";
+                // Selected with Ctrl+A and typed over.
+                edit->setFocus();
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+                TPlannerSession::KeyClicks(edit, value);
+                EXPECT_EQ(edit->text(), value) << label.toStdString();
+            }
+            auto* tls = TPlannerSession::FieldByLabel<QComboBox>(d, QStringLiteral("Encryption"));
+            ASSERT_NE(tls, nullptr) << "no field Encryption on the page Mail";
+            ASSERT_TRUE(TPlannerSession::Choose(tls, QStringLiteral("STARTTLS")));
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        ASSERT_TRUE(S->Menu({"Options", "Settings..."}));
+
+        const QList<TQV_Guest*> mailed = guests.mid(1, 3);
+        ClickDayTicketPage(*window, QStringLiteral("Mail tickets"));
+        for (TQV_Guest* g : mailed) {
+            ClickDayTicketCheck(*window->MailTree(), window->MailTree()->GuestNode(g));
+            EXPECT_TRUE(g->IsSelectedForMailing()) << g->GuestName2().toStdString();
+        }
+        S->LetPass(QStringLiteral("QProgressDialog"));
+        S->OnMessage(QStringLiteral("OK"));
+        EXPECT_TRUE(S->Menu({"Tickets", "Send by E-mail"}));
+        const QJsonArray mails = server.Events(QStringLiteral("mail"));
+        EXPECT_EQ(mails.size(), 3);
+        for (int i = 0; i < mails.size() && i < 3; ++i) {
+            const QJsonObject mail = mails[i].toObject();
+            EXPECT_TRUE(mail.value(QStringLiteral("tls")).toBool());
+            EXPECT_EQ(mail.value(QStringLiteral("rcpt")).toArray().first().toString(), mailed[i]->GetFieldValue(QStringLiteral("EMAIL")));
+            QString html, cid, base64;
+            for (const QJsonValue& v : mail.value(QStringLiteral("parts")).toArray()) {
+                const QJsonObject part = v.toObject();
+                if (part.value(QStringLiteral("type")).toString() == QStringLiteral("text/html")) html = part.value(QStringLiteral("text")).toString();
+                if (part.value(QStringLiteral("type")).toString() == QStringLiteral("image/png")) {
+                    cid = part.value(QStringLiteral("content_id")).toString();
+                    base64 = part.value(QStringLiteral("base64")).toString();
+                }
+            }
+            EXPECT_EQ(cid, QStringLiteral("<qrcode.png>"));
+            EXPECT_TRUE(html.contains(QStringLiteral("src=\"cid:qrcode.png\""))) << html.toStdString();
+            const QString png = Dir.filePath(QStringLiteral("mailcode%1.png").arg(i));
+            test::WriteFile(png, QByteArray::fromBase64(base64.toLatin1()));
+            EXPECT_EQ(TPlannerSession::BarCodes(png), QStringList{Event()->EEventID().toString(QUuid::WithoutBraces) + u'|' +
+                                                                  mailed[i]->EGUID().toString(QUuid::WithoutBraces)});
+            EXPECT_TRUE(mailed[i]->TicketHasBeenMailed());
+        }
+        SetMailSecretStore(nullptr);
+        ReleaseMailConfig();
+
+        // Back to the event, for the steps that follow.
+        EXPECT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
+        EXPECT_TRUE(S->MenuEnabled({"Reports", "Tickets"}));
+    }
+
     // What the event holds, as the checks after reopening compare it.
     struct TEventState {
         int Guests = 0, Cancelled = 0, FamilyMembers = 0, Seated = 0, Reports = 0;
@@ -891,6 +1055,11 @@ TEST_F(PlannerDay, AWeddingOf120Guests) {
     {
         TStepClock clock(6);
         PrintReports();
+    }
+    if (HasFatalFailure()) return;
+    {
+        TStepClock clock(7);
+        Tickets();
     }
     if (HasFatalFailure()) return;
     {
