@@ -419,7 +419,9 @@ QStringList TImportGrid1::UnmappedColumnsWithData() const {
         if (!holdsData) continue;
         const QString heading = FModel->FHeadings.value(col);
         names.append(!heading.isEmpty()
-                         ? QStringLiteral("\u201C%1\u201D").arg(heading)
+                         ? FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("IMPORT_COLUMN_HEADING"),
+                                                     QStringLiteral("\u201C%s\u201D")),
+                                      {heading})
                          : FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("IMPORT_COLUMN_NUMBER"),
                                                      QStringLiteral("column %d")),
                                       {col + 1}));

@@ -4,6 +4,7 @@
 #include "common/fake_shell.h"
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
+#include "dialogs/message_dialog.h"
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
 #include "dynforms/form_field_import.h"
@@ -14,6 +15,7 @@
 #include "exchange/ui/import_grid.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
+#include "foundation/prompts.h"
 #include "foundation/shell_services.h"
 
 #include <QAction>
@@ -334,6 +336,20 @@ TEST_F(TextImportTest, UnmappedColumnsWithDataAreNamedAndThePlannerMayGoBack) {
               1);
     ASSERT_EQ(prompts.Asked.size(), 2);
     EXPECT_FALSE(prompts.Asked.at(1).args.value(0).toString().contains(QStringLiteral("Notes")));
+
+    // The question as the planner reads it.
+    QDir().mkpath(ArtifactDir());
+    for (const char* language : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(language));
+        std::unique_ptr<TMessageForm> form(CreateMessageDialog(
+            PromptText(QStringLiteral("IMPORT_UNMAPPED_COLUMNS"), prompts.Asked.at(0).args), mtConfirmation,
+            MsgBtn(mbYes) | MsgBtn(mbNo), mbNo));
+        form->setWindowTitle(PromptCaption(QStringLiteral("IMPORT_UNMAPPED_COLUMNS")));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->grab().save(ArtifactDir() + QStringLiteral("/import_unmapped_question_%1.png").arg(QLatin1String(language)));
+    }
+    SetLanguage(QStringLiteral("EN"));
     EXPECT_EQ(data.GetField(QStringLiteral("IMP_COLMAPPING")),
               QStringLiteral("FIRSTNAME,SECONDNAME,SURNAME,,,,,EMAIL,,PHONE,,STREET,,ZIPCODE,COUNTRY,BTHDAT,CITY"));
 }
