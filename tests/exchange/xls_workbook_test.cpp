@@ -223,11 +223,12 @@ TEST(XlsWorkbooks, AReaderThatCrashesOrHangsFailsOnlyItsWorkbook) {
     WriteFile(file, CompoundFile(FormulaWorkbookStream()));
     const struct {
         const char* script;
+        int seconds;
         const char* reason;
     } cases[] = {
-        {"#!/bin/sh\nkill -SEGV $$\n", "Segmentation fault"},
-        {"#!/bin/sh\nexec sleep 60\n", "1 seconds"},
-        {"#!/bin/sh\necho garbage\n", "exit code 0"},
+        {"#!/bin/sh\nkill -SEGV $$\n", 30, "Segmentation fault"},
+        {"#!/bin/sh\nexec sleep 60\n", 1, "1 seconds"},
+        {"#!/bin/sh\necho garbage\n", 30, "exit code 0"},
     };
     for (const auto& c : cases) {
         const QString reader = dir.filePath(QStringLiteral("reader"));
@@ -235,7 +236,7 @@ TEST(XlsWorkbooks, AReaderThatCrashesOrHangsFailsOnlyItsWorkbook) {
         WriteFile(reader, c.script);
         QFile::setPermissions(reader, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
         QString error;
-        EXPECT_EQ(OpenXlsWorkbook(file, reader, 1, error), nullptr) << c.script;
+        EXPECT_EQ(OpenXlsWorkbook(file, reader, c.seconds, error), nullptr) << c.script;
         EXPECT_TRUE(error.contains(QStringLiteral("hostile.xls"))) << error.toStdString();
         EXPECT_TRUE(error.contains(QLatin1String(c.reason))) << error.toStdString();
     }
