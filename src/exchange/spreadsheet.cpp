@@ -15,7 +15,6 @@
 
 #include <zip.h>
 
-#include <cstring>
 
 namespace qv {
 
@@ -357,7 +356,7 @@ private:
         if (in.status() == QDataStream::Ok) return true;
         errormsg = SheetError("XLS_READER_STOPPED",
                               "%s was given up: the workbook made the reader of .xls files stop (%s)",
-                              {FName, QStringLiteral("bad answer")});
+                              {FName, SheetError("XLS_READER_BAD_ANSWER", "unreadable answer", {})});
         return false;
     }
 
@@ -399,8 +398,8 @@ private:
         in >> magic >> status;
         if (reader.exitStatus() != QProcess::NormalExit || in.status() != QDataStream::Ok || magic != kXlsReplyMagic) {
             const QString why = reader.exitStatus() != QProcess::NormalExit
-                                    ? QString::fromLatin1(strsignal(reader.exitCode()))
-                                    : QStringLiteral("exit code %1").arg(reader.exitCode());
+                                    ? SheetError("XLS_READER_SIGNAL", "crash, signal %d", {reader.exitCode()})
+                                    : SheetError("XLS_READER_EXIT", "exit code %d", {reader.exitCode()});
             errormsg = SheetError("XLS_READER_STOPPED",
                                   "%s was given up: the workbook made the reader of .xls files stop (%s)",
                                   {FName, why});

@@ -226,7 +226,7 @@ TEST(XlsWorkbooks, AReaderThatCrashesOrHangsFailsOnlyItsWorkbook) {
         int seconds;
         const char* reason;
     } cases[] = {
-        {"#!/bin/sh\nkill -SEGV $$\n", 30, "Segmentation fault"},
+        {"#!/bin/sh\nkill -SEGV $$\n", 30, "signal 11"},
         {"#!/bin/sh\nexec sleep 60\n", 1, "1 seconds"},
         {"#!/bin/sh\necho garbage\n", 30, "exit code 0"},
     };

@@ -9,6 +9,7 @@
 #include "dynforms/form_field.h"
 #include "dynforms/form_field_import.h"
 #include "eventdata/generic_data_set.h"
+#include "exchange/spreadsheet.h"
 #include "exchange/import_text.h"
 #include "exchange/ui/data_import_dialog.h"
 #include "exchange/ui/field_map_frame.h"
@@ -23,12 +24,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -396,6 +399,30 @@ TEST_F(TextImportTest, ReviewPictures) {
 } // namespace
 
 namespace {
+
+// What the planner reads when an .xls workbook stops its reader.
+TEST_F(TextImportTest, ReviewPictureOfAWorkbookThatStopsItsReader) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Gäste 2024.xls"));
+    WriteFile(file, "not read");
+    const QString reader = dir.filePath(QStringLiteral("reader"));
+    WriteFile(reader, "#!/bin/sh\nkill -SEGV $$\n");
+    QFile::setPermissions(reader, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+    QDir().mkpath(ArtifactDir());
+    for (const char* language : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(language));
+        QString error;
+        ASSERT_EQ(OpenXlsWorkbook(file, reader, 30, error), nullptr);
+        EXPECT_TRUE(error.contains(QStringLiteral(".xlsx"))) << error.toStdString();
+        std::unique_ptr<TMessageForm> form(CreateMessageDialog(
+            PromptText(QStringLiteral("IMPORT_FILE_FAILED"), {QFileInfo(file).fileName(), error}), mtError,
+            MsgBtn(mbOK), mbOK));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->grab().save(ArtifactDir() + QStringLiteral("/import_xls_reader_stopped_%1.png").arg(QLatin1String(language)));
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
 
 TEST_F(TextImportTest, ReviewPicturesOfTheFieldFrames) {
     const QString dir = ArtifactDir();
