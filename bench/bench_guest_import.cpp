@@ -1,6 +1,7 @@
 // Guest imports and the seating history: 10,000 delimited rows imported as new guests (10 % with
-// escorts), 10,000 guests updated from 10,000 rows, and 50,000 seating log rows folded and
-// sorted by two keys.
+// escorts), 10,000 rows of a file read, cut and imported as File > Import Guests > From a File
+// does, the peak memory of cutting a 100 MB file into records, 10,000 guests updated from
+// 10,000 rows, and 50,000 seating log rows folded and sorted by two keys.
 
 #include "eventdata/defaulter.h"
 #include "eventdata/event.h"
@@ -9,6 +10,7 @@
 #include "eventdata/import_result.h"
 #include "eventdata/room_seating.h"
 #include "eventdata/seating_history.h"
+#include "exchange/import_text.h"
 #include "plan/guest.h"
 
 #include "common/event_services_fake.h"
@@ -19,8 +21,11 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
 #include <algorithm>
+#include <fstream>
+#include <string>
 #include <tuple>
 
 using namespace qv;
@@ -72,6 +77,80 @@ void BM_ImportNewGuests(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ImportNewGuests)->Unit(benchmark::kMillisecond);
+
+// The file as a planner's spreadsheet program saves it: a heading line, CR LF line ends.
+QString WriteGuestFile(const QString& path, int count) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return QString();
+    file.write(kColumns.toUtf8() + "\r\n");
+    for (const QString& row : Rows(count, true)) file.write(row.toUtf8() + "\r\n");
+    return path;
+}
+
+void BM_ImportGuestFile(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = WriteGuestFile(dir.filePath(QStringLiteral("guests.csv")), 10000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto event = std::make_unique<TQV_Event>();
+        auto services = std::make_unique<ImportBenchServices>(event.get());
+        services->Import.SetField(QStringLiteral("IMP_GENERATEESCORTS"), QStringLiteral("1"));
+        state.ResumeTiming();
+        QStringList lines;
+        QString error;
+        if (!ReadImportTextFile(path, lines, error)) state.SkipWithError(error.toStdString().c_str());
+        TImportResultData result;
+        event->GuestList()->ImportData(lines, QString(), kColumns, QStringLiteral(","), true, false, &result);
+        benchmark::DoNotOptimize(result.EInsertCount());
+        state.PauseTiming();
+        services.reset();
+        event.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportGuestFile)->Unit(benchmark::kMillisecond);
+
+// A value of /proc/self/status in bytes ("VmRSS", "VmHWM").
+qint64 ProcessMemory(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(prefix, 0) == 0) return std::stoll(line.substr(prefix.size())) * 1024;
+    return -1;
+}
+
+// The peak memory that cutting a 100 MB file into records adds, against the file's size.
+void BM_CutLargeFilePeakMemory(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("large.csv"));
+    qint64 size = 0;
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return state.SkipWithError("cannot write the file");
+        const QStringList rows = Rows(10000, true);
+        for (int i = 0; size < 100ll * 1024 * 1024; ++i) {
+            const QByteArray line = rows.at(i % rows.size()).toUtf8() + ",\"Note\nwith a break\"\r\n";
+            file.write(line);
+            size += line.size();
+        }
+    }
+    double ratio = 0;
+    for (auto _ : state) {
+        const qint64 before = ProcessMemory("VmRSS");
+        // Resets the peak of the resident memory to what is resident now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        QStringList records;
+        QString error;
+        if (!ReadImportTextFile(path, records, error)) state.SkipWithError(error.toStdString().c_str());
+        const qint64 peak = ProcessMemory("VmHWM");
+        benchmark::DoNotOptimize(records.size());
+        ratio = double(peak - before) / double(size);
+    }
+    state.counters["file_MB"] = double(size) / (1024 * 1024);
+    state.counters["peak_x_file"] = ratio;
+}
+BENCHMARK(BM_CutLargeFilePeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ImportUpdatesGuests(benchmark::State& state) {
     TQV_Event event;

@@ -6,6 +6,8 @@
 function(qv_add_test_executable target)
   cmake_parse_arguments(T "WIDGETS" "" "FILES;LIBS" ${ARGN})
   add_executable(${target} ${T_FILES})
+  # The reader of .xls workbooks is found beside the executable, as the program finds it.
+  add_dependencies(${target} quorvel-xls-reader)
   if(T_WIDGETS)
     target_link_libraries(${target} PRIVATE qv_testmain_widgets ${T_LIBS})
   else()

@@ -3,16 +3,18 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 
-#include <QDate>
+#include "exchange/xls_book.h"
+
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QTime>
+#include <QProcess>
 #include <QXmlStreamReader>
 
-#include <freexl.h>
 #include <zip.h>
 
-#include <cmath>
 
 namespace qv {
 
@@ -34,25 +36,6 @@ void PadRows(QList<QStringList>& rows) {
 }
 
 // ---- .xlsx ---------------------------------------------------------------------------------
-
-// Built-in number formats that show dates or times.
-bool IsBuiltinDateFormat(int id) {
-    return (id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) ||
-           (id >= 50 && id <= 58);
-}
-
-// A custom format code shows a date when it holds d, m, y, h or s outside quotes and brackets.
-bool IsDateFormatCode(const QString& code) {
-    bool inQuote = false;
-    int bracket = 0;
-    for (const QChar c : code) {
-        if (c == u'"') inQuote = !inQuote;
-        else if (!inQuote && c == u'[') ++bracket;
-        else if (!inQuote && c == u']') bracket = std::max(0, bracket - 1);
-        else if (!inQuote && bracket == 0 && QStringLiteral("dmyhsDMYHS").contains(c)) return true;
-    }
-    return false;
-}
 
 // Column index of a cell reference ("C7" → 2); -1 when it has no letters.
 int ColumnOfReference(QStringView ref) {
@@ -244,7 +227,16 @@ private:
         char buffer[65536];
         zip_int64_t n = 0;
         bool ok = true;
+        // A part that unpacks to more than its header states is refused at once, not after
+        // the whole limit has been inflated.
+        const bool stated = (st.valid & ZIP_STAT_SIZE) != 0;
         while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) {
+            if (stated && quint64(data.size() + n) > st.size) {
+                errormsg = SheetError("SPREADSHEET_PART_LARGER", "%s is damaged: the part %s unpacks to more than the %d bytes it states",
+                                      {FName, QLatin1String(name), qint64(st.size)});
+                ok = false;
+                break;
+            }
             if (data.size() + n > kMaxWorkbookPartSize) {
                 errormsg = SheetError("SPREADSHEET_PART_TOO_LARGE", "%s: the part %s unpacks to more than %d MB",
                                       {FName, QLatin1String(name), int(kMaxWorkbookPartSize >> 20)});
@@ -298,12 +290,12 @@ private:
             if (r.isStartElement()) {
                 if (r.name() == QLatin1String("numFmt"))
                     customDates.insert(r.attributes().value(QLatin1String("numFmtId")).toInt(),
-                                       IsDateFormatCode(r.attributes().value(QLatin1String("formatCode")).toString()));
+                                       SpreadsheetFormatShowsDate(r.attributes().value(QLatin1String("formatCode")).toString()));
                 else if (r.name() == QLatin1String("cellXfs"))
                     inCellXfs = true;
                 else if (inCellXfs && r.name() == QLatin1String("xf")) {
                     const int id = r.attributes().value(QLatin1String("numFmtId")).toInt();
-                    FDateStyles.append(customDates.contains(id) ? customDates.value(id) : IsBuiltinDateFormat(id));
+                    FDateStyles.append(customDates.contains(id) ? customDates.value(id) : SpreadsheetBuiltinFormatShowsDate(id));
                 }
             } else if (r.isEndElement() && r.name() == QLatin1String("cellXfs")) {
                 inCellXfs = false;
@@ -321,27 +313,20 @@ private:
 
 // ---- .xls ----------------------------------------------------------------------------------
 
+// An .xls workbook read by the reader process (exchange/xls_book.h): each answer is asked for
+// anew, under the reader's limits, and whatever stops the reader is told as the reason.
 class TXlsWorkbook : public TSpreadsheet {
 public:
-    ~TXlsWorkbook() override {
-        // freexl hands out a handle even when opening failed: close it all the same.
-        if (FHandle != nullptr) freexl_close(FHandle);
-    }
+    TXlsWorkbook(const QString& filename, const QString& reader, int seconds)
+        : FFile(filename), FName(QFileInfo(filename).fileName()), FReader(reader), FSeconds(seconds) {}
 
-    bool Open(const QString& filename, QString& errormsg) {
-        FName = QFileInfo(filename).fileName();
-        const int rc = freexl_open(QFile::encodeName(filename).constData(), &FHandle);
-        unsigned int count = 0;
-        if (rc != FREEXL_OK || freexl_get_info(FHandle, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK) {
-            errormsg = SheetError("SPREADSHEET_NOT_A_WORKBOOK", "%s is no Excel workbook", {FName});
-            return false;
-        }
-        for (unsigned short i = 0; i < count; ++i) {
-            const char* name = nullptr;
-            if (freexl_get_worksheet_name(FHandle, i, &name) == FREEXL_OK && name != nullptr)
-                FSheets.append(QString::fromUtf8(name));
-        }
-        return true;
+    bool Open(QString& errormsg) {
+        QByteArray payload;
+        if (!Ask({}, payload, errormsg)) return false;
+        QDataStream in(payload);
+        in.setVersion(QDataStream::Qt_6_0);
+        in >> FSheets;
+        return Intact(in, errormsg);
     }
 
     QStringList SheetNames() const override { return FSheets; }
@@ -349,67 +334,113 @@ public:
     bool ReadSheet(const QString& name, QList<QStringList>& rows, QString& errormsg) override {
         rows.clear();
         const qsizetype index = FSheets.indexOf(name);
-        unsigned int nrows = 0;
-        unsigned short ncols = 0;
-        if (index < 0 || freexl_select_active_worksheet(FHandle, (unsigned short)index) != FREEXL_OK ||
-            freexl_worksheet_dimensions(FHandle, &nrows, &ncols) != FREEXL_OK) {
+        if (index < 0) {
             errormsg = SheetError("SPREADSHEET_NO_SHEET", "%s has no sheet %s", {FName, name});
             return false;
         }
-        if (qint64(nrows) * ncols > kMaxSpreadsheetCells) {
-            errormsg = SheetError("SPREADSHEET_TOO_LARGE", "%s holds more than %d cells in one sheet",
-                                  {FName, kMaxSpreadsheetCells});
+        QByteArray payload;
+        if (!Ask({QString::number(index)}, payload, errormsg, name)) return false;
+        QDataStream in(payload);
+        in.setVersion(QDataStream::Qt_6_0);
+        in >> rows;
+        if (!Intact(in, errormsg)) {
+            rows.clear();
             return false;
         }
-        rows.reserve(nrows);
-        for (unsigned int r = 0; r < nrows; ++r) {
-            QStringList row;
-            row.reserve(ncols);
-            for (unsigned short c = 0; c < ncols; ++c) {
-                FreeXL_CellValue cell;
-                QString text;
-                if (freexl_get_cell_value(FHandle, r, c, &cell) == FREEXL_OK) {
-                    switch (cell.type) {
-                    case FREEXL_CELL_INT: text = QString::number(cell.value.int_value); break;
-                    case FREEXL_CELL_DOUBLE: text = SpreadsheetNumberText(cell.value.double_value); break;
-                    case FREEXL_CELL_TEXT:
-                    case FREEXL_CELL_SST_TEXT:
-                    case FREEXL_CELL_DATE:
-                    case FREEXL_CELL_DATETIME:
-                    case FREEXL_CELL_TIME: text = QString::fromUtf8(cell.value.text_value); break;
-                    default: break;
-                    }
-                }
-                row.append(text);
-            }
-            rows.append(row);
-        }
+        PadRows(rows);
         return true;
     }
 
 private:
-    const void* FHandle = nullptr;
+    bool Intact(const QDataStream& in, QString& errormsg) const {
+        if (in.status() == QDataStream::Ok) return true;
+        errormsg = SheetError("XLS_READER_STOPPED",
+                              "%s was given up: the workbook made the reader of .xls files stop (%s)",
+                              {FName, SheetError("XLS_READER_BAD_ANSWER", "unreadable answer", {})});
+        return false;
+    }
+
+    // Runs the reader and checks its answer; the payload after the status on success.
+    bool Ask(const QStringList& extra, QByteArray& payload, QString& errormsg, const QString& sheet = QString()) {
+        if (!QFileInfo(FReader).isExecutable()) {
+            errormsg = SheetError("XLS_READER_MISSING",
+                                  "%s cannot be read: the reader of .xls files is missing (%s)",
+                                  {FName, QDir::toNativeSeparators(FReader)});
+            return false;
+        }
+        QProcess reader;
+        reader.setProcessChannelMode(QProcess::SeparateChannels);
+        reader.setStandardInputFile(QProcess::nullDevice());
+        reader.start(FReader, QStringList{FFile} + extra, QIODevice::ReadOnly);
+        if (!reader.waitForStarted(FSeconds * 1000)) {
+            errormsg = SheetError("XLS_READER_MISSING",
+                                  "%s cannot be read: the reader of .xls files is missing (%s)",
+                                  {FName, reader.errorString()});
+            return false;
+        }
+        if (!reader.waitForFinished(FSeconds * 1000)) {
+            reader.kill();
+            reader.waitForFinished(5000);
+            errormsg = SheetError("XLS_READER_TIMEOUT",
+                                  "%s was given up: reading it took longer than %d seconds",
+                                  {FName, FSeconds});
+            return false;
+        }
+        const QByteArray diagnostics = reader.readAllStandardError();
+        if (!diagnostics.isEmpty())
+            TQVLogger::Log(QStringLiteral("The reader of .xls files said on %1: %2")
+                               .arg(FName, QString::fromLocal8Bit(diagnostics.left(4000))));
+        const QByteArray reply = reader.readAllStandardOutput();
+        QDataStream in(reply);
+        in.setVersion(QDataStream::Qt_6_0);
+        quint32 magic = 0;
+        qint32 status = -1;
+        in >> magic >> status;
+        if (reader.exitStatus() != QProcess::NormalExit || in.status() != QDataStream::Ok || magic != kXlsReplyMagic) {
+            const QString why = reader.exitStatus() != QProcess::NormalExit
+                                    ? SheetError("XLS_READER_SIGNAL", "crash, signal %d", {reader.exitCode()})
+                                    : SheetError("XLS_READER_EXIT", "exit code %d", {reader.exitCode()});
+            errormsg = SheetError("XLS_READER_STOPPED",
+                                  "%s was given up: the workbook made the reader of .xls files stop (%s)",
+                                  {FName, why});
+            return false;
+        }
+        switch (TXlsStatus(status)) {
+        case TXlsStatus::Read:
+            payload = reply.mid(qsizetype(in.device()->pos()));
+            return true;
+        case TXlsStatus::NoSheet:
+            errormsg = SheetError("SPREADSHEET_NO_SHEET", "%s has no sheet %s", {FName, sheet});
+            return false;
+        case TXlsStatus::TooLarge:
+            errormsg = SheetError("SPREADSHEET_TOO_LARGE", "%s holds more than %d cells in one sheet",
+                                  {FName, kMaxSpreadsheetCells});
+            return false;
+        case TXlsStatus::OutOfMemory:
+            errormsg = SheetError("XLS_READER_MEMORY", "%s was given up: reading it needs more than %d MB",
+                                  {FName, int(kXlsReaderMemory >> 20)});
+            return false;
+        case TXlsStatus::NotAWorkbook:
+        default:
+            errormsg = SheetError("SPREADSHEET_NOT_A_WORKBOOK", "%s is no Excel workbook", {FName});
+            return false;
+        }
+    }
+
+    QString FFile;
     QString FName;
+    QString FReader;
+    int FSeconds;
     QStringList FSheets;
 };
 
 } // namespace
 
-QString SpreadsheetDateText(double serial) {
-    if (!std::isfinite(serial) || serial < -657434 || serial > 2958465) return SpreadsheetNumberText(serial);
-    const double days = std::floor(serial);
-    const QDate date = QDate(1899, 12, 30).addDays(qint64(days));
-    const qint64 ms = std::llround((serial - days) * 86400000.0);
-    if (ms == 0) return date.toString(QStringLiteral("yyyy-MM-dd"));
-    if (ms >= 86400000) return date.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
-    return date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' +
-           QTime::fromMSecsSinceStartOfDay(int(ms)).toString(QStringLiteral("hh:mm:ss"));
-}
-
-QString SpreadsheetNumberText(double value) {
-    if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(qint64(value));
-    return QString::number(value, 'g', 15);
+std::unique_ptr<TSpreadsheet> OpenXlsWorkbook(const QString& filename, const QString& reader, int seconds,
+                                              QString& errormsg) {
+    auto book = std::make_unique<TXlsWorkbook>(filename, reader, seconds);
+    if (!book->Open(errormsg)) return nullptr;
+    return book;
 }
 
 std::unique_ptr<TSpreadsheet> OpenSpreadsheet(const QString& filename, QString& errormsg) {
@@ -419,11 +450,10 @@ std::unique_ptr<TSpreadsheet> OpenSpreadsheet(const QString& filename, QString& 
                               {QFileInfo(filename).fileName()});
         return nullptr;
     }
-    if (suffix == QLatin1String("xls")) {
-        auto book = std::make_unique<TXlsWorkbook>();
-        if (!book->Open(filename, errormsg)) return nullptr;
-        return book;
-    }
+    if (suffix == QLatin1String("xls"))
+        return OpenXlsWorkbook(filename,
+                               QDir(QCoreApplication::applicationDirPath()).filePath(QLatin1String(kXlsReaderProgram)),
+                               kXlsReaderSeconds, errormsg);
     auto book = std::make_unique<TXlsxWorkbook>();
     if (!book->Open(filename, errormsg)) return nullptr;
     return book;

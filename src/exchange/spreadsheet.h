@@ -2,7 +2,7 @@
 
 // Spreadsheet files as sources of guest rows: every sheet is a table whose first row names the
 // columns. Excel workbooks (.xlsx) are read from their zip archive, older Excel files (.xls)
-// through freexl. Both refuse what they cannot read whole, with a message, and never read
+// by a reader process of their own (exchange/xls_book.h). Both refuse what they cannot read whole, with a message, and never read
 // more than their limits.
 
 #include <QList>
@@ -38,5 +38,13 @@ std::unique_ptr<TSpreadsheet> OpenSpreadsheet(const QString& filename, QString& 
 QString SpreadsheetDateText(double serial);
 // A number without needless digits: 42 for 42.0, 0.3 for 0.30000000000000004.
 QString SpreadsheetNumberText(double value);
+// Whether a built-in number format, or a format code, shows a date or a time.
+bool SpreadsheetBuiltinFormatShowsDate(int id);
+bool SpreadsheetFormatShowsDate(const QString& code);
+
+// Opens an .xls workbook through the given reader program, waiting at most `seconds` for each
+// of its answers. OpenSpreadsheet uses the reader beside the program.
+std::unique_ptr<TSpreadsheet> OpenXlsWorkbook(const QString& filename, const QString& reader, int seconds,
+                                              QString& errormsg);
 
 } // namespace qv

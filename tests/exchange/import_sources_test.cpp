@@ -13,6 +13,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 
 using namespace qv;
 using namespace qv::test;
@@ -34,8 +35,17 @@ TEST(ImportText, RecordsEndAtLineBreaksOutsideQuotes) {
     for (const auto& c : cases) {
         QStringList records;
         QString error;
-        EXPECT_TRUE(SplitImportRecords(QString::fromUtf8(c.text), records, error)) << c.text;
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_TRUE(SplitImportRecords(text, records, error)) << c.text;
         EXPECT_EQ(records, c.records) << c.text;
+        // A file is cut a piece at a time: every split point gives the same records.
+        for (qsizetype at = 0; at <= text.size(); ++at) {
+            TImportRecordCutter cutter;
+            cutter.Feed(QStringView(text).left(at));
+            cutter.Feed(QStringView(text).mid(at));
+            EXPECT_TRUE(cutter.Finish(records, error)) << c.text << " split at " << at;
+            EXPECT_EQ(records, c.records) << c.text << " split at " << at;
+        }
     }
 }
 
@@ -65,6 +75,22 @@ TEST(ImportText, EncodingByByteOrderMarkElseUtf8ElseWindows1252) {
     EXPECT_EQ(records, (QStringList{QStringLiteral("Name;Ort"), QString::fromUtf8("Müller;Köln")}));
     EXPECT_FALSE(ReadImportTextFile(dir.path(), records, error));
     EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(ReadImportTextFile(dir.filePath(QStringLiteral("none.csv")), records, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("none.csv"))) << error.toStdString();
+    // Larger than one piece read: a UTF-8 letter and a UTF-16 text across the piece borders.
+    QByteArray big;
+    for (int i = 0; i < 70000; ++i) big += "Gr\xC3\xB6\xC3\x9F" + QByteArray::number(i) + ";\"a\r\nb\"\r\n";
+    WriteFile(file, big);
+    ASSERT_TRUE(ReadImportTextFile(file, records, error)) << error.toStdString();
+    ASSERT_EQ(records.size(), 70000);
+    EXPECT_EQ(records.at(69999), QString::fromUtf8("Größ69999;\"a\r\nb\""));
+    QString utf16 = QStringLiteral("\uFEFF");
+    for (int i = 0; i < 70000; ++i) utf16 += QStringLiteral("K\u00F6ln %1\r\n").arg(i);
+    WriteFile(file, QByteArray(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2));
+    ASSERT_TRUE(ReadImportTextFile(file, records, error)) << error.toStdString();
+    ASSERT_EQ(records.size(), 70000);
+    EXPECT_EQ(records.first(), QString::fromUtf8("Köln 0"));
+    EXPECT_EQ(records.last(), QString::fromUtf8("Köln 69999"));
 }
 
 // A workbook of the given parts.
@@ -161,6 +187,45 @@ TEST(Spreadsheets, DamagedOrHugeWorkbooksAreRefusedWithTheirReason) {
     EXPECT_TRUE(rows.isEmpty());
     EXPECT_TRUE(error.contains(QStringLiteral("1000000"))) << error.toStdString();
     EXPECT_FALSE(book->ReadSheet(QStringLiteral("Leer"), rows, error));
+}
+
+// Sets the unpacked size a zip states for one entry, in its local and its central header.
+void StateUnpackedSize(const QString& path, const QByteArray& entry, quint32 size) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray zip = file.readAll();
+    int patched = 0;
+    for (const auto& [signature, offset, nameAt] :
+         {std::tuple{QByteArray("PK\x03\x04"), 22, 30}, std::tuple{QByteArray("PK\x01\x02"), 24, 46}})
+        for (qsizetype at = zip.indexOf(signature); at >= 0; at = zip.indexOf(signature, at + 4))
+            if (zip.mid(at + nameAt, entry.size()) == entry) {
+                for (int i = 0; i < 4; ++i) zip[at + offset + i] = char((size >> (8 * i)) & 0xFF);
+                ++patched;
+            }
+    ASSERT_EQ(patched, 2);
+    file.seek(0);
+    file.write(zip);
+}
+
+TEST(Spreadsheets, AnEntryThatUnpacksBeyondItsStatedSizeIsRefused) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bomb.xlsx"));
+    // A readable sheet padded to 4 MB: it would import whole if its stated size were not kept.
+    const std::string sheet = "<worksheet><sheetData><row r=\"1\"><c r=\"A1\"><v>1</v></c></row></sheetData>" +
+                              std::string(4 << 20, ' ') + "</worksheet>";
+    WriteZip(file, {{"xl/workbook.xml", kWorkbook},
+                    {"xl/_rels/workbook.xml.rels", kRels},
+                    {"xl/worksheets/sheet1.xml", sheet},
+                    {"xl/worksheets/sheet2.xml", "<worksheet/>"}});
+    StateUnpackedSize(file, "xl/worksheets/sheet1.xml", 1000);
+    QString error;
+    std::unique_ptr<TSpreadsheet> book = OpenSpreadsheet(file, error);
+    ASSERT_NE(book, nullptr) << error.toStdString();
+    QList<QStringList> rows;
+    EXPECT_FALSE(book->ReadSheet(QString::fromUtf8("Gäste"), rows, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("1000"))) << error.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("sheet1.xml"))) << error.toStdString();
+    EXPECT_TRUE(rows.isEmpty());
 }
 
 TEST(Spreadsheets, DayNumbersAndNumbersAsText) {

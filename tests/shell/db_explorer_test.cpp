@@ -193,8 +193,13 @@ TEST_F(DatabaseExplorer, MappedRowsBecomeGuestsAndUnmappedTablesAreMappedFirst) 
         source->Config()->UpdateFile();
         return true;
     };
-    DoubleClick(tree, people);
+    // Selecting a mapped table shows its rows: a click, or the arrow keys.
+    Click(tree, people);
     QTreeWidget* grid = frame->GuestListTreeView;
+    ASSERT_EQ(grid->topLevelItemCount(), 3);
+    QTest::keyClick(tree, Qt::Key_Up);
+    EXPECT_EQ(grid->topLevelItemCount(), 3);
+    QTest::keyClick(tree, Qt::Key_Down);
     ASSERT_EQ(grid->topLevelItemCount(), 3);
     EXPECT_EQ(grid->headerItem()->text(1), QStringLiteral("Surname"));
     EXPECT_TRUE(dialogs.isEmpty());
@@ -215,11 +220,16 @@ TEST_F(DatabaseExplorer, MappedRowsBecomeGuestsAndUnmappedTablesAreMappedFirst) 
     EXPECT_TRUE(surnames.contains(QStringLiteral("Berg")) && surnames.contains(QStringLiteral("Ohm")));
     EXPECT_FALSE(surnames.contains(QStringLiteral("Kruse")));
 
-    // An unmapped table is mapped before it is run; the mapping is kept in the file.
+    // An unmapped table is mapped before it is run; the mapping is kept in the file, and the
+    // table is listed as mapped from then on.
+    Click(tree, Node(tree, QStringLiteral("Other")));
+    EXPECT_TRUE(dialogs.isEmpty());
     DoubleClick(tree, Node(tree, QStringLiteral("Other")));
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("DBTABLE")});
     ASSERT_EQ(grid->topLevelItemCount(), 1);
     EXPECT_EQ(grid->topLevelItem(0)->text(0), QStringLiteral("Essen"));
+    EXPECT_EQ(Node(tree, QStringLiteral("Other"))->foreground(0).color(), Node(tree, QStringLiteral("People"))->foreground(0).color());
+    EXPECT_NE(Node(tree, QStringLiteral("Other"))->foreground(0).color(), QColor(Qt::gray));
     TUTF8IniFile config(GetUserConfigPath(QStringLiteral("dbconfig.ini")));
     EXPECT_EQ(config.ReadString(QStringLiteral("Club"), QStringLiteral("FieldMap.Other"), QString()),
               QStringLiteral("CITY=Town"));
@@ -510,6 +520,8 @@ TEST_F(DatabaseExplorer, TheMappingDialogSwitchesTablesAddsAndTestsQueries) {
     EXPECT_EQ(config.ReadString(QStringLiteral("Club"), QStringLiteral("Query.New Query"), QString()),
               QStringLiteral("select Vorname from People where Ort <> 'Ulm'"));
     EXPECT_NE(Node(tree, QStringLiteral("New Query 2")), nullptr);
+    // The table mapped in the dialog is listed as mapped.
+    EXPECT_NE(Node(tree, QStringLiteral("Other"))->foreground(0).color(), QColor(Qt::gray));
 
     // Editing a query opens the query page.
     tree->expandAll();

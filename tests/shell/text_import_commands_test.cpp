@@ -156,6 +156,38 @@ TEST_F(TextImportCommands, AFileOrWorkbookComesInThroughTheDialogWithQuotedLineB
     EXPECT_EQ(guests->Count(), 4);
 }
 
+// A desktop mail program's contacts export: its headings map the address columns, the planner
+// is told of the company columns that no field takes, and the guests arrive with e-mail and city.
+TEST_F(TextImportCommands, AContactsExportArrivesWithItsAddressesAndNamesWhatIsLeftOut) {
+    SetLanguage(QStringLiteral("EN"));
+    ImportFileForm form;
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    TGenericDataSet* settings = form.ImportData();
+    settings->SetField(QStringLiteral("IMP_FIELDSEP"), QStringLiteral(","));
+    settings->SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("1"));
+    settings->SetField(QStringLiteral("IMP_COLMAPPING"), QString());
+    TScriptedPrompts prompts;
+    prompts.Answers = {mrYes};
+    form.Chosen = SourceDir() + QStringLiteral("/tests/data/import/contacts_desktop_de.csv");
+    int dialogs = 0;
+    ConfirmNextImportDialog(dialogs);
+    ASSERT_TRUE(ChooseMenuPath(form.menuBar(), kFromFile));
+    EXPECT_EQ(dialogs, 1);
+    // The question before the import, then the import's result.
+    ASSERT_EQ(prompts.Asked.size(), 2);
+    EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_UNMAPPED_COLUMNS"));
+    EXPECT_EQ(prompts.Asked.at(0).args, QVariantList{QString::fromUtf8("“Firma”, “Position”")});
+    TGuestList* guests = form.EventData()->GuestList();
+    ASSERT_EQ(guests->Count(), 2);
+    const auto* zoe = guests->GetGuest(1);
+    EXPECT_EQ(zoe->GetFieldValue(QStringLiteral("SURNAME")), QString::fromUtf8("Öztürk"));
+    EXPECT_EQ(zoe->GetFieldValue(QStringLiteral("EMAIL")), QStringLiteral("zoe@example.org"));
+    EXPECT_EQ(zoe->GetFieldValue(QStringLiteral("CITY")), QStringLiteral("Bonn"));
+    EXPECT_EQ(guests->GetGuest(0)->GetFieldValue(QStringLiteral("PHONE")), QStringLiteral("+49 170 1234567"));
+}
+
 TEST_F(TextImportCommands, TheClipboardCommandWaitsForTextAndMayImportGroups) {
     SetLanguage(QStringLiteral("EN"));
     TQVMainForm form;

@@ -3,7 +3,9 @@
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field_import.h"
 #include "eventdata/generic_data_set.h"
+#include "exchange/ui/import_grid.h"
 #include "foundation/localization.h"
+#include "foundation/prompts.h"
 #include "shell/window_shell.h"
 
 #include <QAction>
@@ -106,6 +108,16 @@ void TFormDataImport::FillGroupGrid() {
 }
 
 void TFormDataImport::CloseOk(bool groups) {
+    // Columns that hold data but fill no field would be dropped without a word: they are
+    // named, and the planner may go back and map them.
+    TFormField_ImportGrid* field = groups ? GroupGrid() : GuestGrid();
+    if (field != nullptr && field->Grid() != nullptr) {
+        const QStringList unmapped = field->Grid()->UnmappedColumnsWithData();
+        if (!unmapped.isEmpty() &&
+            AskYesNo(QStringLiteral("IMPORT_UNMAPPED_COLUMNS"), {unmapped.join(QStringLiteral(", "))},
+                     1) != mrYes)
+            return;
+    }
     fdynform->LocalFormData()->SetField(QStringLiteral("IMP_GROUPIMPORT"), groups ? QStringLiteral("1")
                                                                                   : QStringLiteral("0"));
     fdynform->ApplyDataExecute();

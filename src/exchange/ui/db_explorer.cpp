@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -274,6 +275,14 @@ TDBExplorerFrame::TDBExplorerFrame(QWidget* owner) : QFrame(owner) {
         if (kind == nkTable || kind == nkQuery) ShowDataset(static_cast<TQVDatabaseDataset*>(NodeObject(item)));
     });
     connect(tree, &QTreeWidget::currentItemChanged, this, &TDBExplorerFrame::UpdateActions);
+    // Selecting a mapped table or query, by mouse or keys, shows its rows; an unmapped one
+    // waits for a double click, which maps it first.
+    connect(tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        const int kind = item ? NodeKind(item) : -1;
+        if (kind != nkTable && kind != nkQuery) return;
+        auto* dataset = static_cast<TQVDatabaseDataset*>(NodeObject(item));
+        if (dataset && dataset != FTable && dataset->HasFieldMapping()) ShowDataset(dataset);
+    });
     connect(GuestListTreeView, &QTreeWidget::itemSelectionChanged, this, &TDBExplorerFrame::UpdateActions);
     UpdateActions();
 }
@@ -590,7 +599,8 @@ void TDBExplorerFrame::ConfigDataset(TQVDatabase* source) {
 }
 
 void TDBExplorerFrame::ShowDataset(TQVDatabaseDataset* dataset) {
-    if (!dataset) return;
+    if (!dataset || FShowingDataset) return;
+    const QScopedValueRollback showing(FShowingDataset, true);
     if (!dataset->HasFieldMapping()) ModifyDataset(dataset);
     // A table or query without a mapping is never run.
     if (!dataset->HasFieldMapping()) return;

@@ -122,6 +122,8 @@ private:
     std::unique_ptr<TFieldItems> FcolumnFields;
     QStringList columnlist;
     bool FBuildingColumns = false;
+    // Set while a table or query is being shown: the tree it refills selects it again.
+    bool FShowingDataset = false;
 };
 
 // The dockable window of the explorer.

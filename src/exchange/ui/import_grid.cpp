@@ -5,10 +5,14 @@
 #include "foundation/delimited.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
+#include "foundation/paths.h"
 #include "foundation/shell_services.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
+#include <QFileInfo>
+#include <QHash>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -108,6 +112,8 @@ public:
 
     std::vector<QStringList> FRows;
     QStringList FHeader;
+    // The file's own headings (its first line) while that line is skipped; else empty.
+    QStringList FHeadings;
 };
 
 // ---- the header buttons ----------------------------------------------------------------------
@@ -122,7 +128,13 @@ public:
         setMinimumHeight(20);
     }
     QSize sizeHint() const override {
-        return QSize(QHeaderView::sizeHint().width(), std::max(20, fontMetrics().height() + 6));
+        // A second line shows the file's own heading of each column.
+        return QSize(QHeaderView::sizeHint().width(), std::max(20, FLines * fontMetrics().height() + 6));
+    }
+    // Two lines while the file's headings are shown.
+    void SetLines(int lines) {
+        FLines = lines;
+        setFixedHeight(sizeHint().height());
     }
 
 protected:
@@ -139,13 +151,30 @@ protected:
         arrow.initFrom(this);
         arrow.rect = QRect(rect.right() - kArrowWidth, rect.top(), kArrowWidth, rect.height()).adjusted(3, 4, -3, -4);
         style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, this);
-        const QRect text = rect.adjusted(4, 0, -kArrowWidth - 2, 0);
+        QRect text = rect.adjusted(4, 0, -kArrowWidth - 2, 0);
         painter->save();
+        const QStringList& headings = FGrid->FModel->FHeadings;
+        if (!headings.isEmpty()) {
+            // The file's heading below the field, in the colour of secondary text.
+            const int line = fontMetrics().height();
+            const QRect below(text.left(), rect.top() + 3 + line, text.width(), line);
+            text = QRect(text.left(), rect.top() + 3, text.width(), line);
+            QFont italic = font();
+            italic.setItalic(true);
+            painter->setFont(italic);
+            painter->setPen(palette().color(QPalette::PlaceholderText));
+            painter->drawText(below, Qt::AlignLeft | Qt::AlignVCenter,
+                              QFontMetrics(italic).elidedText(headings.value(logicalIndex), Qt::ElideRight,
+                                                              below.width()));
+            painter->setFont(font());
+        }
         if (id.isEmpty()) {
             painter->setPen(Qt::red);
             painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
-                              LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("UNMAPPED_COL"),
-                                             QStringLiteral("<none>")));
+                              fontMetrics().elidedText(LocalizeString(QStringLiteral("UI_LABELS"),
+                                                                      QStringLiteral("UNMAPPED_COL"),
+                                                                      QStringLiteral("<none>")),
+                                                       Qt::ElideRight, text.width()));
         } else {
             painter->setPen(palette().color(QPalette::ButtonText));
             painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
@@ -182,6 +211,7 @@ private:
     }
 
     TImportGrid1* FGrid;
+    int FLines = 1;
 };
 
 // ---- the grid --------------------------------------------------------------------------------
@@ -321,7 +351,14 @@ void TImportGrid1::SetData(const QStringList& lines, QChar sep, bool skipFirst) 
     if (rows.empty()) rows.emplace_back();
     QStringList header = FModel->FHeader;
     header.resize(cols);
+    FModel->FHeadings.clear();
+    if (skipFirst && !lines.isEmpty()) {
+        for (const QString& heading : SplitLine(lines.constFirst(), sep)) FModel->FHeadings.append(heading.trimmed());
+        FModel->FHeadings.resize(cols);
+    }
     FModel->Reset(std::move(rows), std::move(header));
+    // The header grows a line for the file's headings, or gives it back.
+    FHeader->SetLines(FModel->FHeadings.isEmpty() ? 1 : 2);
     AutoMapColumns(lines, sep);
 }
 
@@ -339,8 +376,57 @@ void TImportGrid1::AutoMapColumns(const QStringList& lines, QChar sep) {
             const auto it = byCaption.constFind(name.toCaseFolded());
             if (it != byCaption.constEnd()) FModel->SetHeader(col, it.value());
         }
+        MapKnownHeadings(first);
     }
     Changed();
+}
+
+// Columns still unmapped whose heading is one of the shipped headings of common exports: each
+// field not yet in the mapping goes to the column whose heading stands highest in its list.
+void TImportGrid1::MapKnownHeadings(const QStringList& first) {
+    const QString path = GetConfigFilePath(QStringLiteral("qvcolumns.map"));
+    if (!QFileInfo(path).isFile()) return;
+    TUTF8IniFile known(path);
+    QHash<QString, std::pair<QString, int>> byHeading;  // heading → field, rank
+    int rank = 0;
+    for (const QString& line : known.ReadSectionValues(FGridMode == gmGroup ? QStringLiteral("GROUPDATA")
+                                                                            : QStringLiteral("GUESTDATA"))) {
+        const qsizetype eq = line.lastIndexOf(u'=');
+        const QString field = line.mid(eq + 1).trimmed();
+        if (eq > 0 && FFieldNames.contains(field))
+            byHeading.insert(line.left(eq).trimmed().toCaseFolded(), {field, rank++});
+    }
+    QHash<QString, std::pair<int, int>> best;  // field → column, rank
+    for (int col = 0; col < std::min<int>(int(first.size()), ColCount()); ++col) {
+        const QString& current = FModel->FHeader.at(col);
+        if (!current.isEmpty() && current != QLatin1String("<unknown>") && current != QLatin1String("unmapped"))
+            continue;
+        const auto it = byHeading.constFind(first.at(col).trimmed().toCaseFolded());
+        if (it == byHeading.constEnd() || FModel->FHeader.contains(it->first)) continue;
+        const auto held = best.constFind(it->first);
+        if (held == best.constEnd() || it->second < held->second) best.insert(it->first, {col, it->second});
+    }
+    for (auto it = best.constBegin(); it != best.constEnd(); ++it) FModel->SetHeader(it->first, it.key());
+}
+
+QStringList TImportGrid1::UnmappedColumnsWithData() const {
+    QStringList names;
+    for (int col = 0; col < ColCount(); ++col) {
+        if (!FModel->FHeader.at(col).isEmpty()) continue;
+        const bool holdsData = std::any_of(FModel->FRows.begin(), FModel->FRows.end(), [col](const QStringList& row) {
+            return col < row.size() && !row.at(col).trimmed().isEmpty();
+        });
+        if (!holdsData) continue;
+        const QString heading = FModel->FHeadings.value(col);
+        names.append(!heading.isEmpty()
+                         ? FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("IMPORT_COLUMN_HEADING"),
+                                                     QStringLiteral("\u201C%s\u201D")),
+                                      {heading})
+                         : FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("IMPORT_COLUMN_NUMBER"),
+                                                     QStringLiteral("column %d")),
+                                      {col + 1}));
+    }
+    return names;
 }
 
 void TImportGrid1::Changed() {

@@ -4,7 +4,9 @@
 // row of buttons that say which field each column fills. Pressing a button opens the column
 // menu: "do not import", the counting columns of the mode (escorts, group members) and the
 // fields. A field fills at most one column; choosing it for another column takes it from the
-// one that held it. Columns whose first line names a field by its caption are mapped at once.
+// one that held it. Columns whose first line names a field by its caption, or by a heading of
+// common contact exports (config/qvcolumns.map), are mapped at once. While the first line is
+// skipped as headings, each header shows the file's heading below the field.
 
 #include <QFrame>
 #include <QStringList>
@@ -43,6 +45,9 @@ public:
     // The header row as comma text: field id, counting key or nothing, one per column.
     QString GetDataColMapping() const;
     void SetDataColMapping(const QString& text);
+    // The columns that hold data but fill no field, each by the file's heading in quotes
+    // while the first line is skipped, else by its number.
+    QStringList UnmappedColumnsWithData() const;
 
     // Fired after every change of the mapping.
     std::function<void()> FOnChange;
@@ -68,6 +73,7 @@ private:
     void MenuAboutToShow();
     void MenuChosen(int tag);
     void AutoMapColumns(const QStringList& lines, QChar sep);
+    void MapKnownHeadings(const QStringList& first);
     void Changed();
     QString PseudoKey(int tag) const;
 

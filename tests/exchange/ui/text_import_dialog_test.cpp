@@ -2,16 +2,21 @@
 // hosts a guest grid and a group grid on the import settings record.
 
 #include "common/fake_shell.h"
+#include "common/scripted_prompts.h"
 #include "common/test_support.h"
+#include "dialogs/message_dialog.h"
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
 #include "dynforms/form_field_import.h"
 #include "eventdata/generic_data_set.h"
+#include "exchange/spreadsheet.h"
+#include "exchange/import_text.h"
 #include "exchange/ui/data_import_dialog.h"
 #include "exchange/ui/field_map_frame.h"
 #include "exchange/ui/import_grid.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
+#include "foundation/prompts.h"
 #include "foundation/shell_services.h"
 
 #include <QAction>
@@ -19,12 +24,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -249,7 +256,10 @@ TEST_F(TextImportTest, TheDialogRefillsOnANewSeparatorAndWritesTheRecordOnImport
     EXPECT_EQ(data.GetField(QStringLiteral("IMP_COLMAPPING")), QStringLiteral("FIRSTNAME,SURNAME,GROUP_GROUPNAME"));
     EXPECT_EQ(data.GetField(QStringLiteral("IMP_GROUPIMPORT")), QStringLiteral("0"));
 
-    // The group page's button confirms a group import.
+    // The group page's button confirms a group import; the names in the first two columns
+    // fill no group field, and the planner imports without them.
+    TScriptedPrompts prompts;
+    prompts.Answers = {mrYes};
     EXPECT_EQ(RunImportDialog(lines, data, [](TFormDataImport& d) {
                   auto* tabs = d.Frame()->findChild<QTabWidget*>();
                   ASSERT_NE(tabs, nullptr);
@@ -259,6 +269,92 @@ TEST_F(TextImportTest, TheDialogRefillsOnANewSeparatorAndWritesTheRecordOnImport
               1);
     EXPECT_EQ(data.GetField(QStringLiteral("IMP_GROUPIMPORT")), QStringLiteral("1"));
     EXPECT_EQ(data.GetField(QStringLiteral("IMP_GROUPCOLMAPPING")), QStringLiteral(",,GROUPNAME"));
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_UNMAPPED_COLUMNS"));
+    EXPECT_EQ(prompts.Asked.at(0).args, QVariantList{QStringLiteral("column 1, column 2")});
+}
+
+QStringList ContactExport(const char* name) {
+    QStringList lines;
+    QString error;
+    EXPECT_TRUE(ReadImportTextFile(SourceDir() + QStringLiteral("/tests/data/import/") + QLatin1String(name), lines,
+                                   error))
+        << error.toStdString();
+    return lines;
+}
+
+// The headings of contact exports as mail programs write them map their columns at once;
+// what no field takes stays unmapped.
+TEST_F(TextImportTest, ContactExportsMapByTheirOwnHeadings) {
+    const struct {
+        const char* file;
+        const char* mapping;
+    } cases[] = {
+        {"contacts_desktop_de.csv", "GENDER,FIRSTNAME,SECONDNAME,SURNAME,,,,,STREET,CITY,ZIPCODE,COUNTRY,PHONE,EMAIL"},
+        {"contacts_webmail_en.csv", "FIRSTNAME,SECONDNAME,SURNAME,,,,,EMAIL,,PHONE,,STREET,CITY,ZIPCODE,COUNTRY,BTHDAT,"},
+    };
+    for (const auto& c : cases) {
+        TImportGrid1 grid(nullptr, gmPerson);
+        grid.SetData(ContactExport(c.file), u',', true);
+        EXPECT_EQ(grid.GetDataColMapping(), QLatin1String(c.mapping)) << c.file;
+    }
+    // Of several columns that name one field, the one listed first takes it, wherever it stands.
+    TImportGrid1 grid(nullptr, gmPerson);
+    grid.SetData({QStringLiteral("Home Phone,Mobile Phone,Telefon,E-Mail"), QStringLiteral("1,2,3,a@b.c")}, u',', true);
+    EXPECT_EQ(grid.GetDataColMapping(), QStringLiteral(",PHONE,,EMAIL"));
+}
+
+// Before the import, the columns that hold data but fill no field are named by the file's own
+// headings, which the grid shows below the fields; No goes back to the dialog.
+TEST_F(TextImportTest, UnmappedColumnsWithDataAreNamedAndThePlannerMayGoBack) {
+    TGenericDataSet data;
+    data.SetField(QStringLiteral("IMP_FIELDSEP"), QStringLiteral(","));
+    data.SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("1"));
+    const QStringList lines = ContactExport("contacts_webmail_en.csv");
+    TScriptedPrompts prompts;
+    prompts.Answers = {mrNo, mrYes};
+    EXPECT_EQ(RunImportDialog(lines, data, [&](TFormDataImport& d) {
+                  TImportGrid1* grid = d.GuestGrid()->Grid();
+                  const int twoLines = grid->HeaderWidget()->height();
+                  Click(d, "CLOSE_OK");
+                  ASSERT_EQ(prompts.Asked.size(), 1);
+                  EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_UNMAPPED_COLUMNS"));
+                  EXPECT_EQ(prompts.Asked.at(0).args,
+                            QVariantList{QString::fromUtf8("“Nickname”, “E-mail 1 - Label”, “Phone 1 - Label”, "
+                                                           "“Address 1 - Label”, “Notes”")});
+                  // No: the dialog stays, and the planner maps the notes' column to the city.
+                  EXPECT_TRUE(d.isVisible());
+                  grid->DrawGrid1->horizontalScrollBar()->setValue(grid->DrawGrid1->horizontalScrollBar()->maximum());
+                  ClickHeader(*grid, 16);
+                  Choose(*grid, DataTextOf(QStringLiteral("CITY")));
+                  // Without the heading line, the headings leave the header; it is one line high.
+                  auto* skip = qobject_cast<QCheckBox*>(Control(d, "IMP_IGNOREFIRST"));
+                  ASSERT_NE(skip, nullptr);
+                  QTest::mouseClick(skip, Qt::LeftButton, {}, QPoint(6, skip->height() / 2));
+                  EXPECT_LT(grid->HeaderWidget()->height(), twoLines);
+                  QTest::mouseClick(skip, Qt::LeftButton, {}, QPoint(6, skip->height() / 2));
+                  EXPECT_EQ(grid->HeaderWidget()->height(), twoLines);
+                  Click(d, "CLOSE_OK");
+              }),
+              1);
+    ASSERT_EQ(prompts.Asked.size(), 2);
+    EXPECT_FALSE(prompts.Asked.at(1).args.value(0).toString().contains(QStringLiteral("Notes")));
+
+    // The question as the planner reads it.
+    QDir().mkpath(ArtifactDir());
+    for (const char* language : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(language));
+        std::unique_ptr<TMessageForm> form(CreateMessageDialog(
+            PromptText(QStringLiteral("IMPORT_UNMAPPED_COLUMNS"), prompts.Asked.at(0).args), mtConfirmation,
+            MsgBtn(mbYes) | MsgBtn(mbNo), mbNo));
+        form->setWindowTitle(PromptCaption(QStringLiteral("IMPORT_UNMAPPED_COLUMNS")));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->grab().save(ArtifactDir() + QStringLiteral("/import_unmapped_question_%1.png").arg(QLatin1String(language)));
+    }
+    SetLanguage(QStringLiteral("EN"));
+    EXPECT_EQ(data.GetField(QStringLiteral("IMP_COLMAPPING")),
+              QStringLiteral("FIRSTNAME,SECONDNAME,SURNAME,,,,,EMAIL,,PHONE,,STREET,,ZIPCODE,COUNTRY,BTHDAT,CITY"));
 }
 
 TEST_F(TextImportTest, ReviewPictures) {
@@ -303,6 +399,30 @@ TEST_F(TextImportTest, ReviewPictures) {
 } // namespace
 
 namespace {
+
+// What the planner reads when an .xls workbook stops its reader.
+TEST_F(TextImportTest, ReviewPictureOfAWorkbookThatStopsItsReader) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Gäste 2024.xls"));
+    WriteFile(file, "not read");
+    const QString reader = dir.filePath(QStringLiteral("reader"));
+    WriteFile(reader, "#!/bin/sh\nkill -SEGV $$\n");
+    QFile::setPermissions(reader, QFile::ReadOwner | QFile::ExeOwner | QFile::WriteOwner);
+    QDir().mkpath(ArtifactDir());
+    for (const char* language : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(language));
+        QString error;
+        ASSERT_EQ(OpenXlsWorkbook(file, reader, 30, error), nullptr);
+        EXPECT_TRUE(error.contains(QStringLiteral(".xlsx"))) << error.toStdString();
+        std::unique_ptr<TMessageForm> form(CreateMessageDialog(
+            PromptText(QStringLiteral("IMPORT_FILE_FAILED"), {QFileInfo(file).fileName(), error}), mtError,
+            MsgBtn(mbOK), mbOK));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        form->grab().save(ArtifactDir() + QStringLiteral("/import_xls_reader_stopped_%1.png").arg(QLatin1String(language)));
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
 
 TEST_F(TextImportTest, ReviewPicturesOfTheFieldFrames) {
     const QString dir = ArtifactDir();
