@@ -425,6 +425,8 @@ public:
     // ---- Guest, group, seat and role commands (main_window_guest_commands.cpp) ----
     // The room view whose context menu opened last, and the object under that menu.
     TTableView* ContextTableView() const;
+    // The room view a view command acts on: the room page in front, else the context view.
+    TTableView* CurrentTableView() const;
     TQV_Object* ContextObject() const;
     // Checks the role of the context seat in a seat-role submenu as it opens.
     void MarkSeatRoleMenu(QMenu* menu);

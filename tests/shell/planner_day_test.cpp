@@ -492,18 +492,17 @@ protected:
     // dance floor, each dragged onto the room view.
     void BuildRoom() {
         const qint32 roomsBefore = Event()->RoomList()->Count();
-        ASSERT_TRUE(S->Menu({"Rooms", "New Room"}));
-        ASSERT_EQ(Event()->RoomList()->Count(), roomsBefore + 1);
-        // The planner names the room.
+        // The planner names the new room as it is made.
         S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
             QLineEdit* name = nullptr;
             for (QLineEdit* e : d->findChildren<QLineEdit*>())
                 if (e->isVisible() && !name) name = e;
-            ASSERT_NE(name, nullptr) << "the rename dialog has no name field";
+            ASSERT_NE(name, nullptr) << "the new room dialog has no name field";
             TPlannerSession::Type(name, QStringLiteral("Festsaal"));
             TPlannerSession::Click(d, QStringLiteral("OK"));
         });
-        ASSERT_TRUE(S->Menu({"Rooms", "Rename Room", "New Room"}));
+        ASSERT_TRUE(S->Menu({"Rooms", "New Room"}));
+        ASSERT_EQ(Event()->RoomList()->Count(), roomsBefore + 1);
         EXPECT_EQ(Event()->RoomList()->GetRoom(roomsBefore)->GetName(), QStringLiteral("Festsaal"));
         ASSERT_TRUE(S->Menu({"View", "Room Design"}));
         TFormTableLibrary* lib = Layout()->TableLibraryForm();
