@@ -72,7 +72,7 @@ TRoom* TQVMainForm::CommandRoom(QObject* sender) const {
     return view ? RoomOfGroup(view->Room()) : nullptr;
 }
 
-TTableView* TQVMainForm::CurrentTableView() const {
+TTableView* TQVMainForm::RoomViewInFront() const {
     // The room page in front; the room tab's menu brings its page to the front first. Without a
     // room page in front, the room view last right-clicked (a floating one).
     if (auto* front = FPageControl ? qobject_cast<TTableView*>(FPageControl->currentWidget()) : nullptr;
@@ -497,8 +497,8 @@ void TQVMainForm::CreateRoomCommandActions() {
     connect(addView, &QAction::triggered, this, [this] { AddRoomView(); });
     SetActionUpdate(addView, [](QAction* a) { a->setEnabled(true); });
     QAction* removeView = AddAction(QStringLiteral("REMOVEROOMVIEW"));
-    connect(removeView, &QAction::triggered, this, [this] { RemoveRoomView(CurrentTableView()); });
-    SetActionUpdate(removeView, [this](QAction* a) { a->setEnabled(FTableViews.size() > 1 && CurrentTableView()); });
+    connect(removeView, &QAction::triggered, this, [this] { RemoveRoomView(RoomViewInFront()); });
+    SetActionUpdate(removeView, [this](QAction* a) { a->setEnabled(FTableViews.size() > 1 && RoomViewInFront()); });
 
     CreateRoomFilterActions();
     CreatePrintActions();

@@ -700,7 +700,10 @@ void TTableView::SetLastContextView(TTableView* view) {
 void TTableView::ContextPopup(TQV_Object*, const QPoint& globalPos) {
     gLastContextView = this;
     QMenu* menu = FViewMode == vmRoomDesigner ? FDesignPopup : FGuestPopup;
+    // The menu's entries show the states of this right click: the pane's own and the main
+    // window's commands it holds.
     UpdatePaneActions();
+    if (IQVWindowShell* main = WindowShell()) main->UpdateActions();
     if (!menu->isEmpty()) menu->popup(globalPos);
 }
 

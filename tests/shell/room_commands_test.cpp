@@ -19,6 +19,7 @@
 #include "plan/guest.h"
 #include "plan/guest_drag_object.h"
 #include "plan/image_object.h"
+#include "plan/object_group.h"
 #include "plan/room_group.h"
 #include "plan/plan_services.h"
 #include "plan/seat.h"
@@ -499,6 +500,64 @@ TEST_F(RoomCommands, SeatedCounterFollowsEverySeating) {
         ASSERT_EQ(guests->GetGuest(i)->GetSeat(), seat) << i;
         QApplication::processEvents();
         EXPECT_EQ(counters->Counts()[5], i + 1);
+    }
+}
+
+// Grouping two tables in the designer (clicked, Shift-clicked, then Group in the context menu)
+// asks whether they are one table, unless the setting answers: 1 always, 2 never. A ticked "Do
+// not ask again" keeps the answer in the setting.
+TEST_F(RoomCommands, GroupingTablesAsksWhetherTheyAreOneTable) {
+    const struct {
+        const char* setting;
+        int answer; // 0: none asked
+        bool asTable;
+        const char* settingAfter;
+    } cases[] = {{"0", mrYes, true, "0"},         {"0", mrNo, false, "0"},
+                 {"", mrYesToAll, true, "1"},     {"0", mrNoToAll, false, "2"},
+                 {"1", 0, true, "1"},             {"2", 0, false, "2"}};
+    const QString field = QStringLiteral("SYS_CREATETABLEGROUPS");
+    const QString file = FUser.filePath(QStringLiteral("gala.qve"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " " + std::to_string(c.answer));
+        Form->SetEModified(false);
+        ASSERT_TRUE(Form->OpenEventFile(file));
+        Pane = Form->TableViews().value(0);
+        Form->PageControl()->setCurrentWidget(Pane);
+        Form->SetViewMode(vmRoomDesigner);
+        Pane->SetEZoomFactor(100);
+        TQV_ViewControl* view = Pane->View();
+        ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
+        Form->SystemData()->SetField(field, QString::fromLatin1(c.setting));
+        TQV_Group* room = Pane->Room();
+        ASSERT_GE(room->ChildCount(), 2);
+        QList<QPoint> middles;
+        for (int i = 0; i < 2; ++i) {
+            const TGPPointF mid = room->GetChild(i)->GetCenterPt();
+            const TPoint px = view->ViewToScreen(TPoint{qint32(mid.X), qint32(mid.Y)});
+            middles.append({px.X, px.Y});
+            ASSERT_EQ(view->getObjectAt(middles[i]), room->GetChild(i));
+        }
+        const qint32 children = room->ChildCount();
+        QTest::mouseClick(view, Qt::LeftButton, {}, middles[0]);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, middles[1]);
+        ASSERT_EQ(view->Selection().size(), 2);
+        test::TScriptedPrompts prompts;
+        if (c.answer) prompts.Answers = {c.answer};
+        QTest::mouseClick(view, Qt::RightButton, {}, middles[1]);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, middles[1], view->mapToGlobal(middles[1]));
+        QApplication::sendEvent(view, &request);
+        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* group = test::FindMenuEntry(menu->actions(), QStringLiteral("Group"));
+        ASSERT_TRUE(group && group->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(group).center());
+        ASSERT_EQ(room->ChildCount(), children - 1);
+        auto* made = dynamic_cast<TQV_ObjectGroup*>(view->Selection().value(0));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->ETableGroup(), c.asTable);
+        EXPECT_EQ(prompts.Asked.size(), c.answer ? 1 : 0);
+        if (!prompts.Asked.isEmpty()) EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("GROUPASTABLE"));
+        EXPECT_EQ(Form->SystemData()->GetField(field), QString::fromLatin1(c.settingAfter));
     }
 }
 
