@@ -537,6 +537,13 @@ protected:
         const QPoint origin = view->rect().topLeft();
         const TPoint step = view->ViewToScreen(TPoint{400, 400});
         dragTemplate(QStringLiteral("Table for 12"), origin + QPoint(step.X * 2, step.Y / 2));
+        // The first table of the new room lies where it was dropped: its middle at (800, 200).
+        ASSERT_EQ(Tables(Room).size(), 1);
+        {
+            const TGPRect first = Tables(Room).first()->GetObjectWorldRect();
+            EXPECT_NEAR(first.X + first.Width / 2, 800, 40);
+            EXPECT_NEAR(first.Y + first.Height / 2, 200, 40);
+        }
         for (int i = 0; i < 12; ++i)
             dragTemplate(QStringLiteral("Round table for 10"), origin + QPoint(step.X / 2 + step.X * (i % 4), step.Y * 3 / 2 + step.Y * (i / 4)));
         dragTemplate(QStringLiteral("Dance floor, large"), origin + QPoint(step.X * 2, step.Y * 9 / 2));

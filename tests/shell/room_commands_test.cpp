@@ -24,6 +24,7 @@
 #include "plan/plan_services.h"
 #include "plan/seat.h"
 #include "plan/table.h"
+#include "plan/table_library.h"
 #include "program_folders.h"
 #include "seated_event_form.h"
 #include "shell/event_database_link.h"
@@ -450,10 +451,13 @@ TEST_F(RoomCommands, FirstTableDroppedIntoANewRoomLandsWhereDropped) {
     page->SetEZoomFactor(100);
     TQV_ViewControl* view = page->View();
     ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
-    // A table as the library hands it over, grabbed at its top left corner.
-    TQV_Object* templ = Pane->Room()->GetChild(0);
-    auto drag = TGroupDragObject::CreateWithHotSpot(templ, 0, 0, dsTableLibrary);
-    const QPoint at(240, 180);
+    // Each kind of the library's tables, as the library's drag hands it over: grabbed at its
+    // middle.
+    ASSERT_NE(TableLibrary, nullptr);
+    ASSERT_GT(TableLibrary->Count(), 0);
+    TQV_Object* templ = TableLibrary->GetObject(0);
+    auto drag = TGroupDragObject::CreateWithHotSpot(templ, templ->EWidth() / 2, templ->EHeight() / 2, dsTableLibrary);
+    const QPoint at(240 + templ->EWidth() / 2, 180 + templ->EHeight() / 2);
     QDragEnterEvent enter(at, Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(view, &enter);
     QDragMoveEvent move(at, Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
@@ -464,7 +468,7 @@ TEST_F(RoomCommands, FirstTableDroppedIntoANewRoomLandsWhereDropped) {
     QApplication::processEvents();
     ASSERT_EQ(room->ChildCount(), 1);
     const TGPRect r = room->GetChild(0)->GetObjectWorldRect();
-    EXPECT_NEAR(r.X, 240, 30);
+    EXPECT_NEAR(r.X, 240, 30) << templ->GetObjectName().toStdString();
     EXPECT_NEAR(r.Y, 180, 30);
 }
 
@@ -499,7 +503,7 @@ TEST_F(RoomCommands, SeatedCounterFollowsEverySeating) {
         QApplication::sendEvent(Pane->View(), &drop);
         ASSERT_EQ(guests->GetGuest(i)->GetSeat(), seat) << i;
         QApplication::processEvents();
-        EXPECT_EQ(counters->Counts()[5], i + 1);
+        EXPECT_EQ(counters->Counts()[5], i + 1) << "model " << Form->EventData()->SeatedCount();
     }
 }
 

@@ -82,6 +82,19 @@ protected:
         QApplication::processEvents();
     }
 
+    // A new program in the language with the seated event open, as after a fresh start.
+    void Restart(const char* lang) {
+        Form.reset();
+        SetLanguage(QString::fromLatin1(lang));
+        Form = std::make_unique<TQVMainForm>();
+        test::OpenSeatedEvent(*Form, FUser.filePath(QStringLiteral("gala.qve")), 12, 4, QStringLiteral("Ballroom"));
+        if (HasFatalFailure()) return;
+        SetLanguage(QString::fromLatin1(lang));
+        Form->ApplyLanguage();
+        Pane = Form->TableViews().value(0);
+        ASSERT_NE(Pane, nullptr);
+    }
+
     std::unique_ptr<TQVMainForm> Form;
     TTableView* Pane = nullptr;
 };
@@ -395,11 +408,10 @@ QStringList DialogTexts(QWidget* dialog) {
 // enabled entry runs a command, and neither the menus nor the dialogs their entries open show a
 // language key. The picture of the German designer's menu on a table is kept.
 TEST_F(WindowCommands, ContextMenusDrawWhatWorksAndTheirDialogsShowNoKeys) {
-    const QString file = FUser.filePath(QStringLiteral("gala.qve"));
     for (const char* lang : {"EN", "DE"}) {
         SCOPED_TRACE(lang);
-        SetLanguage(QString::fromLatin1(lang));
-        Form->ApplyLanguage();
+        Restart(lang);
+        if (HasFatalFailure()) return;
         struct TPlace {
             const char* name;
             std::function<std::pair<QWidget*, QPoint>()> at;
@@ -508,15 +520,15 @@ TEST_F(WindowCommands, ContextMenusDrawWhatWorksAndTheirDialogsShowNoKeys) {
                         break;
                     }
                     if (again) again->close();
-                    // Gone with an earlier command: the event as it was, and once more.
-                    Form->SetEModified(false);
-                    ASSERT_TRUE(Form->OpenEventFile(file));
+                    // Gone with an earlier command: the program anew, and once more.
+                    Restart(lang);
+                    if (HasFatalFailure()) return;
                 }
             }
             answer.stop();
             for (const QString& t : shown) EXPECT_FALSE(LooksLikeAKey(t)) << t.toStdString();
-            Form->SetEModified(false);
-            ASSERT_TRUE(Form->OpenEventFile(file));
+            Restart(lang);
+            if (HasFatalFailure()) return;
         }
         for (QWidget* w : Form->findChildren<QDockWidget*>())
             if (w->isVisible()) EXPECT_FALSE(LooksLikeAKey(w->windowTitle())) << w->windowTitle().toStdString();
