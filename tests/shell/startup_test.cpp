@@ -498,6 +498,8 @@ TEST_F(StartupFolders, GermanStartNamesNewThingsInGerman) {
         EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Neuer Raum"));
         QLineEdit* edit = dialog.Editor(QStringLiteral("QUERYRESULT"));
         EXPECT_TRUE(edit && edit->text() == QStringLiteral("Neuer Raum"));
+        QDir().mkpath(test::ArtifactDir());
+        EXPECT_TRUE(dialog.grab().save(test::ArtifactDir() + QStringLiteral("/new_room_DE.png")));
         for (QPushButton* b : dialog.findChildren<QPushButton*>())
             if (b->text() == QStringLiteral("OK")) QTest::mouseClick(b, Qt::LeftButton);
         if (dialog.isVisible()) dialog.reject();
