@@ -78,9 +78,11 @@ TDockableForm::TDockableForm(TDockKind kind, const QString& title, QWidget* pare
     : QDockWidget(title, parent), FKind(kind) {
     const bool side = kind == TDockKind::GuestTree || kind == TDockKind::TableLibrary;
     setAllowedAreas(side ? Qt::LeftDockWidgetArea : Qt::NoDockWidgetArea);
-    // The caption bar of a docked window: white text on slate blue.
+    // The caption bar of a docked window: white text on slate blue. The body's black text
+    // reaches the window's popup menus too, whose disabled entries must still look disabled.
     setStyleSheet(QStringLiteral("QDockWidget { color: white; }"
                                  "QDockWidget > QWidget { color: black; }"
+                                 "QDockWidget > QWidget:disabled { color: rgb(128, 128, 128); }"
                                  "QDockWidget::title { background: rgb(122, 122, 163); padding: 3px 2px; }"));
     UpdateCloseButton();
 }

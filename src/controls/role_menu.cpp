@@ -1,5 +1,7 @@
 #include "controls/role_menu.h"
 
+#include "controls/action_command.h"
+
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
 #include "foundation/localization.h"
@@ -22,6 +24,7 @@ void AddRoleSelectItem(QMenu* menu, const TRoleConfig* config, int roleid, const
     item->setProperty("menuTag", roleid);
     item->setEnabled(select != nullptr);
     if (!select) return;
+    MarkActionCommand(item);
     QObject::connect(item, &QAction::triggered, select, [select, roleid] {
         select->setData(roleid);
         select->trigger();

@@ -6,6 +6,7 @@
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guest_dataset.h"
 #include "eventdata/guid_field_text.h"
+#include "eventdata/room_seating.h"
 #include "foundation/checked_file.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
@@ -212,6 +213,8 @@ void TGuestList::RecalculateCounters() {
         if (g->Invited()) ++fInvitedCount;
     }
     FDataChanged = false;
+    const TRoomSeating* seating = CurrentRoomSeating();
+    fSeatingRevision = seating ? seating->Revision() : 0;
 }
 
 qint32 TGuestList::ConfirmedCount() {
@@ -225,7 +228,9 @@ qint32 TGuestList::CancelledCount() {
 }
 
 qint32 TGuestList::SeatedCount() {
-    if (FDataChanged) RecalculateCounters();
+    // A guest seated or unseated changes the seating, not the guest's data.
+    const TRoomSeating* seating = CurrentRoomSeating();
+    if (FDataChanged || (seating ? seating->Revision() : 0) != fSeatingRevision) RecalculateCounters();
     return fSeatedCount;
 }
 

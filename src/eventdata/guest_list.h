@@ -177,6 +177,8 @@ private:
     qint32 fConfirmedCount = 0;
     qint32 fCancelledCount = 0;
     qint32 fSeatedCount = 0;
+    // The revision of the room seating that fSeatedCount was counted at.
+    quint64 fSeatingRevision = 0;
     qint32 fInvitedCount = 0;
     std::vector<std::unique_ptr<TQV_Guest>> Guestlist;
     TGuestIndex GuestIndex;

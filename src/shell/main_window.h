@@ -260,7 +260,7 @@ public:
     // Asks for an update pass once the program is idle again; several requests give one pass.
     void ScheduleActionUpdate() override;
     // Runs every action's update handler now.
-    void UpdateActions();
+    void UpdateActions() override;
     // The action table: the actions and their update pass.
     TQVActionTable* ActionTable() const { return FActionTable; }
     // ---- Docking of tool windows ----
@@ -425,6 +425,8 @@ public:
     // ---- Guest, group, seat and role commands (main_window_guest_commands.cpp) ----
     // The room view whose context menu opened last, and the object under that menu.
     TTableView* ContextTableView() const;
+    // The room view Close Room View acts on: the room page in front, else the context view.
+    TTableView* RoomViewInFront() const;
     TQV_Object* ContextObject() const;
     // Checks the role of the context seat in a seat-role submenu as it opens.
     void MarkSeatRoleMenu(QMenu* menu);

@@ -72,6 +72,15 @@ TRoom* TQVMainForm::CommandRoom(QObject* sender) const {
     return view ? RoomOfGroup(view->Room()) : nullptr;
 }
 
+TTableView* TQVMainForm::RoomViewInFront() const {
+    // The room page in front; the room tab's menu brings its page to the front first. Without a
+    // room page in front, the room view last right-clicked (a floating one).
+    if (auto* front = FPageControl ? qobject_cast<TTableView*>(FPageControl->currentWidget()) : nullptr;
+        front && FTableViews.contains(front))
+        return front;
+    return ContextTableView();
+}
+
 void TQVMainForm::ClearRoomContext() {
     TTableView::SetLastContextView(nullptr);
 }
@@ -81,10 +90,17 @@ void TQVMainForm::ClearRoomContext() {
 TQV_Group* TQVMainForm::AddNewRoom() {
     TRoomList* rooms = FEvent ? FEvent->RoomList() : nullptr;
     if (!rooms || RefuseWhileEventBusy()) return nullptr;
+    // The planner names the room; the proposal is the localised "New Room", and an emptied name
+    // falls back to it. Cancel adds no room.
+    const QString proposal =
+        LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("NEW_ROOM"), QStringLiteral("New Room"));
+    QString name = proposal;
+    if (!PromptValue(QStringLiteral("NEW_ROOM"), name)) return nullptr;
+    name = name.trimmed();
+    if (name.isEmpty()) name = proposal;
     TQV_Group* plan = nullptr;
     try {
-        plan = rooms->AddRoom(LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("NEW_ROOM"),
-                                             QStringLiteral("New Room")));
+        plan = rooms->AddRoom(name);
     } catch (const EQVError& e) {
         ShowErrorFmt(QStringLiteral("ROOM_ADD_FAILED"), {e.Message()});
         return nullptr;
@@ -481,8 +497,8 @@ void TQVMainForm::CreateRoomCommandActions() {
     connect(addView, &QAction::triggered, this, [this] { AddRoomView(); });
     SetActionUpdate(addView, [](QAction* a) { a->setEnabled(true); });
     QAction* removeView = AddAction(QStringLiteral("REMOVEROOMVIEW"));
-    connect(removeView, &QAction::triggered, this, [this] { RemoveRoomView(ContextTableView()); });
-    SetActionUpdate(removeView, [this](QAction* a) { a->setEnabled(FTableViews.size() > 1); });
+    connect(removeView, &QAction::triggered, this, [this] { RemoveRoomView(RoomViewInFront()); });
+    SetActionUpdate(removeView, [this](QAction* a) { a->setEnabled(FTableViews.size() > 1 && RoomViewInFront()); });
 
     CreateRoomFilterActions();
     CreatePrintActions();

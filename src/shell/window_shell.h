@@ -85,6 +85,8 @@ public:
     // A change of the model or of a selection: one update pass runs once the event loop is
     // idle again, however many changes asked for it.
     virtual void ScheduleActionUpdate() = 0;
+    // Runs the update pass now: a context menu about to open shows its entries' states.
+    virtual void UpdateActions() {}
     // Fills a popup menu or a toolbar from the menu definition with the id.
     virtual void ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,
                                                   const QList<QAction*>* actions = nullptr) = 0;

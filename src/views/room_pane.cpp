@@ -14,6 +14,7 @@
 #include "foundation/comma_text.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
+#include "foundation/prompts.h"
 #include "plan/image_object.h"
 #include "plan/label_object.h"
 #include "plan/text_object.h"
@@ -656,8 +657,24 @@ bool TTableView::SelectImagePath(QString& path) {
 }
 
 bool TTableView::AutoGroupTables() const {
+    // 1: always, 2: never; anything else asks, and a ticked "Do not ask again" keeps the answer.
+    const QString field = QStringLiteral("SYS_CREATETABLEGROUPS");
     TGenericDataSet* sys = ShellSystemFields();
-    return sys && sys->GetFieldAsInteger(QStringLiteral("SYS_CREATETABLEGROUPS"), 0) == 1;
+    const qint32 setting = sys ? sys->GetFieldAsInteger(field, 0) : 0;
+    if (setting == 1) return true;
+    if (setting == 2) return false;
+    switch (AskYesNoOnce(QStringLiteral("GROUPASTABLE"))) {
+    case mrYes:
+        return true;
+    case mrYesToAll:
+        if (sys) sys->SetField(field, QStringLiteral("1"));
+        return true;
+    case mrNoToAll:
+        if (sys) sys->SetField(field, QStringLiteral("2"));
+        return false;
+    default:
+        return false;
+    }
 }
 
 void TTableView::SelectGuest(TQV_Guest* guest, bool bToggle, bool bExclusive) {
@@ -683,7 +700,10 @@ void TTableView::SetLastContextView(TTableView* view) {
 void TTableView::ContextPopup(TQV_Object*, const QPoint& globalPos) {
     gLastContextView = this;
     QMenu* menu = FViewMode == vmRoomDesigner ? FDesignPopup : FGuestPopup;
+    // The menu's entries show the states of this right click: the pane's own and the main
+    // window's commands it holds.
     UpdatePaneActions();
+    if (IQVWindowShell* main = WindowShell()) main->UpdateActions();
     if (!menu->isEmpty()) menu->popup(globalPos);
 }
 

@@ -707,6 +707,13 @@ bool TQV_ViewControl::event(QEvent* e) {
 
 void TQV_ViewControl::contextMenuEvent(QContextMenuEvent* event) {
     FContextMenuObject = getObjectAt(event->pos());
+    // In the room designer the commands of the menu act on the selection: an object right-clicked
+    // outside the selection becomes the selection, as a left click would make it.
+    if (ViewMode() == vmRoomDesigner && FObjTree) {
+        TQV_Object* obj = GetDesignObjectAt(event->pos(), true);
+        if (obj && obj->EObjType() == qvChair) obj = obj->EParent();
+        if (IsSelectableKind(obj) && !FSelection.contains(obj)) SelectObject(obj, true);
+    }
     if (FHost) FHost->ContextPopup(FContextMenuObject, event->globalPos());
 }
 

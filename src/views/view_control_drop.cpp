@@ -440,6 +440,8 @@ bool TQV_ViewControl::GuestDrop(const TGuestDragObject& drag, const QPoint& pt,
         FHost->UpdateGuestScores();
     else
         PlanShell().UpdateGuestScores();
+    // A seating changes the event: its counters and commands follow at once.
+    if (done) PlanShell().SetEModified(true);
     FObjTree->InvalidateViews();
     return done;
 }

@@ -492,18 +492,17 @@ protected:
     // dance floor, each dragged onto the room view.
     void BuildRoom() {
         const qint32 roomsBefore = Event()->RoomList()->Count();
-        ASSERT_TRUE(S->Menu({"Rooms", "New Room"}));
-        ASSERT_EQ(Event()->RoomList()->Count(), roomsBefore + 1);
-        // The planner names the room.
+        // The planner names the new room as it is made.
         S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
             QLineEdit* name = nullptr;
             for (QLineEdit* e : d->findChildren<QLineEdit*>())
                 if (e->isVisible() && !name) name = e;
-            ASSERT_NE(name, nullptr) << "the rename dialog has no name field";
+            ASSERT_NE(name, nullptr) << "the new room dialog has no name field";
             TPlannerSession::Type(name, QStringLiteral("Festsaal"));
             TPlannerSession::Click(d, QStringLiteral("OK"));
         });
-        ASSERT_TRUE(S->Menu({"Rooms", "Rename Room", "New Room"}));
+        ASSERT_TRUE(S->Menu({"Rooms", "New Room"}));
+        ASSERT_EQ(Event()->RoomList()->Count(), roomsBefore + 1);
         EXPECT_EQ(Event()->RoomList()->GetRoom(roomsBefore)->GetName(), QStringLiteral("Festsaal"));
         ASSERT_TRUE(S->Menu({"View", "Room Design"}));
         TFormTableLibrary* lib = Layout()->TableLibraryForm();
@@ -538,6 +537,13 @@ protected:
         const QPoint origin = view->rect().topLeft();
         const TPoint step = view->ViewToScreen(TPoint{400, 400});
         dragTemplate(QStringLiteral("Table for 12"), origin + QPoint(step.X * 2, step.Y / 2));
+        // The first table of the new room lies where it was dropped: its middle at (800, 200).
+        ASSERT_EQ(Tables(Room).size(), 1);
+        {
+            const TGPRect first = Tables(Room).first()->GetObjectWorldRect();
+            EXPECT_NEAR(first.X + first.Width / 2, 800, 40);
+            EXPECT_NEAR(first.Y + first.Height / 2, 200, 40);
+        }
         for (int i = 0; i < 12; ++i)
             dragTemplate(QStringLiteral("Round table for 10"), origin + QPoint(step.X / 2 + step.X * (i % 4), step.Y * 3 / 2 + step.Y * (i / 4)));
         dragTemplate(QStringLiteral("Dance floor, large"), origin + QPoint(step.X * 2, step.Y * 9 / 2));

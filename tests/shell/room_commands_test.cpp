@@ -15,16 +15,22 @@
 #include "foundation/gp_image_map.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
+#include "plan/drag_objects.h"
 #include "plan/guest.h"
+#include "plan/guest_drag_object.h"
 #include "plan/image_object.h"
+#include "plan/object_group.h"
 #include "plan/room_group.h"
 #include "plan/plan_services.h"
 #include "plan/seat.h"
 #include "plan/table.h"
+#include "plan/table_library.h"
 #include "program_folders.h"
 #include "seated_event_form.h"
 #include "shell/event_database_link.h"
 #include "shell/main_window.h"
+#include "shell/main_window_layout.h"
+#include "shell/status_counters.h"
 #include "shell/menu_path.h"
 #include "views/room_pane.h"
 #include "views/seated_room.h"
@@ -33,6 +39,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +47,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -85,6 +95,15 @@ protected:
         return Action(name)->menu()->actions();
     }
 
+    // Rooms > New Room, named as the planner types it.
+    void AddRoomNamed(const QString& name) const {
+        test::TScriptedPrompts prompts;
+        prompts.ValueAnswers = {QStringList{name}};
+        const qint32 before = Rooms()->Count();
+        ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("New Room")}));
+        ASSERT_EQ(Rooms()->Count(), before + 1);
+    }
+
     std::unique_ptr<TRoomFileForm> Form;
     TTableView* Pane = nullptr;
 };
@@ -96,19 +115,55 @@ TEST(RoomExportName, TheTextAfterTheLastDotGivesWayToTheRoomExtension) {
         EXPECT_EQ(RoomExportFileName(QString::fromUtf8(name)), QString::fromUtf8(file)) << name;
 }
 
-TEST_F(RoomCommands, NewRoomTakesTheLocalisedNameAndGetsItsPage) {
+// Rooms > New Room asks the name with the shipped form, preset to the localised "New Room";
+// OK adds the room under the name typed and brings its page to the front, Cancel adds none.
+TEST_F(RoomCommands, NewRoomAsksItsNameAndGetsItsPage) {
     Form->SetEModified(false);
+    auto ran = test::WhenModal<TDynamicPromptForm>([](TDynamicPromptForm& form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("New room"));
+        QStringList labels;
+        for (QLabel* l : form.findChildren<QLabel*>()) labels.append(l->text());
+        EXPECT_TRUE(labels.contains(QStringLiteral("Room name"))) << labels.join(u'|').toStdString();
+        QLineEdit* edit = form.Editor(QStringLiteral("QUERYRESULT"));
+        if (!edit) {
+            ADD_FAILURE() << "no field for the name";
+            form.reject();
+            return;
+        }
+        EXPECT_EQ(edit->text(), QStringLiteral("New Room"));
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("Terrace"));
+        EXPECT_TRUE(form.grab().save(test::ArtifactDir() + QStringLiteral("/new_room_EN.png")));
+        for (QPushButton* b : form.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("OK")) QTest::mouseClick(b, Qt::LeftButton);
+        if (form.isVisible()) {
+            ADD_FAILURE() << "OK leaves the dialog open";
+            form.reject();
+        }
+    });
     ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("New Room")}));
+    ASSERT_TRUE(QTest::qWaitFor([&ran] { return *ran; }, 10000));
     ASSERT_EQ(Rooms()->Count(), 2);
-    EXPECT_EQ(Rooms()->GetRoom(1)->GetName(), QStringLiteral("New Room"));
+    EXPECT_EQ(Rooms()->GetRoom(1)->GetName(), QStringLiteral("Terrace"));
     EXPECT_TRUE(Form->EModified());
     auto* page = dynamic_cast<TTableView*>(Rooms()->GetRoomGroup(1)->GetView(0));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Form->PageControl()->currentWidget(), page);
+
+    // Cancel adds nothing; a name of blanks only takes the proposal.
+    test::TScriptedPrompts prompts;
+    ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("New Room")}));
+    ASSERT_EQ(prompts.ValuesAsked.size(), 1);
+    EXPECT_EQ(prompts.ValuesAsked[0].formid, QStringLiteral("NEW_ROOM"));
+    EXPECT_EQ(Rooms()->Count(), 2);
+    prompts.ValueAnswers = {QStringList{QStringLiteral("   ")}};
+    ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("New Room")}));
+    ASSERT_EQ(Rooms()->Count(), 3);
+    EXPECT_EQ(Rooms()->GetRoom(2)->GetName(), QStringLiteral("New Room"));
 }
 
 TEST_F(RoomCommands, SubmenusListEveryRoomWithItsAmpersandShownAndGoOffWithoutRooms) {
-    ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("New Room")}));
+    AddRoomNamed(QStringLiteral("New Room"));
     const QList<QAction*> entries = Entries("REMOVEROOM_SEL");
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[0]->text(), QStringLiteral("Wine && Dine"));
@@ -352,6 +407,164 @@ TEST_F(RoomCommands, MoreRoomViewsComeAndGoButTheLastStays) {
     EXPECT_EQ(Pane->Room(), Rooms()->GetRoomGroup(0));
 }
 
+// Rooms > Close Room View closes the room view in front, not the one right-clicked before.
+TEST_F(RoomCommands, CloseRoomViewClosesTheViewInFront) {
+    ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("New Room View")}));
+    ASSERT_EQ(Form->TableViews().size(), 2);
+    TTableView* second = Form->TableViews().last();
+    ASSERT_EQ(Form->PageControl()->currentWidget(), second);
+    // A right click in the second view, then the planner goes back to the first page.
+    const QPoint at(5, 5);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, second->View()->mapToGlobal(at));
+    QApplication::sendEvent(second->View(), &request);
+    if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    ASSERT_EQ(TTableView::LastContextView(), second);
+    QTabBar* tabs = Form->PageControl()->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(Form->PageControl()->indexOf(Pane)).center());
+    ASSERT_EQ(Form->PageControl()->currentWidget(), Pane);
+    ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("Close Room View")}));
+    ASSERT_EQ(Form->TableViews().size(), 1);
+    EXPECT_EQ(Form->TableViews().first(), second);
+}
+
+// View > Seat highlighting is a submenu of the highlighting filters; its caption names the one
+// in force.
+TEST_F(RoomCommands, SeatHighlightingSubmenuOfTheViewMenuChoosesTheFilter) {
+    TQV_Guest* seated = Form->EventData()->GuestList()->GetGuest(0);
+    seated->Unseat();
+    ASSERT_TRUE(Choose({QStringLiteral("View"), QStringLiteral("Show all seats"), QStringLiteral("Highlight occupied seats")}));
+    EXPECT_TRUE(Action("ROOMFILTER_OCCUPIED")->isChecked());
+    EXPECT_EQ(seated->FFilterState, fsUnselected);
+    ASSERT_TRUE(Choose({QStringLiteral("View"), QStringLiteral("Highlight occupied seats"), QStringLiteral("Show all seats")}));
+    EXPECT_TRUE(Action("ROOMFILTER_NOFILTER")->isChecked());
+    EXPECT_EQ(seated->FFilterState, fsSelected);
+}
+
+// The first table dropped into a new room lands where it was dropped.
+TEST_F(RoomCommands, FirstTableDroppedIntoANewRoomLandsWhereDropped) {
+    AddRoomNamed(QStringLiteral("Terrace"));
+    TQV_Group* room = Rooms()->GetRoomGroup(1);
+    auto* page = dynamic_cast<TTableView*>(room->GetView(0));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Choose({QStringLiteral("View"), QStringLiteral("Room Design Mode")}));
+    ASSERT_EQ(page->ViewMode(), vmRoomDesigner);
+    page->SetEZoomFactor(100);
+    TQV_ViewControl* view = page->View();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
+    // Each kind of the library's tables, as the library's drag hands it over: grabbed at its
+    // middle.
+    ASSERT_NE(TableLibrary, nullptr);
+    ASSERT_GT(TableLibrary->Count(), 0);
+    TQV_Object* templ = TableLibrary->GetObject(0);
+    auto drag = TGroupDragObject::CreateWithHotSpot(templ, templ->EWidth() / 2, templ->EHeight() / 2, dsTableLibrary);
+    const QPoint at(240 + templ->EWidth() / 2, 180 + templ->EHeight() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    ASSERT_TRUE(move.isAccepted());
+    QDropEvent drop(QPointF(at), Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    QApplication::processEvents();
+    ASSERT_EQ(room->ChildCount(), 1);
+    const TGPRect r = room->GetChild(0)->GetObjectWorldRect();
+    EXPECT_NEAR(r.X, 240, 30) << templ->GetObjectName().toStdString();
+    EXPECT_NEAR(r.Y, 180, 30);
+}
+
+// The seated counter of the status bar follows each guest seated by hand at once.
+TEST_F(RoomCommands, SeatedCounterFollowsEverySeating) {
+    Form->SetViewMode(vmGuestMode);
+    TQVStatusCounters* counters = Form->Layout()->Counters();
+    ASSERT_NE(counters, nullptr);
+    TGuestList* guests = Form->EventData()->GuestList();
+    QList<TQV_Seat*> freed;
+    for (qint32 i = 0; i < guests->Count(); ++i) {
+        freed.append(guests->GetGuest(i)->GetSeat());
+        guests->GetGuest(i)->Unseat();
+    }
+    Form->UpdateActions();
+    ASSERT_EQ(counters->Counts()[5], 0);
+    Pane->SetEZoomFactor(100);
+    QScrollArea* box = Pane->View()->ScrollBox();
+    box->horizontalScrollBar()->setValue(0);
+    box->verticalScrollBar()->setValue(0);
+    for (qint32 i = 0; i < 5; ++i) {
+        TQV_Seat* seat = freed[i];
+        ASSERT_NE(seat, nullptr);
+        const TGPRect r = seat->GetObjectWorldRect();
+        const QPoint at(r.X + r.Width / 2, r.Y + r.Height / 2);
+        TGuestDragObject drag(guests->GetGuest(i));
+        QDragEnterEvent enter(at, kGuestDragActions, &drag, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Pane->View(), &enter);
+        QDragMoveEvent move(at, kGuestDragActions, &drag, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Pane->View(), &move);
+        QDropEvent drop(QPointF(at), kGuestDragActions, &drag, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Pane->View(), &drop);
+        ASSERT_EQ(guests->GetGuest(i)->GetSeat(), seat) << i;
+        QApplication::processEvents();
+        EXPECT_EQ(counters->Counts()[5], i + 1) << "model " << Form->EventData()->SeatedCount();
+    }
+}
+
+// Grouping two tables in the designer (clicked, Shift-clicked, then Group in the context menu)
+// asks whether they are one table, unless the setting answers: 1 always, 2 never. A ticked "Do
+// not ask again" keeps the answer in the setting.
+TEST_F(RoomCommands, GroupingTablesAsksWhetherTheyAreOneTable) {
+    const struct {
+        const char* setting;
+        int answer; // 0: none asked
+        bool asTable;
+        const char* settingAfter;
+    } cases[] = {{"0", mrYes, true, "0"},         {"0", mrNo, false, "0"},
+                 {"", mrYesToAll, true, "1"},     {"0", mrNoToAll, false, "2"},
+                 {"1", 0, true, "1"},             {"2", 0, false, "2"}};
+    const QString field = QStringLiteral("SYS_CREATETABLEGROUPS");
+    const QString file = FUser.filePath(QStringLiteral("gala.qve"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " " + std::to_string(c.answer));
+        Form->SetEModified(false);
+        ASSERT_TRUE(Form->OpenEventFile(file));
+        Pane = Form->TableViews().value(0);
+        Form->PageControl()->setCurrentWidget(Pane);
+        Form->SetViewMode(vmRoomDesigner);
+        Pane->SetEZoomFactor(100);
+        TQV_ViewControl* view = Pane->View();
+        ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
+        Form->SystemData()->SetField(field, QString::fromLatin1(c.setting));
+        TQV_Group* room = Pane->Room();
+        ASSERT_GE(room->ChildCount(), 2);
+        QList<QPoint> middles;
+        for (int i = 0; i < 2; ++i) {
+            const TGPPointF mid = room->GetChild(i)->GetCenterPt();
+            const TPoint px = view->ViewToScreen(TPoint{qint32(mid.X), qint32(mid.Y)});
+            middles.append({px.X, px.Y});
+            ASSERT_EQ(view->getObjectAt(middles[i]), room->GetChild(i));
+        }
+        const qint32 children = room->ChildCount();
+        QTest::mouseClick(view, Qt::LeftButton, {}, middles[0]);
+        QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, middles[1]);
+        ASSERT_EQ(view->Selection().size(), 2);
+        test::TScriptedPrompts prompts;
+        if (c.answer) prompts.Answers = {c.answer};
+        QTest::mouseClick(view, Qt::RightButton, {}, middles[1]);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, middles[1], view->mapToGlobal(middles[1]));
+        QApplication::sendEvent(view, &request);
+        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction* group = test::FindMenuEntry(menu->actions(), QStringLiteral("Group"));
+        ASSERT_TRUE(group && group->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(group).center());
+        ASSERT_EQ(room->ChildCount(), children - 1);
+        auto* made = dynamic_cast<TQV_ObjectGroup*>(view->Selection().value(0));
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->ETableGroup(), c.asTable);
+        EXPECT_EQ(prompts.Asked.size(), c.answer ? 1 : 0);
+        if (!prompts.Asked.isEmpty()) EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("GROUPASTABLE"));
+        EXPECT_EQ(Form->SystemData()->GetField(field), QString::fromLatin1(c.settingAfter));
+    }
+}
+
 TEST_F(RoomCommands, SeatHighlightingMarksTheGuestsOfTheChosenFilter) {
     TQV_Guest* seated = Form->EventData()->GuestList()->GetGuest(0);
     ASSERT_NE(seated->GetSeat(), nullptr);
@@ -480,7 +693,7 @@ TEST_F(RoomCommands, APicturePlacedInAnEventDatabaseShowsAfterItsFileIsGoneAndTh
 }
 
 TEST_F(RoomCommands, RoomsMenuPictures) {
-    ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("New Room")}));
+    AddRoomNamed(QStringLiteral("New Room"));
     QDir().mkpath(test::ArtifactDir());
     for (const char* language : {"EN", "DE"}) {
         SetLanguage(QString::fromLatin1(language));

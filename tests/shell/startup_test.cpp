@@ -14,6 +14,7 @@
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
+#include "dialogs/dynamic_prompt.h"
 #include "dialogs/log_console.h"
 #include "reports/report_sources.h"
 #include "reports/ui/report_form.h"
@@ -26,6 +27,9 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QUrl>
 #include <QGuiApplication>
 #include <QPainter>
@@ -489,7 +493,19 @@ TEST_F(StartupFolders, GermanStartNamesNewThingsInGerman) {
     EXPECT_EQ(form.LogConsole()->windowTitle(), QStringLiteral("Protokoll"));
 
     const qint32 rooms = event->RoomList()->Count();
+    // The name is asked in German, proposed as "Neuer Raum".
+    auto named = test::WhenModal<TDynamicPromptForm>([](TDynamicPromptForm& dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Neuer Raum"));
+        QLineEdit* edit = dialog.Editor(QStringLiteral("QUERYRESULT"));
+        EXPECT_TRUE(edit && edit->text() == QStringLiteral("Neuer Raum"));
+        QDir().mkpath(test::ArtifactDir());
+        EXPECT_TRUE(dialog.grab().save(test::ArtifactDir() + QStringLiteral("/new_room_DE.png")));
+        for (QPushButton* b : dialog.findChildren<QPushButton*>())
+            if (b->text() == QStringLiteral("OK")) QTest::mouseClick(b, Qt::LeftButton);
+        if (dialog.isVisible()) dialog.reject();
+    });
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("Räume"), QStringLiteral("Neuer Raum")}));
+    ASSERT_TRUE(QTest::qWaitFor([&named] { return *named; }, 10000));
     ASSERT_EQ(event->RoomList()->Count(), rooms + 1);
     EXPECT_EQ(event->RoomList()->GetRoom(rooms)->GetName(), QStringLiteral("Neuer Raum"));
 

@@ -5,6 +5,7 @@
 
 #include "common/test_support.h"
 #include "controls/action_command.h"
+#include "plan/table.h"
 #include "controls/dock_controls.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
@@ -24,7 +25,10 @@
 #include "views/room_pane.h"
 #include "views/seated_room.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QContextMenuEvent>
+#include <QGroupBox>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -76,6 +80,19 @@ protected:
         for (TTableView* pane : Form->TableViews()) pane->UpdatePaneActions();
         for (auto* frame : Form->findChildren<TBaseTreeviewFrame*>()) frame->UpdateActions();
         QApplication::processEvents();
+    }
+
+    // A new program in the language with the seated event open, as after a fresh start.
+    void Restart(const char* lang) {
+        Form.reset();
+        SetLanguage(QString::fromLatin1(lang));
+        Form = std::make_unique<TQVMainForm>();
+        test::OpenSeatedEvent(*Form, FUser.filePath(QStringLiteral("gala.qve")), 12, 4, QStringLiteral("Ballroom"));
+        if (HasFatalFailure()) return;
+        SetLanguage(QString::fromLatin1(lang));
+        Form->ApplyLanguage();
+        Pane = Form->TableViews().value(0);
+        ASSERT_NE(Pane, nullptr);
     }
 
     std::unique_ptr<TQVMainForm> Form;
@@ -314,6 +331,207 @@ TEST_F(WindowCommands, NoCaptionShowsItsKeyInEitherLanguage) {
             EXPECT_TRUE(texts.contains(QStringLiteral("Abbrechen"))) << texts.join(u'|').toStdString();
             EXPECT_FALSE(texts.contains(QStringLiteral("Cancel")) || texts.contains(QStringLiteral("&Cancel")));
         }
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
+
+// ---- The context menus, as the planner opens them -------------------------------------------
+
+// A right click at pos as the window system delivers it (the button, then the request for the
+// context menu); the menu that opened, or null.
+QMenu* RightClickMenu(QWidget* w, QPoint pos) {
+    if (QWidget* open = QApplication::activePopupWidget()) open->close();
+    QTest::mouseClick(w, Qt::RightButton, {}, pos);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, pos, w->mapToGlobal(pos));
+    QApplication::sendEvent(w, &request);
+    QMenu* menu = nullptr;
+    QTest::qWaitFor([&menu] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return menu && menu->isVisible();
+    }, 2000);
+    return menu;
+}
+
+// The darkest grey of an entry's caption as the menu draws it (the row without the icon column
+// at its left).
+int CaptionInk(QMenu* menu, const QImage& picture, QAction* a) {
+    const QRect r = menu->actionGeometry(a).adjusted(30, 2, -4, -2) & picture.rect();
+    int darkest = 255;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) darkest = std::min(darkest, qGray(picture.pixel(x, y)));
+    return darkest;
+}
+
+// Checks one open menu and its submenus: every entry is drawn as it works (enabled ones in dark
+// ink, disabled ones grey), an enabled entry has a command or a submenu, no caption is a key.
+void CheckMenuDrawing(QMenu* menu, const QString& where, QStringList& enabled) {
+    menu->setActiveAction(nullptr);
+    QApplication::processEvents();
+    const QImage picture = menu->grab().toImage();
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator() || !a->isVisible()) continue;
+        const std::string name = (where + QStringLiteral(" > ") + a->objectName() + QStringLiteral(" \"") + a->text() + u'"').toStdString();
+        EXPECT_FALSE(LooksLikeAKey(a->text()) || a->text() == a->objectName()) << name;
+        const int ink = CaptionInk(menu, picture, a);
+        QMenu* sub = a->menu();
+        if (a->isEnabled()) {
+            EXPECT_LT(ink, 90) << "enabled but drawn disabled: " << name;
+            EXPECT_TRUE(ActionHasCommand(a) || (sub && !sub->actions().isEmpty())) << "enabled without a command: " << name;
+            if (!sub) enabled.append(a->objectName());
+        } else {
+            EXPECT_GT(ink, 100) << "disabled but drawn enabled: " << name;
+        }
+        if (sub && a->isEnabled()) {
+            emit sub->aboutToShow();
+            sub->popup(menu->mapToGlobal(menu->actionGeometry(a).topRight()));
+            QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000);
+            CheckMenuDrawing(sub, where + QStringLiteral(" > ") + a->objectName(), enabled);
+            sub->close();
+        }
+    }
+}
+
+// The texts a dialog shows: its title, labels, buttons and group titles.
+QStringList DialogTexts(QWidget* dialog) {
+    QStringList texts{dialog->windowTitle()};
+    for (QLabel* l : dialog->findChildren<QLabel*>())
+        if (l->isVisible()) texts << l->text();
+    for (QAbstractButton* b : dialog->findChildren<QAbstractButton*>())
+        if (b->isVisible()) texts << b->text();
+    for (QGroupBox* g : dialog->findChildren<QGroupBox*>())
+        if (g->isVisible()) texts << g->title();
+    return texts;
+}
+
+// The room view's context menus (guest and design mode, on empty space and on a table), the
+// guest list's and the seat list's, in both languages: each entry is drawn as it works, every
+// enabled entry runs a command, and neither the menus nor the dialogs their entries open show a
+// language key. The picture of the German designer's menu on a table is kept.
+TEST_F(WindowCommands, ContextMenusDrawWhatWorksAndTheirDialogsShowNoKeys) {
+    for (const char* lang : {"EN", "DE"}) {
+        SCOPED_TRACE(lang);
+        Restart(lang);
+        if (HasFatalFailure()) return;
+        struct TPlace {
+            const char* name;
+            std::function<std::pair<QWidget*, QPoint>()> at;
+        };
+        // The places are found anew after every reload of the event.
+        const auto roomView = [this](TViewmode mode, bool onTable) -> std::pair<QWidget*, QPoint> {
+            Pane = Form->TableViews().value(0);
+            Form->PageControl()->setCurrentWidget(Pane);
+            if (Pane->ViewMode() != mode) Form->SetViewMode(mode);
+            TQV_ViewControl* view = Pane->View();
+            QTest::qWaitFor([view] { return view->isVisible(); }, 2000);
+            if (!onTable) return {view, QPoint(view->width() - 5, view->height() - 5)};
+            // The middle of the first table: the table itself, not one of its seats.
+            auto* table = dynamic_cast<TQV_Table*>(Pane->Room()->GetChild(0));
+            if (!table) return {nullptr, {}};
+            const TGPPointF centre = table->GetCenterPt();
+            const TPoint mid = view->ViewToScreen(TPoint{qint32(centre.X), qint32(centre.Y)});
+            const QPoint pt(mid.X, mid.Y);
+            return {view->getObjectAt(pt) == table ? view : nullptr, pt};
+        };
+        const auto treeRow = [this](TDockableForm* form, QTreeView* tree) -> std::pair<QWidget*, QPoint> {
+            if (Form->PageControl()->indexOf(form) >= 0) Form->PageControl()->setCurrentWidget(form);
+            tree->expandAll();
+            QTest::qWaitFor([tree] { return tree->isVisible(); }, 2000);
+            // The first row without children: a guest, a seat.
+            QModelIndex row = tree->model()->index(0, 0);
+            while (row.isValid() && tree->model()->rowCount(row) > 0) row = tree->model()->index(0, 0, row);
+            if (!row.isValid()) return {nullptr, {}};
+            tree->scrollTo(row);
+            return {tree->viewport(), tree->visualRect(row).center()};
+        };
+        const TPlace places[] = {
+            {"room, guest mode, empty space", [&] { return roomView(vmGuestMode, false); }},
+            {"room, guest mode, table", [&] { return roomView(vmGuestMode, true); }},
+            {"room, design mode, empty space", [&] { return roomView(vmRoomDesigner, false); }},
+            {"room, design mode, table", [&] { return roomView(vmRoomDesigner, true); }},
+            {"guest list", [&] { return treeRow(Form->GuestTreeForm(), Form->GuestTreeForm()->GuestTreeviewFrame()->Tree()); }},
+            {"seat list", [&] { return treeRow(Form->SeatTreeForm(), Form->SeatTreeForm()->SeatTreeviewFrame()->Tree()); }},
+        };
+        for (const TPlace& place : places) {
+            SCOPED_TRACE(place.name);
+            auto [widget, pos] = place.at();
+            ASSERT_NE(widget, nullptr) << "the place is not found";
+            QMenu* menu = RightClickMenu(widget, pos);
+            ASSERT_NE(menu, nullptr) << "no context menu opens";
+            QStringList enabled;
+            CheckMenuDrawing(menu, QString::fromLatin1(place.name), enabled);
+            if (QLatin1String(place.name) == QLatin1String("room, design mode, table")) {
+                // What the right-clicked table offers: the commands on the selection.
+                for (const char* name : {"COPY_SELECTION", "REMOVEOBJECT", "DUPLICATE_SELECTION", "MIRROR_H"})
+                    EXPECT_TRUE(enabled.contains(QString::fromLatin1(name))) << name;
+                if (QLatin1String(lang) == QLatin1String("DE")) {
+                    QDir().mkpath(test::ArtifactDir());
+                    EXPECT_TRUE(menu->grab().save(test::ArtifactDir() + QStringLiteral("/room_table_menu_de.png")));
+                }
+            }
+            if (QLatin1String(place.name) == QLatin1String("room, guest mode, table"))
+                EXPECT_TRUE(enabled.contains(QStringLiteral("MIRROR_H")));
+            menu->close();
+
+            // Each enabled entry clicked in a menu opened anew; a dialog it opens is read and
+            // cancelled. An entry that took away what the menu was opened on (a table) is
+            // followed by the event loaded again.
+            QStringList shown;
+            QTimer answer;
+            answer.setInterval(20);
+            QObject::connect(&answer, &QTimer::timeout, [&shown] {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (!modal || !modal->isVisible()) return;
+                for (const QString& t : DialogTexts(modal)) shown << t;
+                if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+                else modal->close();
+            });
+            answer.start();
+            for (const QString& name : enabled) {
+                for (int attempt = 0; attempt < 2; ++attempt) {
+                    auto [w, p] = place.at();
+                    QMenu* again = w ? RightClickMenu(w, p) : nullptr;
+                    // The entry, in the menu or one of its submenus.
+                    QAction* entry = nullptr;
+                    QMenu* holder = nullptr;
+                    QList<QMenu*> menus;
+                    if (again) menus.append(again);
+                    while (!menus.isEmpty() && !entry) {
+                        QMenu* m = menus.takeFirst();
+                        for (QAction* a : m->actions()) {
+                            if (a->objectName() == name && a->isEnabled() && a->isVisible() && !a->menu()) {
+                                entry = a;
+                                holder = m;
+                                break;
+                            }
+                            if (a->menu() && a->isEnabled() && a->isVisible()) {
+                                emit a->menu()->aboutToShow();
+                                menus.append(a->menu());
+                            }
+                        }
+                    }
+                    if (entry) {
+                        if (holder != again) {
+                            holder->popup(again->mapToGlobal(QPoint(again->width(), 0)));
+                            QTest::qWaitFor([holder] { return holder->isVisible(); }, 2000);
+                        }
+                        QTest::mouseClick(holder, Qt::LeftButton, {}, holder->actionGeometry(entry).center());
+                        QTest::qWaitFor([] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); }, 5000);
+                        if (QWidget* left = QApplication::activePopupWidget()) left->close();
+                        break;
+                    }
+                    if (again) again->close();
+                    // Gone with an earlier command: the program anew, and once more.
+                    Restart(lang);
+                    if (HasFatalFailure()) return;
+                }
+            }
+            answer.stop();
+            for (const QString& t : shown) EXPECT_FALSE(LooksLikeAKey(t)) << t.toStdString();
+            Restart(lang);
+            if (HasFatalFailure()) return;
+        }
+        for (QWidget* w : Form->findChildren<QDockWidget*>())
+            if (w->isVisible()) EXPECT_FALSE(LooksLikeAKey(w->windowTitle())) << w->windowTitle().toStdString();
     }
     SetLanguage(QStringLiteral("EN"));
 }
