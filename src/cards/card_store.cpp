@@ -5,11 +5,15 @@
 #include "eventdata/generic_data_set.h"
 #include "foundation/comma_text.h"
 #include "foundation/errors.h"
+#include "foundation/lang_ini_file.h"
+#include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "server/rest_object.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 
@@ -37,11 +41,31 @@ bool TQVCardStore::ReadCardFile(const QString& filename, bool userdef) {
         TQVLogger::Log(QStringLiteral("Card file %1 cannot be read: %2").arg(QDir::toNativeSeparators(filename), file.errorString()));
         return false;
     }
+    const QList<TQV_CardFormat*> formatsBefore = FCardFormats->FormatList();
+    const QList<TQV_CardLayout*> layoutsBefore = FCardLayouts->LayoutList();
     try {
         ParseCardConfig(file.readAll(), *FCardFormats, *FCardLayouts, userdef, QDir::toNativeSeparators(filename));
     } catch (const ECardConfigError& e) {
         TQVLogger::Log(QStringLiteral("Card file skipped: %1").arg(e.Message()));
         return false;
+    }
+    if (!userdef) {
+        // The program's own formats and layouts are named in the program's language: the
+        // language file's section "CARD_NAMES" gives the name for the name in the file. The
+        // layouts keep their format, which they found by its name in the file.
+        const TQVLangInifile* texts = LanguageStore();
+        const auto translated = [texts](const QString& name) {
+            const QString none = QStringLiteral("\x01");
+            const QString text = texts != nullptr ? texts->GetString(QStringLiteral("CARD_NAMES"), name, none) : none;
+            return text == none || text.trimmed().isEmpty() ? name : text;
+        };
+        for (TQV_CardFormat* f : FCardFormats->FormatList())
+            if (!formatsBefore.contains(f) && translated(f->Name()) != f->Name()) f->SetName(translated(f->Name()));
+        for (TQV_CardLayout* l : FCardLayouts->LayoutList())
+            if (!layoutsBefore.contains(l) && translated(l->Name()) != l->Name()) {
+                l->SetName(translated(l->Name()));
+                FCardLayouts->Add(l); // entered under its new name
+            }
     }
     return true;
 }
@@ -130,17 +154,26 @@ void TQVCardStore::SyncWithServer(IQVRESTClient& client) {
     for (TQV_CardLayout* l : std::as_const(added)) l->ResolveCardFormat(FCardFormats.get());
 }
 
+namespace {
+// Names as the program's language orders them.
+void SortNames(QStringList& names) {
+    const QCollator collator = NameCollator();
+    std::stable_sort(names.begin(), names.end(),
+                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+}
+} // namespace
+
 void TQVCardStore::UpdateAvailableCardFormats(TGenericDataSet& localdata) const {
     QStringList names;
     for (const TQV_CardFormat* f : FCardFormats->FormatList()) names.append(f->Name());
-    names.sort();
+    SortNames(names);
     localdata.SetField(QStringLiteral("SYS_AVAILABLE_CARDFORMATS"), ListToCommaText(names));
 }
 
 void TQVCardStore::UpdateAvailableCardLayouts(TGenericDataSet& localdata) const {
     QStringList names;
     for (const TQV_CardLayout* l : FCardLayouts->LayoutList()) names.append(l->Name());
-    names.sort();
+    SortNames(names);
     localdata.SetField(QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS"), ListToCommaText(names));
 }
 

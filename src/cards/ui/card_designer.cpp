@@ -191,7 +191,7 @@ TFormCardDesigner::TFormCardDesigner(QWidget* parent) : QMainWindow(parent) {
     connect(FQVView, &TQV_CardViewControl::DragOverView, this, &TFormCardDesigner::ViewDragOver);
     connect(FQVView, &TQV_CardViewControl::EditModeChanged, this, [this] { UpdateActions(); });
     connect(FQVView, &TQV_CardViewControl::MousePositionMM, this, [this](const QPointF& mm) {
-        FStatusPanels[0]->setText(QStringLiteral("%1; %2 mm").arg(QLocale().toString(mm.x(), 'f', 1), QLocale().toString(mm.y(), 'f', 1)));
+        FStatusPanels[0]->setText(QStringLiteral("%1; %2 mm").arg(LocalizedNumber(mm.x(), 1), LocalizedNumber(mm.y(), 1)));
     });
 
     DesignMode_PopupMenu = new QMenu(this);
@@ -211,6 +211,10 @@ TFormCardDesigner::TFormCardDesigner(QWidget* parent) : QMainWindow(parent) {
         FStatusPanels[i] = new QLabel(status);
         FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         if (i > 0) FStatusPanels[i]->setFixedWidth(110);
+        if (i > 0)
+            FStatusPanels[i]->setToolTip(
+                i == 1 ? LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("CARDDESIGNER_STATUS_POSITION"), QStringLiteral("Left and top of the selection"))
+                       : LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("CARDDESIGNER_STATUS_SIZE"), QStringLiteral("Width and height of the selection")));
         status->addPermanentWidget(FStatusPanels[i], i == 0 ? 1 : 0);
     }
 
@@ -738,9 +742,10 @@ void TFormCardDesigner::UpdateStatusBar() {
         return;
     }
     const TGPRectF r = FQVView->SelectionRect();
-    const auto cm = [](float mm) { return QLocale().toString(mm / 10.0, 'f', 2); };
-    FStatusPanels[1]->setText(QStringLiteral("(%1; %2)").arg(cm(r.X), cm(r.Y)));
-    FStatusPanels[2]->setText(QStringLiteral("(%1; %2)").arg(cm(r.Width), cm(r.Height)));
+    // Centimetres with the decimal mark of the program's language, the unit after the pair.
+    const auto cm = [](float mm) { return LocalizedNumber(mm / 10.0, 2); };
+    FStatusPanels[1]->setText(QStringLiteral("(%1; %2) cm").arg(cm(r.X), cm(r.Y)));
+    FStatusPanels[2]->setText(QStringLiteral("(%1; %2) cm").arg(cm(r.Width), cm(r.Height)));
 }
 
 QString TFormCardDesigner::StatusPanelText(int panel) const {
