@@ -178,7 +178,7 @@ TEST(TmfPainter, EveryPageStartsWithoutAnOpenPathOrClipPath) {
 
 TEST(TmfPainter, HugeShapesAreCutToTheBoundAndTheCutIsLogged) {
     SetLanguage(QStringLiteral("EN"));
-    TRecordingSink log;
+    test::TRecordingSink log;
     TQVLogger::SetLogSink(&log);
     // 100,000 points zigzagging across the page: every edge crosses most of the others. The
     // first points draw a filled square at the top left, the rest zigzag below it.

@@ -742,10 +742,11 @@ void TFormCardDesigner::UpdateStatusBar() {
         return;
     }
     const TGPRectF r = FQVView->SelectionRect();
-    // Centimetres with the decimal mark of the program's language, the unit after the pair.
+    // Centimetres with the decimal mark of the program's language, the unit after the pair as the
+    // room views write it.
     const auto cm = [](float mm) { return LocalizedNumber(mm / 10.0, 2); };
-    FStatusPanels[1]->setText(QStringLiteral("(%1; %2) cm").arg(cm(r.X), cm(r.Y)));
-    FStatusPanels[2]->setText(QStringLiteral("(%1; %2) cm").arg(cm(r.Width), cm(r.Height)));
+    FStatusPanels[1]->setText(QStringLiteral("(%1; %2) [cm]").arg(cm(r.X), cm(r.Y)));
+    FStatusPanels[2]->setText(QStringLiteral("(%1; %2) [cm]").arg(cm(r.Width), cm(r.Height)));
 }
 
 QString TFormCardDesigner::StatusPanelText(int panel) const {

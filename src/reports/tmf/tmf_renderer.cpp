@@ -289,7 +289,9 @@ void TTmfRenderer::AddPathCommand(TPathCommands& path, int& points, int& cut, TP
 }
 
 void TTmfRenderer::LogShapeCut(int points) {
-    if (!FLoggedCuts.insert({FRenderingPage, FCurrentCommandIdx}).second) return;
+    const std::pair<int, int> shape{FRenderingPage, FCurrentCommandIdx};
+    if (FLoggedCuts.contains(shape)) return;
+    FLoggedCuts.insert(shape);
     TQVLogger::Log(QStringLiteral("TMF_SHAPE_CUT"), {FRenderingPage + 1, points, MaxShapePoints});
 }
 

@@ -10,6 +10,8 @@
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
 #include "eventdata/generic_data_set.h"
+#include "foundation/conversions.h"
+#include "foundation/localization.h"
 #include "shell/menu_path.h"
 
 #include <QAbstractItemView>
@@ -281,6 +283,59 @@ TEST(CardFormatDialog, GermanForm) {
     });
     QString chosen;
     TCardForm1::EditCardFormat(nullptr, kPlaceCards, &chosen);
+    SetLanguage(QStringLiteral("EN"));
+}
+
+// In German the program's own formats and layouts have German names, and the dialog shows
+// lengths with the decimal comma and the unit apart; the cards read what it shows.
+TEST(CardFormatDialog, GermanNamesAndLengthsWithTheDecimalComma) {
+    TCardDialogFixture f;
+    ProgramCards().Layouts().TakeAll();
+    ProgramCards().Formats().TakeAll();
+    SetLanguage(QStringLiteral("DE"));
+    ProgramCards().ReadCardFile(GetCardTemplatePath(QStringLiteral("standard.qvc")), false);
+    ProgramCards().UpdateAvailableCardFormats(f.Services.Local);
+    ProgramCards().UpdateAvailableCardLayouts(f.Services.Local);
+    const QString placeCards = QStringLiteral("A4-Tischkarten 85 x 54 mm");
+    const struct {
+        const char* layout;
+        const char* format;
+    } shipped[] = {{"Tischkarte", "A4-Tischkarten 85 x 54 mm"},
+                   {"Klappkarte", "A4-Klappkarten 190 x 90 mm"},
+                   {"Namensschild", "A4-Namensschilder 90 x 60 mm"}};
+    for (const auto& s : shipped) {
+        TQV_CardLayout* layout = ProgramCards().Layouts().FindItemByName(QString::fromUtf8(s.layout));
+        ASSERT_NE(layout, nullptr) << s.layout;
+        ASSERT_NE(layout->CardFormat(), nullptr) << s.layout;
+        EXPECT_EQ(layout->CardFormat()->Name(), QString::fromUtf8(s.format));
+        EXPECT_EQ(ProgramCards().Formats().FindItemByName(QString::fromUtf8(s.format)), layout->CardFormat());
+    }
+    EXPECT_EQ(ProgramCards().Layouts().FindItemByName(QStringLiteral("Place card")), nullptr);
+    EXPECT_EQ(ProgramCards().Layouts().Count(), 3);
+    EXPECT_EQ(ProgramCards().Formats().Count(), 3);
+
+    OnModal<TCardForm1>([](TCardForm1& d) {
+        auto* names = d.findChild<QComboBox*>(QStringLiteral("CARD_FORMAT_NAME"));
+        ASSERT_NE(names, nullptr);
+        QStringList shown;
+        for (int i = 0; i < names->count(); ++i) shown << names->itemText(i);
+        EXPECT_EQ(shown, QStringList({"A4-Klappkarten 190 x 90 mm", "A4-Namensschilder 90 x 60 mm", "A4-Tischkarten 85 x 54 mm"}));
+        const struct {
+            const char* field;
+            const char* text;
+            float mm;
+        } lengths[] = {{"CARD_MARGIN_TOP", "13,5 mm", 13.5f}, {"CARD_WIDTH", "85 mm", 85}, {"CARD_ROWSEP", "0 mm", 0}};
+        for (const auto& l : lengths) {
+            auto* edit = d.findChild<QLineEdit*>(QLatin1String(l.field));
+            ASSERT_NE(edit, nullptr) << l.field;
+            EXPECT_EQ(edit->text(), QLatin1String(l.text)) << l.field;
+            EXPECT_FLOAT_EQ(ParseLengthMM(edit->text()), l.mm) << l.field;
+        }
+        SaveReviewPicture(d, QStringLiteral("card_format_dialog_DE_lengths"));
+        Press(d, "CLOSE_CANCEL");
+    });
+    QString chosen;
+    TCardForm1::EditCardFormat(nullptr, placeCards, &chosen);
     SetLanguage(QStringLiteral("EN"));
 }
 
