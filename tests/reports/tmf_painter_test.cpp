@@ -159,8 +159,9 @@ TEST(TmfPainter, EveryPageStartsWithoutAnOpenPathOrClipPath) {
         painter.end();
         if (pass == 0) continue;
         SCOPED_TRACE(pass);
-        EXPECT_TRUE(Near(image.pixel(75, 75), Qt::white, 2)); // outside page 2's clip
-        EXPECT_TRUE(Near(image.pixel(75, 20), Qt::black, 2)); // inside it
+        EXPECT_TRUE(Near(image.pixel(75, 75), Qt::black, 2)); // page 2's own path
+        EXPECT_TRUE(Near(image.pixel(75, 20), Qt::black, 2)); // inside page 2's clip
+        EXPECT_TRUE(Near(image.pixel(20, 75), Qt::white, 2)); // outside both
         EXPECT_TRUE(Near(image.pixel(20, 20), Qt::white, 2)); // page 1's squares: neither fill nor clip
     }
     // The path's own fill, seen without the clip.
@@ -177,6 +178,7 @@ TEST(TmfPainter, EveryPageStartsWithoutAnOpenPathOrClipPath) {
 }
 
 TEST(TmfPainter, HugeShapesAreCutToTheBoundAndTheCutIsLogged) {
+    qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
     SetLanguage(QStringLiteral("EN"));
     test::TRecordingSink log;
     TQVLogger::SetLogSink(&log);
@@ -212,6 +214,7 @@ TEST(TmfPainter, HugeShapesAreCutToTheBoundAndTheCutIsLogged) {
             << log.Lines[0].toStdString();
     }
     TQVLogger::SetLogSink(nullptr);
+    qunsetenv("QUORVEL_PROGRAM_DIR");
 }
 
 TEST(TmfPainter, ZoomDrawsFromTheOrigin) {

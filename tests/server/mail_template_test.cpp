@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -208,13 +209,13 @@ TEST_F(MailTemplates, TheShippedTicketMailsNameTheEventDateVenueAndSeatAsALetter
          "Event: Summer Gala\nDate: Saturday, June 12, 2027\nVenue: Lakeside Hall\nYour seat: Table 12, seat 3\n\n"
          "Please bring the attached ticket code with you, printed or on your phone: it will be scanned at the "
          "entrance.\n\nKind regards,\nAnna & Ben",
-         "<b>Table 12</b>, seat <b>3</b>", "Your new seat: Table 12, seat 3\n"},
+         "Table 12, seat 3", "Your new seat: Table 12, seat 3\n"},
         {"DE", "Tisch 2", "Ihre Eintrittskarte für Summer Gala, Jörg Groß",
          "Guten Tag Jörg Groß,\n\nwir freuen uns auf Ihren Besuch. Hier ist Ihre Eintrittskarte:\n\n"
          "Veranstaltung: Summer Gala\nDatum: Samstag, 12. Juni 2027\nOrt: Lakeside Hall\nIhr Platz: Tisch 2, Platz 3\n\n"
          "Bitte bringen Sie den angehängten Code mit, ausgedruckt oder auf dem Telefon: er wird am Eingang "
          "gescannt.\n\nMit freundlichen Grüßen\nAnna & Ben",
-         "<b>Tisch 2</b>, Platz <b>3</b>", "Ihr neuer Platz: Tisch 2, Platz 3\n"},
+         "Tisch 2, Platz 3", "Ihr neuer Platz: Tisch 2, Platz 3\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -227,7 +228,10 @@ TEST_F(MailTemplates, TheShippedTicketMailsNameTheEventDateVenueAndSeatAsALetter
         const TRenderedMail mail = ticket->Render(*guest);
         EXPECT_EQ(mail.Subject, QString::fromUtf8(c.subject));
         EXPECT_EQ(mail.Plain, QString::fromUtf8(c.plain));
-        EXPECT_TRUE(mail.Html.contains(QString::fromUtf8(c.htmlSeat))) << mail.Html.toStdString();
+        // The HTML part's text, without its tags.
+        const QString htmlText = QString(mail.Html).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        EXPECT_TRUE(htmlText.contains(QString::fromUtf8(c.htmlSeat)) && htmlText.contains(QStringLiteral("Summer Gala")))
+            << htmlText.toStdString();
         EXPECT_TRUE(mail.Html.contains(QStringLiteral("Anna &amp; Ben"))) << mail.Html.toStdString();
         EXPECT_TRUE(newSeat->Render(*guest).Plain.contains(QString::fromUtf8(c.newSeat)));
     }

@@ -43,8 +43,10 @@ QString ShownLength(const QString& text) {
     return ok ? LocalizedNumber(number) + u' ' + unit : text;
 }
 
-// The lengths of the data in the form the dialog shows; the data stays unmodified otherwise.
+// The lengths of the data in the form the dialog shows, in a language that writes a decimal
+// comma (a language of the decimal point keeps them as the files write them).
 void ShowLengths(TGenericDataSet& data) {
+    if (!LocalizedNumber(0.5).contains(u',')) return;
     for (const char* field : kLengthFields) {
         const QString name = QLatin1String(field);
         const QString value = data.GetField(name);

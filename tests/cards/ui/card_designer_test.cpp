@@ -375,13 +375,13 @@ TEST_F(CardDesigner, StatusNumbersCarryTheirUnitsAndTheLanguagesDecimalMark) {
         const char* size;
         const char* mouse;
     } cases[] = {
-        {"EN", "(1.25; 0.75) [cm]", R"(^\(\d+\.\d\d; \d+\.\d\d\) \[cm\]$)", R"(^\d+\.\d; \d+\.\d mm$)"},
-        {"DE", "(1,25; 0,75) [cm]", R"(^\(\d+,\d\d; \d+,\d\d\) \[cm\]$)", R"(^\d+,\d; \d+,\d mm$)"},
+        {"EN", "(1.20; 0.80) [cm]", R"(^\(\d+\.\d\d; \d+\.\d\d\) \[cm\]$)", R"(^\d+\.\d; \d+\.\d mm$)"},
+        {"DE", "(1,20; 0,80) [cm]", R"(^\(\d+,\d\d; \d+,\d\d\) \[cm\]$)", R"(^\d+,\d; \d+,\d mm$)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
         SetLanguage(QLatin1String(c.lang));
-        TQV_CardTextObject* text = AddSelectedText(12.5f, 7.5f);
+        TQV_CardTextObject* text = AddSelectedText(12, 8);
         EXPECT_EQ(Designer->StatusPanelText(1), QLatin1String(c.position));
         EXPECT_TRUE(QRegularExpression(QLatin1String(c.size)).match(Designer->StatusPanelText(2)).hasMatch())
             << Designer->StatusPanelText(2).toStdString();
