@@ -41,31 +41,11 @@ bool TQVCardStore::ReadCardFile(const QString& filename, bool userdef) {
         TQVLogger::Log(QStringLiteral("Card file %1 cannot be read: %2").arg(QDir::toNativeSeparators(filename), file.errorString()));
         return false;
     }
-    const QList<TQV_CardFormat*> formatsBefore = FCardFormats->FormatList();
-    const QList<TQV_CardLayout*> layoutsBefore = FCardLayouts->LayoutList();
     try {
         ParseCardConfig(file.readAll(), *FCardFormats, *FCardLayouts, userdef, QDir::toNativeSeparators(filename));
     } catch (const ECardConfigError& e) {
         TQVLogger::Log(QStringLiteral("Card file skipped: %1").arg(e.Message()));
         return false;
-    }
-    if (!userdef) {
-        // The program's own formats and layouts are named in the program's language: the
-        // language file's section "CARD_NAMES" gives the name for the name in the file. The
-        // layouts keep their format, which they found by its name in the file.
-        const TQVLangInifile* texts = LanguageStore();
-        const auto translated = [texts](const QString& name) {
-            const QString none = QStringLiteral("\x01");
-            const QString text = texts != nullptr ? texts->GetString(QStringLiteral("CARD_NAMES"), name, none) : none;
-            return text == none || text.trimmed().isEmpty() ? name : text;
-        };
-        for (TQV_CardFormat* f : FCardFormats->FormatList())
-            if (!formatsBefore.contains(f) && translated(f->Name()) != f->Name()) f->SetName(translated(f->Name()));
-        for (TQV_CardLayout* l : FCardLayouts->LayoutList())
-            if (!layoutsBefore.contains(l) && translated(l->Name()) != l->Name()) {
-                l->SetName(translated(l->Name()));
-                FCardLayouts->Add(l); // entered under its new name
-            }
     }
     return true;
 }
@@ -154,27 +134,47 @@ void TQVCardStore::SyncWithServer(IQVRESTClient& client) {
     for (TQV_CardLayout* l : std::as_const(added)) l->ResolveCardFormat(FCardFormats.get());
 }
 
-namespace {
-// Names as the program's language orders them.
-void SortNames(QStringList& names) {
-    const QCollator collator = NameCollator();
-    std::stable_sort(names.begin(), names.end(),
-                     [&collator](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
+QString ShownCardName(const QString& name, bool userdef) {
+    if (userdef) return name;
+    const TQVLangInifile* texts = LanguageStore();
+    if (texts == nullptr) return name;
+    const QString none = QStringLiteral("\x01");
+    const QString text = texts->GetString(QStringLiteral("CARD_NAMES"), name, none);
+    return text == none || text.trimmed().isEmpty() ? name : text;
 }
+
+namespace {
+
+// The entries of a list of formats or layouts for the settings dialogs: the name, or
+// "name|shown name" where the program's language shows it otherwise, in the order of the
+// shown names.
+template <class T>
+QString ChoiceList(const QList<T*>& items) {
+    struct TEntry {
+        QString Shown;
+        QString Choice;
+    };
+    QList<TEntry> entries;
+    for (const T* item : items) {
+        const QString shown = ShownCardName(item->Name(), item->EUserDef());
+        entries.append({shown, shown == item->Name() ? shown : item->Name() + u'|' + shown});
+    }
+    const QCollator collator = NameCollator();
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&collator](const TEntry& a, const TEntry& b) { return collator.compare(a.Shown, b.Shown) < 0; });
+    QStringList names;
+    for (const TEntry& e : std::as_const(entries)) names.append(e.Choice);
+    return ListToCommaText(names);
+}
+
 } // namespace
 
 void TQVCardStore::UpdateAvailableCardFormats(TGenericDataSet& localdata) const {
-    QStringList names;
-    for (const TQV_CardFormat* f : FCardFormats->FormatList()) names.append(f->Name());
-    SortNames(names);
-    localdata.SetField(QStringLiteral("SYS_AVAILABLE_CARDFORMATS"), ListToCommaText(names));
+    localdata.SetField(QStringLiteral("SYS_AVAILABLE_CARDFORMATS"), ChoiceList(FCardFormats->FormatList()));
 }
 
 void TQVCardStore::UpdateAvailableCardLayouts(TGenericDataSet& localdata) const {
-    QStringList names;
-    for (const TQV_CardLayout* l : FCardLayouts->LayoutList()) names.append(l->Name());
-    SortNames(names);
-    localdata.SetField(QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS"), ListToCommaText(names));
+    localdata.SetField(QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS"), ChoiceList(FCardLayouts->LayoutList()));
 }
 
 QString TQVCardStore::SaveCardConfigStream(bool userdef) const {

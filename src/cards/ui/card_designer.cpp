@@ -580,6 +580,9 @@ void TFormCardDesigner::UpdateFormUIL() {
     LocalizeActionList(FActions, shell ? &shell->ActionImages() : &FOwnImages);
     FillToolBars();
     UpdateStatusBar();
+    // The program's own layouts and formats are listed under their names in the language.
+    UpdateLayoutCombo();
+    UpdateFormatCombo();
     // Field placeholders show their names in the new language.
     const std::function<void(TQV_CardObject*)> retranslate = [&](TQV_CardObject* obj) {
         if (obj->EType() == qvCardText || obj->EType() == qvCardTextField) static_cast<TQV_CardTextObject*>(obj)->UpdateDispText();
@@ -757,11 +760,13 @@ QString TFormCardDesigner::StatusPanelText(int panel) const {
 
 namespace {
 
+// In the order of the names they are shown by.
 template <class T>
 void SortByName(QList<T*>& items) {
     const QCollator collator = NameCollator();
-    std::stable_sort(items.begin(), items.end(),
-                     [&](const T* a, const T* b) { return collator.compare(a->Name(), b->Name()) < 0; });
+    std::stable_sort(items.begin(), items.end(), [&](const T* a, const T* b) {
+        return collator.compare(ShownCardName(a->Name(), a->EUserDef()), ShownCardName(b->Name(), b->EUserDef())) < 0;
+    });
 }
 
 } // namespace
@@ -778,7 +783,7 @@ void TFormCardDesigner::UpdateLayoutCombo() {
     const QSignalBlocker block(CardLayoutCombo);
     CardLayoutCombo->clear();
     for (TQV_CardLayout* l : std::as_const(layouts))
-        CardLayoutCombo->addItem(l->DisplayName(), QVariant::fromValue(static_cast<void*>(l)));
+        CardLayoutCombo->addItem(ShownCardName(l->DisplayName(), l->EUserDef()), QVariant::fromValue(static_cast<void*>(l)));
     CardLayoutCombo->setCurrentIndex(CardLayoutCombo->findData(QVariant::fromValue(static_cast<void*>(FSelCardLayout))));
 }
 
@@ -795,7 +800,7 @@ void TFormCardDesigner::UpdateFormatCombo() {
     const QSignalBlocker block(CardFormatCombo);
     CardFormatCombo->clear();
     for (TQV_CardFormat* f : std::as_const(list))
-        CardFormatCombo->addItem(f->DisplayName().isEmpty() ? f->Name() : f->DisplayName(),
+        CardFormatCombo->addItem(ShownCardName(f->DisplayName().isEmpty() ? f->Name() : f->DisplayName(), f->EUserDef()),
                                  QVariant::fromValue(static_cast<void*>(f)));
     CardFormatCombo->setCurrentIndex(
         FEditCardLayout->CardFormat() ? CardFormatCombo->findData(QVariant::fromValue(static_cast<void*>(FEditCardLayout->CardFormat())))

@@ -10,6 +10,7 @@
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
 #include "eventdata/generic_data_set.h"
+#include "foundation/comma_text.h"
 #include "foundation/conversions.h"
 #include "foundation/localization.h"
 #include "shell/menu_path.h"
@@ -286,33 +287,21 @@ TEST(CardFormatDialog, GermanForm) {
     SetLanguage(QStringLiteral("EN"));
 }
 
-// In German the program's own formats and layouts have German names, and the dialog shows
-// lengths with the decimal comma and the unit apart; the cards read what it shows.
+// In German the program's own formats and layouts are shown by German names (and stay chosen
+// by the names they are stored under, so reports keep their layouts in every language), and
+// the dialog shows lengths with the decimal comma and the unit apart; the cards read what it
+// shows.
 TEST(CardFormatDialog, GermanNamesAndLengthsWithTheDecimalComma) {
     TCardDialogFixture f;
-    ProgramCards().Layouts().TakeAll();
-    ProgramCards().Formats().TakeAll();
     SetLanguage(QStringLiteral("DE"));
-    ProgramCards().ReadCardFile(GetCardTemplatePath(QStringLiteral("standard.qvc")), false);
     ProgramCards().UpdateAvailableCardFormats(f.Services.Local);
     ProgramCards().UpdateAvailableCardLayouts(f.Services.Local);
-    const QString placeCards = QStringLiteral("A4-Tischkarten 85 x 54 mm");
-    const struct {
-        const char* layout;
-        const char* format;
-    } shipped[] = {{"Tischkarte", "A4-Tischkarten 85 x 54 mm"},
-                   {"Klappkarte", "A4-Klappkarten 190 x 90 mm"},
-                   {"Namensschild", "A4-Namensschilder 90 x 60 mm"}};
-    for (const auto& s : shipped) {
-        TQV_CardLayout* layout = ProgramCards().Layouts().FindItemByName(QString::fromUtf8(s.layout));
-        ASSERT_NE(layout, nullptr) << s.layout;
-        ASSERT_NE(layout->CardFormat(), nullptr) << s.layout;
-        EXPECT_EQ(layout->CardFormat()->Name(), QString::fromUtf8(s.format));
-        EXPECT_EQ(ProgramCards().Formats().FindItemByName(QString::fromUtf8(s.format)), layout->CardFormat());
-    }
-    EXPECT_EQ(ProgramCards().Layouts().FindItemByName(QStringLiteral("Place card")), nullptr);
-    EXPECT_EQ(ProgramCards().Layouts().Count(), 3);
-    EXPECT_EQ(ProgramCards().Formats().Count(), 3);
+    EXPECT_EQ(CommaTextToList(f.Services.Local.GetField(QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS"))),
+              QStringList({"Tent card|Klappkarte", "Name badge|Namensschild", "Place card|Tischkarte"}));
+    EXPECT_EQ(ShownCardName(QStringLiteral("A4 place cards 85 x 54 mm"), false), QStringLiteral("A4-Tischkarten 85 x 54 mm"));
+    // A format of the user's own keeps its name.
+    EXPECT_EQ(ShownCardName(QStringLiteral("Place card"), true), QStringLiteral("Place card"));
+    const QString placeCards = kPlaceCards;
 
     OnModal<TCardForm1>([](TCardForm1& d) {
         auto* names = d.findChild<QComboBox*>(QStringLiteral("CARD_FORMAT_NAME"));
