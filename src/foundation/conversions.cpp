@@ -222,8 +222,7 @@ float ParseLengthMM(const QString& text) {
         if (unit.compare(QStringView(u.Name), Qt::CaseInsensitive) == 0) factor = u.Factor;
     if (factor == 0) return 0;
     double number;
-    // "13.5mm" as written by the program, "13,5 mm" as the German dialogs show it.
-    if (!TryReadDecimal(QStringView(t).chopped(unit.size()).trimmed(), u'.', false, number)) return 0;
+    if (!TryReadDecimal(QStringView(t).chopped(unit.size()), u'.', false, number)) return 0;
     const float mm = static_cast<float>(factor * number / MilliPointsPerMM);
     return std::isfinite(mm) ? mm : 0;
 }

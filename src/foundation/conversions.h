@@ -59,8 +59,7 @@ TAnchorSides StrToAnchorSides(const QString& text, TAnchorSides def);
 TBevelStyle StrToBevelStyle(const QString& text, TBevelStyle def);
 TBevelShape StrToBevelShape(const QString& text, TBevelShape def);
 
-// A length with a unit (cm, mm, pt, in, tw; any case; a space before it allowed) in
-// millimetres, the decimal mark a point or a comma; 0 when it does not read.
+// A length with a unit (cm, mm, pt, in, tw; any case) in millimetres; 0 when it does not read.
 float ParseLengthMM(const QString& text);
 // Two decimals and the suffix "mm": 12.5 gives "12.50mm".
 QString FormatMM(double value);

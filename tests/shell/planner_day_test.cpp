@@ -1073,7 +1073,10 @@ protected:
         ASSERT_TRUE(QFileInfo::exists(tables));
         const QString tableText = ReadingText(tables);
         const QString rows = tableText.mid(tableText.indexOf(u'\f') + 1);
-        const QList<int> order = TableNumbers(rows);
+        // The tables are headed "Tisch N" in German.
+        QList<int> order;
+        auto heading = QRegularExpression(QStringLiteral("^Tisch (\\d+)$"), QRegularExpression::MultilineOption).globalMatch(rows);
+        while (heading.hasNext()) order.append(heading.next().captured(1).toInt());
         QList<int> sorted = order;
         std::sort(sorted.begin(), sorted.end());
         EXPECT_EQ(order.size(), 13);

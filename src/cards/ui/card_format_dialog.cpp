@@ -30,8 +30,9 @@ constexpr const char* kLengthFields[] = {"PAGE_WIDTH",        "PAGE_HEIGHT",    
                                          "CARD_ROWSEP"};
 
 // A length as the dialog shows it: the number with the decimal mark of the program's language
-// and the unit after a space ("13.5mm" shows as "13,5 mm" in German). A text that does not read
-// as a length stays as it is. The card reads both forms.
+// and its unit right after it, as lengths are written ("13.5mm" shows as "13,5mm" in German; a
+// space before the unit would not read). A text that does not read as a length stays as it is.
+// The card reads both marks.
 QString ShownLength(const QString& text) {
     const QString t = text.trimmed();
     const QString unit = t.right(2).toLower();
@@ -40,7 +41,7 @@ QString ShownLength(const QString& text) {
     if (t.size() < 3 || !units.contains(unit)) return text;
     bool ok = false;
     const double number = QString(t.chopped(2).trimmed()).replace(u',', u'.').toDouble(&ok);
-    return ok ? LocalizedNumber(number) + u' ' + unit : text;
+    return ok ? LocalizedNumber(number) + unit : text;
 }
 
 // The lengths of the data in the form the dialog shows, in a language that writes a decimal

@@ -289,8 +289,7 @@ TEST(CardFormatDialog, GermanForm) {
 
 // In German the program's own formats and layouts are shown by German names (and stay chosen
 // by the names they are stored under, so reports keep their layouts in every language), and
-// the dialog shows lengths with the decimal comma and the unit apart; the cards read what it
-// shows.
+// the dialog shows lengths with the decimal comma; the cards read what it shows.
 TEST(CardFormatDialog, GermanNamesAndLengthsWithTheDecimalComma) {
     TCardDialogFixture f;
     SetLanguage(QStringLiteral("DE"));
@@ -313,7 +312,7 @@ TEST(CardFormatDialog, GermanNamesAndLengthsWithTheDecimalComma) {
             const char* field;
             const char* text;
             float mm;
-        } lengths[] = {{"CARD_MARGIN_TOP", "13,5 mm", 13.5f}, {"CARD_WIDTH", "85 mm", 85}, {"CARD_ROWSEP", "0 mm", 0}};
+        } lengths[] = {{"CARD_MARGIN_TOP", "13,5mm", 13.5f}, {"CARD_MARGIN_BOTTOM", "13,5mm", 13.5f}, {"CARD_WIDTH", "85mm", 85}};
         for (const auto& l : lengths) {
             auto* edit = d.findChild<QLineEdit*>(QLatin1String(l.field));
             ASSERT_NE(edit, nullptr) << l.field;
