@@ -5,11 +5,15 @@
 #include "eventdata/generic_data_set.h"
 #include "foundation/comma_text.h"
 #include "foundation/errors.h"
+#include "foundation/lang_ini_file.h"
+#include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "server/rest_object.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 
@@ -130,18 +134,47 @@ void TQVCardStore::SyncWithServer(IQVRESTClient& client) {
     for (TQV_CardLayout* l : std::as_const(added)) l->ResolveCardFormat(FCardFormats.get());
 }
 
-void TQVCardStore::UpdateAvailableCardFormats(TGenericDataSet& localdata) const {
+QString ShownCardName(const QString& name, bool userdef) {
+    if (userdef) return name;
+    const TQVLangInifile* texts = LanguageStore();
+    if (texts == nullptr) return name;
+    const QString none = QStringLiteral("\x01");
+    const QString text = texts->GetString(QStringLiteral("CARD_NAMES"), name, none);
+    return text == none || text.trimmed().isEmpty() ? name : text;
+}
+
+namespace {
+
+// The entries of a list of formats or layouts for the settings dialogs: the name, or
+// "name|shown name" where the program's language shows it otherwise, in the order of the
+// shown names.
+template <class T>
+QString ChoiceList(const QList<T*>& items) {
+    struct TEntry {
+        QString Shown;
+        QString Choice;
+    };
+    QList<TEntry> entries;
+    for (const T* item : items) {
+        const QString shown = ShownCardName(item->Name(), item->EUserDef());
+        entries.append({shown, shown == item->Name() ? shown : item->Name() + u'|' + shown});
+    }
+    const QCollator collator = NameCollator();
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&collator](const TEntry& a, const TEntry& b) { return collator.compare(a.Shown, b.Shown) < 0; });
     QStringList names;
-    for (const TQV_CardFormat* f : FCardFormats->FormatList()) names.append(f->Name());
-    names.sort();
-    localdata.SetField(QStringLiteral("SYS_AVAILABLE_CARDFORMATS"), ListToCommaText(names));
+    for (const TEntry& e : std::as_const(entries)) names.append(e.Choice);
+    return ListToCommaText(names);
+}
+
+} // namespace
+
+void TQVCardStore::UpdateAvailableCardFormats(TGenericDataSet& localdata) const {
+    localdata.SetField(QStringLiteral("SYS_AVAILABLE_CARDFORMATS"), ChoiceList(FCardFormats->FormatList()));
 }
 
 void TQVCardStore::UpdateAvailableCardLayouts(TGenericDataSet& localdata) const {
-    QStringList names;
-    for (const TQV_CardLayout* l : FCardLayouts->LayoutList()) names.append(l->Name());
-    names.sort();
-    localdata.SetField(QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS"), ListToCommaText(names));
+    localdata.SetField(QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS"), ChoiceList(FCardLayouts->LayoutList()));
 }
 
 QString TQVCardStore::SaveCardConfigStream(bool userdef) const {

@@ -70,6 +70,10 @@ TQVCardStore& ProgramCards();
 // is online) and the card data of eventdatabase (when not empty), publishes the names in
 // localdata and serves the reports' place cards.
 void ScanForCards(TGenericDataSet& localdata, IQVRESTClient* client, const QString& eventdatabase);
+// The name a card format or layout is shown by: the program's own (not user-defined) ones in
+// the program's language (section "CARD_NAMES" of the language files, keyed by the name they
+// are stored and chosen by), the user's own as they are named.
+QString ShownCardName(const QString& name, bool userdef);
 // The card data of an event database just opened joins the program's cards.
 void ScanEventDatabaseCards(TGenericDataSet& localdata, const QString& eventdatabase);
 // The user-defined cards written to the user's card file; the reason of a failure, empty on

@@ -1,5 +1,6 @@
 #include "controls/string_grid.h"
 
+#include "foundation/localization.h"
 #include "controls/grid_cell_editors.h"
 
 #include <QApplication>
@@ -492,7 +493,7 @@ int GridEmptyRule(bool emptyA, bool emptyB, int result) {
 int TQVStringGrid::CompareCellTexts(const TQVStringGrid& grid, int col, int a, int b) {
     const QString& ta = grid.FModel->RowAt(a).Cells[size_t(col)];
     const QString& tb = grid.FModel->RowAt(b).Cells[size_t(col)];
-    const int result = QString::localeAwareCompare(ta, tb);
+    const int result = ThreadNameCollator().compare(ta, tb);
     if (result == 0) return a - b;
     return GridEmptyRule(ta.isEmpty(), tb.isEmpty(), result);
 }
@@ -521,7 +522,7 @@ void TQVStringGrid::SortColumn(int col, TSortOrder order, const TCompareProc& co
     const TTextCompare* plain = compare.target<TTextCompare>();
     if (plain && *plain == &TQVStringGrid::CompareCellTexts) {
         // The texts' collation keys once, instead of collating on every comparison.
-        QCollator collator;
+        const QCollator collator = NameCollator();
         std::vector<QCollatorSortKey> keys;
         keys.reserve(rows.size());
         for (int r : rows) keys.push_back(collator.sortKey(FModel->RowAt(r).Cells[size_t(col)]));

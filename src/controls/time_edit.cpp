@@ -1,5 +1,7 @@
 #include "controls/time_edit.h"
 
+#include "foundation/localization.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
@@ -14,10 +16,11 @@ namespace {
 
 int gRefused = 0;
 
-// The separator the user's short time (or date) format puts after its first part.
+// The separator the short time (or date) format of the program's language puts after its first
+// part.
 QChar TimeLocaleSeparator(bool time) {
-    const QString format = time ? QLocale().timeFormat(QLocale::ShortFormat)
-                                : QLocale().dateFormat(QLocale::ShortFormat);
+    const QLocale locale = ProgramLocale();
+    const QString format = time ? locale.timeFormat(QLocale::ShortFormat) : locale.dateFormat(QLocale::ShortFormat);
     bool inField = false;
     for (QChar c : format) {
         if (c.isLetter()) {

@@ -262,17 +262,17 @@ void TFormField::AddOptionSet(const QStringList& attribs) {
         }
     }
     if (StrToBoolDefault(FormAttribute(attribs, QStringLiteral("@sorted")), false))
-        std::stable_sort(list.begin(), list.end(), [](const TEntry& a, const TEntry& b) {
-            return a.display.compare(b.display, Qt::CaseInsensitive) < 0;
+        std::stable_sort(list.begin(), list.end(), [collator = NameCollator()](const TEntry& a, const TEntry& b) {
+            return collator.compare(a.display, b.display) < 0;
         });
     for (const TEntry& e : list)
         foptions.append(e.choice.contains(u'|') ? e.choice : e.choice + u'|' + e.display);
 }
 
 void TFormField::SortOptionsByDisplayString() {
-    std::stable_sort(foptions.begin(), foptions.end(), [](const QString& a, const QString& b) {
-        return a.mid(a.indexOf(u'|') + 1).compare(b.mid(b.indexOf(u'|') + 1),
-                                                  Qt::CaseInsensitive) < 0;
+    std::stable_sort(foptions.begin(), foptions.end(), [collator = NameCollator()](const QString& a, const QString& b) {
+        return collator.compare(QStringView(a).mid(a.indexOf(u'|') + 1),
+                                QStringView(b).mid(b.indexOf(u'|') + 1)) < 0;
     });
 }
 

@@ -202,8 +202,8 @@ void TFormField_ListBox::Instantiate() {
 
 void TFormField_ListBox::SortEntries() {
     if (!(fFlags & lbfSorted)) return;
-    std::stable_sort(fContents.begin(), fContents.end(), [](const QString& a, const QString& b) {
-        return DataTextOf(a).compare(DataTextOf(b), Qt::CaseInsensitive) < 0;
+    std::stable_sort(fContents.begin(), fContents.end(), [collator = NameCollator()](const QString& a, const QString& b) {
+        return collator.compare(DataTextOf(a), DataTextOf(b)) < 0;
     });
 }
 

@@ -58,8 +58,7 @@ QIcon TinyIcon(int index) {
 }
 
 void SortByText(QList<std::pair<QString, void*>>& entries) {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = NameCollator();
     std::stable_sort(entries.begin(), entries.end(),
                      [&collator](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
 }

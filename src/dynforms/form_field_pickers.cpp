@@ -57,8 +57,8 @@ void TFormField_Time::SetData(const QString& datval) {
     } else if (const QTime iso = QTime::fromString(text, Qt::ISODateWithMs); iso.isValid()) {
         time = iso;
     } else {
-        time = QLocale().toTime(text, QLocale::ShortFormat);
-        if (!time.isValid()) time = QLocale().toTime(text, QLocale::LongFormat);
+        time = ProgramLocale().toTime(text, QLocale::ShortFormat);
+        if (!time.isValid()) time = ProgramLocale().toTime(text, QLocale::LongFormat);
     }
     // Anything else leaves the time as it is.
     if (time.isValid() && edit->Time() != time) edit->SetTime(time);

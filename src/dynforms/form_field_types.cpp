@@ -386,6 +386,7 @@ QDateEdit* TFormField_Date::DateEdit() const {
 void TFormField_Date::Instantiate() {
     auto* edit = new QDateEdit(OwnerWidget());
     edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edit->setLocale(ProgramLocale()); // the calendar's month and day names
     edit->setCalendarPopup(true);
     // The minimum stands for "no date" and shows the prompt text.
     edit->setMinimumDate(QDate(1899, 12, 30));

@@ -1,5 +1,6 @@
 #include "eventdata/filters.h"
 
+#include "foundation/localization.h"
 #include "eventdata/data_services.h"
 #include "eventdata/defaulter.h"
 #include "eventdata/generic_data_set.h"
@@ -151,8 +152,7 @@ TQV_Sorter::TQV_Sorter(const QString& sorterid, const QString& sortertype,
       FSorterType(sortertype) {}
 
 void TQV_Sorter::DoSort(QList<TQV_Guest*>& guestlist) const {
-    QCollator collator;
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const QCollator collator = NameCollator();
     // The values are read once per guest, not once per comparison.
     struct TEntry {
         TQV_Guest* Guest;

@@ -113,7 +113,8 @@ class TQV_Sorter {
 public:
     TQV_Sorter(const QString& sorterid, const QString& sortertype, const QString& fieldname,
                int sortorder);
-    // Sorts by the field's value (letter case ignored, in the user's locale order), ascending
+    // Sorts by the field's value (letter case ignored, in the program's language's order, numbers
+    // inside the values as numbers), ascending
     // for order 1, descending for -1; equal values, and every value for order 0, by the
     // guests' keys ascending.
     void DoSort(QList<TQV_Guest*>& guestlist) const;

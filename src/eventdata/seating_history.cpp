@@ -227,11 +227,7 @@ int TSeatHistoryFieldComparer::Compare(const TSeatingHistoryEntry& a, const TSea
         break;
     }
     default: {
-        static thread_local QCollator collator = [] {
-            QCollator c;
-            c.setCaseSensitivity(Qt::CaseInsensitive);
-            return c;
-        }();
+        const QCollator& collator = ThreadNameCollator();
         if (datatype == qvStringTranslate)
             result = collator.compare(LocalizeString(QStringLiteral("DATA_TEXT"), va, va),
                                       LocalizeString(QStringLiteral("DATA_TEXT"), vb, vb));

@@ -18,6 +18,7 @@
 #include <QRecursiveMutex>
 #include <QSet>
 
+#include <atomic>
 #include <memory>
 
 namespace qv {
@@ -41,6 +42,8 @@ bool gMissingFileBroken = false;
 // the file is written once for all texts recorded while one event is handled, not once a text.
 bool gMissingDirty = false;
 bool gMissingWriteQueued = false;
+// Counts the language changes: collators kept for a thread are made anew after one.
+std::atomic<int> gLanguageGeneration{0};
 
 // Writes the recorded texts; the lock is held.
 void WriteMissingFile() {
@@ -135,6 +138,7 @@ QString GetLanguage() {
 void SetLanguage(const QString& code) {
     const QString lang = code.toUpper();
     ShellServices().StoreLanguage(lang);
+    gLanguageGeneration.fetch_add(1, std::memory_order_release);
     const QString partner = ReadPartnerId(ShellServices().ProgramConfig());
     QMutexLocker lock(&gLock);
     gCurrentLanguage = lang;
@@ -162,6 +166,20 @@ QCollator NameCollator() {
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(true);
     return collator;
+}
+
+const QCollator& ThreadNameCollator() {
+    struct TCached {
+        int Generation = -1;
+        QCollator Collator;
+    };
+    static thread_local TCached cached;
+    const int generation = gLanguageGeneration.load(std::memory_order_acquire);
+    if (cached.Generation != generation) {
+        cached.Collator = NameCollator();
+        cached.Generation = generation;
+    }
+    return cached.Collator;
 }
 
 QString LocalizedNumber(double value, int decimals) {

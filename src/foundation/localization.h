@@ -33,6 +33,9 @@ QLocale ProgramLocale();
 // language (whatever the system's locale), without regard to letter case, numbers inside a text
 // compared as numbers ("Table 2" before "Table 10").
 QCollator NameCollator();
+// NameCollator() kept for the calling thread and made anew after the language changed: for
+// comparisons made one at a time, where a collator per comparison would cost too much.
+const QCollator& ThreadNameCollator();
 // Installs Qt's own translations of the language (SetLanguage does); nothing without them.
 void LoadQtTranslations(const QString& code);
 // Writes the texts recorded as missing since the last write (the writes otherwise come when the

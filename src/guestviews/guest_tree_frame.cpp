@@ -43,13 +43,9 @@ namespace qv {
 
 namespace {
 
+// The program's language, whatever the system's locale.
 const QCollator& TreeCollator() {
-    static const QCollator collator = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator;
+    return ThreadNameCollator();
 }
 
 // Group ids compared with their digit runs as numbers (group2 before group10), the rest as
@@ -97,7 +93,7 @@ QString TreeCellText(const QString& value, TQVDatatype type, bool convertDates) 
     case qvDateTime: {
         if (value.isEmpty() || !convertDates) return value;
         const QDateTime dt = QDateTime::fromString(value, Qt::ISODate);
-        return dt.isValid() ? QLocale().toString(dt.toLocalTime(), QLocale::ShortFormat) : value;
+        return dt.isValid() ? ProgramLocale().toString(dt.toLocalTime(), QLocale::ShortFormat) : value;
     }
     default:
         return value;

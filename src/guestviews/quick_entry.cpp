@@ -524,7 +524,11 @@ void TQuickEntryForm::FillSuggestions(int col, int row) {
             if (!text.isEmpty()) texts.append(text);
         }
     // Sorted, without duplicates (letter case ignored).
-    std::sort(texts.begin(), texts.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const QCollator collator = NameCollator();
+    std::sort(texts.begin(), texts.end(), [&collator](const QString& a, const QString& b) {
+        const int c = collator.compare(a, b);
+        return c != 0 ? c < 0 : a.compare(b, Qt::CaseInsensitive) < 0;
+    });
     texts.erase(std::unique(texts.begin(), texts.end(),
                             [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }),
                 texts.end());
@@ -570,8 +574,7 @@ void TQuickEntryForm::StringGrid1GetEditText(int col, int row, QString& value) {
                 TQV_Role* role = config->RoleList()->GetRole(i);
                 if (role && role->RoleId() != 0 && role->RoleKind() != rtGuestGroupRole) roles.append(role);
             }
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const QCollator collator = NameCollator();
         std::stable_sort(roles.begin(), roles.end(), [&collator](TQV_Role* a, TQV_Role* b) {
             return collator.compare(a->GetDisplayName(), b->GetDisplayName()) < 0;
         });

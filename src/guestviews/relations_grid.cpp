@@ -1,5 +1,6 @@
 #include "guestviews/relations_grid.h"
 
+#include "foundation/localization.h"
 #include "controls/action_localization.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
@@ -128,8 +129,7 @@ void TRelationsFrame::UpdateGuestList() {
     if (event && event->GuestList()) {
         QList<TQV_Guest*> guests;
         event->GuestList()->GetGuests(guests);
-        QCollator collator;
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        const QCollator collator = NameCollator();
         std::stable_sort(guests.begin(), guests.end(), [&collator](const TQV_Guest* a, const TQV_Guest* b) {
             return collator.compare(a->GuestName2(), b->GuestName2()) < 0;
         });

@@ -38,13 +38,9 @@ namespace {
 // Sent to the seat-list listeners when the seat list was emptied.
 constexpr quint32 kSeatListCleared = 1056;
 
+// The program's language, whatever the system's locale.
 const QCollator& SeatTreeCollator() {
-    static const QCollator collator = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator;
+    return ThreadNameCollator();
 }
 
 QString EmptySeatText() {

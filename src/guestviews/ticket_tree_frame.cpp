@@ -39,13 +39,9 @@ namespace {
 const QString kName2 = QStringLiteral("NAME2");
 const QString kTicketNumber = QStringLiteral("TICKET_NUMBER");
 
+// The program's language, whatever the system's locale.
 const QCollator& TicketCollator() {
-    static const QCollator collator = [] {
-        QCollator c;
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator;
+    return ThreadNameCollator();
 }
 
 bool IsEscortRelation(const TGuestRelation* relation) {

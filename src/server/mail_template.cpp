@@ -1,5 +1,6 @@
 #include "server/mail_template.h"
 
+#include "eventdata/event.h"
 #include "eventdata/ticketing.h"
 #include "foundation/checked_file.h"
 #include "foundation/date_time.h"
@@ -299,6 +300,18 @@ std::map<QString, QString> TMailTemplate::RenderContext(const TQV_Guest& guest) 
     std::map<QString, QString> values = BarcodeValues(guest);
     const TDateTime mailed = guest.GetTicketMailTimeStamp();
     if (mailed.Value > 0) values[QStringLiteral("ticket_mailtimestamp")] = DateToShortText(mailed);
+    // The event the ticket is for, as a letter names it: its title, host and venue, and its date
+    // written out in the program's language. Only values the event has, so that a template's
+    // section on one ("{{#evt_place}}...{{/evt_place}}") is left out when it is empty.
+    if (const TQV_Event* event = guest.Event()) {
+        for (const char* field : {"EVT_TITLE", "EVT_HOST", "EVT_PLACE"}) {
+            const QString value = event->GetField(QLatin1String(field)).trimmed();
+            if (!value.isEmpty()) values[QLatin1String(field).toString().toLower()] = value;
+        }
+        const TDateTime date = ISOToDate(event->GetField(QStringLiteral("EVT_DATE")));
+        if (date.Value != 0)
+            values[QStringLiteral("evt_date")] = ProgramLocale().toString(date.Date(), QLocale::LongFormat);
+    }
     return values;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/event_locks.h"
 
+#include "foundation/localization.h"
 #include "foundation/errors.h"
 #include "foundation/ini_file.h"
 #include "foundation/prompts.h"
@@ -86,7 +87,7 @@ bool ReadLockIni(const QString& lockname, TEventLockInfo& holder) {
     holder.Computer = ini.ReadString(kLockSection, QStringLiteral("SystemName"), QString());
     holder.ProcessId =
         ini.ReadString(kLockSection, QStringLiteral("ProcessId"), QString()).trimmed().toLongLong();
-    holder.Time = QLocale().toString(info.lastModified(), QLocale::ShortFormat);
+    holder.Time = ProgramLocale().toString(info.lastModified(), QLocale::ShortFormat);
     return true;
 }
 

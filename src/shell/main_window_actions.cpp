@@ -5,6 +5,7 @@
 #include "shell/ticketing_mode.h"
 
 #include "cards/card_objects.h"
+#include "cards/card_store.h"
 #include "cards/ui/card_designer.h"
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
@@ -208,6 +209,11 @@ void TQVMainForm::UpdateActions() {
 void TQVMainForm::ApplyLanguage() {
     LoadLabelFieldChoices(FProgramIni.get());
     LoadCardFieldChoices();
+    // The program's own card formats and layouts are listed under their names in the language.
+    if (FLocalData) {
+        ProgramCards().UpdateAvailableCardFormats(*FLocalData);
+        ProgramCards().UpdateAvailableCardLayouts(*FLocalData);
+    }
     if (FRoleConfig) FRoleConfig->UpdateRoleTranslations();
     if (FLogConsole) FLogConsole->UpdateFormUIL();
     if (FDBExplorer) FDBExplorer->UpdateFormUIL();

@@ -401,8 +401,9 @@ void TTableView::UpdateRoomList() {
     QList<std::pair<QString, TQV_Group*>> rooms;
     for (qint32 i = 0; i < event->RoomList()->Count(); ++i)
         if (TQV_Group* g = event->RoomList()->GetRoomGroup(i)) rooms.append({g->GetObjectName(), g});
-    std::stable_sort(rooms.begin(), rooms.end(), [](const auto& a, const auto& b) {
-        return QString::localeAwareCompare(a.first, b.first) < 0;
+    const QCollator collator = NameCollator();
+    std::stable_sort(rooms.begin(), rooms.end(), [&collator](const auto& a, const auto& b) {
+        return collator.compare(a.first, b.first) < 0;
     });
     for (const auto& [name, g] : rooms) FRoomCombo->addItem(name, QVariant::fromValue<void*>(g));
     FRoomCombo->setCurrentIndex(FRoomCombo->findData(QVariant::fromValue<void*>(Room())));

@@ -199,6 +199,29 @@ TEST_F(GuestTree, HeaderClicksSortAscendingDescendingThenByListIndexAsNumbers) {
     EXPECT_EQ(tree->SortDirection(), 0);
 }
 
+// Under a C locale with German chosen the lists sort as German does, whatever the system says:
+// umlauts and other marked letters beside their base letters, numbers inside names as numbers.
+TEST_F(GuestTree, NamesSortInTheProgramsLanguageUnderACLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    SetLanguage(QStringLiteral("DE"));
+    for (const char* n : {"Zoe", "Øystein", "Ümit", "Gast 10", "Bärbel", "Çağla", "Bert", "Gast 2", "Ömer"})
+        AddGuest(QString::fromUtf8(n), QStringLiteral("X"));
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    EXPECT_EQ(RowTexts(tree), QStringList({"Bärbel X", "Bert X", "Çağla X", "Gast 2 X", "Gast 10 X", "Ömer X",
+                                           "Øystein X", "Ümit X", "Zoe X"}));
+    // Through the filters' sorters too (the export and the reports' guest order).
+    QList<TQV_Guest*> guests;
+    Event()->GuestList()->GetGuests(guests);
+    TQV_Sorter(QStringLiteral("S"), QString(), QStringLiteral("FIRSTNAME"), 1).DoSort(guests);
+    QStringList sorted;
+    for (const TQV_Guest* g : guests) sorted.append(g->GetFieldValue(QStringLiteral("FIRSTNAME")));
+    EXPECT_EQ(sorted, QStringList({"Bärbel", "Bert", "Çağla", "Gast 2", "Gast 10", "Ömer", "Øystein", "Ümit", "Zoe"}));
+    SetLanguage(QStringLiteral("EN"));
+    QLocale::setDefault(before);
+}
+
 // The sort keys kept from sort to sort follow the guests' records: a renamed guest moves.
 TEST_F(GuestTree, ASortAfterARenameSortsByTheNewName) {
     TQV_Guest* ada = AddGuest(QStringLiteral("Ada"), QStringLiteral("X"));

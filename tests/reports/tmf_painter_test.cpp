@@ -1,7 +1,9 @@
 // Page descriptions drawn with the painter driver: pixels of the main drawing rules, complex
 // text, fonts and pictures, and the review pictures of the fixture pages.
 
+#include "common/recording_log_sink.h"
 #include "common/test_support.h"
+#include "foundation/localization.h"
 #include "reports/tmf/complex_text.h"
 #include "reports/tmf/tmf_hitmap.h"
 #include "reports/tmf/tmf_view.h"
@@ -17,6 +19,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
+
+#include <chrono>
 
 using namespace qv;
 using namespace qv::test;
@@ -131,6 +135,86 @@ TEST(TmfPainter, PathsAndPolygons) {
         EXPECT_TRUE(Near(img.pixel(50, 10), Qt::black, 60));
         EXPECT_TRUE(Near(img.pixel(50, 50), Qt::white, 2));
     }
+}
+
+TEST(TmfPainter, EveryPageStartsWithoutAnOpenPathOrClipPath) {
+    // Page 1 leaves a path and a clip path open (begun, never filled or applied); page 2 draws
+    // and clips without beginning its own. Neither of page 1's squares belongs to page 2.
+    const QString text = QStringLiteral(
+        "PF 100000 100000\nNP\n"
+        "DPb\nDPm 5000 5000\nDPl 40000 5000\nDPl 40000 40000\nDPl 5000 40000\nDPz\n"
+        "CPb\nCPm 5000 5000\nCPl 40000 5000\nCPl 40000 40000\nCPl 5000 40000\nCPz\n"
+        "NP\nFCg 0\n"
+        "DPm 60000 60000\nDPl 95000 60000\nDPl 95000 95000\nDPl 60000 95000\nDPz\nDPf 1 0 0 0 0 0 400\n"
+        "CPm 60000 5000\nCPl 95000 5000\nCPl 95000 40000\nCPl 60000 40000\nCPz\nCPf 0\n"
+        "FR 0 0 100000 100000\n");
+    TTmfView view;
+    ASSERT_TRUE(view.SetTmfData(Lines(text)).isEmpty());
+    ASSERT_EQ(view.GetPageCount(), 2);
+    // Page 1 drawn first, and page 2 twice: a redraw must not add to the paths either.
+    for (int pass = 0; pass < 3; ++pass) {
+        QImage image = PageImage(100, 100);
+        QPainter painter(&image);
+        view.OutputPage(painter, pass == 0 ? 0 : 1, 100);
+        painter.end();
+        if (pass == 0) continue;
+        SCOPED_TRACE(pass);
+        EXPECT_TRUE(Near(image.pixel(75, 75), Qt::black, 2)); // page 2's own path
+        EXPECT_TRUE(Near(image.pixel(75, 20), Qt::black, 2)); // inside page 2's clip
+        EXPECT_TRUE(Near(image.pixel(20, 75), Qt::white, 2)); // outside both
+        EXPECT_TRUE(Near(image.pixel(20, 20), Qt::white, 2)); // page 1's squares: neither fill nor clip
+    }
+    // The path's own fill, seen without the clip.
+    const QString unclipped = QString(text).replace(QStringLiteral("CPf 0\nFR 0 0 100000 100000\n"), QString());
+    TTmfView view2;
+    ASSERT_TRUE(view2.SetTmfData(Lines(unclipped)).isEmpty());
+    QImage image = PageImage(100, 100);
+    QPainter painter(&image);
+    view2.OutputPage(painter, 0, 100);
+    view2.OutputPage(painter, 1, 100);
+    painter.end();
+    EXPECT_TRUE(Near(image.pixel(75, 75), Qt::black, 2));
+    EXPECT_TRUE(Near(image.pixel(20, 20), Qt::white, 2));
+}
+
+TEST(TmfPainter, HugeShapesAreCutToTheBoundAndTheCutIsLogged) {
+    qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
+    SetLanguage(QStringLiteral("EN"));
+    test::TRecordingSink log;
+    TQVLogger::SetLogSink(&log);
+    // 100,000 points zigzagging across the page: every edge crosses most of the others. The
+    // first points draw a filled square at the top left, the rest zigzag below it.
+    constexpr int Points = 100000;
+    QString points = QStringLiteral(" 5000 5000 30000 5000 30000 30000 5000 30000");
+    for (int i = 4; i < Points; ++i)
+        points += QStringLiteral(" %1 %2").arg((i * 7919) % 100000).arg(50000 + (i % 2) * 45000 + (i * 13) % 4000);
+    QString path = QStringLiteral("DPb\nDPm 5000 5000\nDPl 30000 5000\nDPl 30000 30000\nDPl 5000 30000\n");
+    for (int i = 4; i < Points; ++i)
+        path += QStringLiteral("DPl %1 %2\n").arg((i * 7919) % 100000).arg(50000 + (i % 2) * 45000);
+    const QString pf = QStringLiteral("PF 100000 100000\nNP\nFCg 0\n");
+    const struct {
+        const char* what;
+        QString text;
+    } cases[] = {
+        {"polygon", pf + "FP " + QString::number(Points) + points + "\n"},
+        {"path", pf + path + "DPf 1 0 1 0 0 0 400\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.Lines.clear();
+        const auto start = std::chrono::steady_clock::now();
+        const QImage img = Draw(c.text);
+        const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // Drawn, from its first points on.
+        EXPECT_TRUE(Near(img.pixel(15, 15), Qt::black, 2));
+        EXPECT_LT(seconds, 30.0);
+        ASSERT_EQ(log.Lines.size(), 1) << log.Lines.join(u'\n').toStdString();
+        EXPECT_TRUE(log.Lines[0].contains(QStringLiteral("page 1 has 100000 points")) &&
+                    log.Lines[0].contains(QString::number(TTmfRenderer::MaxShapePoints)))
+            << log.Lines[0].toStdString();
+    }
+    TQVLogger::SetLogSink(nullptr);
+    qunsetenv("QUORVEL_PROGRAM_DIR");
 }
 
 TEST(TmfPainter, ZoomDrawsFromTheOrigin) {

@@ -7,12 +7,18 @@
 #include "eventdata/guest_dataset.h"
 #include "eventdata/guest_list.h"
 #include "foundation/localization.h"
+#include "eventdata/room_list.h"
+#include "eventdata/room_seating.h"
 #include "plan/guest.h"
+#include "plan/qv_object.h"
+#include "plan/room_group.h"
+#include "plan/seat.h"
 #include "server/mail_template.h"
 
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -41,6 +47,16 @@ protected:
     QTemporaryDir Program;
     TQV_Event Event;
     FakeEventServices Services{&Event};
+};
+
+// A table of the test room: its name is its table id.
+class TMailTable : public TQV_Object {
+public:
+    TMailTable(TQV_Object* parent, const QString& name) : TQV_Object(qvTable, parent, {0, 0, 400, 140}) {
+        SetEName(name);
+    }
+    bool IsTable() const override { return true; }
+    QString GetTableIdent() const override { return EName(); }
 };
 
 TEST_F(MailTemplates, TheFileGivesTemplatesAndRenderingFillsThemForAGuest) {
@@ -164,6 +180,70 @@ TEST_F(MailTemplates, TheShippedTemplatesRenderInBothLanguages) {
         }
     }
     SetLanguage(QStringLiteral("EN"));
+}
+
+TEST_F(MailTemplates, TheShippedTicketMailsNameTheEventDateVenueAndSeatAsALetterDoes) {
+    qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
+    Event.SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Summer Gala"));
+    Event.SetField(QStringLiteral("EVT_DATE"), QStringLiteral("2027-06-12"));
+    Event.SetField(QStringLiteral("EVT_PLACE"), QStringLiteral("Lakeside Hall"));
+    Event.SetField(QStringLiteral("EVT_HOST"), QStringLiteral("Anna & Ben"));
+    TQV_Guest* guest = AddGuest(QStringLiteral("Jörg"), QStringLiteral("Groß"));
+    TQV_Object* room = Event.RoomList()->AddRoom(QStringLiteral("Hall"));
+    auto* table = new TMailTable(room, QString());
+    TQV_Seat* seat = TQV_Seat::CreateSeat(table, {0, 0, 60, 60}, soTopOfTable, slpTop, false);
+    seat->SetSeatID(QStringLiteral("3"));
+    Event.RoomSeating()->AddSeatList({seat});
+    Event.RoomSeating()->SeatGuest(seat, guest);
+
+    const struct {
+        const char* lang;
+        const char* table;
+        const char* subject;
+        const char* plain;
+        const char* htmlSeat;
+        const char* newSeat;
+    } cases[] = {
+        {"EN", "Table 12", "Your ticket for Summer Gala, Jörg Groß",
+         "Dear Jörg Groß,\n\nwe look forward to welcoming you. Here is your ticket:\n\n"
+         "Event: Summer Gala\nDate: Saturday, June 12, 2027\nVenue: Lakeside Hall\nYour seat: Table 12, seat 3\n\n"
+         "Please bring the attached ticket code with you, printed or on your phone: it will be scanned at the "
+         "entrance.\n\nKind regards,\nAnna & Ben",
+         "Table 12, seat 3", "Your new seat: Table 12, seat 3\n"},
+        {"DE", "Tisch 2", "Ihre Eintrittskarte für Summer Gala, Jörg Groß",
+         "Guten Tag Jörg Groß,\n\nwir freuen uns auf Ihren Besuch. Hier ist Ihre Eintrittskarte:\n\n"
+         "Veranstaltung: Summer Gala\nDatum: Samstag, 12. Juni 2027\nOrt: Lakeside Hall\nIhr Platz: Tisch 2, Platz 3\n\n"
+         "Bitte bringen Sie den angehängten Code mit, ausgedruckt oder auf dem Telefon: er wird am Eingang "
+         "gescannt.\n\nMit freundlichen Grüßen\nAnna & Ben",
+         "Tisch 2, Platz 3", "Ihr neuer Platz: Tisch 2, Platz 3\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        TMailTemplate::ClearTemplates();
+        SetLanguage(QLatin1String(c.lang));
+        table->SetEName(QString::fromUtf8(c.table));
+        TMailTemplate* ticket = TMailTemplate::GetTemplate(QStringLiteral("default"));
+        TMailTemplate* newSeat = TMailTemplate::GetTemplate(QStringLiteral("default_newseat"));
+        ASSERT_TRUE(ticket && newSeat);
+        const TRenderedMail mail = ticket->Render(*guest);
+        EXPECT_EQ(mail.Subject, QString::fromUtf8(c.subject));
+        EXPECT_EQ(mail.Plain, QString::fromUtf8(c.plain));
+        // The HTML part's text, without its tags.
+        const QString htmlText = QString(mail.Html).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+        EXPECT_TRUE(htmlText.contains(QString::fromUtf8(c.htmlSeat)) && htmlText.contains(QStringLiteral("Summer Gala")))
+            << htmlText.toStdString();
+        EXPECT_TRUE(mail.Html.contains(QStringLiteral("Anna &amp; Ben"))) << mail.Html.toStdString();
+        EXPECT_TRUE(newSeat->Render(*guest).Plain.contains(QString::fromUtf8(c.newSeat)));
+    }
+    // An event without a venue or host: the mail leaves the venue out and signs as the team.
+    Event.SetField(QStringLiteral("EVT_PLACE"), QString());
+    Event.SetField(QStringLiteral("EVT_HOST"), QString());
+    TMailTemplate::ClearTemplates();
+    SetLanguage(QStringLiteral("EN"));
+    const TRenderedMail bare = TMailTemplate::GetTemplate(QStringLiteral("default"))->Render(*guest);
+    EXPECT_FALSE(bare.Plain.contains(QStringLiteral("Venue"))) << bare.Plain.toStdString();
+    EXPECT_FALSE(bare.Html.contains(QStringLiteral("Venue"))) << bare.Html.toStdString();
+    EXPECT_TRUE(bare.Plain.endsWith(QStringLiteral("Kind regards,\nyour event team"))) << bare.Plain.toStdString();
 }
 
 } // namespace

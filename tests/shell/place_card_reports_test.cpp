@@ -336,7 +336,8 @@ TEST_F(PlaceCardReports, ReviewPicturesOfTheLayoutList) {
                    de ? QStringLiteral("Tischkarten") : QStringLiteral("Place cards"));
             ShowTab(dialog, de ? QStringLiteral("Tischkarten") : QStringLiteral("Place cards"));
             auto* layouts = dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"));
-            Choose(layouts, QStringLiteral("Place card"));
+            // The program's own layout by its German name in German.
+            Choose(layouts, de ? QStringLiteral("Tischkarte") : QStringLiteral("Place card"));
             EXPECT_EQ(layouts->itemText(0), de ? QStringLiteral("Standard-Klappkarten") : QStringLiteral("Standard folded cards"));
             layouts->showPopup();
             QWidget* popup = layouts->view()->window();

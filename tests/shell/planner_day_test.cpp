@@ -1,7 +1,8 @@
 // A planner's day with a wedding of 120 guests, driven through the program as a user drives it:
 // the menus, toolbars, context menus, the mouse and keys on the real widgets, and the widgets
 // of each dialog that opens. The checks read what the planner gets: the event, the saved files,
-// the PDFs and the mails. Each step prints its time.
+// the PDFs and the mails; at the end the seating lists in German under a C locale. Each step
+// prints its time.
 
 #include "common/planner_session.h"
 #include "eventdata/event.h"
@@ -1018,6 +1019,124 @@ protected:
         SetLanguage(QStringLiteral("EN"));
     }
 
+    // Step 10: the seating lists printed in German under a C locale: the guests from A to Z as
+    // German sorts them, the tables in number order and the dates as German writes them.
+    void GermanSeatingList() {
+        // Whatever the system's locale says (the day runs under LANG=C.UTF-8), the program's
+        // language decides.
+        const QLocale before;
+        QLocale::setDefault(QLocale::c());
+        struct TRestore {
+            QLocale Locale;
+            ~TRestore() { QLocale::setDefault(Locale); }
+        } restore{before};
+        if (S->MenuEnabled({"Optionen", "Sprache", "Deutsch"}))
+            ASSERT_TRUE(S->Menu({"Optionen", "Sprache", "Deutsch"}));
+        else
+            ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+        ASSERT_EQ(GetLanguage(), QStringLiteral("DE"));
+
+        // Four late guests whose names German sorts otherwise than code points do.
+        const QList<QPair<QString, QString>> late = {{QStringLiteral("Tom"), QStringLiteral("Busch")},
+                                                     {QStringLiteral("Cem"), QStringLiteral("Çelik")},
+                                                     {QStringLiteral("Ayşe"), QStringLiteral("Öztürk")},
+                                                     {QStringLiteral("Ingrid"), QStringLiteral("Ødegaard")}};
+        for (const auto& [first, surname] : late) {
+            TypeLateGuestInGerman(first, surname);
+            if (HasFatalFailure()) return;
+        }
+
+        // The guest list from A to Z, with table and seat: the list at the entrance.
+        const QString list = GermanReportPdf(QStringLiteral("Gästeliste A-Z"), QStringLiteral("Gästeliste"));
+        ASSERT_FALSE(list.isEmpty());
+        const QString text = QString::fromUtf8(TPlannerSession::Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), list, QStringLiteral("-")}));
+        test::WriteFile(ArtifactDir() + QStringLiteral("/day_guest_list_de.txt"), text.toUtf8());
+        // The surnames in the order of the list's rows.
+        QStringList surnames;
+        static const QRegularExpression row(QStringLiteral("^\\s*(\\S+)\\s{2,}\\S"), QRegularExpression::UseUnicodePropertiesOption);
+        for (const QString& line : text.split(u'\n')) {
+            const QRegularExpressionMatch m = row.match(line);
+            if (m.hasMatch()) surnames << m.captured(1);
+        }
+        const auto at = [&surnames](const char* name) { return surnames.indexOf(QString::fromUtf8(name)); };
+        for (const char* name : {"Bäcker", "Braun", "Busch", "Çelik", "Öztürk", "Ødegaard", "Zimmermann", "Köhler", "Krause"})
+            EXPECT_GE(at(name), 0) << name << " is not in the guest list";
+        EXPECT_LT(at("Bäcker"), at("Braun"));
+        EXPECT_LT(at("Bäcker"), at("Busch"));
+        for (const char* name : {"Çelik", "Öztürk", "Ødegaard"}) EXPECT_LT(at(name), at("Zimmermann")) << name;
+        EXPECT_LT(at("Köhler"), at("Krause"));
+        // The footer's date as German writes it; no English month.
+        const QString today = QLocale(QLocale::German).toString(QDate::currentDate(), QLocale::ShortFormat);
+        EXPECT_TRUE(text.contains(today)) << "no German date " << today.toStdString();
+        static const QRegularExpression englishMonth(QStringLiteral("\\b(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\b"));
+        EXPECT_FALSE(text.contains(englishMonth)) << "an English date in the German list";
+        EXPECT_TRUE(QFileInfo::exists(TPlannerSession::RenderPage(list, 1, QStringLiteral("day_guest_list_de"), 60)));
+
+        // The seating list by table, printed again in German: the tables in number order.
+        const QString tables = Dir.filePath(QStringLiteral("Sitzordnung_de.pdf"));
+        S->OnFileDialog(tables);
+        ASSERT_TRUE(S->Menu({"Berichte", "Als PDF speichern", "Sitzordnung"}));
+        ASSERT_TRUE(QFileInfo::exists(tables));
+        const QString tableText = ReadingText(tables);
+        const QString rows = tableText.mid(tableText.indexOf(u'\f') + 1);
+        // The tables are headed "Tisch N" in German.
+        QList<int> order;
+        auto heading = QRegularExpression(QStringLiteral("^Tisch (\\d+)$"), QRegularExpression::MultilineOption).globalMatch(rows);
+        while (heading.hasNext()) order.append(heading.next().captured(1).toInt());
+        QList<int> sorted = order;
+        std::sort(sorted.begin(), sorted.end());
+        EXPECT_EQ(order.size(), 13);
+        EXPECT_EQ(order, sorted) << "tables out of number order in the German seating list";
+        EXPECT_TRUE(tableText.contains(today)) << "no German date in the seating list";
+        EXPECT_TRUE(QFileInfo::exists(TPlannerSession::RenderPage(tables, 2, QStringLiteral("day_seating_list_de"), 60)));
+        SetLanguage(QStringLiteral("EN"));
+    }
+    // A guest typed into the Quick Entry window's empty row in the German program.
+    void TypeLateGuestInGerman(const QString& first, const QString& surname) {
+        const qint32 count = Guests()->Count();
+        TQuickEntryForm* entry = S->Form().QuickEntryForm();
+        if (!entry || !entry->Grid()->isVisible()) {
+            ASSERT_TRUE(S->Menu({"Ansicht", "Schnellerfassung"}));
+            entry = S->Form().QuickEntryForm();
+        }
+        ASSERT_NE(entry, nullptr);
+        TQVStringGrid* grid = entry->Grid();
+        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isVisible(); }, 2000)) << "the Quick Entry grid does not show";
+        int column = -1;
+        for (int c = 1; c < grid->ColCount(); ++c)
+            if (grid->Cells(c, 0) == QStringLiteral("FIRSTNAME")) column = c;
+        ASSERT_GT(column, 0);
+        const int row = grid->RowCount() - 1;
+        grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        TPlannerSession::Settle();
+        S->Form().activateWindow();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(column, row).center());
+        TPlannerSession::Settle();
+        ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == grid) << "the grid has no focus";
+        TypeAtFocus(first);
+        KeyAtFocus(Qt::Key_Tab);
+        TypeAtFocus(surname);
+        KeyAtFocus(Qt::Key_Tab);
+        ASSERT_EQ(Guests()->Count(), count + 1) << "Quick Entry made no guest " << surname.toStdString();
+    }
+    // A new report of that kind made through the German menus and saved as PDF.
+    QString GermanReportPdf(const QString& name, const QString& kind) {
+        S->OnDialog(QStringLiteral("QDialog"), [name, kind](QWidget* d) {
+            auto* title = d->findChild<QLineEdit*>(QStringLiteral("RPT_NAME"));
+            auto* type = d->findChild<QComboBox*>(QStringLiteral("RPT_TYPE"));
+            ASSERT_TRUE(title && type) << "the report dialog has no name or kind";
+            TPlannerSession::Type(title, name);
+            ASSERT_TRUE(TPlannerSession::Choose(type, kind));
+            TPlannerSession::Click(d, QStringLiteral("CLOSE_OK"));
+        });
+        if (!S->Menu({"Berichte", "Neuer Bericht..."})) return QString();
+        const QString pdf = Dir.filePath(name + QStringLiteral(".pdf"));
+        S->OnFileDialog(pdf);
+        if (!S->Menu({"Berichte", "Als PDF speichern", name})) return QString();
+        EXPECT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+        return pdf;
+    }
+
     void SetUp() override { S = std::make_unique<TPlannerSession>(); }
     void TearDown() override { S.reset(); }
 
@@ -1085,6 +1204,11 @@ TEST_F(PlannerDay, AWeddingOf120Guests) {
     {
         TStepClock clock(9);
         SwitchToGerman();
+    }
+    if (HasFatalFailure()) return;
+    {
+        TStepClock clock(10);
+        GermanSeatingList();
     }
 }
 

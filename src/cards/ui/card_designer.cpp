@@ -191,7 +191,7 @@ TFormCardDesigner::TFormCardDesigner(QWidget* parent) : QMainWindow(parent) {
     connect(FQVView, &TQV_CardViewControl::DragOverView, this, &TFormCardDesigner::ViewDragOver);
     connect(FQVView, &TQV_CardViewControl::EditModeChanged, this, [this] { UpdateActions(); });
     connect(FQVView, &TQV_CardViewControl::MousePositionMM, this, [this](const QPointF& mm) {
-        FStatusPanels[0]->setText(QStringLiteral("%1; %2 mm").arg(QLocale().toString(mm.x(), 'f', 1), QLocale().toString(mm.y(), 'f', 1)));
+        FStatusPanels[0]->setText(QStringLiteral("%1; %2 mm").arg(LocalizedNumber(mm.x(), 1), LocalizedNumber(mm.y(), 1)));
     });
 
     DesignMode_PopupMenu = new QMenu(this);
@@ -211,6 +211,10 @@ TFormCardDesigner::TFormCardDesigner(QWidget* parent) : QMainWindow(parent) {
         FStatusPanels[i] = new QLabel(status);
         FStatusPanels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         if (i > 0) FStatusPanels[i]->setFixedWidth(110);
+        if (i > 0)
+            FStatusPanels[i]->setToolTip(
+                i == 1 ? LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("CARDDESIGNER_STATUS_POSITION"), QStringLiteral("Left and top of the selection"))
+                       : LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("CARDDESIGNER_STATUS_SIZE"), QStringLiteral("Width and height of the selection")));
         status->addPermanentWidget(FStatusPanels[i], i == 0 ? 1 : 0);
     }
 
@@ -576,6 +580,9 @@ void TFormCardDesigner::UpdateFormUIL() {
     LocalizeActionList(FActions, shell ? &shell->ActionImages() : &FOwnImages);
     FillToolBars();
     UpdateStatusBar();
+    // The program's own layouts and formats are listed under their names in the language.
+    UpdateLayoutCombo();
+    UpdateFormatCombo();
     // Field placeholders show their names in the new language.
     const std::function<void(TQV_CardObject*)> retranslate = [&](TQV_CardObject* obj) {
         if (obj->EType() == qvCardText || obj->EType() == qvCardTextField) static_cast<TQV_CardTextObject*>(obj)->UpdateDispText();
@@ -738,9 +745,11 @@ void TFormCardDesigner::UpdateStatusBar() {
         return;
     }
     const TGPRectF r = FQVView->SelectionRect();
-    const auto cm = [](float mm) { return QLocale().toString(mm / 10.0, 'f', 2); };
-    FStatusPanels[1]->setText(QStringLiteral("(%1; %2)").arg(cm(r.X), cm(r.Y)));
-    FStatusPanels[2]->setText(QStringLiteral("(%1; %2)").arg(cm(r.Width), cm(r.Height)));
+    // Centimetres with the decimal mark of the program's language, the unit after the pair as the
+    // room views write it.
+    const auto cm = [](float mm) { return LocalizedNumber(mm / 10.0, 2); };
+    FStatusPanels[1]->setText(QStringLiteral("(%1; %2) [cm]").arg(cm(r.X), cm(r.Y)));
+    FStatusPanels[2]->setText(QStringLiteral("(%1; %2) [cm]").arg(cm(r.Width), cm(r.Height)));
 }
 
 QString TFormCardDesigner::StatusPanelText(int panel) const {
@@ -751,11 +760,13 @@ QString TFormCardDesigner::StatusPanelText(int panel) const {
 
 namespace {
 
+// In the order of the names they are shown by.
 template <class T>
 void SortByName(QList<T*>& items) {
     const QCollator collator = NameCollator();
-    std::stable_sort(items.begin(), items.end(),
-                     [&](const T* a, const T* b) { return collator.compare(a->Name(), b->Name()) < 0; });
+    std::stable_sort(items.begin(), items.end(), [&](const T* a, const T* b) {
+        return collator.compare(ShownCardName(a->Name(), a->EUserDef()), ShownCardName(b->Name(), b->EUserDef())) < 0;
+    });
 }
 
 } // namespace
@@ -772,7 +783,7 @@ void TFormCardDesigner::UpdateLayoutCombo() {
     const QSignalBlocker block(CardLayoutCombo);
     CardLayoutCombo->clear();
     for (TQV_CardLayout* l : std::as_const(layouts))
-        CardLayoutCombo->addItem(l->DisplayName(), QVariant::fromValue(static_cast<void*>(l)));
+        CardLayoutCombo->addItem(ShownCardName(l->DisplayName(), l->EUserDef()), QVariant::fromValue(static_cast<void*>(l)));
     CardLayoutCombo->setCurrentIndex(CardLayoutCombo->findData(QVariant::fromValue(static_cast<void*>(FSelCardLayout))));
 }
 
@@ -789,7 +800,7 @@ void TFormCardDesigner::UpdateFormatCombo() {
     const QSignalBlocker block(CardFormatCombo);
     CardFormatCombo->clear();
     for (TQV_CardFormat* f : std::as_const(list))
-        CardFormatCombo->addItem(f->DisplayName().isEmpty() ? f->Name() : f->DisplayName(),
+        CardFormatCombo->addItem(ShownCardName(f->DisplayName().isEmpty() ? f->Name() : f->DisplayName(), f->EUserDef()),
                                  QVariant::fromValue(static_cast<void*>(f)));
     CardFormatCombo->setCurrentIndex(
         FEditCardLayout->CardFormat() ? CardFormatCombo->findData(QVariant::fromValue(static_cast<void*>(FEditCardLayout->CardFormat())))

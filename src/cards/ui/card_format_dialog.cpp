@@ -8,6 +8,7 @@
 #include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/conversions.h"
+#include "foundation/localization.h"
 #include "foundation/prompts.h"
 
 #include <QAction>
@@ -21,6 +22,39 @@ namespace {
 
 const QString kCardFormatFormId = QStringLiteral("CARDFORMAT");
 const QString kCardFormatNameField = QStringLiteral("CARD_FORMAT_NAME");
+
+// The fields of a card format that hold a length with its unit.
+constexpr const char* kLengthFields[] = {"PAGE_WIDTH",        "PAGE_HEIGHT",     "CARD_WIDTH",
+                                         "CARD_HEIGHT",       "CARD_MARGIN_LEFT", "CARD_MARGIN_TOP",
+                                         "CARD_MARGIN_RIGHT", "CARD_MARGIN_BOTTOM", "CARD_COLSEP",
+                                         "CARD_ROWSEP"};
+
+// A length as the dialog shows it: the number with the decimal mark of the program's language
+// and its unit right after it, as lengths are written ("13.5mm" shows as "13,5mm" in German; a
+// space before the unit would not read). A text that does not read as a length stays as it is.
+// The card reads both marks.
+QString ShownLength(const QString& text) {
+    const QString t = text.trimmed();
+    const QString unit = t.right(2).toLower();
+    static const QStringList units = {QStringLiteral("mm"), QStringLiteral("cm"), QStringLiteral("in"),
+                                      QStringLiteral("pt"), QStringLiteral("tw")};
+    if (t.size() < 3 || !units.contains(unit)) return text;
+    bool ok = false;
+    const double number = QString(t.chopped(2).trimmed()).replace(u',', u'.').toDouble(&ok);
+    return ok ? LocalizedNumber(number) + unit : text;
+}
+
+// The lengths of the data in the form the dialog shows, in a language that writes a decimal
+// comma (a language of the decimal point keeps them as the files write them).
+void ShowLengths(TGenericDataSet& data) {
+    if (!LocalizedNumber(0.5).contains(u',')) return;
+    for (const char* field : kLengthFields) {
+        const QString name = QLatin1String(field);
+        const QString value = data.GetField(name);
+        const QString shown = ShownLength(value);
+        if (shown != value) data.SetField(name, shown);
+    }
+}
 
 } // namespace
 
@@ -61,6 +95,7 @@ void TCardForm1::KeepOriginal() {
 }
 
 void TCardForm1::BindFormat(TQV_CardFormat* format) {
+    ShowLengths(*format->dataset());
     Frame()->SetDataSet(format->dataset());
     Frame()->LocalFormData()->SetField(kCardFormatNameField, format->Name());
     KeepOriginal();

@@ -74,12 +74,12 @@ QString KindFilter(TDataSourceKind kind) {
 }
 
 // A row of the result grid: sorted by the text of the sort column, without regard to letter
-// case, as the user's language orders it.
+// case, as the program's language orders it.
 class TResultRow : public QTreeWidgetItem {
 public:
     bool operator<(const QTreeWidgetItem& other) const override {
         const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return QString::localeAwareCompare(text(column).toCaseFolded(), other.text(column).toCaseFolded()) < 0;
+        return ThreadNameCollator().compare(text(column), other.text(column)) < 0;
     }
 };
 

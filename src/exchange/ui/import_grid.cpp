@@ -276,8 +276,9 @@ void TImportGrid1::BuildMenu() {
         const QString caption = DataTextOf(FFieldNames.at(i));
         if (!caption.trimmed().isEmpty()) fields.emplace_back(caption, i);
     }
-    std::stable_sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) {
-        return QString::localeAwareCompare(a.first, b.first) < 0;
+    const QCollator collator = NameCollator();
+    std::stable_sort(fields.begin(), fields.end(), [&collator](const auto& a, const auto& b) {
+        return collator.compare(a.first, b.first) < 0;
     });
     for (const auto& [caption, tag] : fields) add(caption, tag)->setCheckable(true);
 }

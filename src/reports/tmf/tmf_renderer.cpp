@@ -1,5 +1,6 @@
 #include "reports/tmf/tmf_renderer.h"
 
+#include "foundation/logger.h"
 #include "foundation/text_escape.h"
 
 #include <QStringList>
@@ -28,10 +29,15 @@ std::vector<TGradientStops> StopsOf(const TTmfRecord& rec, int countIdx) {
     return stops;
 }
 
-std::vector<QPoint> PointsOf(const TTmfRecord& rec) {
+// The points of a line, polygon or clip polygon, at most MaxShapePoints of them (a cut is logged).
+std::vector<QPoint> PointsOf(const TTmfRecord& rec, TTmfRenderer& renderer) {
     std::vector<QPoint> pts;
-    const int n = rec.getIntArg(0);
-    pts.reserve(static_cast<size_t>(n));
+    int n = rec.getIntArg(0);
+    if (n > TTmfRenderer::MaxShapePoints) {
+        renderer.LogShapeCut(n);
+        n = TTmfRenderer::MaxShapePoints;
+    }
+    pts.reserve(static_cast<size_t>(std::max(n, 0)));
     for (int i = 0; i < n; ++i)
         pts.emplace_back(rec.getIntArg(1 + 2 * i), rec.getIntArg(2 + 2 * i));
     return pts;
@@ -106,6 +112,12 @@ QString TTmfPage::getproperty(const QString& name) const {
 
 void TTmfPage::render(TTmfRenderer& renderer) {
     TTMFDriver* d = renderer.fdevice;
+    // A path or clip path a page left open (or one drawn before) is no part of this page.
+    renderer.fCurrentPath.clear();
+    renderer.FCurrentClipPath.clear();
+    renderer.FCurrentPathPoints = renderer.FCurrentPathCut = 0;
+    renderer.FCurrentClipPathPoints = renderer.FCurrentClipPathCut = 0;
+    renderer.FRenderingPage = FPageIdx;
     if (d) {
         d->startpage();
         d->setfillcolor(255, 255, 255);
@@ -133,6 +145,7 @@ void TTmfPage::render(TTmfRenderer& renderer) {
             fdebugmode = rec.getBoolArg(0);
     }
     renderer.FCurrentCommandIdx = -1;
+    renderer.FRenderingPage = -1;
     if (d)
         d->endpage();
 }
@@ -175,6 +188,7 @@ void TTmfRenderer::SetDocumentProperty(const QString& name, const QString& value
 }
 
 void TTmfRenderer::Reset() {
+    FLoggedCuts.clear();
     fvarcolor = false;
     currentpage = nullptr;
     fglobalcommands.clear();
@@ -262,6 +276,23 @@ void TTmfRenderer::renderPage(int index) {
     if (index < 0 || index >= PageCount())
         return;
     pageList[static_cast<size_t>(index)]->render(*this);
+}
+
+void TTmfRenderer::AddPathCommand(TPathCommands& path, int& points, int& cut, TPathCommand command) {
+    const int added = static_cast<int>(command.fcmdargs.size() / 2);
+    if (cut > 0 || points + added > MaxShapePoints) {
+        cut += added;
+        return;
+    }
+    points += added;
+    path.push_back(std::move(command));
+}
+
+void TTmfRenderer::LogShapeCut(int points) {
+    const std::pair<int, int> shape{FRenderingPage, FCurrentCommandIdx};
+    if (FLoggedCuts.contains(shape)) return;
+    FLoggedCuts.insert(shape);
+    TQVLogger::Log(QStringLiteral("TMF_SHAPE_CUT"), {FRenderingPage + 1, points, MaxShapePoints});
 }
 
 TPrinterOrientation TTmfRenderer::PageOrientation() const {
@@ -379,29 +410,38 @@ bool TTmfRecord::execute(TTmfRenderer& renderer) const {
         break;
     case O::tmfDP:
         if (d) {
-            const std::vector<QPoint> pts = PointsOf(*this);
+            const std::vector<QPoint> pts = PointsOf(*this, renderer);
             d->drawpoly(pts, getIntArg(argCount() - 1));
         }
         break;
     case O::tmfFP:
         if (d) {
-            const std::vector<QPoint> pts = PointsOf(*this);
+            const std::vector<QPoint> pts = PointsOf(*this, renderer);
             d->fillpoly(pts);
         }
         break;
     case O::tmfCP:
         if (d) {
-            const std::vector<QPoint> pts = PointsOf(*this);
+            const std::vector<QPoint> pts = PointsOf(*this, renderer);
             d->clippoly(pts);
         }
         break;
     case O::tmfDPb:
         renderer.fCurrentPath.clear();
+        renderer.FCurrentPathPoints = renderer.FCurrentPathCut = 0;
         break;
-    case O::tmfDPm: renderer.fCurrentPath.push_back(PathCommandOf(*this, TPathOpType::svgMoveTo)); break;
-    case O::tmfDPl: renderer.fCurrentPath.push_back(PathCommandOf(*this, TPathOpType::svgLineTo)); break;
-    case O::tmfDPc: renderer.fCurrentPath.push_back(PathCommandOf(*this, TPathOpType::svgCurveTo)); break;
-    case O::tmfDPz: renderer.fCurrentPath.push_back(PathCommandOf(*this, TPathOpType::svgClosePath)); break;
+    case O::tmfDPm:
+    case O::tmfDPl:
+    case O::tmfDPc:
+    case O::tmfDPz: {
+        const TPathOpType type = fcmdtype == O::tmfDPm   ? TPathOpType::svgMoveTo
+                                 : fcmdtype == O::tmfDPl ? TPathOpType::svgLineTo
+                                 : fcmdtype == O::tmfDPc ? TPathOpType::svgCurveTo
+                                                         : TPathOpType::svgClosePath;
+        renderer.AddPathCommand(renderer.fCurrentPath, renderer.FCurrentPathPoints, renderer.FCurrentPathCut,
+                                PathCommandOf(*this, type));
+        break;
+    }
     case O::tmfDPf: {
         TPathAttributes& a = renderer.fCurrentPathAttributes;
         a.fill_flag = getBoolArg(0);
@@ -411,22 +451,35 @@ bool TTmfRecord::execute(TTmfRenderer& renderer) const {
         a.line_cap = getIntArg(4);
         a.line_join = getIntArg(5);
         a.miter_limit = getIntArg(6) / 100.0;
+        if (renderer.FCurrentPathCut > 0)
+            renderer.LogShapeCut(renderer.FCurrentPathPoints + renderer.FCurrentPathCut);
         if (d)
             d->drawpath(renderer.fCurrentPath, a, renderer.fCurrentGradientFill);
         renderer.fCurrentGradientFill.typ = TGradientType::gt_none;
         break;
     }
     case O::tmfCPb:
+        renderer.FCurrentClipPath.clear();
+        renderer.FCurrentClipPathPoints = renderer.FCurrentClipPathCut = 0;
         break;
-    case O::tmfCPm: renderer.FCurrentClipPath.push_back(PathCommandOf(*this, TPathOpType::svgMoveTo)); break;
-    case O::tmfCPl: renderer.FCurrentClipPath.push_back(PathCommandOf(*this, TPathOpType::svgLineTo)); break;
-    case O::tmfCPc: renderer.FCurrentClipPath.push_back(PathCommandOf(*this, TPathOpType::svgCurveTo)); break;
-    case O::tmfCPz: renderer.FCurrentClipPath.push_back(PathCommandOf(*this, TPathOpType::svgClosePath)); break;
+    case O::tmfCPm:
+    case O::tmfCPl:
+    case O::tmfCPc:
+    case O::tmfCPz: {
+        const TPathOpType type = fcmdtype == O::tmfCPm   ? TPathOpType::svgMoveTo
+                                 : fcmdtype == O::tmfCPl ? TPathOpType::svgLineTo
+                                 : fcmdtype == O::tmfCPc ? TPathOpType::svgCurveTo
+                                                         : TPathOpType::svgClosePath;
+        renderer.AddPathCommand(renderer.FCurrentClipPath, renderer.FCurrentClipPathPoints,
+                                renderer.FCurrentClipPathCut, PathCommandOf(*this, type));
+        break;
+    }
     case O::tmfCPf:
-        if (d) {
-            d->makeclippath(renderer.FCurrentClipPath, getBoolArg(0));
-            renderer.FCurrentClipPath.clear();
-        }
+        if (renderer.FCurrentClipPathCut > 0)
+            renderer.LogShapeCut(renderer.FCurrentClipPathPoints + renderer.FCurrentClipPathCut);
+        if (d) d->makeclippath(renderer.FCurrentClipPath, getBoolArg(0));
+        renderer.FCurrentClipPath.clear();
+        renderer.FCurrentClipPathPoints = renderer.FCurrentClipPathCut = 0;
         break;
     case O::tmfCPr:
         if (d) d->removeclippath();

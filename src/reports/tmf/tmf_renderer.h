@@ -10,6 +10,7 @@
 #include "reports/tmf/tmf_record.h"
 
 #include <QHash>
+#include <QSet>
 #include <QSize>
 #include <QString>
 
@@ -101,9 +102,25 @@ public:
     // The index, within its page, of the record being drawn (-1 outside a drawing).
     int CurrentCommandIndex() const { return FCurrentCommandIdx; }
 
-    // Drawing state the records change (TTmfRecord::execute).
+    // The most points one shape (line, polygon, path or clip path) is drawn with. A page
+    // description may hold shapes of any size, and the painter takes minutes over a polygon of
+    // 100,000 crossing edges; the points beyond are left out and the cut is logged once a shape.
+    static constexpr int MaxShapePoints = 20000;
+
+    // Drawing state the records change (TTmfRecord::execute); the paths start empty on every
+    // page.
     TPathCommands fCurrentPath;
     TPathCommands FCurrentClipPath;
+    // The points of the open paths, and those left out of them.
+    int FCurrentPathPoints = 0;
+    int FCurrentPathCut = 0;
+    int FCurrentClipPathPoints = 0;
+    int FCurrentClipPathCut = 0;
+    // Adds the command to the path unless it would pass MaxShapePoints (it is then counted as
+    // cut).
+    void AddPathCommand(TPathCommands& path, int& points, int& cut, TPathCommand command);
+    // Logs, once per shape of a page, that a shape of `points` points was cut to MaxShapePoints.
+    void LogShapeCut(int points);
     TPathAttributes fCurrentPathAttributes;
     TSVGGradientFill fCurrentGradientFill;
 
@@ -125,6 +142,9 @@ private:
     QString FPrinterOrient;
     TPageOrientationOverrideEvent FOnGetPageOrientation;
     int FCurrentCommandIdx = -1;
+    int FRenderingPage = -1;
+    // The shapes already logged as cut: page and record index.
+    QSet<std::pair<int, int>> FLoggedCuts;
 };
 
 } // namespace qv

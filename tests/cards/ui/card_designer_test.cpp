@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -361,6 +362,39 @@ TEST_F(CardDesigner, TextControlsChangeTheOneSelectedText) {
     EXPECT_FALSE(Action("CARD_FONT_BOLD")->isEnabled());
     EXPECT_FALSE(Designer->FontSizes()->isEnabled());
     EXPECT_FALSE(Action("REMOVECARDOBJECT")->isEnabled());
+}
+
+// The status bar's numbers carry their units and the decimal mark of the program's language,
+// whatever the system's locale.
+TEST_F(CardDesigner, StatusNumbersCarryTheirUnitsAndTheLanguagesDecimalMark) {
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    const struct {
+        const char* lang;
+        const char* position;
+        const char* size;
+        const char* mouse;
+    } cases[] = {
+        {"EN", "(1.20; 0.80) [cm]", R"(^\(\d+\.\d\d; \d+\.\d\d\) \[cm\]$)", R"(^\d+\.\d; \d+\.\d mm$)"},
+        {"DE", "(1,20; 0,80) [cm]", R"(^\(\d+,\d\d; \d+,\d\d\) \[cm\]$)", R"(^\d+,\d; \d+,\d mm$)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        SetLanguage(QLatin1String(c.lang));
+        TQV_CardTextObject* text = AddSelectedText(12, 8);
+        EXPECT_EQ(Designer->StatusPanelText(1), QLatin1String(c.position));
+        EXPECT_TRUE(QRegularExpression(QLatin1String(c.size)).match(Designer->StatusPanelText(2)).hasMatch())
+            << Designer->StatusPanelText(2).toStdString();
+        // The mouse over the card: its place in millimetres.
+        QTest::mouseMove(View(), QPoint(120, 90));
+        QTest::mouseMove(View(), QPoint(131, 97));
+        EXPECT_TRUE(QRegularExpression(QLatin1String(c.mouse)).match(Designer->StatusPanelText(0)).hasMatch())
+            << Designer->StatusPanelText(0).toStdString();
+        View()->SelectObject(nullptr, true);
+        delete text;
+    }
+    SetLanguage(QStringLiteral("EN"));
+    QLocale::setDefault(before);
 }
 
 TEST_F(CardDesigner, RemovingAndSavingObjects) {

@@ -10,6 +10,9 @@
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
 #include "eventdata/generic_data_set.h"
+#include "foundation/comma_text.h"
+#include "foundation/conversions.h"
+#include "foundation/localization.h"
 #include "shell/menu_path.h"
 
 #include <QAbstractItemView>
@@ -281,6 +284,46 @@ TEST(CardFormatDialog, GermanForm) {
     });
     QString chosen;
     TCardForm1::EditCardFormat(nullptr, kPlaceCards, &chosen);
+    SetLanguage(QStringLiteral("EN"));
+}
+
+// In German the program's own formats and layouts are shown by German names (and stay chosen
+// by the names they are stored under, so reports keep their layouts in every language), and
+// the dialog shows lengths with the decimal comma; the cards read what it shows.
+TEST(CardFormatDialog, GermanNamesAndLengthsWithTheDecimalComma) {
+    TCardDialogFixture f;
+    SetLanguage(QStringLiteral("DE"));
+    ProgramCards().UpdateAvailableCardFormats(f.Services.Local);
+    ProgramCards().UpdateAvailableCardLayouts(f.Services.Local);
+    EXPECT_EQ(CommaTextToList(f.Services.Local.GetField(QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS"))),
+              QStringList({"Tent card|Klappkarte", "Name badge|Namensschild", "Place card|Tischkarte"}));
+    EXPECT_EQ(ShownCardName(QStringLiteral("A4 place cards 85 x 54 mm"), false), QStringLiteral("A4-Tischkarten 85 x 54 mm"));
+    // A format of the user's own keeps its name.
+    EXPECT_EQ(ShownCardName(QStringLiteral("Place card"), true), QStringLiteral("Place card"));
+    const QString placeCards = kPlaceCards;
+
+    OnModal<TCardForm1>([](TCardForm1& d) {
+        auto* names = d.findChild<QComboBox*>(QStringLiteral("CARD_FORMAT_NAME"));
+        ASSERT_NE(names, nullptr);
+        QStringList shown;
+        for (int i = 0; i < names->count(); ++i) shown << names->itemText(i);
+        EXPECT_EQ(shown, QStringList({"A4-Klappkarten 190 x 90 mm", "A4-Namensschilder 90 x 60 mm", "A4-Tischkarten 85 x 54 mm"}));
+        const struct {
+            const char* field;
+            const char* text;
+            float mm;
+        } lengths[] = {{"CARD_MARGIN_TOP", "13,5mm", 13.5f}, {"CARD_MARGIN_BOTTOM", "13,5mm", 13.5f}, {"CARD_WIDTH", "85mm", 85}};
+        for (const auto& l : lengths) {
+            auto* edit = d.findChild<QLineEdit*>(QLatin1String(l.field));
+            ASSERT_NE(edit, nullptr) << l.field;
+            EXPECT_EQ(edit->text(), QLatin1String(l.text)) << l.field;
+            EXPECT_FLOAT_EQ(ParseLengthMM(edit->text()), l.mm) << l.field;
+        }
+        SaveReviewPicture(d, QStringLiteral("card_format_dialog_DE_lengths"));
+        Press(d, "CLOSE_CANCEL");
+    });
+    QString chosen;
+    TCardForm1::EditCardFormat(nullptr, placeCards, &chosen);
     SetLanguage(QStringLiteral("EN"));
 }
 

@@ -49,6 +49,10 @@ protected:
 TEST_F(MailView, TheShippedMailsShowWithTheirCodeInBothLanguages) {
     const QString dir = test::ArtifactDir() + QStringLiteral("/mail_view");
     QDir().mkpath(dir);
+    // The event the mails name (the pictures show the lines they make).
+    Event.SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Hochzeit Jäger & Weiß"));
+    Event.SetField(QStringLiteral("EVT_DATE"), QStringLiteral("2027-06-12"));
+    Event.SetField(QStringLiteral("EVT_PLACE"), QStringLiteral("Gut Sonnenhof"));
     struct TLang {
         const char* code;
         const char* caption;
