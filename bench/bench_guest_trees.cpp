@@ -22,6 +22,8 @@
 #include <QTreeView>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -50,6 +52,7 @@ void FillEvent(qv::TQVMainForm& form) {
         guest->FGuestData->SetField(QStringLiteral("SURNAME"),
                                     QString::fromUtf8(kLast[(i / 16) % 14]) + QString::number(i % 97));
         guest->FGuestData->SetField(QStringLiteral("CITY"), i % 3 ? QStringLiteral("Berlin") : QStringLiteral("Wien"));
+        guest->FGuestData->SetField(QStringLiteral("EVENTROLE"), QString::number(i % 6 + 1));
         guest->UpdateGuestName();
         if (i % 4 == 0) guest->SetGuestState(qv::csConfirmed);
     }
@@ -66,17 +69,29 @@ void BM_GuestTreeBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_GuestTreeBuild)->Unit(benchmark::kMillisecond);
 
-// Sorting the built tree by name (the first column), as a click on its header does.
+// The sorted column by argument: 0 the name (the first column), 1 the role, 2 the city.
+int SortColumn(const benchmark::State& state) {
+    if (state.range(0) == 0) return 0;
+    const QString field = state.range(0) == 1 ? QStringLiteral("EVENTROLE") : QStringLiteral("CITY");
+    const auto& columns = gForm->GuestTreeForm()->GuestTreeviewFrame()->ColumnList();
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].first.compare(field, Qt::CaseInsensitive) == 0) return c;
+    std::fprintf(stderr, "the guest tree has no column %s\n", qPrintable(field));
+    std::exit(1);
+}
+
+// Sorting the built tree by a column, as a click on its header does.
 void BM_GuestTreeSort(benchmark::State& state) {
     qv::TGuestTreeviewFrame* tree = gForm->GuestTreeForm()->GuestTreeviewFrame();
     tree->Rebuild();
+    const int column = SortColumn(state);
     int order = 0;
     for (auto _ : state) {
-        tree->Model()->sort(0, (order++ & 1) ? Qt::DescendingOrder : Qt::AscendingOrder);
+        tree->Model()->sort(column, (order++ & 1) ? Qt::DescendingOrder : Qt::AscendingOrder);
         benchmark::DoNotOptimize(tree->Model()->NodeCount());
     }
 }
-BENCHMARK(BM_GuestTreeSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GuestTreeSort)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The texts of the guest tree as built: one row of column texts per node, children after
 // their group, for the plain model.
@@ -144,13 +159,14 @@ BENCHMARK(BM_PlainModelFill)->Unit(benchmark::kMillisecond);
 void BM_PlainModelSort(benchmark::State& state) {
     TPlainTree plain;
     plain.Fill();
+    const int column = SortColumn(state);
     int order = 0;
     for (auto _ : state) {
-        plain.Model.sort(0, (order++ & 1) ? Qt::DescendingOrder : Qt::AscendingOrder);
+        plain.Model.sort(column, (order++ & 1) ? Qt::DescendingOrder : Qt::AscendingOrder);
         benchmark::DoNotOptimize(plain.Model.rowCount());
     }
 }
-BENCHMARK(BM_PlainModelSort)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainModelSort)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_GuestTreeFilter(benchmark::State& state) {
     qv::TGuestTreeviewFrame* tree = gForm->GuestTreeForm()->GuestTreeviewFrame();

@@ -35,6 +35,9 @@ constexpr int kTables = 200, kPerRow = 20;
 constexpr int kLargeTables = 1000, kLargePerRow = 40;
 const TViewOptions kOptions{voSeatNumbers, voGuestRole1, voTableLabels, voGuestLabelsFull,
                             voPosGuestLinks, voNegGuestLinks};
+// The same with the custom guest label (the configured fields of the guest's record).
+const TViewOptions kCustomOptions{voSeatNumbers, voGuestRole1, voTableLabels, voGuestLabelsCustom,
+                                  voPosGuestLinks, voNegGuestLinks};
 
 class BenchHost : public IQVViewHost {
 public:
@@ -55,7 +58,8 @@ public:
 // The room shown in a room view of 1920 x 1080 at a zoom, scrolled to the middle of the room.
 // The scroll area is shown, so that its viewport (what a frame paints) is the whole 1920 x 1080.
 struct TViewBench {
-    explicit TViewBench(qint32 zoom, int tables = kTables, int perRow = kPerRow)
+    explicit TViewBench(qint32 zoom, int tables = kTables, int perRow = kPerRow,
+                        const TViewOptions& options = kOptions)
         : Room(tables, perRow), Frame(1920, 1080, QImage::Format_ARGB32_Premultiplied) {
         Area.setFrameShape(QFrame::NoFrame);
         Area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -63,7 +67,7 @@ struct TViewBench {
         Area.resize(1920, 1080);
         View = new TQV_ViewControl(nullptr, &Host);
         Area.setWidget(View);
-        View->SetViewOptions(kOptions);
+        View->SetViewOptions(options);
         View->SetObjTree(Room.Room.get());
         View->SetZoomFactor(zoom);
         Area.show();
@@ -88,8 +92,9 @@ struct TViewBench {
     QImage Frame;
 };
 
+// Second argument: 0 full name labels, 1 custom labels.
 void BM_RepeatedFrame(benchmark::State& state) {
-    TViewBench b(qint32(state.range(0)));
+    TViewBench b(qint32(state.range(0)), kTables, kPerRow, state.range(1) ? kCustomOptions : kOptions);
     b.Paint();
     for (auto _ : state) {
         b.Paint();
@@ -97,18 +102,19 @@ void BM_RepeatedFrame(benchmark::State& state) {
     }
     state.counters["picture_MiB"] = double(TTablePictureCache::UsedBytes()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_RepeatedFrame)->Arg(100)->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepeatedFrame)->Args({100, 0})->Args({25, 0})->Args({100, 1})->Args({25, 1})->Unit(benchmark::kMillisecond);
 
 // 1,000 tables (10,000 seated guests) at zoom 20: a repeated frame of the middle of the room.
 void BM_RepeatedFrameLargeRoom(benchmark::State& state) {
-    TViewBench b(qint32(state.range(0)), kLargeTables, kLargePerRow);
+    TViewBench b(qint32(state.range(0)), kLargeTables, kLargePerRow,
+                 state.range(1) ? kCustomOptions : kOptions);
     b.Paint();
     for (auto _ : state) {
         b.Paint();
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_RepeatedFrameLargeRoom)->Arg(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepeatedFrameLargeRoom)->Args({20, 0})->Args({20, 1})->Unit(benchmark::kMillisecond);
 
 // The first frame after the room was opened: nothing cached yet (pictures, label layouts).
 void BM_FirstFrame(benchmark::State& state) {

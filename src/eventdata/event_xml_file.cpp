@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -206,7 +207,7 @@ private:
     // formats.
     void ReadRecord(TGenericDataSet& record, TRecordKind kind) {
         while (FReader.readNextStartElement()) {
-            const QString name = FReader.name().toString();
+            const QString name = FieldName(FReader.name());
             QString text = FReader.readElementText(QXmlStreamReader::SkipChildElements);
             if (FReader.hasError()) return;
             if (name == QLatin1String("IMAGE"))
@@ -221,6 +222,14 @@ private:
             else
                 record.SetField(name, text);
         }
+    }
+
+    // The names of the field elements, one shared copy each: every guest's record keeps the
+    // same few names.
+    const QString& FieldName(QStringView name) {
+        const auto it = FFieldNames.find(name);
+        if (it != FFieldNames.end()) return *it;
+        return *FFieldNames.insert(name.toString()).first;
     }
 
     static bool IsLinkField(const QString& name) {
@@ -312,6 +321,16 @@ private:
     TPlanElementOverlay FPlanOverlay;
     std::vector<std::pair<QUuid, QUuid>> FGuestRefs;
     qint32 FFormat = 0;
+
+    struct TNameHash {
+        using is_transparent = void;
+        size_t operator()(QStringView s) const noexcept { return qHash(s); }
+    };
+    struct TNameEqual {
+        using is_transparent = void;
+        bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
+    };
+    std::unordered_set<QString, TNameHash, TNameEqual> FFieldNames;
 };
 
 // A "report" element (the reader on its start tag, left on its end tag) with its

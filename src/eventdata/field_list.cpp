@@ -6,27 +6,59 @@
 
 namespace qv {
 
-size_t TFieldList::CIHash::operator()(QStringView s) const noexcept {
+TFieldKey::TFieldKey(const QString& name) : FName(name), FHash(TFieldList::NameHash(name)) {}
+
+size_t TFieldList::NameHash(QStringView s) noexcept {
     // FNV-1a over the case-folded code points, so that names equal without regard to case
-    // (Qt's case-insensitive comparison folds code points) hash alike.
+    // (Qt's case-insensitive comparison folds code points) hash alike. Field names are nearly
+    // always ASCII, folded here without a table lookup.
     size_t h = 14695981039346656037ull;
     const qsizetype n = s.size();
+    const QChar* p = s.data();
     for (qsizetype i = 0; i < n; ++i) {
-        char32_t c = s[i].unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < n && s[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(char16_t(c), s[i + 1].unicode());
-            ++i;
+        char32_t c = p[i].unicode();
+        if (c < 0x80) {
+            if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
+        } else {
+            if (QChar::isHighSurrogate(c) && i + 1 < n && p[i + 1].isLowSurrogate()) {
+                c = QChar::surrogateToUcs4(char16_t(c), p[i + 1].unicode());
+                ++i;
+            }
+            c = QChar::toCaseFolded(c);
         }
-        h ^= size_t(QChar::toCaseFolded(c));
+        h ^= size_t(c);
         h *= 1099511628211ull;
     }
     return h;
 }
 
-qsizetype TFieldList::IndexOf(QStringView name) const {
-    const auto it = FIndex.find(name);
-    return it == FIndex.end() ? -1 : it->second;
+qsizetype TFieldList::Find(QStringView name, size_t hash) const {
+    if (FFields.size() < kIndexedFrom) {
+        const size_t n = FHashes.size();
+        const size_t* hashes = FHashes.data();
+        for (size_t i = 0; i < n; ++i)
+            if (hashes[i] == hash && QStringView(FFields[i].Name).compare(name, Qt::CaseInsensitive) == 0)
+                return qsizetype(i);
+        return -1;
+    }
+    if (!FIndexValid) RebuildIndex();
+    const auto range = FIndex.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it)
+        if (QStringView(FFields[size_t(it->second)].Name).compare(name, Qt::CaseInsensitive) == 0)
+            return it->second;
+    return -1;
 }
+
+void TFieldList::RebuildIndex() const {
+    FIndex.clear();
+    FIndex.reserve(FFields.size());
+    for (size_t i = 0; i < FHashes.size(); ++i) FIndex.emplace(FHashes[i], qsizetype(i));
+    FIndexValid = true;
+}
+
+qsizetype TFieldList::IndexOf(QStringView name) const { return Find(name, NameHash(name)); }
+
+qsizetype TFieldList::IndexOf(const TFieldKey& key) const { return Find(key.Name(), key.Hash()); }
 
 quint64 TFieldList::NextStamp() {
     // One counter for all lists: a list made where a freed one was never shows its stamp.
@@ -34,9 +66,10 @@ quint64 TFieldList::NextStamp() {
     return ++next;
 }
 
-void TFieldList::Set(const QString& name, const QString& value) {
+void TFieldList::Set(const QString& name, const QString& value) { SetAt(IndexOf(name), name, value); }
+
+void TFieldList::SetAt(qsizetype index, const QString& name, const QString& value) {
     FStamp = NextStamp();
-    const qsizetype index = IndexOf(name);
     if (value.isEmpty()) {
         if (index >= 0) RemoveAt(index);
         return;
@@ -47,8 +80,10 @@ void TFieldList::Set(const QString& name, const QString& value) {
         field.Value = value;
         return;
     }
+    const size_t hash = NameHash(name);
     FFields.push_back({name, value});
-    FIndex.emplace(name, qsizetype(FFields.size()) - 1);
+    FHashes.push_back(hash);
+    if (FIndexValid) FIndex.emplace(hash, qsizetype(FFields.size()) - 1);
 }
 
 void TFieldList::Remove(QStringView name) {
@@ -60,17 +95,19 @@ void TFieldList::Remove(QStringView name) {
 }
 
 void TFieldList::RemoveAt(qsizetype index) {
-    const auto it = FIndex.find(QStringView(FFields[size_t(index)].Name));
-    FIndex.erase(it);
     FFields.erase(FFields.begin() + index);
-    for (size_t i = size_t(index); i < FFields.size(); ++i)
-        FIndex.find(QStringView(FFields[i].Name))->second = qsizetype(i);
+    FHashes.erase(FHashes.begin() + index);
+    // Positions after it moved: the index is made anew when next needed.
+    FIndexValid = false;
+    FIndex.clear();
 }
 
 void TFieldList::Clear() {
     FStamp = NextStamp();
     FFields.clear();
+    FHashes.clear();
     FIndex.clear();
+    FIndexValid = false;
 }
 
 } // namespace qv

@@ -8,9 +8,26 @@
 
 namespace qv {
 
-// The ordered name/value list of a record with a hash index on the case-folded names, so
-// that a lookup never scans the list. Names compare without regard to case, values exactly.
-// Fields keep the order in which they were first stored; an empty value is never stored.
+// A field name with the hash of its case-folded text worked out once, for callers that look
+// the same name up in many records (a sort column, a label's fields, the reader of a file).
+class TFieldKey {
+public:
+    TFieldKey() = default;
+    explicit TFieldKey(const QString& name);
+
+    const QString& Name() const { return FName; }
+    size_t Hash() const { return FHash; }
+
+private:
+    QString FName;
+    size_t FHash = 0;
+};
+
+// The ordered name/value list of a record. Names compare without regard to case, values
+// exactly. Each field keeps the hash of its case-folded name, so a lookup compares numbers and
+// only confirms a match by text; a long list (settings records hold hundreds of fields) has a
+// hash index besides, built when it is first needed. Fields keep the order in which they were
+// first stored; an empty value is never stored.
 class TFieldList {
 public:
     struct TField {
@@ -24,10 +41,13 @@ public:
 
     // Position of a name, -1 when absent.
     qsizetype IndexOf(QStringView name) const;
+    qsizetype IndexOf(const TFieldKey& key) const;
 
     // Stores a value under the name as given (case included). A present field keeps its
     // position; a new one goes to the end; an empty value removes the field.
     void Set(const QString& name, const QString& value);
+    // The same, for the field at index (from IndexOf of the same name; -1: a new field).
+    void SetAt(qsizetype index, const QString& name, const QString& value);
 
     void Remove(QStringView name);
     void Clear();
@@ -37,23 +57,23 @@ public:
     // the fields.
     quint64 Stamp() const { return FStamp; }
 
-private:
-    struct CIHash {
-        using is_transparent = void;
-        size_t operator()(QStringView s) const noexcept;
-    };
-    struct CIEqual {
-        using is_transparent = void;
-        bool operator()(QStringView a, QStringView b) const noexcept {
-            return a.compare(b, Qt::CaseInsensitive) == 0;
-        }
-    };
+    // The hash under which names equal without regard to case fall together.
+    static size_t NameHash(QStringView name) noexcept;
 
+private:
+    // Lists up to this long are searched through their stored hashes; longer ones keep an index.
+    static constexpr size_t kIndexedFrom = 48;
+
+    qsizetype Find(QStringView name, size_t hash) const;
     void RemoveAt(qsizetype index);
+    void RebuildIndex() const;
     static quint64 NextStamp();
 
     std::vector<TField> FFields;
-    std::unordered_map<QString, qsizetype, CIHash, CIEqual> FIndex;
+    std::vector<size_t> FHashes;
+    // Hash to the first position with it; only for lists of kIndexedFrom fields or more.
+    mutable std::unordered_multimap<size_t, qsizetype> FIndex;
+    mutable bool FIndexValid = false;
     quint64 FStamp = NextStamp();
 };
 

@@ -146,7 +146,7 @@ bool TGenericDataSet::SetField(const QString& fieldname, const QString& value) {
     const qsizetype index = FDataSet.IndexOf(fieldname);
     const QString oldvalue = index < 0 ? QString() : FDataSet.At(index).Value;
     if (oldvalue == value) return false;
-    FDataSet.Set(fieldname, value);
+    FDataSet.SetAt(index, fieldname, value);
     if (FonDataChange) {
         QString newvalue = value;
         FonDataChange(fieldname, oldvalue, newvalue);

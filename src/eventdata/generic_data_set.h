@@ -172,6 +172,7 @@ public:
     // fieldnames: comma text.
     explicit TFieldValueBuilder(const QString& fieldnames);
     QString GetFormattedValue(const TGenericDataSet& record) const;
+    const QStringList& FieldNames() const { return FFieldNames; }
 
 private:
     QStringList FFieldNames;

@@ -278,11 +278,16 @@ void TRelMatrix::FillFromList(const QList<TQV_Guest*>& all, const QList<TQV_Gues
             return *it;
         };
         for (const TEntry& e : entries) {
+            breather.Breathe();
             entry(e.A, e.B).Out = e.Cell;
             entry(e.B, e.A).In = e.Cell;
         }
     }
-    PlanShell().UpdateGuestScores();
+    {
+        TSeaterBreather breather;
+        TScoreBreath breath([](void* b) { static_cast<TSeaterBreather*>(b)->Breathe(); }, &breather);
+        PlanShell().UpdateGuestScores();
+    }
     CalcRanks();
 }
 

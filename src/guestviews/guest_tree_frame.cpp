@@ -292,18 +292,17 @@ QVariant TGuestTreeviewFrame::NodeData(const TTreeNode* node, int column, int ro
 }
 
 const QCollatorSortKey& TGuestTreeviewFrame::GuestSortKey(const TQV_Guest& guest,
-                                                          const QString& field) const {
-    // Keys of guests long gone are dropped now and then, all at once.
-    const TQV_Event* event = CurrentEvent();
-    const size_t guests = event && event->GuestList() ? size_t(event->GuestList()->Count()) : 0;
-    if (FSortKeys.size() > 2 * guests + 1024) FSortKeys.clear();
-    TSortKeyEntry& entry = FSortKeys[&guest];
-    if (!TQV_Guest::IsRecordField(field)) {
-        // Worked out from more than the record: made anew for every sort.
-        entry.Stamp = 0;
-        entry.Key = TreeCollator().sortKey(guest.GetFieldValue(field));
-        return *entry.Key;
+                                                          const QString& field, bool recordField,
+                                                          TValueSortKeys& values) const {
+    if (!recordField) {
+        // Worked out from more than the record (a role's name, a seat, the group): looked up
+        // anew for every sort, but collated once per distinct value.
+        const QString text = guest.GetFieldValue(field);
+        auto it = values.find(text);
+        if (it == values.end()) it = values.insert(text, TreeCollator().sortKey(text));
+        return *it;
     }
+    TSortKeyEntry& entry = FSortKeys[&guest];
     const quint64 stamp = guest.RecordStamp();
     if (!entry.Key || entry.Stamp != stamp || entry.Field != field) {
         entry.Key = TreeCollator().sortKey(guest.GetFieldValue(field));
@@ -325,6 +324,14 @@ std::function<int(const TTreeNode*, const TTreeNode*)> TGuestTreeviewFrame::Sibl
         QString GroupId;
     };
     auto keys = std::make_shared<std::vector<TKey>>(siblings.size());
+    const bool sortsGuests = column >= 0 && column < columnlist.size();
+    const QString field = sortsGuests ? columnlist[column].first : QString();
+    const bool recordField = sortsGuests && TQV_Guest::IsRecordField(field);
+    TValueSortKeys values;
+    // Keys of guests long gone are dropped now and then, all at once.
+    const TQV_Event* event = CurrentEvent();
+    const size_t guests = event && event->GuestList() ? size_t(event->GuestList()->Count()) : 0;
+    if (FSortKeys.size() > 2 * guests + 1024) FSortKeys.clear();
     for (size_t i = 0; i < siblings.size(); ++i) {
         const TTreeNode* node = siblings[i];
         if (node->Row != int(i)) return TBaseTreeviewFrame::SiblingComparison(siblings, column);
@@ -335,8 +342,7 @@ std::function<int(const TTreeNode*, const TTreeNode*)> TGuestTreeviewFrame::Sibl
             key.Live = guest != nullptr;
             if (!guest) continue;
             key.Index = guest->Index();
-            if (column >= 0 && column < columnlist.size())
-                key.Text = GuestSortKey(*guest, columnlist[column].first);
+            if (sortsGuests) key.Text = GuestSortKey(*guest, field, recordField, values);
         } else if (node->Kind == TTreeNodeKind::Group) {
             TQV_GuestGroup* group = LiveGroup(node);
             key.Live = group != nullptr;

@@ -133,7 +133,11 @@ protected:
         QString Field;
         std::optional<QCollatorSortKey> Key;
     };
-    const QCollatorSortKey& GuestSortKey(const TQV_Guest& guest, const QString& field) const;
+    // The keys of values worked out from more than the record, made once per distinct value
+    // within one sort.
+    using TValueSortKeys = QHash<QString, QCollatorSortKey>;
+    const QCollatorSortKey& GuestSortKey(const TQV_Guest& guest, const QString& field,
+                                         bool recordField, TValueSortKeys& values) const;
 
     bool FTreeViewMode = false;
     mutable QHash<int, QIcon> FIcons;

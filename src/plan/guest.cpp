@@ -346,7 +346,10 @@ QString TQV_Guest::GetGuestNameLast() const {
     return FGuestData->GetField(QStringLiteral("SURNAME"));
 }
 
-QString TQV_Guest::GetGuestDataCustom() const {
+namespace {
+
+// The fields of the custom guest label, read from the configuration once.
+const TFieldValueBuilder& CustomNameBuilder() {
     static const TFieldValueBuilder builder([] {
         IQVDataServices* services = GetDataServices();
         const QString def = QStringLiteral("FIRSTNAME,SURNAME");
@@ -354,7 +357,27 @@ QString TQV_Guest::GetGuestDataCustom() const {
                                                                 QStringLiteral("CustomName"), def)
                                    : def;
     }());
-    return builder.GetFormattedValue(*FGuestData);
+    return builder;
+}
+
+} // namespace
+
+QString TQV_Guest::GetGuestDataCustom() const {
+    return CustomNameBuilder().GetFormattedValue(*FGuestData);
+}
+
+bool TQV_Guest::CustomLabelFollowsRecord() {
+    // The link fields are worked out from the relations and the gender from the name
+    // tables, which change without the record.
+    static const bool follows = [] {
+        for (const QString& name : CustomNameBuilder().FieldNames())
+            if (name == QLatin1String("ESCORT") || name == QLatin1String("ESCORTLINK") ||
+                name == QLatin1String("GENDER_BY_FIRSTNAME") ||
+                name == QLatin1String("ESCORTLINKS") || name == QLatin1String("GUESTLINKS"))
+                return false;
+        return true;
+    }();
+    return follows;
 }
 
 void TQV_Guest::FireGuestChange() {

@@ -124,6 +124,9 @@ public:
     // The record formatted by the field template "CustomName" of section "CustomGuestName" of
     // the program configuration (default "FIRSTNAME,SURNAME"), read once per process.
     QString GetGuestDataCustom() const;
+    // Whether the custom label is made of the guest's record alone (then it changes only
+    // with the record's stamp).
+    static bool CustomLabelFollowsRecord();
 
     // The ASCII transliterations the name search compares, made once per name change.
     struct TSearchNames {

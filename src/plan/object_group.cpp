@@ -521,6 +521,9 @@ struct TGuestLabelLayout {
     quint64 NameStamp = 0;
     QString NameFirst, NameLast;
     qsizetype NameLength = 0;
+    // The text of a custom label, made at the guest record's stamp.
+    quint64 CustomStamp = 0;
+    QString CustomText;
     // The text the drawing shows, with the names it was made of (full name labels).
     QString DrawText;
     QString DrawFirst, DrawLast;
@@ -625,7 +628,26 @@ QRectF GuestLabelReach(qsizetype characters, const QPointF& labelpt, qreal lineS
 QString GuestLabelTextForDrawing(const TQV_Guest& guest, TViewOptions vo, const QRectF* clip,
                                  const QPointF& labelpt, qreal lineSpacing,
                                  TGuestLabelLayout& l) {
-    if (!vo.Contains(voGuestLabelsFull)) return GuestLabelText(guest, vo, true);
+    // No label is wider than the maximum label width, whatever its text: one beside the clip
+    // is left out before its text is looked at.
+    if (clip) {
+        const QRectF reach = GuestLabelReach(0, labelpt, lineSpacing);
+        if (reach.right() < clip->left() || reach.left() > clip->right()) return QString();
+    }
+    if (!vo.Contains(voGuestLabelsFull)) {
+        if (!vo.Contains(voGuestLabelsCustom) || !TQV_Guest::CustomLabelFollowsRecord())
+            return GuestLabelText(guest, vo, true);
+        // A custom label made of the guest's record alone: made again only when the record
+        // changed, and left out before anything else when it cannot reach into clip.
+        const quint64 stamp = guest.RecordStamp();
+        if (l.CustomStamp != stamp) {
+            l.CustomText = guest.GetGuestDataCustom();
+            l.CustomStamp = stamp;
+        }
+        if (clip && !GuestLabelReach(l.CustomText.size(), labelpt, lineSpacing).intersects(*clip))
+            return QString();
+        return l.CustomText;
+    }
     const quint64 stamp = guest.RecordStamp();
     if (l.NameStamp != stamp) {
         l.NameFirst = guest.GetGuestNameFirst();

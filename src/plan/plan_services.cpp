@@ -67,8 +67,27 @@ void IQVPlanShell::UpdateGuestScores() {
     IQVDataServices* services = GetDataServices();
     const TQV_Event* event = services != nullptr ? services->CurrentEvent() : nullptr;
     if (event == nullptr || event->GuestList() == nullptr) return;
-    for (qint32 i = 0; i < event->GuestList()->Count(); ++i)
+    for (qint32 i = 0; i < event->GuestList()->Count(); ++i) {
         event->GuestList()->GetGuest(i)->CalculateScore();
+        TScoreBreath::Take();
+    }
+}
+
+namespace {
+thread_local TScoreBreath* tScoreBreath = nullptr;
+} // namespace
+
+TScoreBreath::TScoreBreath(void (*breathe)(void*), void* context)
+    : FOuter(tScoreBreath), FBreathe(breathe), FContext(context) {
+    tScoreBreath = this;
+}
+
+TScoreBreath::~TScoreBreath() {
+    tScoreBreath = FOuter;
+}
+
+void TScoreBreath::Take() {
+    if (tScoreBreath != nullptr) tScoreBreath->FBreathe(tScoreBreath->FContext);
 }
 
 void SetPlanShell(IQVPlanShell* shell) {

@@ -102,7 +102,8 @@ public:
     }
     // Rebuilds the relation matrix window when it is open.
     virtual void UpdateRelationMatrix() {}
-    // Recomputes the seating score of every guest of the open event (nothing without one).
+    // Recomputes the seating score of every guest of the open event (nothing without one);
+    // between guests it takes the breath a TScoreBreath in force offers.
     virtual void UpdateGuestScores();
     // Finds a seated guest's seat: the room's page comes to the front, the seat scrolls into
     // view and blinks, and the guest's related seated guests are marked.
@@ -117,6 +118,23 @@ public:
     // The picture of that name in the image sub-folder; a null image when it cannot be
     // loaded. Here from the file; the shell also keeps pictures inside an event database.
     virtual QImage LoadImage(const QString& name, const QString& subfolder);
+};
+
+// While one is alive on the window's thread, the score update of all guests calls its function
+// between guests: a long command that updates the scores in its course (the seating) lets the
+// window's event loop turn meanwhile. The innermost one is in force.
+class TScoreBreath {
+public:
+    TScoreBreath(void (*breathe)(void*), void* context);
+    ~TScoreBreath();
+    TScoreBreath(const TScoreBreath&) = delete;
+    TScoreBreath& operator=(const TScoreBreath&) = delete;
+    static void Take();
+
+private:
+    TScoreBreath* FOuter;
+    void (*FBreathe)(void*);
+    void* FContext;
 };
 
 // Installs the shell's services (not owned); nullptr restores the built-in stand-in.

@@ -64,8 +64,10 @@ void TQV_Object::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions view
 }
 
 void TQV_Object::DrawInfoLabels(QPainter& g, qint32 x, qint32 y) {
-    TPainterStateGuard guard(g);
-    if (FLabels) {
+    // The painter's state is kept only around labels: most objects have none, and a frame
+    // walks them all.
+    if (FLabels && !FLabels->empty()) {
+        TPainterStateGuard guard(g);
         const TPoint c = GPPointFToTPoint(GetCenterPt());
         for (auto& l : *FLabels)
             l->DrawGPObject(g, c.X, c.Y, TViewOptions(), dsScreenRender, nullptr);

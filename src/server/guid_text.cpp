@@ -10,11 +10,21 @@ namespace qv {
 
 namespace {
 
+// The value of a hexadecimal digit, -1 for any other character. Files hold GUIDs by the
+// hundred thousand, so this stays inline.
+inline int GuidHexDigit(QChar ch) {
+    const char16_t c = ch.unicode();
+    if (char16_t(c - u'0') < 10) return c - u'0';
+    const char16_t lower = c | 0x20;
+    if (char16_t(lower - u'a') < 6) return lower - u'a' + 10;
+    return -1;
+}
+
 // Reads `digits` hexadecimal characters from `pos` into `value`; false on a non-hex character.
 bool ReadHex(QStringView text, qsizetype pos, int digits, quint64& value) {
     value = 0;
     for (int i = 0; i < digits; ++i) {
-        const int v = HexDigit(text[pos + i]);
+        const int v = GuidHexDigit(text[pos + i]);
         if (v < 0) return false;
         value = (value << 4) | quint64(v);
     }
