@@ -142,6 +142,21 @@ TEST(GenericDataSet, OrderOfFirstStoreIsKept) {
         big.RemoveField(QString("f%1").arg(i));
     for (int i = 0; i < 2000; ++i)
         EXPECT_EQ(big.GetField(QString("f%1").arg(i)), i % 3 ? QString::number(i) : QString()) << i;
+
+    // A record that grows past the size at which lookups go through an index, with names
+    // beyond ASCII stored before and after a lookup built that index.
+    TGenericDataSet growing;
+    growing.SetField(QString::fromUtf8("ÄRA"), "a");
+    for (int i = 0; i < 60; ++i) {
+        growing.SetField(QString("N%1").arg(i), QString::number(i));
+        EXPECT_EQ(growing.GetField(QString::fromUtf8("ära")), "a") << i;
+    }
+    growing.SetField(QString::fromUtf8("Ölkanne"), "o");
+    growing.SetField(QString::fromUtf8("ÖLKANNE"), "O");
+    EXPECT_EQ(growing.GetField(QString::fromUtf8("ölkanne")), "O");
+    EXPECT_EQ(growing.GetFieldList().size(), 62);
+    EXPECT_EQ(growing.GetField("n59"), "59");
+    EXPECT_EQ(growing.GetField("N60"), QString());
 }
 
 TEST(GenericDataSet, TypedGetters) {
