@@ -4,6 +4,7 @@
 #include "eventdata/generic_data_set.h"
 #include "eventdata/user_data.h"
 #include "foundation/ini_file.h"
+#include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/prompts.h"
 #include "foundation/qv_timer.h"
@@ -146,6 +147,7 @@ bool TQVRESTModule::Initialize(const QString& baseurl) {
         }
         FBaseURL = baseurl;
         restmetadata = std::make_unique<TRESTMetadata>();
+        FMissingEntities.clear();
         const TQVHttpResponse answer =
             Execute("GET", QStringLiteral("$metadata"), {}, "application/xml", 300000);
         if (answer.status == 200) {
@@ -332,22 +334,39 @@ int TQVRESTModule::PerformDelete(const QString& targetentity) {
     return LoggedRequest("DELETE", targetentity, {}).status;
 }
 
+void TQVRESTModule::ReadFailed(int status, const QString& reason) {
+    if (!FReadFaultShown) {
+        LogStatus(status);
+        FReadFaultShown = true;
+        return;
+    }
+    // The same trouble again (a poll every few seconds): the log console was opened once.
+    if (FHost)
+        FHost->ShowStatusMessage(FormatText(
+            LocalizeText(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_READ_FAILED"),
+                         QStringLiteral("SERVER_READ_FAILED")),
+            {reason}));
+}
+
 QJsonValue TQVRESTModule::PerformRESTRequestJSon(const QString& resource) {
     if (!FRESTOnline) return QJsonValue(QJsonValue::Undefined);
     const TQVHttpResponse answer = Execute("GET", resource, {}, "application/json", 300000, true);
     if (answer.status != 200) {
         Log(QStringLiteral("Status: %1 %2").arg(answer.status).arg(
             answer.error.isEmpty() ? QString::fromUtf8(answer.body.left(2000)) : answer.error));
-        LogStatus(answer.status);
+        if (answer.status >= 400 || answer.status == 0)
+            ReadFailed(answer.status, answer.status == 0 ? answer.error : QString::number(answer.status));
         return QJsonValue(QJsonValue::Undefined);
     }
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(answer.body, &error);
     if (!doc.isObject()) {
         Log(QStringLiteral("GET %1: the answer is no JSON object (%2)").arg(resource, error.errorString()));
-        LogStatus(500);
+        const QByteArray type = answer.Header("Content-Type");
+        ReadFailed(500, type.isEmpty() ? error.errorString() : QString::fromLatin1(type));
         return QJsonValue(QJsonValue::Undefined);
     }
+    FReadFaultShown = false;
     return doc.object();
 }
 
@@ -378,13 +397,22 @@ bool TQVRESTModule::Skipped() const {
     return FHost && (FHost->IsLoading() || FHost->IsSyncing());
 }
 
+bool TQVRESTModule::Writable(const QString& entity) {
+    if (OffersEntity(entity)) return true;
+    if (!FMissingEntities.contains(entity)) {
+        FMissingEntities.insert(entity);
+        TQVLogger::Log(QStringLiteral("SERVER_ENTITY_MISSING"), {FBaseURL, entity});
+    }
+    return false;
+}
+
 void TQVRESTModule::AfterWrite(int status) {
     // Only a confirmed write puts the event's changes on the server.
     if (status / 100 == 2 && FHost) FHost->MarkEventSaved();
 }
 
 int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
-    if (!obj || Skipped()) return 0;
+    if (!obj || Skipped() || !Writable(obj->GetRESTEntity())) return 0;
     const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
     TJsonOrderedObject body = restmetadata->GetEntityJSONData(*data, obj->GetRESTEntity());
     const int status = PerformInsertJson(body, obj->GetRESTCreateURI());
@@ -398,7 +426,7 @@ int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
 }
 
 int TQVRESTModule::UpdateRESTObjectStatus(IQV_RESTObject* obj) {
-    if (!obj || Skipped()) return 0;
+    if (!obj || Skipped() || !Writable(obj->GetRESTEntity())) return 0;
     const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
     TJsonOrderedObject body = restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity());
     const QJsonObject sent = body.ToObject();
@@ -412,7 +440,7 @@ int TQVRESTModule::UpdateRESTObjectStatus(IQV_RESTObject* obj) {
 }
 
 int TQVRESTModule::DeleteRESTObjectStatus(IQV_RESTObject* obj) {
-    if (!obj || Skipped()) return 0;
+    if (!obj || Skipped() || !Writable(obj->GetRESTEntity())) return 0;
     const QString uri = obj->GetRESTURI();
     if (uri.isEmpty()) return 0;
     const int status = PerformDelete(uri);
@@ -516,9 +544,11 @@ void TQVRESTModule::SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
 
 bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode) {
     if (!list || !FRESTOnline) return false;
+    const QString entityname = list->GetRESTEntity();
+    // A list the server does not offer is read at most, never written.
+    if ((mode == lsTwoWay || mode == lsLocalWins) && !Writable(entityname)) return false;
     std::optional<QList<QJsonObject>> entities = ReadListAnswer(list, mode == lsServerWins);
     if (!entities) return false;
-    const QString entityname = list->GetRESTEntity();
 
     if (mode == lsLoad || mode == lsServerWins) {
         QHash<QString, IQV_RESTObject*> local;

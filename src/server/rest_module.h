@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QThreadPool>
 
@@ -54,6 +55,8 @@ public:
     virtual void MarkEventSaved() = 0;
     // Shows the log console (after a failed request).
     virtual void ShowLogConsole() = 0;
+    // A short notice in the status bar (a fault the log console already shows in full).
+    virtual void ShowStatusMessage(const QString& text) { Q_UNUSED(text); }
     // Changes of the open event could not be put on the server: the event shows as unsaved.
     virtual void MarkEventUnsaved() {}
     // The signed-in user became known (after going online).
@@ -85,6 +88,9 @@ public:
     QString UserName() const;
     const QString& SessionID() const { return FQVSessionID; }
     const TRESTMetadata& Metadata() const { return *restmetadata; }
+    // Whether the server's "$metadata" describes the entity type. Objects of an entity type it
+    // does not offer are never written to the server.
+    bool OffersEntity(const QString& entity) const { return restmetadata->Entity(entity) != nullptr; }
     TQVTimer* PollTimer() const { return FPollTimer; }
     QAction* GetPasswordAction() const { return FGetPassword; }
     TQVHttpClient& HttpClient() { return FClient; }
@@ -198,8 +204,14 @@ private:
     void PersistRunFailed(qsizetype count, const QString& reason);
     void ForgetObject(IQV_RESTObject* obj);
     bool Skipped() const;
+    // Whether objects of the entity may be written; logs once per entity (and metadata read)
+    // that the server does not offer it.
+    bool Writable(const QString& entity);
     void Log(const QString& line) const;
     void LogStatus(int status);
+    // A read that brought no usable answer: the log console the first time in a row, the
+    // status bar after that.
+    void ReadFailed(int status, const QString& reason);
     void AfterWrite(int status);
     // One logged write or audit read: "METHOD resource", the body, the status and the answer.
     TQVHttpResponse LoggedRequest(const QByteArray& method, const QString& resource, const QByteArray& body);
@@ -252,6 +264,11 @@ private:
     QString FPassword;
     QString FQVSessionID;
     std::unique_ptr<TRESTMetadata> restmetadata;
+    // Entity types written to but missing from the metadata (each logged once).
+    QSet<QString> FMissingEntities;
+    // A failed read already opened the log console; later ones of the same streak only show
+    // in the status bar.
+    bool FReadFaultShown = false;
     TQVTimer* FPollTimer = nullptr;
     QAction* FGetPassword = nullptr;
 };

@@ -73,7 +73,7 @@ bool TQVRESTModule::IsQueued(IQV_RESTObject* obj) const {
 void TQVRESTModule::MarkModified(IQV_RESTObject* obj) {
     if (!obj || Skipped()) return;
     const QString uri = obj->GetRESTURI();
-    if (uri.isEmpty()) return;
+    if (uri.isEmpty() || !Writable(obj->GetRESTEntity())) return;
     const QString key = RESTURIKey(uri);
     // An object still queued under its former URI leaves that entry.
     if (obj->FRESTQueued) FModifiedQueue.removeIf([obj, &key](const auto& it) { return it.value() == obj && it.key() != key; });

@@ -338,6 +338,7 @@ public:
     void SetImporting(bool importing) override;
     void ShowImportProgress(bool show) override;
     void ShowLogConsole() override;
+    void ShowStatusMessage(const QString& text) override;
     // The import settings of the user's settings file, into the import data set and back.
     void LoadImportSettings();
     void LoadGroupImportSettings();
