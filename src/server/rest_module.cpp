@@ -407,8 +407,17 @@ bool TQVRESTModule::Writable(const QString& entity) {
 }
 
 void TQVRESTModule::AfterWrite(int status) {
-    // Only a confirmed write puts the event's changes on the server.
-    if (status / 100 == 2 && FHost) FHost->MarkEventSaved();
+    // Only a confirmed write puts the event's changes on the server, and only when no other
+    // change waits for its confirmation.
+    if (status / 100 == 2 && FHost && FModifiedQueue.isEmpty() && FUnconfirmedWrites.isEmpty() &&
+        !FPersistModifiedLock.load())
+        FHost->MarkEventSaved();
+}
+
+void TQVRESTModule::WriteNotConfirmed(IQV_RESTObject* obj) {
+    FUnconfirmedWrites.insert(obj);
+    // The object tells the module when it goes.
+    obj->FRESTQueued = true;
 }
 
 int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
@@ -420,6 +429,8 @@ int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
         obj->SetRESTURI(body.Value(QStringLiteral("__resturi")).toString());
         obj->SetAuditDataJson(body.ToObject());
         ConfirmSent(obj, LocalEntityJSON(obj), {});
+    } else {
+        WriteNotConfirmed(obj);
     }
     AfterWrite(status);
     return status;
@@ -434,6 +445,8 @@ int TQVRESTModule::UpdateRESTObjectStatus(IQV_RESTObject* obj) {
     if (status == 200 || status == 204) {
         obj->SetAuditDataJson(body.ToObject());
         ConfirmSent(obj, sent, {});
+    } else {
+        WriteNotConfirmed(obj);
     }
     AfterWrite(status);
     return status;

@@ -172,6 +172,14 @@ public:
     // Called by every server object that was ever queued when it is destroyed.
     static void RESTObjectDestroyed(IQV_RESTObject* obj);
 
+    // The objects whose changes the server has not confirmed yet: queued for a batch, in the
+    // batch under way, or refused (or not answered) when they were written on their own. Each
+    // once, in no particular order.
+    QList<IQV_RESTObject*> UnconfirmedObjects() const;
+    // Sends what is queued at once, without the wait after failures, and waits for the answer;
+    // the objects still unconfirmed afterwards.
+    QList<IQV_RESTObject*> SendQueuedNow();
+
     // IQVRESTClient
     void UpdateDatasetFromJSON(IQV_RESTObject* obj, TGenericDataSet* dataset,
                                const QJsonObject& json) override;
@@ -213,6 +221,8 @@ private:
     // status bar after that.
     void ReadFailed(int status, const QString& reason);
     void AfterWrite(int status);
+    // An object's own POST or PUT was refused or not answered: its change waits.
+    void WriteNotConfirmed(IQV_RESTObject* obj);
     // One logged write or audit read: "METHOD resource", the body, the status and the answer.
     TQVHttpResponse LoggedRequest(const QByteArray& method, const QString& resource, const QByteArray& body);
     // Adds the audit members of a 200 or 201 answer's "d" (and the URI of a 201) to jsondata;
@@ -254,6 +264,8 @@ private:
     QHash<QString, QJsonObject> FPersistRunBodies;
     // Failed runs in a row.
     int FPersistFailures = 0;
+    // Objects whose own POST or PUT the server did not confirm.
+    QSet<IQV_RESTObject*> FUnconfirmedWrites;
     QFuture<TPersistOutcome> FPersistRun;
     QThreadPool FPersistPool;
     QTimer* FIdleTimer = nullptr;

@@ -48,7 +48,7 @@ void TQVRESTModule::SetUpPersist() {
 void TQVRESTModule::TearDownPersist() {
     LiveModules().removeAll(this);
     // The answer of a run under way is dropped: the objects may be gone with the program.
-    FPersistRun.waitForFinished();
+    FPersistPool.waitForDone();
     FPersistRunTable.clear();
     FModifiedQueue.clear();
 }
@@ -64,6 +64,36 @@ void TQVRESTModule::ForgetObject(IQV_RESTObject* obj) {
     for (auto it = FPersistRunTable.cbegin(); it != FPersistRunTable.cend(); ++it)
         if (it.value() == obj) FPersistRunBodies.remove(it.key());
     FPersistRunTable.removeIf(same);
+    FUnconfirmedWrites.remove(obj);
+}
+
+QList<IQV_RESTObject*> TQVRESTModule::UnconfirmedObjects() const {
+    QSet<IQV_RESTObject*> objects = FUnconfirmedWrites;
+    for (IQV_RESTObject* obj : FModifiedQueue)
+        objects.insert(obj);
+    for (IQV_RESTObject* obj : FPersistRunTable)
+        objects.insert(obj);
+    return objects.values();
+}
+
+QList<IQV_RESTObject*> TQVRESTModule::SendQueuedNow() {
+    WaitForPersistRun();
+    // Objects whose own write failed go again: one the server never had as a POST, the others
+    // with the batch.
+    const QList<IQV_RESTObject*> failed = FUnconfirmedWrites.values();
+    for (IQV_RESTObject* obj : failed) {
+        if (obj->GetAuditData().Ts_create == 0) {
+            CreateRESTObjectStatus(obj);
+        } else if (!obj->GetRESTURI().isEmpty()) {
+            FModifiedQueue.insert(RESTURIKey(obj->GetRESTURI()), obj);
+            FUnconfirmedWrites.remove(obj);
+        }
+    }
+    if (!FModifiedQueue.isEmpty()) {
+        FRetryTimer->stop();
+        if (ExecPersistModified()) WaitForPersistRun();
+    }
+    return UnconfirmedObjects();
 }
 
 bool TQVRESTModule::IsQueued(IQV_RESTObject* obj) const {
@@ -161,7 +191,10 @@ bool TQVRESTModule::ExecPersistModified() {
 
 void TQVRESTModule::WaitForPersistRun() {
     if (!FPersistModifiedLock.load()) return;
-    FPersistRun.waitForFinished();
+    // The pool's own thread runs the task: waiting on the future could run a task not yet
+    // started on this thread, whose continuation would then apply the answer while the
+    // future is still locked.
+    FPersistPool.waitForDone();
     FinishPersistRun();
 }
 
@@ -208,6 +241,8 @@ void TQVRESTModule::PersistRunSucceeded(qsizetype count) {
     if (FPersistFailures > 0) TQVLogger::Log(QStringLiteral("BATCH_PERSIST_RECOVERED"), {count});
     FPersistFailures = 0;
     FPersistRetryDelay = 0;
+    // The event counts as saved once the server has confirmed every change of it.
+    if (FHost && FModifiedQueue.isEmpty() && FUnconfirmedWrites.isEmpty()) FHost->MarkEventSaved();
 }
 
 void TQVRESTModule::PersistRunFailed(qsizetype count, const QString& reason) {
