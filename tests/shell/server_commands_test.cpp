@@ -10,6 +10,7 @@
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
+#include "eventdata/user_data.h"
 #include "plan/guest.h"
 #include "shell/main_window.h"
 #include "shell/menu_path.h"
@@ -136,7 +137,13 @@ TEST_F(ServerCommands, TheOpenServerEventTakesOtherUsersChangesAndSharesSettings
     EXPECT_FALSE(settings->GetModified());
     bool shared = false;
     for (const QJsonValue& v : server.Dump(QStringLiteral("Configs")))
-        shared = shared || v[QStringLiteral("Value")].toString() == QStringLiteral("teal");
+        if (v[QStringLiteral("Value")].toString() == QStringLiteral("teal")) {
+            shared = true;
+            // The user has no group: the settings are the user's own, not those of everybody
+            // without a group.
+            ASSERT_NE(form.CurrentUser(), nullptr);
+            EXPECT_EQ(v[QStringLiteral("Context")].toString(), QStringLiteral("USER:") + form.CurrentUser()->EUserID().toUpper());
+        }
     EXPECT_TRUE(shared);
 
     // Nothing new: the next poll synchronises nothing.
