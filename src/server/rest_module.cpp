@@ -436,8 +436,24 @@ int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
     return status;
 }
 
+bool TQVRESTModule::CheckBeforeUpdate(IQV_RESTObject* obj) {
+    if (obj->GetAuditData().Ts_create == 0) return true;
+    QJsonObject server;
+    // Without a readable copy the PUT goes out and its own answer tells.
+    if (PerformReadJson(server, obj->GetRESTURI()) != 200 || !HasRESTAuditMembers(server)) return true;
+    if (GetJSONDateMillis(server, QStringLiteral("Ts_modif")) == obj->GetAuditData().Ts_modif) return true;
+    Log(obj->GetRESTURI() + QStringLiteral(": changed on the server since this copy; the changes are merged"));
+    return MergeWithServer(obj, server);
+}
+
 int TQVRESTModule::UpdateRESTObjectStatus(IQV_RESTObject* obj) {
     if (!obj || Skipped() || !Writable(obj->GetRESTEntity())) return 0;
+    // What another user wrote since this client's copy is merged, never overwritten.
+    if (!CheckBeforeUpdate(obj)) {
+        FUnconfirmedWrites.remove(obj);
+        AfterWrite(200);
+        return 200;
+    }
     const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
     TJsonOrderedObject body = restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity());
     const QJsonObject sent = body.ToObject();
@@ -674,16 +690,30 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             const QString key = RESTURIKey(uri);
             const TAuditData audit = obj->GetAuditData();
             auto it = server.find(key);
-            const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
             if (it != server.end()) {
-                if (GetJSONDateMillis(it.value(), QStringLiteral("Ts_modif")) != audit.Ts_modif ||
-                    obj->IsModified()) {
+                // The upload sends what this user changed; what another user wrote since this
+                // client's copy is merged as in the two-way synchronisation, never overwritten.
+                const QJsonObject& srv = it.value();
+                bool put = false;
+                if (GetJSONDateMillis(srv, QStringLiteral("Ts_modif")) == audit.Ts_modif) {
+                    put = obj->IsModified() &&
+                          !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(entityname, srv), kRESTSyncIgnore);
+                    if (obj->IsModified() && !put) obj->SetModified(false);
+                } else if (!obj->IsModified() && obj->FRESTHasBase) {
+                    // An unchanged copy that the server has since moved on from.
+                    TakeServerCopy(obj, srv);
+                } else {
+                    put = MergeWithServer(obj, srv);
+                }
+                if (put) {
+                    const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
                     const TJsonOrderedObject body = restmetadata->GetEntityJSONDataForUpdate(*data, entityname);
                     batch.AddChangeSetPart(QStringLiteral("PUT"), uri, body);
                     pending.insert(key, obj);
                     sent.insert(key, body.ToObject());
                 }
             } else {
+                const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
                 batch.AddChangeSetPart(QStringLiteral("POST"), entityname + u's',
                                        restmetadata->GetEntityJSONData(*data, entityname));
                 pending.insert(key, obj);

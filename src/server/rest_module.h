@@ -250,6 +250,12 @@ private:
     // it. True when the object is still to be sent; false when nothing is left to send (or the
     // server cannot be asked: then `unreachable` is set).
     bool CheckBeforeRetry(IQV_RESTObject* obj, bool& unreachable);
+    // The objects of a run held back because another user wrote them meanwhile: each merged
+    // with its server copy (by key) and queued again when changes of this user are left.
+    void MergeMovedObjects(const QHash<QString, QJsonObject>& copies);
+    // Before a single PUT: whether the server's copy is still the one this client agreed on;
+    // otherwise the object is merged with it. True when there is something to send.
+    bool CheckBeforeUpdate(IQV_RESTObject* obj);
     void SyncCurrentUser();
 
     IQVRESTHost* FHost;
@@ -266,6 +272,8 @@ private:
     int FPersistFailures = 0;
     // Objects whose own POST or PUT the server did not confirm.
     QSet<IQV_RESTObject*> FUnconfirmedWrites;
+    // Objects of the last run waiting for their merge, by key.
+    QHash<QString, IQV_RESTObject*> FPersistMoved;
     QFuture<TPersistOutcome> FPersistRun;
     QThreadPool FPersistPool;
     QTimer* FIdleTimer = nullptr;

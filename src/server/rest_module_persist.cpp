@@ -64,12 +64,15 @@ void TQVRESTModule::ForgetObject(IQV_RESTObject* obj) {
     for (auto it = FPersistRunTable.cbegin(); it != FPersistRunTable.cend(); ++it)
         if (it.value() == obj) FPersistRunBodies.remove(it.key());
     FPersistRunTable.removeIf(same);
+    FPersistMoved.removeIf(same);
     FUnconfirmedWrites.remove(obj);
 }
 
 QList<IQV_RESTObject*> TQVRESTModule::UnconfirmedObjects() const {
     QSet<IQV_RESTObject*> objects = FUnconfirmedWrites;
     for (IQV_RESTObject* obj : FModifiedQueue)
+        objects.insert(obj);
+    for (IQV_RESTObject* obj : FPersistMoved)
         objects.insert(obj);
     for (IQV_RESTObject* obj : FPersistRunTable)
         objects.insert(obj);
@@ -89,9 +92,11 @@ QList<IQV_RESTObject*> TQVRESTModule::SendQueuedNow() {
             FUnconfirmedWrites.remove(obj);
         }
     }
-    if (!FModifiedQueue.isEmpty()) {
+    // A run whose objects another user changed meanwhile queues the merged ones again.
+    for (int round = 0; round < 3 && !FModifiedQueue.isEmpty(); ++round) {
         FRetryTimer->stop();
-        if (ExecPersistModified()) WaitForPersistRun();
+        if (!ExecPersistModified()) break;
+        WaitForPersistRun();
     }
     return UnconfirmedObjects();
 }
@@ -159,6 +164,13 @@ bool TQVRESTModule::ExecPersistModified() {
             std::unique_ptr<TGenericDataSet> data = std::make_unique<TGenericDataSet>();
             obj->GetDBData(data);
             TPersistPart part{obj->GetRESTURI(), restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity())};
+            // An object the server had is sent only while the server's copy is the one this
+            // client last agreed on; otherwise the two are merged first.
+            const TAuditData audit = obj->GetAuditData();
+            if (audit.Ts_create != 0) {
+                part.checkurl = TQVHttpClient::JoinURL(FBaseURL, part.uri);
+                part.base = audit.Ts_modif;
+            }
             const QString key = RESTURIKey(part.uri);
             FPersistRunTable.insert(key, obj);
             FPersistRunBodies.insert(key, part.body.ToObject());
@@ -208,6 +220,16 @@ void TQVRESTModule::FinishPersistRun() {
     if (!FPersistModifiedLock.load() || !FPersistRun.isFinished()) return;
     const TPersistOutcome outcome = FPersistRun.result();
     FPersistRun = QFuture<TPersistOutcome>();
+    // Objects another user wrote meanwhile were not sent: they are merged below.
+    QHash<QString, QJsonObject> movedcopies;
+    for (const QJsonObject& server : outcome.moved) {
+        const QString key = RESTURIKey(server.value(QStringLiteral("__resturi")).toString());
+        if (IQV_RESTObject* obj = FPersistRunTable.take(key)) {
+            FPersistRunBodies.remove(key);
+            FPersistMoved.insert(key, obj);
+            movedcopies.insert(key, server);
+        }
+    }
     const qsizetype count = FPersistRunTable.size();
     if (outcome.ok) {
         for (const QJsonObject& d : outcome.results) {
@@ -232,6 +254,7 @@ void TQVRESTModule::FinishPersistRun() {
     FPersistRunTable.clear();
     FPersistRunBodies.clear();
     FPersistModifiedLock = false;
+    MergeMovedObjects(movedcopies);
     emit PersistRunFinished(outcome.ok);
     if (!FModifiedQueue.isEmpty() && !FRetryTimer->isActive() && FPersistFailures < kPersistMaxAttempts)
         FIdleTimer->start(0);
@@ -265,6 +288,26 @@ void TQVRESTModule::PersistRunFailed(qsizetype count, const QString& reason) {
     }
     FPersistRetryDelay = NextPersistRetryDelay(FPersistRetryDelay);
     if (FRESTOnline) FRetryTimer->start(FPersistRetryDelay);
+}
+
+void TQVRESTModule::MergeMovedObjects(const QHash<QString, QJsonObject>& copies) {
+    // One at a time: the question about a field changed on both sides lets the program run on,
+    // and an object destroyed meanwhile leaves FPersistMoved.
+    while (!FPersistMoved.isEmpty()) {
+        const auto it = FPersistMoved.begin();
+        const QString key = it.key();
+        IQV_RESTObject* obj = it.value();
+        FPersistMoved.erase(it);
+        Log(obj->GetRESTURI() + QStringLiteral(": changed on the server since this copy; the changes are merged"));
+        const bool modifiedsince = IsQueued(obj);
+        if (MergeWithServer(obj, copies.value(key)) || modifiedsince) {
+            if (!IsQueued(obj)) FModifiedQueue.insert(key, obj);
+        }
+    }
+    if (!FModifiedQueue.isEmpty() && !FRetryTimer->isActive() && FPersistFailures < kPersistMaxAttempts)
+        FIdleTimer->start(0);
+    else if (FHost && FModifiedQueue.isEmpty() && FUnconfirmedWrites.isEmpty() && !FPersistModifiedLock.load())
+        FHost->MarkEventSaved();
 }
 
 bool TQVRESTModule::CheckBeforeRetry(IQV_RESTObject* obj, bool& unreachable) {
