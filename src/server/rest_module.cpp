@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace qv {
@@ -578,6 +580,15 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     if ((mode == lsTwoWay || mode == lsLocalWins) && !Writable(entityname)) return false;
     std::optional<QList<QJsonObject>> entities = ReadListAnswer(list, mode == lsServerWins);
     if (!entities) return false;
+    // The newest creation this client has seen of the list before this read, and after it.
+    const QString listkey = RESTURIKey(list->GetRESTURI());
+    const std::optional<qint64> seenbefore =
+        FListSeen.contains(listkey) ? std::optional<qint64>(FListSeen.value(listkey)) : std::nullopt;
+    qint64 newest = seenbefore.value_or(0);
+    if (mode != lsLocalWins)
+        for (const QJsonObject& entity : std::as_const(*entities))
+            newest = std::max(newest, GetJSONDateMillis(entity, QStringLiteral("Ts_create")));
+    FListSeen.insert(listkey, newest);
 
     if (mode == lsLoad || mode == lsServerWins) {
         QHash<QString, IQV_RESTObject*> local;
@@ -724,8 +735,15 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         for (const QString& key : std::as_const(serverorder)) {
             auto it = server.constFind(key);
             if (it == server.constEnd() || key.isEmpty()) continue;
-            batch.AddChangeSetPart(QStringLiteral("DELETE"),
-                                   it.value().value(QStringLiteral("__resturi")).toString(), std::nullopt);
+            const QString uri = it.value().value(QStringLiteral("__resturi")).toString();
+            // An object created after this client last read the list is another user's new
+            // one, not one this user removed: it stays.
+            if (seenbefore && GetJSONDateMillis(it.value(), QStringLiteral("Ts_create")) > *seenbefore) {
+                Log(QStringLiteral("Entity: %1: %2 was created by another user since this list was read; "
+                                   "it is not deleted").arg(entityname, uri));
+                continue;
+            }
+            batch.AddChangeSetPart(QStringLiteral("DELETE"), uri, std::nullopt);
         }
     }
 
@@ -736,6 +754,12 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         Log(QStringLiteral("Entity: ") + entityname + QStringLiteral(": Nothing to be done!"));
     else
         ok = SendSyncBatch(batch, entityname, pending, sent, mode == lsLocalWins);
+    if (ok) {
+        // The objects this client just created count as seen.
+        for (IQV_RESTObject* obj : std::as_const(pending))
+            newest = std::max(newest, obj->GetAuditData().Ts_create);
+        FListSeen.insert(listkey, newest);
+    }
     if (mode == lsTwoWay) list->NotifyUpdate();
     return ok;
 }

@@ -272,6 +272,9 @@ private:
     int FPersistFailures = 0;
     // Objects whose own POST or PUT the server did not confirm.
     QSet<IQV_RESTObject*> FUnconfirmedWrites;
+    // Per list query (as a key): the newest Ts_create among the server's objects this client
+    // has taken or created. The upload deletes only server objects not newer than that.
+    QHash<QString, qint64> FListSeen;
     // Objects of the last run waiting for their merge, by key.
     QHash<QString, IQV_RESTObject*> FPersistMoved;
     QFuture<TPersistOutcome> FPersistRun;

@@ -357,5 +357,28 @@ TEST_F(TwoSessions, EveryWayOfWritingMergesWithWhatAnotherUserWroteMeanwhile) {
     }
 }
 
+TEST_F(TwoSessions, TheUploadDeletesWhatThisUserRemovedButNotWhatAnotherUserAdded) {
+    const QString gone = GUIDToText36(QUuid::createUuid());
+    server.Seed(QStringLiteral("Guests"), {Row(p, QStringLiteral("Ann"), QStringLiteral("Bonn")),
+                                           Row(gone, QStringLiteral("Gone"), QStringLiteral("Bonn"))});
+    LoadBoth();
+    // B adds a guest; A, working without the server, removed Gone from its list.
+    TTestGuest* added = listb.Add();
+    Change(added, QStringLiteral("FIRSTNAME"), QStringLiteral("New"));
+    ASSERT_EQ(b.CreateRESTObjectStatus(added), 201);
+    TTestGuest* removed = lista.Find(QStringLiteral("Gone"));
+    ASSERT_NE(removed, nullptr);
+    lista.Delete(removed);
+    delete removed;
+
+    ASSERT_TRUE(a.SyncObjectListToREST(&lista));
+    QStringList names;
+    for (const QJsonValue& v : server.Dump(QStringLiteral("Guests")))
+        names << v[QStringLiteral("FIRSTNAME")].toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Ann"), QStringLiteral("New")}));
+    EXPECT_TRUE(log.Contains(QStringLiteral("was created by another user since this list was read")));
+}
+
 } // namespace
 } // namespace qv
