@@ -412,7 +412,7 @@ void TQVRESTModule::AfterWrite(int status) {
     // Only a confirmed write puts the event's changes on the server, and only when no other
     // change waits for its confirmation.
     if (status / 100 == 2 && FHost && FModifiedQueue.isEmpty() && FUnconfirmedWrites.isEmpty() &&
-        !FPersistModifiedLock.load())
+        FPersistMoved.isEmpty() && !FPersistModifiedLock.load())
         FHost->MarkEventSaved();
 }
 

@@ -92,11 +92,13 @@ QList<IQV_RESTObject*> TQVRESTModule::SendQueuedNow() {
             FUnconfirmedWrites.remove(obj);
         }
     }
-    // A run whose objects another user changed meanwhile queues the merged ones again.
+    // A run whose objects another user changed meanwhile queues the merged ones again; a
+    // failed run is not repeated here.
     for (int round = 0; round < 3 && !FModifiedQueue.isEmpty(); ++round) {
         FRetryTimer->stop();
         if (!ExecPersistModified()) break;
         WaitForPersistRun();
+        if (FPersistFailures > 0) break;
     }
     return UnconfirmedObjects();
 }
@@ -265,7 +267,8 @@ void TQVRESTModule::PersistRunSucceeded(qsizetype count) {
     FPersistFailures = 0;
     FPersistRetryDelay = 0;
     // The event counts as saved once the server has confirmed every change of it.
-    if (FHost && FModifiedQueue.isEmpty() && FUnconfirmedWrites.isEmpty()) FHost->MarkEventSaved();
+    if (FHost && FModifiedQueue.isEmpty() && FUnconfirmedWrites.isEmpty() && FPersistMoved.isEmpty())
+        FHost->MarkEventSaved();
 }
 
 void TQVRESTModule::PersistRunFailed(qsizetype count, const QString& reason) {

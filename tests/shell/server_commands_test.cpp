@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -254,6 +255,44 @@ TEST_F(ServerCommands, ClosingOnlineAsksOnlyWhileChangesAreNotConfirmed) {
         EXPECT_FALSE(form.isVisible());
         EXPECT_EQ(storedNotes(), (QStringList{QString(), QStringLiteral("gluten-free")}));
     }
+}
+
+// A maintenance page instead of the poll's answer opens the log window once; while it lasts,
+// the following polls only say so in the status bar.
+TEST_F(ServerCommands, AnHTMLAnswerToThePollOpensTheLogOnceThenTheStatusBar) {
+    test::TODataTestServer server(test::SourceDir());
+    ASSERT_TRUE(server.Running());
+    const QString eventid = QStringLiteral("0e0e0e0e-1111-2222-3333-999955556666");
+    server.Seed(QStringLiteral("Events"), {Stamped({{QStringLiteral("Event_ID"), eventid},
+                                                   {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
+    UseServer(server.URL());
+    TQVMainForm form;
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Load from Server")}));
+    ASSERT_NE(form.LogConsole(), nullptr);
+    form.LogConsole()->hide();
+    const auto polls = [&server] {
+        int n = 0;
+        for (const QJsonValue& r : server.RequestLog())
+            n += r[QStringLiteral("path")].toString().startsWith(QStringLiteral("/Modiftrackers")) ? 1 : 0;
+        return n;
+    };
+
+    server.SetFaults({{QStringLiteral("nonjson"), QStringLiteral("/Modiftrackers")}});
+    const int before = polls();
+    // The poll timer's first poll with the fault opens the log window.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.LogConsole()->isVisible(); }, 15000));
+    EXPECT_EQ(polls(), before + 1);
+    // The planner closes it; the next poll leaves it closed and speaks in the status bar.
+    form.LogConsole()->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return polls() >= before + 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.statusBar()->currentMessage().isEmpty(); }, 5000));
+    EXPECT_FALSE(form.LogConsole()->isVisible());
+    EXPECT_TRUE(form.statusBar()->currentMessage().contains(QStringLiteral("text/html")))
+        << form.statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(form.grab().save(test::ArtifactDir() + QStringLiteral("/server_poll_html_status.png")));
 }
 
 } // namespace
