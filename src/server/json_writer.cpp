@@ -17,11 +17,10 @@ void AppendJsonQuoted(QByteArray& out, const QString& text) {
         switch (u) {
         case u'"': out.append("\\\""); continue;
         case u'\\': out.append("\\\\"); continue;
-        case u'\n': out.append("\\n"); continue;
-        case u'\r': out.append("\\r"); continue;
-        case u'\t': out.append("\\t"); continue;
         default: break;
         }
+        // Every control character, tabs and line breaks included, goes out as \u and four
+        // hexadecimal digits, and so does everything beyond ASCII.
         if (u < 32 || u > 127) {
             out.append("\\u");
             out.append(hex[(u >> 12) & 0xF]);

@@ -59,6 +59,11 @@ std::unique_ptr<TIniEntry> TIniEntry::CreateFromJson(const QJsonObject& row) {
     return e;
 }
 
+QString SettingsGroupOf(const QString& usergroup, const QString& userid) {
+    if (!usergroup.trimmed().isEmpty() || userid.trimmed().isEmpty()) return usergroup.trimmed();
+    return QStringLiteral("USER:") + userid.trimmed();
+}
+
 QString TIniEntry::MakeKey(const QString& context, const QString& section, const QString& entry) {
     return QStringLiteral("[%1]:[%2]:[%3]").arg(context.toUpper(), section.toUpper(), entry.toUpper());
 }

@@ -110,6 +110,10 @@ private:
     bool FModified = false;
 };
 
+// The settings group of a user: the user's group; a user without a group has a group of
+// their own, "USER:" and the user id, so that users without a group never share settings.
+QString SettingsGroupOf(const QString& usergroup, const QString& userid);
+
 class TRESTIniFile : public TCustomIniFile {
 public:
     // Takes the fallback; loads the group's settings from the module when there is one (server

@@ -54,6 +54,7 @@ QJsonObject TQVRESTModule::ServerEntityJSON(const QString& entity, const QJsonOb
 }
 
 void TQVRESTModule::RememberBase(IQV_RESTObject* obj, const QJsonObject& server) {
+    FUnconfirmedWrites.remove(obj);
     obj->FRESTBaseLocal = LocalEntityJSON(obj);
     obj->FRESTBaseServer = ServerEntityJSON(obj->GetRESTEntity(), server);
     obj->FRESTHasBase = true;
@@ -69,6 +70,7 @@ void TQVRESTModule::TakeServerCopy(IQV_RESTObject* obj, const QJsonObject& serve
 }
 
 void TQVRESTModule::ConfirmSent(IQV_RESTObject* obj, const QJsonObject& sent, const QJsonObject& answer) {
+    FUnconfirmedWrites.remove(obj);
     obj->FRESTBaseLocal = sent;
     obj->FRESTBaseServer =
         HasEntityMembers(answer) ? ServerEntityJSON(obj->GetRESTEntity(), answer) : sent;

@@ -4,6 +4,7 @@
 #include "eventdata/generic_data_set.h"
 #include "eventdata/user_data.h"
 #include "foundation/ini_file.h"
+#include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/prompts.h"
 #include "foundation/qv_timer.h"
@@ -21,6 +22,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
+
+#include <algorithm>
 
 #include <unistd.h>
 
@@ -146,6 +149,7 @@ bool TQVRESTModule::Initialize(const QString& baseurl) {
         }
         FBaseURL = baseurl;
         restmetadata = std::make_unique<TRESTMetadata>();
+        FMissingEntities.clear();
         const TQVHttpResponse answer =
             Execute("GET", QStringLiteral("$metadata"), {}, "application/xml", 300000);
         if (answer.status == 200) {
@@ -332,22 +336,39 @@ int TQVRESTModule::PerformDelete(const QString& targetentity) {
     return LoggedRequest("DELETE", targetentity, {}).status;
 }
 
+void TQVRESTModule::ReadFailed(int status, const QString& reason) {
+    if (!FReadFaultShown) {
+        LogStatus(status);
+        FReadFaultShown = true;
+        return;
+    }
+    // The same trouble again (a poll every few seconds): the log console was opened once.
+    if (FHost)
+        FHost->ShowStatusMessage(FormatText(
+            LocalizeText(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_READ_FAILED"),
+                         QStringLiteral("SERVER_READ_FAILED")),
+            {reason}));
+}
+
 QJsonValue TQVRESTModule::PerformRESTRequestJSon(const QString& resource) {
     if (!FRESTOnline) return QJsonValue(QJsonValue::Undefined);
     const TQVHttpResponse answer = Execute("GET", resource, {}, "application/json", 300000, true);
     if (answer.status != 200) {
         Log(QStringLiteral("Status: %1 %2").arg(answer.status).arg(
             answer.error.isEmpty() ? QString::fromUtf8(answer.body.left(2000)) : answer.error));
-        LogStatus(answer.status);
+        if (answer.status >= 400 || answer.status == 0)
+            ReadFailed(answer.status, answer.status == 0 ? answer.error : QString::number(answer.status));
         return QJsonValue(QJsonValue::Undefined);
     }
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(answer.body, &error);
     if (!doc.isObject()) {
         Log(QStringLiteral("GET %1: the answer is no JSON object (%2)").arg(resource, error.errorString()));
-        LogStatus(500);
+        const QByteArray type = answer.Header("Content-Type");
+        ReadFailed(500, type.isEmpty() ? error.errorString() : QString::fromLatin1(type));
         return QJsonValue(QJsonValue::Undefined);
     }
+    FReadFaultShown = false;
     return doc.object();
 }
 
@@ -378,13 +399,31 @@ bool TQVRESTModule::Skipped() const {
     return FHost && (FHost->IsLoading() || FHost->IsSyncing());
 }
 
+bool TQVRESTModule::Writable(const QString& entity) {
+    if (OffersEntity(entity)) return true;
+    if (!FMissingEntities.contains(entity)) {
+        FMissingEntities.insert(entity);
+        TQVLogger::Log(QStringLiteral("SERVER_ENTITY_MISSING"), {FBaseURL, entity});
+    }
+    return false;
+}
+
 void TQVRESTModule::AfterWrite(int status) {
-    // Only a confirmed write puts the event's changes on the server.
-    if (status / 100 == 2 && FHost) FHost->MarkEventSaved();
+    // Only a confirmed write puts the event's changes on the server, and only when no other
+    // change waits for its confirmation.
+    if (status / 100 == 2 && FHost && FModifiedQueue.isEmpty() && FUnconfirmedWrites.isEmpty() &&
+        FPersistMoved.isEmpty() && !FPersistModifiedLock.load())
+        FHost->MarkEventSaved();
+}
+
+void TQVRESTModule::WriteNotConfirmed(IQV_RESTObject* obj) {
+    FUnconfirmedWrites.insert(obj);
+    // The object tells the module when it goes.
+    obj->FRESTQueued = true;
 }
 
 int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
-    if (!obj || Skipped()) return 0;
+    if (!obj || Skipped() || !Writable(obj->GetRESTEntity())) return 0;
     const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
     TJsonOrderedObject body = restmetadata->GetEntityJSONData(*data, obj->GetRESTEntity());
     const int status = PerformInsertJson(body, obj->GetRESTCreateURI());
@@ -392,13 +431,31 @@ int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
         obj->SetRESTURI(body.Value(QStringLiteral("__resturi")).toString());
         obj->SetAuditDataJson(body.ToObject());
         ConfirmSent(obj, LocalEntityJSON(obj), {});
+    } else {
+        WriteNotConfirmed(obj);
     }
     AfterWrite(status);
     return status;
 }
 
+bool TQVRESTModule::CheckBeforeUpdate(IQV_RESTObject* obj) {
+    if (obj->GetAuditData().Ts_create == 0) return true;
+    QJsonObject server;
+    // Without a readable copy the PUT goes out and its own answer tells.
+    if (PerformReadJson(server, obj->GetRESTURI()) != 200 || !HasRESTAuditMembers(server)) return true;
+    if (GetJSONDateMillis(server, QStringLiteral("Ts_modif")) == obj->GetAuditData().Ts_modif) return true;
+    Log(obj->GetRESTURI() + QStringLiteral(": changed on the server since this copy; the changes are merged"));
+    return MergeWithServer(obj, server);
+}
+
 int TQVRESTModule::UpdateRESTObjectStatus(IQV_RESTObject* obj) {
-    if (!obj || Skipped()) return 0;
+    if (!obj || Skipped() || !Writable(obj->GetRESTEntity())) return 0;
+    // What another user wrote since this client's copy is merged, never overwritten.
+    if (!CheckBeforeUpdate(obj)) {
+        FUnconfirmedWrites.remove(obj);
+        AfterWrite(200);
+        return 200;
+    }
     const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
     TJsonOrderedObject body = restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity());
     const QJsonObject sent = body.ToObject();
@@ -406,13 +463,15 @@ int TQVRESTModule::UpdateRESTObjectStatus(IQV_RESTObject* obj) {
     if (status == 200 || status == 204) {
         obj->SetAuditDataJson(body.ToObject());
         ConfirmSent(obj, sent, {});
+    } else {
+        WriteNotConfirmed(obj);
     }
     AfterWrite(status);
     return status;
 }
 
 int TQVRESTModule::DeleteRESTObjectStatus(IQV_RESTObject* obj) {
-    if (!obj || Skipped()) return 0;
+    if (!obj || Skipped() || !Writable(obj->GetRESTEntity())) return 0;
     const QString uri = obj->GetRESTURI();
     if (uri.isEmpty()) return 0;
     const int status = PerformDelete(uri);
@@ -516,9 +575,20 @@ void TQVRESTModule::SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
 
 bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode) {
     if (!list || !FRESTOnline) return false;
+    const QString entityname = list->GetRESTEntity();
+    // A list the server does not offer is read at most, never written.
+    if ((mode == lsTwoWay || mode == lsLocalWins) && !Writable(entityname)) return false;
     std::optional<QList<QJsonObject>> entities = ReadListAnswer(list, mode == lsServerWins);
     if (!entities) return false;
-    const QString entityname = list->GetRESTEntity();
+    // The newest creation this client has seen of the list before this read, and after it.
+    const QString listkey = RESTURIKey(list->GetRESTURI());
+    const std::optional<qint64> seenbefore =
+        FListSeen.contains(listkey) ? std::optional<qint64>(FListSeen.value(listkey)) : std::nullopt;
+    qint64 newest = seenbefore.value_or(0);
+    if (mode != lsLocalWins)
+        for (const QJsonObject& entity : std::as_const(*entities))
+            newest = std::max(newest, GetJSONDateMillis(entity, QStringLiteral("Ts_create")));
+    FListSeen.insert(listkey, newest);
 
     if (mode == lsLoad || mode == lsServerWins) {
         QHash<QString, IQV_RESTObject*> local;
@@ -631,16 +701,30 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             const QString key = RESTURIKey(uri);
             const TAuditData audit = obj->GetAuditData();
             auto it = server.find(key);
-            const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
             if (it != server.end()) {
-                if (GetJSONDateMillis(it.value(), QStringLiteral("Ts_modif")) != audit.Ts_modif ||
-                    obj->IsModified()) {
+                // The upload sends what this user changed; what another user wrote since this
+                // client's copy is merged as in the two-way synchronisation, never overwritten.
+                const QJsonObject& srv = it.value();
+                bool put = false;
+                if (GetJSONDateMillis(srv, QStringLiteral("Ts_modif")) == audit.Ts_modif) {
+                    put = obj->IsModified() &&
+                          !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(entityname, srv), kRESTSyncIgnore);
+                    if (obj->IsModified() && !put) obj->SetModified(false);
+                } else if (!obj->IsModified() && obj->FRESTHasBase) {
+                    // An unchanged copy that the server has since moved on from.
+                    TakeServerCopy(obj, srv);
+                } else {
+                    put = MergeWithServer(obj, srv);
+                }
+                if (put) {
+                    const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
                     const TJsonOrderedObject body = restmetadata->GetEntityJSONDataForUpdate(*data, entityname);
                     batch.AddChangeSetPart(QStringLiteral("PUT"), uri, body);
                     pending.insert(key, obj);
                     sent.insert(key, body.ToObject());
                 }
             } else {
+                const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
                 batch.AddChangeSetPart(QStringLiteral("POST"), entityname + u's',
                                        restmetadata->GetEntityJSONData(*data, entityname));
                 pending.insert(key, obj);
@@ -651,8 +735,15 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         for (const QString& key : std::as_const(serverorder)) {
             auto it = server.constFind(key);
             if (it == server.constEnd() || key.isEmpty()) continue;
-            batch.AddChangeSetPart(QStringLiteral("DELETE"),
-                                   it.value().value(QStringLiteral("__resturi")).toString(), std::nullopt);
+            const QString uri = it.value().value(QStringLiteral("__resturi")).toString();
+            // An object created after this client last read the list is another user's new
+            // one, not one this user removed: it stays.
+            if (seenbefore && GetJSONDateMillis(it.value(), QStringLiteral("Ts_create")) > *seenbefore) {
+                Log(QStringLiteral("Entity: %1: %2 was created by another user since this list was read; "
+                                   "it is not deleted").arg(entityname, uri));
+                continue;
+            }
+            batch.AddChangeSetPart(QStringLiteral("DELETE"), uri, std::nullopt);
         }
     }
 
@@ -663,6 +754,12 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         Log(QStringLiteral("Entity: ") + entityname + QStringLiteral(": Nothing to be done!"));
     else
         ok = SendSyncBatch(batch, entityname, pending, sent, mode == lsLocalWins);
+    if (ok) {
+        // The objects this client just created count as seen.
+        for (IQV_RESTObject* obj : std::as_const(pending))
+            newest = std::max(newest, obj->GetAuditData().Ts_create);
+        FListSeen.insert(listkey, newest);
+    }
     if (mode == lsTwoWay) list->NotifyUpdate();
     return ok;
 }

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QMutex>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QThreadPool>
 
@@ -54,6 +55,8 @@ public:
     virtual void MarkEventSaved() = 0;
     // Shows the log console (after a failed request).
     virtual void ShowLogConsole() = 0;
+    // A short notice in the status bar (a fault the log console already shows in full).
+    virtual void ShowStatusMessage(const QString& text) { Q_UNUSED(text); }
     // Changes of the open event could not be put on the server: the event shows as unsaved.
     virtual void MarkEventUnsaved() {}
     // The signed-in user became known (after going online).
@@ -85,6 +88,9 @@ public:
     QString UserName() const;
     const QString& SessionID() const { return FQVSessionID; }
     const TRESTMetadata& Metadata() const { return *restmetadata; }
+    // Whether the server's "$metadata" describes the entity type. Objects of an entity type it
+    // does not offer are never written to the server.
+    bool OffersEntity(const QString& entity) const { return restmetadata->Entity(entity) != nullptr; }
     TQVTimer* PollTimer() const { return FPollTimer; }
     QAction* GetPasswordAction() const { return FGetPassword; }
     TQVHttpClient& HttpClient() { return FClient; }
@@ -166,6 +172,14 @@ public:
     // Called by every server object that was ever queued when it is destroyed.
     static void RESTObjectDestroyed(IQV_RESTObject* obj);
 
+    // The objects whose changes the server has not confirmed yet: queued for a batch, in the
+    // batch under way, or refused (or not answered) when they were written on their own. Each
+    // once, in no particular order.
+    QList<IQV_RESTObject*> UnconfirmedObjects() const;
+    // Sends what is queued at once, without the wait after failures, and waits for the answer;
+    // the objects still unconfirmed afterwards.
+    QList<IQV_RESTObject*> SendQueuedNow();
+
     // IQVRESTClient
     void UpdateDatasetFromJSON(IQV_RESTObject* obj, TGenericDataSet* dataset,
                                const QJsonObject& json) override;
@@ -198,9 +212,17 @@ private:
     void PersistRunFailed(qsizetype count, const QString& reason);
     void ForgetObject(IQV_RESTObject* obj);
     bool Skipped() const;
+    // Whether objects of the entity may be written; logs once per entity (and metadata read)
+    // that the server does not offer it.
+    bool Writable(const QString& entity);
     void Log(const QString& line) const;
     void LogStatus(int status);
+    // A read that brought no usable answer: the log console the first time in a row, the
+    // status bar after that.
+    void ReadFailed(int status, const QString& reason);
     void AfterWrite(int status);
+    // An object's own POST or PUT was refused or not answered: its change waits.
+    void WriteNotConfirmed(IQV_RESTObject* obj);
     // One logged write or audit read: "METHOD resource", the body, the status and the answer.
     TQVHttpResponse LoggedRequest(const QByteArray& method, const QString& resource, const QByteArray& body);
     // Adds the audit members of a 200 or 201 answer's "d" (and the URI of a 201) to jsondata;
@@ -228,6 +250,12 @@ private:
     // it. True when the object is still to be sent; false when nothing is left to send (or the
     // server cannot be asked: then `unreachable` is set).
     bool CheckBeforeRetry(IQV_RESTObject* obj, bool& unreachable);
+    // The objects of a run held back because another user wrote them meanwhile: each merged
+    // with its server copy (by key) and queued again when changes of this user are left.
+    void MergeMovedObjects(const QHash<QString, QJsonObject>& copies);
+    // Before a single PUT: whether the server's copy is still the one this client agreed on;
+    // otherwise the object is merged with it. True when there is something to send.
+    bool CheckBeforeUpdate(IQV_RESTObject* obj);
     void SyncCurrentUser();
 
     IQVRESTHost* FHost;
@@ -242,6 +270,13 @@ private:
     QHash<QString, QJsonObject> FPersistRunBodies;
     // Failed runs in a row.
     int FPersistFailures = 0;
+    // Objects whose own POST or PUT the server did not confirm.
+    QSet<IQV_RESTObject*> FUnconfirmedWrites;
+    // Per list query (as a key): the newest Ts_create among the server's objects this client
+    // has taken or created. The upload deletes only server objects not newer than that.
+    QHash<QString, qint64> FListSeen;
+    // Objects of the last run waiting for their merge, by key.
+    QHash<QString, IQV_RESTObject*> FPersistMoved;
     QFuture<TPersistOutcome> FPersistRun;
     QThreadPool FPersistPool;
     QTimer* FIdleTimer = nullptr;
@@ -252,6 +287,11 @@ private:
     QString FPassword;
     QString FQVSessionID;
     std::unique_ptr<TRESTMetadata> restmetadata;
+    // Entity types written to but missing from the metadata (each logged once).
+    QSet<QString> FMissingEntities;
+    // A failed read already opened the log console; later ones of the same streak only show
+    // in the status bar.
+    bool FReadFaultShown = false;
     TQVTimer* FPollTimer = nullptr;
     QAction* FGetPassword = nullptr;
 };

@@ -48,7 +48,7 @@ void TQVRESTModule::SetUpPersist() {
 void TQVRESTModule::TearDownPersist() {
     LiveModules().removeAll(this);
     // The answer of a run under way is dropped: the objects may be gone with the program.
-    FPersistRun.waitForFinished();
+    FPersistPool.waitForDone();
     FPersistRunTable.clear();
     FModifiedQueue.clear();
 }
@@ -64,6 +64,43 @@ void TQVRESTModule::ForgetObject(IQV_RESTObject* obj) {
     for (auto it = FPersistRunTable.cbegin(); it != FPersistRunTable.cend(); ++it)
         if (it.value() == obj) FPersistRunBodies.remove(it.key());
     FPersistRunTable.removeIf(same);
+    FPersistMoved.removeIf(same);
+    FUnconfirmedWrites.remove(obj);
+}
+
+QList<IQV_RESTObject*> TQVRESTModule::UnconfirmedObjects() const {
+    QSet<IQV_RESTObject*> objects = FUnconfirmedWrites;
+    for (IQV_RESTObject* obj : FModifiedQueue)
+        objects.insert(obj);
+    for (IQV_RESTObject* obj : FPersistMoved)
+        objects.insert(obj);
+    for (IQV_RESTObject* obj : FPersistRunTable)
+        objects.insert(obj);
+    return objects.values();
+}
+
+QList<IQV_RESTObject*> TQVRESTModule::SendQueuedNow() {
+    WaitForPersistRun();
+    // Objects whose own write failed go again: one the server never had as a POST, the others
+    // with the batch.
+    const QList<IQV_RESTObject*> failed = FUnconfirmedWrites.values();
+    for (IQV_RESTObject* obj : failed) {
+        if (obj->GetAuditData().Ts_create == 0) {
+            CreateRESTObjectStatus(obj);
+        } else if (!obj->GetRESTURI().isEmpty()) {
+            FModifiedQueue.insert(RESTURIKey(obj->GetRESTURI()), obj);
+            FUnconfirmedWrites.remove(obj);
+        }
+    }
+    // A run whose objects another user changed meanwhile queues the merged ones again; a
+    // failed run is not repeated here.
+    for (int round = 0; round < 3 && !FModifiedQueue.isEmpty(); ++round) {
+        FRetryTimer->stop();
+        if (!ExecPersistModified()) break;
+        WaitForPersistRun();
+        if (FPersistFailures > 0) break;
+    }
+    return UnconfirmedObjects();
 }
 
 bool TQVRESTModule::IsQueued(IQV_RESTObject* obj) const {
@@ -73,7 +110,7 @@ bool TQVRESTModule::IsQueued(IQV_RESTObject* obj) const {
 void TQVRESTModule::MarkModified(IQV_RESTObject* obj) {
     if (!obj || Skipped()) return;
     const QString uri = obj->GetRESTURI();
-    if (uri.isEmpty()) return;
+    if (uri.isEmpty() || !Writable(obj->GetRESTEntity())) return;
     const QString key = RESTURIKey(uri);
     // An object still queued under its former URI leaves that entry.
     if (obj->FRESTQueued) FModifiedQueue.removeIf([obj, &key](const auto& it) { return it.value() == obj && it.key() != key; });
@@ -129,6 +166,13 @@ bool TQVRESTModule::ExecPersistModified() {
             std::unique_ptr<TGenericDataSet> data = std::make_unique<TGenericDataSet>();
             obj->GetDBData(data);
             TPersistPart part{obj->GetRESTURI(), restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity())};
+            // An object the server had is sent only while the server's copy is the one this
+            // client last agreed on; otherwise the two are merged first.
+            const TAuditData audit = obj->GetAuditData();
+            if (audit.Ts_create != 0) {
+                part.checkurl = TQVHttpClient::JoinURL(FBaseURL, part.uri);
+                part.base = audit.Ts_modif;
+            }
             const QString key = RESTURIKey(part.uri);
             FPersistRunTable.insert(key, obj);
             FPersistRunBodies.insert(key, part.body.ToObject());
@@ -161,7 +205,10 @@ bool TQVRESTModule::ExecPersistModified() {
 
 void TQVRESTModule::WaitForPersistRun() {
     if (!FPersistModifiedLock.load()) return;
-    FPersistRun.waitForFinished();
+    // The pool's own thread runs the task: waiting on the future could run a task not yet
+    // started on this thread, whose continuation would then apply the answer while the
+    // future is still locked.
+    FPersistPool.waitForDone();
     FinishPersistRun();
 }
 
@@ -175,6 +222,16 @@ void TQVRESTModule::FinishPersistRun() {
     if (!FPersistModifiedLock.load() || !FPersistRun.isFinished()) return;
     const TPersistOutcome outcome = FPersistRun.result();
     FPersistRun = QFuture<TPersistOutcome>();
+    // Objects another user wrote meanwhile were not sent: they are merged below.
+    QHash<QString, QJsonObject> movedcopies;
+    for (const QJsonObject& server : outcome.moved) {
+        const QString key = RESTURIKey(server.value(QStringLiteral("__resturi")).toString());
+        if (IQV_RESTObject* obj = FPersistRunTable.take(key)) {
+            FPersistRunBodies.remove(key);
+            FPersistMoved.insert(key, obj);
+            movedcopies.insert(key, server);
+        }
+    }
     const qsizetype count = FPersistRunTable.size();
     if (outcome.ok) {
         for (const QJsonObject& d : outcome.results) {
@@ -199,6 +256,7 @@ void TQVRESTModule::FinishPersistRun() {
     FPersistRunTable.clear();
     FPersistRunBodies.clear();
     FPersistModifiedLock = false;
+    MergeMovedObjects(movedcopies);
     emit PersistRunFinished(outcome.ok);
     if (!FModifiedQueue.isEmpty() && !FRetryTimer->isActive() && FPersistFailures < kPersistMaxAttempts)
         FIdleTimer->start(0);
@@ -208,6 +266,9 @@ void TQVRESTModule::PersistRunSucceeded(qsizetype count) {
     if (FPersistFailures > 0) TQVLogger::Log(QStringLiteral("BATCH_PERSIST_RECOVERED"), {count});
     FPersistFailures = 0;
     FPersistRetryDelay = 0;
+    // The event counts as saved once the server has confirmed every change of it.
+    if (FHost && FModifiedQueue.isEmpty() && FUnconfirmedWrites.isEmpty() && FPersistMoved.isEmpty())
+        FHost->MarkEventSaved();
 }
 
 void TQVRESTModule::PersistRunFailed(qsizetype count, const QString& reason) {
@@ -230,6 +291,26 @@ void TQVRESTModule::PersistRunFailed(qsizetype count, const QString& reason) {
     }
     FPersistRetryDelay = NextPersistRetryDelay(FPersistRetryDelay);
     if (FRESTOnline) FRetryTimer->start(FPersistRetryDelay);
+}
+
+void TQVRESTModule::MergeMovedObjects(const QHash<QString, QJsonObject>& copies) {
+    // One at a time: the question about a field changed on both sides lets the program run on,
+    // and an object destroyed meanwhile leaves FPersistMoved.
+    while (!FPersistMoved.isEmpty()) {
+        const auto it = FPersistMoved.begin();
+        const QString key = it.key();
+        IQV_RESTObject* obj = it.value();
+        FPersistMoved.erase(it);
+        Log(obj->GetRESTURI() + QStringLiteral(": changed on the server since this copy; the changes are merged"));
+        const bool modifiedsince = IsQueued(obj);
+        if (MergeWithServer(obj, copies.value(key)) || modifiedsince) {
+            if (!IsQueued(obj)) FModifiedQueue.insert(key, obj);
+        }
+    }
+    if (!FModifiedQueue.isEmpty() && !FRetryTimer->isActive() && FPersistFailures < kPersistMaxAttempts)
+        FIdleTimer->start(0);
+    else if (FHost && FModifiedQueue.isEmpty() && FUnconfirmedWrites.isEmpty() && !FPersistModifiedLock.load())
+        FHost->MarkEventSaved();
 }
 
 bool TQVRESTModule::CheckBeforeRetry(IQV_RESTObject* obj, bool& unreachable) {

@@ -5,7 +5,10 @@
 #include "server/batch_request.h"
 #include "server/odata_date.h"
 
+#include <QJsonDocument>
 #include <QJsonValue>
+
+#include <optional>
 
 namespace qv {
 
@@ -58,7 +61,54 @@ TPersistOutcome EvaluatePersistAnswer(const TQVHttpResponse& answer, qsizetype s
     return outcome;
 }
 
-TPersistOutcome SendPersistBatch(TQVHttpRequest request, const QList<TPersistPart>& parts, qint64 bodylimit) {
+namespace {
+
+// The server's copy of a part with a base, when it moved since that base; nothing when it did
+// not or when the server gives no readable copy (the part is then sent as it is).
+std::optional<QJsonObject> MovedServerCopy(const TQVHttpRequest& batchrequest, const TQVHttpClient& client,
+                                           const TPersistPart& part) {
+    if (part.base < 0 || part.checkurl.isEmpty()) return std::nullopt;
+    TQVHttpRequest get = batchrequest;
+    get.method = "GET";
+    get.url = part.checkurl;
+    get.body.clear();
+    get.headers.removeIf([](const auto& h) {
+        return h.first.compare("Accept", Qt::CaseInsensitive) == 0 ||
+               h.first.compare("Content-Type", Qt::CaseInsensitive) == 0;
+    });
+    get.headers.append(qMakePair(QByteArray("Accept"), QByteArray("application/json")));
+    const TQVHttpResponse answer = client.Execute(get);
+    if (answer.status != 200) return std::nullopt;
+    QJsonObject d = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("d")).toObject();
+    if (!IsODataDate(d.value(QStringLiteral("Ts_modif"))) || !IsODataDate(d.value(QStringLiteral("Ts_create"))))
+        return std::nullopt;
+    if (GetJSONDateMillis(d, QStringLiteral("Ts_modif")) == part.base) return std::nullopt;
+    d.remove(QStringLiteral("__metadata"));
+    d.insert(QStringLiteral("__resturi"), part.uri);
+    return d;
+}
+
+} // namespace
+
+TPersistOutcome SendPersistBatch(TQVHttpRequest request, const QList<TPersistPart>& allparts, qint64 bodylimit) {
+    TQVHttpClient client;
+    client.SetBodyLimit(bodylimit);
+    // What another user wrote since this client's copy is not overwritten: such parts stay
+    // back, and their server copies go to the merge.
+    QList<TPersistPart> parts;
+    QList<QJsonObject> moved;
+    for (const TPersistPart& part : allparts) {
+        if (std::optional<QJsonObject> server = MovedServerCopy(request, client, part))
+            moved.append(*server);
+        else
+            parts.append(part);
+    }
+    if (parts.isEmpty()) {
+        TPersistOutcome outcome;
+        outcome.ok = true;
+        outcome.moved = moved;
+        return outcome;
+    }
     TBATCHRequest batch;
     for (const TPersistPart& part : parts)
         batch.AddChangeSetPart(QStringLiteral("PUT"), part.uri, part.body);
@@ -68,13 +118,13 @@ TPersistOutcome SendPersistBatch(TQVHttpRequest request, const QList<TPersistPar
     request.headers.append(qMakePair(QByteArray("Content-Type"), batch.ContentType()));
     // Off the main thread these lines go to the debug output, not to the log console.
     TQVLogger::Log(QString::fromUtf8(request.body));
-    TQVHttpClient client;
-    client.SetBodyLimit(bodylimit);
     const TQVHttpResponse answer = client.Execute(request);
     TQVLogger::Log(QString());
     TQVLogger::Log(QStringLiteral("Status: %1 %2").arg(answer.status).arg(
         answer.error.isEmpty() ? QString::fromUtf8(answer.body.left(100000)) : answer.error));
-    return EvaluatePersistAnswer(answer, parts.size());
+    TPersistOutcome outcome = EvaluatePersistAnswer(answer, parts.size());
+    outcome.moved = moved;
+    return outcome;
 }
 
 } // namespace qv

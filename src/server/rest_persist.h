@@ -14,10 +14,14 @@
 
 namespace qv {
 
-// One queued object as it goes into the batch: its URI and its PUT body.
+// One queued object as it goes into the batch: its URI and its PUT body. With a base, the
+// server's copy is read first (from checkurl, the object's full URL): when its Ts_modif is no
+// longer the base, another user wrote it meanwhile and the part is not sent.
 struct TPersistPart {
     QString uri;
     TJsonOrderedObject body;
+    QString checkurl;
+    qint64 base = -1;
 };
 
 // The outcome of one batch persist.
@@ -32,6 +36,9 @@ struct TPersistOutcome {
     QString ReasonText() const;
     // The "d" objects of the parts that carry one, in the answer's order.
     QList<QJsonObject> results;
+    // The server's copies of the parts held back because another user wrote them since their
+    // base ("__metadata" replaced by "__resturi", the part's URI).
+    QList<QJsonObject> moved;
 };
 
 // Builds the batch of PUT parts, sends it with the prepared request (URL, credentials and

@@ -63,6 +63,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QCursor>
@@ -488,8 +489,56 @@ TQVMainForm::TSaveAnswer TQVMainForm::AskSaveChanges() {
     }
 }
 
+namespace {
+
+// The objects of the close question: guests by name, other objects counted by kind.
+QString UnsentChangesText(const QList<IQV_RESTObject*>& objects) {
+    constexpr int kShown = 12;
+    QStringList names;
+    QMap<QString, int> kinds;
+    for (IQV_RESTObject* obj : objects) {
+        const QString name = obj->GetRESTDisplayName();
+        if (name != obj->GetRESTURI() && !name.trimmed().isEmpty())
+            names << name;
+        else
+            ++kinds[obj->GetRESTEntity()];
+    }
+    names.sort(Qt::CaseInsensitive);
+    QStringList lines;
+    for (const QString& name : std::as_const(names).first(std::min<qsizetype>(names.size(), kShown)))
+        lines << QStringLiteral("- ") + name;
+    if (names.size() > kShown) lines << QStringLiteral("- … (%1)").arg(names.size() - kShown);
+    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+        lines << QStringLiteral("- %1 × %2").arg(it.value()).arg(it.key());
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+bool TQVMainForm::ConfirmUnsentServerChanges() {
+    const auto send = [this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QList<IQV_RESTObject*> unsent = FRESTModule->SendQueuedNow();
+        QApplication::restoreOverrideCursor();
+        return unsent;
+    };
+    const QList<IQV_RESTObject*> unsent = send();
+    if (unsent.isEmpty()) return true;
+    switch (AskYesNoCancel(QStringLiteral("SERVER_UNSAVED_AT_CLOSE"), {unsent.size(), UnsentChangesText(unsent)})) {
+    case mrYes:
+        // Sent again; what the server still refuses keeps the program open.
+        return send().isEmpty();
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool TQVMainForm::CloseQuery() {
-    if (EModified()) {
+    if (FRESTModule && FRESTModule->ERESTOnline()) {
+        if (!ConfirmUnsentServerChanges()) return false;
+    } else if (EModified()) {
         switch (AskSaveChanges()) {
         case TSaveAnswer::Cancel:
             return false;

@@ -226,7 +226,8 @@ public:
     QString DefaultEventFileName() const;
     // The window rectangle read from the user settings and fitted to the work area.
     QRect InitialGeometry(const QRect& workarea) const;
-    // The close query: asks to save a modified event; false keeps the window open.
+    // The close query: asks to save a modified event; false keeps the window open. Online, the
+    // server holds the event: it asks only about changes the server has not confirmed.
     bool CloseQuery();
     // The menu bar's selection colour ("Skin Settings", "DefaultBackgroundColor").
     const QColor& MenuSelectionColor() const { return FMenuSelectionColor; }
@@ -338,6 +339,7 @@ public:
     void SetImporting(bool importing) override;
     void ShowImportProgress(bool show) override;
     void ShowLogConsole() override;
+    void ShowStatusMessage(const QString& text) override;
     // The import settings of the user's settings file, into the import data set and back.
     void LoadImportSettings();
     void LoadGroupImportSettings();
@@ -508,6 +510,9 @@ protected:
     enum class TSaveAnswer { Yes, No, Cancel };
     // The "SAVE_CHANGES" question.
     virtual TSaveAnswer AskSaveChanges();
+    // Closing online: sends what is still queued and, while the server has not confirmed
+    // every change, asks "SERVER_UNSAVED_AT_CLOSE" naming them. False keeps the window open.
+    bool ConfirmUnsentServerChanges();
     // The event's Save command; the event stays modified when it did not save.
     virtual void SaveEvent();
     // The Open and Save dialogs; an empty name when cancelled. filter is in the stored form

@@ -31,6 +31,7 @@
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QStatusBar>
 
 #include <algorithm>
 
@@ -335,6 +336,10 @@ void TQVMainForm::ShowImportProgress(bool show) {
 
 void TQVMainForm::ShowLogConsole() {
     qv::ShowLogConsole();
+}
+
+void TQVMainForm::ShowStatusMessage(const QString& text) {
+    statusBar()->showMessage(text, 10000);
 }
 
 QString TQVMainForm::ChoosePersonListFile(const QString& folder, const QString& filter) {

@@ -51,11 +51,13 @@ void TQVMainForm::CreateServerModule() {
     FRESTModule = std::make_unique<TQVRESTModule>(this);
     FRESTModule->GoOnline(FSystemData->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed());
     if (!FRESTModule->ERESTOnline() || dynamic_cast<TRESTIniFile*>(FUserIni.get())) return;
-    // Online, the settings are those of the user's group; the local file answers for the rest.
+    // Online, the settings are those of the user's group (a user without one has their own);
+    // the local file answers for the rest.
     QString group;
     if (FCurrentUser && FCurrentUser->UserData()) {
         group = FCurrentUser->UserData()->GetField(QStringLiteral("User_group"));
         if (group.isEmpty()) group = FCurrentUser->UserData()->GetField(QStringLiteral("USER_GROUP"));
+        group = SettingsGroupOf(group, FCurrentUser->EUserID());
     }
     FUserIni = std::make_unique<TRESTIniFile>(QStringLiteral("Config"), group, std::move(FUserIni),
                                               FRESTModule.get(), SecretStore());

@@ -42,6 +42,7 @@ public:
     int saved = 0;
     int logshown = 0;
     int unsaved = 0;
+    QStringList statusmessages;
     TQV_User* user = nullptr;
 
     TCustomIniFile* UserSettings() override { return &ini; }
@@ -57,6 +58,7 @@ public:
     }
     void MarkEventSaved() override { ++saved; }
     void ShowLogConsole() override { ++logshown; }
+    void ShowStatusMessage(const QString& text) override { statusmessages << text; }
     void MarkEventUnsaved() override { ++unsaved; }
     void SetCurrentUser(TQV_User* u) override { user = u; }
 };

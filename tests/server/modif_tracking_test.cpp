@@ -1,10 +1,13 @@
 // The poll of the server's modification trackers: which entity types other sessions changed.
 
 #include "common/rest_module_fixture.h"
+#include "common/test_support.h"
+#include "foundation/localization.h"
 #include "server/guid_text.h"
 #include "server/modif_tracking.h"
 #include "server/rest_module.h"
 
+#include <QFile>
 #include <QJsonArray>
 
 #include <gtest/gtest.h>
@@ -120,6 +123,28 @@ TEST_F(ModifTracking, NoPollWhileABatchIsUnderWayOrWithoutAnAnswer) {
     }
     server.SetFaults({});
     EXPECT_TRUE(tracking.PollUpdates(&module));
+}
+
+TEST_F(ModifTracking, AnHTMLAnswerOpensTheLogOnceThenOnlyTheStatusBar) {
+    qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(test::SourceDir()));
+    SetLanguage(QStringLiteral("EN"));
+    server.SetFaults({{QStringLiteral("nonjson"), QStringLiteral("/Modiftrackers")}});
+    host.logshown = 0;
+    for (int poll = 0; poll < 4; ++poll)
+        EXPECT_FALSE(tracking.PollUpdates(&module)) << poll;
+    EXPECT_EQ(host.logshown, 1);
+    ASSERT_EQ(host.statusmessages.size(), 3);
+    EXPECT_TRUE(host.statusmessages[0].contains(QStringLiteral("text/html"))) << host.statusmessages[0].toStdString();
+    EXPECT_EQ(log.CountOf(QStringLiteral("the answer is no JSON object")), 4);
+
+    // Once the server answers again, the next fault opens the log window again.
+    server.SetFaults({});
+    tracking.PollUpdates(&module);
+    server.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/Modiftrackers"), 500}}});
+    tracking.PollUpdates(&module);
+    tracking.PollUpdates(&module);
+    EXPECT_EQ(host.logshown, 2);
+    EXPECT_EQ(host.statusmessages.size(), 4);
 }
 
 } // namespace

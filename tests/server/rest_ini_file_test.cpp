@@ -180,5 +180,34 @@ TEST(RequestURL, EncodesOnlyWhatCannotStandInAURL) {
               QByteArray("Configs?$filter=Context%20eq%20'O%27%27Brien%20%26%20Co'"));
 }
 
+TEST_F(RESTIniFile, UsersWithoutAGroupKeepTheirSettingsApart) {
+    EXPECT_EQ(SettingsGroupOf(QStringLiteral("Sales"), QStringLiteral("CARL")), QStringLiteral("Sales"));
+    EXPECT_EQ(SettingsGroupOf(QStringLiteral("  "), QStringLiteral("ANNA")), QStringLiteral("USER:ANNA"));
+    struct TUser {
+        QString id;
+        QString group;
+        QString accent;
+    };
+    const TUser users[] = {{QStringLiteral("ANNA"), QString(), QStringLiteral("teal")},
+                           {QStringLiteral("BEN"), QString(), QStringLiteral("red")},
+                           {QStringLiteral("CARL"), QStringLiteral("Sales"), QStringLiteral("blue")},
+                           {QStringLiteral("DORA"), QStringLiteral("Sales"), QStringLiteral("green")}};
+    for (const TUser& u : users)
+        Open(SettingsGroupOf(u.group, u.id), u.id + QStringLiteral(".ini"))
+            ->WriteString(QStringLiteral("Skin Settings"), QStringLiteral("Accent"), u.accent);
+    EXPECT_EQ(Stored(), (QStringList{QStringLiteral("SALES|SKIN SETTINGS|ACCENT=green"),
+                                     QStringLiteral("USER:ANNA|SKIN SETTINGS|ACCENT=teal"),
+                                     QStringLiteral("USER:BEN|SKIN SETTINGS|ACCENT=red")}));
+    // On another computer (no local file) each user without a group finds their own value; the
+    // group's members share the last one written.
+    const QString expected[] = {QStringLiteral("teal"), QStringLiteral("red"), QStringLiteral("green"),
+                                QStringLiteral("green")};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Open(SettingsGroupOf(users[i].group, users[i].id), QStringLiteral("elsewhere.ini"))
+                      ->ReadString(QStringLiteral("Skin Settings"), QStringLiteral("Accent"), QString()),
+                  expected[i])
+            << users[i].id.toStdString();
+}
+
 } // namespace
 } // namespace qv

@@ -171,9 +171,21 @@ TEST(JsonWriter, KeepsOrderAndEscapesToAscii) {
     o.Insert(QStringLiteral("m"), QJsonArray{1, true, QJsonValue()});
     o.Insert(QStringLiteral("z"), QStringLiteral("Jörg \"J\"\n\x01€")); // replaced in place
     const QByteArray text = o.ToJson();
-    EXPECT_EQ(text, QByteArray(R"j({"z":"J\u00f6rg \"J\"\n\u0001\u20ac","a":1.5,"m":[1,true,null]})j"));
+    EXPECT_EQ(text, QByteArray(R"j({"z":"J\u00f6rg \"J\"\u000a\u0001\u20ac","a":1.5,"m":[1,true,null]})j"));
     EXPECT_EQ(QJsonDocument::fromJson(text).object().value(QStringLiteral("z")).toString(),
               QStringLiteral("Jörg \"J\"\n\x01€"));
+}
+
+TEST(JsonWriter, EveryControlCharacterGoesOutAsFourHexDigits) {
+    // Tabs and line breaks as well: no short forms such as \t or \n reach the server.
+    for (char16_t c = 0; c < 32; ++c) {
+        const QByteArray expected = "\"\\u00" + QByteArray::number(c, 16).rightJustified(2, '0') + '"';
+        EXPECT_EQ(JsonQuote(QString(QChar(c))), expected) << int(c);
+    }
+    // The printable range ends with 127; above it everything is escaped.
+    EXPECT_EQ(JsonQuote(QStringLiteral(" ~\x7f")), QByteArray("\" ~\x7f\""));
+    EXPECT_EQ(JsonQuote(QString(QChar(0x80))), QByteArray("\"\\u0080\""));
+    EXPECT_EQ(JsonQuote(QStringLiteral("a\tb\r\nc")), QByteArray("\"a\\u0009b\\u000d\\u000ac\""));
 }
 
 TEST(JsonCompare, KindsAndEquality) {

@@ -6,6 +6,7 @@
 #include "common/test_support.h"
 #include "eventdata/user_data.h"
 #include "foundation/ini_file.h"
+#include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/prompts.h"
 #include "foundation/shell_services.h"
@@ -14,6 +15,7 @@
 #include "server/secret_store.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -353,6 +355,39 @@ TEST_F(RESTSync, SingleObjectRequests) {
     module.SetERESTOnline(false);
     EXPECT_EQ(module.CreateRESTObjectStatus(g), 0);
     EXPECT_TRUE(module.MakeRESTQueryJson(&list, QString()).isUndefined());
+}
+
+TEST_F(RESTSync, AnEntityTheServerDoesNotOfferIsNeverWrittenAndNamedOnceInTheLog) {
+    qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(test::SourceDir()));
+    SetLanguage(QStringLiteral("EN"));
+    server.Seed(QStringLiteral("Guests"), {Row(p1, QStringLiteral("Ann"), 2000)});
+    server.SetFaults({{QStringLiteral("hide_entities"), QJsonArray{QStringLiteral("Guest")}}});
+    module.SetERESTOnline(false);
+    module.GoOnline(server.URL());
+    ASSERT_TRUE(module.ERESTOnline());
+    ASSERT_FALSE(module.OffersEntity(QStringLiteral("Guest")));
+    ASSERT_TRUE(module.OffersEntity(QStringLiteral("User")));
+
+    // Reading still works; every kind of write, tried again and again, sends nothing.
+    Load();
+    ASSERT_EQ(list.Count(), 1);
+    TTestGuest* fresh = list.Add();
+    for (int i = 0; i < 5; ++i) {
+        list.At(0)->SetModified(true);
+        EXPECT_EQ(module.CreateRESTObjectStatus(fresh), 0);
+        EXPECT_EQ(module.UpdateRESTObjectStatus(list.At(0)), 0);
+        module.MarkModified(list.At(0));
+        EXPECT_FALSE(module.SyncRESTObjectList(&list));
+        EXPECT_FALSE(module.SyncObjectListToREST(&list));
+        EXPECT_EQ(module.DeleteRESTObjectStatus(list.At(0)), 0);
+    }
+    EXPECT_EQ(module.ModifiedQueueCount(), 0);
+    EXPECT_EQ(Batches(), 0);
+    for (const QJsonValue& r : server.RequestLog())
+        if (r[QStringLiteral("path")].toString().contains(QStringLiteral("Guests")))
+            EXPECT_EQ(r[QStringLiteral("method")].toString(), QStringLiteral("GET")) << r[QStringLiteral("path")].toString().toStdString();
+    EXPECT_EQ(server.Dump(QStringLiteral("Guests")).size(), 1);
+    EXPECT_EQ(log.CountOf(QStringLiteral("does not offer the entity \"Guest\"")), 1);
 }
 
 } // namespace

@@ -20,9 +20,12 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace qv {
 namespace {
@@ -293,6 +296,88 @@ TEST_F(TwoSessions, ABatchRefusedAgainAndAgainStopsAfterTheBoundAndIsShown) {
     EXPECT_EQ(a.ModifiedQueueCount(), 0);
     EXPECT_EQ(a.PersistFailures(), 0);
     EXPECT_EQ(prompts.Asked.size(), 1);
+}
+
+TEST_F(TwoSessions, EveryWayOfWritingMergesWithWhatAnotherUserWroteMeanwhile) {
+    // The ways session A writes a guest it holds over the server's copy: the upload of its list
+    // (this copy wins), the batch sent after an edit, and the single write of the guest editor.
+    struct TPath {
+        const char* name;
+        std::function<void(TTestGuest*)> write;
+        bool clearsmark; // a single write leaves the modified mark as it is
+    };
+    const TPath paths[] = {
+        {"upload", [this](TTestGuest*) { ASSERT_TRUE(a.SyncObjectListToREST(&lista)); }, true},
+        {"batch",
+         [this](TTestGuest* g) {
+             a.MarkModified(g);
+             // The held-back guest is merged and goes with the next run.
+             ASSERT_TRUE(QTest::qWaitFor([this] { return a.ModifiedQueueCount() == 0 && !a.PersistModifiedBusy(); }, 20000));
+         },
+         true},
+        {"single", [this](TTestGuest* g) { EXPECT_EQ(a.UpdateRESTObjectStatus(g), 204); }, false},
+    };
+    for (const TPath& path : paths) {
+        SCOPED_TRACE(path.name);
+        const QString person = GUIDToText36(QUuid::createUuid());
+        const QString other = GUIDToText36(QUuid::createUuid());
+        const QString name = QStringLiteral("Ann-") + QLatin1String(path.name);
+        const QString othername = QStringLiteral("Bob-") + QLatin1String(path.name);
+        server.Seed(QStringLiteral("Guests"), {Row(person, name, QStringLiteral("Bonn")),
+                                               Row(other, othername, QStringLiteral("Bonn"))});
+        LoadBoth();
+        // B moves Ann to Köln, gives her a surname and renames Bob's city; A, meanwhile, adds
+        // notes to Ann and gives her another surname.
+        TTestGuest* theirs = listb.Find(name);
+        ASSERT_NE(theirs, nullptr);
+        Change(theirs, QStringLiteral("CITY"), QStringLiteral("Köln"));
+        Change(theirs, QStringLiteral("SURNAME"), QStringLiteral("Berg"));
+        Change(listb.Find(othername), QStringLiteral("CITY"), QStringLiteral("Mainz"));
+        ASSERT_TRUE(b.SyncRESTObjectList(&listb));
+        TTestGuest* mine = lista.Find(name);
+        ASSERT_NE(mine, nullptr);
+        Change(mine, QStringLiteral("NOTES"), QStringLiteral("vegetarian"));
+        Change(mine, QStringLiteral("SURNAME"), QStringLiteral("Stein"));
+
+        prompts.Asked.clear();
+        prompts.Answers = {mrNo};
+        path.write(mine);
+        // The one field both changed was asked about (No: B's value stays); everything else of
+        // both users is on the server.
+        ASSERT_EQ(prompts.Asked.size(), 1);
+        EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("SYNC_CONFLICT"));
+        EXPECT_EQ(prompts.Asked[0].args.value(2).toString(), QStringLiteral("Stein"));
+        EXPECT_EQ(StoredField(person, QStringLiteral("CITY")), QStringLiteral("Köln"));
+        EXPECT_EQ(StoredField(person, QStringLiteral("SURNAME")), QStringLiteral("Berg"));
+        EXPECT_EQ(StoredField(person, QStringLiteral("NOTES")), QStringLiteral("vegetarian"));
+        EXPECT_EQ(StoredField(other, QStringLiteral("CITY")), QStringLiteral("Mainz"));
+        EXPECT_EQ(mine->Data().GetField(QStringLiteral("CITY")), QStringLiteral("Köln"));
+        if (path.clearsmark) EXPECT_FALSE(mine->IsModified());
+        EXPECT_EQ(mine->GetAuditData().Ts_modif, GetJSONDateMillis(Stored(person), QStringLiteral("Ts_modif")));
+    }
+}
+
+TEST_F(TwoSessions, TheUploadDeletesWhatThisUserRemovedButNotWhatAnotherUserAdded) {
+    const QString gone = GUIDToText36(QUuid::createUuid());
+    server.Seed(QStringLiteral("Guests"), {Row(p, QStringLiteral("Ann"), QStringLiteral("Bonn")),
+                                           Row(gone, QStringLiteral("Gone"), QStringLiteral("Bonn"))});
+    LoadBoth();
+    // B adds a guest; A, working without the server, removed Gone from its list.
+    TTestGuest* added = listb.Add();
+    Change(added, QStringLiteral("FIRSTNAME"), QStringLiteral("New"));
+    ASSERT_EQ(b.CreateRESTObjectStatus(added), 201);
+    TTestGuest* removed = lista.Find(QStringLiteral("Gone"));
+    ASSERT_NE(removed, nullptr);
+    lista.Delete(removed);
+    delete removed;
+
+    ASSERT_TRUE(a.SyncObjectListToREST(&lista));
+    QStringList names;
+    for (const QJsonValue& v : server.Dump(QStringLiteral("Guests")))
+        names << v[QStringLiteral("FIRSTNAME")].toString();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Ann"), QStringLiteral("New")}));
+    EXPECT_TRUE(log.Contains(QStringLiteral("was created by another user since this list was read")));
 }
 
 } // namespace

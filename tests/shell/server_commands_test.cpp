@@ -4,9 +4,13 @@
 #include "common/odata_test_server.h"
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
+#include "dialogs/message_dialog.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
 #include "foundation/ini_file.h"
+#include "foundation/localization.h"
+#include "foundation/prompts.h"
+#include "eventdata/user_data.h"
 #include "plan/guest.h"
 #include "shell/main_window.h"
 #include "shell/menu_path.h"
@@ -16,6 +20,8 @@
 
 #include <QAction>
 #include <QJsonArray>
+#include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -132,7 +138,13 @@ TEST_F(ServerCommands, TheOpenServerEventTakesOtherUsersChangesAndSharesSettings
     EXPECT_FALSE(settings->GetModified());
     bool shared = false;
     for (const QJsonValue& v : server.Dump(QStringLiteral("Configs")))
-        shared = shared || v[QStringLiteral("Value")].toString() == QStringLiteral("teal");
+        if (v[QStringLiteral("Value")].toString() == QStringLiteral("teal")) {
+            shared = true;
+            // The user has no group: the settings are the user's own, not those of everybody
+            // without a group.
+            ASSERT_NE(form.CurrentUser(), nullptr);
+            EXPECT_EQ(v[QStringLiteral("Context")].toString(), QStringLiteral("USER:") + form.CurrentUser()->EUserID().toUpper());
+        }
     EXPECT_TRUE(shared);
 
     // Nothing new: the next poll synchronises nothing.
@@ -145,6 +157,142 @@ TEST_F(ServerCommands, TheOpenServerEventTakesOtherUsersChangesAndSharesSettings
     const int reads = guestReads();
     form.ServerPollTick();
     EXPECT_EQ(guestReads(), reads);
+}
+
+// Closing while a server event is open asks only about changes the server has not confirmed,
+// and names them.
+TEST_F(ServerCommands, ClosingOnlineAsksOnlyWhileChangesAreNotConfirmed) {
+    test::TODataTestServer server(test::SourceDir());
+    ASSERT_TRUE(server.Running());
+    const QString eventid = QStringLiteral("0e0e0e0e-1111-2222-3333-888855556666");
+    server.Seed(QStringLiteral("Events"), {Stamped({{QStringLiteral("Event_ID"), eventid},
+                                                   {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
+    QJsonArray guests;
+    for (const char* name : {"Anna", "Bert"})
+        guests.append(Stamped({{QStringLiteral("FK_event_ID"), eventid},
+                              {QStringLiteral("Person_ID"), GUIDToText36(QUuid::createUuid())},
+                              {QStringLiteral("FIRSTNAME"), QLatin1String(name)},
+                              {QStringLiteral("SURNAME"), QStringLiteral("Meier")}}));
+    server.Seed(QStringLiteral("Guests"), guests);
+    UseServer(server.URL());
+    const auto storedNotes = [&server] {
+        QStringList notes;
+        for (const QJsonValue& v : server.Dump(QStringLiteral("Guests")))
+            notes << v[QStringLiteral("NOTES")].toString();
+        notes.sort();
+        return notes;
+    };
+
+    // Opens the server event in a new window and changes Anna's notes; the idle moment after
+    // the change sends it.
+    const auto openAndChange = [&](TQVMainForm& form, const QString& notes) {
+        form.resize(1000, 700);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Load from Server")}));
+        ASSERT_EQ(form.EventData()->GuestList()->Count(), 2);
+        TQV_Guest* anna = nullptr;
+        for (qint32 i = 0; i < 2; ++i)
+            if (form.EventData()->GuestList()->GetGuest(i)->GetFieldValue(QStringLiteral("FIRSTNAME")) == QStringLiteral("Anna"))
+                anna = form.EventData()->GuestList()->GetGuest(i);
+        ASSERT_NE(anna, nullptr);
+        anna->GetEDataset()->SetField(QStringLiteral("NOTES"), notes);
+        anna->SetModified(true);
+        form.EventData()->SetModified(true);
+        form.RESTClient()->MarkModified(anna);
+        QSignalSpy run(form.RESTModule(), &TQVRESTModule::PersistRunFinished);
+        ASSERT_TRUE(run.wait(20000));
+    };
+
+    {
+        // Every change confirmed: File > Exit closes without a question.
+        TQVMainForm form;
+        ASSERT_NO_FATAL_FAILURE(openAndChange(form, QStringLiteral("vegan")));
+        EXPECT_FALSE(form.EModified());
+        ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Exit")}));
+        EXPECT_TRUE(FPrompts.Asked.isEmpty());
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(storedNotes(), (QStringList{QString(), QStringLiteral("vegan")}));
+    }
+    {
+        // The server refuses the change: closing the window says which change is missing, and
+        // Cancel keeps the window.
+        server.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/$batch"), 500}}});
+        TQVMainForm form;
+        ASSERT_NO_FATAL_FAILURE(openAndChange(form, QStringLiteral("gluten-free")));
+        EXPECT_TRUE(form.EModified());
+        FPrompts.Answers = {mrCancel};
+        form.close();
+        ASSERT_EQ(FPrompts.Asked.size(), 1);
+        const TQVPromptRequest asked = FPrompts.Asked[0];
+        EXPECT_EQ(asked.key, QStringLiteral("SERVER_UNSAVED_AT_CLOSE"));
+        EXPECT_EQ(asked.args.value(0).toInt(), 1);
+        EXPECT_EQ(asked.args.value(1).toString(), QStringLiteral("- Anna Meier"));
+        EXPECT_TRUE(form.isVisible());
+        // The review pictures of the question, in both languages.
+        for (const char* lang : {"EN", "DE"}) {
+            SetLanguage(QLatin1String(lang));
+            std::unique_ptr<TMessageForm> box(CreateMessageDialog(PromptText(asked.key, asked.args), asked.type,
+                                                                  asked.buttons, asked.defaultButton));
+            box->setWindowTitle(PromptCaption(asked.key));
+            box->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+            EXPECT_TRUE(box->grab().save(test::ArtifactDir() + QStringLiteral("/server_unsaved_at_close_%1.png").arg(QLatin1String(lang))));
+        }
+        SetLanguage(QStringLiteral("EN"));
+
+        // Yes sends again; the server still refuses, so the window stays.
+        FPrompts.Answers = {mrYes};
+        form.close();
+        EXPECT_EQ(FPrompts.Asked.size(), 2);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(storedNotes(), (QStringList{QString(), QStringLiteral("vegan")}));
+
+        // Once the server takes changes again, closing sends the change and asks nothing.
+        server.SetFaults({});
+        form.close();
+        EXPECT_EQ(FPrompts.Asked.size(), 2);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(storedNotes(), (QStringList{QString(), QStringLiteral("gluten-free")}));
+    }
+}
+
+// A maintenance page instead of the poll's answer opens the log window once; while it lasts,
+// the following polls only say so in the status bar.
+TEST_F(ServerCommands, AnHTMLAnswerToThePollOpensTheLogOnceThenTheStatusBar) {
+    test::TODataTestServer server(test::SourceDir());
+    ASSERT_TRUE(server.Running());
+    const QString eventid = QStringLiteral("0e0e0e0e-1111-2222-3333-999955556666");
+    server.Seed(QStringLiteral("Events"), {Stamped({{QStringLiteral("Event_ID"), eventid},
+                                                   {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
+    UseServer(server.URL());
+    TQVMainForm form;
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Load from Server")}));
+    ASSERT_NE(form.LogConsole(), nullptr);
+    form.LogConsole()->hide();
+    const auto polls = [&server] {
+        int n = 0;
+        for (const QJsonValue& r : server.RequestLog())
+            n += r[QStringLiteral("path")].toString().startsWith(QStringLiteral("/Modiftrackers")) ? 1 : 0;
+        return n;
+    };
+
+    server.SetFaults({{QStringLiteral("nonjson"), QStringLiteral("/Modiftrackers")}});
+    const int before = polls();
+    // The poll timer's first poll with the fault opens the log window.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.LogConsole()->isVisible(); }, 15000));
+    EXPECT_EQ(polls(), before + 1);
+    // The planner closes it; the next poll leaves it closed and speaks in the status bar.
+    form.LogConsole()->hide();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return polls() >= before + 2; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.statusBar()->currentMessage().isEmpty(); }, 5000));
+    EXPECT_FALSE(form.LogConsole()->isVisible());
+    EXPECT_TRUE(form.statusBar()->currentMessage().contains(QStringLiteral("text/html")))
+        << form.statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(form.grab().save(test::ArtifactDir() + QStringLiteral("/server_poll_html_status.png")));
 }
 
 } // namespace

@@ -96,6 +96,7 @@ FAULTS = {
     # "huge": "<prefix>"        matching GETs answer a body larger than the given "huge_bytes"
     # "delay_batch_ms": n       every "$batch" answer waits n ms
     # "batch_raw": [ctype, body] the next "$batch" answers this body, changing nothing
+    # "hide_entities": [names] "$metadata" leaves out these entity types (their sets still answer)
 }
 
 STATE = {"data": {s: {} for s in SETS}, "faults": {}, "log": [], "tracker": 0, "clock": 0}
@@ -117,11 +118,13 @@ def props_of(entity):
            [(p, t, m, False if p.startswith("Ts_") else True) for (p, t, m) in AUDIT]
 
 
-def metadata_xml():
+def metadata_xml(hidden=()):
     out = ['<?xml version="1.0" encoding="utf-8"?>',
            '<edmx:Edmx Version="1.0" xmlns:edmx="http://schemas.microsoft.com/ado/2007/06/edmx">',
            '<edmx:DataServices><Schema Namespace="QV" xmlns="http://schemas.microsoft.com/ado/2008/09/edm">']
     for name, (_set, keys, _p) in ENTITIES.items():
+        if name in hidden:
+            continue
         out.append('<EntityType Name="%s"><Key>%s</Key>' % (
             name, "".join('<PropertyRef Name="%s"/>' % k for k in keys)))
         for p, t, m, n in props_of(name):
@@ -288,7 +291,7 @@ class Handler(BaseHTTPRequestHandler):
             return self.send(200, b"{" + b" " * int(faults.get("huge_bytes", 1 << 20)) + b"}")
         body = self.read_body() if method in ("POST", "PUT") else b""
         if path == "$metadata":
-            return self.send(200, metadata_xml(), "application/xml")
+            return self.send(200, metadata_xml(faults.get("hide_entities", ())), "application/xml")
         if path == "$batch":
             return self.batch(body)
         status, obj = self.execute(method, self.path.lstrip("/"), body, faults)
