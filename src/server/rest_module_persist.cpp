@@ -94,6 +94,8 @@ void TQVRESTModule::ApplicationIdle() {
 bool TQVRESTModule::ExecPersistModified() {
     if (!FRESTOnline || FModifiedQueue.isEmpty() || FPersistModifiedLock.load() || FRetryTimer->isActive())
         return false;
+    // Not in the middle of a flow that waits for the server: the queue goes once it is over.
+    if (FAwaitDepth > 0 || FAskingSignIn) return false;
     if (FHost && (FHost->IsLoading() || FHost->IsSyncing() || FHost->IsExiting())) return false;
     FPersistModifiedLock = true;
     // Objects of a batch that failed without a clear answer may already be stored: the server
@@ -148,14 +150,23 @@ bool TQVRESTModule::ExecPersistModified() {
         }
         return false;
     }
-    const TQVHttpRequest request =
-        PrepareRequest("POST", TBATCHRequest::Resource(), {}, "multipart/mixed", 600000, false, {});
+    TQVHttpRequest request =
+        PrepareRequest("POST", TBATCHRequest::Resource(), {}, "multipart/mixed", TQVServerTimeouts::kTransferMs, false, {});
+    // Only the module's end abandons a batch under way; going offline waits for its answer.
+    FPersistCancel = std::make_shared<std::atomic<bool>>(false);
+    request.cancel = FPersistCancel;
     const qint64 limit = FClient.BodyLimit();
     FPersistRun = QtConcurrent::run(&FPersistPool, [request, parts = std::move(parts), limit] {
         return SendPersistBatch(request, parts, limit);
     });
     // The answer is applied on this thread; a module destroyed before drops it.
-    FPersistRun.then(this, [this](const TPersistOutcome&) { FinishPersistRun(); });
+    FPersistRun.then(this, [this](const TPersistOutcome&) {
+        // A flow waiting for the server holds on to its objects: the answer waits for it.
+        if (FAwaitDepth > 0)
+            FPersistFinishDeferred = true;
+        else
+            FinishPersistRun();
+    });
     return true;
 }
 
@@ -191,15 +202,19 @@ void TQVRESTModule::FinishPersistRun() {
         // Nothing is applied; the objects wait for the next try (a newer entry under the
         // same URI stays). Whether the server stored the batch is not known.
         for (auto it = FPersistRunTable.cbegin(); it != FPersistRunTable.cend(); ++it) {
-            it.value()->FRESTSendUncertain = true;
+            // A refused sign-in stored nothing.
+            if (outcome.status != 401) it.value()->FRESTSendUncertain = true;
             if (!FModifiedQueue.contains(it.key())) FModifiedQueue.insert(it.key(), it.value());
         }
-        PersistRunFailed(count, outcome.ReasonText());
+        if (outcome.status != 401) PersistRunFailed(count, outcome.ReasonText());
     }
     FPersistRunTable.clear();
     FPersistRunBodies.clear();
     FPersistModifiedLock = false;
     emit PersistRunFinished(outcome.ok);
+    // The credentials were refused: the user signs in again (the queue then goes) or the
+    // module goes offline with the queue kept.
+    if (outcome.status == 401 && FRESTOnline && SignInAgain()) return;
     if (!FModifiedQueue.isEmpty() && !FRetryTimer->isActive() && FPersistFailures < kPersistMaxAttempts)
         FIdleTimer->start(0);
 }

@@ -74,7 +74,9 @@ TPersistOutcome SendPersistBatch(TQVHttpRequest request, const QList<TPersistPar
     TQVLogger::Log(QString());
     TQVLogger::Log(QStringLiteral("Status: %1 %2").arg(answer.status).arg(
         answer.error.isEmpty() ? QString::fromUtf8(answer.body.left(100000)) : answer.error));
-    return EvaluatePersistAnswer(answer, parts.size());
+    TPersistOutcome outcome = EvaluatePersistAnswer(answer, parts.size());
+    outcome.status = answer.status;
+    return outcome;
 }
 
 } // namespace qv

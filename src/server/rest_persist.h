@@ -25,6 +25,8 @@ struct TPersistOutcome {
     // Every part was confirmed with its object's new stamps (or 204); only then is anything
     // applied.
     bool ok = false;
+    // The HTTP status of the batch answer; 0 without answer.
+    int status = 0;
     // Why not, for the log: a text of the language section "LOG_MESSAGES" and its arguments.
     QString reason;
     QVariantList reasonargs;

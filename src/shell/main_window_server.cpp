@@ -24,6 +24,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QJsonArray>
 
@@ -86,6 +87,20 @@ void TQVMainForm::CreateServerActions() {
     });
 }
 
+void TQVMainForm::ShowServerWait(const std::function<void()>& cancel) {
+    delete FServerWait;
+    auto* wait = new TServerWaitForm(cancel, isVisible() ? this : nullptr);
+    wait->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Only the waiting window takes input while the flow waits.
+    wait->setWindowModality(Qt::ApplicationModal);
+    wait->show();
+    FServerWait = wait;
+}
+
+void TQVMainForm::HideServerWait() {
+    delete FServerWait;
+}
+
 bool TQVMainForm::ChooseServerEvent(QUuid& guid, bool force) {
     if (!FRESTModule) return false;
     QJsonValue answer = FRESTModule->PerformRESTRequestJSon(QStringLiteral("Events"));
@@ -122,16 +137,26 @@ bool TQVMainForm::ChooseServerEvent(QUuid& guid, bool force) {
 }
 
 bool TQVMainForm::LoadServerEvent(const QUuid& guid) {
+    FRESTModule->SetERESTOnline(true);
+    // Everything the event is made of is fetched first, off the window's thread: a cancelled
+    // or failed load leaves the open event as it was.
+    auto next = std::make_unique<TQV_Event>(guid);
+    QStringList resources = next->RESTResources();
+    resources.prepend(next->ModifTracking()->TrackersResource());
+    if (!FRESTModule->Prefetch(resources)) {
+        FRESTModule->ClearPrefetched();
+        return false;
+    }
     FLoading = true;
     std::unique_ptr<TQV_Event> old = std::move(FEvent);
-    FEvent = std::make_unique<TQV_Event>(guid);
+    FEvent = std::move(next);
     FRoleConfig->SetEventData(FEvent.get());
     DetachRoomPanes();
     old.reset();
-    FRESTModule->SetERESTOnline(true);
     // The times of all trackers are known before the lists are read.
     FEvent->ModifTracking()->PollUpdates(FRESTModule.get());
     FEvent->SyncFromREST();
+    FRESTModule->ClearPrefetched();
     FRoleConfig->UpdateRoleTranslations();
     FExtendedFormat = false;
     FLoading = false;
@@ -140,9 +165,14 @@ bool TQVMainForm::LoadServerEvent(const QUuid& guid) {
 
 bool TQVMainForm::OpenServerEvent(QUuid guid, bool force) {
     if (RefuseWhileEventBusy() || !FRESTModule) return false;
+    // Choosing and loading wait for the server with a window that can cancel both.
+    const TQVRESTModule::TWaitFlow flow(FRESTModule.get());
     if (!ChooseServerEvent(guid, force)) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    LoadServerEvent(guid);
+    if (!LoadServerEvent(guid)) {
+        QApplication::restoreOverrideCursor();
+        return false;
+    }
     const QString name = kServerEventPrefix + GUIDToText36(guid);
     FSystemData->SetField(QStringLiteral("SYS_AUTOLOADRESTEVENT"), name);
     SetLoadedEventFileName(name);
@@ -172,20 +202,47 @@ void TQVMainForm::ServerPollTick() {
         FRESTModule->PollTimer()->Off();
         return;
     }
-    if (FLoading || FSyncing || FInImport || FExiting) return;
-    if (FEvent->ModifTracking()->PollUpdates(FRESTModule.get())) {
+    if (FLoading || FSyncing || FInImport || FExiting || FRESTModule->Waiting()) return;
+    // The trackers are read on a worker; a poll still under way is not joined by another.
+    FEvent->ModifTracking()->StartPoll(FRESTModule.get(), [this](bool changed) {
+        if (changed) SyncPolledLists();
+        if (auto* settings = dynamic_cast<TRESTIniFile*>(FUserIni.get()); settings && settings->GetModified())
+            settings->UpdateFile();
+    });
+}
+
+void TQVMainForm::SyncPolledLists() {
+    if (!FEvent || !FRESTModule) return;
+    const QUuid eventid = FEvent->GetEGUID();
+    const QStringList resources = FEvent->ModifiedListResources();
+    const auto sync = [this, eventid] {
+        // The answers are applied here, on the window's thread, in one quick step: the lists
+        // take them without asking the server again.
+        if (!FEvent || FEvent->GetEGUID() != eventid) {
+            FRESTModule->ClearPrefetched();
+            return;
+        }
+        if (FLoading || FSyncing || FInImport || FExiting || FRESTModule->Waiting()) {
+            FRESTModule->ClearPrefetched();
+            FEvent->ModifTracking()->KeepFlagsForNextPoll();
+            return;
+        }
         FSyncing = true;
         const QStringList synced = FEvent->SyncModifiedLists();
         FSyncing = false;
+        FRESTModule->ClearPrefetched();
         if (!synced.isEmpty()) {
             NotifyGuestListChange(false);
             NotifySeatListChange(false);
             UpdateRoomLists();
             ScheduleActionUpdate();
         }
+    };
+    if (resources.isEmpty()) {
+        sync();
+    } else if (!FRESTModule->PrefetchAsync(resources, sync)) {
+        FEvent->ModifTracking()->KeepFlagsForNextPoll();
     }
-    if (auto* settings = dynamic_cast<TRESTIniFile*>(FUserIni.get()); settings && settings->GetModified())
-        settings->UpdateFile();
 }
 
 bool TQVMainForm::AutoLoadServerEvent() {
