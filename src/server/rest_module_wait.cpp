@@ -106,6 +106,12 @@ TQVHttpResponse TQVRESTModule::Exchange(TQVHttpRequest request) {
     TQVHttpResponse cancelled;
     cancelled.error = TQVHttpResponse::kCancelled;
     if (!OnWindowThread()) return FClient.Execute(request);
+    if (FHost && FHost->IsExiting()) {
+        // The program closes: its windows are going and take no events any more. The last
+        // exchanges (settings, changes) run here, with a short bound.
+        request.timeoutMs = std::min(request.timeoutMs, TQVServerTimeouts::kPollMs);
+        return FClient.Execute(request);
+    }
     if (FFlowDepth > 0 && FFlowCancelled) return cancelled;
     const THttpCancelFlag cancel = NewCancelFlag();
     request.cancel = cancel;

@@ -265,6 +265,7 @@ bool TQVMainForm::AutoLoadServerEvent() {
 
 void TQVMainForm::SyncFromRESTExecute() {
     if (!FRESTModule || RefuseWhileEventBusy()) return;
+    const TQVRESTModule::TWaitFlow flow(FRESTModule.get());
     const QString url = FSystemData->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed();
     if (!url.isEmpty()) FRESTModule->GoOnline(url);
     const QJsonArray events = EventResults(FRESTModule->PerformRESTRequestJSon(QStringLiteral("Events")));
@@ -273,6 +274,7 @@ void TQVMainForm::SyncFromRESTExecute() {
 
 void TQVMainForm::SyncToRESTExecute() {
     if (!FRESTModule || !FEvent || RefuseWhileEventBusy()) return;
+    const TQVRESTModule::TWaitFlow flow(FRESTModule.get());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FEvent->SyncToREST();
     QApplication::restoreOverrideCursor();
@@ -281,6 +283,7 @@ void TQVMainForm::SyncToRESTExecute() {
 
 void TQVMainForm::SyncRESTExecute() {
     if (!FRESTModule || !FRESTModule->ERESTOnline() || !FEvent || RefuseWhileEventBusy()) return;
+    const TQVRESTModule::TWaitFlow flow(FRESTModule.get());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FSyncing = true;
     FEvent->SyncWithREST();
