@@ -215,7 +215,9 @@ public:
     bool ExecPersistModified();
     bool PersistModifiedBusy() const { return FPersistModifiedLock.load(); }
     // Whether the worker of the run under way is done (its answer not yet applied).
-    bool PersistRunSent() const { return FPersistModifiedLock.load() && FPersistRun.isFinished(); }
+    bool PersistRunSent() const {
+        return FPersistModifiedLock.load() && !FPersistChecking && FPersistRun.isFinished();
+    }
     // Waits for a run under way and applies its answer; nothing without one.
     void WaitForPersistRun();
     // Failed runs in a row after which the batch persist stops trying by itself: the user is
@@ -263,6 +265,12 @@ private:
     void TearDownPersist();
     void ApplicationIdle();
     void FinishPersistRun();
+    // The answers of the check before a retry came (on this thread): the run goes on.
+    void FinishRetryCheck();
+    // Applies whichever step of the batch persist ended while a flow waited.
+    void FinishPersistStep();
+    // Asks the server on a worker about the objects whose earlier batch failed unclearly.
+    void StartRetryCheck(const QList<IQV_RESTObject*>& objects);
     void PersistRunSucceeded(qsizetype count);
     void PersistRunFailed(qsizetype count, const QString& reason);
     void ForgetObject(IQV_RESTObject* obj);
@@ -292,10 +300,11 @@ private:
     // The server confirmed the body `sent`; `answer` is the entity it answered with (may hold
     // only audit members).
     void ConfirmSent(IQV_RESTObject* obj, const QJsonObject& sent, const QJsonObject& answer);
-    // Before the batch persist sends an object again after a failed batch: asks the server for
-    // the object's audit members and, when the server's copy moved since the base, merges with
-    // it. True when the object is still to be sent; false when nothing is left to send (or the
-    // server cannot be asked: then `unreachable` is set).
+    // Before the batch persist sends an object again after a failed batch: takes what the
+    // server answered about the object's audit members (asked on a worker, StartRetryCheck)
+    // and, when the server's copy moved since the base, merges with it. True when the object
+    // is still to be sent; false when nothing is left to send (or the server could not be
+    // asked: then `unreachable` is set).
     bool CheckBeforeRetry(IQV_RESTObject* obj, bool& unreachable);
     void SyncCurrentUser();
     // Asks for user name and password (prefilled); stores them when asked to. False on Cancel.
@@ -322,6 +331,10 @@ private:
     // Failed runs in a row.
     int FPersistFailures = 0;
     QFuture<TPersistOutcome> FPersistRun;
+    // The check before a retry, under way on a worker, and its answers by URI key.
+    bool FPersistChecking = false;
+    QFuture<QList<TPersistRetryCheck>> FRetryCheckRun;
+    QHash<QString, TPersistRetryCheck> FRetryChecks;
     QThreadPool FPersistPool;
     QTimer* FIdleTimer = nullptr;
     // Exchanges of the window's flows and of the poll.

@@ -49,6 +49,7 @@ void TQVRESTModule::TearDownPersist() {
     LiveModules().removeAll(this);
     // The answer of a run under way is dropped: the objects may be gone with the program.
     FPersistRun.waitForFinished();
+    FRetryCheckRun.waitForFinished();
     FPersistRunTable.clear();
     FModifiedQueue.clear();
 }
@@ -97,10 +98,18 @@ bool TQVRESTModule::ExecPersistModified() {
     // Not in the middle of a flow that waits for the server: the queue goes once it is over.
     if (FAwaitDepth > 0 || FAskingSignIn) return false;
     if (FHost && (FHost->IsLoading() || FHost->IsSyncing() || FHost->IsExiting())) return false;
-    FPersistModifiedLock = true;
     // Objects of a batch that failed without a clear answer may already be stored: the server
-    // is asked first, so that a retry never overwrites what another user wrote meanwhile.
+    // is asked first (on a worker), so that a retry never overwrites what another user wrote
+    // meanwhile.
     const QList<IQV_RESTObject*> queued = FModifiedQueue.values();
+    QList<IQV_RESTObject*> unchecked;
+    for (IQV_RESTObject* obj : queued)
+        if (obj->FRESTSendUncertain && !FRetryChecks.contains(RESTURIKey(obj->GetRESTURI()))) unchecked.append(obj);
+    if (!unchecked.isEmpty()) {
+        StartRetryCheck(unchecked);
+        return true;
+    }
+    FPersistModifiedLock = true;
     qsizetype settled = 0;
     for (IQV_RESTObject* obj : queued) {
         if (!obj->FRESTSendUncertain) continue;
@@ -109,6 +118,7 @@ bool TQVRESTModule::ExecPersistModified() {
         if (unreachable) {
             // Still no server: this counts as one more failed try.
             FPersistModifiedLock = false;
+            FRetryChecks.clear();
             TPersistOutcome outcome;
             outcome.reason = QStringLiteral("BATCH_NO_ANSWER");
             outcome.reasonargs = {obj->GetRESTURI()};
@@ -120,6 +130,8 @@ bool TQVRESTModule::ExecPersistModified() {
         FModifiedQueue.removeIf([obj](const auto& it) { return it.value() == obj; });
         ++settled;
     }
+    // Answers are used once: a later retry asks again.
+    FRetryChecks.clear();
     QList<TPersistPart> parts;
     parts.reserve(FModifiedQueue.size());
     FPersistRunTable.clear();
@@ -170,8 +182,74 @@ bool TQVRESTModule::ExecPersistModified() {
     return true;
 }
 
+void TQVRESTModule::StartRetryCheck(const QList<IQV_RESTObject*>& objects) {
+    FPersistModifiedLock = true;
+    FPersistChecking = true;
+    struct TAsk {
+        QString key;
+        qint64 base;
+        TQVHttpRequest audit;
+        TQVHttpRequest full;
+    };
+    QList<TAsk> asks;
+    FPersistCancel = std::make_shared<std::atomic<bool>>(false);
+    for (IQV_RESTObject* obj : objects) {
+        const QString uri = obj->GetRESTURI();
+        TAsk ask{RESTURIKey(uri), obj->GetAuditData().Ts_modif,
+                 PrepareRequest("GET", uri + QStringLiteral("?$select=Ts_create,Ts_modif,Created_by,Modified_by"), {},
+                                "application/json", TQVServerTimeouts::kRequestMs, false, {}),
+                 PrepareRequest("GET", uri, {}, "application/json", TQVServerTimeouts::kRequestMs, true, {})};
+        ask.audit.cancel = FPersistCancel;
+        ask.full.cancel = FPersistCancel;
+        asks.append(std::move(ask));
+    }
+    FRetryCheckRun = QtConcurrent::run(&FPersistPool, [client = FClient, asks] {
+        QList<TPersistRetryCheck> checks;
+        for (const TAsk& a : asks)
+            checks.append(CheckPersistRetry(client, a.key, a.base, a.audit, a.full));
+        return checks;
+    });
+    FRetryCheckRun.then(this, [this](const QList<TPersistRetryCheck>&) {
+        if (FAwaitDepth > 0)
+            FPersistFinishDeferred = true;
+        else
+            FinishRetryCheck();
+    });
+}
+
+void TQVRESTModule::FinishRetryCheck() {
+    if (!FPersistChecking || !FRetryCheckRun.isFinished()) return;
+    const QList<TPersistRetryCheck> checks = FRetryCheckRun.result();
+    FRetryCheckRun = QFuture<QList<TPersistRetryCheck>>();
+    FPersistChecking = false;
+    FPersistModifiedLock = false;
+    bool refused = false;
+    for (const TPersistRetryCheck& c : checks) {
+        refused = refused || c.status == 401 || c.fullstatus == 401;
+        FRetryChecks.insert(c.key, c);
+    }
+    if (refused) {
+        // The credentials were refused: asked once; the check is made again with the new ones.
+        FRetryChecks.clear();
+        if (SignInAgain()) FIdleTimer->start(0);
+        return;
+    }
+    if (!ExecPersistModified()) FRetryChecks.clear();
+}
+
+void TQVRESTModule::FinishPersistStep() {
+    if (FPersistChecking)
+        FinishRetryCheck();
+    else
+        FinishPersistRun();
+}
+
 void TQVRESTModule::WaitForPersistRun() {
-    if (!FPersistModifiedLock.load()) return;
+    if (FPersistChecking) {
+        FRetryCheckRun.waitForFinished();
+        FinishRetryCheck();
+    }
+    if (!FPersistModifiedLock.load() || FPersistChecking) return;
     FPersistRun.waitForFinished();
     FinishPersistRun();
 }
@@ -183,7 +261,7 @@ void TQVRESTModule::RetryPersistNow() {
 }
 
 void TQVRESTModule::FinishPersistRun() {
-    if (!FPersistModifiedLock.load() || !FPersistRun.isFinished()) return;
+    if (!FPersistModifiedLock.load() || FPersistChecking || !FPersistRun.isFinished()) return;
     const TPersistOutcome outcome = FPersistRun.result();
     FPersistRun = QFuture<TPersistOutcome>();
     const qsizetype count = FPersistRunTable.size();
@@ -250,32 +328,29 @@ void TQVRESTModule::PersistRunFailed(qsizetype count, const QString& reason) {
 bool TQVRESTModule::CheckBeforeRetry(IQV_RESTObject* obj, bool& unreachable) {
     unreachable = false;
     const QString uri = obj->GetRESTURI();
-    // Quietly: the log keeps one line per streak of failures.
-    const TQVHttpResponse answer =
-        Execute("GET", uri + QStringLiteral("?$select=Ts_create,Ts_modif,Created_by,Modified_by"), {},
-                "application/json", 300000);
-    if (answer.status == 404) {
+    const TPersistRetryCheck check = FRetryChecks.value(RESTURIKey(uri));
+    if (check.status == 404) {
         // Gone from the server: sending it again would be refused; it waits for the next
         // synchronisation of its list.
         Log(uri + QStringLiteral(": no longer on the server; the change is not sent again"));
         obj->FRESTSendUncertain = false;
         return false;
     }
-    const QJsonObject audit = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("d")).toObject();
-    if (answer.status != 200 || !IsODataDate(audit.value(QStringLiteral("Ts_modif")))) {
+    if (check.status != 200 || !IsODataDate(check.audit.value(QStringLiteral("Ts_modif")))) {
         unreachable = true;
         return true;
     }
-    if (GetJSONDateMillis(audit, QStringLiteral("Ts_modif")) == obj->GetAuditData().Ts_modif) {
+    if (GetJSONDateMillis(check.audit, QStringLiteral("Ts_modif")) == obj->GetAuditData().Ts_modif) {
         // The earlier try was not stored and nobody else wrote: the change goes out as it is.
         obj->FRESTSendUncertain = false;
         return true;
     }
-    QJsonObject server;
-    if (PerformReadJson(server, uri) != 200 || !IsODataDate(server.value(QStringLiteral("Ts_modif")))) {
+    QJsonObject server = check.full;
+    if (check.fullstatus != 200 || !IsODataDate(server.value(QStringLiteral("Ts_modif")))) {
         unreachable = true;
         return true;
     }
+    SetEntityURI(server);
     obj->FRESTSendUncertain = false;
     return MergeWithServer(obj, server);
 }

@@ -97,7 +97,11 @@ bool TQVRESTModule::AwaitWorker(const QFuture<void>& run, const THttpCancelFlag&
     --FAwaitDepth;
     if (FAwaitDepth == 0 && FPersistFinishDeferred) {
         FPersistFinishDeferred = false;
-        QTimer::singleShot(0, this, &TQVRESTModule::FinishPersistRun);
+        QTimer::singleShot(0, this, &TQVRESTModule::FinishPersistStep);
+    } else if (FAwaitDepth == 0 && !FModifiedQueue.isEmpty() && !FPersistModifiedLock.load() &&
+               !FRetryTimer->isActive() && FPersistFailures < kPersistMaxAttempts && FRESTOnline) {
+        // Changes queued during the wait go now.
+        FIdleTimer->start(0);
     }
     return !cancelled;
 }

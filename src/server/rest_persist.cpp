@@ -5,6 +5,7 @@
 #include "server/batch_request.h"
 #include "server/odata_date.h"
 
+#include <QJsonDocument>
 #include <QJsonValue>
 
 namespace qv {
@@ -56,6 +57,24 @@ TPersistOutcome EvaluatePersistAnswer(const TQVHttpResponse& answer, qsizetype s
     for (const TBatchResult& r : std::as_const(results))
         if (r.FJson) outcome.results.append(*r.FJson);
     return outcome;
+}
+
+TPersistRetryCheck CheckPersistRetry(const TQVHttpClient& client, const QString& key, qint64 base,
+                                     const TQVHttpRequest& audit, const TQVHttpRequest& full) {
+    TPersistRetryCheck check;
+    check.key = key;
+    check.base = base;
+    const TQVHttpResponse answer = client.Execute(audit);
+    check.status = answer.status;
+    check.audit = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("d")).toObject();
+    if (answer.status != 200 || !IsODataDate(check.audit.value(QStringLiteral("Ts_modif"))) ||
+        GetJSONDateMillis(check.audit, QStringLiteral("Ts_modif")) == base)
+        return check;
+    // The server moved: its whole copy is needed for the merge.
+    const TQVHttpResponse entity = client.Execute(full);
+    check.fullstatus = entity.status;
+    check.full = QJsonDocument::fromJson(entity.body).object().value(QStringLiteral("d")).toObject();
+    return check;
 }
 
 TPersistOutcome SendPersistBatch(TQVHttpRequest request, const QList<TPersistPart>& parts, qint64 bodylimit) {

@@ -36,6 +36,22 @@ struct TPersistOutcome {
     QList<QJsonObject> results;
 };
 
+// What the server holds of an object whose earlier batch failed without a clear answer, asked
+// on a worker before the object is sent again: the audit members (status of that request) and,
+// when the server's copy moved since `base`, the whole entity (status of that request).
+struct TPersistRetryCheck {
+    QString key;
+    qint64 base = 0;
+    int status = 0;
+    QJsonObject audit;
+    int fullstatus = 0;
+    QJsonObject full;
+};
+
+// The worker's half of the check: `audit` and `full` are the prepared GET requests.
+TPersistRetryCheck CheckPersistRetry(const TQVHttpClient& client, const QString& key, qint64 base,
+                                     const TQVHttpRequest& audit, const TQVHttpRequest& full);
+
 // Builds the batch of PUT parts, sends it with the prepared request (URL, credentials and
 // headers already set) on the calling thread and checks the answer.
 TPersistOutcome SendPersistBatch(TQVHttpRequest request, const QList<TPersistPart>& parts, qint64 bodylimit);

@@ -119,6 +119,19 @@ TEST_F(RESTAsync, TheEventLoopTurnsWhileTheServerIsSlow) {
     ASSERT_TRUE(persisted.wait(20000));
     EXPECT_TRUE(persisted.at(0).at(0).toBool());
     EXPECT_EQ(StoredNotes(), QStringLiteral("slow"));
+    // A batch whose answer is lost: the retry first asks the server what it holds.
+    server.SetFaults({{QStringLiteral("delay_ms"), 700},
+                      {QStringLiteral("drop"), QStringLiteral("/$batch")},
+                      {QStringLiteral("drop_times"), 1}});
+    Edit(QStringLiteral("lost answer"));
+    QSignalSpy lost(module.get(), &TQVRESTModule::PersistRunFinished);
+    ASSERT_TRUE(lost.wait(20000));
+    ASSERT_FALSE(lost.at(0).at(0).toBool());
+    module->RetryPersistNow();
+    ASSERT_TRUE(lost.wait(20000));
+    EXPECT_TRUE(lost.at(1).at(0).toBool());
+    EXPECT_EQ(StoredNotes(), QStringLiteral("lost answer"));
+    EXPECT_FALSE(list.At(0)->IsModified());
     // Blocking, each exchange would have held the loop for the whole delay.
     EXPECT_LT(meter.Longest(), 250);
 }
