@@ -8,6 +8,7 @@
 #include "common/odata_test_server.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
+#include "foundation/ini_file.h"
 #include "foundation/qv_timer.h"
 #include "plan/guest.h"
 #include "server/guid_text.h"
@@ -20,7 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QSignalSpy>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -97,9 +98,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     {
-        QFile ini(program.filePath(QStringLiteral("config/qvconfig.ini")));
-        if (!ini.open(QIODevice::Append)) return 2;
-        ini.write(QStringLiteral("\n[DBSupport]\nDB_SERVICE_URL=%1\n").arg(server.URL()).toUtf8());
+        TUTF8IniFile ini(program.filePath(QStringLiteral("config/qvconfig.ini")));
+        ini.WriteString(QStringLiteral("DBSupport"), QStringLiteral("DB_SERVICE_URL"), server.URL());
+        ini.UpdateFile();
     }
     const QString eventid = GUIDToText36(QUuid::createUuid());
     server.Seed(QStringLiteral("Events"), {Stamped({{QStringLiteral("Event_ID"), eventid},
@@ -120,7 +121,8 @@ int main(int argc, char** argv) {
     form.show();
     TQVRESTModule* module = form.RESTModule();
     if (!module || !module->ERESTOnline() || !form.OpenServerEvent(TextToGUIDOrNew(eventid, false), false)) {
-        std::fprintf(stderr, "the server event could not be opened\n");
+        std::fprintf(stderr, "the server event could not be opened (%s)\n",
+                     !module ? "no server module" : module->ERESTOnline() ? "load failed" : "offline");
         return 2;
     }
     server.SetFaults({{QStringLiteral("delay_ms"), kDelayMs}});
@@ -183,14 +185,15 @@ int main(int argc, char** argv) {
     TQV_Guest* guest = form.EventData()->GuestList()->GetGuest(1);
     guest->GetEDataset()->SetField(QStringLiteral("NOTES"), QStringLiteral("vegetarian"));
     guest->SetModified(true);
-    QSignalSpy persisted(module, &TQVRESTModule::PersistRunFinished);
+    QList<bool> persisted;
+    QObject::connect(module, &TQVRESTModule::PersistRunFinished, [&persisted](bool ok) { persisted.append(ok); });
     clock.restart();
     meter.Start();
     module->MarkModified(guest);
     Wait([&persisted] { return !persisted.isEmpty(); }, 60000);
     const qint64 batch = meter.Stop();
     std::printf("  one batch (%lld ms, %s): %lld ms\n", static_cast<long long>(clock.elapsed()),
-                !persisted.isEmpty() && persisted.at(0).at(0).toBool() ? "stored" : "NOT STORED",
+                !persisted.isEmpty() && persisted.constFirst() ? "stored" : "NOT STORED",
                 static_cast<long long>(batch));
     std::printf("Longest stall overall: %lld ms (goal: at most 100 ms)\n",
                 static_cast<long long>(std::max({signin, polling, batch})));

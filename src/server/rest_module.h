@@ -135,8 +135,9 @@ public:
     // next PerformRESTRequestJSon on the same resource, so that a flow that reads them later
     // does not wait again. False when the flow was cancelled or offline.
     bool Prefetch(const QStringList& resources);
-    // The same without waiting: `done` runs on this thread once the answers are kept (not
-    // when the module is destroyed first). False when not started (offline or busy).
+    // The same without waiting: `done` runs on this thread once the answers came (not when the
+    // module is destroyed first); they are kept only when no flow waits and the program is
+    // not busy. False when not started (offline or busy).
     bool PrefetchAsync(const QStringList& resources, std::function<void()> done);
     // Drops answers fetched but not taken.
     void ClearPrefetched() { FPrefetched.clear(); }

@@ -190,7 +190,8 @@ bool TQVRESTModule::PrefetchAsync(const QStringList& resources, std::function<vo
     }).then(this, [this, cancel, done = std::move(done)](const QList<TQVFetchedAnswer>& answers) {
         --FFetchesOutstanding;
         if (cancel->load()) return;
-        KeepFetched(answers);
+        // A flow under way has answers of its own kept: these would only be in its way.
+        if (FAwaitDepth == 0 && !HostBusy()) KeepFetched(answers);
         if (done) done();
     });
     return true;

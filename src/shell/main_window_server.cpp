@@ -219,11 +219,12 @@ void TQVMainForm::SyncPolledLists() {
         // The answers are applied here, on the window's thread, in one quick step: the lists
         // take them without asking the server again.
         if (!FEvent || FEvent->GetEGUID() != eventid) {
-            FRESTModule->ClearPrefetched();
+            // The event was closed meanwhile.
+            if (!FLoading && !FRESTModule->Waiting()) FRESTModule->ClearPrefetched();
             return;
         }
         if (FLoading || FSyncing || FInImport || FExiting || FRESTModule->Waiting()) {
-            FRESTModule->ClearPrefetched();
+            // Busy (the answers were not kept): the next poll brings the changes again.
             FEvent->ModifTracking()->KeepFlagsForNextPoll();
             return;
         }

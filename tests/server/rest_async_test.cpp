@@ -183,6 +183,11 @@ TEST_F(RESTAsync, ClosingAbandonsWorkUnderWay) {
 
 TEST_F(RESTAsync, ARefusedSignInIsAskedOnceThenWorksAgain) {
     TModifTracking tracking(event);
+    // The sign-in read the metadata with its probe: one request refused, one answered.
+    int metadata = 0;
+    for (const QJsonValue& r : server.RequestLog())
+        metadata += r[QStringLiteral("path")].toString() == QStringLiteral("/$metadata") ? 1 : 0;
+    EXPECT_EQ(metadata, 2);
     // The password is changed on the server: the poll's refusal asks once.
     ChangePassword(QStringLiteral("new"));
     prompts.ValueAnswers.push_back(QStringList{QStringLiteral("planner"), QStringLiteral("new"), QString()});
