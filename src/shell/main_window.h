@@ -553,6 +553,8 @@ private:
     bool LoadServerEvent(const QUuid& guid);
     // Synchronises the lists the last poll flagged once their answers are fetched.
     void SyncPolledLists();
+    // Polls the open server event every 3 s.
+    void StartServerPoll();
     // File > Export Guest List > To Clipboard / To File (main_window_export.cpp).
     void CreateExportActions();
     // File > Import Guests > From an Address Database (main_window_import.cpp).

@@ -25,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 
@@ -82,8 +83,11 @@ void TQVMainForm::CreateServerActions() {
     SetActionUpdate(to, serverCommand);
     QAction* sync = AddAction(QStringLiteral("SYNCREST"));
     connect(sync, &QAction::triggered, this, [this] { SyncRESTExecute(); });
+    // Offline, Synchronize signs in again for the open server event (after a refused sign-in).
     SetActionUpdate(sync, [this](QAction* a) {
-        a->setEnabled(FRESTModule && FRESTModule->ERESTOnline() && FEvent && !FLoading && !FSyncing);
+        a->setEnabled(FRESTModule && FEvent && !FLoading && !FSyncing &&
+                      (FRESTModule->ERESTOnline() ||
+                       ELoadedEventFileName().startsWith(kServerEventPrefix, Qt::CaseInsensitive)));
     });
 }
 
@@ -187,12 +191,16 @@ bool TQVMainForm::OpenServerEvent(QUuid guid, bool force) {
     UpdateCaption();
     QApplication::restoreOverrideCursor();
     ScheduleActionUpdate();
+    StartServerPoll();
+    return true;
+}
+
+void TQVMainForm::StartServerPoll() {
     TQVTimer* poll = FRESTModule->PollTimer();
     poll->Off();
     poll->SetInterval(3000);
     poll->SetOnTimer([this](TQVTimer*) { ServerPollTick(); });
     poll->On();
-    return true;
 }
 
 void TQVMainForm::ServerPollTick() {
@@ -216,8 +224,8 @@ void TQVMainForm::SyncPolledLists() {
     const QUuid eventid = FEvent->GetEGUID();
     const QStringList resources = FEvent->ModifiedListResources();
     const auto sync = [this, eventid] {
-        // The answers are applied here, on the window's thread, in one quick step: the lists
-        // take them without asking the server again.
+        // The answers are applied here, on the window's thread: the lists take them without
+        // asking the server again.
         if (!FEvent || FEvent->GetEGUID() != eventid) {
             // The event was closed meanwhile.
             if (!FLoading && !FRESTModule->Waiting()) FRESTModule->ClearPrefetched();
@@ -232,12 +240,19 @@ void TQVMainForm::SyncPolledLists() {
         const QStringList synced = FEvent->SyncModifiedLists();
         FSyncing = false;
         FRESTModule->ClearPrefetched();
-        if (!synced.isEmpty()) {
+        if (synced.isEmpty()) return;
+        // The views follow one by one, each in a step of its own, so that the window paints
+        // and takes input in between.
+        QTimer::singleShot(1, this, [this] {
             NotifyGuestListChange(false);
-            NotifySeatListChange(false);
-            UpdateRoomLists();
-            ScheduleActionUpdate();
-        }
+            QTimer::singleShot(1, this, [this] {
+                NotifySeatListChange(false);
+                QTimer::singleShot(1, this, [this] {
+                    UpdateRoomLists();
+                    ScheduleActionUpdate();
+                });
+            });
+        });
     };
     if (resources.isEmpty()) {
         sync();
@@ -283,8 +298,17 @@ void TQVMainForm::SyncToRESTExecute() {
 }
 
 void TQVMainForm::SyncRESTExecute() {
-    if (!FRESTModule || !FRESTModule->ERESTOnline() || !FEvent || RefuseWhileEventBusy()) return;
+    if (!FRESTModule || !FEvent || RefuseWhileEventBusy()) return;
     const TQVRESTModule::TWaitFlow flow(FRESTModule.get());
+    if (!FRESTModule->ERESTOnline()) {
+        // Back online after the sign-in was refused: the changes kept meanwhile go as they
+        // would have gone, and the poll brings what others changed.
+        if (!ELoadedEventFileName().startsWith(kServerEventPrefix, Qt::CaseInsensitive)) return;
+        FRESTModule->GoOnline(FSystemData->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed());
+        if (FRESTModule->ERESTOnline()) StartServerPoll();
+        ScheduleActionUpdate();
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FSyncing = true;
     FEvent->SyncWithREST();

@@ -158,6 +158,55 @@ TEST_F(ServerCommands, TheOpenServerEventTakesOtherUsersChangesAndSharesSettings
     EXPECT_EQ(guestReads(), reads);
 }
 
+TEST_F(ServerCommands, ARevokedSignInIsAskedOnceAndSynchronizeSignsInAgain) {
+    test::TODataTestServer server(test::SourceDir(), {QStringLiteral("--user"), QStringLiteral("planner"),
+                                                      QStringLiteral("--password"), QStringLiteral("old")});
+    ASSERT_TRUE(server.Running());
+    const QString eventid = QStringLiteral("0e0e0e0e-1111-2222-3333-999955556666");
+    server.Seed(QStringLiteral("Events"), {Stamped({{QStringLiteral("Event_ID"), eventid},
+                                                   {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
+    UseServer(server.URL());
+    FPrompts.ValueAnswers.push_back(QStringList{QStringLiteral("planner"), QStringLiteral("old"), QString()});
+    TQVMainForm form;
+    ASSERT_TRUE(form.RESTModule()->ERESTOnline());
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Load from Server")}));
+    ASSERT_EQ(GUIDToText36(form.EventData()->EEventID()), eventid);
+    ASSERT_EQ(FPrompts.ValuesAsked.size(), 1);
+
+    // The session is revoked; the sign-in the poll asks for is cancelled.
+    server.Control(QStringLiteral("__control"),
+                   {{QStringLiteral("auth"), QJsonObject{{QStringLiteral("user"), QStringLiteral("planner")},
+                                                         {QStringLiteral("password"), QStringLiteral("new")}}}});
+    form.ServerPollTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.RESTModule()->ERESTOnline(); }, 20000));
+    EXPECT_EQ(FPrompts.ValuesAsked.size(), 2);
+    bool told = false;
+    for (const TQVPromptRequest& r : FPrompts.Asked)
+        told = told || r.key == QStringLiteral("SERVER_SIGNIN_CANCELLED");
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(form.RESTModule()->PollTimer()->IsExecuting());
+    // Offline, the poll asks nothing more.
+    form.ServerPollTick();
+    QTest::qWait(200);
+    EXPECT_EQ(FPrompts.ValuesAsked.size(), 2);
+
+    // Synchronize signs in again, and the event is polled again.
+    FPrompts.ValueAnswers.push_back(QStringList{QStringLiteral("planner"), QStringLiteral("new"), QString()});
+    form.UpdateActions();
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Synchronize with Server")}));
+    EXPECT_TRUE(form.RESTModule()->ERESTOnline());
+    EXPECT_EQ(FPrompts.ValuesAsked.size(), 3);
+    EXPECT_TRUE(form.RESTModule()->PollTimer()->IsExecuting());
+    const int before = server.RequestLog().size();
+    form.ServerPollTick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.RESTModule()->FetchBusy() && int(server.RequestLog().size()) > before; }, 20000));
+    EXPECT_TRUE(form.RESTModule()->ERESTOnline());
+    EXPECT_EQ(FPrompts.ValuesAsked.size(), 3);
+}
+
 TEST_F(ServerCommands, ASlowServerLeavesTheWindowTurningAndLoadingCanBeCancelled) {
     test::TODataTestServer server(test::SourceDir());
     ASSERT_TRUE(server.Running());
