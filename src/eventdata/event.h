@@ -98,6 +98,10 @@ public:
     // Synchronises two-way every list whose entity type the last poll flagged, in a fixed
     // order (the event record itself is read again); gives the entity types it synchronised.
     QStringList SyncModifiedLists();
+    // The server resources SyncModifiedLists reads (fetched ahead, off the window's thread).
+    QStringList ModifiedListResources();
+    // The server resources SyncFromREST reads: the event record and every list.
+    QStringList RESTResources();
 
     TQV_Guest* GetGuest(const QUuid& guestkey) const;
     TQV_GuestGroup* GetGroup(const QUuid& groupkey) const;

@@ -22,6 +22,52 @@ TModifTracking* TQV_Event::ModifTracking() {
     return FModifTracking.get();
 }
 
+namespace {
+
+// The event's list kept in step with the server for a tracked entity type; null for the event
+// record itself and for the types without a list kept here (room objects, reports).
+IQV_RESTObjectList* TrackedList(const QString& entity, TRoleConfig* roles, TGuestGroupList* groups,
+                                IQV_RESTObjectList* guests, IQV_RESTObjectList* seating,
+                                IQV_RESTObjectList* tickets, IQV_RESTObjectList* relations,
+                                IQV_RESTObjectList* rooms) {
+    if (entity == QLatin1String("Image")) return roles ? roles->RoleImageList() : nullptr;
+    if (entity == QLatin1String("Guestgroup")) return groups;
+    if (entity == QLatin1String("Role")) return roles ? roles->RoleList() : nullptr;
+    if (entity == QLatin1String("Guest")) return guests;
+    if (entity == QLatin1String("Seating")) return seating;
+    if (entity == QLatin1String("Ticket")) return tickets;
+    if (entity == QLatin1String("Guestrelation")) return relations;
+    if (entity == QLatin1String("EventRoomlayout")) return rooms;
+    return nullptr;
+}
+
+} // namespace
+
+QStringList TQV_Event::ModifiedListResources() {
+    QStringList resources;
+    TModifTracking* tracking = ModifTracking();
+    if (!FGuestListREST) FGuestListREST = std::make_unique<TGuestListREST>(this);
+    for (const QString& entity : TModifTracking::TrackedEntities()) {
+        if (!tracking->IsModified(entity)) continue;
+        if (entity == QLatin1String("Event")) {
+            resources << GetRESTURI();
+            continue;
+        }
+        if (IQV_RESTObjectList* list = TrackedList(entity, RoleConfig(), FGuestGroupList.get(), FGuestListREST.get(),
+                                                   FSeating.get(), FTicketing.get(), FGuestRelationList.get(),
+                                                   FRoomList.get()))
+            resources << list->GetRESTURI();
+    }
+    return resources;
+}
+
+QStringList TQV_Event::RESTResources() {
+    QStringList resources{GetRESTURI()};
+    for (IQV_RESTObjectList* list : RESTLists())
+        resources << list->GetRESTURI();
+    return resources;
+}
+
 QStringList TQV_Event::SyncModifiedLists() {
     QStringList synced;
     IQVDataServices* services = GetDataServices();
@@ -32,21 +78,14 @@ QStringList TQV_Event::SyncModifiedLists() {
     if (!FGuestListREST) FGuestListREST = std::make_unique<TGuestListREST>(this);
     for (const QString& entity : TModifTracking::TrackedEntities()) {
         if (!tracking->IsModified(entity)) continue;
-        IQV_RESTObjectList* list = nullptr;
         if (entity == QLatin1String("Event")) {
             client->ReadRESTObject(this);
             synced << entity;
             continue;
         }
-        if (entity == QLatin1String("Image")) list = roles ? roles->RoleImageList() : nullptr;
-        else if (entity == QLatin1String("Guestgroup")) list = FGuestGroupList.get();
-        else if (entity == QLatin1String("Role")) list = roles ? roles->RoleList() : nullptr;
-        else if (entity == QLatin1String("Guest")) list = FGuestListREST.get();
-        else if (entity == QLatin1String("Seating")) list = FSeating.get();
-        else if (entity == QLatin1String("Ticket")) list = FTicketing.get();
-        else if (entity == QLatin1String("Guestrelation")) list = FGuestRelationList.get();
-        else if (entity == QLatin1String("EventRoomlayout")) list = FRoomList.get();
-        // Room objects and reports are looked at but have no list kept in step here.
+        IQV_RESTObjectList* list = TrackedList(entity, roles, FGuestGroupList.get(), FGuestListREST.get(),
+                                               FSeating.get(), FTicketing.get(), FGuestRelationList.get(),
+                                               FRoomList.get());
         if (!list) continue;
         client->SyncList(list, IQVRESTClient::smTwoWay);
         synced << entity;

@@ -21,7 +21,15 @@ struct TCurlTransfer {
     THttpHeaders* headers;
     qint64 limit;
     bool overflow = false;
+    std::atomic<bool>* cancel = nullptr;
 };
+
+// Called by the library about every few milliseconds while the exchange lasts, also while it
+// waits for an answer: a non-zero result abandons it.
+int CurlProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    auto* t = static_cast<TCurlTransfer*>(user);
+    return t->cancel && t->cancel->load() ? 1 : 0;
+}
 
 size_t CurlWriteBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<TCurlTransfer*>(user);
@@ -98,6 +106,11 @@ TQVHttpResponse TQVHttpClient::Execute(const TQVHttpRequest& request) const {
     CURL* c = curl.get();
     char errbuf[CURL_ERROR_SIZE] = {0};
     TCurlTransfer transfer{&response.body, &response.headers, FBodyLimit};
+    transfer.cancel = request.cancel.get();
+    if (transfer.cancel && transfer.cancel->load()) {
+        response.error = TQVHttpResponse::kCancelled;
+        return response;
+    }
 
     const QByteArray url = EncodeRequestURL(request.url);
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
@@ -105,12 +118,17 @@ TQVHttpResponse TQVHttpClient::Execute(const TQVHttpRequest& request) const {
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(TQVServerTimeouts::kConnectMs));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, long(request.timeoutMs));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &CurlWriteBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &CurlWriteHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
+    if (transfer.cancel) {
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &CurlProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
     if (request.acceptGzip) curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "gzip");
     // A compressed answer is decoded even when it was not asked for.
     else curl_easy_setopt(c, CURLOPT_HTTP_CONTENT_DECODING, 1L);
@@ -157,7 +175,10 @@ TQVHttpResponse TQVHttpClient::Execute(const TQVHttpRequest& request) const {
         return response;
     }
     if (rc != CURLE_OK) {
-        response.error = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+        if (rc == CURLE_ABORTED_BY_CALLBACK && transfer.cancel && transfer.cancel->load())
+            response.error = TQVHttpResponse::kCancelled;
+        else
+            response.error = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
         response.body.clear();
         response.status = 0;
         return response;

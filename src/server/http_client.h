@@ -11,7 +11,25 @@
 #include <QPair>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+
 namespace qv {
+
+// How long the server client waits, in one place. The connection must stand within
+// kConnectMs; the 3-s poll gives up after kPollMs; a request on one object or the sign-in
+// probe after kRequestMs; only the transfers that can be big (whole lists, "$batch" bodies,
+// the metadata document) get kTransferMs.
+struct TQVServerTimeouts {
+    static constexpr int kConnectMs = 10000;
+    static constexpr int kPollMs = 10000;
+    static constexpr int kRequestMs = 60000;
+    static constexpr int kTransferMs = 600000;
+};
+
+// Set from any thread to abort an exchange under way: it ends within a few milliseconds
+// with the error TQVHttpResponse::kCancelled.
+using THttpCancelFlag = std::shared_ptr<std::atomic<bool>>;
 
 using THttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -20,12 +38,14 @@ struct TQVHttpRequest {
     QString url;
     THttpHeaders headers;
     QByteArray body;
-    int timeoutMs = 300000;
+    int timeoutMs = TQVServerTimeouts::kRequestMs;
     // Basic authentication, when a user name is set.
     QString user;
     QString password;
     // Asks for a gzip-compressed answer (decoded transparently).
     bool acceptGzip = false;
+    // When set and raised, the exchange is abandoned.
+    THttpCancelFlag cancel;
 };
 
 struct TQVHttpResponse {
@@ -37,6 +57,9 @@ struct TQVHttpResponse {
     // answer came complete.
     QString error;
 
+    // The error of an exchange abandoned through its cancel flag.
+    static inline const QString kCancelled = QStringLiteral("cancelled");
+    bool Cancelled() const { return error == kCancelled; }
     bool Answered() const { return error.isEmpty() && status != 0; }
     // The first header of that name (case ignored); empty when absent.
     QByteArray Header(const QByteArray& name) const;

@@ -40,6 +40,10 @@ const QStringList& TModifTracking::TrackedEntities() {
     return entities;
 }
 
+QString TModifTracking::TrackersResource() const {
+    return QStringLiteral("Modiftrackers?$filter=FK_event_ID eq ") + GUIDToODataLiteral(FEventID);
+}
+
 bool TModifTracking::PollUpdates(TQVRESTModule* module) {
     if (!module) module = TQVRESTModule::Instance();
     if (!module || !module->ERESTOnline()) return false;
@@ -47,15 +51,41 @@ bool TModifTracking::PollUpdates(TQVRESTModule* module) {
         qDebug("PollUpdates skipped due to pending modifications");
         return false;
     }
-    const QJsonValue answer = module->PerformRESTRequestJSon(QStringLiteral("Modiftrackers?$filter=FK_event_ID eq ") +
-                                                             GUIDToODataLiteral(FEventID));
+    return ApplyTrackers(module->PerformRESTRequestJSon(TrackersResource()), module->SessionID());
+}
+
+bool TModifTracking::StartPoll(TQVRESTModule* module, std::function<void(bool changed)> done) {
+    if (!module || !module->ERESTOnline() || module->FetchBusy() || module->PersistModifiedBusy()) return false;
+    const std::weak_ptr<bool> alive = FAlive;
+    return module->FetchJSONAsync(TrackersResource(), module->PollTimeout(),
+                                  [this, alive, module, done = std::move(done)](const TQVFetchedAnswer& answer) {
+        if (alive.expired() || !module->ERESTOnline()) return;
+        if (!answer.json.isObject()) {
+            // No answer in time, or none that can be read: the next poll asks again.
+            TQVLogger::Log(QStringLiteral("Modiftrackers: Status: %1 %2")
+                               .arg(answer.status)
+                               .arg(answer.error.isEmpty() ? QString::fromUtf8(answer.bodyhead.left(200)) : answer.error));
+            if (done) done(false);
+            return;
+        }
+        if (module->PersistModifiedBusy() || module->Waiting() || module->HostBusy()) return;
+        const bool changed = ApplyTrackers(answer.json, module->SessionID());
+        if (done) done(changed);
+    });
+}
+
+void TModifTracking::KeepFlagsForNextPoll() {
+    for (auto it = FModifStates.cbegin(); it != FModifStates.cend(); ++it)
+        if (it.value()) FModifTimes.remove(it.key());
+}
+
+bool TModifTracking::ApplyTrackers(const QJsonValue& answer, const QString& own) {
     if (!answer.isObject()) return false;
     const QJsonValue results = answer.toObject().value(QStringLiteral("d")).toObject().value(QStringLiteral("results"));
     if (!results.isArray()) {
         TQVLogger::Log(QStringLiteral("Modiftrackers: the answer has no \"d.results\"; nothing is changed"));
         return false;
     }
-    const QString own = module->SessionID();
     const QStringList& known = TrackedEntities();
     bool result = false;
     for (const QJsonValue& v : results.toArray()) {

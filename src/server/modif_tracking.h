@@ -6,9 +6,13 @@
 // then synchronises exactly those lists.
 
 #include <QHash>
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+
+#include <functional>
+#include <memory>
 
 namespace qv {
 
@@ -29,6 +33,20 @@ public:
     // and for an answer without "d.results"; rows of unknown entity types or with unreadable
     // times are left out.
     bool PollUpdates(TQVRESTModule* module = nullptr);
+    // The same without waiting: the trackers are read on a worker (given up after the module's
+    // poll time-out) and `done` gets, on this thread, whether another session changed an
+    // entity type. Nothing is applied, and `done` is not called, when the tracker is destroyed
+    // first or the program is busy (loading, synchronising, persisting, waiting) when the
+    // answer comes: the next poll sees the same changes. False when not started (offline, a
+    // poll or batch persist under way).
+    bool StartPoll(TQVRESTModule* module, std::function<void(bool changed)> done);
+    // The trackers' resource of the event.
+    QString TrackersResource() const;
+    // Updates the flags from a trackers answer of the server; true when another session
+    // changed at least one entity type.
+    bool ApplyTrackers(const QJsonValue& answer, const QString& ownsession);
+    // The flagged entity types could not be synchronised now: the next poll flags them again.
+    void KeepFlagsForNextPoll();
     // The flag of the entity type; false for a type never seen.
     bool IsModified(const QString& entity) const { return FModifStates.value(entity, false); }
     void SetModified(const QString& entity, bool bValue) { FModifStates.insert(entity, bValue); }
@@ -39,6 +57,8 @@ private:
     QUuid FEventID;
     QHash<QString, qint64> FModifTimes;
     QHash<QString, bool> FModifStates;
+    // Lets a poll's answer know whether the tracker is still there.
+    std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);
 };
 
 } // namespace qv

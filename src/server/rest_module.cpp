@@ -33,7 +33,6 @@ namespace {
 
 TQVRESTModule* gRESTModuleInstance = nullptr;
 
-const QString kRESTAuthSection = QStringLiteral("Authentication");
 const QStringList kRESTModuleAuditMembers{QStringLiteral("Ts_create"), QStringLiteral("Ts_modif"),
                                 QStringLiteral("Created_by"), QStringLiteral("Modified_by")};
 const QStringList kRESTSyncIgnore{QStringLiteral("Ts_modif"), QStringLiteral("Ts_create"),
@@ -94,13 +93,19 @@ TQVRESTModule::TQVRESTModule(IQVRESTHost* host, QObject* parent)
     FPollTimer->SetInterval(10000);
     FGetPassword = new QAction(QStringLiteral("getPassword"), this);
     FGetPassword->setObjectName(QStringLiteral("getPassword"));
+    FExchangePool.setMaxThreadCount(4);
     SetUpPersist();
     gRESTModuleInstance = this;
 }
 
 TQVRESTModule::~TQVRESTModule() {
     FPollTimer->Off();
+    // Exchanges under way end at once; their answers are dropped.
+    for (const std::weak_ptr<std::atomic<bool>>& w : std::as_const(FCancelFlags))
+        if (const THttpCancelFlag flag = w.lock()) flag->store(true);
+    if (FPersistCancel) FPersistCancel->store(true);
     TearDownPersist();
+    FExchangePool.waitForDone();
     if (gRESTModuleInstance == this) gRESTModuleInstance = nullptr;
 }
 
@@ -120,6 +125,10 @@ QString TQVRESTModule::UserName() const {
 void TQVRESTModule::SetERESTOnline(bool value) {
     FRESTOnline = value;
     if (value) return;
+    // Exchanges under way end at once.
+    for (const std::weak_ptr<std::atomic<bool>>& w : std::as_const(FCancelFlags))
+        if (const THttpCancelFlag flag = w.lock()) flag->store(true);
+    FPrefetched.clear();
     // A running batch persist finishes first; what is still queued stays marked modified
     // on the objects and goes with the next synchronisation.
     WaitForPersistRun();
@@ -143,24 +152,21 @@ void TQVRESTModule::GoOnline(const QString& baseurl) {
 
 bool TQVRESTModule::Initialize(const QString& baseurl) {
     try {
+        // The sign-in waits with a window that can cancel it.
+        const TWaitFlow flow(this);
         if (!ConnectToServer(baseurl)) {
             SetERESTOnline(false);
             return false;
         }
         FBaseURL = baseurl;
-        restmetadata = std::make_unique<TRESTMetadata>();
-        FMissingEntities.clear();
-        const TQVHttpResponse answer =
-            Execute("GET", QStringLiteral("$metadata"), {}, "application/xml", 300000);
-        if (answer.status == 200) {
-            QString error;
-            if (!restmetadata->ParseMetadata(QString::fromUtf8(answer.body), &error))
-                Log(QStringLiteral("$metadata: ") + error);
-        } else {
-            Log(QStringLiteral("$metadata: Status: %1 %2").arg(answer.status).arg(answer.error));
-        }
         SetERESTOnline(true);
         SyncCurrentUser();
+        if (flow.Cancelled()) {
+            SetERESTOnline(false);
+            return false;
+        }
+        // Changes kept while offline go now.
+        if (!FModifiedQueue.isEmpty()) FIdleTimer->start(0);
         return true;
     } catch (const std::exception& e) {
         Log(QStringLiteral("Error : ") + QString::fromUtf8(e.what()));
@@ -185,55 +191,42 @@ void TQVRESTModule::SyncCurrentUser() {
 bool TQVRESTModule::ConnectToServer(const QString& baseurl) {
     FBaseURL = baseurl;
     for (;;) {
+        // The probe's answer is the metadata document: it is read once.
         const TQVHttpResponse answer =
-            Execute("GET", QStringLiteral("$metadata"), {}, "application/xml", 300000);
+            Execute("GET", QStringLiteral("$metadata"), {}, "application/xml", TQVServerTimeouts::kTransferMs);
+        if (answer.Cancelled()) {
+            Log(QStringLiteral("$metadata: the sign-in was cancelled"));
+            QMutexLocker lock(&FCredentialsLock);
+            FUserName.clear();
+            FPassword.clear();
+            return false;
+        }
         if (answer.status == 0) {
             Log(QStringLiteral("$metadata: ") + answer.error);
             if (AskRetryOrOk(QStringLiteral("SERVERCONNECTFAILURE"), {baseurl}) == mrRetry) continue;
             return false;
         }
         if (answer.status == 200) {
+            restmetadata = std::make_unique<TRESTMetadata>();
+            FMissingEntities.clear();
+            QString error;
+            if (!restmetadata->ParseMetadata(QString::fromUtf8(answer.body), &error))
+                Log(QStringLiteral("$metadata: ") + error);
             QMutexLocker lock(&FCredentialsLock);
             if (FUserName.isEmpty() && FHost) FUserName = FHost->LoginName();
             return true;
         }
         if (answer.status == 401) {
-            TCustomIniFile* ini = FHost ? FHost->UserSettings() : nullptr;
-            IQVSecretStore* secrets = FHost ? FHost->SecretStore() : nullptr;
-            QString user = ini ? ini->ReadString(kRESTAuthSection, QStringLiteral("User"), QString()) : QString();
-            QString password;
-            if (!user.isEmpty()) {
-                if (secrets)
-                    password = secrets->LookupSecret(SecretKey(baseurl, user)).value_or(QString());
-            } else if (FHost) {
-                user = FHost->LoginName();
+            {
+                // The first sign-in starts from the settings, not from a user refused before.
+                QMutexLocker lock(&FCredentialsLock);
+                FUserName.clear();
             }
-            QString save;
-            if (!PromptValues3(QStringLiteral("AUTHENTICATE"), user, password, FGetPassword, save)) {
+            if (!AskCredentials(baseurl)) {
                 QMutexLocker lock(&FCredentialsLock);
                 FUserName.clear();
                 FPassword.clear();
                 return false;
-            }
-            {
-                QMutexLocker lock(&FCredentialsLock);
-                FUserName = user.toUpper();
-                FPassword = password;
-            }
-            if (save == QLatin1String("1")) {
-                if (ini) {
-                    ini->WriteString(kRESTAuthSection, QStringLiteral("User"), user.toUpper());
-                    // Passwords are kept in the secret store only.
-                    ini->DeleteKey(kRESTAuthSection, QStringLiteral("Password"));
-                    try {
-                        ini->UpdateFile();
-                    } catch (const std::exception& e) {
-                        Log(QString::fromUtf8(e.what()));
-                    }
-                }
-                QString error;
-                if (secrets && !secrets->StoreSecret(SecretKey(baseurl, user), password, &error))
-                    Log(QStringLiteral("The password was not stored: ") + error);
             }
             continue;
         }
@@ -257,7 +250,11 @@ void TQVRESTModule::Authenticate(TQVHttpRequest& request) const {
 TQVHttpResponse TQVRESTModule::Execute(const QByteArray& method, const QString& resource,
                                        const QByteArray& body, const QByteArray& accept,
                                        int timeoutms, bool gzip, const QByteArray& contenttype) {
-    return FClient.Execute(PrepareRequest(method, resource, body, accept, timeoutms, gzip, contenttype));
+    TQVHttpResponse answer = Exchange(PrepareRequest(method, resource, body, accept, timeoutms, gzip, contenttype));
+    // Credentials refused after the sign-in: asked once, then the request goes again.
+    if (answer.status == 401 && FRESTOnline && OnWindowThread() && SignInAgain())
+        answer = Exchange(PrepareRequest(method, resource, body, accept, timeoutms, gzip, contenttype));
+    return answer;
 }
 
 TQVHttpRequest TQVRESTModule::PrepareRequest(const QByteArray& method, const QString& resource,
@@ -292,7 +289,7 @@ TQVHttpResponse TQVRESTModule::LoggedRequest(const QByteArray& method, const QSt
                                              const QByteArray& body) {
     Log(QString::fromLatin1(method) + u' ' + resource);
     if (!body.isEmpty()) Log(QString::fromLatin1(body));
-    const TQVHttpResponse answer = Execute(method, resource, body, "application/json", 600000);
+    const TQVHttpResponse answer = Execute(method, resource, body, "application/json", TQVServerTimeouts::kRequestMs);
     Log(RESTStatusLine(answer.status));
     Log(answer.error.isEmpty() ? QString::fromUtf8(answer.body) : answer.error);
     LogStatus(answer.status);
@@ -352,7 +349,14 @@ void TQVRESTModule::ReadFailed(int status, const QString& reason) {
 
 QJsonValue TQVRESTModule::PerformRESTRequestJSon(const QString& resource) {
     if (!FRESTOnline) return QJsonValue(QJsonValue::Undefined);
-    const TQVHttpResponse answer = Execute("GET", resource, {}, "application/json", 300000, true);
+    // An answer fetched ahead by the flow (already logged when missing).
+    if (const auto it = FPrefetched.constFind(resource); it != FPrefetched.constEnd()) {
+        const QJsonValue value = it.value();
+        FPrefetched.erase(it);
+        return value;
+    }
+    const TQVHttpResponse answer = Execute("GET", resource, {}, "application/json", TQVServerTimeouts::kTransferMs, true);
+    if (answer.Cancelled()) return QJsonValue(QJsonValue::Undefined);
     if (answer.status != 200) {
         Log(QStringLiteral("Status: %1 %2").arg(answer.status).arg(
             answer.error.isEmpty() ? QString::fromUtf8(answer.body.left(2000)) : answer.error));
@@ -387,7 +391,7 @@ int TQVRESTModule::PerformReadJson(QJsonObject& jsondata, const QString& targete
 
 int TQVRESTModule::PerformTest(const QString& targetentity) {
     if (!FRESTOnline) return 404;
-    const TQVHttpResponse answer = Execute("GET", targetentity, {}, "application/json", 300000);
+    const TQVHttpResponse answer = Execute("GET", targetentity, {}, "application/json", TQVServerTimeouts::kRequestMs);
     Log(QStringLiteral("Status: ") + RESTStatusLine(answer.status));
     return answer.status;
 }
@@ -769,7 +773,7 @@ bool TQVRESTModule::SendSyncBatch(TBATCHRequest& batch, const QString& entity,
                                   const QHash<QString, QJsonObject>& sent, bool localwins) {
     Log(QString::fromUtf8(batch.Body()));
     const TQVHttpResponse answer =
-        Execute("POST", TBATCHRequest::Resource(), batch.Body(), "multipart/mixed", 600000, false,
+        Execute("POST", TBATCHRequest::Resource(), batch.Body(), "multipart/mixed", TQVServerTimeouts::kTransferMs, false,
                 batch.ContentType());
     Log(QString());
     Log(QStringLiteral("Status: %1 %2").arg(answer.status).arg(

@@ -2,8 +2,11 @@
 
 // The program's one connection to the multi-user server: the connection probe with sign-in,
 // the online state, the requests on single objects and the synchronisation of whole lists.
-// Everything runs synchronously on the calling thread (the user-interface thread), except the
-// signing of requests, which is thread-safe.
+// The window's thread never waits for the network: every exchange runs on a worker. A flow
+// that needs its answer to go on (sign-in, loading, a list synchronisation) waits with the
+// event loop turning and user input held back; after a moment the host shows a waiting window
+// that keeps painting and can cancel the flow. The poll and the batch persist do not wait at
+// all: their answers are applied when they come. Workers never touch the model.
 
 #include "server/http_client.h"
 #include "server/json_writer.h"
@@ -21,6 +24,7 @@
 #include <QThreadPool>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -61,6 +65,21 @@ public:
     virtual void MarkEventUnsaved() {}
     // The signed-in user became known (after going online).
     virtual void SetCurrentUser(TQV_User* user) = 0;
+    // A flow has waited for the server for a moment: the host shows a window that keeps
+    // painting and whose Cancel calls `cancel`, until HideServerWait. Hosts without windows
+    // show nothing.
+    virtual void ShowServerWait(const std::function<void()>& cancel) { Q_UNUSED(cancel); }
+    virtual void HideServerWait() {}
+};
+
+// One JSON answer fetched on a worker: the status (0 without answer), the error and the parsed
+// object (undefined unless a 200 answer held a JSON object).
+struct TQVFetchedAnswer {
+    QString resource;
+    int status = 0;
+    QString error;
+    QByteArray bodyhead;
+    QJsonValue json;
 };
 
 class TQVRESTModule : public QObject, public IQVRESTClient {
@@ -94,6 +113,53 @@ public:
     TQVTimer* PollTimer() const { return FPollTimer; }
     QAction* GetPasswordAction() const { return FGetPassword; }
     TQVHttpClient& HttpClient() { return FClient; }
+
+    // How long a flow waits before the host shows the waiting window (ms).
+    static constexpr int kWaitWindowDelayMs = 400;
+    // A flow that the user can cancel as a whole: once its waiting window is cancelled, every
+    // further request of the flow ends at once without answer (TQVHttpResponse::Cancelled).
+    class TWaitFlow {
+    public:
+        explicit TWaitFlow(TQVRESTModule* module);
+        ~TWaitFlow();
+        TWaitFlow(const TWaitFlow&) = delete;
+        TWaitFlow& operator=(const TWaitFlow&) = delete;
+        bool Cancelled() const { return FModule->FFlowCancelled; }
+
+    private:
+        TQVRESTModule* FModule;
+    };
+    // Whether the window's thread is inside a wait for the server right now.
+    bool Waiting() const { return FAwaitDepth > 0; }
+    // Whether the program is loading, synchronising, importing or closing.
+    bool HostBusy() const {
+        return FHost && (FHost->IsLoading() || FHost->IsSyncing() || FHost->IsImporting() || FHost->IsExiting());
+    }
+
+    // The JSON answers of these resources, fetched together on a worker while the event loop
+    // turns (with the waiting window after a moment). The answers are kept and taken by the
+    // next PerformRESTRequestJSon on the same resource, so that a flow that reads them later
+    // does not wait again. False when the flow was cancelled or offline.
+    bool Prefetch(const QStringList& resources);
+    // The same without waiting: `done` runs on this thread once the answers came (not when the
+    // module is destroyed first); they are kept only when no flow waits and the program is
+    // not busy. False when not started (offline or busy).
+    bool PrefetchAsync(const QStringList& resources, std::function<void()> done);
+    // Drops answers fetched but not taken.
+    void ClearPrefetched() { FPrefetched.clear(); }
+    // One GET of a JSON answer on a worker, given up after `timeoutms`; `done` gets the answer
+    // on this thread (a 401 asks for the sign-in first). False when offline.
+    bool FetchJSONAsync(const QString& resource, int timeoutms, std::function<void(const TQVFetchedAnswer&)> done);
+    // The poll's bound (ms): TQVServerTimeouts::kPollMs unless set.
+    int PollTimeout() const { return FPollTimeoutMs; }
+    void SetPollTimeout(int ms) { FPollTimeoutMs = ms; }
+    // A poll (or another unattended exchange) is under way.
+    bool FetchBusy() const { return FFetchesOutstanding > 0; }
+
+    // The server refused the credentials after the sign-in (password changed, session
+    // revoked): asks once with the sign-in dialog. True with new credentials; on Cancel the
+    // module goes offline with a message and keeps the queued changes.
+    bool SignInAgain();
 
     // Signs a request: basic credentials (the user name in lower case) and the headers
     // "REMOTE_USER" and "QV_SESSIONID"; nothing while no user is known.
@@ -156,7 +222,9 @@ public:
     bool ExecPersistModified();
     bool PersistModifiedBusy() const { return FPersistModifiedLock.load(); }
     // Whether the worker of the run under way is done (its answer not yet applied).
-    bool PersistRunSent() const { return FPersistModifiedLock.load() && FPersistRun.isFinished(); }
+    bool PersistRunSent() const {
+        return FPersistModifiedLock.load() && !FPersistChecking && FPersistRun.isFinished();
+    }
     // Waits for a run under way and applies its answer; nothing without one.
     void WaitForPersistRun();
     // Failed runs in a row after which the batch persist stops trying by itself: the user is
@@ -195,6 +263,10 @@ public:
     // The key under which the password of a user of a server is kept in the secret store.
     static QString SecretKey(const QString& baseurl, const QString& user);
 
+    // The exchange on a worker, the window's thread waiting with its event loop turning (see
+    // above); elsewhere the exchange runs on the calling thread.
+    TQVHttpResponse Exchange(TQVHttpRequest request);
+
 signals:
     // A batch persist ended and its answer was applied (ok) or its objects queued again.
     void PersistRunFinished(bool ok);
@@ -208,6 +280,12 @@ private:
     void TearDownPersist();
     void ApplicationIdle();
     void FinishPersistRun();
+    // The answers of the check before a retry came (on this thread): the run goes on.
+    void FinishRetryCheck();
+    // Applies whichever step of the batch persist ended while a flow waited.
+    void FinishPersistStep();
+    // Asks the server on a worker about the objects whose earlier batch failed unclearly.
+    void StartRetryCheck(const QList<IQV_RESTObject*>& objects);
     void PersistRunSucceeded(qsizetype count);
     void PersistRunFailed(qsizetype count, const QString& reason);
     void ForgetObject(IQV_RESTObject* obj);
@@ -245,10 +323,11 @@ private:
     // The server confirmed the body `sent`; `answer` is the entity it answered with (may hold
     // only audit members).
     void ConfirmSent(IQV_RESTObject* obj, const QJsonObject& sent, const QJsonObject& answer);
-    // Before the batch persist sends an object again after a failed batch: asks the server for
-    // the object's audit members and, when the server's copy moved since the base, merges with
-    // it. True when the object is still to be sent; false when nothing is left to send (or the
-    // server cannot be asked: then `unreachable` is set).
+    // Before the batch persist sends an object again after a failed batch: takes what the
+    // server answered about the object's audit members (asked on a worker, StartRetryCheck)
+    // and, when the server's copy moved since the base, merges with it. True when the object
+    // is still to be sent; false when nothing is left to send (or the server could not be
+    // asked: then `unreachable` is set).
     bool CheckBeforeRetry(IQV_RESTObject* obj, bool& unreachable);
     // The objects of a run held back because another user wrote them meanwhile: each merged
     // with its server copy (by key) and queued again when changes of this user are left.
@@ -257,6 +336,16 @@ private:
     // otherwise the object is merged with it. True when there is something to send.
     bool CheckBeforeUpdate(IQV_RESTObject* obj);
     void SyncCurrentUser();
+    // Asks for user name and password (prefilled); stores them when asked to. False on Cancel.
+    bool AskCredentials(const QString& baseurl);
+    // Goes offline after the sign-in was refused; the queued changes stay.
+    void GoOfflineKeepingQueue();
+    // Waits for a worker's future with the event loop turning; false when the user cancelled.
+    bool AwaitWorker(const QFuture<void>& run, const THttpCancelFlag& cancel);
+    void KeepFetched(const QList<TQVFetchedAnswer>& answers);
+    THttpCancelFlag NewCancelFlag();
+    // Whether the caller runs on the thread of the module (the window's), with an event loop.
+    bool OnWindowThread() const;
 
     IQVRESTHost* FHost;
     TQVHttpClient FClient;
@@ -278,8 +367,27 @@ private:
     // Objects of the last run waiting for their merge, by key.
     QHash<QString, IQV_RESTObject*> FPersistMoved;
     QFuture<TPersistOutcome> FPersistRun;
+    // The check before a retry, under way on a worker, and its answers by URI key.
+    bool FPersistChecking = false;
+    QFuture<QList<TPersistRetryCheck>> FRetryCheckRun;
+    QHash<QString, TPersistRetryCheck> FRetryChecks;
     QThreadPool FPersistPool;
     QTimer* FIdleTimer = nullptr;
+    // Exchanges of the window's flows and of the poll.
+    QThreadPool FExchangePool;
+    // The cancel flags of exchanges under way (raised when the module goes).
+    QList<std::weak_ptr<std::atomic<bool>>> FCancelFlags;
+    THttpCancelFlag FPersistCancel;
+    int FAwaitDepth = 0;
+    int FFlowDepth = 0;
+    bool FFlowCancelled = false;
+    bool FWaitShown = false;
+    // A batch answer came during a wait: applied once the wait is over.
+    bool FPersistFinishDeferred = false;
+    int FFetchesOutstanding = 0;
+    int FPollTimeoutMs = TQVServerTimeouts::kPollMs;
+    bool FAskingSignIn = false;
+    QHash<QString, QJsonValue> FPrefetched;
     QTimer* FRetryTimer = nullptr;
     int FPersistRetryDelay = 0;
     mutable QMutex FCredentialsLock;

@@ -131,11 +131,21 @@ void TQVRESTModule::ApplicationIdle() {
 bool TQVRESTModule::ExecPersistModified() {
     if (!FRESTOnline || FModifiedQueue.isEmpty() || FPersistModifiedLock.load() || FRetryTimer->isActive())
         return false;
+    // Not in the middle of a flow that waits for the server: the queue goes once it is over.
+    if (FAwaitDepth > 0 || FAskingSignIn) return false;
     if (FHost && (FHost->IsLoading() || FHost->IsSyncing() || FHost->IsExiting())) return false;
-    FPersistModifiedLock = true;
     // Objects of a batch that failed without a clear answer may already be stored: the server
-    // is asked first, so that a retry never overwrites what another user wrote meanwhile.
+    // is asked first (on a worker), so that a retry never overwrites what another user wrote
+    // meanwhile.
     const QList<IQV_RESTObject*> queued = FModifiedQueue.values();
+    QList<IQV_RESTObject*> unchecked;
+    for (IQV_RESTObject* obj : queued)
+        if (obj->FRESTSendUncertain && !FRetryChecks.contains(RESTURIKey(obj->GetRESTURI()))) unchecked.append(obj);
+    if (!unchecked.isEmpty()) {
+        StartRetryCheck(unchecked);
+        return true;
+    }
+    FPersistModifiedLock = true;
     qsizetype settled = 0;
     for (IQV_RESTObject* obj : queued) {
         if (!obj->FRESTSendUncertain) continue;
@@ -144,6 +154,7 @@ bool TQVRESTModule::ExecPersistModified() {
         if (unreachable) {
             // Still no server: this counts as one more failed try.
             FPersistModifiedLock = false;
+            FRetryChecks.clear();
             TPersistOutcome outcome;
             outcome.reason = QStringLiteral("BATCH_NO_ANSWER");
             outcome.reasonargs = {obj->GetRESTURI()};
@@ -155,6 +166,8 @@ bool TQVRESTModule::ExecPersistModified() {
         FModifiedQueue.removeIf([obj](const auto& it) { return it.value() == obj; });
         ++settled;
     }
+    // Answers are used once: a later retry asks again.
+    FRetryChecks.clear();
     QList<TPersistPart> parts;
     parts.reserve(FModifiedQueue.size());
     FPersistRunTable.clear();
@@ -192,22 +205,97 @@ bool TQVRESTModule::ExecPersistModified() {
         }
         return false;
     }
-    const TQVHttpRequest request =
-        PrepareRequest("POST", TBATCHRequest::Resource(), {}, "multipart/mixed", 600000, false, {});
+    TQVHttpRequest request =
+        PrepareRequest("POST", TBATCHRequest::Resource(), {}, "multipart/mixed", TQVServerTimeouts::kTransferMs, false, {});
+    // Only the module's end abandons a batch under way; going offline waits for its answer.
+    FPersistCancel = std::make_shared<std::atomic<bool>>(false);
+    request.cancel = FPersistCancel;
     const qint64 limit = FClient.BodyLimit();
     FPersistRun = QtConcurrent::run(&FPersistPool, [request, parts = std::move(parts), limit] {
         return SendPersistBatch(request, parts, limit);
     });
     // The answer is applied on this thread; a module destroyed before drops it.
-    FPersistRun.then(this, [this](const TPersistOutcome&) { FinishPersistRun(); });
+    FPersistRun.then(this, [this](const TPersistOutcome&) {
+        // A flow waiting for the server holds on to its objects: the answer waits for it.
+        if (FAwaitDepth > 0)
+            FPersistFinishDeferred = true;
+        else
+            FinishPersistRun();
+    });
     return true;
 }
 
+void TQVRESTModule::StartRetryCheck(const QList<IQV_RESTObject*>& objects) {
+    FPersistModifiedLock = true;
+    FPersistChecking = true;
+    struct TAsk {
+        QString key;
+        qint64 base;
+        TQVHttpRequest audit;
+        TQVHttpRequest full;
+    };
+    QList<TAsk> asks;
+    FPersistCancel = std::make_shared<std::atomic<bool>>(false);
+    for (IQV_RESTObject* obj : objects) {
+        const QString uri = obj->GetRESTURI();
+        TAsk ask{RESTURIKey(uri), obj->GetAuditData().Ts_modif,
+                 PrepareRequest("GET", uri + QStringLiteral("?$select=Ts_create,Ts_modif,Created_by,Modified_by"), {},
+                                "application/json", TQVServerTimeouts::kRequestMs, false, {}),
+                 PrepareRequest("GET", uri, {}, "application/json", TQVServerTimeouts::kRequestMs, true, {})};
+        ask.audit.cancel = FPersistCancel;
+        ask.full.cancel = FPersistCancel;
+        asks.append(std::move(ask));
+    }
+    FRetryCheckRun = QtConcurrent::run(&FPersistPool, [client = FClient, asks] {
+        QList<TPersistRetryCheck> checks;
+        for (const TAsk& a : asks)
+            checks.append(CheckPersistRetry(client, a.key, a.base, a.audit, a.full));
+        return checks;
+    });
+    FRetryCheckRun.then(this, [this](const QList<TPersistRetryCheck>&) {
+        if (FAwaitDepth > 0)
+            FPersistFinishDeferred = true;
+        else
+            FinishRetryCheck();
+    });
+}
+
+void TQVRESTModule::FinishRetryCheck() {
+    if (!FPersistChecking || !FRetryCheckRun.isFinished()) return;
+    const QList<TPersistRetryCheck> checks = FRetryCheckRun.result();
+    FRetryCheckRun = QFuture<QList<TPersistRetryCheck>>();
+    FPersistChecking = false;
+    FPersistModifiedLock = false;
+    bool refused = false;
+    for (const TPersistRetryCheck& c : checks) {
+        refused = refused || c.status == 401 || c.fullstatus == 401;
+        FRetryChecks.insert(c.key, c);
+    }
+    if (refused) {
+        // The credentials were refused: asked once; the check is made again with the new ones.
+        FRetryChecks.clear();
+        if (SignInAgain()) FIdleTimer->start(0);
+        return;
+    }
+    if (!ExecPersistModified()) FRetryChecks.clear();
+}
+
+void TQVRESTModule::FinishPersistStep() {
+    if (FPersistChecking)
+        FinishRetryCheck();
+    else
+        FinishPersistRun();
+}
+
 void TQVRESTModule::WaitForPersistRun() {
-    if (!FPersistModifiedLock.load()) return;
-    // The pool's own thread runs the task: waiting on the future could run a task not yet
-    // started on this thread, whose continuation would then apply the answer while the
-    // future is still locked.
+    if (FPersistChecking) {
+        // The pool's own thread runs the tasks: waiting on a future could run a task not yet
+        // started on this thread, whose continuation would then apply the answer while the
+        // future is still locked.
+        FPersistPool.waitForDone();
+        FinishRetryCheck();
+    }
+    if (!FPersistModifiedLock.load() || FPersistChecking) return;
     FPersistPool.waitForDone();
     FinishPersistRun();
 }
@@ -219,7 +307,7 @@ void TQVRESTModule::RetryPersistNow() {
 }
 
 void TQVRESTModule::FinishPersistRun() {
-    if (!FPersistModifiedLock.load() || !FPersistRun.isFinished()) return;
+    if (!FPersistModifiedLock.load() || FPersistChecking || !FPersistRun.isFinished()) return;
     const TPersistOutcome outcome = FPersistRun.result();
     FPersistRun = QFuture<TPersistOutcome>();
     // Objects another user wrote meanwhile were not sent: they are merged below.
@@ -248,16 +336,20 @@ void TQVRESTModule::FinishPersistRun() {
         // Nothing is applied; the objects wait for the next try (a newer entry under the
         // same URI stays). Whether the server stored the batch is not known.
         for (auto it = FPersistRunTable.cbegin(); it != FPersistRunTable.cend(); ++it) {
-            it.value()->FRESTSendUncertain = true;
+            // A refused sign-in stored nothing.
+            if (outcome.status != 401) it.value()->FRESTSendUncertain = true;
             if (!FModifiedQueue.contains(it.key())) FModifiedQueue.insert(it.key(), it.value());
         }
-        PersistRunFailed(count, outcome.ReasonText());
+        if (outcome.status != 401) PersistRunFailed(count, outcome.ReasonText());
     }
     FPersistRunTable.clear();
     FPersistRunBodies.clear();
     FPersistModifiedLock = false;
     MergeMovedObjects(movedcopies);
     emit PersistRunFinished(outcome.ok);
+    // The credentials were refused: the user signs in again (the queue then goes) or the
+    // module goes offline with the queue kept.
+    if (outcome.status == 401 && FRESTOnline && SignInAgain()) return;
     if (!FModifiedQueue.isEmpty() && !FRetryTimer->isActive() && FPersistFailures < kPersistMaxAttempts)
         FIdleTimer->start(0);
 }
@@ -316,32 +408,29 @@ void TQVRESTModule::MergeMovedObjects(const QHash<QString, QJsonObject>& copies)
 bool TQVRESTModule::CheckBeforeRetry(IQV_RESTObject* obj, bool& unreachable) {
     unreachable = false;
     const QString uri = obj->GetRESTURI();
-    // Quietly: the log keeps one line per streak of failures.
-    const TQVHttpResponse answer =
-        Execute("GET", uri + QStringLiteral("?$select=Ts_create,Ts_modif,Created_by,Modified_by"), {},
-                "application/json", 300000);
-    if (answer.status == 404) {
+    const TPersistRetryCheck check = FRetryChecks.value(RESTURIKey(uri));
+    if (check.status == 404) {
         // Gone from the server: sending it again would be refused; it waits for the next
         // synchronisation of its list.
         Log(uri + QStringLiteral(": no longer on the server; the change is not sent again"));
         obj->FRESTSendUncertain = false;
         return false;
     }
-    const QJsonObject audit = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("d")).toObject();
-    if (answer.status != 200 || !IsODataDate(audit.value(QStringLiteral("Ts_modif")))) {
+    if (check.status != 200 || !IsODataDate(check.audit.value(QStringLiteral("Ts_modif")))) {
         unreachable = true;
         return true;
     }
-    if (GetJSONDateMillis(audit, QStringLiteral("Ts_modif")) == obj->GetAuditData().Ts_modif) {
+    if (GetJSONDateMillis(check.audit, QStringLiteral("Ts_modif")) == obj->GetAuditData().Ts_modif) {
         // The earlier try was not stored and nobody else wrote: the change goes out as it is.
         obj->FRESTSendUncertain = false;
         return true;
     }
-    QJsonObject server;
-    if (PerformReadJson(server, uri) != 200 || !IsODataDate(server.value(QStringLiteral("Ts_modif")))) {
+    QJsonObject server = check.full;
+    if (check.fullstatus != 200 || !IsODataDate(server.value(QStringLiteral("Ts_modif")))) {
         unreachable = true;
         return true;
     }
+    SetEntityURI(server);
     obj->FRESTSendUncertain = false;
     return MergeWithServer(obj, server);
 }

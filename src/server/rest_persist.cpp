@@ -61,6 +61,24 @@ TPersistOutcome EvaluatePersistAnswer(const TQVHttpResponse& answer, qsizetype s
     return outcome;
 }
 
+TPersistRetryCheck CheckPersistRetry(const TQVHttpClient& client, const QString& key, qint64 base,
+                                     const TQVHttpRequest& audit, const TQVHttpRequest& full) {
+    TPersistRetryCheck check;
+    check.key = key;
+    check.base = base;
+    const TQVHttpResponse answer = client.Execute(audit);
+    check.status = answer.status;
+    check.audit = QJsonDocument::fromJson(answer.body).object().value(QStringLiteral("d")).toObject();
+    if (answer.status != 200 || !IsODataDate(check.audit.value(QStringLiteral("Ts_modif"))) ||
+        GetJSONDateMillis(check.audit, QStringLiteral("Ts_modif")) == base)
+        return check;
+    // The server moved: its whole copy is needed for the merge.
+    const TQVHttpResponse entity = client.Execute(full);
+    check.fullstatus = entity.status;
+    check.full = QJsonDocument::fromJson(entity.body).object().value(QStringLiteral("d")).toObject();
+    return check;
+}
+
 namespace {
 
 // The server's copy of a part with a base, when it moved since that base; nothing when it did
@@ -124,6 +142,7 @@ TPersistOutcome SendPersistBatch(TQVHttpRequest request, const QList<TPersistPar
         answer.error.isEmpty() ? QString::fromUtf8(answer.body.left(100000)) : answer.error));
     TPersistOutcome outcome = EvaluatePersistAnswer(answer, parts.size());
     outcome.moved = moved;
+    outcome.status = answer.status;
     return outcome;
 }
 

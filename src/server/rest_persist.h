@@ -29,6 +29,8 @@ struct TPersistOutcome {
     // Every part was confirmed with its object's new stamps (or 204); only then is anything
     // applied.
     bool ok = false;
+    // The HTTP status of the batch answer; 0 without answer.
+    int status = 0;
     // Why not, for the log: a text of the language section "LOG_MESSAGES" and its arguments.
     QString reason;
     QVariantList reasonargs;
@@ -40,6 +42,22 @@ struct TPersistOutcome {
     // base ("__metadata" replaced by "__resturi", the part's URI).
     QList<QJsonObject> moved;
 };
+
+// What the server holds of an object whose earlier batch failed without a clear answer, asked
+// on a worker before the object is sent again: the audit members (status of that request) and,
+// when the server's copy moved since `base`, the whole entity (status of that request).
+struct TPersistRetryCheck {
+    QString key;
+    qint64 base = 0;
+    int status = 0;
+    QJsonObject audit;
+    int fullstatus = 0;
+    QJsonObject full;
+};
+
+// The worker's half of the check: `audit` and `full` are the prepared GET requests.
+TPersistRetryCheck CheckPersistRetry(const TQVHttpClient& client, const QString& key, qint64 base,
+                                     const TQVHttpRequest& audit, const TQVHttpRequest& full);
 
 // Builds the batch of PUT parts, sends it with the prepared request (URL, credentials and
 // headers already set) on the calling thread and checks the answer.

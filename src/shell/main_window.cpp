@@ -608,6 +608,9 @@ void TQVMainForm::closeEvent(QCloseEvent* event) {
 }
 
 TQVMainForm::~TQVMainForm() {
+    // What is still sent to the server on the way out no longer waits with the event loop
+    // turning: the window is half gone.
+    FExiting = true;
     TTmfPainterDriver::SetDefaultRenderObject({});
     if (FDropTarget) FDropTarget->SetTargetControl(nullptr);
     // A window that goes without being closed leaves no lock behind either.

@@ -26,6 +26,7 @@
 #include <vector>
 
 class QCloseEvent;
+class QDialog;
 class QImage;
 class QPainter;
 class QMenu;
@@ -340,6 +341,9 @@ public:
     void ShowImportProgress(bool show) override;
     void ShowLogConsole() override;
     void ShowStatusMessage(const QString& text) override;
+    // The window shown while a flow waits for the server (main_window_server.cpp).
+    void ShowServerWait(const std::function<void()>& cancel) override;
+    void HideServerWait() override;
     // The import settings of the user's settings file, into the import data set and back.
     void LoadImportSettings();
     void LoadGroupImportSettings();
@@ -554,6 +558,10 @@ private:
     void CreateServerActions();
     // Loads the event of the GUID from the server as the open event.
     bool LoadServerEvent(const QUuid& guid);
+    // Synchronises the lists the last poll flagged once their answers are fetched.
+    void SyncPolledLists();
+    // Polls the open server event every 3 s.
+    void StartServerPoll();
     // File > Export Guest List > To Clipboard / To File (main_window_export.cpp).
     void CreateExportActions();
     // File > Import Guests > From an Address Database (main_window_import.cpp).
@@ -609,6 +617,7 @@ private:
     bool FGuestFormFollowing = false; // the editor is taking the list's guest
     QPointer<TQuickEntryForm> FQuickEntryForm;
     QPointer<TFormDBExplorer> FDBExplorer;
+    QPointer<QDialog> FServerWait;
     std::unique_ptr<TDBManager> FDBManager;
     std::unique_ptr<TGPImageList2> FRelationImages;
     std::unique_ptr<TGroupStateImageList> FGroupStateImages;

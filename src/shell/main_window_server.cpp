@@ -24,6 +24,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 
@@ -83,9 +85,26 @@ void TQVMainForm::CreateServerActions() {
     SetActionUpdate(to, serverCommand);
     QAction* sync = AddAction(QStringLiteral("SYNCREST"));
     connect(sync, &QAction::triggered, this, [this] { SyncRESTExecute(); });
+    // Offline, Synchronize signs in again for the open server event (after a refused sign-in).
     SetActionUpdate(sync, [this](QAction* a) {
-        a->setEnabled(FRESTModule && FRESTModule->ERESTOnline() && FEvent && !FLoading && !FSyncing);
+        a->setEnabled(FRESTModule && FEvent && !FLoading && !FSyncing &&
+                      (FRESTModule->ERESTOnline() ||
+                       ELoadedEventFileName().startsWith(kServerEventPrefix, Qt::CaseInsensitive)));
     });
+}
+
+void TQVMainForm::ShowServerWait(const std::function<void()>& cancel) {
+    delete FServerWait;
+    auto* wait = new TServerWaitForm(cancel, isVisible() ? this : nullptr);
+    wait->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Only the waiting window takes input while the flow waits.
+    wait->setWindowModality(Qt::ApplicationModal);
+    wait->show();
+    FServerWait = wait;
+}
+
+void TQVMainForm::HideServerWait() {
+    delete FServerWait;
 }
 
 bool TQVMainForm::ChooseServerEvent(QUuid& guid, bool force) {
@@ -124,16 +143,26 @@ bool TQVMainForm::ChooseServerEvent(QUuid& guid, bool force) {
 }
 
 bool TQVMainForm::LoadServerEvent(const QUuid& guid) {
+    FRESTModule->SetERESTOnline(true);
+    // Everything the event is made of is fetched first, off the window's thread: a cancelled
+    // or failed load leaves the open event as it was.
+    auto next = std::make_unique<TQV_Event>(guid);
+    QStringList resources = next->RESTResources();
+    resources.prepend(next->ModifTracking()->TrackersResource());
+    if (!FRESTModule->Prefetch(resources)) {
+        FRESTModule->ClearPrefetched();
+        return false;
+    }
     FLoading = true;
     std::unique_ptr<TQV_Event> old = std::move(FEvent);
-    FEvent = std::make_unique<TQV_Event>(guid);
+    FEvent = std::move(next);
     FRoleConfig->SetEventData(FEvent.get());
     DetachRoomPanes();
     old.reset();
-    FRESTModule->SetERESTOnline(true);
     // The times of all trackers are known before the lists are read.
     FEvent->ModifTracking()->PollUpdates(FRESTModule.get());
     FEvent->SyncFromREST();
+    FRESTModule->ClearPrefetched();
     FRoleConfig->UpdateRoleTranslations();
     FExtendedFormat = false;
     FLoading = false;
@@ -142,9 +171,14 @@ bool TQVMainForm::LoadServerEvent(const QUuid& guid) {
 
 bool TQVMainForm::OpenServerEvent(QUuid guid, bool force) {
     if (RefuseWhileEventBusy() || !FRESTModule) return false;
+    // Choosing and loading wait for the server with a window that can cancel both.
+    const TQVRESTModule::TWaitFlow flow(FRESTModule.get());
     if (!ChooseServerEvent(guid, force)) return false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    LoadServerEvent(guid);
+    if (!LoadServerEvent(guid)) {
+        QApplication::restoreOverrideCursor();
+        return false;
+    }
     const QString name = kServerEventPrefix + GUIDToText36(guid);
     FSystemData->SetField(QStringLiteral("SYS_AUTOLOADRESTEVENT"), name);
     SetLoadedEventFileName(name);
@@ -159,12 +193,16 @@ bool TQVMainForm::OpenServerEvent(QUuid guid, bool force) {
     UpdateCaption();
     QApplication::restoreOverrideCursor();
     ScheduleActionUpdate();
+    StartServerPoll();
+    return true;
+}
+
+void TQVMainForm::StartServerPoll() {
     TQVTimer* poll = FRESTModule->PollTimer();
     poll->Off();
     poll->SetInterval(3000);
     poll->SetOnTimer([this](TQVTimer*) { ServerPollTick(); });
     poll->On();
-    return true;
 }
 
 void TQVMainForm::ServerPollTick() {
@@ -174,20 +212,55 @@ void TQVMainForm::ServerPollTick() {
         FRESTModule->PollTimer()->Off();
         return;
     }
-    if (FLoading || FSyncing || FInImport || FExiting) return;
-    if (FEvent->ModifTracking()->PollUpdates(FRESTModule.get())) {
+    if (FLoading || FSyncing || FInImport || FExiting || FRESTModule->Waiting()) return;
+    // The trackers are read on a worker; a poll still under way is not joined by another.
+    FEvent->ModifTracking()->StartPoll(FRESTModule.get(), [this](bool changed) {
+        if (changed) SyncPolledLists();
+        if (auto* settings = dynamic_cast<TRESTIniFile*>(FUserIni.get()); settings && settings->GetModified())
+            settings->UpdateFile();
+    });
+}
+
+void TQVMainForm::SyncPolledLists() {
+    if (!FEvent || !FRESTModule) return;
+    const QUuid eventid = FEvent->GetEGUID();
+    const QStringList resources = FEvent->ModifiedListResources();
+    const auto sync = [this, eventid] {
+        // The answers are applied here, on the window's thread: the lists take them without
+        // asking the server again.
+        if (!FEvent || FEvent->GetEGUID() != eventid) {
+            // The event was closed meanwhile.
+            if (!FLoading && !FRESTModule->Waiting()) FRESTModule->ClearPrefetched();
+            return;
+        }
+        if (FLoading || FSyncing || FInImport || FExiting || FRESTModule->Waiting()) {
+            // Busy (the answers were not kept): the next poll brings the changes again.
+            FEvent->ModifTracking()->KeepFlagsForNextPoll();
+            return;
+        }
         FSyncing = true;
         const QStringList synced = FEvent->SyncModifiedLists();
         FSyncing = false;
-        if (!synced.isEmpty()) {
+        FRESTModule->ClearPrefetched();
+        if (synced.isEmpty()) return;
+        // The views follow one by one, each in a step of its own, so that the window paints
+        // and takes input in between.
+        QTimer::singleShot(1, this, [this] {
             NotifyGuestListChange(false);
-            NotifySeatListChange(false);
-            UpdateRoomLists();
-            ScheduleActionUpdate();
-        }
+            QTimer::singleShot(1, this, [this] {
+                NotifySeatListChange(false);
+                QTimer::singleShot(1, this, [this] {
+                    UpdateRoomLists();
+                    ScheduleActionUpdate();
+                });
+            });
+        });
+    };
+    if (resources.isEmpty()) {
+        sync();
+    } else if (!FRESTModule->PrefetchAsync(resources, sync)) {
+        FEvent->ModifTracking()->KeepFlagsForNextPoll();
     }
-    if (auto* settings = dynamic_cast<TRESTIniFile*>(FUserIni.get()); settings && settings->GetModified())
-        settings->UpdateFile();
 }
 
 bool TQVMainForm::AutoLoadServerEvent() {
@@ -210,6 +283,7 @@ bool TQVMainForm::AutoLoadServerEvent() {
 
 void TQVMainForm::SyncFromRESTExecute() {
     if (!FRESTModule || RefuseWhileEventBusy()) return;
+    const TQVRESTModule::TWaitFlow flow(FRESTModule.get());
     const QString url = FSystemData->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed();
     if (!url.isEmpty()) FRESTModule->GoOnline(url);
     const QJsonArray events = EventResults(FRESTModule->PerformRESTRequestJSon(QStringLiteral("Events")));
@@ -218,6 +292,7 @@ void TQVMainForm::SyncFromRESTExecute() {
 
 void TQVMainForm::SyncToRESTExecute() {
     if (!FRESTModule || !FEvent || RefuseWhileEventBusy()) return;
+    const TQVRESTModule::TWaitFlow flow(FRESTModule.get());
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FEvent->SyncToREST();
     QApplication::restoreOverrideCursor();
@@ -225,7 +300,17 @@ void TQVMainForm::SyncToRESTExecute() {
 }
 
 void TQVMainForm::SyncRESTExecute() {
-    if (!FRESTModule || !FRESTModule->ERESTOnline() || !FEvent || RefuseWhileEventBusy()) return;
+    if (!FRESTModule || !FEvent || RefuseWhileEventBusy()) return;
+    const TQVRESTModule::TWaitFlow flow(FRESTModule.get());
+    if (!FRESTModule->ERESTOnline()) {
+        // Back online after the sign-in was refused: the changes kept meanwhile go as they
+        // would have gone, and the poll brings what others changed.
+        if (!ELoadedEventFileName().startsWith(kServerEventPrefix, Qt::CaseInsensitive)) return;
+        FRESTModule->GoOnline(FSystemData->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed());
+        if (FRESTModule->ERESTOnline()) StartServerPoll();
+        ScheduleActionUpdate();
+        return;
+    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FSyncing = true;
     FEvent->SyncWithREST();

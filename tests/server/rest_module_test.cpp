@@ -295,7 +295,6 @@ TEST_F(RESTSync, BadAnswersAreRefusedAndChangeNothing) {
         {{QStringLiteral("no_audit"), QStringLiteral("/Guests")}},
         {{QStringLiteral("status"), QJsonArray{QStringLiteral("/Guests"), 302}}},
         {{QStringLiteral("status"), QJsonArray{QStringLiteral("/Guests"), 400}}},
-        {{QStringLiteral("status"), QJsonArray{QStringLiteral("/Guests"), 401}}},
         {{QStringLiteral("huge"), QStringLiteral("/Guests")}, {QStringLiteral("huge_bytes"), 200000}},
     };
     for (const QJsonObject& f : faults) {

@@ -16,13 +16,18 @@
 #include "shell/menu_path.h"
 #include "shell/program_folders.h"
 #include "server/rest_ini_file.h"
+#include "server/ui/server_dialogs.h"
 #include "foundation/qv_timer.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -132,10 +137,13 @@ TEST_F(ServerCommands, TheOpenServerEventTakesOtherUsersChangesAndSharesSettings
     ASSERT_EQ(TQVHttpClient().Execute(put).status, 204);
     settings->WriteString(QStringLiteral("Skin Settings"), QStringLiteral("Accent"), QStringLiteral("teal"));
 
+    // The poll's answers come while the window goes on.
     form.ServerPollTick();
-    EXPECT_EQ(form.EventData()->GuestList()->GetGuest(0)->GetFieldValue(QStringLiteral("FIRSTNAME")),
-              QStringLiteral("Annabel"));
-    EXPECT_FALSE(settings->GetModified());
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return form.EventData()->GuestList()->GetGuest(0)->GetFieldValue(QStringLiteral("FIRSTNAME")) ==
+                   QStringLiteral("Annabel") &&
+               !settings->GetModified() && !form.RESTModule()->FetchBusy();
+    }, 20000));
     bool shared = false;
     for (const QJsonValue& v : server.Dump(QStringLiteral("Configs")))
         if (v[QStringLiteral("Value")].toString() == QStringLiteral("teal")) {
@@ -155,7 +163,10 @@ TEST_F(ServerCommands, TheOpenServerEventTakesOtherUsersChangesAndSharesSettings
         return n;
     };
     const int reads = guestReads();
+    const int polls = server.RequestLog().size();
     form.ServerPollTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return int(server.RequestLog().size()) > polls && !form.RESTModule()->FetchBusy(); }, 20000));
+    QTest::qWait(50);
     EXPECT_EQ(guestReads(), reads);
 }
 
@@ -293,6 +304,118 @@ TEST_F(ServerCommands, AnHTMLAnswerToThePollOpensTheLogOnceThenTheStatusBar) {
     EXPECT_TRUE(form.statusBar()->currentMessage().contains(QStringLiteral("text/html")))
         << form.statusBar()->currentMessage().toStdString();
     EXPECT_TRUE(form.grab().save(test::ArtifactDir() + QStringLiteral("/server_poll_html_status.png")));
+}
+
+} // namespace
+TEST_F(ServerCommands, ARevokedSignInIsAskedOnceAndSynchronizeSignsInAgain) {
+    test::TODataTestServer server(test::SourceDir(), {QStringLiteral("--user"), QStringLiteral("planner"),
+                                                      QStringLiteral("--password"), QStringLiteral("old")});
+    ASSERT_TRUE(server.Running());
+    const QString eventid = QStringLiteral("0e0e0e0e-1111-2222-3333-999955556666");
+    server.Seed(QStringLiteral("Events"), {Stamped({{QStringLiteral("Event_ID"), eventid},
+                                                   {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
+    UseServer(server.URL());
+    FPrompts.ValueAnswers.push_back(QStringList{QStringLiteral("planner"), QStringLiteral("old"), QString()});
+    TQVMainForm form;
+    ASSERT_TRUE(form.RESTModule()->ERESTOnline());
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Load from Server")}));
+    ASSERT_EQ(GUIDToText36(form.EventData()->EEventID()), eventid);
+    ASSERT_EQ(FPrompts.ValuesAsked.size(), 1);
+
+    // The session is revoked; the sign-in the poll asks for is cancelled.
+    server.Control(QStringLiteral("__control"),
+                   {{QStringLiteral("auth"), QJsonObject{{QStringLiteral("user"), QStringLiteral("planner")},
+                                                         {QStringLiteral("password"), QStringLiteral("new")}}}});
+    form.ServerPollTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.RESTModule()->ERESTOnline(); }, 20000));
+    EXPECT_EQ(FPrompts.ValuesAsked.size(), 2);
+    bool told = false;
+    for (const TQVPromptRequest& r : FPrompts.Asked)
+        told = told || r.key == QStringLiteral("SERVER_SIGNIN_CANCELLED");
+    EXPECT_TRUE(told);
+    EXPECT_FALSE(form.RESTModule()->PollTimer()->IsExecuting());
+    // Offline, the poll asks nothing more.
+    form.ServerPollTick();
+    QTest::qWait(200);
+    EXPECT_EQ(FPrompts.ValuesAsked.size(), 2);
+
+    // Synchronize signs in again, and the event is polled again.
+    FPrompts.ValueAnswers.push_back(QStringList{QStringLiteral("planner"), QStringLiteral("new"), QString()});
+    form.UpdateActions();
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Synchronize with Server")}));
+    EXPECT_TRUE(form.RESTModule()->ERESTOnline());
+    EXPECT_EQ(FPrompts.ValuesAsked.size(), 3);
+    EXPECT_TRUE(form.RESTModule()->PollTimer()->IsExecuting());
+    const int before = server.RequestLog().size();
+    form.ServerPollTick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.RESTModule()->FetchBusy() && int(server.RequestLog().size()) > before; }, 20000));
+    EXPECT_TRUE(form.RESTModule()->ERESTOnline());
+    EXPECT_EQ(FPrompts.ValuesAsked.size(), 3);
+}
+
+TEST_F(ServerCommands, ASlowServerLeavesTheWindowTurningAndLoadingCanBeCancelled) {
+    test::TODataTestServer server(test::SourceDir());
+    ASSERT_TRUE(server.Running());
+    const QString eventid = QStringLiteral("0e0e0e0e-1111-2222-3333-888855556666");
+    server.Seed(QStringLiteral("Events"), {Stamped({{QStringLiteral("Event_ID"), eventid},
+                                                   {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
+    server.Seed(QStringLiteral("Guests"), {Stamped({{QStringLiteral("FK_event_ID"), eventid},
+                                                   {QStringLiteral("Person_ID"), GUIDToText36(QUuid::createUuid())},
+                                                   {QStringLiteral("FIRSTNAME"), QStringLiteral("Anna")}})});
+    UseServer(server.URL());
+    TQVMainForm form;
+    ASSERT_TRUE(form.RESTModule()->ERESTOnline());
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QUuid before = form.EventData()->EEventID();
+
+    // Every answer takes 1.5 s. The longest gap between the ticks of a 5-ms timer on the
+    // window's thread tells whether the window waited.
+    server.SetFaults({{QStringLiteral("delay_ms"), 1500}});
+    qint64 longest = 0;
+    QElapsedTimer since;
+    QTimer ticks;
+    ticks.setInterval(5);
+    QObject::connect(&ticks, &QTimer::timeout, [&] { longest = std::max(longest, since.restart()); });
+    // The waiting window appears while loading; it is pictured and cancelled.
+    bool seen = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* wait = qobject_cast<TServerWaitForm*>(w);
+            if (!wait || !wait->isVisible() || seen) continue;
+            seen = true;
+            EXPECT_TRUE(wait->isModal());
+            wait->grab().save(test::ArtifactDir() + QStringLiteral("/server_wait_loading.png"));
+            QTest::mouseClick(wait->CancelButton(), Qt::LeftButton);
+        }
+    });
+    since.start();
+    ticks.start();
+    watch.start();
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Load from Server")}));
+    ticks.stop();
+    watch.stop();
+    EXPECT_TRUE(seen);
+    // Cancelled: nothing more was waited for, and the open event is as it was.
+    EXPECT_LT(clock.elapsed(), 1500 * 3);
+    EXPECT_EQ(form.EventData()->EEventID(), before);
+    EXPECT_FALSE(form.ELoadedEventFileName().startsWith(QStringLiteral("QVDB://")));
+    EXPECT_LT(longest, 250);
+    EXPECT_TRUE(form.RESTModule()->ERESTOnline());
+
+    // The cancel does not stick: the next load goes through.
+    server.SetFaults({});
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Load from Server")}));
+    EXPECT_EQ(GUIDToText36(form.EventData()->EEventID()), eventid);
+    EXPECT_EQ(form.EventData()->GuestList()->Count(), 1);
 }
 
 } // namespace

@@ -11,6 +11,8 @@ change set (all or nothing). Basic authentication answers 401 when --user is giv
 Started by each test fixture: `odata_server.py [--user U --password P]` listens on 127.0.0.1
 with a free port and prints "PORT <n>" on its first line. Tests drive it over HTTP:
   POST /__control  {"faults": {...}}   fault switches (see FAULTS), {} clears them
+  POST /__control  {"auth": {"user": U, "password": P}}  changes the credentials (the faults
+                   stay); requests with the old ones answer 401
   POST /__seed     {"Guests": [{...}, ...]}  stores entities as they are (audit stamps included)
   GET  /__dump     every entity set with its entities
   GET  /__log      the requests received so far (method, path, headers of interest)
@@ -97,9 +99,11 @@ FAULTS = {
     # "delay_batch_ms": n       every "$batch" answer waits n ms
     # "batch_raw": [ctype, body] the next "$batch" answers this body, changing nothing
     # "hide_entities": [names] "$metadata" leaves out these entity types (their sets still answer)
+    # "unauthorised_after": n   after n more requests every request answers 401, whatever
+    #                           its credentials (a session revoked)
 }
 
-STATE = {"data": {s: {} for s in SETS}, "faults": {}, "log": [], "tracker": 0, "clock": 0}
+STATE = {"data": {s: {} for s in SETS}, "faults": {}, "log": [], "tracker": 0, "clock": 0, "since_faults": 0}
 # Entity types whose writes are tracked per event (one tracker row per event and type).
 UNTRACKED = ("Modiftracker", "Config", "User")
 LOCK = threading.RLock()
@@ -215,7 +219,8 @@ class Handler(BaseHTTPRequestHandler):
     # ---- plumbing
     def send(self, status, body=b"", ctype="application/json", extra=None):
         faults = STATE["faults"]
-        if faults.get("delay_ms"):
+        # Control requests are answered at once.
+        if faults.get("delay_ms") and not self.path.startswith("/__"):
             time.sleep(faults["delay_ms"] / 1000.0)
         if isinstance(body, str):
             body = body.encode("utf-8")
@@ -280,7 +285,10 @@ class Handler(BaseHTTPRequestHandler):
             return self.control(method, path)
         self.record_request(method)
         faults = STATE["faults"]
-        if not self.authorised():
+        with LOCK:
+            STATE["since_faults"] += 1
+            revoked = "unauthorised_after" in faults and STATE["since_faults"] > faults["unauthorised_after"]
+        if revoked or not self.authorised():
             return self.send(401, "unauthorised", "text/plain", {"WWW-Authenticate": 'Basic realm="qv"'})
         st = faults.get("status")
         if st and self.path.startswith(st[0]):
@@ -449,7 +457,12 @@ class Handler(BaseHTTPRequestHandler):
         body = self.read_body() if method == "POST" else b""
         with LOCK:
             if path == "__control":
-                STATE["faults"] = json.loads(body or b"{}").get("faults", {})
+                req = json.loads(body or b"{}")
+                if "auth" in req:
+                    AUTH["user"], AUTH["password"] = req["auth"].get("user"), req["auth"].get("password", "")
+                if "faults" in req or "auth" not in req:
+                    STATE["faults"] = req.get("faults", {})
+                    STATE["since_faults"] = 0
                 return self.send_json(200, {"ok": True})
             if path == "__seed":
                 for eset, rows in json.loads(body or b"{}").items():

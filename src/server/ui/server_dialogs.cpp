@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -82,6 +83,39 @@ TAuthenticateForm::TAuthenticateForm(const QStringList& values, QWidget* parent)
 
 QStringList TAuthenticateForm::Values() const {
     return {FUser->text().trimmed(), FPassword->text(), FSave->isChecked() ? QStringLiteral("1") : QString()};
+}
+
+TServerWaitForm::TServerWaitForm(std::function<void()> cancel, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      FOnCancel(std::move(cancel)) {
+    setObjectName(QStringLiteral("ServerWaitForm"));
+    const QString id = QStringLiteral("SERVERWAIT");
+    setWindowTitle(FormText(QStringLiteral("FORM_CAPTIONS"), id, QStringLiteral("Server")));
+    auto* layout = new QVBoxLayout(this);
+    auto* heading = new QLabel(FormText(QStringLiteral("FORM_TEXTS"), id,
+                                        QStringLiteral("Waiting for the server's answer...")),
+                               this);
+    heading->setWordWrap(true);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setMinimumWidth(fontMetrics().averageCharWidth() * 44);
+    layout->addWidget(heading);
+    auto* bar = new QProgressBar(this);
+    bar->setRange(0, 0);
+    bar->setTextVisible(false);
+    layout->addWidget(bar);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    FCancel = new QPushButton(MsgButtonCaption(mbCancel), this);
+    FCancel->setObjectName(QStringLiteral("CANCEL_BUTTON"));
+    connect(FCancel, &QPushButton::clicked, this, &QDialog::reject);
+    row->addWidget(FCancel);
+    layout->addLayout(row);
+}
+
+void TServerWaitForm::reject() {
+    // Cancel once; the flow closes the window when it has stopped.
+    FCancel->setEnabled(false);
+    if (const std::function<void()> cancel = std::exchange(FOnCancel, nullptr)) cancel();
 }
 
 bool ShowAuthenticateForm(QStringList& values, QWidget* parent) {

@@ -1,16 +1,20 @@
 #pragma once
 
 // The dialogs of the server connection: the sign-in dialog "AUTHENTICATE" (user name,
-// password, "save the sign-in") and the choice of an event on the server "EVENTSEL".
+// password, "save the sign-in"), the choice of an event on the server "EVENTSEL" and the
+// window "SERVERWAIT" shown while the program waits for the server.
 
 #include <QDialog>
 #include <QJsonArray>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 
 namespace qv {
@@ -51,6 +55,20 @@ public:
 private:
     QListWidget* FList;
     QPushButton* FOk;
+};
+
+// Waits for the server: a busy bar and Cancel (Escape and closing the window cancel too). Not
+// modal by itself: the caller makes it so and keeps the event loop turning.
+class TServerWaitForm : public QDialog {
+    Q_OBJECT
+public:
+    TServerWaitForm(std::function<void()> cancel, QWidget* parent = nullptr);
+    QPushButton* CancelButton() const { return FCancel; }
+    void reject() override;
+
+private:
+    std::function<void()> FOnCancel;
+    QPushButton* FCancel;
 };
 
 // Shows the event choice; true and the chosen event's id on OK.

@@ -102,6 +102,19 @@ TEST_F(ServerDialogs, ReviewPictures) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(prompt.get()));
         EXPECT_TRUE(prompt->grab().save(test::ArtifactDir() + QStringLiteral("/server_connect_failure_%1.png").arg(QLatin1String(lang))));
 
+        // The window shown while the program waits for the server.
+        bool cancelled = false;
+        TServerWaitForm wait([&cancelled] { cancelled = true; });
+        wait.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&wait));
+        EXPECT_NE(wait.windowTitle(), QStringLiteral("SERVERWAIT")) << lang;
+        for (QLabel* label : wait.findChildren<QLabel*>())
+            EXPECT_NE(label->text(), QStringLiteral("SERVERWAIT")) << lang;
+        EXPECT_TRUE(wait.grab().save(test::ArtifactDir() + QStringLiteral("/server_wait_%1.png").arg(QLatin1String(lang))));
+        QTest::keyClick(&wait, Qt::Key_Escape);
+        EXPECT_TRUE(cancelled);
+        EXPECT_FALSE(wait.CancelButton()->isEnabled());
+
         // The question about a field two users changed, and the notice that changes stay unsaved.
         struct TShown {
             QString key;
@@ -121,6 +134,8 @@ TEST_F(ServerDialogs, ReviewPictures) {
              mtConfirmation, MsgBtn(mbYes) | MsgBtn(mbNo), mbYes},
             {QStringLiteral("SERVER_CHANGES_NOT_SAVED"),
              {3, refused.ReasonText()}, mtError, MsgBtn(mbOK), mbOK},
+            {QStringLiteral("SERVER_SIGNIN_CANCELLED"),
+             {QStringLiteral("https://seating.example.org/qv/"), 3}, mtError, MsgBtn(mbOK), mbOK},
         };
         for (const TShown& s : shown) {
             const QString message = PromptText(s.key, s.args);

@@ -1,0 +1,290 @@
+// The server module's exchanges off the window's thread: a flow's wait with the event loop
+// turning and its waiting window, the fetches of the poll and of a load on a worker, and the
+// second sign-in when the server refuses the credentials later.
+
+#include "server/rest_module.h"
+
+#include "foundation/ini_file.h"
+#include "foundation/logger.h"
+#include "foundation/prompts.h"
+#include "foundation/qv_timer.h"
+#include "server/secret_store.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QJsonDocument>
+#include <QThread>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace qv {
+
+namespace {
+
+TQVFetchedAnswer FetchOne(const TQVHttpClient& client, const TQVHttpRequest& request, const QString& resource) {
+    TQVFetchedAnswer fetched;
+    fetched.resource = resource;
+    const TQVHttpResponse answer = client.Execute(request);
+    fetched.status = answer.status;
+    fetched.error = answer.error;
+    if (answer.status != 200) {
+        fetched.bodyhead = answer.body.left(2000);
+        return fetched;
+    }
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(answer.body, &error);
+    if (doc.isObject())
+        fetched.json = doc.object();
+    else
+        fetched.error = QStringLiteral("the answer is no JSON object (%1)").arg(error.errorString());
+    return fetched;
+}
+
+} // namespace
+
+TQVRESTModule::TWaitFlow::TWaitFlow(TQVRESTModule* module) : FModule(module) {
+    if (FModule->FFlowDepth++ == 0) FModule->FFlowCancelled = false;
+}
+
+TQVRESTModule::TWaitFlow::~TWaitFlow() {
+    if (--FModule->FFlowDepth == 0) FModule->FFlowCancelled = false;
+}
+
+bool TQVRESTModule::OnWindowThread() const {
+    return QCoreApplication::instance() && QThread::currentThread() == thread() &&
+           thread() == QCoreApplication::instance()->thread();
+}
+
+THttpCancelFlag TQVRESTModule::NewCancelFlag() {
+    THttpCancelFlag flag = std::make_shared<std::atomic<bool>>(false);
+    FCancelFlags.removeIf([](const std::weak_ptr<std::atomic<bool>>& w) { return w.expired(); });
+    FCancelFlags.append(flag);
+    return flag;
+}
+
+bool TQVRESTModule::AwaitWorker(const QFuture<void>& run, const THttpCancelFlag& cancel) {
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(run);
+    bool cancelled = false;
+    bool shown = false;
+    QTimer grace;
+    grace.setSingleShot(true);
+    connect(&grace, &QTimer::timeout, &loop, &QEventLoop::quit);
+    grace.start(kWaitWindowDelayMs);
+    ++FAwaitDepth;
+    while (!run.isFinished() && !cancelled) {
+        // User input waits until the flow is over (or goes to the waiting window once shown).
+        loop.exec(shown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (!shown && !grace.isActive() && !run.isFinished() && !FWaitShown && FHost) {
+            shown = true;
+            FWaitShown = true;
+            FHost->ShowServerWait([&cancelled, &loop, cancel, this] {
+                cancelled = true;
+                cancel->store(true);
+                if (FFlowDepth > 0) FFlowCancelled = true;
+                loop.quit();
+            });
+        }
+    }
+    if (shown) {
+        FHost->HideServerWait();
+        FWaitShown = false;
+    }
+    --FAwaitDepth;
+    if (FAwaitDepth == 0 && FPersistFinishDeferred) {
+        FPersistFinishDeferred = false;
+        QTimer::singleShot(0, this, &TQVRESTModule::FinishPersistStep);
+    } else if (FAwaitDepth == 0 && !FModifiedQueue.isEmpty() && !FPersistModifiedLock.load() &&
+               !FRetryTimer->isActive() && FPersistFailures < kPersistMaxAttempts && FRESTOnline) {
+        // Changes queued during the wait go now.
+        FIdleTimer->start(0);
+    }
+    return !cancelled;
+}
+
+TQVHttpResponse TQVRESTModule::Exchange(TQVHttpRequest request) {
+    TQVHttpResponse cancelled;
+    cancelled.error = TQVHttpResponse::kCancelled;
+    if (!OnWindowThread()) return FClient.Execute(request);
+    if (FHost && FHost->IsExiting()) {
+        // The program closes: its windows are going and take no events any more. The last
+        // exchanges (settings, changes) run here, with a short bound.
+        request.timeoutMs = std::min(request.timeoutMs, TQVServerTimeouts::kPollMs);
+        return FClient.Execute(request);
+    }
+    if (FFlowDepth > 0 && FFlowCancelled) return cancelled;
+    const THttpCancelFlag cancel = NewCancelFlag();
+    request.cancel = cancel;
+    auto answer = std::make_shared<TQVHttpResponse>();
+    const QFuture<void> run =
+        QtConcurrent::run(&FExchangePool, [client = FClient, request, answer] { *answer = client.Execute(request); });
+    // A cancelled exchange is left to its worker, which ends it at once and drops the answer.
+    if (!AwaitWorker(run, cancel)) return cancelled;
+    return *answer;
+}
+
+void TQVRESTModule::KeepFetched(const QList<TQVFetchedAnswer>& answers) {
+    bool refused = false;
+    for (const TQVFetchedAnswer& a : answers) {
+        if (a.status == 200 && a.json.isObject()) {
+            FPrefetched.insert(a.resource, a.json);
+            continue;
+        }
+        if (a.error == TQVHttpResponse::kCancelled) continue;
+        refused = refused || a.status == 401;
+        // Kept as a missing answer, so that the flow does not ask the server again.
+        FPrefetched.insert(a.resource, QJsonValue(QJsonValue::Undefined));
+        Log(QStringLiteral("GET %1: Status: %2 %3")
+                .arg(a.resource)
+                .arg(a.status)
+                .arg(a.error.isEmpty() ? QString::fromUtf8(a.bodyhead) : a.error));
+    }
+    if (refused && SignInAgain()) {
+        // Read again with the new credentials.
+        for (const TQVFetchedAnswer& a : answers)
+            if (a.status == 401) FPrefetched.remove(a.resource);
+    }
+}
+
+bool TQVRESTModule::Prefetch(const QStringList& resources) {
+    if (!FRESTOnline) return false;
+    if (FFlowDepth > 0 && FFlowCancelled) return false;
+    QList<TQVHttpRequest> requests;
+    const THttpCancelFlag cancel = NewCancelFlag();
+    for (const QString& r : resources) {
+        requests.append(PrepareRequest("GET", r, {}, "application/json", TQVServerTimeouts::kTransferMs, true, {}));
+        requests.back().cancel = cancel;
+    }
+    auto answers = std::make_shared<QList<TQVFetchedAnswer>>();
+    const QFuture<void> run = QtConcurrent::run(&FExchangePool, [client = FClient, requests, resources, answers, cancel] {
+        for (qsizetype i = 0; i < requests.size() && !cancel->load(); ++i)
+            answers->append(FetchOne(client, requests.at(i), resources.at(i)));
+    });
+    if (!OnWindowThread()) {
+        QFuture<void>(run).waitForFinished();
+    } else if (!AwaitWorker(run, cancel)) {
+        return false;
+    }
+    KeepFetched(*answers);
+    return FRESTOnline;
+}
+
+bool TQVRESTModule::PrefetchAsync(const QStringList& resources, std::function<void()> done) {
+    if (!FRESTOnline || FFetchesOutstanding > 0) return false;
+    QList<TQVHttpRequest> requests;
+    const THttpCancelFlag cancel = NewCancelFlag();
+    for (const QString& r : resources) {
+        requests.append(PrepareRequest("GET", r, {}, "application/json", TQVServerTimeouts::kTransferMs, true, {}));
+        requests.back().cancel = cancel;
+    }
+    ++FFetchesOutstanding;
+    QtConcurrent::run(&FExchangePool, [client = FClient, requests, resources, cancel] {
+        QList<TQVFetchedAnswer> answers;
+        for (qsizetype i = 0; i < requests.size() && !cancel->load(); ++i)
+            answers.append(FetchOne(client, requests.at(i), resources.at(i)));
+        return answers;
+    }).then(this, [this, cancel, done = std::move(done)](const QList<TQVFetchedAnswer>& answers) {
+        --FFetchesOutstanding;
+        if (cancel->load()) return;
+        // A flow under way has answers of its own kept: these would only be in its way.
+        if (FAwaitDepth == 0 && !HostBusy()) KeepFetched(answers);
+        if (done) done();
+    });
+    return true;
+}
+
+bool TQVRESTModule::FetchJSONAsync(const QString& resource, int timeoutms,
+                                   std::function<void(const TQVFetchedAnswer&)> done) {
+    if (!FRESTOnline) return false;
+    TQVHttpRequest request = PrepareRequest("GET", resource, {}, "application/json", timeoutms, true, {});
+    const THttpCancelFlag cancel = NewCancelFlag();
+    request.cancel = cancel;
+    ++FFetchesOutstanding;
+    QtConcurrent::run(&FExchangePool, [client = FClient, request, resource] {
+        return FetchOne(client, request, resource);
+    }).then(this, [this, cancel, done = std::move(done)](const TQVFetchedAnswer& answer) {
+        --FFetchesOutstanding;
+        if (cancel->load()) return;
+        if (answer.status == 401 && FRESTOnline) {
+            SignInAgain();
+            TQVFetchedAnswer refused = answer;
+            refused.json = QJsonValue(QJsonValue::Undefined);
+            if (done) done(refused);
+            return;
+        }
+        if (done) done(answer);
+    });
+    return true;
+}
+
+// ---- A second sign-in -----------------------------------------------------------------------
+
+bool TQVRESTModule::AskCredentials(const QString& baseurl) {
+    TCustomIniFile* ini = FHost ? FHost->UserSettings() : nullptr;
+    IQVSecretStore* secrets = FHost ? FHost->SecretStore() : nullptr;
+    QString user = UserName();
+    if (user.isEmpty() && ini) user = ini->ReadString(QStringLiteral("Authentication"), QStringLiteral("User"), QString());
+    QString password;
+    if (!user.isEmpty()) {
+        if (secrets) password = secrets->LookupSecret(SecretKey(baseurl, user)).value_or(QString());
+    } else if (FHost) {
+        user = FHost->LoginName();
+    }
+    QString save;
+    if (!PromptValues3(QStringLiteral("AUTHENTICATE"), user, password, FGetPassword, save)) return false;
+    {
+        QMutexLocker lock(&FCredentialsLock);
+        FUserName = user.toUpper();
+        FPassword = password;
+    }
+    if (save == QLatin1String("1")) {
+        if (ini) {
+            ini->WriteString(QStringLiteral("Authentication"), QStringLiteral("User"), user.toUpper());
+            // Passwords are kept in the secret store only.
+            ini->DeleteKey(QStringLiteral("Authentication"), QStringLiteral("Password"));
+            try {
+                ini->UpdateFile();
+            } catch (const std::exception& e) {
+                Log(QString::fromUtf8(e.what()));
+            }
+        }
+        QString error;
+        if (secrets && !secrets->StoreSecret(SecretKey(baseurl, user), password, &error))
+            Log(QStringLiteral("The password was not stored: ") + error);
+    }
+    return true;
+}
+
+bool TQVRESTModule::SignInAgain() {
+    // Several exchanges refused at once ask one question.
+    if (FAskingSignIn || !FRESTOnline) return false;
+    FAskingSignIn = true;
+    Log(QStringLiteral("%1: Status: 401; the server asks to sign in again").arg(FBaseURL));
+    const bool ok = AskCredentials(FBaseURL);
+    FAskingSignIn = false;
+    if (ok) {
+        // What waited for the new sign-in goes now.
+        RetryPersistNow();
+        if (!FModifiedQueue.isEmpty() && !FPersistModifiedLock.load()) FIdleTimer->start(0);
+        return true;
+    }
+    GoOfflineKeepingQueue();
+    ShowErrorFmt(QStringLiteral("SERVER_SIGNIN_CANCELLED"), {FBaseURL, FModifiedQueue.size()});
+    return false;
+}
+
+void TQVRESTModule::GoOfflineKeepingQueue() {
+    FRESTOnline = false;
+    FRetryTimer->stop();
+    FPersistRetryDelay = 0;
+    FPersistFailures = 0;
+    FPollTimer->Off();
+    FPrefetched.clear();
+    if (FHost && !FModifiedQueue.isEmpty()) FHost->MarkEventUnsaved();
+}
+
+} // namespace qv
