@@ -430,6 +430,11 @@ void TQVMainForm::FormShow() {
                   std::min(workarea.width(), 1024), std::min(workarea.height(), 768));
     }
     setGeometry(r);
+    // The left panel was opened while the window had no size yet: it takes its third of the
+    // window once the window has its size.
+    QTimer::singleShot(0, this, [this] {
+        if (FDocking) FDocking->ShowDockPanel(true);
+    });
 
     const QString lastEvent = FSystemData->GetField(QStringLiteral("SYS_EVENTFILENAME"));
     const QString defaultEvent = DefaultEventFileName();
