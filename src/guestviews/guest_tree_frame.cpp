@@ -316,7 +316,8 @@ QVariant TGuestTreeviewFrame::NodeData(const TTreeNode* node, int column, int ro
     }
     TQV_Guest* guest = LiveGuest(node);
     switch (role) {
-    case Qt::DisplayRole: {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: {
         // A guest deleted since the last rebuild shows nothing.
         if (!guest || column >= columnlist.size()) return QString();
         const TFieldItem* item = columnlist[column].second;

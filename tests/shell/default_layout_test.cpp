@@ -113,6 +113,8 @@ TEST_F(DefaultLayout, GroupCaptionsCountsAndLibraryNamesFit) {
         ++groups;
         const QRect cell = view->visualRect(index);
         EXPECT_LE(bold.horizontalAdvance(caption) + 40, cell.width()) << caption.toStdString();
+        // Where a narrower panel cuts it, the mouse resting on it shows it whole.
+        EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), caption);
     }
     EXPECT_EQ(groups, 30);
     // The selection count of the status bar shows whole.
