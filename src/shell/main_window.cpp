@@ -431,10 +431,11 @@ void TQVMainForm::FormShow() {
     }
     setGeometry(r);
     // The left panel was opened while the window had no size yet: it takes its third of the
-    // window once the window has its size.
-    QTimer::singleShot(0, this, [this] {
-        if (FDocking) FDocking->ShowDockPanel(true);
-    });
+    // window now that the window has its size.
+    if (FDocking) {
+        if (layout()) layout()->activate();
+        FDocking->ShowDockPanel(true);
+    }
 
     const QString lastEvent = FSystemData->GetField(QStringLiteral("SYS_EVENTFILENAME"));
     const QString defaultEvent = DefaultEventFileName();
