@@ -1,6 +1,6 @@
 // Draws the main window's pictures of images/system: the banner (banner.jpg), the status bar
-// counters (stat_*.png, 16 pixels) and the resize marks of the table library
-// (size_overlay_20.png).
+// counters (stat_*.png, 16 pixels), the guest states of the guest lists (guest_stat_0.png to
+// guest_stat_15.png, 16 pixels) and the resize marks of the table library (size_overlay_20.png).
 // Not part of the build; run once after changing a picture:
 //   g++ -std=c++20 -fPIC scripts/make_shell_images.cpp -o /tmp/make_shell_images \
 //       $(pkg-config --cflags --libs Qt6Gui)
@@ -113,6 +113,51 @@ static void overlay(const QString& dir, int size) {
     img.save(dir + QStringLiteral("/size_overlay_%1.png").arg(size));
 }
 
+// The guest states: picture k is state index k + 1 of a guest. Bit 3: the ticket was printed
+// (a ticket corner); bit 2: seated (a chair); the low bits: 0 not invited (a grey person), 1 to 3
+// invited and unconfirmed, confirmed, cancelled (the badge of the status bar counters).
+static void guestStates(const QString& dir) {
+    const QColor blue(66, 112, 170);
+    for (int k = 0; k < 16; ++k) {
+        const bool printed = k & 8, seated = k & 4;
+        const int invitation = k & 3;
+        stat(dir, QStringLiteral("guest_stat_%1.png").arg(k).toLatin1().constData(), [&](QPainter& p) {
+            if (seated) {
+                p.setPen(QPen(QColor(110, 70, 30), 4));
+                p.setBrush(QColor(200, 150, 90));
+                p.drawRect(QRectF(4, 6, 8, 50));
+                p.drawRect(QRectF(4, 36, 30, 8));
+            }
+            const QColor body = invitation == 0 ? QColor(190, 190, 190) : invitation == 3 ? QColor(170, 170, 170) : blue;
+            person(p, QPointF(seated ? 30 : 26, 28), 1.0, body);
+            if (printed) {
+                p.setPen(QPen(QColor(150, 110, 40), 3));
+                p.setBrush(QColor(250, 226, 120));
+                p.drawRect(QRectF(40, 4, 22, 14));
+                p.drawLine(QPointF(47, 4), QPointF(47, 18));
+            }
+            if (invitation == 1)
+                badge(p, QColor(230, 160, 30), [](QPainter& q) {
+                    QFont f(QStringLiteral("DejaVu Sans"));
+                    f.setPixelSize(24);
+                    f.setBold(true);
+                    q.setFont(f);
+                    q.setPen(Qt::white);
+                    q.drawText(QRectF(30, 30, 32, 32), Qt::AlignCenter, QStringLiteral("?"));
+                });
+            else if (invitation == 2)
+                badge(p, QColor(50, 150, 60), [](QPainter& q) {
+                    q.drawPolyline(QPolygonF({QPointF(38, 46), QPointF(44, 52), QPointF(54, 40)}));
+                });
+            else if (invitation == 3)
+                badge(p, QColor(200, 50, 50), [](QPainter& q) {
+                    q.drawLine(QPointF(40, 40), QPointF(52, 52));
+                    q.drawLine(QPointF(52, 40), QPointF(40, 52));
+                });
+        });
+    }
+}
+
 int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString dir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("images/system");
@@ -164,6 +209,7 @@ int main(int argc, char** argv) {
         p.setPen(QPen(blue.darker(150), 3));
         p.drawEllipse(QPointF(38, 18), 9, 9);
     });
+    guestStates(dir);
     overlay(dir, 20);
     return 0;
 }

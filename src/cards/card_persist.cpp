@@ -27,7 +27,7 @@ IQVRESTClient* OnlineClient() {
 bool WriteUserCards(QString* error) {
     QStringList reasons;
     TQVCardStore& store = ProgramCards();
-    const QString file = GetUserCardPath(QLatin1String(UserCardFileName));
+    const QString file = GetUserDataPath(QLatin1String(UserCardFileName));
     if (const QString reason = store.SaveCardConfig(file, true); !reason.isEmpty()) reasons << reason;
     if (!gCardEventDatabase.isEmpty()) {
         try {

@@ -1,6 +1,7 @@
 #include "cards/card_store.h"
 
 #include "cards/card_xml.h"
+#include "eventdata/data_services.h"
 #include "eventdata/event_database_file.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/comma_text.h"
@@ -236,9 +237,20 @@ QString TQVCardStore::PlaceCardTemplate(const QString& layoutname, bool drawfram
     return copy.GetCardTemplate(drawframe);
 }
 
+QString GetUserDataPath(const QString& name) {
+    IQVDataServices* services = GetDataServices();
+    const TGenericDataSet* system =
+        services != nullptr ? services->GetDataSetByName(QStringLiteral("SYSTEMDATA")) : nullptr;
+    if (system != nullptr && system->GetField(QStringLiteral("SYS_APPDATALOCATION")).trimmed() == u"1") {
+        const QString folder = system->GetField(QStringLiteral("SYS_FILEPATH_USER")).trimmed();
+        if (!folder.isEmpty()) return name.isEmpty() ? folder : JoinPath(folder, NormalizeSeparators(name));
+    }
+    return GetUserCardPath(name);
+}
+
 void ScanForCards(TGenericDataSet& localdata, IQVRESTClient* client, const QString& eventdatabase) {
     TQVCardStore& store = ProgramCards();
-    store.ScanForCards(GetCardTemplatePath(QString()), GetUserCardPath(QString()), client, eventdatabase, &localdata);
+    store.ScanForCards(GetCardTemplatePath(QString()), GetUserDataPath(QString()), client, eventdatabase, &localdata);
     SetProgramCardFormats(&store);
 }
 
@@ -250,7 +262,7 @@ void ScanEventDatabaseCards(TGenericDataSet& localdata, const QString& eventdata
 }
 
 QString SaveCardConfig() {
-    return ProgramCards().SaveCardConfig(GetUserCardPath(QLatin1String(UserCardFileName)), true);
+    return ProgramCards().SaveCardConfig(GetUserDataPath(QLatin1String(UserCardFileName)), true);
 }
 
 } // namespace qv

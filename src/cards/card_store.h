@@ -80,6 +80,11 @@ void ScanEventDatabaseCards(TGenericDataSet& localdata, const QString& eventdata
 // success.
 QString SaveCardConfig();
 
+// The user's card data file name in the user data folder: the folder of the system field
+// "SYS_FILEPATH_USER" when "SYS_APPDATALOCATION" is "1" and that field is set, otherwise the
+// user's card folder. An empty name gives the folder.
+QString GetUserDataPath(const QString& name);
+
 // The name of the user's card file in the user's card folder.
 inline const char* const UserCardFileName = "usercards.qvc";
 

@@ -4,14 +4,21 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -42,6 +49,94 @@ void ApplyDialogBackground(QWidget* dialog, const QColor& color) {
 TQVOpenDialog::TQVOpenDialog(QWidget* parent) : TBackgroundColored(parent) {
     // The system's own dialog cannot take the program's colours.
     setOption(QFileDialog::DontUseNativeDialog, true);
+}
+
+// ---- Page set-up -----------------------------------------------------------------------------
+
+namespace {
+
+// The paper sizes offered, the printer's own one added when it is another.
+const QPageSize::PageSizeId kSetupPaperSizes[] = {QPageSize::A3, QPageSize::A4, QPageSize::A5,
+                                                   QPageSize::B5, QPageSize::Letter, QPageSize::Legal};
+
+} // namespace
+
+TQVPrinterSetupDialog::TQVPrinterSetupDialog(QPrinter* printer, QWidget* parent)
+    : TBackgroundColored(parent), FPrinter(printer) {
+    setObjectName(QStringLiteral("PrinterSetupDialog"));
+    setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("PAGE_SETUP"),
+                                  QStringLiteral("Page Setup")));
+    const QPageLayout current = printer ? printer->pageLayout() : QPageLayout();
+
+    FPaperSize = new QComboBox(this);
+    FPaperSize->setObjectName(QStringLiteral("PaperSize"));
+    for (const QPageSize::PageSizeId id : kSetupPaperSizes) FPaperSize->addItem(QPageSize::name(id), int(id));
+    const QPageSize::PageSizeId own = current.pageSize().id();
+    if (FPaperSize->findData(int(own)) < 0 && own != QPageSize::Custom)
+        FPaperSize->addItem(QPageSize::name(own), int(own));
+    FPaperSize->setCurrentIndex(std::max(0, FPaperSize->findData(int(own == QPageSize::Custom ? QPageSize::A4 : own))));
+
+    auto* orientation = new QGroupBox(Label("PAGESETUP_ORIENTATION", "Orientation"), this);
+    FPortrait = new QRadioButton(Label("PAGESETUP_PORTRAIT", "&Portrait"), orientation);
+    FLandscape = new QRadioButton(Label("PAGESETUP_LANDSCAPE", "&Landscape"), orientation);
+    (current.orientation() == QPageLayout::Landscape ? FLandscape : FPortrait)->setChecked(true);
+    auto* orientationLayout = new QHBoxLayout(orientation);
+    orientationLayout->addWidget(FPortrait);
+    orientationLayout->addWidget(FLandscape);
+
+    auto* margins = new QGroupBox(Label("PAGESETUP_MARGINS", "Margins (mm)"), this);
+    auto* marginLayout = new QGridLayout(margins);
+    const QMarginsF mm = current.margins(QPageLayout::Millimeter);
+    const double values[4] = {mm.left(), mm.top(), mm.right(), mm.bottom()};
+    const char* const keys[4][2] = {{"PAGESETUP_LEFT", "L&eft:"}, {"PAGESETUP_TOP", "&Top:"},
+                                    {"PAGESETUP_RIGHT", "&Right:"}, {"PAGESETUP_BOTTOM", "&Bottom:"}};
+    for (int side = 0; side < 4; ++side) {
+        FMargins[side] = new QDoubleSpinBox(margins);
+        FMargins[side]->setObjectName(QString::fromLatin1(keys[side][0]));
+        FMargins[side]->setRange(0, 100);
+        FMargins[side]->setDecimals(1);
+        FMargins[side]->setValue(values[side]);
+        auto* label = new QLabel(Label(keys[side][0], keys[side][1]), margins);
+        label->setBuddy(FMargins[side]);
+        marginLayout->addWidget(label, side / 2, (side % 2) * 2);
+        marginLayout->addWidget(FMargins[side], side / 2, (side % 2) * 2 + 1);
+    }
+
+    auto* buttons = new QDialogButtonBox(this);
+    FOk = buttons->addButton(LocalizeString(QStringLiteral("BUTTON_CAPTIONS"), QStringLiteral("OK_BUTTON"),
+                                            QStringLiteral("OK")),
+                             QDialogButtonBox::AcceptRole);
+    FOk->setDefault(true);
+    buttons->addButton(LocalizeString(QStringLiteral("BUTTON_CAPTIONS"), QStringLiteral("Cancel_BUTTON"),
+                                      QStringLiteral("Cancel")),
+                       QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        Apply();
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* form = new QFormLayout;
+    auto* paperLabel = new QLabel(Label("PAGESETUP_PAPER", "Paper &size:"), this);
+    paperLabel->setBuddy(FPaperSize);
+    form->addRow(paperLabel, FPaperSize);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(orientation);
+    layout->addWidget(margins);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+QPageLayout TQVPrinterSetupDialog::ChosenLayout() const {
+    const auto id = QPageSize::PageSizeId(FPaperSize->currentData().toInt());
+    return QPageLayout(QPageSize(id), FLandscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(FMargins[0]->value(), FMargins[1]->value(), FMargins[2]->value(), FMargins[3]->value()),
+                       QPageLayout::Millimeter);
+}
+
+void TQVPrinterSetupDialog::Apply() {
+    if (FPrinter) FPrinter->setPageLayout(ChosenLayout());
 }
 
 TQVFindDialog::TQVFindDialog(QWidget* parent) : TBackgroundColored(parent) {

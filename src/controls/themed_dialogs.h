@@ -8,10 +8,13 @@
 #include <QColor>
 #include <QDialog>
 #include <QFileDialog>
-#include <QPageSetupDialog>
+#include <QPageLayout>
 #include <QPrintDialog>
 
 class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QPrinter;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -52,10 +55,32 @@ public:
         : TBackgroundColored(printer, parent) {}
 };
 
-class TQVPrinterSetupDialog : public TBackgroundColored<QPageSetupDialog> {
+// The page set-up of the printer: paper size, orientation and margins. It works for every
+// printer, the PDF printer of a system without printers included; OK gives the printer the
+// chosen page layout.
+class TQVPrinterSetupDialog : public TBackgroundColored<QDialog> {
+    Q_OBJECT
 public:
-    explicit TQVPrinterSetupDialog(QPrinter* printer, QWidget* parent = nullptr)
-        : TBackgroundColored(printer, parent) {}
+    explicit TQVPrinterSetupDialog(QPrinter* printer, QWidget* parent = nullptr);
+
+    QComboBox* PaperSize() const { return FPaperSize; }
+    QRadioButton* Portrait() const { return FPortrait; }
+    QRadioButton* Landscape() const { return FLandscape; }
+    // Left, top, right, bottom, in millimetres.
+    QDoubleSpinBox* Margin(int side) const { return FMargins[side]; }
+    QPushButton* OkButton() const { return FOk; }
+    // The page layout the dialog shows.
+    QPageLayout ChosenLayout() const;
+
+private:
+    void Apply();
+
+    QPrinter* FPrinter;
+    QComboBox* FPaperSize;
+    QRadioButton* FPortrait;
+    QRadioButton* FLandscape;
+    QDoubleSpinBox* FMargins[4];
+    QPushButton* FOk;
 };
 
 // The find dialog: the text to find, whole words, match case and the direction; "Find next"

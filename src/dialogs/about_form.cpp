@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QPointer>
+#include <QScrollArea>
 
 namespace qv {
 
@@ -52,6 +53,10 @@ void TFormAbout::BuildForm() {
     FBuiltLanguage = GetLanguage();
     fdynform->LoadForm2(QStringLiteral("ABOUT"));
     fdynform->BuildForm();
+    // The window has a fixed size: a larger font must not add a scroll bar for the few pixels
+    // a line may then be wider.
+    for (QScrollArea* sheet : fdynform->findChildren<QScrollArea*>())
+        sheet->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The frame's own border lies outside the client area.
     fdynform->move(-2, -4);
     fdynform->resize(404, 266);

@@ -7,8 +7,11 @@
 #include "exchange/ui/field_map_frame.h"
 #include "exchange/ui/field_sel_list_box.h"
 #include "exchange/ui/transfer_buttons.h"
+#include "foundation/comma_text.h"
 
+#include <QLabel>
 #include <QListWidget>
+#include <QSpinBox>
 #include <QTableView>
 
 namespace qv {
@@ -61,6 +64,7 @@ void TFormField_ImportGrid::SetImportData(const QStringList& lines, QChar colsep
 
 TFormField_FieldSel::TFormField_FieldSel(const TFormFieldArgs& a) : TFormFieldLabelled(a) {
     FFieldMapName = FormAttribute(a.attribs, QStringLiteral("@fieldmap"));
+    FChoices = FormAttribute(a.attribs, QStringLiteral("@choices"));
 }
 
 TFieldSelListBox* TFormField_FieldSel::Box() const {
@@ -70,14 +74,32 @@ TFieldSelListBox* TFormField_FieldSel::Box() const {
 void TFormField_FieldSel::Instantiate() {
     auto* box = new TFieldSelListBox(OwnerWidget());
     box->setObjectName(fid);
-    PlaceControl(box, fheight, false);
+    // The plain list stands among other fields and carries their label.
+    PlaceControl(box, fheight, !FChoices.isEmpty());
     box->FOnChange = [this] { FieldChange(); };
+    if (!FChoices.isEmpty()) {
+        box->Label1->hide();
+        box->WidthEdit->hide();
+    }
     UpdateControlState();
 }
 
 void TFormField_FieldSel::SetData(const QString& datval) {
     TFieldSelListBox* box = Box();
     if (!box) return;
+    if (!FChoices.isEmpty()) {
+        // The box's own choice handed back leaves the user's place in the list alone.
+        if (box->CheckListBox1->count() > 0 && datval.compare(GetData(), Qt::CaseInsensitive) == 0) return;
+        const QStringList chosen = CommaTextToList(datval);
+        QStringList items;
+        for (const QString& f : chosen)
+            if (!f.trimmed().isEmpty()) items << f.trimmed() + QStringLiteral(":1:0");
+        for (const QString& f : CommaTextToList(FChoices))
+            if (!f.trimmed().isEmpty() && !chosen.contains(f.trimmed(), Qt::CaseInsensitive))
+                items << f.trimmed() + QStringLiteral(":0:0");
+        box->SetFields(ListToCommaText(items));
+        return;
+    }
     box->SetFields(datval);
     const TGenericDataSet* data = FFrame->LocalFormData();
     box->SetfieldMapping(FFieldMapName.isEmpty() || !data ? QString() : data->GetField(FFieldMapName));
@@ -85,7 +107,17 @@ void TFormField_FieldSel::SetData(const QString& datval) {
 
 QString TFormField_FieldSel::GetData() const {
     TFieldSelListBox* box = Box();
-    return box ? box->GetFields() : QString();
+    if (!box) return QString();
+    if (FChoices.isEmpty()) return box->GetFields();
+    // The ticked rows in the list's order; the box's field list is in the same order.
+    const QStringList entries = CommaTextToList(box->GetFields());
+    QStringList chosen;
+    for (int row = 0; row < box->CheckListBox1->count(); ++row) {
+        if (box->CheckListBox1->item(row)->checkState() != Qt::Checked) continue;
+        const int field = box->FieldIndexOfRow(row);
+        if (field >= 0 && field < entries.size()) chosen << entries.at(field).section(u':', 0, 0);
+    }
+    return ListToCommaText(chosen);
 }
 
 void TFormField_FieldSel::UpdateControlState() {

@@ -38,7 +38,10 @@ class TFormField_FieldSel : public TFormFieldLabelled {
 public:
     explicit TFormField_FieldSel(const TFormFieldArgs& a);
     void Instantiate() override;
-    // The value is the field list; the mapping comes from the field "@fieldmap" names.
+    // The value is the field list; the mapping comes from the field "@fieldmap" names. With
+    // "@choices" (a comma list of fields) the value is a plain comma list of the chosen
+    // fields in their order instead: the box offers the choices not chosen unticked after
+    // them, and shows no column widths.
     void SetData(const QString& datval) override;
     QString GetData() const override;
     void UpdateControlState() override;
@@ -47,6 +50,7 @@ public:
 
 private:
     QString FFieldMapName;
+    QString FChoices;
 };
 
 class TFormField_FieldMap : public TFormFieldLabelled {

@@ -303,6 +303,8 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent) : QWidget(parent) {
 QVariant GroupRowData(const TQV_GuestGroup& group, int column, int role, const QIcon& icon) {
     switch (role) {
     case Qt::DisplayRole:
+    // A caption a narrow list cuts shows whole when the mouse rests on it.
+    case Qt::ToolTipRole:
         if (column != 0) return QString();
         return FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("GROUP_ADDINFOMASK"),
                                          QStringLiteral("Group '%s' (%d Members)")),

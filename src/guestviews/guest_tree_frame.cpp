@@ -12,6 +12,7 @@
 #include "foundation/gp_image_list.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
+#include "foundation/paths.h"
 #include "plan/guest.h"
 #include "plan/guest_drag_object.h"
 #include "plan/guest_group.h"
@@ -42,6 +43,21 @@
 namespace qv {
 
 namespace {
+
+// The guest lists' pictures of column 0: a guest's state and its own picture side by side.
+const QSize kGuestIconSize(34, 16);
+
+// The picture of a guest state index (1 to 16; 0 and others: none), from the "system" pictures
+// "guest_stat_0.png" to "guest_stat_15.png".
+QImage GuestStatePicture(int state) {
+    static QHash<int, QImage> pictures;
+    auto it = pictures.constFind(state);
+    if (it != pictures.constEnd()) return *it;
+    QImage picture;
+    if (state >= 1 && state <= 16)
+        picture.load(GetImagePath(QStringLiteral("guest_stat_%1.png").arg(state - 1), QStringLiteral("system")));
+    return *pictures.insert(state, picture);
+}
 
 // The program's language, whatever the system's locale.
 const QCollator& TreeCollator() {
@@ -117,6 +133,7 @@ void TGuestTreeviewFrame::InitIds() {
 
 void TGuestTreeviewFrame::FormCreate() {
     InitIds();
+    GuestListTreeView->setIconSize(kGuestIconSize);
     GuestListTreeView->header()->setMinimumSectionSize(20);
     GuestListTreeView->setAllColumnsShowFocus(true);
     GuestListTreeView->installEventFilter(this);
@@ -254,6 +271,34 @@ TQV_GuestGroup* TGuestTreeviewFrame::LiveGroup(const TTreeNode* node) const {
 
 QIcon TGuestTreeviewFrame::RoleIcon(int index) const { return SmallRoleIcon(index, FIcons); }
 
+QIcon TGuestTreeviewFrame::GuestIcon(const TQV_Guest& guest) const {
+    const int state = guest.GetStateIndex();
+    const int image = guest.ImageIndex();
+    const qint64 key = (qint64(state) << 32) | quint32(image);
+    auto it = FStateIcons.constFind(key);
+    if (it != FStateIcons.constEnd()) return *it;
+    QPixmap pixmap(kGuestIconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.drawImage(0, 0, GuestStatePicture(state));
+    p.drawPixmap(kGuestIconSize.width() - 16, 0, RoleIcon(image).pixmap(16, 16));
+    p.end();
+    return *FStateIcons.insert(key, QIcon(pixmap));
+}
+
+QIcon TGuestTreeviewFrame::GroupIcon(int imageindex) const {
+    // Negative keys: no guest state is negative.
+    const qint64 key = -1 - qint64(imageindex);
+    auto it = FStateIcons.constFind(key);
+    if (it != FStateIcons.constEnd()) return *it;
+    QPixmap pixmap(kGuestIconSize);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.drawPixmap(kGuestIconSize.width() - 16, 0, RoleIcon(imageindex).pixmap(16, 16));
+    p.end();
+    return *FStateIcons.insert(key, QIcon(pixmap));
+}
+
 QVariant TGuestTreeviewFrame::NodeData(const TTreeNode* node, int column, int role) const {
     if (node->Kind == TTreeNodeKind::Group) {
         TQV_GuestGroup* group = LiveGroup(node);
@@ -263,11 +308,12 @@ QVariant TGuestTreeviewFrame::NodeData(const TTreeNode* node, int column, int ro
             font.setBold(true);
             return font;
         }
-        return GroupRowData(*group, column, role, RoleIcon(group->ImageIndex()));
+        return GroupRowData(*group, column, role, GroupIcon(group->ImageIndex()));
     }
     TQV_Guest* guest = LiveGuest(node);
     switch (role) {
-    case Qt::DisplayRole: {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: {
         // A guest deleted since the last rebuild shows nothing.
         if (!guest || column >= columnlist.size()) return QString();
         const TFieldItem* item = columnlist[column].second;
@@ -281,7 +327,7 @@ QVariant TGuestTreeviewFrame::NodeData(const TTreeNode* node, int column, int ro
         return {};
     case Qt::DecorationRole:
         if (!guest) return {};
-        if (column == 0) return RoleIcon(guest->ImageIndex());
+        if (column == 0) return GuestIcon(*guest);
         if (column < columnlist.size() &&
             columnlist[column].first.compare(QLatin1String("EVENTROLE"), Qt::CaseInsensitive) == 0)
             return RoleIcon(guest->GetRoleImageIndex());

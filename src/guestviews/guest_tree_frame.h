@@ -125,6 +125,10 @@ protected:
     TQV_GuestGroup* LiveGroup(const TTreeNode* node) const;
     void CreateCommandActions();
     QIcon RoleIcon(int index) const;
+    // Column 0 of a guest: the guest's state picture, then its own picture; of a group: its
+    // picture where the guests show theirs, so that the names line up.
+    QIcon GuestIcon(const TQV_Guest& guest) const;
+    QIcon GroupIcon(int imageindex) const;
 
     // The guests' collation keys of the last sorted column's values, kept across sorts while
     // the guest's record is unchanged (record fields only).
@@ -141,6 +145,7 @@ protected:
 
     bool FTreeViewMode = false;
     mutable QHash<int, QIcon> FIcons;
+    mutable QHash<qint64, QIcon> FStateIcons;
     mutable std::unordered_map<const TQV_Guest*, TSortKeyEntry> FSortKeys;
     bool FCreated = false;
 };

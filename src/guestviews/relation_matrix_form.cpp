@@ -120,6 +120,20 @@ void TQVRelGrid::paintEvent(QPaintEvent* event) {
     }
 }
 
+bool TQVRelGrid::event(QEvent* event) {
+    // The relation keys of the focused grid win over the program's shortcuts on the same keys
+    // (Ctrl+1 to Ctrl+4 also choose the ways of working).
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::GroupSwitchModifier;
+        if ((mods & ~(Qt::ControlModifier | Qt::ShiftModifier)) == 0 && MatrixKeyDigit(key) > 0) {
+            event->accept();
+            return true;
+        }
+    }
+    return TQVCrossGrid::event(event);
+}
+
 void TQVRelGrid::keyPressEvent(QKeyEvent* event) {
     if (OnKeyDown && OnKeyDown(event)) {
         event->accept();

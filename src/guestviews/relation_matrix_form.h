@@ -79,6 +79,7 @@ public:
     std::function<void(const QPoint& pos, bool keyboard)> OnContextPopup;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

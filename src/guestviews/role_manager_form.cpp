@@ -62,7 +62,7 @@ TFormRoleManager::TFormRoleManager(QWidget* parent)
 
     FPanels = BuildManagerPanels(
         this, kRoleFormId, QStringLiteral("RoleDataFrame"), RoleFormActions,
-        [this] { ApplyData(); }, 300);
+        [this] { ApplyData(); }, 420);
     fRoleDataFrame = FPanels.Frame;
     IQVWindowShell* shell = WindowShell();
     setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));

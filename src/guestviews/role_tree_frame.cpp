@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace qv {
 
@@ -220,7 +221,11 @@ void TFrameRoleTree::PaintNode(QStandardItem* node) {
     const QString text = role ? role->GetDisplayName() : QString();
     QStandardItem* parent = node->parent() ? node->parent() : FModel->invisibleRootItem();
     for (int c = 0; c < FRoleColumnlist.size(); ++c)
-        if (QStandardItem* cell = parent->child(node->row(), c)) cell->setText(text);
+        if (QStandardItem* cell = parent->child(node->row(), c)) {
+            cell->setText(text);
+            // A long name the column cuts shows whole when the mouse rests on it.
+            cell->setToolTip(text);
+        }
     TRoleConfig* config = Roles();
     const int image = role ? role->GetImageIndex() : -1;
     node->setIcon(config && image >= 0 ? config->RoleImageList()->SmallRoleImages().Icon(image)
@@ -311,8 +316,29 @@ void TFrameRoleTree::FillCategoryRoleTree(TQV_RoleList* roles) {
         for (TQV_Role* member : root->GetSubRoleList())
             AddRoleNode(nullptr, member, path);
     }
+    FitFirstColumn();
     FTree->setUpdatesEnabled(true);
     UpdateActions();
+}
+
+void TFrameRoleTree::FitFirstColumn() {
+    // The first column keeps its configured width, widened for the longest name of the roles
+    // shown at the top (the group roles "Members of group '...'" among them) and their members.
+    if (FModel->columnCount() == 0) return;
+    const QFontMetrics metrics(FTree->font());
+    int widest = 0;
+    const std::function<void(const QStandardItem*, int)> measure = [&](const QStandardItem* item, int depth) {
+        for (int r = 0; item && r < item->rowCount(); ++r) {
+            const QStandardItem* child = item->child(r, 0);
+            if (!child) continue;
+            widest = std::max(widest, metrics.horizontalAdvance(child->text()) + depth * FTree->indentation());
+            if (depth < 2) measure(child, depth + 1);
+        }
+    };
+    measure(FModel->invisibleRootItem(), 1);
+    // The icon, its spacing and the cell's margins.
+    const int wanted = widest + SmallRoleImageSize + 16;
+    if (wanted > FTree->header()->sectionSize(0)) FTree->header()->resizeSection(0, std::min(wanted, 480));
 }
 
 void TFrameRoleTree::FillRoleTree(TQV_RoleList* roles) {

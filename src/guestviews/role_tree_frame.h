@@ -58,6 +58,8 @@ public:
     // The header's columns from "RoleTree Columns" (the user's settings over the program's),
     // then the roles again.
     void CreateColumns();
+    // Widens the first column to the longest name shown (up to a limit).
+    void FitFirstColumn();
     // The root role's members at the top, each with its members below it. Empty without a
     // root role.
     void FillCategoryRoleTree(TQV_RoleList* roles);

@@ -431,6 +431,12 @@ void TQVMainForm::FormShow() {
                   std::min(workarea.width(), 1024), std::min(workarea.height(), 768));
     }
     setGeometry(r);
+    // The left panel was opened while the window had no size yet: it takes its third of the
+    // window now that the window has its size.
+    if (FDocking) {
+        if (layout()) layout()->activate();
+        FDocking->ShowDockPanel(true);
+    }
 
     const QString lastEvent = FSystemData->GetField(QStringLiteral("SYS_EVENTFILENAME"));
     const QString defaultEvent = DefaultEventFileName();

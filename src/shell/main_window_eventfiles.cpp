@@ -347,14 +347,29 @@ void TQVMainForm::SaveEvent() {
     ScheduleActionUpdate();
 }
 
+// The name Save As proposes for an event without a file of its own: the event's title made a
+// file name (characters no file name may hold become "_"), else the default new event name.
+static QString SaveAsTitleFileName(const QString& title) {
+    QString name;
+    for (const QChar c : title.simplified())
+        name += (c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c)) ? QChar(u'_') : c;
+    while (name.endsWith(u'.') || name.endsWith(u' ')) name.chop(1);
+    if (name.isEmpty())
+        return LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("NEW_EVENT_FILENAME"),
+                              QStringLiteral("NewEvent.qve"));
+    return name + QStringLiteral(".qve");
+}
+
 bool TQVMainForm::SaveEventAs() {
-    QString folder = FSystemData->GetField(QStringLiteral("QVE_DATADIR")).trimmed();
+    // An event read from a file is saved beside it under its name; a new event or one of the
+    // server starts in the folder of the last save, under its title.
+    const bool ownFile = !FLoadedEventFileName.isEmpty() && !IsServerEventName(FLoadedEventFileName);
+    QString folder = ownFile ? QFileInfo(NormalizeSeparators(FLoadedEventFileName)).absolutePath() : QString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = FSystemData->GetField(QStringLiteral("QVE_DATADIR")).trimmed();
     if (folder.isEmpty()) folder = GetDocumentsDataFolder();
-    const QString proposed =
-        FLoadedEventFileName.isEmpty() || IsServerEventName(FLoadedEventFileName)
-            ? LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("NEW_EVENT_FILENAME"),
-                             QStringLiteral("NewEvent.qve"))
-            : QFileInfo(NormalizeSeparators(FLoadedEventFileName)).fileName();
+    const QString proposed = ownFile ? QFileInfo(NormalizeSeparators(FLoadedEventFileName)).fileName()
+                                     : SaveAsTitleFileName(FEvent ? FEvent->GetField(QStringLiteral("EVT_TITLE")) : QString());
     const QString chosen =
         ChooseEventFileToSave(folder, proposed, EventFileFilter(QStringLiteral("EVENT_FILES_SAVE")));
     if (chosen.isEmpty()) return false;

@@ -239,6 +239,10 @@ void TQVMainLayout::ApplyFonts() {
     FForm->menuBar()->setFont(menu);
 }
 
+QColor MainColorMapColor() {
+    return kMainColor;
+}
+
 void TQVMainLayout::UpdateFormColors() {
     auto paint = [](QWidget* w, const QColor& color) {
         if (!w) return;

@@ -9,6 +9,7 @@
 #include "controls/dockable_form.h"
 #include "plan/plan_types.h"
 
+#include <QColor>
 #include <QImage>
 #include <QLabel>
 #include <QObject>
@@ -55,6 +56,9 @@ private:
     QRect FHotspot;
     QString FPartnerLink;
 };
+
+// The main colour-map colour: the main window's panels and the dialogs in the program's colours.
+QColor MainColorMapColor();
 
 class TQVMainLayout : public QObject {
     Q_OBJECT

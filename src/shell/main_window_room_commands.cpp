@@ -7,6 +7,7 @@
 #include "shell/ticketing_mode.h"
 
 #include "controls/action_command.h"
+#include "controls/themed_dialogs.h"
 #include "controls/dock_controls.h"
 #include "eventdata/event.h"
 #include "eventdata/event_busy.h"
@@ -24,6 +25,7 @@
 #include "server/rest_object.h"
 #include "shell/action_table.h"
 #include "shell/main_actions.h"
+#include "shell/main_window_layout.h"
 #include "views/room_pane.h"
 #include "views/table_wizard.h"
 
@@ -31,7 +33,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
-#include <QPageSetupDialog>
 #include <QPrinter>
 
 namespace qv {
@@ -382,7 +383,8 @@ void TQVMainForm::CreatePrintActions() {
 
     QAction* setup = AddAction(QStringLiteral("PRINT_CONFIG"));
     connect(setup, &QAction::triggered, this, [this] {
-        QPageSetupDialog dialog(Printer(), this);
+        TQVPrinterSetupDialog dialog(Printer(), this);
+        dialog.SetBackgroundColor(MainColorMapColor());
         dialog.exec();
     });
     SetActionUpdate(setup, [](QAction* a) { a->setEnabled(true); });

@@ -110,9 +110,17 @@ void TTableEditorView::CreateControls() {
 
     auto* top = new QWidget(this);
     top->setObjectName(QStringLiteral("DesignerTopBar"));
-    auto* topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(2, 2, 2, 2);
+    // Two rows: the zoom and design tools, then the properties of the selection, so that no
+    // tool hides behind an overflow button at the designer's usual width.
+    auto* topRows = new QVBoxLayout(top);
+    topRows->setContentsMargins(2, 2, 2, 2);
+    topRows->setSpacing(2);
+    auto* topLayout = new QHBoxLayout();
     topLayout->setSpacing(2);
+    auto* propertyLayout = new QHBoxLayout();
+    propertyLayout->setSpacing(2);
+    topRows->addLayout(topLayout);
+    topRows->addLayout(propertyLayout);
     const TZoomBarParts zoom = CreateZoomBar(top, [this](const QString& text) { ApplyZoomText(text); });
     FZoomBar = zoom.Bar;
     FZoomCombo = zoom.Box;
@@ -143,8 +151,8 @@ void TTableEditorView::CreateControls() {
     topLayout->addWidget(FZoomBar);
     topLayout->addWidget(FZoomToolBar);
     topLayout->addWidget(FDesignToolBar);
-    topLayout->addWidget(FPropertyBar);
     topLayout->addStretch(1);
+    propertyLayout->addWidget(FPropertyBar, 1);
     outer->addWidget(top);
 
     auto* middle = new QHBoxLayout();

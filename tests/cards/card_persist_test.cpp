@@ -27,6 +27,16 @@ public:
     IQVRESTClient* Client;
 };
 
+// The system settings of a user who keeps his data in a folder of his own.
+class TSystemServices : public test::FakeEventServices {
+public:
+    TSystemServices() : FakeEventServices(nullptr) {}
+    TGenericDataSet* GetDataSetByName(const QString& name) override {
+        return name == QLatin1String("SYSTEMDATA") ? &System : nullptr;
+    }
+    TGenericDataSet System;
+};
+
 class CardPersist : public test::TRESTModuleTest {
 protected:
     void SetUp() override {
@@ -145,6 +155,42 @@ TEST_F(CardPersist, AFailedWriteIsReportedAndTheServerStillHears) {
     // The user's file was written all the same.
     EXPECT_TRUE(test::ReadAll(GetUserCardPath(QLatin1String(UserCardFileName))).contains("Unwritable"));
     EXPECT_EQ(Requests(QStringLiteral("POST"), QStringLiteral("Cardlayouts")), 1);
+}
+
+// The user's cards live in the folder of "SYS_FILEPATH_USER" only while "SYS_APPDATALOCATION"
+// is "1"; otherwise, and when the folder is not set, in the user's card folder.
+TEST_F(CardPersist, TheUserDataFolderOfTheSettingsHoldsTheUserCards) {
+    SetCardEventDatabase(QString());
+    TSystemServices services;
+    const QString own = QDir(dir.path()).filePath(QStringLiteral("shared cards"));
+    QDir().mkpath(own);
+    const QString ownFile = QDir(own).filePath(QLatin1String(UserCardFileName));
+    const QString userFile = GetUserCardPath(QLatin1String(UserCardFileName));
+    const struct {
+        const char* location;
+        QString folder;
+        QString written;
+    } cases[] = {{"1", own, ownFile}, {"0", own, userFile}, {"1", QString(), userFile}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.location);
+        QFile::remove(ownFile);
+        QFile::remove(userFile);
+        services.System.SetField(QStringLiteral("SYS_APPDATALOCATION"), QString::fromLatin1(c.location));
+        services.System.SetField(QStringLiteral("SYS_FILEPATH_USER"), c.folder);
+        const QString name = QStringLiteral("Layout %1").arg(++n);
+        QString error;
+        ASSERT_TRUE(StoreCardLayout(NewLayout(name), true, &error)) << error.toStdString();
+        EXPECT_TRUE(test::ReadAll(c.written).contains(name.toUtf8()));
+        EXPECT_FALSE(QFile::exists(c.written == ownFile ? userFile : ownFile));
+
+        // A restarted program reads them from there.
+        ProgramCards().Layouts().TakeAll();
+        ProgramCards().Formats().TakeAll();
+        TGenericDataSet local;
+        ScanForCards(local, nullptr, QString());
+        EXPECT_NE(ProgramCards().Layouts().FindItemByName(name), nullptr);
+    }
 }
 
 } // namespace

@@ -364,6 +364,53 @@ TEST_F(GuestTree, StateCommandsCheckForAGroupOnlyWhenEveryMemberAgrees) {
     EXPECT_TRUE(tree->FindFrameAction(QStringLiteral("MODIFYGROUP"))->isEnabled());
 }
 
+// Each guest shows the picture of its state before its own: a cancelled guest is told from an
+// unconfirmed, a confirmed and an uninvited one at a glance.
+TEST_F(GuestTree, EachGuestShowsThePictureOfItsState) {
+    TQV_GuestGroup* group = AddGroup(QStringLiteral("Familie Hartmann"));
+    TQV_Guest* uninvited = AddGuest(QStringLiteral("Ute"), QStringLiteral("Hartmann"), group);
+    TQV_Guest* unconfirmed = AddGuest(QStringLiteral("Uwe"), QStringLiteral("Hartmann"), group);
+    TQV_Guest* confirmed = AddGuest(QStringLiteral("Carla"), QStringLiteral("Hartmann"), group);
+    TQV_Guest* cancelled = AddGuest(QStringLiteral("Kai"), QStringLiteral("Hartmann"), group);
+    uninvited->SetInvited(false);
+    for (TQV_Guest* g : {unconfirmed, confirmed, cancelled}) g->SetInvited(true);
+    confirmed->SetGuestState(csConfirmed);
+    cancelled->SetGuestState(csCancelled);
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    const auto picture = [&](TQV_Guest* g) {
+        const QModelIndex index = tree->Model()->IndexOf(tree->Model()->FindNode(TTreeNodeKind::Guest, g->EGUID()));
+        return index.data(Qt::DecorationRole).value<QIcon>().pixmap(QSize(34, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const struct {
+        TQV_Guest* guest;
+        int state;
+    } cases[] = {{uninvited, 1}, {unconfirmed, 2}, {confirmed, 3}, {cancelled, 4}};
+    QList<QImage> seen;
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.guest->GetStateIndex(), c.state);
+        const QImage shown = picture(c.guest);
+        ASSERT_FALSE(shown.isNull());
+        QImage file(test::SourceDir() + QStringLiteral("/images/system/guest_stat_%1.png").arg(c.state - 1));
+        ASSERT_FALSE(file.isNull());
+        EXPECT_EQ(shown.copy(0, 0, 16, 16), file.convertToFormat(QImage::Format_ARGB32)) << c.state;
+        for (const QImage& other : std::as_const(seen)) EXPECT_NE(shown, other) << c.state;
+        seen << shown;
+    }
+    // A guest who cancels later shows it.
+    unconfirmed->SetGuestState(csCancelled);
+    EXPECT_EQ(picture(unconfirmed), seen.last());
+
+    tree->SetExpanded(tree->Model()->FindNode(TTreeNodeKind::Group, group->EGUID()), true);
+    Form->resize(1200, 700);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Form->resizeDocks({Form->GuestTreeForm()}, {420}, Qt::Horizontal);
+    QApplication::processEvents();
+    QDir().mkpath(test::ArtifactDir());
+    EXPECT_TRUE(tree->grab().save(test::ArtifactDir() + QStringLiteral("/guest_tree_states.png")));
+}
+
 TEST_F(GuestTree, DragCarriesTheSelectionAndADropMovesGuestsBetweenGroups) {
     TQV_GuestGroup* g1 = AddGroup(QStringLiteral("One"));
     TQV_GuestGroup* g2 = AddGroup(QStringLiteral("Two"));

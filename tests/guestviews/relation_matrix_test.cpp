@@ -112,6 +112,29 @@ TEST_F(RelationMatrix, DigitKeysWriteRelationsAndTheStatusNamesThePair) {
     EXPECT_FALSE(Matrix->Grid()->LastInvalidated().isEmpty());
 }
 
+// Ctrl+1 to Ctrl+4 also choose the ways of working; in the focused matrix they set the
+// negative preferences and leave the page in front alone.
+TEST_F(RelationMatrix, CtrlDigitsOfTheFocusedMatrixWinOverTheWorkflowShortcuts) {
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get()));
+    QWidget* viewport = Matrix->Grid()->viewport();
+    const auto clickCell = [&](TQV_Guest* row, TQV_Guest* col) {
+        const QRect cell = Matrix->Grid()->visualRect(
+            Matrix->Grid()->model()->index(row->FMatrixRowIndex, col->FMatrixColumnIndex));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, cell.center());
+    };
+    QWidget* front = Form->PageControl()->currentWidget();
+    const std::pair<TQV_Guest*, TQV_Guest*> pairs[] = {{Anna, Ben}, {Anna, Cleo}, {Ben, Anna}, {Ben, Cleo}};
+    for (int k = 1; k <= 4; ++k) {
+        auto [a, b] = pairs[k - 1];
+        clickCell(a, b);
+        ASSERT_TRUE(Grid()->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(Qt::Key_0 + k), Qt::ControlModifier);
+        EXPECT_EQ(Code(a, b), -k) << "Ctrl+" << k;
+        EXPECT_EQ(Form->PageControl()->currentWidget(), front) << "Ctrl+" << k;
+    }
+}
+
 TEST_F(RelationMatrix, AGuestHasNoRelationWithHimselfByKeysOrMenu) {
     // Columns sorted by surname, rows in list order: cell (0, 0) is Anna with Ben, Ben's own
     // cell lies off the diagonal.

@@ -486,6 +486,35 @@ TEST_F(RoleManager, SeatingMenuAndTheRolePickersButtonOpenIt) {
     EXPECT_TRUE(TFormRoleManager::Instance(false)->isVisible());
 }
 
+// Thirty families give thirty group roles of long, alike names: each shows whole, and the
+// mouse resting on a row shows its name.
+TEST_F(RoleManager, LongGroupRoleNamesShowWhole) {
+    for (const char* family : {"Hartmann", "Hartmann-Lehmann", "Schneider", "Zimmermann", "Schäfer-Wittgenstein"})
+        AddGroup(QStringLiteral("Familie ") + QString::fromUtf8(family));
+    SetLanguage(QStringLiteral("DE"));
+    Form->RoleConfig()->UpdateRoleTranslations();
+    Manager()->UpdateFormUIL();
+    Manager()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Manager()));
+    Tree()->CreateColumns();
+    QCoreApplication::processEvents();
+    int groups = 0;
+    for (int row = 0; row < Tree()->Model()->rowCount(); ++row) {
+        const QModelIndex index = Tree()->Model()->index(row, 0);
+        const QString name = index.data().toString();
+        EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), name);
+        if (!name.contains(QStringLiteral("'Familie "))) continue;
+        ++groups;
+        const QRect cell = View()->visualRect(index);
+        EXPECT_LE(View()->fontMetrics().horizontalAdvance(name) + 20, cell.width()) << name.toStdString();
+        EXPECT_LE(cell.right(), View()->viewport()->width()) << name.toStdString();
+    }
+    EXPECT_EQ(groups, 5);
+    EXPECT_TRUE(Manager()->grab().save(QStringLiteral("%1/role_manager_groups_DE.png").arg(test::ArtifactDir())));
+    Manager()->hide();
+    SetLanguage(QStringLiteral("EN"));
+}
+
 TEST_F(RoleManager, ReviewPictures) {
     for (const char* lang : {"EN", "DE"}) {
         SetLanguage(QString::fromLatin1(lang));

@@ -11,6 +11,7 @@
 #include "plan/seat.h"
 #include "plan_fakes.h"
 #include "common/test_support.h"
+#include "foundation/ini_file.h"
 #include "foundation/localization.h"
 
 #include <QFile>
@@ -252,6 +253,40 @@ TEST_F(EventGuests, ImportDatasetsRefusesAnEmptySourceAndSyncsByRegistrationCode
     EXPECT_EQ(Guests().GetGuestName(1), QStringLiteral("NoCode"));
     EXPECT_EQ(Guests().GetGuestName(2), QStringLiteral("New"));
     EXPECT_EQ(Guests().GetGuest(2)->Index(), 2);
+}
+
+// Seats draw the menu code in a small circle: every shipped menu choice has a short text of
+// one or two letters in each language.
+TEST_F(EventGuests, EveryShippedMenuChoiceHasItsShortTextInBothLanguages) {
+    TQV_Guest* guest = AddGuest(QStringLiteral("Anna"));
+    qputenv("QUORVEL_PROGRAM_DIR", SourceDir().toUtf8());
+    TUTF8IniFile config(SourceDir() + QStringLiteral("/config/qvconfig.ini"));
+    const QStringList menus =
+        config.ReadString(QStringLiteral("Value Sets"), QStringLiteral("MENUE"), QString()).split(u',');
+    ASSERT_GE(menus.size(), 4);
+    const struct {
+        const char* language;
+        const char* menu;
+        const char* shown;
+    } cases[] = {{"EN", "Children", "C"}, {"DE", "Children", "K"}, {"DE", "Vegetarian", "V"}, {"EN", "Fish", "Fish"}};
+    for (const auto& c : cases) {
+        SetLanguage(QString::fromLatin1(c.language));
+        guest->FGuestData->SetField(QStringLiteral("MENUE"), QString());
+        EXPECT_TRUE(guest->FMenuID.isEmpty());
+        guest->FGuestData->SetField(QStringLiteral("MENUE"), QString::fromLatin1(c.menu));
+        EXPECT_EQ(guest->FMenuID, QString::fromLatin1(c.shown)) << c.language << " " << c.menu;
+    }
+    for (const char* language : {"EN", "DE"}) {
+        SetLanguage(QString::fromLatin1(language));
+        for (const QString& menu : menus) {
+            guest->FGuestData->SetField(QStringLiteral("MENUE"), QString());
+            guest->FGuestData->SetField(QStringLiteral("MENUE"), menu);
+            EXPECT_NE(guest->FMenuID, menu) << language << " " << menu.toStdString();
+            EXPECT_TRUE(guest->FMenuID.size() >= 1 && guest->FMenuID.size() <= 2) << language << " " << menu.toStdString();
+        }
+    }
+    SetLanguage(QStringLiteral("EN"));
+    qunsetenv("QUORVEL_PROGRAM_DIR");
 }
 
 TEST_F(EventGuests, BulkAddNotifiesOnce) {

@@ -9,6 +9,7 @@
 #include "foundation/errors.h"
 #include "foundation/gp_image_list.h"
 #include "foundation/graphics_resources.h"
+#include "foundation/localization.h"
 #include "plan/plan_services.h"
 #include "plan/plan_xml.h"
 #include "plan/role_images.h"
@@ -629,6 +630,37 @@ TEST_F(SeatsDrawn, SeatStatesRenderToAPicture) {
     }
     sp.end();
     const QString path = QDir(ArtifactDir()).filePath(QStringLiteral("seat_states.png"));
+    ASSERT_TRUE(sheet.save(path)) << path.toStdString();
+}
+
+// Seats of guests with a menu choice show its short text in the user's language; the circle
+// holds it whole.
+TEST_F(SeatsDrawn, MenuChoicesShowTheirShortTexts) {
+    const TViewOptions options{voSeatOccupied2, voMenus};
+    SetLanguage(QStringLiteral("DE"));
+    const char* const menus[] = {"Standard", "Vegetarian", "Vegan", "Children"};
+    QImage sheet(120 * 4, 140, QImage::Format_ARGB32_Premultiplied);
+    sheet.fill(Qt::white);
+    QPainter sp(&sheet);
+    QImage plain;
+    for (int i = 0; i < 4; ++i) {
+        TQV_Seat* seat = AddSeat(Table, 0, 0, false, soTopOfTable);
+        TQV_Guest* g = AddGuest(QStringLiteral("G"));
+        seat->SetGuest(g);
+        if (plain.isNull()) plain = Render(seat, {voSeatOccupied2});
+        g->FGuestData->SetField(QStringLiteral("MENUE"), QString::fromLatin1(menus[i]));
+        EXPECT_LE(g->FMenuID.size(), 2) << menus[i];
+        const QImage img = Render(seat, options);
+        EXPECT_NE(img, plain) << menus[i];
+        sp.drawImage(i * 120, 0, img);
+        sp.drawText(QRect(i * 120, 120, 120, 20), Qt::AlignCenter,
+                    QString::fromLatin1(menus[i]) + QStringLiteral(": ") + g->FMenuID);
+        delete Table->RemoveChild(seat).release();
+        Table->Seats.removeAll(seat);
+    }
+    sp.end();
+    SetLanguage(QStringLiteral("EN"));
+    const QString path = QDir(ArtifactDir()).filePath(QStringLiteral("seat_menus_DE.png"));
     ASSERT_TRUE(sheet.save(path)) << path.toStdString();
 }
 

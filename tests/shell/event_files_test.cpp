@@ -455,6 +455,7 @@ TEST_F(EventFiles, SaveAsTakesTheNewNameOnlyWhenWrittenAndAsksForLockedFiles) {
     EventFilesForm form;
     ASSERT_TRUE(form.OpenEventFile(plan));
     form.SetEModified(true);
+    form.SystemData()->SetField(QStringLiteral("QVE_DATADIR"), FUser.filePath(QStringLiteral("elsewhere")));
 
     // A file another program has open: No leaves it alone.
     form.SaveAnswers = {taken};
@@ -463,8 +464,8 @@ TEST_F(EventFiles, SaveAsTakesTheNewNameOnlyWhenWrittenAndAsksForLockedFiles) {
     EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("REMOVEFILELOCK"));
     EXPECT_EQ(ReadAll(taken), takenContent);
     EXPECT_EQ(LockValue(taken, "User"), QStringLiteral("maria"));
-    // The dialog proposed the file's own name.
-    EXPECT_TRUE(form.SaveFolders.last().endsWith(QStringLiteral("/plan.qve")));
+    // The dialog proposed the file's own name in its own folder, not the folder of the last save.
+    EXPECT_EQ(form.SaveFolders.last(), plan);
 
     // A write that fails keeps name, lock and changes.
     form.SaveAnswers = {QStringLiteral("/proc/quorvel-test/copy.qve")};
@@ -502,13 +503,21 @@ TEST_F(EventFiles, NewEventLeavesTheFileUnlockedAndUntitled) {
     EXPECT_FALSE(form.EModified());
     EXPECT_NE(form.EventData()->EEventID(), planGuid);
     EXPECT_NE(EventName(form), QStringLiteral("Plan"));
-    // Saving the new event asks for a name; the proposal is the default name.
+    // Saving the new event asks for a name; the proposal is the default name in the folder of
+    // the last save, and once the event has a title, the title.
+    const QString lastSave = FUser.filePath(QStringLiteral("last save"));
+    form.SystemData()->SetField(QStringLiteral("QVE_DATADIR"), lastSave);
     form.SetEModified(true);
     form.UpdateActions();
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), kSaveEvent));
     ASSERT_EQ(form.SaveFolders.size(), 1);
-    EXPECT_TRUE(form.SaveFolders.last().endsWith(QStringLiteral("/NewEvent.qve")));
+    EXPECT_EQ(form.SaveFolders.last(), lastSave + QStringLiteral("/NewEvent.qve"));
     EXPECT_TRUE(form.EModified());
+    form.EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral(" Hochzeit Berg/Adler: 12.6. "));
+    form.UpdateActions();
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Save Event As")}));
+    ASSERT_EQ(form.SaveFolders.size(), 2);
+    EXPECT_EQ(form.SaveFolders.last(), lastSave + QStringLiteral("/Hochzeit Berg_Adler_ 12.6.qve"));
 }
 
 TEST_F(EventFiles, AutoLoadOpensTheLastEventOnlyWhenAskedTo) {

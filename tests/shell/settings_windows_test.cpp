@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QTest>
+#include <QScrollBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -372,6 +373,29 @@ TEST_F(SettingsWindowsTest, TipsFileMissingOrInLatin1) {
 }
 
 // The settings dialog page by page, the about window and the tip window, in both languages.
+// A larger font than the one the about text was laid out for adds no sideways scroll bar to the
+// fixed-size window.
+TEST_F(SettingsWindowsTest, AboutShowsNoSidewaysScrollBarWithALargerFont) {
+    SetLanguage(QStringLiteral("DE"));
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPixelSize(17);
+    QApplication::setFont(large);
+    {
+        TFormAbout about(Owner());
+        about.UpdateFormUIL();
+        about.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+        QApplication::processEvents();
+        for (QScrollBar* bar : about.findChildren<QScrollBar*>())
+            EXPECT_FALSE(bar->orientation() == Qt::Horizontal && bar->isVisible());
+        QDir().mkpath(test::ArtifactDir() + QStringLiteral("/settings"));
+        EXPECT_TRUE(about.grab().save(test::ArtifactDir() + QStringLiteral("/settings/about_large_font_DE.png")));
+    }
+    QApplication::setFont(before);
+    SetLanguage(QStringLiteral("EN"));
+}
+
 TEST_F(SettingsWindowsTest, ReviewPictures) {
     const QString dir = test::ArtifactDir() + QStringLiteral("/settings");
     QDir().mkpath(dir);

@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QScrollArea>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTest>
 #include <QToolBar>
 
@@ -263,6 +264,11 @@ TEST_F(TableDesignerProgram, ReviewPictures) {
         Pane->FindAction(QStringLiteral("STATUSBARUPDATE"));
         Pane->UpdateActions();
         QCoreApplication::processEvents();
+        // Every tool shows: no tool bar needs its overflow button.
+        for (QToolBar* bar : Designer->findChildren<QToolBar*>())
+            for (QToolButton* more : bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+                EXPECT_FALSE(more->isVisible()) << bar->objectName().toStdString() << " " << bar->width() << "/"
+                                                << bar->sizeHint().width() << " at " << more->x();
         EXPECT_TRUE(Designer->grab().save(
             QStringLiteral("%1/table_designer_%2.png").arg(test::ArtifactDir(), QString::fromLatin1(lang))));
 

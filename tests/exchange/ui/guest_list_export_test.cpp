@@ -26,10 +26,13 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -92,9 +95,31 @@ protected:
         return field != nullptr ? field->GetWinControl() : nullptr;
     }
     static void Click(TFormDataExport& d, const char* id) {
-        auto* button = qobject_cast<QPushButton*>(Control(d, id));
+        auto* button = qobject_cast<QAbstractButton*>(Control(d, id));
+        if (button == nullptr) button = d.findChild<QToolButton*>(QLatin1String(id));
         ASSERT_NE(button, nullptr) << id;
         QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static QListWidget* FieldList(TFormDataExport& d) {
+        QWidget* box = Control(d, "EXP_COLUMNS");
+        return box != nullptr ? box->findChild<QListWidget*>() : nullptr;
+    }
+    // The rows of the field list: "+" ticked, "-" not, and the row's text.
+    static QStringList Rows(TFormDataExport& d) {
+        QStringList rows;
+        QListWidget* list = FieldList(d);
+        for (int i = 0; list != nullptr && i < list->count(); ++i)
+            rows << (list->item(i)->checkState() == Qt::Checked ? u'+' : u'-') + list->item(i)->text();
+        return rows;
+    }
+    static void ClickRow(TFormDataExport& d, const char* text) {
+        QListWidget* list = FieldList(d);
+        ASSERT_NE(list, nullptr);
+        const QList<QListWidgetItem*> found = list->findItems(QString::fromUtf8(text), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << text;
+        list->scrollToItem(found.first());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(found.first()).center());
+        ASSERT_EQ(list->currentItem(), found.first()) << text;
     }
 
     TExportFixture F;
@@ -111,10 +136,9 @@ TEST_F(GuestListExportTest, DialogEditsACopyAndWritesItBackOnOkOnly) {
     exporter.FShowDialog = [this](TGenericDataSet& data) {
         EXPECT_EQ(&data, &Settings);
         return RunDialog([](TFormDataExport& d) {
-            auto* edit = qobject_cast<QLineEdit*>(Control(d, "EXP_COLUMNS"));
-            ASSERT_NE(edit, nullptr);
-            edit->selectAll();
-            QTest::keyClicks(edit, QStringLiteral("CITY"));
+            ClickRow(d, "City");
+            Click(d, "FIELDSEL_MOVEUP");
+            EXPECT_EQ(Rows(d).mid(0, 2), QStringList({QStringLiteral("+City"), QStringLiteral("+Surname")}));
             Click(d, "CLOSE_CANCEL");
         });
     };
@@ -125,10 +149,8 @@ TEST_F(GuestListExportTest, DialogEditsACopyAndWritesItBackOnOkOnly) {
     // OK: the edited values go into the record and the export uses them.
     exporter.FShowDialog = [this](TGenericDataSet&) {
         return RunDialog([](TFormDataExport& d) {
-            auto* edit = qobject_cast<QLineEdit*>(Control(d, "EXP_COLUMNS"));
-            ASSERT_NE(edit, nullptr);
-            edit->selectAll();
-            QTest::keyClicks(edit, QStringLiteral("CITY,SURNAME"));
+            ClickRow(d, "City");
+            Click(d, "FIELDSEL_MOVEUP");
             auto* sep = qobject_cast<QComboBox*>(Control(d, "EXP_FIELDSEP"));
             ASSERT_NE(sep, nullptr);
             EXPECT_EQ(sep->currentText(), QStringLiteral("Comma ( , )"));
@@ -143,15 +165,45 @@ TEST_F(GuestListExportTest, DialogEditsACopyAndWritesItBackOnOkOnly) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               QString::fromUtf8("City;Surname\r\nKöln, Süd;Abel\r\nBerlin;Zoe\r\n\r\n"));
 
-    // The next dialog shows the values confirmed last.
+    // The next dialog shows the values confirmed last; a field ticked with the space key joins
+    // the columns at its place, one unticked leaves them.
     RunDialog([](TFormDataExport& d) {
-        auto* edit = qobject_cast<QLineEdit*>(Control(d, "EXP_COLUMNS"));
-        ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(edit->text(), QStringLiteral("CITY,SURNAME"));
+        EXPECT_EQ(Rows(d).mid(0, 3),
+                  QStringList({QStringLiteral("+City"), QStringLiteral("+Surname"), QStringLiteral("-Salutation")}));
         EXPECT_EQ(qobject_cast<QComboBox*>(Control(d, "EXP_FIELDSEP"))->currentText(),
                   QStringLiteral("Semicolon ( ; )"));
-        Click(d, "CLOSE_CANCEL");
+        ClickRow(d, "First name");
+        QTest::keyClick(FieldList(d), Qt::Key_Space);
+        ClickRow(d, "City");
+        QTest::keyClick(FieldList(d), Qt::Key_Space);
+        Click(d, "CLOSE_OK");
     });
+    EXPECT_EQ(Settings.GetField(QStringLiteral("EXP_COLUMNS")), QStringLiteral("SURNAME,FIRSTNAME"));
+}
+
+// The fields show by their names in the user's language, never as the raw field list.
+TEST_F(GuestListExportTest, FieldsShowByTheirTranslatedNames) {
+    Settings.SetField(QStringLiteral("EXP_COLUMNS"), QStringLiteral("SURNAME,FIRSTNAME,GROUP_GROUPNAME,TABLEID,SEATNUMBER"));
+    const struct {
+        const char* lang;
+        const char* first;
+        const char* last;
+    } cases[] = {{"EN", "+Surname", "-Cancelled"}, {"DE", "+Nachname", "-Abgesagt"}};
+    for (const auto& c : cases) {
+        SetLanguage(QLatin1String(c.lang));
+        RunDialog([&c](TFormDataExport& d) {
+            const QStringList rows = Rows(d);
+            ASSERT_GE(rows.size(), 20);
+            EXPECT_EQ(rows.first(), QString::fromUtf8(c.first)) << c.lang;
+            EXPECT_EQ(rows.last(), QString::fromUtf8(c.last)) << c.lang;
+            EXPECT_EQ(rows.filter(QRegularExpression(QStringLiteral("^\\+"))).size(), 5) << c.lang;
+            for (const char* id : {"SURNAME", "FIRSTNAME", "GROUP_GROUPNAME", "TABLEID", "SEATNUMBER", "ZIPCODE"})
+                EXPECT_FALSE(rows.contains(u'+' + QLatin1String(id)) || rows.contains(u'-' + QLatin1String(id))) << id;
+            EXPECT_EQ(qobject_cast<QLineEdit*>(Control(d, "EXP_COLUMNS")), nullptr);
+            Click(d, "CLOSE_CANCEL");
+        });
+    }
+    SetLanguage(QStringLiteral("EN"));
 }
 
 TEST_F(GuestListExportTest, FileIsUtf8WithoutBomAndBlankResultsWriteNothing) {
