@@ -272,9 +272,9 @@ TEST_F(PlaceCardReports, CardsPerGuestAndTheCutFrameAreSetInTheSettings) {
         ASSERT_TRUE(perGuest->isVisible());
         EXPECT_EQ(perGuest->text(), QStringLiteral("1"));
         dialog->activateWindow();
-        QTRY_VERIFY(dialog->isActiveWindow());
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 3000));
         QTest::mouseClick(perGuest, Qt::LeftButton);
-        QTRY_VERIFY(perGuest->hasFocus());
+        ASSERT_TRUE(QTest::qWaitFor([perGuest] { return perGuest->hasFocus(); }, 3000));
         QTest::keyClick(perGuest, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(perGuest, QStringLiteral("2"));
         QTest::keyClick(perGuest, Qt::Key_Tab);
