@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -220,6 +221,7 @@ TEST_F(CardDesigner, SwitchingWithUnsavedEditsAsksAndCancelKeepsTheLayout) {
     QComboBox* list = Designer->LayoutCombo();
     TQV_CardLayout* first = Designer->SelCardLayout();
     ASSERT_NE(first, nullptr);
+    const qint32 stored = first->CardCanvas()->ChildCount();
     AddSelectedText();
     list->setFocus();
     F.Prompts.Answers.push_back(mrCancel);
@@ -237,7 +239,7 @@ TEST_F(CardDesigner, SwitchingWithUnsavedEditsAsksAndCancelKeepsTheLayout) {
     EXPECT_FALSE(Designer->EModified());
     EXPECT_EQ(View()->ObjTree()->ChildCount(), second->CardCanvas()->ChildCount());
     // The dropped edits never reached the stored layout.
-    EXPECT_EQ(first->CardCanvas()->ChildCount(), 2);
+    EXPECT_EQ(first->CardCanvas()->ChildCount(), stored);
 }
 
 TEST_F(CardDesigner, HelpLinesArePulledFromTheRulers) {
@@ -441,6 +443,38 @@ TEST_F(CardDesigner, AnEmptyNameKeepsOKOff) {
     EXPECT_FALSE(ShowValuePrompt(QStringLiteral("NEW_CARDLAYOUT"), values, validate));
     EXPECT_TRUE(checked);
     EXPECT_EQ(F.Prompts.Asked.last().key, QStringLiteral("CARDLAYOUTNAME_ALREADY_EXISTS"));
+}
+
+// "Copy the current design" is a check box that starts checked; unchecking it answers "0".
+// Review pictures of the prompt in English and German.
+TEST_F(CardDesigner, TheNewLayoutPromptAsksYesOrNoWithACheckBox) {
+    QAction* validate = Action("NEWCARDNAME_VALIDATE");
+    for (const char* lang : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(lang));
+        bool checked = false;
+        test::OnModal<TDynamicPromptForm>([&](TDynamicPromptForm& form) {
+            const QList<QCheckBox*> boxes = form.findChildren<QCheckBox*>();
+            ASSERT_EQ(boxes.size(), 1);
+            QCheckBox* copy = boxes.first();
+            EXPECT_EQ(copy->text(), QByteArray(lang) == "EN" ? QStringLiteral("Copy the current design")
+                                                              : QStringLiteral("Aktuellen Entwurf übernehmen"));
+            EXPECT_TRUE(copy->isChecked());
+            test::SaveReviewPicture(form, QStringLiteral("prompt_new_cardlayout_check_%1").arg(QLatin1String(lang)));
+            QTest::mouseClick(copy, Qt::LeftButton, {}, QPoint(8, copy->height() / 2));
+            EXPECT_FALSE(copy->isChecked());
+            QPushButton* ok = nullptr;
+            for (QPushButton* b : form.findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("OK")) ok = b;
+            ASSERT_NE(ok, nullptr);
+            checked = true;
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        QStringList values{QStringLiteral("Brand new %1").arg(QLatin1String(lang)), QStringLiteral("1")};
+        EXPECT_TRUE(ShowValuePrompt(QStringLiteral("NEW_CARDLAYOUT"), values, validate));
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(values.value(1), QStringLiteral("0")) << lang;
+    }
+    SetLanguage(QStringLiteral("EN"));
 }
 
 TEST_F(CardDesigner, ReviewPictures) {
