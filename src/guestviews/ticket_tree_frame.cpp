@@ -26,6 +26,7 @@
 #include <QCollator>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
@@ -130,6 +131,9 @@ void TTicketSelFrame::FormCreate() {
     FSelString.clear();
     GuestListTreeView->header()->setMinimumSectionSize(20);
     GuestListTreeView->setAllColumnsShowFocus(true);
+    connect(GuestListTreeView->header(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == 0 && !FFittingName && GuestListTreeView->header()->underMouse()) FNameSizedByHand = true;
+    });
     if (IQVWindowShell* main = WindowShell()) main->AddListener(TQVListenerList::TicketChange, this);
     TBaseTreeviewFrame::FormCreate();
     FCreated = true;
@@ -343,6 +347,7 @@ void TTicketSelFrame::FillTree(const TTreeViewState& state) {
     }
     if (top) GuestListTreeView->scrollTo(FModel->IndexOf(top), QAbstractItemView::PositionAtTop);
     ApplyFilter(FCurrentFilter);
+    FitNameColumn();
 }
 
 void TTicketSelFrame::SetViewMode(TTreeViewMode mode) {
@@ -431,6 +436,27 @@ void TTicketSelFrame::FillResultTree(const QList<TQV_Guest*>& guests) {
     }
     SelectionHook();
     FModel->AllChanged();
+    FitNameColumn();
+}
+
+void TTicketSelFrame::FitNameColumn() {
+    // The names are what the planner reads: the column takes the longest name shown (its check
+    // box and indentation included), at least its caption, at most half the tree.
+    QHeaderView* header = GuestListTreeView->header();
+    if (header->count() < 2 || FNameSizedByHand) return;
+    const int content = static_cast<const QAbstractItemView*>(GuestListTreeView)->sizeHintForColumn(0);
+    const int caption = header->sectionSizeHint(0);
+    const int most = std::max(caption, GuestListTreeView->viewport()->width() / 2);
+    const int width = std::min(std::max(content, caption), most);
+    if (width <= 0 || width == header->sectionSize(0)) return;
+    FFittingName = true;
+    header->resizeSection(0, width);
+    FFittingName = false;
+}
+
+void TTicketSelFrame::resizeEvent(QResizeEvent* event) {
+    TBaseTreeviewFrame::resizeEvent(event);
+    FitNameColumn();
 }
 
 // ---- The tickets chosen -------------------------------------------------------------------------

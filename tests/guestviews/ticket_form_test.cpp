@@ -595,6 +595,33 @@ TEST_F(TicketWindow, TicketingModeSwitchesTheWindowAndBack) {
     EXPECT_EQ(Form->Ticketing()->TicketForm(), Window);
 }
 
+// In a window of 1920 pixels the guest column of both ticket trees shows the longest name whole
+// (the print tree of a search too). Review pictures of both pages.
+TEST_F(TicketWindow, TheGuestColumnIsAsWideAsItsNames) {
+    TQV_Guest* longest = AddGuest(QStringLiteral("Alexandra-Katharina Maria"), QStringLiteral("von Hohenberg-Lüdenscheidt"));
+    Form->show();
+    Form->resize(1920, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Window->PrintTree()->UpdateSelection();
+    Window->MailTree()->UpdateSelection();
+    QDir().mkpath(test::ArtifactDir());
+    for (const char* page : {"TCK_PRINT", "TCK_MAIL"}) {
+        ASSERT_TRUE(Window->DynForm()->ShowPage(QLatin1String(page)));
+        TTicketSelFrame* tree = QByteArray(page) == "TCK_PRINT" ? Window->PrintTree() : Window->MailTree();
+        ASSERT_TRUE(QTest::qWaitFor([tree] { return tree->Tree()->isVisible(); }, 3000));
+        QTreeView* view = tree->Tree();
+        const QRect name = view->visualRect(tree->Model()->IndexOf(tree->GuestNode(longest)));
+        const int text = view->fontMetrics().horizontalAdvance(longest->GuestName2());
+        EXPECT_GE(view->header()->sectionSize(0), text + 40) << page;
+        EXPECT_GE(name.width(), text) << page;
+        Form->grab().save(test::ArtifactDir() + QStringLiteral("/ticketing_name_column_%1.png").arg(QLatin1String(page)));
+    }
+    ClickTicketPage(*Window, QStringLiteral("Print tickets"));
+    Window->PrintTree()->SetESelString(QStringLiteral("|von*"));
+    EXPECT_GE(Window->PrintTree()->Tree()->header()->sectionSize(0),
+              Window->PrintTree()->Tree()->fontMetrics().horizontalAdvance(longest->GuestName2()) + 40);
+}
+
 // The program as shipped, reached through its menus: Reports > Tickets, the guest checked with
 // the mouse, Tickets > Print. The settings come first (no card layout is chosen yet) and are
 // taken with OK; the ticket is one page of 210 x 99 mm whose QR code reads as the ticket code of

@@ -534,6 +534,47 @@ TEST_F(CardDesigner, FormatsComeFromTheListAndTheFormatDialog) {
 }
 
 
+// A double-click on a text, with nothing selected before, opens that text for editing; a
+// double-click on the empty card opens nothing.
+TEST_F(CardDesigner, ADoubleClickOnATextOpensItForEditing) {
+    TQV_CardTextObject* text = AddSelectedText(20, 15);
+    View()->ClearSelection();
+    View()->update();
+    // The text dialog is answered once it is up (the double-click runs it); its showings are
+    // counted.
+    struct TShowCounter : QObject {
+        int Shown = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Show) ++Shown;
+            return false;
+        }
+    } shows;
+    TFormCardTextInput::Instance().installEventFilter(&shows);
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&answered] {
+        auto* dialog = qobject_cast<TFormCardTextInput*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || answered) return;
+        answered = true;
+        dialog->RichEdit1->setFocus();
+        dialog->RichEdit1->selectAll();
+        QTest::keyClicks(dialog->RichEdit1, QStringLiteral("Welcome"));
+        QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+    });
+    answer.start(10);
+    const int& opened = shows.Shown;
+    const QPoint inside(int(View()->MMToPixelsX(text->X() + text->Width() / 2)), int(View()->MMToPixelsY(text->Y() + text->Height() / 2)));
+    QTest::mouseDClick(View(), Qt::LeftButton, {}, inside);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(text->EText(), QStringLiteral("Welcome"));
+    EXPECT_EQ(View()->SelectionCount(), 1);
+
+    // The card's top-left corner holds no object.
+    const QPoint empty(int(View()->MMToPixelsX(2)), int(View()->MMToPixelsY(2)));
+    QTest::mouseDClick(View(), Qt::LeftButton, {}, empty);
+    EXPECT_EQ(opened, 1);
+}
+
 TEST_F(CardDesigner, TextPropertiesEditTheOneSelectedText) {
     TQV_CardTextObject* text = AddSelectedText();
     QAction* properties = Action("TEXT_PROPERTIES");
