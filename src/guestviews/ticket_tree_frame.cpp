@@ -27,6 +27,9 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QResizeEvent>
+#include <QStyle>
+
+#include <functional>
 #include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
@@ -440,15 +443,32 @@ void TTicketSelFrame::FillResultTree(const QList<TQV_Guest*>& guests) {
 }
 
 void TTicketSelFrame::FitNameColumn() {
-    // The names are what the planner reads: the column takes the longest name shown (its check
-    // box and indentation included), at least its caption, at most half the tree.
+    // The names are what the planner reads: the column grows to the longest name shown (its
+    // check box, picture and indentation included), at most to half the tree.
     QHeaderView* header = GuestListTreeView->header();
     if (header->count() < 2 || FNameSizedByHand) return;
-    const int content = static_cast<const QAbstractItemView*>(GuestListTreeView)->sizeHintForColumn(0);
-    const int caption = header->sectionSizeHint(0);
-    const int most = std::max(caption, GuestListTreeView->viewport()->width() / 2);
-    const int width = std::min(std::max(content, caption), most);
-    if (width <= 0 || width == header->sectionSize(0)) return;
+    const int indent = GuestListTreeView->indentation();
+    const int decoration = GuestListTreeView->iconSize().isValid() ? GuestListTreeView->iconSize().width() : 16;
+    const int check = GuestListTreeView->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    int content = 0;
+    int looked = 0;
+    const std::function<void(const QModelIndex&, int)> visit = [&](const QModelIndex& parent, int depth) {
+        const int rows = FModel->rowCount(parent);
+        for (int r = 0; r < rows && looked < 2000; ++r) {
+            const QModelIndex index = FModel->index(r, 0, parent);
+            if (GuestListTreeView->isRowHidden(r, parent)) continue;
+            ++looked;
+            const QVariant font = index.data(Qt::FontRole);
+            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : GuestListTreeView->font());
+            content = std::max(content, metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + (depth + 1) * indent);
+            if (GuestListTreeView->isExpanded(index)) visit(index, depth + 1);
+        }
+    };
+    visit(QModelIndex(), 0);
+    content += check + decoration + 24;
+    const int most = std::max(header->sectionSizeHint(0), GuestListTreeView->viewport()->width() / 2);
+    const int width = std::min(content, most);
+    if (width <= header->sectionSize(0)) return;
     FFittingName = true;
     header->resizeSection(0, width);
     FFittingName = false;
