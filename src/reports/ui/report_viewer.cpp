@@ -102,6 +102,7 @@ public:
         FClock.start();
     }
     ~TReportRunWindow() { FDialog.hide(); }
+    void Close() { FDialog.hide(); }
 
     // Called by the run every few milliseconds: false once Stop was pressed.
     bool Poll() {
@@ -561,22 +562,22 @@ void TTmfViewer::ExecuteReport() {
     QStringList lines;
     QString error;
     bool stopped = false;
-    {
-        TReportRunWindow progress(this, FReport->EName());
-        TReportRunWatch watch([&progress] { return progress.Poll(); });
-        try {
-            lines = RunReportPages(*FReport);
-        } catch (const EReportStopped& e) {
-            stopped = true;
-            error = e.Message();
-        } catch (const EQVError& e) {
-            error = e.Message();
-        } catch (const std::exception& e) {
-            error = QString::fromUtf8(e.what());
-        }
+    TReportRunWindow progress(this, FReport->EName());
+    bool ran = false;
+    // Once the pages are made, reading them into the viewer keeps the window painting too, but
+    // is no longer stopped.
+    TReportRunWatch watch([&progress, &ran] { return progress.Poll() || ran; });
+    try {
+        lines = RunReportPages(*FReport);
+    } catch (const EReportStopped& e) {
+        stopped = true;
+        error = e.Message();
+    } catch (const EQVError& e) {
+        error = e.Message();
+    } catch (const std::exception& e) {
+        error = QString::fromUtf8(e.what());
     }
-    QApplication::restoreOverrideCursor();
-    FRunning = false;
+    ran = true;
     if (!error.isEmpty()) {
         if (!stopped) LogRunFailure(FReport->EName(), error);
         FTmfPainter->FMessage = error;
@@ -589,6 +590,11 @@ void TTmfViewer::ExecuteReport() {
         UpdateActionStates();
     } else {
         ShowPages(lines);
+    }
+    progress.Close();
+    QApplication::restoreOverrideCursor();
+    FRunning = false;
+    if (error.isEmpty()) {
         const QString missing = CodesNotDrawnList(*FReport);
         if (!missing.isEmpty()) ShowWarningFmt(QStringLiteral("TICKET_CODES_NOT_DRAWN"), {missing});
     }

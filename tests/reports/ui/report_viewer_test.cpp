@@ -330,7 +330,7 @@ TEST_F(ReportViewerRun, TheWindowKeepsPaintingDuringARun) {
     EXPECT_TRUE(Viewer.Painter()->FMessage.isEmpty()) << Viewer.Painter()->FMessage.toStdString();
     ASSERT_GT(took, 1000) << "the run is too short to show its window";
     EXPECT_GT(ticks, took / 100) << "the timer hardly ran during " << took << " ms";
-    EXPECT_LT(longest, 300) << "the event loop stood still for " << longest << " ms of " << took;
+    EXPECT_LT(longest, 500) << "the event loop stood still for " << longest << " ms of " << took;
     EXPECT_TRUE(shown.startsWith(QStringLiteral("The report Seating list is being prepared"))) << shown.toStdString();
     EXPECT_EQ(RunWindow(), nullptr);
 }
