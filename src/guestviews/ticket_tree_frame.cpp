@@ -26,6 +26,10 @@
 #include <QCollator>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QResizeEvent>
+#include <QStyle>
+
+#include <functional>
 #include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
@@ -126,6 +130,9 @@ void TTicketSelFrame::FormCreate() {
     FSelString.clear();
     GuestListTreeView->header()->setMinimumSectionSize(20);
     GuestListTreeView->setAllColumnsShowFocus(true);
+    connect(GuestListTreeView->header(), &QHeaderView::sectionResized, this, [this](int section) {
+        if (section == 0 && !FFittingName && GuestListTreeView->header()->underMouse()) FNameSizedByHand = true;
+    });
     if (IQVWindowShell* main = WindowShell()) main->AddListener(TQVListenerList::TicketChange, this);
     TBaseTreeviewFrame::FormCreate();
     FCreated = true;
@@ -339,6 +346,7 @@ void TTicketSelFrame::FillTree(const TTreeViewState& state) {
     }
     if (top) GuestListTreeView->scrollTo(FModel->IndexOf(top), QAbstractItemView::PositionAtTop);
     ApplyFilter(FCurrentFilter);
+    FitNameColumn();
 }
 
 void TTicketSelFrame::SetViewMode(TTreeViewMode mode) {
@@ -427,6 +435,44 @@ void TTicketSelFrame::FillResultTree(const QList<TQV_Guest*>& guests) {
     }
     SelectionHook();
     FModel->AllChanged();
+    FitNameColumn();
+}
+
+void TTicketSelFrame::FitNameColumn() {
+    // The names are what the planner reads: the column grows to the longest name shown (its
+    // check box, picture and indentation included), at most to half the tree.
+    QHeaderView* header = GuestListTreeView->header();
+    if (header->count() < 2 || FNameSizedByHand) return;
+    const int indent = GuestListTreeView->indentation();
+    const int decoration = GuestListTreeView->iconSize().isValid() ? GuestListTreeView->iconSize().width() : 16;
+    const int check = GuestListTreeView->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    int content = 0;
+    int looked = 0;
+    const std::function<void(const QModelIndex&, int)> visit = [&](const QModelIndex& parent, int depth) {
+        const int rows = FModel->rowCount(parent);
+        for (int r = 0; r < rows && looked < 2000; ++r) {
+            const QModelIndex index = FModel->index(r, 0, parent);
+            if (GuestListTreeView->isRowHidden(r, parent)) continue;
+            ++looked;
+            const QVariant font = index.data(Qt::FontRole);
+            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : GuestListTreeView->font());
+            content = std::max(content, metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()) + (depth + 1) * indent);
+            if (GuestListTreeView->isExpanded(index)) visit(index, depth + 1);
+        }
+    };
+    visit(QModelIndex(), 0);
+    content += check + decoration + 24;
+    const int most = std::max(header->sectionSizeHint(0), GuestListTreeView->viewport()->width() / 2);
+    const int width = std::min(content, most);
+    if (width <= header->sectionSize(0)) return;
+    FFittingName = true;
+    header->resizeSection(0, width);
+    FFittingName = false;
+}
+
+void TTicketSelFrame::resizeEvent(QResizeEvent* event) {
+    TBaseTreeviewFrame::resizeEvent(event);
+    FitNameColumn();
 }
 
 // ---- The tickets chosen -------------------------------------------------------------------------

@@ -105,6 +105,7 @@ public:
     static QString DefaultColumns(TTicketSelNature nature);
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
     void ListMessage(quint32 message) override;
     TQV_Guest* SearchCandidate(const TTreeNode* node) const override;
     void CreateViewFilterActions() override;
@@ -119,6 +120,8 @@ protected:
 private:
     void CreateTicketActions();
     void FillTree(const TTreeViewState& state);
+    // The guest column as wide as the names it shows.
+    void FitNameColumn();
     TQV_GuestGroup* LiveGroup(const TTreeNode* node) const;
     bool IsGuestNode(const TTreeNode* node) const;
     // The group node's state from its visible members (none visible: mixed).
@@ -139,6 +142,9 @@ private:
     mutable QHash<int, QIcon> FIcons;
     mutable QHash<int, QIcon> FStateIcons;
     bool FCreated = false;
+    // The planner's own width of the guest column wins over fitting it.
+    bool FFittingName = false;
+    bool FNameSizedByHand = false;
 };
 
 // The tree of a mail job: the same with the mail marks and counts.

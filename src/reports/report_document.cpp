@@ -1,4 +1,5 @@
 #include "reports/report_document.h"
+#include "reports/report_progress.h"
 #include "reports/report_sources.h"
 
 #include "eventdata/data_services.h"
@@ -113,6 +114,7 @@ void TQV_Document::EndElement(ILayoutSink* sink, const QString& name) {
 
 bool TQV_Document::CountStep() {
     if (FAborted) return false;
+    ReportRunTick();
     if (++FSteps <= MaxExecutionSteps) return true;
     FAborted = true;
     LogLimit(QStringLiteral("more than %1 steps; the rest of the report is left out")

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 using namespace qv;
 using namespace qv::test;
@@ -24,7 +25,7 @@ TEST(CardSheets, ShippedLayoutsForAFortyGuestEvent) {
     TReportFixture f;
     TQVCardStore cards;
     cards.ScanForCards(GetCardTemplatePath(QString()), QString(), nullptr, QString(), nullptr);
-    ASSERT_EQ(cards.Layouts().Count(), 3);
+    ASSERT_EQ(cards.Layouts().Count(), 4);
 
     const char* firsts[] = {"Jürgen", "Anna", "Zoë", "Peter", "Émile", "Grace", "Kai", "Lena"};
     const char* surnames[] = {"Müller", "Groß", "Schäfer", "Weiß", "Öztürk", "Smith", "O'Brien", "Jones"};
@@ -58,7 +59,8 @@ TEST(CardSheets, ShippedLayoutsForAFortyGuestEvent) {
         const char* layout;
         int pages;
         const char* frame;
-    } kinds[] = {{"Place card", 4, "1"}, {"Tent card", 14, "0"}, {"Name badge", 5, "1"}};
+        int frames; // grey cell rectangles; the standard folded cards always draw their halves
+    } kinds[] = {{"Place card", 4, "1", 40}, {"Tent card", 14, "0", 0}, {"Name badge", 5, "1", 40}, {"", 7, "0", 80}};
     for (const char* lang : {"EN", "DE"}) {
         SetLanguage(QLatin1String(lang));
         QLocale::setDefault(QLocale(QLatin1String(lang[0] == 'E' ? "en_GB" : "de_DE")));
@@ -73,8 +75,8 @@ TEST(CardSheets, ShippedLayoutsForAFortyGuestEvent) {
             const QStringList tmf = engine.Execute();
             EXPECT_EQ(tmf.count(QStringLiteral("NP")), kind.pages);
             // Cells with a frame to cut along: one grey rectangle each.
-            EXPECT_EQ(tmf.filter(QRegularExpression(QStringLiteral("^DR "))).size(), kind.frame[0] == '1' ? 40 : 0);
-            const QString name = QStringLiteral("sheet_%1_%2").arg(QLatin1String(lang), QString::fromUtf8(kind.layout).replace(u' ', u'_').toLower());
+            EXPECT_EQ(tmf.filter(QRegularExpression(QStringLiteral("^DR "))).size(), kind.frames);
+            const QString name = QStringLiteral("sheet_%1_%2").arg(QLatin1String(lang), *kind.layout ? QString::fromUtf8(kind.layout).replace(u' ', u'_').toLower() : QStringLiteral("standard"));
             const QString pdf = tmp.filePath(name + QStringLiteral(".pdf"));
             ASSERT_EQ(OutputToPDF(tmf, pdf), QString());
             if (!tools) continue;
@@ -134,4 +136,51 @@ TEST(CardSheets, APictureThatDoesNotLoadLeavesTheCardPrintable) {
     if (HavePdfTools())
         EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {tmp.filePath(QStringLiteral("card.pdf")), QStringLiteral("-")})
                         .contains(QStringLiteral("Anna")));
+}
+
+// The shipped place card folds at its help line, half its height: every text, a name long
+// enough for two lines included, stands on the front face below the fold and none touches it.
+TEST(CardSheets, ThePlaceCardKeepsItsTextOffTheFold) {
+    if (!HavePdfTools()) GTEST_SKIP() << "poppler-utils are not installed (scripts/bootstrap)";
+    TReportFixture f;
+    TQVCardStore cards;
+    cards.ScanForCards(GetCardTemplatePath(QString()), QString(), nullptr, QString(), nullptr);
+    TQV_GuestGroup* family = f.Event.GroupList()->AddGroup(TQV_GuestGroup::CreateEmpty(&f.Event));
+    family->SetGroupName(QStringLiteral("Familie Groß"));
+    TReportTable* table = f.AddTable(f.AddRoom(QStringLiteral("Hall")), QStringLiteral("T1"));
+    const char* names[][2] = {{"Anna-Katharina", "Müller-Lüdenscheidt"}, {"Kai", "Berg"}, {"Zoë", "Öztürk"}};
+    int seat = 0;
+    for (const auto& name : names) {
+        TQV_Guest* g = f.AddGuest({{"FIRSTNAME", name[0]}, {"SURNAME", name[1]}, {"TABLEID", "T1"}});
+        g->SetGroup(family);
+        f.AddSeat(table, QString::number(++seat), g);
+    }
+    TGenericDataSet& settings = *f.Report.FReportData;
+    settings.SetField(QStringLiteral("RPT_TYPE"), QStringLiteral("RPT_TYPE_PLACECARDS"));
+    settings.SetField(QStringLiteral("RPT_CARDLAYOUT_SEL"), QStringLiteral("Place card"));
+    settings.SetField(QStringLiteral("RPT_CARDS_PER_GUEST"), QStringLiteral("1"));
+    settings.SetField(QStringLiteral("RPT_CARD_DRAWFRAME"), QStringLiteral("1"));
+    report::TQV_Document doc(&f.Report, GetReportTemplatePath(QStringLiteral("process_report.xml")));
+    doc.SetCardFormats(&cards);
+    TLayoutEngine engine;
+    doc.Execute(engine);
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("fold.pdf"));
+    ASSERT_EQ(OutputToPDF(engine.Execute(), pdf), QString());
+    // The words with their boxes (points from the page's top).
+    const QString boxes = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    static const QRegularExpression word(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    constexpr double mm = 72.0 / 25.4, sheetTop = 13.5, cardHeight = 54.0, fold = 27.0;
+    QStringList words;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const double top = m.captured(2).toDouble() / mm - sheetTop, bottom = m.captured(4).toDouble() / mm - sheetTop;
+        const int row = int((top + bottom) / 2 / cardHeight);
+        EXPECT_GT(top - row * cardHeight, fold + 1.0) << m.captured(5).toStdString() << " reaches the fold";
+        EXPECT_LT(bottom - row * cardHeight, cardHeight) << m.captured(5).toStdString() << " leaves its card";
+        words << m.captured(5);
+    }
+    const QString all = words.join(u' ');
+    for (const char* shown : {"Anna-Katharina", "Müller-Lüdenscheidt", "Familie", "Groß", "T1", "Öztürk"})
+        EXPECT_TRUE(all.contains(QString::fromUtf8(shown))) << shown << ": " << all.toStdString();
 }

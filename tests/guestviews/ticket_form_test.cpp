@@ -245,9 +245,9 @@ protected:
             lines.append(line.section(QStringLiteral(" - "), 1));
         return lines;
     }
-    QString Printed(const TQV_Guest* guest) const {
+    QString Printed(const TQV_Guest* guest, const QString& file = QString()) const {
         return QStringLiteral("Print Request for Ticket '%1' (%2) was sent to printer %3.")
-            .arg(guest->GuestName2(), guest->GetFieldValue(QStringLiteral("TICKET_ID")), Pdf());
+            .arg(guest->GuestName2(), guest->GetFieldValue(QStringLiteral("TICKET_ID")), file.isEmpty() ? Pdf() : file);
     }
     int TicketNumber(const TQV_Guest* guest) const { return Event()->Ticketing()->GetTicketNumber(guest); }
 
@@ -317,12 +317,15 @@ TEST_F(TicketWindow, OneJobPerTicketShowsThePrinterDialogOnlyOnce) {
     const TTicketJobResult r = Window->PRINT_TICKETSELExecute();
     EXPECT_EQ(dialogs.Count(), 1);
     EXPECT_EQ(r.Done, 3);
-    // Each job writes its own file: the last holds Carl's ticket alone.
-    EXPECT_EQ(PdfPages(Pdf()), 1);
+    // Each job writes its own file and overwrites none: the jobs after the dialog were asked
+    // nothing, so they take new names, and the log names the file each ticket went to.
+    const QStringList files = {Pdf(), Dir.filePath(QStringLiteral("tickets (2).pdf")), Dir.filePath(QStringLiteral("tickets (3).pdf"))};
+    for (const QString& file : files) EXPECT_EQ(PdfPages(file), 1) << file.toStdString();
+    EXPECT_EQ(Printer.outputFileName(), files[2]);
     EXPECT_EQ(TicketNumber(Anna), 1);
     EXPECT_EQ(TicketNumber(Carl), 3);
-    EXPECT_EQ(Log(), QStringList({"Ticket Print Job started (3 Tickets)", Printed(Anna), Printed(Ben), Printed(Carl),
-                                  "Ticket Print Job finished. 3 tickets have been printed."}));
+    EXPECT_EQ(Log(), QStringList({"Ticket Print Job started (3 Tickets)", Printed(Anna, files[0]), Printed(Ben, files[1]),
+                                  Printed(Carl, files[2]), "Ticket Print Job finished. 3 tickets have been printed."}));
 }
 
 // Without a card layout the ticket settings come first; Cancel there stops the print job.
@@ -472,6 +475,52 @@ TEST_F(TicketWindow, ThePrintedTicketsCodeReads) {
     EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed(), Anna->EKey());
 }
 
+// The ticket prints the card layout of the ticket settings, as their preview shows it, on the
+// paper of the layout's card format, also through the printer dialog of a printer that had
+// Letter landscape set: the ticket on its 210 x 99 mm page, the badge on an A4 sheet, each with
+// the guest's code. Review picture of the ticket printed through the dialog.
+TEST_F(TicketWindow, TheTicketPrintsTheChosenCardLayoutThroughTheDialog) {
+    Setting("TCK_BARCODE_DATA", "{{guestid}}");
+    Setting("TCK_SHOWPRINTDIALOG", "1");
+    const struct {
+        const char* Layout;
+        TQV_Guest* Guest;
+        double Width, Height;
+        const char* Shows;
+        const char* Picture;
+    } cases[] = {
+        {"Ticket", Anna, 595.28, 280.63, "Anna Smith", "ticket_through_dialog"},
+        {"Name badge", Ben, 595.28, 841.89, "Ben", "ticket_name_badge"},
+    };
+    QDir().mkpath(test::ArtifactDir());
+    for (const auto& c : cases) {
+        Setting("RPT_CARDLAYOUT_SEL", c.Layout);
+        const QString pdf = Dir.filePath(QLatin1String(c.Picture) + QStringLiteral(".pdf"));
+        Printer.setOutputFileName(pdf);
+        Printer.setPageSize(QPageSize(QPageSize::Letter));
+        Printer.setPageOrientation(QPageLayout::Landscape);
+        Check(Window->PrintTree(), {c.Guest});
+        Prompts.Answers = {mrOk};
+        TDialogAnswers<QPrintDialog> dialogs(1);
+        EXPECT_EQ(Window->PRINT_TICKETSELExecute().Done, 1) << c.Layout;
+        EXPECT_EQ(dialogs.Count(), 1) << c.Layout;
+        EXPECT_EQ(PdfPages(pdf), 1) << c.Layout;
+        const QSizeF size = PdfPageSize(pdf);
+        EXPECT_NEAR(size.width(), c.Width, 0.5) << c.Layout;
+        EXPECT_NEAR(size.height(), c.Height, 0.5) << c.Layout;
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(text.waitForFinished(60000));
+        EXPECT_TRUE(QString::fromUtf8(text.readAllStandardOutput()).contains(QLatin1String(c.Shows))) << c.Layout;
+        QProcess render;
+        const QString base = test::ArtifactDir() + u'/' + QLatin1String(c.Picture);
+        render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("150"),
+                                                  QStringLiteral("-singlefile"), pdf, base});
+        ASSERT_TRUE(render.waitForFinished(60000));
+        EXPECT_EQ(ReadQRCodes(base + QStringLiteral(".png")), c.Guest->EKey()) << c.Layout;
+    }
+}
+
 // Guests deleted while their tickets are checked are left out; a printer that cannot be opened
 // ends the job with its reason, and nothing is recorded.
 TEST_F(TicketWindow, DeletedGuestsAndAFailingPrinter) {
@@ -544,6 +593,33 @@ TEST_F(TicketWindow, TicketingModeSwitchesTheWindowAndBack) {
     // The window stays for the next time, with its settings.
     Form->FindAction(QStringLiteral("TICKETING"))->trigger();
     EXPECT_EQ(Form->Ticketing()->TicketForm(), Window);
+}
+
+// In a window of 1920 pixels the guest column of both ticket trees shows the longest name whole
+// (the print tree of a search too). Review pictures of both pages.
+TEST_F(TicketWindow, TheGuestColumnIsAsWideAsItsNames) {
+    TQV_Guest* longest = AddGuest(QStringLiteral("Alexandra-Katharina Maria"), QStringLiteral("von Hohenberg-Lüdenscheidt"));
+    Form->show();
+    Form->resize(1920, 1000);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Window->PrintTree()->UpdateSelection();
+    Window->MailTree()->UpdateSelection();
+    QDir().mkpath(test::ArtifactDir());
+    for (const char* page : {"TCK_PRINT", "TCK_MAIL"}) {
+        ASSERT_TRUE(Window->DynForm()->ShowPage(QLatin1String(page)));
+        TTicketSelFrame* tree = QByteArray(page) == "TCK_PRINT" ? Window->PrintTree() : Window->MailTree();
+        ASSERT_TRUE(QTest::qWaitFor([tree] { return tree->Tree()->isVisible(); }, 3000));
+        QTreeView* view = tree->Tree();
+        const QRect name = view->visualRect(tree->Model()->IndexOf(tree->GuestNode(longest)));
+        const int text = view->fontMetrics().horizontalAdvance(longest->GuestName2());
+        EXPECT_GE(view->header()->sectionSize(0), text + 40) << page;
+        EXPECT_GE(name.width(), text) << page;
+        Form->grab().save(test::ArtifactDir() + QStringLiteral("/ticketing_name_column_%1.png").arg(QLatin1String(page)));
+    }
+    ClickTicketPage(*Window, QStringLiteral("Print tickets"));
+    Window->PrintTree()->SetESelString(QStringLiteral("|von*"));
+    EXPECT_GE(Window->PrintTree()->Tree()->header()->sectionSize(0),
+              Window->PrintTree()->Tree()->fontMetrics().horizontalAdvance(longest->GuestName2()) + 40);
 }
 
 // The program as shipped, reached through its menus: Reports > Tickets, the guest checked with

@@ -25,6 +25,8 @@
 #include "views/seated_room.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
+#include <QImage>
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -222,7 +224,7 @@ TEST_F(PlaceCardReports, TheLayoutIsPickedFromTheListAndPrintsACardForEachSeated
         EXPECT_FALSE(layouts->isEditable());
         // The program's standard cards first, then the shipped layouts by name.
         EXPECT_EQ(Items(layouts), (QStringList{QStringLiteral("Standard folded cards"), QStringLiteral("Name badge"),
-                                               QStringLiteral("Place card"), QStringLiteral("Tent card")}));
+                                               QStringLiteral("Place card"), QStringLiteral("Tent card"), QStringLiteral("Ticket")}));
         EXPECT_EQ(layouts->currentIndex(), 0);
         // The standard cards are no layout of the designer.
         auto* edit = dialog->findChild<QPushButton*>(QStringLiteral("EDIT_CARDLAYOUT"));
@@ -257,6 +259,69 @@ TEST_F(PlaceCardReports, TheLayoutIsPickedFromTheListAndPrintsACardForEachSeated
                                                QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
                                                ArtifactDir() + QStringLiteral("/cards/place_card_report_page1")});
+}
+
+// Two cards for each guest with a frame to cut along, both set on the page "Place cards": twice
+// the sheets, every seated guest on two cards, one grey frame around each card. Review picture
+// of the first sheet.
+TEST_F(PlaceCardReports, CardsPerGuestAndTheCutFrameAreSetInTheSettings) {
+    NewPlaceCardReport(QStringLiteral("Place cards"), [&](TReportForm1* dialog) {
+        Choose(dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL")), QStringLiteral("Place card"));
+        auto* perGuest = dialog->findChild<QLineEdit*>(QStringLiteral("RPT_CARDS_PER_GUEST"));
+        ASSERT_NE(perGuest, nullptr);
+        ASSERT_TRUE(perGuest->isVisible());
+        EXPECT_EQ(perGuest->text(), QStringLiteral("1"));
+        dialog->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 3000));
+        QTest::mouseClick(perGuest, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([perGuest] { return perGuest->hasFocus(); }, 3000));
+        QTest::keyClick(perGuest, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(perGuest, QStringLiteral("2"));
+        QTest::keyClick(perGuest, Qt::Key_Tab);
+        EXPECT_EQ(perGuest->text(), QStringLiteral("2"));
+        EXPECT_EQ(dialog->Frame()->LocalFormData()->GetField(QStringLiteral("RPT_CARDS_PER_GUEST")), QStringLiteral("2"));
+        auto* frame = dialog->findChild<QCheckBox*>(QStringLiteral("RPT_CARD_DRAWFRAME"));
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(frame->isVisible());
+        EXPECT_FALSE(frame->isChecked());
+        QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(8, frame->height() / 2));
+        EXPECT_TRUE(frame->isChecked());
+        QDir().mkpath(ArtifactDir() + QStringLiteral("/cards"));
+        EXPECT_TRUE(dialog->grab().save(ArtifactDir() + QStringLiteral("/cards/report_settings_cards_page_EN.png")));
+    });
+    ASSERT_EQ(Reports()->Count(), 1);
+    TQV_Report* report = Reports()->GetReport(0);
+    EXPECT_EQ(report->FReportData->GetField(QStringLiteral("RPT_CARDS_PER_GUEST")), QStringLiteral("2"));
+    EXPECT_EQ(report->FReportData->GetField(QStringLiteral("RPT_CARD_DRAWFRAME")), QStringLiteral("1"));
+    TTmfViewer* viewer = FrontViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->Painter()->PageCount(), 8);
+
+    const QString pdf = FUser.filePath(QStringLiteral("cards.pdf"));
+    AnswerFileDialog(Form.get(), pdf);
+    ClickMenuPath(*Form, {QStringLiteral("Reports"), QStringLiteral("Save as PDF"), QStringLiteral("Place cards")});
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    if (!test::HavePdfTools()) GTEST_SKIP() << "poppler-utils are not installed";
+    const QString text = test::RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    for (const QString& name : std::as_const(Seated)) EXPECT_EQ(text.count(name), 2) << name.toStdString();
+    // The frames: pdftoppm draws them; a card's frame crosses the page's left margin column.
+    const QString png = ArtifactDir() + QStringLiteral("/cards/place_cards_two_per_guest_framed");
+    test::RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                               QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                               QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, png});
+    QImage sheet(png + QStringLiteral(".png"));
+    ASSERT_FALSE(sheet.isNull());
+    // 15 mm from the left at 100 dpi: the left edge of the first column of cards, grey from
+    // the first card's top (13.5 mm) to the last card's bottom.
+    const int x = qRound(15.0 / 25.4 * 100.0);
+    int dark = 0;
+    for (int y = qRound(20.0 / 25.4 * 100); y < qRound(280.0 / 25.4 * 100); ++y)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (qGray(sheet.pixel(x + dx, y)) < 200) {
+                ++dark;
+                break;
+            }
+    EXPECT_GT(dark, qRound(250.0 / 25.4 * 100) * 9 / 10) << "no frame along the cards' left edge";
 }
 
 TEST_F(PlaceCardReports, EditCardLayoutOpensTheDesignerOnThePickedLayout) {

@@ -188,6 +188,10 @@ TFormCardDesigner::TFormCardDesigner(QWidget* parent) : QMainWindow(parent) {
         UpdateStatusBar();
     });
     connect(FQVView, &TQV_CardViewControl::RemoveObjectRequested, this, &TFormCardDesigner::RemoveObjectsExecute);
+    connect(FQVView, &TQV_CardViewControl::TextEditRequested, this, [this] {
+        UpdateActions();
+        if (QAction* edit = FindAction(QStringLiteral("TEXT_PROPERTIES")); edit && edit->isEnabled()) edit->trigger();
+    });
     connect(FQVView, &TQV_CardViewControl::DragOverView, this, &TFormCardDesigner::ViewDragOver);
     connect(FQVView, &TQV_CardViewControl::EditModeChanged, this, [this] { UpdateActions(); });
     connect(FQVView, &TQV_CardViewControl::MousePositionMM, this, [this](const QPointF& mm) {

@@ -612,6 +612,18 @@ TGPRectF TQV_CardViewControl::RoundedSelectionRect(const QPointF& pt) const {
 
 // ---- Mouse -----------------------------------------------------------------------------------
 
+void TQV_CardViewControl::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (FObjTree == nullptr || e->button() != Qt::LeftButton || FCurrentEditMode != TCardEditMode::remSelect) {
+        QWidget::mouseDoubleClickEvent(e);
+        return;
+    }
+    auto* text = dynamic_cast<TQV_CardTextObject*>(FindObjectAt(GetPoint(e->position()), false));
+    if (text == nullptr) return;
+    FCurrentOp = opNone;
+    SelectObject(text, true);
+    emit TextEditRequested(text);
+}
+
 void TQV_CardViewControl::mousePressEvent(QMouseEvent* e) {
     if (FObjTree == nullptr) return;
     setFocus(Qt::MouseFocusReason);

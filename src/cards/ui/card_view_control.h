@@ -206,12 +206,16 @@ signals:
     void DragOverView(const QPoint& pos);
     // The tool changed (after a new object the tool goes back to select).
     void EditModeChanged(TCardEditMode mode);
+    // A text was double-clicked with the select tool (it is the only selected object now):
+    // the designer opens it for editing.
+    void TextEditRequested(TQV_CardTextObject* text);
 
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     bool event(QEvent* e) override;

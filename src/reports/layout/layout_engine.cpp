@@ -2,6 +2,7 @@
 
 #include "foundation/truetype_font_map.h"
 #include "reports/tmf/tmf_hitmap.h"
+#include "reports/report_progress.h"
 #include "reports/tmf/tmf_painter_driver.h"
 
 #include <QColor>
@@ -1103,6 +1104,7 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
     EnsurePage();
     bool bodyStarted = false;
     for (const TRowRef& r : rows) {
+        ReportRunTick();
         TPlaced placed;
         placed.Cells = layoutRow(*r.Node, r.Header);
         placed.Height = rowHeight(placed.Cells);
@@ -1178,6 +1180,7 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
 void TLayouter::Flow(const TLayoutNode& node, const TStyle& style) {
     if (FDepth > TLayoutEngine::MaxNesting)
         return;
+    ReportRunTick();
     if (node.Kind != TLayoutNode::EKind::Element) {
         Inline(node, style);
         return;

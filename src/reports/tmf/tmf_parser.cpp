@@ -1,6 +1,7 @@
 #include "reports/tmf/tmf_parser.h"
 
 #include "reports/tmf/tmf_renderer.h"
+#include "reports/report_progress.h"
 #include "foundation/logger.h"
 
 #include <QHash>
@@ -201,6 +202,7 @@ void TTmfParser::parse(const QStringList& lines) {
     QString key;
     for (const QString& line : lines) {
         ++lineNo;
+        ReportRunTick();
         TLineReader r(line, lineNo);
         const QStringView opcode = r.Token();
         if (opcode.isEmpty() || opcode.size() > 8)

@@ -2,18 +2,69 @@
 
 #include "reports/layout/layout_output.h"
 #include "reports/tmf/tmf_view.h"
+#include "foundation/prompts.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qv {
 
 Q_LOGGING_CATEGORY(lcReportPrint, "qv.reports.print")
+
+namespace {
+
+// Sets the report's paper on the printer (full page, no margins); false when the printer
+// does not take it as it is.
+bool ApplyReportLayout(QPrinter& printer, const QPageLayout& layout) {
+    printer.setFullPage(true);
+    printer.setPageLayout(layout);
+    printer.setPageMargins(QMarginsF(), QPageLayout::Point);
+    const QSizeF want = layout.fullRectPoints().size();
+    const QSizeF got = printer.pageLayout().fullRectPoints().size();
+    return std::abs(want.width() - got.width()) <= 1.0 && std::abs(want.height() - got.height()) <= 1.0;
+}
+
+} // namespace
+
+QString FreePdfFileName(const QString& filename) {
+    if (!QFileInfo::exists(filename))
+        return filename;
+    const QFileInfo info(filename);
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    QString base = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+    // "ticket (2).pdf" goes on as "ticket (3).pdf", not "ticket (2) (2).pdf".
+    int n = 2;
+    static const QRegularExpression numbered(QStringLiteral("^(.*) \\((\\d{1,6})\\)$"));
+    if (const QRegularExpressionMatch m = numbered.match(base); m.hasMatch()) {
+        base = m.captured(1);
+        n = m.captured(2).toInt() + 1;
+    }
+    for (;; ++n) {
+        const QString candidate = info.dir().filePath(QStringLiteral("%1 (%2)%3").arg(base).arg(n).arg(suffix));
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+void KeepEarlierPdf(QPrinter& printer) {
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return;
+    const QString free = FreePdfFileName(printer.outputFileName());
+    if (free != printer.outputFileName()) {
+        qCInfo(lcReportPrint) << "the PDF file exists; printing into a new file";
+        printer.setOutputFileName(free);
+    }
+}
 
 QString OutputToPrinter(const QStringList& description, QPrinter& printer, const TReportPrintOptions& options,
                         bool* cancelled) {
@@ -31,9 +82,7 @@ QString OutputToPrinter(const QStringList& description, QPrinter& printer, const
         layout.setOrientation(QPageLayout::Portrait);
     else if (options.Orientation == TReportOrientation::Landscape)
         layout.setOrientation(QPageLayout::Landscape);
-    printer.setFullPage(true);
-    printer.setPageLayout(layout);
-    printer.setPageMargins(QMarginsF(), QPageLayout::Point);
+    ApplyReportLayout(printer, layout);
     int from = std::clamp(options.FromPage > 0 ? options.FromPage : 1, 1, pages);
     int to = std::clamp(options.ToPage > 0 ? options.ToPage : pages, from, pages);
     if (!options.Silent) {
@@ -49,6 +98,16 @@ QString OutputToPrinter(const QStringList& description, QPrinter& printer, const
             from = std::clamp(printer.fromPage(), 1, pages);
             to = std::clamp(printer.toPage() > 0 ? printer.toPage() : pages, from, pages);
         }
+    } else {
+        // Without the dialog nobody was asked about the file: an earlier print keeps its file.
+        KeepEarlierPdf(printer);
+    }
+    // The dialog picks the printer, the range and the copies; the paper stays the report's.
+    if (!ApplyReportLayout(printer, layout)) {
+        const QSizeF mm = layout.fullRect(QPageLayout::Millimeter).size();
+        return PromptText(QStringLiteral("REPORT_PAGE_SIZE_REFUSED"),
+                          {printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName(),
+                           QLocale().toString(mm.width(), 'f', 0), QLocale().toString(mm.height(), 'f', 0)});
     }
     QPainter painter;
     if (!painter.begin(&printer))

@@ -12,6 +12,7 @@
 #include "foundation/temp_file.h"
 #include "reports/layout/layout_output.h"
 #include "reports/report_output.h"
+#include "reports/report_progress.h"
 #include "reports/ui/report_printing.h"
 #include "server/mail_handoff.h"
 #include "shell/window_shell.h"
@@ -31,6 +32,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -40,6 +43,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qv {
 
@@ -70,6 +74,62 @@ QString Caption(const QString& key, const char* def) {
 void LogRunFailure(const QString& name, const QString& reason) {
     TQVLogger::Log(QStringLiteral("The report \"%1\" could not be run: %2").arg(name, reason));
 }
+
+// The window of a report run: it appears once the run takes longer than a moment, names the
+// report, counts the seconds and offers Stop. Until it appears the run paints the program's
+// windows but takes no input; while it is up it is modal, so the event cannot change under
+// the run.
+class TReportRunWindow {
+public:
+    static constexpr int ShowAfterMs = 400;
+
+    TReportRunWindow(QWidget* viewer, const QString& reportName)
+        : FDialog(viewer ? viewer->window() : nullptr), FName(reportName) {
+        FDialog.setObjectName(QStringLiteral("REPORT_PROGRESS"));
+        FDialog.setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("REPORT_PROGRESS"),
+                                              QStringLiteral("Report")));
+        FDialog.setCancelButtonText(LocalizeString(QStringLiteral("BUTTON_CAPTIONS"), QStringLiteral("REPORT_STOP"),
+                                                   QStringLiteral("Stop")));
+        FDialog.setRange(0, 0);
+        FDialog.setWindowModality(Qt::ApplicationModal);
+        FDialog.setAutoClose(false);
+        FDialog.setAutoReset(false);
+        // Shown by Poll, not by the dialog's own timer.
+        FDialog.setMinimumDuration(std::numeric_limits<int>::max());
+        FDialog.setMinimumWidth(420);
+        FDialog.hide();
+        QObject::connect(&FDialog, &QProgressDialog::canceled, &FDialog, [this] { FStop = true; });
+        FClock.start();
+    }
+    ~TReportRunWindow() { FDialog.hide(); }
+    void Close() { FDialog.hide(); }
+
+    // Called by the run every few milliseconds: false once Stop was pressed.
+    bool Poll() {
+        const qint64 elapsed = FClock.elapsed();
+        if (!FDialog.isVisible()) {
+            if (elapsed < ShowAfterMs) {
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                return !FStop;
+            }
+            FDialog.show();
+        }
+        const qint64 seconds = elapsed / 1000;
+        if (seconds != FShownSeconds || FDialog.labelText().isEmpty()) {
+            FShownSeconds = seconds;
+            FDialog.setLabelText(PromptText(QStringLiteral("REPORT_RUNNING"), {FName, int(seconds)}));
+        }
+        QCoreApplication::processEvents();
+        return !FStop;
+    }
+
+private:
+    QProgressDialog FDialog;
+    QString FName;
+    QElapsedTimer FClock;
+    qint64 FShownSeconds = -1;
+    bool FStop = false;
+};
 
 // A ruler beside the page: draws itself with the viewer's unit, zoom and scroll position.
 class TReportRuler : public QWidget {
@@ -414,6 +474,7 @@ void TTmfViewer::BuildPopupMenu() {
     for (const char* name : {"XmlActionZoom200", "XmlActionZoom125", "XmlActionZoom100", "XmlActionZoom75", "XmlActionZoom50"})
         FPopup->addAction(FindViewerAction(QString::fromLatin1(name)));
     FPopup->addSeparator();
+    FPopup->addAction(FindViewerAction(QStringLiteral("EXECUTE_REPORT")));
     FPopup->addAction(FindViewerAction(QStringLiteral("ActionPrint")));
 }
 
@@ -490,19 +551,35 @@ void TTmfViewer::UpdateCaption() {
 void TTmfViewer::ExecuteReport() {
     FStale = false;
     if (!FReport) return;
+    // The window keeps painting during a run; a run asked for meanwhile (the settings applied,
+    // the viewer shown again) follows once this one has ended.
+    if (FRunning) {
+        FRunAgain = true;
+        return;
+    }
+    FRunning = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QStringList lines;
     QString error;
+    bool stopped = false;
+    TReportRunWindow progress(this, FReport->EName());
+    bool ran = false;
+    // Once the pages are made, reading them into the viewer keeps the window painting too, but
+    // is no longer stopped.
+    TReportRunWatch watch([&progress, &ran] { return progress.Poll() || ran; });
     try {
         lines = RunReportPages(*FReport);
+    } catch (const EReportStopped& e) {
+        stopped = true;
+        error = e.Message();
     } catch (const EQVError& e) {
         error = e.Message();
     } catch (const std::exception& e) {
         error = QString::fromUtf8(e.what());
     }
-    QApplication::restoreOverrideCursor();
+    ran = true;
     if (!error.isEmpty()) {
-        LogRunFailure(FReport->EName(), error);
+        if (!stopped) LogRunFailure(FReport->EName(), error);
         FTmfPainter->FMessage = error;
         FLines.clear();
         FTmfPainter->SetTmfData({});
@@ -511,11 +588,21 @@ void TTmfViewer::ExecuteReport() {
         SetECurrentPage(0);
         FTmfPainter->update();
         UpdateActionStates();
-        return;
+    } else {
+        ShowPages(lines);
     }
-    ShowPages(lines);
-    const QString missing = CodesNotDrawnList(*FReport);
-    if (!missing.isEmpty()) ShowWarningFmt(QStringLiteral("TICKET_CODES_NOT_DRAWN"), {missing});
+    progress.Close();
+    QApplication::restoreOverrideCursor();
+    FRunning = false;
+    if (error.isEmpty()) {
+        const QString missing = CodesNotDrawnList(*FReport);
+        if (!missing.isEmpty()) ShowWarningFmt(QStringLiteral("TICKET_CODES_NOT_DRAWN"), {missing});
+    }
+    if (FRunAgain && !stopped) {
+        FRunAgain = false;
+        ExecuteReport();
+    }
+    FRunAgain = false;
 }
 
 void TTmfViewer::ShowPages(const QStringList& lines) {

@@ -162,6 +162,8 @@ private:
     TQVUnit FRulerUnit = qvUnitCentimeter;
     bool FMultiReportView = false;
     bool FStale = false;
+    bool FRunning = false;
+    bool FRunAgain = false;
     TQV_Report* FReport = nullptr;
 
     QWidget* FTopPanel = nullptr;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -221,6 +222,7 @@ TEST_F(CardDesigner, SwitchingWithUnsavedEditsAsksAndCancelKeepsTheLayout) {
     QComboBox* list = Designer->LayoutCombo();
     TQV_CardLayout* first = Designer->SelCardLayout();
     ASSERT_NE(first, nullptr);
+    const qint32 stored = first->CardCanvas()->ChildCount();
     AddSelectedText();
     list->setFocus();
     F.Prompts.Answers.push_back(mrCancel);
@@ -238,7 +240,7 @@ TEST_F(CardDesigner, SwitchingWithUnsavedEditsAsksAndCancelKeepsTheLayout) {
     EXPECT_FALSE(Designer->EModified());
     EXPECT_EQ(View()->ObjTree()->ChildCount(), second->CardCanvas()->ChildCount());
     // The dropped edits never reached the stored layout.
-    EXPECT_EQ(first->CardCanvas()->ChildCount(), 2);
+    EXPECT_EQ(first->CardCanvas()->ChildCount(), stored);
 }
 
 TEST_F(CardDesigner, HelpLinesArePulledFromTheRulers) {
@@ -477,6 +479,38 @@ TEST_F(CardDesigner, AnEmptyNameKeepsOKOff) {
     EXPECT_EQ(F.Prompts.Asked.last().key, QStringLiteral("CARDLAYOUTNAME_ALREADY_EXISTS"));
 }
 
+// "Copy the current design" is a check box that starts checked; unchecking it answers "0".
+// Review pictures of the prompt in English and German.
+TEST_F(CardDesigner, TheNewLayoutPromptAsksYesOrNoWithACheckBox) {
+    QAction* validate = Action("NEWCARDNAME_VALIDATE");
+    for (const char* lang : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(lang));
+        bool checked = false;
+        test::OnModal<TDynamicPromptForm>([&](TDynamicPromptForm& form) {
+            const QList<QCheckBox*> boxes = form.findChildren<QCheckBox*>();
+            ASSERT_EQ(boxes.size(), 1);
+            QCheckBox* copy = boxes.first();
+            EXPECT_EQ(copy->text(), QByteArray(lang) == "EN" ? QStringLiteral("Copy the current design")
+                                                              : QStringLiteral("Aktuellen Entwurf übernehmen"));
+            EXPECT_TRUE(copy->isChecked());
+            test::SaveReviewPicture(form, QStringLiteral("prompt_new_cardlayout_check_%1").arg(QLatin1String(lang)));
+            QTest::mouseClick(copy, Qt::LeftButton, {}, QPoint(8, copy->height() / 2));
+            EXPECT_FALSE(copy->isChecked());
+            QPushButton* ok = nullptr;
+            for (QPushButton* b : form.findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("OK")) ok = b;
+            ASSERT_NE(ok, nullptr);
+            checked = true;
+            QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        QStringList values{QStringLiteral("Brand new %1").arg(QLatin1String(lang)), QStringLiteral("1")};
+        EXPECT_TRUE(ShowValuePrompt(QStringLiteral("NEW_CARDLAYOUT"), values, validate));
+        EXPECT_TRUE(checked);
+        EXPECT_EQ(values.value(1), QStringLiteral("0")) << lang;
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
+
 TEST_F(CardDesigner, ReviewPictures) {
     for (const char* lang : {"EN", "DE"}) {
         SetLanguage(QLatin1String(lang));
@@ -533,6 +567,47 @@ TEST_F(CardDesigner, FormatsComeFromTheListAndTheFormatDialog) {
     EXPECT_EQ(formats->currentText(), QStringLiteral("A4 tent cards 190 x 90 mm"));
 }
 
+
+// A double-click on a text, with nothing selected before, opens that text for editing; a
+// double-click on the empty card opens nothing.
+TEST_F(CardDesigner, ADoubleClickOnATextOpensItForEditing) {
+    TQV_CardTextObject* text = AddSelectedText(20, 15);
+    View()->ClearSelection();
+    View()->update();
+    // The text dialog is answered once it is up (the double-click runs it); its showings are
+    // counted.
+    struct TShowCounter : QObject {
+        int Shown = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Show) ++Shown;
+            return false;
+        }
+    } shows;
+    TFormCardTextInput::Instance().installEventFilter(&shows);
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&answered] {
+        auto* dialog = qobject_cast<TFormCardTextInput*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || answered) return;
+        answered = true;
+        dialog->RichEdit1->setFocus();
+        dialog->RichEdit1->selectAll();
+        QTest::keyClicks(dialog->RichEdit1, QStringLiteral("Welcome"));
+        QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+    });
+    answer.start(10);
+    const int& opened = shows.Shown;
+    const QPoint inside(int(View()->MMToPixelsX(text->X() + text->Width() / 2)), int(View()->MMToPixelsY(text->Y() + text->Height() / 2)));
+    QTest::mouseDClick(View(), Qt::LeftButton, {}, inside);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(text->EText(), QStringLiteral("Welcome"));
+    EXPECT_EQ(View()->SelectionCount(), 1);
+
+    // The card's top-left corner holds no object.
+    const QPoint empty(int(View()->MMToPixelsX(2)), int(View()->MMToPixelsY(2)));
+    QTest::mouseDClick(View(), Qt::LeftButton, {}, empty);
+    EXPECT_EQ(opened, 1);
+}
 
 TEST_F(CardDesigner, TextPropertiesEditTheOneSelectedText) {
     TQV_CardTextObject* text = AddSelectedText();

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -17,8 +20,14 @@ using namespace qv::test;
 
 namespace {
 
-QStringList PrintReport(int pages) {
+QStringList PrintReport(int pages, const QString& width = QString(), const QString& height = QString()) {
     TLayoutEngine engine;
+    if (!width.isEmpty()) {
+        engine.StartElement(QStringLiteral("PAGE_STYLE"));
+        engine.SetAttribute(QStringLiteral("page-width"), width);
+        engine.SetAttribute(QStringLiteral("page-height"), height);
+        engine.EndElement(QStringLiteral("PAGE_STYLE"));
+    }
     for (int i = 0; i < pages; ++i) {
         if (i > 0) {
             engine.StartElement(QStringLiteral("PAGEBREAK"));
@@ -84,4 +93,79 @@ TEST(ReportPrinting, SilentPrintsRangesAndOrientation) {
         if (*c.Lacks)
             EXPECT_FALSE(text.contains(QLatin1String(c.Lacks))) << c.Name;
     }
+}
+
+// The print dialog chooses printer and pages, never the paper: a ticket page stays 210 x 99 mm,
+// an A4 report A4, also when the printer held other paper and orientation before.
+TEST(ReportPrinting, ThePaperSurvivesThePrintDialog) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed (scripts/bootstrap)";
+    QTemporaryDir dir;
+    const struct {
+        const char* Name;
+        const char* Width;
+        const char* Height;
+        TReportOrientation Orientation;
+        const char* Size;
+    } cases[] = {
+        {"ticket", "210mm", "99mm", TReportOrientation::AsDescription, "595 x 281"},
+        {"a4", "210mm", "297mm", TReportOrientation::AsDescription, "595 x 842"},
+        {"a4-turned", "210mm", "297mm", TReportOrientation::Landscape, "842 x 595"},
+    };
+    for (const auto& c : cases) {
+        const QString pdf = dir.filePath(QLatin1String(c.Name) + QStringLiteral(".pdf"));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        printer.setPageSize(QPageSize(QPageSize::Letter));
+        printer.setPageOrientation(QPageLayout::Landscape);
+        int answered = 0;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&answered] {
+            auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            ++answered;
+            dialog->accept();
+        });
+        answer.start(0);
+        TReportPrintOptions options;
+        options.Orientation = c.Orientation;
+        bool cancelled = true;
+        ASSERT_EQ(OutputToPrinter(PrintReport(2, QLatin1String(c.Width), QLatin1String(c.Height)), printer, options, &cancelled),
+                  QString()) << c.Name;
+        EXPECT_EQ(answered, 1) << c.Name;
+        EXPECT_FALSE(cancelled) << c.Name;
+        const QString info = PrintInfo(pdf);
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n")))) << c.Name << info.toStdString();
+        EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+%1 pts").arg(QRegularExpression::escape(QLatin1String(c.Size))))))
+            << c.Name << info.toStdString();
+    }
+}
+
+// A print without the dialog never writes over an earlier PDF: the next print goes to a new
+// file, and the printer names it.
+TEST(ReportPrinting, SilentPrintsKeepEarlierPdfFiles) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed (scripts/bootstrap)";
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("ticket.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(first);
+    TReportPrintOptions options;
+    options.Silent = true;
+    QStringList written;
+    for (int i = 1; i <= 3; ++i) {
+        TLayoutEngine engine;
+        engine.StartElement(QStringLiteral("BLOCK"));
+        engine.PrintText(QStringLiteral("guest%1").arg(i));
+        engine.EndElement(QStringLiteral("BLOCK"));
+        ASSERT_EQ(OutputToPrinter(engine.Execute(), printer, options), QString());
+        written.append(printer.outputFileName());
+    }
+    EXPECT_EQ(written, QStringList({first, dir.filePath(QStringLiteral("ticket (2).pdf")), dir.filePath(QStringLiteral("ticket (3).pdf"))}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(PrintText(written[i]).contains(QStringLiteral("guest%1").arg(i + 1))) << written[i].toStdString();
+    EXPECT_EQ(FreePdfFileName(dir.filePath(QStringLiteral("new.pdf"))), dir.filePath(QStringLiteral("new.pdf")));
 }

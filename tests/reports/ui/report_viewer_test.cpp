@@ -12,7 +12,14 @@
 #include "reports/report_output.h"
 #include "reports/ui/report_viewer.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QScrollArea>
@@ -275,4 +282,98 @@ TEST_F(ReportViewer, ATicketCodeTooLongForAQRCodeNamesItsGuest) {
     Report->ResetDocument();
     Viewer.ExecuteReport();
     EXPECT_EQ(prompts.Asked.size(), 2);
+}
+
+// A seating list of some thousand guests: a run long enough for its window to come up.
+class ReportViewerRun : public ReportViewer {
+protected:
+    ReportViewerRun() {
+        static const char* const firsts[] = {"Jürgen", "Anna", "Zoë", "Marek", "Élodie", "Tom", "Ines"};
+        for (int i = 0; i < 3000; ++i)
+            F.AddGuest({{"FIRSTNAME", firsts[i % 7]},
+                        {"SURNAME", QStringLiteral("Family %1").arg((i * 7919) % 997).toUtf8().constData()},
+                        {"CITY", i % 2 ? "Bonn" : "Zürich"}});
+        WriteFile(Template, "<QV_REPORT><PAGE_STYLE page-width=\"210mm\" page-height=\"297mm\" body-margin-left=\"20mm\"/>"
+                            "<FOOTER>Page <pagefunc type=\"#\"/> of <pagefunc type=\"#t\"/></FOOTER>"
+                            "<GUESTLIST sorted-by=\"SURNAME|FIRSTNAME\"><COLUMNFIELD field-name=\"SURNAME\"/>"
+                            "<COLUMNFIELD field-name=\"FIRSTNAME\"/><COLUMNFIELD field-name=\"CITY\"/>"
+                            "<COLUMNFIELD field-name=\"TABLEID\"/></GUESTLIST></QV_REPORT>");
+        Report->ResetDocument();
+    }
+    static QProgressDialog* RunWindow() {
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        return dialog && dialog->isVisible() && dialog->objectName() == QLatin1String("REPORT_PROGRESS") ? dialog : nullptr;
+    }
+};
+
+// While the report runs the program's event loop keeps turning: a 10 ms timer is never held up
+// for long, the run's window comes up with the report's name, and the pages arrive.
+TEST_F(ReportViewerRun, TheWindowKeepsPaintingDuringARun) {
+    QElapsedTimer clock;
+    qint64 last = -1, longest = 0;
+    int ticks = 0;
+    QString shown;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (last >= 0) longest = std::max(longest, now - last);
+        last = now;
+        ++ticks;
+        if (QProgressDialog* dialog = RunWindow()) shown = dialog->labelText();
+    });
+    timer.start(10);
+    clock.start();
+    Viewer.ExecuteReport();
+    const qint64 took = clock.elapsed();
+    timer.stop();
+    EXPECT_GT(Viewer.PageCount(), 10);
+    EXPECT_TRUE(Viewer.Painter()->FMessage.isEmpty()) << Viewer.Painter()->FMessage.toStdString();
+    ASSERT_GT(took, 1000) << "the run is too short to show its window";
+    EXPECT_GT(ticks, took / 100) << "the timer hardly ran during " << took << " ms";
+    EXPECT_LT(longest, 500) << "the event loop stood still for " << longest << " ms of " << took;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("The report Seating list is being prepared"))) << shown.toStdString();
+    EXPECT_EQ(RunWindow(), nullptr);
+}
+
+// Stop in the run's window ends the run at once: no pages, the reason on the empty page, and
+// Refresh runs the report in full again.
+TEST_F(ReportViewerRun, StopEndsTheRun) {
+    QElapsedTimer clock;
+    qint64 clickedAt = -1;
+    QTimer stopper;
+    QObject::connect(&stopper, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = RunWindow();
+        if (!dialog || clickedAt >= 0) return;
+        QPushButton* stop = nullptr;
+        for (QPushButton* b : dialog->findChildren<QPushButton*>())
+            if (b->text().remove(u'&') == QStringLiteral("Stop")) stop = b;
+        ASSERT_NE(stop, nullptr);
+        clickedAt = clock.elapsed();
+        QTest::mouseClick(stop, Qt::LeftButton);
+    });
+    stopper.start(20);
+    clock.start();
+    Viewer.ExecuteReport();
+    const qint64 ended = clock.elapsed();
+    stopper.stop();
+    ASSERT_GE(clickedAt, 0) << "the run's window never came up";
+    EXPECT_LT(ended - clickedAt, 500);
+    EXPECT_EQ(Viewer.PageCount(), 0);
+    EXPECT_TRUE(Viewer.Painter()->FMessage.startsWith(QStringLiteral("The report was stopped"))) << Viewer.Painter()->FMessage.toStdString();
+    EXPECT_FALSE(Enabled("SAVE_PDF"));
+    EXPECT_EQ(RunWindow(), nullptr);
+    // Refresh report, from the page's context menu (the context-menu key on the page).
+    Viewer.Painter()->setFocus();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(40, 40));
+    QApplication::sendEvent(Viewer.Painter(), &request);
+    QMenu* menu = Viewer.PopupMenu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000));
+    QAction* refresh = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text().remove(u'&') == QStringLiteral("Refresh report")) refresh = a;
+    ASSERT_NE(refresh, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(refresh).center());
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 3000));
+    EXPECT_GT(Viewer.PageCount(), 10);
+    EXPECT_TRUE(Viewer.Painter()->FMessage.isEmpty());
 }
