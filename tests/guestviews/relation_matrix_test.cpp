@@ -260,7 +260,7 @@ TEST_F(RelationMatrix, FiltersSortersAndTheMirror) {
 TEST_F(RelationMatrix, FollowsTheGuestListAndShowsAnEmptyEventBlocked) {
     TQV_Guest* dora = AddGuest(QStringLiteral("Dora"), QStringLiteral("Dunn"));
     Form->NotifyGuestListChange(true);
-    QTRY_COMPARE(Matrix->Matrix()->RowCount(), 4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Matrix->Matrix()->RowCount() == 4; })) << Matrix->Matrix()->RowCount();
     EXPECT_EQ(Matrix->Matrix()->GetRowGuest(3), dora);
 
     // A removed guest is never painted from the old model (the sanitizer sees to that).
@@ -268,7 +268,7 @@ TEST_F(RelationMatrix, FollowsTheGuestListAndShowsAnEmptyEventBlocked) {
     Form->NotifyGuestListChange(true);
     Matrix->Grid()->viewport()->grab();
     Matrix->Grid()->horizontalHeader()->viewport()->grab();
-    QTRY_COMPARE(Matrix->Matrix()->RowCount(), 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Matrix->Matrix()->RowCount() == 3; })) << Matrix->Matrix()->RowCount();
 
     for (TQV_Guest* g : {Anna, Ben, Cleo}) TQV_Guest::Delete(g);
     Form->NotifyGuestListChange(true);

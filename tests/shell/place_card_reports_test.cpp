@@ -77,7 +77,7 @@ void ClickMenuPath(QMainWindow& window, const QStringList& path) {
         const QPoint at = menu->actionGeometry(entry).center();
         if (entry->menu()) {
             QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-            QTRY_VERIFY(entry->menu()->isVisible());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bool(entry->menu()->isVisible()); }));
             menu = entry->menu();
         } else {
             QTest::mouseClick(menu, Qt::LeftButton, {}, at);
@@ -120,11 +120,11 @@ void Choose(QComboBox* combo, const QString& text) {
     ASSERT_GE(row, 0) << text.toStdString();
     combo->showPopup();
     QAbstractItemView* view = combo->view();
-    QTRY_VERIFY(view->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(view->isVisible()); }));
     const QModelIndex index = view->model()->index(row, combo->modelColumn(), combo->rootModelIndex());
     view->scrollTo(index);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-    QTRY_VERIFY(!view->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bool(!view->isVisible()); }));
     EXPECT_EQ(combo->currentText(), text);
 }
 
@@ -406,7 +406,7 @@ TEST_F(PlaceCardReports, ReviewPicturesOfTheLayoutList) {
             EXPECT_EQ(layouts->itemText(0), de ? QStringLiteral("Standard-Klappkarten") : QStringLiteral("Standard folded cards"));
             layouts->showPopup();
             QWidget* popup = layouts->view()->window();
-            QTRY_VERIFY(popup->isVisible());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return bool(popup->isVisible()); }));
             // The list is a window of its own: drawn below its combo.
             QImage picture(dialog->size() + QSize(0, 40), QImage::Format_ARGB32);
             picture.fill(Qt::white);
