@@ -306,7 +306,6 @@ TEST_F(ServerCommands, AnHTMLAnswerToThePollOpensTheLogOnceThenTheStatusBar) {
     EXPECT_TRUE(form.grab().save(test::ArtifactDir() + QStringLiteral("/server_poll_html_status.png")));
 }
 
-} // namespace
 TEST_F(ServerCommands, ARevokedSignInIsAskedOnceAndSynchronizeSignsInAgain) {
     test::TODataTestServer server(test::SourceDir(), {QStringLiteral("--user"), QStringLiteral("planner"),
                                                       QStringLiteral("--password"), QStringLiteral("old")});
