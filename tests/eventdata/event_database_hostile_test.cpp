@@ -180,5 +180,6 @@ TEST_F(HostileEventDatabase, TablesMissingAColumnAreRefused) {
         }
         EXPECT_TRUE(db.QVEventFileName().isEmpty());
     }
+    SetLanguage(QStringLiteral("EN"));
     EXPECT_EQ(ReadAll(Path()), before);
 }
