@@ -23,12 +23,7 @@ function(qv_add_test_executable target)
     # (the reference seater) ask for optimisation themselves.
     # Without debug information too: a sanitizer report still names the test's functions, and
     # the code under test keeps its line tables.
-    # The test code itself keeps AddressSanitizer (a test that touches memory the code under
-    # test freed still stops) but not the undefined-behaviour checks and the stack-scope
-    # poisoning, which only watch the test's own arithmetic and locals: on the macro-heavy test
-    # code they cost a quarter of its compile time. The code under test keeps every check.
-    target_compile_options(${target} PRIVATE -O0 -g0 -fno-sanitize=undefined
-                                             -fno-sanitize-address-use-after-scope)
+    target_compile_options(${target} PRIVATE -O0 -g0)
   endif()
 
   # The suites are listed when CTest starts, as gtest_discover_tests(PRE_TEST) does, but one
