@@ -4,8 +4,9 @@ GENERATOR := -G Ninja
 RUN_DIR   := build/run
 TEST_DIR  := build/test
 BENCH_DIR := build/bench
+CHECK_DIR := build/check
 
-.PHONY: all bootstrap run build test bench fuzz clean
+.PHONY: all bootstrap run build test check bench fuzz clean
 
 all: build
 
@@ -24,6 +25,13 @@ test: bootstrap
 	cmake -S . -B $(TEST_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DQV_SANITIZE=ON -DQV_BUILD_TESTS=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	ctest --test-dir $(TEST_DIR) -j $(JOBS) --output-on-failure --timeout 600
+
+# Every source file compiled on its own with clang, syntax only (no unity batches, no
+# precompiled headers): what the unity build and gcc let pass.
+check:
+	@scripts/bootstrap check
+	cmake -S . -B $(CHECK_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DQV_UNITY=OFF -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON
+	scripts/check_sources $(CHECK_DIR) -j $(JOBS)
 
 bench: bootstrap
 	cmake -S . -B $(BENCH_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON -DQV_BUILD_TESTS=OFF

@@ -206,7 +206,8 @@ void BM_FoldAndSortSeatingLog(benchmark::State& state) {
              {std::tuple{QStringLiteral("TIMESTAMP"), qvDateTime, true},
               std::tuple{QStringLiteral("GUEST.SURNAME"), qvString, false}})
             std::stable_sort(entries.begin(), entries.end(),
-                             [&](const TSeatingHistoryEntry* a, const TSeatingHistoryEntry* b) {
+                             [&field = field, type = type, descending = descending](
+                                 const TSeatingHistoryEntry* a, const TSeatingHistoryEntry* b) {
                                  return TSeatHistoryFieldComparer::Compare(*a, *b, field, type,
                                                                            descending) < 0;
                              });

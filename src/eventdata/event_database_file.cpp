@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QSysInfo>
 #include <QVariantList>
 
@@ -200,6 +201,113 @@ QDateTime ReadStamp(const TDBStatement& query, int col) {
     }
 }
 
+// The layout each table must have: its key column and the other columns the program reads
+// and writes, and the statement that makes it.
+struct TEventTableLayout {
+    const char* Name;
+    const char* Key;
+    std::vector<const char*> Columns;
+    const char* Create;
+};
+
+const std::vector<TEventTableLayout>& EventTableLayouts() {
+    static const std::vector<TEventTableLayout> layouts = {
+        {"metadata", "_key", {"_value"}, SqlCreateMetadataNew},
+        {"chrfiles", "id", {"chardata", "timestamp", "hostname", "uid"},
+         "CREATE TABLE chrfiles (id char(255) primary key, chardata CLOB, timestamp datetime, "
+         "hostname char(255), uid char(255));"},
+        {"binfiles", "id", {"bindata", "timestamp", "hostname", "uid"},
+         "CREATE TABLE binfiles (id char(255) primary key, bindata BLOB, timestamp datetime, "
+         "hostname char(255), uid char(255));"},
+    };
+    return layouts;
+}
+
+// Whether the table's key column is its primary key or has a unique index of its own: without
+// either, "insert or replace" appends rows and the first one keeps being read.
+bool KeyIsUnique(sqlite3* db, const QString& file, const TEventTableLayout& table) {
+    {
+        const QByteArray sql = QByteArray("PRAGMA table_info(\"") + table.Name + "\");";
+        TDBStatement info(db, file, sql.constData());
+        int keys = 0;
+        bool keyIsPrimary = false;
+        while (info.Step()) {
+            if (info.Real(info.Column("pk")) > 0) {
+                ++keys;
+                keyIsPrimary = info.Text(info.Column("name")).compare(
+                                   QLatin1String(table.Key), Qt::CaseInsensitive) == 0;
+            }
+        }
+        if (keys == 1 && keyIsPrimary) return true;
+    }
+    std::vector<QString> uniqueIndexes;
+    {
+        const QByteArray sql = QByteArray("PRAGMA index_list(\"") + table.Name + "\");";
+        TDBStatement list(db, file, sql.constData());
+        while (list.Step())
+            if (list.Real(list.Column("unique")) > 0 && list.Real(list.Column("partial")) == 0)
+                uniqueIndexes.push_back(list.Text(list.Column("name")));
+    }
+    for (const QString& index : uniqueIndexes) {
+        const QByteArray sql =
+            "PRAGMA index_info(\"" + index.toUtf8().replace('"', "\"\"") + "\");";
+        TDBStatement info(db, file, sql.constData());
+        int columns = 0;
+        bool onKey = false;
+        while (info.Step()) {
+            ++columns;
+            onKey = info.Text(info.Column("name")).compare(QLatin1String(table.Key),
+                                                           Qt::CaseInsensitive) == 0;
+        }
+        if (columns == 1 && onKey) return true;
+    }
+    return false;
+}
+
+// Checks the layout of the event tables of a file being opened (inside its write
+// transaction). A table that lacks a column is refused. A table whose key is not unique (made
+// by another program, or edited by hand) is rebuilt with its key as primary key, keeping the
+// last row written for each key: that is the one the program meant to replace the others.
+void CheckEventTableLayouts(sqlite3* db, const QString& file) {
+    for (const TEventTableLayout& table : EventTableLayouts()) {
+        std::vector<QString> columns;
+        {
+            const QByteArray sql = QByteArray("PRAGMA table_info(\"") + table.Name + "\");";
+            TDBStatement info(db, file, sql.constData());
+            while (info.Step())
+                columns.push_back(info.Text(info.Column("name")));
+        }
+        const auto has = [&](const char* name) {
+            for (const QString& c : columns)
+                if (c.compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return true;
+            return false;
+        };
+        QStringList missing;
+        if (!has(table.Key)) missing << QLatin1String(table.Key);
+        for (const char* column : table.Columns)
+            if (!has(column)) missing << QLatin1String(column);
+        if (!missing.isEmpty())
+            throw EInOutError(EventDatabaseMessage(
+                QStringLiteral("EVENTDB_BAD_LAYOUT"),
+                {file, QLatin1String(table.Name), missing.join(QStringLiteral(", "))}));
+        if (KeyIsUnique(db, file, table)) continue;
+
+        QByteArray list = table.Key;
+        for (const char* column : table.Columns)
+            list += QByteArray(", ") + column;
+        const QByteArray name = table.Name;
+        ExecSQL(db, file, "DROP TABLE IF EXISTS qv_rebuilt;");
+        ExecSQL(db, file, QByteArray(table.Create).replace(name, "qv_rebuilt").constData());
+        ExecSQL(db, file,
+                ("INSERT INTO qv_rebuilt (" + list + ") SELECT " + list + " FROM " + name +
+                 " WHERE rowid IN (SELECT max(rowid) FROM " + name + " GROUP BY " + table.Key +
+                 ");")
+                    .constData());
+        ExecSQL(db, file, ("DROP TABLE " + name + ";").constData());
+        ExecSQL(db, file, ("ALTER TABLE qv_rebuilt RENAME TO " + name + ";").constData());
+    }
+}
+
 QString ThisProcessId() {
     return QString::number(qint64(::getpid()));
 }
@@ -314,6 +422,7 @@ void TDBEventFile::SetQVEventFileName(const QString& value) {
         if (!has("metadata")) ExecSQL(db, path, existed ? SqlCreateMetadataNew : SqlCreateMetadata);
         ExecSQL(db, path, SqlCreateChrfiles);
         ExecSQL(db, path, SqlCreateBinfiles);
+        CheckEventTableLayouts(db, path);
         if (appId == 0) {
             ExecSQL(db, path,
                     QByteArray("PRAGMA application_id = " +

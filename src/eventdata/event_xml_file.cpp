@@ -24,6 +24,7 @@
 #include "server/guid_text.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
@@ -34,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace qv {
@@ -538,12 +540,51 @@ bool ReadDataSetXML(const QByteArray& xmltext, QLatin1StringView rootname,
     return true;
 }
 
+namespace {
+
+// The size the kernel counts against a limit, from the line "<field>: <n> kB" of
+// /proc/self/status; -1 when it cannot be read.
+qint64 OwnMemoryField(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray prefix = QByteArray(field) + ':';
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray& line : lines)
+        if (line.startsWith(prefix)) {
+            bool ok = false;
+            const qint64 kib = line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong(&ok);
+            return ok ? kib * 1024 : -1;
+        }
+    return -1;
+}
+
+// Half of what a limit of this process (address space or data) still leaves; -1 without a
+// limit.
+qint64 RoomUnderLimit(int resource, const char* usedField) {
+    rlimit limit{};
+    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
+    const qint64 cap = limit.rlim_cur > rlim_t(std::numeric_limits<qint64>::max())
+                           ? std::numeric_limits<qint64>::max()
+                           : qint64(limit.rlim_cur);
+    const qint64 used = std::max<qint64>(OwnMemoryField(usedField), 0);
+    return std::max<qint64>(cap - used, 0) / 2;
+}
+
+} // namespace
+
 qint64 EventMemoryBudget() {
     constexpr qint64 GiB = 1024ll * 1024 * 1024;
     const long pages = ::sysconf(_SC_PHYS_PAGES);
     const long pagesize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pagesize <= 0) return 2 * GiB;
-    return std::min<qint64>(qint64(pages) * pagesize / 2, 6 * GiB);
+    qint64 budget = pages <= 0 || pagesize <= 0
+                        ? 2 * GiB
+                        : std::min<qint64>(qint64(pages) * pagesize / 2, 6 * GiB);
+    // A limit on the process (ulimit -v, ulimit -d) ends the program with an allocation failure
+    // long before the computer's memory runs out.
+    for (const qint64 room : {RoomUnderLimit(RLIMIT_AS, "VmSize"),
+                              RoomUnderLimit(RLIMIT_DATA, "VmData")})
+        if (room >= 0) budget = std::min(budget, room);
+    return budget;
 }
 
 qint64 MaxEventFileSize() {

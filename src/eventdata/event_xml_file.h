@@ -27,7 +27,8 @@ inline constexpr qint32 EventFileFormat = 3;
 // the guests, the objects of the rooms and their indexes).
 inline constexpr qint64 EventMemoryPerFileByte = 10;
 // The memory reading one event may take: half of this computer's memory, at most 6 GiB
-// (2 GiB where the size of the memory cannot be read).
+// (2 GiB where the size of the memory cannot be read), and no more than half of what the
+// process's own limits (address space, data) still leave.
 qint64 EventMemoryBudget();
 // The largest event document read (bytes): the budget over EventMemoryPerFileByte. A larger
 // file or database row is refused with a message before it is read.

@@ -9,6 +9,7 @@
 #include "foundation/painter_state_guard.h"
 #include "foundation/paths.h"
 #include "foundation/qv_assert.h"
+#include "foundation/text_escape.h"
 #include "plan/plan_services.h"
 #include "plan/plan_xml.h"
 #include "plan/seat.h"
@@ -531,6 +532,15 @@ void TQV_SegmentObject::WriteXMLAttributes(QIODevice& file) const {
         break;
     }
     if (IsSeat()) number("labelpos", FLabelPos);
+    // A cell kept as an entry of the user's table library carries the entry's texts, which the
+    // library reads back ("id" is the entry name); cells in rooms and on the clipboard have none.
+    if (FUserObject) {
+        if (!FName.isEmpty()) attr("id", FName);
+        if (!FDescription.isEmpty()) attr("description", FDescription);
+        if (!FHint.isEmpty()) attr("hint", EscapeText(FHint));
+        attr("user", QStringLiteral("1"));
+        if (!FCategory.isEmpty()) attr("category", FCategory);
+    }
 }
 
 // ---- Drawing -------------------------------------------------------------------------------

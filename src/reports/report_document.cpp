@@ -16,7 +16,11 @@
 #include "reports/report_values.h"
 
 #include <QFileInfo>
+#include <QList>
 #include <QStringDecoder>
+
+#include <algorithm>
+#include <utility>
 
 namespace qv::report {
 
@@ -83,12 +87,45 @@ TQV_Event* TQV_Document::Event() const {
     return services != nullptr ? services->CurrentEvent() : nullptr;
 }
 
+namespace {
+
+// The report's settings as they were before a run, put back when the run ends however it ends:
+// the variables a template writes there ("set", "add", loop counters) belong to that run and
+// must not reach the event file unnoticed.
+class TReportDataRestorer {
+public:
+    explicit TReportDataRestorer(TGenericDataSet* data) : FData(data) {
+        if (!FData) return;
+        for (const QString& name : FData->GetFieldList())
+            FBefore.append({name, FData->GetField(name)});
+    }
+    ~TReportDataRestorer() {
+        if (!FData) return;
+        for (const QString& name : FData->GetFieldList()) {
+            const bool kept = std::any_of(FBefore.cbegin(), FBefore.cend(),
+                                          [&name](const auto& f) { return f.first == name; });
+            if (!kept) FData->RemoveField(name);
+        }
+        for (const auto& [name, value] : FBefore)
+            FData->SetFieldInternal(name, value);
+    }
+    TReportDataRestorer(const TReportDataRestorer&) = delete;
+    TReportDataRestorer& operator=(const TReportDataRestorer&) = delete;
+
+private:
+    TGenericDataSet* FData;
+    QList<std::pair<QString, QString>> FBefore;
+};
+
+} // namespace
+
 void TQV_Document::Execute(ILayoutSink& sink) {
     FSteps = 0;
     FAborted = false;
     FLimitsLogged.clear();
     FCodesNotDrawn.clear();
     FIncludeStack.clear();
+    const TReportDataRestorer restorer(ReportData());
     if (FDocRoot) FDocRoot->Execute(&sink);
 }
 

@@ -6,6 +6,7 @@
 #include "eventdata/generic_data_set.h"
 #include "foundation/logger.h"
 #include "foundation/prompts.h"
+#include "server/batch_request.h"
 #include "server/guid_text.h"
 #include "server/odata_date.h"
 

@@ -23,6 +23,7 @@
 #include "shell/main_actions.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>

@@ -409,7 +409,8 @@ void TQVMainForm::BindRoomActions(TRoom* room) {
     for (const auto& [action, command] : bound) {
         action->setProperty("qvBound", true);
         MarkActionCommand(action);
-        connect(action, &QAction::triggered, this, [this, action, command] { (this->*command)(action); });
+        connect(action, &QAction::triggered, this,
+                [this, action = action, command = command] { (this->*command)(action); });
     }
 }
 

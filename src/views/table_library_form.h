@@ -7,6 +7,7 @@
 // them. The window lives in the left panel below the guest list.
 
 #include "controls/dockable_form.h"
+#include "plan/plan_types.h"
 #include "plan/table_library.h"
 
 #include <QImage>

@@ -66,6 +66,7 @@ TEST(HostileForms, ALoopBuildsABoundedNumberOfElements) {
 #include "dynforms/form_fixture.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 
 namespace qv {

@@ -13,7 +13,10 @@
 #include "common/test_support.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 using namespace qv;
 using namespace qv::test;
@@ -128,6 +131,60 @@ TEST(HostileEventFiles, AFileTooLargeForMemoryIsRefusedAndTheOpenEventSurvives) 
     services.Armed = false;
     EXPECT_TRUE(err.contains("big.qve") && err.contains("not enough memory")) << err.toStdString();
     EXPECT_EQ(EventToXML(open), before);
+}
+
+namespace {
+
+// The size "VmSize" or "VmData" of /proc/self/status in bytes.
+qint64 OwnStatusBytes(const char* field) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(QByteArray(field) + ':'))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+} // namespace
+
+// Under a limit on the process (ulimit -v, ulimit -d) a large event ended the program with an
+// allocation failure: the budget is at most half of what the limit leaves, and a 200 MB file is
+// refused before it is read. The limit is set on this process only 1.5 GB above what it uses
+// now, and lifted again at once.
+TEST(HostileEventFiles, ALimitOnTheProcessBoundsTheEvent) {
+    constexpr qint64 MB = 1024 * 1024;
+    QTemporaryDir dir;
+    const QString big = dir.filePath("big.qve");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(200 * MB)); // sparse
+    }
+    const qint64 unlimited = EventMemoryBudget();
+    ASSERT_GT(unlimited, 1500 * MB / 2);
+    for (const auto& [resource, field] :
+         {std::pair{int(RLIMIT_AS), "VmSize"}, std::pair{int(RLIMIT_DATA), "VmData"}}) {
+        SCOPED_TRACE(field);
+        const qint64 used = OwnStatusBytes(field);
+        ASSERT_GT(used, 0);
+        rlimit before{};
+        ASSERT_EQ(getrlimit(resource, &before), 0);
+        if (before.rlim_max != RLIM_INFINITY && before.rlim_max < rlim_t(used + 1500 * MB))
+            GTEST_SKIP() << "the hard limit is lower than the test's";
+        rlimit lowered = before;
+        lowered.rlim_cur = rlim_t(used + 1500 * MB);
+        ASSERT_EQ(setrlimit(resource, &lowered), 0);
+        const qint64 budget = EventMemoryBudget();
+        QString err;
+        const bool read = LoadEventXMLFile(big, err) != nullptr;
+        ASSERT_EQ(setrlimit(resource, &before), 0);
+
+        EXPECT_LE(budget, 1500 * MB / 2);
+        EXPECT_GT(budget, 1500 * MB / 2 - 200 * MB);
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(err.contains(big) && err.contains("more than the")) << err.toStdString();
+    }
+    EXPECT_EQ(EventMemoryBudget(), unlimited);
 }
 
 namespace {

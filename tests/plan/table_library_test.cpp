@@ -5,6 +5,7 @@
 
 #include "foundation/localization.h"
 #include "plan/dance_floor.h"
+#include "plan/designer_objects.h"
 #include "plan/plan_elements.h"
 #include "plan/table_library.h"
 
@@ -356,6 +357,40 @@ TEST_F(TableLibraryTest, LibraryFilesAreReadOnlyWhenRegularAndSavedOnlyWhenWhole
     EXPECT_FALSE(*ok);
     EXPECT_EQ(ReadAll(path), saved);
     EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList{"user_objects.xml"});
+}
+
+// Every entry of a user library keeps its name, description, category and hint through a save,
+// designer segments (which carry no names in rooms) among them.
+TEST_F(TableLibraryTest, EveryEntryKeepsItsTextsThroughASave) {
+    LibraryShell shell;
+    TTableLibrary lib;
+    QString err;
+    ASSERT_TRUE(lib.ReadTablesXML(SourceDir() + QStringLiteral("/config/objects.xml"), true, err))
+        << err.toStdString();
+    qint32 segments = 0;
+    for (qint32 i = 0; i < lib.Count(); ++i)
+        if (dynamic_cast<TQV_SegmentObject*>(lib.GetObject(i))) ++segments;
+    ASSERT_GT(segments, 0);
+    // Adding an entry saves the whole user library.
+    TQV_Object* source = lib.GetObject(0);
+    shell.Answers = {QStringLiteral("Added")};
+    ASSERT_TRUE(lib.AddCopyToCategory(*source, QStringLiteral("Tables"), nullptr));
+
+    TTableLibrary again;
+    ASSERT_TRUE(again.ReadTablesXML(UserObjectsPath(), true, err)) << err.toStdString();
+    ASSERT_EQ(again.Count(), lib.Count());
+    for (qint32 i = 0; i < lib.Count(); ++i) {
+        const TQV_Object* before = lib.GetObject(i);
+        const TQV_Object* after = again.GetObject(i);
+        SCOPED_TRACE(lib.EntryName(i).toStdString());
+        EXPECT_FALSE(again.EntryName(i).isEmpty());
+        EXPECT_EQ(again.EntryName(i), lib.EntryName(i));
+        EXPECT_EQ(after->GetTypeID(), before->GetTypeID());
+        EXPECT_EQ(after->EDescription(), before->EDescription());
+        EXPECT_EQ(after->ECategory(), before->ECategory());
+        EXPECT_EQ(after->RawHint(), before->RawHint());
+        EXPECT_TRUE(after->IsUserObject());
+    }
 }
 
 } // namespace

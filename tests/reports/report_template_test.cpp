@@ -253,10 +253,12 @@ TEST(ReportTemplate, HostileLoopsAndValuesAreBounded) {
     qv::test::TRecordingSink log;
     TQVLogger::SetLogSink(&log);
     const QStringList lines = f.RunBody(QStringLiteral(
-        "<for var=\"I\" start=\"1\" end=\"1000000000\"><for var=\"J\" start=\"1\" end=\"1000000000\"/></for>"));
-    EXPECT_TRUE(lines.isEmpty());
-    EXPECT_GT(f.Setting("I").toLongLong(), 0);
-    EXPECT_LT(f.Setting("J").toLongLong(), 1000000000);
+        "<for var=\"I\" start=\"1\" end=\"1000000000\"><QV_FIELD field-name=\"I\"/>"
+        "<for var=\"J\" start=\"1\" end=\"1000000000\"/></for>"));
+    // The inner loop of the first round used up the steps: the run ended there.
+    EXPECT_EQ(lines, L({"text \"1\""}));
+    // The loop variables were the run's own.
+    EXPECT_TRUE(f.Setting("I").isEmpty());
     auto doc = f.Parse(QStringLiteral("<QV_REPORT/>"));
     EXPECT_EQ(EvaluateValue(doc.get(), QString(100000, u'$') + QLatin1String("COUNT")), QString());
     EXPECT_EQ(EvaluateValue(doc.get(), QString(MaxValueNesting, u'$') + QLatin1String("COUNT")),

@@ -73,6 +73,49 @@ TEST(ShippedTemplates, TicketsOfTheSelectedGuests) {
     EXPECT_TRUE(lines.contains(QStringLiteral("text \"Table number\"")));
 }
 
+// A run keeps its variables ("set", "add", the loop counters of the shipped templates) to
+// itself: the report's settings, which the event file stores, are as they were before, and
+// the variables still count while the template runs.
+TEST(ShippedTemplates, ARunLeavesTheReportSettingsAsTheyWere) {
+    TReportFixture f;
+    TQV_Guest* ann = f.AddGuest({{"FIRSTNAME", "Ann"}, {"SURNAME", "Smith"}});
+    f.AddSeat(f.AddTable(f.AddRoom(QStringLiteral("Hall")), QStringLiteral("T1")),
+              QStringLiteral("1"), ann);
+    TGenericDataSet& settings = *f.Report.FReportData;
+    settings.SetField(QStringLiteral("RPT_TYPE"), QStringLiteral("RPT_TYPE_GUESTS"));
+    settings.SetField(QStringLiteral("RPT_GUESTLIST_COLS"), QStringLiteral("FIRSTNAME,SURNAME"));
+    settings.SetField(QStringLiteral("RPTSEL_TICKETSEL"), ann->GetFieldValue(QStringLiteral("GUESTID")));
+    settings.SetField(QStringLiteral("TOTAL"), QStringLiteral("1"));
+    const auto fields = [&settings] {
+        QStringList all;
+        for (const QString& name : settings.GetFieldList())
+            all << name + u'=' + settings.GetField(name);
+        return all;
+    };
+    const QStringList before = fields();
+    const struct {
+        const char* name;
+        QString path;
+        const char* mustHold;
+    } cases[] = {
+        {"report", GetReportTemplatePath(QStringLiteral("process_report.xml")), "text \"Smith\""},
+        {"tickets", GetReportTemplatePath(QStringLiteral("process_tickets.xml")), "text \"Smith\""},
+    };
+    for (const auto& c : cases) {
+        TQV_Document doc(&f.Report, c.path);
+        qv::TRecordingSink sink;
+        doc.Execute(sink);
+        EXPECT_TRUE(sink.Lines().contains(QLatin1String(c.mustHold))) << c.name;
+        EXPECT_EQ(fields(), before) << c.name;
+    }
+    const QStringList written = f.Run(QStringLiteral(
+        "<QV_REPORT><set var=\"FRESH\" value=\"x\"/><add var=\"TOTAL\" value=\"2\"/>"
+        "<for var=\"I\" start=\"1\" end=\"2\"/><QV_FIELD field-name=\"FRESH\"/>"
+        "<QV_FIELD field-name=\"TOTAL\"/><QV_FIELD field-name=\"I\"/></QV_REPORT>"));
+    EXPECT_EQ(written, L({"start QV_REPORT", "text \"x\"", "text \"3\"", "text \"2\"", "end QV_REPORT"}));
+    EXPECT_EQ(fields(), before);
+}
+
 TEST(ShippedTemplates, NewReportsStartFromTheShippedDefaults) {
     TReportFixture f;
     TUTF8IniFile defaults(GetConfigFilePath(QStringLiteral("qvdefaults.ini")));

@@ -44,6 +44,7 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <deque>
 #include <iostream>
@@ -343,6 +344,45 @@ TEST_F(EventFiles, BrokenFileIsRefusedAndTheOpenEventStaysWithItsLock) {
         EXPECT_FALSE(QFile::exists(LockFileName(file)));
     }
     EXPECT_TRUE(prompts.Asked.at(0).text.contains(QStringLiteral("event database")));
+}
+
+// An event database whose table lacks a column is refused with a message that names the
+// table and the columns; the open event stays. Review pictures of the message in both languages.
+TEST_F(EventFiles, ADatabaseWithAWrongTableIsRefusedWithAMessage) {
+    test::TScriptedPrompts prompts;
+    const QString gala = MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
+    const QString odd = MakeDatabaseFile(QStringLiteral("odd.qvex"), QStringLiteral("Odd"));
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(odd).constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "DROP TABLE binfiles; CREATE TABLE binfiles (id char(255) primary key);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    EventFilesForm form;
+    ASSERT_TRUE(form.OpenEventFile(gala));
+    QDir().mkpath(ArtifactDir());
+    for (const QString& lang : {QStringLiteral("EN"), QStringLiteral("DE")}) {
+        SCOPED_TRACE(lang.toStdString());
+        SetLanguage(lang);
+        prompts.Asked.clear();
+        EXPECT_FALSE(form.OpenEventFile(odd));
+        ASSERT_EQ(prompts.Asked.size(), 1);
+        EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("EVENT_LOAD_FAILED"));
+        const QString text = prompts.Asked.at(0).text;
+        EXPECT_TRUE(text.contains(QStringLiteral("binfiles")) &&
+                    text.contains(QStringLiteral("bindata, timestamp, hostname, uid")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("EVENTDB_"))) << text.toStdString();
+        EXPECT_EQ(EventName(form), QStringLiteral("Gala"));
+        std::unique_ptr<TMessageForm> box(CreateMessageDialog(text, mtError, MsgBtn(mbOK), mbOK));
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        EXPECT_TRUE(box->grab().save(
+            ArtifactDir() + QStringLiteral("/event_database_wrong_table_%1.png").arg(lang.toLower())));
+    }
+    SetLanguage(QStringLiteral("EN"));
 }
 
 TEST_F(EventFiles, GroupRolesStayBoundThroughAFailedLoadOfACopyAndAReopen) {

@@ -22,6 +22,7 @@
 #include "program_folders.h"
 #include "shell/main_window.h"
 #include "shell/main_window_layout.h"
+#include "views/event_forms.h"
 
 #include <QAction>
 #include <QApplication>

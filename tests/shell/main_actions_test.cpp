@@ -15,6 +15,7 @@
 #include "foundation/shortcuts.h"
 #include "shell/main_actions.h"
 #include "shell/main_window.h"
+#include "views/room_pane.h"
 
 #include <QAction>
 #include <QDir>

@@ -9,6 +9,8 @@
 #include "cards/ui/card_designer.h"
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
+#include "controls/dock_controls.h"
+#include "dynforms/dynamic_frame.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/generic_data_set.h"
@@ -217,7 +219,7 @@ protected:
 };
 
 TEST_F(PlaceCardReports, TheLayoutIsPickedFromTheListAndPrintsACardForEachSeatedGuest) {
-    QDir().mkpath(ArtifactDir() + QStringLiteral("/cards"));
+    QDir().mkpath(test::ArtifactDir() + QStringLiteral("/cards"));
     NewPlaceCardReport(QStringLiteral("Place cards"), [&](TReportForm1* dialog) {
         auto* layouts = dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"));
         ASSERT_NE(layouts, nullptr);
@@ -258,7 +260,7 @@ TEST_F(PlaceCardReports, TheLayoutIsPickedFromTheListAndPrintsACardForEachSeated
     test::RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                                                QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
-                                               ArtifactDir() + QStringLiteral("/cards/place_card_report_page1")});
+                                               test::ArtifactDir() + QStringLiteral("/cards/place_card_report_page1")});
 }
 
 // Two cards for each guest with a frame to cut along, both set on the page "Place cards": twice
@@ -362,8 +364,8 @@ TEST_F(PlaceCardReports, AReportNamingAnUnknownLayoutIsRefusedAndKeepsTheName) {
     ASSERT_EQ(viewer->EReport(), report);
     EXPECT_TRUE(viewer->Painter()->FMessage.startsWith(refusal)) << viewer->Painter()->FMessage.toStdString();
     EXPECT_EQ(viewer->Painter()->PageCount(), 0);
-    QDir().mkpath(ArtifactDir() + QStringLiteral("/cards"));
-    EXPECT_TRUE(viewer->grab().save(ArtifactDir() + QStringLiteral("/cards/place_card_report_unknown_layout.png")));
+    QDir().mkpath(test::ArtifactDir() + QStringLiteral("/cards"));
+    EXPECT_TRUE(viewer->grab().save(test::ArtifactDir() + QStringLiteral("/cards/place_card_report_unknown_layout.png")));
 
     // A PDF is refused with the same reason.
     const QString pdf = FUser.filePath(QStringLiteral("tischkarten.pdf"));
@@ -380,7 +382,7 @@ TEST_F(PlaceCardReports, AReportNamingAnUnknownLayoutIsRefusedAndKeepsTheName) {
         ShowTab(dialog, QStringLiteral("Place cards"));
         EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"))->currentIndex(), -1);
         // The preview names the layout that is missing.
-        EXPECT_TRUE(dialog->grab().save(ArtifactDir() + QStringLiteral("/cards/report_settings_unknown_layout.png")));
+        EXPECT_TRUE(dialog->grab().save(test::ArtifactDir() + QStringLiteral("/cards/report_settings_unknown_layout.png")));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CLOSE_OK")), Qt::LeftButton);
     });
     ClickMenuPath(*Form, {QStringLiteral("Reports"), QStringLiteral("Edit Report"), QStringLiteral("Tischkarten")});
@@ -390,7 +392,7 @@ TEST_F(PlaceCardReports, AReportNamingAnUnknownLayoutIsRefusedAndKeepsTheName) {
 
 // The settings on the page "Place cards" with the list of layouts open, in English and German.
 TEST_F(PlaceCardReports, ReviewPicturesOfTheLayoutList) {
-    QDir().mkpath(ArtifactDir() + QStringLiteral("/cards"));
+    QDir().mkpath(test::ArtifactDir() + QStringLiteral("/cards"));
     for (const char* lang : {"EN", "DE"}) {
         Form->LanguageAction(QLatin1String(lang))->trigger();
         const bool de = QByteArray(lang) == "DE";
@@ -414,7 +416,7 @@ TEST_F(PlaceCardReports, ReviewPicturesOfTheLayoutList) {
             painter.drawPixmap(0, 0, dialog->grab());
             painter.drawPixmap(layouts->mapTo(dialog, QPoint(0, layouts->height())), popup->grab());
             painter.end();
-            EXPECT_TRUE(picture.save(ArtifactDir() + QStringLiteral("/cards/report_settings_layouts_%1.png").arg(QLatin1String(lang))));
+            EXPECT_TRUE(picture.save(test::ArtifactDir() + QStringLiteral("/cards/report_settings_layouts_%1.png").arg(QLatin1String(lang))));
             layouts->hidePopup();
             QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CLOSE_CANCEL")), Qt::LeftButton);
         });

@@ -14,6 +14,7 @@
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
 #include "guestviews/quick_entry.h"
+#include "controls/dock_controls.h"
 #include "controls/string_grid.h"
 #include "plan/drag_objects.h"
 #include "plan/guest_drag_object.h"
@@ -670,7 +671,7 @@ protected:
     // pictures for a look.
     static QString ReadingText(const QString& pdf) {
         const QByteArray text = TPlannerSession::Tool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-        test::WriteFile(ArtifactDir() + QStringLiteral("/day_") + QFileInfo(pdf).completeBaseName() + QStringLiteral(".txt"), text);
+        test::WriteFile(test::ArtifactDir() + QStringLiteral("/day_") + QFileInfo(pdf).completeBaseName() + QStringLiteral(".txt"), text);
         return QString::fromUtf8(text).normalized(QString::NormalizationForm_KC);
     }
     // A card or a list row writes the first name and the surname apart (lines, columns, cards

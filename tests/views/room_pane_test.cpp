@@ -282,7 +282,7 @@ TEST_F(RoomPane, PropertyDialogsKeepOldValuesForBadInput) {
     View()->SetContextMenuObject(t->GetSeat(1));
     for (const auto& [name, automatic] : {std::pair{"", "0"}, std::pair{"Friends", "1"}}) {
         t->SetELabel(QStringLiteral("Family"));
-        Pane->DataSetDialog = [name, automatic](const QString& formid, TGenericDataSet& data) {
+        Pane->DataSetDialog = [name = name, automatic = automatic](const QString& formid, TGenericDataSet& data) {
             EXPECT_EQ(formid, QStringLiteral("RENAME_TABLE"));
             EXPECT_EQ(data.GetField(QStringLiteral("TABLENAME")), QStringLiteral("Family"));
             data.SetField(QStringLiteral("TABLENAME"), QString::fromLatin1(name));

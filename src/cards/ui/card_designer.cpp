@@ -397,8 +397,8 @@ void TFormCardDesigner::CreateActions() {
         {"TOOL_BARCODEOBJECT", TCardEditMode::remBarcode}};
     for (const auto& [name, mode] : modes) {
         QAction* a = AddAction(
-            QLatin1String(name), [this, mode] { FQVView->SetCurrentEditMode(mode); },
-            [this, mode](QAction* a) { a->setChecked(FQVView->CurrentEditMode() == mode); });
+            QLatin1String(name), [this, mode = mode] { FQVView->SetCurrentEditMode(mode); },
+            [this, mode = mode](QAction* a) { a->setChecked(FQVView->CurrentEditMode() == mode); });
         a->setCheckable(true);
         tools->addAction(a);
     }
@@ -520,7 +520,7 @@ void TFormCardDesigner::CreateActions() {
     const QList<std::pair<const char*, quint8>> styles = {
         {"CARD_FONT_BOLD", cfsBold}, {"CARD_FONT_ITALIC", cfsItalic}, {"CARD_FONT_UNDERLINE", cfsUnderline}};
     for (const auto& [name, bit] : styles) {
-        QAction* a = AddAction(QLatin1String(name), [this, bit] { ToggleStyle(bit); }, [this, bit](QAction* a) {
+        QAction* a = AddAction(QLatin1String(name), [this, bit = bit] { ToggleStyle(bit); }, [this, bit = bit](QAction* a) {
             TQV_CardTextObject* text = OneText();
             // Every installed family can be drawn bold, italic and underlined (Qt makes the
             // face up when the family lacks it); a family that is not installed offers none.
@@ -537,7 +537,7 @@ void TFormCardDesigner::CreateActions() {
     const QList<std::pair<const char*, TQVCardAlignment>> aligns = {
         {"CARD_TEXTALIGN_LEFT", caLeft}, {"CARD_TEXTALIGN_CENTER", caCenter}, {"CARD_TEXTALIGN_RIGHT", caRight}};
     for (const auto& [name, al] : aligns) {
-        QAction* a = AddAction(QLatin1String(name), [this, al] { SetAlignment(al); }, [this, al](QAction* a) {
+        QAction* a = AddAction(QLatin1String(name), [this, al = al] { SetAlignment(al); }, [this, al = al](QAction* a) {
             TQV_CardTextObject* text = OneText();
             a->setEnabled(text != nullptr);
             a->setChecked(text && text->EAlignment() == al);
