@@ -6,8 +6,9 @@
 
 namespace qv {
 
-void TImportProgress::Start(int maxPosition)
+void TImportProgress::Start(int maxPosition, const QString& message)
 {
+    FMessage = message;
     FPosition = 0;
     FMaximum = maxPosition;
     FStopped = false;

@@ -5,6 +5,7 @@
 // state, and its Stop and Abort buttons write into it. The state knows no window.
 
 #include <QElapsedTimer>
+#include <QString>
 
 #include <functional>
 
@@ -14,8 +15,10 @@ class TImportProgress {
 public:
     // Import side.
     // A new import: clears Stop and Abort, restarts the clock, the bar runs from 0 to
-    // maxPosition at position 0.
-    void Start(int maxPosition);
+    // maxPosition at position 0 (0: no known end). message is what the window says while the
+    // import runs; empty, it says that guests are being imported.
+    void Start(int maxPosition, const QString& message = QString());
+    QString Message() const { return FMessage; }
     void SetPosition(int position) { FPosition = position; }
     // The import is over; a watcher may close.
     void Finish() { FRunning = false; }
@@ -49,6 +52,7 @@ private:
     bool FStopped = false;
     bool FAborted = false;
     bool FRunning = false;
+    QString FMessage;
     QElapsedTimer FClock;
     std::function<void(int)> FRowHook;
 };

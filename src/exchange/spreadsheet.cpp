@@ -3,15 +3,21 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 
+#include "eventdata/data_services.h"
+#include "eventdata/import_progress.h"
 #include "exchange/xls_book.h"
 
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QTimer>
 #include <QXmlStreamReader>
+
+#include <optional>
 
 #include <zip.h>
 
@@ -313,6 +319,68 @@ private:
 
 // ---- .xls ----------------------------------------------------------------------------------
 
+// The import progress window while the reader works, saying which workbook is read; its Stop and
+// Abort end the reader. Inside an import that is already running, that import's window stays.
+class TXlsReaderProgress {
+public:
+    explicit TXlsReaderProgress(const QString& name) : FOwn(!ProgramImportProgress().IsRunning()) {
+        if (!FOwn) return;
+        const QString text = LocalizeText(QStringLiteral("UI_LABELS"), QStringLiteral("XLS_READER_WAIT"),
+                                          QStringLiteral("Reading %s...\nStop or Abort ends the reading at once."));
+        ProgramImportProgress().Start(0, FormatText(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")), {name}));
+        if (IQVDataServices* services = GetDataServices()) services->ShowImportProgress(true);
+    }
+    ~TXlsReaderProgress() {
+        if (!FOwn) return;
+        ProgramImportProgress().Finish();
+        if (IQVDataServices* services = GetDataServices()) services->ShowImportProgress(false);
+    }
+    TXlsReaderProgress(const TXlsReaderProgress&) = delete;
+    TXlsReaderProgress& operator=(const TXlsReaderProgress&) = delete;
+
+private:
+    bool FOwn;
+};
+
+enum class TXlsWait { Finished, TimedOut, Stopped };
+
+// A reader that answers at once shows no window.
+constexpr int kXlsProgressDelayMs = 300;
+
+// Waits for the reader with the event loop turning, so that the windows keep painting, until the
+// reader ends, the seconds are up or the planner stops the import in the progress window.
+TXlsWait WaitForXlsReader(QProcess& reader, int seconds, const QString& name) {
+    std::optional<TXlsReaderProgress> window;
+    // Stop and Abort count from the moment the window shows: before, they are a past import's.
+    const auto stopped = [&window] {
+        const TImportProgress& progress = ProgramImportProgress();
+        return window && (progress.StopRequested() || progress.AbortRequested());
+    };
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QTimer show;
+    show.setSingleShot(true);
+    QTimer poll;
+    poll.setInterval(50);
+    bool late = false;
+    QObject::connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, [&loop, &late] {
+        late = true;
+        loop.quit();
+    });
+    QObject::connect(&show, &QTimer::timeout, &loop, [&window, &name] { window.emplace(name); });
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, stopped] {
+        if (stopped()) loop.quit();
+    });
+    deadline.start(seconds * 1000);
+    show.start(kXlsProgressDelayMs);
+    poll.start();
+    if (reader.state() != QProcess::NotRunning) loop.exec();
+    if (reader.state() == QProcess::NotRunning) return TXlsWait::Finished;
+    return late ? TXlsWait::TimedOut : TXlsWait::Stopped;
+}
+
 // An .xls workbook read by the reader process (exchange/xls_book.h): each answer is asked for
 // anew, under the reader's limits, and whatever stops the reader is told as the reason.
 class TXlsWorkbook : public TSpreadsheet {
@@ -378,12 +446,13 @@ private:
                                   {FName, reader.errorString()});
             return false;
         }
-        if (!reader.waitForFinished(FSeconds * 1000)) {
+        if (const TXlsWait wait = WaitForXlsReader(reader, FSeconds, FName); wait != TXlsWait::Finished) {
             reader.kill();
             reader.waitForFinished(5000);
-            errormsg = SheetError("XLS_READER_TIMEOUT",
-                                  "%s was given up: reading it took longer than %d seconds",
-                                  {FName, FSeconds});
+            errormsg = wait == TXlsWait::Stopped
+                           ? SheetError("XLS_READER_CANCELLED", "The import was stopped before %s was read.", {FName})
+                           : SheetError("XLS_READER_TIMEOUT", "%s was given up: reading it took longer than %d seconds",
+                                        {FName, FSeconds});
             return false;
         }
         const QByteArray diagnostics = reader.readAllStandardError();

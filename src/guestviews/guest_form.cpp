@@ -135,11 +135,7 @@ bool TGuestForm1::event(QEvent* e) {
         const quint32 message = static_cast<TQVListMessageEvent*>(e)->Message();
         if (FGuest && (message == WM_GUESTLISTCHANGE || message == WM_GUESTLISTCLEAR)) {
             if (message == WM_GUESTLISTCLEAR || !GuestIsLive()) {
-                // The guest is gone: its edits cannot be applied any more.
-                FGuest = nullptr;
-                FGuestGuid = QUuid();
-                fdynform->SetDataSet(nullptr);
-                SetGuest(nullptr, false);
+                ForgetGuest();
             } else if (!fdynform->IsModified()) {
                 const bool enabled = fdynform->GetFormEnabled();
                 fdynform->SetDataSet(FGuest->GetEDataset());
@@ -193,6 +189,17 @@ void TGuestForm1::UpdateFormUIL() {
         GuestFormPopupMenu->clear();
         shell->ConfigurePopupMenuFromDefinition(GuestFormPopupMenu, QStringLiteral("GUESTFORM_CONTEXTMENU"));
     }
+}
+
+void TGuestForm1::ForgetGuest() {
+    // The guest is gone (the event was closed or read anew): its edits cannot be applied any
+    // more, and nothing of the form may reach it again. The frame lets it go before its fields
+    // are emptied, since fields such as the relations grid look at the edited guest.
+    FGuest = nullptr;
+    FGuestGuid = QUuid();
+    fdynform->SetUserData(nullptr);
+    fdynform->SetDataSet(nullptr);
+    SetGuest(nullptr, false);
 }
 
 bool TGuestForm1::SetGuest(TQV_Guest* guest, bool enable) {

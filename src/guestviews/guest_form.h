@@ -72,6 +72,8 @@ private:
     void BuildForm();
     // The shown guest when it still belongs to the current event.
     bool GuestIsLive() const;
+    // Lets a guest that no longer exists go, edits and all.
+    void ForgetGuest();
     void SetLocal(const QString& fid, const QString& value, bool notify);
     QString Local(const QString& fid) const;
 

@@ -31,6 +31,11 @@ QString ImportLabel(const char* key, const char* def) {
         .replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
 }
 
+// What the running import says of itself, or that guests are being imported.
+QString ProgressMessage(const TImportProgress& progress) {
+    return progress.Message().isEmpty() ? ImportLabel("IMPORT_IN_PROGRESS", "IMPORT_IN_PROGRESS") : progress.Message();
+}
+
 } // namespace
 
 TFormImportProgressDialog* TFormImportProgressDialog::Instance() {
@@ -63,7 +68,7 @@ TFormImportProgressDialog::TFormImportProgressDialog(TImportProgress& progress, 
     setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("IMPORT_PROGRESS"),
                                   QStringLiteral("Import in progress")));
     auto* layout = new QVBoxLayout(this);
-    MessageLabel = new QLabel(ImportLabel("IMPORT_IN_PROGRESS", "IMPORT_IN_PROGRESS"), this);
+    MessageLabel = new QLabel(ProgressMessage(FProgress), this);
     MessageLabel->setWordWrap(true);
     MessageLabel->setMinimumWidth(320);
     ElapsedTimeLabel = new QLabel(this);
@@ -98,6 +103,7 @@ TFormImportProgressDialog::TFormImportProgressDialog(TImportProgress& progress, 
 }
 
 void TFormImportProgressDialog::Poll() {
+    if (const QString message = ProgressMessage(FProgress); MessageLabel->text() != message) MessageLabel->setText(message);
     const int maximum = std::max(0, FProgress.Maximum());
     const int position = FProgress.Position();
     if (ProgressBar1->maximum() != maximum) ProgressBar1->setRange(0, maximum);
