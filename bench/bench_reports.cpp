@@ -91,7 +91,7 @@ std::unique_ptr<TQV_Document> SeatingListDocument(TQV_Report& report) {
         "<GUESTLIST sorted-by=\"SURNAME|FIRSTNAME\">"
         "<COLUMNFIELD field-name=\"SURNAME\"/><COLUMNFIELD field-name=\"FIRSTNAME\"/>"
         "<COLUMNFIELD field-name=\"CITY\"/><COLUMNFIELD field-name=\"TABLEID\"/>"
-        "<COLUMNFIELD field-name=\"SEATID\"/>"
+        "<COLUMNFIELD field-name=\"SEATNUMBER\"/>"
         "</GUESTLIST></QV_REPORT>"), QStringLiteral("bench.xml"));
 }
 
@@ -142,7 +142,7 @@ void BM_SeatingListPdfBaseline(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     FillGuests(event, count);
     const QStringList fields{QStringLiteral("SURNAME"), QStringLiteral("FIRSTNAME"), QStringLiteral("CITY"),
-                             QStringLiteral("TABLEID"), QStringLiteral("SEATID")};
+                             QStringLiteral("TABLEID"), QStringLiteral("SEATNUMBER")};
     std::vector<QStringList> rows;
     rows.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
