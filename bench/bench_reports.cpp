@@ -135,7 +135,7 @@ BENCHMARK(BM_SeatingListPdf)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond
 
 // The baseline of the seating list: the same texts (a bold heading row, the five fields of each
 // guest, the page footer) drawn line by line with a painter on a PDF writer of the same page size,
-// resolution and font, one text after the other, without a table's rules and padding.
+// resolution and fonts, one text after the other, without a table's rules, padding and layout.
 void BM_SeatingListPdfBaseline(benchmark::State& state) {
     TQV_Event event;
     test::FakeEventServices services(&event);
@@ -168,17 +168,18 @@ void BM_SeatingListPdfBaseline(benchmark::State& state) {
                                          QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
         QPainter painter(&writer);
         painter.scale(1200 / 72.0, 1200 / 72.0);
-        // The fonts as the page renderer makes them: points of the writer's resolution.
-        auto deviceFont = [](bool bold) {
-            QFont f = TTmfFontCache::Instance().GetFont(QStringLiteral("Arial"), 10, false, bold ? 700 : 400);
-            f.setPointSizeF(10 * 72.0 / 1200);
+        // The fonts of the list (9 pt, the heading bold) and of the footer (10 pt), made as the
+        // page renderer makes them: points of the writer's resolution.
+        auto deviceFont = [](double size, bool bold) {
+            QFont f = TTmfFontCache::Instance().GetFont(QStringLiteral("Arial"), size, false, bold ? 700 : 400);
+            f.setPointSizeF(size * 72.0 / 1200);
             return f;
         };
-        const QFont plain = deviceFont(false), bold = deviceFont(true);
+        const QFont plain = deviceFont(9, false), bold = deviceFont(9, true), footer = deviceFont(10, false);
         // In the painter's points, as the page renderer's fonts are.
-        const QFontMetricsF fm(plain, &writer);
+        const QFontMetricsF fm(plain, &writer), footerFm(footer, &writer);
         const double step = fm.height();
-        const double footerTop = pageH - margin - step;
+        const double footerTop = pageH - margin - footerFm.height();
         const int perPage = static_cast<int>((footerTop - margin - step) / step);
         const int total = std::max(1, (count + perPage - 1) / perPage);
         pages = total;
@@ -195,7 +196,8 @@ void BM_SeatingListPdfBaseline(benchmark::State& state) {
                 for (int c = 0; c < fields.size(); ++c)
                     painter.drawText(QPointF(left + c * column, y), rows[static_cast<size_t>(r)][c]);
             }
-            painter.drawText(QPointF(left, footerTop + fm.ascent()), QStringLiteral("Page %1 of %2").arg(page + 1).arg(total));
+            painter.setFont(footer);
+            painter.drawText(QPointF(left, footerTop + footerFm.ascent()), QStringLiteral("Page %1 of %2").arg(page + 1).arg(total));
         }
         painter.end();
         out.commit();

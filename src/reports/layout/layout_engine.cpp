@@ -356,6 +356,7 @@ private:
 
     // Text state of the current page's records.
     QString FFontKey;
+    TStyle FFontStyle; // the style the font record was last made for
     QColor FTextColor;
 
     double ContentWidth() const { return std::max(1.0, FPageW - FMarginL - FMarginR); }
@@ -508,15 +509,22 @@ void TLayouter::NewPage() {
 
 void TLayouter::EmitPiece(const TPiece& p, double x, double baseline, int angle) {
     const TStyle& s = p.Style;
-    const QString key = QStringLiteral("F \"%1\" %2 %3 %4 Identity-H %5")
-                            .arg(QString(s.Family).remove(u'"'))
-                            .arg(s.Italic ? 1 : 0)
-                            .arg(s.Bold ? 700 : 400)
-                            .arg(std::max(1L, std::lround(s.Size)))
-                            .arg(s.Size, 0, 'g', 6);
-    if (key != FFontKey) {
-        Page().append(key);
-        FFontKey = key;
+    // The font record is written only when the face changes; the record is made only when the
+    // style differs from the one of the last record.
+    const bool sameFace = !FFontKey.isEmpty() && s.Family == FFontStyle.Family && s.Italic == FFontStyle.Italic &&
+                          s.Bold == FFontStyle.Bold && s.Size == FFontStyle.Size;
+    if (!sameFace) {
+        const QString key = QStringLiteral("F \"%1\" %2 %3 %4 Identity-H %5")
+                                .arg(QString(s.Family).remove(u'"'))
+                                .arg(s.Italic ? 1 : 0)
+                                .arg(s.Bold ? 700 : 400)
+                                .arg(std::max(1L, std::lround(s.Size)))
+                                .arg(s.Size, 0, 'g', 6);
+        if (key != FFontKey) {
+            Page().append(key);
+            FFontKey = key;
+        }
+        FFontStyle = s;
     }
     if (s.Color != FTextColor) {
         Page().append(QStringLiteral("TCr %1 %2 %3").arg(s.Color.red()).arg(s.Color.green()).arg(s.Color.blue()));
