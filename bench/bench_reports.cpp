@@ -1,5 +1,6 @@
 // Reports: a guest list of 1,000 guests, 6 columns and 2 sort keys streamed into a recording
-// sink; parsing a template of 200 elements.
+// sink; parsing a template of 200 elements; a seating list laid out and written as a PDF file,
+// beside the same texts drawn straight onto a PDF writer.
 
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
@@ -9,12 +10,20 @@
 #include "reports/layout_sink.h"
 #include "reports/report_document.h"
 #include "reports/report_list.h"
+#include "reports/tmf/tmf_painter_driver.h"
 
 #include "common/event_services_fake.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -82,7 +91,7 @@ std::unique_ptr<TQV_Document> SeatingListDocument(TQV_Report& report) {
         "<GUESTLIST sorted-by=\"SURNAME|FIRSTNAME\">"
         "<COLUMNFIELD field-name=\"SURNAME\"/><COLUMNFIELD field-name=\"FIRSTNAME\"/>"
         "<COLUMNFIELD field-name=\"CITY\"/><COLUMNFIELD field-name=\"TABLEID\"/>"
-        "<COLUMNFIELD field-name=\"SEATID\"/>"
+        "<COLUMNFIELD field-name=\"SEATNUMBER\"/>"
         "</GUESTLIST></QV_REPORT>"), QStringLiteral("bench.xml"));
 }
 
@@ -100,22 +109,103 @@ void BM_SeatingListLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_SeatingListLayout)->Unit(benchmark::kMillisecond);
 
+// range(0): the number of guests.
 void BM_SeatingListPdf(benchmark::State& state) {
     TQV_Event event;
     test::FakeEventServices services(&event);
-    FillGuests(event, 1000);
+    FillGuests(event, static_cast<int>(state.range(0)));
     TQV_Report report(QUuid::createUuid(), QStringLiteral("bench.xml"), QStringLiteral("Bench"));
     auto doc = SeatingListDocument(report);
     QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("list.pdf"));
+    int pages = 0;
     for (auto _ : state) {
         TLayoutEngine engine;
         doc->Execute(engine);
-        const QString error = OutputToPDF(engine.Execute(), dir.filePath(QStringLiteral("list.pdf")));
+        const QStringList description = engine.Execute();
+        pages = static_cast<int>(description.count(QStringLiteral("NP")));
+        const QString error = OutputToPDF(description, file);
         if (!error.isEmpty())
             state.SkipWithError(error.toStdString().c_str());
     }
+    state.counters["pages"] = pages;
+    state.counters["KiB"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;
 }
-BENCHMARK(BM_SeatingListPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeatingListPdf)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// The baseline of the seating list: the same texts (a bold heading row, the five fields of each
+// guest, the page footer) drawn line by line with a painter on a PDF writer of the same page size,
+// resolution and fonts, one text after the other, without a table's rules, padding and layout.
+void BM_SeatingListPdfBaseline(benchmark::State& state) {
+    TQV_Event event;
+    test::FakeEventServices services(&event);
+    const int count = static_cast<int>(state.range(0));
+    FillGuests(event, count);
+    const QStringList fields{QStringLiteral("SURNAME"), QStringLiteral("FIRSTNAME"), QStringLiteral("CITY"),
+                             QStringLiteral("TABLEID"), QStringLiteral("SEATNUMBER")};
+    std::vector<QStringList> rows;
+    rows.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        QStringList row;
+        for (const QString& f : fields)
+            row.append(event.GuestList()->GetGuest(i)->FGuestData->GetField(f));
+        rows.push_back(row);
+    }
+    const double pageW = 595.276, pageH = 841.89, left = 56.693, margin = 56.693;
+    const double column = (pageW - left - margin) / fields.size();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("baseline.pdf"));
+    int pages = 0;
+    for (auto _ : state) {
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the baseline file");
+            break;
+        }
+        QPdfWriter writer(&out);
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(pageW, pageH), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+        QPainter painter(&writer);
+        painter.scale(1200 / 72.0, 1200 / 72.0);
+        // The fonts of the list (9 pt, the heading bold) and of the footer (10 pt), made as the
+        // page renderer makes them: points of the writer's resolution.
+        auto deviceFont = [](double size, bool bold) {
+            QFont f = TTmfFontCache::Instance().GetFont(QStringLiteral("Arial"), size, false, bold ? 700 : 400);
+            f.setPointSizeF(size * 72.0 / 1200);
+            return f;
+        };
+        const QFont plain = deviceFont(9, false), bold = deviceFont(9, true), footer = deviceFont(10, false);
+        // In the painter's points, as the page renderer's fonts are.
+        const QFontMetricsF fm(plain, &writer), footerFm(footer, &writer);
+        const double step = fm.height();
+        const double footerTop = pageH - margin - footerFm.height();
+        const int perPage = static_cast<int>((footerTop - margin - step) / step);
+        const int total = std::max(1, (count + perPage - 1) / perPage);
+        pages = total;
+        for (int page = 0; page < total; ++page) {
+            if (page > 0)
+                writer.newPage();
+            double y = margin + fm.ascent();
+            painter.setFont(bold);
+            for (int c = 0; c < fields.size(); ++c)
+                painter.drawText(QPointF(left + c * column, y), fields[c]);
+            painter.setFont(plain);
+            for (int r = page * perPage; r < std::min(count, (page + 1) * perPage); ++r) {
+                y += step;
+                for (int c = 0; c < fields.size(); ++c)
+                    painter.drawText(QPointF(left + c * column, y), rows[static_cast<size_t>(r)][c]);
+            }
+            painter.setFont(footer);
+            painter.drawText(QPointF(left, footerTop + footerFm.ascent()), QStringLiteral("Page %1 of %2").arg(page + 1).arg(total));
+        }
+        painter.end();
+        out.commit();
+    }
+    state.counters["pages"] = pages;
+    state.counters["KiB"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;
+}
+BENCHMARK(BM_SeatingListPdfBaseline)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

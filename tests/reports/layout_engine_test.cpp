@@ -480,3 +480,55 @@ TEST(LayoutEngine, ARowHigherThanAPageIsSplitBetweenPages) {
         if (const auto m = t.match(l); m.hasMatch())
             EXPECT_LE(m.captured(1).toInt(), 841890 - 56693) << l.toStdString();
 }
+
+// Cells of the same text break by their own column: a narrow column gives more lines than a wide
+// one, a word longer than its cell is broken within it, and a report that shows its page count
+// (laid out twice) breaks its cells as one that does not.
+TEST(LayoutEngine, CellsOfTheSameTextBreakByTheirOwnColumn) {
+    const QString words = QStringLiteral("the same words in a narrow and a wide column");
+    const QString word = QStringLiteral("Abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz");
+    auto layout = [&](const QStringList& widths, bool withCount) {
+        QString s = QStringLiteral("start QV_REPORT\n");
+        if (withCount)
+            s += QStringLiteral("start FOOTER\nstart pagefunc\ntype \"#t\"\nend pagefunc\nend FOOTER\n");
+        s += QStringLiteral("start TABLE\nstart ROWFORMAT\n");
+        for (const QString& w : widths)
+            s += QStringLiteral("start COLUMN\nwidth \"%1\"\nend COLUMN\n").arg(w);
+        s += QStringLiteral("end ROWFORMAT\n");
+        for (const QString& text : {words, word}) {
+            s += QStringLiteral("start TABLE_ROW\n");
+            for (qsizetype i = 0; i < widths.size(); ++i)
+                s += QStringLiteral("start CELL\ntext \"%1\"\nend CELL\n").arg(text);
+        }
+        s += QStringLiteral("end TABLE\nend QV_REPORT");
+        return Layout(s.split(u'\n'));
+    };
+    // The text records of the first (narrow) column, and how many the other column has; the
+    // footer's page count is left out.
+    const int columnEnd = 56693 + 56693; // left margin + 20 mm
+    static const QRegularExpression t(QStringLiteral("^T (-?\\d+) -?\\d+ (\\D.*)$"));
+    auto split = [&](const QStringList& tmf, QStringList& narrow, int& wide) {
+        wide = 0;
+        for (const QString& l : tmf)
+            if (const auto m = t.match(l); m.hasMatch()) {
+                if (m.captured(1).toInt() < columnEnd)
+                    narrow << l;
+                else if (m.captured(2).front().isLetter())
+                    ++wide;
+            }
+    };
+    QStringList alone, beside, counted;
+    int wide = 0, unused = 0;
+    split(layout({QStringLiteral("20mm")}, false), alone, unused);
+    split(layout({QStringLiteral("20mm"), QStringLiteral("100mm")}, false), beside, wide);
+    split(layout({QStringLiteral("20mm"), QStringLiteral("100mm")}, true), counted, unused);
+    EXPECT_EQ(beside, alone);
+    EXPECT_EQ(counted, alone);
+    EXPECT_EQ(wide, 2); // one line each in the wide column
+    ASSERT_GT(alone.size(), 4);
+    QString broken;
+    for (const QString& l : alone)
+        if (const QString text = t.match(l).captured(2); text.startsWith(u'A') || !broken.isEmpty())
+            broken += text;
+    EXPECT_EQ(broken, word); // the long word in pieces, none lost
+}

@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <unordered_map>
 
 namespace qv {
 
@@ -140,32 +142,132 @@ QFont MeasureFont(const TStyle& s) {
     return f;
 }
 
+// Appends a number to a cache key as its exact bits.
+void AppendBits(QString& key, double value) {
+    quint64 bits = 0;
+    static_assert(sizeof bits == sizeof value);
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 0; i < 4; ++i)
+        key.append(QChar(static_cast<char16_t>(bits >> (16 * i))));
+}
+
+void AppendBits(QString& key, quint32 value) {
+    key.append(QChar(static_cast<char16_t>(value)));
+    key.append(QChar(static_cast<char16_t>(value >> 16)));
+}
+
+// Text measuring for one layout (both passes of a report that shows its page count). Breaking
+// text into lines is the engine's hot path: a guest list breaks every cell of every row, most
+// cells hold one line and many hold the same text, and the second pass breaks them all again.
+// The lines of a paragraph depend only on its texts, their styles, its alignment and the width,
+// so they are kept by those; the faces are made once per style.
+class TTextMeasure {
+public:
+    // The paragraph broken into lines of the given width (points). The reference stays valid
+    // for the measure's life.
+    const std::vector<TLine>& Lines(const TPara& para, double width);
+    const QFont& Font(const TStyle& s);
+    // The line height of a style's face.
+    double LineHeight(const TStyle& s);
+
+    // Beyond this many paragraphs the kept lines are dropped and kept anew.
+    static constexpr size_t MaxKept = 200000;
+
+private:
+    struct TFace {
+        QFont Font;
+        double Ascent = 0;
+        double Height = 0;
+    };
+    struct TKeyHash {
+        size_t operator()(const QString& key) const noexcept { return qHash(key); }
+    };
+    std::unordered_map<QString, TFace, TKeyHash> FFaces;
+    std::unordered_map<QString, std::vector<TLine>, TKeyHash> FLines;
+    QString FKey; // reused for each lookup
+
+    TFace& Face(const TStyle& s);
+    static void AppendStyle(QString& key, const TStyle& s);
+    std::vector<TLine> Break(const TPara& para, double width);
+};
+
+void TTextMeasure::AppendStyle(QString& key, const TStyle& s) {
+    key.append(QChar(static_cast<char16_t>(s.Family.size())));
+    key.append(s.Family);
+    AppendBits(key, s.Size);
+    key.append(QChar(static_cast<char16_t>((s.Bold ? 1 : 0) | (s.Italic ? 2 : 0) | (s.Underline ? 4 : 0))));
+}
+
+TTextMeasure::TFace& TTextMeasure::Face(const TStyle& s) {
+    QString key;
+    AppendStyle(key, s);
+    auto it = FFaces.find(key);
+    if (it == FFaces.end()) {
+        TFace face;
+        face.Font = MeasureFont(s);
+        const QFontMetricsF fm(face.Font, MeasureDevice());
+        face.Ascent = fm.ascent();
+        face.Height = fm.height();
+        it = FFaces.emplace(std::move(key), std::move(face)).first;
+    }
+    return it->second;
+}
+
+const QFont& TTextMeasure::Font(const TStyle& s) { return Face(s).Font; }
+
+double TTextMeasure::LineHeight(const TStyle& s) { return Face(s).Height; }
+
+const std::vector<TLine>& TTextMeasure::Lines(const TPara& para, double width) {
+    FKey.clear();
+    for (const TRun& run : para.Runs) {
+        const QString t = run.Func == EPageFunc::None ? run.Text : PageFuncText(run.Func);
+        AppendBits(FKey, static_cast<quint32>(t.size()));
+        FKey.append(t);
+        FKey.append(QChar(static_cast<char16_t>(run.Func)));
+        AppendStyle(FKey, run.Style);
+        AppendBits(FKey, static_cast<quint32>(run.Style.Color.rgba()));
+    }
+    AppendBits(FKey, static_cast<quint32>(para.Align));
+    AppendBits(FKey, width);
+    auto it = FLines.find(FKey);
+    if (it != FLines.end())
+        return it->second;
+    if (FLines.size() >= MaxKept)
+        FLines.clear(); // callers keep no lines while they break another paragraph
+    return FLines.emplace(FKey, Break(para, width)).first->second;
+}
+
 // Breaks a paragraph into lines of the given width (points).
-std::vector<TLine> BreakLines(const TPara& para, double width) {
+std::vector<TLine> TTextMeasure::Break(const TPara& para, double width) {
     std::vector<TLine> lines;
+    if (para.Runs.empty())
+        return lines;
     QString text;
     QList<QTextLayout::FormatRange> formats;
     std::vector<int> runStart;
+    // A paragraph of one run is laid out in its own face and needs no format ranges.
+    const bool oneRun = para.Runs.size() == 1;
     for (const TRun& run : para.Runs) {
         runStart.push_back(static_cast<int>(text.size()));
-        QString t = run.Func == EPageFunc::None ? run.Text : PageFuncText(run.Func);
-        QTextLayout::FormatRange r;
-        r.start = static_cast<int>(text.size());
-        r.length = static_cast<int>(t.size());
-        r.format.setFont(MeasureFont(run.Style));
-        formats.append(r);
+        const QString t = run.Func == EPageFunc::None ? run.Text : PageFuncText(run.Func);
+        if (!oneRun) {
+            QTextLayout::FormatRange r;
+            r.start = static_cast<int>(text.size());
+            r.length = static_cast<int>(t.size());
+            r.format.setFont(Font(run.Style));
+            formats.append(r);
+        }
         text += t;
     }
-    if (para.Runs.empty())
-        return lines;
-    const QFont baseFont = MeasureFont(para.Runs.front().Style);
+    const TFace& base = Face(para.Runs.front().Style);
+    const QFont& baseFont = base.Font;
     if (text.isEmpty()) {
-        const QFontMetricsF fm(baseFont, MeasureDevice());
-        lines.push_back(TLine{0, fm.ascent(), fm.height(), {}});
+        lines.push_back(TLine{0, base.Ascent, base.Height, {}});
         return lines;
     }
     QTextLayout layout(text, baseFont, MeasureDevice());
-    layout.setFormats(formats);
+    if (!oneRun)
+        layout.setFormats(formats);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setUseDesignMetrics(true);
@@ -224,6 +326,7 @@ struct TCellLayout {
 
 class TLayouter {
 public:
+    explicit TLayouter(TTextMeasure& measure) : FMeasure(measure) {}
     // total: the page count a second pass knows; 0 on the first.
     QStringList Run(const TLayoutNode& root, int total = 0);
     // Whether the report shows its page count, and how many pages the pass gave.
@@ -231,6 +334,7 @@ public:
     int PageCount() const { return static_cast<int>(FPages.size()); }
 
 private:
+    TTextMeasure& FMeasure;
     // Page geometry in points.
     double FPageW = 595.276;
     double FPageH = 841.89;
@@ -253,6 +357,7 @@ private:
 
     // Text state of the current page's records.
     QString FFontKey;
+    TStyle FFontStyle; // the style the font record was last made for
     QColor FTextColor;
 
     double ContentWidth() const { return std::max(1.0, FPageW - FMarginL - FMarginR); }
@@ -374,7 +479,7 @@ void TLayouter::NewPage() {
     double y = FMarginT;
     for (const TPara& para : FHeader) {
         y += para.SpaceBefore;
-        for (const TLine& line : BreakLines(para, ContentWidth())) {
+        for (const TLine& line : FMeasure.Lines(para, ContentWidth())) {
             EmitLine(line, FMarginL, y);
             y += line.Height;
         }
@@ -385,7 +490,7 @@ void TLayouter::NewPage() {
         double h = 0;
         std::vector<std::vector<TLine>> broken;
         for (const TPara& para : FFooter) {
-            broken.push_back(BreakLines(para, ContentWidth()));
+            broken.push_back(FMeasure.Lines(para, ContentWidth()));
             h += para.SpaceBefore + para.SpaceAfter;
             for (const TLine& l : broken.back())
                 h += l.Height;
@@ -405,15 +510,22 @@ void TLayouter::NewPage() {
 
 void TLayouter::EmitPiece(const TPiece& p, double x, double baseline, int angle) {
     const TStyle& s = p.Style;
-    const QString key = QStringLiteral("F \"%1\" %2 %3 %4 Identity-H %5")
-                            .arg(QString(s.Family).remove(u'"'))
-                            .arg(s.Italic ? 1 : 0)
-                            .arg(s.Bold ? 700 : 400)
-                            .arg(std::max(1L, std::lround(s.Size)))
-                            .arg(s.Size, 0, 'g', 6);
-    if (key != FFontKey) {
-        Page().append(key);
-        FFontKey = key;
+    // The font record is written only when the face changes; the record is made only when the
+    // style differs from the one of the last record.
+    const bool sameFace = !FFontKey.isEmpty() && s.Family == FFontStyle.Family && s.Italic == FFontStyle.Italic &&
+                          s.Bold == FFontStyle.Bold && s.Size == FFontStyle.Size;
+    if (!sameFace) {
+        const QString key = QStringLiteral("F \"%1\" %2 %3 %4 Identity-H %5")
+                                .arg(QString(s.Family).remove(u'"'))
+                                .arg(s.Italic ? 1 : 0)
+                                .arg(s.Bold ? 700 : 400)
+                                .arg(std::max(1L, std::lround(s.Size)))
+                                .arg(s.Size, 0, 'g', 6);
+        if (key != FFontKey) {
+            Page().append(key);
+            FFontKey = key;
+        }
+        FFontStyle = s;
     }
     if (s.Color != FTextColor) {
         Page().append(QStringLiteral("TCr %1 %2 %3").arg(s.Color.red()).arg(s.Color.green()).arg(s.Color.blue()));
@@ -475,7 +587,9 @@ void TLayouter::FlushPara() {
     EnsurePage();
     if (FPageHasBody)
         FY += para.SpaceBefore;
-    PlaceLines(BreakLines(para, ContentWidth()), FMarginL);
+    // A copy: placing the lines can start a page, whose header and footer are broken too.
+    const std::vector<TLine> lines = FMeasure.Lines(para, ContentWidth());
+    PlaceLines(lines, FMarginL);
     FY += para.SpaceAfter;
 }
 
@@ -938,7 +1052,7 @@ void TLayouter::Area(const TLayoutNode& node, const TStyle& style) {
         if (!align.isEmpty())
             para.Align = align == u"center" ? Qt::AlignHCenter : align == u"right" ? Qt::AlignRight : Qt::AlignLeft;
         y += para.SpaceBefore;
-        for (const TLine& line : BreakLines(para, lw)) {
+        for (const TLine& line : FMeasure.Lines(para, lw)) {
             if (y + line.Height > lh + 0.01)
                 return;
             for (const TPiece& p : line.Pieces) {
@@ -1046,7 +1160,7 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
             }
             double y = 0;
             for (const TPara& p : paras)
-                for (TLine l : BreakLines(p, widths[i] - 2 * pad)) {
+                for (TLine l : FMeasure.Lines(p, widths[i] - 2 * pad)) {
                     l.Top = y;
                     y += l.Height;
                     cells[i].Lines.push_back(std::move(l));
@@ -1063,7 +1177,7 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
         return cells;
     };
     auto rowHeight = [&](const std::vector<TCellLayout>& cells) {
-        double h = QFontMetricsF(MeasureFont(rowStyle), MeasureDevice()).height();
+        double h = FMeasure.LineHeight(rowStyle);
         for (const auto& c : cells)
             h = std::max(h, c.Height);
         return h + 2 * pad;
@@ -1386,12 +1500,13 @@ void TLayoutEngine::EndElement(const QString& objtype) {
 QStringList TLayoutEngine::Execute() {
     // A report that shows its page count is laid out a second time with the count known, so
     // the count takes the room it needs.
-    layout_detail::TLayouter first;
+    layout_detail::TTextMeasure measure;
+    layout_detail::TLayouter first(measure);
     QStringList out = first.Run(*FRoot);
     FPasses = 1;
     if (!first.UsesTotal())
         return out;
-    layout_detail::TLayouter second;
+    layout_detail::TLayouter second(measure);
     FPasses = 2;
     return second.Run(*FRoot, first.PageCount());
 }

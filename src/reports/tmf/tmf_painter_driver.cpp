@@ -134,6 +134,17 @@ QColor TTmfPainterDriver::TextColour() const {
 void TTmfPainterDriver::DrawTextAt(const QPointF& at, int angle, const QString& txt, bool complex,
                                    int flags) {
     const QFont font = DeviceFont();
+    if (angle == 0 && !complex) {
+        // Plain text, the bulk of a report's page: drawn where it stands, without saving and
+        // restoring the painter, so a PDF page does not restate its graphics state for every
+        // text. Only the pen's colour counts for text: a pen of that colour is kept as it is.
+        if (FPainter.pen().color() != TextColour() || FPainter.pen().style() == Qt::NoPen)
+            FPainter.setPen(TextColour());
+        FPainter.setFont(font);
+        FPainter.drawText(at, txt);
+        AddTextRegion(at, angle, txt);
+        return;
+    }
     FPainter.save();
     FPainter.setPen(TextColour());
     FPainter.setFont(font);
