@@ -79,6 +79,8 @@ struct TQVFetchedAnswer {
     int status = 0;
     QString error;
     QByteArray bodyhead;
+    // The answer's content type when it was no JSON object (a maintenance page, say).
+    QByteArray contenttype;
     QJsonValue json;
 };
 

@@ -35,10 +35,12 @@ TQVFetchedAnswer FetchOne(const TQVHttpClient& client, const TQVHttpRequest& req
     }
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(answer.body, &error);
-    if (doc.isObject())
+    if (doc.isObject()) {
         fetched.json = doc.object();
-    else
+    } else {
         fetched.error = QStringLiteral("the answer is no JSON object (%1)").arg(error.errorString());
+        fetched.contenttype = answer.Header("Content-Type");
+    }
     return fetched;
 }
 
@@ -216,6 +218,14 @@ bool TQVRESTModule::FetchJSONAsync(const QString& resource, int timeoutms,
             if (done) done(refused);
             return;
         }
+        // As a read the window waits for: the log console the first time in a row, then the
+        // status bar.
+        if (answer.json.isObject())
+            FReadFaultShown = false;
+        else if (answer.status >= 400 || answer.status == 0)
+            ReadFailed(answer.status, answer.status == 0 ? answer.error : QString::number(answer.status));
+        else
+            ReadFailed(500, answer.contenttype.isEmpty() ? answer.error : QString::fromLatin1(answer.contenttype));
         if (done) done(answer);
     });
     return true;

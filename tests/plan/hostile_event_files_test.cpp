@@ -304,7 +304,7 @@ TEST(HostileEventFiles, UnresolvableReferencesAreTidiedOnLoad) {
     EXPECT_EQ(FirstDifference(saves[0], saves[1]), "");
     EXPECT_EQ(FirstDifference(saves[1], saves[2]), "");
     EXPECT_FALSE(saves[0].contains("5ea70000-0000-0000-0000-0000000000ff"));
-    EXPECT_FALSE(saves[0].contains("301"));
+    EXPECT_FALSE(saves[0].contains("id=\"301\""));
     EXPECT_TRUE(saves[0].contains("<member-role id=\"300\"/>"));
     // One line for the seat link, one for the member role, the first time only.
     EXPECT_EQ(lines, (QList<qsizetype>{2, 0, 0})) << log.Lines.join('\n').toStdString();
