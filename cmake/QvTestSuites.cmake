@@ -29,6 +29,11 @@ if(NOT EXISTS "${QV_TEST_CACHE}" OR "${QV_TEST_EXE}" IS_NEWER_THAN "${QV_TEST_CA
     # named after its suites, so `ctest -R <folder>/<Suite>` still finds the batch that runs a
     # suite.
     set(QV_TEST_BATCH 12)
+    # Suites that take far longer than the others (a walk through every menu, the planner's
+    # day, programs sharing one database): their batches start first, so that on few cores the
+    # run does not end waiting for one of them started last.
+    set(QV_SLOW_SUITES WindowCommands PlannerDay EventDatabaseProcesses AutoSeatingSameAsLiteralA
+        ServerCommands)
     set(content "")
     set(names "")
     set(filter "")
@@ -49,10 +54,16 @@ if(NOT EXISTS "${QV_TEST_CACHE}" OR "${QV_TEST_EXE}" IS_NEWER_THAN "${QV_TEST_CA
       endif()
       # A suite begins, or the listing ends: close the batch when it is full or at the end.
       if(names AND (count GREATER_EQUAL QV_TEST_BATCH OR line STREQUAL "<end>"))
+        set(cost "")
+        foreach(slow IN LISTS QV_SLOW_SUITES)
+          if(",${names}," MATCHES ",${slow},")
+            set(cost " COST 1000")
+          endif()
+        endforeach()
         string(APPEND content
           "add_test(\"${QV_TEST_PREFIX}/${names}\" \"${QV_TEST_EXE}\" \"--gtest_filter=${filter}\")\n"
           "set_tests_properties(\"${QV_TEST_PREFIX}/${names}\" PROPERTIES"
-          " WORKING_DIRECTORY \"${QV_TEST_WORKDIR}\" ENVIRONMENT \"QT_QPA_PLATFORM=offscreen\")\n")
+          " WORKING_DIRECTORY \"${QV_TEST_WORKDIR}\" ENVIRONMENT \"QT_QPA_PLATFORM=offscreen\"${cost})\n")
         set(names "")
         set(filter "")
         set(count 0)

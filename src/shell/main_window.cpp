@@ -65,6 +65,7 @@
 #include <QHash>
 #include <QMap>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QMenuBar>
 #include <QCursor>
 #include <QScreen>

@@ -5,6 +5,7 @@
 #include "guestviews_fixture.h"
 #include "shell/menu_path.h"
 
+#include "controls/dock_controls.h"
 #include "eventdata/filters.h"
 #include "eventdata/guest_relation.h"
 #include "foundation/localization.h"
