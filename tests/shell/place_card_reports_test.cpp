@@ -288,8 +288,8 @@ TEST_F(PlaceCardReports, CardsPerGuestAndTheCutFrameAreSetInTheSettings) {
         EXPECT_FALSE(frame->isChecked());
         QTest::mouseClick(frame, Qt::LeftButton, {}, QPoint(8, frame->height() / 2));
         EXPECT_TRUE(frame->isChecked());
-        QDir().mkpath(ArtifactDir() + QStringLiteral("/cards"));
-        EXPECT_TRUE(dialog->grab().save(ArtifactDir() + QStringLiteral("/cards/report_settings_cards_page_EN.png")));
+        QDir().mkpath(test::ArtifactDir() + QStringLiteral("/cards"));
+        EXPECT_TRUE(dialog->grab().save(test::ArtifactDir() + QStringLiteral("/cards/report_settings_cards_page_EN.png")));
     });
     ASSERT_EQ(Reports()->Count(), 1);
     TQV_Report* report = Reports()->GetReport(0);
@@ -307,7 +307,7 @@ TEST_F(PlaceCardReports, CardsPerGuestAndTheCutFrameAreSetInTheSettings) {
     const QString text = test::RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     for (const QString& name : std::as_const(Seated)) EXPECT_EQ(text.count(name), 2) << name.toStdString();
     // The frames: pdftoppm draws them; a card's frame crosses the page's left margin column.
-    const QString png = ArtifactDir() + QStringLiteral("/cards/place_cards_two_per_guest_framed");
+    const QString png = test::ArtifactDir() + QStringLiteral("/cards/place_cards_two_per_guest_framed");
     test::RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
                                                QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, png});

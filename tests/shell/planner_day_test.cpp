@@ -1051,7 +1051,7 @@ protected:
         const QString list = GermanReportPdf(QStringLiteral("Gästeliste A-Z"), QStringLiteral("Gästeliste"));
         ASSERT_FALSE(list.isEmpty());
         const QString text = QString::fromUtf8(TPlannerSession::Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), list, QStringLiteral("-")}));
-        test::WriteFile(ArtifactDir() + QStringLiteral("/day_guest_list_de.txt"), text.toUtf8());
+        test::WriteFile(test::ArtifactDir() + QStringLiteral("/day_guest_list_de.txt"), text.toUtf8());
         // The surnames in the order of the list's rows.
         QStringList surnames;
         static const QRegularExpression row(QStringLiteral("^\\s*(\\S+)\\s{2,}\\S"), QRegularExpression::UseUnicodePropertiesOption);

@@ -4,6 +4,7 @@
 #include "common/odata_test_server.h"
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
+#include "dialogs/log_console.h"
 #include "dialogs/message_dialog.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"

@@ -8,6 +8,7 @@
 #include "exchange/spreadsheet.h"
 #include "exchange/ui/import_progress_dialog.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
 #include "foundation/prompts.h"
 #include "program_folders.h"
 #include "shell/main_window.h"
