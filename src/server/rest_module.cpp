@@ -643,6 +643,14 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     // The body each pending object was sent with (the new base once confirmed).
     QHash<QString, QJsonObject> sent;
     const QList<IQV_RESTObject*> members = list->GetEntryList();
+    // An object's changed fields go out in the batch; its body is kept as the new base.
+    const auto queuePut = [&](IQV_RESTObject* obj, const QString& uri, const QString& key) {
+        const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
+        const TJsonOrderedObject body = restmetadata->GetEntityJSONDataForUpdate(*data, entityname);
+        batch.AddChangeSetPart(QStringLiteral("PUT"), uri, body);
+        pending.insert(key, obj);
+        sent.insert(key, body.ToObject());
+    };
 
     if (mode == lsTwoWay) {
         QList<IQV_RESTObject*> removed;
@@ -669,13 +677,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                     // Changed here and on the server: the fields are brought together.
                     put = MergeWithServer(obj, srv);
                 }
-                if (put) {
-                    const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
-                    const TJsonOrderedObject body = restmetadata->GetEntityJSONDataForUpdate(*data, entityname);
-                    batch.AddChangeSetPart(QStringLiteral("PUT"), uri, body);
-                    pending.insert(key, obj);
-                    sent.insert(key, body.ToObject());
-                }
+                if (put) queuePut(obj, uri, key);
             } else if (audit.Ts_create == 0) {
                 std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
                 TJsonOrderedObject full;
@@ -720,13 +722,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 } else {
                     put = MergeWithServer(obj, srv);
                 }
-                if (put) {
-                    const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
-                    const TJsonOrderedObject body = restmetadata->GetEntityJSONDataForUpdate(*data, entityname);
-                    batch.AddChangeSetPart(QStringLiteral("PUT"), uri, body);
-                    pending.insert(key, obj);
-                    sent.insert(key, body.ToObject());
-                }
+                if (put) queuePut(obj, uri, key);
             } else {
                 const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
                 batch.AddChangeSetPart(QStringLiteral("POST"), entityname + u's',
