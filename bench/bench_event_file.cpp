@@ -3,10 +3,12 @@
 // freeing the loaded event, and, as the yardstick of the load, QXmlStreamReader merely walking
 // the same document. Beside it a file of the same size written here as plain text, without the
 // program's writer (so that the load is not measured only on what our own writer makes):
-// loading it and walking it.
+// loading it and walking it. And the same event kept in an event database (".qvex"): reading
+// its document out of the database and loading it.
 
 #include "bench_support.h"
 #include "eventdata/event_xml_file.h"
+#include "shell/event_database_link.h"
 
 #include "common/event_services_fake.h"
 #include "common/large_event.h"
@@ -41,6 +43,8 @@ TBenchEvent* gEvent = nullptr;
 QString gPath;
 // The file written without the program's writer.
 QString gPlainPath;
+// The event database holding the event our writer wrote.
+QString gDatabasePath;
 
 // A GUID as 36 characters, made from a kind and a number.
 std::string PlainGuid(unsigned kind, unsigned n) {
@@ -147,6 +151,21 @@ void BM_LoadEventFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadEventFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Loading from an event database as the program does: the document read out of the database,
+// then parsed (compare with BM_TokenizeEventFile/0/1 over the same document).
+void BM_LoadEventDatabase(benchmark::State& state) {
+    QString err;
+    for (auto _ : state) {
+        std::unique_ptr<TQV_Event> event = ParseEventXML(ReadDatabaseEvent(gDatabasePath), gDatabasePath, err);
+        if (!event) Fail(err);
+        state.PauseTiming();
+        event.reset();
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = double(QFile(gDatabasePath).size()) / 1e6;
+}
+BENCHMARK(BM_LoadEventDatabase)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // Loading as the program opens a file: the load, then the file's roles and each group's role
 // join the role configuration.
 void BM_OpenEventFile(benchmark::State& state) {
@@ -221,6 +240,8 @@ int main(int argc, char** argv) {
             qv::bench::RequiredProgramFile(QStringLiteral("config/roles.xml")), &err))
         Fail(err);
     if (!SaveEventXMLFile(event.Event, gPath, err)) Fail(err);
+    gDatabasePath = QDir(dir.path()).filePath(QStringLiteral("large.qvex"));
+    SaveDatabaseEvent(gDatabasePath, EventToXML(event.Event));
     gPlainPath = QDir(dir.path()).filePath(QStringLiteral("plain.qve"));
     WritePlainEventFile(gPlainPath);
     // The plain file must give the event it describes, or its load measures nothing.
