@@ -25,7 +25,10 @@ function(qv_add_test_executable target)
     # (the reference seater) ask for optimisation themselves.
     # Without debug information too: a sanitizer report still names the test's functions, and
     # the code under test keeps its line tables.
-    target_compile_options(${target} PRIVATE -O0 -g0)
+    # The checks for undefined behaviour stay with the code under test (the libraries) and the
+    # run-time: in the test code they cost a sixth of its compile time and check only the tests'
+    # own arithmetic. AddressSanitizer stays on in test code too.
+    target_compile_options(${target} PRIVATE -O0 -g0 -fno-sanitize=undefined)
   endif()
 
   # The suites are listed when CTest starts, as gtest_discover_tests(PRE_TEST) does, but one

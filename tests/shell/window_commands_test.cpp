@@ -515,7 +515,12 @@ TEST_F(WindowCommands, ContextMenusDrawWhatWorksAndTheirDialogsShowNoKeys) {
                             QTest::qWaitFor([holder] { return holder->isVisible(); }, 2000);
                         }
                         QTest::mouseClick(holder, Qt::LeftButton, {}, holder->actionGeometry(entry).center());
-                        QTest::qWaitFor([] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); }, 5000);
+                        // A submenu opened on its own closes alone: the menu it came from is
+                        // then left open, and closed below.
+                        QTest::qWaitFor([again] {
+                            QWidget* popup = QApplication::activePopupWidget();
+                            return !QApplication::activeModalWidget() && (!popup || popup == again);
+                        }, 5000);
                         if (QWidget* left = QApplication::activePopupWidget()) left->close();
                         break;
                     }
