@@ -14,6 +14,7 @@
 #include "controls/role_menu.h"
 #include "dialogs/field_sel_form.h"
 #include "exchange/data_sources.h"
+#include "exchange/ui/guest_list_export.h"
 #include "guestviews/base_tree_frame.h"
 
 
@@ -175,7 +176,7 @@ void TQVMainForm::FormCreate() {
     SetFieldSelectionDialog([](QString& columns) { return SelectFieldsDialog(columns, QString()); });
     // Report pages draw their plan pictures through the open event.
     TTmfPainterDriver::SetDefaultRenderObject([this](QPainter& g, const QRectF& r, const QString& id) {
-        RenderObject(g, id, r.x(), r.y(), r.width(), r.height());
+        if (FRoomPanes) FRoomPanes->RenderObject(g, id, r.x(), r.y(), r.width(), r.height());
     });
     // A prompt service installed before the window (a test's) stays in place.
     if (!InstalledPromptService()) {
@@ -352,9 +353,14 @@ void TQVMainForm::CreateMenus() {
     }
     FActionImages = std::make_unique<TQVActionImages>();
     FActionTable = new TQVActionTable(this);
+    CreateRoomAndReportServices();
     CreateActions();
     FActionTable->CreateMainActions();
-    CreateRoomViewActions();
+    SetRoomViewProvider(FRoomPanes.get());
+    FRoomCommands->CreateActions();
+    SetReportHost(FReportViews.get());
+    FReportCommands->CreateActions();
+    FRoomCommands->CreateViewModeActions();
     LocalizeActionList(Actions(), FActionImages.get());
     BuildMainMenu();
     BuildLanguageMenu();
@@ -396,6 +402,29 @@ void TQVMainForm::CreateMenus() {
         UpdateActions();
         menu->popup(tabs->mapToGlobal(pos));
     });
+}
+
+void TQVMainForm::CreateRoomAndReportServices() {
+    const auto pages = [this]() -> QTabWidget* { return FPageControl; };
+    FRoomPanes = std::make_unique<TQVRoomPanes>(
+        *this, this,
+        TQVRoomPaneHooks{pages, [this] { if (FLayout) FLayout->BindEventWindows(); },
+                         [this] { if (FLayout) FLayout->DetachEventWindows(); }});
+    FReportViews = std::make_unique<TQVReportViews>(*this, pages);
+    const auto submenu = [this](const QString& name, std::function<QList<QAction*>(QAction*)> entries) {
+        return AddEntrySubmenu(name, std::move(entries));
+    };
+    FRoomCommands = std::make_unique<TQVRoomCommands>(
+        *this, *this, *this, *FActionTable, *FRoomPanes, *FReportViews, this,
+        TQVRoomCommandHooks{[this](bool save, const QString& folder, const QString& proposed) {
+                                return ChooseRoomFile(save, folder, proposed);
+                            },
+                            submenu, [this] { return FTicketing.get(); }, [] { return MainColorMapColor(); }});
+    FReportCommands = std::make_unique<TQVReportCommands>(
+        *this, *this, *FActionTable, *FReportViews,
+        TQVReportCommandHooks{submenu, [this](const TGenericDataSet& settings, QString& text) {
+                                  return FGuestListExporter && FGuestListExporter->RunExport(settings, text);
+                              }});
 }
 
 // ---- First showing -------------------------------------------------------------------------
@@ -631,9 +660,13 @@ TQVMainForm::~TQVMainForm() {
     }
     // The report viewers and room panes go before the reports and rooms they show.
     SetReportHost(nullptr);
-    CloseReportViewers();
+    if (FReportViews) FReportViews->CloseReportViewers();
     SetRoomViewProvider(nullptr);
-    CloseRoomPanes();
+    if (FRoomPanes) FRoomPanes->CloseRoomPanes();
+    FReportCommands.reset();
+    FRoomCommands.reset();
+    FReportViews.reset();
+    FRoomPanes.reset();
     FListeners.Clear();
     FLoading = true;
     FEvent.reset();

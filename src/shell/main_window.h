@@ -12,6 +12,10 @@
 #include "server/rest_module.h"
 #include "server/secret_store.h"
 #include "shell/listener_lists.h"
+#include "shell/report_commands.h"
+#include "shell/report_views.h"
+#include "shell/room_commands.h"
+#include "shell/room_panes.h"
 #include "shell/system_settings.h"
 #include "shell/window_shell.h"
 
@@ -83,10 +87,8 @@ class TQVMainForm : public QMainWindow,
                     public IQVShellServices,
                     public IQVDataServices,
                     public IQVPlanShell,
-                    public IQVRoomViewProvider,
                     public IQVWindowShell,
-                    public IQVRESTHost,
-                    public IQVReportHost {
+                    public IQVRESTHost {
     Q_OBJECT
 public:
     // Runs the creation stages: opens the settings files, fills the system data set, loads the
@@ -373,37 +375,26 @@ public:
     // (main_window_images.cpp).
     QImage LoadImage(const QString& name, const QString& subfolder) override;
 
-    // ---- Pictures of plan objects for reports (main_window_rooms.cpp) ----
-    // The room or table an object id names in the open event; nullptr when it names nothing.
-    TQV_Object* FindObjectById(const QString& id) const;
-    // Draws the object fitted into (x, y, width, height) of g; nothing for an unknown id.
-    void RenderObject(QPainter& g, const QString& id, double x, double y, double width,
-                      double height) const;
-    // The object as a new bitmap on transparent white; a null image for an unknown id.
-    QImage RenderObjectBitmap(const QString& id) const;
-
-    // ---- Room panes (main_window_rooms.cpp) ----
-    // Registration of the room panes, which register themselves when created.
-    void AddTableView(TTableView* view) override;
-    void RemoveTableView(TTableView* view) override;
-    const QList<TTableView*>& TableViews() const { return FTableViews; }
-    // Every pane refills its room selector, the last registered first.
-    void UpdateRoomLists() override;
-    // The pane for a room: the shared pane with "SYS_MULTIROOMVIEW", else a new one.
-    IQVRoomView* GetTableView() override;
-    bool EMultiRoomViews() const;
-    // The view mode new panes take; SetViewMode switches every pane.
-    TViewmode RoomViewMode() const override { return FRoomViewMode; }
-    void SetViewMode(TViewmode mode);
-    // Shows every room of the current event in a pane (after an event was loaded or made);
-    // panes left without a room by the previous event close.
-    void ShowEventRooms();
-    // Every pane lets go of its room (before the event that owns the rooms goes).
-    void DetachRoomPanes();
-    // Every room pane takes up the current language.
-    void LocalizeRoomPanes();
-    // Frees every room pane (the window closes for good).
-    void CloseRoomPanes();
+    // ---- Room panes, room commands, report viewers, report commands (TQVRoomPanes,
+    // TQVRoomCommands, TQVReportViews, TQVReportCommands) ----
+    void AddTableView(TTableView* view) override { if (FRoomPanes) FRoomPanes->AddTableView(view); }
+    void RemoveTableView(TTableView* view) override { if (FRoomPanes) FRoomPanes->RemoveTableView(view); }
+    void UpdateRoomLists() override { if (FRoomPanes) FRoomPanes->UpdateRoomLists(); }
+    TViewmode RoomViewMode() const override { return FRoomPanes ? FRoomPanes->RoomViewMode() : vmGuestMode; }
+    const QList<TTableView*>& TableViews() const { return FRoomPanes->TableViews(); }
+    void SetViewMode(TViewmode mode) { FRoomPanes->SetViewMode(mode); }
+    void ShowEventRooms() { FRoomPanes->ShowEventRooms(); }
+    void ResetRoomFilter() { FRoomPanes->ResetRoomFilter(); }
+    void ApplyRoomFilter() { FRoomPanes->ApplyRoomFilter(); }
+    QTimer* BlinkTimer() const { return FRoomPanes->BlinkTimer(); }
+    QImage RenderObjectBitmap(const QString& id) const { return FRoomPanes->RenderObjectBitmap(id); }
+    bool ExportRoomToFile(TRoom* room) { return FRoomCommands->ExportRoomToFile(room); }
+    bool IsPrinting() const { return FRoomCommands->IsPrinting(); }
+    void SetPrinting(bool value) { FRoomCommands->SetPrinting(value); }
+    QPrinter* Printer() { return FRoomCommands->Printer(); }
+    TTmfViewer* FrontReportViewer() const { return FReportViews->FrontReportViewer(); }
+    const QList<TTmfViewer*>& ReportViews() const { return FReportViews->ReportViews(); }
+    bool ImportReportFile(const QString& file) { return FReportCommands->ImportReportFile(file); }
 
     // ---- Guest and seat trees ----
     // The first guest list (left panel), the second guest list and the seat tree (pages); null
@@ -431,8 +422,6 @@ public:
     // ---- Guest, group, seat and role commands (main_window_guest_commands.cpp) ----
     // The room view whose context menu opened last, and the object under that menu.
     TTableView* ContextTableView() const;
-    // The room view Close Room View acts on: the room page in front, else the context view.
-    TTableView* RoomViewInFront() const;
     TQV_Object* ContextObject() const;
     // Checks the role of the context seat in a seat-role submenu as it opens.
     void MarkSeatRoleMenu(QMenu* menu);
@@ -440,69 +429,9 @@ public:
     // unregisters it; nothing while an event loads.
     void DestroyRole(TQV_Role* role);
 
-    // ---- Room commands (main_window_room_commands.cpp) ----
-    // The room of a room command: the room of the context action that sent it, else the room
-    // of the room view whose context menu opened last; null when neither has one.
-    TRoom* CommandRoom(QObject* sender) const;
-    // A new room named by "NEW_ROOM", shown in a room view; null when none was made.
-    TQV_Group* AddNewRoom();
-    // Asks "CONFIRM_ROOM_DELETE" (No is the default) and removes the room on Yes.
-    bool RemoveRoomAsked(TRoom* room);
-    // Asks for the new name ("RENAME_ROOM") and renames the room on OK.
-    bool RenameRoomAsked(TRoom* room);
-    // Room-designer mode with the room's view in front.
-    void ShowRoomInDesigner(TRoom* room);
-    // The room file dialogs, then the file read or written; errors are shown.
-    TQV_Group* ImportRoomFromFile();
-    bool ExportRoomToFile(TRoom* room);
-    // The table wizard, modal.
-    void ShowTableWizard();
-    // Another room view; closing a room view (the last one stays).
-    void AddRoomView();
-    void RemoveRoomView(TTableView* view);
-    // The seat highlighting of the room views: the filter of that id (none: all seats).
-    TQV_Filter* RoomFilter() const { return FRoomFilter; }
-    void ResetRoomFilter();
-    void ApplyRoomFilter();
-    void SetRoomFilter(const QString& filterid);
-    // ---- Report commands (main_window_report_commands.cpp) ----
-    // The report of a report command: the report of the context action that sent it, else the
-    // report of the report viewer in front; null when neither has one.
-    TQV_Report* CommandReport(QObject* sender) const;
-    // The report viewer in front; null when the page in front is none.
-    TTmfViewer* FrontReportViewer() const;
-    const QList<TTmfViewer*>& ReportViews() const { return FReportViews; }
-    bool EMultiReportViews() const;
-    // A new report: its settings dialog first; the report is kept only on OK.
-    TQV_Report* AddNewReport();
-    bool RemoveReportAsked(TQV_Report* report);
-    bool RenameReportAsked(TQV_Report* report);
-    bool EditReport(TQV_Report* report);
-    // The report file dialogs, then the file read or written; errors are shown.
-    TQV_Report* ImportReportFromFile();
-    bool ImportReportFile(const QString& file);
-    bool ExportReportToFile(TQV_Report* report);
-    bool SaveReportPDFAsked(TQV_Report* report);
-    // The report as a PDF in the program's temporary folder, attached to a new mail.
-    bool SendReportPDF(TQV_Report* report);
-    void AddReportView();
-    void RemoveReportView(TTmfViewer* view);
-    // Reports' menu actions and viewers (IQVReportHost).
-    void AddReportAction(QVContextAction* action) override;
-    void RemoveReportAction(QVContextAction* action) override { Q_UNUSED(action); }
-    IQVReportView* GetReportView() override;
-    void CloseReportView(IQVReportView* view) override;
-    void UpdateReportLists() override;
-    // Whether a room is being printed.
-    bool IsPrinting() const;
-    void SetPrinting(bool value);
-    // The printer of the printer setup.
-    QPrinter* Printer();
     // The ticketing mode and its ticket window.
     TQVTicketingMode* Ticketing() const { return FTicketing.get(); }
 
-    // The 500 ms blink timer (null until something blinked).
-    QTimer* BlinkTimer() const { return FBlinkTimer; }
     // Shows a tool window again where it belongs (its page, the left panel) or closes it.
     void ShowToolWindow(TDockableForm* form, bool show);
     bool ToolWindowOpen(const TDockableForm* form) const;
@@ -525,7 +454,9 @@ protected:
     virtual QString ChooseEventFileToSave(const QString& folder, const QString& proposed,
                                           const QString& filter);
     // The room file dialogs (open, or save with the proposed name); empty when cancelled.
-    virtual QString ChooseRoomFile(bool save, const QString& folder, const QString& proposed);
+    virtual QString ChooseRoomFile(bool save, const QString& folder, const QString& proposed) {
+        return FRoomCommands->ChooseRoomFileDialog(save, folder, proposed);
+    }
     // Loads an event file as a template for a new event; false when it did not load.
     virtual bool LoadTemplateEvent(const QString& filename);
     // The Open dialog of File > Import Guests > From an Address Database.
@@ -626,9 +557,6 @@ private:
     std::unique_ptr<TQVDialogPrompts> FPrompts;
     TQVListenerLists FListeners;
 
-    QList<TTableView*> FTableViews;
-    TViewmode FRoomViewMode = vmGuestMode;
-    void CreateRoomViewActions();
     // The settings and about commands (main_window_settings.cpp).
     void CreateSettingsActions();
     void CreateGuestFormActions();
@@ -651,37 +579,21 @@ private:
     bool EditGroupWithDialog(TQV_GuestGroup* group);
     void SetContextSeatRole(int role);
     void CreateWindowActions();
-    void CreateZoomActions();
-    TTableView* CurrentTableView() const;
-    void CreateRoomCommandActions();
-    void CreateReportCommandActions();
     // A main-menu submenu of one entry per object; entries() gives them at each update pass
     // (none: the holder is off and keeps its old entries).
     QAction* AddEntrySubmenu(const QString& name, std::function<QList<QAction*>(QAction* holder)> entries);
-    TTmfViewer* NewReportViewer();
-    void CloseReportViewers();
-    void LocalizeReportViewers();
-    // A report just added: the event is modified, the report's viewer runs it and comes to front.
-    void ShowNewReport(TQV_Report* report);
-    QList<TTmfViewer*> FReportViews;
-    void CreateRoomFilterActions();
-    void CreatePrintActions();
-    void BindRoomActions(TRoom* room);
-    void RemoveRoomCommand(QObject* sender);
-    void RenameRoomCommand(QObject* sender);
-    void EditRoomCommand(QObject* sender);
-    void ExportRoomCommand(QObject* sender);
-    void OpenRoomView(TQV_Group* plan);
-    void ClosePane(TTableView* view);
-    void ClearRoomContext();
-    void SendRoomListToServer();
-    QString RoomFileFilter() const;
-    QString RoomFolder() const;
-    TQV_Filter* FRoomFilter = nullptr;
-    std::shared_ptr<QPrinter> FPrinter;
-    void StartBlinking();
-    void BlinkTimerTimer();
-    QTimer* FBlinkTimer = nullptr;
+    // The room panes, room commands and report viewers for the window's other parts.
+    void DetachRoomPanes() { FRoomPanes->DetachRoomPanes(); }
+    void LocalizeRoomPanes() { FRoomPanes->LocalizeRoomPanes(); }
+    void LocalizeReportViewers() { FReportViews->LocalizeReportViewers(); }
+    void StartBlinking() { FRoomPanes->StartBlinking(); }
+    void CreateZoomActions() { FRoomCommands->CreateZoomActions(); }
+    // Made with the action table; the panes and viewers go before the event, in the destructor.
+    void CreateRoomAndReportServices();
+    std::unique_ptr<TQVRoomPanes> FRoomPanes;
+    std::unique_ptr<TQVReportViews> FReportViews;
+    std::unique_ptr<TQVRoomCommands> FRoomCommands;
+    std::unique_ptr<TQVReportCommands> FReportCommands;
 
     std::unique_ptr<TQV_MenuList> FMenus;
     std::unique_ptr<TQVTicketingMode> FTicketing;
@@ -710,9 +622,6 @@ private:
     friend class TQVMainLayout;
     friend class TQVTicketingMode;
 };
-
-// "Hall 1.2" is exported as "Hall 1.qvr": the text after the last dot gives way to ".qvr".
-QString RoomExportFileName(const QString& roomname);
 
 // The main window while it exists; null otherwise.
 TQVMainForm* QVMainForm();

@@ -59,28 +59,6 @@ void TQVMainForm::DoFindGuestSeat(TQV_Guest* guest) {
     StartBlinking();
 }
 
-void TQVMainForm::StartBlinking() {
-    if (!FBlinkTimer) {
-        FBlinkTimer = new QTimer(this);
-        FBlinkTimer->setInterval(500);
-        connect(FBlinkTimer, &QTimer::timeout, this, &TQVMainForm::BlinkTimerTimer);
-    }
-    FBlinkTimer->start();
-}
-
-void TQVMainForm::BlinkTimerTimer() {
-    ++BlinkCounter;
-    bool blinking = false;
-    for (TTableView* pane : FTableViews) {
-        if (!pane->View()->GetBlinkObject()) continue;
-        blinking = true;
-        // A drag paints its own feedback; the views keep still meanwhile.
-        if (!PlanDragInProgress()) pane->InvalidateView();
-    }
-    // Every press in a view ends its blinking; the timer stops with the last one.
-    if (!blinking) FBlinkTimer->stop();
-}
-
 void TQVMainForm::SelectGuestInList(TQV_Guest* guest, bool bToggle, bool bExclusive) {
     if (!guest || !FGuestTreeForm) return;
     if (TGuestTreeviewFrame* frame = FGuestTreeForm->GuestTreeviewFrame()) frame->SelectGuest(guest, bToggle, bExclusive);
@@ -118,41 +96,6 @@ void TQVMainForm::ShowToolWindow(TDockableForm* form, bool show) {
         // that it docks as a page again.
         if (form->parentWidget()) form->setParent(nullptr);
         PageControl1DockDrop(form);
-    }
-}
-
-// ---- Zoom of the room view in front ---------------------------------------------------------
-
-TTableView* TQVMainForm::CurrentTableView() const {
-    if (!FPageControl) return nullptr; // still starting
-    if (auto* pane = qobject_cast<TTableView*>(FPageControl->currentWidget())) return pane;
-    return FTableViews.isEmpty() ? nullptr : FTableViews.first();
-}
-
-void TQVMainForm::CreateZoomActions() {
-    // The zoom in percent is the tag of ZOOM; its caption shows it ("75%"). The steps copy
-    // their own value into it and run it on the room view in front (the one whose tab menu
-    // opened brings its page to the front first).
-    QAction* zoom = AddAction(QStringLiteral("ZOOM"));
-    zoom->setData(100);
-    connect(zoom, &QAction::triggered, this, [this, zoom] {
-        if (TTableView* pane = CurrentTableView()) pane->SetEZoomFactor(zoom->data().toInt());
-    });
-    SetActionUpdate(zoom, [](QAction* a) {
-        a->setEnabled(true);
-        a->setText(QString::number(a->data().toInt()) + u'%');
-    });
-    for (const qint32 step : {50, 75, 100}) {
-        QAction* action = AddAction(QStringLiteral("VIEW_ZOOM_%1").arg(step));
-        connect(action, &QAction::triggered, this, [zoom, step] {
-            zoom->setData(step);
-            zoom->trigger();
-        });
-        SetActionUpdate(action, [this, step](QAction* a) {
-            TTableView* pane = CurrentTableView();
-            a->setEnabled(pane != nullptr);
-            if (pane) a->setChecked(pane->ZoomFactor() == step);
-        });
     }
 }
 

@@ -61,7 +61,7 @@ bool GroupNameIsFree(const TGuestGroupList& groups, const TGenericDataSet& dialo
 
 TTableView* TQVMainForm::ContextTableView() const {
     TTableView* view = TTableView::LastContextView();
-    return view && FTableViews.contains(view) ? view : nullptr;
+    return view && TableViews().contains(view) ? view : nullptr;
 }
 
 TQV_Object* TQVMainForm::ContextObject() const {
