@@ -20,6 +20,7 @@
 #include "reports/ui/report_viewer.h"
 #include "server/mail_handoff.h"
 #include "shell/action_table.h"
+#include "shell/export_commands.h"
 #include "shell/main_actions.h"
 
 #include <QAction>
@@ -295,7 +296,7 @@ void TQVMainForm::CreateReportCommandActions() {
     SetReportHost(this);
     TTmfViewer::SetConfigureHandler([this](TQV_Report* report) { return EditReport(report); });
     TReportForm1::SetExportRunner([this](const TGenericDataSet& settings, QString& text) {
-        return FGuestListExporter && FGuestListExporter->RunExport(settings, text);
+        return FExportCommands && FExportCommands->RunExport(settings, text);
     });
 
     QAction* add = AddAction(QStringLiteral("ADDREPORT"));
