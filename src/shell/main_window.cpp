@@ -54,6 +54,8 @@
 #include "dialogs/log_console.h"
 #include "shell/main_actions.h"
 #include "views/room_pane.h"
+#include "shell/database_commands.h"
+#include "shell/export_commands.h"
 #include "shell/main_window_layout.h"
 #include "dialogs/prompt_service.h"
 #include "dialogs/splash.h"
@@ -68,6 +70,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QCursor>
 #include <QScreen>
 #include <QTabBar>
@@ -195,9 +198,19 @@ void TQVMainForm::FormCreate() {
     InitFixedSystemFields(*FSystemData, FProgramIni.get());
     SwitchLanguage();
 
+    FServerHost = std::make_unique<TQVServerHost>(
+        *this, *this, *this, *this,
+        TQVServerHostHooks{[this](bool loading, bool syncing) {
+                               FLoading = loading;
+                               FSyncing = syncing;
+                           },
+                           [this] { return FExiting; }, [this](TQV_User* user) { SetCurrentUser(user); },
+                           [this](const QString& text) { statusBar()->showMessage(text, 10000); },
+                           [this](const TQVServerHostHooks::TSettingsWrap& wrap) { FUserIni = wrap(std::move(FUserIni)); }},
+        this);
     if (!FSystemData->GetField(QStringLiteral("DB_SERVICE_URL")).isEmpty()) {
         ShowStartupStage(QStringLiteral("STARTUP_STAGE8"));
-        CreateServerModule();
+        FServerHost->CreateModule();
     }
 
     FSeatGeometry = LoadSystemSettings(*FSystemData, FUserIni.get(), FProgramIni.get());
@@ -423,7 +436,7 @@ void TQVMainForm::CreateRoomAndReportServices() {
     FReportCommands = std::make_unique<TQVReportCommands>(
         *this, *this, *FActionTable, *FReportViews,
         TQVReportCommandHooks{submenu, [this](const TGenericDataSet& settings, QString& text) {
-                                  return FGuestListExporter && FGuestListExporter->RunExport(settings, text);
+                                  return FExportCommands && FExportCommands->RunExport(settings, text);
                               }});
 }
 
@@ -554,7 +567,7 @@ QString UnsentChangesText(const QList<IQV_RESTObject*>& objects) {
 bool TQVMainForm::ConfirmUnsentServerChanges() {
     const auto send = [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const QList<IQV_RESTObject*> unsent = FRESTModule->SendQueuedNow();
+        const QList<IQV_RESTObject*> unsent = RESTModule()->SendQueuedNow();
         QApplication::restoreOverrideCursor();
         return unsent;
     };
@@ -572,7 +585,7 @@ bool TQVMainForm::ConfirmUnsentServerChanges() {
 }
 
 bool TQVMainForm::CloseQuery() {
-    if (FRESTModule && FRESTModule->ERESTOnline()) {
+    if (RESTModule() && RESTModule()->ERESTOnline()) {
         if (!ConfirmUnsentServerChanges()) return false;
     } else if (EModified()) {
         switch (AskSaveChanges()) {

@@ -11,11 +11,14 @@
 #include "reports/report_list.h"
 #include "server/rest_module.h"
 #include "server/secret_store.h"
+#include "shell/import_commands.h"
 #include "shell/listener_lists.h"
 #include "shell/report_commands.h"
 #include "shell/report_views.h"
 #include "shell/room_commands.h"
 #include "shell/room_panes.h"
+#include "shell/server_commands.h"
+#include "shell/server_host.h"
 #include "shell/system_settings.h"
 #include "shell/window_shell.h"
 
@@ -44,11 +47,10 @@ namespace qv {
 
 class TCustomIniFile;
 class TQVActionTable;
-class TQVGuestListExporter;
+class TQVExportCommands;
 class TQVDockManager;
 class TDockableForm;
-class TDBManager;
-class TFormDBExplorer;
+class TQVDatabaseCommands;
 class TQVPageControl;
 class TQVTicketingMode;
 class TQV_MenuList;
@@ -87,8 +89,7 @@ class TQVMainForm : public QMainWindow,
                     public IQVShellServices,
                     public IQVDataServices,
                     public IQVPlanShell,
-                    public IQVWindowShell,
-                    public IQVRESTHost {
+                    public IQVWindowShell {
     Q_OBJECT
 public:
     // Runs the creation stages: opens the settings files, fills the system data set, loads the
@@ -144,26 +145,23 @@ public:
     bool SaveEventAs();
     // Whether the loaded event is an event database.
     bool FExtendedFormat = false;
-    // The start-up's auto-load of the last server event (false without a server client) and
-    // of the last event file.
-    bool AutoLoadServerEvent();
+    // The start-up's auto-load of the last event file.
     void AutoLoadFileEvent();
 
-    // ---- The multi-user server (main_window_server.cpp) ----
-    // The server module; null when no server address ("DB_SERVICE_URL") is set.
-    TQVRESTModule* RESTModule() const { return FRESTModule.get(); }
-    // Picks the event to load from the server's "Events" (the given GUID when it is among
-    // them and the choice is not forced); false when there is none or the user cancels.
-    bool ChooseServerEvent(QUuid& guid, bool force);
-    // Replaces the open event by the chosen server event.
-    bool OpenServerEvent(QUuid guid, bool force);
-    // File › Load from Server, Upload to Server, Synchronize with Server.
-    void SyncFromRESTExecute();
-    void SyncToRESTExecute();
-    void SyncRESTExecute();
-    // The poll of the open server event (every 3 s): lists other users changed are synchronised
-    // again, then changed server-backed settings are saved.
-    void ServerPollTick();
+    // ---- TQVServerHost, TQVServerCommands, TQVImportCommands ----
+    TQVRESTModule* RESTModule() const { return FServerHost ? FServerHost->RESTModule() : nullptr; }
+    IQVSecretStore* SecretStore() { return FServerHost->SecretStore(); }
+    bool OpenServerEvent(QUuid guid, bool force) { return FServerCommands->OpenServerEvent(guid, force); }
+    bool AutoLoadServerEvent() { return FServerCommands->AutoLoadServerEvent(); }
+    void ServerPollTick() { FServerHost->PollTick(); }
+    void LoadImportSettings() { FImportCommands->LoadImportSettings(); }
+    void LoadGroupImportSettings() { FImportCommands->LoadGroupImportSettings(); }
+    void SaveImportSettings() { FImportCommands->SaveImportSettings(); }
+    void SaveGroupImportSettings() { FImportCommands->SaveGroupImportSettings(); }
+    void ImportGuestLines(const QStringList& lines, const QString& filename) {
+        FImportCommands->ImportGuestLines(lines, filename);
+    }
+
     // The Open dialog's start folder: "QVE_BROWSEDIR" when it is an existing folder, else
     // "QVE_DATADIR"; a folder is stored only when it exists.
     QString EQVEBrowseDir() const;
@@ -321,44 +319,17 @@ public:
     QStringList ReadDefaultsSectionValues(const QString& section) override;
     bool IsLoading() override { return FLoading; }
     bool IsSyncing() override { return FSyncing; }
-    IQVRESTClient* RESTClient() override { return FRESTModule.get(); }
+    IQVRESTClient* RESTClient() override { return RESTModule(); }
     TQV_User* CurrentUser() override { return FCurrentUser; }
 
-    // ---- IQVRESTHost ----
-    IQVSecretStore* SecretStore() override;
-    QString LoginName() override;
-    void SetBusyFlags(bool loading, bool syncing) override {
-        FLoading = loading;
-        FSyncing = syncing;
-    }
-    void MarkEventSaved() override { SetEModified(false); }
-    void MarkEventUnsaved() override { SetEModified(true); }
-    // ShowLogConsole: with the guest imports below.
-    void SetCurrentUser(TQV_User* user) override { FCurrentUser = user; }
+    // The signed-in server user (the server host tells it).
+    void SetCurrentUser(TQV_User* user) { FCurrentUser = user; }
     bool IsImporting() override { return FInImport; }
-    bool IsExiting() override { return FExiting; }
     bool InListUpdate() override { return FInListUpdate; }
     // Guest imports (main_window_import.cpp).
     void SetImporting(bool importing) override;
     void ShowImportProgress(bool show) override;
     void ShowLogConsole() override;
-    void ShowStatusMessage(const QString& text) override;
-    // The window shown while a flow waits for the server (main_window_server.cpp).
-    void ShowServerWait(const std::function<void()>& cancel) override;
-    void HideServerWait() override;
-    // The import settings of the user's settings file, into the import data set and back.
-    void LoadImportSettings();
-    void LoadGroupImportSettings();
-    void SaveImportSettings();
-    void SaveGroupImportSettings();
-    // What follows the text import dialog of the clipboard (empty file name) and file imports:
-    // the rows imported (as groups from the clipboard when "IMP_GROUPIMPORT" is set, else as
-    // guests), the lists told, the import settings saved and the result shown; a file import
-    // is logged with its name.
-    void ImportGuestLines(const QStringList& lines, const QString& filename);
-    // Replaces the guest list with the guests of an address database file (after asking when
-    // the list has guests); a file that cannot be read changes nothing.
-    void LoadPersonListFile(const QString& filename);
     void NotifyListeners(TQVListenerList list, quint32 message) override;
     TQV_Event* CurrentEvent() override { return FEvent.get(); }
     void EventModifiedChanged(TQV_Event* event) override;
@@ -460,11 +431,15 @@ protected:
     // Loads an event file as a template for a new event; false when it did not load.
     virtual bool LoadTemplateEvent(const QString& filename);
     // The Open dialog of File > Import Guests > From an Address Database.
-    virtual QString ChoosePersonListFile(const QString& folder, const QString& filter);
+    virtual QString ChoosePersonListFile(const QString& folder, const QString& filter) {
+        return FImportCommands->AskPersonListFile(folder, filter);
+    }
     // The Open or Save dialog of the exchange file of the registration system.
-    virtual QString ChooseExchangeFile(bool save, const QString& filter);
+    virtual QString ChooseExchangeFile(bool save, const QString& filter) {
+        return FImportCommands->AskExchangeFile(save, filter);
+    }
     // The Open dialog of File > Import Guests > From a Text File.
-    virtual QString ChooseImportFile(const QString& filter);
+    virtual QString ChooseImportFile(const QString& filter) { return FImportCommands->AskImportFile(filter); }
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -485,27 +460,6 @@ private:
     void Deliver(TQVListenerList list, quint32 message);
     void ScheduleUpdateOnChanges();
     void CreateEventFileActions();
-    void CreateServerModule();
-    void CreateServerActions();
-    // Loads the event of the GUID from the server as the open event.
-    bool LoadServerEvent(const QUuid& guid);
-    // Synchronises the lists the last poll flagged once their answers are fetched.
-    void SyncPolledLists();
-    // Polls the open server event every 3 s.
-    void StartServerPoll();
-    // File > Export Guest List > To Clipboard / To File (main_window_export.cpp).
-    void CreateExportActions();
-    // File > Import Guests > From an Address Database (main_window_import.cpp).
-    void CreateImportActions();
-    void LoadPersonList();
-    void LoadImportMaps();
-    void ImportExchangeFile();
-    void ExportExchangeFile();
-    void ImportFromClipboard();
-    void ImportFromFile();
-    // Window > Database: the explorer of external address sources (main_window_database.cpp).
-    void CreateDatabaseActions();
-    TFormDBExplorer* EnsureDBExplorer();
     // Asks to save a modified event; false when the caller must stop (Cancel, or the event is
     // still modified after Yes).
     bool SaveModifiedEvent();
@@ -521,8 +475,8 @@ private:
     void RunAutoSeating(const QList<QList<TQV_Group*>>& runs, const QList<TQV_Guest*>& guests);
 
     std::unique_ptr<TCustomIniFile> FUserIni;
-    std::unique_ptr<IQVSecretStore> FSecretStore;
-    std::unique_ptr<TQVRESTModule> FRESTModule;
+    std::unique_ptr<TQVServerHost> FServerHost;
+    std::unique_ptr<TQVServerCommands> FServerCommands;
     TQV_User* FCurrentUser = nullptr;
     std::unique_ptr<TCustomIniFile> FProgramIni;
     std::unique_ptr<TCustomIniFile> FDefaultsIni;
@@ -530,8 +484,8 @@ private:
     std::unique_ptr<TGenericDataSet> FLocalData;
     std::unique_ptr<TGenericDataSet> FImportData;
     std::unique_ptr<TGenericDataSet> FExportData;
-    // The text exporter, kept for the life of the program once made.
-    std::shared_ptr<TQVGuestListExporter> FGuestListExporter;
+    std::unique_ptr<TQVExportCommands> FExportCommands;
+    std::unique_ptr<TQVImportCommands> FImportCommands;
     std::unique_ptr<TRoleConfig> FRoleConfig;
     std::unique_ptr<TQV_Defaulter> FDefaulter;
     std::unique_ptr<TQV_Event> FEvent;
@@ -547,9 +501,7 @@ private:
     const TQV_Guest* FReleasedFromForm = nullptr;
     bool FGuestFormFollowing = false; // the editor is taking the list's guest
     QPointer<TQuickEntryForm> FQuickEntryForm;
-    QPointer<TFormDBExplorer> FDBExplorer;
-    QPointer<QDialog> FServerWait;
-    std::unique_ptr<TDBManager> FDBManager;
+    std::unique_ptr<TQVDatabaseCommands> FDatabaseCommands;
     std::unique_ptr<TGPImageList2> FRelationImages;
     std::unique_ptr<TGroupStateImageList> FGroupStateImages;
     std::unique_ptr<TGPImageList2> FDBImages;

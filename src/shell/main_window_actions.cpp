@@ -18,6 +18,8 @@
 #include "foundation/localization.h"
 #include "plan/label_fields.h"
 #include "shell/action_table.h"
+#include "shell/database_commands.h"
+#include "shell/export_commands.h"
 #include "shell/dock_manager.h"
 #include "shell/language_actions.h"
 #include "shell/main_actions.h"
@@ -125,8 +127,30 @@ void TQVMainForm::CreateActions() {
     SetActionUpdate(language, [](QAction* a) { a->setEnabled(true); });
     connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateActions);
     CreateEventFileActions();
-    CreateExportActions();
-    CreateImportActions();
+    FServerCommands = std::make_unique<TQVServerCommands>(
+        *FServerHost, *this, *this, *this, *FActionTable,
+        TQVServerEventHooks{[this](std::unique_ptr<TQV_Event> event) {
+                                std::swap(FEvent, event);
+                                return event;
+                            },
+                            [this] { DetachRoomPanes(); }, [this] { ShowEventRooms(); },
+                            [this](const QString& name) { SetLoadedEventFileName(name); },
+                            [this](bool extended) { FExtendedFormat = extended; }, [this] { ArmAutoSave(); },
+                            [this] { UpdateCaption(); }},
+        this);
+    FExportCommands = std::make_unique<TQVExportCommands>(*this, *FActionTable);
+    FImportCommands = std::make_unique<TQVImportCommands>(
+        *this, *this, *this, *FActionTable,
+        TQVImportHooks{[this](const QString& filter) { return ChooseImportFile(filter); },
+                       [this](bool save, const QString& filter) { return ChooseExchangeFile(save, filter); },
+                       [this](const QString& folder, const QString& filter) {
+                           return ChoosePersonListFile(folder, filter);
+                       }},
+        this);
+    FDatabaseCommands = std::make_unique<TQVDatabaseCommands>(
+        *this, *FServerHost, *FActionTable,
+        TQVToolWindowHooks{[this](TDockableForm* form, bool show) { ShowToolWindow(form, show); },
+                           [this](const TDockableForm* form) { return ToolWindowOpen(form); }});
     CreateGuestTreeActions();
     FTicketing = std::make_unique<TQVTicketingMode>(*this);
     FTicketing->CreateActions();
@@ -216,7 +240,7 @@ void TQVMainForm::ApplyLanguage() {
     }
     if (FRoleConfig) FRoleConfig->UpdateRoleTranslations();
     if (FLogConsole) FLogConsole->UpdateFormUIL();
-    if (FDBExplorer) FDBExplorer->UpdateFormUIL();
+    if (FDatabaseCommands) FDatabaseCommands->ApplyLanguage();
     if (TFormCardDesigner* designer = CardDesignerWindow(false)) designer->UpdateFormUIL();
     LocalizeActionList(Actions(), FActionImages.get());
     BuildMainMenu();

@@ -90,7 +90,6 @@ void TQVMainForm::CreateEventFileActions() {
     FRecentFilesMenu->setObjectName(QStringLiteral("RecentFilesMenu"));
     recent->setMenu(FRecentFilesMenu);
     SetActionUpdate(recent, [this](QAction*) { UpdateRecentFilesMenu(); });
-    CreateServerActions();
 
     FAutoSaveTimer = new QTimer(this);
     FAutoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
@@ -150,7 +149,7 @@ bool TQVMainForm::LoadEventFile(const QString& filename, bool isTemplate) {
     if (!isTemplate && !AcquireFileLock(filename)) return false;
 
     // A local event works without the server.
-    if (FRESTModule) FRESTModule->SetERESTOnline(false);
+    if (TQVRESTModule* module = RESTModule()) module->SetERESTOnline(false);
     FLoading = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::unique_ptr<TQV_Event> loaded;

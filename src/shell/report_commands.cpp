@@ -21,6 +21,7 @@
 #include "shell/action_table.h"
 #include "shell/report_views.h"
 #include "shell/window_shell.h"
+#include "shell/main_actions.h"
 
 #include <QAction>
 #include <QDir>
