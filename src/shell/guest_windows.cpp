@@ -49,6 +49,8 @@ void TQVGuestWindows::CreateWindows(QTabWidget* pages) {
     FRelationMatrixForm = new TFormRelationMatrix();
     FShell.PageControl1DockDrop(FRelationMatrixForm);
     if (FHooks.ShowToolWindow) FHooks.ShowToolWindow(FRelationMatrixForm, false);
+    // The guest commands follow the first list from now on.
+    FShell.UpdateActions();
 }
 
 void TQVGuestWindows::DestroyWindows() {
