@@ -77,7 +77,8 @@ void TQVFindCommands::CreateWindowActions() {
         QAction* action = FActions.AddAction(QString::fromLatin1(name));
         action->setCheckable(true);
         const std::function<TDockableForm*()> form = window;
-        connect(action, &QAction::triggered, this, [this, form](bool checked) { FHooks.ShowToolWindow(form(), checked); });
+        connect(action, &QAction::triggered, this,
+                [this, form](bool checked) { FHooks.ShowToolWindow(form(), checked); });
         FActions.SetActionUpdate(
             action,
             [this, form](QAction* a) {

@@ -30,7 +30,8 @@ public:
     };
 
     // Registers the Window commands of the guest windows in the table.
-    TQVFindCommands(TQVActionTable& actions, IQVDataServices& data, TQVGuestWindows& windows, THooks hooks);
+    TQVFindCommands(TQVActionTable& actions, IQVDataServices& data, TQVGuestWindows& windows,
+                    THooks hooks);
     ~TQVFindCommands() override;
 
     // Scrolls every view of the seated guest's room so that the seat shows.

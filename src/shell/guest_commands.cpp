@@ -108,15 +108,17 @@ QString NothingSeatedReason(const QList<QList<TQV_Group*>>& runs, const QList<TQ
 
 } // namespace
 
-TQVGuestCommands::TQVGuestCommands(TQVActionTable& actions, IQVWindowShell& shell, IQVDataServices& data,
-                                   TQVGuestWindows& windows, THooks hooks)
+TQVGuestCommands::TQVGuestCommands(TQVActionTable& actions, IQVWindowShell& shell,
+                                   IQVDataServices& data, TQVGuestWindows& windows, THooks hooks)
     : FActions(actions), FShell(shell), FData(data), FWindows(windows), FHooks(std::move(hooks)) {
     CreateGuestListActions();
     CreateGuestFormActions();
     CreateQuickEntryActions();
     CreateGuestCommandActions();
     TGuestTreeviewFrame::SetAutoSeater(
-        [this](const QList<QList<TQV_Group*>>& runs, const QList<TQV_Guest*>& guests) { RunAutoSeating(runs, guests); });
+        [this](const QList<QList<TQV_Group*>>& runs, const QList<TQV_Guest*>& guests) {
+            RunAutoSeating(runs, guests);
+        });
 }
 
 TQVGuestCommands::~TQVGuestCommands() {
@@ -146,6 +148,16 @@ TQVTicketingMode* TQVGuestCommands::Ticketing() const {
 
 TTableView* TQVGuestCommands::ContextTableView() const {
     return FHooks.ContextTableView ? FHooks.ContextTableView() : nullptr;
+}
+
+TGuestTreeviewFrame* TQVGuestCommands::FirstList() const {
+    TFormGuestTree* form = FWindows.GuestTreeForm();
+    return form ? form->GuestTreeviewFrame() : nullptr;
+}
+
+TSeatTreeviewFrame* TQVGuestCommands::SeatList() const {
+    TFormSeatTree* form = FWindows.SeatTreeForm();
+    return form ? form->SeatTreeviewFrame() : nullptr;
 }
 
 TQV_Object* TQVGuestCommands::ContextObject() const {
@@ -242,7 +254,7 @@ void TQVGuestCommands::CreateGuestFormActions() {
         // The guest the editor shows read-only.
         if (TGuestForm1* editor = FWindows.GuestForm(); editor && editor->Guest() && !editor->FormEnabled())
             return editor->Guest();
-        TGuestTreeviewFrame* tree = FWindows.GuestTreeForm() ? FWindows.GuestTreeForm()->GuestTreeviewFrame() : nullptr;
+        TGuestTreeviewFrame* tree = FirstList();
         return tree && tree->GetSelCount() == 1 ? tree->SelectedGuest() : nullptr;
     };
     QAction* modify = AddAction(QStringLiteral("MODIFYGUESTDATA"));
@@ -311,18 +323,18 @@ void TQVGuestCommands::CreateGuestCommandActions() {
     // The seat list's search.
     QAction* findSeat = AddAction(QStringLiteral("FINDSEATBYGUEST"));
     const auto seatListAction = [this]() -> QAction* {
-        return FWindows.SeatTreeForm() ? FWindows.SeatTreeForm()->SeatTreeviewFrame()->FindFrameAction(QStringLiteral("FINDSEATBYGUEST"))
-                             : nullptr;
+        TSeatTreeviewFrame* seats = SeatList();
+        return seats ? seats->FindFrameAction(QStringLiteral("FINDSEATBYGUEST")) : nullptr;
     };
     connect(findSeat, &QAction::triggered, this, [this, seatListAction] {
         QAction* own = seatListAction();
         if (!own) return;
-        FWindows.SeatTreeForm()->SeatTreeviewFrame()->UpdateAction(own);
+        SeatList()->UpdateAction(own);
         if (own->isEnabled()) own->trigger();
     });
     SetActionUpdate(findSeat, [this, seatListAction](QAction* a) {
         QAction* own = seatListAction();
-        if (own) FWindows.SeatTreeForm()->SeatTreeviewFrame()->UpdateAction(own);
+        if (own) SeatList()->UpdateAction(own);
         a->setEnabled(own && own->isEnabled());
     });
 
@@ -334,10 +346,11 @@ void TQVGuestCommands::CreateGuestCommandActions() {
     rooms->addSeparator();
     seatIn->setMenu(rooms);
     connect(rooms, &QMenu::aboutToShow, this, [this, rooms] {
-        if (FWindows.GuestTreeForm()) FWindows.GuestTreeForm()->GuestTreeviewFrame()->BuildSeatRoomMenu(rooms, true);
+        if (TGuestTreeviewFrame* list = FirstList()) list->BuildSeatRoomMenu(rooms, true);
     });
     SetActionUpdate(seatIn, [this](QAction* a) {
-        a->setEnabled(FWindows.GuestTreeForm() && FWindows.GuestTreeForm()->GuestTreeviewFrame()->GetSelCount() > 0);
+        TGuestTreeviewFrame* list = FirstList();
+        a->setEnabled(list && list->GetSelCount() > 0);
     });
 
     CreateGroupCommandActions();

@@ -18,6 +18,8 @@ namespace qv {
 class IQVDataServices;
 class IQVWindowShell;
 class TDockableForm;
+class TGuestTreeviewFrame;
+class TSeatTreeviewFrame;
 class TQVActionTable;
 class TQVGuestWindows;
 class TQVTicketingMode;
@@ -74,6 +76,9 @@ private:
     TQV_Event* Event() const;
     TQVTicketingMode* Ticketing() const;
     TTableView* ContextTableView() const;
+    // The frames of the first guest list and of the seat list; null while they do not exist.
+    TGuestTreeviewFrame* FirstList() const;
+    TSeatTreeviewFrame* SeatList() const;
     TQV_Guest* AddGuestQuick();
     void GuestDataChange(TQV_Guest* guest);
     TQV_GuestGroup* AddGroupWithDialog(bool withMembers);

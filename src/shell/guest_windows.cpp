@@ -26,7 +26,8 @@ namespace {
 const QString kBinFiles = QStringLiteral("binfiles");
 } // namespace
 
-TQVGuestWindows::TQVGuestWindows(IQVWindowShell& shell, THooks hooks) : FShell(shell), FHooks(std::move(hooks)) {}
+TQVGuestWindows::TQVGuestWindows(IQVWindowShell& shell, THooks hooks)
+    : FShell(shell), FHooks(std::move(hooks)) {}
 
 TQVGuestWindows::~TQVGuestWindows() = default;
 
@@ -127,7 +128,8 @@ void TQVGuestWindows::GuestFormFollowList() {
     // Only while the editor is the page in front or floats; a guest list rebuilt while the
     // editor answers (its edits applied) restores its selection and is no new pick.
     if (!FGuestForm || !FGuestTreeForm || FGuestFormFollowing) return;
-    const bool inFront = FGuestForm->isFloating() ? FGuestForm->isVisible() : FPages && FPages->currentWidget() == FGuestForm;
+    const bool inFront = FGuestForm->isFloating() ? FGuestForm->isVisible()
+                                                  : FPages && FPages->currentWidget() == FGuestForm;
     if (!inFront) return;
     TGuestTreeviewFrame* list = FGuestTreeForm->GuestTreeviewFrame();
     // The guest of the node just picked, when that node is selected.

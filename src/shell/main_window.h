@@ -399,16 +399,31 @@ public:
     // Frees every room pane (the window closes for good).
     void CloseRoomPanes();
 
-    // ---- Guest windows and their commands (TQVGuestWindows, TQVGuestCommands, TQVFindCommands) ----
+    // ---- Guest windows and their commands (TQVGuestWindows, TQVGuestCommands, TQVFindCommands)
     TQVGuestWindows* GuestWindows() const { return FGuestWindows.get(); }
-    TFormGuestTree* GuestTreeForm() const { return FGuestWindows ? FGuestWindows->GuestTreeForm() : nullptr; }
-    TFormGuestTree2* GuestTreeForm2() const { return FGuestWindows ? FGuestWindows->GuestTreeForm2() : nullptr; }
-    TFormSeatTree* SeatTreeForm() const { return FGuestWindows ? FGuestWindows->SeatTreeForm() : nullptr; }
-    TFormRelationMatrix* RelationMatrixForm() const { return FGuestWindows ? FGuestWindows->RelationMatrixForm() : nullptr; }
+    // Null once the window has let go of its guest windows.
+    TFormGuestTree* GuestTreeForm() const {
+        return FGuestWindows ? FGuestWindows->GuestTreeForm() : nullptr;
+    }
+    TFormGuestTree2* GuestTreeForm2() const {
+        return FGuestWindows ? FGuestWindows->GuestTreeForm2() : nullptr;
+    }
+    TFormSeatTree* SeatTreeForm() const {
+        return FGuestWindows ? FGuestWindows->SeatTreeForm() : nullptr;
+    }
+    TFormRelationMatrix* RelationMatrixForm() const {
+        return FGuestWindows ? FGuestWindows->RelationMatrixForm() : nullptr;
+    }
     TGuestForm1* GuestForm() const { return FGuestWindows ? FGuestWindows->GuestForm() : nullptr; }
-    TQuickEntryForm* QuickEntryForm() const { return FGuestWindows ? FGuestWindows->QuickEntryForm() : nullptr; }
-    bool UpdateQuickEntryGuest(TQV_Guest* guest) { return FGuestWindows->UpdateQuickEntryGuest(guest); }
-    QImage LoadImage(const QString& name, const QString& subfolder) { return FGuestWindows->LoadImage(name, subfolder); }
+    TQuickEntryForm* QuickEntryForm() const {
+        return FGuestWindows ? FGuestWindows->QuickEntryForm() : nullptr;
+    }
+    bool UpdateQuickEntryGuest(TQV_Guest* guest) {
+        return FGuestWindows->UpdateQuickEntryGuest(guest);
+    }
+    QImage LoadImage(const QString& name, const QString& subfolder) {
+        return FGuestWindows->LoadImage(name, subfolder);
+    }
     void DoFindGuestSeat(TQV_Guest* guest) { FFindCommands->DoFindGuestSeat(guest); }
     void DestroyRole(TQV_Role* role) { FGuestCommands->DestroyRole(role); }
 

@@ -15,7 +15,8 @@
 
 namespace qv {
 
-TQVPictureCommands::TQVPictureCommands(TQVActionTable& actions, IQVDataServices& data, TQVGuestWindows& windows)
+TQVPictureCommands::TQVPictureCommands(TQVActionTable& actions, IQVDataServices& data,
+                                       TQVGuestWindows& windows)
     : FActions(actions), FData(data) {
     QAction* images = FActions.AddAction(QStringLiteral("WINDOW_ROLEIMAGES"));
     images->setCheckable(true);
