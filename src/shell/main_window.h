@@ -427,7 +427,7 @@ public:
     void DoFindGuestSeat(TQV_Guest* guest) { FFindCommands->DoFindGuestSeat(guest); }
     void DestroyRole(TQV_Role* role) { FGuestCommands->DestroyRole(role); }
 
-    // ---- Guest, group, seat and role commands (main_window_guest_commands.cpp) ----
+    // ---- The room view of a context menu (for the room and seat commands) ----
     // The room view whose context menu opened last.
     TTableView* ContextTableView() const;
     // The room view Close Room View acts on: the room page in front, else the context view.
