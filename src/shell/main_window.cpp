@@ -48,6 +48,8 @@
 #include "shell/cursors.h"
 #include "shell/dock_manager.h"
 #include "shell/event_locks.h"
+#include "shell/card_designer_commands.h"
+#include "shell/picture_commands.h"
 #include "dialogs/config_form.h"
 #include "dialogs/folder_picker.h"
 #include "shell/language_actions.h"
@@ -174,7 +176,18 @@ void TQVMainForm::FormCreate() {
     TQVLogger::SetLogSink(FLogConsole);
     SetShellServices(this);
     SetDataServices(this);
-    SetPlanShell(this);
+    // The guest windows answer the plan objects (TQVGuestWindows).
+    FGuestWindows = std::make_unique<TQVGuestWindows>(
+        *this, TQVGuestWindows::THooks{
+                   [this](bool value) { SetEModified(value); },
+                   [this] { return GetSeatDistance(); },
+                   [this] { return FExtendedFormat ? FLoadedEventFileName : QString(); },
+                   [this](TDockableForm* form, bool show) { ShowToolWindow(form, show); },
+                   [this](TQV_Guest* guest) {
+                       if (FFindCommands) FFindCommands->DoFindGuestSeat(guest);
+                   },
+               });
+    SetPlanShell(FGuestWindows.get());
     // The guest lists choose their columns in the field selection dialog.
     SetFieldSelectionDialog([](QString& columns) { return SelectFieldsDialog(columns, QString()); });
     // Report pages draw their plan pictures through the open event.
@@ -294,7 +307,7 @@ void TQVMainForm::FormCreate() {
              if (layout != nullptr && layout->CardCanvas() != nullptr)
                  layout->CardCanvas()->DrawGPObject(painter, 0, 0, false);
          }});
-    CreateGuestTreeWindows();
+    FGuestWindows->CreateWindows(FPageControl);
     FLayout->CreateEventWindows();
     FLayout->CreateTableLibraryWindow();
 
@@ -664,7 +677,13 @@ TQVMainForm::~TQVMainForm() {
     if (FDropTarget) FDropTarget->SetTargetControl(nullptr);
     // A window that goes without being closed leaves no lock behind either.
     if (!FClosed) RemoveLockFile(FLoadedEventFileName);
-    DestroyGuestTreeWindows();
+    // The guest commands and their automatic seating, then the guest windows, go before the
+    // listener lists and the event.
+    FGuestCommands.reset();
+    FFindCommands.reset();
+    FPictureCommands.reset();
+    FCardDesignerCommands.reset();
+    FGuestWindows->DestroyWindows();
     FreeCardDesigner();
     FTicketing.reset();
     if (FLayout) {
@@ -702,6 +721,7 @@ TQVMainForm::~TQVMainForm() {
     SetFolderPicker(nullptr);
     if (FPrompts && InstalledPromptService() == FPrompts.get()) SetPromptService(nullptr);
     SetPlanShell(nullptr);
+    FGuestWindows.reset();
     SetFieldSelectionDialog(nullptr);
     SetDataServices(nullptr);
     SetShellServices(nullptr);
@@ -874,5 +894,12 @@ void TQVMainForm::SystemSettingChanged(const QString& fieldname) {
 }
 
 // ---- Prompts -------------------------------------------------------------------------------
+
+// ---- Room panes ----------------------------------------------------------------------------
+
+TTableView* TQVMainForm::ContextTableView() const {
+    TTableView* view = TTableView::LastContextView();
+    return view && FTableViews.contains(view) ? view : nullptr;
+}
 
 } // namespace qv

@@ -12,6 +12,9 @@
 #include "server/rest_module.h"
 #include "server/secret_store.h"
 #include "shell/import_commands.h"
+#include "shell/find_commands.h"
+#include "shell/guest_commands.h"
+#include "shell/guest_windows.h"
 #include "shell/listener_lists.h"
 #include "shell/report_commands.h"
 #include "shell/report_views.h"
@@ -52,6 +55,8 @@ class TQVDockManager;
 class TDockableForm;
 class TQVDatabaseCommands;
 class TQVPageControl;
+class TQVPictureCommands;
+class TQVCardDesignerCommands;
 class TQVTicketingMode;
 class TQV_MenuList;
 struct TQVActionImages;
@@ -88,7 +93,6 @@ class TQVMainLayout;
 class TQVMainForm : public QMainWindow,
                     public IQVShellServices,
                     public IQVDataServices,
-                    public IQVPlanShell,
                     public IQVWindowShell {
     Q_OBJECT
 public:
@@ -121,7 +125,7 @@ public:
     // The loaded file name, or the localised default name for a new event.
     QString EventFileName() const;
     bool EModified() const;
-    void SetEModified(bool value) override;
+    void SetEModified(bool value);
     void UpdateCaption();
     // How often the caption was set (tests count updates).
     int CaptionUpdates() const { return FCaptionUpdates; }
@@ -202,7 +206,7 @@ public:
     int ListenerCount(TQVListenerList list) const { return FListeners.Count(list); }
     void NotifyGuestListChange(bool force) override;
     void NotifySeatListChange(bool force) override;
-    void NotifySeatListChange(qint32 param) override { NotifySeatListChange(param != 0); }
+    void NotifySeatListChange(qint32 param) { NotifySeatListChange(param != 0); }
     void BeginListUpdate() override { FInListUpdate = true; }
     void EndListUpdate() override { FInListUpdate = false; }
 
@@ -217,7 +221,7 @@ public:
 
     // ---- Seat geometry ----
     float GetSeatScaleFactor() const override { return FSeatGeometry.ScaleFactor; }
-    float GetSeatDistance() override { return FSeatGeometry.SeatDistance; }
+    float GetSeatDistance() { return FSeatGeometry.SeatDistance; }
     // The change handler of the system data set while the settings dialog runs.
     void SystemSettingChanged(const QString& fieldname);
 
@@ -336,16 +340,6 @@ public:
     TRoleConfig* RoleConfig() override { return FRoleConfig.get(); }
     TQV_Defaulter* Defaulter() override { return FDefaulter.get(); }
 
-    // ---- IQVPlanShell (its prompts go through the prompt service installed here) ----
-    const void* GuestListTree(int) override { return nullptr; }
-    void UpdateGuestTree() override;
-    void UpdateSeatTree() override;
-    // The relation matrix rebuilds once the event loop is idle.
-    void UpdateRelationMatrix() override;
-    // Pictures of plan objects; those of an event database are kept inside it
-    // (main_window_images.cpp).
-    QImage LoadImage(const QString& name, const QString& subfolder) override;
-
     // ---- Room panes, room commands, report viewers, report commands (TQVRoomPanes,
     // TQVRoomCommands, TQVReportViews, TQVReportCommands) ----
     void AddTableView(TTableView* view) override { if (FRoomPanes) FRoomPanes->AddTableView(view); }
@@ -367,38 +361,37 @@ public:
     const QList<TTmfViewer*>& ReportViews() const { return FReportViews->ReportViews(); }
     bool ImportReportFile(const QString& file) { return FReportCommands->ImportReportFile(file); }
 
-    // ---- Guest and seat trees ----
-    // The first guest list (left panel), the second guest list and the seat tree (pages); null
-    // until start-up made them.
-    TFormGuestTree* GuestTreeForm() const;
-    // The guest editor; null until a guest is first edited.
-    TGuestForm1* GuestForm() const;
-    // The quick entry; null until it is first shown.
-    TQuickEntryForm* QuickEntryForm() const;
-    bool UpdateQuickEntryGuest(TQV_Guest* guest) override;
-    // The guest editor lets go of the guest it shows before a command changes that guest
-    // (asking about unapplied edits; false when they are kept), and shows it again, read-only,
-    // afterwards.
-    bool ReleaseGuestFromForm(TQV_Guest* guest) override;
-    void ShowGuestInForm(TQV_Guest* guest) override;
-    TFormGuestTree2* GuestTreeForm2() const;
-    TFormSeatTree* SeatTreeForm() const;
-    TFormRelationMatrix* RelationMatrixForm() const;
+    // ---- Guest windows and their commands (TQVGuestWindows, TQVGuestCommands, TQVFindCommands)
+    TQVGuestWindows* GuestWindows() const { return FGuestWindows.get(); }
+    // Null once the window has let go of its guest windows.
+    TFormGuestTree* GuestTreeForm() const {
+        return FGuestWindows ? FGuestWindows->GuestTreeForm() : nullptr;
+    }
+    TFormGuestTree2* GuestTreeForm2() const {
+        return FGuestWindows ? FGuestWindows->GuestTreeForm2() : nullptr;
+    }
+    TFormSeatTree* SeatTreeForm() const {
+        return FGuestWindows ? FGuestWindows->SeatTreeForm() : nullptr;
+    }
+    TFormRelationMatrix* RelationMatrixForm() const {
+        return FGuestWindows ? FGuestWindows->RelationMatrixForm() : nullptr;
+    }
+    TGuestForm1* GuestForm() const { return FGuestWindows ? FGuestWindows->GuestForm() : nullptr; }
+    TQuickEntryForm* QuickEntryForm() const {
+        return FGuestWindows ? FGuestWindows->QuickEntryForm() : nullptr;
+    }
+    bool UpdateQuickEntryGuest(TQV_Guest* guest) {
+        return FGuestWindows->UpdateQuickEntryGuest(guest);
+    }
+    QImage LoadImage(const QString& name, const QString& subfolder) {
+        return FGuestWindows->LoadImage(name, subfolder);
+    }
+    void DoFindGuestSeat(TQV_Guest* guest) { FFindCommands->DoFindGuestSeat(guest); }
+    void DestroyRole(TQV_Role* role) { FGuestCommands->DestroyRole(role); }
 
-    // ---- Finding seats, tool windows (main_window_find.cpp) ----
-    // Scrolls every view of the seated guest's room so that the seat shows.
-    void LocateSeatOfGuest(TQV_Guest* guest);
-    void DoFindGuestSeat(TQV_Guest* guest) override;
-    void SelectGuestInList(TQV_Guest* guest, bool bToggle, bool bExclusive) override;
-    // ---- Guest, group, seat and role commands (main_window_guest_commands.cpp) ----
-    // The room view whose context menu opened last, and the object under that menu.
+    // ---- The room view of a context menu (for the room and seat commands) ----
+    // The room view whose context menu opened last.
     TTableView* ContextTableView() const;
-    TQV_Object* ContextObject() const;
-    // Checks the role of the context seat in a seat-role submenu as it opens.
-    void MarkSeatRoleMenu(QMenu* menu);
-    // Takes a role that goes off every seat (and, unless a group's, off every guest), then
-    // unregisters it; nothing while an event loads.
-    void DestroyRole(TQV_Role* role);
 
     // The ticketing mode and its ticket window.
     TQVTicketingMode* Ticketing() const { return FTicketing.get(); }
@@ -466,13 +459,6 @@ private:
     bool WriteEventTo(const QString& filename);
     void AutoSaveTimerTimer();
     QString EventFileFilter(const QString& key) const;
-    // The main window's guest commands, passed to the first guest list (main_window_trees.cpp).
-    void CreateGuestTreeActions();
-    void CreateGuestTreeWindows();
-    void DestroyGuestTreeWindows();
-    void ApplyGuestTreeLanguage();
-    // The automatic seating of the guests' seat commands, with its progress window.
-    void RunAutoSeating(const QList<QList<TQV_Group*>>& runs, const QList<TQV_Guest*>& guests);
 
     std::unique_ptr<TCustomIniFile> FUserIni;
     std::unique_ptr<TQVServerHost> FServerHost;
@@ -491,16 +477,12 @@ private:
     std::unique_ptr<TQV_Event> FEvent;
     std::unique_ptr<TQV_FilterSet> FFilterSet;
     bool FFilterSetRead = false;
-    // Guarded: a window closed for good (or freed by a test) leaves null behind.
-    QPointer<TFormGuestTree> FGuestTreeForm;
-    QPointer<TFormGuestTree2> FGuestTreeForm2;
-    QPointer<TFormSeatTree> FSeatTreeForm;
-    QPointer<TFormRelationMatrix> FRelationMatrixForm;
-    QPointer<TGuestForm1> FGuestForm;
-    // The guest the editor let go of last (compared only, never followed).
-    const TQV_Guest* FReleasedFromForm = nullptr;
-    bool FGuestFormFollowing = false; // the editor is taking the list's guest
-    QPointer<TQuickEntryForm> FQuickEntryForm;
+    // The guest windows (the plan shell) and their commands.
+    std::unique_ptr<TQVGuestWindows> FGuestWindows;
+    std::unique_ptr<TQVGuestCommands> FGuestCommands;
+    std::unique_ptr<TQVFindCommands> FFindCommands;
+    std::unique_ptr<TQVPictureCommands> FPictureCommands;
+    std::unique_ptr<TQVCardDesignerCommands> FCardDesignerCommands;
     std::unique_ptr<TQVDatabaseCommands> FDatabaseCommands;
     std::unique_ptr<TGPImageList2> FRelationImages;
     std::unique_ptr<TGroupStateImageList> FGroupStateImages;
@@ -511,26 +493,6 @@ private:
 
     // The settings and about commands (main_window_settings.cpp).
     void CreateSettingsActions();
-    void CreateGuestFormActions();
-    // The guest editor follows the guest picked in the first guest list (main_window_guestform.cpp).
-    void GuestFormFollowList();
-    // View > Quick Entry and Window > Quick Entry (main_window_quickentry.cpp).
-    void CreateQuickEntryActions();
-    void CreateCardDesignerActions();
-    // The role pictures window and the user manager; their texts after a language change.
-    void CreatePictureWindowActions();
-    void ApplyPictureWindowsLanguage();
-    TQuickEntryForm* EnsureQuickEntryForm();
-    void CreateGuestCommandActions();
-    void CreateGroupCommandActions();
-    void CreateSeatCommandActions();
-    TQV_Guest* AddGuestQuick();
-    void GuestDataChange(TQV_Guest* guest);
-    TQV_GuestGroup* AddGroupWithDialog(bool withMembers);
-    void CreateGroupMembers(TQV_GuestGroup* group);
-    bool EditGroupWithDialog(TQV_GuestGroup* group);
-    void SetContextSeatRole(int role);
-    void CreateWindowActions();
     // A main-menu submenu of one entry per object; entries() gives them at each update pass
     // (none: the holder is off and keeps its old entries).
     QAction* AddEntrySubmenu(const QString& name, std::function<QList<QAction*>(QAction* holder)> entries);

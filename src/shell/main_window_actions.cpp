@@ -20,6 +20,8 @@
 #include "shell/action_table.h"
 #include "shell/database_commands.h"
 #include "shell/export_commands.h"
+#include "shell/card_designer_commands.h"
+#include "shell/picture_commands.h"
 #include "shell/dock_manager.h"
 #include "shell/language_actions.h"
 #include "shell/main_actions.h"
@@ -151,16 +153,27 @@ void TQVMainForm::CreateActions() {
         *this, *FServerHost, *FActionTable,
         TQVToolWindowHooks{[this](TDockableForm* form, bool show) { ShowToolWindow(form, show); },
                            [this](const TDockableForm* form) { return ToolWindowOpen(form); }});
-    CreateGuestTreeActions();
+    FGuestCommands = std::make_unique<TQVGuestCommands>(
+        *FActionTable, *this, *this, *FGuestWindows,
+        TQVGuestCommands::THooks{
+            [this] { return FTicketing.get(); },
+            [this] { return ContextTableView(); },
+            [this](TDockableForm* form, bool show) { ShowToolWindow(form, show); },
+            [this](const TDockableForm* form) { return ToolWindowOpen(form); },
+        });
     FTicketing = std::make_unique<TQVTicketingMode>(*this);
     FTicketing->CreateActions();
     CreateSettingsActions();
-    CreateGuestFormActions();
-    CreateQuickEntryActions();
-    CreateCardDesignerActions();
-    CreatePictureWindowActions();
-    CreateGuestCommandActions();
-    CreateWindowActions();
+    FCardDesignerCommands = std::make_unique<TQVCardDesignerCommands>(*FActionTable);
+    FPictureCommands = std::make_unique<TQVPictureCommands>(*FActionTable, *this, *FGuestWindows);
+    CreateZoomActions();
+    FFindCommands = std::make_unique<TQVFindCommands>(
+        *FActionTable, *this, *FGuestWindows,
+        TQVFindCommands::THooks{
+            [this] { StartBlinking(); },
+            [this](TDockableForm* form, bool show) { ShowToolWindow(form, show); },
+            [this](const TDockableForm* form) { return ToolWindowOpen(form); },
+        });
 }
 
 QAction* TQVMainForm::FindAction(const QString& name) const {
@@ -246,11 +259,11 @@ void TQVMainForm::ApplyLanguage() {
     BuildMainMenu();
     BuildLanguageMenu();
     UpdateCaption();
-    ApplyGuestTreeLanguage();
+    FGuestWindows->ApplyLanguage();
     LocalizeRoomPanes();
     LocalizeReportViewers();
     if (FLayout) FLayout->ApplyLanguage();
-    ApplyPictureWindowsLanguage();
+    FPictureCommands->ApplyLanguage();
     if (FTicketing) FTicketing->ApplyLanguage();
 }
 
@@ -271,7 +284,7 @@ void TQVMainForm::ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& 
                     FillSeatRoleMenu(menu, FRoleConfig.get(), true, find);
                     menu->setProperty("qvRoleStamp", RoleChangeStamp());
                 }
-                MarkSeatRoleMenu(menu);
+                if (FGuestCommands) FGuestCommands->MarkSeatRoleMenu(menu);
             });
     });
 }
