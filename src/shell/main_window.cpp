@@ -212,7 +212,7 @@ void TQVMainForm::FormCreate() {
     SwitchLanguage();
 
     FServerHost = std::make_unique<TQVServerHost>(
-        *this, *this, *this, *this,
+        *this, *this, *FGuestWindows, *this,
         TQVServerHostHooks{[this](bool loading, bool syncing) {
                                FLoading = loading;
                                FSyncing = syncing;
@@ -441,13 +441,13 @@ void TQVMainForm::CreateRoomAndReportServices() {
         return AddEntrySubmenu(name, std::move(entries));
     };
     FRoomCommands = std::make_unique<TQVRoomCommands>(
-        *this, *this, *this, *FActionTable, *FRoomPanes, *FReportViews, this,
+        *this, *FGuestWindows, *this, *FActionTable, *FRoomPanes, *FReportViews, this,
         TQVRoomCommandHooks{[this](bool save, const QString& folder, const QString& proposed) {
                                 return ChooseRoomFile(save, folder, proposed);
                             },
                             submenu, [this] { return FTicketing.get(); }, [] { return MainColorMapColor(); }});
     FReportCommands = std::make_unique<TQVReportCommands>(
-        *this, *this, *FActionTable, *FReportViews,
+        *this, *FGuestWindows, *FActionTable, *FReportViews,
         TQVReportCommandHooks{submenu, [this](const TGenericDataSet& settings, QString& text) {
                                   return FExportCommands && FExportCommands->RunExport(settings, text);
                               }});
@@ -898,8 +898,7 @@ void TQVMainForm::SystemSettingChanged(const QString& fieldname) {
 // ---- Room panes ----------------------------------------------------------------------------
 
 TTableView* TQVMainForm::ContextTableView() const {
-    TTableView* view = TTableView::LastContextView();
-    return view && FTableViews.contains(view) ? view : nullptr;
+    return FRoomPanes ? FRoomPanes->ContextTableView() : nullptr;
 }
 
 } // namespace qv
