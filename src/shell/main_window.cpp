@@ -153,7 +153,7 @@ TQVMainForm* QVMainForm() {
 TQVMainForm::TQVMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("QVMainForm"));
     gMainForm = this;
-    SetWindowShell(this);
+    CreateWindowServices();
     FormCreate();
 }
 
@@ -342,33 +342,24 @@ void TQVMainForm::LoadStartupImages() {
 }
 
 void TQVMainForm::CreateMenus() {
-    // A missing or damaged "menus.xml" leaves the menus empty; the program still starts.
-    const QString menusFile = GetConfigFilePath(QStringLiteral("menus.xml"));
-    try {
-        FMenus = std::make_unique<TQV_MenuList>(menusFile);
-    } catch (const EInOutError& e) {
-        FMenus = std::make_unique<TQV_MenuList>();
-        LogMessage(QStringLiteral("MENUS_FILE_UNREADABLE"), {QDir::toNativeSeparators(menusFile), e.Message()});
-    }
-    FActionImages = std::make_unique<TQVActionImages>();
-    FActionTable = new TQVActionTable(this);
+    FWindowServices->CreateActionTable();
+    FActionTable = FWindowServices->ActionTable();
     CreateActions();
     FActionTable->CreateMainActions();
     CreateRoomViewActions();
-    LocalizeActionList(Actions(), FActionImages.get());
+    LocalizeActionList(Actions(), &FWindowServices->ActionImages());
     BuildMainMenu();
     BuildLanguageMenu();
     FToolBar = new QToolBar(this);
     FToolBar->setObjectName(QStringLiteral("QVToolBar1"));
     FToolBar->setMovable(false);
     addToolBar(Qt::TopToolBarArea, FToolBar);
-    ConfigureToolbarFromDefinition(FToolBar, QStringLiteral("MAINFORM_TOOLBAR"));
+    FWindowServices->ConfigureToolbarFromDefinition(FToolBar, QStringLiteral("MAINFORM_TOOLBAR"));
     FPageControl = new TQVPageControl(this);
     FPageControl->setObjectName(QStringLiteral("PageControl1"));
     FPageControl->setDocumentMode(true);
     setCentralWidget(FPageControl);
-    FDocking = std::make_unique<TQVDockManager>(this, FPageControl);
-    ScheduleUpdateOnChanges();
+    FWindowServices->AttachDocking(std::make_unique<TQVDockManager>(this, FPageControl));
     connect(FPageControl, &TQVPageControl::UndockRequested, this, [this](int index) {
         if (auto* form = qobject_cast<TDockableForm*>(FPageControl->widget(index))) {
             UndockPage(form);
@@ -382,7 +373,7 @@ void TQVMainForm::CreateMenus() {
     for (const auto& [menu, id] : tabMenus) {
         *menu = new QMenu(this);
         (*menu)->setObjectName(QString::fromLatin1(id));
-        ConfigurePopupMenuFromDefinition(*menu, QString::fromLatin1(id));
+        FWindowServices->ConfigurePopupMenuFromDefinition(*menu, QString::fromLatin1(id));
     }
     FLayout = new TQVMainLayout(this);
     QTabBar* tabs = FPageControl->tabBar();
@@ -434,9 +425,9 @@ void TQVMainForm::FormShow() {
     setGeometry(r);
     // The left panel was opened while the window had no size yet: it takes its third of the
     // window now that the window has its size.
-    if (FDocking) {
+    if (FWindowServices->Docking()) {
         if (layout()) layout()->activate();
-        FDocking->ShowDockPanel(true);
+        FWindowServices->ShowDockPanel(true);
     }
 
     const QString lastEvent = FSystemData->GetField(QStringLiteral("SYS_EVENTFILENAME"));
@@ -662,7 +653,7 @@ TQVMainForm::~TQVMainForm() {
     FUserIni.reset();
     FProgramIni.reset();
     FDefaultsIni.reset();
-    if (WindowShell() == this) SetWindowShell(nullptr);
+    if (WindowShell() == FWindowServices.get()) SetWindowShell(nullptr);
     if (gMainForm == this) gMainForm = nullptr;
 }
 
