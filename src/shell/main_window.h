@@ -235,12 +235,10 @@ public:
     TLogConsoleForm* LogConsole() const { return FLogConsole; }
     QAction* ExitAction() const { return FExitAction; }
 
-    // ---- Window services (TQVWindowServices, TQVTicketingMode): the actions, menus and
-    // toolbars, the docking of tool windows ----
+    // ---- Forwarders to the window services (TQVWindowServices): actions, menus, docking ----
     // The window's action of that name, compared without regard to case; null when none.
     QAction* FindAction(const QString& name) const { return FWindowServices->FindAction(name); }
     const QList<QAction*>& Actions() const { return FWindowServices->Actions(); }
-    QAction* AddAction(const QString& name) { return FWindowServices->AddAction(name); }
     // The language action of the code, made on first use.
     QAction* LanguageAction(const QString& code) { return FWindowServices->LanguageAction(code); }
     QToolBar* MainToolBar() const { return FToolBar; }
@@ -521,7 +519,8 @@ private:
     // The menu bar of the current mode.
     void BuildMainMenu();
     void BuildLanguageMenu();
-    // The window services, for the commands and the layout inside the window.
+    // ---- Forwarders to the window services (TQVWindowServices) for the code inside the window ----
+    QAction* AddAction(const QString& name) { return FWindowServices->AddAction(name); }
     void SetActionUpdate(QAction* action, std::function<void(QAction*)> handler) {
         FWindowServices->SetActionUpdate(action, std::move(handler));
     }
@@ -530,7 +529,8 @@ private:
         return FWindowServices->LeftDockSiteGetSiteInfo(form);
     }
     void ShowDockPanel(bool visible, QWidget* client = nullptr) { FWindowServices->ShowDockPanel(visible, client); }
-    // Shows the card designer on the layout of that name (empty: as it is).
+
+    // The card designer on the layout of that name (empty: as it is); the window services' request.
     void ShowCardDesigner(const QString& layoutName);
     void FormShow();
     void FormClose();
