@@ -93,11 +93,19 @@ public:
     TQVDockManager* Docking() const { return FDocking.get(); }
     // The central page control; null before the docking is attached.
     TQVPageControl* PageControl() const;
+    // Whether the page control takes the window: a floating tool window other than the guest tree.
     bool PageControl1GetSiteInfo(const TDockableForm* form) const;
+    // Takes the window's page out of the page control and lets it float.
     void UndockPage(TDockableForm* form);
+    // Whether the left panel takes the window: only the guest tree and the table library.
     bool LeftDockSiteGetSiteInfo(const TDockableForm* form) const;
+    // Drops dragged onto target: into target's panel when target is docked in the left panel
+    // (whatever the panel would take itself), else floating over the area rect (screen).
     void DropOnDockableForm(TDockableForm* dragged, TDockableForm* target, const QRect& rect);
+    // Opens the left panel at a third of the window's width, or collapses it when client is
+    // its last visible window.
     void ShowDockPanel(bool visible, QWidget* client = nullptr);
+    // The visible tool windows of the left panel.
     QList<TDockableForm*> LeftPanelForms() const;
 
     // ---- IQVWindowShell ----
