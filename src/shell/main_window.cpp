@@ -159,7 +159,7 @@ TQVMainForm* QVMainForm() {
 TQVMainForm::TQVMainForm(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("QVMainForm"));
     gMainForm = this;
-    SetWindowShell(this);
+    CreateWindowServices();
     FormCreate();
 }
 
@@ -178,7 +178,7 @@ void TQVMainForm::FormCreate() {
     SetDataServices(this);
     // The guest windows answer the plan objects (TQVGuestWindows).
     FGuestWindows = std::make_unique<TQVGuestWindows>(
-        *this, TQVGuestWindows::THooks{
+        *FWindowServices, TQVGuestWindows::THooks{
                    [this](bool value) { SetEModified(value); },
                    [this] { return GetSeatDistance(); },
                    [this] { return FExtendedFormat ? FLoadedEventFileName : QString(); },
@@ -212,7 +212,7 @@ void TQVMainForm::FormCreate() {
     SwitchLanguage();
 
     FServerHost = std::make_unique<TQVServerHost>(
-        *this, *this, *FGuestWindows, *this,
+        *this, *this, *FGuestWindows, *FWindowServices,
         TQVServerHostHooks{[this](bool loading, bool syncing) {
                                FLoading = loading;
                                FSyncing = syncing;
@@ -369,16 +369,8 @@ void TQVMainForm::LoadStartupImages() {
 }
 
 void TQVMainForm::CreateMenus() {
-    // A missing or damaged "menus.xml" leaves the menus empty; the program still starts.
-    const QString menusFile = GetConfigFilePath(QStringLiteral("menus.xml"));
-    try {
-        FMenus = std::make_unique<TQV_MenuList>(menusFile);
-    } catch (const EInOutError& e) {
-        FMenus = std::make_unique<TQV_MenuList>();
-        LogMessage(QStringLiteral("MENUS_FILE_UNREADABLE"), {QDir::toNativeSeparators(menusFile), e.Message()});
-    }
-    FActionImages = std::make_unique<TQVActionImages>();
-    FActionTable = new TQVActionTable(this);
+    FWindowServices->CreateActionTable();
+    FActionTable = FWindowServices->ActionTable();
     CreateRoomAndReportServices();
     CreateActions();
     FActionTable->CreateMainActions();
@@ -387,20 +379,19 @@ void TQVMainForm::CreateMenus() {
     SetReportHost(FReportViews.get());
     FReportCommands->CreateActions();
     FRoomCommands->CreateViewModeActions();
-    LocalizeActionList(Actions(), FActionImages.get());
+    LocalizeActionList(Actions(), &FWindowServices->ActionImages());
     BuildMainMenu();
     BuildLanguageMenu();
     FToolBar = new QToolBar(this);
     FToolBar->setObjectName(QStringLiteral("QVToolBar1"));
     FToolBar->setMovable(false);
     addToolBar(Qt::TopToolBarArea, FToolBar);
-    ConfigureToolbarFromDefinition(FToolBar, QStringLiteral("MAINFORM_TOOLBAR"));
+    FWindowServices->ConfigureToolbarFromDefinition(FToolBar, QStringLiteral("MAINFORM_TOOLBAR"));
     FPageControl = new TQVPageControl(this);
     FPageControl->setObjectName(QStringLiteral("PageControl1"));
     FPageControl->setDocumentMode(true);
     setCentralWidget(FPageControl);
-    FDocking = std::make_unique<TQVDockManager>(this, FPageControl);
-    ScheduleUpdateOnChanges();
+    FWindowServices->AttachDocking(std::make_unique<TQVDockManager>(this, FPageControl));
     connect(FPageControl, &TQVPageControl::UndockRequested, this, [this](int index) {
         if (auto* form = qobject_cast<TDockableForm*>(FPageControl->widget(index))) {
             UndockPage(form);
@@ -414,7 +405,7 @@ void TQVMainForm::CreateMenus() {
     for (const auto& [menu, id] : tabMenus) {
         *menu = new QMenu(this);
         (*menu)->setObjectName(QString::fromLatin1(id));
-        ConfigurePopupMenuFromDefinition(*menu, QString::fromLatin1(id));
+        FWindowServices->ConfigurePopupMenuFromDefinition(*menu, QString::fromLatin1(id));
     }
     FLayout = new TQVMainLayout(this);
     QTabBar* tabs = FPageControl->tabBar();
@@ -433,21 +424,21 @@ void TQVMainForm::CreateMenus() {
 void TQVMainForm::CreateRoomAndReportServices() {
     const auto pages = [this]() -> QTabWidget* { return FPageControl; };
     FRoomPanes = std::make_unique<TQVRoomPanes>(
-        *this, this,
+        *FWindowServices, this,
         TQVRoomPaneHooks{pages, [this] { if (FLayout) FLayout->BindEventWindows(); },
                          [this] { if (FLayout) FLayout->DetachEventWindows(); }});
-    FReportViews = std::make_unique<TQVReportViews>(*this, pages);
+    FReportViews = std::make_unique<TQVReportViews>(*FWindowServices, pages);
     const auto submenu = [this](const QString& name, std::function<QList<QAction*>(QAction*)> entries) {
         return AddEntrySubmenu(name, std::move(entries));
     };
     FRoomCommands = std::make_unique<TQVRoomCommands>(
-        *this, *FGuestWindows, *this, *FActionTable, *FRoomPanes, *FReportViews, this,
+        *FWindowServices, *FGuestWindows, *this, *FActionTable, *FRoomPanes, *FReportViews, this,
         TQVRoomCommandHooks{[this](bool save, const QString& folder, const QString& proposed) {
                                 return ChooseRoomFile(save, folder, proposed);
                             },
                             submenu, [this] { return FTicketing.get(); }, [] { return MainColorMapColor(); }});
     FReportCommands = std::make_unique<TQVReportCommands>(
-        *this, *FGuestWindows, *FActionTable, *FReportViews,
+        *FWindowServices, *FGuestWindows, *FActionTable, *FReportViews,
         TQVReportCommandHooks{submenu, [this](const TGenericDataSet& settings, QString& text) {
                                   return FExportCommands && FExportCommands->RunExport(settings, text);
                               }});
@@ -489,9 +480,9 @@ void TQVMainForm::FormShow() {
     setGeometry(r);
     // The left panel was opened while the window had no size yet: it takes its third of the
     // window now that the window has its size.
-    if (FDocking) {
+    if (FWindowServices->Docking()) {
         if (layout()) layout()->activate();
-        FDocking->ShowDockPanel(true);
+        FWindowServices->ShowDockPanel(true);
     }
 
     const QString lastEvent = FSystemData->GetField(QStringLiteral("SYS_EVENTFILENAME"));
@@ -728,7 +719,7 @@ TQVMainForm::~TQVMainForm() {
     FUserIni.reset();
     FProgramIni.reset();
     FDefaultsIni.reset();
-    if (WindowShell() == this) SetWindowShell(nullptr);
+    if (WindowShell() == FWindowServices.get()) SetWindowShell(nullptr);
     if (gMainForm == this) gMainForm = nullptr;
 }
 

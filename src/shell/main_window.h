@@ -23,6 +23,7 @@
 #include "shell/server_commands.h"
 #include "shell/server_host.h"
 #include "shell/system_settings.h"
+#include "shell/window_services.h"
 #include "shell/window_shell.h"
 
 #include <QColor>
@@ -92,8 +93,7 @@ class TQVMainLayout;
 
 class TQVMainForm : public QMainWindow,
                     public IQVShellServices,
-                    public IQVDataServices,
-                    public IQVWindowShell {
+                    public IQVDataServices {
     Q_OBJECT
 public:
     // Runs the creation stages: opens the settings files, fills the system data set, loads the
@@ -102,19 +102,19 @@ public:
     ~TQVMainForm() override;
 
     // ---- Data sets and field values ----
-    TGenericDataSet* SystemData() const override { return FSystemData.get(); }
+    TGenericDataSet* SystemData() const { return FSystemData.get(); }
     TGenericDataSet* LocalData() const { return FLocalData.get(); }
     TGenericDataSet* ImportData() const { return FImportData.get(); }
     TGenericDataSet* ExportData() const { return FExportData.get(); }
-    TQV_Event* EventData() const override { return FEvent.get(); }
+    TQV_Event* EventData() const { return FEvent.get(); }
     TGenericDataSet* DataSetByName(const QString& name);
     // The event's plan and budget records; null until the event keeps them.
     TGenericDataSet* EventPlanData() const;
     TGenericDataSet* EventBudgetData() const;
 
     // ---- Settings files ----
-    TCustomIniFile* UserIni() const override { return FUserIni.get(); }
-    TCustomIniFile* ProgramIni() const override { return FProgramIni.get(); }
+    TCustomIniFile* UserIni() const { return FUserIni.get(); }
+    TCustomIniFile* ProgramIni() const { return FProgramIni.get(); }
     TCustomIniFile* DefaultsIni() const { return FDefaultsIni.get(); }
     const QString& EPartnerId() const { return FPartnerId; }
 
@@ -201,14 +201,14 @@ public:
     bool CanModifyObject(const IQV_RESTObject* object);
 
     // ---- Listener lists ----
-    void AddListener(TQVListenerList list, QObject* listener) override;
-    void RemoveListener(TQVListenerList list, QObject* listener) override;
+    void AddListener(TQVListenerList list, QObject* listener);
+    void RemoveListener(TQVListenerList list, QObject* listener);
     int ListenerCount(TQVListenerList list) const { return FListeners.Count(list); }
-    void NotifyGuestListChange(bool force) override;
-    void NotifySeatListChange(bool force) override;
+    void NotifyGuestListChange(bool force);
+    void NotifySeatListChange(bool force);
     void NotifySeatListChange(qint32 param) { NotifySeatListChange(param != 0); }
-    void BeginListUpdate() override { FInListUpdate = true; }
-    void EndListUpdate() override { FInListUpdate = false; }
+    void BeginListUpdate() { FInListUpdate = true; }
+    void EndListUpdate() { FInListUpdate = false; }
 
     // ---- Busy flags ----
     bool FLoading = false;
@@ -220,7 +220,7 @@ public:
     bool FInListUpdate = false;
 
     // ---- Seat geometry ----
-    float GetSeatScaleFactor() const override { return FSeatGeometry.ScaleFactor; }
+    float GetSeatScaleFactor() const { return FSeatGeometry.ScaleFactor; }
     float GetSeatDistance() { return FSeatGeometry.SeatDistance; }
     // The change handler of the system data set while the settings dialog runs.
     void SystemSettingChanged(const QString& fieldname);
@@ -239,75 +239,44 @@ public:
     TLogConsoleForm* LogConsole() const { return FLogConsole; }
     QAction* ExitAction() const { return FExitAction; }
 
-    // ---- Actions, menus and toolbars ----
+    // ---- Forwarders to the window services (TQVWindowServices): actions, menus, docking ----
     // The window's action of that name, compared without regard to case; null when none.
-    QAction* FindAction(const QString& name) const override;
-    const QList<QAction*>& Actions() const;
-    // For a command: the window's action of that name, which the command takes to connect its
-    // handler (the one start-up made from the table of actions, or a new one).
-    QAction* AddAction(const QString& name);
+    QAction* FindAction(const QString& name) const { return FWindowServices->FindAction(name); }
+    const QList<QAction*>& Actions() const { return FWindowServices->Actions(); }
     // The language action of the code, made on first use.
-    QAction* LanguageAction(const QString& code);
-    // The menu definitions read at start-up (empty when "menus.xml" could not be read).
-    TQV_MenuList* Menus() const { return FMenus.get(); }
-    TQVActionImages& ActionImages() override { return *FActionImages; }
+    QAction* LanguageAction(const QString& code) { return FWindowServices->LanguageAction(code); }
     QToolBar* MainToolBar() const { return FToolBar; }
     QMenu* LanguageMenu() const { return FLanguageMenu; }
-    // Fills a popup menu from the definition with the id; an unknown id leaves it unchanged.
-    void ConfigurePopupMenuFromDefinition(QMenu* popup, const QString& id,
-                                          const QList<QAction*>* actions = nullptr) override;
-    // Fills a toolbar from the definition with the id, with 24-px pictures for size 2.
-    void ConfigureToolbarFromDefinition(QToolBar* toolbar, const QString& id,
-                                        const QList<QAction*>* actions = nullptr) override;
-    // Re-applies the current language to the actions, the menu bar and the language menu.
+    // Re-applies the current language to the actions, the menu bar, the language menu and the
+    // windows.
     void ApplyLanguage();
-    // The update handler of an action, run by the update pass.
-    void SetActionUpdate(QAction* action, std::function<void(QAction*)> handler) override;
-    // Asks for an update pass once the program is idle again; several requests give one pass.
-    void ScheduleActionUpdate() override;
-    // Runs every action's update handler now.
-    void UpdateActions() override;
-    // The action table: the actions and their update pass.
+    // Runs every action's update handler now; how many update passes ran.
+    void UpdateActions() { FWindowServices->UpdateActions(); }
+    int ActionUpdates() const { return FWindowServices->ActionUpdates(); }
     TQVActionTable* ActionTable() const { return FActionTable; }
-    // ---- Docking of tool windows ----
     // The central page control; each docked window is a page.
     TQVPageControl* PageControl() const { return FPageControl; }
-    TQVDockManager* Docking() const { return FDocking.get(); }
-    // Whether the page control takes the window: a floating tool window other than the guest tree.
-    bool PageControl1GetSiteInfo(const TDockableForm* form) const;
-    // Docks the window as a page at the place of its kind; false when refused.
-    bool PageControl1DockDrop(TDockableForm* form) override;
-    // Takes the window's page out of the page control and lets it float.
-    void UndockPage(TDockableForm* form);
-    // Whether the left panel takes the window: only the guest tree and the table library.
-    bool LeftDockSiteGetSiteInfo(const TDockableForm* form) const;
-    // Docks the window into the left panel, opening the panel; false when refused.
-    bool LeftDockSiteDockDrop(TDockableForm* form) override;
-    // Drops dragged onto target: into target's panel when target is docked in the left panel
-    // (whatever the panel would take itself), else floating over the area rect (screen).
-    void DropOnDockableForm(TDockableForm* dragged, TDockableForm* target, const QRect& rect);
-    // Opens the left panel at a third of the window's width, or collapses it when client is
-    // its last visible window.
-    void ShowDockPanel(bool visible, QWidget* client = nullptr);
+    bool PageControl1GetSiteInfo(const TDockableForm* form) const {
+        return FWindowServices->PageControl1GetSiteInfo(form);
+    }
+    bool PageControl1DockDrop(TDockableForm* form) { return FWindowServices->PageControl1DockDrop(form); }
+    void UndockPage(TDockableForm* form) { FWindowServices->UndockPage(form); }
+    bool LeftDockSiteDockDrop(TDockableForm* form) { return FWindowServices->LeftDockSiteDockDrop(form); }
+    void DropOnDockableForm(TDockableForm* dragged, TDockableForm* target, const QRect& rect) {
+        FWindowServices->DropOnDockableForm(dragged, target, rect);
+    }
+    QList<TDockableForm*> LeftPanelForms() const { return FWindowServices->LeftPanelForms(); }
+    bool IsDockedAsPage(const QWidget* form) const { return FWindowServices->IsDockedAsPage(form); }
     // The context menus of the page control's tabs: room pages, report pages, other pages.
     QMenu* RoomTabPopupMenu() const { return FRoomTabPopupMenu; }
     QMenu* ReportTabPopupMenu() const { return FReportTabPopupMenu; }
     QMenu* PageControlPopupMenu() const { return FPageControlPopupMenu; }
     // The context menu for the tab at index (null outside the tabs).
     QMenu* TabPopupMenu(int index) const;
-    // The visible tool windows of the left panel.
-    QList<TDockableForm*> LeftPanelForms() const;
-    bool IsDockedAsPage(const QWidget* form) const override;
-    void SetPageCaption(QWidget* form, const QString& text) override;
-    QWidget* DialogParent() override;
-    void ShowCardDesigner(const QString& layoutName) override;
 
     // The guest and seat filters of "filters.xml", read on first use; null when the file
     // cannot be read (logged).
-    TQV_FilterSet* FilterSet() override;
-
-    // How many update passes ran (tests count them).
-    int ActionUpdates() const;
+    TQV_FilterSet* FilterSet();
 
     // ---- IQVShellServices ----
     TCustomIniFile* ProgramConfig() override { return FProgramIni.get(); }
@@ -342,10 +311,10 @@ public:
 
     // ---- Room panes, room commands, report viewers, report commands (TQVRoomPanes,
     // TQVRoomCommands, TQVReportViews, TQVReportCommands) ----
-    void AddTableView(TTableView* view) override { if (FRoomPanes) FRoomPanes->AddTableView(view); }
-    void RemoveTableView(TTableView* view) override { if (FRoomPanes) FRoomPanes->RemoveTableView(view); }
-    void UpdateRoomLists() override { if (FRoomPanes) FRoomPanes->UpdateRoomLists(); }
-    TViewmode RoomViewMode() const override { return FRoomPanes ? FRoomPanes->RoomViewMode() : vmGuestMode; }
+    void AddTableView(TTableView* view) { if (FRoomPanes) FRoomPanes->AddTableView(view); }
+    void RemoveTableView(TTableView* view) { if (FRoomPanes) FRoomPanes->RemoveTableView(view); }
+    void UpdateRoomLists() { if (FRoomPanes) FRoomPanes->UpdateRoomLists(); }
+    TViewmode RoomViewMode() const { return FRoomPanes ? FRoomPanes->RoomViewMode() : vmGuestMode; }
     const QList<TTableView*>& TableViews() const { return FRoomPanes->TableViews(); }
     void SetViewMode(TViewmode mode) { FRoomPanes->SetViewMode(mode); }
     void ShowEventRooms() { FRoomPanes->ShowEventRooms(); }
@@ -444,14 +413,28 @@ private:
     void LoadStartupImages();
     void CreateMenus();
     void CreateActions();
+    // The window services (TQVWindowServices), registered as the windows' shell.
+    void CreateWindowServices();
+    // The menu bar of the current mode.
     void BuildMainMenu();
     void BuildLanguageMenu();
-    void LanguageChangeUpdate(QAction* action);
+    // ---- Forwarders to the window services (TQVWindowServices) for the code inside the window ----
+    QAction* AddAction(const QString& name) { return FWindowServices->AddAction(name); }
+    void SetActionUpdate(QAction* action, std::function<void(QAction*)> handler) {
+        FWindowServices->SetActionUpdate(action, std::move(handler));
+    }
+    void ScheduleActionUpdate() { FWindowServices->ScheduleActionUpdate(); }
+    bool LeftDockSiteGetSiteInfo(const TDockableForm* form) const {
+        return FWindowServices->LeftDockSiteGetSiteInfo(form);
+    }
+    void ShowDockPanel(bool visible, QWidget* client = nullptr) { FWindowServices->ShowDockPanel(visible, client); }
+
+    // The card designer on the layout of that name (empty: as it is); the window services' request.
+    void ShowCardDesigner(const QString& layoutName);
     void FormShow();
     void FormClose();
     void WriteWindowPosition();
     void Deliver(TQVListenerList list, quint32 message);
-    void ScheduleUpdateOnChanges();
     void CreateEventFileActions();
     // Asks to save a modified event; false when the caller must stop (Cancel, or the event is
     // still modified after Yes).
@@ -495,7 +478,9 @@ private:
     void CreateSettingsActions();
     // A main-menu submenu of one entry per object; entries() gives them at each update pass
     // (none: the holder is off and keeps its old entries).
-    QAction* AddEntrySubmenu(const QString& name, std::function<QList<QAction*>(QAction* holder)> entries);
+    QAction* AddEntrySubmenu(const QString& name, std::function<QList<QAction*>(QAction* holder)> entries) {
+        return FWindowServices->AddEntrySubmenu(name, std::move(entries));
+    }
     // The room panes, room commands and report viewers for the window's other parts.
     void DetachRoomPanes() { FRoomPanes->DetachRoomPanes(); }
     void LocalizeRoomPanes() { FRoomPanes->LocalizeRoomPanes(); }
@@ -509,11 +494,10 @@ private:
     std::unique_ptr<TQVRoomCommands> FRoomCommands;
     std::unique_ptr<TQVReportCommands> FReportCommands;
 
-    std::unique_ptr<TQV_MenuList> FMenus;
+    std::unique_ptr<TQVWindowServices> FWindowServices;
     std::unique_ptr<TQVTicketingMode> FTicketing;
-    std::unique_ptr<TQVActionImages> FActionImages;
+    // The window services' action table (the commands inside the window add to it).
     TQVActionTable* FActionTable = nullptr;
-    std::unique_ptr<TQVDockManager> FDocking;
     QToolBar* FToolBar = nullptr;
     QMenu* FLanguageMenu = nullptr;
     TQVPageControl* FPageControl = nullptr;
@@ -534,7 +518,6 @@ private:
     bool FClosed = false;
     TQVMainLayout* FLayout = nullptr;
     friend class TQVMainLayout;
-    friend class TQVTicketingMode;
 };
 
 // The main window while it exists; null otherwise.
