@@ -313,27 +313,6 @@ void TQVMainForm::ImportGuestLines(const QStringList& lines, const QString& file
     if (fromFile) TQVLogger::Log(QStringLiteral("IMPORT_FINISHED"), {});
 }
 
-void TQVMainForm::SetImporting(bool importing) {
-    if (importing == FInImport) return;
-    FInImport = importing;
-    if (importing) {
-        FImportHeldListUpdate = FInListUpdate;
-        BeginListUpdate();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    } else {
-        QApplication::restoreOverrideCursor();
-        if (!FImportHeldListUpdate) EndListUpdate();
-    }
-    ScheduleActionUpdate();
-}
-
-void TQVMainForm::ShowImportProgress(bool show) {
-    if (show)
-        TFormImportProgressDialog::ShowImportProgressDialog(ProgramImportProgress(), this);
-    else
-        TFormImportProgressDialog::CloseImportProgressDialog();
-}
-
 void TQVMainForm::ShowLogConsole() {
     qv::ShowLogConsole();
 }
