@@ -94,10 +94,6 @@ TQVMainForm* QVMainForm() {
     return gMainForm;
 }
 
-void SetDataServices(TQVMainForm* form) {
-    SetDataServices(form ? form->DataServices() : nullptr);
-}
-
 TQVMainForm::TQVMainForm(QWidget* parent)
     : QMainWindow(parent),
       FHub(std::make_unique<TQVEventHub>(
@@ -510,7 +506,7 @@ TQVMainForm::~TQVMainForm() {
     if (FPrompts && InstalledPromptService() == FPrompts.get()) SetPromptService(nullptr);
     SetPlanShell(nullptr);
     SetFieldSelectionDialog(nullptr);
-    SetDataServices(static_cast<IQVDataServices*>(nullptr));
+    SetDataServices(nullptr);
     SetShellServices(nullptr);
     FHub->CloseSettingsFiles();
     if (WindowShell() == this) SetWindowShell(nullptr);

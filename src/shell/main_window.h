@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class QCloseEvent;
@@ -107,6 +108,13 @@ public:
     TGenericDataSet* ExportData() const { return FHub->ExportData(); }
     TQV_Event* EventData() const { return FHub->EventData(); }
     TGenericDataSet* DataSetByName(const QString& name) { return FHub->DataSetByName(name); }
+    // A field by path ("SYSTEM.LANGUAGE", a field of defaultdataset, "VALUESET." and a key).
+    QString GetFieldValue(const QString& path, const TGenericDataSet* defaultdataset, bool& bfound) {
+        return FHub->GetFieldValue(path, defaultdataset, bfound);
+    }
+    bool SetFieldValue(const QString& path, TGenericDataSet* defaultdataset, const QString& value) {
+        return FHub->SetFieldValue(path, defaultdataset, value);
+    }
     TCustomIniFile* UserIni() const { return FHub->UserIni(); }
     TCustomIniFile* ProgramIni() const { return FHub->ProgramIni(); }
     TCustomIniFile* UserSettings() { return FHub->UserSettings(); }
@@ -627,7 +635,10 @@ QString RoomExportFileName(const QString& roomname);
 // The main window while it exists; null otherwise.
 TQVMainForm* QVMainForm();
 
-// Installs the data services of the window (null: none).
-void SetDataServices(TQVMainForm* form);
+// Installs the data services of the window (or of a window of a derived class).
+template <typename TForm, std::enable_if_t<std::is_base_of_v<TQVMainForm, TForm>, int> = 0>
+void SetDataServices(TForm* form) {
+    SetDataServices(form ? form->DataServices() : static_cast<IQVDataServices*>(nullptr));
+}
 
 } // namespace qv
