@@ -97,14 +97,13 @@ TQVMainForm* QVMainForm() {
 TQVMainForm::TQVMainForm(QWidget* parent)
     : QMainWindow(parent),
       FHub(std::make_unique<TQVEventHub>(
-          this, TQVEventHubHooks{[this] { ScheduleActionUpdate(); },
-                                 [this](const QString& caption) { setWindowTitle(caption); },
-                                 [this] { return RESTClient(); }, [this] { return Defaulter(); },
-                                 [this] {
-                                     // The log console exists from the start, before the
-                                     // language was known.
-                                     if (FLogConsole) FLogConsole->UpdateFormUIL();
-                                 }})),
+          this, TQVEventHubHooks{
+                    .ScheduleActionUpdate = [this] { ScheduleActionUpdate(); },
+                    .ShowCaption = [this](const QString& caption) { setWindowTitle(caption); },
+                    .RESTClient = [this] { return RESTClient(); },
+                    .Defaulter = [this] { return Defaulter(); },
+                    // The log console exists from the start, before the language was known.
+                    .LanguageSwitched = [this] { if (FLogConsole) FLogConsole->UpdateFormUIL(); }})),
       FLoading(FHub->FLoading), FExtendedFormat(FHub->FExtendedFormat),
       FUserIni(FHub->UserIniRef()), FProgramIni(FHub->ProgramIniRef()),
       FSystemData(FHub->SystemDataRef()), FLocalData(FHub->LocalDataRef()),
@@ -391,7 +390,8 @@ void TQVMainForm::CreateEventFileActions() {
 void TQVMainForm::CreateSettingsActions() {
     FSettingsCommands = std::make_unique<TQVSettingsCommands>(
         *FHub, *FEventFiles, *FActionTable, this,
-        TQVSettingsCommandHooks{[this] { SetViewMode(RoomViewMode()); }, [this] { ApplyLanguage(); }});
+        TQVSettingsCommandHooks{.ReapplyViewMode = [this] { SetViewMode(RoomViewMode()); },
+                                .ApplyLanguage = [this] { ApplyLanguage(); }});
     FSettingsCommands->CreateActions();
 }
 
