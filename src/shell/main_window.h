@@ -1,8 +1,8 @@
 #pragma once
 
-// The program's main window: the hub that owns the open event and the program-wide data sets,
-// opens the settings files at start-up and writes them back at close, and offers the services
-// the model calls (data sets by name, the modified flag and caption, listener lists, rights).
+// The program's main window. The event, the data sets and the settings files are the event
+// hub's (shell/event_hub.h), the event files the event file service's (shell/event_files.h);
+// the window composes them.
 
 #include "eventdata/data_services.h"
 #include "foundation/shell_services.h"
@@ -24,6 +24,8 @@
 #include "shell/server_host.h"
 #include "shell/system_settings.h"
 #include "shell/window_services.h"
+#include "shell/event_files.h"
+#include "shell/event_hub.h"
 #include "shell/window_shell.h"
 
 #include <QColor>
@@ -34,6 +36,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 class QCloseEvent;
@@ -90,67 +93,89 @@ class TTmfViewer;
 class TRoom;
 class TQV_Filter;
 class TQVMainLayout;
+class TQVSettingsCommands;
 
-class TQVMainForm : public QMainWindow,
-                    public IQVShellServices,
-                    public IQVDataServices {
+class TQVMainForm : public QMainWindow {
     Q_OBJECT
+    // The event, the data sets and the settings files: made first, gone last.
+    std::unique_ptr<TQVEventHub> FHub;
+
 public:
     // Runs the creation stages: opens the settings files, fills the system data set, loads the
     // pictures and cursors and makes the empty start event; installs the window's services.
     explicit TQVMainForm(QWidget* parent = nullptr);
     ~TQVMainForm() override;
 
-    // ---- Data sets and field values ----
-    TGenericDataSet* SystemData() const { return FSystemData.get(); }
-    TGenericDataSet* LocalData() const { return FLocalData.get(); }
-    TGenericDataSet* ImportData() const { return FImportData.get(); }
-    TGenericDataSet* ExportData() const { return FExportData.get(); }
-    TQV_Event* EventData() const { return FEvent.get(); }
-    TGenericDataSet* DataSetByName(const QString& name);
-    // The event's plan and budget records; null until the event keeps them.
-    TGenericDataSet* EventPlanData() const;
-    TGenericDataSet* EventBudgetData() const;
-
-    // ---- Settings files ----
-    TCustomIniFile* UserIni() const { return FUserIni.get(); }
-    TCustomIniFile* ProgramIni() const { return FProgramIni.get(); }
-    TCustomIniFile* DefaultsIni() const { return FDefaultsIni.get(); }
-    const QString& EPartnerId() const { return FPartnerId; }
-
-    // ---- Event file name, modified flag, caption ----
-    const QString& ELoadedEventFileName() const { return FLoadedEventFileName; }
-    // Also stores the name in the system field "SYS_EVENTFILENAME".
-    void SetLoadedEventFileName(const QString& name);
-    // The loaded file name, or the localised default name for a new event.
-    QString EventFileName() const;
-    bool EModified() const;
-    void SetEModified(bool value);
-    void UpdateCaption();
-    // How often the caption was set (tests count updates).
-    int CaptionUpdates() const { return FCaptionUpdates; }
-
-    // ---- Event files ----
-    // Loads the event file as the current event; false when it was refused or did not load
-    // (the current event then stays, with its lock). A template is loaded without lock and
-    // leaves no loaded file name behind.
-    bool LoadEventFile(const QString& filename, bool isTemplate);
-    // The Open command's core, also for recent files, dropped files and the command line: asks
-    // to save a modified event first and stops when it is still modified afterwards.
+    // ---- TQVEventHub, TQVEventFiles, TQVSettingsCommands ----
+    // The services the window installs while it exists.
+    IQVDataServices* DataServices() const { return FHub.get(); }
+    IQVPlanShell* PlanShellService() { return FGuestWindows.get(); }
+    // Data sets and settings files.
+    TGenericDataSet* SystemData() const { return FHub->SystemData(); }
+    TGenericDataSet* LocalData() const { return FHub->LocalData(); }
+    TGenericDataSet* ImportData() const { return FHub->ImportData(); }
+    TGenericDataSet* ExportData() const { return FHub->ExportData(); }
+    TQV_Event* EventData() const { return FHub->EventData(); }
+    TGenericDataSet* DataSetByName(const QString& name) { return FHub->DataSetByName(name); }
+    // A field by path ("SYSTEM.LANGUAGE", a field of defaultdataset, "VALUESET." and a key).
+    QString GetFieldValue(const QString& path, const TGenericDataSet* defaultdataset, bool& bfound) {
+        return FHub->GetFieldValue(path, defaultdataset, bfound);
+    }
+    bool SetFieldValue(const QString& path, TGenericDataSet* defaultdataset, const QString& value) {
+        return FHub->SetFieldValue(path, defaultdataset, value);
+    }
+    TCustomIniFile* UserIni() const { return FHub->UserIni(); }
+    TCustomIniFile* ProgramIni() const { return FHub->ProgramIni(); }
+    TCustomIniFile* UserSettings() { return FHub->UserSettings(); }
+    TRoleConfig* RoleConfig() { return FHub->RoleConfig(); }
+    TQV_FilterSet* FilterSet() { return FHub->FilterSet(); }
+    // Event file name, modified flag, caption.
+    const QString& ELoadedEventFileName() const { return FHub->ELoadedEventFileName(); }
+    void SetLoadedEventFileName(const QString& name) { FHub->SetLoadedEventFileName(name); }
+    QString EventFileName() const { return FHub->EventFileName(); }
+    bool EModified() const { return FHub->EModified(); }
+    void SetEModified(bool value) { FHub->SetEModified(value); }
+    void UpdateCaption() { FHub->UpdateCaption(); }
+    int CaptionUpdates() const { return FHub->CaptionUpdates(); }
+    // Busy flags, rights, the current user.
+    bool& FLoading;
+    bool& FExtendedFormat;
+    bool IsLoading() { return FHub->IsLoading(); }
+    bool IsSyncing() { return FHub->IsSyncing(); }
+    bool CheckAuthorization(const QString& right) { return FHub->CheckAuthorization(right); }
+    TQV_User* CurrentUser() { return FHub->CurrentUser(); }
+    // Listener lists.
+    void AddListener(TQVListenerList list, QObject* listener) { FHub->AddListener(list, listener); }
+    void RemoveListener(TQVListenerList list, QObject* listener) { FHub->RemoveListener(list, listener); }
+    int ListenerCount(TQVListenerList list) const { return FHub->ListenerCount(list); }
+    void NotifyGuestListChange(bool force) { FHub->NotifyGuestListChange(force); }
+    void NotifySeatListChange(bool force) { FHub->NotifySeatListChange(force); }
+    void NotifySeatListChange(qint32 param) { FHub->NotifySeatListChange(param != 0); }
+    void NotifyListeners(TQVListenerList list, quint32 message) { FHub->NotifyListeners(list, message); }
+    void BeginListUpdate() { FHub->BeginListUpdate(); }
+    void EndListUpdate() { FHub->EndListUpdate(); }
+    // Seat geometry.
+    float GetSeatScaleFactor() const { return FHub->GetSeatScaleFactor(); }
+    float GetSeatDistance() { return FHub->GetSeatDistance(); }
+    void SystemSettingChanged(const QString& fieldname) { FHub->SystemSettingChanged(fieldname); }
+    // Event files.
     virtual bool OpenEventFile(const QString& filename);
-    // Writes the event to an event file, keeping the previous content as ".qve.bak"; false
-    // after showing the error.
-    bool SaveEventData(const QString& filename);
-    // Writes the event to an event database; raises the database's error.
-    void SaveEventDatabase(const QString& filename);
-    // The commands New, Open, Save As (Save is SaveEvent); false when nothing happened.
-    bool NewEvent();
-    bool LoadEvent();
-    bool SaveEventAs();
-    // Whether the loaded event is an event database.
-    bool FExtendedFormat = false;
-    // The start-up's auto-load of the last event file.
-    void AutoLoadFileEvent();
+    bool SaveEventData(const QString& filename) { return FEventFiles->SaveEventData(filename); }
+    bool NewEvent() { return FEventFiles->NewEvent(); }
+    bool LoadEvent() { return FEventFiles->LoadEvent(); }
+    bool SaveEventAs() { return FEventFiles->SaveEventAs(); }
+    void AutoLoadFileEvent() { FEventFiles->AutoLoadFileEvent(); }
+    QString DefaultEventFileName() const { return FEventFiles->DefaultEventFileName(); }
+    void UpdateRecentFilesMenu() { FEventFiles->UpdateRecentFilesMenu(); }
+    QMenu* RecentFilesMenu() const { return FEventFiles->RecentFilesMenu(); }
+    TDropFilesTarget* DropTarget() const { return FEventFiles->DropTarget(); }
+    void FormDropFiles(QObject* sender, const TDropFilesInfo& info) { FEventFiles->FormDropFiles(sender, info); }
+    QTimer* AutoSaveTimer() const { return FEventFiles->AutoSaveTimer(); }
+    void ArmAutoSave() { FEventFiles->ArmAutoSave(); }
+    void DoAutoSave() { FEventFiles->DoAutoSave(); }
+    // The server client and the defaulting rules the model uses.
+    virtual IQVRESTClient* RESTClient() { return RESTModule(); }
+    virtual TQV_Defaulter* Defaulter() { return FHub->LoadedDefaulter(); }
 
     // ---- TQVServerHost, TQVServerCommands, TQVImportCommands ----
     TQVRESTModule* RESTModule() const { return FServerHost ? FServerHost->RESTModule() : nullptr; }
@@ -166,69 +191,8 @@ public:
         FImportCommands->ImportGuestLines(lines, filename);
     }
 
-    // The Open dialog's start folder: "QVE_BROWSEDIR" when it is an existing folder, else
-    // "QVE_DATADIR"; a folder is stored only when it exists.
-    QString EQVEBrowseDir() const;
-    void SetEQVEBrowseDir(const QString& folder);
-
-    // ---- Recent files ----
-    // "MAX_RECENT_FILES_COUNT" (default 4).
-    int MaxRecentFiles() const;
-    void AddToRecentFiles(const QString& filename);
-    // Gives the recent files submenu one entry per position.
-    void UpdateRecentFilesMenu();
-    QMenu* RecentFilesMenu() const { return FRecentFilesMenu; }
-    void OpenRecentFile(QVFilenameAction* entry);
-
-    // ---- Dropped files ----
-    TDropFilesTarget* DropTarget() const { return FDropTarget; }
-    // Opens exactly one dropped event file (".qve"); anything else is ignored.
-    void FormDropFiles(QObject* sender, const TDropFilesInfo& info);
-
-    // ---- Auto-save ----
-    QTimer* AutoSaveTimer() const { return FAutoSaveTimer; }
-    // Restarts the timer from "SYS_AUTOSAVE" and "SYS_AUTOSAVEINTERVAL".
-    void ArmAutoSave();
-    // Writes the automatic copies of a modified event that changed since its last copy.
-    void DoAutoSave();
-    QString GetAutoSaveFileName() const;
-    QString GetStaticAutoSaveFolder() const;
-    void WriteAutoSaveFile(const QString& filename);
-    void SaveAutoCopyToDatabase();
-
-    // ---- Rights (all granted without a server user) ----
-    bool CheckAuthorization(const QString& right);
-    bool CanModifyObject(const IQV_RESTObject* object);
-
-    // ---- Listener lists ----
-    void AddListener(TQVListenerList list, QObject* listener);
-    void RemoveListener(TQVListenerList list, QObject* listener);
-    int ListenerCount(TQVListenerList list) const { return FListeners.Count(list); }
-    void NotifyGuestListChange(bool force);
-    void NotifySeatListChange(bool force);
-    void NotifySeatListChange(qint32 param) { NotifySeatListChange(param != 0); }
-    void BeginListUpdate() { FInListUpdate = true; }
-    void EndListUpdate() { FInListUpdate = false; }
-
-    // ---- Busy flags ----
-    bool FLoading = false;
-    bool FSyncing = false;
-    bool FInImport = false;
-    // Whether a list update was open already when the import began.
-    bool FImportHeldListUpdate = false;
-    bool FExiting = false;
-    bool FInListUpdate = false;
-
-    // ---- Seat geometry ----
-    float GetSeatScaleFactor() const { return FSeatGeometry.ScaleFactor; }
-    float GetSeatDistance() { return FSeatGeometry.SeatDistance; }
-    // The change handler of the system data set while the settings dialog runs.
-    void SystemSettingChanged(const QString& fieldname);
 
     // ---- Start and close ----
-    // The default event file: "SYS_NEWEVENTFILENAME", "default_event.qve" becoming
-    // "default_event_" + language + ".qve", relative names in config/templates.
-    QString DefaultEventFileName() const;
     // The window rectangle read from the user settings and fitted to the work area.
     QRect InitialGeometry(const QRect& workarea) const;
     // The close query: asks to save a modified event; false keeps the window open. Online, the
@@ -274,40 +238,8 @@ public:
     // The context menu for the tab at index (null outside the tabs).
     QMenu* TabPopupMenu(int index) const;
 
-    // The guest and seat filters of "filters.xml", read on first use; null when the file
-    // cannot be read (logged).
-    TQV_FilterSet* FilterSet();
-
-    // ---- IQVShellServices ----
-    TCustomIniFile* ProgramConfig() override { return FProgramIni.get(); }
-    QString StoredLanguage() override;
-    void StoreLanguage(const QString& code) override;
-    QString GetEventFileName() override { return EventFileName(); }
-    TCustomIniFile* UserSettings() override { return FUserIni.get(); }
-
-    // ---- IQVDataServices ----
-    TGenericDataSet* GetDataSetByName(const QString& name) override { return DataSetByName(name); }
-    QString ReadConfigString(const QString& section, const QString& key,
-                             const QString& def) override;
-    QStringList ReadDefaultsSectionValues(const QString& section) override;
-    bool IsLoading() override { return FLoading; }
-    bool IsSyncing() override { return FSyncing; }
-    IQVRESTClient* RESTClient() override { return RESTModule(); }
-    TQV_User* CurrentUser() override { return FCurrentUser; }
-
     // The signed-in server user (the server host tells it).
-    void SetCurrentUser(TQV_User* user) { FCurrentUser = user; }
-    bool IsImporting() override { return FInImport; }
-    bool InListUpdate() override { return FInListUpdate; }
-    // Guest imports (main_window_import.cpp).
-    void SetImporting(bool importing) override;
-    void ShowImportProgress(bool show) override;
-    void ShowLogConsole() override;
-    void NotifyListeners(TQVListenerList list, quint32 message) override;
-    TQV_Event* CurrentEvent() override { return FEvent.get(); }
-    void EventModifiedChanged(TQV_Event* event) override;
-    TRoleConfig* RoleConfig() override { return FRoleConfig.get(); }
-    TQV_Defaulter* Defaulter() override { return FDefaulter.get(); }
+    void SetCurrentUser(TQV_User* user) { FHub->SetCurrentUser(user); }
 
     // ---- Room panes, room commands, report viewers, report commands (TQVRoomPanes,
     // TQVRoomCommands, TQVReportViews, TQVReportCommands) ----
@@ -373,12 +305,9 @@ public:
     TQVMainLayout* Layout() const { return FLayout; }
 
 protected:
-    enum class TSaveAnswer { Yes, No, Cancel };
+    using TSaveAnswer = TQVSaveAnswer;
     // The "SAVE_CHANGES" question.
     virtual TSaveAnswer AskSaveChanges();
-    // Closing online: sends what is still queued and, while the server has not confirmed
-    // every change, asks "SERVER_UNSAVED_AT_CLOSE" naming them. False keeps the window open.
-    bool ConfirmUnsentServerChanges();
     // The event's Save command; the event stays modified when it did not save.
     virtual void SaveEvent();
     // The Open and Save dialogs; an empty name when cancelled. filter is in the stored form
@@ -408,8 +337,6 @@ protected:
 
 private:
     void FormCreate();
-    void OpenSettingsFiles();
-    void SwitchLanguage();
     void LoadStartupImages();
     void CreateMenus();
     void CreateActions();
@@ -434,32 +361,30 @@ private:
     void FormShow();
     void FormClose();
     void WriteWindowPosition();
-    void Deliver(TQVListenerList list, quint32 message);
     void CreateEventFileActions();
-    // Asks to save a modified event; false when the caller must stop (Cancel, or the event is
-    // still modified after Yes).
-    bool SaveModifiedEvent();
-    bool WriteEventTo(const QString& filename);
-    void AutoSaveTimerTimer();
-    QString EventFileFilter(const QString& key) const;
 
-    std::unique_ptr<TCustomIniFile> FUserIni;
+    // The state of the hub the command files of this window still reach by its old names.
+    std::unique_ptr<TCustomIniFile>& FUserIni;
+    std::unique_ptr<TCustomIniFile>& FProgramIni;
+    std::unique_ptr<TGenericDataSet>& FSystemData;
+    std::unique_ptr<TGenericDataSet>& FLocalData;
+    std::unique_ptr<TGenericDataSet>& FImportData;
+    std::unique_ptr<TGenericDataSet>& FExportData;
+    std::unique_ptr<TRoleConfig>& FRoleConfig;
+    std::unique_ptr<TQV_Event>& FEvent;
+    TQV_User*& FCurrentUser;
+    QString& FLoadedEventFileName;
+    bool& FSyncing;
+    bool& FInImport;
+    bool& FExiting;
+    bool& FInListUpdate;
+    // The event file service and the settings commands.
+    std::unique_ptr<TQVEventFiles> FEventFiles;
+    std::unique_ptr<TQVSettingsCommands> FSettingsCommands;
     std::unique_ptr<TQVServerHost> FServerHost;
     std::unique_ptr<TQVServerCommands> FServerCommands;
-    TQV_User* FCurrentUser = nullptr;
-    std::unique_ptr<TCustomIniFile> FProgramIni;
-    std::unique_ptr<TCustomIniFile> FDefaultsIni;
-    std::unique_ptr<TGenericDataSet> FSystemData;
-    std::unique_ptr<TGenericDataSet> FLocalData;
-    std::unique_ptr<TGenericDataSet> FImportData;
-    std::unique_ptr<TGenericDataSet> FExportData;
     std::unique_ptr<TQVExportCommands> FExportCommands;
     std::unique_ptr<TQVImportCommands> FImportCommands;
-    std::unique_ptr<TRoleConfig> FRoleConfig;
-    std::unique_ptr<TQV_Defaulter> FDefaulter;
-    std::unique_ptr<TQV_Event> FEvent;
-    std::unique_ptr<TQV_FilterSet> FFilterSet;
-    bool FFilterSetRead = false;
     // The guest windows (the plan shell) and their commands.
     std::unique_ptr<TQVGuestWindows> FGuestWindows;
     std::unique_ptr<TQVGuestCommands> FGuestCommands;
@@ -472,7 +397,6 @@ private:
     std::unique_ptr<TGPImageList2> FDBImages;
     std::unique_ptr<TQVFolderPicker> FFolderPicker;
     std::unique_ptr<TQVDialogPrompts> FPrompts;
-    TQVListenerLists FListeners;
 
     // The settings and about commands (main_window_settings.cpp).
     void CreateSettingsActions();
@@ -506,14 +430,7 @@ private:
     QMenu* FPageControlPopupMenu = nullptr;
     TLogConsoleForm* FLogConsole = nullptr;
     QAction* FExitAction = nullptr;
-    QString FPartnerId;
-    QString FLoadedEventFileName;
-    QMenu* FRecentFilesMenu = nullptr;
-    TDropFilesTarget* FDropTarget = nullptr;
-    QTimer* FAutoSaveTimer = nullptr;
     QColor FMenuSelectionColor;
-    TSeatGeometry FSeatGeometry;
-    int FCaptionUpdates = 0;
     bool FShown = false;
     bool FClosed = false;
     TQVMainLayout* FLayout = nullptr;
@@ -522,5 +439,11 @@ private:
 
 // The main window while it exists; null otherwise.
 TQVMainForm* QVMainForm();
+
+// Installs the data services of the window (or of a window of a derived class).
+template <typename TForm, std::enable_if_t<std::is_base_of_v<TQVMainForm, TForm>, int> = 0>
+void SetDataServices(TForm* form) {
+    SetDataServices(form ? form->DataServices() : static_cast<IQVDataServices*>(nullptr));
+}
 
 } // namespace qv

@@ -54,7 +54,7 @@ void TQVMainForm::CreateWindowServices() {
     hooks.MarkSeatRoleMenu = [this](QMenu* menu) { if (FGuestCommands) FGuestCommands->MarkSeatRoleMenu(menu); };
     hooks.ShowCardDesigner = [this](const QString& layoutName) { ShowCardDesigner(layoutName); };
     hooks.LanguageChanged = [this] { ApplyLanguage(); };
-    FWindowServices = std::make_unique<TQVWindowServices>(this, this, this, std::move(hooks));
+    FWindowServices = std::make_unique<TQVWindowServices>(this, FHub.get(), FHub.get(), std::move(hooks));
     SetWindowShell(FWindowServices.get());
 }
 
@@ -83,7 +83,7 @@ void TQVMainForm::CreateActions() {
     connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateActions);
     CreateEventFileActions();
     FServerCommands = std::make_unique<TQVServerCommands>(
-        *FServerHost, *this, *this, *FWindowServices, *FActionTable,
+        *FServerHost, *FHub, *FHub, *FWindowServices, *FActionTable,
         TQVServerEventHooks{[this](std::unique_ptr<TQV_Event> event) {
                                 std::swap(FEvent, event);
                                 return event;
@@ -93,9 +93,9 @@ void TQVMainForm::CreateActions() {
                             [this](bool extended) { FExtendedFormat = extended; }, [this] { ArmAutoSave(); },
                             [this] { UpdateCaption(); }},
         this);
-    FExportCommands = std::make_unique<TQVExportCommands>(*this, *FActionTable);
+    FExportCommands = std::make_unique<TQVExportCommands>(*FHub, *FActionTable);
     FImportCommands = std::make_unique<TQVImportCommands>(
-        *this, *this, *FWindowServices, *FActionTable,
+        *FHub, *FHub, *FWindowServices, *FActionTable,
         TQVImportHooks{[this](const QString& filter) { return ChooseImportFile(filter); },
                        [this](bool save, const QString& filter) { return ChooseExchangeFile(save, filter); },
                        [this](const QString& folder, const QString& filter) {
@@ -107,7 +107,7 @@ void TQVMainForm::CreateActions() {
         TQVToolWindowHooks{[this](TDockableForm* form, bool show) { ShowToolWindow(form, show); },
                            [this](const TDockableForm* form) { return ToolWindowOpen(form); }});
     FGuestCommands = std::make_unique<TQVGuestCommands>(
-        *FActionTable, *FWindowServices, *this, *FGuestWindows,
+        *FActionTable, *FWindowServices, *FHub, *FGuestWindows,
         TQVGuestCommands::THooks{
             [this] { return FTicketing.get(); },
             [this] { return ContextTableView(); },
@@ -119,14 +119,14 @@ void TQVMainForm::CreateActions() {
     ticketing.SetCentralWidget = [this](QWidget* widget) { setCentralWidget(widget); };
     ticketing.Printer = [this] { return Printer(); };
     ticketing.ModeChanged = [this] { BuildMainMenu(); };
-    FTicketing = std::make_unique<TQVTicketingMode>(*FWindowServices, *this, std::move(ticketing));
+    FTicketing = std::make_unique<TQVTicketingMode>(*FWindowServices, *FHub, std::move(ticketing));
     FTicketing->CreateActions();
     CreateSettingsActions();
     FCardDesignerCommands = std::make_unique<TQVCardDesignerCommands>(*FActionTable);
-    FPictureCommands = std::make_unique<TQVPictureCommands>(*FActionTable, *this, *FGuestWindows);
+    FPictureCommands = std::make_unique<TQVPictureCommands>(*FActionTable, *FHub, *FGuestWindows);
     CreateZoomActions();
     FFindCommands = std::make_unique<TQVFindCommands>(
-        *FActionTable, *this, *FGuestWindows,
+        *FActionTable, *FHub, *FGuestWindows,
         TQVFindCommands::THooks{
             [this] { StartBlinking(); },
             [this](TDockableForm* form, bool show) { ShowToolWindow(form, show); },
