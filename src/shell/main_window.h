@@ -142,6 +142,7 @@ public:
     bool& FExtendedFormat;
     bool IsLoading() { return FHub->IsLoading(); }
     bool IsSyncing() { return FHub->IsSyncing(); }
+    bool IsImporting() { return FHub->IsImporting(); }
     bool CheckAuthorization(const QString& right) { return FHub->CheckAuthorization(right); }
     TQV_User* CurrentUser() { return FHub->CurrentUser(); }
     // Listener lists.
