@@ -177,17 +177,9 @@ public:
     TRoleConfig* RoleConfig() override { return FRoleConfig.get(); }
     TQV_Defaulter* Defaulter() override;
 
-    // The state the command files of the window still reach by name.
+    // The user's settings file, which the server host wraps in its server-backed settings while
+    // online.
     std::unique_ptr<TCustomIniFile>& UserIniRef() { return FUserIni; }
-    std::unique_ptr<TCustomIniFile>& ProgramIniRef() { return FProgramIni; }
-    std::unique_ptr<TGenericDataSet>& SystemDataRef() { return FSystemData; }
-    std::unique_ptr<TGenericDataSet>& LocalDataRef() { return FLocalData; }
-    std::unique_ptr<TGenericDataSet>& ImportDataRef() { return FImportData; }
-    std::unique_ptr<TGenericDataSet>& ExportDataRef() { return FExportData; }
-    std::unique_ptr<TRoleConfig>& RoleConfigRef() { return FRoleConfig; }
-    std::unique_ptr<TQV_Event>& EventRef() { return FEvent; }
-    TQV_User*& CurrentUserRef() { return FCurrentUser; }
-    QString& LoadedEventFileNameRef() { return FLoadedEventFileName; }
 
 private:
     void Deliver(TQVListenerList list, quint32 message);

@@ -110,14 +110,7 @@ TQVMainForm::TQVMainForm(QWidget* parent)
                     .Defaulter = [this] { return Defaulter(); },
                     // The log console exists from the start, before the language was known.
                     .LanguageSwitched = [this] { if (FLogConsole) FLogConsole->UpdateFormUIL(); }})),
-      FLoading(FHub->FLoading), FExtendedFormat(FHub->FExtendedFormat),
-      FUserIni(FHub->UserIniRef()), FProgramIni(FHub->ProgramIniRef()),
-      FSystemData(FHub->SystemDataRef()), FLocalData(FHub->LocalDataRef()),
-      FImportData(FHub->ImportDataRef()), FExportData(FHub->ExportDataRef()),
-      FRoleConfig(FHub->RoleConfigRef()), FEvent(FHub->EventRef()),
-      FCurrentUser(FHub->CurrentUserRef()), FLoadedEventFileName(FHub->LoadedEventFileNameRef()),
-      FSyncing(FHub->FSyncing), FInImport(FHub->FInImport), FExiting(FHub->FExiting),
-      FInListUpdate(FHub->FInListUpdate) {
+      FLoading(FHub->FLoading), FExtendedFormat(FHub->FExtendedFormat) {
     setObjectName(QStringLiteral("QVMainForm"));
     gMainForm = this;
     CreateWindowServices();
@@ -142,7 +135,7 @@ void TQVMainForm::FormCreate() {
         *FWindowServices, TQVGuestWindows::THooks{
                    [this](bool value) { SetEModified(value); },
                    [this] { return GetSeatDistance(); },
-                   [this] { return FExtendedFormat ? FLoadedEventFileName : QString(); },
+                   [this] { return FExtendedFormat ? FHub->ELoadedEventFileName() : QString(); },
                    [this](TDockableForm* form, bool show) { ShowToolWindow(form, show); },
                    [this](TQV_Guest* guest) {
                        if (FFindCommands) FFindCommands->DoFindGuestSeat(guest);
@@ -175,7 +168,7 @@ void TQVMainForm::FormCreate() {
         TQVServerHostHooks{[this](bool loading, bool syncing) { FHub->SetBusyFlags(loading, syncing); },
                            [this] { return FHub->IsExiting(); }, [this](TQV_User* user) { SetCurrentUser(user); },
                            [this](const QString& text) { statusBar()->showMessage(text, 10000); },
-                           [this](const TQVServerHostHooks::TSettingsWrap& wrap) { FUserIni = wrap(std::move(FUserIni)); }},
+                           [this](const TQVServerHostHooks::TSettingsWrap& wrap) { FHub->UserIniRef() = wrap(std::move(FHub->UserIniRef())); }},
         this);
     if (!systemData->GetField(QStringLiteral("DB_SERVICE_URL")).isEmpty()) {
         ShowStartupStage(QStringLiteral("STARTUP_STAGE8"));

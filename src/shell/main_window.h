@@ -364,21 +364,6 @@ private:
     void WriteWindowPosition();
     void CreateEventFileActions();
 
-    // The state of the hub the command files of this window still reach by its old names.
-    std::unique_ptr<TCustomIniFile>& FUserIni;
-    std::unique_ptr<TCustomIniFile>& FProgramIni;
-    std::unique_ptr<TGenericDataSet>& FSystemData;
-    std::unique_ptr<TGenericDataSet>& FLocalData;
-    std::unique_ptr<TGenericDataSet>& FImportData;
-    std::unique_ptr<TGenericDataSet>& FExportData;
-    std::unique_ptr<TRoleConfig>& FRoleConfig;
-    std::unique_ptr<TQV_Event>& FEvent;
-    TQV_User*& FCurrentUser;
-    QString& FLoadedEventFileName;
-    bool& FSyncing;
-    bool& FInImport;
-    bool& FExiting;
-    bool& FInListUpdate;
     // The event file service and the settings commands.
     std::unique_ptr<TQVEventFiles> FEventFiles;
     std::unique_ptr<TQVSettingsCommands> FSettingsCommands;
@@ -399,7 +384,7 @@ private:
     std::unique_ptr<TQVFolderPicker> FFolderPicker;
     std::unique_ptr<TQVDialogPrompts> FPrompts;
 
-    // The settings and about commands (main_window_settings.cpp).
+    // The settings and about commands (TQVSettingsCommands).
     void CreateSettingsActions();
     // A main-menu submenu of one entry per object; entries() gives them at each update pass
     // (none: the holder is off and keeps its old entries).

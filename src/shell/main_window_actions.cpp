@@ -84,10 +84,7 @@ void TQVMainForm::CreateActions() {
     CreateEventFileActions();
     FServerCommands = std::make_unique<TQVServerCommands>(
         *FServerHost, *FHub, *FHub, *FWindowServices, *FActionTable,
-        TQVServerEventHooks{[this](std::unique_ptr<TQV_Event> event) {
-                                std::swap(FEvent, event);
-                                return event;
-                            },
+        TQVServerEventHooks{[this](std::unique_ptr<TQV_Event> event) { return FHub->ReplaceEvent(std::move(event)); },
                             [this] { DetachRoomPanes(); }, [this] { ShowEventRooms(); },
                             [this](const QString& name) { SetLoadedEventFileName(name); },
                             [this](bool extended) { FExtendedFormat = extended; }, [this] { ArmAutoSave(); },
@@ -140,20 +137,20 @@ void TQVMainForm::BuildMainMenu() {
 
 void TQVMainForm::BuildLanguageMenu() {
     FLanguageMenu->clear();
-    for (const QString& code : GetLanguageCodes(FProgramIni.get()))
+    for (const QString& code : GetLanguageCodes(FHub->ProgramIni()))
         FLanguageMenu->addAction(LanguageAction(code));
     UpdateActions();
 }
 
 void TQVMainForm::ApplyLanguage() {
-    LoadLabelFieldChoices(FProgramIni.get());
+    LoadLabelFieldChoices(FHub->ProgramIni());
     LoadCardFieldChoices();
     // The program's own card formats and layouts are listed under their names in the language.
-    if (FLocalData) {
-        ProgramCards().UpdateAvailableCardFormats(*FLocalData);
-        ProgramCards().UpdateAvailableCardLayouts(*FLocalData);
+    if (TGenericDataSet* local = FHub->LocalData()) {
+        ProgramCards().UpdateAvailableCardFormats(*local);
+        ProgramCards().UpdateAvailableCardLayouts(*local);
     }
-    if (FRoleConfig) FRoleConfig->UpdateRoleTranslations();
+    if (TRoleConfig* roles = FHub->RoleConfig()) roles->UpdateRoleTranslations();
     if (FLogConsole) FLogConsole->UpdateFormUIL();
     if (FDatabaseCommands) FDatabaseCommands->ApplyLanguage();
     if (TFormCardDesigner* designer = CardDesignerWindow(false)) designer->UpdateFormUIL();
