@@ -1,8 +1,12 @@
 #pragma once
 
-// The program's main window. The event, the data sets and the settings files are the event
-// hub's (shell/event_hub.h), the event files the event file service's (shell/event_files.h);
-// the window composes them.
+// The program's main window: it keeps the widgets (menu bar, toolbar, page control, left panel,
+// log console), lays them out, and composes the services and command groups that do the work:
+// the event hub (settings files, data sets, the event, listeners), the event files, the window
+// services (actions, menus, docking), the guest windows, the room panes and report viewers, the
+// server host, and one class per group of commands. It hands each the few services it needs and
+// wires the hooks between them; none of them knows the window. The public members below that
+// forward to a service are kept for the tests that drive the whole window.
 
 #include "eventdata/data_services.h"
 #include "foundation/shell_services.h"
@@ -11,10 +15,12 @@
 #include "reports/report_list.h"
 #include "server/rest_module.h"
 #include "server/secret_store.h"
-#include "shell/import_commands.h"
+#include "shell/event_files.h"
+#include "shell/event_hub.h"
 #include "shell/find_commands.h"
 #include "shell/guest_commands.h"
 #include "shell/guest_windows.h"
+#include "shell/import_commands.h"
 #include "shell/listener_lists.h"
 #include "shell/report_commands.h"
 #include "shell/report_views.h"
@@ -24,8 +30,6 @@
 #include "shell/server_host.h"
 #include "shell/system_settings.h"
 #include "shell/window_services.h"
-#include "shell/event_files.h"
-#include "shell/event_hub.h"
 #include "shell/window_shell.h"
 
 #include <QColor>
@@ -40,13 +44,10 @@
 #include <vector>
 
 class QCloseEvent;
-class QDialog;
 class QImage;
-class QPainter;
 class QMenu;
 class QPrinter;
 class QTimer;
-class QTabWidget;
 class QToolBar;
 class QShowEvent;
 
@@ -55,15 +56,12 @@ namespace qv {
 class TCustomIniFile;
 class TQVActionTable;
 class TQVExportCommands;
-class TQVDockManager;
 class TDockableForm;
 class TQVDatabaseCommands;
 class TQVPageControl;
 class TQVPictureCommands;
 class TQVCardDesignerCommands;
 class TQVTicketingMode;
-class TQV_MenuList;
-struct TQVActionImages;
 class TGenericDataSet;
 class TGPImageList2;
 class TGroupStateImageList;
@@ -71,15 +69,10 @@ class TLogConsoleForm;
 class TQVFolderPicker;
 class TQVDialogPrompts;
 class TQV_Event;
-class TQV_Group;
 class TQV_Guest;
-class TQV_GuestGroup;
-class TQV_Object;
 class TQV_Role;
-class IQV_RESTObject;
 class TRoleConfig;
 class TDropFilesTarget;
-class QVFilenameAction;
 struct TDropFilesInfo;
 class TQV_FilterSet;
 class TFormGuestTree;
@@ -91,7 +84,6 @@ class TQuickEntryForm;
 class TTableView;
 class TTmfViewer;
 class TRoom;
-class TQV_Filter;
 class TQVMainLayout;
 class TQVSettingsCommands;
 
