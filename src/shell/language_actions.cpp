@@ -1,9 +1,16 @@
 #include "shell/language_actions.h"
 
+#include "controls/action_command.h"
 #include "foundation/localization.h"
-#include "shell/main_window.h"
+#include "shell/action_table.h"
+
+#include <QWidget>
 
 namespace qv {
+
+namespace {
+TQVLanguageActions* gLanguageActions = nullptr;
+}
 
 TUILAction::TUILAction(const QString& code, QObject* parent) : QAction(parent), fUIL(code) {
     const QString name = QStringLiteral("LANGUAGE_") + code;
@@ -12,10 +19,35 @@ TUILAction::TUILAction(const QString& code, QObject* parent) : QAction(parent), 
     setCheckable(true);
 }
 
+TQVLanguageActions::TQVLanguageActions(TQVActionTable& table, QWidget* owner,
+                                       std::function<void()> changed)
+    : FTable(table), FOwner(owner), FChanged(std::move(changed)) {
+    gLanguageActions = this;
+}
+
+TQVLanguageActions::~TQVLanguageActions() {
+    if (gLanguageActions == this) gLanguageActions = nullptr;
+}
+
+QAction* TQVLanguageActions::Action(const QString& code) {
+    const QString name = QStringLiteral("LANGUAGE_") + code;
+    for (QAction* action : FTable.Actions())
+        if (action->objectName() == name) return action;
+    auto* action = new TUILAction(code, FOwner);
+    FTable.Append(action);
+    MarkActionCommand(action);
+    QObject::connect(action, &QAction::triggered, FOwner, [action, changed = FChanged] {
+        SetLanguage(action->UIL());
+        if (changed) changed();
+    });
+    FTable.SetActionUpdate(action, [](QAction* a) {
+        if (auto* uil = qobject_cast<TUILAction*>(a)) uil->setChecked(uil->UIL() == GetLanguage());
+    });
+    return action;
+}
+
 QAction* GetLanguageAction(const QString& code) {
-    TQVMainForm* form = QVMainForm();
-    if (!form) return nullptr;
-    return form->LanguageAction(code);
+    return gLanguageActions ? gLanguageActions->Action(code) : nullptr;
 }
 
 } // namespace qv

@@ -6,7 +6,13 @@
 #include <QAction>
 #include <QString>
 
+#include <functional>
+
+class QWidget;
+
 namespace qv {
+
+class TQVActionTable;
 
 class TUILAction : public QAction {
     Q_OBJECT
@@ -17,6 +23,26 @@ public:
 
 private:
     QString fUIL;
+};
+
+// The language actions of an action table, made on first use. While they exist they are the
+// ones GetLanguageAction finds.
+class TQVLanguageActions {
+public:
+    // The actions go into table and belong to owner; choosing one sets its language, then
+    // tells changed.
+    TQVLanguageActions(TQVActionTable& table, QWidget* owner, std::function<void()> changed);
+    ~TQVLanguageActions();
+    TQVLanguageActions(const TQVLanguageActions&) = delete;
+    TQVLanguageActions& operator=(const TQVLanguageActions&) = delete;
+
+    // The action "LANGUAGE_" + code, made on first use; it is checked while its language is on.
+    QAction* Action(const QString& code);
+
+private:
+    TQVActionTable& FTable;
+    QWidget* FOwner;
+    std::function<void()> FChanged;
 };
 
 // The main window's action "LANGUAGE_" + code, created on first use; null without a main window.

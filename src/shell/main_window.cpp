@@ -14,6 +14,7 @@
 #include "controls/role_menu.h"
 #include "dialogs/field_sel_form.h"
 #include "exchange/data_sources.h"
+#include "exchange/ui/guest_list_export.h"
 #include "guestviews/base_tree_frame.h"
 
 
@@ -47,12 +48,17 @@
 #include "shell/cursors.h"
 #include "shell/dock_manager.h"
 #include "shell/event_locks.h"
+#include "shell/card_designer_commands.h"
+#include "shell/picture_commands.h"
 #include "dialogs/config_form.h"
 #include "dialogs/folder_picker.h"
 #include "shell/language_actions.h"
 #include "dialogs/log_console.h"
 #include "shell/main_actions.h"
+#include "shell/settings_commands.h"
 #include "views/room_pane.h"
+#include "shell/database_commands.h"
+#include "shell/export_commands.h"
 #include "shell/main_window_layout.h"
 #include "dialogs/prompt_service.h"
 #include "dialogs/splash.h"
@@ -67,6 +73,7 @@
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QCursor>
 #include <QScreen>
 #include <QTabBar>
@@ -81,67 +88,10 @@ namespace {
 
 TQVMainForm* gMainForm = nullptr;
 
-const QString kUserIniName = QStringLiteral("qvuser.ini");
 const QString kWindowPos = QStringLiteral("WindowPos");
 
-// A problem found while the settings files are opened, logged once the language is known.
-struct TStartupNote {
-    QString msgid;
-    QVariantList args;
-};
-
-std::vector<TStartupNote>& StartupNotes() {
-    static std::vector<TStartupNote> notes;
-    return notes;
-}
-
-void NoteFileState(const QString& path, const TUTF8IniFile& file) {
-    if (!file.ReadError().isEmpty())
-        StartupNotes().push_back({QStringLiteral("SETTINGS_FILE_UNREADABLE"),
-                                  {QDir::toNativeSeparators(path), file.ReadError()}});
-    else if (!QFileInfo::exists(path))
-        StartupNotes().push_back(
-            {QStringLiteral("SETTINGS_FILE_MISSING"), {QDir::toNativeSeparators(path)}});
-}
-
-std::unique_ptr<TUTF8IniFile> OpenIni(const QString& path, bool noteMissing) {
-    auto ini = std::make_unique<TUTF8IniFile>(path);
-    if (noteMissing || QFileInfo::exists(path)) NoteFileState(path, *ini);
-    return ini;
-}
-
-// Lays the file over `below` when it exists; otherwise `below` stays on top.
-std::unique_ptr<TCustomIniFile> Overlay(const QString& path, std::unique_ptr<TCustomIniFile> below) {
-    if (!FileExistsAnyCase(path)) return below;
-    auto overlay = std::make_unique<TUTF8ConfigFile>(ResolvePathCase(path), std::move(below));
-    NoteFileState(path, *overlay);
-    return overlay;
-}
-
-// Logs a message of section "LOG_MESSAGES"; the English text stands in when the language files
-// are missing, so that the log still tells what happened.
 void LogMessage(const QString& msgid, const QVariantList& args) {
-    static const QHash<QString, QString> english{
-        {QStringLiteral("SETTINGS_FILE_MISSING"), QStringLiteral("%s was not found; its defaults are used")},
-        {QStringLiteral("SETTINGS_FILE_UNREADABLE"),
-         QStringLiteral("%s was skipped and its defaults are used: %s")},
-        {QStringLiteral("CONFIG_FOLDER_MISSING"),
-         QStringLiteral("The configuration folder %s is missing; the built-in defaults are used")},
-        {QStringLiteral("LANGUAGE_UNKNOWN"),
-         QStringLiteral("The language \"%s\" is not offered; %s is used instead")},
-        {QStringLiteral("SERVER_OFFLINE"),
-         QStringLiteral("The server %s is not used: this installation works offline")},
-        {QStringLiteral("SETTING_NOT_A_COLOR"),
-         QStringLiteral("The setting %s (\"%s\") is not a colour; the default is used")},
-        {QStringLiteral("WINDOWPOS_IGNORED"),
-         QStringLiteral("The stored window position %d, %d, %d x %d lies off every screen; the "
-                        "default position is used")},
-        {QStringLiteral("SETTINGS_NOT_SAVED"),
-         QStringLiteral("The settings could not be written to %s: %s")},
-    };
-    TQVLogger::Log(FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), msgid,
-                                             english.value(msgid, msgid)),
-                              args));
+    LogSettingsMessage(msgid, args);
 }
 
 } // namespace
@@ -150,10 +100,20 @@ TQVMainForm* QVMainForm() {
     return gMainForm;
 }
 
-TQVMainForm::TQVMainForm(QWidget* parent) : QMainWindow(parent) {
+TQVMainForm::TQVMainForm(QWidget* parent)
+    : QMainWindow(parent),
+      FHub(std::make_unique<TQVEventHub>(
+          this, TQVEventHubHooks{
+                    .ScheduleActionUpdate = [this] { ScheduleActionUpdate(); },
+                    .ShowCaption = [this](const QString& caption) { setWindowTitle(caption); },
+                    .RESTClient = [this] { return RESTClient(); },
+                    .Defaulter = [this] { return Defaulter(); },
+                    // The log console exists from the start, before the language was known.
+                    .LanguageSwitched = [this] { if (FLogConsole) FLogConsole->UpdateFormUIL(); }})),
+      FLoading(FHub->FLoading), FExtendedFormat(FHub->FExtendedFormat) {
     setObjectName(QStringLiteral("QVMainForm"));
     gMainForm = this;
-    SetWindowShell(this);
+    CreateWindowServices();
     FormCreate();
 }
 
@@ -168,14 +128,25 @@ void TQVMainForm::FormCreate() {
     // The log console receives the log from the start.
     FLogConsole = new TLogConsoleForm(this);
     TQVLogger::SetLogSink(FLogConsole);
-    SetShellServices(this);
-    SetDataServices(this);
-    SetPlanShell(this);
+    SetShellServices(FHub.get());
+    SetDataServices(FHub.get());
+    // The guest windows answer the plan objects (TQVGuestWindows).
+    FGuestWindows = std::make_unique<TQVGuestWindows>(
+        *FWindowServices, TQVGuestWindows::THooks{
+                   [this](bool value) { SetEModified(value); },
+                   [this] { return GetSeatDistance(); },
+                   [this] { return FExtendedFormat ? FHub->ELoadedEventFileName() : QString(); },
+                   [this](TDockableForm* form, bool show) { ShowToolWindow(form, show); },
+                   [this](TQV_Guest* guest) {
+                       if (FFindCommands) FFindCommands->DoFindGuestSeat(guest);
+                   },
+               });
+    SetPlanShell(FGuestWindows.get());
     // The guest lists choose their columns in the field selection dialog.
     SetFieldSelectionDialog([](QString& columns) { return SelectFieldsDialog(columns, QString()); });
     // Report pages draw their plan pictures through the open event.
     TTmfPainterDriver::SetDefaultRenderObject([this](QPainter& g, const QRectF& r, const QString& id) {
-        RenderObject(g, id, r.x(), r.y(), r.width(), r.height());
+        if (FRoomPanes) FRoomPanes->RenderObject(g, id, r.x(), r.y(), r.width(), r.height());
     });
     // A prompt service installed before the window (a test's) stays in place.
     if (!InstalledPromptService()) {
@@ -185,25 +156,30 @@ void TQVMainForm::FormCreate() {
     FFolderPicker = std::make_unique<TQVFolderPicker>();
     SetFolderPicker(FFolderPicker.get());
 
-    FSystemData = std::make_unique<TGenericDataSet>();
-    FImportData = std::make_unique<TGenericDataSet>();
-    FLocalData = std::make_unique<TGenericDataSet>();
+    FHub->CreateDataSets();
 
-    OpenSettingsFiles();
-    FSystemData->LoadDefaults(QStringLiteral("SYSTEMDATA"));
-    InitFixedSystemFields(*FSystemData, FProgramIni.get());
-    SwitchLanguage();
+    FHub->OpenSettingsFiles();
+    FHub->InitSystemFields();
+    FHub->SwitchLanguage();
+    TGenericDataSet* systemData = FHub->SystemData();
 
-    if (!FSystemData->GetField(QStringLiteral("DB_SERVICE_URL")).isEmpty()) {
+    FServerHost = std::make_unique<TQVServerHost>(
+        *FHub, *FHub, *FGuestWindows, *FWindowServices,
+        TQVServerHostHooks{[this](bool loading, bool syncing) { FHub->SetBusyFlags(loading, syncing); },
+                           [this] { return FHub->IsExiting(); }, [this](TQV_User* user) { SetCurrentUser(user); },
+                           [this](const QString& text) { statusBar()->showMessage(text, 10000); },
+                           [this](const TQVServerHostHooks::TSettingsWrap& wrap) { FHub->UserIniRef() = wrap(std::move(FHub->UserIniRef())); }},
+        this);
+    if (!systemData->GetField(QStringLiteral("DB_SERVICE_URL")).isEmpty()) {
         ShowStartupStage(QStringLiteral("STARTUP_STAGE8"));
-        CreateServerModule();
+        FServerHost->CreateModule();
     }
 
-    FSeatGeometry = LoadSystemSettings(*FSystemData, FUserIni.get(), FProgramIni.get());
-    SwitchLanguage();
+    FHub->LoadSettings();
+    FHub->SwitchLanguage();
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE1"));
-    const QString skin = FUserIni->ReadString(QStringLiteral("Skin Settings"),
+    const QString skin = FHub->UserIni()->ReadString(QStringLiteral("Skin Settings"),
                                               QStringLiteral("DefaultBackgroundColor"),
                                               QStringLiteral("clBtnFace"));
     bool colorOk = false;
@@ -217,28 +193,22 @@ void TQVMainForm::FormCreate() {
     // The colours the settings dialog edits: "#" and hexadecimal, or decimal numbers.
     delete GPNameLabelBrush;
     GPNameLabelBrush = new QBrush(QColor::fromRgba(
-        ReadColorSetting(FSystemData->GetField(QStringLiteral("SYS_COLOR_NAMELABEL")), 0xFF000080u) |
+        ReadColorSetting(systemData->GetField(QStringLiteral("SYS_COLOR_NAMELABEL")), 0xFF000080u) |
         0xFF000000u));
-    if (GPGridPen && !FSystemData->GetField(QStringLiteral("SYS_COLOR_GRID")).isEmpty())
+    if (GPGridPen && !systemData->GetField(QStringLiteral("SYS_COLOR_GRID")).isEmpty())
         GPGridPen->setColor(QColor::fromRgba(
-            ReadColorSetting(FSystemData->GetField(QStringLiteral("SYS_COLOR_GRID")), 0x040000FFu)));
+            ReadColorSetting(systemData->GetField(QStringLiteral("SYS_COLOR_GRID")), 0x040000FFu)));
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE2"));
     LoadStartupImages();
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE3"));
     RegisterCursors();
-    LoadLabelFieldChoices(FProgramIni.get());
+    LoadLabelFieldChoices(FHub->ProgramIni());
     LoadCardFieldChoices();
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE4"));
-    const QString defaulting = TQV_Defaulter::DefaultingFilePath(FPartnerId.trimmed());
-    try {
-        FDefaulter = std::make_unique<TQV_Defaulter>(defaulting);
-    } catch (const EInOutError& e) {
-        LogMessage(QStringLiteral("SETTINGS_FILE_UNREADABLE"),
-                       {QDir::toNativeSeparators(defaulting), e.Message()});
-    }
+    FHub->LoadDefaulter();
     CreateMenus();
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE5"));
@@ -249,23 +219,14 @@ void TQVMainForm::FormCreate() {
     ShowStartupStage(QStringLiteral("STARTUP_STAGE6"));
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE7"));
-    FRoleConfig = std::make_unique<TRoleConfig>();
-    FEvent = std::make_unique<TQV_Event>(QUuid::createUuid());
-    // The role pictures serve seats and guests; "roles.xml" (or the partner's variant) gives
-    // the role tree. A file that cannot be read is logged and leaves the built-in root role.
-    SetRoleImages(FRoleConfig->RoleImageList());
-    FRoleConfig->SetEventData(FEvent.get());
-    QString roleError;
-    if (!FRoleConfig->ResetRoleAndImageConfig(&roleError) && !roleError.isEmpty())
-        TQVLogger::Log(roleError);
-    FExportData = std::make_unique<TGenericDataSet>();
-    FExportData->LoadDefaults(QStringLiteral("EXPORTDATA"));
+    FHub->CreateEvent();
+    FHub->CreateExportData();
     LoadImportSettings();
     LoadGroupImportSettings();
-    FLocalData->SetField(QStringLiteral("SYS_AVAILABLE_FONTS"),
-                         TTruetypeFontMap::Instance().EFontNames());
+    FHub->LocalData()->SetField(QStringLiteral("SYS_AVAILABLE_FONTS"),
+                                TTruetypeFontMap::Instance().EFontNames());
     // Card formats and layouts for place cards and name labels.
-    ScanForCards(*FLocalData, RESTClient(), QString());
+    ScanForCards(*FHub->LocalData(), RESTClient(), QString());
     // The report settings show the chosen card layout from the same store.
     SetCardLayoutSource(
         {[](const QString& name, double& widthMM, double& heightMM) {
@@ -280,51 +241,11 @@ void TQVMainForm::FormCreate() {
              if (layout != nullptr && layout->CardCanvas() != nullptr)
                  layout->CardCanvas()->DrawGPObject(painter, 0, 0, false);
          }});
-    CreateGuestTreeWindows();
+    FGuestWindows->CreateWindows(FPageControl);
     FLayout->CreateEventWindows();
     FLayout->CreateTableLibraryWindow();
 
     UpdateCaption();
-}
-
-void TQVMainForm::OpenSettingsFiles() {
-    const QString configDir = GetConfigFilePath(QString());
-    if (!QFileInfo(configDir).isDir())
-        StartupNotes().push_back(
-            {QStringLiteral("CONFIG_FOLDER_MISSING"), {QDir::toNativeSeparators(configDir)}});
-
-    FUserIni = OpenIni(GetUserConfigPath(kUserIniName), true);
-    std::unique_ptr<TCustomIniFile> program =
-        OpenIni(GetConfigFilePath(QStringLiteral("qvconfig.ini")), true);
-    program = Overlay(GetConfigFilePath(QStringLiteral("qvproconfig.ini")), std::move(program));
-    FPartnerId = program->ReadString(QStringLiteral("Product Customization"),
-                                     QStringLiteral("PartnerId"), FPartnerId);
-    if (!FPartnerId.isEmpty()) SetPartnerFolder(FPartnerId);
-    program = Overlay(GetConfigFilePath(QStringLiteral("qvconfig_") + FPartnerId + QStringLiteral(".ini")),
-                      std::move(program));
-    FProgramIni = std::move(program);
-    FDefaultsIni = OpenIni(GetConfigFilePath(QStringLiteral("qvdefaults.ini")), true);
-}
-
-void TQVMainForm::SwitchLanguage() {
-    QString lang = FSystemData->GetField(QStringLiteral("LANGUAGE")).trimmed().toUpper();
-    const QStringList known = GetLanguageCodes(FProgramIni.get());
-    const bool isKnown = std::any_of(known.begin(), known.end(), [&](const QString& code) {
-        return code.compare(lang, Qt::CaseInsensitive) == 0;
-    });
-    if (!isKnown) {
-        const QString fallback = known.isEmpty() ? QStringLiteral("EN") : known.first().toUpper();
-        StartupNotes().push_back({QStringLiteral("LANGUAGE_UNKNOWN"), {lang, fallback}});
-        lang = fallback;
-    }
-    SetLanguage(lang);
-    // The log console exists from the start, before the language was known.
-    if (FLogConsole) FLogConsole->UpdateFormUIL();
-    // Problems of the settings files are logged once texts can be looked up.
-    {
-        for (const TStartupNote& note : StartupNotes()) LogMessage(note.msgid, note.args);
-        StartupNotes().clear();
-    }
 }
 
 void TQVMainForm::LoadStartupImages() {
@@ -342,33 +263,29 @@ void TQVMainForm::LoadStartupImages() {
 }
 
 void TQVMainForm::CreateMenus() {
-    // A missing or damaged "menus.xml" leaves the menus empty; the program still starts.
-    const QString menusFile = GetConfigFilePath(QStringLiteral("menus.xml"));
-    try {
-        FMenus = std::make_unique<TQV_MenuList>(menusFile);
-    } catch (const EInOutError& e) {
-        FMenus = std::make_unique<TQV_MenuList>();
-        LogMessage(QStringLiteral("MENUS_FILE_UNREADABLE"), {QDir::toNativeSeparators(menusFile), e.Message()});
-    }
-    FActionImages = std::make_unique<TQVActionImages>();
-    FActionTable = new TQVActionTable(this);
+    FWindowServices->CreateActionTable();
+    FActionTable = FWindowServices->ActionTable();
+    CreateRoomAndReportServices();
     CreateActions();
     FActionTable->CreateMainActions();
-    CreateRoomViewActions();
-    LocalizeActionList(Actions(), FActionImages.get());
+    SetRoomViewProvider(FRoomPanes.get());
+    FRoomCommands->CreateActions();
+    SetReportHost(FReportViews.get());
+    FReportCommands->CreateActions();
+    FRoomCommands->CreateViewModeActions();
+    LocalizeActionList(Actions(), &FWindowServices->ActionImages());
     BuildMainMenu();
     BuildLanguageMenu();
     FToolBar = new QToolBar(this);
     FToolBar->setObjectName(QStringLiteral("QVToolBar1"));
     FToolBar->setMovable(false);
     addToolBar(Qt::TopToolBarArea, FToolBar);
-    ConfigureToolbarFromDefinition(FToolBar, QStringLiteral("MAINFORM_TOOLBAR"));
+    FWindowServices->ConfigureToolbarFromDefinition(FToolBar, QStringLiteral("MAINFORM_TOOLBAR"));
     FPageControl = new TQVPageControl(this);
     FPageControl->setObjectName(QStringLiteral("PageControl1"));
     FPageControl->setDocumentMode(true);
     setCentralWidget(FPageControl);
-    FDocking = std::make_unique<TQVDockManager>(this, FPageControl);
-    ScheduleUpdateOnChanges();
+    FWindowServices->AttachDocking(std::make_unique<TQVDockManager>(this, FPageControl));
     connect(FPageControl, &TQVPageControl::UndockRequested, this, [this](int index) {
         if (auto* form = qobject_cast<TDockableForm*>(FPageControl->widget(index))) {
             UndockPage(form);
@@ -382,7 +299,7 @@ void TQVMainForm::CreateMenus() {
     for (const auto& [menu, id] : tabMenus) {
         *menu = new QMenu(this);
         (*menu)->setObjectName(QString::fromLatin1(id));
-        ConfigurePopupMenuFromDefinition(*menu, QString::fromLatin1(id));
+        FWindowServices->ConfigurePopupMenuFromDefinition(*menu, QString::fromLatin1(id));
     }
     FLayout = new TQVMainLayout(this);
     QTabBar* tabs = FPageControl->tabBar();
@@ -398,19 +315,43 @@ void TQVMainForm::CreateMenus() {
     });
 }
 
+void TQVMainForm::CreateRoomAndReportServices() {
+    const auto pages = [this]() -> QTabWidget* { return FPageControl; };
+    FRoomPanes = std::make_unique<TQVRoomPanes>(
+        *FWindowServices, this,
+        TQVRoomPaneHooks{pages, [this] { if (FLayout) FLayout->BindEventWindows(); },
+                         [this] { if (FLayout) FLayout->DetachEventWindows(); }});
+    FReportViews = std::make_unique<TQVReportViews>(*FWindowServices, pages);
+    const auto submenu = [this](const QString& name, std::function<QList<QAction*>(QAction*)> entries) {
+        return AddEntrySubmenu(name, std::move(entries));
+    };
+    FRoomCommands = std::make_unique<TQVRoomCommands>(
+        *FWindowServices, *FGuestWindows, *FHub, *FActionTable, *FRoomPanes, *FReportViews, this,
+        TQVRoomCommandHooks{[this](bool save, const QString& folder, const QString& proposed) {
+                                return ChooseRoomFile(save, folder, proposed);
+                            },
+                            submenu, [this] { return FTicketing.get(); }, [] { return MainColorMapColor(); }});
+    FReportCommands = std::make_unique<TQVReportCommands>(
+        *FWindowServices, *FGuestWindows, *FActionTable, *FReportViews,
+        TQVReportCommandHooks{submenu, [this](const TGenericDataSet& settings, QString& text) {
+                                  return FExportCommands && FExportCommands->RunExport(settings, text);
+                              }});
+}
+
 // ---- First showing -------------------------------------------------------------------------
 
 QRect TQVMainForm::InitialGeometry(const QRect& workarea) const {
+    TCustomIniFile& userIni = *FHub->UserIni();
     // The first start (no stored size) takes the screen's whole work area.
-    if (!FUserIni->ValueExists(kWindowPos, QStringLiteral("Width")) ||
-        !FUserIni->ValueExists(kWindowPos, QStringLiteral("Height")))
+    if (!userIni.ValueExists(kWindowPos, QStringLiteral("Width")) ||
+        !userIni.ValueExists(kWindowPos, QStringLiteral("Height")))
         return workarea;
-    const int left = FUserIni->ReadInteger(kWindowPos, QStringLiteral("Left"), std::max(0, workarea.left()));
-    const int top = FUserIni->ReadInteger(kWindowPos, QStringLiteral("Top"), std::max(0, workarea.top()));
+    const int left = userIni.ReadInteger(kWindowPos, QStringLiteral("Left"), std::max(0, workarea.left()));
+    const int top = userIni.ReadInteger(kWindowPos, QStringLiteral("Top"), std::max(0, workarea.top()));
     const int width =
-        FUserIni->ReadInteger(kWindowPos, QStringLiteral("Width"), std::min(workarea.width(), 1024));
+        userIni.ReadInteger(kWindowPos, QStringLiteral("Width"), std::min(workarea.width(), 1024));
     const int height =
-        FUserIni->ReadInteger(kWindowPos, QStringLiteral("Height"), std::min(workarea.height(), 768));
+        userIni.ReadInteger(kWindowPos, QStringLiteral("Height"), std::min(workarea.height(), 768));
     QRect r(left, top, width, height);
     if (r.right() > workarea.right()) r.moveRight(workarea.right());
     if (r.bottom() > workarea.bottom()) r.moveBottom(workarea.bottom());
@@ -434,45 +375,19 @@ void TQVMainForm::FormShow() {
     setGeometry(r);
     // The left panel was opened while the window had no size yet: it takes its third of the
     // window now that the window has its size.
-    if (FDocking) {
+    if (FWindowServices->Docking()) {
         if (layout()) layout()->activate();
-        FDocking->ShowDockPanel(true);
+        FWindowServices->ShowDockPanel(true);
     }
 
-    const QString lastEvent = FSystemData->GetField(QStringLiteral("SYS_EVENTFILENAME"));
-    const QString defaultEvent = DefaultEventFileName();
-    const QStringList args = QCoreApplication::arguments();
-    bool opened = false;
-    if (args.size() > 1 && QFileInfo(args.at(1)).isFile()) {
-        opened = OpenEventFile(args.at(1));
-    } else if (!defaultEvent.isEmpty() && QFileInfo::exists(defaultEvent)) {
-        opened = LoadTemplateEvent(defaultEvent);
-        if (opened) {
-            FEvent->SetModified(false);
-            FLoadedEventFileName.clear();
-            FSystemData->SetField(QStringLiteral("SYS_EVENTFILENAME"), lastEvent);
-        }
-    }
-    if (opened) UpdateCaption();
+    if (FEventFiles->OpenStartEvent(QCoreApplication::arguments())) UpdateCaption();
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE9"));
     // A file named on the command line wins over the last event.
-    if (!AutoLoadServerEvent() && FLoadedEventFileName.isEmpty()) AutoLoadFileEvent();
+    if (!AutoLoadServerEvent() && ELoadedEventFileName().isEmpty()) AutoLoadFileEvent();
     FreeSplash();
     ArmAutoSave();
-    FDropTarget = new TDropFilesTarget(this);
-    FDropTarget->OnDropFiles = [this](QObject* sender, const TDropFilesInfo& info) {
-        FormDropFiles(sender, info);
-    };
-    FDropTarget->SetTargetControl(this);
-}
-
-QString TQVMainForm::DefaultEventFileName() const {
-    QString name = FSystemData->GetField(QStringLiteral("SYS_NEWEVENTFILENAME"));
-    if (name == QLatin1String("default_event.qve"))
-        name = QStringLiteral("default_event_") + GetLanguage().toUpper() + QStringLiteral(".qve");
-    if (name.isEmpty() || IsAbsolutePath(name)) return name;
-    return GetConfigFilePath(JoinPath(QStringLiteral("templates"), name));
+    FEventFiles->AcceptDroppedFiles(this);
 }
 
 void TQVMainForm::showEvent(QShowEvent* event) {
@@ -485,99 +400,86 @@ void TQVMainForm::showEvent(QShowEvent* event) {
 
 // ---- Closing -------------------------------------------------------------------------------
 
-TQVMainForm::TSaveAnswer TQVMainForm::AskSaveChanges() {
-    switch (AskYesNoCancel(QStringLiteral("SAVE_CHANGES"))) {
-    case mrYes:
-        return TSaveAnswer::Yes;
-    case mrNo:
-        return TSaveAnswer::No;
-    default:
-        return TSaveAnswer::Cancel;
-    }
-}
+// ---- Event files ---------------------------------------------------------------------------
 
-namespace {
-
-// The objects of the close question: guests by name, other objects counted by kind.
-QString UnsentChangesText(const QList<IQV_RESTObject*>& objects) {
-    constexpr int kShown = 12;
-    QStringList names;
-    QMap<QString, int> kinds;
-    for (IQV_RESTObject* obj : objects) {
-        const QString name = obj->GetRESTDisplayName();
-        if (name != obj->GetRESTURI() && !name.trimmed().isEmpty())
-            names << name;
-        else
-            ++kinds[obj->GetRESTEntity()];
-    }
-    names.sort(Qt::CaseInsensitive);
-    QStringList lines;
-    for (const QString& name : std::as_const(names).first(std::min<qsizetype>(names.size(), kShown)))
-        lines << QStringLiteral("- ") + name;
-    if (names.size() > kShown) lines << QStringLiteral("- … (%1)").arg(names.size() - kShown);
-    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
-        lines << QStringLiteral("- %1 × %2").arg(it.value()).arg(it.key());
-    return lines.join(u'\n');
-}
-
-} // namespace
-
-bool TQVMainForm::ConfirmUnsentServerChanges() {
-    const auto send = [this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const QList<IQV_RESTObject*> unsent = FRESTModule->SendQueuedNow();
-        QApplication::restoreOverrideCursor();
-        return unsent;
+void TQVMainForm::CreateEventFileActions() {
+    TQVEventFileHooks hooks;
+    hooks.AskSaveChanges = [this] { return AskSaveChanges(); };
+    hooks.SaveEvent = [this] { SaveEvent(); };
+    hooks.ChooseEventFileToOpen = [this](const QString& folder, const QString& filter) {
+        return ChooseEventFileToOpen(folder, filter);
     };
-    const QList<IQV_RESTObject*> unsent = send();
-    if (unsent.isEmpty()) return true;
-    switch (AskYesNoCancel(QStringLiteral("SERVER_UNSAVED_AT_CLOSE"), {unsent.size(), UnsentChangesText(unsent)})) {
-    case mrYes:
-        // Sent again; what the server still refuses keeps the program open.
-        return send().isEmpty();
-    case mrNo:
-        return true;
-    default:
-        return false;
-    }
+    hooks.ChooseEventFileToSave = [this](const QString& folder, const QString& proposed,
+                                         const QString& filter) {
+        return ChooseEventFileToSave(folder, proposed, filter);
+    };
+    hooks.OpenEventFile = [this](const QString& filename) { return OpenEventFile(filename); };
+    hooks.LoadTemplateEvent = [this](const QString& filename) { return LoadTemplateEvent(filename); };
+    hooks.DetachRoomPanes = [this] { DetachRoomPanes(); };
+    hooks.ShowEventRooms = [this] { ShowEventRooms(); };
+    hooks.RESTModule = [this] { return RESTModule(); };
+    FEventFiles = std::make_unique<TQVEventFiles>(*FHub, *FActionTable, this, std::move(hooks));
+    FEventFiles->CreateActions();
 }
+
+void TQVMainForm::CreateSettingsActions() {
+    FSettingsCommands = std::make_unique<TQVSettingsCommands>(
+        *FHub, *FEventFiles, *FActionTable, this,
+        TQVSettingsCommandHooks{.ReapplyViewMode = [this] { SetViewMode(RoomViewMode()); },
+                                .ApplyLanguage = [this] { ApplyLanguage(); }});
+    FSettingsCommands->CreateActions();
+}
+
+bool TQVMainForm::OpenEventFile(const QString& filename) {
+    return FEventFiles->OpenEventFile(filename);
+}
+
+TQVMainForm::TSaveAnswer TQVMainForm::AskSaveChanges() {
+    return FEventFiles->AskSaveChanges();
+}
+
+void TQVMainForm::SaveEvent() {
+    FEventFiles->SaveEvent();
+}
+
+QString TQVMainForm::ChooseEventFileToOpen(const QString& folder, const QString& filter) {
+    return FEventFiles->ChooseEventFileToOpen(folder, filter);
+}
+
+QString TQVMainForm::ChooseEventFileToSave(const QString& folder, const QString& proposed,
+                                           const QString& filter) {
+    return FEventFiles->ChooseEventFileToSave(folder, proposed, filter);
+}
+
+bool TQVMainForm::LoadTemplateEvent(const QString& filename) {
+    return FEventFiles->LoadEventFile(filename, true);
+}
+
+// ---- Closing -------------------------------------------------------------------------------
 
 bool TQVMainForm::CloseQuery() {
-    if (FRESTModule && FRESTModule->ERESTOnline()) {
-        if (!ConfirmUnsentServerChanges()) return false;
-    } else if (EModified()) {
-        switch (AskSaveChanges()) {
-        case TSaveAnswer::Cancel:
-            return false;
-        case TSaveAnswer::Yes:
-            SaveEvent();
-            if (EModified()) return false;
-            break;
-        case TSaveAnswer::No:
-            break;
-        }
-    }
+    if (!FEventFiles->QueryClose()) return false;
     WriteWindowPosition();
     return true;
 }
 
 void TQVMainForm::WriteWindowPosition() {
+    TCustomIniFile& userIni = *FHub->UserIni();
     try {
         const QRect r = geometry();
-        FUserIni->WriteInteger(kWindowPos, QStringLiteral("Left"), r.left());
-        FUserIni->WriteInteger(kWindowPos, QStringLiteral("Top"), r.top());
-        FUserIni->WriteInteger(kWindowPos, QStringLiteral("Width"), r.width());
-        FUserIni->WriteInteger(kWindowPos, QStringLiteral("Height"), r.height());
+        userIni.WriteInteger(kWindowPos, QStringLiteral("Left"), r.left());
+        userIni.WriteInteger(kWindowPos, QStringLiteral("Top"), r.top());
+        userIni.WriteInteger(kWindowPos, QStringLiteral("Width"), r.width());
+        userIni.WriteInteger(kWindowPos, QStringLiteral("Height"), r.height());
     } catch (const EQVError& e) {
         LogMessage(QStringLiteral("SETTINGS_NOT_SAVED"),
-                       {QDir::toNativeSeparators(FUserIni->FileName()), e.Message()});
+                       {QDir::toNativeSeparators(userIni.FileName()), e.Message()});
     }
 }
 
 void TQVMainForm::FormClose() {
-    FExiting = true;
-    if (FAutoSaveTimer) FAutoSaveTimer->stop();
-    RemoveLockFile(FLoadedEventFileName);
+    FHub->FExiting = true;
+    FEventFiles->Close();
     if (TableLibrary) {
         try {
             TableLibrary->SaveUserObjects(UserObjectsPath());
@@ -586,13 +488,7 @@ void TQVMainForm::FormClose() {
                        {QDir::toNativeSeparators(UserObjectsPath()), e.Message()});
         }
     }
-    try {
-        TColorPickerForm::SaveColorConfig(*FUserIni);
-        SaveSystemSettings(*FSystemData, *FUserIni);
-    } catch (const EQVError& e) {
-        LogMessage(QStringLiteral("SETTINGS_NOT_SAVED"),
-                       {QDir::toNativeSeparators(FUserIni->FileName()), e.Message()});
-    }
+    FHub->SaveSettings();
 }
 
 void TQVMainForm::closeEvent(QCloseEvent* event) {
@@ -617,12 +513,17 @@ void TQVMainForm::closeEvent(QCloseEvent* event) {
 TQVMainForm::~TQVMainForm() {
     // What is still sent to the server on the way out no longer waits with the event loop
     // turning: the window is half gone.
-    FExiting = true;
+    FHub->FExiting = true;
     TTmfPainterDriver::SetDefaultRenderObject({});
-    if (FDropTarget) FDropTarget->SetTargetControl(nullptr);
     // A window that goes without being closed leaves no lock behind either.
-    if (!FClosed) RemoveLockFile(FLoadedEventFileName);
-    DestroyGuestTreeWindows();
+    if (FEventFiles) FEventFiles->Release(!FClosed);
+    // The guest commands and their automatic seating, then the guest windows, go before the
+    // listener lists and the event.
+    FGuestCommands.reset();
+    FFindCommands.reset();
+    FPictureCommands.reset();
+    FCardDesignerCommands.reset();
+    FGuestWindows->DestroyWindows();
     FreeCardDesigner();
     FTicketing.reset();
     if (FLayout) {
@@ -631,21 +532,14 @@ TQVMainForm::~TQVMainForm() {
     }
     // The report viewers and room panes go before the reports and rooms they show.
     SetReportHost(nullptr);
-    CloseReportViewers();
+    if (FReportViews) FReportViews->CloseReportViewers();
     SetRoomViewProvider(nullptr);
-    CloseRoomPanes();
-    FListeners.Clear();
-    FLoading = true;
-    FEvent.reset();
-    SetRoleImages(nullptr);
-    FRoleConfig.reset();
-    FLoading = false;
-    FExportData.reset();
-    FImportData.reset();
-    FLocalData.reset();
-    FSystemData.reset();
-    FLoading = true;
-    FDefaulter.reset();
+    if (FRoomPanes) FRoomPanes->CloseRoomPanes();
+    FReportCommands.reset();
+    FRoomCommands.reset();
+    FReportViews.reset();
+    FRoomPanes.reset();
+    FHub->FreeEventAndData();
     FRelationImages.reset();
     FGroupStateImages.reset();
     FDBImages.reset();
@@ -656,177 +550,20 @@ TQVMainForm::~TQVMainForm() {
     SetFolderPicker(nullptr);
     if (FPrompts && InstalledPromptService() == FPrompts.get()) SetPromptService(nullptr);
     SetPlanShell(nullptr);
+    FGuestWindows.reset();
     SetFieldSelectionDialog(nullptr);
     SetDataServices(nullptr);
     SetShellServices(nullptr);
-    FUserIni.reset();
-    FProgramIni.reset();
-    FDefaultsIni.reset();
-    if (WindowShell() == this) SetWindowShell(nullptr);
+    FHub->CloseSettingsFiles();
+    if (WindowShell() == FWindowServices.get()) SetWindowShell(nullptr);
     if (gMainForm == this) gMainForm = nullptr;
 }
 
-// ---- Data sets -----------------------------------------------------------------------------
 
-TGenericDataSet* TQVMainForm::DataSetByName(const QString& name) {
-    const QString n = name.toUpper();
-    if (n == QLatin1String("SYSTEM") || n == QLatin1String("SYSTEMDATA")) return FSystemData.get();
-    if (n == QLatin1String("EVENTDATA")) return FEvent.get();
-    if (n == QLatin1String("EVENTPLAN")) return EventPlanData();
-    if (n == QLatin1String("EVENTBUDGET")) return EventBudgetData();
-    if (n == QLatin1String("LOCAL")) return FLocalData.get();
-    if (n == QLatin1String("IMPORTDATA")) return FImportData.get();
-    if (n == QLatin1String("EXPORTDATA")) return FExportData.get();
-    return nullptr;
+// ---- Room panes ----------------------------------------------------------------------------
+
+TTableView* TQVMainForm::ContextTableView() const {
+    return FRoomPanes ? FRoomPanes->ContextTableView() : nullptr;
 }
-
-TGenericDataSet* TQVMainForm::EventPlanData() const {
-    return FEvent ? FEvent->EventPlanData() : nullptr;
-}
-
-TGenericDataSet* TQVMainForm::EventBudgetData() const {
-    return FEvent ? FEvent->EventBudgetRecord() : nullptr;
-}
-
-QString TQVMainForm::ReadConfigString(const QString& section, const QString& key,
-                                      const QString& def) {
-    return FProgramIni ? FProgramIni->ReadString(section, key, def) : def;
-}
-
-QStringList TQVMainForm::ReadDefaultsSectionValues(const QString& section) {
-    return FDefaultsIni ? FDefaultsIni->ReadSectionValues(section) : QStringList();
-}
-
-QString TQVMainForm::StoredLanguage() {
-    return FSystemData ? FSystemData->GetField(QStringLiteral("LANGUAGE")) : QString();
-}
-
-void TQVMainForm::StoreLanguage(const QString& code) {
-    if (FSystemData) FSystemData->SetField(QStringLiteral("LANGUAGE"), code);
-}
-
-// ---- Modified flag and caption -------------------------------------------------------------
-
-QString TQVMainForm::EventFileName() const {
-    if (!FLoadedEventFileName.isEmpty()) return FLoadedEventFileName;
-    return LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("NEW_EVENT_FILENAME"),
-                          QStringLiteral("NewEvent.qve"));
-}
-
-bool TQVMainForm::EModified() const {
-    return FEvent && FEvent->IsModified();
-}
-
-void TQVMainForm::SetEModified(bool value) {
-    if (FLoading || !FEvent) return;
-    // The event keeps the flag and reports a change of it (EventModifiedChanged).
-    FEvent->SetEModified(value);
-    // The model changed all the same.
-    ScheduleActionUpdate();
-}
-
-void TQVMainForm::EventModifiedChanged(TQV_Event* event) {
-    if (event == nullptr || event != FEvent.get()) return;
-    UpdateCaption();
-    // Save is enabled exactly while the event is modified.
-    ScheduleActionUpdate();
-}
-
-void TQVMainForm::UpdateCaption() {
-    QString title;
-    if (!FLoadedEventFileName.isEmpty())
-        title = QFileInfo(NormalizeSeparators(FLoadedEventFileName)).completeBaseName();
-    else
-        title = LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("UNTITLED_EVENT"),
-                               QStringLiteral("UNTITLED_EVENT"));
-    QString caption = QStringLiteral("Quorvel - ") + title;
-    if (EModified()) caption += u'*';
-    setWindowTitle(caption);
-    ++FCaptionUpdates;
-}
-
-// ---- Rights --------------------------------------------------------------------------------
-
-bool TQVMainForm::CheckAuthorization(const QString& right) {
-    TQV_User* user = CurrentUser();
-    return !user || user->IsAuthorized(right);
-}
-
-bool TQVMainForm::CanModifyObject(const IQV_RESTObject* object) {
-    TQV_User* user = CurrentUser();
-    return !user || user->CanModifyObject(object);
-}
-
-// ---- Listener lists ------------------------------------------------------------------------
-
-void TQVMainForm::AddListener(TQVListenerList list, QObject* listener) {
-    FListeners.Add(list, listener);
-}
-
-void TQVMainForm::RemoveListener(TQVListenerList list, QObject* listener) {
-    FListeners.Remove(list, listener);
-}
-
-void TQVMainForm::Deliver(TQVListenerList list, quint32 message) {
-    FListeners.Deliver(list, message);
-    // A list changed: the actions follow.
-    ScheduleActionUpdate();
-}
-
-void TQVMainForm::NotifyGuestListChange(bool force) {
-    if (!force && (FLoading || FSyncing || FInListUpdate)) return;
-    Deliver(TQVListenerList::GuestList, WM_GUESTLISTCHANGE);
-}
-
-void TQVMainForm::NotifySeatListChange(bool force) {
-    if (FInListUpdate) return;
-    if (!force && (FLoading || FSyncing)) return;
-    Deliver(TQVListenerList::SeatList, WM_SEATLISTCHANGE);
-}
-
-void TQVMainForm::NotifyListeners(TQVListenerList list, quint32 message) {
-    bool held = FLoading;
-    switch (list) {
-    case TQVListenerList::GuestList:
-        if (message == WM_GUESTLISTCHANGE) held = held || FSyncing || FInListUpdate;
-        break;
-    case TQVListenerList::GroupList:
-        held = held || FSyncing || FInImport;
-        break;
-    case TQVListenerList::TicketChange:
-        held = held || FInImport;
-        break;
-    case TQVListenerList::SeatList:
-        held = held || FSyncing || FInListUpdate;
-        break;
-    default:
-        break;
-    }
-    if (!held) Deliver(list, message);
-}
-
-// ---- Filters -------------------------------------------------------------------------------
-
-TQV_FilterSet* TQVMainForm::FilterSet() {
-    if (!FFilterSetRead) {
-        FFilterSetRead = true;
-        try {
-            FFilterSet = std::make_unique<TQV_FilterSet>(TQV_FilterSet::FilterFilePath());
-        } catch (const EQVError& e) {
-            LogMessage(QStringLiteral("SETTINGS_FILE_UNREADABLE"),
-                       {QDir::toNativeSeparators(TQV_FilterSet::FilterFilePath()), e.Message()});
-        }
-    }
-    return FFilterSet.get();
-}
-
-// ---- Settings change handler ---------------------------------------------------------------
-
-void TQVMainForm::SystemSettingChanged(const QString& fieldname) {
-    if (fieldname.compare(QLatin1String("SYS_SEATWIDTH"), Qt::CaseInsensitive) == 0)
-        FSeatGeometry.ScaleFactor = ChangedSeatWidth(*FSystemData);
-}
-
-// ---- Prompts -------------------------------------------------------------------------------
 
 } // namespace qv

@@ -1,5 +1,5 @@
-// The main window's card designer: Window > Card Designer shows and hides it, and dialogs open
-// it on a layout through the shell.
+// The main window's card designer request: dialogs open the designer on a layout through the
+// shell.
 
 #include "cards/card_store.h"
 #include "cards/ui/card_designer.h"
@@ -9,26 +9,6 @@
 #include <QApplication>
 
 namespace qv {
-
-void TQVMainForm::CreateCardDesignerActions() {
-    QAction* window = AddAction(QStringLiteral("WINDOW_CARDDESIGNER"));
-    window->setCheckable(true);
-    connect(window, &QAction::triggered, this, [](bool checked) {
-        if (checked) {
-            TFormCardDesigner* designer = CardDesignerWindow(true);
-            designer->show();
-            designer->raise();
-            designer->activateWindow();
-        } else if (TFormCardDesigner* designer = CardDesignerWindow(false)) {
-            designer->close();
-        }
-    });
-    SetActionUpdate(window, [](QAction* a) {
-        const TFormCardDesigner* designer = CardDesignerWindow(false);
-        a->setEnabled(true);
-        a->setChecked(designer && designer->isVisible());
-    });
-}
 
 void TQVMainForm::ShowCardDesigner(const QString& layoutName) {
     TQV_CardLayout* layout = layoutName.isEmpty() ? nullptr : ProgramCards().Layouts().FindItemByName(layoutName);

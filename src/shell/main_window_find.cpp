@@ -1,7 +1,4 @@
-// The main window's way to a guest's seat and back: finding a seated guest's seat (the room's
-// page to the front, the seat scrolled into view and blinking), the blink timer, a click on a
-// seated guest selecting it in the guest list, and the commands that show the guest lists and
-// the seat tree again after they were closed.
+// The main window shows its tool windows again where they belong.
 
 #include "shell/main_window.h"
 
@@ -22,69 +19,6 @@
 #include <QTimer>
 
 namespace qv {
-
-namespace {
-
-// The room (root group) the object stands in.
-TQV_Group* RoomOf(TQV_Object* obj) {
-    while (obj && obj->EParent()) obj = obj->EParent();
-    return dynamic_cast<TQV_Group*>(obj);
-}
-
-} // namespace
-
-void TQVMainForm::LocateSeatOfGuest(TQV_Guest* guest) {
-    TQV_Seat* seat = guest ? guest->GetSeat() : nullptr;
-    if (TQV_Group* room = RoomOf(seat)) room->ScrollIntoView(seat);
-}
-
-void TQVMainForm::DoFindGuestSeat(TQV_Guest* guest) {
-    TQV_Seat* seat = guest ? guest->GetSeat() : nullptr;
-    TQV_Group* room = RoomOf(seat);
-    if (!room) return;
-    room->SetBlinkObject(nullptr);
-    if (FEvent && FEvent->GuestList())
-        for (qint32 i = 0; i < FEvent->GuestList()->Count(); ++i) FEvent->GuestList()->GetGuest(i)->FObjStates = {};
-    for (qint32 i = 0; i < room->ViewCount(); ++i) {
-        auto* pane = dynamic_cast<TTableView*>(room->GetView(i));
-        if (!pane || FPageControl->indexOf(pane) < 0) continue;
-        // The shared pane of all rooms switches to the seat's room first.
-        if (pane->Room() != room) pane->SetRoom(room);
-        FPageControl->setCurrentWidget(pane);
-        break;
-    }
-    room->SetBlinkObject(seat);
-    room->ScrollIntoView(seat);
-    guest->MarkLinkedGuests();
-    StartBlinking();
-}
-
-void TQVMainForm::StartBlinking() {
-    if (!FBlinkTimer) {
-        FBlinkTimer = new QTimer(this);
-        FBlinkTimer->setInterval(500);
-        connect(FBlinkTimer, &QTimer::timeout, this, &TQVMainForm::BlinkTimerTimer);
-    }
-    FBlinkTimer->start();
-}
-
-void TQVMainForm::BlinkTimerTimer() {
-    ++BlinkCounter;
-    bool blinking = false;
-    for (TTableView* pane : FTableViews) {
-        if (!pane->View()->GetBlinkObject()) continue;
-        blinking = true;
-        // A drag paints its own feedback; the views keep still meanwhile.
-        if (!PlanDragInProgress()) pane->InvalidateView();
-    }
-    // Every press in a view ends its blinking; the timer stops with the last one.
-    if (!blinking) FBlinkTimer->stop();
-}
-
-void TQVMainForm::SelectGuestInList(TQV_Guest* guest, bool bToggle, bool bExclusive) {
-    if (!guest || !FGuestTreeForm) return;
-    if (TGuestTreeviewFrame* frame = FGuestTreeForm->GuestTreeviewFrame()) frame->SelectGuest(guest, bToggle, bExclusive);
-}
 
 // ---- Showing the tool windows again ------------------------------------------------------
 
@@ -118,61 +52,6 @@ void TQVMainForm::ShowToolWindow(TDockableForm* form, bool show) {
         // that it docks as a page again.
         if (form->parentWidget()) form->setParent(nullptr);
         PageControl1DockDrop(form);
-    }
-}
-
-// ---- Zoom of the room view in front ---------------------------------------------------------
-
-TTableView* TQVMainForm::CurrentTableView() const {
-    if (!FPageControl) return nullptr; // still starting
-    if (auto* pane = qobject_cast<TTableView*>(FPageControl->currentWidget())) return pane;
-    return FTableViews.isEmpty() ? nullptr : FTableViews.first();
-}
-
-void TQVMainForm::CreateZoomActions() {
-    // The zoom in percent is the tag of ZOOM; its caption shows it ("75%"). The steps copy
-    // their own value into it and run it on the room view in front (the one whose tab menu
-    // opened brings its page to the front first).
-    QAction* zoom = AddAction(QStringLiteral("ZOOM"));
-    zoom->setData(100);
-    connect(zoom, &QAction::triggered, this, [this, zoom] {
-        if (TTableView* pane = CurrentTableView()) pane->SetEZoomFactor(zoom->data().toInt());
-    });
-    SetActionUpdate(zoom, [](QAction* a) {
-        a->setEnabled(true);
-        a->setText(QString::number(a->data().toInt()) + u'%');
-    });
-    for (const qint32 step : {50, 75, 100}) {
-        QAction* action = AddAction(QStringLiteral("VIEW_ZOOM_%1").arg(step));
-        connect(action, &QAction::triggered, this, [zoom, step] {
-            zoom->setData(step);
-            zoom->trigger();
-        });
-        SetActionUpdate(action, [this, step](QAction* a) {
-            TTableView* pane = CurrentTableView();
-            a->setEnabled(pane != nullptr);
-            if (pane) a->setChecked(pane->ZoomFactor() == step);
-        });
-    }
-}
-
-void TQVMainForm::CreateWindowActions() {
-    CreateZoomActions();
-    const std::pair<const char*, std::function<TDockableForm*()>> windows[] = {
-        {"WINDOW_GUESTLIST", [this] { return static_cast<TDockableForm*>(FGuestTreeForm.data()); }},
-        {"WINDOW_GUESTLIST2", [this] { return static_cast<TDockableForm*>(FGuestTreeForm2.data()); }},
-        {"WINDOW_SEATLIST", [this] { return static_cast<TDockableForm*>(FSeatTreeForm.data()); }},
-        {"WINDOW_RELATIONMATRIX", [this] { return static_cast<TDockableForm*>(FRelationMatrixForm.data()); }},
-    };
-    for (const auto& [name, window] : windows) {
-        QAction* action = AddAction(QString::fromLatin1(name));
-        action->setCheckable(true);
-        const std::function<TDockableForm*()> form = window;
-        connect(action, &QAction::triggered, this, [this, form](bool checked) { ShowToolWindow(form(), checked); });
-        SetActionUpdate(action, [this, form](QAction* a) {
-            a->setEnabled(form() != nullptr);
-            a->setChecked(ToolWindowOpen(form()));
-        });
     }
 }
 

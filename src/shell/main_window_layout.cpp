@@ -314,11 +314,7 @@ void TQVMainLayout::CreateCommands() {
         if (FForm->RoomViewMode() != vmGuestMode) FForm->SetViewMode(vmGuestMode);
         ShowTableLibrary(false);
         ShowGuestTree(true);
-        if (!FForm->FGuestForm) {
-            FForm->FGuestForm = new TGuestForm1();
-            FForm->PageControl1DockDrop(FForm->FGuestForm);
-        }
-        ActivatePage(FForm->FGuestForm);
+        ActivatePage(FForm->FGuestWindows->EnsureGuestForm());
         SelectWorkflowTab(wtGuestEditor);
     });
     TakeCommand(

@@ -6,8 +6,10 @@
 #include "dynforms/form_field.h"
 #include "eventdata/user_data.h"
 #include "guestviews/ticket_form.h"
+#include "eventdata/data_services.h"
 #include "server/rest_object.h"
-#include "shell/main_window.h"
+#include "shell/action_table.h"
+#include "shell/window_services.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -17,13 +19,15 @@
 
 namespace qv {
 
-TQVTicketingMode::TQVTicketingMode(TQVMainForm& main) : FMain(main) {}
+TQVTicketingMode::TQVTicketingMode(TQVWindowServices& window, IQVDataServices& data,
+                                   TQVTicketingHooks hooks)
+    : FWindow(window), FData(data), FHooks(std::move(hooks)) {}
 
 TQVTicketingMode::~TQVTicketingMode() {
     // The ticket window goes while the shell it listens to is still there.
     if (FExecMode == qvemTicketing && FMainArea) {
-        FMain.takeCentralWidget();
-        FMain.setCentralWidget(FMainArea);
+        FHooks.TakeCentralWidget();
+        FHooks.SetCentralWidget(FMainArea);
     }
     delete FTicketArea;
 }
@@ -33,38 +37,38 @@ QString TQVTicketingMode::MenuBarId() const {
 }
 
 void TQVTicketingMode::CreateActions() {
-    QAction* ticketing = FMain.AddAction(QStringLiteral("TICKETING"));
-    QObject::connect(ticketing, &QAction::triggered, &FMain, [this] { Enter(); });
-    FMain.SetActionUpdate(ticketing, [this](QAction* a) {
+    QAction* ticketing = FWindow.AddAction(QStringLiteral("TICKETING"));
+    QObject::connect(ticketing, &QAction::triggered, FWindow.DialogParent(), [this] { Enter(); });
+    FWindow.SetActionUpdate(ticketing, [this](QAction* a) {
         // Online with a logged-in user only the ticket rights open the tickets.
-        IQVRESTClient* client = FMain.RESTClient();
-        if (client && client->IsOnline() && FMain.CurrentUser())
+        IQVRESTClient* client = FData.RESTClient();
+        if (client && client->IsOnline() && FData.CurrentUser())
             a->setEnabled(IsCurrentUserAuthorized(QStringLiteral("Auth_ticket_print")) ||
                           IsCurrentUserAuthorized(QStringLiteral("Auth_ticket_view")));
         else
             a->setEnabled(true);
     });
-    QAction* exit = FMain.AddAction(QStringLiteral("TICKETING_EXIT_ACTION"));
-    QObject::connect(exit, &QAction::triggered, &FMain, [this] { Exit(); });
-    FMain.SetActionUpdate(exit, [this](QAction* a) { a->setEnabled(Active()); });
+    QAction* exit = FWindow.AddAction(QStringLiteral("TICKETING_EXIT_ACTION"));
+    QObject::connect(exit, &QAction::triggered, FWindow.DialogParent(), [this] { Exit(); });
+    FWindow.SetActionUpdate(exit, [this](QAction* a) { a->setEnabled(Active()); });
 
-    QAction* unprinted = FMain.AddAction(QStringLiteral("TICKET_SELALL_UNPRINTED"));
-    QObject::connect(unprinted, &QAction::triggered, &FMain, [this] {
+    QAction* unprinted = FWindow.AddAction(QStringLiteral("TICKET_SELALL_UNPRINTED"));
+    QObject::connect(unprinted, &QAction::triggered, FWindow.DialogParent(), [this] {
         if (FTicketForm) FTicketForm->SELECT_ALL_UNPRINTEDExecute();
     });
-    FMain.SetActionUpdate(unprinted, [this](QAction* a) { a->setEnabled(FTicketForm != nullptr); });
+    FWindow.SetActionUpdate(unprinted, [this](QAction* a) { a->setEnabled(FTicketForm != nullptr); });
 
-    QAction* config = FMain.AddAction(QStringLiteral("TICKETING_CONFIG"));
-    QObject::connect(config, &QAction::triggered, &FMain, [this] {
+    QAction* config = FWindow.AddAction(QStringLiteral("TICKETING_CONFIG"));
+    QObject::connect(config, &QAction::triggered, FWindow.DialogParent(), [this] {
         if (FTicketForm) FTicketForm->ShowTicketingConfig();
     });
-    FMain.SetActionUpdate(config, [this](QAction* a) { a->setEnabled(FTicketForm != nullptr); });
+    FWindow.SetActionUpdate(config, [this](QAction* a) { a->setEnabled(FTicketForm != nullptr); });
 
-    QAction* mail = FMain.AddAction(QStringLiteral("MAIL"));
-    QObject::connect(mail, &QAction::triggered, &FMain, [this] {
+    QAction* mail = FWindow.AddAction(QStringLiteral("MAIL"));
+    QObject::connect(mail, &QAction::triggered, FWindow.DialogParent(), [this] {
         if (Active() && FTicketForm) FTicketForm->EMAIL_TICKETSELExecute();
     });
-    FMain.SetActionUpdate(mail, [this](QAction* a) {
+    FWindow.SetActionUpdate(mail, [this](QAction* a) {
         if (Active() && FTicketForm)
             FTicketForm->EMAIL_TICKETSELUpdate(a);
         else
@@ -73,13 +77,14 @@ void TQVTicketingMode::CreateActions() {
 }
 
 void TQVTicketingMode::Enter() {
+    QWidget* window = FWindow.DialogParent();
     if (!FTicketForm) {
-        FTicketArea = new QWidget(&FMain);
+        FTicketArea = new QWidget(window);
         FTicketArea->setObjectName(QStringLiteral("TicketArea"));
         auto* layout = new QVBoxLayout(FTicketArea);
         layout->setContentsMargins(0, 0, 0, 0);
         FTicketForm = new TQVTicketForm(FTicketArea);
-        FTicketForm->SetPrinter(FMain.Printer());
+        FTicketForm->SetPrinter(FHooks.Printer());
         // Docked for good into the ticket area: no caption bar, no floating.
         FTicketForm->setFeatures(QDockWidget::NoDockWidgetFeatures);
         FTicketForm->setTitleBarWidget(new QWidget(FTicketForm));
@@ -92,41 +97,42 @@ void TQVTicketingMode::Enter() {
     }
     // The tool windows and the bars of the event (all but the banner) make way.
     FHiddenDocks.clear();
-    for (QDockWidget* dock : FMain.findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
+    for (QDockWidget* dock : window->findChildren<QDockWidget*>(Qt::FindDirectChildrenOnly))
         if (!dock->isHidden()) {
             FHiddenDocks.append(dock);
             dock->hide();
         }
     FHiddenBars.clear();
-    for (QToolBar* bar : FMain.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
+    for (QToolBar* bar : window->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly))
         if (!bar->isHidden() && bar->objectName() != QLatin1String("Panel1")) {
             FHiddenBars.append(bar);
             bar->hide();
         }
     // The event's pages stay the main window's while they are out of sight.
-    FMainArea = FMain.takeCentralWidget();
+    FMainArea = FHooks.TakeCentralWidget();
     if (FMainArea) {
-        FMainArea->setParent(&FMain);
+        FMainArea->setParent(window);
         FMainArea->hide();
     }
-    FMain.setCentralWidget(FTicketArea);
+    FHooks.SetCentralWidget(FTicketArea);
     FTicketArea->show();
     FTicketForm->show();
     FExecMode = qvemTicketing;
-    FMain.BuildMainMenu();
-    FMain.UpdateActions();
+    FHooks.ModeChanged();
+    FWindow.UpdateActions();
 }
 
 void TQVTicketingMode::Exit() {
     if (!Active()) return;
     FExecMode = qvemNormal;
-    QWidget* area = FMain.takeCentralWidget();
+    QWidget* window = FWindow.DialogParent();
+    QWidget* area = FHooks.TakeCentralWidget();
     if (area) {
-        area->setParent(&FMain);
+        area->setParent(window);
         area->hide();
     }
     if (FMainArea) {
-        FMain.setCentralWidget(FMainArea);
+        FHooks.SetCentralWidget(FMainArea);
         FMainArea->show();
     }
     for (const QPointer<QDockWidget>& dock : std::as_const(FHiddenDocks))
@@ -136,12 +142,12 @@ void TQVTicketingMode::Exit() {
         if (bar) bar->show();
     FHiddenBars.clear();
     // Page tabs take the captions their windows have now.
-    if (QTabWidget* pages = FMain.PageControl())
+    if (QTabWidget* pages = FWindow.PageControl())
         for (int i = 0; i < pages->count(); ++i)
             if (auto* form = qobject_cast<TDockableForm*>(pages->widget(i)))
                 pages->setTabText(i, form->windowTitle());
-    FMain.BuildMainMenu();
-    FMain.UpdateActions();
+    FHooks.ModeChanged();
+    FWindow.UpdateActions();
 }
 
 void TQVTicketingMode::Print() {

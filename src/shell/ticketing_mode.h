@@ -8,21 +8,36 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QAction;
 class QDockWidget;
+class QPrinter;
 class QToolBar;
 class QWidget;
 
 namespace qv {
 
-class TQVMainForm;
+class IQVDataServices;
 class TQVTicketForm;
+class TQVWindowServices;
 
 enum TQVExecMode { qvemNormal, qvemTicketing };
 
+// What the ticketing mode asks of the main window: its central widget to take away and to set
+// again, the printer of the printer setup, and a new menu bar once the mode changed.
+struct TQVTicketingHooks {
+    std::function<QWidget*()> TakeCentralWidget;
+    std::function<void(QWidget*)> SetCentralWidget;
+    std::function<QPrinter*()> Printer;
+    std::function<void()> ModeChanged;
+};
+
 class TQVTicketingMode {
 public:
-    explicit TQVTicketingMode(TQVMainForm& main);
+    // window gives the actions and the window whose area the ticket window takes; data tells
+    // whether the server user may open the tickets.
+    TQVTicketingMode(TQVWindowServices& window, IQVDataServices& data, TQVTicketingHooks hooks);
     ~TQVTicketingMode();
     TQVTicketingMode(const TQVTicketingMode&) = delete;
     TQVTicketingMode& operator=(const TQVTicketingMode&) = delete;
@@ -48,7 +63,9 @@ public:
     void ApplyLanguage();
 
 private:
-    TQVMainForm& FMain;
+    TQVWindowServices& FWindow;
+    IQVDataServices& FData;
+    TQVTicketingHooks FHooks;
     TQVExecMode FExecMode = qvemNormal;
     QWidget* FTicketArea = nullptr;
     TQVTicketForm* FTicketForm = nullptr;

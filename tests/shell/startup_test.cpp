@@ -96,8 +96,8 @@ TEST_F(StartupFolders, StagesRunInOrderAndTheWindowOpensUntitled) {
     ASSERT_NE(form.EventData(), nullptr);
     EXPECT_FALSE(form.EventData()->EEventID().isNull());
     // The services are the window's while it exists.
-    EXPECT_EQ(GetDataServices(), static_cast<IQVDataServices*>(&form));
-    EXPECT_EQ(&PlanShell(), static_cast<IQVPlanShell*>(&form));
+    EXPECT_EQ(GetDataServices(), form.DataServices());
+    EXPECT_EQ(&PlanShell(), form.PlanShellService());
     EXPECT_EQ(ShellServices().ProgramConfig(), form.ProgramIni());
     EXPECT_FALSE(form.SystemData()->GetField(QStringLiteral("PROGVERSION")).isEmpty());
     EXPECT_FALSE(form.LocalData()->GetField(QStringLiteral("SYS_AVAILABLE_FONTS")).isEmpty());

@@ -1,37 +1,33 @@
-// The main window's part of guest imports: the import settings kept in the user's settings,
-// the import maps, the importing state with its progress window, and loading an address
-// database file as the guest list.
+#include "shell/import_commands.h"
 
-#include "shell/main_window.h"
-
-#include "dialogs/log_console.h"
+#include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/event_busy.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guest_list.h"
-#include "eventdata/import_progress.h"
 #include "eventdata/import_result.h"
 #include "exchange/import_text.h"
 #include "exchange/spreadsheet.h"
 #include "exchange/ui/data_import_dialog.h"
-#include "exchange/ui/import_progress_dialog.h"
-#include "foundation/delimited.h"
 #include "exchange/xml_exchange.h"
 #include "foundation/comma_text.h"
 #include "foundation/conversions.h"
+#include "foundation/delimited.h"
 #include "foundation/errors.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
+#include "foundation/shell_services.h"
+#include "shell/action_table.h"
+#include "shell/window_shell.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QStatusBar>
+#include <QGuiApplication>
 
 #include <algorithm>
 
@@ -150,37 +146,53 @@ bool IsSpreadsheetFile(const QString& filename) {
 
 } // namespace
 
-void TQVMainForm::CreateImportActions() {
-    QAction* fromClipboard = AddAction(QStringLiteral("IMPORTGUESTLIST_CLIP"));
+TQVImportCommands::TQVImportCommands(IQVShellServices& shell, IQVDataServices& data, IQVWindowShell& window,
+                                     TQVActionTable& actions, TQVImportHooks hooks, QWidget* dialogParent)
+    : FShell(shell), FData(data), FWindow(window), FHooks(std::move(hooks)), FDialogParent(dialogParent) {
+    QAction* fromClipboard = actions.AddAction(QStringLiteral("IMPORTGUESTLIST_CLIP"));
     connect(fromClipboard, &QAction::triggered, this, [this] { ImportFromClipboard(); });
-    SetActionUpdate(fromClipboard, [this](QAction* a) {
-        a->setEnabled(FEvent != nullptr && !QGuiApplication::clipboard()->text().trimmed().isEmpty());
-    });
-    QAction* fromFile = AddAction(QStringLiteral("IMPORTGUESTLIST_FILE"));
+    actions.SetActionUpdate(fromClipboard, [this](QAction* a) {
+        a->setEnabled(FData.CurrentEvent() != nullptr && !QGuiApplication::clipboard()->text().trimmed().isEmpty());
+    }, this);
+    QAction* fromFile = actions.AddAction(QStringLiteral("IMPORTGUESTLIST_FILE"));
     connect(fromFile, &QAction::triggered, this, [this] { ImportFromFile(); });
-    SetActionUpdate(fromFile, [this](QAction* a) { a->setEnabled(FEvent != nullptr); });
-    CreateDatabaseActions();
-    QAction* load = AddAction(QStringLiteral("LOADPERSONLIST"));
+    const auto update = [this](QAction* a) { a->setEnabled(FData.CurrentEvent() != nullptr); };
+    actions.SetActionUpdate(fromFile, update, this);
+    QAction* load = actions.AddAction(QStringLiteral("LOADPERSONLIST"));
     connect(load, &QAction::triggered, this, [this] { LoadPersonList(); });
-    QAction* importEvent = AddAction(QStringLiteral("IMPORTGUESTLIST_EVENT"));
+    QAction* importEvent = actions.AddAction(QStringLiteral("IMPORTGUESTLIST_EVENT"));
     connect(importEvent, &QAction::triggered, this, [this] { ImportExchangeFile(); });
-    QAction* exportEvent = AddAction(QStringLiteral("EXPORTGUESTLIST_EVENT"));
+    QAction* exportEvent = actions.AddAction(QStringLiteral("EXPORTGUESTLIST_EVENT"));
     connect(exportEvent, &QAction::triggered, this, [this] { ExportExchangeFile(); });
-    const auto update = [this](QAction* a) { a->setEnabled(FEvent != nullptr); };
-    SetActionUpdate(load, update);
-    SetActionUpdate(importEvent, update);
-    SetActionUpdate(exportEvent, update);
+    actions.SetActionUpdate(load, update, this);
+    actions.SetActionUpdate(importEvent, update, this);
+    actions.SetActionUpdate(exportEvent, update, this);
     // File > Import Guests: open while one of its entries can be used. Its handler runs after
     // theirs, in the order they were set.
-    QAction* submenu = AddAction(QStringLiteral("IMPORTGUESTLIST"));
+    QAction* submenu = actions.AddAction(QStringLiteral("IMPORTGUESTLIST"));
     const QList<QAction*> entries = {fromClipboard, fromFile, importEvent, load};
-    SetActionUpdate(submenu, [entries](QAction* a) {
+    actions.SetActionUpdate(submenu, [entries](QAction* a) {
         a->setEnabled(std::any_of(entries.begin(), entries.end(), [](QAction* e) { return e->isEnabled(); }));
-    });
+    }, this);
 }
 
-QString TQVMainForm::ChooseExchangeFile(bool save, const QString& filter) {
-    QFileDialog dialog(this, QString(), FSystemData->GetField(QStringLiteral("SYS_IMPORTFOLDER")), filter);
+TQVImportCommands::~TQVImportCommands() = default;
+
+TGenericDataSet* TQVImportCommands::SystemData() const {
+    return FData.GetDataSetByName(QStringLiteral("SYSTEM"));
+}
+
+TGenericDataSet* TQVImportCommands::ImportData() const {
+    return FData.GetDataSetByName(QStringLiteral("IMPORTDATA"));
+}
+
+void TQVImportCommands::GuestListChanged() {
+    if (QAction* change = FWindow.FindAction(QStringLiteral("GUESTLISTCHANGE"))) change->trigger();
+    FWindow.ScheduleActionUpdate();
+}
+
+QString TQVImportCommands::AskExchangeFile(bool save, const QString& filter) {
+    QFileDialog dialog(FDialogParent, QString(), SystemData()->GetField(QStringLiteral("SYS_IMPORTFOLDER")), filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("xml"));
@@ -188,35 +200,43 @@ QString TQVMainForm::ChooseExchangeFile(bool save, const QString& filter) {
     return dialog.selectedFiles().constFirst();
 }
 
-QString TQVMainForm::ChooseImportFile(const QString& filter) {
-    QFileDialog dialog(this, QString(), FSystemData->GetField(QStringLiteral("SYS_IMPORTFOLDER")), filter);
+QString TQVImportCommands::AskImportFile(const QString& filter) {
+    QFileDialog dialog(FDialogParent, QString(), SystemData()->GetField(QStringLiteral("SYS_IMPORTFOLDER")), filter);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
     return dialog.selectedFiles().constFirst();
 }
 
-void TQVMainForm::ImportFromClipboard() {
-    if (FEvent == nullptr || RefuseWhileEventBusy()) return;
+QString TQVImportCommands::AskPersonListFile(const QString& folder, const QString& filter) {
+    QFileDialog dialog(FDialogParent, QString(), folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+void TQVImportCommands::ImportFromClipboard() {
+    if (FData.CurrentEvent() == nullptr || RefuseWhileEventBusy()) return;
     QStringList lines;
     QString error;
     if (!SplitImportRecords(QGuiApplication::clipboard()->text(), lines, error)) {
         ShowErrorFmt(QStringLiteral("IMPORT_CLIPBOARD_FAILED"), {error});
         return;
     }
-    if (lines.isEmpty() || ShowImportDialog(lines, *FImportData) != 1) return;
+    if (lines.isEmpty() || ShowImportDialog(lines, *ImportData()) != 1) return;
     ImportGuestLines(lines, QString());
 }
 
-void TQVMainForm::ImportFromFile() {
-    if (FEvent == nullptr || RefuseWhileEventBusy()) return;
+void TQVImportCommands::ImportFromFile() {
+    if (FData.CurrentEvent() == nullptr || RefuseWhileEventBusy()) return;
     const QString description = LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("TEXT_IMPORT_FILES"),
                                                QStringLiteral("Guest List (csv, txt, xlsx, xls)"));
-    const QString file = ChooseImportFile(description + QStringLiteral(" (*.csv *.txt *.xlsx *.xlsm *.xls)"));
+    const QString file = FHooks.ChooseImportFile(description + QStringLiteral(" (*.csv *.txt *.xlsx *.xlsm *.xls)"));
     if (file.isEmpty()) return;
     QStringList lines;
     QString error;
-    const QString sep = FImportData->GetField(QStringLiteral("IMP_FIELDSEP"));
+    const QString sep = ImportData()->GetField(QStringLiteral("IMP_FIELDSEP"));
     const bool read = IsSpreadsheetFile(file)
                           ? ReadSpreadsheetLines(file, sep.isEmpty() ? QChar(u',') : sep.front(), lines, error)
                           : ReadImportTextFile(file, lines, error);
@@ -228,76 +248,80 @@ void TQVMainForm::ImportFromFile() {
         ShowErrorFmt(QStringLiteral("IMPORT_FILE_EMPTY"), {QFileInfo(file).fileName()});
         return;
     }
-    if (ShowImportDialog(lines, *FImportData) != 1) return;
+    if (ShowImportDialog(lines, *ImportData()) != 1) return;
     ImportGuestLines(lines, file);
 }
 
-void TQVMainForm::ImportExchangeFile() {
-    if (FEvent == nullptr || RefuseWhileEventBusy()) return;
-    const QString file = ChooseExchangeFile(
+void TQVImportCommands::ImportExchangeFile() {
+    TQV_Event* event = FData.CurrentEvent();
+    if (event == nullptr || RefuseWhileEventBusy()) return;
+    const QString file = FHooks.ChooseExchangeFile(
         false, LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("EVENT_IMPORT_FILES"),
                               QStringLiteral("Event File (xml) (*.xml)")));
     if (file.isEmpty()) return;
     TQV_XMLImport importer;
-    if (!importer.ImportEventXML(file, FEvent.get())) return;
-    if (QAction* change = FindAction(QStringLiteral("GUESTLISTCHANGE"))) change->trigger();
-    ScheduleActionUpdate();
+    if (!importer.ImportEventXML(file, FData.CurrentEvent())) return;
+    GuestListChanged();
 }
 
-void TQVMainForm::ExportExchangeFile() {
-    if (FEvent == nullptr) return;
-    const QString file = ChooseExchangeFile(
+void TQVImportCommands::ExportExchangeFile() {
+    if (FData.CurrentEvent() == nullptr) return;
+    const QString file = FHooks.ChooseExchangeFile(
         true, LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("EVENT_EXPORT_FILES"),
                              QStringLiteral("Event Exchange File (*.xml)")));
     if (file.isEmpty()) return;
     QString error;
-    if (!TQV_XMLExport(FEvent.get()).ExportEventXML(file, error))
+    if (!TQV_XMLExport(FData.CurrentEvent()).ExportEventXML(file, error))
         ShowErrorFmt(QStringLiteral("EXCHANGE_EXPORT_FAILED"), {error});
 }
 
-void TQVMainForm::LoadImportSettings() {
-    if (FUserIni == nullptr || FImportData == nullptr) return;
-    LoadSettings(*FUserIni, *FImportData, "Import Settings", kImportSettings);
+void TQVImportCommands::LoadImportSettings() {
+    TCustomIniFile* ini = FShell.UserSettings();
+    if (ini == nullptr || ImportData() == nullptr) return;
+    LoadSettings(*ini, *ImportData(), "Import Settings", kImportSettings);
     LoadImportMaps();
 }
 
-void TQVMainForm::LoadGroupImportSettings() {
-    if (FUserIni == nullptr || FImportData == nullptr) return;
-    LoadSettings(*FUserIni, *FImportData, "Group Import Settings", kGroupImportSettings);
+void TQVImportCommands::LoadGroupImportSettings() {
+    TCustomIniFile* ini = FShell.UserSettings();
+    if (ini == nullptr || ImportData() == nullptr) return;
+    LoadSettings(*ini, *ImportData(), "Group Import Settings", kGroupImportSettings);
     LoadImportMaps();
 }
 
-void TQVMainForm::SaveImportSettings() {
-    if (FUserIni == nullptr || FImportData == nullptr) return;
-    SaveSettings(*FUserIni, *FImportData, "Import Settings", kImportSettings);
-    FUserIni->UpdateFile();
+void TQVImportCommands::SaveImportSettings() {
+    TCustomIniFile* ini = FShell.UserSettings();
+    if (ini == nullptr || ImportData() == nullptr) return;
+    SaveSettings(*ini, *ImportData(), "Import Settings", kImportSettings);
+    ini->UpdateFile();
 }
 
-void TQVMainForm::SaveGroupImportSettings() {
-    if (FUserIni == nullptr || FImportData == nullptr) return;
-    SaveSettings(*FUserIni, *FImportData, "Group Import Settings", kGroupImportSettings);
-    FUserIni->UpdateFile();
+void TQVImportCommands::SaveGroupImportSettings() {
+    TCustomIniFile* ini = FShell.UserSettings();
+    if (ini == nullptr || ImportData() == nullptr) return;
+    SaveSettings(*ini, *ImportData(), "Group Import Settings", kGroupImportSettings);
+    ini->UpdateFile();
 }
 
-void TQVMainForm::LoadImportMaps() {
+void TQVImportCommands::LoadImportMaps() {
     const QString path = GetConfigFilePath(QStringLiteral("qvimport.map"));
     if (!QFileInfo(path).isFile()) return;
     TUTF8IniFile maps(path);
     for (const QString& section : maps.ReadSections())
-        FImportData->SetField(QStringLiteral("IMP_IMPORTMAP_") + section.toUpper(),
-                              ListToCommaText(maps.ReadSectionValues(section)));
+        ImportData()->SetField(QStringLiteral("IMP_IMPORTMAP_") + section.toUpper(),
+                               ListToCommaText(maps.ReadSectionValues(section)));
 }
 
-void TQVMainForm::ImportGuestLines(const QStringList& lines, const QString& filename) {
-    if (FEvent == nullptr || lines.isEmpty() || RefuseWhileEventBusy()) return;
+void TQVImportCommands::ImportGuestLines(const QStringList& lines, const QString& filename) {
+    TQV_Event* event = FData.CurrentEvent();
+    if (event == nullptr || lines.isEmpty() || RefuseWhileEventBusy()) return;
     const bool fromFile = !filename.isEmpty();
     if (fromFile) TQVLogger::Log(QStringLiteral("IMPORT_STARTED"), {QFileInfo(filename).fileName()});
-    const auto flag = [this](const char* field) {
-        return FImportData->GetFieldAsBoolean(QLatin1String(field), false);
-    };
-    const auto text = [this](const char* field) { return FImportData->GetField(QLatin1String(field)); };
+    TGenericDataSet* data = ImportData();
+    const auto flag = [data](const char* field) { return data->GetFieldAsBoolean(QLatin1String(field), false); };
+    const auto text = [data](const char* field) { return data->GetField(QLatin1String(field)); };
     TImportResultData result;
-    TGuestList* guests = FEvent->GuestList();
+    TGuestList* guests = event->GuestList();
     // The clipboard may hold groups; a file always holds guests.
     if (!fromFile && flag("IMP_GROUPIMPORT"))
         guests->ImportDataGroup(lines, text("IMP_GROUPCOLMAPPING"), text("IMP_GROUPFIELDSEP"),
@@ -305,65 +329,28 @@ void TQVMainForm::ImportGuestLines(const QStringList& lines, const QString& file
     else
         guests->ImportData(lines, text("IMP_MATCHCOLUMNS"), text("IMP_COLMAPPING"), text("IMP_FIELDSEP"),
                            flag("IMP_IGNOREFIRST"), flag("IMP_UPDATEEXISTING"), &result);
-    if (QAction* change = FindAction(QStringLiteral("GUESTLISTCHANGE"))) change->trigger();
-    ScheduleActionUpdate();
+    GuestListChanged();
     SaveImportSettings();
     SaveGroupImportSettings();
     result.ShowWarnings();
     if (fromFile) TQVLogger::Log(QStringLiteral("IMPORT_FINISHED"), {});
 }
 
-void TQVMainForm::SetImporting(bool importing) {
-    if (importing == FInImport) return;
-    FInImport = importing;
-    if (importing) {
-        FImportHeldListUpdate = FInListUpdate;
-        BeginListUpdate();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    } else {
-        QApplication::restoreOverrideCursor();
-        if (!FImportHeldListUpdate) EndListUpdate();
-    }
-    ScheduleActionUpdate();
-}
-
-void TQVMainForm::ShowImportProgress(bool show) {
-    if (show)
-        TFormImportProgressDialog::ShowImportProgressDialog(ProgramImportProgress(), this);
-    else
-        TFormImportProgressDialog::CloseImportProgressDialog();
-}
-
-void TQVMainForm::ShowLogConsole() {
-    qv::ShowLogConsole();
-}
-
-void TQVMainForm::ShowStatusMessage(const QString& text) {
-    statusBar()->showMessage(text, 10000);
-}
-
-QString TQVMainForm::ChoosePersonListFile(const QString& folder, const QString& filter) {
-    QFileDialog dialog(this, QString(), folder, filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    return dialog.selectedFiles().constFirst();
-}
-
-void TQVMainForm::LoadPersonList() {
-    if (FEvent == nullptr || RefuseWhileEventBusy()) return;
-    QString folder = FSystemData->GetField(QStringLiteral("QVA_DATADIR")).trimmed();
+void TQVImportCommands::LoadPersonList() {
+    if (FData.CurrentEvent() == nullptr || RefuseWhileEventBusy()) return;
+    QString folder = SystemData()->GetField(QStringLiteral("QVA_DATADIR")).trimmed();
     if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = GetDocumentsDataFolder();
     const QString description = LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("ADDRESS_FILES"),
                                                QStringLiteral("Person Address Database (*.qva)"));
-    const QString file = ChoosePersonListFile(folder, description);
+    const QString file = FHooks.ChoosePersonListFile(folder, description);
     if (file.isEmpty()) return;
-    FSystemData->SetField(QStringLiteral("QVA_DATADIR"), QFileInfo(file).absolutePath());
+    SystemData()->SetField(QStringLiteral("QVA_DATADIR"), QFileInfo(file).absolutePath());
     LoadPersonListFile(file);
 }
 
-void TQVMainForm::LoadPersonListFile(const QString& filename) {
-    TGuestList* guests = FEvent != nullptr ? FEvent->GuestList() : nullptr;
+void TQVImportCommands::LoadPersonListFile(const QString& filename) {
+    TQV_Event* event = FData.CurrentEvent();
+    TGuestList* guests = event != nullptr ? event->GuestList() : nullptr;
     if (guests == nullptr) return;
     // The address database replaces the guest list: guests typed in by hand would be lost
     // without a word, so the planner is asked first.
@@ -379,8 +366,7 @@ void TQVMainForm::LoadPersonListFile(const QString& filename) {
     }
     guests->Clear();
     guests->LoadData(filename, error);
-    if (QAction* change = FindAction(QStringLiteral("GUESTLISTCHANGE"))) change->trigger();
-    ScheduleActionUpdate();
+    GuestListChanged();
 }
 
 } // namespace qv

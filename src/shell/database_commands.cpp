@@ -1,0 +1,50 @@
+#include "shell/database_commands.h"
+
+#include "exchange/data_sources.h"
+#include "exchange/ui/db_explorer.h"
+#include "foundation/paths.h"
+#include "server/rest_module.h"
+#include "shell/action_table.h"
+#include "shell/window_shell.h"
+
+#include <QAction>
+
+namespace qv {
+
+TQVDatabaseCommands::TQVDatabaseCommands(IQVWindowShell& window, IQVRESTHost& server,
+                                         TQVActionTable& actions, TQVToolWindowHooks hooks)
+    : FWindow(window), FServer(server), FHooks(std::move(hooks)) {
+    QAction* explorer = actions.AddAction(QStringLiteral("WINDOW_DATABASE"));
+    explorer->setCheckable(true);
+    connect(explorer, &QAction::triggered, this, [this](bool checked) {
+        if (checked)
+            FHooks.ShowToolWindow(EnsureDBExplorer(), true);
+        else
+            FHooks.ShowToolWindow(FDBExplorer, false);
+    });
+    actions.SetActionUpdate(explorer, [this](QAction* a) {
+        a->setEnabled(true);
+        a->setChecked(FHooks.ToolWindowOpen(FDBExplorer));
+    }, this);
+}
+
+TQVDatabaseCommands::~TQVDatabaseCommands() = default;
+
+void TQVDatabaseCommands::ApplyLanguage() {
+    if (FDBExplorer) FDBExplorer->UpdateFormUIL();
+}
+
+TFormDBExplorer* TQVDatabaseCommands::EnsureDBExplorer() {
+    if (!FDBExplorer) {
+        // The sources are read once, when the explorer is first shown.
+        if (!FDBManager) {
+            FDBManager = std::make_unique<TDBManager>(GetUserConfigPath(QStringLiteral("dbconfig.ini")), FServer.SecretStore());
+            SetDataSourceManager(FDBManager.get());
+        }
+        FDBExplorer = new TFormDBExplorer();
+        FWindow.PageControl1DockDrop(FDBExplorer);
+    }
+    return FDBExplorer;
+}
+
+} // namespace qv

@@ -1,0 +1,48 @@
+#pragma once
+
+// Window › Database: the explorer of the user's external address sources, docked as a page.
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace qv {
+
+class IQVRESTHost;
+class IQVWindowShell;
+class TDBManager;
+class TDockableForm;
+class TFormDBExplorer;
+class TQVActionTable;
+
+// Showing and hiding tool windows where they belong.
+struct TQVToolWindowHooks {
+    std::function<void(TDockableForm* form, bool show)> ShowToolWindow;
+    std::function<bool(const TDockableForm* form)> ToolWindowOpen;
+};
+
+class TQVDatabaseCommands : public QObject {
+    Q_OBJECT
+public:
+    // The sources' passwords are kept in the server host's secret store. Registers the command.
+    TQVDatabaseCommands(IQVWindowShell& window, IQVRESTHost& server, TQVActionTable& actions,
+                        TQVToolWindowHooks hooks);
+    ~TQVDatabaseCommands() override;
+
+    // The explorer takes up the current language.
+    void ApplyLanguage();
+
+private:
+    // The explorer, made and docked on first use; the sources are read then.
+    TFormDBExplorer* EnsureDBExplorer();
+
+    IQVWindowShell& FWindow;
+    IQVRESTHost& FServer;
+    TQVToolWindowHooks FHooks;
+    QPointer<TFormDBExplorer> FDBExplorer;
+    std::unique_ptr<TDBManager> FDBManager;
+};
+
+} // namespace qv

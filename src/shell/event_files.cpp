@@ -1,0 +1,654 @@
+// The life of the event file: new, open, save and save as, the locks of the open event, the
+// recent files, dropped files, the event opened at start and the automatic copies.
+
+#include "shell/event_files.h"
+
+#include "cards/card_persist.h"
+#include "cards/card_store.h"
+#include "controls/action_command.h"
+#include "controls/drop_files_target.h"
+#include "controls/picture_dialog.h"
+#include "eventdata/event.h"
+#include "eventdata/event_busy.h"
+#include "eventdata/event_xml_file.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/role.h"
+#include "foundation/checked_file.h"
+#include "foundation/context_actions.h"
+#include "foundation/errors.h"
+#include "foundation/ini_file.h"
+#include "foundation/localization.h"
+#include "foundation/paths.h"
+#include "foundation/prompts.h"
+#include "server/rest_module.h"
+#include "shell/action_table.h"
+#include "shell/auto_save.h"
+#include "shell/event_database_link.h"
+#include "shell/event_hub.h"
+#include "shell/event_locks.h"
+#include "shell/recent_files.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMap>
+#include <QMenu>
+#include <QTimer>
+#include <QUuid>
+
+#include <new>
+
+namespace qv {
+
+namespace {
+
+// While a dialog is open the automatic copy waits this long before it tries again.
+constexpr int kEventAutoSaveRetryMs = 2000;
+
+// Whether two event names name the same file.
+bool SameEventFile(const QString& a, const QString& b) {
+    if (a.isEmpty() || b.isEmpty()) return false;
+    const QFileInfo fa(NormalizeSeparators(a));
+    const QFileInfo fb(NormalizeSeparators(b));
+    if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return fa.absoluteFilePath() == fb.absoluteFilePath();
+}
+
+// "plan.qve" keeps its previous content in "plan.qve.bak".
+QString EventBackupFileName(const QString& filename) {
+    const QFileInfo info(filename);
+    return JoinPath(info.path(), info.completeBaseName() + QStringLiteral(".qve.bak"));
+}
+
+// The name Save As proposes for an event without a file of its own: the event's title made a
+// file name (characters no file name may hold become "_"), else the default new event name.
+QString SaveAsTitleFileName(const QString& title) {
+    QString name;
+    for (const QChar c : title.simplified())
+        name += (c.unicode() < 32 || QStringView(u"/\\:*?\"<>|").contains(c)) ? QChar(u'_') : c;
+    while (name.endsWith(u'.') || name.endsWith(u' ')) name.chop(1);
+    if (name.isEmpty())
+        return LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("NEW_EVENT_FILENAME"),
+                              QStringLiteral("NewEvent.qve"));
+    return name + QStringLiteral(".qve");
+}
+
+// The objects of the close question: guests by name, other objects counted by kind.
+QString UnsentChangesText(const QList<IQV_RESTObject*>& objects) {
+    constexpr int kShown = 12;
+    QStringList names;
+    QMap<QString, int> kinds;
+    for (IQV_RESTObject* obj : objects) {
+        const QString name = obj->GetRESTDisplayName();
+        if (name != obj->GetRESTURI() && !name.trimmed().isEmpty())
+            names << name;
+        else
+            ++kinds[obj->GetRESTEntity()];
+    }
+    names.sort(Qt::CaseInsensitive);
+    QStringList lines;
+    for (const QString& name : std::as_const(names).first(std::min<qsizetype>(names.size(), kShown)))
+        lines << QStringLiteral("- ") + name;
+    if (names.size() > kShown) lines << QStringLiteral("- … (%1)").arg(names.size() - kShown);
+    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+        lines << QStringLiteral("- %1 × %2").arg(it.value()).arg(it.key());
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+TQVEventFiles::TQVEventFiles(TQVEventHub& hub, TQVActionTable& actions, QWidget* dialogParent,
+                             TQVEventFileHooks hooks)
+    : FHub(hub), FActions(actions), FDialogParent(dialogParent), FHooks(std::move(hooks)) {
+    setObjectName(QStringLiteral("EventFiles"));
+}
+
+TQVEventFiles::~TQVEventFiles() = default;
+
+TQVRESTModule* TQVEventFiles::RESTModule() const {
+    return FHooks.RESTModule ? FHooks.RESTModule() : nullptr;
+}
+
+// ---- Actions -------------------------------------------------------------------------------
+
+void TQVEventFiles::CreateActions() {
+    QAction* newEvent = FActions.AddAction(QStringLiteral("NEWEVENT"));
+    connect(newEvent, &QAction::triggered, this, [this] { NewEvent(); });
+    QAction* load = FActions.AddAction(QStringLiteral("LOADEVENT"));
+    connect(load, &QAction::triggered, this, [this] { LoadEvent(); });
+    QAction* save = FActions.AddAction(QStringLiteral("SAVEEVENT"));
+    connect(save, &QAction::triggered, this, [this] { FHooks.SaveEvent(); });
+    FActions.SetActionUpdate(save, [this](QAction* a) { a->setEnabled(FHub.EModified()); });
+    QAction* saveAs = FActions.AddAction(QStringLiteral("SAVEEVENTAS"));
+    connect(saveAs, &QAction::triggered, this, [this] { SaveEventAs(); });
+    QAction* recent = FActions.AddAction(QStringLiteral("RECENTFILES_SEL"));
+    FRecentFilesMenu = new QMenu(FDialogParent);
+    FRecentFilesMenu->setObjectName(QStringLiteral("RecentFilesMenu"));
+    recent->setMenu(FRecentFilesMenu);
+    FActions.SetActionUpdate(recent, [this](QAction*) { UpdateRecentFilesMenu(); });
+
+    FAutoSaveTimer = new QTimer(this);
+    FAutoSaveTimer->setObjectName(QStringLiteral("AutoSaveTimer"));
+    connect(FAutoSaveTimer, &QTimer::timeout, this, &TQVEventFiles::AutoSaveTimerTimer);
+}
+
+QString TQVEventFiles::EventFileFilter(const QString& key) const {
+    return LocalizeString(QStringLiteral("FILE_FILTERS"), key,
+                          QStringLiteral("Quorvel Event (*.qve)|*.qve|Quorvel Event Database (*.qvex)|*.qvex"));
+}
+
+// ---- Questions and dialogs -----------------------------------------------------------------
+
+TQVSaveAnswer TQVEventFiles::AskSaveChanges() {
+    switch (AskYesNoCancel(QStringLiteral("SAVE_CHANGES"))) {
+    case mrYes:
+        return TQVSaveAnswer::Yes;
+    case mrNo:
+        return TQVSaveAnswer::No;
+    default:
+        return TQVSaveAnswer::Cancel;
+    }
+}
+
+QString TQVEventFiles::ChooseEventFileToOpen(const QString& folder, const QString& filter) {
+    QFileDialog dialog(FDialogParent, QString(), folder, PipeFilterToDialogFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("qve"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString TQVEventFiles::ChooseEventFileToSave(const QString& folder, const QString& proposed,
+                                             const QString& filter) {
+    QFileDialog dialog(FDialogParent, QString(), JoinPath(folder, proposed),
+                       PipeFilterToDialogFilter(filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("qve"));
+    // A name without extension takes the chosen type's: an event file or an event database.
+    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& chosen) {
+        dialog.setDefaultSuffix(chosen.contains(QLatin1String("*.qvex")) ? QStringLiteral("qvex") : QStringLiteral("qve"));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
+}
+
+QString TQVEventFiles::EQVEBrowseDir() const {
+    const TGenericDataSet& system = *FHub.SystemData();
+    const QString browse = system.GetField(QStringLiteral("QVE_BROWSEDIR")).trimmed();
+    if (!browse.isEmpty() && QFileInfo(NormalizeSeparators(browse)).isDir()) return browse;
+    const QString data = system.GetField(QStringLiteral("QVE_DATADIR")).trimmed();
+    return data.isEmpty() ? GetDocumentsDataFolder() : data;
+}
+
+void TQVEventFiles::SetEQVEBrowseDir(const QString& folder) {
+    if (QFileInfo(folder).isDir()) FHub.SystemData()->SetField(QStringLiteral("QVE_BROWSEDIR"), folder);
+}
+
+// ---- Loading -------------------------------------------------------------------------------
+
+bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
+    if (RefuseWhileEventBusy()) return false;
+    if (!QFileInfo(filename).isFile()) return false;
+    const bool database = IsEventDatabaseFile(filename);
+    if (database && !EventDatabaseAvailable()) {
+        ShowErrorFmt(QStringLiteral("EVENT_LOAD_FAILED"), {EventDatabaseUnavailableText(filename)});
+        return false;
+    }
+    const QString previous = FHub.ELoadedEventFileName();
+    const bool reopening = SameEventFile(previous, filename);
+    if (!isTemplate && !AcquireFileLock(filename)) return false;
+
+    // A local event works without the server.
+    if (TQVRESTModule* server = RESTModule()) server->SetERESTOnline(false);
+    FHub.FLoading = true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::unique_ptr<TQV_Event> loaded;
+    QString error;
+    try {
+        if (database)
+            loaded = ParseEventXML(ReadDatabaseEvent(filename), filename, error);
+        else
+            loaded = LoadEventXMLFile(filename, error);
+    } catch (const EQVError& e) {
+        loaded.reset();
+        error = e.Message();
+    } catch (const std::bad_alloc&) {
+        loaded.reset();
+        error = QStringLiteral("%1: there is not enough memory to read the event").arg(filename);
+    }
+    const bool ok = loaded != nullptr;
+    if (ok) {
+        // The old event goes while loading is flagged, so its groups only release their roles.
+        std::unique_ptr<TQV_Event> old = FHub.ReplaceEvent(std::move(loaded));
+        if (FHooks.DetachRoomPanes) FHooks.DetachRoomPanes();
+        old.reset();
+        // The file's roles and images join the program's, and every group takes its role.
+        AdoptLoadedEvent(*FHub.EventData());
+        FHub.RoleConfig()->UpdateRoleTranslations();
+        FHub.FExtendedFormat = database;
+        if (database) ScanEventDatabaseCards(*FHub.LocalData(), filename);
+        // The user's card changes follow into the event database while it is open.
+        if (!isTemplate) SetCardEventDatabase(database ? filename : QString());
+        if (!isTemplate) {
+            FHub.SetLoadedEventFileName(filename);
+            // The previous file is left only now that the new one is open.
+            if (!reopening) RemoveLockFile(previous);
+        }
+    } else if (!isTemplate && !reopening) {
+        RemoveLockFile(filename);
+    }
+    FHub.FLoading = false;
+
+    if (ok) {
+        if (FHooks.ShowEventRooms) FHooks.ShowEventRooms();
+        FHub.NotifyGuestListChange(false);
+        FHub.NotifySeatListChange(false);
+        FHub.EventData()->SetModified(false);
+        FHub.EventData()->SetAutoSaveModified(false);
+        FHub.UpdateCaption();
+    }
+    FHub.NotifyListeners(TQVListenerList::RoleList, WM_ROLELISTCHANGE);
+    FHub.NotifyListeners(TQVListenerList::RoleImageList, WM_ROLEIMAGELISTCHANGE);
+    QApplication::restoreOverrideCursor();
+    FActions.ScheduleActionUpdate();
+    ArmAutoSave();
+    if (!ok) {
+        // The event that was open stays open, with its lock.
+        ShowErrorFmt(QStringLiteral("EVENT_LOAD_FAILED"), {error});
+        return false;
+    }
+    return true;
+}
+
+bool TQVEventFiles::SaveModifiedEvent() {
+    if (!FHub.EModified()) return true;
+    switch (FHooks.AskSaveChanges()) {
+    case TQVSaveAnswer::Cancel:
+        return false;
+    case TQVSaveAnswer::Yes:
+        FHooks.SaveEvent();
+        // A failed or cancelled save keeps the changes: nothing replaces the event then.
+        return !FHub.EModified();
+    case TQVSaveAnswer::No:
+        return true;
+    }
+    return false;
+}
+
+bool TQVEventFiles::OpenEventFile(const QString& name) {
+    if (RefuseWhileEventBusy()) return false;
+    // "quorvel plan.qve": the event is known by its full path from here on.
+    const QString filename = name.isEmpty() ? name : QFileInfo(name).absoluteFilePath();
+    // A recent file that was moved or deleted: say so before anything else happens.
+    if (!QFileInfo(filename).isFile()) {
+        ShowErrorFmt(QStringLiteral("EVENT_FILE_MISSING"), {QDir::toNativeSeparators(filename)});
+        return false;
+    }
+    if (!SaveModifiedEvent()) return false;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!LoadEventFile(filename, false)) return false;
+    FHub.SetLoadedEventFileName(filename);
+    AddToRecentFiles(filename);
+    FHub.UpdateCaption();
+    return true;
+}
+
+bool TQVEventFiles::LoadEvent() {
+    if (RefuseWhileEventBusy()) return false;
+    const QString chosen = FHooks.ChooseEventFileToOpen(EQVEBrowseDir(), EventFileFilter(QStringLiteral("EVENT_FILES_LOAD")));
+    if (chosen.isEmpty()) return false;
+    SetEQVEBrowseDir(QFileInfo(chosen).absolutePath());
+    return FHooks.OpenEventFile(chosen);
+}
+
+bool TQVEventFiles::NewEvent() {
+    if (RefuseWhileEventBusy()) return false;
+    if (!SaveModifiedEvent()) return false;
+    FHub.FLoading = true;
+    RemoveLockFile(FHub.ELoadedEventFileName());
+    // A new event gets a GUID of its own, so that it never passes for the event it replaces.
+    std::unique_ptr<TQV_Event> old = FHub.ReplaceEvent(std::make_unique<TQV_Event>(QUuid::createUuid()));
+    if (FHooks.DetachRoomPanes) FHooks.DetachRoomPanes();
+    old.reset();
+    // A new event starts with the program's roles and images only: what the previous event
+    // brought in or the user added goes with it (a role file that does not parse leaves them).
+    FHub.RoleConfig()->ResetRoleAndImageConfig();
+    FHub.FExtendedFormat = false;
+    FHub.FLoading = false;
+    FHub.NotifyListeners(TQVListenerList::RoleList, WM_ROLELISTCHANGE);
+    FHub.NotifyListeners(TQVListenerList::RoleImageList, WM_ROLEIMAGELISTCHANGE);
+    if (FHooks.ShowEventRooms) FHooks.ShowEventRooms();
+    const QString defaultEvent = DefaultEventFileName();
+    if (!defaultEvent.isEmpty() && QFileInfo::exists(defaultEvent)) LoadEventFile(defaultEvent, true);
+    else FHub.NotifyGuestListChange(false);
+    FHub.EventData()->SetModified(false);
+    FHub.EventData()->SetAutoSaveModified(false);
+    FHub.SetLoadedEventFileName(QString());
+    FHub.UpdateCaption();
+    FHub.NotifySeatListChange(false);
+    FActions.ScheduleActionUpdate();
+    return true;
+}
+
+// ---- Saving --------------------------------------------------------------------------------
+
+bool TQVEventFiles::SaveEventData(const QString& filename) {
+    QString error;
+    try {
+        const QByteArray xml = EventToXML(*FHub.EventData());
+        TCheckedSaveFile file(filename);
+        if (!file.Open() || !file.Write(xml) || !file.Flush()) {
+            error = file.ErrorString();
+        } else {
+            // The previous content becomes the backup once the new file is complete.
+            if (QFileInfo::exists(filename)) {
+                const QString backup = EventBackupFileName(filename);
+                QFile::remove(backup);
+                QFile::copy(filename, backup);
+            }
+            if (!file.Commit()) error = file.ErrorString();
+        }
+    } catch (const EQVError& e) {
+        error = e.Message();
+    }
+    if (error.isEmpty()) return true;
+    ShowErrorFmt(QStringLiteral("EVENT_SAVE_FAILED"), {QDir::toNativeSeparators(filename), error});
+    return false;
+}
+
+void TQVEventFiles::SaveEventDatabase(const QString& filename) {
+    SaveDatabaseEvent(filename, EventToXML(*FHub.EventData()));
+}
+
+bool TQVEventFiles::WriteEventTo(const QString& filename) {
+    if (!IsEventDatabaseFile(filename)) {
+        FHub.FExtendedFormat = false;
+        SetCardEventDatabase(QString());
+        return SaveEventData(filename);
+    }
+    try {
+        SaveEventDatabase(filename);
+    } catch (const EQVError& e) {
+        ShowErrorFmt(QStringLiteral("EVENT_SAVE_FAILED"), {QDir::toNativeSeparators(filename), e.Message()});
+        return false;
+    }
+    FHub.FExtendedFormat = true;
+    SetCardEventDatabase(filename);
+    return true;
+}
+
+void TQVEventFiles::SaveEvent() {
+    const QString loaded = FHub.ELoadedEventFileName();
+    if (loaded.isEmpty() || !QFileInfo::exists(loaded)) {
+        SaveEventAs();
+        return;
+    }
+    // Another program may have taken the file over meanwhile: it is written only after asking.
+    if (!AcquireFileLock(loaded)) return;
+    if (WriteEventTo(loaded)) FHub.SetEModified(false);
+    FActions.ScheduleActionUpdate();
+}
+
+bool TQVEventFiles::SaveEventAs() {
+    const QString loaded = FHub.ELoadedEventFileName();
+    const TGenericDataSet& system = *FHub.SystemData();
+    // An event read from a file is saved beside it under its name; a new event or one of the
+    // server starts in the folder of the last save, under its title.
+    const bool ownFile = !loaded.isEmpty() && !IsServerEventName(loaded);
+    QString folder = ownFile ? QFileInfo(NormalizeSeparators(loaded)).absolutePath() : QString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = system.GetField(QStringLiteral("QVE_DATADIR")).trimmed();
+    if (folder.isEmpty()) folder = GetDocumentsDataFolder();
+    const TQV_Event* event = FHub.EventData();
+    const QString proposed = ownFile ? QFileInfo(NormalizeSeparators(loaded)).fileName()
+                                     : SaveAsTitleFileName(event ? event->GetField(QStringLiteral("EVT_TITLE")) : QString());
+    const QString chosen =
+        FHooks.ChooseEventFileToSave(folder, proposed, EventFileFilter(QStringLiteral("EVENT_FILES_SAVE")));
+    if (chosen.isEmpty()) return false;
+    FHub.SystemData()->SetField(QStringLiteral("QVE_DATADIR"), QFileInfo(chosen).absolutePath());
+    const bool sameFile = SameEventFile(loaded, chosen);
+    // A file another program has open is written over only after asking.
+    if (!sameFile && !AcquireFileLock(chosen)) return false;
+    if (!WriteEventTo(chosen)) {
+        // The event keeps its name and its file; the new name is not taken.
+        if (!sameFile) RemoveLockFile(chosen);
+        return false;
+    }
+    if (!sameFile) RemoveLockFile(loaded);
+    FHub.SetLoadedEventFileName(chosen);
+    AddToRecentFiles(chosen);
+    TEventLockInfo holder;
+    QString error;
+    if (WriteLockFile(chosen, holder, error) == TLockWrite::Failed)
+        ShowErrorFmt(QStringLiteral("LOCKFILE_NOT_WRITTEN"),
+                     {QDir::toNativeSeparators(LockFileName(chosen)), error});
+    FHub.SetEModified(false);
+    FHub.UpdateCaption();
+    FActions.ScheduleActionUpdate();
+    return true;
+}
+
+// ---- Start and close -----------------------------------------------------------------------
+
+QString TQVEventFiles::DefaultEventFileName() const {
+    QString name = FHub.SystemData()->GetField(QStringLiteral("SYS_NEWEVENTFILENAME"));
+    if (name == QLatin1String("default_event.qve"))
+        name = QStringLiteral("default_event_") + GetLanguage().toUpper() + QStringLiteral(".qve");
+    if (name.isEmpty() || IsAbsolutePath(name)) return name;
+    return GetConfigFilePath(JoinPath(QStringLiteral("templates"), name));
+}
+
+bool TQVEventFiles::OpenStartEvent(const QStringList& arguments) {
+    const QString lastEvent = FHub.SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME"));
+    const QString defaultEvent = DefaultEventFileName();
+    bool opened = false;
+    if (arguments.size() > 1 && QFileInfo(arguments.at(1)).isFile()) {
+        opened = FHooks.OpenEventFile(arguments.at(1));
+    } else if (!defaultEvent.isEmpty() && QFileInfo::exists(defaultEvent)) {
+        opened = FHooks.LoadTemplateEvent(defaultEvent);
+        if (opened) {
+            FHub.EventData()->SetModified(false);
+            FHub.SetLoadedEventFileName(QString());
+            FHub.SystemData()->SetField(QStringLiteral("SYS_EVENTFILENAME"), lastEvent);
+        }
+    }
+    return opened;
+}
+
+void TQVEventFiles::AutoLoadFileEvent() {
+    TGenericDataSet& system = *FHub.SystemData();
+    const bool autoload = system.GetFieldAsBoolean(QStringLiteral("SYS_AUTOLOADEVENT"), false);
+    const QString last = system.GetField(QStringLiteral("SYS_EVENTFILENAME")).trimmed();
+    // A last event that is gone is simply not opened.
+    if (autoload && QFileInfo(last).isFile() && !SameEventFile(last, FHub.ELoadedEventFileName()))
+        FHooks.OpenEventFile(last);
+    // The last event stays remembered while a new event is open.
+    if (!FHub.ELoadedEventFileName().isEmpty())
+        FHub.SystemData()->SetField(QStringLiteral("SYS_EVENTFILENAME"), FHub.ELoadedEventFileName());
+}
+
+bool TQVEventFiles::ConfirmUnsentServerChanges() {
+    TQVRESTModule* server = RESTModule();
+    const auto send = [server] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const QList<IQV_RESTObject*> unsent = server->SendQueuedNow();
+        QApplication::restoreOverrideCursor();
+        return unsent;
+    };
+    const QList<IQV_RESTObject*> unsent = send();
+    if (unsent.isEmpty()) return true;
+    switch (AskYesNoCancel(QStringLiteral("SERVER_UNSAVED_AT_CLOSE"), {unsent.size(), UnsentChangesText(unsent)})) {
+    case mrYes:
+        // Sent again; what the server still refuses keeps the program open.
+        return send().isEmpty();
+    case mrNo:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TQVEventFiles::QueryClose() {
+    TQVRESTModule* server = RESTModule();
+    if (server && server->ERESTOnline()) return ConfirmUnsentServerChanges();
+    return SaveModifiedEvent();
+}
+
+void TQVEventFiles::Close() {
+    if (FAutoSaveTimer) FAutoSaveTimer->stop();
+    RemoveLockFile(FHub.ELoadedEventFileName());
+}
+
+void TQVEventFiles::Release(bool removeLock) {
+    if (FDropTarget) FDropTarget->SetTargetControl(nullptr);
+    // A window that goes without being closed leaves no lock behind either.
+    if (removeLock) RemoveLockFile(FHub.ELoadedEventFileName());
+}
+
+// ---- Recent files --------------------------------------------------------------------------
+
+int TQVEventFiles::MaxRecentFiles() const {
+    bool ok = false;
+    const int count = FHub.SystemData()->GetField(QStringLiteral("MAX_RECENT_FILES_COUNT")).trimmed().toInt(&ok);
+    return ok ? std::clamp(count, 0, 100) : 4;
+}
+
+void TQVEventFiles::AddToRecentFiles(const QString& filename) {
+    try {
+        qv::AddToRecentFiles(*FHub.UserIni(), filename, MaxRecentFiles());
+    } catch (const EQVError& e) {
+        ShowErrorFmt(QStringLiteral("RECENT_FILES_NOT_SAVED"), {e.Message()});
+    }
+    UpdateRecentFilesMenu();
+}
+
+void TQVEventFiles::UpdateRecentFilesMenu() {
+    if (!FRecentFilesMenu) return;
+    const int count = MaxRecentFiles();
+    const QStringList names = ReadRecentFiles(*FHub.UserIni(), count);
+    QList<QVFilenameAction*> entries;
+    for (QAction* a : FRecentFilesMenu->actions())
+        if (auto* entry = qobject_cast<QVFilenameAction*>(a)) entries.append(entry);
+    bool any = false;
+    for (int i = 0; i < std::max<int>(count, int(entries.size())); ++i) {
+        if (i >= entries.size()) {
+            auto* entry = new QVFilenameAction(FRecentFilesMenu);
+            connect(entry, &QAction::triggered, this, [this, entry] { OpenRecentFile(entry); });
+            MarkActionCommand(entry);
+            FRecentFilesMenu->addAction(entry);
+            entries.append(entry);
+        }
+        const QString name = i < names.size() ? names.at(i) : QString();
+        QString shown = QDir::toNativeSeparators(name);
+        shown.replace(u'&', QStringLiteral("&&"));
+        entries[i]->setText(u'&' + QString::number(i) + u' ' + shown);
+        entries[i]->SetFileName(name);
+        any = any || !name.isEmpty();
+    }
+    if (QAction* recent = FActions.FindAction(QStringLiteral("RECENTFILES_SEL"))) recent->setEnabled(any);
+}
+
+void TQVEventFiles::OpenRecentFile(QVFilenameAction* entry) {
+    if (entry && !entry->FileName().isEmpty()) FHooks.OpenEventFile(entry->FileName());
+}
+
+// ---- Dropped files -------------------------------------------------------------------------
+
+void TQVEventFiles::AcceptDroppedFiles(QWidget* target) {
+    FDropTarget = new TDropFilesTarget(target);
+    FDropTarget->OnDropFiles = [this](QObject* sender, const TDropFilesInfo& info) {
+        FormDropFiles(sender, info);
+    };
+    FDropTarget->SetTargetControl(target);
+}
+
+void TQVEventFiles::FormDropFiles(QObject*, const TDropFilesInfo& info) {
+    if (info.Files.size() != 1) return;
+    const QString& file = info.Files.constFirst();
+    if (!file.endsWith(QLatin1String(".qve"), Qt::CaseInsensitive) || !IsEventFile(file)) return;
+    FHooks.OpenEventFile(file);
+}
+
+// ---- Auto-save -----------------------------------------------------------------------------
+
+void TQVEventFiles::ArmAutoSave() {
+    if (!FAutoSaveTimer) return;
+    FAutoSaveTimer->stop();
+    const TGenericDataSet& system = *FHub.SystemData();
+    const int interval =
+        AutoSaveIntervalMs(system.GetFieldAsBoolean(QStringLiteral("SYS_AUTOSAVE"), false),
+                           system.GetField(QStringLiteral("SYS_AUTOSAVEINTERVAL")));
+    FAutoSaveTimer->setInterval(interval);
+    if (interval > 0) FAutoSaveTimer->start();
+}
+
+void TQVEventFiles::AutoSaveTimerTimer() {
+    FAutoSaveTimer->stop();
+    // Nothing is written under an open dialog or a running load: the copy waits for them.
+    if (FHub.FLoading || QApplication::activeModalWidget()) {
+        FAutoSaveTimer->start(kEventAutoSaveRetryMs);
+        return;
+    }
+    DoAutoSave();
+    ArmAutoSave();
+}
+
+void TQVEventFiles::DoAutoSave() {
+    TQV_Event* event = FHub.EventData();
+    if (!event || !FHub.EModified() || !event->GetAutoSaveModified()) return;
+    if (FHub.FExtendedFormat) SaveAutoCopyToDatabase();
+    const QString name = GetAutoSaveFileName();
+    if (name.isEmpty()) return;
+    QDir().mkpath(QFileInfo(name).absolutePath());
+    WriteAutoSaveFile(name);
+}
+
+QString TQVEventFiles::GetStaticAutoSaveFolder() const {
+    const TGenericDataSet& system = *FHub.SystemData();
+    return qv::GetStaticAutoSaveFolder(
+        {system.GetField(QStringLiteral("SYS_AUTOSAVELOCATION")),
+         system.GetField(QStringLiteral("SYS_AUTOSAVEPATH")), QString(), QString(), QString()});
+}
+
+QString TQVEventFiles::GetAutoSaveFileName() const {
+    const TGenericDataSet& system = *FHub.SystemData();
+    TAutoSaveSettings settings;
+    settings.Location = system.GetField(QStringLiteral("SYS_AUTOSAVELOCATION"));
+    settings.Path = system.GetField(QStringLiteral("SYS_AUTOSAVEPATH"));
+    settings.Copies = system.GetField(QStringLiteral("SYS_AUTOSAVECOPIES"), QStringLiteral("1"));
+    settings.DataDir = system.GetField(QStringLiteral("QVE_DATADIR")).trimmed();
+    if (settings.DataDir.isEmpty() && !IsServerEventName(FHub.EventFileName()))
+        settings.DataDir = GetDocumentsDataFolder();
+    settings.FolderName = LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("AUTOSAVE_FILEMASK"),
+                                         QStringLiteral("Quorvel Auto-Save"));
+    return qv::GetAutoSaveFileName(FHub.EventFileName(), settings);
+}
+
+void TQVEventFiles::WriteAutoSaveFile(const QString& filename) {
+    QString error;
+    try {
+        SaveFileChecked(filename, EventToXML(*FHub.EventData()), error);
+    } catch (const EQVError& e) {
+        error = e.Message();
+    }
+    // The next copy follows the next change, also after a failure: the error shows once.
+    FHub.EventData()->SetAutoSaveModified(false);
+    if (!error.isEmpty())
+        ShowErrorFmt(QStringLiteral("AUTOSAVE_FAILED"), {QDir::toNativeSeparators(filename), error});
+}
+
+void TQVEventFiles::SaveAutoCopyToDatabase() {
+    const QString loaded = FHub.ELoadedEventFileName();
+    if (!FHub.FExtendedFormat || loaded.isEmpty()) return;
+    try {
+        SaveDatabaseAutoCopy(loaded, EventToXML(*FHub.EventData()));
+    } catch (const EQVError& e) {
+        ShowErrorFmt(QStringLiteral("AUTOSAVE_FAILED"), {QDir::toNativeSeparators(loaded), e.Message()});
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,155 @@
+#pragma once
+
+// The event file service: the commands New, Open, Save and Save As, loading and writing event
+// files and event databases, the lock files of the open event, the recent files, dropped
+// files, the event opened at start and the automatic copies. The event itself and its file
+// name are the hub's; what this service needs of the windows it asks through its hooks.
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class QMenu;
+class QTimer;
+class QWidget;
+
+namespace qv {
+
+class QVFilenameAction;
+class TDropFilesTarget;
+class TQVActionTable;
+class TQVEventHub;
+class TQVRESTModule;
+struct TDropFilesInfo;
+
+// The answers to the question whether to save the changes first.
+enum class TQVSaveAnswer { Yes, No, Cancel };
+
+struct TQVEventFileHooks {
+    // The window's question and dialogs, which a test may answer itself; the service's own
+    // AskSaveChanges, SaveEvent, ChooseEventFileToOpen ... serve them by default.
+    std::function<TQVSaveAnswer()> AskSaveChanges;
+    std::function<void()> SaveEvent;
+    std::function<QString(const QString& folder, const QString& filter)> ChooseEventFileToOpen;
+    std::function<QString(const QString& folder, const QString& proposed, const QString& filter)>
+        ChooseEventFileToSave;
+    std::function<bool(const QString& filename)> OpenEventFile;
+    std::function<bool(const QString& filename)> LoadTemplateEvent;
+    // The room panes let go of their rooms before the event that owns them goes, and show the
+    // rooms of the event that came.
+    std::function<void()> DetachRoomPanes;
+    std::function<void()> ShowEventRooms;
+    // The server module; null when there is none.
+    std::function<TQVRESTModule*()> RESTModule;
+};
+
+class TQVEventFiles : public QObject {
+public:
+    // dialogParent: the parent of the file dialogs and of the recent files menu.
+    TQVEventFiles(TQVEventHub& hub, TQVActionTable& actions, QWidget* dialogParent,
+                  TQVEventFileHooks hooks);
+    ~TQVEventFiles() override;
+
+    // File > New, Open, Save, Save As and the recent files; the auto-save timer.
+    void CreateActions();
+
+    // Loads the event file as the current event; false when it was refused or did not load
+    // (the current event then stays, with its lock). A template is loaded without lock and
+    // leaves no loaded file name behind.
+    bool LoadEventFile(const QString& filename, bool isTemplate);
+    // The Open command's core, also for recent files, dropped files and the command line: asks
+    // to save a modified event first and stops when it is still modified afterwards.
+    bool OpenEventFile(const QString& filename);
+    // Writes the event to an event file, keeping the previous content as ".qve.bak"; false
+    // after showing the error.
+    bool SaveEventData(const QString& filename);
+    // Writes the event to an event database; raises the database's error.
+    void SaveEventDatabase(const QString& filename);
+    // The commands New, Open, Save, Save As; false when nothing happened.
+    bool NewEvent();
+    bool LoadEvent();
+    void SaveEvent();
+    bool SaveEventAs();
+
+    // The "SAVE_CHANGES" question and the Open and Save dialogs; an empty name when cancelled.
+    // filter is in the stored form "description|patterns|...".
+    TQVSaveAnswer AskSaveChanges();
+    QString ChooseEventFileToOpen(const QString& folder, const QString& filter);
+    QString ChooseEventFileToSave(const QString& folder, const QString& proposed,
+                                  const QString& filter);
+
+    // The Open dialog's start folder: "QVE_BROWSEDIR" when it is an existing folder, else
+    // "QVE_DATADIR"; a folder is stored only when it exists.
+    QString EQVEBrowseDir() const;
+    void SetEQVEBrowseDir(const QString& folder);
+
+    // ---- Start and close ----
+    // The event of the command line, else the default event file as a template (leaving the
+    // last event's name remembered); true when one was opened.
+    bool OpenStartEvent(const QStringList& arguments);
+    // The last event file when "SYS_AUTOLOADEVENT" is set.
+    void AutoLoadFileEvent();
+    // The default event file: "SYS_NEWEVENTFILENAME", "default_event.qve" becoming
+    // "default_event_" + language + ".qve", relative names in config/templates.
+    QString DefaultEventFileName() const;
+    // The close query's part: online, the server holds the event and only the changes it has
+    // not confirmed are asked about; offline a modified event is offered for saving. False
+    // keeps the window open.
+    bool QueryClose();
+    // The window closes: no more automatic copies, and the lock of the open file goes.
+    void Close();
+    // The window goes: dropped files are no longer taken, and without a close before, the lock
+    // goes too.
+    void Release(bool removeLock);
+
+    // ---- Recent files ----
+    // "MAX_RECENT_FILES_COUNT" (default 4).
+    int MaxRecentFiles() const;
+    void AddToRecentFiles(const QString& filename);
+    // Gives the recent files submenu one entry per position.
+    void UpdateRecentFilesMenu();
+    QMenu* RecentFilesMenu() const { return FRecentFilesMenu; }
+    void OpenRecentFile(QVFilenameAction* entry);
+
+    // ---- Dropped files ----
+    // From now on event files dropped on target open.
+    void AcceptDroppedFiles(QWidget* target);
+    TDropFilesTarget* DropTarget() const { return FDropTarget; }
+    // Opens exactly one dropped event file (".qve"); anything else is ignored.
+    void FormDropFiles(QObject* sender, const TDropFilesInfo& info);
+
+    // ---- Auto-save ----
+    QTimer* AutoSaveTimer() const { return FAutoSaveTimer; }
+    // Restarts the timer from "SYS_AUTOSAVE" and "SYS_AUTOSAVEINTERVAL".
+    void ArmAutoSave();
+    // Writes the automatic copies of a modified event that changed since its last copy.
+    void DoAutoSave();
+    QString GetAutoSaveFileName() const;
+    QString GetStaticAutoSaveFolder() const;
+    void WriteAutoSaveFile(const QString& filename);
+    void SaveAutoCopyToDatabase();
+
+private:
+    // Asks to save a modified event; false when the caller must stop (Cancel, or the event is
+    // still modified after Yes).
+    bool SaveModifiedEvent();
+    // Closing online: sends what is still queued and, while the server has not confirmed
+    // every change, asks "SERVER_UNSAVED_AT_CLOSE" naming them. False keeps the window open.
+    bool ConfirmUnsentServerChanges();
+    bool WriteEventTo(const QString& filename);
+    void AutoSaveTimerTimer();
+    QString EventFileFilter(const QString& key) const;
+    TQVRESTModule* RESTModule() const;
+
+    TQVEventHub& FHub;
+    TQVActionTable& FActions;
+    QWidget* FDialogParent;
+    TQVEventFileHooks FHooks;
+    QMenu* FRecentFilesMenu = nullptr;
+    TDropFilesTarget* FDropTarget = nullptr;
+    QTimer* FAutoSaveTimer = nullptr;
+};
+
+} // namespace qv

@@ -1,0 +1,53 @@
+#include "shell/export_commands.h"
+
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/seating_history.h"
+#include "exchange/ui/guest_list_export.h"
+#include "server/rest_object.h"
+#include "shell/action_table.h"
+
+#include <QAction>
+
+namespace qv {
+
+TQVExportCommands::TQVExportCommands(IQVDataServices& data, TQVActionTable& actions)
+    : FData(data), FExporter(std::make_shared<TQVGuestListExporter>()) {
+    QAction* submenu = actions.AddAction(QStringLiteral("EXPORTGUESTLIST"));
+    QAction* clip = actions.AddAction(QStringLiteral("EXPORTGUESTLIST_CLIP"));
+    connect(clip, &QAction::triggered, this, [this] {
+        WithHistory([this](TGenericDataSet& exportdata) { FExporter->ExportToClipboard(exportdata); });
+    });
+    QAction* file = actions.AddAction(QStringLiteral("EXPORTGUESTLIST_FILE"));
+    connect(file, &QAction::triggered, this, [this] {
+        WithHistory([this](TGenericDataSet& exportdata) { FExporter->ExportToFile(exportdata); });
+    });
+    // Without an open event there is no guest list to export.
+    const auto update = [this](QAction* a) { a->setEnabled(FData.CurrentEvent() != nullptr); };
+    actions.SetActionUpdate(submenu, update, this);
+    actions.SetActionUpdate(clip, update, this);
+    actions.SetActionUpdate(file, update, this);
+}
+
+TQVExportCommands::~TQVExportCommands() = default;
+
+bool TQVExportCommands::RunExport(const TGenericDataSet& settings, QString& text) {
+    return FExporter->RunExport(settings, text);
+}
+
+void TQVExportCommands::WithHistory(const std::function<void(TGenericDataSet& exportdata)>& run) {
+    TQV_Event* event = FData.CurrentEvent();
+    TGenericDataSet* exportdata = FData.GetDataSetByName(QStringLiteral("EXPORTDATA"));
+    if (!event || !exportdata) return;
+    // The seating history comes from the server's log: built for each run, while the event's
+    // guests and seats it borrows cannot change.
+    std::unique_ptr<TSeatingHistory> history;
+    if (IQVRESTClient* client = FData.RESTClient(); client != nullptr && client->IsOnline())
+        history = std::make_unique<TSeatingHistory>(event, client);
+    FExporter->SetSeatingHistory(history.get());
+    run(*exportdata);
+    FExporter->SetSeatingHistory(nullptr);
+}
+
+} // namespace qv

@@ -1,0 +1,228 @@
+#include "shell/guest_windows.h"
+
+#include "controls/dock_controls.h"
+#include "eventdata/event_database_file.h"
+#include "foundation/errors.h"
+#include "foundation/paths.h"
+#include "guestviews/guest_form.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/guest_tree_windows.h"
+#include "guestviews/quick_entry.h"
+#include "guestviews/relation_matrix_form.h"
+#include "guestviews/tree_model.h"
+#include "plan/guest.h"
+#include "shell/window_shell.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QItemSelectionModel>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+#include <QTreeView>
+
+namespace qv {
+
+namespace {
+const QString kBinFiles = QStringLiteral("binfiles");
+} // namespace
+
+TQVGuestWindows::TQVGuestWindows(IQVWindowShell& shell, THooks hooks)
+    : FShell(shell), FHooks(std::move(hooks)) {}
+
+TQVGuestWindows::~TQVGuestWindows() = default;
+
+// ---- The windows ---------------------------------------------------------------------------
+
+void TQVGuestWindows::CreateWindows(QTabWidget* pages) {
+    FPages = pages;
+    FGuestTreeForm = new TFormGuestTree();
+    FShell.LeftDockSiteDockDrop(FGuestTreeForm);
+    // The guest editor shows the guest picked in the list, and catches up when its page
+    // comes forward.
+    connect(FGuestTreeForm->GuestTreeviewFrame()->Tree()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { GuestFormFollowList(); });
+    connect(pages, &QTabWidget::currentChanged, this, [this] { GuestFormFollowList(); });
+    FGuestTreeForm2 = new TFormGuestTree2();
+    FShell.PageControl1DockDrop(FGuestTreeForm2);
+    FSeatTreeForm = new TFormSeatTree();
+    FShell.PageControl1DockDrop(FSeatTreeForm);
+    // The relation matrix exists from the start and is shown on demand.
+    FRelationMatrixForm = new TFormRelationMatrix();
+    FShell.PageControl1DockDrop(FRelationMatrixForm);
+    if (FHooks.ShowToolWindow) FHooks.ShowToolWindow(FRelationMatrixForm, false);
+    // The guest commands follow the first list from now on.
+    FShell.UpdateActions();
+}
+
+void TQVGuestWindows::DestroyWindows() {
+    delete FGuestForm.data();
+    delete FQuickEntryForm.data();
+    delete FSeatTreeForm.data();
+    delete FRelationMatrixForm.data();
+    delete FGuestTreeForm2.data();
+    delete FGuestTreeForm.data();
+}
+
+void TQVGuestWindows::ApplyLanguage() {
+    if (FGuestTreeForm) FGuestTreeForm->UpdateFormUIL();
+    if (FGuestTreeForm2) FGuestTreeForm2->UpdateFormUIL();
+    if (FSeatTreeForm) FSeatTreeForm->UpdateFormUIL();
+    if (FRelationMatrixForm) FRelationMatrixForm->UpdateFormUIL();
+    if (FQuickEntryForm) FQuickEntryForm->UpdateFormUIL();
+    if (FGuestForm) FGuestForm->UpdateFormUIL();
+    if (!FPages) return;
+    for (int i = 0; i < FPages->count(); ++i) FPages->setTabText(i, FPages->widget(i)->windowTitle());
+}
+
+TFormGuestTree* TQVGuestWindows::GuestTreeForm() const { return FGuestTreeForm.data(); }
+TFormGuestTree2* TQVGuestWindows::GuestTreeForm2() const { return FGuestTreeForm2.data(); }
+TFormSeatTree* TQVGuestWindows::SeatTreeForm() const { return FSeatTreeForm.data(); }
+TFormRelationMatrix* TQVGuestWindows::RelationMatrixForm() const { return FRelationMatrixForm.data(); }
+TGuestForm1* TQVGuestWindows::GuestForm() const { return FGuestForm.data(); }
+TQuickEntryForm* TQVGuestWindows::QuickEntryForm() const { return FQuickEntryForm.data(); }
+QTabWidget* TQVGuestWindows::Pages() const { return FPages.data(); }
+
+TGuestForm1* TQVGuestWindows::EnsureGuestForm() {
+    if (!FGuestForm) {
+        FGuestForm = new TGuestForm1();
+        FShell.PageControl1DockDrop(FGuestForm);
+    }
+    return FGuestForm;
+}
+
+TQuickEntryForm* TQVGuestWindows::EnsureQuickEntryForm() {
+    if (!FQuickEntryForm) {
+        FQuickEntryForm = new TQuickEntryForm();
+        FQuickEntryForm->SetGuestTreeForm(FGuestTreeForm);
+        FShell.PageControl1DockDrop(FQuickEntryForm);
+        // The grid follows the guest list's selection while it is shown (it keeps the echo
+        // of its own selection out).
+        if (FGuestTreeForm) {
+            TGuestTreeviewFrame* frame = FGuestTreeForm->GuestTreeviewFrame();
+            connect(frame->Tree()->selectionModel(), &QItemSelectionModel::selectionChanged, FQuickEntryForm,
+                    [this, frame] {
+                        if (!FQuickEntryForm || !FQuickEntryForm->isVisible() || frame->GetSelCount() != 1) return;
+                        FQuickEntryForm->SelectRowByGuest(frame->SelectedGuest());
+                    });
+        }
+    }
+    return FQuickEntryForm;
+}
+
+// ---- The guest editor ----------------------------------------------------------------------
+
+bool TQVGuestWindows::ReleaseGuestFromForm(TQV_Guest* guest) {
+    if (!FGuestForm || !guest || FGuestForm->Guest() != guest) return true;
+    if (!FGuestForm->SetGuest(nullptr, false)) return false;
+    FReleasedFromForm = guest;
+    return true;
+}
+
+void TQVGuestWindows::ShowGuestInForm(TQV_Guest* guest) {
+    if (!FGuestForm || !guest || guest != FReleasedFromForm) return;
+    FReleasedFromForm = nullptr;
+    if (!FGuestForm->Guest()) FGuestForm->SetGuest(guest, false);
+}
+
+void TQVGuestWindows::GuestFormFollowList() {
+    // Only while the editor is the page in front or floats; a guest list rebuilt while the
+    // editor answers (its edits applied) restores its selection and is no new pick.
+    if (!FGuestForm || !FGuestTreeForm || FGuestFormFollowing) return;
+    const bool inFront = FGuestForm->isFloating() ? FGuestForm->isVisible()
+                                                  : FPages && FPages->currentWidget() == FGuestForm;
+    if (!inFront) return;
+    TGuestTreeviewFrame* list = FGuestTreeForm->GuestTreeviewFrame();
+    // The guest of the node just picked, when that node is selected.
+    const TTreeNode* node = list->Model()->NodeFromIndex(list->Tree()->currentIndex());
+    if (!node || node->Kind != TTreeNodeKind::Guest || !list->IsSelected(node)) return;
+    TQV_Guest* picked = nullptr;
+    for (TQV_Guest* guest : list->SelectedGuests())
+        if (guest == node->Object) picked = guest;
+    TQV_Guest* shown = FGuestForm->Guest();
+    if (!picked || picked == shown) return;
+    const QScopedValueRollback<bool> following(FGuestFormFollowing, true);
+    // Read-only; edits of the guest shown are applied or dropped first (the editor asks).
+    if (FGuestForm->SetGuest(picked, false)) return;
+    // Kept (Cancel): the list goes back to the guest being edited.
+    list->SelectGuest(shown, false, true);
+    list->SetFocusedNode(list->GuestNode(shown));
+}
+
+// ---- What plan objects ask -----------------------------------------------------------------
+
+void TQVGuestWindows::SetEModified(bool value) {
+    if (FHooks.SetEModified) FHooks.SetEModified(value);
+}
+
+void TQVGuestWindows::NotifySeatListChange(qint32 param) {
+    FShell.NotifySeatListChange(param != 0);
+}
+
+float TQVGuestWindows::GetSeatDistance() {
+    // Without settings: the default distance of 150 cm.
+    return FHooks.GetSeatDistance ? FHooks.GetSeatDistance() : 150.0f;
+}
+
+void TQVGuestWindows::UpdateGuestTree() {
+    if (FGuestTreeForm) FGuestTreeForm->Update();
+    if (FGuestTreeForm2) FGuestTreeForm2->Update();
+}
+
+void TQVGuestWindows::UpdateSeatTree() {
+    if (FSeatTreeForm) FSeatTreeForm->Update();
+}
+
+void TQVGuestWindows::UpdateRelationMatrix() {
+    if (FRelationMatrixForm) FRelationMatrixForm->ScheduleUpdate();
+}
+
+bool TQVGuestWindows::UpdateQuickEntryGuest(TQV_Guest* guest) {
+    if (!FQuickEntryForm) return false;
+    FQuickEntryForm->UpdateGuest(guest);
+    return true;
+}
+
+void TQVGuestWindows::DoFindGuestSeat(TQV_Guest* guest) {
+    if (FHooks.FindGuestSeat) FHooks.FindGuestSeat(guest);
+}
+
+void TQVGuestWindows::SelectGuestInList(TQV_Guest* guest, bool bToggle, bool bExclusive) {
+    if (!guest || !FGuestTreeForm) return;
+    if (TGuestTreeviewFrame* frame = FGuestTreeForm->GuestTreeviewFrame()) frame->SelectGuest(guest, bToggle, bExclusive);
+}
+
+// An event database keeps the pictures its plans show: a picture it holds is read from it, and
+// one it does not hold yet is loaded from its file and stored in it as PNG, so that the event
+// shows it on any computer and after the file is gone. Pictures of the program's own image
+// folder always come from there.
+QImage TQVGuestWindows::LoadImage(const QString& name, const QString& subfolder) {
+    if (name.isEmpty()) return {};
+    QString relative = name;
+    const QString database = FHooks.EventDatabaseFile ? FHooks.EventDatabaseFile() : QString();
+    if (database.isEmpty() || ExtractRelativeImagePath(relative, subfolder))
+        return IQVPlanShell::LoadImage(relative, subfolder);
+    try {
+        TDBEventFile db;
+        db.SetQVEventFileName(database);
+        if (db.FileExists(kBinFiles, name)) {
+            QByteArray bytes;
+            db.ReadBinaryData(bytes, name);
+            QBuffer buffer(&bytes);
+            QImageReader reader(&buffer);
+            const QImage stored = reader.read();
+            if (!stored.isNull()) return stored.convertToFormat(QImage::Format_ARGB32);
+        }
+        const QImage image = IQVPlanShell::LoadImage(name, subfolder);
+        if (image.isNull()) return image;
+        QByteArray png;
+        QBuffer out(&png);
+        out.open(QIODevice::WriteOnly);
+        if (image.save(&out, "PNG")) db.SaveBinaryData(name, png);
+        return image;
+    } catch (const EQVError&) {
+        // A database that cannot be read or written: the picture file still shows.
+        return IQVPlanShell::LoadImage(name, subfolder);
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,330 @@
+// The report commands: new, rename, edit, remove, import and export of reports, saving and
+// mailing a report as a PDF file (from the Reports menu, its per-report submenus and the report
+// tab's menu), and more report viewers.
+
+#include "shell/report_commands.h"
+
+#include "controls/action_command.h"
+#include "eventdata/event.h"
+#include "eventdata/event_busy.h"
+#include "eventdata/generic_data_set.h"
+#include "foundation/errors.h"
+#include "foundation/localization.h"
+#include "foundation/paths.h"
+#include "foundation/prompts.h"
+#include "foundation/temp_file.h"
+#include "plan/plan_services.h"
+#include "reports/report_output.h"
+#include "reports/ui/report_form.h"
+#include "reports/ui/report_viewer.h"
+#include "server/mail_handoff.h"
+#include "shell/action_table.h"
+#include "shell/report_views.h"
+#include "shell/window_shell.h"
+#include "shell/main_actions.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTabWidget>
+
+namespace qv {
+
+namespace {
+
+const QString kReportFileFolder = QStringLiteral("QVX_DATADIR");
+const QString kReportPDFFolder = QStringLiteral("PDF_DATADIR");
+
+QString ReportMenuText(const QString& name) {
+    QString text = name;
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
+// The folder of a setting of the system data set; the documents folder when it is empty.
+QString ReportFolder(TGenericDataSet* system, const QString& key) {
+    const QString folder = system ? system->GetField(key).trimmed() : QString();
+    return folder.isEmpty() ? GetDocumentsDataFolder() : folder;
+}
+
+} // namespace
+
+TQVReportCommands::TQVReportCommands(IQVWindowShell& shell, IQVPlanShell& plan, TQVActionTable& actions,
+                                     TQVReportViews& views, TQVReportCommandHooks hooks)
+    : FShell(shell), FPlan(plan), FActions(actions), FViews(views), FHooks(std::move(hooks)) {
+    FViews.SetReportActionBinder([this](QVContextAction* action) { BindReportAction(action); });
+}
+
+TQVReportCommands::~TQVReportCommands() {
+    FViews.SetReportActionBinder({});
+}
+
+// ---- Finding the report of a command -----------------------------------------------------------
+
+TQV_Report* TQVReportCommands::CommandReport(QObject* sender) const {
+    TQV_Event* event = FShell.EventData();
+    TReportList* reports = event ? event->ReportList() : nullptr;
+    if (!reports) return nullptr;
+    if (auto* context = qobject_cast<QVContextAction*>(sender)) {
+        auto* report = static_cast<TQV_Report*>(context->Context());
+        return reports->IndexOf(report) >= 0 ? report : nullptr;
+    }
+    TTmfViewer* viewer = FViews.FrontReportViewer();
+    TQV_Report* report = viewer ? viewer->EReport() : nullptr;
+    return report && reports->IndexOf(report) >= 0 ? report : nullptr;
+}
+
+// ---- More viewers ------------------------------------------------------------------------------
+
+void TQVReportCommands::AddReportView() {
+    TTmfViewer* viewer = FViews.NewReportViewer();
+    FViews.UpdateReportLists();
+    TQV_Event* event = FShell.EventData();
+    if (event && event->ReportList()->Count() > 0) {
+        event->ReportList()->GetReport(0)->SetView(viewer);
+        viewer->ExecuteReport();
+    }
+    if (QTabWidget* pages = FViews.Pages(); pages && pages->indexOf(viewer) >= 0) pages->setCurrentWidget(viewer);
+    FShell.ScheduleActionUpdate();
+}
+
+void TQVReportCommands::RemoveReportView(TTmfViewer* view) {
+    if (!view) return;
+    FViews.CloseReportView(view);
+    FViews.UpdateReportLists();
+}
+
+// ---- The commands ------------------------------------------------------------------------------
+
+void TQVReportCommands::ShowNewReport(TQV_Report* report) {
+    FPlan.SetEModified(true);
+    if (IQVReportView* view = report->AddView()) {
+        view->ExecuteReport();
+        QTabWidget* pages = FViews.Pages();
+        if (auto* viewer = dynamic_cast<TTmfViewer*>(view); viewer && pages && pages->indexOf(viewer) >= 0)
+            pages->setCurrentWidget(viewer);
+    }
+    FViews.UpdateReportLists();
+    FShell.ScheduleActionUpdate();
+}
+
+TQV_Report* TQVReportCommands::AddNewReport() {
+    TQV_Event* event = FShell.EventData();
+    TReportList* reports = event ? event->ReportList() : nullptr;
+    if (!reports || RefuseWhileEventBusy()) return nullptr;
+    auto report = std::make_unique<TQV_Report>(event, QString());
+    report->SetEName(LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("NEW_REPORT"),
+                                    QStringLiteral("New Report")));
+    if (ShowReportConfigForm(report.get()) != 1) return nullptr;
+    TQV_Report* added = reports->AddReport(std::move(report));
+    ShowNewReport(added);
+    return added;
+}
+
+bool TQVReportCommands::RemoveReportAsked(TQV_Report* report) {
+    TQV_Event* event = FShell.EventData();
+    if (!report || !event || RefuseWhileEventBusy()) return false;
+    if (qv::AskYesNo(QStringLiteral("CONFIRM_REPORT_DELETE"), {report->EName()}, 1) != mrYes) return false;
+    std::unique_ptr<TQV_Report> removed = event->ReportList()->RemoveReportInternal(report);
+    removed.reset();
+    FPlan.SetEModified(true);
+    FShell.ScheduleActionUpdate();
+    return true;
+}
+
+bool TQVReportCommands::RenameReportAsked(TQV_Report* report) {
+    if (!report || RefuseWhileEventBusy()) return false;
+    QString name = report->EName();
+    if (!FPlan.PromptValue(QStringLiteral("RENAME_REPORT"), name)) return false;
+    name = name.trimmed();
+    if (name.isEmpty() || name == report->EName()) return false;
+    report->SetEName(name);
+    FViews.UpdateReportLists();
+    report->UpdateViewCaptions();
+    FPlan.SetEModified(true);
+    FShell.ScheduleActionUpdate();
+    return true;
+}
+
+bool TQVReportCommands::EditReport(TQV_Report* report) {
+    if (!report || RefuseWhileEventBusy()) return false;
+    if (ShowReportConfigForm(report) != 1) return false;
+    FViews.UpdateReportLists();
+    report->UpdateViewCaptions();
+    FShell.ScheduleActionUpdate();
+    return true;
+}
+
+TQV_Report* TQVReportCommands::ImportReportFromFile() {
+    TQV_Event* event = FShell.EventData();
+    if (!event || RefuseWhileEventBusy()) return nullptr;
+    const QString folder = ReportFolder(FShell.SystemData(), kReportFileFolder);
+    const QString filter = LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("REPORT_FILES"),
+                                          QStringLiteral("Report Definition (*.qvx)"));
+    const QString file = QFileDialog::getOpenFileName(FShell.DialogParent(), QString(), folder, filter);
+    if (file.isEmpty()) return nullptr;
+    FShell.SystemData()->SetField(kReportFileFolder, QFileInfo(file).absolutePath());
+    const qint32 before = event->ReportList()->Count();
+    if (!ImportReportFile(file)) return nullptr;
+    return event->ReportList()->Count() > before ? event->ReportList()->GetReport(event->ReportList()->Count() - 1)
+                                                 : nullptr;
+}
+
+bool TQVReportCommands::ImportReportFile(const QString& file) {
+    TQV_Event* event = FShell.EventData();
+    if (!event) return false;
+    QString error;
+    const auto replace = [](const QString& name) {
+        return qv::AskYesNo(QStringLiteral("CONFIRM_REPORT_REPLACE"), {name}, 1) == mrYes;
+    };
+    TQV_Report* report = event->ReportList()->ImportReport(file, replace, error);
+    if (!report) {
+        if (!error.isEmpty() || !QFileInfo::exists(file))
+            ShowErrorFmt(QStringLiteral("REPORT_IMPORT_FAILED"),
+                         {QDir::toNativeSeparators(file), error.isEmpty() ? QStringLiteral("-") : error});
+        return false;
+    }
+    ShowNewReport(report);
+    return true;
+}
+
+bool TQVReportCommands::ExportReportToFile(TQV_Report* report) {
+    if (!report) return false;
+    const QString folder = ReportFolder(FShell.SystemData(), kReportFileFolder);
+    const QString filter = LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("REPORT_FILES"),
+                                          QStringLiteral("Report Definition (*.qvx)"));
+    QFileDialog dialog(FShell.DialogParent(), QString(),
+                       QDir(folder).filePath(ReportPDFFileName(report->EName()).chopped(4) + QStringLiteral(".qvx")),
+                       filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("qvx"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    const QString file = dialog.selectedFiles().constFirst();
+    FShell.SystemData()->SetField(kReportFileFolder, QFileInfo(file).absolutePath());
+    try {
+        report->SaveReport(file);
+    } catch (const EQVError& e) {
+        ShowErrorFmt(QStringLiteral("REPORT_EXPORT_FAILED"), {QDir::toNativeSeparators(file), e.Message()});
+        return false;
+    }
+    return true;
+}
+
+bool TQVReportCommands::SaveReportPDFAsked(TQV_Report* report) {
+    if (!report) return false;
+    const QString folder = ReportFolder(FShell.SystemData(), kReportPDFFolder);
+    const QString filter = LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("PDF_FILES"),
+                                          QStringLiteral("PDF File (pdf) (*.pdf)"));
+    QFileDialog dialog(FShell.DialogParent(), QString(), QDir(folder).filePath(ReportPDFFileName(report->EName())),
+                       filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    const QString file = dialog.selectedFiles().constFirst();
+    FShell.SystemData()->SetField(kReportPDFFolder, QFileInfo(file).absolutePath());
+    const QString error = SaveReportPDF(*report, file);
+    if (error.isEmpty()) return true;
+    ShowErrorFmt(QStringLiteral("REPORT_PDF_FAILED"), {QDir::toNativeSeparators(file), error});
+    return false;
+}
+
+bool TQVReportCommands::SendReportPDF(TQV_Report* report) {
+    TMailAttachments attachments = NewMailAttachments();
+    if (report) {
+        const QString folder = ProgramTempFolder();
+        const QString file = QDir(folder).filePath(ReportPDFFileName(report->EName()));
+        const QString error = folder.isEmpty() ? QStringLiteral("No temporary folder.") : SaveReportPDF(*report, file);
+        if (!error.isEmpty()) {
+            ShowErrorFmt(QStringLiteral("REPORT_PDF_FAILED"), {ReportPDFFileName(report->EName()), error});
+            return false;
+        }
+        attachments.append({file, QFileInfo(file).fileName(), QString(), QString()});
+    }
+    return SendMailWithAttachments(QString(), QString(), QString(), QString(), 0, false, FShell.DialogParent(),
+                                   attachments, QString()) == 1;
+}
+
+// ---- The actions -------------------------------------------------------------------------------
+
+void TQVReportCommands::BindReportAction(QVContextAction* action) {
+    using TCommand = bool (TQVReportCommands::*)(TQV_Report*);
+    TCommand command = nullptr;
+    if (dynamic_cast<QVRemoveReportAction*>(action)) command = &TQVReportCommands::RemoveReportAsked;
+    else if (dynamic_cast<QVRenameReportAction*>(action)) command = &TQVReportCommands::RenameReportAsked;
+    else if (dynamic_cast<QVEditReportAction*>(action)) command = &TQVReportCommands::EditReport;
+    else if (dynamic_cast<QVExportReportAction*>(action)) command = &TQVReportCommands::ExportReportToFile;
+    else if (dynamic_cast<QVSavePDFReportAction*>(action)) command = &TQVReportCommands::SaveReportPDFAsked;
+    else if (dynamic_cast<QVSendPDFReportAction*>(action)) command = &TQVReportCommands::SendReportPDF;
+    if (!command) return;
+    MarkActionCommand(action);
+    connect(action, &QAction::triggered, this, [this, action, command] {
+        if (TQV_Report* report = CommandReport(action)) (this->*command)(report);
+    });
+}
+
+void TQVReportCommands::CreateActions() {
+    TTmfViewer::SetConfigureHandler([this](TQV_Report* report) { return EditReport(report); });
+    TReportForm1::SetExportRunner([this](const TGenericDataSet& settings, QString& text) {
+        return FHooks.RunGuestListExport && FHooks.RunGuestListExport(settings, text);
+    });
+
+    QAction* add = FActions.AddAction(QStringLiteral("ADDREPORT"));
+    connect(add, &QAction::triggered, this, [this] { AddNewReport(); });
+    FActions.SetActionUpdate(add, [this](QAction* a) { a->setEnabled(FShell.EventData() != nullptr); }, this);
+
+    // The commands of the report tab's menu work on the report in front.
+    using TCommand = bool (TQVReportCommands::*)(TQV_Report*);
+    const std::pair<const char*, TCommand> front[] = {{"REMOVEREPORT", &TQVReportCommands::RemoveReportAsked},
+                                                      {"RENAMEREPORT", &TQVReportCommands::RenameReportAsked},
+                                                      {"EDITREPORT", &TQVReportCommands::EditReport},
+                                                      {"EXPORTREPORT", &TQVReportCommands::ExportReportToFile},
+                                                      {"SAVEREPORTPDF", &TQVReportCommands::SaveReportPDFAsked},
+                                                      {"SENDREPORTPDF", &TQVReportCommands::SendReportPDF}};
+    for (const auto& [name, command] : front) {
+        QAction* action = FActions.AddAction(QString::fromLatin1(name));
+        const TCommand c = command;
+        connect(action, &QAction::triggered, this, [this, action, c] {
+            if (TQV_Report* report = CommandReport(action)) (this->*c)(report);
+        });
+        FActions.SetActionUpdate(action, [this](QAction* a) { a->setEnabled(CommandReport(a) != nullptr); }, this);
+    }
+
+    QAction* import = FActions.AddAction(QStringLiteral("IMPORTREPORT"));
+    connect(import, &QAction::triggered, this, [this] { ImportReportFromFile(); });
+    FActions.SetActionUpdate(import, [this](QAction* a) { a->setEnabled(FShell.EventData() != nullptr); }, this);
+
+    // One entry per report, bound to the report's own action.
+    const std::pair<const char*, QVContextAction* TQV_Report::*> lists[] = {
+        {"REMOVEREPORT_SEL", &TQV_Report::FRemoveAction},   {"RENAMEREPORT_SEL", &TQV_Report::FRenameAction},
+        {"EDITREPORT_SEL", &TQV_Report::FEditAction},       {"EXPORTREPORT_SEL", &TQV_Report::FExportAction},
+        {"SAVEREPORTPDF_SEL", &TQV_Report::FSavePDFAction}, {"SENDREPORTPDF_SEL", &TQV_Report::FSendPDFAction}};
+    for (const auto& [name, member] : lists) {
+        const auto reportAction = member;
+        FHooks.AddEntrySubmenu(QString::fromLatin1(name), [this, reportAction](QAction*) {
+            QList<QAction*> entries;
+            TQV_Event* event = FShell.EventData();
+            TReportList* reports = event ? event->ReportList() : nullptr;
+            for (qint32 i = 0; reports && i < reports->Count(); ++i) {
+                TQV_Report* report = reports->GetReport(i);
+                QAction* entry = report->*reportAction;
+                entry->setText(ReportMenuText(report->EName()));
+                entry->setEnabled(true);
+                entries.append(entry);
+            }
+            return entries;
+        });
+    }
+
+    QAction* addView = FActions.AddAction(QStringLiteral("ADDREPORTVIEW"));
+    connect(addView, &QAction::triggered, this, [this] { AddReportView(); });
+    FActions.SetActionUpdate(addView, [this](QAction* a) {
+        TQV_Event* event = FShell.EventData();
+        a->setEnabled(event && event->ReportList()->Count() > 0);
+    }, this);
+    QAction* removeView = FActions.AddAction(QStringLiteral("REMOVEREPORTVIEW"));
+    connect(removeView, &QAction::triggered, this, [this] { RemoveReportView(FViews.FrontReportViewer()); });
+    FActions.SetActionUpdate(removeView, [this](QAction* a) { a->setEnabled(FViews.FrontReportViewer() != nullptr); },
+                             this);
+}
+
+} // namespace qv

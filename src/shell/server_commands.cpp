@@ -1,0 +1,232 @@
+#include "shell/server_commands.h"
+
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/event_busy.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/role.h"
+#include "foundation/errors.h"
+#include "foundation/prompts.h"
+#include "foundation/shell_services.h"
+#include "server/guid_text.h"
+#include "server/modif_tracking.h"
+#include "server/ui/server_dialogs.h"
+#include "shell/action_table.h"
+#include "shell/server_host.h"
+#include "shell/window_shell.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonObject>
+
+namespace qv {
+
+namespace {
+
+QJsonArray ServerEventList(const QJsonValue& answer) {
+    return answer.toObject().value(QStringLiteral("d")).toObject().value(QStringLiteral("results")).toArray();
+}
+
+QUuid ServerEventGUID(const QJsonValue& event) {
+    try {
+        return TextToGUIDOrNew(event.toObject().value(QStringLiteral("Event_ID")).toString(), false);
+    } catch (const EQVError&) {
+        return QUuid();
+    }
+}
+
+} // namespace
+
+TQVServerCommands::TQVServerCommands(TQVServerHost& host, IQVShellServices& shell, IQVDataServices& data,
+                                     IQVWindowShell& window, TQVActionTable& actions,
+                                     TQVServerEventHooks hooks, QWidget* dialogParent)
+    : FHost(host), FShell(shell), FData(data), FWindow(window), FHooks(std::move(hooks)),
+      FDialogParent(dialogParent) {
+    const auto serverCommand = [this](QAction* a) {
+        a->setEnabled(FHost.RESTModule() != nullptr && !FData.IsLoading() && !FData.IsSyncing());
+    };
+    QAction* from = actions.AddAction(QStringLiteral("SYNCFROMREST"));
+    connect(from, &QAction::triggered, this, [this] { SyncFromRESTExecute(); });
+    actions.SetActionUpdate(from, serverCommand, this);
+    QAction* to = actions.AddAction(QStringLiteral("SYNCTOREST"));
+    connect(to, &QAction::triggered, this, [this] { SyncToRESTExecute(); });
+    actions.SetActionUpdate(to, serverCommand, this);
+    QAction* sync = actions.AddAction(QStringLiteral("SYNCREST"));
+    connect(sync, &QAction::triggered, this, [this] { SyncRESTExecute(); });
+    // Offline, Synchronize signs in again for the open server event (after a refused sign-in).
+    actions.SetActionUpdate(sync, [this](QAction* a) {
+        TQVRESTModule* module = FHost.RESTModule();
+        a->setEnabled(module && FData.CurrentEvent() && !FData.IsLoading() && !FData.IsSyncing() &&
+                      (module->ERESTOnline() || NamesServerEvent(FShell.GetEventFileName())));
+    }, this);
+}
+
+TQVServerCommands::~TQVServerCommands() = default;
+
+TGenericDataSet* TQVServerCommands::SystemData() const {
+    return FData.GetDataSetByName(QStringLiteral("SYSTEM"));
+}
+
+QString TQVServerCommands::ServiceURL() const {
+    return SystemData()->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed();
+}
+
+bool TQVServerCommands::ChooseServerEvent(QUuid& guid, bool force) {
+    TQVRESTModule* module = FHost.RESTModule();
+    if (!module) return false;
+    QJsonValue answer = module->PerformRESTRequestJSon(QStringLiteral("Events"));
+    if (!answer.isObject()) return false;
+    QJsonArray events = ServerEventList(answer);
+    if (events.isEmpty()) {
+        if (qv::AskYesNo(QStringLiteral("CREATE_NEW_DB_EVENT"), {}, 0) != mrYes) {
+            module->SetERESTOnline(false);
+            return false;
+        }
+        FData.CurrentEvent()->SyncToREST();
+        module->SetERESTOnline(true);
+        answer = module->PerformRESTRequestJSon(QStringLiteral("Events"));
+        if (!answer.isObject()) return false;
+        events = ServerEventList(answer);
+    }
+    if (events.size() == 1) {
+        guid = ServerEventGUID(events.at(0));
+        return !guid.isNull();
+    }
+    bool known = false;
+    for (const QJsonValue& e : std::as_const(events))
+        known = known || (!guid.isNull() && ServerEventGUID(e) == guid);
+    if (force || !known) {
+        QString selected = guid.isNull() ? QString() : GUIDToText36(guid);
+        if (!ChooseServerEventDialog(events, selected, FDialogParent)) return false;
+        try {
+            guid = TextToGUIDOrNew(selected, false);
+        } catch (const EQVError&) {
+            guid = QUuid();
+        }
+    }
+    return !guid.isNull();
+}
+
+bool TQVServerCommands::LoadServerEvent(const QUuid& guid) {
+    TQVRESTModule* module = FHost.RESTModule();
+    module->SetERESTOnline(true);
+    // Everything the event is made of is fetched first, off the window's thread: a cancelled
+    // or failed load leaves the open event as it was.
+    auto next = std::make_unique<TQV_Event>(guid);
+    QStringList resources = next->RESTResources();
+    resources.prepend(next->ModifTracking()->TrackersResource());
+    if (!module->Prefetch(resources)) {
+        module->ClearPrefetched();
+        return false;
+    }
+    FHost.SetBusyFlags(true, FData.IsSyncing());
+    std::unique_ptr<TQV_Event> old = FHooks.SwapEvent(std::move(next));
+    TQV_Event* event = FData.CurrentEvent();
+    FData.RoleConfig()->SetEventData(event);
+    FHooks.DetachRoomPanes();
+    old.reset();
+    // The times of all trackers are known before the lists are read.
+    event->ModifTracking()->PollUpdates(module);
+    event->SyncFromREST();
+    module->ClearPrefetched();
+    FData.RoleConfig()->UpdateRoleTranslations();
+    FHooks.SetExtendedFormat(false);
+    FHost.SetBusyFlags(false, FData.IsSyncing());
+    return true;
+}
+
+bool TQVServerCommands::OpenServerEvent(QUuid guid, bool force) {
+    TQVRESTModule* module = FHost.RESTModule();
+    if (RefuseWhileEventBusy() || !module) return false;
+    // Choosing and loading wait for the server with a window that can cancel both.
+    const TQVRESTModule::TWaitFlow flow(module);
+    if (!ChooseServerEvent(guid, force)) return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!LoadServerEvent(guid)) {
+        QApplication::restoreOverrideCursor();
+        return false;
+    }
+    const QString name = ServerEventPrefix() + GUIDToText36(guid);
+    SystemData()->SetField(QStringLiteral("SYS_AUTOLOADRESTEVENT"), name);
+    FHooks.SetLoadedEventFileName(name);
+    FData.NotifyListeners(TQVListenerList::RoleList, WM_ROLELISTCHANGE);
+    FData.NotifyListeners(TQVListenerList::RoleImageList, WM_ROLEIMAGELISTCHANGE);
+    FHooks.ShowEventRooms();
+    FHooks.ArmAutoSave();
+    FWindow.NotifyGuestListChange(false);
+    FWindow.NotifySeatListChange(false);
+    TQV_Event* event = FData.CurrentEvent();
+    event->SetModified(false);
+    event->SetAutoSaveModified(false);
+    FHooks.UpdateCaption();
+    QApplication::restoreOverrideCursor();
+    FWindow.ScheduleActionUpdate();
+    FHost.StartPoll();
+    return true;
+}
+
+bool TQVServerCommands::AutoLoadServerEvent() {
+    TQVRESTModule* module = FHost.RESTModule();
+    if (!SystemData()->GetFieldAsBoolean(QStringLiteral("SYS_AUTOLOADEVENT"), false) || !module) return false;
+    const QString last = SystemData()->GetField(QStringLiteral("SYS_AUTOLOADRESTEVENT")).trimmed();
+    QUuid guid;
+    if (NamesServerEvent(last)) {
+        try {
+            guid = TextToGUIDOrNew(last.mid(ServerEventPrefix().size()), false);
+        } catch (const EQVError&) {
+            guid = QUuid();
+        }
+    }
+    const QString url = ServiceURL();
+    if (!url.isEmpty()) module->GoOnline(url);
+    if (!module->ERESTOnline()) return false;
+    OpenServerEvent(guid, false);
+    return true;
+}
+
+void TQVServerCommands::SyncFromRESTExecute() {
+    TQVRESTModule* module = FHost.RESTModule();
+    if (!module || RefuseWhileEventBusy()) return;
+    const TQVRESTModule::TWaitFlow flow(module);
+    const QString url = ServiceURL();
+    if (!url.isEmpty()) module->GoOnline(url);
+    const QJsonArray events = ServerEventList(module->PerformRESTRequestJSon(QStringLiteral("Events")));
+    if (!events.isEmpty()) OpenServerEvent(ServerEventGUID(events.at(0)), true);
+}
+
+void TQVServerCommands::SyncToRESTExecute() {
+    TQVRESTModule* module = FHost.RESTModule();
+    if (!module || !FData.CurrentEvent() || RefuseWhileEventBusy()) return;
+    const TQVRESTModule::TWaitFlow flow(module);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FData.CurrentEvent()->SyncToREST();
+    QApplication::restoreOverrideCursor();
+    FWindow.ScheduleActionUpdate();
+}
+
+void TQVServerCommands::SyncRESTExecute() {
+    TQVRESTModule* module = FHost.RESTModule();
+    if (!module || !FData.CurrentEvent() || RefuseWhileEventBusy()) return;
+    const TQVRESTModule::TWaitFlow flow(module);
+    if (!module->ERESTOnline()) {
+        // Back online after the sign-in was refused: the changes kept meanwhile go as they
+        // would have gone, and the poll brings what others changed.
+        if (!NamesServerEvent(FShell.GetEventFileName())) return;
+        module->GoOnline(ServiceURL());
+        if (module->ERESTOnline()) FHost.StartPoll();
+        FWindow.ScheduleActionUpdate();
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FHost.SetBusyFlags(FData.IsLoading(), true);
+    FData.CurrentEvent()->SyncWithREST();
+    FHost.SetBusyFlags(FData.IsLoading(), false);
+    FWindow.NotifyGuestListChange(false);
+    FWindow.NotifySeatListChange(false);
+    FWindow.UpdateRoomLists();
+    QApplication::restoreOverrideCursor();
+    FWindow.ScheduleActionUpdate();
+}
+
+} // namespace qv

@@ -1,0 +1,76 @@
+#pragma once
+
+// File › Load from Server, Upload to Server and Synchronize with Server, and the choice and
+// loading of a server event (also the start-up's auto-load of the last one).
+
+#include <QObject>
+#include <QUuid>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace qv {
+
+class IQVDataServices;
+class IQVShellServices;
+class IQVWindowShell;
+class TQVActionTable;
+class TQVServerHost;
+class TGenericDataSet;
+class TQV_Event;
+
+// What loading a server event needs of the program that no service interface offers.
+struct TQVServerEventHooks {
+    // Makes event the open event; gives back the one it replaces.
+    std::function<std::unique_ptr<TQV_Event>(std::unique_ptr<TQV_Event> event)> SwapEvent;
+    // Every room pane lets go of its room (before the event that owns the rooms goes).
+    std::function<void()> DetachRoomPanes;
+    // Shows every room of the open event in a pane.
+    std::function<void()> ShowEventRooms;
+    // The loaded event's name (here "QVDB://" and the GUID) and whether it is an event database.
+    std::function<void(const QString& name)> SetLoadedEventFileName;
+    std::function<void(bool extended)> SetExtendedFormat;
+    // Restarts the auto-save timer; the window caption follows the event.
+    std::function<void()> ArmAutoSave;
+    std::function<void()> UpdateCaption;
+};
+
+class TQVServerCommands : public QObject {
+    Q_OBJECT
+public:
+    // Registers the commands in the action table.
+    TQVServerCommands(TQVServerHost& host, IQVShellServices& shell, IQVDataServices& data,
+                      IQVWindowShell& window, TQVActionTable& actions, TQVServerEventHooks hooks,
+                      QWidget* dialogParent);
+    ~TQVServerCommands() override;
+
+    // Picks the event to load from the server's "Events" (the given GUID when it is among
+    // them and the choice is not forced); false when there is none or the user cancels.
+    bool ChooseServerEvent(QUuid& guid, bool force);
+    // Replaces the open event by the chosen server event and polls it.
+    bool OpenServerEvent(QUuid guid, bool force);
+    // With "SYS_AUTOLOADEVENT", opens the last server event; false without a server module or
+    // when the server cannot be reached.
+    bool AutoLoadServerEvent();
+    // File › Load from Server, Upload to Server, Synchronize with Server.
+    void SyncFromRESTExecute();
+    void SyncToRESTExecute();
+    void SyncRESTExecute();
+
+private:
+    // Loads the event of the GUID from the server as the open event.
+    bool LoadServerEvent(const QUuid& guid);
+    TGenericDataSet* SystemData() const;
+    QString ServiceURL() const;
+
+    TQVServerHost& FHost;
+    IQVShellServices& FShell;
+    IQVDataServices& FData;
+    IQVWindowShell& FWindow;
+    TQVServerEventHooks FHooks;
+    QWidget* FDialogParent;
+};
+
+} // namespace qv

@@ -1,0 +1,198 @@
+#include "shell/server_host.h"
+
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/generic_data_set.h"
+#include "eventdata/user_data.h"
+#include "foundation/paths.h"
+#include "foundation/qv_timer.h"
+#include "foundation/shell_services.h"
+#include "plan/plan_services.h"
+#include "server/modif_tracking.h"
+#include "server/rest_ini_file.h"
+#include "server/secret_store.h"
+#include "server/ui/server_dialogs.h"
+#include "shell/event_locks.h"
+#include "shell/window_shell.h"
+
+#include <QDialog>
+#include <QFileInfo>
+#include <QTimer>
+#include <QWidget>
+
+namespace qv {
+
+const QString& ServerEventPrefix() {
+    static const QString prefix = QStringLiteral("QVDB://");
+    return prefix;
+}
+
+bool NamesServerEvent(const QString& name) {
+    return name.startsWith(ServerEventPrefix(), Qt::CaseInsensitive);
+}
+
+TQVServerHost::TQVServerHost(IQVShellServices& shell, IQVDataServices& data, IQVPlanShell& plan,
+                             IQVWindowShell& window, TQVServerHostHooks hooks, QWidget* dialogParent)
+    : FShell(shell), FData(data), FPlan(plan), FWindow(window), FHooks(std::move(hooks)),
+      FDialogParent(dialogParent) {}
+
+TQVServerHost::~TQVServerHost() {
+    delete FServerWait;
+}
+
+void TQVServerHost::CreateModule() {
+    TGenericDataSet* system = FData.GetDataSetByName(QStringLiteral("SYSTEM"));
+    FRESTModule = std::make_unique<TQVRESTModule>(this);
+    FRESTModule->GoOnline(system->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed());
+    if (!FRESTModule->ERESTOnline() || dynamic_cast<TRESTIniFile*>(FShell.UserSettings())) return;
+    QString group;
+    TQV_User* user = FData.CurrentUser();
+    if (user && user->UserData()) {
+        group = user->UserData()->GetField(QStringLiteral("User_group"));
+        if (group.isEmpty()) group = user->UserData()->GetField(QStringLiteral("USER_GROUP"));
+        group = SettingsGroupOf(group, user->EUserID());
+    }
+    FHooks.WrapUserSettings([this, &group](std::unique_ptr<TCustomIniFile> local) -> std::unique_ptr<TCustomIniFile> {
+        return std::make_unique<TRESTIniFile>(QStringLiteral("Config"), group, std::move(local),
+                                              FRESTModule.get(), SecretStore());
+    });
+}
+
+TCustomIniFile* TQVServerHost::UserSettings() {
+    return FShell.UserSettings();
+}
+
+IQVSecretStore* TQVServerHost::SecretStore() {
+    if (!FSecretStore)
+        FSecretStore = CreateSecretStore(QFileInfo(GetUserConfigPath(QStringLiteral("qvsecrets.json"))).absolutePath());
+    return FSecretStore.get();
+}
+
+QString TQVServerHost::LoginName() {
+    return GetWindowsUserName();
+}
+
+bool TQVServerHost::IsLoading() {
+    return FData.IsLoading();
+}
+
+bool TQVServerHost::IsSyncing() {
+    return FData.IsSyncing();
+}
+
+bool TQVServerHost::IsImporting() {
+    return FData.IsImporting();
+}
+
+bool TQVServerHost::IsExiting() {
+    return FHooks.IsExiting();
+}
+
+void TQVServerHost::SetBusyFlags(bool loading, bool syncing) {
+    FHooks.SetBusyFlags(loading, syncing);
+}
+
+void TQVServerHost::MarkEventSaved() {
+    FPlan.SetEModified(false);
+}
+
+void TQVServerHost::MarkEventUnsaved() {
+    FPlan.SetEModified(true);
+}
+
+void TQVServerHost::ShowLogConsole() {
+    FShell.ShowLogConsole();
+}
+
+void TQVServerHost::ShowStatusMessage(const QString& text) {
+    FHooks.ShowStatusMessage(text);
+}
+
+void TQVServerHost::SetCurrentUser(TQV_User* user) {
+    FHooks.SetCurrentUser(user);
+}
+
+void TQVServerHost::ShowServerWait(const std::function<void()>& cancel) {
+    delete FServerWait;
+    auto* wait = new TServerWaitForm(cancel, FDialogParent && FDialogParent->isVisible() ? FDialogParent : nullptr);
+    wait->setAttribute(Qt::WA_DeleteOnClose, false);
+    // Only the waiting window takes input while the flow waits.
+    wait->setWindowModality(Qt::ApplicationModal);
+    wait->show();
+    FServerWait = wait;
+}
+
+void TQVServerHost::HideServerWait() {
+    delete FServerWait;
+}
+
+void TQVServerHost::StartPoll() {
+    TQVTimer* poll = FRESTModule->PollTimer();
+    poll->Off();
+    poll->SetInterval(3000);
+    poll->SetOnTimer([this](TQVTimer*) { PollTick(); });
+    poll->On();
+}
+
+void TQVServerHost::PollTick() {
+    TQV_Event* event = FData.CurrentEvent();
+    if (!FRESTModule || !event) return;
+    if (!NamesServerEvent(FShell.GetEventFileName())) {
+        // The server event was closed.
+        FRESTModule->PollTimer()->Off();
+        return;
+    }
+    if (IsLoading() || IsSyncing() || IsImporting() || IsExiting() || FRESTModule->Waiting()) return;
+    // The trackers are read on a worker; a poll still under way is not joined by another.
+    event->ModifTracking()->StartPoll(FRESTModule.get(), [this](bool changed) {
+        if (changed) SyncPolledLists();
+        if (auto* settings = dynamic_cast<TRESTIniFile*>(FShell.UserSettings()); settings && settings->GetModified())
+            settings->UpdateFile();
+    });
+}
+
+void TQVServerHost::SyncPolledLists() {
+    TQV_Event* event = FData.CurrentEvent();
+    if (!event || !FRESTModule) return;
+    const QUuid eventid = event->GetEGUID();
+    const QStringList resources = event->ModifiedListResources();
+    const auto sync = [this, eventid] {
+        // The answers are applied here, on the window's thread: the lists take them without
+        // asking the server again.
+        TQV_Event* current = FData.CurrentEvent();
+        if (!current || current->GetEGUID() != eventid) {
+            // The event was closed meanwhile.
+            if (!IsLoading() && !FRESTModule->Waiting()) FRESTModule->ClearPrefetched();
+            return;
+        }
+        if (IsLoading() || IsSyncing() || IsImporting() || IsExiting() || FRESTModule->Waiting()) {
+            // Busy (the answers were not kept): the next poll brings the changes again.
+            current->ModifTracking()->KeepFlagsForNextPoll();
+            return;
+        }
+        SetBusyFlags(false, true);
+        const QStringList synced = current->SyncModifiedLists();
+        SetBusyFlags(false, false);
+        FRESTModule->ClearPrefetched();
+        if (synced.isEmpty()) return;
+        // The views follow one by one, each in a step of its own, so that the window paints
+        // and takes input in between.
+        QTimer::singleShot(1, this, [this] {
+            FWindow.NotifyGuestListChange(false);
+            QTimer::singleShot(1, this, [this] {
+                FWindow.NotifySeatListChange(false);
+                QTimer::singleShot(1, this, [this] {
+                    FWindow.UpdateRoomLists();
+                    FWindow.ScheduleActionUpdate();
+                });
+            });
+        });
+    };
+    if (resources.isEmpty()) {
+        sync();
+    } else if (!FRESTModule->PrefetchAsync(resources, sync)) {
+        event->ModifTracking()->KeepFlagsForNextPoll();
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,99 @@
+#pragma once
+
+// The program's side of the multi-user server: the server module and what it asks of the
+// program (the user's settings, the secret store, the busy flags, the waiting window), and the
+// poll that brings what other users changed in the open server event.
+
+#include "server/rest_module.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QDialog;
+class QWidget;
+
+namespace qv {
+
+class IQVDataServices;
+class IQVPlanShell;
+class IQVSecretStore;
+class IQVShellServices;
+class IQVWindowShell;
+class TCustomIniFile;
+
+// The name of an event kept on the server: this prefix (any case) and the event's GUID.
+const QString& ServerEventPrefix();
+bool NamesServerEvent(const QString& name);
+
+// What the server host needs of the program that no service interface offers.
+struct TQVServerHostHooks {
+    // The program's loading and synchronising flags.
+    std::function<void(bool loading, bool syncing)> SetBusyFlags;
+    // Whether the program is closing.
+    std::function<bool()> IsExiting;
+    // The signed-in user became known.
+    std::function<void(TQV_User* user)> SetCurrentUser;
+    // A short notice in the status bar.
+    std::function<void(const QString& text)> ShowStatusMessage;
+    using TSettingsWrap = std::function<std::unique_ptr<TCustomIniFile>(std::unique_ptr<TCustomIniFile>)>;
+    // The user's settings become what wrap makes of them.
+    std::function<void(const TSettingsWrap& wrap)> WrapUserSettings;
+};
+
+class TQVServerHost : public QObject, public IQVRESTHost {
+    Q_OBJECT
+public:
+    // dialogParent: the parent of the waiting window while it is visible.
+    TQVServerHost(IQVShellServices& shell, IQVDataServices& data, IQVPlanShell& plan,
+                  IQVWindowShell& window, TQVServerHostHooks hooks, QWidget* dialogParent);
+    ~TQVServerHost() override;
+
+    // Makes the server module for "DB_SERVICE_URL" and goes online. Online, the user's settings
+    // are those of the user's group on the server (a user without one has their own); the local
+    // file answers for the rest.
+    void CreateModule();
+    // The server module; null when no server address is set.
+    TQVRESTModule* RESTModule() const { return FRESTModule.get(); }
+
+    // Polls the open server event every 3 s.
+    void StartPoll();
+    // One poll: lists other users changed are synchronised again, then changed server-backed
+    // settings are saved. Stops the poll once the open event is no server event.
+    void PollTick();
+
+    // ---- IQVRESTHost ----
+    TCustomIniFile* UserSettings() override;
+    IQVSecretStore* SecretStore() override;
+    QString LoginName() override;
+    bool IsLoading() override;
+    bool IsSyncing() override;
+    bool IsImporting() override;
+    bool IsExiting() override;
+    void SetBusyFlags(bool loading, bool syncing) override;
+    void MarkEventSaved() override;
+    void MarkEventUnsaved() override;
+    void ShowLogConsole() override;
+    void ShowStatusMessage(const QString& text) override;
+    void SetCurrentUser(TQV_User* user) override;
+    void ShowServerWait(const std::function<void()>& cancel) override;
+    void HideServerWait() override;
+
+private:
+    // Synchronises the lists the last poll flagged once their answers are fetched.
+    void SyncPolledLists();
+
+    IQVShellServices& FShell;
+    IQVDataServices& FData;
+    IQVPlanShell& FPlan;
+    IQVWindowShell& FWindow;
+    TQVServerHostHooks FHooks;
+    QWidget* FDialogParent;
+    std::unique_ptr<IQVSecretStore> FSecretStore;
+    std::unique_ptr<TQVRESTModule> FRESTModule;
+    QPointer<QDialog> FServerWait;
+};
+
+} // namespace qv

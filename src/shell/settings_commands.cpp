@@ -1,0 +1,57 @@
+#include "shell/settings_commands.h"
+
+#include "dialogs/about_form.h"
+#include "dialogs/config_form.h"
+#include "eventdata/generic_data_set.h"
+#include "foundation/localization.h"
+#include "shell/action_table.h"
+#include "shell/event_files.h"
+#include "shell/event_hub.h"
+
+#include <QAction>
+
+namespace qv {
+
+TQVSettingsCommands::TQVSettingsCommands(TQVEventHub& hub, TQVEventFiles& files,
+                                         TQVActionTable& actions, QWidget* dialogParent,
+                                         TQVSettingsCommandHooks hooks)
+    : FHub(hub), FFiles(files), FActions(actions), FDialogParent(dialogParent),
+      FHooks(std::move(hooks)) {
+    setObjectName(QStringLiteral("SettingsCommands"));
+}
+
+void TQVSettingsCommands::CreateActions() {
+    QAction* settings = FActions.AddAction(QStringLiteral("SYSCONFIG"));
+    connect(settings, &QAction::triggered, this, [this] { ShowSettings(); });
+    FActions.SetActionUpdate(settings, [](QAction* a) { a->setEnabled(true); });
+
+    QAction* about = FActions.AddAction(QStringLiteral("ABOUT_QV"));
+    connect(about, &QAction::triggered, this, [this] { AboutForm(FDialogParent)->ShowAbout(); });
+    FActions.SetActionUpdate(about, [](QAction* a) { a->setEnabled(true); });
+}
+
+void TQVSettingsCommands::ShowSettings() {
+    TConfigForm1* form = ConfigForm(FDialogParent);
+    form->OnReapplyViewMode = [this] {
+        if (FHooks.ReapplyViewMode) FHooks.ReapplyViewMode();
+    };
+    form->OnReloadSettings = [this] {
+        const QString language = GetLanguage();
+        FHub.LoadSettings();
+        FHub.SwitchLanguage();
+        if (GetLanguage() != language && FHooks.ApplyLanguage) FHooks.ApplyLanguage();
+        FFiles.ArmAutoSave();
+    };
+    // While the dialog runs, the seat geometry follows the changes of the system data set.
+    TGenericDataSet* system = FHub.SystemData();
+    const TDataChangeEvent previous = system->OnDataChange();
+    system->SetOnDataChange(
+        [this, previous](const QString& field, const QString& oldvalue, QString& newvalue) {
+            if (previous) previous(field, oldvalue, newvalue);
+            FHub.SystemSettingChanged(field);
+        });
+    ShowConfigDialog(FDialogParent);
+    system->SetOnDataChange(previous);
+}
+
+} // namespace qv

@@ -1,0 +1,43 @@
+#pragma once
+
+// Tools > Settings and Help > About: the settings dialog, after which the settings are read
+// again (the seat geometry, the language, the auto-save), and the about window.
+
+#include <QObject>
+
+#include <functional>
+
+class QWidget;
+
+namespace qv {
+
+class TQVActionTable;
+class TQVEventFiles;
+class TQVEventHub;
+
+struct TQVSettingsCommandHooks {
+    // The room panes take the view mode again (the dialog may change how they show it).
+    std::function<void()> ReapplyViewMode;
+    // The actions, menus and windows take up a language the dialog changed.
+    std::function<void()> ApplyLanguage;
+};
+
+class TQVSettingsCommands : public QObject {
+public:
+    TQVSettingsCommands(TQVEventHub& hub, TQVEventFiles& files, TQVActionTable& actions,
+                        QWidget* dialogParent, TQVSettingsCommandHooks hooks);
+
+    // "SYSCONFIG" and "ABOUT_QV".
+    void CreateActions();
+
+private:
+    void ShowSettings();
+
+    TQVEventHub& FHub;
+    TQVEventFiles& FFiles;
+    TQVActionTable& FActions;
+    QWidget* FDialogParent;
+    TQVSettingsCommandHooks FHooks;
+};
+
+} // namespace qv
