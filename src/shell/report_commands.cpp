@@ -82,7 +82,7 @@ void TQVReportCommands::AddReportView() {
     TQV_Event* event = FShell.EventData();
     if (event && event->ReportList()->Count() > 0) {
         event->ReportList()->GetReport(0)->SetView(viewer);
-        viewer->ExecuteReport();
+        if (!viewer->IsShown()) viewer->ExecuteReport();
     }
     if (QTabWidget* pages = FViews.Pages(); pages && pages->indexOf(viewer) >= 0) pages->setCurrentWidget(viewer);
     FShell.ScheduleActionUpdate();
@@ -99,7 +99,9 @@ void TQVReportCommands::RemoveReportView(TTmfViewer* view) {
 void TQVReportCommands::ShowNewReport(TQV_Report* report) {
     FPlan.SetEModified(true);
     if (IQVReportView* view = report->AddView()) {
-        view->ExecuteReport();
+        // A viewer on screen ran the report as it took it; one out of sight runs it now, so
+        // that it is laid out once, whichever page comes to the front.
+        if (!view->IsShown()) view->ExecuteReport();
         QTabWidget* pages = FViews.Pages();
         if (auto* viewer = dynamic_cast<TTmfViewer*>(view); viewer && pages && pages->indexOf(viewer) >= 0)
             pages->setCurrentWidget(viewer);
