@@ -342,6 +342,28 @@ TEST(LayoutEngine, DrawingsOfTheSvgSubset) {
     EXPECT_EQ(view.SetTmfData(tmf), QString());
 }
 
+// Numbers of a path's data as drawing programs write them: exponents, signs, a leading or
+// trailing point, numbers run together ("1.5.5" is 1.5 and .5) and stray letters between items.
+TEST(LayoutEngine, PathNumbersInEverySpelling) {
+    TLayoutEngine engine;
+    engine.PrintXml(QStringLiteral("<svg width=\"100\" height=\"100\" viewBox=\"0 0 100 100\">"
+                                   "<path d=\"M1e1,.5 L+2.-3 l-.5e1 1E+1 H2e1 V1.5.5 h2e\"/></svg>"));
+    const QStringList tmf = engine.Execute();
+    const qsizetype at = tmf.indexOf(QStringLiteral("DPb"));
+    ASSERT_GE(at, 0);
+    const QStringList first = tmf[at + 1].split(u' ');
+    ASSERT_EQ(first.size(), 3);
+    const int left = 56693, top = first[2].toInt() - 500;
+    const auto point = [&](const char* op, int x, int y) {
+        return QStringLiteral("%1 %2 %3").arg(QLatin1String(op)).arg(left + x).arg(top + y);
+    };
+    const QStringList expected{point("DPm", 10000, 500),  point("DPl", 2000, -3000),  point("DPl", -3000, 7000),
+                               point("DPl", 20000, 7000), point("DPl", 20000, 1500),  point("DPl", 20000, 500),
+                               point("DPl", 22000, 500)};
+    EXPECT_EQ(tmf.mid(at + 1, expected.size()), expected);
+    EXPECT_TRUE(tmf[at + 1 + expected.size()].startsWith(QStringLiteral("DPf")));
+}
+
 TEST(LayoutEngine, AreasArePlacedAbsolutelyAndTurned) {
     const QStringList tmf = Layout(Stream(R"(start BLOCK
 text "flow"

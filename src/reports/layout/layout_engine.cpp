@@ -905,8 +905,79 @@ void TLayouter::Svg(const QString& markup, TSvgFrame* frame) {
     }
 }
 
+namespace {
+
+// The items of a path's data, in order: a command letter (M, L, H, V, C, Z in either case) or a
+// number ("-1", "+.5", "2.", "1e-3"); everything else between them (spaces, commas, other
+// letters) is passed over. A long path (a QR code is hundreds of squares) is read without a
+// regular expression.
+class TPathTokens {
+public:
+    explicit TPathTokens(const QString& d) : FData(d.constData()), FSize(d.size()) {}
+
+    bool Next(QStringView& token) {
+        while (FPos < FSize) {
+            const qsizetype start = FPos;
+            const char16_t c = FData[FPos].unicode();
+            if (IsCommand(c)) {
+                ++FPos;
+                token = QStringView(FData + start, 1);
+                return true;
+            }
+            if (const qsizetype end = NumberEnd(start); end > start) {
+                FPos = end;
+                token = QStringView(FData + start, end - start);
+                return true;
+            }
+            ++FPos;
+        }
+        return false;
+    }
+
+private:
+    static bool IsCommand(char16_t c) {
+        switch (c) {
+        case u'M': case u'm': case u'L': case u'l': case u'H': case u'h':
+        case u'V': case u'v': case u'C': case u'c': case u'Z': case u'z':
+            return true;
+        default:
+            return false;
+        }
+    }
+    bool Digit(qsizetype i) const { return i < FSize && FData[i].unicode() >= u'0' && FData[i].unicode() <= u'9'; }
+    qsizetype Digits(qsizetype i) const {
+        while (Digit(i)) ++i;
+        return i;
+    }
+    // Where the number that starts at i ends; i when none starts there.
+    qsizetype NumberEnd(qsizetype i) const {
+        qsizetype p = i;
+        if (p < FSize && (FData[p] == u'-' || FData[p] == u'+')) ++p;
+        qsizetype end;
+        if (Digit(p)) {
+            end = Digits(p);
+            if (end < FSize && FData[end] == u'.') end = Digits(end + 1);
+        } else if (p < FSize && FData[p] == u'.' && Digit(p + 1)) {
+            end = Digits(p + 1);
+        } else {
+            return i;
+        }
+        if (end < FSize && (FData[end] == u'e' || FData[end] == u'E')) {
+            qsizetype e = end + 1;
+            if (e < FSize && (FData[e] == u'-' || FData[e] == u'+')) ++e;
+            if (Digit(e)) end = Digits(e);
+        }
+        return end;
+    }
+
+    const QChar* FData;
+    qsizetype FSize;
+    qsizetype FPos = 0;
+};
+
+} // namespace
+
 void TLayouter::SvgPath(const QString& d, const QTransform& m, const QColor& fill) {
-    static const QRegularExpression token(QStringLiteral("[MmLlHhVvCcZz]|[-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?"));
     QStringList out;
     QPointF cur, start;
     QChar cmd;
@@ -961,13 +1032,13 @@ void TLayouter::SvgPath(const QString& d, const QTransform& m, const QColor& fil
         }
         args.clear();
     };
-    auto it = token.globalMatch(d);
-    while (it.hasNext()) {
+    TPathTokens tokens(d);
+    QStringView t;
+    while (tokens.Next(t)) {
         if (++commands > TLayoutEngine::MaxPathCommands) {
             qCWarning(lcLayout) << "path with more than" << TLayoutEngine::MaxPathCommands << "items; the rest is skipped";
             break;
         }
-        const QString t = it.next().captured(0);
         if (t.size() == 1 && t[0].isLetter()) {
             args.clear();
             cmd = t[0];
