@@ -27,8 +27,9 @@ if(NOT EXISTS "${QV_TEST_CACHE}" OR "${QV_TEST_EXE}" IS_NEWER_THAN "${QV_TEST_CA
     # executable's order: a process costs start-up, the first window's resources and the leak
     # check at its end, which for small suites is more than the tests themselves. The entry is
     # named after its suites, so `ctest -R <folder>/<Suite>` still finds the batch that runs a
-    # suite.
-    set(QV_TEST_BATCH 12)
+    # suite. Batches of 24 tests instead of 12 (63 processes instead of 105) took the sum of the
+    # batch times from 417 to 391 seconds.
+    set(QV_TEST_BATCH 24)
     # Suites that take far longer than the others (a walk through every menu, the planner's
     # day, programs sharing one database): their batches start first, so that on few cores the
     # run does not end waiting for one of them started last.

@@ -22,7 +22,7 @@ function(qv_add_test_executable target)
   if(QV_SANITIZE)
     # Test code is mostly macros and fixtures: unoptimised it compiles in less than half the
     # time, while the code under test keeps the libraries' -Og. Test helpers that compute much
-    # (the reference seater) ask for optimisation themselves.
+    # (the reference seater) are libraries of their own, built with optimisation.
     # Without debug information too: a sanitizer report still names the test's functions, and
     # the code under test keeps its line tables.
     # The checks for undefined behaviour stay with the code under test (the libraries) and the

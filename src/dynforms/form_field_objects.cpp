@@ -16,6 +16,7 @@
 #include "plan/guest.h"
 #include "plan/guest_drag_object.h"
 #include "plan/guest_group.h"
+#include "plan/drag_objects.h"
 #include "plan/role_drag_objects.h"
 #include "server/guid_text.h"
 #include "shell/window_shell.h"
@@ -61,12 +62,6 @@ void SortByText(QList<std::pair<QString, void*>>& entries) {
     const QCollator collator = NameCollator();
     std::stable_sort(entries.begin(), entries.end(),
                      [&collator](const auto& a, const auto& b) { return collator.compare(a.first, b.first) < 0; });
-}
-
-// The drag object of a drag, when it is one of the program's own.
-template <class T>
-const T* DragOf(const QMimeData* data) {
-    return dynamic_cast<const T*>(data);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "guestviews/base_tree_frame.h"
 #include "guestviews/manager_panels.h"
 #include "guestviews/role_manager_form.h"
+#include "plan/drag_objects.h"
 #include "plan/role_drag_objects.h"
 #include "shell/window_shell.h"
 
@@ -51,10 +52,6 @@ constexpr int kRoleIdRole = Qt::UserRole + 2;
 
 TRoleConfig* Roles() {
     return CurrentRoleConfig();
-}
-
-template <class T> const T* DragOf(const QMimeData* data) {
-    return dynamic_cast<const T*>(data);
 }
 
 } // namespace

@@ -37,6 +37,11 @@ inline constexpr char kPlanObjectMimeType[] = "application/x-quorvel-plan-object
 inline constexpr char kPlanObjectListMimeType[] = "application/x-quorvel-plan-object-list";
 inline constexpr char kDBEntryMimeType[] = "application/x-quorvel-db-entries";
 
+// The drag object of a drag, when it is one of the program's own of type T.
+template <class T> const T* DragOf(const QMimeData* data) {
+    return dynamic_cast<const T*>(data);
+}
+
 // Plan objects that move together in the table designer, in the order given, with the
 // bounding rectangle of their own rectangles (not their rotated bounds) in their parent's
 // coordinates. Owns nothing.

@@ -5,6 +5,8 @@
 // (tests/tools/mail_api_server.py). Each listens on 127.0.0.1 at a free port and is stopped by
 // its process id. Header-only, without a test framework, so that the benchmarks use them too.
 
+#include "common/test_python.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -18,19 +20,12 @@
 
 namespace qv::test {
 
-// The Python that has aiosmtpd: Debian's own (an interpreter of a version manager earlier in
-// the path lacks the system packages).
-inline QString MailTestPython() {
-    return QFileInfo::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                  : QStringLiteral("python3");
-}
-
 // A script server that prints "PORT <n>" once it listens.
 class TMailScriptServer {
 public:
     TMailScriptServer(const QString& script, const QStringList& args) {
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProcess.start(MailTestPython(), QStringList{script} + args);
+        FProcess.start(TestPython(), QStringList{script} + args);
         if (!FProcess.waitForStarted(30000)) return;
         QByteArray line;
         while (!line.contains('\n') && FProcess.waitForReadyRead(30000))
@@ -69,8 +64,8 @@ inline QJsonArray ReadJsonLines(const QString& path) {
 inline bool MakeMailTestCertificates(const QString& sourcedir, const QString& folder) {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(MailTestPython(), {QDir(sourcedir).filePath(QStringLiteral("tests/tools/smtp_server.py")),
-                               QStringLiteral("certs"), folder});
+    p.start(TestPython(), {QDir(sourcedir).filePath(QStringLiteral("tests/tools/smtp_server.py")),
+                           QStringLiteral("certs"), folder});
     return p.waitForFinished(120000) && p.exitCode() == 0 &&
            QFileInfo::exists(QDir(folder).filePath(QStringLiteral("othercert.pem")));
 }

@@ -4,6 +4,7 @@
 // server-backed guest list to synchronise with it. Header-only, without a test framework, so
 // that the benchmarks use them too.
 
+#include "common/test_python.h"
 #include "eventdata/generic_data_set.h"
 #include "server/guid_text.h"
 #include "server/http_client.h"
@@ -28,7 +29,7 @@ class TODataTestServer {
 public:
     explicit TODataTestServer(const QString& sourcedir, const QStringList& args = {}) {
         FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProcess.start(QStringLiteral("python3"),
+        FProcess.start(TestPython(),
                        QStringList{QDir(sourcedir).filePath(QStringLiteral("tests/tools/odata_server.py"))} + args);
         if (!FProcess.waitForStarted(30000)) return;
         QByteArray line;
