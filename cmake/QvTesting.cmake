@@ -27,8 +27,12 @@ function(qv_add_test_executable target)
     # the code under test keeps its line tables.
     # The checks for undefined behaviour stay with the code under test (the libraries) and the
     # run-time: in the test code they cost a sixth of its compile time and check only the tests'
-    # own arithmetic. AddressSanitizer stays on in test code too.
-    target_compile_options(${target} PRIVATE -O0 -g0 -fno-sanitize=undefined)
+    # own arithmetic. AddressSanitizer stays on in test code too, for the heap, the globals and
+    # stack buffers, but without poisoning each local variable when its scope ends: test bodies
+    # are long runs of temporaries (every assertion makes some), and marking their scopes took a
+    # quarter of a test batch's compile time. The libraries keep that check.
+    target_compile_options(${target} PRIVATE -O0 -g0 -fno-sanitize=undefined
+                                             -fno-sanitize-address-use-after-scope)
   endif()
 
   # The suites are listed when CTest starts, as gtest_discover_tests(PRE_TEST) does, but one

@@ -328,7 +328,10 @@ TEST_F(ReportViewerRun, TheWindowKeepsPaintingDuringARun) {
     timer.stop();
     EXPECT_GT(Viewer.PageCount(), 10);
     EXPECT_TRUE(Viewer.Painter()->FMessage.isEmpty()) << Viewer.Painter()->FMessage.toStdString();
-    ASSERT_GT(took, 1000) << "the run is too short to show its window";
+    // The run's window comes up after 0.4 s: the run must last well beyond that for the checks
+    // below to see the window and the timer beside it (a second was asked here before, which a
+    // quick machine's run fell short of).
+    ASSERT_GT(took, 600) << "the run is too short to show its window";
     EXPECT_GT(ticks, took / 100) << "the timer hardly ran during " << took << " ms";
     EXPECT_LT(longest, 500) << "the event loop stood still for " << longest << " ms of " << took;
     EXPECT_TRUE(shown.startsWith(QStringLiteral("The report Seating list is being prepared"))) << shown.toStdString();
