@@ -25,6 +25,7 @@
 #include <QTextLayout>
 #include <QTextOption>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <unordered_map>
@@ -570,8 +571,11 @@ const std::vector<TRoomSeatIndex::TSeated>& SeatedGuests(TQV_Object* obj) {
     chairs.clear();
     obj->SelectObjects({qvChair}, chairs);
     const TRoomSeating* seating = CurrentRoomSeating();
+    // Compared element by element: QList's own comparison hands memcmp the null data of a list
+    // that never held anything, which is undefined even for no bytes.
     bool same = seating != nullptr && index.Seating == seating &&
-                index.Revision == seating->Revision() && chairs == index.Chairs;
+                index.Revision == seating->Revision() && chairs.size() == index.Chairs.size() &&
+                std::equal(chairs.cbegin(), chairs.cend(), index.Chairs.cbegin());
     for (qsizetype i = 0; same && i < chairs.size(); ++i)
         same = chairs[i]->EGUID() == index.ChairGuids[size_t(i)];
     if (same) return index.Seated;

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <unistd.h>
+
 using namespace qv;
 using namespace qv::test;
 
@@ -168,4 +170,43 @@ TEST_F(GuestLabelsTest, NextFrameShowsRenamesAndChangedRelations) {
     ReleaseGuestLabelCache();
     EXPECT_EQ(moved, frame());
     EXPECT_NE(moved, next);
+}
+
+// The labels of a frame are worked out again only when the chairs or the seating changed. A
+// room first drawn without chairs, drawn again after another room's chairs were drawn, draws
+// no labels. Its empty chair list never held a chair: QList's own comparison handed memcmp its
+// null data, which the sanitizer build stopped at in the planner's day (here the comparison the
+// tests compile themselves, without that check, may be the one linked). The kept chair lists
+// live in the process, so the frames are drawn in a fresh one.
+TEST_F(GuestLabelsTest, ARoomWithoutChairsDrawnAgainAfterAnotherDrawsNoLabels) {
+    // Run in the child: 0 when every frame shows what it should.
+    const auto frames = [this] {
+        EventScope ev;
+        FakeRoot empty({0, 0, 600, 460});
+        FakeRoot room({0, 0, 2000, 2000});
+        auto made = F().CreateRectTable(1, 3, 0, 3, 0, 3, QStringLiteral("rctable2"), 0, 0, false);
+        made->MoveAbsolute(120, 120);
+        TQV_Table* t = made.get();
+        room.AddChild(made.release());
+        t->GetSeat(0)->setGuestInternal(AddNamedGuest(ev, QStringLiteral("Ann"), QStringLiteral("Lee")));
+        const TViewOptions vo{voGuestLabelsFull, voPosGuestLinks, voNegGuestLinks};
+        const auto frame = [&](TQV_Object* obj) {
+            QImage img(600, 460, QImage::Format_ARGB32_Premultiplied);
+            img.fill(Qt::white);
+            QPainter g(&img);
+            const TGPRect clip{0, 0, 600, 460};
+            DrawGuestLabelsAndLinks(obj, g, obj->ERect().X, obj->ERect().Y, vo, &clip);
+            return img;
+        };
+        QImage blank(600, 460, QImage::Format_ARGB32_Premultiplied);
+        blank.fill(Qt::white);
+        const bool emptyFirst = frame(&empty) == blank;
+        const bool tableDrawn = frame(t) != blank;
+        const bool emptyAgain = frame(&empty) == blank;
+        return emptyFirst && tableDrawn && emptyAgain ? 0 : 1;
+    };
+    // The child ends without the exit handlers: the leak check at exit would report the font
+    // library's caches of an application that is not shut down.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(::_exit(frames()), ::testing::ExitedWithCode(0), "");
 }
