@@ -44,17 +44,22 @@ def run_openssl(*args, cwd):
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
+# Elliptic-curve keys: made in a millisecond, where an RSA key of 2048 bits takes the better part
+# of a second and each run makes five.
+KEY = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1"]
+
+
 def make_certs(folder):
     os.makedirs(folder, exist_ok=True)
 
     def ca(name, subject):
-        run_openssl("req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2",
+        run_openssl("req", "-x509", *KEY, "-nodes", "-days", "2",
                     "-keyout", name + ".key", "-out", name + ".pem", "-subj", subject,
                     "-addext", "basicConstraints=critical,CA:TRUE",
                     "-addext", "keyUsage=critical,keyCertSign,cRLSign", cwd=folder)
 
     def leaf(name, ca_name, san):
-        run_openssl("req", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key",
+        run_openssl("req", *KEY, "-nodes", "-keyout", name + ".key",
                     "-out", name + ".csr", "-subj", "/CN=" + name, cwd=folder)
         with open(os.path.join(folder, name + ".ext"), "w") as ext:
             ext.write("subjectAltName=%s\nextendedKeyUsage=serverAuth\n" % san)
