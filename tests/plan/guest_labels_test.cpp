@@ -23,6 +23,16 @@ TQV_Guest* AddNamedGuest(EventScope& ev, const QString& first, const QString& la
     return g;
 }
 
+// The labels and relation lines of obj on a white 600 × 460 frame, clipped to it.
+QImage LabelFrame(TQV_Object* obj, const TViewOptions& vo) {
+    QImage img(600, 460, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::white);
+    QPainter g(&img);
+    const TGPRect clip{0, 0, 600, 460};
+    DrawGuestLabelsAndLinks(obj, g, obj->ERect().X, obj->ERect().Y, vo, &clip);
+    return img;
+}
+
 } // namespace
 
 // Names wider than the maximum label width are broken at word boundaries; a single word wider
@@ -139,14 +149,7 @@ TEST_F(GuestLabelsTest, NextFrameShowsRenamesAndChangedRelations) {
     relations->SetRelation(ann, bob, QStringLiteral("LINK"), 5, false);
 
     const TViewOptions vo{voGuestLabelsFull, voPosGuestLinks, voNegGuestLinks};
-    const auto frame = [&] {
-        QImage img(600, 460, QImage::Format_ARGB32_Premultiplied);
-        img.fill(Qt::white);
-        QPainter g(&img);
-        const TGPRect clip{0, 0, 600, 460};
-        DrawGuestLabelsAndLinks(t, g, t->ERect().X, t->ERect().Y, vo, &clip);
-        return img;
-    };
+    const auto frame = [&] { return LabelFrame(t, vo); };
     ReleaseGuestLabelCache();
     const QImage first = frame();
     EXPECT_EQ(frame(), first); // kept, unchanged
@@ -190,14 +193,7 @@ TEST_F(GuestLabelsTest, ARoomWithoutChairsDrawnAgainAfterAnotherDrawsNoLabels) {
         room.AddChild(made.release());
         t->GetSeat(0)->setGuestInternal(AddNamedGuest(ev, QStringLiteral("Ann"), QStringLiteral("Lee")));
         const TViewOptions vo{voGuestLabelsFull, voPosGuestLinks, voNegGuestLinks};
-        const auto frame = [&](TQV_Object* obj) {
-            QImage img(600, 460, QImage::Format_ARGB32_Premultiplied);
-            img.fill(Qt::white);
-            QPainter g(&img);
-            const TGPRect clip{0, 0, 600, 460};
-            DrawGuestLabelsAndLinks(obj, g, obj->ERect().X, obj->ERect().Y, vo, &clip);
-            return img;
-        };
+        const auto frame = [&](TQV_Object* obj) { return LabelFrame(obj, vo); };
         QImage blank(600, 460, QImage::Format_ARGB32_Premultiplied);
         blank.fill(Qt::white);
         const bool emptyFirst = frame(&empty) == blank;
