@@ -100,6 +100,16 @@ TEST_F(PlannerDay, AWeddingOf120Guests) {
         TStepClock clock(14);
         TypeGermanDate();
     }
+    if (HasFatalFailure()) return;
+    {
+        TStepClock clock(15);
+        RelationByDrag();
+    }
+    if (HasFatalFailure()) return;
+    {
+        TStepClock clock(16);
+        TicketsWithoutAPrinter();
+    }
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "eventdata/role.h"
 #include "eventdata/ticketing.h"
+#include "guestviews/relations_grid.h"
 #include "guestviews/role_manager_form.h"
 
 #include <QDialogButtonBox>
@@ -312,6 +313,113 @@ protected:
         ASSERT_TRUE(made) << "Gäste > Neue Gruppe made no group";
         EXPECT_TRUE(TreeRow(QStringLiteral("Freunde aus Malmö"), QStringLiteral("Freunde")).isValid())
             << "the new group is not in the guest tree";
+    }
+
+    // Step 15: a relation by drag and drop, as the Relations page asks for it: Astrid's form
+    // open, Nils pressed in the guest tree and dragged onto the page. The form keeps Astrid while
+    // the drag runs; after Apply she has Nils among her relations.
+    void RelationByDrag() {
+        TQV_Guest* astrid = Guest(QStringLiteral("Astrid"), QStringLiteral("Lindqvist"));
+        TQV_Guest* nils = Guest(QStringLiteral("Nils"), QStringLiteral("Ødegaard"));
+        ASSERT_TRUE(astrid && nils);
+        ASSERT_TRUE(S->Menu({"Ansicht", "Gäste"}));
+        const QModelIndex arow = TreeRow(QStringLiteral("Astrid"), QStringLiteral("Lindqvist"));
+        ASSERT_TRUE(arow.isValid());
+        GuestTree()->scrollTo(arow);
+        QTest::mouseClick(GuestTree()->viewport(), Qt::LeftButton, {}, GuestTree()->visualRect(arow).center());
+        QTest::mouseDClick(GuestTree()->viewport(), Qt::LeftButton, {}, GuestTree()->visualRect(arow).center());
+        TPlannerSession::Settle();
+        ASSERT_EQ(S->Form().GuestForm()->Guest(), astrid);
+        GuestFormTab(QStringLiteral("Beziehungen"));
+        auto* grid = GuestFormPage()->findChild<TRelationsGrid*>(QStringLiteral("GUESTLINKS"));
+        ASSERT_TRUE(grid && grid->isVisible() && !grid->Rows().isEmpty()) << "the Relations page shows no rows";
+        if (!grid->Rows().last()->GuestCombo()->isEnabled()) TPlannerSession::Click(GuestFormPage(), QStringLiteral("Bearbeiten"));
+
+        const QModelIndex nrow = TreeRow(QStringLiteral("Nils"), QStringLiteral("Ødegaard"));
+        ASSERT_TRUE(nrow.isValid());
+        GuestTree()->scrollTo(nrow);
+        const QPoint from = GuestTree()->visualRect(nrow).center();
+        const QPoint away = from + QPoint(0, 3 * QApplication::startDragDistance());
+        QTest::mousePress(GuestTree()->viewport(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(GuestTree()->viewport(), away);
+        EXPECT_EQ(S->Form().GuestForm()->Guest(), astrid) << "pressing on Nils replaced the guest being edited";
+        // The drop onto the page with what the tree's drag carries, as the platform's drag
+        // delivers it to the widget under the mouse.
+        std::unique_ptr<TGuestDragObject> drag = S->Form().GuestTreeForm()->GuestTreeviewFrame()->MakeDragObject();
+        ASSERT_NE(drag, nullptr);
+        QWidget* target = grid->Rows().last()->GuestCombo();
+        const QPoint at = target->mapTo(grid, target->rect().center());
+        QDragEnterEvent enter(at, kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid, &enter);
+        QDragMoveEvent move(at, kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(grid, &move);
+        EXPECT_TRUE(move.isAccepted()) << "the Relations page refuses Nils";
+        if (move.isAccepted()) {
+            QDropEvent drop(QPointF(at), kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(grid, &drop);
+        }
+        QTest::mouseRelease(GuestTree()->viewport(), Qt::LeftButton, {}, away);
+        TPlannerSession::Settle();
+        TPlannerSession::Picture(&S->Form(), QStringLiteral("day2_relations_after_drop.png"));
+        TPlannerSession::Click(GuestFormPage(), QStringLiteral("Übernehmen"));
+        TPlannerSession::Settle();
+        EXPECT_TRUE(astrid->GetFieldValue(QStringLiteral("GUESTLINKS")).contains(nils->EKey())) << "Astrid has no relation to Nils";
+    }
+
+    // Step 16: tickets printed on a computer without a printer, in German: the first goes
+    // through the print dialog, where the planner picks a PDF file; the second prints once more
+    // without asking, into a new file beside the first. Each ticket gets the next number and its
+    // code.
+    static void OnPrintDialog(TPlannerSession& s, const QString& pdf) {
+        s.OnDialog(QStringLiteral("QPrintDialog"), [pdf](QWidget* d) {
+            auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+            ASSERT_TRUE(printers && name) << "the print dialog has no printers or file name";
+            ASSERT_TRUE(TPlannerSession::Choose(printers, QCoreApplication::translate("QPrintDialog", "Print to File (PDF)")));
+            TPlannerSession::Type(name, QDir::toNativeSeparators(pdf));
+            TPlannerSession::Picture(d, QStringLiteral("day2_print_dialog.png"));
+            auto* buttons = d->findChild<QDialogButtonBox*>();
+            ASSERT_NE(buttons, nullptr);
+            for (QAbstractButton* b : buttons->buttons())
+                if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole && b->isVisible()) {
+                    QTest::mouseClick(b, Qt::LeftButton);
+                    return;
+                }
+            ADD_FAILURE() << "the print dialog has no Print button";
+        });
+    }
+    void TicketsWithoutAPrinter() {
+        QList<TQV_Guest*> guests;
+        for (qint32 i = 0; i < Guests()->Count() && guests.size() < 2; ++i) {
+            TQV_Guest* g = Guests()->GetGuest(i);
+            if (g->GetSeat() && !g->TicketHasBeenPrinted()) guests << g;
+        }
+        ASSERT_EQ(guests.size(), 2);
+        ASSERT_TRUE(S->Menu({"Berichte", "Tickets"}));
+        TQVTicketForm* window = S->Form().Ticketing() ? S->Form().Ticketing()->TicketForm() : nullptr;
+        ASSERT_NE(window, nullptr) << "Berichte > Tickets shows no ticket window";
+        const qint32 last = Event()->Ticketing()->LastTicketNumber();
+        const QString pdf = Dir.filePath(QStringLiteral("Tickets/Tickets.pdf"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(pdf).absolutePath()));
+        for (int n = 0; n < 2; ++n) {
+            TQV_Guest* g = guests[n];
+            ClickDayTicketCheck(*window->PrintTree(), window->PrintTree()->GuestNode(g));
+            ASSERT_TRUE(g->IsSelectedForPrinting());
+            S->OnMessage(QStringLiteral("OK"));
+            S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("OK")); });
+            if (n == 0) OnPrintDialog(*S, pdf);
+            ASSERT_TRUE(S->Menu({"Tickets", "Drucken..."}));
+            EXPECT_TRUE(g->TicketHasBeenPrinted()) << "ticket " << n + 1 << " was not printed";
+            EXPECT_EQ(Event()->Ticketing()->GetTicketNumber(g), last + n + 1);
+            const QString file = n == 0 ? pdf : Dir.filePath(QStringLiteral("Tickets/Tickets (2).pdf"));
+            ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+            const QString code = QStringLiteral("https://tickets.quorvel.app/QVDB/ticketinfo?event=%1&guest=%2&seat=%3")
+                                     .arg(Event()->EEventID().toString(QUuid::WithoutBraces), g->EGUID().toString(QUuid::WithoutBraces),
+                                          g->GetSeat()->EGUID().toString(QUuid::WithoutBraces));
+            EXPECT_EQ(TPlannerSession::BarCodes(TPlannerSession::RenderPage(file, 1, QStringLiteral("day2_ticket_%1").arg(n + 1))),
+                      QStringList{code});
+        }
+        EXPECT_TRUE(S->Menu({"Tickets", "Tickets schließen"}));
     }
 
     static inline const QString kOwnRole = QStringLiteral("Trauzeugen");
