@@ -624,9 +624,9 @@ TEST_F(TicketWindow, TheGuestColumnIsAsWideAsItsNames) {
 }
 
 // The program as shipped, reached through its menus: Reports > Tickets, the guest checked with
-// the mouse, Tickets > Print. The settings come first (no card layout is chosen yet) and are
-// taken with OK; the ticket is one page of 210 x 99 mm whose QR code reads as the ticket code of
-// the shipped settings.
+// the mouse, Tickets > Print. The shipped ticket layout is chosen, so no settings come first;
+// the ticket is one page of 210 x 99 mm whose QR code reads as the ticket code of the shipped
+// settings.
 class ShippedTicketWindow : public test::GuestViewsTest {
 protected:
     void SetUp() override {
@@ -664,19 +664,11 @@ TEST_F(ShippedTicketWindow, ATicketIsOnePageWithItsCode) {
 
     QAction* print = MenuBarEntry(*Form, {QStringLiteral("Tickets"), QStringLiteral("Print...")});
     ASSERT_NE(print, nullptr);
-    // The ticket settings open first; the planner takes them with OK.
-    bool settingsShown = false;
-    QTimer::singleShot(0, [&settingsShown] {
-        (void)QTest::qWaitFor([] { return qobject_cast<TTicketConfigForm1*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
-        auto* dialog = qobject_cast<TTicketConfigForm1*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        settingsShown = true;
-        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
-            if (button->text().remove(u'&') == QStringLiteral("OK")) QTest::mouseClick(button, Qt::LeftButton);
-    });
+    EXPECT_EQ(window->ETicketReport()->FReportData->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")), QStringLiteral("Ticket"));
+    TDialogAnswers<TTicketConfigForm1> settings(0);
     Prompts.Answers = {mrOk};
     print->trigger();
-    EXPECT_TRUE(settingsShown);
+    EXPECT_EQ(settings.Count(), 0);
     ASSERT_EQ(Prompts.Asked.size(), 1);
     EXPECT_EQ(Prompts.Asked[0].key, QStringLiteral("TICKETS_PRINTING_SINGLE"));
     ASSERT_TRUE(Anna->TicketHasBeenPrinted());
