@@ -544,6 +544,42 @@ TEST_F(TicketWindow, DeletedGuestsAndAFailingPrinter) {
     EXPECT_EQ(Prompts.Asked.last().key, QStringLiteral("TICKET_PRINTING_FAILED"));
 }
 
+// A print that fails uses up no ticket number, in one job for all tickets and in one job per
+// ticket: the tickets keep no number, are not printed and stay checked; the message names the
+// file. The next print that works numbers them on from the last number printed.
+TEST_F(TicketWindow, AFailedPrintUsesUpNoTicketNumber) {
+    Check(Window->PrintTree(), {Anna});
+    Prompts.Answers = {mrOk};
+    ASSERT_EQ(Window->PRINT_TICKETSELExecute().Done, 1);
+    ASSERT_EQ(TicketNumber(Anna), 1);
+
+    const QString unwritable = Dir.filePath(QStringLiteral("gone/tickets.pdf"));
+    for (const char* multiple : {"0", "1"}) {
+        SCOPED_TRACE(multiple);
+        Setting("TCK_MULTIPLE_PRINTJOBS", multiple);
+        Printer.setOutputFileName(unwritable);
+        Check(Window->PrintTree(), {Ben, Carl});
+        Prompts.Asked.clear();
+        Prompts.Answers = {mrOk, mrOk};
+        EXPECT_EQ(Window->PRINT_TICKETSELExecute().Done, 0);
+        ASSERT_FALSE(Prompts.Asked.isEmpty());
+        EXPECT_EQ(Prompts.Asked.last().text, QStringLiteral("The tickets could not be printed: The file %1 could not be written.")
+                                                 .arg(QDir::toNativeSeparators(unwritable)));
+        for (TQV_Guest* guest : {Ben, Carl}) {
+            EXPECT_EQ(TicketNumber(guest), 0);
+            EXPECT_FALSE(guest->TicketHasBeenPrinted());
+            EXPECT_TRUE(guest->IsSelectedForPrinting());
+        }
+        EXPECT_EQ(Event()->Ticketing()->LastTicketNumber(), 1);
+    }
+
+    Printer.setOutputFileName(Pdf());
+    Prompts.Answers = {mrOk};
+    EXPECT_EQ(Window->PRINT_TICKETSELExecute().Done, 2);
+    EXPECT_EQ(TicketNumber(Ben), 2);
+    EXPECT_EQ(TicketNumber(Carl), 3);
+}
+
 // Ticketing mode: the ticket window fills the window, the menu bar is the ticket menu, and
 // leaving it brings the event's pages back. Review pictures of both trees, English and German.
 TEST_F(TicketWindow, TicketingModeSwitchesTheWindowAndBack) {

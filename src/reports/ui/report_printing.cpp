@@ -116,11 +116,15 @@ QString OutputToPrinter(const QStringList& description, QPrinter& printer, const
     if (ask) {
         if (options.Silent)
             qCInfo(lcReportPrint) << "the printer has nowhere to print; asking with the print dialog";
+        const QString fileBefore = printer.outputFileName();
         SuggestPdfFile(printer);
         QPrintDialog dialog(&printer, options.Parent);
         dialog.setMinMax(1, pages);
         printer.setFromTo(from, to);
         if (dialog.exec() != QDialog::Accepted) {
+            // A suggested file the user did not take is not printed into by a later silent print.
+            if (printer.outputFileName() != fileBefore)
+                printer.setOutputFileName(fileBefore);
             if (cancelled)
                 *cancelled = true;
             return {};
