@@ -124,13 +124,23 @@ protected:
     TQVTicketForm* Window = nullptr;
 };
 
-// Fresh: the first ticket goes through the print dialog, which offers a PDF file in the
+// Fresh: the ticket settings offer the shipped ticket layout; the first ticket goes through the print dialog, which offers a PDF file in the
 // documents folder; the ticket page carries its code. The second ticket then prints without
 // asking, into a new file beside the first.
 TEST_F(TicketPrinting, WithoutAPrinterTheFirstTicketGoesThroughThePrintDialog) {
     if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this computer has a printer";
     TQV_Guest* anna = Guest(0);
     TQV_Guest* ben = Guest(1);
+    // The ticket settings start with the shipped ticket layout (its preview in the review picture).
+    QString layout;
+    S->OnDialog(QStringLiteral("TicketConfigForm1"), [&layout](QWidget* d) {
+        if (auto* box = TPlannerSession::FieldByLabel<QComboBox>(d, QStringLiteral("Card layout"))) layout = box->currentText();
+        TPlannerSession::Picture(d, QStringLiteral("ticket_settings_fresh.png"));
+        TPlannerSession::Click(d, QStringLiteral("Cancel"));
+    });
+    ASSERT_TRUE(S->Menu({"Tickets", "Ticket Settings..."}));
+    EXPECT_EQ(layout, QStringLiteral("Ticket"));
+
     CheckTicket(anna);
     OnJobQuestions(QStringLiteral("OK"));
     const QString pdf = Dir.filePath(QStringLiteral("tickets/Anna.pdf"));
