@@ -2,7 +2,8 @@
 // a guest checked with the mouse, Tickets > Print... The first print goes through the print
 // dialog, where a PDF file is chosen; the next ones print into new files beside it. A print that
 // fails (the file's folder is gone) says so in the program's language, uses up no ticket number
-// and leaves printing usable. Review pictures of the print dialog and of the printed ticket.
+// and leaves printing usable. Review pictures of the ticket settings, the print dialog (English
+// and German), the failure message and the printed tickets.
 
 #include "common/planner_session.h"
 #include "eventdata/data_services.h"
