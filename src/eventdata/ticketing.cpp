@@ -201,6 +201,13 @@ qint32 TTicketing::ResetTicketNumber() {
     return highest;
 }
 
+void TTicketing::TakeBackTicketNumbers(qint32 last) {
+    qint32 highest = last;
+    for (const TGuestTicketLink* link : FGuestTicketMap.Values())
+        highest = std::max(highest, link->FTicketNumber);
+    FNextTicketNumber = std::min(FNextTicketNumber, highest);
+}
+
 TGuestTicketLink* TTicketing::GetTicket(const TQV_Guest* guest) const {
     return guest == nullptr ? nullptr : FGuestTicketMap.Get(guest->EGUID(), nullptr);
 }

@@ -79,6 +79,9 @@ public:
     qint32 GetNextTicketNumber() { return ++FNextTicketNumber; }
     qint32 ResetTicketNumber();
     qint32 LastTicketNumber() const { return FNextTicketNumber; }
+    // Numbers handed out after `last` and taken back from their tickets are given again: the
+    // numbering goes on after `last`, or after the highest number still in use.
+    void TakeBackTicketNumbers(qint32 last);
     qint32 Count() const { return FGuestTicketMap.Count(); }
 
     TGuestTicketLink* GetTicket(const TQV_Guest* guest) const;

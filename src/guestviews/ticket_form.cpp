@@ -321,6 +321,8 @@ void TQVTicketForm::EnsureTicketReport() {
     auto report = std::make_unique<TQV_Report>(QUuid::createUuid(),
                                                GetReportTemplatePath(QStringLiteral("process_tickets.xml")),
                                                QStringLiteral("Ticket Report"), event);
+    // The ticket settings a user starts with (the shipped ticket layout) over the report's own.
+    report->FReportData->LoadDefaults(QStringLiteral("TICKETDATA"));
     // Another event was opened: the settings go on with the new event's report.
     if (FTicketReport) report->FReportData->Assign(FTicketReport->FReportData.get());
     FTicketReport = std::move(report);
@@ -347,7 +349,10 @@ void TQVTicketForm::LoadTicketingSettings() {
                                : current[i];
         data.SetField(QLatin1String(kBoolSettings[i].field), BoolText(value));
     }
-    data.SetField(kCardLayout, read(kTicketingSection, QStringLiteral("TicketCardLayout"), data.GetField(kCardLayout)));
+    // An empty stored layout is what earlier versions saved when nobody had chosen one: it
+    // counts as unset, so the default layout stays.
+    const QString layout = read(kTicketingSection, QStringLiteral("TicketCardLayout"), QString());
+    if (!layout.trimmed().isEmpty()) data.SetField(kCardLayout, layout);
     data.SetField(kOrientation,
                   read(kTicketingSection, QStringLiteral("TicketPrintOrient"), data.GetField(kOrientation)));
     SetEAutoSelectEscort(BoolField(data, kAutoEscort, true));
@@ -454,6 +459,28 @@ void TQVTicketForm::NumberTicket(TQV_Guest* guest) {
     event->SetModified(true);
 }
 
+QList<TQV_Guest*> TQVTicketForm::Unnumbered(const QList<TQV_Guest*>& guests) const {
+    TQV_Event* event = CurrentEvent();
+    QList<TQV_Guest*> out;
+    if (!event || !event->Ticketing()) return out;
+    for (TQV_Guest* guest : guests)
+        if (event->Ticketing()->GetTicketNumber(guest) == 0) out.append(guest);
+    return out;
+}
+
+qint32 TQVTicketForm::LastTicketNumber() const {
+    TQV_Event* event = CurrentEvent();
+    return event && event->Ticketing() ? event->Ticketing()->LastTicketNumber() : 0;
+}
+
+void TQVTicketForm::TakeBackNumbers(const QList<TQV_Guest*>& guests, qint32 last) {
+    TQV_Event* event = CurrentEvent();
+    if (!event || !event->Ticketing()) return;
+    for (TQV_Guest* guest : guests)
+        if (IsLive(guest)) event->Ticketing()->SetTicketNumber(guest, 0);
+    event->Ticketing()->TakeBackTicketNumbers(last);
+}
+
 QString TQVTicketForm::NumberAndKeyList(const QList<TQV_Guest*>& guests) {
     QStringList keys;
     for (TQV_Guest* guest : guests) {
@@ -476,6 +503,8 @@ bool TQVTicketForm::PrintTickets(const QString& keys, bool silent, bool& cancell
         options.Silent = silent;
         options.Orientation = OrientationOf(FTicketReport->FReportData->GetField(kOrientation));
         options.Parent = this;
+        // The job's name on the printer, and the file name the print dialog suggests.
+        Printer()->setDocName(LocalizeString(QStringLiteral("FORM_CAPTIONS"), kFormId, QStringLiteral("Tickets")));
         error = OutputToPrinter(pages, *Printer(), options, &cancelled);
     } catch (const EQVError& e) {
         error = e.Message();
@@ -520,6 +549,8 @@ TTicketJobResult TQVTicketForm::PRINT_TICKETSELExecute() {
             if (commentPrompt) CommentPrompt(guests);
             if (ticketInfo) ShowTicketInfo(guests);
             guests = LiveGuests(guests);
+            const qint32 lastNumber = LastTicketNumber();
+            const QList<TQV_Guest*> unnumbered = Unnumbered(guests);
             const QString keys = NumberAndKeyList(guests);
             if (!keys.isEmpty()) {
                 bool cancelled = false;
@@ -530,6 +561,7 @@ TTicketJobResult TQVTicketForm::PRINT_TICKETSELExecute() {
                     LogTicketLine(QStringLiteral("TICKET_PRINTING_FINISH"),
                                   QStringLiteral("Ticket Print Job finished. %d tickets have been printed."), {result.Done});
                 } else {
+                    if (!cancelled) TakeBackNumbers(unnumbered, lastNumber);
                     LogTicketLine(QStringLiteral("TICKET_PRINTING_CANCELLED"),
                                   QStringLiteral("Ticket Print Job cancelled. %d tickets have been printed."), {0});
                 }
@@ -539,6 +571,8 @@ TTicketJobResult TQVTicketForm::PRINT_TICKETSELExecute() {
             bool stopped = false;
             for (TQV_Guest* guest : guests) {
                 if (!IsLive(guest)) continue;
+                const qint32 lastNumber = LastTicketNumber();
+                const QList<TQV_Guest*> unnumbered = Unnumbered({guest});
                 NumberTicket(guest);
                 if (guest->EGUID().isNull()) {
                     LogTicketLine(QStringLiteral("TICKET_NO_KEY"), QStringLiteral("Ticket '%s' was skipped: the guest has no key."),
@@ -547,6 +581,7 @@ TTicketJobResult TQVTicketForm::PRINT_TICKETSELExecute() {
                 }
                 bool cancelled = false;
                 if (!PrintTickets(guest->EKey(), silent, cancelled)) {
+                    if (!cancelled) TakeBackNumbers(unnumbered, lastNumber);
                     LogTicketLine(QStringLiteral("TICKET_PRINTING_CANCELLED"),
                                   QStringLiteral("Ticket Print Job cancelled. %d tickets have been printed."), {result.Done});
                     stopped = true;

@@ -119,6 +119,13 @@ private:
     bool IsLive(const TQV_Guest* guest) const;
     QList<TQV_Guest*> LiveGuests(const QList<TQV_Guest*>& guests) const;
     void NumberTicket(TQV_Guest* guest);
+    // The guests without a ticket number yet, and the last number handed out so far.
+    QList<TQV_Guest*> Unnumbered(const QList<TQV_Guest*>& guests) const;
+    qint32 LastTicketNumber() const;
+    // A print that failed uses up no ticket number: the guests it numbered lose their numbers
+    // and the numbering goes on after `last`. (A print cancelled at the printer dialog keeps
+    // its numbers.)
+    void TakeBackNumbers(const QList<TQV_Guest*>& guests, qint32 last);
     // Numbers every guest in order and joins their keys with ",".
     QString NumberAndKeyList(const QList<TQV_Guest*>& guests);
     // Prints the ticket document for the key list; false when cancelled or failed (logged).

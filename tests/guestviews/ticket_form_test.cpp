@@ -544,6 +544,42 @@ TEST_F(TicketWindow, DeletedGuestsAndAFailingPrinter) {
     EXPECT_EQ(Prompts.Asked.last().key, QStringLiteral("TICKET_PRINTING_FAILED"));
 }
 
+// A print that fails uses up no ticket number, in one job for all tickets and in one job per
+// ticket: the tickets keep no number, are not printed and stay checked; the message names the
+// file. The next print that works numbers them on from the last number printed.
+TEST_F(TicketWindow, AFailedPrintUsesUpNoTicketNumber) {
+    Check(Window->PrintTree(), {Anna});
+    Prompts.Answers = {mrOk};
+    ASSERT_EQ(Window->PRINT_TICKETSELExecute().Done, 1);
+    ASSERT_EQ(TicketNumber(Anna), 1);
+
+    const QString unwritable = Dir.filePath(QStringLiteral("gone/tickets.pdf"));
+    for (const char* multiple : {"0", "1"}) {
+        SCOPED_TRACE(multiple);
+        Setting("TCK_MULTIPLE_PRINTJOBS", multiple);
+        Printer.setOutputFileName(unwritable);
+        Check(Window->PrintTree(), {Ben, Carl});
+        Prompts.Asked.clear();
+        Prompts.Answers = {mrOk, mrOk};
+        EXPECT_EQ(Window->PRINT_TICKETSELExecute().Done, 0);
+        ASSERT_FALSE(Prompts.Asked.isEmpty());
+        EXPECT_EQ(Prompts.Asked.last().text, QStringLiteral("The tickets could not be printed: The file %1 could not be written.")
+                                                 .arg(QDir::toNativeSeparators(unwritable)));
+        for (TQV_Guest* guest : {Ben, Carl}) {
+            EXPECT_EQ(TicketNumber(guest), 0);
+            EXPECT_FALSE(guest->TicketHasBeenPrinted());
+            EXPECT_TRUE(guest->IsSelectedForPrinting());
+        }
+        EXPECT_EQ(Event()->Ticketing()->LastTicketNumber(), 1);
+    }
+
+    Printer.setOutputFileName(Pdf());
+    Prompts.Answers = {mrOk};
+    EXPECT_EQ(Window->PRINT_TICKETSELExecute().Done, 2);
+    EXPECT_EQ(TicketNumber(Ben), 2);
+    EXPECT_EQ(TicketNumber(Carl), 3);
+}
+
 // Ticketing mode: the ticket window fills the window, the menu bar is the ticket menu, and
 // leaving it brings the event's pages back. Review pictures of both trees, English and German.
 TEST_F(TicketWindow, TicketingModeSwitchesTheWindowAndBack) {
@@ -624,9 +660,9 @@ TEST_F(TicketWindow, TheGuestColumnIsAsWideAsItsNames) {
 }
 
 // The program as shipped, reached through its menus: Reports > Tickets, the guest checked with
-// the mouse, Tickets > Print. The settings come first (no card layout is chosen yet) and are
-// taken with OK; the ticket is one page of 210 x 99 mm whose QR code reads as the ticket code of
-// the shipped settings.
+// the mouse, Tickets > Print. The shipped ticket layout is chosen, so no settings come first;
+// the ticket is one page of 210 x 99 mm whose QR code reads as the ticket code of the shipped
+// settings.
 class ShippedTicketWindow : public test::GuestViewsTest {
 protected:
     void SetUp() override {
@@ -664,19 +700,11 @@ TEST_F(ShippedTicketWindow, ATicketIsOnePageWithItsCode) {
 
     QAction* print = MenuBarEntry(*Form, {QStringLiteral("Tickets"), QStringLiteral("Print...")});
     ASSERT_NE(print, nullptr);
-    // The ticket settings open first; the planner takes them with OK.
-    bool settingsShown = false;
-    QTimer::singleShot(0, [&settingsShown] {
-        (void)QTest::qWaitFor([] { return qobject_cast<TTicketConfigForm1*>(QApplication::activeModalWidget()) != nullptr; }, 5000);
-        auto* dialog = qobject_cast<TTicketConfigForm1*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        settingsShown = true;
-        for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
-            if (button->text().remove(u'&') == QStringLiteral("OK")) QTest::mouseClick(button, Qt::LeftButton);
-    });
+    EXPECT_EQ(window->ETicketReport()->FReportData->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")), QStringLiteral("Ticket"));
+    TDialogAnswers<TTicketConfigForm1> settings(0);
     Prompts.Answers = {mrOk};
     print->trigger();
-    EXPECT_TRUE(settingsShown);
+    EXPECT_EQ(settings.Count(), 0);
     ASSERT_EQ(Prompts.Asked.size(), 1);
     EXPECT_EQ(Prompts.Asked[0].key, QStringLiteral("TICKETS_PRINTING_SINGLE"));
     ASSERT_TRUE(Anna->TicketHasBeenPrinted());

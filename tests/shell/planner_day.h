@@ -790,12 +790,11 @@ protected:
         printer.setOutputFileName(pdf);
         window->SetPrinter(&printer);
 
-        // One ticket printed: checked with the mouse, Tickets > Print..., the settings taken with
-        // OK, the question and the comment answered with OK.
+        // One ticket printed on the shipped ticket layout: checked with the mouse, Tickets >
+        // Print..., the question and the comment answered with OK.
         TQV_Guest* printed = guests[0];
         ClickDayTicketCheck(*window->PrintTree(), window->PrintTree()->GuestNode(printed));
         ASSERT_TRUE(printed->IsSelectedForPrinting());
-        S->OnDialog(QStringLiteral("TicketConfigForm1"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("OK")); });
         S->OnMessage(QStringLiteral("OK"));
         // The shipped settings ask for a comment on the tickets; the planner leaves it empty.
         S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("OK")); });

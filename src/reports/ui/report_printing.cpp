@@ -2,9 +2,9 @@
 
 #include "reports/layout/layout_output.h"
 #include "reports/tmf/tmf_view.h"
+#include "foundation/paths.h"
 #include "foundation/prompts.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -34,7 +35,31 @@ bool ApplyReportLayout(QPrinter& printer, const QPageLayout& layout) {
     return std::abs(want.width() - got.width()) <= 1.0 && std::abs(want.height() - got.height()) <= 1.0;
 }
 
+// Where the printer puts the pages, for messages: the printer's name, or the file it writes.
+QString PrintTargetName(const QPrinter& printer) {
+    if (printer.outputFileName().isEmpty())
+        return printer.printerName();
+    return QDir::toNativeSeparators(printer.outputFileName());
+}
+
+// The print dialog of a computer without any printer offers only a PDF file: it starts with a
+// free file name in the documents folder, named after the document.
+void SuggestPdfFile(QPrinter& printer) {
+    if (!printer.outputFileName().isEmpty() || !QPrinterInfo::availablePrinters().isEmpty())
+        return;
+    const QString name = printer.docName().trimmed().isEmpty() ? QStringLiteral("print") : printer.docName().trimmed();
+    printer.setOutputFileName(FreePdfFileName(QDir(GetDocumentsDataFolder()).filePath(name + QStringLiteral(".pdf"))));
+}
+
 } // namespace
+
+bool HasPrintTarget(const QPrinter& printer) {
+    if (!printer.outputFileName().isEmpty())
+        return true;
+    if (printer.outputFormat() == QPrinter::PdfFormat || printer.printerName().isEmpty())
+        return false;
+    return !QPrinterInfo::printerInfo(printer.printerName()).isNull();
+}
 
 QString FreePdfFileName(const QString& filename) {
     if (!QFileInfo::exists(filename))
@@ -76,7 +101,7 @@ QString OutputToPrinter(const QStringList& description, QPrinter& printer, const
         return readError;
     const int pages = view.GetPageCount();
     if (pages == 0)
-        return QCoreApplication::translate("qv", "The report has no pages.");
+        return PromptText(QStringLiteral("REPORT_NO_PAGES"));
     QPageLayout layout = LayoutPageLayout(view);
     if (options.Orientation == TReportOrientation::Portrait)
         layout.setOrientation(QPageLayout::Portrait);
@@ -85,11 +110,21 @@ QString OutputToPrinter(const QStringList& description, QPrinter& printer, const
     ApplyReportLayout(printer, layout);
     int from = std::clamp(options.FromPage > 0 ? options.FromPage : 1, 1, pages);
     int to = std::clamp(options.ToPage > 0 ? options.ToPage : pages, from, pages);
-    if (!options.Silent) {
+    // A printer with nowhere to print is never printed on silently: the print dialog asks
+    // where the pages go (on a computer without printers: which PDF file).
+    const bool ask = !options.Silent || !HasPrintTarget(printer);
+    if (ask) {
+        if (options.Silent)
+            qCInfo(lcReportPrint) << "the printer has nowhere to print; asking with the print dialog";
+        const QString fileBefore = printer.outputFileName();
+        SuggestPdfFile(printer);
         QPrintDialog dialog(&printer, options.Parent);
         dialog.setMinMax(1, pages);
         printer.setFromTo(from, to);
         if (dialog.exec() != QDialog::Accepted) {
+            // A suggested file the user did not take is not printed into by a later silent print.
+            if (printer.outputFileName() != fileBefore)
+                printer.setOutputFileName(fileBefore);
             if (cancelled)
                 *cancelled = true;
             return {};
@@ -102,23 +137,31 @@ QString OutputToPrinter(const QStringList& description, QPrinter& printer, const
         // Without the dialog nobody was asked about the file: an earlier print keeps its file.
         KeepEarlierPdf(printer);
     }
+    // Qt's printer stays active for good after a start without a target (no name, no file), and
+    // refuses every later setting: such a printer is never started.
+    if (!HasPrintTarget(printer))
+        return PromptText(QStringLiteral("REPORT_NO_PRINT_TARGET"));
     // The dialog picks the printer, the range and the copies; the paper stays the report's.
     if (!ApplyReportLayout(printer, layout)) {
         const QSizeF mm = layout.fullRect(QPageLayout::Millimeter).size();
         return PromptText(QStringLiteral("REPORT_PAGE_SIZE_REFUSED"),
-                          {printer.printerName().isEmpty() ? printer.outputFileName() : printer.printerName(),
-                           QLocale().toString(mm.width(), 'f', 0), QLocale().toString(mm.height(), 'f', 0)});
+                          {PrintTargetName(printer), QLocale().toString(mm.width(), 'f', 0), QLocale().toString(mm.height(), 'f', 0)});
     }
     QPainter painter;
-    if (!painter.begin(&printer))
-        return QCoreApplication::translate("qv", "The printer %1 cannot be opened.").arg(printer.printerName());
+    if (!painter.begin(&printer)) {
+        if (printer.printerState() == QPrinter::Active)
+            qCWarning(lcReportPrint) << "the printer stayed active after a failed start";
+        return printer.outputFileName().isEmpty()
+                   ? PromptText(QStringLiteral("REPORT_PRINTER_NOT_OPENED"), {PrintTargetName(printer)})
+                   : PromptText(QStringLiteral("REPORT_PRINT_FILE_NOT_WRITTEN"), {PrintTargetName(printer)});
+    }
     for (int page = from; page <= to; ++page) {
         if (page > from)
             printer.newPage();
         view.OutputPage(painter, page - 1, 100);
     }
     if (!painter.end())
-        return QCoreApplication::translate("qv", "Printing failed.");
+        return PromptText(QStringLiteral("REPORT_PRINT_NOT_FINISHED"), {PrintTargetName(printer)});
     qCInfo(lcReportPrint) << "printed" << (to - from + 1) << "of" << pages << "pages of" << view.PageSize();
     return {};
 }

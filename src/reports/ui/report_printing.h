@@ -24,11 +24,19 @@ struct TReportPrintOptions {
 // the orientation override says, and set again after the print dialog: the dialog chooses the
 // printer, the pages and the copies, never the paper. A printer that does not take the
 // report's paper fails the print with the reason. A silent print into a PDF file whose file
-// exists writes a new file instead (KeepEarlierPdf); the printer then names that file. Returns the reason of a failure, empty when all went well or
-// when the user cancelled the dialog (cancelled is set then). Only the page count and size are
-// logged, never the page content.
+// exists writes a new file instead (KeepEarlierPdf); the printer then names that file. A silent
+// print on a printer with nowhere to print (HasPrintTarget) goes through the print dialog; on a
+// computer without printers the dialog starts with a free PDF file name in the documents
+// folder, named after the printer's document name. Returns the reason of a failure in the
+// program's language, empty when all went well or when the user cancelled the dialog (cancelled
+// is set then); a failed print leaves the printer usable for the next one. Only the page count
+// and size are logged, never the page content.
 QString OutputToPrinter(const QStringList& description, QPrinter& printer, const TReportPrintOptions& options,
                         bool* cancelled = nullptr);
+
+// Whether the printer can print without asking where to: it writes a file, or it is one of
+// the printers installed on this computer.
+bool HasPrintTarget(const QPrinter& printer);
 
 // The file name itself when no such file exists, else the first free "name (2).pdf",
 // "name (3).pdf", … in the same folder.

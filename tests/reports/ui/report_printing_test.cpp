@@ -2,6 +2,7 @@
 
 #include "common/test_support.h"
 #include "reports/layout/layout_engine.h"
+#include "reports/report_fixture.h"
 #include "reports/ui/report_printing.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -168,4 +170,57 @@ TEST(ReportPrinting, SilentPrintsKeepEarlierPdfFiles) {
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(PrintText(written[i]).contains(QStringLiteral("guest%1").arg(i + 1))) << written[i].toStdString();
     EXPECT_EQ(FreePdfFileName(dir.filePath(QStringLiteral("new.pdf"))), dir.filePath(QStringLiteral("new.pdf")));
+}
+
+// A silent print on a printer with nowhere to print (neither a printer of the system nor a file,
+// as a computer without printers gives it) asks with the print dialog instead of failing; after
+// a Cancel there, and after a print whose file cannot be written, the printer takes the next
+// file and prints.
+TEST(ReportPrinting, APrinterWithNowhereToPrintAsksAndStaysUsable) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed (scripts/bootstrap)";
+    TReportFixture texts; // the messages in English
+    QTemporaryDir dir;
+    const QByteArray oldDocs = qgetenv("QUORVEL_DOCUMENTS_DIR");
+    qputenv("QUORVEL_DOCUMENTS_DIR", QFile::encodeName(dir.filePath(QStringLiteral("documents"))));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setDocName(QStringLiteral("Seating list"));
+    EXPECT_FALSE(HasPrintTarget(printer));
+    TReportPrintOptions options;
+    options.Silent = true;
+    int asked = 0;
+    QString suggested;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        ++asked;
+        suggested = printer.outputFileName();
+        dialog->reject();
+    });
+    answer.start(0);
+    bool cancelled = false;
+    EXPECT_EQ(OutputToPrinter(PrintReport(1), printer, options, &cancelled), QString());
+    answer.stop();
+    qputenv("QUORVEL_DOCUMENTS_DIR", oldDocs);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(cancelled);
+    // Without any printer the dialog can only write a PDF file: it offers one in the documents
+    // folder, named after the document. Cancel leaves the printer as it was.
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        EXPECT_EQ(suggested, dir.filePath(QStringLiteral("documents/Quorvel Data/Seating list.pdf")));
+    EXPECT_EQ(printer.outputFileName(), QString());
+
+    const QString unwritable = dir.filePath(QStringLiteral("gone/report.pdf"));
+    printer.setOutputFileName(unwritable);
+    ASSERT_EQ(printer.outputFileName(), unwritable) << "the printer refuses a file after the cancelled print";
+    EXPECT_EQ(OutputToPrinter(PrintReport(1), printer, options),
+              QStringLiteral("The file %1 could not be written.").arg(QDir::toNativeSeparators(unwritable)));
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    printer.setOutputFileName(pdf);
+    ASSERT_EQ(printer.outputFileName(), pdf) << "the printer refuses a file after the failed print";
+    EXPECT_EQ(OutputToPrinter(PrintReport(1), printer, options), QString());
+    EXPECT_TRUE(PrintText(pdf).contains(QStringLiteral("sheet1")));
 }

@@ -1,0 +1,218 @@
+// Tickets printed as a planner prints them on a computer without a printer: Reports > Tickets,
+// a guest checked with the mouse, Tickets > Print... The first print goes through the print
+// dialog, where a PDF file is chosen; the next ones print into new files beside it. A print that
+// fails (the file's folder is gone) says so in the program's language, uses up no ticket number
+// and leaves printing usable. Review pictures of the ticket settings, the print dialog (English
+// and German), the failure message and the printed tickets.
+
+#include "common/planner_session.h"
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/event_xml_file.h"
+#include "eventdata/room_list.h"
+#include "eventdata/ticketing.h"
+#include "foundation/localization.h"
+#include "guestviews/ticket_form.h"
+#include "guestviews/ticket_tree_frame.h"
+#include "plan/guest.h"
+#include "plan/seat.h"
+#include "shell/ticketing_mode.h"
+#include "views/seated_room.h"
+
+#include <QDialogButtonBox>
+#include <QPrinterInfo>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::TPlannerSession;
+
+class TicketPrinting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(Dir.isValid());
+        // The program's documents folder, where the print dialog suggests the PDF file.
+        FOldDocs = qgetenv("QUORVEL_DOCUMENTS_DIR");
+        qputenv("QUORVEL_DOCUMENTS_DIR", QFile::encodeName(Dir.filePath(QStringLiteral("documents"))));
+        S = std::make_unique<TPlannerSession>();
+        const QString file = Dir.filePath(QStringLiteral("gala.qve"));
+        {
+            test::TSeatedRoom seated(1, 1);
+            seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Ballroom"));
+            QString error;
+            ASSERT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
+        }
+        SetDataServices(&S->Form());
+        S->OnFileDialog(file);
+        ASSERT_TRUE(S->Menu({"File", "Open Event..."}));
+        ASSERT_TRUE(S->Menu({"Reports", "Tickets"}));
+        Window = S->Form().Ticketing() ? S->Form().Ticketing()->TicketForm() : nullptr;
+        ASSERT_NE(Window, nullptr) << "Reports > Tickets shows no ticket window";
+    }
+    void TearDown() override {
+        S.reset();
+        SetLanguage(QStringLiteral("EN"));
+        qputenv("QUORVEL_DOCUMENTS_DIR", FOldDocs);
+    }
+
+    TQV_Event* Event() const { return S->Form().EventData(); }
+    TQV_Guest* Guest(int i) const { return Event()->GuestList()->GetGuest(i); }
+    int TicketNumber(const TQV_Guest* g) const { return Event()->Ticketing()->GetTicketNumber(g); }
+
+    // Clicks the check box of the guest in the print tree with the mouse.
+    void CheckTicket(TQV_Guest* guest) {
+        TTicketSelFrame* tree = Window->PrintTree();
+        QTreeView* view = tree->Tree();
+        const QModelIndex index = tree->Model()->IndexOf(tree->GuestNode(guest));
+        view->scrollTo(index);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualRect(index);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay |
+                           QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(16, 16);
+        option.showDecorationSelected = true;
+        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+        ASSERT_TRUE(guest->IsSelectedForPrinting()) << "the click did not check the ticket";
+    }
+
+    // The question before the job and the comment prompt of the shipped settings, both with OK.
+    void OnJobQuestions(const QString& ok) {
+        S->OnMessage(ok);
+        S->OnDialog(QStringLiteral("DynamicPromptForm"), [ok](QWidget* d) { TPlannerSession::Click(d, ok); });
+    }
+
+    // The print dialog answered as a planner does: the PDF entry chosen from the printers, the
+    // file name typed, the dialog's review picture taken, Print clicked. *suggested gets the
+    // file name the dialog started with.
+    void OnPrintDialog(const QString& pdf, const QString& picture, QString* suggested = nullptr) {
+        S->OnDialog(QStringLiteral("QPrintDialog"), [pdf, picture, suggested](QWidget* d) {
+            auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+            ASSERT_NE(printers, nullptr) << "the print dialog has no list of printers";
+            ASSERT_NE(name, nullptr) << "the print dialog has no file name field";
+            ASSERT_TRUE(TPlannerSession::Choose(printers, QCoreApplication::translate("QPrintDialog", "Print to File (PDF)")));
+            if (suggested) *suggested = name->text();
+            TPlannerSession::Type(name, QDir::toNativeSeparators(pdf));
+            TPlannerSession::Picture(d, picture);
+            auto* buttons = d->findChild<QDialogButtonBox*>();
+            ASSERT_NE(buttons, nullptr);
+            QAbstractButton* print = nullptr;
+            for (QAbstractButton* b : buttons->buttons())
+                if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole && b->isVisible()) print = b;
+            ASSERT_NE(print, nullptr) << "the print dialog has no Print button";
+            QTest::mouseClick(print, Qt::LeftButton);
+        });
+    }
+
+    // The URL of a guest's ticket code as the shipped settings make it.
+    QString TicketCode(const TQV_Guest* g) const {
+        return QStringLiteral("https://tickets.quorvel.app/QVDB/ticketinfo?event=%1&guest=%2&seat=%3")
+            .arg(Event()->EEventID().toString(QUuid::WithoutBraces), g->EGUID().toString(QUuid::WithoutBraces),
+                 g->GetSeat()->EGUID().toString(QUuid::WithoutBraces));
+    }
+
+    QTemporaryDir Dir;
+    QByteArray FOldDocs;
+    std::unique_ptr<TPlannerSession> S;
+    TQVTicketForm* Window = nullptr;
+};
+
+// Fresh: the ticket settings offer the shipped ticket layout; the first ticket goes through the print dialog, which offers a PDF file in the
+// documents folder; the ticket page carries its code. The second ticket then prints without
+// asking, into a new file beside the first.
+TEST_F(TicketPrinting, WithoutAPrinterTheFirstTicketGoesThroughThePrintDialog) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this computer has a printer";
+    TQV_Guest* anna = Guest(0);
+    TQV_Guest* ben = Guest(1);
+    // The ticket settings start with the shipped ticket layout (its preview in the review picture).
+    QString layout;
+    S->OnDialog(QStringLiteral("TicketConfigForm1"), [&layout](QWidget* d) {
+        if (auto* box = TPlannerSession::FieldByLabel<QComboBox>(d, QStringLiteral("Card layout"))) layout = box->currentText();
+        TPlannerSession::Picture(d, QStringLiteral("ticket_settings_fresh.png"));
+        TPlannerSession::Click(d, QStringLiteral("Cancel"));
+    });
+    ASSERT_TRUE(S->Menu({"Tickets", "Ticket Settings..."}));
+    EXPECT_EQ(layout, QStringLiteral("Ticket"));
+
+    CheckTicket(anna);
+    OnJobQuestions(QStringLiteral("OK"));
+    const QString pdf = Dir.filePath(QStringLiteral("tickets/Anna.pdf"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(pdf).absolutePath()));
+    QString suggested;
+    OnPrintDialog(pdf, QStringLiteral("ticket_print_dialog.png"), &suggested);
+    ASSERT_TRUE(S->Menu({"Tickets", "Print..."}));
+    EXPECT_EQ(QDir::fromNativeSeparators(suggested),
+              Dir.filePath(QStringLiteral("documents/Quorvel Data/Tickets.pdf")));
+    EXPECT_TRUE(anna->TicketHasBeenPrinted());
+    EXPECT_EQ(TicketNumber(anna), 1);
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(TPlannerSession::PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_EQ(TPlannerSession::BarCodes(TPlannerSession::RenderPage(pdf, 1, QStringLiteral("ticket_printed_page"))),
+              QStringList{TicketCode(anna)});
+
+    CheckTicket(ben);
+    OnJobQuestions(QStringLiteral("OK"));
+    ASSERT_TRUE(S->Menu({"Tickets", "Print..."}));
+    const QString second = Dir.filePath(QStringLiteral("tickets/Anna (2).pdf"));
+    EXPECT_TRUE(ben->TicketHasBeenPrinted());
+    EXPECT_EQ(TicketNumber(ben), 2);
+    EXPECT_EQ(TPlannerSession::BarCodes(TPlannerSession::RenderPage(second, 1, QStringLiteral("ticket_printed_page_2"))),
+              QStringList{TicketCode(ben)});
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+}
+
+// After a failed print: the folder of the chosen PDF file is gone when the next ticket prints.
+// The message says so in German and names the file; the ticket keeps no number and is not
+// printed. With the folder back, the same ticket prints and gets the number the failure left.
+TEST_F(TicketPrinting, AFailedPrintLeavesPrintingUsableAndUsesUpNoNumber) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this computer has a printer";
+    ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+    TQV_Guest* anna = Guest(0);
+    TQV_Guest* ben = Guest(1);
+    const QString folder = Dir.filePath(QStringLiteral("stick"));
+    const QString pdf = QDir(folder).filePath(QStringLiteral("Tickets.pdf"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    CheckTicket(anna);
+    OnJobQuestions(QStringLiteral("OK"));
+    OnPrintDialog(pdf, QStringLiteral("ticket_print_dialog_de.png"));
+    ASSERT_TRUE(S->Menu({"Tickets", "Drucken..."}));
+    ASSERT_TRUE(anna->TicketHasBeenPrinted());
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    CheckTicket(ben);
+    OnJobQuestions(QStringLiteral("OK"));
+    QString message;
+    S->OnDialog(QStringLiteral("MessageForm"), [&message](QWidget* d) {
+        if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) message = label->text();
+        TPlannerSession::Picture(d, QStringLiteral("ticket_print_failed_de.png"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(S->Menu({"Tickets", "Drucken..."}));
+    EXPECT_EQ(message, QStringLiteral("Die Tickets konnten nicht gedruckt werden: Die Datei %1 konnte nicht geschrieben werden.")
+                           .arg(QDir::toNativeSeparators(pdf)));
+    EXPECT_FALSE(ben->TicketHasBeenPrinted());
+    EXPECT_EQ(TicketNumber(ben), 0);
+    EXPECT_EQ(Event()->Ticketing()->LastTicketNumber(), 1);
+    EXPECT_TRUE(ben->IsSelectedForPrinting()) << "the ticket that failed is no longer marked for printing";
+
+    ASSERT_TRUE(QDir().mkpath(folder));
+    OnJobQuestions(QStringLiteral("OK"));
+    ASSERT_TRUE(S->Menu({"Tickets", "Drucken..."}));
+    EXPECT_TRUE(ben->TicketHasBeenPrinted());
+    EXPECT_EQ(TicketNumber(ben), 2);
+    EXPECT_EQ(TPlannerSession::BarCodes(TPlannerSession::RenderPage(pdf, 1, QStringLiteral("ticket_after_failure"))),
+              QStringList{TicketCode(ben)});
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+}
+
+} // namespace
+} // namespace qv
