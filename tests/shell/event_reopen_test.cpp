@@ -11,9 +11,17 @@
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
 #include "plan/guest.h"
+#include "reports/pdf_tools.h"
+#include "reports/ui/report_viewer.h"
+#include "eventdata/guest_list.h"
 #include "views/seated_room.h"
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -64,6 +72,148 @@ TEST(EventReopen, TheGuestEditorLetsItsGuestGoWhenTheEventIsOpenedAgain) {
         EXPECT_FALSE(s.Form().GuestForm()->FormEnabled());
     }
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+}
+
+// ---- Reports of an event opened again ---------------------------------------------------------
+
+constexpr char kGalaTitle[] = "Herbstball Lindenhof";
+
+// Four tables of ten seated guests under the event's title, written as a planner's file.
+void WriteSeatedGala(const QString& file) {
+    test::TSeatedRoom seated(4, 2);
+    seated.Event.SetField(QStringLiteral("EVT_TITLE"), QString::fromLatin1(kGalaTitle));
+    seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Ballroom"));
+    QString error;
+    ASSERT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
+}
+
+// The names of the seated guests of the open event.
+QStringList SeatedGuestNames(test::TPlannerSession& s) {
+    QStringList names;
+    TGuestList* guests = s.Form().EventData()->GuestList();
+    for (qint32 i = 0; i < guests->Count(); ++i)
+        if (TQV_Guest* g = guests->GetGuest(i); g->GetSeat())
+            names << g->GetFieldValue(QStringLiteral("FIRSTNAME")) + u' ' + g->GetFieldValue(QStringLiteral("SURNAME"));
+    return names;
+}
+
+// Reports > New Report...: a report of that name and kind (and card layout).
+bool NewReport(test::TPlannerSession& s, const QString& name, const QString& kind, const QString& layout) {
+    s.OnDialog(QStringLiteral("QDialog"), [name, kind, layout](QWidget* d) {
+        auto* title = d->findChild<QLineEdit*>(QStringLiteral("RPT_NAME"));
+        auto* type = d->findChild<QComboBox*>(QStringLiteral("RPT_TYPE"));
+        ASSERT_TRUE(title && type) << "the report dialog has no name or kind";
+        test::TPlannerSession::Type(title, name);
+        ASSERT_TRUE(test::TPlannerSession::Choose(type, kind));
+        if (!layout.isEmpty()) {
+            for (QTabBar* bar : d->findChildren<QTabBar*>())
+                for (int t = 0; t < bar->count(); ++t)
+                    if (bar->isVisible() && bar->tabText(t).remove(u'&') == kind)
+                        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+            auto* layouts = d->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"));
+            ASSERT_TRUE(layouts && layouts->isVisible()) << "no card layouts to pick";
+            ASSERT_TRUE(test::TPlannerSession::Choose(layouts, layout));
+        }
+        test::TPlannerSession::Click(d, QStringLiteral("CLOSE_OK"));
+    });
+    return s.Menu({"Reports", "New Report..."});
+}
+
+// The report's page clicked in the window's page tabs; its viewer.
+TTmfViewer* ShowReportPage(test::TPlannerSession& s, const QString& name) {
+    QTabWidget* pages = s.Form().PageControl();
+    QTabBar* bar = pages->tabBar();
+    for (int t = 0; t < bar->count(); ++t)
+        if (bar->tabText(t).remove(u'&') == name) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+            test::TPlannerSession::Settle();
+            return qobject_cast<TTmfViewer*>(pages->currentWidget());
+        }
+    ADD_FAILURE() << "no page " << name.toStdString();
+    return nullptr;
+}
+
+// Clicks the viewer's toolbar button of the action; whether every dialog it opened was answered.
+bool ClickViewerButton(test::TPlannerSession& s, TTmfViewer& viewer, const QString& action) {
+    QAction* a = viewer.FindViewerAction(action);
+    for (QToolBar* bar : viewer.findChildren<QToolBar*>())
+        if (QWidget* button = a ? bar->widgetForAction(a) : nullptr; button && button->isVisible()) {
+            EXPECT_TRUE(a->isEnabled()) << action.toStdString() << " is greyed";
+            QTest::mouseClick(button, Qt::LeftButton);
+            test::TPlannerSession::Settle();
+            return s.AllDialogsAnswered();
+        }
+    ADD_FAILURE() << "the viewer shows no button " << action.toStdString();
+    return false;
+}
+
+// Reports > Save as PDF > name; the text of the PDF.
+QString ReportPdfText(test::TPlannerSession& s, const QString& pdf, const QString& name) {
+    QFile::remove(pdf);
+    s.OnFileDialog(pdf);
+    if (!s.Menu({"Reports", "Save as PDF", name})) return QString();
+    EXPECT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+    return test::TPlannerSession::PdfText(pdf);
+}
+
+// The seating list and the place cards of a saved event, shown and saved as PDF after the event
+// was opened on a computer that never had it (a fresh user folder), and once more after it was
+// opened again there; from the event file and from the event database.
+TEST(EventReopen, ReportsShowTheOpenedEventOnAnotherComputer) {
+    if (!test::HavePdfTools()) GTEST_SKIP() << "poppler-utils are not installed";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gala.qve"));
+    const QString database = dir.filePath(QStringLiteral("gala.qvex"));
+    WriteSeatedGala(file);
+    QStringList seated;
+    {
+        test::TPlannerSession s;
+        SetDataServices(&s.Form());
+        s.OnFileDialog(file);
+        ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+        seated = SeatedGuestNames(s);
+        ASSERT_EQ(seated.size(), 40);
+        ASSERT_TRUE(NewReport(s, QStringLiteral("Seating"), QStringLiteral("Guests by table"), QString()));
+        ASSERT_TRUE(NewReport(s, QStringLiteral("Cards"), QStringLiteral("Place cards"), QStringLiteral("Place card")));
+        ASSERT_TRUE(s.Menu({"File", "Save Event"}));
+        s.OnFileDialog(database);
+        ASSERT_TRUE(s.Menu({"File", "Save Event As..."}));
+        ASSERT_TRUE(QFileInfo::exists(database));
+    }
+    for (const QString& opened : {file, database}) {
+        SCOPED_TRACE(opened.toStdString());
+        test::TPlannerSession s;
+        SetDataServices(&s.Form());
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            s.OnFileDialog(opened);
+            ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+            ASSERT_EQ(SeatedGuestNames(s).size(), 40);
+            TTmfViewer* list = ShowReportPage(s, QStringLiteral("Seating"));
+            ASSERT_NE(list, nullptr);
+            EXPECT_TRUE(list->PageLines().join(u'\n').contains(QString::fromLatin1(kGalaTitle)))
+                << "the seating list shown lacks the event";
+            TTmfViewer* cards = ShowReportPage(s, QStringLiteral("Cards"));
+            ASSERT_NE(cards, nullptr);
+            EXPECT_EQ(cards->PageCount(), 4) << "ten place cards to a sheet";
+            if (round == 0 && opened == file) test::TPlannerSession::Picture(&s.Form(), QStringLiteral("reopened_place_cards.png"));
+            // The viewer's own PDF button writes the pages it shows.
+            const QString shownPdf = dir.filePath(QStringLiteral("shown_cards.pdf"));
+            QFile::remove(shownPdf);
+            s.OnFileDialog(shownPdf);
+            ASSERT_TRUE(ClickViewerButton(s, *cards, QStringLiteral("SAVE_PDF")));
+            EXPECT_EQ(test::TPlannerSession::PdfText(shownPdf).count(seated.value(0)), 1);
+
+            const QString listText = ReportPdfText(s, dir.filePath(QStringLiteral("seating.pdf")), QStringLiteral("Seating"));
+            EXPECT_TRUE(listText.contains(QString::fromLatin1(kGalaTitle))) << listText.left(300).toStdString();
+            const QString cardText = ReportPdfText(s, dir.filePath(QStringLiteral("cards.pdf")), QStringLiteral("Cards"));
+            for (const QString& name : std::as_const(seated)) {
+                EXPECT_TRUE(listText.contains(name.section(u' ', 0, 0))) << name.toStdString();
+                EXPECT_EQ(cardText.count(name), 1) << name.toStdString();
+            }
+        }
+        EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+    }
 }
 
 } // namespace
