@@ -216,5 +216,33 @@ TEST(EventReopen, ReportsShowTheOpenedEventOnAnotherComputer) {
     }
 }
 
+// An event without rooms opens with its report's page in front: the page shows the event
+// without being clicked.
+TEST(EventReopen, AReportInFrontShowsTheOpenedEvent) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("guests.qve"));
+    {
+        test::TSeatedRoom seated(1, 1);
+        seated.Event.SetField(QStringLiteral("EVT_TITLE"), QString::fromLatin1(kGalaTitle));
+        QString error;
+        ASSERT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
+    }
+    {
+        test::TPlannerSession s;
+        SetDataServices(&s.Form());
+        s.OnFileDialog(file);
+        ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+        ASSERT_TRUE(NewReport(s, QStringLiteral("Invited"), QStringLiteral("Guest list"), QString()));
+        ASSERT_TRUE(s.Menu({"File", "Save Event"}));
+    }
+    test::TPlannerSession s;
+    SetDataServices(&s.Form());
+    s.OnFileDialog(file);
+    ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+    auto* front = qobject_cast<TTmfViewer*>(s.Form().PageControl()->currentWidget());
+    ASSERT_NE(front, nullptr) << "the report's page is not in front";
+    EXPECT_TRUE(front->PageLines().join(u'\n').contains(QString::fromLatin1(kGalaTitle))) << "the guest list shown is not of the event";
+}
+
 } // namespace
 } // namespace qv
