@@ -14,6 +14,12 @@
 #include "reports/pdf_tools.h"
 #include "reports/ui/report_viewer.h"
 #include "eventdata/guest_list.h"
+#include "eventdata/guid_field_text.h"
+#include "eventdata/role.h"
+#include "eventdata/role_image.h"
+#include "plan/seat.h"
+#include "plan/table.h"
+#include "plan/room_group.h"
 #include "views/seated_room.h"
 
 #include <QComboBox>
@@ -242,6 +248,99 @@ TEST(EventReopen, AReportInFrontShowsTheOpenedEvent) {
     auto* front = qobject_cast<TTmfViewer*>(s.Form().PageControl()->currentWidget());
     ASSERT_NE(front, nullptr) << "the report's page is not in front";
     EXPECT_TRUE(front->PageLines().join(u'\n').contains(QString::fromLatin1(kGalaTitle))) << "the guest list shown is not of the event";
+}
+
+// ---- Roles and pictures of an event made on another computer ---------------------------------
+
+// The seated gala, made where the role "Guest of honour" (id 1) and its picture exist: the first
+// two seats are reserved for the role, and taken by two guests of honour, and every guest of the
+// first table shows its picture.
+struct TGalaWithOwnRoles {
+    QList<QUuid> ReservedSeats;
+    QList<QUuid> PicturedGuests;
+    QUuid Picture;
+};
+
+TGalaWithOwnRoles WriteGalaWithOwnRoles(const QString& file) {
+    TGalaWithOwnRoles made;
+    test::TSeatedRoom seated(2, 2);
+    TRoleConfig& config = seated.Services.Roles;
+    TQV_RoleImage* picture = config.AddRoleImage(QUuid(), QStringLiteral("honour teal"), QString(),
+                                                 QStringLiteral("#FF3060C0"), ritColor);
+    if (!picture) {
+        ADD_FAILURE() << "no picture made";
+        return made;
+    }
+    made.Picture = picture->UniqueID();
+    TQV_Role* root = config.RoleList()->AddRole(0, QStringLiteral("All"), false, {});
+    config.RoleList()->AddRole(1, QStringLiteral("Guest of honour"), false, made.Picture);
+    root->AddMemberRole(1);
+    config.ResolveRoleConfig();
+    TQV_Table* table = seated.Tables.front();
+    for (qint32 i = 0; i < 2; ++i) {
+        // The guests of honour keep their seats.
+        table->GetSeat(i)->GetGuest()->FGuestData->SetField(QStringLiteral("EVENTROLE"), QStringLiteral("1"));
+        table->GetSeat(i)->SetSeatRole(1);
+        made.ReservedSeats << table->GetSeat(i)->EGUID();
+    }
+    for (qint32 i = 0; i < table->GetSeatCount(); ++i)
+        if (TQV_Guest* g = table->GetSeat(i)->GetGuest()) {
+            g->FGuestData->SetField(QStringLiteral("IMAGE"), GUIDToFieldText(made.Picture));
+            made.PicturedGuests << g->GetEGUID();
+        }
+    seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Ballroom"));
+    QString error;
+    EXPECT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
+    return made;
+}
+
+// Opened by a colleague whose program never had the event's role: the reserved seats keep
+// their role, also in the file saved there, and the guests show the event's picture; the same
+// when the colleague opens the event a second time.
+TEST(EventReopen, AnEventFromAnotherComputerKeepsItsSeatRolesAndPictures) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gala.qve"));
+    TGalaWithOwnRoles made;
+    {
+        // The other computer: its program made the file.
+        test::TPlannerSession other;
+        made = WriteGalaWithOwnRoles(file);
+    }
+    ASSERT_EQ(made.ReservedSeats.size(), 2);
+    ASSERT_EQ(made.PicturedGuests.size(), 10);
+    test::TPlannerSession s;
+    SetDataServices(&s.Form());
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        s.OnFileDialog(file);
+        ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+        TQV_Event* event = s.Form().EventData();
+        TQV_SeatList seats;
+        event->RoomList()->GetRoomGroup(0)->GetSeats(seats);
+        int reserved = 0;
+        for (TQV_Seat* seat : std::as_const(seats))
+            if (made.ReservedSeats.contains(seat->EGUID())) {
+                EXPECT_EQ(seat->ESeatRole(), 1) << "a reserved seat lost its role";
+                ++reserved;
+            }
+        EXPECT_EQ(reserved, 2);
+        const int index = s.Form().RoleConfig()->GetRoleImageIndexByGUID(made.Picture);
+        EXPECT_GE(index, 0) << "the event's picture is unknown";
+        for (const QUuid& id : made.PicturedGuests) {
+            TQV_Guest* g = event->GetGuest(id);
+            ASSERT_NE(g, nullptr);
+            EXPECT_EQ(g->GetImageIndex(), index) << "a guest shows no picture";
+        }
+        if (round == 0) test::TPlannerSession::Picture(&s.Form(), QStringLiteral("reopened_roles_and_pictures.png"));
+        const QString saved = dir.filePath(QStringLiteral("saved%1.qve").arg(round));
+        s.OnFileDialog(saved);
+        ASSERT_TRUE(s.Menu({"File", "Save Event As..."}));
+        int kept = 0;
+        for (const auto& seat : test::TPlannerSession::XmlElements(saved, QStringLiteral("seat")))
+            if (seat.value(QStringLiteral("role-id")) == QStringLiteral("1")) ++kept;
+        EXPECT_EQ(kept, 2) << "the saved file lost the reservations";
+    }
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
 }
 
 } // namespace
