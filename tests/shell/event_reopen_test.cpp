@@ -2,9 +2,13 @@
 // the old guest go (its relations grid among the fields), and a guest of the event read anew is
 // edited as before.
 
+#include "cards/card_config.h"
+#include "cards/card_store.h"
+#include "cards/ui/card_designer.h"
 #include "common/planner_session.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
+#include "eventdata/event_database_file.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/room_list.h"
 #include "guestviews/guest_form.h"
@@ -340,6 +344,67 @@ TEST(EventReopen, AnEventFromAnotherComputerKeepsItsSeatRolesAndPictures) {
             if (seat.value(QStringLiteral("role-id")) == QStringLiteral("1")) ++kept;
         EXPECT_EQ(kept, 2) << "the saved file lost the reservations";
     }
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+}
+
+// ---- Card designs in an event database ---------------------------------------------------------
+
+// The card data an event database holds, read as another program would.
+QString DatabaseCardData(const QString& database) {
+    TDBEventFile db;
+    db.SetQVEventFileName(database);
+    QByteArray data;
+    db.ReadCardData(data);
+    return QString::fromUtf8(data);
+}
+
+// A card layout made in the card designer while the event is a plain file goes with the event
+// when it is saved as an event database for someone else: every save of the database writes its
+// card data.
+TEST(EventReopen, AnEventDatabaseSavedForSomeoneElseHoldsTheCardDesigns) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gala.qve"));
+    const QString database = dir.filePath(QStringLiteral("gala.qvex"));
+    WriteSeatedGala(file);
+    test::TPlannerSession s;
+    // The designer and the cards are the process's: the next program starts without them.
+    struct TForgetCards {
+        ~TForgetCards() {
+            FreeCardDesigner();
+            ProgramCards().Layouts().TakeAll();
+            ProgramCards().Formats().TakeAll();
+        }
+    } forget;
+    SetDataServices(&s.Form());
+    s.OnFileDialog(file);
+    ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+    ASSERT_TRUE(s.Menu({"Window", "Card Designer"}));
+    TFormCardDesigner* designer = CardDesignerWindow(false);
+    ASSERT_NE(designer, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(designer));
+    s.OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
+        // The layout's name is the prompt's one text field.
+        QLineEdit* name = nullptr;
+        for (QLineEdit* edit : d->findChildren<QLineEdit*>())
+            if (edit->isVisible() && !qobject_cast<QComboBox*>(edit->parentWidget())) name = edit;
+        ASSERT_NE(name, nullptr) << "the prompt has no name field";
+        test::TPlannerSession::Type(name, QStringLiteral("Gala card"));
+        test::TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    QAction* create = designer->FindAction(QStringLiteral("CARDLAYOUT_NEW"));
+    QWidget* button = nullptr;
+    for (QToolBar* bar : designer->findChildren<QToolBar*>())
+        if (QWidget* b = create ? bar->widgetForAction(create) : nullptr; b && b->isVisible()) button = b;
+    ASSERT_NE(button, nullptr) << "the designer shows no button for a new layout";
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(s.AllDialogsAnswered());
+    ASSERT_NE(ProgramCards().Layouts().FindItemByName(QStringLiteral("Gala card")), nullptr);
+    ASSERT_TRUE(s.Menu({"Window", "Card Designer"}));
+
+    s.OnFileDialog(database);
+    ASSERT_TRUE(s.Menu({"File", "Save Event As..."}));
+    ASSERT_TRUE(QFileInfo::exists(database));
+    EXPECT_TRUE(DatabaseCardData(database).contains(QStringLiteral("Gala card"))) << "the database lacks the card layout";
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
 }
 
