@@ -47,9 +47,9 @@ bool SaveEventXMLFile(const TQV_Event& event, const QString& filename, QString& 
 // with "<sourcename>, line L, column C: reason" when the document does not parse or holds no
 // "quorvel-event". Reading changes nothing outside the new event: its guest groups take no role
 // yet, its seats keep their roles unchecked, and the document's role images and roles wait in
-// the event until AdoptLoadedEvent. Running
-// out of memory refuses the document with a message, as a malformed one is. Legacy
-// ids in the guests' links are migrated. Formats 0 to 3 are read (see the version attribute).
+// the event until AdoptLoadedEvent. Running out of memory refuses the document with a message,
+// as a malformed one is. Legacy ids in the guests' links are migrated. Formats 0 to 3 are read
+// (see the version attribute).
 std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QString& sourcename,
                                          QString& errormsg);
 
