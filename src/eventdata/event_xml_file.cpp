@@ -417,6 +417,10 @@ std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QStrin
     // The groups read here take their roles only when the event is adopted: the open event's
     // groups, keyed by the same GUIDs when this is a copy of it, keep theirs whatever happens.
     TQV_GuestGroup::TDeferredRolesScope deferredRoles;
+    // The seats' roles are checked, and the guests' pictures looked up, against the event's own
+    // roles and pictures: those join the program's only when the event is adopted, so that a
+    // file that fails to read leaves the role configuration as it was.
+    TQV_Seat::TDeferredRoleCheckScope deferredSeatRoles;
     if (xmltext.size() > MaxEventFileSize()) {
         errormsg = EventTooLargeMessage(sourcename, xmltext.size());
         return nullptr;
@@ -495,6 +499,19 @@ void AdoptLoadedEvent(TQV_Event& event) {
             event.GroupList()->GetGroup(i)->TakeGroupRole();
     }
     roles->ResolveRoleConfig();
+    // Now that the event's roles and pictures are known: a seat keeps a role only when the
+    // configuration has it, and guests and groups show their pictures.
+    for (qint32 i = 0; i < event.RoomList()->Count(); ++i) {
+        TQV_Group* plan = event.RoomList()->GetRoomGroup(i);
+        if (plan == nullptr) continue;
+        TQV_SeatList seats;
+        plan->GetSeats(seats);
+        for (TQV_Seat* seat : std::as_const(seats)) seat->DropUnknownRole();
+    }
+    for (qint32 i = 0; i < event.GuestList()->Count(); ++i)
+        event.GuestList()->GetGuest(i)->UpdateImageIndex();
+    for (qint32 i = 0; i < event.GroupList()->Count(); ++i)
+        event.GroupList()->GetGroup(i)->UpdateImageIndex();
 }
 
 TQV_Report* ParseReportXML(const QByteArray& xmltext, TQV_Event& event, QString& errormsg) {

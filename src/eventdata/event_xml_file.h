@@ -46,16 +46,18 @@ bool SaveEventXMLFile(const TQV_Event& event, const QString& filename, QString& 
 // Reads an event document into a new event. sourcename names the document in messages. nullptr
 // with "<sourcename>, line L, column C: reason" when the document does not parse or holds no
 // "quorvel-event". Reading changes nothing outside the new event: its guest groups take no role
-// yet and the document's role images and roles wait in the event until AdoptLoadedEvent. Running
-// out of memory refuses the document with a message, as a malformed one is. Legacy
-// ids in the guests' links are migrated. Formats 0 to 3 are read (see the version attribute).
+// yet, its seats keep their roles unchecked, and the document's role images and roles wait in
+// the event until AdoptLoadedEvent. Running out of memory refuses the document with a message,
+// as a malformed one is. Legacy ids in the guests' links are migrated. Formats 0 to 3 are read
+// (see the version attribute).
 std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QString& sourcename,
                                          QString& errormsg);
 
 // The event read by ParseEventXML has become the open one (the previous event was freed while
 // the main window was loading): the document's role images and roles go into the program's
 // role configuration, every guest group takes its role (the written one, else a new one) and
-// the configuration is resolved.
+// the configuration is resolved; then a seat's role the configuration does not know becomes 0,
+// and guests and groups look their pictures up.
 void AdoptLoadedEvent(TQV_Event& event);
 
 // Reads an event file (see ParseEventXML); nullptr with a message when it cannot be read.

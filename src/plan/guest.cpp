@@ -566,6 +566,12 @@ void TQV_Guest::Consolidate() {
     FImageId = FieldTextToGUID(FGuestData->GetStoredField(QStringLiteral("IMAGE")));
 }
 
+void TQV_Guest::UpdateImageIndex() {
+    if (FImageId.isNull()) return;
+    if (IQVRoleImages* images = RoleImages())
+        SetImageIndex(images->RoleImageIndexByGuidText(FImageId.toString(QUuid::WithBraces)));
+}
+
 void TQV_Guest::SetSeat(TQV_Seat* seat) {
     IQVDataServices* services = GetDataServices();
     if (FGuestState == csCancelled) {

@@ -185,6 +185,9 @@ public:
     void SetOwnImage(const QUuid& imageguid);
     // FImageId from "IMAGE" (after the guest element was read).
     void Consolidate();
+    // The picture of FImageId looked up again among the role pictures (a guest read with its
+    // event, whose pictures are known once it is the open event); nothing without a picture.
+    void UpdateImageIndex();
 
     // Rewrites legacy keys in the link fields and "ESCORT" through the table from "GUEST_" and
     // the legacy key to GUIDs.

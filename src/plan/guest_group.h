@@ -99,6 +99,11 @@ public:
     // Colours given as text (the record, the server): checked, EConvertError when no colour.
     void SetGroupColors(const QString& groupcolor, const QString& entrycolor);
     QUuid ImageId() const { return FImageId; }
+    // The picture of ImageId looked up again among the role pictures (a group read with its
+    // event, whose pictures are known once it is the open event); nothing without a picture.
+    void UpdateImageIndex() {
+        if (!FImageId.isNull()) SetImageIndexFromGUID(FImageId);
+    }
 
     // Members.
     // Appends the guest (and tells it its group); -1 when it is a member already.

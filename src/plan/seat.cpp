@@ -26,9 +26,12 @@ namespace qv {
 
 namespace {
 
+thread_local bool tDeferredSeatRoleCheck = false;
+
+// A seat role beyond the ids of roles (seat roles reach 2047) names no role.
 TQV_Role* FindSeatRole(int roleid) {
     TRoleConfig* config = CurrentRoleConfig();
-    if (config == nullptr || config->RoleList() == nullptr) return nullptr;
+    if (config == nullptr || config->RoleList() == nullptr || !IsValidRoleID(roleid)) return nullptr;
     return config->RoleList()->FindRoleByID(roleid);
 }
 
@@ -90,7 +93,7 @@ TQV_Seat* TQV_Seat::CreateSeatFromXML(const QUuid& guid, TQV_Object* aParent,
     if (has("role-id")) {
         const qint32 v = StrToIntDefault(attr("role-id"), -1);
         role = ToSeatRole(v); // ERangeError outside -1..2047
-        if (role > 0 && FindSeatRole(role) == nullptr) role = 0;
+        if (role > 0 && !tDeferredSeatRoleCheck && FindSeatRole(role) == nullptr) role = 0;
     }
     const TGPRect rect = ReadXMLRect(xmlattribs);
 
@@ -112,6 +115,18 @@ TQV_Seat* TQV_Seat::CreateSeatFromXML(const QUuid& guid, TQV_Object* aParent,
     }
     seat->FFilterState = fsSelected;
     return seat;
+}
+
+TQV_Seat::TDeferredRoleCheckScope::TDeferredRoleCheckScope() : FPrevious(tDeferredSeatRoleCheck) {
+    tDeferredSeatRoleCheck = true;
+}
+
+TQV_Seat::TDeferredRoleCheckScope::~TDeferredRoleCheckScope() {
+    tDeferredSeatRoleCheck = FPrevious;
+}
+
+void TQV_Seat::DropUnknownRole() {
+    if (FSeatRole > 0 && FindSeatRole(FSeatRole) == nullptr) FSeatRole = 0;
 }
 
 TQV_Seat::~TQV_Seat() {

@@ -89,6 +89,22 @@ public:
     // -1..2047 (the seat is not made).
     static TQV_Seat* CreateSeatFromXML(const QUuid& guid, TQV_Object* aParent,
                                        const QXmlStreamAttributes& xmlattribs);
+    // Seats read while it lives (an event file, whose own roles are known only once it is the
+    // open event) keep a positive "role-id" unchecked: DropUnknownRole checks it then. Scopes
+    // nest.
+    class TDeferredRoleCheckScope {
+    public:
+        TDeferredRoleCheckScope();
+        ~TDeferredRoleCheckScope();
+        TDeferredRoleCheckScope(const TDeferredRoleCheckScope&) = delete;
+        TDeferredRoleCheckScope& operator=(const TDeferredRoleCheckScope&) = delete;
+
+    private:
+        bool FPrevious;
+    };
+    // A positive role the role configuration does not know becomes 0 (what reading the seat
+    // does outside a TDeferredRoleCheckScope).
+    void DropUnknownRole();
     // Removes the seat's link from the room seating first.
     ~TQV_Seat() override;
 

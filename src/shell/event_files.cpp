@@ -362,6 +362,8 @@ bool TQVEventFiles::SaveEventData(const QString& filename) {
 
 void TQVEventFiles::SaveEventDatabase(const QString& filename) {
     SaveDatabaseEvent(filename, EventToXML(*FHub.EventData()));
+    // The card designs go with the event: a database handed on holds the layouts its reports use.
+    ProgramCards().SaveCardConfigDatabase(filename);
 }
 
 bool TQVEventFiles::WriteEventTo(const QString& filename) {

@@ -338,6 +338,10 @@ void TQVMainForm::CreateRoomAndReportServices() {
                               }});
 }
 
+void TQVMainForm::RunShownReports() {
+    if (FReportViews) FReportViews->RunShownReports();
+}
+
 // ---- First showing -------------------------------------------------------------------------
 
 QRect TQVMainForm::InitialGeometry(const QRect& workarea) const {

@@ -242,7 +242,12 @@ public:
     TViewmode RoomViewMode() const { return FRoomPanes ? FRoomPanes->RoomViewMode() : vmGuestMode; }
     const QList<TTableView*>& TableViews() const { return FRoomPanes->TableViews(); }
     void SetViewMode(TViewmode mode) { FRoomPanes->SetViewMode(mode); }
-    void ShowEventRooms() { FRoomPanes->ShowEventRooms(); }
+    // The rooms of the event just opened get their panes; its reports' viewers in sight run.
+    void ShowEventRooms() {
+        FRoomPanes->ShowEventRooms();
+        RunShownReports();
+    }
+    void RunShownReports();
     void ResetRoomFilter() { FRoomPanes->ResetRoomFilter(); }
     void ApplyRoomFilter() { FRoomPanes->ApplyRoomFilter(); }
     QTimer* BlinkTimer() const { return FRoomPanes->BlinkTimer(); }

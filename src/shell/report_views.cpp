@@ -76,6 +76,10 @@ void TQVReportViews::LocalizeReportViewers() {
     for (TTmfViewer* viewer : FReportViews) viewer->UpdateFormUIL();
 }
 
+void TQVReportViews::RunShownReports() {
+    for (TTmfViewer* viewer : FReportViews) viewer->RunIfStale();
+}
+
 void TQVReportViews::UpdateReportLists() {
     for (TTmfViewer* viewer : FReportViews) viewer->UpdateReportList();
 }

@@ -45,6 +45,8 @@ public:
     bool EMultiReportViews() const;
     // Every viewer takes up the current language.
     void LocalizeReportViewers();
+    // The viewers shown run the reports they were given while the event was being read.
+    void RunShownReports();
     // Frees every viewer (the window closes for good).
     void CloseReportViewers();
     // The page control the viewers are pages of; null while the window is still starting.

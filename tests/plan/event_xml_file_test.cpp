@@ -8,9 +8,13 @@
 #include "eventdata/guest_relation.h"
 #include "eventdata/guid_field_text.h"
 #include "eventdata/room_list.h"
+#include "eventdata/role.h"
+#include "eventdata/role_image.h"
 #include "eventdata/room_seating.h"
 #include "eventdata/ticketing.h"
+#include "foundation/graphics_resources.h"
 #include "plan/guest_group.h"
+#include "plan/role_images.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
 #include "reports/report_list.h"
@@ -195,6 +199,98 @@ TEST_F(EventFile, ReadingACopyOfTheOpenEventLeavesItsGroupRoles) {
         EXPECT_EQ(Scope.Services.Roles.RoleList()->FindGroupRole(open->EGUID()), role);
         EXPECT_EQ(Scope.Services.Roles.RoleList()->GetCount(), roles);
     }
+}
+
+} // namespace
+
+namespace {
+
+// An event made on another computer brings roles and pictures this one does not have; they are
+// written ahead of its rooms and guests. Its reserved seats keep their role and its guests and
+// groups show their pictures; a role the event does not define either still leaves the seat.
+// A read that fails leaves the configuration as it was.
+TEST(EventFromAnotherComputer, SeatsKeepTheirRolesAndGuestsTheirPictures) {
+    InitGraphicsResources();
+    QByteArray written;
+    int roleid = 0;
+    QUuid picture, guest, group;
+    {
+        EventScope from;
+        TRoleConfig& config = from.Services.Roles;
+        TQV_RoleImage* image = config.AddRoleImage(QUuid(), QStringLiteral("teal"), QString(),
+                                                   QStringLiteral("#FF3060C0"), ritColor);
+        ASSERT_NE(image, nullptr);
+        picture = image->UniqueID();
+        TQV_Role* role = config.AddNewRole();
+        role->SetImage(picture);
+        config.ResolveRoleConfig();
+        roleid = role->RoleId();
+        QString err;
+        std::unique_ptr<TQV_Group> plan = ParseRoomXML(
+            "<room description=\"Hall\"><group width=\"600\" height=\"600\">"
+            "<table left=\"100\" top=\"100\" width=\"120\" height=\"60\" shape=\"RECT\">"
+            "<seat guid=\"11111111-2222-3333-4444-555555555555\" left=\"0\" top=\"0\" "
+            "width=\"30\" height=\"30\"/></table></group></room>",
+            modeLoad, err);
+        ASSERT_TRUE(plan) << err.toStdString();
+        TQV_SeatList seats;
+        plan->GetSeats(seats);
+        ASSERT_EQ(seats.size(), 1);
+        seats.first()->SetSeatRole(roleid);
+        ASSERT_EQ(seats.first()->ESeatRole(), roleid);
+        from.Event.RoomList()->AddRoomWithPlan(std::move(plan), QStringLiteral("Hall"));
+        TQV_Guest* anna = AddNamedGuest(from.Event, QStringLiteral("Anna"));
+        anna->FGuestData->SetField(QStringLiteral("IMAGE"), GUIDToFieldText(picture));
+        guest = anna->EGUID();
+        TQV_GuestGroup* family = from.Event.GroupList()->AddGroup(TQV_GuestGroup::CreateEmpty(&from.Event));
+        family->GetEDataset()->SetField(QStringLiteral("IMAGE"), GUIDToFieldText(picture));
+        group = family->EGUID();
+        written = EventToXML(from.Event);
+    }
+    const QByteArray reservation = "role-id=\"" + QByteArray::number(roleid) + '"';
+    ASSERT_TRUE(written.contains(reservation)) << written.toStdString();
+
+    EventScope here;
+    TRoleConfig& config = here.Services.Roles;
+    SetRoleImages(config.RoleImageList());
+    const qint32 roles = config.RoleList()->GetCount();
+
+    QString err;
+    const QByteArray cut = written.left(written.indexOf("</rooms>"));
+    EXPECT_FALSE(ParseEventXML(cut, QStringLiteral("cut.qve"), err));
+    EXPECT_EQ(config.RoleList()->GetCount(), roles) << "a failed read changed the roles";
+    EXPECT_EQ(config.RoleList()->FindRoleByID(roleid), nullptr);
+    EXPECT_EQ(config.RoleImageList()->GetImageByGUID(picture), nullptr) << "a failed read added a picture";
+
+    struct Case {
+        const char* what;
+        QByteArray content;
+        int seatrole;
+    };
+    const Case cases[] = {
+        {"the event's role", written, roleid},
+        {"a role nobody defines", QByteArray(written).replace(reservation, "role-id=\"999\""), 0},
+        {"a seat role beyond the role ids", QByteArray(written).replace(reservation, "role-id=\"1999\""), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<TQV_Event> loaded = ParseEventXML(c.content, QStringLiteral("other.qve"), err);
+        ASSERT_TRUE(loaded) << err.toStdString();
+        AdoptLoadedEvent(*loaded);
+        TQV_SeatList seats;
+        loaded->RoomList()->GetRoomGroup(0)->GetSeats(seats);
+        ASSERT_EQ(seats.size(), 1);
+        EXPECT_EQ(seats.first()->ESeatRole(), c.seatrole);
+        const int index = config.GetRoleImageIndexByGUID(picture);
+        EXPECT_GE(index, 0);
+        ASSERT_NE(loaded->GetGuest(guest), nullptr);
+        EXPECT_EQ(loaded->GetGuest(guest)->GetImageIndex(), index) << "the guest shows no picture";
+        ASSERT_NE(loaded->GroupList()->GetGroupByGuid(group), nullptr);
+        EXPECT_EQ(loaded->GroupList()->GetGroupByGuid(group)->GetImageIndex(), index) << "the group shows no picture";
+        // Saved again, the reservation stays as read.
+        EXPECT_EQ(EventToXML(*loaded).contains(reservation), c.seatrole == roleid);
+    }
+    SetRoleImages(nullptr);
 }
 
 } // namespace

@@ -508,8 +508,15 @@ void TTmfViewer::SetEReport(TQV_Report* report) {
     UpdateCaption();
     if (IQVWindowShell* shell = WindowShell(); shell && ReportHost()) ReportHost()->UpdateReportLists();
     else UpdateReportList();
-    if (report && isVisible()) ExecuteReport();
+    // A report read with its event is run once the event is open: run now, it would show the
+    // event that is being replaced, and the viewer would keep those pages when shown later.
+    IQVWindowShell* shell = WindowShell();
+    if (report && isVisible() && !(shell && shell->IsLoading())) ExecuteReport();
     UpdateActionStates();
+}
+
+void TTmfViewer::RunIfStale() {
+    if (FStale && FReport && isVisible()) ExecuteReport();
 }
 
 void TTmfViewer::SetEMultiReportView(bool value) {
@@ -621,7 +628,7 @@ void TTmfViewer::ShowPages(const QStringList& lines) {
 
 void TTmfViewer::showEvent(QShowEvent* event) {
     TDockableForm::showEvent(event);
-    if (FStale && FReport) ExecuteReport();
+    RunIfStale();
 }
 
 // ---- Pages -----------------------------------------------------------------------------------

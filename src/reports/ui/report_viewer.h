@@ -91,6 +91,9 @@ public:
     bool IsShown() const override { return isVisible(); }
     void UpdateReportList();
     void UpdateFormUIL();
+    // Runs the report when the viewer is shown and has not run it since it was given the
+    // report (a report read with its event waits for the event to be open).
+    void RunIfStale();
 
     // ---- Pages and zoom ----
     // Shows the lines as the report's pages (what running the report does after the run).
