@@ -567,8 +567,12 @@ void TQV_Guest::Consolidate() {
 }
 
 void TQV_Guest::UpdateImageIndex() {
-    if (FImageId.isNull()) return;
-    if (IQVRoleImages* images = RoleImages())
+    // A guest without a picture of its own reads back as it was made: no picture (-1), as a
+    // new or imported guest has, not the first picture of the list.
+    IQVRoleImages* images = RoleImages();
+    if (FImageId.isNull())
+        SetImageIndex(-1);
+    else if (images != nullptr)
         SetImageIndex(images->RoleImageIndexByGuidText(FImageId.toString(QUuid::WithBraces)));
 }
 

@@ -301,7 +301,7 @@ public:
     float FGuestScore = 0;
     qint32 FGlobalRank = 0;
     qint32 FGroupRank = 0;
-    qint32 FImageIndex = 0;
+    qint32 FImageIndex = -1; // no picture until one is set
     qint32 FMatrixRowIndex = 0;
     qint32 FMatrixColumnIndex = 0;
     qint32 FMatrixIndex = 0;
