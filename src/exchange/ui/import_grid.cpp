@@ -351,12 +351,12 @@ void TImportGrid1::SetData(const QStringList& lines, QChar sep, bool skipFirst) 
     if (rows.empty()) rows.emplace_back();
     // The mapping is kept for the text it was made for: the same first line (the planner
     // ticked or unticked the headings, or imports a file of the same headings again), or
-    // text without headings in as many columns. Any other text is mapped afresh by its
-    // headings: a mapping kept by position would fill the wrong fields.
+    // text without headings in as many columns; its empty columns then take what their
+    // headings name. Any other text is mapped afresh by its headings: a mapping kept by
+    // position would fill the wrong fields.
     const QStringList& header = FModel->FHeader;
     const bool sameFirst = !FMappedFor.isEmpty() && SameImportHeadings(FMappedFor, first);
     const bool keep = header.size() == cols && (sameFirst || (FMappedFor.isEmpty() && !skipFirst));
-    const bool unmapped = std::all_of(header.begin(), header.end(), [](const QString& id) { return id.isEmpty(); });
     QStringList newHeader = keep ? header : QStringList();
     newHeader.resize(cols);
     FModel->FHeadings.clear();
@@ -370,7 +370,7 @@ void TImportGrid1::SetData(const QStringList& lines, QChar sep, bool skipFirst) 
     // The header grows a line for the file's headings, or gives it back.
     FHeader->SetLines(FModel->FHeadings.isEmpty() ? 1 : 2);
     if (keep) DropUnknownAndRepeatedFields();
-    if (!keep || unmapped) MapByHeadings(first);
+    MapByHeadings(first);
     Changed();
 }
 

@@ -100,11 +100,10 @@ TEST_F(TextImportTest, HeadingsThatNameFieldsMapTheirColumnsAndTheFirstLineMayBe
     // A blank field leaves its cell empty; missing fields too.
     EXPECT_EQ(grid.Cell(1, 2), QString());
     EXPECT_EQ(grid.Cell(3, 2), QString());
-    // Without skipping, the heading line is a row of its own; the mapping made for these
-    // headings stays as the planner left it, a column given up included.
+    // Without skipping, the heading line is a row of its own; a mapping already made stays.
     grid.SetDataColMapping(QStringLiteral("CITY,,,"));
     grid.SetData(lines, u';', false);
-    EXPECT_EQ(Header(grid), (QStringList{"CITY", "", "", ""}));
+    EXPECT_EQ(Header(grid), (QStringList{"CITY", "SURNAME", "", ""}));
     EXPECT_EQ(grid.Cell(0, 1), QStringLiteral("FIRST NAME"));
     // The wrong separator gives one column.
     grid.SetDataColMapping(QString());
@@ -195,9 +194,9 @@ TEST_F(TextImportTest, TheColumnMenuMovesAFieldAndLetsCountingColumnsRepeat) {
 // The next import starts from the last one's mapping only where it was made for the same
 // headings: a list of other headings is mapped by its own, never by position.
 TEST_F(TextImportTest, AMappingServesTheNextTextOnlyWhenItsHeadingsAgree) {
-    // The last import: a list whose planner gave up the city column.
-    const QString lastMapping = QStringLiteral("SURNAME,FIRSTNAME,");
-    const QStringList lastHeadings{"Surname", "First name", "City"};
+    // The last import: a list whose diet column the planner put on the menu.
+    const QString lastMapping = QStringLiteral("SURNAME,FIRSTNAME,MENUE");
+    const QStringList lastHeadings{"Surname", "First name", "Diet"};
     const auto next = [&](const QStringList& lines, bool skip) {
         auto grid = std::make_unique<TImportGrid1>(nullptr, gmPerson);
         grid->SetDataColMapping(lastMapping);
@@ -211,9 +210,10 @@ TEST_F(TextImportTest, AMappingServesTheNextTextOnlyWhenItsHeadingsAgree) {
         const char* mapping;
     } cases[] = {
         // The same headings, in other letter case: the planner's mapping as it was.
-        {{"surname;FIRST NAME;City", "Berg;Anna;Bonn"}, true, "SURNAME,FIRSTNAME,"},
+        {{"surname;FIRST NAME;Diet", "Berg;Anna;Vegan"}, true, "SURNAME,FIRSTNAME,MENUE"},
         // Other headings in as many columns: their own fields, not the last list's.
-        {{"First name;Surname;Menu", "Anna;Berg;Vegan"}, true, "FIRSTNAME,SURNAME,MENUE"},
+        {{"First name;Surname;Diet", "Anna;Berg;Vegan"}, true, "FIRSTNAME,SURNAME,"},
+        {{"First name;Surname;City", "Anna;Berg;Bonn"}, true, "FIRSTNAME,SURNAME,CITY"},
         {{"Title;First Name;Last Name", "Dr.;Anna;Berg"}, true, ",FIRSTNAME,SURNAME"},
         // No headings now, after a list with them: nothing is guessed.
         {{"Anna;Berg;Bonn"}, false, ",,"},
