@@ -225,6 +225,8 @@ TEST_F(TextImportCommands, TwoListsOfOtherShapesArriveWholeInGerman) {
             ASSERT_TRUE(ChooseMenuPath(form.menuBar(), {"Options", "Language", "German"}));
         ASSERT_EQ(GetLanguage(), QStringLiteral("DE"));
         TScriptedPrompts prompts;
+        // Should a column be left out, the import goes on, and the fields tell.
+        prompts.Answers = {mrYes, mrYes, mrYes, mrYes};
         int dialogs = 0;
         for (const QString& file : {first, second}) {
             form.Chosen = file;

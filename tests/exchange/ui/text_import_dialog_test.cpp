@@ -346,7 +346,10 @@ TEST_F(TextImportTest, AnEnglishTabListReadsRightWithTheProgramInGerman) {
                              QString::fromUtf8("Öztürk\tZoe\tBonn\tzoe@example.org\tVegan\tAm Hof 1\tf"),
                              QStringLiteral("Kruse\tBen\tUlm\tben@example.org\t\tGasse 2\tm")};
     const QString expected = QStringLiteral("SURNAME,FIRSTNAME,CITY,EMAIL,MENUE,STREET,GENDER");
+    TScriptedPrompts prompts;
     for (const bool afterFirst : {false, true}) {
+        // Should a column be left out, the import goes on, and the mapping tells.
+        prompts.Answers = {mrYes, mrYes};
         TGenericDataSet data;
         data.SetField(QStringLiteral("IMP_FIELDSEP"), QStringLiteral(","));
         data.SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("0"));
