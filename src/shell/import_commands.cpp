@@ -49,6 +49,8 @@ const TImportSetting kImportSettings[] = {
     {"FieldSeparator", "IMP_FIELDSEP", ",", TSettingKind::Hex},
     {"QuoteChar", "IMP_QUOTECHAR", "", TSettingKind::Hex},
     {"ColMapping", "IMP_COLMAPPING", "", TSettingKind::Text},
+    // The headings the mapping was made for: it serves the next file only when they agree.
+    {"ColHeadings", "IMP_COLHEADINGS", "", TSettingKind::Text},
     {"SkipHeader", "IMP_IGNOREFIRST", "0", TSettingKind::Boolean},
     {"GenerateEscorts", "IMP_GENERATEESCORTS", "0", TSettingKind::Boolean},
     {"ImportAutoNameMask", "IMP_GENERATENAMEMASK", "", TSettingKind::Text},
@@ -60,6 +62,7 @@ const TImportSetting kGroupImportSettings[] = {
     {"FieldSeparator", "IMP_GROUPFIELDSEP", ",", TSettingKind::Hex},
     {"QuoteChar", "IMP_GROUPQUOTECHAR", "", TSettingKind::Hex},
     {"ColMapping", "IMP_GROUPCOLMAPPING", "", TSettingKind::Text},
+    {"ColHeadings", "IMP_GROUPCOLHEADINGS", "", TSettingKind::Text},
     {"SkipHeader", "IMP_GROUPIGNOREFIRST", "0", TSettingKind::Boolean},
 };
 
@@ -154,6 +157,8 @@ TQVImportCommands::TQVImportCommands(IQVShellServices& shell, IQVDataServices& d
     actions.SetActionUpdate(fromClipboard, [this](QAction* a) {
         a->setEnabled(FData.CurrentEvent() != nullptr && !QGuiApplication::clipboard()->text().trimmed().isEmpty());
     }, this);
+    // The entry follows the clipboard: text copied in another program enables it at once.
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { FWindow.ScheduleActionUpdate(); });
     QAction* fromFile = actions.AddAction(QStringLiteral("IMPORTGUESTLIST_FILE"));
     connect(fromFile, &QAction::triggered, this, [this] { ImportFromFile(); });
     const auto update = [this](QAction* a) { a->setEnabled(FData.CurrentEvent() != nullptr); };

@@ -188,6 +188,66 @@ TEST_F(TextImportCommands, AContactsExportArrivesWithItsAddressesAndNamesWhatIsL
     EXPECT_EQ(guests->GetGuest(0)->GetFieldValue(QStringLiteral("PHONE")), QStringLiteral("+49 170 1234567"));
 }
 
+// Two lists of one event, as planners receive them, with the program in German: the first in
+// semicolons with a byte-order mark and German headings, the second tab-separated without one,
+// its English headings in another order. Every field of every guest arrives where it belongs,
+// on a fresh computer and again after a restart with the settings the first round left.
+TEST_F(TextImportCommands, TwoListsOfOtherShapesArriveWholeInGerman) {
+    SetLanguage(QStringLiteral("EN"));
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("gaeste.csv"));
+    WriteFile(first, "\xEF\xBB\xBF" "Vorname;Nachname;Stra\xC3\x9F" "e;PLZ;Ort;E-Mail;Men\xC3\xBC;Geschlecht\r\n"
+                     "Anna;Berg;Ringstra\xC3\x9F" "e 5;50667;K\xC3\xB6ln;anna@example.org;vegetarisch;Frau\r\n"
+                     "Jan;Lind;Hauptweg 2;53111;Bonn;jan@example.org;;Herr\r\n");
+    const QString second = dir.filePath(QStringLiteral("guests.txt"));
+    WriteFile(second, "Surname\tFirst name\tCity\tE-mail\tMenu\tStreet\tGender\n"
+                      "\xC3\x96zt\xC3\xBCrk\tZoe\tUlm\tzoe@example.org\tVegan\tAm Hof 1\tfemale\n"
+                      "Kruse\tBen\tBerlin\tben@example.org\tchild\tGasse 2\tmale\n");
+    const QStringList fields{"FIRSTNAME", "SURNAME", "STREET", "ZIPCODE", "CITY", "EMAIL", "MENUE", "GENDER"};
+    const QList<QStringList> expected{
+        {"Anna", "Berg", QString::fromUtf8("Ringstraße 5"), "50667", QString::fromUtf8("Köln"), "anna@example.org",
+         "Vegetarian", "Ms"},
+        {"Jan", "Lind", "Hauptweg 2", "53111", "Bonn", "jan@example.org", "", "Mr"},
+        {"Zoe", QString::fromUtf8("Öztürk"), "Am Hof 1", "", "Ulm", "zoe@example.org", "Vegan", "Ms"},
+        {"Ben", "Kruse", "Gasse 2", "", "Berlin", "ben@example.org", "Children", "Mr"},
+    };
+    const QStringList fromFile{QStringLiteral("Datei"), QString::fromUtf8("Gäste importieren"),
+                               QStringLiteral("Aus einer Datei (CSV, Excel)")};
+    for (const char* round : {"fresh", "after a restart"}) {
+        ImportFileForm form;
+        form.resize(1000, 700);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        // The planner speaks German: the program is switched through its language menu.
+        if (MenuPathEnabled(form.menuBar(), {"Optionen", "Sprache", "Deutsch"}))
+            ASSERT_TRUE(ChooseMenuPath(form.menuBar(), {"Optionen", "Sprache", "Deutsch"}));
+        else
+            ASSERT_TRUE(ChooseMenuPath(form.menuBar(), {"Options", "Language", "German"}));
+        ASSERT_EQ(GetLanguage(), QStringLiteral("DE"));
+        TScriptedPrompts prompts;
+        // Should a column be left out, the import goes on, and the fields tell.
+        prompts.Answers = {mrYes, mrYes, mrYes, mrYes};
+        int dialogs = 0;
+        for (const QString& file : {first, second}) {
+            form.Chosen = file;
+            ConfirmNextImportDialog(dialogs);
+            form.UpdateActions();
+            ASSERT_TRUE(ChooseMenuPath(form.menuBar(), fromFile)) << round;
+        }
+        EXPECT_EQ(dialogs, 2) << round;
+        TGuestList* guests = form.EventData()->GuestList();
+        ASSERT_EQ(guests->Count(), expected.size()) << round;
+        for (int g = 0; g < guests->Count(); ++g)
+            for (int f = 0; f < fields.size(); ++f)
+                EXPECT_EQ(guests->GetGuest(g)->GetFieldValue(fields.at(f)), expected.at(g).at(f))
+                    << round << ": guest " << g << ", " << fields.at(f).toStdString();
+        // Every column named a field: nothing was asked.
+        for (const auto& asked : prompts.Asked)
+            EXPECT_NE(asked.key, QStringLiteral("IMPORT_UNMAPPED_COLUMNS")) << round;
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
+
 TEST_F(TextImportCommands, TheClipboardCommandWaitsForTextAndMayImportGroups) {
     SetLanguage(QStringLiteral("EN"));
     TQVMainForm form;
@@ -197,15 +257,20 @@ TEST_F(TextImportCommands, TheClipboardCommandWaitsForTextAndMayImportGroups) {
     QGuiApplication::clipboard()->clear();
     form.UpdateActions();
     EXPECT_FALSE(MenuPathEnabled(form.menuBar(), kFromClipboard));
+    // Text copied elsewhere enables the entry at once, with no click in the program between.
+    QAction* entry = FindMenuEntry(form.menuBar()->actions(), kFromClipboard.at(0));
+    for (int i = 1; entry != nullptr && i < kFromClipboard.size(); ++i)
+        entry = entry->menu() != nullptr ? FindMenuEntry(entry->menu()->actions(), kFromClipboard.at(i)) : nullptr;
+    ASSERT_NE(entry, nullptr);
     QGuiApplication::clipboard()->setText(QStringLiteral("Group name;# Males in Group\nChor;2\n"));
-    form.UpdateActions();
+    EXPECT_TRUE(QTest::qWaitFor([entry] { return entry->isEnabled(); }, 2000));
     EXPECT_TRUE(MenuPathEnabled(form.menuBar(), kFromClipboard));
 
     TGenericDataSet* settings = form.ImportData();
-    settings->SetField(QStringLiteral("IMP_GROUPFIELDSEP"), QStringLiteral(";"));
-    settings->SetField(QStringLiteral("IMP_GROUPIGNOREFIRST"), QStringLiteral("1"));
-    // Counting columns are chosen by hand; the heading of a field maps its column.
+    // Counting columns are chosen by hand, for these headings; the heading of a field maps its
+    // column.
     settings->SetField(QStringLiteral("IMP_GROUPCOLMAPPING"), QStringLiteral(",NUM_OF_GROUPMALES"));
+    settings->SetField(QStringLiteral("IMP_GROUPCOLHEADINGS"), QStringLiteral("\"Group name\",\"# Males in Group\""));
     TScriptedPrompts prompts;
     bool shown = false;
     WhenModal<TFormDataImport>([&shown](TFormDataImport& dialog) {

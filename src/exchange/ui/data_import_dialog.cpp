@@ -3,7 +3,9 @@
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field_import.h"
 #include "eventdata/generic_data_set.h"
+#include "exchange/import_columns.h"
 #include "exchange/ui/import_grid.h"
+#include "foundation/comma_text.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
 #include "shell/window_shell.h"
@@ -69,6 +71,7 @@ TFormDataImport::TFormDataImport(TGenericDataSet& data, const QStringList& lines
     fdynform->SetDataSet(&data);
     if (TFormField* escorts = fdynform->GetField(QStringLiteral("IMP_GENERATEESCORTS")))
         escorts->SetData(fdynform->LocalFormData()->GetField(QStringLiteral("IMP_GENERATEESCORTS")));
+    GuessFromLines();
     FillGuestGrid();
     FillGroupGrid();
     fdynform->UpdateFields();
@@ -107,6 +110,43 @@ void TFormDataImport::FillGroupGrid() {
                             data.GetFieldAsBoolean(QStringLiteral("IMP_GROUPIGNOREFIRST"), false));
 }
 
+const TFormDataImport::TPage* TFormDataImport::Pages() const {
+    static const TPage pages[] = {
+        {"IMP_FIELDSEP", "IMP_IGNOREFIRST", "IMP_COLHEADINGS", &TFormDataImport::GuestGrid},
+        {"IMP_GROUPFIELDSEP", "IMP_GROUPIGNOREFIRST", "IMP_GROUPCOLHEADINGS", &TFormDataImport::GroupGrid},
+        {nullptr, nullptr, nullptr, nullptr},
+    };
+    return pages;
+}
+
+void TFormDataImport::GuessFromLines() {
+    TGenericDataSet& local = *fdynform->LocalFormData();
+    // The separator is the text's own, whatever the last import used; text of one column
+    // keeps the last one.
+    const QChar sep = DetectImportSeparator(FLines);
+    // A heading names a guest field or a group field: the lines may be either.
+    const auto namesField = [this](const QString& heading) {
+        for (const TPage* page = Pages(); page->Grid != nullptr; ++page)
+            if (TFormField_ImportGrid* field = (this->*page->Grid)(); field != nullptr && field->Grid() != nullptr &&
+                                                                      field->Grid()->HeadingNamesField(heading))
+                return true;
+        return false;
+    };
+    for (const TPage* page = Pages(); page->Grid != nullptr; ++page) {
+        const QString sepField = QLatin1String(page->Separator);
+        if (!sep.isNull()) local.SetField(sepField, QString(sep));
+        const bool headings = DetectImportHeadingRow(FLines, SeparatorOf(local, sepField), namesField);
+        local.SetField(QLatin1String(page->SkipFirst), headings ? QStringLiteral("1") : QStringLiteral("0"));
+        // The last import's mapping is kept only for text of the headings it was made for.
+        if (TFormField_ImportGrid* field = (this->*page->Grid)(); field != nullptr && field->Grid() != nullptr)
+            field->Grid()->SetMappedHeadings(CommaTextToList(local.GetField(QLatin1String(page->Headings))));
+    }
+    for (const TPage* page = Pages(); page->Grid != nullptr; ++page) {
+        fdynform->updatefield(QLatin1String(page->Separator), true);
+        fdynform->updatefield(QLatin1String(page->SkipFirst), true);
+    }
+}
+
 void TFormDataImport::CloseOk(bool groups) {
     // Columns that hold data but fill no field would be dropped without a word: they are
     // named, and the planner may go back and map them.
@@ -118,8 +158,12 @@ void TFormDataImport::CloseOk(bool groups) {
                      1) != mrYes)
             return;
     }
-    fdynform->LocalFormData()->SetField(QStringLiteral("IMP_GROUPIMPORT"), groups ? QStringLiteral("1")
-                                                                                  : QStringLiteral("0"));
+    TGenericDataSet& local = *fdynform->LocalFormData();
+    local.SetField(QStringLiteral("IMP_GROUPIMPORT"), groups ? QStringLiteral("1") : QStringLiteral("0"));
+    // Each mapping goes with the headings it was made for.
+    for (const TPage* page = Pages(); page->Grid != nullptr; ++page)
+        if (TFormField_ImportGrid* grid = (this->*page->Grid)(); grid != nullptr && grid->Grid() != nullptr)
+            local.SetField(QLatin1String(page->Headings), ListToCommaText(grid->Grid()->MappedHeadings()));
     fdynform->ApplyDataExecute();
     accept();
 }

@@ -4,6 +4,10 @@
 // line holds headings, and the field each column fills, for a guest import and for a group
 // import. The form "IMP_CONFIG" edits a copy of the import settings record, which takes the
 // choices only when the user starts one of the two imports.
+//
+// The separator and the heading line start as the text shows them (import_columns.h), not as
+// the last import left them. The record keeps each mapping with the headings it was made for
+// ("IMP_COLHEADINGS", "IMP_GROUPCOLHEADINGS"), so that it serves only text of those headings.
 
 #include <QDialog>
 #include <QStringList>
@@ -36,6 +40,17 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The fields and grid of the guest page and of the group page.
+    struct TPage {
+        const char* Separator;
+        const char* SkipFirst;
+        const char* Headings;
+        TFormField_ImportGrid* (TFormDataImport::*Grid)() const;
+    };
+    // Both pages, ended by one without a grid.
+    const TPage* Pages() const;
+    // Separator and heading line from the lines, into the dialog's copy of the record.
+    void GuessFromLines();
     void CloseOk(bool groups);
 
     TdynamicFrame* fdynform = nullptr;

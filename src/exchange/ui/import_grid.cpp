@@ -1,17 +1,16 @@
 #include "exchange/ui/import_grid.h"
 
+#include "exchange/import_columns.h"
+
 #include "dynforms/form_field.h"
 #include "foundation/comma_text.h"
 #include "foundation/delimited.h"
-#include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
-#include "foundation/paths.h"
 #include "foundation/shell_services.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
 #include <QMenu>
@@ -255,6 +254,7 @@ QStringList TImportGrid1::DefaultFieldNames(TGridMode mode) {
 
 void TImportGrid1::SetFieldNames(const QStringList& names) {
     FFieldNames = names;
+    FMatcher.reset();
     BuildMenu();
 }
 
@@ -303,11 +303,7 @@ void TImportGrid1::MenuChosen(int tag) {
     const int col = FPopupCol;
     if (col < 0 || col >= ColCount()) return;
     if (tag >= 0) {
-        const QString id = FFieldNames.value(tag);
-        // A field fills one column: the column that held it gives it up.
-        for (int other = 0; other < ColCount(); ++other)
-            if (other != col && FModel->FHeader.at(other) == id) FModel->SetHeader(other, QString());
-        FModel->SetHeader(col, id);
+        GiveField(col, FFieldNames.value(tag));
     } else if (tag == TagUnmapped) {
         FModel->SetHeader(col, QString());
     } else {
@@ -339,10 +335,13 @@ void TImportGrid1::SetData(const QStringList& lines, QChar sep, bool skipFirst) 
         cols = std::max(cols, split.back().size());
     }
     cols = std::max<qsizetype>(cols, 1);
-    const qsizetype first = skipFirst ? 1 : 0;
+    QStringList first;
+    if (!split.empty())
+        for (const QString& field : split.front()) first.append(field.trimmed());
+    const qsizetype skipped = skipFirst ? 1 : 0;
     std::vector<QStringList> rows;
     rows.reserve(split.size());
-    for (qsizetype i = first; i < qsizetype(split.size()); ++i) {
+    for (qsizetype i = skipped; i < qsizetype(split.size()); ++i) {
         QStringList& fields = split[size_t(i)];
         for (QString& f : fields)
             if (f.trimmed().isEmpty()) f.clear();
@@ -350,64 +349,82 @@ void TImportGrid1::SetData(const QStringList& lines, QChar sep, bool skipFirst) 
     }
     // The grid always shows at least one data row.
     if (rows.empty()) rows.emplace_back();
-    QStringList header = FModel->FHeader;
-    header.resize(cols);
+    // The mapping is kept for the text it was made for: the same first line (the planner
+    // ticked or unticked the headings, or imports a file of the same headings again), or
+    // text without headings in as many columns; its empty columns then take what their
+    // headings name. Any other text is mapped afresh by its headings: a mapping kept by
+    // position would fill the wrong fields.
+    const QStringList& header = FModel->FHeader;
+    const bool sameFirst = !FMappedFor.isEmpty() && SameImportHeadings(FMappedFor, first);
+    const bool keep = header.size() == cols && (sameFirst || (FMappedFor.isEmpty() && !skipFirst));
+    QStringList newHeader = keep ? header : QStringList();
+    newHeader.resize(cols);
     FModel->FHeadings.clear();
-    if (skipFirst && !lines.isEmpty()) {
-        for (const QString& heading : SplitLine(lines.constFirst(), sep)) FModel->FHeadings.append(heading.trimmed());
+    if (skipFirst && !first.isEmpty()) {
+        FModel->FHeadings = first;
         FModel->FHeadings.resize(cols);
     }
-    FModel->Reset(std::move(rows), std::move(header));
+    FModel->Reset(std::move(rows), std::move(newHeader));
+    if (skipFirst) FMappedFor = first;
+    else if (!sameFirst) FMappedFor.clear();
     // The header grows a line for the file's headings, or gives it back.
     FHeader->SetLines(FModel->FHeadings.isEmpty() ? 1 : 2);
-    AutoMapColumns(lines, sep);
-}
-
-void TImportGrid1::AutoMapColumns(const QStringList& lines, QChar sep) {
-    if (!lines.isEmpty()) {
-        const QStringList first = SplitLine(lines.constFirst(), sep);
-        QHash<QString, QString> byCaption;
-        for (const QString& id : std::as_const(FFieldNames)) byCaption.insert(DataTextOf(id).toCaseFolded(), id);
-        for (int col = 0; col < std::min<int>(int(first.size()), ColCount()); ++col) {
-            const QString& current = FModel->FHeader.at(col);
-            if (!current.isEmpty() && current != QLatin1String("<unknown>") && current != QLatin1String("unmapped"))
-                continue;
-            const QString name = first.at(col).trimmed();
-            if (name.isEmpty()) continue;
-            const auto it = byCaption.constFind(name.toCaseFolded());
-            if (it != byCaption.constEnd()) FModel->SetHeader(col, it.value());
-        }
-        MapKnownHeadings(first);
-    }
+    if (keep) DropUnknownAndRepeatedFields();
+    MapByHeadings(first);
     Changed();
 }
 
-// Columns still unmapped whose heading is one of the shipped headings of common exports: each
-// field not yet in the mapping goes to the column whose heading stands highest in its list.
-void TImportGrid1::MapKnownHeadings(const QStringList& first) {
-    const QString path = GetConfigFilePath(QStringLiteral("qvcolumns.map"));
-    if (!QFileInfo(path).isFile()) return;
-    TUTF8IniFile known(path);
-    QHash<QString, std::pair<QString, int>> byHeading;  // heading → field, rank
-    int rank = 0;
-    for (const QString& line : known.ReadSectionValues(FGridMode == gmGroup ? QStringLiteral("GROUPDATA")
-                                                                            : QStringLiteral("GUESTDATA"))) {
-        const qsizetype eq = line.lastIndexOf(u'=');
-        const QString field = line.mid(eq + 1).trimmed();
-        if (eq > 0 && FFieldNames.contains(field))
-            byHeading.insert(line.left(eq).trimmed().toCaseFolded(), {field, rank++});
+void TImportGrid1::SetMappedHeadings(const QStringList& headings) { FMappedFor = headings; }
+
+// Items no column can hold ("<unknown>", fields no longer offered) become empty, and a field
+// that a stored mapping names twice stays with its first column.
+void TImportGrid1::DropUnknownAndRepeatedFields() {
+    QStringList seen;
+    for (int col = 0; col < ColCount(); ++col) {
+        const QString id = FModel->FHeader.at(col);
+        if (id.isEmpty()) continue;
+        if (!PseudoKeyKnown(id) && (!FFieldNames.contains(id) || seen.contains(id))) FModel->SetHeader(col, QString());
+        else seen.append(id);
     }
+}
+
+bool TImportGrid1::PseudoKeyKnown(const QString& id) const {
+    return std::any_of(std::begin(kPseudoFields), std::end(kPseudoFields),
+                       [&](const TPseudoField& p) { return p.Mode == FGridMode && id == QLatin1String(p.Key); });
+}
+
+void TImportGrid1::GiveField(int col, const QString& id) {
+    // A field fills one column: the column that held it gives it up.
+    if (!id.isEmpty() && !PseudoKeyKnown(id))
+        for (int other = 0; other < ColCount(); ++other)
+            if (other != col && FModel->FHeader.at(other) == id) FModel->SetHeader(other, QString());
+    FModel->SetHeader(col, id);
+}
+
+const TImportHeadingMatcher& TImportGrid1::Matcher() const {
+    // Made again when the program's language changed.
+    if (!FMatcher || FMatcher->Language() != GetLanguage())
+        FMatcher = std::make_unique<TImportHeadingMatcher>(FFieldNames, FGridMode == gmGroup);
+    return *FMatcher;
+}
+
+bool TImportGrid1::HeadingNamesField(const QString& heading) const {
+    return !Matcher().Match(heading).first.isEmpty();
+}
+
+// Every empty column whose heading names a field not yet held takes it; where several
+// columns name one field, the surest heading takes it, the leftmost of equally sure ones.
+void TImportGrid1::MapByHeadings(const QStringList& first) {
+    const TImportHeadingMatcher& matcher = Matcher();
     QHash<QString, std::pair<int, int>> best;  // field → column, rank
     for (int col = 0; col < std::min<int>(int(first.size()), ColCount()); ++col) {
-        const QString& current = FModel->FHeader.at(col);
-        if (!current.isEmpty() && current != QLatin1String("<unknown>") && current != QLatin1String("unmapped"))
-            continue;
-        const auto it = byHeading.constFind(first.at(col).trimmed().toCaseFolded());
-        if (it == byHeading.constEnd() || FModel->FHeader.contains(it->first)) continue;
-        const auto held = best.constFind(it->first);
-        if (held == best.constEnd() || it->second < held->second) best.insert(it->first, {col, it->second});
+        if (!FModel->FHeader.at(col).isEmpty()) continue;
+        const auto [field, rank] = matcher.Match(first.at(col));
+        if (field.isEmpty() || FModel->FHeader.contains(field)) continue;
+        const auto held = best.constFind(field);
+        if (held == best.constEnd() || rank < held->second) best.insert(field, {col, rank});
     }
-    for (auto it = best.constBegin(); it != best.constEnd(); ++it) FModel->SetHeader(it->first, it.key());
+    for (auto it = best.constBegin(); it != best.constEnd(); ++it) GiveField(it->first, it.key());
 }
 
 QStringList TImportGrid1::UnmappedColumnsWithData() const {

@@ -14,6 +14,7 @@
 #include "exchange/ui/data_import_dialog.h"
 #include "exchange/ui/field_map_frame.h"
 #include "exchange/ui/import_grid.h"
+#include "foundation/comma_text.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
@@ -190,6 +191,49 @@ TEST_F(TextImportTest, TheColumnMenuMovesAFieldAndLetsCountingColumnsRepeat) {
     EXPECT_FALSE(TImportGrid1::DefaultFieldNames(gmPerson).contains(QStringLiteral("Ts_create")));
 }
 
+// The next import starts from the last one's mapping only where it was made for the same
+// headings: a list of other headings is mapped by its own, never by position.
+TEST_F(TextImportTest, AMappingServesTheNextTextOnlyWhenItsHeadingsAgree) {
+    // The last import: a list whose diet column the planner put on the menu.
+    const QString lastMapping = QStringLiteral("SURNAME,FIRSTNAME,MENUE");
+    const QStringList lastHeadings{"Surname", "First name", "Diet"};
+    const auto next = [&](const QStringList& lines, bool skip) {
+        auto grid = std::make_unique<TImportGrid1>(nullptr, gmPerson);
+        grid->SetDataColMapping(lastMapping);
+        grid->SetMappedHeadings(lastHeadings);
+        grid->SetData(lines, u';', skip);
+        return grid;
+    };
+    const struct {
+        QStringList lines;
+        bool skip;
+        const char* mapping;
+    } cases[] = {
+        // The same headings, in other letter case: the planner's mapping as it was.
+        {{"surname;FIRST NAME;Diet", "Berg;Anna;Vegan"}, true, "SURNAME,FIRSTNAME,MENUE"},
+        // Other headings in as many columns: their own fields, not the last list's.
+        {{"First name;Surname;Diet", "Anna;Berg;Vegan"}, true, "FIRSTNAME,SURNAME,"},
+        {{"First name;Surname;City", "Anna;Berg;Bonn"}, true, "FIRSTNAME,SURNAME,CITY"},
+        {{"Title;First Name;Last Name", "Dr.;Anna;Berg"}, true, ",FIRSTNAME,SURNAME"},
+        // No headings now, after a list with them: nothing is guessed.
+        {{"Anna;Berg;Bonn"}, false, ",,"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(next(c.lines, c.skip)->GetDataColMapping(), QLatin1String(c.mapping)) << c.lines.constFirst().toStdString();
+
+    // Text without headings after text without headings, in as many columns: the mapping
+    // serves again, but a field it names twice (as older settings may) stays with its first
+    // column, and what no column can hold goes.
+    TImportGrid1 grid(nullptr, gmPerson);
+    grid.SetDataColMapping(QStringLiteral("SURNAME,SURNAME,<unknown>,NUM_OF_AUTOESCORTS,NUM_OF_AUTOESCORTS"));
+    grid.SetData({QStringLiteral("Berg;Anna;x;1;2")}, u';', false);
+    EXPECT_EQ(grid.GetDataColMapping(), QStringLiteral("SURNAME,,,NUM_OF_AUTOESCORTS,NUM_OF_AUTOESCORTS"));
+    EXPECT_TRUE(grid.MappedHeadings().isEmpty());
+    // In fewer columns it does not.
+    grid.SetData({QStringLiteral("Berg;Anna")}, u';', false);
+    EXPECT_EQ(grid.GetDataColMapping(), QStringLiteral(","));
+}
+
 // The dialog on a record; act works on it once it shows.
 int RunImportDialog(const QStringList& lines, TGenericDataSet& data,
                     const std::function<void(TFormDataImport&)>& act) {
@@ -215,36 +259,51 @@ void Click(TFormDataImport& d, const char* id) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
-TEST_F(TextImportTest, TheDialogRefillsOnANewSeparatorAndWritesTheRecordOnImportOnly) {
+TEST_F(TextImportTest, TheDialogStartsFromTheTextAndWritesTheRecordOnImportOnly) {
+    // The last import read commas without headings.
     TGenericDataSet data;
     data.SetField(QStringLiteral("IMP_FIELDSEP"), QStringLiteral(","));
     data.SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("0"));
-    data.SetField(QStringLiteral("IMP_GROUPFIELDSEP"), QStringLiteral(";"));
+    data.SetField(QStringLiteral("IMP_GROUPFIELDSEP"), QStringLiteral(","));
     const QStringList lines{QStringLiteral("First name;Surname;Group name"), QStringLiteral("Anna;Berg;Chor")};
 
-    // Cancel keeps the record.
+    // The text's own separator and heading line; Cancel keeps the record.
     EXPECT_EQ(RunImportDialog(lines, data, [](TFormDataImport& d) {
                   ASSERT_NE(d.GuestGrid(), nullptr);
                   ASSERT_NE(d.GroupGrid(), nullptr);
-                  EXPECT_EQ(d.GuestGrid()->Grid()->ColCount(), 1);
+                  EXPECT_EQ(d.GuestGrid()->GetData(), QStringLiteral("FIRSTNAME,SURNAME,GROUP_GROUPNAME"));
+                  EXPECT_EQ(d.GuestGrid()->Grid()->RowCount(), 2);
                   EXPECT_EQ(d.GroupGrid()->GetData(), QStringLiteral(",,GROUPNAME"));
+                  auto* sep = qobject_cast<QComboBox*>(Control(d, "IMP_FIELDSEP"));
+                  ASSERT_NE(sep, nullptr);
+                  EXPECT_EQ(sep->currentIndex(), 1);
+                  auto* skip = qobject_cast<QCheckBox*>(Control(d, "IMP_IGNOREFIRST"));
+                  ASSERT_NE(skip, nullptr);
+                  EXPECT_TRUE(skip->isChecked());
                   Click(d, "CLOSE_CANCEL");
               }),
               0);
     EXPECT_EQ(data.GetField(QStringLiteral("IMP_COLMAPPING")), QString());
+    EXPECT_EQ(data.GetField(QStringLiteral("IMP_FIELDSEP")), QStringLiteral(","));
 
-    // The separator chosen in the dialog refills the guest grid, which maps its headings; the
-    // heading line is then skipped.
+    // The planner may still choose: a comma gives one column, the semicolon maps the headings
+    // again; without the heading line it is a row of its own and the mapping stays.
     EXPECT_EQ(RunImportDialog(lines, data, [](TFormDataImport& d) {
                   auto* sep = qobject_cast<QComboBox*>(Control(d, "IMP_FIELDSEP"));
                   ASSERT_NE(sep, nullptr);
                   sep->setFocus();
-                  QTest::keyClick(sep, Qt::Key_Down);
-                  EXPECT_EQ(sep->currentIndex(), 1);
+                  QTest::keyClick(sep, Qt::Key_Up);
+                  EXPECT_EQ(sep->currentIndex(), 0);
                   TImportGrid1* grid = d.GuestGrid()->Grid();
+                  EXPECT_EQ(grid->ColCount(), 1);
+                  QTest::keyClick(sep, Qt::Key_Down);
                   EXPECT_EQ(grid->GetDataColMapping(), QStringLiteral("FIRSTNAME,SURNAME,GROUP_GROUPNAME"));
                   auto* skip = qobject_cast<QCheckBox*>(Control(d, "IMP_IGNOREFIRST"));
                   ASSERT_NE(skip, nullptr);
+                  QTest::mouseClick(skip, Qt::LeftButton, {}, QPoint(6, skip->height() / 2));
+                  EXPECT_EQ(grid->RowCount(), 3);
+                  EXPECT_EQ(grid->Cell(0, 1), QStringLiteral("First name"));
+                  EXPECT_EQ(grid->GetDataColMapping(), QStringLiteral("FIRSTNAME,SURNAME,GROUP_GROUPNAME"));
                   QTest::mouseClick(skip, Qt::LeftButton, {}, QPoint(6, skip->height() / 2));
                   EXPECT_EQ(grid->RowCount(), 2);
                   EXPECT_EQ(grid->Cell(0, 1), QStringLiteral("Anna"));
@@ -254,6 +313,8 @@ TEST_F(TextImportTest, TheDialogRefillsOnANewSeparatorAndWritesTheRecordOnImport
     EXPECT_EQ(data.GetField(QStringLiteral("IMP_FIELDSEP")), QStringLiteral(";"));
     EXPECT_EQ(data.GetField(QStringLiteral("IMP_IGNOREFIRST")), QStringLiteral("1"));
     EXPECT_EQ(data.GetField(QStringLiteral("IMP_COLMAPPING")), QStringLiteral("FIRSTNAME,SURNAME,GROUP_GROUPNAME"));
+    EXPECT_EQ(CommaTextToList(data.GetField(QStringLiteral("IMP_COLHEADINGS"))),
+              (QStringList{"First name", "Surname", "Group name"}));
     EXPECT_EQ(data.GetField(QStringLiteral("IMP_GROUPIMPORT")), QStringLiteral("0"));
 
     // The group page's button confirms a group import; the names in the first two columns
@@ -271,7 +332,55 @@ TEST_F(TextImportTest, TheDialogRefillsOnANewSeparatorAndWritesTheRecordOnImport
     EXPECT_EQ(data.GetField(QStringLiteral("IMP_GROUPCOLMAPPING")), QStringLiteral(",,GROUPNAME"));
     ASSERT_EQ(prompts.Asked.size(), 1);
     EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_UNMAPPED_COLUMNS"));
-    EXPECT_EQ(prompts.Asked.at(0).args, QVariantList{QStringLiteral("column 1, column 2")});
+    EXPECT_EQ(prompts.Asked.at(0).args, QVariantList{QString::fromUtf8("“First name”, “Surname”")});
+}
+
+// The second list of a day, as a colleague sends it: tab-separated, without byte-order mark,
+// headings in English and in another order, while the program speaks German. Fresh, and
+// after a first list in semicolons with German headings left its mapping and separator.
+TEST_F(TextImportTest, AnEnglishTabListReadsRightWithTheProgramInGerman) {
+    SetLanguage(QStringLiteral("DE"));
+    const QStringList first{QStringLiteral("Vorname;Nachname;Ort;E-Mail"),
+                            QString::fromUtf8("Anna;Berg;Köln;anna@example.org")};
+    const QStringList second{QStringLiteral("Surname\tFirst name\tCity\tE-mail\tMenu\tStreet\tGender"),
+                             QString::fromUtf8("Öztürk\tZoe\tBonn\tzoe@example.org\tVegan\tAm Hof 1\tf"),
+                             QStringLiteral("Kruse\tBen\tUlm\tben@example.org\t\tGasse 2\tm")};
+    const QString expected = QStringLiteral("SURNAME,FIRSTNAME,CITY,EMAIL,MENUE,STREET,GENDER");
+    TScriptedPrompts prompts;
+    for (const bool afterFirst : {false, true}) {
+        // Should a column be left out, the import goes on, and the mapping tells.
+        prompts.Answers = {mrYes, mrYes};
+        TGenericDataSet data;
+        data.SetField(QStringLiteral("IMP_FIELDSEP"), QStringLiteral(","));
+        data.SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("0"));
+        if (afterFirst) {
+            EXPECT_EQ(RunImportDialog(first, data, [](TFormDataImport& d) { Click(d, "CLOSE_OK"); }), 1);
+            ASSERT_EQ(data.GetField(QStringLiteral("IMP_COLMAPPING")), QStringLiteral("FIRSTNAME,SURNAME,CITY,EMAIL"));
+            ASSERT_EQ(data.GetField(QStringLiteral("IMP_FIELDSEP")), QStringLiteral(";"));
+        }
+        EXPECT_EQ(RunImportDialog(second, data, [&](TFormDataImport& d) {
+                      EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+                      auto* sep = qobject_cast<QComboBox*>(Control(d, "IMP_FIELDSEP"));
+                      ASSERT_NE(sep, nullptr);
+                      EXPECT_EQ(sep->currentText(), QStringLiteral("Tabulator"));
+                      auto* skip = qobject_cast<QCheckBox*>(Control(d, "IMP_IGNOREFIRST"));
+                      ASSERT_NE(skip, nullptr);
+                      EXPECT_TRUE(skip->isChecked());
+                      TImportGrid1* grid = d.GuestGrid()->Grid();
+                      EXPECT_EQ(grid->GetDataColMapping(), expected) << afterFirst;
+                      EXPECT_EQ(grid->RowCount(), 3);
+                      if (afterFirst) {
+                          QDir().mkpath(ArtifactDir());
+                          d.grab().save(ArtifactDir() + QStringLiteral("/text_import_detected_tab_english_in_DE.png"));
+                      }
+                      Click(d, "CLOSE_OK");
+                  }),
+                  1);
+        EXPECT_EQ(data.GetField(QStringLiteral("IMP_COLMAPPING")), expected);
+        EXPECT_EQ(data.GetField(QStringLiteral("IMP_FIELDSEP")), QStringLiteral("\t"));
+        EXPECT_EQ(data.GetField(QStringLiteral("IMP_IGNOREFIRST")), QStringLiteral("1"));
+    }
+    SetLanguage(QStringLiteral("EN"));
 }
 
 QStringList ContactExport(const char* name) {
@@ -370,7 +479,9 @@ TEST_F(TextImportTest, ReviewPictures) {
         data.SetField(QStringLiteral("IMP_FIELDSEP"), QStringLiteral(","));
         data.SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("1"));
         data.SetField(QStringLiteral("IMP_MATCHCOLUMNS"), QStringLiteral("SURNAME,FIRSTNAME"));
-        data.SetField(QStringLiteral("IMP_COLMAPPING"), QStringLiteral(",,,,NUM_OF_AUTOESCORTS"));
+        // The planner counted the escorts of this list the last time.
+        data.SetField(QStringLiteral("IMP_COLMAPPING"), QStringLiteral("FIRSTNAME,SURNAME,EMAIL,,NUM_OF_AUTOESCORTS"));
+        data.SetField(QStringLiteral("IMP_COLHEADINGS"), ListToCommaText(lines.constFirst().split(u',')));
         RunImportDialog(lines, data, [language](TFormDataImport& d) {
             QTest::qWaitForWindowExposed(&d);
             TImportGrid1* grid = d.GuestGrid()->Grid();
