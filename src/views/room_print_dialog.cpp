@@ -47,10 +47,10 @@ const char* const kLengthFields[] = {"ROOMPRT_WIDTH", "ROOMPRT_OVERLAP", "ROOMPR
                                      "ROOMPRT_MARGIN_TOP", "ROOMPRT_MARGIN_RIGHT", "ROOMPRT_MARGIN_BOTTOM"};
 
 // The choice of what the print shows, used when it does not show what the view shows.
-const char* const kShowChoiceFields[] = {"ROOMPRT_SEAT",          "ROOMPRT_SEATFORMAT",    "ROOMPRT_GUESTNAMES",
-                                         "ROOMPRT_GUESTNAMEFORMAT", "ROOMPRT_TABLENAMES",  "ROOMPRT_SEATNUMBERS",
-                                         "ROOMPRT_MENUS",         "ROOMPRT_GUESTSTATE",    "ROOMPRT_POSGUESTLINKS",
-                                         "ROOMPRT_NEGGUESTLINKS", "ROOMPRT_DISTANCE",      "ROOMPRT_INFOLABELS"};
+const char* const kShowChoiceFields[] = {
+    "ROOMPRT_SEAT",        "ROOMPRT_SEATFORMAT", "ROOMPRT_GUESTNAMES",    "ROOMPRT_GUESTNAMEFORMAT",
+    "ROOMPRT_TABLENAMES",  "ROOMPRT_SEATNUMBERS", "ROOMPRT_MENUS",        "ROOMPRT_GUESTSTATE",
+    "ROOMPRT_POSGUESTLINKS", "ROOMPRT_NEGGUESTLINKS", "ROOMPRT_DISTANCE", "ROOMPRT_INFOLABELS"};
 
 bool IsShowChoiceField(const QString& fieldname) {
     for (const char* field : kShowChoiceFields)

@@ -281,10 +281,10 @@ TEST_F(RoomPrintWindow, AViewIdNamesOnlyALiveView) {
 // the window's own choice they print the same, so a box ticked there is what the print shows.
 // "The choice below" shows the stored choice, untouched by what was shown before.
 TEST_F(RoomPrintWindow, TheShowPageShowsWhatThePrintShows) {
-    const char* const fields[] = {"ROOMPRT_SEAT",         "ROOMPRT_SEATFORMAT",    "ROOMPRT_GUESTNAMES",
-                                  "ROOMPRT_GUESTNAMEFORMAT", "ROOMPRT_TABLENAMES", "ROOMPRT_SEATNUMBERS",
-                                  "ROOMPRT_MENUS",        "ROOMPRT_GUESTSTATE",    "ROOMPRT_POSGUESTLINKS",
-                                  "ROOMPRT_NEGGUESTLINKS", "ROOMPRT_DISTANCE",     "ROOMPRT_INFOLABELS"};
+    const char* const fields[] = {
+        "ROOMPRT_SEAT",        "ROOMPRT_SEATFORMAT", "ROOMPRT_GUESTNAMES",    "ROOMPRT_GUESTNAMEFORMAT",
+        "ROOMPRT_TABLENAMES",  "ROOMPRT_SEATNUMBERS", "ROOMPRT_MENUS",        "ROOMPRT_GUESTSTATE",
+        "ROOMPRT_POSGUESTLINKS", "ROOMPRT_NEGGUESTLINKS", "ROOMPRT_DISTANCE", "ROOMPRT_INFOLABELS"};
     const struct {
         const char* view;
         const char* printed; // what the shown choice prints
