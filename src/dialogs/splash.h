@@ -28,9 +28,6 @@ public:
     QString StageText() const;
     const QImage& Image() const { return FImage; }
 
-    // Whether the splash stepped aside for a modal window.
-    bool SteppedAside() const { return !FModals.isEmpty(); }
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
