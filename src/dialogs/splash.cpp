@@ -5,6 +5,8 @@
 #include "foundation/localization.h"
 #include "foundation/paths.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -40,10 +42,36 @@ TSplash::TSplash(QWidget* parent)
         move(area.center() - rect().center());
     }
     gSplash = this;
+    // Every window that shows while the splash exists passes here first.
+    QCoreApplication::instance()->installEventFilter(this);
 }
 
 TSplash::~TSplash() {
+    if (QCoreApplication* app = QCoreApplication::instance()) app->removeEventFilter(this);
     if (gSplash == this) gSplash = nullptr;
+}
+
+bool TSplash::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::Hide) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget == this || !widget->isWindow()) return false;
+    if (type == QEvent::Show) {
+        // A question, a message or a file dialog of the start-up: the splash, which stays on
+        // top of everything, would hide its buttons.
+        if (!widget->isModal() || FModals.contains(widget)) return false;
+        if (FModals.isEmpty() && !isVisible()) return false;
+        FModals.append(widget);
+        hide();
+        return false;
+    }
+    if (!FModals.removeAll(widget)) return false;
+    FModals.removeIf([](const QPointer<QWidget>& w) { return w.isNull(); });
+    if (FModals.isEmpty()) {
+        show();
+        repaint();
+    }
+    return false;
 }
 
 void TSplash::SetStageText(const QString& text) {

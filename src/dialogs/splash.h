@@ -1,9 +1,13 @@
 #pragma once
 
 // The splash window shown while the main window is being created: the splash picture and a
-// line naming the current start-up stage.
+// line naming the current start-up stage. The splash stays on top of every window; while a
+// question or message of the start-up is up (any modal window) it steps aside, so that the
+// question can be read and answered with the mouse, and comes back when the last one closes.
 
 #include <QImage>
+#include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -26,10 +30,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QImage FImage;
     QLabel* FLabel = nullptr;
+    // The modal windows now shown that the splash stepped aside for.
+    QList<QPointer<QWidget>> FModals;
 };
 
 // The splash while it exists; null otherwise.

@@ -10,6 +10,7 @@
 #include "plan/help_lines.h"
 #include "plan/object_group.h"
 #include "plan/room_group.h"
+#include "plan/view_options.h"
 
 #include <QFont>
 #include <QImage>
@@ -41,31 +42,33 @@ qint32 ReadLengthField(const TGenericDataSet& settings, const char* field, qint3
     return ReadPrintLength(settings.GetField(QLatin1String(field)), def);
 }
 
-TViewOptions CustomPrintOptions(const TGenericDataSet& settings) {
-    struct TNamedOption {
-        const char* name;
-        TViewOption option;
-    };
-    static constexpr TNamedOption seatformats[] = {
-        {"GUESTROLE1", voGuestRole1}, {"GUESTROLE3", voGuestRole3}, {"SEATOCCUPANCY", voSeatOccupied}};
-    static constexpr TNamedOption nameformats[] = {{"guestnames_firstlast", voGuestLabelsFull},
-                                                   {"guestnames_last", voGuestLabelsLast},
-                                                   {"guestnames_first", voGuestLabelsFirst},
-                                                   {"guestnames_custom", voGuestLabelsCustom}};
-    static constexpr TNamedOption flags[] = {
-        {"ROOMPRT_TABLENAMES", voTableLabels},       {"ROOMPRT_SEATNUMBERS", voSeatNumbers},
-        {"ROOMPRT_MENUS", voMenus},                  {"ROOMPRT_GUESTSTATE", voGuestStates},
-        {"ROOMPRT_POSGUESTLINKS", voPosGuestLinks},  {"ROOMPRT_NEGGUESTLINKS", voNegGuestLinks},
-        {"ROOMPRT_DISTANCE", voDistanceCircle},      {"ROOMPRT_INFOLABELS", voInfoLabels}};
+struct TNamedOption {
+    const char* name;
+    TViewOption option;
+};
+// The seat marking and guest label choices of "ROOMPRT_SEATFORMAT" and
+// "ROOMPRT_GUESTNAMEFORMAT", and the flags that stand for one option each.
+constexpr TNamedOption kPrintSeatFormats[] = {
+    {"GUESTROLE1", voGuestRole1}, {"GUESTROLE3", voGuestRole3}, {"SEATOCCUPANCY", voSeatOccupied}};
+constexpr TNamedOption kPrintNameFormats[] = {{"guestnames_firstlast", voGuestLabelsFull},
+                                              {"guestnames_last", voGuestLabelsLast},
+                                              {"guestnames_first", voGuestLabelsFirst},
+                                              {"guestnames_custom", voGuestLabelsCustom}};
+constexpr TNamedOption kPrintFlags[] = {
+    {"ROOMPRT_TABLENAMES", voTableLabels},       {"ROOMPRT_SEATNUMBERS", voSeatNumbers},
+    {"ROOMPRT_MENUS", voMenus},                  {"ROOMPRT_GUESTSTATE", voGuestStates},
+    {"ROOMPRT_POSGUESTLINKS", voPosGuestLinks},  {"ROOMPRT_NEGGUESTLINKS", voNegGuestLinks},
+    {"ROOMPRT_DISTANCE", voDistanceCircle},      {"ROOMPRT_INFOLABELS", voInfoLabels}};
 
+TViewOptions CustomPrintOptions(const TGenericDataSet& settings) {
     TViewOptions options;
     if (FlagSet(settings, "ROOMPRT_SEAT"))
-        for (const TNamedOption& f : seatformats)
+        for (const TNamedOption& f : kPrintSeatFormats)
             if (FieldIs(settings, "ROOMPRT_SEATFORMAT", f.name)) options.Include(f.option);
     if (FlagSet(settings, "ROOMPRT_GUESTNAMES"))
-        for (const TNamedOption& f : nameformats)
+        for (const TNamedOption& f : kPrintNameFormats)
             if (FieldIs(settings, "ROOMPRT_GUESTNAMEFORMAT", f.name)) options.Include(f.option);
-    for (const TNamedOption& f : flags)
+    for (const TNamedOption& f : kPrintFlags)
         if (FlagSet(settings, f.name)) options.Include(f.option);
     return options;
 }
@@ -190,6 +193,24 @@ TGPRect PrintObjectRect(const TQV_Group& room, const std::optional<TGPRect>& are
 qint32 PrintedHeightMM(const TGPRect& object, qint32 width) {
     const double height = double(width) * std::max(object.Height, 1) / std::max(object.Width, 1);
     return RoundToInt32(std::min(height, 1000.0 * MaxPrintLengthMM));
+}
+
+QHash<QString, QString> PrintChoiceOfViewOptions(TViewOptions options) {
+    QHash<QString, QString> fields;
+    const auto format = [options](const auto& formats) {
+        for (const TNamedOption& f : formats)
+            if (options.Contains(f.option)) return QString::fromLatin1(f.name);
+        return QString();
+    };
+    const bool seats = !(options * SeatMarkingViewOptions).IsEmpty();
+    fields.insert(QStringLiteral("ROOMPRT_SEAT"), seats ? QStringLiteral("1") : QStringLiteral("0"));
+    fields.insert(QStringLiteral("ROOMPRT_SEATFORMAT"), format(kPrintSeatFormats));
+    const bool names = !(options * GuestLabelViewOptions).IsEmpty();
+    fields.insert(QStringLiteral("ROOMPRT_GUESTNAMES"), names ? QStringLiteral("1") : QStringLiteral("0"));
+    fields.insert(QStringLiteral("ROOMPRT_GUESTNAMEFORMAT"), format(kPrintNameFormats));
+    for (const TNamedOption& f : kPrintFlags)
+        fields.insert(QString::fromLatin1(f.name), options.Contains(f.option) ? QStringLiteral("1") : QStringLiteral("0"));
+    return fields;
 }
 
 TRoomPrintSettings ReadPrintSettings(const TGenericDataSet& settings, const TQV_Group& room,

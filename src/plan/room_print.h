@@ -9,6 +9,7 @@
 #include "foundation/geometry.h"
 #include "plan/plan_types.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -106,6 +107,13 @@ qint32 PrintedHeightMM(const TGPRect& object, qint32 width);
 // "ROOMPRT_DISPLAY" other than "CUSTOM").
 TRoomPrintSettings ReadPrintSettings(const TGenericDataSet& settings, const TQV_Group& room,
                                      TViewOptions viewoptions);
+
+// The fields of the choice of what a print shows ("ROOMPRT_SEAT", "ROOMPRT_SEATFORMAT",
+// "ROOMPRT_GUESTNAMES", "ROOMPRT_GUESTNAMEFORMAT" and the flags from "ROOMPRT_TABLENAMES" to
+// "ROOMPRT_INFOLABELS") that print the view options: what the settings window shows while the
+// print shows what the view shows. A seat marking or label kind the choice lacks gives its
+// flag with an empty kind.
+QHash<QString, QString> PrintChoiceOfViewOptions(TViewOptions options);
 
 // The tiling of a print of width x height millimetres over pages: columns, rows and the step
 // from page to page. A page shows the plan strip the previous page ends with (the overlap)

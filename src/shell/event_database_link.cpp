@@ -16,7 +16,9 @@ void HolderFromRecord(TEventLockInfo& holder, const QString& user, const QString
                       const QString& time, const QString& pid) {
     holder.User = user;
     holder.Computer = host;
-    holder.Time = time;
+    // The record gives the local time as "yyyy-MM-dd HH:mm:ss"; anything else is shown as stored.
+    const QDateTime when = QDateTime::fromString(time.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    holder.Time = when.isValid() ? LockTimeText(when) : time;
     holder.ProcessId = pid.toLongLong();
 }
 

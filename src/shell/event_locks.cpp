@@ -1,6 +1,5 @@
 #include "shell/event_locks.h"
 
-#include "foundation/localization.h"
 #include "foundation/errors.h"
 #include "foundation/ini_file.h"
 #include "foundation/prompts.h"
@@ -11,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QSysInfo>
 
 #include <cerrno>
@@ -87,7 +85,7 @@ bool ReadLockIni(const QString& lockname, TEventLockInfo& holder) {
     holder.Computer = ini.ReadString(kLockSection, QStringLiteral("SystemName"), QString());
     holder.ProcessId =
         ini.ReadString(kLockSection, QStringLiteral("ProcessId"), QString()).trimmed().toLongLong();
-    holder.Time = ProgramLocale().toString(info.lastModified(), QLocale::ShortFormat);
+    holder.Time = LockTimeText(info.lastModified());
     return true;
 }
 
@@ -96,6 +94,10 @@ bool IsXmlEventName(const QString& name) {
 }
 
 } // namespace
+
+QString LockTimeText(const QDateTime& time) {
+    return time.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
 
 QString GetWindowsUserName() {
     if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_name)

@@ -11,6 +11,7 @@
 // The lock ini is created exclusively: of two programs that lock the same file at once, one
 // gets it and the other finds the lock.
 
+#include <QDateTime>
 #include <QString>
 
 namespace qv {
@@ -22,6 +23,10 @@ struct TEventLockInfo {
     QString Time;      // the time the lock was taken, as readable text
     qint64 ProcessId = 0;
 };
+
+// The time of a lock as the lock question shows it: the date as the program's date fields show
+// it and the time of day in 24 hours ("20.06.2027 14:30"), whatever the language.
+QString LockTimeText(const QDateTime& time);
 
 // This program's user name, computer name and process id.
 QString GetWindowsUserName();

@@ -46,6 +46,18 @@ const QString kAreaChoicesField = QStringLiteral("ROOM_AVAILABLE_PRINTAREAS");
 const char* const kLengthFields[] = {"ROOMPRT_WIDTH", "ROOMPRT_OVERLAP", "ROOMPRT_MARGIN_LEFT",
                                      "ROOMPRT_MARGIN_TOP", "ROOMPRT_MARGIN_RIGHT", "ROOMPRT_MARGIN_BOTTOM"};
 
+// The choice of what the print shows, used when it does not show what the view shows.
+const char* const kShowChoiceFields[] = {
+    "ROOMPRT_SEAT",        "ROOMPRT_SEATFORMAT", "ROOMPRT_GUESTNAMES",    "ROOMPRT_GUESTNAMEFORMAT",
+    "ROOMPRT_TABLENAMES",  "ROOMPRT_SEATNUMBERS", "ROOMPRT_MENUS",        "ROOMPRT_GUESTSTATE",
+    "ROOMPRT_POSGUESTLINKS", "ROOMPRT_NEGGUESTLINKS", "ROOMPRT_DISTANCE", "ROOMPRT_INFOLABELS"};
+
+bool IsShowChoiceField(const QString& fieldname) {
+    for (const char* field : kShowChoiceFields)
+        if (fieldname.compare(QLatin1String(field), Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 // The render area of the preview: asks the window's painter provider who paints it.
 class TPrintPreviewArea : public QWidget {
 public:
@@ -238,10 +250,22 @@ QWidget* TRoomPrintConfigForm::FieldControl(const QString& fieldname) const {
     return FControls.value(fieldname.toUpper());
 }
 
+bool TRoomPrintConfigForm::PrintsWhatTheViewShows() const {
+    return !SameText(FWorkingCopy->GetField(QStringLiteral("ROOMPRT_DISPLAY")), "CUSTOM");
+}
+
+QString TRoomPrintConfigForm::ShownValue(const QString& fieldname) const {
+    // Printing what the view shows, the choice shows what the view shows (greyed): a box
+    // ticked there is printed. The choice itself is kept for printing it.
+    if (fView && PrintsWhatTheViewShows() && IsShowChoiceField(fieldname))
+        return PrintChoiceOfViewOptions(fView->ViewOptions()).value(fieldname.toUpper());
+    return FWorkingCopy->GetField(fieldname);
+}
+
 void TRoomPrintConfigForm::updatefield(const QString& fieldname) {
     QWidget* control = FieldControl(fieldname);
     if (!control) return;
-    const QString value = FWorkingCopy->GetField(fieldname);
+    const QString value = ShownValue(fieldname);
     FUpdating = true;
     if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         if (edit->text() != value) edit->setText(value);
@@ -251,7 +275,7 @@ void TRoomPrintConfigForm::updatefield(const QString& fieldname) {
         int index = -1;
         for (int i = 0; i < combo->count() && index < 0; ++i)
             if (combo->itemData(i).toString().compare(value, Qt::CaseInsensitive) == 0) index = i;
-        if (index < 0 && !value.isEmpty()) {
+        if (index < 0 && !value.isEmpty() && !(PrintsWhatTheViewShows() && IsShowChoiceField(fieldname))) {
             // A value of an older version or another room: shown as it is.
             combo->addItem(value, value);
             index = combo->count() - 1;
@@ -276,11 +300,12 @@ void TRoomPrintConfigForm::UpdateEnabled() {
     const bool tiled = SameText(FWorkingCopy->GetField(QStringLiteral("ROOMPRT_PRINTTYPE")), "TILED");
     for (const char* field : {"ROOMPRT_WIDTH", "ROOMPRT_OVERLAP"})
         if (QWidget* w = FieldControl(QLatin1String(field))) w->setEnabled(tiled);
-    const bool custom = SameText(FWorkingCopy->GetField(QStringLiteral("ROOMPRT_DISPLAY")), "CUSTOM");
-    for (const char* field : {"ROOMPRT_SEAT", "ROOMPRT_SEATFORMAT", "ROOMPRT_GUESTNAMES", "ROOMPRT_GUESTNAMEFORMAT",
-                              "ROOMPRT_TABLENAMES", "ROOMPRT_SEATNUMBERS", "ROOMPRT_MENUS", "ROOMPRT_GUESTSTATE",
-                              "ROOMPRT_POSGUESTLINKS", "ROOMPRT_NEGGUESTLINKS", "ROOMPRT_DISTANCE", "ROOMPRT_INFOLABELS"})
+    const bool custom = !PrintsWhatTheViewShows();
+    for (const char* field : kShowChoiceFields) {
         if (QWidget* w = FieldControl(QLatin1String(field))) w->setEnabled(custom);
+        // Either the view's options or the choice: the fields show the one printed.
+        updatefield(QLatin1String(field));
+    }
 }
 
 void TRoomPrintConfigForm::FieldChanged(const QString& fieldname, const QString& value) {
@@ -301,9 +326,10 @@ void TRoomPrintConfigForm::showEvent(QShowEvent* event) {
 }
 
 void TRoomPrintConfigForm::FormShow() {
+    // The view first: the choice of what the print shows may show the view's options.
+    fView = TRoomPrinter::FromViewId(FWorkingCopy->GetField(QStringLiteral("ROOMPRT_QVVIEW")));
     for (auto it = FControls.cbegin(); it != FControls.cend(); ++it) updatefield(it.key());
     UpdateEnabled();
-    fView = TRoomPrinter::FromViewId(FWorkingCopy->GetField(QStringLiteral("ROOMPRT_QVVIEW")));
     PRINTWIDTH_CHANGEExecute();
 }
 

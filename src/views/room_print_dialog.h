@@ -38,7 +38,8 @@ public:
     TRoomPrinter* View() const { return fView; }
     // Sets the field of the working copy and shows it.
     void SetValue(const QString& fieldname, const QString& value);
-    // Shows the working copy's value of the field in its control.
+    // Shows the working copy's value of the field in its control; while the print shows what
+    // the view shows, the fields of the choice of what it shows show the view's options.
     void updatefield(const QString& fieldname);
 
     // The window's handlers.
@@ -61,8 +62,13 @@ private:
     QLineEdit* AddLengthEdit(const QString& field);
     QCheckBox* AddCheck(const QString& field, const QString& key, const QString& text);
     QComboBox* AddChoice(const QString& field, const QList<std::pair<QString, QString>>& choices);
-    // Enables what the print type and the display choice make meaningful.
+    // Enables what the print type and the display choice make meaningful, and shows the choice
+    // of what the print shows or the view's options.
     void UpdateEnabled();
+    // Whether "ROOMPRT_DISPLAY" prints what the view shows (anything but "CUSTOM").
+    bool PrintsWhatTheViewShows() const;
+    // The value the field's control shows.
+    QString ShownValue(const QString& fieldname) const;
     // A field the user changed.
     void FieldChanged(const QString& fieldname, const QString& value);
     // Every length field that does not read as a length, in order.

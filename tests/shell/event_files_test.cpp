@@ -37,6 +37,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1008,6 +1009,10 @@ TEST_F(EventFilesTwoPrograms, AnEventDatabaseHeldByTheSecondProgramIsRefusedUnti
     EXPECT_FALSE(form.OpenEventFile(gala));
     ASSERT_FALSE(prompts.Asked.isEmpty());
     EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("REMOVEFILELOCK"));
+    // The time of the lock as the program writes times.
+    const QString since = prompts.Asked.last().args.value(3).toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d$")).match(since).hasMatch())
+        << since.toStdString();
     EXPECT_EQ(DatabaseLockPid(gala), QString::number(child.processId()));
     Tell(child, "save");
     EXPECT_EQ(ReadChild(child, "CHILD:"), QStringLiteral("SAVED"));

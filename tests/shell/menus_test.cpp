@@ -14,6 +14,7 @@
 #include "shell/language_actions.h"
 #include "dialogs/log_console.h"
 #include "shell/main_window.h"
+#include "shell/menu_path.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +22,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QMap>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -390,6 +393,79 @@ TEST_F(MenuFolders, MainWindowShowsTheShippedMenusAndSwitchesLanguage) {
     form.LanguageAction(QStringLiteral("EN"))->trigger();
     EXPECT_EQ(Texts(bar->actions()).value(0), QStringLiteral("&File"));
     form.hide();
+}
+
+// The letter after the single "&" of a caption, upper-cased; empty without one.
+QString AltLetter(const QString& caption) {
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption.at(i) != u'&') continue;
+        if (caption.at(i + 1) == u'&') {
+            ++i;
+            continue;
+        }
+        return caption.at(i + 1).toUpper();
+    }
+    return QString();
+}
+
+// Alt and a letter reach one place of the window: no two menu-bar titles or workflow tabs
+// share a letter, in either language, and each tab's letter brings that tab forward every
+// time, without opening a menu.
+TEST_F(MenuFolders, MenuBarTitlesAndWorkflowTabsEachHaveTheirOwnAltLetter) {
+    TQVMainForm form;
+    form.resize(1100, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* tabs = form.findChild<QTabBar*>(QStringLiteral("TabControl1"));
+    ASSERT_NE(tabs, nullptr);
+    const struct {
+        const char* language;
+        QStringList switchTo; // the menu path that switches to the next language
+    } languages[] = {{"EN", {"Options", "Language", "German"}}, {"DE", {"Optionen", "Sprache", "Englisch"}}};
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language);
+        ASSERT_EQ(GetLanguage(), QLatin1String(l.language));
+        QApplication::processEvents();
+        QMap<QString, QStringList> owners; // letter -> captions
+        QStringList shown;
+        for (QAction* a : form.menuBar()->actions())
+            if (a->isVisible() && !a->isSeparator()) shown.append(a->text());
+        ASSERT_GE(shown.size(), 9);
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i)) shown.append(tabs->tabText(i));
+        ASSERT_EQ(shown.size(), form.menuBar()->actions().size() + 4);
+        for (const QString& caption : shown) {
+            const QString letter = AltLetter(caption);
+            EXPECT_FALSE(letter.isEmpty()) << caption.toStdString() << " has no Alt letter";
+            if (!letter.isEmpty()) owners[letter].append(caption);
+        }
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            EXPECT_EQ(it.value().size(), 1) << "Alt+" << it.key().toStdString() << ": "
+                                            << it.value().join(QStringLiteral(", ")).toStdString();
+
+        // Twice each: a shared letter would take turns between its owners.
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i) || !tabs->isTabEnabled(i)) continue;
+            const QString letter = AltLetter(tabs->tabText(i));
+            ASSERT_FALSE(letter.isEmpty());
+            for (int round = 0; round < 2; ++round) {
+                tabs->setCurrentIndex(i == 0 ? 1 : 0);
+                QTest::keyClick(&form, Qt::Key(letter.at(0).unicode()), Qt::AltModifier);
+                QApplication::processEvents();
+                EXPECT_EQ(tabs->currentIndex(), i) << "Alt+" << letter.toStdString() << ", round " << round;
+                for (QAction* a : form.menuBar()->actions())
+                    if (a->menu() && a->menu()->isVisible()) {
+                        ADD_FAILURE() << "Alt+" << letter.toStdString() << " opened the menu "
+                                      << a->text().toStdString();
+                        a->menu()->hide();
+                    }
+            }
+        }
+        ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), l.switchTo));
+    }
+    EXPECT_EQ(GetLanguage(), QStringLiteral("EN"));
 }
 
 TEST_F(MenuFolders, UpdatePassRunsOnceAfterInputAndMarksTheLanguage) {

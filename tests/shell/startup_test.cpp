@@ -5,6 +5,7 @@
 #include "common/test_support.h"
 
 #include "eventdata/event.h"
+#include "eventdata/event_xml_file.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
@@ -18,6 +19,7 @@
 #include "dialogs/log_console.h"
 #include "reports/report_sources.h"
 #include "reports/ui/report_form.h"
+#include "shell/event_locks.h"
 #include "shell/main_window.h"
 #include "shell/menu_path.h"
 #include "dialogs/message_dialog.h"
@@ -28,6 +30,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -570,6 +573,102 @@ TEST_F(StartupFolders, SplashShowsTheStageText) {
     TQVMainForm form;
     form.show();
     EXPECT_EQ(Splash(), nullptr);
+}
+
+// The screen as a person sees it: the visible windows at their places, those that stay on top
+// (the splash) above the others and the modal window, the modal window above the rest.
+QImage ScreenPicture() {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QImage shot(screen ? screen->geometry().size() : QSize(1280, 800), QImage::Format_RGB32);
+    shot.fill(QColor(0x3a, 0x5f, 0x7a));
+    QPainter p(&shot);
+    QWidget* modal = QApplication::activeModalWidget();
+    QList<QWidget*> normal, onTop;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w == modal || qobject_cast<QMenu*>(w)) continue;
+        (w->windowFlags() & Qt::WindowStaysOnTopHint ? onTop : normal).append(w);
+    }
+    if (modal) normal.append(modal);
+    for (QWidget* w : normal + onTop) p.drawPixmap(w->frameGeometry().topLeft(), w->grab());
+    return shot;
+}
+
+// Started as the program starts (splash, main window, its first showing) with a lock beside the
+// last event that a process that is gone left: the question comes up with the splash out of
+// its way, names the time as the program writes times, and Yes (clicked) opens the event. The
+// next start finds the lock the first left for itself removed at its close and asks nothing.
+TEST_F(StartupFolders, StaleLockQuestionAtStartIsAboveTheSplashAndNamesTheTimeAsTheProgramDoes) {
+    const struct {
+        const char* language;
+        const char* yes;
+    } cases[] = {{"EN", "Yes"}, {"DE", "Ja"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const QString event = FUser.filePath(QStringLiteral("gala_%1.qve").arg(QLatin1String(c.language)));
+        {
+            TQV_Event gala(QUuid::createUuid());
+            gala.SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Gala"));
+            QString error;
+            ASSERT_TRUE(SaveEventXMLFile(gala, event, error)) << error.toStdString();
+        }
+        const QString lock = LockFileName(event);
+        WriteFile(lock, "[Lock]\r\nUser=maria\r\nSystemName=" + GetLocalComputerName().toUtf8() +
+                            "\r\nProcessId=" + QByteArray::number(CurrentProcessId() + 100000) + "\r\n");
+        {
+            QFile file(lock);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2027, 6, 20), QTime(14, 30)),
+                                         QFileDevice::FileModificationTime));
+        }
+        WriteUserIni(QByteArray("[Settings]\nLANGUAGE=") + c.language +
+                     "\nSYS_AUTOLOADEVENT=1\nSYS_EVENTFILENAME=" + event.toUtf8() + "\n");
+
+        auto* splash = new TSplash;
+        splash->show();
+        splash->repaint();
+        {
+            TQVMainForm form;
+            QString text;
+            bool splashHidden = false, yesUsable = false;
+            auto asked = test::WhenModal<TMessageForm>([&](TMessageForm& question) {
+                if (question.Message) text = question.Message->text();
+                splashHidden = Splash() && !Splash()->isVisible();
+                QDir().mkpath(ArtifactDir());
+                EXPECT_TRUE(ScreenPicture().save(ArtifactDir() + QStringLiteral("/startup_lock_question_%1.png")
+                                                                     .arg(QLatin1String(c.language))));
+                QPushButton* yes = nullptr;
+                for (QPushButton* b : question.findChildren<QPushButton*>())
+                    if (b->isVisible() && b->text().remove(u'&') == QLatin1String(c.yes)) yes = b;
+                ASSERT_NE(yes, nullptr);
+                yesUsable = yes->isEnabled() && question.rect().contains(yes->geometry());
+                QTest::mouseClick(yes, Qt::LeftButton);
+                if (question.isVisible()) question.reject();
+            });
+            form.show();
+            ASSERT_TRUE(QTest::qWaitFor([&asked] { return *asked; }, 10000));
+            EXPECT_TRUE(splashHidden) << "the splash covers the question";
+            EXPECT_TRUE(yesUsable);
+            EXPECT_TRUE(text.contains(QStringLiteral("maria"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("20.06.2027 14:30"))) << text.toStdString();
+            EXPECT_EQ(form.ELoadedEventFileName(), event);
+            EXPECT_EQ(Splash(), nullptr) << "the first showing ends the splash";
+            TUTF8IniFile ours(lock);
+            EXPECT_EQ(ours.ReadString("Lock", "ProcessId", ""), QString::number(CurrentProcessId()));
+            EXPECT_TRUE(form.close());
+        }
+        EXPECT_FALSE(QFile::exists(lock));
+
+        // The next start: no lock is left, nothing is asked, the event opens.
+        test::TScriptedPrompts prompts;
+        auto* again = new TSplash;
+        again->show();
+        TQVMainForm form;
+        form.show();
+        EXPECT_TRUE(prompts.Asked.isEmpty());
+        EXPECT_EQ(form.ELoadedEventFileName(), event);
+        EXPECT_EQ(Splash(), nullptr);
+    }
+    SetLanguage(QStringLiteral("EN"));
 }
 
 } // namespace

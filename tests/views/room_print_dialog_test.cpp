@@ -12,6 +12,8 @@
 #include "plan/room_group.h"
 #include "plan/table_factory.h"
 #include "plan/table.h"
+#include "plan/room_print.h"
+#include "plan/view_options.h"
 #include "views/room_print_dialog.h"
 #include "views/room_printer.h"
 
@@ -273,6 +275,64 @@ TEST_F(RoomPrintWindow, AViewIdNamesOnlyALiveView) {
     for (const char* bad : {"", "$", "12", "$XYZ", "$FFFFFFF0"}) EXPECT_EQ(TRoomPrinter::FromViewId(QLatin1String(bad)), nullptr) << bad;
     FView.reset();
     EXPECT_EQ(TRoomPrinter::FromViewId(id), nullptr);
+}
+
+// Printing what the view shows, the "Show" page shows the view's options (greyed): read back as
+// the window's own choice they print the same, so a box ticked there is what the print shows.
+// "The choice below" shows the stored choice, untouched by what was shown before.
+TEST_F(RoomPrintWindow, TheShowPageShowsWhatThePrintShows) {
+    const char* const fields[] = {
+        "ROOMPRT_SEAT",        "ROOMPRT_SEATFORMAT", "ROOMPRT_GUESTNAMES",    "ROOMPRT_GUESTNAMEFORMAT",
+        "ROOMPRT_TABLENAMES",  "ROOMPRT_SEATNUMBERS", "ROOMPRT_MENUS",        "ROOMPRT_GUESTSTATE",
+        "ROOMPRT_POSGUESTLINKS", "ROOMPRT_NEGGUESTLINKS", "ROOMPRT_DISTANCE", "ROOMPRT_INFOLABELS"};
+    const struct {
+        const char* view;
+        const char* printed; // what the shown choice prints
+    } cases[] = {
+        {"seatno_small|guest_role1|labels|printareas|guestnames_custom", "seatno_small|guest_role1|labels|guestnames_custom"},
+        {"tablenames|guestnames_full|seat_occupancy|menus", "guestnames_full|tablenames|seat_occupancy|menus"},
+        {"guest_role3|guestnames_last|pos_links|neg_links|distance|gueststates", "gueststates|guestnames_last|guest_role3|neg_links|pos_links|distance"},
+        {"guestnames_first", "guestnames_first"},
+        // Seat marks the choice cannot name show as seats without a kind and print none.
+        {"guest_role2|tablenames", "tablenames"},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.view);
+        FView->SetViewOptions(StringToViewOptions(QLatin1String(c.view)));
+        TGenericDataSet settings;
+        RunWindow(settings, [&](TRoomPrintConfigForm& form) {
+            ASSERT_EQ(form.WorkingCopy()->GetField(QStringLiteral("ROOMPRT_DISPLAY")), QStringLiteral("DISPLAY"));
+            // What the shown choice prints.
+            const auto printed = [this, &form, &fields] {
+                TGenericDataSet choice;
+                choice.SetField(QStringLiteral("ROOMPRT_DISPLAY"), QStringLiteral("CUSTOM"));
+                for (const char* field : fields) {
+                    QWidget* w = form.FieldControl(QLatin1String(field));
+                    if (auto* box = qobject_cast<QCheckBox*>(w)) {
+                        EXPECT_FALSE(box->isEnabled()) << field;
+                        choice.SetField(QLatin1String(field), box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+                        choice.SetField(QLatin1String(field), combo->currentData().toString());
+                    } else {
+                        ADD_FAILURE() << "no control for " << field;
+                    }
+                }
+                return ViewOptionsToString(ReadPrintSettings(choice, *FRoom, {}).Options);
+            };
+            EXPECT_EQ(printed(), QLatin1String(c.printed));
+            // The stored choice (the shipped one: seats, custom labels, table and seat numbers).
+            Choose(form, "ROOMPRT_DISPLAY", QStringLiteral("The choice below"));
+            EXPECT_TRUE(Control<QCheckBox>(form, "ROOMPRT_TABLENAMES")->isEnabled());
+            EXPECT_TRUE(Control<QCheckBox>(form, "ROOMPRT_TABLENAMES")->isChecked());
+            EXPECT_FALSE(Control<QCheckBox>(form, "ROOMPRT_INFOLABELS")->isChecked());
+            EXPECT_EQ(Control<QComboBox>(form, "ROOMPRT_GUESTNAMEFORMAT")->currentData().toString(),
+                      QStringLiteral("guestnames_custom"));
+            Choose(form, "ROOMPRT_DISPLAY", QStringLiteral("What the room view shows"));
+            EXPECT_EQ(printed(), QLatin1String(c.printed));
+            EXPECT_EQ(form.WorkingCopy()->GetField(QStringLiteral("ROOMPRT_TABLENAMES")), QStringLiteral("1"));
+        });
+    }
 }
 
 TEST_F(RoomPrintWindow, PrintAndPdfGoThroughTheWindow) {

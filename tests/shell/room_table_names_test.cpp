@@ -1,0 +1,186 @@
+// Table names in the Seating view and on the room plan PDF follow the "Table names" entry of the
+// room view's menu, and the PDF window shows ticked what the PDF shows; the choice outlives a
+// restart.
+
+#include "common/planner_session.h"
+#include "eventdata/event.h"
+#include "eventdata/event_xml_file.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/room_list.h"
+#include "plan/guest.h"
+#include "plan/table.h"
+#include "views/room_pane.h"
+#include "views/seated_room.h"
+#include "views/view_control.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::TPlannerSession;
+
+class RoomTableNames : public ::testing::Test {
+protected:
+    // A room "Hall" of three seated tables, "Table 1" to "Table 3", saved in the user folder.
+    static QString MakeEvent(TPlannerSession& s) {
+        const QString path = s.UserDir() + QStringLiteral("/gala.qve");
+        {
+            test::TSeatedRoom room(3, 3);
+            for (qint32 i = 0; i < room.Event.GuestList()->Count(); ++i)
+                room.Event.GuestList()->GetGuest(i)->SetInvited(true);
+            room.Event.RoomList()->AddRoomWithPlan(std::move(room.Room), QStringLiteral("Hall"));
+            QString error;
+            EXPECT_TRUE(SaveEventXMLFile(room.Event, path, error)) << error.toStdString();
+        }
+        SetDataServices(&s.Form());
+        return path;
+    }
+    // Opens the event and goes to the Seating view; its room pane.
+    static TTableView* OpenSeating(TPlannerSession& s, const QString& path) {
+        s.OnFileDialog(path);
+        EXPECT_TRUE(s.Menu({"File", "Open Event..."}));
+        EXPECT_TRUE(s.Menu({"View", "Seating"}));
+        for (int i = 0; i < s.Form().PageControl()->count(); ++i)
+            if (auto* pane = qobject_cast<TTableView*>(s.Form().PageControl()->widget(i))) {
+                EXPECT_EQ(s.Form().PageControl()->currentWidget(), pane);
+                // The whole room in sight: half size, chosen in the pane's zoom box.
+                for (QComboBox* box : pane->findChildren<QComboBox*>())
+                    for (int z = 0; z < box->count(); ++z)
+                        if (box->isVisible() && box->itemText(z).trimmed() == QLatin1String("50%"))
+                            EXPECT_TRUE(TPlannerSession::ChooseIndex(box, z));
+                EXPECT_EQ(pane->View()->zoomfactor(), 50);
+                return pane;
+            }
+        ADD_FAILURE() << "no room page";
+        return nullptr;
+    }
+    // Whether the room view's context menu shows "Table names" ticked (the menu is opened by
+    // the right mouse button and closed again).
+    static bool MenuTicked(TTableView* pane) {
+        TPlannerSession::Settle();
+        QWidget* view = pane->View();
+        QSet<QMenu*> before;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) before.insert(m);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), view->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(view, &event);
+        QMenu* menu = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible() && !before.contains(m)) menu = m;
+            return menu != nullptr;
+        }, 2000));
+        if (!menu) return false;
+        bool ticked = false, found = false;
+        for (QAction* a : menu->actions())
+            if (a->text().remove(u'&') == QLatin1String("Table names")) {
+                found = true;
+                ticked = a->isCheckable() && a->isChecked();
+            }
+        menu->hide();
+        EXPECT_TRUE(found) << "the room view's menu has no \"Table names\"";
+        return ticked;
+    }
+    // How many of the tables show their name: dark text in the middle of the table as the view
+    // paints it offscreen.
+    static int TablesNamed(TTableView* pane, const QString& picture) {
+        TQV_ViewControl* view = pane->View();
+        const QImage shot = view->grab().toImage();
+        TPlannerSession::Picture(view, picture);
+        int named = 0;
+        for (qint32 i = 0; i < pane->Room()->GetChildCount(); ++i) {
+            auto* table = dynamic_cast<TQV_Table*>(pane->Room()->GetChild(i));
+            if (!table) continue;
+            const TGPRect r = table->GetObjectWorldRect();
+            const double z = view->zoomfactor() / 100.0;
+            const QRect middle(int((r.X + r.Width * 0.3) * z), int((r.Y + r.Height * 0.35) * z),
+                               int(r.Width * 0.4 * z), int(r.Height * 0.3 * z));
+            int dark = 0;
+            for (int y = middle.top(); y <= middle.bottom(); ++y)
+                for (int x = middle.left(); x <= middle.right(); ++x)
+                    if (shot.rect().contains(x, y) && qGray(shot.pixel(x, y)) < 128) ++dark;
+            if (dark > 15) ++named;
+        }
+        return named;
+    }
+    // Saves the room as PDF from the room view's menu. In the window's "Show" page: the
+    // display choice is set when given (display empty leaves it), the "Table names" box must
+    // show shown; tick is then set on it when the box can be changed. The PDF's text.
+    static QString SavePdf(TPlannerSession& s, TTableView* pane, const QString& name, const QString& display,
+                           bool shown, std::optional<bool> tick = std::nullopt) {
+        const QString pdf = s.UserDir() + u'/' + name + QStringLiteral(".pdf");
+        s.OnFileDialog(pdf);
+        s.OnDialog(QStringLiteral("qv::TRoomPrintConfigForm"), [&](QWidget* d) {
+            auto* tabs = d->findChild<QTabWidget*>();
+            ASSERT_NE(tabs, nullptr);
+            QTabBar* bar = tabs->tabBar();
+            for (int t = 0; t < bar->count(); ++t)
+                if (bar->tabText(t).remove(u'&') == QLatin1String("Show"))
+                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+            auto* box = d->findChild<QCheckBox*>(QStringLiteral("ROOMPRT_TABLENAMES"));
+            auto* choice = d->findChild<QComboBox*>(QStringLiteral("ROOMPRT_DISPLAY"));
+            ASSERT_TRUE(box && choice && box->isVisible());
+            if (!display.isEmpty()) ASSERT_TRUE(TPlannerSession::Choose(choice, display));
+            EXPECT_EQ(box->text().remove(u'&'), QStringLiteral("Table names"));
+            EXPECT_EQ(box->isChecked(), shown) << name.toStdString() << ": " << choice->currentText().toStdString();
+            TPlannerSession::Picture(d, name + QStringLiteral("_dialog.png"));
+            if (tick && box->isEnabled() && box->isChecked() != *tick) QTest::mouseClick(box, Qt::LeftButton);
+            TPlannerSession::Click(d, QStringLiteral("CLOSE_OK"));
+        });
+        EXPECT_TRUE(s.ContextMenu(pane->View(), QPoint(5, 5), {"Room as PDF..."}));
+        return TPlannerSession::PdfText(pdf);
+    }
+    static int NamesIn(const QString& text) {
+        int n = 0;
+        for (const char* table : {"Table 1", "Table 2", "Table 3"}) n += text.contains(QLatin1String(table));
+        return n;
+    }
+};
+
+TEST_F(RoomTableNames, TheViewAndThePdfShowTableNamesWhenTheMenuTicksThem) {
+    TPlannerSession session;
+    TPlannerSession* s = &session;
+    const QString event = MakeEvent(*s);
+    {
+        TTableView* pane = OpenSeating(*s, event);
+        ASSERT_NE(pane, nullptr);
+        // As shipped: not ticked, drawn nowhere, and the PDF window shows it so.
+        EXPECT_FALSE(MenuTicked(pane));
+        EXPECT_EQ(TablesNamed(pane, QStringLiteral("seating_view_without_table_names.png")), 0);
+        EXPECT_EQ(NamesIn(SavePdf(*s, pane, QStringLiteral("room_plan_shipped"), QString(), false)), 0);
+
+        // Ticked in the menu: drawn in the view and on the PDF, shown ticked in its window.
+        ASSERT_TRUE(s->ContextMenu(pane->View(), QPoint(5, 5), {"Table names"}));
+        EXPECT_TRUE(MenuTicked(pane));
+        EXPECT_EQ(TablesNamed(pane, QStringLiteral("seating_view_table_names.png")), 3);
+        const QString named = SavePdf(*s, pane, QStringLiteral("room_plan_table_names"), QString(), true);
+        EXPECT_EQ(NamesIn(named), 3) << named.toStdString();
+        TPlannerSession::RenderPage(s->UserDir() + QStringLiteral("/room_plan_table_names.pdf"), 1,
+                                    QStringLiteral("room_plan_table_names"));
+
+        // The window's own choice shows what it prints: its shipped tick, here taken off.
+        EXPECT_EQ(NamesIn(SavePdf(*s, pane, QStringLiteral("room_plan_own_choice"), QStringLiteral("The choice below"),
+                                  true, false)),
+                  0);
+    }
+
+    // The next start keeps both: the menu's tick and the window's own choice.
+    s->Restart();
+    TTableView* pane = OpenSeating(*s, event);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(MenuTicked(pane));
+    EXPECT_EQ(TablesNamed(pane, QStringLiteral("seating_view_table_names_again.png")), 3);
+    EXPECT_EQ(NamesIn(SavePdf(*s, pane, QStringLiteral("room_plan_own_choice_again"), QString(), false)), 0);
+    EXPECT_EQ(NamesIn(SavePdf(*s, pane, QStringLiteral("room_plan_view_again"), QStringLiteral("What the room view shows"),
+                              true)),
+              3);
+}
+
+} // namespace
+} // namespace qv
