@@ -208,20 +208,20 @@ protected:
     // tabs, no byte order mark, English headings), imported while the program speaks German.
     // The dialog is taken as it opens: it must see the tabs and the headings itself.
     struct TLateGuest {
-        QString Surname, First, City, Mail, Menu, Street, Country, Title;
+        QString Surname, First, City, Mail, Menu, Street, Country, Phone;
     };
     static QList<TLateGuest> SecondList() {
         return {{QStringLiteral("Lindqvist"), QStringLiteral("Astrid"), QStringLiteral("Malmö"), QStringLiteral("astrid@example.se"),
-                 QStringLiteral("veggie"), QStringLiteral("Storgatan 1"), QStringLiteral("Schweden"), QStringLiteral("Dr.")},
+                 QStringLiteral("veggie"), QStringLiteral("Storgatan 1"), QStringLiteral("Schweden"), QStringLiteral("+46 40 123456")},
                 {QStringLiteral("Ødegaard"), QStringLiteral("Nils"), QStringLiteral("Bergen"), QStringLiteral("nils@example.no"),
                  QString(), QStringLiteral("Bryggen 7"), QStringLiteral("Norwegen"), QString()},
                 {QStringLiteral("Nowak"), QStringLiteral("Zofia"), QStringLiteral("Kraków"), QStringLiteral("zofia@example.pl"),
-                 QStringLiteral("veggie"), QStringLiteral("Rynek 3"), QStringLiteral("PL"), QStringLiteral("Prof.")}};
+                 QStringLiteral("veggie"), QStringLiteral("Rynek 3"), QStringLiteral("PL"), QStringLiteral("+48 12 3456789")}};
     }
     static QByteArray SecondListFile() {
-        QString text = QStringLiteral("Surname\tFirst name\tCity\tE-mail\tMenu\tStreet\tCountry\tTitle\n");
+        QString text = QStringLiteral("Surname\tFirst name\tCity\tE-mail\tMenu\tStreet\tCountry\tPhone\n");
         for (const TLateGuest& g : SecondList())
-            text += QStringList{g.Surname, g.First, g.City, g.Mail, g.Menu, g.Street, g.Country, g.Title}.join(u'\t') + u'\n';
+            text += QStringList{g.Surname, g.First, g.City, g.Mail, g.Menu, g.Street, g.Country, g.Phone}.join(u'\t') + u'\n';
         return text.toUtf8();
     }
     void ImportSecondList() {
@@ -241,7 +241,7 @@ protected:
             TQV_Guest* g = Guest(l.First, l.Surname);
             if (!g) continue;
             const QList<std::pair<const char*, QString>> fields{{"CITY", l.City},     {"EMAIL", l.Mail},       {"STREET", l.Street},
-                                                                {"COUNTRY", l.Country}, {"TITLE2", l.Title}};
+                                                                {"COUNTRY", l.Country}, {"PHONE", l.Phone}};
             for (const auto& [field, value] : fields)
                 EXPECT_EQ(g->GetFieldValue(QString::fromLatin1(field)), value) << l.Surname.toStdString() << " " << field;
             // The import map turns "veggie" into the menu's own word.
