@@ -240,6 +240,13 @@ TTreeNode* TGuestTreeviewFrame::AddGroupNode(TQV_GuestGroup* group) {
     return node;
 }
 
+void TGuestTreeviewFrame::ShowNewGroup(TQV_GuestGroup* group) {
+    // The rebuild that the new group caused kept the list's place; a group is added above the
+    // guests without a group, so in a long list it would lie out of sight.
+    TTreeNode* node = AddGroupNode(group);
+    if (node && !node->Hidden) GuestListTreeView->scrollTo(FModel->IndexOf(node));
+}
+
 TTreeNode* TGuestTreeviewFrame::UpdateGuestNode(TQV_Guest* guest) {
     TTreeNode* node = GuestNode(guest);
     if (node && !FTreeViewMode) {
