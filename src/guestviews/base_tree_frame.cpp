@@ -818,6 +818,8 @@ void TBaseTreeviewFrame::SaveTreeState(TTreeViewState& state) const {
     const TTreeNode* topnode = FModel->NodeFromIndex(GuestListTreeView->indexAt(QPoint(1, 1)));
     for (TTreeNode* node : FModel->AllNodes())
         state.RecordNode(node->Guid, IsExpanded(node), IsSelected(node), node == topnode);
+    // The row the keys move from.
+    if (const TTreeNode* current = FModel->NodeFromIndex(GuestListTreeView->currentIndex())) state.SetFocused(current->Guid);
 }
 
 void TBaseTreeviewFrame::CreateFilterActions(QLatin1StringView viewtype) {

@@ -224,44 +224,36 @@ TEST_F(GuestHistory, NewEmptyGroupAfterTheDay) {
 namespace qv {
 namespace {
 
-// Apply in the guest form leaves the guest list where it was, the edited guest in sight.
+// Apply in the guest form leaves the guest list where it was, with the edited guest in sight
+// and current: the arrow key goes on from there. Fresh, and after the day's history with the
+// event opened again.
 TEST_F(GuestHistory, ApplyKeepsTheListsPlace) {
-    DaysHistory();
-    if (HasFatalFailure()) return;
-    EXPECT_TRUE(NewGroup(QStringLiteral("Family")));
-    {
-        TQV_GuestGroup* family = Event()->GroupList()->FindGroupByName(QStringLiteral("Family"));
-        for (int i = 60; i < 90; ++i) {
-            QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, i == 60 ? Qt::KeyboardModifiers() : Qt::ControlModifier, At(Event()->GuestList()->GetGuest(i)));
+    for (const bool history : {false, true}) {
+        SCOPED_TRACE(history ? "after the day" : "fresh");
+        if (history) {
+            S->OnMessage(QStringLiteral("No"));
+            S->Restart();
+            DaysHistory();
+            if (HasFatalFailure()) return;
+            SaveAs(QStringLiteral("Gala2.qve"));
+            S->Restart();
+            S->OnFileDialog(Dir.filePath(QStringLiteral("Gala2.qve")));
+            ASSERT_TRUE(S->Menu({"File", "Open Event..."}));
+        } else {
+            Import(120);
+            if (HasFatalFailure()) return;
         }
+        ASSERT_TRUE(S->Menu({"View", "Guests"}));
+        // The planner drags the list's scroll bar down and opens a guest near the end.
+        Tree()->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
         TPlannerSession::Settle();
-        std::unique_ptr<TGuestDragObject> drag = List()->MakeDragObject();
-        ASSERT_NE(drag, nullptr);
-        const QModelIndex target = GroupRow(QStringLiteral("Family"));
-        Tree()->scrollTo(target);
-        const QPoint at = Tree()->visualRect(target).center();
-        QDragEnterEvent enter(at, kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(Tree()->viewport(), &enter);
-        QDragMoveEvent move(at, kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(Tree()->viewport(), &move);
-        QDropEvent drop(QPointF(at), kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(Tree()->viewport(), &drop);
-        TPlannerSession::Settle();
-        Tree()->expandAll();
-    }
-    SaveAs(QStringLiteral("Gala2.qve"));
-    S->Restart();
-    S->OnFileDialog(Dir.filePath(QStringLiteral("Gala2.qve")));
-    ASSERT_TRUE(S->Menu({"File", "Open Event..."}));
-    ASSERT_TRUE(S->Menu({"View", "Guests"}));
-    for (const int bottom : {1, 0}) {
-        SCOPED_TRACE(bottom);
-        // The planner drags the list's scroll bar down and clicks a guest near the end.
-        Tree()->verticalScrollBar()->triggerAction(bottom ? QAbstractSlider::SliderToMaximum : QAbstractSlider::SliderPageStepSub);
-        TPlannerSession::Settle();
-        const QModelIndex row = Tree()->indexAt(QPoint(20, Tree()->viewport()->height() - 30));
+        const QModelIndex row = Tree()->indexAt(QPoint(20, Tree()->viewport()->height() - 45));
+        const QModelIndex below = Tree()->indexBelow(row);
         TTreeNode* node = List()->Model()->NodeFromIndex(row);
-        ASSERT_TRUE(node && node->Kind == TTreeNodeKind::Guest);
+        TTreeNode* next = List()->Model()->NodeFromIndex(below);
+        ASSERT_TRUE(node && node->Kind == TTreeNodeKind::Guest && next);
+        // Nodes live until the next rebuild: what they stand for is kept by GUID.
+        const QUuid nextGuid = next->Guid;
         TQV_Guest* guest = Event()->GuestList()->GuestFromGUID(node->Guid);
         ASSERT_NE(guest, nullptr);
         const QPoint at = Tree()->visualRect(row).center();
@@ -269,17 +261,24 @@ TEST_F(GuestHistory, ApplyKeepsTheListsPlace) {
         QTest::mouseDClick(Tree()->viewport(), Qt::LeftButton, {}, at);
         TPlannerSession::Settle();
         ASSERT_EQ(GuestFormPage()->Guest(), guest);
-        FormTab(QStringLiteral("Person"));
+        FormTab(QStringLiteral("Contact"));
         const int scrolled = Tree()->verticalScrollBar()->value();
-        QWidget* city = TPlannerSession::FieldByLabel(GuestFormPage(), QStringLiteral("Title"));
-        ASSERT_NE(city, nullptr);
-        TPlannerSession::Type(city, QStringLiteral("Dr."));
+        ASSERT_GT(scrolled, 0);
+        TPlannerSession::Type(TPlannerSession::FieldByLabel(GuestFormPage(), QStringLiteral("City")), QStringLiteral("Wilhelmshaven"));
         TPlannerSession::Click(GuestFormPage(), QStringLiteral("Apply"));
         TPlannerSession::Settle();
-        EXPECT_EQ(guest->GetFieldValue(QStringLiteral("TITLE2")), QStringLiteral("Dr."));
+        EXPECT_EQ(guest->GetFieldValue(QStringLiteral("CITY")), QStringLiteral("Wilhelmshaven"));
         EXPECT_EQ(Tree()->verticalScrollBar()->value(), scrolled) << "the guest list moved";
         EXPECT_TRUE(InSight(Row(guest))) << "the edited guest is out of sight";
         EXPECT_TRUE(List()->IsSelected(List()->GuestNode(guest)));
+        // The next guest with the arrow key: the one below, not the list's first.
+        Tree()->setFocus();
+        QTest::keyClick(Tree(), Qt::Key_Down);
+        TPlannerSession::Settle();
+        const std::vector<TTreeNode*> selected = List()->SelectedNodes();
+        ASSERT_EQ(selected.size(), 1u);
+        EXPECT_EQ(selected.front()->Guid, nextGuid) << "the arrow key did not go on from the edited guest";
+        EXPECT_GE(Tree()->verticalScrollBar()->value(), scrolled) << "the guest list jumped up";
     }
 }
 
