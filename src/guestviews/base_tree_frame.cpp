@@ -819,7 +819,8 @@ void TBaseTreeviewFrame::SaveTreeState(TTreeViewState& state) const {
     for (TTreeNode* node : FModel->AllNodes())
         state.RecordNode(node->Guid, IsExpanded(node), IsSelected(node), node == topnode);
     // The row the keys move from.
-    if (const TTreeNode* current = FModel->NodeFromIndex(GuestListTreeView->currentIndex())) state.SetFocused(current->Guid);
+    if (const TTreeNode* current = FModel->NodeFromIndex(GuestListTreeView->currentIndex()))
+        state.SetFocused(current->Guid);
 }
 
 void TBaseTreeviewFrame::CreateFilterActions(QLatin1StringView viewtype) {
@@ -1036,6 +1037,8 @@ bool TBaseTreeviewFrame::eventFilter(QObject* watched, QEvent* e) {
         }
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(e);
+            // A release the tree never saw (taken by a window that opened meanwhile).
+            if (!(mouse->buttons() & Qt::LeftButton)) FPickPending = false;
             if ((mouse->buttons() & Qt::LeftButton) && !SelectedNodes().empty())
                 if (GuestListTreeViewMouseMove(mouse->position().toPoint())) {
                     // The press became a drag: it picked nothing.

@@ -79,8 +79,8 @@ QHash<const TQV_Guest*, QString> RelationGuestCaptions(const QList<TQV_Guest*>& 
                 parts.append(city);
             if (!cityTells && guest->Group() && !guest->Group()->GroupName().trimmed().isEmpty())
                 parts.append(guest->Group()->GroupName().trimmed());
-            captions.insert(guest, parts.isEmpty() ? it.key()
-                                                   : QStringLiteral("%1 (%2)").arg(it.key(), parts.join(QStringLiteral(", "))));
+            const QString beside = parts.join(QStringLiteral(", "));
+            captions.insert(guest, beside.isEmpty() ? it.key() : QStringLiteral("%1 (%2)").arg(it.key(), beside));
         }
     }
     return captions;

@@ -43,7 +43,8 @@ void TQVGuestWindows::CreateWindows(QTabWidget* pages) {
     // being edited.
     connect(FGuestTreeForm->GuestTreeviewFrame()->Tree()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { GuestFormFollowList(); });
-    connect(FGuestTreeForm->GuestTreeviewFrame(), &TBaseTreeviewFrame::NodePicked, this, [this] { GuestFormFollowList(); });
+    connect(FGuestTreeForm->GuestTreeviewFrame(), &TBaseTreeviewFrame::NodePicked, this,
+            [this] { GuestFormFollowList(); });
     connect(pages, &QTabWidget::currentChanged, this, [this] { GuestFormFollowList(); });
     FGuestTreeForm2 = new TFormGuestTree2();
     FShell.PageControl1DockDrop(FGuestTreeForm2);
