@@ -14,7 +14,6 @@
 #include "guestviews/guest_tree_windows.h"
 #include "guestviews/quick_entry.h"
 #include "guestviews/relations_grid.h"
-#include "plan/drag_objects.h"
 #include "plan/guest.h"
 #include "plan/guest_drag_object.h"
 #include "plan/guest_group.h"
@@ -23,7 +22,6 @@
 #include <QDropEvent>
 #include <QScrollBar>
 #include <QTabBar>
-#include <QTableView>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -218,11 +216,6 @@ TEST_F(GuestHistory, NewEmptyGroupAfterTheDay) {
     TPlannerSession::Picture(&S->Form(), QStringLiteral("history_new_group.png"));
 }
 
-} // namespace
-} // namespace qv
-
-namespace qv {
-namespace {
 
 // Apply in the guest form leaves the guest list where it was, with the edited guest in sight
 // and current: the arrow key goes on from there. Fresh, and after the day's history with the
@@ -282,11 +275,6 @@ TEST_F(GuestHistory, ApplyKeepsTheListsPlace) {
     }
 }
 
-} // namespace
-} // namespace qv
-
-namespace qv {
-namespace {
 
 // The texts the relation rows of the guest form show, top to bottom (empty rows left out).
 QStringList RelationRowTexts(QWidget* form) {
