@@ -818,6 +818,9 @@ void TBaseTreeviewFrame::SaveTreeState(TTreeViewState& state) const {
     const TTreeNode* topnode = FModel->NodeFromIndex(GuestListTreeView->indexAt(QPoint(1, 1)));
     for (TTreeNode* node : FModel->AllNodes())
         state.RecordNode(node->Guid, IsExpanded(node), IsSelected(node), node == topnode);
+    // The row the keys move from.
+    if (const TTreeNode* current = FModel->NodeFromIndex(GuestListTreeView->currentIndex()))
+        state.SetFocused(current->Guid);
 }
 
 void TBaseTreeviewFrame::CreateFilterActions(QLatin1StringView viewtype) {
@@ -1018,6 +1021,7 @@ bool TBaseTreeviewFrame::eventFilter(QObject* watched, QEvent* e) {
             auto* mouse = static_cast<QMouseEvent*>(e);
             GuestListTreeViewMouseDown(mouse->position().toPoint());
             FPressOnSelection = QPersistentModelIndex();
+            FPickPending = mouse->button() == Qt::LeftButton;
             const QModelIndex index = GuestListTreeView->indexAt(mouse->position().toPoint());
             // The tree starts its drags itself, so the view would make a press on a selected
             // row the only selection at once: several selected guests could never be dragged.
@@ -1033,25 +1037,34 @@ bool TBaseTreeviewFrame::eventFilter(QObject* watched, QEvent* e) {
         }
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(e);
+            // A release the tree never saw (taken by a window that opened meanwhile).
+            if (!(mouse->buttons() & Qt::LeftButton)) FPickPending = false;
             if ((mouse->buttons() & Qt::LeftButton) && !SelectedNodes().empty())
                 if (GuestListTreeViewMouseMove(mouse->position().toPoint())) {
+                    // The press became a drag: it picked nothing.
                     FPressOnSelection = QPersistentModelIndex();
+                    FPickPending = false;
                     return true;
                 }
             // The view saw no press: it must not drag-select from an old one.
             if (FPressOnSelection.isValid()) return true;
             break;
         }
-        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonRelease: {
+            const bool picked = FPickPending && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton;
+            if (picked) FPickPending = false;
             if (FPressOnSelection.isValid()) {
                 const QModelIndex index = FPressOnSelection;
                 FPressOnSelection = QPersistentModelIndex();
                 GuestListTreeView->selectionModel()->setCurrentIndex(
                     index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
                 emit GuestListTreeView->clicked(index);
+                if (picked) emit NodePicked();
                 return true;
             }
+            if (picked) emit NodePicked();
             break;
+        }
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto* drag = static_cast<QDragMoveEvent*>(e);

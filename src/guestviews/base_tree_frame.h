@@ -227,6 +227,14 @@ public:
     bool FHasNextResult = false;
     bool FHasPrevResult = false;
 
+    // Whether the left mouse button went down on the tree and has neither come up nor started
+    // a drag: what the press selected is a pick only when it comes up without a drag.
+    bool PickPending() const { return FPickPending; }
+
+signals:
+    // A click on the tree ended: the left button came up without having started a drag.
+    void NodePicked();
+
 protected:
     // The event the frame shows; null without one.
     TQV_Event* CurrentEvent() const;
@@ -328,6 +336,7 @@ protected:
     QString FCaption;
 
 private:
+    bool FPickPending = false;
     void FindEditChange(const QString& text);
     void ColumnMenuPopup();
     std::vector<std::pair<QAction*, std::function<void(QAction*)>>> FUpdaters;

@@ -155,7 +155,7 @@ void TGuestTreeviewFrame::CreateCommandActions() {
             command->setData(QVariant());
             command->trigger();
             FInGroupListModify = false;
-            if (auto* group = static_cast<TQV_GuestGroup*>(command->data().value<void*>())) AddGroupNode(group);
+            if (auto* group = static_cast<TQV_GuestGroup*>(command->data().value<void*>())) ShowNewGroup(group);
         },
         [groupCommand](QAction* a) { a->setEnabled(groupCommand("ADDGROUP") != nullptr); });
     AddFrameAction(QStringLiteral("MODIFYGROUP"), [this] { SelectionHook(); }, [this, groupCommand](QAction* a) {

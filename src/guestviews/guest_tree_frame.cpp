@@ -195,6 +195,7 @@ void TGuestTreeviewFrame::FillGroupTree(const TTreeViewState& state, TGuestGroup
     // Expansion and selection as before the rebuild.
     QItemSelection selection;
     TTreeNode* newtop = nullptr;
+    TTreeNode* focused = nullptr;
     for (const auto& root : FModel->Root()->Children) {
         if (root->Kind == TTreeNodeKind::Group && state.IsExpanded(root->Guid, false)) SetExpanded(root.get(), true);
     }
@@ -204,9 +205,13 @@ void TGuestTreeviewFrame::FillGroupTree(const TTreeViewState& state, TGuestGroup
             if (node->Parent != FModel->Root()) SetExpanded(node->Parent, true);
         }
         if (state.IsTopNode(node->Guid)) newtop = node;
+        if (state.IsFocused(node->Guid)) focused = node;
     }
     if (!selection.isEmpty())
         GuestListTreeView->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    // The current row as well: without it the arrow keys would start again at the first row,
+    // and the list would jump to its top.
+    if (focused && (focused->Parent == FModel->Root() || IsExpanded(focused->Parent))) SetFocusedNode(focused);
     if (newtop) GuestListTreeView->scrollTo(FModel->IndexOf(newtop), QAbstractItemView::PositionAtTop);
     ApplyFilter(FCurrentFilter);
     UpdateFindResults();
@@ -238,6 +243,13 @@ TTreeNode* TGuestTreeviewFrame::AddGroupNode(TQV_GuestGroup* group) {
     TTreeNode* node = FModel->InsertNode(nullptr, row, TTreeNodeKind::Group, group->EGUID(), group);
     SetNodeSpanned(node);
     return node;
+}
+
+void TGuestTreeviewFrame::ShowNewGroup(TQV_GuestGroup* group) {
+    // The rebuild that the new group caused kept the list's place; a group is added above the
+    // guests without a group, so in a long list it would lie out of sight.
+    TTreeNode* node = AddGroupNode(group);
+    if (node && !node->Hidden) GuestListTreeView->scrollTo(FModel->IndexOf(node));
 }
 
 TTreeNode* TGuestTreeviewFrame::UpdateGuestNode(TQV_Guest* guest) {

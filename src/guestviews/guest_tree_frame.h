@@ -67,6 +67,9 @@ public:
     TTreeNode* UpdateGuest(TQV_Guest* guest) { return UpdateGuestNode(guest); }
     TTreeNode* UpdateGuestNode(TQV_Guest* guest);
     TTreeNode* AddGroupNode(TQV_GuestGroup* group);
+    // A group the planner has just made: its node (made when missing) is scrolled into sight,
+    // wherever the list was scrolled to before.
+    void ShowNewGroup(TQV_GuestGroup* group);
     TTreeNode* GuestNode(const TQV_Guest* guest) const;
     void UpdateSelectionData();
     void UpdateFilter() { ApplyFilter(FCurrentFilter); }

@@ -8,14 +8,17 @@
 #include "eventdata/role_image.h"
 #include "foundation/paths.h"
 #include "plan/guest.h"
+#include "plan/guest_group.h"
 #include "shell/window_shell.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCollator>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QSet>
 #include <QToolButton>
 
 #include <algorithm>
@@ -49,6 +52,38 @@ QIcon RelationPreferenceIcon(const QImage& strip, int pref) {
     for (int i = 1; i <= std::abs(pref); ++i) p.drawImage(2 + 14 * (i - 1), 0, cell);
     p.end();
     return QIcon(pixmap);
+}
+
+// The captions of the guests in a row's guest list: surname, first names; guests of the same
+// name are told apart by their city, and by their group too where the city alone does not.
+QHash<const TQV_Guest*, QString> RelationGuestCaptions(const QList<TQV_Guest*>& guests) {
+    QHash<QString, QList<const TQV_Guest*>> byName;
+    for (const TQV_Guest* guest : guests) byName[guest->GuestName2()].append(guest);
+    QHash<const TQV_Guest*, QString> captions;
+    for (auto it = byName.cbegin(); it != byName.cend(); ++it) {
+        const QList<const TQV_Guest*>& named = it.value();
+        if (named.size() == 1) {
+            captions.insert(named.front(), it.key());
+            continue;
+        }
+        QSet<QString> cities;
+        bool cityTells = true;
+        for (const TQV_Guest* guest : named) {
+            const QString city = guest->GetFieldValue(QStringLiteral("CITY")).trimmed();
+            cityTells = cityTells && !city.isEmpty() && !cities.contains(city);
+            cities.insert(city);
+        }
+        for (const TQV_Guest* guest : named) {
+            QStringList parts;
+            if (const QString city = guest->GetFieldValue(QStringLiteral("CITY")).trimmed(); !city.isEmpty())
+                parts.append(city);
+            if (!cityTells && guest->Group() && !guest->Group()->GroupName().trimmed().isEmpty())
+                parts.append(guest->Group()->GroupName().trimmed());
+            const QString beside = parts.join(QStringLiteral(", "));
+            captions.insert(guest, beside.isEmpty() ? it.key() : QStringLiteral("%1 (%2)").arg(it.key(), beside));
+        }
+    }
+    return captions;
 }
 
 QIcon RelationGuestIcon(const TQV_Guest* guest) {
@@ -129,11 +164,20 @@ void TRelationsFrame::UpdateGuestList() {
     if (event && event->GuestList()) {
         QList<TQV_Guest*> guests;
         event->GuestList()->GetGuests(guests);
+        const QHash<const TQV_Guest*, QString> captions = RelationGuestCaptions(guests);
         const QCollator collator = NameCollator();
-        std::stable_sort(guests.begin(), guests.end(), [&collator](const TQV_Guest* a, const TQV_Guest* b) {
-            return collator.compare(a->GuestName2(), b->GuestName2()) < 0;
+        std::stable_sort(guests.begin(), guests.end(), [&](const TQV_Guest* a, const TQV_Guest* b) {
+            return collator.compare(captions.value(a), captions.value(b)) < 0;
         });
-        for (const TQV_Guest* guest : guests) ComboBox1->addItem(RelationGuestIcon(guest), guest->GuestName2(), guest->GetEGUID());
+        int widest = 0;
+        for (const TQV_Guest* guest : guests) {
+            const QString caption = captions.value(guest);
+            ComboBox1->addItem(RelationGuestIcon(guest), caption, guest->GetEGUID());
+            ComboBox1->setItemData(ComboBox1->count() - 1, caption, Qt::ToolTipRole);
+            widest = std::max(widest, ComboBox1->fontMetrics().horizontalAdvance(caption));
+        }
+        // The open list is as wide as its longest name needs.
+        ComboBox1->view()->setMinimumWidth(std::max(ComboBox1->width(), widest + ComboBox1->iconSize().width() + 40));
     }
     FListChanged = false;
     ComboBox1->setCurrentIndex(FGuest.isNull() ? -1 : ComboBox1->findData(FGuest));

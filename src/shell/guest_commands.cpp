@@ -392,7 +392,13 @@ void TQVGuestCommands::CreateGroupCommandActions() {
         connect(add, &QAction::triggered, this, [this, add, members] {
             SetTag(add, nullptr);
             if (!Event() || !Event()->GroupList() || RefuseWhileEventBusy()) return;
-            SetTag(add, AddGroupWithDialog(members));
+            TQV_GuestGroup* added = AddGroupWithDialog(members);
+            SetTag(add, added);
+            // The guest lists show the new group, also when they were scrolled down.
+            if (added)
+                for (TFormGuestTreeBase* form : {static_cast<TFormGuestTreeBase*>(FWindows.GuestTreeForm()),
+                                                 static_cast<TFormGuestTreeBase*>(FWindows.GuestTreeForm2())})
+                    if (form) form->GuestTreeviewFrame()->ShowNewGroup(added);
         });
         SetActionUpdate(add, mayModify);
     }

@@ -38,8 +38,12 @@ void TQVGuestWindows::CreateWindows(QTabWidget* pages) {
     FGuestTreeForm = new TFormGuestTree();
     FShell.LeftDockSiteDockDrop(FGuestTreeForm);
     // The guest editor shows the guest picked in the list, and catches up when its page
-    // comes forward.
+    // comes forward. A guest pressed with the mouse is picked when the button comes up
+    // without a drag: a guest dragged onto the editor's relations must not replace the guest
+    // being edited.
     connect(FGuestTreeForm->GuestTreeviewFrame()->Tree()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { GuestFormFollowList(); });
+    connect(FGuestTreeForm->GuestTreeviewFrame(), &TBaseTreeviewFrame::NodePicked, this,
             [this] { GuestFormFollowList(); });
     connect(pages, &QTabWidget::currentChanged, this, [this] { GuestFormFollowList(); });
     FGuestTreeForm2 = new TFormGuestTree2();
@@ -132,6 +136,7 @@ void TQVGuestWindows::GuestFormFollowList() {
                                                   : FPages && FPages->currentWidget() == FGuestForm;
     if (!inFront) return;
     TGuestTreeviewFrame* list = FGuestTreeForm->GuestTreeviewFrame();
+    if (list->PickPending()) return;
     // The guest of the node just picked, when that node is selected.
     const TTreeNode* node = list->Model()->NodeFromIndex(list->Tree()->currentIndex());
     if (!node || node->Kind != TTreeNodeKind::Guest || !list->IsSelected(node)) return;

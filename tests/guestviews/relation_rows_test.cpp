@@ -119,6 +119,43 @@ TEST_F(RelationRows, TheEditedGuestCannotBeChosenAndNewGuestsAppear) {
     combo->hidePopup();
 }
 
+// Guests of the same name are told apart in a row's guest list: by their city, and by their
+// group too where the city alone does not; a name met once shows alone.
+TEST_F(RelationRows, SameNamedGuestsAreToldApart) {
+    TQV_GuestGroup* band = AddGroup(QStringLiteral("Band"));
+    const auto add = [this](const QString& first, const QString& city, TQV_GuestGroup* group) {
+        TQV_Guest* guest = AddGuest(first, QStringLiteral("Vogel"), group);
+        guest->FGuestData->SetField(QStringLiteral("CITY"), city);
+        return guest;
+    };
+    const struct {
+        TQV_Guest* guest;
+        const char* caption;
+    } cases[] = {
+        {add(QStringLiteral("Greta"), QStringLiteral("Bremen"), nullptr), "Vogel, Greta (Bremen)"},
+        {add(QStringLiteral("Greta"), QStringLiteral("Kassel"), nullptr), "Vogel, Greta (Kassel)"},
+        // Same name, same city: the group is added where there is one.
+        {add(QStringLiteral("Malte"), QStringLiteral("Kiel"), band), "Vogel, Malte (Kiel, Band)"},
+        {add(QStringLiteral("Malte"), QStringLiteral("Kiel"), nullptr), "Vogel, Malte (Kiel)"},
+        // No city: the group alone.
+        {add(QStringLiteral("Ilse"), QString(), band), "Vogel, Ilse (Band)"},
+        {add(QStringLiteral("Ilse"), QStringLiteral("Ulm"), nullptr), "Vogel, Ilse (Ulm)"},
+        {Tom, "Adler, Tom"},
+    };
+    TRelationsGrid grid(nullptr, 2);
+    grid.SetGuest(Eva);
+    TRelationCombo* combo = grid.Rows()[0]->GuestCombo();
+    grid.Rows()[0]->UpdateGuestList();
+    for (const auto& c : cases) {
+        const int index = combo->findData(c.guest->GetEGUID());
+        ASSERT_GE(index, 0) << c.caption;
+        EXPECT_EQ(combo->itemText(index), QString::fromUtf8(c.caption));
+    }
+    // A dropped guest shows the same caption in the row.
+    grid.AddGuestLink(cases[1].guest, 5);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Vogel, Greta (Kassel)"));
+}
+
 TEST_F(RelationRows, TheFieldReadsValuesAndRefusesDamagedEntries) {
     TFormField_RelationGrid* field = OpenForm(Eva);
     ASSERT_NE(field, nullptr);
