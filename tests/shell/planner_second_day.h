@@ -261,10 +261,11 @@ protected:
         QTest::mouseClick(GuestTree()->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(GuestTree()->viewport(), Qt::LeftButton, {}, at);
         TPlannerSession::Settle();
-        GuestFormTab(QStringLiteral("Person"));
+        GuestFormTab(QStringLiteral("Kontakt"));
         auto* country = TPlannerSession::FieldByLabel<QLineEdit>(GuestFormPage(), QStringLiteral("Länderkennzeichen"));
         ASSERT_NE(country, nullptr);
         EXPECT_EQ(country->text(), QStringLiteral("Schweden")) << "the form cuts the stored country";
+        GuestFormTab(QStringLiteral("Person"));
         auto* title = TPlannerSession::FieldByLabel<QLineEdit>(GuestFormPage(), QStringLiteral("Titel"));
         ASSERT_NE(title, nullptr);
         TPlannerSession::Type(title, QStringLiteral("Dr. med."));
@@ -333,7 +334,8 @@ protected:
         GuestFormTab(QStringLiteral("Beziehungen"));
         auto* grid = GuestFormPage()->findChild<TRelationsGrid*>(QStringLiteral("GUESTLINKS"));
         ASSERT_TRUE(grid && grid->isVisible() && !grid->Rows().isEmpty()) << "the Relations page shows no rows";
-        if (!grid->Rows().last()->GuestCombo()->isEnabled()) TPlannerSession::Click(GuestFormPage(), QStringLiteral("Bearbeiten"));
+        if (!S->Form().GuestForm()->FormEnabled()) TPlannerSession::Click(GuestFormPage(), QStringLiteral("Bearbeiten"));
+        ASSERT_TRUE(S->Form().GuestForm()->FormEnabled()) << "Astrid's form is not open for editing";
 
         const QModelIndex nrow = TreeRow(QStringLiteral("Nils"), QStringLiteral("Ødegaard"));
         ASSERT_TRUE(nrow.isValid());
@@ -398,7 +400,10 @@ protected:
         ASSERT_TRUE(S->Menu({"Berichte", "Tickets"}));
         TQVTicketForm* window = S->Form().Ticketing() ? S->Form().Ticketing()->TicketForm() : nullptr;
         ASSERT_NE(window, nullptr) << "Berichte > Tickets shows no ticket window";
-        const qint32 last = Event()->Ticketing()->LastTicketNumber();
+        // The numbers go on from the highest the first day gave.
+        qint32 last = 0;
+        for (qint32 i = 0; i < Guests()->Count(); ++i) last = std::max(last, Event()->Ticketing()->GetTicketNumber(Guests()->GetGuest(i)));
+        EXPECT_GT(last, 0) << "the first day's ticket has no number";
         const QString pdf = Dir.filePath(QStringLiteral("Tickets/Tickets.pdf"));
         ASSERT_TRUE(QDir().mkpath(QFileInfo(pdf).absolutePath()));
         for (int n = 0; n < 2; ++n) {
