@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,10 +35,13 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QTreeView>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -350,6 +354,40 @@ public:
             QTest::keyClick(view, view->currentIndex().row() < target ? Qt::Key_Down : Qt::Key_Up);
         QTest::keyClick(view, Qt::Key_Return);
         QTest::qWaitFor([view] { return !view->isVisible(); }, 2000);
+    }
+    // Clicks the check box of a row of a tree view with the mouse, where the style draws it.
+    static void ClickCheckBox(QTreeView* view, const QModelIndex& index) {
+        view->scrollTo(index);
+        QStyleOptionViewItem option;
+        option.initFrom(view);
+        option.rect = view->visualRect(index);
+        option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay |
+                           QStyleOptionViewItem::HasDecoration;
+        option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(16, 16);
+        option.showDecorationSelected = true;
+        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+    }
+    // Answers the platform's print dialog as a planner without a printer does: the PDF entry
+    // chosen from the printers, the file name typed, a review picture taken (when named), Print
+    // clicked. *suggested gets the file name the dialog started with.
+    static void PrintToPdf(QWidget* dialog, const QString& pdf, const QString& picture, QString* suggested = nullptr) {
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(printers, nullptr) << "the print dialog has no list of printers";
+        ASSERT_NE(name, nullptr) << "the print dialog has no file name field";
+        ASSERT_TRUE(Choose(printers, QCoreApplication::translate("QPrintDialog", "Print to File (PDF)")));
+        if (suggested) *suggested = name->text();
+        Type(name, QDir::toNativeSeparators(pdf));
+        if (!picture.isEmpty()) Picture(dialog, picture);
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        for (QAbstractButton* b : buttons->buttons())
+            if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole && b->isVisible()) {
+                QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "the print dialog has no Print button";
     }
     // A review picture of a widget under the artifact folder.
     static void Picture(QWidget* w, const QString& name) {

@@ -747,18 +747,7 @@ protected:
     // The ticket window prints to a PDF printer the test hands it (the print dialog of the
     // platform is not driven here); everything else goes through the menus and the mouse.
     static void ClickDayTicketCheck(TTicketSelFrame& tree, TTreeNode* node) {
-        QTreeView* view = tree.Tree();
-        const QModelIndex index = tree.Model()->IndexOf(node);
-        view->scrollTo(index);
-        QStyleOptionViewItem option;
-        option.initFrom(view);
-        option.rect = view->visualRect(index);
-        option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay |
-                           QStyleOptionViewItem::HasDecoration;
-        option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(16, 16);
-        option.showDecorationSelected = true;
-        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+        TPlannerSession::ClickCheckBox(tree.Tree(), tree.Model()->IndexOf(node));
     }
     static void ClickDayTicketPage(TQVTicketForm& window, const QString& caption) {
         for (QTabBar* bar : window.findChildren<QTabBar*>())

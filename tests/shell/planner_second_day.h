@@ -351,15 +351,7 @@ protected:
         ASSERT_NE(drag, nullptr);
         QWidget* target = grid->Rows().last()->GuestCombo();
         const QPoint at = target->mapTo(grid, target->rect().center());
-        QDragEnterEvent enter(at, kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid, &enter);
-        QDragMoveEvent move(at, kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(grid, &move);
-        EXPECT_TRUE(move.isAccepted()) << "the Relations page refuses Nils";
-        if (move.isAccepted()) {
-            QDropEvent drop(QPointF(at), kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(grid, &drop);
-        }
+        EXPECT_TRUE(DropOn(grid, *drag, at, kGuestDragActions)) << "the Relations page refuses Nils";
         QTest::mouseRelease(GuestTree()->viewport(), Qt::LeftButton, {}, away);
         TPlannerSession::Settle();
         TPlannerSession::Picture(&S->Form(), QStringLiteral("day2_relations_after_drop.png"));
@@ -374,20 +366,7 @@ protected:
     // code.
     static void OnPrintDialog(TPlannerSession& s, const QString& pdf) {
         s.OnDialog(QStringLiteral("QPrintDialog"), [pdf](QWidget* d) {
-            auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
-            auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
-            ASSERT_TRUE(printers && name) << "the print dialog has no printers or file name";
-            ASSERT_TRUE(TPlannerSession::Choose(printers, QCoreApplication::translate("QPrintDialog", "Print to File (PDF)")));
-            TPlannerSession::Type(name, QDir::toNativeSeparators(pdf));
-            TPlannerSession::Picture(d, QStringLiteral("day2_print_dialog.png"));
-            auto* buttons = d->findChild<QDialogButtonBox*>();
-            ASSERT_NE(buttons, nullptr);
-            for (QAbstractButton* b : buttons->buttons())
-                if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole && b->isVisible()) {
-                    QTest::mouseClick(b, Qt::LeftButton);
-                    return;
-                }
-            ADD_FAILURE() << "the print dialog has no Print button";
+            TPlannerSession::PrintToPdf(d, pdf, QStringLiteral("day2_print_dialog.png"));
         });
     }
     void TicketsWithoutAPrinter() {

@@ -68,18 +68,7 @@ protected:
     // Clicks the check box of the guest in the print tree with the mouse.
     void CheckTicket(TQV_Guest* guest) {
         TTicketSelFrame* tree = Window->PrintTree();
-        QTreeView* view = tree->Tree();
-        const QModelIndex index = tree->Model()->IndexOf(tree->GuestNode(guest));
-        view->scrollTo(index);
-        QStyleOptionViewItem option;
-        option.initFrom(view);
-        option.rect = view->visualRect(index);
-        option.features |= QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay |
-                           QStyleOptionViewItem::HasDecoration;
-        option.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(16, 16);
-        option.showDecorationSelected = true;
-        const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, box.center());
+        TPlannerSession::ClickCheckBox(tree->Tree(), tree->Model()->IndexOf(tree->GuestNode(guest)));
         ASSERT_TRUE(guest->IsSelectedForPrinting()) << "the click did not check the ticket";
     }
 
@@ -94,21 +83,7 @@ protected:
     // file name the dialog started with.
     void OnPrintDialog(const QString& pdf, const QString& picture, QString* suggested = nullptr) {
         S->OnDialog(QStringLiteral("QPrintDialog"), [pdf, picture, suggested](QWidget* d) {
-            auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
-            auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
-            ASSERT_NE(printers, nullptr) << "the print dialog has no list of printers";
-            ASSERT_NE(name, nullptr) << "the print dialog has no file name field";
-            ASSERT_TRUE(TPlannerSession::Choose(printers, QCoreApplication::translate("QPrintDialog", "Print to File (PDF)")));
-            if (suggested) *suggested = name->text();
-            TPlannerSession::Type(name, QDir::toNativeSeparators(pdf));
-            TPlannerSession::Picture(d, picture);
-            auto* buttons = d->findChild<QDialogButtonBox*>();
-            ASSERT_NE(buttons, nullptr);
-            QAbstractButton* print = nullptr;
-            for (QAbstractButton* b : buttons->buttons())
-                if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole && b->isVisible()) print = b;
-            ASSERT_NE(print, nullptr) << "the print dialog has no Print button";
-            QTest::mouseClick(print, Qt::LeftButton);
+            TPlannerSession::PrintToPdf(d, pdf, picture, suggested);
         });
     }
 
