@@ -6,6 +6,7 @@
 #include "dynforms/form_page.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -47,6 +48,34 @@ QString FormatDecimals(double v, int d) {
 }
 
 } // namespace
+
+// --- typed length limit ---------------------------------------------------------------------
+
+namespace {
+
+// Where an edit keeps the limit of its field.
+constexpr char kTypedLimitProperty[] = "qvTypedLengthLimit";
+
+int TypedLimit(const QLineEdit* edit) {
+    return edit ? edit->property(kTypedLimitProperty).toInt() : 0;
+}
+
+} // namespace
+
+void LimitTypedLength(QLineEdit* edit, int maxlength) {
+    if (!edit || maxlength <= 0) return;
+    edit->setProperty(kTypedLimitProperty, maxlength);
+    edit->setMaxLength(std::max(maxlength, int(edit->text().size())));
+    // What is typed may shorten a longer text, never lengthen it again.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] {
+        edit->setMaxLength(std::max(TypedLimit(edit), int(edit->text().size())));
+    });
+}
+
+void AllowWholeText(QLineEdit* edit, const QString& text) {
+    if (const int limit = TypedLimit(edit); limit > 0)
+        edit->setMaxLength(std::max(limit, int(text.size())));
+}
 
 // --- labelled base ----------------------------------------------------------------------------
 
@@ -100,7 +129,7 @@ QLineEdit* TFormField_Text::Edit() const {
 void TFormField_Text::Instantiate() {
     auto* edit = new QLineEdit(OwnerWidget());
     if (FType == fftPassword) edit->setEchoMode(QLineEdit::Password);
-    if (fmaxlength > 0) edit->setMaxLength(fmaxlength);
+    LimitTypedLength(edit, fmaxlength);
     PlaceControl(edit, fheight > 20 ? fheight : 20);
     QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { FieldChange(); });
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { FieldExit(); });
@@ -108,7 +137,10 @@ void TFormField_Text::Instantiate() {
 }
 
 void TFormField_Text::SetData(const QString& datval) {
-    if (QLineEdit* edit = Edit(); edit && edit->text() != datval) edit->setText(datval);
+    if (QLineEdit* edit = Edit(); edit && edit->text() != datval) {
+        AllowWholeText(edit, datval);
+        edit->setText(datval);
+    }
 }
 
 QString TFormField_Text::GetData() const {
@@ -195,7 +227,7 @@ TNumericStaticEdit* TFormFieldWithUnit::Edit() const {
 
 void TFormFieldWithUnit::PlaceNumberEdit(TNumericStaticEdit* edit, int maxlength, int unitwidth) {
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (maxlength > 0) edit->setMaxLength(maxlength);
+    LimitTypedLength(edit, maxlength);
     PlaceControl(edit, 20);
     if (!fUnitText.isEmpty() && unitwidth > 0) {
         edit->SetStaticText(fUnitText);
@@ -251,6 +283,7 @@ void TFormField_Numeric::SetData(const QString& datval) {
     const QString shown = FormatDecimals(value, fDecPos);
     if (edit->text() != shown) {
         const int caret = edit->cursorPosition();
+        AllowWholeText(edit, shown);
         edit->setText(shown);
         edit->setCursorPosition(std::min(caret, int(shown.size())));
     }
@@ -592,6 +625,19 @@ void TFormField_Combo::FillItems() {
     const QSignalBlocker block(combo);
     combo->clear();
     for (const QString& option : foptions) combo->addItem(option.mid(option.indexOf(u'|') + 1));
+    if (!FUnlistedValue.isEmpty()) {
+        combo->addItem(FormatText(LocalizeString(QStringLiteral("UI_LABELS"),
+                                                 QStringLiteral("VALUE_NOT_IN_LIST"),
+                                                 QStringLiteral("%s (not in the list)")),
+                                  {DataValueText(FUnlistedValue)}));
+        combo->setItemData(combo->count() - 1, QColor(Qt::darkRed), Qt::ForegroundRole);
+    }
+}
+
+void TFormField_Combo::ShowUnlisted(const QString& value) {
+    if (FUnlistedValue == value) return;
+    FUnlistedValue = value;
+    FillItems();
 }
 
 void TFormField_Combo::Instantiate() {
@@ -619,17 +665,24 @@ void TFormField_Combo::SetData(const QString& datval) {
             break;
         }
     }
-    if (combo->currentIndex() == index) return;
+    // The value the user just chose, given back by the frame.
+    if (index >= 0 && combo->currentIndex() == index) return;
+    if (index < 0 && !datval.isEmpty() && datval == FUnlistedValue &&
+        combo->currentIndex() == int(foptions.size()))
+        return;
     // A value the list does not offer (a layout deleted since, a name from another
-    // installation) stays in the data; the list then shows no choice.
-    const QSignalBlocker block(index < 0 ? combo : nullptr);
+    // installation, an imported value) is shown as it is and stays in the data.
+    ShowUnlisted(index < 0 ? datval : QString());
+    if (index < 0 && !datval.isEmpty()) index = int(foptions.size());
+    const QSignalBlocker block(index < 0 || index >= int(foptions.size()) ? combo : nullptr);
     combo->setCurrentIndex(index);
 }
 
 QString TFormField_Combo::GetData() const {
     QComboBox* combo = Combo();
-    if (!combo || combo->currentIndex() < 0 || combo->currentIndex() >= foptions.size())
-        return QString();
+    if (!combo || combo->currentIndex() < 0) return QString();
+    if (combo->currentIndex() >= foptions.size())
+        return combo->currentIndex() == foptions.size() ? FUnlistedValue : QString();
     const QString& option = foptions.at(combo->currentIndex());
     return option.left(option.indexOf(u'|'));
 }
@@ -665,7 +718,7 @@ void TFormField_EditCombo::Instantiate() {
     fControlWidget = combo;
     FillItems();
     combo->setCurrentIndex(-1);
-    if (fmaxlength > 0 && combo->lineEdit()) combo->lineEdit()->setMaxLength(fmaxlength);
+    LimitTypedLength(combo->lineEdit(), fmaxlength);
     combo->move(fpos.x() + flwidth, fpos.y());
     combo->resize(fwidth, 22);
     PrepareControl(combo);
@@ -675,8 +728,10 @@ void TFormField_EditCombo::Instantiate() {
 }
 
 void TFormField_EditCombo::SetData(const QString& datval) {
-    if (QComboBox* combo = Combo(); combo && combo->currentText() != datval)
+    if (QComboBox* combo = Combo(); combo && combo->currentText() != datval) {
+        AllowWholeText(combo->lineEdit(), datval);
         combo->setEditText(datval);
+    }
 }
 
 QString TFormField_EditCombo::GetData() const {

@@ -22,6 +22,14 @@ namespace qv {
 class TAmountStaticEdit;
 class TNumericStaticEdit;
 
+// The length limit of a field ("@max-length", "@max-digits") holds for typing only: a longer
+// text that the data brings is shown whole and kept unless the user changes it; typing may
+// shorten it but never makes a text longer than the limit, nor a longer one longer again.
+// Sets the limit of the edit (none when maxlength is 0 or less).
+void LimitTypedLength(QLineEdit* edit, int maxlength);
+// Lets the edit show text from the data whole; call it before setting the text.
+void AllowWholeText(QLineEdit* edit, const QString& text);
+
 // Base of the types with one control and a caption label.
 class TFormFieldLabelled : public TFormField {
 public:
@@ -211,6 +219,12 @@ public:
 
 protected:
     void FillItems();
+
+private:
+    // A stored value that none of the options holds (a list changed since, an imported
+    // value): shown as an extra item at the end, marked, and kept until another is chosen.
+    void ShowUnlisted(const QString& value);
+    QString FUnlistedValue;
 };
 
 // EDITCOMBO: free text with the options as suggestions.
