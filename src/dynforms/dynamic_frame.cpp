@@ -751,7 +751,7 @@ bool TdynamicFrame::LeaveFormCheck(const QString& msgid) {
     switch (AskYesNoCancel(msgid)) {
     case mrYes:
         ApplyDataExecute();
-        return true;
+        return !FModified;
     case mrNo:
         RevertDataExecute();
         return true;
@@ -782,6 +782,15 @@ void TdynamicFrame::UpdateActions() {
 }
 
 void TdynamicFrame::ApplyDataExecute() {
+    for (TFormField* field : AllFields()) {
+        const QString unreadable = field->UnreadableInput();
+        if (unreadable.isEmpty()) continue;
+        // Nothing is applied while a field shows what it cannot read: the user says what
+        // was meant first.
+        ShowWarningFmt(QStringLiteral("INVALID_DATE"), {unreadable, field->Description()});
+        field->SetFocus();
+        return;
+    }
     RestoreUneditedValues();
     if (FCurrentDataSet) FCurrentDataSet->Assign(localdata.get());
     // The applied values are the bound ones now.
@@ -798,6 +807,7 @@ void TdynamicFrame::RevertDataExecute() {
 
 void TdynamicFrame::ApplyDataDisableInputExecute() {
     ApplyDataExecute();
+    if (FModified) return;
     SetFormEnabled(false);
 }
 

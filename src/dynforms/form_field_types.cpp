@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -386,38 +387,175 @@ void TFormField_Amount::UpdateFormula() {
 
 namespace {
 
-// The Delete and Backspace keys of a date picker clear the date. A digit typed into an empty
-// one starts a date: today's, its first part selected, so that the digits typed replace it
-// part by part.
-class TDateClearKeys : public QObject {
-public:
-    TDateClearKeys(QDateEdit* edit) : QObject(edit) { edit->installEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        auto* keyevent = static_cast<QKeyEvent*>(event);
-        const int key = keyevent->key();
-        auto* edit = static_cast<QDateEdit*>(watched);
-        if (key >= Qt::Key_0 && key <= Qt::Key_9 &&
-            (keyevent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-            edit->date() == edit->minimumDate()) {
-            edit->setDate(QDate::currentDate());
-            edit->setSelectedSection(edit->sectionAt(0));
-            return false;
-        }
-        if (key != Qt::Key_Delete && key != Qt::Key_Backspace) return false;
-        edit->setDate(edit->minimumDate());
-        return true;
+// The date of a typed text of three numbers in the order of the display format, separated by
+// anything but digits and letters ("20.6.2027", "20/06/27"); a year of one or two digits is
+// in this century. An invalid date for any other text, and for three numbers that are no date.
+QDate ReadTypedDate(const QString& text, const QString& format) {
+    static const QRegularExpression kNumbers(QStringLiteral("\\d+"));
+    static const QRegularExpression kLetters(QStringLiteral("[^\\d\\s\\p{P}]"));
+    QStringList numbers;
+    for (auto it = kNumbers.globalMatch(text); it.hasNext();) numbers.append(it.next().captured());
+    if (numbers.size() != 3 || text.contains(kLetters)) return QDate();
+    int day = 0, month = 0, year = 0, part = 0;
+    QChar last;
+    for (const QChar c : format) {
+        const bool newpart = c != last && (c == u'd' || c == u'M' || c == u'y');
+        last = c;
+        if (!newpart || part >= 3) continue;
+        const QString& number = numbers.at(part++);
+        if (c == u'd') day = number.toInt();
+        else if (c == u'M') month = number.toInt();
+        else year = number.size() <= 2 ? 2000 + number.toInt() : number.toInt();
     }
-};
+    return QDate(year, month, day);
+}
+
+// How many numbers a typed text holds.
+int TypedParts(const QString& text) {
+    static const QRegularExpression kNumbers(QStringLiteral("\\d+"));
+    int n = 0;
+    for (auto it = kNumbers.globalMatch(text); it.hasNext(); it.next()) ++n;
+    return n;
+}
 
 } // namespace
+
+TFormDateEdit::TFormDateEdit(QWidget* parent) : QDateEdit(parent) {}
+
+QString TFormDateEdit::UnreadableText() const {
+    return FUnreadable;
+}
+
+void TFormDateEdit::ShowUnreadable(const QString& text) {
+    const bool wasUnreadable = !FUnreadable.isEmpty();
+    FUnreadable = text;
+    QPalette pal = lineEdit()->palette();
+    pal.setColor(QPalette::Text, text.isEmpty() ? QColor(Qt::black) : QColor(Qt::red));
+    lineEdit()->setPalette(pal);
+    // The edit's own reading of its text is left out: it would put a date in its place.
+    const QSignalBlocker block(lineEdit());
+    if (!text.isEmpty()) {
+        const QValidator* validator = lineEdit()->validator();
+        lineEdit()->setValidator(nullptr);
+        lineEdit()->setText(text);
+        lineEdit()->setValidator(validator);
+        lineEdit()->setCursorPosition(0);
+    } else if (wasUnreadable) {
+        lineEdit()->setText(date() == minimumDate() ? specialValueText() : textFromDateTime(dateTime()));
+    }
+}
+
+void TFormDateEdit::SetNoDate() {
+    ShowUnreadable(QString());
+    setDate(minimumDate());
+    // The same date as before shows its text again all the same.
+    const QSignalBlocker block(lineEdit());
+    lineEdit()->setText(specialValueText());
+}
+
+bool TFormDateEdit::IsSeparator(const QString& text) const {
+    if (text.size() != 1 || text.at(0).isLetterOrNumber() || text.at(0).isSpace()) return false;
+    return displayFormat().contains(text.at(0));
+}
+
+void TFormDateEdit::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+        // Delete and Backspace clear the date.
+        SetNoDate();
+        FLastDigitSection = -1;
+        FTyped.clear();
+        event->accept();
+        return;
+    }
+    if (key >= Qt::Key_0 && key <= Qt::Key_9 && plain) {
+        // A digit typed into a field without a date starts one: today's, its first part
+        // selected, so that the digits typed replace it part by part.
+        if (date() == minimumDate() || !FUnreadable.isEmpty()) {
+            ShowUnreadable(QString());
+            setDate(QDate::currentDate());
+            setSelectedSection(sectionAt(0));
+            FTyped.clear();
+        }
+        FTyped += event->text();
+        FLastDigitSection = currentSectionIndex();
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
+    if (IsSeparator(event->text())) {
+        FTyped += event->text();
+        if (FLastDigitSection >= 0 && currentSectionIndex() != FLastDigitSection) {
+            // The digits filled their part and the next one is selected already: the
+            // separator typed after them is where the edit stands.
+            FLastDigitSection = -1;
+            event->accept();
+            return;
+        }
+        FLastDigitSection = -1;
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
+    FLastDigitSection = -1;
+    if (!event->text().isEmpty() || key != Qt::Key_Shift) FTyped.clear();
+    QDateEdit::keyPressEvent(event);
+}
+
+void TFormDateEdit::mousePressEvent(QMouseEvent* event) {
+    FTyped.clear();
+    FLastDigitSection = -1;
+    QDateEdit::mousePressEvent(event);
+}
+
+void TFormDateEdit::focusOutEvent(QFocusEvent* event) {
+    FLastDigitSection = -1;
+    // A whole date typed is read as typed: the edit may have fitted it to its parts (31.02
+    // to 28.02, a year of two digits to a year 27).
+    QString text = TypedParts(FTyped) == 3 ? FTyped : lineEdit()->text();
+    FTyped.clear();
+    int pos = 0;
+    QString shown = lineEdit()->text();
+    const bool whole = TypedParts(text) == 3 && text != shown;
+    if (FUnreadable.isEmpty() && text != specialValueText() &&
+        (whole || validate(shown, pos) != QValidator::Acceptable)) {
+        const QDate typed = ReadTypedDate(text, displayFormat());
+        if (typed.isValid() && typed > minimumDate() && typed <= maximumDate()) {
+            if (typed != date()) setDate(typed);
+        } else {
+            // A date that cannot be read stays in view as typed, marked; the edit does not put
+            // another date in its place.
+            {
+                // The text edit loses the focus without the date edit reading its text.
+                const QSignalBlocker block(lineEdit());
+                QCoreApplication::sendEvent(lineEdit(), event);
+            }
+            ShowUnreadable(text);
+            QWidget::focusOutEvent(event);
+            emit editingFinished();
+            return;
+        }
+    }
+    QDateEdit::focusOutEvent(event);
+    if (!FUnreadable.isEmpty()) ShowUnreadable(FUnreadable);
+}
+
+void TFormDateEdit::focusInEvent(QFocusEvent* event) {
+    FTyped.clear();
+    FLastDigitSection = -1;
+    QDateEdit::focusInEvent(event);
+    if (!FUnreadable.isEmpty()) ShowUnreadable(FUnreadable);
+}
 
 QDateEdit* TFormField_Date::DateEdit() const {
     return qobject_cast<QDateEdit*>(fControlWidget.data());
 }
 
+TFormDateEdit* TFormField_Date::FormDateEdit() const {
+    return dynamic_cast<TFormDateEdit*>(fControlWidget.data());
+}
+
 void TFormField_Date::Instantiate() {
-    auto* edit = new QDateEdit(OwnerWidget());
+    auto* edit = new TFormDateEdit(OwnerWidget());
     edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edit->setLocale(ProgramLocale()); // the calendar's month and day names
     edit->setCalendarPopup(true);
@@ -427,28 +565,52 @@ void TFormField_Date::Instantiate() {
                                              QStringLiteral("CHOOSE_DATE"),
                                              QStringLiteral("Choose a date")));
     edit->setDate(edit->minimumDate());
-    new TDateClearKeys(edit);
     PlaceControl(edit, 20);
     QObject::connect(edit, &QDateEdit::dateChanged, edit, [this, edit](QDate date) {
         FDTMDateEmpty = date == edit->minimumDate();
-        FieldChange();
+        OwnChange();
     });
-    QObject::connect(edit, &QDateEdit::editingFinished, edit, [this] { FieldExit(); });
+    QObject::connect(edit, &QDateEdit::editingFinished, edit, [this, edit] {
+        // What cannot be read leaves the working copy as it was.
+        if (!edit->UnreadableText().isEmpty()) OwnChange();
+        FieldExit();
+    });
     UpdateControlState();
 }
 
+void TFormField_Date::OwnChange() {
+    FInOwnChange = true;
+    FieldChange();
+    FInOwnChange = false;
+}
+
 void TFormField_Date::SetData(const QString& datval) {
-    QDateEdit* edit = DateEdit();
-    if (!edit) return;
+    TFormDateEdit* edit = FormDateEdit();
+    // Not the frame giving back the field's own change: the field shows it already.
+    if (!edit || FInOwnChange) return;
+    FShownData = datval;
     QDate date = QDate::fromString(datval.left(10), Qt::ISODate);
     FDTMDateEmpty = !date.isValid() || date <= edit->minimumDate();
     if (FDTMDateEmpty) date = edit->minimumDate();
+    edit->ShowUnreadable(QString());
     if (edit->date() != date) edit->setDate(date);
+    // A stored text that is no date is shown as it is, marked, and kept.
+    if (!datval.trimmed().isEmpty() && FDTMDateEmpty) edit->ShowUnreadable(datval);
 }
 
 QString TFormField_Date::GetData() const {
-    if (!DateEdit() || FDTMDateEmpty) return QString();
-    return DateEdit()->date().toString(QStringLiteral("yyyy-MM-dd"));
+    TFormDateEdit* edit = FormDateEdit();
+    if (!edit) return QString();
+    if (!edit->UnreadableText().isEmpty()) return FShownData;
+    if (FDTMDateEmpty) return QString();
+    return edit->date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString TFormField_Date::UnreadableInput() const {
+    TFormDateEdit* edit = FormDateEdit();
+    if (!edit || edit->UnreadableText().isEmpty() || edit->UnreadableText() == FShownData)
+        return QString();
+    return edit->UnreadableText();
 }
 
 void TFormField_Date::UpdateControlState() {

@@ -1,0 +1,190 @@
+#include "dynforms/dynamic_frame.h"
+
+#include "common/fake_shell.h"
+#include "common/recording_log_sink.h"
+#include "common/test_support.h"
+#include "controls/flat_page_control.h"
+#include "dynforms/form_field.h"
+#include "dynforms/form_fixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+// The shipped guest form editing guests that an import filled: values longer than the form's
+// limits and values its lists do not hold.
+class StoredValuesTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        FOldProgram = qgetenv("QUORVEL_PROGRAM_DIR");
+        FOldUser = qgetenv("QUORVEL_USER_DIR");
+        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(test::SourceDir()));
+        qputenv("QUORVEL_USER_DIR", QFile::encodeName(FUser.path()));
+        FConfig = std::make_unique<TUTF8IniFile>(test::SourceDir() + "/config/qvconfig.ini");
+        FShell.Config = std::make_unique<TUTF8IniFile>(test::SourceDir() + "/config/qvconfig.ini");
+        SetShellServices(&FShell);
+        FServices.Config = FConfig.get();
+        TQVLogger::SetLogSink(&FLog);
+        SetLanguage(QLatin1String(GetParam()));
+        FFrame = new TdynamicFrame(&FWindow);
+        FFrame->LoadForm2(QStringLiteral("GUESTDATA"));
+        FFrame->BuildForm();
+        FFrame->FitSize();
+        FWindow.resize(FFrame->size());
+        FWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&FWindow));
+    }
+    void TearDown() override {
+        delete FFrame;
+        TQVLogger::SetLogSink(nullptr);
+        SetShellServices(nullptr);
+        SetLanguage(QStringLiteral("EN"));
+        qputenv("QUORVEL_PROGRAM_DIR", FOldProgram);
+        qputenv("QUORVEL_USER_DIR", FOldUser);
+    }
+    QWidget* Control(const char* id) const {
+        TFormField* field = FFrame->GetField(QLatin1String(id));
+        return field ? field->GetWinControl() : nullptr;
+    }
+    QLineEdit* Edit(const char* id) const {
+        if (auto* combo = qobject_cast<QComboBox*>(Control(id))) return combo->lineEdit();
+        return qobject_cast<QLineEdit*>(Control(id));
+    }
+    void ShowPage(const char* id) {
+        ASSERT_TRUE(FFrame->ShowPage(QLatin1String(id)));
+        QCoreApplication::processEvents();
+    }
+    // Clicks into the edit at its end and types, as a user would.
+    void TypeAtEnd(QLineEdit* edit, const QString& keys) {
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, keys);
+    }
+    void Apply() {
+        auto* button = qobject_cast<QPushButton*>(Control("APPLYBUTTON"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void Imported(TGenericDataSet& guest, const char* surname) {
+        guest.SetField(QStringLiteral("SURNAME"), QLatin1String(surname));
+        guest.SetField(QStringLiteral("COUNTRY"), QStringLiteral("Schweden"));
+        guest.SetField(QStringLiteral("MENUE"), QStringLiteral("Fish"));
+        guest.SetField(QStringLiteral("AGE"), QStringLiteral("about 40"));
+    }
+
+    QTemporaryDir FUser;
+    QByteArray FOldProgram, FOldUser;
+    test::TFakeShell FShell;
+    std::unique_ptr<TUTF8IniFile> FConfig;
+    test::TFormDataServices FServices;
+    test::TRecordingSink FLog;
+    QWidget FWindow;
+    TdynamicFrame* FFrame = nullptr;
+};
+
+TEST_P(StoredValuesTest, EditingOneFieldKeepsImportedValuesTheFormCannotOffer) {
+    TGenericDataSet anna, bert;
+    Imported(anna, "Lindqvist");
+    bert.SetField(QStringLiteral("SURNAME"), QStringLiteral("Berg"));
+    bert.SetField(QStringLiteral("COUNTRY"), QStringLiteral("SE"));
+    bert.SetField(QStringLiteral("MENUE"), QStringLiteral("Vegan"));
+    auto* menu = qobject_cast<QComboBox*>(Control("MENUE"));
+    ASSERT_NE(menu, nullptr);
+
+    // Twice: fresh, and again after another guest was shown and the first one came back.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        FFrame->SetDataSet(&anna);
+        ShowPage("CONTACT");
+        EXPECT_EQ(Edit("COUNTRY")->text(), QStringLiteral("Schweden"));
+        ShowPage("EVENT");
+        EXPECT_TRUE(menu->currentText().startsWith(QLatin1String("Fish"))) << menu->currentText().toStdString();
+        EXPECT_NE(menu->currentText(), QStringLiteral("Fish")); // marked as not one of the list's
+        ShowPage("PERSON");
+        TypeAtEnd(Edit("TITLE2"), round == 0 ? QStringLiteral("Dr.") : QStringLiteral(" h.c."));
+        Apply();
+        EXPECT_EQ(anna.GetField(QStringLiteral("TITLE2")), round == 0 ? QStringLiteral("Dr.") : QStringLiteral("Dr. h.c."));
+        EXPECT_EQ(anna.GetField(QStringLiteral("COUNTRY")), QStringLiteral("Schweden"));
+        EXPECT_EQ(anna.GetField(QStringLiteral("MENUE")), QStringLiteral("Fish"));
+        // A number field cannot show text; the text stays all the same.
+        EXPECT_EQ(anna.GetField(QStringLiteral("AGE")), QStringLiteral("about 40"));
+
+        // A guest whose menu is on the list shows it without the other guest's extra entry.
+        FFrame->SetDataSet(&bert);
+        EXPECT_EQ(menu->count(), 4);
+        EXPECT_EQ(FFrame->LocalFormData()->GetField(QStringLiteral("MENUE")), QStringLiteral("Vegan"));
+        EXPECT_EQ(menu->currentIndex(), 2);
+        ShowPage("CONTACT");
+        EXPECT_EQ(Edit("COUNTRY")->text(), QStringLiteral("SE"));
+    }
+
+    // Choosing a listed menu replaces the unlisted one; choosing the marked entry again keeps it.
+    FFrame->SetDataSet(&anna);
+    ShowPage("EVENT");
+    ASSERT_EQ(menu->count(), 5);
+    menu->setFocus();
+    QTest::keyClick(menu, Qt::Key_Home);
+    EXPECT_EQ(FFrame->LocalFormData()->GetField(QStringLiteral("MENUE")), QStringLiteral("Standard"));
+    QTest::keyClick(menu, Qt::Key_End);
+    EXPECT_EQ(FFrame->LocalFormData()->GetField(QStringLiteral("MENUE")), QStringLiteral("Fish"));
+    QTest::keyClick(menu, Qt::Key_Up);
+    Apply();
+    EXPECT_EQ(anna.GetField(QStringLiteral("MENUE")), QStringLiteral("Children"));
+}
+
+TEST_P(StoredValuesTest, TheLengthLimitHoldsForTypingOnly) {
+    TGenericDataSet anna;
+    Imported(anna, "Lindqvist");
+    FFrame->SetDataSet(&anna);
+    ShowPage("CONTACT");
+    QLineEdit* country = Edit("COUNTRY");
+    // A longer stored value does not grow.
+    TypeAtEnd(country, QStringLiteral("x"));
+    EXPECT_EQ(country->text(), QStringLiteral("Schweden"));
+    EXPECT_FALSE(FFrame->IsModified());
+    // It may shrink, and then does not grow back.
+    QTest::keyClick(country, Qt::Key_Backspace);
+    QTest::keyClicks(country, QStringLiteral("nx"));
+    EXPECT_EQ(country->text(), QStringLiteral("Schwede"));
+    // Typed anew it holds the limit.
+    country->selectAll();
+    QTest::keyClicks(country, QStringLiteral("Sweden"));
+    EXPECT_EQ(country->text(), QStringLiteral("Sw"));
+    Apply();
+    EXPECT_EQ(anna.GetField(QStringLiteral("COUNTRY")), QStringLiteral("Sw"));
+    // An empty field holds the limit from the start.
+    TGenericDataSet empty;
+    FFrame->SetDataSet(&empty);
+    TypeAtEnd(country, QStringLiteral("DEU"));
+    EXPECT_EQ(country->text(), QStringLiteral("DE"));
+}
+
+// The guest form with an imported country name and an imported menu, in both languages.
+TEST_P(StoredValuesTest, ReviewPictures) {
+    TGenericDataSet anna;
+    Imported(anna, "Lindqvist");
+    anna.SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Anna"));
+    anna.SetField(QStringLiteral("CITY"), QStringLiteral("Göteborg"));
+    FFrame->SetDataSet(&anna);
+    QDir().mkpath(test::ArtifactDir() + "/forms");
+    for (const char* page : {"CONTACT", "EVENT"}) {
+        ShowPage(page);
+        const QString path = QStringLiteral("%1/forms/stored_values_%2_%3.png")
+                                 .arg(test::ArtifactDir(), QLatin1String(GetParam()), QLatin1String(page));
+        EXPECT_TRUE(FWindow.grab().save(path)) << path.toStdString();
+    }
+    EXPECT_TRUE(FLog.Lines.isEmpty()) << FLog.Lines.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StoredValuesTest, ::testing::Values("EN", "DE"));
+
+} // namespace
+} // namespace qv
