@@ -2,12 +2,14 @@
 
 #include "common/fake_shell.h"
 #include "common/recording_log_sink.h"
+#include "common/scripted_prompts.h"
 #include "common/test_support.h"
 #include "controls/flat_page_control.h"
 #include "dynforms/form_field.h"
 #include "dynforms/form_fixture.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,13 +35,19 @@ protected:
         FServices.Config = FConfig.get();
         TQVLogger::SetLogSink(&FLog);
         SetLanguage(QLatin1String(GetParam()));
+        Build("GUESTDATA");
+    }
+    void Build(const char* formid) {
+        delete FFrame;
         FFrame = new TdynamicFrame(&FWindow);
-        FFrame->LoadForm2(QStringLiteral("GUESTDATA"));
+        FFrame->LoadForm2(QLatin1String(formid));
         FFrame->BuildForm();
         FFrame->FitSize();
         FWindow.resize(FFrame->size());
+        FFrame->show();
         FWindow.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&FWindow));
+        FWindow.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&FWindow));
     }
     void TearDown() override {
         delete FFrame;
@@ -167,15 +175,127 @@ TEST_P(StoredValuesTest, TheLengthLimitHoldsForTypingOnly) {
     EXPECT_EQ(country->text(), QStringLiteral("DE"));
 }
 
+// Dates typed into the event's date field as the program writes them, in the form of the
+// program's language.
+TEST_P(StoredValuesTest, ADateTypedAsTheProgramWritesItIsThatDate) {
+    Build("EVENTDATA");
+    auto* date = qobject_cast<QDateEdit*>(Control("EVT_DATE"));
+    ASSERT_NE(date, nullptr);
+    QLineEdit* venue = Edit("EVT_PLACE");
+    const struct {
+        const char* typed;
+        QDate date;
+    } cases[] = {{"20.06.2027", QDate(2027, 6, 20)}, {"2.6.2027", QDate(2027, 6, 2)},
+                 {"20.6.2027", QDate(2027, 6, 20)}, {"02.06.27", QDate(2027, 6, 2)},
+                 {"20062027", QDate(2027, 6, 20)}, {"1.12.2027", QDate(2027, 12, 1)}};
+    TGenericDataSet event;
+    // Fresh into the empty field, then over the date the last case left.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (round ? " over a date" : ""));
+            if (round == 0) {
+                event.Clear();
+                FFrame->SetDataSet(&event);
+            }
+            date->setFocus();
+            if (round == 0) EXPECT_EQ(date->text(), date->specialValueText());
+            QTest::keyClick(date, Qt::Key_Delete);
+            QTest::keyClicks(date, QLatin1String(c.typed));
+            QTest::mouseClick(venue, Qt::LeftButton);
+            EXPECT_TRUE(venue->hasFocus());
+            EXPECT_EQ(date->date(), c.date);
+            EXPECT_EQ(date->text(), c.date.toString(QStringLiteral("dd.MM.yyyy")));
+            FFrame->ApplyData()->trigger();
+            EXPECT_EQ(event.GetField(QStringLiteral("EVT_DATE")), c.date.toString(Qt::ISODate));
+        }
+    }
+}
+
+// A typed date that is no date stays in view, marked; nothing is applied until it is one.
+TEST_P(StoredValuesTest, ADateThatCannotBeReadIsShownAsTypedAndNotApplied) {
+    Build("EVENTDATA");
+    auto* date = qobject_cast<QDateEdit*>(Control("EVT_DATE"));
+    ASSERT_NE(date, nullptr);
+    QLineEdit* venue = Edit("EVT_PLACE");
+    TGenericDataSet event;
+    event.SetField(QStringLiteral("EVT_DATE"), QStringLiteral("2027-06-20"));
+    FFrame->SetDataSet(&event);
+    test::TScriptedPrompts prompts;
+    for (const char* typed : {"31.02.2027", "20.06.202", "20.06.0027"}) {
+        SCOPED_TRACE(typed);
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Delete);
+        QTest::keyClicks(date, QLatin1String(typed));
+        QTest::mouseClick(venue, Qt::LeftButton);
+        EXPECT_EQ(date->text(), QLatin1String(typed));
+        EXPECT_EQ(FFrame->LocalFormData()->GetField(QStringLiteral("EVT_DATE")), QStringLiteral("2027-06-20"));
+        const qsizetype asked = prompts.Asked.size();
+        FFrame->ApplyData()->trigger();
+        ASSERT_EQ(prompts.Asked.size(), asked + 1);
+        EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("INVALID_DATE"));
+        EXPECT_EQ(prompts.Asked.last().args.value(0).toString(), QLatin1String(typed));
+        EXPECT_TRUE(FFrame->IsModified());
+        EXPECT_TRUE(date->hasFocus());
+        EXPECT_EQ(date->text(), QLatin1String(typed));
+        EXPECT_EQ(event.GetField(QStringLiteral("EVT_DATE")), QStringLiteral("2027-06-20"));
+        // Leaving the form asks; Yes cannot apply it either, and the form stays.
+        prompts.Answers = {mrYes};
+        EXPECT_FALSE(FFrame->LeaveFormCheck(QStringLiteral("SAVE_FORM_CHANGES")));
+    }
+    if (GetParam() == QLatin1String("DE")) {
+        QDir().mkpath(test::ArtifactDir() + "/forms");
+        QTest::mouseClick(venue, Qt::LeftButton);
+        const QString path = test::ArtifactDir() + "/forms/stored_values_DE_unreadable_date.png";
+        EXPECT_TRUE(FWindow.grab().save(path)) << path.toStdString();
+    }
+    // Typed anew as a date, it applies.
+    date->setFocus();
+    QTest::keyClicks(date, QStringLiteral("21.06.2027"));
+    QTest::mouseClick(venue, Qt::LeftButton);
+    FFrame->ApplyData()->trigger();
+    EXPECT_EQ(event.GetField(QStringLiteral("EVT_DATE")), QStringLiteral("2027-06-21"));
+    EXPECT_FALSE(FFrame->IsModified());
+}
+
+// A stored text that is no date (an imported "June 1980") is shown as it is and kept.
+TEST_P(StoredValuesTest, AStoredTextThatIsNoDateIsShownAndKept) {
+    TGenericDataSet anna;
+    Imported(anna, "Lindqvist");
+    anna.SetField(QStringLiteral("BTHDAT"), QStringLiteral("June 1980"));
+    FFrame->SetDataSet(&anna);
+    auto* birth = qobject_cast<QDateEdit*>(Control("BTHDAT"));
+    ASSERT_NE(birth, nullptr);
+    EXPECT_EQ(birth->text(), QStringLiteral("June 1980"));
+    TypeAtEnd(Edit("TITLE2"), QStringLiteral("Dr."));
+    Apply();
+    EXPECT_EQ(anna.GetField(QStringLiteral("BTHDAT")), QStringLiteral("June 1980"));
+    EXPECT_EQ(anna.GetField(QStringLiteral("TITLE2")), QStringLiteral("Dr."));
+    // Another guest with a date shows the date, and the first one the text again.
+    TGenericDataSet bert;
+    bert.SetField(QStringLiteral("BTHDAT"), QStringLiteral("1975-03-09"));
+    FFrame->SetDataSet(&bert);
+    EXPECT_EQ(birth->date(), QDate(1975, 3, 9));
+    EXPECT_EQ(birth->text(), QStringLiteral("09.03.1975"));
+    FFrame->SetDataSet(&anna);
+    EXPECT_EQ(birth->text(), QStringLiteral("June 1980"));
+    // A date typed over it replaces it.
+    birth->setFocus();
+    QTest::keyClicks(birth, QStringLiteral("12.06.1980"));
+    QTest::mouseClick(Edit("FIRSTNAME"), Qt::LeftButton);
+    Apply();
+    EXPECT_EQ(anna.GetField(QStringLiteral("BTHDAT")), QStringLiteral("1980-06-12"));
+}
+
 // The guest form with an imported country name and an imported menu, in both languages.
 TEST_P(StoredValuesTest, ReviewPictures) {
     TGenericDataSet anna;
     Imported(anna, "Lindqvist");
     anna.SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Anna"));
     anna.SetField(QStringLiteral("CITY"), QStringLiteral("Göteborg"));
+    anna.SetField(QStringLiteral("BTHDAT"), QStringLiteral("Juni 1980"));
     FFrame->SetDataSet(&anna);
     QDir().mkpath(test::ArtifactDir() + "/forms");
-    for (const char* page : {"CONTACT", "EVENT"}) {
+    for (const char* page : {"PERSON", "CONTACT", "EVENT"}) {
         ShowPage(page);
         const QString path = QStringLiteral("%1/forms/stored_values_%2_%3.png")
                                  .arg(test::ArtifactDir(), QLatin1String(GetParam()), QLatin1String(page));
