@@ -5,10 +5,14 @@
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
 #include "controls/flat_page_control.h"
+#include "dialogs/prompt_service.h"
 #include "dynforms/form_field.h"
 #include "dynforms/form_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QTimer>
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
@@ -242,11 +246,29 @@ TEST_P(StoredValuesTest, ADateThatCannotBeReadIsShownAsTypedAndNotApplied) {
         prompts.Answers = {mrYes};
         EXPECT_FALSE(FFrame->LeaveFormCheck(QStringLiteral("SAVE_FORM_CHANGES")));
     }
-    if (GetParam() == QLatin1String("DE")) {
-        QDir().mkpath(test::ArtifactDir() + "/forms");
-        QTest::mouseClick(venue, Qt::LeftButton);
-        const QString path = test::ArtifactDir() + "/forms/stored_values_DE_unreadable_date.png";
-        EXPECT_TRUE(FWindow.grab().save(path)) << path.toStdString();
+    // The field and the program's own message about it.
+    QDir().mkpath(test::ArtifactDir() + "/forms");
+    QTest::mouseClick(venue, Qt::LeftButton);
+    const QString path = test::ArtifactDir() + "/forms/stored_values_%1_unreadable_date%2.png";
+    EXPECT_TRUE(FWindow.grab().save(path.arg(QLatin1String(GetParam()), QString())));
+    {
+        TQVDialogPrompts dialogs;
+        SetPromptService(&dialogs);
+        bool shown = false;
+        std::function<void()> poll = [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(0, poll);
+                return;
+            }
+            shown = true;
+            EXPECT_TRUE(dialog->grab().save(path.arg(QLatin1String(GetParam()), QStringLiteral("_message"))));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        };
+        QTimer::singleShot(0, poll);
+        FFrame->ApplyData()->trigger();
+        SetPromptService(&prompts);
+        EXPECT_TRUE(shown);
     }
     // Typed anew as a date, it applies.
     date->setFocus();
