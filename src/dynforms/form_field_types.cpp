@@ -389,7 +389,8 @@ namespace {
 
 // The date of a typed text of three numbers in the order of the display format, separated by
 // anything but digits and letters ("20.6.2027", "20/06/27"); a year of one or two digits is
-// in this century. An invalid date for any other text, and for three numbers that are no date.
+// the nearest such year no more than 20 years ahead ("27" 2027, "75" 1975). An invalid date
+// for any other text, and for three numbers that are no date.
 QDate ReadTypedDate(const QString& text, const QString& format) {
     static const QRegularExpression kNumbers(QStringLiteral("\\d+"));
     static const QRegularExpression kLetters(QStringLiteral("[^\\d\\s\\p{P}]"));
@@ -405,7 +406,11 @@ QDate ReadTypedDate(const QString& text, const QString& format) {
         const QString& number = numbers.at(part++);
         if (c == u'd') day = number.toInt();
         else if (c == u'M') month = number.toInt();
-        else year = number.size() <= 2 ? 2000 + number.toInt() : number.toInt();
+        else year = number.toInt();
+        if (c == u'y' && number.size() <= 2) {
+            year += 2000;
+            if (year > QDate::currentDate().year() + 20) year -= 100;
+        }
     }
     return QDate(year, month, day);
 }
@@ -497,7 +502,7 @@ void TFormDateEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     FLastDigitSection = -1;
-    if (!event->text().isEmpty() || key != Qt::Key_Shift) FTyped.clear();
+    if (key != Qt::Key_Shift) FTyped.clear();
     QDateEdit::keyPressEvent(event);
 }
 
@@ -537,6 +542,14 @@ void TFormDateEdit::focusOutEvent(QFocusEvent* event) {
     }
     QDateEdit::focusOutEvent(event);
     if (!FUnreadable.isEmpty()) ShowUnreadable(FUnreadable);
+}
+
+void TFormDateEdit::changeEvent(QEvent* event) {
+    QDateEdit::changeEvent(event);
+    // The edit reads its text when its window goes to the background: not a text that is no
+    // date.
+    if (event->type() == QEvent::ActivationChange && !FUnreadable.isEmpty())
+        ShowUnreadable(FUnreadable);
 }
 
 void TFormDateEdit::focusInEvent(QFocusEvent* event) {

@@ -191,7 +191,8 @@ TEST_P(StoredValuesTest, ADateTypedAsTheProgramWritesItIsThatDate) {
         QDate date;
     } cases[] = {{"20.06.2027", QDate(2027, 6, 20)}, {"2.6.2027", QDate(2027, 6, 2)},
                  {"20.6.2027", QDate(2027, 6, 20)}, {"02.06.27", QDate(2027, 6, 2)},
-                 {"20062027", QDate(2027, 6, 20)}, {"1.12.2027", QDate(2027, 12, 1)}};
+                 {"20062027", QDate(2027, 6, 20)}, {"1.12.2027", QDate(2027, 12, 1)},
+                 {"9.3.75", QDate(1975, 3, 9)}};
     TGenericDataSet event;
     // Fresh into the empty field, then over the date the last case left.
     for (int round = 0; round < 2; ++round) {
