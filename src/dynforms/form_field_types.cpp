@@ -425,7 +425,13 @@ int TypedParts(const QString& text) {
 
 } // namespace
 
-TFormDateEdit::TFormDateEdit(QWidget* parent) : QDateEdit(parent) {}
+TFormDateEdit::TFormDateEdit(QWidget* parent) : QDateEdit(parent) {
+    // A date chosen in the calendar or stepped with the arrow keys replaces a text that is no
+    // date (connected first, so that the field reads the date).
+    connect(this, &QDateTimeEdit::dateChanged, this, [this] {
+        if (!FUnreadable.isEmpty()) ShowUnreadable(QString());
+    });
+}
 
 QString TFormDateEdit::UnreadableText() const {
     return FUnreadable;

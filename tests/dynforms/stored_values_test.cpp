@@ -271,8 +271,20 @@ TEST_P(StoredValuesTest, ADateThatCannotBeReadIsShownAsTypedAndNotApplied) {
         SetPromptService(&prompts);
         EXPECT_TRUE(shown);
     }
+    // A step with the arrow keys gives a date again.
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_Up);
+    EXPECT_TRUE(QDate::fromString(date->text(), QStringLiteral("dd.MM.yyyy")).isValid()) << date->text().toStdString();
+    EXPECT_EQ(date->date().toString(Qt::ISODate), FFrame->LocalFormData()->GetField(QStringLiteral("EVT_DATE")));
+    QTest::mouseClick(venue, Qt::LeftButton);
+    EXPECT_EQ(date->text(), date->date().toString(QStringLiteral("dd.MM.yyyy")));
+    prompts.Asked.clear();
+    FFrame->ApplyData()->trigger();
+    EXPECT_TRUE(prompts.Asked.isEmpty());
+    EXPECT_EQ(event.GetField(QStringLiteral("EVT_DATE")), date->date().toString(Qt::ISODate));
     // Typed anew as a date, it applies.
     date->setFocus();
+    QTest::keyClick(date, Qt::Key_Delete);
     QTest::keyClicks(date, QStringLiteral("21.06.2027"));
     QTest::mouseClick(venue, Qt::LeftButton);
     FFrame->ApplyData()->trigger();
