@@ -49,7 +49,9 @@ QString Attr(const QStringList& attribs, const char* name) {
 } // namespace
 
 TdynamicFrame::TdynamicFrame(QWidget* owner)
-    : QWidget(owner), localdata(std::make_unique<TGenericDataSet>()) {
+    : QWidget(owner), localdata(std::make_unique<TGenericDataSet>()),
+      FBoundValues(std::make_unique<TGenericDataSet>()),
+      FShownValues(std::make_unique<TGenericDataSet>()) {
     FBackgroundColor = SystemButtonFace();
     QFont base(PlatformFontFamily(QStringLiteral("Tahoma")));
     base.setPixelSize(kFramePixelSize);
@@ -678,6 +680,7 @@ void TdynamicFrame::SetDataSet(TGenericDataSet* Dataset) {
     FCurrentDataSet = Dataset;
     localdata->Clear();
     if (Dataset) localdata->Assign(Dataset);
+    FBoundValues->Assign(localdata.get());
     for (TFormField* field : AllFields())
         if (!field->Id().isEmpty() || field->GetPage() || field->Type() == fftMultiCheck)
             field->SetData(localdata->GetField(field->Id()));
@@ -687,7 +690,21 @@ void TdynamicFrame::SetDataSet(TGenericDataSet* Dataset) {
         field->UpdateVisibility();
     }
     for (TFormPage* page : FPages) page->UpdateTabState();
+    FShownValues->Assign(localdata.get());
     SetModified(false);
+}
+
+void TdynamicFrame::RestoreUneditedValues() {
+    QStringList names = FBoundValues->GetFieldList();
+    names += FShownValues->GetFieldList();
+    for (const QString& name : names) {
+        const QString stored = FBoundValues->GetField(name);
+        const QString shown = FShownValues->GetField(name);
+        // A field that shows an empty value with its default (0, unchecked) stores what it
+        // shows; a stored value is only ever replaced by an edit.
+        if (stored.isEmpty() || shown == stored || localdata->GetField(name) != shown) continue;
+        localdata->SetField(name, stored);
+    }
 }
 
 void TdynamicFrame::updatefield(const QString& fid, bool bIgnoreModify) {
@@ -734,7 +751,7 @@ bool TdynamicFrame::LeaveFormCheck(const QString& msgid) {
     switch (AskYesNoCancel(msgid)) {
     case mrYes:
         ApplyDataExecute();
-        return true;
+        return !FModified;
     case mrNo:
         RevertDataExecute();
         return true;
@@ -765,7 +782,20 @@ void TdynamicFrame::UpdateActions() {
 }
 
 void TdynamicFrame::ApplyDataExecute() {
+    for (TFormField* field : AllFields()) {
+        const QString unreadable = field->UnreadableInput();
+        if (unreadable.isEmpty()) continue;
+        // Nothing is applied while a field shows what it cannot read: the user says what
+        // was meant first.
+        ShowWarningFmt(QStringLiteral("INVALID_DATE"), {unreadable, field->Description()});
+        field->SetFocus();
+        return;
+    }
+    RestoreUneditedValues();
     if (FCurrentDataSet) FCurrentDataSet->Assign(localdata.get());
+    // The applied values are the bound ones now.
+    FBoundValues->Assign(localdata.get());
+    FShownValues->Assign(localdata.get());
     SetModified(false);
     if (FOnApplyData) FOnApplyData(this);
 }
@@ -777,6 +807,7 @@ void TdynamicFrame::RevertDataExecute() {
 
 void TdynamicFrame::ApplyDataDisableInputExecute() {
     ApplyDataExecute();
+    if (FModified) return;
     SetFormEnabled(false);
 }
 

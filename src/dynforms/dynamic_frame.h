@@ -160,6 +160,9 @@ private:
     // A page or the bottom panel from the element's attributes.
     TFormPage* NewPage(const QStringList& attribs, QWidget* parent);
     void PageControl1Changing(bool& AllowChange);
+    // Gives the working copy back the stored values that the fields changed while showing
+    // them and that nobody edited since.
+    void RestoreUneditedValues();
     // Paints one tab: the page colour for the selected tab, lightened for the others, the
     // caption grey when the page cannot be selected.
     void PageControl1DrawTab(QPainter& painter, int TabIndex, const QRect& Rect, bool Active);
@@ -194,6 +197,10 @@ private:
 
     std::unique_ptr<TGenericDataSet> localdata;
     TGenericDataSet* FCurrentDataSet = nullptr;
+    // The working copy as the data set filled it, and as the fields left it once they showed
+    // it: what a field changed on its own while showing a value is not the user's edit.
+    std::unique_ptr<TGenericDataSet> FBoundValues;
+    std::unique_ptr<TGenericDataSet> FShownValues;
     bool FModified = false;
     bool FInUpdate = false;
     std::function<void(TdynamicFrame*)> FOnApplyData;

@@ -89,6 +89,9 @@ public:
     // Whether the field shows a field of another id (MULTICHECK), so that it is refreshed when
     // that field changes.
     virtual bool ListsField(const QString& fid) const { Q_UNUSED(fid); return false; }
+    // What the user typed and the field cannot read as a value (a date that is no date);
+    // empty when there is nothing of the kind. The frame does not apply while a field has it.
+    virtual QString UnreadableInput() const { return QString(); }
 
     TdynamicFrame* GetParentForm() const { return FFrame; }
     TFormPage* GetPage() const { return FPage; }

@@ -6,6 +6,7 @@
 #include "dynforms/form_page.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +49,34 @@ QString FormatDecimals(double v, int d) {
 }
 
 } // namespace
+
+// --- typed length limit ---------------------------------------------------------------------
+
+namespace {
+
+// Where an edit keeps the limit of its field.
+constexpr char kTypedLimitProperty[] = "qvTypedLengthLimit";
+
+int TypedLimit(const QLineEdit* edit) {
+    return edit ? edit->property(kTypedLimitProperty).toInt() : 0;
+}
+
+} // namespace
+
+void LimitTypedLength(QLineEdit* edit, int maxlength) {
+    if (!edit || maxlength <= 0) return;
+    edit->setProperty(kTypedLimitProperty, maxlength);
+    edit->setMaxLength(std::max(maxlength, int(edit->text().size())));
+    // What is typed may shorten a longer text, never lengthen it again.
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit] {
+        edit->setMaxLength(std::max(TypedLimit(edit), int(edit->text().size())));
+    });
+}
+
+void AllowWholeText(QLineEdit* edit, const QString& text) {
+    if (const int limit = TypedLimit(edit); limit > 0)
+        edit->setMaxLength(std::max(limit, int(text.size())));
+}
 
 // --- labelled base ----------------------------------------------------------------------------
 
@@ -100,7 +130,7 @@ QLineEdit* TFormField_Text::Edit() const {
 void TFormField_Text::Instantiate() {
     auto* edit = new QLineEdit(OwnerWidget());
     if (FType == fftPassword) edit->setEchoMode(QLineEdit::Password);
-    if (fmaxlength > 0) edit->setMaxLength(fmaxlength);
+    LimitTypedLength(edit, fmaxlength);
     PlaceControl(edit, fheight > 20 ? fheight : 20);
     QObject::connect(edit, &QLineEdit::textChanged, edit, [this] { FieldChange(); });
     QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { FieldExit(); });
@@ -108,7 +138,10 @@ void TFormField_Text::Instantiate() {
 }
 
 void TFormField_Text::SetData(const QString& datval) {
-    if (QLineEdit* edit = Edit(); edit && edit->text() != datval) edit->setText(datval);
+    if (QLineEdit* edit = Edit(); edit && edit->text() != datval) {
+        AllowWholeText(edit, datval);
+        edit->setText(datval);
+    }
 }
 
 QString TFormField_Text::GetData() const {
@@ -195,7 +228,7 @@ TNumericStaticEdit* TFormFieldWithUnit::Edit() const {
 
 void TFormFieldWithUnit::PlaceNumberEdit(TNumericStaticEdit* edit, int maxlength, int unitwidth) {
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    if (maxlength > 0) edit->setMaxLength(maxlength);
+    LimitTypedLength(edit, maxlength);
     PlaceControl(edit, 20);
     if (!fUnitText.isEmpty() && unitwidth > 0) {
         edit->SetStaticText(fUnitText);
@@ -251,6 +284,7 @@ void TFormField_Numeric::SetData(const QString& datval) {
     const QString shown = FormatDecimals(value, fDecPos);
     if (edit->text() != shown) {
         const int caret = edit->cursorPosition();
+        AllowWholeText(edit, shown);
         edit->setText(shown);
         edit->setCursorPosition(std::min(caret, int(shown.size())));
     }
@@ -353,38 +387,194 @@ void TFormField_Amount::UpdateFormula() {
 
 namespace {
 
-// The Delete and Backspace keys of a date picker clear the date. A digit typed into an empty
-// one starts a date: today's, its first part selected, so that the digits typed replace it
-// part by part.
-class TDateClearKeys : public QObject {
-public:
-    TDateClearKeys(QDateEdit* edit) : QObject(edit) { edit->installEventFilter(this); }
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress) return false;
-        auto* keyevent = static_cast<QKeyEvent*>(event);
-        const int key = keyevent->key();
-        auto* edit = static_cast<QDateEdit*>(watched);
-        if (key >= Qt::Key_0 && key <= Qt::Key_9 &&
-            (keyevent->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-            edit->date() == edit->minimumDate()) {
-            edit->setDate(QDate::currentDate());
-            edit->setSelectedSection(edit->sectionAt(0));
-            return false;
+// The date of a typed text of three numbers in the order of the display format, separated by
+// anything but digits and letters ("20.6.2027", "20/06/27"); a year of one or two digits is
+// the nearest such year no more than 20 years ahead ("27" 2027, "75" 1975). An invalid date
+// for any other text, and for three numbers that are no date.
+QDate ReadTypedDate(const QString& text, const QString& format) {
+    static const QRegularExpression kNumbers(QStringLiteral("\\d+"));
+    static const QRegularExpression kLetters(QStringLiteral("[^\\d\\s\\p{P}]"));
+    QStringList numbers;
+    for (auto it = kNumbers.globalMatch(text); it.hasNext();) numbers.append(it.next().captured());
+    if (numbers.size() != 3 || text.contains(kLetters)) return QDate();
+    int day = 0, month = 0, year = 0, part = 0;
+    QChar last;
+    for (const QChar c : format) {
+        const bool newpart = c != last && (c == u'd' || c == u'M' || c == u'y');
+        last = c;
+        if (!newpart || part >= 3) continue;
+        const QString& number = numbers.at(part++);
+        if (c == u'd') day = number.toInt();
+        else if (c == u'M') month = number.toInt();
+        else year = number.toInt();
+        if (c == u'y' && number.size() <= 2) {
+            year += 2000;
+            if (year > QDate::currentDate().year() + 20) year -= 100;
         }
-        if (key != Qt::Key_Delete && key != Qt::Key_Backspace) return false;
-        edit->setDate(edit->minimumDate());
-        return true;
     }
-};
+    return QDate(year, month, day);
+}
+
+// How many numbers a typed text holds.
+int TypedParts(const QString& text) {
+    static const QRegularExpression kNumbers(QStringLiteral("\\d+"));
+    int n = 0;
+    for (auto it = kNumbers.globalMatch(text); it.hasNext(); it.next()) ++n;
+    return n;
+}
 
 } // namespace
+
+TFormDateEdit::TFormDateEdit(QWidget* parent) : QDateEdit(parent) {
+    // A date chosen in the calendar or stepped with the arrow keys replaces a text that is no
+    // date (connected first, so that the field reads the date).
+    connect(this, &QDateTimeEdit::dateChanged, this, [this] {
+        if (!FUnreadable.isEmpty()) ShowUnreadable(QString());
+    });
+}
+
+QString TFormDateEdit::UnreadableText() const {
+    return FUnreadable;
+}
+
+void TFormDateEdit::ShowUnreadable(const QString& text) {
+    const bool wasUnreadable = !FUnreadable.isEmpty();
+    FUnreadable = text;
+    QPalette pal = lineEdit()->palette();
+    pal.setColor(QPalette::Text, text.isEmpty() ? QColor(Qt::black) : QColor(Qt::red));
+    lineEdit()->setPalette(pal);
+    // The edit's own reading of its text is left out: it would put a date in its place.
+    const QSignalBlocker block(lineEdit());
+    if (!text.isEmpty()) {
+        const QValidator* validator = lineEdit()->validator();
+        lineEdit()->setValidator(nullptr);
+        lineEdit()->setText(text);
+        lineEdit()->setValidator(validator);
+        lineEdit()->setCursorPosition(0);
+    } else if (wasUnreadable) {
+        lineEdit()->setText(date() == minimumDate() ? specialValueText() : textFromDateTime(dateTime()));
+    }
+}
+
+void TFormDateEdit::SetNoDate() {
+    ShowUnreadable(QString());
+    setDate(minimumDate());
+    // The same date as before shows its text again all the same.
+    const QSignalBlocker block(lineEdit());
+    lineEdit()->setText(specialValueText());
+}
+
+bool TFormDateEdit::IsSeparator(const QString& text) const {
+    if (text.size() != 1 || text.at(0).isLetterOrNumber() || text.at(0).isSpace()) return false;
+    return displayFormat().contains(text.at(0));
+}
+
+void TFormDateEdit::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+        // Delete and Backspace clear the date.
+        SetNoDate();
+        FLastDigitSection = -1;
+        FTyped.clear();
+        event->accept();
+        return;
+    }
+    if (key >= Qt::Key_0 && key <= Qt::Key_9 && plain) {
+        // A digit typed into a field without a date starts one: today's, its first part
+        // selected, so that the digits typed replace it part by part.
+        if (date() == minimumDate() || !FUnreadable.isEmpty()) {
+            ShowUnreadable(QString());
+            setDate(QDate::currentDate());
+            setSelectedSection(sectionAt(0));
+            FTyped.clear();
+        }
+        FTyped += event->text();
+        FLastDigitSection = currentSectionIndex();
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
+    if (IsSeparator(event->text())) {
+        FTyped += event->text();
+        if (FLastDigitSection >= 0 && currentSectionIndex() != FLastDigitSection) {
+            // The digits filled their part and the next one is selected already: the
+            // separator typed after them is where the edit stands.
+            FLastDigitSection = -1;
+            event->accept();
+            return;
+        }
+        FLastDigitSection = -1;
+        QDateEdit::keyPressEvent(event);
+        return;
+    }
+    FLastDigitSection = -1;
+    if (key != Qt::Key_Shift) FTyped.clear();
+    QDateEdit::keyPressEvent(event);
+}
+
+void TFormDateEdit::mousePressEvent(QMouseEvent* event) {
+    FTyped.clear();
+    FLastDigitSection = -1;
+    QDateEdit::mousePressEvent(event);
+}
+
+void TFormDateEdit::focusOutEvent(QFocusEvent* event) {
+    FLastDigitSection = -1;
+    // A whole date typed is read as typed: the edit may have fitted it to its parts (31.02
+    // to 28.02, a year of two digits to a year 27).
+    QString text = TypedParts(FTyped) == 3 ? FTyped : lineEdit()->text();
+    FTyped.clear();
+    int pos = 0;
+    QString shown = lineEdit()->text();
+    const bool whole = TypedParts(text) == 3 && text != shown;
+    if (FUnreadable.isEmpty() && text != specialValueText() &&
+        (whole || validate(shown, pos) != QValidator::Acceptable)) {
+        const QDate typed = ReadTypedDate(text, displayFormat());
+        if (typed.isValid() && typed > minimumDate() && typed <= maximumDate()) {
+            if (typed != date()) setDate(typed);
+        } else {
+            // A date that cannot be read stays in view as typed, marked; the edit does not put
+            // another date in its place.
+            {
+                // The text edit loses the focus without the date edit reading its text.
+                const QSignalBlocker block(lineEdit());
+                QCoreApplication::sendEvent(lineEdit(), event);
+            }
+            ShowUnreadable(text);
+            QWidget::focusOutEvent(event);
+            emit editingFinished();
+            return;
+        }
+    }
+    QDateEdit::focusOutEvent(event);
+    if (!FUnreadable.isEmpty()) ShowUnreadable(FUnreadable);
+}
+
+void TFormDateEdit::changeEvent(QEvent* event) {
+    QDateEdit::changeEvent(event);
+    // The edit reads its text when its window goes to the background: not a text that is no
+    // date.
+    if (event->type() == QEvent::ActivationChange && !FUnreadable.isEmpty())
+        ShowUnreadable(FUnreadable);
+}
+
+void TFormDateEdit::focusInEvent(QFocusEvent* event) {
+    FTyped.clear();
+    FLastDigitSection = -1;
+    QDateEdit::focusInEvent(event);
+    if (!FUnreadable.isEmpty()) ShowUnreadable(FUnreadable);
+}
 
 QDateEdit* TFormField_Date::DateEdit() const {
     return qobject_cast<QDateEdit*>(fControlWidget.data());
 }
 
+TFormDateEdit* TFormField_Date::FormDateEdit() const {
+    return dynamic_cast<TFormDateEdit*>(fControlWidget.data());
+}
+
 void TFormField_Date::Instantiate() {
-    auto* edit = new QDateEdit(OwnerWidget());
+    auto* edit = new TFormDateEdit(OwnerWidget());
     edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     edit->setLocale(ProgramLocale()); // the calendar's month and day names
     edit->setCalendarPopup(true);
@@ -394,28 +584,52 @@ void TFormField_Date::Instantiate() {
                                              QStringLiteral("CHOOSE_DATE"),
                                              QStringLiteral("Choose a date")));
     edit->setDate(edit->minimumDate());
-    new TDateClearKeys(edit);
     PlaceControl(edit, 20);
     QObject::connect(edit, &QDateEdit::dateChanged, edit, [this, edit](QDate date) {
         FDTMDateEmpty = date == edit->minimumDate();
-        FieldChange();
+        OwnChange();
     });
-    QObject::connect(edit, &QDateEdit::editingFinished, edit, [this] { FieldExit(); });
+    QObject::connect(edit, &QDateEdit::editingFinished, edit, [this, edit] {
+        // What cannot be read leaves the working copy as it was.
+        if (!edit->UnreadableText().isEmpty()) OwnChange();
+        FieldExit();
+    });
     UpdateControlState();
 }
 
+void TFormField_Date::OwnChange() {
+    FInOwnChange = true;
+    FieldChange();
+    FInOwnChange = false;
+}
+
 void TFormField_Date::SetData(const QString& datval) {
-    QDateEdit* edit = DateEdit();
-    if (!edit) return;
+    TFormDateEdit* edit = FormDateEdit();
+    // Not the frame giving back the field's own change: the field shows it already.
+    if (!edit || FInOwnChange) return;
+    FShownData = datval;
     QDate date = QDate::fromString(datval.left(10), Qt::ISODate);
     FDTMDateEmpty = !date.isValid() || date <= edit->minimumDate();
     if (FDTMDateEmpty) date = edit->minimumDate();
+    edit->ShowUnreadable(QString());
     if (edit->date() != date) edit->setDate(date);
+    // A stored text that is no date is shown as it is, marked, and kept.
+    if (!datval.trimmed().isEmpty() && FDTMDateEmpty) edit->ShowUnreadable(datval);
 }
 
 QString TFormField_Date::GetData() const {
-    if (!DateEdit() || FDTMDateEmpty) return QString();
-    return DateEdit()->date().toString(QStringLiteral("yyyy-MM-dd"));
+    TFormDateEdit* edit = FormDateEdit();
+    if (!edit) return QString();
+    if (!edit->UnreadableText().isEmpty()) return FShownData;
+    if (FDTMDateEmpty) return QString();
+    return edit->date().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString TFormField_Date::UnreadableInput() const {
+    TFormDateEdit* edit = FormDateEdit();
+    if (!edit || edit->UnreadableText().isEmpty() || edit->UnreadableText() == FShownData)
+        return QString();
+    return edit->UnreadableText();
 }
 
 void TFormField_Date::UpdateControlState() {
@@ -592,6 +806,19 @@ void TFormField_Combo::FillItems() {
     const QSignalBlocker block(combo);
     combo->clear();
     for (const QString& option : foptions) combo->addItem(option.mid(option.indexOf(u'|') + 1));
+    if (!FUnlistedValue.isEmpty()) {
+        combo->addItem(FormatText(LocalizeString(QStringLiteral("UI_LABELS"),
+                                                 QStringLiteral("VALUE_NOT_IN_LIST"),
+                                                 QStringLiteral("%s (not in the list)")),
+                                  {DataValueText(FUnlistedValue)}));
+        combo->setItemData(combo->count() - 1, QColor(Qt::darkRed), Qt::ForegroundRole);
+    }
+}
+
+void TFormField_Combo::ShowUnlisted(const QString& value) {
+    if (FUnlistedValue == value) return;
+    FUnlistedValue = value;
+    FillItems();
 }
 
 void TFormField_Combo::Instantiate() {
@@ -619,17 +846,24 @@ void TFormField_Combo::SetData(const QString& datval) {
             break;
         }
     }
-    if (combo->currentIndex() == index) return;
+    // The value the user just chose, given back by the frame.
+    if (index >= 0 && combo->currentIndex() == index) return;
+    if (index < 0 && !datval.isEmpty() && datval == FUnlistedValue &&
+        combo->currentIndex() == int(foptions.size()))
+        return;
     // A value the list does not offer (a layout deleted since, a name from another
-    // installation) stays in the data; the list then shows no choice.
-    const QSignalBlocker block(index < 0 ? combo : nullptr);
+    // installation, an imported value) is shown as it is and stays in the data.
+    ShowUnlisted(index < 0 ? datval : QString());
+    if (index < 0 && !datval.isEmpty()) index = int(foptions.size());
+    const QSignalBlocker block(index < 0 || index >= int(foptions.size()) ? combo : nullptr);
     combo->setCurrentIndex(index);
 }
 
 QString TFormField_Combo::GetData() const {
     QComboBox* combo = Combo();
-    if (!combo || combo->currentIndex() < 0 || combo->currentIndex() >= foptions.size())
-        return QString();
+    if (!combo || combo->currentIndex() < 0) return QString();
+    if (combo->currentIndex() >= foptions.size())
+        return combo->currentIndex() == foptions.size() ? FUnlistedValue : QString();
     const QString& option = foptions.at(combo->currentIndex());
     return option.left(option.indexOf(u'|'));
 }
@@ -665,7 +899,7 @@ void TFormField_EditCombo::Instantiate() {
     fControlWidget = combo;
     FillItems();
     combo->setCurrentIndex(-1);
-    if (fmaxlength > 0 && combo->lineEdit()) combo->lineEdit()->setMaxLength(fmaxlength);
+    LimitTypedLength(combo->lineEdit(), fmaxlength);
     combo->move(fpos.x() + flwidth, fpos.y());
     combo->resize(fwidth, 22);
     PrepareControl(combo);
@@ -675,8 +909,10 @@ void TFormField_EditCombo::Instantiate() {
 }
 
 void TFormField_EditCombo::SetData(const QString& datval) {
-    if (QComboBox* combo = Combo(); combo && combo->currentText() != datval)
+    if (QComboBox* combo = Combo(); combo && combo->currentText() != datval) {
+        AllowWholeText(combo->lineEdit(), datval);
         combo->setEditText(datval);
+    }
 }
 
 QString TFormField_EditCombo::GetData() const {

@@ -6,11 +6,11 @@
 
 #include "dynforms/form_field.h"
 
+#include <QDateEdit>
 #include <QPointer>
 
 class QCheckBox;
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -21,6 +21,14 @@ namespace qv {
 
 class TAmountStaticEdit;
 class TNumericStaticEdit;
+
+// The length limit of a field ("@max-length", "@max-digits") holds for typing only: a longer
+// text that the data brings is shown whole and kept unless the user changes it; typing may
+// shorten it but never makes a text longer than the limit, nor a longer one longer again.
+// Sets the limit of the edit (none when maxlength is 0 or less).
+void LimitTypedLength(QLineEdit* edit, int maxlength);
+// Lets the edit show text from the data whole; call it before setting the text.
+void AllowWholeText(QLineEdit* edit, const QString& text);
 
 // Base of the types with one control and a caption label.
 class TFormFieldLabelled : public TFormField {
@@ -114,6 +122,36 @@ private:
     int fDecPos = 2;
 };
 
+// The date picker of a DATE field. Typing follows the display format: the digits fill the
+// parts one after the other, and a separator typed after a part's digits moves on only where
+// the edit has not moved on by itself. A typed text that is no date stays in view, marked,
+// instead of being replaced by another date; so does a stored text that is no date.
+class TFormDateEdit : public QDateEdit {
+public:
+    explicit TFormDateEdit(QWidget* parent);
+    // The text shown that is no date; empty while the edit shows a date or none.
+    QString UnreadableText() const;
+    // Shows text marked as no date (empty: the mark goes).
+    void ShowUnreadable(const QString& text);
+    // No date: the prompt text.
+    void SetNoDate();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool IsSeparator(const QString& text) const;
+    QString FUnreadable;
+    // The digits and separators typed since the edit took the focus or another key was used.
+    QString FTyped;
+    // The part the last digit was typed into; -1 after any other key.
+    int FLastDigitSection = -1;
+};
+
 class TFormField_Date : public TFormFieldLabelled {
 public:
     using TFormFieldLabelled::TFormFieldLabelled;
@@ -121,10 +159,17 @@ public:
     void SetData(const QString& datval) override;
     QString GetData() const override;
     void UpdateControlState() override;
+    QString UnreadableInput() const override;
     QDateEdit* DateEdit() const;
+    TFormDateEdit* FormDateEdit() const;
 
 private:
+    // Runs the change routine for a change of the edit.
+    void OwnChange();
     bool FDTMDateEmpty = true;
+    bool FInOwnChange = false;
+    // The value last given to the field: kept while the edit shows a text that is no date.
+    QString FShownData;
 };
 
 class TFormField_Check : public TFormFieldLabelled {
@@ -211,6 +256,12 @@ public:
 
 protected:
     void FillItems();
+
+private:
+    // A stored value that none of the options holds (a list changed since, an imported
+    // value): shown as an extra item at the end, marked, and kept until another is chosen.
+    void ShowUnlisted(const QString& value);
+    QString FUnlistedValue;
 };
 
 // EDITCOMBO: free text with the options as suggestions.

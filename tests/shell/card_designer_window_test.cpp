@@ -84,8 +84,11 @@ TEST_F(CardDesignerProgram, ReportSettingsOpenTheDesignerOnTheChosenLayout) {
         ASSERT_TRUE(button->isEnabled());
         button->click();
         EXPECT_EQ(CardDesignerWindow(false), nullptr);
-        // The layout picked from the list opens.
+        // The layout picked from the list opens (the name kept from the report stands last,
+        // marked as not in the list).
+        EXPECT_EQ(layouts->currentIndex(), layouts->count() - 1);
         layouts->setFocus();
+        QTest::keyClick(layouts, Qt::Key_Home);
         while (layouts->currentText() != QStringLiteral("Tent card") && layouts->currentIndex() < layouts->count() - 1)
             QTest::keyClick(layouts, Qt::Key_Down);
         ASSERT_EQ(layouts->currentText(), QStringLiteral("Tent card"));

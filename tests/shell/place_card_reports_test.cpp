@@ -375,12 +375,14 @@ TEST_F(PlaceCardReports, AReportNamingAnUnknownLayoutIsRefusedAndKeepsTheName) {
     ASSERT_EQ(prompts.Asked.size(), 1);
     EXPECT_TRUE(prompts.Asked.at(0).text.contains(refusal)) << prompts.Asked.at(0).text.toStdString();
 
-    // Its settings show no layout picked and keep the name through OK.
+    // Its settings show the name, marked as none of the layouts, and keep it through OK.
     bool ran = false;
     WhenModal<TReportForm1>(Form.get(), [&](TReportForm1* dialog) {
         ran = true;
         ShowTab(dialog, QStringLiteral("Place cards"));
-        EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"))->currentIndex(), -1);
+        auto* layouts = dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"));
+        EXPECT_EQ(layouts->currentIndex(), layouts->count() - 1);
+        EXPECT_EQ(layouts->currentText(), QStringLiteral("Platzkarte (not in the list)"));
         // The preview names the layout that is missing.
         EXPECT_TRUE(dialog->grab().save(test::ArtifactDir() + QStringLiteral("/cards/report_settings_unknown_layout.png")));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CLOSE_OK")), Qt::LeftButton);

@@ -1,0 +1,345 @@
+#include "dynforms/dynamic_frame.h"
+
+#include "common/fake_shell.h"
+#include "common/recording_log_sink.h"
+#include "common/scripted_prompts.h"
+#include "common/test_support.h"
+#include "controls/flat_page_control.h"
+#include "dialogs/prompt_service.h"
+#include "dynforms/form_field.h"
+#include "dynforms/form_fixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QTimer>
+#include <QDateEdit>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+// The shipped guest form editing guests that an import filled: values longer than the form's
+// limits and values its lists do not hold.
+class StoredValuesTest : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        FOldProgram = qgetenv("QUORVEL_PROGRAM_DIR");
+        FOldUser = qgetenv("QUORVEL_USER_DIR");
+        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(test::SourceDir()));
+        qputenv("QUORVEL_USER_DIR", QFile::encodeName(FUser.path()));
+        FConfig = std::make_unique<TUTF8IniFile>(test::SourceDir() + "/config/qvconfig.ini");
+        FShell.Config = std::make_unique<TUTF8IniFile>(test::SourceDir() + "/config/qvconfig.ini");
+        SetShellServices(&FShell);
+        FServices.Config = FConfig.get();
+        TQVLogger::SetLogSink(&FLog);
+        SetLanguage(QLatin1String(GetParam()));
+        Build("GUESTDATA");
+    }
+    void Build(const char* formid) {
+        delete FFrame;
+        FFrame = new TdynamicFrame(&FWindow);
+        FFrame->LoadForm2(QLatin1String(formid));
+        FFrame->BuildForm();
+        FFrame->FitSize();
+        FWindow.resize(FFrame->size());
+        FFrame->show();
+        FWindow.show();
+        FWindow.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&FWindow));
+    }
+    void TearDown() override {
+        delete FFrame;
+        TQVLogger::SetLogSink(nullptr);
+        SetShellServices(nullptr);
+        SetLanguage(QStringLiteral("EN"));
+        qputenv("QUORVEL_PROGRAM_DIR", FOldProgram);
+        qputenv("QUORVEL_USER_DIR", FOldUser);
+    }
+    QWidget* Control(const char* id) const {
+        TFormField* field = FFrame->GetField(QLatin1String(id));
+        return field ? field->GetWinControl() : nullptr;
+    }
+    QLineEdit* Edit(const char* id) const {
+        if (auto* combo = qobject_cast<QComboBox*>(Control(id))) return combo->lineEdit();
+        return qobject_cast<QLineEdit*>(Control(id));
+    }
+    void ShowPage(const char* id) {
+        ASSERT_TRUE(FFrame->ShowPage(QLatin1String(id)));
+        QCoreApplication::processEvents();
+    }
+    // Clicks into the edit at its end and types, as a user would.
+    void TypeAtEnd(QLineEdit* edit, const QString& keys) {
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, keys);
+    }
+    void Apply() {
+        auto* button = qobject_cast<QPushButton*>(Control("APPLYBUTTON"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isEnabled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void Imported(TGenericDataSet& guest, const char* surname) {
+        guest.SetField(QStringLiteral("SURNAME"), QLatin1String(surname));
+        guest.SetField(QStringLiteral("COUNTRY"), QStringLiteral("Schweden"));
+        guest.SetField(QStringLiteral("MENUE"), QStringLiteral("Fish"));
+        guest.SetField(QStringLiteral("AGE"), QStringLiteral("about 40"));
+    }
+
+    QTemporaryDir FUser;
+    QByteArray FOldProgram, FOldUser;
+    test::TFakeShell FShell;
+    std::unique_ptr<TUTF8IniFile> FConfig;
+    test::TFormDataServices FServices;
+    test::TRecordingSink FLog;
+    QWidget FWindow;
+    TdynamicFrame* FFrame = nullptr;
+};
+
+TEST_P(StoredValuesTest, EditingOneFieldKeepsImportedValuesTheFormCannotOffer) {
+    TGenericDataSet anna, bert;
+    Imported(anna, "Lindqvist");
+    bert.SetField(QStringLiteral("SURNAME"), QStringLiteral("Berg"));
+    bert.SetField(QStringLiteral("COUNTRY"), QStringLiteral("SE"));
+    bert.SetField(QStringLiteral("MENUE"), QStringLiteral("Vegan"));
+    auto* menu = qobject_cast<QComboBox*>(Control("MENUE"));
+    ASSERT_NE(menu, nullptr);
+
+    // Twice: fresh, and again after another guest was shown and the first one came back.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        FFrame->SetDataSet(&anna);
+        ShowPage("CONTACT");
+        EXPECT_EQ(Edit("COUNTRY")->text(), QStringLiteral("Schweden"));
+        ShowPage("EVENT");
+        EXPECT_TRUE(menu->currentText().startsWith(QLatin1String("Fish"))) << menu->currentText().toStdString();
+        EXPECT_NE(menu->currentText(), QStringLiteral("Fish")); // marked as not one of the list's
+        ShowPage("PERSON");
+        TypeAtEnd(Edit("TITLE2"), round == 0 ? QStringLiteral("Dr.") : QStringLiteral(" h.c."));
+        Apply();
+        EXPECT_EQ(anna.GetField(QStringLiteral("TITLE2")), round == 0 ? QStringLiteral("Dr.") : QStringLiteral("Dr. h.c."));
+        EXPECT_EQ(anna.GetField(QStringLiteral("COUNTRY")), QStringLiteral("Schweden"));
+        EXPECT_EQ(anna.GetField(QStringLiteral("MENUE")), QStringLiteral("Fish"));
+        // A number field cannot show text; the text stays all the same.
+        EXPECT_EQ(anna.GetField(QStringLiteral("AGE")), QStringLiteral("about 40"));
+
+        // A guest whose menu is on the list shows it without the other guest's extra entry.
+        FFrame->SetDataSet(&bert);
+        EXPECT_EQ(menu->count(), 4);
+        EXPECT_EQ(FFrame->LocalFormData()->GetField(QStringLiteral("MENUE")), QStringLiteral("Vegan"));
+        EXPECT_EQ(menu->currentIndex(), 2);
+        ShowPage("CONTACT");
+        EXPECT_EQ(Edit("COUNTRY")->text(), QStringLiteral("SE"));
+    }
+
+    // Choosing a listed menu replaces the unlisted one; choosing the marked entry again keeps it.
+    FFrame->SetDataSet(&anna);
+    ShowPage("EVENT");
+    ASSERT_EQ(menu->count(), 5);
+    menu->setFocus();
+    QTest::keyClick(menu, Qt::Key_Home);
+    EXPECT_EQ(FFrame->LocalFormData()->GetField(QStringLiteral("MENUE")), QStringLiteral("Standard"));
+    QTest::keyClick(menu, Qt::Key_End);
+    EXPECT_EQ(FFrame->LocalFormData()->GetField(QStringLiteral("MENUE")), QStringLiteral("Fish"));
+    QTest::keyClick(menu, Qt::Key_Up);
+    Apply();
+    EXPECT_EQ(anna.GetField(QStringLiteral("MENUE")), QStringLiteral("Children"));
+}
+
+TEST_P(StoredValuesTest, TheLengthLimitHoldsForTypingOnly) {
+    TGenericDataSet anna;
+    Imported(anna, "Lindqvist");
+    FFrame->SetDataSet(&anna);
+    ShowPage("CONTACT");
+    QLineEdit* country = Edit("COUNTRY");
+    // A longer stored value does not grow.
+    TypeAtEnd(country, QStringLiteral("x"));
+    EXPECT_EQ(country->text(), QStringLiteral("Schweden"));
+    EXPECT_FALSE(FFrame->IsModified());
+    // It may shrink, and then does not grow back.
+    QTest::keyClick(country, Qt::Key_Backspace);
+    QTest::keyClicks(country, QStringLiteral("nx"));
+    EXPECT_EQ(country->text(), QStringLiteral("Schwede"));
+    // Typed anew it holds the limit.
+    country->selectAll();
+    QTest::keyClicks(country, QStringLiteral("Sweden"));
+    EXPECT_EQ(country->text(), QStringLiteral("Sw"));
+    Apply();
+    EXPECT_EQ(anna.GetField(QStringLiteral("COUNTRY")), QStringLiteral("Sw"));
+    // An empty field holds the limit from the start.
+    TGenericDataSet empty;
+    FFrame->SetDataSet(&empty);
+    TypeAtEnd(country, QStringLiteral("DEU"));
+    EXPECT_EQ(country->text(), QStringLiteral("DE"));
+}
+
+// Dates typed into the event's date field as the program writes them, in the form of the
+// program's language.
+TEST_P(StoredValuesTest, ADateTypedAsTheProgramWritesItIsThatDate) {
+    Build("EVENTDATA");
+    auto* date = qobject_cast<QDateEdit*>(Control("EVT_DATE"));
+    ASSERT_NE(date, nullptr);
+    QLineEdit* venue = Edit("EVT_PLACE");
+    const struct {
+        const char* typed;
+        QDate date;
+    } cases[] = {{"20.06.2027", QDate(2027, 6, 20)}, {"2.6.2027", QDate(2027, 6, 2)},
+                 {"20.6.2027", QDate(2027, 6, 20)}, {"02.06.27", QDate(2027, 6, 2)},
+                 {"20062027", QDate(2027, 6, 20)}, {"1.12.2027", QDate(2027, 12, 1)},
+                 {"9.3.75", QDate(1975, 3, 9)}};
+    TGenericDataSet event;
+    // Fresh into the empty field, then over the date the last case left.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (round ? " over a date" : ""));
+            if (round == 0) {
+                event.Clear();
+                FFrame->SetDataSet(&event);
+            }
+            date->setFocus();
+            if (round == 0) EXPECT_EQ(date->text(), date->specialValueText());
+            QTest::keyClick(date, Qt::Key_Delete);
+            QTest::keyClicks(date, QLatin1String(c.typed));
+            QTest::mouseClick(venue, Qt::LeftButton);
+            EXPECT_TRUE(venue->hasFocus());
+            EXPECT_EQ(date->date(), c.date);
+            EXPECT_EQ(date->text(), c.date.toString(QStringLiteral("dd.MM.yyyy")));
+            FFrame->ApplyData()->trigger();
+            EXPECT_EQ(event.GetField(QStringLiteral("EVT_DATE")), c.date.toString(Qt::ISODate));
+        }
+    }
+}
+
+// A typed date that is no date stays in view, marked; nothing is applied until it is one.
+TEST_P(StoredValuesTest, ADateThatCannotBeReadIsShownAsTypedAndNotApplied) {
+    Build("EVENTDATA");
+    auto* date = qobject_cast<QDateEdit*>(Control("EVT_DATE"));
+    ASSERT_NE(date, nullptr);
+    QLineEdit* venue = Edit("EVT_PLACE");
+    TGenericDataSet event;
+    event.SetField(QStringLiteral("EVT_DATE"), QStringLiteral("2027-06-20"));
+    FFrame->SetDataSet(&event);
+    test::TScriptedPrompts prompts;
+    for (const char* typed : {"31.02.2027", "20.06.202", "20.06.0027"}) {
+        SCOPED_TRACE(typed);
+        date->setFocus();
+        QTest::keyClick(date, Qt::Key_Delete);
+        QTest::keyClicks(date, QLatin1String(typed));
+        QTest::mouseClick(venue, Qt::LeftButton);
+        EXPECT_EQ(date->text(), QLatin1String(typed));
+        EXPECT_EQ(FFrame->LocalFormData()->GetField(QStringLiteral("EVT_DATE")), QStringLiteral("2027-06-20"));
+        const qsizetype asked = prompts.Asked.size();
+        FFrame->ApplyData()->trigger();
+        ASSERT_EQ(prompts.Asked.size(), asked + 1);
+        EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("INVALID_DATE"));
+        EXPECT_EQ(prompts.Asked.last().args.value(0).toString(), QLatin1String(typed));
+        EXPECT_TRUE(FFrame->IsModified());
+        EXPECT_TRUE(date->hasFocus());
+        EXPECT_EQ(date->text(), QLatin1String(typed));
+        EXPECT_EQ(event.GetField(QStringLiteral("EVT_DATE")), QStringLiteral("2027-06-20"));
+        // Leaving the form asks; Yes cannot apply it either, and the form stays.
+        prompts.Answers = {mrYes};
+        EXPECT_FALSE(FFrame->LeaveFormCheck(QStringLiteral("SAVE_FORM_CHANGES")));
+    }
+    // The field and the program's own message about it.
+    QDir().mkpath(test::ArtifactDir() + "/forms");
+    QTest::mouseClick(venue, Qt::LeftButton);
+    const QString path = test::ArtifactDir() + "/forms/stored_values_%1_unreadable_date%2.png";
+    EXPECT_TRUE(FWindow.grab().save(path.arg(QLatin1String(GetParam()), QString())));
+    {
+        TQVDialogPrompts dialogs;
+        SetPromptService(&dialogs);
+        bool shown = false;
+        std::function<void()> poll = [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(0, poll);
+                return;
+            }
+            shown = true;
+            EXPECT_TRUE(dialog->grab().save(path.arg(QLatin1String(GetParam()), QStringLiteral("_message"))));
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        };
+        QTimer::singleShot(0, poll);
+        FFrame->ApplyData()->trigger();
+        SetPromptService(&prompts);
+        EXPECT_TRUE(shown);
+    }
+    // A step with the arrow keys gives a date again.
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_Up);
+    EXPECT_TRUE(QDate::fromString(date->text(), QStringLiteral("dd.MM.yyyy")).isValid()) << date->text().toStdString();
+    EXPECT_EQ(date->date().toString(Qt::ISODate), FFrame->LocalFormData()->GetField(QStringLiteral("EVT_DATE")));
+    QTest::mouseClick(venue, Qt::LeftButton);
+    EXPECT_EQ(date->text(), date->date().toString(QStringLiteral("dd.MM.yyyy")));
+    prompts.Asked.clear();
+    FFrame->ApplyData()->trigger();
+    EXPECT_TRUE(prompts.Asked.isEmpty());
+    EXPECT_EQ(event.GetField(QStringLiteral("EVT_DATE")), date->date().toString(Qt::ISODate));
+    // Typed anew as a date, it applies.
+    date->setFocus();
+    QTest::keyClick(date, Qt::Key_Delete);
+    QTest::keyClicks(date, QStringLiteral("21.06.2027"));
+    QTest::mouseClick(venue, Qt::LeftButton);
+    FFrame->ApplyData()->trigger();
+    EXPECT_EQ(event.GetField(QStringLiteral("EVT_DATE")), QStringLiteral("2027-06-21"));
+    EXPECT_FALSE(FFrame->IsModified());
+}
+
+// A stored text that is no date (an imported "June 1980") is shown as it is and kept.
+TEST_P(StoredValuesTest, AStoredTextThatIsNoDateIsShownAndKept) {
+    TGenericDataSet anna;
+    Imported(anna, "Lindqvist");
+    anna.SetField(QStringLiteral("BTHDAT"), QStringLiteral("June 1980"));
+    FFrame->SetDataSet(&anna);
+    auto* birth = qobject_cast<QDateEdit*>(Control("BTHDAT"));
+    ASSERT_NE(birth, nullptr);
+    EXPECT_EQ(birth->text(), QStringLiteral("June 1980"));
+    TypeAtEnd(Edit("TITLE2"), QStringLiteral("Dr."));
+    Apply();
+    EXPECT_EQ(anna.GetField(QStringLiteral("BTHDAT")), QStringLiteral("June 1980"));
+    EXPECT_EQ(anna.GetField(QStringLiteral("TITLE2")), QStringLiteral("Dr."));
+    // Another guest with a date shows the date, and the first one the text again.
+    TGenericDataSet bert;
+    bert.SetField(QStringLiteral("BTHDAT"), QStringLiteral("1975-03-09"));
+    FFrame->SetDataSet(&bert);
+    EXPECT_EQ(birth->date(), QDate(1975, 3, 9));
+    EXPECT_EQ(birth->text(), QStringLiteral("09.03.1975"));
+    FFrame->SetDataSet(&anna);
+    EXPECT_EQ(birth->text(), QStringLiteral("June 1980"));
+    // A date typed over it replaces it.
+    birth->setFocus();
+    QTest::keyClicks(birth, QStringLiteral("12.06.1980"));
+    QTest::mouseClick(Edit("FIRSTNAME"), Qt::LeftButton);
+    Apply();
+    EXPECT_EQ(anna.GetField(QStringLiteral("BTHDAT")), QStringLiteral("1980-06-12"));
+}
+
+// The guest form with an imported country name and an imported menu, in both languages.
+TEST_P(StoredValuesTest, ReviewPictures) {
+    TGenericDataSet anna;
+    Imported(anna, "Lindqvist");
+    anna.SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Anna"));
+    anna.SetField(QStringLiteral("CITY"), QStringLiteral("Göteborg"));
+    anna.SetField(QStringLiteral("BTHDAT"), QStringLiteral("Juni 1980"));
+    FFrame->SetDataSet(&anna);
+    QDir().mkpath(test::ArtifactDir() + "/forms");
+    for (const char* page : {"PERSON", "CONTACT", "EVENT"}) {
+        ShowPage(page);
+        const QString path = QStringLiteral("%1/forms/stored_values_%2_%3.png")
+                                 .arg(test::ArtifactDir(), QLatin1String(GetParam()), QLatin1String(page));
+        EXPECT_TRUE(FWindow.grab().save(path)) << path.toStdString();
+    }
+    EXPECT_TRUE(FLog.Lines.isEmpty()) << FLog.Lines.join(u'\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StoredValuesTest, ::testing::Values("EN", "DE"));
+
+} // namespace
+} // namespace qv
