@@ -9,11 +9,14 @@
 #include "foundation/prompts.h"
 #include "plan/room_group.h"
 #include "plan/view_options.h"
+#include "reports/ui/report_printing.h"
 #include "views/room_print_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 
 #include <vector>
@@ -90,9 +93,20 @@ bool TRoomPrinter::Print(QWidget* parent) {
         ShowWarningFmt(QStringLiteral("ROOMPRT_OVERLAP_TOO_LARGE"));
         return false;
     }
+    // A printer with nowhere to print is never started (it would stay started and refuse every
+    // later setting): the print dialog asks where the page goes, on a computer without printers
+    // which PDF file. A PDF file printed before is kept; the page goes into a new file beside it.
+    if (!HasPrintTarget(*FPrinter)) {
+        QPrintDialog dialog(FPrinter.get(), parent);
+        if (dialog.exec() != QDialog::Accepted) return false;
+    } else {
+        KeepEarlierPdf(*FPrinter);
+    }
     QPainter g;
     if (!g.begin(FPrinter.get())) {
-        ShowErrorFmt(QStringLiteral("ROOMPRT_PRINT_FAILED"), {FPrinter->printerName()});
+        const QString target = FPrinter->outputFileName().isEmpty() ? FPrinter->printerName()
+                                                                    : QDir::toNativeSeparators(FPrinter->outputFileName());
+        ShowErrorFmt(QStringLiteral("ROOMPRT_PRINT_FAILED"), {target});
         return false;
     }
     if (settings.Tiled)

@@ -312,8 +312,11 @@ protected:
         for (int g = 0; g < Event()->GroupList()->Count(); ++g)
             made = made || Event()->GroupList()->GetGroup(g)->GroupName() == QStringLiteral("Freunde aus Malmö");
         ASSERT_TRUE(made) << "Gäste > Neue Gruppe made no group";
-        EXPECT_TRUE(TreeRow(QStringLiteral("Freunde aus Malmö"), QStringLiteral("Freunde")).isValid())
-            << "the new group is not in the guest tree";
+        // In the tree and in sight, where the planner looks for it.
+        const QModelIndex row = TreeRow(QStringLiteral("Freunde aus Malmö"), QStringLiteral("Freunde"));
+        ASSERT_TRUE(row.isValid()) << "the new group is not in the guest tree";
+        EXPECT_TRUE(GuestTree()->viewport()->rect().intersects(GuestTree()->visualRect(row)))
+            << "the new group is out of sight in the guest tree";
     }
 
     // Step 15: a relation by drag and drop, as the Relations page asks for it: Astrid's form

@@ -26,7 +26,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QDialogButtonBox>
 #include <QPrintDialog>
+#include <QPrinterInfo>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -388,6 +390,61 @@ TEST_F(RoomPrintWindow, SavePdfAsksForTheFileAndKeepsItsFolder) {
     EXPECT_EQ(startFolder, QDir(dir.path()).absolutePath());
     EXPECT_TRUE(QFile::exists(pdf));
     EXPECT_EQ(FServices.System.GetField(QStringLiteral("PDF_DATADIR")), QFileInfo(pdf).absolutePath());
+}
+
+// On a computer without a printer the room goes through the print dialog, where a PDF file is
+// chosen; a cancelled dialog prints nothing and leaves printing usable, and a second print keeps
+// the first file and writes one beside it.
+TEST_F(RoomPrintWindow, WithoutAPrinterThePrintAsksWhereToAndStaysUsable) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this computer has a printer";
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("room.pdf"));
+    // The print dialog that follows the window: cancelled, or the PDF file typed and Print clicked.
+    int dialogs = 0;
+    const auto answerPrintDialog = [&dialogs, pdf](bool print) {
+        ScheduleOnWindow([&dialogs, pdf, print](TRoomPrintConfigForm& form) {
+            ClickOk(form);
+            QTimer::singleShot(0, [&dialogs, pdf, print] {
+                auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+                ASSERT_NE(dialog, nullptr) << "no print dialog";
+                ++dialogs;
+                if (!print) {
+                    dialog->reject();
+                    return;
+                }
+                auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+                ASSERT_TRUE(printers && name);
+                const int entry = printers->findText(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
+                ASSERT_GE(entry, 0);
+                printers->setFocus();
+                while (printers->currentIndex() != entry)
+                    QTest::keyClick(printers, printers->currentIndex() < entry ? Qt::Key_Down : Qt::Key_Up);
+                name->setFocus();
+                name->selectAll();
+                QTest::keyClicks(name, pdf);
+                auto* buttons = dialog->findChild<QDialogButtonBox*>();
+                ASSERT_NE(buttons, nullptr);
+                QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+            });
+        });
+    };
+    answerPrintDialog(false);
+    EXPECT_FALSE(FView->Print(nullptr));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(FPrompts.Asked.isEmpty()) << FPrompts.Asked.last().text.toStdString();
+    answerPrintDialog(true);
+    ASSERT_TRUE(FView->Print(nullptr));
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_TRUE(QFile::exists(pdf));
+    // The printer now prints into that file's folder without asking, into a new file.
+    const QByteArray first = test::ReadAll(pdf);
+    ScheduleOnWindow([](TRoomPrintConfigForm& form) { ClickOk(form); });
+    ASSERT_TRUE(FView->Print(nullptr));
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(test::ReadAll(pdf), first);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("room (2).pdf"))));
+    EXPECT_TRUE(FPrompts.Asked.isEmpty());
 }
 
 // Review pictures of the window in both languages, with the worked example entered.
