@@ -8,6 +8,8 @@
 #include "common/fake_shell.h"
 #include "common/test_support.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace qv;

@@ -6,6 +6,7 @@
 #include "cards/card_store.h"
 #include "cards/ui/card_designer.h"
 #include "common/planner_session.h"
+#include "controls/dock_controls.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/event_database_file.h"

@@ -5,6 +5,7 @@
 // event that has seen nothing of that history.
 
 #include "common/planner_session.h"
+#include "controls/dock_controls.h"
 #include "controls/string_grid.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_group_list.h"

@@ -3,6 +3,7 @@
 // restart.
 
 #include "common/planner_session.h"
+#include "controls/dock_controls.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/guest_list.h"

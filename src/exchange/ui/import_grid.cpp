@@ -5,6 +5,7 @@
 #include "dynforms/form_field.h"
 #include "foundation/comma_text.h"
 #include "foundation/delimited.h"
+#include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/shell_services.h"
