@@ -6,6 +6,7 @@
 #include "cards/card_store.h"
 #include "cards/ui/card_designer.h"
 #include "common/planner_session.h"
+#include "new_report.h"
 #include "controls/dock_controls.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
@@ -108,27 +109,7 @@ QStringList SeatedGuestNames(test::TPlannerSession& s) {
     return names;
 }
 
-// Reports > New Report...: a report of that name and kind (and card layout).
-bool NewReport(test::TPlannerSession& s, const QString& name, const QString& kind, const QString& layout) {
-    s.OnDialog(QStringLiteral("QDialog"), [name, kind, layout](QWidget* d) {
-        auto* title = d->findChild<QLineEdit*>(QStringLiteral("RPT_NAME"));
-        auto* type = d->findChild<QComboBox*>(QStringLiteral("RPT_TYPE"));
-        ASSERT_TRUE(title && type) << "the report dialog has no name or kind";
-        test::TPlannerSession::Type(title, name);
-        ASSERT_TRUE(test::TPlannerSession::Choose(type, kind));
-        if (!layout.isEmpty()) {
-            for (QTabBar* bar : d->findChildren<QTabBar*>())
-                for (int t = 0; t < bar->count(); ++t)
-                    if (bar->isVisible() && bar->tabText(t).remove(u'&') == kind)
-                        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
-            auto* layouts = d->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"));
-            ASSERT_TRUE(layouts && layouts->isVisible()) << "no card layouts to pick";
-            ASSERT_TRUE(test::TPlannerSession::Choose(layouts, layout));
-        }
-        test::TPlannerSession::Click(d, QStringLiteral("CLOSE_OK"));
-    });
-    return s.Menu({"Reports", "New Report..."});
-}
+using test::NewReport;
 
 // The report's page clicked in the window's page tabs; its viewer.
 TTmfViewer* ShowReportPage(test::TPlannerSession& s, const QString& name) {

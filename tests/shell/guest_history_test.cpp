@@ -14,6 +14,7 @@
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
 #include "guestviews/quick_entry.h"
+#include "quick_entry_row.h"
 #include "guestviews/relations_grid.h"
 #include "plan/guest.h"
 #include "plan/guest_drag_object.h"
@@ -84,18 +85,8 @@ protected:
         ASSERT_TRUE(S->Menu({"View", "Quick Entry"}));
         TQuickEntryForm* entry = S->Form().QuickEntryForm();
         ASSERT_NE(entry, nullptr);
-        TQVStringGrid* grid = entry->Grid();
-        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isVisible(); }, 2000));
-        int column = -1;
-        for (int c = 1; c < grid->ColCount(); ++c)
-            if (grid->Cells(c, 0) == QStringLiteral("FIRSTNAME")) column = c;
-        ASSERT_GT(column, 0);
-        const int row = grid->RowCount() - 1;
-        grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
-        TPlannerSession::Settle();
-        S->Form().activateWindow();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(column, row).center());
-        TPlannerSession::Settle();
+        test::ClickQuickEntryNewRow(S->Form(), *entry);
+        if (HasFatalFailure()) return;
         for (const QString& text : {first, surname}) {
             for (const QChar c : text) TPlannerSession::KeyClicks(QApplication::focusWidget(), QString(c));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);

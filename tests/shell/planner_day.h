@@ -6,6 +6,7 @@
 // saved files, the PDFs and the mails; at the end the seating lists in German under a C locale.
 
 #include "common/planner_session.h"
+#include "new_report.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
@@ -15,6 +16,7 @@
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
 #include "guestviews/quick_entry.h"
+#include "quick_entry_row.h"
 #include "controls/dock_controls.h"
 #include "controls/string_grid.h"
 #include "plan/drag_objects.h"
@@ -401,21 +403,8 @@ protected:
         TQuickEntryForm* entry = S->Form().QuickEntryForm();
         ASSERT_NE(entry, nullptr);
         TQVStringGrid* grid = entry->Grid();
-        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isVisible(); }, 2000)) << "the Quick Entry grid does not show";
-        int first = -1;
-        for (int c = 1; c < grid->ColCount(); ++c)
-            if (grid->Cells(c, 0) == QStringLiteral("FIRSTNAME")) first = c;
-        ASSERT_GT(first, 0);
-        const int row = grid->RowCount() - 1; // the empty row
-        // The planner drags the scroll bar down to the empty row.
-        grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
-        TPlannerSession::Settle();
-        ASSERT_TRUE(grid->viewport()->rect().contains(grid->CellRect(first, row).center())) << "the empty row is out of sight";
-        // A click into the window makes it the active one (the platform does that; offscreen the
-        // list of the last combo box closed keeps the focus otherwise).
-        S->Form().activateWindow();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(first, row).center());
-        TPlannerSession::Settle();
+        test::ClickQuickEntryNewRow(S->Form(), *entry);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == grid) << "the grid has no focus";
         TypeAtFocus(QStringLiteral("Søren"));
         KeyAtFocus(Qt::Key_Tab);
@@ -633,24 +622,7 @@ protected:
     // Reports > New Report: a report of that name and kind (and card layout), then saved as a
     // PDF through Reports > Save as PDF; the PDF's path.
     QString ReportPdf(const QString& name, const QString& kind, const QString& layout) {
-        S->OnDialog(QStringLiteral("QDialog"), [name, kind, layout](QWidget* d) {
-            auto* title = d->findChild<QLineEdit*>(QStringLiteral("RPT_NAME"));
-            auto* type = d->findChild<QComboBox*>(QStringLiteral("RPT_TYPE"));
-            ASSERT_TRUE(title && type) << "the report dialog has no name or kind";
-            TPlannerSession::Type(title, name);
-            ASSERT_TRUE(TPlannerSession::Choose(type, kind));
-            if (!layout.isEmpty()) {
-                for (QTabBar* bar : d->findChildren<QTabBar*>())
-                    for (int t = 0; t < bar->count(); ++t)
-                        if (bar->isVisible() && bar->tabText(t).remove(u'&') == kind)
-                            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
-                auto* layouts = d->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"));
-                ASSERT_TRUE(layouts && layouts->isVisible()) << "no card layouts to pick";
-                ASSERT_TRUE(TPlannerSession::Choose(layouts, layout));
-            }
-            TPlannerSession::Click(d, QStringLiteral("CLOSE_OK"));
-        });
-        if (!S->Menu({"Reports", "New Report..."})) return QString();
+        if (!test::NewReport(*S, name, kind, layout)) return QString();
         const QString pdf = Dir.filePath(name + QStringLiteral(".pdf"));
         S->OnFileDialog(pdf);
         if (!S->Menu({"Reports", "Save as PDF", name})) return QString();
@@ -1091,17 +1063,8 @@ protected:
         }
         ASSERT_NE(entry, nullptr);
         TQVStringGrid* grid = entry->Grid();
-        ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isVisible(); }, 2000)) << "the Quick Entry grid does not show";
-        int column = -1;
-        for (int c = 1; c < grid->ColCount(); ++c)
-            if (grid->Cells(c, 0) == QStringLiteral("FIRSTNAME")) column = c;
-        ASSERT_GT(column, 0);
-        const int row = grid->RowCount() - 1;
-        grid->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
-        TPlannerSession::Settle();
-        S->Form().activateWindow();
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->CellRect(column, row).center());
-        TPlannerSession::Settle();
+        test::ClickQuickEntryNewRow(S->Form(), *entry);
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == grid) << "the grid has no focus";
         TypeAtFocus(first);
         KeyAtFocus(Qt::Key_Tab);
@@ -1111,15 +1074,7 @@ protected:
     }
     // A new report of that kind made through the German menus and saved as PDF.
     QString GermanReportPdf(const QString& name, const QString& kind) {
-        S->OnDialog(QStringLiteral("QDialog"), [name, kind](QWidget* d) {
-            auto* title = d->findChild<QLineEdit*>(QStringLiteral("RPT_NAME"));
-            auto* type = d->findChild<QComboBox*>(QStringLiteral("RPT_TYPE"));
-            ASSERT_TRUE(title && type) << "the report dialog has no name or kind";
-            TPlannerSession::Type(title, name);
-            ASSERT_TRUE(TPlannerSession::Choose(type, kind));
-            TPlannerSession::Click(d, QStringLiteral("CLOSE_OK"));
-        });
-        if (!S->Menu({"Berichte", "Neuer Bericht..."})) return QString();
+        if (!test::NewReport(*S, name, kind, QString(), {QStringLiteral("Berichte"), QStringLiteral("Neuer Bericht...")})) return QString();
         const QString pdf = Dir.filePath(name + QStringLiteral(".pdf"));
         S->OnFileDialog(pdf);
         if (!S->Menu({"Berichte", "Als PDF speichern", name})) return QString();
