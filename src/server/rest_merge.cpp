@@ -62,6 +62,7 @@ void TQVRESTModule::RememberBase(IQV_RESTObject* obj, const QJsonObject& server)
 }
 
 void TQVRESTModule::TakeServerCopy(IQV_RESTObject* obj, const QJsonObject& server) {
+    const TApplyingServerCopy applying(this);
     obj->SetDBDataJson(server);
     obj->SetAuditDataJson(server);
     // What came from the server is no change of this user's.
@@ -117,7 +118,10 @@ bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& serv
         merged.insert(name, mine);
         send = true;
     }
-    obj->SetDBDataJson(merged);
+    {
+        const TApplyingServerCopy applying(this);
+        obj->SetDBDataJson(merged);
+    }
     obj->SetAuditDataJson(server);
     // The base is the server's copy; the fields kept from this user stay changed against it.
     obj->FRESTBaseServer = theirs;

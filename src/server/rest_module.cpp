@@ -610,7 +610,10 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 TakeServerCopy(obj, entity);
             } else {
                 IQV_RESTObject* created = nullptr;
-                list->CreateObjectFromJSON(entity, created);
+                {
+                    const TApplyingServerCopy applying(this);
+                    list->CreateObjectFromJSON(entity, created);
+                }
                 if (created) {
                     created->SetModified(false);
                     RememberBase(created, entity);
@@ -699,7 +702,10 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             auto it = server.constFind(key);
             if (it == server.constEnd() || key.isEmpty()) continue;
             IQV_RESTObject* created = nullptr;
-            list->CreateObjectFromJSON(it.value(), created);
+            {
+                const TApplyingServerCopy applying(this);
+                list->CreateObjectFromJSON(it.value(), created);
+            }
         }
     } else {
         for (IQV_RESTObject* obj : members) {

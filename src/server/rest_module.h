@@ -207,9 +207,13 @@ public:
     bool SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode);
 
     // Queues a changed object for the next batch, under its URI (case ignored; an object queued
-    // under the same URI is replaced): nothing when offline, loading or synchronising, or for
-    // an object without URI. The program's next idle moment sends the queue.
+    // under the same URI is replaced): nothing when offline, loading or synchronising, for an
+    // object without URI, or while the module itself puts a server copy into objects (what
+    // another user wrote is no change of this user's). The program's next idle moment sends
+    // the queue.
     void MarkModified(IQV_RESTObject* obj) override;
+    // Whether the module is putting a server copy into objects right now.
+    bool ApplyingServerCopy() const { return FApplyingServerCopy > 0; }
     qsizetype ModifiedQueueCount() const { return FModifiedQueue.size(); }
     bool IsQueued(IQV_RESTObject* obj) const;
 
@@ -389,6 +393,19 @@ private:
     int FFetchesOutstanding = 0;
     int FPollTimeoutMs = TQVServerTimeouts::kPollMs;
     bool FAskingSignIn = false;
+    // Depth of the module's own writes of server copies into objects.
+    int FApplyingServerCopy = 0;
+    // Counts one such write for its scope.
+    class TApplyingServerCopy {
+    public:
+        explicit TApplyingServerCopy(TQVRESTModule* module) : FModule(module) { ++FModule->FApplyingServerCopy; }
+        ~TApplyingServerCopy() { --FModule->FApplyingServerCopy; }
+        TApplyingServerCopy(const TApplyingServerCopy&) = delete;
+        TApplyingServerCopy& operator=(const TApplyingServerCopy&) = delete;
+
+    private:
+        TQVRESTModule* FModule;
+    };
     QHash<QString, QJsonValue> FPrefetched;
     QTimer* FRetryTimer = nullptr;
     int FPersistRetryDelay = 0;

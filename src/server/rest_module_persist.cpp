@@ -109,7 +109,7 @@ bool TQVRESTModule::IsQueued(IQV_RESTObject* obj) const {
 }
 
 void TQVRESTModule::MarkModified(IQV_RESTObject* obj) {
-    if (!obj || Skipped()) return;
+    if (!obj || Skipped() || FApplyingServerCopy > 0) return;
     const QString uri = obj->GetRESTURI();
     if (uri.isEmpty() || !Writable(obj->GetRESTEntity())) return;
     const QString key = RESTURIKey(uri);
