@@ -124,6 +124,8 @@ QString TQVRESTModule::UserName() const {
 
 void TQVRESTModule::SetERESTOnline(bool value) {
     FRESTOnline = value;
+    // Online again, or offline on purpose: the changes kept offline are sent, or dropped below.
+    FOfflineSpell = false;
     if (value) return;
     // Exchanges under way end at once.
     for (const std::weak_ptr<std::atomic<bool>>& w : std::as_const(FCancelFlags))
@@ -133,6 +135,7 @@ void TQVRESTModule::SetERESTOnline(bool value) {
     // on the objects and goes with the next synchronisation.
     WaitForPersistRun();
     FModifiedQueue.clear();
+    FPendingDeletes.clear();
     FRetryTimer->stop();
     FPersistRetryDelay = 0;
     FPersistFailures = 0;
@@ -154,15 +157,20 @@ bool TQVRESTModule::Initialize(const QString& baseurl) {
     try {
         // The sign-in waits with a window that can cancel it.
         const TWaitFlow flow(this);
+        // After a refused sign-in the kept changes wait for the next try.
+        const bool keeping = FOfflineSpell;
         if (!ConnectToServer(baseurl)) {
-            SetERESTOnline(false);
+            if (!keeping) SetERESTOnline(false);
             return false;
         }
         FBaseURL = baseurl;
         SetERESTOnline(true);
         SyncCurrentUser();
         if (flow.Cancelled()) {
-            SetERESTOnline(false);
+            if (keeping)
+                GoOfflineKeepingQueue();
+            else
+                SetERESTOnline(false);
             return false;
         }
         // Changes kept while offline go now.
@@ -399,7 +407,10 @@ int TQVRESTModule::PerformTest(const QString& targetentity) {
 // ---- Object operations ---------------------------------------------------------------------
 
 bool TQVRESTModule::Skipped() const {
-    if (!FRESTOnline) return true;
+    return (!FRESTOnline && !FOfflineSpell) || HostLoadingOrSyncing();
+}
+
+bool TQVRESTModule::HostLoadingOrSyncing() const {
     return FHost && (FHost->IsLoading() || FHost->IsSyncing());
 }
 
@@ -416,7 +427,7 @@ void TQVRESTModule::AfterWrite(int status) {
     // Only a confirmed write puts the event's changes on the server, and only when no other
     // change waits for its confirmation.
     if (status / 100 == 2 && FHost && FModifiedQueue.isEmpty() && FUnconfirmedWrites.isEmpty() &&
-        FPersistMoved.isEmpty() && !FPersistModifiedLock.load())
+        FPersistMoved.isEmpty() && FPendingDeletes.isEmpty() && !FPersistModifiedLock.load())
         FHost->MarkEventSaved();
 }
 
@@ -426,8 +437,26 @@ void TQVRESTModule::WriteNotConfirmed(IQV_RESTObject* obj) {
     obj->FRESTQueued = true;
 }
 
+void TQVRESTModule::KeepUntilOnline(IQV_RESTObject* obj) {
+    if (obj->GetAuditData().Ts_create == 0) {
+        // The server never had it: it is created when the module is online again.
+        WriteNotConfirmed(obj);
+    } else {
+        const QString key = RESTURIKey(obj->GetRESTURI());
+        if (obj->FRESTQueued) FModifiedQueue.removeIf([obj, &key](const auto& it) { return it.value() == obj && it.key() != key; });
+        FModifiedQueue.insert(key, obj);
+        obj->FRESTQueued = true;
+    }
+    if (FHost) FHost->MarkEventUnsaved();
+}
+
 int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
     if (!obj || Skipped() || !Writable(obj->GetRESTEntity())) return 0;
+    if (!FRESTOnline) {
+        KeepUntilOnline(obj);
+        return 0;
+    }
+    const TWritingObject writing(this, obj);
     const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
     TJsonOrderedObject body = restmetadata->GetEntityJSONData(*data, obj->GetRESTEntity());
     const int status = PerformInsertJson(body, obj->GetRESTCreateURI());
@@ -442,23 +471,47 @@ int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
     return status;
 }
 
-bool TQVRESTModule::CheckBeforeUpdate(IQV_RESTObject* obj) {
-    if (obj->GetAuditData().Ts_create == 0) return true;
-    QJsonObject server;
-    // Without a readable copy the PUT goes out and its own answer tells.
-    if (PerformReadJson(server, obj->GetRESTURI()) != 200 || !HasRESTAuditMembers(server)) return true;
-    if (GetJSONDateMillis(server, QStringLiteral("Ts_modif")) == obj->GetAuditData().Ts_modif) return true;
-    Log(obj->GetRESTURI() + QStringLiteral(": changed on the server since this copy; the changes are merged"));
-    return MergeWithServer(obj, server);
+TQVRESTModule::TUpdateCheck TQVRESTModule::CheckBeforeUpdate(IQV_RESTObject* obj) {
+    if (obj->GetAuditData().Ts_create == 0) return TUpdateCheck::Send;
+    // A question about a field both users changed may stay open while a third user writes:
+    // the server's copy is read again after each merge, until it is the one merged with.
+    for (int round = 0; round < kUpdateMergeRounds; ++round) {
+        QJsonObject server;
+        // Without a readable copy the PUT goes out and its own answer tells.
+        if (PerformReadJson(server, obj->GetRESTURI()) != 200 || !HasRESTAuditMembers(server))
+            return FRESTOnline ? TUpdateCheck::Send : TUpdateCheck::Later;
+        if (GetJSONDateMillis(server, QStringLiteral("Ts_modif")) == obj->GetAuditData().Ts_modif)
+            return TUpdateCheck::Send;
+        Log(obj->GetRESTURI() + QStringLiteral(": changed on the server since this copy; the changes are merged"));
+        if (!MergeWithServer(obj, server)) return TUpdateCheck::Settled;
+    }
+    // Others keep writing: the change waits for the batch, which checks again.
+    return TUpdateCheck::Later;
 }
 
 int TQVRESTModule::UpdateRESTObjectStatus(IQV_RESTObject* obj) {
     if (!obj || Skipped() || !Writable(obj->GetRESTEntity())) return 0;
+    if (!FRESTOnline) {
+        KeepUntilOnline(obj);
+        return 0;
+    }
+    const TWritingObject writing(this, obj);
     // What another user wrote since this client's copy is merged, never overwritten.
-    if (!CheckBeforeUpdate(obj)) {
+    switch (CheckBeforeUpdate(obj)) {
+    case TUpdateCheck::Settled:
         FUnconfirmedWrites.remove(obj);
         AfterWrite(200);
         return 200;
+    case TUpdateCheck::Later:
+        if (FRESTOnline) {
+            FUnconfirmedWrites.remove(obj);
+            MarkModified(obj);
+        } else {
+            KeepUntilOnline(obj);
+        }
+        return 0;
+    case TUpdateCheck::Send:
+        break;
     }
     const std::unique_ptr<TGenericDataSet> data = RESTDataOf(obj);
     TJsonOrderedObject body = restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity());
@@ -467,6 +520,9 @@ int TQVRESTModule::UpdateRESTObjectStatus(IQV_RESTObject* obj) {
     if (status == 200 || status == 204) {
         obj->SetAuditDataJson(body.ToObject());
         ConfirmSent(obj, sent, {});
+    } else if (!FRESTOnline) {
+        // The sign-in was refused meanwhile: the change waits for the next one.
+        KeepUntilOnline(obj);
     } else {
         WriteNotConfirmed(obj);
     }
@@ -478,7 +534,18 @@ int TQVRESTModule::DeleteRESTObjectStatus(IQV_RESTObject* obj) {
     if (!obj || Skipped() || !Writable(obj->GetRESTEntity())) return 0;
     const QString uri = obj->GetRESTURI();
     if (uri.isEmpty()) return 0;
+    if (!FRESTOnline) {
+        // Deleted while offline: the server deletes it when the module is online again. What
+        // the server never had needs nothing.
+        if (obj->GetAuditData().Ts_create != 0) {
+            FPendingDeletes.insert(RESTURIKey(uri), {uri, obj->GetRESTDisplayName(), obj->GetRESTEntity()});
+            if (FHost) FHost->MarkEventUnsaved();
+        }
+        return 0;
+    }
     const int status = PerformDelete(uri);
+    if (status / 100 != 2 && status != 404 && !FRESTOnline && obj->GetAuditData().Ts_create != 0)
+        FPendingDeletes.insert(RESTURIKey(uri), {uri, obj->GetRESTDisplayName(), obj->GetRESTEntity()});
     AfterWrite(status);
     return status;
 }

@@ -182,7 +182,9 @@ public:
     int PerformReadJson(QJsonObject& jsondata, const QString& targetentity);
     int PerformTest(const QString& targetentity);
 
-    // Object operations; 0 when skipped (offline, loading or synchronising).
+    // Object operations; 0 when skipped (offline, loading or synchronising). While the module
+    // keeps changes offline (below), creations, updates and deletions are kept for the next
+    // sign-in instead, and 0 is returned.
     int CreateRESTObjectStatus(IQV_RESTObject* obj);
     int UpdateRESTObjectStatus(IQV_RESTObject* obj);
     int DeleteRESTObjectStatus(IQV_RESTObject* obj) override;
@@ -250,6 +252,18 @@ public:
     // batch under way, or refused (or not answered) when they were written on their own. Each
     // once, in no particular order.
     QList<IQV_RESTObject*> UnconfirmedObjects() const;
+    // The objects deleted while offline whose deletion the server has not had yet, as the user
+    // knows them (a guest's name).
+    QStringList UnconfirmedDeletions() const;
+    // The unconfirmed objects and deletions, each once.
+    qsizetype UnconfirmedCount() const { return UnconfirmedObjects().size() + FPendingDeletes.size(); }
+    // The lines that name them to the user (see UnconfirmedChangesText).
+    QString UnconfirmedText() const;
+    // The module went offline because the sign-in was refused while an event of the server was
+    // open: every change made meanwhile is kept (queued, created or deleted later) and goes
+    // with the next sign-in. Ends when the module is online again, or is taken offline on
+    // purpose (another event opened), which drops what was kept.
+    bool KeepsChangesOffline() const { return !FRESTOnline && FOfflineSpell; }
     // Sends what is queued at once, without the wait after failures, and waits for the answer;
     // the objects still unconfirmed afterwards.
     QList<IQV_RESTObject*> SendQueuedNow();
@@ -339,8 +353,20 @@ private:
     // with its server copy (by key) and queued again when changes of this user are left.
     void MergeMovedObjects(const QHash<QString, QJsonObject>& copies);
     // Before a single PUT: whether the server's copy is still the one this client agreed on;
-    // otherwise the object is merged with it. True when there is something to send.
-    bool CheckBeforeUpdate(IQV_RESTObject* obj);
+    // otherwise the object is merged with it, and the copy read again (another user may have
+    // written while the user answered a question of the merge). Send: the PUT goes; Settled:
+    // nothing of this user's is left to send; Later: the change waits (the server's copy kept
+    // moving, or the module went offline).
+    enum class TUpdateCheck { Send, Settled, Later };
+    static constexpr int kUpdateMergeRounds = 5;
+    TUpdateCheck CheckBeforeUpdate(IQV_RESTObject* obj);
+    // Whether the program is loading or synchronising (the model changes without the user).
+    bool HostLoadingOrSyncing() const;
+    // Keeps an object's change for the next sign-in: a PUT in the queue, a POST among the
+    // unconfirmed writes for an object the server never had.
+    void KeepUntilOnline(IQV_RESTObject* obj);
+    // Sends the deletions kept while offline; true when none is left.
+    bool SendPendingDeletions();
     void SyncCurrentUser();
     // Asks for user name and password (prefilled); stores them when asked to. False on Cancel.
     bool AskCredentials(const QString& baseurl);
@@ -393,6 +419,33 @@ private:
     int FFetchesOutstanding = 0;
     int FPollTimeoutMs = TQVServerTimeouts::kPollMs;
     bool FAskingSignIn = false;
+    // See KeepsChangesOffline.
+    bool FOfflineSpell = false;
+    // Deletions kept while offline, by URI key: the URI, the name the user knows and the
+    // entity type.
+    struct TPendingDelete {
+        QString uri;
+        QString name;
+        QString entity;
+    };
+    QHash<QString, TPendingDelete> FPendingDeletes;
+    // The object whose own POST or PUT is under way (a refused sign-in during it counts it
+    // among the kept changes).
+    IQV_RESTObject* FWritingObject = nullptr;
+    class TWritingObject {
+    public:
+        TWritingObject(TQVRESTModule* module, IQV_RESTObject* obj)
+            : FModule(module), FPrevious(module->FWritingObject) {
+            FModule->FWritingObject = obj;
+        }
+        ~TWritingObject() { FModule->FWritingObject = FPrevious; }
+        TWritingObject(const TWritingObject&) = delete;
+        TWritingObject& operator=(const TWritingObject&) = delete;
+
+    private:
+        TQVRESTModule* FModule;
+        IQV_RESTObject* FPrevious;
+    };
     // Depth of the module's own writes of server copies into objects.
     int FApplyingServerCopy = 0;
     // Counts one such write for its scope.
@@ -422,6 +475,11 @@ private:
     TQVTimer* FPollTimer = nullptr;
     QAction* FGetPassword = nullptr;
 };
+
+// The lines that name unconfirmed changes to the user: one "- name" line each (sorted, the
+// first twelve, then how many more), objects without a name of their own counted by entity
+// type, and the deletions named as such.
+QString UnconfirmedChangesText(const QList<IQV_RESTObject*>& objects, const QStringList& deletions = {});
 
 // The key under which an object's URI is compared: percent-encoding undone, letter case
 // ignored (the server's ids and the URIs built here write the same key either way).

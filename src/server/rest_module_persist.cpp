@@ -4,6 +4,7 @@
 #include "server/rest_module.h"
 
 #include "eventdata/generic_data_set.h"
+#include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/prompts.h"
 #include "server/batch_request.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QJsonDocument>
+#include <QMap>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -80,8 +82,58 @@ QList<IQV_RESTObject*> TQVRESTModule::UnconfirmedObjects() const {
     return objects.values();
 }
 
+QStringList TQVRESTModule::UnconfirmedDeletions() const {
+    QStringList names;
+    for (const TPendingDelete& d : FPendingDeletes)
+        names << (d.name.isEmpty() || d.name == d.uri ? d.entity : d.name);
+    return names;
+}
+
+QString TQVRESTModule::UnconfirmedText() const {
+    return UnconfirmedChangesText(UnconfirmedObjects(), UnconfirmedDeletions());
+}
+
+QString UnconfirmedChangesText(const QList<IQV_RESTObject*>& objects, const QStringList& deletions) {
+    constexpr int kShown = 12;
+    QStringList names;
+    QMap<QString, int> kinds;
+    for (IQV_RESTObject* obj : objects) {
+        const QString name = obj->GetRESTDisplayName();
+        if (name != obj->GetRESTURI() && !name.trimmed().isEmpty())
+            names << name;
+        else
+            ++kinds[obj->GetRESTEntity()];
+    }
+    for (const QString& name : deletions)
+        names << FormatText(LocalizeString(QStringLiteral("LOG_MESSAGES"), QStringLiteral("SERVER_DELETION_KEPT"),
+                                           QStringLiteral("%s (deleted)")),
+                            {name});
+    names.sort(Qt::CaseInsensitive);
+    QStringList lines;
+    for (const QString& name : std::as_const(names).first(std::min<qsizetype>(names.size(), kShown)))
+        lines << QStringLiteral("- ") + name;
+    if (names.size() > kShown) lines << QStringLiteral("- … (%1)").arg(names.size() - kShown);
+    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+        lines << QStringLiteral("- %1 × %2").arg(it.value()).arg(it.key());
+    return lines.join(u'\n');
+}
+
+bool TQVRESTModule::SendPendingDeletions() {
+    const QList<QString> keys = FPendingDeletes.keys();
+    for (const QString& key : keys) {
+        if (!FRESTOnline) break;
+        const int status = PerformDelete(FPendingDeletes.value(key).uri);
+        // Gone already (another user deleted it too) counts as done.
+        if (status / 100 == 2 || status == 404) FPendingDeletes.remove(key);
+    }
+    return FPendingDeletes.isEmpty();
+}
+
 QList<IQV_RESTObject*> TQVRESTModule::SendQueuedNow() {
+    // Offline nothing can go: the kept changes are what is unconfirmed.
+    if (!FRESTOnline) return UnconfirmedObjects();
     WaitForPersistRun();
+    SendPendingDeletions();
     // Objects whose own write failed go again: one the server never had as a POST, the others
     // with the batch.
     const QList<IQV_RESTObject*> failed = FUnconfirmedWrites.values();
@@ -112,6 +164,10 @@ void TQVRESTModule::MarkModified(IQV_RESTObject* obj) {
     if (!obj || Skipped() || FApplyingServerCopy > 0) return;
     const QString uri = obj->GetRESTURI();
     if (uri.isEmpty() || !Writable(obj->GetRESTEntity())) return;
+    if (!FRESTOnline) {
+        KeepUntilOnline(obj);
+        return;
+    }
     const QString key = RESTURIKey(uri);
     // An object still queued under its former URI leaves that entry.
     if (obj->FRESTQueued) FModifiedQueue.removeIf([obj, &key](const auto& it) { return it.value() == obj && it.key() != key; });

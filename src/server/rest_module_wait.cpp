@@ -283,18 +283,21 @@ bool TQVRESTModule::SignInAgain() {
         return true;
     }
     GoOfflineKeepingQueue();
-    ShowErrorFmt(QStringLiteral("SERVER_SIGNIN_CANCELLED"), {FBaseURL, FModifiedQueue.size()});
+    // The change whose own request was refused is kept with the others.
+    if (FWritingObject) KeepUntilOnline(FWritingObject);
+    ShowErrorFmt(QStringLiteral("SERVER_SIGNIN_CANCELLED"), {FBaseURL, UnconfirmedCount(), UnconfirmedText()});
     return false;
 }
 
 void TQVRESTModule::GoOfflineKeepingQueue() {
     FRESTOnline = false;
+    FOfflineSpell = true;
     FRetryTimer->stop();
     FPersistRetryDelay = 0;
     FPersistFailures = 0;
     FPollTimer->Off();
     FPrefetched.clear();
-    if (FHost && !FModifiedQueue.isEmpty()) FHost->MarkEventUnsaved();
+    if (FHost && UnconfirmedCount() > 0) FHost->MarkEventUnsaved();
 }
 
 } // namespace qv

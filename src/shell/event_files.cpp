@@ -76,28 +76,6 @@ QString SaveAsTitleFileName(const QString& title) {
     return name + QStringLiteral(".qve");
 }
 
-// The objects of the close question: guests by name, other objects counted by kind.
-QString UnsentChangesText(const QList<IQV_RESTObject*>& objects) {
-    constexpr int kShown = 12;
-    QStringList names;
-    QMap<QString, int> kinds;
-    for (IQV_RESTObject* obj : objects) {
-        const QString name = obj->GetRESTDisplayName();
-        if (name != obj->GetRESTURI() && !name.trimmed().isEmpty())
-            names << name;
-        else
-            ++kinds[obj->GetRESTEntity()];
-    }
-    names.sort(Qt::CaseInsensitive);
-    QStringList lines;
-    for (const QString& name : std::as_const(names).first(std::min<qsizetype>(names.size(), kShown)))
-        lines << QStringLiteral("- ") + name;
-    if (names.size() > kShown) lines << QStringLiteral("- … (%1)").arg(names.size() - kShown);
-    for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
-        lines << QStringLiteral("- %1 × %2").arg(it.value()).arg(it.key());
-    return lines.join(u'\n');
-}
-
 } // namespace
 
 TQVEventFiles::TQVEventFiles(TQVEventHub& hub, TQVActionTable& actions, QWidget* dialogParent,
@@ -265,6 +243,9 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
 }
 
 bool TQVEventFiles::SaveModifiedEvent() {
+    // The server event's changes kept after a refused sign-in are asked about as at closing.
+    if (TQVRESTModule* server = RESTModule(); server && server->KeepsChangesOffline())
+        return ConfirmUnsentServerChanges();
     if (!FHub.EModified()) return true;
     switch (FHooks.AskSaveChanges()) {
     case TQVSaveAnswer::Cancel:
@@ -475,18 +456,21 @@ void TQVEventFiles::AutoLoadFileEvent() {
 
 bool TQVEventFiles::ConfirmUnsentServerChanges() {
     TQVRESTModule* server = RESTModule();
-    const auto send = [server] {
+    const auto send = [this, server] {
+        // Offline after a refused sign-in, the user signs in first.
+        if (server->KeepsChangesOffline()) server->GoOnline(FHub.SystemData()->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed());
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const QList<IQV_RESTObject*> unsent = server->SendQueuedNow();
+        server->SendQueuedNow();
         QApplication::restoreOverrideCursor();
-        return unsent;
+        return server->UnconfirmedCount();
     };
-    const QList<IQV_RESTObject*> unsent = send();
-    if (unsent.isEmpty()) return true;
-    switch (AskYesNoCancel(QStringLiteral("SERVER_UNSAVED_AT_CLOSE"), {unsent.size(), UnsentChangesText(unsent)})) {
+    // Online, what is queued goes before anything is asked; offline nothing can go unasked.
+    if (server->ERESTOnline()) send();
+    if (server->UnconfirmedCount() == 0) return true;
+    switch (AskYesNoCancel(QStringLiteral("SERVER_UNSAVED_AT_CLOSE"), {server->UnconfirmedCount(), server->UnconfirmedText()})) {
     case mrYes:
         // Sent again; what the server still refuses keeps the program open.
-        return send().isEmpty();
+        return send() == 0;
     case mrNo:
         return true;
     default:
@@ -496,7 +480,7 @@ bool TQVEventFiles::ConfirmUnsentServerChanges() {
 
 bool TQVEventFiles::QueryClose() {
     TQVRESTModule* server = RESTModule();
-    if (server && server->ERESTOnline()) return ConfirmUnsentServerChanges();
+    if (server && (server->ERESTOnline() || server->KeepsChangesOffline())) return ConfirmUnsentServerChanges();
     return SaveModifiedEvent();
 }
 

@@ -210,13 +210,16 @@ void TQVServerCommands::SyncRESTExecute() {
     if (!module || !FData.CurrentEvent() || RefuseWhileEventBusy()) return;
     const TQVRESTModule::TWaitFlow flow(module);
     if (!module->ERESTOnline()) {
-        // Back online after the sign-in was refused: the changes kept meanwhile go as they
-        // would have gone, and the poll brings what others changed.
+        // Back online after the sign-in was refused: the changes kept meanwhile go first,
+        // merged with what others wrote since, then the event is synchronised as always.
         if (!NamesServerEvent(FShell.GetEventFileName())) return;
         module->GoOnline(ServiceURL());
-        if (module->ERESTOnline()) FHost.StartPoll();
         FWindow.ScheduleActionUpdate();
-        return;
+        if (!module->ERESTOnline()) return;
+        FHost.StartPoll();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        module->SendQueuedNow();
+        QApplication::restoreOverrideCursor();
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     FHost.SetBusyFlags(FData.IsLoading(), true);
