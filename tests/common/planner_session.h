@@ -53,6 +53,28 @@
 
 namespace qv::test {
 
+// Makes `dir` a program folder like the source tree's whose settings name the server `url`:
+// every entry links to the source tree's, except the program settings, which are a copy.
+inline bool ServerProgramDir(const QString& dir, const QString& url) {
+    const QDir source(SourceDir());
+    QDir target(dir);
+    for (const QString& name : source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (name != QLatin1String("config") && !QFile::link(source.filePath(name), target.filePath(name))) return false;
+    const QDir config(source.filePath(QStringLiteral("config")));
+    if (!target.mkpath(QStringLiteral("config"))) return false;
+    for (const QString& name : config.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        if (name != QLatin1String("qvconfig.ini") &&
+            !QFile::link(config.filePath(name), target.filePath(QStringLiteral("config/") + name)))
+            return false;
+    QFile in(config.filePath(QStringLiteral("qvconfig.ini")));
+    QFile out(target.filePath(QStringLiteral("config/qvconfig.ini")));
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
+    QByteArray ini = in.readAll();
+    if (!ini.contains("\nDB_SERVICE_URL=\n")) return false;
+    ini.replace("\nDB_SERVICE_URL=\n", "\nDB_SERVICE_URL=" + url.toUtf8() + "\n");
+    return out.write(ini) == ini.size();
+}
+
 class TPlannerSession {
 public:
     // Fills and closes one dialog; gets the dialog.
@@ -61,11 +83,14 @@ public:
     // Sets the program and user folders for the session's lifetime (a fresh user folder unless
     // one is given, so that a second session can find what the first one left) and starts the
     // program.
-    explicit TPlannerSession(const QString& userDir = QString(), QSize size = QSize(1280, 860)) : FSize(size) {
+    // A program folder other than the source tree's (see ServerProgramDir) may be given.
+    explicit TPlannerSession(const QString& userDir = QString(), QSize size = QSize(1280, 860),
+                             const QString& programDir = QString())
+        : FSize(size) {
         FOldProgram = qgetenv("QUORVEL_PROGRAM_DIR");
         FOldUser = qgetenv("QUORVEL_USER_DIR");
         FUserDir = userDir.isEmpty() ? FOwnUser.path() : userDir;
-        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
+        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(programDir.isEmpty() ? SourceDir() : programDir));
         qputenv("QUORVEL_USER_DIR", QFile::encodeName(FUserDir));
         Start();
     }
