@@ -241,16 +241,22 @@ TEST_F(ServerCommands, ClosingOnlineAsksOnlyWhileChangesAreNotConfirmed) {
         EXPECT_EQ(asked.args.value(0).toInt(), 1);
         EXPECT_EQ(asked.args.value(1).toString(), QStringLiteral("- Anna Meier"));
         EXPECT_TRUE(form.isVisible());
-        // The review pictures of the question, in both languages.
-        for (const char* lang : {"EN", "DE"}) {
-            SetLanguage(QLatin1String(lang));
-            std::unique_ptr<TMessageForm> box(CreateMessageDialog(PromptText(asked.key, asked.args), asked.type,
-                                                                  asked.buttons, asked.defaultButton));
-            box->setWindowTitle(PromptCaption(asked.key));
-            box->show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
-            EXPECT_TRUE(box->grab().save(test::ArtifactDir() + QStringLiteral("/server_unsaved_at_close_%1.png").arg(QLatin1String(lang))));
-        }
+        // The review pictures of the question, and of the message after a cancelled sign-in
+        // that names the same list, in both languages.
+        TQVPromptRequest signin;
+        signin.key = QStringLiteral("SERVER_SIGNIN_CANCELLED");
+        signin.args = {server.URL(), 2, QStringLiteral("- Anna Meier\n- Bert Meier (deleted)")};
+        signin.type = mtError;
+        for (const auto& [request, name] : {std::pair{asked, "server_unsaved_at_close"}, std::pair{signin, "server_signin_cancelled"}})
+            for (const char* lang : {"EN", "DE"}) {
+                SetLanguage(QLatin1String(lang));
+                std::unique_ptr<TMessageForm> box(CreateMessageDialog(PromptText(request.key, request.args), request.type,
+                                                                      request.buttons, request.defaultButton));
+                box->setWindowTitle(PromptCaption(request.key));
+                box->show();
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+                EXPECT_TRUE(box->grab().save(test::ArtifactDir() + QStringLiteral("/%1_%2.png").arg(QLatin1String(name), QLatin1String(lang))));
+            }
         SetLanguage(QStringLiteral("EN"));
 
         // Yes sends again; the server still refuses, so the window stays.
