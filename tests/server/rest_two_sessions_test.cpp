@@ -380,5 +380,61 @@ TEST_F(TwoSessions, TheUploadDeletesWhatThisUserRemovedButNotWhatAnotherUserAdde
     EXPECT_TRUE(log.Contains(QStringLiteral("was created by another user since this list was read")));
 }
 
+// The sign-in is refused and cancelled: an update, a deletion and a creation made offline are
+// kept and counted, a second cancelled sign-in keeps them, and the sign-in after that sends
+// each once.
+TEST_F(TwoSessions, ChangesKeptAfterACancelledSignInSurviveAnotherCancelAndGoWithTheNextSignIn) {
+    QStringList persons;
+    QJsonArray rows;
+    for (int i = 0; i < 2; ++i) {
+        persons << GUIDToText36(QUuid::createUuid());
+        rows.append(Row(persons.last(), QStringLiteral("G%1").arg(i), QStringLiteral("Bonn")));
+    }
+    server.Seed(QStringLiteral("Guests"), rows);
+    LoadBoth();
+    server.Control(QStringLiteral("__control"),
+                   {{QStringLiteral("auth"), QJsonObject{{QStringLiteral("user"), QStringLiteral("planner")},
+                                                         {QStringLiteral("password"), QStringLiteral("new")}}}});
+    TTestGuest* g0 = lista.Find(QStringLiteral("G0"));
+    TTestGuest* g1 = lista.Find(QStringLiteral("G1"));
+    ASSERT_TRUE(g0 && g1);
+    // The update is refused; the sign-in it asks for is cancelled.
+    Change(g0, QStringLiteral("CITY"), QStringLiteral("Köln"));
+    a.UpdateRESTObjectStatus(g0);
+    ASSERT_TRUE(a.KeepsChangesOffline());
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("SERVER_SIGNIN_CANCELLED"));
+    EXPECT_EQ(prompts.Asked[0].args.value(1).toInt(), 1);
+    EXPECT_EQ(prompts.Asked[0].args.value(2).toString(), QStringLiteral("- 1 × Guest"));
+    // Offline: a deletion and a new guest are kept too.
+    lista.Delete(g1);
+    a.DeleteRESTObjectStatus(g1);
+    delete g1;
+    TTestGuest* added = lista.Add();
+    added->Data().SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("New"));
+    a.CreateRESTObjectStatus(added);
+    EXPECT_EQ(a.UnconfirmedCount(), 3);
+    EXPECT_TRUE(a.UnconfirmedText().contains(QStringLiteral("Guest (deleted)"))) << a.UnconfirmedText().toStdString();
+    const int before = int(server.RequestLog().size());
+    // Signing in again is cancelled once more: everything stays kept.
+    a.GoOnline(server.URL());
+    EXPECT_FALSE(a.ERESTOnline());
+    EXPECT_EQ(a.UnconfirmedCount(), 3);
+    // The next sign-in sends each change once.
+    prompts.ValueAnswers.push_back(QStringList{QStringLiteral("planner"), QStringLiteral("new"), QString()});
+    a.GoOnline(server.URL());
+    ASSERT_TRUE(a.ERESTOnline());
+    EXPECT_TRUE(a.SendQueuedNow().isEmpty());
+    EXPECT_EQ(a.UnconfirmedCount(), 0);
+    EXPECT_EQ(StoredField(persons[0], QStringLiteral("CITY")), QStringLiteral("Köln"));
+    EXPECT_TRUE(Stored(persons[1]).isEmpty());
+    EXPECT_EQ(server.Dump(QStringLiteral("Guests")).size(), 2);
+    const QJsonArray log = server.RequestLog();
+    int deletes = 0;
+    for (qsizetype i = before; i < log.size(); ++i)
+        deletes += log[i][QStringLiteral("method")].toString() == QStringLiteral("DELETE") ? 1 : 0;
+    EXPECT_EQ(deletes, 1);
+}
+
 } // namespace
 } // namespace qv
