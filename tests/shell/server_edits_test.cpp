@@ -6,6 +6,9 @@
 #include "common/odata_test_server.h"
 #include "common/planner_session.h"
 #include "eventdata/event.h"
+#include "guestviews/guest_form.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/guest_tree_windows.h"
 #include "server/guid_text.h"
 
 #include <QJsonArray>
