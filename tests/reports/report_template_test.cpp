@@ -398,8 +398,14 @@ TEST(ReportTemplate, TicketCodeNestedTooDeepStopsTheReportWithAMessage) {
     const QString body = QStringLiteral("<for-each select=\"GUEST\"><QV_BARCODE/></for-each>");
     f.Report.FReportData->SetField(QStringLiteral("TCK_BARCODE_DATA"), nested(256, QStringLiteral("{{"), QStringLiteral("}}")));
     EXPECT_NO_THROW(f.RunBody(body));
+    // A Unicode space makes "=" no change of delimiters and "/" no end to the template library.
+    QString unicodeEnds;
+    for (int i = 0; i < 10000; ++i) unicodeEnds += QStringLiteral("{{#a}}x{{\u3000/a}}");
+    for (int i = 0; i < 10000; ++i) unicodeEnds += QStringLiteral("{{/a}}");
     for (const QString& setting : {nested(10000, QStringLiteral("{{"), QStringLiteral("}}")),
-                                   QStringLiteral("{{=[ ]=}}") + nested(257, QStringLiteral("["), QStringLiteral("]"))}) {
+                                   QStringLiteral("{{=[ ]=}}") + nested(257, QStringLiteral("["), QStringLiteral("]")),
+                                   QStringLiteral("{{\u00a0=[ ]=}}") + nested(10000, QStringLiteral("{{"), QStringLiteral("}}")),
+                                   unicodeEnds}) {
         f.Report.FReportData->SetField(QStringLiteral("TCK_BARCODE_DATA"), setting);
         try {
             f.RunBody(body);
