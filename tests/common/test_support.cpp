@@ -105,6 +105,8 @@ std::optional<bool> RunWithAddressLimit(qint64 headroomBytes, const std::functio
         if (used <= 0) ::_exit(3);
         const rlimit limit{rlim_t(used + headroomBytes), rlim_t(used + headroomBytes)};
         if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+        // A report of the address sanitizer that runs out of memory itself waits for ever.
+        ::alarm(120);
         bool result = false;
         try {
             result = run();
