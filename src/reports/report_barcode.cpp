@@ -100,7 +100,7 @@ TMustacheShape MustacheShape(const std::string& text, int limit) {
         size_t Tag;
         size_t Body;
     };
-    std::vector<TOpen> open_sections;
+    std::vector<TOpen> openSections;
     // The first section, by the place of its start tag, that the library finds without its own
     // end tag.
     size_t unclosedAt = std::string::npos;
@@ -141,18 +141,18 @@ TMustacheShape MustacheShape(const std::string& text, int limit) {
         if (triple || contents.empty()) continue;
         const char kind = contents[0];
         if (kind == '#' || kind == '^') {
-            open_sections.push_back({LibraryTrim(contents.substr(1)), start, pos});
-            shape.Depth = std::max(shape.Depth, int(open_sections.size()));
+            openSections.push_back({LibraryTrim(contents.substr(1)), start, pos});
+            shape.Depth = std::max(shape.Depth, int(openSections.size()));
             if (shape.Depth > limit) return shape;
         } else if (kind == '/') {
-            if (open_sections.empty()) return refuseSection("Unopened section", LibraryTrim(contents.substr(1)), start);
-            const TOpen& section = open_sections.back();
+            if (openSections.empty()) return refuseSection("Unopened section", LibraryTrim(contents.substr(1)), start);
+            const TOpen& section = openSections.back();
             shape.SectionBytes += qint64(start - section.Body);
             if (LibraryTrim(contents.substr(1)) != section.Name) unclosed(section);
-            open_sections.pop_back();
+            openSections.pop_back();
         }
     }
-    for (const TOpen& section : open_sections) unclosed(section);
+    for (const TOpen& section : openSections) unclosed(section);
     if (unclosedAt != std::string::npos) return refuseSection("Unclosed section", unclosedName, unclosedAt);
     return shape;
 }
@@ -197,9 +197,9 @@ QString TBarcodeTemplate::Render(const std::map<QString, QString>& values, bool 
     kainjow::mustache::data context;
     for (const auto& [name, value] : values) context.set(name.toStdString(), value.toStdString());
     try {
-        TRunValues values_of_run(&context);
+        TRunValues runValues(&context);
         std::ostringstream out;
-        FImpl->Template.render(values_of_run, out);
+        FImpl->Template.render(runValues, out);
         return QString::fromStdString(out.str());
     } catch (const std::exception&) {
         return QString();

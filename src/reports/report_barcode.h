@@ -6,8 +6,8 @@
 #include <QString>
 
 #include <map>
-#include <string>
 #include <memory>
+#include <string>
 
 struct zint_symbol;
 
