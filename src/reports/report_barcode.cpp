@@ -10,6 +10,10 @@
 #include <zint.h>
 
 #include <algorithm>
+#include <cctype>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace qv {
 
@@ -19,6 +23,15 @@ QString Guid36(const QUuid& guid) {
     return guid.toString(QUuid::WithoutBraces).toLower();
 }
 
+// The values of a run. A partial ("{{>name}}") finds none: a guest's value is never read as a
+// template of its own (it would escape the checks a template passes, and one naming itself
+// would never end).
+class TRunValues : public kainjow::mustache::context<std::string> {
+public:
+    using context::context;
+    const kainjow::mustache::data* get_partial(const std::string&) const override { return nullptr; }
+};
+
 } // namespace
 
 struct TBarcodeTemplate::TImpl {
@@ -26,50 +39,150 @@ struct TBarcodeTemplate::TImpl {
     kainjow::mustache::mustache Template;
 };
 
-int MustacheSectionDepth(const QString& text, int limit) {
-    // Reads tags as the template library does: "{{{" opens a tag up to "}}}" while the
-    // delimiters are braces, "{{=<% %>=}}" sets new delimiters.
-    QString open = QStringLiteral("{{");
-    QString close = QStringLiteral("}}");
-    int depth = 0;
-    int deepest = 0;
-    qsizetype pos = 0;
-    while (deepest <= limit) {
-        const qsizetype start = text.indexOf(open, pos);
-        if (start < 0) break;
-        qsizetype inner = start + open.size();
-        const bool braces = open == QLatin1String("{{") && close == QLatin1String("}}");
-        const bool triple = braces && inner < text.size() && text.at(inner) == u'{';
-        const QString end = triple ? QStringLiteral("}}}") : close;
-        if (triple) ++inner;
-        const qsizetype stop = text.indexOf(end, inner);
-        if (stop < 0) break;
-        const QString contents = text.mid(inner, stop - inner).trimmed();
-        pos = stop + end.size();
-        if (triple || contents.isEmpty()) continue;
-        const QChar kind = contents.at(0);
-        if (kind == u'=') {
-            if (contents.size() < 5 || !contents.endsWith(u'=')) break; // the library refuses it
-            const QStringList delimiters = contents.mid(1, contents.size() - 2).split(u' ', Qt::SkipEmptyParts);
-            if (delimiters.size() != 2) break;
-            open = delimiters[0];
-            close = delimiters[1];
-        } else if (kind == u'#' || kind == u'^') {
-            deepest = std::max(deepest, ++depth);
-        } else if (kind == u'/' && depth > 0) {
-            --depth;
+namespace {
+
+bool IsDefaultDelimiters(const std::string& open, const std::string& close) {
+    return open == "{{" && close == "}}";
+}
+
+// The library's whitespace test of tag contents and delimiters, on the same bytes: a tag's
+// contents are trimmed by it and nothing else (not by Unicode's notion of spaces).
+std::string LibraryTrim(const std::string& text) {
+    return kainjow::mustache::trim(text);
+}
+
+// A set-delimiter tag ("=<% %>=") as the library reads it: false where it refuses the tag.
+bool ReadDelimiters(const std::string& contents, std::string& open, std::string& close) {
+    if (contents.size() < 5 || contents.back() != '=') return false;
+    const std::string inner = LibraryTrim(contents.substr(1, contents.size() - 2));
+    const size_t space = inner.find(' ');
+    if (space == std::string::npos) return false;
+    const size_t second = inner.find_first_not_of(' ', space + 1);
+    if (second == std::string::npos) return false;
+    const std::string begin = inner.substr(0, space);
+    const std::string end = inner.substr(second);
+    for (const std::string* d : {&begin, &end})
+        for (const char ch : *d)
+            if (ch == '=' || std::isspace(ch)) return false; // as the library tests them
+    open = begin;
+    close = end;
+    return true;
+}
+
+// The parts the library keeps of the plain text between two tags: each blank, tab and line
+// break alone, and each run of other characters.
+qint64 TextComponents(const std::string& text, size_t from, size_t to) {
+    qint64 parts = 0;
+    bool inRun = false;
+    for (size_t i = from; i < to; ++i) {
+        const char ch = text[i];
+        if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r') {
+            if (inRun) ++parts;
+            inRun = false;
+            if (ch == '\r' && i + 1 < to && text[i + 1] == '\n') ++i;
+            ++parts;
+        } else {
+            inRun = true;
         }
     }
-    return deepest;
+    return parts + (inRun ? 1 : 0);
+}
+
+} // namespace
+
+TMustacheShape MustacheShape(const std::string& text, int limit) {
+    TMustacheShape shape;
+    std::string open = "{{";
+    std::string close = "}}";
+    // The sections open at the reading position: name and where their text starts.
+    struct TOpen {
+        std::string Name;
+        size_t Tag;
+        size_t Body;
+    };
+    std::vector<TOpen> openSections;
+    // The first section, by the place of its start tag, that the library finds without its own
+    // end tag.
+    size_t unclosedAt = std::string::npos;
+    std::string unclosedName;
+    const auto unclosed = [&](const TOpen& section) {
+        if (section.Tag < unclosedAt) {
+            unclosedAt = section.Tag;
+            unclosedName = section.Name;
+        }
+    };
+    // The library's own words for a text it refuses.
+    const auto refuse = [&](const char* what, size_t at) {
+        shape.Error = std::string(what) + " at " + std::to_string(at);
+        return shape;
+    };
+    const auto refuseSection = [&](const char* what, const std::string& name, size_t at) {
+        shape.Error = std::string(what) + " \"" + name + "\" at " + std::to_string(at);
+        return shape;
+    };
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const size_t start = text.find(open, pos);
+        shape.Components += TextComponents(text, pos, start == std::string::npos ? text.size() : start);
+        if (start == std::string::npos) break;
+        size_t inner = start + open.size();
+        const bool triple = IsDefaultDelimiters(open, close) && start != text.size() - 2 && text.at(inner) == open.at(0);
+        const std::string end = triple ? std::string("}}}") : close;
+        if (triple) ++inner;
+        const size_t stop = text.find(end, inner);
+        if (stop == std::string::npos) return refuse("Unclosed tag", start);
+        const std::string contents = LibraryTrim(text.substr(inner, stop - inner));
+        ++shape.Components;
+        pos = stop + end.size();
+        if (!contents.empty() && contents[0] == '=') {
+            if (!ReadDelimiters(contents, open, close)) return refuse("Invalid set delimiter tag", start);
+            continue;
+        }
+        if (triple || contents.empty()) continue;
+        const char kind = contents[0];
+        if (kind == '#' || kind == '^') {
+            openSections.push_back({LibraryTrim(contents.substr(1)), start, pos});
+            shape.Depth = std::max(shape.Depth, int(openSections.size()));
+            if (shape.Depth > limit) return shape;
+        } else if (kind == '/') {
+            if (openSections.empty()) return refuseSection("Unopened section", LibraryTrim(contents.substr(1)), start);
+            const TOpen& section = openSections.back();
+            shape.SectionBytes += qint64(start - section.Body);
+            if (LibraryTrim(contents.substr(1)) != section.Name) unclosed(section);
+            openSections.pop_back();
+        }
+    }
+    for (const TOpen& section : openSections) unclosed(section);
+    if (unclosedAt != std::string::npos) return refuseSection("Unclosed section", unclosedName, unclosedAt);
+    return shape;
+}
+
+qint64 TMustacheShape::ParseBytes(qint64 textBytes) const {
+    // The text is held twice while it is read, each part takes a node in its parent's list
+    // (whose capacity doubles), and each section keeps a copy of its text.
+    constexpr qint64 kPerComponent = 3 * 136 + 16;
+    return 2 * textBytes + Components * kPerComponent + SectionBytes;
+}
+
+int MustacheSectionDepth(const QString& text, int limit) {
+    return MustacheShape(text.toStdString(), limit).Depth;
 }
 
 TBarcodeTemplate::TBarcodeTemplate(const QString& text) {
-    if (MustacheSectionDepth(text, report::MaxTemplateDepth) > report::MaxTemplateDepth) {
+    const std::string utf8 = text.toStdString();
+    const TMustacheShape shape = MustacheShape(utf8, report::MaxTemplateDepth);
+    if (shape.Depth > report::MaxTemplateDepth) {
         FError = QStringLiteral("sections are nested deeper than %1 levels").arg(report::MaxTemplateDepth);
         FImpl = std::make_unique<TImpl>(std::string());
         return;
     }
-    FImpl = std::make_unique<TImpl>(text.toStdString());
+    if (shape.ParseBytes(qint64(utf8.size())) > kMaxMustacheParseBytes) {
+        FError = QStringLiteral("reading it would take more than %1 MB of memory")
+                     .arg(kMaxMustacheParseBytes / (1024 * 1024));
+        FImpl = std::make_unique<TImpl>(std::string());
+        return;
+    }
+    FImpl = std::make_unique<TImpl>(utf8);
     if (!FImpl->Template.is_valid()) FError = QString::fromStdString(FImpl->Template.error_message());
 }
 
@@ -84,7 +197,10 @@ QString TBarcodeTemplate::Render(const std::map<QString, QString>& values, bool 
     kainjow::mustache::data context;
     for (const auto& [name, value] : values) context.set(name.toStdString(), value.toStdString());
     try {
-        return QString::fromStdString(FImpl->Template.render(context));
+        TRunValues runValues(&context);
+        std::ostringstream out;
+        FImpl->Template.render(runValues, out);
+        return QString::fromStdString(out.str());
     } catch (const std::exception&) {
         return QString();
     }
@@ -108,6 +224,25 @@ std::map<QString, QString> BarcodeValues(const TQV_Guest& guest) {
     return values;
 }
 
+int EncodeQRCode(zint_symbol* symbol, const QString& text, int minversion) {
+    symbol->symbology = BARCODE_QRCODE;
+    symbol->option_1 = 2; // error correction level M
+    symbol->option_2 = minversion > 1 ? minversion : 0;
+    symbol->input_mode = UNICODE_MODE;
+    const QByteArray utf8 = text.toUtf8();
+    const auto encode = [&] {
+        return ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()));
+    };
+    int encoded = encode();
+    if (encoded == ZINT_ERROR_TOO_LONG && symbol->option_2 != 0) {
+        // Longer than the smallest version holds: the version the text needs.
+        ZBarcode_Clear(symbol);
+        symbol->option_2 = 0;
+        encoded = encode();
+    }
+    return encoded;
+}
+
 QString QRCodeSvg(const QString& text, int width, int height, QString* error) {
     QString svg;
     zint_symbol* symbol = ZBarcode_Create();
@@ -115,13 +250,8 @@ QString QRCodeSvg(const QString& text, int width, int height, QString* error) {
         if (error != nullptr) *error = QStringLiteral("out of memory");
         return svg;
     }
-    symbol->symbology = BARCODE_QRCODE;
-    symbol->option_1 = 2; // error correction level M
-    symbol->input_mode = UNICODE_MODE;
     symbol->scale = 1.0f; // modules of width 2.0
-    const QByteArray utf8 = text.toUtf8();
-    const int encoded = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(utf8.constData()),
-                                        int(utf8.size()));
+    const int encoded = EncodeQRCode(symbol, text);
     if (encoded < ZINT_ERROR && ZBarcode_Buffer_Vector(symbol, 0) < ZINT_ERROR &&
         symbol->vector != nullptr) {
         const zint_vector* v = symbol->vector;

@@ -7,6 +7,7 @@
 #include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/paths.h"
+#include "foundation/prompts.h"
 #include "plan/guest.h"
 #include "reports/report_barcode.h"
 
@@ -17,6 +18,8 @@
 #include <QXmlStreamReader>
 
 #include <zint.h>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -87,20 +90,18 @@ QString TImageRec::GetAsBase64() const {
 QImage MailQRCodeImage(const QString& text) {
     zint_symbol* symbol = ZBarcode_Create();
     if (symbol == nullptr) return {};
-    symbol->symbology = BARCODE_QRCODE;
-    symbol->option_1 = 2;  // error correction M
-    symbol->option_2 = 11; // version 11: 61 x 61 modules
-    symbol->input_mode = UNICODE_MODE;
-    symbol->scale = 2.5f; // 5 pixels a module
-    const QByteArray utf8 = text.toUtf8();
     QImage image;
-    if (ZBarcode_Encode_and_Buffer(symbol, reinterpret_cast<const unsigned char*>(utf8.constData()),
-                                   int(utf8.size()), 0) < ZINT_ERROR &&
-        symbol->bitmap != nullptr) {
-        // The bitmap's rows are RGB888.
-        image = QImage(symbol->bitmap, symbol->bitmap_width, symbol->bitmap_height,
-                       symbol->bitmap_width * 3, QImage::Format_RGB888)
-                    .copy();
+    // Version 11 (61 x 61 modules of 5 pixels) unless the text needs a larger one; a larger
+    // code gets smaller modules, down to 2 pixels.
+    if (EncodeQRCode(symbol, text, 11) < ZINT_ERROR && symbol->width > 0) {
+        const int pixels = std::clamp(305 / symbol->width, 2, 5);
+        symbol->scale = float(pixels) / 2.0f;
+        if (ZBarcode_Buffer(symbol, 0) < ZINT_ERROR && symbol->bitmap != nullptr) {
+            // The bitmap's rows are RGB888.
+            image = QImage(symbol->bitmap, symbol->bitmap_width, symbol->bitmap_height,
+                           symbol->bitmap_width * 3, QImage::Format_RGB888)
+                        .copy();
+        }
     }
     ZBarcode_Delete(symbol);
     return image;
@@ -315,14 +316,19 @@ std::map<QString, QString> TMailTemplate::RenderContext(const TQV_Guest& guest) 
     return values;
 }
 
-void TMailTemplate::PrepareImages(std::map<QString, QString>& values, const QString& barcode) {
+void TMailTemplate::PrepareImages(std::map<QString, QString>& values, const QString& barcode,
+                                  const TQV_Guest& guest) {
     for (const auto& image : FTemplateImages) {
         if (image->typ == titBarcode) {
             image->stream.clear();
             const QImage qr = MailQRCodeImage(barcode);
+            // A mail whose code is missing would tell the guest nothing: it is not written.
+            if (qr.isNull())
+                throw EConvertError(PromptText(QStringLiteral("MAIL_QRCODE_TOO_LONG"),
+                                               {guest.GuestName2(), barcode.toUtf8().size()}));
             QBuffer buffer(&image->stream);
             buffer.open(QIODevice::WriteOnly);
-            if (!qr.isNull()) qr.save(&buffer, "PNG");
+            qr.save(&buffer, "PNG");
         } else if (image->stream.isEmpty()) {
             const QString path = GetImagePath(image->filename, QStringLiteral("mail"));
             QString error;
@@ -339,7 +345,7 @@ TRenderedMail TMailTemplate::Render(const TQV_Guest& guest) {
     std::map<QString, QString> values = RenderContext(guest);
     if (FBarcodeDataTemplate) mail.Barcode = FBarcodeDataTemplate->Render(values, false);
     values[QStringLiteral("barcodedata")] = mail.Barcode;
-    PrepareImages(values, mail.Barcode);
+    PrepareImages(values, mail.Barcode, guest);
     for (const auto& image : FTemplateImages)
         mail.Images.push_back(image.get());
     if (FHTMLTemplate) mail.Html = FHTMLTemplate->Render(values, true);

@@ -78,7 +78,7 @@ public:
     void AddImage(const QString& name, const QString& location, bool attach, bool barcode);
     // The mail for the guest. Values are HTML-escaped in the HTML part only; subject, plain
     // text and QR content take them as they are. A picture file that cannot be read raises
-    // EInOutError.
+    // EInOutError, a ticket code too long for a QR code EConvertError.
     TRenderedMail Render(const TQV_Guest& guest);
     // The values the templates are rendered with.
     static std::map<QString, QString> RenderContext(const TQV_Guest& guest);
@@ -107,8 +107,9 @@ public:
 
 private:
     // Makes the QR code anew, reads picture files once, and gives each picture's data URI to
-    // the values under its name without extension and "_imgdata".
-    void PrepareImages(std::map<QString, QString>& values, const QString& barcode);
+    // the values under its name without extension and "_imgdata". A code too long for any QR
+    // code raises EConvertError naming the guest.
+    void PrepareImages(std::map<QString, QString>& values, const QString& barcode, const TQV_Guest& guest);
 };
 
 // Sends the template to the guest through its channel; nothing (and a failure without reason)
@@ -117,8 +118,9 @@ private:
 TMailSendResult SendTemplateMail(const TQV_Guest& guest, TMailTemplate* mailtemplate,
                                  TMailSendControl* control = nullptr);
 
-// The QR code of a ticket mail: 61 x 61 modules, error correction M, 5 pixels a module, black
-// on white: 305 x 305 pixels. A null image when the text does not fit.
+// The QR code of a ticket mail, black on white, error correction M: 61 x 61 modules of 5 pixels
+// (305 x 305 pixels), or for a text too long for those the smallest code that holds it, with
+// modules of 2 to 4 pixels. A null image when the text does not fit into any QR code.
 QImage MailQRCodeImage(const QString& text);
 
 } // namespace qv

@@ -89,6 +89,38 @@ std::optional<bool> RunWithFileSizeLimit(qint64 limitBytes, const std::function<
     return WEXITSTATUS(status) == 0;
 }
 
+std::optional<bool> RunWithAddressLimit(qint64 headroomBytes, const std::function<bool()>& run) {
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ADD_FAILURE() << "fork failed";
+        return std::nullopt;
+    }
+    if (pid == 0) {
+        // The size of the address space now ("VmSize" of /proc/self/status, in kB).
+        qint64 used = -1;
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmSize:")) used = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+        if (used <= 0) ::_exit(3);
+        const rlimit limit{rlim_t(used + headroomBytes), rlim_t(used + headroomBytes)};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+        // A report of the address sanitizer that runs out of memory itself waits for ever.
+        ::alarm(120);
+        bool result = false;
+        try {
+            result = run();
+        } catch (...) {
+            result = false;
+        }
+        ::_exit(result ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) > 1)
+        return std::nullopt;
+    return WEXITSTATUS(status) == 0;
+}
+
 QByteArray HostileBmp(qint32 width, qint32 height) {
     QByteArray b(70, '\0');
     auto put32 = [&](int at, quint32 v) {

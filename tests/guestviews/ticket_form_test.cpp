@@ -15,6 +15,7 @@
 #include "foundation/event_log.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
+#include "foundation/paths.h"
 #include "foundation/prompts.h"
 #include "guestviews/ticket_form.h"
 #include "guestviews/ticket_tree_frame.h"
@@ -27,6 +28,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFile>
@@ -1025,6 +1027,95 @@ TEST_F(TicketMailingByMenu, ThreeTicketsArriveWithTheirCodes) {
         EXPECT_EQ(ReadQRCodes(png), Event()->EEventID().toString(QUuid::WithoutBraces) + u'|' + guests[i]->EGUID().toString(QUuid::WithoutBraces));
         EXPECT_TRUE(guests[i]->TicketHasBeenMailed());
     }
+}
+
+// A program folder like the installed one whose ticket mails carry the guest's personal
+// information in their code: every entry links to the program's own, the mail templates are
+// copies with the longer code. The program reads it while the object lives.
+class TProgramWithLongerCodes {
+public:
+    TProgramWithLongerCodes() : FOld(qgetenv("QUORVEL_PROGRAM_DIR")) {
+        const QDir program(GetAppFilePath(QString()));
+        Link(program, QDir(FDir.path()), {QStringLiteral("config")});
+        Link(QDir(program.filePath(QStringLiteral("config"))), QDir(FDir.filePath(QStringLiteral("config"))),
+             {QStringLiteral("templates")});
+        const QDir templates(program.filePath(QStringLiteral("config/templates")));
+        const QDir copy(FDir.filePath(QStringLiteral("config/templates")));
+        Link(templates, copy, {QStringLiteral("mailtemplates_EN.xml"), QStringLiteral("mailtemplates_DE.xml")});
+        for (const char* lang : {"EN", "DE"}) {
+            const QString name = QStringLiteral("mailtemplates_%1.xml").arg(QLatin1String(lang));
+            QByteArray xml = test::ReadAll(templates.filePath(name));
+            xml.replace("<barcodedata>{{eventid}}|{{guestid}}</barcodedata>",
+                        "<barcodedata>{{eventid}}|{{guestid}}|{{perinf}}</barcodedata>");
+            test::WriteFile(copy.filePath(name), xml);
+        }
+        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(FDir.path()));
+    }
+    ~TProgramWithLongerCodes() {
+        if (FOld.isNull()) qunsetenv("QUORVEL_PROGRAM_DIR");
+        else qputenv("QUORVEL_PROGRAM_DIR", FOld);
+    }
+
+private:
+    static void Link(const QDir& from, const QDir& to, const QStringList& except) {
+        QDir().mkpath(to.path());
+        for (const QString& entry : from.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (!except.contains(entry)) QFile::link(from.filePath(entry), to.filePath(entry));
+    }
+    QTemporaryDir FDir;
+    QByteArray FOld;
+};
+
+// Ticket codes that carry more than a version-11 QR code holds: a longer code takes the
+// version it needs and arrives readable; one too long for any QR code is not mailed (it went
+// out with the picture's bare name), and the summary names the guest, in English and German.
+TEST_F(TicketMailingByMenu, ACodeTooLongForAnyQrCodeIsNotMailedAndNamesTheGuest) {
+    test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), {});
+    ASSERT_TRUE(server.Running());
+    Configure(server.Port());
+    TProgramWithLongerCodes program;
+    const QString longInfo = QString(400, u'a');
+    Anna->FGuestData->SetField(QStringLiteral("PERINF"), longInfo);
+    Carl->FGuestData->SetField(QStringLiteral("PERINF"), QString(2400, u'c'));
+    CheckForMailing({Anna, Carl, Dora});
+    MailByMenu();
+
+    const QJsonArray mails = server.Events(QStringLiteral("mail"));
+    ASSERT_EQ(mails.size(), 2);
+    EXPECT_TRUE(Anna->TicketHasBeenMailed());
+    EXPECT_FALSE(Carl->TicketHasBeenMailed());
+    EXPECT_TRUE(Dora->TicketHasBeenMailed());
+    QString base64;
+    for (const QJsonValue& v : mails[0].toObject().value(QStringLiteral("parts")).toArray())
+        if (v.toObject().value(QStringLiteral("type")).toString() == QStringLiteral("image/png"))
+            base64 = v.toObject().value(QStringLiteral("base64")).toString();
+    const QString png = Dir.filePath(QStringLiteral("anna.png"));
+    test::WriteFile(png, QByteArray::fromBase64(base64.toLatin1()));
+    EXPECT_EQ(ReadQRCodes(png), Event()->EEventID().toString(QUuid::WithoutBraces) + u'|' +
+                                    Anna->EGUID().toString(QUuid::WithoutBraces) + u'|' + longInfo);
+
+    const int bytes = QStringLiteral("%1|%2|").arg(Event()->EEventID().toString(QUuid::WithoutBraces),
+                                                   Carl->EGUID().toString(QUuid::WithoutBraces)).size() + 2400;
+    ASSERT_EQ(Prompts.Asked.size(), 2);
+    const QString summary = Prompts.Asked[1].text;
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("2 of 3 tickets were mailed."))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("\u2022 Lone, Carl: The ticket code of Lone, Carl does not fit into a QR code: it is %1 bytes long.")
+                                     .arg(bytes)))
+        << summary.toStdString();
+    EXPECT_TRUE(Carl->IsSelectedForMailing());
+    SaveSummaryPicture(Prompts.Asked[1], QStringLiteral("ticket_mail_code_too_long_EN.png"));
+
+    SetLanguage(QStringLiteral("DE"));
+    Form->ApplyLanguage();
+    Prompts.Asked.clear();
+    MailByMenu();
+    ASSERT_EQ(Prompts.Asked.size(), 2);
+    const QString de = Prompts.Asked[1].text;
+    EXPECT_TRUE(de.contains(QStringLiteral("\u2022 Lone, Carl: Der Ticketcode von Lone, Carl passt in keinen QR-Code: er ist %1 Bytes lang.")
+                                .arg(bytes)))
+        << de.toStdString();
+    SaveSummaryPicture(Prompts.Asked[1], QStringLiteral("ticket_mail_code_too_long_DE.png"));
+    SetLanguage(QStringLiteral("EN"));
 }
 
 } // namespace

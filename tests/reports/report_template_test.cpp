@@ -365,13 +365,22 @@ TEST(ReportTemplate, MustacheSectionDepthFollowsTheTags) {
         {"plain {{name}} {{{raw}}} {{! #not a section }}", 0},
         {"{{#a}}{{^b}}{{/b}}{{/a}}{{#c}}{{/c}}", 2},
         {"{{ # a }}{{ #b}}x{{/b}}{{/a}}", 2},
-        {"{{/a}}{{/a}}{{#a}}", 1},                                     // stray ends do not count down
+        {"{{#a}}{{/a}}{{/a}}{{#b}}{{#c}}", 1},                         // the library stops at a stray end
         {"{{=<% %>=}}<%#a%><%#b%>{{#c}}<%={{ }}=%>{{#d}}", 3},           // new delimiters, then back
         {"{{={| |}=}}{|#a|}{|#b|}{|#c|}{{#d}}", 3},
         {"{{{#a}}}{{#b}}", 1},                                          // triple braces are a value
+        {"{{{=<% %>=}}}<%#a%>", 1},                                     // ... but may change delimiters
     };
     for (const auto& c : cases)
         EXPECT_EQ(MustacheSectionDepth(QString::fromUtf8(c.text), 256), c.depth) << c.text;
+    // The library trims only ASCII blanks from a tag: with a Unicode space in front, "=" is no
+    // change of delimiters and "/" no end of a section, so the sections after them count.
+    for (const char16_t space : {u'\u00a0', u'\u0085', u'\u2003', u'\u202f', u'\u2028', u'\u3000'}) {
+        const QString s(space);
+        EXPECT_EQ(MustacheSectionDepth(QStringLiteral("{{") + s + QStringLiteral("=<% %>=}}{{#a}}{{#b}}{{/b}}{{/a}}"), 256), 2)
+            << int(space);
+        EXPECT_EQ(MustacheSectionDepth(QStringLiteral("{{#a}}{{") + s + QStringLiteral("/a}}{{#b}}"), 256), 2) << int(space);
+    }
 }
 
 // A ticket code setting nested deeper than 256 sections stops the report with its place; the
@@ -389,8 +398,14 @@ TEST(ReportTemplate, TicketCodeNestedTooDeepStopsTheReportWithAMessage) {
     const QString body = QStringLiteral("<for-each select=\"GUEST\"><QV_BARCODE/></for-each>");
     f.Report.FReportData->SetField(QStringLiteral("TCK_BARCODE_DATA"), nested(256, QStringLiteral("{{"), QStringLiteral("}}")));
     EXPECT_NO_THROW(f.RunBody(body));
+    // A Unicode space makes "=" no change of delimiters and "/" no end to the template library.
+    QString unicodeEnds;
+    for (int i = 0; i < 10000; ++i) unicodeEnds += QStringLiteral("{{#a}}x{{\u3000/a}}");
+    for (int i = 0; i < 10000; ++i) unicodeEnds += QStringLiteral("{{/a}}");
     for (const QString& setting : {nested(10000, QStringLiteral("{{"), QStringLiteral("}}")),
-                                   QStringLiteral("{{=[ ]=}}") + nested(257, QStringLiteral("["), QStringLiteral("]"))}) {
+                                   QStringLiteral("{{=[ ]=}}") + nested(257, QStringLiteral("["), QStringLiteral("]")),
+                                   QStringLiteral("{{\u00a0=[ ]=}}") + nested(10000, QStringLiteral("{{"), QStringLiteral("}}")),
+                                   unicodeEnds}) {
         f.Report.FReportData->SetField(QStringLiteral("TCK_BARCODE_DATA"), setting);
         try {
             f.RunBody(body);

@@ -6,6 +6,7 @@
 #include "eventdata/event.h"
 #include "eventdata/guest_dataset.h"
 #include "eventdata/guest_list.h"
+#include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "eventdata/room_list.h"
 #include "eventdata/room_seating.h"
@@ -21,6 +22,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -143,25 +146,158 @@ TEST_F(MailTemplates, SectionsNestedTooDeepAreRefusedWithTheTemplateAndPart) {
     }
 }
 
+namespace {
+
+constexpr qint64 kMB = 1024 * 1024;
+
+// A template file of one template "big" whose plain text is the text given.
+QByteArray OneTemplate(const QByteArray& plaintext) {
+    return "<mailtemplates><mailtemplate name=\"big\"><subject>s</subject><plaintext>" + plaintext +
+           "</plaintext></mailtemplate></mailtemplates>";
+}
+
+// Whether reading the template file is refused with the template, the part and the reason,
+// within 400 MB more address space than the process holds when it starts.
+std::optional<bool> RefusedWithinALimit(const QString& file, const char* reason) {
+    return RunWithAddressLimit(400 * kMB, [&] {
+        TMailTemplate::ClearTemplates();
+        QString error;
+        const bool loaded = TMailTemplate::GetTemplate(QStringLiteral("big"), &error) != nullptr;
+        return !loaded && error.contains(QLatin1String("\"big\", plaintext: ") + QLatin1String(reason));
+    });
+}
+
+} // namespace
+
+// A Unicode space at the start of a tag hid sections from the depth check (the template library
+// trims ASCII blanks only): a change of delimiters that the library does not make, an end that
+// it does not see. 10,000 levels took gigabytes there; now they are refused as any others.
+TEST_F(MailTemplates, UnicodeSpacesInTagsHideNoSections) {
+    for (const char* space : {"\u00a0", "\u3000"}) {
+        QByteArray delimiters = QByteArray("{{") + space + "=&lt;% %&gt;=}}";
+        QByteArray ends;
+        for (int i = 0; i < 10000; ++i) {
+            delimiters += "{{#a}}";
+            ends += QByteArray("{{#a}}x{{") + space + "/a}}";
+        }
+        for (int i = 0; i < 10000; ++i) {
+            delimiters += "{{/a}}";
+            ends += "{{/a}}";
+        }
+        for (const QByteArray& text : {delimiters, ends}) {
+            WriteFile(Templates(), OneTemplate(text));
+            EXPECT_EQ(RefusedWithinALimit(Templates(), "sections are nested deeper than 256"), true)
+                << text.left(40).toStdString();
+        }
+    }
+}
+
+// The library keeps a node for every blank and a copy of every section's text: 256 sections
+// around a few megabytes, or a few megabytes of "a a a", took gigabytes. What a text would take
+// is known before it is read, and a text that would take more than 256 MB is refused; a large
+// text of another shape still reads.
+TEST_F(MailTemplates, TheMemoryATemplateTakesIsBoundedBeforeItIsRead) {
+    QByteArray deep;
+    for (int i = 0; i < 256; ++i) deep += "{{#a}}";
+    deep += QByteArray(2 * kMB, 'x');
+    for (int i = 0; i < 256; ++i) deep += "{{/a}}";
+    QByteArray blanks;
+    for (qint64 i = 0; i < kMB; ++i) blanks += "a ";
+    for (const QByteArray& text : {deep, blanks}) {
+        WriteFile(Templates(), OneTemplate(text));
+        EXPECT_EQ(RefusedWithinALimit(Templates(), "reading it would take more than 256 MB of memory"), true)
+            << text.size();
+    }
+    // Four megabytes in two sections, and a hundred thousand words: read and rendered.
+    const QByteArray body = "{{#firstname}}{{#surname}}" + QByteArray(4 * kMB, 'x') + "{{/surname}}{{/firstname}}";
+    QByteArray words;
+    for (int i = 0; i < 100000; ++i) words += "a ";
+    for (const QByteArray& text : {body, words}) {
+        TMailTemplate::ClearTemplates();
+        WriteFile(Templates(), OneTemplate(text));
+        QString error;
+        TMailTemplate* t = TMailTemplate::GetTemplate(QStringLiteral("big"), &error);
+        ASSERT_NE(t, nullptr) << error.toStdString();
+        EXPECT_EQ(t->Render(*AddGuest(QStringLiteral("Ann"), QStringLiteral("Lee"))).Plain.size(),
+                  text == body ? 4 * kMB : 2 * 100000 - 1);
+    }
+}
+
+// A value is never read as a template: a partial tag finds nothing (a guest's field naming
+// itself would recurse without end, and its sections would escape the checks).
+TEST_F(MailTemplates, APartialTagFindsNoValue) {
+    WriteFile(Templates(), OneTemplate("[{{>perinf}}][{{perinf}}]"));
+    TMailTemplate* t = TMailTemplate::GetTemplate(QStringLiteral("big"));
+    ASSERT_NE(t, nullptr);
+    TQV_Guest* guest = AddGuest(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    guest->FGuestData->SetField(QStringLiteral("PERINF"), QStringLiteral("{{firstname}}{{>perinf}}"));
+    EXPECT_EQ(t->Render(*guest).Plain, QStringLiteral("[][{{firstname}}{{>perinf}}]"));
+}
+
+// The code is 61 x 61 modules of 5 pixels while the text fits; a longer one takes the version
+// it needs, with smaller modules; a scanner reads each.
 TEST_F(MailTemplates, TheQrCodeIs305PixelsSquareAndAScannerReadsIt) {
-    const QString text = QStringLiteral("c3f1d2a0-1b2c-4d5e-8f90-0a1b2c3d4e5f|Müller");
-    const QImage qr = MailQRCodeImage(text);
-    ASSERT_FALSE(qr.isNull());
-    EXPECT_EQ(qr.size(), QSize(305, 305));
+    const struct {
+        QString text;
+        int size;
+    } cases[] = {
+        {QStringLiteral("c3f1d2a0-1b2c-4d5e-8f90-0a1b2c3d4e5f|Müller"), 305},
+        {QString(251, u'a'), 305},   // the most that version 11 holds
+        {QString(252, u'a'), 65 * 4}, // version 12
+        {QString(1000, u'b'), 121 * 2},
+        {QString(2331, u'c'), 177 * 2}, // version 40, the largest
+    };
     const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
-    if (zbarimg.isEmpty()) GTEST_SKIP() << "zbarimg is not installed";
-    // A scanner needs the quiet zone around the code that a mail's white background gives.
-    QImage framed(385, 385, QImage::Format_RGB32);
-    framed.fill(Qt::white);
-    for (int y = 0; y < 305; ++y)
-        for (int x = 0; x < 305; ++x) framed.setPixel(x + 40, y + 40, qr.pixel(x, y));
     QTemporaryDir dir;
-    const QString png = dir.filePath(QStringLiteral("qr.png"));
-    ASSERT_TRUE(framed.save(png));
-    QProcess scan;
-    scan.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), png});
-    ASSERT_TRUE(scan.waitForFinished(30000));
-    EXPECT_EQ(QString::fromUtf8(scan.readAllStandardOutput()).trimmed(), text);
+    for (const auto& c : cases) {
+        const QImage qr = MailQRCodeImage(c.text);
+        ASSERT_FALSE(qr.isNull()) << c.text.size();
+        EXPECT_EQ(qr.size(), QSize(c.size, c.size)) << c.text.size();
+        if (zbarimg.isEmpty()) continue;
+        // A scanner needs the quiet zone around the code that a mail's white background gives.
+        QImage framed(c.size + 80, c.size + 80, QImage::Format_RGB32);
+        framed.fill(Qt::white);
+        for (int y = 0; y < c.size; ++y)
+            for (int x = 0; x < c.size; ++x) framed.setPixel(x + 40, y + 40, qr.pixel(x, y));
+        const QString png = dir.filePath(QStringLiteral("qr%1.png").arg(c.text.size()));
+        ASSERT_TRUE(framed.save(png));
+        QProcess scan;
+        scan.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+        ASSERT_TRUE(scan.waitForFinished(30000));
+        EXPECT_EQ(QString::fromUtf8(scan.readAllStandardOutput()).trimmed(), c.text) << c.text.size();
+    }
+    EXPECT_TRUE(MailQRCodeImage(QString(2332, u'c')).isNull());
+    if (zbarimg.isEmpty()) GTEST_SKIP() << "zbarimg is not installed";
+}
+
+// A ticket code too long for any QR code: no mail is written (it would go out with the
+// picture's bare name), and the reason names the guest.
+TEST_F(MailTemplates, ACodeTooLongForAQrCodeNamesTheGuest) {
+    WriteFile(Templates(), "<mailtemplates><mailtemplate name=\"t\"><subject>s</subject><htmltext>"
+                           "<img src=\"{{qr_imgdata}}\"/></htmltext><barcodedata>{{perinf}}</barcodedata>"
+                           "<images><image name=\"qr.png\" barcode=\"1\"/></images></mailtemplate></mailtemplates>");
+    TMailTemplate* t = TMailTemplate::GetTemplate(QStringLiteral("t"));
+    ASSERT_NE(t, nullptr);
+    TQV_Guest* fits = AddGuest(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    fits->FGuestData->SetField(QStringLiteral("PERINF"), QString(600, u'a'));
+    const TRenderedMail mail = t->Render(*fits);
+    EXPECT_TRUE(mail.Html.startsWith(QStringLiteral("<img src=\"data:image/png;base64,"))) << mail.Html.left(60).toStdString();
+    TQV_Guest* tooLong = AddGuest(QStringLiteral("Bo"), QStringLiteral("Berg"));
+    tooLong->FGuestData->SetField(QStringLiteral("PERINF"), QString(2400, u'x'));
+    // The language files of the source tree (the template stays read).
+    qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
+    for (const auto& [lang, reason] :
+         {std::pair{"EN", "The ticket code of Berg, Bo does not fit into a QR code: it is 2400 bytes long."},
+          std::pair{"DE", "Der Ticketcode von Berg, Bo passt in keinen QR-Code: er ist 2400 Bytes lang."}}) {
+        SetLanguage(QLatin1String(lang));
+        try {
+            t->Render(*tooLong);
+            ADD_FAILURE() << "rendered";
+        } catch (const EQVError& e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(reason));
+        }
+    }
+    SetLanguage(QStringLiteral("EN"));
 }
 
 TEST_F(MailTemplates, TheShippedTemplatesRenderInBothLanguages) {
