@@ -160,6 +160,14 @@ bool TQVRESTModule::Initialize(const QString& baseurl) {
         }
         FBaseURL = baseurl;
         SetERESTOnline(true);
+        // The user list and what the program reads next do not depend on each other: they
+        // are fetched side by side, each once.
+        QStringList resources{UserList().GetRESTURI()};
+        if (FHost) resources += FHost->SignInResources();
+        if (!Prefetch(resources) || flow.Cancelled()) {
+            SetERESTOnline(false);
+            return false;
+        }
         SyncCurrentUser();
         if (flow.Cancelled()) {
             SetERESTOnline(false);

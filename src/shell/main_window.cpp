@@ -227,6 +227,8 @@ void TQVMainForm::FormCreate() {
                                 TTruetypeFontMap::Instance().EFontNames());
     // Card formats and layouts for place cards and name labels.
     ScanForCards(*FHub->LocalData(), RESTClient(), QString());
+    // Answers the sign-in fetched for the cards are taken; none may linger for later reads.
+    if (RESTModule()) RESTModule()->ClearPrefetched();
     // The report settings show the chosen card layout from the same store.
     SetCardLayoutSource(
         {[](const QString& name, double& widthMM, double& heightMM) {

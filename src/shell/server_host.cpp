@@ -1,5 +1,6 @@
 #include "shell/server_host.h"
 
+#include "cards/card_store.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
@@ -43,7 +44,10 @@ TQVServerHost::~TQVServerHost() {
 void TQVServerHost::CreateModule() {
     TGenericDataSet* system = FData.GetDataSetByName(QStringLiteral("SYSTEM"));
     FRESTModule = std::make_unique<TQVRESTModule>(this);
+    FSignInResources = ProgramCards().ServerResources();
     FRESTModule->GoOnline(system->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed());
+    // A later sign-in (after a refused one) comes when the cards were read already.
+    FSignInResources.clear();
     if (!FRESTModule->ERESTOnline() || dynamic_cast<TRESTIniFile*>(FShell.UserSettings())) return;
     QString group;
     TQV_User* user = FData.CurrentUser();

@@ -60,12 +60,15 @@ public:
 
     // Sets the program and user folders for the session's lifetime (a fresh user folder unless
     // one is given, so that a second session can find what the first one left) and starts the
-    // program.
-    explicit TPlannerSession(const QString& userDir = QString(), QSize size = QSize(1280, 860)) : FSize(size) {
+    // program. The program folder is the source tree unless one is given (settings of its own,
+    // such as a server address).
+    explicit TPlannerSession(const QString& userDir = QString(), QSize size = QSize(1280, 860),
+                             const QString& programDir = QString())
+        : FSize(size) {
         FOldProgram = qgetenv("QUORVEL_PROGRAM_DIR");
         FOldUser = qgetenv("QUORVEL_USER_DIR");
         FUserDir = userDir.isEmpty() ? FOwnUser.path() : userDir;
-        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
+        qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(programDir.isEmpty() ? SourceDir() : programDir));
         qputenv("QUORVEL_USER_DIR", QFile::encodeName(FUserDir));
         Start();
     }

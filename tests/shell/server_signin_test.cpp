@@ -1,0 +1,127 @@
+// The main window with a server address: signing in at start-up, the window's title of an
+// event on the server, and a new report of such an event.
+
+#include "common/odata_test_server.h"
+#include "common/planner_session.h"
+#include "common/test_support.h"
+#include "foundation/ini_file.h"
+#include "server/rest_module.h"
+#include "shell/main_window.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qv {
+namespace {
+
+// A program folder that is the source tree except for its settings, which name the server.
+class TServerProgramDir {
+public:
+    explicit TServerProgramDir(const QString& url) {
+        const QDir source(test::SourceDir());
+        const QDir dir(FDir.path());
+        for (const QString& name : source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (name != QLatin1String("config")) QFile::link(source.filePath(name), dir.filePath(name));
+        dir.mkpath(QStringLiteral("config"));
+        const QDir config(source.filePath(QStringLiteral("config")));
+        for (const QString& name : config.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (name != QLatin1String("qvconfig.ini"))
+                QFile::link(config.filePath(name), dir.filePath(QStringLiteral("config/") + name));
+        const QString ini = dir.filePath(QStringLiteral("config/qvconfig.ini"));
+        QFile::copy(config.filePath(QStringLiteral("qvconfig.ini")), ini);
+        QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+        TUTF8IniFile settings(ini);
+        settings.WriteString(QStringLiteral("DBSupport"), QStringLiteral("DB_SERVICE_URL"), url);
+        settings.UpdateFile();
+    }
+    QString Path() const { return FDir.path(); }
+
+private:
+    QTemporaryDir FDir;
+};
+
+// The paths of the server's requests so far, in order.
+QStringList RequestPaths(const test::TODataTestServer& server) {
+    QStringList paths;
+    for (const QJsonValue& r : server.RequestLog())
+        paths << r[QStringLiteral("method")].toString() + u' ' + r[QStringLiteral("path")].toString();
+    return paths;
+}
+
+// Signing in reads each list once, and those that do not depend on each other side by side:
+// against a slow server the sign-in waits for the probe, the lists, the new user's creation
+// and the user's settings one after another, nothing more. Fresh, then again as the user the
+// first start created.
+TEST(ServerSignIn, ReadsEachListOnceAndTheIndependentOnesTogether) {
+    test::TODataTestServer server(test::SourceDir());
+    ASSERT_TRUE(server.Running());
+    server.Seed(QStringLiteral("Cardformats"),
+                {QJsonObject{{QStringLiteral("Cardformat_ID"), QStringLiteral("0c0c0c0c-1111-2222-3333-444455556666")},
+                             {QStringLiteral("Format_name"), QStringLiteral("Shared badge")},
+                             {QStringLiteral("Format_data"),
+                              QStringLiteral("<card-format name=\"Shared badge\" guid=\"0c0c0c0c-1111-2222-3333-444455556666\">"
+                                             "<PAGE_WIDTH>210mm</PAGE_WIDTH><PAGE_HEIGHT>297mm</PAGE_HEIGHT>"
+                                             "<CARD_WIDTH>90mm</CARD_WIDTH><CARD_HEIGHT>55mm</CARD_HEIGHT></card-format>")},
+                             {QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/")},
+                             {QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/")}}});
+    const TServerProgramDir program(server.URL());
+    QTemporaryDir user;
+    constexpr int kDelayMs = 500;
+    const QString settings = QStringLiteral("GET /Configs?$filter=Context%20eq%20'USER%3A");
+    struct TRun {
+        const char* name;
+        QStringList requests;
+    };
+    const TRun runs[] = {
+        {"fresh", {"GET /$metadata", "GET /Users", "GET /Cardformats", "GET /Cardlayouts", "POST /Users", settings}},
+        {"the user known", {"GET /$metadata", "GET /Users", "GET /Cardformats", "GET /Cardlayouts", settings}},
+    };
+    for (const TRun& run : runs) {
+        SCOPED_TRACE(run.name);
+        const qsizetype before = server.RequestLog().size();
+        server.SetFaults({{QStringLiteral("delay_ms"), kDelayMs}});
+        test::TPlannerSession s(user.path(), QSize(1280, 860), program.Path());
+        server.SetFaults({});
+        ASSERT_NE(s.Form().RESTModule(), nullptr);
+        EXPECT_TRUE(s.Form().RESTModule()->ERESTOnline());
+        // The server's card format came with the sign-in's answers.
+        EXPECT_TRUE(s.Form().LocalData()->GetField(QStringLiteral("SYS_AVAILABLE_CARDFORMATS"))
+                        .contains(QStringLiteral("Shared badge")));
+
+        const QJsonArray log = server.RequestLog();
+        QStringList requests;
+        QHash<QString, qint64> arrived;
+        for (qsizetype i = before; i < log.size(); ++i) {
+            QString request = log[i][QStringLiteral("method")].toString() + u' ' + log[i][QStringLiteral("path")].toString();
+            if (request.startsWith(settings)) request = settings;
+            requests << request;
+            arrived.insert(request, qint64(log[i][QStringLiteral("arrived_ms")].toDouble()));
+        }
+        // Each once: nothing read twice, nothing left out.
+        QStringList sorted = requests;
+        sorted.sort();
+        QStringList expected = run.requests;
+        expected.sort();
+        EXPECT_EQ(sorted, expected) << requests.join(QStringLiteral(", ")).toStdString();
+        // The three lists went out together, right after the probe's answer.
+        const qint64 probe = arrived.value(QStringLiteral("GET /$metadata"));
+        for (const char* list : {"GET /Users", "GET /Cardformats", "GET /Cardlayouts"})
+            EXPECT_LT(arrived.value(QLatin1String(list)) - probe, kDelayMs * 3 / 2) << list;
+        // One wait for each request that needs the answer of another: the probe, the lists
+        // and the new user's creation come before the settings are read, nothing more.
+        qint64 last = probe;
+        for (const qint64 t : std::as_const(arrived)) last = std::max(last, t);
+        const qint64 waits = run.requests.contains(QStringLiteral("POST /Users")) ? 3 : 2;
+        EXPECT_LT(last - probe, waits * kDelayMs + kDelayMs / 2);
+    }
+}
+
+} // namespace
+} // namespace qv
