@@ -179,6 +179,7 @@ void TQVServerHost::SyncPolledLists() {
         SetBusyFlags(false, false);
         FRESTModule->ClearPrefetched();
         if (synced.isEmpty()) return;
+        if (FHooks.UpdateCaption) FHooks.UpdateCaption();
         // The views follow one by one, each in a step of its own, so that the window paints
         // and takes input in between.
         QTimer::singleShot(1, this, [this] {

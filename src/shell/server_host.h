@@ -41,6 +41,8 @@ struct TQVServerHostHooks {
     using TSettingsWrap = std::function<std::unique_ptr<TCustomIniFile>(std::unique_ptr<TCustomIniFile>)>;
     // The user's settings become what wrap makes of them.
     std::function<void(const TSettingsWrap& wrap)> WrapUserSettings;
+    // The window's title follows the open event (another user may have renamed it).
+    std::function<void()> UpdateCaption;
 };
 
 class TQVServerHost : public QObject, public IQVRESTHost {

@@ -4,6 +4,10 @@
 #include "common/odata_test_server.h"
 #include "common/planner_session.h"
 #include "common/test_support.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_list.h"
+#include "plan/guest.h"
+#include "server/guid_text.h"
 #include "foundation/ini_file.h"
 #include "server/rest_module.h"
 #include "shell/main_window.h"
@@ -12,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -121,6 +126,86 @@ TEST(ServerSignIn, ReadsEachListOnceAndTheIndependentOnesTogether) {
         const qint64 waits = run.requests.contains(QStringLiteral("POST /Users")) ? 3 : 2;
         EXPECT_LT(last - probe, waits * kDelayMs + kDelayMs / 2);
     }
+}
+
+// A row as another user's client stores it, with audit stamps.
+QJsonObject Stamped(QJsonObject row) {
+    row.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
+    row.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/"));
+    return row;
+}
+
+// A write of another user's client (another session) on the server.
+int OtherUserWrites(const test::TODataTestServer& server, const QByteArray& method, const QString& resource,
+                    const QJsonObject& body) {
+    TQVHttpRequest request;
+    request.method = method;
+    request.url = server.URL() + resource;
+    request.headers = {{"QV_SESSIONID", "other"}, {"REMOTE_USER", "BEA"}, {"Content-Type", "application/json"}};
+    if (!body.isEmpty()) request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return TQVHttpClient().Execute(request).status;
+}
+
+// The title of a server event is the event's name, and what other users change arrives
+// without marking anything of this user's as unsaved.
+TEST(ServerEventTitle, ShowsTheEventsNameAndNoStarForOtherUsersChanges) {
+    test::TODataTestServer server(test::SourceDir());
+    ASSERT_TRUE(server.Running());
+    const QString eventid = QStringLiteral("0e0e0e0e-1111-2222-3333-aaaa55556666");
+    const QString anna = GUIDToText36(QUuid::createUuid());
+    const QString carl = GUIDToText36(QUuid::createUuid());
+    server.Seed(QStringLiteral("Events"), {Stamped({{QStringLiteral("Event_ID"), eventid},
+                                                   {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
+    server.Seed(QStringLiteral("Guests"), {Stamped({{QStringLiteral("FK_event_ID"), eventid},
+                                                   {QStringLiteral("Person_ID"), anna},
+                                                   {QStringLiteral("FIRSTNAME"), QStringLiteral("Anna")},
+                                                   {QStringLiteral("SURNAME"), QStringLiteral("Meier")}}),
+                                          Stamped({{QStringLiteral("FK_event_ID"), eventid},
+                                                   {QStringLiteral("Person_ID"), carl},
+                                                   {QStringLiteral("FIRSTNAME"), QStringLiteral("Carl")},
+                                                   {QStringLiteral("SURNAME"), QStringLiteral("Lang")}})});
+    const TServerProgramDir program(server.URL());
+    test::TPlannerSession s(QString(), QSize(1280, 860), program.Path());
+    TQVMainForm& form = s.Form();
+    ASSERT_TRUE(s.Menu({QStringLiteral("File"), QStringLiteral("Load from Server")}));
+    ASSERT_EQ(GUIDToText36(form.EventData()->EEventID()), eventid);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - Gala"));
+
+    // Another user renames Anna, adds Bert and removes Carl; the poll brings it all.
+    ASSERT_EQ(OtherUserWrites(server, "PUT",
+                              QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(eventid, anna),
+                              {{QStringLiteral("FIRSTNAME"), QStringLiteral("Annabel")}}),
+              204);
+    ASSERT_EQ(OtherUserWrites(server, "POST", QStringLiteral("Guests"),
+                              {{QStringLiteral("FK_event_ID"), eventid},
+                               {QStringLiteral("Person_ID"), GUIDToText36(QUuid::createUuid())},
+                               {QStringLiteral("FIRSTNAME"), QStringLiteral("Bert")},
+                               {QStringLiteral("SURNAME"), QStringLiteral("Kurz")}}),
+              201);
+    ASSERT_EQ(OtherUserWrites(server, "DELETE",
+                              QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(eventid, carl), {}),
+              204);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        TGuestList* guests = form.EventData()->GuestList();
+        return guests->Count() == 2 && guests->GetGuest(0)->GetFieldValue(QStringLiteral("FIRSTNAME")) == QStringLiteral("Annabel");
+    }, 20000));
+    QTest::qWait(50);
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - Gala"));
+    EXPECT_FALSE(form.EModified());
+
+    // Another user renames the event: the title follows.
+    ASSERT_EQ(OtherUserWrites(server, "PUT", QStringLiteral("Events(guid'%1')").arg(eventid),
+                              {{QStringLiteral("EVENTNAME"), QStringLiteral("Winter Gala")}}),
+              204);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.windowTitle() == QStringLiteral("Quorvel - Winter Gala"); }, 20000))
+        << form.windowTitle().toStdString();
+    test::TPlannerSession::Picture(&form, QStringLiteral("server_event_title.png"));
+
+    // Started again, the program opens the event under its present name, with nothing unsaved.
+    s.Restart();
+    ASSERT_TRUE(s.Menu({QStringLiteral("File"), QStringLiteral("Load from Server")}));
+    EXPECT_EQ(s.Form().EventData()->GuestList()->Count(), 2);
+    EXPECT_EQ(s.Form().windowTitle(), QStringLiteral("Quorvel - Winter Gala"));
 }
 
 } // namespace
