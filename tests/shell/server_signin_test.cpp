@@ -4,13 +4,16 @@
 #include "common/odata_test_server.h"
 #include "common/planner_session.h"
 #include "common/test_support.h"
+#include "dialogs/log_console.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
+#include "eventdata/user_data.h"
 #include "plan/guest.h"
 #include "server/guid_text.h"
 #include "foundation/ini_file.h"
 #include "server/rest_module.h"
 #include "shell/main_window.h"
+#include "shell/new_report.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -52,6 +55,15 @@ private:
     QTemporaryDir FDir;
 };
 
+// The process's user list as a program starts with it: empty (other tests signed in before).
+void ForgetUsers() {
+    for (IQV_RESTObject* entry : UserList().GetEntryList()) {
+        auto* user = dynamic_cast<TQV_User*>(entry);
+        UserList().RemoveUser(user);
+        delete user;
+    }
+}
+
 // The paths of the server's requests so far, in order.
 QStringList RequestPaths(const test::TODataTestServer& server) {
     QStringList paths;
@@ -90,6 +102,7 @@ TEST(ServerSignIn, ReadsEachListOnceAndTheIndependentOnesTogether) {
     };
     for (const TRun& run : runs) {
         SCOPED_TRACE(run.name);
+        ForgetUsers();
         const qsizetype before = server.RequestLog().size();
         server.SetFaults({{QStringLiteral("delay_ms"), kDelayMs}});
         test::TPlannerSession s(user.path(), QSize(1280, 860), program.Path());
@@ -165,6 +178,7 @@ TEST(ServerEventTitle, ShowsTheEventsNameAndNoStarForOtherUsersChanges) {
                                                    {QStringLiteral("FIRSTNAME"), QStringLiteral("Carl")},
                                                    {QStringLiteral("SURNAME"), QStringLiteral("Lang")}})});
     const TServerProgramDir program(server.URL());
+    ForgetUsers();
     test::TPlannerSession s(QString(), QSize(1280, 860), program.Path());
     TQVMainForm& form = s.Form();
     ASSERT_TRUE(s.Menu({QStringLiteral("File"), QStringLiteral("Load from Server")}));
@@ -206,6 +220,71 @@ TEST(ServerEventTitle, ShowsTheEventsNameAndNoStarForOtherUsersChanges) {
     ASSERT_TRUE(s.Menu({QStringLiteral("File"), QStringLiteral("Load from Server")}));
     EXPECT_EQ(s.Form().EventData()->GuestList()->Count(), 2);
     EXPECT_EQ(s.Form().windowTitle(), QStringLiteral("Quorvel - Winter Gala"));
+}
+
+// A new report of an event on the server is created there first; its name and settings go
+// with the creation, and nothing is sent for a report the server does not have yet.
+TEST(ServerReports, ANewReportIsCreatedBeforeAnythingIsSentForIt) {
+    test::TODataTestServer server(test::SourceDir());
+    ASSERT_TRUE(server.Running());
+    const QString eventid = QStringLiteral("0e0e0e0e-1111-2222-3333-bbbb55556666");
+    server.Seed(QStringLiteral("Events"), {Stamped({{QStringLiteral("Event_ID"), eventid},
+                                                   {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
+    server.Seed(QStringLiteral("Guests"), {Stamped({{QStringLiteral("FK_event_ID"), eventid},
+                                                   {QStringLiteral("Person_ID"), GUIDToText36(QUuid::createUuid())},
+                                                   {QStringLiteral("FIRSTNAME"), QStringLiteral("Anna")},
+                                                   {QStringLiteral("SURNAME"), QStringLiteral("Meier")}})});
+    const TServerProgramDir program(server.URL());
+    ForgetUsers();
+    test::TPlannerSession s(QString(), QSize(1280, 860), program.Path());
+    TQVMainForm& form = s.Form();
+    ASSERT_TRUE(s.Menu({QStringLiteral("File"), QStringLiteral("Load from Server")}));
+    // The log window may be open from before; what opens it again is a fault.
+    ASSERT_NE(form.LogConsole(), nullptr);
+    form.LogConsole()->hide();
+    // The paths of the requests on the report since the load, in order.
+    const QString reports = QStringLiteral("Reports");
+    const auto reportRequests = [&server, &reports](qsizetype from) {
+        QStringList out;
+        const QJsonArray log = server.RequestLog();
+        for (qsizetype i = from; i < log.size(); ++i) {
+            const QString path = log[i][QStringLiteral("path")].toString();
+            if (path.startsWith(u'/' + reports) || path.startsWith(QStringLiteral("/$batch")))
+                out << log[i][QStringLiteral("method")].toString() + u' ' + path.section(u'(', 0, 0);
+        }
+        return out;
+    };
+    const auto settled = [&form] {
+        return !form.RESTModule()->PersistModifiedBusy() && form.RESTModule()->ModifiedQueueCount() == 0;
+    };
+
+    struct TStep {
+        const char* name;
+        const char* kind;
+    };
+    // Fresh, then a second report once the first is on the server.
+    const TStep steps[] = {{"Seating", "Guest list"}, {"Menu", "Guests by table"}};
+    for (qsizetype n = 0; n < qsizetype(std::size(steps)); ++n) {
+        SCOPED_TRACE(steps[n].name);
+        const qsizetype before = server.RequestLog().size();
+        ASSERT_TRUE(test::NewReport(s, QLatin1String(steps[n].name), QLatin1String(steps[n].kind)));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return server.Dump(reports).size() == n + 1 && settled(); }, 20000));
+        // A moment for an update that would follow.
+        QTest::qWait(300);
+        ASSERT_TRUE(settled());
+        const QStringList requests = reportRequests(before);
+        ASSERT_FALSE(requests.isEmpty());
+        EXPECT_EQ(requests.first(), QStringLiteral("POST /Reports")) << requests.join(u',').toStdString();
+        EXPECT_FALSE(requests.contains(QStringLiteral("POST /$batch"))) << requests.join(u',').toStdString();
+        // The creation carried the name given in the dialog.
+        bool named = false;
+        for (const QJsonValue& r : server.Dump(reports))
+            named = named || r[QStringLiteral("Report_name")].toString() == QLatin1String(steps[n].name);
+        EXPECT_TRUE(named);
+        EXPECT_FALSE(form.LogConsole() && form.LogConsole()->isVisible());
+        // All of it is on the server: nothing shows as unsaved.
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - Gala"));
+    }
 }
 
 } // namespace
