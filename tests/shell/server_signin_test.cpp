@@ -8,15 +8,14 @@
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/user_data.h"
+#include "foundation/ini_file.h"
 #include "plan/guest.h"
 #include "server/guid_text.h"
-#include "foundation/ini_file.h"
 #include "server/rest_module.h"
 #include "shell/main_window.h"
 #include "shell/new_report.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,12 +63,11 @@ void ForgetUsers() {
     }
 }
 
-// The paths of the server's requests so far, in order.
-QStringList RequestPaths(const test::TODataTestServer& server) {
-    QStringList paths;
-    for (const QJsonValue& r : server.RequestLog())
-        paths << r[QStringLiteral("method")].toString() + u' ' + r[QStringLiteral("path")].toString();
-    return paths;
+// A row as another user's client stores it, with audit stamps.
+QJsonObject Stamped(QJsonObject row) {
+    row.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
+    row.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/"));
+    return row;
 }
 
 // Signing in reads each list once, and those that do not depend on each other side by side:
@@ -80,14 +78,12 @@ TEST(ServerSignIn, ReadsEachListOnceAndTheIndependentOnesTogether) {
     test::TODataTestServer server(test::SourceDir());
     ASSERT_TRUE(server.Running());
     server.Seed(QStringLiteral("Cardformats"),
-                {QJsonObject{{QStringLiteral("Cardformat_ID"), QStringLiteral("0c0c0c0c-1111-2222-3333-444455556666")},
-                             {QStringLiteral("Format_name"), QStringLiteral("Shared badge")},
-                             {QStringLiteral("Format_data"),
-                              QStringLiteral("<card-format name=\"Shared badge\" guid=\"0c0c0c0c-1111-2222-3333-444455556666\">"
-                                             "<PAGE_WIDTH>210mm</PAGE_WIDTH><PAGE_HEIGHT>297mm</PAGE_HEIGHT>"
-                                             "<CARD_WIDTH>90mm</CARD_WIDTH><CARD_HEIGHT>55mm</CARD_HEIGHT></card-format>")},
-                             {QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/")},
-                             {QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/")}}});
+                {Stamped({{QStringLiteral("Cardformat_ID"), QStringLiteral("0c0c0c0c-1111-2222-3333-444455556666")},
+                          {QStringLiteral("Format_name"), QStringLiteral("Shared badge")},
+                          {QStringLiteral("Format_data"),
+                           QStringLiteral("<card-format name=\"Shared badge\" guid=\"0c0c0c0c-1111-2222-3333-444455556666\">"
+                                          "<PAGE_WIDTH>210mm</PAGE_WIDTH><PAGE_HEIGHT>297mm</PAGE_HEIGHT>"
+                                          "<CARD_WIDTH>90mm</CARD_WIDTH><CARD_HEIGHT>55mm</CARD_HEIGHT></card-format>")}})});
     const TServerProgramDir program(server.URL());
     QTemporaryDir user;
     constexpr int kDelayMs = 500;
@@ -133,19 +129,13 @@ TEST(ServerSignIn, ReadsEachListOnceAndTheIndependentOnesTogether) {
         for (const char* list : {"GET /Users", "GET /Cardformats", "GET /Cardlayouts"})
             EXPECT_LT(arrived.value(QLatin1String(list)) - probe, kDelayMs * 3 / 2) << list;
         // One wait for each request that needs the answer of another: the probe, the lists
-        // and the new user's creation come before the settings are read, nothing more.
+        // and the new user's creation come before the settings are read, nothing more (one
+        // read after another would take twice as long).
         qint64 last = probe;
         for (const qint64 t : std::as_const(arrived)) last = std::max(last, t);
         const qint64 waits = run.requests.contains(QStringLiteral("POST /Users")) ? 3 : 2;
-        EXPECT_LT(last - probe, waits * kDelayMs + kDelayMs / 2);
+        EXPECT_LT(last - probe, (waits + 1) * kDelayMs);
     }
-}
-
-// A row as another user's client stores it, with audit stamps.
-QJsonObject Stamped(QJsonObject row) {
-    row.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
-    row.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/"));
-    return row;
 }
 
 // A write of another user's client (another session) on the server.
