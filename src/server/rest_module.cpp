@@ -164,7 +164,7 @@ bool TQVRESTModule::Initialize(const QString& baseurl) {
         // are fetched side by side, each once.
         QStringList resources{UserList().GetRESTURI()};
         if (FHost) resources += FHost->SignInResources();
-        if (!Prefetch(resources) || flow.Cancelled()) {
+        if (!Prefetch(resources, true) || flow.Cancelled()) {
             SetERESTOnline(false);
             return false;
         }

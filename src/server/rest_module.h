@@ -141,11 +141,13 @@ public:
         return FHost && (FHost->IsLoading() || FHost->IsSyncing() || FHost->IsImporting() || FHost->IsExiting());
     }
 
-    // The JSON answers of these resources, fetched side by side on workers while the event
-    // loop turns (with the waiting window after a moment). The answers are kept and taken by the
-    // next PerformRESTRequestJSon on the same resource, so that a flow that reads them later
-    // does not wait again. False when the flow was cancelled or offline.
-    bool Prefetch(const QStringList& resources);
+    // The JSON answers of these resources, fetched on a worker while the event loop turns
+    // (with the waiting window after a moment): one after another in the order given (no
+    // answer is older than one before it), or side by side when their order does not matter.
+    // The answers are kept and taken by the next PerformRESTRequestJSon on the same resource,
+    // so that a flow that reads them later does not wait again. False when the flow was
+    // cancelled or offline.
+    bool Prefetch(const QStringList& resources, bool sidebyside = false);
     // The same without waiting: `done` runs on this thread once the answers came (not when the
     // module is destroyed first); they are kept only when no flow waits and the program is
     // not busy. False when not started (offline or busy).

@@ -153,11 +153,11 @@ void TQVRESTModule::KeepFetched(const QList<TQVFetchedAnswer>& answers) {
     }
 }
 
-bool TQVRESTModule::Prefetch(const QStringList& resources) {
+bool TQVRESTModule::Prefetch(const QStringList& resources, bool sidebyside) {
     if (!FRESTOnline) return false;
     if (FFlowDepth > 0 && FFlowCancelled) return false;
     const THttpCancelFlag cancel = NewCancelFlag();
-    // One fetch per resource, side by side on the workers; each fills its own answer.
+    // One fetch per resource; each fills its own answer.
     struct TFetch {
         TQVHttpRequest request;
         TQVFetchedAnswer answer;
@@ -172,9 +172,14 @@ bool TQVRESTModule::Prefetch(const QStringList& resources) {
         fetches->append(fetch);
     }
     // The list lives as long as the workers need it, also when the flow is cancelled.
-    const QFuture<void> run = QtConcurrent::map(&FExchangePool, *fetches, [client = FClient, fetches, cancel](TFetch& fetch) {
+    const auto fetchOne = [client = FClient, fetches, cancel](TFetch& fetch) {
         if (!cancel->load()) fetch.answer = FetchOne(client, fetch.request, fetch.answer.resource);
-    });
+    };
+    const QFuture<void> run =
+        sidebyside ? QtConcurrent::map(&FExchangePool, *fetches, fetchOne)
+                   : QtConcurrent::run(&FExchangePool, [fetches, fetchOne] {
+                         for (TFetch& fetch : *fetches) fetchOne(fetch);
+                     });
     if (!OnWindowThread()) {
         QFuture<void>(run).waitForFinished();
     } else if (!AwaitWorker(run, cancel)) {
