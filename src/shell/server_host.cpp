@@ -101,7 +101,9 @@ void TQVServerHost::MarkEventSaved() {
 }
 
 void TQVServerHost::MarkEventUnsaved() {
-    FPlan.SetEModified(true);
+    // The server refused this user's changes: the mark is set even while the program
+    // synchronises (when the event takes no mark from the model's changes).
+    if (TQV_Event* event = FData.CurrentEvent()) event->SetModified(true);
 }
 
 void TQVServerHost::ShowLogConsole() {
