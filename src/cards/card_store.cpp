@@ -104,17 +104,20 @@ void TQVCardStore::ScanForCards(const QString& programfolder, const QString& use
 namespace {
 
 // Loads the server's items into temp, adds the local user-defined items the server lacks by
-// name (with a new GUID when they have none) and synchronises temp two-way.
+// name (with a new GUID when they have none) and synchronises temp two-way. Without such
+// items temp is the server's list as just read: nothing is left to exchange.
 template <class List, class Item>
 void MeetServer(IQVRESTClient& client, List& temp, const QList<Item*>& local) {
     client.SyncList(&temp, IQVRESTClient::smServerWins);
+    bool added = false;
     for (Item* item : local) {
         if (!item->EUserDef() || temp.FindItemByName(item->Name()) != nullptr) continue;
         if (item->EGUID().isNull()) item->SetEGUID(QUuid::createUuid());
         item->SetModified(true);
         temp.Add(item);
+        added = true;
     }
-    client.SyncList(&temp, IQVRESTClient::smTwoWay);
+    if (added) client.SyncList(&temp, IQVRESTClient::smTwoWay);
 }
 
 } // namespace

@@ -36,8 +36,11 @@ public:
     bool ReadCardFile(const QString& filename, bool userdef);
     // Reads the "carddata" row of an event database as user-defined entries.
     bool ReadCardDatabase(const QString& eventdatabase);
-    // The server's formats and layouts, two-way with the user-defined local ones.
+    // The server's formats and layouts, two-way with the user-defined local ones. Each list is
+    // read once.
     void SyncWithServer(IQVRESTClient& client);
+    // The server's lists that SyncWithServer reads.
+    QStringList ServerResources() const { return {FCardFormats->GetRESTURI(), FCardLayouts->GetRESTURI()}; }
 
     // "SYS_AVAILABLE_CARDFORMATS" and "SYS_AVAILABLE_CARDLAYOUTS": sorted comma text.
     void UpdateAvailableCardFormats(TGenericDataSet& localdata) const;

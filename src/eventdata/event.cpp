@@ -122,6 +122,9 @@ void TQV_Event::SetLastModified() {
 void TQV_Event::SetEModified(bool value) {
     IQVDataServices* services = GetDataServices();
     if (services != nullptr && services->IsLoading()) return;
+    // While the program synchronises with the server, what changes is what other users wrote:
+    // nothing of this user's becomes unsaved by it.
+    if (value && services != nullptr && services->IsSyncing()) return;
     if (value == FModified) {
         FAutoSaveModified = value;
         SetLastModified();

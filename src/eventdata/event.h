@@ -121,7 +121,8 @@ public:
     // tables or relations check it and refuse to run, since the seater's workers read them.
     bool IsBusy() const { return FBusy; }
     void SetBusy(bool value) { FBusy = value; }
-    // A change of the event data: nothing while loading; an unchanged value only refreshes
+    // A change of the event data: nothing while loading, and no mark while synchronising with
+    // the server (what arrives then is other users' work); an unchanged value only refreshes
     // AutoSaveModified and LastModified; otherwise SetModified.
     void SetEModified(bool value);
 

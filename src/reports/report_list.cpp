@@ -130,6 +130,7 @@ QString TQV_Report::EName() const {
 
 void TQV_Report::SetEName(const QString& value) {
     FReportData->SetField(kNameField, value);
+    if (!StoredOnServer()) return;
     if (IQVRESTClient* client = ReportRESTClient()) client->MarkModified(this);
 }
 

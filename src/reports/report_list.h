@@ -151,6 +151,9 @@ public:
     // ---- Server object ----
     void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
     TAuditData GetAuditData() const override { return FAuditData; }
+    // Whether the server has the report: it was read from there or created there. Until then
+    // nothing is sent for it but its creation, which carries all of it.
+    bool StoredOnServer() const { return FAuditData.Ts_create != 0; }
     void SetDBDataJson(const QJsonObject& json) override;
     void SetAuditDataJson(const QJsonObject& json) override;
     QString GetObjectClassName() const override { return QStringLiteral("TQV_Report"); }

@@ -159,20 +159,23 @@ bool TQVRESTModule::Initialize(const QString& baseurl) {
         const TWaitFlow flow(this);
         // After a refused sign-in the kept changes wait for the next try.
         const bool keeping = FOfflineSpell;
-        if (!ConnectToServer(baseurl)) {
-            if (!keeping) SetERESTOnline(false);
-            return false;
-        }
-        FBaseURL = baseurl;
-        SetERESTOnline(true);
-        SyncCurrentUser();
-        if (flow.Cancelled()) {
+        const auto giveUp = [this, keeping] {
             if (keeping)
                 GoOfflineKeepingQueue();
             else
                 SetERESTOnline(false);
             return false;
-        }
+        };
+        if (!ConnectToServer(baseurl)) return keeping ? false : giveUp();
+        FBaseURL = baseurl;
+        SetERESTOnline(true);
+        // The user list and what the program reads next do not depend on each other: they
+        // are fetched side by side, each once.
+        QStringList resources{UserList().GetRESTURI()};
+        if (FHost) resources += FHost->SignInResources();
+        if (!Prefetch(resources, true) || flow.Cancelled()) return giveUp();
+        SyncCurrentUser();
+        if (flow.Cancelled()) return giveUp();
         // Changes kept while offline go now.
         if (!FModifiedQueue.isEmpty()) FIdleTimer->start(0);
         return true;

@@ -65,6 +65,9 @@ public:
     virtual void MarkEventUnsaved() {}
     // The signed-in user became known (after going online).
     virtual void SetCurrentUser(TQV_User* user) = 0;
+    // Lists the program reads right after this sign-in (besides the user list); the sign-in
+    // fetches them together with the user list, and the program's reads take those answers.
+    virtual QStringList SignInResources() { return {}; }
     // A flow has waited for the server for a moment: the host shows a window that keeps
     // painting and whose Cancel calls `cancel`, until HideServerWait. Hosts without windows
     // show nothing.
@@ -138,11 +141,13 @@ public:
         return FHost && (FHost->IsLoading() || FHost->IsSyncing() || FHost->IsImporting() || FHost->IsExiting());
     }
 
-    // The JSON answers of these resources, fetched together on a worker while the event loop
-    // turns (with the waiting window after a moment). The answers are kept and taken by the
-    // next PerformRESTRequestJSon on the same resource, so that a flow that reads them later
-    // does not wait again. False when the flow was cancelled or offline.
-    bool Prefetch(const QStringList& resources);
+    // The JSON answers of these resources, fetched on a worker while the event loop turns
+    // (with the waiting window after a moment): one after another in the order given (no
+    // answer is older than one before it), or side by side when their order does not matter.
+    // The answers are kept and taken by the next PerformRESTRequestJSon on the same resource,
+    // so that a flow that reads them later does not wait again. False when the flow was
+    // cancelled or offline.
+    bool Prefetch(const QStringList& resources, bool sidebyside = false);
     // The same without waiting: `done` runs on this thread once the answers came (not when the
     // module is destroyed first); they are kept only when no flow waits and the program is
     // not busy. False when not started (offline or busy).

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QThread>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace qv {
@@ -152,26 +153,41 @@ void TQVRESTModule::KeepFetched(const QList<TQVFetchedAnswer>& answers) {
     }
 }
 
-bool TQVRESTModule::Prefetch(const QStringList& resources) {
+bool TQVRESTModule::Prefetch(const QStringList& resources, bool sidebyside) {
     if (!FRESTOnline) return false;
     if (FFlowDepth > 0 && FFlowCancelled) return false;
-    QList<TQVHttpRequest> requests;
     const THttpCancelFlag cancel = NewCancelFlag();
+    // One fetch per resource; each fills its own answer.
+    struct TFetch {
+        TQVHttpRequest request;
+        TQVFetchedAnswer answer;
+    };
+    auto fetches = std::make_shared<QList<TFetch>>();
     for (const QString& r : resources) {
-        requests.append(PrepareRequest("GET", r, {}, "application/json", TQVServerTimeouts::kTransferMs, true, {}));
-        requests.back().cancel = cancel;
+        TFetch fetch;
+        fetch.request = PrepareRequest("GET", r, {}, "application/json", TQVServerTimeouts::kTransferMs, true, {});
+        fetch.request.cancel = cancel;
+        fetch.answer.resource = r;
+        fetch.answer.error = TQVHttpResponse::kCancelled;
+        fetches->append(fetch);
     }
-    auto answers = std::make_shared<QList<TQVFetchedAnswer>>();
-    const QFuture<void> run = QtConcurrent::run(&FExchangePool, [client = FClient, requests, resources, answers, cancel] {
-        for (qsizetype i = 0; i < requests.size() && !cancel->load(); ++i)
-            answers->append(FetchOne(client, requests.at(i), resources.at(i)));
-    });
+    // The list lives as long as the workers need it, also when the flow is cancelled.
+    const auto fetchOne = [client = FClient, fetches, cancel](TFetch& fetch) {
+        if (!cancel->load()) fetch.answer = FetchOne(client, fetch.request, fetch.answer.resource);
+    };
+    const QFuture<void> run =
+        sidebyside ? QtConcurrent::map(&FExchangePool, *fetches, fetchOne)
+                   : QtConcurrent::run(&FExchangePool, [fetches, fetchOne] {
+                         for (TFetch& fetch : *fetches) fetchOne(fetch);
+                     });
     if (!OnWindowThread()) {
         QFuture<void>(run).waitForFinished();
     } else if (!AwaitWorker(run, cancel)) {
         return false;
     }
-    KeepFetched(*answers);
+    QList<TQVFetchedAnswer> answers;
+    for (const TFetch& fetch : std::as_const(*fetches)) answers.append(fetch.answer);
+    KeepFetched(answers);
     return FRESTOnline;
 }
 

@@ -17,6 +17,7 @@
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "plan/role_images.h"
+#include "shell/server_host.h"
 
 #include <QApplication>
 #include <QDir>
@@ -283,9 +284,15 @@ void TQVEventHub::EventModifiedChanged(TQV_Event* event) {
 
 void TQVEventHub::UpdateCaption() {
     QString title;
-    if (!FLoadedEventFileName.isEmpty())
+    if (NamesServerEvent(FLoadedEventFileName)) {
+        // An event on the server has no file name: its own name stands for it ("EVT_TITLE";
+        // events stored by earlier versions call it "EVENTNAME").
+        if (FEvent) title = FEvent->GetField(QStringLiteral("EVT_TITLE")).trimmed();
+        if (FEvent && title.isEmpty()) title = FEvent->GetField(QStringLiteral("EVENTNAME")).trimmed();
+    } else if (!FLoadedEventFileName.isEmpty()) {
         title = QFileInfo(NormalizeSeparators(FLoadedEventFileName)).completeBaseName();
-    else
+    }
+    if (title.isEmpty())
         title = LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("UNTITLED_EVENT"),
                                QStringLiteral("UNTITLED_EVENT"));
     QString caption = QStringLiteral("Quorvel - ") + title;

@@ -168,7 +168,8 @@ void TQVMainForm::FormCreate() {
         TQVServerHostHooks{[this](bool loading, bool syncing) { FHub->SetBusyFlags(loading, syncing); },
                            [this] { return FHub->IsExiting(); }, [this](TQV_User* user) { SetCurrentUser(user); },
                            [this](const QString& text) { statusBar()->showMessage(text, 10000); },
-                           [this](const TQVServerHostHooks::TSettingsWrap& wrap) { FHub->UserIniRef() = wrap(std::move(FHub->UserIniRef())); }},
+                           [this](const TQVServerHostHooks::TSettingsWrap& wrap) { FHub->UserIniRef() = wrap(std::move(FHub->UserIniRef())); },
+                           [this] { UpdateCaption(); }},
         this);
     if (!systemData->GetField(QStringLiteral("DB_SERVICE_URL")).isEmpty()) {
         ShowStartupStage(QStringLiteral("STARTUP_STAGE8"));
@@ -227,6 +228,8 @@ void TQVMainForm::FormCreate() {
                                 TTruetypeFontMap::Instance().EFontNames());
     // Card formats and layouts for place cards and name labels.
     ScanForCards(*FHub->LocalData(), RESTClient(), QString());
+    // Answers the sign-in fetched for the cards are taken; none may linger for later reads.
+    if (RESTModule()) RESTModule()->ClearPrefetched();
     // The report settings show the chosen card layout from the same store.
     SetCardLayoutSource(
         {[](const QString& name, double& widthMM, double& heightMM) {

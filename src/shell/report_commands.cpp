@@ -97,7 +97,6 @@ void TQVReportCommands::RemoveReportView(TTmfViewer* view) {
 // ---- The commands ------------------------------------------------------------------------------
 
 void TQVReportCommands::ShowNewReport(TQV_Report* report) {
-    FPlan.SetEModified(true);
     if (IQVReportView* view = report->AddView()) {
         // A viewer on screen ran the report as it took it; one out of sight runs it now, so
         // that it is laid out once, whichever page comes to the front.
@@ -118,6 +117,9 @@ TQV_Report* TQVReportCommands::AddNewReport() {
     report->SetEName(LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("NEW_REPORT"),
                                     QStringLiteral("New Report")));
     if (ShowReportConfigForm(report.get()) != 1) return nullptr;
+    // The event is changed before the report goes to the server, so that the server's
+    // confirmation of it counts as saved.
+    FPlan.SetEModified(true);
     TQV_Report* added = reports->AddReport(std::move(report));
     ShowNewReport(added);
     return added;
@@ -186,6 +188,7 @@ bool TQVReportCommands::ImportReportFile(const QString& file) {
                          {QDir::toNativeSeparators(file), error.isEmpty() ? QStringLiteral("-") : error});
         return false;
     }
+    FPlan.SetEModified(true);
     ShowNewReport(report);
     return true;
 }

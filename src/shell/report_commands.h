@@ -66,7 +66,8 @@ public:
 private:
     // Connects a report's menu action to the command of its kind.
     void BindReportAction(QVContextAction* action);
-    // A report just added: the event is modified, the report's viewer runs it and comes to front.
+    // A report just added (the event already marked modified): its viewer runs it and comes to
+    // the front.
     void ShowNewReport(TQV_Report* report);
 
     IQVWindowShell& FShell;

@@ -1,5 +1,6 @@
 #include "shell/server_host.h"
 
+#include "cards/card_store.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
@@ -43,7 +44,10 @@ TQVServerHost::~TQVServerHost() {
 void TQVServerHost::CreateModule() {
     TGenericDataSet* system = FData.GetDataSetByName(QStringLiteral("SYSTEM"));
     FRESTModule = std::make_unique<TQVRESTModule>(this);
+    FSignInResources = ProgramCards().ServerResources();
     FRESTModule->GoOnline(system->GetField(QStringLiteral("DB_SERVICE_URL")).trimmed());
+    // A later sign-in (after a refused one) comes when the cards were read already.
+    FSignInResources.clear();
     if (!FRESTModule->ERESTOnline() || dynamic_cast<TRESTIniFile*>(FShell.UserSettings())) return;
     QString group;
     TQV_User* user = FData.CurrentUser();
@@ -97,7 +101,9 @@ void TQVServerHost::MarkEventSaved() {
 }
 
 void TQVServerHost::MarkEventUnsaved() {
-    FPlan.SetEModified(true);
+    // The server refused this user's changes: the mark is set even while the program
+    // synchronises (when the event takes no mark from the model's changes).
+    if (TQV_Event* event = FData.CurrentEvent()) event->SetModified(true);
 }
 
 void TQVServerHost::ShowLogConsole() {
@@ -175,6 +181,7 @@ void TQVServerHost::SyncPolledLists() {
         SetBusyFlags(false, false);
         FRESTModule->ClearPrefetched();
         if (synced.isEmpty()) return;
+        if (FHooks.UpdateCaption) FHooks.UpdateCaption();
         // The views follow one by one, each in a step of its own, so that the window paints
         // and takes input in between.
         QTimer::singleShot(1, this, [this] {

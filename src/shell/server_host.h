@@ -41,6 +41,8 @@ struct TQVServerHostHooks {
     using TSettingsWrap = std::function<std::unique_ptr<TCustomIniFile>(std::unique_ptr<TCustomIniFile>)>;
     // The user's settings become what wrap makes of them.
     std::function<void(const TSettingsWrap& wrap)> WrapUserSettings;
+    // The window's title follows the open event (another user may have renamed it).
+    std::function<void()> UpdateCaption;
 };
 
 class TQVServerHost : public QObject, public IQVRESTHost {
@@ -53,7 +55,8 @@ public:
 
     // Makes the server module for "DB_SERVICE_URL" and goes online. Online, the user's settings
     // are those of the user's group on the server (a user without one has their own); the local
-    // file answers for the rest.
+    // file answers for the rest. The card formats and layouts are fetched with the sign-in and
+    // wait for the start-up's card scan, which ends with ClearPrefetched of the module.
     void CreateModule();
     // The server module; null when no server address is set.
     TQVRESTModule* RESTModule() const { return FRESTModule.get(); }
@@ -78,6 +81,7 @@ public:
     void ShowLogConsole() override;
     void ShowStatusMessage(const QString& text) override;
     void SetCurrentUser(TQV_User* user) override;
+    QStringList SignInResources() override { return FSignInResources; }
     void ShowServerWait(const std::function<void()>& cancel) override;
     void HideServerWait() override;
 
@@ -93,6 +97,8 @@ private:
     QWidget* FDialogParent;
     std::unique_ptr<IQVSecretStore> FSecretStore;
     std::unique_ptr<TQVRESTModule> FRESTModule;
+    // What the program reads after the sign-in at start-up (the card formats and layouts).
+    QStringList FSignInResources;
     QPointer<QDialog> FServerWait;
 };
 

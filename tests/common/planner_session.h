@@ -14,6 +14,7 @@
 // pdftoppm, zbarimg) only.
 
 #include "common/test_support.h"
+#include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "shell/main_window.h"
 
@@ -53,27 +54,31 @@
 
 namespace qv::test {
 
-// Makes `dir` a program folder like the source tree's whose settings name the server `url`:
-// every entry links to the source tree's, except the program settings, which are a copy.
-inline bool ServerProgramDir(const QString& dir, const QString& url) {
-    const QDir source(SourceDir());
-    QDir target(dir);
-    for (const QString& name : source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        if (name != QLatin1String("config") && !QFile::link(source.filePath(name), target.filePath(name))) return false;
-    const QDir config(source.filePath(QStringLiteral("config")));
-    if (!target.mkpath(QStringLiteral("config"))) return false;
-    for (const QString& name : config.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
-        if (name != QLatin1String("qvconfig.ini") &&
-            !QFile::link(config.filePath(name), target.filePath(QStringLiteral("config/") + name)))
-            return false;
-    QFile in(config.filePath(QStringLiteral("qvconfig.ini")));
-    QFile out(target.filePath(QStringLiteral("config/qvconfig.ini")));
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly)) return false;
-    QByteArray ini = in.readAll();
-    if (!ini.contains("\nDB_SERVICE_URL=\n")) return false;
-    ini.replace("\nDB_SERVICE_URL=\n", "\nDB_SERVICE_URL=" + url.toUtf8() + "\n");
-    return out.write(ini) == ini.size();
-}
+// A program folder that is the source tree except for its settings, which name the server.
+class TServerProgramDir {
+public:
+    explicit TServerProgramDir(const QString& url) {
+        const QDir source(SourceDir());
+        const QDir dir(FDir.path());
+        for (const QString& name : source.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (name != QLatin1String("config")) QFile::link(source.filePath(name), dir.filePath(name));
+        dir.mkpath(QStringLiteral("config"));
+        const QDir config(source.filePath(QStringLiteral("config")));
+        for (const QString& name : config.entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+            if (name != QLatin1String("qvconfig.ini"))
+                QFile::link(config.filePath(name), dir.filePath(QStringLiteral("config/") + name));
+        const QString ini = dir.filePath(QStringLiteral("config/qvconfig.ini"));
+        QFile::copy(config.filePath(QStringLiteral("qvconfig.ini")), ini);
+        QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+        TUTF8IniFile settings(ini);
+        settings.WriteString(QStringLiteral("DBSupport"), QStringLiteral("DB_SERVICE_URL"), url);
+        settings.UpdateFile();
+    }
+    QString Path() const { return FDir.path(); }
+
+private:
+    QTemporaryDir FDir;
+};
 
 class TPlannerSession {
 public:
@@ -82,8 +87,8 @@ public:
 
     // Sets the program and user folders for the session's lifetime (a fresh user folder unless
     // one is given, so that a second session can find what the first one left) and starts the
-    // program.
-    // A program folder other than the source tree's (see ServerProgramDir) may be given.
+    // program. The program folder is the source tree unless one is given (settings of its own,
+    // such as a server address: see TServerProgramDir).
     explicit TPlannerSession(const QString& userDir = QString(), QSize size = QSize(1280, 860),
                              const QString& programDir = QString())
         : FSize(size) {

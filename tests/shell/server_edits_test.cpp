@@ -43,8 +43,8 @@ protected:
                                    {QStringLiteral("CITY"), QStringLiteral("Bonn")},
                                    {QStringLiteral("NOTES"), QStringLiteral("-")}}));
         FServer.Seed(QStringLiteral("Guests"), guests);
-        ASSERT_TRUE(test::ServerProgramDir(FProgram.path(), FServer.URL()));
-        S = std::make_unique<TPlannerSession>(QString(), QSize(1280, 860), FProgram.path());
+        FProgram = std::make_unique<test::TServerProgramDir>(FServer.URL());
+        S = std::make_unique<TPlannerSession>(QString(), QSize(1280, 860), FProgram->Path());
         S->LetPass(QStringLiteral("ServerWaitForm"));
         ASSERT_TRUE(S->Menu({"File", "Load from Server"}));
         ASSERT_EQ(S->Form().EventData()->EEventID(), FEvent);
@@ -101,8 +101,8 @@ protected:
     }
     void Apply() { TPlannerSession::Click(S->Form().GuestForm(), QStringLiteral("Apply")); }
 
-    QTemporaryDir FProgram;
     test::TODataTestServer FServer{test::SourceDir()};
+    std::unique_ptr<test::TServerProgramDir> FProgram;
     QUuid FEvent = QUuid::createUuid();
     QUuid FAnna = QUuid::createUuid();
     QUuid FBert = QUuid::createUuid();

@@ -15,7 +15,8 @@ with a free port and prints "PORT <n>" on its first line. Tests drive it over HT
                    stay); requests with the old ones answer 401
   POST /__seed     {"Guests": [{...}, ...]}  stores entities as they are (audit stamps included)
   GET  /__dump     every entity set with its entities
-  GET  /__log      the requests received so far (method, path, headers of interest)
+  GET  /__log      the requests received so far (method, path, headers of interest, and
+                   "arrived_ms": when each came, in ms of a monotonic clock)
 Standard library only.
 """
 
@@ -277,7 +278,8 @@ class Handler(BaseHTTPRequestHandler):
                                  "remote_user": self.headers.get("REMOTE_USER"),
                                  "sessid": self.headers.get("QV_SESSIONID"),
                                  "authorization": self.headers.get("Authorization"),
-                                 "accept": self.headers.get("Accept")})
+                                 "accept": self.headers.get("Accept"),
+                                 "arrived_ms": int(time.monotonic() * 1000)})
 
     def handle_any(self, method):
         path = unquote(urlsplit(self.path).path).lstrip("/")

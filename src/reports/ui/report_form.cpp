@@ -211,7 +211,7 @@ int TReportForm1::ShowReportConfigForm(TQV_Report* report) {
 
 void TReportForm1::DynamicFormApplyData() {
     if (!FReport) return;
-    if (FReport->GetAuditData().Ts_create != 0) {
+    if (FReport->StoredOnServer()) {
         IQVDataServices* services = GetDataServices();
         if (IQVRESTClient* client = services ? services->RESTClient() : nullptr) client->UpdateRESTObject(FReport);
     }
