@@ -5,6 +5,7 @@
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/role.h"
+#include "foundation/localization.h"
 #include "plan/guest_group.h"
 #include "plan/room_file.h"
 #include "plan/room_group.h"
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+
+#include <optional>
 
 using namespace qv;
 using namespace qv::test;
@@ -77,6 +80,43 @@ TEST(HostileEventFiles, AFolderNamedLikeTheBackupsTemporaryFileDoesNotBlockSaves
     EXPECT_NE(ReadAll(hall), first);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{"hall.qvr", "hall.qvr.bak", "hall.qvr.bak.tmp"}));
+}
+
+// A room save refused by a file-size limit said only "Write error: Unknown error": it names the
+// limit, in the planner's language, and the room file stays as it was.
+TEST(HostileEventFiles, ARoomSaveRefusedByAFileSizeLimitNamesTheCause) {
+    QTemporaryDir dir;
+    const QString hall = dir.filePath("hall.qvr");
+    TQV_Group room(nullptr, {0, 0, 600, 600});
+    room.SetEName("Small");
+    QString err;
+    ASSERT_TRUE(room.SaveRoomData(hall, err)) << err.toStdString();
+    const QByteArray before = ReadAll(hall);
+    room.SetEName(QString(20000, u'x')); // some 20 kB, past the limit
+    const QString report = dir.filePath("error.txt");
+    for (const auto& [language, cause] :
+         {std::pair{"EN", "a limit set for this program lets it write files of at most 4096 bytes"},
+          std::pair{"DE", "Dateien von höchstens 4096 Bytes schreiben darf"}}) {
+        SCOPED_TRACE(language);
+        // The child, which ends after the save, reads the shipped language files.
+        const std::optional<bool> saved = RunWithFileSizeLimit(4096, [&] {
+            qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
+            SetLanguage(QLatin1String(language));
+            QString error;
+            const bool ok = room.SaveRoomData(hall, error);
+            QFile out(report);
+            if (out.open(QIODevice::WriteOnly)) out.write(error.toUtf8());
+            return ok;
+        });
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_FALSE(*saved);
+        const QString message = QString::fromUtf8(ReadAll(report));
+        EXPECT_TRUE(message.contains(hall)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(cause))) << message.toStdString();
+        EXPECT_FALSE(message.contains("Unknown error")) << message.toStdString();
+        EXPECT_EQ(ReadAll(hall), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"error.txt", "hall.qvr"}));
+    }
 }
 
 namespace {
