@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 
 #include <algorithm>
@@ -141,7 +143,27 @@ TMessageForm::TMessageForm(const QString& text, TMsgDlgType type, TMsgDlgButtons
         iconTextWidth += 32 + hSpacing;
         iconTextHeight = std::max(iconTextHeight, 32);
     }
-    Message->setGeometry(hMargin + iconTextWidth - textWidth, vMargin, textWidth, textHeight);
+    // A text taller than two thirds of the screen scrolls, so that the buttons stay on the
+    // screen whatever the caller put in the message.
+    const int maxTextHeight = std::max(120, (screen ? screen->availableGeometry().height() : 768) * 2 / 3);
+    QWidget* textBox = Message;
+    int boxWidth = textWidth;
+    int boxHeight = textHeight;
+    if (textHeight > maxTextHeight) {
+        auto* scroller = new QScrollArea(this);
+        scroller->setObjectName(QStringLiteral("MessageScroller"));
+        scroller->setFrameShape(QFrame::NoFrame);
+        scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        Message->setFixedSize(textWidth, textHeight);
+        scroller->setWidget(Message);
+        boxWidth = textWidth + scroller->verticalScrollBar()->sizeHint().width();
+        boxHeight = maxTextHeight;
+        iconTextWidth += boxWidth - textWidth;
+        iconTextHeight = boxHeight;
+        textBox = scroller;
+    }
+    textBox->setGeometry(hMargin + iconTextWidth - boxWidth, vMargin, boxWidth, boxHeight);
 
     const int buttonCount = int(FButtonList.size());
     const int buttonsWidth = buttonCount * buttonWidth + std::max(0, buttonCount - 1) * buttonGap;

@@ -411,6 +411,94 @@ bool SaveEventXMLFile(const TQV_Event& event, const QString& filename, QString& 
     return SaveFileChecked(filename, content, errormsg);
 }
 
+namespace {
+
+// The sizes the kernel counts against the limits of this process, from /proc/self/status:
+// address space ("VmSize"), data ("VmData") and what is resident ("VmRSS"); -1 where a size
+// cannot be read.
+struct TOwnMemory {
+    qint64 Size = -1;
+    qint64 Data = -1;
+    qint64 Resident = -1;
+};
+
+TOwnMemory OwnMemory() {
+    TOwnMemory sizes;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return sizes;
+    const QList<QByteArray> lines = status.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        qint64* field = line.startsWith("VmSize:")  ? &sizes.Size
+                        : line.startsWith("VmData:") ? &sizes.Data
+                        : line.startsWith("VmRSS:")  ? &sizes.Resident
+                                                     : nullptr;
+        if (field == nullptr) continue;
+        bool ok = false;
+        const qint64 kib = line.mid(line.indexOf(':') + 1).trimmed().split(' ').value(0).toLongLong(&ok);
+        if (ok) *field = kib * 1024;
+    }
+    return sizes;
+}
+
+// Half of what a limit of this process (address space or data) still leaves; -1 without a
+// limit.
+qint64 RoomUnderLimit(int resource, qint64 used) {
+    rlimit limit{};
+    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
+    const qint64 cap = limit.rlim_cur > rlim_t(std::numeric_limits<qint64>::max())
+                           ? std::numeric_limits<qint64>::max()
+                           : qint64(limit.rlim_cur);
+    return std::max<qint64>(cap - std::max<qint64>(used, 0), 0) / 2;
+}
+
+// The event document as the XML reader takes it, a few kilobytes at a time. What a file
+// costs in memory depends on what it holds: a guest written as "<guest/>" takes more than a
+// hundred times its bytes, far more than the estimate from the file's size. So the memory the
+// process has taken since the read began is looked at every EventMemoryCheckBytes bytes, and
+// once it passes the budget the document ends there and Exhausted() tells why.
+class TMemoryBoundEventSource : public QBuffer {
+public:
+    TMemoryBoundEventSource(const QByteArray& text, qint64 budget)
+        : FBudget(budget), FStart(OwnMemory()) {
+        setData(text);
+    }
+
+    bool Exhausted() const { return FExhausted; }
+
+protected:
+    qint64 readData(char* data, qint64 maxlen) override {
+        if (FExhausted) return -1;
+        if (FUnchecked >= EventMemoryCheckBytes) {
+            FUnchecked = 0;
+            if (Taken() > FBudget) {
+                FExhausted = true;
+                return -1;
+            }
+        }
+        const qint64 read = QBuffer::readData(data, maxlen);
+        if (read > 0) FUnchecked += read;
+        return read;
+    }
+
+private:
+    // The most any of the sizes grew since the start.
+    qint64 Taken() const {
+        const TOwnMemory now = OwnMemory();
+        qint64 taken = 0;
+        for (const auto& [before, after] : {std::pair{FStart.Size, now.Size}, std::pair{FStart.Data, now.Data},
+                                            std::pair{FStart.Resident, now.Resident}})
+            if (before >= 0 && after >= 0) taken = std::max(taken, after - before);
+        return taken;
+    }
+
+    const qint64 FBudget;
+    const TOwnMemory FStart;
+    qint64 FUnchecked = 0;
+    bool FExhausted = false;
+};
+
+} // namespace
+
 std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QString& sourcename,
                                          QString& errormsg) {
     errormsg.clear();
@@ -421,7 +509,8 @@ std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QStrin
     // roles and pictures: those join the program's only when the event is adopted, so that a
     // file that fails to read leaves the role configuration as it was.
     TQV_Seat::TDeferredRoleCheckScope deferredSeatRoles;
-    if (xmltext.size() > MaxEventFileSize()) {
+    const qint64 budget = EventMemoryBudget();
+    if (xmltext.size() > budget / EventMemoryPerFileByte) {
         errormsg = EventTooLargeMessage(sourcename, xmltext.size());
         return nullptr;
     }
@@ -429,11 +518,17 @@ std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QStrin
     // Read through a device: the reader then decodes the text a few kilobytes at a time. Given
     // the whole text at once, it decodes all of it into one string twice the file's size
     // first, which makes reading a large event two to three times slower.
-    QBuffer source;
-    source.setData(xmltext);
+    TMemoryBoundEventSource source(xmltext, budget);
     source.open(QIODevice::ReadOnly);
     QXmlStreamReader reader(&source);
     std::unique_ptr<TEventXMLReader> eventreader;
+    // What was read so far is freed before the message is made: the open event is untouched.
+    const auto refuseExhausted = [&] {
+        eventreader.reset();
+        event.reset();
+        errormsg = EventExhaustedMessage(sourcename, budget);
+        return nullptr;
+    };
     try {
         event = std::make_unique<TQV_Event>();
         eventreader = std::make_unique<TEventXMLReader>(reader, *event);
@@ -442,6 +537,7 @@ std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QStrin
         while (!reader.atEnd() && !reader.hasError())
             reader.readNext();
     } catch (const EQVError& e) {
+        if (source.Exhausted()) return refuseExhausted();
         errormsg = PositionMessage(sourcename, reader, e.Message());
         return nullptr;
     } catch (const std::bad_alloc&) {
@@ -452,6 +548,7 @@ std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QStrin
                                    QStringLiteral("there is not enough memory to read the event"));
         return nullptr;
     }
+    if (source.Exhausted()) return refuseExhausted();
     if (reader.hasError()) {
         errormsg = PositionMessage(sourcename, reader, reader.errorString());
         return nullptr;
@@ -557,38 +654,6 @@ bool ReadDataSetXML(const QByteArray& xmltext, QLatin1StringView rootname,
     return true;
 }
 
-namespace {
-
-// The size the kernel counts against a limit, from the line "<field>: <n> kB" of
-// /proc/self/status; -1 when it cannot be read.
-qint64 OwnMemoryField(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray prefix = QByteArray(field) + ':';
-    const QList<QByteArray> lines = status.readAll().split('\n');
-    for (const QByteArray& line : lines)
-        if (line.startsWith(prefix)) {
-            bool ok = false;
-            const qint64 kib = line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong(&ok);
-            return ok ? kib * 1024 : -1;
-        }
-    return -1;
-}
-
-// Half of what a limit of this process (address space or data) still leaves; -1 without a
-// limit.
-qint64 RoomUnderLimit(int resource, const char* usedField) {
-    rlimit limit{};
-    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
-    const qint64 cap = limit.rlim_cur > rlim_t(std::numeric_limits<qint64>::max())
-                           ? std::numeric_limits<qint64>::max()
-                           : qint64(limit.rlim_cur);
-    const qint64 used = std::max<qint64>(OwnMemoryField(usedField), 0);
-    return std::max<qint64>(cap - used, 0) / 2;
-}
-
-} // namespace
-
 qint64 EventMemoryBudget() {
     constexpr qint64 GiB = 1024ll * 1024 * 1024;
     const long pages = ::sysconf(_SC_PHYS_PAGES);
@@ -598,8 +663,8 @@ qint64 EventMemoryBudget() {
                         : std::min<qint64>(qint64(pages) * pagesize / 2, 6 * GiB);
     // A limit on the process (ulimit -v, ulimit -d) ends the program with an allocation failure
     // long before the computer's memory runs out.
-    for (const qint64 room : {RoomUnderLimit(RLIMIT_AS, "VmSize"),
-                              RoomUnderLimit(RLIMIT_DATA, "VmData")})
+    const TOwnMemory used = OwnMemory();
+    for (const qint64 room : {RoomUnderLimit(RLIMIT_AS, used.Size), RoomUnderLimit(RLIMIT_DATA, used.Data)})
         if (room >= 0) budget = std::min(budget, room);
     return budget;
 }
@@ -616,6 +681,13 @@ QString EventTooLargeMessage(const QString& sourcename, qint64 size) {
         .arg(size / MiB)
         .arg(size / MiB * EventMemoryPerFileByte)
         .arg(EventMemoryBudget() / MiB);
+}
+
+QString EventExhaustedMessage(const QString& sourcename, qint64 budget) {
+    return QStringLiteral("%1: reading it took more than the %2 MB an event may take on this "
+                          "computer; it was not opened")
+        .arg(sourcename)
+        .arg(budget / (1024 * 1024));
 }
 
 std::unique_ptr<TQV_Event> LoadEventXMLFile(const QString& filename, QString& errormsg) {

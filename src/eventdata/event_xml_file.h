@@ -35,6 +35,11 @@ qint64 EventMemoryBudget();
 qint64 MaxEventFileSize();
 // The message for an event document of size bytes that MaxEventFileSize refuses.
 QString EventTooLargeMessage(const QString& sourcename, qint64 size);
+// While a document is read, the memory the process takes is looked at every this many bytes
+// of the document; a read that passes the budget refuses the document there.
+inline constexpr qint64 EventMemoryCheckBytes = 64 * 1024;
+// The message for a document whose read passed the budget (bytes).
+QString EventExhaustedMessage(const QString& sourcename, qint64 budget);
 
 // The event document; EInOutError when a section cannot be written.
 QByteArray EventToXML(const TQV_Event& event);
@@ -49,7 +54,8 @@ bool SaveEventXMLFile(const TQV_Event& event, const QString& filename, QString& 
 // yet, its seats keep their roles unchecked, and the document's role images and roles wait in
 // the event until AdoptLoadedEvent. Running out of memory refuses the document with a message,
 // as a malformed one is. Legacy ids in the guests' links are migrated. Formats 0 to 3 are read
-// (see the version attribute).
+// (see the version attribute). A read that takes more memory than EventMemoryBudget refuses the
+// document with EventExhaustedMessage, whatever the size of its text.
 std::unique_ptr<TQV_Event> ParseEventXML(const QByteArray& xmltext, const QString& sourcename,
                                          QString& errormsg);
 

@@ -26,6 +26,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <new>
 
 namespace qv {
 
@@ -187,6 +188,10 @@ std::unique_ptr<TQV_Guest> TGuestList::RemoveGuest(TQV_Guest* guest) {
 
 void TGuestList::Clear() {
     NotifyGuestsCleared();
+    // Every guest goes: none is registered one by one, which would take memory in proportion
+    // to the list while it is freed.
+    FreedObjects.Clear();
+    FAllFreed = true;
     // Guests are freed from the last to the first while still indexed, so that their
     // destructors (which drop their seat and ticket links and leave their groups) find the
     // event intact.
@@ -270,12 +275,20 @@ void TGuestList::NotifyGuestsCleared() {
     services->NotifyListeners(TQVListenerList::GuestList, WM_GUESTLISTCLEAR);
 }
 
-void TGuestList::RegisterFreed(const TQV_GuestBase* obj) {
-    FreedObjects.Add(obj, 1);
+void TGuestList::RegisterFreed(const TQV_GuestBase* obj) noexcept {
+    if (FAllFreed) return;
+    try {
+        FreedObjects.Add(obj, 1);
+    } catch (const std::bad_alloc&) {
+        // Out of memory while freeing (a read too large for memory being dropped): nothing
+        // is allocated here any more.
+        FreedObjects.Clear();
+        FAllFreed = true;
+    }
 }
 
 bool TGuestList::IsFreed(const void* ptr) const {
-    return FreedObjects.ContainsKey(ptr);
+    return FAllFreed || FreedObjects.ContainsKey(ptr);
 }
 
 // ---- Walks over the guests -----------------------------------------------------------------

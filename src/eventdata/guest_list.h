@@ -115,10 +115,15 @@ public:
     qint32 SelectGuestsByName(const QString& matchgrp, const QString& match,
                               QList<TQV_Guest*>& guests);
 
-    // The registry of guest and group objects freed since the listeners last rebuilt.
-    void RegisterFreed(const TQV_GuestBase* obj);
+    // The registry of guest and group objects freed since the listeners last rebuilt. Freeing
+    // takes no memory: when the whole list is cleared, or the registry cannot grow, every
+    // object counts as freed until the listeners rebuild.
+    void RegisterFreed(const TQV_GuestBase* obj) noexcept;
     bool IsFreed(const void* ptr) const;
-    void ClearFreed() { FreedObjects.Clear(); }
+    void ClearFreed() {
+        FreedObjects.Clear();
+        FAllFreed = false;
+    }
 
     // One guest per line of a text file (first name, surname, ... as comma text). The
     // encoding: a byte-order mark, else strict UTF-8, else Windows-1252. False, with the
@@ -183,6 +188,7 @@ private:
     std::vector<std::unique_ptr<TQV_Guest>> Guestlist;
     TGuestIndex GuestIndex;
     THashTable<const void*, qint32> FreedObjects{DefaultHashCapacity, DefaultHashLoadFactor};
+    bool FAllFreed = false;
 };
 
 } // namespace qv

@@ -1,5 +1,8 @@
 #include "foundation/checked_file.h"
 
+#include "foundation/localization.h"
+#include "foundation/logger.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -8,6 +11,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,9 +131,22 @@ bool TCheckedSaveFile::Open() {
 // Why the last write or flush failed. A short write leaves the device without an error of its
 // own ("Unknown error"); the system's reason is then in errno.
 QString TCheckedSaveFile::WriteFailure(int error) const {
-    if (error != 0) return SystemError(error);
+    if (error != 0) return WriteErrorReason(error, FFile);
     if (FFile.error() != QFileDevice::NoError) return FFile.errorString();
     return QStringLiteral("the file system took fewer bytes than were written");
+}
+
+QString WriteErrorReason(int error, const QIODevice& device) {
+    if (error == EFBIG) {
+        rlimit limit{};
+        if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+            return FormatText(LocalizeText(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("FILE_SIZE_LIMIT_REACHED"),
+                                           QStringLiteral("%s: a limit set for this program lets it write "
+                                                          "files of at most %s bytes")),
+                              {SystemError(error), QString::number(qulonglong(limit.rlim_cur))});
+    }
+    if (error != 0) return SystemError(error);
+    return device.errorString();
 }
 
 bool TCheckedSaveFile::Write(const QByteArray& bytes) {
@@ -146,7 +163,7 @@ bool TCheckedSaveFile::Flush() {
     if (!FFile.flush() || FFile.error() != QFileDevice::NoError) return Fail(WriteFailure(errno));
     // Some file systems report a full disk only when the data is stored.
     if (::fsync(FFile.handle()) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
-        return Fail(SystemError(errno));
+        return Fail(WriteErrorReason(errno, FFile));
     return true;
 }
 

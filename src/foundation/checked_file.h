@@ -13,6 +13,7 @@
 // the disk filled up.)
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QSaveFile>
 #include <QString>
 
@@ -68,6 +69,11 @@ private:
 // process ignores it; ignored, the write fails and the checked save reports it. Called once at
 // start-up.
 void IgnoreFileSizeSignal();
+
+// Why a write to device failed, error being errno right after it: a file-size limit on the
+// program (EFBIG) is named as such with its size, another system error by the system's text,
+// else the device's own.
+QString WriteErrorReason(int error, const QIODevice& device);
 
 // Writes content as the whole new file through TCheckedSaveFile; false with errormsg when the
 // file could not be written (it is then as it was).

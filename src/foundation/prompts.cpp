@@ -3,7 +3,9 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 
 namespace qv {
 
@@ -122,6 +124,19 @@ IQVPromptService* InstalledPromptService() {
 QString PromptText(const QString& key, const QVariantList& args) {
     const QString text = LocalizeLF(kPromptTexts, key, key);
     return args.isEmpty() ? text : FormatText(text, args);
+}
+
+QString ShortNameList(const QStringList& names, qsizetype shown, const QString& separator,
+                      const QString& morekey) {
+    shown = std::clamp<qsizetype>(shown, 0, names.size());
+    QStringList lines;
+    lines.reserve(shown + 1);
+    for (qsizetype i = 0; i < shown; ++i) {
+        const QString& name = names.at(i);
+        lines.append(name.size() > kShownNameLength ? name.left(kShownNameLength - 1) + QChar(0x2026) : name);
+    }
+    if (names.size() > shown) lines.append(PromptText(morekey, {int(std::min<qsizetype>(names.size() - shown, INT_MAX))}));
+    return lines.join(separator);
 }
 
 QString PromptCaption(const QString& key) {

@@ -118,6 +118,16 @@ QString PromptText(const QString& key, const QVariantList& args = {});
 // The caption of the key in "PROMPT_CAPTIONS".
 QString PromptCaption(const QString& key);
 
+// A list of names for a message, short enough for the screen: the first `shown` names (each
+// cut to kShownNameLength characters) joined by separator, then, when there are more, the
+// prompt text morekey with how many were left out ("... and %d more"). Every message that
+// lists names of the user's data (columns, guests, codes) makes its list with it.
+inline constexpr qsizetype kShownNames = 12;
+inline constexpr qsizetype kShownNameLength = 80;
+QString ShortNameList(const QStringList& names, qsizetype shown = kShownNames,
+                      const QString& separator = QStringLiteral("\n"),
+                      const QString& morekey = QStringLiteral("NAMES_MORE"));
+
 // A message with the caller's finished text and caption.
 int MessageDialog(const QString& text, const QString& caption, TMsgDlgType type, qint32 helpContext,
                   TMsgDlgBtn defaultButton, TMsgDlgButtons buttons);

@@ -7,6 +7,7 @@
 #include "plan/plan_xml.h"
 #include "plan/room_group.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -46,11 +47,20 @@ bool WriteRoomFile(const TQV_Group& group, const QString& filename, QString& err
         errormsg = file.ErrorString();
         return false;
     }
+    // The room is written into memory first and handed to the file in one write, so that a
+    // file the system refuses (a full disk, a file-size limit) is reported with the system's
+    // reason rather than the device's "Unknown error".
+    QBuffer content;
+    content.open(QIODevice::WriteOnly);
     try {
         if (writer)
-            writer(group, file.Device());
+            writer(group, content);
         else
-            group.WriteRoomXML(file.Device());
+            group.WriteRoomXML(content);
+        if (!file.Write(content.data())) {
+            errormsg = file.ErrorString();
+            return false;
+        }
     } catch (const EQVError& e) {
         file.Cancel();
         errormsg = QStringLiteral("Cannot write %1: %2").arg(filename, e.Message());

@@ -22,7 +22,8 @@ using TRoomFileWriter = std::function<void(const TQV_Group& group, QIODevice& fi
 // hall.qvr.bak; a name without extension gets ".qvr.bak" appended).
 QString RoomBackupFileName(const QString& filename);
 
-// Writes the room file through writer (the room's WriteRoomXML when empty). The old file, when
+// Writes the room file through writer (the room's WriteRoomXML when empty), which writes into
+// memory; the whole content then goes to the file in one checked write. The old file, when
 // there is one, becomes the backup only after the new content is complete and in place; on any
 // failure the room file and its backup stay as they were, and errormsg tells why.
 bool WriteRoomFile(const TQV_Group& group, const QString& filename, QString& errormsg,

@@ -17,12 +17,8 @@ QStringList RunReportPages(TQV_Report& report) {
 }
 
 QString CodesNotDrawnList(TQV_Report& report) {
-    const QStringList& names = report.Document()->CodesNotDrawn();
-    constexpr int shown = 10;
-    QString list = QStringList(names.mid(0, shown)).join(u'\n');
-    if (names.size() > shown)
-        list += u'\n' + PromptText(QStringLiteral("TICKET_CODES_NOT_DRAWN_MORE"), {int(names.size() - shown)});
-    return list;
+    return ShortNameList(report.Document()->CodesNotDrawn(), 10, QStringLiteral("\n"),
+                         QStringLiteral("TICKET_CODES_NOT_DRAWN_MORE"));
 }
 
 QString SaveReportPDF(TQV_Report& report, const QString& filename) {

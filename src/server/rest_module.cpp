@@ -366,25 +366,26 @@ QJsonValue TQVRESTModule::PerformRESTRequestJSon(const QString& resource) {
         FPrefetched.erase(it);
         return value;
     }
-    const TQVHttpResponse answer = Execute("GET", resource, {}, "application/json", TQVServerTimeouts::kTransferMs, true);
-    if (answer.Cancelled()) return QJsonValue(QJsonValue::Undefined);
+    // Fetched and read on a worker: a large answer takes seconds to read.
+    TQVFetchedAnswer answer = FetchJSON(resource, TQVServerTimeouts::kTransferMs);
+    // Credentials refused after the sign-in: asked once, then the request goes again.
+    if (answer.status == 401 && FRESTOnline && OnWindowThread() && SignInAgain())
+        answer = FetchJSON(resource, TQVServerTimeouts::kTransferMs);
+    if (answer.error == TQVHttpResponse::kCancelled) return QJsonValue(QJsonValue::Undefined);
     if (answer.status != 200) {
         Log(QStringLiteral("Status: %1 %2").arg(answer.status).arg(
-            answer.error.isEmpty() ? QString::fromUtf8(answer.body.left(2000)) : answer.error));
+            answer.error.isEmpty() ? QString::fromUtf8(answer.bodyhead) : answer.error));
         if (answer.status >= 400 || answer.status == 0)
             ReadFailed(answer.status, answer.status == 0 ? answer.error : QString::number(answer.status));
         return QJsonValue(QJsonValue::Undefined);
     }
-    QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(answer.body, &error);
-    if (!doc.isObject()) {
-        Log(QStringLiteral("GET %1: the answer is no JSON object (%2)").arg(resource, error.errorString()));
-        const QByteArray type = answer.Header("Content-Type");
-        ReadFailed(500, type.isEmpty() ? error.errorString() : QString::fromLatin1(type));
+    if (!answer.json.isObject()) {
+        Log(QStringLiteral("GET %1: %2").arg(resource, answer.error));
+        ReadFailed(500, answer.contenttype.isEmpty() ? answer.error : QString::fromLatin1(answer.contenttype));
         return QJsonValue(QJsonValue::Undefined);
     }
     FReadFaultShown = false;
-    return doc.object();
+    return answer.json;
 }
 
 int TQVRESTModule::PerformReadJson(QJsonObject& jsondata, const QString& targetentity) {

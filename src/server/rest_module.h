@@ -75,6 +75,10 @@ public:
     virtual void HideServerWait() {}
 };
 
+// A JSON answer read into memory takes about this many times its bytes; one that would take
+// more than EventMemoryBudget is refused unread.
+inline constexpr qint64 JsonMemoryPerAnswerByte = 10;
+
 // One JSON answer fetched on a worker: the status (0 without answer), the error and the parsed
 // object (undefined unless a 200 answer held a JSON object).
 struct TQVFetchedAnswer {
@@ -380,6 +384,9 @@ private:
     // Waits for a worker's future with the event loop turning; false when the user cancelled.
     bool AwaitWorker(const QFuture<void>& run, const THttpCancelFlag& cancel);
     void KeepFetched(const QList<TQVFetchedAnswer>& answers);
+    // A JSON answer fetched and read on a worker as Exchange fetches (the window's thread waits
+    // with its event loop turning); the error kCancelled when the user cancelled.
+    TQVFetchedAnswer FetchJSON(const QString& resource, int timeoutms);
     THttpCancelFlag NewCancelFlag();
     // Whether the caller runs on the thread of the module (the window's), with an event loop.
     bool OnWindowThread() const;

@@ -4,6 +4,7 @@
 
 #include "server/rest_module.h"
 
+#include "eventdata/event_xml_file.h"
 #include "foundation/ini_file.h"
 #include "foundation/logger.h"
 #include "foundation/prompts.h"
@@ -34,6 +35,17 @@ TQVFetchedAnswer FetchOne(const TQVHttpClient& client, const TQVHttpRequest& req
         fetched.bodyhead = answer.body.left(2000);
         return fetched;
     }
+    // Read, a JSON text takes about ten times its bytes (a 250 MB answer 2.3 GB): an answer that
+    // would take more than an event may is refused unread. Its depth is bounded by the reader.
+    if (answer.body.size() > EventMemoryBudget() / JsonMemoryPerAnswerByte) {
+        constexpr qint64 MiB = 1024 * 1024;
+        fetched.error = QStringLiteral("the answer holds %1 MB: reading it would take about %2 MB of memory, "
+                                       "more than the %3 MB it may take on this computer")
+                            .arg(answer.body.size() / MiB)
+                            .arg(answer.body.size() / MiB * JsonMemoryPerAnswerByte)
+                            .arg(EventMemoryBudget() / MiB);
+        return fetched;
+    }
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(answer.body, &error);
     if (doc.isObject()) {
@@ -46,6 +58,26 @@ TQVFetchedAnswer FetchOne(const TQVHttpClient& client, const TQVHttpRequest& req
 }
 
 } // namespace
+
+TQVFetchedAnswer TQVRESTModule::FetchJSON(const QString& resource, int timeoutms) {
+    TQVHttpRequest request = PrepareRequest("GET", resource, {}, "application/json", timeoutms, true, {});
+    TQVFetchedAnswer cancelled;
+    cancelled.resource = resource;
+    cancelled.error = TQVHttpResponse::kCancelled;
+    if (!OnWindowThread()) return FetchOne(FClient, request, resource);
+    if (FHost && FHost->IsExiting()) {
+        request.timeoutMs = std::min(request.timeoutMs, TQVServerTimeouts::kPollMs);
+        return FetchOne(FClient, request, resource);
+    }
+    if (FFlowDepth > 0 && FFlowCancelled) return cancelled;
+    const THttpCancelFlag cancel = NewCancelFlag();
+    request.cancel = cancel;
+    auto fetched = std::make_shared<TQVFetchedAnswer>();
+    const QFuture<void> run = QtConcurrent::run(
+        &FExchangePool, [client = FClient, request, resource, fetched] { *fetched = FetchOne(client, request, resource); });
+    if (!AwaitWorker(run, cancel)) return cancelled;
+    return *fetched;
+}
 
 TQVRESTModule::TWaitFlow::TWaitFlow(TQVRESTModule* module) : FModule(module) {
     if (FModule->FFlowDepth++ == 0) FModule->FFlowCancelled = false;

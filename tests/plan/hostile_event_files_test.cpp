@@ -5,6 +5,7 @@
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/role.h"
+#include "foundation/localization.h"
 #include "plan/guest_group.h"
 #include "plan/room_file.h"
 #include "plan/room_group.h"
@@ -17,6 +18,8 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+
+#include <optional>
 
 using namespace qv;
 using namespace qv::test;
@@ -77,6 +80,43 @@ TEST(HostileEventFiles, AFolderNamedLikeTheBackupsTemporaryFileDoesNotBlockSaves
     EXPECT_NE(ReadAll(hall), first);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               (QStringList{"hall.qvr", "hall.qvr.bak", "hall.qvr.bak.tmp"}));
+}
+
+// A room save refused by a file-size limit said only "Write error: Unknown error": it names the
+// limit, in the planner's language, and the room file stays as it was.
+TEST(HostileEventFiles, ARoomSaveRefusedByAFileSizeLimitNamesTheCause) {
+    QTemporaryDir dir;
+    const QString hall = dir.filePath("hall.qvr");
+    TQV_Group room(nullptr, {0, 0, 600, 600});
+    room.SetEName("Small");
+    QString err;
+    ASSERT_TRUE(room.SaveRoomData(hall, err)) << err.toStdString();
+    const QByteArray before = ReadAll(hall);
+    room.SetEName(QString(20000, u'x')); // some 20 kB, past the limit
+    const QString report = dir.filePath("error.txt");
+    for (const auto& [language, cause] :
+         {std::pair{"EN", "a limit set for this program lets it write files of at most 4096 bytes"},
+          std::pair{"DE", "Dateien von höchstens 4096 Bytes schreiben darf"}}) {
+        SCOPED_TRACE(language);
+        // The child, which ends after the save, reads the shipped language files.
+        const std::optional<bool> saved = RunWithFileSizeLimit(4096, [&] {
+            qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
+            SetLanguage(QLatin1String(language));
+            QString error;
+            const bool ok = room.SaveRoomData(hall, error);
+            QFile out(report);
+            if (out.open(QIODevice::WriteOnly)) out.write(error.toUtf8());
+            return ok;
+        });
+        ASSERT_TRUE(saved.has_value());
+        EXPECT_FALSE(*saved);
+        const QString message = QString::fromUtf8(ReadAll(report));
+        EXPECT_TRUE(message.contains(hall)) << message.toStdString();
+        EXPECT_TRUE(message.contains(QString::fromUtf8(cause))) << message.toStdString();
+        EXPECT_FALSE(message.contains("Unknown error")) << message.toStdString();
+        EXPECT_EQ(ReadAll(hall), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"error.txt", "hall.qvr"}));
+    }
 }
 
 namespace {
@@ -308,4 +348,59 @@ TEST(HostileEventFiles, UnresolvableReferencesAreTidiedOnLoad) {
     EXPECT_TRUE(saves[0].contains("<member-role id=\"300\"/>"));
     // One line for the seat link, one for the member role, the first time only.
     EXPECT_EQ(lines, (QList<qsizetype>{2, 0, 0})) << log.Lines.join('\n').toStdString();
+}
+
+namespace {
+
+// An event of guests bare guest records ("<guest><guest-data/></guest>", 29 bytes with the line
+// end): small for its count, so that the estimate from the file's size lets it through while
+// reading it takes over forty times its bytes.
+QByteArray BareGuestsEvent(int guests) {
+    const QByteArray guest = "<guest><guest-data/></guest>\n";
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-00000000000e\">\n"
+                     "<guests>\n";
+    xml.reserve(xml.size() + qsizetype(guests) * guest.size() + 40);
+    for (int i = 0; i < guests; ++i) xml += guest;
+    xml += "</guests>\n</quorvel-event>\n";
+    return xml;
+}
+
+} // namespace
+
+// Two million bare guests in a 58 MB file pass the estimate from the file's size, but reading
+// them takes some 2.4 GB: under a limit of 1.5 GB on the process the program ended in an
+// allocation failure. The read stops once it has taken the budget, and the file is refused.
+TEST(HostileEventFiles, AnEventOfManyBareGuestsIsRefusedUnderALimitOnTheProcess) {
+    constexpr qint64 MB = 1024 * 1024;
+    QTemporaryDir dir;
+    const QString many = dir.filePath("many.qve");
+    {
+        QFile f(many);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(BareGuestsEvent(2000000)), 58000149);
+    }
+    const qint64 used = OwnStatusBytes("VmSize");
+    ASSERT_GT(used, 0);
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < rlim_t(used + 1500 * MB))
+        GTEST_SKIP() << "the hard limit is lower than the test's";
+    rlimit lowered = before;
+    lowered.rlim_cur = rlim_t(used + 1500 * MB);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+    const qint64 largest = MaxEventFileSize();
+    QString err;
+    const bool read = LoadEventXMLFile(many, err) != nullptr;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+
+    EXPECT_GT(largest, 58000149); // the size alone would have let it in
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(err.startsWith(many + ": reading it took more than the")) << err.toStdString();
+
+    // Without a limit a few of them read as they always did.
+    QString small;
+    std::unique_ptr<TQV_Event> few = ParseEventXML(BareGuestsEvent(3), "few.qve", small);
+    ASSERT_TRUE(few) << small.toStdString();
+    EXPECT_EQ(few->GuestList()->Count(), 3);
 }

@@ -26,6 +26,8 @@
 #include <optional>
 #include <unistd.h>
 
+#include <sys/resource.h>
+
 namespace qv {
 namespace {
 
@@ -312,6 +314,53 @@ TEST_F(RESTSync, BadAnswersAreRefusedAndChangeNothing) {
     server.SetFaults({});
     EXPECT_TRUE(module.SyncObjectListFromREST(&list));
     EXPECT_EQ(list.At(0)->Data().GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Anna"));
+}
+
+namespace {
+
+// The address space of this process ("VmSize" of /proc/self/status) in bytes.
+qint64 OwnAddressSpace() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+} // namespace
+
+// A server answer just under the body limit took ten times its size and seconds to read on the
+// window's thread. It is read on the worker that fetched it, and one that would take more
+// memory than an event may is refused unread: here 100 MB under a limit of 1.5 GB on the
+// process. A small answer of the same kind reads as ever, before and after.
+TEST_F(RESTSync, AnAnswerTooLargeToReadIsRefusedUnread) {
+    constexpr qint64 MB = 1024 * 1024;
+    const QString path = QStringLiteral("Events");
+    server.SetFaults({{QStringLiteral("big_json"), QStringLiteral("/Events")}, {QStringLiteral("big_json_bytes"), 1000}});
+    const QJsonValue small = module.PerformRESTRequestJSon(path);
+    ASSERT_TRUE(small.isObject());
+    EXPECT_EQ(small[QStringLiteral("d")][QStringLiteral("results")].toArray().size(), 501);
+
+    server.SetFaults({{QStringLiteral("big_json"), QStringLiteral("/Events")},
+                      {QStringLiteral("big_json_bytes"), double(100 * MB)}});
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    const qint64 used = OwnAddressSpace();
+    ASSERT_GT(used, 0);
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < rlim_t(used + 1500 * MB))
+        GTEST_SKIP() << "the hard limit is lower than the test's";
+    rlimit lowered = before;
+    lowered.rlim_cur = rlim_t(used + 1500 * MB);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+    const QJsonValue big = module.PerformRESTRequestJSon(path);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+    EXPECT_TRUE(big.isUndefined());
+    EXPECT_TRUE(log.Contains(QStringLiteral("GET Events: the answer holds 100 MB: reading it would take about 1000 MB")))
+        << log.lines.join(u'\n').toStdString();
+    EXPECT_TRUE(module.ERESTOnline());
+
+    server.SetFaults({{QStringLiteral("big_json"), QStringLiteral("/Events")}, {QStringLiteral("big_json_bytes"), 1000}});
+    EXPECT_TRUE(module.PerformRESTRequestJSon(path).isObject());
 }
 
 TEST_F(RESTSync, SingleObjectRequests) {

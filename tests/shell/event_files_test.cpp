@@ -46,6 +46,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
 #include <deque>
 #include <iostream>
@@ -345,6 +346,86 @@ TEST_F(EventFiles, BrokenFileIsRefusedAndTheOpenEventStaysWithItsLock) {
         EXPECT_FALSE(QFile::exists(LockFileName(file)));
     }
     EXPECT_TRUE(prompts.Asked.at(0).text.contains(QStringLiteral("event database")));
+}
+
+namespace {
+
+// The address space of this process ("VmSize" of /proc/self/status) in bytes.
+qint64 OwnAddressSpace() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+// Two million bare guests: 58 MB of text that take some 2.4 GB once read.
+QByteArray ManyBareGuests() {
+    const QByteArray guest = "<guest><guest-data/></guest>\n";
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-00000000000e\">\n<guests>\n";
+    xml.reserve(xml.size() + 2000000 * guest.size() + 40);
+    for (int i = 0; i < 2000000; ++i) xml += guest;
+    return xml + "</guests>\n</quorvel-event>\n";
+}
+
+} // namespace
+
+// Under a limit of 1.5 GB on the process, opening such an event as a file or as an event
+// database ended the program and left the file locked. File > Open refuses it with a message:
+// the open event stays with its lock, the refused file is left unlocked, and a later open works.
+TEST_F(EventFiles, AnEventTooLargeForTheMemoryLeftIsRefusedThroughFileOpen) {
+    constexpr qint64 MB = 1024 * 1024;
+    test::TScriptedPrompts prompts;
+    const QString gala = MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
+    const QString plan = MakeEventFile(QStringLiteral("plan.qve"), QStringLiteral("Plan"));
+    const QString many = EventPath(QStringLiteral("many.qve"));
+    const QString manydb = EventPath(QStringLiteral("many.qvex"));
+    {
+        const QByteArray xml = ManyBareGuests();
+        WriteFile(many, xml);
+        TDBEventFile db;
+        db.SetQVEventFileName(manydb);
+        db.UpdateEventData(xml);
+    }
+    EventFilesForm form;
+    ShowForMenus(form);
+    form.OpenAnswers = {gala};
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Open Event")}));
+    ASSERT_EQ(EventName(form), QStringLiteral("Gala")) << Asked(prompts);
+
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+    const qint64 used = OwnAddressSpace();
+    ASSERT_GT(used, 0);
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < rlim_t(used + 1500 * MB))
+        GTEST_SKIP() << "the hard limit is lower than the test's";
+    for (const QString& file : {many, manydb}) {
+        SCOPED_TRACE(file.toStdString());
+        prompts.Asked.clear();
+        form.OpenAnswers = {file};
+        rlimit lowered = before;
+        lowered.rlim_cur = rlim_t(OwnAddressSpace() + 1500 * MB);
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
+        const bool chosen = test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Open Event")});
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+        ASSERT_TRUE(chosen);
+        ASSERT_EQ(prompts.Asked.size(), 1) << Asked(prompts);
+        EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("EVENT_LOAD_FAILED"));
+        EXPECT_TRUE(prompts.Asked.at(0).text.contains(file + QStringLiteral(": reading it took more than the")))
+            << Asked(prompts);
+        EXPECT_EQ(EventName(form), QStringLiteral("Gala"));
+        EXPECT_EQ(form.ELoadedEventFileName(), gala);
+        EXPECT_TRUE(QFile::exists(LockFileName(gala)));
+        EXPECT_FALSE(QFile::exists(LockFileName(file)));
+    }
+    EXPECT_EQ(DatabaseLockPid(manydb), QString());
+    // After the refusals another event opens as ever.
+    prompts.Asked.clear();
+    form.OpenAnswers = {plan};
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Open Event")}));
+    EXPECT_EQ(EventName(form), QStringLiteral("Plan")) << Asked(prompts);
+    EXPECT_FALSE(QFile::exists(LockFileName(gala)));
 }
 
 // An event database whose table lacks a column is refused with a message that names the

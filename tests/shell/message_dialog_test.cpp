@@ -19,6 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -319,10 +322,14 @@ TEST_F(MessageDialogTest, ThreeButtonsAndCheckBoxReviewPicture) {
     }
     SetLanguage(QStringLiteral("EN"));
 
-    // Other shapes keep a tidy layout too: a long text, only OK with the "show" box, no icon.
+    // Other shapes keep a tidy layout too: a long text, only OK with the "show" box, no icon,
+    // and a text of thousands of names, which scrolls instead of growing past the screen.
     QString longText;
     for (int i = 0; i < 40; ++i)
         longText += QStringLiteral("A rather long sentence. ");
+    QStringList names;
+    for (int i = 0; i < 20000; ++i) names << QStringLiteral("\u201cColumn %1\u201d").arg(i + 1);
+    const QString namesText = PromptText(QStringLiteral("IMPORT_UNMAPPED_COLUMNS"), {names.join(QStringLiteral(", "))});
     const struct {
         QString text;
         TMsgDlgType type;
@@ -332,12 +339,26 @@ TEST_F(MessageDialogTest, ThreeButtonsAndCheckBoxReviewPicture) {
         {QStringLiteral("Short"), mtInformation, MsgBtn(mbOK) | MsgBtn(mbDoNotShowAgain)},
         {QStringLiteral("No icon"), mtCustom,
          MsgBtn(mbYes) | MsgBtn(mbNo) | MsgBtn(mbCancel) | MsgBtn(mbNoToAll) | MsgBtn(mbYesToAll)},
+        {namesText, mtConfirmation, MsgBtn(mbYes) | MsgBtn(mbNo)},
     };
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     for (const auto& s : shapes) {
+        SCOPED_TRACE(s.text.left(40).toStdString());
         std::unique_ptr<TMessageForm> form(CreateMessageDialog(s.text, s.type, s.buttons, mbOK));
         form->show();
         ExpectTidyLayout(form.get());
         EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("Image")) != nullptr, s.type != mtCustom);
+        EXPECT_LE(form->frameGeometry().height(), screen.height());
+        EXPECT_LE(form->frameGeometry().width(), screen.width());
+        if (s.text == namesText) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+            // The end of the list is reached by scrolling.
+            auto* scroller = form->findChild<QScrollArea*>(QStringLiteral("MessageScroller"));
+            ASSERT_NE(scroller, nullptr);
+            EXPECT_GT(scroller->verticalScrollBar()->maximum(), 0);
+            const QString path = test::ArtifactDir() + QStringLiteral("/message_dialog_scrolled.png");
+            ASSERT_TRUE(form->grab().save(path)) << path.toStdString();
+        }
     }
 }
 

@@ -97,6 +97,8 @@ FAULTS = {
     # "no_audit": "<prefix>"    matching answers leave out Ts_create and Ts_modif
     # "status": [prefix, code]  matching requests answer that status (302 with a Location)
     # "huge": "<prefix>"        matching GETs answer a body larger than the given "huge_bytes"
+    # "big_json": "<prefix>"    matching GETs answer a valid object of about "big_json_bytes"
+    #                          bytes that is costly to read (a list of numbers)
     # "delay_batch_ms": n       every "$batch" answer waits n ms
     # "batch_raw": [ctype, body] the next "$batch" answers this body, changing nothing
     # "hide_entities": [names] "$metadata" leaves out these entity types (their sets still answer)
@@ -297,6 +299,10 @@ class Handler(BaseHTTPRequestHandler):
             return self.send(st[1], "", "text/plain", {"Location": "http://127.0.0.1:9/elsewhere"})
         if method == "GET" and matches(faults.get("nonjson"), self.path):
             return self.send(200, "<html><body>Maintenance</body></html>", "text/html")
+        if method == "GET" and matches(faults.get("big_json"), self.path):
+            # A valid answer of about big_json_bytes bytes that is costly to read: many numbers.
+            count = int(faults.get("big_json_bytes", 1 << 20)) // 2
+            return self.send(200, b'{"d":{"results":[' + b"0," * count + b'0]}}')
         if method == "GET" and matches(faults.get("huge"), self.path):
             return self.send(200, b"{" + b" " * int(faults.get("huge_bytes", 1 << 20)) + b"}")
         body = self.read_body() if method in ("POST", "PUT") else b""

@@ -154,8 +154,8 @@ void TFormDataImport::CloseOk(bool groups) {
     if (field != nullptr && field->Grid() != nullptr) {
         const QStringList unmapped = field->Grid()->UnmappedColumnsWithData();
         if (!unmapped.isEmpty() &&
-            AskYesNo(QStringLiteral("IMPORT_UNMAPPED_COLUMNS"), {unmapped.join(QStringLiteral(", "))},
-                     1) != mrYes)
+            AskYesNo(QStringLiteral("IMPORT_UNMAPPED_COLUMNS"),
+                     {ShortNameList(unmapped, kShownNames, QStringLiteral(", "))}, 1) != mrYes)
             return;
     }
     TGenericDataSet& local = *fdynform->LocalFormData();

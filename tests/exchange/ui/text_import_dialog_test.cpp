@@ -466,6 +466,55 @@ TEST_F(TextImportTest, UnmappedColumnsWithDataAreNamedAndThePlannerMayGoBack) {
               QStringLiteral("FIRSTNAME,SECONDNAME,SURNAME,,,,,EMAIL,,PHONE,,STREET,,ZIPCODE,COUNTRY,BTHDAT,CITY"));
 }
 
+// A list of a thousand columns that fill no field made the question 2,381 pixels tall, and
+// 100,000 put its buttons off the screen: the question names the first few and counts the rest.
+// In English, then in German after the first import dialog left its settings.
+TEST_F(TextImportTest, AThousandUnmappedColumnsMakeAQuestionThatFitsTheScreen) {
+    QDir().mkpath(ArtifactDir());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    TGenericDataSet data;
+    data.SetField(QStringLiteral("IMP_FIELDSEP"), QStringLiteral(";"));
+    data.SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("1"));
+    const struct {
+        const char* language;
+        const char* first;
+        const char* last;
+    } cases[] = {{"EN", "“Extra 1”, “Extra 2”, ", "“Extra 12”, ... and 988 more"},
+                 {"DE", "„Extra 1“, „Extra 2“, ", "„Extra 12“, ... und 988 weitere"}};
+    for (const auto& [language, first, last] : cases) {
+        SCOPED_TRACE(language);
+        SetLanguage(QLatin1String(language));
+        QStringList headings{DataTextOf(QStringLiteral("FIRSTNAME"))};
+        QStringList values{QStringLiteral("Anna")};
+        for (int i = 1; i <= 1000; ++i) {
+            headings << QStringLiteral("Extra %1").arg(i);
+            values << QString::number(i);
+        }
+        TScriptedPrompts prompts;
+        prompts.Answers = {mrNo};
+        RunImportDialog({headings.join(u';'), values.join(u';')}, data, [&](TFormDataImport& d) {
+            Click(d, "CLOSE_OK");
+            d.reject();
+        });
+        ASSERT_EQ(prompts.Asked.size(), 1);
+        EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_UNMAPPED_COLUMNS"));
+        const QString list = prompts.Asked.at(0).args.value(0).toString();
+        EXPECT_TRUE(list.startsWith(QString::fromUtf8(first))) << list.toStdString();
+        EXPECT_TRUE(list.endsWith(QString::fromUtf8(last))) << list.toStdString();
+
+        // The question as the planner reads it, well within the screen.
+        std::unique_ptr<TMessageForm> form(CreateMessageDialog(
+            PromptText(QStringLiteral("IMPORT_UNMAPPED_COLUMNS"), prompts.Asked.at(0).args), mtConfirmation,
+            MsgBtn(mbYes) | MsgBtn(mbNo), mbNo));
+        form->setWindowTitle(PromptCaption(QStringLiteral("IMPORT_UNMAPPED_COLUMNS")));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        EXPECT_LE(form->frameGeometry().height(), screen.height() / 2);
+        form->grab().save(ArtifactDir() + QStringLiteral("/import_1000_unmapped_question_%1.png").arg(QLatin1String(language)));
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
+
 TEST_F(TextImportTest, ReviewPictures) {
     for (const char* language : {"EN", "DE"}) {
         SetLanguage(QLatin1String(language));
