@@ -85,7 +85,12 @@ TQV_GuestGroup* TQV_GuestBase::ParentGroup() const {
 void TQV_GuestBase::SetEGuestAuth(TAuthCategory value) {
     if (value == FGuestAuth) return;
     FGuestAuth = value;
+    MarkModifiedForServer();
+}
+
+void TQV_GuestBase::MarkModifiedForServer() {
     FModified = true;
+    MarkServerObjectModified(dynamic_cast<IQV_RESTObject*>(this));
 }
 
 bool TQV_GuestBase::UserAuthorized() const {
@@ -218,6 +223,9 @@ void TQV_Guest::BeforeDestroy() {
 void TQV_Guest::Delete(TQV_Guest* guest) {
     if (guest == nullptr) return;
     guest->BeforeDestroy();
+    // The server forgets the guest too, after its links went with BeforeDestroy.
+    if (guest->FAuditData.Ts_create != 0)
+        if (IQVRESTClient* client = ServerEventClient()) client->DeleteRESTObject(guest);
     std::unique_ptr<TQV_Guest> owned;
     if (guest->FEvent != nullptr && guest->FEvent->GuestList() != nullptr)
         owned = guest->FEvent->GuestList()->RemoveGuest(guest);
@@ -410,7 +418,7 @@ void TQV_Guest::SetGuestState(TGuestState state) {
     }
     FireGuestChange();
     MarkGroupStateDirty();
-    FModified = true;
+    MarkModifiedForServer();
 }
 
 void TQV_Guest::UpdateGuestState() {
@@ -430,7 +438,7 @@ void TQV_Guest::SetInvited(bool value) {
                                  value ? QStringLiteral("1") : QStringLiteral("0"));
     FireGuestChange();
     MarkGroupStateDirty();
-    FModified = true;
+    MarkModifiedForServer();
 }
 
 qint32 TQV_Guest::GetStateIndex() const {
@@ -500,7 +508,7 @@ void TQV_Guest::AfterGroupChange() {
     // The quick-entry window is made on first use: whether it exists or not, the move is a
     // change of the guest and of the event.
     PlanShell().UpdateQuickEntryGuest(this);
-    FModified = true;
+    MarkModifiedForServer();
     if (services != nullptr) services->NotifyListeners(TQVListenerList::GuestList, WM_GUESTLISTCHANGE);
     MarkEventModified();
 }

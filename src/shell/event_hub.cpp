@@ -17,6 +17,7 @@
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "plan/role_images.h"
+#include "shell/event_locks.h"
 
 #include <QApplication>
 #include <QDir>
@@ -243,6 +244,10 @@ void TQVEventHub::ShowLogConsole() {
 
 IQVRESTClient* TQVEventHub::RESTClient() {
     return FHooks.RESTClient ? FHooks.RESTClient() : nullptr;
+}
+
+bool TQVEventHub::ServerEventOpen() {
+    return IsServerEventName(FLoadedEventFileName);
 }
 
 TQV_Defaulter* TQVEventHub::Defaulter() {

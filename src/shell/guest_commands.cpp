@@ -538,8 +538,7 @@ void TQVGuestCommands::SetContextSeatRole(int role) {
     }
     view->InvalidateView();
     FWindows.UpdateGuestTree();
-    if (IQVRESTClient* client = FData.RESTClient())
-        if (TQV_Group* room = view->Room(); room && room->GetRoom()) client->MarkModified(room->GetRoom());
+    if (TQV_Group* room = view->Room()) MarkServerObjectModified(room->GetRoom());
 }
 
 void TQVGuestCommands::MarkSeatRoleMenu(QMenu* menu) {
