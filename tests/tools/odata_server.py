@@ -42,7 +42,8 @@ ENTITIES = {
         ("FK_event_ID", "Edm.Guid", None, False), ("Person_ID", "Edm.Guid", None, False),
         ("FIRSTNAME", "Edm.String", 255, True), ("SURNAME", "Edm.String", 255, True),
         ("NOTES", "Edm.String", 4000, True), ("SEATCOUNT", "Edm.Int32", None, False),
-        ("INVITED", "Edm.Boolean", None, False), ("BIRTHDAY", "Edm.DateTime", None, True),
+        ("INVITED", "Edm.Boolean", None, False), ("CONFIRMED", "Edm.Boolean", None, False),
+        ("CANCELLED", "Edm.Boolean", None, False), ("BIRTHDAY", "Edm.DateTime", None, True),
         ("FK_guestgroup_ID", "Edm.Guid", None, True), ("FK_person_ID", "Edm.Guid", None, True),
         ("CITY", "Edm.String", 255, True)]),
     "User": ("Users", ["User_id"], [
