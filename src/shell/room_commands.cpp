@@ -256,7 +256,8 @@ bool TQVRoomCommands::ExportRoomToFile(TRoom* room) {
 }
 
 void TQVRoomCommands::SendRoomListToServer() {
-    IQVRESTClient* client = FData.RESTClient();
+    // Only the rooms of an event kept on the server: a local event's rooms would replace them.
+    IQVRESTClient* client = ServerEventClient();
     TQV_Event* event = FShell.EventData();
     if (client && client->IsOnline() && event) client->SyncList(event->RoomList(), IQVRESTClient::smLocalWins);
 }
