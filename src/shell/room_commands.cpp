@@ -122,6 +122,9 @@ TQV_Group* TQVRoomCommands::AddNewRoom() {
         return nullptr;
     }
     OpenRoomView(plan);
+    // The new room is created on the server at once, like an imported one: later changes of it
+    // go there as changes of a room the server has.
+    SendRoomListToServer();
     return plan;
 }
 

@@ -21,6 +21,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -206,6 +207,9 @@ TEST_F(ServerChanges, AnInvitationWithdrawnInTheGuestListReachesTheServer) {
 
     ASSERT_NO_FATAL_FAILURE(ContextMenu(form, QStringLiteral("Anna"), {QStringLiteral("Withdraw Invitation")}));
     EXPECT_FALSE(form.EventData()->GuestList()->GuestFromGUID(QUuid(kAnna))->Invited());
+    // The review picture: the guest list shows Anna's invitation withdrawn.
+    QDir().mkpath(test::ArtifactDir());
+    EXPECT_TRUE(form.grab().save(test::ArtifactDir() + QStringLiteral("/server_changes_withdrawn.png")));
     // The idle moment after the command sends it in a batch, which the server confirms.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !run.isEmpty(); }, 20000)) << "no batch was sent";
     EXPECT_TRUE(run.takeFirst().value(0).toBool());
@@ -284,6 +288,16 @@ TEST_F(ServerChanges, EveryGuestListCommandReachesTheServer) {
         {"Bert deleted from the context menu",
          [](TQVMainForm& form) { ContextMenu(form, QStringLiteral("Bert"), {QStringLiteral("Delete Guest")}); },
          [this] { return Stored(kBert).isEmpty() && !Stored(kAnna).isEmpty(); }},
+        {"Rooms > New Room from the menu bar",
+         [this](TQVMainForm& form) {
+             FPrompts.ValueAnswers = {QStringList{QStringLiteral("Terrace")}};
+             ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("Rooms"), QStringLiteral("New Room")}));
+             ASSERT_EQ(FPrompts.ValuesAsked.size(), 1);
+         },
+         [this] {
+             const QJsonObject rooms = FServer.Dump(QStringLiteral("EventRoomlayouts"));
+             return rooms.size() == 1 && rooms.begin()->toObject().value(QStringLiteral("FK_event_ID")).toString() == kEvent;
+         }},
         {"a new guest from the context menu",
          [](TQVMainForm& form) { ContextMenu(form, QStringLiteral("Anna"), {QStringLiteral("New Guest")}); },
          [this] {
@@ -299,6 +313,7 @@ TEST_F(ServerChanges, EveryGuestListCommandReachesTheServer) {
         Seed();
         FPrompts.Answers = {mrYes};
         FPrompts.Asked.clear();
+        FPrompts.ValuesAsked.clear();
         TQVMainForm form;
         ASSERT_NO_FATAL_FAILURE(OpenServerEvent(form));
         ASSERT_NO_FATAL_FAILURE(c.command(form));
