@@ -17,7 +17,7 @@
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "plan/role_images.h"
-#include "shell/event_locks.h"
+#include "shell/server_host.h"
 
 #include <QApplication>
 #include <QDir>
@@ -247,7 +247,7 @@ IQVRESTClient* TQVEventHub::RESTClient() {
 }
 
 bool TQVEventHub::ServerEventOpen() {
-    return IsServerEventName(FLoadedEventFileName);
+    return NamesServerEvent(FLoadedEventFileName);
 }
 
 TQV_Defaulter* TQVEventHub::Defaulter() {
