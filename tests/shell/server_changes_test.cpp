@@ -2,6 +2,7 @@
 // drop: every change reaches the server, and one the server refused is asked about at closing.
 
 #include "common/odata_test_server.h"
+#include "common/planner_session.h"
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
 #include "eventdata/event.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QFile>
 #include <QDragEnterEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -50,6 +52,11 @@ protected:
         ASSERT_TRUE(FServer.Running());
         // The shipped menus: the commands are chosen from the menu bar and the context menus.
         UseProgramDirWithMenus(FProgram, test::ReadAll(test::SourceDir() + QStringLiteral("/config/menus.xml")));
+        // The form definitions of the event's pages.
+        QDir().mkpath(FProgram.filePath(QStringLiteral("config/forms")));
+        const QString forms = test::SourceDir() + QStringLiteral("/config/forms/");
+        for (const QString& name : QDir(forms).entryList(QDir::Files))
+            QFile::copy(forms + name, FProgram.filePath(QStringLiteral("config/forms/") + name));
         TUTF8IniFile ini(FProgram.filePath(QStringLiteral("config/qvconfig.ini")));
         ini.WriteString(QStringLiteral("DBSupport"), QStringLiteral("DB_SERVICE_URL"), FServer.URL());
         ini.UpdateFile();
@@ -288,6 +295,20 @@ TEST_F(ServerChanges, EveryGuestListCommandReachesTheServer) {
         {"Bert deleted from the context menu",
          [](TQVMainForm& form) { ContextMenu(form, QStringLiteral("Bert"), {QStringLiteral("Delete Guest")}); },
          [this] { return Stored(kBert).isEmpty() && !Stored(kAnna).isEmpty(); }},
+        {"the event's name applied on the Event data page",
+         [](TQVMainForm& form) {
+             ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("View"), QStringLiteral("Event")}));
+             QWidget* page = form.PageControl()->currentWidget();
+             ASSERT_NE(page, nullptr);
+             QWidget* title = test::TPlannerSession::FieldByLabel(page, QStringLiteral("Name of the event"));
+             ASSERT_NE(title, nullptr);
+             test::TPlannerSession::Type(title, QStringLiteral("Sommerfest"));
+             test::TPlannerSession::Click(page, QStringLiteral("Apply"));
+         },
+         [this] {
+             const QJsonObject events = FServer.Dump(QStringLiteral("Events"));
+             return events.size() == 1 && events.begin()->toObject().value(QStringLiteral("EVT_TITLE")).toString() == QStringLiteral("Sommerfest");
+         }},
         {"Rooms > New Room from the menu bar",
          [this](TQVMainForm& form) {
              FPrompts.ValueAnswers = {QStringList{QStringLiteral("Terrace")}};

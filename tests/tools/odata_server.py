@@ -37,6 +37,7 @@ AUDIT = [("Ts_create", "Edm.DateTime", None), ("Ts_modif", "Edm.DateTime", None)
 ENTITIES = {
     "Event": ("Events", ["Event_ID"], [
         ("Event_ID", "Edm.Guid", None, False), ("EVENTNAME", "Edm.String", 255, True),
+        ("EVT_TITLE", "Edm.String", 255, True),
         ("EVENTDATE", "Edm.DateTime", None, True)]),
     "Guest": ("Guests", ["FK_event_ID", "Person_ID"], [
         ("FK_event_ID", "Edm.Guid", None, False), ("Person_ID", "Edm.Guid", None, False),
