@@ -1,6 +1,7 @@
 #include "eventdata/data_services.h"
 
 #include "eventdata/generic_data_set.h"
+#include "server/rest_object.h"
 
 #include <atomic>
 
@@ -48,6 +49,10 @@ IQVRESTClient* IQVDataServices::RESTClient() {
     return nullptr;
 }
 
+bool IQVDataServices::ServerEventOpen() {
+    return RESTClient() != nullptr;
+}
+
 bool IQVDataServices::IsSyncing() {
     return false;
 }
@@ -88,6 +93,17 @@ void SetDataServices(IQVDataServices* services) {
 
 IQVDataServices* GetDataServices() {
     return gDataServices.load();
+}
+
+IQVRESTClient* ServerEventClient() {
+    IQVDataServices* services = GetDataServices();
+    if (services == nullptr || !services->ServerEventOpen()) return nullptr;
+    return services->RESTClient();
+}
+
+void MarkServerObjectModified(IQV_RESTObject* obj) {
+    if (obj == nullptr) return;
+    if (IQVRESTClient* client = ServerEventClient()) client->MarkModified(obj);
 }
 
 QString GetFieldValueByPath(IQVDataServices* services, const QString& path,

@@ -9,6 +9,7 @@
 namespace qv {
 
 class IQVRESTClient;
+class IQV_RESTObject;
 class TGenericDataSet;
 class TQV_User;
 class TQV_Event;
@@ -98,6 +99,10 @@ public:
 
     // The server client; nullptr when no server address is configured.
     virtual IQVRESTClient* RESTClient();
+    // Whether the open event is kept on the server rather than in a local file: only then are
+    // its objects server objects whose changes go there. Services that know no event files
+    // take every event as kept on the server while there is a server client.
+    virtual bool ServerEventOpen();
 
     // Whether the main window is synchronising with the server, importing, or inside a list
     // update (listeners of the guest list are then not told).
@@ -125,6 +130,14 @@ public:
 // keeps ownership and resets the pointer before the object dies.
 void SetDataServices(IQVDataServices* services);
 IQVDataServices* GetDataServices();
+
+// The server client for changes of the open event's objects: nullptr unless the open event is
+// kept on the server (an event of a local file sends nothing, even while the client is online).
+IQVRESTClient* ServerEventClient();
+// A changed object of the open server event goes to the server's batch (MarkModified); nothing
+// for an event of a local file. Every change of a server-backed object of the event that is not
+// sent on its own comes through here.
+void MarkServerObjectModified(IQV_RESTObject* obj);
 
 // Reads a field by path: a path without "." at its second position or later is a field of
 // `defaultdataset`; "VALUESET." and a key reads the key from the section "Value Sets" of the

@@ -285,10 +285,15 @@ TQV_Guest* TQV_Event::AddNewGuestInGroup2(TQV_GuestGroup* group, const TGenericD
     TQV_Guest* g = guest.get();
     FGuestList->AddGuestInGroup(std::move(guest), group);
     g->SetInvited(true);
-    IQVDataServices* services = GetDataServices();
-    if (IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr)
-        if (auto* obj = dynamic_cast<IQV_RESTObject*>(static_cast<TQV_GuestBase*>(g)))
+    // The server has no copy of the new guest yet: it is created there (a PUT would find
+    // nothing to change).
+    if (IQVRESTClient* client = ServerEventClient()) {
+        auto* obj = static_cast<IQV_RESTObject*>(g);
+        if (obj->GetAuditData().Ts_create == 0)
+            client->CreateRESTObject(obj);
+        else
             client->UpdateRESTObject(obj);
+    }
     return g;
 }
 

@@ -77,8 +77,7 @@ TQV_GuestGroup* TGuestGroupList::AddGroup(std::unique_ptr<TQV_GuestGroup> group)
     g->SetIndex(qint32(grouplist.size()));
     grouplist.append(g);
     FOwned.push_back(std::move(group));
-    if (IQVDataServices* services = GetDataServices())
-        if (IQVRESTClient* client = services->RESTClient()) client->CreateRESTObject(g);
+    if (IQVRESTClient* client = ServerEventClient()) client->CreateRESTObject(g);
     NotifyGroupsChanged();
     if (FEvent != nullptr) FEvent->SetEModified(true);
     return g;
@@ -101,8 +100,7 @@ std::unique_ptr<TQV_GuestGroup> TGuestGroupList::Delete(TQV_GuestGroup* group) {
 void TGuestGroupList::RemoveGroup(TQV_GuestGroup* group) {
     std::unique_ptr<TQV_GuestGroup> owned = Delete(group);
     if (owned == nullptr) return;
-    if (IQVDataServices* services = GetDataServices())
-        if (IQVRESTClient* client = services->RESTClient()) client->DeleteRESTObject(owned.get());
+    if (IQVRESTClient* client = ServerEventClient()) client->DeleteRESTObject(owned.get());
     owned.reset();
     NotifyGroupsChanged();
     if (FEvent != nullptr) FEvent->SetEModified(true);

@@ -275,6 +275,8 @@ void TGuestList::ImportData(const QStringList& impdata, const QString& colmatche
             LinkEscortsByName();
         }
     }
+    // Also after Abort: what came in is the event's, on the server as well.
+    SendImportToServer(imported);
     NotifyGuestsChanged();
     if (FEvent != nullptr && FEvent->GroupList() != nullptr) FEvent->GroupList()->NotifyGroupsChanged();
     if (!imported.empty() && FEvent != nullptr) FEvent->SetEModified(true);

@@ -142,6 +142,16 @@ void TGuestList::GuestDataChanged(TQV_Guest* guest) {
     MarkEventModified();
 }
 
+void TGuestList::SendImportToServer(const std::vector<TQV_Guest*>& changed) {
+    IQVRESTClient* client = ServerEventClient();
+    if (client == nullptr) return;
+    for (TQV_Guest* guest : changed)
+        if (guest->GetAuditData().Ts_create != 0) client->MarkModified(guest);
+    // The imported guests, their escorts and the escorts made from names.
+    for (const auto& guest : Guestlist)
+        if (guest->GetAuditData().Ts_create == 0) client->CreateRESTObject(guest.get());
+}
+
 void TGuestList::AddGuest(std::unique_ptr<TQV_Guest> guest) {
     AppendGuest(std::move(guest), true);
     NotifyGuestsChanged();
@@ -468,6 +478,7 @@ void TGuestList::ImportDBEntries(const QList<TGenericDataSet*>& entries,
         if (cancel) break;
     }
     AddGuests(std::move(added));
+    SendImportToServer({});
 }
 
 bool TGuestList::ImportDatasets(const QList<TGenericDataSet*>& entries, QString& errormsg) {
@@ -488,6 +499,7 @@ bool TGuestList::ImportDatasets(const QList<TGenericDataSet*>& entries, QString&
         if (!code.isEmpty()) bycode.insert(code.toCaseFolded(), g.get());
     }
     std::vector<std::unique_ptr<TQV_Guest>> added;
+    std::vector<TQV_Guest*> updated;
     for (const TGenericDataSet* entry : entries) {
         if (entry == nullptr || entry->IsEmpty()) continue;
         const QString code = entry->GetField(codefield);
@@ -499,6 +511,7 @@ bool TGuestList::ImportDatasets(const QList<TGenericDataSet*>& entries, QString&
             TQV_Guest* guest = found.value();
             guest->FGuestData->UpdateFrom(record.get(), QString());
             GuestListTakeImage(guest);
+            updated.push_back(guest);
             bycode.erase(found);
             continue;
         }
@@ -511,8 +524,11 @@ bool TGuestList::ImportDatasets(const QList<TGenericDataSet*>& entries, QString&
     if (!bycode.isEmpty()) {
         std::vector<std::unique_ptr<TQV_Guest>> removed;
         QSet<const TQV_Guest*> leaving;
+        IQVRESTClient* client = ServerEventClient();
         for (TQV_Guest* g : bycode) {
             g->BeforeDestroy();
+            // The server forgets the guest too.
+            if (client != nullptr && g->GetAuditData().Ts_create != 0) client->DeleteRESTObject(g);
             leaving.insert(g);
         }
         for (auto& owned : Guestlist) {
@@ -528,6 +544,7 @@ bool TGuestList::ImportDatasets(const QList<TGenericDataSet*>& entries, QString&
         removed.clear();
     }
     AddGuests(std::move(added));
+    SendImportToServer(updated);
     NotifyGuestsChanged();
     return true;
 }

@@ -29,9 +29,15 @@ float RelationScore(int pref, float delta) {
 }
 
 namespace {
+// The client that reads the server's relations.
 IQVRESTClient* RelationRESTClient() {
     IQVDataServices* services = GetDataServices();
     return services != nullptr ? services->RESTClient() : nullptr;
+}
+
+// Relations of an event kept on the server are written there as they change.
+IQVRESTClient* RelationWriteClient() {
+    return ServerEventClient();
 }
 
 // The server's preference: ERangeError outside -6..6.
@@ -233,7 +239,7 @@ void TGuestRelationList::AddRelation(const TDoubleGUID& key, TGuestRelation* rel
     if (previous != relation) delete previous;
     InnerMap(key.first, true)->Add(key.second);
     InnerMap(key.second, true)->Add(key.first);
-    if (IQVRESTClient* client = RelationRESTClient()) client->CreateRESTObject(relation);
+    if (IQVRESTClient* client = RelationWriteClient()) client->CreateRESTObject(relation);
 }
 
 void TGuestRelationList::SetRelation(const QUuid& guid1, const QUuid& guid2,
@@ -241,7 +247,7 @@ void TGuestRelationList::SetRelation(const QUuid& guid1, const QUuid& guid2,
     if (TGuestRelation* existing = relationMap.Get({guid1, guid2}, nullptr)) {
         existing->reltype = linktype;
         existing->relpref = ToPreference(pref);
-        if (IQVRESTClient* client = RelationRESTClient()) client->UpdateRESTObject(existing);
+        if (IQVRESTClient* client = RelationWriteClient()) client->UpdateRESTObject(existing);
         return;
     }
     AddRelation({guid1, guid2}, new TGuestRelation(this, guid1, guid2, linktype, pref));
@@ -271,7 +277,7 @@ TGuestRelation* TGuestRelationList::RemoveRelation(const QUuid& guid1, const QUu
     }
     if (bFreeObject) {
         if (relation != nullptr)
-            if (IQVRESTClient* client = RelationRESTClient()) client->DeleteRESTObject(relation);
+            if (IQVRESTClient* client = RelationWriteClient()) client->DeleteRESTObject(relation);
         delete relation;
         return nullptr;
     }
@@ -299,7 +305,7 @@ void TGuestRelationList::RemoveGuest(const QUuid& guid) {
     Changed();
     auto owned = relationsByGuid.extract(guid);
     if (owned.empty()) return;
-    IQVRESTClient* client = RelationRESTClient();
+    IQVRESTClient* client = RelationWriteClient();
     for (const QUuid& other : owned.mapped().Keys()) {
         for (const TDoubleGUID& key : {TDoubleGUID{guid, other}, TDoubleGUID{other, guid}}) {
             std::unique_ptr<TGuestRelation> relation(relationMap.Remove(key, nullptr));
@@ -418,7 +424,7 @@ void TGuestRelationList::Delete(IQV_RESTObject* obj) {
     auto* relation = dynamic_cast<TGuestRelation*>(obj);
     if (relation == nullptr) return;
     IQVDataServices* services = GetDataServices();
-    if (IQVRESTClient* client = RelationRESTClient();
+    if (IQVRESTClient* client = RelationWriteClient();
         client != nullptr && !(services != nullptr && services->IsSyncing()))
         client->DeleteRESTObject(relation);
     DetachRelation(relation);

@@ -76,8 +76,7 @@ TQV_RoleImage* TQV_RoleImageList::Insert(std::unique_ptr<TQV_RoleImage> image) {
     TQV_RoleImage* result = image.get();
     result->FOwner = this;
     FImages.push_back(std::move(image));
-    if (IQVDataServices* services = GetDataServices())
-        if (IQVRESTClient* client = services->RESTClient()) client->CreateRESTObject(result);
+    if (IQVRESTClient* client = ServerEventClient()) client->CreateRESTObject(result);
     FImageByIdMap.Put(result->FUniqueID, result);
     FImageByNameMap.Put(result->FImageName, result);
     NotifyRoleImageListChange();
@@ -172,8 +171,7 @@ void TQV_RoleImageList::Remove(TQV_RoleImage* image) {
         FImageByNameMap.Remove(image->FImageName);
     std::unique_ptr<TQV_RoleImage> owned = std::move(*it);
     FImages.erase(it);
-    if (IQVDataServices* services = GetDataServices())
-        if (IQVRESTClient* client = services->RESTClient()) client->DeleteRESTObject(owned.get());
+    if (IQVRESTClient* client = ServerEventClient()) client->DeleteRESTObject(owned.get());
     NotifyRoleImageListChange();
 }
 

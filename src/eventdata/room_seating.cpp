@@ -42,9 +42,9 @@ IQVDataServices* SeatingServices() {
     return GetDataServices();
 }
 
+// Links of an event kept on the server are written there as they change.
 IQVRESTClient* SeatingRESTClient() {
-    IQVDataServices* services = SeatingServices();
-    return services != nullptr ? services->RESTClient() : nullptr;
+    return ServerEventClient();
 }
 
 QUuid SeatingEventID(const TRoomSeating* owner) {

@@ -58,9 +58,9 @@ qint32 TicketIntAttribute(const QXmlStreamAttributes& attributes, const char* na
     return qint32(value);
 }
 
+// Ticket links of an event kept on the server are written there as they change.
 IQVRESTClient* TicketRESTClient() {
-    IQVDataServices* services = GetDataServices();
-    return services != nullptr ? services->RESTClient() : nullptr;
+    return ServerEventClient();
 }
 
 void SendTicket(TGuestTicketLink* link) {

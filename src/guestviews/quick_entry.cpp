@@ -603,8 +603,7 @@ void TQuickEntryForm::SetGuestField(TQV_Guest* guest, const QString& field, cons
 }
 
 void TQuickEntryForm::UpdateServer(TQV_Guest* guest) {
-    IQVDataServices* services = GetDataServices();
-    if (IQVRESTClient* client = services ? services->RESTClient() : nullptr) client->UpdateRESTObject(guest);
+    if (IQVRESTClient* client = ServerEventClient()) client->UpdateRESTObject(guest);
 }
 
 void TQuickEntryForm::StringGrid1SetEditText(int col, int row, const QString& value) {

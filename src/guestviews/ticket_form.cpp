@@ -615,8 +615,7 @@ TTicketJobResult TQVTicketForm::PRINTMARK_TICKETSELExecute() {
     const QString keys = NumberAndKeyList(guests);
     if (!keys.isEmpty()) {
         FTicketReport->FReportData->SetField(kKeyList, keys);
-        IQVDataServices* services = GetDataServices();
-        IQVRESTClient* client = services ? services->RESTClient() : nullptr;
+        IQVRESTClient* client = ServerEventClient();
         for (TQV_Guest* guest : guests) {
             guest->TicketPrinted();
             LogTicketLine(QStringLiteral("TICKET_MARKPRINTED"),
@@ -760,8 +759,7 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
 void TQVTicketForm::CommentPrompt(const QList<TQV_Guest*>& guests) {
     QString comment;
     if (!PromptValue(QStringLiteral("TICKET_COMMENT"), comment) || comment.trimmed().isEmpty()) return;
-    IQVDataServices* services = GetDataServices();
-    IQVRESTClient* client = services ? services->RESTClient() : nullptr;
+    IQVRESTClient* client = ServerEventClient();
     for (TQV_Guest* guest : LiveGuests(guests)) {
         QString old = guest->FGuestData->GetField(QStringLiteral("TICKET_COMMENT"));
         while (!old.isEmpty() && old.back().isSpace()) old.chop(1);

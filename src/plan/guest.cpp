@@ -85,7 +85,12 @@ TQV_GuestGroup* TQV_GuestBase::ParentGroup() const {
 void TQV_GuestBase::SetEGuestAuth(TAuthCategory value) {
     if (value == FGuestAuth) return;
     FGuestAuth = value;
+    MarkModifiedForServer();
+}
+
+void TQV_GuestBase::MarkModifiedForServer() {
     FModified = true;
+    MarkServerObjectModified(dynamic_cast<IQV_RESTObject*>(this));
 }
 
 bool TQV_GuestBase::UserAuthorized() const {
@@ -218,6 +223,9 @@ void TQV_Guest::BeforeDestroy() {
 void TQV_Guest::Delete(TQV_Guest* guest) {
     if (guest == nullptr) return;
     guest->BeforeDestroy();
+    // The server forgets the guest too, after its links went with BeforeDestroy.
+    if (guest->FAuditData.Ts_create != 0)
+        if (IQVRESTClient* client = ServerEventClient()) client->DeleteRESTObject(guest);
     std::unique_ptr<TQV_Guest> owned;
     if (guest->FEvent != nullptr && guest->FEvent->GuestList() != nullptr)
         owned = guest->FEvent->GuestList()->RemoveGuest(guest);
@@ -410,7 +418,7 @@ void TQV_Guest::SetGuestState(TGuestState state) {
     }
     FireGuestChange();
     MarkGroupStateDirty();
-    FModified = true;
+    MarkModifiedForServer();
 }
 
 void TQV_Guest::UpdateGuestState() {
@@ -430,7 +438,7 @@ void TQV_Guest::SetInvited(bool value) {
                                  value ? QStringLiteral("1") : QStringLiteral("0"));
     FireGuestChange();
     MarkGroupStateDirty();
-    FModified = true;
+    MarkModifiedForServer();
 }
 
 qint32 TQV_Guest::GetStateIndex() const {
@@ -500,7 +508,7 @@ void TQV_Guest::AfterGroupChange() {
     // The quick-entry window is made on first use: whether it exists or not, the move is a
     // change of the guest and of the event.
     PlanShell().UpdateQuickEntryGuest(this);
-    FModified = true;
+    MarkModifiedForServer();
     if (services != nullptr) services->NotifyListeners(TQVListenerList::GuestList, WM_GUESTLISTCHANGE);
     MarkEventModified();
 }
@@ -918,6 +926,19 @@ void TQV_Guest::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
     dbdata->SetFieldAsInteger(QStringLiteral("Auth_role"), qint32(FGuestAuth));
 }
 
+namespace {
+
+// A member of a server entity by its name compared without regard to case; undefined when absent.
+QJsonValue GuestJSONMember(const QJsonObject& json, QLatin1String name) {
+    const QJsonValue exact = json.value(name);
+    if (!exact.isUndefined()) return exact;
+    for (auto it = json.begin(); it != json.end(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value();
+    return {};
+}
+
+} // namespace
+
 void TQV_Guest::SetDBDataJson(const QJsonObject& json) {
     IQVDataServices* services = GetDataServices();
     if (IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr)
@@ -927,11 +948,13 @@ void TQV_Guest::SetDBDataJson(const QJsonObject& json) {
             if (it.value().isString()) FGuestData->SetField(it.key(), it.value().toString());
     SetRESTURI(json.value(QLatin1String("__resturi")).toString());
     FImageId = FieldTextToGUID(FGuestData->GetField(QStringLiteral("IMAGE")));
-    const QJsonValue invited = json.value(QLatin1String("Invited"));
+    // The members are named as the server's metadata spells its properties ("INVITED" or
+    // "Invited"): the names are compared without regard to case, as the record's are.
+    const QJsonValue invited = GuestJSONMember(json, QLatin1String("Invited"));
     FInvited = invited.isBool() ? invited.toBool() : invited.toInt(0) != 0;
-    const int auth = json.value(QLatin1String("Auth_role")).toInt(0);
+    const int auth = GuestJSONMember(json, QLatin1String("Auth_role")).toInt(0);
     FGuestAuth = auth >= 0 && auth <= int(sa_userD) ? TAuthCategory(auth) : sa_UserDefault;
-    const QString gender = json.value(QLatin1String("GENDER")).toString();
+    const QString gender = GuestJSONMember(json, QLatin1String("GENDER")).toString();
     if (SameText(gender, "MALE"))
         FGender = sexMale;
     else if (SameText(gender, "FEMALE"))

@@ -72,6 +72,10 @@ public:
 
     bool IsModified() const { return FModified; }
     void SetModified(bool bValue) { FModified = bValue; }
+    // Marks the object modified and, on an event kept on the server, hands it to the server's
+    // batch. Every change of what the server stores of a guest or a group that is not sent on
+    // its own goes through here.
+    void MarkModifiedForServer();
 
 protected:
     TQV_Event* FEvent;

@@ -42,10 +42,7 @@ bool ReleaseFromForm(const QList<TQV_Guest*>& guests) {
 }
 
 void QueueForServer(TQV_GuestBase* obj) {
-    IQVDataServices* services = GetDataServices();
-    IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr;
-    if (client == nullptr) return;
-    if (auto* restobj = dynamic_cast<IQV_RESTObject*>(obj)) client->MarkModified(restobj);
+    MarkServerObjectModified(dynamic_cast<IQV_RESTObject*>(obj));
 }
 
 void MarkCurrentEventModified(TQV_Event* fallback) {

@@ -84,9 +84,7 @@ void TQV_Group::SetObjectName(const QString& Value) {
 }
 
 void TQV_Group::MarkRoomModifiedForServer() const {
-    if (!FRoom) return;
-    if (IQVDataServices* services = GetDataServices())
-        if (IQVRESTClient* client = services->RESTClient()) client->MarkModified(FRoom);
+    MarkServerObjectModified(FRoom);
 }
 
 void TQV_Group::DrawGPObject(QPainter& g, qint32 x, qint32 y, TViewOptions viewoptions,

@@ -416,10 +416,7 @@ void TQV_Seat::SetESeatAuth(TAuthCategory Value) {
     if (Value == FSeatAuth) return;
     FSeatAuth = EnumFromOrdinal<TAuthCategory>(Value);
     auto* room = dynamic_cast<IQVSeatRoom*>(GetTopGroup());
-    IQV_RESTObject* record = room != nullptr ? room->SeatRoomRecord() : nullptr;
-    IQVDataServices* services = GetDataServices();
-    IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr;
-    if (record != nullptr && client != nullptr) client->MarkModified(record);
+    if (room != nullptr) MarkServerObjectModified(room->SeatRoomRecord());
 }
 
 // ---- Other operations -----------------------------------------------------------------------

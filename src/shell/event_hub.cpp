@@ -246,6 +246,10 @@ IQVRESTClient* TQVEventHub::RESTClient() {
     return FHooks.RESTClient ? FHooks.RESTClient() : nullptr;
 }
 
+bool TQVEventHub::ServerEventOpen() {
+    return NamesServerEvent(FLoadedEventFileName);
+}
+
 TQV_Defaulter* TQVEventHub::Defaulter() {
     return FHooks.Defaulter ? FHooks.Defaulter() : FDefaulter.get();
 }

@@ -170,6 +170,8 @@ public:
     void SetImporting(bool importing) override;
     void ShowImportProgress(bool show) override;
     IQVRESTClient* RESTClient() override;
+    // The loaded event's name names a server event ("QVDB://" and its GUID).
+    bool ServerEventOpen() override;
     TQV_User* CurrentUser() override { return FCurrentUser; }
     void NotifyListeners(TQVListenerList list, quint32 message) override;
     TQV_Event* CurrentEvent() override { return FEvent.get(); }

@@ -376,7 +376,7 @@ void TQVGuestCommands::GuestDataChange(TQV_Guest* guest) {
     for (TFormGuestTreeBase* form : {static_cast<TFormGuestTreeBase*>(FWindows.GuestTreeForm()),
                                      static_cast<TFormGuestTreeBase*>(FWindows.GuestTreeForm2())})
         if (form) form->GuestTreeviewFrame()->UpdateGuestNode(guest);
-    if (IQVRESTClient* client = FData.RESTClient()) client->UpdateRESTObject(guest);
+    if (IQVRESTClient* client = ServerEventClient()) client->UpdateRESTObject(guest);
     if (Event()) Event()->SetModified(true);
     FShell.NotifyGuestListChange(false);
 }
@@ -477,7 +477,7 @@ bool TQVGuestCommands::EditGroupWithDialog(TQV_GuestGroup* group) {
         return false;
     group->SetGroupName(data->GetField(kGroupName).trimmed());
     CreateGroupMembers(group);
-    if (IQVRESTClient* client = FData.RESTClient()) client->UpdateRESTObject(group);
+    if (IQVRESTClient* client = ServerEventClient()) client->UpdateRESTObject(group);
     Event()->SetEModified(true);
     Event()->GroupList()->NotifyGroupsChanged();
     FShell.NotifyGuestListChange(true);
@@ -538,8 +538,7 @@ void TQVGuestCommands::SetContextSeatRole(int role) {
     }
     view->InvalidateView();
     FWindows.UpdateGuestTree();
-    if (IQVRESTClient* client = FData.RESTClient())
-        if (TQV_Group* room = view->Room(); room && room->GetRoom()) client->MarkModified(room->GetRoom());
+    if (TQV_Group* room = view->Room()) MarkServerObjectModified(room->GetRoom());
 }
 
 void TQVGuestCommands::MarkSeatRoleMenu(QMenu* menu) {

@@ -122,6 +122,9 @@ TQV_Group* TQVRoomCommands::AddNewRoom() {
         return nullptr;
     }
     OpenRoomView(plan);
+    // The new room is created on the server at once, like an imported one: later changes of it
+    // go there as changes of a room the server has.
+    SendRoomListToServer();
     return plan;
 }
 
@@ -256,7 +259,8 @@ bool TQVRoomCommands::ExportRoomToFile(TRoom* room) {
 }
 
 void TQVRoomCommands::SendRoomListToServer() {
-    IQVRESTClient* client = FData.RESTClient();
+    // Only the rooms of an event kept on the server: a local event's rooms would replace them.
+    IQVRESTClient* client = ServerEventClient();
     TQV_Event* event = FShell.EventData();
     if (client && client->IsOnline() && event) client->SyncList(event->RoomList(), IQVRESTClient::smLocalWins);
 }

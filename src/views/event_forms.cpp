@@ -1,6 +1,7 @@
 #include "views/event_forms.h"
 
 #include "dynforms/dynamic_frame.h"
+#include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "foundation/localization.h"
 #include "shell/window_shell.h"
@@ -155,9 +156,9 @@ void TEventForm1::RebuildPlanForm(TPlanFormBase* form) {
 }
 
 void TEventForm1::DynamicFormApplyData() {
-    // The event lives on the server as well once a server client exists; offline there is
-    // nothing to send.
     TEventDataFormBase::DynamicFormApplyData();
+    // An event kept on the server takes its applied data there with the next batch.
+    if (TQV_Event* event = CurrentEventOfShell()) MarkServerObjectModified(event);
 }
 
 // ---- Plan and budget windows ---------------------------------------------------------------

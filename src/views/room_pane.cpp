@@ -499,14 +499,13 @@ void TTableView::SetViewmode(TViewmode mode) {
     if (suspend) holder->setUpdatesEnabled(false);
     if (FViewMode == vmRoomDesigner && mode != vmRoomDesigner && Room()) {
         if (TQV_Group* room = Room(); room->GetRoom())
-            if (IQVDataServices* services = GetDataServices())
-                if (IQVRESTClient* client = services->RESTClient(); client && client->IsOnline()) {
-                    client->MarkModified(room->GetRoom());
-                    if (TQV_Event* event = services->CurrentEvent()) {
-                        TSeatInfoList seats(event);
-                        client->SyncList(&seats, IQVRESTClient::smLocalWins);
-                    }
+            if (IQVRESTClient* client = ServerEventClient(); client && client->IsOnline()) {
+                client->MarkModified(room->GetRoom());
+                if (TQV_Event* event = GetDataServices()->CurrentEvent()) {
+                    TSeatInfoList seats(event);
+                    client->SyncList(&seats, IQVRESTClient::smLocalWins);
                 }
+            }
     }
     if (mode != FViewMode && Room()) Room()->ReleaseImageCache();
     FViewMode = mode;

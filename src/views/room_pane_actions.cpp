@@ -553,9 +553,7 @@ void TTableView::CreateActions() {
             QString name = area->FAreaName;
             if (!PromptValue(QStringLiteral("NAME_PRINTAREA"), name)) return;
             area->FAreaName = name;
-            if (IQVDataServices* services = GetDataServices())
-                if (IQVRESTClient* client = services->RESTClient(); client && Room()->GetRoom())
-                    client->MarkModified(Room()->GetRoom());
+            MarkServerObjectModified(Room()->GetRoom());
             v->update();
         },
         areaUpdate);
@@ -565,9 +563,7 @@ void TTableView::CreateActions() {
             const qint32 index = v->ContextPrintAreaIndex();
             if (v->ContextPrintArea() && v->printAreas()) {
                 v->printAreas()->Delete(index);
-                if (IQVDataServices* services = GetDataServices())
-                    if (IQVRESTClient* client = services->RESTClient(); client && Room()->GetRoom())
-                        client->MarkModified(Room()->GetRoom());
+                MarkServerObjectModified(Room()->GetRoom());
                 v->update();
             }
             v->SetContextPrintArea(-1);

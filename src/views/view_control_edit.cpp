@@ -911,10 +911,7 @@ void TQV_ViewControl::ReleaseDesigner(const QPoint& pt, Qt::KeyboardModifiers mo
         break;
     case opPrintAreaModify:
         FDraggedItem.Clear();
-        if (FObjTree->GetRoom())
-            if (IQVDataServices* services = GetDataServices())
-                if (IQVRESTClient* client = services->RESTClient())
-                    client->MarkModified(FObjTree->GetRoom());
+        MarkServerObjectModified(FObjTree->GetRoom());
         update();
         break;
     case opZooming: {

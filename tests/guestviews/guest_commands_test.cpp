@@ -79,6 +79,8 @@ protected:
         Server = new ServerMainForm();
         Form.reset(Server);
         SetDataServices(Form.get());
+        // The window's event is kept on the server: its changes go to the recording client.
+        Server->SetLoadedEventFileName(QStringLiteral("QVDB://") + GUIDToText36(Server->EventData()->EEventID()));
         QDir().mkpath(test::ArtifactDir());
     }
 
@@ -247,7 +249,8 @@ TEST_F(GuestCommands, QuickGuestIsAddedInvitedAndDefaultedOnlyOnOk) {
     EXPECT_EQ(quick->data().value<void*>(), static_cast<void*>(eva));
     EXPECT_EQ(eva->GetEDataset()->GetField(QStringLiteral("NAME")), QStringLiteral("Eva Berg"));
     EXPECT_TRUE(eva->Invited());
-    EXPECT_EQ(Server->Client.Calls, QStringList{QStringLiteral("Guest~")});
+    // The server has no copy of the new guest yet: it is created there.
+    EXPECT_EQ(Server->Client.Calls, QStringList{QStringLiteral("Guest+")});
 }
 
 TEST_F(GuestCommands, AppliedEditorEditsReachTheListAndTheServer) {

@@ -46,7 +46,11 @@ public:
         ImportingChanges.append(importing);
     }
     void ShowImportProgress(bool show) override { ProgressShown.append(show); }
+    IQVRESTClient* RESTClient() override { return Server; }
+    bool ServerEventOpen() override { return ServerEvent; }
 
+    IQVRESTClient* Server = nullptr;
+    bool ServerEvent = false;
     TGenericDataSet Import;
     TGenericDataSet System;
     QList<quint32> GuestMessages;
@@ -277,6 +281,50 @@ TEST_F(GuestImport, GroupRowsMakeGroupsWithPlaceholderMembers) {
                              QStringLiteral(";"), false, nullptr);
     EXPECT_EQ(Event.GroupList()->Count(), 1);
     EXPECT_EQ(choir->GuestCount(), 4);
+}
+
+// What reaches the server, by guest name: "+" created, "~" queued for the batch, "-" deleted.
+class RecordingServer : public IQVRESTClient {
+public:
+    void UpdateDatasetFromJSON(IQV_RESTObject*, TGenericDataSet*, const QJsonObject&) override {}
+    void CreateRESTObject(IQV_RESTObject* obj) override {
+        Calls << u'+' + obj->GetRESTDisplayName();
+        // The server now has it.
+        obj->SetAuditDataJson({{"Ts_create", "/Date(5000)/"}, {"Ts_modif", "/Date(5000)/"}});
+    }
+    void MarkModified(IQV_RESTObject* obj) override { Calls << u'~' + obj->GetRESTDisplayName(); }
+    void DeleteRESTObject(IQV_RESTObject* obj) override { Calls << u'-' + obj->GetRESTDisplayName(); }
+    QStringList Calls;
+};
+
+// Into an event kept on the server, new guests and the escorts made for them are created there
+// and updated guests go to the batch; an event of a local file sends nothing.
+TEST_F(GuestImport, AnImportIntoAServerEventReachesTheServer) {
+    RecordingServer server;
+    Services.Server = &server;
+    TQV_Guest* anna = AddGuest(QStringLiteral("Anna"), QStringLiteral("Berg"));
+    server.CreateRESTObject(anna);
+    server.Calls.clear();
+    Services.Import.SetField(QStringLiteral("IMP_GENERATEESCORTS"), QStringLiteral("1"));
+    for (const bool serverEvent : {false, true}) {
+        SCOPED_TRACE(serverEvent);
+        Services.ServerEvent = serverEvent;
+        Guests().ImportData({QStringLiteral("Jan;Weiß;1"), QStringLiteral("Anna;Berg;")}, QString(),
+                            QStringLiteral("FIRSTNAME,SURNAME,NUM_OF_AUTOESCORTS"), QStringLiteral(";"), false,
+                            false, nullptr);
+        Guests().ImportData({QStringLiteral("Anna;Berg;Bonn")}, QStringLiteral("FIRSTNAME,SURNAME"),
+                            QStringLiteral("FIRSTNAME,SURNAME,CITY"), QStringLiteral(";"), false, true, nullptr);
+        QStringList calls = std::exchange(server.Calls, {});
+        calls.sort();
+        if (serverEvent)
+            EXPECT_EQ(calls, (QStringList{QStringLiteral("+Anna Berg"), QStringLiteral("+Escort 1"),
+                                          QStringLiteral("+Jan Weiß"), QStringLiteral("~Anna Berg")}));
+        else
+            EXPECT_TRUE(calls.isEmpty()) << calls.join(u',').toStdString();
+        // The next round starts with only Anna, whom the server has.
+        while (Guests().Count() > 1) TQV_Guest::Delete(Guests().GetGuest(1));
+        server.Calls.clear();
+    }
 }
 
 TEST(GuestImportNames, PlaceholdersOfTheEscortNameMask) {

@@ -38,12 +38,14 @@ AUDIT = [("Ts_create", "Edm.DateTime", None), ("Ts_modif", "Edm.DateTime", None)
 ENTITIES = {
     "Event": ("Events", ["Event_ID"], [
         ("Event_ID", "Edm.Guid", None, False), ("EVENTNAME", "Edm.String", 255, True),
+        ("EVT_TITLE", "Edm.String", 255, True),
         ("EVENTDATE", "Edm.DateTime", None, True)]),
     "Guest": ("Guests", ["FK_event_ID", "Person_ID"], [
         ("FK_event_ID", "Edm.Guid", None, False), ("Person_ID", "Edm.Guid", None, False),
         ("FIRSTNAME", "Edm.String", 255, True), ("SURNAME", "Edm.String", 255, True),
         ("NOTES", "Edm.String", 4000, True), ("SEATCOUNT", "Edm.Int32", None, False),
-        ("INVITED", "Edm.Boolean", None, False), ("BIRTHDAY", "Edm.DateTime", None, True),
+        ("INVITED", "Edm.Boolean", None, False), ("CONFIRMED", "Edm.Boolean", None, False),
+        ("CANCELLED", "Edm.Boolean", None, False), ("BIRTHDAY", "Edm.DateTime", None, True),
         ("FK_guestgroup_ID", "Edm.Guid", None, True), ("FK_person_ID", "Edm.Guid", None, True),
         ("CITY", "Edm.String", 255, True)]),
     "User": ("Users", ["User_id"], [
