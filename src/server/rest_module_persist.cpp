@@ -191,6 +191,12 @@ bool TQVRESTModule::ExecPersistModified() {
     // Not in the middle of a flow that waits for the server: the queue goes once it is over.
     if (FAwaitDepth > 0 || FAskingSignIn) return false;
     if (FHost && (FHost->IsLoading() || FHost->IsSyncing() || FHost->IsExiting())) return false;
+    // An object whose creation the server refused is no update: it goes with its creation
+    // (SendQueuedNow), which carries all of it.
+    FModifiedQueue.removeIf([this](const auto& it) {
+        return it.value()->GetAuditData().Ts_create == 0 && FUnconfirmedWrites.contains(it.value());
+    });
+    if (FModifiedQueue.isEmpty()) return false;
     // Objects of a batch that failed without a clear answer may already be stored: the server
     // is asked first (on a worker), so that a retry never overwrites what another user wrote
     // meanwhile.

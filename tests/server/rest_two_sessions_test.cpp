@@ -436,5 +436,25 @@ TEST_F(TwoSessions, ChangesKeptAfterACancelledSignInSurviveAnotherCancelAndGoWit
     EXPECT_EQ(deletes, 1);
 }
 
+// A guest whose creation the server refused and that changes again is no update for the
+// batch (the server has no such row): it goes with its creation.
+TEST_F(TwoSessions, AnObjectWhoseCreationWasRefusedGoesWithItsCreationNotTheBatch) {
+    TTestGuest* g = lista.Add();
+    g->Data().SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("New"));
+    server.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/Guests"), 500}}});
+    EXPECT_EQ(a.CreateRESTObjectStatus(g), 500);
+    Change(g, QStringLiteral("CITY"), QStringLiteral("Bonn"));
+    a.MarkModified(g);
+    EXPECT_FALSE(a.ExecPersistModified());
+    EXPECT_EQ(Batches(), 0);
+    EXPECT_EQ(a.UnconfirmedCount(), 1);
+    server.SetFaults({});
+    EXPECT_TRUE(a.SendQueuedNow().isEmpty());
+    std::unique_ptr<TGenericDataSet> data;
+    g->GetDBData(data);
+    EXPECT_EQ(StoredField(data->GetField(QStringLiteral("Person_ID")), QStringLiteral("CITY")), QStringLiteral("Bonn"));
+    EXPECT_EQ(Batches(), 0);
+}
+
 } // namespace
 } // namespace qv
