@@ -98,10 +98,11 @@ TEST(HostileEventFiles, ARoomSaveRefusedByAFileSizeLimitNamesTheCause) {
          {std::pair{"EN", "a limit set for this program lets it write files of at most 4096 bytes"},
           std::pair{"DE", "Dateien von höchstens 4096 Bytes schreiben darf"}}) {
         SCOPED_TRACE(language);
+        const char* lang = language;
         // The child, which ends after the save, reads the shipped language files.
         const std::optional<bool> saved = RunWithFileSizeLimit(4096, [&] {
             qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
-            SetLanguage(QLatin1String(language));
+            SetLanguage(QLatin1String(lang));
             QString error;
             const bool ok = room.SaveRoomData(hall, error);
             QFile out(report);

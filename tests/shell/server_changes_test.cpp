@@ -5,6 +5,7 @@
 #include "common/planner_session.h"
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
+#include "controls/dock_controls.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
