@@ -89,6 +89,15 @@ std::optional<bool> RunWithFileSizeLimit(qint64 limitBytes, const std::function<
     return WEXITSTATUS(status) == 0;
 }
 
+qint64 OwnStatusBytes(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(QByteArray(field) + ':'))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
 std::optional<bool> RunWithAddressLimit(qint64 headroomBytes, const std::function<bool()>& run) {
     const pid_t pid = ::fork();
     if (pid < 0) {

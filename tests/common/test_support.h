@@ -46,6 +46,9 @@ void WriteFile(const QString& path, const QByteArray& bytes);
 // limit fail with EFBIG, as on a full disk (SIGXFSZ is ignored). Gives what save returned
 // (an exception counts as false), or nothing when the child did not end normally.
 std::optional<bool> RunWithFileSizeLimit(qint64 limitBytes, const std::function<bool()>& save);
+// A size of this process from /proc/self/status ("VmSize", "VmData") in bytes; -1 when unread.
+qint64 OwnStatusBytes(const char* field);
+
 // Runs the function in a child process whose address space may grow only headroomBytes beyond
 // what it holds at the start: its result, false when it throws, nothing when the child dies or
 // takes more than two minutes.

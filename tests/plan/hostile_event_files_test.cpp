@@ -174,19 +174,6 @@ TEST(HostileEventFiles, AFileTooLargeForMemoryIsRefusedAndTheOpenEventSurvives) 
     EXPECT_EQ(EventToXML(open), before);
 }
 
-namespace {
-
-// The size "VmSize" or "VmData" of /proc/self/status in bytes.
-qint64 OwnStatusBytes(const char* field) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(QByteArray(field) + ':'))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-} // namespace
 
 // Under a limit on the process (ulimit -v, ulimit -d) a large event ended the program with an
 // allocation failure: the budget is at most half of what the limit leaves, and a 200 MB file is

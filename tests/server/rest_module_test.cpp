@@ -316,19 +316,6 @@ TEST_F(RESTSync, BadAnswersAreRefusedAndChangeNothing) {
     EXPECT_EQ(list.At(0)->Data().GetField(QStringLiteral("FIRSTNAME")), QStringLiteral("Anna"));
 }
 
-namespace {
-
-// The address space of this process ("VmSize" of /proc/self/status) in bytes.
-qint64 OwnAddressSpace() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
-} // namespace
-
 // A server answer just under the body limit took ten times its size and seconds to read on the
 // window's thread. It is read on the worker that fetched it, and one that would take more
 // memory than an event may is refused unread: here 100 MB under a limit of 1.5 GB on the
@@ -345,7 +332,7 @@ TEST_F(RESTSync, AnAnswerTooLargeToReadIsRefusedUnread) {
                       {QStringLiteral("big_json_bytes"), double(100 * MB)}});
     rlimit before{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
-    const qint64 used = OwnAddressSpace();
+    const qint64 used = test::OwnStatusBytes("VmSize");
     ASSERT_GT(used, 0);
     if (before.rlim_max != RLIM_INFINITY && before.rlim_max < rlim_t(used + 1500 * MB))
         GTEST_SKIP() << "the hard limit is lower than the test's";

@@ -350,15 +350,6 @@ TEST_F(EventFiles, BrokenFileIsRefusedAndTheOpenEventStaysWithItsLock) {
 
 namespace {
 
-// The address space of this process ("VmSize" of /proc/self/status) in bytes.
-qint64 OwnAddressSpace() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
-
 // Two million bare guests: 58 MB of text that take some 2.4 GB once read.
 QByteArray ManyBareGuests() {
     const QByteArray guest = "<guest><guest-data/></guest>\n";
@@ -396,7 +387,7 @@ TEST_F(EventFiles, AnEventTooLargeForTheMemoryLeftIsRefusedThroughFileOpen) {
 
     rlimit before{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
-    const qint64 used = OwnAddressSpace();
+    const qint64 used = test::OwnStatusBytes("VmSize");
     ASSERT_GT(used, 0);
     if (before.rlim_max != RLIM_INFINITY && before.rlim_max < rlim_t(used + 1500 * MB))
         GTEST_SKIP() << "the hard limit is lower than the test's";
@@ -405,7 +396,7 @@ TEST_F(EventFiles, AnEventTooLargeForTheMemoryLeftIsRefusedThroughFileOpen) {
         prompts.Asked.clear();
         form.OpenAnswers = {file};
         rlimit lowered = before;
-        lowered.rlim_cur = rlim_t(OwnAddressSpace() + 1500 * MB);
+        lowered.rlim_cur = rlim_t(test::OwnStatusBytes("VmSize") + 1500 * MB);
         ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
         const bool chosen = test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Open Event")});
         ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
