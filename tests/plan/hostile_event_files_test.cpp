@@ -358,7 +358,9 @@ QByteArray BareGuestsEvent(int guests) {
 
 // Two million bare guests in a 58 MB file pass the estimate from the file's size, but reading
 // them takes some 2.4 GB: under a limit of 1.5 GB on the process the program ended in an
-// allocation failure. The read stops once it has taken the budget, and the file is refused.
+// allocation failure. The same at a third of the scale: 700,000 guests (20 MB, some 850 MB
+// once read) under a limit of 500 MB. The read stops once it has taken the budget, and the
+// file is refused.
 TEST(HostileEventFiles, AnEventOfManyBareGuestsIsRefusedUnderALimitOnTheProcess) {
     constexpr qint64 MB = 1024 * 1024;
     QTemporaryDir dir;
@@ -366,23 +368,23 @@ TEST(HostileEventFiles, AnEventOfManyBareGuestsIsRefusedUnderALimitOnTheProcess)
     {
         QFile f(many);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(BareGuestsEvent(2000000)), 58000149);
+        ASSERT_EQ(f.write(BareGuestsEvent(700000)), 20300149);
     }
     const qint64 used = OwnStatusBytes("VmSize");
     ASSERT_GT(used, 0);
     rlimit before{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
-    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < rlim_t(used + 1500 * MB))
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < rlim_t(used + 500 * MB))
         GTEST_SKIP() << "the hard limit is lower than the test's";
     rlimit lowered = before;
-    lowered.rlim_cur = rlim_t(used + 1500 * MB);
+    lowered.rlim_cur = rlim_t(used + 500 * MB);
     ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
     const qint64 largest = MaxEventFileSize();
     QString err;
     const bool read = LoadEventXMLFile(many, err) != nullptr;
     ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
 
-    EXPECT_GT(largest, 58000149); // the size alone would have let it in
+    EXPECT_GT(largest, 20300149); // the size alone would have let it in
     EXPECT_FALSE(read);
     EXPECT_TRUE(err.startsWith(many + ": reading it took more than the")) << err.toStdString();
 

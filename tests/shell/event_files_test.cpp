@@ -350,19 +350,20 @@ TEST_F(EventFiles, BrokenFileIsRefusedAndTheOpenEventStaysWithItsLock) {
 
 namespace {
 
-// Two million bare guests: 58 MB of text that take some 2.4 GB once read.
+// 700,000 bare guests: 20 MB of text that take some 850 MB once read (two million, 58 MB,
+// took 2.4 GB).
 QByteArray ManyBareGuests() {
     const QByteArray guest = "<guest><guest-data/></guest>\n";
     QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                      "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-00000000000e\">\n<guests>\n";
-    xml.reserve(xml.size() + 2000000 * guest.size() + 40);
-    for (int i = 0; i < 2000000; ++i) xml += guest;
+    xml.reserve(xml.size() + 700000 * guest.size() + 40);
+    for (int i = 0; i < 700000; ++i) xml += guest;
     return xml + "</guests>\n</quorvel-event>\n";
 }
 
 } // namespace
 
-// Under a limit of 1.5 GB on the process, opening such an event as a file or as an event
+// Under a limit of 500 MB on the process, opening such an event as a file or as an event
 // database ended the program and left the file locked. File > Open refuses it with a message:
 // the open event stays with its lock, the refused file is left unlocked, and a later open works.
 TEST_F(EventFiles, AnEventTooLargeForTheMemoryLeftIsRefusedThroughFileOpen) {
@@ -389,14 +390,14 @@ TEST_F(EventFiles, AnEventTooLargeForTheMemoryLeftIsRefusedThroughFileOpen) {
     ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
     const qint64 used = test::OwnStatusBytes("VmSize");
     ASSERT_GT(used, 0);
-    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < rlim_t(used + 1500 * MB))
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < rlim_t(used + 500 * MB))
         GTEST_SKIP() << "the hard limit is lower than the test's";
     for (const QString& file : {many, manydb}) {
         SCOPED_TRACE(file.toStdString());
         prompts.Asked.clear();
         form.OpenAnswers = {file};
         rlimit lowered = before;
-        lowered.rlim_cur = rlim_t(test::OwnStatusBytes("VmSize") + 1500 * MB);
+        lowered.rlim_cur = rlim_t(test::OwnStatusBytes("VmSize") + 500 * MB);
         ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
         const bool chosen = test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Open Event")});
         ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
