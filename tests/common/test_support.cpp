@@ -98,6 +98,19 @@ qint64 OwnStatusBytes(const char* field) {
     return -1;
 }
 
+bool WithLimitOnThisProcess(int resource, const char* field, qint64 headroomBytes, const std::function<void()>& run) {
+    const qint64 used = OwnStatusBytes(field);
+    rlimit before{};
+    if (used <= 0 || getrlimit(resource, &before) != 0) return false;
+    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < rlim_t(used + headroomBytes)) return false;
+    rlimit lowered = before;
+    lowered.rlim_cur = rlim_t(used + headroomBytes);
+    if (setrlimit(resource, &lowered) != 0) return false;
+    run();
+    EXPECT_EQ(setrlimit(resource, &before), 0);
+    return true;
+}
+
 std::optional<bool> RunWithAddressLimit(qint64 headroomBytes, const std::function<bool()>& run) {
     const pid_t pid = ::fork();
     if (pid < 0) {

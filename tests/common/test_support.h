@@ -49,6 +49,11 @@ std::optional<bool> RunWithFileSizeLimit(qint64 limitBytes, const std::function<
 // A size of this process from /proc/self/status ("VmSize", "VmData") in bytes; -1 when unread.
 qint64 OwnStatusBytes(const char* field);
 
+// Runs `run` in this process under a soft limit on `resource` (RLIMIT_AS with "VmSize",
+// RLIMIT_DATA with "VmData") headroomBytes above what the process holds now, and lifts it again
+// at once. False, without running, when the hard limit is lower than that (the test skips).
+bool WithLimitOnThisProcess(int resource, const char* field, qint64 headroomBytes, const std::function<void()>& run);
+
 // Runs the function in a child process whose address space may grow only headroomBytes beyond
 // what it holds at the start: its result, false when it throws, nothing when the child dies or
 // takes more than two minutes.

@@ -193,19 +193,14 @@ TEST(HostileEventFiles, ALimitOnTheProcessBoundsTheEvent) {
     for (const auto& [resource, field] :
          {std::pair{int(RLIMIT_AS), "VmSize"}, std::pair{int(RLIMIT_DATA), "VmData"}}) {
         SCOPED_TRACE(field);
-        const qint64 used = OwnStatusBytes(field);
-        ASSERT_GT(used, 0);
-        rlimit before{};
-        ASSERT_EQ(getrlimit(resource, &before), 0);
-        if (before.rlim_max != RLIM_INFINITY && before.rlim_max < rlim_t(used + 1500 * MB))
-            GTEST_SKIP() << "the hard limit is lower than the test's";
-        rlimit lowered = before;
-        lowered.rlim_cur = rlim_t(used + 1500 * MB);
-        ASSERT_EQ(setrlimit(resource, &lowered), 0);
-        const qint64 budget = EventMemoryBudget();
+        qint64 budget = 0;
         QString err;
-        const bool read = LoadEventXMLFile(big, err) != nullptr;
-        ASSERT_EQ(setrlimit(resource, &before), 0);
+        bool read = false;
+        if (!WithLimitOnThisProcess(resource, field, 1500 * MB, [&] {
+                budget = EventMemoryBudget();
+                read = LoadEventXMLFile(big, err) != nullptr;
+            }))
+            GTEST_SKIP() << "the hard limit is lower than the test's";
 
         EXPECT_LE(budget, 1500 * MB / 2);
         EXPECT_GT(budget, 1500 * MB / 2 - 200 * MB);
@@ -370,19 +365,14 @@ TEST(HostileEventFiles, AnEventOfManyBareGuestsIsRefusedUnderALimitOnTheProcess)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(BareGuestsEvent(700000)), 20300149);
     }
-    const qint64 used = OwnStatusBytes("VmSize");
-    ASSERT_GT(used, 0);
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
-    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < rlim_t(used + 500 * MB))
-        GTEST_SKIP() << "the hard limit is lower than the test's";
-    rlimit lowered = before;
-    lowered.rlim_cur = rlim_t(used + 500 * MB);
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
-    const qint64 largest = MaxEventFileSize();
+    qint64 largest = 0;
     QString err;
-    const bool read = LoadEventXMLFile(many, err) != nullptr;
-    ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+    bool read = false;
+    if (!WithLimitOnThisProcess(RLIMIT_AS, "VmSize", 500 * MB, [&] {
+            largest = MaxEventFileSize();
+            read = LoadEventXMLFile(many, err) != nullptr;
+        }))
+        GTEST_SKIP() << "the hard limit is lower than the test's";
 
     EXPECT_GT(largest, 20300149); // the size alone would have let it in
     EXPECT_FALSE(read);

@@ -386,21 +386,15 @@ TEST_F(EventFiles, AnEventTooLargeForTheMemoryLeftIsRefusedThroughFileOpen) {
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Open Event")}));
     ASSERT_EQ(EventName(form), QStringLiteral("Gala")) << Asked(prompts);
 
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
-    const qint64 used = test::OwnStatusBytes("VmSize");
-    ASSERT_GT(used, 0);
-    if (before.rlim_max != RLIM_INFINITY && before.rlim_max < rlim_t(used + 500 * MB))
-        GTEST_SKIP() << "the hard limit is lower than the test's";
     for (const QString& file : {many, manydb}) {
         SCOPED_TRACE(file.toStdString());
         prompts.Asked.clear();
         form.OpenAnswers = {file};
-        rlimit lowered = before;
-        lowered.rlim_cur = rlim_t(test::OwnStatusBytes("VmSize") + 500 * MB);
-        ASSERT_EQ(setrlimit(RLIMIT_AS, &lowered), 0);
-        const bool chosen = test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Open Event")});
-        ASSERT_EQ(setrlimit(RLIMIT_AS, &before), 0);
+        bool chosen = false;
+        if (!test::WithLimitOnThisProcess(RLIMIT_AS, "VmSize", 500 * MB, [&] {
+                chosen = test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Open Event")});
+            }))
+            GTEST_SKIP() << "the hard limit is lower than the test's";
         ASSERT_TRUE(chosen);
         ASSERT_EQ(prompts.Asked.size(), 1) << Asked(prompts);
         EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("EVENT_LOAD_FAILED"));
