@@ -125,4 +125,24 @@ private:
     QString FLog;
 };
 
+// The parts of a mail the test SMTP server received: its HTML text and the content id and
+// base64 data of its PNG picture (empty where the mail has none).
+struct TReceivedMail {
+    QString html;
+    QString cid;
+    QString base64;
+};
+inline TReceivedMail ReceivedMail(const QJsonObject& mail) {
+    TReceivedMail out;
+    for (const QJsonValue& v : mail.value(QStringLiteral("parts")).toArray()) {
+        const QJsonObject part = v.toObject();
+        if (part.value(QStringLiteral("type")).toString() == QStringLiteral("text/html")) out.html = part.value(QStringLiteral("text")).toString();
+        if (part.value(QStringLiteral("type")).toString() == QStringLiteral("image/png")) {
+            out.cid = part.value(QStringLiteral("content_id")).toString();
+            out.base64 = part.value(QStringLiteral("base64")).toString();
+        }
+    }
+    return out;
+}
+
 } // namespace qv::test

@@ -1008,15 +1008,7 @@ TEST_F(TicketMailingByMenu, ThreeTicketsArriveWithTheirCodes) {
         const QJsonObject mail = mails[i].toObject();
         EXPECT_TRUE(mail.value(QStringLiteral("tls")).toBool());
         EXPECT_EQ(mail.value(QStringLiteral("rcpt")).toArray().first().toString(), guests[i]->GetFieldValue(QStringLiteral("EMAIL")));
-        QString html, cid, base64;
-        for (const QJsonValue& v : mail.value(QStringLiteral("parts")).toArray()) {
-            const QJsonObject part = v.toObject();
-            if (part.value(QStringLiteral("type")).toString() == QStringLiteral("text/html")) html = part.value(QStringLiteral("text")).toString();
-            if (part.value(QStringLiteral("type")).toString() == QStringLiteral("image/png")) {
-                cid = part.value(QStringLiteral("content_id")).toString();
-                base64 = part.value(QStringLiteral("base64")).toString();
-            }
-        }
+        const auto [html, cid, base64] = test::ReceivedMail(mail);
         ASSERT_EQ(cid, QStringLiteral("<qrcode.png>"));
         EXPECT_TRUE(html.contains(QStringLiteral("src=\"cid:qrcode.png\""))) << html.toStdString();
         const QString png = Dir.filePath(QStringLiteral("code%1.png").arg(i));

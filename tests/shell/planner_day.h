@@ -830,15 +830,7 @@ protected:
             const QJsonObject mail = mails[i].toObject();
             EXPECT_TRUE(mail.value(QStringLiteral("tls")).toBool());
             EXPECT_EQ(mail.value(QStringLiteral("rcpt")).toArray().first().toString(), mailed[i]->GetFieldValue(QStringLiteral("EMAIL")));
-            QString html, cid, base64;
-            for (const QJsonValue& v : mail.value(QStringLiteral("parts")).toArray()) {
-                const QJsonObject part = v.toObject();
-                if (part.value(QStringLiteral("type")).toString() == QStringLiteral("text/html")) html = part.value(QStringLiteral("text")).toString();
-                if (part.value(QStringLiteral("type")).toString() == QStringLiteral("image/png")) {
-                    cid = part.value(QStringLiteral("content_id")).toString();
-                    base64 = part.value(QStringLiteral("base64")).toString();
-                }
-            }
+            const auto [html, cid, base64] = test::ReceivedMail(mail);
             EXPECT_EQ(cid, QStringLiteral("<qrcode.png>"));
             EXPECT_TRUE(html.contains(QStringLiteral("src=\"cid:qrcode.png\""))) << html.toStdString();
             const QString png = Dir.filePath(QStringLiteral("mailcode%1.png").arg(i));
