@@ -234,6 +234,11 @@ public:
     void SetDBDataJson(const QJsonObject& json) override;
     void SetAuditDataJson(const QJsonObject& json) override;
     QString GetRESTDisplayName() const override;
+    // The guest's seat category: what a signed-in user's rights to change the guest rest on.
+    bool GetAuthCategory(TAuthCategory& category) const override {
+        category = EGuestAuth();
+        return true;
+    }
     QString GetObjectClassName() const override { return QStringLiteral("TQV_Guest"); }
     QString GetRESTURI() const override;
     void SetRESTURI(const QString& uri) override;

@@ -163,6 +163,11 @@ public:
     TSeatRole ESeatRole() const { return FSeatRole; }
     qint32 SeatRoleImageIndex() const { return FSeatRoleImageIndex; }
     TAuthCategory ESeatAuth() const { return FSeatAuth; }
+    // The seat's category: what a signed-in user's rights to change the seat rest on.
+    bool GetAuthCategory(TAuthCategory& category) const override {
+        category = FSeatAuth;
+        return true;
+    }
     // Queues the room record for the server when the value changes.
     void SetESeatAuth(TAuthCategory Value);
 
