@@ -135,11 +135,12 @@ bool ParseMemoryIntoGroup(TQV_Group& group, const QByteArray& xmltext, QString& 
     return ReadPlanObjects(reader, group, errormsg, &overlay);
 }
 
-std::unique_ptr<TQV_Group> ParseRoomGroupXML(const QByteArray& xmltext, QString& errormsg) {
-    auto group = std::make_unique<TQV_Group>(QUuid::createUuid(), nullptr, TGPRect{});
+std::unique_ptr<TQV_Group> ParseRoomGroupXML(const QByteArray& xmltext, QString& errormsg,
+                                             const QUuid& guid) {
+    auto group = std::make_unique<TQV_Group>(guid.isNull() ? QUuid::createUuid() : guid, nullptr,
+                                             TGPRect{0, 0, 600, 600});
     if (!ParseMemoryIntoGroup(*group, xmltext, errormsg)) return nullptr;
-    qint32 sc = 0;
-    group->RenumSeats(sc);
+    FinishRoom(*group);
     return group;
 }
 

@@ -40,9 +40,11 @@ std::unique_ptr<TQV_Group> ReadRoomElement(QXmlStreamReader& reader, QString& er
 // its children under any root) into group, whose own rectangle and texts stay. False with a
 // message naming the line on a malformed text; group is then as it was.
 bool ParseMemoryIntoGroup(TQV_Group& group, const QByteArray& xmltext, QString& errormsg);
-// The same into a new empty group without owner, its seats renumbered from 0; nullptr with a
+// The same into a new empty group without owner, its seats renumbered from 0 and its size
+// fitted to its objects; the group has the key guid (a new one when null). nullptr with a
 // message on a malformed text.
-std::unique_ptr<TQV_Group> ParseRoomGroupXML(const QByteArray& xmltext, QString& errormsg);
+std::unique_ptr<TQV_Group> ParseRoomGroupXML(const QByteArray& xmltext, QString& errormsg,
+                                             const QUuid& guid = QUuid());
 
 // Reads a room file (see ParseRoomXML); nullptr with a message when it cannot be read.
 std::unique_ptr<TQV_Group> ReadRoomFile(const QString& filename, TParserMode mode,

@@ -15,6 +15,7 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -126,8 +127,46 @@ void TRoom::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
                      GUIDToFieldText(event != nullptr ? event->ELocationID() : QUuid()));
 }
 
-void TRoom::SetDBDataJson(const QJsonObject& json) {
+void TRoom::SetServerFields(const QJsonObject& json) {
     if (IQVRESTClient* client = RoomRESTClient()) client->UpdateDatasetFromJSON(this, this, json);
+}
+
+void TRoom::SetDBDataJson(const QJsonObject& json) {
+    SetServerFields(json);
+    TakeServerPlan(json.value(QStringLiteral("Layout_data")).toString(),
+                   json.value(QStringLiteral("Layout_printareas")).toString());
+}
+
+void TRoom::TakeServerPlan(const QString& xml, const QString& printareas) {
+    // Another user's version of the floor plan: this client's own plan (the same text) stays
+    // as it is, views, selection and all. A server room without a plan keeps the one it shows.
+    if (xml.isEmpty() || !FGroup || xml == GetAsXML()) return;
+    QString errormsg;
+    std::unique_ptr<TQV_Group> plan = ParseRoomGroupXML(xml.toUtf8(), errormsg, FGroup->EGUID());
+    if (!plan) {
+        TQVLogger::Log(QStringLiteral("Room layout %1 not read: %2").arg(GUIDToText36(GetEGUID()), errormsg));
+        return;
+    }
+    const QString name = GetField(QStringLiteral("LAYOUT_NAME"));
+    plan->SetObjectName(name.isEmpty() ? GetName() : name);
+    QXmlStreamReader reader(printareas);
+    while (!printareas.isEmpty() && !reader.atEnd())
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == QLatin1String("printarea"))
+            plan->AddPrintAreaFromXML(reader.attributes());
+    plan->SetRoom(this);
+    // The seating moves its links from the old seats to the new ones with the same keys; the
+    // guests of seats the new plan no longer has are unseated.
+    TQV_SeatList oldseats, newseats;
+    FGroup->GetSeats(oldseats);
+    plan->GetSeats(newseats);
+    const TQV_Event* event = FOwner != nullptr ? FOwner->Event() : nullptr;
+    if (event != nullptr && event->RoomSeating() != nullptr)
+        event->RoomSeating()->UpdateSeats(oldseats, newseats);
+    std::unique_ptr<TQV_Group> old = std::move(FGroup);
+    FGroup = std::move(plan);
+    FGroup->AssignViews(old.get());
+    old.reset();
+    NotifyRoomSeatList();
 }
 
 void TRoom::SetAuditDataJson(const QJsonObject& json) {
@@ -273,14 +312,14 @@ void TRoomList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& ob
     std::unique_ptr<TQV_Group> plan;
     if (!xml.isEmpty()) {
         QString errormsg;
-        plan = ParseRoomXML(xml.toUtf8(), modeLoad, errormsg);
+        plan = ParseRoomGroupXML(xml.toUtf8(), errormsg, key);
         if (!plan) TQVLogger::Log(QStringLiteral("Room layout %1 not read: %2")
                                       .arg(GUIDToText36(key), errormsg));
     }
     if (!plan) plan = std::make_unique<TQV_Group>(key, nullptr, TGPRect{0, 0, 600, 600});
     AddRoomWithPlan(std::move(plan), name);
     TRoom* room = FRooms.back().get();
-    room->SetDBDataJson(entity);
+    room->SetServerFields(entity);
     room->SetRESTURI(entity.value(QStringLiteral("__resturi")).toString());
     room->SetAuditDataJson(entity);
     obj = room;

@@ -75,7 +75,11 @@ public:
     // ---- Server object ---------------------------------------------------------------------
     void GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const override;
     TAuditData GetAuditData() const override { return FAuditData; }
+    // The server's fields, and a newer floor plan when another user changed it: the plan is
+    // replaced, the seating follows the seats by their keys and the views show the new plan.
     void SetDBDataJson(const QJsonObject& json) override;
+    // The server's fields alone (a room just made from the server's plan).
+    void SetServerFields(const QJsonObject& json);
     void SetAuditDataJson(const QJsonObject& json) override;
     QString GetObjectClassName() const override { return QStringLiteral("TRoom"); }
     QString GetRESTURI() const override;
@@ -88,6 +92,7 @@ public:
 
 private:
     void CreateActions();
+    void TakeServerPlan(const QString& xml, const QString& printareas);
 
     TRoomList* FOwner;
     TAuditData FAuditData;

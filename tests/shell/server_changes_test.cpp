@@ -16,12 +16,21 @@
 #include "plan/guest.h"
 #include "plan/guest_drag_object.h"
 #include "plan/guest_group.h"
+#include "eventdata/room_list.h"
+#include "eventdata/room_seating.h"
+#include "plan/room_group.h"
+#include "plan/seat.h"
+#include "plan/table.h"
+#include "plan/table_factory.h"
+#include "server/http_client.h"
+#include "views/room_pane.h"
 #include "server/rest_module.h"
 #include "shell/main_window.h"
 #include "shell/menu_path.h"
 #include "shell/program_folders.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
@@ -347,6 +356,99 @@ TEST_F(ServerChanges, EveryGuestListCommandReachesTheServer) {
         for (const TQVPromptRequest& asked : FPrompts.Asked)
             EXPECT_NE(asked.key, QStringLiteral("SERVER_UNSAVED_AT_CLOSE"));
     }
+}
+
+// A floor plan changed by another user: the next poll shows the new plan in the open room
+// view, the guests of the seats it keeps stay seated, and a guest whose table the other user
+// took away is unseated.
+TEST_F(ServerChanges, AnotherUsersFloorPlanReplacesTheShownPlanAndFollowsItsSeats) {
+    const QUuid planGuid = QUuid::createUuid();
+    const QString location = QStringLiteral("00000000-0000-0000-0000-000000000000");
+    // The plan with the tables of these numbers, each of four seats; the same tables keep
+    // their keys and the keys of their seats from one version to the next.
+    std::vector<std::unique_ptr<TQV_Table>> tables;
+    for (int i = 0; i < 2; ++i) {
+        tables.push_back(TableFactory->CreateRoundTable(4, 0, QStringLiteral("rctable2"), false));
+        tables.back()->MoveAbsolute(200 + i * 400, 300);
+    }
+    const auto planXml = [&](const QList<int>& shown) {
+        TQV_Group plan(planGuid, nullptr, TGPRect{0, 0, 1200, 800});
+        for (int i : shown) plan.AddChild(tables[size_t(i)].release());
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        plan.WriteXML(buf);
+        // The tables go back to the test for the next version.
+        for (qsizetype k = shown.size() - 1; k >= 0; --k)
+            tables[size_t(shown[k])].reset(static_cast<TQV_Table*>(plan.RemoveChild(plan.GetChild(qint32(k))).release()));
+        return QString::fromUtf8(buf.data()).remove(u'\r');
+    };
+    const QString one = planXml({0});
+    const QString both = planXml({0, 1});
+    const QString second = planXml({1});
+    ASSERT_TRUE(one.contains(QStringLiteral("<group"))) << one.toStdString();
+    const QJsonObject row = Stamped({{QStringLiteral("FK_event_ID"), kEvent},
+                                     {QStringLiteral("FK_location_ID"), location},
+                                     {QStringLiteral("FK_roomlayout_ID"), planGuid.toString(QUuid::WithoutBraces)},
+                                     {QStringLiteral("Layout_name"), QStringLiteral("Hall")},
+                                     {QStringLiteral("Layout_data"), one}});
+    FServer.Seed(QStringLiteral("EventRoomlayouts"), {row});
+    TQVMainForm form;
+    ASSERT_NO_FATAL_FAILURE(OpenServerEvent(form));
+    TQV_Event* event = form.EventData();
+    ASSERT_EQ(event->RoomList()->Count(), 1);
+    TRoom* room = event->RoomList()->GetRoom(0);
+    ASSERT_EQ(room->group()->ChildCount(), 1);
+    ASSERT_FALSE(form.TableViews().isEmpty());
+    TTableView* pane = form.TableViews().first();
+    ASSERT_EQ(pane->Room(), room->group());
+    TQV_SeatList seats;
+    room->group()->GetSeats(seats);
+    ASSERT_EQ(seats.size(), 4);
+    const QUuid annaSeat = seats[1]->EGUID();
+    TQV_Guest* anna = nullptr;
+    for (qint32 i = 0; i < event->GuestList()->Count(); ++i)
+        if (event->GuestList()->GetGuest(i)->GetFieldValue(QStringLiteral("FIRSTNAME")) == QStringLiteral("Anna"))
+            anna = event->GuestList()->GetGuest(i);
+    ASSERT_NE(anna, nullptr);
+    event->RoomSeating()->SeatGuest(seats[1], anna);
+    ASSERT_EQ(anna->GetSeat(), seats[1]);
+    WaitUntilSent(form);
+
+    // Another user adds a second table; then takes away Anna's.
+    const auto putPlan = [this, &row](const QString& xml) {
+        TQVHttpRequest put;
+        put.method = "PUT";
+        put.url = FServer.URL() + QStringLiteral("EventRoomlayouts(FK_event_ID=guid'%1',FK_location_ID=guid'%2',FK_roomlayout_ID=guid'%3')")
+                                      .arg(kEvent, row[QStringLiteral("FK_location_ID")].toString(),
+                                           row[QStringLiteral("FK_roomlayout_ID")].toString());
+        put.headers = {{"QV_SESSIONID", "other"}, {"REMOTE_USER", "BEA"}, {"Content-Type", "application/json"}};
+        put.body = QJsonDocument(QJsonObject{{QStringLiteral("Layout_data"), xml}}).toJson(QJsonDocument::Compact);
+        return TQVHttpClient().Execute(put).status;
+    };
+    ASSERT_EQ(putPlan(both), 204);
+    form.ServerPollTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return room->group()->ChildCount() == 2 && !form.RESTModule()->FetchBusy(); }, 20000))
+        << "the other user's table is not shown";
+    EXPECT_EQ(pane->Room(), room->group()) << "the room view still shows the old plan";
+    ASSERT_NE(anna->GetSeat(), nullptr) << "Anna lost her seat on a table the other user kept";
+    EXPECT_EQ(anna->GetSeat()->EGUID(), annaSeat);
+    seats.clear();
+    room->group()->GetSeats(seats);
+    EXPECT_EQ(seats.size(), 8);
+    EXPECT_TRUE(std::find(seats.begin(), seats.end(), anna->GetSeat()) != seats.end());
+    // The room page in front shows both tables and counts their seats.
+    form.PageControl()->setCurrentWidget(pane);
+    EXPECT_TRUE(QTest::qWaitFor([pane] { return pane->isVisible() && pane->StatusPanelText(1) == QStringLiteral("8"); }, 5000))
+        << "the status bar counts " << pane->StatusPanelText(1).toStdString() << " seats";
+    QDir().mkpath(test::ArtifactDir());
+    EXPECT_TRUE(form.grab().save(test::ArtifactDir() + QStringLiteral("/server_plan_of_another_user.png")));
+
+    ASSERT_EQ(putPlan(second), 204);
+    form.ServerPollTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return room->group()->ChildCount() == 1 && !form.RESTModule()->FetchBusy(); }, 20000));
+    EXPECT_EQ(anna->GetSeat(), nullptr) << "Anna sits on a table that is gone";
+    EXPECT_EQ(pane->Room(), room->group());
+    form.close();
 }
 
 // An event that is not the server's sends nothing, though the window is online: a new guest of

@@ -59,7 +59,9 @@ ENTITIES = {
         ("FK_linkedguest_ID", "Edm.Guid", None, False), ("Relationtype", "Edm.String", 50, True)]),
     "EventRoomlayout": ("EventRoomlayouts", ["FK_event_ID", "FK_location_ID", "FK_roomlayout_ID"], [
         ("FK_event_ID", "Edm.Guid", None, False), ("FK_location_ID", "Edm.Guid", None, False),
-        ("FK_roomlayout_ID", "Edm.Guid", None, False), ("Roomname", "Edm.String", 255, True)]),
+        ("FK_roomlayout_ID", "Edm.Guid", None, False), ("Roomname", "Edm.String", 255, True),
+        ("Layout_name", "Edm.String", 255, True), ("Layout_data", "Edm.String", None, True),
+        ("Layout_printareas", "Edm.String", None, True)]),
     "Seating": ("Seatings", ["FK_event_ID", "FK_seat_ID"], [
         ("FK_event_ID", "Edm.Guid", None, False), ("FK_seat_ID", "Edm.Guid", None, False),
         ("FK_person_ID", "Edm.Guid", None, True)]),
