@@ -5,6 +5,7 @@
 #include "guestviews_fixture.h"
 
 #include "common/test_support.h"
+#include "controls/dock_controls.h"
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
 #include "eventdata/role.h"
