@@ -146,6 +146,8 @@ TEST_F(TreePictures, GuestRowsShowTheirStateAndAuthorisationMark) {
         guest->SetInvited(c.invited);
         guest->SetGuestState(c.state);
         if (c.printed) guest->TicketPrinted();
+        // Each with a picture of its own, which the mark lies over.
+        guest->SetImageIndex(int(guests.size()) % RoleImages()->PlanRoleImages()->Count());
         guests.append(guest);
     }
     Tree()->Rebuild();
@@ -221,6 +223,7 @@ TEST_F(TreePictures, GroupRowsShowTheCompositeOfTheirState) {
     QList<TQV_GuestGroup*> groups;
     for (const auto& c : cases) {
         TQV_GuestGroup* group = AddGroup(QString::fromLatin1(c.name));
+        group->SetImageIndex(int(groups.size()) % RoleImages()->PlanRoleImages()->Count());
         int n = 0;
         for (const TMember& m : c.members) {
             TQV_Guest* guest = AddGuest(QStringLiteral("Member %1").arg(++n), QString::fromLatin1(c.name), group);
