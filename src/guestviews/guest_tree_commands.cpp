@@ -266,19 +266,30 @@ bool TGuestTreeviewFrame::RemoveSelectedGroups() {
     return removed;
 }
 
-void TGuestTreeviewFrame::SetSelectedGuestsState(int value) {
-    for (TQV_Guest* guest : SelectedGuests()) guest->SetGuestState(ToGuestState(value));
+bool TGuestTreeviewFrame::ChangeSelectedGuests(const std::function<void(TQV_Guest*)>& change) {
+    const QList<TQV_Guest*> guests = SelectedGuests();
+    // The guest editor lets go of a guest about to change, asking about edits it has not
+    // applied yet; edits it keeps (Cancel) stop the command, so that nothing typed is lost and
+    // no later apply writes the old state back.
+    for (TQV_Guest* guest : guests)
+        if (!PlanShell().ReleaseGuestFromForm(guest)) return false;
+    for (TQV_Guest* guest : guests) change(guest);
     FModel->AllChanged();
+    // The editor shows the guest it let go of again, read-only, with its new state.
+    for (TQV_Guest* guest : guests) PlanShell().ShowGuestInForm(guest);
+    return true;
+}
+
+void TGuestTreeviewFrame::SetSelectedGuestsState(int value) {
+    ChangeSelectedGuests([state = ToGuestState(value)](TQV_Guest* guest) { guest->SetGuestState(state); });
 }
 
 void TGuestTreeviewFrame::InviteSelectedGuests() {
-    for (TQV_Guest* guest : SelectedGuests()) guest->SetInvited(true);
-    FModel->AllChanged();
+    ChangeSelectedGuests([](TQV_Guest* guest) { guest->SetInvited(true); });
 }
 
 void TGuestTreeviewFrame::UninviteSelectedGuests() {
-    for (TQV_Guest* guest : SelectedGuests()) guest->SetInvited(false);
-    FModel->AllChanged();
+    ChangeSelectedGuests([](TQV_Guest* guest) { guest->SetInvited(false); });
 }
 
 void TGuestTreeviewFrame::SeatSelectedGuests(const QList<TQV_Group*>& rooms) {

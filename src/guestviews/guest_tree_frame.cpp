@@ -1,5 +1,7 @@
 #include "guestviews/guest_tree_frame.h"
 
+#include "guestviews/tree_pictures.h"
+
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
 #include "eventdata/data_services.h"
@@ -43,21 +45,6 @@
 namespace qv {
 
 namespace {
-
-// The guest lists' pictures of column 0: a guest's state and its own picture side by side.
-const QSize kGuestIconSize(34, 16);
-
-// The picture of a guest state index (1 to 16; 0 and others: none), from the "system" pictures
-// "guest_stat_0.png" to "guest_stat_15.png".
-QImage GuestStatePicture(int state) {
-    static QHash<int, QImage> pictures;
-    auto it = pictures.constFind(state);
-    if (it != pictures.constEnd()) return *it;
-    QImage picture;
-    if (state >= 1 && state <= 16)
-        picture.load(GetImagePath(QStringLiteral("guest_stat_%1.png").arg(state - 1), QStringLiteral("system")));
-    return *pictures.insert(state, picture);
-}
 
 // The program's language, whatever the system's locale.
 const QCollator& TreeCollator() {
@@ -133,7 +120,7 @@ void TGuestTreeviewFrame::InitIds() {
 
 void TGuestTreeviewFrame::FormCreate() {
     InitIds();
-    GuestListTreeView->setIconSize(kGuestIconSize);
+    GuestListTreeView->setIconSize(kGuestRowIconSize);
     GuestListTreeView->header()->setMinimumSectionSize(20);
     GuestListTreeView->setAllColumnsShowFocus(true);
     GuestListTreeView->installEventFilter(this);
@@ -283,32 +270,24 @@ TQV_GuestGroup* TGuestTreeviewFrame::LiveGroup(const TTreeNode* node) const {
 
 QIcon TGuestTreeviewFrame::RoleIcon(int index) const { return SmallRoleIcon(index, FIcons); }
 
-QIcon TGuestTreeviewFrame::GuestIcon(const TQV_Guest& guest) const {
-    const int state = guest.GetStateIndex();
-    const int image = guest.ImageIndex();
-    const qint64 key = (qint64(state) << 32) | quint32(image);
+QIcon TGuestTreeviewFrame::RowIcon(bool group, int state, int image, int auth) const {
+    // Guests and groups apart (a group's state index is a set of bits, a guest's a number), each
+    // by state, own picture and authorisation category.
+    const quint64 key = (quint64(group) << 63) | (quint64(quint16(state)) << 40) | (quint64(quint8(auth)) << 32) |
+                        quint32(image);
     auto it = FStateIcons.constFind(key);
     if (it != FStateIcons.constEnd()) return *it;
-    QPixmap pixmap(kGuestIconSize);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.drawImage(0, 0, GuestStatePicture(state));
-    p.drawPixmap(kGuestIconSize.width() - 16, 0, RoleIcon(image).pixmap(16, 16));
-    p.end();
+    const QPixmap pixmap = group ? GroupRowPicture(state, RoleIcon(image), auth)
+                                 : GuestRowPicture(state, RoleIcon(image), auth);
     return *FStateIcons.insert(key, QIcon(pixmap));
 }
 
-QIcon TGuestTreeviewFrame::GroupIcon(int imageindex) const {
-    // Negative keys: no guest state is negative.
-    const qint64 key = -1 - qint64(imageindex);
-    auto it = FStateIcons.constFind(key);
-    if (it != FStateIcons.constEnd()) return *it;
-    QPixmap pixmap(kGuestIconSize);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.drawPixmap(kGuestIconSize.width() - 16, 0, RoleIcon(imageindex).pixmap(16, 16));
-    p.end();
-    return *FStateIcons.insert(key, QIcon(pixmap));
+QIcon TGuestTreeviewFrame::GuestIcon(const TQV_Guest& guest) const {
+    return RowIcon(false, guest.GetStateIndex(), guest.ImageIndex(), int(guest.EGuestAuth()));
+}
+
+QIcon TGuestTreeviewFrame::GroupIcon(TQV_GuestGroup& group) const {
+    return RowIcon(true, group.GetStateIndex(), group.ImageIndex(), int(group.EGuestAuth()));
 }
 
 QVariant TGuestTreeviewFrame::NodeData(const TTreeNode* node, int column, int role) const {
@@ -320,7 +299,7 @@ QVariant TGuestTreeviewFrame::NodeData(const TTreeNode* node, int column, int ro
             font.setBold(true);
             return font;
         }
-        return GroupRowData(*group, column, role, GroupIcon(group->ImageIndex()));
+        return GroupRowData(*group, column, role, GroupIcon(*group));
     }
     TQV_Guest* guest = LiveGuest(node);
     switch (role) {

@@ -77,6 +77,10 @@ public:
 
     // ---- Commands ----
     TQV_Guest* AddNewGuest();
+    // The state and invitation commands: the guest editor first lets go of a selected guest it
+    // shows (its unapplied edits applied or dropped as the user answers; Cancel keeps them and
+    // changes nothing), then every selected guest changes. False when the editor kept its edits.
+    bool ChangeSelectedGuests(const std::function<void(TQV_Guest*)>& change);
     void SetSelectedGuestsState(int value);
     void InviteSelectedGuests();
     void UninviteSelectedGuests();
@@ -128,10 +132,12 @@ protected:
     TQV_GuestGroup* LiveGroup(const TTreeNode* node) const;
     void CreateCommandActions();
     QIcon RoleIcon(int index) const;
-    // Column 0 of a guest: the guest's state picture, then its own picture; of a group: its
-    // picture where the guests show theirs, so that the names line up.
+    // Column 0 of a guest: the guest's state picture, then its own picture with the mark of its
+    // seat-authorisation category; of a group the same with the group-state composite, so that
+    // the names line up.
     QIcon GuestIcon(const TQV_Guest& guest) const;
-    QIcon GroupIcon(int imageindex) const;
+    QIcon GroupIcon(TQV_GuestGroup& group) const;
+    QIcon RowIcon(bool group, int state, int image, int auth) const;
 
     // The guests' collation keys of the last sorted column's values, kept across sorts while
     // the guest's record is unchanged (record fields only).
@@ -148,7 +154,7 @@ protected:
 
     bool FTreeViewMode = false;
     mutable QHash<int, QIcon> FIcons;
-    mutable QHash<qint64, QIcon> FStateIcons;
+    mutable QHash<quint64, QIcon> FStateIcons;
     mutable std::unordered_map<const TQV_Guest*, TSortKeyEntry> FSortKeys;
     bool FCreated = false;
 };

@@ -1,9 +1,12 @@
 #include "guestviews/seat_tree_frame.h"
 
+#include "guestviews/tree_pictures.h"
+
 #include "eventdata/event.h"
 #include "eventdata/event_busy.h"
 #include "eventdata/field_items.h"
 #include "eventdata/filters.h"
+#include "eventdata/role.h"
 #include "eventdata/room_list.h"
 #include "eventdata/user_data.h"
 #include "controls/themed_dialogs.h"
@@ -103,19 +106,7 @@ void TSeatTreeviewFrame::InitIds() {
 
 void TSeatTreeviewFrame::FormCreate() {
     InitIds();
-    QImage seat(GetImagePath(QStringLiteral("seatimg.png"), QStringLiteral("system")));
-    if (seat.isNull()) {
-        // Without the picture file a plain chair: seat and back rest.
-        seat = QImage(16, 16, QImage::Format_ARGB32_Premultiplied);
-        seat.fill(Qt::transparent);
-        QPainter p(&seat);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QColor(0x55, 0x55, 0x66));
-        p.setBrush(QColor(0xB8, 0xC4, 0xD8));
-        p.drawRoundedRect(QRectF(2.5, 1.5, 11, 5), 2, 2);
-        p.drawRoundedRect(QRectF(2.5, 7.5, 11, 7), 2, 2);
-    }
-    FSeatIcon = QIcon(QPixmap::fromImage(seat.scaled(16, 16, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    GuestListTreeView->setIconSize(kSeatIconSize);
     TBaseTreeviewFrame::FormCreate();
 }
 
@@ -173,6 +164,24 @@ QString TSeatTreeviewFrame::SeatGuestName(const TQV_Seat* seat) const {
     return seat->GetGuest() ? seat->GetFieldValue(QStringLiteral("NAME")) : EmptySeatText();
 }
 
+int TSeatTreeviewFrame::SeatImageIndex(const TQV_Seat& seat) const {
+    // The seated guest's own picture; an empty seat reserved for a role shows the role's.
+    if (const TQV_Guest* guest = seat.GetGuest()) return guest->ImageIndex();
+    if (seat.ESeatRole() <= 0) return -1;
+    TRoleConfig* config = CurrentRoleConfig();
+    const TQV_Role* role = config && config->RoleList() ? config->RoleList()->FindRoleByID(seat.ESeatRole()) : nullptr;
+    return role ? role->GetImageIndex() : -1;
+}
+
+QIcon TSeatTreeviewFrame::SeatIcon(const TQV_Seat& seat) const {
+    const int image = SeatImageIndex(seat);
+    const int auth = int(seat.ESeatAuth());
+    const qint64 key = (qint64(auth) << 32) | quint32(image);
+    auto it = FSeatIcons.constFind(key);
+    if (it != FSeatIcons.constEnd()) return *it;
+    return *FSeatIcons.insert(key, QIcon(SeatPicture(SmallRoleIcon(image, FIcons), auth)));
+}
+
 QVariant TSeatTreeviewFrame::NodeData(const TTreeNode* node, int column, int role) const {
     if (node->Kind == TTreeNodeKind::Table) {
         const auto* table = static_cast<const TQV_Object*>(node->Object);
@@ -213,7 +222,7 @@ QVariant TSeatTreeviewFrame::NodeData(const TTreeNode* node, int column, int rol
     case Qt::SizeHintRole:
         return QSize(-1, 26);
     case Qt::DecorationRole:
-        return column == 0 ? QVariant(FSeatIcon) : QVariant();
+        return column == 0 ? QVariant(SeatIcon(*seat)) : QVariant();
     default:
         return {};
     }

@@ -73,7 +73,12 @@ private:
 
     int FSeatCount = 0;
     int FTableCount = 0;
-    QIcon FSeatIcon;
+    // Column 0 of a seat: the seat with the picture of its guest or reserved role and the mark
+    // of its authorisation category.
+    int SeatImageIndex(const TQV_Seat& seat) const;
+    QIcon SeatIcon(const TQV_Seat& seat) const;
+    mutable QHash<int, QIcon> FIcons;
+    mutable QHash<qint64, QIcon> FSeatIcons;
     TQVFindDialog* FFindDialog = nullptr;
 };
 

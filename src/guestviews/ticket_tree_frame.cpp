@@ -1,5 +1,7 @@
 #include "guestviews/ticket_tree_frame.h"
 
+#include "guestviews/tree_pictures.h"
+
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/field_items.h"
@@ -71,35 +73,6 @@ QHash<const TQV_Guest*, QList<TQV_Guest*>> EscortLinks(const TQV_Event& event) {
     return links;
 }
 
-// A small picture of a ticket state: nothing for a ticket never printed (mailed) and not
-// marked; a grey tick for one done once, two for more; a blue mark for a ticket marked for
-// the job, orange when it was done before; red for another user's mark.
-QPixmap StatePixmap(int code) {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    if (code <= 0) return pixmap;
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    const auto tick = [&p](qreal dx, const QColor& colour) {
-        p.setPen(QPen(colour, 2));
-        p.drawPolyline(QPolygonF({QPointF(2 + dx, 8), QPointF(5 + dx, 12), QPointF(11 + dx, 3)}));
-    };
-    const auto dot = [&p](const QColor& colour) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(colour);
-        p.drawEllipse(QRectF(3, 3, 10, 10));
-    };
-    switch (code) {
-    case 1: tick(1, QColor(110, 110, 110)); break;
-    case 2: tick(-1, QColor(110, 110, 110)); tick(3, QColor(110, 110, 110)); break;
-    case 3: case 6: dot(QColor(40, 110, 210)); break;
-    case 4: case 7: dot(QColor(230, 140, 20)); break;
-    case 5: case 8: dot(QColor(200, 40, 40)); break;
-    default: break;
-    }
-    return pixmap;
-}
-
 } // namespace
 
 // ---- Set-up --------------------------------------------------------------------------------
@@ -130,6 +103,9 @@ void TTicketSelFrame::FormCreate() {
     FSelString.clear();
     GuestListTreeView->header()->setMinimumSectionSize(20);
     GuestListTreeView->setAllColumnsShowFocus(true);
+    // Column 0 shows the ticket state and the guest's own picture side by side, each at its
+    // own size.
+    GuestListTreeView->setIconSize(kTicketRowIconSize);
     connect(GuestListTreeView->header(), &QHeaderView::sectionResized, this, [this](int section) {
         if (section == 0 && !FFittingName && GuestListTreeView->header()->underMouse()) FNameSizedByHand = true;
     });
@@ -177,7 +153,18 @@ void TTicketSelFrame::CreateColumns() {
         const int needed = header->fontMetrics().horizontalAdvance(caption) + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 4;
         if (header->sectionSize(i) < needed) header->resizeSection(i, needed);
     }
+    if (FCreated) FillTreeWithSearch(state);
+    else FillTree(state);
+}
+
+void TTicketSelFrame::FillTreeWithSearch(const TTreeViewState& state) {
     FillTree(state);
+    // The search makes the rows guests found, escorts or group members, which have a ticket
+    // state and a check box that works: a refilled tree (new columns, another language, another
+    // view mode, a changed guest list) runs it again and keeps the user's selection.
+    UpdateSelection();
+    for (TTreeNode* node : FModel->AllNodes())
+        if (state.IsSelected(node->Guid)) SetSelected(node, true);
 }
 
 void TTicketSelFrame::CreateTicketActions() {
@@ -352,7 +339,6 @@ void TTicketSelFrame::FillTree(const TTreeViewState& state) {
 void TTicketSelFrame::SetViewMode(TTreeViewMode mode) {
     FTreeViewMode = mode;
     Rebuild();
-    UpdateSelection();
 }
 
 void TTicketSelFrame::ApplyFilter(TQV_Filter* filter) {
@@ -390,6 +376,8 @@ void TTicketSelFrame::UpdateSelection() {
         FSortDirection = 0;
         SortTree();
     }
+    // The guests found are shown larger and bold: the names' column fits them again.
+    FitNameColumn();
 }
 
 void TTicketSelFrame::FillResultTree(const QList<TQV_Guest*>& guests) {
@@ -657,10 +645,7 @@ void TTicketSelFrame::ListMessage(quint32 message) {
     if (message == WM_GUESTLISTCHANGE || message == WM_GROUPLISTCHANGE) {
         TTreeViewState state;
         SaveTreeState(state);
-        FillTree(state);
-        UpdateSelection();
-        for (TTreeNode* node : FModel->AllNodes())
-            if (state.IsSelected(node->Guid)) SetSelected(node, true);
+        FillTreeWithSearch(state);
     } else if (message == WM_TICKETCHANGE) {
         FModel->AllChanged();
     } else {
@@ -696,7 +681,8 @@ QIcon TTicketSelFrame::RoleIcon(int index) const { return SmallRoleIcon(index, F
 QIcon TTicketSelFrame::StateIcon(int code) const {
     auto it = FStateIcons.constFind(code);
     if (it != FStateIcons.constEnd()) return *it;
-    const QIcon icon(StatePixmap(code));
+    // The ticket states follow the guest states in the state pictures: code c is picture 17 + c.
+    const QIcon icon(QPixmap::fromImage(StateImage(17 + code)));
     FStateIcons.insert(code, icon);
     return icon;
 }
@@ -743,7 +729,7 @@ QVariant TTicketSelFrame::NodeData(const TTreeNode* node, int column, int role) 
         if (!guest) return {};
         if (column == 0) {
             // The ticket state first, then the guest's own picture.
-            QPixmap both(34, 16);
+            QPixmap both(kTicketRowIconSize);
             both.fill(Qt::transparent);
             QPainter p(&both);
             StateIcon(StateCode(node)).paint(&p, QRect(0, 0, 16, 16));

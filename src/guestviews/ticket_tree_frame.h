@@ -120,6 +120,8 @@ protected:
 private:
     void CreateTicketActions();
     void FillTree(const TTreeViewState& state);
+    // FillTree, then the search once more; the selection stays.
+    void FillTreeWithSearch(const TTreeViewState& state);
     // The guest column as wide as the names it shows.
     void FitNameColumn();
     TQV_GuestGroup* LiveGroup(const TTreeNode* node) const;

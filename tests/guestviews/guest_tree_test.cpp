@@ -380,7 +380,7 @@ TEST_F(GuestTree, EachGuestShowsThePictureOfItsState) {
     tree->Rebuild();
     const auto picture = [&](TQV_Guest* g) {
         const QModelIndex index = tree->Model()->IndexOf(tree->Model()->FindNode(TTreeNodeKind::Guest, g->EGUID()));
-        return index.data(Qt::DecorationRole).value<QIcon>().pixmap(QSize(34, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        return index.data(Qt::DecorationRole).value<QIcon>().pixmap(QSize(50, 20)).toImage().convertToFormat(QImage::Format_ARGB32);
     };
     const struct {
         TQV_Guest* guest;
@@ -393,7 +393,7 @@ TEST_F(GuestTree, EachGuestShowsThePictureOfItsState) {
         ASSERT_FALSE(shown.isNull());
         QImage file(test::SourceDir() + QStringLiteral("/images/system/guest_stat_%1.png").arg(c.state - 1));
         ASSERT_FALSE(file.isNull());
-        EXPECT_EQ(shown.copy(0, 0, 16, 16), file.convertToFormat(QImage::Format_ARGB32)) << c.state;
+        EXPECT_EQ(shown.copy(7, 2, 16, 16), file.convertToFormat(QImage::Format_ARGB32)) << c.state;
         for (const QImage& other : std::as_const(seen)) EXPECT_NE(shown, other) << c.state;
         seen << shown;
     }
