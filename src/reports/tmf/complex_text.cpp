@@ -8,13 +8,10 @@
 
 namespace qv {
 
-QList<QGlyphRun> ComplexTextGlyphRuns(const QFont& font, const QString& prefix,
-                                      const QString& text, const QString& suffix,
-                                      const QPaintDevice* device) {
-    if (text.isEmpty())
-        return {};
-    const QString whole = prefix + text + suffix;
-    QTextLayout layout(whole, font, device);
+namespace {
+
+// Lays the layout's text (context before, text, context after) out on one right-to-left line.
+QTextLine ShapeInContext(QTextLayout& layout) {
     QTextOption option;
     option.setTextDirection(Qt::RightToLeft);
     option.setWrapMode(QTextOption::NoWrap);
@@ -23,6 +20,35 @@ QList<QGlyphRun> ComplexTextGlyphRuns(const QFont& font, const QString& prefix,
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
+    return line;
+}
+
+} // namespace
+
+double ComplexTextWidth(const QFont& font, const QString& prefix, const QString& text, const QString& suffix,
+                        const QPaintDevice* device) {
+    if (text.isEmpty())
+        return 0;
+    QTextLayout layout(prefix + text + suffix, font, device);
+    const QTextLine line = ShapeInContext(layout);
+    if (!line.isValid())
+        return 0;
+    double lo = std::numeric_limits<double>::max();
+    double hi = std::numeric_limits<double>::lowest();
+    for (const QGlyphRun& run : line.glyphRuns(static_cast<int>(prefix.size()), static_cast<int>(text.size()))) {
+        lo = std::min(lo, run.boundingRect().left());
+        hi = std::max(hi, run.boundingRect().right());
+    }
+    return hi > lo ? hi - lo : 0;
+}
+
+QList<QGlyphRun> ComplexTextGlyphRuns(const QFont& font, const QString& prefix,
+                                      const QString& text, const QString& suffix,
+                                      const QPaintDevice* device) {
+    if (text.isEmpty())
+        return {};
+    QTextLayout layout(prefix + text + suffix, font, device);
+    const QTextLine line = ShapeInContext(layout);
     if (!line.isValid())
         return {};
     QList<QGlyphRun> runs = line.glyphRuns(static_cast<int>(prefix.size()), static_cast<int>(text.size()));
