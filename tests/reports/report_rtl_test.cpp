@@ -11,56 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 
 using namespace qv;
 using namespace qv::test;
-
-namespace {
-
-// The text as typed: presentation forms become their letters, bidi marks go.
-QString AsTyped(const QString& text) {
-    QString t = text.normalized(QString::NormalizationForm_KC);
-    t.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
-    return t;
-}
-
-struct TWordBox {
-    double Left = 0, Top = 0, Right = 0, Bottom = 0;
-    QString Text;
-};
-
-// The word boxes pdftotext finds on the first page; right-to-left text comes glyph by glyph.
-std::vector<TWordBox> WordBoxes(const QString& pdf) {
-    const QString html = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
-                                                               QStringLiteral("-l"), QStringLiteral("1"), pdf, QStringLiteral("-")});
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    std::vector<TWordBox> boxes;
-    for (auto it = word.globalMatch(html); it.hasNext();) {
-        const auto m = it.next();
-        boxes.push_back({m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
-                         m.captured(4).toDouble(), AsTyped(m.captured(5))});
-    }
-    return boxes;
-}
-
-// Each line of boxes (by their top, whole points) read from right to left, without blanks:
-// a right-to-left name standing in its order reads as typed.
-std::map<int, QString> LinesRightToLeft(std::vector<TWordBox> boxes) {
-    std::sort(boxes.begin(), boxes.end(), [](const TWordBox& a, const TWordBox& b) { return a.Right > b.Right; });
-    std::map<int, QString> lines;
-    for (const TWordBox& b : boxes)
-        lines[static_cast<int>(b.Top)] += b.Text;
-    return lines;
-}
-
-} // namespace
 
 TEST(ReportRtl, RightToLeftNamesStandInOrderJoinedAndWithinTheirFrame) {
     if (!HavePdfTools())
