@@ -95,6 +95,8 @@ TEST(ReportRtl, GuestListAndPlaceCardsOfRightToLeftNames) {
     ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
     ASSERT_TRUE(test::NewReport(s, QStringLiteral("Guests"), QStringLiteral("Guest list")));
     ASSERT_TRUE(test::NewReport(s, QStringLiteral("Cards"), QStringLiteral("Place cards"), QStringLiteral("Place card")));
+    // The new report's page in front: the cards as the viewer shows them.
+    TPlannerSession::Picture(&s.Form(), QStringLiteral("rtl_place_cards_viewer.png"));
 
     for (const char* round : {"fresh", "reopened"}) {
         SCOPED_TRACE(round);
