@@ -26,13 +26,13 @@ TEST(ReportRtl, RightToLeftNamesStandInOrderJoinedAndWithinTheirFrame) {
     f.AddGuest({{"FIRSTNAME", "محمد"}, {"SURNAME", "العلي"}});
     f.AddGuest({{"FIRSTNAME", "שרה"}, {"SURNAME", "כהן"}});
     f.AddGuest({{"FIRSTNAME", "Anna"}, {"SURNAME", "Smith"}});
-    // The guest list; a line whose names change style inside a word (the Arabic one between
-    // letters that join); a right-to-left sentence in a frame too narrow for one line; a
-    // name turned upside down as on a tent card.
+    // The guest list; a line whose names change style inside a word (between Arabic letters
+    // that join, between the lam and alef of a ligature, inside a Hebrew name); a right-to-left
+    // sentence in a frame too narrow for one line; a name turned upside down as on a tent card.
     const auto doc = f.Parse(QString::fromUtf8(
         "<QV_REPORT><PAGE_STYLE page-width=\"210mm\" page-height=\"297mm\"/>"
         "<GUESTLIST sorted-by=\"FIRSTNAME\"><COLUMNFIELD field-name=\"FIRSTNAME\"/><COLUMNFIELD field-name=\"SURNAME\"/></GUESTLIST>"
-        "<PARA font-size=\"16pt\">Guests: م<B>ح</B>مد and ש<B>ר</B>ה at table 3</PARA>"
+        "<PARA font-size=\"16pt\">Guests: م<B>ح</B>مد, سل<B>ام</B> and ש<B>ר</B>ה at table 3</PARA>"
         "<AREA left=\"20mm\" top=\"150mm\" width=\"32mm\" height=\"40mm\" font-size=\"12pt\">محمد بن عبد الله العلي</AREA>"
         "<AREA left=\"100mm\" top=\"200mm\" width=\"60mm\" height=\"20mm\" orientation=\"180\" align=\"center\" font-size=\"14pt\">"
         "ع<B>ب</B>د الله</AREA></QV_REPORT>"));
@@ -52,6 +52,9 @@ TEST(ReportRtl, RightToLeftNamesStandInOrderJoinedAndWithinTheirFrame) {
     const QString text = AsTyped(raw);
     for (const char* name : {"محمد", "العلي", "שרה", "כהן", "Anna", "محمد بن", "عبد الله", "Guests:", "at table 3"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(name))) << name << " in\n" << text.toStdString();
+    // Lam and alef split by the style change are one ligature, drawn once.
+    EXPECT_EQ(text.count(QString::fromUtf8("سلام")), 1) << text.toStdString();
+    EXPECT_EQ(text.count(QString::fromUtf8("لا")), 1) << text.toStdString();
     // The letters of the split Arabic words keep their joined forms, as the same words written
     // in one style do (in the guest list, in the sentence): initial meem, medial hah (the bold
     // one), medial meem, final dal; initial ain, medial beh (bold), final dal.
@@ -84,10 +87,10 @@ TEST(ReportRtl, RightToLeftNamesStandInOrderJoinedAndWithinTheirFrame) {
     EXPECT_TRUE(sentence.rbegin()->second.endsWith(QString::fromUtf8("العلي"))) << sentence.rbegin()->second.toStdString();
 
     // The letters of a split word stand side by side, neither apart nor over each other, on the
-    // line and on the turned card: between neighbouring glyphs only the blank before "الله".
+    // line and on the turned card: between neighbouring glyphs only the blank between the words.
     const auto guests = std::find_if(boxes.begin(), boxes.end(), [](const TWordBox& b) { return b.Text == u"Guests:"; });
     ASSERT_NE(guests, boxes.end());
-    for (const auto& [from, to, blanks] : {std::tuple{guests->Top - 1, guests->Bottom + 1, 0},
+    for (const auto& [from, to, blanks] : {std::tuple{guests->Top - 1, guests->Bottom + 1, 1},
                                            std::tuple{200 * 72 / 25.4, 220 * 72 / 25.4, 1}}) {
         std::vector<TWordBox> arabic;
         std::copy_if(boxes.begin(), boxes.end(), std::back_inserter(arabic), [&](const TWordBox& b) {

@@ -297,58 +297,58 @@ QString ContextAfter(const QString& text, int to, int lineEnd) {
 }
 
 // The pieces of one line that holds complex-script text. The line's runs are cut further where
-// the direction changes, so that each piece runs one way; a piece stands where the glyphs of
-// its characters stand in the line (its X is the left edge of its leftmost glyph), and
+// the direction changes, so that each piece runs one way; a piece stands where its glyphs stand
+// in the line (its X is the left edge of its leftmost glyph: the line's cursor positions will
+// not do, at the ends of a right-to-left stretch they are those of the stretch beside it), and
 // right-to-left and joining pieces become complex text with the letters around them as their
-// context. Each character cluster is found through its glyphs: at the edges of a right-to-left
-// stretch the line's cursor positions are those of the neighbouring stretch.
+// context.
 void ComplexPieces(TTextMeasure& measure, const QTextLayout& layout, const QTextLine& line, const QString& text,
                    const TPara& para, const std::vector<int>& runStart, double shift, TLine& out) {
     const int ls = line.textStart();
     int le = ls + line.textLength();
     while (le > ls && (text.at(le - 1) == u' ' || text.at(le - 1) == QChar::LineSeparator))
         --le;
-    constexpr double Touch = 0.01; // points: clusters closer than this stand side by side
+    constexpr double Visible = 0.01; // points: a narrower piece draws nothing
+    // How the glyphs of [from, to) run: 1 right to left, 0 left to right, -1 no glyphs.
+    const auto direction = [&line](int from, int to) {
+        for (const QGlyphRun& g : line.glyphRuns(from, to - from))
+            if (!g.glyphIndexes().isEmpty())
+                return g.isRightToLeft() ? 1 : 0;
+        return -1;
+    };
     for (size_t ri = 0; ri < para.Runs.size(); ++ri) {
         const int rs = std::max(ls, runStart[ri]);
         const int re = std::min(le, ri + 1 < para.Runs.size() ? runStart[ri + 1] : static_cast<int>(text.size()));
         int i = rs;
         while (i < re) {
+            // The clusters that run the same way as the first visible one.
             const int start = i;
-            double lo = 0, hi = 0;
-            bool rtl = false;
-            bool known = false;
+            int rtl = -1;
             while (i < re) {
                 const int next = std::clamp(layout.nextCursorPosition(i), i + 1, re);
-                double clo = std::numeric_limits<double>::max(), chi = std::numeric_limits<double>::lowest();
-                bool r = false;
-                for (const QGlyphRun& g : line.glyphRuns(i, next - i)) {
-                    if (g.glyphIndexes().isEmpty())
-                        continue;
-                    clo = std::min(clo, g.boundingRect().left());
-                    chi = std::max(chi, g.boundingRect().right());
-                    r = g.isRightToLeft();
-                }
-                if (chi - clo >= Touch) {
-                    // The next cluster continues the piece when it runs the same way and stands
-                    // beside it: left of it for right-to-left text, right of it otherwise.
-                    if (known && (r != rtl || std::abs(r ? chi - lo : clo - hi) >= Touch))
-                        break;
-                    lo = known ? std::min(lo, clo) : clo;
-                    hi = known ? std::max(hi, chi) : chi;
-                    rtl = r;
-                    known = true;
-                }
+                const int d = direction(i, next);
+                if (d >= 0 && rtl >= 0 && d != rtl)
+                    break;
+                if (d >= 0)
+                    rtl = d;
                 i = next;
             }
-            if (!known)
-                continue; // nothing visible (a stray mark or joiner)
+            double lo = std::numeric_limits<double>::max();
+            double hi = std::numeric_limits<double>::lowest();
+            for (const QGlyphRun& g : line.glyphRuns(start, i - start)) {
+                if (g.glyphIndexes().isEmpty())
+                    continue;
+                lo = std::min(lo, g.boundingRect().left());
+                hi = std::max(hi, g.boundingRect().right());
+            }
+            if (hi - lo < Visible)
+                continue; // nothing visible (a stray joiner)
             QString piece = text.mid(start, i - start);
             piece.replace(QChar::LineSeparator, u' ');
             if (piece.trimmed().isEmpty())
                 continue;
             TPiece p{lo + std::max(0.0, shift), hi - lo, piece, para.Runs[ri].Style, para.Runs[ri].Func};
-            if (para.Runs[ri].Func == EPageFunc::None && (rtl || NeedsComplexText(piece))) {
+            if (para.Runs[ri].Func == EPageFunc::None && (rtl == 1 || NeedsComplexText(piece))) {
                 p.Complex = true;
                 p.Before = ContextBefore(text, ls, start);
                 p.After = ContextAfter(text, i, le);

@@ -23,7 +23,9 @@ QList<QGlyphRun> ComplexTextGlyphRuns(const QFont& font, const QString& prefix,
                                       const QString& text, const QString& suffix,
                                       const QPaintDevice* device);
 
-// The width those runs take: the advances of the text's glyphs, shaped in their context.
+// The width those runs take: the advances of the text's glyphs, shaped in their context. A
+// glyph the text shares with the context before it (a ligature begun there) belongs to that
+// context and is neither drawn nor counted here.
 double ComplexTextWidth(const QFont& font, const QString& prefix, const QString& text, const QString& suffix,
                         const QPaintDevice* device);
 
