@@ -1,12 +1,14 @@
 #include "reports/layout/layout_engine.h"
 
 #include "foundation/truetype_font_map.h"
+#include "reports/tmf/complex_text.h"
 #include "reports/tmf/tmf_hitmap.h"
 #include "reports/report_progress.h"
 #include "reports/tmf/tmf_painter_driver.h"
 
 #include <QColor>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 namespace qv {
@@ -124,6 +127,11 @@ struct TPiece {
     QString Text;
     TStyle Style;
     EPageFunc Func = EPageFunc::None;
+    // Complex-script text: shaped with the letters around it (Before, After) and drawn with
+    // its leftmost glyph at X.
+    bool Complex = false;
+    QString Before;
+    QString After;
 };
 
 struct TLine {
@@ -237,6 +245,141 @@ const std::vector<TLine>& TTextMeasure::Lines(const TPara& para, double width) {
     return FLines.emplace(FKey, Break(para, width)).first->second;
 }
 
+// Whether text holds letters that the plain text records cannot place: right-to-left ones
+// (their pieces run from right to left and must stay in that order) and ones whose forms
+// depend on their neighbours (joining and Indic scripts), which a style change inside a word
+// must not cut apart.
+bool NeedsComplexText(QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (c < 0x0590)
+            continue; // Latin, Greek, Cyrillic and the like: the bulk of every report
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(static_cast<char16_t>(c), text[++i].unicode());
+        switch (QChar::direction(c)) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+            return true;
+        default:
+            break;
+        }
+        const QChar::JoiningType joining = QChar::joiningType(c);
+        if (joining == QChar::Joining_Dual || joining == QChar::Joining_Right || joining == QChar::Joining_Left ||
+            joining == QChar::Joining_Causing)
+            return true;
+        const QChar::Script script = QChar::script(c);
+        if ((script >= QChar::Script_Devanagari && script <= QChar::Script_Sinhala) || script == QChar::Script_Tibetan ||
+            script == QChar::Script_Myanmar || script == QChar::Script_Khmer || script == QChar::Script_Mongolian)
+            return true;
+    }
+    return false;
+}
+
+// The letters next to [from, to) within [lineStart, lineEnd) up to the nearest space on
+// either side: what shaping needs to give the piece the forms it has inside its word.
+constexpr qsizetype MaxComplexContext = 32;
+
+QString ContextBefore(const QString& text, int lineStart, int from) {
+    int s = from;
+    while (s > lineStart && from - s < MaxComplexContext && !text.at(s - 1).isSpace())
+        --s;
+    return text.mid(s, from - s);
+}
+
+QString ContextAfter(const QString& text, int to, int lineEnd) {
+    int e = to;
+    while (e < lineEnd && e - to < MaxComplexContext && !text.at(e).isSpace())
+        ++e;
+    return text.mid(to, e - to);
+}
+
+// The pieces of one line that holds complex-script text. The line's runs are cut further where
+// the direction changes, so that each piece runs one way; a piece stands where its glyphs stand
+// in the line (its X is the left edge of its leftmost glyph: the line's cursor positions will
+// not do, at the ends of a right-to-left stretch they are those of the stretch beside it), and
+// right-to-left and joining pieces become complex text with the letters around them as their
+// context.
+void ComplexPieces(TTextMeasure& measure, const QTextLayout& layout, const QTextLine& line, const QString& text,
+                   const TPara& para, const std::vector<int>& runStart, double shift, TLine& out) {
+    const int ls = line.textStart();
+    int le = ls + line.textLength();
+    while (le > ls && (text.at(le - 1) == u' ' || text.at(le - 1) == QChar::LineSeparator))
+        --le;
+    constexpr double Visible = 0.01; // points: a narrower piece draws nothing
+    // How the glyphs of [from, to) run: 1 right to left, 0 left to right, -1 no glyphs.
+    const auto direction = [&line](int from, int to) {
+        for (const QGlyphRun& g : line.glyphRuns(from, to - from))
+            if (!g.glyphIndexes().isEmpty())
+                return g.isRightToLeft() ? 1 : 0;
+        return -1;
+    };
+    for (size_t ri = 0; ri < para.Runs.size(); ++ri) {
+        const int rs = std::max(ls, runStart[ri]);
+        const int re = std::min(le, ri + 1 < para.Runs.size() ? runStart[ri + 1] : static_cast<int>(text.size()));
+        int i = rs;
+        while (i < re) {
+            // The clusters that run the same way as the first visible one.
+            const int start = i;
+            int rtl = -1;
+            while (i < re) {
+                const int next = std::clamp(layout.nextCursorPosition(i), i + 1, re);
+                const int d = direction(i, next);
+                if (d >= 0 && rtl >= 0 && d != rtl)
+                    break;
+                if (d >= 0)
+                    rtl = d;
+                i = next;
+            }
+            double lo = std::numeric_limits<double>::max();
+            double hi = std::numeric_limits<double>::lowest();
+            for (const QGlyphRun& g : line.glyphRuns(start, i - start)) {
+                if (g.glyphIndexes().isEmpty())
+                    continue;
+                lo = std::min(lo, g.boundingRect().left());
+                hi = std::max(hi, g.boundingRect().right());
+            }
+            if (hi - lo < Visible)
+                continue; // nothing visible (a stray joiner)
+            QString piece = text.mid(start, i - start);
+            piece.replace(QChar::LineSeparator, u' ');
+            if (piece.trimmed().isEmpty())
+                continue;
+            TPiece p{lo + std::max(0.0, shift), hi - lo, piece, para.Runs[ri].Style, para.Runs[ri].Func};
+            if (para.Runs[ri].Func == EPageFunc::None && (rtl == 1 || NeedsComplexText(piece))) {
+                p.Complex = true;
+                p.Before = ContextBefore(text, ls, start);
+                p.After = ContextAfter(text, i, le);
+            }
+            out.Pieces.push_back(std::move(p));
+        }
+    }
+    // The line shapes each style on its own, so the letters of a word whose style changes inside
+    // measure unjoined there; drawn, they are shaped with their context. Each complex piece
+    // takes the width of its glyphs as drawn, and what stands right of it moves along.
+    std::vector<TPiece*> visual;
+    for (TPiece& p : out.Pieces)
+        visual.push_back(&p);
+    std::sort(visual.begin(), visual.end(), [](const TPiece* a, const TPiece* b) { return a->X < b->X; });
+    double moved = 0;
+    for (TPiece* p : visual) {
+        p->X += moved;
+        if (!p->Complex)
+            continue;
+        const double w = ComplexTextWidth(measure.Font(p->Style), p->Before, p->Text, p->After, MeasureDevice());
+        if (w > 0) {
+            moved += w - p->Width;
+            p->Width = w;
+        }
+    }
+    // A line set to the right or centred keeps its place for the width it has now.
+    const double back = para.Align & Qt::AlignRight ? moved : para.Align & Qt::AlignHCenter ? moved / 2 : 0;
+    for (TPiece& p : out.Pieces)
+        p.X -= back;
+}
+
 // Breaks a paragraph into lines of the given width (points).
 std::vector<TLine> TTextMeasure::Break(const TPara& para, double width) {
     std::vector<TLine> lines;
@@ -271,7 +414,11 @@ std::vector<TLine> TTextMeasure::Break(const TPara& para, double width) {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setUseDesignMetrics(true);
+    // The paragraph's direction follows its first strong letter; its alignment stays the one
+    // the template asks for, on the page as seen (left is left in a right-to-left paragraph).
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
     layout.setTextOption(option);
+    const bool complex = NeedsComplexText(text);
     layout.beginLayout();
     double y = 0;
     for (;;) {
@@ -296,6 +443,11 @@ std::vector<TLine> TTextMeasure::Break(const TPara& para, double width) {
             shift = width - line.naturalTextWidth();
         else if (para.Align & Qt::AlignHCenter)
             shift = (width - line.naturalTextWidth()) / 2;
+        if (complex) { // every line: the paragraph's direction orders its Latin lines too
+            ComplexPieces(*this, layout, line, text, para, runStart, shift, out);
+            lines.push_back(std::move(out));
+            continue;
+        }
         for (size_t ri = 0; ri < para.Runs.size(); ++ri) {
             const int rs = std::max(ls, runStart[ri]);
             const int re = std::min(le, ri + 1 < para.Runs.size() ? runStart[ri + 1] : static_cast<int>(text.size()));
@@ -545,11 +697,23 @@ void TLayouter::EmitPiece(const TPiece& p, double x, double baseline, int angle)
     case EPageFunc::None:
         break;
     }
-    if (angle != 0) {
+    if (p.Complex) {
+        // Bit 0 of the flags: shape with the context the "CTC" records give.
+        if (!p.Before.isEmpty())
+            Page().append(QStringLiteral("CTC 0 ") + p.Before);
+        if (!p.After.isEmpty())
+            Page().append(QStringLiteral("CTC 1 ") + p.After);
+        if (angle != 0) {
+            Page().append(QStringLiteral("RCT %1 %2 1 %3 %4").arg(Milli(x)).arg(Milli(baseline)).arg(angle).arg(text));
+            return;
+        }
+        Page().append(QStringLiteral("CT %1 %2 1 %3").arg(Milli(x)).arg(Milli(baseline)).arg(text));
+    } else if (angle != 0) {
         Page().append(QStringLiteral("RT %1 %2 %3 %4").arg(Milli(x)).arg(Milli(baseline)).arg(angle).arg(text));
         return;
+    } else {
+        Page().append(QStringLiteral("T %1 %2 %3").arg(Milli(x)).arg(Milli(baseline)).arg(text));
     }
-    Page().append(QStringLiteral("T %1 %2 %3").arg(Milli(x)).arg(Milli(baseline)).arg(text));
     if (s.Underline) {
         const double y = baseline + std::max(0.5, s.Size / 10.0);
         Page().append(QStringLiteral("LCr %1 %2 %3").arg(s.Color.red()).arg(s.Color.green()).arg(s.Color.blue()));

@@ -23,6 +23,12 @@ QList<QGlyphRun> ComplexTextGlyphRuns(const QFont& font, const QString& prefix,
                                       const QString& text, const QString& suffix,
                                       const QPaintDevice* device);
 
+// The width those runs take: the advances of the text's glyphs, shaped in their context. A
+// glyph the text shares with the context before it (a ligature begun there) belongs to that
+// context and is neither drawn nor counted here.
+double ComplexTextWidth(const QFont& font, const QString& prefix, const QString& text, const QString& suffix,
+                        const QPaintDevice* device);
+
 // Draws those runs with the painter's pen at origin (baseline start). False when nothing could
 // be shaped (empty text).
 bool DrawComplexTextRange(QPainter& painter, const QPointF& origin, const QFont& font,
