@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qv {
 namespace {
 
@@ -99,8 +101,9 @@ protected:
         ADD_FAILURE() << "no table with a picture cell";
         return QPoint();
     }
-    // How many of the opaque pixels of picture, drawn stretched over size x size at at, the
-    // shot shows (each colour channel within 24), per cent.
+    // How many of the opaque, not nearly white pixels of picture (those that stand out from a
+    // white room or a grey panel), drawn stretched over size x size at at, the shot shows (each
+    // colour channel within 24), per cent.
     static int ShowsPicture(const QImage& shot, QPoint at, const QImage& picture, int size) {
         const QImage want = picture.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                 .convertToFormat(QImage::Format_ARGB32);
@@ -108,7 +111,7 @@ protected:
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x) {
                 const QRgb w = want.pixel(x, y);
-                if (qAlpha(w) < 255) continue;
+                if (qAlpha(w) < 255 || std::min({qRed(w), qGreen(w), qBlue(w)}) > 225) continue;
                 ++opaque;
                 const QRgb g = shot.pixel(at.x() + x, at.y() + y);
                 if (std::abs(qRed(w) - qRed(g)) <= 24 && std::abs(qGreen(w) - qGreen(g)) <= 24 &&
@@ -179,7 +182,7 @@ TEST_F(RoomPictures, PicturesWhoseFileIsMissingShowThePlaceholder) {
         if (round == 0) TPlannerSession::Picture(&s.Form(), QStringLiteral("room_missing_pictures.png"));
         EXPECT_GE(ShowsPicture(shot, kPictureAt, missing, kPictureSize), 95) << "the room's picture";
         // A cell shows it at its own size from its corner.
-        EXPECT_GE(ShowsPicture(shot, CellAt(pane->Room()), missing, missing.width()), 80) << "the table's picture cell";
+        EXPECT_GE(ShowsPicture(shot, CellAt(pane->Room()), missing, missing.width()), 95) << "the table's picture cell";
     }
 }
 
@@ -232,7 +235,7 @@ TEST_F(RoomPictures, StatusPanelsShowTheirPictures) {
             ASSERT_EQ(picture.size(), QSize(16, 16)) << pictures[panel - 1];
             const QImage shot = label->grab().toImage();
             const QRect box = label->contentsRect();
-            EXPECT_GE(ShowsPicture(shot, QPoint(box.left() + 1, box.top() + (box.height() - 16) / 2), picture, 16), 90)
+            EXPECT_GE(ShowsPicture(shot, QPoint(box.left() + 1, box.top() + (box.height() - 16) / 2), picture, 16), 95)
                 << pictures[panel - 1];
         }
     }
