@@ -7,6 +7,7 @@
 #include "eventdata/event_xml_file.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
+#include "foundation/ini_file.h"
 #include "foundation/paths.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
@@ -27,6 +28,7 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTreeView>
 
@@ -209,6 +211,55 @@ TEST_F(RoomPictures, ShowSeatMarksOnlyTheLastSeatUntilAPressInTheView) {
         EXPECT_FALSE(seats[1]->Blinking()) << "a press in the view leaves the seat marked";
         EXPECT_EQ(pane->View()->GetBlinkObject(), nullptr);
     }
+}
+
+// With one pane for all rooms, Show Seat of a guest in another room takes the pane there; the
+// seat shown before in the first room is no longer marked when the planner goes back to it.
+TEST_F(RoomPictures, ShowSeatInAnotherRoomOfTheSharedPaneLeavesNoMarkBehind) {
+    QTemporaryDir user;
+    {
+        QDir().mkpath(user.filePath(QStringLiteral("config")));
+        TUTF8IniFile settings(user.filePath(QStringLiteral("config/qvuser.ini")));
+        settings.WriteString(QStringLiteral("Settings"), QStringLiteral("SYS_MULTIROOMVIEW"), QStringLiteral("1"));
+        settings.UpdateFile();
+    }
+    TPlannerSession s(user.path());
+    const QString path = s.UserDir() + QStringLiteral("/two_rooms.qve");
+    {
+        test::TSeatedRoom seated(2, 2);
+        for (qint32 i = 0; i < seated.Event.GuestList()->Count(); ++i)
+            seated.Event.GuestList()->GetGuest(i)->SetInvited(true);
+        auto garden = std::make_unique<TQV_Group>(nullptr, seated.Room->ERect());
+        garden->AddChild(seated.Room->RemoveChild(seated.Tables[1]).release());
+        seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Hall"));
+        seated.Event.RoomList()->AddRoomWithPlan(std::move(garden), QStringLiteral("Garden"));
+        QString error;
+        ASSERT_TRUE(SaveEventXMLFile(seated.Event, path, error)) << error.toStdString();
+    }
+    SetDataServices(&s.Form());
+    TTableView* pane = Open(s, path);
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(pane->EMultiRoomView());
+    TRoomList* rooms = s.Form().EventData()->RoomList();
+    ASSERT_EQ(rooms->Count(), 2);
+    QList<TQV_Seat*> seats;
+    for (qint32 r = 0; r < 2; ++r)
+        for (qint32 i = 0; i < rooms->GetRoomGroup(r)->GetChildCount(); ++i)
+            if (auto* table = dynamic_cast<TQV_Table*>(rooms->GetRoomGroup(r)->GetChild(i))) {
+                seats << table->GetSeat(0);
+                break;
+            }
+    ASSERT_EQ(seats.size(), 2);
+    for (TQV_Seat* seat : seats) {
+        ASSERT_TRUE(ClickGuest(s, seat->GetGuest()));
+        ASSERT_TRUE(s.Menu({"Guests", "Show Seat"}));
+        EXPECT_TRUE(seat->Blinking());
+    }
+    EXPECT_EQ(pane->Room(), rooms->GetRoomGroup(1));
+    // Back to the first room through the pane's room list.
+    ASSERT_TRUE(TPlannerSession::Choose(pane->RoomSelector(), QStringLiteral("Hall")));
+    EXPECT_EQ(pane->Room(), rooms->GetRoomGroup(0));
+    EXPECT_FALSE(seats[0]->Blinking()) << "the seat shown in the room left is still marked";
 }
 
 // The seat count, position and size panels of the room view and the table designer show their
