@@ -3,6 +3,7 @@
 // status panels and of the table designer's, and an info label attached to the room itself.
 
 #include "common/planner_session.h"
+#include "controls/dock_controls.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/guest_list.h"
@@ -81,8 +82,9 @@ protected:
             if (auto* pane = qobject_cast<TTableView*>(s.Form().PageControl()->widget(i))) {
                 for (QComboBox* box : pane->findChildren<QComboBox*>())
                     for (int z = 0; z < box->count(); ++z) {
-                        if (box->isVisible() && box->itemText(z).trimmed() == QLatin1String("100%"))
+                        if (box->isVisible() && box->itemText(z).trimmed() == QLatin1String("100%")) {
                             EXPECT_TRUE(TPlannerSession::ChooseIndex(box, z));
+                        }
                     }
                 EXPECT_EQ(pane->View()->zoomfactor(), 100);
                 TPlannerSession::Settle();
