@@ -327,6 +327,8 @@ void CreateStatusPanels(QStatusBar& bar, QLabel* panels[4]) {
         panels[i] = i == 0 ? new QLabel(&bar) : new TStatusPicturePanel(kStatusPanelPictures[i], &bar);
         panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panels[i]->setFrameShape(QFrame::StyledPanel);
+        // The pictures of the seat count, position and size panels show whole.
+        if (i > 0) panels[i]->setMinimumHeight(16 + 2 * panels[i]->frameWidth() + 2);
         if (i == 0) {
             bar.addWidget(panels[i], 1);
             continue;
