@@ -99,10 +99,10 @@ static void badge(QPainter& p, QColor col, const std::function<void(QPainter&)>&
     sign(p);
 }
 
-static void overlay(const QString& dir, int size) {
-    QImage img = canvas(size, size);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
+// The resize mark: a framed double arrow, size pixels square, with its top-left corner at at.
+static void resizeMark(QPainter& p, QPointF at, int size) {
+    p.save();
+    p.translate(at);
     const double s = size / 20.0;
     p.setPen(QPen(QColor(40, 40, 40), 1 * s));
     p.setBrush(QColor(255, 255, 255, 230));
@@ -112,6 +112,18 @@ static void overlay(const QString& dir, int size) {
     p.drawLine(QPointF(5 * s, 15 * s), QPointF(15 * s, 5 * s));
     p.drawPolyline(QPolygonF({QPointF(5 * s, 10 * s), QPointF(5 * s, 15 * s), QPointF(10 * s, 15 * s)}));
     p.drawPolyline(QPolygonF({QPointF(10 * s, 5 * s), QPointF(15 * s, 5 * s), QPointF(15 * s, 10 * s)}));
+    p.restore();
+}
+
+// The mark of the library's preview (size_overlay_20.png) is the mark alone. The overlays of
+// the thumbnail lists (size_overlay_30.png, size_overlay_80.png) are as large as a thumbnail,
+// drawn over it whole: transparent but for a smaller mark in the bottom right corner.
+static void overlay(const QString& dir, int size) {
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int mark = size == 20 ? 20 : std::max(12, size * 3 / 10);
+    resizeMark(p, QPointF(size - mark, size - mark), mark);
     p.end();
     img.save(dir + QStringLiteral("/size_overlay_%1.png").arg(size));
 }
