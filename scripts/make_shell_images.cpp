@@ -1,6 +1,8 @@
 // Draws the main window's pictures of images/system: the banner (banner.jpg), the status bar
-// counters (stat_*.png, 16 pixels), the guest states of the guest lists (guest_stat_0.png to
-// guest_stat_15.png, 16 pixels) and the resize marks of the table library (size_overlay_20.png).
+// counters (stat_*.png, 16 pixels), the status panels of the room view and the table designer
+// (tv_stat_seats.png, tv_stat_pos.png, tv_stat_size.png, 16 pixels), the guest states of the
+// guest lists (guest_stat_0.png to guest_stat_15.png, 16 pixels) and the resize marks of the table library (size_overlay_20.png,
+// size_overlay_30.png, size_overlay_80.png).
 // Not part of the build; run once after changing a picture:
 //   g++ -std=c++20 -fPIC scripts/make_shell_images.cpp -o /tmp/make_shell_images \
 //       $(pkg-config --cflags --libs Qt6Gui)
@@ -96,10 +98,10 @@ static void badge(QPainter& p, QColor col, const std::function<void(QPainter&)>&
     sign(p);
 }
 
-static void overlay(const QString& dir, int size) {
-    QImage img = canvas(size, size);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
+// The resize mark: a framed double arrow, size pixels square, with its top-left corner at at.
+static void resizeMark(QPainter& p, QPointF at, int size) {
+    p.save();
+    p.translate(at);
     const double s = size / 20.0;
     p.setPen(QPen(QColor(40, 40, 40), 1 * s));
     p.setBrush(QColor(255, 255, 255, 230));
@@ -109,6 +111,18 @@ static void overlay(const QString& dir, int size) {
     p.drawLine(QPointF(5 * s, 15 * s), QPointF(15 * s, 5 * s));
     p.drawPolyline(QPolygonF({QPointF(5 * s, 10 * s), QPointF(5 * s, 15 * s), QPointF(10 * s, 15 * s)}));
     p.drawPolyline(QPolygonF({QPointF(10 * s, 5 * s), QPointF(15 * s, 5 * s), QPointF(15 * s, 10 * s)}));
+    p.restore();
+}
+
+// The mark of the library's preview (size_overlay_20.png) is the mark alone. The overlays of
+// the thumbnail lists (size_overlay_30.png, size_overlay_80.png) are as large as a thumbnail,
+// drawn over it whole: transparent but for a smaller mark in the bottom right corner.
+static void overlay(const QString& dir, int size) {
+    QImage img = canvas(size, size);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const int mark = size == 20 ? 20 : std::max(12, size * 3 / 10);
+    resizeMark(p, QPointF(size - mark, size - mark), mark);
     p.end();
     img.save(dir + QStringLiteral("/size_overlay_%1.png").arg(size));
 }
@@ -156,6 +170,63 @@ static void guestStates(const QString& dir) {
                 });
         });
     }
+}
+
+// Two arrow heads at the ends of a measuring line from a to b.
+static void measure(QPainter& p, QPointF a, QPointF b) {
+    p.drawLine(a, b);
+    const QPointF d = (b - a) / std::hypot(b.x() - a.x(), b.y() - a.y());
+    const QPointF n(-d.y(), d.x());
+    for (const auto& [tip, dir] : {std::pair{a, d}, std::pair{b, -d}})
+        p.drawPolyline(QPolygonF({tip + dir * 8 + n * 7, tip, tip + dir * 8 - n * 7}));
+}
+
+// The status panels of the room view and the table designer: the seat count (a table with its
+// chairs), the position of the selection (a pin on a grid corner) and its size (a box with its
+// measures); and the seat of the seat list.
+static void roomPanels(const QString& dir) {
+    const QColor blue(66, 112, 170);
+    const QColor wood(200, 150, 90);
+    stat(dir, "tv_stat_seats.png", [&](QPainter& p) {
+        p.setPen(QPen(QColor(110, 70, 30), 3));
+        p.setBrush(wood);
+        for (int i = 0; i < 6; ++i) {
+            const double a = 2 * M_PI * i / 6 + M_PI / 6;
+            p.drawEllipse(QPointF(32 + std::cos(a) * 23, 32 + std::sin(a) * 23), 7, 7);
+        }
+        p.setPen(QPen(blue.darker(150), 3));
+        p.setBrush(QColor(235, 242, 250));
+        p.drawEllipse(QPointF(32, 32), 14, 14);
+    });
+    stat(dir, "tv_stat_pos.png", [&](QPainter& p) {
+        // The room's corner with its rulers, and a pin at the position.
+        p.setPen(QPen(QColor(90, 90, 90), 4, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(QPointF(6, 6), QPointF(6, 60));
+        p.drawLine(QPointF(6, 6), QPointF(60, 6));
+        p.setPen(QPen(QColor(150, 150, 150), 3, Qt::DashLine, Qt::FlatCap));
+        p.drawLine(QPointF(6, 38), QPointF(30, 38));
+        p.drawLine(QPointF(30, 6), QPointF(30, 38));
+        QPainterPath pin;
+        pin.moveTo(30, 38);
+        pin.cubicTo(22, 26, 16, 22, 16, 16);
+        pin.arcTo(QRectF(16, 2, 28, 28), 180, -180);
+        pin.cubicTo(44, 22, 38, 26, 30, 38);
+        pin.closeSubpath();
+        p.setPen(QPen(blue.darker(150), 3));
+        p.setBrush(blue);
+        p.drawPath(pin);
+        p.setBrush(Qt::white);
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QPointF(30, 16), 5, 5);
+    });
+    stat(dir, "tv_stat_size.png", [&](QPainter& p) {
+        p.setPen(QPen(blue.darker(150), 3));
+        p.setBrush(QColor(235, 242, 250));
+        p.drawRect(QRectF(18, 4, 42, 38));
+        p.setPen(QPen(QColor(200, 60, 40), 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        measure(p, QPointF(18, 54), QPointF(60, 54));
+        measure(p, QPointF(6, 4), QPointF(6, 42));
+    });
 }
 
 int main(int argc, char** argv) {
@@ -209,7 +280,10 @@ int main(int argc, char** argv) {
         p.setPen(QPen(blue.darker(150), 3));
         p.drawEllipse(QPointF(38, 18), 9, 9);
     });
+    roomPanels(dir);
     guestStates(dir);
     overlay(dir, 20);
+    overlay(dir, 30);
+    overlay(dir, 80);
     return 0;
 }

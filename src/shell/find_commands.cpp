@@ -50,13 +50,18 @@ void TQVFindCommands::DoFindGuestSeat(TQV_Guest* guest) {
     if (event && event->GuestList())
         for (qint32 i = 0; i < event->GuestList()->Count(); ++i) event->GuestList()->GetGuest(i)->FObjStates = {};
     QTabWidget* pages = FWindows.Pages();
-    for (qint32 i = 0; pages && i < room->ViewCount(); ++i) {
+    TTableView* shown = nullptr;
+    for (qint32 i = 0; pages && i < room->ViewCount() && !shown; ++i) {
         auto* pane = dynamic_cast<TTableView*>(room->GetView(i));
-        if (!pane || pages->indexOf(pane) < 0) continue;
-        // The shared pane of all rooms switches to the seat's room first.
-        if (pane->Room() != room) pane->SetRoom(room);
-        pages->setCurrentWidget(pane);
-        break;
+        if (pane && pages->indexOf(pane) >= 0) shown = pane;
+    }
+    // A room that the shared pane of all rooms does not show has no view of its own: that pane
+    // switches to the seat's room.
+    for (qint32 i = 0; pages && i < pages->count() && !shown; ++i)
+        if (auto* pane = qobject_cast<TTableView*>(pages->widget(i)); pane && pane->EMultiRoomView()) shown = pane;
+    if (shown) {
+        if (shown->Room() != room) room->SetView(shown);
+        pages->setCurrentWidget(shown);
     }
     room->SetBlinkObject(seat);
     room->ScrollIntoView(seat);

@@ -259,10 +259,10 @@ void TQVMainForm::LoadStartupImages() {
         GetImagePath(QStringLiteral("groupstates.png"), system), 30, 20);
     FDBImages =
         std::make_unique<TGPImageList2>(GetImagePath(QStringLiteral("dbicons.png"), system), 16, 16);
-    for (const QString& name : {QStringLiteral("missing_image.png"), QStringLiteral("printarea.png")}) {
-        const QString path = GetImagePath(name, system);
-        GlobalImageMap->AddImage(path, LoadImageAsBitmap(path));
-    }
+    // The picture drawn in place of any picture whose file is missing; kept in the shared map.
+    LoadMissingImageBitmap(GetImagePath(QStringLiteral("missing_image.png"), system));
+    const QString printarea = GetImagePath(QStringLiteral("printarea.png"), system);
+    GlobalImageMap->AddImage(printarea, LoadImageAsBitmap(printarea));
 }
 
 void TQVMainForm::CreateMenus() {

@@ -2,8 +2,10 @@
 
 #include "controls/action_command.h"
 #include "controls/menus.h"
+#include "foundation/gp_image_map.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
+#include "foundation/paths.h"
 #include "shell/window_shell.h"
 #include "views/view_control.h"
 
@@ -290,12 +292,43 @@ void FillLineWidthBox(QComboBox& box) {
 
 // ---- Status bar ----------------------------------------------------------------------------
 
+namespace {
+
+// The pictures of the seat count, position and size panels, of the "system" image folder.
+const char* const kStatusPanelPictures[4] = {nullptr, "tv_stat_seats.png", "tv_stat_pos.png", "tv_stat_size.png"};
+
+// A status panel that shows its picture at its left edge, 16 pixels square and centred on the
+// panel's height, under its text.
+class TStatusPicturePanel : public QLabel {
+public:
+    TStatusPicturePanel(const char* picture, QWidget* parent)
+        : QLabel(parent),
+          FPicture(GetMappedImage(GetImagePath(QString::fromLatin1(picture), QStringLiteral("system")))) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QLabel::paintEvent(event);
+        if (FPicture.isNull()) return;
+        QPainter g(this);
+        g.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRect box = contentsRect();
+        g.drawImage(QRect(box.left() + 1, box.top() + (box.height() - 16) / 2, 16, 16), FPicture);
+    }
+
+private:
+    QImage FPicture;
+};
+
+} // namespace
+
 void CreateStatusPanels(QStatusBar& bar, QLabel* panels[4]) {
     bar.setSizeGripEnabled(false);
     for (int i = 0; i < 4; ++i) {
-        panels[i] = new QLabel(&bar);
+        panels[i] = i == 0 ? new QLabel(&bar) : new TStatusPicturePanel(kStatusPanelPictures[i], &bar);
         panels[i]->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         panels[i]->setFrameShape(QFrame::StyledPanel);
+        // The pictures of the seat count, position and size panels show whole.
+        if (i > 0) panels[i]->setMinimumHeight(16 + 2 * panels[i]->frameWidth() + 2);
         if (i == 0) {
             bar.addWidget(panels[i], 1);
             continue;

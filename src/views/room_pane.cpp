@@ -369,7 +369,11 @@ bool TTableView::eventFilter(QObject* watched, QEvent* event) {
 // ---- Room ------------------------------------------------------------------------------------
 
 void TTableView::SetRoom(TQV_Group* group) {
-    if (TQV_Group* old = Room(); old && old != group) old->RemoveView(this);
+    if (TQV_Group* old = Room(); old && old != group) {
+        // A seat marked in the room shown so far stops blinking with it.
+        FQVView->SetBlinkObject(nullptr);
+        old->RemoveView(this);
+    }
     FQVView->ClearSelection();
     FQVView->ForgetObjects();
     FQVView->SetObjTree(group);

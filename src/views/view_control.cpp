@@ -629,6 +629,8 @@ void TQV_ViewControl::SetViewOption(TViewOption vopt, bool bOn) {
 }
 
 void TQV_ViewControl::SetBlinkObject(TQV_Object* obj) {
+    // The mark moves: the object that blinked before is drawn plain again.
+    if (FBlinkObj && FBlinkObj != obj) FBlinkObj->SetBlinking(false);
     FBlinkObj = obj;
     if (obj)
         obj->SetBlinking(true);
@@ -706,7 +708,7 @@ bool TQV_ViewControl::event(QEvent* e) {
 }
 
 void TQV_ViewControl::contextMenuEvent(QContextMenuEvent* event) {
-    FContextMenuObject = getObjectAt(event->pos());
+    FContextMenuObject = ObjectOrRoomAt(event->pos());
     // In the room designer the commands of the menu act on the selection: an object right-clicked
     // outside the selection becomes the selection, as a left click would make it.
     if (ViewMode() == vmRoomDesigner && FObjTree) {
@@ -778,11 +780,15 @@ QPainter& TQV_ViewControl::SearchPainter() const {
     return *FSearchPainter;
 }
 
-TQV_Object* TQV_ViewControl::getObjectAt(const QPoint& pt) const {
+TQV_Object* TQV_ViewControl::ObjectOrRoomAt(const QPoint& pt) const {
     if (!FObjTree || Zoom() <= 0) return nullptr;
     QTransform gt;
     qint32 hitarea = 0;
-    TQV_Object* found = FObjTree->GetObjectAt(QPointF(pt), SearchPainter(), gt, false, true, hitarea);
+    return FObjTree->GetObjectAt(QPointF(pt), SearchPainter(), gt, false, true, hitarea);
+}
+
+TQV_Object* TQV_ViewControl::getObjectAt(const QPoint& pt) const {
+    TQV_Object* found = ObjectOrRoomAt(pt);
     return found == FObjTree ? nullptr : found;
 }
 

@@ -185,8 +185,12 @@ public:
     QScrollArea* ScrollBox() const;
 
     // ---- Objects under the mouse -----------------------------------------------------------
-    // The plan object under a pixel point, searching inside groups (a seat of a table is found).
+    // The plan object under a pixel point, searching inside groups (a seat of a table is found);
+    // nil on an empty spot of the room.
     TQV_Object* getObjectAt(const QPoint& pt) const;
+    // The same, except that an empty spot of the room gives the room itself: the object a right
+    // click acts on (an info label can be attached to the room).
+    TQV_Object* ObjectOrRoomAt(const QPoint& pt) const;
     // The object under the point without searching inside groups: among the selected objects
     // first when preferSelected, then among all.
     TQV_Object* GetDesignObjectAt(const QPoint& pt, bool preferSelected) const;
