@@ -1,8 +1,8 @@
 // Draws the main window's pictures of images/system: the banner (banner.jpg), the status bar
 // counters (stat_*.png, 16 pixels), the status panels of the room view and the table designer
 // (tv_stat_seats.png, tv_stat_pos.png, tv_stat_size.png, 16 pixels), the guest states of the
-// guest lists (guest_stat_0.png to guest_stat_15.png, 16 pixels) and the resize marks of the table library (size_overlay_20.png,
-// size_overlay_30.png, size_overlay_80.png).
+// guest lists (guest_stat_0.png to guest_stat_15.png, 16 pixels) and the resize marks of the
+// table library (size_overlay_20.png, size_overlay_30.png, size_overlay_80.png).
 // Not part of the build; run once after changing a picture:
 //   g++ -std=c++20 -fPIC scripts/make_shell_images.cpp -o /tmp/make_shell_images \
 //       $(pkg-config --cflags --libs Qt6Gui)
