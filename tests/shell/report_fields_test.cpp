@@ -272,6 +272,7 @@ TEST_F(ReportFields, AColumnsHeadingIsEditedThroughTheColumnListAndPrinted) {
         bool propertiesEnabled = false;
         const bool german = language.Page == QLatin1String("Spalten");
         ASSERT_TRUE(EditReport(language.Path, [&, german](QWidget* d) {
+            if (german) TPlannerSession::Picture(d, QStringLiteral("report_settings_de.png"));
             ShowTab(d, language.Page);
             QTreeWidget* columns = nullptr;
             for (QTreeWidget* view : d->findChildren<QTreeWidget*>())
@@ -291,6 +292,7 @@ TEST_F(ReportFields, AColumnsHeadingIsEditedThroughTheColumnListAndPrinted) {
             })) << "the column list has no context menu";
             for (QAction* a : menu->actions())
                 if (!a->isSeparator() && a->isVisible()) entries << a->text().remove(u'&');
+            TPlannerSession::Picture(menu, german ? QStringLiteral("report_column_menu_de.png") : QStringLiteral("report_column_menu_en.png"));
             QAction* properties = menu->actions().value(menu->actions().size() - 1);
             propertiesEnabled = properties && properties->isEnabled();
             if (!propertiesEnabled) {
