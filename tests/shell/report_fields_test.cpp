@@ -3,7 +3,8 @@
 // program's language, dates in the user's format, roles by name), in English and in German; the
 // group is printed and chosen by its name; the column list's context menu edits a column's
 // heading, which the report then prints; the settings dialog opens on its first page every time;
-// the options of one kind of report are open only for that kind.
+// the options of one kind of report are open only for that kind. A guest's ticket information is
+// typed in the guest editor and shown by the ticket window.
 
 #include "common/planner_session.h"
 #include "eventdata/data_services.h"
@@ -14,6 +15,15 @@
 #include "eventdata/guest_list.h"
 #include "eventdata/role.h"
 #include "eventdata/room_list.h"
+#include "guestviews/guest_form.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/guest_tree_windows.h"
+#include "guestviews/ticket_form.h"
+#include "guestviews/ticket_tree_frame.h"
+#include "guestviews/tree_model.h"
+#include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field.h"
+#include "shell/ticketing_mode.h"
 #include "foundation/localization.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
@@ -149,7 +159,7 @@ protected:
     static QTabBar* Tabs(QWidget* dialog) {
         for (QTabBar* bar : dialog->findChildren<QTabBar*>())
             if (bar->isVisible()) return bar;
-        ADD_FAILURE() << "the report dialog shows no pages";
+        ADD_FAILURE() << "the window shows no pages";
         return nullptr;
     }
     static int TabIndex(QTabBar* bar, const QString& text) {
@@ -394,6 +404,55 @@ TEST_F(ReportFields, TheOptionsOfAKindAreOpenOnlyForThatKind) {
         check(d, states[1]);
         TPlannerSession::Click(d, QStringLiteral("Cancel"));
     }));
+}
+
+// The ticket information of a guest, typed on the guest editor's page "At the event" (English)
+// and read back there in German, is what the ticket window's Ticket Information shows.
+TEST_F(ReportFields, TicketInformationIsTypedInTheGuestEditorAndShownForTheTicket) {
+    TQV_Guest* emma = Event()->GuestList()->GetGuest(4); // in no group: a row of the list
+    TGuestTreeviewFrame* list = S->Form().GuestTreeForm()->GuestTreeviewFrame();
+    const QRect row = list->Tree()->visualRect(list->Model()->IndexOf(list->GuestNode(emma)));
+    ASSERT_TRUE(row.isValid());
+    QTest::mouseClick(list->Tree()->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(list->Tree()->viewport(), Qt::LeftButton, {}, row.center());
+    TGuestForm1* editor = S->Form().GuestForm();
+    ASSERT_TRUE(editor && editor->Guest() == emma) << "the double click opens no editor for Emma";
+    ShowTab(editor, QStringLiteral("At the event"));
+    auto* info = TPlannerSession::FieldByLabel<QLineEdit>(editor, QStringLiteral("Ticket info"));
+    ASSERT_NE(info, nullptr);
+    QTest::mouseClick(info, Qt::LeftButton, {}, info->rect().center());
+    TPlannerSession::KeyClicks(info, QStringLiteral("Rollstuhl, Platz am Gang"));
+    TPlannerSession::Click(editor, QStringLiteral("Apply"));
+    EXPECT_EQ(emma->GetFieldValue(QStringLiteral("PERINF")), QStringLiteral("Rollstuhl, Platz am Gang"));
+
+    // In German the editor names the field in German and shows the text kept.
+    ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+    QTest::mouseClick(list->Tree()->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(list->Tree()->viewport(), Qt::LeftButton, {}, row.center());
+    editor = S->Form().GuestForm();
+    ASSERT_NE(editor, nullptr);
+    ShowTab(editor, QStringLiteral("Bei der Veranstaltung"));
+    auto* german = TPlannerSession::FieldByLabel<QLineEdit>(editor, QStringLiteral("Ticket-Hinweise"));
+    ASSERT_NE(german, nullptr);
+    EXPECT_EQ(german->text(), QStringLiteral("Rollstuhl, Platz am Gang"));
+    TPlannerSession::Picture(editor, QStringLiteral("guest_editor_ticket_info_de.png"));
+
+    // Berichte > Tickets: Emma checked, Ticket-Informationen shows what was typed.
+    ASSERT_TRUE(S->Menu({"Berichte", "Tickets"}));
+    TQVTicketForm* tickets = S->Form().Ticketing() ? S->Form().Ticketing()->TicketForm() : nullptr;
+    ASSERT_NE(tickets, nullptr);
+    TTicketSelFrame* tree = tickets->PrintTree();
+    TPlannerSession::ClickCheckBox(tree->Tree(), tree->Model()->IndexOf(tree->GuestNode(emma)));
+    ASSERT_TRUE(emma->IsSelectedForPrinting());
+    // The button opens once the window has taken up the check.
+    QAbstractButton* button = TPlannerSession::Button(tickets, QStringLiteral("Ticket-Informationen"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([button] { return button->isEnabled(); }));
+    QString shown;
+    S->OnMessage(QStringLiteral("OK"), &shown);
+    TPlannerSession::Click(tickets, QStringLiteral("Ticket-Informationen"));
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Rollstuhl, Platz am Gang"))) << shown.toStdString();
 }
 
 } // namespace
