@@ -327,6 +327,10 @@ TEST_F(ReportFields, AColumnsHeadingIsEditedThroughTheColumnListAndPrinted) {
         }));
         EXPECT_EQ(entries, language.Entries);
         ASSERT_TRUE(propertiesEnabled) << "Properties is greyed for a selected column";
+        if (german) continue;
+        // The first name has no heading of its own: the field's name heads it.
+        const QString text = PdfText({"Reports", "Save as PDF", "Towns"}, Dir.filePath(QStringLiteral("towns_en.pdf")));
+        EXPECT_EQ(Row(text, QStringLiteral("First name")), QStringList{QStringLiteral("Family name")}) << "the header";
     }
     // German now: both headings were given, the surname's in English, the first name's in German.
     const QString text = PdfText({"Berichte", "Als PDF speichern", "Towns"}, Dir.filePath(QStringLiteral("towns.pdf")));
@@ -335,7 +339,6 @@ TEST_F(ReportFields, AColumnsHeadingIsEditedThroughTheColumnListAndPrinted) {
         if (line.contains(QStringLiteral("Vorname des Gastes"))) header = line;
     EXPECT_TRUE(header.contains(QStringLiteral("Family name"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Nachname"))) << "the field's name heads a column with a heading";
-
 }
 
 // The dialog opens on its first page each time, whichever page it was closed on: fresh, and a
