@@ -112,6 +112,13 @@ bool FormatCommon(TQVDatatype type, const QString& value, QString& out) {
         out = LocalizeText(ValuesDataText, value, value);
         return true;
     case qvRole: {
+        // A guest gives its role by name already; only a role id is looked up.
+        bool isNumber = false;
+        value.trimmed().toInt(&isNumber);
+        if (!isNumber && !value.trimmed().isEmpty()) {
+            out = value;
+            return true;
+        }
         const qint32 id = StrToIntZero(value);
         if (id <= 0) {
             out = QString();

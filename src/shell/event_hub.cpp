@@ -6,6 +6,8 @@
 #include "eventdata/event.h"
 #include "eventdata/filters.h"
 #include "eventdata/generic_data_set.h"
+#include "eventdata/guest_dataset.h"
+#include "eventdata/field_items.h"
 #include "eventdata/import_progress.h"
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
@@ -160,6 +162,17 @@ void TQVEventHub::CreateEvent() {
     QString roleError;
     if (!FRoleConfig->ResetRoleAndImageConfig(&roleError) && !roleError.isEmpty())
         TQVLogger::Log(roleError);
+}
+
+void TQVEventHub::CreateGuestFields() {
+    FGuestFields = std::make_unique<TGuestDatasetFields>();
+    if (FProgramIni) FGuestFields->Initialize(*FProgramIni);
+    if (FLocalData) FLocalData->SetField(QStringLiteral("GUESTDATA_FIELDS"), FGuestFields->GetFieldNames());
+}
+
+TQVDatatype TQVEventHub::GetGuestFieldDatatype(const QString& fieldname) {
+    const TFieldItem* item = FGuestFields ? FGuestFields->GetField(fieldname) : nullptr;
+    return item ? item->Datatype() : qvUndefined;
 }
 
 void TQVEventHub::CreateExportData() {

@@ -26,6 +26,7 @@ class IQV_RESTObject;
 class TCustomIniFile;
 class TGenericDataSet;
 class TQV_FilterSet;
+class TGuestDatasetFields;
 class TUTF8IniFile;
 
 // Logs a message of section "LOG_MESSAGES" about the settings files; the English text stands
@@ -72,6 +73,9 @@ public:
     // The role configuration and an empty event with a GUID of its own.
     void CreateEvent();
     void CreateExportData();
+    // The catalogue of guest fields with their data types (section "GUESTDATA Datatypes" of the
+    // program configuration); its field ids go to the local field "GUESTDATA_FIELDS".
+    void CreateGuestFields();
 
     // ---- Close ----
     // Writes the colours and the mapped sections back to the user's settings; logs a failure.
@@ -178,6 +182,9 @@ public:
     void EventModifiedChanged(TQV_Event* event) override;
     TRoleConfig* RoleConfig() override { return FRoleConfig.get(); }
     TQV_Defaulter* Defaulter() override;
+    // The type the guest field catalogue gives the field; qvUndefined before the catalogue is
+    // made and for fields it does not know.
+    TQVDatatype GetGuestFieldDatatype(const QString& fieldname) override;
 
     // The user's settings file, which the server host wraps in its server-backed settings while
     // online.
@@ -211,6 +218,7 @@ private:
     std::unique_ptr<TQV_Defaulter> FDefaulter;
     std::unique_ptr<TQV_Event> FEvent;
     std::unique_ptr<TQV_FilterSet> FFilterSet;
+    std::unique_ptr<TGuestDatasetFields> FGuestFields;
     bool FFilterSetRead = false;
     TQVListenerLists FListeners;
     TQV_User* FCurrentUser = nullptr;

@@ -213,6 +213,7 @@ void TQVMainForm::FormCreate() {
     CreateMenus();
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE5"));
+    FHub->CreateGuestFields();
     // The table factory and styles, then the table library ("objects.xml", then the user's
     // "user_objects.xml"); a library file that cannot be read is logged and skipped.
     InitPlanObjectUnit();

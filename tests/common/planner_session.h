@@ -123,6 +123,9 @@ public:
 
     // The next modal dialog must be `id` (its objectName or class name); handler answers it.
     void OnDialog(const QString& id, THandler handler) {
+        // A kept dialog closed since it was answered is new when it opens again, even when the
+        // watch has not looked while it was hidden.
+        FHandled.removeIf([](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
         FHandlers.push_back({id, std::move(handler)});
         Watch();
     }

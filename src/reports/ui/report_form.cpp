@@ -3,6 +3,7 @@
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
 #include "dynforms/form_field_grids.h"
+#include "dynforms/form_page.h"
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
@@ -192,7 +193,8 @@ void TReportForm1::UpdateFormUIL() {
 int TReportForm1::ShowReportConfigForm(TQV_Report* report) {
     if (!report) return 2;
     if (FBuiltLanguage != GetLanguage()) UpdateFormUIL();
-    if (!fdynform->Pages().empty()) fdynform->ShowPage(QString());
+    // Every opening starts on the first page, whichever page the last one ended on.
+    if (!fdynform->Pages().empty()) fdynform->ShowPage(fdynform->Pages().front()->Id());
     ConvertLegacyReportSelections(*report->FReportData);
     FReport = report;
     // The layouts made or deleted since the dialog was last open.
