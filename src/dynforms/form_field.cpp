@@ -340,8 +340,13 @@ QWidget* TFormField::CreateCaptionLabel() {
     label->setWordWrap(flwordwrap);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (FFont) label->setFont(*FFont);
-    label->move(fpos.x(), fpos.y() + 3);
-    const int h = flwordwrap ? std::max(label->sizeHint().height(), 16) : label->sizeHint().height();
+    // The text stands 3 pixels below the field's top. The label begins 2 pixels higher with
+    // that much margin, so that the dots and accents of capitals ("Ü", "Ä"), which reach above
+    // the font's ascent, are drawn inside the label and not cut off.
+    constexpr int kAccentRoom = 2;
+    label->setContentsMargins(0, kAccentRoom, 0, 0);
+    label->move(fpos.x(), fpos.y() + 3 - kAccentRoom);
+    const int h = flwordwrap ? std::max(label->sizeHint().height(), 16 + kAccentRoom) : label->sizeHint().height();
     label->resize(flwidth, h);
     if (flwidth <= 0) label->hide();
     else label->show();

@@ -4,6 +4,7 @@
 #include "dynforms/form_fixture.h"
 #include "dynforms/form_layout_objects.h"
 
+#include <QLabel>
 #include <QTabBar>
 #include <QTest>
 
@@ -65,6 +66,39 @@ TEST_F(FormLayoutTest, CellsHeadingsAndFieldsOnPages) {
     frame->EnableTab(QStringLiteral("b"), true);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
     EXPECT_EQ(frame->PageControl()->currentIndex(), 1);
+}
+
+// A caption that begins with a capital umlaut keeps its dots: the label leaves room above the
+// letters, so no ink touches its top edge; the text stands where it always stood.
+TEST_F(FormLayoutTest, CaptionsKeepTheDotsOfCapitalUmlauts) {
+    auto frame = Build(R"xml(<form left-margin="5" top-margin="5">
+      <field id="H" description="Überschrift" label-width="100" width="120"/><br/>
+      <field id="A" description="Ärger" label-width="100" width="120"/>
+    </form>)xml");
+    frame->resize(300, 100);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    for (const char* id : {"H", "A"}) {
+        SCOPED_TRACE(id);
+        TFormField* field = frame->GetField(QString::fromLatin1(id));
+        ASSERT_NE(field, nullptr);
+        QLabel* label = nullptr;
+        for (QLabel* l : frame->findChildren<QLabel*>())
+            if (l->text() == field->Description()) label = l;
+        ASSERT_NE(label, nullptr);
+        const QImage image = label->grab().toImage();
+        int firstInk = -1;
+        for (int y = 0; y < image.height() && firstInk < 0; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) > 100 && qGray(image.pixel(x, y)) < 200) {
+                    firstInk = y;
+                    break;
+                }
+        ASSERT_GE(firstInk, 0) << "the caption draws nothing";
+        EXPECT_GT(firstInk, 0) << "the dots reach the label's top edge and are cut off";
+        // The letters' top: the text begins 3 pixels below the field's top, as before.
+        EXPECT_EQ(label->mapTo(frame.get(), label->contentsRect().topLeft()).y(), field->Pos().y() + 3);
+    }
 }
 
 TEST_F(FormLayoutTest, FieldsOnTheFrameItself) {
