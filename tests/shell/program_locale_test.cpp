@@ -2,6 +2,9 @@
 // start finds every text of its windows in the language files.
 
 #include "common/planner_session.h"
+#include "cards/card_config.h"
+#include "cards/card_objects.h"
+#include "cards/ui/card_designer.h"
 #include "controls/themed_dialogs.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
@@ -153,6 +156,39 @@ TEST(ProgramLocale, AFreshStartFindsTheTextsOfItsWindows) {
     ASSERT_EQ(GetLanguage(), QStringLiteral("DE"));
     const QStringList missingDE = MissingStartupTexts(s, "DE");
     EXPECT_TRUE(missingDE.isEmpty()) << missingDE.join(u'\n').toStdString();
+    SetLanguage(QStringLiteral("EN"));
+}
+
+// The texts of the card layout the designer shows, its field placeholders as shown.
+QStringList DesignerTexts(const TFormCardDesigner& designer) {
+    QStringList texts;
+    const std::function<void(TQV_CardObject*)> collect = [&](TQV_CardObject* obj) {
+        if (obj->EType() == qvCardText || obj->EType() == qvCardTextField)
+            texts << static_cast<TQV_CardTextObject*>(obj)->EDispText();
+        for (TQV_CardObject* child : obj->Children()) collect(child);
+    };
+    if (designer.EditCardLayout() && designer.EditCardLayout()->CardCanvas())
+        collect(designer.EditCardLayout()->CardCanvas());
+    return texts;
+}
+
+// The program started in English and switched to German: the shipped card layouts show their
+// guest-field placeholders under the German field names in the card designer.
+TEST(ProgramLocale, CardPlaceholdersShowTheFieldNamesOfTheLanguage) {
+    TSystemLocale system(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    TPlannerSession s;
+    ASSERT_EQ(GetLanguage(), QStringLiteral("EN"));
+    ASSERT_TRUE(s.Menu({"Options", "Language", "German"}));
+    ASSERT_TRUE(s.Menu({"Fenster", "Kartengestaltung"}));
+    TFormCardDesigner* designer = CardDesignerWindow(false);
+    ASSERT_NE(designer, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(designer));
+    TPlannerSession::Picture(designer, QStringLiteral("locale_card_designer_de.png"));
+    const QString texts = DesignerTexts(*designer).join(u'|');
+    EXPECT_TRUE(texts.contains(QStringLiteral("[Vorname]"))) << texts.toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("[First name]")) || texts.contains(QStringLiteral("[Surname]")))
+        << texts.toStdString();
+    FreeCardDesigner();
     SetLanguage(QStringLiteral("EN"));
 }
 
