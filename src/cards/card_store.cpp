@@ -1,5 +1,6 @@
 #include "cards/card_store.h"
 
+#include "cards/card_objects.h"
 #include "cards/card_xml.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event_database_file.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <functional>
 #include <QFile>
 #include <QFileInfo>
 
@@ -179,6 +181,16 @@ void TQVCardStore::UpdateAvailableCardFormats(TGenericDataSet& localdata) const 
 
 void TQVCardStore::UpdateAvailableCardLayouts(TGenericDataSet& localdata) const {
     localdata.SetField(QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS"), ChoiceList(FCardLayouts->LayoutList()));
+}
+
+void TQVCardStore::UpdatePlaceholderNames() {
+    const std::function<void(TQV_CardObject*)> retranslate = [&retranslate](TQV_CardObject* obj) {
+        if (obj->EType() == qvCardText || obj->EType() == qvCardTextField)
+            static_cast<TQV_CardTextObject*>(obj)->UpdateDispText();
+        for (TQV_CardObject* child : obj->Children()) retranslate(child);
+    };
+    for (TQV_CardLayout* layout : FCardLayouts->LayoutList())
+        if (layout && layout->CardCanvas()) retranslate(layout->CardCanvas());
 }
 
 QString TQVCardStore::SaveCardConfigStream(bool userdef) const {

@@ -45,6 +45,9 @@ public:
     // "SYS_AVAILABLE_CARDFORMATS" and "SYS_AVAILABLE_CARDLAYOUTS": sorted comma text.
     void UpdateAvailableCardFormats(TGenericDataSet& localdata) const;
     void UpdateAvailableCardLayouts(TGenericDataSet& localdata) const;
+    // Every layout's field placeholders show the field names of the current language (after
+    // the field choices were loaded anew).
+    void UpdatePlaceholderNames();
 
     // Writes the document (entries whose user-defined flag equals userdef) as UTF-8; an
     // existing file becomes the ".qvc.bak" backup first. The reason of a failure, empty on

@@ -1,4 +1,5 @@
 #include "controls/numeric_edit.h"
+#include "foundation/localization.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -26,12 +27,12 @@ void NumRefuse() {
 }
 
 QString NumDecimalSeparator() {
-    return QLocale().decimalPoint();
+    return ProgramLocale().decimalPoint();
 }
 
 // The locale's number format without thousands separators.
 QLocale NumUngroupedLocale() {
-    QLocale locale;
+    QLocale locale = ProgramLocale();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale;
 }
@@ -39,10 +40,10 @@ QLocale NumUngroupedLocale() {
 // Reads a number typed in the user's format; thousands separators are ignored.
 bool NumReadUserNumber(QString text, double& value) {
     text = text.trimmed();
-    const QString group = QLocale().groupSeparator();
+    const QString group = ProgramLocale().groupSeparator();
     if (!group.isEmpty()) text.remove(group);
     bool ok = false;
-    value = QLocale().toDouble(text, &ok);
+    value = ProgramLocale().toDouble(text, &ok);
     return ok;
 }
 
@@ -166,7 +167,7 @@ bool TNumericEdit::AcceptsText(const QString& text) const {
         i = 1;
     }
     const QString separator = NumDecimalSeparator();
-    const QString group = AllowsGroupSeparator() ? QLocale().groupSeparator() : QString();
+    const QString group = AllowsGroupSeparator() ? ProgramLocale().groupSeparator() : QString();
     bool hasSeparator = false;
     while (i < text.size()) {
         const QChar c = text.at(i);
@@ -401,7 +402,7 @@ void TAmountStaticEdit::SetAmount(double value) {
     FAmount = std::llround(value * 10000.0);
     const double amount = double(FAmount) / 10000.0;
     setText(hasFocus() ? NumUngroupedLocale().toString(amount, 'f', 2)
-                       : QLocale().toString(amount, 'f', 2));
+                       : ProgramLocale().toString(amount, 'f', 2));
 }
 
 void TAmountStaticEdit::focusInEvent(QFocusEvent* event) {

@@ -44,7 +44,7 @@ qint64 Power10(int d) {
 
 // The "0." pattern with d decimals in the user's number format (no thousands separators).
 QString FormatDecimals(double v, int d) {
-    QLocale locale;
+    QLocale locale = ProgramLocale();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(v, 'f', std::max(d, 0));
 }
@@ -309,7 +309,7 @@ QString TFormField_Numeric::GetData() const {
         else if (!ok) edit->setText(QString::number(value));
     } else {
         bool ok = false;
-        double v = QLocale().toDouble(text.trimmed(), &ok);
+        double v = ProgramLocale().toDouble(text.trimmed(), &ok);
         if (!ok) v = 0;
         const double scaled = std::nearbyint(v * double(Power10(fDecPos)));
         if (scaled < fMinValue)
@@ -344,7 +344,7 @@ TFormField_Amount::TFormField_Amount(const TFormFieldArgs& a) : TFormFieldWithUn
     fUnitWidth = StrToIntZero(FormAttribute(a.attribs, QStringLiteral("@unit-width")));
     bool hasCurrency = false;
     fUnitText = FormFieldValue(QStringLiteral("SYSTEMDATA.SYS_CURRENCY"), nullptr, &hasCurrency);
-    if (!hasCurrency || fUnitText.isEmpty()) fUnitText = QLocale().currencySymbol();
+    if (!hasCurrency || fUnitText.isEmpty()) fUnitText = ProgramLocale().currencySymbol();
 }
 
 void TFormField_Amount::Instantiate() {

@@ -1,4 +1,5 @@
 #include "eventdata/event.h"
+#include "foundation/localization.h"
 
 #include "eventdata/event_plan.h"
 #include "eventdata/data_services.h"
@@ -169,7 +170,7 @@ bool EventNameIs(const QString& name, const char* computed) {
 }
 
 QString EventAmountText(TCurrency amount) {
-    return QLocale().toString(amount.ToDouble(), 'f', 2);
+    return ProgramLocale().toString(amount.ToDouble(), 'f', 2);
 }
 
 TCurrency EventAmount(const QString& text) {

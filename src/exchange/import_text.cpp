@@ -153,7 +153,7 @@ bool SplitImportRecords(const QString& text, QStringList& records, QString& erro
 namespace {
 
 QString ImportReadFailure(const QString& fileName, const QString& reason) {
-    return QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(fileName), reason);
+    return FileReadFailure(fileName, reason);
 }
 
 // Closes the descriptor when it goes out of scope.
@@ -193,7 +193,7 @@ bool ReadImportTextFile(const QString& filename, QStringList& records, QString& 
     TImportFd file{::open(QFile::encodeName(filename).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
     const auto systemFailure = [&](int error) {
         errormsg = ImportReadFailure(filename, error == ENOENT || error == ENOTDIR
-                                                   ? QStringLiteral("the file does not exist")
+                                                   ? FileMissingReason()
                                                    : QString::fromLocal8Bit(std::strerror(error)));
         return false;
     };
@@ -201,11 +201,11 @@ bool ReadImportTextFile(const QString& filename, QStringList& records, QString& 
     struct stat st {};
     if (::fstat(file.fd, &st) != 0) return systemFailure(errno);
     if (!S_ISREG(st.st_mode)) {
-        errormsg = ImportReadFailure(filename, QStringLiteral("it is not a regular file"));
+        errormsg = ImportReadFailure(filename, FileNotRegularReason());
         return false;
     }
     const auto tooLarge = [&] {
-        errormsg = ImportReadFailure(filename, QStringLiteral("it is larger than %1 bytes").arg(kMaxImportFileSize));
+        errormsg = ImportReadFailure(filename, FileTooLargeReason(kMaxImportFileSize));
         return false;
     };
     if (st.st_size > kMaxImportFileSize) return tooLarge();

@@ -3,6 +3,9 @@
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 
+#include "foundation/localization.h"
+#include "foundation/logger.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -24,7 +27,11 @@ QString SystemError(int error) {
 }
 
 QString ReadFailure(const QString& fileName, const QString& reason) {
-    return QStringLiteral("Cannot read %1: %2").arg(QDir::toNativeSeparators(fileName), reason);
+    return FileReadFailure(fileName, reason);
+}
+
+QString CheckedFileText(const char* key, const char* english) {
+    return LocalizeString(QStringLiteral("PROMPT_TEXTS"), QLatin1String(key), QLatin1String(english));
 }
 
 // Closes the descriptor when it goes out of scope.
@@ -36,6 +43,23 @@ struct TFd {
 };
 
 } // namespace
+
+QString FileReadFailure(const QString& fileName, const QString& reason) {
+    return FormatText(CheckedFileText("FILE_CANNOT_READ", "Cannot read %s: %s"),
+                      {QDir::toNativeSeparators(fileName), reason});
+}
+
+QString FileMissingReason() {
+    return CheckedFileText("FILE_DOES_NOT_EXIST", "the file does not exist");
+}
+
+QString FileNotRegularReason() {
+    return CheckedFileText("FILE_NOT_REGULAR", "it is not a regular file");
+}
+
+QString FileTooLargeReason(qint64 maxBytes) {
+    return FormatText(CheckedFileText("FILE_TOO_LARGE", "it is larger than %s bytes"), {QString::number(maxBytes)});
+}
 
 TFileReadResult ReadRegularFile(const QString& fileName, qint64 maxBytes, QByteArray& data,
                                 QString& errormsg) {
@@ -57,12 +81,12 @@ TFileReadResult ReadRegularFile(const QString& fileName, qint64 maxBytes, QByteA
         return TFileReadResult::Failed;
     }
     if (!S_ISREG(st.st_mode)) {
-        errormsg = ReadFailure(fileName, QStringLiteral("it is not a regular file"));
+        errormsg = ReadFailure(fileName, FileNotRegularReason());
         return TFileReadResult::Failed;
     }
     const auto tooLarge = [&] {
         errormsg = ReadFailure(fileName,
-                               QStringLiteral("it is larger than %1 bytes").arg(maxBytes));
+                               FileTooLargeReason(maxBytes));
         return TFileReadResult::Failed;
     };
     if (st.st_size > maxBytes) return tooLarge();
@@ -97,7 +121,7 @@ bool ReadExistingRegularFile(const QString& fileName, qint64 maxBytes, QByteArra
     case TFileReadResult::Read:
         return true;
     case TFileReadResult::Missing:
-        errormsg = ReadFailure(fileName, QStringLiteral("the file does not exist"));
+        errormsg = ReadFailure(fileName, FileMissingReason());
         return false;
     case TFileReadResult::Failed:
         break;

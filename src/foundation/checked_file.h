@@ -19,6 +19,13 @@
 
 namespace qv {
 
+// "Cannot read NAME: REASON" in the program's language, the name as the system writes paths.
+QString FileReadFailure(const QString& fileName, const QString& reason);
+// The reasons the program gives itself for a file it cannot read.
+QString FileMissingReason();
+QString FileNotRegularReason();
+QString FileTooLargeReason(qint64 maxBytes);
+
 enum class TFileReadResult { Read, Missing, Failed };
 
 // Reads the whole file into data. Missing: there is no such file (nothing else is changed);

@@ -1,4 +1,5 @@
 #include "foundation/conversions.h"
+#include "foundation/localization.h"
 
 #include "foundation/checked.h"
 
@@ -167,7 +168,7 @@ float StrToFloatAnySep(const QString& text, float def) {
 
 TCurrency StrToCurrencyDef(const QString& text, double def) {
     const TCurrency fallback = TCurrency::FromDouble(def);
-    const QString point = QLocale().decimalPoint();
+    const QString point = ProgramLocale().decimalPoint();
     const QChar decimal = point.size() == 1 ? point.front() : QChar(u'.');
     double v;
     if (!TryReadDecimal(text, decimal, true, v)) return fallback;

@@ -22,12 +22,23 @@ void SortNames(QStringList& list) {
 }
 } // namespace
 
+size_t TLangNameHash::operator()(const QString& name) const noexcept {
+    // Surrogates are left out: characters beyond the basic plane still compare, they only share
+    // the hash of their neighbours.
+    size_t h = 1469598103934665603ull;
+    for (const QChar c : name) {
+        if (c.isSurrogate()) continue;
+        h = (h ^ QChar::toCaseFolded(c.unicode())) * 1099511628211ull;
+    }
+    return h;
+}
+
 // ---- TQVLangFileReader ----
 
 TQVLangFileReader::TQVLangFileReader(const QString& path) : FPath(path) {
     QByteArray bytes;
     if (ReadRegularFile(path, MaxIniFileSize, bytes, FReadError) != TFileReadResult::Read) return;
-    // The keys seen so far, with the index of their section.
+    // The keys seen so far, folded, with the index of their section.
     QSet<std::pair<size_t, QString>> seen;
     size_t current = 0;
     bool inSection = false;
@@ -40,7 +51,7 @@ TQVLangFileReader::TQVLangFileReader(const QString& path) : FPath(path) {
             inSection = true;
         } else if (parsed.kind == TIniLine::Entry && inSection) {
             const qsizetype before = seen.size();
-            seen.insert({current, parsed.name});
+            seen.insert({current, parsed.name.toCaseFolded()});
             if (seen.size() != before)
                 FSections[current].entries.emplace_back(parsed.name, parsed.value);
         }
@@ -74,7 +85,8 @@ void TQVLangSection::AddEntry(const QString& key, const QString& value, TQVLangT
         FEntryKeys.append(key);
         FEntryKeysSorted = false;
     }
-    slot = std::make_unique<TQVLangSectionEntry>(key, typ, value);
+    // The key keeps the spelling it was first listed with.
+    slot = std::make_unique<TQVLangSectionEntry>(slot ? slot->Key() : key, typ, value);
 }
 
 const QStringList& TQVLangSection::EntryKeys() const {

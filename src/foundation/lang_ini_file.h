@@ -1,7 +1,9 @@
 #pragma once
 
 // The layered store of the language files: every section and key of the layers read so far,
-// a later layer replacing an earlier one key by key. Names match exactly, letter case included.
+// a later layer replacing an earlier one key by key. Section and key names match without regard
+// to letter case, as in every other settings file of the program; the spelling first read is
+// the one listed.
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +17,19 @@ namespace qv {
 enum class TQVLangType { qvlMain = 0, qvlUser = 1, qvlCustom = 2, qvlPro = 3 };
 
 class TQVLangInifile;
+
+// Hashing and equality of names without regard to letter case, for lookups that fold nothing
+// per call.
+struct TLangNameHash {
+    size_t operator()(const QString& name) const noexcept;
+};
+struct TLangNameEqual {
+    bool operator()(const QString& a, const QString& b) const noexcept {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    }
+};
+template <class T>
+using TLangNameMap = std::unordered_map<QString, T, TLangNameHash, TLangNameEqual>;
 
 class TQVLangSectionEntry {
 public:
@@ -35,7 +50,8 @@ private:
 };
 
 // One language file read whole into memory: its sections and keys in file order. A section
-// written twice is one section; of a key written twice the first value counts.
+// written twice (in any letter case) is one section; of a key written twice the first value
+// counts.
 class TQVLangFileReader {
 public:
     struct TSection {
@@ -53,7 +69,7 @@ private:
     QString FPath;
     QString FReadError;
     std::vector<TSection> FSections;
-    std::unordered_map<QString, size_t> FSectionIndex;
+    TLangNameMap<size_t> FSectionIndex;
 };
 
 class TQVLangSection {
@@ -71,7 +87,7 @@ public:
 private:
     TQVLangInifile* FOwner;
     QString FSectionName;
-    std::unordered_map<QString, std::unique_ptr<TQVLangSectionEntry>> FEntries;
+    TLangNameMap<std::unique_ptr<TQVLangSectionEntry>> FEntries;
     // Sorted when asked for, so that reading a section costs no more than its length.
     mutable QStringList FEntryKeys;
     mutable bool FEntryKeysSorted = true;
@@ -102,7 +118,7 @@ public:
 private:
     std::unique_ptr<TQVLangFileReader>& ReaderSlot(TQVLangType typ);
 
-    std::unordered_map<QString, std::unique_ptr<TQVLangSection>> FSections;
+    TLangNameMap<std::unique_ptr<TQVLangSection>> FSections;
     mutable QStringList FSectionKeys;
     mutable bool FSectionKeysSorted = true;
     std::unique_ptr<TQVLangFileReader> FIniFile;

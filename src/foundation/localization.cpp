@@ -152,12 +152,27 @@ void SetLanguage(const QString& code) {
     gStore = std::move(store);
     OpenMissingFile(lang);
     lock.unlock();
+    // Qt's own windows and controls (print and page dialogs, spin boxes, date edits) write
+    // numbers and dates as the program does.
+    QLocale::setDefault(ProgramLocale());
     LoadQtTranslations(lang);
 }
 
 QLocale ProgramLocale() {
-    const QLocale locale(GetLanguage().toLower());
-    return locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
+    // The one place that decides how numbers, amounts, dates and times are written and read: the
+    // program's language, whatever the system's locale. Kept per thread for the last code asked.
+    struct TCached {
+        QString Code;
+        QLocale Locale = QLocale::c();
+    };
+    static thread_local TCached cached;
+    const QString code = GetLanguage();
+    if (cached.Code != code) {
+        const QLocale locale(code.toLower());
+        cached.Locale = locale.language() == QLocale::C ? QLocale(QLocale::English) : locale;
+        cached.Code = code;
+    }
+    return cached.Locale;
 }
 
 QCollator NameCollator() {
@@ -183,9 +198,7 @@ const QCollator& ThreadNameCollator() {
 }
 
 QString LocalizedNumber(double value, int decimals) {
-    // One place decides the decimal mark of every length shown: the program's language, not
-    // the system's.
-    QLocale locale = GetLanguage() == QLatin1String("DE") ? QLocale(QLocale::German) : QLocale::c();
+    QLocale locale = ProgramLocale();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return decimals < 0 ? locale.toString(value, 'g', QLocale::FloatingPointShortest)
                         : locale.toString(value, 'f', decimals);

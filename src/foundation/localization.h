@@ -23,11 +23,12 @@ QString GetLanguage();
 // Makes the code (upper-cased) the current language: stores it, reads the layers anew and
 // opens the missing-text file of that language.
 void SetLanguage(const QString& code);
-// A number as the current language writes it: German "1,5", English "1.5"; decimals < 0 gives
+// A number as ProgramLocale() writes it: German "1,5", English "1.5"; decimals < 0 gives
 // the shortest exact form, else that many decimals. No group separators.
 QString LocalizedNumber(double value, int decimals = -1);
-// The locale of the program's language (English for a language Qt does not know): dates,
-// times and collation follow it, whatever the system's locale.
+// The locale of the program's language (English for a language Qt does not know): every
+// number, amount, date and time shown, printed or read from the user, and collation, follow it,
+// whatever the system's locale. SetLanguage makes it Qt's default locale too.
 QLocale ProgramLocale();
 // The collator names and other texts of a list are sorted with: the rules of the program's
 // language (whatever the system's locale), without regard to letter case, numbers inside a text

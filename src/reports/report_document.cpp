@@ -183,8 +183,10 @@ void TQV_Document::ExecuteInclude(TQV_IncludeCommand* include, ILayoutSink* sink
             path == QFileInfo(FFileName).absoluteFilePath() ||
             path == QFileInfo(include->FFileName).absoluteFilePath())
             throw EReportTemplateError(include->FFileName, include->FLine, include->FColumn,
-                                       QStringLiteral("the template \"%1\" includes itself")
-                                           .arg(templatename));
+                                       FormatText(LocalizeString(QStringLiteral("PROMPT_TEXTS"),
+                                                                 QStringLiteral("REPORT_TEMPLATE_INCLUDES_ITSELF"),
+                                                                 QStringLiteral("the template \"%s\" includes itself")),
+                                                  {templatename}));
         include->FCommandList.clear();
         include->FCachedReportName.clear();
         const QString text = ReadTemplateFile(path);

@@ -1,5 +1,6 @@
 #include "reports/report_placecards.h"
 
+#include "foundation/checked_file.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
 #include "foundation/logger.h"
@@ -61,7 +62,7 @@ std::unique_ptr<TPlaceCardLayout> TPlaceCardLayout::CreateFromCardLayout(TQV_Doc
 std::unique_ptr<TPlaceCardLayout> TPlaceCardLayout::CreateFromXml(TQV_Document* owner, const QString& filename) {
     QFile file(filename);
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot read %1: %2").arg(filename, file.errorString()));
+        throw EInOutError(FileReadFailure(filename, file.errorString()));
     return CreateFromText(owner, DecodeTemplateText(file.readAll()), filename);
 }
 

@@ -1,5 +1,7 @@
 #include "reports/report_template.h"
 
+#include "foundation/logger.h"
+#include "foundation/localization.h"
 #include "reports/report_document.h"
 #include "reports/report_values.h"
 
@@ -39,11 +41,9 @@ bool BlankOnly(QStringView text) {
 
 EReportTemplateError::EReportTemplateError(const QString& filename, qint64 line, qint64 column,
                                            const QString& what)
-    : EQVError(QStringLiteral("%1 (line %2, column %3): %4")
-                   .arg(filename)
-                   .arg(line)
-                   .arg(column)
-                   .arg(what)),
+    : EQVError(FormatText(LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("REPORT_TEMPLATE_ERROR"),
+                                         QStringLiteral("%s (line %s, column %s): %s")),
+                          {filename, QString::number(line), QString::number(column), what})),
       FileName(filename), Line(line), Column(column) {}
 
 TQVCommandKind CommandKindOf(const QString& name) {

@@ -179,7 +179,7 @@ QString FormatSeatFieldValue(const QString& fieldname, const QString& value) {
 }
 
 QString CurrencyToNumberText(TCurrency value) {
-    const QLocale locale;
+    const QLocale locale = ProgramLocale();
     QString text = locale.toString(value.ToDouble(), 'f', 4);
     // Trailing zeros of the fraction, and a bare separator, are dropped.
     const QString point = locale.decimalPoint();
@@ -192,7 +192,7 @@ QString CurrencyToNumberText(TCurrency value) {
 }
 
 QString CurrencyToMoneyText(TCurrency value) {
-    return QLocale().toCurrencyString(value.ToDouble());
+    return ProgramLocale().toCurrencyString(value.ToDouble());
 }
 
 int CompareAsciiText(QStringView a, QStringView b) {

@@ -145,6 +145,7 @@ void TQVMainForm::BuildLanguageMenu() {
 void TQVMainForm::ApplyLanguage() {
     LoadLabelFieldChoices(FHub->ProgramIni());
     LoadCardFieldChoices();
+    ProgramCards().UpdatePlaceholderNames();
     // The program's own card formats and layouts are listed under their names in the language.
     if (TGenericDataSet* local = FHub->LocalData()) {
         ProgramCards().UpdateAvailableCardFormats(*local);

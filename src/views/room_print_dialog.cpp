@@ -10,6 +10,7 @@
 #include "plan/room_group.h"
 #include "plan/room_print.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -259,7 +260,14 @@ QString TRoomPrintConfigForm::ShownValue(const QString& fieldname) const {
     // ticked there is printed. The choice itself is kept for printing it.
     if (fView && PrintsWhatTheViewShows() && IsShowChoiceField(fieldname))
         return PrintChoiceOfViewOptions(fView->ViewOptions()).value(fieldname.toUpper());
-    return FWorkingCopy->GetField(fieldname);
+    const QString value = FWorkingCopy->GetField(fieldname);
+    // A length is shown as the program's language writes numbers, whichever language wrote it
+    // ("1,5cm" of the shipped defaults is "1.5cm" in English).
+    const bool length = std::any_of(std::begin(kLengthFields), std::end(kLengthFields),
+                                    [&](const char* f) { return SameText(fieldname, f); });
+    if (length && value.endsWith(QLatin1String("cm"), Qt::CaseInsensitive))
+        if (const qint32 mm = ReadPrintLength(value, -1); mm >= 0) return PrintLengthText(mm);
+    return value;
 }
 
 void TRoomPrintConfigForm::updatefield(const QString& fieldname) {

@@ -1,3 +1,4 @@
+#include "foundation/localization.h"
 #include "controls/numeric_edit.h"
 #include "controls/time_edit.h"
 
@@ -15,6 +16,7 @@ namespace qv {
 namespace {
 
 // Sets the user's locale for one test.
+// Qt's default locale (the system's, to the program) for the scope.
 class LocaleScope {
 public:
     explicit LocaleScope(const QLocale& locale) { QLocale::setDefault(locale); }
@@ -22,6 +24,16 @@ public:
 
 private:
     QLocale FOld;
+};
+
+// The program's language for the scope: it decides how numbers are typed and shown.
+class LanguageScope {
+public:
+    explicit LanguageScope(const char* code) { SetLanguage(QString::fromLatin1(code)); }
+    ~LanguageScope() { SetLanguage(FOld); }
+
+private:
+    QString FOld = GetLanguage();
 };
 
 // A shown, focused edit in a window of its own, as a user meets it.
@@ -43,7 +55,7 @@ struct Shown {
 };
 
 TEST(NumericEdit, KeysPassOnlyWhatMakesANumber) {
-    const LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    const LanguageScope german("DE");
     Shown<TNumericStaticEdit> w;
     TNumericStaticEdit& e = *w.edit;
     // "." types the user's decimal separator; a second one is refused.
@@ -90,7 +102,7 @@ TEST(NumericEdit, MinusFollowsTheSpinMinimum) {
 }
 
 TEST(NumericEdit, ArrowsStepTheSpinShownByItsDecimalScale) {
-    const LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
+    const LanguageScope english("EN");
     Shown<TNumericStaticEdit> w;
     TNumericStaticEdit& e = *w.edit;
     e.SetShowSpinEdit(true);
@@ -150,7 +162,7 @@ TEST(NumericEdit, ChangeFiresOnEveryEditWithoutSpinAndOnEnterOrLeaveWithOne) {
 }
 
 TEST(NumericEdit, AmountIsGroupedOnlyWithoutFocusAndKeepsTwoDecimals) {
-    const LocaleScope english(QLocale(QLocale::English, QLocale::UnitedStates));
+    const LanguageScope english("EN");
     Shown<TAmountStaticEdit> w;
     TAmountStaticEdit& e = *w.edit;
     w.other->setFocus();

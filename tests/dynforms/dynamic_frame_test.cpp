@@ -219,9 +219,8 @@ TEST_F(DynamicFrameTest, OptionsTranslateGroupAndSortTheirChoices) {
     EXPECT_EQ(mixed.Options(), (QStringList{"alpha|alpha", "mid|mid", "zeta|zeta"}));
 }
 
-TEST_F(DynamicFrameTest, SumsUseTheStoredAmountFormatUnderADecimalCommaLocale) {
-    const QLocale old;
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+TEST_F(DynamicFrameTest, SumsUseTheStoredAmountFormatInAProgramWithADecimalComma) {
+    SetLanguage(QStringLiteral("DE"));
     FFrame->SetDataSet(&FData);
     EXPECT_EQ(FFrame->GetField(QStringLiteral("TOTAL"))->Formula()->OperandIds(),
               (QStringList{"AMT1", "AMT2"}));
@@ -230,7 +229,7 @@ TEST_F(DynamicFrameTest, SumsUseTheStoredAmountFormatUnderADecimalCommaLocale) {
     EXPECT_EQ(Local("AMT1"), QStringLiteral("1234.50"));
     EXPECT_EQ(Local("TOTAL"), QStringLiteral("2234.75"));
     EXPECT_EQ(Edit("TOTAL")->text(), QStringLiteral("2.234,75"));
-    QLocale::setDefault(old);
+    SetLanguage(QStringLiteral("EN"));
 }
 
 TEST_F(DynamicFrameTest, SumTotalsPrefixAndPostfixFieldsOnFrameAndPages) {

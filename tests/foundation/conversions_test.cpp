@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/conversions.h"
+#include "foundation/localization.h"
 
 #include <QLocale>
 
@@ -60,8 +61,8 @@ TEST(Conversions, FloatsAcceptCommaOrPointAndFallBackToDefault) {
         EXPECT_EQ(StrToFloatAnySep(QString::fromUtf8(c.text), -1.0f), c.expected) << c.text;
 }
 
-TEST(Conversions, CurrencyUsesTheUserDecimalSeparatorAndFourDecimals) {
-    const QString sep = QLocale::system().decimalPoint();
+TEST(Conversions, CurrencyUsesTheProgramsDecimalSeparatorAndFourDecimals) {
+    const QString sep = ProgramLocale().decimalPoint();
     EXPECT_EQ(StrToCurrencyDef(QStringLiteral("12") + sep + QStringLiteral("3456"), 0).Value,
               123456);
     // Fractions beyond four decimals are rounded.

@@ -11,32 +11,36 @@ TEST(LangIniFile, LayersMergeKeyByKeyWithTheFirstLineOfAFileCounting) {
     QTemporaryDir dir;
     const QString main = dir.filePath(QStringLiteral("main.ini"));
     const QString user = dir.filePath(QStringLiteral("user.ini"));
-    // CR-only line ends, a section written twice, a key written twice, names in two cases.
-    test::WriteFile(main, "[B]\rb=1\rB=2\rb=3\r[A]\rx=main\r[B]\rc=4\r");
-    test::WriteFile(user, "\xEF\xBB\xBF[A]\r\nx=user\r\ny=new\r\n[C]\nz=\n");
+    // CR-only line ends, a section written twice, a key written twice, names in two cases: a
+    // name in another case is the same name, and the spelling first read is the one listed.
+    test::WriteFile(main, "[B]\rb=1\rB=2\rb=3\r[A]\rx=main\r[b]\rc=4\r");
+    test::WriteFile(user, "\xEF\xBB\xBF[a]\r\nX=user\r\ny=new\r\n[C]\nz=\n");
     TQVLangInifile store;
     store.AddInifile(main, TQVLangType::qvlMain);
     EXPECT_EQ(store.Reader(TQVLangType::qvlMain)->Sections().size(), 2u);
     store.AddInifile(user, TQVLangType::qvlUser);
 
     EXPECT_EQ(store.SectionKeys(), QStringList({"A", "B", "C"}));
-    EXPECT_EQ(store.Section(QStringLiteral("B"))->EntryKeys(), QStringList({"B", "b", "c"}));
+    EXPECT_EQ(store.Section(QStringLiteral("B"))->EntryKeys(), QStringList({"b", "c"}));
     EXPECT_EQ(store.Section(QStringLiteral("A"))->EntryKeys(), QStringList({"x", "y"}));
     const struct {
         const char* section;
         const char* key;
         const char* expected;
     } cases[] = {
-        {"B", "b", "1"}, {"B", "B", "2"}, {"B", "c", "4"},  {"A", "x", "user"},
-        {"A", "y", "new"}, {"C", "z", ""}, {"a", "x", "dflt"}, {"A", "X", "dflt"},
+        {"B", "b", "1"},   {"B", "B", "1"},  {"b", "C", "4"},    {"A", "x", "user"},
+        {"A", "y", "new"}, {"C", "z", ""},   {"a", "X", "user"}, {"c", "Z", ""},
+        {"A", "z", "dflt"}, {"D", "x", "dflt"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(store.GetString(QString::fromLatin1(c.section), QString::fromLatin1(c.key),
                                   QStringLiteral("dflt")),
                   QString::fromLatin1(c.expected))
             << c.section << "/" << c.key;
-    EXPECT_EQ(store.Section(QStringLiteral("A"))->Entry(QStringLiteral("x"))->Typ(),
-              TQVLangType::qvlUser);
+    const TQVLangSectionEntry* x = store.Section(QStringLiteral("a"))->Entry(QStringLiteral("X"));
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(x->Typ(), TQVLangType::qvlUser);
+    EXPECT_EQ(x->Key(), QStringLiteral("x"));
 }
 
 TEST(LangIniFile, FilesThatCannotBeReadAreEmpty) {

@@ -40,6 +40,7 @@ protected:
                         "[ui_labels]\nSave=lower\n"
                         "[DATA_TEXT]\nRed=Rot\nGreen=Grün\nDark Blue=Dunkelblau\n"
                         "Fee=Gebühr\n"
+                        "[DATA_TEXT_SHORT]\nVegan=Vg\n"
                         "[FORM_DESCRIPTIONS]\nguest_Fee=Gebühr des Gastes\n"
                         "[INPUT_FORMS]\nspecial=special_form.xml\n");
         test::WriteFile(Config("qvlang_pro_DE.ini"), "[UI_LABELS]\nCancel=Zurück\n");
@@ -72,9 +73,12 @@ TEST_F(LocalizationTest, LaterLayersWinKeyByKey) {
               QStringLiteral("Zurück"));
     EXPECT_EQ(LocalizeString(UI, QStringLiteral("Two"), QStringLiteral("x")),
               QStringLiteral("Erste\\nZweite"));
-    // Names match exactly: [ui_labels] does not serve UI_LABELS, nor "ok" the key OK.
-    EXPECT_EQ(LocalizeString(UI, QStringLiteral("Save"), QStringLiteral("d")), QStringLiteral("d"));
-    EXPECT_EQ(LocalizeString(UI, QStringLiteral("ok"), QStringLiteral("d")), QStringLiteral("d"));
+    // Names match without regard to case, as in the settings files: [ui_labels] serves
+    // UI_LABELS, "ok" finds the key OK and a value's "VEGAN" its text "Vegan".
+    EXPECT_EQ(LocalizeString(UI, QStringLiteral("Save"), QStringLiteral("d")), QStringLiteral("lower"));
+    EXPECT_EQ(LocalizeString(UI, QStringLiteral("ok"), QStringLiteral("d")), QStringLiteral("Good"));
+    EXPECT_EQ(LocalizeString(QStringLiteral("data_text_short"), QStringLiteral("VEGAN"), QStringLiteral("d")),
+              QStringLiteral("Vg"));
     // An empty value is a text of its own; an empty key gives nothing.
     EXPECT_EQ(LocalizeString(UI, QStringLiteral("Empty"), QStringLiteral("d")), QString());
     EXPECT_EQ(LocalizeString(UI, QString(), QStringLiteral("d")), QString());

@@ -2,6 +2,7 @@
 // away, role images whose pictures are drawn elsewhere, the escort link's text, what a room
 // holds beyond its plan, the defaults of a new event and the cost sums.
 
+#include "foundation/localization.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/event_xml_rooms.h"
 #include "eventdata/guest_list.h"
@@ -278,20 +279,22 @@ TEST(EventDataKept, FieldsUnderEarlierNamesTakeTheNamesOfToday) {
 }
 
 TEST(EventDataKept, CostSumsOfAThousandAndMoreAddUpInTheTotal) {
+    // The program's language decides the decimal mark of the amounts, whatever the system's.
     struct Case {
+        const char* language;
         QLocale locale;
         const char* menuprice;
         const char* drinkprice;
         const char* djprice;
     };
     const Case cases[] = {
-        {QLocale(QLocale::English, QLocale::UnitedStates), "600.50", "550", "1000.25"},
-        {QLocale(QLocale::German, QLocale::Germany), "600,50", "550", "1000,25"},
+        {"EN", QLocale(QLocale::English, QLocale::UnitedStates), "600.50", "550", "1000.25"},
+        {"DE", QLocale(QLocale::German, QLocale::Germany), "600,50", "550", "1000,25"},
     };
-    const QLocale before;
+    const QString before = GetLanguage();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString());
-        QLocale::setDefault(c.locale);
+        SetLanguage(QLatin1String(c.language));
         EventScope scope;
         for (const char* name : {"Anna", "Bert"}) {
             TQV_Guest* g = scope.AddGuest(QLatin1String(name));
@@ -307,7 +310,7 @@ TEST(EventDataKept, CostSumsOfAThousandAndMoreAddUpInTheTotal) {
         EXPECT_EQ(scope.Event.GetField(QStringLiteral("COSTSUM_DJ")), l.toString(1000.25, 'f', 2));
         EXPECT_EQ(scope.Event.GetField(QStringLiteral("COSTSUM_TOTAL")), l.toString(3301.25, 'f', 2));
     }
-    QLocale::setDefault(before);
+    SetLanguage(before);
 }
 
 } // namespace

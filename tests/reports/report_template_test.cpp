@@ -209,6 +209,20 @@ TEST(ReportTemplate, CollectedXmlStaysWellFormed) {
     EXPECT_EQ(text.simplified(), QStringLiteral("x < y & z in"));
 }
 
+// A refused template is told in the program's language, its place included.
+TEST(ReportTemplate, RefusalsSpeakTheProgramsLanguage) {
+    TReportFixture f;
+    SetLanguage(QStringLiteral("DE"));
+    QString message;
+    try {
+        f.Parse(QStringLiteral("<QV_REPORT>\n<a></b></QV_REPORT>"));
+    } catch (const EReportTemplateError& e) {
+        message = e.Message();
+    }
+    SetLanguage(QStringLiteral("EN"));
+    EXPECT_TRUE(message.startsWith(QLatin1String("test.xml (Zeile 2, Spalte "))) << message.toStdString();
+}
+
 TEST(ReportTemplate, BadTemplatesAreRefusedWithTheirPlace) {
     TReportFixture f;
     QString deep = QStringLiteral("<QV_REPORT>");

@@ -298,3 +298,30 @@ TEST_F(TextImportCommands, TheClipboardCommandWaitsForTextAndMayImportGroups) {
 }
 
 } // namespace
+
+// A file the German program cannot read: the message says so in German, reasons included.
+TEST_F(TextImportCommands, AFileThatCannotBeReadIsToldInGerman) {
+    QTemporaryDir dir;
+    const QString gone = dir.filePath(QStringLiteral("fehlt.csv"));
+    const QStringList fromFile{QStringLiteral("Datei"), QString::fromUtf8("Gäste importieren"),
+                               QStringLiteral("Aus einer Datei (CSV, Excel)")};
+    ImportFileForm form;
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    if (MenuPathEnabled(form.menuBar(), {"Optionen", "Sprache", "Deutsch"}))
+        ASSERT_TRUE(ChooseMenuPath(form.menuBar(), {"Optionen", "Sprache", "Deutsch"}));
+    else
+        ASSERT_TRUE(ChooseMenuPath(form.menuBar(), {"Options", "Language", "German"}));
+    TScriptedPrompts prompts;
+    prompts.Answers = {mrOk};
+    form.Chosen = gone;
+    form.UpdateActions();
+    ASSERT_TRUE(ChooseMenuPath(form.menuBar(), fromFile));
+    ASSERT_FALSE(prompts.Asked.isEmpty());
+    const QString text = prompts.Asked.last().text;
+    EXPECT_TRUE(text.contains(QStringLiteral("kann nicht gelesen werden: die Datei existiert nicht"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Cannot read"))) << text.toStdString();
+    EXPECT_EQ(form.EventData()->GuestList()->Count(), 0);
+    SetLanguage(QStringLiteral("EN"));
+}

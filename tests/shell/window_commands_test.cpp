@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QHash>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -273,13 +274,45 @@ bool LooksLikeAKey(QString text) {
     return key.match(text).hasMatch();
 }
 
+// A German text that is still the English one: the words both languages write alike, names and
+// texts without letters aside.
+bool StillEnglish(QString german, const QString& english) {
+    if (german != english) return false;
+    german.remove(u'&');
+    german.remove(QStringLiteral("..."));
+    german = german.trimmed();
+    static const QSet<QString> shared{
+        QStringLiteral("OK"), QStringLiteral("Name"), QStringLiteral("Tickets"), QStringLiteral("Ticket"),
+        QStringLiteral("E-Mail"), QStringLiteral("Budget"), QStringLiteral("Status"), QStringLiteral("Start"),
+        QStringLiteral("Zoom"), QStringLiteral("PDF"), QStringLiteral("Logo"), QStringLiteral("Layout"),
+        QStringLiteral("Quorvel"), QStringLiteral("Text"), QStringLiteral("Info"), QStringLiteral("Details"),
+        QStringLiteral("Ballroom"), QStringLiteral("Filter"), QStringLiteral("Position"), QStringLiteral("Export"),
+        QStringLiteral("Import"), QStringLiteral("Server"), QStringLiteral("Hotel"), QStringLiteral("Menu"),
+        QStringLiteral("Ellipse"),
+    };
+    static const QRegularExpression letters(QStringLiteral("[A-Za-z]{3}")); // no measure ("39cm")
+    return !german.isEmpty() && !german.contains(u'/') && !shared.contains(german) && german.contains(letters);
+}
+
 // Every menu, toolbar, context menu and window of the program in both languages, and the table
 // properties (the picture of the German one is kept): no text shows its key.
 TEST_F(WindowCommands, NoCaptionShowsItsKeyInEitherLanguage) {
     TQV_Object* table = Pane->Room()->GetChild(0);
     table->MetaDataForWrite().SetField(QStringLiteral("TABLESORTNAME"), QStringLiteral("A1"));
+    // The English texts, by what shows them; the German window must not show the same.
+    QHash<const QObject*, QString> englishOf;
+    QSet<QString> englishDialog;
     for (const char* lang : {"EN", "DE"}) {
         SCOPED_TRACE(lang);
+        const bool german = QLatin1String(lang) == QLatin1String("DE");
+        // Entries without a name are built from the event's data (its roles, groups, recent
+        // files): names the planner gave, in whatever language.
+        const auto checkText = [&](const QObject* owner, const QString& text, const QString& where) {
+            if (owner->objectName().isEmpty()) return;
+            if (!german) englishOf.insert(owner, text);
+            else EXPECT_FALSE(StillEnglish(text, englishOf.value(owner)))
+                << "English in the German window: " << text.toStdString() << " (" << where.toStdString() << ")";
+        };
         SetLanguage(QString::fromLatin1(lang));
         Form->ApplyLanguage();
         UpdateAll();
@@ -292,13 +325,20 @@ TEST_F(WindowCommands, NoCaptionShowsItsKeyInEitherLanguage) {
                 seen.insert(menu);
                 CollectActions(menu, menu->objectName(), offered, seen);
             }
-        for (QMenu* menu : seen) EXPECT_FALSE(LooksLikeAKey(menu->title())) << menu->title().toStdString();
+        for (QMenu* menu : seen) {
+            EXPECT_FALSE(LooksLikeAKey(menu->title())) << menu->title().toStdString();
+            checkText(menu, menu->title(), menu->objectName());
+        }
         for (const auto& [where, a] : offered)
-            if (a->isVisible() && !qobject_cast<QWidgetAction*>(a))
+            if (a->isVisible() && !qobject_cast<QWidgetAction*>(a)) {
                 EXPECT_FALSE(LooksLikeAKey(a->text()) || a->text() == a->objectName())
                     << a->text().toStdString() << " (" << where.toStdString() << ")";
-        for (QWidget* w : Form->findChildren<QDockWidget*>())
+                checkText(a, a->text(), where + QStringLiteral(" > ") + a->objectName());
+            }
+        for (QWidget* w : Form->findChildren<QDockWidget*>()) {
             EXPECT_FALSE(LooksLikeAKey(w->windowTitle())) << w->windowTitle().toStdString();
+            checkText(w, w->windowTitle(), w->objectName());
+        }
         ASSERT_NE(Form->LogConsole(), nullptr);
         EXPECT_EQ(Form->LogConsole()->windowTitle(), QString::fromLatin1(lang) == QLatin1String("DE") ? QStringLiteral("Protokoll") : QStringLiteral("Log"));
 
@@ -326,7 +366,12 @@ TEST_F(WindowCommands, NoCaptionShowsItsKeyInEitherLanguage) {
         Pane->UpdatePaneActions();
         Pane->FindPaneAction(QStringLiteral("TABLE_PROPERTIES"))->trigger();
         ASSERT_TRUE(seenDialog);
-        for (const QString& t : texts) EXPECT_FALSE(LooksLikeAKey(t)) << t.toStdString();
+        for (const QString& t : texts) {
+            EXPECT_FALSE(LooksLikeAKey(t)) << t.toStdString();
+            if (!german) englishDialog.insert(t);
+            else EXPECT_FALSE(englishDialog.contains(t) && StillEnglish(t, t))
+                << "English in the German table properties: " << t.toStdString();
+        }
         if (QString::fromLatin1(lang) == QLatin1String("DE")) {
             EXPECT_TRUE(texts.contains(QStringLiteral("Abbrechen"))) << texts.join(u'|').toStdString();
             EXPECT_FALSE(texts.contains(QStringLiteral("Cancel")) || texts.contains(QStringLiteral("&Cancel")));
@@ -364,7 +409,10 @@ int CaptionInk(QMenu* menu, const QImage& picture, QAction* a) {
 
 // Checks one open menu and its submenus: every entry is drawn as it works (enabled ones in dark
 // ink, disabled ones grey), an enabled entry has a command or a submenu, no caption is a key.
-void CheckMenuDrawing(QMenu* menu, const QString& where, QStringList& enabled) {
+// english: the captions of the English menus by place and entry; filled in English, checked in
+// German, where no caption may still be the English one.
+void CheckMenuDrawing(QMenu* menu, const QString& where, QStringList& enabled, QHash<QString, QString>& english,
+                      bool german) {
     menu->setActiveAction(nullptr);
     QApplication::processEvents();
     const QImage picture = menu->grab().toImage();
@@ -372,6 +420,9 @@ void CheckMenuDrawing(QMenu* menu, const QString& where, QStringList& enabled) {
         if (a->isSeparator() || !a->isVisible()) continue;
         const std::string name = (where + QStringLiteral(" > ") + a->objectName() + QStringLiteral(" \"") + a->text() + u'"').toStdString();
         EXPECT_FALSE(LooksLikeAKey(a->text()) || a->text() == a->objectName()) << name;
+        const QString at = where + QStringLiteral(" > ") + a->objectName();
+        if (!german) english.insert(at, a->text());
+        else EXPECT_FALSE(StillEnglish(a->text(), english.value(at))) << "English in the German menu: " << name;
         const int ink = CaptionInk(menu, picture, a);
         QMenu* sub = a->menu();
         if (a->isEnabled()) {
@@ -385,7 +436,7 @@ void CheckMenuDrawing(QMenu* menu, const QString& where, QStringList& enabled) {
             emit sub->aboutToShow();
             sub->popup(menu->mapToGlobal(menu->actionGeometry(a).topRight()));
             QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000);
-            CheckMenuDrawing(sub, where + QStringLiteral(" > ") + a->objectName(), enabled);
+            CheckMenuDrawing(sub, where + QStringLiteral(" > ") + a->objectName(), enabled, english, german);
             sub->close();
         }
     }
@@ -408,8 +459,12 @@ QStringList DialogTexts(QWidget* dialog) {
 // enabled entry runs a command, and neither the menus nor the dialogs their entries open show a
 // language key. The picture of the German designer's menu on a table is kept.
 TEST_F(WindowCommands, ContextMenusDrawWhatWorksAndTheirDialogsShowNoKeys) {
+    // What the English program shows, by place: the German one must not show it again.
+    QHash<QString, QString> englishCaptions;
+    QHash<QString, QSet<QString>> englishDialogs;
     for (const char* lang : {"EN", "DE"}) {
         SCOPED_TRACE(lang);
+        const bool german = QLatin1String(lang) == QLatin1String("DE");
         Restart(lang);
         if (HasFatalFailure()) return;
         struct TPlace {
@@ -458,7 +513,7 @@ TEST_F(WindowCommands, ContextMenusDrawWhatWorksAndTheirDialogsShowNoKeys) {
             QMenu* menu = RightClickMenu(widget, pos);
             ASSERT_NE(menu, nullptr) << "no context menu opens";
             QStringList enabled;
-            CheckMenuDrawing(menu, QString::fromLatin1(place.name), enabled);
+            CheckMenuDrawing(menu, QString::fromLatin1(place.name), enabled, englishCaptions, german);
             if (QLatin1String(place.name) == QLatin1String("room, design mode, table")) {
                 // What the right-clicked table offers: the commands on the selection.
                 for (const char* name : {"COPY_SELECTION", "REMOVEOBJECT", "DUPLICATE_SELECTION", "MIRROR_H"})
@@ -531,7 +586,13 @@ TEST_F(WindowCommands, ContextMenusDrawWhatWorksAndTheirDialogsShowNoKeys) {
                 }
             }
             answer.stop();
-            for (const QString& t : shown) EXPECT_FALSE(LooksLikeAKey(t)) << t.toStdString();
+            QSet<QString>& englishShown = englishDialogs[QString::fromLatin1(place.name)];
+            for (const QString& t : shown) {
+                EXPECT_FALSE(LooksLikeAKey(t)) << t.toStdString();
+                if (!german) englishShown.insert(t);
+                else EXPECT_FALSE(englishShown.contains(t) && StillEnglish(t, t))
+                    << "English in a German dialog of the " << place.name << " menu: " << t.toStdString();
+            }
             Restart(lang);
             if (HasFatalFailure()) return;
         }

@@ -1,4 +1,5 @@
 #include "reports/ui/report_printing.h"
+#include "foundation/localization.h"
 
 #include "reports/layout/layout_output.h"
 #include "reports/tmf/tmf_view.h"
@@ -145,7 +146,7 @@ QString OutputToPrinter(const QStringList& description, QPrinter& printer, const
     if (!ApplyReportLayout(printer, layout)) {
         const QSizeF mm = layout.fullRect(QPageLayout::Millimeter).size();
         return PromptText(QStringLiteral("REPORT_PAGE_SIZE_REFUSED"),
-                          {PrintTargetName(printer), QLocale().toString(mm.width(), 'f', 0), QLocale().toString(mm.height(), 'f', 0)});
+                          {PrintTargetName(printer), ProgramLocale().toString(mm.width(), 'f', 0), ProgramLocale().toString(mm.height(), 'f', 0)});
     }
     QPainter painter;
     if (!painter.begin(&printer)) {
