@@ -2,6 +2,8 @@
 
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
+#include "foundation/logger.h"
+#include "foundation/localization.h"
 #include "plan/guest.h"
 #include "plan/seat.h"
 #include "reports/report_template.h"
@@ -172,13 +174,16 @@ TBarcodeTemplate::TBarcodeTemplate(const QString& text) {
     const std::string utf8 = text.toStdString();
     const TMustacheShape shape = MustacheShape(utf8, report::MaxTemplateDepth);
     if (shape.Depth > report::MaxTemplateDepth) {
-        FError = QStringLiteral("sections are nested deeper than %1 levels").arg(report::MaxTemplateDepth);
+        FError = FormatText(LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("TEMPLATE_SECTIONS_TOO_DEEP"),
+                                           QStringLiteral("sections are nested deeper than %d levels")),
+                            {int(report::MaxTemplateDepth)});
         FImpl = std::make_unique<TImpl>(std::string());
         return;
     }
     if (shape.ParseBytes(qint64(utf8.size())) > kMaxMustacheParseBytes) {
-        FError = QStringLiteral("reading it would take more than %1 MB of memory")
-                     .arg(kMaxMustacheParseBytes / (1024 * 1024));
+        FError = FormatText(LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("TEMPLATE_TOO_LARGE_TO_READ"),
+                                           QStringLiteral("reading it would take more than %d MB of memory")),
+                            {qint64(kMaxMustacheParseBytes / (1024 * 1024))});
         FImpl = std::make_unique<TImpl>(std::string());
         return;
     }

@@ -182,8 +182,10 @@ void ExecuteBarcode(TQV_DocCommand& e, ILayoutSink* sink) {
             GetFieldReference(doc, QStringLiteral("REPORTDATA.TCK_BARCODE_DATA")));
     if (!doc->FBarcodeDataTemplate->Error().isEmpty())
         throw EReportTemplateError(e.FFileName.isEmpty() ? doc->FileName() : e.FFileName, e.FLine, e.FColumn,
-                                   QStringLiteral("the ticket code setting cannot be used: %1")
-                                       .arg(doc->FBarcodeDataTemplate->Error()));
+                                   FormatText(LocalizeString(QStringLiteral("PROMPT_TEXTS"),
+                                                             QStringLiteral("REPORT_TICKETCODE_UNUSABLE"),
+                                                             QStringLiteral("the ticket code setting cannot be used: %s")),
+                                              {doc->FBarcodeDataTemplate->Error()}));
     const TQV_Guest* guest = doc->ContextGuest();
     if (guest == nullptr) return;
     const QString text = doc->FBarcodeDataTemplate->Render(BarcodeValues(*guest), false);

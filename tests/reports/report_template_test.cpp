@@ -219,8 +219,22 @@ TEST(ReportTemplate, RefusalsSpeakTheProgramsLanguage) {
     } catch (const EReportTemplateError& e) {
         message = e.Message();
     }
+    // A ticket code setting nested too deep: the reason is German as well.
+    f.AddGuest({{"FIRSTNAME", "Ann"}});
+    QString deep;
+    for (int i = 0; i < 300; ++i) deep += QStringLiteral("{{#a}}");
+    f.Report.FReportData->SetField(QStringLiteral("TCK_BARCODE_DATA"), deep);
+    QString ticketCode;
+    try {
+        f.RunBody(QStringLiteral("<for-each select=\"GUEST\"><QV_BARCODE/></for-each>"));
+    } catch (const EReportTemplateError& e) {
+        ticketCode = e.Message();
+    }
     SetLanguage(QStringLiteral("EN"));
     EXPECT_TRUE(message.startsWith(QLatin1String("test.xml (Zeile 2, Spalte "))) << message.toStdString();
+    EXPECT_TRUE(ticketCode.contains(QLatin1String("die Einstellung des Ticket-Codes ist nicht verwendbar: "
+                                                  "Abschnitte sind tiefer als 256 Ebenen verschachtelt")))
+        << ticketCode.toStdString();
 }
 
 TEST(ReportTemplate, BadTemplatesAreRefusedWithTheirPlace) {
