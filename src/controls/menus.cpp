@@ -123,6 +123,9 @@ QAction* TQV_MenuItem::MakeClient(QWidget* parent, const TQVActionFinder& find) 
 
 void TQV_MenuItem::ConfigurePopupMenu(const QList<QAction*>* actions, QMenu* popup,
                                       const TQVActionFinder& find, const TQVRoleMenuBuilder& roles) const {
+    // The submenus of an earlier build go with their entries: a language switch builds the
+    // menu anew, and the old submenus would stay behind as hidden children.
+    for (QMenu* old : popup->findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) delete old;
     popup->clear();
     popup->setSeparatorsCollapsible(true);
     for (const auto& sub : FSubItems) {

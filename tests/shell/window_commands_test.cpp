@@ -380,6 +380,24 @@ TEST_F(WindowCommands, NoCaptionShowsItsKeyInEitherLanguage) {
     SetLanguage(QStringLiteral("EN"));
 }
 
+// Switching the language builds the context menus anew in the new language and leaves no
+// submenu of the old language behind.
+TEST_F(WindowCommands, ALanguageSwitchLeavesNoMenusOfTheOldLanguage) {
+    const auto menus = [this] { return Form->findChildren<QMenu*>().size(); };
+    const qsizetype before = menus();
+    for (const char* lang : {"DE", "EN", "DE"}) {
+        SetLanguage(QString::fromLatin1(lang));
+        Form->ApplyLanguage();
+    }
+    QStringList titles;
+    for (QMenu* menu : Form->findChildren<QMenu*>()) titles << menu->title();
+    SetLanguage(QStringLiteral("EN"));
+    Form->ApplyLanguage();
+    EXPECT_EQ(menus(), before);
+    EXPECT_FALSE(titles.contains(QStringLiteral("Guest labels"))) << titles.join(u'|').toStdString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("Gästebeschriftung"))) << titles.join(u'|').toStdString();
+}
+
 // ---- The context menus, as the planner opens them -------------------------------------------
 
 // A right click at pos as the window system delivers it (the button, then the request for the
