@@ -230,6 +230,7 @@ TEST_F(TicketTree, ReviewPictures) {
         const QString path = test::ArtifactDir() + QStringLiteral("/ticket_tree_%1.png").arg(QLatin1String(language));
         EXPECT_TRUE(tree->grab().save(path)) << path.toStdString();
     }
+    SetLanguage(QStringLiteral("EN"));
 }
 
 } // namespace
