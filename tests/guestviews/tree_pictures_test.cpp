@@ -95,6 +95,19 @@ protected:
     QModelIndex GroupRow(const TQV_GuestGroup* group) const {
         return Tree()->Model()->IndexOf(Tree()->Model()->FindNode(TTreeNodeKind::Group, group->EGUID()));
     }
+    // A row picture with the category's mark: the plain row with the category's overlay over its
+    // own picture (from pixel 30); category 0 has none and leaves the row as it is.
+    static void ExpectMarked(const QImage& marked, const QImage& plain, TAuthCategory auth) {
+        if (auth == sa_UserDefault) {
+            EXPECT_EQ(marked, plain);
+            return;
+        }
+        const QImage mark = SystemPicture(QStringLiteral("auth_overlay_%1.png").arg(int(auth)));
+        EXPECT_EQ(marked, Painted(QSize(50, 20), [&](QPainter& p) {
+                      p.drawImage(0, 0, plain);
+                      p.drawImage(30, 0, mark);
+                  }));
+    }
     // Opens the guest list's context menu over the row with a right click and clicks the entry
     // with that visible text.
     void ChooseInGuestMenu(const QModelIndex& index, const QString& text) {
@@ -168,15 +181,8 @@ TEST_F(TreePictures, GuestRowsShowTheirStateAndAuthorisationMark) {
         // The category's mark over the guest's own picture; category 0 has none.
         guest->SetEGuestAuth(c.auth);
         const QImage marked = RowPicture(Tree()->Tree(), GuestRow(guest), QSize(50, 20));
-        if (c.auth == sa_UserDefault) {
-            EXPECT_EQ(marked, plain);
-            continue;
-        }
-        const QImage mark = SystemPicture(QStringLiteral("auth_overlay_%1.png").arg(int(c.auth)));
-        EXPECT_EQ(marked, Painted(QSize(50, 20), [&](QPainter& p) {
-                      p.drawImage(0, 0, plain);
-                      p.drawImage(30, 0, mark);
-                  }));
+        ExpectMarked(marked, plain, c.auth);
+        if (c.auth == sa_UserDefault) continue;
         EXPECT_NE(marked, plain);
     }
     EXPECT_NE(states[0], states[3]) << "a cancelled guest looks like an uninvited one";
@@ -257,15 +263,7 @@ TEST_F(TreePictures, GroupRowsShowTheCompositeOfTheirState) {
 
         group->SetEGuestAuth(c.auth);
         const QImage marked = RowPicture(Tree()->Tree(), GroupRow(group), QSize(50, 20));
-        if (c.auth == sa_UserDefault) {
-            EXPECT_EQ(marked, plain);
-            continue;
-        }
-        const QImage mark = SystemPicture(QStringLiteral("auth_overlay_%1.png").arg(int(c.auth)));
-        EXPECT_EQ(marked, Painted(QSize(50, 20), [&](QPainter& p) {
-                      p.drawImage(0, 0, plain);
-                      p.drawImage(30, 0, mark);
-                  }));
+        ExpectMarked(marked, plain, c.auth);
     }
 
     // The second guest list, a page of its own, shows them all.

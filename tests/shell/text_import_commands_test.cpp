@@ -56,6 +56,22 @@ void ConfirmNextImportDialog(int& shown) {
 
 const QStringList kFromFile = {QStringLiteral("File"), QStringLiteral("Import Guests"),
                                QStringLiteral("From a File (CSV, Excel)")};
+// The German menu path of the file import.
+const QStringList kFromFileDE = {QStringLiteral("Datei"), QString::fromUtf8("Gäste importieren"),
+                                 QStringLiteral("Aus einer Datei (CSV, Excel)")};
+
+// The import window shown, and switched to German through its language menu as a planner
+// does (the menu is German already when an earlier window left the program so).
+void ShowInGerman(ImportFileForm& form) {
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    if (MenuPathEnabled(form.menuBar(), {"Optionen", "Sprache", "Deutsch"}))
+        ASSERT_TRUE(ChooseMenuPath(form.menuBar(), {"Optionen", "Sprache", "Deutsch"}));
+    else
+        ASSERT_TRUE(ChooseMenuPath(form.menuBar(), {"Options", "Language", "German"}));
+    ASSERT_EQ(GetLanguage(), QStringLiteral("DE"));
+}
 const QStringList kFromClipboard = {QStringLiteral("File"), QStringLiteral("Import Guests"),
                                     QStringLiteral("From the Clipboard")};
 
@@ -211,19 +227,11 @@ TEST_F(TextImportCommands, TwoListsOfOtherShapesArriveWholeInGerman) {
         {"Zoe", QString::fromUtf8("Öztürk"), "Am Hof 1", "", "Ulm", "zoe@example.org", "Vegan", "Ms"},
         {"Ben", "Kruse", "Gasse 2", "", "Berlin", "ben@example.org", "Children", "Mr"},
     };
-    const QStringList fromFile{QStringLiteral("Datei"), QString::fromUtf8("Gäste importieren"),
-                               QStringLiteral("Aus einer Datei (CSV, Excel)")};
+    const QStringList& fromFile = kFromFileDE;
     for (const char* round : {"fresh", "after a restart"}) {
         ImportFileForm form;
-        form.resize(1000, 700);
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         // The planner speaks German: the program is switched through its language menu.
-        if (MenuPathEnabled(form.menuBar(), {"Optionen", "Sprache", "Deutsch"}))
-            ASSERT_TRUE(ChooseMenuPath(form.menuBar(), {"Optionen", "Sprache", "Deutsch"}));
-        else
-            ASSERT_TRUE(ChooseMenuPath(form.menuBar(), {"Options", "Language", "German"}));
-        ASSERT_EQ(GetLanguage(), QStringLiteral("DE"));
+        ASSERT_NO_FATAL_FAILURE(ShowInGerman(form));
         TScriptedPrompts prompts;
         // Should a column be left out, the import goes on, and the fields tell.
         prompts.Answers = {mrYes, mrYes, mrYes, mrYes};
@@ -303,16 +311,9 @@ TEST_F(TextImportCommands, TheClipboardCommandWaitsForTextAndMayImportGroups) {
 TEST_F(TextImportCommands, AFileThatCannotBeReadIsToldInGerman) {
     QTemporaryDir dir;
     const QString gone = dir.filePath(QStringLiteral("fehlt.csv"));
-    const QStringList fromFile{QStringLiteral("Datei"), QString::fromUtf8("Gäste importieren"),
-                               QStringLiteral("Aus einer Datei (CSV, Excel)")};
+    const QStringList& fromFile = kFromFileDE;
     ImportFileForm form;
-    form.resize(1000, 700);
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    if (MenuPathEnabled(form.menuBar(), {"Optionen", "Sprache", "Deutsch"}))
-        ASSERT_TRUE(ChooseMenuPath(form.menuBar(), {"Optionen", "Sprache", "Deutsch"}));
-    else
-        ASSERT_TRUE(ChooseMenuPath(form.menuBar(), {"Options", "Language", "German"}));
+    ASSERT_NO_FATAL_FAILURE(ShowInGerman(form));
     TScriptedPrompts prompts;
     prompts.Answers = {mrOk};
     form.Chosen = gone;
