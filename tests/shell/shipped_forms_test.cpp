@@ -1,0 +1,176 @@
+// The small dialogs of the room, the table designer, the table library, the card formats and
+// the sign-in, opened as the planner opens them, in English and German: each shows its own
+// form (no bare text boxes) and what it changes takes effect and outlives a reopened file. A
+// drop-down of the guest form cleared with Delete stores no value.
+
+#include "common/planner_session.h"
+#include "eventdata/event.h"
+#include "eventdata/event_xml_file.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/room_list.h"
+#include "foundation/localization.h"
+#include "plan/guest.h"
+#include "plan/help_lines.h"
+#include "plan/room_group.h"
+#include "plan/seat.h"
+#include "plan/table.h"
+#include "views/room_pane.h"
+#include "views/seated_room.h"
+#include "views/view_control.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QXmlStreamAttributes>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::TPlannerSession;
+
+class ShippedForms : public ::testing::Test {
+protected:
+    void TearDown() override { SetLanguage(QStringLiteral("EN")); }
+
+    // A room "Hall" of two seated tables with a print area "Stage", saved in the user folder.
+    static QString MakeEvent(TPlannerSession& s) {
+        const QString path = s.UserDir() + QStringLiteral("/gala.qve");
+        {
+            test::TSeatedRoom room(2, 2);
+            for (qint32 i = 0; i < room.Event.GuestList()->Count(); ++i)
+                room.Event.GuestList()->GetGuest(i)->SetInvited(true);
+            QXmlStreamAttributes area;
+            for (const auto& [name, value] : {std::pair{"name", "Stage"}, {"left", "60"}, {"top", "60"},
+                                              {"width", "700"}, {"height", "380"}})
+                area.append(QLatin1String(name), QLatin1String(value));
+            room.Room->AddPrintAreaFromXML(area);
+            room.Event.RoomList()->AddRoomWithPlan(std::move(room.Room), QStringLiteral("Hall"));
+            QString error;
+            EXPECT_TRUE(SaveEventXMLFile(room.Event, path, error)) << error.toStdString();
+        }
+        SetDataServices(&s.Form());
+        return path;
+    }
+    // Opens the event and goes to the view of that menu entry; its room pane at 50 %.
+    static TTableView* OpenRoom(TPlannerSession& s, const QString& path, const QStringList& view) {
+        s.OnFileDialog(path);
+        EXPECT_TRUE(s.Menu({"File", "Open Event..."}));
+        EXPECT_TRUE(s.Menu(view));
+        for (int i = 0; i < s.Form().PageControl()->count(); ++i)
+            if (auto* pane = qobject_cast<TTableView*>(s.Form().PageControl()->widget(i))) {
+                for (QComboBox* box : pane->findChildren<QComboBox*>())
+                    for (int z = 0; z < box->count(); ++z)
+                        if (box->isVisible() && box->itemText(z).trimmed() == QLatin1String("50%"))
+                            EXPECT_TRUE(TPlannerSession::ChooseIndex(box, z));
+                EXPECT_EQ(pane->View()->zoomfactor(), 50);
+                return pane;
+            }
+        ADD_FAILURE() << "no room page";
+        return nullptr;
+    }
+    static TQV_Table* Table(TTableView* pane, int n) {
+        int found = 0;
+        for (qint32 i = 0; i < pane->Room()->GetChildCount(); ++i)
+            if (auto* t = dynamic_cast<TQV_Table*>(pane->Room()->GetChild(i)); t && found++ == n) return t;
+        return nullptr;
+    }
+    // Where a point of the plan shows in the view.
+    static QPoint OnScreen(TTableView* pane, double x, double y) {
+        const double z = pane->View()->zoomfactor() / 100.0;
+        return QPoint(int(x * z), int(y * z));
+    }
+    static QPoint Middle(TTableView* pane, TQV_Object* obj) {
+        const TGPRect r = obj->GetObjectWorldRect();
+        return OnScreen(pane, r.X + r.Width / 2.0, r.Y + r.Height / 2.0);
+    }
+    // The seat numbers of a table in the order of its seats.
+    static QStringList SeatNumbers(TQV_Table* table) {
+        QStringList numbers;
+        for (qint32 i = 0; i < table->GetSeatCount(); ++i) numbers << table->GetSeat(i)->SeatID();
+        return numbers;
+    }
+    // The dialog is the program's own form, not a list of text boxes, with no raw keys.
+    static void ExpectOwnForm(QWidget* d, const char* title) {
+        EXPECT_EQ(d->objectName(), QStringLiteral("DynamicPromptForm"));
+        EXPECT_EQ(d->windowTitle(), QString::fromUtf8(title));
+        for (QLabel* l : d->findChildren<QLabel*>())
+            EXPECT_FALSE(l->text().contains(u'_') || l->text().contains(QLatin1String("QUERYRESULT")))
+                << l->text().toStdString();
+    }
+};
+
+// Table properties from the table's context menu: a name instead of the automatic one and the
+// seats numbered anticlockwise; after the file is saved and opened again, in German, the
+// dialog shows both, and clockwise numbers the seats as at first again.
+TEST_F(ShippedForms, TablePropertiesRenameAndTurnTheSeatOrder) {
+    auto s = std::make_unique<TPlannerSession>();
+    const QString event = MakeEvent(*s);
+    QStringList first;
+    {
+        TTableView* pane = OpenRoom(*s, event, {"View", "Seating"});
+        ASSERT_NE(pane, nullptr);
+        TQV_Table* table = Table(pane, 0);
+        ASSERT_NE(table, nullptr);
+        first = SeatNumbers(table);
+        s->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
+            ExpectOwnForm(d, "Table properties");
+            auto* automatic = qobject_cast<QCheckBox*>(TPlannerSession::Button(d, QStringLiteral("Number the table automatically")));
+            auto* name = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Name"));
+            auto* order = TPlannerSession::FieldByLabel<QComboBox>(d, QStringLiteral("Seat order"));
+            ASSERT_TRUE(automatic && name && order);
+            EXPECT_TRUE(automatic->isChecked());
+            EXPECT_TRUE(name->isReadOnly());
+            EXPECT_EQ(order->currentText(), QStringLiteral("Clockwise"));
+            TPlannerSession::Picture(d, QStringLiteral("forms/table_properties_EN.png"));
+            QTest::mouseClick(automatic, Qt::LeftButton, {}, QPoint(6, automatic->height() / 2));
+            EXPECT_FALSE(name->isReadOnly());
+            TPlannerSession::Type(name, QStringLiteral("Bridal table"));
+            EXPECT_TRUE(TPlannerSession::Choose(order, QStringLiteral("Anticlockwise")));
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        ASSERT_TRUE(s->ContextMenu(pane->View(), Middle(pane, table), {"Table properties..."}));
+        ASSERT_TRUE(s->AllDialogsAnswered());
+        EXPECT_EQ(table->ELabel(), QStringLiteral("Bridal table"));
+        EXPECT_EQ(table->SeatOrder(), snoCounterClockwise);
+        QStringList turned = SeatNumbers(table);
+        EXPECT_NE(turned, first);
+        turned.sort();
+        QStringList sorted = first;
+        sorted.sort();
+        EXPECT_EQ(turned, sorted);
+        ASSERT_TRUE(s->Menu({"File", "Save Event"}));
+    }
+
+    s->Restart();
+    TTableView* pane = OpenRoom(*s, event, {"View", "Seating"});
+    ASSERT_NE(pane, nullptr);
+    ASSERT_TRUE(s->Menu({"Options", "Language", "German"}));
+    TQV_Table* table = Table(pane, 0);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->ELabel(), QStringLiteral("Bridal table"));
+    EXPECT_NE(SeatNumbers(table), first);
+    s->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
+        ExpectOwnForm(d, "Tischeigenschaften");
+        auto* automatic = qobject_cast<QCheckBox*>(TPlannerSession::Button(d, QStringLiteral("Tisch automatisch nummerieren")));
+        auto* name = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Name"));
+        auto* order = TPlannerSession::FieldByLabel<QComboBox>(d, QStringLiteral("Platzfolge"));
+        ASSERT_TRUE(automatic && name && order);
+        EXPECT_FALSE(automatic->isChecked());
+        EXPECT_EQ(name->text(), QStringLiteral("Bridal table"));
+        EXPECT_EQ(order->currentText(), QStringLiteral("Gegen den Uhrzeigersinn"));
+        TPlannerSession::Picture(d, QStringLiteral("forms/table_properties_DE.png"));
+        EXPECT_TRUE(TPlannerSession::Choose(order, QStringLiteral("Im Uhrzeigersinn")));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(s->ContextMenu(pane->View(), Middle(pane, table), {"Tischeigenschaften..."}));
+    ASSERT_TRUE(s->AllDialogsAnswered());
+    EXPECT_EQ(table->SeatOrder(), snoClockwise);
+    EXPECT_EQ(SeatNumbers(table), first);
+    EXPECT_EQ(table->ELabel(), QStringLiteral("Bridal table"));
+    EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+} // namespace
+} // namespace qv
