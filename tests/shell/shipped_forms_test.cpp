@@ -9,6 +9,10 @@
 #include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
 #include "foundation/localization.h"
+#include "guestviews/guest_form.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/guest_tree_windows.h"
+#include "guestviews/tree_model.h"
 #include "plan/guest.h"
 #include "plan/help_lines.h"
 #include "plan/room_group.h"
@@ -17,6 +21,8 @@
 #include "views/room_pane.h"
 #include "views/seated_room.h"
 #include "views/view_control.h"
+
+#include <QTreeView>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -169,6 +175,70 @@ TEST_F(ShippedForms, TablePropertiesRenameAndTurnTheSeatOrder) {
     EXPECT_EQ(table->SeatOrder(), snoClockwise);
     EXPECT_EQ(SeatNumbers(table), first);
     EXPECT_EQ(table->ELabel(), QStringLiteral("Bridal table"));
+    EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+
+// Delete on the guest editor's Gender takes Anna's gender back to not given: applied and saved,
+// the file holds no gender of hers, and after the file is opened again her gender is still not
+// given and can be chosen and cleared once more.
+TEST_F(ShippedForms, DeleteOnTheGenderOfTheGuestEditorStoresNoGender) {
+    auto s = std::make_unique<TPlannerSession>();
+    const QString path = s->UserDir() + QStringLiteral("/guests.qve");
+    {
+        TQV_Event event;
+        for (const auto& [first, gender] : {std::pair{"Anna", "FEMALE"}, {"Bernd", "MALE"}}) {
+            TQV_Guest* guest = event.AddNewGuest();
+            guest->GetEDataset()->SetField(QStringLiteral("FIRSTNAME"), QString::fromLatin1(first));
+            guest->GetEDataset()->SetField(QStringLiteral("SURNAME"), QStringLiteral("Lindqvist"));
+            guest->GetEDataset()->SetField(QStringLiteral("GENDER"), QString::fromLatin1(gender));
+            guest->UpdateGuestName();
+        }
+        QString error;
+        ASSERT_TRUE(SaveEventXMLFile(event, path, error)) << error.toStdString();
+    }
+    SetDataServices(&s->Form());
+    ASSERT_TRUE(test::ReadAll(path).contains("FEMALE"));
+
+    // Opens the file, edits Anna and clears her gender with Delete; applies and saves.
+    const auto clearAnnasGender = [&](const QString& shown, const QString& picture) {
+        s->OnFileDialog(path);
+        ASSERT_TRUE(s->Menu({"File", "Open Event..."}));
+        TGuestList* guests = s->Form().EventData()->GuestList();
+        ASSERT_EQ(guests->Count(), 2);
+        TQV_Guest* anna = guests->GetGuest(0);
+        TGuestTreeviewFrame* list = s->Form().GuestTreeForm()->GuestTreeviewFrame();
+        TTreeNode* node = list->GuestNode(anna);
+        ASSERT_NE(node, nullptr);
+        const QRect rect = list->Tree()->visualRect(list->Model()->IndexOf(node));
+        QTest::mouseClick(list->Tree()->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(list->Tree()->viewport(), Qt::LeftButton, {}, rect.center());
+        TGuestForm1* editor = s->Form().GuestForm();
+        ASSERT_TRUE(editor && editor->Guest() == anna && editor->FormEnabled());
+        auto* gender = TPlannerSession::FieldByLabel<QComboBox>(editor, QStringLiteral("Gender"));
+        ASSERT_NE(gender, nullptr);
+        EXPECT_EQ(gender->currentText(), shown);
+        if (shown.isEmpty()) {
+            // Chosen again, to be cleared again.
+            ASSERT_TRUE(TPlannerSession::Choose(gender, QStringLiteral("male")));
+            TPlannerSession::Click(editor, QStringLiteral("Apply"));
+            EXPECT_EQ(anna->GetEDataset()->GetField(QStringLiteral("GENDER")), QStringLiteral("MALE"));
+        }
+        gender->setFocus();
+        QTest::keyClick(gender, Qt::Key_Delete);
+        EXPECT_EQ(gender->currentIndex(), -1);
+        TPlannerSession::Picture(s->Form().PageControl(), picture);
+        TPlannerSession::Click(editor, QStringLiteral("Apply"));
+        EXPECT_EQ(anna->GetEDataset()->GetField(QStringLiteral("GENDER")), QString());
+        EXPECT_EQ(guests->GetGuest(1)->GetEDataset()->GetField(QStringLiteral("GENDER")), QStringLiteral("MALE"));
+        ASSERT_TRUE(s->Menu({"File", "Save Event"}));
+        const QByteArray saved = test::ReadAll(path);
+        EXPECT_FALSE(saved.contains("FEMALE"));
+        EXPECT_EQ(saved.count(">MALE<") + saved.count("\"MALE\""), 1);
+    };
+    clearAnnasGender(QStringLiteral("female"), QStringLiteral("forms/guest_gender_cleared.png"));
+    s->Restart();
+    clearAnnasGender(QString(), QStringLiteral("forms/guest_gender_cleared_again.png"));
     EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
