@@ -18,8 +18,12 @@
 #include "plan/room_group.h"
 #include "plan/seat.h"
 #include "plan/table.h"
+#include "plan/designer_objects.h"
+#include "plan/table_library.h"
 #include "views/room_pane.h"
 #include "views/seated_room.h"
+#include "views/table_editor_form.h"
+#include "views/table_editor_pane.h"
 #include "views/view_control.h"
 
 #include <QTreeView>
@@ -239,6 +243,70 @@ TEST_F(ShippedForms, DeleteOnTheGenderOfTheGuestEditorStoresNoGender) {
     clearAnnasGender(QStringLiteral("female"), QStringLiteral("forms/guest_gender_cleared.png"));
     s->Restart();
     clearAnnasGender(QString(), QStringLiteral("forms/guest_gender_cleared_again.png"));
+    EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Position and size of a segment from the table designer's context menu: the dialog moves and
+// sizes the segment; in German the same dialog shows the new values, and Cancel keeps them.
+TEST_F(ShippedForms, PositionAndSizeOfASegmentInTheTableDesigner) {
+    auto s = std::make_unique<TPlannerSession>();
+    ASSERT_TRUE(s->Menu({"Rooms", "Table Designer"}));
+    TFormTableEditor* designer = TableDesignerWindow(false);
+    ASSERT_NE(designer, nullptr);
+    TTableEditorView* pane = designer->Pane();
+    TQV_Object* top = nullptr;
+    for (qint32 i = 0; i < TableLibrary->Count(); ++i)
+        if (TableLibrary->EntryName(i) == QLatin1String("Table top, rectangle"))
+            top = TableLibrary->GetObject(i)->CreateCopy(pane->Root(), false, false);
+    ASSERT_NE(top, nullptr);
+    top->MoveAbsolute(60, 60);
+    pane->View()->FitSize();
+    const TGPRect before = top->ERect();
+    ASSERT_TRUE(top->CanResize());
+    const auto middle = [&] {
+        const TGPRect r = top->ERect();
+        const double z = pane->View()->zoomfactor() / 100.0;
+        return QPoint(int((r.X + r.Width / 2.0) * z), int((r.Y + r.Height / 2.0) * z));
+    };
+    QTest::mouseClick(pane->View(), Qt::LeftButton, {}, middle());
+    ASSERT_TRUE(top->Selected());
+
+    s->OnDialog(QStringLiteral("DynamicPromptForm"), [&](QWidget* d) {
+        ExpectOwnForm(d, "Position and size");
+        auto* left = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Left"));
+        auto* width = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Width"));
+        ASSERT_TRUE(left && width);
+        EXPECT_EQ(left->text(), QString::number(before.X));
+        EXPECT_EQ(width->text(), QString::number(before.Width));
+        EXPECT_FALSE(width->isReadOnly());
+        // Typed over the selected number, as the edit keeps its minimum when emptied.
+        QTest::keyClick(left, Qt::Key_A, Qt::ControlModifier);
+        TPlannerSession::KeyClicks(left, QStringLiteral("100"));
+        QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
+        TPlannerSession::KeyClicks(width, QString::number(before.Width + 40));
+        TPlannerSession::Picture(d, QStringLiteral("forms/segment_position_and_size_EN.png"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(s->ContextMenu(pane->View(), middle(), {"Position and size..."}));
+    ASSERT_TRUE(s->AllDialogsAnswered());
+    EXPECT_EQ(top->ERect(), (TGPRect{100, before.Y, before.Width + 40, before.Height}));
+
+    ASSERT_TRUE(s->Menu({"Options", "Language", "German"}));
+    s->OnDialog(QStringLiteral("DynamicPromptForm"), [&](QWidget* d) {
+        ExpectOwnForm(d, "Position und Größe");
+        auto* left = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Links"));
+        auto* width = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Breite"));
+        ASSERT_TRUE(left && width);
+        EXPECT_EQ(left->text(), QStringLiteral("100"));
+        EXPECT_EQ(width->text(), QString::number(before.Width + 40));
+        QTest::keyClick(left, Qt::Key_A, Qt::ControlModifier);
+        TPlannerSession::KeyClicks(left, QStringLiteral("7"));
+        TPlannerSession::Picture(d, QStringLiteral("forms/segment_position_and_size_DE.png"));
+        TPlannerSession::Click(d, QStringLiteral("Abbrechen"));
+    });
+    ASSERT_TRUE(s->ContextMenu(pane->View(), middle(), {"Position und Größe..."}));
+    ASSERT_TRUE(s->AllDialogsAnswered());
+    EXPECT_EQ(top->ERect(), (TGPRect{100, before.Y, before.Width + 40, before.Height}));
     EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
