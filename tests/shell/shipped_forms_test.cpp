@@ -26,6 +26,7 @@
 #include "views/table_editor_pane.h"
 #include "views/view_control.h"
 
+#include <QToolButton>
 #include <QTreeView>
 
 #include <QCheckBox>
@@ -100,6 +101,26 @@ protected:
         QStringList numbers;
         for (qint32 i = 0; i < table->GetSeatCount(); ++i) numbers << table->GetSeat(i)->SeatID();
         return numbers;
+    }
+    // Draws a print area with the room design's tool from (x, y) to (x2, y2) of the plan.
+    static void DrawPrintArea(TPlannerSession& s, TTableView* pane, QPointF from, QPointF to) {
+        TPlannerSession::Settle();
+        QToolButton* tool = nullptr;
+        for (QToolButton* b : s.Form().findChildren<QToolButton*>())
+            if (b->isVisible() && b->defaultAction() &&
+                b->defaultAction()->objectName() == QLatin1String("PRINTAREA_SELECTION"))
+                tool = b;
+        ASSERT_NE(tool, nullptr);
+        QTest::mouseClick(tool, Qt::LeftButton);
+        QWidget* view = pane->View();
+        const QPoint a = OnScreen(pane, from.x(), from.y()), b = OnScreen(pane, to.x(), to.y());
+        QTest::mousePress(view, Qt::LeftButton, {}, a);
+        for (int i = 1; i <= 4; ++i) {
+            const QPoint at = a + (b - a) * i / 4;
+            QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, {});
+            QApplication::sendEvent(view, &move);
+        }
+        QTest::mouseRelease(view, Qt::LeftButton, {}, b);
     }
     // The dialog is the program's own form, not a list of text boxes, with no raw keys.
     static void ExpectOwnForm(QWidget* d, const char* title) {
@@ -307,6 +328,37 @@ TEST_F(ShippedForms, PositionAndSizeOfASegmentInTheTableDesigner) {
     ASSERT_TRUE(s->ContextMenu(pane->View(), middle(), {"Position und Größe..."}));
     ASSERT_TRUE(s->AllDialogsAnswered());
     EXPECT_EQ(top->ERect(), (TGPRect{100, before.Y, before.Width + 40, before.Height}));
+    EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// A print area drawn with the room design's tool is named in its dialog; after the file is
+// saved and opened again, in German, a second one is named the same way.
+TEST_F(ShippedForms, PrintAreaNamedAsItIsDrawn) {
+    auto s = std::make_unique<TPlannerSession>();
+    const QString event = MakeEvent(*s);
+    const auto draw = [&](const char* title, const char* label, const char* name, const char* picture, int count) {
+        TTableView* pane = OpenRoom(*s, event, {"View", "Room Design"});
+        ASSERT_NE(pane, nullptr);
+        if (QLatin1String(title) == QLatin1String("Druckbereich")) ASSERT_TRUE(s->Menu({"Options", "Language", "German"}));
+        s->OnDialog(QStringLiteral("DynamicPromptForm"), [&](QWidget* d) {
+            ExpectOwnForm(d, title);
+            auto* edit = TPlannerSession::FieldByLabel<QLineEdit>(d, QString::fromUtf8(label));
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->text(), QString());
+            TPlannerSession::Type(edit, QString::fromUtf8(name));
+            TPlannerSession::Picture(d, QString::fromUtf8(picture));
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        ASSERT_NO_FATAL_FAILURE(DrawPrintArea(*s, pane, {100, 500}, {500, 800}));
+        ASSERT_TRUE(s->AllDialogsAnswered());
+        TPrintAreas* areas = pane->Room()->PrintAreas();
+        ASSERT_TRUE(areas && areas->Count() == count);
+        EXPECT_EQ(areas->GetItems(count - 1).FAreaName, QString::fromUtf8(name));
+        ASSERT_TRUE(s->Menu({count == 2 ? "File" : "Datei", count == 2 ? "Save Event" : "Veranstaltung speichern"}));
+    };
+    draw("Print area", "Name of the print area", "Dance floor", "forms/print_area_name_EN.png", 2);
+    s->Restart();
+    draw("Druckbereich", "Name des Druckbereichs", "Tanzfläche", "forms/print_area_name_DE.png", 3);
     EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
