@@ -9,6 +9,7 @@
 #include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
 #include "foundation/localization.h"
+#include "foundation/paths.h"
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
@@ -23,9 +24,12 @@
 #include "views/room_pane.h"
 #include "views/seated_room.h"
 #include "views/table_editor_form.h"
+#include "views/table_library_form.h"
+#include "shell/main_window_layout.h"
 #include "views/table_editor_pane.h"
 #include "views/view_control.h"
 
+#include <QTabBar>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -359,6 +363,55 @@ TEST_F(ShippedForms, PrintAreaNamedAsItIsDrawn) {
     draw("Print area", "Name of the print area", "Dance floor", "forms/print_area_name_EN.png", 2);
     s->Restart();
     draw("Druckbereich", "Name des Druckbereichs", "Tanzfläche", "forms/print_area_name_DE.png", 3);
+    EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// A favourite of the table library renamed from its context menu: the list and the user's
+// library file take the name; after a restart, in German, it is renamed once more.
+TEST_F(ShippedForms, FavouriteRenamedFromTheTableLibrary) {
+    auto s = std::make_unique<TPlannerSession>();
+    const auto rename = [&](const char* entry, const char* title, const char* before, const char* after,
+                            const char* picture) {
+        TFormTableLibrary* library = s->Form().Layout()->TableLibraryForm();
+        ASSERT_NE(library, nullptr);
+        QTabBar* tabs = library->CategoryTabs();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabData(i).toString() == QLatin1String("ALL"))
+                QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+        TQV_Object* favourite = nullptr;
+        for (TQV_Object* obj : library->ListedObjects())
+            if (obj->EName() == QString::fromUtf8(before)) favourite = obj;
+        ASSERT_NE(favourite, nullptr) << before;
+        QTreeView* view = library->DetailsView();
+        const int row = int(library->ListedObjects().indexOf(favourite));
+        view->scrollTo(view->model()->index(row, 0));
+        const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        s->OnDialog(QStringLiteral("DynamicPromptForm"), [&](QWidget* d) {
+            ExpectOwnForm(d, title);
+            auto* name = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Name"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_EQ(name->text(), QString::fromUtf8(before));
+            TPlannerSession::Type(name, QString::fromUtf8(after));
+            TPlannerSession::Picture(d, QString::fromUtf8(picture));
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        ASSERT_TRUE(s->ContextMenu(view->viewport(), at, {QString::fromUtf8(entry)}));
+        ASSERT_TRUE(s->AllDialogsAnswered());
+        EXPECT_EQ(favourite->EName(), QString::fromUtf8(after));
+        EXPECT_TRUE(test::ReadAll(GetUserConfigPath(QStringLiteral("user_objects.xml"))).contains(after));
+    };
+    {
+        std::unique_ptr<TQV_Object> copy(TableLibrary->GetObject(0)->CreateCopy(nullptr, false, false));
+        TableLibrary->AddObject(std::move(copy), QStringLiteral("Our long table"), QStringLiteral("Our table"),
+                                QString(FavoritesCategory), true);
+    }
+    rename("Rename...", "Rename favourite", "Our long table", "Head table", "forms/favourite_rename_EN.png");
+    // The new event the program started with stays unsaved.
+    s->OnMessage(QStringLiteral("No"));
+    s->Restart();
+    ASSERT_TRUE(s->Menu({"Options", "Language", "German"}));
+    rename("Umbenennen...", "Favorit umbenennen", "Head table", "Brauttisch", "forms/favourite_rename_DE.png");
     EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
