@@ -8,6 +8,8 @@
 #include "eventdata/event_xml_file.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
+#include "cards/card_store.h"
+#include "cards/ui/card_designer.h"
 #include "foundation/localization.h"
 #include "foundation/paths.h"
 #include "guestviews/guest_form.h"
@@ -413,6 +415,48 @@ TEST_F(ShippedForms, FavouriteRenamedFromTheTableLibrary) {
     ASSERT_TRUE(s->Menu({"Options", "Language", "German"}));
     rename("Umbenennen...", "Favorit umbenennen", "Head table", "Brauttisch", "forms/favourite_rename_DE.png");
     EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// A card format saved under a new name from the card designer's card formats: the name is asked
+// in its own dialog and the format joins the planner's own; in German a second one is saved.
+TEST_F(ShippedForms, CardFormatSavedUnderANewName) {
+    auto s = std::make_unique<TPlannerSession>();
+    ASSERT_TRUE(s->Menu({"Window", "Card Designer"}));
+    TFormCardDesigner* designer = CardDesignerWindow(false);
+    ASSERT_NE(designer, nullptr);
+    const auto saveAs = [&](const char* saveButton, const char* cancel, const char* title, const char* name,
+                            const char* picture) {
+        s->OnDialog(QStringLiteral("qv::TCardForm1"), [&](QWidget* d) {
+            TPlannerSession::Click(d, QString::fromUtf8(saveButton));
+            TPlannerSession::Click(d, QString::fromUtf8(cancel));
+        });
+        s->OnDialog(QStringLiteral("DynamicPromptForm"), [&](QWidget* d) {
+            ExpectOwnForm(d, title);
+            auto* edit = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Name"));
+            ASSERT_NE(edit, nullptr);
+            EXPECT_TRUE(edit->text().contains(QLatin1String(" #"))) << edit->text().toStdString();
+            TPlannerSession::Type(edit, QString::fromUtf8(name));
+            TPlannerSession::Picture(d, QString::fromUtf8(picture));
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+        QToolButton* edit = nullptr;
+        for (QToolButton* b : designer->findChildren<QToolButton*>())
+            if (b->isVisible() && b->defaultAction() && b->defaultAction()->objectName() == QLatin1String("CARDFORMAT_EDIT"))
+                edit = b;
+        ASSERT_NE(edit, nullptr);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_TRUE(s->AllDialogsAnswered());
+        const TQV_CardFormat* saved = ProgramCards().Formats().FindItemByName(QString::fromUtf8(name));
+        ASSERT_NE(saved, nullptr) << name;
+        EXPECT_TRUE(saved->EUserDef());
+    };
+    saveAs("Save as...", "Cancel", "Save card format", "Our badges", "forms/card_format_save_EN.png");
+    ASSERT_TRUE(s->Menu({"Options", "Language", "German"}));
+    saveAs("Speichern unter...", "Abbrechen", "Kartenformat speichern", "Unsere Namensschilder",
+           "forms/card_format_save_DE.png");
+    EXPECT_NE(ProgramCards().Formats().FindItemByName(QStringLiteral("Our badges")), nullptr);
+    EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
+    FreeCardDesigner();
 }
 
 } // namespace
