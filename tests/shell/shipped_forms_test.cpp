@@ -160,7 +160,7 @@ TEST_F(ShippedForms, TablePropertiesRenameAndTurnTheSeatOrder) {
             EXPECT_TRUE(automatic->isChecked());
             EXPECT_TRUE(name->isReadOnly());
             EXPECT_EQ(order->currentText(), QStringLiteral("Clockwise"));
-            TPlannerSession::Picture(d, QStringLiteral("forms/table_properties_EN.png"));
+            TPlannerSession::Picture(d, QStringLiteral("shipped_form_table_properties_EN.png"));
             QTest::mouseClick(automatic, Qt::LeftButton, {}, QPoint(6, automatic->height() / 2));
             EXPECT_FALSE(name->isReadOnly());
             TPlannerSession::Type(name, QStringLiteral("Bridal table"));
@@ -197,7 +197,7 @@ TEST_F(ShippedForms, TablePropertiesRenameAndTurnTheSeatOrder) {
         EXPECT_FALSE(automatic->isChecked());
         EXPECT_EQ(name->text(), QStringLiteral("Bridal table"));
         EXPECT_EQ(order->currentText(), QStringLiteral("Gegen den Uhrzeigersinn"));
-        TPlannerSession::Picture(d, QStringLiteral("forms/table_properties_DE.png"));
+        TPlannerSession::Picture(d, QStringLiteral("shipped_form_table_properties_DE.png"));
         EXPECT_TRUE(TPlannerSession::Choose(order, QStringLiteral("Im Uhrzeigersinn")));
         TPlannerSession::Click(d, QStringLiteral("OK"));
     });
@@ -267,9 +267,9 @@ TEST_F(ShippedForms, DeleteOnTheGenderOfTheGuestEditorStoresNoGender) {
         EXPECT_FALSE(saved.contains("FEMALE"));
         EXPECT_EQ(saved.count(">MALE<") + saved.count("\"MALE\""), 1);
     };
-    clearAnnasGender(QStringLiteral("female"), QStringLiteral("forms/guest_gender_cleared.png"));
+    clearAnnasGender(QStringLiteral("female"), QStringLiteral("shipped_form_guest_gender_cleared.png"));
     s->Restart();
-    clearAnnasGender(QString(), QStringLiteral("forms/guest_gender_cleared_again.png"));
+    clearAnnasGender(QString(), QStringLiteral("shipped_form_guest_gender_cleared_again.png"));
     EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
@@ -311,7 +311,7 @@ TEST_F(ShippedForms, PositionAndSizeOfASegmentInTheTableDesigner) {
         TPlannerSession::KeyClicks(left, QStringLiteral("100"));
         QTest::keyClick(width, Qt::Key_A, Qt::ControlModifier);
         TPlannerSession::KeyClicks(width, QString::number(before.Width + 40));
-        TPlannerSession::Picture(d, QStringLiteral("forms/segment_position_and_size_EN.png"));
+        TPlannerSession::Picture(d, QStringLiteral("shipped_form_segment_position_and_size_EN.png"));
         TPlannerSession::Click(d, QStringLiteral("OK"));
     });
     ASSERT_TRUE(s->ContextMenu(pane->View(), middle(), {"Position and size..."}));
@@ -328,7 +328,7 @@ TEST_F(ShippedForms, PositionAndSizeOfASegmentInTheTableDesigner) {
         EXPECT_EQ(width->text(), QString::number(before.Width + 40));
         QTest::keyClick(left, Qt::Key_A, Qt::ControlModifier);
         TPlannerSession::KeyClicks(left, QStringLiteral("7"));
-        TPlannerSession::Picture(d, QStringLiteral("forms/segment_position_and_size_DE.png"));
+        TPlannerSession::Picture(d, QStringLiteral("shipped_form_segment_position_and_size_DE.png"));
         TPlannerSession::Click(d, QStringLiteral("Abbrechen"));
     });
     ASSERT_TRUE(s->ContextMenu(pane->View(), middle(), {"Position und Größe..."}));
@@ -362,9 +362,9 @@ TEST_F(ShippedForms, PrintAreaNamedAsItIsDrawn) {
         EXPECT_EQ(areas->GetItems(count - 1).FAreaName, QString::fromUtf8(name));
         ASSERT_TRUE(s->Menu({count == 2 ? "File" : "Datei", count == 2 ? "Save Event" : "Veranstaltung speichern"}));
     };
-    draw("Print area", "Name of the print area", "Dance floor", "forms/print_area_name_EN.png", 2);
+    draw("Print area", "Name of the print area", "Dance floor", "shipped_form_print_area_name_EN.png", 2);
     s->Restart();
-    draw("Druckbereich", "Name des Druckbereichs", "Tanzfläche", "forms/print_area_name_DE.png", 3);
+    draw("Druckbereich", "Name des Druckbereichs", "Tanzfläche", "shipped_form_print_area_name_DE.png", 3);
     EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
@@ -408,12 +408,12 @@ TEST_F(ShippedForms, FavouriteRenamedFromTheTableLibrary) {
         TableLibrary->AddObject(std::move(copy), QStringLiteral("Our long table"), QStringLiteral("Our table"),
                                 QString(FavoritesCategory), true);
     }
-    rename("Rename...", "Rename favourite", "Our long table", "Head table", "forms/favourite_rename_EN.png");
+    rename("Rename...", "Rename favourite", "Our long table", "Head table", "shipped_form_favourite_rename_EN.png");
     // The new event the program started with stays unsaved.
     s->OnMessage(QStringLiteral("No"));
     s->Restart();
     ASSERT_TRUE(s->Menu({"Options", "Language", "German"}));
-    rename("Umbenennen...", "Favorit umbenennen", "Head table", "Brauttisch", "forms/favourite_rename_DE.png");
+    rename("Umbenennen...", "Favorit umbenennen", "Head table", "Brauttisch", "shipped_form_favourite_rename_DE.png");
     EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
@@ -450,10 +450,10 @@ TEST_F(ShippedForms, CardFormatSavedUnderANewName) {
         ASSERT_NE(saved, nullptr) << name;
         EXPECT_TRUE(saved->EUserDef());
     };
-    saveAs("Save as...", "Cancel", "Save card format", "Our badges", "forms/card_format_save_EN.png");
+    saveAs("Save as...", "Cancel", "Save card format", "Our badges", "shipped_form_card_format_save_EN.png");
     ASSERT_TRUE(s->Menu({"Options", "Language", "German"}));
     saveAs("Speichern unter...", "Abbrechen", "Kartenformat speichern", "Unsere Namensschilder",
-           "forms/card_format_save_DE.png");
+           "shipped_form_card_format_save_DE.png");
     EXPECT_NE(ProgramCards().Formats().FindItemByName(QStringLiteral("Our badges")), nullptr);
     EXPECT_TRUE(s->UnexpectedDialogs().isEmpty()) << s->UnexpectedDialogs().join(u'\n').toStdString();
     FreeCardDesigner();
