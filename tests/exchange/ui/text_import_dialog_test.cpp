@@ -251,7 +251,8 @@ TEST_F(TextImportTest, AMappingServesTheNextTextOnlyWhenItsHeadingsAgree) {
         // Other headings in as many columns: their own fields, not the last list's.
         {{"First name;Surname;Diet", "Anna;Berg;Vegan"}, true, "FIRSTNAME,SURNAME,"},
         {{"First name;Surname;City", "Anna;Berg;Bonn"}, true, "FIRSTNAME,SURNAME,CITY"},
-        {{"Title;First Name;Last Name", "Dr.;Anna;Berg"}, true, ",FIRSTNAME,SURNAME"},
+        // "Title" is the name the program shows for the academic title.
+        {{"Title;First Name;Last Name", "Dr.;Anna;Berg"}, true, "TITLE2,FIRSTNAME,SURNAME"},
         // No headings now, after a list with them: nothing is guessed.
         {{"Anna;Berg;Bonn"}, false, ",,"},
     };
