@@ -16,8 +16,9 @@ int TQVDialogPrompts::MessageDialog(const TQVPromptRequest& request) {
 }
 
 bool TQVDialogPrompts::PromptValues(const QString& formid, QStringList& values, QAction* validate) {
-    // The sign-in hides the password and asks with a check box whether to keep it.
-    if (formid == QLatin1String("AUTHENTICATE") && values.size() == 3) {
+    // The sign-in hides the password and asks with a check box whether to keep it: its shipped
+    // form does so; without one, a dialog of its own.
+    if (formid == QLatin1String("AUTHENTICATE") && values.size() == 3 && !HasFormDefinition(formid)) {
         QWidget* parent = QApplication::activeWindow();
         if (!parent && WindowShell()) parent = WindowShell()->DialogParent();
         return ShowAuthenticateForm(values, parent);

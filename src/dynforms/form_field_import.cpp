@@ -65,6 +65,8 @@ void TFormField_ImportGrid::SetImportData(const QStringList& lines, QChar colsep
 TFormField_FieldSel::TFormField_FieldSel(const TFormFieldArgs& a) : TFormFieldLabelled(a) {
     FFieldMapName = FormAttribute(a.attribs, QStringLiteral("@fieldmap"));
     FChoices = FormAttribute(a.attribs, QStringLiteral("@choices"));
+    const QString separator = FormAttribute(a.attribs, QStringLiteral("@separator"));
+    if (!separator.isEmpty()) FSeparator = separator.front();
 }
 
 TFieldSelListBox* TFormField_FieldSel::Box() const {
@@ -90,7 +92,7 @@ void TFormField_FieldSel::SetData(const QString& datval) {
     if (!FChoices.isEmpty()) {
         // The box's own choice handed back leaves the user's place in the list alone.
         if (box->CheckListBox1->count() > 0 && datval.compare(GetData(), Qt::CaseInsensitive) == 0) return;
-        const QStringList chosen = CommaTextToList(datval);
+        const QStringList chosen = ChosenList(datval);
         QStringList items;
         for (const QString& f : chosen)
             if (!f.trimmed().isEmpty()) items << f.trimmed() + QStringLiteral(":1:0");
@@ -117,7 +119,15 @@ QString TFormField_FieldSel::GetData() const {
         const int field = box->FieldIndexOfRow(row);
         if (field >= 0 && field < entries.size()) chosen << entries.at(field).section(u':', 0, 0);
     }
-    return ListToCommaText(chosen);
+    return FSeparator.isNull() ? ListToCommaText(chosen) : chosen.join(FSeparator);
+}
+
+QStringList TFormField_FieldSel::ChosenList(const QString& value) const {
+    if (FSeparator.isNull()) return CommaTextToList(value);
+    QStringList chosen;
+    for (const QString& item : value.split(FSeparator, Qt::SkipEmptyParts))
+        if (!item.trimmed().isEmpty()) chosen << item.trimmed();
+    return chosen;
 }
 
 void TFormField_FieldSel::UpdateControlState() {

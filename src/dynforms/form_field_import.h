@@ -41,7 +41,8 @@ public:
     // The value is the field list; the mapping comes from the field "@fieldmap" names. With
     // "@choices" (a comma list of fields) the value is a plain comma list of the chosen
     // fields in their order instead: the box offers the choices not chosen unticked after
-    // them, and shows no column widths.
+    // them, and shows no column widths. "@separator" (one character, such as "|" for a sort
+    // order) then takes the place of the comma in the value.
     void SetData(const QString& datval) override;
     QString GetData() const override;
     void UpdateControlState() override;
@@ -49,8 +50,10 @@ public:
     TFieldSelListBox* Box() const;
 
 private:
+    QStringList ChosenList(const QString& value) const;
     QString FFieldMapName;
     QString FChoices;
+    QChar FSeparator;
 };
 
 class TFormField_FieldMap : public TFormFieldLabelled {

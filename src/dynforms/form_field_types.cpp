@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace qv {
 
@@ -797,6 +798,27 @@ bool TFormField_Label::GetControlSize(QSize& cs) const {
 
 // --- COMBO, EDITCOMBO ---------------------------------------------------------------------
 
+namespace {
+
+// The drop-down list of a COMBO: the Delete key takes the choice back to "not given".
+class TChoiceComboBox final : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> FOnDeleteKey;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && FOnDeleteKey) {
+            FOnDeleteKey();
+            event->accept();
+            return;
+        }
+        QComboBox::keyPressEvent(event);
+    }
+};
+
+} // namespace
+
 QComboBox* TFormField_Combo::Combo() const {
     return qobject_cast<QComboBox*>(fControlWidget.data());
 }
@@ -823,7 +845,16 @@ void TFormField_Combo::ShowUnlisted(const QString& value) {
 }
 
 void TFormField_Combo::Instantiate() {
-    auto* combo = new QComboBox(OwnerWidget());
+    auto* combo = new TChoiceComboBox(OwnerWidget());
+    combo->FOnDeleteKey = [this, combo] {
+        // Nothing chosen is stored as empty; a value not in the list goes with the choice.
+        ShowUnlisted(QString());
+        {
+            const QSignalBlocker block(combo);
+            combo->setCurrentIndex(-1);
+        }
+        FieldChange();
+    };
     combo->setMaxVisibleItems(10);
     fControlWidget = combo;
     FillItems();

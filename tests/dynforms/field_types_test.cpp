@@ -9,6 +9,7 @@
 #include "dynforms/form_fixture.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QLocale>
@@ -34,6 +35,10 @@ const char* const kFieldsForm = R"xml(<?xml version="1.0" encoding="UTF-8"?>
     <field id="FLAG_A,FLAG_B,FLAG_C" type="MULTICHECK" description="%9" label-width="130" width="200"/><br/>
     <field id="LEVEL" type="TRACKBAR" description="%10" label-width="130" width="200" min-value="2"/><br/>
     <field id="TINT" type="COLOR" description="%8" label-width="130" width="110"/><br/>
+    <field id="MEAL" type="COMBO" description="%11" label-width="130" width="110">
+      <option choice="a" display="Alpha"/>
+      <option choice="b" display="Beta"/>
+    </field><br/>
   </PAGE>
 </form>
 )xml";
@@ -50,10 +55,10 @@ protected:
         test::FormFolderTest::SetUp();
         WriteForm(QStringLiteral("FIELDS_EN.xml"),
                   FieldsForm({"Field types", "Fields", "Weight", "Price", "Day", "Start", "Folder",
-                              "Colour", "All flags", "Level"}));
+                              "Colour", "All flags", "Level", "Meal"}));
         WriteForm(QStringLiteral("FIELDS_DE.xml"),
                   FieldsForm({"Feldarten", "Felder", "Gewicht", "Preis", "Tag", "Beginn", "Ordner",
-                              "Farbe", "Alle Merkmale", "Stufe"}));
+                              "Farbe", "Alle Merkmale", "Stufe", "Essen"}));
         // The shipped texts, so that the pictures show the program's own words.
         for (const char* lang : {"EN", "DE"}) {
             const QString name = QStringLiteral("qvlang_%1.ini").arg(QLatin1String(lang));
@@ -166,6 +171,30 @@ TEST_F(FieldTypesTest, DateDeleteKeyEmptiesTheValue) {
     day->setSelectedSection(QDateTimeEdit::DaySection);
     QTest::keyClick(day, Qt::Key_Delete);
     EXPECT_EQ(Local("DAY"), QString());
+}
+
+// Delete on a drop-down list takes a listed choice, or a stored value the list does not
+// offer, back to "not given", stored as empty; the list then offers its own entries only.
+TEST_F(FieldTypesTest, ComboDeleteKeyTakesTheChoiceBackToNotGiven) {
+    auto* meal = Control<QComboBox>("MEAL");
+    ASSERT_NE(meal, nullptr);
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"B", "Beta"}, {"gone", "gone (not in the list)"}};
+    for (const auto& c : cases) {
+        FFrame->LocalFormData()->SetField(QStringLiteral("MEAL"), QLatin1String(c.stored));
+        FFrame->updatefield(QStringLiteral("MEAL"), true);
+        ASSERT_EQ(meal->currentText(), QLatin1String(c.shown)) << c.stored;
+        meal->setFocus();
+        QTest::keyClick(meal, Qt::Key_Delete);
+        EXPECT_EQ(meal->currentIndex(), -1) << c.stored;
+        EXPECT_EQ(meal->count(), 2) << c.stored;
+        EXPECT_EQ(Local("MEAL"), QString()) << c.stored;
+        // The choice made again after clearing is stored as before.
+        QTest::keyClick(meal, Qt::Key_End);
+        EXPECT_EQ(Local("MEAL"), QStringLiteral("b")) << c.stored;
+    }
 }
 
 TEST_F(FieldTypesTest, FolderAsksOnceMakesTheWholePathAndRestoresOnCancelOrFailure) {

@@ -21,7 +21,9 @@ const char* const kShippedForms[] = {"EVENTDATA", "GUESTDATA", "GROUPDATA", "NEW
                                      "tablewiz.xml", "SAVE_OBJECT", "NEW_CARDLAYOUT", "SAVE_CARDLAYOUT", "ABOUT", "TIPOFTHEDAY", "EXP_CONFIG", "RPT_CONFIG",
                                      "IMP_CONFIG", "ADD_DATABASE", "ADD_DBQUERY", "DBTABLE",
                                      "FIELDSEL", "ROLEDATA", "MODIFY_DATABASE", "CONFIG_DATASOURCE",
-                                     "CARDFORMAT", "TCK_CONFIG", "TICKET_COMMENT", "RENAME_SEAT"};
+                                     "CARDFORMAT", "TCK_CONFIG", "TICKET_COMMENT", "RENAME_SEAT",
+                                     "RENAME_TABLE", "RENAME_OBJECT", "NAME_PRINTAREA", "SAVE_CARDFORMAT",
+                                     "AUTHENTICATE", "OBJ_PROP"};
 
 void FillSample(TGenericDataSet& data) {
     const char* const values[][2] = {
@@ -40,7 +42,9 @@ void FillSample(TGenericDataSet& data) {
         {"FSEL_FIELDS", "NAME:1:120,FIRSTNAME:1:100,CITY:0:80,EMAIL:1:90,TABLEID:1:60"},
         {"DB_NAME", "Club"}, {"DB_CONNECTSTRING", "DRIVER={SQLite3};Database=/home/anna/club.db;"},
         {"DB_DATASET_SQL", "select * from People where City = 'Ulm'"}, {"DB_DATASET_TYPE", "QUERY"},
-        {"DB_CONNECT_RESULT", "Connection OK\n2 tables"}};
+        {"DB_CONNECT_RESULT", "Connection OK\n2 tables"}, {"TABLENAME", "Bridal table"},
+        {"TABLESORTNAME", "01"}, {"SEATORDER", "1"}, {"XPOS", "120"}, {"YPOS", "-40"}, {"WIDTH", "180"},
+        {"HEIGHT", "90"}, {"QUERYRESULT2", "secret"}};
     for (const auto& v : values) data.SetField(QLatin1String(v[0]), QString::fromUtf8(v[1]));
 }
 

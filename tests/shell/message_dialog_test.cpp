@@ -376,6 +376,8 @@ TEST_F(MessageDialogTest, ValuePromptKeepsTheValueWhenCancelled) {
                 QLineEdit* edit = f->Editor(QStringLiteral("QUERYRESULT"));
                 ASSERT_NE(edit, nullptr);
                 EXPECT_EQ(edit->text(), QStringLiteral("Hall A"));
+                // The form selects the value as it opens: End goes behind it.
+                QTest::keyClick(edit, Qt::Key_End);
                 QTest::keyClicks(edit, QStringLiteral(" east"));
                 QTest::keyClick(edit, key);
             });

@@ -136,7 +136,7 @@ TEST_F(ServerEdits, EditsAfterACancelledSignInAreKeptNamedAskedAtClosingAndSentB
     ASSERT_NO_FATAL_FAILURE(TypeCity(QStringLiteral("Anna"), QStringLiteral("Berlin")));
     RequireSignIn();
     QString told;
-    S->OnDialog(QStringLiteral("AuthenticateForm"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
     S->OnMessage(QStringLiteral("OK"), &told);
     Apply();
     ASSERT_TRUE(S->AllDialogsAnswered());
@@ -160,10 +160,19 @@ TEST_F(ServerEdits, EditsAfterACancelledSignInAreKeptNamedAskedAtClosingAndSentB
     ASSERT_TRUE(S->Form().isVisible());
 
     // Synchronize signs in again and sends both, merged with the other user's notes.
-    S->OnDialog(QStringLiteral("AuthenticateForm"), [](QWidget* d) {
-        TPlannerSession::Type(d->findChild<QLineEdit*>(QStringLiteral("QUERYRESULT1")), QStringLiteral("planner"));
-        TPlannerSession::Type(d->findChild<QLineEdit*>(QStringLiteral("QUERYRESULT2")), QStringLiteral("new"));
-        TPlannerSession::Click(d, QStringLiteral("OK_BUTTON"));
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) {
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Sign in to the server"));
+        auto* user = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("User name"));
+        auto* password = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Password"));
+        ASSERT_TRUE(user && password);
+        EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+        // A sign-in needs a user name.
+        TPlannerSession::Type(user, QString());
+        EXPECT_FALSE(TPlannerSession::Button(d, QStringLiteral("OK"))->isEnabled());
+        TPlannerSession::Type(user, QStringLiteral("planner"));
+        TPlannerSession::Type(password, QStringLiteral("new"));
+        TPlannerSession::Picture(d, QStringLiteral("shipped_form_sign_in_EN.png"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
     });
     ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
     EXPECT_EQ(Stored(FAnna, QStringLiteral("CITY")), QStringLiteral("Berlin"));

@@ -4,6 +4,7 @@
 #include "eventdata/field_items.h"
 #include "eventdata/field_map.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -104,6 +105,11 @@ QString TFieldSelListBox::RowCaption(int field) const {
         return DataTextOf(item->QVFieldID()).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
     if (FMapped) return item->FieldID();
     if (HasDataText(item->FieldID())) return DataTextOf(item->FieldID());
+    // A sort key that sorts downwards: the field's name, marked.
+    if (const QString id = item->FieldID(); id.endsWith(QLatin1String("#D")) && HasDataText(id.chopped(2)))
+        return FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("SORT_DESCENDING"),
+                                         QStringLiteral("%s, descending")),
+                          {DataTextOf(id.chopped(2))});
     return QString(item->FieldID()).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
 }
 

@@ -100,20 +100,20 @@ protected:
         ASSERT_NE(button, nullptr) << id;
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    static QListWidget* FieldList(TFormDataExport& d) {
-        QWidget* box = Control(d, "EXP_COLUMNS");
+    static QListWidget* FieldList(TFormDataExport& d, const char* id = "EXP_COLUMNS") {
+        QWidget* box = Control(d, id);
         return box != nullptr ? box->findChild<QListWidget*>() : nullptr;
     }
-    // The rows of the field list: "+" ticked, "-" not, and the row's text.
-    static QStringList Rows(TFormDataExport& d) {
+    // The rows of a field list: "+" ticked, "-" not, and the row's text.
+    static QStringList Rows(TFormDataExport& d, const char* id = "EXP_COLUMNS") {
         QStringList rows;
-        QListWidget* list = FieldList(d);
+        QListWidget* list = FieldList(d, id);
         for (int i = 0; list != nullptr && i < list->count(); ++i)
             rows << (list->item(i)->checkState() == Qt::Checked ? u'+' : u'-') + list->item(i)->text();
         return rows;
     }
-    static void ClickRow(TFormDataExport& d, const char* text) {
-        QListWidget* list = FieldList(d);
+    static void ClickRow(TFormDataExport& d, const char* text, const char* id = "EXP_COLUMNS") {
+        QListWidget* list = FieldList(d, id);
         ASSERT_NE(list, nullptr);
         const QList<QListWidgetItem*> found = list->findItems(QString::fromUtf8(text), Qt::MatchExactly);
         ASSERT_EQ(found.size(), 1) << text;
@@ -204,6 +204,54 @@ TEST_F(GuestListExportTest, FieldsShowByTheirTranslatedNames) {
         });
     }
     SetLanguage(QStringLiteral("EN"));
+}
+
+// The sort order shows the fields by their names in the user's language, a key that sorts
+// downwards marked so; ticking and moving a field changes the order the export follows.
+TEST_F(GuestListExportTest, SortOrderShowsFieldNamesAndTheExportFollowsIt) {
+    Settings.SetField(QStringLiteral("EXP_SORTEDBY"), QStringLiteral("SURNAME|FIRSTNAME#D"));
+    const struct {
+        const char* lang;
+        const char* first;
+        const char* second;
+        const char* unticked;
+    } cases[] = {{"EN", "+Surname", "+First name, descending", "-City"},
+                 {"DE", "+Nachname", "+Vorname, absteigend", "-Ort"}};
+    for (const auto& c : cases) {
+        SetLanguage(QLatin1String(c.lang));
+        RunDialog([&c](TFormDataExport& d) {
+            EXPECT_EQ(qobject_cast<QLineEdit*>(Control(d, "EXP_SORTEDBY")), nullptr) << c.lang;
+            const QStringList rows = Rows(d, "EXP_SORTEDBY");
+            EXPECT_GE(rows.size(), 10) << c.lang;
+            EXPECT_EQ(rows.mid(0, 2), QStringList({QString::fromUtf8(c.first), QString::fromUtf8(c.second)})) << c.lang;
+            EXPECT_TRUE(rows.contains(QString::fromUtf8(c.unticked))) << c.lang;
+            for (const char* id : {"SURNAME", "FIRSTNAME", "FIRSTNAME#D", "GROUP_GROUPNAME", "TABLEID", "CITY", "ZIPCODE"})
+                EXPECT_FALSE(rows.contains(u'+' + QLatin1String(id)) || rows.contains(u'-' + QLatin1String(id))) << id;
+            Click(d, "CLOSE_CANCEL");
+        });
+    }
+    SetLanguage(QStringLiteral("EN"));
+    EXPECT_EQ(Settings.GetField(QStringLiteral("EXP_SORTEDBY")), QStringLiteral("SURNAME|FIRSTNAME#D"));
+
+    // City ticked and moved to the top: the guests come by city, then by surname.
+    TQVGuestListExporter exporter(SourceDir() + QStringLiteral("/config/templates/process_export.xml"));
+    exporter.FShowDialog = [this](TGenericDataSet&) {
+        return RunDialog([](TFormDataExport& d) {
+            ClickRow(d, "City", "EXP_SORTEDBY");
+            QTest::keyClick(FieldList(d, "EXP_SORTEDBY"), Qt::Key_Space);
+            auto* up = Control(d, "EXP_SORTEDBY")->findChild<QToolButton*>(QStringLiteral("FIELDSEL_MOVEUP"));
+            EXPECT_NE(up, nullptr);
+            for (int i = 0; up && i < 30 && up->isEnabled(); ++i) QTest::mouseClick(up, Qt::LeftButton);
+            EXPECT_EQ(Rows(d, "EXP_SORTEDBY").mid(0, 3),
+                      QStringList({QStringLiteral("+City"), QStringLiteral("+Surname"),
+                                   QStringLiteral("+First name, descending")}));
+            Click(d, "CLOSE_OK");
+        });
+    };
+    EXPECT_TRUE(exporter.ExportToClipboard(Settings));
+    EXPECT_EQ(Settings.GetField(QStringLiteral("EXP_SORTEDBY")), QStringLiteral("CITY|SURNAME|FIRSTNAME#D"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              QString::fromUtf8("Surname,City\r\nZoe,Berlin\r\nAbel,\"Köln, Süd\"\r\n\r\n"));
 }
 
 TEST_F(GuestListExportTest, FileIsUtf8WithoutBomAndBlankResultsWriteNothing) {

@@ -191,6 +191,43 @@ TEST_F(TextImportTest, TheColumnMenuMovesAFieldAndLetsCountingColumnsRepeat) {
     EXPECT_FALSE(TImportGrid1::DefaultFieldNames(gmPerson).contains(QStringLiteral("Ts_create")));
 }
 
+// Every field the column menu offers shows its name in the user's language, never its id, for
+// guests and for groups; the picture shows headers of fields that once showed their ids.
+TEST_F(TextImportTest, TheColumnMenuNamesEveryFieldInBothLanguages) {
+    QDir().mkpath(ArtifactDir() + "/exchange");
+    for (const char* lang : {"EN", "DE"}) {
+        SetLanguage(QLatin1String(lang));
+        for (const TGridMode mode : {gmPerson, gmGroup}) {
+            TImportGrid1 grid(nullptr, mode);
+            grid.resize(560, 160);
+            grid.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+            grid.SetData({QStringLiteral("Maria,Lindqvist Road 4,2")}, u',', false);
+            grid.SetDataColMapping(mode == gmPerson ? QStringLiteral("SECONDNAME,FULL_ADDRESS,TICKET_SCANCOUNT")
+                                                    : QStringLiteral("GROUPNAME,GROUPINFO,"));
+            ClickHeader(grid, 0);
+            ASSERT_TRUE(grid.PopupMenu1->isVisible());
+            QStringList entries;
+            for (QAction* a : grid.PopupMenu1->actions())
+                if (!a->isSeparator()) entries.append(a->text());
+            grid.PopupMenu1->hide();
+            const QStringList offered = TImportGrid1::DefaultFieldNames(mode);
+            ASSERT_FALSE(offered.isEmpty());
+            for (const QString& id : offered) {
+                EXPECT_FALSE(entries.contains(id)) << lang << " " << id.toStdString();
+                EXPECT_FALSE(DataTextOf(id).contains(u'_')) << lang << " " << id.toStdString();
+            }
+            // Each offered field has its entry, besides "do not import" and the counting columns.
+            EXPECT_GE(entries.size(), offered.size() + 1) << lang;
+            const QString name = QStringLiteral("%1/exchange/import_grid_%2_%3.png")
+                                     .arg(ArtifactDir(), mode == gmPerson ? QStringLiteral("guests") : QStringLiteral("groups"),
+                                          QLatin1String(lang));
+            EXPECT_TRUE(grid.grab().save(name)) << name.toStdString();
+        }
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
+
 // The next import starts from the last one's mapping only where it was made for the same
 // headings: a list of other headings is mapped by its own, never by position.
 TEST_F(TextImportTest, AMappingServesTheNextTextOnlyWhenItsHeadingsAgree) {
@@ -214,7 +251,8 @@ TEST_F(TextImportTest, AMappingServesTheNextTextOnlyWhenItsHeadingsAgree) {
         // Other headings in as many columns: their own fields, not the last list's.
         {{"First name;Surname;Diet", "Anna;Berg;Vegan"}, true, "FIRSTNAME,SURNAME,"},
         {{"First name;Surname;City", "Anna;Berg;Bonn"}, true, "FIRSTNAME,SURNAME,CITY"},
-        {{"Title;First Name;Last Name", "Dr.;Anna;Berg"}, true, ",FIRSTNAME,SURNAME"},
+        // "Title" is the name the program shows for the academic title.
+        {{"Title;First Name;Last Name", "Dr.;Anna;Berg"}, true, "TITLE2,FIRSTNAME,SURNAME"},
         // No headings now, after a list with them: nothing is guessed.
         {{"Anna;Berg;Bonn"}, false, ",,"},
     };
