@@ -10,6 +10,7 @@
 #include "eventdata/room_list.h"
 #include "cards/card_store.h"
 #include "cards/ui/card_designer.h"
+#include "controls/dock_controls.h"
 #include "foundation/localization.h"
 #include "foundation/paths.h"
 #include "guestviews/guest_form.h"
