@@ -249,8 +249,12 @@ TEST(CardFormatDialog, ANewNameMustBeFreeAndNotBlank) {
     OnModal<TCardForm1>([&](TCardForm1& d) {
         WhenModal<TDynamicPromptForm>([&](TDynamicPromptForm& prompt) {
             prompted = true;
-            auto* edit = prompt.findChild<QLineEdit*>(QStringLiteral("QUERYRESULT"));
-            auto* ok = prompt.findChild<QPushButton*>(QStringLiteral("OK_BUTTON"));
+            // The name field and OK of the card format's name form, by their field ids.
+            TFormField* name = prompt.Frame()->GetField(QStringLiteral("QUERYRESULT"));
+            TFormField* okField = prompt.Frame()->GetField(QStringLiteral("OK_BUTTON"));
+            auto* edit = name ? qobject_cast<QLineEdit*>(name->GetWinControl()) : nullptr;
+            auto* ok = okField ? qobject_cast<QPushButton*>(okField->GetWinControl()) : nullptr;
+            if (!edit || !ok) prompt.reject();
             ASSERT_NE(edit, nullptr);
             ASSERT_NE(ok, nullptr);
             for (const auto& c : cases) {
