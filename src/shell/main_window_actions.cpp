@@ -14,6 +14,7 @@
 #include "exchange/ui/db_explorer.h"
 #include "controls/menus.h"
 #include "controls/role_menu.h"
+#include "eventdata/event.h"
 #include "eventdata/role.h"
 #include "foundation/localization.h"
 #include "plan/label_fields.h"

@@ -4,6 +4,7 @@
 
 #include "guestviews_fixture.h"
 
+#include "controls/dock_controls.h"
 #include "eventdata/room_seating.h"
 #include "eventdata/user_data.h"
 

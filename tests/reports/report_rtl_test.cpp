@@ -90,8 +90,10 @@ TEST(ReportRtl, RightToLeftNamesStandInOrderJoinedAndWithinTheirFrame) {
     // line and on the turned card: between neighbouring glyphs only the blank between the words.
     const auto guests = std::find_if(boxes.begin(), boxes.end(), [](const TWordBox& b) { return b.Text == u"Guests:"; });
     ASSERT_NE(guests, boxes.end());
-    for (const auto& [from, to, blanks] : {std::tuple{guests->Top - 1, guests->Bottom + 1, 1},
-                                           std::tuple{200 * 72 / 25.4, 220 * 72 / 25.4, 1}}) {
+    for (const auto& [fromRow, toRow, blanks] : {std::tuple{guests->Top - 1, guests->Bottom + 1, 1},
+                                                 std::tuple{200 * 72 / 25.4, 220 * 72 / 25.4, 1}}) {
+        const double from = fromRow;
+        const double to = toRow;
         std::vector<TWordBox> arabic;
         std::copy_if(boxes.begin(), boxes.end(), std::back_inserter(arabic), [&](const TWordBox& b) {
             return b.Top >= from && b.Bottom <= to && !b.Text.isEmpty() && b.Text.at(0).script() == QChar::Script_Arabic;
