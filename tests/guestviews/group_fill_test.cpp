@@ -111,23 +111,8 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
     }
 
-    // Opens the tree's context menu over the row of index with a right click and clicks the
-    // entry with that visible text.
     void ChooseInContextMenu(TGuestTreeviewFrame* tree, const QModelIndex& index, const QString& text) {
-        QWidget* viewport = tree->Tree()->viewport();
-        const QPoint pos = index.isValid() ? tree->Tree()->visualRect(index).center() : QPoint(40, 5);
-        QTest::mouseClick(viewport, Qt::RightButton, {}, pos);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
-        QApplication::sendEvent(viewport, &event);
-        QMenu* menu = tree->ContextMenu();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-        QAction* entry = nullptr;
-        for (QAction* a : menu->actions())
-            if (QString(a->text()).remove(u'&') == text) entry = a;
-        ASSERT_NE(entry, nullptr) << text.toStdString();
-        ASSERT_TRUE(entry->isEnabled()) << text.toStdString();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
+        GuestViewsTest::ChooseInContextMenu(tree, index, text, Qt::RightButton);
     }
 
     QModelIndex IndexOf(TGuestTreeviewFrame* tree, const TQV_Guest* guest) const {

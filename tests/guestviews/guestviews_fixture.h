@@ -19,10 +19,16 @@
 #include "plan/table_factory.h"
 #include "shell/main_window.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QStatusBar>
+#include <QTest>
 #include <QTreeView>
 
 #include <memory>
+
+#include <gtest/gtest.h>
 
 namespace qv::test {
 
@@ -79,6 +85,26 @@ protected:
                     texts.append(QStringLiteral("  ") + model->index(c, 0, index).data().toString());
         }
         return texts;
+    }
+    // Opens the tree's context menu over the row of index (a click with `button` first, then the
+    // platform's menu request) and clicks the entry with that visible text; fails the test when
+    // the entry is missing or disabled.
+    static void ChooseInContextMenu(TBaseTreeviewFrame* tree, const QModelIndex& index, const QString& text,
+                                    Qt::MouseButton button) {
+        QWidget* viewport = tree->Tree()->viewport();
+        const QPoint pos = index.isValid() ? tree->Tree()->visualRect(index).center() : QPoint(40, 5);
+        QTest::mouseClick(viewport, button, {}, pos);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+        QApplication::sendEvent(viewport, &event);
+        QMenu* menu = tree->ContextMenu();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        QAction* entry = nullptr;
+        for (QAction* a : menu->actions())
+            if (QString(a->text()).remove(u'&') == text) entry = a;
+        ASSERT_NE(entry, nullptr) << text.toStdString();
+        ASSERT_TRUE(entry->isEnabled()) << text.toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
     }
     static TTreeNode* NodeOf(const TGuestTreeviewFrame* frame, const TQV_Guest* guest) {
         return frame->GuestNode(guest);

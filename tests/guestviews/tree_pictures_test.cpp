@@ -108,23 +108,10 @@ protected:
                       p.drawImage(30, 0, mark);
                   }));
     }
-    // Opens the guest list's context menu over the row with a right click and clicks the entry
-    // with that visible text.
+    // Opens the guest list's context menu over the row (selected with a left click first) and
+    // clicks the entry with that visible text.
     void ChooseInGuestMenu(const QModelIndex& index, const QString& text) {
-        QWidget* viewport = Tree()->Tree()->viewport();
-        const QPoint pos = Tree()->Tree()->visualRect(index).center();
-        QTest::mouseClick(viewport, Qt::LeftButton, {}, pos);
-        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
-        QApplication::sendEvent(viewport, &event);
-        QMenu* menu = Tree()->ContextMenu();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
-        QAction* entry = nullptr;
-        for (QAction* a : menu->actions())
-            if (QString(a->text()).remove(u'&') == text) entry = a;
-        ASSERT_NE(entry, nullptr) << text.toStdString();
-        ASSERT_TRUE(entry->isEnabled()) << text.toStdString();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
+        ChooseInContextMenu(Tree(), index, text, Qt::LeftButton);
     }
 };
 

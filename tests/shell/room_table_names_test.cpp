@@ -3,6 +3,7 @@
 // restart.
 
 #include "common/planner_session.h"
+#include "shell/room_page.h"
 #include "controls/dock_controls.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
@@ -44,22 +45,7 @@ protected:
     }
     // Opens the event and goes to the Seating view; its room pane.
     static TTableView* OpenSeating(TPlannerSession& s, const QString& path) {
-        s.OnFileDialog(path);
-        EXPECT_TRUE(s.Menu({"File", "Open Event..."}));
-        EXPECT_TRUE(s.Menu({"View", "Seating"}));
-        for (int i = 0; i < s.Form().PageControl()->count(); ++i)
-            if (auto* pane = qobject_cast<TTableView*>(s.Form().PageControl()->widget(i))) {
-                EXPECT_EQ(s.Form().PageControl()->currentWidget(), pane);
-                // The whole room in sight: half size, chosen in the pane's zoom box.
-                for (QComboBox* box : pane->findChildren<QComboBox*>())
-                    for (int z = 0; z < box->count(); ++z)
-                        if (box->isVisible() && box->itemText(z).trimmed() == QLatin1String("50%"))
-                            EXPECT_TRUE(TPlannerSession::ChooseIndex(box, z));
-                EXPECT_EQ(pane->View()->zoomfactor(), 50);
-                return pane;
-            }
-        ADD_FAILURE() << "no room page";
-        return nullptr;
+        return test::OpenRoomPageAtHalfSize(s, path, {"View", "Seating"});
     }
     // Whether the room view's context menu shows "Table names" ticked (the menu is opened by
     // the right mouse button and closed again).

@@ -4,6 +4,7 @@
 // drop-down of the guest form cleared with Delete stores no value.
 
 #include "common/planner_session.h"
+#include "shell/room_page.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/guest_list.h"
@@ -73,20 +74,7 @@ protected:
     }
     // Opens the event and goes to the view of that menu entry; its room pane at 50 %.
     static TTableView* OpenRoom(TPlannerSession& s, const QString& path, const QStringList& view) {
-        s.OnFileDialog(path);
-        EXPECT_TRUE(s.Menu({"File", "Open Event..."}));
-        EXPECT_TRUE(s.Menu(view));
-        for (int i = 0; i < s.Form().PageControl()->count(); ++i)
-            if (auto* pane = qobject_cast<TTableView*>(s.Form().PageControl()->widget(i))) {
-                for (QComboBox* box : pane->findChildren<QComboBox*>())
-                    for (int z = 0; z < box->count(); ++z)
-                        if (box->isVisible() && box->itemText(z).trimmed() == QLatin1String("50%"))
-                            EXPECT_TRUE(TPlannerSession::ChooseIndex(box, z));
-                EXPECT_EQ(pane->View()->zoomfactor(), 50);
-                return pane;
-            }
-        ADD_FAILURE() << "no room page";
-        return nullptr;
+        return test::OpenRoomPageAtHalfSize(s, path, view);
     }
     static TQV_Table* Table(TTableView* pane, int n) {
         int found = 0;

@@ -1,0 +1,35 @@
+#pragma once
+
+// The room page of an event opened from the File menu, shown through a View menu entry and set
+// to half size in its own zoom box, as a planner brings the whole room into sight.
+
+#include "common/planner_session.h"
+#include "controls/dock_controls.h"
+#include "views/room_pane.h"
+#include "views/view_control.h"
+
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+namespace qv::test {
+
+inline TTableView* OpenRoomPageAtHalfSize(TPlannerSession& s, const QString& path, const QStringList& view) {
+    s.OnFileDialog(path);
+    EXPECT_TRUE(s.Menu({"File", "Open Event..."}));
+    EXPECT_TRUE(s.Menu(view));
+    for (int i = 0; i < s.Form().PageControl()->count(); ++i)
+        if (auto* pane = qobject_cast<TTableView*>(s.Form().PageControl()->widget(i))) {
+            EXPECT_EQ(s.Form().PageControl()->currentWidget(), pane);
+            for (QComboBox* box : pane->findChildren<QComboBox*>())
+                for (int z = 0; z < box->count(); ++z)
+                    if (box->isVisible() && box->itemText(z).trimmed() == QLatin1String("50%"))
+                        EXPECT_TRUE(TPlannerSession::ChooseIndex(box, z));
+            EXPECT_EQ(pane->View()->zoomfactor(), 50);
+            return pane;
+        }
+    ADD_FAILURE() << "no room page";
+    return nullptr;
+}
+
+} // namespace qv::test
