@@ -104,6 +104,7 @@ TEST_P(SmallThings, ANewGuestIsNamedOnce) {
         EXPECT_EQ(guest->FGuestData->GetField(QStringLiteral("FIRSTNAME")), QString()) << "guest " << round;
         EXPECT_EQ(guest->FGuestData->GetField(QStringLiteral("SURNAME")), GetParam().guestName) << "guest " << round;
     }
+    TPlannerSession::Picture(&S->Form(), Shot("new_guests"));
 }
 
 // Closing the room view in front brings the remaining room view forward, each time.
