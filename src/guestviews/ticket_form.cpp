@@ -175,7 +175,9 @@ void TQVTicketForm::UpdateFormUIL() {
 
 void TQVTicketForm::showEvent(QShowEvent* event) {
     TDockableForm::showEvent(event);
+    // Both pages show their current search, and with it the guests in the order of their names.
     FIND_GUESTExecute();
+    MAIL_FIND_GUESTExecute();
     UpdateActions();
 }
 

@@ -130,7 +130,10 @@ std::unique_ptr<TQV_Guest> TQV_Guest::CreateEmpty(TQV_Event* event) {
     const QString mask = LocalizeString(section, QStringLiteral("NEW_GUEST_SURNAME"), QString());
     const QString firstname =
         LocalizeString(section, QStringLiteral("NEW_GUEST_FIRSTNAME"), QString());
-    auto record = std::make_unique<TGuestDataset>(guesttext);
+    // A guest text with commas gives the address fields by position ("First,Surname,..."); a plain
+    // text is the new guest's name as a whole and becomes the surname alone, so that a text of
+    // two words ("New Guest") is not also split into a first name ("New New Guest").
+    auto record = std::make_unique<TGuestDataset>(guesttext.contains(u',') ? guesttext : QString());
     QString surname = guesttext;
     if (!mask.isEmpty()) {
         surname = mask;

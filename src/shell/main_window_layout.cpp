@@ -31,6 +31,8 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabBar>
@@ -68,6 +70,36 @@ private:
 TDockKind KindOf(const QWidget* page) {
     const auto* form = qobject_cast<const TDockableForm*>(page);
     return form ? form->Kind() : TDockKind::Other;
+}
+
+// Shows a page of the help in the desktop's browser. Without a program that shows the page the
+// planner is told so, naming the file, rather than left waiting: on X11/Wayland desktops the
+// opener is run and its exit code heard (it fails after it started when no browser is set up),
+// elsewhere the platform's own answer counts.
+void OpenHelpPage(const QString& path) {
+    const auto notOpened = [path] {
+        ShowErrorFmt(QStringLiteral("HELP_NOT_OPENED"), {QDir::toNativeSeparators(path)});
+    };
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty()) {
+        notOpened();
+        return;
+    }
+    auto* process = new QProcess;
+    QObject::connect(process, &QProcess::finished, process, [process, notOpened](int code, QProcess::ExitStatus status) {
+        process->deleteLater();
+        if (status != QProcess::NormalExit || code != 0) notOpened();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, notOpened](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        process->deleteLater();
+        notOpened();
+    });
+    process->start(opener, {QUrl::fromLocalFile(path).toString()});
+#else
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) notOpened();
+#endif
 }
 
 } // namespace
@@ -368,12 +400,7 @@ void TQVMainLayout::CreateCommands() {
     FTabs->setCurrentIndex(wtEventEditor);
     FSyncingTabs = false;
 
-    TakeCommand("HELP_EXEC", [] {
-        const QString path = GetHelpFilePath(QStringLiteral("index.htm"));
-        // Without a program that shows the page the planner is told so rather than left waiting.
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-            ShowErrorFmt(QStringLiteral("HELP_NOT_OPENED"), {QDir::toNativeSeparators(path)});
-    });
+    TakeCommand("HELP_EXEC", [] { OpenHelpPage(GetHelpFilePath(QStringLiteral("index.htm"))); });
 }
 
 void TQVMainLayout::CreateWindowCommands() {

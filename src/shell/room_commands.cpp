@@ -289,6 +289,14 @@ void TQVRoomCommands::AddRoomView() {
 void TQVRoomCommands::RemoveRoomView(TTableView* view) {
     ClearRoomContext();
     if (!view || FPanes.TableViews().size() < 2) return;
+    // Closing the view in front brings another room view forward, not whichever page stood
+    // beside it; it comes forward before the view goes, so no other page shows in between.
+    if (QTabWidget* pages = FPanes.Pages(); pages && pages->currentWidget() == view)
+        for (TTableView* other : FPanes.TableViews())
+            if (other != view && pages->indexOf(other) >= 0) {
+                pages->setCurrentWidget(other);
+                break;
+            }
     ClosePane(view);
     FPanes.UpdateRoomLists();
 }

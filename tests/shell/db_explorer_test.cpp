@@ -538,6 +538,35 @@ TEST_F(DatabaseExplorer, TheMappingDialogSwitchesTablesAddsAndTestsQueries) {
     EXPECT_EQ(page, QStringLiteral("Query"));
 }
 
+// Capital umlauts keep their dots in the grid: a row is at least as high as the tallest
+// glyph of the grid's font.
+TEST_F(DatabaseExplorer, GridRowsShowTheDotsOfCapitalUmlauts) {
+    WriteSource();
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(FUser.filePath(QStringLiteral("club.sqlite"))).constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "delete from People; insert into People values ('\xc3\x84rger', '\xc3\x9c" "bersicht', '\xc3\x96hringen');",
+                               nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    TQVMainForm form;
+    TDBExplorerFrame* explorer = OpenExplorer(form);
+    ASSERT_NE(explorer, nullptr);
+    QTreeWidget* tree = explorer->DatabaseTreeFrame->DBTreeView;
+    DoubleClick(tree, Node(tree, QStringLiteral("People")));
+    QTreeWidget* grid = explorer->GuestListTreeView;
+    ASSERT_EQ(grid->topLevelItemCount(), 1);
+    QTreeWidgetItem* row = grid->topLevelItem(0);
+    ASSERT_EQ(row->text(0), QStringLiteral("\u00c4rger"));
+    ASSERT_EQ(row->text(1), QStringLiteral("\u00dcbersicht"));
+    QDir().mkpath(ArtifactDir());
+    grid->grab().save(ArtifactDir() + QStringLiteral("/db_explorer_umlauts.png"));
+    const QFontMetrics metrics(grid->font());
+    const QRect glyphs = metrics.boundingRect(QStringLiteral("\u00c4\u00d6\u00dcgjp"));
+    EXPECT_GE(grid->visualItemRect(row).height(), glyphs.height());
+    EXPECT_GE(grid->visualItemRect(row).height(), metrics.height());
+}
+
 TEST_F(DatabaseExplorer, ReviewPictures) {
     WriteSource();
     for (const char* language : {"EN", "DE"}) {

@@ -821,6 +821,13 @@ protected:
             ClickDayTicketCheck(*window->MailTree(), window->MailTree()->GuestNode(g));
             EXPECT_TRUE(g->IsSelectedForMailing()) << g->GuestName2().toStdString();
         }
+        // The tickets go out in the order the page lists the guests, by name.
+        QList<TQV_Guest*> listed = mailed;
+        std::sort(listed.begin(), listed.end(), [window](TQV_Guest* a, TQV_Guest* b) {
+            TTicketSelFrame* tree = window->MailTree();
+            return tree->Tree()->visualRect(tree->Model()->IndexOf(tree->GuestNode(a))).top() <
+                   tree->Tree()->visualRect(tree->Model()->IndexOf(tree->GuestNode(b))).top();
+        });
         S->LetPass(QStringLiteral("QProgressDialog"));
         S->OnMessage(QStringLiteral("OK"));
         EXPECT_TRUE(S->Menu({"Tickets", "Send by E-mail"}));
@@ -829,15 +836,15 @@ protected:
         for (int i = 0; i < mails.size() && i < 3; ++i) {
             const QJsonObject mail = mails[i].toObject();
             EXPECT_TRUE(mail.value(QStringLiteral("tls")).toBool());
-            EXPECT_EQ(mail.value(QStringLiteral("rcpt")).toArray().first().toString(), mailed[i]->GetFieldValue(QStringLiteral("EMAIL")));
+            EXPECT_EQ(mail.value(QStringLiteral("rcpt")).toArray().first().toString(), listed[i]->GetFieldValue(QStringLiteral("EMAIL")));
             const auto [html, cid, base64] = test::ReceivedMail(mail);
             EXPECT_EQ(cid, QStringLiteral("<qrcode.png>"));
             EXPECT_TRUE(html.contains(QStringLiteral("src=\"cid:qrcode.png\""))) << html.toStdString();
             const QString png = Dir.filePath(QStringLiteral("mailcode%1.png").arg(i));
             test::WriteFile(png, QByteArray::fromBase64(base64.toLatin1()));
             EXPECT_EQ(TPlannerSession::BarCodes(png), QStringList{Event()->EEventID().toString(QUuid::WithoutBraces) + u'|' +
-                                                                  mailed[i]->EGUID().toString(QUuid::WithoutBraces)});
-            EXPECT_TRUE(mailed[i]->TicketHasBeenMailed());
+                                                                  listed[i]->EGUID().toString(QUuid::WithoutBraces)});
+            EXPECT_TRUE(listed[i]->TicketHasBeenMailed());
         }
         SetMailSecretStore(nullptr);
         ReleaseMailConfig();

@@ -20,6 +20,7 @@
 #include "shell/window_shell.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QApplication>
 #include <QScopedValueRollback>
 #include <QFileDialog>
@@ -27,6 +28,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -83,10 +85,26 @@ public:
     }
 };
 
+// Rows of the result grid are as high as the tallest letters of its font: the dots of capital
+// umlauts ("Ärger", "Übersicht") reach above the font's ascent and would be cut off.
+class TResultRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const QFontMetrics metrics(option.font);
+        const int tallest = metrics.boundingRect(QStringLiteral("ÄÖÜÅÉgjpy")).height();
+        size.setHeight(std::max(size.height(), tallest + 4));
+        return size;
+    }
+};
+
 // The result grid: selected rows are dragged onto the guest views as new guests.
 class TResultGrid : public QTreeWidget {
 public:
-    explicit TResultGrid(TDBExplorerFrame* frame, QWidget* parent) : QTreeWidget(parent), FFrame(frame) {}
+    explicit TResultGrid(TDBExplorerFrame* frame, QWidget* parent) : QTreeWidget(parent), FFrame(frame) {
+        setItemDelegate(new TResultRowDelegate(this));
+    }
 
 protected:
     void startDrag(Qt::DropActions) override {
