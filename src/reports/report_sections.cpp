@@ -414,7 +414,11 @@ void ExecuteSeatHistory(TQV_DocCommand& element, ILayoutSink* sink) {
     StreamTable(
         doc, sink, section, rows,
         [](const ISeatingHistoryEntry* e, const QString& f) {
-            return FormatFieldValue(HistoryKind, f, e->GetFieldValue(f));
+            const QString value = e->GetFieldValue(f);
+            // The time of a change comes as display text already (the user's date and time
+            // format), not as ISO text: shown as it is rather than dropped as unreadable.
+            if (GetFieldDatatype(HistoryKind, f) == qvDateTime && ISOToDateTime(value).Value == 0) return value;
+            return FormatFieldValue(HistoryKind, f, value);
         },
         true);
 }
