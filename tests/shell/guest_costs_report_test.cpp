@@ -63,6 +63,8 @@ protected:
         QWidget* field = TPlannerSession::FieldByLabel(page, label);
         ASSERT_NE(field, nullptr) << "no field " << label.toStdString();
         TPlannerSession::Type(field, price);
+        // The amount is taken when the typing is finished.
+        QTest::keyClick(field, Qt::Key_Return);
     }
     // The report saved as PDF through the report menu; its text, blanks folded.
     QString SavedAsPdf(const QStringList& menu, const QString& name, const QString& picture) {
@@ -106,7 +108,7 @@ TEST_F(GuestCostsReport, PricesOfTheEventDataSumToTheGuestCostsAndTheirTotal) {
     TPlannerSession::Picture(page, QStringLiteral("guest_costs_page_DE.png"));
     TPlannerSession::Click(page, QStringLiteral("Übernehmen"));
     const QString german = SavedAsPdf({"Berichte", "Als PDF speichern"}, QStringLiteral("Costs"), QStringLiteral("guest_costs_report_DE"));
-    for (const char* line : {"Veganes Menü 50", "Menüs 115.00", "Gesamt 1,173.75"})
+    for (const char* line : {"Veganes Menü 50", "Menüs 115,00", "Gesamt 1.173,75"})
         EXPECT_TRUE(german.contains(QString::fromUtf8(line))) << line << "\n" << german.toStdString();
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
