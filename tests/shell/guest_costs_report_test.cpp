@@ -8,6 +8,7 @@
 #include "controls/dock_controls.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
+#include "foundation/localization.h"
 #include "eventdata/event_xml_file.h"
 #include "new_report.h"
 #include "plan/guest.h"
@@ -45,6 +46,12 @@ protected:
         SetDataServices(&S->Form());
         S->OnFileDialog(path);
         ASSERT_TRUE(S->Menu({"File", "Open Event..."}));
+    }
+
+    // The language chosen in the test is the process's: the next test starts in English.
+    void TearDown() override {
+        S.reset();
+        SetLanguage(QStringLiteral("EN"));
     }
 
     // The Costs page of the event data in front, shown through the given menu path.

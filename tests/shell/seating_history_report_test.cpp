@@ -8,6 +8,7 @@
 #include "common/test_support.h"
 #include "controls/dock_controls.h"
 #include "eventdata/event.h"
+#include "foundation/localization.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
 #include "foundation/date_time.h"
@@ -93,6 +94,12 @@ protected:
             ASSERT_TRUE(table->IsTable());
             for (int i = 0; i < 4; ++i) FSeats[t][i] = static_cast<TQV_Table*>(table)->GetSeat(i);
         }
+    }
+
+    // The language chosen in the test is the process's: the next test starts in English.
+    void TearDown() override {
+        S.reset();
+        SetLanguage(QStringLiteral("EN"));
     }
 
     TQV_ViewControl* RoomView() const {
