@@ -22,6 +22,7 @@
 #include "server/modif_tracking.h"
 
 #include <QElapsedTimer>
+#include <cmath>
 #include <QLocale>
 
 namespace qv {
@@ -173,8 +174,15 @@ QString EventAmountText(TCurrency amount) {
     return ProgramLocale().toString(amount.ToDouble(), 'f', 2);
 }
 
+// A price in the user's number format, or as the amount fields of the event window store it
+// ("." before the cents, whatever the language): the language, and with it the number format,
+// may have changed since the price was typed. Unreadable text counts as 0.
 TCurrency EventAmount(const QString& text) {
-    return StrToCurrencyDef(text, 0);
+    const TCurrency value = StrToCurrencyDef(text, 0);
+    if (value.Value != 0) return value;
+    bool ok = false;
+    const double stored = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(stored) ? TCurrency::FromDouble(stored) : value;
 }
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
+#include "eventdata/seating_history.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "plan/guest.h"
@@ -387,6 +388,16 @@ void ExecuteSeatHistory(TQV_DocCommand& element, ILayoutSink* sink) {
     if (section.ColumnCount() == 0) return;
     QList<const ISeatingHistoryEntry*> rows;
     ISeatingHistory* history = doc->SeatingHistory();
+    // Without a history given to the document, the current event's history is read from the
+    // server's seating log for this section; a file event has no log and lists no rows.
+    std::unique_ptr<TSeatingHistory> serverHistory;
+    if (history == nullptr)
+        if (IQVDataServices* services = GetDataServices())
+            if (IQVRESTClient* client = services->RESTClient();
+                client != nullptr && client->IsOnline() && services->CurrentEvent() != nullptr) {
+                serverHistory = std::make_unique<TSeatingHistory>(services->CurrentEvent(), client);
+                history = serverHistory.get();
+            }
     if (history != nullptr) {
         const bool byTable = section.FFilterBy == u"@TABLE_ID";
         for (const ISeatingHistoryEntry* entry : history->GetEntries(section.FFromDate)) {
@@ -403,7 +414,11 @@ void ExecuteSeatHistory(TQV_DocCommand& element, ILayoutSink* sink) {
     StreamTable(
         doc, sink, section, rows,
         [](const ISeatingHistoryEntry* e, const QString& f) {
-            return FormatFieldValue(HistoryKind, f, e->GetFieldValue(f));
+            const QString value = e->GetFieldValue(f);
+            // The time of a change comes as display text already (the user's date and time
+            // format), not as ISO text: shown as it is rather than dropped as unreadable.
+            if (GetFieldDatatype(HistoryKind, f) == qvDateTime && ISOToDateTime(value).Value == 0) return value;
+            return FormatFieldValue(HistoryKind, f, value);
         },
         true);
 }

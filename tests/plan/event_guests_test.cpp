@@ -103,7 +103,7 @@ TEST_F(EventGuests, CountsAndCostSumsAreComputedAndCannotBeWritten) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     TQV_Guest* a = AddGuest(QStringLiteral("A"));
     TQV_Guest* b = AddGuest(QStringLiteral("B"));
-    AddGuest(QStringLiteral("C"));
+    TQV_Guest* c = AddGuest(QStringLiteral("C"));
     a->FGuestData->SetField(QStringLiteral("DRINK"), QStringLiteral("WINE"));
     b->FGuestData->SetField(QStringLiteral("DRINK"), QStringLiteral("WINE"));
     a->SetInvited(true);
@@ -121,6 +121,11 @@ TEST_F(EventGuests, CountsAndCostSumsAreComputedAndCannotBeWritten) {
     EXPECT_EQ(Event.UnconfirmedCount(), 1);
     EXPECT_EQ(Event.GetField(QStringLiteral("COSTSUM_DRINKS")), QStringLiteral("9,00"));
     EXPECT_EQ(Event.GetField(QStringLiteral("COSTSUM_TOTAL")), QStringLiteral("1.009,00"));
+    // A price as the event window's amount fields keep it ("." before the cents) counts in the
+    // German number format too.
+    c->FGuestData->SetField(QStringLiteral("DRINK"), QStringLiteral("JUICE"));
+    Event.SetField(QStringLiteral("EVT_JUICE_COST"), QStringLiteral("2.25"));
+    EXPECT_EQ(Event.GetField(QStringLiteral("COSTSUM_DRINKS")), QStringLiteral("11,25"));
     bool found = false;
     EXPECT_EQ(Event.GetField(QStringLiteral("count_seated"), found), QStringLiteral("0"));
     EXPECT_TRUE(found);

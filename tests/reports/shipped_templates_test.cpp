@@ -36,6 +36,8 @@ TEST(ShippedTemplates, DefaultReportListsByItsType) {
         {"RPT_TYPE_COUNTS", "", 1, "text \"Vegan\""},
         // Ann is the one seated guest: her card's two faces.
         {"RPT_TYPE_PLACECARDS", "", 0, "text \"Smith\"", 2},
+        // An event kept in a file has no seating log: the headings over no rows.
+        {"RPT_TYPE_HISTORY", "", 1, "text \"Changed by\""},
     };
     f.Report.FReportData->SetField(QStringLiteral("RPT_COUNT_BY"), QStringLiteral("MENUE"));
     for (const auto& c : cases) {
@@ -128,7 +130,8 @@ TEST(ShippedTemplates, NewReportsStartFromTheShippedDefaults) {
     for (const char* lang : {"EN", "DE"}) {
         SetLanguage(QLatin1String(lang));
         for (const char* kind : {"RPT_TYPE_GUESTS", "RPT_TYPE_TABLES", "RPT_TYPE_SEATS", "RPT_TYPE_FREESEATS",
-                                 "RPT_TYPE_MEALS", "RPT_TYPE_COUNTS", "RPT_TYPE_PLACECARDS"})
+                                 "RPT_TYPE_MEALS", "RPT_TYPE_COUNTS", "RPT_TYPE_PLACECARDS",
+                                 "RPT_TYPE_HISTORY"})
             EXPECT_NE(LocalizeString(QStringLiteral("DATA_TEXT"), QLatin1String(kind), QString()), QString()) << lang << kind;
     }
     SetLanguage(QStringLiteral("EN"));

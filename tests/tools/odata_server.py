@@ -22,6 +22,7 @@ Standard library only.
 
 import argparse
 import base64
+import datetime
 import json
 import re
 import sys
@@ -65,6 +66,16 @@ ENTITIES = {
     "Seating": ("Seatings", ["FK_event_ID", "FK_seat_ID"], [
         ("FK_event_ID", "Edm.Guid", None, False), ("FK_seat_ID", "Edm.Guid", None, False),
         ("FK_person_ID", "Edm.Guid", None, True)]),
+    # The server's own logs: every seat given or taken and every guest deleted, written by the
+    # server when a client changes a seating or deletes a guest; clients only read them.
+    "SeatingLog": ("SeatingLogs", ["Logid"], [
+        ("Logid", "Edm.Int32", None, False), ("FK_event_ID", "Edm.Guid", None, False),
+        ("FK_seat_ID", "Edm.Guid", None, False), ("FK_person_ID", "Edm.Guid", None, False),
+        ("Action", "Edm.String", 20, True)]),
+    "GuestLog": ("GuestLogs", ["FK_event_ID", "FK_person_ID"], [
+        ("FK_event_ID", "Edm.Guid", None, False), ("FK_person_ID", "Edm.Guid", None, False),
+        ("Action", "Edm.String", 20, True), ("Firstname", "Edm.String", 255, True),
+        ("Lastname", "Edm.String", 255, True)]),
     "Ticket": ("Tickets", ["FK_event_ID", "FK_person_ID"], [
         ("FK_event_ID", "Edm.Guid", None, False), ("FK_person_ID", "Edm.Guid", None, False)]),
     "Cardformat": ("Cardformats", ["Cardformat_ID"], [
@@ -110,9 +121,10 @@ FAULTS = {
     #                           its credentials (a session revoked)
 }
 
-STATE = {"data": {s: {} for s in SETS}, "faults": {}, "log": [], "tracker": 0, "clock": 0, "since_faults": 0}
+STATE = {"data": {s: {} for s in SETS}, "faults": {}, "log": [], "tracker": 0, "clock": 0, "since_faults": 0,
+         "logid": 0}
 # Entity types whose writes are tracked per event (one tracker row per event and type).
-UNTRACKED = ("Modiftracker", "Config", "User")
+UNTRACKED = ("Modiftracker", "Config", "User", "SeatingLog", "GuestLog")
 LOCK = threading.RLock()
 AUTH = {"user": None, "password": None}
 
@@ -200,6 +212,37 @@ def entity_json(base, entity, record, faults, path):
         out.pop("Ts_create", None)
         out.pop("Ts_modif", None)
     return out
+
+
+def ms_of(value):
+    """Milliseconds since 1970 of a stored "/Date(ms)/" or an ISO text (taken as UTC)."""
+    m = re.fullmatch(r"/Date\((-?\d+)(?:[+-]\d{4})?\)/", str(value))
+    if m:
+        return int(m.group(1))
+    try:
+        stamp = datetime.datetime.fromisoformat(str(value)).replace(tzinfo=datetime.timezone.utc)
+    except ValueError:
+        return None
+    return int(stamp.timestamp() * 1000)
+
+
+def condition_holds(row, prop, op, raw):
+    """One comparison of a "$filter": "eq" on GUIDs, texts and numbers, "ge" and "gt" on
+    numbers and on times given as datetime'...'."""
+    have = row.get(prop)
+    if raw.startswith("datetime'"):
+        a, b = ms_of(have), ms_of(raw[9:-1])
+    elif raw.startswith("guid'"):
+        a, b = str(have or "").lower(), raw[5:-1].lower()
+    elif raw.startswith("'"):
+        a, b = str(have or "").lower(), raw[1:-1].replace("''", "'").lower()
+    else:
+        a, b = have, int(raw)
+    if a is None or b is None:
+        return False
+    if op == "eq":
+        return a == b
+    return a >= b if op == "ge" else a > b
 
 
 def matches(prefix, path):
@@ -339,13 +382,17 @@ class Handler(BaseHTTPRequestHandler):
                 if method == "GET":
                     rows = list(table.values())
                     flt = query.get("$filter", [""])[0]
-                    fm = re.fullmatch(r"\s*(\w+) eq (guid'[^']*'|'(?:[^']|'')*')\s*", flt) if flt else None
-                    if flt and not fm:
-                        return 400, None
-                    if fm:
-                        want = fm.group(2)
-                        want = want[5:-1].lower() if want.startswith("guid'") else want[1:-1].replace("''", "'")
-                        rows = [r for r in rows if str(r.get(fm.group(1), "")).lower() == want.lower()]
+                    for cond in (re.split(r"\s+and\s+", flt.strip()) if flt.strip() else []):
+                        fm = re.fullmatch(r"\s*(\w+) (eq|ge|gt) (guid'[^']*'|datetime'[^']*'|'(?:[^']|'')*'|-?\d+)\s*", cond)
+                        if not fm:
+                            return 400, None
+                        rows = [r for r in rows if condition_holds(r, fm.group(1), fm.group(2), fm.group(3))]
+                    order = query.get("$orderby", [""])[0].split()
+                    if order:
+                        rows.sort(key=lambda r: (r.get(order[0]) is None,
+                                                 r.get(order[0]) if isinstance(r.get(order[0]), int)
+                                                 else str(r.get(order[0]) or "")),
+                                  reverse=len(order) > 1 and order[1] == "desc")
                     if matches(faults.get("no_results"), "/" + target):
                         return 200, {"d": {}}
                     return 200, {"d": {"results": [entity_json(base, entity, r, faults, "/" + target)
@@ -363,6 +410,7 @@ class Handler(BaseHTTPRequestHandler):
                                 "Created_by": user, "Modified_by": user})
                     table[key] = rec
                     self.track(data, entity, eset, key, rec, "INSERT")
+                    self.write_logs(data, entity, None, rec, user)
                     return 201, {"d": entity_json(base, entity, rec, faults, "/" + target)}
                 return 405, None
             key = parse_key(entity, keytext)
@@ -383,7 +431,9 @@ class Handler(BaseHTTPRequestHandler):
                     return 400, None
                 for k in ("Ts_create", "Ts_modif", "Created_by", "Modified_by"):
                     upd.pop(k, None)
+                before = dict(rec)
                 rec.update(upd)
+                self.write_logs(data, entity, before, rec, user)
                 rec["Ts_modif"] = "/Date(%d)/" % now_ms()
                 rec["Modified_by"] = user
                 self.track(data, entity, eset, key, rec, "UPDATE")
@@ -396,8 +446,33 @@ class Handler(BaseHTTPRequestHandler):
                     return 404, None
                 del table[key]
                 self.track(data, entity, eset, key, rec, "DELETE")
+                self.write_logs(data, entity, rec, None, user)
                 return 204, None
         return 405, None
+
+    def write_logs(self, data, entity, before, after, user):
+        """The server's logs of a write: a seating that loses its guest logs "REMOVE", one that
+        gets a guest "INSERT"; a deleted guest goes to the guest log."""
+        t = "/Date(%d)/" % now_ms()
+        if entity == "Seating":
+            old = (before or {}).get("FK_person_ID")
+            new = (after or {}).get("FK_person_ID")
+            if old == new:
+                return
+            rec = after or before
+            for person, action in ((old, "REMOVE"), (new, "INSERT")):
+                if not person:
+                    continue
+                STATE["logid"] += 1
+                data["SeatingLogs"]["%d" % STATE["logid"]] = {
+                    "Logid": STATE["logid"], "FK_event_ID": rec.get("FK_event_ID"),
+                    "FK_seat_ID": rec.get("FK_seat_ID"), "FK_person_ID": person, "Action": action,
+                    "Ts_create": t, "Modified_by": user}
+        elif entity == "Guest" and after is None and before is not None:
+            row = {"FK_event_ID": before.get("FK_event_ID"), "FK_person_ID": before.get("Person_ID"),
+                   "Action": "DELETE", "Firstname": before.get("FIRSTNAME"),
+                   "Lastname": before.get("SURNAME"), "Ts_create": t, "Modified_by": user}
+            data["GuestLogs"][key_text("GuestLog", row)] = row
 
     def track(self, data, entity, eset, key, rec, op):
         if entity in UNTRACKED:
