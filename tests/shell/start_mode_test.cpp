@@ -43,6 +43,10 @@ TEST(StartMode, ATicketingUserStartsInTheTicketWindow) {
         bool ticketRight;
         bool ticketWindow;
     };
+    // The users this test signs in go with it: later tests start from an empty list.
+    struct TForget {
+        ~TForget() { ForgetStartModeUsers(); }
+    } forget;
     const TRun runs[] = {
         {"ticketing", QStringLiteral("TICKETING"), true, true},
         {"again, in lower case", QStringLiteral("ticketing"), true, true},
