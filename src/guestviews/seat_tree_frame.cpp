@@ -18,6 +18,7 @@
 #include "plan/guest.h"
 #include "plan/guest_drag_object.h"
 #include "plan/object_group.h"
+#include "plan/plan_services.h"
 #include "plan/qv_object.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
@@ -415,6 +416,7 @@ void TSeatTreeviewFrame::DropOnNode(const QMimeData* data, TTreeNode* node, int)
             AutoSeatGuests(target, toseat, false, false);
         }
     }
+    PlanShell().UpdateGuestScores();
     FModel->AllChanged();
 }
 
