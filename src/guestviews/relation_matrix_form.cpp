@@ -306,6 +306,13 @@ void TFormRelationMatrix::CreateFilterActions() {
                 continue;
             }
             const bool columns = type == RelMatrixHFilter;
+            // The entry of the filter in force carries the check, however that filter came.
+            action->setCheckable(true);
+            shell->SetActionUpdate(action, [this, id, columns](QAction* a) {
+                a->setEnabled(true);
+                const TQV_Filter* current = columns ? CurrentColumnFilter() : CurrentRowFilter();
+                a->setChecked(current && current->filterid() == id);
+            });
             connect(action, &QAction::triggered, this, [this, id, columns] {
                 IQVWindowShell* main = WindowShell();
                 TQV_Filter* chosen = main && main->FilterSet() ? main->FilterSet()->GetFilter(id) : nullptr;

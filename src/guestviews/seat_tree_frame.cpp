@@ -6,6 +6,7 @@
 #include "eventdata/event_busy.h"
 #include "eventdata/field_items.h"
 #include "eventdata/filters.h"
+#include "eventdata/guest_seater.h"
 #include "eventdata/role.h"
 #include "eventdata/room_list.h"
 #include "eventdata/user_data.h"
@@ -17,6 +18,7 @@
 #include "plan/guest.h"
 #include "plan/guest_drag_object.h"
 #include "plan/object_group.h"
+#include "plan/plan_services.h"
 #include "plan/qv_object.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
@@ -395,7 +397,26 @@ void TSeatTreeviewFrame::DropOnNode(const QMimeData* data, TTreeNode* node, int)
             ClearSelection();
             SetSelected(node, true);
         }
+    } else {
+        // Several guests: the automatic seating places them at the table (its outermost table
+        // or table group); on a seat of a table the first guest takes that seat first. A seat
+        // without table takes no group.
+        TQV_Object* target = nullptr;
+        if (node->Kind == TTreeNodeKind::Table) {
+            target = GetOwningTable(static_cast<TQV_Object*>(node->Object));
+        } else if (node->Kind == TTreeNodeKind::Seat) {
+            auto* seat = static_cast<TQV_Seat*>(node->Object);
+            if (seat->ETable()) {
+                seat->SetGuest(live.first());
+                target = GetOwningTable(seat->ETable());
+            }
+        }
+        if (target) {
+            QList<TQV_Guest*> toseat = live;
+            AutoSeatGuests(target, toseat, false, false);
+        }
     }
+    PlanShell().UpdateGuestScores();
     FModel->AllChanged();
 }
 

@@ -396,6 +396,14 @@ void TQVMainForm::FormShow() {
     FreeSplash();
     ArmAutoSave();
     FEventFiles->AcceptDroppedFiles(this);
+    // A server user who only prints tickets starts in the ticket window.
+    if (TQV_User* user = CurrentUser();
+        user && user->UserData()->GetField(QStringLiteral("Startmode")).compare(
+                    QLatin1String("TICKETING"), Qt::CaseInsensitive) == 0)
+        if (QAction* ticketing = FindAction(QStringLiteral("TICKETING"))) {
+            FWindowServices->UpdateActions();  // without a ticket right the command stays off
+            ticketing->trigger();
+        }
 }
 
 void TQVMainForm::showEvent(QShowEvent* event) {

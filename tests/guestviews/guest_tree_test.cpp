@@ -111,6 +111,98 @@ TEST_F(GuestTree, ChangingTheFilterThroughTheContextMenuKeepsTheMenuWorking) {
     EXPECT_EQ(RowTexts(tree).size(), 2);
 }
 
+// Every guest filter of the filter file is offered in the guest list's context menu: chosen
+// there it shows its guests, and the menu, opened again, checks that filter and no other. The
+// review pictures show the menu with its check in English and German.
+TEST_F(GuestTree, EachFilterOfTheFilterFileIsChosenFromTheContextMenuAndChecked) {
+    TQV_GuestGroup* smith = AddGroup(QStringLiteral("Smith"));
+    TQV_Guest* anna = AddGuest(QStringLiteral("Anna"), QStringLiteral("Smith"), smith);
+    TQV_Guest* ben = AddGuest(QStringLiteral("Ben"), QStringLiteral("Lone"));
+    TQV_Guest* carl = AddGuest(QStringLiteral("Carl"), QStringLiteral("Lone"));
+    anna->SetInvited(true);
+    anna->SetGuestState(csConfirmed);
+    ben->SetInvited(true);
+    carl->SetInvited(false);
+    carl->SetGuestState(csCancelled);
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    Form->resize(1200, 800);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    QWidget* viewport = tree->Tree()->viewport();
+    QMenu* menu = tree->ContextMenu();
+    const auto rightClick = [&] {
+        const QPoint pos = tree->Tree()->visualRect(tree->Model()->IndexOf(NodeOf(tree, ben))).center();
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, pos);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, viewport->mapToGlobal(pos));
+        QApplication::sendEvent(viewport, &event);
+        return QTest::qWaitFor([&] { return menu->isVisible(); });
+    };
+    const auto shown = [&] {
+        QStringList names;
+        for (TQV_Guest* g : {anna, ben, carl})
+            if (!NodeOf(tree, g)->Hidden) names << g->GetFieldValue(QStringLiteral("FIRSTNAME"));
+        return names;
+    };
+    const auto checked = [&] {
+        QStringList ids;
+        for (QAction* a : menu->actions())
+            if (a->isChecked() && a->objectName().startsWith(QLatin1String("PERSONFILTER_"))) ids << a->objectName();
+        return ids;
+    };
+
+    struct TCase {
+        const char* filter;
+        QStringList shown;
+    };
+    const TCase cases[] = {
+        {"PERSONFILTER_INGROUP", {"Anna"}},
+        {"PERSONFILTER_NOGROUP", {"Ben", "Carl"}},
+        {"PERSONFILTER_INVITED", {"Anna", "Ben"}},
+        {"PERSONFILTER_NOTINVITED", {"Carl"}},
+        {"PERSONFILTER_CONFIRMED_UNSEATED", {"Anna"}},
+        {"PERSONFILTER_NOROLE", {"Anna", "Ben", "Carl"}},
+        {"PERSONFILTER_WITHROLE", {}},
+        {"PERSONFILTER_WITHRELATIONS", {}},
+        {"PERSONFILTER_TICKETPRINTED", {}},
+        {"PERSONFILTER_ALL", {"Anna", "Ben", "Carl"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.filter);
+        ASSERT_TRUE(rightClick());
+        QAction* action = tree->FindFrameAction(QString::fromLatin1(c.filter));
+        ASSERT_NE(action, nullptr);
+        ASSERT_TRUE(menu->actions().contains(action));
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
+        EXPECT_EQ(shown(), c.shown);
+        ASSERT_TRUE(rightClick());
+        EXPECT_EQ(checked(), QStringList{QString::fromLatin1(c.filter)});
+        menu->close();
+    }
+
+    // The menu with its check, in both languages.
+    QDir().mkpath(test::ArtifactDir());
+    for (const char* lang : {"EN", "DE"}) {
+        Form->LanguageAction(QLatin1String(lang))->trigger();
+        QApplication::processEvents();
+        QAction* ingroup = tree->FindFrameAction(QStringLiteral("PERSONFILTER_INGROUP"));
+        if (QLatin1String(lang) == QLatin1String("EN")) {
+            ASSERT_TRUE(rightClick());
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(ingroup).center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
+        }
+        // The check stays with the filter in force across a change of language.
+        ASSERT_TRUE(rightClick());
+        EXPECT_EQ(checked(), QStringList{QStringLiteral("PERSONFILTER_INGROUP")});
+        EXPECT_EQ(ingroup->text(), LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("PERSONFILTER_INGROUP"),
+                                                  QString()));
+        EXPECT_TRUE(menu->grab().save(test::ArtifactDir() + QStringLiteral("/guest_filter_menu_%1.png").arg(QLatin1String(lang))));
+        menu->close();
+    }
+    Form->LanguageAction(QStringLiteral("EN"))->trigger();
+}
+
 TEST_F(GuestTree, NameSearchIsAccentFreeWithWildcardsAndMatchCase) {
     AddGuest(QStringLiteral("Hans"), QStringLiteral("Müller"));
     AddGuest(QStringLiteral("Eva"), QStringLiteral("Schmidt"));

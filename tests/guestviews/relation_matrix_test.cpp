@@ -256,6 +256,19 @@ TEST_F(RelationMatrix, FiltersSortersAndTheMirror) {
     Form->UpdateActions();
     EXPECT_EQ(Form->FindAction(QStringLiteral("RELMATRIX_H_SHOWFILTER"))->text(),
               LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("MATCOLFILTER_CONFIRMED"), QString()));
+
+    // The menus of the two filter buttons check the filter in force of their axis, and only it.
+    const auto checkedIn = [this](const char* name) {
+        QAction* holder = Form->FindAction(QString::fromLatin1(name));
+        QStringList checked;
+        for (QToolButton* button : Matrix->findChildren<QToolButton*>())
+            if (button->defaultAction() == holder && button->isVisible() && button->menu())
+                for (QAction* entry : button->menu()->actions())
+                    if (entry->isChecked()) checked << entry->objectName();
+        return checked;
+    };
+    EXPECT_EQ(checkedIn("RELMATRIX_H_SHOWFILTER"), QStringList{QStringLiteral("MATCOLFILTER_CONFIRMED")});
+    EXPECT_EQ(checkedIn("RELMATRIX_V_SHOWFILTER"), QStringList{QStringLiteral("MATROWFILTER_ALL_PERSONS")});
 }
 
 TEST_F(RelationMatrix, FollowsTheGuestListAndShowsAnEmptyEventBlocked) {

@@ -7,9 +7,12 @@
 #include "eventdata/room_seating.h"
 #include "eventdata/seating_progress.h"
 #include "dialogs/progress_dialog.h"
+#include "plan/guest_drag_object.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QPushButton>
 #include <QTest>
@@ -81,6 +84,84 @@ TEST_F(SeatTreeFrame, ATableListsItsUsableSeatsWithTheirOccupancy) {
     tree->FindFrameAction(QStringLiteral("UNSEATSEATS"))->trigger();
     EXPECT_EQ(max->GetSeat(), nullptr);
     EXPECT_EQ(ida->GetSeat(), seats[0]);
+}
+
+// Two guests picked in the guest list with clicks and dragged onto the seat list: dropped on
+// a table's row both sit at that table; dropped on a free seat of a table the first takes that
+// seat and the second sits at the same table. Both cases start from the same unseated guests.
+TEST_F(SeatTreeFrame, SeveralGuestsDroppedOnATableOrOneOfItsSeatsSitAtThatTable) {
+    TQV_Table* table = AddRoundTable(QStringLiteral("Hall"), 6);
+    AddRoundTable(QStringLiteral("Hall"), 4);
+    TQV_SeatList seats;
+    table->GetSeats(seats);
+    ASSERT_EQ(seats.size(), 6);
+    TQV_Guest* ida = AddGuest(QStringLiteral("Ida"), QStringLiteral("Ort"));
+    TQV_Guest* max = AddGuest(QStringLiteral("Max"), QStringLiteral("Ort"));
+    AddGuest(QStringLiteral("Ute"), QStringLiteral("Ort"));
+    Form->resize(1200, 800);
+    Form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    Form->SeatTreeForm()->show();
+    TSeatTreeviewFrame* seattree = SeatTree();
+    seattree->CreateColumns();
+    TGuestTreeviewFrame* guests = Tree();
+    guests->Rebuild();
+    QApplication::processEvents();
+
+    struct TCase {
+        const char* name;
+        bool onSeat;
+    };
+    for (const TCase& c : {TCase{"on the table", false}, TCase{"on a free seat", true}}) {
+        SCOPED_TRACE(c.name);
+        for (TQV_Guest* g : {ida, max})
+            if (g->GetSeat()) g->Unseat();
+        seattree->CreateColumns();
+        QApplication::processEvents();
+        // Ida, then Max with Ctrl held.
+        QWidget* list = guests->Tree()->viewport();
+        for (TQV_Guest* g : {ida, max}) {
+            const QModelIndex index = guests->Model()->IndexOf(NodeOf(guests, g));
+            ASSERT_TRUE(index.isValid());
+            guests->Tree()->scrollTo(index);
+            QTest::mouseClick(list, Qt::LeftButton, g == ida ? Qt::NoModifier : Qt::ControlModifier,
+                              guests->Tree()->visualRect(index).center());
+        }
+        std::unique_ptr<TGuestDragObject> drag = guests->MakeDragObject();
+        ASSERT_NE(drag, nullptr);
+        ASSERT_EQ(drag->Count(), 2);
+
+        TTreeNode* tablenode = nullptr;
+        for (const auto& node : seattree->Model()->Root()->Children)
+            if (node->Object == static_cast<void*>(static_cast<TQV_Object*>(table))) tablenode = node.get();
+        ASSERT_NE(tablenode, nullptr);
+        seattree->SetExpanded(tablenode, true);
+        TTreeNode* target = tablenode;
+        if (c.onSeat)
+            for (const auto& node : tablenode->Children)
+                if (node->Object == static_cast<void*>(seats[3])) target = node.get();
+        ASSERT_NE(target, nullptr);
+        const QModelIndex index = seattree->Model()->IndexOf(target);
+        seattree->Tree()->scrollTo(index);
+        QApplication::processEvents();
+        QWidget* viewport = seattree->Tree()->viewport();
+        const QPoint at = seattree->Tree()->visualRect(index).center();
+        QDragEnterEvent enter(at, kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(at, kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        ASSERT_TRUE(move.isAccepted());
+        QDropEvent drop(QPointF(at), kGuestDragActions, drag.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &drop);
+        QApplication::processEvents();
+
+        for (TQV_Guest* g : {ida, max}) {
+            ASSERT_NE(g->GetSeat(), nullptr) << g->GetFieldValue(QStringLiteral("FIRSTNAME")).toStdString();
+            EXPECT_TRUE(seats.contains(g->GetSeat())) << g->GetFieldValue(QStringLiteral("FIRSTNAME")).toStdString();
+        }
+        EXPECT_NE(ida->GetSeat(), max->GetSeat());
+        if (c.onSeat) EXPECT_EQ(ida->GetSeat(), seats[3]);
+    }
 }
 
 TEST_F(SeatTreeFrame, ClosingTheFloatingGuestListHidesItDockedBackOnTheLeft) {

@@ -7,6 +7,7 @@
 
 #include "controls/small_controls.h"
 #include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/user_data.h"
 #include "foundation/ini_file.h"
@@ -16,6 +17,7 @@
 #include "server/rest_object.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
@@ -228,6 +230,36 @@ TEST_F(UserManager, OptionsMenuOnlyForAdministrators) {
     EXPECT_FALSE(window->isEnabled());
     EXPECT_FALSE(TFormUserManager::Instance(false)->isVisible());
     Form->SetCurrentUser(nullptr);
+}
+
+// The start mode is picked on the account page and sent with the account: the ticket window,
+// then back to the main window (no start mode).
+TEST_F(UserManager, StartModeIsPickedOnTheAccountPage) {
+    TQV_User* eva = AddServerUser("eva", "Eva Brandt");
+    Manager()->show();
+    QCoreApplication::processEvents();
+    TdynamicFrame* form = Manager()->UserDataFrame();
+    const auto pick = [&](Qt::Key key) {
+        Select(eva);
+        Manager()->UserTreeFrame()->FindAction("EDIT_USER")->trigger();
+        ASSERT_TRUE(form->GetFormEnabled());
+        TFormField* field = form->GetField("Startmode");
+        ASSERT_NE(field, nullptr);
+        auto* combo = qobject_cast<QComboBox*>(field->GetWinControl());
+        ASSERT_NE(combo, nullptr);
+        combo->setFocus();
+        QTest::keyClick(combo, key);
+        QWidget* apply = form->GetField("APPLYBUTTON")->GetWinControl();
+        ASSERT_NE(apply, nullptr);
+        QTest::mouseClick(apply, Qt::LeftButton);
+    };
+    pick(Qt::Key_Down);
+    EXPECT_EQ(eva->UserData()->GetField("Startmode"), "TICKETING");
+    pick(Qt::Key_Up);
+    EXPECT_EQ(eva->UserData()->GetField("Startmode"), "");
+    EXPECT_EQ(Client.Requests, (QStringList{"PUT Users('eva')", "PUT Users('eva')"}));
+    Manager()->SetUser(nullptr, false);
+    Manager()->hide();
 }
 
 TEST_F(UserManager, ReviewPictures) {

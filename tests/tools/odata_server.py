@@ -51,7 +51,9 @@ ENTITIES = {
         ("CITY", "Edm.String", 255, True)]),
     "User": ("Users", ["User_id"], [
         ("User_id", "Edm.String", 50, False), ("User_name", "Edm.String", 255, True),
-        ("User_group", "Edm.String", 255, True), ("Permissions", "Edm.String", 4000, True)]),
+        ("User_group", "Edm.String", 255, True), ("Permissions", "Edm.String", 4000, True),
+        ("Startmode", "Edm.String", 50, True), ("Auth_ticket_view", "Edm.Boolean", None, True),
+        ("Auth_ticket_print", "Edm.Boolean", None, True)]),
     "Guestgroup": ("Guestgroups", ["FK_event_ID", "Guestgroup_ID"], [
         ("FK_event_ID", "Edm.Guid", None, False), ("Guestgroup_ID", "Edm.Guid", None, False),
         ("GROUPNAME", "Edm.String", 255, True)]),
