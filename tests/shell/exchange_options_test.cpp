@@ -1,0 +1,170 @@
+// What the import and export dialogs offer, driven through the menus as a planner does: the
+// registration system's event id on the event page (seen, kept in the event file, cleared to
+// let another event's file in) and the guest's registration code on the guest page; the
+// export's conditions; the import's escort name and group options.
+
+#include "common/planner_session.h"
+#include "dynforms/condition_grid.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
+#include "guestviews/guest_form.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/guest_tree_windows.h"
+#include "plan/guest.h"
+#include "plan/guest_group.h"
+#include "controls/small_controls.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::TPlannerSession;
+
+QByteArray ExoExchangeFile(const char* event, const char* participants) {
+    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Austauschdaten><Metadaten>"
+                      "<Richtung>EVENT_nach_Quorvel</Richtung><VeranstaltungId>") +
+           event + "</VeranstaltungId></Metadaten><Beteiligte>" + participants + "</Beteiligte></Austauschdaten>";
+}
+
+void ExoWrite(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QString ExoRead(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+QWidget* ExoPage(TPlannerSession& s) { return s.Form().PageControl()->currentWidget(); }
+
+// Brings the page of a tabbed form forward by a click on its tab.
+void ExoTab(QWidget* form, const QString& caption) {
+    for (QTabBar* bar : form->findChildren<QTabBar*>())
+        for (int t = 0; t < bar->count(); ++t)
+            if (bar->isVisible() && bar->tabText(t).remove(u'&') == caption) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+                TPlannerSession::Settle();
+                return;
+            }
+    ADD_FAILURE() << "no page " << caption.toStdString();
+}
+
+// The event page's registration id field.
+QLineEdit* ExoEventId(TPlannerSession& s) {
+    if (!s.Menu({"View", "Event"})) return nullptr;
+    return TPlannerSession::FieldByLabel<QLineEdit>(ExoPage(s), QStringLiteral("Registration ID"));
+}
+
+// Clicks the guest list row that shows the name.
+bool ExoClickGuest(TPlannerSession& s, const QString& name) {
+    QTreeView* tree = s.Form().GuestTreeForm()->GuestTreeviewFrame()->Tree();
+    tree->expandAll();
+    const QModelIndexList hits =
+        tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive | Qt::MatchContains);
+    if (hits.isEmpty()) return false;
+    tree->scrollTo(hits.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(hits.first()).center());
+    TPlannerSession::Settle();
+    return true;
+}
+
+TEST(ExchangeOptions, TheRegistrationIdIsShownKeptWithTheEventAndClearedToLetAnotherEventIn) {
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("event77.xml"));
+    const QString other = dir.filePath(QStringLiteral("event88.xml"));
+    ExoWrite(first, ExoExchangeFile("77", "<Beteiligter><Anmeldecode>A-1</Anmeldecode><Vorname>Anna</Vorname>"
+                                          "<Nachname>Berg</Nachname></Beteiligter>"));
+    ExoWrite(other, ExoExchangeFile("88", "<Beteiligter><Anmeldecode>B-1</Anmeldecode><Vorname>Ben</Vorname>"
+                                          "<Nachname>Kruse</Nachname></Beteiligter>"));
+    const QString saved = dir.filePath(QStringLiteral("gala.qve"));
+    const QStringList importExchange{"File", "Import Guests", "From an Exchange File..."};
+    QTemporaryDir user;
+    {
+        TPlannerSession s(user.path());
+        // The first import ties the event to the file's event and says so.
+        QString told;
+        s.OnFileDialog(first);
+        s.OnMessage(QStringLiteral("OK"), &told);
+        ASSERT_TRUE(s.Menu(importExchange));
+        EXPECT_TRUE(told.contains(QStringLiteral("77"))) << told.toStdString();
+        QLineEdit* id = ExoEventId(s);
+        ASSERT_NE(id, nullptr) << "the event page shows no registration id";
+        EXPECT_EQ(id->text(), QStringLiteral("77"));
+        TPlannerSession::Picture(&s.Form(), QStringLiteral("exchange_event_id.png"));
+
+        // The guest page shows the imported guest's code; a guest added by hand gets one typed
+        // in and goes to the exchange file with it.
+        ASSERT_TRUE(s.Menu({"View", "Guests"}));
+        ASSERT_TRUE(s.Menu({"Guests", "New Guest"}));
+        ASSERT_EQ(s.Form().EventData()->GuestList()->Count(), 2);
+        TQV_Guest* added = s.Form().EventData()->GuestList()->GetGuest(1);
+        ASSERT_TRUE(ExoClickGuest(s, added->GuestName()));
+        ASSERT_TRUE(s.Menu({"Guests", "Edit Guest Data"}));
+        QWidget* editor = s.Form().GuestForm();
+        ASSERT_NE(editor, nullptr);
+        ExoTab(editor, QStringLiteral("At the event"));
+        auto* code = TPlannerSession::FieldByLabel<QLineEdit>(editor, QStringLiteral("Registration"));
+        ASSERT_NE(code, nullptr) << "the guest page shows no registration code";
+        EXPECT_TRUE(code->text().isEmpty());
+        TPlannerSession::Type(code, QStringLiteral("H-7"));
+        TPlannerSession::Picture(&s.Form(), QStringLiteral("exchange_guest_code.png"));
+        TPlannerSession::Click(editor, QStringLiteral("Apply"));
+        EXPECT_EQ(added->GetFieldValue(QStringLiteral("EVENT_AnmeldeCode")), QStringLiteral("H-7"));
+        const QString written = dir.filePath(QStringLiteral("out.xml"));
+        s.OnFileDialog(written);
+        ASSERT_TRUE(s.Menu({"File", "Export Guests", "To an Exchange File..."}));
+        const QString out = ExoRead(written);
+        EXPECT_TRUE(out.contains(QStringLiteral("<Anmeldecode>A-1</Anmeldecode>"))) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("<Anmeldecode>H-7</Anmeldecode>"))) << out.toStdString();
+
+        s.OnFileDialog(saved);
+        ASSERT_TRUE(s.Menu({"File", "Save Event As..."}));
+    }
+    {
+        // After a restart with the event file opened again: the id is still there and still
+        // keeps another event's file out, until the planner clears it.
+        TPlannerSession s(user.path());
+        s.OnFileDialog(saved);
+        ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+        QLineEdit* id = ExoEventId(s);
+        ASSERT_NE(id, nullptr);
+        EXPECT_EQ(id->text(), QStringLiteral("77"));
+        QString refused;
+        s.OnFileDialog(other);
+        s.OnMessage(QStringLiteral("OK"), &refused);
+        ASSERT_TRUE(s.Menu(importExchange));
+        EXPECT_TRUE(refused.contains(QStringLiteral("88")) && refused.contains(QStringLiteral("77"))) << refused.toStdString();
+        EXPECT_EQ(s.Form().EventData()->GuestList()->Count(), 2);
+
+        id = ExoEventId(s);
+        ASSERT_NE(id, nullptr);
+        TPlannerSession::Type(id, QString());
+        TPlannerSession::Click(ExoPage(s), QStringLiteral("Apply"));
+        EXPECT_TRUE(s.Form().EventData()->GetField(QStringLiteral("EVENT_VeranstaltungId")).isEmpty());
+        QString told;
+        s.OnFileDialog(other);
+        s.OnMessage(QStringLiteral("Yes"));
+        s.OnMessage(QStringLiteral("OK"), &told);
+        ASSERT_TRUE(s.Menu(importExchange));
+        EXPECT_TRUE(told.contains(QStringLiteral("88"))) << told.toStdString();
+        EXPECT_EQ(s.Form().EventData()->GetField(QStringLiteral("EVENT_VeranstaltungId")), QStringLiteral("88"));
+        id = ExoEventId(s);
+        ASSERT_NE(id, nullptr);
+        EXPECT_EQ(id->text(), QStringLiteral("88"));
+    }
+}
+
+} // namespace
+} // namespace qv
