@@ -8,6 +8,7 @@
 #include "eventdata/event.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
+#include "foundation/localization.h"
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
@@ -17,6 +18,9 @@
 
 #include <QAbstractButton>
 #include <QDir>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
@@ -81,6 +85,7 @@ bool ExoClickGuest(TPlannerSession& s, const QString& name) {
 }
 
 TEST(ExchangeOptions, TheRegistrationIdIsShownKeptWithTheEventAndClearedToLetAnotherEventIn) {
+    SetLanguage(QStringLiteral("EN"));
     QTemporaryDir dir;
     const QString first = dir.filePath(QStringLiteral("event77.xml"));
     const QString other = dir.filePath(QStringLiteral("event88.xml"));
@@ -163,6 +168,149 @@ TEST(ExchangeOptions, TheRegistrationIdIsShownKeptWithTheEventAndClearedToLetAno
         id = ExoEventId(s);
         ASSERT_NE(id, nullptr);
         EXPECT_EQ(id->text(), QStringLiteral("88"));
+    }
+}
+
+// The condition grid of an export dialog that is open.
+TConditionGrid* ExoConditions(QWidget* dialog) {
+    for (auto* grid : dialog->findChildren<TConditionGrid*>())
+        if (grid->isVisible()) return grid;
+    return nullptr;
+}
+
+TEST(ExchangeOptions, AnExportWithAConditionWritesOnlyTheMatchingGuestsAndKeepsItForTheNext) {
+    SetLanguage(QStringLiteral("EN"));
+    QTemporaryDir dir;
+    const QString guests = dir.filePath(QStringLiteral("guests.xml"));
+    ExoWrite(guests, ExoExchangeFile("5", "<Beteiligter><Anmeldecode>1</Anmeldecode><Vorname>Anna</Vorname><Nachname>Berg</Nachname><Ort>Bonn</Ort></Beteiligter>"
+                                          "<Beteiligter><Anmeldecode>2</Anmeldecode><Vorname>Ben</Vorname><Nachname>Kruse</Nachname><Ort>Köln</Ort></Beteiligter>"
+                                          "<Beteiligter><Anmeldecode>3</Anmeldecode><Vorname>Cleo</Vorname><Nachname>Adler</Nachname><Ort>Bonn</Ort></Beteiligter>"));
+    TPlannerSession s;
+    s.OnFileDialog(guests);
+    s.OnMessage(QStringLiteral("OK"));
+    ASSERT_TRUE(s.Menu({"File", "Import Guests", "From an Exchange File..."}));
+    ASSERT_EQ(s.Form().EventData()->GuestList()->Count(), 3);
+
+    const QStringList toFile{"File", "Export Guests", "To a Text File..."};
+    const QString csv = dir.filePath(QStringLiteral("bonn.csv"));
+    s.OnDialog(QStringLiteral("FormDataExport"), [](QWidget* d) {
+        ExoTab(d, QStringLiteral("Guests"));
+        TConditionGrid* grid = ExoConditions(d);
+        ASSERT_NE(grid, nullptr) << "the export dialog offers no conditions";
+        TConditionFrame* row = grid->Row(0);
+        ASSERT_TRUE(TPlannerSession::Choose(row->FieldCombo, QStringLiteral("City")));
+        TPlannerSession::Type(row->ContentEdit, QStringLiteral("Bonn"));
+        QTest::keyClick(row->ContentEdit, Qt::Key_Tab);
+        TPlannerSession::Picture(d, QStringLiteral("exchange_export_conditions_EN.png"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    s.OnFileDialog(csv);
+    ASSERT_TRUE(s.Menu(toFile));
+    const QString written = ExoRead(csv);
+    EXPECT_TRUE(written.contains(QStringLiteral("Berg")) && written.contains(QStringLiteral("Adler"))) << written.toStdString();
+    EXPECT_FALSE(written.contains(QStringLiteral("Kruse"))) << written.toStdString();
+
+    // The next export shows the condition confirmed last time; Cancel asks for no file.
+    s.OnDialog(QStringLiteral("FormDataExport"), [](QWidget* d) {
+        ExoTab(d, QStringLiteral("Guests"));
+        TConditionGrid* grid = ExoConditions(d);
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(grid->Row(0)->FieldName(), QStringLiteral("CITY"));
+        EXPECT_EQ(grid->Row(0)->ContentEdit->text(), QStringLiteral("Bonn"));
+        TPlannerSession::Click(d, QStringLiteral("Cancel"));
+    });
+    // No file dialog follows: the session fails a dialog that comes without its handler.
+    ASSERT_TRUE(s.Menu(toFile));
+
+    // The German dialog with its conditions, for review.
+    ASSERT_TRUE(s.Menu({"Options", "Language", "German"}));
+    s.OnDialog(QStringLiteral("FormDataExport"), [](QWidget* d) {
+        ExoTab(d, QStringLiteral("Gäste"));
+        ASSERT_NE(ExoConditions(d), nullptr);
+        TPlannerSession::Picture(d, QStringLiteral("exchange_export_conditions_DE.png"));
+        TPlannerSession::Click(d, QStringLiteral("Abbrechen"));
+    });
+    ASSERT_TRUE(s.Menu({"Datei", "Gäste exportieren", "In eine Textdatei..."}));
+}
+
+// Gives a column of the import dialog's guest grid its field through the menu of its heading.
+void ExoMapColumn(QWidget* d, int column, const QString& field) {
+    QTableView* grid = nullptr;
+    for (auto* g : d->findChildren<QTableView*>(QStringLiteral("DrawGrid1")))
+        if (g->isVisible()) grid = g;
+    ASSERT_NE(grid, nullptr);
+    QHeaderView* header = grid->horizontalHeader();
+    ASSERT_GT(header->count(), column);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+    QMenu* menu = nullptr;
+    QTest::qWaitFor([&] {
+        for (auto* m : d->findChildren<QMenu*>(QStringLiteral("PopupMenu1")))
+            if (m->isVisible()) menu = m;
+        return menu != nullptr;
+    }, 2000);
+    ASSERT_NE(menu, nullptr) << "the column menu does not open";
+    QAction* entry = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == field) entry = a;
+    ASSERT_NE(entry, nullptr) << field.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+}
+
+TEST(ExchangeOptions, EscortsTakeTheNameMaskAndTheGuestsGroupChosenInTheImportDialog) {
+    SetLanguage(QStringLiteral("EN"));
+    QTemporaryDir dir;
+    QTemporaryDir user;
+    const QString csv = dir.filePath(QStringLiteral("guests.csv"));
+    ExoWrite(csv, "First name;Surname;# of Escorts\r\nAnna;Berg;2\r\n");
+    const QStringList fromFile{"File", "Import Guests", "From a File (CSV, Excel)..."};
+    {
+        TPlannerSession s(user.path());
+        s.OnFileDialog(csv);
+        s.OnDialog(QStringLiteral("FormDataImport"), [](QWidget* d) {
+            ExoMapColumn(d, 2, QStringLiteral("# of Escorts"));
+            QAbstractButton* add = TPlannerSession::Button(d, QStringLiteral("Add escorts from the escort columns"));
+            ASSERT_NE(add, nullptr);
+            if (!add->isChecked()) QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(6, add->height() / 2));
+            auto* mask = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Name of an escort without a name"));
+            ASSERT_NE(mask, nullptr) << "the import dialog offers no name mask";
+            ASSERT_TRUE(mask->isEnabled());
+            TPlannerSession::Type(mask, QStringLiteral("Guest {#} of {Surname}"));
+            QAbstractButton* group = TPlannerSession::Button(d, QStringLiteral("Put the escorts into the guest's group (a guest without a group gets one)"));
+            ASSERT_NE(group, nullptr) << "the import dialog offers no group option";
+            if (!group->isChecked()) QTest::mouseClick(group, Qt::LeftButton, {}, QPoint(6, group->height() / 2));
+            TPlannerSession::Picture(d, QStringLiteral("exchange_import_escorts_EN.png"));
+            TPlannerSession::Click(d, QStringLiteral("Import guests"));
+        });
+        s.OnMessage(QStringLiteral("OK"));
+        ASSERT_TRUE(s.Menu(fromFile));
+        TGuestList* guests = s.Form().EventData()->GuestList();
+        ASSERT_EQ(guests->Count(), 3);
+        QStringList names;
+        for (qint32 i = 0; i < guests->Count(); ++i) names << guests->GetGuest(i)->GuestName();
+        EXPECT_TRUE(names.contains(QStringLiteral("Guest 1 of Berg")) && names.contains(QStringLiteral("Guest 2 of Berg")))
+            << names.join(u'|').toStdString();
+        ASSERT_EQ(s.Form().EventData()->GroupList()->Count(), 1);
+        for (qint32 i = 0; i < guests->Count(); ++i)
+            EXPECT_EQ(guests->GetGuest(i)->Group(), s.Form().EventData()->GroupList()->GetGroup(0)) << names[i].toStdString();
+    }
+    {
+        // After a restart the dialog offers the options chosen last; the German dialog for review.
+        TPlannerSession s(user.path());
+        ASSERT_TRUE(s.Menu({"Options", "Language", "German"}));
+        s.OnFileDialog(csv);
+        s.OnDialog(QStringLiteral("FormDataImport"), [](QWidget* d) {
+            auto* mask = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Name einer Begleitperson ohne Namen"));
+            ASSERT_NE(mask, nullptr);
+            EXPECT_EQ(mask->text(), QStringLiteral("Guest {#} of {Surname}"));
+            QAbstractButton* group = TPlannerSession::Button(d, QStringLiteral("Begleitpersonen in die Gruppe des Gastes aufnehmen (ein Gast ohne Gruppe erhält eine)"));
+            ASSERT_NE(group, nullptr);
+            EXPECT_TRUE(group->isChecked());
+            TPlannerSession::Picture(d, QStringLiteral("exchange_import_escorts_DE.png"));
+            TPlannerSession::Click(d, QStringLiteral("Abbrechen"));
+        });
+        ASSERT_TRUE(s.Menu({"Datei", "Gäste importieren", "Aus einer Datei (CSV, Excel)..."}));
+        EXPECT_EQ(s.Form().EventData()->GuestList()->Count(), 0);
     }
 }
 
