@@ -306,6 +306,7 @@ TEST(ExchangeOptions, EscortsTakeTheNameMaskAndTheGuestsGroupChosenInTheImportDi
             QAbstractButton* group = TPlannerSession::Button(d, QStringLiteral("Begleitpersonen in die Gruppe des Gastes aufnehmen (ein Gast ohne Gruppe erhält eine)"));
             ASSERT_NE(group, nullptr);
             EXPECT_TRUE(group->isChecked());
+            EXPECT_LE(group->sizeHint().width(), group->width()) << "the German group option is cut off";
             TPlannerSession::Picture(d, QStringLiteral("exchange_import_escorts_DE.png"));
             TPlannerSession::Click(d, QStringLiteral("Abbrechen"));
         });
