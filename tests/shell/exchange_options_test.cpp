@@ -84,8 +84,14 @@ bool ExoClickGuest(TPlannerSession& s, const QString& name) {
     return true;
 }
 
-TEST(ExchangeOptions, TheRegistrationIdIsShownKeptWithTheEventAndClearedToLetAnotherEventIn) {
-    SetLanguage(QStringLiteral("EN"));
+// The tests switch the program to German; the next test starts in English again.
+class ExchangeOptions : public ::testing::Test {
+protected:
+    void SetUp() override { SetLanguage(QStringLiteral("EN")); }
+    void TearDown() override { SetLanguage(QStringLiteral("EN")); }
+};
+
+TEST_F(ExchangeOptions, TheRegistrationIdIsShownKeptWithTheEventAndClearedToLetAnotherEventIn) {
     QTemporaryDir dir;
     const QString first = dir.filePath(QStringLiteral("event77.xml"));
     const QString other = dir.filePath(QStringLiteral("event88.xml"));
@@ -178,8 +184,7 @@ TConditionGrid* ExoConditions(QWidget* dialog) {
     return nullptr;
 }
 
-TEST(ExchangeOptions, AnExportWithAConditionWritesOnlyTheMatchingGuestsAndKeepsItForTheNext) {
-    SetLanguage(QStringLiteral("EN"));
+TEST_F(ExchangeOptions, AnExportWithAConditionWritesOnlyTheMatchingGuestsAndKeepsItForTheNext) {
     QTemporaryDir dir;
     const QString guests = dir.filePath(QStringLiteral("guests.xml"));
     ExoWrite(guests, ExoExchangeFile("5", "<Beteiligter><Anmeldecode>1</Anmeldecode><Vorname>Anna</Vorname><Nachname>Berg</Nachname><Ort>Bonn</Ort></Beteiligter>"
@@ -257,8 +262,7 @@ void ExoMapColumn(QWidget* d, int column, const QString& field) {
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
 }
 
-TEST(ExchangeOptions, EscortsTakeTheNameMaskAndTheGuestsGroupChosenInTheImportDialog) {
-    SetLanguage(QStringLiteral("EN"));
+TEST_F(ExchangeOptions, EscortsTakeTheNameMaskAndTheGuestsGroupChosenInTheImportDialog) {
     QTemporaryDir dir;
     QTemporaryDir user;
     const QString csv = dir.filePath(QStringLiteral("guests.csv"));
