@@ -184,6 +184,7 @@ bool TQV_XMLImport::ImportEventXML(const QString& filename, TQV_Event* event) {
         return false;
     }
     event->SetField(kEventIdField, fileEvent);
+    ShowInformationFmt(QStringLiteral("QV_EVENT_EXCHANGE_IMPORTED"), {fileEvent, int(codes.size())});
     return true;
 }
 

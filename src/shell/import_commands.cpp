@@ -266,6 +266,7 @@ void TQVImportCommands::ImportExchangeFile() {
     if (file.isEmpty()) return;
     TQV_XMLImport importer;
     if (!importer.ImportEventXML(file, FData.CurrentEvent())) return;
+    if (FHooks.EventDataChanged) FHooks.EventDataChanged();
     GuestListChanged();
 }
 

@@ -28,6 +28,9 @@ struct TQVImportHooks {
     std::function<QString(bool save, const QString& filter)> ChooseExchangeFile;
     // From an Address Database, starting in folder.
     std::function<QString(const QString& folder, const QString& filter)> ChoosePersonListFile;
+    // The event's own fields changed (an exchange file set its registration id): the event's
+    // windows show them again.
+    std::function<void()> EventDataChanged;
 };
 
 class TQVImportCommands : public QObject {

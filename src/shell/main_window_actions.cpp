@@ -98,6 +98,9 @@ void TQVMainForm::CreateActions() {
                        [this](bool save, const QString& filter) { return ChooseExchangeFile(save, filter); },
                        [this](const QString& folder, const QString& filter) {
                            return ChoosePersonListFile(folder, filter);
+                       },
+                       [this] {
+                           if (FLayout) FLayout->BindEventWindows();
                        }},
         this);
     FDatabaseCommands = std::make_unique<TQVDatabaseCommands>(

@@ -76,7 +76,10 @@ TEST_F(XmlExchange, ParticipantsAreImportedThroughTheMapAndTheEventTakesTheFiles
         "EVENT_nach_Quorvel", "E-1",
         Participant("A1", "  Anna  ", "<Anrede>w</Anrede><Unbekannt>x</Unbekannt>") + Participant("B2", "Ben")));
     ASSERT_TRUE(importer.ImportEventXML(file, &Event));
-    EXPECT_TRUE(prompts.Asked.isEmpty());
+    // The import tells that it was made: the event and its registered guests.
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("QV_EVENT_EXCHANGE_IMPORTED"));
+    EXPECT_EQ(prompts.Asked[0].args, (QVariantList{QStringLiteral("E-1"), 2}));
     EXPECT_EQ(FirstNames(), (QStringList{QStringLiteral("Kept"), QStringLiteral("Anna"), QStringLiteral("Ben")}));
     const TGenericDataSet* anna = Event.GuestList()->GetGuest(1)->FGuestData.get();
     EXPECT_EQ(anna->GetField(QStringLiteral("GENDER")), QStringLiteral("female"));
@@ -86,23 +89,25 @@ TEST_F(XmlExchange, ParticipantsAreImportedThroughTheMapAndTheEventTakesTheFiles
     // Another event's file, and a file this program wrote, are refused.
     EXPECT_FALSE(importer.ImportEventXML(File(Exchange("EVENT_nach_Quorvel", "E-2", Participant("C3", "Cleo"))), &Event));
     EXPECT_FALSE(importer.ImportEventXML(File(Exchange("Quorvel_nach_EVENT", "E-1", Participant("C3", "Cleo"))), &Event));
-    ASSERT_EQ(prompts.Asked.size(), 2);
-    EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("QV_EVENT_EVENTID_MISMATCH"));
-    EXPECT_EQ(prompts.Asked[1].key, QStringLiteral("QV_EVENT_EXCHANGEFILE_WRONG_FORMAT"));
+    ASSERT_EQ(prompts.Asked.size(), 3);
+    EXPECT_EQ(prompts.Asked[1].key, QStringLiteral("QV_EVENT_EVENTID_MISMATCH"));
+    EXPECT_EQ(prompts.Asked[2].key, QStringLiteral("QV_EVENT_EXCHANGEFILE_WRONG_FORMAT"));
     EXPECT_EQ(Event.GuestList()->Count(), 3);
 
     // A file that drops a registered guest asks first, with the count; No changes nothing.
     const QString update = File(Exchange("EVENT_nach_Quorvel", "E-1", Participant("B2", "Benno")));
     prompts.Answers = {mrNo, mrYes};
     EXPECT_FALSE(importer.ImportEventXML(update, &Event));
-    EXPECT_EQ(prompts.Asked[2].key, QStringLiteral("QV_EVENT_EXCHANGE_REMOVES"));
-    EXPECT_EQ(prompts.Asked[2].args, QVariantList{1});
+    EXPECT_EQ(prompts.Asked[3].key, QStringLiteral("QV_EVENT_EXCHANGE_REMOVES"));
+    EXPECT_EQ(prompts.Asked[3].args, QVariantList{1});
     EXPECT_EQ(Event.GuestList()->Count(), 3);
     ASSERT_TRUE(importer.ImportEventXML(update, &Event));
     EXPECT_EQ(FirstNames(), (QStringList{QStringLiteral("Kept"), QStringLiteral("Benno")}));
     // A missing file does nothing and says nothing.
+    EXPECT_EQ(prompts.Asked.size(), 6);
+    EXPECT_EQ(prompts.Asked[5].key, QStringLiteral("QV_EVENT_EXCHANGE_IMPORTED"));
     EXPECT_FALSE(importer.ImportEventXML(Dir.filePath(QStringLiteral("none.xml")), &Event));
-    EXPECT_EQ(prompts.Asked.size(), 4);
+    EXPECT_EQ(prompts.Asked.size(), 6);
 }
 
 // A value split into plain text, CDATA sections and entities is stored whole, and translated
@@ -115,7 +120,6 @@ TEST_F(XmlExchange, TextAroundCdataSectionsIsKept) {
         Participant("A1", "Ana <![CDATA[& Co]]> X", "<Anrede><![CDATA[w]]></Anrede>") +
             Participant("B2", " <![CDATA[<Ben>]]>&amp;<![CDATA[ ]]>Jo ") + Participant("C3", "<![CDATA[]]>")));
     ASSERT_TRUE(importer.ImportEventXML(file, &Event));
-    EXPECT_TRUE(prompts.Asked.isEmpty());
     EXPECT_EQ(FirstNames(), (QStringList{QStringLiteral("Ana & Co X"), QStringLiteral("<Ben>& Jo"), QString()}));
     EXPECT_EQ(Event.GuestList()->GetGuest(0)->FGuestData->GetField(QStringLiteral("GENDER")), QStringLiteral("female"));
 }

@@ -62,7 +62,10 @@ TEST_F(ImportCommands, ExchangeFilesOfTheRegistrationSystemComeInAndGoOut) {
               "<VeranstaltungId>77</VeranstaltungId></Metadaten><Beteiligte><Beteiligter>"
               "<Anmeldecode>A-1</Anmeldecode><Anrede>Frau</Anrede><Vorname>Anna</Vorname>"
               "<Nachname>Berg</Nachname></Beteiligter></Beteiligte></Austauschdaten>");
+    TScriptedPrompts prompts;
     ASSERT_TRUE(ChooseMenuPath(form.menuBar(), in));
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("QV_EVENT_EXCHANGE_IMPORTED"));
     TGuestList* guests = form.EventData()->GuestList();
     ASSERT_EQ(guests->Count(), 1);
     EXPECT_EQ(guests->GetGuest(0)->GuestName(), QStringLiteral("Anna Berg"));
