@@ -276,7 +276,11 @@ void TFormField_Numeric::SetData(const QString& datval) {
     TNumericStaticEdit* edit = Edit();
     if (!edit || FInOwnChange || edit->EInChange()) return;
     QString text = datval;
-    if (text.isEmpty()) text = QStringLiteral("0");
+    // An empty value shows empty: it stands for the setting's default, which its reader knows.
+    if (text.trimmed().isEmpty()) {
+        if (!edit->text().isEmpty()) edit->clear();
+        return;
+    }
     if (!fUnitText.isEmpty() && text.endsWith(fUnitText, Qt::CaseInsensitive))
         text.chop(fUnitText.size());
     text.replace(u',', u'.');
@@ -299,6 +303,9 @@ QString TFormField_Numeric::GetData() const {
     TNumericStaticEdit* edit = Edit();
     if (!edit) return QString();
     const QString text = edit->text();
+    // An emptied edit stays empty while the user types, and its value is empty: the number's
+    // reader decides what that means.
+    if (text.trimmed().isEmpty()) return QString();
     // The edit is corrected without reporting the correction as a change of its own.
     const QSignalBlocker block(edit);
     if (fDecPos < 1) {
