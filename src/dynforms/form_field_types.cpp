@@ -276,11 +276,7 @@ void TFormField_Numeric::SetData(const QString& datval) {
     TNumericStaticEdit* edit = Edit();
     if (!edit || FInOwnChange || edit->EInChange()) return;
     QString text = datval;
-    // An empty value shows empty: it stands for the setting's default, which its reader knows.
-    if (text.trimmed().isEmpty()) {
-        if (!edit->text().isEmpty()) edit->clear();
-        return;
-    }
+    if (text.isEmpty()) text = QStringLiteral("0");
     if (!fUnitText.isEmpty() && text.endsWith(fUnitText, Qt::CaseInsensitive))
         text.chop(fUnitText.size());
     text.replace(u',', u'.');
