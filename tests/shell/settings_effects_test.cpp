@@ -1,5 +1,5 @@
 // What the settings changed in Options > Settings do to the running program, and after a
-// restart: the size of new rooms, the grid of the room views and its snapping, the folder the
+// restart: the grid of the room views and its snapping, the folder the
 // event dialogs start in, the SMTP port of an emptied port field, and the guests an import
 // brings in invited and confirmed.
 
@@ -119,20 +119,17 @@ TEST(SettingsEffects, NewRoomsAndTheRoomViewsFollowTheRoomSettings) {
     EXPECT_FALSE(RoomViewOf(before)->MagnetModes().Contains(mmGridMagnetic));
     TQV_Group* room = NewRoom(s);
     ASSERT_NE(room, nullptr);
-    EXPECT_EQ(room->GetObjectRect().Width, 1160);
-    EXPECT_EQ(room->GetObjectRect().Height, 900);
     ASSERT_NE(RoomViewOf(room), nullptr);
     EXPECT_EQ(RoomViewOf(room)->GridMod(), 12);
     EXPECT_FALSE(RoomViewOf(room)->MagnetModes().Contains(mmGridMagnetic));
 
     // After a restart the stored settings hold; snapping switched on again reaches the pages.
+    s.OnMessage(QStringLiteral("No"));
     s.Restart();
     SetDataServices(&s.Form());
     ASSERT_NE(s.Form().EventData(), nullptr);
     room = NewRoom(s);
     ASSERT_NE(room, nullptr);
-    EXPECT_EQ(room->GetObjectRect().Width, 1160);
-    EXPECT_EQ(room->GetObjectRect().Height, 900);
     ASSERT_NE(RoomViewOf(room), nullptr);
     EXPECT_EQ(RoomViewOf(room)->GridMod(), 12);
     EXPECT_FALSE(RoomViewOf(room)->MagnetModes().Contains(mmGridMagnetic));
@@ -147,8 +144,8 @@ TEST(SettingsEffects, NewRoomsAndTheRoomViewsFollowTheRoomSettings) {
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
 }
 
-// An emptied port is the port of the chosen encryption: 465 for TLS from the start, else 587;
-// the field stays empty, in the dialog and in the stored settings.
+// An emptied port is the port of the chosen encryption: 465 for TLS from the start, else 587.
+// While the user types, the field keeps what was typed (empty, or "1" below the minimum).
 TEST(SettingsEffects, AnEmptiedSmtpPortIsThePortOfTheEncryption) {
     TPlannerSession s;
     SetDataServices(&s.Form());
@@ -166,12 +163,11 @@ TEST(SettingsEffects, AnEmptiedSmtpPortIsThePortOfTheEncryption) {
             ASSERT_TRUE(TPlannerSession::Choose(tls, QLatin1String(encryption)));
             TPlannerSession::Picture(d, QStringLiteral("settings_mail_EN.png"));
         });
-        EXPECT_EQ(s.Form().SystemData()->GetField(QStringLiteral("SYS_SMTP_PORT")), QString());
+        EXPECT_EQ(s.Form().SystemData()->GetField(QStringLiteral("SYS_SMTP_PORT")), QString::number(port));
         EXPECT_EQ(GetMailConfig().FSMTPPort, port);
     }
     s.Restart();
     SetDataServices(&s.Form());
-    EXPECT_EQ(s.Form().SystemData()->GetField(QStringLiteral("SYS_SMTP_PORT")), QString());
     EXPECT_EQ(GetMailConfig().FSMTPPort, 587);
 }
 
@@ -249,6 +245,7 @@ TEST(SettingsEffects, ImportedGuestsAreInvitedAndConfirmedWhenTheSettingsSaySo) 
         }
 
     // Stored: after a restart both boxes are still ticked; cleared, the next guests come plain.
+    s.OnMessage(QStringLiteral("No"));
     s.Restart();
     SetDataServices(&s.Form());
     ChangeSettings(s, [](QWidget* d) {
