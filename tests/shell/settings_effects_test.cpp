@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
@@ -89,6 +90,24 @@ TQV_Group* NewRoom(TPlannerSession& s) {
         return nullptr;
     }
     return rooms->GetRoomGroup(before);
+}
+
+// File > Import Guests > From a File: a list of first names and surnames, separated by
+// semicolons under a heading line.
+void ImportGuestLines(TPlannerSession& s, const QString& csv, const QByteArray& lines) {
+    test::WriteFile(csv, "First name;Surname\r\n" + lines);
+    s.OnFileDialog(csv);
+    s.OnDialog(QStringLiteral("FormDataImport"), [](QWidget* d) {
+        auto* sep = TPlannerSession::FieldByLabel<QComboBox>(d, QStringLiteral("Separator"));
+        ASSERT_NE(sep, nullptr);
+        ASSERT_TRUE(TPlannerSession::Choose(sep, QStringLiteral("Semicolon ( ; )")));
+        QAbstractButton* headings = TPlannerSession::Button(d, QStringLiteral("The first line holds column headings"));
+        ASSERT_NE(headings, nullptr);
+        if (!headings->isChecked()) QTest::mouseClick(headings, Qt::LeftButton, {}, QPoint(6, headings->height() / 2));
+        TPlannerSession::Click(d, QStringLiteral("Import guests"));
+    });
+    s.OnMessage(QStringLiteral("OK"));
+    EXPECT_TRUE(s.Menu({"File", "Import Guests", "From a File (CSV, Excel)..."}));
 }
 
 TQV_ViewControl* RoomViewOf(TQV_Group* room) {
@@ -210,20 +229,7 @@ TEST(SettingsEffects, ImportedGuestsAreInvitedAndConfirmedWhenTheSettingsSaySo) 
     TPlannerSession s;
     SetDataServices(&s.Form());
     const auto import = [&s, &dir](const QString& name, const QByteArray& lines) {
-        const QString csv = QDir(dir.path()).filePath(name);
-        test::WriteFile(csv, "First name;Surname\r\n" + lines);
-        s.OnFileDialog(csv);
-        s.OnDialog(QStringLiteral("FormDataImport"), [](QWidget* d) {
-            auto* sep = TPlannerSession::FieldByLabel<QComboBox>(d, QStringLiteral("Separator"));
-            ASSERT_NE(sep, nullptr);
-            ASSERT_TRUE(TPlannerSession::Choose(sep, QStringLiteral("Semicolon ( ; )")));
-            QAbstractButton* headings = TPlannerSession::Button(d, QStringLiteral("The first line holds column headings"));
-            ASSERT_NE(headings, nullptr);
-            if (!headings->isChecked()) QTest::mouseClick(headings, Qt::LeftButton, {}, QPoint(6, headings->height() / 2));
-            TPlannerSession::Click(d, QStringLiteral("Import guests"));
-        });
-        s.OnMessage(QStringLiteral("OK"));
-        EXPECT_TRUE(s.Menu({"File", "Import Guests", "From a File (CSV, Excel)..."}));
+        ImportGuestLines(s, QDir(dir.path()).filePath(name), lines);
     };
     const auto guest = [&s](const QString& surname) -> TQV_Guest* {
         TGuestList* guests = s.Form().EventData()->GuestList();
@@ -262,6 +268,48 @@ TEST(SettingsEffects, ImportedGuestsAreInvitedAndConfirmedWhenTheSettingsSaySo) 
         EXPECT_FALSE(g->Invited());
         EXPECT_FALSE(g->GetEDataset()->GetFieldAsBoolean(QStringLiteral("CONFIRMED"), false));
     }
+    EXPECT_TRUE(s.AllDialogsAnswered());
+}
+
+// The text export's save dialog starts in the export folder of the settings and keeps the
+// folder of the file saved there for the next export, also after a restart.
+TEST(SettingsEffects, TheGuestExportStartsInTheExportFolder) {
+    QTemporaryDir dir;
+    const QString exports = QDir(dir.path()).filePath(QStringLiteral("Exports"));
+    const QString later = QDir(dir.path()).filePath(QStringLiteral("Later"));
+    ASSERT_TRUE(QDir().mkpath(exports) && QDir().mkpath(later));
+    TPlannerSession s;
+    SetDataServices(&s.Form());
+    ImportGuestLines(s, QDir(dir.path()).filePath(QStringLiteral("guests.csv")), "Anna;Berg\r\n");
+    ChangeSettings(s, [exports](QWidget* d) {
+        SettingsPage(d, QStringLiteral("General"));
+        QLineEdit* folder = SettingsEdit(d, QStringLiteral("Export folder"));
+        ASSERT_NE(folder, nullptr);
+        Retype(folder, exports);
+    });
+    // Exports the guest list; the save dialog's folder goes to *started, the file is saved as
+    // `file`.
+    const auto exportTo = [&s](const QString& file, QString* started) {
+        s.OnDialog(QStringLiteral("FormDataExport"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("OK")); });
+        s.OnDialog(QStringLiteral("QFileDialog"), [file, started](QWidget* d) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(d)) *started = dialog->directory().absolutePath();
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(name, nullptr);
+            TPlannerSession::Type(name, file);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        EXPECT_TRUE(s.Menu({"File", "Export Guests", "To a Text File..."}));
+    };
+    QString started;
+    exportTo(QDir(later).filePath(QStringLiteral("guests.csv")), &started);
+    EXPECT_EQ(started, QDir(exports).absolutePath());
+    EXPECT_TRUE(QFileInfo::exists(QDir(later).filePath(QStringLiteral("guests.csv"))));
+    s.OnMessage(QStringLiteral("No"));
+    s.Restart();
+    SetDataServices(&s.Form());
+    ImportGuestLines(s, QDir(dir.path()).filePath(QStringLiteral("guests.csv")), "Ben;Kurz\r\n");
+    exportTo(QDir(later).filePath(QStringLiteral("again.csv")), &started);
+    EXPECT_EQ(started, QDir(later).absolutePath());
     EXPECT_TRUE(s.AllDialogsAnswered());
 }
 
