@@ -299,26 +299,35 @@ QString TFormField_Numeric::GetData() const {
     TNumericStaticEdit* edit = Edit();
     if (!edit) return QString();
     const QString text = edit->text();
-    // The edit is corrected without reporting the correction as a change of its own.
-    const QSignalBlocker block(edit);
+    // An emptied edit stays empty while the user types, and its value is empty: the number's
+    // reader decides what that means.
+    if (text.trimmed().isEmpty()) return QString();
+    QString corrected = text;
     if (fDecPos < 1) {
         bool ok = false;
         const qint64 v = text.trimmed().toLongLong(&ok);
         const qint64 value = ok ? v : 0;
-        if (value < fMinValue) edit->setText(QString::number(fMinValue));
-        else if (value > fMaxValue) edit->setText(QString::number(fMaxValue));
-        else if (!ok) edit->setText(QString::number(value));
+        if (value < fMinValue) corrected = QString::number(fMinValue);
+        else if (value > fMaxValue) corrected = QString::number(fMaxValue);
+        else if (!ok) corrected = QString::number(value);
     } else {
         bool ok = false;
         double v = ProgramLocale().toDouble(text.trimmed(), &ok);
         if (!ok) v = 0;
         const double scaled = std::nearbyint(v * double(Power10(fDecPos)));
         if (scaled < fMinValue)
-            edit->setText(FormatDecimals(double(fMinValue) / double(Power10(fDecPos)), fDecPos));
+            corrected = FormatDecimals(double(fMinValue) / double(Power10(fDecPos)), fDecPos);
         else if (scaled > fMaxValue)
-            edit->setText(FormatDecimals(double(fMaxValue) / double(Power10(fDecPos)), fDecPos));
+            corrected = FormatDecimals(double(fMaxValue) / double(Power10(fDecPos)), fDecPos);
     }
-    return edit->text() + fUnitText;
+    // While the user types, the edit keeps the digits typed so far ("1" on the way to "160" is
+    // not raised to the minimum); the correction shows when the value is written on leaving.
+    if (corrected != text && !FInOwnChange) {
+        // The edit is corrected without reporting the correction as a change of its own.
+        const QSignalBlocker block(edit);
+        edit->setText(corrected);
+    }
+    return corrected + fUnitText;
 }
 
 void TFormField_Numeric::UpdateControlState() {

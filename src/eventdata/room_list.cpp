@@ -29,6 +29,17 @@ IQVRESTClient* RoomRESTClient() {
     return services != nullptr ? services->RESTClient() : nullptr;
 }
 
+// The size of a new room from the settings, in plan units: 600 when a value is missing or
+// no number, else kept within 100 and 100000 as the settings dialog does.
+qint32 NewRoomExtent(const QString& field) {
+    IQVDataServices* services = GetDataServices();
+    const TGenericDataSet* system =
+        services != nullptr ? services->GetDataSetByName(QStringLiteral("SYSTEMDATA")) : nullptr;
+    bool ok = false;
+    const qint32 value = system != nullptr ? system->GetField(field).trimmed().toInt(&ok) : 0;
+    return ok ? std::clamp(value, 100, 100000) : 600;
+}
+
 void NotifyRoomSeatList() {
     IQVDataServices* services = GetDataServices();
     if (services != nullptr && services->IsLoading()) return;
@@ -227,7 +238,8 @@ TQV_Group* TRoomList::AddRoom(const QString& roomname) {
             throw EConvertError(QStringLiteral("The default room %1 cannot be read: %2")
                                     .arg(defaultroom, errormsg));
     } else {
-        plan = std::make_unique<TQV_Group>(nullptr, TGPRect{0, 0, 600, 600});
+        plan = std::make_unique<TQV_Group>(nullptr, TGPRect{0, 0, NewRoomExtent(QStringLiteral("SYS_DEFAULTROOMWIDTH")),
+                                                            NewRoomExtent(QStringLiteral("SYS_DEFAULTROOMHEIGHT"))});
     }
     plan->SetObjectName(roomname);
     TQV_Group* result = Append(std::make_unique<TRoom>(this, std::move(plan)));

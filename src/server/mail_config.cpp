@@ -48,9 +48,11 @@ void TMailConfig::UpdateConfig() {
     IQVDataServices* services = GetDataServices();
     TGenericDataSet* system = services ? services->GetDataSetByName(QStringLiteral("SYSTEMDATA")) : nullptr;
     FSMTPServer = SystemField(system, kServer);
+    FTLSMode = MailTLSModeFromText(SystemField(system, kTLSMode));
+    // No port (an emptied field) is the usual port of the chosen encryption.
     bool ok = false;
     FSMTPPort = SystemField(system, kPort).trimmed().toInt(&ok);
-    if (!ok) FSMTPPort = kDefaultPort;
+    if (!ok) FSMTPPort = FTLSMode == TMailTLSMode::Implicit ? kImplicitTLSPort : kDefaultPort;
     FSMTPUser = SystemField(system, kUser);
     FSMTPPassword = ReadMailSecret(kPassword);
     FMailFromAddr = SystemField(system, kFromAddr);
@@ -59,7 +61,6 @@ void TMailConfig::UpdateConfig() {
     FMailTestReceiver = SystemField(system, kTestReceiver);
     FMailBccReceiver = SystemField(system, kBccReceiver);
     FMailCcReceiver = SystemField(system, kCcReceiver);
-    FTLSMode = MailTLSModeFromText(SystemField(system, kTLSMode));
     FCAFile = SystemField(system, kCAFile).trimmed();
     FWebApiURL = SystemField(system, kWebApiURL).trimmed();
     FWebApiKey = ReadMailSecret(kWebApiKey);

@@ -57,6 +57,7 @@ inline const QString kWebApiSecret = QStringLiteral("SYS_MAILAPI_SECRET");
 class TMailConfig {
 public:
     static constexpr int kDefaultPort = 587;
+    static constexpr int kImplicitTLSPort = 465;
 
     // Reads the settings from the system data set and the secrets from the secret store.
     void UpdateConfig();

@@ -159,7 +159,19 @@ QString TQVEventFiles::EQVEBrowseDir() const {
     const QString browse = system.GetField(QStringLiteral("QVE_BROWSEDIR")).trimmed();
     if (!browse.isEmpty() && QFileInfo(NormalizeSeparators(browse)).isDir()) return browse;
     const QString data = system.GetField(QStringLiteral("QVE_DATADIR")).trimmed();
-    return data.isEmpty() ? GetDocumentsDataFolder() : data;
+    return data.isEmpty() ? EventDataFolder() : data;
+}
+
+QString TQVEventFiles::EventDataFolder() const {
+    const QString folder = FHub.SystemData()->GetField(QStringLiteral("SYS_EVENTDATAFOLDER")).trimmed();
+    return folder.isEmpty() ? GetDocumentsDataFolder() : folder;
+}
+
+void TQVEventFiles::EventDataFolderChanged() {
+    // A new event folder is where the Open and Save dialogs start next, whatever folders they
+    // remembered before.
+    FHub.SystemData()->SetField(QStringLiteral("QVE_DATADIR"), QString());
+    FHub.SystemData()->SetField(QStringLiteral("QVE_BROWSEDIR"), QString());
 }
 
 void TQVEventFiles::SetEQVEBrowseDir(const QString& folder) {
@@ -385,7 +397,7 @@ bool TQVEventFiles::SaveEventAs() {
     QString folder = ownFile ? QFileInfo(NormalizeSeparators(loaded)).absolutePath() : QString();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = system.GetField(QStringLiteral("QVE_DATADIR")).trimmed();
-    if (folder.isEmpty()) folder = GetDocumentsDataFolder();
+    if (folder.isEmpty()) folder = EventDataFolder();
     const TQV_Event* event = FHub.EventData();
     const QString proposed = ownFile ? QFileInfo(NormalizeSeparators(loaded)).fileName()
                                      : SaveAsTitleFileName(event ? event->GetField(QStringLiteral("EVT_TITLE")) : QString());
@@ -608,7 +620,7 @@ QString TQVEventFiles::GetAutoSaveFileName() const {
     settings.Copies = system.GetField(QStringLiteral("SYS_AUTOSAVECOPIES"), QStringLiteral("1"));
     settings.DataDir = system.GetField(QStringLiteral("QVE_DATADIR")).trimmed();
     if (settings.DataDir.isEmpty() && !IsServerEventName(FHub.EventFileName()))
-        settings.DataDir = GetDocumentsDataFolder();
+        settings.DataDir = EventDataFolder();
     settings.FolderName = LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("AUTOSAVE_FILEMASK"),
                                          QStringLiteral("Quorvel Auto-Save"));
     return qv::GetAutoSaveFileName(FHub.EventFileName(), settings);

@@ -84,6 +84,11 @@ public:
     // "QVE_DATADIR"; a folder is stored only when it exists.
     QString EQVEBrowseDir() const;
     void SetEQVEBrowseDir(const QString& folder);
+    // The folder set as event folder in the settings (empty: the documents data folder); the
+    // event dialogs start there when they remember no folder of their own.
+    QString EventDataFolder() const;
+    // The event folder setting changed: the event dialogs forget their folders.
+    void EventDataFolderChanged();
 
     // ---- Start and close ----
     // The event of the command line, else the default event file as a template (leaving the

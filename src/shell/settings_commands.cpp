@@ -49,6 +49,8 @@ void TQVSettingsCommands::ShowSettings() {
         [this, previous](const QString& field, const QString& oldvalue, QString& newvalue) {
             if (previous) previous(field, oldvalue, newvalue);
             FHub.SystemSettingChanged(field);
+            if (field.compare(QLatin1String("SYS_EVENTDATAFOLDER"), Qt::CaseInsensitive) == 0 && oldvalue != newvalue)
+                FFiles.EventDataFolderChanged();
         });
     ShowConfigDialog(FDialogParent);
     system->SetOnDataChange(previous);

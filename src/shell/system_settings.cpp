@@ -34,13 +34,17 @@ void SetLanguageAndUserFolder(TGenericDataSet& systemdata) {
                         JoinPath(GetAppDataFolder(), QStringLiteral("config")));
 }
 
-// The mail fields that are not set yet show what mail then uses: the submission port and the
-// encryption chosen by the port. The settings dialog offers and stores them as shown.
+// The mail fields that are not set yet (or emptied by the user) show what mail then uses: the
+// encryption chosen by the port, and the usual port of the encryption (465 for TLS from the
+// start, else the submission port). The settings dialog offers and stores them as shown.
 void SetMailDefaults(TGenericDataSet& systemdata) {
-    if (systemdata.GetField(mailfields::kPort).trimmed().isEmpty())
-        systemdata.SetField(mailfields::kPort, QString::number(TMailConfig::kDefaultPort));
     if (systemdata.GetField(mailfields::kTLSMode).trimmed().isEmpty())
         systemdata.SetField(mailfields::kTLSMode, QStringLiteral("AUTO"));
+    if (systemdata.GetField(mailfields::kPort).trimmed().isEmpty()) {
+        const bool implicit = MailTLSModeFromText(systemdata.GetField(mailfields::kTLSMode)) == TMailTLSMode::Implicit;
+        systemdata.SetField(mailfields::kPort,
+                            QString::number(implicit ? TMailConfig::kImplicitTLSPort : TMailConfig::kDefaultPort));
+    }
 }
 
 void SetVersionAndServer(TGenericDataSet& systemdata, TCustomIniFile* programini) {

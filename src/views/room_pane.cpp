@@ -549,6 +549,27 @@ void TTableView::ApplyModeColors() {
         QStringLiteral("#PlanViewport { background-color: %1; }").arg(color.name()));
     FQVView->SetGridColor(grid);
     FQVView->SetShowGrid(FShowGrid);
+    ApplyGridSettings(sys);
+}
+
+void TTableView::ApplyGridSettings(TGenericDataSet* sys) {
+    // The grid lines lie "SYS_GRIDSIZE" plan units apart (60 by default), in steps of the view's
+    // grid module of ten units.
+    bool ok = false;
+    const qint32 size = sys ? sys->GetField(QStringLiteral("SYS_GRIDSIZE")).trimmed().toInt(&ok) : 0;
+    FQVView->SetGridMod(ok ? std::clamp((size + 5) / 10, 1, 50) : 6);
+    // Grid snapping follows the setting when the setting changes; in between, the pane's own
+    // snap button decides.
+    const bool snap = !sys || sys->GetFieldAsBoolean(QStringLiteral("SYS_SNAPTOGRID"), true);
+    if (FSnapSetting != int(snap)) {
+        FSnapSetting = int(snap);
+        TMagnetModes modes = FQVView->MagnetModes();
+        if (snap)
+            modes.Include(mmGridMagnetic);
+        else
+            modes.Exclude(mmGridMagnetic);
+        FQVView->SetMagnetModes(modes);
+    }
 }
 
 // ---- Rulers --------------------------------------------------------------------------------

@@ -229,6 +229,8 @@ private:
     void FillLineWidthCombo();
     void LayoutTopBand();
     void ApplyModeColors();
+    // Grid size and grid snapping from the settings.
+    void ApplyGridSettings(TGenericDataSet* sys);
     void UpdateStatusBar();
     void LocalizePaneActions();
     QAction* AddPaneAction(const QString& name, std::function<void(QAction*)> execute,
@@ -252,6 +254,8 @@ private:
     bool FMultiRoomView = false;
     TQVUnit FRulerUnit = qvUnitMeter;
     bool FShowGrid = false;
+    // The snapping setting last applied (-1: none yet).
+    int FSnapSetting = -1;
     qint32 FSeatCount = 0;
     bool FObjTreeChanged = true;
     TEdgeScroller* FEdgeScroller = nullptr;

@@ -1,6 +1,7 @@
 #include "exchange/ui/guest_list_export.h"
 
 #include "dynforms/dynamic_frame.h"
+#include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
 #include "exchange/export_run.h"
 #include "foundation/errors.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSaveFile>
 
@@ -43,13 +45,23 @@ QWidget* PopupParent() {
     return parent;
 }
 
+// The export folder of the settings: where the save dialog starts, and the folder it keeps.
+TGenericDataSet* ExportSystemData() {
+    IQVDataServices* services = GetDataServices();
+    return services != nullptr ? services->GetDataSetByName(QStringLiteral("SYSTEMDATA")) : nullptr;
+}
+
 QString ChooseFileWithDialog(const QString& filter) {
-    QFileDialog dialog(PopupParent());
+    TGenericDataSet* system = ExportSystemData();
+    QFileDialog dialog(PopupParent(), QString(),
+                       system != nullptr ? system->GetField(QStringLiteral("SYS_EXPORTFOLDER")).trimmed() : QString());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(SaveDialogFilter(filter));
     dialog.setDefaultSuffix(QStringLiteral("csv"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-    return dialog.selectedFiles().constFirst();
+    const QString chosen = dialog.selectedFiles().constFirst();
+    if (system != nullptr) system->SetField(QStringLiteral("SYS_EXPORTFOLDER"), QFileInfo(chosen).absolutePath());
+    return chosen;
 }
 
 } // namespace
