@@ -30,6 +30,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -92,6 +93,7 @@ public:
     explicit TPlannerSession(const QString& userDir = QString(), QSize size = QSize(1280, 860),
                              const QString& programDir = QString())
         : FSize(size) {
+        FOldLocale = QLocale();
         FOldProgram = qgetenv("QUORVEL_PROGRAM_DIR");
         FOldUser = qgetenv("QUORVEL_USER_DIR");
         FUserDir = userDir.isEmpty() ? FOwnUser.path() : userDir;
@@ -105,6 +107,9 @@ public:
         FlushMissingTexts();
         qputenv("QUORVEL_PROGRAM_DIR", FOldProgram);
         qputenv("QUORVEL_USER_DIR", FOldUser);
+        // The program's language sets the process's locale, which a fresh user folder takes as
+        // the system's language: the next session starts in the language this one found.
+        QLocale::setDefault(FOldLocale);
     }
     TPlannerSession(const TPlannerSession&) = delete;
     TPlannerSession& operator=(const TPlannerSession&) = delete;
@@ -599,6 +604,7 @@ private:
     QString FUserDir;
     QByteArray FOldProgram;
     QByteArray FOldUser;
+    QLocale FOldLocale;
     std::unique_ptr<TQVMainForm> FForm;
     std::deque<TPending> FHandlers;
     QList<QPointer<QWidget>> FHandled;
