@@ -223,8 +223,7 @@ TQV_Group* TRoomList::Append(std::unique_ptr<TRoom> room) {
     if (FEvent != nullptr)
         r->SetFieldInternal(QStringLiteral("FK_location_ID"),
                             GUIDToFieldText(FEvent->ELocationID()));
-    // An empty plan keeps its size: fitting it to no children would leave nothing to draw on.
-    if (r->group() != nullptr && r->group()->ChildCount() > 0) r->group()->FitSize();
+    if (r->group() != nullptr) r->group()->FitSize();
     return r->group();
 }
 

@@ -812,6 +812,9 @@ void TQV_Object::CalcCenterPoints() {
 }
 
 void TQV_Object::FitSize() {
+    // An empty room keeps the size it was made with (the settings' size of new rooms): fitted to
+    // no children it would leave the planner nothing to draw on.
+    if (FParent == nullptr && FObjType == qvGroup && GetChildCount() == 0) return;
     FRect.Width = 0;
     FRect.Height = 0;
     AdjustSize();

@@ -7,6 +7,7 @@
 #include "common/test_support.h"
 #include "controls/dock_controls.h"
 #include "dynforms/dynamic_frame.h"
+#include "dynforms/form_conditions.h"
 #include "dynforms/form_field.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_file.h"
@@ -273,6 +274,43 @@ TEST_F(EventWindows, TheEventPageFillsTheFieldsReportsAndTicketsPrint) {
             << lines.mid(start, end - start).join(u'\n').toStdString();
     }
     SetLanguage(QStringLiteral("EN"));
+}
+
+// The budget's total line adds up what is planned and what is spent as the planner types, and
+// takes no typing of its own.
+TEST_F(EventWindows, TheBudgetTotalsWhatIsPlannedAndSpent) {
+    Open(QStringLiteral("none"), QStringLiteral("budget_EN.budget"));
+    TBudgetForm1* budget = Layout()->BudgetForm();
+    ASSERT_TRUE(PageShown(budget));
+    const auto shown = [budget](const char* id) {
+        TFormField* f = budget->Frame()->GetField(QLatin1String(id));
+        auto* edit = f ? qobject_cast<QLineEdit*>(f->GetWinControl()) : nullptr;
+        return edit ? edit : nullptr;
+    };
+    ASSERT_NE(shown("budget_total_plan"), nullptr);
+    ASSERT_NE(shown("budget_total_spent"), nullptr);
+    EXPECT_TRUE(shown("budget_total_plan")->isReadOnly());
+    Pages()->setCurrentWidget(budget);
+    // An amount is taken when the planner leaves its field.
+    const auto type = [&shown](const char* id, const char* amount) {
+        QLineEdit* edit = shown(id);
+        ASSERT_NE(edit, nullptr) << id;
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(amount));
+        QTest::keyClick(edit, Qt::Key_Tab);
+    };
+    type("budget_venue_plan", "1200");
+    type("budget_catering_plan", "850.50");
+    type("budget_catering_spent", "300");
+    type("budget_venue_plan", "1000");
+    TGenericDataSet* working = budget->Frame()->LocalFormData();
+    EXPECT_EQ(ReadStoredAmount(working->GetField(QStringLiteral("budget_total_plan"))), 1850.5);
+    EXPECT_EQ(ReadStoredAmount(working->GetField(QStringLiteral("budget_total_spent"))), 300.0);
+    EXPECT_TRUE(shown("budget_total_plan")->text().contains(QStringLiteral("1,850.50")))
+        << shown("budget_total_plan")->text().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Form->grab().save(QStringLiteral("%1/event_budget_total_EN.png").arg(test::ArtifactDir())));
 }
 
 TEST_F(EventWindows, ReviewPicturesOfTheEventPlanAndBudgetPages) {

@@ -141,6 +141,9 @@ TEST(SettingsEffects, NewRoomsAndTheRoomViewsFollowTheRoomSettings) {
     ASSERT_NE(RoomViewOf(room), nullptr);
     EXPECT_EQ(RoomViewOf(room)->GridMod(), 12);
     EXPECT_FALSE(RoomViewOf(room)->MagnetModes().Contains(mmGridMagnetic));
+    // The new room is as large as the settings say, also once its page has fitted it.
+    EXPECT_EQ(room->GetObjectRect().Width, 1160);
+    EXPECT_EQ(room->GetObjectRect().Height, 900);
 
     // After a restart the stored settings hold; snapping switched on again reaches the pages.
     s.OnMessage(QStringLiteral("No"));
