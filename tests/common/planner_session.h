@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -39,6 +40,7 @@
 #include <QSet>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -347,6 +349,51 @@ public:
         EXPECT_TRUE(b->isEnabled()) << "the button " << text.toStdString() << " is disabled";
         QTest::mouseClick(b, Qt::LeftButton);
     }
+    // Ticks a dialog's check box by its caption (a ticked box stays ticked).
+    static void Tick(QWidget* dialog, const QString& text) {
+        QAbstractButton* box = Button(dialog, text);
+        ASSERT_NE(box, nullptr) << "no tick box " << text.toStdString();
+        if (!box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    }
+
+    // ---- The guest import dialog ------------------------------------------------------------
+
+    // Reads the file as a list separated by semicolons whose first line holds the headings.
+    static void ImportSemicolonsWithHeadings(QWidget* dialog) {
+        auto* sep = FieldByLabel<QComboBox>(dialog, QStringLiteral("Separator"));
+        ASSERT_NE(sep, nullptr);
+        ASSERT_TRUE(Choose(sep, QStringLiteral("Semicolon ( ; )")));
+        Tick(dialog, QStringLiteral("The first line holds column headings"));
+    }
+    // The guest grid of the import dialog's page in front.
+    static QTableView* ImportGrid(QWidget* dialog) {
+        QTableView* grid = nullptr;
+        for (auto* g : dialog->findChildren<QTableView*>(QStringLiteral("DrawGrid1")))
+            if (g->isVisible()) grid = g;
+        return grid;
+    }
+    // Gives a column of the import grid its guest field through the menu of its heading.
+    static void MapImportColumn(QWidget* dialog, int column, const QString& field) {
+        QTableView* grid = ImportGrid(dialog);
+        ASSERT_NE(grid, nullptr);
+        QHeaderView* header = grid->horizontalHeader();
+        ASSERT_GT(header->count(), column);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
+        QMenu* menu = nullptr;
+        QTest::qWaitFor([&] {
+            for (auto* m : dialog->findChildren<QMenu*>(QStringLiteral("PopupMenu1")))
+                if (m->isVisible()) menu = m;
+            return menu != nullptr;
+        }, 2000);
+        ASSERT_NE(menu, nullptr) << "the column menu does not open";
+        QAction* entry = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == field) entry = a;
+        ASSERT_NE(entry, nullptr) << field.toStdString();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
+    }
+
     // Chooses an item of a combo box as a user does: opens its list (lists that build
     // themselves as they open do so) and clicks the item.
     static bool Choose(QComboBox* box, const QString& text) {
@@ -448,6 +495,15 @@ public:
     // The text of a PDF in its layout (pdftotext -layout).
     static QString PdfText(const QString& pdf) {
         return QString::fromUtf8(Tool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
+    }
+    // Saves through a menu entry that asks for a PDF file (Reports > Save as PDF > a report);
+    // renders its first page under the artifact folder as `picture` and gives its text.
+    QString MenuToPdf(const QStringList& path, const QString& pdf, const QString& picture) {
+        OnFileDialog(pdf);
+        if (!Menu(path)) return QString();
+        EXPECT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+        RenderPage(pdf, 1, picture);
+        return PdfText(pdf);
     }
     // One field of pdfinfo ("Pages", "Page size").
     static QString PdfInfo(const QString& pdf, const QString& field) {

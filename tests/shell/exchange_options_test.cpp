@@ -238,30 +238,6 @@ TEST_F(ExchangeOptions, AnExportWithAConditionWritesOnlyTheMatchingGuestsAndKeep
     ASSERT_TRUE(s.Menu({"Datei", "Gäste exportieren", "In eine Textdatei..."}));
 }
 
-// Gives a column of the import dialog's guest grid its field through the menu of its heading.
-void ExoMapColumn(QWidget* d, int column, const QString& field) {
-    QTableView* grid = nullptr;
-    for (auto* g : d->findChildren<QTableView*>(QStringLiteral("DrawGrid1")))
-        if (g->isVisible()) grid = g;
-    ASSERT_NE(grid, nullptr);
-    QHeaderView* header = grid->horizontalHeader();
-    ASSERT_GT(header->count(), column);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
-    QMenu* menu = nullptr;
-    QTest::qWaitFor([&] {
-        for (auto* m : d->findChildren<QMenu*>(QStringLiteral("PopupMenu1")))
-            if (m->isVisible()) menu = m;
-        return menu != nullptr;
-    }, 2000);
-    ASSERT_NE(menu, nullptr) << "the column menu does not open";
-    QAction* entry = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text() == field) entry = a;
-    ASSERT_NE(entry, nullptr) << field.toStdString();
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
-}
-
 TEST_F(ExchangeOptions, EscortsTakeTheNameMaskAndTheGuestsGroupChosenInTheImportDialog) {
     QTemporaryDir dir;
     QTemporaryDir user;
@@ -272,10 +248,8 @@ TEST_F(ExchangeOptions, EscortsTakeTheNameMaskAndTheGuestsGroupChosenInTheImport
         TPlannerSession s(user.path());
         s.OnFileDialog(csv);
         s.OnDialog(QStringLiteral("FormDataImport"), [](QWidget* d) {
-            ExoMapColumn(d, 2, QStringLiteral("# of Escorts"));
-            QAbstractButton* add = TPlannerSession::Button(d, QStringLiteral("Add escorts from the escort columns"));
-            ASSERT_NE(add, nullptr);
-            if (!add->isChecked()) QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(6, add->height() / 2));
+            TPlannerSession::MapImportColumn(d, 2, QStringLiteral("# of Escorts"));
+            TPlannerSession::Tick(d, QStringLiteral("Add escorts from the escort columns"));
             auto* mask = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Name of an escort without a name"));
             ASSERT_NE(mask, nullptr) << "the import dialog offers no name mask";
             ASSERT_TRUE(mask->isEnabled());

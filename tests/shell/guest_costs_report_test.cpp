@@ -75,12 +75,7 @@ protected:
     }
     // The report saved as PDF through the report menu; its text, blanks folded.
     QString SavedAsPdf(const QStringList& menu, const QString& name, const QString& picture) {
-        const QString pdf = FOut.filePath(picture + QStringLiteral(".pdf"));
-        S->OnFileDialog(pdf);
-        if (!S->Menu(menu + QStringList{name})) return QString();
-        EXPECT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
-        TPlannerSession::RenderPage(pdf, 1, picture);
-        QString text = TPlannerSession::PdfText(pdf);
+        QString text = S->MenuToPdf(menu + QStringList{name}, FOut.filePath(picture + QStringLiteral(".pdf")), picture);
         text.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
         return text;
     }

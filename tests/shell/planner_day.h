@@ -176,37 +176,15 @@ protected:
     void ImportGuests(const QString& csv) {
         S->OnFileDialog(csv);
         S->OnDialog(QStringLiteral("FormDataImport"), [](QWidget* d) {
-            auto* sep = TPlannerSession::FieldByLabel<QComboBox>(d, QStringLiteral("Separator"));
-            ASSERT_NE(sep, nullptr);
-            ASSERT_TRUE(TPlannerSession::Choose(sep, QStringLiteral("Semicolon ( ; )")));
-            QAbstractButton* headings = TPlannerSession::Button(d, QStringLiteral("The first line holds column headings"));
-            ASSERT_NE(headings, nullptr);
-            if (!headings->isChecked()) QTest::mouseClick(headings, Qt::LeftButton, {}, QPoint(6, headings->height() / 2));
-            QTableView* grid = nullptr; // the grid of the page in front
-            for (auto* g : d->findChildren<QTableView*>(QStringLiteral("DrawGrid1")))
-                if (g->isVisible()) grid = g;
+            TPlannerSession::ImportSemicolonsWithHeadings(d);
+            if (::testing::Test::HasFatalFailure()) return;
+            QTableView* grid = TPlannerSession::ImportGrid(d); // the grid of the page in front
             ASSERT_NE(grid, nullptr);
-            // The partner column: its heading's menu offers the escorts' names.
             QHeaderView* header = grid->horizontalHeader();
             ASSERT_EQ(header->count(), 8);
-            const int last = header->count() - 1;
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                              QPoint(header->sectionViewportPosition(last) + header->sectionSize(last) / 2, header->height() / 2));
-            QMenu* menu = nullptr;
-            QTest::qWaitFor([&] {
-                for (auto* m : d->findChildren<QMenu*>(QStringLiteral("PopupMenu1")))
-                    if (m->isVisible()) menu = m;
-                return menu != nullptr;
-            }, 2000);
-            ASSERT_NE(menu, nullptr) << "the column menu does not open";
-            QAction* escorts = nullptr;
-            for (QAction* a : menu->actions())
-                if (a->text() == QStringLiteral("Names of Escorts")) escorts = a;
-            ASSERT_NE(escorts, nullptr);
-            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(escorts).center());
-            QAbstractButton* add = TPlannerSession::Button(d, QStringLiteral("Add escorts from the escort columns"));
-            ASSERT_NE(add, nullptr);
-            if (!add->isChecked()) QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(6, add->height() / 2));
+            // The partner column: its heading's menu offers the escorts' names.
+            TPlannerSession::MapImportColumn(d, header->count() - 1, QStringLiteral("Names of Escorts"));
+            TPlannerSession::Tick(d, QStringLiteral("Add escorts from the escort columns"));
             // Every column has its field.
             QStringList headings2;
             for (int c = 0; c < header->count(); ++c)

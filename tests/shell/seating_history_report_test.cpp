@@ -170,12 +170,7 @@ protected:
     }
     // The report saved as PDF through the report menu's Save as PDF; its text.
     QString SavedAsPdf(const QStringList& menu, const QString& name, const QString& picture) {
-        const QString pdf = FOut.filePath(picture + QStringLiteral(".pdf"));
-        S->OnFileDialog(pdf);
-        if (!S->Menu(menu + QStringList{name})) return QString();
-        EXPECT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
-        TPlannerSession::RenderPage(pdf, 1, picture);
-        return TPlannerSession::PdfText(pdf);
+        return S->MenuToPdf(menu + QStringList{name}, FOut.filePath(picture + QStringLiteral(".pdf")), picture);
     }
     // The report's line that names the guest, blanks folded.
     static QString LineOf(const QString& text, const QString& guest) {

@@ -98,12 +98,7 @@ void ImportGuestLines(TPlannerSession& s, const QString& csv, const QByteArray& 
     test::WriteFile(csv, "First name;Surname\r\n" + lines);
     s.OnFileDialog(csv);
     s.OnDialog(QStringLiteral("FormDataImport"), [](QWidget* d) {
-        auto* sep = TPlannerSession::FieldByLabel<QComboBox>(d, QStringLiteral("Separator"));
-        ASSERT_NE(sep, nullptr);
-        ASSERT_TRUE(TPlannerSession::Choose(sep, QStringLiteral("Semicolon ( ; )")));
-        QAbstractButton* headings = TPlannerSession::Button(d, QStringLiteral("The first line holds column headings"));
-        ASSERT_NE(headings, nullptr);
-        if (!headings->isChecked()) QTest::mouseClick(headings, Qt::LeftButton, {}, QPoint(6, headings->height() / 2));
+        TPlannerSession::ImportSemicolonsWithHeadings(d);
         TPlannerSession::Click(d, QStringLiteral("Import guests"));
     });
     s.OnMessage(QStringLiteral("OK"));

@@ -102,7 +102,7 @@ int ShowExportDialog(TGenericDataSet& data) {
 }
 
 TQVGuestListExporter::TQVGuestListExporter(const QString& templatefile)
-    : FTemplateFile(templatefile), FChooseFile(ChooseFileWithDialog) {}
+    : FChooseFile(ChooseFileWithDialog), FTemplateFile(templatefile) {}
 
 TQVGuestListExporter::~TQVGuestListExporter() = default;
 
