@@ -2,11 +2,14 @@
 
 // A large event built in code, for the benchmarks and the crash tests of the event files: by
 // default 5,000 guests, 300 groups of 10, 20,000 relations, 5 rooms of 100 tables with 10
-// seats each, and 4,000 seated guests. Needs no test framework.
+// seats each, and 4,000 seated guests. Guests have a first name and a surname, or, with
+// `FullGuests`, the 23 fields of a guest list as planners keep it (address, contact, menu,
+// drink, states, roles, remarks). Needs no test framework.
 
 #include "common/event_services_fake.h"
 #include "eventdata/event.h"
 #include "eventdata/event_xml_rooms.h"
+#include "eventdata/generic_data_set.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
@@ -34,7 +37,43 @@ struct LargeEventShape {
     int TablesPerRoom = 100;
     int SeatsPerTable = 10;
     int Seated = 4000;
+    // 23 fields per guest instead of two.
+    bool FullGuests = false;
 };
+
+// The 21 further fields of a full guest, i of the event's guests.
+inline void FillFullGuest(TGenericDataSet& data, int i) {
+    static const char* const titles[] = {"", "Dr.", "", "Prof.", ""};
+    static const char* const genders[] = {"Mr", "Ms", "Mr", "Ms", "Other"};
+    static const char* const cities[] = {"Berlin", "Wien", "Zürich", "Hamburg", "Graz", "München", "Köln"};
+    static const char* const countries[] = {"Deutschland", "Österreich", "Schweiz"};
+    static const char* const menus[] = {"Standard", "Vegetarian", "Vegan", "Children"};
+    static const char* const drinks[] = {"Standard", "Non-alcoholic", "Wine"};
+    static const char* const roles[] = {"", "", "", "Trauzeuge", "Familie", "Kollege", "", "Redner"};
+    const auto set = [&data](const char* field, const QString& value) { data.SetField(QLatin1String(field), value); };
+    const auto text = [](const char* value) { return QString::fromUtf8(value); };
+    set("TITLE2", text(titles[i % 5]));
+    set("SECONDNAME", i % 3 == 0 ? QStringLiteral("Maria") : QString());
+    set("GENDER", text(genders[i % 5]));
+    set("BTHDAT", QStringLiteral("19%1-%2-%3").arg(50 + i % 50).arg(1 + i % 12, 2, 10, QChar(u'0')).arg(1 + i % 28, 2, 10, QChar(u'0')));
+    set("STREET", QStringLiteral("Lindenweg %1").arg(i % 120 + 1));
+    set("ZIPCODE", QString::number(10000 + (i * 37) % 80000));
+    set("CITY", text(cities[(i / 3) % 7]));
+    set("COUNTRY", text(countries[(i / 7) % 3]));
+    set("PHONE", QStringLiteral("+49 30 %1").arg(5550000 + i));
+    set("EMAIL", QStringLiteral("guest%1@example.org").arg(i));
+    set("EVENTROLE", text(roles[i % 8]));
+    set("INVITED", i % 5 != 4 ? QStringLiteral("1") : QStringLiteral("0"));
+    set("CONFIRMED", i % 4 == 0 ? QStringLiteral("0") : QStringLiteral("1"));
+    set("CANCELLED", i % 29 == 0 ? QStringLiteral("1") : QStringLiteral("0"));
+    set("MENUE", text(menus[i % 4]));
+    set("DRINK", text(drinks[i % 3]));
+    set("SEATAUTH", i % 11 == 0 ? QStringLiteral("FIXED") : QString());
+    set("SYMNAME", QStringLiteral("G%1").arg(i));
+    set("PERINF", i % 6 == 0 ? QStringLiteral("Rollstuhl, Platz am Gang") : QString());
+    set("NAME2", i % 9 == 0 ? QStringLiteral("c/o Agentur Nord") : QString());
+    set("REMARK", QStringLiteral("Tischwunsch %1").arg(i % 31));
+}
 
 // The GUID of seat number n (counted over all rooms).
 inline QUuid LargeEventSeatGuid(int n) {
@@ -53,6 +92,7 @@ public:
                                         QStringLiteral("Guest %1").arg(i));
             guest->FGuestData->SetField(QStringLiteral("SURNAME"),
                                         QStringLiteral("Family %1").arg(i % 977));
+            if (shape.FullGuests) FillFullGuest(*guest->FGuestData, i);
             guests.push_back(guest.get());
             Event.GuestList()->AddGuest(std::move(guest));
         }
