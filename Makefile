@@ -6,7 +6,7 @@ TEST_DIR  := build/test
 BENCH_DIR := build/bench
 CHECK_DIR := build/check
 
-.PHONY: all bootstrap run build test check bench fuzz clean
+.PHONY: all bootstrap run build test check check-changed hooks bench fuzz clean
 
 all: build
 
@@ -32,6 +32,16 @@ check:
 	@scripts/bootstrap check
 	cmake -S . -B $(CHECK_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DQV_UNITY=OFF -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON
 	scripts/check_sources $(CHECK_DIR) -j $(JOBS)
+
+# The same check for the files a change touches (seconds): the working tree against HEAD.
+check-changed:
+	@scripts/bootstrap check
+	scripts/check_changed
+
+# Runs that check on what each commit holds, before git takes the commit.
+hooks:
+	printf '#!/bin/sh\nexec scripts/check_changed --staged\n' > "$$(git rev-parse --git-path hooks)/pre-commit"
+	chmod +x "$$(git rev-parse --git-path hooks)/pre-commit"
 
 bench: bootstrap
 	cmake -S . -B $(BENCH_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON -DQV_BUILD_TESTS=OFF
