@@ -27,6 +27,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <functional>
 #include <utility>
 
 namespace qv::test {
@@ -43,7 +44,10 @@ public:
     using FakeEventServices::FakeEventServices;
     TGenericDataSet* GetDataSetByName(const QString& name) override {
         if (name.compare(u"EVENTDATA", Qt::CaseInsensitive) == 0) return Event;
-        if (name.compare(u"LOCAL", Qt::CaseInsensitive) == 0) return &Local;
+        if (name.compare(u"LOCAL", Qt::CaseInsensitive) == 0) {
+            if (OnLocalRead) OnLocalRead();
+            return &Local;
+        }
         return nullptr;
     }
     // The defaults of the given file when one is set (the fake's none otherwise).
@@ -55,6 +59,8 @@ public:
         return it != Types.end() ? it->second : qvString;
     }
     TGenericDataSet Local;
+    // Called whenever a report reads the local data set (a test's hold on a running report).
+    std::function<void()> OnLocalRead;
     TCustomIniFile* Defaults = nullptr;
     std::map<QString, TQVDatatype> Types{{QStringLiteral("AGE"), qvInteger},
                                          {QStringLiteral("VIP"), qvBoolean},

@@ -284,26 +284,46 @@ TEST_F(ReportViewer, ATicketCodeTooLongForAQRCodeNamesItsGuest) {
     EXPECT_EQ(prompts.Asked.size(), 2);
 }
 
-// A seating list of some thousand guests: a run long enough for its window to come up.
+// A seating list of 700 guests on some fifteen pages. Each page's footer reads the local data set, where
+// the run is held, however quick the machine or the build: at the first footer until the run's
+// window is due (it comes up after 0.4 s), at the next ones, once it is up, until the test has
+// seen it. The run's window is what these tests look at.
 class ReportViewerRun : public ReportViewer {
 protected:
+    static constexpr qint64 WindowDueMs = 450;
     ReportViewerRun() {
         static const char* const firsts[] = {"Jürgen", "Anna", "Zoë", "Marek", "Élodie", "Tom", "Ines"};
-        for (int i = 0; i < 3000; ++i)
+        for (int i = 0; i < 700; ++i)
             F.AddGuest({{"FIRSTNAME", firsts[i % 7]},
                         {"SURNAME", QStringLiteral("Family %1").arg((i * 7919) % 997).toUtf8().constData()},
                         {"CITY", i % 2 ? "Bonn" : "Zürich"}});
         WriteFile(Template, "<QV_REPORT><PAGE_STYLE page-width=\"210mm\" page-height=\"297mm\" body-margin-left=\"20mm\"/>"
-                            "<FOOTER>Page <pagefunc type=\"#\"/> of <pagefunc type=\"#t\"/></FOOTER>"
+                            "<FOOTER>Page <pagefunc type=\"#\"/> of <pagefunc type=\"#t\"/><QV_FIELD field-name=\"LOCAL.HOLD\"/></FOOTER>"
                             "<GUESTLIST sorted-by=\"SURNAME|FIRSTNAME\"><COLUMNFIELD field-name=\"SURNAME\"/>"
                             "<COLUMNFIELD field-name=\"FIRSTNAME\"/><COLUMNFIELD field-name=\"CITY\"/>"
                             "<COLUMNFIELD field-name=\"TABLEID\"/></GUESTLIST></QV_REPORT>");
         Report->ResetDocument();
+        F.Services.OnLocalRead = [this] {
+            if (!Started.isValid() || Seen) return;
+            // The event loop turns while the run is held, as it does between the run's steps.
+            if (!RunWindow())
+                (void)QTest::qWaitFor([this] { return Started.elapsed() >= WindowDueMs; }, int(WindowDueMs) + 5000);
+            else
+                (void)QTest::qWaitFor([this] { return Seen; }, 5000);
+        };
+    }
+    // Runs the report, held until the test has seen its window (Seen).
+    void Run() {
+        Started.start();
+        Seen = false;
+        Viewer.ExecuteReport();
     }
     static QProgressDialog* RunWindow() {
         auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
         return dialog && dialog->isVisible() && dialog->objectName() == QLatin1String("REPORT_PROGRESS") ? dialog : nullptr;
     }
+    QElapsedTimer Started;
+    bool Seen = false;
 };
 
 // While the report runs the program's event loop keeps turning: a 10 ms timer is never held up
@@ -319,19 +339,20 @@ TEST_F(ReportViewerRun, TheWindowKeepsPaintingDuringARun) {
         if (last >= 0) longest = std::max(longest, now - last);
         last = now;
         ++ticks;
-        if (QProgressDialog* dialog = RunWindow()) shown = dialog->labelText();
+        if (QProgressDialog* dialog = RunWindow()) {
+            shown = dialog->labelText();
+            Seen = true;
+        }
     });
     timer.start(10);
     clock.start();
-    Viewer.ExecuteReport();
+    Run();
     const qint64 took = clock.elapsed();
     timer.stop();
     EXPECT_GT(Viewer.PageCount(), 10);
     EXPECT_TRUE(Viewer.Painter()->FMessage.isEmpty()) << Viewer.Painter()->FMessage.toStdString();
-    // The run's window comes up after 0.4 s: the run must last well beyond that for the checks
-    // below to see the window and the timer beside it (a second was asked here before, which a
-    // quick machine's run fell short of).
-    ASSERT_GT(took, 600) << "the run is too short to show its window";
+    ASSERT_TRUE(Seen) << "the run's window never came up";
+    ASSERT_GE(took, WindowDueMs);
     EXPECT_GT(ticks, took / 100) << "the timer hardly ran during " << took << " ms";
     EXPECT_LT(longest, 500) << "the event loop stood still for " << longest << " ms of " << took;
     EXPECT_TRUE(shown.startsWith(QStringLiteral("The report Seating list is being prepared"))) << shown.toStdString();
@@ -352,11 +373,12 @@ TEST_F(ReportViewerRun, StopEndsTheRun) {
             if (b->text().remove(u'&') == QStringLiteral("Stop")) stop = b;
         ASSERT_NE(stop, nullptr);
         clickedAt = clock.elapsed();
+        Seen = true;
         QTest::mouseClick(stop, Qt::LeftButton);
     });
     stopper.start(20);
     clock.start();
-    Viewer.ExecuteReport();
+    Run();
     const qint64 ended = clock.elapsed();
     stopper.stop();
     ASSERT_GE(clickedAt, 0) << "the run's window never came up";
