@@ -62,13 +62,6 @@ std::unique_ptr<TGenericDataSet> RESTDataOf(IQV_RESTObject* obj) {
     return data;
 }
 
-void WriteAuditToDataset(TGenericDataSet& dataset, const TAuditData& audit) {
-    dataset.SetField(QStringLiteral("Ts_create"), ODataDateToText(QStringLiteral("/Date(%1)/").arg(audit.Ts_create)));
-    dataset.SetField(QStringLiteral("Ts_modif"), ODataDateToText(QStringLiteral("/Date(%1)/").arg(audit.Ts_modif)));
-    dataset.SetField(QStringLiteral("Created_by"), audit.Created_by);
-    dataset.SetField(QStringLiteral("Modified_by"), audit.Modified_by);
-}
-
 } // namespace
 
 QString RESTURIKey(const QString& uri) {
@@ -657,9 +650,9 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     if (!entities) return false;
     // The newest creation this client has seen of the list before this read, and after it.
     const QString listkey = RESTURIKey(list->GetRESTURI());
-    const std::optional<qint64> seenbefore =
-        FListSeen.contains(listkey) ? std::optional<qint64>(FListSeen.value(listkey)) : std::nullopt;
-    qint64 newest = seenbefore.value_or(0);
+    const bool seenlist = FListSeen.contains(listkey);
+    const qint64 seenbefore = FListSeen.value(listkey, 0);
+    qint64 newest = seenbefore;
     if (mode != lsLocalWins)
         for (const QJsonObject& entity : std::as_const(*entities))
             newest = std::max(newest, GetJSONDateMillis(entity, QStringLiteral("Ts_create")));
@@ -815,7 +808,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             const QString uri = it.value().value(QStringLiteral("__resturi")).toString();
             // An object created after this client last read the list is another user's new
             // one, not one this user removed: it stays.
-            if (seenbefore && GetJSONDateMillis(it.value(), QStringLiteral("Ts_create")) > *seenbefore) {
+            if (seenlist && GetJSONDateMillis(it.value(), QStringLiteral("Ts_create")) > seenbefore) {
                 Log(QStringLiteral("Entity: %1: %2 was created by another user since this list was read; "
                                    "it is not deleted").arg(entityname, uri));
                 continue;

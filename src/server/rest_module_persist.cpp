@@ -241,7 +241,9 @@ bool TQVRESTModule::ExecPersistModified() {
         try {
             std::unique_ptr<TGenericDataSet> data = std::make_unique<TGenericDataSet>();
             obj->GetDBData(data);
-            TPersistPart part{obj->GetRESTURI(), restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity())};
+            TPersistPart part;
+            part.uri = obj->GetRESTURI();
+            part.body = restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity());
             // An object the server had is sent only while the server's copy is the one this
             // client last agreed on; otherwise the two are merged first.
             const TAuditData audit = obj->GetAuditData();
