@@ -7,6 +7,7 @@
 #include "shell/event_locks.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace qv {
 
@@ -35,39 +36,61 @@ QString EventDatabaseUnavailableText(const QString& name) {
                       {QDir::toNativeSeparators(name)});
 }
 
-bool ReadDatabaseLock(const QString& name, TEventLockInfo& holder) {
-    // A file that cannot be used as an event database holds no lock; opening or saving it
-    // reports why.
-    try {
-        TDBEventFile db;
-        db.SetQVEventFileName(name);
-        QString user, host, time, pid;
-        if (!db.GetFileLock(user, host, time, pid)) return false;
-        HolderFromRecord(holder, user, host, time, pid);
-        return true;
-    } catch (const EQVError&) {
-        return false;
-    }
-}
+namespace {
 
-bool WriteDatabaseLock(const QString& name, TEventLockInfo& holder) {
-    TDBEventFile db;
-    db.SetQVEventFileName(name);
-    QString user, host, time, pid;
-    if (db.TakeFileLock(GetLocalComputerName(), GetWindowsUserName(), user, host, time, pid))
-        return true;
-    HolderFromRecord(holder, user, host, time, pid);
-    return false;
-}
+class TDatabaseEventLock final : public TEventLock {
+public:
+    explicit TDatabaseEventLock(const QString& name) : TEventLock(name) {}
 
-void RemoveDatabaseLock(const QString& name) {
-    try {
-        TDBEventFile db;
-        db.SetQVEventFileName(name);
-        db.RemoveFileLock();
-    } catch (const EQVError& e) {
-        TQVLogger::Log(e.Message());
+    bool Read(TEventLockInfo& holder) override {
+        // A file that cannot be used as an event database holds no lock; opening or saving it
+        // reports why.
+        if (!QFileInfo::exists(FName)) return false;
+        try {
+            TDBEventFile db;
+            db.SetQVEventFileName(FName);
+            QString user, host, time, pid;
+            if (!db.GetFileLock(user, host, time, pid)) return false;
+            HolderFromRecord(holder, user, host, time, pid);
+            return true;
+        } catch (const EQVError&) {
+            return false;
+        }
     }
+    TLockWrite Write(TEventLockInfo& holder, QString& errormsg) override {
+        if (!QFileInfo::exists(FName)) return TLockWrite::Written;
+        try {
+            TDBEventFile db;
+            db.SetQVEventFileName(FName);
+            QString user, host, time, pid;
+            if (db.TakeFileLock(GetLocalComputerName(), GetWindowsUserName(), user, host, time, pid))
+                return TLockWrite::Written;
+            HolderFromRecord(holder, user, host, time, pid);
+            return TLockWrite::HeldByOther;
+        } catch (const EQVError& e) {
+            errormsg = e.Message();
+            return TLockWrite::Failed;
+        }
+    }
+    void Remove() override {
+        if (!QFileInfo::exists(FName)) return;
+        try {
+            TDBEventFile db;
+            db.SetQVEventFileName(FName);
+            db.RemoveFileLock();
+        } catch (const EQVError& e) {
+            TQVLogger::Log(e.Message());
+        }
+    }
+    // A database whose lock record cannot be written cannot be read or saved either: reading
+    // or saving it reports the database's own reason.
+    void ShowWriteFailed(const QString&) override {}
+};
+
+} // namespace
+
+std::unique_ptr<TEventLock> DatabaseEventLock(const QString& name) {
+    return std::make_unique<TDatabaseEventLock>(name);
 }
 
 QByteArray ReadDatabaseEvent(const QString& name) {

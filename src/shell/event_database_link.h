@@ -8,23 +8,20 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 namespace qv {
 
-struct TEventLockInfo;
+class TEventLock;
 
 // Whether event databases can be opened and saved.
 bool EventDatabaseAvailable();
 // The message that refuses a database while it cannot be opened.
 QString EventDatabaseUnavailableText(const QString& name);
 
-// The lock record: "LOCK" is "1" and holder names "USERNAME", "HOSTNAME", "LOCKTIME", "PID".
-bool ReadDatabaseLock(const QString& name, TEventLockInfo& holder);
-// Sets the lock record to this program (computer, user, time, process id) unless another
-// program holds it: checked and written in one transaction. False with the holder when
-// another program holds it; nothing is written then.
-bool WriteDatabaseLock(const QString& name, TEventLockInfo& holder);
-// Frees the lock record ("LOCK" "0", empty "LOCKTIME").
-void RemoveDatabaseLock(const QString& name);
+// The lock record of an event database: "LOCK" is "1" and the holder's "USERNAME",
+// "HOSTNAME", "LOCKTIME" and "PID". Its write checks and sets the record in one transaction.
+std::unique_ptr<TEventLock> DatabaseEventLock(const QString& name);
 // The newer of the rows "eventdata" and "eventdata-auto" (equal times: "eventdata"), as UTF-8.
 QByteArray ReadDatabaseEvent(const QString& name);
 // Stores the event document as row "eventdata" (creating the database when missing).

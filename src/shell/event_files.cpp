@@ -190,7 +190,9 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
     }
     const QString previous = FHub.ELoadedEventFileName();
     const bool reopening = SameEventFile(previous, filename);
-    if (!isTemplate && !AcquireFileLock(filename)) return false;
+    // A template is read, not taken: it gets no lock.
+    const std::unique_ptr<TEventLock> lock = isTemplate ? nullptr : EventLockOf(filename);
+    if (lock && !lock->Acquire()) return false;
 
     // A local event works without the server.
     if (TQVRESTModule* server = RESTModule()) server->SetERESTOnline(false);
@@ -228,8 +230,8 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
             // The previous file is left only now that the new one is open.
             if (!reopening) RemoveLockFile(previous);
         }
-    } else if (!isTemplate && !reopening) {
-        RemoveLockFile(filename);
+    } else if (lock && !reopening) {
+        lock->RemoveOwn();
     }
     FHub.FLoading = false;
 
@@ -406,21 +408,19 @@ bool TQVEventFiles::SaveEventAs() {
     if (chosen.isEmpty()) return false;
     FHub.SystemData()->SetField(QStringLiteral("QVE_DATADIR"), QFileInfo(chosen).absolutePath());
     const bool sameFile = SameEventFile(loaded, chosen);
+    const std::unique_ptr<TEventLock> lock = EventLockOf(chosen);
     // A file another program has open is written over only after asking.
-    if (!sameFile && !AcquireFileLock(chosen)) return false;
+    if (!sameFile && lock && !lock->Acquire()) return false;
     if (!WriteEventTo(chosen)) {
         // The event keeps its name and its file; the new name is not taken.
-        if (!sameFile) RemoveLockFile(chosen);
+        if (!sameFile && lock) lock->RemoveOwn();
         return false;
     }
     if (!sameFile) RemoveLockFile(loaded);
     FHub.SetLoadedEventFileName(chosen);
     AddToRecentFiles(chosen);
-    TEventLockInfo holder;
-    QString error;
-    if (WriteLockFile(chosen, holder, error) == TLockWrite::Failed)
-        ShowErrorFmt(QStringLiteral("LOCKFILE_NOT_WRITTEN"),
-                     {QDir::toNativeSeparators(LockFileName(chosen)), error});
+    // A file that did not exist before it was written is locked now.
+    if (lock) lock->WriteOrShow();
     FHub.SetEModified(false);
     FHub.UpdateCaption();
     FActions.ScheduleActionUpdate();

@@ -89,9 +89,31 @@ bool ReadLockIni(const QString& lockname, TEventLockInfo& holder) {
     return true;
 }
 
-bool IsXmlEventName(const QString& name) {
-    return !name.isEmpty() && !IsServerEventName(name) && !IsEventDatabaseFile(name);
-}
+// The lock ini beside an event file.
+class TFileEventLock final : public TEventLock {
+public:
+    explicit TFileEventLock(const QString& name) : TEventLock(name), FLockName(LockFileName(name)) {}
+
+    bool Read(TEventLockInfo& holder) override { return ReadLockIni(FLockName, holder); }
+    TLockWrite Write(TEventLockInfo& holder, QString& errormsg) override {
+        if (!QFileInfo::exists(FName)) return TLockWrite::Written;
+        for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+            const TLockWrite result = CreateLockIni(FLockName, errormsg);
+            if (result != TLockWrite::HeldByOther) return result;
+            if (!ReadLockIni(FLockName, holder)) continue; // released meanwhile: try again
+            if (!IsOwnLock(holder)) return TLockWrite::HeldByOther;
+            return TLockWrite::Written;
+        }
+        return TLockWrite::HeldByOther;
+    }
+    void Remove() override { QFile::remove(FLockName); }
+    void ShowWriteFailed(const QString& errormsg) override {
+        ShowErrorFmt(QStringLiteral("LOCKFILE_NOT_WRITTEN"), {QDir::toNativeSeparators(FLockName), errormsg});
+    }
+
+private:
+    QString FLockName;
+};
 
 } // namespace
 
@@ -137,102 +159,84 @@ bool IsOwnLock(const TEventLockInfo& info) {
            info.User == GetWindowsUserName();
 }
 
-TLockWrite WriteLockFile(const QString& name, TEventLockInfo& holder, QString& errormsg) {
-    if (IsEventDatabaseFile(name)) {
-        if (!QFileInfo::exists(name)) return TLockWrite::Written;
-        try {
-            if (!WriteDatabaseLock(name, holder)) return TLockWrite::HeldByOther;
-        } catch (const EQVError& e) {
-            errormsg = e.Message();
-            return TLockWrite::Failed;
-        }
-        return TLockWrite::Written;
-    }
-    if (!IsXmlEventName(name) || !QFileInfo::exists(name)) return TLockWrite::Written;
-    const QString lockname = LockFileName(name);
-    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-        const TLockWrite result = CreateLockIni(lockname, errormsg);
-        if (result != TLockWrite::HeldByOther) return result;
-        if (!ReadLockIni(lockname, holder)) continue; // released meanwhile: try again
-        if (!IsOwnLock(holder)) return TLockWrite::HeldByOther;
-        return TLockWrite::Written;
-    }
-    return TLockWrite::HeldByOther;
+std::unique_ptr<TEventLock> EventLockOf(const QString& name) {
+    if (name.isEmpty() || IsServerEventName(name)) return nullptr;
+    if (IsEventDatabaseFile(name)) return DatabaseEventLock(name);
+    return std::make_unique<TFileEventLock>(name);
 }
 
-bool ReadLockFile(const QString& name, TEventLockInfo& holder) {
-    if (IsEventDatabaseFile(name)) {
-        if (!QFileInfo::exists(name) || !ReadDatabaseLock(name, holder)) return false;
-        if (!IsOwnLock(holder)) return true;
-        RemoveDatabaseLock(name);
-        return false;
-    }
-    if (!IsXmlEventName(name)) return false;
-    const QString lockname = LockFileName(name);
-    if (!ReadLockIni(lockname, holder)) return false;
+bool TEventLock::HeldByOther(TEventLockInfo& holder) {
+    if (!Read(holder)) return false;
     if (!IsOwnLock(holder)) return true;
-    QFile::remove(lockname);
+    Remove();
     return false;
 }
 
-void RemoveLockFile(const QString& name) {
+void TEventLock::RemoveOwn() {
     TEventLockInfo holder;
-    if (IsEventDatabaseFile(name)) {
-        if (QFileInfo::exists(name) && ReadDatabaseLock(name, holder) && IsOwnLock(holder))
-            RemoveDatabaseLock(name);
-        return;
-    }
-    if (!IsXmlEventName(name)) return;
-    const QString lockname = LockFileName(name);
-    if (ReadLockIni(lockname, holder) && IsOwnLock(holder)) QFile::remove(lockname);
+    if (Read(holder) && IsOwnLock(holder)) Remove();
 }
 
-void BreakLockFile(const QString& name) {
-    if (IsEventDatabaseFile(name)) {
-        if (QFileInfo::exists(name)) RemoveDatabaseLock(name);
-        return;
-    }
-    if (IsXmlEventName(name)) QFile::remove(LockFileName(name));
-}
-
-namespace {
-
-bool AskToBreakLock(const QString& name, const TEventLockInfo& holder) {
-    return AskYesNo(QStringLiteral("REMOVEFILELOCK"),
-                    {QDir::toNativeSeparators(name), holder.User, holder.Computer, holder.Time},
-                    1) == mrYes;
-}
-
-} // namespace
-
-bool CheckFileLock(const QString& name) {
+bool TEventLock::Check() {
     TEventLockInfo holder;
-    if (!ReadLockFile(name, holder)) return true;
-    if (!AskToBreakLock(name, holder)) return false;
-    BreakLockFile(name);
+    if (!HeldByOther(holder)) return true;
+    if (AskYesNo(QStringLiteral("REMOVEFILELOCK"),
+                 {QDir::toNativeSeparators(FName), holder.User, holder.Computer, holder.Time}, 1) != mrYes)
+        return false;
+    Remove();
     return true;
 }
 
-bool AcquireFileLock(const QString& name) {
+bool TEventLock::Acquire() {
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
-        if (!CheckFileLock(name)) return false;
+        if (!Check()) return false;
         TEventLockInfo holder;
         QString errormsg;
-        switch (WriteLockFile(name, holder, errormsg)) {
+        switch (Write(holder, errormsg)) {
         case TLockWrite::Written:
             return true;
         case TLockWrite::Failed:
-            // A database whose lock record cannot be written cannot be read or saved either:
-            // reading or saving it reports the database's own reason.
-            if (IsEventDatabaseFile(name)) return true;
-            ShowErrorFmt(QStringLiteral("LOCKFILE_NOT_WRITTEN"),
-                         {QDir::toNativeSeparators(LockFileName(name)), errormsg});
+            ShowWriteFailed(errormsg);
             return true;
         case TLockWrite::HeldByOther:
             break; // another program took it since the check: ask again
         }
     }
     return false;
+}
+
+void TEventLock::WriteOrShow() {
+    TEventLockInfo holder;
+    QString errormsg;
+    if (Write(holder, errormsg) == TLockWrite::Failed) ShowWriteFailed(errormsg);
+}
+
+TLockWrite WriteLockFile(const QString& name, TEventLockInfo& holder, QString& errormsg) {
+    const std::unique_ptr<TEventLock> lock = EventLockOf(name);
+    return lock ? lock->Write(holder, errormsg) : TLockWrite::Written;
+}
+
+bool ReadLockFile(const QString& name, TEventLockInfo& holder) {
+    const std::unique_ptr<TEventLock> lock = EventLockOf(name);
+    return lock && lock->HeldByOther(holder);
+}
+
+void RemoveLockFile(const QString& name) {
+    if (const std::unique_ptr<TEventLock> lock = EventLockOf(name)) lock->RemoveOwn();
+}
+
+void BreakLockFile(const QString& name) {
+    if (const std::unique_ptr<TEventLock> lock = EventLockOf(name)) lock->Remove();
+}
+
+bool CheckFileLock(const QString& name) {
+    const std::unique_ptr<TEventLock> lock = EventLockOf(name);
+    return !lock || lock->Check();
+}
+
+bool AcquireFileLock(const QString& name) {
+    const std::unique_ptr<TEventLock> lock = EventLockOf(name);
+    return !lock || lock->Acquire();
 }
 
 } // namespace qv

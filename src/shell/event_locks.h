@@ -14,6 +14,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 namespace qv {
 
 // The holder of a lock as its record names it.
@@ -47,6 +49,49 @@ QString LockFileName(const QString& eventfile);
 bool IsOwnLock(const TEventLockInfo& info);
 
 enum class TLockWrite { Written, HeldByOther, Failed };
+
+// The lock of one event, of the kind its name chose once: the lock ini beside an event file or
+// the lock record inside an event database. The steps of opening and saving talk to it.
+class TEventLock {
+public:
+    virtual ~TEventLock() = default;
+    // The lock's record; false when there is none.
+    virtual bool Read(TEventLockInfo& holder) = 0;
+    // Locks the event for this program: Written also when there is nothing to lock yet (the
+    // event's file does not exist) and when the lock is ours already; HeldByOther with the
+    // holder when someone else's lock is there; Failed with the reason in errormsg.
+    virtual TLockWrite Write(TEventLockInfo& holder, QString& errormsg) = 0;
+    // Removes the lock, whoever holds it.
+    virtual void Remove() = 0;
+    // Tells the user that the lock could not be written (an event database does not: reading
+    // or saving it reports the database's own reason).
+    virtual void ShowWriteFailed(const QString& errormsg) = 0;
+
+    // Whether someone else holds the event; holder names them. A lock of this very program is
+    // removed (it is left from an earlier open) and counts as free.
+    bool HeldByOther(TEventLockInfo& holder);
+    // Removes the lock when it is this program's.
+    void RemoveOwn();
+    // When someone else holds the event: asks "REMOVEFILELOCK" (file name, user, computer, time;
+    // default No). Yes breaks the lock and answers true; No answers false. Free: true.
+    bool Check();
+    // Check and write in one: asks as Check when someone else holds the event, and keeps asking
+    // should another program take the lock between the answer and the write. False when the
+    // user refused; true when the event is ours (a failed write is shown and counts as ours).
+    bool Acquire();
+    // Writes the lock and shows why when it cannot be written.
+    void WriteOrShow();
+
+protected:
+    explicit TEventLock(const QString& name) : FName(name) {}
+    QString FName;
+};
+
+// The lock of an event by the kind of its name; none for server events, new events and an
+// empty name, which have nothing to lock.
+std::unique_ptr<TEventLock> EventLockOf(const QString& name);
+
+// The steps below, each for one name, choose the lock of the name and go to it.
 // Locks the event for this program. Written also when there is nothing to lock (server names,
 // missing files) and when the lock is ours already; HeldByOther with the holder in holder when
 // someone else's lock is there; Failed with the reason in errormsg.
