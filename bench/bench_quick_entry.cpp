@@ -37,8 +37,8 @@ void FillEvent(qv::TQVMainForm& form) {
     static const char* const kLast[] = {"Becker", "Schulz", "Hoffmann", "Wagner", "Müller", "Novak", "Rossi",
                                         "Dubois", "Jansen", "Svensson", "Kowalski", "García", "Keller", "Conti"};
     static const char* const kCities[] = {"Berlin", "Wien", "Graz", "Basel", "Bern", "Linz", "Köln", "Zürich"};
-    qv::TQV_Event* event = form.EventData();
-    form.FLoading = true;
+    qv::TQV_Event* event = form.Hub()->EventData();
+    form.Hub()->FLoading = true;
     std::vector<qv::TQV_GuestGroup*> groups;
     for (int g = 0; g < kGroups; ++g) {
         qv::TQV_GuestGroup* group = event->GroupList()->AddGroup(qv::TQV_GuestGroup::CreateEmpty(event));
@@ -59,7 +59,7 @@ void FillEvent(qv::TQVMainForm& form) {
         data->SetField(QStringLiteral("INVITED"), i % 3 ? QStringLiteral("1") : QString());
         guest->UpdateGuestName();
     }
-    form.FLoading = false;
+    form.Hub()->FLoading = false;
 }
 
 int ColumnOf(const QString& fid) {
@@ -155,8 +155,8 @@ int main(int argc, char** argv) {
     form->show();
     gForm = form.get();
     FillEvent(*form);
-    form->FindAction(QStringLiteral("GUEST_QUICKENTRY"))->trigger();
-    gQuick = form->QuickEntryForm();
+    form->WindowServices()->FindAction(QStringLiteral("GUEST_QUICKENTRY"))->trigger();
+    gQuick = form->GuestWindows()->QuickEntryForm();
     if (!gQuick) return 2;
     QApplication::processEvents();
     benchmark::Initialize(&argc, argv);

@@ -37,8 +37,8 @@ double ResidentMB() {
 // escort of the next guest).
 void EnsureGuests(int n) {
     if (gGuests == n) return;
-    qv::TQV_Event* event = gForm->EventData();
-    gForm->FLoading = true;
+    qv::TQV_Event* event = gForm->Hub()->EventData();
+    gForm->Hub()->FLoading = true;
     while (event->GuestList()->Count() > 0) qv::TQV_Guest::Delete(event->GuestList()->GetGuest(0));
     std::vector<qv::TQV_Guest*> guests;
     for (int i = 0; i < n; ++i) {
@@ -54,14 +54,14 @@ void EnsureGuests(int n) {
             if (k == 1 && i % 10 == 0) guests[size_t(i)]->AddEscortLink(other, 3);
             else guests[size_t(i)]->AddGuestLink(other, qint8((i + k) % 11 - 5 == 0 ? 2 : (i + k) % 11 - 5));
         }
-    gForm->FLoading = false;
+    gForm->Hub()->FLoading = false;
     gGuests = n;
-    gForm->NotifyGuestListChange(true);
+    gForm->Hub()->NotifyGuestListChange(true);
     QApplication::processEvents();
 }
 
 qv::TFormRelationMatrix* Matrix() {
-    qv::TFormRelationMatrix* matrix = gForm->RelationMatrixForm();
+    qv::TFormRelationMatrix* matrix = gForm->GuestWindows()->RelationMatrixForm();
     if (!gForm->ToolWindowOpen(matrix)) gForm->ShowToolWindow(matrix, true);
     return matrix;
 }

@@ -54,8 +54,8 @@ public:
         FForm = std::make_unique<qv::TQVMainForm>();
         FForm->resize(1400, 900);
         FForm->show();
-        qv::TQV_Event* event = FForm->EventData();
-        FForm->FLoading = true;
+        qv::TQV_Event* event = FForm->Hub()->EventData();
+        FForm->Hub()->FLoading = true;
         for (int r = 0; r < rooms; ++r) {
             qv::TQV_Group* plan = event->RoomList()->AddRoom(QStringLiteral("Room %1").arg(r + 1));
             for (int t = 0; t < tables; ++t) {
@@ -90,9 +90,9 @@ public:
                 ++added;
             }
         }
-        FForm->FLoading = false;
-        FForm->NotifyGuestListChange(true);
-        qv::TGuestTreeviewFrame* tree = FForm->GuestTreeForm()->GuestTreeviewFrame();
+        FForm->Hub()->FLoading = false;
+        FForm->Hub()->NotifyGuestListChange(true);
+        qv::TGuestTreeviewFrame* tree = FForm->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
         tree->Rebuild();
         for (int i = 0; i < selected; ++i) tree->SelectGuest(FGuests[i], false, false);
         tree->UpdateActions();
@@ -105,7 +105,7 @@ public:
     // Runs the command; with stopAfterMs >= 0 the progress window's Stop button is pressed then.
     TMeasure Run(int stopAfterMs) {
         TMeasure m;
-        qv::TGuestTreeviewFrame* tree = FForm->GuestTreeForm()->GuestTreeviewFrame();
+        qv::TGuestTreeviewFrame* tree = FForm->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
         QAction* seat = tree->FindFrameAction(QStringLiteral("SEATGUEST"));
         QElapsedTimer clock;
         qint64 last = 0;

@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
     TQVMainForm form;
     form.resize(1000, 700);
     form.show();
-    TQVRESTModule* module = form.RESTModule();
-    if (!module || !module->ERESTOnline() || !form.OpenServerEvent(TextToGUIDOrNew(eventid, false), false)) {
+    TQVRESTModule* module = form.ServerHost()->RESTModule();
+    if (!module || !module->ERESTOnline() || !form.ServerCommands()->OpenServerEvent(TextToGUIDOrNew(eventid, false), false)) {
         std::fprintf(stderr, "the server event could not be opened (%s)\n",
                      !module ? "no server module" : module->ERESTOnline() ? "load failed" : "offline");
         return 2;
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     // Going offline stopped the poll; the program starts it again with the event.
     TQVTimer* poll = module->PollTimer();
     poll->SetInterval(3000);
-    poll->SetOnTimer([&form](TQVTimer*) { form.ServerPollTick(); });
+    poll->SetOnTimer([&form](TQVTimer*) { form.ServerHost()->PollTick(); });
     poll->On();
 
     // Polling; another session renames a guest every 10 s.
@@ -175,14 +175,14 @@ int main(int argc, char** argv) {
     const QJsonArray log = server.RequestLog();
     for (qsizetype i = before; i < log.size(); ++i)
         polls += log.at(i)[QStringLiteral("path")].toString().startsWith(QStringLiteral("/Modiftrackers")) ? 1 : 0;
-    const QString firstname = form.EventData()->GuestList()->GetGuest(0)->GetFieldValue(QStringLiteral("FIRSTNAME"));
+    const QString firstname = form.Hub()->EventData()->GuestList()->GetGuest(0)->GetFieldValue(QStringLiteral("FIRSTNAME"));
     std::printf("  %d s of polling (%d polls, %d edits of another session, guest 1 now %s): %lld ms\n", seconds, polls,
                 edits, qPrintable(firstname), static_cast<long long>(polling));
     poll->Off();
     Wait([module] { return !module->FetchBusy(); }, 30000);
 
     // One batch of changes.
-    TQV_Guest* guest = form.EventData()->GuestList()->GetGuest(1);
+    TQV_Guest* guest = form.Hub()->EventData()->GuestList()->GetGuest(1);
     guest->GetEDataset()->SetField(QStringLiteral("NOTES"), QStringLiteral("vegetarian"));
     guest->SetModified(true);
     QList<bool> persisted;

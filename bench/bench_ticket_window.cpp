@@ -38,8 +38,8 @@ QTemporaryDir* gDir = nullptr;
 void FillEvent(qv::TQVMainForm& form) {
     static const char* const kFirst[] = {"Anna", "Ben", "Clara", "David", "Elif", "Felix", "Greta", "Hugo"};
     static const char* const kLast[] = {"Becker", "Schulz", "Hoffmann", "Wagner", "Müller", "Novak", "Rossi"};
-    qv::TQV_Event* event = form.EventData();
-    form.FLoading = true;
+    qv::TQV_Event* event = form.Hub()->EventData();
+    form.Hub()->FLoading = true;
     std::vector<qv::TQV_GuestGroup*> groups;
     for (int g = 0; g < kGroups; ++g) {
         qv::TQV_GuestGroup* group = event->GroupList()->AddGroup(qv::TQV_GuestGroup::CreateEmpty(event));
@@ -53,7 +53,7 @@ void FillEvent(qv::TQVMainForm& form) {
         guest->FGuestData->SetField(QStringLiteral("SURNAME"), QString::fromUtf8(kLast[(i / 8) % 7]) + QString::number(i));
         guest->UpdateGuestName();
     }
-    form.FLoading = false;
+    form.Hub()->FLoading = false;
 }
 
 void BM_TicketTreeBuild(benchmark::State& state) {
@@ -84,11 +84,11 @@ void BM_TicketJobToPdf(benchmark::State& state) {
     gWindow->ETicketReport()->FReportData->SetField(QStringLiteral("RPT_CARDLAYOUT_SEL"), QStringLiteral("Ticket"));
     gWindow->ETicketReport()->FReportData->SetField(QStringLiteral("TCK_BARCODE_DATA"), QStringLiteral("{{guestid}}"));
     qv::TTicketSelFrame* tree = gWindow->PrintTree();
-    qv::TGuestList* guests = gForm->EventData()->GuestList();
+    qv::TGuestList* guests = gForm->Hub()->EventData()->GuestList();
     int done = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        gForm->EventData()->Ticketing()->Clear();
+        gForm->Hub()->EventData()->Ticketing()->Clear();
         for (int i = 0; i < kJob; ++i) guests->GetGuest(i * (kGuests / kJob))->SelectForPrinting(true);
         tree->UncheckAllPrinted();
         prompts.Answers = {qv::mrOk};
@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     form->show();
     gForm = form.get();
     FillEvent(*form);
-    form->FindAction(QStringLiteral("TICKETING"))->trigger();
+    form->WindowServices()->FindAction(QStringLiteral("TICKETING"))->trigger();
     gWindow = form->Ticketing()->TicketForm();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -104,13 +104,12 @@ TQVMainForm::TQVMainForm(QWidget* parent)
     : QMainWindow(parent),
       FHub(std::make_unique<TQVEventHub>(
           this, TQVEventHubHooks{
-                    .ScheduleActionUpdate = [this] { ScheduleActionUpdate(); },
+                    .ScheduleActionUpdate = [this] { FWindowServices->ScheduleActionUpdate(); },
                     .ShowCaption = [this](const QString& caption) { setWindowTitle(caption); },
                     .RESTClient = [this] { return RESTClient(); },
                     .Defaulter = [this] { return Defaulter(); },
                     // The log console exists from the start, before the language was known.
-                    .LanguageSwitched = [this] { if (FLogConsole) FLogConsole->UpdateFormUIL(); }})),
-      FLoading(FHub->FLoading), FExtendedFormat(FHub->FExtendedFormat) {
+                    .LanguageSwitched = [this] { if (FLogConsole) FLogConsole->UpdateFormUIL(); }})) {
     setObjectName(QStringLiteral("QVMainForm"));
     gMainForm = this;
     CreateWindowServices();
@@ -133,9 +132,9 @@ void TQVMainForm::FormCreate() {
     // The guest windows answer the plan objects (TQVGuestWindows).
     FGuestWindows = std::make_unique<TQVGuestWindows>(
         *FWindowServices, TQVGuestWindows::THooks{
-                   [this](bool value) { SetEModified(value); },
-                   [this] { return GetSeatDistance(); },
-                   [this] { return FExtendedFormat ? FHub->ELoadedEventFileName() : QString(); },
+                   [this](bool value) { FHub->SetEModified(value); },
+                   [this] { return FHub->GetSeatDistance(); },
+                   [this] { return FHub->FExtendedFormat ? FHub->ELoadedEventFileName() : QString(); },
                    [this](TDockableForm* form, bool show) { ShowToolWindow(form, show); },
                    [this](TQV_Guest* guest) {
                        if (FFindCommands) FFindCommands->DoFindGuestSeat(guest);
@@ -166,10 +165,10 @@ void TQVMainForm::FormCreate() {
     FServerHost = std::make_unique<TQVServerHost>(
         *FHub, *FHub, *FGuestWindows, *FWindowServices,
         TQVServerHostHooks{[this](bool loading, bool syncing) { FHub->SetBusyFlags(loading, syncing); },
-                           [this] { return FHub->IsExiting(); }, [this](TQV_User* user) { SetCurrentUser(user); },
+                           [this] { return FHub->IsExiting(); }, [this](TQV_User* user) { FHub->SetCurrentUser(user); },
                            [this](const QString& text) { statusBar()->showMessage(text, 10000); },
                            [this](const TQVServerHostHooks::TSettingsWrap& wrap) { FHub->UserIniRef() = wrap(std::move(FHub->UserIniRef())); },
-                           [this] { UpdateCaption(); }},
+                           [this] { FHub->UpdateCaption(); }},
         this);
     if (!systemData->GetField(QStringLiteral("DB_SERVICE_URL")).isEmpty()) {
         ShowStartupStage(QStringLiteral("STARTUP_STAGE8"));
@@ -223,14 +222,14 @@ void TQVMainForm::FormCreate() {
     ShowStartupStage(QStringLiteral("STARTUP_STAGE7"));
     FHub->CreateEvent();
     FHub->CreateExportData();
-    LoadImportSettings();
-    LoadGroupImportSettings();
+    FImportCommands->LoadImportSettings();
+    FImportCommands->LoadGroupImportSettings();
     FHub->LocalData()->SetField(QStringLiteral("SYS_AVAILABLE_FONTS"),
                                 TTruetypeFontMap::Instance().EFontNames());
     // Card formats and layouts for place cards and name labels.
     ScanForCards(*FHub->LocalData(), RESTClient(), QString());
     // Answers the sign-in fetched for the cards are taken; none may linger for later reads.
-    if (RESTModule()) RESTModule()->ClearPrefetched();
+    if (FServerHost->RESTModule()) FServerHost->RESTModule()->ClearPrefetched();
     // The report settings show the chosen card layout from the same store.
     SetCardLayoutSource(
         {[](const QString& name, double& widthMM, double& heightMM) {
@@ -249,7 +248,7 @@ void TQVMainForm::FormCreate() {
     FLayout->CreateEventWindows();
     FLayout->CreateTableLibraryWindow();
 
-    UpdateCaption();
+    FHub->UpdateCaption();
 }
 
 void TQVMainForm::LoadStartupImages() {
@@ -277,7 +276,7 @@ void TQVMainForm::CreateMenus() {
     SetReportHost(FReportViews.get());
     FReportCommands->CreateActions();
     FRoomCommands->CreateViewModeActions();
-    LocalizeActionList(Actions(), &FWindowServices->ActionImages());
+    LocalizeActionList(FWindowServices->Actions(), &FWindowServices->ActionImages());
     BuildMainMenu();
     BuildLanguageMenu();
     FToolBar = new QToolBar(this);
@@ -292,7 +291,7 @@ void TQVMainForm::CreateMenus() {
     FWindowServices->AttachDocking(std::make_unique<TQVDockManager>(this, FPageControl));
     connect(FPageControl, &TQVPageControl::UndockRequested, this, [this](int index) {
         if (auto* form = qobject_cast<TDockableForm*>(FPageControl->widget(index))) {
-            UndockPage(form);
+            FWindowServices->UndockPage(form);
             form->move(QCursor::pos());
         }
     });
@@ -314,7 +313,7 @@ void TQVMainForm::CreateMenus() {
         if (!menu || menu->isEmpty()) return;
         FPageControl->setCurrentIndex(index);
         if (auto* pane = qobject_cast<TTableView*>(FPageControl->widget(index))) TTableView::SetLastContextView(pane);
-        UpdateActions();
+        FWindowServices->UpdateActions();
         menu->popup(tabs->mapToGlobal(pos));
     });
 }
@@ -327,7 +326,7 @@ void TQVMainForm::CreateRoomAndReportServices() {
                          [this] { if (FLayout) FLayout->DetachEventWindows(); }});
     FReportViews = std::make_unique<TQVReportViews>(*FWindowServices, pages);
     const auto submenu = [this](const QString& name, std::function<QList<QAction*>(QAction*)> entries) {
-        return AddEntrySubmenu(name, std::move(entries));
+        return FWindowServices->AddEntrySubmenu(name, std::move(entries));
     };
     FRoomCommands = std::make_unique<TQVRoomCommands>(
         *FWindowServices, *FGuestWindows, *FHub, *FActionTable, *FRoomPanes, *FReportViews, this,
@@ -342,8 +341,33 @@ void TQVMainForm::CreateRoomAndReportServices() {
                               }});
 }
 
-void TQVMainForm::RunShownReports() {
+void TQVMainForm::ShowEventRooms() {
+    FRoomPanes->ShowEventRooms();
     if (FReportViews) FReportViews->RunShownReports();
+}
+
+IQVRESTClient* TQVMainForm::RESTClient() {
+    return FServerHost ? FServerHost->RESTModule() : nullptr;
+}
+
+TQV_Defaulter* TQVMainForm::Defaulter() {
+    return FHub->LoadedDefaulter();
+}
+
+QString TQVMainForm::ChooseRoomFile(bool save, const QString& folder, const QString& proposed) {
+    return FRoomCommands->ChooseRoomFileDialog(save, folder, proposed);
+}
+
+QString TQVMainForm::ChoosePersonListFile(const QString& folder, const QString& filter) {
+    return FImportCommands->AskPersonListFile(folder, filter);
+}
+
+QString TQVMainForm::ChooseExchangeFile(bool save, const QString& filter) {
+    return FImportCommands->AskExchangeFile(save, filter);
+}
+
+QString TQVMainForm::ChooseImportFile(const QString& filter) {
+    return FImportCommands->AskImportFile(filter);
 }
 
 // ---- First showing -------------------------------------------------------------------------
@@ -388,19 +412,19 @@ void TQVMainForm::FormShow() {
         FWindowServices->ShowDockPanel(true);
     }
 
-    if (FEventFiles->OpenStartEvent(QCoreApplication::arguments())) UpdateCaption();
+    if (FEventFiles->OpenStartEvent(QCoreApplication::arguments())) FHub->UpdateCaption();
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE9"));
     // A file named on the command line wins over the last event.
-    if (!AutoLoadServerEvent() && ELoadedEventFileName().isEmpty()) AutoLoadFileEvent();
+    if (!FServerCommands->AutoLoadServerEvent() && FHub->ELoadedEventFileName().isEmpty()) FEventFiles->AutoLoadFileEvent();
     FreeSplash();
-    ArmAutoSave();
+    FEventFiles->ArmAutoSave();
     FEventFiles->AcceptDroppedFiles(this);
     // A server user who only prints tickets starts in the ticket window.
-    if (TQV_User* user = CurrentUser();
+    if (TQV_User* user = FHub->CurrentUser();
         user && user->UserData()->GetField(QStringLiteral("Startmode")).compare(
                     QLatin1String("TICKETING"), Qt::CaseInsensitive) == 0)
-        if (QAction* ticketing = FindAction(QStringLiteral("TICKETING"))) {
+        if (QAction* ticketing = FWindowServices->FindAction(QStringLiteral("TICKETING"))) {
             FWindowServices->UpdateActions();  // without a ticket right the command stays off
             ticketing->trigger();
         }
@@ -431,9 +455,9 @@ void TQVMainForm::CreateEventFileActions() {
     };
     hooks.OpenEventFile = [this](const QString& filename) { return OpenEventFile(filename); };
     hooks.LoadTemplateEvent = [this](const QString& filename) { return LoadTemplateEvent(filename); };
-    hooks.DetachRoomPanes = [this] { DetachRoomPanes(); };
+    hooks.DetachRoomPanes = [this] { FRoomPanes->DetachRoomPanes(); };
     hooks.ShowEventRooms = [this] { ShowEventRooms(); };
-    hooks.RESTModule = [this] { return RESTModule(); };
+    hooks.RESTModule = [this] { return FServerHost->RESTModule(); };
     FEventFiles = std::make_unique<TQVEventFiles>(*FHub, *FActionTable, this, std::move(hooks));
     FEventFiles->CreateActions();
 }
@@ -441,7 +465,7 @@ void TQVMainForm::CreateEventFileActions() {
 void TQVMainForm::CreateSettingsActions() {
     FSettingsCommands = std::make_unique<TQVSettingsCommands>(
         *FHub, *FEventFiles, *FActionTable, this,
-        TQVSettingsCommandHooks{.ReapplyViewMode = [this] { SetViewMode(RoomViewMode()); },
+        TQVSettingsCommandHooks{.ReapplyViewMode = [this] { FRoomPanes->SetViewMode(FRoomPanes->RoomViewMode()); },
                                 .ApplyLanguage = [this] { ApplyLanguage(); }});
     FSettingsCommands->CreateActions();
 }

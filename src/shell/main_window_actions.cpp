@@ -40,18 +40,18 @@ namespace qv {
 
 void TQVMainForm::CreateWindowServices() {
     TQVWindowServiceHooks hooks;
-    hooks.SeatScaleFactor = [this] { return GetSeatScaleFactor(); };
-    hooks.FilterSet = [this] { return FilterSet(); };
-    hooks.AddListener = [this](TQVListenerList list, QObject* listener) { AddListener(list, listener); };
-    hooks.RemoveListener = [this](TQVListenerList list, QObject* listener) { RemoveListener(list, listener); };
-    hooks.NotifyGuestListChange = [this](bool force) { NotifyGuestListChange(force); };
-    hooks.NotifySeatListChange = [this](bool force) { NotifySeatListChange(force); };
-    hooks.BeginListUpdate = [this] { BeginListUpdate(); };
-    hooks.EndListUpdate = [this] { EndListUpdate(); };
-    hooks.AddTableView = [this](TTableView* view) { AddTableView(view); };
-    hooks.RemoveTableView = [this](TTableView* view) { RemoveTableView(view); };
-    hooks.UpdateRoomLists = [this] { UpdateRoomLists(); };
-    hooks.RoomViewMode = [this] { return RoomViewMode(); };
+    hooks.SeatScaleFactor = [this] { return FHub->GetSeatScaleFactor(); };
+    hooks.FilterSet = [this] { return FHub->FilterSet(); };
+    hooks.AddListener = [this](TQVListenerList list, QObject* listener) { FHub->AddListener(list, listener); };
+    hooks.RemoveListener = [this](TQVListenerList list, QObject* listener) { FHub->RemoveListener(list, listener); };
+    hooks.NotifyGuestListChange = [this](bool force) { FHub->NotifyGuestListChange(force); };
+    hooks.NotifySeatListChange = [this](bool force) { FHub->NotifySeatListChange(force); };
+    hooks.BeginListUpdate = [this] { FHub->BeginListUpdate(); };
+    hooks.EndListUpdate = [this] { FHub->EndListUpdate(); };
+    hooks.AddTableView = [this](TTableView* view) { FRoomPanes->AddTableView(view); };
+    hooks.RemoveTableView = [this](TTableView* view) { FRoomPanes->RemoveTableView(view); };
+    hooks.UpdateRoomLists = [this] { FRoomPanes->UpdateRoomLists(); };
+    hooks.RoomViewMode = [this] { return FRoomPanes->RoomViewMode(); };
     hooks.MarkSeatRoleMenu = [this](QMenu* menu) { if (FGuestCommands) FGuestCommands->MarkSeatRoleMenu(menu); };
     hooks.ShowCardDesigner = [this](const QString& layoutName) { ShowCardDesigner(layoutName); };
     hooks.LanguageChanged = [this] { ApplyLanguage(); };
@@ -71,25 +71,25 @@ QMenu* TQVMainForm::TabPopupMenu(int index) const {
 // ---- Actions ------------------------------------------------------------------------------
 
 void TQVMainForm::CreateActions() {
-    FExitAction = AddAction(QStringLiteral("EXIT_ACTION"));
+    FExitAction = FWindowServices->AddAction(QStringLiteral("EXIT_ACTION"));
     FExitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
     connect(FExitAction, &QAction::triggered, this, &QWidget::close);
     FActionTable->Append(FLogConsole->ToggleAction());
     // The language submenu's own item; its menu lists the language actions.
-    QAction* language = AddAction(QStringLiteral("LANGUAGE"));
+    QAction* language = FWindowServices->AddAction(QStringLiteral("LANGUAGE"));
     FLanguageMenu = new QMenu(this);
     FLanguageMenu->setObjectName(QStringLiteral("LanguageMenu"));
     language->setMenu(FLanguageMenu);
-    SetActionUpdate(language, [](QAction* a) { a->setEnabled(true); });
-    connect(FLanguageMenu, &QMenu::aboutToShow, this, &TQVMainForm::UpdateActions);
+    FWindowServices->SetActionUpdate(language, [](QAction* a) { a->setEnabled(true); });
+    connect(FLanguageMenu, &QMenu::aboutToShow, this, [this] { FWindowServices->UpdateActions(); });
     CreateEventFileActions();
     FServerCommands = std::make_unique<TQVServerCommands>(
         *FServerHost, *FHub, *FHub, *FWindowServices, *FActionTable,
         TQVServerEventHooks{[this](std::unique_ptr<TQV_Event> event) { return FHub->ReplaceEvent(std::move(event)); },
-                            [this] { DetachRoomPanes(); }, [this] { ShowEventRooms(); },
-                            [this](const QString& name) { SetLoadedEventFileName(name); },
-                            [this](bool extended) { FExtendedFormat = extended; }, [this] { ArmAutoSave(); },
-                            [this] { UpdateCaption(); }},
+                            [this] { FRoomPanes->DetachRoomPanes(); }, [this] { ShowEventRooms(); },
+                            [this](const QString& name) { FHub->SetLoadedEventFileName(name); },
+                            [this](bool extended) { FHub->FExtendedFormat = extended; }, [this] { FEventFiles->ArmAutoSave(); },
+                            [this] { FHub->UpdateCaption(); }},
         this);
     FExportCommands = std::make_unique<TQVExportCommands>(*FHub, *FActionTable);
     FImportCommands = std::make_unique<TQVImportCommands>(
@@ -118,18 +118,18 @@ void TQVMainForm::CreateActions() {
     TQVTicketingHooks ticketing;
     ticketing.TakeCentralWidget = [this] { return takeCentralWidget(); };
     ticketing.SetCentralWidget = [this](QWidget* widget) { setCentralWidget(widget); };
-    ticketing.Printer = [this] { return Printer(); };
+    ticketing.Printer = [this] { return FRoomCommands->Printer(); };
     ticketing.ModeChanged = [this] { BuildMainMenu(); };
     FTicketing = std::make_unique<TQVTicketingMode>(*FWindowServices, *FHub, std::move(ticketing));
     FTicketing->CreateActions();
     CreateSettingsActions();
     FCardDesignerCommands = std::make_unique<TQVCardDesignerCommands>(*FActionTable);
     FPictureCommands = std::make_unique<TQVPictureCommands>(*FActionTable, *FHub, *FGuestWindows);
-    CreateZoomActions();
+    FRoomCommands->CreateZoomActions();
     FFindCommands = std::make_unique<TQVFindCommands>(
         *FActionTable, *FHub, *FGuestWindows,
         TQVFindCommands::THooks{
-            [this] { StartBlinking(); },
+            [this] { FRoomPanes->StartBlinking(); },
             [this](TDockableForm* form, bool show) { ShowToolWindow(form, show); },
             [this](const TDockableForm* form) { return ToolWindowOpen(form); },
         });
@@ -142,8 +142,8 @@ void TQVMainForm::BuildMainMenu() {
 void TQVMainForm::BuildLanguageMenu() {
     FLanguageMenu->clear();
     for (const QString& code : GetLanguageCodes(FHub->ProgramIni()))
-        FLanguageMenu->addAction(LanguageAction(code));
-    UpdateActions();
+        FLanguageMenu->addAction(FWindowServices->LanguageAction(code));
+    FWindowServices->UpdateActions();
 }
 
 void TQVMainForm::ApplyLanguage() {
@@ -159,13 +159,13 @@ void TQVMainForm::ApplyLanguage() {
     if (FLogConsole) FLogConsole->UpdateFormUIL();
     if (FDatabaseCommands) FDatabaseCommands->ApplyLanguage();
     if (TFormCardDesigner* designer = CardDesignerWindow(false)) designer->UpdateFormUIL();
-    LocalizeActionList(Actions(), &FWindowServices->ActionImages());
+    LocalizeActionList(FWindowServices->Actions(), &FWindowServices->ActionImages());
     BuildMainMenu();
     BuildLanguageMenu();
-    UpdateCaption();
+    FHub->UpdateCaption();
     FGuestWindows->ApplyLanguage();
-    LocalizeRoomPanes();
-    LocalizeReportViewers();
+    FRoomPanes->LocalizeRoomPanes();
+    FReportViews->LocalizeReportViewers();
     if (FLayout) FLayout->ApplyLanguage();
     FPictureCommands->ApplyLanguage();
     if (FTicketing) FTicketing->ApplyLanguage();

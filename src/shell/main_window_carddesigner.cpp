@@ -21,7 +21,7 @@ void TQVMainForm::ShowCardDesigner(const QString& layoutName) {
     designer->show();
     designer->raise();
     designer->activateWindow();
-    ScheduleActionUpdate();
+    FWindowServices->ScheduleActionUpdate();
 }
 
 } // namespace qv

@@ -44,14 +44,14 @@ void TQVMainForm::ShowToolWindow(TDockableForm* form, bool show) {
     } else if (form->isFloating()) {
         form->show();
         form->raise();
-    } else if (LeftDockSiteGetSiteInfo(form)) {
-        LeftDockSiteDockDrop(form);
-        ShowDockPanel(true, form);
+    } else if (FWindowServices->LeftDockSiteGetSiteInfo(form)) {
+        FWindowServices->LeftDockSiteDockDrop(form);
+        FWindowServices->ShowDockPanel(true, form);
     } else {
         // A page hidden before still belongs to the page control's stack: take it out so
         // that it docks as a page again.
         if (form->parentWidget()) form->setParent(nullptr);
-        PageControl1DockDrop(form);
+        FWindowServices->PageControl1DockDrop(form);
     }
 }
 

@@ -200,7 +200,7 @@ void TQVMainLayout::BuildBanner() {
     FBannerBar->setContextMenuPolicy(Qt::PreventContextMenu);
     FBannerBar->setStyleSheet(QStringLiteral("QToolBar#Panel1 { background: white; border: 0px; padding: 0px; spacing: 0px; }"));
     FBanner = new TQVBanner(FBannerBar);
-    FBanner->LoadSettings(FForm->ProgramIni());
+    FBanner->LoadSettings(FForm->Hub()->ProgramIni());
     FBannerBar->addWidget(FBanner);
     // The banner rows above the toolbar.
     if (QToolBar* main = FForm->MainToolBar()) {
@@ -296,26 +296,26 @@ void TQVMainLayout::ApplyColors() {
                                      static_cast<TEventDataFormBase*>(FBudgetForm.data())})
         if (form) form->UpdateFormColors();
     if (FTableLibrary) FTableLibrary->UpdateFormColors();
-    for (TTableView* view : FForm->TableViews()) view->InvalidateView();
+    for (TTableView* view : FForm->RoomPanes()->TableViews()) view->InvalidateView();
 }
 
 // ---- Commands --------------------------------------------------------------------------------
 
 void TQVMainLayout::TakeCommand(const char* name, std::function<void()> execute, std::function<void(QAction*)> update) {
-    QAction* action = FForm->AddAction(QString::fromLatin1(name));
+    QAction* action = FForm->WindowServices()->AddAction(QString::fromLatin1(name));
     connect(action, &QAction::triggered, this, [execute] { execute(); });
-    FForm->SetActionUpdate(action, update ? std::move(update) : [](QAction* a) { a->setEnabled(true); });
+    FForm->WindowServices()->SetActionUpdate(action, update ? std::move(update) : [](QAction* a) { a->setEnabled(true); });
 }
 
 bool TQVMainLayout::PlacementEnabled() const {
-    TQV_Event* event = FForm->EventData();
+    TQV_Event* event = FForm->Hub()->EventData();
     return event && event->RoomList() && event->RoomList()->Count() > 0 && event->GuestCount() > 0;
 }
 
 void TQVMainLayout::CreateCommands() {
     TakeCommand("EVENT_EDITOR", [this] {
         TDrawingOff off(FForm);
-        if (FForm->RoomViewMode() != vmGuestMode) FForm->SetViewMode(vmGuestMode);
+        if (FForm->RoomPanes()->RoomViewMode() != vmGuestMode) FForm->RoomPanes()->SetViewMode(vmGuestMode);
         ShowTableLibrary(true);
         ShowGuestTree(true);
         ActivatePage(FEventForm);
@@ -327,14 +327,14 @@ void TQVMainLayout::CreateCommands() {
             TDrawingOff off(FForm);
             // The tab first: the room page brought forward then stays in design mode.
             SelectWorkflowTab(wtRoomDesigner);
-            if (FForm->RoomViewMode() != vmRoomDesigner) FForm->SetViewMode(vmRoomDesigner);
+            if (FForm->RoomPanes()->RoomViewMode() != vmRoomDesigner) FForm->RoomPanes()->SetViewMode(vmRoomDesigner);
             ShowGuestTree(false);
             ShowTableLibrary(true);
             ActivateRoomPage();
         },
         [this](QAction* a) {
-            TQV_Event* event = FForm->EventData();
-            const bool enabled = FForm->CheckAuthorization(QStringLiteral("Auth_room_modify")) && event &&
+            TQV_Event* event = FForm->Hub()->EventData();
+            const bool enabled = FForm->Hub()->CheckAuthorization(QStringLiteral("Auth_room_modify")) && event &&
                                  event->RoomList() && event->RoomList()->Count() > 0;
             if (a->isEnabled() != enabled) {
                 a->setEnabled(enabled);
@@ -343,7 +343,7 @@ void TQVMainLayout::CreateCommands() {
         });
     TakeCommand("GUEST_EDITOR", [this] {
         TDrawingOff off(FForm);
-        if (FForm->RoomViewMode() != vmGuestMode) FForm->SetViewMode(vmGuestMode);
+        if (FForm->RoomPanes()->RoomViewMode() != vmGuestMode) FForm->RoomPanes()->SetViewMode(vmGuestMode);
         ShowTableLibrary(false);
         ShowGuestTree(true);
         ActivatePage(FForm->FGuestWindows->EnsureGuestForm());
@@ -354,7 +354,7 @@ void TQVMainLayout::CreateCommands() {
         [this] {
             TDrawingOff off(FForm);
             SelectWorkflowTab(wtPlacement);
-            if (FForm->RoomViewMode() != vmGuestMode) FForm->SetViewMode(vmGuestMode);
+            if (FForm->RoomPanes()->RoomViewMode() != vmGuestMode) FForm->RoomPanes()->SetViewMode(vmGuestMode);
             ShowTableLibrary(false);
             ShowGuestTree(true);
             ActivateRoomPage();
@@ -368,10 +368,10 @@ void TQVMainLayout::CreateCommands() {
         });
     TakeCommand("GUEST_TREELIST2", [this] {
         TDrawingOff off(FForm);
-        if (FForm->RoomViewMode() != vmGuestMode) FForm->SetViewMode(vmGuestMode);
+        if (FForm->RoomPanes()->RoomViewMode() != vmGuestMode) FForm->RoomPanes()->SetViewMode(vmGuestMode);
         ShowTableLibrary(false);
         ShowGuestTree(true);
-        if (TFormGuestTree2* list = FForm->GuestTreeForm2(); list && FForm->IsDockedAsPage(list)) ActivatePage(list);
+        if (TFormGuestTree2* list = FForm->GuestWindows()->GuestTreeForm2(); list && FForm->WindowServices()->IsDockedAsPage(list)) ActivatePage(list);
         SelectWorkflowTab(wtGuestEditor);
     });
     const std::pair<const char*, bool> plans[] = {{"EVENT_PLAN", true}, {"EVENT_BUDGET", false}};
@@ -382,7 +382,7 @@ void TQVMainLayout::CreateCommands() {
             [this, isPlan] {
                 TPlanFormBase* form = isPlan ? static_cast<TPlanFormBase*>(FPlannerForm.data())
                                              : static_cast<TPlanFormBase*>(FBudgetForm.data());
-                if (form && FForm->IsDockedAsPage(form)) ActivatePage(form);
+                if (form && FForm->WindowServices()->IsDockedAsPage(form)) ActivatePage(form);
                 ShowTableLibrary(false);
                 ShowGuestTree(false);
                 SelectWorkflowTab(wtNone);
@@ -395,7 +395,7 @@ void TQVMainLayout::CreateCommands() {
     }
     // The four tabs follow their commands' captions and states.
     const char* tabActions[] = {"EVENT_EDITOR", "ROOM_DESIGNER", "GUEST_EDITOR", "GUEST_PLACEMENT"};
-    for (int i = 0; i < 4; ++i) FTabs->SetTabAction(i, FForm->FindAction(QString::fromLatin1(tabActions[i])));
+    for (int i = 0; i < 4; ++i) FTabs->SetTabAction(i, FForm->WindowServices()->FindAction(QString::fromLatin1(tabActions[i])));
     FSyncingTabs = true;
     FTabs->setCurrentIndex(wtEventEditor);
     FSyncingTabs = false;
@@ -404,57 +404,57 @@ void TQVMainLayout::CreateCommands() {
 }
 
 void TQVMainLayout::CreateWindowCommands() {
-    QAction* banner = FForm->AddAction(QStringLiteral("TOGGLE_BANNER"));
+    QAction* banner = FForm->WindowServices()->AddAction(QStringLiteral("TOGGLE_BANNER"));
     banner->setCheckable(true);
     banner->setChecked(true);
     connect(banner, &QAction::toggled, this, [this](bool on) {
         FBannerBar->setVisible(on && FBanner->HasPicture());
     });
-    FForm->SetActionUpdate(banner, [](QAction* a) { a->setEnabled(true); });
-    QAction* workflow = FForm->AddAction(QStringLiteral("TOGGLE_WORKFLOW"));
+    FForm->WindowServices()->SetActionUpdate(banner, [](QAction* a) { a->setEnabled(true); });
+    QAction* workflow = FForm->WindowServices()->AddAction(QStringLiteral("TOGGLE_WORKFLOW"));
     workflow->setCheckable(true);
     workflow->setChecked(true);
     connect(workflow, &QAction::toggled, this, [this](bool on) { FWorkflowBar->setVisible(on); });
     // Every update pass: the tabs follow their commands, the counters the event.
-    FForm->SetActionUpdate(workflow, [this](QAction* a) {
+    FForm->WindowServices()->SetActionUpdate(workflow, [this](QAction* a) {
         a->setEnabled(true);
         FTabs->UpdateTabs();
         RefreshCounters();
     });
-    QAction* library = FForm->AddAction(QStringLiteral("WINDOW_LIBRARY"));
+    QAction* library = FForm->WindowServices()->AddAction(QStringLiteral("WINDOW_LIBRARY"));
     library->setCheckable(true);
     connect(library, &QAction::triggered, this, [this](bool checked) { ShowTableLibrary(checked); });
-    FForm->SetActionUpdate(library, [this](QAction* a) {
+    FForm->WindowServices()->SetActionUpdate(library, [this](QAction* a) {
         a->setEnabled(FTableLibrary != nullptr);
         a->setChecked(FForm->ToolWindowOpen(FTableLibrary));
     });
-    QAction* designer = FForm->AddAction(QStringLiteral("WINDOW_TABLEDESIGNER"));
+    QAction* designer = FForm->WindowServices()->AddAction(QStringLiteral("WINDOW_TABLEDESIGNER"));
     designer->setCheckable(true);
     connect(designer, &QAction::triggered, this, [](bool checked) { ShowTableDesigner(checked); });
-    FForm->SetActionUpdate(designer, [](QAction* a) {
+    FForm->WindowServices()->SetActionUpdate(designer, [](QAction* a) {
         TFormTableEditor* window = TableDesignerWindow(false);
         a->setEnabled(true);
         a->setChecked(window && window->isVisible());
     });
     for (const char* name : {"WINDOW_GUESTGROUPTREE"}) {
-        QAction* action = FForm->AddAction(QString::fromLatin1(name));
+        QAction* action = FForm->WindowServices()->AddAction(QString::fromLatin1(name));
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this](bool checked) { ShowGuestTree(checked); });
-        FForm->SetActionUpdate(action, [this](QAction* a) {
-            a->setEnabled(FForm->GuestTreeForm() != nullptr);
-            a->setChecked(FForm->ToolWindowOpen(FForm->GuestTreeForm()));
+        FForm->WindowServices()->SetActionUpdate(action, [this](QAction* a) {
+            a->setEnabled(FForm->GuestWindows()->GuestTreeForm() != nullptr);
+            a->setChecked(FForm->ToolWindowOpen(FForm->GuestWindows()->GuestTreeForm()));
         });
     }
 }
 
 bool TQVMainLayout::RefreshCounters() {
-    return FCounters && FCounters->Refresh(FForm->EventData());
+    return FCounters && FCounters->Refresh(FForm->Hub()->EventData());
 }
 
 // ---- Tool windows ----------------------------------------------------------------------------
 
 void TQVMainLayout::ShowGuestTree(bool show) {
-    TFormGuestTree* tree = FForm->GuestTreeForm();
+    TFormGuestTree* tree = FForm->GuestWindows()->GuestTreeForm();
     if (!tree || FForm->ToolWindowOpen(tree) == show) return;
     FForm->ShowToolWindow(tree, show);
 }
@@ -474,7 +474,7 @@ void TQVMainLayout::ActivatePage(QWidget* page) {
 void TQVMainLayout::ActivateRoomPage() {
     TQVPageControl* pages = FForm->PageControl();
     if (KindOf(pages->currentWidget()) == TDockKind::RoomView) return;
-    TQV_Event* event = FForm->EventData();
+    TQV_Event* event = FForm->Hub()->EventData();
     TRoomList* rooms = event ? event->RoomList() : nullptr;
     if (!rooms || rooms->Count() == 0) return;
     TQV_Group* first = rooms->GetRoomGroup(0);
@@ -486,7 +486,7 @@ int TQVMainLayout::WorkflowTabOf(QWidget* page) const {
     case TDockKind::EventData:
         return wtEventEditor;
     case TDockKind::RoomView:
-        return FForm->RoomViewMode() == vmRoomDesigner ? wtRoomDesigner : wtPlacement;
+        return FForm->RoomPanes()->RoomViewMode() == vmRoomDesigner ? wtRoomDesigner : wtPlacement;
     case TDockKind::GuestEditor:
     case TDockKind::GuestList:
     case TDockKind::QuickEntry:
@@ -534,7 +534,7 @@ void TQVMainLayout::PageChanged(int index) {
     if (!page) return;
     FInPageChange = true;
     auto run = [this](const char* name) {
-        QAction* action = FForm->FindAction(QString::fromLatin1(name));
+        QAction* action = FForm->WindowServices()->FindAction(QString::fromLatin1(name));
         if (action && action->isEnabled()) action->trigger();
     };
     switch (KindOf(page)) {
@@ -559,8 +559,8 @@ void TQVMainLayout::PageChanged(int index) {
     case TDockKind::RoomView:
         if (PlacementEnabled()) {
             if (FTabs->currentIndex() != wtRoomDesigner) run("GUEST_PLACEMENT");
-        } else if (QAction* designer = FForm->FindAction(QStringLiteral("ROOM_DESIGNER"));
-                   designer && FForm->CheckAuthorization(QStringLiteral("Auth_room_modify"))) {
+        } else if (QAction* designer = FForm->WindowServices()->FindAction(QStringLiteral("ROOM_DESIGNER"));
+                   designer && FForm->Hub()->CheckAuthorization(QStringLiteral("Auth_room_modify"))) {
             designer->trigger();
         }
         break;
@@ -621,7 +621,7 @@ void TQVMainLayout::SetPlanPageShown(TDockableForm* form, bool shown) {
     } else {
         form->setVisible(shown);
     }
-    FForm->ScheduleActionUpdate();
+    FForm->WindowServices()->ScheduleActionUpdate();
 }
 
 void TQVMainLayout::CreateEventWindows() {
@@ -629,35 +629,35 @@ void TQVMainLayout::CreateEventWindows() {
     // The plan includes of the forms come from the templates; the event window offers those
     // found now.
     InstallPlanFormSource();
-    ScanForPlans(*FForm->LocalData());
-    ScanForBudgets(*FForm->LocalData());
+    ScanForPlans(*FForm->Hub()->LocalData());
+    ScanForBudgets(*FForm->Hub()->LocalData());
     FEventForm = new TEventForm1();
-    FForm->PageControl1DockDrop(FEventForm);
+    FForm->WindowServices()->PageControl1DockDrop(FEventForm);
     FPlannerForm = new TPlannerForm1();
     FBudgetForm = new TBudgetForm1();
     for (TPlanFormBase* form : {static_cast<TPlanFormBase*>(FPlannerForm.data()),
                                 static_cast<TPlanFormBase*>(FBudgetForm.data())}) {
-        FForm->PageControl1DockDrop(form);
+        FForm->WindowServices()->PageControl1DockDrop(form);
         connect(form, &TPlanFormBase::PageWanted, this, [this, form](bool shown) { SetPlanPageShown(form, shown); });
         form->BuildForm();
     }
     FEventForm->SetRebuildTargets(FPlannerForm, FBudgetForm, [this] { RebuildGuestForm(); });
-    FEventForm->SetEvent(FForm->EventData());
+    FEventForm->SetEvent(FForm->Hub()->EventData());
     FPlannerForm->SetEventPlan(FPlannerForm->EventRecord());
     FBudgetForm->SetEventPlan(FBudgetForm->EventRecord());
     FForm->PageControl()->setCurrentWidget(FEventForm);
     FLastPage = FEventForm;
-    FForm->ScheduleActionUpdate();
+    FForm->WindowServices()->ScheduleActionUpdate();
 }
 
 void TQVMainLayout::CreateTableLibraryWindow() {
     if (FTableLibrary) return;
     FTableLibrary = new TFormTableLibrary();
-    FForm->LeftDockSiteDockDrop(FTableLibrary);
+    FForm->WindowServices()->LeftDockSiteDockDrop(FTableLibrary);
     // Below the guest list.
-    if (TFormGuestTree* tree = FForm->GuestTreeForm(); tree && FForm->dockWidgetArea(tree) == Qt::LeftDockWidgetArea)
+    if (TFormGuestTree* tree = FForm->GuestWindows()->GuestTreeForm(); tree && FForm->dockWidgetArea(tree) == Qt::LeftDockWidgetArea)
         FForm->splitDockWidget(tree, FTableLibrary, Qt::Vertical);
-    FForm->ScheduleActionUpdate();
+    FForm->WindowServices()->ScheduleActionUpdate();
 }
 
 void TQVMainLayout::DetachEventWindows() {
@@ -667,14 +667,14 @@ void TQVMainLayout::DetachEventWindows() {
 }
 
 void TQVMainLayout::BindEventWindows() {
-    if (FEventForm) FEventForm->SetEvent(FForm->EventData());
+    if (FEventForm) FEventForm->SetEvent(FForm->Hub()->EventData());
     if (FPlannerForm) FPlannerForm->UpdatePlan();
     if (FBudgetForm) FBudgetForm->UpdatePlan();
     RefreshCounters();
 }
 
 void TQVMainLayout::RebuildGuestForm() {
-    TGuestForm1* editor = FForm->GuestForm();
+    TGuestForm1* editor = FForm->GuestWindows()->GuestForm();
     if (!editor) return;
     TQV_Guest* guest = editor->Guest();
     const bool enabled = editor->FormEnabled();

@@ -40,14 +40,14 @@ protected:
         Form->resize(1400, 860);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        Form->resizeDocks({Form->GuestTreeForm()}, {440}, Qt::Horizontal);
+        Form->resizeDocks({Form->GuestWindows()->GuestTreeForm()}, {440}, Qt::Horizontal);
         QApplication::processEvents();
     }
 
     // The entry of the menu bar at the visible path (menu captions without their "&"); fails
     // the test when a menu on the way or the entry is missing or disabled.
     QAction* MenuEntry(const QStringList& path) {
-        Form->UpdateActions();
+        Form->WindowServices()->UpdateActions();
         QList<QAction*> actions = Form->menuBar()->actions();
         QAction* found = nullptr;
         for (const QString& caption : path) {
@@ -230,7 +230,7 @@ TEST_F(GroupFill, GuestsSelectedTogetherJoinAGroupWithOneDrop) {
     tree->Rebuild();
     Tree2()->Rebuild();
     Save(tree, "group_fill_before_drop.png");
-    Form->SetEModified(false);
+    Form->Hub()->SetEModified(false);
     QWidget* viewport = tree->Tree()->viewport();
 
     // Ben to Eva: a click and a Shift+click.
@@ -244,13 +244,13 @@ TEST_F(GroupFill, GuestsSelectedTogetherJoinAGroupWithOneDrop) {
     std::unique_ptr<TGuestDragObject> drag = tree->MakeDragObject();
     ASSERT_NE(drag, nullptr);
     EXPECT_EQ(drag->Guests(), guests.mid(1, 4));
-    EXPECT_FALSE(Form->EModified());
+    EXPECT_FALSE(Form->Hub()->EModified());
 
     ASSERT_TRUE(DragAndDrop(tree, drag.get(), IndexOf(tree, family)));
     EXPECT_EQ(family->GuestCount(), 4);
     for (int i = 0; i < guests.size(); ++i)
         EXPECT_EQ(guests[i]->Group(), i >= 1 && i <= 4 ? family : nullptr) << i;
-    EXPECT_TRUE(Form->EModified());
+    EXPECT_TRUE(Form->Hub()->EModified());
     const QStringList members{QStringLiteral("Ben Berg"), QStringLiteral("Cora Berg"), QStringLiteral("Dirk Berg"),
                               QStringLiteral("Eva Berg")};
     for (TGuestTreeviewFrame* list : {tree, Tree2()}) {
@@ -290,7 +290,7 @@ TEST_F(GroupFill, ARefusedDropChangesNothing) {
     const Case cases[] = {{"no right to change guests", false, {anna}},
                           {"a guest of category B among them", true, {anna, ben}},
                           {"text, not guests", true, {}}};
-    Form->SetCurrentUser(user.get());
+    Form->Hub()->SetCurrentUser(user.get());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         user->UserData()->SetFieldAsBoolean(QStringLiteral("Auth_guest_modify"), c.mayModifyGuests);
@@ -303,7 +303,7 @@ TEST_F(GroupFill, ARefusedDropChangesNothing) {
             for (TQV_Guest* g : c.dragged) guests->AddGuest(g);
             data = std::move(guests);
         }
-        Form->SetEModified(false);
+        Form->Hub()->SetEModified(false);
         EXPECT_FALSE(DragAndDrop(tree, data.get(), IndexOf(tree, family)));
         // Dropped all the same (the platform may deliver a drop without asking first).
         QDropEvent drop(QPointF(RowCentre(tree, IndexOf(tree, family))), kGuestDragActions, data.get(),
@@ -312,7 +312,7 @@ TEST_F(GroupFill, ARefusedDropChangesNothing) {
         EXPECT_EQ(family->GuestCount(), 0);
         EXPECT_EQ(anna->Group(), nullptr);
         EXPECT_EQ(ben->Group(), nullptr);
-        EXPECT_FALSE(Form->EModified());
+        EXPECT_FALSE(Form->Hub()->EModified());
         EXPECT_EQ(IndexOf(tree, family).data().toString(), QStringLiteral("Group 'Family of the bride' (0 Members)"));
     }
     // The same drop with the rights moves both.
@@ -323,7 +323,7 @@ TEST_F(GroupFill, ARefusedDropChangesNothing) {
     both->AddGuest(ben);
     EXPECT_TRUE(DragAndDrop(tree, both.get(), IndexOf(tree, family)));
     EXPECT_EQ(family->GuestCount(), 2);
-    Form->SetCurrentUser(nullptr);
+    Form->Hub()->SetCurrentUser(nullptr);
 }
 
 // The guest editor with an unapplied edit of a dragged guest is asked first: Cancel keeps the
@@ -340,7 +340,7 @@ TEST_F(GroupFill, ADropAsksTheGuestEditorToLetGoOfItsGuest) {
     const QPoint at = RowCentre(tree, IndexOf(tree, anna));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
-    TGuestForm1* editor = Form->GuestForm();
+    TGuestForm1* editor = Form->GuestWindows()->GuestForm();
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->Guest(), anna);
     TFormField* first = editor->Frame()->GetField(QStringLiteral("FIRSTNAME"));

@@ -80,7 +80,7 @@ protected:
         Form.reset(Server);
         SetDataServices(Form.get());
         // The window's event is kept on the server: its changes go to the recording client.
-        Server->SetLoadedEventFileName(QStringLiteral("QVDB://") + GUIDToText36(Server->EventData()->EEventID()));
+        Server->Hub()->SetLoadedEventFileName(QStringLiteral("QVDB://") + GUIDToText36(Server->Hub()->EventData()->EEventID()));
         QDir().mkpath(test::ArtifactDir());
     }
 
@@ -128,8 +128,8 @@ protected:
 };
 
 TEST_F(GuestCommands, AddGroupGivesItsNumberBackOnCancelAndCreatesTheGroupOnceOnOk) {
-    QAction* add = Form->FindAction(QStringLiteral("ADDGROUP"));
-    Form->UpdateActions();
+    QAction* add = Form->WindowServices()->FindAction(QStringLiteral("ADDGROUP"));
+    Form->WindowServices()->UpdateActions();
     ASSERT_TRUE(add->isEnabled());
     TGuestGroupList* groups = Event()->GroupList();
     const qint32 next = groups->FNextIndex;
@@ -210,8 +210,8 @@ TEST_F(GuestCommands, GroupNamesAreCheckedAgainstTheOtherGroups) {
 }
 
 TEST_F(GuestCommands, DialogsReviewPictures) {
-    QAction* add = Form->FindAction(QStringLiteral("ADDGROUP"));
-    QAction* quick = Form->FindAction(QStringLiteral("ADDPERSON_QUICK"));
+    QAction* add = Form->WindowServices()->FindAction(QStringLiteral("ADDGROUP"));
+    QAction* quick = Form->WindowServices()->FindAction(QStringLiteral("ADDPERSON_QUICK"));
     for (const char* lang : {"EN", "DE"}) {
         SetLanguage(QLatin1String(lang));
         InDialog(add, [lang](TDynamicPromptForm* d) {
@@ -228,8 +228,8 @@ TEST_F(GuestCommands, DialogsReviewPictures) {
 }
 
 TEST_F(GuestCommands, QuickGuestIsAddedInvitedAndDefaultedOnlyOnOk) {
-    QAction* quick = Form->FindAction(QStringLiteral("ADDPERSON_QUICK"));
-    Form->UpdateActions();
+    QAction* quick = Form->WindowServices()->FindAction(QStringLiteral("ADDPERSON_QUICK"));
+    Form->WindowServices()->UpdateActions();
     ASSERT_TRUE(quick->isEnabled());
     InDialog(quick, [](TDynamicPromptForm* d) {
         Retype(d, "FIRSTNAME", QStringLiteral("Eva"));
@@ -258,7 +258,7 @@ TEST_F(GuestCommands, AppliedEditorEditsReachTheListAndTheServer) {
     Tree()->Rebuild();
     Tree()->SelectGuest(eva, false, true);
     Tree()->FindFrameAction(QStringLiteral("MODIFYGUEST"))->trigger();
-    TGuestForm1* editor = Form->GuestForm();
+    TGuestForm1* editor = Form->GuestWindows()->GuestForm();
     ASSERT_NE(editor, nullptr);
     TdynamicFrame* frame = editor->Frame();
     frame->LocalFormData()->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Evelyn"));
@@ -274,8 +274,8 @@ TEST_F(GuestCommands, AppliedEditorEditsReachTheListAndTheServer) {
     // Read-only, the menu command makes the shown guest editable.
     ASSERT_TRUE(editor->SetGuest(eva, false));
     Tree()->ClearSelection();
-    Form->UpdateActions();
-    QAction* modify = Form->FindAction(QStringLiteral("MODIFYGUESTDATA"));
+    Form->WindowServices()->UpdateActions();
+    QAction* modify = Form->WindowServices()->FindAction(QStringLiteral("MODIFYGUESTDATA"));
     ASSERT_TRUE(modify->isEnabled());
     modify->trigger();
     EXPECT_TRUE(editor->FormEnabled());
@@ -288,10 +288,10 @@ TEST_F(GuestCommands, AppliedEditorEditsReachTheListAndTheServer) {
     Form->ApplyLanguage();
 
     // Closed while floating, the editor goes back to its page.
-    Form->UndockPage(editor);
-    ASSERT_FALSE(Form->IsDockedAsPage(editor));
+    Form->WindowServices()->UndockPage(editor);
+    ASSERT_FALSE(Form->WindowServices()->IsDockedAsPage(editor));
     editor->close();
-    EXPECT_TRUE(Form->IsDockedAsPage(editor));
+    EXPECT_TRUE(Form->WindowServices()->IsDockedAsPage(editor));
     EXPECT_FALSE(editor->PopupMenu()->isEmpty());
 }
 
@@ -304,8 +304,8 @@ TEST_F(GuestCommands, ConfirmOnAGroupConfirmsItsVisibleMembersOnly) {
     // As the list's filter leaves it: one member hidden.
     NodeOf(tree, filtered)->Hidden = true;
     tree->SetSelected(tree->Model()->FindNode(TTreeNodeKind::Group, group->EGUID()), true);
-    Form->UpdateActions();
-    QAction* confirm = Form->FindAction(QStringLiteral("CONFIRMGUEST"));
+    Form->WindowServices()->UpdateActions();
+    QAction* confirm = Form->WindowServices()->FindAction(QStringLiteral("CONFIRMGUEST"));
     ASSERT_TRUE(confirm->isEnabled());
     confirm->trigger();
     EXPECT_EQ(shown->GetGuestState(), csConfirmed);
@@ -363,8 +363,8 @@ protected:
         Form->resize(1000, 700);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        Form->ShowEventRooms();
-        Pane = Form->TableViews().value(0);
+        Form->RoomPanes()->ShowEventRooms();
+        Pane = Form->RoomPanes()->TableViews().value(0);
         ASSERT_NE(Pane, nullptr);
         Form->PageControl()->setCurrentWidget(Pane);
         QDir().mkpath(test::ArtifactDir());
@@ -373,7 +373,7 @@ protected:
     QMenu* OpenContextMenu(TQV_Object* obj) {
         Pane->View()->SetContextMenuObject(obj);
         Pane->ContextPopup(obj, Pane->View()->mapToGlobal(QPoint(40, 40)));
-        Form->UpdateActions();
+        Form->WindowServices()->UpdateActions();
         for (QMenu* menu : Pane->findChildren<QMenu*>())
             if (menu->isVisible()) return menu;
         return nullptr;
@@ -398,7 +398,7 @@ protected:
 };
 
 TEST_F(SeatCommands, UnseatWorksOnAnOccupiedSeatOnly) {
-    QAction* unseat = Form->FindAction(QStringLiteral("UNSEATGUEST"));
+    QAction* unseat = Form->WindowServices()->FindAction(QStringLiteral("UNSEATGUEST"));
     QMenu* menu = OpenContextMenu(Seats[1]);
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(menu->actions().contains(unseat));
@@ -416,7 +416,7 @@ TEST_F(SeatCommands, RoleSubmenuSetsASeatOrAWholeTableAndMarksTheSeatsRole) {
     ASSERT_NE(menu, nullptr);
     QMenu* roles = RoleSubmenu(menu);
     ASSERT_NE(roles, nullptr);
-    ASSERT_TRUE(Form->FindAction(QStringLiteral("SEATROLESUBMENU"))->isEnabled());
+    ASSERT_TRUE(Form->WindowServices()->FindAction(QStringLiteral("SEATROLESUBMENU"))->isEnabled());
     emit roles->aboutToShow();
     QAction* item = FirstRoleItem(roles);
     ASSERT_NE(item, nullptr);
@@ -432,7 +432,7 @@ TEST_F(SeatCommands, RoleSubmenuSetsASeatOrAWholeTableAndMarksTheSeatsRole) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(roles));
     item = FirstRoleItem(roles);
     EXPECT_TRUE(item->isChecked());
-    QAction* clear = Form->FindAction(QStringLiteral("SEATROLECLEAR"));
+    QAction* clear = Form->WindowServices()->FindAction(QStringLiteral("SEATROLECLEAR"));
     ASSERT_TRUE(roles->actions().contains(clear));
     ASSERT_TRUE(clear->isEnabled());
     QTest::mouseClick(roles, Qt::LeftButton, {}, roles->actionGeometry(clear).center());
@@ -462,12 +462,12 @@ TEST_F(SeatCommands, RoleSubmenuReviewPictures) {
 }
 
 TEST_F(SeatCommands, DestroyedRoleLeavesSeatsAndGuests) {
-    TRoleConfig* config = Form->RoleConfig();
+    TRoleConfig* config = Form->Hub()->RoleConfig();
     TQV_Role* role = config->AddNewRole();
     ASSERT_NE(role, nullptr);
     Seats[1]->SetSeatRole(ToSeatRole(role->RoleId()));
     Guest->SetERole(role->RoleId());
-    Form->DestroyRole(role);
+    Form->GuestCommands()->DestroyRole(role);
     EXPECT_EQ(int(Seats[1]->GetSeatRole()), -1);
     EXPECT_EQ(Guest->ERole(), 0);
 }
@@ -475,7 +475,7 @@ TEST_F(SeatCommands, DestroyedRoleLeavesSeatsAndGuests) {
 TEST_F(GuestCommands, ModalEditorClosesWithOkOnApplyAndWithCancelOnUndo) {
     TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"));
     TModalGuestForm1 dialog;
-    EXPECT_FALSE(Form->IsDockedAsPage(&dialog));
+    EXPECT_FALSE(Form->WindowServices()->IsDockedAsPage(&dialog));
     const auto run = [&](const char* button) {
         QTimer::singleShot(0, [&dialog, button] {
             ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -513,7 +513,7 @@ TEST_F(SeatCommands, RoleSubmenuIsBuiltAgainOnlyAfterARoleChange) {
     emit roles->aboutToShow();
     EXPECT_EQ(FirstRoleItem(roles), item.data());
     // A rename in the role manager: the items are made again with the new name.
-    TQV_Role* role = Form->RoleConfig()->RoleList()->FindRoleByID(item->property("menuTag").toInt());
+    TQV_Role* role = Form->Hub()->RoleConfig()->RoleList()->FindRoleByID(item->property("menuTag").toInt());
     ASSERT_NE(role, nullptr);
     TFormRoleManager* manager = TFormRoleManager::Instance();
     ASSERT_TRUE(manager->SetRole(role, true));

@@ -64,7 +64,7 @@ protected:
         open->trigger();
     }
     void Type(const QString& fid, const QString& value) {
-        TdynamicFrame* frame = Form->GuestForm()->Frame();
+        TdynamicFrame* frame = Form->GuestWindows()->GuestForm()->Frame();
         frame->LocalFormData()->SetField(fid, value);
         frame->updatefield(fid, false);
     }
@@ -74,15 +74,15 @@ TEST_F(GuestForm, OpensFromTheListAsksBeforeDroppingEditsAndApplies) {
     TQV_GuestGroup* group = AddGroup(QStringLiteral("Berg"));
     TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"), group);
     TQV_Guest* tom = AddGuest(QStringLiteral("Tom"), QStringLiteral("Berg"), group);
-    Form->UpdateActions();
-    EXPECT_FALSE(Form->FindAction(QStringLiteral("MODIFYGUESTDATA"))->isEnabled()); // nothing selected
+    Form->WindowServices()->UpdateActions();
+    EXPECT_FALSE(Form->WindowServices()->FindAction(QStringLiteral("MODIFYGUESTDATA"))->isEnabled()); // nothing selected
 
     OpenFromList(eva);
-    TGuestForm1* editor = Form->GuestForm();
+    TGuestForm1* editor = Form->GuestWindows()->GuestForm();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->Guest(), eva);
     EXPECT_TRUE(editor->FormEnabled());
-    EXPECT_TRUE(Form->IsDockedAsPage(editor));
+    EXPECT_TRUE(Form->WindowServices()->IsDockedAsPage(editor));
     ASSERT_NE(editor->Frame()->GetField(QStringLiteral("FIRSTNAME")), nullptr);
 
     Type(QStringLiteral("FIRSTNAME"), QStringLiteral("Evelyn"));
@@ -134,7 +134,7 @@ TEST_F(GuestForm, OpensFromTheListAsksBeforeDroppingEditsAndApplies) {
 TEST_F(GuestForm, NamedActionsWorkOnTheWorkingCopy) {
     TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"));
     OpenFromList(eva);
-    TGuestForm1* editor = Form->GuestForm();
+    TGuestForm1* editor = Form->GuestWindows()->GuestForm();
     ASSERT_NE(editor, nullptr);
     TGenericDataSet* local = editor->Frame()->LocalFormData();
 
@@ -159,8 +159,8 @@ TEST_F(GuestForm, NamedActionsWorkOnTheWorkingCopy) {
 
     // The role's picture becomes the guest's, unless the guest has a picture of its own.
     const TQV_Role* pictured = nullptr;
-    for (int i = 0; i < Form->RoleConfig()->RoleList()->GetCount() && !pictured; ++i) {
-        const TQV_Role* role = Form->RoleConfig()->RoleList()->GetRole(i);
+    for (int i = 0; i < Form->Hub()->RoleConfig()->RoleList()->GetCount() && !pictured; ++i) {
+        const TQV_Role* role = Form->Hub()->RoleConfig()->RoleList()->GetRole(i);
         if (role->RoleId() > 0 && !role->RoleData()->GetFieldAsGuid(QStringLiteral("IMAGE")).isNull()) pictured = role;
     }
     ASSERT_NE(pictured, nullptr);
@@ -183,7 +183,7 @@ TEST_F(GuestForm, AGuestRemovedFromTheEventLeavesTheEditor) {
     TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"));
     AddGuest(QStringLiteral("Tom"), QStringLiteral("Berg"));
     OpenFromList(eva);
-    TGuestForm1* editor = Form->GuestForm();
+    TGuestForm1* editor = Form->GuestWindows()->GuestForm();
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->Guest(), eva);
 
@@ -202,7 +202,7 @@ TEST_F(GuestForm, ReviewPictures) {
     TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"));
     eva->GetEDataset()->SetField(QStringLiteral("EMAIL"), QStringLiteral("eva.berg@example.org"));
     OpenFromList(eva);
-    TGuestForm1* editor = Form->GuestForm();
+    TGuestForm1* editor = Form->GuestWindows()->GuestForm();
     ASSERT_NE(editor, nullptr);
     QDir().mkpath(test::ArtifactDir());
     for (const char* lang : {"EN", "DE"}) {

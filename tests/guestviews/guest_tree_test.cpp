@@ -54,7 +54,7 @@ TEST_F(GuestTree, GroupNodesCountMembersAndTheStatusBarCountsTheSelection) {
     // A member filtered out no longer counts; the group stays while a member shows.
     anna->SetGuestState(csConfirmed);
     ben->SetGuestState(csConfirmed);
-    TQV_Filter* confirmed = Form->FilterSet()->GetFilter(QStringLiteral("PERSONFILTER_CONFIRMED"));
+    TQV_Filter* confirmed = Form->Hub()->FilterSet()->GetFilter(QStringLiteral("PERSONFILTER_CONFIRMED"));
     ASSERT_NE(confirmed, nullptr);
     tree->ApplyFilter(confirmed);
     EXPECT_EQ(tree->GetSelCount(), 2);
@@ -99,7 +99,7 @@ TEST_F(GuestTree, ChangingTheFilterThroughTheContextMenuKeepsTheMenuWorking) {
     QAction* show = tree->FindFrameAction(QStringLiteral("PERSONLIST_SHOWFILTER"));
     ASSERT_TRUE(rightClick());
     choose("PERSONFILTER_UNSEATED");
-    EXPECT_EQ(tree->CurrentFilter(), Form->FilterSet()->GetFilter(QStringLiteral("PERSONFILTER_UNSEATED")));
+    EXPECT_EQ(tree->CurrentFilter(), Form->Hub()->FilterSet()->GetFilter(QStringLiteral("PERSONFILTER_UNSEATED")));
     ASSERT_TRUE(rightClick());
     EXPECT_EQ(show->text(), LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("PERSONFILTER_UNSEATED"),
                                            QStringLiteral("PERSONFILTER_UNSEATED")));
@@ -184,7 +184,7 @@ TEST_F(GuestTree, EachFilterOfTheFilterFileIsChosenFromTheContextMenuAndChecked)
     // The menu with its check, in both languages.
     QDir().mkpath(test::ArtifactDir());
     for (const char* lang : {"EN", "DE"}) {
-        Form->LanguageAction(QLatin1String(lang))->trigger();
+        Form->WindowServices()->LanguageAction(QLatin1String(lang))->trigger();
         QApplication::processEvents();
         QAction* ingroup = tree->FindFrameAction(QStringLiteral("PERSONFILTER_INGROUP"));
         if (QLatin1String(lang) == QLatin1String("EN")) {
@@ -200,7 +200,7 @@ TEST_F(GuestTree, EachFilterOfTheFilterFileIsChosenFromTheContextMenuAndChecked)
         EXPECT_TRUE(menu->grab().save(test::ArtifactDir() + QStringLiteral("/guest_filter_menu_%1.png").arg(QLatin1String(lang))));
         menu->close();
     }
-    Form->LanguageAction(QStringLiteral("EN"))->trigger();
+    Form->WindowServices()->LanguageAction(QStringLiteral("EN"))->trigger();
 }
 
 TEST_F(GuestTree, NameSearchIsAccentFreeWithWildcardsAndMatchCase) {
@@ -329,7 +329,7 @@ TEST_F(GuestTree, ASortAfterARenameSortsByTheNewName) {
 }
 
 TEST_F(GuestTree, TheTwoListsKeepTheirColumnsInTheirOwnSections) {
-    TCustomIniFile* ini = Form->UserIni();
+    TCustomIniFile* ini = Form->Hub()->UserIni();
     Tree2()->SetColumnVisible(QStringLiteral("CITY"), false);
     Tree2()->GuestListTreeViewHeaderClick(2, Qt::LeftButton);
     EXPECT_TRUE(ini->ReadString(QStringLiteral("GuestTree2 Config"), QStringLiteral("ColumnFields"), QString())
@@ -400,11 +400,11 @@ TEST_F(GuestTree, ARebuildAfterGuestsWereFreedNeverTouchesThem) {
     TTreeNode* nodeA = NodeOf(tree, a);
     // Deleted while the lists are held: no message reaches the trees, their nodes still
     // name the freed guests.
-    Form->BeginListUpdate();
+    Form->Hub()->BeginListUpdate();
     TQV_Guest::Delete(a);
     TQV_Guest::Delete(b);
     TQV_Guest::Delete(member);
-    Form->EndListUpdate();
+    Form->Hub()->EndListUpdate();
     // Painting and reading a freed guest's node shows nothing (ASan would catch a touch).
     const QModelIndex index = tree->Model()->IndexOf(nodeA);
     EXPECT_EQ(index.data().toString(), QString());
@@ -439,7 +439,7 @@ TEST_F(GuestTree, StateCommandsCheckForAGroupOnlyWhenEveryMemberAgrees) {
     EXPECT_FALSE(b->Invited());
 
     // The main window's command switches the first list between groups and a flat list.
-    QAction* groups = Form->FindAction(QStringLiteral("SHOWGROUPTREE"));
+    QAction* groups = Form->WindowServices()->FindAction(QStringLiteral("SHOWGROUPTREE"));
     ASSERT_NE(groups, nullptr);
     groups->trigger();
     EXPECT_TRUE(tree->ViewMode());
@@ -497,7 +497,7 @@ TEST_F(GuestTree, EachGuestShowsThePictureOfItsState) {
     Form->resize(1200, 700);
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    Form->resizeDocks({Form->GuestTreeForm()}, {420}, Qt::Horizontal);
+    Form->resizeDocks({Form->GuestWindows()->GuestTreeForm()}, {420}, Qt::Horizontal);
     QApplication::processEvents();
     QDir().mkpath(test::ArtifactDir());
     EXPECT_TRUE(tree->grab().save(test::ArtifactDir() + QStringLiteral("/guest_tree_states.png")));
@@ -526,7 +526,7 @@ TEST_F(GuestTree, DragCarriesTheSelectionAndADropMovesGuestsBetweenGroups) {
     TGuestDragObject one(a);
     one.DropOnTreeNode(Event(), nullptr, false);
     EXPECT_EQ(a->Group(), nullptr);
-    Form->NotifyGuestListChange(true);
+    Form->Hub()->NotifyGuestListChange(true);
     EXPECT_EQ(RowTexts(tree, true).filter(QStringLiteral("Group")),
               (QStringList{QStringLiteral("Group 'One' (0 Members)"), QStringLiteral("Group 'Two' (2 Members)")}));
     // A guest deleted during the drag is skipped at the drop.

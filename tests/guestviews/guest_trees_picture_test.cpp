@@ -30,7 +30,7 @@ TEST_F(GuestTreesPicture, MainWindowWithGuestListAndSeatTree) {
                             "Karla", "Luca", "Mara", "Nils", "Olga", "Paul", "Rosa", "Sami", "Tilda", "Udo"};
     QList<TQV_Guest*> guests;
     int n = 0;
-    Form->FLoading = true; // the lists are told once, at the end
+    Form->Hub()->FLoading = true; // the lists are told once, at the end
 
     for (const char* family : families) {
         TQV_GuestGroup* group = AddGroup(QStringLiteral("Family ") + QString::fromUtf8(family));
@@ -51,18 +51,18 @@ TEST_F(GuestTreesPicture, MainWindowWithGuestListAndSeatTree) {
         seats.append(list);
     }
     for (int i = 0; i < 52 && i < seats.size(); ++i) Event()->RoomSeating()->SeatGuest(seats[i], guests[i]);
-    Form->FLoading = false;
-    Form->NotifySeatListChange(true);
-    Form->NotifyGuestListChange(true);
+    Form->Hub()->FLoading = false;
+    Form->Hub()->NotifySeatListChange(true);
+    Form->Hub()->NotifyGuestListChange(true);
 
     Form->show();
     Form->resize(1400, 860);
-    Form->resizeDocks({Form->GuestTreeForm()}, {440}, Qt::Horizontal);
+    Form->resizeDocks({Form->GuestWindows()->GuestTreeForm()}, {440}, Qt::Horizontal);
     QApplication::processEvents();
     TGuestTreeviewFrame* tree = Tree();
     tree->Tree()->expandAll();
     tree->SetSelected(tree->Model()->Root()->Children[4].get(), true);
-    Form->PageControl()->setCurrentWidget(Form->SeatTreeForm());
+    Form->PageControl()->setCurrentWidget(Form->GuestWindows()->SeatTreeForm());
     SeatTree()->SetSelected(SeatTree()->Model()->Root()->Children[0]->Children[2].get(), true);
     QApplication::processEvents();
     EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("4 of 100 persons in 20 groups selected"));
@@ -75,20 +75,20 @@ TEST_F(GuestTreesPicture, MainWindowWithGuestListAndSeatTree) {
 
     // The room with its seated guests: rooms and the seat tree are pages of one page control,
     // so the room is the second picture.
-    Form->ShowEventRooms();
-    ASSERT_FALSE(Form->TableViews().isEmpty());
-    QWidget* roompage = Form->TableViews().first();
+    Form->RoomPanes()->ShowEventRooms();
+    ASSERT_FALSE(Form->RoomPanes()->TableViews().isEmpty());
+    QWidget* roompage = Form->RoomPanes()->TableViews().first();
     ASSERT_GE(Form->PageControl()->indexOf(roompage), 0);
     Form->PageControl()->setCurrentWidget(roompage);
     QApplication::processEvents();
     EXPECT_TRUE(Form->grab().save(QDir(test::ArtifactDir()).filePath(QStringLiteral("main_window_guest_trees_room.png"))));
-    Form->PageControl()->setCurrentWidget(Form->SeatTreeForm());
+    Form->PageControl()->setCurrentWidget(Form->GuestWindows()->SeatTreeForm());
 
     // A language switch re-captions the lists, their nodes and the pages.
     SetLanguage(QStringLiteral("DE"));
     Form->ApplyLanguage();
     EXPECT_EQ(tree->Model()->index(0, 0).data().toString(), QStringLiteral("Gruppe 'Family Becker' (4 Mitglieder)"));
-    EXPECT_EQ(Form->PageControl()->tabText(Form->PageControl()->indexOf(Form->SeatTreeForm())), QStringLiteral("Plätze"));
+    EXPECT_EQ(Form->PageControl()->tabText(Form->PageControl()->indexOf(Form->GuestWindows()->SeatTreeForm())), QStringLiteral("Plätze"));
     EXPECT_EQ(tree->FindFrameAction(QStringLiteral("ADDPERSON"))->text(), QStringLiteral("&Neuer Gast"));
     QApplication::processEvents();
     EXPECT_TRUE(Form->grab().save(QDir(test::ArtifactDir()).filePath(QStringLiteral("main_window_guest_trees_de.png"))));

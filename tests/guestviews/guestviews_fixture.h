@@ -43,10 +43,10 @@ protected:
         ProgramFolders::TearDown();
     }
 
-    TQV_Event* Event() const { return Form->EventData(); }
-    TGuestTreeviewFrame* Tree() const { return Form->GuestTreeForm()->GuestTreeviewFrame(); }
-    TGuestTreeviewFrame* Tree2() const { return Form->GuestTreeForm2()->GuestTreeviewFrame(); }
-    TSeatTreeviewFrame* SeatTree() const { return Form->SeatTreeForm()->SeatTreeviewFrame(); }
+    TQV_Event* Event() const { return Form->Hub()->EventData(); }
+    TGuestTreeviewFrame* Tree() const { return Form->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame(); }
+    TGuestTreeviewFrame* Tree2() const { return Form->GuestWindows()->GuestTreeForm2()->GuestTreeviewFrame(); }
+    TSeatTreeviewFrame* SeatTree() const { return Form->GuestWindows()->SeatTreeForm()->SeatTreeviewFrame(); }
 
     TQV_GuestGroup* AddGroup(const QString& name) {
         TQV_GuestGroup* group = Event()->GroupList()->AddGroup(TQV_GuestGroup::CreateEmpty(Event()));

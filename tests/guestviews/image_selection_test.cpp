@@ -307,9 +307,9 @@ TEST_F(FaceBuilder, NamesAreNeededAndUniqueAndChangesKeepTheGuid) {
 }
 
 TEST_F(ImageSelection, TheSeatingMenuOpensTheWindow) {
-    QAction* action = Form->FindAction("WINDOW_ROLEIMAGES");
+    QAction* action = Form->WindowServices()->FindAction("WINDOW_ROLEIMAGES");
     ASSERT_NE(action, nullptr);
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     ASSERT_TRUE(action->isEnabled());
     action->trigger();
     TFormImageSelection* window = TFormImageSelection::Instance(false);

@@ -109,7 +109,7 @@ TEST_F(Pickers, GuestComboNeverKeepsTheEditedGuestAndSelectsANewGuest) {
     EXPECT_EQ(field->Combo()->currentIndex(), 0);
 
     // The new-guest button: the new guest is selected.
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     bool acted = false;
     std::function<void()> poll = [&] {
         auto* dialog = qobject_cast<TDynamicPromptForm*>(QApplication::activeModalWidget());
@@ -145,7 +145,7 @@ TEST_F(Pickers, RoleComboRebuildsOnlyAfterARoleChange) {
     field->Combo()->hidePopup();
     EXPECT_EQ(field->LastUpdate(), built);
 
-    TRoleConfig* config = Form->RoleConfig();
+    TRoleConfig* config = Form->Hub()->RoleConfig();
     TQV_Role* fresh = config->AddNewRole(nullptr);
     field->Combo()->showPopup();
     field->Combo()->hidePopup();
@@ -166,7 +166,7 @@ TEST_F(Pickers, ImageComboOfGroupsListsGroupPicturesOnlyAndDeleteEmptiesIt) {
     auto frame = Frame(QStringLiteral("<field id=\"I\" type=\"IMAGECOMBO\" images=\"GROUPIMAGES\" description=\"Picture\" label-width=\"80\" width=\"80\"/>"), Berg);
     auto* field = Field<TFormField_ImageCombo>(frame.get(), "I");
     ASSERT_NE(field, nullptr);
-    TQV_RoleImageList* images = Form->RoleConfig()->RoleImageList();
+    TQV_RoleImageList* images = Form->Hub()->RoleConfig()->RoleImageList();
     int groups = 0;
     TQV_RoleImage* first = nullptr;
     for (int i = 0; i < images->GetCount(); ++i)
@@ -190,7 +190,7 @@ TEST_F(Pickers, RoleListTakesEachRoleOnceAndHidesWithItsLabel) {
     auto* roles = Field<TFormField_ObjectList>(frame.get(), "L");
     auto* guests = Field<TFormField_ObjectList>(frame.get(), "GL");
     ASSERT_TRUE(roles && guests);
-    TRoleConfig* config = Form->RoleConfig();
+    TRoleConfig* config = Form->Hub()->RoleConfig();
     TQV_Role* role = config->AddNewRole(nullptr);
     roles->SetData(QStringLiteral(" 5000 |abc|") + QString::number(role->RoleId()));
     EXPECT_EQ(roles->List()->count(), 1); // unknown ids stay in the value but show nothing
@@ -222,13 +222,13 @@ TEST_F(Pickers, RoleListTakesEachRoleOnceAndHidesWithItsLabel) {
 }
 
 TEST_F(Pickers, ReviewPicturesOfTheGuestFormPickers) {
-    QAction* modify = Form->FindAction(QStringLiteral("MODIFYGUESTDATA"));
+    QAction* modify = Form->WindowServices()->FindAction(QStringLiteral("MODIFYGUESTDATA"));
     Form->resize(1000, 700);
     Form->show();
     modify->setData(QVariant::fromValue(static_cast<void*>(Eva)));
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     modify->trigger();
-    TGuestForm1* editor = Form->GuestForm();
+    TGuestForm1* editor = Form->GuestWindows()->GuestForm();
     ASSERT_NE(editor, nullptr);
     QDir().mkpath(test::ArtifactDir());
     for (const char* lang : {"EN", "DE"}) {

@@ -81,12 +81,12 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     }
     TQuickEntryForm* Open() {
-        QAction* view = Form->FindAction(QStringLiteral("GUEST_QUICKENTRY"));
-        Form->UpdateActions();
+        QAction* view = Form->WindowServices()->FindAction(QStringLiteral("GUEST_QUICKENTRY"));
+        Form->WindowServices()->UpdateActions();
         EXPECT_TRUE(view->isEnabled());
         view->trigger();
         QApplication::processEvents();
-        TQuickEntryForm* form = Form->QuickEntryForm();
+        TQuickEntryForm* form = Form->GuestWindows()->QuickEntryForm();
         EXPECT_NE(form, nullptr);
         if (form) form->Grid()->setFocus();
         return form;
@@ -111,7 +111,7 @@ protected:
 TEST_F(QuickEntry, ColumnsComeFromTheTemplateAndTheUsersList) {
     TQuickEntryForm* form = Open();
     ASSERT_NE(form, nullptr);
-    EXPECT_TRUE(Form->IsDockedAsPage(form));
+    EXPECT_TRUE(Form->WindowServices()->IsDockedAsPage(form));
     TQVStringGrid* grid = form->Grid();
     QStringList headers;
     for (int c = 1; c < grid->ColCount(); ++c) headers.append(grid->Cells(c, 0));
@@ -136,7 +136,7 @@ TEST_F(QuickEntry, ColumnsComeFromTheTemplateAndTheUsersList) {
     EXPECT_TRUE(form->FindGridAction(QStringLiteral("SELECTCOLUMNS"))->isEnabled());
     age->trigger();
     EXPECT_EQ(ColumnOf(form, QStringLiteral("AGE")), -1);
-    EXPECT_TRUE(Form->UserIni()->ReadString(QStringLiteral("GuestGrid Config"), QStringLiteral("ColumnFields"), QString())
+    EXPECT_TRUE(Form->Hub()->UserIni()->ReadString(QStringLiteral("GuestGrid Config"), QStringLiteral("ColumnFields"), QString())
                     .contains(QStringLiteral("AGE:0:60")));
     // No shown field: still the key column and one empty column.
     for (int i = 0; i < form->ColumnFields()->Count(); ++i)
@@ -262,7 +262,7 @@ TEST_F(QuickEntry, EditsStoreKeysAndRawValues) {
     EXPECT_EQ(grid->Cells(rolecol, 1), QString::number(role->RoleId()));
     EXPECT_EQ(eva->ERole(), role->RoleId());
     eva->GetEDataset()->SetField(QStringLiteral("CITY"), QStringLiteral("Graz"));
-    EXPECT_TRUE(Form->UpdateQuickEntryGuest(eva));
+    EXPECT_TRUE(Form->GuestWindows()->UpdateQuickEntryGuest(eva));
     EXPECT_EQ(grid->Cells(ColumnOf(form, QStringLiteral("CITY")), 1), QStringLiteral("Graz"));
     EXPECT_EQ(grid->Cells(rolecol, 1), QString::number(role->RoleId()));
 }
@@ -320,7 +320,7 @@ TEST_F(QuickEntry, TheGroupColumnsNewGroupEntryRunsTheCommand) {
     EXPECT_EQ(grid->Cells(group, 1), smith->EGroupID());
 
     // The command as the shell has it, answering as the test says.
-    QAction* add = Form->FindAction(QStringLiteral("ADDGROUP"));
+    QAction* add = Form->WindowServices()->FindAction(QStringLiteral("ADDGROUP"));
     ASSERT_NE(add, nullptr);
     QObject::disconnect(add, &QAction::triggered, nullptr, nullptr);
     bool makeGroup = false;
@@ -399,10 +399,10 @@ TEST_F(QuickEntry, ReviewPictures) {
     ASSERT_EQ(Event()->GuestList()->Count(), 50);
     QDir().mkpath(test::ArtifactDir());
     Form->resize(1500, 820);
-    Form->resizeDocks({Form->GuestTreeForm()}, {240}, Qt::Horizontal);
+    Form->resizeDocks({Form->GuestWindows()->GuestTreeForm()}, {240}, Qt::Horizontal);
     for (const char* lang : {"EN", "DE"}) {
         // The whole program switches, as the language menu does it.
-        Form->LanguageAction(QLatin1String(lang))->trigger();
+        Form->WindowServices()->LanguageAction(QLatin1String(lang))->trigger();
         TQuickEntryForm* form = Open();
         ASSERT_NE(form, nullptr);
         TQVStringGrid* grid = form->Grid();
@@ -426,7 +426,7 @@ TEST_F(QuickEntry, ReviewPictures) {
         combo->hidePopup();
         QTest::keyClick(combo, Qt::Key_Escape);
     }
-    Form->LanguageAction(QStringLiteral("EN"))->trigger();
+    Form->WindowServices()->LanguageAction(QStringLiteral("EN"))->trigger();
 }
 
 } // namespace

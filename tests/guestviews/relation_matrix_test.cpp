@@ -54,7 +54,7 @@ protected:
         Anna = AddGuest(QStringLiteral("Anna"), QStringLiteral("Berg"));
         Ben = AddGuest(QStringLiteral("Ben"), QStringLiteral("Adler"));
         Cleo = AddGuest(QStringLiteral("Cleo"), QStringLiteral("Cramer"));
-        Matrix = Form->RelationMatrixForm();
+        Matrix = Form->GuestWindows()->RelationMatrixForm();
         ASSERT_NE(Matrix, nullptr);
         Form->resize(1000, 700);
         Form->show();
@@ -139,7 +139,7 @@ TEST_F(RelationMatrix, CtrlDigitsOfTheFocusedMatrixWinOverTheWorkflowShortcuts) 
 TEST_F(RelationMatrix, AGuestHasNoRelationWithHimselfByKeysOrMenu) {
     // Columns sorted by surname, rows in list order: cell (0, 0) is Anna with Ben, Ben's own
     // cell lies off the diagonal.
-    Matrix->SetCurrentColumnSorter(Form->FilterSet()->GetSorter(QStringLiteral("MATCOLSORT_SURNAME")));
+    Matrix->SetCurrentColumnSorter(Form->Hub()->FilterSet()->GetSorter(QStringLiteral("MATCOLSORT_SURNAME")));
     Matrix->SortColumns();
     ASSERT_EQ(Matrix->Matrix()->GetColGuest(0), Ben);
     Matrix->SetCurrentCell(0, 0);
@@ -208,7 +208,7 @@ TEST_F(RelationMatrix, OnlyTheReverseRelationIsDrawnFaint) {
 
 TEST_F(RelationMatrix, FiltersSortersAndTheMirror) {
     Anna->SetGuestState(csConfirmed);
-    TQV_FilterSet* filters = Form->FilterSet();
+    TQV_FilterSet* filters = Form->Hub()->FilterSet();
     ASSERT_NE(filters, nullptr);
     EXPECT_EQ(Matrix->CurrentColumnFilter(), filters->GetFilter(QStringLiteral("MATCOLFILTER_ALL_PERSONS")));
     EXPECT_EQ(Matrix->CurrentRowFilter(), filters->GetFilter(QStringLiteral("MATROWFILTER_ALL_PERSONS")));
@@ -230,9 +230,9 @@ TEST_F(RelationMatrix, FiltersSortersAndTheMirror) {
 
     // The show-sort button of the matrix's toolbar steps through its menu and wraps to its
     // first entry; a click on the button's face, as a planner clicks it.
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     const auto clickButtonOf = [this](const char* name) {
-        QAction* action = Form->FindAction(QString::fromLatin1(name));
+        QAction* action = Form->WindowServices()->FindAction(QString::fromLatin1(name));
         for (QToolButton* button : Matrix->findChildren<QToolButton*>())
             if (button->defaultAction() == action && button->isVisible()) {
                 EXPECT_TRUE(button->isEnabled()) << name;
@@ -253,13 +253,13 @@ TEST_F(RelationMatrix, FiltersSortersAndTheMirror) {
     Matrix->FindFormAction(QStringLiteral("MATCOLFILTER_ALL_PERSONS"))->trigger();
     ASSERT_TRUE(clickButtonOf("RELMATRIX_H_SHOWFILTER"));
     EXPECT_EQ(Matrix->CurrentColumnFilter(), filters->GetFilter(QStringLiteral("MATCOLFILTER_CONFIRMED")));
-    Form->UpdateActions();
-    EXPECT_EQ(Form->FindAction(QStringLiteral("RELMATRIX_H_SHOWFILTER"))->text(),
+    Form->WindowServices()->UpdateActions();
+    EXPECT_EQ(Form->WindowServices()->FindAction(QStringLiteral("RELMATRIX_H_SHOWFILTER"))->text(),
               LocalizeString(QStringLiteral("ACTION_CAPTIONS"), QStringLiteral("MATCOLFILTER_CONFIRMED"), QString()));
 
     // The menus of the two filter buttons check the filter in force of their axis, and only it.
     const auto checkedIn = [this](const char* name) {
-        QAction* holder = Form->FindAction(QString::fromLatin1(name));
+        QAction* holder = Form->WindowServices()->FindAction(QString::fromLatin1(name));
         QStringList checked;
         for (QToolButton* button : Matrix->findChildren<QToolButton*>())
             if (button->defaultAction() == holder && button->isVisible() && button->menu())
@@ -273,19 +273,19 @@ TEST_F(RelationMatrix, FiltersSortersAndTheMirror) {
 
 TEST_F(RelationMatrix, FollowsTheGuestListAndShowsAnEmptyEventBlocked) {
     TQV_Guest* dora = AddGuest(QStringLiteral("Dora"), QStringLiteral("Dunn"));
-    Form->NotifyGuestListChange(true);
+    Form->Hub()->NotifyGuestListChange(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return Matrix->Matrix()->RowCount() == 4; })) << Matrix->Matrix()->RowCount();
     EXPECT_EQ(Matrix->Matrix()->GetRowGuest(3), dora);
 
     // A removed guest is never painted from the old model (the sanitizer sees to that).
     TQV_Guest::Delete(dora);
-    Form->NotifyGuestListChange(true);
+    Form->Hub()->NotifyGuestListChange(true);
     Matrix->Grid()->viewport()->grab();
     Matrix->Grid()->horizontalHeader()->viewport()->grab();
     ASSERT_TRUE(QTest::qWaitFor([&] { return Matrix->Matrix()->RowCount() == 3; })) << Matrix->Matrix()->RowCount();
 
     for (TQV_Guest* g : {Anna, Ben, Cleo}) TQV_Guest::Delete(g);
-    Form->NotifyGuestListChange(true);
+    Form->Hub()->NotifyGuestListChange(true);
     Matrix->UpdateRelationMatrix();
     EXPECT_EQ(Matrix->Matrix()->RowCount(), 0);
     EXPECT_EQ(Matrix->Grid()->model()->rowCount(), 1); // with the header: a 2 x 2 grid
@@ -296,10 +296,10 @@ TEST_F(RelationMatrix, FollowsTheGuestListAndShowsAnEmptyEventBlocked) {
 }
 
 TEST_F(RelationMatrix, ReachableFromTheWindowMenu) {
-    QAction* window = Form->FindAction(QStringLiteral("WINDOW_RELATIONMATRIX"));
+    QAction* window = Form->WindowServices()->FindAction(QStringLiteral("WINDOW_RELATIONMATRIX"));
     ASSERT_NE(window, nullptr);
     Form->ShowToolWindow(Matrix, false);
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_TRUE(window->isEnabled());
     window->trigger();
     EXPECT_TRUE(Matrix->isVisible());
@@ -328,7 +328,7 @@ TEST_F(RelationMatrix, ReviewPictures) {
     for (const char* lang : {"EN", "DE"}) {
         SetLanguage(QString::fromLatin1(lang));
         Form->ApplyLanguage();
-        Form->UpdateActions();
+        Form->WindowServices()->UpdateActions();
         QApplication::processEvents();
         EXPECT_TRUE(Form->grab().save(QDir(test::ArtifactDir()).filePath(QStringLiteral("relation_matrix_%1.png").arg(QLatin1String(lang)))));
         QTest::keyClick(Grid(), Qt::Key_Space);

@@ -47,11 +47,11 @@ protected:
     TFormField_RelationGrid* OpenForm(TQV_Guest* guest) {
         Form->resize(1000, 700);
         Form->show();
-        QAction* modify = Form->FindAction(QStringLiteral("MODIFYGUESTDATA"));
+        QAction* modify = Form->WindowServices()->FindAction(QStringLiteral("MODIFYGUESTDATA"));
         modify->setData(QVariant::fromValue(static_cast<void*>(guest)));
-        Form->UpdateActions();
+        Form->WindowServices()->UpdateActions();
         modify->trigger();
-        TGuestForm1* editor = Form->GuestForm();
+        TGuestForm1* editor = Form->GuestWindows()->GuestForm();
         EXPECT_TRUE(editor && editor->SetGuest(guest, true));
         editor->Frame()->ShowPage(QStringLiteral("RELATIONS"));
         return dynamic_cast<TFormField_RelationGrid*>(editor->Frame()->GetField(QStringLiteral("GUESTLINKS")));
@@ -110,7 +110,7 @@ TEST_F(RelationRows, TheEditedGuestCannotBeChosenAndNewGuestsAppear) {
 
     // A guest added anywhere shows in the list when it is next used.
     TQV_Guest* zoe = AddGuest(QStringLiteral("Zoe"), QStringLiteral("Zander"));
-    Form->NotifyGuestListChange(true);
+    Form->Hub()->NotifyGuestListChange(true);
     QApplication::processEvents();
     TRelationCombo* combo = grid.Rows()[1]->GuestCombo();
     ASSERT_EQ(combo->findText(QStringLiteral("Zander, Zoe")), -1);
@@ -209,10 +209,10 @@ TEST_F(RelationRows, DroppedGuestsAreInvitedAndLinkedButNotTheEditedGuest) {
     for (TQV_Guest* g : {Tom, Ute, Max}) EXPECT_TRUE(g->Invited());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(grid->Rows()[i]->RelationIndex(), 5);
     EXPECT_EQ(grid->Rows()[2]->Partner(), Max);
-    EXPECT_TRUE(Form->GuestForm()->Frame()->IsModified());
+    EXPECT_TRUE(Form->GuestWindows()->GuestForm()->Frame()->IsModified());
 
     // Applying writes the guest's relations.
-    Form->GuestForm()->Frame()->ApplyDataExecute();
+    Form->GuestWindows()->GuestForm()->Frame()->ApplyDataExecute();
     ASSERT_NE(Event()->GuestRelationList()->GetRelation(Eva->GetEGUID(), Ute->GetEGUID()), nullptr);
     EXPECT_EQ(Event()->GuestRelationList()->GetRelation(Eva->GetEGUID(), Ute->GetEGUID())->GetEPreference(), 5);
 }
@@ -226,7 +226,7 @@ TEST_F(RelationRows, ReviewPictures) {
     for (const char* lang : {"EN", "DE"}) {
         SetLanguage(QString::fromLatin1(lang));
         Form->ApplyLanguage();
-        TGuestForm1* editor = Form->GuestForm();
+        TGuestForm1* editor = Form->GuestWindows()->GuestForm();
         editor->SetGuest(Eva, true);
         editor->Frame()->ShowPage(QStringLiteral("RELATIONS"));
         QApplication::processEvents();

@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         GuestViewsTest::SetUp();
         SetLanguage(QStringLiteral("EN"));
-        Form->RoleConfig()->UpdateRoleTranslations();
+        Form->Hub()->RoleConfig()->UpdateRoleTranslations();
     }
     void TearDown() override {
         delete TFormRoleManager::Instance(false);
@@ -71,7 +71,7 @@ protected:
         FAIL() << "no visible button for " << name;
     }
     TQVVirtualStringTree* View() { return Tree()->RoleListTreeView(); }
-    TQV_Role* Role(int id) const { return Form->RoleConfig()->RoleList()->FindRoleByID(id); }
+    TQV_Role* Role(int id) const { return Form->Hub()->RoleConfig()->RoleList()->FindRoleByID(id); }
 
     // Every node as "text" indented by two blanks per level, in tree order.
     QStringList Outline() {
@@ -183,7 +183,7 @@ TEST_F(RoleManager, LinksWithoutShiftMovesWithShiftAndRefusesCycles) {
 
 TEST_F(RoleManager, RemovingAsksOnlyForTheLastLinkAndGroupRolesStayAtTheTop) {
     TQV_GuestGroup* berg = AddGroup(QStringLiteral("Berg"));
-    Tree()->FillCategoryRoleTree(Form->RoleConfig()->RoleList());
+    Tree()->FillCategoryRoleTree(Form->Hub()->RoleConfig()->RoleList());
     const QString bergRole = berg->GroupRole()->GetDisplayName();
     ASSERT_NE(Node(bergRole), nullptr);
     ASSERT_TRUE(Drag("Children", "Family"));
@@ -231,7 +231,7 @@ TEST_F(RoleManager, RemovingAsksOnlyForTheLastLinkAndGroupRolesStayAtTheTop) {
 
 TEST_F(RoleManager, CopyAndPasteLinkCutAndPasteMove) {
     TQV_GuestGroup* berg = AddGroup(QStringLiteral("Berg"));
-    Tree()->FillCategoryRoleTree(Form->RoleConfig()->RoleList());
+    Tree()->FillCategoryRoleTree(Form->Hub()->RoleConfig()->RoleList());
     Click("Children");
     View()->setFocus();
     QTest::keyClick(View(), Qt::Key_C, Qt::ControlModifier);
@@ -312,13 +312,13 @@ TEST_F(RoleManager, EditingKeepsAUsedNameAndAsksBeforeAnotherRoleShows) {
     EXPECT_EQ(form->LocalFormData()->GetField("ROLENAME"), berg->GroupRole()->GetDisplayName());
     // A role freed while shown leaves the form.
     Manager()->SetRole(Role(70), false);
-    Form->RoleConfig()->RemoveRole(Role(70));
+    Form->Hub()->RoleConfig()->RemoveRole(Role(70));
     EXPECT_EQ(Manager()->Role(), nullptr);
     EXPECT_EQ(form->ExternalDataset(), nullptr);
     // A new event brings the program's roles afresh: the form lets go of the old record.
     ASSERT_TRUE(Manager()->SetRole(Role(60), true));
     Event()->SetModified(false);
-    ASSERT_TRUE(Form->NewEvent());
+    ASSERT_TRUE(Form->EventFiles()->NewEvent());
     EXPECT_EQ(Manager()->Role(), nullptr);
     EXPECT_EQ(form->ExternalDataset(), nullptr);
     EXPECT_FALSE(form->GetFormEnabled());
@@ -327,7 +327,7 @@ TEST_F(RoleManager, EditingKeepsAUsedNameAndAsksBeforeAnotherRoleShows) {
 
 TEST_F(RoleManager, ColumnsReadTheUsersSettingsOverTheProgramsOneWay) {
     // "true" neither ticks nor shows a column; only "1" does.
-    Form->UserIni()->WriteString("RoleTree Columns", "ROLEINFO", "true");
+    Form->Hub()->UserIni()->WriteString("RoleTree Columns", "ROLEINFO", "true");
     ASSERT_EQ(Tree()->RoleColumnlist(), QStringList{"ROLENAME"});
     EXPECT_EQ(View()->header()->sectionSize(0), 200);
     QAction* info = Tree()->FindAction("COLUMN_ROLEINFO");
@@ -337,12 +337,12 @@ TEST_F(RoleManager, ColumnsReadTheUsersSettingsOverTheProgramsOneWay) {
     EXPECT_EQ(Tree()->RoleColumnlist(), (QStringList{"ROLENAME", "ROLEINFO"}));
     EXPECT_EQ(View()->header()->sectionSize(1), 100);
     EXPECT_EQ(Tree()->Model()->index(0, 1).data().toString(), "Guests of honour");
-    EXPECT_EQ(Form->UserIni()->ReadString("RoleTree Columns", "ROLEINFO", ""), "1");
-    EXPECT_EQ(Form->ProgramIni()->ReadString("RoleTree Columns", "ROLEINFO", "none"), "none");
+    EXPECT_EQ(Form->Hub()->UserIni()->ReadString("RoleTree Columns", "ROLEINFO", ""), "1");
+    EXPECT_EQ(Form->Hub()->ProgramIni()->ReadString("RoleTree Columns", "ROLEINFO", "none"), "none");
     Tree()->FindAction("COLUMN_ROLENAME")->trigger();
-    EXPECT_EQ(Form->UserIni()->ReadString("RoleTree Columns", "ROLENAME", ""), "0");
+    EXPECT_EQ(Form->Hub()->UserIni()->ReadString("RoleTree Columns", "ROLENAME", ""), "0");
     EXPECT_EQ(Tree()->RoleColumnlist(), QStringList{"ROLEINFO"});
-    EXPECT_EQ(Form->ProgramIni()->ReadString("RoleTree Columns", "ROLENAME", ""), "1");
+    EXPECT_EQ(Form->Hub()->ProgramIni()->ReadString("RoleTree Columns", "ROLENAME", ""), "1");
 }
 
 TEST_F(RoleManager, RoleFilesSaveLoadAndDamagedOnesChangeNothing) {
@@ -425,13 +425,13 @@ TEST_F(RoleManager, ResetAsksAndKeepsGroupRolesInTheTree) {
     PressToolButton("RESET_ROLES");
     EXPECT_EQ(Prompts.Asked.last().text, PromptText("CONFIRM_RESET_ROLES", {}));
     EXPECT_EQ(Outline(), kShippedTree + QStringList{berg->GroupRole()->GetDisplayName()});
-    EXPECT_EQ(berg->GroupRole(), Form->RoleConfig()->RoleList()->FindGroupRole(berg->EGUID()));
+    EXPECT_EQ(berg->GroupRole(), Form->Hub()->RoleConfig()->RoleList()->FindGroupRole(berg->EGUID()));
 }
 
 TEST_F(RoleManager, PictureDropsSetTheRolesPictureButNotAGroupRoles) {
     TQV_GuestGroup* berg = AddGroup(QStringLiteral("Berg"));
-    Tree()->FillCategoryRoleTree(Form->RoleConfig()->RoleList());
-    TQV_RoleImageList* images = Form->RoleConfig()->RoleImageList();
+    Tree()->FillCategoryRoleTree(Form->Hub()->RoleConfig()->RoleList());
+    TQV_RoleImageList* images = Form->Hub()->RoleConfig()->RoleImageList();
     TQV_RoleImage* press = images->GetImageByGUID(Role(70)->FImageId);
     ASSERT_NE(press, nullptr);
     Click("Colleagues");
@@ -457,9 +457,9 @@ TEST_F(RoleManager, PictureDropsSetTheRolesPictureButNotAGroupRoles) {
 }
 
 TEST_F(RoleManager, SeatingMenuAndTheRolePickersButtonOpenIt) {
-    QAction* window = Form->FindAction("WINDOW_ROLEMANAGER");
+    QAction* window = Form->WindowServices()->FindAction("WINDOW_ROLEMANAGER");
     ASSERT_NE(window, nullptr);
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     ASSERT_TRUE(window->isEnabled());
     window->trigger();
     ASSERT_NE(TFormRoleManager::Instance(false), nullptr);
@@ -471,11 +471,11 @@ TEST_F(RoleManager, SeatingMenuAndTheRolePickersButtonOpenIt) {
     TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"));
     Form->resize(1000, 700);
     Form->show();
-    QAction* modify = Form->FindAction(QStringLiteral("MODIFYGUESTDATA"));
+    QAction* modify = Form->WindowServices()->FindAction(QStringLiteral("MODIFYGUESTDATA"));
     modify->setData(QVariant::fromValue(static_cast<void*>(eva)));
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     modify->trigger();
-    TGuestForm1* editor = Form->GuestForm();
+    TGuestForm1* editor = Form->GuestWindows()->GuestForm();
     ASSERT_TRUE(editor && editor->SetGuest(eva, true));
     auto* roles = dynamic_cast<TFormField_RoleCombo*>(editor->Frame()->GetField("EVENTROLE"));
     ASSERT_NE(roles, nullptr);
@@ -492,7 +492,7 @@ TEST_F(RoleManager, LongGroupRoleNamesShowWhole) {
     for (const char* family : {"Hartmann", "Hartmann-Lehmann", "Schneider", "Zimmermann", "Schäfer-Wittgenstein"})
         AddGroup(QStringLiteral("Familie ") + QString::fromUtf8(family));
     SetLanguage(QStringLiteral("DE"));
-    Form->RoleConfig()->UpdateRoleTranslations();
+    Form->Hub()->RoleConfig()->UpdateRoleTranslations();
     Manager()->UpdateFormUIL();
     Manager()->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Manager()));
@@ -518,7 +518,7 @@ TEST_F(RoleManager, LongGroupRoleNamesShowWhole) {
 TEST_F(RoleManager, ReviewPictures) {
     for (const char* lang : {"EN", "DE"}) {
         SetLanguage(QString::fromLatin1(lang));
-        Form->RoleConfig()->UpdateRoleTranslations();
+        Form->Hub()->RoleConfig()->UpdateRoleTranslations();
         Manager()->UpdateFormUIL();
         Manager()->show();
         QCoreApplication::processEvents();

@@ -31,7 +31,7 @@ protected:
         QApplication::processEvents();
     }
     void TearDown() override {
-        Form->SetCurrentUser(nullptr);
+        Form->Hub()->SetCurrentUser(nullptr);
         GuestViewsTest::TearDown();
     }
 
@@ -100,7 +100,7 @@ TEST_F(SeatCategoryMenu, TheGuestListOffersTheUsersCategoriesForItsGuests) {
     menu->close();
 
     const std::unique_ptr<TQV_User> user = PlannerOfAAndB();
-    Form->SetCurrentUser(user.get());
+    Form->Hub()->SetCurrentUser(user.get());
     menu = OpenMenu(tree, index());
     ASSERT_NE(menu, nullptr);
     QAction* holder = Entry(menu, QStringLiteral("Seat Category"));
@@ -134,12 +134,12 @@ TEST_F(SeatCategoryMenu, TheSeatTreeSetsTheCategoryOfTheSelectedSeat) {
     ASSERT_EQ(seats.size(), 4);
     seats[1]->SetESeatAuth(sa_userB);
     const std::unique_ptr<TQV_User> user = PlannerOfAAndB();
-    Form->SetCurrentUser(user.get());
+    Form->Hub()->SetCurrentUser(user.get());
     TSeatTreeviewFrame* tree = SeatTree();
     tree->CreateColumns();
     // The seat list in front, as the planner brings it there.
-    if (Form->PageControl()->indexOf(Form->SeatTreeForm()) >= 0) Form->PageControl()->setCurrentWidget(Form->SeatTreeForm());
-    Form->SeatTreeForm()->show();
+    if (Form->PageControl()->indexOf(Form->GuestWindows()->SeatTreeForm()) >= 0) Form->PageControl()->setCurrentWidget(Form->GuestWindows()->SeatTreeForm());
+    Form->GuestWindows()->SeatTreeForm()->show();
     ASSERT_TRUE(QTest::qWaitFor([tree] { return tree->Tree()->isVisible(); }));
     TTreeNode* tablenode = tree->Model()->Root()->Children.front().get();
     tree->Tree()->expandAll();

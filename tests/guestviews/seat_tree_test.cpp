@@ -101,7 +101,7 @@ TEST_F(SeatTreeFrame, SeveralGuestsDroppedOnATableOrOneOfItsSeatsSitAtThatTable)
     Form->resize(1200, 800);
     Form->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    Form->SeatTreeForm()->show();
+    Form->GuestWindows()->SeatTreeForm()->show();
     TSeatTreeviewFrame* seattree = SeatTree();
     seattree->CreateColumns();
     TGuestTreeviewFrame* guests = Tree();
@@ -165,7 +165,7 @@ TEST_F(SeatTreeFrame, SeveralGuestsDroppedOnATableOrOneOfItsSeatsSitAtThatTable)
 }
 
 TEST_F(SeatTreeFrame, ClosingTheFloatingGuestListHidesItDockedBackOnTheLeft) {
-    TFormGuestTree* window = Form->GuestTreeForm();
+    TFormGuestTree* window = Form->GuestWindows()->GuestTreeForm();
     Form->show();
     window->setFloating(true);
     ASSERT_TRUE(window->isFloating());

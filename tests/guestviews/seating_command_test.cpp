@@ -51,7 +51,7 @@ TEST_F(SeatingCommand, WhileItRunsTheEventIsNeitherReplacedNorClosedNorReshaped)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
     QTemporaryDir dir;
     const QString file = QDir(dir.path()).filePath(QStringLiteral("other.qve"));
-    ASSERT_TRUE(Form->SaveEventData(file));
+    ASSERT_TRUE(Form->EventFiles()->SaveEventData(file));
     TQV_Event* event = Event();
     const qsizetype groups = event->GroupList()->Count();
 
@@ -69,11 +69,11 @@ TEST_F(SeatingCommand, WhileItRunsTheEventIsNeitherReplacedNorClosedNorReshaped)
                 busy = event->IsBusy();
                 TFormProgressDialog* window = TFormProgressDialog::Instance();
                 modal = window && window->isVisible() && window->windowModality() == Qt::WindowModal;
-                Form->UpdateActions();
+                Form->WindowServices()->UpdateActions();
                 Tree()->UpdateActions();
                 for (const char* name : {"NEWEVENT", "LOADEVENT", "RECENTFILES_SEL", "EXIT_ACTION", "REMOVEPERSON",
                                          "REMOVEGROUP", "SEATGUEST", "UNSEATGUESTS"})
-                    if (QAction* a = Form->FindAction(QString::fromLatin1(name)); a && a->isEnabled())
+                    if (QAction* a = Form->WindowServices()->FindAction(QString::fromLatin1(name)); a && a->isEnabled())
                         enabled << QString::fromLatin1(name);
                 for (const char* name : {"REMOVEPERSON", "REMOVEGROUP", "ADDPERSON", "ADDGROUP", "SEATGUEST"})
                     if (Tree()->FindFrameAction(QString::fromLatin1(name))->isEnabled())
@@ -81,11 +81,11 @@ TEST_F(SeatingCommand, WhileItRunsTheEventIsNeitherReplacedNorClosedNorReshaped)
                 // Reached all the same (a shortcut, a script, the window manager):
                 // Without the refusals: do not save the old event, do delete the guests.
                 Prompts.Answers = {mrNo, mrYes, mrYes, mrYes, mrYes, mrYes, mrYes, mrYes};
-                Form->NewEvent();
+                Form->EventFiles()->NewEvent();
                 Form->OpenEventFile(file);
                 TDropFilesInfo drop;
                 drop.Files = {file};
-                Form->FormDropFiles(nullptr, drop);
+                Form->EventFiles()->FormDropFiles(nullptr, drop);
                 Form->close();
                 Tree()->RemoveSelectedGuests();
                 Tree()->UnseatSelectedGuests();
@@ -113,9 +113,9 @@ TEST_F(SeatingCommand, WhileItRunsTheEventIsNeitherReplacedNorClosedNorReshaped)
     EXPECT_FALSE(event->IsBusy());
     for (TQV_Guest* g : Guests) EXPECT_NE(g->GetSeat(), nullptr) << qPrintable(g->GuestName());
     EXPECT_TRUE(QTest::qWaitFor([] { return TFormProgressDialog::Instance() == nullptr; }));
-    Form->UpdateActions();
-    EXPECT_TRUE(Form->FindAction(QStringLiteral("NEWEVENT"))->isEnabled());
-    EXPECT_TRUE(Form->FindAction(QStringLiteral("SEATGUEST"))->isEnabled());
+    Form->WindowServices()->UpdateActions();
+    EXPECT_TRUE(Form->WindowServices()->FindAction(QStringLiteral("NEWEVENT"))->isEnabled());
+    EXPECT_TRUE(Form->WindowServices()->FindAction(QStringLiteral("SEATGUEST"))->isEnabled());
 }
 
 } // namespace

@@ -220,7 +220,7 @@ protected:
         Printer.setOutputFormat(QPrinter::PdfFormat);
         Printer.setOutputFileName(Pdf());
         Form->resize(1100, 760);
-        Form->FindAction(QStringLiteral("TICKETING"))->trigger();
+        Form->WindowServices()->FindAction(QStringLiteral("TICKETING"))->trigger();
         Window = Form->Ticketing()->TicketForm();
         ASSERT_NE(Window, nullptr);
         Window->SetPrinter(&Printer);
@@ -268,8 +268,8 @@ protected:
 TEST_F(TicketWindow, OneJobForAllTicketsPrintsOnceAndLogsEachTicket) {
     Check(Window->PrintTree(), {Anna, Ben, Carl});
     Prompts.Answers = {mrOk};
-    QAction* print = Form->FindAction(QStringLiteral("PRINT"));
-    Form->UpdateActions();
+    QAction* print = Form->WindowServices()->FindAction(QStringLiteral("PRINT"));
+    Form->WindowServices()->UpdateActions();
     ASSERT_TRUE(print->isEnabled());
     print->trigger();
 
@@ -288,7 +288,7 @@ TEST_F(TicketWindow, OneJobForAllTicketsPrintsOnceAndLogsEachTicket) {
                                   "Ticket Print Job finished. 3 tickets have been printed."}));
     EXPECT_TRUE(Printed(Anna).contains(QStringLiteral("'Smith, Anna' (00001/01)"))) << Printed(Anna).toStdString();
     EXPECT_EQ(Window->PrintTree()->GetTicketSelCount(), 0);
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_FALSE(print->isEnabled());
 }
 
@@ -347,10 +347,10 @@ TEST_F(TicketWindow, CancelInTheTicketSettingsPrintsNothing) {
 
     // OK in the settings (Tickets › Ticket Settings) saves them.
     TDialogAnswers<TTicketConfigForm1> ok(1);
-    Form->UpdateActions();
-    Form->FindAction(QStringLiteral("TICKETING_CONFIG"))->trigger();
+    Form->WindowServices()->UpdateActions();
+    Form->WindowServices()->FindAction(QStringLiteral("TICKETING_CONFIG"))->trigger();
     EXPECT_EQ(ok.Count(), 1);
-    EXPECT_TRUE(Form->UserIni()->ValueExists(QStringLiteral("Ticketing Settings"), QStringLiteral("MultiplePrintJobs")));
+    EXPECT_TRUE(Form->Hub()->UserIni()->ValueExists(QStringLiteral("Ticketing Settings"), QStringLiteral("MultiplePrintJobs")));
 }
 
 // Cancel at the confirmation: nothing logged, numbered or changed; the tree shows the search again.
@@ -430,7 +430,7 @@ TEST_F(TicketWindow, CommentAndTicketInformation) {
 
 // The settings: loaded from the user's settings with their defaults, saved as "1"/"0" and text.
 TEST_F(TicketWindow, SettingsRoundTripThroughTheUserSettings) {
-    TCustomIniFile* ini = Form->UserIni();
+    TCustomIniFile* ini = Form->Hub()->UserIni();
     ini->WriteBool(QStringLiteral("Ticketing Settings"), QStringLiteral("AutoSelectEscort"), false);
     ini->WriteBool(QStringLiteral("Ticketing Settings"), QStringLiteral("MultiplePrintJobs"), true);
     ini->WriteString(QStringLiteral("Ticketing Settings"), QStringLiteral("TicketPrintOrient"), QStringLiteral("LANDSCAPE"));
@@ -589,9 +589,9 @@ TEST_F(TicketWindow, TicketingModeSwitchesTheWindowAndBack) {
     EXPECT_TRUE(mode->Active());
     EXPECT_EQ(Form->centralWidget()->objectName(), QStringLiteral("TicketArea"));
     EXPECT_EQ(Form->menuBar()->actions().value(0)->text(), QStringLiteral("&Tickets"));
-    Form->UpdateActions();
-    EXPECT_TRUE(Form->FindAction(QStringLiteral("TICKETING_CONFIG"))->isEnabled());
-    EXPECT_FALSE(Form->FindAction(QStringLiteral("MAIL"))->isEnabled());
+    Form->WindowServices()->UpdateActions();
+    EXPECT_TRUE(Form->WindowServices()->FindAction(QStringLiteral("TICKETING_CONFIG"))->isEnabled());
+    EXPECT_FALSE(Form->WindowServices()->FindAction(QStringLiteral("MAIL"))->isEnabled());
 
     Form->show();
     Form->resize(1100, 700);
@@ -614,23 +614,23 @@ TEST_F(TicketWindow, TicketingModeSwitchesTheWindowAndBack) {
     Form->ApplyLanguage();
     // The search of the print tree: Find puts the focus into the name and the tree follows.
     Form->activateWindow();
-    Form->FindAction(QStringLiteral("FINDGUEST"))->trigger();
+    Form->WindowServices()->FindAction(QStringLiteral("FINDGUEST"))->trigger();
     auto* name = qobject_cast<QLineEdit*>(Window->DynForm()->GetField(QStringLiteral("NAME"))->GetWinControl());
     ASSERT_NE(name, nullptr);
     QTest::keyClicks(name, QStringLiteral("Car*"));
     EXPECT_EQ(Window->PrintTree()->ESelString(), QStringLiteral("|Car*"));
     EXPECT_TRUE(Window->PrintTree()->GuestNode(Anna)->Hidden);
 
-    Form->FindAction(QStringLiteral("TICKETING_EXIT_ACTION"))->trigger();
+    Form->WindowServices()->FindAction(QStringLiteral("TICKETING_EXIT_ACTION"))->trigger();
     EXPECT_FALSE(mode->Active());
     EXPECT_EQ(Form->centralWidget(), static_cast<QWidget*>(Form->PageControl()));
     EXPECT_TRUE(Form->MainToolBar()->isVisible());
-    EXPECT_TRUE(Form->GuestTreeForm()->isVisible());
+    EXPECT_TRUE(Form->GuestWindows()->GuestTreeForm()->isVisible());
     EXPECT_NE(Form->menuBar()->actions().value(0)->text(), QStringLiteral("&Tickets"));
-    Form->UpdateActions();
-    EXPECT_FALSE(Form->FindAction(QStringLiteral("MAIL"))->isEnabled());
+    Form->WindowServices()->UpdateActions();
+    EXPECT_FALSE(Form->WindowServices()->FindAction(QStringLiteral("MAIL"))->isEnabled());
     // The window stays for the next time, with its settings.
-    Form->FindAction(QStringLiteral("TICKETING"))->trigger();
+    Form->WindowServices()->FindAction(QStringLiteral("TICKETING"))->trigger();
     EXPECT_EQ(Form->Ticketing()->TicketForm(), Window);
 }
 
@@ -734,7 +734,7 @@ TEST_F(ShippedTicketWindow, ATicketIsOnePageWithItsCode) {
 // A ticket code stored empty by an earlier version counts as unset; a code of the user's own
 // stays.
 TEST_F(ShippedTicketWindow, TheStoredTicketCodeAndItsDefault) {
-    TCustomIniFile* ini = Form->UserIni();
+    TCustomIniFile* ini = Form->Hub()->UserIni();
     ini->WriteString(QStringLiteral("Barcode Settings"), QStringLiteral("BarcodeData"), QString());
     MenuBarEntry(*Form, {QStringLiteral("Reports"), QStringLiteral("Tickets")})->trigger();
     TQVTicketForm* window = Form->Ticketing()->TicketForm();
@@ -773,7 +773,7 @@ protected:
         TicketWindow::TearDown();
     }
     void Configure(int port) {
-        TGenericDataSet* s = Form->SystemData();
+        TGenericDataSet* s = Form->Hub()->SystemData();
         s->SetField(mailfields::kServer, QStringLiteral("127.0.0.1"));
         s->SetField(mailfields::kPort, QString::number(port));
         s->SetField(mailfields::kCAFile, QDir(Certs->path()).filePath(QStringLiteral("ca.pem")));
@@ -811,9 +811,9 @@ TEST_F(TicketMailing, OnlySentMailsAreRecordedAndCounted) {
     // Carl loses his seat after his ticket was checked.
     Seats[2]->SetGuest(nullptr);
     ASSERT_EQ(Carl->GetSeat(), nullptr);
-    Form->FindAction(QStringLiteral("TICKETING"))->trigger();
-    Form->UpdateActions();
-    QAction* mail = Form->FindAction(QStringLiteral("MAIL"));
+    Form->WindowServices()->FindAction(QStringLiteral("TICKETING"))->trigger();
+    Form->WindowServices()->UpdateActions();
+    QAction* mail = Form->WindowServices()->FindAction(QStringLiteral("MAIL"));
     ASSERT_TRUE(mail->isEnabled());
     Prompts.Answers = {mrOk};
     mail->trigger();

@@ -86,7 +86,7 @@ protected:
         Form->resize(1400, 860);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        Form->resizeDocks({Form->GuestTreeForm()}, {520}, Qt::Horizontal);
+        Form->resizeDocks({Form->GuestWindows()->GuestTreeForm()}, {520}, Qt::Horizontal);
         QApplication::processEvents();
     }
     QModelIndex GuestRow(const TQV_Guest* guest) const {
@@ -175,7 +175,7 @@ TEST_F(TreePictures, GuestRowsShowTheirStateAndAuthorisationMark) {
     EXPECT_NE(states[0], states[3]) << "a cancelled guest looks like an uninvited one";
 
     ShowMainWindow();
-    Form->PageControl()->setCurrentWidget(Form->GuestTreeForm2());
+    Form->PageControl()->setCurrentWidget(Form->GuestWindows()->GuestTreeForm2());
     Tree2()->Tree()->header()->resizeSection(0, 320);
     QApplication::processEvents();
     EXPECT_TRUE(Form->grab().save(test::ArtifactDir() + QStringLiteral("/tree_pictures_guest_rows.png")));
@@ -255,7 +255,7 @@ TEST_F(TreePictures, GroupRowsShowTheCompositeOfTheirState) {
 
     // The second guest list, a page of its own, shows them all.
     ShowMainWindow();
-    Form->PageControl()->setCurrentWidget(Form->GuestTreeForm2());
+    Form->PageControl()->setCurrentWidget(Form->GuestWindows()->GuestTreeForm2());
     Tree2()->Tree()->expandAll();
     Tree2()->Tree()->header()->resizeSection(0, 420);
     QApplication::processEvents();
@@ -290,7 +290,7 @@ TEST_F(TreePictures, SeatRowsShowTheGuestOrReservedRoleOnTheSeat) {
     anna->SetEGuestAuth(sa_userA); // the guest's category is not the seat's
     seats[4]->SetSeatRole(role->RoleId());
     seats[4]->SetESeatAuth(sa_userB);
-    Form->NotifySeatListChange(true);
+    Form->Hub()->NotifySeatListChange(true);
     TSeatTreeviewFrame* tree = SeatTree();
     ASSERT_EQ(tree->SeatCount(), 5);
     const TTreeNode* tableNode = tree->Model()->Root()->Children[0].get();
@@ -332,9 +332,9 @@ TEST_F(TreePictures, SeatRowsShowTheGuestOrReservedRoleOnTheSeat) {
     anna->SetSeat(seats[1]);
 
     ShowMainWindow();
-    Form->PageControl()->setCurrentWidget(Form->SeatTreeForm());
+    Form->PageControl()->setCurrentWidget(Form->GuestWindows()->SeatTreeForm());
     QApplication::processEvents();
-    EXPECT_TRUE(Form->SeatTreeForm()->grab().save(test::ArtifactDir() + QStringLiteral("/tree_pictures_seat_tree.png")));
+    EXPECT_TRUE(Form->GuestWindows()->SeatTreeForm()->grab().save(test::ArtifactDir() + QStringLiteral("/tree_pictures_seat_tree.png")));
 }
 
 // Every ticket state of the print and the mail list shows "tick_stat_<code>.png": nothing done,
@@ -342,7 +342,7 @@ TEST_F(TreePictures, SeatRowsShowTheGuestOrReservedRoleOnTheSeat) {
 // another user.
 TEST_F(TreePictures, TicketRowsShowTheirTicketState) {
     std::unique_ptr<TQV_User> user = TQV_User::CreateUser(QStringLiteral("planner"));
-    Form->SetCurrentUser(user.get());
+    Form->Hub()->SetCurrentUser(user.get());
     TTicketing* tickets = Event()->Ticketing();
     ASSERT_NE(tickets, nullptr);
     // A ticket with its counts and marks, each mark made by `by`.
@@ -439,7 +439,7 @@ TEST_F(TreePictures, TicketRowsShowTheirTicketState) {
             EXPECT_EQ(tree->CheckState(tree->GuestNode(nobody)), Qt::Unchecked);
         }
     }
-    Form->SetCurrentUser(nullptr);
+    Form->Hub()->SetCurrentUser(nullptr);
 }
 
 // The state commands of the guest list with the guest editor holding a typed, unapplied name
@@ -455,7 +455,7 @@ TEST_F(TreePictures, StateCommandsAskTheGuestEditorFirst) {
     const QPoint at = Tree()->Tree()->visualRect(GuestRow(anna)).center();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
-    TGuestForm1* editor = Form->GuestForm();
+    TGuestForm1* editor = Form->GuestWindows()->GuestForm();
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->Guest(), anna);
     ASSERT_TRUE(editor->FormEnabled());

@@ -204,8 +204,8 @@ TEST_F(UserManager, ColumnChoiceGoesIntoTheUsersSettings) {
     EXPECT_FALSE(role->isChecked());
     role->trigger();
     EXPECT_EQ(Tree()->UserColumnlist(), (QStringList{"User_name", "User_id", "Role_name"}));
-    EXPECT_EQ(Form->UserIni()->ReadString("UserTree Columns", "Role_name", ""), "1");
-    EXPECT_EQ(Form->ProgramIni()->ReadString("UserTree Columns", "Role_name", ""), "0");
+    EXPECT_EQ(Form->Hub()->UserIni()->ReadString("UserTree Columns", "Role_name", ""), "1");
+    EXPECT_EQ(Form->Hub()->ProgramIni()->ReadString("UserTree Columns", "Role_name", ""), "0");
     EXPECT_EQ(Tree()->UserListTreeView()->header()->sectionSize(0), 200);
     EXPECT_EQ(Tree()->UserListTreeView()->model()->index(0, 2).data().toString(), "qv_access");
     // The same form, whatever the case of its id.
@@ -213,23 +213,23 @@ TEST_F(UserManager, ColumnChoiceGoesIntoTheUsersSettings) {
 }
 
 TEST_F(UserManager, OptionsMenuOnlyForAdministrators) {
-    QAction* window = Form->FindAction("WINDOW_USERMANAGER");
+    QAction* window = Form->WindowServices()->FindAction("WINDOW_USERMANAGER");
     ASSERT_NE(window, nullptr);
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_FALSE(window->isEnabled());
     TQV_User* admin = AddServerUser("root", "Admin");
     admin->UserData()->SetFieldAsBoolean("Auth_admin", true);
-    Form->SetCurrentUser(admin);
-    Form->UpdateActions();
+    Form->Hub()->SetCurrentUser(admin);
+    Form->WindowServices()->UpdateActions();
     EXPECT_TRUE(window->isEnabled());
     window->trigger();
     ASSERT_NE(TFormUserManager::Instance(false), nullptr);
     EXPECT_TRUE(TFormUserManager::Instance(false)->isVisible());
     admin->UserData()->SetFieldAsBoolean("Auth_admin", false);
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_FALSE(window->isEnabled());
     EXPECT_FALSE(TFormUserManager::Instance(false)->isVisible());
-    Form->SetCurrentUser(nullptr);
+    Form->Hub()->SetCurrentUser(nullptr);
 }
 
 // The start mode is picked on the account page and sent with the account: the ticket window,

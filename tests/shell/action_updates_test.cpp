@@ -51,23 +51,23 @@ TEST_F(ActionUpdates, UpdateHandlersGoWithTheirWindowsAcrossEventLoads) {
     TQVMainForm form;
     const QString two = MakeEvent(form, QStringLiteral("two.qve"), {3, 0});
     const QString one = MakeEvent(form, QStringLiteral("one.qve"), {2});
-    const int empty = form.ActionTable()->UpdaterCount();
+    const int empty = form.WindowServices()->ActionTable()->UpdaterCount();
     ASSERT_TRUE(form.OpenEventFile(two));
-    ASSERT_EQ(form.TableViews().size(), 2);
-    const int withTwoPanes = form.ActionTable()->UpdaterCount();
+    ASSERT_EQ(form.RoomPanes()->TableViews().size(), 2);
+    const int withTwoPanes = form.WindowServices()->ActionTable()->UpdaterCount();
     const int perPane = (withTwoPanes - empty) / 2;
     ASSERT_GT(perPane, 0) << "a room pane registers the handlers of its actions";
     for (int round = 0; round < 3; ++round) {
         ASSERT_TRUE(form.OpenEventFile(one));
-        ASSERT_EQ(form.TableViews().size(), 1);
-        EXPECT_EQ(form.ActionTable()->UpdaterCount(), empty + perPane) << "round " << round;
+        ASSERT_EQ(form.RoomPanes()->TableViews().size(), 1);
+        EXPECT_EQ(form.WindowServices()->ActionTable()->UpdaterCount(), empty + perPane) << "round " << round;
         ASSERT_TRUE(form.OpenEventFile(two));
-        EXPECT_EQ(form.ActionTable()->UpdaterCount(), withTwoPanes) << "round " << round;
+        EXPECT_EQ(form.WindowServices()->ActionTable()->UpdaterCount(), withTwoPanes) << "round " << round;
     }
     // A pane closed for good takes its handlers along; the pass still runs.
-    delete form.TableViews().last();
-    EXPECT_EQ(form.ActionTable()->UpdaterCount(), empty + perPane);
-    form.UpdateActions();
+    delete form.RoomPanes()->TableViews().last();
+    EXPECT_EQ(form.WindowServices()->ActionTable()->UpdaterCount(), empty + perPane);
+    form.WindowServices()->UpdateActions();
 }
 
 TEST_F(ActionUpdates, ABurstOfChangesGivesOneUpdatePassAndInputAloneNone) {
@@ -78,43 +78,43 @@ TEST_F(ActionUpdates, ABurstOfChangesGivesOneUpdatePassAndInputAloneNone) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("View"), QStringLiteral("Room Design Mode")}));
     QApplication::processEvents();
-    ASSERT_EQ(form.TableViews().size(), 1);
-    TTableView* pane = form.TableViews().first();
+    ASSERT_EQ(form.RoomPanes()->TableViews().size(), 1);
+    TTableView* pane = form.RoomPanes()->TableViews().first();
     QAction* remove = pane->FindPaneAction(QStringLiteral("REMOVEOBJECT"));
     ASSERT_NE(remove, nullptr);
     EXPECT_FALSE(remove->isEnabled()) << "nothing selected";
 
     // Input that changes nothing runs no pass.
-    int before = form.ActionUpdates();
+    int before = form.WindowServices()->ActionUpdates();
     QTest::keyClick(pane->View(), Qt::Key_Shift);
     QApplication::processEvents();
-    EXPECT_EQ(form.ActionUpdates(), before);
+    EXPECT_EQ(form.WindowServices()->ActionUpdates(), before);
 
     // Selections, zoom and model changes in one turn: one pass, once the loop is idle.
-    before = form.ActionUpdates();
+    before = form.WindowServices()->ActionUpdates();
     TQV_Group* room = pane->Room();
     ASSERT_NE(room, nullptr);
     for (int i = 0; i < 3; ++i) pane->View()->SelectObject(room->GetChild(i), i == 0);
     pane->SetEZoomFactor(80);
-    form.SetEModified(true);
-    form.SetEModified(true);
-    form.NotifyGuestListChange(true);
-    form.NotifySeatListChange(true);
-    EXPECT_EQ(form.ActionUpdates(), before) << "nothing runs while the changes are made";
+    form.Hub()->SetEModified(true);
+    form.Hub()->SetEModified(true);
+    form.Hub()->NotifyGuestListChange(true);
+    form.Hub()->NotifySeatListChange(true);
+    EXPECT_EQ(form.WindowServices()->ActionUpdates(), before) << "nothing runs while the changes are made";
     EXPECT_FALSE(remove->isEnabled());
     QApplication::processEvents();
-    EXPECT_EQ(form.ActionUpdates(), before + 1);
+    EXPECT_EQ(form.WindowServices()->ActionUpdates(), before + 1);
     EXPECT_TRUE(remove->isEnabled()) << "the pass saw the selection";
-    EXPECT_TRUE(form.FindAction(QStringLiteral("SAVEEVENT"))->isEnabled()) << "the pass saw the change";
+    EXPECT_TRUE(form.WindowServices()->FindAction(QStringLiteral("SAVEEVENT"))->isEnabled()) << "the pass saw the change";
     QApplication::processEvents();
-    EXPECT_EQ(form.ActionUpdates(), before + 1) << "no polling";
+    EXPECT_EQ(form.WindowServices()->ActionUpdates(), before + 1) << "no polling";
 
     // A cleared selection alone is a change too.
     pane->View()->ClearSelection();
     QApplication::processEvents();
-    EXPECT_EQ(form.ActionUpdates(), before + 2);
+    EXPECT_EQ(form.WindowServices()->ActionUpdates(), before + 2);
     EXPECT_FALSE(remove->isEnabled());
-    form.SetEModified(false);
+    form.Hub()->SetEModified(false);
     form.hide();
 }
 

@@ -45,16 +45,16 @@ protected:
 };
 
 TEST_F(CardDesignerProgram, WindowMenuShowsAndHidesTheDesigner) {
-    QAction* window = Form->FindAction(QStringLiteral("WINDOW_CARDDESIGNER"));
+    QAction* window = Form->WindowServices()->FindAction(QStringLiteral("WINDOW_CARDDESIGNER"));
     ASSERT_NE(window, nullptr);
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     ASSERT_TRUE(window->isEnabled());
     EXPECT_FALSE(window->isChecked());
     window->trigger();
     TFormCardDesigner* designer = CardDesignerWindow(false);
     ASSERT_NE(designer, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(designer));
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_TRUE(window->isChecked());
     // It opens on the default layout of the program's cards.
     ASSERT_NE(designer->SelCardLayout(), nullptr);
@@ -62,7 +62,7 @@ TEST_F(CardDesignerProgram, WindowMenuShowsAndHidesTheDesigner) {
     EXPECT_EQ(designer->windowTitle(), QStringLiteral("Card Designer"));
     window->trigger();
     EXPECT_FALSE(designer->isVisible());
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_FALSE(window->isChecked());
     // Closing keeps the window and the design, with no layout chosen.
     EXPECT_EQ(CardDesignerWindow(false), designer);

@@ -154,8 +154,8 @@ TEST_F(DatabaseExplorer, MappedRowsBecomeGuestsAndUnmappedTablesAreMappedFirst) 
     TQVMainForm form;
     form.resize(1200, 800);
     form.show();
-    form.UpdateActions();
-    QAction* window = form.FindAction(QStringLiteral("WINDOW_DATABASE"));
+    form.WindowServices()->UpdateActions();
+    QAction* window = form.WindowServices()->FindAction(QStringLiteral("WINDOW_DATABASE"));
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->isEnabled());
     window->trigger();
@@ -206,14 +206,14 @@ TEST_F(DatabaseExplorer, MappedRowsBecomeGuestsAndUnmappedTablesAreMappedFirst) 
 
     // The selected rows are imported as guests.
     TScriptedPrompts prompts;
-    const int before = form.EventData()->GuestList()->Count();
+    const int before = form.Hub()->EventData()->GuestList()->Count();
     Click(grid, grid->topLevelItem(0));
     Click(grid, grid->topLevelItem(2), Qt::ControlModifier);
     frame->UpdateActions();
     QAction* import = frame->FindFrameAction(QStringLiteral("DBRESULTS_IMPORT"));
     ASSERT_TRUE(import->isEnabled());
     import->trigger();
-    TGuestList* guests = form.EventData()->GuestList();
+    TGuestList* guests = form.Hub()->EventData()->GuestList();
     ASSERT_EQ(guests->Count(), before + 2);
     QStringList surnames;
     for (int i = 0; i < guests->Count(); ++i) surnames.append(guests->GetGuest(i)->GetFieldValue(QStringLiteral("SURNAME")));
@@ -248,11 +248,11 @@ TEST_F(DatabaseExplorer, MappedRowsBecomeGuestsAndUnmappedTablesAreMappedFirst) 
     EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("DATASOURCE_UDL_REFUSED"));
 
     // A new language re-captions the window and its commands.
-    form.LanguageAction(QStringLiteral("DE"))->trigger();
+    form.WindowServices()->LanguageAction(QStringLiteral("DE"))->trigger();
     EXPECT_EQ(explorer->windowTitle(), QStringLiteral("Datenbank-Explorer"));
     EXPECT_EQ(frame->FindFrameAction(QStringLiteral("DB_ADD_QUERY"))->text(), QString::fromUtf8("Abfrage hinzufügen..."));
     EXPECT_NE(Node(tree, QStringLiteral("Tabellen")), nullptr);
-    form.LanguageAction(QStringLiteral("EN"))->trigger();
+    form.WindowServices()->LanguageAction(QStringLiteral("EN"))->trigger();
 
     // Removing the source whose rows are shown empties the grid.
     Click(tree, Node(tree, QStringLiteral("Club")));
@@ -287,9 +287,9 @@ TEST_F(DatabaseExplorer, ColumnsAreChosenDraggedAndKeptWithTheTable) {
     ASSERT_EQ(grid->header()->count(), 2);
     // Nothing selected, nothing imported.
     grid->clearSelection();
-    const int guests = form.EventData()->GuestList()->Count();
+    const int guests = form.Hub()->EventData()->GuestList()->Count();
     EXPECT_EQ(frame->ImportSelected(), 0);
-    EXPECT_EQ(form.EventData()->GuestList()->Count(), guests);
+    EXPECT_EQ(form.Hub()->EventData()->GuestList()->Count(), guests);
 
     // The header menu offers every field, ticked when shown; mapped fields by their guest field.
     QHeaderView* header = grid->header();
@@ -430,7 +430,7 @@ TEST_F(DatabaseExplorer, ASourceIsRenamedAndReconnectedWithItsPasswordInTheSecre
     EXPECT_TRUE(config.ReadString(QStringLiteral("Data Sources"), QStringLiteral("Club"), QString()).isEmpty());
     EXPECT_EQ(config.ReadString(QStringLiteral("Verein"), QStringLiteral("FieldMap.People"), QString()),
               QStringLiteral("FIRSTNAME=Vorname,SURNAME=Nachname"));
-    EXPECT_EQ(form.SecretStore()->LookupSecret(QStringLiteral("dbsource:Verein")).value_or(QString()),
+    EXPECT_EQ(form.ServerHost()->SecretStore()->LookupSecret(QStringLiteral("dbsource:Verein")).value_or(QString()),
               QStringLiteral("geheim"));
     // The moved table keeps its mapping and shows the new file's rows (none).
     DoubleClick(tree, Node(tree, QStringLiteral("People")));
@@ -574,7 +574,7 @@ TEST_F(DatabaseExplorer, ReviewPictures) {
         TQVMainForm form;
         form.resize(1100, 650);
         form.show();
-        form.LanguageAction(QLatin1String(language))->trigger();
+        form.WindowServices()->LanguageAction(QLatin1String(language))->trigger();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         const bool german = QLatin1String(language) == QLatin1String("DE");
         ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {german ? QStringLiteral("Fenster") : QStringLiteral("Window"),
@@ -605,7 +605,7 @@ TEST_F(DatabaseExplorer, ReviewPictures) {
         });
         explorer->Frame()->FindFrameAction(QStringLiteral("DB_MODIFY_DATASET"))->trigger();
         EXPECT_TRUE(grabbed);
-        form.LanguageAction(QStringLiteral("EN"))->trigger();
+        form.WindowServices()->LanguageAction(QStringLiteral("EN"))->trigger();
     }
     SetLanguage(QStringLiteral("EN"));
 }

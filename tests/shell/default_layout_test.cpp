@@ -85,8 +85,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
         ASSERT_EQ(Form->width(), 1920);
         // The left panel takes a third of the window.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return Form->GuestTreeForm()->width() >= 1920 / 3 - 10; }, 3000))
-            << Form->GuestTreeForm()->width();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return Form->GuestWindows()->GuestTreeForm()->width() >= 1920 / 3 - 10; }, 3000))
+            << Form->GuestWindows()->GuestTreeForm()->width();
     }
     void TearDown() override {
         Form.reset();
@@ -96,7 +96,7 @@ protected:
 };
 
 TEST_F(DefaultLayout, GroupCaptionsCountsAndLibraryNamesFit) {
-    TGuestTreeviewFrame* tree = Form->GuestTreeForm()->GuestTreeviewFrame();
+    TGuestTreeviewFrame* tree = Form->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
     QTreeView* view = tree->findChild<QTreeView*>(QStringLiteral("GuestListTreeView"));
     ASSERT_NE(view, nullptr);
     // Every group caption fits into the first column.

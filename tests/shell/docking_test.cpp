@@ -198,9 +198,9 @@ class DockingWindow : public test::ProgramFolders {
 protected:
     // The tool windows start-up docks (guest lists, seat tree) make way for the test's own.
     static void RemoveStartupWindows(TQVMainForm& form) {
-        delete form.GuestTreeForm();
-        delete form.GuestTreeForm2();
-        delete form.SeatTreeForm();
+        delete form.GuestWindows()->GuestTreeForm();
+        delete form.GuestWindows()->GuestTreeForm2();
+        delete form.GuestWindows()->SeatTreeForm();
         form.Layout()->DestroyWindows();
     }
     static TDockableForm* Make(TQVMainForm& form, TDockKind kind, const QString& title) {
@@ -225,17 +225,17 @@ TEST_F(DockingWindow, GuestTreeDocksOnlyLeftAndTheEmptiedPanelCollapses) {
     TDockableForm* plan = Make(form, TDockKind::Plan, QStringLiteral("Plan"));
     TDockableForm* list = Make(form, TDockKind::GuestList, QStringLiteral("Guest list"));
 
-    EXPECT_FALSE(form.PageControl1GetSiteInfo(tree));
-    EXPECT_FALSE(form.PageControl1DockDrop(tree));
+    EXPECT_FALSE(form.WindowServices()->PageControl1GetSiteInfo(tree));
+    EXPECT_FALSE(form.WindowServices()->PageControl1DockDrop(tree));
     EXPECT_EQ(form.PageControl()->indexOf(tree), -1);
-    EXPECT_FALSE(form.LeftDockSiteDockDrop(plan));
-    ASSERT_TRUE(form.PageControl1DockDrop(plan));
-    ASSERT_TRUE(form.PageControl1DockDrop(list));
+    EXPECT_FALSE(form.WindowServices()->LeftDockSiteDockDrop(plan));
+    ASSERT_TRUE(form.WindowServices()->PageControl1DockDrop(plan));
+    ASSERT_TRUE(form.WindowServices()->PageControl1DockDrop(list));
     EXPECT_EQ(form.PageControl()->indexOf(list), 0);
     EXPECT_EQ(form.PageControl()->indexOf(plan), 1);
-    EXPECT_FALSE(form.PageControl1GetSiteInfo(plan)); // docked already
+    EXPECT_FALSE(form.WindowServices()->PageControl1GetSiteInfo(plan)); // docked already
 
-    ASSERT_TRUE(form.LeftDockSiteDockDrop(tree));
+    ASSERT_TRUE(form.WindowServices()->LeftDockSiteDockDrop(tree));
     QCoreApplication::processEvents();
     EXPECT_EQ(form.dockWidgetArea(tree), Qt::LeftDockWidgetArea);
     EXPECT_NEAR(tree->width(), form.width() / 3, 20);
@@ -245,15 +245,15 @@ TEST_F(DockingWindow, GuestTreeDocksOnlyLeftAndTheEmptiedPanelCollapses) {
     EXPECT_TRUE(form.grab().save(ArtifactDir() + QStringLiteral("/main_window_docked.png")));
 
     // Closing one of two windows leaves the panel open; closing the last collapses it.
-    ASSERT_TRUE(form.LeftDockSiteDockDrop(library));
-    EXPECT_EQ(form.LeftPanelForms().size(), 2);
+    ASSERT_TRUE(form.WindowServices()->LeftDockSiteDockDrop(library));
+    EXPECT_EQ(form.WindowServices()->LeftPanelForms().size(), 2);
     library->close();
     QCoreApplication::processEvents();
-    EXPECT_EQ(form.LeftPanelForms().size(), 1);
+    EXPECT_EQ(form.WindowServices()->LeftPanelForms().size(), 1);
     EXPECT_GT(form.PageControl()->geometry().left(), 200);
     tree->close();
     QCoreApplication::processEvents();
-    EXPECT_TRUE(form.LeftPanelForms().isEmpty());
+    EXPECT_TRUE(form.WindowServices()->LeftPanelForms().isEmpty());
     EXPECT_EQ(form.PageControl()->geometry().left(), 0);
     form.hide();
 }
@@ -267,16 +267,16 @@ TEST_F(DockingWindow, DropOntoAWindowOfTheLeftPanelDocksThereElseFloatsOverTheAr
     TDockableForm* plan = Make(form, TDockKind::Plan, QStringLiteral("Plan"));
     TDockableForm* budget = Make(form, TDockKind::Budget, QStringLiteral("Budget"));
     TDockableForm* other = Make(form, TDockKind::Other, QStringLiteral("Report"));
-    ASSERT_TRUE(form.LeftDockSiteDockDrop(tree));
+    ASSERT_TRUE(form.WindowServices()->LeftDockSiteDockDrop(tree));
     // The panel itself refuses the plan window, but a drop on the guest tree takes it.
-    form.DropOnDockableForm(plan, tree, QRect());
+    form.WindowServices()->DropOnDockableForm(plan, tree, QRect());
     EXPECT_EQ(form.dockWidgetArea(plan), Qt::LeftDockWidgetArea);
     EXPECT_FALSE(plan->isFloating());
-    EXPECT_EQ(form.LeftPanelForms().size(), 2);
+    EXPECT_EQ(form.WindowServices()->LeftPanelForms().size(), 2);
     // On a floating window it moves over the area shown during the drag.
     other->show();
     const QRect area(120, 140, 300, 200);
-    form.DropOnDockableForm(budget, other, area);
+    form.WindowServices()->DropOnDockableForm(budget, other, area);
     EXPECT_TRUE(budget->isFloating());
     EXPECT_EQ(budget->geometry(), area);
     form.hide();
@@ -291,9 +291,9 @@ TEST_F(DockingWindow, TabsOpenTheContextMenuOfTheirKind) {
     RemoveStartupWindows(form);
     form.resize(900, 600);
     form.show();
-    ASSERT_TRUE(form.PageControl1DockDrop(Make(form, TDockKind::GuestList, QStringLiteral("Guest list"))));
-    ASSERT_TRUE(form.PageControl1DockDrop(Make(form, TDockKind::RoomView, QStringLiteral("Hall"))));
-    ASSERT_TRUE(form.PageControl1DockDrop(Make(form, TDockKind::ReportView, QStringLiteral("Report"))));
+    ASSERT_TRUE(form.WindowServices()->PageControl1DockDrop(Make(form, TDockKind::GuestList, QStringLiteral("Guest list"))));
+    ASSERT_TRUE(form.WindowServices()->PageControl1DockDrop(Make(form, TDockKind::RoomView, QStringLiteral("Hall"))));
+    ASSERT_TRUE(form.WindowServices()->PageControl1DockDrop(Make(form, TDockKind::ReportView, QStringLiteral("Report"))));
     EXPECT_EQ(form.RoomTabPopupMenu()->actions().value(0), form.ExitAction());
     EXPECT_TRUE(form.ReportTabPopupMenu()->isEmpty()); // no definition: empty
     QTabBar* bar = form.PageControl()->tabBar();

@@ -164,7 +164,7 @@ protected:
         return texts.join(u'\n').toStdString();
     }
     static QString EventName(TQVMainForm& form) {
-        return form.EventData()->GetField(QStringLiteral("EVT_TITLE"));
+        return form.Hub()->EventData()->GetField(QStringLiteral("EVT_TITLE"));
     }
     static QString LockValue(const QString& eventfile, const char* key) {
         TUTF8IniFile ini(LockFileName(eventfile));
@@ -233,9 +233,9 @@ TEST_F(EventFiles, OpeningLocksTheFileAndShowsItsName) {
         ASSERT_TRUE(form.OpenEventFile(plan));
         EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - plan"));
         EXPECT_EQ(EventName(form), QStringLiteral("Plan"));
-        EXPECT_EQ(form.ELoadedEventFileName(), plan);
-        EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME")), plan);
-        EXPECT_FALSE(form.EModified());
+        EXPECT_EQ(form.Hub()->ELoadedEventFileName(), plan);
+        EXPECT_EQ(form.Hub()->SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME")), plan);
+        EXPECT_FALSE(form.Hub()->EModified());
         EXPECT_EQ(LockValue(plan, "User"), GetWindowsUserName());
         EXPECT_EQ(LockValue(plan, "SystemName"), GetLocalComputerName());
         EXPECT_EQ(LockValue(plan, "ProcessId"), QString::number(CurrentProcessId()));
@@ -247,7 +247,7 @@ TEST_F(EventFiles, OpeningLocksTheFileAndShowsItsName) {
         const bool reopened = form.OpenEventFile(QStringLiteral("plan.qve"));
         QDir::setCurrent(working);
         ASSERT_TRUE(reopened);
-        EXPECT_EQ(form.ELoadedEventFileName(), plan);
+        EXPECT_EQ(form.Hub()->ELoadedEventFileName(), plan);
         EXPECT_TRUE(QFile::exists(LockFileName(plan)));
         // Another file: its lock comes, the previous one goes.
         ASSERT_TRUE(form.OpenEventFile(gala));
@@ -301,7 +301,7 @@ TEST_F(EventFiles, LockOfAnotherProgramAsksAndNoKeepsTheOpenEventLocked) {
     EXPECT_EQ(asked.defaultButton, mbNo);
     // No: the open event stays, still locked by us; the other lock stays too.
     EXPECT_EQ(EventName(form), QStringLiteral("Gala"));
-    EXPECT_EQ(form.ELoadedEventFileName(), gala);
+    EXPECT_EQ(form.Hub()->ELoadedEventFileName(), gala);
     EXPECT_EQ(LockValue(gala, "ProcessId"), QString::number(CurrentProcessId()));
     EXPECT_EQ(LockValue(plan, "User"), QStringLiteral("maria"));
 
@@ -341,7 +341,7 @@ TEST_F(EventFiles, BrokenFileIsRefusedAndTheOpenEventStaysWithItsLock) {
         EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("EVENT_LOAD_FAILED"));
         EXPECT_EQ(prompts.Asked.at(0).type, mtError);
         EXPECT_EQ(EventName(form), QStringLiteral("Gala"));
-        EXPECT_EQ(form.ELoadedEventFileName(), gala);
+        EXPECT_EQ(form.Hub()->ELoadedEventFileName(), gala);
         EXPECT_TRUE(QFile::exists(LockFileName(gala)));
         EXPECT_FALSE(QFile::exists(LockFileName(file)));
     }
@@ -401,7 +401,7 @@ TEST_F(EventFiles, AnEventTooLargeForTheMemoryLeftIsRefusedThroughFileOpen) {
         EXPECT_TRUE(prompts.Asked.at(0).text.contains(file + QStringLiteral(": reading it took more than the")))
             << Asked(prompts);
         EXPECT_EQ(EventName(form), QStringLiteral("Gala"));
-        EXPECT_EQ(form.ELoadedEventFileName(), gala);
+        EXPECT_EQ(form.Hub()->ELoadedEventFileName(), gala);
         EXPECT_TRUE(QFile::exists(LockFileName(gala)));
         EXPECT_FALSE(QFile::exists(LockFileName(file)));
     }
@@ -456,15 +456,15 @@ TEST_F(EventFiles, ADatabaseWithAWrongTableIsRefusedWithAMessage) {
 TEST_F(EventFiles, GroupRolesStayBoundThroughAFailedLoadOfACopyAndAReopen) {
     test::TScriptedPrompts prompts;
     EventFilesForm form;
-    TQV_Event* start = form.EventData();
+    TQV_Event* start = form.Hub()->EventData();
     start->GroupList()->AddGroup(TQV_GuestGroup::CreateEmpty(start));
     QString error;
     const QString gala = EventPath(QStringLiteral("gala.qve"));
     ASSERT_TRUE(SaveEventXMLFile(*start, gala, error)) << error.toStdString();
     start->SetModified(false);
     ASSERT_TRUE(form.OpenEventFile(gala)) << Asked(prompts);
-    ASSERT_EQ(form.EventData()->GroupList()->Count(), 1);
-    TQV_GuestGroup* group = form.EventData()->GroupList()->GroupsInOrder().at(0);
+    ASSERT_EQ(form.Hub()->EventData()->GroupList()->Count(), 1);
+    TQV_GuestGroup* group = form.Hub()->EventData()->GroupList()->GroupsInOrder().at(0);
     ASSERT_NE(group->GroupRole(), nullptr);
     // The copy breaks off after its groups: they are built, then freed with the failed load.
     const QByteArray xml = ReadAll(gala);
@@ -473,14 +473,14 @@ TEST_F(EventFiles, GroupRolesStayBoundThroughAFailedLoadOfACopyAndAReopen) {
     const QString copy = EventPath(QStringLiteral("copy.qve"));
     WriteFile(copy, xml.left(cut) + "</guest-groups>\r\n<guests>\r\n<guest ");
     EXPECT_FALSE(form.OpenEventFile(copy));
-    ASSERT_EQ(form.EventData()->GroupList()->GroupsInOrder().at(0), group);
+    ASSERT_EQ(form.Hub()->EventData()->GroupList()->GroupsInOrder().at(0), group);
     ASSERT_NE(group->GroupRole(), nullptr);
     EXPECT_EQ(group->GroupRole()->GuestGroup(), group);
     // Reopening the file: the new group has the role of the same id (seats reserved for the
     // group keep their role), bound to itself.
     const TRoleID roleid = group->GroupRole()->RoleId();
     ASSERT_TRUE(form.OpenEventFile(gala));
-    TQV_GuestGroup* reopened = form.EventData()->GroupList()->GroupsInOrder().at(0);
+    TQV_GuestGroup* reopened = form.Hub()->EventData()->GroupList()->GroupsInOrder().at(0);
     ASSERT_NE(reopened->GroupRole(), nullptr);
     EXPECT_EQ(reopened->GroupRole()->RoleId(), roleid);
     EXPECT_EQ(reopened->GroupRole()->GuestGroup(), reopened);
@@ -496,9 +496,9 @@ TEST_F(EventFiles, UnsavedChangesAreNeverDroppedByAFailedOrCancelledSave) {
         std::function<void(EventFilesForm&)> replace;
     } ways[] = {
         {"open", [&](EventFilesForm& f) { f.OpenEventFile(plan); }},
-        {"new", [&](EventFilesForm& f) { f.NewEvent(); }},
-        {"open command", [&](EventFilesForm& f) { f.OpenAnswers = {plan}; f.LoadEvent(); }},
-        {"drop", [&](EventFilesForm& f) { f.FormDropFiles(nullptr, {&f, {}, {}, {plan}}); }},
+        {"new", [&](EventFilesForm& f) { f.EventFiles()->NewEvent(); }},
+        {"open command", [&](EventFilesForm& f) { f.OpenAnswers = {plan}; f.EventFiles()->LoadEvent(); }},
+        {"drop", [&](EventFilesForm& f) { f.EventFiles()->FormDropFiles(nullptr, {&f, {}, {}, {plan}}); }},
     };
     for (const auto& way : ways) {
         for (const bool untitled : {true, false}) {
@@ -511,14 +511,14 @@ TEST_F(EventFiles, UnsavedChangesAreNeverDroppedByAFailedOrCancelledSave) {
                 QFile::remove(gala);
                 form.SaveAnswers = {unwritable};
             }
-            form.EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Unsaved"));
-            form.SetEModified(true);
+            form.Hub()->EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Unsaved"));
+            form.Hub()->SetEModified(true);
             prompts.Answers = {mrYes};
             way.replace(form);
             EXPECT_EQ(prompts.Asked.first().key, QStringLiteral("SAVE_CHANGES"));
-            EXPECT_TRUE(form.EModified());
+            EXPECT_TRUE(form.Hub()->EModified());
             EXPECT_EQ(EventName(form), QStringLiteral("Unsaved"));
-            EXPECT_EQ(form.ELoadedEventFileName(), untitled ? QString() : gala);
+            EXPECT_EQ(form.Hub()->ELoadedEventFileName(), untitled ? QString() : gala);
             EXPECT_FALSE(QFile::exists(LockFileName(plan)));
             if (!untitled) MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
         }
@@ -536,17 +536,17 @@ TEST_F(EventFiles, SavingKeepsThePreviousContentAsBackup) {
     EventFilesForm form;
     ShowForMenus(form);
     ASSERT_TRUE(form.OpenEventFile(plan)) << Asked(prompts);
-    form.UpdateActions();
-    EXPECT_FALSE(form.FindAction(QStringLiteral("SAVEEVENT"))->isEnabled());
-    form.EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Plan 2"));
-    form.SetEModified(true);
+    form.WindowServices()->UpdateActions();
+    EXPECT_FALSE(form.WindowServices()->FindAction(QStringLiteral("SAVEEVENT"))->isEnabled());
+    form.Hub()->EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Plan 2"));
+    form.Hub()->SetEModified(true);
     // The change itself brings the update, without any input.
     QCoreApplication::processEvents();
-    EXPECT_TRUE(form.FindAction(QStringLiteral("SAVEEVENT"))->isEnabled());
+    EXPECT_TRUE(form.WindowServices()->FindAction(QStringLiteral("SAVEEVENT"))->isEnabled());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - plan*"));
 
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), kSaveEvent));
-    EXPECT_FALSE(form.EModified());
+    EXPECT_FALSE(form.Hub()->EModified());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - plan"));
     EXPECT_EQ(ReadAll(backup), first);
     EXPECT_TRUE(ReadAll(plan).contains("Plan 2"));
@@ -562,13 +562,13 @@ TEST_F(EventFiles, SaveAsTakesTheNewNameOnlyWhenWrittenAndAsksForLockedFiles) {
     const QByteArray takenContent = ReadAll(taken);
     EventFilesForm form;
     ASSERT_TRUE(form.OpenEventFile(plan));
-    form.SetEModified(true);
-    form.SystemData()->SetField(QStringLiteral("QVE_DATADIR"), FUser.filePath(QStringLiteral("elsewhere")));
+    form.Hub()->SetEModified(true);
+    form.Hub()->SystemData()->SetField(QStringLiteral("QVE_DATADIR"), FUser.filePath(QStringLiteral("elsewhere")));
 
     // A file another program has open: No leaves it alone.
     form.SaveAnswers = {taken};
     prompts.Answers = {mrNo};
-    EXPECT_FALSE(form.SaveEventAs());
+    EXPECT_FALSE(form.EventFiles()->SaveEventAs());
     EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("REMOVEFILELOCK"));
     EXPECT_EQ(ReadAll(taken), takenContent);
     EXPECT_EQ(LockValue(taken, "User"), QStringLiteral("maria"));
@@ -577,23 +577,23 @@ TEST_F(EventFiles, SaveAsTakesTheNewNameOnlyWhenWrittenAndAsksForLockedFiles) {
 
     // A write that fails keeps name, lock and changes.
     form.SaveAnswers = {QStringLiteral("/proc/quorvel-test/copy.qve")};
-    EXPECT_FALSE(form.SaveEventAs());
+    EXPECT_FALSE(form.EventFiles()->SaveEventAs());
     EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("EVENT_SAVE_FAILED"));
-    EXPECT_EQ(form.ELoadedEventFileName(), plan);
-    EXPECT_TRUE(form.EModified());
+    EXPECT_EQ(form.Hub()->ELoadedEventFileName(), plan);
+    EXPECT_TRUE(form.Hub()->EModified());
     EXPECT_TRUE(QFile::exists(LockFileName(plan)));
 
     // A new name: the event moves there with its lock.
     const QString copy = EventPath(QStringLiteral("copy.qve"));
     form.SaveAnswers = {copy};
-    EXPECT_TRUE(form.SaveEventAs());
-    EXPECT_EQ(form.ELoadedEventFileName(), copy);
-    EXPECT_FALSE(form.EModified());
+    EXPECT_TRUE(form.EventFiles()->SaveEventAs());
+    EXPECT_EQ(form.Hub()->ELoadedEventFileName(), copy);
+    EXPECT_FALSE(form.Hub()->EModified());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - copy"));
     EXPECT_FALSE(QFile::exists(LockFileName(plan)));
     EXPECT_EQ(LockValue(copy, "ProcessId"), QString::number(CurrentProcessId()));
-    EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("QVE_DATADIR")), FEvents.path());
-    TUTF8IniFile ini(form.UserIni()->FileName());
+    EXPECT_EQ(form.Hub()->SystemData()->GetField(QStringLiteral("QVE_DATADIR")), FEvents.path());
+    TUTF8IniFile ini(form.Hub()->UserIni()->FileName());
     EXPECT_EQ(ini.ReadString(QStringLiteral("Recent Files"), QStringLiteral("Recent0"), QString()), copy);
 }
 
@@ -603,26 +603,26 @@ TEST_F(EventFiles, NewEventLeavesTheFileUnlockedAndUntitled) {
     EventFilesForm form;
     ShowForMenus(form);
     ASSERT_TRUE(form.OpenEventFile(plan));
-    const QUuid planGuid = form.EventData()->EEventID();
-    ASSERT_TRUE(form.NewEvent());
+    const QUuid planGuid = form.Hub()->EventData()->EEventID();
+    ASSERT_TRUE(form.EventFiles()->NewEvent());
     EXPECT_FALSE(QFile::exists(LockFileName(plan)));
-    EXPECT_TRUE(form.ELoadedEventFileName().isEmpty());
+    EXPECT_TRUE(form.Hub()->ELoadedEventFileName().isEmpty());
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - Untitled event"));
-    EXPECT_FALSE(form.EModified());
-    EXPECT_NE(form.EventData()->EEventID(), planGuid);
+    EXPECT_FALSE(form.Hub()->EModified());
+    EXPECT_NE(form.Hub()->EventData()->EEventID(), planGuid);
     EXPECT_NE(EventName(form), QStringLiteral("Plan"));
     // Saving the new event asks for a name; the proposal is the default name in the folder of
     // the last save, and once the event has a title, the title.
     const QString lastSave = FUser.filePath(QStringLiteral("last save"));
-    form.SystemData()->SetField(QStringLiteral("QVE_DATADIR"), lastSave);
-    form.SetEModified(true);
-    form.UpdateActions();
+    form.Hub()->SystemData()->SetField(QStringLiteral("QVE_DATADIR"), lastSave);
+    form.Hub()->SetEModified(true);
+    form.WindowServices()->UpdateActions();
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), kSaveEvent));
     ASSERT_EQ(form.SaveFolders.size(), 1);
     EXPECT_EQ(form.SaveFolders.last(), lastSave + QStringLiteral("/NewEvent.qve"));
-    EXPECT_TRUE(form.EModified());
-    form.EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral(" Hochzeit Berg/Adler: 12.6. "));
-    form.UpdateActions();
+    EXPECT_TRUE(form.Hub()->EModified());
+    form.Hub()->EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral(" Hochzeit Berg/Adler: 12.6. "));
+    form.WindowServices()->UpdateActions();
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Save Event As")}));
     ASSERT_EQ(form.SaveFolders.size(), 2);
     EXPECT_EQ(form.SaveFolders.last(), lastSave + QStringLiteral("/Hochzeit Berg_Adler_ 12.6.qve"));
@@ -634,14 +634,14 @@ TEST_F(EventFiles, AutoLoadOpensTheLastEventOnlyWhenAskedTo) {
     for (const bool autoload : {false, true}) {
         SCOPED_TRACE(autoload);
         EventFilesForm form;
-        form.SystemData()->SetField(QStringLiteral("SYS_AUTOLOADEVENT"), autoload ? "1" : "0");
-        form.SystemData()->SetField(QStringLiteral("SYS_EVENTFILENAME"), QStringLiteral(" ") + plan);
+        form.Hub()->SystemData()->SetField(QStringLiteral("SYS_AUTOLOADEVENT"), autoload ? "1" : "0");
+        form.Hub()->SystemData()->SetField(QStringLiteral("SYS_EVENTFILENAME"), QStringLiteral(" ") + plan);
         // There is no server client: no server event is ever loaded.
-        EXPECT_FALSE(form.AutoLoadServerEvent());
-        form.AutoLoadFileEvent();
-        EXPECT_EQ(form.ELoadedEventFileName(), autoload ? plan : QString());
+        EXPECT_FALSE(form.ServerCommands()->AutoLoadServerEvent());
+        form.EventFiles()->AutoLoadFileEvent();
+        EXPECT_EQ(form.Hub()->ELoadedEventFileName(), autoload ? plan : QString());
         // The last event is remembered also when it was not opened.
-        EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME")).trimmed(), plan);
+        EXPECT_EQ(form.Hub()->SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME")).trimmed(), plan);
     }
 }
 
@@ -653,34 +653,34 @@ TEST_F(EventFiles, RecentFilesKeepTheNewestFirstAndDropTheOldest) {
     for (int i = 1; i <= 5; ++i)
         files.append(MakeEventFile(QStringLiteral("event%1.qve").arg(i), QStringLiteral("E%1").arg(i)));
     EventFilesForm form;
-    form.SystemData()->SetField(QStringLiteral("MAX_RECENT_FILES_COUNT"), QStringLiteral("4"));
+    form.Hub()->SystemData()->SetField(QStringLiteral("MAX_RECENT_FILES_COUNT"), QStringLiteral("4"));
     for (const QString& file : files) ASSERT_TRUE(form.OpenEventFile(file));
-    TCustomIniFile& ini = *form.UserIni();
+    TCustomIniFile& ini = *form.Hub()->UserIni();
     EXPECT_EQ(ReadRecentFiles(ini, 5),
               (QStringList{files[4], files[3], files[2], files[1], QString()}));
 
     // The menu: one entry per position, "&<position> <file>"; the third reopens and moves up.
-    form.UpdateRecentFilesMenu();
-    const QList<QAction*> entries = form.RecentFilesMenu()->actions();
+    form.EventFiles()->UpdateRecentFilesMenu();
+    const QList<QAction*> entries = form.EventFiles()->RecentFilesMenu()->actions();
     ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries.at(2)->text(), QStringLiteral("&2 ") + files[2]);
-    EXPECT_TRUE(form.FindAction(QStringLiteral("RECENTFILES_SEL"))->isEnabled());
+    EXPECT_TRUE(form.WindowServices()->FindAction(QStringLiteral("RECENTFILES_SEL"))->isEnabled());
     entries.at(2)->trigger();
     EXPECT_EQ(EventName(form), QStringLiteral("E3"));
     EXPECT_EQ(ReadRecentFiles(ini, 4), (QStringList{files[2], files[4], files[3], files[1]}));
-    EXPECT_EQ(form.RecentFilesMenu()->actions().at(0)->text(), QStringLiteral("&0 ") + files[2]);
+    EXPECT_EQ(form.EventFiles()->RecentFilesMenu()->actions().at(0)->text(), QStringLiteral("&0 ") + files[2]);
 
     // The File menu with the recent events open, for review.
     {
         form.show();
-        form.UpdateActions();
+        form.WindowServices()->UpdateActions();
         QMenu* file = form.menuBar()->actions().at(0)->menu();
         ASSERT_NE(file, nullptr);
-        EXPECT_TRUE(file->actions().contains(form.FindAction(QStringLiteral("RECENTFILES_SEL"))));
+        EXPECT_TRUE(file->actions().contains(form.WindowServices()->FindAction(QStringLiteral("RECENTFILES_SEL"))));
         file->popup(QPoint(0, 0));
-        form.RecentFilesMenu()->popup(QPoint(file->sizeHint().width(), 0));
+        form.EventFiles()->RecentFilesMenu()->popup(QPoint(file->sizeHint().width(), 0));
         const QPixmap left = file->grab();
-        const QPixmap right = form.RecentFilesMenu()->grab();
+        const QPixmap right = form.EventFiles()->RecentFilesMenu()->grab();
         QImage shot(left.width() + right.width(), std::max(left.height(), right.height()), QImage::Format_ARGB32);
         shot.fill(QColor(0xe8, 0xe8, 0xe8));
         QPainter p(&shot);
@@ -689,25 +689,25 @@ TEST_F(EventFiles, RecentFilesKeepTheNewestFirstAndDropTheOldest) {
         p.end();
         QDir().mkpath(ArtifactDir());
         EXPECT_TRUE(shot.save(ArtifactDir() + QStringLiteral("/event_recent_files_menu.png")));
-        form.RecentFilesMenu()->hide();
+        form.EventFiles()->RecentFilesMenu()->hide();
         file->hide();
     }
 
     // A shorter list hides the entries beyond it.
-    form.SystemData()->SetField(QStringLiteral("MAX_RECENT_FILES_COUNT"), QStringLiteral("2"));
-    form.UpdateRecentFilesMenu();
-    const QList<QAction*> shorter = form.RecentFilesMenu()->actions();
+    form.Hub()->SystemData()->SetField(QStringLiteral("MAX_RECENT_FILES_COUNT"), QStringLiteral("2"));
+    form.EventFiles()->UpdateRecentFilesMenu();
+    const QList<QAction*> shorter = form.EventFiles()->RecentFilesMenu()->actions();
     EXPECT_TRUE(shorter.at(1)->isVisible());
     EXPECT_FALSE(shorter.at(2)->isVisible());
 
     // An entry whose file is gone says so, before asking anything, and changes nothing.
     QFile::remove(files[4]);
-    form.SetEModified(true);
+    form.Hub()->SetEModified(true);
     shorter.at(1)->trigger();
     ASSERT_EQ(prompts.Asked.size(), 1);
     EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("EVENT_FILE_MISSING"));
     EXPECT_EQ(EventName(form), QStringLiteral("E3"));
-    EXPECT_TRUE(form.EModified());
+    EXPECT_TRUE(form.Hub()->EModified());
 }
 
 // ---- Dropped files -------------------------------------------------------------------------
@@ -723,7 +723,7 @@ TEST_F(EventFiles, OnlyOneDroppedEventFileIsOpened) {
     EventFilesForm form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ASSERT_NE(form.DropTarget(), nullptr);
+    ASSERT_NE(form.EventFiles()->DropTarget(), nullptr);
     EXPECT_TRUE(form.acceptDrops());
     auto drop = [&form](const QStringList& files) {
         QMimeData data;
@@ -735,14 +735,14 @@ TEST_F(EventFiles, OnlyOneDroppedEventFileIsOpened) {
     drop({plan, gala});
     drop({database});
     drop({notes});
-    EXPECT_TRUE(form.ELoadedEventFileName().isEmpty());
+    EXPECT_TRUE(form.Hub()->ELoadedEventFileName().isEmpty());
     // One event file: asks to save the modified event first, then opens it.
-    form.SetEModified(true);
+    form.Hub()->SetEModified(true);
     prompts.Answers = {mrNo};
     drop({plan});
     EXPECT_EQ(prompts.Asked.size(), 1);
     EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("SAVE_CHANGES"));
-    EXPECT_EQ(form.ELoadedEventFileName(), plan);
+    EXPECT_EQ(form.Hub()->ELoadedEventFileName(), plan);
     EXPECT_EQ(EventName(form), QStringLiteral("Plan"));
 }
 
@@ -850,10 +850,10 @@ TEST_F(EventFiles, AutoSaveWritesACopyOncePerChangeAndWaitsForDialogs) {
     test::TScriptedPrompts prompts;
     const QString gala = MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
     EventFilesForm form;
-    form.SystemData()->SetField(QStringLiteral("SYS_AUTOSAVE"), QStringLiteral("1"));
-    form.SystemData()->SetField(QStringLiteral("SYS_AUTOSAVEINTERVAL"), QStringLiteral("5"));
+    form.Hub()->SystemData()->SetField(QStringLiteral("SYS_AUTOSAVE"), QStringLiteral("1"));
+    form.Hub()->SystemData()->SetField(QStringLiteral("SYS_AUTOSAVEINTERVAL"), QStringLiteral("5"));
     ASSERT_TRUE(form.OpenEventFile(gala));
-    QTimer* timer = form.AutoSaveTimer();
+    QTimer* timer = form.EventFiles()->AutoSaveTimer();
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 300000);
     // One tick of the timer: the main window's handler, connected first, has run when the spy
@@ -867,8 +867,8 @@ TEST_F(EventFiles, AutoSaveWritesACopyOncePerChangeAndWaitsForDialogs) {
     tick();
     EXPECT_FALSE(QFile::exists(copy)) << "an unchanged event gets no copy";
 
-    form.EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Gala changed"));
-    form.SetEModified(true);
+    form.Hub()->EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Gala changed"));
+    form.Hub()->SetEModified(true);
     // A modal dialog is open: the copy waits.
     QDialog modal(&form);
     modal.setModal(true);
@@ -881,30 +881,30 @@ TEST_F(EventFiles, AutoSaveWritesACopyOncePerChangeAndWaitsForDialogs) {
     tick();
     ASSERT_TRUE(QFile::exists(copy));
     EXPECT_TRUE(ReadAll(copy).contains("Gala changed"));
-    EXPECT_TRUE(form.EModified()) << "a copy is no save";
+    EXPECT_TRUE(form.Hub()->EModified()) << "a copy is no save";
     EXPECT_EQ(timer->interval(), 300000);
     EXPECT_TRUE(timer->isActive());
 
     // A folder that cannot be written: one error per change, and the timer goes on.
     QFile::remove(copy);
-    form.SystemData()->SetField(QStringLiteral("SYS_AUTOSAVELOCATION"), QStringLiteral("STATIC"));
-    form.SystemData()->SetField(QStringLiteral("SYS_AUTOSAVEPATH"), QStringLiteral("/proc"));
-    form.SetEModified(true);
+    form.Hub()->SystemData()->SetField(QStringLiteral("SYS_AUTOSAVELOCATION"), QStringLiteral("STATIC"));
+    form.Hub()->SystemData()->SetField(QStringLiteral("SYS_AUTOSAVEPATH"), QStringLiteral("/proc"));
+    form.Hub()->SetEModified(true);
     tick();
     tick();
     tick();
     ASSERT_EQ(prompts.Asked.size(), 1);
     EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("AUTOSAVE_FAILED"));
     EXPECT_TRUE(timer->isActive());
-    form.SetEModified(true);
+    form.Hub()->SetEModified(true);
     tick();
     EXPECT_EQ(prompts.Asked.size(), 2);
 
     // Off, or an interval of 0: the timer stands still.
     for (const auto& [on, minutes] : {std::pair{"0", "5"}, std::pair{"1", "0"}}) {
-        form.SystemData()->SetField(QStringLiteral("SYS_AUTOSAVE"), QLatin1String(on));
-        form.SystemData()->SetField(QStringLiteral("SYS_AUTOSAVEINTERVAL"), QLatin1String(minutes));
-        form.ArmAutoSave();
+        form.Hub()->SystemData()->SetField(QStringLiteral("SYS_AUTOSAVE"), QLatin1String(on));
+        form.Hub()->SystemData()->SetField(QStringLiteral("SYS_AUTOSAVEINTERVAL"), QLatin1String(minutes));
+        form.EventFiles()->ArmAutoSave();
         EXPECT_FALSE(timer->isActive());
     }
 }
@@ -912,11 +912,11 @@ TEST_F(EventFiles, AutoSaveWritesACopyOncePerChangeAndWaitsForDialogs) {
 TEST_F(EventFiles, NewEventIsCopiedBelowTheDataFolder) {
     test::TScriptedPrompts prompts;
     EventFilesForm form;
-    form.SystemData()->SetField(QStringLiteral("QVE_DATADIR"), FEvents.path());
-    form.SetEModified(true);
-    form.DoAutoSave();
+    form.Hub()->SystemData()->SetField(QStringLiteral("QVE_DATADIR"), FEvents.path());
+    form.Hub()->SetEModified(true);
+    form.EventFiles()->DoAutoSave();
     EXPECT_TRUE(QFile::exists(EventPath(QStringLiteral("Quorvel Auto-Save/NewEvent-1.qve"))));
-    EXPECT_FALSE(form.EventData()->GetAutoSaveModified());
+    EXPECT_FALSE(form.Hub()->EventData()->GetAutoSaveModified());
     EXPECT_TRUE(prompts.Asked.isEmpty());
 }
 
@@ -930,17 +930,17 @@ TEST_F(EventFiles, EventDatabaseOpensSavesLocksAndKeepsItsAutomaticCopyInside) {
     EXPECT_EQ(DatabaseLockPid(gala), QString::number(CurrentProcessId()));
     EXPECT_FALSE(QFile::exists(LockFileName(gala)));
 
-    form.EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Gala changed"));
-    form.SetEModified(true);
-    form.DoAutoSave();
+    form.Hub()->EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Gala changed"));
+    form.Hub()->SetEModified(true);
+    form.EventFiles()->DoAutoSave();
     {
         TDBEventFile db;
         db.SetQVEventFileName(gala);
         EXPECT_TRUE(db.ReadCharDataTimeStamp(QStringLiteral("eventdata-auto")).isValid());
     }
-    form.UpdateActions();
+    form.WindowServices()->UpdateActions();
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), kSaveEvent));
-    EXPECT_FALSE(form.EModified()) << Asked(prompts);
+    EXPECT_FALSE(form.Hub()->EModified()) << Asked(prompts);
     {
         TDBEventFile db;
         db.SetQVEventFileName(gala);
@@ -1005,12 +1005,12 @@ TEST_F(EventFilesTwoPrograms, DISABLED_SecondProgram) {
     std::string command;
     while (std::getline(std::cin, command)) {
         if (command == "save") {
-            form.EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Child"));
-            form.SetEModified(true);
-            form.UpdateActions();
+            form.Hub()->EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Child"));
+            form.Hub()->SetEModified(true);
+            form.WindowServices()->UpdateActions();
             prompts.Answers = {mrNo};
-            form.FindAction(QStringLiteral("SAVEEVENT"))->trigger();
-            std::cout << (form.EModified() ? "CHILD:NOTSAVED" : "CHILD:SAVED") << std::endl;
+            form.WindowServices()->FindAction(QStringLiteral("SAVEEVENT"))->trigger();
+            std::cout << (form.Hub()->EModified() ? "CHILD:NOTSAVED" : "CHILD:SAVED") << std::endl;
         } else if (command.rfind("lock ", 0) == 0) {
             TEventLockInfo holder;
             QString error;
@@ -1039,10 +1039,10 @@ TEST_F(EventFilesTwoPrograms, TheSecondProgramIsRefusedUnlessTheUserTakesTheFile
     prompts.Answers = {mrNo};
     EXPECT_FALSE(form.OpenEventFile(plan));
     EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("REMOVEFILELOCK"));
-    form.SetEModified(true);
+    form.Hub()->SetEModified(true);
     form.SaveAnswers = {plan};
     prompts.Answers = {mrNo};
-    EXPECT_FALSE(form.SaveEventAs());
+    EXPECT_FALSE(form.EventFiles()->SaveEventAs());
     EXPECT_EQ(prompts.Asked.size(), 2);
     EXPECT_EQ(ReadAll(plan), planContent);
     // The child still owns its file and saves it without a question.
@@ -1051,7 +1051,7 @@ TEST_F(EventFilesTwoPrograms, TheSecondProgramIsRefusedUnlessTheUserTakesTheFile
     EXPECT_TRUE(ReadAll(plan).contains("Child"));
 
     // Yes: the file is ours now, and the child may no longer write it unasked.
-    form.SetEModified(false);
+    form.Hub()->SetEModified(false);
     prompts.Answers = {mrYes};
     ASSERT_TRUE(form.OpenEventFile(plan));
     EXPECT_EQ(LockValue(plan, "ProcessId"), QString::number(CurrentProcessId()));

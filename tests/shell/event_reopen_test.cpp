@@ -43,7 +43,7 @@ namespace {
 
 // The first guest row of the guest list, clicked as a planner picks a guest.
 bool ClickFirstGuestRow(test::TPlannerSession& s) {
-    QTreeView* tree = s.Form().GuestTreeForm()->GuestTreeviewFrame()->Tree();
+    QTreeView* tree = s.Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
     tree->expandAll();
     QModelIndex row = tree->model()->index(0, 0);
     while (row.isValid() && tree->model()->rowCount(row) > 0) row = tree->model()->index(0, 0, row);
@@ -73,15 +73,15 @@ TEST(EventReopen, TheGuestEditorLetsItsGuestGoWhenTheEventIsOpenedAgain) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(ClickFirstGuestRow(s));
         ASSERT_TRUE(s.Menu({"Guests", "Edit Guest Data"}));
-        ASSERT_NE(s.Form().GuestForm(), nullptr);
-        TQV_Guest* shown = s.Form().GuestForm()->Guest();
+        ASSERT_NE(s.Form().GuestWindows()->GuestForm(), nullptr);
+        TQV_Guest* shown = s.Form().GuestWindows()->GuestForm()->Guest();
         ASSERT_NE(shown, nullptr) << "the editor shows no guest";
-        EXPECT_EQ(s.Form().EventData()->GetGuest(shown->GetEGUID()), shown);
+        EXPECT_EQ(s.Form().Hub()->EventData()->GetGuest(shown->GetEGUID()), shown);
 
         s.OnFileDialog(file);
         ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
-        EXPECT_EQ(s.Form().GuestForm()->Guest(), nullptr) << "the editor still shows a guest of the closed event";
-        EXPECT_FALSE(s.Form().GuestForm()->FormEnabled());
+        EXPECT_EQ(s.Form().GuestWindows()->GuestForm()->Guest(), nullptr) << "the editor still shows a guest of the closed event";
+        EXPECT_FALSE(s.Form().GuestWindows()->GuestForm()->FormEnabled());
     }
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
 }
@@ -102,7 +102,7 @@ void WriteSeatedGala(const QString& file) {
 // The names of the seated guests of the open event.
 QStringList SeatedGuestNames(test::TPlannerSession& s) {
     QStringList names;
-    TGuestList* guests = s.Form().EventData()->GuestList();
+    TGuestList* guests = s.Form().Hub()->EventData()->GuestList();
     for (qint32 i = 0; i < guests->Count(); ++i)
         if (TQV_Guest* g = guests->GetGuest(i); g->GetSeat())
             names << g->GetFieldValue(QStringLiteral("FIRSTNAME")) + u' ' + g->GetFieldValue(QStringLiteral("SURNAME"));
@@ -300,7 +300,7 @@ TEST(EventReopen, AnEventFromAnotherComputerKeepsItsSeatRolesAndPictures) {
         SCOPED_TRACE(round);
         s.OnFileDialog(file);
         ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
-        TQV_Event* event = s.Form().EventData();
+        TQV_Event* event = s.Form().Hub()->EventData();
         TQV_SeatList seats;
         event->RoomList()->GetRoomGroup(0)->GetSeats(seats);
         int reserved = 0;
@@ -310,7 +310,7 @@ TEST(EventReopen, AnEventFromAnotherComputerKeepsItsSeatRolesAndPictures) {
                 ++reserved;
             }
         EXPECT_EQ(reserved, 2);
-        const int index = s.Form().RoleConfig()->GetRoleImageIndexByGUID(made.Picture);
+        const int index = s.Form().Hub()->RoleConfig()->GetRoleImageIndexByGUID(made.Picture);
         EXPECT_GE(index, 0) << "the event's picture is unknown";
         for (const QUuid& id : made.PicturedGuests) {
             TQV_Guest* g = event->GetGuest(id);

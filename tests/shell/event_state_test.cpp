@@ -39,7 +39,7 @@ protected:
     // The ids of the configuration's roles.
     static QList<int> RoleIds(TQVMainForm& form) {
         QList<int> ids;
-        const TQV_RoleList* roles = form.RoleConfig()->RoleList();
+        const TQV_RoleList* roles = form.Hub()->RoleConfig()->RoleList();
         for (int i = 0; i < roles->GetCount(); ++i)
             ids.append(roles->GetRole(i)->RoleId());
         std::sort(ids.begin(), ids.end());
@@ -52,16 +52,16 @@ protected:
 
 TEST_F(EventState, TheCaptionShowsEveryChangeOfTheEvent) {
     TQVMainForm form;
-    ASSERT_FALSE(form.EModified());
+    ASSERT_FALSE(form.Hub()->EModified());
     EXPECT_FALSE(form.windowTitle().endsWith(u'*')) << form.windowTitle().toStdString();
     // A guest added through the event's guest list, not through the window.
-    ASSERT_NE(form.EventData()->AddNewGuest(), nullptr);
-    EXPECT_TRUE(form.EModified());
+    ASSERT_NE(form.Hub()->EventData()->AddNewGuest(), nullptr);
+    EXPECT_TRUE(form.Hub()->EModified());
     EXPECT_TRUE(form.windowTitle().endsWith(u'*')) << form.windowTitle().toStdString();
-    form.SetEModified(false);
+    form.Hub()->SetEModified(false);
     EXPECT_FALSE(form.windowTitle().endsWith(u'*')) << form.windowTitle().toStdString();
     // The event's own flag reaches the caption too.
-    form.EventData()->SetEModified(true);
+    form.Hub()->EventData()->SetEModified(true);
     EXPECT_TRUE(form.windowTitle().endsWith(u'*')) << form.windowTitle().toStdString();
 }
 
@@ -70,22 +70,22 @@ TEST_F(EventState, ANewEventHasOnlyTheProgramsRolesAndTheEventDefaults) {
     TQVMainForm form;
     const QList<int> programRoles = RoleIds(form);
     ASSERT_FALSE(programRoles.isEmpty());
-    EXPECT_EQ(form.EventData()->GetField(QStringLiteral("EVT_TYPE")), QStringLiteral("WEDDING"));
+    EXPECT_EQ(form.Hub()->EventData()->GetField(QStringLiteral("EVT_TYPE")), QStringLiteral("WEDDING"));
 
-    TQV_Role* added = form.RoleConfig()->AddNewRole();
+    TQV_Role* added = form.Hub()->RoleConfig()->AddNewRole();
     ASSERT_NE(added, nullptr);
     const QString addedName = added->GetRoleName();
-    form.EventData()->SetField(QStringLiteral("EVT_TYPE"), QStringLiteral("GALA"));
-    form.SetEModified(false);
+    form.Hub()->EventData()->SetField(QStringLiteral("EVT_TYPE"), QStringLiteral("GALA"));
+    form.Hub()->SetEModified(false);
     ASSERT_NE(RoleIds(form), programRoles);
 
-    ASSERT_TRUE(form.NewEvent());
+    ASSERT_TRUE(form.EventFiles()->NewEvent());
     EXPECT_EQ(RoleIds(form), programRoles);
-    EXPECT_EQ(form.EventData()->GetField(QStringLiteral("EVT_TYPE")), QStringLiteral("WEDDING"));
+    EXPECT_EQ(form.Hub()->EventData()->GetField(QStringLiteral("EVT_TYPE")), QStringLiteral("WEDDING"));
 
     // Saved and opened again, the new event still has only the program's roles.
     const QString path = FDocs.filePath(QStringLiteral("new.qve"));
-    ASSERT_TRUE(form.SaveEventData(path));
+    ASSERT_TRUE(form.EventFiles()->SaveEventData(path));
     EXPECT_FALSE(test::ReadAll(path).contains(addedName.toUtf8())) << addedName.toStdString();
     ASSERT_TRUE(form.OpenEventFile(path));
     EXPECT_EQ(RoleIds(form), programRoles);

@@ -63,7 +63,7 @@ protected:
         ASSERT_TRUE(Form->OpenEventFile(Path));
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        Form->UpdateActions();
+        Form->WindowServices()->UpdateActions();
     }
     void TearDown() override {
         Form.reset();
@@ -107,7 +107,7 @@ TEST_F(EventWindows, PagesFollowTheTemplatesOfTheEvent) {
     ASSERT_NE(plan, nullptr);
     EXPECT_FALSE(plan->HasPages());
     EXPECT_FALSE(PageShown(plan));
-    EXPECT_FALSE(Form->FindAction(QStringLiteral("EVENT_PLAN"))->isEnabled());
+    EXPECT_FALSE(Form->WindowServices()->FindAction(QStringLiteral("EVENT_PLAN"))->isEnabled());
     EXPECT_TRUE(PageShown(Layout()->EventForm()));
 
     // An event whose plan has pages shows the page again.
@@ -120,7 +120,7 @@ TEST_F(EventWindows, PagesFollowTheTemplatesOfTheEvent) {
     EXPECT_NE(Layout()->BudgetForm()->Frame()->GetField(QStringLiteral("budget_venue_plan")), nullptr);
     ASSERT_TRUE(test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("View"), QStringLiteral("Event Plan")}));
     EXPECT_EQ(Pages()->currentWidget(), static_cast<QWidget*>(plan));
-    EXPECT_FALSE(Form->GuestTreeForm()->isVisible());
+    EXPECT_FALSE(Form->GuestWindows()->GuestTreeForm()->isVisible());
     EXPECT_GT(plan->UndockSize().width(), plan->Frame()->MaxSize().width());
     EXPECT_GT(plan->UndockSize().height(), plan->Frame()->MaxSize().height());
 }
@@ -128,9 +128,9 @@ TEST_F(EventWindows, PagesFollowTheTemplatesOfTheEvent) {
 TEST_F(EventWindows, LeavingThePlanPageWithEditsAsksFirst) {
     Open(QStringLiteral("wedding_EN.plan"), QStringLiteral("budget_EN.budget"));
     TPlannerForm1* plan = Layout()->PlannerForm();
-    TGenericDataSet* record = Form->EventData()->EventPlanData();
+    TGenericDataSet* record = Form->Hub()->EventData()->EventPlanData();
     test::TScriptedPrompts prompts;
-    TTableView* room = Form->TableViews().value(0);
+    TTableView* room = Form->RoomPanes()->TableViews().value(0);
     ASSERT_NE(room, nullptr);
 
     // Closing the question keeps the page and the edits.
@@ -150,25 +150,25 @@ TEST_F(EventWindows, LeavingThePlanPageWithEditsAsksFirst) {
     EXPECT_FALSE(plan->Frame()->IsModified());
 
     // Yes: stored in the plan record, not the budget, and the event is modified.
-    Form->EventData()->SetModified(false);
+    Form->Hub()->EventData()->SetModified(false);
     Type(plan, QStringLiteral("food_caterer"), QStringLiteral("Bistro & Co"));
     prompts.Answers = {mrYes};
     Pages()->setCurrentWidget(room);
     EXPECT_EQ(record->GetField(QStringLiteral("food_caterer")), QStringLiteral("Bistro & Co"));
-    EXPECT_EQ(Form->EventData()->EventBudgetRecord()->GetField(QStringLiteral("food_caterer")), QString());
-    EXPECT_TRUE(Form->EModified());
+    EXPECT_EQ(Form->Hub()->EventData()->EventBudgetRecord()->GetField(QStringLiteral("food_caterer")), QString());
+    EXPECT_TRUE(Form->Hub()->EModified());
 
     // Budget values stay in the budget record through saving and loading.
     Layout()->BudgetForm()->Frame()->LocalFormData()->SetField(QStringLiteral("budget_venue_plan"), QStringLiteral("1200"));
     Layout()->BudgetForm()->Frame()->SetModified(true);
     Layout()->BudgetForm()->Frame()->ApplyDataExecute();
-    ASSERT_FALSE(Form->EventData()->EventBudgetRecord()->GetField(QStringLiteral("budget_venue_plan")).isEmpty());
-    ASSERT_TRUE(Form->SaveEventData(Path));
-    Form->EventData()->SetModified(false);
+    ASSERT_FALSE(Form->Hub()->EventData()->EventBudgetRecord()->GetField(QStringLiteral("budget_venue_plan")).isEmpty());
+    ASSERT_TRUE(Form->EventFiles()->SaveEventData(Path));
+    Form->Hub()->EventData()->SetModified(false);
     ASSERT_TRUE(Form->OpenEventFile(Path));
-    EXPECT_EQ(Form->EventData()->EventPlanData()->GetField(QStringLiteral("food_caterer")), QStringLiteral("Bistro & Co"));
-    EXPECT_FALSE(Form->EventData()->EventBudgetRecord()->GetField(QStringLiteral("budget_venue_plan")).isEmpty());
-    EXPECT_EQ(Form->EventData()->EventPlanData()->GetField(QStringLiteral("budget_venue_plan")), QString());
+    EXPECT_EQ(Form->Hub()->EventData()->EventPlanData()->GetField(QStringLiteral("food_caterer")), QStringLiteral("Bistro & Co"));
+    EXPECT_FALSE(Form->Hub()->EventData()->EventBudgetRecord()->GetField(QStringLiteral("budget_venue_plan")).isEmpty());
+    EXPECT_EQ(Form->Hub()->EventData()->EventPlanData()->GetField(QStringLiteral("budget_venue_plan")), QString());
 }
 
 TEST_F(EventWindows, RebuildingThePlanKeepsEditsAndTakesTheChosenTemplate) {
@@ -176,10 +176,10 @@ TEST_F(EventWindows, RebuildingThePlanKeepsEditsAndTakesTheChosenTemplate) {
     TPlannerForm1* plan = Layout()->PlannerForm();
     TEventForm1* event = Layout()->EventForm();
     Type(plan, QStringLiteral("food_cake"), QStringLiteral("Three tiers"));
-    Form->EventData()->SetModified(false);
+    Form->Hub()->EventData()->SetModified(false);
     event->FindFormAction(QStringLiteral("REBUILD_PLANFORM"))->trigger();
-    EXPECT_EQ(Form->EventData()->EventPlanData()->GetField(QStringLiteral("food_cake")), QStringLiteral("Three tiers"));
-    EXPECT_TRUE(Form->EModified());
+    EXPECT_EQ(Form->Hub()->EventData()->EventPlanData()->GetField(QStringLiteral("food_cake")), QStringLiteral("Three tiers"));
+    EXPECT_TRUE(Form->Hub()->EModified());
     EXPECT_TRUE(PageShown(plan));
 
     // The budget template chosen on the event page gives the budget page.
@@ -187,7 +187,7 @@ TEST_F(EventWindows, RebuildingThePlanKeepsEditsAndTakesTheChosenTemplate) {
     event->Frame()->LocalFormData()->SetField(QStringLiteral("EVT_BUDGET"), QStringLiteral("budget_DE.budget"));
     event->Frame()->SetModified(true);
     event->FindFormAction(QStringLiteral("REBUILD_BUDGETFORM"))->trigger();
-    EXPECT_EQ(Form->EventData()->GetField(QStringLiteral("EVT_BUDGET")), QStringLiteral("budget_DE.budget"));
+    EXPECT_EQ(Form->Hub()->EventData()->GetField(QStringLiteral("EVT_BUDGET")), QStringLiteral("budget_DE.budget"));
     EXPECT_TRUE(PageShown(Layout()->BudgetForm()));
     EXPECT_NE(Layout()->BudgetForm()->Frame()->GetField(QStringLiteral("budget_other_spent")), nullptr);
 }
@@ -195,7 +195,7 @@ TEST_F(EventWindows, RebuildingThePlanKeepsEditsAndTakesTheChosenTemplate) {
 TEST_F(EventWindows, AClosedFloatingPageComesBack) {
     Open(QStringLiteral("wedding_EN.plan"), QStringLiteral("budget_EN.budget"));
     TBudgetForm1* budget = Layout()->BudgetForm();
-    Form->UndockPage(budget);
+    Form->WindowServices()->UndockPage(budget);
     ASSERT_TRUE(budget->isFloating());
     ASSERT_EQ(Pages()->indexOf(budget), -1);
     budget->close();
@@ -241,7 +241,7 @@ TEST_F(EventWindows, TheEventPageFillsTheFieldsReportsAndTicketsPrint) {
         ASSERT_NE(apply, nullptr);
         QTest::mouseClick(apply, Qt::LeftButton);
 
-        TQV_Event* event = Form->EventData();
+        TQV_Event* event = Form->Hub()->EventData();
         const QDate typed = QDate::fromString(QLatin1String(c.date), QStringLiteral("ddMMyyyy"));
         EXPECT_EQ(event->GetField(QStringLiteral("EVT_TITLE")), QString::fromUtf8(c.title));
         EXPECT_EQ(event->GetField(QStringLiteral("EVT_DATE")), typed.toString(Qt::ISODate));
@@ -318,8 +318,8 @@ TEST_F(EventWindows, ReviewPicturesOfTheEventPlanAndBudgetPages) {
     for (const char* lang : {"EN", "DE"}) {
         SetLanguage(QString::fromLatin1(lang));
         if (QString::fromLatin1(lang) == QLatin1String("DE")) {
-            Form->EventData()->SetField(QStringLiteral("EVT_PLAN"), QStringLiteral("wedding_DE.plan"));
-            Form->EventData()->SetField(QStringLiteral("EVT_BUDGET"), QStringLiteral("budget_DE.budget"));
+            Form->Hub()->EventData()->SetField(QStringLiteral("EVT_PLAN"), QStringLiteral("wedding_DE.plan"));
+            Form->Hub()->EventData()->SetField(QStringLiteral("EVT_BUDGET"), QStringLiteral("budget_DE.budget"));
         }
         Form->ApplyLanguage();
         Layout()->BindEventWindows();

@@ -3,6 +3,7 @@
 // let another event's file in) and the guest's registration code on the guest page; the
 // export's conditions; the import's escort name and group options.
 
+#include "controls/dock_controls.h"
 #include "common/planner_session.h"
 #include "dynforms/condition_grid.h"
 #include "eventdata/event.h"
@@ -73,7 +74,7 @@ QLineEdit* ExoEventId(TPlannerSession& s) {
 
 // Clicks the guest list row that shows the name.
 bool ExoClickGuest(TPlannerSession& s, const QString& name) {
-    QTreeView* tree = s.Form().GuestTreeForm()->GuestTreeviewFrame()->Tree();
+    QTreeView* tree = s.Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
     tree->expandAll();
     const QModelIndexList hits =
         tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchRecursive | Qt::MatchContains);
@@ -119,11 +120,11 @@ TEST_F(ExchangeOptions, TheRegistrationIdIsShownKeptWithTheEventAndClearedToLetA
         // in and goes to the exchange file with it.
         ASSERT_TRUE(s.Menu({"View", "Guests"}));
         ASSERT_TRUE(s.Menu({"Guests", "New Guest"}));
-        ASSERT_EQ(s.Form().EventData()->GuestList()->Count(), 2);
-        TQV_Guest* added = s.Form().EventData()->GuestList()->GetGuest(1);
+        ASSERT_EQ(s.Form().Hub()->EventData()->GuestList()->Count(), 2);
+        TQV_Guest* added = s.Form().Hub()->EventData()->GuestList()->GetGuest(1);
         ASSERT_TRUE(ExoClickGuest(s, added->GuestName()));
         ASSERT_TRUE(s.Menu({"Guests", "Edit Guest Data"}));
-        QWidget* editor = s.Form().GuestForm();
+        QWidget* editor = s.Form().GuestWindows()->GuestForm();
         ASSERT_NE(editor, nullptr);
         ExoTab(editor, QStringLiteral("At the event"));
         auto* code = TPlannerSession::FieldByLabel<QLineEdit>(editor, QStringLiteral("Registration"));
@@ -157,20 +158,20 @@ TEST_F(ExchangeOptions, TheRegistrationIdIsShownKeptWithTheEventAndClearedToLetA
         s.OnMessage(QStringLiteral("OK"), &refused);
         ASSERT_TRUE(s.Menu(importExchange));
         EXPECT_TRUE(refused.contains(QStringLiteral("88")) && refused.contains(QStringLiteral("77"))) << refused.toStdString();
-        EXPECT_EQ(s.Form().EventData()->GuestList()->Count(), 2);
+        EXPECT_EQ(s.Form().Hub()->EventData()->GuestList()->Count(), 2);
 
         id = ExoEventId(s);
         ASSERT_NE(id, nullptr);
         TPlannerSession::Type(id, QString());
         TPlannerSession::Click(ExoPage(s), QStringLiteral("Apply"));
-        EXPECT_TRUE(s.Form().EventData()->GetField(QStringLiteral("EVENT_VeranstaltungId")).isEmpty());
+        EXPECT_TRUE(s.Form().Hub()->EventData()->GetField(QStringLiteral("EVENT_VeranstaltungId")).isEmpty());
         QString told;
         s.OnFileDialog(other);
         s.OnMessage(QStringLiteral("Yes"));
         s.OnMessage(QStringLiteral("OK"), &told);
         ASSERT_TRUE(s.Menu(importExchange));
         EXPECT_TRUE(told.contains(QStringLiteral("88"))) << told.toStdString();
-        EXPECT_EQ(s.Form().EventData()->GetField(QStringLiteral("EVENT_VeranstaltungId")), QStringLiteral("88"));
+        EXPECT_EQ(s.Form().Hub()->EventData()->GetField(QStringLiteral("EVENT_VeranstaltungId")), QStringLiteral("88"));
         id = ExoEventId(s);
         ASSERT_NE(id, nullptr);
         EXPECT_EQ(id->text(), QStringLiteral("88"));
@@ -194,7 +195,7 @@ TEST_F(ExchangeOptions, AnExportWithAConditionWritesOnlyTheMatchingGuestsAndKeep
     s.OnFileDialog(guests);
     s.OnMessage(QStringLiteral("OK"));
     ASSERT_TRUE(s.Menu({"File", "Import Guests", "From an Exchange File..."}));
-    ASSERT_EQ(s.Form().EventData()->GuestList()->Count(), 3);
+    ASSERT_EQ(s.Form().Hub()->EventData()->GuestList()->Count(), 3);
 
     const QStringList toFile{"File", "Export Guests", "To a Text File..."};
     const QString csv = dir.filePath(QStringLiteral("bonn.csv"));
@@ -262,15 +263,15 @@ TEST_F(ExchangeOptions, EscortsTakeTheNameMaskAndTheGuestsGroupChosenInTheImport
         });
         s.OnMessage(QStringLiteral("OK"));
         ASSERT_TRUE(s.Menu(fromFile));
-        TGuestList* guests = s.Form().EventData()->GuestList();
+        TGuestList* guests = s.Form().Hub()->EventData()->GuestList();
         ASSERT_EQ(guests->Count(), 3);
         QStringList names;
         for (qint32 i = 0; i < guests->Count(); ++i) names << guests->GetGuest(i)->GuestName();
         EXPECT_TRUE(names.contains(QStringLiteral("Guest 1 of Berg")) && names.contains(QStringLiteral("Guest 2 of Berg")))
             << names.join(u'|').toStdString();
-        ASSERT_EQ(s.Form().EventData()->GroupList()->Count(), 1);
+        ASSERT_EQ(s.Form().Hub()->EventData()->GroupList()->Count(), 1);
         for (qint32 i = 0; i < guests->Count(); ++i)
-            EXPECT_EQ(guests->GetGuest(i)->Group(), s.Form().EventData()->GroupList()->GetGroup(0)) << names[i].toStdString();
+            EXPECT_EQ(guests->GetGuest(i)->Group(), s.Form().Hub()->EventData()->GroupList()->GetGroup(0)) << names[i].toStdString();
     }
     {
         // After a restart the dialog offers the options chosen last; the German dialog for review.
@@ -289,7 +290,7 @@ TEST_F(ExchangeOptions, EscortsTakeTheNameMaskAndTheGuestsGroupChosenInTheImport
             TPlannerSession::Click(d, QStringLiteral("Abbrechen"));
         });
         ASSERT_TRUE(s.Menu({"Datei", "Gäste importieren", "Aus einer Datei (CSV, Excel)..."}));
-        EXPECT_EQ(s.Form().EventData()->GuestList()->Count(), 0);
+        EXPECT_EQ(s.Form().Hub()->EventData()->GuestList()->Count(), 0);
     }
 }
 

@@ -81,17 +81,17 @@ protected:
         ASSERT_TRUE(Form->OpenEventFile(path));
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        Form->UpdateActions();
+        Form->WindowServices()->UpdateActions();
         ASSERT_EQ(Guests()->Count(), 3);
     }
     void TearDown() override {
         Form.reset();
         ProgramFolders::TearDown();
     }
-    TGuestList* Guests() const { return Form->EventData()->GuestList(); }
+    TGuestList* Guests() const { return Form->Hub()->EventData()->GuestList(); }
     TQV_Guest* Guest(int i) const { return Guests()->GetGuest(i); }
     QString Field(int i, const char* fid) const { return Guest(i)->GetEDataset()->GetField(QString::fromLatin1(fid)); }
-    TGuestTreeviewFrame* List() const { return Form->GuestTreeForm()->GuestTreeviewFrame(); }
+    TGuestTreeviewFrame* List() const { return Form->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame(); }
 
     // Clicks the menu-bar entry at the visible path (texts without "&"): every menu on the way
     // and the entry itself must be visible and enabled.
@@ -143,7 +143,7 @@ protected:
     }
     // Types into a text field of the guest editor.
     void TypeInEditor(const char* fid, const QString& text) {
-        TFormField* field = Form->GuestForm()->Frame()->GetField(QString::fromLatin1(fid));
+        TFormField* field = Form->GuestWindows()->GuestForm()->Frame()->GetField(QString::fromLatin1(fid));
         ASSERT_NE(field, nullptr) << fid;
         auto* edit = qobject_cast<QLineEdit*>(field->GetWinControl());
         ASSERT_NE(edit, nullptr) << fid;
@@ -154,7 +154,7 @@ protected:
         GepType(text);
     }
     QString EditorText(const char* fid) const {
-        TFormField* field = Form->GuestForm()->Frame()->GetField(QString::fromLatin1(fid));
+        TFormField* field = Form->GuestWindows()->GuestForm()->Frame()->GetField(QString::fromLatin1(fid));
         auto* edit = field ? qobject_cast<QLineEdit*>(field->GetWinControl()) : nullptr;
         return edit ? edit->text() : QStringLiteral("<no field>");
     }
@@ -168,7 +168,7 @@ protected:
 TEST_F(GuestEntryPages, QuickEntryTypesNewGuestsIntoTheirOwnRows) {
     Open();
     ClickMenu({QStringLiteral("View"), QStringLiteral("Quick Entry")});
-    TQuickEntryForm* entry = Form->QuickEntryForm();
+    TQuickEntryForm* entry = Form->GuestWindows()->QuickEntryForm();
     ASSERT_NE(entry, nullptr);
     TQVStringGrid* grid = entry->Grid();
     ASSERT_TRUE(QTest::qWaitFor([grid] { return grid->isVisible(); }));
@@ -231,7 +231,7 @@ TEST_F(GuestEntryPages, QuickEntryTypesNewGuestsIntoTheirOwnRows) {
         EXPECT_EQ(Field(i, "SURNAME"), QString::fromUtf8(before[i][1])) << i;
         EXPECT_EQ(grid->Cells(last, i + 1), QString::fromUtf8(before[i][1])) << i;
     }
-    EXPECT_TRUE(Form->EventData()->IsModified());
+    EXPECT_TRUE(Form->Hub()->EventData()->IsModified());
     QDir().mkpath(test::ArtifactDir());
     EXPECT_TRUE(Form->grab().save(test::ArtifactDir() + QStringLiteral("/quick_entry_typed_guests.png")));
 }
@@ -248,7 +248,7 @@ TEST_F(GuestEntryPages, GuestEditorFollowsASingleClickInTheGuestList) {
 
     // A double-click opens Anna for editing and brings the editor's page forward.
     DoubleClickGuest(anna);
-    TGuestForm1* editor = Form->GuestForm();
+    TGuestForm1* editor = Form->GuestWindows()->GuestForm();
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->Guest(), anna);
     EXPECT_TRUE(editor->FormEnabled());

@@ -54,10 +54,10 @@ protected:
     void SetUp() override { S = std::make_unique<TPlannerSession>(); }
     void TearDown() override { S.reset(); }
 
-    TQV_Event* Event() const { return S->Form().EventData(); }
-    TGuestTreeviewFrame* List() const { return S->Form().GuestTreeForm()->GuestTreeviewFrame(); }
+    TQV_Event* Event() const { return S->Form().Hub()->EventData(); }
+    TGuestTreeviewFrame* List() const { return S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame(); }
     QTreeView* Tree() const { return List()->Tree(); }
-    TGuestForm1* GuestFormPage() const { return S->Form().GuestForm(); }
+    TGuestForm1* GuestFormPage() const { return S->Form().GuestWindows()->GuestForm(); }
 
     // The guests imported from a file through File > Import Guests.
     void Import(int count) {
@@ -78,7 +78,7 @@ protected:
     void QuickEntry(const QString& first, const QString& surname) {
         const int before = Event()->GuestList()->Count();
         ASSERT_TRUE(S->Menu({"View", "Quick Entry"}));
-        TQuickEntryForm* entry = S->Form().QuickEntryForm();
+        TQuickEntryForm* entry = S->Form().GuestWindows()->QuickEntryForm();
         ASSERT_NE(entry, nullptr);
         test::ClickQuickEntryNewRow(S->Form(), *entry);
         if (HasFatalFailure()) return;

@@ -66,7 +66,7 @@ TEST_F(ImportCommands, ExchangeFilesOfTheRegistrationSystemComeInAndGoOut) {
     ASSERT_TRUE(ChooseMenuPath(form.menuBar(), in));
     ASSERT_EQ(prompts.Asked.size(), 1);
     EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("QV_EVENT_EXCHANGE_IMPORTED"));
-    TGuestList* guests = form.EventData()->GuestList();
+    TGuestList* guests = form.Hub()->EventData()->GuestList();
     ASSERT_EQ(guests->Count(), 1);
     EXPECT_EQ(guests->GetGuest(0)->GuestName(), QStringLiteral("Anna Berg"));
     EXPECT_EQ(guests->GetGuest(0)->FGuestData->GetField(QStringLiteral("GENDER")), QStringLiteral("Ms"));
@@ -81,35 +81,35 @@ TEST_F(ImportCommands, ExchangeFilesOfTheRegistrationSystemComeInAndGoOut) {
 TEST_F(ImportCommands, ImportSettingsSurviveARestartAndDamagedOnesFallBack) {
     {
         TQVMainForm form;
-        TGenericDataSet* data = form.ImportData();
+        TGenericDataSet* data = form.Hub()->ImportData();
         EXPECT_EQ(data->GetField(QStringLiteral("IMP_FIELDSEP")), QStringLiteral(","));
         EXPECT_EQ(data->GetField(QStringLiteral("IMP_MATCHCOLUMNS")), QStringLiteral("SURNAME,FIRSTNAME"));
         data->SetField(QStringLiteral("IMP_FIELDSEP"), QStringLiteral("\t"));
         data->SetField(QStringLiteral("IMP_GROUPFIELDSEP"), QStringLiteral(";"));
         data->SetField(QStringLiteral("IMP_UPDATEEXISTING"), QStringLiteral("1"));
         data->SetField(QStringLiteral("IMP_GENERATENAMEMASK"), QStringLiteral("Gast {#}"));
-        form.SaveImportSettings();
-        form.SaveGroupImportSettings();
+        form.ImportCommands()->SaveImportSettings();
+        form.ImportCommands()->SaveGroupImportSettings();
     }
     {
         TQVMainForm form;
-        TGenericDataSet* data = form.ImportData();
+        TGenericDataSet* data = form.Hub()->ImportData();
         EXPECT_EQ(data->GetField(QStringLiteral("IMP_FIELDSEP")), QStringLiteral("\t"));
         EXPECT_EQ(data->GetField(QStringLiteral("IMP_GROUPFIELDSEP")), QStringLiteral(";"));
         EXPECT_EQ(data->GetField(QStringLiteral("IMP_UPDATEEXISTING")), QStringLiteral("1"));
         EXPECT_EQ(data->GetField(QStringLiteral("IMP_IGNOREFIRST")), QStringLiteral("0"));
         EXPECT_EQ(data->GetField(QStringLiteral("IMP_GENERATENAMEMASK")), QStringLiteral("Gast {#}"));
         // Stored in hexadecimal.
-        EXPECT_EQ(form.UserIni()->ReadString(QStringLiteral("Import Settings"),
+        EXPECT_EQ(form.Hub()->UserIni()->ReadString(QStringLiteral("Import Settings"),
                                              QStringLiteral("FieldSeparator"), QString()),
                   QStringLiteral("09"));
         // An odd number of digits or no hexadecimal text gives the default separator.
-        form.UserIni()->WriteString(QStringLiteral("Import Settings"), QStringLiteral("FieldSeparator"),
+        form.Hub()->UserIni()->WriteString(QStringLiteral("Import Settings"), QStringLiteral("FieldSeparator"),
                                     QStringLiteral("093"));
-        form.UserIni()->WriteString(QStringLiteral("Group Import Settings"),
+        form.Hub()->UserIni()->WriteString(QStringLiteral("Group Import Settings"),
                                     QStringLiteral("FieldSeparator"), QStringLiteral("zz"));
-        form.LoadImportSettings();
-        form.LoadGroupImportSettings();
+        form.ImportCommands()->LoadImportSettings();
+        form.ImportCommands()->LoadGroupImportSettings();
         EXPECT_EQ(data->GetField(QStringLiteral("IMP_FIELDSEP")), QStringLiteral(","));
         EXPECT_EQ(data->GetField(QStringLiteral("IMP_GROUPFIELDSEP")), QStringLiteral(","));
     }
@@ -118,7 +118,7 @@ TEST_F(ImportCommands, ImportSettingsSurviveARestartAndDamagedOnesFallBack) {
 TEST_F(ImportCommands, TheClipboardMayHoldGroupsWhileAFileAlwaysHoldsGuests) {
     SetLanguage(QStringLiteral("EN"));
     TQVMainForm form;
-    TGenericDataSet* data = form.ImportData();
+    TGenericDataSet* data = form.Hub()->ImportData();
     data->SetField(QStringLiteral("IMP_GROUPIMPORT"), QStringLiteral("1"));
     data->SetField(QStringLiteral("IMP_GROUPCOLMAPPING"), QStringLiteral("GROUPNAME,NUM_OF_GROUPMALES"));
     data->SetField(QStringLiteral("IMP_COLMAPPING"), QStringLiteral("FIRSTNAME,SURNAME"));
@@ -126,18 +126,18 @@ TEST_F(ImportCommands, TheClipboardMayHoldGroupsWhileAFileAlwaysHoldsGuests) {
     data->SetField(QStringLiteral("IMP_GROUPFIELDSEP"), QStringLiteral(";"));
     const QStringList lines{QStringLiteral("Chor;2")};
     TScriptedPrompts prompts;
-    form.ImportGuestLines(lines, QString());
-    TQV_Event* event = form.EventData();
+    form.ImportCommands()->ImportGuestLines(lines, QString());
+    TQV_Event* event = form.Hub()->EventData();
     EXPECT_EQ(event->GroupList()->Count(), 1);
     EXPECT_EQ(event->GuestList()->Count(), 2);
-    form.ImportGuestLines(lines, QStringLiteral("/tmp/guests.csv"));
+    form.ImportCommands()->ImportGuestLines(lines, QStringLiteral("/tmp/guests.csv"));
     EXPECT_EQ(event->GroupList()->Count(), 1);
     ASSERT_EQ(event->GuestList()->Count(), 3);
     EXPECT_EQ(event->GuestList()->GetGuest(2)->GuestName(), QStringLiteral("Chor 2"));
     // Each import ends with its result and the settings written back.
     ASSERT_EQ(prompts.Asked.size(), 2);
     EXPECT_EQ(prompts.Asked.at(1).key, QStringLiteral("IMPORT_INS_RESULT_OK"));
-    EXPECT_EQ(form.UserIni()->ReadString(QStringLiteral("Group Import Settings"),
+    EXPECT_EQ(form.Hub()->UserIni()->ReadString(QStringLiteral("Group Import Settings"),
                                          QStringLiteral("ColMapping"), QString()),
               QStringLiteral("GROUPNAME,NUM_OF_GROUPMALES"));
 }
@@ -148,9 +148,9 @@ TEST_F(ImportCommands, EachSectionOfTheImportMapBecomesAnImportMapField) {
     WriteFile(program.filePath(QStringLiteral("config/qvimport.map")),
               "[salutation]\nHerr=Mr\nFrau=Ms\n[Menue]\nveggie=Vegetarian\n");
     TQVMainForm form;
-    EXPECT_EQ(form.ImportData()->GetField(QStringLiteral("IMP_IMPORTMAP_SALUTATION")),
+    EXPECT_EQ(form.Hub()->ImportData()->GetField(QStringLiteral("IMP_IMPORTMAP_SALUTATION")),
               QStringLiteral("Herr=Mr,Frau=Ms"));
-    EXPECT_EQ(form.ImportData()->GetField(QStringLiteral("IMP_IMPORTMAP_MENUE")),
+    EXPECT_EQ(form.Hub()->ImportData()->GetField(QStringLiteral("IMP_IMPORTMAP_MENUE")),
               QStringLiteral("veggie=Vegetarian"));
 }
 
@@ -159,13 +159,13 @@ TEST_F(ImportCommands, AnImportHoldsTheWindowInItsImportingStateWithItsProgressW
     TQVMainForm form;
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QAction* addGuest = form.FindAction(QStringLiteral("ADDPERSON"));
+    QAction* addGuest = form.WindowServices()->FindAction(QStringLiteral("ADDPERSON"));
     bool seen = false;
     ProgramImportProgress().SetRowHook([&](int row) {
         if (row != 1) return;
         seen = true;
-        EXPECT_TRUE(form.IsImporting());
-        EXPECT_TRUE(form.EventData()->IsBusy());
+        EXPECT_TRUE(form.Hub()->IsImporting());
+        EXPECT_TRUE(form.Hub()->EventData()->IsBusy());
         ASSERT_NE(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
         TFormImportProgressDialog* window = TFormImportProgressDialog::Instance();
@@ -175,30 +175,30 @@ TEST_F(ImportCommands, AnImportHoldsTheWindowInItsImportingStateWithItsProgressW
         EXPECT_EQ(window->EPosition(), 1);
         EXPECT_EQ(window->EMaxValue(), 5);
         // The commands that would change the event wait until the import ends.
-        form.UpdateActions();
+        form.WindowServices()->UpdateActions();
         if (addGuest != nullptr) EXPECT_FALSE(addGuest->isEnabled());
         // Stop ends the import after this row.
         QTest::mouseClick(window->StopButton(), Qt::LeftButton);
     });
     TImportResultData result;
-    form.EventData()->GuestList()->ImportData(
+    form.Hub()->EventData()->GuestList()->ImportData(
         {QStringLiteral("Anna,Berg"), QStringLiteral("Jan,Weiß"), QStringLiteral("Ole,Lund"), QStringLiteral(" , "),
          QString(), QStringLiteral("Pia,")},
         QString(), QStringLiteral("FIRSTNAME,SURNAME"), QStringLiteral(","), false, false, &result);
     ProgramImportProgress().SetRowHook({});
     EXPECT_TRUE(seen);
-    EXPECT_EQ(form.EventData()->GuestList()->Count(), 2);
+    EXPECT_EQ(form.Hub()->EventData()->GuestList()->Count(), 2);
     // The message names the rows with data that were left out.
     TScriptedPrompts prompts;
     result.ShowWarnings();
     ASSERT_EQ(prompts.Asked.size(), 1);
     EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_STOPPED_RESULT"));
     EXPECT_EQ(prompts.Asked.at(0).args, (QVariantList{2, 2}));
-    EXPECT_FALSE(form.IsImporting());
-    EXPECT_FALSE(form.EventData()->IsBusy());
+    EXPECT_FALSE(form.Hub()->IsImporting());
+    EXPECT_FALSE(form.Hub()->EventData()->IsBusy());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(TFormImportProgressDialog::Instance(), nullptr);
-    EXPECT_TRUE(form.EModified());
+    EXPECT_TRUE(form.Hub()->EModified());
 }
 
 // The messages after a stopped import and for an empty file, in both languages.
@@ -284,7 +284,7 @@ TEST_F(ImportCommands, ResultMessageAndLogConsoleAfterAnImportWithConflicts) {
         SetLanguage(QLatin1String(lang));
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        TGuestList* guests = form.EventData()->GuestList();
+        TGuestList* guests = form.Hub()->EventData()->GuestList();
         guests->ImportData({QStringLiteral("Anna,Berg"), QStringLiteral("Anna,Berg"),
                             QStringLiteral("Jan,Weiß")},
                            QString(), QStringLiteral("FIRSTNAME,SURNAME"), QStringLiteral(","),
@@ -319,7 +319,7 @@ TEST_F(ImportCommands, AnAddressDatabaseReplacesTheGuestListOnlyWhenAgreedAndRea
     const QString file = dir.filePath(QStringLiteral("persons.qva"));
     WriteFile(file, "Anna,Berg\nJan,Weiß\n");
     PersonListForm form;
-    TGuestList* guests = form.EventData()->GuestList();
+    TGuestList* guests = form.Hub()->EventData()->GuestList();
     guests->ImportData({QStringLiteral("Kept,Guest")}, QString(), QStringLiteral("FIRSTNAME,SURNAME"),
                        QStringLiteral(","), false, false, nullptr);
     ASSERT_EQ(guests->Count(), 1);
@@ -355,7 +355,7 @@ TEST_F(ImportCommands, AnAddressDatabaseReplacesTheGuestListOnlyWhenAgreedAndRea
         ASSERT_TRUE(ChooseMenuPath(form.menuBar(), load));
         ASSERT_EQ(guests->Count(), 2);
         EXPECT_EQ(guests->GetGuest(1)->GuestName(), QStringLiteral("Jan Weiß"));
-        EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("QVA_DATADIR")), dir.path());
+        EXPECT_EQ(form.Hub()->SystemData()->GetField(QStringLiteral("QVA_DATADIR")), dir.path());
     }
 }
 

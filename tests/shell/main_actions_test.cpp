@@ -133,33 +133,33 @@ TEST_F(MainActions, ActionsWithoutACommandStayDisabledUntilACommandTakesThem) {
     TQVMainForm form;
     // One action per name, whoever made it.
     QSet<QString> names;
-    for (QAction* action : form.Actions())
+    for (QAction* action : form.WindowServices()->Actions())
         EXPECT_FALSE(names.contains(action->objectName().toUpper())) << action->objectName().toStdString();
-    for (QAction* action : form.Actions()) names.insert(action->objectName().toUpper());
+    for (QAction* action : form.WindowServices()->Actions()) names.insert(action->objectName().toUpper());
     for (const TMainActionDef& def : MainActionDefs())
         EXPECT_TRUE(names.contains(QString::fromLatin1(def.Name))) << def.Name;
 
-    form.UpdateActions();
+    form.WindowServices()->UpdateActions();
     EXPECT_TRUE(form.ExitAction()->isEnabled());
-    EXPECT_TRUE(form.FindAction(QStringLiteral("SHOW_LOG_CONSOLE"))->isEnabled());
-    EXPECT_TRUE(form.FindAction(QStringLiteral("LANGUAGE"))->isEnabled());
-    EXPECT_EQ(form.FindAction(QStringLiteral("TICKETING"))->text(), QStringLiteral("&Tickets"));
+    EXPECT_TRUE(form.WindowServices()->FindAction(QStringLiteral("SHOW_LOG_CONSOLE"))->isEnabled());
+    EXPECT_TRUE(form.WindowServices()->FindAction(QStringLiteral("LANGUAGE"))->isEnabled());
+    EXPECT_EQ(form.WindowServices()->FindAction(QStringLiteral("TICKETING"))->text(), QStringLiteral("&Tickets"));
     // Every action still waiting for its command is off.
     for (const TMainActionDef& def : MainActionDefs())
-        if (QAction* waiting = form.FindAction(QString::fromLatin1(def.Name)); MainActionAwaitsCommand(waiting))
+        if (QAction* waiting = form.WindowServices()->FindAction(QString::fromLatin1(def.Name)); MainActionAwaitsCommand(waiting))
             EXPECT_FALSE(waiting->isEnabled()) << def.Name;
 
     // The zoom steps and the view modes are radio groups; the toggles start as the table says.
     // The zoom steps work on the room view in front: an event with a room is opened.
     test::OpenSeatedEvent(form, FUser.filePath(QStringLiteral("zoom.qve")), 1, 1, QStringLiteral("Hall"));
-    QAction* zoom50 = form.FindAction(QStringLiteral("VIEW_ZOOM_50"));
-    QAction* zoom100 = form.FindAction(QStringLiteral("VIEW_ZOOM_100"));
+    QAction* zoom50 = form.WindowServices()->FindAction(QStringLiteral("VIEW_ZOOM_50"));
+    QAction* zoom100 = form.WindowServices()->FindAction(QStringLiteral("VIEW_ZOOM_100"));
     EXPECT_TRUE(zoom100->isChecked());
     // The zoom submenu's caption is the zoom in front.
     EXPECT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("View"), QStringLiteral("100%"), QStringLiteral("50%")}));
     EXPECT_TRUE(zoom50->isChecked());
     EXPECT_FALSE(zoom100->isChecked());
-    EXPECT_TRUE(form.FindAction(QStringLiteral("TOGGLE_BANNER"))->isChecked());
+    EXPECT_TRUE(form.WindowServices()->FindAction(QStringLiteral("TOGGLE_BANNER"))->isChecked());
     // A submenu that stands for an action follows the action's state: File > Import Guests
     // is open with the event the window starts with, and its entries can be chosen.
     QAction* importItem = form.menuBar()->actions().at(0)->menu()->actions().at(6);
@@ -172,7 +172,7 @@ TEST_F(MainActions, ActionsWithoutACommandStayDisabledUntilACommandTakesThem) {
             << entry;
     form.hide();
 
-    QAction* design = form.FindAction(QStringLiteral("VIEWMODE_DESIGN"));
+    QAction* design = form.WindowServices()->FindAction(QStringLiteral("VIEWMODE_DESIGN"));
     auto* button = qobject_cast<QToolButton*>(form.MainToolBar()->widgetForAction(design));
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isCheckable());
@@ -185,7 +185,7 @@ TEST_F(MainActions, EverySubmenuIsOpenWhileAnEntryUnderItCanBeUsed) {
     TQVMainForm form;
     form.resize(800, 480);
     form.show();
-    ASSERT_NE(form.EventData(), nullptr);
+    ASSERT_NE(form.Hub()->EventData(), nullptr);
 
     // Every definition of the file: menu bars, toolbars and context menus of every window.
     const QString file = ConfigFile(QStringLiteral("menus.xml"));
@@ -209,7 +209,7 @@ TEST_F(MainActions, EverySubmenuIsOpenWhileAnEntryUnderItCanBeUsed) {
         for (const TQV_MenuItem* entry : entries) {
             if (entry->Count() == 0 || entry->Action().isEmpty() || !FindMainActionDef(entry->Action())) continue;
             ++holders;
-            QAction* action = form.FindAction(entry->Action());
+            QAction* action = form.WindowServices()->FindAction(entry->Action());
             ASSERT_NE(action, nullptr) << entry->Action().toStdString();
             EXPECT_FALSE(MainActionAwaitsCommand(action))
                 << id.toStdString() << ": no command takes " << entry->Action().toStdString();
@@ -252,8 +252,8 @@ TEST_F(MainActions, EverySubmenuIsOpenWhileAnEntryUnderItCanBeUsed) {
     test::OpenSeatedEvent(form, FUser.filePath(QStringLiteral("walk.qve")), 2, 2, QStringLiteral("Hall"));
     walkBar();
     // The tab menu of the room page and its submenus (zoom, filter).
-    ASSERT_FALSE(form.TableViews().isEmpty());
-    QMenu* tabMenu = form.TabPopupMenu(form.PageControl()->indexOf(form.TableViews().first()));
+    ASSERT_FALSE(form.RoomPanes()->TableViews().isEmpty());
+    QMenu* tabMenu = form.TabPopupMenu(form.PageControl()->indexOf(form.RoomPanes()->TableViews().first()));
     ASSERT_NE(tabMenu, nullptr);
     const int before = submenus;
     tabMenu->popup(form.mapToGlobal(QPoint(40, 90)));
@@ -317,7 +317,7 @@ TEST_F(MainActions, ReviewPicturesOfTheShippedMenus) {
     auto* room = new TDockableForm(TDockKind::RoomView, QStringLiteral("Ballroom"), &form);
     room->setObjectName(QStringLiteral("Ballroom"));
     room->setFloating(true);
-    ASSERT_TRUE(form.PageControl1DockDrop(room));
+    ASSERT_TRUE(form.WindowServices()->PageControl1DockDrop(room));
     QMenu* tabMenu = form.TabPopupMenu(form.PageControl()->indexOf(room));
     ASSERT_EQ(tabMenu, form.RoomTabPopupMenu());
     tabMenu->popup(form.mapToGlobal(QPoint(40, 90)));
@@ -331,7 +331,7 @@ TEST_F(MainActions, ReviewPicturesOfTheShippedMenus) {
     EXPECT_TRUE(tabShot.save(ArtifactDir() + QStringLiteral("/main_window_room_tab_menu.png")));
     tabMenu->close();
 
-    form.LanguageAction(QStringLiteral("DE"))->trigger();
+    form.WindowServices()->LanguageAction(QStringLiteral("DE"))->trigger();
     EXPECT_EQ(form.menuBar()->actions().at(0)->menu()->actions().at(6)->text(), QStringLiteral("Gäste &importieren"));
     EXPECT_TRUE(ShotWithMenu(form, 0).save(ArtifactDir() + QStringLiteral("/main_window_file_menu_de.png")));
     form.hide();

@@ -275,7 +275,7 @@ TEST_F(MenuFolders, ShortcutValuesRoundTripThroughKeySequences) {
 
 TEST_F(MenuFolders, SeatRoleMenusListTheRolesAndSelectByTag) {
     TQVMainForm form; // loads the shipped role tree
-    TRoleConfig* config = form.RoleConfig();
+    TRoleConfig* config = form.Hub()->RoleConfig();
     ASSERT_NE(config, nullptr);
     QObject owner;
     auto* select = new QAction(&owner);
@@ -330,7 +330,7 @@ TEST_F(MenuFolders, SeatRoleMenusListTheRolesAndSelectByTag) {
 
 TEST_F(MenuFolders, MainWindowShowsTheShippedMenusAndSwitchesLanguage) {
     TQVMainForm form;
-    form.LanguageAction(QStringLiteral("EN"))->trigger();
+    form.WindowServices()->LanguageAction(QStringLiteral("EN"))->trigger();
     QMenuBar* bar = form.menuBar();
     EXPECT_EQ(Texts(bar->actions()), (QStringList{"&File", "&View", "&Guests", "&Rooms", "&Seating",
                                                    "Re&ports", "&Options", "&Window", "&Help"}));
@@ -344,7 +344,7 @@ TEST_F(MenuFolders, MainWindowShowsTheShippedMenusAndSwitchesLanguage) {
     ASSERT_NE(form.MainToolBar(), nullptr);
     EXPECT_EQ(form.MainToolBar()->iconSize(), QSize(24, 24));
     ASSERT_FALSE(form.MainToolBar()->actions().isEmpty());
-    EXPECT_EQ(form.MainToolBar()->actions().first(), form.FindAction(QStringLiteral("NEWEVENT")));
+    EXPECT_EQ(form.MainToolBar()->actions().first(), form.WindowServices()->FindAction(QStringLiteral("NEWEVENT")));
     QAction* exitButton = form.MainToolBar()->actions().last();
     EXPECT_EQ(exitButton, form.ExitAction());
 
@@ -358,7 +358,7 @@ TEST_F(MenuFolders, MainWindowShowsTheShippedMenusAndSwitchesLanguage) {
     ASSERT_NE(options, nullptr);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(optionsItem).center());
     ASSERT_TRUE(options->isVisible());
-    options->setActiveAction(form.FindAction(QStringLiteral("LANGUAGE")));
+    options->setActiveAction(form.WindowServices()->FindAction(QStringLiteral("LANGUAGE")));
     QTest::keyClick(options, Qt::Key_Right);
     ASSERT_TRUE(languages->isVisible());
     {
@@ -381,8 +381,8 @@ TEST_F(MenuFolders, MainWindowShowsTheShippedMenusAndSwitchesLanguage) {
                                                    "&Berichte", "&Optionen", "&Fenster", "&Hilfe"}));
     EXPECT_EQ(form.ExitAction()->text(), QStringLiteral("&Beenden"));
     EXPECT_EQ(form.ExitAction()->statusTip(), QStringLiteral("Das Programm beenden"));
-    EXPECT_EQ(form.FindAction(QStringLiteral("show_log_console"))->text(), QStringLiteral("Protokollkonsole"));
-    EXPECT_EQ(form.FindAction(QStringLiteral("LANGUAGE"))->text(), QStringLiteral("&Sprache"));
+    EXPECT_EQ(form.WindowServices()->FindAction(QStringLiteral("show_log_console"))->text(), QStringLiteral("Protokollkonsole"));
+    EXPECT_EQ(form.WindowServices()->FindAction(QStringLiteral("LANGUAGE"))->text(), QStringLiteral("&Sprache"));
     EXPECT_EQ(Texts(form.LanguageMenu()->actions()), (QStringList{"Englisch", "Deutsch"}));
     EXPECT_TRUE(form.LanguageMenu()->actions().at(1)->isChecked());
     EXPECT_FALSE(form.LanguageMenu()->actions().at(0)->isChecked());
@@ -390,7 +390,7 @@ TEST_F(MenuFolders, MainWindowShowsTheShippedMenusAndSwitchesLanguage) {
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->text(), QStringLiteral("Beenden"));
     EXPECT_TRUE(form.grab().save(ArtifactDir() + QStringLiteral("/main_window_menus_de.png")));
-    form.LanguageAction(QStringLiteral("EN"))->trigger();
+    form.WindowServices()->LanguageAction(QStringLiteral("EN"))->trigger();
     EXPECT_EQ(Texts(bar->actions()).value(0), QStringLiteral("&File"));
     form.hide();
 }
@@ -472,20 +472,20 @@ TEST_F(MenuFolders, UpdatePassRunsOnceAfterInputAndMarksTheLanguage) {
     TQVMainForm form;
     form.show();
     QCoreApplication::processEvents();
-    QAction* de = form.LanguageAction(QStringLiteral("DE"));
+    QAction* de = form.WindowServices()->LanguageAction(QStringLiteral("DE"));
     // The language changes behind the menu's back: the next pass after input marks it.
     SetLanguage(QStringLiteral("DE"));
     EXPECT_FALSE(de->isChecked());
-    const int before = form.ActionUpdates();
+    const int before = form.WindowServices()->ActionUpdates();
     QTest::keyClick(&form, Qt::Key_Shift);
     QTest::mouseClick(&form, Qt::LeftButton);
-    EXPECT_EQ(form.ActionUpdates(), before); // nothing runs while input is being handled
+    EXPECT_EQ(form.WindowServices()->ActionUpdates(), before); // nothing runs while input is being handled
     QCoreApplication::processEvents();
-    EXPECT_EQ(form.ActionUpdates(), before + 1);
+    EXPECT_EQ(form.WindowServices()->ActionUpdates(), before + 1);
     EXPECT_TRUE(de->isChecked());
-    EXPECT_FALSE(form.LanguageAction(QStringLiteral("EN"))->isChecked());
+    EXPECT_FALSE(form.WindowServices()->LanguageAction(QStringLiteral("EN"))->isChecked());
     QCoreApplication::processEvents();
-    EXPECT_EQ(form.ActionUpdates(), before + 1); // no polling
+    EXPECT_EQ(form.WindowServices()->ActionUpdates(), before + 1); // no polling
     SetLanguage(QStringLiteral("EN"));
     form.hide();
 }
@@ -497,7 +497,7 @@ TEST_F(MenuFolders, MissingOrDamagedMenuFileStartsWithEmptyMenus) {
         TQVMainForm form;
         EXPECT_TRUE(form.menuBar()->actions().isEmpty()) << content;
         EXPECT_TRUE(form.MainToolBar()->actions().isEmpty()) << content;
-        EXPECT_NE(form.FindAction(QStringLiteral("EXIT_ACTION")), nullptr);
+        EXPECT_NE(form.WindowServices()->FindAction(QStringLiteral("EXIT_ACTION")), nullptr);
         const QString log = form.LogConsole()->Lines().join(u'\n');
         EXPECT_TRUE(log.contains(QStringLiteral("menus.xml"))) << log.toStdString();
     }

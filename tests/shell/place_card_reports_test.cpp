@@ -191,7 +191,7 @@ protected:
         ProgramFolders::TearDown();
     }
 
-    TReportList* Reports() const { return Form->EventData()->ReportList(); }
+    TReportList* Reports() const { return Form->Hub()->EventData()->ReportList(); }
     TTmfViewer* FrontViewer() const { return qobject_cast<TTmfViewer*>(Form->PageControl()->currentWidget()); }
 
     // Reports > New Report, named, of the kind "Place cards"; then inside the dialog on its
@@ -396,7 +396,7 @@ TEST_F(PlaceCardReports, AReportNamingAnUnknownLayoutIsRefusedAndKeepsTheName) {
 TEST_F(PlaceCardReports, ReviewPicturesOfTheLayoutList) {
     QDir().mkpath(test::ArtifactDir() + QStringLiteral("/cards"));
     for (const char* lang : {"EN", "DE"}) {
-        Form->LanguageAction(QLatin1String(lang))->trigger();
+        Form->WindowServices()->LanguageAction(QLatin1String(lang))->trigger();
         const bool de = QByteArray(lang) == "DE";
         bool ran = false;
         WhenModal<TReportForm1>(Form.get(), [&](TReportForm1* dialog) {
@@ -426,7 +426,7 @@ TEST_F(PlaceCardReports, ReviewPicturesOfTheLayoutList) {
                               de ? QStringLiteral("Neuer Bericht...") : QStringLiteral("New Report...")});
         EXPECT_TRUE(ran);
     }
-    Form->LanguageAction(QStringLiteral("EN"))->trigger();
+    Form->WindowServices()->LanguageAction(QStringLiteral("EN"))->trigger();
 }
 
 } // namespace

@@ -43,7 +43,7 @@ TEST_F(PrintSetup, PdfPrinterTakesPaperOrientationAndMarginsWithoutWarnings) {
         form.resize(1000, 700);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        QPrinter* printer = form.Printer();
+        QPrinter* printer = form.RoomCommands()->Printer();
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
                                            QPageLayout::Millimeter));

@@ -59,7 +59,7 @@ TTableView* OpenHall(TPlannerSession& s, bool german) {
     s.OnFileDialog(path);
     EXPECT_TRUE(german ? s.Menu({"Datei", "Veranstaltung öffnen..."}) : s.Menu({"File", "Open Event..."}));
     EXPECT_TRUE(german ? s.Menu({"Ansicht", "Platzierung"}) : s.Menu({"View", "Seating"}));
-    return s.Form().TableViews().value(0);
+    return s.Form().RoomPanes()->TableViews().value(0);
 }
 
 // The English program under a German system, and the German one under a C system: the page

@@ -46,10 +46,10 @@ protected:
         Form.reset();
         ProgramFolders::TearDown();
     }
-    TReportList* Reports() const { return Form->EventData()->ReportList(); }
-    QAction* Action(const char* name) const { return Form->FindAction(QString::fromLatin1(name)); }
+    TReportList* Reports() const { return Form->Hub()->EventData()->ReportList(); }
+    QAction* Action(const char* name) const { return Form->WindowServices()->FindAction(QString::fromLatin1(name)); }
     QList<QAction*> Entries(const char* name) const {
-        Form->UpdateActions();
+        Form->WindowServices()->UpdateActions();
         return Action(name)->menu()->actions();
     }
     // Lets the viewers closed with deleteLater go.
@@ -61,24 +61,24 @@ protected:
 
 TEST_F(ReportCommands, AnImportedReportGetsItsPageAndItsMenuEntries) {
     test::TScriptedPrompts prompts;
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_FALSE(Action("REMOVEREPORT_SEL")->isEnabled()) << "no reports yet";
     EXPECT_TRUE(Action("ADDREPORT")->isEnabled());
-    ASSERT_TRUE(Form->ImportReportFile(File));
+    ASSERT_TRUE(Form->ReportCommands()->ImportReportFile(File));
     ASSERT_EQ(Reports()->Count(), 1);
-    TTmfViewer* viewer = Form->FrontReportViewer();
+    TTmfViewer* viewer = Form->ReportViewers()->FrontReportViewer();
     ASSERT_NE(viewer, nullptr) << "the report's page comes to the front";
     EXPECT_EQ(viewer->EReport(), Reports()->GetReport(0));
     EXPECT_GT(viewer->PageCount(), 0);
     EXPECT_EQ(Form->PageControl()->tabText(Form->PageControl()->indexOf(viewer)), QStringLiteral("Tables & Seats"));
-    EXPECT_TRUE(Form->EventData()->IsModified());
+    EXPECT_TRUE(Form->Hub()->EventData()->IsModified());
 
     const QList<QAction*> entries = Entries("RENAMEREPORT_SEL");
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries[0]->text(), QStringLiteral("Tables && Seats"));
     for (const char* name : {"REMOVEREPORT_SEL", "EDITREPORT_SEL", "EXPORTREPORT_SEL", "SAVEREPORTPDF_SEL", "SENDREPORTPDF_SEL"})
         EXPECT_EQ(Entries(name).size(), 1) << name;
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_TRUE(Action("PRINT")->isEnabled()) << "File > Print prints the report in front";
     EXPECT_TRUE(Action("REMOVEREPORTVIEW")->isEnabled());
 
@@ -95,28 +95,28 @@ TEST_F(ReportCommands, AnImportedReportGetsItsPageAndItsMenuEntries) {
     Entries("REMOVEREPORT_SEL")[0]->trigger();
     Settle();
     EXPECT_EQ(Reports()->Count(), 0);
-    EXPECT_TRUE(Form->ReportViews().isEmpty()) << "the report's page closes with it";
-    Form->UpdateActions();
+    EXPECT_TRUE(Form->ReportViewers()->ReportViews().isEmpty()) << "the report's page closes with it";
+    Form->WindowServices()->UpdateActions();
     EXPECT_FALSE(Action("REMOVEREPORT_SEL")->isEnabled());
 }
 
 TEST_F(ReportCommands, ASecondImportReplacesTheReportOrAddsACopy) {
     test::TScriptedPrompts prompts;
-    ASSERT_TRUE(Form->ImportReportFile(File));
+    ASSERT_TRUE(Form->ReportCommands()->ImportReportFile(File));
     const QUuid key = Reports()->GetReport(0)->EGUID();
     prompts.Answers = {mrNo};
-    ASSERT_TRUE(Form->ImportReportFile(File));
+    ASSERT_TRUE(Form->ReportCommands()->ImportReportFile(File));
     ASSERT_EQ(Reports()->Count(), 2);
     EXPECT_NE(Reports()->GetReport(1)->EGUID(), key);
     prompts.Answers = {mrYes};
-    ASSERT_TRUE(Form->ImportReportFile(File));
+    ASSERT_TRUE(Form->ReportCommands()->ImportReportFile(File));
     Settle();
     EXPECT_EQ(Reports()->Count(), 2);
-    EXPECT_EQ(Form->ReportViews().size(), 2) << "the replaced report's page went";
+    EXPECT_EQ(Form->ReportViewers()->ReportViews().size(), 2) << "the replaced report's page went";
 
     // A file that is no report file adds nothing and says why.
     test::WriteFile(FUser.filePath(QStringLiteral("bad.qvx")), "<quorvel-event/>");
-    EXPECT_FALSE(Form->ImportReportFile(FUser.filePath(QStringLiteral("bad.qvx"))));
+    EXPECT_FALSE(Form->ReportCommands()->ImportReportFile(FUser.filePath(QStringLiteral("bad.qvx"))));
     EXPECT_EQ(Reports()->Count(), 2);
     ASSERT_FALSE(prompts.Asked.isEmpty());
     EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("REPORT_IMPORT_FAILED"));
@@ -124,12 +124,12 @@ TEST_F(ReportCommands, ASecondImportReplacesTheReportOrAddsACopy) {
 
 TEST_F(ReportCommands, TheSharedViewerShowsAnyReportAndClosesWithTheLast) {
     test::TScriptedPrompts prompts;
-    Form->SystemData()->SetField(QStringLiteral("SYS_MULTIREPORTVIEW"), QStringLiteral("1"));
-    ASSERT_TRUE(Form->ImportReportFile(File));
+    Form->Hub()->SystemData()->SetField(QStringLiteral("SYS_MULTIREPORTVIEW"), QStringLiteral("1"));
+    ASSERT_TRUE(Form->ReportCommands()->ImportReportFile(File));
     prompts.Answers = {mrNo};
-    ASSERT_TRUE(Form->ImportReportFile(File));
-    ASSERT_EQ(Form->ReportViews().size(), 1) << "one viewer for all reports";
-    TTmfViewer* viewer = Form->ReportViews().first();
+    ASSERT_TRUE(Form->ReportCommands()->ImportReportFile(File));
+    ASSERT_EQ(Form->ReportViewers()->ReportViews().size(), 1) << "one viewer for all reports";
+    TTmfViewer* viewer = Form->ReportViewers()->ReportViews().first();
     EXPECT_TRUE(viewer->EMultiReportView());
     EXPECT_EQ(viewer->ReportCombo()->count(), 2);
     EXPECT_TRUE(viewer->windowTitle().startsWith(QStringLiteral("Report: ")));
@@ -139,12 +139,12 @@ TEST_F(ReportCommands, TheSharedViewerShowsAnyReportAndClosesWithTheLast) {
     EXPECT_EQ(viewer->EReport(), Reports()->GetReport(0)) << "the shared viewer turns to the first report";
     Entries("REMOVEREPORT_SEL")[0]->trigger();
     Settle();
-    EXPECT_TRUE(Form->ReportViews().isEmpty());
+    EXPECT_TRUE(Form->ReportViewers()->ReportViews().isEmpty());
 }
 
 TEST_F(ReportCommands, SendPDFAttachesTheReportNamedAfterIt) {
     test::TScriptedPrompts prompts;
-    ASSERT_TRUE(Form->ImportReportFile(File));
+    ASSERT_TRUE(Form->ReportCommands()->ImportReportFile(File));
     QTemporaryDir bin;
     const QByteArray oldPath = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);

@@ -105,7 +105,7 @@ protected:
         SetLanguage(QStringLiteral("EN"));
     }
 
-    TQV_Event* Event() const { return S->Form().EventData(); }
+    TQV_Event* Event() const { return S->Form().Hub()->EventData(); }
 
     // A report file of a guest list with these columns (and headings), added through
     // Reports > Import Report...
@@ -413,12 +413,12 @@ TEST_F(ReportFields, TheOptionsOfAKindAreOpenOnlyForThatKind) {
 // and read back there in German, is what the ticket window's Ticket Information shows.
 TEST_F(ReportFields, TicketInformationIsTypedInTheGuestEditorAndShownForTheTicket) {
     TQV_Guest* emma = Event()->GuestList()->GetGuest(4); // in no group: a row of the list
-    TGuestTreeviewFrame* list = S->Form().GuestTreeForm()->GuestTreeviewFrame();
+    TGuestTreeviewFrame* list = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
     const QRect row = list->Tree()->visualRect(list->Model()->IndexOf(list->GuestNode(emma)));
     ASSERT_TRUE(row.isValid());
     QTest::mouseClick(list->Tree()->viewport(), Qt::LeftButton, {}, row.center());
     QTest::mouseDClick(list->Tree()->viewport(), Qt::LeftButton, {}, row.center());
-    TGuestForm1* editor = S->Form().GuestForm();
+    TGuestForm1* editor = S->Form().GuestWindows()->GuestForm();
     ASSERT_TRUE(editor && editor->Guest() == emma) << "the double click opens no editor for Emma";
     ShowTab(editor, QStringLiteral("At the event"));
     auto* info = TPlannerSession::FieldByLabel<QLineEdit>(editor, QStringLiteral("Ticket info"));
@@ -432,7 +432,7 @@ TEST_F(ReportFields, TicketInformationIsTypedInTheGuestEditorAndShownForTheTicke
     ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
     QTest::mouseClick(list->Tree()->viewport(), Qt::LeftButton, {}, row.center());
     QTest::mouseDClick(list->Tree()->viewport(), Qt::LeftButton, {}, row.center());
-    editor = S->Form().GuestForm();
+    editor = S->Form().GuestWindows()->GuestForm();
     ASSERT_NE(editor, nullptr);
     ShowTab(editor, QStringLiteral("Bei der Veranstaltung"));
     auto* german = TPlannerSession::FieldByLabel<QLineEdit>(editor, QStringLiteral("Ticket-Hinweise"));

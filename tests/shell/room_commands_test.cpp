@@ -78,20 +78,20 @@ protected:
         Form = std::make_unique<TRoomFileForm>();
         test::OpenSeatedEvent(*Form, FUser.filePath(QStringLiteral("gala.qve")), 4, 2, QStringLiteral("Wine & Dine"));
         if (HasFatalFailure()) return;
-        Pane = Form->TableViews().value(0);
+        Pane = Form->RoomPanes()->TableViews().value(0);
         ASSERT_NE(Pane, nullptr);
     }
     void TearDown() override {
         Form.reset();
         ProgramFolders::TearDown();
     }
-    TRoomList* Rooms() const { return Form->EventData()->RoomList(); }
-    QAction* Action(const char* name) const { return Form->FindAction(QString::fromLatin1(name)); }
+    TRoomList* Rooms() const { return Form->Hub()->EventData()->RoomList(); }
+    QAction* Action(const char* name) const { return Form->WindowServices()->FindAction(QString::fromLatin1(name)); }
     // Chooses the menu-bar entry at the path, as a planner does.
     bool Choose(const QStringList& path) const { return test::ChooseMenuPath(Form->menuBar(), path); }
     // The entries of a per-room submenu after its update.
     QList<QAction*> Entries(const char* name) const {
-        Form->UpdateActions();
+        Form->WindowServices()->UpdateActions();
         return Action(name)->menu()->actions();
     }
 
@@ -118,7 +118,7 @@ TEST(RoomExportName, TheTextAfterTheLastDotGivesWayToTheRoomExtension) {
 // Rooms > New Room asks the name with the shipped form, preset to the localised "New Room";
 // OK adds the room under the name typed and brings its page to the front, Cancel adds none.
 TEST_F(RoomCommands, NewRoomAsksItsNameAndGetsItsPage) {
-    Form->SetEModified(false);
+    Form->Hub()->SetEModified(false);
     auto ran = test::WhenModal<TDynamicPromptForm>([](TDynamicPromptForm& form) {
         EXPECT_EQ(form.windowTitle(), QStringLiteral("New room"));
         QStringList labels;
@@ -145,7 +145,7 @@ TEST_F(RoomCommands, NewRoomAsksItsNameAndGetsItsPage) {
     ASSERT_TRUE(QTest::qWaitFor([&ran] { return *ran; }, 10000));
     ASSERT_EQ(Rooms()->Count(), 2);
     EXPECT_EQ(Rooms()->GetRoom(1)->GetName(), QStringLiteral("Terrace"));
-    EXPECT_TRUE(Form->EModified());
+    EXPECT_TRUE(Form->Hub()->EModified());
     auto* page = dynamic_cast<TTableView*>(Rooms()->GetRoomGroup(1)->GetView(0));
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Form->PageControl()->currentWidget(), page);
@@ -182,7 +182,7 @@ TEST_F(RoomCommands, SubmenusListEveryRoomWithItsAmpersandShownAndGoOffWithoutRo
     Rooms()->GetRoom(1)->FRemoveAction->trigger();
     Rooms()->GetRoom(0)->FRemoveAction->trigger();
     EXPECT_EQ(Rooms()->Count(), 0);
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     for (const char* name : {"REMOVEROOM_SEL", "RENAMEROOM_SEL", "EDITROOM_SEL", "EXPORTROOM_SEL"})
         EXPECT_FALSE(Action(name)->isEnabled()) << name;
     EXPECT_TRUE(Action("EXPORTROOM_SEL")->isVisible());
@@ -190,23 +190,23 @@ TEST_F(RoomCommands, SubmenusListEveryRoomWithItsAmpersandShownAndGoOffWithoutRo
 
 TEST_F(RoomCommands, TabMenuCommandsActOnTheTabsRoomAndNameIt) {
     TTableView::SetLastContextView(nullptr);
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_FALSE(Action("REMOVEROOM")->isEnabled());
     EXPECT_FALSE(Action("EXPORTROOM")->isEnabled());
     TTableView::SetLastContextView(Pane);
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_TRUE(Action("REMOVEROOM")->isEnabled());
     EXPECT_EQ(Action("REMOVEROOM")->text(), QStringLiteral("&Delete Room Wine && Dine"));
 
     test::TScriptedPrompts prompts;
     prompts.ValueAnswers = {QStringList{QStringLiteral("Terrace")}};
-    Form->SetEModified(false);
+    Form->Hub()->SetEModified(false);
     Action("RENAMEROOM")->trigger();
     ASSERT_EQ(prompts.ValuesAsked.size(), 1);
     EXPECT_EQ(prompts.ValuesAsked[0].formid, QStringLiteral("RENAME_ROOM"));
     EXPECT_EQ(prompts.ValuesAsked[0].values, QStringList{QStringLiteral("Wine & Dine")});
     EXPECT_EQ(Rooms()->GetRoom(0)->GetName(), QStringLiteral("Terrace"));
-    EXPECT_TRUE(Form->EModified());
+    EXPECT_TRUE(Form->Hub()->EModified());
     EXPECT_EQ(Form->PageControl()->tabText(Form->PageControl()->indexOf(Pane)).remove(u'&'),
               QStringLiteral("Terrace"));
     // Cancel renames nothing.
@@ -341,7 +341,7 @@ TEST_F(RoomCommands, ExportedRoomImportsAsASecondRoomAndBadFilesAddNothing) {
     ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("Export Room"), QStringLiteral("Hall 1.2")}));
     EXPECT_EQ(Form->Proposed.value(0), QStringLiteral("Hall 1.qvr"));
     ASSERT_TRUE(QFile::exists(file));
-    EXPECT_EQ(Form->SystemData()->GetField(QStringLiteral("QVR_DATADIR")), FUser.path());
+    EXPECT_EQ(Form->Hub()->SystemData()->GetField(QStringLiteral("QVR_DATADIR")), FUser.path());
 
     ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("Import Room")}));
     ASSERT_EQ(Rooms()->Count(), 2);
@@ -365,7 +365,7 @@ TEST_F(RoomCommands, ExportedRoomImportsAsASecondRoomAndBadFilesAddNothing) {
     // A file that cannot be written (its folder is a file): refused, and no file is touched.
     const QByteArray before = test::ReadAll(file);
     Form->NextFile = file + QStringLiteral("/inner.qvr");
-    EXPECT_FALSE(Form->ExportRoomToFile(Rooms()->GetRoom(1)));
+    EXPECT_FALSE(Form->RoomCommands()->ExportRoomToFile(Rooms()->GetRoom(1)));
     ASSERT_EQ(prompts.Asked.size(), 2);
     EXPECT_EQ(prompts.Asked[1].key, QStringLiteral("ROOM_EXPORT_FAILED"));
     EXPECT_EQ(test::ReadAll(file), before);
@@ -377,7 +377,7 @@ TEST_F(RoomCommands, RoomNamesOfThreeHundredCharactersOrWithSlashesExport) {
         Rooms()->GetRoom(0)->group()->SetObjectName(name);
         Form->NextFile = FUser.filePath(QStringLiteral("room.qvr"));
         QFile::remove(Form->NextFile);
-        EXPECT_TRUE(Form->ExportRoomToFile(Rooms()->GetRoom(0))) << name.left(10).toStdString();
+        EXPECT_TRUE(Form->RoomCommands()->ExportRoomToFile(Rooms()->GetRoom(0))) << name.left(10).toStdString();
         EXPECT_EQ(Form->Proposed.last(), name + QStringLiteral(".qvr"));
     }
 }
@@ -385,7 +385,7 @@ TEST_F(RoomCommands, RoomNamesOfThreeHundredCharactersOrWithSlashesExport) {
 TEST_F(RoomCommands, ZoomStepSetsTheCaptionAndTheZoomOfTheViewInFront) {
     Form->PageControl()->setCurrentWidget(Pane);
     ASSERT_TRUE(Choose({QStringLiteral("View"), QStringLiteral("100%"), QStringLiteral("75%")}));
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_EQ(Action("ZOOM")->text(), QStringLiteral("75%"));
     EXPECT_EQ(Pane->ZoomFactor(), 75);
     EXPECT_TRUE(Action("VIEW_ZOOM_75")->isChecked());
@@ -393,25 +393,25 @@ TEST_F(RoomCommands, ZoomStepSetsTheCaptionAndTheZoomOfTheViewInFront) {
 }
 
 TEST_F(RoomCommands, MoreRoomViewsComeAndGoButTheLastStays) {
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_FALSE(Action("REMOVEROOMVIEW")->isEnabled());
     ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("New Room View")}));
-    ASSERT_EQ(Form->TableViews().size(), 2);
-    TTableView* second = Form->TableViews().last();
+    ASSERT_EQ(Form->RoomPanes()->TableViews().size(), 2);
+    TTableView* second = Form->RoomPanes()->TableViews().last();
     EXPECT_EQ(second->Room(), Rooms()->GetRoomGroup(0));
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_TRUE(Action("REMOVEROOMVIEW")->isEnabled());
     TTableView::SetLastContextView(second);
     Action("REMOVEROOMVIEW")->trigger();
-    EXPECT_EQ(Form->TableViews().size(), 1);
+    EXPECT_EQ(Form->RoomPanes()->TableViews().size(), 1);
     EXPECT_EQ(Pane->Room(), Rooms()->GetRoomGroup(0));
 }
 
 // Rooms > Close Room View closes the room view in front, not the one right-clicked before.
 TEST_F(RoomCommands, CloseRoomViewClosesTheViewInFront) {
     ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("New Room View")}));
-    ASSERT_EQ(Form->TableViews().size(), 2);
-    TTableView* second = Form->TableViews().last();
+    ASSERT_EQ(Form->RoomPanes()->TableViews().size(), 2);
+    TTableView* second = Form->RoomPanes()->TableViews().last();
     ASSERT_EQ(Form->PageControl()->currentWidget(), second);
     // A right click in the second view, then the planner goes back to the first page.
     const QPoint at(5, 5);
@@ -423,14 +423,14 @@ TEST_F(RoomCommands, CloseRoomViewClosesTheViewInFront) {
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(Form->PageControl()->indexOf(Pane)).center());
     ASSERT_EQ(Form->PageControl()->currentWidget(), Pane);
     ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("Close Room View")}));
-    ASSERT_EQ(Form->TableViews().size(), 1);
-    EXPECT_EQ(Form->TableViews().first(), second);
+    ASSERT_EQ(Form->RoomPanes()->TableViews().size(), 1);
+    EXPECT_EQ(Form->RoomPanes()->TableViews().first(), second);
 }
 
 // View > Seat highlighting is a submenu of the highlighting filters; its caption names the one
 // in force.
 TEST_F(RoomCommands, SeatHighlightingSubmenuOfTheViewMenuChoosesTheFilter) {
-    TQV_Guest* seated = Form->EventData()->GuestList()->GetGuest(0);
+    TQV_Guest* seated = Form->Hub()->EventData()->GuestList()->GetGuest(0);
     seated->Unseat();
     ASSERT_TRUE(Choose({QStringLiteral("View"), QStringLiteral("Show all seats"), QStringLiteral("Highlight occupied seats")}));
     EXPECT_TRUE(Action("ROOMFILTER_OCCUPIED")->isChecked());
@@ -474,16 +474,16 @@ TEST_F(RoomCommands, FirstTableDroppedIntoANewRoomLandsWhereDropped) {
 
 // The seated counter of the status bar follows each guest seated by hand at once.
 TEST_F(RoomCommands, SeatedCounterFollowsEverySeating) {
-    Form->SetViewMode(vmGuestMode);
+    Form->RoomPanes()->SetViewMode(vmGuestMode);
     TQVStatusCounters* counters = Form->Layout()->Counters();
     ASSERT_NE(counters, nullptr);
-    TGuestList* guests = Form->EventData()->GuestList();
+    TGuestList* guests = Form->Hub()->EventData()->GuestList();
     QList<TQV_Seat*> freed;
     for (qint32 i = 0; i < guests->Count(); ++i) {
         freed.append(guests->GetGuest(i)->GetSeat());
         guests->GetGuest(i)->Unseat();
     }
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     ASSERT_EQ(counters->Counts()[5], 0);
     Pane->SetEZoomFactor(100);
     QScrollArea* box = Pane->View()->ScrollBox();
@@ -503,7 +503,7 @@ TEST_F(RoomCommands, SeatedCounterFollowsEverySeating) {
         QApplication::sendEvent(Pane->View(), &drop);
         ASSERT_EQ(guests->GetGuest(i)->GetSeat(), seat) << i;
         QApplication::processEvents();
-        EXPECT_EQ(counters->Counts()[5], i + 1) << "model " << Form->EventData()->SeatedCount();
+        EXPECT_EQ(counters->Counts()[5], i + 1) << "model " << Form->Hub()->EventData()->SeatedCount();
     }
 }
 
@@ -523,15 +523,15 @@ TEST_F(RoomCommands, GroupingTablesAsksWhetherTheyAreOneTable) {
     const QString file = FUser.filePath(QStringLiteral("gala.qve"));
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.setting) + " " + std::to_string(c.answer));
-        Form->SetEModified(false);
+        Form->Hub()->SetEModified(false);
         ASSERT_TRUE(Form->OpenEventFile(file));
-        Pane = Form->TableViews().value(0);
+        Pane = Form->RoomPanes()->TableViews().value(0);
         Form->PageControl()->setCurrentWidget(Pane);
-        Form->SetViewMode(vmRoomDesigner);
+        Form->RoomPanes()->SetViewMode(vmRoomDesigner);
         Pane->SetEZoomFactor(100);
         TQV_ViewControl* view = Pane->View();
         ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
-        Form->SystemData()->SetField(field, QString::fromLatin1(c.setting));
+        Form->Hub()->SystemData()->SetField(field, QString::fromLatin1(c.setting));
         TQV_Group* room = Pane->Room();
         ASSERT_GE(room->ChildCount(), 2);
         QList<QPoint> middles;
@@ -561,28 +561,28 @@ TEST_F(RoomCommands, GroupingTablesAsksWhetherTheyAreOneTable) {
         EXPECT_EQ(made->ETableGroup(), c.asTable);
         EXPECT_EQ(prompts.Asked.size(), c.answer ? 1 : 0);
         if (!prompts.Asked.isEmpty()) EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("GROUPASTABLE"));
-        EXPECT_EQ(Form->SystemData()->GetField(field), QString::fromLatin1(c.settingAfter));
+        EXPECT_EQ(Form->Hub()->SystemData()->GetField(field), QString::fromLatin1(c.settingAfter));
     }
 }
 
 TEST_F(RoomCommands, SeatHighlightingMarksTheGuestsOfTheChosenFilter) {
-    TQV_Guest* seated = Form->EventData()->GuestList()->GetGuest(0);
+    TQV_Guest* seated = Form->Hub()->EventData()->GuestList()->GetGuest(0);
     ASSERT_NE(seated->GetSeat(), nullptr);
     seated->Unseat();
-    TQV_Guest* other = Form->EventData()->GuestList()->GetGuest(1);
+    TQV_Guest* other = Form->Hub()->EventData()->GuestList()->GetGuest(1);
     ASSERT_NE(other->GetSeat(), nullptr);
     QAction* occupied = Action("ROOMFILTER_OCCUPIED");
     ASSERT_NE(occupied, nullptr);
     occupied->trigger();
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_TRUE(occupied->isChecked());
     EXPECT_FALSE(Action("ROOMFILTER_NOFILTER")->isChecked());
     EXPECT_EQ(other->FFilterState, fsSelected);
     EXPECT_EQ(seated->FFilterState, fsUnselected);
     EXPECT_EQ(Action("ROOMVIEW_SHOWFILTER")->text(), LocalizeString(QStringLiteral("ACTION_CAPTIONS"),
                                                                     QStringLiteral("ROOMFILTER_OCCUPIED"), {}));
-    Form->ResetRoomFilter();
-    Form->ApplyRoomFilter();
+    Form->RoomPanes()->ResetRoomFilter();
+    Form->RoomPanes()->ApplyRoomFilter();
     EXPECT_EQ(seated->FFilterState, fsSelected);
 }
 
@@ -619,22 +619,22 @@ TEST_F(RoomCommands, TableCommandsOfTheContextMenuActOnTablesOnly) {
 
 TEST_F(RoomCommands, PrintFollowsThePageInFrontAndSetupIsAlwaysThere) {
     Form->PageControl()->setCurrentWidget(Pane);
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_TRUE(Action("PRINT")->isEnabled());
     EXPECT_TRUE(Action("PRINT_CONFIG")->isEnabled());
-    Form->SetPrinting(true);
-    Form->UpdateActions();
+    Form->RoomCommands()->SetPrinting(true);
+    Form->WindowServices()->UpdateActions();
     EXPECT_FALSE(Action("PRINT")->isEnabled());
-    Form->SetPrinting(false);
-    EXPECT_FALSE(Form->IsPrinting());
+    Form->RoomCommands()->SetPrinting(false);
+    EXPECT_FALSE(Form->RoomCommands()->IsPrinting());
 
     TGenericDataSet selection;
     QAction* validate = Action("EVENTSEL_VALIDATE");
     validate->setData(QVariant::fromValue(static_cast<void*>(&selection)));
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_FALSE(validate->isEnabled());
     selection.SetField(QStringLiteral("SELECTED_EVENT"), QStringLiteral(" Gala "));
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_TRUE(validate->isEnabled());
     validate->setData({});
 }
@@ -644,10 +644,10 @@ TEST_F(RoomCommands, PicturesOfAnEventDatabaseAreKeptInsideIt) {
     ASSERT_TRUE(test::SolidImage(40, 30, qRgb(200, 40, 40)).save(picture));
     const QString database = FUser.filePath(QStringLiteral("gala.qvex"));
     SaveDatabaseEvent(database, QByteArrayLiteral("<event/>"));
-    Form->FExtendedFormat = true;
-    Form->SetLoadedEventFileName(database);
+    Form->Hub()->FExtendedFormat = true;
+    Form->Hub()->SetLoadedEventFileName(database);
 
-    EXPECT_EQ(Form->LoadImage(picture, QStringLiteral("objects")).size(), QSize(40, 30));
+    EXPECT_EQ(Form->GuestWindows()->LoadImage(picture, QStringLiteral("objects")).size(), QSize(40, 30));
     {
         TDBEventFile db;
         db.SetQVEventFileName(database);
@@ -655,13 +655,13 @@ TEST_F(RoomCommands, PicturesOfAnEventDatabaseAreKeptInsideIt) {
     }
     // The file goes; the event still has its picture.
     ASSERT_TRUE(QFile::remove(picture));
-    const QImage kept = Form->LoadImage(picture, QStringLiteral("objects"));
+    const QImage kept = Form->GuestWindows()->LoadImage(picture, QStringLiteral("objects"));
     EXPECT_EQ(kept.size(), QSize(40, 30));
     EXPECT_EQ(kept.pixel(5, 5), qRgb(200, 40, 40));
     // A picture that exists nowhere gives nothing, and an event file keeps no pictures.
-    EXPECT_TRUE(Form->LoadImage(FUser.filePath(QStringLiteral("none.png")), QStringLiteral("objects")).isNull());
-    Form->FExtendedFormat = false;
-    EXPECT_TRUE(Form->LoadImage(FUser.filePath(QStringLiteral("none.png")), QStringLiteral("objects")).isNull());
+    EXPECT_TRUE(Form->GuestWindows()->LoadImage(FUser.filePath(QStringLiteral("none.png")), QStringLiteral("objects")).isNull());
+    Form->Hub()->FExtendedFormat = false;
+    EXPECT_TRUE(Form->GuestWindows()->LoadImage(FUser.filePath(QStringLiteral("none.png")), QStringLiteral("objects")).isNull());
 }
 
 // A picture placed in a room of an event database is kept inside it: after the file is gone
@@ -670,8 +670,8 @@ TEST_F(RoomCommands, APicturePlacedInAnEventDatabaseShowsAfterItsFileIsGoneAndTh
     const QString picture = FUser.filePath(QStringLiteral("stage.png"));
     ASSERT_TRUE(test::SolidImage(40, 30, qRgb(200, 40, 40)).save(picture));
     const QString database = FUser.filePath(QStringLiteral("picture.qvex"));
-    SaveDatabaseEvent(database, EventToXML(*Form->EventData()));
-    Form->SetEModified(false);
+    SaveDatabaseEvent(database, EventToXML(*Form->Hub()->EventData()));
+    Form->Hub()->SetEModified(false);
     ASSERT_TRUE(Form->OpenEventFile(database));
 
     TQV_Group* plan = Rooms()->GetRoomGroup(0);
@@ -679,14 +679,14 @@ TEST_F(RoomCommands, APicturePlacedInAnEventDatabaseShowsAfterItsFileIsGoneAndTh
     auto* stage = new TQV_ImageObject({10, 10, 40, 30}, picture);
     plan->AddChild(stage);
     stage->LoadPictureImage();
-    Form->SetEModified(true);
+    Form->Hub()->SetEModified(true);
     ASSERT_TRUE(Choose({QStringLiteral("File"), QStringLiteral("Save Event")}));
-    EXPECT_FALSE(Form->EModified());
+    EXPECT_FALSE(Form->Hub()->EModified());
 
     ASSERT_TRUE(QFile::remove(picture));
     GlobalImageMap->Clear();
     ASSERT_TRUE(Form->OpenEventFile(database));
-    const QImage room = Form->RenderObjectBitmap(QStringLiteral("ROOM_0"));
+    const QImage room = Form->RoomPanes()->RenderObjectBitmap(QStringLiteral("ROOM_0"));
     ASSERT_FALSE(room.isNull());
     // The room is drawn twice its plan size from its top left corner: the picture's middle.
     EXPECT_EQ(room.pixel(60, 50), qRgb(200, 40, 40));
@@ -698,7 +698,7 @@ TEST_F(RoomCommands, RoomsMenuPictures) {
     for (const char* language : {"EN", "DE"}) {
         SetLanguage(QString::fromLatin1(language));
         Form->ApplyLanguage();
-        Form->UpdateActions();
+        Form->WindowServices()->UpdateActions();
         QMenu* rooms = nullptr;
         for (QAction* top : Form->menuBar()->actions())
             if (top->menu() && top->menu()->actions().contains(Action("ADDROOM"))) rooms = top->menu();

@@ -69,8 +69,8 @@ TEST_F(RoomPages, OpeningAnEventShowsItsRoomsWithSeatedGuests) {
     QFile::copy(gala, test::ArtifactDir() + QStringLiteral("/seated_gala.qve"));
     QList<TTableView*> pages = Pages(form);
     ASSERT_EQ(pages.size(), 2);
-    EXPECT_EQ(form.TableViews().size(), 2);
-    TRoomList* rooms = form.EventData()->RoomList();
+    EXPECT_EQ(form.RoomPanes()->TableViews().size(), 2);
+    TRoomList* rooms = form.Hub()->EventData()->RoomList();
     for (TTableView* pane : pages) {
         ASSERT_NE(pane->Room(), nullptr);
         EXPECT_EQ(pane->windowTitle(), pane->CurrentRoomName());
@@ -83,7 +83,7 @@ TEST_F(RoomPages, OpeningAnEventShowsItsRoomsWithSeatedGuests) {
     hall->Room()->GetSeats(seats);
     ASSERT_FALSE(seats.isEmpty());
     EXPECT_NE(seats.first()->GetGuest(), nullptr) << "the guests arrive seated";
-    EXPECT_FALSE(form.EModified());
+    EXPECT_FALSE(form.Hub()->EModified());
 
     form.show();
     QTest::qWaitForWindowExposed(&form);
@@ -96,7 +96,7 @@ TEST_F(RoomPages, OpeningAnEventShowsItsRoomsWithSeatedGuests) {
     hall->SetRulersVisible(true);
     hall->SetEZoomFactor(75);
     hall->View()->SelectObject(hall->Room()->GetChild(1), true);
-    form.UpdateActions();
+    form.WindowServices()->UpdateActions();
     QApplication::processEvents();
     QDir().mkpath(test::ArtifactDir());
     EXPECT_TRUE(form.grab().save(test::ArtifactDir() + QStringLiteral("/main_window_room_page.png")));
@@ -106,14 +106,14 @@ TEST_F(RoomPages, OpeningAnEventShowsItsRoomsWithSeatedGuests) {
     ASSERT_TRUE(form.OpenEventFile(wedding));
     pages = Pages(form);
     ASSERT_EQ(pages.size(), 1);
-    EXPECT_EQ(pages[0]->Room(), form.EventData()->RoomList()->GetRoomGroup(0));
+    EXPECT_EQ(pages[0]->Room(), form.Hub()->EventData()->RoomList()->GetRoomGroup(0));
     EXPECT_EQ(pages[0]->SeatCount(), 30);
     EXPECT_EQ(pages[0]->RoomSelector()->count(), 1);
 }
 
 TEST_F(RoomPages, OneSharedPaneSwitchesRoomsThroughItsSelector) {
     TQVMainForm form;
-    form.SystemData()->SetField(QStringLiteral("SYS_MULTIROOMVIEW"), QStringLiteral("1"));
+    form.Hub()->SystemData()->SetField(QStringLiteral("SYS_MULTIROOMVIEW"), QStringLiteral("1"));
     const QString gala = MakeSeatedEvent(form, QStringLiteral("gala.qve"), {3, 0});
     ASSERT_TRUE(form.OpenEventFile(gala));
     const QList<TTableView*> pages = Pages(form);
@@ -127,9 +127,9 @@ TEST_F(RoomPages, OneSharedPaneSwitchesRoomsThroughItsSelector) {
     EXPECT_EQ(rooms->currentIndex(), 0);
     // Picking the second room hands the pane over to it.
     emit rooms->activated(1);
-    EXPECT_EQ(pane->Room(), form.EventData()->RoomList()->GetRoomGroup(1));
+    EXPECT_EQ(pane->Room(), form.Hub()->EventData()->RoomList()->GetRoomGroup(1));
     EXPECT_EQ(pane->windowTitle(), QStringLiteral("Room: Room 2"));
-    EXPECT_EQ(form.EventData()->RoomList()->GetRoomGroup(0)->ViewCount(), 0);
+    EXPECT_EQ(form.Hub()->EventData()->RoomList()->GetRoomGroup(0)->ViewCount(), 0);
     EXPECT_EQ(rooms->currentIndex(), 1);
     EXPECT_EQ(pane->SeatCount(), 0);
 }

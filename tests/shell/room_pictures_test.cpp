@@ -129,7 +129,7 @@ protected:
     }
     // Clicks the guest list's row of the guest, as a planner picks a guest.
     static bool ClickGuest(TPlannerSession& s, const TQV_Guest* guest) {
-        TGuestTreeviewFrame* frame = s.Form().GuestTreeForm()->GuestTreeviewFrame();
+        TGuestTreeviewFrame* frame = s.Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
         QTreeView* tree = frame->Tree();
         tree->expandAll();
         QList<QModelIndex> open{QModelIndex()};
@@ -242,7 +242,7 @@ TEST_F(RoomPictures, ShowSeatInAnotherRoomOfTheSharedPaneLeavesNoMarkBehind) {
     TTableView* pane = Open(s, path);
     ASSERT_NE(pane, nullptr);
     ASSERT_TRUE(pane->EMultiRoomView());
-    TRoomList* rooms = s.Form().EventData()->RoomList();
+    TRoomList* rooms = s.Form().Hub()->EventData()->RoomList();
     ASSERT_EQ(rooms->Count(), 2);
     QList<TQV_Seat*> seats;
     for (qint32 r = 0; r < 2; ++r)

@@ -81,8 +81,8 @@ protected:
                                {QStringLiteral("Layout_data"), QString::fromUtf8(buf.data()).remove(u'\r')}})});
         S->LetPass(QStringLiteral("ServerWaitForm"));
         ASSERT_TRUE(S->Menu({"File", "Load from Server"}));
-        ASSERT_EQ(S->Form().EventData()->EEventID(), FEvent);
-        ASSERT_EQ(S->Form().EventData()->RoomList()->Count(), 1);
+        ASSERT_EQ(S->Form().Hub()->EventData()->EEventID(), FEvent);
+        ASSERT_EQ(S->Form().Hub()->EventData()->RoomList()->Count(), 1);
         ASSERT_TRUE(S->Menu({"View", "Guests"}));
         ASSERT_TRUE(S->Menu({"View", "Seating"}));
         // The seats of both tables, kept: the room view is behind the report later on.
@@ -103,14 +103,14 @@ protected:
     }
 
     TQV_ViewControl* RoomView() const {
-        for (TTableView* pane : S->Form().TableViews())
+        for (TTableView* pane : S->Form().RoomPanes()->TableViews())
             if (pane->isVisible()) return pane->View();
         return nullptr;
     }
     // Seat `seat` (from 0) of table `table` (from 0) of the room.
     TQV_Seat* Seat(int table, int seat) const { return FSeats[table][seat]; }
     TQV_Guest* Guest(const QString& first) const {
-        const TGuestList* list = S->Form().EventData()->GuestList();
+        const TGuestList* list = S->Form().Hub()->EventData()->GuestList();
         for (qint32 i = 0; i < list->Count(); ++i)
             if (list->GetGuest(i)->GetFieldValue(QStringLiteral("FIRSTNAME")) == first) return list->GetGuest(i);
         return nullptr;
@@ -121,14 +121,14 @@ protected:
     void DragOnto(const QString& first, TQV_Seat* seat) {
         ASSERT_NE(seat, nullptr);
         ASSERT_TRUE(S->Menu({FViewMenu, FSeatingMenu}));
-        QTreeView* tree = S->Form().GuestTreeForm()->GuestTreeviewFrame()->Tree();
+        QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
         const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, first, 1,
                                                           Qt::MatchContains | Qt::MatchRecursive);
         ASSERT_EQ(rows.size(), 1) << "the guest tree does not show " << first.toStdString();
         tree->scrollTo(rows.first());
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(rows.first()).center());
         TPlannerSession::Settle();
-        std::unique_ptr<TGuestDragObject> drag = S->Form().GuestTreeForm()->GuestTreeviewFrame()->MakeDragObject();
+        std::unique_ptr<TGuestDragObject> drag = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->MakeDragObject();
         ASSERT_NE(drag, nullptr);
         TQV_ViewControl* view = RoomView();
         ASSERT_NE(view, nullptr);

@@ -125,13 +125,13 @@ protected:
         form.resize(1100, 760);
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        ASSERT_TRUE(form.RESTModule() && form.RESTModule()->ERESTOnline());
+        ASSERT_TRUE(form.ServerHost()->RESTModule() && form.ServerHost()->RESTModule()->ERESTOnline());
         ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Load from Server")}));
-        ASSERT_EQ(form.EventData()->GuestList()->Count(), 2);
+        ASSERT_EQ(form.Hub()->EventData()->GuestList()->Count(), 2);
         ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("View"), QStringLiteral("Guests")}));
         ASSERT_TRUE(Row(form, QStringLiteral("Anna")).isValid()) << "the guest list does not show Anna";
     }
-    static TGuestTreeviewFrame* Frame(TQVMainForm& form) { return form.GuestTreeForm()->GuestTreeviewFrame(); }
+    static TGuestTreeviewFrame* Frame(TQVMainForm& form) { return form.GuestWindows()->GuestTreeForm()->GuestTreeviewFrame(); }
     static QTreeView* Tree(TQVMainForm& form) { return Frame(form)->Tree(); }
     // The row of the guest list whose columns show the text.
     static QModelIndex Row(TQVMainForm& form, const QString& text) {
@@ -204,7 +204,7 @@ protected:
     }
     // Waits until the server has confirmed every change of the window (or refused it).
     static void WaitUntilSent(TQVMainForm& form) {
-        TQVRESTModule* module = form.RESTModule();
+        TQVRESTModule* module = form.ServerHost()->RESTModule();
         QTest::qWaitFor([module] {
             return !module->PersistModifiedBusy() &&
                    (module->UnconfirmedObjects().isEmpty() || module->PersistFailures() > 0);
@@ -220,10 +220,10 @@ TEST_F(ServerChanges, AnInvitationWithdrawnInTheGuestListReachesTheServer) {
     TQVMainForm form;
     ASSERT_NO_FATAL_FAILURE(OpenServerEvent(form));
     ASSERT_TRUE(Stored(kAnna).value(QStringLiteral("INVITED")).toBool());
-    QSignalSpy run(form.RESTModule(), &TQVRESTModule::PersistRunFinished);
+    QSignalSpy run(form.ServerHost()->RESTModule(), &TQVRESTModule::PersistRunFinished);
 
     ASSERT_NO_FATAL_FAILURE(ContextMenu(form, QStringLiteral("Anna"), {QStringLiteral("Withdraw Invitation")}));
-    EXPECT_FALSE(form.EventData()->GuestList()->GuestFromGUID(QUuid(kAnna))->Invited());
+    EXPECT_FALSE(form.Hub()->EventData()->GuestList()->GuestFromGUID(QUuid(kAnna))->Invited());
     // The review picture: the guest list shows Anna's invitation withdrawn.
     QDir().mkpath(test::ArtifactDir());
     EXPECT_TRUE(form.grab().save(test::ArtifactDir() + QStringLiteral("/server_changes_withdrawn.png")));
@@ -234,7 +234,7 @@ TEST_F(ServerChanges, AnInvitationWithdrawnInTheGuestListReachesTheServer) {
     // Another user's client reads the change; Bert is untouched.
     EXPECT_EQ(ReadByOtherUser(kAnna).value(QStringLiteral("INVITED")), QJsonValue(false));
     EXPECT_EQ(Stored(kBert).value(QStringLiteral("Ts_modif")).toString(), QStringLiteral("/Date(2000)/"));
-    EXPECT_TRUE(form.RESTModule()->UnconfirmedObjects().isEmpty());
+    EXPECT_TRUE(form.ServerHost()->RESTModule()->UnconfirmedObjects().isEmpty());
 
     // Confirmed: File > Exit closes without a question.
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Exit")}));
@@ -246,7 +246,7 @@ TEST_F(ServerChanges, AWithdrawnInvitationTheServerRefusedIsAskedAboutAtClosing)
     FServer.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/$batch"), 500}}});
     TQVMainForm form;
     ASSERT_NO_FATAL_FAILURE(OpenServerEvent(form));
-    QSignalSpy run(form.RESTModule(), &TQVRESTModule::PersistRunFinished);
+    QSignalSpy run(form.ServerHost()->RESTModule(), &TQVRESTModule::PersistRunFinished);
     ASSERT_NO_FATAL_FAILURE(ContextMenu(form, QStringLiteral("Anna"), {QStringLiteral("Withdraw Invitation")}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !run.isEmpty(); }, 20000)) << "no batch was sent";
     EXPECT_FALSE(run.takeFirst().value(0).toBool());
@@ -350,7 +350,7 @@ TEST_F(ServerChanges, EveryGuestListCommandReachesTheServer) {
         ASSERT_NO_FATAL_FAILURE(c.command(form));
         WaitUntilSent(form);
         EXPECT_TRUE(c.stored());
-        EXPECT_TRUE(form.RESTModule()->UnconfirmedObjects().isEmpty());
+        EXPECT_TRUE(form.ServerHost()->RESTModule()->UnconfirmedObjects().isEmpty());
         form.close();
         EXPECT_FALSE(form.isVisible());
         for (const TQVPromptRequest& asked : FPrompts.Asked)
@@ -394,12 +394,12 @@ TEST_F(ServerChanges, AnotherUsersFloorPlanReplacesTheShownPlanAndFollowsItsSeat
     FServer.Seed(QStringLiteral("EventRoomlayouts"), {row});
     TQVMainForm form;
     ASSERT_NO_FATAL_FAILURE(OpenServerEvent(form));
-    TQV_Event* event = form.EventData();
+    TQV_Event* event = form.Hub()->EventData();
     ASSERT_EQ(event->RoomList()->Count(), 1);
     TRoom* room = event->RoomList()->GetRoom(0);
     ASSERT_EQ(room->group()->ChildCount(), 1);
-    ASSERT_FALSE(form.TableViews().isEmpty());
-    TTableView* pane = form.TableViews().first();
+    ASSERT_FALSE(form.RoomPanes()->TableViews().isEmpty());
+    TTableView* pane = form.RoomPanes()->TableViews().first();
     ASSERT_EQ(pane->Room(), room->group());
     TQV_SeatList seats;
     room->group()->GetSeats(seats);
@@ -426,8 +426,8 @@ TEST_F(ServerChanges, AnotherUsersFloorPlanReplacesTheShownPlanAndFollowsItsSeat
         return TQVHttpClient().Execute(put).status;
     };
     ASSERT_EQ(putPlan(both), 204);
-    form.ServerPollTick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return room->group()->ChildCount() == 2 && !form.RESTModule()->FetchBusy(); }, 20000))
+    form.ServerHost()->PollTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return room->group()->ChildCount() == 2 && !form.ServerHost()->RESTModule()->FetchBusy(); }, 20000))
         << "the other user's table is not shown";
     EXPECT_EQ(pane->Room(), room->group()) << "the room view still shows the old plan";
     ASSERT_NE(anna->GetSeat(), nullptr) << "Anna lost her seat on a table the other user kept";
@@ -444,8 +444,8 @@ TEST_F(ServerChanges, AnotherUsersFloorPlanReplacesTheShownPlanAndFollowsItsSeat
     EXPECT_TRUE(form.grab().save(test::ArtifactDir() + QStringLiteral("/server_plan_of_another_user.png")));
 
     ASSERT_EQ(putPlan(second), 204);
-    form.ServerPollTick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return room->group()->ChildCount() == 1 && !form.RESTModule()->FetchBusy(); }, 20000));
+    form.ServerHost()->PollTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return room->group()->ChildCount() == 1 && !form.ServerHost()->RESTModule()->FetchBusy(); }, 20000));
     EXPECT_EQ(anna->GetSeat(), nullptr) << "Anna sits on a table that is gone";
     EXPECT_EQ(pane->Room(), room->group());
     form.close();
@@ -458,17 +458,17 @@ TEST_F(ServerChanges, ANewEventSendsNothingToTheServer) {
     form.resize(1100, 760);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    ASSERT_TRUE(form.RESTModule()->ERESTOnline());
+    ASSERT_TRUE(form.ServerHost()->RESTModule()->ERESTOnline());
     const int writes = Writes();
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("View"), QStringLiteral("Guests")}));
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("Guests"), QStringLiteral("New Guest")}));
-    ASSERT_EQ(form.EventData()->GuestList()->Count(), 1);
-    ClickRow(form, form.EventData()->GuestList()->GetGuest(0)->GuestName());
+    ASSERT_EQ(form.Hub()->EventData()->GuestList()->Count(), 1);
+    ClickRow(form, form.Hub()->EventData()->GuestList()->GetGuest(0)->GuestName());
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("Guests"), QStringLiteral("State"), QStringLiteral("Cancelled")}));
-    EXPECT_EQ(form.EventData()->GuestList()->GetGuest(0)->GetGuestState(), csCancelled);
+    EXPECT_EQ(form.Hub()->EventData()->GuestList()->GetGuest(0)->GetGuestState(), csCancelled);
     QTest::qWait(300);
-    EXPECT_EQ(form.RESTModule()->ModifiedQueueCount(), 0);
-    EXPECT_FALSE(form.RESTModule()->PersistModifiedBusy());
+    EXPECT_EQ(form.ServerHost()->RESTModule()->ModifiedQueueCount(), 0);
+    EXPECT_FALSE(form.ServerHost()->RESTModule()->PersistModifiedBusy());
     EXPECT_EQ(Writes(), writes);
     EXPECT_TRUE(FServer.Dump(QStringLiteral("Guests")).size() == 2);
 }

@@ -57,10 +57,10 @@ protected:
 
 TEST_F(ServerCommands, WithoutServerTheCommandsAreDisabled) {
     TQVMainForm form;
-    form.UpdateActions();
+    form.WindowServices()->UpdateActions();
     EXPECT_EQ(form.RESTClient(), nullptr);
     for (const char* name : {"SYNCFROMREST", "SYNCTOREST", "SYNCREST"}) {
-        QAction* action = form.FindAction(QLatin1String(name));
+        QAction* action = form.WindowServices()->FindAction(QLatin1String(name));
         ASSERT_NE(action, nullptr) << name;
         EXPECT_FALSE(action->isEnabled()) << name;
     }
@@ -82,18 +82,18 @@ TEST_F(ServerCommands, LoadFromServerOpensTheServerEvent) {
     UseServer(server.URL());
 
     TQVMainForm form;
-    ASSERT_NE(form.RESTModule(), nullptr);
-    EXPECT_TRUE(form.RESTModule()->ERESTOnline());
+    ASSERT_NE(form.ServerHost()->RESTModule(), nullptr);
+    EXPECT_TRUE(form.ServerHost()->RESTModule()->ERESTOnline());
     form.resize(1000, 700);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Load from Server")}));
 
-    ASSERT_NE(form.EventData(), nullptr);
-    EXPECT_EQ(GUIDToText36(form.EventData()->EEventID()), eventid);
-    EXPECT_EQ(form.EventData()->GuestList()->Count(), 3);
-    EXPECT_FALSE(form.EModified());
-    EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_AUTOLOADRESTEVENT")), QStringLiteral("QVDB://") + eventid);
+    ASSERT_NE(form.Hub()->EventData(), nullptr);
+    EXPECT_EQ(GUIDToText36(form.Hub()->EventData()->EEventID()), eventid);
+    EXPECT_EQ(form.Hub()->EventData()->GuestList()->Count(), 3);
+    EXPECT_FALSE(form.Hub()->EModified());
+    EXPECT_EQ(form.Hub()->SystemData()->GetField(QStringLiteral("SYS_AUTOLOADRESTEVENT")), QStringLiteral("QVDB://") + eventid);
     EXPECT_TRUE(test::MenuPathEnabled(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Synchronize with Server")}));
     // Nothing changed on either side: the exchange sends no batch.
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Synchronize with Server")}));
@@ -101,7 +101,7 @@ TEST_F(ServerCommands, LoadFromServerOpensTheServerEvent) {
     for (const QJsonValue& r : server.RequestLog())
         batches += r[QStringLiteral("path")].toString().contains(QStringLiteral("$batch")) ? 1 : 0;
     EXPECT_EQ(batches, 0);
-    EXPECT_EQ(form.EventData()->GuestList()->Count(), 3);
+    EXPECT_EQ(form.Hub()->EventData()->GuestList()->Count(), 3);
 }
 
 TEST_F(ServerCommands, TheOpenServerEventTakesOtherUsersChangesAndSharesSettings) {
@@ -117,17 +117,17 @@ TEST_F(ServerCommands, TheOpenServerEventTakesOtherUsersChangesAndSharesSettings
     UseServer(server.URL());
 
     TQVMainForm form;
-    ASSERT_TRUE(form.RESTModule()->ERESTOnline());
+    ASSERT_TRUE(form.ServerHost()->RESTModule()->ERESTOnline());
     // Online, the settings are the group's.
-    auto* settings = dynamic_cast<TRESTIniFile*>(form.UserSettings());
+    auto* settings = dynamic_cast<TRESTIniFile*>(form.Hub()->UserSettings());
     ASSERT_NE(settings, nullptr);
     form.resize(1000, 700);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Load from Server")}));
-    ASSERT_EQ(form.EventData()->GuestList()->Count(), 1);
-    EXPECT_EQ(form.RESTModule()->PollTimer()->Interval(), 3000);
-    EXPECT_TRUE(form.RESTModule()->PollTimer()->IsExecuting());
+    ASSERT_EQ(form.Hub()->EventData()->GuestList()->Count(), 1);
+    EXPECT_EQ(form.ServerHost()->RESTModule()->PollTimer()->Interval(), 3000);
+    EXPECT_TRUE(form.ServerHost()->RESTModule()->PollTimer()->IsExecuting());
 
     // Another user renames the guest.
     TQVHttpRequest put;
@@ -139,11 +139,11 @@ TEST_F(ServerCommands, TheOpenServerEventTakesOtherUsersChangesAndSharesSettings
     settings->WriteString(QStringLiteral("Skin Settings"), QStringLiteral("Accent"), QStringLiteral("teal"));
 
     // The poll's answers come while the window goes on.
-    form.ServerPollTick();
+    form.ServerHost()->PollTick();
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        return form.EventData()->GuestList()->GetGuest(0)->GetFieldValue(QStringLiteral("FIRSTNAME")) ==
+        return form.Hub()->EventData()->GuestList()->GetGuest(0)->GetFieldValue(QStringLiteral("FIRSTNAME")) ==
                    QStringLiteral("Annabel") &&
-               !settings->GetModified() && !form.RESTModule()->FetchBusy();
+               !settings->GetModified() && !form.ServerHost()->RESTModule()->FetchBusy();
     }, 20000));
     bool shared = false;
     for (const QJsonValue& v : server.Dump(QStringLiteral("Configs")))
@@ -151,8 +151,8 @@ TEST_F(ServerCommands, TheOpenServerEventTakesOtherUsersChangesAndSharesSettings
             shared = true;
             // The user has no group: the settings are the user's own, not those of everybody
             // without a group.
-            ASSERT_NE(form.CurrentUser(), nullptr);
-            EXPECT_EQ(v[QStringLiteral("Context")].toString(), QStringLiteral("USER:") + form.CurrentUser()->EUserID().toUpper());
+            ASSERT_NE(form.Hub()->CurrentUser(), nullptr);
+            EXPECT_EQ(v[QStringLiteral("Context")].toString(), QStringLiteral("USER:") + form.Hub()->CurrentUser()->EUserID().toUpper());
         }
     EXPECT_TRUE(shared);
 
@@ -165,8 +165,8 @@ TEST_F(ServerCommands, TheOpenServerEventTakesOtherUsersChangesAndSharesSettings
     };
     const int reads = guestReads();
     const int polls = server.RequestLog().size();
-    form.ServerPollTick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return int(server.RequestLog().size()) > polls && !form.RESTModule()->FetchBusy(); }, 20000));
+    form.ServerHost()->PollTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return int(server.RequestLog().size()) > polls && !form.ServerHost()->RESTModule()->FetchBusy(); }, 20000));
     QTest::qWait(50);
     EXPECT_EQ(guestReads(), reads);
 }
@@ -202,17 +202,17 @@ TEST_F(ServerCommands, ClosingOnlineAsksOnlyWhileChangesAreNotConfirmed) {
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Load from Server")}));
-        ASSERT_EQ(form.EventData()->GuestList()->Count(), 2);
+        ASSERT_EQ(form.Hub()->EventData()->GuestList()->Count(), 2);
         TQV_Guest* anna = nullptr;
         for (qint32 i = 0; i < 2; ++i)
-            if (form.EventData()->GuestList()->GetGuest(i)->GetFieldValue(QStringLiteral("FIRSTNAME")) == QStringLiteral("Anna"))
-                anna = form.EventData()->GuestList()->GetGuest(i);
+            if (form.Hub()->EventData()->GuestList()->GetGuest(i)->GetFieldValue(QStringLiteral("FIRSTNAME")) == QStringLiteral("Anna"))
+                anna = form.Hub()->EventData()->GuestList()->GetGuest(i);
         ASSERT_NE(anna, nullptr);
         anna->GetEDataset()->SetField(QStringLiteral("NOTES"), notes);
         anna->SetModified(true);
-        form.EventData()->SetModified(true);
+        form.Hub()->EventData()->SetModified(true);
         form.RESTClient()->MarkModified(anna);
-        QSignalSpy run(form.RESTModule(), &TQVRESTModule::PersistRunFinished);
+        QSignalSpy run(form.ServerHost()->RESTModule(), &TQVRESTModule::PersistRunFinished);
         ASSERT_TRUE(run.wait(20000));
     };
 
@@ -220,7 +220,7 @@ TEST_F(ServerCommands, ClosingOnlineAsksOnlyWhileChangesAreNotConfirmed) {
         // Every change confirmed: File > Exit closes without a question.
         TQVMainForm form;
         ASSERT_NO_FATAL_FAILURE(openAndChange(form, QStringLiteral("vegan")));
-        EXPECT_FALSE(form.EModified());
+        EXPECT_FALSE(form.Hub()->EModified());
         ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Exit")}));
         EXPECT_TRUE(FPrompts.Asked.isEmpty());
         EXPECT_FALSE(form.isVisible());
@@ -232,7 +232,7 @@ TEST_F(ServerCommands, ClosingOnlineAsksOnlyWhileChangesAreNotConfirmed) {
         server.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/$batch"), 500}}});
         TQVMainForm form;
         ASSERT_NO_FATAL_FAILURE(openAndChange(form, QStringLiteral("gluten-free")));
-        EXPECT_TRUE(form.EModified());
+        EXPECT_TRUE(form.Hub()->EModified());
         FPrompts.Answers = {mrCancel};
         form.close();
         ASSERT_EQ(FPrompts.Asked.size(), 1);
@@ -323,42 +323,42 @@ TEST_F(ServerCommands, ARevokedSignInIsAskedOnceAndSynchronizeSignsInAgain) {
     UseServer(server.URL());
     FPrompts.ValueAnswers.push_back(QStringList{QStringLiteral("planner"), QStringLiteral("old"), QString()});
     TQVMainForm form;
-    ASSERT_TRUE(form.RESTModule()->ERESTOnline());
+    ASSERT_TRUE(form.ServerHost()->RESTModule()->ERESTOnline());
     form.resize(1000, 700);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Load from Server")}));
-    ASSERT_EQ(GUIDToText36(form.EventData()->EEventID()), eventid);
+    ASSERT_EQ(GUIDToText36(form.Hub()->EventData()->EEventID()), eventid);
     ASSERT_EQ(FPrompts.ValuesAsked.size(), 1);
 
     // The session is revoked; the sign-in the poll asks for is cancelled.
     server.Control(QStringLiteral("__control"),
                    {{QStringLiteral("auth"), QJsonObject{{QStringLiteral("user"), QStringLiteral("planner")},
                                                          {QStringLiteral("password"), QStringLiteral("new")}}}});
-    form.ServerPollTick();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.RESTModule()->ERESTOnline(); }, 20000));
+    form.ServerHost()->PollTick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form.ServerHost()->RESTModule()->ERESTOnline(); }, 20000));
     EXPECT_EQ(FPrompts.ValuesAsked.size(), 2);
     bool told = false;
     for (const TQVPromptRequest& r : FPrompts.Asked)
         told = told || r.key == QStringLiteral("SERVER_SIGNIN_CANCELLED");
     EXPECT_TRUE(told);
-    EXPECT_FALSE(form.RESTModule()->PollTimer()->IsExecuting());
+    EXPECT_FALSE(form.ServerHost()->RESTModule()->PollTimer()->IsExecuting());
     // Offline, the poll asks nothing more.
-    form.ServerPollTick();
+    form.ServerHost()->PollTick();
     QTest::qWait(200);
     EXPECT_EQ(FPrompts.ValuesAsked.size(), 2);
 
     // Synchronize signs in again, and the event is polled again.
     FPrompts.ValueAnswers.push_back(QStringList{QStringLiteral("planner"), QStringLiteral("new"), QString()});
-    form.UpdateActions();
+    form.WindowServices()->UpdateActions();
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Synchronize with Server")}));
-    EXPECT_TRUE(form.RESTModule()->ERESTOnline());
+    EXPECT_TRUE(form.ServerHost()->RESTModule()->ERESTOnline());
     EXPECT_EQ(FPrompts.ValuesAsked.size(), 3);
-    EXPECT_TRUE(form.RESTModule()->PollTimer()->IsExecuting());
+    EXPECT_TRUE(form.ServerHost()->RESTModule()->PollTimer()->IsExecuting());
     const int before = server.RequestLog().size();
-    form.ServerPollTick();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.RESTModule()->FetchBusy() && int(server.RequestLog().size()) > before; }, 20000));
-    EXPECT_TRUE(form.RESTModule()->ERESTOnline());
+    form.ServerHost()->PollTick();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.ServerHost()->RESTModule()->FetchBusy() && int(server.RequestLog().size()) > before; }, 20000));
+    EXPECT_TRUE(form.ServerHost()->RESTModule()->ERESTOnline());
     EXPECT_EQ(FPrompts.ValuesAsked.size(), 3);
 }
 
@@ -373,11 +373,11 @@ TEST_F(ServerCommands, ASlowServerLeavesTheWindowTurningAndLoadingCanBeCancelled
                                                    {QStringLiteral("FIRSTNAME"), QStringLiteral("Anna")}})});
     UseServer(server.URL());
     TQVMainForm form;
-    ASSERT_TRUE(form.RESTModule()->ERESTOnline());
+    ASSERT_TRUE(form.ServerHost()->RESTModule()->ERESTOnline());
     form.resize(1000, 700);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    const QUuid before = form.EventData()->EEventID();
+    const QUuid before = form.Hub()->EventData()->EEventID();
 
     // Every answer takes 1.5 s. The longest gap between the ticks of a 5-ms timer on the
     // window's thread tells whether the window waited.
@@ -412,16 +412,16 @@ TEST_F(ServerCommands, ASlowServerLeavesTheWindowTurningAndLoadingCanBeCancelled
     EXPECT_TRUE(seen);
     // Cancelled: nothing more was waited for, and the open event is as it was.
     EXPECT_LT(clock.elapsed(), 1500 * 3);
-    EXPECT_EQ(form.EventData()->EEventID(), before);
-    EXPECT_FALSE(form.ELoadedEventFileName().startsWith(QStringLiteral("QVDB://")));
+    EXPECT_EQ(form.Hub()->EventData()->EEventID(), before);
+    EXPECT_FALSE(form.Hub()->ELoadedEventFileName().startsWith(QStringLiteral("QVDB://")));
     EXPECT_LT(longest, 250);
-    EXPECT_TRUE(form.RESTModule()->ERESTOnline());
+    EXPECT_TRUE(form.ServerHost()->RESTModule()->ERESTOnline());
 
     // The cancel does not stick: the next load goes through.
     server.SetFaults({});
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Load from Server")}));
-    EXPECT_EQ(GUIDToText36(form.EventData()->EEventID()), eventid);
-    EXPECT_EQ(form.EventData()->GuestList()->Count(), 1);
+    EXPECT_EQ(GUIDToText36(form.Hub()->EventData()->EEventID()), eventid);
+    EXPECT_EQ(form.Hub()->EventData()->GuestList()->Count(), 1);
 }
 
 } // namespace

@@ -47,7 +47,7 @@ protected:
         S = std::make_unique<TPlannerSession>(QString(), QSize(1280, 860), FProgram->Path());
         S->LetPass(QStringLiteral("ServerWaitForm"));
         ASSERT_TRUE(S->Menu({"File", "Load from Server"}));
-        ASSERT_EQ(S->Form().EventData()->EEventID(), FEvent);
+        ASSERT_EQ(S->Form().Hub()->EventData()->EEventID(), FEvent);
         ASSERT_TRUE(S->Menu({"View", "Guests"}));
     }
 
@@ -81,7 +81,7 @@ protected:
     // The guest opened in the guest form with a double-click in the guest tree, its city typed
     // in; `apply` clicks Apply.
     void TypeCity(const QString& first, const QString& city) {
-        QTreeView* tree = S->Form().GuestTreeForm()->GuestTreeviewFrame()->Tree();
+        QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
         const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, first, 1,
                                                           Qt::MatchContains | Qt::MatchRecursive);
         ASSERT_EQ(rows.size(), 1) << "the guest tree does not show " << first.toStdString();
@@ -90,7 +90,7 @@ protected:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
         TPlannerSession::Settle();
-        QWidget* form = S->Form().GuestForm();
+        QWidget* form = S->Form().GuestWindows()->GuestForm();
         for (QTabBar* bar : form->findChildren<QTabBar*>())
             for (int t = 0; t < bar->count(); ++t)
                 if (bar->isVisible() && bar->tabText(t).remove(u'&') == QLatin1String("Contact"))
@@ -99,7 +99,7 @@ protected:
         ASSERT_NE(field, nullptr);
         TPlannerSession::Type(field, city);
     }
-    void Apply() { TPlannerSession::Click(S->Form().GuestForm(), QStringLiteral("Apply")); }
+    void Apply() { TPlannerSession::Click(S->Form().GuestWindows()->GuestForm(), QStringLiteral("Apply")); }
 
     test::TODataTestServer FServer{test::SourceDir()};
     std::unique_ptr<test::TServerProgramDir> FProgram;
@@ -148,7 +148,7 @@ TEST_F(ServerEdits, EditsAfterACancelledSignInAreKeptNamedAskedAtClosingAndSentB
     OtherUserWrites(FAnna, {{QStringLiteral("NOTES"), QStringLiteral("vegan")}});
     EXPECT_EQ(Stored(FAnna, QStringLiteral("CITY")), QStringLiteral("Bonn"));
     EXPECT_EQ(Stored(FBert, QStringLiteral("CITY")), QStringLiteral("Bonn"));
-    EXPECT_TRUE(S->Form().EModified());
+    EXPECT_TRUE(S->Form().Hub()->EModified());
 
     // Closing asks about both; Cancel keeps the program open.
     QString asked;
@@ -178,7 +178,7 @@ TEST_F(ServerEdits, EditsAfterACancelledSignInAreKeptNamedAskedAtClosingAndSentB
     EXPECT_EQ(Stored(FAnna, QStringLiteral("CITY")), QStringLiteral("Berlin"));
     EXPECT_EQ(Stored(FAnna, QStringLiteral("NOTES")), QStringLiteral("vegan"));
     EXPECT_EQ(Stored(FBert, QStringLiteral("CITY")), QStringLiteral("Hamburg"));
-    EXPECT_FALSE(S->Form().EModified());
+    EXPECT_FALSE(S->Form().Hub()->EModified());
 
     // Everything is on the server: File > Exit closes without a question.
     ASSERT_TRUE(S->Menu({"File", "Exit"}));

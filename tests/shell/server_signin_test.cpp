@@ -77,10 +77,10 @@ TEST(ServerSignIn, ReadsEachListOnceAndTheIndependentOnesTogether) {
         server.SetFaults({{QStringLiteral("delay_ms"), kDelayMs}});
         test::TPlannerSession s(user.path(), QSize(1280, 860), program.Path());
         server.SetFaults({});
-        ASSERT_NE(s.Form().RESTModule(), nullptr);
-        EXPECT_TRUE(s.Form().RESTModule()->ERESTOnline());
+        ASSERT_NE(s.Form().ServerHost()->RESTModule(), nullptr);
+        EXPECT_TRUE(s.Form().ServerHost()->RESTModule()->ERESTOnline());
         // The server's card format came with the sign-in's answers.
-        EXPECT_TRUE(s.Form().LocalData()->GetField(QStringLiteral("SYS_AVAILABLE_CARDFORMATS"))
+        EXPECT_TRUE(s.Form().Hub()->LocalData()->GetField(QStringLiteral("SYS_AVAILABLE_CARDFORMATS"))
                         .contains(QStringLiteral("Shared badge")));
 
         const QJsonArray log = server.RequestLog();
@@ -146,7 +146,7 @@ TEST(ServerEventTitle, ShowsTheEventsNameAndNoStarForOtherUsersChanges) {
     test::TPlannerSession s(QString(), QSize(1280, 860), program.Path());
     TQVMainForm& form = s.Form();
     ASSERT_TRUE(s.Menu({QStringLiteral("File"), QStringLiteral("Load from Server")}));
-    ASSERT_EQ(GUIDToText36(form.EventData()->EEventID()), eventid);
+    ASSERT_EQ(GUIDToText36(form.Hub()->EventData()->EEventID()), eventid);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - Gala"));
 
     // Another user renames Anna, adds Bert and removes Carl; the poll brings it all.
@@ -164,12 +164,12 @@ TEST(ServerEventTitle, ShowsTheEventsNameAndNoStarForOtherUsersChanges) {
                               QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(eventid, carl), {}),
               204);
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        TGuestList* guests = form.EventData()->GuestList();
+        TGuestList* guests = form.Hub()->EventData()->GuestList();
         return guests->Count() == 2 && guests->GetGuest(0)->GetFieldValue(QStringLiteral("FIRSTNAME")) == QStringLiteral("Annabel");
     }, 20000));
     QTest::qWait(50);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - Gala"));
-    EXPECT_FALSE(form.EModified());
+    EXPECT_FALSE(form.Hub()->EModified());
 
     // Another user renames the event: the title follows.
     ASSERT_EQ(OtherUserWrites(server, "PUT", QStringLiteral("Events(guid'%1')").arg(eventid),
@@ -182,7 +182,7 @@ TEST(ServerEventTitle, ShowsTheEventsNameAndNoStarForOtherUsersChanges) {
     // Started again, the program opens the event under its present name, with nothing unsaved.
     s.Restart();
     ASSERT_TRUE(s.Menu({QStringLiteral("File"), QStringLiteral("Load from Server")}));
-    EXPECT_EQ(s.Form().EventData()->GuestList()->Count(), 2);
+    EXPECT_EQ(s.Form().Hub()->EventData()->GuestList()->Count(), 2);
     EXPECT_EQ(s.Form().windowTitle(), QStringLiteral("Quorvel - Winter Gala"));
 }
 
@@ -219,7 +219,7 @@ TEST(ServerReports, ANewReportIsCreatedBeforeAnythingIsSentForIt) {
         return out;
     };
     const auto settled = [&form] {
-        return !form.RESTModule()->PersistModifiedBusy() && form.RESTModule()->ModifiedQueueCount() == 0;
+        return !form.ServerHost()->RESTModule()->PersistModifiedBusy() && form.ServerHost()->RESTModule()->ModifiedQueueCount() == 0;
     };
 
     struct TStep {

@@ -81,7 +81,7 @@ void ChangeSettings(TPlannerSession& s, const std::function<void(QWidget*)>& edi
 
 // Rooms > New Room, the proposed name taken; the new room's plan.
 TQV_Group* NewRoom(TPlannerSession& s) {
-    TRoomList* rooms = s.Form().EventData()->RoomList();
+    TRoomList* rooms = s.Form().Hub()->EventData()->RoomList();
     const qint32 before = rooms->Count();
     s.OnDialog(QStringLiteral("qv::TDynamicPromptForm"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("OK")); });
     EXPECT_TRUE(s.Menu({"Rooms", "New Room"}));
@@ -113,7 +113,7 @@ TQV_ViewControl* RoomViewOf(TQV_Group* room) {
 TEST(SettingsEffects, NewRoomsAndTheRoomViewsFollowTheRoomSettings) {
     TPlannerSession s;
     SetDataServices(&s.Form());
-    ASSERT_NE(s.Form().EventData(), nullptr);
+    ASSERT_NE(s.Form().Hub()->EventData(), nullptr);
     TQV_Group* before = NewRoom(s);
     ASSERT_NE(RoomViewOf(before), nullptr);
     EXPECT_TRUE(RoomViewOf(before)->MagnetModes().Contains(mmGridMagnetic));
@@ -144,7 +144,7 @@ TEST(SettingsEffects, NewRoomsAndTheRoomViewsFollowTheRoomSettings) {
     s.OnMessage(QStringLiteral("No"));
     s.Restart();
     SetDataServices(&s.Form());
-    ASSERT_NE(s.Form().EventData(), nullptr);
+    ASSERT_NE(s.Form().Hub()->EventData(), nullptr);
     room = NewRoom(s);
     ASSERT_NE(room, nullptr);
     ASSERT_NE(RoomViewOf(room), nullptr);
@@ -167,7 +167,9 @@ TEST(SettingsEffects, AnEmptiedSmtpPortIsThePortOfTheEncryption) {
     TPlannerSession s;
     SetDataServices(&s.Form());
     const std::pair<const char*, int> cases[] = {{"TLS from the start", 465}, {"STARTTLS", 587}};
-    for (const auto& [encryption, port] : cases) {
+    for (const auto& item : cases) {
+        const char* const encryption = item.first;
+        const int port = item.second;
         SCOPED_TRACE(encryption);
         ChangeSettings(s, [encryption](QWidget* d) {
             SettingsPage(d, QStringLiteral("Mail"));
@@ -180,7 +182,7 @@ TEST(SettingsEffects, AnEmptiedSmtpPortIsThePortOfTheEncryption) {
             ASSERT_TRUE(TPlannerSession::Choose(tls, QLatin1String(encryption)));
             TPlannerSession::Picture(d, QStringLiteral("settings_mail_EN.png"));
         });
-        EXPECT_EQ(s.Form().SystemData()->GetField(QStringLiteral("SYS_SMTP_PORT")), QString::number(port));
+        EXPECT_EQ(s.Form().Hub()->SystemData()->GetField(QStringLiteral("SYS_SMTP_PORT")), QString::number(port));
         EXPECT_EQ(GetMailConfig().FSMTPPort, port);
     }
     s.Restart();
@@ -230,7 +232,7 @@ TEST(SettingsEffects, ImportedGuestsAreInvitedAndConfirmedWhenTheSettingsSaySo) 
         ImportGuestLines(s, QDir(dir.path()).filePath(name), lines);
     };
     const auto guest = [&s](const QString& surname) -> TQV_Guest* {
-        TGuestList* guests = s.Form().EventData()->GuestList();
+        TGuestList* guests = s.Form().Hub()->EventData()->GuestList();
         for (qint32 i = 0; i < guests->Count(); ++i)
             if (guests->GetGuest(i)->GetFieldValue(QStringLiteral("SURNAME")) == surname) return guests->GetGuest(i);
         ADD_FAILURE() << "no guest " << surname.toStdString();

@@ -465,9 +465,9 @@ class MainWindowSettings : public test::ProgramFolders {};
 TEST_F(MainWindowSettings, SettingsAndAboutCommandsOpenTheirWindows) {
     SetLanguage(QStringLiteral("EN"));
     TQVMainForm form;
-    form.UpdateActions();
-    QAction* settings = form.FindAction(QStringLiteral("SYSCONFIG"));
-    QAction* about = form.FindAction(QStringLiteral("ABOUT_QV"));
+    form.WindowServices()->UpdateActions();
+    QAction* settings = form.WindowServices()->FindAction(QStringLiteral("SYSCONFIG"));
+    QAction* about = form.WindowServices()->FindAction(QStringLiteral("ABOUT_QV"));
     ASSERT_TRUE(settings && about);
     EXPECT_TRUE(settings->isEnabled());
     EXPECT_TRUE(about->isEnabled());
@@ -491,11 +491,11 @@ TEST_F(MainWindowSettings, SettingsAndAboutCommandsOpenTheirWindows) {
     });
     settings->trigger();
     EXPECT_TRUE(opened);
-    EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_GRIDSIZE")), QStringLiteral("25"));
+    EXPECT_EQ(form.Hub()->SystemData()->GetField(QStringLiteral("SYS_GRIDSIZE")), QStringLiteral("25"));
     EXPECT_EQ(shownSeatWidth, QStringLiteral("60"));
-    EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_SEATWIDTH")), QStringLiteral("75cm"));
-    EXPECT_FLOAT_EQ(form.GetSeatScaleFactor(), 60.0f / 75.0f);
-    TUTF8IniFile stored(form.UserIni()->FileName());
+    EXPECT_EQ(form.Hub()->SystemData()->GetField(QStringLiteral("SYS_SEATWIDTH")), QStringLiteral("75cm"));
+    EXPECT_FLOAT_EQ(form.Hub()->GetSeatScaleFactor(), 60.0f / 75.0f);
+    TUTF8IniFile stored(form.Hub()->UserIni()->FileName());
     EXPECT_EQ(stored.ReadString(QStringLiteral("Settings3"), QStringLiteral("SYS_GRIDSIZE"), QString()), QStringLiteral("25"));
 
     bool aboutOpened = false;
@@ -536,7 +536,7 @@ TEST_F(MainWindowSettings, MailPortAndEncryptionShowAndKeepTheirDefaults) {
     ASSERT_TRUE(QTest::qWaitFor([&ran] { return *ran; }, 10000));
     EXPECT_EQ(port, QStringLiteral("587"));
     EXPECT_EQ(encryption, QStringLiteral("Automatic (by port)"));
-    TUTF8IniFile stored(form.UserIni()->FileName());
+    TUTF8IniFile stored(form.Hub()->UserIni()->FileName());
     EXPECT_EQ(stored.ReadString(QStringLiteral("MailConfig"), QStringLiteral("SYS_SMTP_PORT"), QString()), QStringLiteral("587"));
     EXPECT_EQ(stored.ReadString(QStringLiteral("MailConfig"), QStringLiteral("SYS_SMTP_TLSMODE"), QString()), QStringLiteral("AUTO"));
     EXPECT_EQ(GetMailConfig().FSMTPPort, 587);

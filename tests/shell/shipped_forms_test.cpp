@@ -224,16 +224,16 @@ TEST_F(ShippedForms, DeleteOnTheGenderOfTheGuestEditorStoresNoGender) {
     const auto clearAnnasGender = [&](const QString& shown, const QString& picture) {
         s->OnFileDialog(path);
         ASSERT_TRUE(s->Menu({"File", "Open Event..."}));
-        TGuestList* guests = s->Form().EventData()->GuestList();
+        TGuestList* guests = s->Form().Hub()->EventData()->GuestList();
         ASSERT_EQ(guests->Count(), 2);
         TQV_Guest* anna = guests->GetGuest(0);
-        TGuestTreeviewFrame* list = s->Form().GuestTreeForm()->GuestTreeviewFrame();
+        TGuestTreeviewFrame* list = s->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
         TTreeNode* node = list->GuestNode(anna);
         ASSERT_NE(node, nullptr);
         const QRect rect = list->Tree()->visualRect(list->Model()->IndexOf(node));
         QTest::mouseClick(list->Tree()->viewport(), Qt::LeftButton, {}, rect.center());
         QTest::mouseDClick(list->Tree()->viewport(), Qt::LeftButton, {}, rect.center());
-        TGuestForm1* editor = s->Form().GuestForm();
+        TGuestForm1* editor = s->Form().GuestWindows()->GuestForm();
         ASSERT_TRUE(editor && editor->Guest() == anna && editor->FormEnabled());
         auto* gender = TPlannerSession::FieldByLabel<QComboBox>(editor, QStringLiteral("Gender"));
         ASSERT_NE(gender, nullptr);

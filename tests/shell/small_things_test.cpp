@@ -3,6 +3,7 @@
 // the page that comes forward after Rooms > Close Room View, and the order of the guests on
 // the ticket window's mailing page.
 
+#include "controls/dock_controls.h"
 #include "common/planner_session.h"
 #include "common/test_support.h"
 #include "foundation/paths.h"
@@ -91,7 +92,7 @@ protected:
 // A new guest is named with the whole text of the language, once: no first name is split off it.
 // The second guest of the session gets the same name.
 TEST_P(SmallThings, ANewGuestIsNamedOnce) {
-    TQV_Event* event = S->Form().EventData();
+    TQV_Event* event = S->Form().Hub()->EventData();
     ASSERT_NE(event, nullptr);
     for (int round = 0; round < 2; ++round) {
         const qint32 before = event->GuestList()->Count();

@@ -65,10 +65,10 @@ TEST(StartMode, ATicketingUserStartsInTheTicketWindow) {
                                  {QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/")}}});
         ForgetStartModeUsers();
         test::TPlannerSession s(user.path(), QSize(1280, 860), program.Path());
-        ASSERT_NE(s.Form().CurrentUser(), nullptr);
+        ASSERT_NE(s.Form().Hub()->CurrentUser(), nullptr);
         ASSERT_NE(s.Form().Ticketing(), nullptr);
         // The user the administrator set up, not a new one.
-        ASSERT_EQ(s.Form().CurrentUser()->UserData()->GetField(QStringLiteral("Startmode")), run.startmode);
+        ASSERT_EQ(s.Form().Hub()->CurrentUser()->UserData()->GetField(QStringLiteral("Startmode")), run.startmode);
         EXPECT_EQ(s.Form().Ticketing()->Active(), run.ticketWindow);
         EXPECT_EQ(s.Form().Ticketing()->TicketForm() != nullptr && s.Form().Ticketing()->TicketForm()->isVisible(),
                   run.ticketWindow);

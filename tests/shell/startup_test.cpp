@@ -95,17 +95,17 @@ TEST_F(StartupFolders, StagesRunInOrderAndTheWindowOpensUntitled) {
                   LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("UNTITLED_EVENT"),
                                  QStringLiteral("?")));
     EXPECT_NE(form.windowTitle(), QStringLiteral("Quorvel - UNTITLED_EVENT"));
-    EXPECT_FALSE(form.EModified());
-    ASSERT_NE(form.EventData(), nullptr);
-    EXPECT_FALSE(form.EventData()->EEventID().isNull());
+    EXPECT_FALSE(form.Hub()->EModified());
+    ASSERT_NE(form.Hub()->EventData(), nullptr);
+    EXPECT_FALSE(form.Hub()->EventData()->EEventID().isNull());
     // The services are the window's while it exists.
     EXPECT_EQ(GetDataServices(), form.DataServices());
     EXPECT_EQ(&PlanShell(), form.PlanShellService());
-    EXPECT_EQ(ShellServices().ProgramConfig(), form.ProgramIni());
-    EXPECT_FALSE(form.SystemData()->GetField(QStringLiteral("PROGVERSION")).isEmpty());
-    EXPECT_FALSE(form.LocalData()->GetField(QStringLiteral("SYS_AVAILABLE_FONTS")).isEmpty());
+    EXPECT_EQ(ShellServices().ProgramConfig(), form.Hub()->ProgramIni());
+    EXPECT_FALSE(form.Hub()->SystemData()->GetField(QStringLiteral("PROGVERSION")).isEmpty());
+    EXPECT_FALSE(form.Hub()->LocalData()->GetField(QStringLiteral("SYS_AVAILABLE_FONTS")).isEmpty());
     // The shipped card layouts are offered, and the reports print them.
-    EXPECT_TRUE(form.LocalData()->GetField(QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS")).contains(QStringLiteral("Name badge")));
+    EXPECT_TRUE(form.Hub()->LocalData()->GetField(QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS")).contains(QStringLiteral("Name badge")));
     ASSERT_NE(ProgramCardFormats(), nullptr);
     EXPECT_FALSE(ProgramCardFormats()->PlaceCardTemplate(QStringLiteral("Place card"), false).isEmpty());
     // The report settings preview finds and draws them.
@@ -122,7 +122,7 @@ TEST_F(StartupFolders, StagesRunInOrderAndTheWindowOpensUntitled) {
         CardLayoutSource().Draw(QStringLiteral("Name badge"), painter);
     }
     EXPECT_NE(card, [&] { QImage blank(card.size(), QImage::Format_RGB32); blank.fill(Qt::white); return blank; }());
-    EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_NEWEVENTFILENAME")),
+    EXPECT_EQ(form.Hub()->SystemData()->GetField(QStringLiteral("SYS_NEWEVENTFILENAME")),
               QStringLiteral("default_event.qve"));
 
     QDir().mkpath(ArtifactDir());
@@ -140,26 +140,26 @@ TEST_F(StartupFolders, ServicesAreRemovedWithTheWindow) {
 
 TEST_F(StartupFolders, ModifiedFlagUpdatesTheCaptionOnce) {
     TQVMainForm form;
-    const int before = form.CaptionUpdates();
-    form.SetEModified(true);
-    const quint64 changes = form.EventData()->GetChangeCount();
-    form.SetEModified(true);
-    EXPECT_EQ(form.CaptionUpdates(), before + 1);
+    const int before = form.Hub()->CaptionUpdates();
+    form.Hub()->SetEModified(true);
+    const quint64 changes = form.Hub()->EventData()->GetChangeCount();
+    form.Hub()->SetEModified(true);
+    EXPECT_EQ(form.Hub()->CaptionUpdates(), before + 1);
     EXPECT_TRUE(form.windowTitle().endsWith(u'*'));
-    EXPECT_TRUE(form.EventData()->GetAutoSaveModified());
-    EXPECT_GT(form.EventData()->GetChangeCount(), changes);
+    EXPECT_TRUE(form.Hub()->EventData()->GetAutoSaveModified());
+    EXPECT_GT(form.Hub()->EventData()->GetChangeCount(), changes);
 
-    form.SetEModified(false);
+    form.Hub()->SetEModified(false);
     EXPECT_FALSE(form.windowTitle().endsWith(u'*'));
-    form.FLoading = true;
-    form.SetEModified(true);
-    form.FLoading = false;
-    EXPECT_FALSE(form.EModified());
+    form.Hub()->FLoading = true;
+    form.Hub()->SetEModified(true);
+    form.Hub()->FLoading = false;
+    EXPECT_FALSE(form.Hub()->EModified());
 
-    form.SetLoadedEventFileName(QStringLiteral("/events/Summer Gala.qve"));
-    form.UpdateCaption();
+    form.Hub()->SetLoadedEventFileName(QStringLiteral("/events/Summer Gala.qve"));
+    form.Hub()->UpdateCaption();
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Quorvel - Summer Gala"));
-    EXPECT_EQ(form.EventFileName(), QStringLiteral("/events/Summer Gala.qve"));
+    EXPECT_EQ(form.Hub()->EventFileName(), QStringLiteral("/events/Summer Gala.qve"));
 }
 
 TEST_F(StartupFolders, ClosingWritesWindowPositionAndSettings) {
@@ -167,7 +167,7 @@ TEST_F(StartupFolders, ClosingWritesWindowPositionAndSettings) {
         TQVMainForm form;
         form.show();
         form.setGeometry(40, 30, 500, 400);
-        form.SystemData()->SetField(QStringLiteral("SYS_AUTOSAVEINTERVAL"), QStringLiteral("7"));
+        form.Hub()->SystemData()->SetField(QStringLiteral("SYS_AUTOSAVEINTERVAL"), QStringLiteral("7"));
         EXPECT_TRUE(form.close());
     }
     EXPECT_EQ(ReadUserIni("WindowPos", "Left"), QStringLiteral("40"));
@@ -181,7 +181,7 @@ TEST_F(StartupFolders, ClosingWritesWindowPositionAndSettings) {
     TQVMainForm again;
     again.show();
     EXPECT_EQ(again.geometry(), QRect(40, 30, 500, 400));
-    EXPECT_EQ(again.SystemData()->GetField(QStringLiteral("SYS_AUTOSAVEINTERVAL")),
+    EXPECT_EQ(again.Hub()->SystemData()->GetField(QStringLiteral("SYS_AUTOSAVEINTERVAL")),
               QStringLiteral("7"));
 }
 
@@ -205,7 +205,7 @@ TEST_F(StartupFolders, PromptsGoThroughTheInstalledPromptService) {
     EXPECT_EQ(dialog->palette().color(QPalette::Window), form.palette().color(QPalette::Window));
     EXPECT_NE(QApplication::palette().color(QPalette::Window),
               form.palette().color(QPalette::Window));
-    form.SetEModified(true);
+    form.Hub()->SetEModified(true);
     prompts.Answers = {mrCancel, mrNo};
     EXPECT_FALSE(form.close());
     EXPECT_TRUE(form.close());
@@ -238,7 +238,7 @@ protected:
     }
     void SaveEvent() override {
         ++Saves;
-        if (SaveSucceeds) SetEModified(false);
+        if (SaveSucceeds) Hub()->SetEModified(false);
     }
     friend struct CloseCase;
 };
@@ -270,13 +270,13 @@ TEST_F(StartupFolders, UnsavedChangesKeepTheWindowOpenUnlessSavedOrDropped) {
                                       : Access::TSaveAnswer::Cancel;
         form.SaveSucceeds = c.saveSucceeds;
         form.show();
-        form.SetEModified(true);
+        form.Hub()->SetEModified(true);
         EXPECT_EQ(form.close(), c.closes);
         EXPECT_EQ(form.Questions, 1);
         EXPECT_EQ(form.Saves, c.saves);
         EXPECT_EQ(form.isVisible(), !c.closes);
         if (!c.closes) {
-            EXPECT_TRUE(form.EModified());
+            EXPECT_TRUE(form.Hub()->EModified());
             EXPECT_TRUE(form.windowTitle().endsWith(u'*'));
             EXPECT_FALSE(QFile::exists(UserIniPath())) << "nothing is written on a refused close";
         } else {
@@ -312,17 +312,17 @@ TEST_F(StartupFolders, SeatWidthIsClampedAndGivesScaleAndDistance) {
         WriteUserIni(QByteArray("[Settings]\nSYS_SEATWIDTH=") + c.seatwidth +
                      "\nSYS_SEATDISTANCE=" + c.seatdistance + "\n");
         TQVMainForm form;
-        EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_SEATWIDTH")),
+        EXPECT_EQ(form.Hub()->SystemData()->GetField(QStringLiteral("SYS_SEATWIDTH")),
                   QString::fromLatin1(c.storedwidth));
-        EXPECT_FLOAT_EQ(form.GetSeatScaleFactor(), c.scale);
-        EXPECT_FLOAT_EQ(form.GetSeatDistance(), c.distance);
+        EXPECT_FLOAT_EQ(form.Hub()->GetSeatScaleFactor(), c.scale);
+        EXPECT_FLOAT_EQ(form.Hub()->GetSeatDistance(), c.distance);
     }
 }
 
 TEST_F(StartupFolders, SeatWidthChangedInTheDialogTakesEffectAtOnce) {
     TQVMainForm form;
-    TGenericDataSet& sys = *form.SystemData();
-    const float distance = form.GetSeatDistance();
+    TGenericDataSet& sys = *form.Hub()->SystemData();
+    const float distance = form.Hub()->GetSeatDistance();
     const struct {
         const char* entered;
         const char* stored;
@@ -330,10 +330,10 @@ TEST_F(StartupFolders, SeatWidthChangedInTheDialogTakesEffectAtOnce) {
     } cases[] = {{"75cm", "75cm", 0.8f}, {"200cm", "150cm", 0.4f}, {"abc", "100cm", 0.6f}};
     for (const auto& c : cases) {
         sys.SetField(QStringLiteral("SYS_SEATWIDTH"), QString::fromLatin1(c.entered));
-        form.SystemSettingChanged(QStringLiteral("SYS_SEATWIDTH"));
+        form.Hub()->SystemSettingChanged(QStringLiteral("SYS_SEATWIDTH"));
         EXPECT_EQ(sys.GetField(QStringLiteral("SYS_SEATWIDTH")), QString::fromLatin1(c.stored));
-        EXPECT_FLOAT_EQ(form.GetSeatScaleFactor(), c.scale);
-        EXPECT_FLOAT_EQ(form.GetSeatDistance(), distance);
+        EXPECT_FLOAT_EQ(form.Hub()->GetSeatScaleFactor(), c.scale);
+        EXPECT_FLOAT_EQ(form.Hub()->GetSeatDistance(), distance);
     }
 }
 
@@ -346,9 +346,9 @@ TEST_F(StartupFolders, DamagedOrMissingSettingsStartWithDefaults) {
         TQVMainForm form;
         form.show();
         EXPECT_TRUE(LogText(form).contains(QStringLiteral("config")));
-        EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_SEATWIDTH")),
+        EXPECT_EQ(form.Hub()->SystemData()->GetField(QStringLiteral("SYS_SEATWIDTH")),
                   QStringLiteral("60cm"));
-        EXPECT_FLOAT_EQ(form.GetSeatDistance(), 150.0f);
+        EXPECT_FLOAT_EQ(form.Hub()->GetSeatDistance(), 150.0f);
         EXPECT_TRUE(form.windowTitle().startsWith(QStringLiteral("Quorvel - ")));
     }
     // Binary content, a byte-order mark, duplicate sections and a 1 MB line.
@@ -388,33 +388,33 @@ TEST_F(StartupFolders, WindowPlacementKeepsWidthAndMeetsTheWorkAreaEdge) {
 TEST_F(StartupFolders, DefaultEventFileFollowsTheLanguage) {
     TQVMainForm form;
     SetLanguage(QStringLiteral("EN"));
-    EXPECT_EQ(QDir::cleanPath(form.DefaultEventFileName()),
+    EXPECT_EQ(QDir::cleanPath(form.EventFiles()->DefaultEventFileName()),
               QDir::cleanPath(GetConfigFilePath(QStringLiteral("templates/default_event_EN.qve"))));
-    form.SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QStringLiteral("gala.qve"));
-    EXPECT_TRUE(form.DefaultEventFileName().endsWith(QStringLiteral("templates/gala.qve")));
-    form.SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"),
+    form.Hub()->SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"), QStringLiteral("gala.qve"));
+    EXPECT_TRUE(form.EventFiles()->DefaultEventFileName().endsWith(QStringLiteral("templates/gala.qve")));
+    form.Hub()->SystemData()->SetField(QStringLiteral("SYS_NEWEVENTFILENAME"),
                                 QStringLiteral("/srv/events/x.qve"));
-    EXPECT_EQ(form.DefaultEventFileName(), QStringLiteral("/srv/events/x.qve"));
+    EXPECT_EQ(form.EventFiles()->DefaultEventFileName(), QStringLiteral("/srv/events/x.qve"));
 }
 
 TEST_F(StartupFolders, FieldPathsReachTheDataSets) {
     TQVMainForm form;
     bool found = true;
-    EXPECT_EQ(form.GetFieldValue(QStringLiteral("VALUESET.COLORS"), nullptr, found),
-              form.ProgramIni()->ReadString("Value Sets", "COLORS", "?"));
-    EXPECT_FALSE(form.SetFieldValue(QStringLiteral("VALUESET.COLORS"), nullptr, "x"));
+    EXPECT_EQ(form.Hub()->GetFieldValue(QStringLiteral("VALUESET.COLORS"), nullptr, found),
+              form.Hub()->ProgramIni()->ReadString("Value Sets", "COLORS", "?"));
+    EXPECT_FALSE(form.Hub()->SetFieldValue(QStringLiteral("VALUESET.COLORS"), nullptr, "x"));
 
-    form.EventData()->SetField(QStringLiteral("Evt_title"), QStringLiteral("Gala"));
-    EXPECT_EQ(form.GetFieldValue(QStringLiteral("eventdata.Evt_title"), nullptr, found),
+    form.Hub()->EventData()->SetField(QStringLiteral("Evt_title"), QStringLiteral("Gala"));
+    EXPECT_EQ(form.Hub()->GetFieldValue(QStringLiteral("eventdata.Evt_title"), nullptr, found),
               QStringLiteral("Gala"));
     EXPECT_TRUE(found);
-    form.GetFieldValue(QStringLiteral("GUESTDATA.NAME"), nullptr, found);
+    form.Hub()->GetFieldValue(QStringLiteral("GUESTDATA.NAME"), nullptr, found);
     EXPECT_FALSE(found);
-    EXPECT_TRUE(form.SetFieldValue(QStringLiteral("SystemData.SYS_X"), nullptr, "1"));
-    EXPECT_EQ(form.SystemData()->GetField(QStringLiteral("SYS_X")), QStringLiteral("1"));
+    EXPECT_TRUE(form.Hub()->SetFieldValue(QStringLiteral("SystemData.SYS_X"), nullptr, "1"));
+    EXPECT_EQ(form.Hub()->SystemData()->GetField(QStringLiteral("SYS_X")), QStringLiteral("1"));
     for (const char* name : {"SYSTEM", "systemdata", "EVENTDATA", "LOCAL", "IMPORTDATA", "EXPORTDATA"})
-        EXPECT_NE(form.DataSetByName(QString::fromLatin1(name)), nullptr) << name;
-    EXPECT_EQ(form.DataSetByName(QStringLiteral("GUESTDATA")), nullptr);
+        EXPECT_NE(form.Hub()->DataSetByName(QString::fromLatin1(name)), nullptr) << name;
+    EXPECT_EQ(form.Hub()->DataSetByName(QStringLiteral("GUESTDATA")), nullptr);
 }
 
 class CountingListener : public QObject {
@@ -431,35 +431,35 @@ TEST_F(StartupFolders, ListenersReceiveTheirListsMessages) {
     TQVMainForm form;
     CountingListener guests, seats;
     // The guest lists and the seat tree of start-up listen already.
-    const int before = form.ListenerCount(TQVListenerList::GuestList);
-    form.AddListener(TQVListenerList::GuestList, &guests);
-    form.AddListener(TQVListenerList::GuestList, &guests);
-    form.AddListener(TQVListenerList::SeatList, &seats);
-    EXPECT_EQ(form.ListenerCount(TQVListenerList::GuestList), before + 1);
-    form.RemoveListener(TQVListenerList::GroupList, &guests);
+    const int before = form.Hub()->ListenerCount(TQVListenerList::GuestList);
+    form.Hub()->AddListener(TQVListenerList::GuestList, &guests);
+    form.Hub()->AddListener(TQVListenerList::GuestList, &guests);
+    form.Hub()->AddListener(TQVListenerList::SeatList, &seats);
+    EXPECT_EQ(form.Hub()->ListenerCount(TQVListenerList::GuestList), before + 1);
+    form.Hub()->RemoveListener(TQVListenerList::GroupList, &guests);
 
-    form.BeginListUpdate();
-    form.NotifySeatListChange(true);
-    form.NotifyGuestListChange(false);
-    form.NotifyGuestListChange(true);
-    form.EndListUpdate();
+    form.Hub()->BeginListUpdate();
+    form.Hub()->NotifySeatListChange(true);
+    form.Hub()->NotifyGuestListChange(false);
+    form.Hub()->NotifyGuestListChange(true);
+    form.Hub()->EndListUpdate();
     EXPECT_TRUE(seats.Messages.isEmpty());
     EXPECT_EQ(guests.Messages, (QList<quint32>{WM_GUESTLISTCHANGE}));
 
-    form.FLoading = true;
-    form.NotifySeatListChange(false);
-    form.NotifyListeners(TQVListenerList::GuestList, WM_GUESTLISTCLEAR);
-    form.FLoading = false;
-    form.NotifySeatListChange(false);
-    form.NotifyListeners(TQVListenerList::GuestList, WM_GUESTLISTCLEAR);
+    form.Hub()->FLoading = true;
+    form.Hub()->NotifySeatListChange(false);
+    form.Hub()->NotifyListeners(TQVListenerList::GuestList, WM_GUESTLISTCLEAR);
+    form.Hub()->FLoading = false;
+    form.Hub()->NotifySeatListChange(false);
+    form.Hub()->NotifyListeners(TQVListenerList::GuestList, WM_GUESTLISTCLEAR);
     EXPECT_EQ(seats.Messages, (QList<quint32>{WM_SEATLISTCHANGE}));
     EXPECT_EQ(guests.Messages, (QList<quint32>{WM_GUESTLISTCHANGE, WM_GUESTLISTCLEAR}));
 
     {
         CountingListener gone;
-        form.AddListener(TQVListenerList::SeatList, &gone);
+        form.Hub()->AddListener(TQVListenerList::SeatList, &gone);
     }
-    form.NotifySeatListChange(true);
+    form.Hub()->NotifySeatListChange(true);
     EXPECT_EQ(seats.Messages.size(), 2);
 }
 
@@ -488,7 +488,7 @@ TEST_F(StartupFolders, GermanStartNamesNewThingsInGerman) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     ASSERT_EQ(GetLanguage(), QStringLiteral("DE"));
-    TQV_Event* event = form.EventData();
+    TQV_Event* event = form.Hub()->EventData();
     ASSERT_NE(event, nullptr);
 
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("Optionen"), QStringLiteral("Protokollkonsole")}));
@@ -650,7 +650,7 @@ TEST_F(StartupFolders, StaleLockQuestionAtStartIsAboveTheSplashAndNamesTheTimeAs
             EXPECT_TRUE(yesUsable);
             EXPECT_TRUE(text.contains(QStringLiteral("maria"))) << text.toStdString();
             EXPECT_TRUE(text.contains(QStringLiteral("20.06.2027 14:30"))) << text.toStdString();
-            EXPECT_EQ(form.ELoadedEventFileName(), event);
+            EXPECT_EQ(form.Hub()->ELoadedEventFileName(), event);
             EXPECT_EQ(Splash(), nullptr) << "the first showing ends the splash";
             TUTF8IniFile ours(lock);
             EXPECT_EQ(ours.ReadString("Lock", "ProcessId", ""), QString::number(CurrentProcessId()));
@@ -665,7 +665,7 @@ TEST_F(StartupFolders, StaleLockQuestionAtStartIsAboveTheSplashAndNamesTheTimeAs
         TQVMainForm form;
         form.show();
         EXPECT_TRUE(prompts.Asked.isEmpty());
-        EXPECT_EQ(form.ELoadedEventFileName(), event);
+        EXPECT_EQ(form.Hub()->ELoadedEventFileName(), event);
         EXPECT_EQ(Splash(), nullptr);
     }
     SetLanguage(QStringLiteral("EN"));

@@ -44,8 +44,8 @@ protected:
         Form->resize(1280, 820);
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        Form->UpdateActions();
-        QAction* open = Form->FindAction(QStringLiteral("WINDOW_TABLEDESIGNER"));
+        Form->WindowServices()->UpdateActions();
+        QAction* open = Form->WindowServices()->FindAction(QStringLiteral("WINDOW_TABLEDESIGNER"));
         ASSERT_TRUE(open && open->isEnabled());
         open->trigger();
         Designer = TableDesignerWindow(false);
@@ -135,8 +135,8 @@ TEST_F(TableDesignerProgram, OpensFromRoomsWithMenusToolbarsAndSegmentLibrary) {
     EXPECT_GT(library->PreviewBox()->height(), plain);
 
     // The Rooms command shows and hides the window.
-    Form->UpdateActions();
-    QAction* toggle = Form->FindAction(QStringLiteral("WINDOW_TABLEDESIGNER"));
+    Form->WindowServices()->UpdateActions();
+    QAction* toggle = Form->WindowServices()->FindAction(QStringLiteral("WINDOW_TABLEDESIGNER"));
     EXPECT_TRUE(toggle->isChecked());
     toggle->trigger();
     EXPECT_FALSE(Designer->isVisible());

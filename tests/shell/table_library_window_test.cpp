@@ -162,16 +162,16 @@ TEST_F(TableLibraryWindow, FavouritesAloneHaveCommands) {
 
 TEST_F(TableLibraryWindow, WindowCommandTogglesTheLibrary) {
     Start("NAME=1\nSEATCOUNT=1\n");
-    Form->UpdateActions();
-    QAction* toggle = Form->FindAction(QStringLiteral("WINDOW_LIBRARY"));
+    Form->WindowServices()->UpdateActions();
+    QAction* toggle = Form->WindowServices()->FindAction(QStringLiteral("WINDOW_LIBRARY"));
     ASSERT_TRUE(toggle->isEnabled());
     EXPECT_TRUE(toggle->isChecked());
     toggle->trigger();
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_FALSE(Library->isVisible());
     EXPECT_FALSE(toggle->isChecked());
     toggle->trigger();
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     EXPECT_TRUE(Library->isVisible());
     EXPECT_EQ(Form->dockWidgetArea(Library), Qt::LeftDockWidgetArea);
 }

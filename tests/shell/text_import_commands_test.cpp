@@ -108,7 +108,7 @@ TEST_F(TextImportCommands, AFileOrWorkbookComesInThroughTheDialogWithQuotedLineB
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     EXPECT_TRUE(MenuPathEnabled(form.menuBar(), kFromFile));
-    TGenericDataSet* settings = form.ImportData();
+    TGenericDataSet* settings = form.Hub()->ImportData();
     settings->SetField(QStringLiteral("IMP_FIELDSEP"), QStringLiteral(";"));
     settings->SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("1"));
     TScriptedPrompts prompts;
@@ -120,7 +120,7 @@ TEST_F(TextImportCommands, AFileOrWorkbookComesInThroughTheDialogWithQuotedLineB
     ASSERT_TRUE(ChooseMenuPath(form.menuBar(), kFromFile));
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(form.Filter.contains(QLatin1String("*.xlsx")));
-    TGuestList* guests = form.EventData()->GuestList();
+    TGuestList* guests = form.Hub()->EventData()->GuestList();
     ASSERT_EQ(guests->Count(), 2);
     EXPECT_EQ(guests->GetGuest(0)->GetFieldValue(QStringLiteral("SURNAME")), QStringLiteral("Berg"));
     EXPECT_EQ(guests->GetGuest(0)->GetFieldValue(QStringLiteral("CITY")), QString::fromUtf8("Köln\r\nSüd"));
@@ -132,7 +132,7 @@ TEST_F(TextImportCommands, AFileOrWorkbookComesInThroughTheDialogWithQuotedLineB
     settings->SetField(QStringLiteral("IMP_COLMAPPING"), QString());
     WriteWorkbook(form.Chosen);
     ConfirmNextImportDialog(dialogs);
-    form.UpdateActions();
+    form.WindowServices()->UpdateActions();
     ASSERT_TRUE(ChooseMenuPath(form.menuBar(), kFromFile));
     EXPECT_EQ(dialogs, 2);
     ASSERT_EQ(guests->Count(), 4);
@@ -145,7 +145,7 @@ TEST_F(TextImportCommands, AFileOrWorkbookComesInThroughTheDialogWithQuotedLineB
         form.Chosen = dir.filePath(QStringLiteral("bad.csv"));
         WriteFile(form.Chosen, bytes);
         prompts.Asked.clear();
-        form.UpdateActions();
+        form.WindowServices()->UpdateActions();
         ASSERT_TRUE(ChooseMenuPath(form.menuBar(), kFromFile));
         ASSERT_EQ(prompts.Asked.size(), 1);
         EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_FILE_FAILED"));
@@ -153,7 +153,7 @@ TEST_F(TextImportCommands, AFileOrWorkbookComesInThroughTheDialogWithQuotedLineB
     form.Chosen = dir.filePath(QStringLiteral("broken.xlsx"));
     WriteFile(form.Chosen, "PK not really");
     prompts.Asked.clear();
-    form.UpdateActions();
+    form.WindowServices()->UpdateActions();
     ASSERT_TRUE(ChooseMenuPath(form.menuBar(), kFromFile));
     ASSERT_EQ(prompts.Asked.size(), 1);
     EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_FILE_FAILED"));
@@ -162,7 +162,7 @@ TEST_F(TextImportCommands, AFileOrWorkbookComesInThroughTheDialogWithQuotedLineB
         form.Chosen = dir.filePath(QStringLiteral("empty.csv"));
         WriteFile(form.Chosen, empty);
         prompts.Asked.clear();
-        form.UpdateActions();
+        form.WindowServices()->UpdateActions();
         ASSERT_TRUE(ChooseMenuPath(form.menuBar(), kFromFile));
         ASSERT_EQ(prompts.Asked.size(), 1) << empty;
         EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_FILE_EMPTY"));
@@ -180,7 +180,7 @@ TEST_F(TextImportCommands, AContactsExportArrivesWithItsAddressesAndNamesWhatIsL
     form.resize(1000, 700);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    TGenericDataSet* settings = form.ImportData();
+    TGenericDataSet* settings = form.Hub()->ImportData();
     settings->SetField(QStringLiteral("IMP_FIELDSEP"), QStringLiteral(","));
     settings->SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("1"));
     settings->SetField(QStringLiteral("IMP_COLMAPPING"), QString());
@@ -195,7 +195,7 @@ TEST_F(TextImportCommands, AContactsExportArrivesWithItsAddressesAndNamesWhatIsL
     ASSERT_EQ(prompts.Asked.size(), 2);
     EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_UNMAPPED_COLUMNS"));
     EXPECT_EQ(prompts.Asked.at(0).args, QVariantList{QString::fromUtf8("“Firma”, “Position”")});
-    TGuestList* guests = form.EventData()->GuestList();
+    TGuestList* guests = form.Hub()->EventData()->GuestList();
     ASSERT_EQ(guests->Count(), 2);
     const auto* zoe = guests->GetGuest(1);
     EXPECT_EQ(zoe->GetFieldValue(QStringLiteral("SURNAME")), QString::fromUtf8("Öztürk"));
@@ -239,11 +239,11 @@ TEST_F(TextImportCommands, TwoListsOfOtherShapesArriveWholeInGerman) {
         for (const QString& file : {first, second}) {
             form.Chosen = file;
             ConfirmNextImportDialog(dialogs);
-            form.UpdateActions();
+            form.WindowServices()->UpdateActions();
             ASSERT_TRUE(ChooseMenuPath(form.menuBar(), fromFile)) << round;
         }
         EXPECT_EQ(dialogs, 2) << round;
-        TGuestList* guests = form.EventData()->GuestList();
+        TGuestList* guests = form.Hub()->EventData()->GuestList();
         ASSERT_EQ(guests->Count(), expected.size()) << round;
         for (int g = 0; g < guests->Count(); ++g)
             for (int f = 0; f < fields.size(); ++f)
@@ -263,7 +263,7 @@ TEST_F(TextImportCommands, TheClipboardCommandWaitsForTextAndMayImportGroups) {
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QGuiApplication::clipboard()->clear();
-    form.UpdateActions();
+    form.WindowServices()->UpdateActions();
     EXPECT_FALSE(MenuPathEnabled(form.menuBar(), kFromClipboard));
     // Text copied elsewhere enables the entry at once, with no click in the program between.
     QAction* entry = FindMenuEntry(form.menuBar()->actions(), kFromClipboard.at(0));
@@ -274,7 +274,7 @@ TEST_F(TextImportCommands, TheClipboardCommandWaitsForTextAndMayImportGroups) {
     EXPECT_TRUE(QTest::qWaitFor([entry] { return entry->isEnabled(); }, 2000));
     EXPECT_TRUE(MenuPathEnabled(form.menuBar(), kFromClipboard));
 
-    TGenericDataSet* settings = form.ImportData();
+    TGenericDataSet* settings = form.Hub()->ImportData();
     // Counting columns are chosen by hand, for these headings; the heading of a field maps its
     // column.
     settings->SetField(QStringLiteral("IMP_GROUPCOLMAPPING"), QStringLiteral(",NUM_OF_GROUPMALES"));
@@ -293,16 +293,16 @@ TEST_F(TextImportCommands, TheClipboardCommandWaitsForTextAndMayImportGroups) {
     ASSERT_TRUE(ChooseMenuPath(form.menuBar(), kFromClipboard));
     EXPECT_TRUE(shown);
     EXPECT_EQ(settings->GetField(QStringLiteral("IMP_GROUPCOLMAPPING")), QStringLiteral("GROUPNAME,NUM_OF_GROUPMALES"));
-    EXPECT_EQ(form.EventData()->GuestList()->Count(), 2);
+    EXPECT_EQ(form.Hub()->EventData()->GuestList()->Count(), 2);
 
     // A quote never closed: refused, nothing imported.
     QGuiApplication::clipboard()->setText(QStringLiteral("Anna;\"Berg\n"));
     prompts.Asked.clear();
-    form.UpdateActions();
+    form.WindowServices()->UpdateActions();
     ASSERT_TRUE(ChooseMenuPath(form.menuBar(), kFromClipboard));
     ASSERT_EQ(prompts.Asked.size(), 1);
     EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("IMPORT_CLIPBOARD_FAILED"));
-    EXPECT_EQ(form.EventData()->GuestList()->Count(), 2);
+    EXPECT_EQ(form.Hub()->EventData()->GuestList()->Count(), 2);
 }
 
 } // namespace
@@ -317,12 +317,12 @@ TEST_F(TextImportCommands, AFileThatCannotBeReadIsToldInGerman) {
     TScriptedPrompts prompts;
     prompts.Answers = {mrOk};
     form.Chosen = gone;
-    form.UpdateActions();
+    form.WindowServices()->UpdateActions();
     ASSERT_TRUE(ChooseMenuPath(form.menuBar(), fromFile));
     ASSERT_FALSE(prompts.Asked.isEmpty());
     const QString text = prompts.Asked.last().text;
     EXPECT_TRUE(text.contains(QStringLiteral("kann nicht gelesen werden: die Datei existiert nicht"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Cannot read"))) << text.toStdString();
-    EXPECT_EQ(form.EventData()->GuestList()->Count(), 0);
+    EXPECT_EQ(form.Hub()->EventData()->GuestList()->Count(), 0);
     SetLanguage(QStringLiteral("EN"));
 }

@@ -61,7 +61,7 @@ protected:
         qputenv("QUORVEL_DOCUMENTS_DIR", FOldDocs);
     }
 
-    TQV_Event* Event() const { return S->Form().EventData(); }
+    TQV_Event* Event() const { return S->Form().Hub()->EventData(); }
     TQV_Guest* Guest(int i) const { return Event()->GuestList()->GetGuest(i); }
     int TicketNumber(const TQV_Guest* g) const { return Event()->Ticketing()->GetTicketNumber(g); }
 

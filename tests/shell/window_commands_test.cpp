@@ -61,14 +61,14 @@ protected:
         Form = std::make_unique<TQVMainForm>();
         test::OpenSeatedEvent(*Form, FUser.filePath(QStringLiteral("gala.qve")), 12, 4, QStringLiteral("Ballroom"));
         if (HasFatalFailure()) return;
-        Pane = Form->TableViews().value(0);
+        Pane = Form->RoomPanes()->TableViews().value(0);
         ASSERT_NE(Pane, nullptr);
     }
     void TearDown() override {
         Form.reset();
         ProgramFolders::TearDown();
     }
-    TGuestTreeviewFrame* GuestFrame() const { return Form->GuestTreeForm()->GuestTreeviewFrame(); }
+    TGuestTreeviewFrame* GuestFrame() const { return Form->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame(); }
     // The last seated guest of the room: far from the top left, so that it lies out of sight.
     TQV_Guest* FarGuest() const {
         TQV_SeatList seats;
@@ -77,8 +77,8 @@ protected:
     }
     // Runs every window's update pass, as the program does when idle.
     void UpdateAll() const {
-        Form->UpdateActions();
-        for (TTableView* pane : Form->TableViews()) pane->UpdatePaneActions();
+        Form->WindowServices()->UpdateActions();
+        for (TTableView* pane : Form->RoomPanes()->TableViews()) pane->UpdatePaneActions();
         for (auto* frame : Form->findChildren<TBaseTreeviewFrame*>()) frame->UpdateActions();
         QApplication::processEvents();
     }
@@ -92,7 +92,7 @@ protected:
         if (HasFatalFailure()) return;
         SetLanguage(QString::fromLatin1(lang));
         Form->ApplyLanguage();
-        Pane = Form->TableViews().value(0);
+        Pane = Form->RoomPanes()->TableViews().value(0);
         ASSERT_NE(Pane, nullptr);
     }
 
@@ -119,7 +119,7 @@ TEST_F(WindowCommands, EveryOfferedCommandWorksOrIsDisabled) {
     Pane->View()->SelectObject(Pane->Room()->GetChild(0), true);
     Pane->View()->SetContextMenuObject(Pane->Room()->GetChild(0));
     for (const TViewmode mode : {vmGuestMode, vmRoomDesigner}) {
-        Form->SetViewMode(mode);
+        Form->RoomPanes()->SetViewMode(mode);
         UpdateAll();
         QList<QPair<QString, QAction*>> offered;
         QSet<QMenu*> seen;
@@ -144,15 +144,15 @@ TEST_F(WindowCommands, EveryOfferedCommandWorksOrIsDisabled) {
 }
 
 TEST_F(WindowCommands, ClosedGuestListsAndSeatTreeComeBack) {
-    const std::pair<const char*, TDockableForm*> windows[] = {{"WINDOW_GUESTLIST", Form->GuestTreeForm()},
-                                                              {"WINDOW_GUESTLIST2", Form->GuestTreeForm2()},
-                                                              {"WINDOW_SEATLIST", Form->SeatTreeForm()}};
+    const std::pair<const char*, TDockableForm*> windows[] = {{"WINDOW_GUESTLIST", Form->GuestWindows()->GuestTreeForm()},
+                                                              {"WINDOW_GUESTLIST2", Form->GuestWindows()->GuestTreeForm2()},
+                                                              {"WINDOW_SEATLIST", Form->GuestWindows()->SeatTreeForm()}};
     for (const auto& [name, form] : windows) {
         SCOPED_TRACE(name);
-        QAction* action = Form->FindAction(QString::fromLatin1(name));
+        QAction* action = Form->WindowServices()->FindAction(QString::fromLatin1(name));
         ASSERT_NE(action, nullptr);
         // Closed as the planner closes it: a page first floats, then its window closes.
-        if (Form->PageControl()->indexOf(form) >= 0) Form->UndockPage(form);
+        if (Form->PageControl()->indexOf(form) >= 0) Form->WindowServices()->UndockPage(form);
         form->close();
         UpdateAll();
         EXPECT_FALSE(Form->ToolWindowOpen(form));
@@ -175,7 +175,7 @@ TEST_F(WindowCommands, ClosedGuestListsAndSeatTreeComeBack) {
 }
 
 TEST_F(WindowCommands, FindGuestSeatShowsTheRoomAndBlinksTheSeat) {
-    Form->PageControl()->setCurrentWidget(Form->SeatTreeForm());
+    Form->PageControl()->setCurrentWidget(Form->GuestWindows()->SeatTreeForm());
     Pane->SetEZoomFactor(100);
     QScrollArea* box = Pane->View()->ScrollBox();
     box->horizontalScrollBar()->setValue(0);
@@ -184,14 +184,14 @@ TEST_F(WindowCommands, FindGuestSeatShowsTheRoomAndBlinksTheSeat) {
     TQV_Seat* seat = guest->GetSeat();
     GuestFrame()->SelectGuest(guest, false, true);
     UpdateAll();
-    QAction* find = Form->FindAction(QStringLiteral("FINDGUESTSEAT"));
+    QAction* find = Form->WindowServices()->FindAction(QStringLiteral("FINDGUESTSEAT"));
     ASSERT_TRUE(find->isEnabled());
     find->trigger();
     EXPECT_EQ(Form->PageControl()->currentWidget(), Pane) << "the room's page comes to the front";
     EXPECT_EQ(Pane->View()->GetBlinkObject(), seat);
     EXPECT_TRUE(seat->Blinking());
-    ASSERT_NE(Form->BlinkTimer(), nullptr);
-    EXPECT_TRUE(Form->BlinkTimer()->isActive());
+    ASSERT_NE(Form->RoomPanes()->BlinkTimer(), nullptr);
+    EXPECT_TRUE(Form->RoomPanes()->BlinkTimer()->isActive());
     // The seat lies in the visible part of the view.
     const double f = Pane->ZoomFactor() / 100.0;
     const TGPRect r = seat->GetObjectWorldRect();
@@ -203,11 +203,11 @@ TEST_F(WindowCommands, FindGuestSeatShowsTheRoomAndBlinksTheSeat) {
     QTest::mousePress(Pane->View(), Qt::LeftButton, {}, QPoint(2, 2));
     QTest::mouseRelease(Pane->View(), Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(Pane->View()->GetBlinkObject(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !Form->BlinkTimer()->isActive(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !Form->RoomPanes()->BlinkTimer()->isActive(); }, 3000));
 }
 
 TEST_F(WindowCommands, ClickOnASeatedGuestSelectsItInTheGuestList) {
-    Form->SetViewMode(vmGuestMode);
+    Form->RoomPanes()->SetViewMode(vmGuestMode);
     Pane->SetEZoomFactor(100);
     QScrollArea* box = Pane->View()->ScrollBox();
     box->horizontalScrollBar()->setValue(0);
@@ -224,12 +224,12 @@ TEST_F(WindowCommands, ClickOnASeatedGuestSelectsItInTheGuestList) {
 
 TEST_F(WindowCommands, PlanAndBudgetRecordsByName) {
     for (const char* name : {"EVENTPLAN", "EventBudget"}) {
-        TGenericDataSet* data = Form->DataSetByName(QString::fromLatin1(name));
+        TGenericDataSet* data = Form->Hub()->DataSetByName(QString::fromLatin1(name));
         ASSERT_NE(data, nullptr) << name;
         data->SetField(QStringLiteral("NOTE"), QString::fromLatin1(name));
     }
-    EXPECT_EQ(Form->EventData()->EventPlanData()->GetField(QStringLiteral("NOTE")), QStringLiteral("EVENTPLAN"));
-    EXPECT_EQ(Form->EventData()->EventBudgetRecord()->GetField(QStringLiteral("NOTE")), QStringLiteral("EventBudget"));
+    EXPECT_EQ(Form->Hub()->EventData()->EventPlanData()->GetField(QStringLiteral("NOTE")), QStringLiteral("EVENTPLAN"));
+    EXPECT_EQ(Form->Hub()->EventData()->EventBudgetRecord()->GetField(QStringLiteral("NOTE")), QStringLiteral("EventBudget"));
 }
 
 // The Open dialog in German: Qt's own texts in German, and the event database beside the event
@@ -256,7 +256,7 @@ TEST_F(WindowCommands, GermanOpenDialogOffersBothEventFormats) {
         dialog->reject();
     });
     poll.start();
-    EXPECT_FALSE(Form->LoadEvent());
+    EXPECT_FALSE(Form->EventFiles()->LoadEvent());
     SetLanguage(QStringLiteral("EN"));
     ASSERT_TRUE(seen);
     ASSERT_FALSE(filters.isEmpty());
@@ -491,9 +491,9 @@ TEST_F(WindowCommands, ContextMenusDrawWhatWorksAndTheirDialogsShowNoKeys) {
         };
         // The places are found anew after every reload of the event.
         const auto roomView = [this](TViewmode mode, bool onTable) -> std::pair<QWidget*, QPoint> {
-            Pane = Form->TableViews().value(0);
+            Pane = Form->RoomPanes()->TableViews().value(0);
             Form->PageControl()->setCurrentWidget(Pane);
-            if (Pane->ViewMode() != mode) Form->SetViewMode(mode);
+            if (Pane->ViewMode() != mode) Form->RoomPanes()->SetViewMode(mode);
             TQV_ViewControl* view = Pane->View();
             QTest::qWaitFor([view] { return view->isVisible(); }, 2000);
             if (!onTable) return {view, QPoint(view->width() - 5, view->height() - 5)};
@@ -521,8 +521,8 @@ TEST_F(WindowCommands, ContextMenusDrawWhatWorksAndTheirDialogsShowNoKeys) {
             {"room, guest mode, table", [&] { return roomView(vmGuestMode, true); }},
             {"room, design mode, empty space", [&] { return roomView(vmRoomDesigner, false); }},
             {"room, design mode, table", [&] { return roomView(vmRoomDesigner, true); }},
-            {"guest list", [&] { return treeRow(Form->GuestTreeForm(), Form->GuestTreeForm()->GuestTreeviewFrame()->Tree()); }},
-            {"seat list", [&] { return treeRow(Form->SeatTreeForm(), Form->SeatTreeForm()->SeatTreeviewFrame()->Tree()); }},
+            {"guest list", [&] { return treeRow(Form->GuestWindows()->GuestTreeForm(), Form->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree()); }},
+            {"seat list", [&] { return treeRow(Form->GuestWindows()->SeatTreeForm(), Form->GuestWindows()->SeatTreeForm()->SeatTreeviewFrame()->Tree()); }},
         };
         for (const TPlace& place : places) {
             SCOPED_TRACE(place.name);

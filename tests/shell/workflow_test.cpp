@@ -74,8 +74,8 @@ protected:
         ASSERT_TRUE(Form->OpenEventFile(path));
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-        Form->UpdateActions();
-        for (TTableView* view : Form->TableViews()) (view->Room() == Form->EventData()->RoomList()->GetRoomGroup(0) ? Pane : Terrace) = view;
+        Form->WindowServices()->UpdateActions();
+        for (TTableView* view : Form->RoomPanes()->TableViews()) (view->Room() == Form->Hub()->EventData()->RoomList()->GetRoomGroup(0) ? Pane : Terrace) = view;
         ASSERT_NE(Pane, nullptr);
         ASSERT_NE(Terrace, nullptr);
     }
@@ -87,8 +87,8 @@ protected:
     TActionTabControl* Tabs() const { return Layout()->WorkflowTabs(); }
     TQVPageControl* Pages() const { return Form->PageControl(); }
     void Run(const char* name) {
-        Form->UpdateActions();
-        QAction* a = Form->FindAction(QString::fromLatin1(name));
+        Form->WindowServices()->UpdateActions();
+        QAction* a = Form->WindowServices()->FindAction(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         ASSERT_TRUE(a->isEnabled()) << name;
         a->trigger();
@@ -105,13 +105,13 @@ protected:
 
 TEST_F(Workflow, PlacementFollowsInvitedGuestsAndRooms) {
     Open(0);
-    EXPECT_FALSE(Form->FindAction(QStringLiteral("GUEST_PLACEMENT"))->isEnabled());
+    EXPECT_FALSE(Form->WindowServices()->FindAction(QStringLiteral("GUEST_PLACEMENT"))->isEnabled());
     EXPECT_FALSE(Tabs()->isTabEnabled(TQVMainLayout::wtPlacement));
     EXPECT_TRUE(Tabs()->isTabEnabled(TQVMainLayout::wtRoomDesigner));
     // The first invitation enables the tab.
-    Form->EventData()->GuestList()->GetGuest(0)->SetInvited(true);
-    Form->NotifyGuestListChange(true);
-    Form->UpdateActions();
+    Form->Hub()->EventData()->GuestList()->GetGuest(0)->SetInvited(true);
+    Form->Hub()->NotifyGuestListChange(true);
+    Form->WindowServices()->UpdateActions();
     EXPECT_TRUE(Tabs()->isTabEnabled(TQVMainLayout::wtPlacement));
 }
 
@@ -122,46 +122,46 @@ TEST_F(Workflow, TabsFollowThePageInFrontAndRunTheirCommands) {
     EXPECT_EQ(Tabs()->currentIndex(), TQVMainLayout::wtEventEditor);
     Pages()->setCurrentWidget(Layout()->PlannerForm());
     EXPECT_EQ(Tabs()->currentIndex(), 4); // the hidden tab: none of the four
-    Pages()->setCurrentWidget(Form->GuestTreeForm2());
+    Pages()->setCurrentWidget(Form->GuestWindows()->GuestTreeForm2());
     EXPECT_EQ(Tabs()->currentIndex(), TQVMainLayout::wtGuestEditor);
     Pages()->setCurrentWidget(Pane);
     EXPECT_EQ(Tabs()->currentIndex(), TQVMainLayout::wtPlacement);
-    EXPECT_EQ(Form->RoomViewMode(), vmGuestMode);
+    EXPECT_EQ(Form->RoomPanes()->RoomViewMode(), vmGuestMode);
 
     // The designer tab: design mode, the room page in front, the guest tree hidden.
     Pages()->setCurrentWidget(Layout()->EventForm());
     ClickTab(TQVMainLayout::wtRoomDesigner);
-    EXPECT_EQ(Form->RoomViewMode(), vmRoomDesigner);
+    EXPECT_EQ(Form->RoomPanes()->RoomViewMode(), vmRoomDesigner);
     EXPECT_EQ(Pages()->currentWidget(), Pane);
-    EXPECT_FALSE(Form->GuestTreeForm()->isVisible());
+    EXPECT_FALSE(Form->GuestWindows()->GuestTreeForm()->isVisible());
     // Another room's page keeps the designer.
     Pages()->setCurrentWidget(Terrace);
-    EXPECT_EQ(Form->RoomViewMode(), vmRoomDesigner);
+    EXPECT_EQ(Form->RoomPanes()->RoomViewMode(), vmRoomDesigner);
     EXPECT_EQ(Tabs()->currentIndex(), TQVMainLayout::wtRoomDesigner);
     // The event page runs the event command: guest mode again.
     Pages()->setCurrentWidget(Layout()->EventForm());
     EXPECT_EQ(Tabs()->currentIndex(), TQVMainLayout::wtEventEditor);
-    EXPECT_EQ(Form->RoomViewMode(), vmGuestMode);
+    EXPECT_EQ(Form->RoomPanes()->RoomViewMode(), vmGuestMode);
     Pages()->setCurrentWidget(Terrace);
 
     // Placement keeps the room page in front and leaves the window drawing.
     ClickTab(TQVMainLayout::wtPlacement);
     EXPECT_EQ(Pages()->currentWidget(), Terrace);
-    EXPECT_EQ(Form->RoomViewMode(), vmGuestMode);
+    EXPECT_EQ(Form->RoomPanes()->RoomViewMode(), vmGuestMode);
     EXPECT_TRUE(Form->updatesEnabled());
-    EXPECT_TRUE(Form->GuestTreeForm()->isVisible());
+    EXPECT_TRUE(Form->GuestWindows()->GuestTreeForm()->isVisible());
 
     // The guests tab brings the guest editor forward.
     ClickTab(TQVMainLayout::wtGuestEditor);
-    ASSERT_NE(Form->GuestForm(), nullptr);
-    EXPECT_EQ(Pages()->currentWidget(), static_cast<QWidget*>(Form->GuestForm()));
+    ASSERT_NE(Form->GuestWindows()->GuestForm(), nullptr);
+    EXPECT_EQ(Pages()->currentWidget(), static_cast<QWidget*>(Form->GuestWindows()->GuestForm()));
     EXPECT_EQ(Tabs()->currentIndex(), TQVMainLayout::wtGuestEditor);
 }
 
 TEST_F(Workflow, StatusPanelsCountAndExplainTheirNumbers) {
     Open(12);
     TQVStatusCounters* counters = Layout()->Counters();
-    Form->UpdateActions();
+    Form->WindowServices()->UpdateActions();
     const TQVStatusCounters::TCounts expected{20, 12, 0, 12, 0, 20};
     EXPECT_EQ(counters->Counts(), expected);
     QStatusBar* bar = Form->statusBar();
@@ -176,8 +176,8 @@ TEST_F(Workflow, StatusPanelsCountAndExplainTheirNumbers) {
     const int repaints = counters->Repaints();
     EXPECT_FALSE(Layout()->RefreshCounters());
     EXPECT_EQ(counters->Repaints(), repaints);
-    Form->EventData()->GuestList()->GetGuest(0)->SetGuestState(csCancelled);
-    Form->EventData()->GuestList()->SetDataChanged(true);
+    Form->Hub()->EventData()->GuestList()->GetGuest(0)->SetGuestState(csCancelled);
+    Form->Hub()->EventData()->GuestList()->SetDataChanged(true);
     EXPECT_TRUE(Layout()->RefreshCounters());
     EXPECT_EQ(counters->Counts()[2], 1);
     EXPECT_EQ(counters->Counts()[3], 11);
@@ -201,11 +201,11 @@ TEST_F(Workflow, DraggingOverAPageTabBringsItsPageForward) {
 
 TEST_F(Workflow, BlinkingViewsKeepStillDuringADrag) {
     Open(12);
-    TQV_Guest* guest = Form->EventData()->GuestList()->GetGuest(3);
-    Form->DoFindGuestSeat(guest);
-    ASSERT_TRUE(Form->BlinkTimer()->isActive());
+    TQV_Guest* guest = Form->Hub()->EventData()->GuestList()->GetGuest(3);
+    Form->FindCommands()->DoFindGuestSeat(guest);
+    ASSERT_TRUE(Form->RoomPanes()->BlinkTimer()->isActive());
     TPaintCounter paints(Pane->View());
-    QSignalSpy ticks(Form->BlinkTimer(), &QTimer::timeout);
+    QSignalSpy ticks(Form->RoomPanes()->BlinkTimer(), &QTimer::timeout);
     QDrag* drag = MakePlanDrag(Pane, std::make_unique<TPlanDragData>());
     ASSERT_TRUE(PlanDragInProgress());
     QCoreApplication::processEvents();
@@ -249,8 +249,8 @@ TEST_F(Workflow, BannerReadsItsSettingsAndRefusesBadHotspots) {
 
 TEST_F(Workflow, WindowTogglesHideBannerAndTabs) {
     Open(12);
-    QAction* banner = Form->FindAction(QStringLiteral("TOGGLE_BANNER"));
-    QAction* workflow = Form->FindAction(QStringLiteral("TOGGLE_WORKFLOW"));
+    QAction* banner = Form->WindowServices()->FindAction(QStringLiteral("TOGGLE_BANNER"));
+    QAction* workflow = Form->WindowServices()->FindAction(QStringLiteral("TOGGLE_WORKFLOW"));
     ASSERT_TRUE(banner->isChecked());
     ASSERT_TRUE(Layout()->BannerBar()->isVisible());
     banner->trigger();
@@ -272,7 +272,7 @@ TEST_F(Workflow, ReviewPicturesOfTheWaysOfWorking) {
         Form->ApplyLanguage();
         for (int tab = 0; tab < 4; ++tab) {
             ClickTab(tab);
-            Form->UpdateActions();
+            Form->WindowServices()->UpdateActions();
             QTest::mouseMove(Layout()->Counters(), Layout()->Counters()->PanelRect(1 + tab).center());
             QCoreApplication::processEvents();
             EXPECT_EQ(Tabs()->currentIndex(), tab);

@@ -343,29 +343,29 @@ class MainWindowExport : public test::ProgramFolders {};
 TEST_F(MainWindowExport, ClipboardCommandShowsTheSettingsAndExportsTheOpenEvent) {
     SetLanguage(QStringLiteral("EN"));
     TQVMainForm form;
-    form.UpdateActions();
-    QAction* clip = form.FindAction(QStringLiteral("EXPORTGUESTLIST_CLIP"));
-    QAction* file = form.FindAction(QStringLiteral("EXPORTGUESTLIST_FILE"));
+    form.WindowServices()->UpdateActions();
+    QAction* clip = form.WindowServices()->FindAction(QStringLiteral("EXPORTGUESTLIST_CLIP"));
+    QAction* file = form.WindowServices()->FindAction(QStringLiteral("EXPORTGUESTLIST_FILE"));
     ASSERT_NE(clip, nullptr);
     ASSERT_NE(file, nullptr);
-    if (form.EventData() == nullptr) {
+    if (form.Hub()->EventData() == nullptr) {
         EXPECT_FALSE(clip->isEnabled());
         EXPECT_FALSE(file->isEnabled());
-        ASSERT_TRUE(form.NewEvent());
+        ASSERT_TRUE(form.EventFiles()->NewEvent());
     }
-    form.UpdateActions();
+    form.WindowServices()->UpdateActions();
     EXPECT_TRUE(clip->isEnabled());
     EXPECT_TRUE(file->isEnabled());
-    TQV_GuestGroup* family = form.EventData()->GroupList()->AddGroup(TQV_GuestGroup::CreateEmpty(form.EventData()));
+    TQV_GuestGroup* family = form.Hub()->EventData()->GroupList()->AddGroup(TQV_GuestGroup::CreateEmpty(form.Hub()->EventData()));
     family->SetGroupName(QStringLiteral("Family of the bride"));
     for (const char* name : {"Zoe", "Abel"}) {
-        auto guest = std::make_unique<TQV_Guest>(form.EventData(), nullptr);
+        auto guest = std::make_unique<TQV_Guest>(form.Hub()->EventData(), nullptr);
         guest->FGuestData->SetField(QStringLiteral("SURNAME"), QString::fromUtf8(name));
         guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Kim"));
         if (QByteArray(name) == "Zoe") guest->SetGroup(family);
-        form.EventData()->GuestList()->AddGuest(std::move(guest));
+        form.Hub()->EventData()->GuestList()->AddGuest(std::move(guest));
     }
-    TGenericDataSet* exportdata = form.ExportData();
+    TGenericDataSet* exportdata = form.Hub()->ExportData();
     ASSERT_NE(exportdata, nullptr);
     // The shipped defaults name the columns, the group's name among them.
     EXPECT_FALSE(exportdata->GetField(QStringLiteral("EXP_COLUMNS")).isEmpty());
