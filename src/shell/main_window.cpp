@@ -1,4 +1,4 @@
-#include "shell/main_window.h"
+#include "shell/main_window_parts.h"
 #include "shell/ticketing_mode.h"
 
 #include "cards/card_objects.h"
@@ -104,12 +104,13 @@ TQVMainForm::TQVMainForm(QWidget* parent)
     : QMainWindow(parent),
       FHub(std::make_unique<TQVEventHub>(
           this, TQVEventHubHooks{
-                    .ScheduleActionUpdate = [this] { FWindowServices->ScheduleActionUpdate(); },
+                    .ScheduleActionUpdate = [this] { P->FWindowServices->ScheduleActionUpdate(); },
                     .ShowCaption = [this](const QString& caption) { setWindowTitle(caption); },
                     .RESTClient = [this] { return RESTClient(); },
                     .Defaulter = [this] { return Defaulter(); },
                     // The log console exists from the start, before the language was known.
-                    .LanguageSwitched = [this] { if (FLogConsole) FLogConsole->UpdateFormUIL(); }})) {
+                    .LanguageSwitched = [this] { if (P && P->FLogConsole) P->FLogConsole->UpdateFormUIL(); }})),
+      P(std::make_unique<TParts>()) {
     setObjectName(QStringLiteral("QVMainForm"));
     gMainForm = this;
     CreateWindowServices();
@@ -125,35 +126,35 @@ void TQVMainForm::FormCreate() {
     QApplication::setStartDragDistance(20);
 
     // The log console receives the log from the start.
-    FLogConsole = new TLogConsoleForm(this);
-    TQVLogger::SetLogSink(FLogConsole);
+    P->FLogConsole = new TLogConsoleForm(this);
+    TQVLogger::SetLogSink(P->FLogConsole);
     SetShellServices(FHub.get());
     SetDataServices(FHub.get());
     // The guest windows answer the plan objects (TQVGuestWindows).
-    FGuestWindows = std::make_unique<TQVGuestWindows>(
-        *FWindowServices, TQVGuestWindows::THooks{
+    P->FGuestWindows = std::make_unique<TQVGuestWindows>(
+        *P->FWindowServices, TQVGuestWindows::THooks{
                    [this](bool value) { FHub->SetEModified(value); },
                    [this] { return FHub->GetSeatDistance(); },
                    [this] { return FHub->FExtendedFormat ? FHub->ELoadedEventFileName() : QString(); },
                    [this](TDockableForm* form, bool show) { ShowToolWindow(form, show); },
                    [this](TQV_Guest* guest) {
-                       if (FFindCommands) FFindCommands->DoFindGuestSeat(guest);
+                       if (P->FFindCommands) P->FFindCommands->DoFindGuestSeat(guest);
                    },
                });
-    SetPlanShell(FGuestWindows.get());
+    SetPlanShell(P->FGuestWindows.get());
     // The guest lists choose their columns in the field selection dialog.
     SetFieldSelectionDialog([](QString& columns) { return SelectFieldsDialog(columns, QString()); });
     // Report pages draw their plan pictures through the open event.
     TTmfPainterDriver::SetDefaultRenderObject([this](QPainter& g, const QRectF& r, const QString& id) {
-        if (FRoomPanes) FRoomPanes->RenderObject(g, id, r.x(), r.y(), r.width(), r.height());
+        if (P->FRoomPanes) P->FRoomPanes->RenderObject(g, id, r.x(), r.y(), r.width(), r.height());
     });
     // A prompt service installed before the window (a test's) stays in place.
     if (!InstalledPromptService()) {
-        FPrompts = std::make_unique<TQVDialogPrompts>();
-        SetPromptService(FPrompts.get());
+        P->FPrompts = std::make_unique<TQVDialogPrompts>();
+        SetPromptService(P->FPrompts.get());
     }
-    FFolderPicker = std::make_unique<TQVFolderPicker>();
-    SetFolderPicker(FFolderPicker.get());
+    P->FFolderPicker = std::make_unique<TQVFolderPicker>();
+    SetFolderPicker(P->FFolderPicker.get());
 
     FHub->CreateDataSets();
 
@@ -162,8 +163,8 @@ void TQVMainForm::FormCreate() {
     FHub->SwitchLanguage();
     TGenericDataSet* systemData = FHub->SystemData();
 
-    FServerHost = std::make_unique<TQVServerHost>(
-        *FHub, *FHub, *FGuestWindows, *FWindowServices,
+    P->FServerHost = std::make_unique<TQVServerHost>(
+        *FHub, *FHub, *P->FGuestWindows, *P->FWindowServices,
         TQVServerHostHooks{[this](bool loading, bool syncing) { FHub->SetBusyFlags(loading, syncing); },
                            [this] { return FHub->IsExiting(); }, [this](TQV_User* user) { FHub->SetCurrentUser(user); },
                            [this](const QString& text) { statusBar()->showMessage(text, 10000); },
@@ -172,7 +173,7 @@ void TQVMainForm::FormCreate() {
         this);
     if (!systemData->GetField(QStringLiteral("DB_SERVICE_URL")).isEmpty()) {
         ShowStartupStage(QStringLiteral("STARTUP_STAGE8"));
-        FServerHost->CreateModule();
+        P->FServerHost->CreateModule();
     }
 
     FHub->LoadSettings();
@@ -183,7 +184,7 @@ void TQVMainForm::FormCreate() {
                                               QStringLiteral("DefaultBackgroundColor"),
                                               QStringLiteral("clBtnFace"));
     bool colorOk = false;
-    FMenuSelectionColor = ColorFromName(skin, ColorFromName(QStringLiteral("clBtnFace"), Qt::lightGray),
+    P->FMenuSelectionColor = ColorFromName(skin, ColorFromName(QStringLiteral("clBtnFace"), Qt::lightGray),
                                         &colorOk);
     if (!colorOk)
         LogMessage(QStringLiteral("SETTING_NOT_A_COLOR"),
@@ -200,7 +201,7 @@ void TQVMainForm::FormCreate() {
             ReadColorSetting(systemData->GetField(QStringLiteral("SYS_COLOR_GRID")), 0x040000FFu)));
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE2"));
-    LoadStartupImages();
+    LoadStartupImages(*P);
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE3"));
     RegisterCursors();
@@ -222,14 +223,14 @@ void TQVMainForm::FormCreate() {
     ShowStartupStage(QStringLiteral("STARTUP_STAGE7"));
     FHub->CreateEvent();
     FHub->CreateExportData();
-    FImportCommands->LoadImportSettings();
-    FImportCommands->LoadGroupImportSettings();
+    P->FImportCommands->LoadImportSettings();
+    P->FImportCommands->LoadGroupImportSettings();
     FHub->LocalData()->SetField(QStringLiteral("SYS_AVAILABLE_FONTS"),
                                 TTruetypeFontMap::Instance().EFontNames());
     // Card formats and layouts for place cards and name labels.
     ScanForCards(*FHub->LocalData(), RESTClient(), QString());
     // Answers the sign-in fetched for the cards are taken; none may linger for later reads.
-    if (FServerHost->RESTModule()) FServerHost->RESTModule()->ClearPrefetched();
+    if (P->FServerHost->RESTModule()) P->FServerHost->RESTModule()->ClearPrefetched();
     // The report settings show the chosen card layout from the same store.
     SetCardLayoutSource(
         {[](const QString& name, double& widthMM, double& heightMM) {
@@ -244,110 +245,192 @@ void TQVMainForm::FormCreate() {
              if (layout != nullptr && layout->CardCanvas() != nullptr)
                  layout->CardCanvas()->DrawGPObject(painter, 0, 0, false);
          }});
-    FGuestWindows->CreateWindows(FPageControl);
-    FLayout->CreateEventWindows();
-    FLayout->CreateTableLibraryWindow();
+    P->FGuestWindows->CreateWindows(P->FPageControl);
+    P->FLayout->CreateEventWindows();
+    P->FLayout->CreateTableLibraryWindow();
 
     FHub->UpdateCaption();
 }
 
-void TQVMainForm::LoadStartupImages() {
-    const QString system = QStringLiteral("system");
-    FRelationImages =
-        std::make_unique<TGPImageList2>(GetImagePath(QStringLiteral("relations.png"), system), 16, 16);
-    FGroupStateImages = std::make_unique<TGroupStateImageList>(
-        GetImagePath(QStringLiteral("groupstates.png"), system), 30, 20);
-    FDBImages =
-        std::make_unique<TGPImageList2>(GetImagePath(QStringLiteral("dbicons.png"), system), 16, 16);
-    // The picture drawn in place of any picture whose file is missing; kept in the shared map.
-    LoadMissingImageBitmap(GetImagePath(QStringLiteral("missing_image.png"), system));
-    const QString printarea = GetImagePath(QStringLiteral("printarea.png"), system);
-    GlobalImageMap->AddImage(printarea, LoadImageAsBitmap(printarea));
-}
 
 void TQVMainForm::CreateMenus() {
-    FWindowServices->CreateActionTable();
-    FActionTable = FWindowServices->ActionTable();
+    P->FWindowServices->CreateActionTable();
+    P->FActionTable = P->FWindowServices->ActionTable();
     CreateRoomAndReportServices();
     CreateActions();
-    FActionTable->CreateMainActions();
-    SetRoomViewProvider(FRoomPanes.get());
-    FRoomCommands->CreateActions();
-    SetReportHost(FReportViews.get());
-    FReportCommands->CreateActions();
-    FRoomCommands->CreateViewModeActions();
-    LocalizeActionList(FWindowServices->Actions(), &FWindowServices->ActionImages());
-    BuildMainMenu();
-    BuildLanguageMenu();
-    FToolBar = new QToolBar(this);
-    FToolBar->setObjectName(QStringLiteral("QVToolBar1"));
-    FToolBar->setMovable(false);
-    addToolBar(Qt::TopToolBarArea, FToolBar);
-    FWindowServices->ConfigureToolbarFromDefinition(FToolBar, QStringLiteral("MAINFORM_TOOLBAR"));
-    FPageControl = new TQVPageControl(this);
-    FPageControl->setObjectName(QStringLiteral("PageControl1"));
-    FPageControl->setDocumentMode(true);
-    setCentralWidget(FPageControl);
-    FWindowServices->AttachDocking(std::make_unique<TQVDockManager>(this, FPageControl));
-    connect(FPageControl, &TQVPageControl::UndockRequested, this, [this](int index) {
-        if (auto* form = qobject_cast<TDockableForm*>(FPageControl->widget(index))) {
-            FWindowServices->UndockPage(form);
+    P->FActionTable->CreateMainActions();
+    SetRoomViewProvider(P->FRoomPanes.get());
+    P->FRoomCommands->CreateActions();
+    SetReportHost(P->FReportViews.get());
+    P->FReportCommands->CreateActions();
+    P->FRoomCommands->CreateViewModeActions();
+    LocalizeActionList(P->FWindowServices->Actions(), &P->FWindowServices->ActionImages());
+    BuildMainMenu(*this, *P);
+    BuildLanguageMenu(*this, *P);
+    P->FToolBar = new QToolBar(this);
+    P->FToolBar->setObjectName(QStringLiteral("QVToolBar1"));
+    P->FToolBar->setMovable(false);
+    addToolBar(Qt::TopToolBarArea, P->FToolBar);
+    P->FWindowServices->ConfigureToolbarFromDefinition(P->FToolBar, QStringLiteral("MAINFORM_TOOLBAR"));
+    P->FPageControl = new TQVPageControl(this);
+    P->FPageControl->setObjectName(QStringLiteral("PageControl1"));
+    P->FPageControl->setDocumentMode(true);
+    setCentralWidget(P->FPageControl);
+    P->FWindowServices->AttachDocking(std::make_unique<TQVDockManager>(this, P->FPageControl));
+    connect(P->FPageControl, &TQVPageControl::UndockRequested, this, [this](int index) {
+        if (auto* form = qobject_cast<TDockableForm*>(P->FPageControl->widget(index))) {
+            P->FWindowServices->UndockPage(form);
             form->move(QCursor::pos());
         }
     });
     setDockOptions(AnimatedDocks); // tool windows are never joined into tabs of their own
-    const std::pair<QMenu**, const char*> tabMenus[] = {{&FRoomTabPopupMenu, "ROOMTAB_CONTEXTMENU"},
-                                                        {&FReportTabPopupMenu, "REPORTTAB_CONTEXTMENU"},
-                                                        {&FPageControlPopupMenu, "PAGE_CONTEXTMENU"}};
+    const std::pair<QMenu**, const char*> tabMenus[] = {{&P->FRoomTabPopupMenu, "ROOMTAB_CONTEXTMENU"},
+                                                        {&P->FReportTabPopupMenu, "REPORTTAB_CONTEXTMENU"},
+                                                        {&P->FPageControlPopupMenu, "PAGE_CONTEXTMENU"}};
     for (const auto& [menu, id] : tabMenus) {
         *menu = new QMenu(this);
         (*menu)->setObjectName(QString::fromLatin1(id));
-        FWindowServices->ConfigurePopupMenuFromDefinition(*menu, QString::fromLatin1(id));
+        P->FWindowServices->ConfigurePopupMenuFromDefinition(*menu, QString::fromLatin1(id));
     }
-    FLayout = new TQVMainLayout(this);
-    QTabBar* tabs = FPageControl->tabBar();
+    P->FLayout = new TQVMainLayout(this);
+    QTabBar* tabs = P->FPageControl->tabBar();
     tabs->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tabs, &QWidget::customContextMenuRequested, this, [this, tabs](const QPoint& pos) {
         const int index = tabs->tabAt(pos);
         QMenu* menu = TabPopupMenu(index);
         if (!menu || menu->isEmpty()) return;
-        FPageControl->setCurrentIndex(index);
-        if (auto* pane = qobject_cast<TTableView*>(FPageControl->widget(index))) TTableView::SetLastContextView(pane);
-        FWindowServices->UpdateActions();
+        P->FPageControl->setCurrentIndex(index);
+        if (auto* pane = qobject_cast<TTableView*>(P->FPageControl->widget(index))) TTableView::SetLastContextView(pane);
+        P->FWindowServices->UpdateActions();
         menu->popup(tabs->mapToGlobal(pos));
     });
 }
 
 void TQVMainForm::CreateRoomAndReportServices() {
-    const auto pages = [this]() -> QTabWidget* { return FPageControl; };
-    FRoomPanes = std::make_unique<TQVRoomPanes>(
-        *FWindowServices, this,
-        TQVRoomPaneHooks{pages, [this] { if (FLayout) FLayout->BindEventWindows(); },
-                         [this] { if (FLayout) FLayout->DetachEventWindows(); }});
-    FReportViews = std::make_unique<TQVReportViews>(*FWindowServices, pages);
+    const auto pages = [this]() -> QTabWidget* { return P->FPageControl; };
+    P->FRoomPanes = std::make_unique<TQVRoomPanes>(
+        *P->FWindowServices, this,
+        TQVRoomPaneHooks{pages, [this] { if (P->FLayout) P->FLayout->BindEventWindows(); },
+                         [this] { if (P->FLayout) P->FLayout->DetachEventWindows(); }});
+    P->FReportViews = std::make_unique<TQVReportViews>(*P->FWindowServices, pages);
     const auto submenu = [this](const QString& name, std::function<QList<QAction*>(QAction*)> entries) {
-        return FWindowServices->AddEntrySubmenu(name, std::move(entries));
+        return P->FWindowServices->AddEntrySubmenu(name, std::move(entries));
     };
-    FRoomCommands = std::make_unique<TQVRoomCommands>(
-        *FWindowServices, *FGuestWindows, *FHub, *FActionTable, *FRoomPanes, *FReportViews, this,
+    P->FRoomCommands = std::make_unique<TQVRoomCommands>(
+        *P->FWindowServices, *P->FGuestWindows, *FHub, *P->FActionTable, *P->FRoomPanes, *P->FReportViews, this,
         TQVRoomCommandHooks{[this](bool save, const QString& folder, const QString& proposed) {
                                 return ChooseRoomFile(save, folder, proposed);
                             },
-                            submenu, [this] { return FTicketing.get(); }, [] { return MainColorMapColor(); }});
-    FReportCommands = std::make_unique<TQVReportCommands>(
-        *FWindowServices, *FGuestWindows, *FActionTable, *FReportViews,
+                            submenu, [this] { return P->FTicketing.get(); }, [] { return MainColorMapColor(); }});
+    P->FReportCommands = std::make_unique<TQVReportCommands>(
+        *P->FWindowServices, *P->FGuestWindows, *P->FActionTable, *P->FReportViews,
         TQVReportCommandHooks{submenu, [this](const TGenericDataSet& settings, QString& text) {
-                                  return FExportCommands && FExportCommands->RunExport(settings, text);
+                                  return P->FExportCommands && P->FExportCommands->RunExport(settings, text);
                               }});
 }
 
+// ---- What the window composes ----------------------------------------------------------
+
+TQVEventFiles* TQVMainForm::EventFiles() const {
+    return P->FEventFiles.get();
+}
+
+TQVWindowServices* TQVMainForm::WindowServices() const {
+    return P->FWindowServices.get();
+}
+
+TQVServerHost* TQVMainForm::ServerHost() const {
+    return P->FServerHost.get();
+}
+
+TQVServerCommands* TQVMainForm::ServerCommands() const {
+    return P->FServerCommands.get();
+}
+
+TQVImportCommands* TQVMainForm::ImportCommands() const {
+    return P->FImportCommands.get();
+}
+
+TQVGuestWindows* TQVMainForm::GuestWindows() const {
+    return P->FGuestWindows.get();
+}
+
+TQVGuestCommands* TQVMainForm::GuestCommands() const {
+    return P->FGuestCommands.get();
+}
+
+TQVFindCommands* TQVMainForm::FindCommands() const {
+    return P->FFindCommands.get();
+}
+
+TQVRoomPanes* TQVMainForm::RoomPanes() const {
+    return P->FRoomPanes.get();
+}
+
+TQVRoomCommands* TQVMainForm::RoomCommands() const {
+    return P->FRoomCommands.get();
+}
+
+TQVReportViews* TQVMainForm::ReportViewers() const {
+    return P->FReportViews.get();
+}
+
+TQVReportCommands* TQVMainForm::ReportCommands() const {
+    return P->FReportCommands.get();
+}
+
+TQVTicketingMode* TQVMainForm::Ticketing() const {
+    return P->FTicketing.get();
+}
+
+TQVMainLayout* TQVMainForm::Layout() const {
+    return P->FLayout;
+}
+
+QToolBar* TQVMainForm::MainToolBar() const {
+    return P->FToolBar;
+}
+
+QMenu* TQVMainForm::LanguageMenu() const {
+    return P->FLanguageMenu;
+}
+
+TQVPageControl* TQVMainForm::PageControl() const {
+    return P->FPageControl;
+}
+
+QMenu* TQVMainForm::RoomTabPopupMenu() const {
+    return P->FRoomTabPopupMenu;
+}
+
+QMenu* TQVMainForm::ReportTabPopupMenu() const {
+    return P->FReportTabPopupMenu;
+}
+
+QMenu* TQVMainForm::PageControlPopupMenu() const {
+    return P->FPageControlPopupMenu;
+}
+
+TLogConsoleForm* TQVMainForm::LogConsole() const {
+    return P->FLogConsole;
+}
+
+QAction* TQVMainForm::ExitAction() const {
+    return P->FExitAction;
+}
+
+const QColor& TQVMainForm::MenuSelectionColor() const {
+    return P->FMenuSelectionColor;
+}
+
+
 void TQVMainForm::ShowEventRooms() {
-    FRoomPanes->ShowEventRooms();
-    if (FReportViews) FReportViews->RunShownReports();
+    P->FRoomPanes->ShowEventRooms();
+    if (P->FReportViews) P->FReportViews->RunShownReports();
 }
 
 IQVRESTClient* TQVMainForm::RESTClient() {
-    return FServerHost ? FServerHost->RESTModule() : nullptr;
+    return P->FServerHost ? P->FServerHost->RESTModule() : nullptr;
 }
 
 TQV_Defaulter* TQVMainForm::Defaulter() {
@@ -355,19 +438,19 @@ TQV_Defaulter* TQVMainForm::Defaulter() {
 }
 
 QString TQVMainForm::ChooseRoomFile(bool save, const QString& folder, const QString& proposed) {
-    return FRoomCommands->ChooseRoomFileDialog(save, folder, proposed);
+    return P->FRoomCommands->ChooseRoomFileDialog(save, folder, proposed);
 }
 
 QString TQVMainForm::ChoosePersonListFile(const QString& folder, const QString& filter) {
-    return FImportCommands->AskPersonListFile(folder, filter);
+    return P->FImportCommands->AskPersonListFile(folder, filter);
 }
 
 QString TQVMainForm::ChooseExchangeFile(bool save, const QString& filter) {
-    return FImportCommands->AskExchangeFile(save, filter);
+    return P->FImportCommands->AskExchangeFile(save, filter);
 }
 
 QString TQVMainForm::ChooseImportFile(const QString& filter) {
-    return FImportCommands->AskImportFile(filter);
+    return P->FImportCommands->AskImportFile(filter);
 }
 
 // ---- First showing -------------------------------------------------------------------------
@@ -407,32 +490,32 @@ void TQVMainForm::FormShow() {
     setGeometry(r);
     // The left panel was opened while the window had no size yet: it takes its third of the
     // window now that the window has its size.
-    if (FWindowServices->Docking()) {
+    if (P->FWindowServices->Docking()) {
         if (layout()) layout()->activate();
-        FWindowServices->ShowDockPanel(true);
+        P->FWindowServices->ShowDockPanel(true);
     }
 
-    if (FEventFiles->OpenStartEvent(QCoreApplication::arguments())) FHub->UpdateCaption();
+    if (P->FEventFiles->OpenStartEvent(QCoreApplication::arguments())) FHub->UpdateCaption();
 
     ShowStartupStage(QStringLiteral("STARTUP_STAGE9"));
     // A file named on the command line wins over the last event.
-    if (!FServerCommands->AutoLoadServerEvent() && FHub->ELoadedEventFileName().isEmpty()) FEventFiles->AutoLoadFileEvent();
+    if (!P->FServerCommands->AutoLoadServerEvent() && FHub->ELoadedEventFileName().isEmpty()) P->FEventFiles->AutoLoadFileEvent();
     FreeSplash();
-    FEventFiles->ArmAutoSave();
-    FEventFiles->AcceptDroppedFiles(this);
+    P->FEventFiles->ArmAutoSave();
+    P->FEventFiles->AcceptDroppedFiles(this);
     // A server user who only prints tickets starts in the ticket window.
     if (TQV_User* user = FHub->CurrentUser();
         user && user->UserData()->GetField(QStringLiteral("Startmode")).compare(
                     QLatin1String("TICKETING"), Qt::CaseInsensitive) == 0)
-        if (QAction* ticketing = FWindowServices->FindAction(QStringLiteral("TICKETING"))) {
-            FWindowServices->UpdateActions();  // without a ticket right the command stays off
+        if (QAction* ticketing = P->FWindowServices->FindAction(QStringLiteral("TICKETING"))) {
+            P->FWindowServices->UpdateActions();  // without a ticket right the command stays off
             ticketing->trigger();
         }
 }
 
 void TQVMainForm::showEvent(QShowEvent* event) {
-    if (!FShown) {
-        FShown = true;
+    if (!P->FShown) {
+        P->FShown = true;
         FormShow();
     }
     QMainWindow::showEvent(event);
@@ -455,71 +538,51 @@ void TQVMainForm::CreateEventFileActions() {
     };
     hooks.OpenEventFile = [this](const QString& filename) { return OpenEventFile(filename); };
     hooks.LoadTemplateEvent = [this](const QString& filename) { return LoadTemplateEvent(filename); };
-    hooks.DetachRoomPanes = [this] { FRoomPanes->DetachRoomPanes(); };
+    hooks.DetachRoomPanes = [this] { P->FRoomPanes->DetachRoomPanes(); };
     hooks.ShowEventRooms = [this] { ShowEventRooms(); };
-    hooks.RESTModule = [this] { return FServerHost->RESTModule(); };
-    FEventFiles = std::make_unique<TQVEventFiles>(*FHub, *FActionTable, this, std::move(hooks));
-    FEventFiles->CreateActions();
+    hooks.RESTModule = [this] { return P->FServerHost ? P->FServerHost->RESTModule() : nullptr; };
+    P->FEventFiles = std::make_unique<TQVEventFiles>(*FHub, *P->FActionTable, this, std::move(hooks));
+    P->FEventFiles->CreateActions();
 }
 
-void TQVMainForm::CreateSettingsActions() {
-    FSettingsCommands = std::make_unique<TQVSettingsCommands>(
-        *FHub, *FEventFiles, *FActionTable, this,
-        TQVSettingsCommandHooks{.ReapplyViewMode = [this] { FRoomPanes->SetViewMode(FRoomPanes->RoomViewMode()); },
-                                .ApplyLanguage = [this] { ApplyLanguage(); }});
-    FSettingsCommands->CreateActions();
-}
 
 bool TQVMainForm::OpenEventFile(const QString& filename) {
-    return FEventFiles->OpenEventFile(filename);
+    return P->FEventFiles->OpenEventFile(filename);
 }
 
 TQVMainForm::TSaveAnswer TQVMainForm::AskSaveChanges() {
-    return FEventFiles->AskSaveChanges();
+    return P->FEventFiles->AskSaveChanges();
 }
 
 void TQVMainForm::SaveEvent() {
-    FEventFiles->SaveEvent();
+    P->FEventFiles->SaveEvent();
 }
 
 QString TQVMainForm::ChooseEventFileToOpen(const QString& folder, const QString& filter) {
-    return FEventFiles->ChooseEventFileToOpen(folder, filter);
+    return P->FEventFiles->ChooseEventFileToOpen(folder, filter);
 }
 
 QString TQVMainForm::ChooseEventFileToSave(const QString& folder, const QString& proposed,
                                            const QString& filter) {
-    return FEventFiles->ChooseEventFileToSave(folder, proposed, filter);
+    return P->FEventFiles->ChooseEventFileToSave(folder, proposed, filter);
 }
 
 bool TQVMainForm::LoadTemplateEvent(const QString& filename) {
-    return FEventFiles->LoadEventFile(filename, true);
+    return P->FEventFiles->LoadEventFile(filename, true);
 }
 
 // ---- Closing -------------------------------------------------------------------------------
 
 bool TQVMainForm::CloseQuery() {
-    if (!FEventFiles->QueryClose()) return false;
-    WriteWindowPosition();
+    if (!P->FEventFiles->QueryClose()) return false;
+    WriteWindowPosition(*this);
     return true;
 }
 
-void TQVMainForm::WriteWindowPosition() {
-    TCustomIniFile& userIni = *FHub->UserIni();
-    try {
-        const QRect r = geometry();
-        userIni.WriteInteger(kWindowPos, QStringLiteral("Left"), r.left());
-        userIni.WriteInteger(kWindowPos, QStringLiteral("Top"), r.top());
-        userIni.WriteInteger(kWindowPos, QStringLiteral("Width"), r.width());
-        userIni.WriteInteger(kWindowPos, QStringLiteral("Height"), r.height());
-    } catch (const EQVError& e) {
-        LogMessage(QStringLiteral("SETTINGS_NOT_SAVED"),
-                       {QDir::toNativeSeparators(userIni.FileName()), e.Message()});
-    }
-}
 
 void TQVMainForm::FormClose() {
     FHub->FExiting = true;
-    FEventFiles->Close();
+    P->FEventFiles->Close();
     if (TableLibrary) {
         try {
             TableLibrary->SaveUserObjects(UserObjectsPath());
@@ -532,7 +595,7 @@ void TQVMainForm::FormClose() {
 }
 
 void TQVMainForm::closeEvent(QCloseEvent* event) {
-    if (FClosed) {
+    if (P->FClosed) {
         event->accept();
         return;
     }
@@ -545,8 +608,8 @@ void TQVMainForm::closeEvent(QCloseEvent* event) {
         return;
     }
     FormClose();
-    FClosed = true;
-    if (FLogConsole) FLogConsole->hide();
+    P->FClosed = true;
+    if (P->FLogConsole) P->FLogConsole->hide();
     event->accept();
 }
 
@@ -556,46 +619,46 @@ TQVMainForm::~TQVMainForm() {
     FHub->FExiting = true;
     TTmfPainterDriver::SetDefaultRenderObject({});
     // A window that goes without being closed leaves no lock behind either.
-    if (FEventFiles) FEventFiles->Release(!FClosed);
+    if (P->FEventFiles) P->FEventFiles->Release(!P->FClosed);
     // The guest commands and their automatic seating, then the guest windows, go before the
     // listener lists and the event.
-    FGuestCommands.reset();
-    FFindCommands.reset();
-    FPictureCommands.reset();
-    FCardDesignerCommands.reset();
-    FGuestWindows->DestroyWindows();
+    P->FGuestCommands.reset();
+    P->FFindCommands.reset();
+    P->FPictureCommands.reset();
+    P->FCardDesignerCommands.reset();
+    P->FGuestWindows->DestroyWindows();
     FreeCardDesigner();
-    FTicketing.reset();
-    if (FLayout) {
-        FLayout->Detach();
-        FLayout->DestroyWindows();
+    P->FTicketing.reset();
+    if (P->FLayout) {
+        P->FLayout->Detach();
+        P->FLayout->DestroyWindows();
     }
     // The report viewers and room panes go before the reports and rooms they show.
     SetReportHost(nullptr);
-    if (FReportViews) FReportViews->CloseReportViewers();
+    if (P->FReportViews) P->FReportViews->CloseReportViewers();
     SetRoomViewProvider(nullptr);
-    if (FRoomPanes) FRoomPanes->CloseRoomPanes();
-    FReportCommands.reset();
-    FRoomCommands.reset();
-    FReportViews.reset();
-    FRoomPanes.reset();
+    if (P->FRoomPanes) P->FRoomPanes->CloseRoomPanes();
+    P->FReportCommands.reset();
+    P->FRoomCommands.reset();
+    P->FReportViews.reset();
+    P->FRoomPanes.reset();
     FHub->FreeEventAndData();
-    FRelationImages.reset();
-    FGroupStateImages.reset();
-    FDBImages.reset();
+    P->FRelationImages.reset();
+    P->FGroupStateImages.reset();
+    P->FDBImages.reset();
     FreeTableLibrary();
     FreePlanObjectUnit();
 
     TQVLogger::SetLogSink(nullptr);
     SetFolderPicker(nullptr);
-    if (FPrompts && InstalledPromptService() == FPrompts.get()) SetPromptService(nullptr);
+    if (P->FPrompts && InstalledPromptService() == P->FPrompts.get()) SetPromptService(nullptr);
     SetPlanShell(nullptr);
-    FGuestWindows.reset();
+    P->FGuestWindows.reset();
     SetFieldSelectionDialog(nullptr);
     SetDataServices(nullptr);
     SetShellServices(nullptr);
     FHub->CloseSettingsFiles();
-    if (WindowShell() == FWindowServices.get()) SetWindowShell(nullptr);
+    if (WindowShell() == P->FWindowServices.get()) SetWindowShell(nullptr);
     if (gMainForm == this) gMainForm = nullptr;
 }
 
@@ -603,7 +666,43 @@ TQVMainForm::~TQVMainForm() {
 // ---- Room panes ----------------------------------------------------------------------------
 
 TTableView* TQVMainForm::ContextTableView() const {
-    return FRoomPanes ? FRoomPanes->ContextTableView() : nullptr;
+    return P->FRoomPanes ? P->FRoomPanes->ContextTableView() : nullptr;
+}
+
+void LoadStartupImages(TQVMainForm::TParts& parts) {
+    const QString system = QStringLiteral("system");
+    parts.FRelationImages =
+        std::make_unique<TGPImageList2>(GetImagePath(QStringLiteral("relations.png"), system), 16, 16);
+    parts.FGroupStateImages = std::make_unique<TGroupStateImageList>(
+        GetImagePath(QStringLiteral("groupstates.png"), system), 30, 20);
+    parts.FDBImages =
+        std::make_unique<TGPImageList2>(GetImagePath(QStringLiteral("dbicons.png"), system), 16, 16);
+    // The picture drawn in place of any picture whose file is missing; kept in the shared map.
+    LoadMissingImageBitmap(GetImagePath(QStringLiteral("missing_image.png"), system));
+    const QString printarea = GetImagePath(QStringLiteral("printarea.png"), system);
+    GlobalImageMap->AddImage(printarea, LoadImageAsBitmap(printarea));
+}
+
+void WriteWindowPosition(const TQVMainForm& window) {
+    TCustomIniFile& userIni = *window.Hub()->UserIni();
+    try {
+        const QRect r = window.geometry();
+        userIni.WriteInteger(kWindowPos, QStringLiteral("Left"), r.left());
+        userIni.WriteInteger(kWindowPos, QStringLiteral("Top"), r.top());
+        userIni.WriteInteger(kWindowPos, QStringLiteral("Width"), r.width());
+        userIni.WriteInteger(kWindowPos, QStringLiteral("Height"), r.height());
+    } catch (const EQVError& e) {
+        LogMessage(QStringLiteral("SETTINGS_NOT_SAVED"),
+                       {QDir::toNativeSeparators(userIni.FileName()), e.Message()});
+    }
+}
+
+void CreateSettingsActions(TQVMainForm& window, TQVMainForm::TParts& parts) {
+    parts.FSettingsCommands = std::make_unique<TQVSettingsCommands>(
+        *window.Hub(), *parts.FEventFiles, *parts.FActionTable, &window,
+        TQVSettingsCommandHooks{.ReapplyViewMode = [&parts] { parts.FRoomPanes->SetViewMode(parts.FRoomPanes->RoomViewMode()); },
+                                .ApplyLanguage = [&window] { window.ApplyLanguage(); }});
+    parts.FSettingsCommands->CreateActions();
 }
 
 } // namespace qv

@@ -1,36 +1,25 @@
 #pragma once
 
-// The program's main window: it keeps the widgets (menu bar, toolbar, page control, left panel,
-// log console), lays them out, and composes the services and command groups that do the work:
-// the event hub (settings files, data sets, the event, listeners), the event files, the window
-// services (actions, menus, docking), the guest windows, the room panes and report viewers, the
-// server host, and one class per group of commands. It hands each the few services it needs and
-// wires the hooks between them; none of them knows the window. Whoever needs a service (its
-// parts, the tests) reaches it through the window's accessor for it.
+// The program's main window: it keeps the widgets, lays them out, and composes the services and
+// command groups that do the work (event hub, event files, window services, guest windows, room
+// panes, report viewers, server host, one class per group of commands). It hands each the few
+// services it needs and wires the hooks between them; none of them knows the window. Whoever
+// needs a service (its parts, the tests) reaches it through the window's accessor for it.
 
 #include "eventdata/data_services.h"
-#include "foundation/shell_services.h"
-#include "plan/plan_services.h"
-#include "plan/room_group.h"
-#include "reports/report_list.h"
-#include "server/rest_module.h"
-#include "server/secret_store.h"
 #include "shell/event_files.h"
 #include "shell/event_hub.h"
 #include "shell/find_commands.h"
 #include "shell/guest_commands.h"
 #include "shell/guest_windows.h"
 #include "shell/import_commands.h"
-#include "shell/listener_lists.h"
 #include "shell/report_commands.h"
 #include "shell/report_views.h"
 #include "shell/room_commands.h"
 #include "shell/room_panes.h"
 #include "shell/server_commands.h"
 #include "shell/server_host.h"
-#include "shell/system_settings.h"
 #include "shell/window_services.h"
-#include "shell/window_shell.h"
 
 #include <QColor>
 #include <QMainWindow>
@@ -46,19 +35,9 @@ class QToolBar;
 namespace qv {
 
 class TDockableForm;
-class TGPImageList2;
-class TGroupStateImageList;
 class TLogConsoleForm;
-class TQVActionTable;
-class TQVCardDesignerCommands;
-class TQVDatabaseCommands;
-class TQVDialogPrompts;
-class TQVExportCommands;
-class TQVFolderPicker;
 class TQVMainLayout;
 class TQVPageControl;
-class TQVPictureCommands;
-class TQVSettingsCommands;
 class TQVTicketingMode;
 class TTableView;
 
@@ -72,27 +51,25 @@ public:
     // pictures and cursors and makes the empty start event; installs the window's services.
     explicit TQVMainForm(QWidget* parent = nullptr);
     ~TQVMainForm() override;
+    // The services, command groups and widgets, for the window's own files (main_window_parts.h).
+    struct TParts;
 
-    // The services and command groups the window composes. The guest windows are null once
-    // the window has let go of them; the room and report services once it is closing.
+    // The services and command groups the window composes (the guest windows gone once it lets go).
     TQVEventHub* Hub() const { return FHub.get(); }
-    IQVDataServices* DataServices() const { return FHub.get(); }
-    IQVPlanShell* PlanShellService() const { return FGuestWindows.get(); }
-    TQVEventFiles* EventFiles() const { return FEventFiles.get(); }
-    TQVWindowServices* WindowServices() const { return FWindowServices.get(); }
-    TQVServerHost* ServerHost() const { return FServerHost.get(); }
-    TQVServerCommands* ServerCommands() const { return FServerCommands.get(); }
-    TQVImportCommands* ImportCommands() const { return FImportCommands.get(); }
-    TQVGuestWindows* GuestWindows() const { return FGuestWindows.get(); }
-    TQVGuestCommands* GuestCommands() const { return FGuestCommands.get(); }
-    TQVFindCommands* FindCommands() const { return FFindCommands.get(); }
-    TQVRoomPanes* RoomPanes() const { return FRoomPanes.get(); }
-    TQVRoomCommands* RoomCommands() const { return FRoomCommands.get(); }
-    TQVReportViews* ReportViewers() const { return FReportViews.get(); }
-    TQVReportCommands* ReportCommands() const { return FReportCommands.get(); }
-    TQVTicketingMode* Ticketing() const { return FTicketing.get(); }
-    // Banner, workflow tabs, status bar, event windows, table library.
-    TQVMainLayout* Layout() const { return FLayout; }
+    TQVEventFiles* EventFiles() const;
+    TQVWindowServices* WindowServices() const;
+    TQVServerHost* ServerHost() const;
+    TQVServerCommands* ServerCommands() const;
+    TQVImportCommands* ImportCommands() const;
+    TQVGuestWindows* GuestWindows() const;
+    TQVGuestCommands* GuestCommands() const;
+    TQVFindCommands* FindCommands() const;
+    TQVRoomPanes* RoomPanes() const;
+    TQVRoomCommands* RoomCommands() const;
+    TQVReportViews* ReportViewers() const;
+    TQVReportCommands* ReportCommands() const;
+    TQVTicketingMode* Ticketing() const;
+    TQVMainLayout* Layout() const; // banner, workflow tabs, status bar, event windows, library
 
     // The server client and the defaulting rules the model uses.
     virtual IQVRESTClient* RESTClient();
@@ -100,29 +77,28 @@ public:
     // Opens an event file as File > Open does once the file is chosen.
     virtual bool OpenEventFile(const QString& filename);
 
-    // The window rectangle read from the user settings and fitted to the work area.
+    // The window rectangle of the user settings, fitted to the work area.
     QRect InitialGeometry(const QRect& workarea) const;
-    // The close query: asks to save a modified event; false keeps the window open. Online, the
-    // server holds the event: it asks only about changes the server has not confirmed.
+    // Asks to save a modified event (online: only changes the server has not confirmed); false
+    // keeps the window open.
     bool CloseQuery();
-    // Re-applies the current language to the actions, the menu bar, the language menu and the
-    // windows.
+    // Re-applies the current language to the actions, the menus and the windows.
     void ApplyLanguage();
 
     // The window's own widgets: the toolbar, the language menu, the central page control (each
     // docked window is a page) and the context menus of its tabs, the log console.
-    QToolBar* MainToolBar() const { return FToolBar; }
-    QMenu* LanguageMenu() const { return FLanguageMenu; }
-    TQVPageControl* PageControl() const { return FPageControl; }
-    QMenu* RoomTabPopupMenu() const { return FRoomTabPopupMenu; }
-    QMenu* ReportTabPopupMenu() const { return FReportTabPopupMenu; }
-    QMenu* PageControlPopupMenu() const { return FPageControlPopupMenu; }
+    QToolBar* MainToolBar() const;
+    QMenu* LanguageMenu() const;
+    TQVPageControl* PageControl() const;
+    QMenu* RoomTabPopupMenu() const;
+    QMenu* ReportTabPopupMenu() const;
+    QMenu* PageControlPopupMenu() const;
     // The context menu for the tab at index (null outside the tabs).
     QMenu* TabPopupMenu(int index) const;
-    TLogConsoleForm* LogConsole() const { return FLogConsole; }
-    QAction* ExitAction() const { return FExitAction; }
+    TLogConsoleForm* LogConsole() const;
+    QAction* ExitAction() const;
     // The menu bar's selection colour ("Skin Settings", "DefaultBackgroundColor").
-    const QColor& MenuSelectionColor() const { return FMenuSelectionColor; }
+    const QColor& MenuSelectionColor() const;
     // The room view whose context menu opened last.
     TTableView* ContextTableView() const;
     // Shows a tool window again where it belongs (its page, the left panel) or closes it.
@@ -130,10 +106,8 @@ public:
     bool ToolWindowOpen(const TDockableForm* form) const;
 
 protected:
-    // What tests put in place of the dialogs and questions: the "SAVE_CHANGES" question, the
-    // event's Save command, the file dialogs of events, rooms, person lists, exchange files and
-    // guest lists (an empty name when cancelled; a filter in the stored form
-    // "description|patterns|..."), and loading an event file as a template for a new event.
+    // What tests put in place of questions, file dialogs (an empty name when cancelled; filters
+    // as stored: "description|patterns|..."), saving and loading an event as a template.
     using TSaveAnswer = TQVSaveAnswer;
     virtual TSaveAnswer AskSaveChanges();
     virtual void SaveEvent();
@@ -150,60 +124,18 @@ protected:
 private:
     // The creation stages and the window's events.
     void FormCreate();
-    void LoadStartupImages();
     void CreateMenus();
     void CreateActions();
     void CreateWindowServices();
     void CreateEventFileActions();
-    void CreateSettingsActions();
-    // Made with the action table; the panes and viewers go before the event, in the destructor.
     void CreateRoomAndReportServices();
-    void BuildMainMenu();
-    void BuildLanguageMenu();
-    // The card designer on the layout of that name (empty: as it is); the window services' request.
     void ShowCardDesigner(const QString& layoutName);
     void FormShow();
     void FormClose();
-    void WriteWindowPosition();
     // The rooms of the event just opened get their panes; its reports' viewers in sight run.
     void ShowEventRooms();
 
-    std::unique_ptr<TQVEventFiles> FEventFiles;
-    std::unique_ptr<TQVSettingsCommands> FSettingsCommands;
-    std::unique_ptr<TQVServerHost> FServerHost;
-    std::unique_ptr<TQVServerCommands> FServerCommands;
-    std::unique_ptr<TQVExportCommands> FExportCommands;
-    std::unique_ptr<TQVImportCommands> FImportCommands;
-    std::unique_ptr<TQVGuestWindows> FGuestWindows;
-    std::unique_ptr<TQVGuestCommands> FGuestCommands;
-    std::unique_ptr<TQVFindCommands> FFindCommands;
-    std::unique_ptr<TQVPictureCommands> FPictureCommands;
-    std::unique_ptr<TQVCardDesignerCommands> FCardDesignerCommands;
-    std::unique_ptr<TQVDatabaseCommands> FDatabaseCommands;
-    std::unique_ptr<TGPImageList2> FRelationImages;
-    std::unique_ptr<TGroupStateImageList> FGroupStateImages;
-    std::unique_ptr<TGPImageList2> FDBImages;
-    std::unique_ptr<TQVFolderPicker> FFolderPicker;
-    std::unique_ptr<TQVDialogPrompts> FPrompts;
-    std::unique_ptr<TQVRoomPanes> FRoomPanes;
-    std::unique_ptr<TQVReportViews> FReportViews;
-    std::unique_ptr<TQVRoomCommands> FRoomCommands;
-    std::unique_ptr<TQVReportCommands> FReportCommands;
-    std::unique_ptr<TQVWindowServices> FWindowServices;
-    std::unique_ptr<TQVTicketingMode> FTicketing;
-    TQVActionTable* FActionTable = nullptr; // the window services' (the commands add to it)
-    QToolBar* FToolBar = nullptr;
-    QMenu* FLanguageMenu = nullptr;
-    TQVPageControl* FPageControl = nullptr;
-    QMenu* FRoomTabPopupMenu = nullptr;
-    QMenu* FReportTabPopupMenu = nullptr;
-    QMenu* FPageControlPopupMenu = nullptr;
-    TLogConsoleForm* FLogConsole = nullptr;
-    QAction* FExitAction = nullptr;
-    QColor FMenuSelectionColor;
-    bool FShown = false;
-    bool FClosed = false;
-    TQVMainLayout* FLayout = nullptr;
+    std::unique_ptr<TParts> P;
     friend class TQVMainLayout;
 };
 
@@ -212,8 +144,6 @@ TQVMainForm* QVMainForm();
 
 // Installs the data services of the window (or of a window of a derived class).
 template <typename TForm, std::enable_if_t<std::is_base_of_v<TQVMainForm, TForm>, int> = 0>
-void SetDataServices(TForm* form) {
-    SetDataServices(form ? form->DataServices() : static_cast<IQVDataServices*>(nullptr));
-}
+void SetDataServices(TForm* form) { SetDataServices(form ? static_cast<IQVDataServices*>(form->Hub()) : nullptr); }
 
 } // namespace qv

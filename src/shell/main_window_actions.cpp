@@ -1,7 +1,7 @@
 // The main window's wiring of its window services: the services and their hooks, the window's
 // own actions, the menu bar, the language menu and the change of language.
 
-#include "shell/main_window.h"
+#include "shell/main_window_parts.h"
 #include "shell/ticketing_mode.h"
 
 #include "cards/card_objects.h"
@@ -48,69 +48,69 @@ void TQVMainForm::CreateWindowServices() {
     hooks.NotifySeatListChange = [this](bool force) { FHub->NotifySeatListChange(force); };
     hooks.BeginListUpdate = [this] { FHub->BeginListUpdate(); };
     hooks.EndListUpdate = [this] { FHub->EndListUpdate(); };
-    hooks.AddTableView = [this](TTableView* view) { FRoomPanes->AddTableView(view); };
-    hooks.RemoveTableView = [this](TTableView* view) { FRoomPanes->RemoveTableView(view); };
-    hooks.UpdateRoomLists = [this] { FRoomPanes->UpdateRoomLists(); };
-    hooks.RoomViewMode = [this] { return FRoomPanes->RoomViewMode(); };
-    hooks.MarkSeatRoleMenu = [this](QMenu* menu) { if (FGuestCommands) FGuestCommands->MarkSeatRoleMenu(menu); };
+    hooks.AddTableView = [this](TTableView* view) { if (P->FRoomPanes) P->FRoomPanes->AddTableView(view); };
+    hooks.RemoveTableView = [this](TTableView* view) { if (P->FRoomPanes) P->FRoomPanes->RemoveTableView(view); };
+    hooks.UpdateRoomLists = [this] { if (P->FRoomPanes) P->FRoomPanes->UpdateRoomLists(); };
+    hooks.RoomViewMode = [this] { return P->FRoomPanes ? P->FRoomPanes->RoomViewMode() : vmGuestMode; };
+    hooks.MarkSeatRoleMenu = [this](QMenu* menu) { if (P->FGuestCommands) P->FGuestCommands->MarkSeatRoleMenu(menu); };
     hooks.ShowCardDesigner = [this](const QString& layoutName) { ShowCardDesigner(layoutName); };
     hooks.LanguageChanged = [this] { ApplyLanguage(); };
-    FWindowServices = std::make_unique<TQVWindowServices>(this, FHub.get(), FHub.get(), std::move(hooks));
-    SetWindowShell(FWindowServices.get());
+    P->FWindowServices = std::make_unique<TQVWindowServices>(this, FHub.get(), FHub.get(), std::move(hooks));
+    SetWindowShell(P->FWindowServices.get());
 }
 
 QMenu* TQVMainForm::TabPopupMenu(int index) const {
-    if (index < 0 || index >= FPageControl->count()) return nullptr;
-    const auto* page = qobject_cast<const TDockableForm*>(FPageControl->widget(index));
+    if (index < 0 || index >= P->FPageControl->count()) return nullptr;
+    const auto* page = qobject_cast<const TDockableForm*>(P->FPageControl->widget(index));
     const TDockKind kind = page ? page->Kind() : TDockKind::Other;
-    if (kind == TDockKind::RoomView) return FRoomTabPopupMenu;
-    if (kind == TDockKind::ReportView) return FReportTabPopupMenu;
-    return FPageControlPopupMenu;
+    if (kind == TDockKind::RoomView) return P->FRoomTabPopupMenu;
+    if (kind == TDockKind::ReportView) return P->FReportTabPopupMenu;
+    return P->FPageControlPopupMenu;
 }
 
 // ---- Actions ------------------------------------------------------------------------------
 
 void TQVMainForm::CreateActions() {
-    FExitAction = FWindowServices->AddAction(QStringLiteral("EXIT_ACTION"));
-    FExitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
-    connect(FExitAction, &QAction::triggered, this, &QWidget::close);
-    FActionTable->Append(FLogConsole->ToggleAction());
+    P->FExitAction = P->FWindowServices->AddAction(QStringLiteral("EXIT_ACTION"));
+    P->FExitAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F4));
+    connect(P->FExitAction, &QAction::triggered, this, &QWidget::close);
+    P->FActionTable->Append(P->FLogConsole->ToggleAction());
     // The language submenu's own item; its menu lists the language actions.
-    QAction* language = FWindowServices->AddAction(QStringLiteral("LANGUAGE"));
-    FLanguageMenu = new QMenu(this);
-    FLanguageMenu->setObjectName(QStringLiteral("LanguageMenu"));
-    language->setMenu(FLanguageMenu);
-    FWindowServices->SetActionUpdate(language, [](QAction* a) { a->setEnabled(true); });
-    connect(FLanguageMenu, &QMenu::aboutToShow, this, [this] { FWindowServices->UpdateActions(); });
+    QAction* language = P->FWindowServices->AddAction(QStringLiteral("LANGUAGE"));
+    P->FLanguageMenu = new QMenu(this);
+    P->FLanguageMenu->setObjectName(QStringLiteral("LanguageMenu"));
+    language->setMenu(P->FLanguageMenu);
+    P->FWindowServices->SetActionUpdate(language, [](QAction* a) { a->setEnabled(true); });
+    connect(P->FLanguageMenu, &QMenu::aboutToShow, this, [this] { P->FWindowServices->UpdateActions(); });
     CreateEventFileActions();
-    FServerCommands = std::make_unique<TQVServerCommands>(
-        *FServerHost, *FHub, *FHub, *FWindowServices, *FActionTable,
+    P->FServerCommands = std::make_unique<TQVServerCommands>(
+        *P->FServerHost, *FHub, *FHub, *P->FWindowServices, *P->FActionTable,
         TQVServerEventHooks{[this](std::unique_ptr<TQV_Event> event) { return FHub->ReplaceEvent(std::move(event)); },
-                            [this] { FRoomPanes->DetachRoomPanes(); }, [this] { ShowEventRooms(); },
+                            [this] { P->FRoomPanes->DetachRoomPanes(); }, [this] { ShowEventRooms(); },
                             [this](const QString& name) { FHub->SetLoadedEventFileName(name); },
-                            [this](bool extended) { FHub->FExtendedFormat = extended; }, [this] { FEventFiles->ArmAutoSave(); },
+                            [this](bool extended) { FHub->FExtendedFormat = extended; }, [this] { P->FEventFiles->ArmAutoSave(); },
                             [this] { FHub->UpdateCaption(); }},
         this);
-    FExportCommands = std::make_unique<TQVExportCommands>(*FHub, *FActionTable);
-    FImportCommands = std::make_unique<TQVImportCommands>(
-        *FHub, *FHub, *FWindowServices, *FActionTable,
+    P->FExportCommands = std::make_unique<TQVExportCommands>(*FHub, *P->FActionTable);
+    P->FImportCommands = std::make_unique<TQVImportCommands>(
+        *FHub, *FHub, *P->FWindowServices, *P->FActionTable,
         TQVImportHooks{[this](const QString& filter) { return ChooseImportFile(filter); },
                        [this](bool save, const QString& filter) { return ChooseExchangeFile(save, filter); },
                        [this](const QString& folder, const QString& filter) {
                            return ChoosePersonListFile(folder, filter);
                        },
                        [this] {
-                           if (FLayout) FLayout->BindEventWindows();
+                           if (P->FLayout) P->FLayout->BindEventWindows();
                        }},
         this);
-    FDatabaseCommands = std::make_unique<TQVDatabaseCommands>(
-        *FWindowServices, *FServerHost, *FActionTable,
+    P->FDatabaseCommands = std::make_unique<TQVDatabaseCommands>(
+        *P->FWindowServices, *P->FServerHost, *P->FActionTable,
         TQVToolWindowHooks{[this](TDockableForm* form, bool show) { ShowToolWindow(form, show); },
                            [this](const TDockableForm* form) { return ToolWindowOpen(form); }});
-    FGuestCommands = std::make_unique<TQVGuestCommands>(
-        *FActionTable, *FWindowServices, *FHub, *FGuestWindows,
+    P->FGuestCommands = std::make_unique<TQVGuestCommands>(
+        *P->FActionTable, *P->FWindowServices, *FHub, *P->FGuestWindows,
         TQVGuestCommands::THooks{
-            [this] { return FTicketing.get(); },
+            [this] { return P->FTicketing.get(); },
             [this] { return ContextTableView(); },
             [this](TDockableForm* form, bool show) { ShowToolWindow(form, show); },
             [this](const TDockableForm* form) { return ToolWindowOpen(form); },
@@ -118,33 +118,24 @@ void TQVMainForm::CreateActions() {
     TQVTicketingHooks ticketing;
     ticketing.TakeCentralWidget = [this] { return takeCentralWidget(); };
     ticketing.SetCentralWidget = [this](QWidget* widget) { setCentralWidget(widget); };
-    ticketing.Printer = [this] { return FRoomCommands->Printer(); };
-    ticketing.ModeChanged = [this] { BuildMainMenu(); };
-    FTicketing = std::make_unique<TQVTicketingMode>(*FWindowServices, *FHub, std::move(ticketing));
-    FTicketing->CreateActions();
-    CreateSettingsActions();
-    FCardDesignerCommands = std::make_unique<TQVCardDesignerCommands>(*FActionTable);
-    FPictureCommands = std::make_unique<TQVPictureCommands>(*FActionTable, *FHub, *FGuestWindows);
-    FRoomCommands->CreateZoomActions();
-    FFindCommands = std::make_unique<TQVFindCommands>(
-        *FActionTable, *FHub, *FGuestWindows,
+    ticketing.Printer = [this] { return P->FRoomCommands->Printer(); };
+    ticketing.ModeChanged = [this] { BuildMainMenu(*this, *P); };
+    P->FTicketing = std::make_unique<TQVTicketingMode>(*P->FWindowServices, *FHub, std::move(ticketing));
+    P->FTicketing->CreateActions();
+    CreateSettingsActions(*this, *P);
+    P->FCardDesignerCommands = std::make_unique<TQVCardDesignerCommands>(*P->FActionTable);
+    P->FPictureCommands = std::make_unique<TQVPictureCommands>(*P->FActionTable, *FHub, *P->FGuestWindows);
+    P->FRoomCommands->CreateZoomActions();
+    P->FFindCommands = std::make_unique<TQVFindCommands>(
+        *P->FActionTable, *FHub, *P->FGuestWindows,
         TQVFindCommands::THooks{
-            [this] { FRoomPanes->StartBlinking(); },
+            [this] { P->FRoomPanes->StartBlinking(); },
             [this](TDockableForm* form, bool show) { ShowToolWindow(form, show); },
             [this](const TDockableForm* form) { return ToolWindowOpen(form); },
         });
 }
 
-void TQVMainForm::BuildMainMenu() {
-    FWindowServices->BuildMenuBar(menuBar(), FTicketing ? FTicketing->MenuBarId() : QStringLiteral("MAINMENUBAR"));
-}
 
-void TQVMainForm::BuildLanguageMenu() {
-    FLanguageMenu->clear();
-    for (const QString& code : GetLanguageCodes(FHub->ProgramIni()))
-        FLanguageMenu->addAction(FWindowServices->LanguageAction(code));
-    FWindowServices->UpdateActions();
-}
 
 void TQVMainForm::ApplyLanguage() {
     LoadLabelFieldChoices(FHub->ProgramIni());
@@ -156,19 +147,30 @@ void TQVMainForm::ApplyLanguage() {
         ProgramCards().UpdateAvailableCardLayouts(*local);
     }
     if (TRoleConfig* roles = FHub->RoleConfig()) roles->UpdateRoleTranslations();
-    if (FLogConsole) FLogConsole->UpdateFormUIL();
-    if (FDatabaseCommands) FDatabaseCommands->ApplyLanguage();
+    if (P->FLogConsole) P->FLogConsole->UpdateFormUIL();
+    if (P->FDatabaseCommands) P->FDatabaseCommands->ApplyLanguage();
     if (TFormCardDesigner* designer = CardDesignerWindow(false)) designer->UpdateFormUIL();
-    LocalizeActionList(FWindowServices->Actions(), &FWindowServices->ActionImages());
-    BuildMainMenu();
-    BuildLanguageMenu();
+    LocalizeActionList(P->FWindowServices->Actions(), &P->FWindowServices->ActionImages());
+    BuildMainMenu(*this, *P);
+    BuildLanguageMenu(*this, *P);
     FHub->UpdateCaption();
-    FGuestWindows->ApplyLanguage();
-    FRoomPanes->LocalizeRoomPanes();
-    FReportViews->LocalizeReportViewers();
-    if (FLayout) FLayout->ApplyLanguage();
-    FPictureCommands->ApplyLanguage();
-    if (FTicketing) FTicketing->ApplyLanguage();
+    P->FGuestWindows->ApplyLanguage();
+    P->FRoomPanes->LocalizeRoomPanes();
+    P->FReportViews->LocalizeReportViewers();
+    if (P->FLayout) P->FLayout->ApplyLanguage();
+    P->FPictureCommands->ApplyLanguage();
+    if (P->FTicketing) P->FTicketing->ApplyLanguage();
+}
+
+void BuildLanguageMenu(TQVMainForm& window, TQVMainForm::TParts& parts) {
+    parts.FLanguageMenu->clear();
+    for (const QString& code : GetLanguageCodes(window.Hub()->ProgramIni()))
+        parts.FLanguageMenu->addAction(parts.FWindowServices->LanguageAction(code));
+    parts.FWindowServices->UpdateActions();
+}
+
+void BuildMainMenu(TQVMainForm& window, TQVMainForm::TParts& parts) {
+    parts.FWindowServices->BuildMenuBar(window.menuBar(), parts.FTicketing ? parts.FTicketing->MenuBarId() : QStringLiteral("MAINMENUBAR"));
 }
 
 } // namespace qv

@@ -3,7 +3,7 @@
 
 #include "cards/card_store.h"
 #include "cards/ui/card_designer.h"
-#include "shell/main_window.h"
+#include "shell/main_window_parts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +21,7 @@ void TQVMainForm::ShowCardDesigner(const QString& layoutName) {
     designer->show();
     designer->raise();
     designer->activateWindow();
-    FWindowServices->ScheduleActionUpdate();
+    P->FWindowServices->ScheduleActionUpdate();
 }
 
 } // namespace qv

@@ -1,6 +1,6 @@
 // The main window shows its tool windows again where they belong.
 
-#include "shell/main_window.h"
+#include "shell/main_window_parts.h"
 
 #include "controls/dock_controls.h"
 #include "eventdata/event.h"
@@ -23,15 +23,15 @@ namespace qv {
 // ---- Showing the tool windows again ------------------------------------------------------
 
 bool TQVMainForm::ToolWindowOpen(const TDockableForm* form) const {
-    return form && FPageControl && (FPageControl->indexOf(const_cast<TDockableForm*>(form)) >= 0 || form->isVisible());
+    return form && P->FPageControl && (P->FPageControl->indexOf(const_cast<TDockableForm*>(form)) >= 0 || form->isVisible());
 }
 
 void TQVMainForm::ShowToolWindow(TDockableForm* form, bool show) {
     if (!form) return;
-    const int page = FPageControl->indexOf(form);
+    const int page = P->FPageControl->indexOf(form);
     if (!show) {
         if (page >= 0) {
-            FPageControl->removeTab(page);
+            P->FPageControl->removeTab(page);
             form->hide();
         } else {
             form->close();
@@ -40,18 +40,18 @@ void TQVMainForm::ShowToolWindow(TDockableForm* form, bool show) {
     }
     if (page >= 0) {
         form->show();
-        FPageControl->setCurrentWidget(form);
+        P->FPageControl->setCurrentWidget(form);
     } else if (form->isFloating()) {
         form->show();
         form->raise();
-    } else if (FWindowServices->LeftDockSiteGetSiteInfo(form)) {
-        FWindowServices->LeftDockSiteDockDrop(form);
-        FWindowServices->ShowDockPanel(true, form);
+    } else if (P->FWindowServices->LeftDockSiteGetSiteInfo(form)) {
+        P->FWindowServices->LeftDockSiteDockDrop(form);
+        P->FWindowServices->ShowDockPanel(true, form);
     } else {
         // A page hidden before still belongs to the page control's stack: take it out so
         // that it docks as a page again.
         if (form->parentWidget()) form->setParent(nullptr);
-        FWindowServices->PageControl1DockDrop(form);
+        P->FWindowServices->PageControl1DockDrop(form);
     }
 }
 

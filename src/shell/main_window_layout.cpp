@@ -18,6 +18,7 @@
 #include "plan/drag_objects.h"
 #include "plan/room_group.h"
 #include "shell/main_window.h"
+#include "shell/main_window_parts.h"
 #include "shell/status_counters.h"
 #include "views/event_forms.h"
 #include "views/table_editor_form.h"
@@ -157,6 +158,16 @@ void TQVBanner::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 // ---- Layout ----------------------------------------------------------------------------------
+
+template <typename TWindow>
+TWindow* TQVMainLayout::GuestWindow(TWindow* (TQVGuestWindows::*window)() const) const {
+    const TQVGuestWindows* windows = FForm->GuestWindows();
+    return windows ? (windows->*window)() : nullptr;
+}
+
+TViewmode TQVMainLayout::RoomViewMode() const {
+    return FForm->RoomPanes() ? FForm->RoomPanes()->RoomViewMode() : vmGuestMode;
+}
 
 TQVMainLayout::TQVMainLayout(TQVMainForm* form) : QObject(form), FForm(form) {
     BuildBanner();
@@ -315,7 +326,7 @@ bool TQVMainLayout::PlacementEnabled() const {
 void TQVMainLayout::CreateCommands() {
     TakeCommand("EVENT_EDITOR", [this] {
         TDrawingOff off(FForm);
-        if (FForm->RoomPanes()->RoomViewMode() != vmGuestMode) FForm->RoomPanes()->SetViewMode(vmGuestMode);
+        if (RoomViewMode() != vmGuestMode) FForm->RoomPanes()->SetViewMode(vmGuestMode);
         ShowTableLibrary(true);
         ShowGuestTree(true);
         ActivatePage(FEventForm);
@@ -327,7 +338,7 @@ void TQVMainLayout::CreateCommands() {
             TDrawingOff off(FForm);
             // The tab first: the room page brought forward then stays in design mode.
             SelectWorkflowTab(wtRoomDesigner);
-            if (FForm->RoomPanes()->RoomViewMode() != vmRoomDesigner) FForm->RoomPanes()->SetViewMode(vmRoomDesigner);
+            if (RoomViewMode() != vmRoomDesigner) FForm->RoomPanes()->SetViewMode(vmRoomDesigner);
             ShowGuestTree(false);
             ShowTableLibrary(true);
             ActivateRoomPage();
@@ -343,10 +354,10 @@ void TQVMainLayout::CreateCommands() {
         });
     TakeCommand("GUEST_EDITOR", [this] {
         TDrawingOff off(FForm);
-        if (FForm->RoomPanes()->RoomViewMode() != vmGuestMode) FForm->RoomPanes()->SetViewMode(vmGuestMode);
+        if (RoomViewMode() != vmGuestMode) FForm->RoomPanes()->SetViewMode(vmGuestMode);
         ShowTableLibrary(false);
         ShowGuestTree(true);
-        ActivatePage(FForm->FGuestWindows->EnsureGuestForm());
+        ActivatePage(FForm->P->FGuestWindows->EnsureGuestForm());
         SelectWorkflowTab(wtGuestEditor);
     });
     TakeCommand(
@@ -354,7 +365,7 @@ void TQVMainLayout::CreateCommands() {
         [this] {
             TDrawingOff off(FForm);
             SelectWorkflowTab(wtPlacement);
-            if (FForm->RoomPanes()->RoomViewMode() != vmGuestMode) FForm->RoomPanes()->SetViewMode(vmGuestMode);
+            if (RoomViewMode() != vmGuestMode) FForm->RoomPanes()->SetViewMode(vmGuestMode);
             ShowTableLibrary(false);
             ShowGuestTree(true);
             ActivateRoomPage();
@@ -368,10 +379,10 @@ void TQVMainLayout::CreateCommands() {
         });
     TakeCommand("GUEST_TREELIST2", [this] {
         TDrawingOff off(FForm);
-        if (FForm->RoomPanes()->RoomViewMode() != vmGuestMode) FForm->RoomPanes()->SetViewMode(vmGuestMode);
+        if (RoomViewMode() != vmGuestMode) FForm->RoomPanes()->SetViewMode(vmGuestMode);
         ShowTableLibrary(false);
         ShowGuestTree(true);
-        if (TFormGuestTree2* list = FForm->GuestWindows()->GuestTreeForm2(); list && FForm->WindowServices()->IsDockedAsPage(list)) ActivatePage(list);
+        if (TFormGuestTree2* list = GuestWindow(&TQVGuestWindows::GuestTreeForm2); list && FForm->WindowServices()->IsDockedAsPage(list)) ActivatePage(list);
         SelectWorkflowTab(wtGuestEditor);
     });
     const std::pair<const char*, bool> plans[] = {{"EVENT_PLAN", true}, {"EVENT_BUDGET", false}};
@@ -441,8 +452,8 @@ void TQVMainLayout::CreateWindowCommands() {
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this](bool checked) { ShowGuestTree(checked); });
         FForm->WindowServices()->SetActionUpdate(action, [this](QAction* a) {
-            a->setEnabled(FForm->GuestWindows()->GuestTreeForm() != nullptr);
-            a->setChecked(FForm->ToolWindowOpen(FForm->GuestWindows()->GuestTreeForm()));
+            a->setEnabled(GuestWindow(&TQVGuestWindows::GuestTreeForm) != nullptr);
+            a->setChecked(FForm->ToolWindowOpen(GuestWindow(&TQVGuestWindows::GuestTreeForm)));
         });
     }
 }
@@ -454,7 +465,7 @@ bool TQVMainLayout::RefreshCounters() {
 // ---- Tool windows ----------------------------------------------------------------------------
 
 void TQVMainLayout::ShowGuestTree(bool show) {
-    TFormGuestTree* tree = FForm->GuestWindows()->GuestTreeForm();
+    TFormGuestTree* tree = GuestWindow(&TQVGuestWindows::GuestTreeForm);
     if (!tree || FForm->ToolWindowOpen(tree) == show) return;
     FForm->ShowToolWindow(tree, show);
 }
@@ -486,7 +497,7 @@ int TQVMainLayout::WorkflowTabOf(QWidget* page) const {
     case TDockKind::EventData:
         return wtEventEditor;
     case TDockKind::RoomView:
-        return FForm->RoomPanes()->RoomViewMode() == vmRoomDesigner ? wtRoomDesigner : wtPlacement;
+        return RoomViewMode() == vmRoomDesigner ? wtRoomDesigner : wtPlacement;
     case TDockKind::GuestEditor:
     case TDockKind::GuestList:
     case TDockKind::QuickEntry:
@@ -655,7 +666,7 @@ void TQVMainLayout::CreateTableLibraryWindow() {
     FTableLibrary = new TFormTableLibrary();
     FForm->WindowServices()->LeftDockSiteDockDrop(FTableLibrary);
     // Below the guest list.
-    if (TFormGuestTree* tree = FForm->GuestWindows()->GuestTreeForm(); tree && FForm->dockWidgetArea(tree) == Qt::LeftDockWidgetArea)
+    if (TFormGuestTree* tree = GuestWindow(&TQVGuestWindows::GuestTreeForm); tree && FForm->dockWidgetArea(tree) == Qt::LeftDockWidgetArea)
         FForm->splitDockWidget(tree, FTableLibrary, Qt::Vertical);
     FForm->WindowServices()->ScheduleActionUpdate();
 }
@@ -674,7 +685,7 @@ void TQVMainLayout::BindEventWindows() {
 }
 
 void TQVMainLayout::RebuildGuestForm() {
-    TGuestForm1* editor = FForm->GuestWindows()->GuestForm();
+    TGuestForm1* editor = GuestWindow(&TQVGuestWindows::GuestForm);
     if (!editor) return;
     TQV_Guest* guest = editor->Guest();
     const bool enabled = editor->FormEnabled();

@@ -30,6 +30,7 @@ class TBudgetForm1;
 class TEventForm1;
 class TFormTableLibrary;
 class TPlannerForm1;
+class TQVGuestWindows;
 class TQVMainForm;
 class TQVStatusCounters;
 class TTableView;
@@ -112,6 +113,11 @@ public:
     bool PlacementEnabled() const;
 
 private:
+    // A guest window of the main window; null once the window has let go of its guest windows.
+    template <typename TWindow>
+    TWindow* GuestWindow(TWindow* (TQVGuestWindows::*window)() const) const;
+    // The view mode of the room panes; the guest mode while there are none.
+    TViewmode RoomViewMode() const;
     void CreateCommands();
     void TakeCommand(const char* name, std::function<void()> execute,
                      std::function<void(QAction*)> update = {});

@@ -99,8 +99,8 @@ TEST_F(StartupFolders, StagesRunInOrderAndTheWindowOpensUntitled) {
     ASSERT_NE(form.Hub()->EventData(), nullptr);
     EXPECT_FALSE(form.Hub()->EventData()->EEventID().isNull());
     // The services are the window's while it exists.
-    EXPECT_EQ(GetDataServices(), form.DataServices());
-    EXPECT_EQ(&PlanShell(), form.PlanShellService());
+    EXPECT_EQ(GetDataServices(), static_cast<IQVDataServices*>(form.Hub()));
+    EXPECT_EQ(&PlanShell(), static_cast<IQVPlanShell*>(form.GuestWindows()));
     EXPECT_EQ(ShellServices().ProgramConfig(), form.Hub()->ProgramIni());
     EXPECT_FALSE(form.Hub()->SystemData()->GetField(QStringLiteral("PROGVERSION")).isEmpty());
     EXPECT_FALSE(form.Hub()->LocalData()->GetField(QStringLiteral("SYS_AVAILABLE_FONTS")).isEmpty());
