@@ -34,6 +34,17 @@ using namespace qv::report;
 
 namespace {
 
+// With QV_BENCH_KEEP_PDF set to a folder, a benchmark's last PDF is copied there under the
+// benchmark's name, so that the files of two builds can be compared.
+void KeepPdf(const char* benchmark, const QString& file) {
+    const QString folder = qEnvironmentVariable("QV_BENCH_KEEP_PDF");
+    if (folder.isEmpty())
+        return;
+    const QString target = QDir(folder).filePath(QString::fromLatin1(benchmark) + QStringLiteral(".pdf"));
+    QFile::remove(target);
+    QFile::copy(file, target);
+}
+
 void BM_PlaceCardsPdf(benchmark::State& state) {
     TQV_Event event;
     test::FakeEventServices services(&event);
@@ -97,6 +108,7 @@ void BM_PlaceCardsPdfFullGuests(benchmark::State& state) {
         if (!error.isEmpty()) state.SkipWithError(error.toStdString().c_str());
     }
     state.counters["KiB"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;
+    KeepPdf(__func__, file);
 }
 BENCHMARK(BM_PlaceCardsPdfFullGuests)->Unit(benchmark::kMillisecond);
 
@@ -165,6 +177,7 @@ void BM_PlaceCardsPdfFullGuestsBaseline(benchmark::State& state) {
         out.commit();
     }
     state.counters["KiB"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;
+    KeepPdf(__func__, file);
 }
 BENCHMARK(BM_PlaceCardsPdfFullGuestsBaseline)->Unit(benchmark::kMillisecond);
 

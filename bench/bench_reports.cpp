@@ -37,6 +37,17 @@ using namespace qv::report;
 
 namespace {
 
+// With QV_BENCH_KEEP_PDF set to a folder, a benchmark's last PDF is copied there under the
+// benchmark's name, so that the files of two builds can be compared.
+void KeepPdf(const char* benchmark, const QString& file) {
+    const QString folder = qEnvironmentVariable("QV_BENCH_KEEP_PDF");
+    if (folder.isEmpty())
+        return;
+    const QString target = QDir(folder).filePath(QString::fromLatin1(benchmark) + QStringLiteral(".pdf"));
+    QFile::remove(target);
+    QFile::copy(file, target);
+}
+
 void FillGuests(TQV_Event& event, int count) {
     static const char* const firsts[] = {"Jürgen", "Anna", "Zoë", "Marek", "Élodie", "Tom", "Ines"};
     static const char* const cities[] = {"Bonn", "Köln", "Paris", "aachen", "Zürich", "Wien"};
@@ -134,6 +145,7 @@ void BM_SeatingListPdf(benchmark::State& state) {
     }
     state.counters["pages"] = pages;
     state.counters["KiB"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;
+    KeepPdf(__func__, file);
 }
 BENCHMARK(BM_SeatingListPdf)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -205,6 +217,7 @@ void SeatingListPdfBaseline(benchmark::State& state, TQV_Event& event) {
     }
     state.counters["pages"] = pages;
     state.counters["KiB"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;
+    KeepPdf(__func__, file);
 }
 void BM_SeatingListPdfBaseline(benchmark::State& state) {
     TQV_Event event;
@@ -240,6 +253,7 @@ void BM_SeatingListPdfFullGuests(benchmark::State& state) {
     }
     state.counters["pages"] = pages;
     state.counters["KiB"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;
+    KeepPdf(__func__, file);
 }
 BENCHMARK(BM_SeatingListPdfFullGuests)->Unit(benchmark::kMillisecond);
 
