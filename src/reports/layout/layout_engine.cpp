@@ -650,7 +650,10 @@ void TLayouter::NewPage() {
         return;
     }
     FGeometryFixed = true;
+    // A page takes about as many records as the one before it.
+    const qsizetype before = FPages.empty() ? 0 : FPages.back().size();
     FPages.emplace_back();
+    FPages.back().reserve(before);
     gPageNumbers.Page = static_cast<int>(FPages.size());
     FPageHasBody = false;
     FFontKey.clear();
@@ -1660,6 +1663,10 @@ QStringList TLayouter::Run(const TLayoutNode& root, int total) {
     if (FPages.empty())
         NewPage();
     QStringList out;
+    qsizetype records = 1;
+    for (const QStringList& page : FPages)
+        records += page.size() + 2;
+    out.reserve(records);
     out.append(QStringLiteral("PF %1 %2").arg(Milli(FPageW)).arg(Milli(FPageH)));
     const QString count = QString::number(FPages.size());
     const QString marker = QStringLiteral("\x01#t\x01");
