@@ -257,6 +257,37 @@ void BM_SeatingListPdfFullGuests(benchmark::State& state) {
 }
 BENCHMARK(BM_SeatingListPdfFullGuests)->Unit(benchmark::kMillisecond);
 
+// The two halves of the above: the report run and laid out to its page description, and the
+// description written as a PDF file.
+void BM_SeatingListLayoutFullGuests(benchmark::State& state) {
+    test::LargeEventScope scope(FullGuestEvent());
+    TQV_Report report(QUuid::createUuid(), QStringLiteral("bench.xml"), QStringLiteral("Bench"));
+    auto doc = SeatingListDocument(report);
+    for (auto _ : state) {
+        TLayoutEngine engine;
+        doc->Execute(engine);
+        benchmark::DoNotOptimize(engine.Execute().size());
+    }
+}
+BENCHMARK(BM_SeatingListLayoutFullGuests)->Unit(benchmark::kMillisecond);
+
+void BM_SeatingListOutputFullGuests(benchmark::State& state) {
+    test::LargeEventScope scope(FullGuestEvent());
+    TQV_Report report(QUuid::createUuid(), QStringLiteral("bench.xml"), QStringLiteral("Bench"));
+    auto doc = SeatingListDocument(report);
+    TLayoutEngine engine;
+    doc->Execute(engine);
+    const QStringList description = engine.Execute();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("list.pdf"));
+    for (auto _ : state) {
+        const QString error = OutputToPDF(description, file);
+        if (!error.isEmpty())
+            state.SkipWithError(error.toStdString().c_str());
+    }
+}
+BENCHMARK(BM_SeatingListOutputFullGuests)->Unit(benchmark::kMillisecond);
+
 void BM_SeatingListPdfFullGuestsBaseline(benchmark::State& state) {
     test::LargeEventScope scope(FullGuestEvent());
     SeatingListPdfBaseline(state, scope.Event);

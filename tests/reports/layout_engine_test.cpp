@@ -292,6 +292,20 @@ TEST(LayoutEngine, ManyPagesWithTheCountAreLaidOutTwiceAtMost) {
     EXPECT_EQ(pages.back().last(), QStringLiteral("2000"));
 }
 
+// A page count the layout never reaches (a table takes only its rows and columns) still leaves
+// the full pages: the pass that only counted them is made again in full.
+TEST(LayoutEngine, PageCountOutsideTheFlowStillGivesFullPages) {
+    const QStringList tmf = Layout(Stream("start QV_REPORT\n"
+                                          "start TABLE\nstart pagefunc\ntype \"#t\"\nend pagefunc\nend TABLE\n"
+                                          "start BLOCK\ntext \"visible\"\nend BLOCK\n"
+                                          "start TABLE\nstart TABLE_ROW\nstart CELL\ntext \"cell\"\nend TABLE\n"
+                                          "end QV_REPORT"));
+    const auto pages = PageTexts(tmf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], QStringList({QStringLiteral("visible"), QStringLiteral("cell")}));
+    EXPECT_EQ(Count(tmf, QStringLiteral("LCg 0")), 1); // the row's rules
+}
+
 // The recorded streams of the report templates lay out to their golden page descriptions.
 // QV_UPDATE_GOLDEN=1 writes the files instead.
 TEST(LayoutEngine, GoldenPageDescriptions) {

@@ -1799,6 +1799,7 @@ QStringList TLayoutEngine::Execute() {
         if (!countFirst)
             return out;
         layout_detail::TLayouter full(measure);
+        FPasses = 2;
         return full.Run(*FRoot);
     }
     layout_detail::TLayouter second(measure);
