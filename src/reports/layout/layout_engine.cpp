@@ -372,7 +372,7 @@ void ComplexPieces(TTextMeasure& measure, const QTextLayout& layout, const QText
             piece.replace(QChar::LineSeparator, u' ');
             if (piece.trimmed().isEmpty())
                 continue;
-            TPiece p{lo + std::max(0.0, shift), hi - lo, piece, para.Runs[ri].Style, para.Runs[ri].Func};
+            TPiece p{lo + std::max(0.0, shift), hi - lo, piece, para.Runs[ri].Style, para.Runs[ri].Func, false, {}, {}};
             if (para.Runs[ri].Func == EPageFunc::None && (rtl == 1 || NeedsComplexText(piece))) {
                 p.Complex = true;
                 p.Before = ContextBefore(text, ls, start);
@@ -486,7 +486,7 @@ std::vector<TLine> TTextMeasure::Break(const TPara& para, double width) {
                 continue;
             const double x0 = line.cursorToX(rs);
             const double x1 = line.cursorToX(re);
-            out.Pieces.push_back(TPiece{x0 + std::max(0.0, shift), x1 - x0, piece, para.Runs[ri].Style, para.Runs[ri].Func});
+            out.Pieces.push_back(TPiece{x0 + std::max(0.0, shift), x1 - x0, piece, para.Runs[ri].Style, para.Runs[ri].Func, false, {}, {}});
         }
         lines.push_back(std::move(out));
     }
