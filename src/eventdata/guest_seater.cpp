@@ -519,6 +519,7 @@ struct TSeatRangeTree {
     };
     std::vector<TNode> Nodes;    // level by level, the root first
     std::vector<int> SeatTable;  // per seat: its row of spans
+    int Tables = 0;              // the rows of spans
     std::unique_ptr<TSpan[]> Spans; // [table * ranges + range]
 
     const TSpan* Row(int seat) const
@@ -550,6 +551,7 @@ struct TSeatRangeTree {
         SeatTable.resize(size_t(n));
         for (int i = 0; i < n; ++i)
             SeatTable[size_t(i)] = matrix.Group(i) >= 0 ? matrix.Group(i) : tables++;
+        Tables = tables;
         std::vector<std::vector<int>> seatsOf(static_cast<size_t>(tables));
         for (int i = 0; i < n; ++i)
             seatsOf[size_t(SeatTable[size_t(i)])].push_back(i);
@@ -667,6 +669,46 @@ void TSeatDistanceMatrix::Distances4(int i, const int* seats, float* out) const
     std::memcpy(out, &result, sizeof result);
 }
 
+void TSeatDistanceMatrix::Distances4From(const int* from, int count, const int* seats,
+                                         float* out) const
+{
+    if (FMatrix) {
+        for (int l = 0; l < count; ++l)
+            Distances4(from[l], seats, out + 4 * l);
+        return;
+    }
+    // The steps of Distances4, with the four seats' places gathered once.
+    TSeaterV4 bx;
+    TSeaterV4 by;
+    int bg[4];
+    for (int k = 0; k < 4; ++k) {
+        const TPlace& b = FPlaces[size_t(seats[k])];
+        bx[k] = b.X;
+        by[k] = b.Y;
+        bg[k] = b.Group;
+    }
+    for (int l = 0; l < count; ++l) {
+        const TPlace& a = FPlaces[size_t(from[l])];
+        TSeaterV4 groups;
+        TSeaterM4 same;
+        TSeaterM4 both;
+        for (int k = 0; k < 4; ++k) {
+            same[k] = a.Group == bg[k] ? -1 : 0;
+            both[k] = a.Group >= 0 && bg[k] >= 0 ? -1 : 0;
+            groups[k] = a.Group != bg[k] && a.Group >= 0 && bg[k] >= 0
+                            ? FGroupDistance[size_t(a.Group) * FGroupCount + size_t(bg[k])]
+                            : 0.0f;
+        }
+        const TSeaterV4 dx = a.X - bx;
+        const TSeaterV4 dy = a.Y - by;
+        const TSeaterV4 d = SeaterSqrt4(dx * dx + dy * dy);
+        const TSeaterV4 joined = 1000.0f * groups + d;
+        const TSeaterV4 result =
+            SeaterSelect(same, d, SeaterSelect(both, joined, TSeaterV4{} + 100000.0f)) / 60.0f;
+        std::memcpy(out + 4 * l, &result, sizeof result);
+    }
+}
+
 void TSeatDistanceMatrix::Distances(int i, int lo, int hi, float* out) const
 {
     for (int j = lo; j < hi; j += 4) {
@@ -745,6 +787,51 @@ struct TGuestSeater::TPlan {
     std::vector<int> StartSeats;               // the free seats, the trials' start seats
     TSeatRangeTree Ranges;
     std::array<TSeatingBandBound, 13> BandBounds;
+    // 100 x the highest score of each preference's band between a seat of a table and a seat
+    // of a range (over the range's span of distances to the table), for the preferences of
+    // the links: Bound(pref, table)[range]; padded, so that four ranges can be read at once.
+    std::vector<float> RangeBounds;
+    std::array<int, 13> BoundBand{}; // per preference + 6: its block, -1 when no link has it
+
+    const float* Bound(int pref, int table) const
+    {
+        const size_t ranges = Ranges.Nodes.size();
+        return RangeBounds.data() +
+               (size_t(BoundBand[size_t(pref + 6)]) * size_t(Ranges.Tables) + size_t(table)) *
+                   ranges;
+    }
+    void BuildRangeBounds()
+    {
+        BoundBand.fill(-1);
+        int bands = 0;
+        for (const TLink& l : LinkList)
+            for (const int pref : {l.Out, l.In})
+                if (pref != 0 && BoundBand[size_t(pref + 6)] < 0)
+                    BoundBand[size_t(pref + 6)] = bands++;
+        const size_t ranges = Ranges.Nodes.size();
+        const size_t tables = size_t(Ranges.Tables);
+        RangeBounds.assign(size_t(bands) * tables * ranges + 4, 0.0f);
+        for (size_t b = 0; b < BoundBand.size(); ++b) {
+            if (BoundBand[b] < 0)
+                continue;
+            const TSeatingBandBound& band = BandBounds[b];
+            for (size_t t = 0; t < tables; ++t) {
+                const TSeatRangeTree::TSpan* spans = Ranges.Spans.get() + t * ranges;
+                float* out = const_cast<float*>(Bound(int(b) - 6, int(t)));
+                for (size_t k = 0; k < ranges; k += 4) {
+                    TSeaterV4 near{};
+                    TSeaterV4 far{};
+                    for (size_t q = 0; q < 4 && k + q < ranges; ++q) {
+                        near[q] = spans[k + q].Near;
+                        far[q] = spans[k + q].Far;
+                    }
+                    const TSeaterV4 highest = 100.0f * band.Highest(near, far);
+                    for (size_t q = 0; q < 4 && k + q < ranges; ++q)
+                        out[k + q] = highest[q];
+                }
+            }
+        }
+    }
 
     float Base(int seat, int guest) const
     {
@@ -769,6 +856,7 @@ struct TGuestSeater::TWorker {
     TSeatBits Free;
     int Placed = 0;
     std::vector<TSeaterLink> Links;
+    std::vector<int> LinkSeats; // the seats of Links
     std::vector<std::pair<int, float>> Ranges; // ranges still to look at, with their bound
     std::vector<float> Scores;
     std::vector<float> Distances;
@@ -975,6 +1063,8 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
     for (size_t i = 0; i < p.Bands.size(); ++i)
         p.BandBounds[i] = TSeatingBandBound(p.Bands[i]);
     p.Ranges.Build(FDistanceMatrix, [this] { return Halted(); });
+    if (!Halted())
+        p.BuildRangeBounds();
     FPlan = std::move(plan);
 }
 
@@ -1095,6 +1185,11 @@ void TGuestSeater::RunWorker(TWorker& w)
         w.CollectLinks(p, g);
         if (w.Links.empty())
             return first; // every seat scores 0
+        w.LinkSeats.clear();
+        for (const TWorker::TSeaterLink& l : w.Links)
+            w.LinkSeats.push_back(l.Seat);
+        if (w.Distances.size() < 4 * w.Links.size())
+            w.Distances.resize(4 * w.Links.size());
         int seat = -1;
         float best = -100.0f;
         // A range is worth a look while one of its seats could score above the best seat so
@@ -1120,13 +1215,19 @@ void TGuestSeater::RunWorker(TWorker& w)
                         candidates[count++] = c;
                 for (int k = count; k % 4 != 0; ++k)
                     candidates[k] = candidates[count - 1];
+                const int links = int(w.Links.size());
                 for (int k = 0; k < count; k += 4) {
+                    // No later seat of the range can beat the best one once it reaches the
+                    // range's highest score.
+                    if (seat >= 0 && best >= highest && seat < candidates[k])
+                        break;
+                    dist.Distances4From(w.LinkSeats.data(), links, candidates + k,
+                                        w.Distances.data());
                     TSeaterV4 sum{};
-                    for (const TWorker::TSeaterLink& l : w.Links) {
+                    for (int li = 0; li < links; ++li) {
+                        const TWorker::TSeaterLink& l = w.Links[size_t(li)];
                         TSeaterV4 d;
-                        float four[4];
-                        dist.Distances4(l.Seat, candidates + k, four);
-                        std::memcpy(&d, four, sizeof d);
+                        std::memcpy(&d, w.Distances.data() + 4 * li, sizeof d);
                         TSeaterV4 pair{};
                         if (l.Out != 0)
                             pair += 100.0f * SeaterScore4(p.Bands[size_t(l.Out + 6)], d);
@@ -1148,18 +1249,17 @@ void TGuestSeater::RunWorker(TWorker& w)
             // its highest over the part's distances (rounding keeps the order of sums).
             TSeaterV4 highest4{};
             for (const TWorker::TSeaterLink& l : w.Links) {
-                const TSeatRangeTree::TSpan* spans = ranges.Row(l.Seat) + node.First;
-                TSeaterV4 near{};
-                TSeaterV4 far{};
-                for (int q = 0; q < node.Parts; ++q) {
-                    near[q] = spans[q].Near;
-                    far[q] = spans[q].Far;
-                }
+                const int table = ranges.SeatTable[size_t(l.Seat)];
                 TSeaterV4 pair{};
-                if (l.Out != 0)
-                    pair += 100.0f * p.BandBounds[size_t(l.Out + 6)].Highest(near, far);
-                if (l.In != 0)
-                    pair += 100.0f * p.BandBounds[size_t(l.In + 6)].Highest(near, far);
+                TSeaterV4 part;
+                if (l.Out != 0) {
+                    std::memcpy(&part, p.Bound(l.Out, table) + node.First, sizeof part);
+                    pair += part;
+                }
+                if (l.In != 0) {
+                    std::memcpy(&part, p.Bound(l.In, table) + node.First, sizeof part);
+                    pair += part;
+                }
                 highest4 += pair;
             }
             // The parts with a free seat for g, the most promising looked at first, the
