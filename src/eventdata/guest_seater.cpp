@@ -518,6 +518,8 @@ struct TSeatRangeTree {
         float Far;
     };
     std::vector<TNode> Nodes;    // level by level, the root first
+    std::vector<int> Parent;     // per range: the range it is a part of, -1 for the root
+    std::vector<int> LeafOf;     // per seat: the smallest range that holds it
     std::vector<int> SeatTable;  // per seat: its row of spans
     int Tables = 0;              // the rows of spans
     std::unique_ptr<TSpan[]> Spans; // [table * ranges + range]
@@ -535,16 +537,23 @@ struct TSeatRangeTree {
         if (n == 0)
             return;
         Nodes.push_back({0, n});
+        Parent.assign(1, -1);
+        LeafOf.assign(size_t(n), 0);
         for (size_t k = 0; k < Nodes.size(); ++k) {
             const int lo = Nodes[k].Lo;
             const int size = Nodes[k].Hi - lo;
-            if (size <= LeafSeats)
+            if (size <= LeafSeats) {
+                for (int c = lo; c < Nodes[k].Hi; ++c)
+                    LeafOf[size_t(c)] = int(k);
                 continue;
+            }
             const int parts = std::min(MaxParts, (size + LeafSeats - 1) / LeafSeats);
             Nodes[k].First = int(Nodes.size());
             Nodes[k].Parts = parts;
-            for (int q = 0; q < parts; ++q)
+            for (int q = 0; q < parts; ++q) {
                 Nodes.push_back({lo + size * q / parts, lo + size * (q + 1) / parts});
+                Parent.push_back(int(k));
+            }
         }
         // The seats of each table.
         int tables = matrix.GroupCount();
@@ -791,6 +800,10 @@ struct TGuestSeater::TPlan {
     // of a range (over the range's span of distances to the table), for the preferences of
     // the links: Bound(pref, table)[range]; padded, so that four ranges can be read at once.
     std::vector<float> RangeBounds;
+    // Per set of seats a guest may take (when there are few sets): how many of the free seats
+    // before the run each range holds, [set * ranges + range]; empty otherwise.
+    std::vector<int> FreeCounts;
+    static constexpr size_t CountedSets = 8;
     std::array<int, 13> BoundBand{}; // per preference + 6: its block, -1 when no link has it
 
     const float* Bound(int pref, int table) const
@@ -857,6 +870,7 @@ struct TGuestSeater::TWorker {
     int Placed = 0;
     std::vector<TSeaterLink> Links;
     std::vector<int> LinkSeats; // the seats of Links
+    std::vector<int> FreeCounts; // as the plan's, for this trial's free seats
     std::vector<std::pair<int, float>> Ranges; // ranges still to look at, with their bound
     std::vector<float> Scores;
     std::vector<float> Distances;
@@ -865,12 +879,20 @@ struct TGuestSeater::TWorker {
     std::vector<int> BestSeatGuest;
     bool Failed = false;
 
-    void Put(int guest, int seat)
+    void Put(const TPlan& plan, int guest, int seat)
     {
         SeatGuest[size_t(seat)] = guest;
         GuestSeat[size_t(guest)] = seat;
         Free[size_t(seat) / 64] &= ~(std::uint64_t(1) << (seat % 64));
         ++Placed;
+        if (FreeCounts.empty())
+            return;
+        const size_t ranges = plan.Ranges.Nodes.size();
+        for (size_t set = 0; set < plan.CompatSets.size(); ++set)
+            if ((plan.CompatSets[set][size_t(seat) / 64] & (std::uint64_t(1) << (seat % 64))) != 0)
+                for (int k = plan.Ranges.LeafOf[size_t(seat)]; k >= 0;
+                     k = plan.Ranges.Parent[size_t(k)])
+                    --FreeCounts[set * ranges + size_t(k)];
     }
     // The placed guests related with guest g, by seat.
     void CollectLinks(const TPlan& plan, int g)
@@ -1065,6 +1087,17 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
     p.Ranges.Build(FDistanceMatrix, [this] { return Halted(); });
     if (!Halted())
         p.BuildRangeBounds();
+    p.FreeCounts.clear();
+    if (!Halted() && p.CompatSets.size() <= TPlan::CountedSets) {
+        const size_t ranges = p.Ranges.Nodes.size();
+        p.FreeCounts.assign(p.CompatSets.size() * ranges, 0);
+        for (size_t set = 0; set < p.CompatSets.size(); ++set)
+            for (int i = 0; i < p.Seats; ++i)
+                if ((p.Free[size_t(i) / 64] & p.CompatSets[set][size_t(i) / 64] &
+                     (std::uint64_t(1) << (i % 64))) != 0)
+                    for (int k = p.Ranges.LeafOf[size_t(i)]; k >= 0; k = p.Ranges.Parent[size_t(k)])
+                        ++p.FreeCounts[set * ranges + size_t(k)];
+    }
     FPlan = std::move(plan);
 }
 
@@ -1179,12 +1212,17 @@ void TGuestSeater::RunWorker(TWorker& w)
     const auto bestSeat = [&](int g) -> int {
         const std::uint64_t* compat = p.Compat(g);
         const std::uint64_t* free = w.Free.data();
-        const int first = SeaterFindCyclic(free, compat, n, 0);
-        if (first < 0)
+        const int* counts = w.FreeCounts.empty()
+                                ? nullptr
+                                : w.FreeCounts.data() +
+                                      size_t(p.GuestCompat[size_t(g)]) * ranges.Nodes.size();
+        if (counts != nullptr && counts[0] == 0)
             return -1;
         w.CollectLinks(p, g);
         if (w.Links.empty())
-            return first; // every seat scores 0
+            return SeaterFindCyclic(free, compat, n, 0); // every seat scores 0
+        if (counts == nullptr && SeaterFindCyclic(free, compat, n, 0) < 0)
+            return -1;
         w.LinkSeats.clear();
         for (const TWorker::TSeaterLink& l : w.Links)
             w.LinkSeats.push_back(l.Seat);
@@ -1268,7 +1306,8 @@ void TGuestSeater::RunWorker(TWorker& w)
             int count = 0;
             for (int q = 0; q < node.Parts; ++q) {
                 const TSeatRangeTree::TNode& part = ranges.Nodes[size_t(node.First + q)];
-                if (SeaterAnyInRange(free, compat, part.Lo, part.Hi))
+                if (counts != nullptr ? counts[node.First + q] > 0
+                                      : SeaterAnyInRange(free, compat, part.Lo, part.Hi))
                     parts[count++] = {node.First + q, float(highest4[q])};
             }
             for (int i = 1; i < count; ++i)
@@ -1318,6 +1357,7 @@ void TGuestSeater::RunWorker(TWorker& w)
         w.SeatGuest = p.SeatGuest;
         w.GuestSeat = p.GuestSeat;
         w.Free = p.Free;
+        w.FreeCounts = p.FreeCounts;
         w.Placed = p.Placed;
         int index = s;
         for (int g : p.Order) {
@@ -1329,14 +1369,14 @@ void TGuestSeater::RunWorker(TWorker& w)
                 return; // the unfinished trial does not count
             const int seat = SeaterFindCyclic(w.Free.data(), p.Compat(g), n, index);
             if (seat >= 0)
-                w.Put(g, seat);
+                w.Put(p, g, seat);
             for (int partner : p.Partners[size_t(g)]) {
                 if (w.GuestSeat[size_t(partner)] != -1)
                     continue;
                 const int ps = bestSeat(partner);
                 if (ps < 0)
                     break;
-                w.Put(partner, ps);
+                w.Put(p, partner, ps);
             }
             // The next free seat after index, index itself last.
             index = index + 1 < n ? SeaterFindCyclic(w.Free.data(), w.Free.data(), n, index + 1)
