@@ -67,6 +67,29 @@ void BuildMeasuredEvent(TSeatingEvent& event, int seats)
     event.BuildRegular(seats / 10, 10, 3, 10, 11);
 }
 
+// With QV_BENCH_SEATING_OUT=<file>: the guests' seats, guest by guest in list order, into
+// <file><suffix> (the seat's place and GUID, "-" for none; the GUIDs of the large event's
+// seats are the same in every run).
+void WriteSeating(const QList<TQV_Guest*>& guests, const QString& suffix)
+{
+    const QString out = qEnvironmentVariable("QV_BENCH_SEATING_OUT");
+    if (out.isEmpty())
+        return;
+    QFile file(out + suffix);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    // Guests by their place in the list (their GUIDs are new in every run).
+    for (qsizetype i = 0; i < guests.size(); ++i) {
+        const TQV_Seat* seat = guests[i]->GetSeat();
+        file.write(QByteArray::number(i) + ' ' +
+                   (seat != nullptr ? QByteArray::number(seat->EWorldPoint().X) + ',' +
+                                          QByteArray::number(seat->EWorldPoint().Y) + ' ' +
+                                          seat->EGUID().toString().toLatin1()
+                                    : QByteArray("-")) +
+                   '\n');
+    }
+}
+
 void BM_AutoSeating(benchmark::State& state)
 {
     int trials = 0;
@@ -82,6 +105,9 @@ void BM_AutoSeating(benchmark::State& state)
                          }));
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         benchmark::DoNotOptimize(trials);
+        state.PauseTiming();
+        WriteSeating(event.ToSeat, QStringLiteral(".%1").arg(state.range(0)));
+        state.ResumeTiming();
     }
     state.counters["trials"] = trials;
     state.counters["main_block_ms"] = block;
@@ -122,24 +148,11 @@ void BM_AutoSeatingLargeEvent(benchmark::State& state)
                          }));
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         benchmark::DoNotOptimize(trials);
-        const QString out = qEnvironmentVariable("QV_BENCH_SEATING_OUT");
-        if (!out.isEmpty()) {
-            state.PauseTiming();
-            QFile file(out);
-            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-                QList<TQV_Guest*> all;
-                scope.Event.GuestList()->GetGuests(all);
-                // Guests by their place in the list (their GUIDs are new in every run).
-                for (qsizetype i = 0; i < all.size(); ++i) {
-                    const TQV_Seat* seat = all[i]->GetSeat();
-                    file.write(QByteArray::number(i) + ' ' +
-                               (seat != nullptr ? seat->EGUID().toString().toLatin1()
-                                                : QByteArray("-")) +
-                               '\n');
-                }
-            }
-            state.ResumeTiming();
-        }
+        state.PauseTiming();
+        QList<TQV_Guest*> all;
+        scope.Event.GuestList()->GetGuests(all);
+        WriteSeating(all, QString());
+        state.ResumeTiming();
     }
     state.counters["trials"] = trials;
     state.counters["main_block_ms"] = block;

@@ -870,6 +870,14 @@ struct TGuestSeater::TWorker {
     int Placed = 0;
     std::vector<TSeaterLink> Links;
     std::vector<int> LinkSeats; // the seats of Links
+    // Per link, in a range being scored: its pair score when that is the same for every seat
+    // of the range, else Vary; and the seats of the links that vary.
+    struct TLinkPair {
+        TSeaterV4 Pair;
+        bool Vary;
+    };
+    std::vector<TLinkPair> LinkPairs;
+    std::vector<int> VarySeats;
     std::vector<int> FreeCounts; // as the plan's, for this trial's free seats
     std::vector<std::pair<int, float>> Ranges; // ranges still to look at, with their bound
     std::vector<float> Scores;
@@ -1253,19 +1261,55 @@ void TGuestSeater::RunWorker(TWorker& w)
                         candidates[count++] = c;
                 for (int k = count; k % 4 != 0; ++k)
                     candidates[k] = candidates[count - 1];
+                // A link whose bands score the same over all the range's distances to its
+                // table adds the same pair score to every seat of the range; only the others
+                // need the distances.
                 const int links = int(w.Links.size());
+                const int range = k;
+                w.LinkPairs.resize(size_t(links));
+                w.VarySeats.clear();
+                for (int li = 0; li < links; ++li) {
+                    const TWorker::TSeaterLink& l = w.Links[size_t(li)];
+                    const TSeatRangeTree::TSpan& span = ranges.Row(l.Seat)[range];
+                    const auto constant = [&](int pref) {
+                        const TSeatingBand& b = p.Bands[size_t(pref + 6)];
+                        return pref == 0 || span.Far <= b.Min ||
+                               (span.Near > b.Min && span.Near >= b.Cut);
+                    };
+                    if (!constant(l.Out) || !constant(l.In)) {
+                        w.VarySeats.push_back(l.Seat);
+                        w.LinkPairs[size_t(li)].Vary = true;
+                        continue;
+                    }
+                    const TSeaterV4 d = TSeaterV4{} + span.Near;
+                    TSeaterV4 pair{};
+                    if (l.Out != 0)
+                        pair += 100.0f * SeaterScore4(p.Bands[size_t(l.Out + 6)], d);
+                    if (l.In != 0)
+                        pair += 100.0f * SeaterScore4(p.Bands[size_t(l.In + 6)], d);
+                    w.LinkPairs[size_t(li)] = {pair, false};
+                }
+                const int vary = int(w.VarySeats.size());
                 for (int k = 0; k < count; k += 4) {
                     // No later seat of the range can beat the best one once it reaches the
                     // range's highest score.
                     if (seat >= 0 && best >= highest && seat < candidates[k])
                         break;
-                    dist.Distances4From(w.LinkSeats.data(), links, candidates + k,
-                                        w.Distances.data());
+                    if (vary > 0)
+                        dist.Distances4From(w.VarySeats.data(), vary, candidates + k,
+                                            w.Distances.data());
                     TSeaterV4 sum{};
+                    const float* distances = w.Distances.data();
                     for (int li = 0; li < links; ++li) {
                         const TWorker::TSeaterLink& l = w.Links[size_t(li)];
+                        const TWorker::TLinkPair& known = w.LinkPairs[size_t(li)];
+                        if (!known.Vary) {
+                            sum += known.Pair;
+                            continue;
+                        }
                         TSeaterV4 d;
-                        std::memcpy(&d, w.Distances.data() + 4 * li, sizeof d);
+                        std::memcpy(&d, distances, sizeof d);
+                        distances += 4;
                         TSeaterV4 pair{};
                         if (l.Out != 0)
                             pair += 100.0f * SeaterScore4(p.Bands[size_t(l.Out + 6)], d);
