@@ -1256,9 +1256,17 @@ void TGuestSeater::RunWorker(TWorker& w)
                 // link by link in seat order, as the placed guests' scores are summed.
                 int candidates[TSeatRangeTree::LeafSeats + 3];
                 int count = 0;
-                for (int c = node.Lo; c < node.Hi; ++c)
-                    if ((free[c / 64] & compat[c / 64] & (std::uint64_t(1) << (c % 64))) != 0)
+                for (int word = node.Lo / 64; word * 64 < node.Hi; ++word) {
+                    std::uint64_t bits = free[word] & compat[word];
+                    if (word == node.Lo / 64)
+                        bits &= ~std::uint64_t(0) << (node.Lo % 64);
+                    for (; bits != 0; bits &= bits - 1) {
+                        const int c = word * 64 + std::countr_zero(bits);
+                        if (c >= node.Hi)
+                            break;
                         candidates[count++] = c;
+                    }
+                }
                 for (int k = count; k % 4 != 0; ++k)
                     candidates[k] = candidates[count - 1];
                 // A link whose bands score the same over all the range's distances to its
