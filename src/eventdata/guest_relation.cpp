@@ -358,6 +358,7 @@ QString TGuestRelationList::GetRelationsAsString(const QUuid& guid,
 
 QList<TDoubleGUID> TGuestRelationList::GetEntryKeyList_DGUID() const {
     QList<TDoubleGUID> keys;
+    keys.reserve(relationMap.Count());
     for (const TDoubleGUID& key : relationMap.Keys()) keys.append(key);
     return keys;
 }
