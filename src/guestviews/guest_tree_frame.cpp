@@ -363,25 +363,32 @@ TGuestTreeviewFrame::TFieldSortKeys& TGuestTreeviewFrame::FieldSortKeys(const QS
     return **found;
 }
 
-const QCollatorSortKey& TGuestTreeviewFrame::GuestSortKey(const TQV_Guest& guest,
-                                                          const QString& field,
-                                                          TFieldSortKeys* record) const {
-    if (!record) {
-        QString text = guest.GetFieldValue(field);
-        auto it = FValueSortKeys.find(text);
-        if (it == FValueSortKeys.end()) {
-            QCollatorSortKey key = TreeCollator().sortKey(text);
-            it = FValueSortKeys.emplace(std::move(text), std::move(key)).first;
-        }
-        return it->second;
-    }
-    TSortKeyEntry& entry = record->Keys[&guest];
+const QCollatorSortKey& TGuestTreeviewFrame::ValueSortKey(const QString& text) const {
+    auto it = FValueSortKeys.find(text);
+    if (it == FValueSortKeys.end()) it = FValueSortKeys.emplace(text, TreeCollator().sortKey(text)).first;
+    return it->second;
+}
+
+const QCollatorSortKey& TGuestTreeviewFrame::RecordSortKey(const TQV_Guest& guest, const QString& field,
+                                                           TFieldSortKeys& record) const {
+    TSortKeyEntry& entry = record.Keys[&guest];
     const quint64 stamp = guest.RecordStamp();
     if (!entry.Key || entry.Stamp != stamp) {
         entry.Key = TreeCollator().sortKey(guest.GetFieldValue(field));
         entry.Stamp = stamp;
     }
     return *entry.Key;
+}
+
+const QString& TGuestTreeviewFrame::SourceValue(const TQV_Guest& guest, const QString& source,
+                                                TFieldSortKeys& worked) const {
+    TSortKeyEntry& entry = worked.Keys[&guest];
+    const quint64 stamp = guest.RecordStamp();
+    if (entry.Stamp != stamp || stamp == 0) {
+        entry.Source = guest.GetEDataset()->GetField(source);
+        entry.Stamp = stamp;
+    }
+    return entry.Source;
 }
 
 std::function<int(const TTreeNode*, const TTreeNode*)> TGuestTreeviewFrame::SiblingComparison(
@@ -400,8 +407,23 @@ std::function<int(const TTreeNode*, const TTreeNode*)> TGuestTreeviewFrame::Sibl
     const bool sortsGuests = column >= 0 && column < columnlist.size();
     const QString field = sortsGuests ? columnlist[column].first : QString();
     CheckSortKeys();
-    TFieldSortKeys* record =
-        sortsGuests && TQV_Guest::IsRecordField(field) ? &FieldSortKeys(field) : nullptr;
+    // How the guests' keys are found: a record field's kept for each guest; a value worked out
+    // from a record field (a role's name from its id) by that field's value, kept for each
+    // guest, and worked out once per distinct value of it among the siblings; any other value
+    // looked up for each guest. Both kinds of worked-out values are collated once.
+    const bool recordField = sortsGuests && TQV_Guest::IsRecordField(field);
+    const QString source = sortsGuests && !recordField ? TQV_Guest::WorkedFromRecordField(field) : QString();
+    TFieldSortKeys* kept = recordField || !source.isEmpty() ? &FieldSortKeys(field) : nullptr;
+    QHash<QString, const QCollatorSortKey*> bySource;
+    auto guestKey = [&](const TQV_Guest& guest) -> const QCollatorSortKey* {
+        if (recordField) return &RecordSortKey(guest, field, *kept);
+        if (source.isEmpty()) return &ValueSortKey(guest.GetFieldValue(field));
+        const QString& value = SourceValue(guest, source, *kept);
+        auto it = bySource.constFind(value);
+        if (it == bySource.constEnd())
+            it = bySource.insert(value, &ValueSortKey(TQV_Guest::WorkedFieldValue(field, value)));
+        return *it;
+    };
     for (size_t i = 0; i < siblings.size(); ++i) {
         const TTreeNode* node = siblings[i];
         if (node->Row != int(i)) return TBaseTreeviewFrame::SiblingComparison(siblings, column);
@@ -412,7 +434,7 @@ std::function<int(const TTreeNode*, const TTreeNode*)> TGuestTreeviewFrame::Sibl
             key.Live = guest != nullptr;
             if (!guest) continue;
             key.Index = guest->Index();
-            if (sortsGuests) key.Text = &GuestSortKey(*guest, field, record);
+            if (sortsGuests) key.Text = guestKey(*guest);
         } else if (node->Kind == TTreeNodeKind::Group) {
             TQV_GuestGroup* group = LiveGroup(node);
             key.Live = group != nullptr;

@@ -149,6 +149,8 @@ protected:
     struct TSortKeyEntry {
         quint64 Stamp = 0;
         std::optional<QCollatorSortKey> Key;
+        // For a value worked out from a record field: that field's value instead of a key.
+        QString Source;
     };
     struct TFieldSortKeys {
         QString Field;
@@ -165,10 +167,15 @@ protected:
     // stay valid while more are added.
     using TValueSortKeys = std::unordered_map<QString, QCollatorSortKey>;
     static constexpr size_t kValueSortKeys = 4096;
-    // The key of the guest's value of the field; record: the field's kept keys, null for a
-    // value worked out from more than the record.
-    const QCollatorSortKey& GuestSortKey(const TQV_Guest& guest, const QString& field,
-                                         TFieldSortKeys* record) const;
+    // The kept key of a worked-out value.
+    const QCollatorSortKey& ValueSortKey(const QString& text) const;
+    // The key of the guest's value of a record field, from the field's kept keys.
+    const QCollatorSortKey& RecordSortKey(const TQV_Guest& guest, const QString& field,
+                                          TFieldSortKeys& record) const;
+    // The record's value of the field a worked-out value comes from (source), kept with the
+    // worked-out field's keys.
+    const QString& SourceValue(const TQV_Guest& guest, const QString& source,
+                               TFieldSortKeys& worked) const;
 
     bool FTreeViewMode = false;
     mutable QHash<int, QIcon> FIcons;

@@ -868,6 +868,21 @@ TWorkedField WorkedField(const QString& fieldname) {
 }
 } // namespace
 
+QString TQV_Guest::WorkedFromRecordField(const QString& fieldname) {
+    return WorkedField(fieldname) == TWorkedField::EventRole ? QStringLiteral("EVENTROLE")
+                                                             : QString();
+}
+
+QString TQV_Guest::WorkedFieldValue(const QString& fieldname, const QString& recordvalue) {
+    if (WorkedField(fieldname) != TWorkedField::EventRole) return {};
+    // The role's name, by the id the record keeps.
+    const int roleid = StrToIntZero(recordvalue);
+    if (roleid <= 0 || roleid > RoleIDMax) return {};
+    const TRoleConfig* config = CurrentRoleConfig();
+    const TQV_Role* role = config != nullptr ? config->RoleList()->FindRoleByID(roleid) : nullptr;
+    return role != nullptr ? role->GetDisplayName() : QString();
+}
+
 QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
     if (fieldname.isEmpty()) return {};
     const TWorkedField worked = WorkedField(fieldname);
@@ -929,14 +944,8 @@ QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
     }
     case TWorkedField::Group:
         return FGroup != nullptr ? FGroup->GetField(fieldname.mid(6)) : QString();
-    case TWorkedField::EventRole: {
-        const int roleid = StrToIntZero(FGuestData->GetField(QStringLiteral("EVENTROLE")));
-        if (roleid <= 0 || roleid > RoleIDMax) return {};
-        const TRoleConfig* config = CurrentRoleConfig();
-        const TQV_Role* role =
-            config != nullptr ? config->RoleList()->FindRoleByID(roleid) : nullptr;
-        return role != nullptr ? role->GetDisplayName() : QString();
-    }
+    case TWorkedField::EventRole:
+        return WorkedFieldValue(fieldname, FGuestData->GetField(QStringLiteral("EVENTROLE")));
     case TWorkedField::Name2:
         return FName2;
     case TWorkedField::SeatingTimestamp: {
