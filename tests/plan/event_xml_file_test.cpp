@@ -302,7 +302,7 @@ namespace {
 
 // Guests with the fields of a planner's guest list, filled differently from guest to guest (so
 // that records differ in which fields they have and where), in groups, related and seated: the
-// file read back saves to the same bytes.
+// file read back saves every guest with the same fields in the same order, and every line again.
 TEST(LargeEventFile, FullGuestListsReadBackAsTheyWereSaved) {
     CreateTableFactory();
     FakeShell shell;
@@ -324,14 +324,24 @@ TEST(LargeEventFile, FullGuestListsReadBackAsTheyWereSaved) {
     EXPECT_EQ(loaded->GuestList()->SeatedCount(), 150);
     const QByteArray again = EventToXML(*loaded);
     scope.Services.Event = &scope.Event;
-    // The guests with all their fields, in the same order, line for line; but a guest's links
-    // follow the order of the relation index, in which a partner read in may stand before one
-    // read earlier.
-    const auto guestLines = [](const QByteArray& xml) {
+    // A guest's links follow the order of the relation index, in which a partner read in may
+    // stand before one read earlier: they are compared as a set.
+    const auto lines = [](const QByteArray& xml) {
+        const QByteArray open = "<GUESTLINKS>";
+        QList<QByteArray> result = xml.split('\n');
+        for (QByteArray& line : result) {
+            if (!line.startsWith(open)) continue;
+            const qsizetype end = line.indexOf("</GUESTLINKS>");
+            QList<QByteArray> items = line.mid(open.size(), end - open.size()).split('|');
+            std::sort(items.begin(), items.end());
+            line = open + items.join('|') + line.mid(end);
+        }
+        return result;
+    };
+    // The guests with all their fields, in the same order, line for line.
+    const auto guestLines = [&lines](const QByteArray& xml) {
         const qsizetype from = xml.indexOf("<guests>"), to = xml.indexOf("</guests>");
-        QList<QByteArray> lines = xml.mid(from, to - from).split('\n');
-        lines.removeIf([](const QByteArray& line) { return line.startsWith("<GUESTLINKS>"); });
-        return lines;
+        return lines(xml.mid(from, to - from));
     };
     const QList<QByteArray> want = guestLines(saved), got = guestLines(again);
     ASSERT_EQ(got.size(), want.size());
@@ -339,10 +349,12 @@ TEST(LargeEventFile, FullGuestListsReadBackAsTheyWereSaved) {
         ASSERT_EQ(got[i].toStdString(), want[i].toStdString()) << "guest section line " << i + 1;
     // Everything line for line, in any order: groups and relations too are listed in the order
     // of hash tables.
-    QList<QByteArray> all = saved.split('\n'), allAgain = again.split('\n');
+    QList<QByteArray> all = lines(saved), allAgain = lines(again);
     std::sort(all.begin(), all.end());
     std::sort(allAgain.begin(), allAgain.end());
-    EXPECT_TRUE(allAgain == all);
+    ASSERT_EQ(allAgain.size(), all.size());
+    for (qsizetype i = 0; i < all.size(); ++i)
+        ASSERT_EQ(allAgain[i].toStdString(), all[i].toStdString()) << "sorted line " << i + 1;
 }
 
 } // namespace
