@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace qv {
 
@@ -256,50 +257,114 @@ void TQV_Guest::AttachChangeHandler() {
         });
 }
 
+namespace {
+
+// The record fields a guest follows with its own state.
+enum class TGuestField : quint8 {
+    Other, Invited, Confirmed, Cancelled, Gender, GroupGuid, GroupId, Image, EventRole, NamePart,
+    GuestLinks, EscortLinks, EscortLink, Menu
+};
+
+// Which of them a field name is (letter case ignored). A record change runs through here for
+// every field read from a file, so the name is compared only with those of its length: names
+// equal without regard to case have the same length.
+TGuestField GuestFieldOf(const QString& field) {
+    struct TNamed {
+        const char* Name;
+        TGuestField Field;
+    };
+    const auto match = [&field](std::initializer_list<TNamed> names) {
+        for (const TNamed& named : names)
+            if (SameText(field, named.Name)) return named.Field;
+        return TGuestField::Other;
+    };
+    switch (field.size()) {
+    case 5:
+        return match({{"IMAGE", TGuestField::Image}, {"MENUE", TGuestField::Menu}});
+    case 6:
+        return match({{"GENDER", TGuestField::Gender}, {"TITLE2", TGuestField::NamePart}});
+    case 7:
+        return match({{"INVITED", TGuestField::Invited},
+                      {"GROUPID", TGuestField::GroupId},
+                      {"SURNAME", TGuestField::NamePart}});
+    case 9:
+        return match({{"CONFIRMED", TGuestField::Confirmed},
+                      {"CANCELLED", TGuestField::Cancelled},
+                      {"EVENTROLE", TGuestField::EventRole},
+                      {"FIRSTNAME", TGuestField::NamePart}});
+    case 10:
+        return match({{"SECONDNAME", TGuestField::NamePart},
+                      {"GUESTLINKS", TGuestField::GuestLinks},
+                      {"ESCORTLINK", TGuestField::EscortLink}});
+    case 11:
+        return match({{"ESCORTLINKS", TGuestField::EscortLinks}});
+    case 16:
+        return match({{"FK_guestgroup_ID", TGuestField::GroupGuid}});
+    default:
+        return TGuestField::Other;
+    }
+}
+
+} // namespace
+
 void TQV_Guest::GuestDataChange(const QString& field, const QString& oldvalue, QString& newvalue) {
-    if (SameText(field, "INVITED")) {
+    switch (GuestFieldOf(field)) {
+    case TGuestField::Other:
+    case TGuestField::GroupId:
+        // The group follows "FK_guestgroup_ID".
+        break;
+    case TGuestField::Invited:
         SetInvited(StrToIntZero(newvalue) > 0);
-    } else if (SameText(field, "CONFIRMED")) {
+        break;
+    case TGuestField::Confirmed:
         if (StrToIntZero(newvalue) > 0)
             SetGuestState(csConfirmed);
         else if (FGuestState == csConfirmed)
             SetGuestState(csUnconfirmed);
-    } else if (SameText(field, "CANCELLED")) {
+        break;
+    case TGuestField::Cancelled:
         if (StrToIntZero(newvalue) > 0)
             SetGuestState(csCancelled);
         else if (FGuestState == csCancelled)
             SetGuestState(csUnconfirmed);
-    } else if (SameText(field, "GENDER")) {
+        break;
+    case TGuestField::Gender:
         if (newvalue == QLatin1String("MALE"))
             FGender = sexMale;
         else if (newvalue == QLatin1String("FEMALE"))
             FGender = sexFemale;
         else if (newvalue == QLatin1String("NONBINARY") || newvalue == QLatin1String("NEUTRAL"))
             FGender = sexNeutral;
-    } else if (SameText(field, "FK_guestgroup_ID")) {
+        break;
+    case TGuestField::GroupGuid:
         SetGroupByGUID(FieldTextToGUID(newvalue));
-    } else if (SameText(field, "GROUPID")) {
-        // The group follows "FK_guestgroup_ID".
-    } else if (SameText(field, "IMAGE")) {
+        break;
+    case TGuestField::Image:
         FImageId = FieldTextToGUID(newvalue);
         if (IQVRoleImages* images = RoleImages())
             SetImageIndex(images->RoleImageIndexByGuidText(FImageId.toString(QUuid::WithBraces)));
-    } else if (SameText(field, "EVENTROLE")) {
+        break;
+    case TGuestField::EventRole:
         TakeRole(ToRoleID(StrToIntZero(newvalue)));
-    } else if (SameText(field, "FIRSTNAME") || SameText(field, "SECONDNAME") ||
-               SameText(field, "SURNAME") || SameText(field, "TITLE2")) {
+        break;
+    case TGuestField::NamePart:
         UpdateGuestName();
-    } else if (SameText(field, "GUESTLINKS")) {
+        break;
+    case TGuestField::GuestLinks:
         UpdateGuestLinks(newvalue);
-    } else if (SameText(field, "ESCORTLINKS")) {
+        break;
+    case TGuestField::EscortLinks:
         UpdateEscortLinks(newvalue);
-    } else if (SameText(field, "ESCORTLINK")) {
+        break;
+    case TGuestField::EscortLink:
         UpdateEscortLink(newvalue);
-    } else if (SameText(field, "MENUE")) {
+        break;
+    case TGuestField::Menu:
         if (newvalue.isEmpty())
             FMenuID.clear();
         else if (newvalue != oldvalue)
             FMenuID = LocalizeString(QStringLiteral("DATA_TEXT_SHORT"), newvalue, newvalue);
+        break;
     }
 }
 
@@ -712,18 +777,24 @@ void TQV_Guest::UpdateEscortLink(const QString& newvalue) {
 void TQV_Guest::MigrateIDs(const QHash<QString, QUuid>& map) {
     for (const char* name : {"ESCORTLINK", "ESCORTLINKS", "GUESTLINKS"}) {
         const QString field = QLatin1String(name);
-        const QString value = FGuestData->GetStoredField(field).trimmed();
+        const QString stored = FGuestData->GetStoredField(field);
+        const QString value = stored.trimmed();
         if (value.isEmpty()) continue;
         QStringList items = value.split(QLatin1Char('|'));
+        bool changed = false;
         for (QString& item : items) {
             const qsizetype colon = item.indexOf(QLatin1Char(':'));
             const QString key = colon < 0 ? item : item.left(colon);
-            const QString code = colon < 0 ? QStringLiteral("L5") : item.mid(colon + 1);
             // Links written with GUIDs are no legacy keys and stay as they are.
             if (IsGUIDText(key.trimmed())) continue;
+            const QString code = colon < 0 ? QStringLiteral("L5") : item.mid(colon + 1);
             item = GUIDToText36(map.value(QStringLiteral("GUEST_") + key)) + QLatin1Char(':') +
                    code;
+            changed = true;
         }
+        // A field that stays as it is, under its own name, is left alone (the links of a
+        // current file, which name GUIDs only).
+        if (!changed && value == stored && FGuestData->StoredFieldName(field) == field) continue;
         FGuestData->SetFieldInternal(field, items.join(QLatin1Char('|')));
     }
     const QString escort = FGuestData->GetStoredField(QStringLiteral("ESCORT"));
