@@ -4,15 +4,20 @@
 // thread that owns the model did not get to its event loop (main_block_ms), the time from an
 // Abort request to the end of the run (abort_ms), and the process's peak memory.
 // The literal algorithm at 1,000 seats runs only with QV_BENCH_REFERENCE_1000=1 (minutes).
+// BM_AutoSeatingLargeEvent seats the 5,000 guests of 23 fields of the shared large event on
+// its 5,000 free seats in five rooms; with QV_BENCH_SEATING_OUT=<file> it writes the seating
+// it arrived at there, seat by seat, so that two builds can be compared.
 
 #include "bench_support.h"
 
+#include "common/large_event.h"
 #include "common/seating_events.h"
 #include "common/seating_reference.h"
 #include "eventdata/guest_seater.h"
 #include "eventdata/seating_progress.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QTimer>
 
@@ -62,6 +67,29 @@ void BuildMeasuredEvent(TSeatingEvent& event, int seats)
     event.BuildRegular(seats / 10, 10, 3, 10, 11);
 }
 
+// With QV_BENCH_SEATING_OUT=<file>: the guests' seats, guest by guest in list order, into
+// <file><suffix> (the seat's place and GUID, "-" for none; the GUIDs of the large event's
+// seats are the same in every run).
+void WriteSeating(const QList<TQV_Guest*>& guests, const QString& suffix)
+{
+    const QString out = qEnvironmentVariable("QV_BENCH_SEATING_OUT");
+    if (out.isEmpty())
+        return;
+    QFile file(out + suffix);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    // Guests by their place in the list (their GUIDs are new in every run).
+    for (qsizetype i = 0; i < guests.size(); ++i) {
+        const TQV_Seat* seat = guests[i]->GetSeat();
+        file.write(QByteArray::number(i) + ' ' +
+                   (seat != nullptr ? QByteArray::number(seat->EWorldPoint().X) + ',' +
+                                          QByteArray::number(seat->EWorldPoint().Y) + ' ' +
+                                          seat->EGUID().toString().toLatin1()
+                                    : QByteArray("-")) +
+                   '\n');
+    }
+}
+
 void BM_AutoSeating(benchmark::State& state)
 {
     int trials = 0;
@@ -77,6 +105,9 @@ void BM_AutoSeating(benchmark::State& state)
                          }));
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
         benchmark::DoNotOptimize(trials);
+        state.PauseTiming();
+        WriteSeating(event.ToSeat, QStringLiteral(".%1").arg(state.range(0)));
+        state.ResumeTiming();
     }
     state.counters["trials"] = trials;
     state.counters["main_block_ms"] = block;
@@ -91,6 +122,46 @@ BENCHMARK(BM_AutoSeating)
     ->Unit(benchmark::kMillisecond);
 // 5,000 guests on 5,000 seats, once.
 BENCHMARK(BM_AutoSeating)->Arg(5000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The shared large event with full guests and relations, nobody seated: every guest seated
+// across the five rooms, role seats first, with relations.
+void BM_AutoSeatingLargeEvent(benchmark::State& state)
+{
+    int trials = 0;
+    double block = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        LargeEventShape shape;
+        shape.FullGuests = true;
+        shape.Seated = 0;
+        LargeEventScope scope(shape);
+        QList<TQV_Guest*> list;
+        scope.Event.GuestList()->GetGuests(list);
+        QList<TQV_Object*> rooms;
+        for (qint32 r = 0; r < scope.Event.RoomList()->Count(); ++r)
+            rooms.append(scope.Event.RoomList()->GetRoomGroup(r));
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        block = std::max(block, LongestBlockMs([&] {
+                             trials = AutoSeatGuestsMultiRoom(rooms, list, true, true);
+                         }));
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+        benchmark::DoNotOptimize(trials);
+        state.PauseTiming();
+        QList<TQV_Guest*> all;
+        scope.Event.GuestList()->GetGuests(all);
+        WriteSeating(all, QString());
+        state.ResumeTiming();
+    }
+    state.counters["trials"] = trials;
+    state.counters["main_block_ms"] = block;
+    state.counters["peak_MB"] = PeakMemoryMB();
+}
+BENCHMARK(BM_AutoSeatingLargeEvent)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The same run, aborted 50 ms after it started.
 void BM_AutoSeatingAbort(benchmark::State& state)

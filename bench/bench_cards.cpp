@@ -1,5 +1,6 @@
 // Place cards: 500 guests printed on the shipped place-card layout, through the layout engine
-// into a PDF file; reading a card file of 100 layouts.
+// into a PDF file, also for guests of the 23 fields of a planner's guest list beside the same
+// cards drawn straight onto a PDF writer; reading a card file of 100 layouts.
 
 #include "bench_support.h"
 
@@ -15,6 +16,16 @@
 #include "reports/report_list.h"
 
 #include "common/event_services_fake.h"
+#include "common/large_event.h"
+#include "reports/tmf/tmf_painter_driver.h"
+
+#include <QFileInfo>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
 
 #include <QTemporaryDir>
 
@@ -22,6 +33,17 @@ using namespace qv;
 using namespace qv::report;
 
 namespace {
+
+// With QV_BENCH_KEEP_PDF set to a folder, a benchmark's last PDF is copied there under the
+// benchmark's name, so that the files of two builds can be compared.
+void KeepPdf(const char* benchmark, const QString& file) {
+    const QString folder = qEnvironmentVariable("QV_BENCH_KEEP_PDF");
+    if (folder.isEmpty())
+        return;
+    const QString target = QDir(folder).filePath(QString::fromLatin1(benchmark) + QStringLiteral(".pdf"));
+    QFile::remove(target);
+    QFile::copy(file, target);
+}
 
 void BM_PlaceCardsPdf(benchmark::State& state) {
     TQV_Event event;
@@ -53,6 +75,112 @@ void BM_PlaceCardsPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_PlaceCardsPdf)->Unit(benchmark::kMillisecond);
 
+// 500 guests of 23 fields, in 50 groups, seated at 50 tables.
+test::LargeEventShape CardGuests() {
+    test::LargeEventShape shape;
+    shape.Guests = 500;
+    shape.Groups = 50;
+    shape.Relations = 1000;
+    shape.Rooms = 1;
+    shape.TablesPerRoom = 50;
+    shape.Seated = 500;
+    shape.FullGuests = true;
+    return shape;
+}
+
+void BM_PlaceCardsPdfFullGuests(benchmark::State& state) {
+    test::LargeEventScope scope(CardGuests());
+    TQVCardStore cards;
+    cards.ScanForCards(GetCardTemplatePath(QString()), QString(), nullptr, QString(), nullptr);
+    TQV_Report report(QUuid::createUuid(), QStringLiteral("bench.xml"), QStringLiteral("Bench"));
+    auto doc = TQV_Document::FromText(&report, QStringLiteral(
+        "<QV_REPORT><PAGEFORMAT layout=\"Place card\"/><PLACECARDS layout=\"Place card\" drawframe=\"true\"/></QV_REPORT>"),
+        QStringLiteral("bench.xml"));
+    doc->SetCardFormats(&cards);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("cards.pdf"));
+    for (auto _ : state) {
+        TLayoutEngine engine;
+        doc->Execute(engine);
+        const QStringList tmf = engine.Execute();
+        if (tmf.count(QStringLiteral("NP")) != 50) state.SkipWithError("not 50 sheets");
+        const QString error = OutputToPDF(tmf, file);
+        if (!error.isEmpty()) state.SkipWithError(error.toStdString().c_str());
+    }
+    state.counters["KiB"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;
+    KeepPdf(__func__, file);
+}
+BENCHMARK(BM_PlaceCardsPdfFullGuests)->Unit(benchmark::kMillisecond);
+
+// The baseline of the place cards: the same sheets (2 x 5 cards of 85 x 54 mm on A4) with each
+// card's frame and its three texts (the name bold in 16 pt serif, the group and the table in
+// 9 pt sans, in their colours) centred on their boxes by a painter on a PDF writer of the same
+// resolution, one line each, without a layout run or a page description.
+void BM_PlaceCardsPdfFullGuestsBaseline(benchmark::State& state) {
+    test::LargeEventScope scope(CardGuests());
+    struct TCardTexts {
+        QString Name, Group, Table;
+    };
+    std::vector<TCardTexts> texts;
+    for (int i = 0; i < scope.Event.GuestList()->Count(); ++i) {
+        const TQV_Guest* g = scope.Event.GuestList()->GetGuest(i);
+        texts.push_back({g->GetFieldValue(QStringLiteral("FIRSTNAME")) + u' ' + g->GetFieldValue(QStringLiteral("SURNAME")),
+                         g->GetFieldValue(QStringLiteral("GROUP_GROUPNAME")), g->GetFieldValue(QStringLiteral("TABLEID"))});
+    }
+    constexpr double mm = 72.0 / 25.4;
+    const double pageW = 210 * mm, pageH = 297 * mm;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("baseline.pdf"));
+    for (auto _ : state) {
+        QSaveFile out(file);
+        if (!out.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("cannot write the baseline file");
+            break;
+        }
+        QPdfWriter writer(&out);
+        writer.setResolution(1200);
+        writer.setPageLayout(QPageLayout(QPageSize(QSizeF(pageW, pageH), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                                         QPageLayout::Portrait, QMarginsF(), QPageLayout::Point));
+        QPainter painter(&writer);
+        painter.scale(1200 / 72.0, 1200 / 72.0);
+        auto deviceFont = [](const char* family, double size, bool bold) {
+            QFont f = TTmfFontCache::Instance().GetFont(QLatin1String(family), size, false, bold ? 700 : 400);
+            f.setPointSizeF(size * 72.0 / 1200);
+            return f;
+        };
+        const QFont name = deviceFont("DejaVu Serif", 16, true), small = deviceFont("DejaVu Sans", 9, false);
+        const QFontMetricsF nameFm(name, &writer), smallFm(small, &writer);
+        const QColor nameColour(0x1F, 0x2A, 0x44), smallColour(0x6B, 0x72, 0x80);
+        const QPen frame(Qt::black, 0.5);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            const int onSheet = static_cast<int>(i % 10);
+            if (i > 0 && onSheet == 0)
+                writer.newPage();
+            const double left = (15 + (onSheet % 2) * 95) * mm, top = (13.5 + (onSheet / 2) * 54) * mm;
+            painter.setPen(frame);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRectF(left, top, 85 * mm, 54 * mm));
+            // Each text centred on its box's width, its top at the box's top.
+            const auto centred = [&](const QFontMetricsF& fm, double y, const QString& text) {
+                const double w = fm.horizontalAdvance(text);
+                painter.drawText(QPointF(left + 5 * mm + (75 * mm - w) / 2, top + y * mm + fm.ascent()), text);
+            };
+            painter.setFont(name);
+            painter.setPen(nameColour);
+            centred(nameFm, 29.5, texts[i].Name);
+            painter.setFont(small);
+            painter.setPen(smallColour);
+            centred(smallFm, 43.5, texts[i].Group);
+            centred(smallFm, 48, texts[i].Table);
+        }
+        painter.end();
+        out.commit();
+    }
+    state.counters["KiB"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;
+    KeepPdf(__func__, file);
+}
+BENCHMARK(BM_PlaceCardsPdfFullGuestsBaseline)->Unit(benchmark::kMillisecond);
+
 void BM_ReadCardFile100Layouts(benchmark::State& state) {
     QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<card-config>\n<card-formats>\n"
                       "<card-format name=\"Sheet\"><CARD_WIDTH>85mm</CARD_WIDTH><CARD_HEIGHT>54mm</CARD_HEIGHT>"
@@ -83,11 +211,8 @@ BENCHMARK(BM_ReadCardFile100Layouts)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    bench::UseProgramDir();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    // The large event's rooms need the plan objects.
+    bench::TPlanBenchApp app(argc, argv);
+    bench::TPlanBenchApp::Run(argc, argv);
     return 0;
 }

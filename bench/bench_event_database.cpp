@@ -1,5 +1,5 @@
-// The event database file (".qvex") with a large event (5,000 guests, 300 groups, 20,000
-// relations, 500 tables of 10 seats in 5 rooms, 4,000 seated guests): saving (writing the
+// The event database file (".qvex") with a large event (5,000 guests of 23 fields, 300 groups,
+// 20,000 relations, 500 tables of 10 seats in 5 rooms, 4,000 seated guests): saving (writing the
 // event document and storing it), the automatic copy, loading (reading the newer row and
 // parsing it), each also without the document's own cost, and, as the measure for loading,
 // merely tokenising the same document with QXmlStreamReader.
@@ -24,8 +24,15 @@ using namespace qv;
 
 namespace {
 
+// The large event with the 23 fields per guest of a planner's guest list.
+test::LargeEventShape FullShape() {
+    test::LargeEventShape shape;
+    shape.FullGuests = true;
+    return shape;
+}
+
 struct DatabaseBenchData {
-    test::LargeEventScope Scope;
+    test::LargeEventScope Scope{FullShape()};
     QByteArray XML = EventToXML(Scope.Event);
     QTemporaryDir Dir;
     QString Path = QDir(Dir.path()).filePath(QStringLiteral("bench.qvex"));

@@ -1,5 +1,5 @@
-// The event file (".qve") of a large event built in code (5,000 guests, 300 groups, 20,000
-// relations, 5 rooms of 100 tables of 10 seats, 4,000 seated guests): saving it, loading it,
+// The event file (".qve") of a large event built in code (5,000 guests of 23 fields, 300 groups,
+// 20,000 relations, 5 rooms of 100 tables of 10 seats, 4,000 seated guests): saving it, loading it,
 // freeing the loaded event, and, as the yardstick of the load, QXmlStreamReader merely walking
 // the same document. Beside it a file of the same size written here as plain text, without the
 // program's writer (so that the load is not measured only on what our own writer makes):
@@ -29,8 +29,15 @@ using namespace qv;
 
 namespace {
 
+// The large event with the 23 fields per guest of a planner's guest list.
+test::LargeEventShape FullShape() {
+    test::LargeEventShape shape;
+    shape.FullGuests = true;
+    return shape;
+}
+
 struct TBenchEvent {
-    test::LargeEventScope Scope;
+    test::LargeEventScope Scope{FullShape()};
     TQV_Event& Event = Scope.Event;
 };
 
@@ -53,8 +60,9 @@ std::string PlainGuid(unsigned kind, unsigned n) {
     return buf;
 }
 
-// 5,000 guests with ten fields each, 300 groups (4,500 guests in them), 20,000 relations and
-// 5 rooms of 100 tables of 10 seats with 4,000 guests seated by seat links; format 3.0.
+// 5,000 guests with the 23 fields each of a planner's guest list, 300 groups (4,500 guests in
+// them), 20,000 relations and 5 rooms of 100 tables of 10 seats with 4,000 guests seated by seat
+// links; format 3.0.
 void WritePlainEventFile(const QString& path) {
     constexpr int Guests = 5000, Groups = 300, Relations = 20000, Rooms = 5, Tables = 100,
                   Seats = 10, Seated = 4000;
@@ -63,6 +71,13 @@ void WritePlainEventFile(const QString& path) {
     static const char* const last[] = {"Becker", "Schulz", "Hoffmann", "Wagner", "Novak",
                                        "Rossi", "Dubois", "Jansen", "Svensson", "Keller"};
     static const char* const city[] = {"Berlin", "Wien", "Z&#252;rich", "Hamburg", "Graz"};
+    static const char* const titles[] = {"", "Dr.", "", "Prof.", ""};
+    static const char* const genders[] = {"Mr", "Ms", "Mr", "Ms", "Other"};
+    static const char* const countries[] = {"Deutschland", "&#214;sterreich", "Schweiz"};
+    static const char* const menus[] = {"Standard", "Vegetarian", "Vegan", "Children"};
+    static const char* const drinks[] = {"Standard", "Non-alcoholic", "Wine"};
+    static const char* const roles[] = {"",        "",        "", "Trauzeuge",
+                                        "Familie", "Kollege", "", "Redner"};
     std::string x;
     x.reserve(8u << 20);
     const std::string event = PlainGuid(0xe0000000u, 1);
@@ -79,15 +94,33 @@ void WritePlainEventFile(const QString& path) {
     x += "</guest-groups>\r\n<guests>\r\n";
     for (int i = 0; i < Guests; ++i) {
         x += "<guest guid=\"" + PlainGuid(0x6e000000u, unsigned(i)) + "\" role=\"-1\" imageindex=\"-1\" >\r\n";
-        x += std::string("<FIRSTNAME>") + first[i % 12] + "</FIRSTNAME>\r\n";
-        x += std::string("<SURNAME>") + last[(i / 12) % 10] + std::to_string(i % 97) + "</SURNAME>\r\n";
-        x += std::string("<CITY>") + city[i % 5] + "</CITY>\r\n";
-        x += "<STREET>Lindenweg " + std::to_string(i % 120 + 1) + "</STREET>\r\n";
-        x += "<ZIP>" + std::to_string(10000 + i % 80000) + "</ZIP>\r\n";
-        x += "<EMAIL>guest" + std::to_string(i) + "@example.org</EMAIL>\r\n";
-        x += "<PHONE>+49 30 " + std::to_string(5550000 + i) + "</PHONE>\r\n";
-        x += std::string("<STATE>") + (i % 4 == 0 ? "1" : "0") + "</STATE>\r\n";
-        x += "<REMARK>Table wish " + std::to_string(i % 31) + "</REMARK>\r\n";
+        const auto field = [&x](const char* name, const std::string& value) {
+            x += std::string("<") + name + ">" + value + "</" + name + ">\r\n";
+        };
+        field("FIRSTNAME", first[i % 12]);
+        field("SURNAME", last[(i / 12) % 10] + std::to_string(i % 97));
+        field("TITLE2", titles[i % 5]);
+        field("SECONDNAME", i % 3 == 0 ? "Maria" : "");
+        field("GENDER", genders[i % 5]);
+        field("BTHDAT", "19" + std::to_string(50 + i % 50) + "-0" + std::to_string(1 + i % 9) + "-1" +
+                            std::to_string(i % 10));
+        field("STREET", "Lindenweg " + std::to_string(i % 120 + 1));
+        field("ZIPCODE", std::to_string(10000 + i % 80000));
+        field("CITY", city[i % 5]);
+        field("COUNTRY", countries[(i / 7) % 3]);
+        field("PHONE", "+49 30 " + std::to_string(5550000 + i));
+        field("EMAIL", "guest" + std::to_string(i) + "@example.org");
+        field("EVENTROLE", roles[i % 8]);
+        field("INVITED", i % 5 != 4 ? "1" : "0");
+        field("CONFIRMED", i % 4 == 0 ? "0" : "1");
+        field("CANCELLED", i % 29 == 0 ? "1" : "0");
+        field("MENUE", menus[i % 4]);
+        field("DRINK", drinks[i % 3]);
+        field("SEATAUTH", i % 11 == 0 ? "FIXED" : "");
+        field("SYMNAME", "G" + std::to_string(i));
+        field("PERINF", i % 6 == 0 ? "Rollstuhl, Platz am Gang" : "");
+        field("NAME2", i % 9 == 0 ? "c/o Agentur Nord" : "");
+        field("REMARK", "Table wish " + std::to_string(i % 31));
         if (i < Groups * 15)
             x += "<FK_guestgroup_ID>" + PlainGuid(0x9a000000u, unsigned(i / 15)) + "</FK_guestgroup_ID>\r\n";
         x += "</guest>\r\n";

@@ -1,11 +1,15 @@
-// The guest list with 10,000 guests in 600 groups: building the tree (with the default sort by
-// name), sorting it and filtering it, offscreen, with the main window's event and filters. For
-// comparison, in the same run, a plain item model in a tree view of the same size, with the
-// same texts: filling it and sorting it.
+// The guest list with 10,000 guests of 23 fields each in 600 groups: building the tree (with
+// the default sort by name), sorting it and filtering it, offscreen, with the main window's
+// event and filters. Sorts go from column to column as a planner clicks the headers (name,
+// city, role, name...), so that what a sort keeps for the next one is measured as it serves a
+// planner. For comparison, in the same run, a plain item model in a tree view of the same size,
+// with the same texts: filling it and sorting it the same way.
 
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+
+#include "common/large_event.h"
 
 #include "eventdata/event.h"
 #include "eventdata/filters.h"
@@ -37,8 +41,8 @@ void FillEvent(qv::TQVMainForm& form) {
                                          "Ines", "Jonas", "Karla", "Luca", "Mara", "Nils", "Olga", "Paul"};
     static const char* const kLast[] = {"Becker", "Schulz", "Hoffmann", "Wagner", "Müller", "Novak", "Rossi",
                                         "Dubois", "Jansen", "Svensson", "Kowalski", "García", "Keller", "Conti"};
-    qv::TQV_Event* event = form.Hub()->EventData();
-    form.Hub()->FLoading = true; // one rebuild at the end, not one per guest
+    qv::TQV_Event* event = form.EventData();
+    form.FLoading = true; // one rebuild at the end, not one per guest
     std::vector<qv::TQV_GuestGroup*> groups;
     for (int g = 0; g < kGroups; ++g) {
         qv::TQV_GuestGroup* group = event->GroupList()->AddGroup(qv::TQV_GuestGroup::CreateEmpty(event));
@@ -51,16 +55,18 @@ void FillEvent(qv::TQVMainForm& form) {
         guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), QString::fromLatin1(kFirst[i % 16]));
         guest->FGuestData->SetField(QStringLiteral("SURNAME"),
                                     QString::fromUtf8(kLast[(i / 16) % 14]) + QString::number(i % 97));
-        guest->FGuestData->SetField(QStringLiteral("CITY"), i % 3 ? QStringLiteral("Berlin") : QStringLiteral("Wien"));
+        // The 21 further fields of a planner's guest list; the role as the program stores it,
+        // by id.
+        qv::test::FillFullGuest(*guest->FGuestData, i);
         guest->FGuestData->SetField(QStringLiteral("EVENTROLE"), QString::number(i % 6 + 1));
         guest->UpdateGuestName();
         if (i % 4 == 0) guest->SetGuestState(qv::csConfirmed);
     }
-    form.Hub()->FLoading = false;
+    form.FLoading = false;
 }
 
 void BM_GuestTreeBuild(benchmark::State& state) {
-    qv::TGuestTreeviewFrame* tree = gForm->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
+    qv::TGuestTreeviewFrame* tree = gForm->GuestTreeForm()->GuestTreeviewFrame();
     for (auto _ : state) {
         tree->Rebuild();
         benchmark::DoNotOptimize(tree->Model()->NodeCount());
@@ -69,24 +75,38 @@ void BM_GuestTreeBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_GuestTreeBuild)->Unit(benchmark::kMillisecond);
 
-// The sorted column by argument: 0 the name (the first column), 1 the role, 2 the city.
-int SortColumn(const benchmark::State& state) {
-    if (state.range(0) == 0) return 0;
-    const QString field = state.range(0) == 1 ? QStringLiteral("EVENTROLE") : QStringLiteral("CITY");
-    const auto& columns = gForm->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->ColumnList();
+// The guest tree's column by number: 0 the name (the first column), 1 the role, 2 the city.
+int ColumnOf(int64_t which) {
+    if (which == 0) return 0;
+    const QString field = which == 1 ? QStringLiteral("EVENTROLE") : QStringLiteral("CITY");
+    const auto& columns = gForm->GuestTreeForm()->GuestTreeviewFrame()->ColumnList();
     for (int c = 0; c < columns.size(); ++c)
         if (columns[c].first.compare(field, Qt::CaseInsensitive) == 0) return c;
     std::fprintf(stderr, "the guest tree has no column %s\n", qPrintable(field));
     std::exit(1);
 }
 
-// Sorting the built tree by a column, as a click on its header does.
+// The sorted column by argument (as ColumnOf).
+int SortColumn(const benchmark::State& state) { return ColumnOf(state.range(0)); }
+
+// The column sorted before it, as a planner goes round the headers: the role before the name,
+// the name before the city, the city before the role.
+int PreviousColumn(const benchmark::State& state) {
+    static const int64_t previous[] = {1, 2, 0};
+    return ColumnOf(previous[state.range(0) % 3]);
+}
+
+// Sorting the built tree by a column, as a click on its header does, after a sort by another
+// column (not measured).
 void BM_GuestTreeSort(benchmark::State& state) {
-    qv::TGuestTreeviewFrame* tree = gForm->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
+    qv::TGuestTreeviewFrame* tree = gForm->GuestTreeForm()->GuestTreeviewFrame();
     tree->Rebuild();
-    const int column = SortColumn(state);
+    const int column = SortColumn(state), previous = PreviousColumn(state);
     int order = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        tree->Model()->sort(previous, Qt::AscendingOrder);
+        state.ResumeTiming();
         tree->Model()->sort(column, (order++ & 1) ? Qt::DescendingOrder : Qt::AscendingOrder);
         benchmark::DoNotOptimize(tree->Model()->NodeCount());
     }
@@ -128,7 +148,7 @@ void FillPlain(QStandardItemModel& model, QStandardItem* parent, const std::vect
 // A plain item model with the tree's texts, in a tree view of the guest tree's size.
 struct TPlainTree {
     TPlainTree() {
-        qv::TGuestTreeviewFrame* tree = gForm->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
+        qv::TGuestTreeviewFrame* tree = gForm->GuestTreeForm()->GuestTreeviewFrame();
         tree->Rebuild();
         Rows = TreeTexts(*tree->Model(), QModelIndex());
         Columns = tree->Model()->columnCount(QModelIndex());
@@ -159,9 +179,12 @@ BENCHMARK(BM_PlainModelFill)->Unit(benchmark::kMillisecond);
 void BM_PlainModelSort(benchmark::State& state) {
     TPlainTree plain;
     plain.Fill();
-    const int column = SortColumn(state);
+    const int column = SortColumn(state), previous = PreviousColumn(state);
     int order = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        plain.Model.sort(previous, Qt::AscendingOrder);
+        state.ResumeTiming();
         plain.Model.sort(column, (order++ & 1) ? Qt::DescendingOrder : Qt::AscendingOrder);
         benchmark::DoNotOptimize(plain.Model.rowCount());
     }
@@ -169,8 +192,8 @@ void BM_PlainModelSort(benchmark::State& state) {
 BENCHMARK(BM_PlainModelSort)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_GuestTreeFilter(benchmark::State& state) {
-    qv::TGuestTreeviewFrame* tree = gForm->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
-    qv::TQV_Filter* confirmed = gForm->Hub()->FilterSet()->GetFilter(QStringLiteral("PERSONFILTER_CONFIRMED"));
+    qv::TGuestTreeviewFrame* tree = gForm->GuestTreeForm()->GuestTreeviewFrame();
+    qv::TQV_Filter* confirmed = gForm->FilterSet()->GetFilter(QStringLiteral("PERSONFILTER_CONFIRMED"));
     for (auto _ : state) {
         tree->ApplyFilter(confirmed);
         tree->ApplyFilter(nullptr);
@@ -179,8 +202,8 @@ void BM_GuestTreeFilter(benchmark::State& state) {
 BENCHMARK(BM_GuestTreeFilter)->Unit(benchmark::kMillisecond);
 
 void BM_GuestTreeBuildAndFilter(benchmark::State& state) {
-    qv::TGuestTreeviewFrame* tree = gForm->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
-    qv::TQV_Filter* confirmed = gForm->Hub()->FilterSet()->GetFilter(QStringLiteral("PERSONFILTER_CONFIRMED"));
+    qv::TGuestTreeviewFrame* tree = gForm->GuestTreeForm()->GuestTreeviewFrame();
+    qv::TQV_Filter* confirmed = gForm->FilterSet()->GetFilter(QStringLiteral("PERSONFILTER_CONFIRMED"));
     for (auto _ : state) {
         tree->Rebuild();
         tree->ApplyFilter(confirmed);

@@ -1,6 +1,9 @@
 // Reports: a guest list of 1,000 guests, 6 columns and 2 sort keys streamed into a recording
 // sink; parsing a template of 200 elements; a seating list laid out and written as a PDF file,
-// beside the same texts drawn straight onto a PDF writer.
+// beside the same texts drawn straight onto a PDF writer, for a small event and for the large
+// event of 5,000 guests with the 23 fields of a planner's guest list.
+
+#include "bench_support.h"
 
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
@@ -13,6 +16,7 @@
 #include "reports/tmf/tmf_painter_driver.h"
 
 #include "common/event_services_fake.h"
+#include "common/large_event.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +36,17 @@ using namespace qv;
 using namespace qv::report;
 
 namespace {
+
+// With QV_BENCH_KEEP_PDF set to a folder, a benchmark's last PDF is copied there under the
+// benchmark's name, so that the files of two builds can be compared.
+void KeepPdf(const char* benchmark, const QString& file) {
+    const QString folder = qEnvironmentVariable("QV_BENCH_KEEP_PDF");
+    if (folder.isEmpty())
+        return;
+    const QString target = QDir(folder).filePath(QString::fromLatin1(benchmark) + QStringLiteral(".pdf"));
+    QFile::remove(target);
+    QFile::copy(file, target);
+}
 
 void FillGuests(TQV_Event& event, int count) {
     static const char* const firsts[] = {"Jürgen", "Anna", "Zoë", "Marek", "Élodie", "Tom", "Ines"};
@@ -130,17 +145,15 @@ void BM_SeatingListPdf(benchmark::State& state) {
     }
     state.counters["pages"] = pages;
     state.counters["KiB"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;
+    KeepPdf(__func__, file);
 }
 BENCHMARK(BM_SeatingListPdf)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 // The baseline of the seating list: the same texts (a bold heading row, the five fields of each
 // guest, the page footer) drawn line by line with a painter on a PDF writer of the same page size,
 // resolution and fonts, one text after the other, without a table's rules, padding and layout.
-void BM_SeatingListPdfBaseline(benchmark::State& state) {
-    TQV_Event event;
-    test::FakeEventServices services(&event);
-    const int count = static_cast<int>(state.range(0));
-    FillGuests(event, count);
+void SeatingListPdfBaseline(benchmark::State& state, TQV_Event& event) {
+    const int count = event.GuestList()->Count();
     const QStringList fields{QStringLiteral("SURNAME"), QStringLiteral("FIRSTNAME"), QStringLiteral("CITY"),
                              QStringLiteral("TABLEID"), QStringLiteral("SEATNUMBER")};
     std::vector<QStringList> rows;
@@ -204,16 +217,88 @@ void BM_SeatingListPdfBaseline(benchmark::State& state) {
     }
     state.counters["pages"] = pages;
     state.counters["KiB"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;
+    KeepPdf(__func__, file);
+}
+void BM_SeatingListPdfBaseline(benchmark::State& state) {
+    TQV_Event event;
+    test::FakeEventServices services(&event);
+    FillGuests(event, static_cast<int>(state.range(0)));
+    SeatingListPdfBaseline(state, event);
 }
 BENCHMARK(BM_SeatingListPdfBaseline)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+
+// The large event: 5,000 guests of 23 fields each, 4,000 of them seated at tables.
+test::LargeEventShape FullGuestEvent() {
+    test::LargeEventShape shape;
+    shape.FullGuests = true;
+    return shape;
+}
+
+void BM_SeatingListPdfFullGuests(benchmark::State& state) {
+    test::LargeEventScope scope(FullGuestEvent());
+    TQV_Report report(QUuid::createUuid(), QStringLiteral("bench.xml"), QStringLiteral("Bench"));
+    auto doc = SeatingListDocument(report);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("list.pdf"));
+    int pages = 0;
+    for (auto _ : state) {
+        TLayoutEngine engine;
+        doc->Execute(engine);
+        const QStringList description = engine.Execute();
+        pages = static_cast<int>(description.count(QStringLiteral("NP")));
+        const QString error = OutputToPDF(description, file);
+        if (!error.isEmpty())
+            state.SkipWithError(error.toStdString().c_str());
+    }
+    state.counters["pages"] = pages;
+    state.counters["KiB"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;
+    KeepPdf(__func__, file);
+}
+BENCHMARK(BM_SeatingListPdfFullGuests)->Unit(benchmark::kMillisecond);
+
+// The two halves of the above: the report run and laid out to its page description, and the
+// description written as a PDF file.
+void BM_SeatingListLayoutFullGuests(benchmark::State& state) {
+    test::LargeEventScope scope(FullGuestEvent());
+    TQV_Report report(QUuid::createUuid(), QStringLiteral("bench.xml"), QStringLiteral("Bench"));
+    auto doc = SeatingListDocument(report);
+    for (auto _ : state) {
+        TLayoutEngine engine;
+        doc->Execute(engine);
+        benchmark::DoNotOptimize(engine.Execute().size());
+    }
+}
+BENCHMARK(BM_SeatingListLayoutFullGuests)->Unit(benchmark::kMillisecond);
+
+void BM_SeatingListOutputFullGuests(benchmark::State& state) {
+    test::LargeEventScope scope(FullGuestEvent());
+    TQV_Report report(QUuid::createUuid(), QStringLiteral("bench.xml"), QStringLiteral("Bench"));
+    auto doc = SeatingListDocument(report);
+    TLayoutEngine engine;
+    doc->Execute(engine);
+    const QStringList description = engine.Execute();
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("list.pdf"));
+    for (auto _ : state) {
+        const QString error = OutputToPDF(description, file);
+        if (!error.isEmpty())
+            state.SkipWithError(error.toStdString().c_str());
+    }
+}
+BENCHMARK(BM_SeatingListOutputFullGuests)->Unit(benchmark::kMillisecond);
+
+void BM_SeatingListPdfFullGuestsBaseline(benchmark::State& state) {
+    test::LargeEventScope scope(FullGuestEvent());
+    SeatingListPdfBaseline(state, scope.Event);
+}
+BENCHMARK(BM_SeatingListPdfFullGuestsBaseline)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    // The large event's rooms need the plan objects.
+    bench::TPlanBenchApp app(argc, argv);
+    bench::TPlanBenchApp::Run(argc, argv);
     return 0;
 }

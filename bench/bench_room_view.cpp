@@ -1,8 +1,8 @@
-// The room view painting a seated room in a shown 1920 x 1080 view, offscreen, scrolled to the
-// middle of the room: 200 tables of 10 seats with 2,000 seated guests, their name labels and
-// relation lines shown. Measured: a repeated frame at zoom 100 (part of the room) and at zoom
-// 25 (the whole room), 1,000 tables at zoom 20, the first frame of a freshly opened room, and a
-// hit test. For comparison, in the same run, QPainter drawing the same pictures, rectangles and
+// The room view painting a seated room in a shown view, offscreen: 200 tables of 10 seats with
+// 2,000 seated guests, their name labels and relation lines shown. Measured: a repeated frame at
+// zoom 100 (a 2560 x 1440 view scrolled so that 35 tables, 7 x 5, reach into it) and at zoom 25
+// (the whole room in 1920 x 1080), 1,000 tables at zoom 20, the first frame of a freshly opened
+// room, and a hit test. For comparison, in the same run, QPainter drawing the same pictures, rectangles and
 // texts directly, without the plan objects.
 
 #include "bench_support.h"
@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <benchmark/benchmark.h>
 
@@ -55,16 +56,24 @@ public:
     void ContextPopup(TQV_Object*, const QPoint&) override {}
 };
 
-// The room shown in a room view of 1920 x 1080 at a zoom, scrolled to the middle of the room.
-// The scroll area is shown, so that its viewport (what a frame paints) is the whole 1920 x 1080.
+// The view of the zoom-100 frame: 2560 x 1440, its top-left corner 15 units into the 8th
+// table of the 4th row and 205 into its height, so that 7 columns and 5 rows of tables reach
+// into the view with the margin a frame draws around it.
+const QSize kWideView(2560, 1440);
+const QPoint kWideViewScroll(100 + 7 * TSeatedRoom::PitchX + 15, 110 + 3 * TSeatedRoom::PitchY + 205);
+
+// The room shown in a room view of a size (1920 x 1080 unless said) at a zoom, scrolled to the
+// middle of the room or to a given place. The scroll area is shown, so that its viewport (what
+// a frame paints) is the whole view.
 struct TViewBench {
     explicit TViewBench(qint32 zoom, int tables = kTables, int perRow = kPerRow,
-                        const TViewOptions& options = kOptions)
-        : Room(tables, perRow), Frame(1920, 1080, QImage::Format_ARGB32_Premultiplied) {
+                        const TViewOptions& options = kOptions, QSize size = QSize(1920, 1080),
+                        std::optional<QPoint> scroll = std::nullopt)
+        : Room(tables, perRow), Frame(size, QImage::Format_ARGB32_Premultiplied) {
         Area.setFrameShape(QFrame::NoFrame);
         Area.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         Area.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        Area.resize(1920, 1080);
+        Area.resize(size);
         View = new TQV_ViewControl(nullptr, &Host);
         Area.setWidget(View);
         View->SetViewOptions(options);
@@ -72,11 +81,31 @@ struct TViewBench {
         View->SetZoomFactor(zoom);
         Area.show();
         QCoreApplication::processEvents();
-        if (Area.viewport()->size() != QSize(1920, 1080)) {
-            std::fprintf(stderr, "room view not shown at 1920 x 1080\n");
+        if (Area.viewport()->size() != size) {
+            std::fprintf(stderr, "room view not shown at %d x %d\n", size.width(), size.height());
             std::exit(2);
         }
-        View->SetSCrollPos({(View->width() - 1920) / 2, (View->height() - 1080) / 2});
+        View->SetSCrollPos(scroll ? *scroll
+                                  : QPoint((View->width() - size.width()) / 2,
+                                           (View->height() - size.height()) / 2));
+        if (scroll && View->SCrollPos() != *scroll) {
+            std::fprintf(stderr, "room view not scrolled to the place asked for\n");
+            std::exit(2);
+        }
+    }
+    // The tables of which rectangle reaches into the part of the room a frame draws (the view
+    // with the frame's margin of 5 units).
+    int TablesInView() const {
+        const double f = View->zoomfactor() / 100.0;
+        const QPoint s = View->SCrollPos();
+        const QRectF drawn(s.x() / f - 5, s.y() / f - 5, Frame.width() / f + 10,
+                           Frame.height() / f + 10);
+        int n = 0;
+        for (TQV_Table* t : Room.Tables) {
+            const TGPRect r = t->GetObjectWorldRect();
+            if (QRectF(r.X, r.Y, r.Width, r.Height).intersects(drawn)) ++n;
+        }
+        return n;
     }
     void Paint() {
         Frame.fill(Qt::white);
@@ -92,9 +121,18 @@ struct TViewBench {
     QImage Frame;
 };
 
-// Second argument: 0 full name labels, 1 custom labels.
+// Second argument: 0 full name labels, 1 custom labels. Zoom 100 shows 35 tables in 2560 x 1440.
 void BM_RepeatedFrame(benchmark::State& state) {
-    TViewBench b(qint32(state.range(0)), kTables, kPerRow, state.range(1) ? kCustomOptions : kOptions);
+    const qint32 zoom = qint32(state.range(0));
+    const bool wide = zoom == 100;
+    TViewBench b(zoom, kTables, kPerRow, state.range(1) ? kCustomOptions : kOptions,
+                 wide ? kWideView : QSize(1920, 1080),
+                 wide ? std::optional<QPoint>(kWideViewScroll) : std::nullopt);
+    if (wide && b.TablesInView() != 35) {
+        std::fprintf(stderr, "the zoom-100 view shows %d tables, not 35\n", b.TablesInView());
+        std::exit(2);
+    }
+    state.counters["tables"] = b.TablesInView();
     b.Paint();
     for (auto _ : state) {
         b.Paint();

@@ -2,14 +2,20 @@
 // window: seating room by room, then across all rooms, with the progress window, the busy
 // event and the result applied to the lists. Two events: 1,000 selected guests of 5,000 over
 // five rooms of 100 tables of ten, and 100 guests in one room of ten tables of ten. Each guest
-// has three relations to guests near it in the list, a tenth an escort.
+// has three relations to guests near it in the list, a tenth an escort. The heavy case: the
+// 1,000 of 5,000 guests over five rooms, each guest with the 23 fields of a planner's guest list
+// (one in 29 cancelled), while two busy loops compete for the two cores the program runs on.
+// Questions are answered No at once (a scripted prompt service), so nobody has to answer them.
 // Counters: the longest time the window's thread did not get to its event loop (main_block_ms,
 // a 1 ms timer), the progress windows the command made (windows), the guests seated, and, for
-// Stop pressed 300 ms into the command, the time until the command returned (stop_ms).
+// Stop pressed 300 ms into the command, the time until the command returned (stop_ms), and
+// the questions the command asked (questions).
 
 #include <benchmark/benchmark.h>
 
 #include "bench_support.h"
+#include "common/large_event.h"
+#include "common/scripted_prompts.h"
 
 #include "dialogs/progress_dialog.h"
 #include "eventdata/event.h"
@@ -32,8 +38,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <random>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+#include <sched.h>
 
 namespace {
 
@@ -44,13 +56,46 @@ struct TMeasure {
     int Seated = 0;
     double StopMs = 0;
     double BlockAtMs = 0; // when the longest block ended
+    int Questions = 0;
+};
+
+// Busy loops, one on each core the program may run on (at most `count`), for their lifetime.
+class TBusyLoops {
+public:
+    explicit TBusyLoops(int count) {
+        cpu_set_t mine;
+        CPU_ZERO(&mine);
+        sched_getaffinity(0, sizeof(mine), &mine);
+        for (int cpu = 0; cpu < CPU_SETSIZE && int(FThreads.size()) < count; ++cpu) {
+            if (!CPU_ISSET(cpu, &mine)) continue;
+            FThreads.emplace_back([this, cpu] {
+                cpu_set_t one;
+                CPU_ZERO(&one);
+                CPU_SET(cpu, &one);
+                pthread_setaffinity_np(pthread_self(), sizeof(one), &one);
+                volatile unsigned long spin = 0;
+                while (!FStop.load(std::memory_order_relaxed)) spin = spin + 1;
+            });
+        }
+    }
+    ~TBusyLoops() {
+        FStop = true;
+        for (std::thread& t : FThreads) t.join();
+    }
+    TBusyLoops(const TBusyLoops&) = delete;
+    TBusyLoops& operator=(const TBusyLoops&) = delete;
+
+private:
+    std::atomic<bool> FStop{false};
+    std::vector<std::thread> FThreads;
 };
 
 // A fresh main window whose event has `rooms` rooms of `tables` round tables of ten, `guests`
-// guests with relations; the first `selected` guests are selected in the guest list.
+// guests with relations (with `fullGuests` the 23 fields of a planner's guest list each); the
+// first `selected` guests are selected in the guest list. Questions are answered No.
 class TSeatCommandRun {
 public:
-    TSeatCommandRun(int rooms, int tables, int guests, int selected) {
+    TSeatCommandRun(int rooms, int tables, int guests, int selected, bool fullGuests = false) {
         FForm = std::make_unique<qv::TQVMainForm>();
         FForm->resize(1400, 900);
         FForm->show();
@@ -72,6 +117,10 @@ public:
         for (int i = 0; i < guests; ++i) {
             qv::TQV_Guest* guest = event->AddNewGuestInGroup(nullptr);
             guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("G%1").arg(i));
+            if (fullGuests) {
+                guest->FGuestData->SetField(QStringLiteral("SURNAME"), QStringLiteral("Family %1").arg(i % 977));
+                qv::test::FillFullGuest(*guest->FGuestData, i);
+            }
             guest->UpdateGuestName();
             FGuests.append(guest);
         }
@@ -135,6 +184,8 @@ public:
         const qint64 end = clock.nsecsElapsed();
         longest = std::max(longest, end - last);
         m.Ms = double(end) / 1e6;
+        m.Questions = int(FPrompts.Asked.size());
+        FPrompts.Asked.clear();
         m.BlockMs = double(longest) / 1e6;
         m.StopMs = stopped >= 0 ? double(end - stopped) / 1e6 : 0;
         for (const qv::TQV_Guest* g : std::as_const(FGuests)) m.Seated += g->GetSeat() != nullptr;
@@ -142,6 +193,8 @@ public:
     }
 
 private:
+    // Installed before the window, so the window keeps it.
+    qv::test::TScriptedPrompts FPrompts;
     std::unique_ptr<qv::TQVMainForm> FForm;
     QList<qv::TQV_Guest*> FGuests;
 };
@@ -152,6 +205,7 @@ void Report(benchmark::State& state, const TMeasure& m) {
     state.counters["windows"] = m.Windows;
     state.counters["seated"] = m.Seated;
     if (m.StopMs > 0) state.counters["stop_ms"] = m.StopMs;
+    state.counters["questions"] = m.Questions;
 }
 
 // rooms, tables per room, guests of the event, selected guests.
@@ -172,6 +226,21 @@ BENCHMARK(BM_SeatGuestCommand)
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// The big command on guests of 23 fields, with two busy loops on the program's cores.
+void BM_SeatGuestCommandFullGuestsLoaded(benchmark::State& state) {
+    TMeasure m;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TSeatCommandRun run(5, 100, 5000, 1000, true);
+        TBusyLoops busy(2);
+        state.ResumeTiming();
+        m = run.Run(-1);
+        state.SetIterationTime(m.Ms / 1000.0);
+    }
+    Report(state, m);
+}
+BENCHMARK(BM_SeatGuestCommandFullGuestsLoaded)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The big command, stopped 300 ms in.
 void BM_SeatGuestCommandStop(benchmark::State& state) {

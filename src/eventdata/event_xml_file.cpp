@@ -29,12 +29,14 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <new>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -208,8 +210,14 @@ private:
     // The field elements of a record, each through SetField, with the conversions of the older
     // formats.
     void ReadRecord(TGenericDataSet& record, TRecordKind kind) {
+        // Guests and groups keep SetField as the base class has it: their names go in with the
+        // hash worked out once per name and file.
+        const bool keyed = kind != TRecordKind::Plain;
+        std::vector<const TFieldKey*>& expected = FExpectedNames[size_t(kind)];
+        size_t position = 0;
         while (FReader.readNextStartElement()) {
-            const QString name = FieldName(FReader.name());
+            const TFieldKey& key = FieldKey(FReader.name(), expected, position++);
+            const QString& name = key.Name();
             QString text = FReader.readElementText(QXmlStreamReader::SkipChildElements);
             if (FReader.hasError()) return;
             if (name == QLatin1String("IMAGE"))
@@ -221,17 +229,28 @@ private:
             // once every guest is read (MigrateIDs): the relations follow then.
             if (kind == TRecordKind::Guest && FFormat <= 2 && IsLinkField(name))
                 record.SetFieldInternal(name, text);
+            else if (keyed)
+                record.SetField(key, text);
             else
                 record.SetField(name, text);
         }
     }
 
-    // The names of the field elements, one shared copy each: every guest's record keeps the
-    // same few names.
-    const QString& FieldName(QStringView name) {
-        const auto it = FFieldNames.find(name);
-        if (it != FFieldNames.end()) return *it;
-        return *FFieldNames.insert(name.toString()).first;
+    // The names of the field elements, one shared copy each with its hash: every guest's record
+    // keeps the same few names. Records of a kind mostly list their fields in the same order,
+    // so the name at each position is first compared with the one the last record had there.
+    const TFieldKey& FieldKey(QStringView name, std::vector<const TFieldKey*>& expected,
+                              size_t position) {
+        if (position < expected.size() && QStringView(expected[position]->Name()) == name)
+            return *expected[position];
+        auto it = FFieldNames.find(name);
+        if (it == FFieldNames.end()) {
+            const QString text = name.toString();
+            it = FFieldNames.emplace(text, TFieldKey(text)).first;
+        }
+        if (position >= expected.size()) expected.resize(position + 1);
+        expected[position] = &it->second;
+        return it->second;
     }
 
     static bool IsLinkField(const QString& name) {
@@ -278,9 +297,11 @@ private:
 
     void ReadGuest() {
         std::unique_ptr<TQV_Guest> guest = TQV_Guest::CreateFromXML(&FEvent, FReader.attributes());
+        guest->GetEDataset()->ReserveFields(FGuestFields);
         ReadChildren(QLatin1StringView("guest-data"),
                      [&] { ReadRecord(*guest->GetEDataset(), TRecordKind::Guest); });
         if (FReader.hasError()) return;
+        FGuestFields = guest->GetEDataset()->FieldCount();
         guest->Consolidate();
         FEvent.GuestList()->AddGuest(std::move(guest));
     }
@@ -332,7 +353,12 @@ private:
         using is_transparent = void;
         bool operator()(QStringView a, QStringView b) const noexcept { return a == b; }
     };
-    std::unordered_set<QString, TNameHash, TNameEqual> FFieldNames;
+    // Node-based: the keys stay where they are while names are added.
+    std::unordered_map<QString, TFieldKey, TNameHash, TNameEqual> FFieldNames;
+    // By record kind, the name each position had in the last record.
+    std::vector<const TFieldKey*> FExpectedNames[3];
+    // The stored fields the last guest had when read: the room the next one reserves.
+    qsizetype FGuestFields = 0;
 };
 
 // A "report" element (the reader on its start tag, left on its end tag) with its
@@ -440,6 +466,33 @@ TOwnMemory OwnMemory() {
     return sizes;
 }
 
+// The same sizes from /proc/self/statm (statm: that file open for reading), which the kernel
+// makes far more cheaply than the status text: for the checks made while a document is read.
+// Its data size also counts the stack, which a read hardly grows.
+TOwnMemory OwnMemoryQuick(int statm) {
+    TOwnMemory sizes;
+    if (statm < 0) return sizes;
+    char text[256];
+    const ssize_t n = ::pread(statm, text, sizeof text - 1, 0);
+    if (n <= 0) return sizes;
+    text[n] = 0;
+    // size resident shared text lib data dt, in pages
+    long long pages[7] = {};
+    const char* p = text;
+    for (long long& value : pages) {
+        char* end = nullptr;
+        value = std::strtoll(p, &end, 10);
+        if (end == p) return sizes;
+        p = end;
+    }
+    const long pagesize = ::sysconf(_SC_PAGESIZE);
+    if (pagesize <= 0) return sizes;
+    sizes.Size = pages[0] * pagesize;
+    sizes.Resident = pages[1] * pagesize;
+    sizes.Data = pages[5] * pagesize;
+    return sizes;
+}
+
 // Half of what a limit of this process (address space or data) still leaves; -1 without a
 // limit.
 qint64 RoomUnderLimit(int resource, qint64 used) {
@@ -459,9 +512,15 @@ qint64 RoomUnderLimit(int resource, qint64 used) {
 class TMemoryBoundEventSource : public QBuffer {
 public:
     TMemoryBoundEventSource(const QByteArray& text, qint64 budget)
-        : FBudget(budget), FStart(OwnMemory()) {
+        : FStatm(::open("/proc/self/statm", O_RDONLY | O_CLOEXEC)), FBudget(budget),
+          FStart(OwnMemoryQuick(FStatm)) {
         setData(text);
     }
+    ~TMemoryBoundEventSource() override {
+        if (FStatm >= 0) ::close(FStatm);
+    }
+    TMemoryBoundEventSource(const TMemoryBoundEventSource&) = delete;
+    TMemoryBoundEventSource& operator=(const TMemoryBoundEventSource&) = delete;
 
     bool Exhausted() const { return FExhausted; }
 
@@ -483,7 +542,7 @@ protected:
 private:
     // The most any of the sizes grew since the start.
     qint64 Taken() const {
-        const TOwnMemory now = OwnMemory();
+        const TOwnMemory now = OwnMemoryQuick(FStatm);
         qint64 taken = 0;
         for (const auto& [before, after] : {std::pair{FStart.Size, now.Size}, std::pair{FStart.Data, now.Data},
                                             std::pair{FStart.Resident, now.Resident}})
@@ -491,6 +550,7 @@ private:
         return taken;
     }
 
+    const int FStatm;
     const qint64 FBudget;
     const TOwnMemory FStart;
     qint64 FUnchecked = 0;

@@ -34,6 +34,7 @@ size_t TFieldList::NameHash(QStringView s) noexcept {
 
 qsizetype TFieldList::Find(QStringView name, size_t hash) const {
     if (FFields.size() < kIndexedFrom) {
+        if (!MayHold(hash)) return -1;
         const size_t n = FHashes.size();
         const size_t* hashes = FHashes.data();
         for (size_t i = 0; i < n; ++i)
@@ -69,6 +70,15 @@ quint64 TFieldList::NextStamp() {
 void TFieldList::Set(const QString& name, const QString& value) { SetAt(IndexOf(name), name, value); }
 
 void TFieldList::SetAt(qsizetype index, const QString& name, const QString& value) {
+    Store(index, name, value, [&name] { return NameHash(name); });
+}
+
+void TFieldList::SetAt(qsizetype index, const TFieldKey& key, const QString& value) {
+    Store(index, key.Name(), value, [&key] { return key.Hash(); });
+}
+
+template <class Hash>
+void TFieldList::Store(qsizetype index, const QString& name, const QString& value, Hash hash) {
     FStamp = NextStamp();
     if (value.isEmpty()) {
         if (index >= 0) RemoveAt(index);
@@ -80,10 +90,17 @@ void TFieldList::SetAt(qsizetype index, const QString& name, const QString& valu
         field.Value = value;
         return;
     }
-    const size_t hash = NameHash(name);
+    const size_t h = hash();
     FFields.push_back({name, value});
-    FHashes.push_back(hash);
-    if (FIndexValid) FIndex.emplace(hash, qsizetype(FFields.size()) - 1);
+    FHashes.push_back(h);
+    MaskBit(h, FMask);
+    if (FIndexValid) FIndex.emplace(h, qsizetype(FFields.size()) - 1);
+}
+
+void TFieldList::Reserve(qsizetype n) {
+    if (n <= 0) return;
+    FFields.reserve(size_t(n));
+    FHashes.reserve(size_t(n));
 }
 
 void TFieldList::Remove(QStringView name) {
@@ -97,6 +114,8 @@ void TFieldList::Remove(QStringView name) {
 void TFieldList::RemoveAt(qsizetype index) {
     FFields.erase(FFields.begin() + index);
     FHashes.erase(FHashes.begin() + index);
+    FMask[0] = FMask[1] = 0;
+    for (const size_t hash : FHashes) MaskBit(hash, FMask);
     // Positions after it moved: the index is made anew when next needed.
     FIndexValid = false;
     FIndex.clear();
@@ -106,6 +125,7 @@ void TFieldList::Clear() {
     FStamp = NextStamp();
     FFields.clear();
     FHashes.clear();
+    FMask[0] = FMask[1] = 0;
     FIndex.clear();
     FIndexValid = false;
 }

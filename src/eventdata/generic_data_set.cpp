@@ -142,11 +142,16 @@ QString TGenericDataSet::GetField(const QString& fieldname, const QString& def) 
 }
 
 bool TGenericDataSet::SetField(const QString& fieldname, const QString& value) {
+    return SetField(TFieldKey(fieldname), value);
+}
+
+bool TGenericDataSet::SetField(const TFieldKey& key, const QString& value) {
+    const QString& fieldname = key.Name();
     if (!IsStorableName(fieldname)) return false;
-    const qsizetype index = FDataSet.IndexOf(fieldname);
+    const qsizetype index = FDataSet.IndexOf(key);
     const QString oldvalue = index < 0 ? QString() : FDataSet.At(index).Value;
     if (oldvalue == value) return false;
-    FDataSet.SetAt(index, fieldname, value);
+    FDataSet.SetAt(index, key, value);
     if (FonDataChange) {
         QString newvalue = value;
         FonDataChange(fieldname, oldvalue, newvalue);
@@ -388,6 +393,11 @@ bool TGenericDataSet::ReadXMLFields(QXmlStreamReader& reader) {
 
 bool TGenericDataSet::ContainsField(const QString& fieldname) const {
     return FDataSet.IndexOf(fieldname) >= 0;
+}
+
+QString TGenericDataSet::StoredFieldName(const QString& fieldname) const {
+    const qsizetype index = FDataSet.IndexOf(fieldname);
+    return index < 0 ? QString() : FDataSet.At(index).Name;
 }
 
 bool TGenericDataSet::IsEmpty() const {

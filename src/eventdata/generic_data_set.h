@@ -56,6 +56,10 @@ public:
     virtual QString GetField(const QString& fieldname, const QString& def) const;
     // Stores a changed value and raises the change event; false when the value is unchanged.
     virtual bool SetField(const QString& fieldname, const QString& value);
+    // What SetField of this class does, by a name whose hash is worked out already (a reader
+    // that stores the same names in many records). Not virtual: for records of classes that
+    // keep SetField as it is.
+    bool SetField(const TFieldKey& key, const QString& value);
     // Stores an imported value: "NAME" is split into "FIRSTNAME" and "SURNAME"; other values
     // pass through the import value map "IMP_IMPORTMAP_<field>" of the import settings.
     virtual bool SetField_Import(const QString& fieldname, const QString& value);
@@ -86,6 +90,11 @@ public:
 
     bool ContainsField(const QString& fieldname) const;
     bool IsEmpty() const;
+    qsizetype FieldCount() const { return FDataSet.Count(); }
+    // The name a stored field has (its letter case as stored); empty when there is none.
+    QString StoredFieldName(const QString& fieldname) const;
+    // Room for n stored fields in all (see TFieldList::Reserve).
+    void ReserveFields(qsizetype n) { FDataSet.Reserve(n); }
     // Deletes the field, without event.
     void RemoveField(const QString& fieldname);
 

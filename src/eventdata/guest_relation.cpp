@@ -95,12 +95,23 @@ QString SharedRelationType(QStringView type) {
     return text;
 }
 
+// A guest attribute of a relation as TextToGUIDOrNew reads it (a new GUID for one missing or
+// malformed); the 36 characters of a GUID, as files hold them by the ten thousand, are read
+// where they stand.
+QUuid RelationGuestGuid(QStringView text) {
+    if (text.size() == 36) {
+        const QUuid guid = QUuid::fromString(text);
+        if (!guid.isNull()) return guid;
+    }
+    return TextToGUIDOrNew(text.toString(), true);
+}
+
 } // namespace
 
 bool TGuestRelation::CreateFromXML(TGuestRelationList* owner,
                                    const QXmlStreamAttributes& xmlattribs) {
-    const QUuid guid1 = TextToGUIDOrNew(xmlattribs.value(QLatin1String("guest1")).toString(), true);
-    const QUuid guid2 = TextToGUIDOrNew(xmlattribs.value(QLatin1String("guest2")).toString(), true);
+    const QUuid guid1 = RelationGuestGuid(xmlattribs.value(QLatin1String("guest1")));
+    const QUuid guid2 = RelationGuestGuid(xmlattribs.value(QLatin1String("guest2")));
     const QString type = SharedRelationType(xmlattribs.value(QLatin1String("reltype")));
     const QString preftext = xmlattribs.value(QLatin1String("pref")).toString().trimmed();
     bool ok = false;
@@ -358,6 +369,7 @@ QString TGuestRelationList::GetRelationsAsString(const QUuid& guid,
 
 QList<TDoubleGUID> TGuestRelationList::GetEntryKeyList_DGUID() const {
     QList<TDoubleGUID> keys;
+    keys.reserve(relationMap.Count());
     for (const TDoubleGUID& key : relationMap.Keys()) keys.append(key);
     return keys;
 }

@@ -518,7 +518,10 @@ struct TSeatRangeTree {
         float Far;
     };
     std::vector<TNode> Nodes;    // level by level, the root first
+    std::vector<int> Parent;     // per range: the range it is a part of, -1 for the root
+    std::vector<int> LeafOf;     // per seat: the smallest range that holds it
     std::vector<int> SeatTable;  // per seat: its row of spans
+    int Tables = 0;              // the rows of spans
     std::unique_ptr<TSpan[]> Spans; // [table * ranges + range]
 
     const TSpan* Row(int seat) const
@@ -534,22 +537,30 @@ struct TSeatRangeTree {
         if (n == 0)
             return;
         Nodes.push_back({0, n});
+        Parent.assign(1, -1);
+        LeafOf.assign(size_t(n), 0);
         for (size_t k = 0; k < Nodes.size(); ++k) {
             const int lo = Nodes[k].Lo;
             const int size = Nodes[k].Hi - lo;
-            if (size <= LeafSeats)
+            if (size <= LeafSeats) {
+                for (int c = lo; c < Nodes[k].Hi; ++c)
+                    LeafOf[size_t(c)] = int(k);
                 continue;
+            }
             const int parts = std::min(MaxParts, (size + LeafSeats - 1) / LeafSeats);
             Nodes[k].First = int(Nodes.size());
             Nodes[k].Parts = parts;
-            for (int q = 0; q < parts; ++q)
+            for (int q = 0; q < parts; ++q) {
                 Nodes.push_back({lo + size * q / parts, lo + size * (q + 1) / parts});
+                Parent.push_back(int(k));
+            }
         }
         // The seats of each table.
         int tables = matrix.GroupCount();
         SeatTable.resize(size_t(n));
         for (int i = 0; i < n; ++i)
             SeatTable[size_t(i)] = matrix.Group(i) >= 0 ? matrix.Group(i) : tables++;
+        Tables = tables;
         std::vector<std::vector<int>> seatsOf(static_cast<size_t>(tables));
         for (int i = 0; i < n; ++i)
             seatsOf[size_t(SeatTable[size_t(i)])].push_back(i);
@@ -667,6 +678,46 @@ void TSeatDistanceMatrix::Distances4(int i, const int* seats, float* out) const
     std::memcpy(out, &result, sizeof result);
 }
 
+void TSeatDistanceMatrix::Distances4From(const int* from, int count, const int* seats,
+                                         float* out) const
+{
+    if (FMatrix) {
+        for (int l = 0; l < count; ++l)
+            Distances4(from[l], seats, out + 4 * l);
+        return;
+    }
+    // The steps of Distances4, with the four seats' places gathered once.
+    TSeaterV4 bx;
+    TSeaterV4 by;
+    int bg[4];
+    for (int k = 0; k < 4; ++k) {
+        const TPlace& b = FPlaces[size_t(seats[k])];
+        bx[k] = b.X;
+        by[k] = b.Y;
+        bg[k] = b.Group;
+    }
+    for (int l = 0; l < count; ++l) {
+        const TPlace& a = FPlaces[size_t(from[l])];
+        TSeaterV4 groups;
+        TSeaterM4 same;
+        TSeaterM4 both;
+        for (int k = 0; k < 4; ++k) {
+            same[k] = a.Group == bg[k] ? -1 : 0;
+            both[k] = a.Group >= 0 && bg[k] >= 0 ? -1 : 0;
+            groups[k] = a.Group != bg[k] && a.Group >= 0 && bg[k] >= 0
+                            ? FGroupDistance[size_t(a.Group) * FGroupCount + size_t(bg[k])]
+                            : 0.0f;
+        }
+        const TSeaterV4 dx = a.X - bx;
+        const TSeaterV4 dy = a.Y - by;
+        const TSeaterV4 d = SeaterSqrt4(dx * dx + dy * dy);
+        const TSeaterV4 joined = 1000.0f * groups + d;
+        const TSeaterV4 result =
+            SeaterSelect(same, d, SeaterSelect(both, joined, TSeaterV4{} + 100000.0f)) / 60.0f;
+        std::memcpy(out + 4 * l, &result, sizeof result);
+    }
+}
+
 void TSeatDistanceMatrix::Distances(int i, int lo, int hi, float* out) const
 {
     for (int j = lo; j < hi; j += 4) {
@@ -745,6 +796,55 @@ struct TGuestSeater::TPlan {
     std::vector<int> StartSeats;               // the free seats, the trials' start seats
     TSeatRangeTree Ranges;
     std::array<TSeatingBandBound, 13> BandBounds;
+    // 100 x the highest score of each preference's band between a seat of a table and a seat
+    // of a range (over the range's span of distances to the table), for the preferences of
+    // the links: Bound(pref, table)[range]; padded, so that four ranges can be read at once.
+    std::vector<float> RangeBounds;
+    // Per set of seats a guest may take (when there are few sets): how many of the free seats
+    // before the run each range holds, [set * ranges + range]; empty otherwise.
+    std::vector<int> FreeCounts;
+    static constexpr size_t CountedSets = 8;
+    std::array<int, 13> BoundBand{}; // per preference + 6: its block, -1 when no link has it
+
+    const float* Bound(int pref, int table) const
+    {
+        const size_t ranges = Ranges.Nodes.size();
+        return RangeBounds.data() +
+               (size_t(BoundBand[size_t(pref + 6)]) * size_t(Ranges.Tables) + size_t(table)) *
+                   ranges;
+    }
+    void BuildRangeBounds()
+    {
+        BoundBand.fill(-1);
+        int bands = 0;
+        for (const TLink& l : LinkList)
+            for (const int pref : {l.Out, l.In})
+                if (pref != 0 && BoundBand[size_t(pref + 6)] < 0)
+                    BoundBand[size_t(pref + 6)] = bands++;
+        const size_t ranges = Ranges.Nodes.size();
+        const size_t tables = size_t(Ranges.Tables);
+        RangeBounds.assign(size_t(bands) * tables * ranges + 4, 0.0f);
+        for (size_t b = 0; b < BoundBand.size(); ++b) {
+            if (BoundBand[b] < 0)
+                continue;
+            const TSeatingBandBound& band = BandBounds[b];
+            for (size_t t = 0; t < tables; ++t) {
+                const TSeatRangeTree::TSpan* spans = Ranges.Spans.get() + t * ranges;
+                float* out = const_cast<float*>(Bound(int(b) - 6, int(t)));
+                for (size_t k = 0; k < ranges; k += 4) {
+                    TSeaterV4 near{};
+                    TSeaterV4 far{};
+                    for (size_t q = 0; q < 4 && k + q < ranges; ++q) {
+                        near[q] = spans[k + q].Near;
+                        far[q] = spans[k + q].Far;
+                    }
+                    const TSeaterV4 highest = 100.0f * band.Highest(near, far);
+                    for (size_t q = 0; q < 4 && k + q < ranges; ++q)
+                        out[k + q] = highest[q];
+                }
+            }
+        }
+    }
 
     float Base(int seat, int guest) const
     {
@@ -769,6 +869,16 @@ struct TGuestSeater::TWorker {
     TSeatBits Free;
     int Placed = 0;
     std::vector<TSeaterLink> Links;
+    std::vector<int> LinkSeats; // the seats of Links
+    // Per link, in a range being scored: its pair score when that is the same for every seat
+    // of the range, else Vary; and the seats of the links that vary.
+    struct TLinkPair {
+        TSeaterV4 Pair;
+        bool Vary;
+    };
+    std::vector<TLinkPair> LinkPairs;
+    std::vector<int> VarySeats;
+    std::vector<int> FreeCounts; // as the plan's, for this trial's free seats
     std::vector<std::pair<int, float>> Ranges; // ranges still to look at, with their bound
     std::vector<float> Scores;
     std::vector<float> Distances;
@@ -777,12 +887,20 @@ struct TGuestSeater::TWorker {
     std::vector<int> BestSeatGuest;
     bool Failed = false;
 
-    void Put(int guest, int seat)
+    void Put(const TPlan& plan, int guest, int seat)
     {
         SeatGuest[size_t(seat)] = guest;
         GuestSeat[size_t(guest)] = seat;
         Free[size_t(seat) / 64] &= ~(std::uint64_t(1) << (seat % 64));
         ++Placed;
+        if (FreeCounts.empty())
+            return;
+        const size_t ranges = plan.Ranges.Nodes.size();
+        for (size_t set = 0; set < plan.CompatSets.size(); ++set)
+            if ((plan.CompatSets[set][size_t(seat) / 64] & (std::uint64_t(1) << (seat % 64))) != 0)
+                for (int k = plan.Ranges.LeafOf[size_t(seat)]; k >= 0;
+                     k = plan.Ranges.Parent[size_t(k)])
+                    --FreeCounts[set * ranges + size_t(k)];
     }
     // The placed guests related with guest g, by seat.
     void CollectLinks(const TPlan& plan, int g)
@@ -975,6 +1093,19 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
     for (size_t i = 0; i < p.Bands.size(); ++i)
         p.BandBounds[i] = TSeatingBandBound(p.Bands[i]);
     p.Ranges.Build(FDistanceMatrix, [this] { return Halted(); });
+    if (!Halted())
+        p.BuildRangeBounds();
+    p.FreeCounts.clear();
+    if (!Halted() && p.CompatSets.size() <= TPlan::CountedSets) {
+        const size_t ranges = p.Ranges.Nodes.size();
+        p.FreeCounts.assign(p.CompatSets.size() * ranges, 0);
+        for (size_t set = 0; set < p.CompatSets.size(); ++set)
+            for (int i = 0; i < p.Seats; ++i)
+                if ((p.Free[size_t(i) / 64] & p.CompatSets[set][size_t(i) / 64] &
+                     (std::uint64_t(1) << (i % 64))) != 0)
+                    for (int k = p.Ranges.LeafOf[size_t(i)]; k >= 0; k = p.Ranges.Parent[size_t(k)])
+                        ++p.FreeCounts[set * ranges + size_t(k)];
+    }
     FPlan = std::move(plan);
 }
 
@@ -1089,12 +1220,22 @@ void TGuestSeater::RunWorker(TWorker& w)
     const auto bestSeat = [&](int g) -> int {
         const std::uint64_t* compat = p.Compat(g);
         const std::uint64_t* free = w.Free.data();
-        const int first = SeaterFindCyclic(free, compat, n, 0);
-        if (first < 0)
+        const int* counts = w.FreeCounts.empty()
+                                ? nullptr
+                                : w.FreeCounts.data() +
+                                      size_t(p.GuestCompat[size_t(g)]) * ranges.Nodes.size();
+        if (counts != nullptr && counts[0] == 0)
             return -1;
         w.CollectLinks(p, g);
         if (w.Links.empty())
-            return first; // every seat scores 0
+            return SeaterFindCyclic(free, compat, n, 0); // every seat scores 0
+        if (counts == nullptr && SeaterFindCyclic(free, compat, n, 0) < 0)
+            return -1;
+        w.LinkSeats.clear();
+        for (const TWorker::TSeaterLink& l : w.Links)
+            w.LinkSeats.push_back(l.Seat);
+        if (w.Distances.size() < 4 * w.Links.size())
+            w.Distances.resize(4 * w.Links.size());
         int seat = -1;
         float best = -100.0f;
         // A range is worth a look while one of its seats could score above the best seat so
@@ -1115,18 +1256,68 @@ void TGuestSeater::RunWorker(TWorker& w)
                 // link by link in seat order, as the placed guests' scores are summed.
                 int candidates[TSeatRangeTree::LeafSeats + 3];
                 int count = 0;
-                for (int c = node.Lo; c < node.Hi; ++c)
-                    if ((free[c / 64] & compat[c / 64] & (std::uint64_t(1) << (c % 64))) != 0)
+                for (int word = node.Lo / 64; word * 64 < node.Hi; ++word) {
+                    std::uint64_t bits = free[word] & compat[word];
+                    if (word == node.Lo / 64)
+                        bits &= ~std::uint64_t(0) << (node.Lo % 64);
+                    for (; bits != 0; bits &= bits - 1) {
+                        const int c = word * 64 + std::countr_zero(bits);
+                        if (c >= node.Hi)
+                            break;
                         candidates[count++] = c;
+                    }
+                }
                 for (int k = count; k % 4 != 0; ++k)
                     candidates[k] = candidates[count - 1];
+                // A link whose bands score the same over all the range's distances to its
+                // table adds the same pair score to every seat of the range; only the others
+                // need the distances.
+                const int links = int(w.Links.size());
+                const int range = k;
+                w.LinkPairs.resize(size_t(links));
+                w.VarySeats.clear();
+                for (int li = 0; li < links; ++li) {
+                    const TWorker::TSeaterLink& l = w.Links[size_t(li)];
+                    const TSeatRangeTree::TSpan& span = ranges.Row(l.Seat)[range];
+                    const auto constant = [&](int pref) {
+                        const TSeatingBand& b = p.Bands[size_t(pref + 6)];
+                        return pref == 0 || span.Far <= b.Min ||
+                               (span.Near > b.Min && span.Near >= b.Cut);
+                    };
+                    if (!constant(l.Out) || !constant(l.In)) {
+                        w.VarySeats.push_back(l.Seat);
+                        w.LinkPairs[size_t(li)].Vary = true;
+                        continue;
+                    }
+                    const TSeaterV4 d = TSeaterV4{} + span.Near;
+                    TSeaterV4 pair{};
+                    if (l.Out != 0)
+                        pair += 100.0f * SeaterScore4(p.Bands[size_t(l.Out + 6)], d);
+                    if (l.In != 0)
+                        pair += 100.0f * SeaterScore4(p.Bands[size_t(l.In + 6)], d);
+                    w.LinkPairs[size_t(li)] = {pair, false};
+                }
+                const int vary = int(w.VarySeats.size());
                 for (int k = 0; k < count; k += 4) {
+                    // No later seat of the range can beat the best one once it reaches the
+                    // range's highest score.
+                    if (seat >= 0 && best >= highest && seat < candidates[k])
+                        break;
+                    if (vary > 0)
+                        dist.Distances4From(w.VarySeats.data(), vary, candidates + k,
+                                            w.Distances.data());
                     TSeaterV4 sum{};
-                    for (const TWorker::TSeaterLink& l : w.Links) {
+                    const float* distances = w.Distances.data();
+                    for (int li = 0; li < links; ++li) {
+                        const TWorker::TSeaterLink& l = w.Links[size_t(li)];
+                        const TWorker::TLinkPair& known = w.LinkPairs[size_t(li)];
+                        if (!known.Vary) {
+                            sum += known.Pair;
+                            continue;
+                        }
                         TSeaterV4 d;
-                        float four[4];
-                        dist.Distances4(l.Seat, candidates + k, four);
-                        std::memcpy(&d, four, sizeof d);
+                        std::memcpy(&d, distances, sizeof d);
+                        distances += 4;
                         TSeaterV4 pair{};
                         if (l.Out != 0)
                             pair += 100.0f * SeaterScore4(p.Bands[size_t(l.Out + 6)], d);
@@ -1148,18 +1339,17 @@ void TGuestSeater::RunWorker(TWorker& w)
             // its highest over the part's distances (rounding keeps the order of sums).
             TSeaterV4 highest4{};
             for (const TWorker::TSeaterLink& l : w.Links) {
-                const TSeatRangeTree::TSpan* spans = ranges.Row(l.Seat) + node.First;
-                TSeaterV4 near{};
-                TSeaterV4 far{};
-                for (int q = 0; q < node.Parts; ++q) {
-                    near[q] = spans[q].Near;
-                    far[q] = spans[q].Far;
-                }
+                const int table = ranges.SeatTable[size_t(l.Seat)];
                 TSeaterV4 pair{};
-                if (l.Out != 0)
-                    pair += 100.0f * p.BandBounds[size_t(l.Out + 6)].Highest(near, far);
-                if (l.In != 0)
-                    pair += 100.0f * p.BandBounds[size_t(l.In + 6)].Highest(near, far);
+                TSeaterV4 part;
+                if (l.Out != 0) {
+                    std::memcpy(&part, p.Bound(l.Out, table) + node.First, sizeof part);
+                    pair += part;
+                }
+                if (l.In != 0) {
+                    std::memcpy(&part, p.Bound(l.In, table) + node.First, sizeof part);
+                    pair += part;
+                }
                 highest4 += pair;
             }
             // The parts with a free seat for g, the most promising looked at first, the
@@ -1168,7 +1358,8 @@ void TGuestSeater::RunWorker(TWorker& w)
             int count = 0;
             for (int q = 0; q < node.Parts; ++q) {
                 const TSeatRangeTree::TNode& part = ranges.Nodes[size_t(node.First + q)];
-                if (SeaterAnyInRange(free, compat, part.Lo, part.Hi))
+                if (counts != nullptr ? counts[node.First + q] > 0
+                                      : SeaterAnyInRange(free, compat, part.Lo, part.Hi))
                     parts[count++] = {node.First + q, float(highest4[q])};
             }
             for (int i = 1; i < count; ++i)
@@ -1218,6 +1409,7 @@ void TGuestSeater::RunWorker(TWorker& w)
         w.SeatGuest = p.SeatGuest;
         w.GuestSeat = p.GuestSeat;
         w.Free = p.Free;
+        w.FreeCounts = p.FreeCounts;
         w.Placed = p.Placed;
         int index = s;
         for (int g : p.Order) {
@@ -1229,14 +1421,14 @@ void TGuestSeater::RunWorker(TWorker& w)
                 return; // the unfinished trial does not count
             const int seat = SeaterFindCyclic(w.Free.data(), p.Compat(g), n, index);
             if (seat >= 0)
-                w.Put(g, seat);
+                w.Put(p, g, seat);
             for (int partner : p.Partners[size_t(g)]) {
                 if (w.GuestSeat[size_t(partner)] != -1)
                     continue;
                 const int ps = bestSeat(partner);
                 if (ps < 0)
                     break;
-                w.Put(partner, ps);
+                w.Put(p, partner, ps);
             }
             // The next free seat after index, index itself last.
             index = index + 1 < n ? SeaterFindCyclic(w.Free.data(), w.Free.data(), n, index + 1)

@@ -112,6 +112,9 @@ public:
     void Distances(int i, int lo, int hi, float* out) const;
     // The distances of seat i to the four seats, four at a time (the same as At).
     void Distances4(int i, const int* seats, float* out) const;
+    // The distances of each of the seats from[0..count-1] to the same four seats, the four
+    // of from[k] into out[4k..4k+3] (the same as Distances4, the four seats looked up once).
+    void Distances4From(const int* from, int count, const int* seats, float* out) const;
     int Count() const { return int(FSeats.size()); }
     const TQV_SeatList& Seats() const { return FSeats; }
     // Whether every distance is kept (the places do not give them to the bit).

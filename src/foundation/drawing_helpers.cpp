@@ -3,8 +3,10 @@
 #include "foundation/checked.h"
 #include "foundation/errors.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -160,6 +162,170 @@ void DrawString(QPainter& painter, const QString& text, const QFont& font, const
     });
 }
 
+namespace {
+
+// A text laid out as QPainter::drawText(rect, flags, text) lays it out, for a rectangle of one
+// size: the lines, each with its place relative to the rectangle's top-left corner, and the box
+// they cover. Laying out (shaping) is most of the cost of drawing a short text; a room view
+// draws the same labels frame after frame.
+struct TLaidOutText {
+    QTextLayout Layout;
+    QList<QPointF> LineOffsets;
+    QRectF Bounds; // relative to the rectangle's top-left corner
+};
+
+// What the layout depends on: the text, the font as the painter resolved it for its device
+// (with the device's resolution, which QFont's comparison leaves out), the rectangle's size
+// and the flags. The painter's transformation does not enter: lines are laid out in the
+// font's own units and turned or scaled only when drawn.
+struct TTextLayoutKey {
+    QString Text;
+    QFont Font;
+    int Dpi = 0;
+    QSizeF Size;
+    int Flags = 0;
+    Qt::LayoutDirection Direction = Qt::LeftToRight;
+    bool operator==(const TTextLayoutKey& o) const {
+        return Flags == o.Flags && Direction == o.Direction && Dpi == o.Dpi && Size == o.Size &&
+               Text == o.Text && Font == o.Font;
+    }
+};
+
+size_t qHash(const TTextLayoutKey& k, size_t seed = 0) {
+    return qHashMulti(seed, k.Text, k.Font, k.Dpi, k.Size.width(), k.Size.height(), k.Flags,
+                      int(k.Direction));
+}
+
+// Texts laid out lately; the least recently drawn are dropped first. A frame of a large room
+// draws a few thousand texts at most.
+constexpr qsizetype MaxLaidOutTexts = 8192;
+
+QCache<TTextLayoutKey, TLaidOutText>& LaidOutTexts() {
+    static QCache<TTextLayoutKey, TLaidOutText> cache(MaxLaidOutTexts);
+    return cache;
+}
+
+// The direction drawText(rect, flags, text) lays text out in: the painter's, unless the flags
+// force left to right.
+Qt::LayoutDirection TextDirection(const QPainter& painter, int flags) {
+    return (flags & Qt::TextForceLeftToRight) ? Qt::LeftToRight : painter.layoutDirection();
+}
+
+// Whether drawText(rect, flags, text) with the painter's font can be laid out here as it lays
+// it out: text that runs left to right (by the painter's direction, or by its own where the
+// painter leaves it to the text), no mnemonics, tab stops, justification, length variants or
+// decorations (those are left to the painter).
+bool CanLayOutLikePainter(const QPainter& painter, const QString& text, int flags) {
+    constexpr int Own = Qt::TextShowMnemonic | Qt::TextHideMnemonic | Qt::TextExpandTabs |
+                        Qt::TextJustificationForced | Qt::AlignJustify | Qt::TextForceRightToLeft;
+    if (flags & Own) return false;
+    const Qt::LayoutDirection direction = TextDirection(painter, flags);
+    if (direction == Qt::RightToLeft) return false;
+    if (direction == Qt::LayoutDirectionAuto && text.isRightToLeft()) return false;
+    const QFont& f = painter.font();
+    if (f.underline() || f.overline() || f.strikeOut()) return false;
+    return !text.contains(QChar(0x9c));
+}
+
+// Lays text out as drawText(rect, flags, text) does for a rectangle of size: carriage returns
+// and tabs become spaces, line feeds line breaks (spaces on a single line); lines of the
+// rectangle's width when wrapping, each on a whole pixel below the one before, and no more
+// lines than fill the rectangle unless it does not clip.
+std::unique_ptr<TLaidOutText> LayOutLikePainter(const QString& text, const QFont& font,
+                                                const QSizeF& size, int flags,
+                                                Qt::LayoutDirection direction) {
+    const bool dontclip = flags & Qt::TextDontClip;
+    const bool wordwrap = (flags & Qt::TextWordWrap) || (flags & Qt::TextWrapAnywhere);
+    const bool singleline = flags & Qt::TextSingleLine;
+    QString shown = text;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const QChar c = shown.at(i);
+        if (c == u'\r' || c == u'\t' || (singleline && c == u'\n'))
+            shown[i] = u' ';
+        else if (c == u'\n')
+            shown[i] = QChar::LineSeparator;
+    }
+    auto laid = std::make_unique<TLaidOutText>();
+    QTextLayout& layout = laid->Layout;
+    layout.setText(shown);
+    layout.setFont(font);
+    QTextOption option;
+    option.setTextDirection(direction);
+    option.setAlignment(Qt::AlignLeft);
+    if (flags & Qt::TextWrapAnywhere) option.setWrapMode(QTextOption::WrapAnywhere);
+    layout.setTextOption(option);
+    layout.setCacheEnabled(true);
+    const QFontMetricsF metrics(font);
+    qreal height = 0, width = 0;
+    const qreal lineWidth = wordwrap ? qMax<qreal>(0, size.width()) : qreal(0x01000000);
+    layout.beginLayout();
+    const qreal leading = metrics.leading();
+    height = -leading;
+    for (;;) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid()) break;
+        line.setLineWidth(lineWidth);
+        height += leading;
+        height = std::ceil(height);
+        line.setPosition(QPointF(0, height));
+        height += line.ascent() + line.descent();
+        width = qMax(width, line.naturalTextWidth());
+        if (!dontclip && height >= size.height()) break;
+    }
+    layout.endLayout();
+    qreal yoff = 0, xoff = 0;
+    if (flags & Qt::AlignBottom)
+        yoff = size.height() - height;
+    else if (flags & Qt::AlignVCenter)
+        yoff = (size.height() - height) / 2;
+    if (flags & Qt::AlignRight)
+        xoff = size.width() - width;
+    else if (flags & Qt::AlignHCenter)
+        xoff = (size.width() - width) / 2;
+    laid->Bounds = QRectF(xoff, yoff, width, height);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const qreal advance = layout.lineAt(i).horizontalAdvance();
+        qreal x = 0;
+        if (flags & Qt::AlignRight)
+            x = size.width() - advance;
+        else if (flags & Qt::AlignHCenter)
+            x = (size.width() - advance) / 2;
+        laid->LineOffsets << QPointF(x, yoff);
+    }
+    return laid;
+}
+
+// painter.drawText(rect, flags, text) with the painter's font and pen, the text laid out once
+// and kept for the next frames.
+void DrawTextInRect(QPainter& painter, const QRectF& rect, int flags, const QString& text) {
+    if (text.isEmpty()) return;
+    if (!CanLayOutLikePainter(painter, text, flags)) {
+        painter.drawText(rect, flags, text);
+        return;
+    }
+    const QPaintDevice* device = painter.device();
+    TTextLayoutKey key{text,  painter.font(), device ? device->logicalDpiY() : 0,
+                       rect.size(), flags, TextDirection(painter, flags)};
+    QCache<TTextLayoutKey, TLaidOutText>& cache = LaidOutTexts();
+    TLaidOutText* laid = cache.object(key);
+    if (!laid) {
+        std::unique_ptr<TLaidOutText> made = LayOutLikePainter(text, key.Font, rect.size(), flags, key.Direction);
+        laid = made.get();
+        if (!cache.insert(std::move(key), made.release())) return;
+    }
+    const bool clip = !(flags & Qt::TextDontClip) &&
+                      !QRectF(QPointF(0, 0), rect.size()).contains(laid->Bounds);
+    if (clip) {
+        painter.save();
+        painter.setClipRect(rect, Qt::IntersectClip);
+    }
+    for (int i = 0; i < laid->Layout.lineCount(); ++i)
+        laid->Layout.lineAt(i).draw(&painter, rect.topLeft() + laid->LineOffsets[i]);
+    if (clip) painter.restore();
+}
+
+} // namespace
+
 void DrawString(QPainter& painter, const QString& text, const QFont& font, const QBrush& brush,
                 const QRectF& layout, const TGPStringFormat& format) {
     painter.save();
@@ -170,12 +336,16 @@ void DrawString(QPainter& painter, const QString& text, const QFont& font, const
         painter.rotate(90);
         const QRectF turned(0, 0, layout.height(), layout.width());
         painter.setClipRect(turned, Qt::IntersectClip);
-        painter.drawText(turned, format.Flags(), text);
+        DrawTextInRect(painter, turned, format.Flags(), text);
     } else {
         painter.setClipRect(layout, Qt::IntersectClip);
-        painter.drawText(layout, format.Flags(), text);
+        DrawTextInRect(painter, layout, format.Flags(), text);
     }
     painter.restore();
+}
+
+void ReleaseLaidOutTexts() {
+    LaidOutTexts().clear();
 }
 
 QRectF MeasureString(QPainter& painter, const QString& text, const QFont& font,

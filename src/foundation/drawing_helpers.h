@@ -48,9 +48,13 @@ void AddRoundRectPath(QPainterPath& path, const QRect& rect, float radius);
 void DrawString(QPainter& painter, const QString& text, const QFont& font, const QBrush& brush,
                 const QPointF& origin, const TGPStringFormat& format);
 
-// Draws text inside layout, aligned and wrapped as format says, clipped to layout.
+// Draws text inside layout, aligned and wrapped as format says, clipped to layout. The text is
+// laid out once for its font, device resolution, layout size and format and kept (a few
+// thousand of the texts drawn last), so that a frame drawing the same texts again shapes none.
 void DrawString(QPainter& painter, const QString& text, const QFont& font, const QBrush& brush,
                 const QRectF& layout, const TGPStringFormat& format);
+// Forgets the texts DrawString in a layout keeps laid out.
+void ReleaseLaidOutTexts();
 
 // The box DrawString at origin covers.
 QRectF MeasureString(QPainter& painter, const QString& text, const QFont& font,

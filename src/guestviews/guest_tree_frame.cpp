@@ -39,6 +39,7 @@
 #include <QToolBar>
 #include <QTreeView>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -328,25 +329,66 @@ QVariant TGuestTreeviewFrame::NodeData(const TTreeNode* node, int column, int ro
     }
 }
 
-const QCollatorSortKey& TGuestTreeviewFrame::GuestSortKey(const TQV_Guest& guest,
-                                                          const QString& field, bool recordField,
-                                                          TValueSortKeys& values) const {
-    if (!recordField) {
-        // Worked out from more than the record (a role's name, a seat, the group): looked up
-        // anew for every sort, but collated once per distinct value.
-        const QString text = guest.GetFieldValue(field);
-        auto it = values.find(text);
-        if (it == values.end()) it = values.insert(text, TreeCollator().sortKey(text));
-        return *it;
+void TGuestTreeviewFrame::CheckSortKeys() const {
+    // Keys collated for another language order differently: all go.
+    const QLocale language = TreeCollator().locale();
+    if (language != FSortKeysLocale) {
+        FSortKeys.clear();
+        FValueSortKeys.clear();
+        FSortKeysLocale = language;
     }
-    TSortKeyEntry& entry = FSortKeys[&guest];
+    // Worked-out values are few (role names, tables); should a column hold many, they go
+    // when there are too many.
+    if (FValueSortKeys.size() > kValueSortKeys) FValueSortKeys.clear();
+}
+
+TGuestTreeviewFrame::TFieldSortKeys& TGuestTreeviewFrame::FieldSortKeys(const QString& field) const {
+    // Keys of guests long gone are dropped now and then, all of a column's at once.
+    const TQV_Event* event = CurrentEvent();
+    const size_t guests = event && event->GuestList() ? size_t(event->GuestList()->Count()) : 0;
+    auto found = std::find_if(FSortKeys.begin(), FSortKeys.end(),
+                              [&field](const auto& keys) { return keys->Field == field; });
+    if (found == FSortKeys.end()) {
+        if (FSortKeys.size() >= kSortKeyFields) {
+            FSortKeys.erase(std::min_element(FSortKeys.begin(), FSortKeys.end(),
+                                             [](const auto& a, const auto& b) { return a->LastUse < b->LastUse; }));
+        }
+        FSortKeys.push_back(std::make_unique<TFieldSortKeys>());
+        FSortKeys.back()->Field = field;
+        found = FSortKeys.end() - 1;
+    } else if ((*found)->Keys.size() > 2 * guests + 1024) {
+        (*found)->Keys.clear();
+    }
+    (*found)->LastUse = ++FSortKeyUses;
+    return **found;
+}
+
+const QCollatorSortKey& TGuestTreeviewFrame::ValueSortKey(const QString& text) const {
+    auto it = FValueSortKeys.find(text);
+    if (it == FValueSortKeys.end()) it = FValueSortKeys.emplace(text, TreeCollator().sortKey(text)).first;
+    return it->second;
+}
+
+const QCollatorSortKey& TGuestTreeviewFrame::RecordSortKey(const TQV_Guest& guest, const QString& field,
+                                                           TFieldSortKeys& record) const {
+    TSortKeyEntry& entry = record.Keys[&guest];
     const quint64 stamp = guest.RecordStamp();
-    if (!entry.Key || entry.Stamp != stamp || entry.Field != field) {
+    if (!entry.Key || entry.Stamp != stamp) {
         entry.Key = TreeCollator().sortKey(guest.GetFieldValue(field));
         entry.Stamp = stamp;
-        entry.Field = field;
     }
     return *entry.Key;
+}
+
+const QString& TGuestTreeviewFrame::SourceValue(const TQV_Guest& guest, const QString& source,
+                                                TFieldSortKeys& worked) const {
+    TSortKeyEntry& entry = worked.Keys[&guest];
+    const quint64 stamp = guest.RecordStamp();
+    if (entry.Stamp != stamp || stamp == 0) {
+        entry.Source = guest.GetEDataset()->GetField(source);
+        entry.Stamp = stamp;
+    }
+    return entry.Source;
 }
 
 std::function<int(const TTreeNode*, const TTreeNode*)> TGuestTreeviewFrame::SiblingComparison(
@@ -357,18 +399,31 @@ std::function<int(const TTreeNode*, const TTreeNode*)> TGuestTreeviewFrame::Sibl
         TTreeNodeKind Kind = TTreeNodeKind::Guest;
         bool Live = false;
         qint64 Index = 0;
-        std::optional<QCollatorSortKey> Text;
+        // One of the kept keys, which stay while the comparison is used.
+        const QCollatorSortKey* Text = nullptr;
         QString GroupId;
     };
     auto keys = std::make_shared<std::vector<TKey>>(siblings.size());
     const bool sortsGuests = column >= 0 && column < columnlist.size();
     const QString field = sortsGuests ? columnlist[column].first : QString();
+    CheckSortKeys();
+    // How the guests' keys are found: a record field's kept for each guest; a value worked out
+    // from a record field (a role's name from its id) by that field's value, kept for each
+    // guest, and worked out once per distinct value of it among the siblings; any other value
+    // looked up for each guest. Both kinds of worked-out values are collated once.
     const bool recordField = sortsGuests && TQV_Guest::IsRecordField(field);
-    TValueSortKeys values;
-    // Keys of guests long gone are dropped now and then, all at once.
-    const TQV_Event* event = CurrentEvent();
-    const size_t guests = event && event->GuestList() ? size_t(event->GuestList()->Count()) : 0;
-    if (FSortKeys.size() > 2 * guests + 1024) FSortKeys.clear();
+    const QString source = sortsGuests && !recordField ? TQV_Guest::WorkedFromRecordField(field) : QString();
+    TFieldSortKeys* kept = recordField || !source.isEmpty() ? &FieldSortKeys(field) : nullptr;
+    QHash<QString, const QCollatorSortKey*> bySource;
+    auto guestKey = [&](const TQV_Guest& guest) -> const QCollatorSortKey* {
+        if (recordField) return &RecordSortKey(guest, field, *kept);
+        if (source.isEmpty()) return &ValueSortKey(guest.GetFieldValue(field));
+        const QString& value = SourceValue(guest, source, *kept);
+        auto it = bySource.constFind(value);
+        if (it == bySource.constEnd())
+            it = bySource.insert(value, &ValueSortKey(TQV_Guest::WorkedFieldValue(field, value)));
+        return *it;
+    };
     for (size_t i = 0; i < siblings.size(); ++i) {
         const TTreeNode* node = siblings[i];
         if (node->Row != int(i)) return TBaseTreeviewFrame::SiblingComparison(siblings, column);
@@ -379,7 +434,7 @@ std::function<int(const TTreeNode*, const TTreeNode*)> TGuestTreeviewFrame::Sibl
             key.Live = guest != nullptr;
             if (!guest) continue;
             key.Index = guest->Index();
-            if (sortsGuests) key.Text = GuestSortKey(*guest, field, recordField, values);
+            if (sortsGuests) key.Text = guestKey(*guest);
         } else if (node->Kind == TTreeNodeKind::Group) {
             TQV_GuestGroup* group = LiveGroup(node);
             key.Live = group != nullptr;
@@ -388,14 +443,13 @@ std::function<int(const TTreeNode*, const TTreeNode*)> TGuestTreeviewFrame::Sibl
             if (column == 0) key.GroupId = group->EGroupID();
         }
     }
-    const bool textColumn = column >= 0 && column < columnlist.size();
-    return [keys, column, textColumn](const TTreeNode* a, const TTreeNode* b) {
+    return [keys, column, sortsGuests](const TTreeNode* a, const TTreeNode* b) {
         const TKey& ka = (*keys)[size_t(a->Row)];
         const TKey& kb = (*keys)[size_t(b->Row)];
         if (ka.Kind != kb.Kind || !ka.Live || !kb.Live) return 0;
         if (ka.Kind == TTreeNodeKind::Guest) {
             if (column < 0) return CompareNumbers(ka.Index, kb.Index);
-            return textColumn ? ka.Text->compare(*kb.Text) : 0;
+            return sortsGuests ? ka.Text->compare(*kb.Text) : 0;
         }
         if (ka.Kind == TTreeNodeKind::Group) {
             if (column < 0) return CompareNumbers(ka.Index, kb.Index);

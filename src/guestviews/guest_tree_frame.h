@@ -10,9 +10,12 @@
 #include <QCollatorSortKey>
 #include <QHash>
 #include <QIcon>
+#include <QLocale>
 
+#include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace qv {
 
@@ -139,23 +142,49 @@ protected:
     QIcon GroupIcon(TQV_GuestGroup& group) const;
     QIcon RowIcon(bool group, int state, int image, int auth) const;
 
-    // The guests' collation keys of the last sorted column's values, kept across sorts while
-    // the guest's record is unchanged (record fields only).
+    // The guests' collation keys of the values of recently sorted columns, kept across sorts
+    // while the guest's record is unchanged (record fields only), so that going back and forth
+    // between columns collates nothing again. Keys of a few columns are kept; the column
+    // sorted longest ago goes first.
     struct TSortKeyEntry {
         quint64 Stamp = 0;
-        QString Field;
         std::optional<QCollatorSortKey> Key;
+        // For a value worked out from a record field: that field's value instead of a key.
+        QString Source;
     };
-    // The keys of values worked out from more than the record, made once per distinct value
-    // within one sort.
-    using TValueSortKeys = QHash<QString, QCollatorSortKey>;
-    const QCollatorSortKey& GuestSortKey(const TQV_Guest& guest, const QString& field,
-                                         bool recordField, TValueSortKeys& values) const;
+    struct TFieldSortKeys {
+        QString Field;
+        quint64 LastUse = 0;
+        std::unordered_map<const TQV_Guest*, TSortKeyEntry> Keys;
+    };
+    static constexpr size_t kSortKeyFields = 6;
+    // Drops the kept keys that no longer serve (collated for another language, too many).
+    void CheckSortKeys() const;
+    // The keys of a record field's values, made ready for a sort by it.
+    TFieldSortKeys& FieldSortKeys(const QString& field) const;
+    // The keys of values worked out from more than the record (a role's name, a table), by
+    // value: looked up anew for every sort, but each value collated once. References to them
+    // stay valid while more are added.
+    using TValueSortKeys = std::unordered_map<QString, QCollatorSortKey>;
+    static constexpr size_t kValueSortKeys = 4096;
+    // The kept key of a worked-out value.
+    const QCollatorSortKey& ValueSortKey(const QString& text) const;
+    // The key of the guest's value of a record field, from the field's kept keys.
+    const QCollatorSortKey& RecordSortKey(const TQV_Guest& guest, const QString& field,
+                                          TFieldSortKeys& record) const;
+    // The record's value of the field a worked-out value comes from (source), kept with the
+    // worked-out field's keys.
+    const QString& SourceValue(const TQV_Guest& guest, const QString& source,
+                               TFieldSortKeys& worked) const;
 
     bool FTreeViewMode = false;
     mutable QHash<int, QIcon> FIcons;
     mutable QHash<quint64, QIcon> FStateIcons;
-    mutable std::unordered_map<const TQV_Guest*, TSortKeyEntry> FSortKeys;
+    mutable std::vector<std::unique_ptr<TFieldSortKeys>> FSortKeys;
+    mutable quint64 FSortKeyUses = 0;
+    mutable TValueSortKeys FValueSortKeys;
+    // The language the kept keys were collated for.
+    mutable QLocale FSortKeysLocale;
     bool FCreated = false;
 };
 

@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 namespace qv {
 
@@ -256,50 +257,114 @@ void TQV_Guest::AttachChangeHandler() {
         });
 }
 
+namespace {
+
+// The record fields a guest follows with its own state.
+enum class TGuestField : quint8 {
+    Other, Invited, Confirmed, Cancelled, Gender, GroupGuid, GroupId, Image, EventRole, NamePart,
+    GuestLinks, EscortLinks, EscortLink, Menu
+};
+
+// Which of them a field name is (letter case ignored). A record change runs through here for
+// every field read from a file, so the name is compared only with those of its length: names
+// equal without regard to case have the same length.
+TGuestField GuestFieldOf(const QString& field) {
+    struct TNamed {
+        const char* Name;
+        TGuestField Field;
+    };
+    const auto match = [&field](std::initializer_list<TNamed> names) {
+        for (const TNamed& named : names)
+            if (SameText(field, named.Name)) return named.Field;
+        return TGuestField::Other;
+    };
+    switch (field.size()) {
+    case 5:
+        return match({{"IMAGE", TGuestField::Image}, {"MENUE", TGuestField::Menu}});
+    case 6:
+        return match({{"GENDER", TGuestField::Gender}, {"TITLE2", TGuestField::NamePart}});
+    case 7:
+        return match({{"INVITED", TGuestField::Invited},
+                      {"GROUPID", TGuestField::GroupId},
+                      {"SURNAME", TGuestField::NamePart}});
+    case 9:
+        return match({{"CONFIRMED", TGuestField::Confirmed},
+                      {"CANCELLED", TGuestField::Cancelled},
+                      {"EVENTROLE", TGuestField::EventRole},
+                      {"FIRSTNAME", TGuestField::NamePart}});
+    case 10:
+        return match({{"SECONDNAME", TGuestField::NamePart},
+                      {"GUESTLINKS", TGuestField::GuestLinks},
+                      {"ESCORTLINK", TGuestField::EscortLink}});
+    case 11:
+        return match({{"ESCORTLINKS", TGuestField::EscortLinks}});
+    case 16:
+        return match({{"FK_guestgroup_ID", TGuestField::GroupGuid}});
+    default:
+        return TGuestField::Other;
+    }
+}
+
+} // namespace
+
 void TQV_Guest::GuestDataChange(const QString& field, const QString& oldvalue, QString& newvalue) {
-    if (SameText(field, "INVITED")) {
+    switch (GuestFieldOf(field)) {
+    case TGuestField::Other:
+    case TGuestField::GroupId:
+        // The group follows "FK_guestgroup_ID".
+        break;
+    case TGuestField::Invited:
         SetInvited(StrToIntZero(newvalue) > 0);
-    } else if (SameText(field, "CONFIRMED")) {
+        break;
+    case TGuestField::Confirmed:
         if (StrToIntZero(newvalue) > 0)
             SetGuestState(csConfirmed);
         else if (FGuestState == csConfirmed)
             SetGuestState(csUnconfirmed);
-    } else if (SameText(field, "CANCELLED")) {
+        break;
+    case TGuestField::Cancelled:
         if (StrToIntZero(newvalue) > 0)
             SetGuestState(csCancelled);
         else if (FGuestState == csCancelled)
             SetGuestState(csUnconfirmed);
-    } else if (SameText(field, "GENDER")) {
+        break;
+    case TGuestField::Gender:
         if (newvalue == QLatin1String("MALE"))
             FGender = sexMale;
         else if (newvalue == QLatin1String("FEMALE"))
             FGender = sexFemale;
         else if (newvalue == QLatin1String("NONBINARY") || newvalue == QLatin1String("NEUTRAL"))
             FGender = sexNeutral;
-    } else if (SameText(field, "FK_guestgroup_ID")) {
+        break;
+    case TGuestField::GroupGuid:
         SetGroupByGUID(FieldTextToGUID(newvalue));
-    } else if (SameText(field, "GROUPID")) {
-        // The group follows "FK_guestgroup_ID".
-    } else if (SameText(field, "IMAGE")) {
+        break;
+    case TGuestField::Image:
         FImageId = FieldTextToGUID(newvalue);
         if (IQVRoleImages* images = RoleImages())
             SetImageIndex(images->RoleImageIndexByGuidText(FImageId.toString(QUuid::WithBraces)));
-    } else if (SameText(field, "EVENTROLE")) {
+        break;
+    case TGuestField::EventRole:
         TakeRole(ToRoleID(StrToIntZero(newvalue)));
-    } else if (SameText(field, "FIRSTNAME") || SameText(field, "SECONDNAME") ||
-               SameText(field, "SURNAME") || SameText(field, "TITLE2")) {
+        break;
+    case TGuestField::NamePart:
         UpdateGuestName();
-    } else if (SameText(field, "GUESTLINKS")) {
+        break;
+    case TGuestField::GuestLinks:
         UpdateGuestLinks(newvalue);
-    } else if (SameText(field, "ESCORTLINKS")) {
+        break;
+    case TGuestField::EscortLinks:
         UpdateEscortLinks(newvalue);
-    } else if (SameText(field, "ESCORTLINK")) {
+        break;
+    case TGuestField::EscortLink:
         UpdateEscortLink(newvalue);
-    } else if (SameText(field, "MENUE")) {
+        break;
+    case TGuestField::Menu:
         if (newvalue.isEmpty())
             FMenuID.clear();
         else if (newvalue != oldvalue)
             FMenuID = LocalizeString(QStringLiteral("DATA_TEXT_SHORT"), newvalue, newvalue);
+        break;
     }
 }
 
@@ -712,18 +777,24 @@ void TQV_Guest::UpdateEscortLink(const QString& newvalue) {
 void TQV_Guest::MigrateIDs(const QHash<QString, QUuid>& map) {
     for (const char* name : {"ESCORTLINK", "ESCORTLINKS", "GUESTLINKS"}) {
         const QString field = QLatin1String(name);
-        const QString value = FGuestData->GetStoredField(field).trimmed();
+        const QString stored = FGuestData->GetStoredField(field);
+        const QString value = stored.trimmed();
         if (value.isEmpty()) continue;
         QStringList items = value.split(QLatin1Char('|'));
+        bool changed = false;
         for (QString& item : items) {
             const qsizetype colon = item.indexOf(QLatin1Char(':'));
             const QString key = colon < 0 ? item : item.left(colon);
-            const QString code = colon < 0 ? QStringLiteral("L5") : item.mid(colon + 1);
             // Links written with GUIDs are no legacy keys and stay as they are.
             if (IsGUIDText(key.trimmed())) continue;
+            const QString code = colon < 0 ? QStringLiteral("L5") : item.mid(colon + 1);
             item = GUIDToText36(map.value(QStringLiteral("GUEST_") + key)) + QLatin1Char(':') +
                    code;
+            changed = true;
         }
+        // A field that stays as it is, under its own name, is left alone (the links of a
+        // current file, which name GUIDs only).
+        if (!changed && value == stored && FGuestData->StoredFieldName(field) == field) continue;
         FGuestData->SetFieldInternal(field, items.join(QLatin1Char('|')));
     }
     const QString escort = FGuestData->GetStoredField(QStringLiteral("ESCORT"));
@@ -789,43 +860,151 @@ quint64 TQV_Guest::RecordStamp() const {
     return FGuestData->FieldStamp();
 }
 
-QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
-    if (fieldname.isEmpty()) return {};
+namespace {
+// The names GetFieldValue works out from more than the record, each once; every other name is
+// the record's field.
+enum class TWorkedField {
+    Record,
+    GuestId,
+    SeatId,
+    EventId,
+    TableId,
+    TableSortId,
+    SeatNumber,
+    SeatNumberSpecial,
+    SeatAuth,
+    Escort, // "ESCORT_" and the escort's field
+    Group,  // "GROUP_" and the group's field
+    EventRole,
+    Name2,
+    SeatingTimestamp,
+    TicketMailTimestamp,
+    TicketScanTimestamp,
+    TicketId,
+    TableTicketLayout,
+    TableMailTemplate,
+    TicketPrintCount,
+    TicketMailCount,
+    TicketScanCount,
+    TicketNumber,
+};
+
+// Which of them a name is, without regard to case. Sorting and drawing ask this for every
+// guest, and nearly every name they ask for is a plain record field: the first letter sends
+// those straight to the record, the rest are told apart among the few names with their letter.
+TWorkedField WorkedField(const QString& fieldname) {
+    if (fieldname.isEmpty()) return TWorkedField::Record;
     auto is = [&fieldname](const char* name) { return SameText(fieldname, name); };
     auto starts = [&fieldname](const char* prefix) {
         return fieldname.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
     };
-    if (is("GUESTID")) return EKey();
-    const TQV_Seat* seat = nullptr;
-    const bool seatField = is("SEATID") || is("TABLEID") || is("TABLESORTID") ||
-                           is("SEATNUMBER") || is("SEATNUMBER_SPECIAL") || is("SEATAUTH") ||
-                           starts("TABLE_");
-    if (seatField) seat = GetSeat();
-    if (is("SEATID")) return GUIDToText36(seat != nullptr ? seat->EGUID() : QUuid());
-    if (is("EVENTID")) {
+    // Folded as the comparisons fold, so that no spelling that compares equal is missed.
+    switch (QChar::toCaseFolded(fieldname.front().unicode())) {
+    case u'g':
+        if (is("GUESTID")) return TWorkedField::GuestId;
+        if (starts("GROUP_")) return TWorkedField::Group;
+        break;
+    case u's':
+        if (is("SEATID")) return TWorkedField::SeatId;
+        if (is("SEATNUMBER")) return TWorkedField::SeatNumber;
+        if (is("SEATNUMBER_SPECIAL")) return TWorkedField::SeatNumberSpecial;
+        if (is("SEATAUTH")) return TWorkedField::SeatAuth;
+        if (is("SEATING_TIMESTAMP")) return TWorkedField::SeatingTimestamp;
+        break;
+    case u'e':
+        if (is("EVENTID")) return TWorkedField::EventId;
+        if (starts("ESCORT_")) return TWorkedField::Escort;
+        if (is("EVENTROLE")) return TWorkedField::EventRole;
+        break;
+    case u't':
+        if (is("TABLEID")) return TWorkedField::TableId;
+        if (is("TABLESORTID")) return TWorkedField::TableSortId;
+        if (is("TABLE_TICKETLAYOUT")) return TWorkedField::TableTicketLayout;
+        if (is("TABLE_MAILTEMPLATE")) return TWorkedField::TableMailTemplate;
+        if (is("TICKET_MAILTIMESTAMP")) return TWorkedField::TicketMailTimestamp;
+        if (is("TICKET_SCANTIMESTAMP")) return TWorkedField::TicketScanTimestamp;
+        if (is("TICKET_ID")) return TWorkedField::TicketId;
+        if (is("TICKET_PRINTCOUNT")) return TWorkedField::TicketPrintCount;
+        if (is("TICKET_MAILCOUNT")) return TWorkedField::TicketMailCount;
+        if (is("TICKET_SCANCOUNT")) return TWorkedField::TicketScanCount;
+        if (is("TICKET_NUMBER")) return TWorkedField::TicketNumber;
+        break;
+    case u'n':
+        if (is("NAME2")) return TWorkedField::Name2;
+        break;
+    default:
+        break;
+    }
+    return TWorkedField::Record;
+}
+} // namespace
+
+QString TQV_Guest::WorkedFromRecordField(const QString& fieldname) {
+    return WorkedField(fieldname) == TWorkedField::EventRole ? QStringLiteral("EVENTROLE")
+                                                             : QString();
+}
+
+QString TQV_Guest::WorkedFieldValue(const QString& fieldname, const QString& recordvalue) {
+    if (WorkedField(fieldname) != TWorkedField::EventRole) return {};
+    // The role's name, by the id the record keeps.
+    const int roleid = StrToIntZero(recordvalue);
+    if (roleid <= 0 || roleid > RoleIDMax) return {};
+    const TRoleConfig* config = CurrentRoleConfig();
+    const TQV_Role* role = config != nullptr ? config->RoleList()->FindRoleByID(roleid) : nullptr;
+    return role != nullptr ? role->GetDisplayName() : QString();
+}
+
+QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
+    if (fieldname.isEmpty()) return {};
+    const TWorkedField worked = WorkedField(fieldname);
+    if (worked == TWorkedField::Record) return FGuestData->GetField(fieldname);
+    // The table of the guest's seat; for the ticket fields the first table above the seat.
+    auto seatTable = [this](bool climb) -> const TQV_Object* {
+        const TQV_Seat* seat = GetSeat();
+        const TQV_Object* table = seat != nullptr ? seat->EParent() : nullptr;
+        if (!climb) return table != nullptr && table->IsTable() ? table : nullptr;
+        while (table != nullptr && !table->IsTable()) table = table->EParent();
+        return table;
+    };
+    switch (worked) {
+    case TWorkedField::Record:
+        break;
+    case TWorkedField::GuestId:
+        return EKey();
+    case TWorkedField::SeatId: {
+        const TQV_Seat* seat = GetSeat();
+        return GUIDToText36(seat != nullptr ? seat->EGUID() : QUuid());
+    }
+    case TWorkedField::EventId: {
         IQVDataServices* services = GetDataServices();
         const TQV_Event* event = services != nullptr ? services->CurrentEvent() : nullptr;
         if (event == nullptr) event = FEvent;
         return GUIDToText36(event != nullptr ? event->EEventID() : QUuid());
     }
-    if (is("TABLEID")) {
-        const TQV_Object* table = seat != nullptr ? seat->EParent() : nullptr;
-        return table != nullptr && table->IsTable() ? table->GetTableIdent() : QString();
+    case TWorkedField::TableId: {
+        const TQV_Object* table = seatTable(false);
+        return table != nullptr ? table->GetTableIdent() : QString();
     }
-    if (is("TABLESORTID")) {
-        const TQV_Object* table = seat != nullptr ? seat->EParent() : nullptr;
-        return table != nullptr && table->IsTable() ? table->GetTableSortKey() : QString();
+    case TWorkedField::TableSortId: {
+        const TQV_Object* table = seatTable(false);
+        return table != nullptr ? table->GetTableSortKey() : QString();
     }
-    if (is("SEATNUMBER")) return seat != nullptr ? seat->SeatID() : QString();
-    if (is("SEATNUMBER_SPECIAL"))
+    case TWorkedField::SeatNumber: {
+        const TQV_Seat* seat = GetSeat();
+        return seat != nullptr ? seat->SeatID() : QString();
+    }
+    case TWorkedField::SeatNumberSpecial: {
+        const TQV_Seat* seat = GetSeat();
         return seat != nullptr ? QString::number(SeatNumberSortKey(seat->SeatID())) : QString();
-    if (is("SEATAUTH")) {
+    }
+    case TWorkedField::SeatAuth: {
+        const TQV_Seat* seat = GetSeat();
         if (seat == nullptr) return {};
         static const char* const names[] = {"SEATAUTH_ALL", "SEATAUTH_A", "SEATAUTH_B",
                                             "SEATAUTH_C", "SEATAUTH_D"};
         return QLatin1String(names[int(seat->ESeatAuth())]);
     }
-    if (starts("ESCORT_")) {
+    case TWorkedField::Escort: {
         const QString name = fieldname.mid(7);
         IQVDataServices* services = GetDataServices();
         const bool importing = services != nullptr && services->IsImporting();
@@ -834,51 +1013,52 @@ QString TQV_Guest::GetFieldValue(const QString& fieldname) const {
         if (escort != nullptr && escort != this) return escort->GetFieldValue(name);
         return FGuestData->GetField(fieldname);
     }
-    if (starts("GROUP_")) {
-        const QString name = fieldname.mid(6);
-        return FGroup != nullptr ? FGroup->GetField(name) : QString();
-    }
-    if (is("EVENTROLE")) {
-        const int roleid = StrToIntZero(FGuestData->GetField(QStringLiteral("EVENTROLE")));
-        if (roleid <= 0 || roleid > RoleIDMax) return {};
-        const TRoleConfig* config = CurrentRoleConfig();
-        const TQV_Role* role =
-            config != nullptr ? config->RoleList()->FindRoleByID(roleid) : nullptr;
-        return role != nullptr ? role->GetDisplayName() : QString();
-    }
-    if (is("NAME2")) return FName2;
-    if (is("SEATING_TIMESTAMP")) {
+    case TWorkedField::Group:
+        return FGroup != nullptr ? FGroup->GetField(fieldname.mid(6)) : QString();
+    case TWorkedField::EventRole:
+        return WorkedFieldValue(fieldname, FGuestData->GetField(QStringLiteral("EVENTROLE")));
+    case TWorkedField::Name2:
+        return FName2;
+    case TWorkedField::SeatingTimestamp: {
         const qint64 modified =
             FEvent != nullptr && FEvent->RoomSeating() != nullptr
                 ? FEvent->RoomSeating()->GuestSeatModified(this)
                 : 0;
         return GuestTimeText(modified);
     }
-    if (is("TICKET_MAILTIMESTAMP") || is("TICKET_SCANTIMESTAMP") || is("TICKET_ID")) {
+    case TWorkedField::TicketMailTimestamp:
+    case TWorkedField::TicketScanTimestamp: {
         const TTicketing* ticketing = EventTicketing();
         const TGuestTicketLink* link = ticketing != nullptr ? ticketing->GetTicket(this) : nullptr;
-        if (is("TICKET_ID")) return ticketing != nullptr ? ticketing->GetTicketId(this) : QString();
         if (link == nullptr) return {};
-        return GuestTimeText(is("TICKET_MAILTIMESTAMP") ? link->FMailTimestamp
-                                                        : link->FScanTimestamp);
+        return GuestTimeText(worked == TWorkedField::TicketMailTimestamp ? link->FMailTimestamp
+                                                                         : link->FScanTimestamp);
     }
-    if (is("TABLE_TICKETLAYOUT") || is("TABLE_MAILTEMPLATE")) {
-        const TQV_Object* table = seat != nullptr ? seat->EParent() : nullptr;
-        while (table != nullptr && !table->IsTable()) table = table->EParent();
+    case TWorkedField::TicketId: {
+        const TTicketing* ticketing = EventTicketing();
+        return ticketing != nullptr ? ticketing->GetTicketId(this) : QString();
+    }
+    case TWorkedField::TableTicketLayout:
+    case TWorkedField::TableMailTemplate: {
+        const TQV_Object* table = seatTable(true);
         if (table == nullptr) return {};
-        return GetObjectMetaData(table, is("TABLE_TICKETLAYOUT")
+        return GetObjectMetaData(table, worked == TWorkedField::TableTicketLayout
                                             ? QStringLiteral("TICKETLAYOUT")
                                             : QStringLiteral("TICKETMAILTEMPLATE"));
     }
-    if (is("TICKET_PRINTCOUNT")) return QString::number(GetTicketPrintCount());
-    if (is("TICKET_MAILCOUNT") || is("TICKET_SCANCOUNT") || is("TICKET_NUMBER")) {
+    case TWorkedField::TicketPrintCount:
+        return QString::number(GetTicketPrintCount());
+    case TWorkedField::TicketMailCount:
+    case TWorkedField::TicketScanCount:
+    case TWorkedField::TicketNumber: {
         const TGuestTicketLink* link = FEvent != nullptr && FEvent->Ticketing()
                                            ? FEvent->Ticketing()->GetTicket(this)
                                            : nullptr;
         if (link == nullptr) return QStringLiteral("0");
-        if (is("TICKET_MAILCOUNT")) return QString::number(link->FTicketMailCount);
-        if (is("TICKET_SCANCOUNT")) return QString::number(link->FTicketScanCount);
+        if (worked == TWorkedField::TicketMailCount) return QString::number(link->FTicketMailCount);
+        if (worked == TWorkedField::TicketScanCount) return QString::number(link->FTicketScanCount);
         return QString::number(link->FTicketNumber);
+    }
     }
     return FGuestData->GetField(fieldname);
 }

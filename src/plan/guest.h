@@ -217,6 +217,14 @@ public:
     static bool IsRecordField(const QString& fieldname);
     // The record's FieldStamp.
     quint64 RecordStamp() const;
+    // For a name whose value is worked out from one field of the guest's record and from what
+    // all guests share (the role's name from "EVENTROLE"): that record field, so that a caller
+    // may keep the record's value while the RecordStamp stays and work the value out once per
+    // distinct record value (WorkedFieldValue). Empty for every other name.
+    static QString WorkedFromRecordField(const QString& fieldname);
+    // GetFieldValue(fieldname) of a guest whose record holds recordvalue in the field
+    // WorkedFromRecordField(fieldname) names.
+    static QString WorkedFieldValue(const QString& fieldname, const QString& recordvalue);
     // The value the quick-entry grid edits: the seat's table and number, the escort's and the
     // group's fields, else the record's field.
     QString GetRawFieldValue(const QString& fieldname) const;

@@ -672,6 +672,37 @@ QString GuestLabelTextForDrawing(const TQV_Guest& guest, TViewOptions vo, const 
     return l.DrawText;
 }
 
+// The width of a paragraph of a label in the metrics' font, as horizontalAdvance gives it.
+// Names recur across a guest list (first names above all), so the widths are kept for the font
+// and resolution they were measured in: a room seen whole for the first time measures each
+// name once, not once per guest.
+struct TParagraphWidths {
+    QString FontKey;
+    int Dpi = -1;
+    QHash<QString, qreal> Widths;
+};
+
+TParagraphWidths& KeptParagraphWidths() {
+    static TParagraphWidths kept;
+    return kept;
+}
+
+qreal ParagraphWidth(const QString& paragraph, const QString& fontkey, const QFontMetricsF& metrics,
+                     int dpi) {
+    TParagraphWidths& kept = KeptParagraphWidths();
+    constexpr qsizetype MaxKeptWidths = 100000;
+    if (kept.Dpi != dpi || kept.FontKey != fontkey || kept.Widths.size() >= MaxKeptWidths) {
+        kept.Widths.clear();
+        kept.FontKey = fontkey;
+        kept.Dpi = dpi;
+    }
+    const auto found = kept.Widths.constFind(paragraph);
+    if (found != kept.Widths.cend()) return *found;
+    const qreal w = metrics.horizontalAdvance(paragraph);
+    kept.Widths.insert(paragraph, w);
+    return w;
+}
+
 // In place of text under 3 pixels high: the label's background with one bar per paragraph,
 // as wide as the paragraph (at most the maximum label width), in the text's colour at half
 // strength; nothing is laid out.
@@ -682,8 +713,11 @@ void DrawGuestLabelMarks(QPainter& g, const QString& text, const QPointF& labelp
         l.MarkText = text;
         l.MarkFontKey = fontkey;
         l.MarkWidths.clear();
+        const QPaintDevice* device = g.device();
+        const int dpi = device ? device->logicalDpiX() : 0;
         for (const QString& line : SplitParagraphs(text))
-            l.MarkWidths << qMin<qreal>(metrics.horizontalAdvance(line), MaxGuestLabelWidth);
+            l.MarkWidths << qMin<qreal>(ParagraphWidth(line, fontkey, metrics, dpi),
+                                        MaxGuestLabelWidth);
     }
     const QList<qreal>& widths = l.MarkWidths;
     qreal w = 0;
@@ -763,11 +797,13 @@ void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPoi
         if (!((pref >= 0 && vo.Contains(voPosGuestLinks)) ||
               (pref < 0 && vo.Contains(voNegGuestLinks))))
             continue;
-        if (GPRelationPen) {
-            QPen pen = *GPRelationPen;
-            pen.setColor(QColor::fromRgba(PreferenceColors[pref]));
-            *GPRelationPen = pen;
-        }
+        // The line's colour goes into the relation pen only for a line that is drawn, and only
+        // when it differs (a pen that a painter still holds would be copied).
+        const auto usePreferenceColour = [pref] {
+            if (!GPRelationPen) return;
+            const QColor colour = QColor::fromRgba(PreferenceColors[pref]);
+            if (GPRelationPen->color() != colour) GPRelationPen->setColor(colour);
+        };
         const qreal off = qreal(j);
         // A relation edited in place to link another guest is looked up again.
         if (kept.LinkedGuids[j] != rel->guestID2) {
@@ -779,6 +815,7 @@ void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPoi
             if (linkedSeat->GetParentGroup() != group) continue;
             const QPointF Q(linkedSeat->EWorldPoint().X - W.X, linkedSeat->EWorldPoint().Y - W.Y);
             if (clip && !LineMayReach(P + QPointF(off, off), Q + QPointF(off, off), *clip)) continue;
+            usePreferenceColour();
             DrawRelationLine(g, P + QPointF(off, off), Q + QPointF(off, off));
         } else {
             QPointF dir(0, -1);
@@ -796,6 +833,7 @@ void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPoi
                 break;
             }
             if (clip && !LineMayReach(P + dir * 20, P + dir * 45, *clip)) continue;
+            usePreferenceColour();
             DrawRelationLine(g, P + dir * 20, P + dir * 45);
         }
     }
@@ -929,6 +967,8 @@ void ReleaseGuestLabelCache() {
     // The indexes point at label entries.
     RoomSeatIndexes().clear();
     GuestLabelLayouts().clear();
+    KeptParagraphWidths().Widths.clear();
+    ReleaseLaidOutTexts();
 }
 
 } // namespace qv

@@ -120,8 +120,8 @@ QString FitGuestLabel(QPainter& g, const QString& text);
 // Text that would be under 3 pixels high on the screen is drawn as one bar per line.
 void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
                              TViewOptions viewoptions, const TGPRect* cliprect = nullptr);
-// Forgets the laid-out guest name labels (each label keeps its layout between paints until its
-// text, font, place or device changes).
+// Forgets the laid-out guest name labels, texts and measured names (each label keeps its layout
+// between paints until its text, font, place or device changes).
 void ReleaseGuestLabelCache();
 
 } // namespace qv

@@ -9,6 +9,9 @@
 #include "plan/guest.h"
 #include "foundation/prompts.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 namespace qv {
 
 TViewmode PaintViewMode = vmGuestMode;
@@ -79,6 +82,9 @@ thread_local TScoreBreath* tScoreBreath = nullptr;
 
 TScoreBreath::TScoreBreath(void (*breathe)(void*), void* context)
     : FOuter(tScoreBreath), FBreathe(breathe), FContext(context) {
+    const QCoreApplication* app = QCoreApplication::instance();
+    FOnWindowThread = app != nullptr && QThread::currentThread() == app->thread();
+    FSlice.start();
     tScoreBreath = this;
 }
 
@@ -87,7 +93,13 @@ TScoreBreath::~TScoreBreath() {
 }
 
 void TScoreBreath::Take() {
-    if (tScoreBreath != nullptr) tScoreBreath->FBreathe(tScoreBreath->FContext);
+    TScoreBreath* breath = tScoreBreath;
+    if (breath == nullptr) return;
+    if (breath->FBreathe) breath->FBreathe(breath->FContext);
+    if (breath->FOnWindowThread && breath->FSlice.elapsed() >= kSliceMs) {
+        QCoreApplication::processEvents();
+        breath->FSlice.restart();
+    }
 }
 
 void SetPlanShell(IQVPlanShell* shell) {

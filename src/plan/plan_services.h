@@ -7,6 +7,7 @@
 
 #include "plan/plan_types.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -122,9 +123,13 @@ public:
 
 // While one is alive on the window's thread, the score update of all guests calls its function
 // between guests: a long command that updates the scores in its course (the seating) lets the
-// window's event loop turn meanwhile. The innermost one is in force.
+// window's event loop turn meanwhile. Whatever the function does, the event loop also gets its
+// turn whenever the update has held the window's thread for a slice (kSliceMs), so that no
+// stretch of the update keeps the window from answering, however long each guest takes. The
+// innermost one is in force.
 class TScoreBreath {
 public:
+    static constexpr qint64 kSliceMs = 6;
     TScoreBreath(void (*breathe)(void*), void* context);
     ~TScoreBreath();
     TScoreBreath(const TScoreBreath&) = delete;
@@ -135,6 +140,8 @@ private:
     TScoreBreath* FOuter;
     void (*FBreathe)(void*);
     void* FContext;
+    bool FOnWindowThread;
+    QElapsedTimer FSlice;
 };
 
 // Installs the shell's services (not owned); nullptr restores the built-in stand-in.

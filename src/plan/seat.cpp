@@ -347,7 +347,16 @@ QString TQV_Seat::GetRESTCreateURI() const {
 
 TQV_Guest* TQV_Seat::GetGuest() const {
     const TRoomSeating* seating = CurrentRoomSeating();
-    return seating != nullptr ? seating->GetGuest(this) : nullptr;
+    if (seating == nullptr) return nullptr;
+    // Every change of a seating gives it a revision no seating showed before.
+    if (FKnownSeating != seating || FKnownRevision != seating->Revision() ||
+        FKnownGuid != EGUID()) {
+        FKnownGuest = seating->GetGuest(this);
+        FKnownSeating = seating;
+        FKnownRevision = seating->Revision();
+        FKnownGuid = EGUID();
+    }
+    return FKnownGuest;
 }
 
 bool TQV_Seat::CanSeatGuestInteractive(const TQV_Guest* guest) const {

@@ -232,6 +232,15 @@ protected:
     QString FExplicitID;
     qint32 FMatrixIndex = 0;
     TFilterState FFilterState = fsSelected;
+
+private:
+    // The guest GetGuest found last, with the seating, its revision and the seat's GUID it was
+    // found for: while none of them changed, the seating is not asked again (a frame asks for
+    // the guest of every seat in view).
+    mutable const TRoomSeating* FKnownSeating = nullptr;
+    mutable quint64 FKnownRevision = 0;
+    mutable QUuid FKnownGuid;
+    mutable TQV_Guest* FKnownGuest = nullptr;
 };
 
 // The room seating of the open event; nullptr when no event is open.

@@ -38,6 +38,7 @@
 #include "views/view_control.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QSet>
 #include <QTabWidget>
@@ -198,13 +199,9 @@ void TQVGuestCommands::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, cons
     // The window sees the finished command now and goes.
     if (TFormProgressDialog* window = TFormProgressDialog::Instance()) window->Poll();
     if (seated > 0) {
-        // One message for the seats. The guest lists keep their nodes (seating adds and
-        // removes no guest): they filter again and repaint, instead of a rebuild.
-        FShell.NotifySeatListChange(false);
-        for (TFormGuestTreeBase* form : {static_cast<TFormGuestTreeBase*>(FWindows.GuestTreeForm()),
-                                         static_cast<TFormGuestTreeBase*>(FWindows.GuestTreeForm2())})
-            if (form) form->GuestTreeviewFrame()->UpdateFilter();
-        FWindows.UpdateGuestTree();
+        // The lists hear of the result in steps, with a turn of the window's event loop between
+        // them, so that the window answers while a large event's lists catch up. The rooms go
+        // first: they come from the command, and the planner may change the event in a turn.
         QSet<TQV_Group*> rooms;
         for (const QList<TQV_Group*>& run : runs)
             for (TQV_Group* room : run) rooms.insert(room);
@@ -212,6 +209,16 @@ void TQVGuestCommands::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, cons
             room->CalculateScore();
             room->InvalidateViews();
         }
+        QCoreApplication::processEvents();
+        // One message for the seats.
+        FShell.NotifySeatListChange(false);
+        QCoreApplication::processEvents();
+        // The guest lists keep their nodes (seating adds and removes no guest): they filter
+        // again and repaint, instead of a rebuild.
+        for (TFormGuestTreeBase* form : {static_cast<TFormGuestTreeBase*>(FWindows.GuestTreeForm()),
+                                         static_cast<TFormGuestTreeBase*>(FWindows.GuestTreeForm2())})
+            if (form) form->GuestTreeviewFrame()->UpdateFilter();
+        FWindows.UpdateGuestTree();
     }
     FActions.ScheduleActionUpdate();
     if (!nothingSeated.isEmpty()) qv::ShowInformationFmt(nothingSeated, nothingSeatedArgs);

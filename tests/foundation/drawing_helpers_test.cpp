@@ -117,3 +117,131 @@ TEST(Text, BaselineTextSitsOnTheOrigin) {
     EXPECT_FALSE(inkInRow(41));
     EXPECT_TRUE(inkInRow(int(origin.y() - m.capHeight()) + 1));
 }
+
+namespace {
+
+// What DrawString in a layout rectangle must draw: the painter's own drawText of the text in
+// the rectangle, with the painter prepared the same way.
+void DrawTextAsPainterDoes(QPainter& p, const QString& text, const QFont& font, const QBrush& brush,
+                           const QRectF& layout, const TGPStringFormat& format) {
+    p.save();
+    p.setFont(font);
+    p.setPen(QPen(brush, 1));
+    if (format.Vertical) {
+        p.translate(layout.topRight());
+        p.rotate(90);
+        const QRectF turned(0, 0, layout.height(), layout.width());
+        p.setClipRect(turned, Qt::IntersectClip);
+        p.drawText(turned, format.Flags(), text);
+    } else {
+        p.setClipRect(layout, Qt::IntersectClip);
+        p.drawText(layout, format.Flags(), text);
+    }
+    p.restore();
+}
+
+struct TTextCase {
+    const char* Name;
+    QString Text;
+    QFont Font;
+    QRectF Layout;
+    TGPStringFormat Format;
+    QTransform Transform;
+    int Dpi = 96;
+};
+
+// The case drawn onto a picture of its resolution, by DrawString or by the painter itself.
+QImage DrawTextCase(const TTextCase& c, bool byPainter) {
+    QImage img(240, 160, QImage::Format_ARGB32_Premultiplied);
+    const int dpm = qRound(c.Dpi / 0.0254);
+    img.setDotsPerMeterX(dpm);
+    img.setDotsPerMeterY(dpm);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setTransform(c.Transform);
+    if (byPainter)
+        DrawTextAsPainterDoes(p, c.Text, c.Font, *GPBlackBrush, c.Layout, c.Format);
+    else
+        DrawString(p, c.Text, c.Font, *GPBlackBrush, c.Layout, c.Format);
+    return img;
+}
+
+TGPStringFormat Aligned(Qt::Alignment h, Qt::Alignment v, bool nowrap = false, bool vertical = false) {
+    TGPStringFormat f;
+    f.Alignment = h;
+    f.LineAlignment = v;
+    f.NoWrap = nowrap;
+    f.Vertical = vertical;
+    return f;
+}
+
+} // namespace
+
+// Text in a layout rectangle is laid out once and kept, and still draws exactly what the
+// painter draws: for every alignment, wrapping, clipping, line break and transformation, and
+// again after the text, the font, the rectangle, the resolution or the zoom changed (each case
+// below differs from the one before in one of them and is drawn after it, from the kept
+// layouts).
+TEST(Text, DrawStringInALayoutDrawsWhatThePainterDraws) {
+    InitGraphicsResources();
+    ReleaseLaidOutTexts();
+    QFont bold = *GPArial20Font;
+    bold.setBold(true);
+    QFont small = *GPArial11Font;
+    const QTransform none;
+    const QTransform zoom25 = QTransform::fromScale(0.25, 0.25);
+    const QTransform zoom137 = QTransform::fromTranslate(3.3, 1.7).scale(1.37, 1.37);
+    const QTransform turned = QTransform::fromTranslate(120, 10).rotate(30);
+    const QString two = QStringLiteral("Anna\r\nZimmermann von Hohenberg");
+    const TTextCase cases[] = {
+        {"centred", QStringLiteral("Table 12"), *GPArial20Font, {10, 10, 200, 60},
+         Aligned(Qt::AlignHCenter, Qt::AlignVCenter), none},
+        {"text changed", QStringLiteral("Table 13"), *GPArial20Font, {10, 10, 200, 60},
+         Aligned(Qt::AlignHCenter, Qt::AlignVCenter), none},
+        {"font changed", QStringLiteral("Table 13"), bold, {10, 10, 200, 60},
+         Aligned(Qt::AlignHCenter, Qt::AlignVCenter), none},
+        {"narrower, wraps", QStringLiteral("Table 13"), bold, {10, 10, 70, 60},
+         Aligned(Qt::AlignHCenter, Qt::AlignVCenter), none},
+        {"zoom 25", QStringLiteral("Table 13"), bold, {10, 10, 70, 60},
+         Aligned(Qt::AlignHCenter, Qt::AlignVCenter), zoom25},
+        {"zoom 137, moved", QStringLiteral("Table 13"), bold, {11.5, 20.25, 70, 60},
+         Aligned(Qt::AlignHCenter, Qt::AlignVCenter), zoom137},
+        {"turned", QStringLiteral("Table 13"), bold, {11.5, 20.25, 70, 60},
+         Aligned(Qt::AlignHCenter, Qt::AlignVCenter), turned},
+        {"resolution", QStringLiteral("Table 13"), bold, {11.5, 20.25, 70, 60},
+         Aligned(Qt::AlignHCenter, Qt::AlignVCenter), none, 144},
+        {"two lines right", two, small, {5, 5, 220, 100}, Aligned(Qt::AlignRight, Qt::AlignBottom, true),
+         zoom137},
+        {"two lines left", two, small, {5, 5, 220, 100}, Aligned(Qt::AlignLeft, Qt::AlignTop, true),
+         none},
+        {"lines cut at the bottom", two, *GPArial20Font, {5, 5, 90, 30},
+         Aligned(Qt::AlignLeft, Qt::AlignTop), none},
+        {"too wide, no wrap", two, *GPArial20Font, {5, 5, 90, 80},
+         Aligned(Qt::AlignHCenter, Qt::AlignTop, true), none},
+        {"tab and spaces", QStringLiteral(" 12\tA  "), small, {5, 5, 100, 30},
+         Aligned(Qt::AlignRight, Qt::AlignVCenter), none},
+        {"line feeds only", QStringLiteral("Ben\nBerger\n"), small, {5, 5, 100, 80},
+         Aligned(Qt::AlignHCenter, Qt::AlignBottom), zoom25},
+        {"ampersand", QStringLiteral("Bride & Groom"), small, {5, 5, 120, 30},
+         Aligned(Qt::AlignLeft, Qt::AlignVCenter), none},
+        {"vertical", QStringLiteral("Stage"), *GPArial20Font, {20, 10, 40, 140},
+         Aligned(Qt::AlignHCenter, Qt::AlignVCenter, false, true), zoom137},
+    };
+    // Each case is drawn twice: the first time it may be laid out, the second it is not.
+    for (int round = 0; round < 2; ++round)
+        for (const TTextCase& c : cases) {
+            SCOPED_TRACE(c.Name);
+            const QImage expected = DrawTextCase(c, true);
+            const QImage drawn = DrawTextCase(c, false);
+            ASSERT_EQ(drawn.size(), expected.size());
+            int differ = 0, ink = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    differ += drawn.pixel(x, y) != expected.pixel(x, y);
+                    ink += expected.pixel(x, y) != qRgb(255, 255, 255);
+                }
+            EXPECT_EQ(differ, 0) << "round " << round;
+            EXPECT_GT(ink, 0) << "nothing drawn";
+        }
+}

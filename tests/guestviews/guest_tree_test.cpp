@@ -328,6 +328,49 @@ TEST_F(GuestTree, ASortAfterARenameSortsByTheNewName) {
     EXPECT_EQ(RowTexts(tree), QStringList({"Bob X", "Cem X", "Zoe X"}));
 }
 
+// Sorting by a column, then by the name, then by the column again after two guests swapped
+// their values there: the keys kept from the first sort follow the records, so the two change
+// places. A city is the record's own field, a role's name is worked out from the record.
+TEST_F(GuestTree, AColumnSortedAgainAfterAnEditSortsByTheNewValues) {
+    const struct {
+        const char* Field;
+        const char* First;
+        const char* Second;
+    } cases[] = {{"CITY", "Berlin", "Wien"}, {"EVENTROLE", "10", "20"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Field);
+        const QString field = QLatin1String(c.Field);
+        TQV_Guest* ada = AddGuest(QStringLiteral("Ada"), QStringLiteral("X"));
+        TQV_Guest* bob = AddGuest(QStringLiteral("Bob"), QStringLiteral("X"));
+        ada->FGuestData->SetField(field, QLatin1String(c.First));
+        bob->FGuestData->SetField(field, QLatin1String(c.Second));
+        TGuestTreeviewFrame* tree = Tree();
+        tree->Rebuild();
+        ASSERT_NE(ada->GetFieldValue(field), bob->GetFieldValue(field));
+        int column = -1;
+        for (int i = 0; i < tree->ColumnList().size(); ++i)
+            if (tree->ColumnList()[i].first == field) column = i;
+        ASSERT_GE(column, 1);
+        // A left click on the column's header, as the planner sorts.
+        const auto clickHeader = [tree](int section) {
+            QHeaderView* header = tree->Tree()->header();
+            const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                            header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+            ASSERT_EQ(tree->SortColumn(), section);
+        };
+        clickHeader(column);
+        const QStringList first = RowTexts(tree);
+        ASSERT_EQ(first.size(), 2);
+        clickHeader(0);
+        ada->FGuestData->SetField(field, QLatin1String(c.Second));
+        bob->FGuestData->SetField(field, QLatin1String(c.First));
+        clickHeader(column);
+        EXPECT_EQ(RowTexts(tree), QStringList({first[1], first[0]}));
+        Event()->GuestList()->Clear();
+    }
+}
+
 TEST_F(GuestTree, TheTwoListsKeepTheirColumnsInTheirOwnSections) {
     TCustomIniFile* ini = Form->Hub()->UserIni();
     Tree2()->SetColumnVisible(QStringLiteral("CITY"), false);

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDir>
 #include <QSemaphore>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -116,6 +117,35 @@ TEST_F(SeatingCommand, WhileItRunsTheEventIsNeitherReplacedNorClosedNorReshaped)
     Form->WindowServices()->UpdateActions();
     EXPECT_TRUE(Form->WindowServices()->FindAction(QStringLiteral("NEWEVENT"))->isEnabled());
     EXPECT_TRUE(Form->WindowServices()->FindAction(QStringLiteral("SEATGUEST"))->isEnabled());
+}
+
+// Seating over two rooms is three runs (each room, then both). A cancelled guest of the
+// selection is asked about once in the whole command, by name: No keeps that guest cancelled
+// and off the seats in the later runs too, Yes seats the guest, no longer cancelled.
+TEST_F(SeatingCommand, ACancelledGuestIsAskedAboutOnceInTheWholeCommand) {
+    BuildAndSelect();
+    TQV_Guest* bea = Guests[1];
+    TQV_Guest* eve = Guests[4];
+    bea->SetGuestState(csCancelled);
+    eve->SetGuestState(csCancelled);
+    Prompts.Answers = {mrNo, mrYes};
+    Tree()->FindFrameAction(QStringLiteral("SEATGUEST"))->trigger();
+
+    QStringList asked;
+    for (const TQVPromptRequest& request : Prompts.Asked) {
+        EXPECT_EQ(request.key, QStringLiteral("SEAT_CANCELLED_GUEST"));
+        asked << (request.args.isEmpty() ? QString() : request.args.constFirst().toString());
+    }
+    ASSERT_EQ(asked.size(), 2) << qPrintable(asked.join(QStringLiteral(", ")));
+    EXPECT_EQ(QSet<QString>(asked.begin(), asked.end()), (QSet<QString>{bea->GuestName(), eve->GuestName()}));
+    TQV_Guest* declined = asked.constFirst() == bea->GuestName() ? bea : eve;
+    TQV_Guest* accepted = declined == bea ? eve : bea;
+    EXPECT_EQ(declined->GetSeat(), nullptr);
+    EXPECT_EQ(declined->GetGuestState(), csCancelled);
+    EXPECT_NE(accepted->GetSeat(), nullptr);
+    EXPECT_EQ(accepted->GetGuestState(), csUnconfirmed);
+    for (TQV_Guest* g : Guests)
+        if (g != declined) EXPECT_NE(g->GetSeat(), nullptr) << qPrintable(g->GuestName());
 }
 
 } // namespace

@@ -17,13 +17,16 @@
 #include "plan/role_images.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
+#include "plan/table_factory.h"
 #include "reports/report_list.h"
 #include "plan_fakes.h"
+#include "common/large_event.h"
 #include "common/test_support.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <vector>
 
 using namespace qv;
@@ -291,6 +294,67 @@ TEST(EventFromAnotherComputer, SeatsKeepTheirRolesAndGuestsTheirPictures) {
         EXPECT_EQ(EventToXML(*loaded).contains(reservation), c.seatrole == roleid);
     }
     SetRoleImages(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Guests with the fields of a planner's guest list, filled differently from guest to guest (so
+// that records differ in which fields they have and where), in groups, related and seated: the
+// file read back saves every guest with the same fields in the same order, and every line again.
+TEST(LargeEventFile, FullGuestListsReadBackAsTheyWereSaved) {
+    CreateTableFactory();
+    FakeShell shell;
+    LargeEventShape shape{400, 30, 10, 1600, 1, 20, 10, 150};
+    shape.FullGuests = true;
+    LargeEventScope scope(shape);
+    const QByteArray saved = EventToXML(scope.Event);
+    const int relations = scope.Event.GuestRelationList()->Count();
+    QString err;
+    std::unique_ptr<TQV_Event> loaded = ParseEventXML(saved, QStringLiteral("large.qve"), err);
+    ASSERT_TRUE(loaded) << err.toStdString();
+    // As the main window does: the open event goes, the loaded one takes its roles.
+    scope.Event.Clear();
+    scope.Services.Event = loaded.get();
+    AdoptLoadedEvent(*loaded);
+    EXPECT_EQ(loaded->GuestList()->Count(), 400);
+    EXPECT_EQ(loaded->GroupList()->Count(), 30);
+    EXPECT_EQ(loaded->GuestRelationList()->Count(), relations);
+    EXPECT_EQ(loaded->GuestList()->SeatedCount(), 150);
+    const QByteArray again = EventToXML(*loaded);
+    scope.Services.Event = &scope.Event;
+    // A guest's links follow the order of the relation index, in which a partner read in may
+    // stand before one read earlier: they are compared as a set.
+    const auto lines = [](const QByteArray& xml) {
+        const QByteArray open = "<GUESTLINKS>";
+        QList<QByteArray> result = xml.split('\n');
+        for (QByteArray& line : result) {
+            if (!line.startsWith(open)) continue;
+            const qsizetype end = line.indexOf("</GUESTLINKS>");
+            QList<QByteArray> items = line.mid(open.size(), end - open.size()).split('|');
+            std::sort(items.begin(), items.end());
+            line = open + items.join('|') + line.mid(end);
+        }
+        return result;
+    };
+    // The guests with all their fields, in the same order, line for line.
+    const auto guestLines = [&lines](const QByteArray& xml) {
+        const qsizetype from = xml.indexOf("<guests>"), to = xml.indexOf("</guests>");
+        return lines(xml.mid(from, to - from));
+    };
+    const QList<QByteArray> want = guestLines(saved), got = guestLines(again);
+    ASSERT_EQ(got.size(), want.size());
+    for (qsizetype i = 0; i < want.size(); ++i)
+        ASSERT_EQ(got[i].toStdString(), want[i].toStdString()) << "guest section line " << i + 1;
+    // Everything line for line, in any order: groups and relations too are listed in the order
+    // of hash tables.
+    QList<QByteArray> all = lines(saved), allAgain = lines(again);
+    std::sort(all.begin(), all.end());
+    std::sort(allAgain.begin(), allAgain.end());
+    ASSERT_EQ(allAgain.size(), all.size());
+    for (qsizetype i = 0; i < all.size(); ++i)
+        ASSERT_EQ(allAgain[i].toStdString(), all[i].toStdString()) << "sorted line " << i + 1;
 }
 
 } // namespace

@@ -200,11 +200,21 @@ TEST(LayoutEngine, LengthsInEveryUnitAndHostileOnes) {
     struct Case {
         const char* Text;
         double Pt;
-    } cases[] = {{"20mm", 56.6929}, {"2cm", 56.6929}, {"10pt", 10}, {"1in", 72}, {"200tw", 10},
-                 {"12", 12},       {"1,5pt", 1.5},   {"-5mm", 0},   {"1e9mm", TLayoutEngine::MaxLengthPt},
-                 {"", 0},          {"abc", 0},       {"5 furlongs", 0}};
-    for (const Case& c : cases)
-        EXPECT_NEAR(TLayoutEngine::LengthToPt(QString::fromUtf8(c.Text)), c.Pt, 1e-3) << c.Text;
+        bool Ok;
+    } cases[] = {{"20mm", 56.6929, true},  {"2cm", 56.6929, true},   {"10pt", 10, true},
+                 {"1in", 72, true},        {"200tw", 10, true},      {"12", 12, true},
+                 {"1,5pt", 1.5, true},     {"-5mm", 0, true},        {"1e9mm", TLayoutEngine::MaxLengthPt, true},
+                 {" 5 MM ", 14.1732, true}, {".5in", 36, true},      {"+3pt", 3, true},
+                 {"1e2", 100, true},       {"2,5 px", 2.5, true},    {"5\tcm", 141.732, true},
+                 {"", 0, false},           {"abc", 0, false},        {"5 furlongs", 0, false},
+                 {"5.", 0, false},         {"1e", 0, false},         {"5mmx", 0, false},
+                 {"5m", 0, false},         {"1.5.2", 0, false},      {"\xd9\xa3mm", 0, false},
+                 {"-", 0, false},          {"mm", 0, false}};
+    for (const Case& c : cases) {
+        bool ok = !c.Ok;
+        EXPECT_NEAR(TLayoutEngine::LengthToPt(QString::fromUtf8(c.Text), &ok), c.Pt, 1e-3) << c.Text;
+        EXPECT_EQ(ok, c.Ok) << c.Text;
+    }
 }
 
 TEST(LayoutEngine, HostileStreamsAreCappedWithoutHanging) {
@@ -280,6 +290,20 @@ TEST(LayoutEngine, ManyPagesWithTheCountAreLaidOutTwiceAtMost) {
     ASSERT_EQ(pages.size(), 2000u);
     EXPECT_EQ(pages.front().last(), QStringLiteral("2000"));
     EXPECT_EQ(pages.back().last(), QStringLiteral("2000"));
+}
+
+// A page count the layout never reaches (a table takes only its rows and columns) still leaves
+// the full pages: the pass that only counted them is made again in full.
+TEST(LayoutEngine, PageCountOutsideTheFlowStillGivesFullPages) {
+    const QStringList tmf = Layout(Stream("start QV_REPORT\n"
+                                          "start TABLE\nstart pagefunc\ntype \"#t\"\nend pagefunc\nend TABLE\n"
+                                          "start BLOCK\ntext \"visible\"\nend BLOCK\n"
+                                          "start TABLE\nstart TABLE_ROW\nstart CELL\ntext \"cell\"\nend TABLE\n"
+                                          "end QV_REPORT"));
+    const auto pages = PageTexts(tmf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0], QStringList({QStringLiteral("visible"), QStringLiteral("cell")}));
+    EXPECT_EQ(Count(tmf, QStringLiteral("LCg 0")), 1); // the row's rules
 }
 
 // The recorded streams of the report templates lay out to their golden page descriptions.

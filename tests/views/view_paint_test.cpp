@@ -98,6 +98,33 @@ TEST_F(ViewPaint, CachedLabelsAndPiecewisePaintingKeepThePicture) {
     EXPECT_GT(DifferentPixels(renamed, fresh), 0);
 }
 
+// The marks that stand in for names too small to read follow the guest label font: a larger
+// font gives longer bars at once, as a room drawn afresh in it has them, and the old font gives
+// the old bars back.
+TEST_F(ViewPaint, NameMarksFollowTheLabelFont) {
+    TSeatedRoom seated(6, 3);
+    Host.Mode = vmGuestMode;
+    View->SetObjTree(seated.Room.get());
+    View->SetViewOptions(kSeatedOptions);
+    Area->resize(900, 700);
+    ASSERT_NE(GPGuestLabelFont, nullptr);
+    const QFont before = *GPGuestLabelFont;
+    ReleaseGuestLabelCache();
+    const QImage small = Frame(25, {0, 0});
+    QFont wider = before;
+    wider.setPointSizeF(before.pointSizeF() * 1.1);
+    wider.setLetterSpacing(QFont::PercentageSpacing, 140);
+    *GPGuestLabelFont = wider;
+    const QImage widened = Frame(25, {0, 0});
+    ReleaseGuestLabelCache();
+    const QImage widenedFresh = Frame(25, {0, 0});
+    *GPGuestLabelFont = before;
+    const QImage back = Frame(25, {0, 0});
+    EXPECT_GT(DifferentPixels(small, widened), 0);
+    EXPECT_EQ(DifferentPixels(widened, widenedFresh), 0);
+    EXPECT_EQ(DifferentPixels(small, back), 0);
+}
+
 // Review pictures: the benchmark's room of 200 tables with 2,000 seated guests, their labels
 // and relation lines, at zoom 25 (whole room; the names are marks there) and at zoom 100.
 TEST_F(ViewPaint, SeatedRoomReviewPictures) {

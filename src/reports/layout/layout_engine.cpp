@@ -17,6 +17,7 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -58,17 +59,41 @@ int Milli(double pt) {
     return static_cast<int>(std::lround(v));
 }
 
+// A page record: its opcode and its whole numbers, each after one space.
+QString Record(QStringView opcode, std::initializer_list<int> numbers, qsizetype reserve = 0) {
+    QString r;
+    r.reserve(opcode.size() + 12 * static_cast<qsizetype>(numbers.size()) + reserve);
+    r.append(opcode);
+    char digits[12];
+    for (const int n : numbers) {
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), n).ptr;
+        r.append(u' ');
+        r.append(QLatin1StringView(digits, end - digits));
+    }
+    return r;
+}
+
+// The same with a text that ends the record, after one more space.
+QString Record(QStringView opcode, std::initializer_list<int> numbers, const QString& text) {
+    QString r = Record(opcode, numbers, text.size() + 1);
+    r.append(u' ');
+    r.append(text);
+    return r;
+}
+
 // "#RRGGBB", "GRAY000" (white) … "GRAY100" (black), or a colour name; invalid → fallback.
 QColor ParseColor(const QString& text, const QColor& fallback) {
     const QString t = text.trimmed();
     if (t.isEmpty())
         return fallback;
-    static const QRegularExpression grey(QStringLiteral("^GRAY(\\d{1,3})$"), QRegularExpression::CaseInsensitiveOption);
-    const auto m = grey.match(t);
-    if (m.hasMatch()) {
-        const int percent = std::min(100, m.captured(1).toInt());
-        const int level = 255 - (percent * 255 + 50) / 100;
-        return QColor(level, level, level);
+    if (t.startsWith(u"GRAY", Qt::CaseInsensitive)) {
+        static const QRegularExpression grey(QStringLiteral("^GRAY(\\d{1,3})$"), QRegularExpression::CaseInsensitiveOption);
+        const auto m = grey.match(t);
+        if (m.hasMatch()) {
+            const int percent = std::min(100, m.captured(1).toInt());
+            const int level = 255 - (percent * 255 + 50) / 100;
+            return QColor(level, level, level);
+        }
     }
     const QColor c = QColor::fromString(t);
     return c.isValid() ? c : fallback;
@@ -347,7 +372,7 @@ void ComplexPieces(TTextMeasure& measure, const QTextLayout& layout, const QText
             piece.replace(QChar::LineSeparator, u' ');
             if (piece.trimmed().isEmpty())
                 continue;
-            TPiece p{lo + std::max(0.0, shift), hi - lo, piece, para.Runs[ri].Style, para.Runs[ri].Func};
+            TPiece p{lo + std::max(0.0, shift), hi - lo, piece, para.Runs[ri].Style, para.Runs[ri].Func, false, {}, {}};
             if (para.Runs[ri].Func == EPageFunc::None && (rtl == 1 || NeedsComplexText(piece))) {
                 p.Complex = true;
                 p.Before = ContextBefore(text, ls, start);
@@ -461,7 +486,7 @@ std::vector<TLine> TTextMeasure::Break(const TPara& para, double width) {
                 continue;
             const double x0 = line.cursorToX(rs);
             const double x1 = line.cursorToX(re);
-            out.Pieces.push_back(TPiece{x0 + std::max(0.0, shift), x1 - x0, piece, para.Runs[ri].Style, para.Runs[ri].Func});
+            out.Pieces.push_back(TPiece{x0 + std::max(0.0, shift), x1 - x0, piece, para.Runs[ri].Style, para.Runs[ri].Func, false, {}, {}});
         }
         lines.push_back(std::move(out));
     }
@@ -478,7 +503,9 @@ struct TCellLayout {
 
 class TLayouter {
 public:
-    explicit TLayouter(TTextMeasure& measure) : FMeasure(measure) {}
+    // countOnly: the pass only counts the pages (the first of a report that shows its page
+    // count) and writes no text or table records.
+    explicit TLayouter(TTextMeasure& measure, bool countOnly = false) : FMeasure(measure), FCountOnly(countOnly) {}
     // total: the page count a second pass knows; 0 on the first.
     QStringList Run(const TLayoutNode& root, int total = 0);
     // Whether the report shows its page count, and how many pages the pass gave.
@@ -487,6 +514,7 @@ public:
 
 private:
     TTextMeasure& FMeasure;
+    const bool FCountOnly;
     // Page geometry in points.
     double FPageW = 595.276;
     double FPageH = 841.89;
@@ -622,7 +650,10 @@ void TLayouter::NewPage() {
         return;
     }
     FGeometryFixed = true;
+    // A page takes about as many records as the one before it.
+    const qsizetype before = FPages.empty() ? 0 : FPages.back().size();
     FPages.emplace_back();
+    FPages.back().reserve(before);
     gPageNumbers.Page = static_cast<int>(FPages.size());
     FPageHasBody = false;
     FFontKey.clear();
@@ -661,6 +692,8 @@ void TLayouter::NewPage() {
 }
 
 void TLayouter::EmitPiece(const TPiece& p, double x, double baseline, int angle) {
+    if (FCountOnly)
+        return;
     const TStyle& s = p.Style;
     // The font record is written only when the face changes; the record is made only when the
     // style differs from the one of the last record.
@@ -680,7 +713,7 @@ void TLayouter::EmitPiece(const TPiece& p, double x, double baseline, int angle)
         FFontStyle = s;
     }
     if (s.Color != FTextColor) {
-        Page().append(QStringLiteral("TCr %1 %2 %3").arg(s.Color.red()).arg(s.Color.green()).arg(s.Color.blue()));
+        Page().append(Record(u"TCr", {s.Color.red(), s.Color.green(), s.Color.blue()}));
         FTextColor = s.Color;
     }
     QString text = p.Text;
@@ -712,12 +745,12 @@ void TLayouter::EmitPiece(const TPiece& p, double x, double baseline, int angle)
         Page().append(QStringLiteral("RT %1 %2 %3 %4").arg(Milli(x)).arg(Milli(baseline)).arg(angle).arg(text));
         return;
     } else {
-        Page().append(QStringLiteral("T %1 %2 %3").arg(Milli(x)).arg(Milli(baseline)).arg(text));
+        Page().append(Record(u"T", {Milli(x), Milli(baseline)}, text));
     }
     if (s.Underline) {
         const double y = baseline + std::max(0.5, s.Size / 10.0);
-        Page().append(QStringLiteral("LCr %1 %2 %3").arg(s.Color.red()).arg(s.Color.green()).arg(s.Color.blue()));
-        Page().append(QStringLiteral("DL %1 %2 %3 %2 %4").arg(Milli(x)).arg(Milli(y)).arg(Milli(x + p.Width)).arg(Milli(std::max(0.5, s.Size / 15.0))));
+        Page().append(Record(u"LCr", {s.Color.red(), s.Color.green(), s.Color.blue()}));
+        Page().append(Record(u"DL", {Milli(x), Milli(y), Milli(x + p.Width), Milli(y), Milli(std::max(0.5, s.Size / 15.0))}));
     }
 }
 
@@ -1254,8 +1287,8 @@ void TLayouter::Area(const TLayoutNode& node, const TStyle& style) {
         if (borderColor == Qt::black)
             Page().append(QStringLiteral("LCg 0"));
         else
-            Page().append(QStringLiteral("LCr %1 %2 %3").arg(borderColor.red()).arg(borderColor.green()).arg(borderColor.blue()));
-        Page().append(QStringLiteral("DR %1 %2 %3 %4 %5").arg(Milli(left)).arg(Milli(top)).arg(Milli(w)).arg(Milli(h)).arg(Milli(border)));
+            Page().append(Record(u"LCr", {borderColor.red(), borderColor.green(), borderColor.blue()}));
+        Page().append(Record(u"DR", {Milli(left), Milli(top), Milli(w), Milli(h), Milli(border)}));
     }
     // Turned about its centre, the area's box stays where left, top, width and height put it;
     // with rotate-about "anchor" (place-card templates) the box of width by height turns about
@@ -1425,22 +1458,24 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
     std::vector<TPlaced> headers;
     auto drawRow = [&](const TPlaced& row) {
         double x = FMarginL;
-        if (row.Fill.isValid()) {
-            Page().append(QStringLiteral("FCr %1 %2 %3").arg(row.Fill.red()).arg(row.Fill.green()).arg(row.Fill.blue()));
-            Page().append(QStringLiteral("FR %1 %2 %3 %4").arg(Milli(FMarginL)).arg(Milli(FY)).arg(Milli(total > avail ? avail : total)).arg(Milli(row.Height)));
+        if (row.Fill.isValid() && !FCountOnly) {
+            Page().append(Record(u"FCr", {row.Fill.red(), row.Fill.green(), row.Fill.blue()}));
+            Page().append(Record(u"FR", {Milli(FMarginL), Milli(FY), Milli(total > avail ? avail : total), Milli(row.Height)}));
         }
         // Rules above and below the row; between two cells a rule where neither leaves its side
         // open (grouped counts open theirs).
-        Page().append(QStringLiteral("LCg 0"));
-        const double right = FMarginL + std::min(total, avail);
-        for (const double y : {FY, FY + row.Height})
-            Page().append(QStringLiteral("DL %1 %2 %3 %2 500").arg(Milli(FMarginL)).arg(Milli(y)).arg(Milli(right)));
+        if (!FCountOnly) {
+            Page().append(QStringLiteral("LCg 0"));
+            const double right = FMarginL + std::min(total, avail);
+            for (const double y : {FY, FY + row.Height})
+                Page().append(Record(u"DL", {Milli(FMarginL), Milli(y), Milli(right), Milli(y), 500}));
+        }
         for (size_t e = 0; e <= columns; ++e) {
             const double w = e == 0         ? row.Cells[0].BorderLeft
                              : e == columns ? row.Cells[columns - 1].BorderRight
                                             : std::min(row.Cells[e - 1].BorderRight, row.Cells[e].BorderLeft);
-            if (w > 0)
-                Page().append(QStringLiteral("DL %1 %2 %1 %3 %4").arg(Milli(x)).arg(Milli(FY)).arg(Milli(FY + row.Height)).arg(Milli(w)));
+            if (w > 0 && !FCountOnly)
+                Page().append(Record(u"DL", {Milli(x), Milli(FY), Milli(x), Milli(FY + row.Height), Milli(w)}));
             if (e < columns) {
                 for (const TLine& l : row.Cells[e].Lines)
                     EmitLine(l, x + pad, FY + pad + l.Top);
@@ -1606,6 +1641,21 @@ void TLayouter::Flow(const TLayoutNode& node, const TStyle& style) {
     --FDepth;
 }
 
+// Whether a page function in the tree shows the page count ("#t"); walked without recursion.
+bool HoldsPageCount(const TLayoutNode& root) {
+    std::vector<const TLayoutNode*> pending{&root};
+    while (!pending.empty()) {
+        const TLayoutNode* n = pending.back();
+        pending.pop_back();
+        if (n->Kind == TLayoutNode::EKind::Element && n->Name == u"PAGEFUNC" &&
+            n->Attr(QStringLiteral("type")).trimmed() == u"#t")
+            return true;
+        for (const auto& c : n->Children)
+            pending.push_back(c.get());
+    }
+    return false;
+}
+
 QStringList TLayouter::Run(const TLayoutNode& root, int total) {
     gPageNumbers = TPageNumbers{1, total};
     Flow(root, TStyle());
@@ -1613,6 +1663,10 @@ QStringList TLayouter::Run(const TLayoutNode& root, int total) {
     if (FPages.empty())
         NewPage();
     QStringList out;
+    qsizetype records = 1;
+    for (const QStringList& page : FPages)
+        records += page.size() + 2;
+    out.reserve(records);
     out.append(QStringLiteral("PF %1 %2").arg(Milli(FPageW)).arg(Milli(FPageH)));
     const QString count = QString::number(FPages.size());
     const QString marker = QStringLiteral("\x01#t\x01");
@@ -1734,38 +1788,110 @@ void TLayoutEngine::EndElement(const QString& objtype) {
 
 QStringList TLayoutEngine::Execute() {
     // A report that shows its page count is laid out a second time with the count known, so
-    // the count takes the room it needs.
+    // the count takes the room it needs. When the tree holds a page count, the first pass only
+    // counts the pages; should it not reach the count after all, the pass is made again in full.
     layout_detail::TTextMeasure measure;
-    layout_detail::TLayouter first(measure);
+    const bool countFirst = layout_detail::HoldsPageCount(*FRoot);
+    layout_detail::TLayouter first(measure, countFirst);
     QStringList out = first.Run(*FRoot);
     FPasses = 1;
-    if (!first.UsesTotal())
-        return out;
+    if (!first.UsesTotal()) {
+        if (!countFirst)
+            return out;
+        layout_detail::TLayouter full(measure);
+        FPasses = 2;
+        return full.Run(*FRoot);
+    }
     layout_detail::TLayouter second(measure);
     FPasses = 2;
     return second.Run(*FRoot, first.PageCount());
 }
 
+namespace layout_detail {
+
+// The white space a length may have around its number and unit.
+constexpr bool IsLengthSpace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+constexpr bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+} // namespace layout_detail
+
+// Read by hand: lengths are read for every area of every card and every column of a table.
+// The form: blanks, an optional sign, digits with at most one "." or "," before the last of
+// them, an optional exponent, blanks, an optional unit (any letter case), blanks.
 double TLayoutEngine::LengthToPt(const QString& text, bool* ok) {
-    static const QRegularExpression re(QStringLiteral("^\\s*([-+]?[0-9]*[.,]?[0-9]+(?:[eE][-+]?[0-9]+)?)\\s*(mm|cm|pt|in|tw|px)?\\s*$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(text);
+    using layout_detail::IsAsciiDigit;
+    using layout_detail::IsLengthSpace;
+    const QStringView t(text);
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    while (i < n && IsLengthSpace(t[i].unicode()))
+        ++i;
+    const qsizetype numStart = i;
+    if (i < n && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    qsizetype digitsBefore = 0;
+    while (i < n && IsAsciiDigit(t[i].unicode())) {
+        ++i;
+        ++digitsBefore;
+    }
+    bool comma = false;
+    bool valid = true;
+    if (i < n && (t[i] == u'.' || t[i] == u',')) {
+        comma = t[i] == u',';
+        ++i;
+        qsizetype digitsAfter = 0;
+        while (i < n && IsAsciiDigit(t[i].unicode())) {
+            ++i;
+            ++digitsAfter;
+        }
+        valid = digitsAfter > 0;
+    } else {
+        valid = digitsBefore > 0;
+    }
+    if (valid && i < n && (t[i] == u'e' || t[i] == u'E')) {
+        qsizetype j = i + 1;
+        if (j < n && (t[j] == u'+' || t[j] == u'-'))
+            ++j;
+        const qsizetype expStart = j;
+        while (j < n && IsAsciiDigit(t[j].unicode()))
+            ++j;
+        if (j > expStart)
+            i = j; // else the "e" is left over and the length is malformed
+    }
+    const qsizetype numEnd = i;
+    while (i < n && IsLengthSpace(t[i].unicode()))
+        ++i;
+    enum class EUnit { Pt, Mm, Cm, In, Tw } unit = EUnit::Pt;
+    if (valid && i + 1 < n) {
+        const QStringView u = t.mid(i, 2);
+        static constexpr std::pair<const char16_t*, EUnit> units[] = {
+            {u"mm", EUnit::Mm}, {u"cm", EUnit::Cm}, {u"pt", EUnit::Pt}, {u"in", EUnit::In}, {u"tw", EUnit::Tw}, {u"px", EUnit::Pt}};
+        for (const auto& [name, value] : units)
+            if (u.compare(QStringView(name), Qt::CaseInsensitive) == 0) {
+                unit = value;
+                i += 2;
+                while (i < n && IsLengthSpace(t[i].unicode()))
+                    ++i;
+                break;
+            }
+    }
+    valid = valid && i == n;
     if (ok)
-        *ok = m.hasMatch();
-    if (!m.hasMatch())
+        *ok = valid;
+    if (!valid)
         return 0;
-    QString num = m.captured(1);
-    num.replace(u',', u'.');
-    double v = num.toDouble();
-    const QString unit = m.captured(2).toLower();
-    if (unit == u"mm")
-        v *= 72.0 / 25.4;
-    else if (unit == u"cm")
-        v *= 72.0 / 2.54;
-    else if (unit == u"in")
-        v *= 72.0;
-    else if (unit == u"tw")
-        v /= 20.0;
+    const QStringView number = t.mid(numStart, numEnd - numStart);
+    double v = comma ? number.toString().replace(u',', u'.').toDouble() : number.toDouble();
+    switch (unit) {
+    case EUnit::Mm: v *= 72.0 / 25.4; break;
+    case EUnit::Cm: v *= 72.0 / 2.54; break;
+    case EUnit::In: v *= 72.0; break;
+    case EUnit::Tw: v /= 20.0; break;
+    case EUnit::Pt: break;
+    }
     if (!std::isfinite(v) || v < 0)
         return 0;
     return std::min(v, MaxLengthPt);

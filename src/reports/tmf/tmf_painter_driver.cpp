@@ -116,15 +116,20 @@ void TTmfPainterDriver::setfont(const QString& fontname, bool italic, int weight
     fcurrentfont = TTmfFontCache::Instance().GetFont(fontname, fontsize, italic, weight);
     FFontSize = fontsize > 0 ? fontsize : 1.0;
     FHasFont = true;
+    FDeviceFontDpi = 0;
 }
 
 QFont TTmfPainterDriver::DeviceFont() const {
-    QFont f = FHasFont ? fcurrentfont : TTmfFontCache::Instance().GetFont(QStringLiteral("Arial"), 10, false, 400);
     // The painter's unit is a point; Qt resolves point sizes against the device's resolution.
     const QPaintDevice* device = FPainter.device();
     const double dpi = device && device->logicalDpiY() > 0 ? device->logicalDpiY() : 72.0;
-    f.setPointSizeF(std::clamp(FFontSize * 72.0 / dpi, 0.01, 10000.0));
-    return f;
+    if (dpi != FDeviceFontDpi) {
+        QFont f = FHasFont ? fcurrentfont : TTmfFontCache::Instance().GetFont(QStringLiteral("Arial"), 10, false, 400);
+        f.setPointSizeF(std::clamp(FFontSize * 72.0 / dpi, 0.01, 10000.0));
+        FDeviceFont = f;
+        FDeviceFontDpi = dpi;
+    }
+    return FDeviceFont;
 }
 
 QColor TTmfPainterDriver::TextColour() const {
@@ -140,7 +145,9 @@ void TTmfPainterDriver::DrawTextAt(const QPointF& at, int angle, const QString& 
         // text. Only the pen's colour counts for text: a pen of that colour is kept as it is.
         if (FPainter.pen().color() != TextColour() || FPainter.pen().style() == Qt::NoPen)
             FPainter.setPen(TextColour());
-        FPainter.setFont(font);
+        // Setting a font makes the painter resolve it again: only a font that differs is set.
+        if (FPainter.font() != font)
+            FPainter.setFont(font);
         FPainter.drawText(at, txt);
         AddTextRegion(at, angle, txt);
         return;

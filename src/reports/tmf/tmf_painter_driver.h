@@ -135,6 +135,9 @@ private:
     QFont fcurrentfont;
     bool FHasFont = false;
     double FFontSize = 10.0;
+    // The device font of the current font, made again when the font or the resolution changes.
+    mutable QFont FDeviceFont;
+    mutable double FDeviceFontDpi = 0;
     std::optional<QTransform> fcurrenttransform;
     bool FHasClipPath = false;
     bool fusevarcolor = false;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace qv {
 
@@ -216,6 +217,7 @@ void TTmfParser::parse(const QStringList& lines) {
             continue;
         const TOpcode& op = **it;
         auto record = std::make_shared<TTmfRecord>(op.type);
+        record->fcmdargs.reserve(std::strlen(op.kinds));
         bool drop = false;
         for (const char* k = op.kinds; *k; ++k) {
             switch (static_cast<K>(*k)) {
