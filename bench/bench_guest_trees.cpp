@@ -41,8 +41,8 @@ void FillEvent(qv::TQVMainForm& form) {
                                          "Ines", "Jonas", "Karla", "Luca", "Mara", "Nils", "Olga", "Paul"};
     static const char* const kLast[] = {"Becker", "Schulz", "Hoffmann", "Wagner", "Müller", "Novak", "Rossi",
                                         "Dubois", "Jansen", "Svensson", "Kowalski", "García", "Keller", "Conti"};
-    qv::TQV_Event* event = form.EventData();
-    form.FLoading = true; // one rebuild at the end, not one per guest
+    qv::TQV_Event* event = form.Hub()->EventData();
+    form.Hub()->FLoading = true; // one rebuild at the end, not one per guest
     std::vector<qv::TQV_GuestGroup*> groups;
     for (int g = 0; g < kGroups; ++g) {
         qv::TQV_GuestGroup* group = event->GroupList()->AddGroup(qv::TQV_GuestGroup::CreateEmpty(event));
@@ -62,11 +62,11 @@ void FillEvent(qv::TQVMainForm& form) {
         guest->UpdateGuestName();
         if (i % 4 == 0) guest->SetGuestState(qv::csConfirmed);
     }
-    form.FLoading = false;
+    form.Hub()->FLoading = false;
 }
 
 void BM_GuestTreeBuild(benchmark::State& state) {
-    qv::TGuestTreeviewFrame* tree = gForm->GuestTreeForm()->GuestTreeviewFrame();
+    qv::TGuestTreeviewFrame* tree = gForm->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
     for (auto _ : state) {
         tree->Rebuild();
         benchmark::DoNotOptimize(tree->Model()->NodeCount());
@@ -79,7 +79,7 @@ BENCHMARK(BM_GuestTreeBuild)->Unit(benchmark::kMillisecond);
 int ColumnOf(int64_t which) {
     if (which == 0) return 0;
     const QString field = which == 1 ? QStringLiteral("EVENTROLE") : QStringLiteral("CITY");
-    const auto& columns = gForm->GuestTreeForm()->GuestTreeviewFrame()->ColumnList();
+    const auto& columns = gForm->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->ColumnList();
     for (int c = 0; c < columns.size(); ++c)
         if (columns[c].first.compare(field, Qt::CaseInsensitive) == 0) return c;
     std::fprintf(stderr, "the guest tree has no column %s\n", qPrintable(field));
@@ -99,7 +99,7 @@ int PreviousColumn(const benchmark::State& state) {
 // Sorting the built tree by a column, as a click on its header does, after a sort by another
 // column (not measured).
 void BM_GuestTreeSort(benchmark::State& state) {
-    qv::TGuestTreeviewFrame* tree = gForm->GuestTreeForm()->GuestTreeviewFrame();
+    qv::TGuestTreeviewFrame* tree = gForm->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
     tree->Rebuild();
     const int column = SortColumn(state), previous = PreviousColumn(state);
     int order = 0;
@@ -148,7 +148,7 @@ void FillPlain(QStandardItemModel& model, QStandardItem* parent, const std::vect
 // A plain item model with the tree's texts, in a tree view of the guest tree's size.
 struct TPlainTree {
     TPlainTree() {
-        qv::TGuestTreeviewFrame* tree = gForm->GuestTreeForm()->GuestTreeviewFrame();
+        qv::TGuestTreeviewFrame* tree = gForm->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
         tree->Rebuild();
         Rows = TreeTexts(*tree->Model(), QModelIndex());
         Columns = tree->Model()->columnCount(QModelIndex());
@@ -192,8 +192,8 @@ void BM_PlainModelSort(benchmark::State& state) {
 BENCHMARK(BM_PlainModelSort)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_GuestTreeFilter(benchmark::State& state) {
-    qv::TGuestTreeviewFrame* tree = gForm->GuestTreeForm()->GuestTreeviewFrame();
-    qv::TQV_Filter* confirmed = gForm->FilterSet()->GetFilter(QStringLiteral("PERSONFILTER_CONFIRMED"));
+    qv::TGuestTreeviewFrame* tree = gForm->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
+    qv::TQV_Filter* confirmed = gForm->Hub()->FilterSet()->GetFilter(QStringLiteral("PERSONFILTER_CONFIRMED"));
     for (auto _ : state) {
         tree->ApplyFilter(confirmed);
         tree->ApplyFilter(nullptr);
@@ -202,8 +202,8 @@ void BM_GuestTreeFilter(benchmark::State& state) {
 BENCHMARK(BM_GuestTreeFilter)->Unit(benchmark::kMillisecond);
 
 void BM_GuestTreeBuildAndFilter(benchmark::State& state) {
-    qv::TGuestTreeviewFrame* tree = gForm->GuestTreeForm()->GuestTreeviewFrame();
-    qv::TQV_Filter* confirmed = gForm->FilterSet()->GetFilter(QStringLiteral("PERSONFILTER_CONFIRMED"));
+    qv::TGuestTreeviewFrame* tree = gForm->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame();
+    qv::TQV_Filter* confirmed = gForm->Hub()->FilterSet()->GetFilter(QStringLiteral("PERSONFILTER_CONFIRMED"));
     for (auto _ : state) {
         tree->Rebuild();
         tree->ApplyFilter(confirmed);
