@@ -125,7 +125,7 @@ QByteArray GuestListCsv() {
 class TPlannerDayOne : public ::testing::Test {
 protected:
     TQVMainLayout* Layout() const { return S->Form().Layout(); }
-    TQV_Event* Event() const { return S->Form().EventData(); }
+    TQV_Event* Event() const { return S->Form().Hub()->EventData(); }
     TGuestList* Guests() const { return Event()->GuestList(); }
     // The guest of that first name and surname; fails the test when there is none.
     TQV_Guest* Guest(const QString& first, const QString& surname) const {
@@ -216,7 +216,7 @@ protected:
     static QString SurnameOf(int i) { return QString::fromUtf8(kSurnames[i % 25]); }
     TQV_Guest* ListGuest(int i) const { return Guest(FirstOf(i), SurnameOf(i)); }
 
-    QTreeView* GuestTree() const { return S->Form().GuestTreeForm()->GuestTreeviewFrame()->Tree(); }
+    QTreeView* GuestTree() const { return S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree(); }
     // The row of the guest tree that shows the guest (the name in any of its columns).
     QModelIndex TreeRow(const QString& first, const QString& surname) const {
         QAbstractItemModel* model = GuestTree()->model();
@@ -243,7 +243,7 @@ protected:
         if (twice) QTest::mouseDClick(tree->viewport(), Qt::LeftButton, mods, at);
         TPlannerSession::Settle();
     }
-    QWidget* GuestFormPage() const { return S->Form().GuestForm(); }
+    QWidget* GuestFormPage() const { return S->Form().GuestWindows()->GuestForm(); }
     // Brings a page of the guest form forward by a click on its tab.
     void GuestFormTab(const QString& caption) {
         for (QTabBar* bar : GuestFormPage()->findChildren<QTabBar*>())
@@ -303,7 +303,7 @@ protected:
         // drag carries what the tree's own drag start makes of the selection; the drag over and
         // the drop reach the tree as the platform's drag delivers them.
         for (int i = 10; i < 20; ++i) ClickGuest(i, i == 10 ? Qt::NoModifier : Qt::ControlModifier);
-        std::unique_ptr<TGuestDragObject> drag = S->Form().GuestTreeForm()->GuestTreeviewFrame()->MakeDragObject();
+        std::unique_ptr<TGuestDragObject> drag = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->MakeDragObject();
         ASSERT_NE(drag, nullptr);
         const QModelIndex target = TreeRow(QStringLiteral("Family of the bride"), QStringLiteral("Family"));
         if (target.isValid()) {
@@ -378,7 +378,7 @@ protected:
         QStringList before;
         for (qint32 i = 0; i < Guests()->Count(); ++i) before << Guests()->GetGuest(i)->GuestName();
         ASSERT_TRUE(S->Menu({"View", "Quick Entry"}));
-        TQuickEntryForm* entry = S->Form().QuickEntryForm();
+        TQuickEntryForm* entry = S->Form().GuestWindows()->QuickEntryForm();
         ASSERT_NE(entry, nullptr);
         TQVStringGrid* grid = entry->Grid();
         test::ClickQuickEntryNewRow(S->Form(), *entry);
@@ -400,7 +400,7 @@ protected:
 
     // The room view of the page in front.
     TQV_ViewControl* RoomView() const {
-        for (TTableView* pane : S->Form().TableViews())
+        for (TTableView* pane : S->Form().RoomPanes()->TableViews())
             if (pane->isVisible()) return pane->View();
         return nullptr;
     }
@@ -485,7 +485,7 @@ protected:
         ASSERT_NE(view, nullptr);
         Room = view->ObjTree();
         // The whole room in sight: 50 % in the zoom list of the room's toolbar.
-        for (QComboBox* zoom : S->Form().TableViews().constFirst()->window()->findChildren<QComboBox*>())
+        for (QComboBox* zoom : S->Form().RoomPanes()->TableViews().constFirst()->window()->findChildren<QComboBox*>())
             if (zoom->isVisible() && zoom->currentText() == QStringLiteral("100%")) {
                 int half = -1; // the list writes its entries right-aligned with spaces
                 for (int i = 0; i < zoom->count(); ++i)
@@ -562,7 +562,7 @@ protected:
             GuestTree()->scrollTo(row);
             QTest::mouseClick(GuestTree()->viewport(), Qt::LeftButton, {}, GuestTree()->visualRect(row).center());
             TPlannerSession::Settle();
-            std::unique_ptr<TGuestDragObject> drag = S->Form().GuestTreeForm()->GuestTreeviewFrame()->MakeDragObject();
+            std::unique_ptr<TGuestDragObject> drag = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->MakeDragObject();
             ASSERT_NE(drag, nullptr);
             TQV_Seat* seat = tables[i + 1]->GetSeat(0);
             EXPECT_TRUE(DropOn(view, *drag, OnScreen(view, seat), kGuestDragActions)) << i;
@@ -1033,10 +1033,10 @@ protected:
     // A guest typed into the Quick Entry window's empty row in the German program.
     void TypeLateGuestInGerman(const QString& first, const QString& surname) {
         const qint32 count = Guests()->Count();
-        TQuickEntryForm* entry = S->Form().QuickEntryForm();
+        TQuickEntryForm* entry = S->Form().GuestWindows()->QuickEntryForm();
         if (!entry || !entry->Grid()->isVisible()) {
             ASSERT_TRUE(S->Menu({"Ansicht", "Schnellerfassung"}));
-            entry = S->Form().QuickEntryForm();
+            entry = S->Form().GuestWindows()->QuickEntryForm();
         }
         ASSERT_NE(entry, nullptr);
         TQVStringGrid* grid = entry->Grid();

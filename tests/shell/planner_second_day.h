@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(TPlannerSession::ChooseIndex(picture, picture->count() > 2 ? 2 : picture->count() - 1));
         TPlannerSession::Click(manager, QStringLiteral("Apply"));
         TPlannerSession::Settle();
-        TQV_Role* role = S->Form().RoleConfig()->RoleList()->FindRoleByName(kOwnRole);
+        TQV_Role* role = S->Form().Hub()->RoleConfig()->RoleList()->FindRoleByName(kOwnRole);
         ASSERT_NE(role, nullptr) << "the Role Manager made no role " << kOwnRole.toStdString();
         OwnRoleID = role->RoleId();
         ASSERT_GT(OwnRoleID, 0);
@@ -333,12 +333,12 @@ protected:
         QTest::mouseClick(GuestTree()->viewport(), Qt::LeftButton, {}, GuestTree()->visualRect(arow).center());
         QTest::mouseDClick(GuestTree()->viewport(), Qt::LeftButton, {}, GuestTree()->visualRect(arow).center());
         TPlannerSession::Settle();
-        ASSERT_EQ(S->Form().GuestForm()->Guest(), astrid);
+        ASSERT_EQ(S->Form().GuestWindows()->GuestForm()->Guest(), astrid);
         GuestFormTab(QStringLiteral("Beziehungen"));
         auto* grid = GuestFormPage()->findChild<TRelationsGrid*>(QStringLiteral("GUESTLINKS"));
         ASSERT_TRUE(grid && grid->isVisible() && !grid->Rows().isEmpty()) << "the Relations page shows no rows";
-        if (!S->Form().GuestForm()->FormEnabled()) TPlannerSession::Click(GuestFormPage(), QStringLiteral("Bearbeiten"));
-        ASSERT_TRUE(S->Form().GuestForm()->FormEnabled()) << "Astrid's form is not open for editing";
+        if (!S->Form().GuestWindows()->GuestForm()->FormEnabled()) TPlannerSession::Click(GuestFormPage(), QStringLiteral("Bearbeiten"));
+        ASSERT_TRUE(S->Form().GuestWindows()->GuestForm()->FormEnabled()) << "Astrid's form is not open for editing";
 
         const QModelIndex nrow = TreeRow(QStringLiteral("Nils"), QStringLiteral("Ødegaard"));
         ASSERT_TRUE(nrow.isValid());
@@ -347,10 +347,10 @@ protected:
         const QPoint away = from + QPoint(0, 3 * QApplication::startDragDistance());
         QTest::mousePress(GuestTree()->viewport(), Qt::LeftButton, {}, from);
         QTest::mouseMove(GuestTree()->viewport(), away);
-        EXPECT_EQ(S->Form().GuestForm()->Guest(), astrid) << "pressing on Nils replaced the guest being edited";
+        EXPECT_EQ(S->Form().GuestWindows()->GuestForm()->Guest(), astrid) << "pressing on Nils replaced the guest being edited";
         // The drop onto the page with what the tree's drag carries, as the platform's drag
         // delivers it to the widget under the mouse.
-        std::unique_ptr<TGuestDragObject> drag = S->Form().GuestTreeForm()->GuestTreeviewFrame()->MakeDragObject();
+        std::unique_ptr<TGuestDragObject> drag = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->MakeDragObject();
         ASSERT_NE(drag, nullptr);
         QWidget* target = grid->Rows().last()->GuestCombo();
         const QPoint at = target->mapTo(grid, target->rect().center());
