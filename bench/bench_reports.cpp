@@ -124,11 +124,8 @@ void BM_SeatingListLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_SeatingListLayout)->Unit(benchmark::kMillisecond);
 
-// range(0): the number of guests.
-void BM_SeatingListPdf(benchmark::State& state) {
-    TQV_Event event;
-    test::FakeEventServices services(&event);
-    FillGuests(event, static_cast<int>(state.range(0)));
+// The seating list of the current event laid out and written to a PDF file, once per round.
+void MeasureSeatingListPdf(benchmark::State& state, const char* name) {
     TQV_Report report(QUuid::createUuid(), QStringLiteral("bench.xml"), QStringLiteral("Bench"));
     auto doc = SeatingListDocument(report);
     QTemporaryDir dir;
@@ -145,7 +142,15 @@ void BM_SeatingListPdf(benchmark::State& state) {
     }
     state.counters["pages"] = pages;
     state.counters["KiB"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;
-    KeepPdf(__func__, file);
+    KeepPdf(name, file);
+}
+
+// range(0): the number of guests.
+void BM_SeatingListPdf(benchmark::State& state) {
+    TQV_Event event;
+    test::FakeEventServices services(&event);
+    FillGuests(event, static_cast<int>(state.range(0)));
+    MeasureSeatingListPdf(state, __func__);
 }
 BENCHMARK(BM_SeatingListPdf)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -237,23 +242,7 @@ test::LargeEventShape FullGuestEvent() {
 
 void BM_SeatingListPdfFullGuests(benchmark::State& state) {
     test::LargeEventScope scope(FullGuestEvent());
-    TQV_Report report(QUuid::createUuid(), QStringLiteral("bench.xml"), QStringLiteral("Bench"));
-    auto doc = SeatingListDocument(report);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("list.pdf"));
-    int pages = 0;
-    for (auto _ : state) {
-        TLayoutEngine engine;
-        doc->Execute(engine);
-        const QStringList description = engine.Execute();
-        pages = static_cast<int>(description.count(QStringLiteral("NP")));
-        const QString error = OutputToPDF(description, file);
-        if (!error.isEmpty())
-            state.SkipWithError(error.toStdString().c_str());
-    }
-    state.counters["pages"] = pages;
-    state.counters["KiB"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;
-    KeepPdf(__func__, file);
+    MeasureSeatingListPdf(state, __func__);
 }
 BENCHMARK(BM_SeatingListPdfFullGuests)->Unit(benchmark::kMillisecond);
 

@@ -653,29 +653,7 @@ void TSeatDistanceMatrix::Distances4(int i, const int* seats, float* out) const
         return;
     }
     // The steps of Computed, lane by lane.
-    const TPlace& a = FPlaces[size_t(i)];
-    TSeaterV4 bx;
-    TSeaterV4 by;
-    TSeaterV4 groups;
-    TSeaterM4 same;
-    TSeaterM4 both;
-    for (int k = 0; k < 4; ++k) {
-        const TPlace& b = FPlaces[size_t(seats[k])];
-        bx[k] = b.X;
-        by[k] = b.Y;
-        same[k] = a.Group == b.Group ? -1 : 0;
-        both[k] = a.Group >= 0 && b.Group >= 0 ? -1 : 0;
-        groups[k] = a.Group != b.Group && a.Group >= 0 && b.Group >= 0
-                        ? FGroupDistance[size_t(a.Group) * FGroupCount + size_t(b.Group)]
-                        : 0.0f;
-    }
-    const TSeaterV4 dx = a.X - bx;
-    const TSeaterV4 dy = a.Y - by;
-    const TSeaterV4 d = SeaterSqrt4(dx * dx + dy * dy);
-    const TSeaterV4 joined = 1000.0f * groups + d;
-    const TSeaterV4 result =
-        SeaterSelect(same, d, SeaterSelect(both, joined, TSeaterV4{} + 100000.0f)) / 60.0f;
-    std::memcpy(out, &result, sizeof result);
+    Distances4From(&i, 1, seats, out);
 }
 
 void TSeatDistanceMatrix::Distances4From(const int* from, int count, const int* seats,
@@ -686,7 +664,7 @@ void TSeatDistanceMatrix::Distances4From(const int* from, int count, const int* 
             Distances4(from[l], seats, out + 4 * l);
         return;
     }
-    // The steps of Distances4, with the four seats' places gathered once.
+    // The steps of Computed, four seats in lanes, their places gathered once for every row.
     TSeaterV4 bx;
     TSeaterV4 by;
     int bg[4];
