@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QContextMenuEvent>
 #include <QMenu>
 #include <QTest>
 
@@ -104,6 +105,27 @@ protected:
         ASSERT_GE(row, 0);
         const QRect rect = view->visualRect(view->model()->index(row, 0));
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+    // Opens the account as the administrator does: Edit in the context menu of its row.
+    void EditFromContextMenu(TQV_User* user) {
+        Select(user);
+        if (::testing::Test::HasFatalFailure()) return;
+        TQVVirtualStringTree* view = Tree()->UserListTreeView();
+        const QPoint pos = view->visualRect(view->model()->index(Tree()->FindTreeNode(user), 0)).center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, pos, view->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(view->viewport(), &event);
+        QMenu* menu = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&menu] {
+            menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            return menu != nullptr && menu->isVisible();
+        })) << "the user list opens no context menu";
+        QAction* edit = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->objectName() == QLatin1String("EDIT_USER")) edit = a;
+        ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(edit->isEnabled());
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(edit).center());
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }));
     }
 
     TLoopbackClient Client;
@@ -240,8 +262,8 @@ TEST_F(UserManager, StartModeIsPickedOnTheAccountPage) {
     QCoreApplication::processEvents();
     TdynamicFrame* form = Manager()->UserDataFrame();
     const auto pick = [&](Qt::Key key) {
-        Select(eva);
-        Manager()->UserTreeFrame()->FindAction("EDIT_USER")->trigger();
+        EditFromContextMenu(eva);
+        if (::testing::Test::HasFatalFailure()) return;
         ASSERT_TRUE(form->GetFormEnabled());
         TFormField* field = form->GetField("Startmode");
         ASSERT_NE(field, nullptr);
@@ -271,8 +293,8 @@ TEST_F(UserManager, ReviewPictures) {
         Manager()->UpdateFormUIL();
         Manager()->show();
         QCoreApplication::processEvents();
-        Select(eva);
-        Manager()->UserTreeFrame()->FindAction("EDIT_USER")->trigger();
+        EditFromContextMenu(eva);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(Manager()->UserDataFrame()->GetFormEnabled());
         QCoreApplication::processEvents();
         EXPECT_TRUE(Manager()->grab().save(QStringLiteral("%1/user_manager_%2.png").arg(test::ArtifactDir(), lang)));
