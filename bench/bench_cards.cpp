@@ -45,51 +45,9 @@ void KeepPdf(const char* benchmark, const QString& file) {
     QFile::copy(file, target);
 }
 
-void BM_PlaceCardsPdf(benchmark::State& state) {
-    TQV_Event event;
-    test::FakeEventServices services(&event);
-    static const char* const firsts[] = {"Jürgen", "Anna", "Zoë", "Marek", "Élodie", "Tom", "Ines"};
-    for (int i = 0; i < 500; ++i) {
-        auto g = std::make_unique<TQV_Guest>(&event, nullptr);
-        g->FGuestData->SetField(QStringLiteral("FIRSTNAME"), QString::fromUtf8(firsts[i % 7]));
-        g->FGuestData->SetField(QStringLiteral("SURNAME"), QStringLiteral("Groß %1").arg(i));
-        g->FGuestData->SetField(QStringLiteral("TABLEID"), QStringLiteral("T%1").arg(i / 10 + 1));
-        event.GuestList()->AddGuest(std::move(g));
-    }
-    TQVCardStore cards;
-    cards.ScanForCards(GetCardTemplatePath(QString()), QString(), nullptr, QString(), nullptr);
-    TQV_Report report(QUuid::createUuid(), QStringLiteral("bench.xml"), QStringLiteral("Bench"));
-    auto doc = TQV_Document::FromText(&report, QStringLiteral(
-        "<QV_REPORT><PAGEFORMAT layout=\"Place card\"/><PLACECARDS layout=\"Place card\" drawframe=\"true\"/></QV_REPORT>"),
-        QStringLiteral("bench.xml"));
-    doc->SetCardFormats(&cards);
-    QTemporaryDir dir;
-    for (auto _ : state) {
-        TLayoutEngine engine;
-        doc->Execute(engine);
-        const QStringList tmf = engine.Execute();
-        if (tmf.count(QStringLiteral("NP")) != 50) state.SkipWithError("not 50 sheets");
-        const QString error = OutputToPDF(tmf, dir.filePath(QStringLiteral("cards.pdf")));
-        if (!error.isEmpty()) state.SkipWithError(error.toStdString().c_str());
-    }
-}
-BENCHMARK(BM_PlaceCardsPdf)->Unit(benchmark::kMillisecond);
-
-// 500 guests of 23 fields, in 50 groups, seated at 50 tables.
-test::LargeEventShape CardGuests() {
-    test::LargeEventShape shape;
-    shape.Guests = 500;
-    shape.Groups = 50;
-    shape.Relations = 1000;
-    shape.Rooms = 1;
-    shape.TablesPerRoom = 50;
-    shape.Seated = 500;
-    shape.FullGuests = true;
-    return shape;
-}
-
-void BM_PlaceCardsPdfFullGuests(benchmark::State& state) {
-    test::LargeEventScope scope(CardGuests());
+// The place cards of the current event (500 guests at 50 tables) laid out on their sheets and
+// written to a PDF file, once per round.
+void MeasurePlaceCardsPdf(benchmark::State& state, const char* name) {
     TQVCardStore cards;
     cards.ScanForCards(GetCardTemplatePath(QString()), QString(), nullptr, QString(), nullptr);
     TQV_Report report(QUuid::createUuid(), QStringLiteral("bench.xml"), QStringLiteral("Bench"));
@@ -108,7 +66,40 @@ void BM_PlaceCardsPdfFullGuests(benchmark::State& state) {
         if (!error.isEmpty()) state.SkipWithError(error.toStdString().c_str());
     }
     state.counters["KiB"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;
-    KeepPdf(__func__, file);
+    KeepPdf(name, file);
+}
+
+void BM_PlaceCardsPdf(benchmark::State& state) {
+    TQV_Event event;
+    test::FakeEventServices services(&event);
+    static const char* const firsts[] = {"Jürgen", "Anna", "Zoë", "Marek", "Élodie", "Tom", "Ines"};
+    for (int i = 0; i < 500; ++i) {
+        auto g = std::make_unique<TQV_Guest>(&event, nullptr);
+        g->FGuestData->SetField(QStringLiteral("FIRSTNAME"), QString::fromUtf8(firsts[i % 7]));
+        g->FGuestData->SetField(QStringLiteral("SURNAME"), QStringLiteral("Groß %1").arg(i));
+        g->FGuestData->SetField(QStringLiteral("TABLEID"), QStringLiteral("T%1").arg(i / 10 + 1));
+        event.GuestList()->AddGuest(std::move(g));
+    }
+    MeasurePlaceCardsPdf(state, __func__);
+}
+BENCHMARK(BM_PlaceCardsPdf)->Unit(benchmark::kMillisecond);
+
+// 500 guests of 23 fields, in 50 groups, seated at 50 tables.
+test::LargeEventShape CardGuests() {
+    test::LargeEventShape shape;
+    shape.Guests = 500;
+    shape.Groups = 50;
+    shape.Relations = 1000;
+    shape.Rooms = 1;
+    shape.TablesPerRoom = 50;
+    shape.Seated = 500;
+    shape.FullGuests = true;
+    return shape;
+}
+
+void BM_PlaceCardsPdfFullGuests(benchmark::State& state) {
+    test::LargeEventScope scope(CardGuests());
+    MeasurePlaceCardsPdf(state, __func__);
 }
 BENCHMARK(BM_PlaceCardsPdfFullGuests)->Unit(benchmark::kMillisecond);
 
