@@ -17,13 +17,14 @@ using namespace qv::test;
 
 namespace {
 
-// Holds the window's thread for a while without turning its event loop, as a command's own
-// breath may between two of its steps.
-void HoldThreadTwoMs(void*)
+// Holds the window's thread for a whole slice without turning its event loop, as a command's
+// own breath may between two of its steps. However slow the machine, every guest then ends a
+// slice, so the loop must turn after each.
+void HoldThreadForASlice(void*)
 {
     QElapsedTimer held;
     held.start();
-    while (held.elapsed() < 2) {
+    while (held.elapsed() < TScoreBreath::kSliceMs) {
     }
 }
 
@@ -53,17 +54,13 @@ TEST(GuestScores, TheUpdateInsideACommandTurnsTheEventLoopAndKeepsTheScores)
     ticker.setInterval(0);
     QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
     ticker.start();
-    QElapsedTimer clock;
-    clock.start();
     {
-        const TScoreBreath breath(HoldThreadTwoMs, nullptr);
+        const TScoreBreath breath(HoldThreadForASlice, nullptr);
         PlanShell().UpdateGuestScores();
     }
-    const qint64 took = clock.elapsed();
     ticker.stop();
-    // 24 guests of 2 ms each: the loop turned about once a slice, not only at the end.
-    EXPECT_GE(took, 48);
-    EXPECT_GE(turns, int(took / TScoreBreath::kSliceMs) / 2) << took << " ms";
+    // The loop turned after every guest, not only at the end.
+    EXPECT_GE(turns, int(s.Guests.size())) << s.Guests.size() << " guests";
     for (size_t i = 0; i < s.Guests.size(); ++i)
         EXPECT_EQ(std::memcmp(&plain[i], &s.Guests[i]->FGuestScore, sizeof(float)), 0)
             << i << ": " << plain[i] << " " << s.Guests[i]->FGuestScore;
