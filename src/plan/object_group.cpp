@@ -1,6 +1,7 @@
 #include "plan/object_group.h"
 
 #include "eventdata/event.h"
+#include "eventdata/field_list.h"
 #include "eventdata/guest_relation.h"
 #include "eventdata/room_seating.h"
 #include "foundation/checked.h"
@@ -520,10 +521,14 @@ struct TGuestLabelLayout {
     // The names of a full name label, read at the guest record's stamp, and their length as
     // the label has them.
     quint64 NameStamp = 0;
+    // The newest record stamp of the program when the names were last confirmed: while no
+    // record anywhere changed, the guest's own stamp need not be read.
+    quint64 NameCheckedAt = ~quint64(0);
     QString NameFirst, NameLast;
     qsizetype NameLength = 0;
     // The text of a custom label, made at the guest record's stamp.
     quint64 CustomStamp = 0;
+    quint64 CustomCheckedAt = ~quint64(0);
     QString CustomText;
     // The text the drawing shows, with the names it was made of (full name labels).
     QString DrawText;
@@ -542,19 +547,20 @@ std::unordered_map<const TQV_Guest*, TGuestLabelLayout>& GuestLabelLayouts() {
 }
 
 // A room's seats with a guest, in the order of the room's chairs, as the last frame found them:
-// the guests and their label entries hold while the room has the same chairs with the same
-// GUIDs and the seating shows the same revision (a guest is sought by its seat's GUID). A frame
-// then reads no seating and no guest record for seats whose labels and lines stay out of view.
+// the guests and their label entries hold while no child list anywhere changed (the tree
+// revision) and the seating shows the same revision. A frame then neither walks the room's
+// chairs nor reads the seating, and reads no guest record for seats whose labels and lines stay
+// out of view.
 struct TRoomSeatIndex {
     struct TSeated {
         TQV_Seat* Seat;
         TQV_Guest* Guest;
         TGuestLabelLayout* Layout;
     };
-    QList<TQV_Object*> Chairs;
-    std::vector<QUuid> ChairGuids;
+    quint64 TreeRevision = 0;
     const TRoomSeating* Seating = nullptr;
     quint64 Revision = 0;
+    bool Known = false;
     std::vector<TSeated> Seated;
 };
 
@@ -567,25 +573,20 @@ std::unordered_map<const TQV_Object*, TRoomSeatIndex>& RoomSeatIndexes() {
 const std::vector<TRoomSeatIndex::TSeated>& SeatedGuests(TQV_Object* obj) {
     obj->CalcCenterPoints();
     TRoomSeatIndex& index = RoomSeatIndexes()[obj];
+    const TRoomSeating* seating = CurrentRoomSeating();
+    const quint64 tree = TQV_Object::TreeRevision();
+    if (seating != nullptr && index.Known && index.Seating == seating &&
+        index.Revision == seating->Revision() && index.TreeRevision == tree)
+        return index.Seated;
     static QList<TQV_Object*> chairs;
     chairs.clear();
     obj->SelectObjects({qvChair}, chairs);
-    const TRoomSeating* seating = CurrentRoomSeating();
-    // Compared element by element: QList's own comparison hands memcmp the null data of a list
-    // that never held anything, which is undefined even for no bytes.
-    bool same = seating != nullptr && index.Seating == seating &&
-                index.Revision == seating->Revision() && chairs.size() == index.Chairs.size() &&
-                std::equal(chairs.cbegin(), chairs.cend(), index.Chairs.cbegin());
-    for (qsizetype i = 0; same && i < chairs.size(); ++i)
-        same = chairs[i]->EGUID() == index.ChairGuids[size_t(i)];
-    if (same) return index.Seated;
-    index.Chairs = chairs;
-    index.ChairGuids.clear();
     index.Seated.clear();
     index.Seating = seating;
     index.Revision = seating ? seating->Revision() : 0;
+    index.TreeRevision = tree;
+    index.Known = true;
     for (TQV_Object* o : chairs) {
-        index.ChairGuids.push_back(o->EGUID());
         auto* seat = dynamic_cast<TQV_Seat*>(o);
         if (!seat) continue;
         if (TQV_Guest* guest = seat->GetGuest())
@@ -625,12 +626,13 @@ QRectF GuestLabelReach(qsizetype characters, const QPointF& labelpt, qreal lineS
 }
 
 // The label text the drawing shows for the guest. A full name label's names are read only when
-// the guest's record changed since the last frame, and the label is put together only when it
+// the guest's record changed since the last frame (its stamp is read only when some record
+// changed: records is TFieldList::LastStamp of this frame), and the label is put together only when it
 // may reach into clip and its names changed: the text is kept with the names it was made of
 // (the stored strings themselves, so that an unchanged name is recognised without comparing
 // its characters). Empty when the label is left out.
 QString GuestLabelTextForDrawing(const TQV_Guest& guest, TViewOptions vo, const QRectF* clip,
-                                 const QPointF& labelpt, qreal lineSpacing,
+                                 const QPointF& labelpt, qreal lineSpacing, quint64 records,
                                  TGuestLabelLayout& l) {
     // No label is wider than the maximum label width, whatever its text: one beside the clip
     // is left out before its text is looked at.
@@ -643,21 +645,27 @@ QString GuestLabelTextForDrawing(const TQV_Guest& guest, TViewOptions vo, const 
             return GuestLabelText(guest, vo, true);
         // A custom label made of the guest's record alone: made again only when the record
         // changed, and left out before anything else when it cannot reach into clip.
-        const quint64 stamp = guest.RecordStamp();
-        if (l.CustomStamp != stamp) {
-            l.CustomText = guest.GetGuestDataCustom();
-            l.CustomStamp = stamp;
+        if (l.CustomCheckedAt != records) {
+            const quint64 stamp = guest.RecordStamp();
+            if (l.CustomStamp != stamp) {
+                l.CustomText = guest.GetGuestDataCustom();
+                l.CustomStamp = stamp;
+            }
+            l.CustomCheckedAt = records;
         }
         if (clip && !GuestLabelReach(l.CustomText.size(), labelpt, lineSpacing).intersects(*clip))
             return QString();
         return l.CustomText;
     }
-    const quint64 stamp = guest.RecordStamp();
-    if (l.NameStamp != stamp) {
-        l.NameFirst = guest.GetGuestNameFirst();
-        l.NameLast = guest.GetGuestNameLast();
-        l.NameLength = l.NameFirst.size() + 2 + l.NameLast.size();
-        l.NameStamp = stamp;
+    if (l.NameCheckedAt != records) {
+        const quint64 stamp = guest.RecordStamp();
+        if (l.NameStamp != stamp) {
+            l.NameFirst = guest.GetGuestNameFirst();
+            l.NameLast = guest.GetGuestNameLast();
+            l.NameLength = l.NameFirst.size() + 2 + l.NameLast.size();
+            l.NameStamp = stamp;
+        }
+        l.NameCheckedAt = records;
     }
     if (clip && !GuestLabelReach(l.NameLength, labelpt, lineSpacing).intersects(*clip))
         return QString();
@@ -930,6 +938,8 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
     const bool marks = TextTooSmallToRead(g, font);
     const QFontMetricsF metrics(font, g.device());
     const QString fontkey = font.key();
+    const qreal lineSpacing = metrics.lineSpacing();
+    const quint64 records = TFieldList::LastStamp();
     for (const TRoomSeatIndex::TSeated& seated : SeatedGuests(obj)) {
         TQV_Seat& seat = *seated.Seat;
         TQV_Guest& guest = *seated.Guest;
@@ -941,9 +951,9 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
         TGPStringFormat format;
         GuestLabelPlacement(seat, P, labelpt, format);
         const QString text = GuestLabelTextForDrawing(guest, viewoptions, clipp, labelpt,
-                                                      metrics.lineSpacing(), entry);
+                                                      lineSpacing, records, entry);
         if (text.isEmpty()) continue;
-        if (clipp && !GuestLabelReach(text.size(), labelpt, metrics.lineSpacing()).intersects(clip))
+        if (clipp && !GuestLabelReach(text.size(), labelpt, lineSpacing).intersects(clip))
             continue;
         const QBrush* brush =
             viewoptions.Contains(voHighContrast) ? GPBlackBrush : GPNameLabelBrush;
