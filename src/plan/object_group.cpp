@@ -556,6 +556,8 @@ struct TRoomSeatIndex {
         TQV_Seat* Seat;
         TQV_Guest* Guest;
         TGuestLabelLayout* Layout;
+        // The seat's GetParentGroup (which holds while the tree is unchanged).
+        TQV_Object* Group;
         // Worked out by each frame: the seat's point in the coordinates the labels are drawn
         // in, and the point and format of its label.
         QPointF P;
@@ -631,7 +633,8 @@ TRoomSeatIndex& SeatedGuests(TQV_Object* obj) {
             block.Begin = index.Seated.size();
             index.Blocks.push_back(block);
         }
-        index.Seated.push_back({seat, guest, &GuestLabelLayouts()[guest], {}, {}, {}});
+        index.Seated.push_back(
+            {seat, guest, &GuestLabelLayouts()[guest], seat->GetParentGroup(), {}, {}, {}});
         index.Blocks.back().End = index.Seated.size();
     }
     return index;
@@ -851,13 +854,13 @@ const TGuestRelationList* RefreshKeptRelations(TQV_Guest& guest, TGuestLabelLayo
     return list;
 }
 
-void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPointF& P,
-                       const TGPPointF& W, TViewOptions vo, const QRectF* clip,
+// group: the seat's GetParentGroup.
+void DrawRelationLines(QPainter& g, TQV_Seat& seat, const TQV_Object* group, TQV_Guest& guest,
+                       const QPointF& P, const TGPPointF& W, TViewOptions vo, const QRectF* clip,
                        TGuestLabelLayout& kept) {
     if (RefreshKeptRelations(guest, kept) == nullptr) return;
     const QList<TGuestRelation*> found = kept.Relations;
     const QList<TGuestRelation*>* relations = &found;
-    TQV_Object* group = seat.GetParentGroup();
     for (qsizetype j = 0; j < relations->size(); ++j) {
         const TGuestRelation* rel = relations->at(j);
         const TPreference pref = rel->GetEPreference();
@@ -984,7 +987,7 @@ bool BlockOutOfClip(TRoomSeatIndex& index, TRoomSeatIndex::TBlock& block, bool l
                 }
                 const TGuestLabelLayout& kept = *seated.Layout;
                 block.MaxRelations = qMax(block.MaxRelations, kept.LinkedSeats.size());
-                const TQV_Object* group = seated.Seat->GetParentGroup();
+                const TQV_Object* group = seated.Group;
                 for (const TQV_Seat* linked : kept.LinkedSeats)
                     if (linked && linked->GetParentGroup() == group && !inBlock(linked)) {
                         block.Local = false;
@@ -1131,7 +1134,8 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
             TQV_Guest& guest = *seated.Guest;
             TGuestLabelLayout& entry = *seated.Layout;
             const QPointF& P = seated.P;
-            if (links) DrawRelationLines(g, seat, guest, P, W, viewoptions, clipp, entry);
+            if (links)
+                DrawRelationLines(g, seat, seated.Group, guest, P, W, viewoptions, clipp, entry);
             if (kind == blkNone) continue;
             const QPointF& labelpt = seated.LabelPt;
             const TGPStringFormat& format = seated.Format;

@@ -177,8 +177,8 @@ TEST_F(GuestLabelsTest, NextFrameShowsRenamesAndChangedRelations) {
 
 // A frame leaves out the tables whose labels and lines cannot reach into its clip, judging by
 // what it kept of their guests. What they draw follows the event all the same: a table below
-// the clip whose guests get names tall enough to reach into it, a relation line from it to the
-// table in the clip, and the table taken out of the room: each next frame is the frame a fresh
+// the clip with a relation line from it to the table in the clip, then without the line but
+// with names tall enough to reach into the clip, then taken out of the room: each next frame is the frame a fresh
 // drawing gives, and differs from the one before.
 TEST_F(GuestLabelsTest, TablesBeyondTheClipFollowRenamesRelationsAndRemoval) {
     EventScope ev;
@@ -221,15 +221,16 @@ TEST_F(GuestLabelsTest, TablesBeyondTheClipFollowRenamesRelationsAndRemoval) {
         before = next;
     };
 
+    ev.Event.GuestRelationList()->SetRelation(far.first(), ann, QStringLiteral("LINK"), 5, false);
+    expectFollows("related");
+
+    ev.Event.GuestRelationList()->RemoveRelation(far.first()->EGUID(), ann->EGUID(), true);
     QString tall;
     for (int i = 0; i < 40; ++i)
         tall += QStringLiteral("Line%1\n").arg(i);
     for (TQV_Guest* g : far)
         g->FGuestData->SetField(QStringLiteral("SURNAME"), tall);
     expectFollows("renamed");
-
-    ev.Event.GuestRelationList()->SetRelation(far.first(), ann, QStringLiteral("LINK"), 5, false);
-    expectFollows("related");
 
     std::unique_ptr<TQV_Object> removed = room.RemoveChild(below);
     ASSERT_TRUE(removed);
