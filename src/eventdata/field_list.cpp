@@ -61,10 +61,17 @@ qsizetype TFieldList::IndexOf(QStringView name) const { return Find(name, NameHa
 
 qsizetype TFieldList::IndexOf(const TFieldKey& key) const { return Find(key.Name(), key.Hash()); }
 
+namespace {
+// One counter for all lists: a list made where a freed one was never shows its stamp.
+std::atomic<quint64> gLastFieldStamp{0};
+} // namespace
+
 quint64 TFieldList::NextStamp() {
-    // One counter for all lists: a list made where a freed one was never shows its stamp.
-    static std::atomic<quint64> next{0};
-    return ++next;
+    return ++gLastFieldStamp;
+}
+
+quint64 TFieldList::LastStamp() {
+    return gLastFieldStamp.load(std::memory_order_relaxed);
 }
 
 void TFieldList::Set(const QString& name, const QString& value) { SetAt(IndexOf(name), name, value); }

@@ -64,6 +64,9 @@ public:
     // stamp, save a copy and its original. For callers that keep what they worked out from
     // the fields.
     quint64 Stamp() const { return FStamp; }
+    // The newest stamp any list was given: while it stays, no list anywhere has changed (a
+    // list's fields change only through its own setters, each of which takes a new stamp).
+    static quint64 LastStamp();
 
     // The hash under which names equal without regard to case fall together.
     static size_t NameHash(QStringView name) noexcept;

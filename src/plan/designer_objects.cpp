@@ -901,6 +901,7 @@ void TQV_TEGroup::SortObjects() {
     if (!FChildren) return;
     for (const auto& c : *FChildren)
         if (auto* group = dynamic_cast<TQV_TEObjectGroup*>(c.get())) group->SortObjects();
+    NoteTreeRevision();
     std::stable_sort(
         FChildren->begin(), FChildren->end(),
         [](const std::unique_ptr<TQV_Object>& a, const std::unique_ptr<TQV_Object>& b) {
@@ -939,6 +940,7 @@ void TQV_TEObjectGroup::SortObjects() {
     };
     for (const auto& c : *FChildren)
         if (auto* group = dynamic_cast<TQV_TEObjectGroup*>(c.get())) group->SortObjects();
+    NoteTreeRevision();
     std::stable_sort(FChildren->begin(), FChildren->end(),
                      [&rank](const std::unique_ptr<TQV_Object>& a,
                              const std::unique_ptr<TQV_Object>& b) { return rank(*a) < rank(*b); });

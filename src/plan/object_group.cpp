@@ -1,6 +1,7 @@
 #include "plan/object_group.h"
 
 #include "eventdata/event.h"
+#include "eventdata/field_list.h"
 #include "eventdata/guest_relation.h"
 #include "eventdata/room_seating.h"
 #include "foundation/checked.h"
@@ -520,10 +521,14 @@ struct TGuestLabelLayout {
     // The names of a full name label, read at the guest record's stamp, and their length as
     // the label has them.
     quint64 NameStamp = 0;
+    // The newest record stamp of the program when the names were last confirmed: while no
+    // record anywhere changed, the guest's own stamp need not be read.
+    quint64 NameCheckedAt = ~quint64(0);
     QString NameFirst, NameLast;
     qsizetype NameLength = 0;
     // The text of a custom label, made at the guest record's stamp.
     quint64 CustomStamp = 0;
+    quint64 CustomCheckedAt = ~quint64(0);
     QString CustomText;
     // The text the drawing shows, with the names it was made of (full name labels).
     QString DrawText;
@@ -542,20 +547,52 @@ std::unordered_map<const TQV_Guest*, TGuestLabelLayout>& GuestLabelLayouts() {
 }
 
 // A room's seats with a guest, in the order of the room's chairs, as the last frame found them:
-// the guests and their label entries hold while the room has the same chairs with the same
-// GUIDs and the seating shows the same revision (a guest is sought by its seat's GUID). A frame
-// then reads no seating and no guest record for seats whose labels and lines stay out of view.
+// the guests and their label entries hold while no child list anywhere changed (the tree
+// revision) and the seating shows the same revision. A frame then neither walks the room's
+// chairs nor reads the seating, and reads no guest record for seats whose labels and lines stay
+// out of view.
 struct TRoomSeatIndex {
     struct TSeated {
         TQV_Seat* Seat;
         TQV_Guest* Guest;
         TGuestLabelLayout* Layout;
+        // The seat's GetParentGroup (which holds while the tree is unchanged).
+        TQV_Object* Group;
+        // Worked out by each frame: the seat's point in the coordinates the labels are drawn
+        // in, and the point and format of its label.
+        QPointF P;
+        QPointF LabelPt;
+        TGPStringFormat Format;
     };
-    QList<TQV_Object*> Chairs;
-    std::vector<QUuid> ChairGuids;
+    // The seated seats below one child of the room, consecutive in Seated. A frame works out
+    // the points of a child's seats right after the child's world points (while they are at
+    // hand), and leaves out a child whose labels and lines cannot reach into the clip without
+    // touching its seats or guests again.
+    struct TBlock {
+        TQV_Object* Child = nullptr;
+        size_t Begin = 0, End = 0;
+        // This frame: the bounds of the seats' points and of their label points.
+        QRectF Points, LabelPoints;
+        // The most characters of a label of the block's guests, for the label kind and the
+        // newest record stamp they were read at.
+        int LengthKind = -1;
+        quint64 LengthAt = ~quint64(0);
+        qsizetype MaxLength = 0;
+        // Whether every relation line of the block's guests ends at a seat of the block (or is
+        // a stub beside its seat, or not drawn), and the most relations of one guest; for the
+        // relation list at its revision.
+        const TGuestRelationList* RelationList = nullptr;
+        quint64 RelationRevision = 0;
+        bool RelationsKnown = false;
+        bool Local = false;
+        qsizetype MaxRelations = 0;
+    };
+    quint64 TreeRevision = 0;
     const TRoomSeating* Seating = nullptr;
     quint64 Revision = 0;
+    bool Known = false;
     std::vector<TSeated> Seated;
+    std::vector<TBlock> Blocks;
 };
 
 std::unordered_map<const TQV_Object*, TRoomSeatIndex>& RoomSeatIndexes() {
@@ -563,35 +600,44 @@ std::unordered_map<const TQV_Object*, TRoomSeatIndex>& RoomSeatIndexes() {
     return indexes;
 }
 
-// The seated seats below obj for this frame, the world points worked out.
-const std::vector<TRoomSeatIndex::TSeated>& SeatedGuests(TQV_Object* obj) {
-    obj->CalcCenterPoints();
+// The seated seats below obj, as the room is now (the world points not worked out).
+TRoomSeatIndex& SeatedGuests(TQV_Object* obj) {
     TRoomSeatIndex& index = RoomSeatIndexes()[obj];
+    const TRoomSeating* seating = CurrentRoomSeating();
+    const quint64 tree = TQV_Object::TreeRevision();
+    if (seating != nullptr && index.Known && index.Seating == seating &&
+        index.Revision == seating->Revision() && index.TreeRevision == tree)
+        return index;
     static QList<TQV_Object*> chairs;
     chairs.clear();
     obj->SelectObjects({qvChair}, chairs);
-    const TRoomSeating* seating = CurrentRoomSeating();
-    // Compared element by element: QList's own comparison hands memcmp the null data of a list
-    // that never held anything, which is undefined even for no bytes.
-    bool same = seating != nullptr && index.Seating == seating &&
-                index.Revision == seating->Revision() && chairs.size() == index.Chairs.size() &&
-                std::equal(chairs.cbegin(), chairs.cend(), index.Chairs.cbegin());
-    for (qsizetype i = 0; same && i < chairs.size(); ++i)
-        same = chairs[i]->EGUID() == index.ChairGuids[size_t(i)];
-    if (same) return index.Seated;
-    index.Chairs = chairs;
-    index.ChairGuids.clear();
     index.Seated.clear();
+    index.Blocks.clear();
     index.Seating = seating;
     index.Revision = seating ? seating->Revision() : 0;
+    index.TreeRevision = tree;
+    index.Known = true;
     for (TQV_Object* o : chairs) {
-        index.ChairGuids.push_back(o->EGUID());
         auto* seat = dynamic_cast<TQV_Seat*>(o);
         if (!seat) continue;
-        if (TQV_Guest* guest = seat->GetGuest())
-            index.Seated.push_back({seat, guest, &GuestLabelLayouts()[guest]});
+        TQV_Guest* guest = seat->GetGuest();
+        if (!guest) continue;
+        // The child of obj the seat belongs to (obj itself for obj's own seat).
+        TQV_Object* child = seat;
+        while (child != obj && child->EParent() != obj && child->EParent() != nullptr)
+            child = child->EParent();
+        if (child->EParent() != obj) child = obj;
+        if (index.Blocks.empty() || index.Blocks.back().Child != child) {
+            TRoomSeatIndex::TBlock block;
+            block.Child = child;
+            block.Begin = index.Seated.size();
+            index.Blocks.push_back(block);
+        }
+        index.Seated.push_back(
+            {seat, guest, &GuestLabelLayouts()[guest], seat->GetParentGroup(), {}, {}, {}});
+        index.Blocks.back().End = index.Seated.size();
     }
-    return index.Seated;
+    return index;
 }
 
 // The cached layout of the guest's label; made again when anything it depends on changed.
@@ -624,13 +670,39 @@ QRectF GuestLabelReach(qsizetype characters, const QPointF& labelpt, qreal lineS
     return QRectF(labelpt.x() - w, labelpt.y() - h, 2 * w, 2 * h);
 }
 
+// The names of a full name label as the guest's record has them now; records is
+// TFieldList::LastStamp of this frame.
+void RefreshLabelNames(const TQV_Guest& guest, quint64 records, TGuestLabelLayout& l) {
+    if (l.NameCheckedAt == records) return;
+    const quint64 stamp = guest.RecordStamp();
+    if (l.NameStamp != stamp) {
+        l.NameFirst = guest.GetGuestNameFirst();
+        l.NameLast = guest.GetGuestNameLast();
+        l.NameLength = l.NameFirst.size() + 2 + l.NameLast.size();
+        l.NameStamp = stamp;
+    }
+    l.NameCheckedAt = records;
+}
+
+// The same for a custom label made of the guest's record alone.
+void RefreshCustomLabel(const TQV_Guest& guest, quint64 records, TGuestLabelLayout& l) {
+    if (l.CustomCheckedAt == records) return;
+    const quint64 stamp = guest.RecordStamp();
+    if (l.CustomStamp != stamp) {
+        l.CustomText = guest.GetGuestDataCustom();
+        l.CustomStamp = stamp;
+    }
+    l.CustomCheckedAt = records;
+}
+
 // The label text the drawing shows for the guest. A full name label's names are read only when
-// the guest's record changed since the last frame, and the label is put together only when it
-// may reach into clip and its names changed: the text is kept with the names it was made of
-// (the stored strings themselves, so that an unchanged name is recognised without comparing
-// its characters). Empty when the label is left out.
+// the guest's record changed since the last frame (its stamp is read only when some record
+// changed: records is TFieldList::LastStamp of this frame), and the label is put together only when
+// it may reach into clip and its names changed: the text is kept with the names it was made of (the
+// stored strings themselves, so that an unchanged name is recognised without comparing its
+// characters). Empty when the label is left out.
 QString GuestLabelTextForDrawing(const TQV_Guest& guest, TViewOptions vo, const QRectF* clip,
-                                 const QPointF& labelpt, qreal lineSpacing,
+                                 const QPointF& labelpt, qreal lineSpacing, quint64 records,
                                  TGuestLabelLayout& l) {
     // No label is wider than the maximum label width, whatever its text: one beside the clip
     // is left out before its text is looked at.
@@ -643,22 +715,12 @@ QString GuestLabelTextForDrawing(const TQV_Guest& guest, TViewOptions vo, const 
             return GuestLabelText(guest, vo, true);
         // A custom label made of the guest's record alone: made again only when the record
         // changed, and left out before anything else when it cannot reach into clip.
-        const quint64 stamp = guest.RecordStamp();
-        if (l.CustomStamp != stamp) {
-            l.CustomText = guest.GetGuestDataCustom();
-            l.CustomStamp = stamp;
-        }
+        RefreshCustomLabel(guest, records, l);
         if (clip && !GuestLabelReach(l.CustomText.size(), labelpt, lineSpacing).intersects(*clip))
             return QString();
         return l.CustomText;
     }
-    const quint64 stamp = guest.RecordStamp();
-    if (l.NameStamp != stamp) {
-        l.NameFirst = guest.GetGuestNameFirst();
-        l.NameLast = guest.GetGuestNameLast();
-        l.NameLength = l.NameFirst.size() + 2 + l.NameLast.size();
-        l.NameStamp = stamp;
-    }
+    RefreshLabelNames(guest, records, l);
     if (clip && !GuestLabelReach(l.NameLength, labelpt, lineSpacing).intersects(*clip))
         return QString();
     const auto same = [](const QString& kept, const QString& now) {
@@ -739,14 +801,16 @@ void DrawGuestLabelMarks(QPainter& g, const QString& text, const QPointF& labelp
     QColor c = brush.color();
     c.setAlphaF(c.alphaF() * 0.5);
     for (qsizetype i = 0; i < widths.size(); ++i)
-        g.fillRect(QRectF(leftOf(widths[i]), top + pitch * (qreal(i) + 0.25), widths[i], pitch * 0.5),
-                   c);
+        g.fillRect(
+            QRectF(leftOf(widths[i]), top + pitch * (qreal(i) + 0.25), widths[i], pitch * 0.5), c);
 }
 
 // Whether a relation line between the points (with its arrow head and pen) may reach into clip.
 bool LineMayReach(const QPointF& a, const QPointF& b, const QRectF& clip) {
     constexpr qreal ArrowMargin = 16;
-    return QRectF(a, b).normalized().adjusted(-ArrowMargin, -ArrowMargin, ArrowMargin, ArrowMargin)
+    return QRectF(a, b)
+        .normalized()
+        .adjusted(-ArrowMargin, -ArrowMargin, ArrowMargin, ArrowMargin)
         .intersects(clip);
 }
 
@@ -757,13 +821,12 @@ TQV_Seat* LinkedSeat(const TGuestRelation& rel) {
     return linked ? linked->GetSeat() : nullptr;
 }
 
-void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPointF& P,
-                       const TGPPointF& W, TViewOptions vo, const QRectF* clip,
-                       TGuestLabelLayout& kept) {
-    // The list straight from the relation list: a frame asks for every seated guest's.
+// The guest's relations and the seats they link to in kept, read again when the relation list
+// or the seating changed since; the guest's relation list (nullptr: none).
+const TGuestRelationList* RefreshKeptRelations(TQV_Guest& guest, TGuestLabelLayout& kept) {
     TQV_Event* event = guest.Event();
     const TGuestRelationList* list = event != nullptr ? event->GuestRelationList() : nullptr;
-    if (list == nullptr) return;
+    if (list == nullptr) return nullptr;
     // The guest's relations as the last frame had them, while the list has not changed since.
     if (kept.RelationList != list || kept.RelationRevision != list->Revision() ||
         kept.RelationGuest != guest.EGUID() || !kept.RelationsKnown) {
@@ -774,15 +837,13 @@ void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPoi
         kept.RelationsKnown = true;
         kept.LinkedKnown = false;
     }
-    const QList<TGuestRelation*> found = kept.Relations;
-    const QList<TGuestRelation*>* relations = &found;
     // The linked guests' seats as the last frame had them, while the seating has not changed.
     const TRoomSeating* seating = event->RoomSeating();
     if (!kept.LinkedKnown || seating == nullptr || kept.LinkedSeating != seating ||
         kept.LinkedRevision != seating->Revision()) {
         kept.LinkedSeats.clear();
         kept.LinkedGuids.clear();
-        for (const TGuestRelation* rel : found) {
+        for (const TGuestRelation* rel : kept.Relations) {
             kept.LinkedSeats << LinkedSeat(*rel);
             kept.LinkedGuids << rel->guestID2;
         }
@@ -790,7 +851,16 @@ void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPoi
         kept.LinkedRevision = seating ? seating->Revision() : 0;
         kept.LinkedKnown = seating != nullptr;
     }
-    TQV_Object* group = seat.GetParentGroup();
+    return list;
+}
+
+// group: the seat's GetParentGroup.
+void DrawRelationLines(QPainter& g, TQV_Seat& seat, const TQV_Object* group, TQV_Guest& guest,
+                       const QPointF& P, const TGPPointF& W, TViewOptions vo, const QRectF* clip,
+                       TGuestLabelLayout& kept) {
+    if (RefreshKeptRelations(guest, kept) == nullptr) return;
+    const QList<TGuestRelation*> found = kept.Relations;
+    const QList<TGuestRelation*>* relations = &found;
     for (qsizetype j = 0; j < relations->size(); ++j) {
         const TGuestRelation* rel = relations->at(j);
         const TPreference pref = rel->GetEPreference();
@@ -814,7 +884,8 @@ void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPoi
         if (linkedSeat) {
             if (linkedSeat->GetParentGroup() != group) continue;
             const QPointF Q(linkedSeat->EWorldPoint().X - W.X, linkedSeat->EWorldPoint().Y - W.Y);
-            if (clip && !LineMayReach(P + QPointF(off, off), Q + QPointF(off, off), *clip)) continue;
+            if (clip && !LineMayReach(P + QPointF(off, off), Q + QPointF(off, off), *clip))
+                continue;
             usePreferenceColour();
             DrawRelationLine(g, P + QPointF(off, off), Q + QPointF(off, off));
         } else {
@@ -837,6 +908,125 @@ void DrawRelationLines(QPainter& g, TQV_Seat& seat, TQV_Guest& guest, const QPoi
             DrawRelationLine(g, P + dir * 20, P + dir * 45);
         }
     }
+}
+
+// The kinds of label a block keeps the longest text for.
+enum TBlockLabelKind { blkNone, blkFullNames, blkCustom, blkOther };
+
+TBlockLabelKind BlockLabelKind(TViewOptions vo) {
+    if (!WantsGuestLabels(vo)) return blkNone;
+    if (vo.Contains(voGuestLabelsFull)) return blkFullNames;
+    if (vo.Contains(voGuestLabelsCustom) && TQV_Guest::CustomLabelFollowsRecord()) return blkCustom;
+    return blkOther;
+}
+
+// Works out the world points of obj and everything below it, as CalcCenterPoints does, and
+// after each child of obj the points of its seated seats and their labels (W: obj's origin in
+// the world).
+void MeasureSeatedGuests(TQV_Object* obj, TRoomSeatIndex& index, const TGPPointF& W, bool labels) {
+    const auto measure = [&](TRoomSeatIndex::TBlock& block) {
+        qreal x0 = 0, y0 = 0, x1 = 0, y1 = 0, lx0 = 0, ly0 = 0, lx1 = 0, ly1 = 0;
+        for (size_t i = block.Begin; i < block.End; ++i) {
+            TRoomSeatIndex::TSeated& seated = index.Seated[i];
+            const TGPPointF& w = seated.Seat->EWorldPoint();
+            seated.P = QPointF(w.X - W.X, w.Y - W.Y);
+            if (labels) GuestLabelPlacement(*seated.Seat, seated.P, seated.LabelPt, seated.Format);
+            const QPointF& p = seated.P;
+            const QPointF& l = labels ? seated.LabelPt : seated.P;
+            if (i == block.Begin) {
+                x0 = x1 = p.x(), y0 = y1 = p.y();
+                lx0 = lx1 = l.x(), ly0 = ly1 = l.y();
+                continue;
+            }
+            x0 = qMin(x0, p.x()), x1 = qMax(x1, p.x()), y0 = qMin(y0, p.y()), y1 = qMax(y1, p.y());
+            lx0 = qMin(lx0, l.x()), lx1 = qMax(lx1, l.x());
+            ly0 = qMin(ly0, l.y()), ly1 = qMax(ly1, l.y());
+        }
+        block.Points = QRectF(QPointF(x0, y0), QPointF(x1, y1));
+        block.LabelPoints = QRectF(QPointF(lx0, ly0), QPointF(lx1, ly1));
+    };
+    size_t next = 0;
+    for (qint32 i = 0; i < obj->GetChildCount(); ++i) {
+        TQV_Object* child = obj->GetChild(i);
+        child->CalcCenterPoints();
+        for (; next < index.Blocks.size() && index.Blocks[next].Child == child; ++next)
+            measure(index.Blocks[next]);
+    }
+    obj->SetEWorldPoint(obj->GetCenterPt());
+    for (; next < index.Blocks.size(); ++next)
+        measure(index.Blocks[next]);
+}
+
+// Whether nothing the block's guests draw can reach into clip: no relation line (every line
+// ends at a seat of the block or is a stub beside its seat) and no label (none is wider than
+// the maximum label width, nor has more lines than characters). False when that cannot be
+// told without looking at each seat.
+bool BlockOutOfClip(TRoomSeatIndex& index, TRoomSeatIndex::TBlock& block, bool links,
+                    TBlockLabelKind kind, quint64 records, qreal lineSpacing, const QRectF& clip) {
+    // A unit more than the seats' own tests, against rounding.
+    constexpr qreal Slack = 1;
+    if (links) {
+        const TGuestRelationList* list =
+            block.Begin < block.End ? RefreshKeptRelations(*index.Seated[block.Begin].Guest,
+                                                           *index.Seated[block.Begin].Layout)
+                                    : nullptr;
+        if (list && (!block.RelationsKnown || block.RelationList != list ||
+                     block.RelationRevision != list->Revision())) {
+            block.Local = true;
+            block.MaxRelations = 0;
+            const auto inBlock = [&](const TQV_Seat* seat) {
+                for (size_t i = block.Begin; i < block.End; ++i)
+                    if (index.Seated[i].Seat == seat) return true;
+                return false;
+            };
+            for (size_t i = block.Begin; i < block.End && block.Local; ++i) {
+                TRoomSeatIndex::TSeated& seated = index.Seated[i];
+                if (RefreshKeptRelations(*seated.Guest, *seated.Layout) != list) {
+                    block.Local = false;
+                    break;
+                }
+                const TGuestLabelLayout& kept = *seated.Layout;
+                block.MaxRelations = qMax(block.MaxRelations, kept.LinkedSeats.size());
+                const TQV_Object* group = seated.Group;
+                for (const TQV_Seat* linked : kept.LinkedSeats)
+                    if (linked && linked->GetParentGroup() == group && !inBlock(linked)) {
+                        block.Local = false;
+                        break;
+                    }
+            }
+            block.RelationList = list;
+            block.RelationRevision = list->Revision();
+            block.RelationsKnown = true;
+        }
+        if (list && !block.Local) return false;
+        // A stub reaches 45 units from its seat, a line's arrow 16 beyond its ends, and the
+        // j-th line of a guest is shifted by j.
+        const qreal m = 45 + 16 + qreal(block.MaxRelations) + Slack;
+        if (list && block.Points.adjusted(-m, -m, m, m).intersects(clip)) return false;
+    }
+    if (kind == blkOther) return false;
+    if (kind != blkNone) {
+        if (block.LengthKind != kind || block.LengthAt != records) {
+            block.MaxLength = 0;
+            for (size_t i = block.Begin; i < block.End; ++i) {
+                const TRoomSeatIndex::TSeated& seated = index.Seated[i];
+                TGuestLabelLayout& l = *seated.Layout;
+                if (kind == blkFullNames) {
+                    RefreshLabelNames(*seated.Guest, records, l);
+                    block.MaxLength = qMax(block.MaxLength, l.NameLength);
+                } else {
+                    RefreshCustomLabel(*seated.Guest, records, l);
+                    block.MaxLength = qMax(block.MaxLength, l.CustomText.size());
+                }
+            }
+            block.LengthKind = kind;
+            block.LengthAt = records;
+        }
+        const qreal w = MaxGuestLabelWidth + 10 + Slack;
+        const qreal h = (block.MaxLength + 1) * lineSpacing + Slack;
+        if (block.LabelPoints.adjusted(-w, -h, w, h).intersects(clip)) return false;
+    }
+    return true;
 }
 
 // The walk both routines share: every seat below obj that has a guest, in list order.
@@ -922,44 +1112,55 @@ void DrawGuestLabelsAndLinks(TQV_Object* obj, QPainter& g, qint32 x, qint32 y,
     const bool links =
         viewoptions.Contains(voNegGuestLinks) || viewoptions.Contains(voPosGuestLinks);
     // The clip in the coordinates the labels are drawn in.
-    const QRectF clip = cliprect ? QRectF(cliprect->X - x, cliprect->Y - y, cliprect->Width,
-                                          cliprect->Height)
-                                 : QRectF();
+    const QRectF clip =
+        cliprect ? QRectF(cliprect->X - x, cliprect->Y - y, cliprect->Width, cliprect->Height)
+                 : QRectF();
     const QRectF* clipp = cliprect ? &clip : nullptr;
     // Text too small to read on the screen is drawn as marks.
     const bool marks = TextTooSmallToRead(g, font);
     const QFontMetricsF metrics(font, g.device());
     const QString fontkey = font.key();
-    for (const TRoomSeatIndex::TSeated& seated : SeatedGuests(obj)) {
-        TQV_Seat& seat = *seated.Seat;
-        TQV_Guest& guest = *seated.Guest;
-        TGuestLabelLayout& entry = *seated.Layout;
-        const QPointF P(seat.EWorldPoint().X - W.X, seat.EWorldPoint().Y - W.Y);
-        if (links) DrawRelationLines(g, seat, guest, P, W, viewoptions, clipp, entry);
-        if (!WantsGuestLabels(viewoptions)) continue;
-        QPointF labelpt;
-        TGPStringFormat format;
-        GuestLabelPlacement(seat, P, labelpt, format);
-        const QString text = GuestLabelTextForDrawing(guest, viewoptions, clipp, labelpt,
-                                                      metrics.lineSpacing(), entry);
-        if (text.isEmpty()) continue;
-        if (clipp && !GuestLabelReach(text.size(), labelpt, metrics.lineSpacing()).intersects(clip))
+    const qreal lineSpacing = metrics.lineSpacing();
+    const quint64 records = TFieldList::LastStamp();
+    const TBlockLabelKind kind = BlockLabelKind(viewoptions);
+    TRoomSeatIndex& index = SeatedGuests(obj);
+    MeasureSeatedGuests(obj, index, W, kind != blkNone);
+    for (TRoomSeatIndex::TBlock& block : index.Blocks) {
+        if (clipp && BlockOutOfClip(index, block, links, kind, records, lineSpacing, clip))
             continue;
-        const QBrush* brush =
-            viewoptions.Contains(voHighContrast) ? GPBlackBrush : GPNameLabelBrush;
-        const QBrush& textbrush = brush ? *brush : QBrush(Qt::black);
-        if (marks) {
-            DrawGuestLabelMarks(g, text, labelpt, format, fontkey, metrics, textbrush, entry);
-            continue;
+        for (size_t i = block.Begin; i < block.End; ++i) {
+            const TRoomSeatIndex::TSeated& seated = index.Seated[i];
+            TQV_Seat& seat = *seated.Seat;
+            TQV_Guest& guest = *seated.Guest;
+            TGuestLabelLayout& entry = *seated.Layout;
+            const QPointF& P = seated.P;
+            if (links)
+                DrawRelationLines(g, seat, seated.Group, guest, P, W, viewoptions, clipp, entry);
+            if (kind == blkNone) continue;
+            const QPointF& labelpt = seated.LabelPt;
+            const TGPStringFormat& format = seated.Format;
+            const QString text = GuestLabelTextForDrawing(guest, viewoptions, clipp, labelpt,
+                                                          lineSpacing, records, entry);
+            if (text.isEmpty()) continue;
+            if (clipp && !GuestLabelReach(text.size(), labelpt, lineSpacing).intersects(clip))
+                continue;
+            const QBrush* brush =
+                viewoptions.Contains(voHighContrast) ? GPBlackBrush : GPNameLabelBrush;
+            const QBrush& textbrush = brush ? *brush : QBrush(Qt::black);
+            if (marks) {
+                DrawGuestLabelMarks(g, text, labelpt, format, fontkey, metrics, textbrush, entry);
+                continue;
+            }
+            const TGuestLabelLayout& layout =
+                GuestLabelLayout(g, guest, text, fontkey, labelpt, format);
+            const QRectF box = layout.Box;
+            const QRectF wide = WidenLabelBox(box, format);
+            if (clipp && !wide.adjusted(-1, -1, 1, 1).intersects(clip)) continue;
+            if (GPLabelBackBrush) g.fillRect(box, *GPLabelBackBrush);
+            TGPStringFormat lines = format;
+            lines.NoWrap = true;
+            DrawString(g, layout.Fitted, font, textbrush, wide, lines);
         }
-        const TGuestLabelLayout& layout = GuestLabelLayout(g, guest, text, fontkey, labelpt, format);
-        const QRectF box = layout.Box;
-        const QRectF wide = WidenLabelBox(box, format);
-        if (clipp && !wide.adjusted(-1, -1, 1, 1).intersects(clip)) continue;
-        if (GPLabelBackBrush) g.fillRect(box, *GPLabelBackBrush);
-        TGPStringFormat lines = format;
-        lines.NoWrap = true;
-        DrawString(g, layout.Fitted, font, textbrush, wide, lines);
     }
 }
 

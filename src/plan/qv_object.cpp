@@ -11,6 +11,7 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace qv {
@@ -70,6 +71,7 @@ TQV_Object::TQV_Object(TObjectType aTyp, TQV_Object* aParent, const TGPRect& ARe
 
 TQV_Object::~TQV_Object() {
     FImage = QImage();
+    if (FParent || FChildren) NoteTreeRevision();
     // Leave the parent's list; no tree change is reported.
     if (FParent && FParent->FChildren) {
         TChildList& siblings = *FParent->FChildren;
@@ -528,6 +530,18 @@ void TQV_Object::BeforeDestroy() {
 
 // ---- Tree ---------------------------------------------------------------------------------
 
+namespace {
+std::atomic<quint64> gTreeRevision{0};
+} // namespace
+
+quint64 TQV_Object::TreeRevision() {
+    return gTreeRevision.load(std::memory_order_relaxed);
+}
+
+void TQV_Object::NoteTreeRevision() {
+    gTreeRevision.fetch_add(1, std::memory_order_relaxed);
+}
+
 void TQV_Object::InsertChild(qint32 insertpos, TQV_Object* child) {
     QV_ASSERT(child && child != this);
     QV_ASSERT(!child->FParent || child->FParent == this);
@@ -640,6 +654,7 @@ qint32 TQV_Object::GetTables(TQV_OBjectList& tablelist) const {
 // building a room object by object stays linear; EnsureTreeNumbering renumbers before the
 // numbers are read.
 void TQV_Object::TreeChange() {
+    NoteTreeRevision();
     TQV_Object* root = GetParentGroup();
     if (!root) return;
     root->FNumberingStale = true;

@@ -249,6 +249,10 @@ public:
     void GetTreeObjects(TQV_OBjectList& objlist, TObjectTypes objtypes) const;
     qint32 GetTables(TQV_OBjectList& tablelist) const;
     void TreeChange();
+    // Changes whenever an object anywhere joins or leaves a child list or the order of a child
+    // list changes. For callers that keep what they found walking a tree.
+    static quint64 TreeRevision();
+    static void NoteTreeRevision();
     // Renumbers tables (and designer seats) when a tree change left the numbers stale; call
     // before reading FTableIdx or seat numbers.
     void EnsureTreeNumbering();

@@ -175,6 +175,68 @@ TEST_F(GuestLabelsTest, NextFrameShowsRenamesAndChangedRelations) {
     EXPECT_NE(moved, next);
 }
 
+// A frame leaves out the tables whose labels and lines cannot reach into its clip, judging by
+// what it kept of their guests. What they draw follows the event all the same: a table below
+// the clip with a relation line from it to the table in the clip, then without the line but
+// with names tall enough to reach into the clip, then taken out of the room: each next frame is the frame a fresh
+// drawing gives, and differs from the one before.
+TEST_F(GuestLabelsTest, TablesBeyondTheClipFollowRenamesRelationsAndRemoval) {
+    EventScope ev;
+    FakeRoot room({0, 0, 2000, 2000});
+    const auto addTable = [&](qint32 y) {
+        auto made = F().CreateRectTable(1, 3, 0, 3, 0, 3, QStringLiteral("rctable2"), 0, 0, false);
+        made->MoveAbsolute(120, y);
+        TQV_Table* t = made.get();
+        room.AddChild(made.release());
+        return t;
+    };
+    TQV_Table* inClip = addTable(100);
+    TQV_Table* below = addTable(900);
+    TQV_Guest* ann = AddNamedGuest(ev, QStringLiteral("Ann"), QStringLiteral("Lee"));
+    inClip->GetSeat(0)->setGuestInternal(ann);
+    QList<TQV_Guest*> far;
+    for (qint32 i = 0; i < below->GetSeatCount(); ++i) {
+        far << AddNamedGuest(ev, QStringLiteral("Bo"), QStringLiteral("Ray"));
+        below->GetSeat(i)->setGuestInternal(far.last());
+    }
+
+    const TViewOptions vo{voGuestLabelsFull, voPosGuestLinks, voNegGuestLinks};
+    const auto frame = [&] {
+        QImage img(600, 1300, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::white);
+        QPainter g(&img);
+        const TGPRect clip{0, 0, 600, 450};
+        DrawGuestLabelsAndLinks(&room, g, 0, 0, vo, &clip);
+        return img;
+    };
+    // Each step: the frame drawn with what was kept, then one drawn from nothing.
+    QImage before = frame();
+    const auto expectFollows = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const QImage next = frame();
+        ReleaseGuestLabelCache();
+        const QImage fresh = frame();
+        EXPECT_EQ(next, fresh);
+        EXPECT_NE(next, before);
+        before = next;
+    };
+
+    ev.Event.GuestRelationList()->SetRelation(far.first(), ann, QStringLiteral("LINK"), 5, false);
+    expectFollows("related");
+
+    ev.Event.GuestRelationList()->RemoveRelation(far.first()->EGUID(), ann->EGUID(), true);
+    QString tall;
+    for (int i = 0; i < 40; ++i)
+        tall += QStringLiteral("Line%1\n").arg(i);
+    for (TQV_Guest* g : far)
+        g->FGuestData->SetField(QStringLiteral("SURNAME"), tall);
+    expectFollows("renamed");
+
+    std::unique_ptr<TQV_Object> removed = room.RemoveChild(below);
+    ASSERT_TRUE(removed);
+    expectFollows("removed");
+}
+
 // The labels of a frame are worked out again only when the chairs or the seating changed. A
 // room first drawn without chairs, drawn again after another room's chairs were drawn, draws
 // no labels. Its empty chair list never held a chair: QList's own comparison handed memcmp its
