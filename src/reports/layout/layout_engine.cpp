@@ -215,12 +215,32 @@ private:
     struct TKeyHash {
         size_t operator()(const QString& key) const noexcept { return qHash(key); }
     };
+    // A paragraph's key keeps its hash: the table asks for it on every step along a bucket.
+    struct TLinesKey {
+        QString Text;
+        size_t Hash = 0;
+        bool operator==(const TLinesKey& other) const { return Hash == other.Hash && Text == other.Text; }
+    };
+    struct TLinesKeyHash {
+        size_t operator()(const TLinesKey& key) const noexcept { return key.Hash; }
+    };
+    // A style as the kept lines tell styles apart: family, size, bold, italic, underline and
+    // colour. Each is numbered once, so that a paragraph's key names its styles by number.
+    struct TStyleEntry {
+        TStyle Style;
+        TFace* Face = nullptr;
+    };
     std::unordered_map<QString, TFace, TKeyHash> FFaces;
-    std::unordered_map<QString, std::vector<TLine>, TKeyHash> FLines;
+    std::unordered_map<TLinesKey, std::vector<TLine>, TLinesKeyHash> FLines;
+    std::unordered_map<QString, int, TKeyHash> FStyleIds;
+    std::vector<TStyleEntry> FStyles;
+    int FLastStyle = -1;
     QString FKey; // reused for each lookup
 
-    TFace& Face(const TStyle& s);
+    int StyleId(const TStyle& s);
+    TFace& Face(const TStyle& s) { return *FStyles[static_cast<size_t>(StyleId(s))].Face; }
     static void AppendStyle(QString& key, const TStyle& s);
+    static bool SameStyle(const TStyle& a, const TStyle& b);
     std::vector<TLine> Break(const TPara& para, double width);
 };
 
@@ -231,19 +251,37 @@ void TTextMeasure::AppendStyle(QString& key, const TStyle& s) {
     key.append(QChar(static_cast<char16_t>((s.Bold ? 1 : 0) | (s.Italic ? 2 : 0) | (s.Underline ? 4 : 0))));
 }
 
-TTextMeasure::TFace& TTextMeasure::Face(const TStyle& s) {
+bool TTextMeasure::SameStyle(const TStyle& a, const TStyle& b) {
+    return std::memcmp(&a.Size, &b.Size, sizeof a.Size) == 0 && a.Bold == b.Bold && a.Italic == b.Italic &&
+           a.Underline == b.Underline && a.Color.rgba() == b.Color.rgba() && a.Family == b.Family;
+}
+
+int TTextMeasure::StyleId(const TStyle& s) {
+    // Neighbouring cells and runs mostly share their style.
+    if (FLastStyle >= 0 && SameStyle(FStyles[static_cast<size_t>(FLastStyle)].Style, s))
+        return FLastStyle;
     QString key;
     AppendStyle(key, s);
-    auto it = FFaces.find(key);
-    if (it == FFaces.end()) {
-        TFace face;
-        face.Font = MeasureFont(s);
-        const QFontMetricsF fm(face.Font, MeasureDevice());
-        face.Ascent = fm.ascent();
-        face.Height = fm.height();
-        it = FFaces.emplace(std::move(key), std::move(face)).first;
+    const qsizetype faceKeySize = key.size();
+    AppendBits(key, static_cast<quint32>(s.Color.rgba()));
+    auto it = FStyleIds.find(key);
+    if (it == FStyleIds.end()) {
+        key.truncate(faceKeySize);
+        auto face = FFaces.find(key);
+        if (face == FFaces.end()) {
+            TFace made;
+            made.Font = MeasureFont(s);
+            const QFontMetricsF fm(made.Font, MeasureDevice());
+            made.Ascent = fm.ascent();
+            made.Height = fm.height();
+            face = FFaces.emplace(key, std::move(made)).first;
+        }
+        AppendBits(key, static_cast<quint32>(s.Color.rgba()));
+        FStyles.push_back(TStyleEntry{s, &face->second});
+        it = FStyleIds.emplace(std::move(key), static_cast<int>(FStyles.size() - 1)).first;
     }
-    return it->second;
+    FLastStyle = it->second;
+    return FLastStyle;
 }
 
 const QFont& TTextMeasure::Font(const TStyle& s) { return Face(s).Font; }
@@ -251,23 +289,26 @@ const QFont& TTextMeasure::Font(const TStyle& s) { return Face(s).Font; }
 double TTextMeasure::LineHeight(const TStyle& s) { return Face(s).Height; }
 
 const std::vector<TLine>& TTextMeasure::Lines(const TPara& para, double width) {
-    FKey.clear();
+    // The key: each run's text (its length first), page function and style number, then the
+    // alignment and the width. Truncated, not cleared: the buffer is kept for the next key.
+    FKey.truncate(0);
     for (const TRun& run : para.Runs) {
         const QString t = run.Func == EPageFunc::None ? run.Text : PageFuncText(run.Func);
         AppendBits(FKey, static_cast<quint32>(t.size()));
         FKey.append(t);
         FKey.append(QChar(static_cast<char16_t>(run.Func)));
-        AppendStyle(FKey, run.Style);
-        AppendBits(FKey, static_cast<quint32>(run.Style.Color.rgba()));
+        AppendBits(FKey, static_cast<quint32>(StyleId(run.Style)));
     }
     AppendBits(FKey, static_cast<quint32>(para.Align));
     AppendBits(FKey, width);
-    auto it = FLines.find(FKey);
+    TLinesKey key{FKey, qHash(FKey)};
+    auto it = FLines.find(key);
     if (it != FLines.end())
         return it->second;
     if (FLines.size() >= MaxKept)
         FLines.clear(); // callers keep no lines while they break another paragraph
-    return FLines.emplace(FKey, Break(para, width)).first->second;
+    key.Text.detach(); // the kept key must not share the reused buffer
+    return FLines.emplace(std::move(key), Break(para, width)).first->second;
 }
 
 // Whether text holds letters that the plain text records cannot place: right-to-left ones
@@ -585,6 +626,8 @@ TStyle TLayouter::BlockStyle(const TLayoutNode& node, TStyle style) {
         style.Size = 12;
         style.Bold = true;
     }
+    if (node.Attrs.empty())
+        return style; // the bulk of a table's rows and cells
     const QString font = node.Attr(QStringLiteral("font"));
     if (!font.isEmpty())
         style.Family = font;
@@ -611,6 +654,12 @@ TStyle TLayouter::BlockStyle(const TLayoutNode& node, TStyle style) {
 
 TPara TLayouter::StartPara(const TLayoutNode& node) const {
     TPara p;
+    const bool heading = node.Name.size() == 2 && node.Name.startsWith(u'H');
+    if (node.Attrs.empty()) {
+        if (heading)
+            p.SpaceBefore = 6;
+        return p;
+    }
     const QString align = node.Attr(QStringLiteral("align")).toLower();
     if (align == u"center")
         p.Align = Qt::AlignHCenter;
@@ -626,7 +675,7 @@ TPara TLayouter::StartPara(const TLayoutNode& node) const {
     const QString bottom = node.Attr(QStringLiteral("margin_bottom"));
     if (!bottom.isEmpty())
         p.SpaceAfter = TLayoutEngine::LengthToPt(bottom);
-    if (node.Name.size() == 2 && node.Name.startsWith(u'H') && margin.isEmpty() && top.isEmpty())
+    if (heading && margin.isEmpty() && top.isEmpty())
         p.SpaceBefore = 6;
     return p;
 }
