@@ -27,10 +27,6 @@
 
 namespace qv {
 
-namespace layout_detail {
-class TLayouter;
-}
-
 struct TLayoutNode {
     enum class EKind { Element, Text, Xml };
     EKind Kind = EKind::Element;
