@@ -377,7 +377,8 @@ TEST(LayoutEngine, GoldenPageDescriptions) {
 // A PDF is written from the records the layout hands over; they must be the records its text
 // reads back as, page by page, for every kind of record the layout writes: the golden streams
 // and a report of many pages that shows its count (laid out twice, the count put in at the end)
-// with a filled table header, underlined, turned and right-to-left text and a drawing.
+// with a filled table header, underlined, turned and right-to-left text and a drawing. The count
+// stands in turned text as in any other.
 TEST(LayoutEngine, RecordsHandedOverAreThoseTheTextReadsBackAs) {
     const QDir dir(DataFile(QStringLiteral("reports")));
     std::vector<std::pair<QString, QStringList>> streams;
@@ -389,7 +390,7 @@ TEST(LayoutEngine, RecordsHandedOverAreThoseTheTextReadsBackAs) {
                                   "end FOOTER\nstart H1\ntext \"List\"\nend H1\nstart PARA\nstart U\ntext \"under\"\n"
                                   "end U\ntext \" \u0645\u0631\u062D\u0628\u0627 done\"\nend PARA\nstart AREA\nleft \"20mm\"\n"
                                   "top \"200mm\"\nwidth \"40mm\"\nheight \"20mm\"\nborder \"1pt\"\norientation \"90\"\n"
-                                  "text \"turned\"\nend AREA\n"
+                                  "text \"turned \"\nstart pagefunc\ntype \"#t\"\nend pagefunc\nend AREA\n"
                                   "xml \"<svg width=\\\"20\\\" height=\\\"10\\\"><rect width=\\\"20\\\" height=\\\"10\\\"/></svg>\"\n"
                                   "start TABLE\nstart TABLE_HEADER\nbackground_fill \"GRAY020\"\nstart CELL\ntext \"Name\"\n"
                                   "end CELL\nstart CELL\ntext \"Seat\"\nend CELL\nend TABLE_HEADER\n");
@@ -427,10 +428,12 @@ TEST(LayoutEngine, RecordsHandedOverAreThoseTheTextReadsBackAs) {
         if (name == u"many pages") {
             EXPECT_EQ(textEngine.Passes(), 2);
             EXPECT_GT(read.GetPageCount(), 3);
-            for (const QString& kind : {QStringLiteral("^RT "), QStringLiteral("^CT "), QStringLiteral("^FR "),
-                                        QStringLiteral("^DR "), QStringLiteral("^DPf "),
-                                        QStringLiteral("^T \\d+ \\d+ %1$").arg(read.GetPageCount())})
+            // The count stands in the footer and in the turned area.
+            for (const QString& kind : {QStringLiteral("^CT "), QStringLiteral("^FR "), QStringLiteral("^DR "),
+                                        QStringLiteral("^DPf "), QStringLiteral("^T \\d+ \\d+ %1$").arg(read.GetPageCount()),
+                                        QStringLiteral("^RT -?\\d+ -?\\d+ 90 %1$").arg(read.GetPageCount())})
                 EXPECT_FALSE(text.filter(QRegularExpression(kind)).isEmpty()) << kind.toStdString();
+            EXPECT_TRUE(text.filter(QChar(1)).isEmpty()) << text.filter(QChar(1)).join(u'\n').toStdString();
         }
     }
 }

@@ -1847,7 +1847,8 @@ QStringList TLayouter::TakeText() {
     for (TPage& page : FPages) {
         out.append(QStringLiteral("NP"));
         for (QString& record : page.Lines) {
-            if (record.startsWith(u'T') && record.contains(marker))
+            // Text records, plain ("T") and turned ("RT"), take the count.
+            if ((record.startsWith(u'T') || record.startsWith(u"RT ")) && record.contains(marker))
                 record.replace(marker, count);
             out.append(std::move(record));
         }
@@ -1871,9 +1872,10 @@ std::vector<TTmfRecordPtr> TLayouter::TakeRecords(QString& error) {
     for (TPage& page : FPages) {
         out.push_back(newPage);
         for (TTmfRecordPtr& record : page.Records) {
-            if (record->fcmdtype == TTMFOpType::tmfT && record->getStringArg(2).contains(marker)) {
+            const int textArg = record->fcmdtype == TTMFOpType::tmfT ? 2 : record->fcmdtype == TTMFOpType::tmfRT ? 3 : -1;
+            if (textArg >= 0 && record->getStringArg(textArg).contains(marker)) {
                 auto counted = std::make_shared<TTmfRecord>(*record);
-                counted->fcmdargs[2] = QString(record->getStringArg(2)).replace(marker, count);
+                counted->fcmdargs[static_cast<size_t>(textArg)] = QString(record->getStringArg(textArg)).replace(marker, count);
                 record = std::move(counted);
             }
             out.push_back(std::move(record));
