@@ -29,6 +29,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 using namespace qv;
 using namespace qv::report;
 
@@ -60,9 +62,11 @@ void MeasurePlaceCardsPdf(benchmark::State& state, const char* name) {
     for (auto _ : state) {
         TLayoutEngine engine;
         doc->Execute(engine);
-        const QStringList tmf = engine.Execute();
-        if (tmf.count(QStringLiteral("NP")) != 50) state.SkipWithError("not 50 sheets");
-        const QString error = OutputToPDF(tmf, file);
+        // As a report is saved as a PDF file: the layout hands its records to the page renderer.
+        const std::vector<TTmfRecordPtr> records = engine.ExecuteRecords();
+        if (std::count_if(records.begin(), records.end(), [](const TTmfRecordPtr& r) { return r->fcmdtype == TTMFOpType::tmfNP; }) != 50)
+            state.SkipWithError("not 50 sheets");
+        const QString error = OutputToPDF(records, file);
         if (!error.isEmpty()) state.SkipWithError(error.toStdString().c_str());
     }
     state.counters["KiB"] = static_cast<double>(QFileInfo(file).size()) / 1024.0;

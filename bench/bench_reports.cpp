@@ -30,6 +30,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 
 using namespace qv;
@@ -124,7 +125,8 @@ void BM_SeatingListLayout(benchmark::State& state) {
 }
 BENCHMARK(BM_SeatingListLayout)->Unit(benchmark::kMillisecond);
 
-// The seating list of the current event laid out and written to a PDF file, once per round.
+// The seating list of the current event laid out and written to a PDF file, once per round, as
+// a report is saved as a PDF file: the layout hands its records to the page renderer.
 void MeasureSeatingListPdf(benchmark::State& state, const char* name) {
     TQV_Report report(QUuid::createUuid(), QStringLiteral("bench.xml"), QStringLiteral("Bench"));
     auto doc = SeatingListDocument(report);
@@ -134,9 +136,10 @@ void MeasureSeatingListPdf(benchmark::State& state, const char* name) {
     for (auto _ : state) {
         TLayoutEngine engine;
         doc->Execute(engine);
-        const QStringList description = engine.Execute();
-        pages = static_cast<int>(description.count(QStringLiteral("NP")));
-        const QString error = OutputToPDF(description, file);
+        const std::vector<TTmfRecordPtr> records = engine.ExecuteRecords();
+        pages = static_cast<int>(std::count_if(records.begin(), records.end(),
+                                               [](const TTmfRecordPtr& r) { return r->fcmdtype == TTMFOpType::tmfNP; }));
+        const QString error = OutputToPDF(records, file);
         if (!error.isEmpty())
             state.SkipWithError(error.toStdString().c_str());
     }
@@ -246,8 +249,8 @@ void BM_SeatingListPdfFullGuests(benchmark::State& state) {
 }
 BENCHMARK(BM_SeatingListPdfFullGuests)->Unit(benchmark::kMillisecond);
 
-// The two halves of the above: the report run and laid out to its page description, and the
-// description written as a PDF file.
+// The two halves of the above as the report window takes them: the report run and laid out to
+// its page description, and the description (kept as text by the window) written as a PDF file.
 void BM_SeatingListLayoutFullGuests(benchmark::State& state) {
     test::LargeEventScope scope(FullGuestEvent());
     TQV_Report report(QUuid::createUuid(), QStringLiteral("bench.xml"), QStringLiteral("Bench"));

@@ -22,13 +22,19 @@ QString CodesNotDrawnList(TQV_Report& report) {
 }
 
 QString SaveReportPDF(TQV_Report& report, const QString& filename) {
-    QStringList pages;
+    // Nothing keeps this description: the layout hands its records over without their text.
+    TLayoutEngine engine;
+    std::vector<TTmfRecordPtr> records;
+    QString readError;
     try {
-        pages = RunReportPages(report);
+        report.Document()->Execute(engine);
+        records = engine.ExecuteRecords(&readError);
     } catch (const EQVError& e) {
         return e.Message();
     }
-    return OutputToPDF(pages, filename);
+    if (!readError.isEmpty())
+        return readError;
+    return OutputToPDF(records, filename);
 }
 
 QString ReportPDFFileName(const QString& reportname) {

@@ -2,6 +2,7 @@
 
 #include "common/test_support.h"
 #include "reports/layout/layout_engine.h"
+#include "reports/tmf/tmf_record.h"
 #include "reports/tmf/tmf_view.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +293,55 @@ TEST(LayoutEngine, ManyPagesWithTheCountAreLaidOutTwiceAtMost) {
     EXPECT_EQ(pages.back().last(), QStringLiteral("2000"));
 }
 
+// A report that shows its page count lays its table rows out once for both passes, but a row
+// that shows the page number or the count is laid out anew on the pass that knows them: each
+// row below names its own page or the count of 3 pages, with the text after the count placed
+// for one digit (the counting pass measures the count it does not know yet as "99").
+TEST(LayoutEngine, TableRowsWithPageNumbersAreLaidOutWithTheCount) {
+    QString s = QStringLiteral("start QV_REPORT\nstart FOOTER\nstart pagefunc\ntype \"#t\"\nend pagefunc\nend FOOTER\n"
+                               "start TABLE\n");
+    static const char* const cells[] = {"text \"plain\"", "start pagefunc\ntype \"#\"\nend pagefunc",
+                                        "start pagefunc\ntype \"#t\"\nend pagefunc\ntext \"x\""};
+    for (int i = 0; i < 120; ++i)
+        s += QStringLiteral("start TABLE_ROW\nstart CELL\ntext \"row%1\"\nend CELL\nstart CELL\n%2\nend CELL\nend TABLE_ROW\n")
+                 .arg(i)
+                 .arg(QLatin1String(cells[i % 3]));
+    s += QStringLiteral("end TABLE\nend QV_REPORT");
+    TLayoutEngine engine;
+    Replay(s.split(u'\n'), engine);
+    const QStringList tmf = engine.Execute();
+    EXPECT_EQ(engine.Passes(), 2);
+    // Each page's text records: x and the text.
+    static const QRegularExpression t(QStringLiteral("^T (-?\\d+) -?\\d+ (.*)$"));
+    std::vector<std::vector<std::pair<int, QString>>> pages;
+    for (const QString& l : tmf) {
+        if (l == u"NP")
+            pages.emplace_back();
+        if (const auto m = t.match(l); m.hasMatch() && !pages.empty())
+            pages.back().emplace_back(m.captured(1).toInt(), m.captured(2));
+    }
+    ASSERT_EQ(pages.size(), 3u);
+    int rows = 0;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const auto& texts = pages[p];
+        EXPECT_EQ(texts.front().second, QStringLiteral("3")); // the footer's count
+        for (size_t i = 1; i + 1 < texts.size(); ++i) {
+            if (!texts[i].second.startsWith(u"row"))
+                continue;
+            ++rows;
+            const QString expected[] = {QStringLiteral("plain"), QString::number(p + 1), QStringLiteral("3")};
+            const int kind = texts[i].second.mid(3).toInt() % 3;
+            EXPECT_EQ(texts[i + 1].second, expected[kind]) << texts[i].second.toStdString();
+            if (kind == 2 && i + 2 < texts.size()) {
+                // One digit of 10 pt Arial is 5.56 pt wide; a two-digit slot would leave 11 pt.
+                EXPECT_EQ(texts[i + 2].second, QStringLiteral("x"));
+                EXPECT_LT(texts[i + 2].first - texts[i + 1].first, 7000) << texts[i].second.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(rows, 120);
+}
+
 // A page count the layout never reaches (a table takes only its rows and columns) still leaves
 // the full pages: the pass that only counted them is made again in full.
 TEST(LayoutEngine, PageCountOutsideTheFlowStillGivesFullPages) {
@@ -321,6 +371,70 @@ TEST(LayoutEngine, GoldenPageDescriptions) {
         if (update)
             WriteFile(expectedPath, tmf.toUtf8());
         EXPECT_EQ(tmf, QString::fromUtf8(ReadAll(expectedPath))) << name.toStdString();
+    }
+}
+
+// A PDF is written from the records the layout hands over; they must be the records its text
+// reads back as, page by page, for every kind of record the layout writes: the golden streams
+// and a report of many pages that shows its count (laid out twice, the count put in at the end)
+// with a filled table header, underlined, turned and right-to-left text and a drawing. The count
+// stands in turned text as in any other.
+TEST(LayoutEngine, RecordsHandedOverAreThoseTheTextReadsBackAs) {
+    const QDir dir(DataFile(QStringLiteral("reports")));
+    std::vector<std::pair<QString, QStringList>> streams;
+    for (const QString& name : dir.entryList({QStringLiteral("*.stream")}, QDir::Files, QDir::Name))
+        streams.emplace_back(name, QString::fromUtf8(ReadAll(dir.filePath(name))).split(u'\n'));
+    ASSERT_EQ(streams.size(), 10u);
+    QString many = QStringLiteral("start QV_REPORT\nstart FOOTER\nalign \"center\"\ntext \"Page \"\nstart pagefunc\n"
+                                  "type \"#\"\nend pagefunc\ntext \" of \"\nstart pagefunc\ntype \"#t\"\nend pagefunc\n"
+                                  "end FOOTER\nstart H1\ntext \"List\"\nend H1\nstart PARA\nstart U\ntext \"under\"\n"
+                                  "end U\ntext \" \u0645\u0631\u062D\u0628\u0627 done\"\nend PARA\nstart AREA\nleft \"20mm\"\n"
+                                  "top \"200mm\"\nwidth \"40mm\"\nheight \"20mm\"\nborder \"1pt\"\norientation \"90\"\n"
+                                  "text \"turned \"\nstart pagefunc\ntype \"#t\"\nend pagefunc\nend AREA\n"
+                                  "xml \"<svg width=\\\"20\\\" height=\\\"10\\\"><rect width=\\\"20\\\" height=\\\"10\\\"/></svg>\"\n"
+                                  "start TABLE\nstart TABLE_HEADER\nbackground_fill \"GRAY020\"\nstart CELL\ntext \"Name\"\n"
+                                  "end CELL\nstart CELL\ntext \"Seat\"\nend CELL\nend TABLE_HEADER\n");
+    for (int i = 0; i < 300; ++i)
+        many += QStringLiteral("start TABLE_ROW\nstart CELL\ntext \"Guest %1\"\nend CELL\nstart CELL\nstart B\n"
+                               "text \"%2\"\nend B\nend CELL\nend TABLE_ROW\n").arg(i).arg(i % 10);
+    many += QStringLiteral("end TABLE\nend QV_REPORT");
+    streams.emplace_back(QStringLiteral("many pages"), many.split(u'\n'));
+    for (const auto& [name, stream] : streams) {
+        SCOPED_TRACE(name.toStdString());
+        TLayoutEngine textEngine;
+        Replay(stream, textEngine);
+        const QStringList text = textEngine.Execute();
+        TLayoutEngine recordEngine;
+        Replay(stream, recordEngine);
+        QString error;
+        const std::vector<TTmfRecordPtr> records = recordEngine.ExecuteRecords(&error);
+        EXPECT_EQ(error, QString());
+        EXPECT_EQ(recordEngine.Passes(), textEngine.Passes());
+        TTmfView read, handed;
+        ASSERT_EQ(read.SetTmfData(text), QString());
+        ASSERT_EQ(handed.SetRecords(records), QString());
+        EXPECT_EQ(handed.PageSize(), read.PageSize());
+        ASSERT_EQ(handed.GetPageCount(), read.GetPageCount());
+        for (int p = 0; p < read.GetPageCount(); ++p) {
+            const auto& want = read.Renderer().Page(p)->Commands();
+            const auto& got = handed.Renderer().Page(p)->Commands();
+            ASSERT_EQ(got.size(), want.size()) << "page " << p + 1;
+            for (size_t i = 0; i < want.size(); ++i) {
+                EXPECT_EQ(TmfOpcodeName(got[i]->fcmdtype), TmfOpcodeName(want[i]->fcmdtype)) << "page " << p + 1 << " record " << i;
+                EXPECT_TRUE(got[i]->fcmdargs == want[i]->fcmdargs) << "page " << p + 1 << " record " << i << ": "
+                                                                   << TmfOpcodeName(want[i]->fcmdtype).toStdString();
+            }
+        }
+        if (name == u"many pages") {
+            EXPECT_EQ(textEngine.Passes(), 2);
+            EXPECT_GT(read.GetPageCount(), 3);
+            // The count stands in the footer and in the turned area.
+            for (const QString& kind : {QStringLiteral("^CT "), QStringLiteral("^FR "), QStringLiteral("^DR "),
+                                        QStringLiteral("^DPf "), QStringLiteral("^T \\d+ \\d+ %1$").arg(read.GetPageCount()),
+                                        QStringLiteral("^RT -?\\d+ -?\\d+ 90 %1$").arg(read.GetPageCount())})
+                EXPECT_FALSE(text.filter(QRegularExpression(kind)).isEmpty()) << kind.toStdString();
+            EXPECT_TRUE(text.filter(QChar(1)).isEmpty()) << text.filter(QChar(1)).join(u'\n').toStdString();
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include "reports/tmf/tmf_hitmap.h"
 #include "reports/report_progress.h"
 #include "reports/tmf/tmf_painter_driver.h"
+#include "reports/tmf/tmf_parser.h"
+#include "reports/tmf/tmf_renderer.h"
 
 #include <QColor>
 #include <QFontMetricsF>
@@ -215,11 +217,30 @@ private:
     struct TKeyHash {
         size_t operator()(const QString& key) const noexcept { return qHash(key); }
     };
+    // A paragraph's key keeps its hash: the table asks for it on every step along a bucket.
+    struct TLinesKey {
+        QString Text;
+        size_t Hash = 0;
+        bool operator==(const TLinesKey& other) const { return Hash == other.Hash && Text == other.Text; }
+    };
+    struct TLinesKeyHash {
+        size_t operator()(const TLinesKey& key) const noexcept { return key.Hash; }
+    };
+    // A style as the kept lines tell styles apart: family, size, bold, italic, underline and
+    // colour. Each is numbered once, so that a paragraph's key names its styles by number.
+    struct TStyleEntry {
+        TStyle Style;
+        TFace* Face = nullptr;
+    };
     std::unordered_map<QString, TFace, TKeyHash> FFaces;
-    std::unordered_map<QString, std::vector<TLine>, TKeyHash> FLines;
+    std::unordered_map<TLinesKey, std::vector<TLine>, TLinesKeyHash> FLines;
+    std::unordered_map<QString, int, TKeyHash> FStyleIds;
+    std::vector<TStyleEntry> FStyles;
+    int FLastStyle = -1;
     QString FKey; // reused for each lookup
 
-    TFace& Face(const TStyle& s);
+    int StyleId(const TStyle& s);
+    TFace& Face(const TStyle& s) { return *FStyles[static_cast<size_t>(StyleId(s))].Face; }
     static void AppendStyle(QString& key, const TStyle& s);
     std::vector<TLine> Break(const TPara& para, double width);
 };
@@ -231,19 +252,38 @@ void TTextMeasure::AppendStyle(QString& key, const TStyle& s) {
     key.append(QChar(static_cast<char16_t>((s.Bold ? 1 : 0) | (s.Italic ? 2 : 0) | (s.Underline ? 4 : 0))));
 }
 
-TTextMeasure::TFace& TTextMeasure::Face(const TStyle& s) {
+// Whether two styles measure and draw alike: the kept lines tell colours apart by their value.
+bool SameStyle(const TStyle& a, const TStyle& b) {
+    return std::memcmp(&a.Size, &b.Size, sizeof a.Size) == 0 && a.Bold == b.Bold && a.Italic == b.Italic &&
+           a.Underline == b.Underline && a.Color.rgba() == b.Color.rgba() && a.Family == b.Family;
+}
+
+int TTextMeasure::StyleId(const TStyle& s) {
+    // Neighbouring cells and runs mostly share their style.
+    if (FLastStyle >= 0 && SameStyle(FStyles[static_cast<size_t>(FLastStyle)].Style, s))
+        return FLastStyle;
     QString key;
     AppendStyle(key, s);
-    auto it = FFaces.find(key);
-    if (it == FFaces.end()) {
-        TFace face;
-        face.Font = MeasureFont(s);
-        const QFontMetricsF fm(face.Font, MeasureDevice());
-        face.Ascent = fm.ascent();
-        face.Height = fm.height();
-        it = FFaces.emplace(std::move(key), std::move(face)).first;
+    const qsizetype faceKeySize = key.size();
+    AppendBits(key, static_cast<quint32>(s.Color.rgba()));
+    auto it = FStyleIds.find(key);
+    if (it == FStyleIds.end()) {
+        key.truncate(faceKeySize);
+        auto face = FFaces.find(key);
+        if (face == FFaces.end()) {
+            TFace made;
+            made.Font = MeasureFont(s);
+            const QFontMetricsF fm(made.Font, MeasureDevice());
+            made.Ascent = fm.ascent();
+            made.Height = fm.height();
+            face = FFaces.emplace(key, std::move(made)).first;
+        }
+        AppendBits(key, static_cast<quint32>(s.Color.rgba()));
+        FStyles.push_back(TStyleEntry{s, &face->second});
+        it = FStyleIds.emplace(std::move(key), static_cast<int>(FStyles.size() - 1)).first;
     }
-    return it->second;
+    FLastStyle = it->second;
+    return FLastStyle;
 }
 
 const QFont& TTextMeasure::Font(const TStyle& s) { return Face(s).Font; }
@@ -251,23 +291,26 @@ const QFont& TTextMeasure::Font(const TStyle& s) { return Face(s).Font; }
 double TTextMeasure::LineHeight(const TStyle& s) { return Face(s).Height; }
 
 const std::vector<TLine>& TTextMeasure::Lines(const TPara& para, double width) {
-    FKey.clear();
+    // The key: each run's text (its length first), page function and style number, then the
+    // alignment and the width. Truncated, not cleared: the buffer is kept for the next key.
+    FKey.truncate(0);
     for (const TRun& run : para.Runs) {
         const QString t = run.Func == EPageFunc::None ? run.Text : PageFuncText(run.Func);
         AppendBits(FKey, static_cast<quint32>(t.size()));
         FKey.append(t);
         FKey.append(QChar(static_cast<char16_t>(run.Func)));
-        AppendStyle(FKey, run.Style);
-        AppendBits(FKey, static_cast<quint32>(run.Style.Color.rgba()));
+        AppendBits(FKey, static_cast<quint32>(StyleId(run.Style)));
     }
     AppendBits(FKey, static_cast<quint32>(para.Align));
     AppendBits(FKey, width);
-    auto it = FLines.find(FKey);
+    TLinesKey key{FKey, qHash(FKey)};
+    auto it = FLines.find(key);
     if (it != FLines.end())
         return it->second;
     if (FLines.size() >= MaxKept)
         FLines.clear(); // callers keep no lines while they break another paragraph
-    return FLines.emplace(FKey, Break(para, width)).first->second;
+    key.Text.detach(); // the kept key must not share the reused buffer
+    return FLines.emplace(std::move(key), Break(para, width)).first->second;
 }
 
 // Whether text holds letters that the plain text records cannot place: right-to-left ones
@@ -501,13 +544,95 @@ struct TCellLayout {
     double BorderRight = 0.5;
 };
 
+// A table row laid out: its cells, its height and its background.
+struct TPlacedRow {
+    std::vector<TCellLayout> Cells;
+    double Height = 0;
+    QColor Fill;
+};
+
+// Table rows laid out by the pass that counts the pages, kept for the pass that writes them:
+// a row of plain text lays out the same in both. Each row is kept with the column widths and
+// the row style it was laid out for, and found only for the same.
+class TKeptRows {
+public:
+    const TPlacedRow* Find(const TLayoutNode* row, const std::vector<double>& widths, const TStyle& style) const;
+    const TPlacedRow* Keep(const TLayoutNode* row, const std::vector<double>& widths, const TStyle& style,
+                           TPlacedRow placed);
+    // Whether a row's cells hold only text and the inline styles B, I, U and BR (also within
+    // their paragraphs): no page function, drawing, table or page break, whose layout depends on
+    // the page or writes records of its own.
+    static bool PlainRow(const TLayoutNode& row);
+
+private:
+    struct TKept {
+        std::vector<double> Widths;
+        TStyle Style;
+        TPlacedRow Row;
+    };
+    std::unordered_map<const TLayoutNode*, TKept> FRows;
+};
+
+const TPlacedRow* TKeptRows::Find(const TLayoutNode* row, const std::vector<double>& widths, const TStyle& style) const {
+    const auto it = FRows.find(row);
+    if (it == FRows.end() || it->second.Widths != widths || !SameStyle(it->second.Style, style))
+        return nullptr;
+    return &it->second.Row;
+}
+
+const TPlacedRow* TKeptRows::Keep(const TLayoutNode* row, const std::vector<double>& widths, const TStyle& style,
+                                  TPlacedRow placed) {
+    TKept& kept = FRows[row];
+    kept = TKept{widths, style, std::move(placed)};
+    return &kept.Row;
+}
+
+namespace {
+
+bool PlainInline(const TLayoutNode& node) {
+    switch (node.Kind) {
+    case TLayoutNode::EKind::Text:
+        return true;
+    case TLayoutNode::EKind::Xml:
+        return false;
+    case TLayoutNode::EKind::Element:
+        break;
+    }
+    if (node.Name != u"B" && node.Name != u"I" && node.Name != u"U" && node.Name != u"BR")
+        return false;
+    return std::all_of(node.Children.begin(), node.Children.end(), [](const auto& c) { return PlainInline(*c); });
+}
+
+} // namespace
+
+bool TKeptRows::PlainRow(const TLayoutNode& row) {
+    for (const auto& cell : row.Children) {
+        if (cell->Kind != TLayoutNode::EKind::Element || cell->Name != u"CELL")
+            continue;
+        for (const auto& c : cell->Children) {
+            const bool para = c->Kind == TLayoutNode::EKind::Element && IsBlockName(c->Name);
+            if (para ? !std::all_of(c->Children.begin(), c->Children.end(), [](const auto& g) { return PlainInline(*g); })
+                     : !PlainInline(*c))
+                return false;
+        }
+    }
+    return true;
+}
+
 class TLayouter {
 public:
     // countOnly: the pass only counts the pages (the first of a report that shows its page
     // count) and writes no text or table records.
-    explicit TLayouter(TTextMeasure& measure, bool countOnly = false) : FMeasure(measure), FCountOnly(countOnly) {}
+    // rows: where table rows are kept for another pass and found again (may be null).
+    // records: the pages are kept as the page renderer's records instead of their text.
+    explicit TLayouter(TTextMeasure& measure, bool countOnly = false, TKeptRows* rows = nullptr, bool records = false)
+        : FMeasure(measure), FCountOnly(countOnly), FRows(rows), FRecords(records) {}
     // total: the page count a second pass knows; 0 on the first.
-    QStringList Run(const TLayoutNode& root, int total = 0);
+    void Run(const TLayoutNode& root, int total = 0);
+    // The page description of the last run, as text or (made with records) as records; the
+    // records stop short where one would not read back, error telling why.
+    QStringList TakeText();
+    std::vector<TTmfRecordPtr> TakeRecords(QString& error);
     // Whether the report shows its page count, and how many pages the pass gave.
     bool UsesTotal() const { return FUsesTotal; }
     int PageCount() const { return static_cast<int>(FPages.size()); }
@@ -515,13 +640,24 @@ public:
 private:
     TTextMeasure& FMeasure;
     const bool FCountOnly;
+    TKeptRows* const FRows;
+    const bool FRecords;
     // Page geometry in points.
     double FPageW = 595.276;
     double FPageH = 841.89;
     double FMarginL = 56.693, FMarginR = 56.693, FMarginT = 56.693, FMarginB = 56.693;
     bool FGeometryFixed = false;
 
-    std::vector<QStringList> FPages;
+    // A page's records: their text, or the records themselves when the run hands them over.
+    struct TPage {
+        QStringList Lines;
+        std::vector<TTmfRecordPtr> Records;
+        qsizetype Size() const { return Lines.size() + static_cast<qsizetype>(Records.size()); }
+    };
+    std::vector<TPage> FPages;
+    // Records handed over read back as their text would: a record that would not stops them.
+    QString FReadError;
+    TTmfRecordPtr FBlackStroke; // "LCg 0", shared by every table row
     bool FPageHasBody = false;
     bool FBreakPending = false;
     double FY = 0;
@@ -543,7 +679,14 @@ private:
     double ContentWidth() const { return std::max(1.0, FPageW - FMarginL - FMarginR); }
     double Bottom() const { return FPageH - FMarginB - FFooterHeight; }
     double FFooterHeight = 0;
-    QStringList& Page() { return FPages.back(); }
+    TPage& Page() { return FPages.back(); }
+    // Adds records to the current page: any record by its text, and the text and line records
+    // that make up most of a page by their numbers.
+    void Put(const QString& line);
+    void Put(const QStringList& lines);
+    void PutText(int x, int y, const QString& text);
+    void PutLine(int x1, int y1, int x2, int y2, int width);
+    void PutBlackStroke();
 
     void EnsurePage();
     void NewPage();
@@ -585,6 +728,8 @@ TStyle TLayouter::BlockStyle(const TLayoutNode& node, TStyle style) {
         style.Size = 12;
         style.Bold = true;
     }
+    if (node.Attrs.empty())
+        return style; // the bulk of a table's rows and cells
     const QString font = node.Attr(QStringLiteral("font"));
     if (!font.isEmpty())
         style.Family = font;
@@ -611,6 +756,12 @@ TStyle TLayouter::BlockStyle(const TLayoutNode& node, TStyle style) {
 
 TPara TLayouter::StartPara(const TLayoutNode& node) const {
     TPara p;
+    const bool heading = node.Name.size() == 2 && node.Name.startsWith(u'H');
+    if (node.Attrs.empty()) {
+        if (heading)
+            p.SpaceBefore = 6;
+        return p;
+    }
     const QString align = node.Attr(QStringLiteral("align")).toLower();
     if (align == u"center")
         p.Align = Qt::AlignHCenter;
@@ -626,7 +777,7 @@ TPara TLayouter::StartPara(const TLayoutNode& node) const {
     const QString bottom = node.Attr(QStringLiteral("margin_bottom"));
     if (!bottom.isEmpty())
         p.SpaceAfter = TLayoutEngine::LengthToPt(bottom);
-    if (node.Name.size() == 2 && node.Name.startsWith(u'H') && margin.isEmpty() && top.isEmpty())
+    if (heading && margin.isEmpty() && top.isEmpty())
         p.SpaceBefore = 6;
     return p;
 }
@@ -644,16 +795,19 @@ void TLayouter::NewPage() {
         if (!FPageCapLogged)
             qCWarning(lcLayout) << "report longer than" << TLayoutEngine::MaxPages << "pages; the rest goes on the last page";
         FPageCapLogged = true;
-        Page().clear();
+        Page() = TPage();
         FY = FMarginT;
         FPageHasBody = false;
         return;
     }
     FGeometryFixed = true;
     // A page takes about as many records as the one before it.
-    const qsizetype before = FPages.empty() ? 0 : FPages.back().size();
+    const qsizetype before = FPages.empty() ? 0 : FPages.back().Size();
     FPages.emplace_back();
-    FPages.back().reserve(before);
+    if (FRecords)
+        FPages.back().Records.reserve(static_cast<size_t>(before));
+    else
+        FPages.back().Lines.reserve(before);
     gPageNumbers.Page = static_cast<int>(FPages.size());
     FPageHasBody = false;
     FFontKey.clear();
@@ -707,13 +861,13 @@ void TLayouter::EmitPiece(const TPiece& p, double x, double baseline, int angle)
                                 .arg(std::max(1L, std::lround(s.Size)))
                                 .arg(s.Size, 0, 'g', 6);
         if (key != FFontKey) {
-            Page().append(key);
+            Put(key);
             FFontKey = key;
         }
         FFontStyle = s;
     }
     if (s.Color != FTextColor) {
-        Page().append(Record(u"TCr", {s.Color.red(), s.Color.green(), s.Color.blue()}));
+        Put(Record(u"TCr", {s.Color.red(), s.Color.green(), s.Color.blue()}));
         FTextColor = s.Color;
     }
     QString text = p.Text;
@@ -733,24 +887,24 @@ void TLayouter::EmitPiece(const TPiece& p, double x, double baseline, int angle)
     if (p.Complex) {
         // Bit 0 of the flags: shape with the context the "CTC" records give.
         if (!p.Before.isEmpty())
-            Page().append(QStringLiteral("CTC 0 ") + p.Before);
+            Put(QStringLiteral("CTC 0 ") + p.Before);
         if (!p.After.isEmpty())
-            Page().append(QStringLiteral("CTC 1 ") + p.After);
+            Put(QStringLiteral("CTC 1 ") + p.After);
         if (angle != 0) {
-            Page().append(QStringLiteral("RCT %1 %2 1 %3 %4").arg(Milli(x)).arg(Milli(baseline)).arg(angle).arg(text));
+            Put(QStringLiteral("RCT %1 %2 1 %3 %4").arg(Milli(x)).arg(Milli(baseline)).arg(angle).arg(text));
             return;
         }
-        Page().append(QStringLiteral("CT %1 %2 1 %3").arg(Milli(x)).arg(Milli(baseline)).arg(text));
+        Put(QStringLiteral("CT %1 %2 1 %3").arg(Milli(x)).arg(Milli(baseline)).arg(text));
     } else if (angle != 0) {
-        Page().append(QStringLiteral("RT %1 %2 %3 %4").arg(Milli(x)).arg(Milli(baseline)).arg(angle).arg(text));
+        Put(QStringLiteral("RT %1 %2 %3 %4").arg(Milli(x)).arg(Milli(baseline)).arg(angle).arg(text));
         return;
     } else {
-        Page().append(Record(u"T", {Milli(x), Milli(baseline)}, text));
+        PutText(Milli(x), Milli(baseline), text);
     }
     if (s.Underline) {
         const double y = baseline + std::max(0.5, s.Size / 10.0);
-        Page().append(Record(u"LCr", {s.Color.red(), s.Color.green(), s.Color.blue()}));
-        Page().append(Record(u"DL", {Milli(x), Milli(y), Milli(x + p.Width), Milli(y), Milli(std::max(0.5, s.Size / 15.0))}));
+        Put(Record(u"LCr", {s.Color.red(), s.Color.green(), s.Color.blue()}));
+        Put(Record(u"DL", {Milli(x), Milli(y), Milli(x + p.Width), Milli(y), Milli(std::max(0.5, s.Size / 15.0))}));
     }
 }
 
@@ -938,7 +1092,7 @@ void TLayouter::Object(const TLayoutNode& node) {
     // The record's id is one token: blanks between view options become "|", which reads the same.
     QString token = id;
     token.replace(u' ', u'|');
-    Page().append(QStringLiteral("EO %1 %2 %3 %4 %5").arg(Milli(FMarginL)).arg(Milli(FY)).arg(Milli(w)).arg(Milli(h)).arg(token));
+    Put(QStringLiteral("EO %1 %2 %3 %4 %5").arg(Milli(FMarginL)).arg(Milli(FY)).arg(Milli(w)).arg(Milli(h)).arg(token));
     FY += h;
     FPageHasBody = true;
 }
@@ -1078,15 +1232,15 @@ void TLayouter::Svg(const QString& markup, TSvgFrame* frame) {
             const QRectF r = turned ? local : m.mapRect(local);
             if (href.startsWith(QLatin1String("EXT:")) && r.width() > 0 && r.height() > 0) {
                 if (turned)
-                    Page().append(QStringLiteral("TM %1 %2 %3 %4 %5 %6")
+                    Put(QStringLiteral("TM %1 %2 %3 %4 %5 %6")
                                       .arg(m.m11() / 1000, 0, 'g', 12).arg(m.m12() / 1000, 0, 'g', 12)
                                       .arg(m.m21() / 1000, 0, 'g', 12).arg(m.m22() / 1000, 0, 'g', 12)
                                       .arg(m.dx(), 0, 'g', 12).arg(m.dy(), 0, 'g', 12));
-                Page().append(QStringLiteral("DB %1 %2 %3 %4 0 0 \"system\" \"\" \"%5\"")
+                Put(QStringLiteral("DB %1 %2 %3 %4 0 0 \"system\" \"\" \"%5\"")
                                   .arg(Milli(r.x())).arg(Milli(r.y())).arg(Milli(r.width())).arg(Milli(r.height()))
                                   .arg(QString(href).remove(u'"')));
                 if (turned)
-                    Page().append(QStringLiteral("TM 0.001 0 0 0.001 0 0"));
+                    Put(QStringLiteral("TM 0.001 0 0 0.001 0 0"));
             }
         }
     }
@@ -1253,10 +1407,10 @@ void TLayouter::SvgPath(const QString& d, const QTransform& m, const QColor& fil
     }
     if (out.isEmpty())
         return;
-    Page().append(QStringLiteral("FCr %1 %2 %3").arg(fill.red()).arg(fill.green()).arg(fill.blue()));
-    Page().append(QStringLiteral("DPb"));
-    Page().append(out);
-    Page().append(QStringLiteral("DPf 1 0 0 0 0 0 400"));
+    Put(QStringLiteral("FCr %1 %2 %3").arg(fill.red()).arg(fill.green()).arg(fill.blue()));
+    Put(QStringLiteral("DPb"));
+    Put(out);
+    Put(QStringLiteral("DPf 1 0 0 0 0 0 400"));
 }
 
 // An absolutely placed area (left, top, width, height from the page's corner; border; align;
@@ -1285,10 +1439,10 @@ void TLayouter::Area(const TLayoutNode& node, const TStyle& style) {
     }
     if (border > 0) {
         if (borderColor == Qt::black)
-            Page().append(QStringLiteral("LCg 0"));
+            Put(QStringLiteral("LCg 0"));
         else
-            Page().append(Record(u"LCr", {borderColor.red(), borderColor.green(), borderColor.blue()}));
-        Page().append(Record(u"DR", {Milli(left), Milli(top), Milli(w), Milli(h), Milli(border)}));
+            Put(Record(u"LCr", {borderColor.red(), borderColor.green(), borderColor.blue()}));
+        Put(Record(u"DR", {Milli(left), Milli(top), Milli(w), Milli(h), Milli(border)}));
     }
     // Turned about its centre, the area's box stays where left, top, width and height put it;
     // with rotate-about "anchor" (place-card templates) the box of width by height turns about
@@ -1450,32 +1604,28 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
             h = std::max(h, c.Height);
         return h + 2 * pad;
     };
-    struct TPlaced {
-        std::vector<TCellLayout> Cells;
-        double Height;
-        QColor Fill;
-    };
+    using TPlaced = TPlacedRow;
     std::vector<TPlaced> headers;
     auto drawRow = [&](const TPlaced& row) {
         double x = FMarginL;
         if (row.Fill.isValid() && !FCountOnly) {
-            Page().append(Record(u"FCr", {row.Fill.red(), row.Fill.green(), row.Fill.blue()}));
-            Page().append(Record(u"FR", {Milli(FMarginL), Milli(FY), Milli(total > avail ? avail : total), Milli(row.Height)}));
+            Put(Record(u"FCr", {row.Fill.red(), row.Fill.green(), row.Fill.blue()}));
+            Put(Record(u"FR", {Milli(FMarginL), Milli(FY), Milli(total > avail ? avail : total), Milli(row.Height)}));
         }
         // Rules above and below the row; between two cells a rule where neither leaves its side
         // open (grouped counts open theirs).
         if (!FCountOnly) {
-            Page().append(QStringLiteral("LCg 0"));
+            PutBlackStroke();
             const double right = FMarginL + std::min(total, avail);
             for (const double y : {FY, FY + row.Height})
-                Page().append(Record(u"DL", {Milli(FMarginL), Milli(y), Milli(right), Milli(y), 500}));
+                PutLine(Milli(FMarginL), Milli(y), Milli(right), Milli(y), 500);
         }
         for (size_t e = 0; e <= columns; ++e) {
             const double w = e == 0         ? row.Cells[0].BorderLeft
                              : e == columns ? row.Cells[columns - 1].BorderRight
                                             : std::min(row.Cells[e - 1].BorderRight, row.Cells[e].BorderLeft);
             if (w > 0 && !FCountOnly)
-                Page().append(Record(u"DL", {Milli(x), Milli(FY), Milli(x), Milli(FY + row.Height), Milli(w)}));
+                PutLine(Milli(x), Milli(FY), Milli(x), Milli(FY + row.Height), Milli(w));
             if (e < columns) {
                 for (const TLine& l : row.Cells[e].Lines)
                     EmitLine(l, x + pad, FY + pad + l.Top);
@@ -1487,14 +1637,24 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
     };
     EnsurePage();
     bool bodyStarted = false;
+    TPlaced own; // a row laid out for this pass only, or what is left of a split row
     for (const TRowRef& r : rows) {
         ReportRunTick();
-        TPlaced placed;
-        placed.Cells = layoutRow(*r.Node, r.Header);
-        placed.Height = rowHeight(placed.Cells);
-        placed.Fill = ParseColor(r.Node->Attr(QStringLiteral("background_fill")), QColor());
+        const TPlaced* row = FRows ? FRows->Find(r.Node, widths, rowStyle) : nullptr;
+        if (!row) {
+            TPlaced made;
+            made.Cells = layoutRow(*r.Node, r.Header);
+            made.Height = rowHeight(made.Cells);
+            made.Fill = ParseColor(r.Node->Attr(QStringLiteral("background_fill")), QColor());
+            if (FRows && TKeptRows::PlainRow(*r.Node)) {
+                row = FRows->Keep(r.Node, widths, rowStyle, std::move(made));
+            } else {
+                own = std::move(made);
+                row = &own;
+            }
+        }
         if (r.Header && !bodyStarted) {
-            headers.push_back(placed);
+            headers.push_back(*row);
         } else {
             bodyStarted = true;
         }
@@ -1505,22 +1665,22 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
                     drawRow(h);
         };
         bool freshPage = !FPageHasBody;
-        if (FPageHasBody && FY + placed.Height > Bottom()) {
+        if (FPageHasBody && FY + row->Height > Bottom()) {
             nextPage();
             freshPage = true;
         }
         // A row higher than what a page leaves is split between pages where its lines end:
         // each cell keeps the lines that fit, the rest goes on with the next page.
-        while (FY + placed.Height > Bottom() + 0.01) {
+        while (FY + row->Height > Bottom() + 0.01) {
             const double space = Bottom() - FY - 2 * pad;
-            TPlaced head = placed;
-            TPlaced rest = placed;
+            TPlaced head = *row;
+            TPlaced rest = *row;
             bool any = false;
             for (size_t i = 0; i < columns; ++i) {
                 head.Cells[i].Lines.clear();
                 rest.Cells[i].Lines.clear();
                 double shift = -1;
-                for (const TLine& l : placed.Cells[i].Lines) {
+                for (const TLine& l : row->Cells[i].Lines) {
                     // On a page that starts with this row, its first line goes on it anyway.
                     const bool fits = shift < 0 && (l.Top + l.Height <= space || (l.Top == 0 && freshPage));
                     if (fits) {
@@ -1554,9 +1714,10 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
             nextPage();
             freshPage = true;
             rest.Height = rowHeight(rest.Cells);
-            placed = std::move(rest);
+            own = std::move(rest);
+            row = &own;
         }
-        drawRow(placed);
+        drawRow(*row);
     }
     FY += 4;
 }
@@ -1656,30 +1817,136 @@ bool HoldsPageCount(const TLayoutNode& root) {
     return false;
 }
 
-QStringList TLayouter::Run(const TLayoutNode& root, int total) {
+void TLayouter::Run(const TLayoutNode& root, int total) {
     gPageNumbers = TPageNumbers{1, total};
     Flow(root, TStyle());
     FlushPara();
     if (FPages.empty())
         NewPage();
+}
+
+// The page count stands in the page number texts as a marker until the count is known.
+const QString& TotalMarker() {
+    static const QString marker = QStringLiteral("\x01#t\x01");
+    return marker;
+}
+
+QString PageSizeRecord(double w, double h) {
+    return QStringLiteral("PF %1 %2").arg(Milli(w)).arg(Milli(h));
+}
+
+QStringList TLayouter::TakeText() {
     QStringList out;
     qsizetype records = 1;
-    for (const QStringList& page : FPages)
-        records += page.size() + 2;
+    for (const TPage& page : FPages)
+        records += page.Lines.size() + 2;
     out.reserve(records);
-    out.append(QStringLiteral("PF %1 %2").arg(Milli(FPageW)).arg(Milli(FPageH)));
+    out.append(PageSizeRecord(FPageW, FPageH));
     const QString count = QString::number(FPages.size());
-    const QString marker = QStringLiteral("\x01#t\x01");
-    for (QStringList& page : FPages) {
+    const QString& marker = TotalMarker();
+    for (TPage& page : FPages) {
         out.append(QStringLiteral("NP"));
-        for (QString& record : page) {
-            if (record.startsWith(u'T') && record.contains(marker))
+        for (QString& record : page.Lines) {
+            // Text records, plain ("T") and turned ("RT"), take the count.
+            if ((record.startsWith(u'T') || record.startsWith(u"RT ")) && record.contains(marker))
                 record.replace(marker, count);
             out.append(std::move(record));
         }
         out.append(QStringLiteral("EP"));
     }
+    FPages.clear();
     return out;
+}
+
+std::vector<TTmfRecordPtr> TLayouter::TakeRecords(QString& error) {
+    std::vector<TTmfRecordPtr> out;
+    size_t records = 1;
+    for (const TPage& page : FPages)
+        records += page.Records.size() + 2;
+    out.reserve(records);
+    out.push_back(TTmfParser::ReadLine(PageSizeRecord(FPageW, FPageH), 1));
+    const auto newPage = std::make_shared<const TTmfRecord>(TTMFOpType::tmfNP);
+    const auto endPage = std::make_shared<const TTmfRecord>(TTMFOpType::tmfEP);
+    const QString count = QString::number(FPages.size());
+    const QString& marker = TotalMarker();
+    for (TPage& page : FPages) {
+        out.push_back(newPage);
+        for (TTmfRecordPtr& record : page.Records) {
+            const int textArg = record->fcmdtype == TTMFOpType::tmfT ? 2 : record->fcmdtype == TTMFOpType::tmfRT ? 3 : -1;
+            if (textArg >= 0 && record->getStringArg(textArg).contains(marker)) {
+                auto counted = std::make_shared<TTmfRecord>(*record);
+                counted->fcmdargs[static_cast<size_t>(textArg)] = QString(record->getStringArg(textArg)).replace(marker, count);
+                record = std::move(counted);
+            }
+            out.push_back(std::move(record));
+        }
+        out.push_back(endPage);
+    }
+    FPages.clear();
+    error = FReadError;
+    return out;
+}
+
+void TLayouter::Put(const QString& line) {
+    if (!FRecords) {
+        Page().Lines.append(line);
+        return;
+    }
+    if (!FReadError.isEmpty())
+        return;
+    // The line the record would stand on in the text: "PF", the pages before with their "NP"
+    // and "EP", this page's "NP" and its records so far.
+    const auto lineNo = [this] {
+        qsizetype n = 2;
+        for (size_t i = 0; i + 1 < FPages.size(); ++i)
+            n += FPages[i].Size() + 2;
+        return static_cast<int>(std::min<qsizetype>(n + Page().Size() + 1, std::numeric_limits<int>::max()));
+    };
+    try {
+        if (TTmfRecordPtr record = TTmfParser::ReadLine(line, lineNo()))
+            Page().Records.push_back(std::move(record));
+    } catch (const ETmfError& e) {
+        FReadError = QString::fromStdString(e.what());
+    }
+}
+
+void TLayouter::Put(const QStringList& lines) {
+    for (const QString& line : lines)
+        Put(line);
+}
+
+void TLayouter::PutText(int x, int y, const QString& text) {
+    if (!FRecords) {
+        Page().Lines.append(Record(u"T", {x, y}, text));
+        return;
+    }
+    if (!FReadError.isEmpty())
+        return;
+    auto record = std::make_shared<TTmfRecord>(TTMFOpType::tmfT);
+    record->fcmdargs = {std::int32_t(x), std::int32_t(y), text};
+    Page().Records.push_back(std::move(record));
+}
+
+void TLayouter::PutLine(int x1, int y1, int x2, int y2, int width) {
+    if (!FRecords) {
+        Page().Lines.append(Record(u"DL", {x1, y1, x2, y2, width}));
+        return;
+    }
+    if (!FReadError.isEmpty())
+        return;
+    auto record = std::make_shared<TTmfRecord>(TTMFOpType::tmfDL);
+    record->fcmdargs = {std::int32_t(x1), std::int32_t(y1), std::int32_t(x2), std::int32_t(y2), std::int32_t(width)};
+    Page().Records.push_back(std::move(record));
+}
+
+void TLayouter::PutBlackStroke() {
+    if (!FRecords || !FReadError.isEmpty()) {
+        Put(QStringLiteral("LCg 0"));
+        return;
+    }
+    if (!FBlackStroke)
+        FBlackStroke = TTmfParser::ReadLine(QStringLiteral("LCg 0"), 0);
+    Page().Records.push_back(FBlackStroke);
 }
 
 } // namespace layout_detail
@@ -1786,25 +2053,38 @@ void TLayoutEngine::EndElement(const QString& objtype) {
     }
 }
 
-QStringList TLayoutEngine::Execute() {
-    // A report that shows its page count is laid out a second time with the count known, so
-    // the count takes the room it needs. When the tree holds a page count, the first pass only
-    // counts the pages; should it not reach the count after all, the pass is made again in full.
+// A report that shows its page count is laid out a second time with the count known, so the
+// count takes the room it needs. When the tree holds a page count, the first pass only counts
+// the pages; should it not reach the count after all, the pass is made again in full. Returns
+// the pass whose pages are the report's.
+template <class TTake>
+auto TLayoutEngine::Lay(bool records, TTake take) {
     layout_detail::TTextMeasure measure;
     const bool countFirst = layout_detail::HoldsPageCount(*FRoot);
-    layout_detail::TLayouter first(measure, countFirst);
-    QStringList out = first.Run(*FRoot);
+    // The counting pass keeps the table rows it lays out for the pass that writes them.
+    layout_detail::TKeptRows rows;
+    layout_detail::TKeptRows* const kept = countFirst ? &rows : nullptr;
+    layout_detail::TLayouter first(measure, countFirst, kept, records);
+    first.Run(*FRoot);
     FPasses = 1;
-    if (!first.UsesTotal()) {
-        if (!countFirst)
-            return out;
-        layout_detail::TLayouter full(measure);
-        FPasses = 2;
-        return full.Run(*FRoot);
-    }
-    layout_detail::TLayouter second(measure);
+    if (!first.UsesTotal() && !countFirst)
+        return take(first);
+    layout_detail::TLayouter second(measure, false, kept, records);
     FPasses = 2;
-    return second.Run(*FRoot, first.PageCount());
+    second.Run(*FRoot, first.UsesTotal() ? first.PageCount() : 0);
+    return take(second);
+}
+
+QStringList TLayoutEngine::Execute() {
+    return Lay(false, [](layout_detail::TLayouter& pass) { return pass.TakeText(); });
+}
+
+std::vector<TTmfRecordPtr> TLayoutEngine::ExecuteRecords(QString* error) {
+    QString readError;
+    auto records = Lay(true, [&readError](layout_detail::TLayouter& pass) { return pass.TakeRecords(readError); });
+    if (error)
+        *error = readError;
+    return records;
 }
 
 namespace layout_detail {

@@ -18,6 +18,7 @@
 // drawn between the paragraphs, scaled to fit the page.
 
 #include "reports/layout_sink.h"
+#include "reports/tmf/tmf_record.h"
 
 #include <QStringList>
 
@@ -59,6 +60,11 @@ public:
     // Lays the stream received so far out and returns the page description lines. A report that
     // shows its page count ("#t") is laid out twice, the second time with the count known.
     QStringList Execute();
+    // The same pages as the page renderer's records, handed over without their text, for
+    // output that does not keep the description. The records are those the text reads back
+    // as; error (if given) tells why they stop short, should one not read back (empty when
+    // all went well).
+    std::vector<TTmfRecordPtr> ExecuteRecords(QString* error = nullptr);
     // How many layout passes the last Execute took (1 or 2).
     int Passes() const { return FPasses; }
 
@@ -69,6 +75,9 @@ public:
     static double LengthToPt(const QString& text, bool* ok = nullptr);
 
 private:
+    template <class TTake>
+    auto Lay(bool records, TTake take);
+
     std::unique_ptr<TLayoutNode> FRoot;
     std::vector<TLayoutNode*> FStack;
     int FSkippedDepth = 0;

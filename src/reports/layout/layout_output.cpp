@@ -26,12 +26,9 @@ QPageLayout LayoutPageLayout(TTmfView& view) {
     return QPageLayout(pageSize, orientation, QMarginsF(), QPageLayout::Point);
 }
 
-QString OutputToPDF(const QStringList& description, const QString& filename,
-                    TTmfPainterDriver::TRenderObject renderObject) {
-    TTmfView view;
-    const QString readError = view.SetTmfData(description);
-    if (!readError.isEmpty())
-        return readError;
+namespace {
+
+QString WritePDF(TTmfView& view, const QString& filename, TTmfPainterDriver::TRenderObject renderObject) {
     if (renderObject)
         view.SetRenderObject(std::move(renderObject));
     QSaveFile file(filename);
@@ -59,6 +56,26 @@ QString OutputToPDF(const QStringList& description, const QString& filename,
         return QCoreApplication::translate("qv", "Cannot write %1: %2").arg(filename, file.errorString());
     qCInfo(lcLayoutOutput) << "PDF written:" << view.GetPageCount() << "pages of" << view.PageSize();
     return {};
+}
+
+} // namespace
+
+QString OutputToPDF(const QStringList& description, const QString& filename,
+                    TTmfPainterDriver::TRenderObject renderObject) {
+    TTmfView view;
+    const QString readError = view.SetTmfData(description);
+    if (!readError.isEmpty())
+        return readError;
+    return WritePDF(view, filename, std::move(renderObject));
+}
+
+QString OutputToPDF(const std::vector<TTmfRecordPtr>& records, const QString& filename,
+                    TTmfPainterDriver::TRenderObject renderObject) {
+    TTmfView view;
+    const QString readError = view.SetRecords(records);
+    if (!readError.isEmpty())
+        return readError;
+    return WritePDF(view, filename, std::move(renderObject));
 }
 
 } // namespace qv

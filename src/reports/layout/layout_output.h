@@ -4,6 +4,7 @@
 // painter driver onto a PDF file (vector, fonts embedded by Qt).
 
 #include "reports/tmf/tmf_painter_driver.h"
+#include "reports/tmf/tmf_record.h"
 
 #include <QPageLayout>
 #include <QStringList>
@@ -20,6 +21,9 @@ QPageLayout LayoutPageLayout(TTmfView& view);
 // renamed when complete, so a failed write leaves no partial file. Returns the reason of a
 // failure for the caller to show; empty when all went well.
 QString OutputToPDF(const QStringList& description, const QString& filename,
+                    TTmfPainterDriver::TRenderObject renderObject = {});
+// The same from the records of a page description (TLayoutEngine::ExecuteRecords).
+QString OutputToPDF(const std::vector<TTmfRecordPtr>& records, const QString& filename,
                     TTmfPainterDriver::TRenderObject renderObject = {});
 
 } // namespace qv

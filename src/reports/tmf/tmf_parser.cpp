@@ -197,72 +197,79 @@ bool IsHexColour(const QString& token) {
 
 } // namespace
 
-void TTmfParser::parse(const QStringList& lines) {
+TTmfRecordPtr TTmfParser::ReadLine(const QString& line, int lineNo) {
     const auto& table = OpcodeTable();
+    TLineReader r(line, lineNo);
+    const QStringView opcode = r.Token();
+    if (opcode.isEmpty() || opcode.size() > 8)
+        return nullptr;
+    // The opcode folded to lower case in a reused buffer: no allocation per line.
+    thread_local QString key;
+    key.resize(opcode.size());
+    for (qsizetype i = 0; i < opcode.size(); ++i)
+        key[i] = opcode[i].toLower();
+    const auto it = table.constFind(key);
+    if (it == table.cend())
+        return nullptr;
+    const TOpcode& op = **it;
+    auto record = std::make_shared<TTmfRecord>(op.type);
+    record->fcmdargs.reserve(std::strlen(op.kinds));
+    bool drop = false;
+    for (const char* k = op.kinds; *k; ++k) {
+        switch (static_cast<K>(*k)) {
+        case K::Int: record->addArg(r.Int()); break;
+        case K::Byte: record->addArg(r.Byte()); break;
+        case K::Bool: record->addArg(r.Bool()); break;
+        case K::Dbl: record->addArg(r.Dbl()); break;
+        case K::Token: record->addArg(r.Token().toString()); break;
+        case K::Quoted: record->addArg(r.Quoted()); break;
+        case K::Text: record->addArg(r.Text()); break;
+        case K::OptDbl:
+            if (!r.AtEnd())
+                record->addArg(r.Dbl());
+            break;
+        case K::Points: {
+            const std::int32_t n = r.Count();
+            record->addArg(n);
+            record->fcmdargs.reserve(std::min<qsizetype>(2 * qsizetype(n), 2 * r.MaxPairs()) + 2);
+            for (std::int32_t i = 0; i < n; ++i) {
+                record->addArg(r.Int());
+                record->addArg(r.Int());
+            }
+            break;
+        }
+        case K::Stops: {
+            const std::int32_t n = r.Count();
+            record->addArg(n);
+            record->fcmdargs.reserve(std::min<qsizetype>(2 * qsizetype(n), 2 * r.MaxPairs()) + 9);
+            for (std::int32_t i = 0; i < n; ++i) {
+                record->addArg(r.Int());
+                QString colour = r.Token().toString();
+                if (!IsHexColour(colour))
+                    drop = true;
+                record->addArg(std::move(colour));
+            }
+            break;
+        }
+        }
+    }
+    if (drop) {
+        TQVLogger::Log(QStringLiteral("Page description line %1: a gradient stop colour is not "
+                                      "hexadecimal; the gradient is left out")
+                           .arg(lineNo));
+        return nullptr;
+    }
+    return record;
+}
+
+void TTmfParser::parse(const QStringList& lines) {
     int lineNo = 0;
-    QString key;
     for (const QString& line : lines) {
         ++lineNo;
         ReportRunTick();
-        TLineReader r(line, lineNo);
-        const QStringView opcode = r.Token();
-        if (opcode.isEmpty() || opcode.size() > 8)
+        const TTmfRecordPtr record = ReadLine(line, lineNo);
+        if (!record)
             continue;
-        // The opcode folded to lower case in a reused buffer: no allocation per line.
-        key.resize(opcode.size());
-        for (qsizetype i = 0; i < opcode.size(); ++i)
-            key[i] = opcode[i].toLower();
-        const auto it = table.constFind(key);
-        if (it == table.cend())
-            continue;
-        const TOpcode& op = **it;
-        auto record = std::make_shared<TTmfRecord>(op.type);
-        record->fcmdargs.reserve(std::strlen(op.kinds));
-        bool drop = false;
-        for (const char* k = op.kinds; *k; ++k) {
-            switch (static_cast<K>(*k)) {
-            case K::Int: record->addArg(r.Int()); break;
-            case K::Byte: record->addArg(r.Byte()); break;
-            case K::Bool: record->addArg(r.Bool()); break;
-            case K::Dbl: record->addArg(r.Dbl()); break;
-            case K::Token: record->addArg(r.Token().toString()); break;
-            case K::Quoted: record->addArg(r.Quoted()); break;
-            case K::Text: record->addArg(r.Text()); break;
-            case K::OptDbl:
-                if (!r.AtEnd())
-                    record->addArg(r.Dbl());
-                break;
-            case K::Points: {
-                const std::int32_t n = r.Count();
-                record->addArg(n);
-                record->fcmdargs.reserve(std::min<qsizetype>(2 * qsizetype(n), 2 * r.MaxPairs()) + 2);
-                for (std::int32_t i = 0; i < n; ++i) {
-                    record->addArg(r.Int());
-                    record->addArg(r.Int());
-                }
-                break;
-            }
-            case K::Stops: {
-                const std::int32_t n = r.Count();
-                record->addArg(n);
-                record->fcmdargs.reserve(std::min<qsizetype>(2 * qsizetype(n), 2 * r.MaxPairs()) + 9);
-                for (std::int32_t i = 0; i < n; ++i) {
-                    record->addArg(r.Int());
-                    QString colour = r.Token().toString();
-                    if (!IsHexColour(colour))
-                        drop = true;
-                    record->addArg(std::move(colour));
-                }
-                break;
-            }
-            }
-        }
-        if (drop) {
-            TQVLogger::Log(QStringLiteral("Page description line %1: a gradient stop colour is not "
-                                          "hexadecimal; the gradient is left out")
-                               .arg(lineNo));
-            continue;
-        }
         try {
             FRenderer.addCommand(record);
         } catch (const ETmfError& e) {

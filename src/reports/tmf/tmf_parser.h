@@ -7,6 +7,8 @@
 // whose stop colour is not hexadecimal is dropped with a log line naming its line, so that
 // drawing never fails.
 
+#include "reports/tmf/tmf_record.h"
+
 #include <QStringList>
 
 namespace qv {
@@ -18,6 +20,10 @@ public:
     explicit TTmfParser(TTmfRenderer& renderer) : FRenderer(renderer) {}
     // Throws ETmfError.
     void parse(const QStringList& lines);
+    // One line read into its record; null for a line that is skipped (empty, an unknown opcode,
+    // a gradient with a stop colour that is not hexadecimal). lineNo is told in errors. Throws
+    // ETmfError.
+    static TTmfRecordPtr ReadLine(const QString& line, int lineNo);
 
 private:
     TTmfRenderer& FRenderer;

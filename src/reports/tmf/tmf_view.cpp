@@ -1,5 +1,7 @@
 #include "reports/tmf/tmf_view.h"
 
+#include "reports/report_progress.h"
+
 #include <QPaintDevice>
 
 #include <cmath>
@@ -12,6 +14,19 @@ QString TTmfView::SetTmfData(const QStringList& input) {
     Reset();
     try {
         FParser.parse(input);
+    } catch (const ETmfError& e) {
+        return QString::fromStdString(e.what());
+    }
+    return {};
+}
+
+QString TTmfView::SetRecords(const std::vector<TTmfRecordPtr>& records) {
+    Reset();
+    try {
+        for (const TTmfRecordPtr& record : records) {
+            ReportRunTick();
+            FRenderer.addCommand(record);
+        }
     } catch (const ETmfError& e) {
         return QString::fromStdString(e.what());
     }

@@ -20,6 +20,8 @@ public:
     // the pages read so far stay and its message ("Line 3, column 8: …") is returned for the
     // caller to show; empty when all went well.
     QString SetTmfData(const QStringList& input);
+    // The same from records read before or handed over by the layout.
+    QString SetRecords(const std::vector<TTmfRecordPtr>& records);
     void Reset() { FRenderer.Reset(); }
 
     int GetPageCount() const { return FRenderer.PageCount(); }
