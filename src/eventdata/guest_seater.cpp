@@ -773,6 +773,8 @@ struct TGuestSeater::TPlan {
     };
     std::vector<TLink> LinkList;
     std::vector<int> LinkStart;
+    // Per link: the place in LinkList of the same link seen from the other guest.
+    std::vector<int> LinkReverse;
     std::vector<int> TotalRank;
     std::vector<int> SeatRoleSlot;             // per seat: role score row, -1 without role
     std::vector<std::vector<qint16>> RoleScores; // per slot, per guest
@@ -859,6 +861,7 @@ struct TGuestSeater::TWorker {
         int Seat;
         int Out; // preference of the guest on the scored seat towards this one
         int In;  // preference of this one towards the guest on the scored seat
+        int Link; // its place in the plan's LinkList
     };
     std::vector<int> SeatGuest;
     std::vector<int> GuestSeat;
@@ -876,7 +879,8 @@ struct TGuestSeater::TWorker {
     std::vector<int> VarySeats;
     std::vector<int> FreeCounts; // as the plan's, for this trial's free seats
     std::vector<std::pair<int, float>> Ranges; // ranges still to look at, with their bound
-    std::vector<float> Scores;
+    // The pair scores of the last assignment scored, by place in the plan's LinkList.
+    std::vector<float> PairScores;
     std::vector<float> Distances;
     float BestScore = 0;
     int BestStart = -1;
@@ -914,7 +918,7 @@ struct TGuestSeater::TWorker {
             Links.emplace_back();
             for (; i > 0 && Links[i - 1].Seat > seat; --i)
                 Links[i] = Links[i - 1];
-            Links[i] = {seat, out, in};
+            Links[i] = {seat, out, in, int(link - plan.LinkList.data())};
         }
     }
 };
@@ -1067,6 +1071,18 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
                 p.LinkList.push_back({nb.Guest, nb.Out.Preference, nb.In.Preference});
         p.LinkStart[size_t(g) + 1] = int(p.LinkList.size());
     }
+    p.LinkReverse.assign(p.LinkList.size(), -1);
+    for (int g = 0; g < p.Guests; ++g)
+        for (int k = p.LinkStart[size_t(g)]; k < p.LinkStart[size_t(g) + 1]; ++k) {
+            const int o = p.LinkList[size_t(k)].Other;
+            const auto first = p.LinkList.begin() + p.LinkStart[size_t(o)];
+            const auto last = p.LinkList.begin() + p.LinkStart[size_t(o) + 1];
+            const auto it = std::lower_bound(first, last, g, [](const TPlan::TLink& l, int x) {
+                return l.Other < x;
+            });
+            if (it != last && it->Other == g)
+                p.LinkReverse[size_t(k)] = int(it - p.LinkList.begin());
+        }
     std::map<const TQV_Role*, int> slotOf;
     p.SeatRoleSlot.assign(size_t(p.Seats), -1);
     p.FixedBase.assign(size_t(p.Seats), 100.0f);
@@ -1387,8 +1403,18 @@ void TGuestSeater::RunWorker(TWorker& w)
             if (g >= 0) {
                 w.CollectLinks(p, g);
                 float gs = 0.0f;
-                for (const TWorker::TSeaterLink& l : w.Links)
-                    gs += pairScore(l.Out, l.In, dist.At(i, l.Seat));
+                // A pair scores the same from either side: the guest on the lower seat
+                // worked it out already.
+                for (const TWorker::TSeaterLink& l : w.Links) {
+                    const int reverse = p.LinkReverse[size_t(l.Link)];
+                    float pair;
+                    if (l.Seat < i && reverse >= 0)
+                        pair = w.PairScores[size_t(reverse)];
+                    else
+                        pair = w.PairScores[size_t(l.Link)] =
+                            pairScore(l.Out, l.In, dist.At(i, l.Seat));
+                    gs += pair;
+                }
                 seat += gs;
                 if (p.TotalRank[size_t(g)] > 0)
                     seat /= float(p.TotalRank[size_t(g)] + 1);
@@ -1411,6 +1437,7 @@ void TGuestSeater::RunWorker(TWorker& w)
         const int s = p.StartSeats[size_t(t)];
         w.SeatGuest = p.SeatGuest;
         w.GuestSeat = p.GuestSeat;
+        w.PairScores.resize(p.LinkList.size());
         w.Free = p.Free;
         w.FreeCounts = p.FreeCounts;
         w.Placed = p.Placed;
