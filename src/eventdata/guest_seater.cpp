@@ -770,11 +770,10 @@ struct TGuestSeater::TPlan {
         int Other;
         int Out;
         int In;
+        int Reverse = -1; // the place in LinkList of the same link seen from the other guest
     };
     std::vector<TLink> LinkList;
     std::vector<int> LinkStart;
-    // Per link: the place in LinkList of the same link seen from the other guest.
-    std::vector<int> LinkReverse;
     std::vector<int> TotalRank;
     std::vector<int> SeatRoleSlot;             // per seat: role score row, -1 without role
     std::vector<std::vector<qint16>> RoleScores; // per slot, per guest
@@ -861,7 +860,8 @@ struct TGuestSeater::TWorker {
         int Seat;
         int Out; // preference of the guest on the scored seat towards this one
         int In;  // preference of this one towards the guest on the scored seat
-        int Link; // its place in the plan's LinkList
+        int Link;    // its place in the plan's LinkList
+        int Reverse; // the place there of the same link seen from the other guest
     };
     std::vector<int> SeatGuest;
     std::vector<int> GuestSeat;
@@ -910,7 +910,7 @@ struct TGuestSeater::TWorker {
         const TPlan::TLink* end = plan.LinkList.data() + plan.LinkStart[size_t(g) + 1];
         for (const TPlan::TLink* link = plan.LinkList.data() + plan.LinkStart[size_t(g)];
              link != end; ++link) {
-            const auto [other, out, in] = *link;
+            const auto [other, out, in, reverse] = *link;
             const int seat = GuestSeat[size_t(other)];
             if (seat < 0)
                 continue;
@@ -918,7 +918,7 @@ struct TGuestSeater::TWorker {
             Links.emplace_back();
             for (; i > 0 && Links[i - 1].Seat > seat; --i)
                 Links[i] = Links[i - 1];
-            Links[i] = {seat, out, in, int(link - plan.LinkList.data())};
+            Links[i] = {seat, out, in, int(link - plan.LinkList.data()), reverse};
         }
     }
 };
@@ -1068,10 +1068,9 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
         p.TotalRank[size_t(g)] = rel.GetGuestRank(g).TotalRank;
         for (const TRelMatrix::TNeighbour& nb : rel.Neighbours(g))
             if (nb.Out.Preference != 0 || nb.In.Preference != 0)
-                p.LinkList.push_back({nb.Guest, nb.Out.Preference, nb.In.Preference});
+                p.LinkList.push_back({nb.Guest, nb.Out.Preference, nb.In.Preference, -1});
         p.LinkStart[size_t(g) + 1] = int(p.LinkList.size());
     }
-    p.LinkReverse.assign(p.LinkList.size(), -1);
     for (int g = 0; g < p.Guests; ++g)
         for (int k = p.LinkStart[size_t(g)]; k < p.LinkStart[size_t(g) + 1]; ++k) {
             const int o = p.LinkList[size_t(k)].Other;
@@ -1081,7 +1080,7 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
                 return l.Other < x;
             });
             if (it != last && it->Other == g)
-                p.LinkReverse[size_t(k)] = int(it - p.LinkList.begin());
+                p.LinkList[size_t(k)].Reverse = int(it - p.LinkList.begin());
         }
     std::map<const TQV_Role*, int> slotOf;
     p.SeatRoleSlot.assign(size_t(p.Seats), -1);
@@ -1406,10 +1405,9 @@ void TGuestSeater::RunWorker(TWorker& w)
                 // A pair scores the same from either side: the guest on the lower seat
                 // worked it out already.
                 for (const TWorker::TSeaterLink& l : w.Links) {
-                    const int reverse = p.LinkReverse[size_t(l.Link)];
                     float pair;
-                    if (l.Seat < i && reverse >= 0)
-                        pair = w.PairScores[size_t(reverse)];
+                    if (l.Seat < i && l.Reverse >= 0)
+                        pair = w.PairScores[size_t(l.Reverse)];
                     else
                         pair = w.PairScores[size_t(l.Link)] =
                             pairScore(l.Out, l.In, dist.At(i, l.Seat));
