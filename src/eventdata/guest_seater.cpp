@@ -501,16 +501,20 @@ bool SeaterAnyInRange(const std::uint64_t* a, const std::uint64_t* b, int lo, in
 // range. With them the best seat of a partner is found without scoring every free seat: a
 // range whose highest possible score cannot beat the best seat found so far is skipped whole.
 // Spans are kept per table (per parent; a seat without one has its own), not per seat, so
-// that they stay in the processor's caches.
+// that they stay in the processor's caches. A range is cut into up to sixteen parts, so that
+// a search reaches a leaf in few steps: each step reads the bounds of all parts of a range at
+// once, one cache line per link and preference, and it is those reads that take the time.
 struct TSeatRangeTree {
     static constexpr int LeafSeats = 32;
-    static constexpr int MaxParts = 4;
+    static constexpr int MaxParts = 16;
     struct TNode {
         int Lo;
         int Hi;
         int First = -1; // the first of its parts, which follow each other; -1 for a leaf
         int Parts = 0;
+        int Block = -1; // the block of its parts' bounds (see TPlan::Bound); -1 for a leaf
     };
+    int Blocks = 0; // the ranges that are cut into parts
     // The distances of the seats of a table to the seats of a range. A distance that is not
     // a number scores like the nearest distance and counts as minus infinity.
     struct TSpan {
@@ -533,6 +537,7 @@ struct TSeatRangeTree {
     void Build(const TSeatDistanceMatrix& matrix, const std::function<bool()>& halted)
     {
         Nodes.clear();
+        Blocks = 0;
         const int n = matrix.Count();
         if (n == 0)
             return;
@@ -550,6 +555,7 @@ struct TSeatRangeTree {
             const int parts = std::min(MaxParts, (size + LeafSeats - 1) / LeafSeats);
             Nodes[k].First = int(Nodes.size());
             Nodes[k].Parts = parts;
+            Nodes[k].Block = Blocks++;
             for (int q = 0; q < parts; ++q) {
                 Nodes.push_back({lo + size * q / parts, lo + size * (q + 1) / parts});
                 Parent.push_back(int(k));
@@ -764,6 +770,7 @@ struct TGuestSeater::TPlan {
         int Other;
         int Out;
         int In;
+        int Reverse = -1; // the place in LinkList of the same link seen from the other guest
     };
     std::vector<TLink> LinkList;
     std::vector<int> LinkStart;
@@ -776,8 +783,11 @@ struct TGuestSeater::TPlan {
     std::array<TSeatingBandBound, 13> BandBounds;
     // 100 x the highest score of each preference's band between a seat of a table and a seat
     // of a range (over the range's span of distances to the table), for the preferences of
-    // the links: Bound(pref, table)[range]; padded, so that four ranges can be read at once.
-    std::vector<float> RangeBounds;
+    // the links. The bounds of the parts of a range lie side by side in a block of sixteen,
+    // on a cache line of its own: Bound(pref, table)[node.Block * 16 + part].
+    static constexpr size_t BlockFloats = TSeatRangeTree::MaxParts;
+    std::vector<float> RangeBoundStore;
+    float* RangeBounds = nullptr; // in RangeBoundStore, on a 64-byte boundary
     // Per set of seats a guest may take (when there are few sets): how many of the free seats
     // before the run each range holds, [set * ranges + range]; empty otherwise.
     std::vector<int> FreeCounts;
@@ -786,10 +796,10 @@ struct TGuestSeater::TPlan {
 
     const float* Bound(int pref, int table) const
     {
-        const size_t ranges = Ranges.Nodes.size();
-        return RangeBounds.data() +
+        const size_t row = size_t(Ranges.Blocks) * BlockFloats;
+        return RangeBounds +
                (size_t(BoundBand[size_t(pref + 6)]) * size_t(Ranges.Tables) + size_t(table)) *
-                   ranges;
+                   row;
     }
     void BuildRangeBounds()
     {
@@ -801,14 +811,19 @@ struct TGuestSeater::TPlan {
                     BoundBand[size_t(pref + 6)] = bands++;
         const size_t ranges = Ranges.Nodes.size();
         const size_t tables = size_t(Ranges.Tables);
-        RangeBounds.assign(size_t(bands) * tables * ranges + 4, 0.0f);
+        constexpr size_t line = 64 / sizeof(float);
+        RangeBoundStore.assign(size_t(bands) * tables * size_t(Ranges.Blocks) * BlockFloats + line,
+                               0.0f);
+        RangeBounds = RangeBoundStore.data();
+        while (reinterpret_cast<std::uintptr_t>(RangeBounds) % 64 != 0)
+            ++RangeBounds;
+        std::vector<float> highest(ranges + 3);
         for (size_t b = 0; b < BoundBand.size(); ++b) {
             if (BoundBand[b] < 0)
                 continue;
             const TSeatingBandBound& band = BandBounds[b];
             for (size_t t = 0; t < tables; ++t) {
                 const TSeatRangeTree::TSpan* spans = Ranges.Spans.get() + t * ranges;
-                float* out = const_cast<float*>(Bound(int(b) - 6, int(t)));
                 for (size_t k = 0; k < ranges; k += 4) {
                     TSeaterV4 near{};
                     TSeaterV4 far{};
@@ -816,10 +831,14 @@ struct TGuestSeater::TPlan {
                         near[q] = spans[k + q].Near;
                         far[q] = spans[k + q].Far;
                     }
-                    const TSeaterV4 highest = 100.0f * band.Highest(near, far);
-                    for (size_t q = 0; q < 4 && k + q < ranges; ++q)
-                        out[k + q] = highest[q];
+                    const TSeaterV4 four = 100.0f * band.Highest(near, far);
+                    std::memcpy(highest.data() + k, &four, sizeof four);
                 }
+                float* out = const_cast<float*>(Bound(int(b) - 6, int(t)));
+                for (const TSeatRangeTree::TNode& node : Ranges.Nodes)
+                    if (node.Block >= 0)
+                        std::copy_n(highest.data() + node.First, node.Parts,
+                                    out + size_t(node.Block) * BlockFloats);
             }
         }
     }
@@ -841,6 +860,8 @@ struct TGuestSeater::TWorker {
         int Seat;
         int Out; // preference of the guest on the scored seat towards this one
         int In;  // preference of this one towards the guest on the scored seat
+        int Link;    // its place in the plan's LinkList
+        int Reverse; // the place there of the same link seen from the other guest
     };
     std::vector<int> SeatGuest;
     std::vector<int> GuestSeat;
@@ -858,7 +879,8 @@ struct TGuestSeater::TWorker {
     std::vector<int> VarySeats;
     std::vector<int> FreeCounts; // as the plan's, for this trial's free seats
     std::vector<std::pair<int, float>> Ranges; // ranges still to look at, with their bound
-    std::vector<float> Scores;
+    // The pair scores of the last assignment scored, by place in the plan's LinkList.
+    std::vector<float> PairScores;
     std::vector<float> Distances;
     float BestScore = 0;
     int BestStart = -1;
@@ -888,7 +910,7 @@ struct TGuestSeater::TWorker {
         const TPlan::TLink* end = plan.LinkList.data() + plan.LinkStart[size_t(g) + 1];
         for (const TPlan::TLink* link = plan.LinkList.data() + plan.LinkStart[size_t(g)];
              link != end; ++link) {
-            const auto [other, out, in] = *link;
+            const auto [other, out, in, reverse] = *link;
             const int seat = GuestSeat[size_t(other)];
             if (seat < 0)
                 continue;
@@ -896,7 +918,7 @@ struct TGuestSeater::TWorker {
             Links.emplace_back();
             for (; i > 0 && Links[i - 1].Seat > seat; --i)
                 Links[i] = Links[i - 1];
-            Links[i] = {seat, out, in};
+            Links[i] = {seat, out, in, int(link - plan.LinkList.data()), reverse};
         }
     }
 };
@@ -1046,9 +1068,20 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
         p.TotalRank[size_t(g)] = rel.GetGuestRank(g).TotalRank;
         for (const TRelMatrix::TNeighbour& nb : rel.Neighbours(g))
             if (nb.Out.Preference != 0 || nb.In.Preference != 0)
-                p.LinkList.push_back({nb.Guest, nb.Out.Preference, nb.In.Preference});
+                p.LinkList.push_back({nb.Guest, nb.Out.Preference, nb.In.Preference, -1});
         p.LinkStart[size_t(g) + 1] = int(p.LinkList.size());
     }
+    for (int g = 0; g < p.Guests; ++g)
+        for (int k = p.LinkStart[size_t(g)]; k < p.LinkStart[size_t(g) + 1]; ++k) {
+            const int o = p.LinkList[size_t(k)].Other;
+            const auto first = p.LinkList.begin() + p.LinkStart[size_t(o)];
+            const auto last = p.LinkList.begin() + p.LinkStart[size_t(o) + 1];
+            const auto it = std::lower_bound(first, last, g, [](const TPlan::TLink& l, int x) {
+                return l.Other < x;
+            });
+            if (it != last && it->Other == g)
+                p.LinkList[size_t(k)].Reverse = int(it - p.LinkList.begin());
+        }
     std::map<const TQV_Role*, int> slotOf;
     p.SeatRoleSlot.assign(size_t(p.Seats), -1);
     p.FixedBase.assign(size_t(p.Seats), 100.0f);
@@ -1315,20 +1348,27 @@ void TGuestSeater::RunWorker(TWorker& w)
             }
             // The highest score each part can reach: the same sum with every pair score at
             // its highest over the part's distances (rounding keeps the order of sums).
-            TSeaterV4 highest4{};
+            constexpr int groups = TSeatRangeTree::MaxParts / 4;
+            const int used = (node.Parts + 3) / 4;
+            TSeaterV4 highest4[groups] = {};
+            const size_t block = size_t(node.Block) * TPlan::BlockFloats;
             for (const TWorker::TSeaterLink& l : w.Links) {
                 const int table = ranges.SeatTable[size_t(l.Seat)];
-                TSeaterV4 pair{};
-                TSeaterV4 part;
-                if (l.Out != 0) {
-                    std::memcpy(&part, p.Bound(l.Out, table) + node.First, sizeof part);
-                    pair += part;
+                const float* out = l.Out != 0 ? p.Bound(l.Out, table) + block : nullptr;
+                const float* in = l.In != 0 ? p.Bound(l.In, table) + block : nullptr;
+                for (int v = 0; v < used; ++v) {
+                    TSeaterV4 pair{};
+                    TSeaterV4 part;
+                    if (out != nullptr) {
+                        std::memcpy(&part, out + 4 * v, sizeof part);
+                        pair += part;
+                    }
+                    if (in != nullptr) {
+                        std::memcpy(&part, in + 4 * v, sizeof part);
+                        pair += part;
+                    }
+                    highest4[v] += pair;
                 }
-                if (l.In != 0) {
-                    std::memcpy(&part, p.Bound(l.In, table) + node.First, sizeof part);
-                    pair += part;
-                }
-                highest4 += pair;
             }
             // The parts with a free seat for g, the most promising looked at first, the
             // lower one of equal promise first.
@@ -1338,7 +1378,7 @@ void TGuestSeater::RunWorker(TWorker& w)
                 const TSeatRangeTree::TNode& part = ranges.Nodes[size_t(node.First + q)];
                 if (counts != nullptr ? counts[node.First + q] > 0
                                       : SeaterAnyInRange(free, compat, part.Lo, part.Hi))
-                    parts[count++] = {node.First + q, float(highest4[q])};
+                    parts[count++] = {node.First + q, float(highest4[q / 4][q % 4])};
             }
             for (int i = 1; i < count; ++i)
                 for (int j = i; j > 0 && parts[j].second > parts[j - 1].second; --j)
@@ -1362,8 +1402,17 @@ void TGuestSeater::RunWorker(TWorker& w)
             if (g >= 0) {
                 w.CollectLinks(p, g);
                 float gs = 0.0f;
-                for (const TWorker::TSeaterLink& l : w.Links)
-                    gs += pairScore(l.Out, l.In, dist.At(i, l.Seat));
+                // A pair scores the same from either side: the guest on the lower seat
+                // worked it out already.
+                for (const TWorker::TSeaterLink& l : w.Links) {
+                    float pair;
+                    if (l.Seat < i && l.Reverse >= 0)
+                        pair = w.PairScores[size_t(l.Reverse)];
+                    else
+                        pair = w.PairScores[size_t(l.Link)] =
+                            pairScore(l.Out, l.In, dist.At(i, l.Seat));
+                    gs += pair;
+                }
                 seat += gs;
                 if (p.TotalRank[size_t(g)] > 0)
                     seat /= float(p.TotalRank[size_t(g)] + 1);
@@ -1386,6 +1435,7 @@ void TGuestSeater::RunWorker(TWorker& w)
         const int s = p.StartSeats[size_t(t)];
         w.SeatGuest = p.SeatGuest;
         w.GuestSeat = p.GuestSeat;
+        w.PairScores.resize(p.LinkList.size());
         w.Free = p.Free;
         w.FreeCounts = p.FreeCounts;
         w.Placed = p.Placed;
