@@ -148,7 +148,6 @@ void TSeatTreeviewFrame::FillSeatTree(const TTreeViewState& state, TRoomList* ro
     }
     FModel->EndReset();
     if (FAutoSort && FSortColumn >= 0) SortTree();
-    for (const auto& root : FModel->Root()->Children) SetNodeSpanned(root.get());
     QItemSelection selection;
     TTreeNode* newtop = nullptr;
     for (TTreeNode* node : FModel->AllNodes()) {
@@ -156,6 +155,9 @@ void TSeatTreeviewFrame::FillSeatTree(const TTreeViewState& state, TRoomList* ro
         if (state.IsSelected(node->Guid)) selection.select(FModel->IndexOf(node), FModel->IndexOf(node));
         if (state.IsTopNode(node->Guid)) newtop = node;
     }
+    // After the tables are expanded: the view lays its rows out for a spanned row, and each
+    // table expanded after that would move every row below it.
+    for (const auto& root : FModel->Root()->Children) SetNodeSpanned(root.get());
     if (!selection.isEmpty())
         GuestListTreeView->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     if (newtop) GuestListTreeView->scrollTo(FModel->IndexOf(newtop), QAbstractItemView::PositionAtTop);
