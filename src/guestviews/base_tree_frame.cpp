@@ -356,6 +356,9 @@ TBaseTreeviewFrame::~TBaseTreeviewFrame() {
     // A shown frame hides its tree while QWidget takes it down, after this object's node source
     // part is gone.
     FModel->DetachSource();
+    // Nor does anything the model or the selection tell reach this frame any more.
+    disconnect(FModel, nullptr, this, nullptr);
+    disconnect(GuestListTreeView->selectionModel(), nullptr, this, nullptr);
     if (IQVWindowShell* main = WindowShell()) {
         for (TQVListenerList list : {TQVListenerList::GuestList, TQVListenerList::GroupList,
                                      TQVListenerList::SeatList})
