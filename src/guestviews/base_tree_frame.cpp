@@ -204,6 +204,18 @@ TBaseTreeviewFrame::TBaseTreeviewFrame(QWidget* parent) : QWidget(parent) {
     GuestListTreeView = new QTreeView(this);
     GuestListTreeView->setObjectName(QStringLiteral("GuestListTreeView"));
     GuestListTreeView->setModel(FModel);
+    // The kept selected nodes go whenever the selection or the rows change; connected before
+    // anything else that hears of a change, so that no one reads them stale.
+    const auto forgetSelected = [this] { FSelectedNodes.reset(); };
+    connect(GuestListTreeView->selectionModel(), &QItemSelectionModel::selectionChanged, this, forgetSelected);
+    connect(FModel, &QAbstractItemModel::modelAboutToBeReset, this, forgetSelected);
+    connect(FModel, &QAbstractItemModel::modelReset, this, forgetSelected);
+    connect(FModel, &QAbstractItemModel::layoutAboutToBeChanged, this, forgetSelected);
+    connect(FModel, &QAbstractItemModel::layoutChanged, this, forgetSelected);
+    connect(FModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, forgetSelected);
+    connect(FModel, &QAbstractItemModel::rowsRemoved, this, forgetSelected);
+    connect(FModel, &QAbstractItemModel::rowsInserted, this, forgetSelected);
+    connect(FModel, &QAbstractItemModel::rowsMoved, this, forgetSelected);
     GuestListTreeView->setSelectionMode(QAbstractItemView::ExtendedSelection);
     GuestListTreeView->setSelectionBehavior(QAbstractItemView::SelectRows);
     GuestListTreeView->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -344,6 +356,9 @@ TBaseTreeviewFrame::~TBaseTreeviewFrame() {
     // A shown frame hides its tree while QWidget takes it down, after this object's node source
     // part is gone.
     FModel->DetachSource();
+    // Nor does anything the model or the selection tell reach this frame any more.
+    disconnect(FModel, nullptr, this, nullptr);
+    disconnect(GuestListTreeView->selectionModel(), nullptr, this, nullptr);
     if (IQVWindowShell* main = WindowShell()) {
         for (TQVListenerList list : {TQVListenerList::GuestList, TQVListenerList::GroupList,
                                      TQVListenerList::SeatList})
@@ -720,6 +735,11 @@ void TBaseTreeviewFrame::GuestListTreeViewColumnResize(int column, int width) {
 // ---- Selection -------------------------------------------------------------------------------
 
 std::vector<TTreeNode*> TBaseTreeviewFrame::SelectedNodes() const {
+    if (!FSelectedNodes) FSelectedNodes = ReadSelectedNodes();
+    return *FSelectedNodes;
+}
+
+std::vector<TTreeNode*> TBaseTreeviewFrame::ReadSelectedNodes() const {
     std::vector<TTreeNode*> nodes;
     const QItemSelectionModel* selection = GuestListTreeView->selectionModel();
     if (!selection->hasSelection()) return nodes;

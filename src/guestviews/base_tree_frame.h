@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -339,7 +340,11 @@ private:
     bool FPickPending = false;
     void FindEditChange(const QString& text);
     void ColumnMenuPopup();
+    std::vector<TTreeNode*> ReadSelectedNodes() const;
     std::vector<std::pair<QAction*, std::function<void(QAction*)>>> FUpdaters;
+    // The selected nodes in tree order, kept until the selection or the rows change: a pass over
+    // the commands asks for them once per command, and a large selection takes a while to read.
+    mutable std::optional<std::vector<TTreeNode*>> FSelectedNodes;
 };
 
 } // namespace qv

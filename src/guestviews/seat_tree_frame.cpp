@@ -148,7 +148,6 @@ void TSeatTreeviewFrame::FillSeatTree(const TTreeViewState& state, TRoomList* ro
     }
     FModel->EndReset();
     if (FAutoSort && FSortColumn >= 0) SortTree();
-    for (const auto& root : FModel->Root()->Children) SetNodeSpanned(root.get());
     QItemSelection selection;
     TTreeNode* newtop = nullptr;
     for (TTreeNode* node : FModel->AllNodes()) {
@@ -156,14 +155,13 @@ void TSeatTreeviewFrame::FillSeatTree(const TTreeViewState& state, TRoomList* ro
         if (state.IsSelected(node->Guid)) selection.select(FModel->IndexOf(node), FModel->IndexOf(node));
         if (state.IsTopNode(node->Guid)) newtop = node;
     }
+    // After the tables are expanded: the view lays its rows out for a spanned row, and each
+    // table expanded after that would move every row below it.
+    for (const auto& root : FModel->Root()->Children) SetNodeSpanned(root.get());
     if (!selection.isEmpty())
         GuestListTreeView->selectionModel()->select(selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
     if (newtop) GuestListTreeView->scrollTo(FModel->IndexOf(newtop), QAbstractItemView::PositionAtTop);
     ApplyFilter(FCurrentFilter);
-}
-
-QString TSeatTreeviewFrame::SeatGuestName(const TQV_Seat* seat) const {
-    return seat->GetGuest() ? seat->GetFieldValue(QStringLiteral("NAME")) : EmptySeatText();
 }
 
 int TSeatTreeviewFrame::SeatImageIndex(const TQV_Seat& seat) const {
@@ -231,18 +229,49 @@ QVariant TSeatTreeviewFrame::NodeData(const TTreeNode* node, int column, int rol
 }
 
 int TSeatTreeviewFrame::CompareNodes(const TTreeNode* a, const TTreeNode* b, int column) const {
-    if (a->Kind == TTreeNodeKind::Seat && b->Kind == TTreeNodeKind::Seat) {
-        const auto* sa = static_cast<const TQV_Seat*>(a->Object);
-        const auto* sb = static_cast<const TQV_Seat*>(b->Object);
-        if (column > 0 && column < columnlist.size())
-            return SeatTreeCollator().compare(sa->GetFieldValue(columnlist[column].first),
-                                              sb->GetFieldValue(columnlist[column].first));
-        return SeatTreeCollator().compare(SeatGuestName(sa), SeatGuestName(sb));
+    const QString empty = EmptySeatText();
+    return CompareSortTexts(a->Kind, SortText(a, column, empty), b->Kind, SortText(b, column, empty), column);
+}
+
+std::function<int(const TTreeNode*, const TTreeNode*)> TSeatTreeviewFrame::SiblingComparison(
+    const std::vector<TTreeNode*>& siblings, int column) const {
+    struct TKey {
+        TTreeNodeKind Kind;
+        QString Text;
+    };
+    auto keys = std::make_shared<std::vector<TKey>>();
+    keys->reserve(siblings.size());
+    const QString empty = EmptySeatText();
+    for (size_t i = 0; i < siblings.size(); ++i) {
+        // The keys are found by row, each sibling's place among them.
+        if (siblings[i]->Row != int(i)) return TSBaseTreeviewFrame::SiblingComparison(siblings, column);
+        keys->push_back({siblings[i]->Kind, SortText(siblings[i], column, empty)});
     }
-    if (a->Kind == TTreeNodeKind::Table && b->Kind == TTreeNodeKind::Table && column == 0)
-        return SeatTreeCollator().compare(static_cast<const TQV_Object*>(a->Object)->GetTableSortKey(),
-                                          static_cast<const TQV_Object*>(b->Object)->GetTableSortKey());
-    return 0;
+    return [keys, column](const TTreeNode* a, const TTreeNode* b) {
+        const TKey& ka = (*keys)[size_t(a->Row)];
+        const TKey& kb = (*keys)[size_t(b->Row)];
+        return CompareSortTexts(ka.Kind, ka.Text, kb.Kind, kb.Text, column);
+    };
+}
+
+QString TSeatTreeviewFrame::SortText(const TTreeNode* node, int column, const QString& emptySeat) const {
+    if (node->Kind == TTreeNodeKind::Seat) {
+        const auto* seat = static_cast<const TQV_Seat*>(node->Object);
+        if (column > 0 && column < columnlist.size()) return seat->GetFieldValue(columnlist[column].first);
+        return seat->GetGuest() ? seat->GetFieldValue(QStringLiteral("NAME")) : emptySeat;
+    }
+    if (node->Kind == TTreeNodeKind::Table && column == 0)
+        return static_cast<const TQV_Object*>(node->Object)->GetTableSortKey();
+    return {};
+}
+
+int TSeatTreeviewFrame::CompareSortTexts(TTreeNodeKind ka, const QString& a, TTreeNodeKind kb, const QString& b,
+                                         int column) {
+    const bool seats = ka == TTreeNodeKind::Seat && kb == TTreeNodeKind::Seat;
+    const bool tables = ka == TTreeNodeKind::Table && kb == TTreeNodeKind::Table && column == 0;
+    if (!seats && !tables) return 0;
+    // The same text collates equal; many seats are empty.
+    return a == b ? 0 : SeatTreeCollator().compare(a, b);
 }
 
 void TSeatTreeviewFrame::ApplyFilter(TQV_Filter* filter) {

@@ -57,6 +57,9 @@ public:
 
     QVariant NodeData(const TTreeNode* node, int column, int role) const override;
     int CompareNodes(const TTreeNode* a, const TTreeNode* b, int column) const override;
+    // CompareNodes on the texts of the siblings, read once per sort.
+    std::function<int(const TTreeNode*, const TTreeNode*)> SiblingComparison(const std::vector<TTreeNode*>& siblings,
+                                                                             int column) const override;
 
     bool FInSeatListModify = false;
 
@@ -69,7 +72,10 @@ protected:
     void DropOnNode(const QMimeData* data, TTreeNode* node, int dropmode) override;
 
 private:
-    QString SeatGuestName(const TQV_Seat* seat) const;
+    // What a node sorts by in the column (emptySeat: the text of a seat without guest), and
+    // how two such texts compare.
+    QString SortText(const TTreeNode* node, int column, const QString& emptySeat) const;
+    static int CompareSortTexts(TTreeNodeKind ka, const QString& a, TTreeNodeKind kb, const QString& b, int column);
 
     int FSeatCount = 0;
     int FTableCount = 0;

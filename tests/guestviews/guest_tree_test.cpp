@@ -8,6 +8,7 @@
 #include "eventdata/filters.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
+#include "eventdata/room_seating.h"
 #include "plan/guest_drag_object.h"
 
 #include <QAction>
@@ -427,6 +428,56 @@ TEST_F(GuestTree, DeletingThreeGuestsAsksOnceWithTheirNumber) {
     EXPECT_EQ(RowTexts(tree, true), (QStringList{QStringLiteral("Group 'Trio' (0 Members)"), QStringLiteral("Dan Y")}));
     // The second list rebuilt on the guest list's message.
     EXPECT_EQ(RowTexts(Tree2(), true), RowTexts(tree, true));
+}
+
+// The context menu's commands follow the selection of each click, and after the selected
+// guests were deleted through the menu nothing of theirs is read again: the list reads its
+// selected rows anew whenever the selection or the rows change.
+TEST_F(GuestTree, ContextMenuCommandsFollowEachClickAndTheRowsLeftByADeletion) {
+    TQV_SeatList seats;
+    AddRoundTable(QStringLiteral("Hall"), 4)->GetSeats(seats);
+    TQV_Guest* ann = AddGuest(QStringLiteral("Ann"), QStringLiteral("Y"));
+    TQV_Guest* bob = AddGuest(QStringLiteral("Bob"), QStringLiteral("Y"));
+    TQV_Guest* cid = AddGuest(QStringLiteral("Cid"), QStringLiteral("Y"));
+    Event()->RoomSeating()->SeatGuest(seats[0], ann);
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    QWidget* viewport = tree->Tree()->viewport();
+    QMenu* menu = tree->ContextMenu();
+    const auto click = [&](const TQV_Guest* guest, Qt::KeyboardModifiers keys) {
+        const QModelIndex index = tree->Model()->IndexOf(tree->GuestNode(guest));
+        QTest::mouseClick(viewport, Qt::LeftButton, keys, tree->Tree()->visualRect(index).center());
+    };
+    // The menu as the menu key opens it (no click), with which of the entries are enabled.
+    const QStringList entries = {QStringLiteral("Edit Guest..."), QStringLiteral("Delete Guest"),
+                                 QStringLiteral("Show Seat"), QStringLiteral("Unseat")};
+    const auto enabled = [&]() -> QList<bool> {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(40, 5), viewport->mapToGlobal(QPoint(40, 5)));
+        QApplication::sendEvent(viewport, &event);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        QList<bool> states;
+        for (const QString& text : entries)
+            for (QAction* a : menu->actions())
+                if (QString(a->text()).remove(u'&') == text) states.append(a->isEnabled());
+        QTest::keyClick(menu, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
+        return states;
+    };
+    click(ann, {});
+    EXPECT_EQ(enabled(), (QList<bool>{true, true, true, true}));
+    click(bob, {});
+    EXPECT_EQ(enabled(), (QList<bool>{true, true, false, false}));
+    click(cid, Qt::ControlModifier);
+    EXPECT_EQ(enabled(), (QList<bool>{false, true, false, false}));
+
+    Prompts.Answers = {mrYes};
+    ChooseInContextMenu(tree, tree->Model()->IndexOf(tree->GuestNode(cid)), QStringLiteral("Delete Guest"),
+                        Qt::RightButton);
+    ASSERT_EQ(Event()->GuestList()->Count(), 1);
+    EXPECT_EQ(RowTexts(tree), QStringList{QStringLiteral("Ann Y")});
+    EXPECT_EQ(enabled(), (QList<bool>{false, false, false, false}));
+    click(ann, {});
+    EXPECT_EQ(enabled(), (QList<bool>{true, true, true, true}));
 }
 
 TEST_F(GuestTree, ARebuildAfterGuestsWereFreedNeverTouchesThem) {

@@ -86,6 +86,21 @@ TEST_F(SeatTreeFrame, ATableListsItsUsableSeatsWithTheirOccupancy) {
     EXPECT_EQ(ida->GetSeat(), seats[0]);
 }
 
+// A table selected in the seat list and then taken out of its room: the list rebuilt on the
+// seat-list message counts no selected seat and never reads the table's old rows again.
+TEST_F(SeatTreeFrame, ASelectedTableTakenAwayLeavesNothingSelectedAfterTheRebuild) {
+    TQV_Table* table = AddRoundTable(QStringLiteral("Hall"), 4);
+    TSeatTreeviewFrame* tree = SeatTree();
+    tree->CreateColumns();
+    tree->SetSelected(tree->Model()->Root()->Children.front().get(), true);
+    ASSERT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("4 of 4 seats at 1 tables selected"));
+    const std::unique_ptr<TQV_Object> gone = table->EParent()->RemoveChild(table);
+    Form->Hub()->NotifySeatListChange(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tree->TableCount() == 0; }));
+    EXPECT_EQ(tree->StatusBar()->currentMessage(), QStringLiteral("0 of 0 seats at 0 tables selected"));
+    EXPECT_EQ(tree->GetSelCount(), 0);
+}
+
 // Two guests picked in the guest list with clicks and dragged onto the seat list: dropped on
 // a table's row both sit at that table; dropped on a free seat of a table the first takes that
 // seat and the second sits at the same table. Both cases start from the same unseated guests.
