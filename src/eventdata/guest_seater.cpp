@@ -85,12 +85,27 @@ void LoadSeatingDistanceSettings(const TGenericDataSet& systemdata)
 
 namespace {
 // Matrices from this many entries on are filled by several threads, while the calling
-// thread keeps its event loop running.
-constexpr size_t SeaterParallelMatrix = size_t(1) << 18;
+// thread keeps its event loop running: the distances between the tables of a large event
+// (a few hundred squared) already hold the window for a noticeable time.
+constexpr size_t SeaterParallelMatrix = size_t(1) << 16;
+
+// How much lower than the calling thread the workers run.
+constexpr int SeaterWorkerNice = 10;
+
+// The number of cores this process may run on.
+int SeaterCoreCount()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, QThread::idealThreadCount());
+}
 
 // Runs fill(t, threads) for t = 0..threads-1, each on a thread of its own when there are
 // several; the calling thread keeps its event loop running meanwhile when it owns the
-// application.
+// application. There are no more threads than cores the process may run on: more would only
+// take turns with the window's thread.
 void SeaterParallel(size_t threads, const std::function<void(size_t, size_t)>& fill)
 {
     if (threads <= 1) {
@@ -141,9 +156,7 @@ private:
 
 size_t SeaterFillThreads(size_t entries)
 {
-    return entries < SeaterParallelMatrix
-               ? 1
-               : size_t(std::max(1u, std::thread::hardware_concurrency()));
+    return entries < SeaterParallelMatrix ? 1 : size_t(SeaterCoreCount());
 }
 } // namespace
 
@@ -435,18 +448,6 @@ const TQV_Role* SeaterRole(TSeatRole roleid)
                : nullptr;
 }
 
-// How much lower than the calling thread the workers run.
-constexpr int SeaterWorkerNice = 10;
-
-// The number of cores this process may run on.
-int SeaterCoreCount()
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(0, sizeof(set), &set) == 0)
-        return std::max(1, CPU_COUNT(&set));
-    return std::max(1, QThread::idealThreadCount());
-}
 
 using TSeatBits = std::vector<std::uint64_t>;
 
@@ -801,7 +802,8 @@ struct TGuestSeater::TPlan {
                (size_t(BoundBand[size_t(pref + 6)]) * size_t(Ranges.Tables) + size_t(table)) *
                    row;
     }
-    void BuildRangeBounds()
+    // step() is called once per table and band.
+    void BuildRangeBounds(const std::function<void()>& step)
     {
         BoundBand.fill(-1);
         int bands = 0;
@@ -823,6 +825,7 @@ struct TGuestSeater::TPlan {
                 continue;
             const TSeatingBandBound& band = BandBounds[b];
             for (size_t t = 0; t < tables; ++t) {
+                step();
                 const TSeatRangeTree::TSpan* spans = Ranges.Spans.get() + t * ranges;
                 for (size_t k = 0; k < ranges; k += 4) {
                     TSeaterV4 near{};
@@ -974,6 +977,9 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
         event->GuestList()->GetGuests(all);
     FRelationMatrix.FillFromList(all, withRelations ? nullptr : &guests,
                                  event != nullptr ? event->GuestRelationList() : nullptr);
+    // The window's event loop gets its turns while the plan is built, too: for a large
+    // event each of the steps below takes a while.
+    TSeaterBreather breather;
 
     auto plan = std::make_unique<TPlan>();
     TPlan& p = *plan;
@@ -991,6 +997,7 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
     p.Free.assign(size_t(p.Seats + 63) / 64, 0);
     FSeatPopulation.ClearPopulation();
     for (int i = 0; i < p.Seats; ++i) {
+        breather.Breathe();
         TQV_Guest* occupant = FSeatPopulation.GetGuest(i);
         if (occupant == nullptr) {
             p.Free[size_t(i) / 64] |= std::uint64_t(1) << (i % 64);
@@ -1013,6 +1020,7 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
     std::vector<bool> eligible(size_t(p.Guests), false);
     std::vector<bool> partnersDone(size_t(p.Guests), false);
     for (const TQV_Guest* guest : guests) {
+        breather.Breathe();
         const int g = rel.IndexOf(guest);
         if (g < 0)
             continue;
@@ -1033,6 +1041,7 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
     std::vector<const TQV_Seat*> kindSeat;
     std::vector<int> seatKind(size_t(p.Seats));
     for (int i = 0; i < p.Seats; ++i) {
+        breather.Breathe();
         const TQV_Seat* seat = seats[i];
         const auto key = std::make_tuple(seat->IsHidden() || seat->IsBlocked(),
                                          int(seat->ESeatAuth()), int(seat->ESeatRole()));
@@ -1045,6 +1054,7 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
     p.GuestCompat.assign(size_t(p.Guests), -1);
     std::vector<bool> accepts(kindSeat.size());
     for (int g = 0; g < p.Guests; ++g) {
+        breather.Breathe();
         if (!eligible[size_t(g)])
             continue;
         for (size_t k = 0; k < kindSeat.size(); ++k)
@@ -1065,6 +1075,7 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
     p.LinkStart.assign(size_t(p.Guests) + 1, 0);
     p.TotalRank.assign(size_t(p.Guests), 0);
     for (int g = 0; g < p.Guests; ++g) {
+        breather.Breathe();
         p.TotalRank[size_t(g)] = rel.GetGuestRank(g).TotalRank;
         for (const TRelMatrix::TNeighbour& nb : rel.Neighbours(g))
             if (nb.Out.Preference != 0 || nb.In.Preference != 0)
@@ -1086,6 +1097,7 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
     p.SeatRoleSlot.assign(size_t(p.Seats), -1);
     p.FixedBase.assign(size_t(p.Seats), 100.0f);
     for (int i = 0; i < p.Seats; ++i) {
+        breather.Breathe();
         const TQV_Role* role = SeaterRole(seats[i]->ESeatRole());
         if (role == nullptr)
             continue;
@@ -1105,17 +1117,19 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
         p.BandBounds[i] = TSeatingBandBound(p.Bands[i]);
     p.Ranges.Build(FDistanceMatrix, [this] { return Halted(); });
     if (!Halted())
-        p.BuildRangeBounds();
+        p.BuildRangeBounds([&breather] { breather.Breathe(); });
     p.FreeCounts.clear();
     if (!Halted() && p.CompatSets.size() <= TPlan::CountedSets) {
         const size_t ranges = p.Ranges.Nodes.size();
         p.FreeCounts.assign(p.CompatSets.size() * ranges, 0);
         for (size_t set = 0; set < p.CompatSets.size(); ++set)
-            for (int i = 0; i < p.Seats; ++i)
+            for (int i = 0; i < p.Seats; ++i) {
+                breather.Breathe();
                 if ((p.Free[size_t(i) / 64] & p.CompatSets[set][size_t(i) / 64] &
                      (std::uint64_t(1) << (i % 64))) != 0)
                     for (int k = p.Ranges.LeafOf[size_t(i)]; k >= 0; k = p.Ranges.Parent[size_t(k)])
                         ++p.FreeCounts[set * ranges + size_t(k)];
+            }
     }
     FPlan = std::move(plan);
 }
