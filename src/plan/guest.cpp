@@ -774,12 +774,33 @@ void TQV_Guest::UpdateEscortLink(const QString& newvalue) {
     relations->SetRelation(this, other, escort0, TPreference(item.Pref), true);
 }
 
+namespace {
+
+// Whether every item of link text names its guest by GUID ("<GUID>:<code>|..."), as the links
+// of a current file do: such text has no legacy key to migrate.
+bool LinksNameGuidsOnly(QStringView links) {
+    for (const QStringView item : links.tokenize(u'|')) {
+        const qsizetype colon = item.indexOf(u':');
+        if (!IsGUIDText((colon < 0 ? item : item.left(colon)).trimmed())) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void TQV_Guest::MigrateIDs(const QHash<QString, QUuid>& map) {
-    for (const char* name : {"ESCORTLINK", "ESCORTLINKS", "GUESTLINKS"}) {
-        const QString field = QLatin1String(name);
+    // Every guest of a file passes through here: the names are made once.
+    static const QString linkfields[] = {QStringLiteral("ESCORTLINK"), QStringLiteral("ESCORTLINKS"),
+                                         QStringLiteral("GUESTLINKS")};
+    for (const QString& field : linkfields) {
         const QString stored = FGuestData->GetStoredField(field);
         const QString value = stored.trimmed();
         if (value.isEmpty()) continue;
+        // A field that stays as it is, under its own name, is left alone (the links of a
+        // current file, which name GUIDs only).
+        if (value.size() == stored.size() && LinksNameGuidsOnly(value) &&
+            FGuestData->StoredFieldName(field) == field)
+            continue;
         QStringList items = value.split(QLatin1Char('|'));
         bool changed = false;
         for (QString& item : items) {
@@ -792,12 +813,11 @@ void TQV_Guest::MigrateIDs(const QHash<QString, QUuid>& map) {
                    code;
             changed = true;
         }
-        // A field that stays as it is, under its own name, is left alone (the links of a
-        // current file, which name GUIDs only).
         if (!changed && value == stored && FGuestData->StoredFieldName(field) == field) continue;
         FGuestData->SetFieldInternal(field, items.join(QLatin1Char('|')));
     }
-    const QString escort = FGuestData->GetStoredField(QStringLiteral("ESCORT"));
+    static const QString escortfield = QStringLiteral("ESCORT");
+    const QString escort = FGuestData->GetStoredField(escortfield);
     if (!escort.isEmpty() && !IsGUIDText(escort.trimmed()))
         FGuestData->SetFieldInternal(
             QStringLiteral("ESCORT"),
