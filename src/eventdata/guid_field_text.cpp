@@ -13,6 +13,10 @@ bool IsGUIDText(QStringView text) {
     return text.size() == 36 || (text.size() == 38 && text.startsWith(u'{') && text.endsWith(u'}'));
 }
 
+bool IsGUIDText(const QString& text) {
+    return IsGUIDText(QStringView(text));
+}
+
 QUuid FieldTextToGUID(const QString& text) {
     if (text.startsWith(u'{') || text.size() == 36) {
         try {

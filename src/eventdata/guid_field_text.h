@@ -14,6 +14,7 @@ QString GUIDToFieldText(const QUuid& guid);
 
 // True for a text of 36 characters, or of 38 characters in braces.
 bool IsGUIDText(QStringView text);
+bool IsGUIDText(const QString& text);
 
 // A braced text or a 36-character text parsed as a GUID; any other text, and one that does not
 // parse, read as a decimal legacy id (0 when no number) through LegacyIdToGUID. Never throws.

@@ -273,9 +273,13 @@ TGuestField GuestFieldOf(const QString& field) {
         const char* Name;
         TGuestField Field;
     };
-    const auto match = [&field](std::initializer_list<TNamed> names) {
-        for (const TNamed& named : names)
+    // An ASCII first letter that differs (case aside) rules a name out without comparing.
+    const char16_t lead = field.isEmpty() ? 0 : field.front().unicode();
+    const auto match = [&field, lead](std::initializer_list<TNamed> names) {
+        for (const TNamed& named : names) {
+            if (lead < 0x80 && (lead | 0x20) != (char16_t(named.Name[0]) | 0x20)) continue;
             if (SameText(field, named.Name)) return named.Field;
+        }
         return TGuestField::Other;
     };
     switch (field.size()) {
@@ -369,12 +373,18 @@ void TQV_Guest::GuestDataChange(const QString& field, const QString& oldvalue, Q
 }
 
 void TQV_Guest::UpdateGuestName() {
-    const QString first = FGuestData->GetField(QStringLiteral("FIRSTNAME")).trimmed();
-    const QString second = FGuestData->GetField(QStringLiteral("SECONDNAME")).trimmed();
-    const QString last = FGuestData->GetField(QStringLiteral("SURNAME")).trimmed();
+    // Stored fields, none of them computed: each name part of every guest read from a file
+    // comes through here.
+    static const QString firstfield = QStringLiteral("FIRSTNAME"),
+                         secondfield = QStringLiteral("SECONDNAME"),
+                         lastfield = QStringLiteral("SURNAME"), titlefield = QStringLiteral("TITLE2"),
+                         namefield = QStringLiteral("NAME");
+    const QString first = FGuestData->GetStoredField(firstfield).trimmed();
+    const QString second = FGuestData->GetStoredField(secondfield).trimmed();
+    const QString last = FGuestData->GetStoredField(lastfield).trimmed();
     QString name = first;
     if (SystemBool(QStringLiteral("SYS_INCLUDETITLE2INNAME")))
-        name = (FGuestData->GetField(QStringLiteral("TITLE2")).trimmed() + QLatin1Char(' ') + first)
+        name = (FGuestData->GetStoredField(titlefield).trimmed() + QLatin1Char(' ') + first)
                    .trimmed();
     auto chopRight = [](QString s) {
         while (s.endsWith(QLatin1Char(' ')))
@@ -383,7 +393,7 @@ void TQV_Guest::UpdateGuestName() {
     };
     if (!second.isEmpty()) name = chopRight(name) + QLatin1Char(' ') + second;
     if (!last.isEmpty()) name = chopRight(name) + QLatin1Char(' ') + last;
-    FGuestData->SetField(QStringLiteral("NAME"), name);
+    FGuestData->SetField(namefield, name);
     FName = name;
     FASCIIName.clear();
     FSearchNames.reset();
