@@ -433,7 +433,10 @@ void TDBEventFile::SetQVEventFileName(const QString& value) {
         FConnection = db;
         FQVEventFileName = path;
         try {
-            PutMetadata(QStringLiteral("VERSION"), QStringLiteral("1"));
+            // Written only where it is not so already: a write here would make every open of
+            // the file a commit that waits for the disk.
+            if (GetMetadata(QStringLiteral("VERSION")) != QLatin1String("1"))
+                PutMetadata(QStringLiteral("VERSION"), QStringLiteral("1"));
             FVersion = GetMetadataInt(QStringLiteral("VERSION"));
             transaction.Commit();
         } catch (...) {
@@ -503,7 +506,60 @@ void TDBEventFile::UpdateCardData(const QByteArray& stream) {
     WriteCharData(QStringLiteral("carddata"), stream);
 }
 
+namespace {
+
+// The text of a chrfiles row read straight into stream through an incremental blob handle,
+// which spares the copy the statement would make of megabytes of event text first. False, with
+// stream as it was, where that way does not serve (no such row, a value that is no text, a
+// database that keeps text other than as UTF-8, a table without row ids): the caller reads the
+// row with a statement then.
+bool ReadCharDataDirect(sqlite3* db, const QString& id, QByteArray& stream) {
+    const auto query = [db](const char* sql, sqlite3_stmt*& stmt) {
+        return sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK;
+    };
+    sqlite3_stmt* stmt = nullptr;
+    bool utf8 = false;
+    if (query("PRAGMA encoding;", stmt) && sqlite3_step(stmt) == SQLITE_ROW)
+        utf8 = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "UTF-8") == 0;
+    sqlite3_finalize(stmt);
+    stmt = nullptr;
+    if (!utf8) return false;
+    sqlite3_int64 rowid = 0;
+    bool text = false;
+    if (query("select rowid, typeof(chardata) from chrfiles where id=:secname;", stmt)) {
+        const QByteArray key = id.toUtf8();
+        if (sqlite3_bind_text(stmt, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT) ==
+                SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW) {
+            rowid = sqlite3_column_int64(stmt, 0);
+            text = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)), "text") == 0;
+        }
+    }
+    sqlite3_finalize(stmt);
+    if (!text) return false;
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(db, "main", "chrfiles", "chardata", rowid, 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return false;
+    }
+    struct TCloser {
+        sqlite3_blob* Blob;
+        ~TCloser() { sqlite3_blob_close(Blob); }
+    } closer{blob};
+    const int size = sqlite3_blob_bytes(blob);
+    const qsizetype at = stream.size();
+    stream.resize(at + size);
+    if (size > 0 && sqlite3_blob_read(blob, stream.data() + at, size, 0) != SQLITE_OK) {
+        stream.resize(at);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool TDBEventFile::ReadCharData(const QString& id, QByteArray& stream) {
+    if (ReadCharDataDirect(Connection(), id, stream)) return true;
     TDBStatement select(Connection(), FQVEventFileName,
                         "select * from chrfiles where id=:secname;");
     select.BindString(":secname", id);

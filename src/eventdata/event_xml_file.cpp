@@ -85,7 +85,10 @@ void WriteRoomSection(QIODevice& file, const TRoomList* rooms) {
 }
 
 bool IsName(const QXmlStreamReader& reader, QLatin1StringView name) {
-    return reader.name().compare(name, Qt::CaseInsensitive) == 0;
+    // Names equal without regard to case have the same length; most are written as asked for.
+    const QStringView read = reader.name();
+    return read.size() == name.size() &&
+           (read == name || read.compare(name, Qt::CaseInsensitive) == 0);
 }
 
 qint32 FormatFromVersion(const QString& version) {

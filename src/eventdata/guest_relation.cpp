@@ -110,15 +110,34 @@ QUuid RelationGuestGuid(QStringView text) {
 
 bool TGuestRelation::CreateFromXML(TGuestRelationList* owner,
                                    const QXmlStreamAttributes& xmlattribs) {
-    const QUuid guid1 = RelationGuestGuid(xmlattribs.value(QLatin1String("guest1")));
-    const QUuid guid2 = RelationGuestGuid(xmlattribs.value(QLatin1String("guest2")));
-    const QString type = SharedRelationType(xmlattribs.value(QLatin1String("reltype")));
-    const QString preftext = xmlattribs.value(QLatin1String("pref")).toString().trimmed();
+    // The four attributes in one pass (the first of a name counts), as views of the reader's
+    // text: a file holds relations by the ten thousand.
+    QStringView guest1, guest2, reltype, preftext;
+    bool seen[4] = {false, false, false, false};
+    for (const QXmlStreamAttribute& attribute : xmlattribs) {
+        const QStringView name = attribute.qualifiedName();
+        const auto take = [&](int which, QStringView& into) {
+            if (!seen[which]) into = attribute.value();
+            seen[which] = true;
+        };
+        if (name == QLatin1StringView("guest1"))
+            take(0, guest1);
+        else if (name == QLatin1StringView("guest2"))
+            take(1, guest2);
+        else if (name == QLatin1StringView("reltype"))
+            take(2, reltype);
+        else if (name == QLatin1StringView("pref"))
+            take(3, preftext);
+    }
+    const QUuid guid1 = RelationGuestGuid(guest1);
+    const QUuid guid2 = RelationGuestGuid(guest2);
+    const QString type = SharedRelationType(reltype);
+    preftext = preftext.trimmed();
     bool ok = false;
     const int pref = preftext.toInt(&ok);
     if (!ok || !IsValidPreference(pref)) {
         TQVLogger::Log(QStringLiteral("RELATION_PREFERENCE_REFUSED"),
-                       {preftext, GUIDToText36(guid1), GUIDToText36(guid2)});
+                       {preftext.toString(), GUIDToText36(guid1), GUIDToText36(guid2)});
         return false;
     }
     owner->AddRelation({guid1, guid2},

@@ -9,8 +9,12 @@ QString GUIDToFieldText(const QUuid& guid) {
     return GUIDToText36(guid);
 }
 
-bool IsGUIDText(const QString& text) {
+bool IsGUIDText(QStringView text) {
     return text.size() == 36 || (text.size() == 38 && text.startsWith(u'{') && text.endsWith(u'}'));
+}
+
+bool IsGUIDText(const QString& text) {
+    return IsGUIDText(QStringView(text));
 }
 
 QUuid FieldTextToGUID(const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 #include <QUuid>
 
 namespace qv {
@@ -12,6 +13,7 @@ namespace qv {
 QString GUIDToFieldText(const QUuid& guid);
 
 // True for a text of 36 characters, or of 38 characters in braces.
+bool IsGUIDText(QStringView text);
 bool IsGUIDText(const QString& text);
 
 // A braced text or a 36-character text parsed as a GUID; any other text, and one that does not

@@ -273,9 +273,13 @@ TGuestField GuestFieldOf(const QString& field) {
         const char* Name;
         TGuestField Field;
     };
-    const auto match = [&field](std::initializer_list<TNamed> names) {
-        for (const TNamed& named : names)
+    // An ASCII first letter that differs (case aside) rules a name out without comparing.
+    const char16_t lead = field.isEmpty() ? 0 : field.front().unicode();
+    const auto match = [&field, lead](std::initializer_list<TNamed> names) {
+        for (const TNamed& named : names) {
+            if (lead < 0x80 && (lead | 0x20) != (char16_t(named.Name[0]) | 0x20)) continue;
             if (SameText(field, named.Name)) return named.Field;
+        }
         return TGuestField::Other;
     };
     switch (field.size()) {
@@ -369,12 +373,18 @@ void TQV_Guest::GuestDataChange(const QString& field, const QString& oldvalue, Q
 }
 
 void TQV_Guest::UpdateGuestName() {
-    const QString first = FGuestData->GetField(QStringLiteral("FIRSTNAME")).trimmed();
-    const QString second = FGuestData->GetField(QStringLiteral("SECONDNAME")).trimmed();
-    const QString last = FGuestData->GetField(QStringLiteral("SURNAME")).trimmed();
+    // Stored fields, none of them computed: each name part of every guest read from a file
+    // comes through here.
+    static const QString firstfield = QStringLiteral("FIRSTNAME"),
+                         secondfield = QStringLiteral("SECONDNAME"),
+                         lastfield = QStringLiteral("SURNAME"), titlefield = QStringLiteral("TITLE2"),
+                         namefield = QStringLiteral("NAME");
+    const QString first = FGuestData->GetStoredField(firstfield).trimmed();
+    const QString second = FGuestData->GetStoredField(secondfield).trimmed();
+    const QString last = FGuestData->GetStoredField(lastfield).trimmed();
     QString name = first;
     if (SystemBool(QStringLiteral("SYS_INCLUDETITLE2INNAME")))
-        name = (FGuestData->GetField(QStringLiteral("TITLE2")).trimmed() + QLatin1Char(' ') + first)
+        name = (FGuestData->GetStoredField(titlefield).trimmed() + QLatin1Char(' ') + first)
                    .trimmed();
     auto chopRight = [](QString s) {
         while (s.endsWith(QLatin1Char(' ')))
@@ -383,7 +393,7 @@ void TQV_Guest::UpdateGuestName() {
     };
     if (!second.isEmpty()) name = chopRight(name) + QLatin1Char(' ') + second;
     if (!last.isEmpty()) name = chopRight(name) + QLatin1Char(' ') + last;
-    FGuestData->SetField(QStringLiteral("NAME"), name);
+    FGuestData->SetField(namefield, name);
     FName = name;
     FASCIIName.clear();
     FSearchNames.reset();
@@ -774,12 +784,33 @@ void TQV_Guest::UpdateEscortLink(const QString& newvalue) {
     relations->SetRelation(this, other, escort0, TPreference(item.Pref), true);
 }
 
+namespace {
+
+// Whether every item of link text names its guest by GUID ("<GUID>:<code>|..."), as the links
+// of a current file do: such text has no legacy key to migrate.
+bool LinksNameGuidsOnly(QStringView links) {
+    for (const QStringView item : links.tokenize(u'|')) {
+        const qsizetype colon = item.indexOf(u':');
+        if (!IsGUIDText((colon < 0 ? item : item.left(colon)).trimmed())) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void TQV_Guest::MigrateIDs(const QHash<QString, QUuid>& map) {
-    for (const char* name : {"ESCORTLINK", "ESCORTLINKS", "GUESTLINKS"}) {
-        const QString field = QLatin1String(name);
+    // Every guest of a file passes through here: the names are made once.
+    static const QString linkfields[] = {QStringLiteral("ESCORTLINK"), QStringLiteral("ESCORTLINKS"),
+                                         QStringLiteral("GUESTLINKS")};
+    for (const QString& field : linkfields) {
         const QString stored = FGuestData->GetStoredField(field);
         const QString value = stored.trimmed();
         if (value.isEmpty()) continue;
+        // A field that stays as it is, under its own name, is left alone (the links of a
+        // current file, which name GUIDs only).
+        if (value.size() == stored.size() && LinksNameGuidsOnly(value) &&
+            FGuestData->StoredFieldName(field) == field)
+            continue;
         QStringList items = value.split(QLatin1Char('|'));
         bool changed = false;
         for (QString& item : items) {
@@ -792,12 +823,11 @@ void TQV_Guest::MigrateIDs(const QHash<QString, QUuid>& map) {
                    code;
             changed = true;
         }
-        // A field that stays as it is, under its own name, is left alone (the links of a
-        // current file, which name GUIDs only).
         if (!changed && value == stored && FGuestData->StoredFieldName(field) == field) continue;
         FGuestData->SetFieldInternal(field, items.join(QLatin1Char('|')));
     }
-    const QString escort = FGuestData->GetStoredField(QStringLiteral("ESCORT"));
+    static const QString escortfield = QStringLiteral("ESCORT");
+    const QString escort = FGuestData->GetStoredField(escortfield);
     if (!escort.isEmpty() && !IsGUIDText(escort.trimmed()))
         FGuestData->SetFieldInternal(
             QStringLiteral("ESCORT"),

@@ -47,8 +47,10 @@ const QXmlStreamAttribute* FindXmlAttribute(const QXmlStreamAttributes& attribut
                                             QLatin1StringView name) {
     for (const QXmlStreamAttribute& a : attributes)
         if (a.name() == name) return &a;
+    // Names equal without regard to case have the same length: most are told apart by it.
     for (const QXmlStreamAttribute& a : attributes)
-        if (a.name().compare(name, Qt::CaseInsensitive) == 0) return &a;
+        if (a.name().size() == name.size() && a.name().compare(name, Qt::CaseInsensitive) == 0)
+            return &a;
     return nullptr;
 }
 

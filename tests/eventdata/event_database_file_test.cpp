@@ -476,6 +476,38 @@ TEST_F(EventDatabase, DamagedFilesAndOddRowsReadOrFailWithAMessage) {
     }
 }
 
+// Opening a database and reading its event writes nothing: the file keeps its bytes (and an
+// open does not wait for the disk).
+TEST_F(EventDatabase, OpeningAndReadingLeaveTheFileAsItWas) {
+    const QByteArray before = MakeEventDatabase("kept.qvex", "<quorvel-event/>");
+    {
+        TDBEventFile db;
+        db.SetQVEventFileName(Path("kept.qvex"));
+        QByteArray read;
+        db.ReadEventData(read);
+        EXPECT_EQ(read, "<quorvel-event/>");
+    }
+    EXPECT_EQ(ReadAll(Path("kept.qvex")), before);
+}
+
+// A database another program made keeping its text as UTF-16: the event text still reads as
+// the UTF-8 it was saved as.
+TEST_F(EventDatabase, TextOfADatabaseKeptInUtf16ReadsAsUtf8) {
+    {
+        RawEventDatabase raw(Path("utf16.qvex"));
+        raw.Exec("PRAGMA encoding = 'UTF-16le';");
+        raw.Exec("CREATE TABLE metadata (_key char(32) primary key, _value char(255));");
+        ASSERT_EQ(raw.Value("PRAGMA encoding;"), QStringLiteral("UTF-16le"));
+    }
+    const QByteArray event = QStringLiteral("<e city=\"Z\u00fcrich\">Stra\u00dfe</e>").toUtf8();
+    TDBEventFile db;
+    db.SetQVEventFileName(Path("utf16.qvex"));
+    db.UpdateEventData(event);
+    QByteArray read;
+    db.ReadEventData(read);
+    EXPECT_EQ(read, event);
+}
+
 // The tests with other processes, a suite of their own so that they run beside the others.
 class EventDatabaseProcesses : public EventDatabase {};
 
