@@ -229,7 +229,7 @@ TEST_F(ReportFields, TypedFieldsPrintAsTheyReadInEitherLanguage) {
 TEST_F(ReportFields, TheGroupIsPrintedAndChosenByItsName) {
     ImportGuestList(QStringLiteral("Family"), QStringLiteral("FIRSTNAME,GROUP_GROUPNAME"));
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(EditReport({"Reports", "Edit Report", "Family"}, [this](QWidget* d) {
+    ASSERT_TRUE(EditReport({"Reports", "Edit Report", "Family"}, [](QWidget* d) {
         ShowTab(d, QStringLiteral("Columns"));
         auto* fields = d->findChild<QListWidget*>(QStringLiteral("RPT_AVAILABLE_FIELDS"));
         ASSERT_NE(fields, nullptr);
