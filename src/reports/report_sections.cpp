@@ -550,7 +550,7 @@ void ExecuteAggregate(TQV_DocCommand& element, ILayoutSink* sink) {
                 for (int j = 0; j < g; ++j) ++counts[j];
                 detail();
                 advance();
-            } else {
+            } else if (k + 1 < MaxAggregateFields) {
                 self(self, k + 1);
             }
         }
