@@ -27,10 +27,10 @@ test: bootstrap
 	ctest --test-dir $(TEST_DIR) -j $(JOBS) --output-on-failure --timeout 600
 
 # Every source file compiled on its own with clang, syntax only (no unity batches, no
-# precompiled headers): what the unity build and gcc let pass.
+# precompiled headers): what the unity build and gcc let pass. A warning fails the check.
 check:
 	@scripts/bootstrap check
-	cmake -S . -B $(CHECK_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DQV_UNITY=OFF -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON
+	cmake -S . -B $(CHECK_DIR) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ -DQV_UNITY=OFF -DQV_BUILD_TESTS=ON -DQV_BUILD_BENCH=ON -DQV_WERROR=ON
 	scripts/check_sources $(CHECK_DIR) -j $(JOBS)
 
 # The same check for the files a change touches (seconds): the working tree against HEAD.

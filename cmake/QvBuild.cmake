@@ -20,6 +20,12 @@ if(QV_MOLD)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# Warnings as errors: for the checks before a change lands (`make check`), not for the ordinary
+# build, which a newer compiler with new warnings must not break.
+option(QV_WERROR "Treat compiler warnings as errors" OFF)
+if(QV_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(QV_SANITIZE)
   # Without the null and alignment checks: AddressSanitizer already stops at a null access

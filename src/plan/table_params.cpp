@@ -30,6 +30,9 @@ std::array<qint32 TTableParams::*, IntFieldCount> IntFields() {
 // at a character boundary and an incomplete character of older files is dropped on reading.
 static_assert(std::tuple_size_v<decltype(TTableParams::table_img)> == StyleNameFieldSize);
 static_assert(TableImgMaxBytes == StyleNameMaxBytes);
+// The record: the integers, the style name, the three flags.
+static_assert(TableImgOffset == IntFieldCount * qsizetype(sizeof(qint32)) &&
+              TableImgOffset + StyleNameFieldSize + 3 == TableParamsSize);
 
 QString TTableParams::TableImg() const {
     return StyleNameFromField(reinterpret_cast<const char*>(table_img.data()));

@@ -459,7 +459,7 @@ void ExecuteAggregate(TQV_DocCommand& element, ILayoutSink* sink) {
         }
     }
     const QStringList& grouped = section.FAggregateFields;
-    const int g = int(grouped.size());
+    const int g = int(std::min<qsizetype>(grouped.size(), MaxAggregateFields));
 
     // The grouped fields become the leading columns, in grouping order.
     for (int k = g - 1; k >= 0; --k) {
@@ -550,7 +550,7 @@ void ExecuteAggregate(TQV_DocCommand& element, ILayoutSink* sink) {
                 for (int j = 0; j < g; ++j) ++counts[j];
                 detail();
                 advance();
-            } else {
+            } else if (k + 1 < MaxAggregateFields) {
                 self(self, k + 1);
             }
         }

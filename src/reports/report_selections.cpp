@@ -7,6 +7,7 @@
 #include "reports/report_sources.h"
 #include "reports/report_values.h"
 
+#include <span>
 #include <vector>
 
 namespace qv::report {
@@ -29,8 +30,7 @@ const TOpText SeatOps[] = {{"!=", coNotEqual}, {"*=", coIn},   {"=%", coMatchSta
                            {"<=", coLeq},      {"<", coLt},    {">=", coGeq},
                            {">", coGt}};
 
-template <size_t N>
-void ParseOperator(QString rest, TRowCondition& c, const TOpText (&ops)[N], size_t count = N) {
+void ParseOperator(QString rest, TRowCondition& c, std::span<const TOpText> ops) {
     if (rest == u"ANY") {
         c.FOperator = coAny;
         return;
@@ -43,8 +43,7 @@ void ParseOperator(QString rest, TRowCondition& c, const TOpText (&ops)[N], size
         c.FOperator = coNotSeated;
         return;
     }
-    for (size_t i = 0; i < count; ++i) {
-        const TOpText& op = ops[i];
+    for (const TOpText& op : ops) {
         const qsizetype at = rest.indexOf(QLatin1String(op.text), 1);
         if (at < 1) continue;
         c.FOperator = op.op;
@@ -85,7 +84,7 @@ TRowCondition ParseGuestCondition(const QString& text, bool comparisons) {
         }
     }
     // The comparisons are the last four operators.
-    ParseOperator(rest, c, GuestOps, comparisons ? std::size(GuestOps) : std::size(GuestOps) - 4);
+    ParseOperator(rest, c, std::span(GuestOps).first(std::size(GuestOps) - (comparisons ? 0 : 4)));
     if (c.FFieldName.startsWith(u'%')) {
         const qsizetype slash = c.FFieldName.indexOf(u'/');
         if (slash >= 0) c.FFieldName = c.FFieldName.mid(slash + 1);

@@ -66,8 +66,6 @@ struct TCards {
     }
 };
 
-} // namespace
-
 TEST(CardConfig, LaterEntriesReplaceEarlierOnesAndTheDocumentRoundTrips) {
     TCards c;
     c.Read(Doc(Format("A4 labels", "11111111-1111-1111-1111-111111111111", Sheet, " default=\"true\"") +
@@ -270,8 +268,6 @@ TEST(CardTemplate, TextsImagesAndTheirEscapes) {
     }
 }
 
-namespace {
-
 class CardStore : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -289,8 +285,6 @@ protected:
     TGenericDataSet local;
     TQVCardStore store;
 };
-
-} // namespace
 
 TEST_F(CardStore, ScanReadsProgramAndUserFilesAndPublishesTheNames) {
     WriteUser(QStringLiteral("MINE.QVC"), Doc(Format("A4 place cards 85 x 54 mm", nullptr, Sheet),
@@ -346,8 +340,6 @@ TEST_F(CardStore, SavingKeepsOneBackupAndTheEventDatabaseKeepsItsCards) {
     EXPECT_EQ(back->CardFormat(), other.Formats().FindItemByName(QStringLiteral("Mine")));
 }
 
-namespace {
-
 class TCardHost : public IQVRESTHost {
 public:
     explicit TCardHost(const QString& folder)
@@ -364,8 +356,6 @@ public:
     TUTF8IniFile ini;
     TQVFileSecretStore secrets;
 };
-
-} // namespace
 
 TEST_F(CardStore, ServerCardsMeetTheLocalOnes) {
     test::TODataTestServer server(test::SourceDir());
@@ -407,3 +397,5 @@ TEST_F(CardStore, ServerCardsMeetTheLocalOnes) {
     EXPECT_EQ(server.Dump(QStringLiteral("Cardformats")).size(), 2);
     EXPECT_TRUE(local.GetField(QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS")).contains(QStringLiteral("Offline card")));
 }
+
+} // namespace

@@ -38,8 +38,6 @@ protected:
     void TearDown() override { SetCardFieldChoices({}); }
 };
 
-} // namespace
-
 TEST(CardObjects, AngleSetterNormalisesOnceAndRelativeTurnsDoNot) {
     TQV_CardObject o(qvCardUnknown, nullptr, {0, 0, 10, 10});
     const std::pair<int, float> cases[] = {{-10, 350}, {725, 5}, {-400, -40}, {359, 359}, {360, 0}};
@@ -352,3 +350,5 @@ TEST_F(CardFields, DrawingAndTheQrPreview) {
         for (int y = 20 * 4; y < 45 * 4; ++y) dark += qGray(print.pixel(x, y)) < 80;
     EXPECT_GT(dark, 1000);
 }
+
+} // namespace

@@ -85,8 +85,12 @@ TEST(CardSheets, ShippedLayoutsForAFortyGuestEvent) {
                         text.contains(QStringLiteral("O'Brien")))
                 << text.left(300).toStdString();
             // The first and the surname of one guest share a line on place and tent cards.
-            if (QByteArray(kind.layout) != "Name badge") EXPECT_TRUE(text.contains(QStringLiteral("Kai O'Brien")));
-            if (QByteArray(kind.layout) == "Name badge") EXPECT_TRUE(text.contains(QStringLiteral("Familie Groß")));
+            if (QByteArray(kind.layout) != "Name badge") {
+                EXPECT_TRUE(text.contains(QStringLiteral("Kai O'Brien")));
+            }
+            if (QByteArray(kind.layout) == "Name badge") {
+                EXPECT_TRUE(text.contains(QStringLiteral("Familie Groß")));
+            }
             const QString png = out + u'/' + name;
             RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"),
                                                  QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
@@ -133,9 +137,10 @@ TEST(CardSheets, APictureThatDoesNotLoadLeavesTheCardPrintable) {
     EXPECT_EQ(tmf.count(QStringLiteral("NP")), 1);
     QTemporaryDir tmp;
     EXPECT_EQ(OutputToPDF(tmf, tmp.filePath(QStringLiteral("card.pdf"))), QString());
-    if (HavePdfTools())
+    if (HavePdfTools()) {
         EXPECT_TRUE(RunTool(QStringLiteral("pdftotext"), {tmp.filePath(QStringLiteral("card.pdf")), QStringLiteral("-")})
                         .contains(QStringLiteral("Anna")));
+    }
 }
 
 // The shipped place card folds at its help line, half its height: every text, a name long

@@ -157,8 +157,7 @@ public:
     // Whether every queued handler has had its dialog; fails the test naming the first that
     // did not. Waits up to timeoutMs for dialogs that open later (from a timer or a thread).
     bool AllDialogsAnswered(int timeoutMs = 5000) {
-        QTest::qWaitFor([this] { return FHandlers.empty(); }, timeoutMs);
-        if (FHandlers.empty()) return true;
+        if (QTest::qWaitFor([this] { return FHandlers.empty(); }, timeoutMs)) return true;
         ADD_FAILURE() << "the dialog " << FHandlers.front().Id.toStdString() << " did not open";
         FHandlers.clear();
         return false;
@@ -260,12 +259,12 @@ public:
         QContextMenuEvent event(QContextMenuEvent::Mouse, pos, widget->mapToGlobal(pos));
         QApplication::sendEvent(widget, &event);
         QMenu* menu = nullptr;
-        QTest::qWaitFor([&] {
+        const bool opened = QTest::qWaitFor([&] {
             for (QMenu* m : VisibleMenus())
                 if (!before.contains(m)) menu = m;
             return menu != nullptr;
         }, 2000);
-        if (!menu) return Fail(where, QStringLiteral("the context menu"), "does not open");
+        if (!opened) return Fail(where, QStringLiteral("the context menu"), "does not open");
         for (int i = 0; i < path.size(); ++i) {
             QAction* a = FindEntry(menu->actions(), path[i]);
             if (!a) return Close(menu), Fail(where, path[i], "is not in its menu");
@@ -381,12 +380,11 @@ public:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                           QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2));
         QMenu* menu = nullptr;
-        QTest::qWaitFor([&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
             for (auto* m : dialog->findChildren<QMenu*>(QStringLiteral("PopupMenu1")))
                 if (m->isVisible()) menu = m;
             return menu != nullptr;
-        }, 2000);
-        ASSERT_NE(menu, nullptr) << "the column menu does not open";
+        }, 2000)) << "the column menu does not open";
         QAction* entry = nullptr;
         for (QAction* a : menu->actions())
             if (a->text() == field) entry = a;
@@ -438,7 +436,8 @@ public:
         for (int step = 0; step <= box->count() && view->currentIndex().row() != target; ++step)
             QTest::keyClick(view, view->currentIndex().row() < target ? Qt::Key_Down : Qt::Key_Up);
         QTest::keyClick(view, Qt::Key_Return);
-        QTest::qWaitFor([view] { return !view->isVisible(); }, 2000);
+        if (!QTest::qWaitFor([view] { return !view->isVisible(); }, 2000))
+            ADD_FAILURE() << "the list " << box->objectName().toStdString() << " stays open";
     }
     // Clicks the check box of a row of a tree view with the mouse, where the style draws it.
     static void ClickCheckBox(QTreeView* view, const QModelIndex& index) {
@@ -633,7 +632,8 @@ private:
                 if (auto* d = qobject_cast<QDialog*>(modal)) d->reject(); else modal->close();
                 return;
             }
-            QTest::qWaitForWindowExposed(modal);
+            if (!QTest::qWaitForWindowExposed(modal))
+                ADD_FAILURE() << "the dialog " << Id(modal).toStdString() << " is not shown";
             next.Handler(modal);
             // A handler stopped by a fatal failure leaves its dialog open: close it at once.
             if (::testing::Test::HasFatalFailure() && modal->isVisible()) {

@@ -288,7 +288,9 @@ TEST_F(DynamicFrameTest, EmailValidationMarksAndWarnsButKeepsTheValue) {
         mail->FieldExit();
         EXPECT_EQ(mail->Error(), !c.valid) << c.value;
         EXPECT_EQ(prompts.Asked.size(), c.valid ? 0 : 1) << c.value;
-        if (!c.valid) EXPECT_EQ(prompts.Asked.front().key, QStringLiteral("INVALID_EMAILADDRESS"));
+        if (!c.valid) {
+            EXPECT_EQ(prompts.Asked.front().key, QStringLiteral("INVALID_EMAILADDRESS"));
+        }
         EXPECT_EQ(Local("MAIL"), QString::fromLatin1(c.value));
     }
 }

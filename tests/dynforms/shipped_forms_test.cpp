@@ -128,7 +128,9 @@ TEST_P(ShippedFormsTest, BuildsWithoutClippingOrOverlapInBothLanguages) {
 
         ASSERT_FALSE(frame->Pages().empty()) << where;
         EXPECT_FALSE(frame->AllFields().empty()) << where;
-        if (!formid.endsWith(QLatin1String(".xml"))) EXPECT_FALSE(window.windowTitle().isEmpty()) << where;
+        if (!formid.endsWith(QLatin1String(".xml"))) {
+            EXPECT_FALSE(window.windowTitle().isEmpty()) << where;
+        }
         std::vector<TFormPage*> pages = frame->Pages();
         if (frame->BottomPanel()) {
             EXPECT_TRUE(LayoutFaults(frame->BottomPanel()).isEmpty())

@@ -203,7 +203,9 @@ TEST_P(StoredValuesTest, ADateTypedAsTheProgramWritesItIsThatDate) {
                 FFrame->SetDataSet(&event);
             }
             date->setFocus();
-            if (round == 0) EXPECT_EQ(date->text(), date->specialValueText());
+            if (round == 0) {
+                EXPECT_EQ(date->text(), date->specialValueText());
+            }
             QTest::keyClick(date, Qt::Key_Delete);
             QTest::keyClicks(date, QLatin1String(c.typed));
             QTest::mouseClick(venue, Qt::LeftButton);

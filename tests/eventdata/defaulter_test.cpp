@@ -66,8 +66,6 @@ protected:
     TGenericDataSet Guest;
 };
 
-} // namespace
-
 TEST_F(Defaulting, TextFillsOnlyEmptyFieldsUnlessOverridden) {
     EXPECT_EQ(Run("<TITLE>Mr</TITLE>", Guest), QStringList{"TITLE"});
     EXPECT_EQ(Guest.GetField("TITLE"), "Mr");
@@ -384,3 +382,5 @@ TEST_F(Defaulting, LongAndDeeplyNestedExpressions) {
     EXPECT_EQ(Guest.Evaluate(dollars + "x"), "x");
     EXPECT_EQ(Guest.Evaluate("@L[" + QString(200000, u'[') + "2]"), "");
 }
+
+} // namespace

@@ -67,8 +67,6 @@ protected:
     QTemporaryDir User;
 };
 
-} // namespace
-
 TEST_F(HostileEventDatabase, TriggersAndViewsAreRefusedOnOpen) {
     const char* const hostile[] = {
         "CREATE TRIGGER keep AFTER UPDATE ON chrfiles BEGIN UPDATE chrfiles SET chardata = "
@@ -183,3 +181,5 @@ TEST_F(HostileEventDatabase, TablesMissingAColumnAreRefused) {
     SetLanguage(QStringLiteral("EN"));
     EXPECT_EQ(ReadAll(Path()), before);
 }
+
+} // namespace

@@ -62,8 +62,6 @@ protected:
     TFieldItems Items;
 };
 
-} // namespace
-
 TEST_F(FieldItemsTest, ParsesColumnTextsIntoTheirParts) {
     struct Case {
         const char* column;
@@ -280,3 +278,5 @@ TEST(FieldDatatypes, ShippedConfigurationUsesKnownTypes) {
         EXPECT_EQ(text.count(QStringLiteral("%s")), 2) << lang;
     }
 }
+
+} // namespace

@@ -71,8 +71,6 @@ protected:
     TFakeServices FServices;
 };
 
-} // namespace
-
 TEST_F(GenericDataSetLanguage, DefaultsTranslateCommaListsOfDollarKeys) {
     FServices.Defaults["EVENTDATA"] = {"STATES$=open,\"in work\",closed,unknown", "TYPE$=Gala",
                                        "PLAIN=open", "$=open"};
@@ -138,3 +136,5 @@ TEST_F(GenericDataSetLanguage, ImportedNamesSplitAtSurnameParticles) {
     EXPECT_EQ(guest.GetField("SURNAME"), "van Dijk");
     EXPECT_EQ(guest.GetField("TITLE"), "Mr");
 }
+
+} // namespace

@@ -19,7 +19,7 @@ TEST(Geometry, EdgeMiddlesAndCorners) {
     EXPECT_EQ(RectBottomRight(r), (TGPPointF{15, 27}));
     EXPECT_EQ(MakePointF(-3, 4), (TGPPointF{-3, 4}));
     // The middle of a huge rectangle is computed without integer overflow.
-    EXPECT_FLOAT_EQ(RectTopCenter({INT_MAX, 0, INT_MAX, 0}).X, 1.5f * INT_MAX);
+    EXPECT_FLOAT_EQ(RectTopCenter({INT_MAX, 0, INT_MAX, 0}).X, 1.5f * float(INT_MAX));
     EXPECT_THROW(RectBottomRight({INT_MAX, 0, 1, 0}), EOverflowError);
 }
 

@@ -67,8 +67,6 @@ protected:
     QString path;
 };
 
-} // namespace
-
 TEST_F(StripListTest, ImageList2DrawsOneCellInEachLook) {
     const TGPImageList2 list(path, CellW, CellH);
     EXPECT_EQ(list.Count(), 5);
@@ -205,3 +203,5 @@ TEST(ShippedImages, StripsHoldEveryCellTheirUsersDraw) {
         EXPECT_FALSE(QImage(system.filePath(QString::fromLatin1(file))).isNull()) << file;
     EXPECT_EQ(QImage(system.filePath(QStringLiteral("printarea.png"))).size(), QSize(16, 16));
 }
+
+} // namespace

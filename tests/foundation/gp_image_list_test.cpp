@@ -30,8 +30,6 @@ protected:
 constexpr QRgb Red = 0xFFE02010;
 constexpr QRgb Blue = 0xFF1030C0;
 
-} // namespace
-
 TEST_F(GPImageListTest, KeysIgnoreCaseAndAnExistingKeyLoadsNothing) {
     TGPImageList list;
     const QString path = Save(QStringLiteral("Role.png"), test::SolidImage(4, 4, Red));
@@ -94,8 +92,6 @@ TEST_F(GPImageListTest, EachDrawUsesItsVariantAndIndexesOutsideDrawNothing) {
     EXPECT_EQ(list.AddGPImage(QStringLiteral("red"), test::SolidImage(2, 2, Red)), 0);
 }
 
-namespace {
-
 // Fails to make the greyed variant of pictures whose key starts with "bad".
 class FailingList : public TGPImageList {
 public:
@@ -113,8 +109,6 @@ protected:
     }
 };
 
-} // namespace
-
 TEST_F(GPImageListTest, AFailedVariantAddsNoVariantSoEntriesStayInStep) {
     FailingList list;
     EXPECT_EQ(list.AddFailing(QStringLiteral("bad red"), test::SolidImage(2, 2, Red)), -1);
@@ -131,3 +125,5 @@ TEST_F(GPImageListTest, AFailedVariantAddsNoVariantSoEntriesStayInStep) {
               test::AttributedPixel(Blue, GPAlpha30Attributes));
     EXPECT_EQ(at([&](QPainter& p) { list.DrawGreyed(p, 1, 0, 0, 8, 8); }), 0u);
 }
+
+} // namespace

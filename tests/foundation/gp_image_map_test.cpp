@@ -79,8 +79,6 @@ protected:
     QTemporaryDir dir;
 };
 
-} // namespace
-
 TEST(GPImageMap, AddingUnderAnExistingNameGivesBackTheOldPicture) {
     TGPImageMap map;
     const QImage a = test::SolidImage(1, 1, 0xFFFF0000), b = test::SolidImage(2, 2, 0xFF00FF00);
@@ -177,3 +175,5 @@ TEST_F(ImageMapTest, MissingImageBitmapComesFromTheGivenFile) {
     EXPECT_FALSE(MissingImageBitmap.isNull());
     EXPECT_EQ(GlobalImageMap->GetImage(shipped), MissingImageBitmap);
 }
+
+} // namespace

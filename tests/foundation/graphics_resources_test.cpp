@@ -35,8 +35,6 @@ QRgb PixelAt(const QImage& img, int x) {
     return qUnpremultiply(img.pixel(x, 0));
 }
 
-} // namespace
-
 TEST_F(GraphicsResources, InitIsIdempotentAndFreeClearsEverything) {
     QPen* pen = GPBlackPen;
     ASSERT_NE(pen, nullptr);
@@ -335,3 +333,5 @@ TEST_F(GraphicsResources, ResourceSheetForVisualCheck) {
     ASSERT_TRUE(sheet.save(path));
     EXPECT_FALSE(QImage(path).isNull());
 }
+
+} // namespace

@@ -64,8 +64,6 @@ protected:
 
 const QString UI = QStringLiteral("UI_LABELS");
 
-} // namespace
-
 TEST_F(LocalizationTest, LaterLayersWinKeyByKey) {
     EXPECT_EQ(LocalizeString(UI, QStringLiteral("OK"), QStringLiteral("x")),
               QStringLiteral("Good"));
@@ -235,3 +233,5 @@ TEST(ShippedLanguageFiles, HoldEveryKeyTheFoundationUses) {
     EXPECT_EQ(ReadPartnerId(&config), QString());
     EXPECT_EQ(GetLanguageCodes(&config), QStringList({QStringLiteral("EN"), QStringLiteral("DE")}));
 }
+
+} // namespace

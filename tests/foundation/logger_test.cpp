@@ -60,8 +60,6 @@ protected:
     test::TRecordingSink FSink, FDebug;
 };
 
-} // namespace
-
 TEST_F(LoggerTest, MessagesAreTranslatedAndFormatted) {
     TQVLogger::Log(QStringLiteral("IMPORT_RESULTS"), {3, 1});
     TQVLogger::Log(QStringLiteral("Guest %s added to %s"),
@@ -171,3 +169,5 @@ TEST_F(LoggerTest, AppendEventLogSkipsWhatCannotBeWritten) {
     EXPECT_NO_THROW(AppendEventLog(QStringLiteral("TICKETING"), QStringLiteral("x")));
     EXPECT_TRUE(QFileInfo(FUser.path() + "/logs/TICKETING_Wedding.log").isDir());
 }
+
+} // namespace

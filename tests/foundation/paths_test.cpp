@@ -44,8 +44,6 @@ protected:
     QTemporaryDir FProgram, FUser, FDocs;
 };
 
-} // namespace
-
 TEST(Paths, IsAbsolutePath) {
     struct {
         const char* path;
@@ -205,3 +203,5 @@ TEST(TempFile, UniqueNamesEachDeletingOnlyItsOwnFile) {
     plain.DelTempFile();
     EXPECT_TRUE(plain.TempFileName().endsWith(QStringLiteral(".tmp")));
 }
+
+} // namespace

@@ -36,8 +36,9 @@ TEST(TruetypeFontMap, FacesByNameWeightAndItalic) {
         EXPECT_DOUBLE_EQ(face.pointSizeF(), 11.0);
     }
     // A face that is not installed but has an installed stand-in is drawn with the stand-in.
-    if (map.EFontFamilies().contains(QStringLiteral("Liberation Sans")))
+    if (map.EFontFamilies().contains(QStringLiteral("Liberation Sans"))) {
         EXPECT_EQ(map.FaceFamily(QStringLiteral("Arial")), QStringLiteral("Liberation Sans"));
+    }
     // The font really drawn for a missing face is the sans family, not whatever the system picks.
     EXPECT_EQ(QFontInfo(map.GetFontFace(QStringLiteral("No Such Face 4711"), 400, false, 10)).family(),
               QFontInfo(QFont(map.SansFamily())).family());

@@ -247,7 +247,9 @@ TEST_F(FaceBuilder, SlidersFollowTheLayersOfTheFaceType) {
         ASSERT_NE(slider, nullptr) << n;
         const int variants = FaceFactory().LayerVariantCount(n);
         EXPECT_EQ(slider->isVisible(), variants > 0) << n;
-        if (variants > 0) EXPECT_EQ(slider->maximum(), variants - 1) << n;
+        if (variants > 0) {
+            EXPECT_EQ(slider->maximum(), variants - 1) << n;
+        }
     }
     EXPECT_EQ(Slider(2)->value(), 3);
     // The preview follows a slider moved with the keyboard.

@@ -218,7 +218,9 @@ TEST_F(Pickers, RoleListTakesEachRoleOnceAndHidesWithItsLabel) {
     roles->SetVisible(false);
     EXPECT_FALSE(roles->List()->isVisible());
     for (QLabel* label : frame->findChildren<QLabel*>())
-        if (label->text() == QStringLiteral("Roles")) EXPECT_FALSE(label->isVisible());
+        if (label->text() == QStringLiteral("Roles")) {
+            EXPECT_FALSE(label->isVisible());
+        }
 }
 
 TEST_F(Pickers, ReviewPicturesOfTheGuestFormPickers) {

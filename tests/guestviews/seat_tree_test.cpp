@@ -175,7 +175,9 @@ TEST_F(SeatTreeFrame, SeveralGuestsDroppedOnATableOrOneOfItsSeatsSitAtThatTable)
             EXPECT_TRUE(seats.contains(g->GetSeat())) << g->GetFieldValue(QStringLiteral("FIRSTNAME")).toStdString();
         }
         EXPECT_NE(ida->GetSeat(), max->GetSeat());
-        if (c.onSeat) EXPECT_EQ(ida->GetSeat(), seats[3]);
+        if (c.onSeat) {
+            EXPECT_EQ(ida->GetSeat(), seats[3]);
+        }
     }
 }
 

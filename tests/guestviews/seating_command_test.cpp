@@ -145,7 +145,9 @@ TEST_F(SeatingCommand, ACancelledGuestIsAskedAboutOnceInTheWholeCommand) {
     EXPECT_NE(accepted->GetSeat(), nullptr);
     EXPECT_EQ(accepted->GetGuestState(), csUnconfirmed);
     for (TQV_Guest* g : Guests)
-        if (g != declined) EXPECT_NE(g->GetSeat(), nullptr) << qPrintable(g->GuestName());
+        if (g != declined) {
+            EXPECT_NE(g->GetSeat(), nullptr) << qPrintable(g->GuestName());
+        }
 }
 
 } // namespace

@@ -80,7 +80,9 @@ TEST_F(SeatingReason, SeatAutomaticallyThatSeatsNobodySaysWhy) {
         ASSERT_TRUE(test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("Seating"), QStringLiteral("Seat Automatically")}));
         ASSERT_TRUE(QTest::qWaitFor([&] { return QString::fromLatin1(c.key).isEmpty() || !Prompts.Asked.isEmpty(); }));
         EXPECT_EQ(anna->GetSeat() != nullptr, c.seated);
-        if (c.setup == TSetup::SeatedGuest) EXPECT_EQ(anna->GetSeat(), before);
+        if (c.setup == TSetup::SeatedGuest) {
+            EXPECT_EQ(anna->GetSeat(), before);
+        }
         if (QString::fromLatin1(c.key).isEmpty()) {
             EXPECT_TRUE(Prompts.Asked.isEmpty());
             continue;
@@ -90,8 +92,12 @@ TEST_F(SeatingReason, SeatAutomaticallyThatSeatsNobodySaysWhy) {
         // The text names the guest or the count, in words; never a raw key.
         const QString text = Prompts.Asked[0].text;
         EXPECT_TRUE(text.contains(QLatin1String("nothing was seated"))) << text.toStdString();
-        if (c.setup == TSetup::SeatedGuest) EXPECT_TRUE(text.startsWith(QLatin1String("Anna Berg already has a seat"))) << text.toStdString();
-        if (c.setup == TSetup::AllBlocked) EXPECT_TRUE(text.contains(QLatin1String("2 free seats"))) << text.toStdString();
+        if (c.setup == TSetup::SeatedGuest) {
+            EXPECT_TRUE(text.startsWith(QLatin1String("Anna Berg already has a seat"))) << text.toStdString();
+        }
+        if (c.setup == TSetup::AllBlocked) {
+            EXPECT_TRUE(text.contains(QLatin1String("2 free seats"))) << text.toStdString();
+        }
     }
 }
 

@@ -90,7 +90,9 @@ TEST_F(EventFile, FrameLinesAndSectionOrder) {
     EXPECT_EQ(GUIDToFieldText(Scope.Event.EEventID()).size(), 36);
     EXPECT_TRUE(xml.endsWith("</quorvel-event>\r\n"));
     for (qsizetype i = 0; i < xml.size(); ++i)
-        if (xml[i] == '\n') ASSERT_TRUE(i > 0 && xml[i - 1] == '\r') << "bare line feed at " << i;
+        if (xml[i] == '\n') {
+            ASSERT_TRUE(i > 0 && xml[i - 1] == '\r') << "bare line feed at " << i;
+        }
     qsizetype last = -1;
     for (const char* section : {"<event-data ", "<event-plan>", "<event-budget>", "<guest-groups>",
                                 "<guests>", "<guestrelations>", "<rooms>", "<seatings>",

@@ -90,8 +90,6 @@ QByteArray RectElement(const TPathBytes& b, qint32 pathsize, const char* extra =
         .toUtf8();
 }
 
-} // namespace
-
 // ---- Drawn shapes -------------------------------------------------------------------------
 
 TEST_F(GraphicsObjects, DrawnShapeRectangleGrowsForItsOutline) {
@@ -650,3 +648,5 @@ TEST_F(Pictures, ReviewSheetOfEveryKind) {
     QDir().mkpath(ArtifactDir());
     ASSERT_TRUE(img.save(path)) << path.toStdString();
 }
+
+} // namespace

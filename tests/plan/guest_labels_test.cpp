@@ -245,7 +245,7 @@ TEST_F(GuestLabelsTest, TablesBeyondTheClipFollowRenamesRelationsAndRemoval) {
 // live in the process, so the frames are drawn in a fresh one.
 TEST_F(GuestLabelsTest, ARoomWithoutChairsDrawnAgainAfterAnotherDrawsNoLabels) {
     // Run in the child: 0 when every frame shows what it should.
-    const auto frames = [this] {
+    const auto frames = [] {
         EventScope ev;
         FakeRoot empty({0, 0, 600, 460});
         FakeRoot room({0, 0, 2000, 2000});

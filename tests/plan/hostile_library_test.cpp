@@ -43,8 +43,6 @@ std::string FirstDifference(const QByteArray& a, const QByteArray& b) {
     return la.size() == lb.size() ? std::string() : std::string("the lengths differ");
 }
 
-} // namespace
-
 TEST_F(HostileLibrary, ATemplateWithoutSegmentTypeIsTidiedOnLoad) {
     FakeShell shell;
     QString path = Dir.filePath(QStringLiteral("user0.xml"));
@@ -76,4 +74,5 @@ TEST_F(HostileLibrary, ATemplateWithoutSegmentTypeIsTidiedOnLoad) {
     EXPECT_EQ(FirstDifference(saves[1], saves[2]), "");
 }
 
+} // namespace
 } // namespace qv::test

@@ -57,8 +57,6 @@ protected:
     std::unique_ptr<FakeRoot> Room = std::make_unique<FakeRoot>(TGPRect{0, 0, 3000, 2000});
 };
 
-} // namespace
-
 // ---- The info-label language --------------------------------------------------------------
 
 TEST_F(InfoLabels, TemplatesOnTablesSeatsAndRooms) {
@@ -368,3 +366,5 @@ TEST_F(InfoLabels, AddObjectLabelMakesTheDefaultLabel) {
     EXPECT_EQ(label->GetInfoLabelText(), QStringLiteral("Info-Label"));
     EXPECT_EQ(table->GetLabel(0), label);
 }
+
+} // namespace

@@ -51,8 +51,6 @@ public:
     TGenericDataSet System;
 };
 
-} // namespace
-
 TEST_F(PreferenceDistances, AcceptableDistances) {
     struct Case {
         int preference;
@@ -153,3 +151,5 @@ TEST_F(PreferenceDistances, ShippedDefaultsMatchTheInitialTables) {
     EXPECT_EQ(PreferenceDistanceMin, min);
     EXPECT_EQ(PreferenceDistanceMax, max);
 }
+
+} // namespace

@@ -30,8 +30,6 @@ bool IsBlack(const QImage& img, int x, int y) {
     return img.pixelColor(x, y) == QColor(Qt::black);
 }
 
-} // namespace
-
 TEST(PlanEditing, ResizeOperations) {
     const TTransformFlags none, aspect{tfSizeAspect}, sym{tfSizeSymmetric},
         both{tfSizeAspect, tfSizeSymmetric};
@@ -237,3 +235,5 @@ TEST_F(PlanDrawing, ThumbnailsAndCachedImage) {
     wide.FreeImageCache();
     EXPECT_TRUE(wide.CachedImage().isNull());
 }
+
+} // namespace

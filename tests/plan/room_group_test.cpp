@@ -62,12 +62,6 @@ QByteArray FileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void PutFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
 } // namespace
 
 TEST(RoomGroup, ViewsAttachDetachAndHearBroadcasts) {
@@ -346,7 +340,9 @@ TEST(RoomFile, ImportAndLoadReadTheSameDocumentTheSameWay) {
         const std::unique_ptr<TQV_Group> imported = ParseRoomXML(xml, modeImport, importErr);
         EXPECT_EQ(bool(loaded), bool(imported)) << xml.toStdString();
         EXPECT_EQ(loadErr, importErr) << xml.toStdString();
-        if (loaded && imported) EXPECT_EQ(loaded->GetChildCount(), imported->GetChildCount());
+        if (loaded && imported) {
+            EXPECT_EQ(loaded->GetChildCount(), imported->GetChildCount());
+        }
     }
     // Load after an import keeps the GUIDs again.
     QString err;

@@ -140,8 +140,12 @@ TEST(RoomPrintTiles, PagesCoverThePlanWithNoneToSpare) {
             const auto endY = [&](qint32 rows) { return w + m.Top - (rows - 1) * l.AdvanceY; };
             EXPECT_LE(endX(l.Cols), page.SW - m.Right + 0.5);
             EXPECT_LE(endY(l.Rows), page.SH - m.Bottom + 0.5);
-            if (l.Cols > 1) EXPECT_GT(endX(l.Cols - 1), page.SW - m.Right - 0.5);
-            if (l.Rows > 1) EXPECT_GT(endY(l.Rows - 1), page.SH - m.Bottom - 0.5);
+            if (l.Cols > 1) {
+                EXPECT_GT(endX(l.Cols - 1), page.SW - m.Right - 0.5);
+            }
+            if (l.Rows > 1) {
+                EXPECT_GT(endY(l.Rows - 1), page.SH - m.Bottom - 0.5);
+            }
         }
     }
 }

@@ -63,8 +63,6 @@ protected:
     QByteArray FSavedDir;
 };
 
-} // namespace
-
 // ---- Construction and geometry -------------------------------------------------------------
 
 TEST_F(TableSegmentTest, Constructors) {
@@ -539,3 +537,5 @@ TEST_F(TableSegmentTest, DrawsShippedStylesForInspection) {
     for (int x = 330; x < 510; x += 3)
         EXPECT_EQ(qAlpha(img.pixel(x, 31)), 255);
 }
+
+} // namespace

@@ -45,8 +45,6 @@ bool AllTransparent(const QImage& img) {
     return true;
 }
 
-} // namespace
-
 // ---- Style name in the creation record ------------------------------------------------------
 
 TEST(TableStyleName, StoredCutAtCharacterBoundary) {
@@ -258,3 +256,5 @@ TEST_F(TableStylesCustom, IndexesAndDrawing) {
     EXPECT_EQ(canvas.pixel(49, 49), 0xFF0000FFu); // the scaled copy reaches (49, 49)
     EXPECT_EQ(qAlpha(canvas.pixel(9, 40)), 0);
 }
+
+} // namespace

@@ -370,7 +370,9 @@ TEST_F(TableTest, RotAngleAndQuarterTurns) {
         EXPECT_EQ(t->GetRotAngle(), c.RotAngle);
         EXPECT_EQ(t->ETurnCount(), c.TurnCount);
         EXPECT_EQ(t->CreationParams().rotate, c.TurnCount);
-        if (TableShapeTurnsOnlyWhenDrawn(c.Shape)) EXPECT_EQ(t->ERect(), before);
+        if (TableShapeTurnsOnlyWhenDrawn(c.Shape)) {
+            EXPECT_EQ(t->ERect(), before);
+        }
     }
 
     // 0 -> 90 turns once, 90 -> 0 three more times.

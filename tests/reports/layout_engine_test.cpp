@@ -637,8 +637,9 @@ TEST(LayoutEngine, ARowHigherThanAPageIsSplitBetweenPages) {
     // No text below the bottom margin.
     static const QRegularExpression t(QStringLiteral("^T -?\\d+ (-?\\d+) "));
     for (const QString& l : tmf)
-        if (const auto m = t.match(l); m.hasMatch())
+        if (const auto m = t.match(l); m.hasMatch()) {
             EXPECT_LE(m.captured(1).toInt(), 841890 - 56693) << l.toStdString();
+        }
 }
 
 // Cells of the same text break by their own column: a narrow column gives more lines than a wide

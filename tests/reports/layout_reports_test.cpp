@@ -63,8 +63,6 @@ protected:
     TReportFixture F;
 };
 
-} // namespace
-
 TEST_F(LayoutReports, EveryKindOfTheShippedReportInBothLanguages) {
     const bool tools = HavePdfTools();
     const QString path = GetReportTemplatePath(QStringLiteral("process_report.xml"));
@@ -123,3 +121,5 @@ TEST_F(LayoutReports, EveryKindOfTheShippedReportInBothLanguages) {
     }
     SetLanguage(QStringLiteral("EN"));
 }
+
+} // namespace

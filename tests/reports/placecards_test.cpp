@@ -62,8 +62,6 @@ protected:
     QList<TQV_Guest*> Guests;
 };
 
-} // namespace
-
 TEST_F(PlaceCards, SheetsFillInTurnWithABreakBetweenThemOnly) {
     EXPECT_EQ(Cards(QStringLiteral("<PLACECARDS layout=\"L6\"/>")),
               QStringLiteral("L6:A L6:B L6:C L6:D L6:E L6:F | L6:G"));
@@ -181,3 +179,5 @@ TEST(PlaceCardAreas, AnAreaTurnedAboutItsAnchorHangsFromIt) {
         EXPECT_LE(parts[2].toDouble(), c.YHigh * mm + 1) << c.Text;
     }
 }
+
+} // namespace

@@ -151,8 +151,9 @@ TEST_F(MailSending, TheMessageArrivesWithItsStructureAfterStartTLS) {
     EXPECT_TRUE(headers.value(QStringLiteral("Message-ID")).toString().endsWith(QStringLiteral("@planner.test>")));
     for (const QJsonValue& line : mail.value(QStringLiteral("raw_header_lines")).toArray()) {
         EXPECT_LE(line.toString().size(), 998);
-        if (line.toString().startsWith(QStringLiteral("Subject:")))
+        if (line.toString().startsWith(QStringLiteral("Subject:"))) {
             EXPECT_TRUE(line.toString().startsWith(QStringLiteral("Subject: =?UTF-8?B?"))) << line.toString().toStdString();
+        }
     }
 
     EXPECT_EQ(Texts(mail.value(QStringLiteral("structure"))),
@@ -234,8 +235,9 @@ TEST_F(MailSending, BadServersAreRefusedWithTheirReason) {
         EXPECT_TRUE(server->Events(QStringLiteral("mail")).isEmpty()) << c.name;
         for (const QJsonValue& auth : server->Events(QStringLiteral("auth")))
             EXPECT_TRUE(auth.toObject().value(QStringLiteral("tls")).toBool()) << c.name;
-        if (c.options.mode == QLatin1String("plain"))
+        if (c.options.mode == QLatin1String("plain")) {
             EXPECT_TRUE(server->Events(QStringLiteral("auth")).isEmpty()) << c.name;
+        }
     }
 
     int closed = 0;

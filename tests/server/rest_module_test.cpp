@@ -419,8 +419,9 @@ TEST_F(RESTSync, AnEntityTheServerDoesNotOfferIsNeverWrittenAndNamedOnceInTheLog
     EXPECT_EQ(module.ModifiedQueueCount(), 0);
     EXPECT_EQ(Batches(), 0);
     for (const QJsonValue& r : server.RequestLog())
-        if (r[QStringLiteral("path")].toString().contains(QStringLiteral("Guests")))
+        if (r[QStringLiteral("path")].toString().contains(QStringLiteral("Guests"))) {
             EXPECT_EQ(r[QStringLiteral("method")].toString(), QStringLiteral("GET")) << r[QStringLiteral("path")].toString().toStdString();
+        }
     EXPECT_EQ(server.Dump(QStringLiteral("Guests")).size(), 1);
     EXPECT_EQ(log.CountOf(QStringLiteral("does not offer the entity \"Guest\"")), 1);
 }

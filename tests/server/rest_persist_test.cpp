@@ -220,7 +220,9 @@ TEST(PersistAnswer, OnlyACompleteAnswerWithStampsForEveryPartIsTaken) {
         const TPersistOutcome outcome = EvaluatePersistAnswer(answer, c.sent);
         EXPECT_EQ(outcome.ok, c.taken) << c.name;
         EXPECT_EQ(outcome.reason, QString::fromLatin1(c.reason)) << c.name;
-        if (!c.taken) EXPECT_TRUE(outcome.results.isEmpty()) << c.name;
+        if (!c.taken) {
+            EXPECT_TRUE(outcome.results.isEmpty()) << c.name;
+        }
     }
     TQVHttpResponse none;
     none.error = QStringLiteral("Connection refused");

@@ -352,7 +352,9 @@ TEST_F(TwoSessions, EveryWayOfWritingMergesWithWhatAnotherUserWroteMeanwhile) {
         EXPECT_EQ(StoredField(person, QStringLiteral("NOTES")), QStringLiteral("vegetarian"));
         EXPECT_EQ(StoredField(other, QStringLiteral("CITY")), QStringLiteral("Mainz"));
         EXPECT_EQ(mine->Data().GetField(QStringLiteral("CITY")), QStringLiteral("Köln"));
-        if (path.clearsmark) EXPECT_FALSE(mine->IsModified());
+        if (path.clearsmark) {
+            EXPECT_FALSE(mine->IsModified());
+        }
         EXPECT_EQ(mine->GetAuditData().Ts_modif, GetJSONDateMillis(Stored(person), QStringLiteral("Ts_modif")));
     }
 }

@@ -176,7 +176,9 @@ TEST_F(ImportCommands, AnImportHoldsTheWindowInItsImportingStateWithItsProgressW
         EXPECT_EQ(window->EMaxValue(), 5);
         // The commands that would change the event wait until the import ends.
         form.WindowServices()->UpdateActions();
-        if (addGuest != nullptr) EXPECT_FALSE(addGuest->isEnabled());
+        if (addGuest != nullptr) {
+            EXPECT_FALSE(addGuest->isEnabled());
+        }
         // Stop ends the import after this row.
         QTest::mouseClick(window->StopButton(), Qt::LeftButton);
     });

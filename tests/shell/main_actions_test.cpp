@@ -113,10 +113,13 @@ TEST_F(MainActions, ShippedMenusTextsAndPicturesCoverEveryAction) {
             EXPECT_FALSE(ini.ReadString(QStringLiteral("ACTION_HINTS"), name, QString()).isEmpty())
                 << lang << " hint of " << def.Name;
             const QString shortcut = ini.ReadString(QStringLiteral("ACTION_SHORTCUTS"), name, QString());
-            if (!shortcut.isEmpty())
+            if (!shortcut.isEmpty()) {
                 EXPECT_NE(TextToShortCut(shortcut), 0) << lang << " shortcut of " << def.Name;
+            }
             const QString image = ini.ReadString(QStringLiteral("ACTION_IMAGES"), name, QString());
-            if (toolbarActions.contains(name)) EXPECT_FALSE(image.isEmpty()) << lang << " picture of " << def.Name;
+            if (toolbarActions.contains(name)) {
+                EXPECT_FALSE(image.isEmpty()) << lang << " picture of " << def.Name;
+            }
             if (image.isEmpty()) continue;
             const QString small = SourceDir() + QStringLiteral("/images/actions/") + image;
             const QString large = QString(small).replace(QStringLiteral(".png"), QStringLiteral("_L.png"));
@@ -146,8 +149,9 @@ TEST_F(MainActions, ActionsWithoutACommandStayDisabledUntilACommandTakesThem) {
     EXPECT_EQ(form.WindowServices()->FindAction(QStringLiteral("TICKETING"))->text(), QStringLiteral("&Tickets"));
     // Every action still waiting for its command is off.
     for (const TMainActionDef& def : MainActionDefs())
-        if (QAction* waiting = form.WindowServices()->FindAction(QString::fromLatin1(def.Name)); MainActionAwaitsCommand(waiting))
+        if (QAction* waiting = form.WindowServices()->FindAction(QString::fromLatin1(def.Name)); MainActionAwaitsCommand(waiting)) {
             EXPECT_FALSE(waiting->isEnabled()) << def.Name;
+        }
 
     // The zoom steps and the view modes are radio groups; the toggles start as the table says.
     // The zoom steps work on the room view in front: an event with a room is opened.
@@ -231,9 +235,10 @@ TEST_F(MainActions, EverySubmenuIsOpenWhileAnEntryUnderItCanBeUsed) {
             for (QAction* entry : sub->actions())
                 if (!entry->isSeparator() && entry->isVisible() && entry->isEnabled())
                     usable.append(test::PlainMenuText(entry->text()));
-            if (!usable.isEmpty())
+            if (!usable.isEmpty()) {
                 EXPECT_TRUE(item->isEnabled())
                     << here.toStdString() << " is disabled over usable entries: " << usable.join(u',').toStdString();
+            }
             walk(sub, here);
         }
     };

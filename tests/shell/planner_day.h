@@ -200,14 +200,16 @@ protected:
         EXPECT_TRUE(done.contains(QStringLiteral("120"))) << done.toStdString();
         ASSERT_EQ(Guests()->Count(), 120);
         // Umlauts, the quoted line break, the import map and the partners arrived.
-        if (TQV_Guest* g = Guest(QStringLiteral("Jonas"), QStringLiteral("Hoffmann")))
+        if (TQV_Guest* g = Guest(QStringLiteral("Jonas"), QStringLiteral("Hoffmann"))) {
             EXPECT_EQ(g->GetFieldValue(QStringLiteral("STREET")), QStringLiteral("Hauptstraße 5\nHinterhaus"));
+        }
         if (TQV_Guest* g = Guest(QStringLiteral("Zoë"), QStringLiteral("Weiß"))) {
             EXPECT_EQ(g->GetFieldValue(QStringLiteral("EMAIL")), QStringLiteral("guest3@example.org"));
             EXPECT_EQ(g->GetFieldValue(QStringLiteral("CITY")), QStringLiteral("München"));
         }
-        if (TQV_Guest* g = Guest(QStringLiteral("Björn"), QStringLiteral("Jäger")))
+        if (TQV_Guest* g = Guest(QStringLiteral("Björn"), QStringLiteral("Jäger"))) {
             EXPECT_EQ(g->GetFieldValue(QStringLiteral("MENUE")), QStringLiteral("Vegetarian"));
+        }
         Guest(QStringLiteral("Jonas"), QStringLiteral("Müller")); // Anna Müller's partner
     }
 
@@ -321,23 +323,29 @@ protected:
             TPlannerSession::Settle();
         }
         for (int i = 10; i < 20; ++i)
-            if (TQV_Guest* g = ListGuest(i)) EXPECT_EQ(g->Group(), family) << FirstOf(i).toStdString() << " " << SurnameOf(i).toStdString();
+            if (TQV_Guest* g = ListGuest(i)) {
+                EXPECT_EQ(g->Group(), family) << FirstOf(i).toStdString() << " " << SurnameOf(i).toStdString();
+            }
 
         // Two cancellations.
         ClickGuest(98);
         ClickGuest(99, Qt::ControlModifier);
         ASSERT_TRUE(S->Menu({"Guests", "State", "Cancelled"}));
         for (int i : {98, 99})
-            if (TQV_Guest* g = ListGuest(i)) EXPECT_EQ(g->GetGuestState(), csCancelled) << i;
+            if (TQV_Guest* g = ListGuest(i)) {
+                EXPECT_EQ(g->GetGuestState(), csCancelled) << i;
+            }
 
         // Guest 20 must sit with guest 33 (likes to, most strongly); guest 41 must not sit
         // with guest 42 (would rather not, most strongly).
         AddRelation(20, 33, 0);
         AddRelation(41, 42, 9);
-        if (TQV_Guest* a = ListGuest(20); a && ListGuest(33))
+        if (TQV_Guest* a = ListGuest(20); a && ListGuest(33)) {
             EXPECT_TRUE(a->GetFieldValue(QStringLiteral("GUESTLINKS")).contains(ListGuest(33)->EKey()));
-        if (TQV_Guest* a = ListGuest(41); a && ListGuest(42))
+        }
+        if (TQV_Guest* a = ListGuest(41); a && ListGuest(42)) {
             EXPECT_TRUE(a->GetFieldValue(QStringLiteral("GUESTLINKS")).contains(ListGuest(42)->EKey()));
+        }
     }
     // A relation from guest i to guest j in the first row of the guest form's relations page;
     // preference is the entry of the preference list (0: likes most, 9: would rather not most).
@@ -580,10 +588,12 @@ protected:
         S->OnMessage(QStringLiteral("No"), &ask1);
         S->OnMessage(QStringLiteral("No"), &ask2);
         ASSERT_TRUE(S->Menu({"Seating", "Seat Automatically"}));
-        QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 20000));
         EXPECT_TRUE(ask1.contains(QStringLiteral("cancelled")) && ask2.contains(QStringLiteral("cancelled"))) << ask1.toStdString();
         for (int i : {98, 99})
-            if (TQV_Guest* g = ListGuest(i)) EXPECT_EQ(g->GetSeat(), nullptr) << "a cancelled guest was seated";
+            if (TQV_Guest* g = ListGuest(i)) {
+                EXPECT_EQ(g->GetSeat(), nullptr) << "a cancelled guest was seated";
+            }
         int unseated = 0;
         for (qint32 i = 0; i < Guests()->Count(); ++i) {
             TQV_Guest* g = Guests()->GetGuest(i);

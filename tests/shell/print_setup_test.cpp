@@ -84,10 +84,10 @@ TEST_F(PrintSetup, PdfPrinterTakesPaperOrientationAndMarginsWithoutWarnings) {
         const bool chosen = test::ChooseMenuPath(
             form.menuBar(), german ? QStringList{QStringLiteral("Datei"), QStringLiteral("Drucker einrichten")}
                                    : QStringList{QStringLiteral("File"), QStringLiteral("Print Setup")});
-        QTest::qWaitFor([&] { return answered; }, 5000);
+        const bool waited = QTest::qWaitFor([&] { return answered; }, 5000);
         qInstallMessageHandler(previous);
         ASSERT_TRUE(chosen);
-        ASSERT_TRUE(answered);
+        ASSERT_TRUE(waited);
 
         const QPageLayout layout = printer->pageLayout();
         EXPECT_EQ(layout.pageSize().id(), QPageSize::A5);
@@ -98,7 +98,9 @@ TEST_F(PrintSetup, PdfPrinterTakesPaperOrientationAndMarginsWithoutWarnings) {
         EXPECT_TRUE(texts.contains(german ? QStringLiteral("Seite einrichten") : QStringLiteral("Page Setup")))
             << texts.join(u'|').toStdString();
         for (const QString& t : std::as_const(texts)) EXPECT_FALSE(t.startsWith(QLatin1String("PAGESETUP"))) << t.toStdString();
-        if (german) EXPECT_TRUE(texts.contains(QStringLiteral("&Querformat"))) << texts.join(u'|').toStdString();
+        if (german) {
+            EXPECT_TRUE(texts.contains(QStringLiteral("&Querformat"))) << texts.join(u'|').toStdString();
+        }
     }
     SetLanguage(QStringLiteral("EN"));
 }

@@ -199,7 +199,9 @@ TEST_F(ReportFields, TypedFieldsPrintAsTheyReadInEitherLanguage) {
     };
     for (const TLanguage& language : languages) {
         SCOPED_TRACE(language.Code);
-        if (QLatin1String(language.Code) == QLatin1String("de")) ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+        if (QLatin1String(language.Code) == QLatin1String("de")) {
+            ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+        }
         const QString choices = PdfText(language.Save + QStringList{QStringLiteral("Choices")},
                                         Dir.filePath(QStringLiteral("choices_%1.pdf").arg(QLatin1String(language.Code))));
         EXPECT_EQ(Row(choices, QStringLiteral("Anna")), language.AnnaChoices);
@@ -214,9 +216,10 @@ TEST_F(ReportFields, TypedFieldsPrintAsTheyReadInEitherLanguage) {
         EXPECT_TRUE(anna[1].contains(QStringLiteral("17"))) << anna[1].toStdString();
         EXPECT_EQ(anna[2], language.AnnaAnswers[1]) << "Role";
         EXPECT_TRUE(Row(answers, QStringLiteral("Ben")).isEmpty()) << "a no prints nothing";
-        if (QLatin1String(language.Code) == QLatin1String("de"))
+        if (QLatin1String(language.Code) == QLatin1String("de")) {
             EXPECT_TRUE(QFileInfo::exists(TPlannerSession::RenderPage(choices.isEmpty() ? pdf : Dir.filePath(QStringLiteral("choices_de.pdf")), 1,
                                                                       QStringLiteral("report_fields_typed_de"), 80)));
+        }
     }
 }
 
@@ -226,7 +229,7 @@ TEST_F(ReportFields, TypedFieldsPrintAsTheyReadInEitherLanguage) {
 TEST_F(ReportFields, TheGroupIsPrintedAndChosenByItsName) {
     ImportGuestList(QStringLiteral("Family"), QStringLiteral("FIRSTNAME,GROUP_GROUPNAME"));
     if (HasFatalFailure()) return;
-    ASSERT_TRUE(EditReport({"Reports", "Edit Report", "Family"}, [this](QWidget* d) {
+    ASSERT_TRUE(EditReport({"Reports", "Edit Report", "Family"}, [](QWidget* d) {
         ShowTab(d, QStringLiteral("Columns"));
         auto* fields = d->findChild<QListWidget*>(QStringLiteral("RPT_AVAILABLE_FIELDS"));
         ASSERT_NE(fields, nullptr);
@@ -275,7 +278,9 @@ TEST_F(ReportFields, AColumnsHeadingIsEditedThroughTheColumnListAndPrinted) {
     };
     for (const TMenuTexts& language : languages) {
         SCOPED_TRACE(language.Page.toStdString());
-        if (language.Page == QLatin1String("Spalten")) ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+        if (language.Page == QLatin1String("Spalten")) {
+            ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+        }
         // The entries of the menu of a selected row, and its Properties, which edit the
         // heading in a dialog of their own.
         QStringList entries;

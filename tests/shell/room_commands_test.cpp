@@ -268,8 +268,9 @@ TEST_F(RoomCommands, SeatNumberDialogFromTheContextMenu) {
     TQV_Seat* seat = nullptr;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
-        if (c.language)
+        if (c.language) {
             ASSERT_TRUE(Choose({QStringLiteral("Options"), QStringLiteral("Language"), QString::fromLatin1(c.language)}));
+        }
         ASSERT_EQ(GetLanguage(), QString::fromLatin1(c.lang));
         TQV_ViewControl* view = Pane->View();
         ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
@@ -560,7 +561,9 @@ TEST_F(RoomCommands, GroupingTablesAsksWhetherTheyAreOneTable) {
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->ETableGroup(), c.asTable);
         EXPECT_EQ(prompts.Asked.size(), c.answer ? 1 : 0);
-        if (!prompts.Asked.isEmpty()) EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("GROUPASTABLE"));
+        if (!prompts.Asked.isEmpty()) {
+            EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("GROUPASTABLE"));
+        }
         EXPECT_EQ(Form->Hub()->SystemData()->GetField(field), QString::fromLatin1(c.settingAfter));
     }
 }

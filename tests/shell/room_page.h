@@ -23,8 +23,9 @@ inline TTableView* OpenRoomPageAtHalfSize(TPlannerSession& s, const QString& pat
             EXPECT_EQ(s.Form().PageControl()->currentWidget(), pane);
             for (QComboBox* box : pane->findChildren<QComboBox*>())
                 for (int z = 0; z < box->count(); ++z)
-                    if (box->isVisible() && box->itemText(z).trimmed() == QLatin1String("50%"))
+                    if (box->isVisible() && box->itemText(z).trimmed() == QLatin1String("50%")) {
                         EXPECT_TRUE(TPlannerSession::ChooseIndex(box, z));
+                    }
             EXPECT_EQ(pane->View()->zoomfactor(), 50);
             return pane;
         }

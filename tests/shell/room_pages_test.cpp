@@ -86,7 +86,7 @@ TEST_F(RoomPages, OpeningAnEventShowsItsRoomsWithSeatedGuests) {
     EXPECT_FALSE(form.Hub()->EModified());
 
     form.show();
-    QTest::qWaitForWindowExposed(&form);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     // Both view modes switch every pane.
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("View"), QStringLiteral("Room Design Mode")}));
     for (TTableView* pane : Pages(form)) EXPECT_EQ(pane->ViewMode(), vmRoomDesigner);

@@ -113,7 +113,9 @@ protected:
             auto* box = d->findChild<QCheckBox*>(QStringLiteral("ROOMPRT_TABLENAMES"));
             auto* choice = d->findChild<QComboBox*>(QStringLiteral("ROOMPRT_DISPLAY"));
             ASSERT_TRUE(box && choice && box->isVisible());
-            if (!display.isEmpty()) ASSERT_TRUE(TPlannerSession::Choose(choice, display));
+            if (!display.isEmpty()) {
+                ASSERT_TRUE(TPlannerSession::Choose(choice, display));
+            }
             EXPECT_EQ(box->text().remove(u'&'), QStringLiteral("Table names"));
             EXPECT_EQ(box->isChecked(), shown) << name.toStdString() << ": " << choice->currentText().toStdString();
             TPlannerSession::Picture(d, name + QStringLiteral("_dialog.png"));

@@ -205,10 +205,10 @@ protected:
     // Waits until the server has confirmed every change of the window (or refused it).
     static void WaitUntilSent(TQVMainForm& form) {
         TQVRESTModule* module = form.ServerHost()->RESTModule();
-        QTest::qWaitFor([module] {
+        ASSERT_TRUE(QTest::qWaitFor([module] {
             return !module->PersistModifiedBusy() &&
                    (module->UnconfirmedObjects().isEmpty() || module->PersistFailures() > 0);
-        }, 20000);
+        }, 20000)) << "the server neither confirms nor refuses the changes";
     }
 
     test::TODataTestServer FServer{test::SourceDir()};
@@ -348,7 +348,7 @@ TEST_F(ServerChanges, EveryGuestListCommandReachesTheServer) {
         TQVMainForm form;
         ASSERT_NO_FATAL_FAILURE(OpenServerEvent(form));
         ASSERT_NO_FATAL_FAILURE(c.command(form));
-        WaitUntilSent(form);
+        ASSERT_NO_FATAL_FAILURE(WaitUntilSent(form));
         EXPECT_TRUE(c.stored());
         EXPECT_TRUE(form.ServerHost()->RESTModule()->UnconfirmedObjects().isEmpty());
         form.close();
@@ -412,7 +412,7 @@ TEST_F(ServerChanges, AnotherUsersFloorPlanReplacesTheShownPlanAndFollowsItsSeat
     ASSERT_NE(anna, nullptr);
     event->RoomSeating()->SeatGuest(seats[1], anna);
     ASSERT_EQ(anna->GetSeat(), seats[1]);
-    WaitUntilSent(form);
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent(form));
 
     // Another user adds a second table; then takes away Anna's.
     const auto putPlan = [this, &row](const QString& xml) {

@@ -334,7 +334,9 @@ TEST_F(ShippedForms, PrintAreaNamedAsItIsDrawn) {
     const auto draw = [&](const char* title, const char* label, const char* name, const char* picture, int count) {
         TTableView* pane = OpenRoom(*s, event, {"View", "Room Design"});
         ASSERT_NE(pane, nullptr);
-        if (QLatin1String(title) == QLatin1String("Druckbereich")) ASSERT_TRUE(s->Menu({"Options", "Language", "German"}));
+        if (QLatin1String(title) == QLatin1String("Druckbereich")) {
+            ASSERT_TRUE(s->Menu({"Options", "Language", "German"}));
+        }
         s->OnDialog(QStringLiteral("DynamicPromptForm"), [&](QWidget* d) {
             ExpectOwnForm(d, title);
             auto* edit = TPlannerSession::FieldByLabel<QLineEdit>(d, QString::fromUtf8(label));

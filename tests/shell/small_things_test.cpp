@@ -111,7 +111,7 @@ TEST_P(SmallThings, ANewGuestIsNamedOnce) {
 // Closing the room view in front brings the remaining room view forward, each time.
 TEST_P(SmallThings, AfterClosingARoomViewTheOtherRoomViewIsInFront) {
     // The room's name is asked; the proposal is taken.
-    S->OnDialog(QStringLiteral("DynamicPromptForm"), [this](QWidget* d) { TPlannerSession::Click(d, GetParam().ok); });
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { TPlannerSession::Click(d, GetParam().ok); });
     ASSERT_TRUE(S->Menu(GetParam().newRoom));
     QTabWidget* pages = S->Form().PageControl();
     for (int round = 0; round < 2; ++round) {

@@ -305,8 +305,6 @@ TEST_F(TextImportCommands, TheClipboardCommandWaitsForTextAndMayImportGroups) {
     EXPECT_EQ(form.Hub()->EventData()->GuestList()->Count(), 2);
 }
 
-} // namespace
-
 // A file the German program cannot read: the message says so in German, reasons included.
 TEST_F(TextImportCommands, AFileThatCannotBeReadIsToldInGerman) {
     QTemporaryDir dir;
@@ -326,3 +324,5 @@ TEST_F(TextImportCommands, AFileThatCannotBeReadIsToldInGerman) {
     EXPECT_EQ(form.Hub()->EventData()->GuestList()->Count(), 0);
     SetLanguage(QStringLiteral("EN"));
 }
+
+} // namespace

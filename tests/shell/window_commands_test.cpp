@@ -408,11 +408,11 @@ QMenu* RightClickMenu(QWidget* w, QPoint pos) {
     QContextMenuEvent request(QContextMenuEvent::Mouse, pos, w->mapToGlobal(pos));
     QApplication::sendEvent(w, &request);
     QMenu* menu = nullptr;
-    QTest::qWaitFor([&menu] {
+    const bool shown = QTest::qWaitFor([&menu] {
         menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         return menu && menu->isVisible();
     }, 2000);
-    return menu;
+    return shown ? menu : nullptr;
 }
 
 // The darkest grey of an entry's caption as the menu draws it (the row without the icon column
@@ -453,7 +453,7 @@ void CheckMenuDrawing(QMenu* menu, const QString& where, QStringList& enabled, Q
         if (sub && a->isEnabled()) {
             emit sub->aboutToShow();
             sub->popup(menu->mapToGlobal(menu->actionGeometry(a).topRight()));
-            QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000);
+            EXPECT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000)) << "the submenu does not open: " << name;
             CheckMenuDrawing(sub, where + QStringLiteral(" > ") + a->objectName(), enabled, english, german);
             sub->close();
         }
@@ -495,7 +495,7 @@ TEST_F(WindowCommands, ContextMenusDrawWhatWorksAndTheirDialogsShowNoKeys) {
             Form->PageControl()->setCurrentWidget(Pane);
             if (Pane->ViewMode() != mode) Form->RoomPanes()->SetViewMode(mode);
             TQV_ViewControl* view = Pane->View();
-            QTest::qWaitFor([view] { return view->isVisible(); }, 2000);
+            if (!QTest::qWaitFor([view] { return view->isVisible(); }, 2000)) return {nullptr, {}};
             if (!onTable) return {view, QPoint(view->width() - 5, view->height() - 5)};
             // The middle of the first table: the table itself, not one of its seats.
             auto* table = dynamic_cast<TQV_Table*>(Pane->Room()->GetChild(0));
@@ -508,7 +508,7 @@ TEST_F(WindowCommands, ContextMenusDrawWhatWorksAndTheirDialogsShowNoKeys) {
         const auto treeRow = [this](TDockableForm* form, QTreeView* tree) -> std::pair<QWidget*, QPoint> {
             if (Form->PageControl()->indexOf(form) >= 0) Form->PageControl()->setCurrentWidget(form);
             tree->expandAll();
-            QTest::qWaitFor([tree] { return tree->isVisible(); }, 2000);
+            if (!QTest::qWaitFor([tree] { return tree->isVisible(); }, 2000)) return {nullptr, {}};
             // The first row without children: a guest, a seat.
             QModelIndex row = tree->model()->index(0, 0);
             while (row.isValid() && tree->model()->rowCount(row) > 0) row = tree->model()->index(0, 0, row);
@@ -541,8 +541,9 @@ TEST_F(WindowCommands, ContextMenusDrawWhatWorksAndTheirDialogsShowNoKeys) {
                     EXPECT_TRUE(menu->grab().save(test::ArtifactDir() + QStringLiteral("/room_table_menu_de.png")));
                 }
             }
-            if (QLatin1String(place.name) == QLatin1String("room, guest mode, table"))
+            if (QLatin1String(place.name) == QLatin1String("room, guest mode, table")) {
                 EXPECT_TRUE(enabled.contains(QStringLiteral("MIRROR_H")));
+            }
             menu->close();
 
             // Each enabled entry clicked in a menu opened anew; a dialog it opens is read and
@@ -585,15 +586,16 @@ TEST_F(WindowCommands, ContextMenusDrawWhatWorksAndTheirDialogsShowNoKeys) {
                     if (entry) {
                         if (holder != again) {
                             holder->popup(again->mapToGlobal(QPoint(again->width(), 0)));
-                            QTest::qWaitFor([holder] { return holder->isVisible(); }, 2000);
+                            EXPECT_TRUE(QTest::qWaitFor([holder] { return holder->isVisible(); }, 2000))
+                                << "the submenu of " << name.toStdString() << " does not open";
                         }
                         QTest::mouseClick(holder, Qt::LeftButton, {}, holder->actionGeometry(entry).center());
                         // A submenu opened on its own closes alone: the menu it came from is
                         // then left open, and closed below.
-                        QTest::qWaitFor([again] {
+                        EXPECT_TRUE(QTest::qWaitFor([again] {
                             QWidget* popup = QApplication::activePopupWidget();
                             return !QApplication::activeModalWidget() && (!popup || popup == again);
-                        }, 5000);
+                        }, 5000)) << "a menu or dialog stays open after " << name.toStdString();
                         if (QWidget* left = QApplication::activePopupWidget()) left->close();
                         break;
                     }
@@ -615,7 +617,9 @@ TEST_F(WindowCommands, ContextMenusDrawWhatWorksAndTheirDialogsShowNoKeys) {
             if (HasFatalFailure()) return;
         }
         for (QWidget* w : Form->findChildren<QDockWidget*>())
-            if (w->isVisible()) EXPECT_FALSE(LooksLikeAKey(w->windowTitle())) << w->windowTitle().toStdString();
+            if (w->isVisible()) {
+                EXPECT_FALSE(LooksLikeAKey(w->windowTitle())) << w->windowTitle().toStdString();
+            }
     }
     SetLanguage(QStringLiteral("EN"));
 }

@@ -95,7 +95,7 @@ protected:
         Pane->SetRoom(Seated->Room.get());
         Pane->SetViewmode(vmRoomDesigner);
         Pane->show();
-        QTest::qWaitForWindowExposed(Pane.get());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Pane.get()));
         Shell.Modified = false;
     }
     void TearDown() override {

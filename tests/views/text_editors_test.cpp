@@ -262,7 +262,7 @@ TEST_F(TextEditorsTest, TextEditorForANewTextAndUnchangedOk) {
 
 TEST_F(TextEditorsTest, ReviewPicturesInEnglishAndGerman) {
     MakeRoom();
-    for (const QString lang : {QStringLiteral("EN"), QStringLiteral("DE")}) {
+    for (const QString& lang : {QStringLiteral("EN"), QStringLiteral("DE")}) {
         UseLanguage(lang);
         auto* label = new TQV_LabelObject(
             0, -20,

@@ -265,7 +265,9 @@ TEST(CardFormatDialog, ANewNameMustBeFreeAndNotBlank) {
                 QTest::mouseClick(ok, Qt::LeftButton);
                 EXPECT_EQ(!prompt.isVisible(), c.accepted) << c.name.toStdString();
                 EXPECT_EQ(prompts.Asked.size(), c.messages) << c.name.toStdString();
-                if (c.messages > 0) EXPECT_EQ(prompts.Asked.value(0).key, QStringLiteral("CARDFORMATNAME_ALREADY_EXISTS"));
+                if (c.messages > 0) {
+                    EXPECT_EQ(prompts.Asked.value(0).key, QStringLiteral("CARDFORMATNAME_ALREADY_EXISTS"));
+                }
             }
             if (prompt.isVisible()) prompt.reject();
         });

@@ -96,8 +96,6 @@ protected:
     int TextDialogs = 0;
 };
 
-} // namespace
-
 TEST(CardViewAlone, BeforeTheFirstPaintEveryPointIsTheOrigin) {
     QScrollArea area;
     area.resize(300, 200);
@@ -603,3 +601,5 @@ TEST_F(CardView, AHugeCardDrawsItsGridWhereItIsExposed) {
     EXPECT_GT(blue, 20);
     View->SetObjTree(Canvas.get());
 }
+
+} // namespace

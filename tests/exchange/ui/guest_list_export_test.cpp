@@ -127,8 +127,6 @@ protected:
     TGenericDataSet Settings;
 };
 
-} // namespace
-
 TEST_F(GuestListExportTest, DialogEditsACopyAndWritesItBackOnOkOnly) {
     // Cancel: the record stays as it was, and nothing is exported.
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -334,11 +332,7 @@ TEST_F(GuestListExportTest, ReviewPicturesInBothLanguages) {
     }
 }
 
-namespace {
-
 class MainWindowExport : public test::ProgramFolders {};
-
-} // namespace
 
 TEST_F(MainWindowExport, ClipboardCommandShowsTheSettingsAndExportsTheOpenEvent) {
     SetLanguage(QStringLiteral("EN"));
@@ -385,3 +379,5 @@ TEST_F(MainWindowExport, ClipboardCommandShowsTheSettingsAndExportsTheOpenEvent)
               QStringLiteral("Surname,First name,Group name,Table number,Seat number\r\n"
                              "Abel,Kim,,,\r\nZoe,Kim,Family of the bride,,\r\n\r\n"));
 }
+
+} // namespace

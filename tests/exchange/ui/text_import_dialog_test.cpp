@@ -570,7 +570,7 @@ TEST_F(TextImportTest, ReviewPictures) {
         data.SetField(QStringLiteral("IMP_COLMAPPING"), QStringLiteral("FIRSTNAME,SURNAME,EMAIL,,NUM_OF_AUTOESCORTS"));
         data.SetField(QStringLiteral("IMP_COLHEADINGS"), ListToCommaText(lines.constFirst().split(u',')));
         RunImportDialog(lines, data, [language](TFormDataImport& d) {
-            QTest::qWaitForWindowExposed(&d);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
             TImportGrid1* grid = d.GuestGrid()->Grid();
             EXPECT_EQ(grid->Cell(0, 0), QStringLiteral("FIRSTNAME"));
             EXPECT_EQ(grid->Cell(4, 0), QStringLiteral("NUM_OF_AUTOESCORTS"));
@@ -634,7 +634,7 @@ TEST_F(TextImportTest, ReviewPicturesOfTheFieldFrames) {
                          QStringLiteral("Ort"), QStringLiteral("Foto")});
         map.SetFieldMapping(QStringLiteral("FIRSTNAME=Vorname,SURNAME=Nachname,EMAIL=Mail"));
         map.show();
-        QTest::qWaitForWindowExposed(&map);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&map));
         EXPECT_EQ(map.MapTree->headerItem()->text(0),
                   QLatin1String(language) == QLatin1String("EN") ? QStringLiteral("Quorvel Fields")
                                                                    : QStringLiteral("Quorvel-Felder"));

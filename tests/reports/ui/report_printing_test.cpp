@@ -92,8 +92,9 @@ TEST(ReportPrinting, SilentPrintsRangesAndOrientation) {
         EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page size:\\s+%1").arg(QLatin1String(c.Size))))) << c.Name << info.toStdString();
         const QString text = PrintText(pdf);
         EXPECT_TRUE(text.contains(QLatin1String(c.Holds))) << c.Name;
-        if (*c.Lacks)
+        if (*c.Lacks) {
             EXPECT_FALSE(text.contains(QLatin1String(c.Lacks))) << c.Name;
+        }
     }
 }
 
@@ -209,8 +210,9 @@ TEST(ReportPrinting, APrinterWithNowhereToPrintAsksAndStaysUsable) {
     EXPECT_TRUE(cancelled);
     // Without any printer the dialog can only write a PDF file: it offers one in the documents
     // folder, named after the document. Cancel leaves the printer as it was.
-    if (QPrinterInfo::availablePrinters().isEmpty())
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
         EXPECT_EQ(suggested, dir.filePath(QStringLiteral("documents/Quorvel Data/Seating list.pdf")));
+    }
     EXPECT_EQ(printer.outputFileName(), QString());
 
     const QString unwritable = dir.filePath(QStringLiteral("gone/report.pdf"));

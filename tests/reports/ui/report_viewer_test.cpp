@@ -243,8 +243,6 @@ TEST_F(ReportViewer, ReviewPicturesInBothLanguages) {
     EXPECT_EQ(p.exitCode(), 0);
 }
 
-} // namespace
-
 // A ticket code too long for a QR symbol leaves that guest's ticket without a code, and the
 // viewer names the guest; the other tickets keep theirs.
 TEST_F(ReportViewer, ATicketCodeTooLongForAQRCodeNamesItsGuest) {
@@ -389,7 +387,7 @@ TEST_F(ReportViewerRun, StopEndsTheRun) {
     EXPECT_EQ(RunWindow(), nullptr);
     // Refresh report, from the page's context menu (the context-menu key on the page).
     Viewer.Painter()->setFocus();
-    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(40, 40));
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, QPoint(40, 40), Viewer.Painter()->mapToGlobal(QPoint(40, 40)));
     QApplication::sendEvent(Viewer.Painter(), &request);
     QMenu* menu = Viewer.PopupMenu();
     ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 3000));
@@ -402,3 +400,5 @@ TEST_F(ReportViewerRun, StopEndsTheRun) {
     EXPECT_GT(Viewer.PageCount(), 10);
     EXPECT_TRUE(Viewer.Painter()->FMessage.isEmpty());
 }
+
+} // namespace
