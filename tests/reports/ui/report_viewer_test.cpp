@@ -282,13 +282,15 @@ TEST_F(ReportViewer, ATicketCodeTooLongForAQRCodeNamesItsGuest) {
     EXPECT_EQ(prompts.Asked.size(), 2);
 }
 
-// A seating list of 700 guests on some fifteen pages. Each page's footer reads the local data set, where
-// the run is held, however quick the machine or the build: at the first footer until the run's
-// window is due (it comes up after 0.4 s), at the next ones, once it is up, until the test has
-// seen it. The run's window is what these tests look at.
+// A list of 700 guests on some fifteen pages. Each guest's line reads the local data set, where
+// the run is held, however quick the machine or the build: at the first line until the run's
+// window is due (it comes up after 0.4 s), once it is up until the test has seen it, and once
+// more after that for longer than the run waits between two looks at its window, so that the
+// run looks again (and sees a Stop) before it ends. The run's window is what these tests look at.
 class ReportViewerRun : public ReportViewer {
 protected:
     static constexpr qint64 WindowDueMs = 450;
+    static constexpr qint64 LongerThanTheRunsLookMs = 100;
     ReportViewerRun() {
         static const char* const firsts[] = {"Jürgen", "Anna", "Zoë", "Marek", "Élodie", "Tom", "Ines"};
         for (int i = 0; i < 700; ++i)
@@ -296,24 +298,31 @@ protected:
                         {"SURNAME", QStringLiteral("Family %1").arg((i * 7919) % 997).toUtf8().constData()},
                         {"CITY", i % 2 ? "Bonn" : "Zürich"}});
         WriteFile(Template, "<QV_REPORT><PAGE_STYLE page-width=\"210mm\" page-height=\"297mm\" body-margin-left=\"20mm\"/>"
-                            "<FOOTER>Page <pagefunc type=\"#\"/> of <pagefunc type=\"#t\"/><QV_FIELD field-name=\"LOCAL.HOLD\"/></FOOTER>"
-                            "<GUESTLIST sorted-by=\"SURNAME|FIRSTNAME\"><COLUMNFIELD field-name=\"SURNAME\"/>"
-                            "<COLUMNFIELD field-name=\"FIRSTNAME\"/><COLUMNFIELD field-name=\"CITY\"/>"
-                            "<COLUMNFIELD field-name=\"TABLEID\"/></GUESTLIST></QV_REPORT>");
+                            "<FOOTER>Page <pagefunc type=\"#\"/> of <pagefunc type=\"#t\"/></FOOTER>"
+                            "<for-each select=\"GUEST\"><PARA><QV_FIELD field-name=\"GUESTDATA.SURNAME\"/> "
+                            "<QV_FIELD field-name=\"GUESTDATA.FIRSTNAME\"/> <QV_FIELD field-name=\"GUESTDATA.CITY\"/>"
+                            "<QV_FIELD field-name=\"LOCAL.HOLD\"/></PARA></for-each></QV_REPORT>");
         Report->ResetDocument();
         F.Services.OnLocalRead = [this] {
-            if (!Started.isValid() || Seen) return;
+            if (!Started.isValid() || HeldAfterSeen) return;
             // The event loop turns while the run is held, as it does between the run's steps.
-            if (!RunWindow())
+            if (Seen) {
+                HeldAfterSeen = true;
+                QElapsedTimer held;
+                held.start();
+                (void)QTest::qWaitFor([&held] { return held.elapsed() >= LongerThanTheRunsLookMs; }, 5000);
+            } else if (!RunWindow()) {
                 (void)QTest::qWaitFor([this] { return Started.elapsed() >= WindowDueMs; }, int(WindowDueMs) + 5000);
-            else
+            } else {
                 (void)QTest::qWaitFor([this] { return Seen; }, 5000);
+            }
         };
     }
     // Runs the report, held until the test has seen its window (Seen).
     void Run() {
         Started.start();
         Seen = false;
+        HeldAfterSeen = false;
         Viewer.ExecuteReport();
     }
     static QProgressDialog* RunWindow() {
@@ -322,6 +331,7 @@ protected:
     }
     QElapsedTimer Started;
     bool Seen = false;
+    bool HeldAfterSeen = false;
 };
 
 // While the report runs the program's event loop keeps turning: a 10 ms timer is never held up
