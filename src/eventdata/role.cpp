@@ -424,7 +424,14 @@ void TQV_RoleList::RemoveRole(TQV_Role* role) {
     UpdateCompatRoles();
 }
 
+quint64 TQV_RoleList::NextGeneration() {
+    // One counter for all lists: a list made where a freed one was never shows its generation.
+    static quint64 next = 0;
+    return ++next;
+}
+
 void TQV_RoleList::Clear() {
+    FGeneration = NextGeneration();
     for (auto& role : FRoles)
         if (role->FGuestGroup != nullptr) role->FGuestGroup->DetachGroupRole(role.get());
     FRoleByIdMap.Clear();

@@ -171,6 +171,10 @@ public:
     // rewritten and the parent and compatible sets are worked out once, not once per role.
     void RemoveGroupRoles(const std::vector<TQV_Role*>& roles);
     void Clear();
+    // Changes whenever the list lets all its roles go (and differs between lists): a role kept
+    // by pointer and id is the same role only while the generation is the same, since a role
+    // made after a clear may take a freed role's address and id.
+    quint64 Generation() const { return FGeneration; }
     // Takes the role out of the name map (not for group roles) and the id map.
     void UnregisterRole(TQV_Role* role);
 
@@ -215,8 +219,10 @@ private:
     void AddParents(TQV_Role* role, int depth, int maxdepth);
     const THugeBitset& ComputeCompat(TQV_Role* role, THugeBitset& done, THugeBitset& onpath);
 
+    static quint64 NextGeneration();
     TRoleConfig* FConfig;
     bool FModified = false;
+    quint64 FGeneration = NextGeneration();
     std::vector<std::unique_ptr<TQV_Role>> FRoles;
     THashTable<qint32, TQV_Role*> FRoleByIdMap{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QString, TQV_Role*> FRoleByNameMap{DefaultHashCapacity, DefaultHashLoadFactor};

@@ -105,7 +105,10 @@ TQV_Role* TFormRoleManager::Role() const {
     TRoleConfig* config = CurrentRoleConfig();
     // Group roles go with their groups without a word to the form: the role counts only while
     // its id still names it.
-    return config && config->RoleList()->FindRoleByID(FRoleId) == FRole ? FRole : nullptr;
+    return config && config->RoleList()->Generation() == FRoleGeneration &&
+                   config->RoleList()->FindRoleByID(FRoleId) == FRole
+               ? FRole
+               : nullptr;
 }
 
 void TFormRoleManager::ForgetRole(const TQV_Role* role) {
@@ -138,6 +141,8 @@ bool TFormRoleManager::SetRole(TQV_Role* role, bool bEnableForm) {
         }
         FRole = role;
         FRoleId = role ? role->RoleId() : -1;
+        const TRoleConfig* config = CurrentRoleConfig();
+        FRoleGeneration = config ? config->RoleList()->Generation() : 0;
         std::unique_ptr<TGenericDataSet> copy;
         if (role && role->RoleKind() == rtGuestGroupRole) {
             // A group role shows its display name and its group's picture.
