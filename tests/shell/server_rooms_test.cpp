@@ -19,7 +19,6 @@
 #include "server/guid_text.h"
 #include "server/http_client.h"
 #include "server/rest_module.h"
-#include "shell/room_panes.h"
 #include "shell/guest_windows.h"
 #include "shell/server_host.h"
 #include "views/room_pane.h"
