@@ -170,6 +170,15 @@ TQV_Object* TQVGuestCommands::ContextObject() const {
 
 void TQVGuestCommands::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, const QList<TQV_Guest*>& guests) {
     if (runs.isEmpty() || guests.isEmpty() || RefuseWhileEventBusy()) return;
+    // The guests' seats are sent as seats of rooms the server has: a room whose creation the
+    // server has not confirmed yet is created first.
+    QSet<TQV_Group*> rooms;
+    for (const QList<TQV_Group*>& run : runs)
+        for (TQV_Group* room : run)
+            if (!rooms.contains(room)) {
+                rooms.insert(room);
+                if (auto* record = dynamic_cast<TRoom*>(room->GetRoom())) record->CreateOnServer();
+            }
     // One command: one progress window for all its runs, Stop and Abort end all of them, a
     // cancelled guest is asked about once, and the lists hear of the result once at the end.
     TSeatingProgress& progress = ProgramSeatingProgress();

@@ -122,9 +122,9 @@ TQV_Group* TQVRoomCommands::AddNewRoom() {
         return nullptr;
     }
     OpenRoomView(plan);
-    // The new room is created on the server at once, like an imported one: later changes of it
-    // go there as changes of a room the server has.
-    SendRoomListToServer();
+    // The new room is created on the server at once: later changes of it go there as changes
+    // of a room the server has.
+    if (TRoom* room = RoomOfGroup(plan)) room->CreateOnServer();
     return plan;
 }
 
@@ -244,6 +244,9 @@ TQV_Group* TQVRoomCommands::ImportRoomFromFile() {
     }
     OpenRoomView(plan);
     SendRoomListToServer();
+    // A room the synchronisation did not put on the server is created on its own, or counted
+    // among the unconfirmed changes.
+    if (TRoom* room = RoomOfGroup(plan)) room->CreateOnServer();
     return plan;
 }
 
@@ -270,7 +273,11 @@ void TQVRoomCommands::ShowTableWizard() {
     if (!event || RefuseWhileEventBusy()) return;
     TFormTableWizard wizard(event, FShell.DialogParent());
     if (wizard.exec() != QDialog::Accepted) return;
-    if (TQV_Group* plan = wizard.CreatedRoom()) OpenRoomView(plan);
+    TQV_Group* plan = wizard.CreatedRoom();
+    if (!plan) return;
+    OpenRoomView(plan);
+    // The room is created on the server with its new table, like a new room.
+    if (TRoom* room = RoomOfGroup(plan)) room->CreateOnServer();
 }
 
 // ---- More views of the rooms ----------------------------------------------------------------
