@@ -458,7 +458,9 @@ TQV_Object* TTableLibrary::AddCopyToCategory(TQV_Object& obj, const QString& cat
             obj.EName().trimmed().isEmpty() ? LibraryObjectTypeText(obj) : obj.EName();
         name = getUniqueName(base);
         desc = obj.EDescription();
-        hint = obj.RawHint();
+        // The hint as the planner reads it: a favourite keeps its own text, not the key of the
+        // program's library entry it came from.
+        hint = obj.EHint();
         if (!PromptSaveObject(name, desc, hint, QString())) return nullptr;
     }
     std::unique_ptr<TQV_Object> copy(obj.CreateCopy(nullptr, false, false));
