@@ -298,13 +298,15 @@ TEST_F(ExchangeOptions, EscortsTakeTheNameMaskAndTheGuestsGroupChosenInTheImport
     }
 }
 
-// The gender the guest form shows for the guest of that name (opened from the guest list).
-QString ExoShownGender(TPlannerSession& s, const QString& name) {
+// The gender the guest form shows for the guest of that name (opened from the guest list); a
+// review picture of the form when named.
+QString ExoShownGender(TPlannerSession& s, const QString& name, const QString& picture = QString()) {
     if (!ExoClickGuest(s, name) || !s.Menu({"Guests", "Edit Guest Data"})) return QStringLiteral("(no guest %1)").arg(name);
     QWidget* editor = s.Form().GuestWindows()->GuestForm();
     if (!editor) return QStringLiteral("(no editor)");
     ExoTab(editor, QStringLiteral("Person"));
     auto* gender = TPlannerSession::FieldByLabel<QComboBox>(editor, QStringLiteral("Gender"));
+    if (!picture.isEmpty()) TPlannerSession::Picture(editor, picture);
     return gender ? gender->currentText() : QStringLiteral("(no gender field)");
 }
 
@@ -339,7 +341,9 @@ TEST_F(ExchangeOptions, EveryGenderTravelsThroughAnExchangeFileAndBack) {
         ASSERT_EQ(s.Form().Hub()->EventData()->GuestList()->Count(), 5);
         ASSERT_TRUE(s.Menu({"View", "Guests"}));
         for (const TGender& g : genders)
-            EXPECT_EQ(ExoShownGender(s, QString::fromLatin1(g.First) + QStringLiteral(" Test")), QString::fromLatin1(g.Shown));
+            EXPECT_EQ(ExoShownGender(s, QString::fromLatin1(g.First) + QStringLiteral(" Test"),
+                                     QString::fromLatin1(g.First) == QLatin1String("Dana") ? QStringLiteral("exchange_guest_gender.png") : QString()),
+                      QString::fromLatin1(g.Shown));
         s.OnFileDialog(out);
         ASSERT_TRUE(s.Menu({"File", "Export Guests", "To an Exchange File..."}));
         const QString written = ExoRead(out);
