@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -403,8 +404,8 @@ QString TQVTicketForm::LastKeyList() const {
 
 QString TQVTicketForm::PrinterName() {
     QPrinter* printer = Printer();
-    if (!printer->printerName().isEmpty()) return printer->printerName();
-    return printer->outputFileName();
+    if (!printer->outputFileName().isEmpty()) return QDir::toNativeSeparators(printer->outputFileName());
+    return printer->printerName();
 }
 
 // ---- Jobs ----------------------------------------------------------------------------------
@@ -519,13 +520,27 @@ bool TQVTicketForm::PrintTickets(const QString& keys, bool silent, bool& cancell
         ShowErrorFmt(QStringLiteral("TICKET_PRINTING_FAILED"), {error});
         return false;
     }
+    // Where the tickets went, said each time: a print without the dialog may have chosen a new
+    // file beside the last one.
+    const bool toFile = !Printer()->outputFileName().isEmpty();
+    const QString key = toFile ? QStringLiteral("TICKETS_PRINTED_TO_FILE") : QStringLiteral("TICKETS_PRINTED_TO_PRINTER");
+    const QString where = FormatText(
+        LocalizeText(QStringLiteral("LOG_MESSAGES"), key,
+                     toFile ? QStringLiteral("The tickets were printed into the file %s.") : QStringLiteral("The tickets were sent to the printer %s.")),
+        {PrinterName()});
+    AppendEventLog(QStringLiteral("TICKETING"), where);
+    if (IQVWindowShell* shell = WindowShell()) shell->ShowStatusText(where);
     return true;
 }
 
 void TQVTicketForm::RecordPrinted(TQV_Guest* guest) {
     guest->TicketPrinted();
-    LogTicketLine(QStringLiteral("TICKET_PRINTED"), QStringLiteral("Print Request for Ticket '%s' (%s) was sent to printer %s."),
-                  {guest->GuestName2(), TicketId(guest), PrinterName()});
+    if (!Printer()->outputFileName().isEmpty())
+        LogTicketLine(QStringLiteral("TICKET_PRINTED_FILE"), QStringLiteral("Ticket '%s' (%s) was printed into the file %s."),
+                      {guest->GuestName2(), TicketId(guest), PrinterName()});
+    else
+        LogTicketLine(QStringLiteral("TICKET_PRINTED"), QStringLiteral("Print Request for Ticket '%s' (%s) was sent to printer %s."),
+                      {guest->GuestName2(), TicketId(guest), PrinterName()});
 }
 
 TTicketJobResult TQVTicketForm::PRINT_TICKETSELExecute() {

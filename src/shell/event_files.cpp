@@ -146,6 +146,16 @@ QString TQVEventFiles::ChooseEventFileToSave(const QString& folder, const QStrin
                        PipeFilterToDialogFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("qve"));
+    // The proposed name's type is the type shown: an event database is offered as one.
+    if (QFileInfo(proposed).suffix().compare(QLatin1String("qvex"), Qt::CaseInsensitive) == 0) {
+        for (const QString& type : dialog.nameFilters()) {
+            const QString patterns = type.section(u'(', -1).section(u')', 0, 0).trimmed();
+            if (patterns.compare(QLatin1String("*.qvex"), Qt::CaseInsensitive) != 0) continue;
+            dialog.selectNameFilter(type);
+            dialog.setDefaultSuffix(QStringLiteral("qvex"));
+            break;
+        }
+    }
     // A name without extension takes the chosen type's: an event file or an event database.
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& chosen) {
         dialog.setDefaultSuffix(chosen.contains(QLatin1String("*.qvex")) ? QStringLiteral("qvex") : QStringLiteral("qve"));

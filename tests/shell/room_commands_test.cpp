@@ -26,6 +26,7 @@
 #include "plan/table.h"
 #include "plan/table_library.h"
 #include "program_folders.h"
+#include "room_page.h"
 #include "seated_event_form.h"
 #include "shell/event_database_link.h"
 #include "shell/main_window.h"
@@ -457,16 +458,7 @@ TEST_F(RoomCommands, FirstTableDroppedIntoANewRoomLandsWhereDropped) {
     ASSERT_NE(TableLibrary, nullptr);
     ASSERT_GT(TableLibrary->Count(), 0);
     TQV_Object* templ = TableLibrary->GetObject(0);
-    auto drag = TGroupDragObject::CreateWithHotSpot(templ, templ->EWidth() / 2, templ->EHeight() / 2, dsTableLibrary);
-    const QPoint at(240 + templ->EWidth() / 2, 180 + templ->EHeight() / 2);
-    QDragEnterEvent enter(at, Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &move);
-    ASSERT_TRUE(move.isAccepted());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &drop);
-    QApplication::processEvents();
+    ASSERT_TRUE(test::DropLibraryEntry(view, templ, QPoint(240 + templ->EWidth() / 2, 180 + templ->EHeight() / 2)));
     ASSERT_EQ(room->ChildCount(), 1);
     const TGPRect r = room->GetChild(0)->GetObjectWorldRect();
     EXPECT_NEAR(r.X, 240, 30) << templ->GetObjectName().toStdString();
