@@ -535,12 +535,8 @@ bool TQVTicketForm::PrintTickets(const QString& keys, bool silent, bool& cancell
 
 void TQVTicketForm::RecordPrinted(TQV_Guest* guest) {
     guest->TicketPrinted();
-    if (!Printer()->outputFileName().isEmpty())
-        LogTicketLine(QStringLiteral("TICKET_PRINTED_FILE"), QStringLiteral("Ticket '%s' (%s) was printed into the file %s."),
-                      {guest->GuestName2(), TicketId(guest), PrinterName()});
-    else
-        LogTicketLine(QStringLiteral("TICKET_PRINTED"), QStringLiteral("Print Request for Ticket '%s' (%s) was sent to printer %s."),
-                      {guest->GuestName2(), TicketId(guest), PrinterName()});
+    LogTicketLine(QStringLiteral("TICKET_PRINTED"), QStringLiteral("Print Request for Ticket '%s' (%s) was sent to printer %s."),
+                  {guest->GuestName2(), TicketId(guest), PrinterName()});
 }
 
 TTicketJobResult TQVTicketForm::PRINT_TICKETSELExecute() {
