@@ -381,12 +381,13 @@ TQV_Report* ReadReport(QXmlStreamReader& reader, TReportList& reports) {
     return report;
 }
 
-// The "report" elements inside the element at which the reader stands.
+// The "report" elements inside the element at which the reader stands. The reports get their
+// viewers once the event is open, from the window that shows them.
 void ReadReports(QXmlStreamReader& reader, TReportList& reports) {
     while (reader.readNextStartElement()) {
-        if (IsName(reader, QLatin1StringView("report"))) {
-            if (TQV_Report* report = ReadReport(reader, reports)) report->AddView();
-        } else
+        if (IsName(reader, QLatin1StringView("report")))
+            ReadReport(reader, reports);
+        else
             reader.skipCurrentElement();
     }
 }
