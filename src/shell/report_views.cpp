@@ -73,6 +73,8 @@ void TQVReportViews::ShowEventReports() {
     TQV_Event* event = FShell.EventData();
     TReportList* reports = event ? event->ReportList() : nullptr;
     if (!reports) return;
+    // The pages run their reports once the event's other windows show it (RunShownReports).
+    const TTmfViewer::THoldRuns held;
     FHoldReportLists = true;
     const bool multi = EMultiReportViews();
     int own = OwnViewerCount();
@@ -81,7 +83,6 @@ void TQVReportViews::ShowEventReports() {
         TQV_Report* report = reports->GetReport(i);
         if (report->ViewCount() > 0) continue;
         if (!multi && own < MaxOwnReportPages) {
-            // Given its report before it is docked, the viewer runs it only when it is shown.
             TTmfViewer* viewer = CreateViewer(false);
             report->SetView(viewer);
             FShell.PageControl1DockDrop(viewer);
