@@ -12,6 +12,7 @@
 #include "eventdata/event_busy.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/generic_data_set.h"
+#include "eventdata/guest_group_list.h"
 #include "eventdata/role.h"
 #include "foundation/checked_file.h"
 #include "foundation/context_actions.h"
@@ -228,7 +229,9 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
         std::unique_ptr<TQV_Event> old = FHub.ReplaceEvent(std::move(loaded));
         if (FHooks.DetachRoomPanes) FHooks.DetachRoomPanes();
         old.reset();
-        // The file's roles and images join the program's, and every group takes its role.
+        // The file's roles and images join the program's, and every group takes its role. This
+        // cannot fail on the file's content: a group for which no role id is left goes without
+        // a role (said below), so the event read is good once ParseEventXML returned it.
         AdoptLoadedEvent(*FHub.EventData());
         FHub.RoleConfig()->UpdateRoleTranslations();
         FHub.FExtendedFormat = database;
@@ -263,6 +266,7 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
         ShowErrorFmt(QStringLiteral("EVENT_LOAD_FAILED"), {error});
         return false;
     }
+    FHub.EventData()->GroupList()->WarnOfGroupsWithoutRole();
     return true;
 }
 
