@@ -4,6 +4,9 @@
 #include "cards/card_config.h"
 #include "cards/card_store.h"
 #include "cards/ui/card_designer.h"
+#include "cards/ui/card_format_dialog.h"
+#include "cards/ui/card_text_input.h"
+#include "cards/ui/card_view_control.h"
 #include "common/test_support.h"
 #include "eventdata/generic_data_set.h"
 #include "program_folders.h"
@@ -11,15 +14,21 @@
 #include "reports/ui/report_form.h"
 #include "dynforms/dynamic_frame.h"
 #include "shell/main_window.h"
+#include "menu_path.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QApplication>
 #include <QTest>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace qv {
 namespace {
@@ -107,6 +116,70 @@ TEST_F(CardDesignerProgram, ReportSettingsOpenTheDesignerOnTheChosenLayout) {
     });
     dialog.ShowReportConfigForm(&report);
     EXPECT_TRUE(ran);
+}
+
+// The designer stays in front through its own dialogs: each comes up as a dialog of the
+// designer, so that the window system goes back to the designer when it closes, not to the
+// main window behind it. (Offscreen there is no window system to stack the windows: the test
+// reads whose dialog each one is while it is up.) The text dialog of a new text (the text tool,
+// a click on the card), of the text opened again by a double click, and the card format dialog.
+TEST_F(CardDesignerProgram, TheDesignersDialogsAreItsOwn) {
+    ASSERT_TRUE(test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("Window"), QStringLiteral("Card Designer")}));
+    TFormCardDesigner* designer = CardDesignerWindow(false);
+    ASSERT_NE(designer, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(designer));
+    TQV_CardViewControl* view = designer->View();
+    view->grab(); // the view knows the screen resolution from its first paint
+    const auto button = [designer](const char* action) -> QWidget* {
+        QAction* a = designer->FindAction(QLatin1String(action));
+        for (QToolBar* bar : designer->findChildren<QToolBar*>())
+            if (QWidget* b = a ? bar->widgetForAction(a) : nullptr; b && b->isVisible()) return b;
+        return nullptr;
+    };
+    // The owner window of the next modal dialog of type T, which step then closes.
+    QStringList owners;
+    const auto whenModal = [designer, &owners](const char* kind, std::function<void(QDialog*)> step) {
+        auto* timer = new QTimer(designer);
+        QObject::connect(timer, &QTimer::timeout, [timer, kind, step, designer, &owners] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || !dialog->inherits(kind)) return;
+            timer->stop();
+            timer->deleteLater();
+            QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+            owners << QStringLiteral("%1: %2").arg(QLatin1String(kind), owner == designer ? QStringLiteral("the designer")
+                                                                        : owner          ? owner->objectName()
+                                                                                         : QStringLiteral("none"));
+            step(dialog);
+        });
+        timer->start(10);
+    };
+    const auto typeText = [](const QString& typed) {
+        return [typed](QDialog* d) {
+            auto* dialog = static_cast<TFormCardTextInput*>(d);
+            dialog->RichEdit1->setFocus();
+            dialog->RichEdit1->selectAll();
+            QTest::keyClicks(dialog->RichEdit1, typed);
+            QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+        };
+    };
+    const QPoint at(int(view->MMToPixelsX(5)), int(view->MMToPixelsY(5)));
+
+    QWidget* textTool = button("TOOL_TEXTOBJECT");
+    ASSERT_NE(textTool, nullptr);
+    QTest::mouseClick(textTool, Qt::LeftButton);
+    const qint32 objects = designer->EditCardLayout()->CardCanvas()->ChildCount();
+    whenModal("qv::TFormCardTextInput", typeText(QStringLiteral("Welcome")));
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    ASSERT_EQ(designer->EditCardLayout()->CardCanvas()->ChildCount(), objects + 1);
+    whenModal("qv::TFormCardTextInput", typeText(QStringLiteral("Welcome back")));
+    QTest::mouseDClick(view, Qt::LeftButton, {}, at + QPoint(3, 3));
+    QWidget* format = button("CARDFORMAT_EDIT");
+    ASSERT_NE(format, nullptr);
+    whenModal("qv::TCardForm1", [](QDialog* d) { d->reject(); });
+    QTest::mouseClick(format, Qt::LeftButton);
+    EXPECT_EQ(owners, (QStringList{QStringLiteral("qv::TFormCardTextInput: the designer"),
+                                   QStringLiteral("qv::TFormCardTextInput: the designer"),
+                                   QStringLiteral("qv::TCardForm1: the designer")}));
 }
 
 } // namespace

@@ -506,7 +506,7 @@ void TFormCardDesigner::CreateActions() {
             if (!text) return;
             TFormCardTextInput& dialog = TFormCardTextInput::Instance();
             dialog.SetETextObj(text);
-            const bool ok = dialog.ShowModal() == QDialog::Accepted;
+            const bool ok = dialog.ShowModal(this) == QDialog::Accepted;
             dialog.SetETextObj(nullptr);
             if (!ok) return;
             SetEModified(true);

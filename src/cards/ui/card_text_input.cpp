@@ -78,7 +78,9 @@ void TFormCardTextInput::SetETextObj(TQV_CardTextObject* obj) {
     ColorPickCombo1->SetActiveGPColor(FFontColor);
 }
 
-int TFormCardTextInput::ShowModal() {
+int TFormCardTextInput::ShowModal(QWidget* owner) {
+    if (QWidget* window = owner ? owner->window() : nullptr; window && parentWidget() != window)
+        setParent(window, windowFlags());
     // The kept window follows a change of language the next time it is shown.
     if (FBuiltLanguage != GetLanguage()) UpdateFormUIL();
     return exec() == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
