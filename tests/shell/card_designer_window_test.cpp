@@ -1,5 +1,6 @@
-// The card designer in the running program: Window > Card Designer shows and hides it, and the
-// report settings open it on the chosen card layout while they stay open.
+// The card designer in the running program: Window > Card Designer shows and hides it, the
+// report settings open it on the chosen card layout while they stay open, its dialogs are its
+// own, and a new text keeps its font by the family name.
 
 #include "cards/card_config.h"
 #include "cards/card_store.h"
@@ -14,7 +15,8 @@
 #include "reports/ui/report_form.h"
 #include "dynforms/dynamic_frame.h"
 #include "shell/main_window.h"
-#include "menu_path.h"
+#include "shell/menu_path.h"
+#include "shell/two_foundry_font.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -24,7 +26,6 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
-#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,15 @@ protected:
         ProgramCards().Layouts().TakeAll();
         ProgramCards().Formats().TakeAll();
         ProgramFolders::TearDown();
+    }
+    // Window > Card Designer; the designer, shown and painted once (so that its view knows the
+    // screen resolution), or null.
+    TFormCardDesigner* OpenDesigner() const {
+        if (!test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("Window"), QStringLiteral("Card Designer")})) return nullptr;
+        TFormCardDesigner* designer = CardDesignerWindow(false);
+        if (!designer || !QTest::qWaitForWindowExposed(designer)) return nullptr;
+        designer->View()->grab();
+        return designer;
     }
     std::unique_ptr<TQVMainForm> Form;
 };
@@ -124,17 +134,11 @@ TEST_F(CardDesignerProgram, ReportSettingsOpenTheDesignerOnTheChosenLayout) {
 // reads whose dialog each one is while it is up.) The text dialog of a new text (the text tool,
 // a click on the card), of the text opened again by a double click, and the card format dialog.
 TEST_F(CardDesignerProgram, TheDesignersDialogsAreItsOwn) {
-    ASSERT_TRUE(test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("Window"), QStringLiteral("Card Designer")}));
-    TFormCardDesigner* designer = CardDesignerWindow(false);
+    TFormCardDesigner* designer = OpenDesigner();
     ASSERT_NE(designer, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(designer));
     TQV_CardViewControl* view = designer->View();
-    view->grab(); // the view knows the screen resolution from its first paint
-    const auto button = [designer](const char* action) -> QWidget* {
-        QAction* a = designer->FindAction(QLatin1String(action));
-        for (QToolBar* bar : designer->findChildren<QToolBar*>())
-            if (QWidget* b = a ? bar->widgetForAction(a) : nullptr; b && b->isVisible()) return b;
-        return nullptr;
+    const auto button = [designer](const char* action) {
+        return test::ToolbarButton(designer, designer->FindAction(QLatin1String(action)));
     };
     // The owner window of the next modal dialog of type T, which step then closes.
     QStringList owners;
@@ -180,6 +184,29 @@ TEST_F(CardDesignerProgram, TheDesignersDialogsAreItsOwn) {
     EXPECT_EQ(owners, (QStringList{QStringLiteral("qv::TFormCardTextInput: the designer"),
                                    QStringLiteral("qv::TFormCardTextInput: the designer"),
                                    QStringLiteral("qv::TCardForm1: the designer")}));
+}
+
+// A text typed in the card designer keeps the font the planner picked by its family name, also
+// where two foundries make the family (the font database lists it as "Liberation Serif [1ASC]"
+// and "Liberation Serif [QVTS]"): the layout reads the same on another computer.
+TEST_F(CardDesignerProgram, ANewTextKeepsItsFontByTheFamilyName) {
+    test::TTwoFoundryFont font;
+    if (!font.Ready()) GTEST_SKIP() << "the font Liberation Serif is not installed";
+    TFormCardDesigner* designer = OpenDesigner();
+    ASSERT_NE(designer, nullptr);
+    TQV_CardViewControl* view = designer->View();
+    QWidget* textTool = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("TOOL_TEXTOBJECT")));
+    ASSERT_NE(textTool, nullptr);
+    QTest::mouseClick(textTool, Qt::LeftButton);
+    QStringList offered;
+    test::PickFamilyInNextTextDialog(designer, &offered, QStringLiteral("Welcome"));
+    const qint32 objects = designer->EditCardLayout()->CardCanvas()->ChildCount();
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(int(view->MMToPixelsX(5)), int(view->MMToPixelsY(5))));
+    ASSERT_EQ(designer->EditCardLayout()->CardCanvas()->ChildCount(), objects + 1);
+    EXPECT_EQ(offered, QStringList{test::TTwoFoundryFont::Family()});
+    auto* text = dynamic_cast<TQV_CardTextObject*>(designer->EditCardLayout()->CardCanvas()->GetChild(objects));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->EFontName(), test::TTwoFoundryFont::Family());
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "foundation/localization.h"
 #include "plan/guest.h"
 #include "program_folders.h"
+#include "shell/menu_path.h"
 #include "reports/pdf_tools.h"
 #include "reports/report_list.h"
 #include "reports/ui/report_form.h"
@@ -43,7 +44,6 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
-#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -225,11 +225,8 @@ protected:
         ASSERT_NE(designer, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(designer));
         Choose(designer->LayoutCombo(), layout);
-        const auto button = [designer](const char* action) -> QWidget* {
-            QAction* a = designer->FindAction(QLatin1String(action));
-            for (QToolBar* bar : designer->findChildren<QToolBar*>())
-                if (QWidget* b = a ? bar->widgetForAction(a) : nullptr; b && b->isVisible()) return b;
-            return nullptr;
+        const auto button = [designer](const char* action) {
+            return test::ToolbarButton(designer, designer->FindAction(QLatin1String(action)));
         };
         QWidget* tool = button("TOOL_IMAGEOBJECT");
         ASSERT_NE(tool, nullptr);
