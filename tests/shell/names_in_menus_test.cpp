@@ -1,7 +1,7 @@
 // Names a planner gives show in menus and on page tabs as they were typed: an "&" in them is
 // itself, not the mark of a key. A role "Brautpaar & Trauzeugen" made in the Role Manager is
 // that entry of a seat's Seat Role submenu, and the entry reserves the seat; a room of such a
-// name is that page tab.
+// name is that page tab. Review pictures of both.
 
 #include "common/planner_session.h"
 #include "controls/dock_controls.h"
@@ -21,6 +21,8 @@
 
 #include "role_manager_steps.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -77,6 +79,27 @@ TEST(NamesInMenus, ARoleWithAnAmpersandIsThatEntryOfTheSeatRoleMenu) {
                 at = {x + 2, y + 2};
             }
     ASSERT_NE(seat, nullptr) << "the view shows no free seat";
+    // Review pictures: the Seat Role submenu opened from the seat, and the page tabs.
+    {
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+        QApplication::sendEvent(view, &request);
+        QMenu* popup = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&popup] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) popup = m;
+            return popup != nullptr;
+        }));
+        QAction* roles = nullptr;
+        for (QAction* a : popup->actions())
+            if (a->menu() && QString(a->text()).remove(u'&') == QStringLiteral("Seat Role")) roles = a;
+        ASSERT_NE(roles, nullptr);
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(roles).center());
+        ASSERT_TRUE(QTest::qWaitFor([roles] { return roles->menu()->isVisible(); }));
+        TPlannerSession::Picture(roles->menu(), QStringLiteral("seat_role_menu_ampersand.png"));
+        roles->menu()->hide();
+        popup->hide();
+        TPlannerSession::Picture(pages->tabBar(), QStringLiteral("room_tab_ampersand.png"));
+    }
     // The path is written as menu texts are: "&&" is the "&" the entry shows.
     EXPECT_TRUE(s.ContextMenu(view, at, {QStringLiteral("Seat Role"), QStringLiteral("Brautpaar && Trauzeugen")}));
     EXPECT_EQ(seat->GetSeatRole(), role->RoleId());
