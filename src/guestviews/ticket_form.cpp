@@ -640,6 +640,8 @@ TTicketJobResult TQVTicketForm::PRINTMARK_TICKETSELExecute() {
         LogTicketLine(QStringLiteral("TICKET_MARKPRINTED_FINISH"), QStringLiteral("%d tickets have been marked as printed."),
                       {result.Done});
     }
+    // Marked tickets are no longer selected: their ticks go with the selection, as after a print.
+    tree->UncheckAllPrinted();
     tree->UpdateSelection();
     UpdateActions();
     return result;

@@ -7,6 +7,7 @@
 #include "cards/card_store.h"
 #include "controls/action_command.h"
 #include "controls/drop_files_target.h"
+#include "controls/menus.h"
 #include "controls/picture_dialog.h"
 #include "eventdata/event.h"
 #include "eventdata/event_busy.h"
@@ -555,9 +556,7 @@ void TQVEventFiles::UpdateRecentFilesMenu() {
             entries.append(entry);
         }
         const QString name = i < names.size() ? names.at(i) : QString();
-        QString shown = QDir::toNativeSeparators(name);
-        shown.replace(u'&', QStringLiteral("&&"));
-        entries[i]->setText(u'&' + QString::number(i) + u' ' + shown);
+        entries[i]->setText(u'&' + QString::number(i) + u' ' + MenuEntryText(QDir::toNativeSeparators(name)));
         entries[i]->SetFileName(name);
         any = any || !name.isEmpty();
     }

@@ -5,6 +5,7 @@
 #include "shell/report_commands.h"
 
 #include "controls/action_command.h"
+#include "controls/menus.h"
 #include "eventdata/event.h"
 #include "eventdata/event_busy.h"
 #include "eventdata/generic_data_set.h"
@@ -36,11 +37,6 @@ namespace {
 
 const QString kReportFileFolder = QStringLiteral("QVX_DATADIR");
 const QString kReportPDFFolder = QStringLiteral("PDF_DATADIR");
-
-QString ReportMenuText(const QString& name) {
-    QString text = name;
-    return text.replace(u'&', QStringLiteral("&&"));
-}
 
 // The folder of a setting of the system data set; the documents folder when it is empty.
 QString ReportFolder(TGenericDataSet* system, const QString& key) {
@@ -320,7 +316,7 @@ void TQVReportCommands::CreateActions() {
             for (qint32 i = 0; i < count && i < MaxOwnReportPages; ++i) {
                 TQV_Report* report = reports->GetReport(i);
                 QAction* entry = report->*reportAction;
-                entry->setText(ReportMenuText(report->EName()));
+                entry->setText(MenuEntryText(report->EName()));
                 entry->setEnabled(true);
                 entries.append(entry);
             }

@@ -1027,6 +1027,39 @@ TEST_F(TicketMailingByMenu, ThreeTicketsArriveWithTheirCodes) {
     }
 }
 
+// The ticket mail speaks the program's language: a ticket mailed in English, the program then
+// switched to German through Options > Language, and the next ticket mail is German throughout.
+TEST_F(TicketMailingByMenu, TheTicketMailSpeaksTheProgramsLanguage) {
+    test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), {});
+    ASSERT_TRUE(server.Running());
+    Configure(server.Port());
+    CheckForMailing({Anna});
+    MailByMenu();
+    QAction* german = MenuBarEntry(*Form, {QStringLiteral("Options"), QStringLiteral("Language"), QStringLiteral("German")});
+    ASSERT_NE(german, nullptr);
+    german->trigger();
+    ASSERT_EQ(GetLanguage(), QStringLiteral("DE"));
+    CheckForMailing({Carl});
+    MailByMenu();
+    SetLanguage(QStringLiteral("EN"));
+
+    const QJsonArray mails = server.Events(QStringLiteral("mail"));
+    ASSERT_EQ(mails.size(), 2);
+    const struct {
+        const char* subject;
+        const char* greeting;
+        const char* foreign;
+    } expected[] = {{"Your ticket", "Dear Anna Smith,", "Guten Tag"}, {"Ihre Eintrittskarte", "Guten Tag Carl Lone,", "Dear "}};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject mail = mails[i].toObject();
+        const QString subject = mail.value(QStringLiteral("headers")).toObject().value(QStringLiteral("Subject")).toString();
+        const QString html = test::ReceivedMail(mail).html;
+        EXPECT_TRUE(subject.startsWith(QLatin1String(expected[i].subject))) << subject.toStdString();
+        EXPECT_TRUE(html.contains(QLatin1String(expected[i].greeting))) << html.toStdString();
+        EXPECT_FALSE(html.contains(QLatin1String(expected[i].foreign))) << html.toStdString();
+    }
+}
+
 // A program folder like the installed one whose ticket mails carry the guest's personal
 // information in their code: every entry links to the program's own, the mail templates are
 // copies with the longer code. The program reads it while the object lives.

@@ -208,6 +208,25 @@ TEST(ReportTemplate, CollectedXmlStaysWellFormed) {
     EXPECT_FALSE(reader.hasError()) << markup.toStdString();
     EXPECT_EQ(title, QStringLiteral("a & \"b\" <c>"));
     EXPECT_EQ(text.simplified(), QStringLiteral("x < y & z in"));
+
+    // A picture's "xlink:href" keeps its namespace, declared on the drawing or outside it.
+    for (const char* body :
+         {"<QV_XML><svg xmlns:xlink=\"http://www.w3.org/1999/xlink\"><g><image xlink:href=\"EXT:rose.png\"/></g></svg></QV_XML>",
+          "<BLOCK xmlns:xlink=\"http://www.w3.org/1999/xlink\"><QV_XML><svg><image xlink:href=\"EXT:rose.png\"/></svg></QV_XML></BLOCK>"}) {
+        SCOPED_TRACE(body);
+        QString picture;
+        for (const QString& line : f.RunBody(QLatin1String(body))) {
+            if (!line.startsWith(QLatin1String("xml "))) continue;
+            QString svg = line.mid(5, line.size() - 6);
+            svg.replace(QLatin1String("\\\""), QLatin1String("\"")).replace(QLatin1String("\\n"), QLatin1String("\n"));
+            QXmlStreamReader drawing(svg);
+            while (!drawing.atEnd())
+                if (drawing.readNext() == QXmlStreamReader::StartElement && drawing.name() == u"image")
+                    picture = drawing.attributes().value(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href")).toString();
+            EXPECT_FALSE(drawing.hasError()) << drawing.errorString().toStdString() << ": " << svg.toStdString();
+        }
+        EXPECT_EQ(picture, QStringLiteral("EXT:rose.png"));
+    }
 }
 
 // A refused template is told in the program's language, its place included.

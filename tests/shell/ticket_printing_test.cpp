@@ -283,5 +283,47 @@ TEST_F(TicketPrinting, AFailedPrintLeavesPrintingUsableAndUsesUpNoNumber) {
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
 }
 
+// Two tickets marked as printed lose their ticks with their selection. Ticking one of them again
+// asks whether to print it a second time; the print then asks for that one ticket and prints it
+// alone: the other marked ticket is not printed again unasked.
+TEST_F(TicketPrinting, AMarkedTicketIsPrintedAgainOnlyWhenAskedFor) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this computer has a printer";
+    TQV_Guest* anna = Guest(0);
+    TQV_Guest* ben = Guest(1);
+    TTicketSelFrame* tree = Window->PrintTree();
+    const auto index = [tree](const TQV_Guest* g) { return tree->Model()->IndexOf(tree->GuestNode(g)); };
+    CheckTicket(anna);
+    CheckTicket(ben);
+    QString question;
+    S->OnMessage(QStringLiteral("OK"), &question);
+    ASSERT_TRUE(S->ContextMenu(tree->Tree()->viewport(), tree->Tree()->visualRect(index(anna)).center(),
+                               {QStringLiteral("Mark as Printed...")}));
+    EXPECT_EQ(question, QStringLiteral("Mark 2 tickets as printed without printing them?"));
+    for (TQV_Guest* g : {anna, ben}) {
+        EXPECT_TRUE(g->TicketHasBeenPrinted());
+        EXPECT_EQ(Event()->Ticketing()->GetTicket(g)->FTicketPrintCount, 1);
+        EXPECT_EQ(index(g).data(Qt::CheckStateRole).toInt(), Qt::Unchecked) << "a marked ticket keeps its tick";
+    }
+    EXPECT_EQ(tree->GetTicketSelCount(), 0);
+
+    QString again;
+    S->OnMessage(QStringLiteral("Yes"), &again);
+    CheckTicket(anna);
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    EXPECT_FALSE(again.isEmpty());
+    question.clear();
+    S->OnMessage(QStringLiteral("OK"), &question);
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("OK")); });
+    const QString pdf = Dir.filePath(QStringLiteral("again.pdf"));
+    OnPrintDialog(pdf, QString());
+    ASSERT_TRUE(S->Menu({"Tickets", "Print..."}));
+    EXPECT_EQ(question, QStringLiteral("Print 1 ticket now?"));
+    EXPECT_EQ(Event()->Ticketing()->GetTicket(anna)->FTicketPrintCount, 2);
+    EXPECT_EQ(Event()->Ticketing()->GetTicket(ben)->FTicketPrintCount, 1) << "the other marked ticket was printed again";
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(TPlannerSession::PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+}
+
 } // namespace
 } // namespace qv
