@@ -116,7 +116,10 @@ QSizeF PdfPageSize(const QString& path) {
 // What a QR reader reads in a picture file (the codes found, one a line).
 QString ReadQRCodes(const QString& picture) {
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), picture});
+    // Only QR codes: a scanner looking for every symbology now and then reads a stray
+    // one-dimensional code out of the picture's edges.
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                                           QStringLiteral("-Sqrcode.enable"), picture});
     if (!zbar.waitForStarted(30000)) return QStringLiteral("<zbarimg (zbar-tools) is needed>");
     zbar.waitForFinished(60000);
     return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();

@@ -262,7 +262,7 @@ TEST_F(MailTemplates, TheQrCodeIs305PixelsSquareAndAScannerReadsIt) {
         const QString png = dir.filePath(QStringLiteral("qr%1.png").arg(c.text.size()));
         ASSERT_TRUE(framed.save(png));
         QProcess scan;
-        scan.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+        scan.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"), QStringLiteral("-Sqrcode.enable"), png});
         ASSERT_TRUE(scan.waitForFinished(30000));
         EXPECT_EQ(QString::fromUtf8(scan.readAllStandardOutput()).trimmed(), c.text) << c.text.size();
     }
