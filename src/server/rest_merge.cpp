@@ -63,7 +63,7 @@ void TQVRESTModule::RememberBase(IQV_RESTObject* obj, const QJsonObject& server)
 
 void TQVRESTModule::TakeServerCopy(IQV_RESTObject* obj, const QJsonObject& server) {
     const TApplyingServerCopy applying(this);
-    obj->SetDBDataJson(server);
+    if (!ReadServerEntity(obj->GetRESTEntity(), server, [obj, &server] { obj->SetDBDataJson(server); })) return;
     obj->SetAuditDataJson(server);
     // What came from the server is no change of this user's.
     obj->SetModified(false);
@@ -118,10 +118,14 @@ bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& serv
         merged.insert(name, mine);
         send = true;
     }
+    bool read = false;
     {
         const TApplyingServerCopy applying(this);
-        obj->SetDBDataJson(merged);
+        read = ReadServerEntity(entity, server, [obj, &merged] { obj->SetDBDataJson(merged); });
     }
+    // A server copy that cannot be read leaves the object as this user has it, for the next
+    // synchronisation.
+    if (!read) return false;
     obj->SetAuditDataJson(server);
     // The base is the server's copy; the fields kept from this user stay changed against it.
     obj->FRESTBaseServer = theirs;

@@ -348,8 +348,15 @@ private:
     QJsonObject ServerEntityJSON(const QString& entity, const QJsonObject& server) const;
     // The object and the server agree on the server's copy `server` (just taken or loaded).
     void RememberBase(IQV_RESTObject* obj, const QJsonObject& server);
-    // Takes the server's copy: data, audit data, not modified, and that copy as the base.
+    // Takes the server's copy: data, audit data, not modified, and that copy as the base. A
+    // copy the object cannot read is skipped (see ReadServerEntity).
     void TakeServerCopy(IQV_RESTObject* obj, const QJsonObject& server);
+    // Reads a server entity of the type `entity` with `read` (into a new object or one this
+    // client holds). Anything another client could have stored may not be readable: such an
+    // entity is skipped with a line in the log window naming it, and false is returned.
+    bool ReadServerEntity(const QString& entity, const QJsonObject& server, const std::function<void()>& read);
+    // The list's new object of a server entity; null when the list takes none or cannot read it.
+    IQV_RESTObject* CreateFromServer(IQV_RESTObjectList* list, const QJsonObject& server);
     // The server confirmed the body `sent`; `answer` is the entity it answered with (may hold
     // only audit members).
     void ConfirmSent(IQV_RESTObject* obj, const QJsonObject& sent, const QJsonObject& answer);

@@ -4,6 +4,7 @@
 #include "server/rest_module.h"
 
 #include "eventdata/generic_data_set.h"
+#include "foundation/future_handback.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/prompts.h"
@@ -279,8 +280,9 @@ bool TQVRESTModule::ExecPersistModified() {
     FPersistRun = QtConcurrent::run(&FPersistPool, [request, parts = std::move(parts), limit] {
         return SendPersistBatch(request, parts, limit);
     });
-    // The answer is applied on this thread; a module destroyed before drops it.
-    FPersistRun.then(this, [this](const TPersistOutcome&) {
+    // The answer is applied on this thread from its event loop; a module destroyed before
+    // drops it.
+    WhenFinished(FPersistRun, this, [this](const QFuture<TPersistOutcome>&) {
         // A flow waiting for the server holds on to its objects: the answer waits for it.
         if (FAwaitDepth > 0)
             FPersistFinishDeferred = true;
@@ -317,7 +319,7 @@ void TQVRESTModule::StartRetryCheck(const QList<IQV_RESTObject*>& objects) {
             checks.append(CheckPersistRetry(client, a.key, a.base, a.audit, a.full));
         return checks;
     });
-    FRetryCheckRun.then(this, [this](const QList<TPersistRetryCheck>&) {
+    WhenFinished(FRetryCheckRun, this, [this](const QFuture<QList<TPersistRetryCheck>>&) {
         if (FAwaitDepth > 0)
             FPersistFinishDeferred = true;
         else

@@ -153,7 +153,7 @@ void TQVServerHost::PollTick() {
     event->ModifTracking()->StartPoll(FRESTModule.get(), [this](bool changed) {
         if (changed) SyncPolledLists();
         if (auto* settings = dynamic_cast<TRESTIniFile*>(FShell.UserSettings()); settings && settings->GetModified())
-            settings->UpdateFile();
+            StoreSettings(*settings, [settings] { settings->UpdateFile(); });
     });
 }
 
