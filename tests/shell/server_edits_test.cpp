@@ -1,20 +1,36 @@
 // A planner edits guests of an event on the loopback server while other users write the same
 // guests: a third user's write made while the program asks about a field both changed is
 // kept, and edits made after the sign-in was refused are kept, named, asked about at closing
-// and sent by the next Synchronize.
+// and sent by the next Synchronize. The event page follows another user's change and keeps
+// it; one Apply asks one question; an Apply sends only the relations it changed.
 
 #include "common/odata_test_server.h"
 #include "common/planner_session.h"
+#include "controls/dock_controls.h"
 #include "eventdata/event.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/guest_relation.h"
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "guestviews/relations_grid.h"
+#include "plan/guest.h"
+#include "server/rest_module.h"
+#include "shell/server_host.h"
 #include "server/guid_text.h"
 
+#include <QComboBox>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLineEdit>
 #include <QTabBar>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeView>
+#include <QUrl>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -33,9 +49,14 @@ protected:
             return row;
         };
         FServer.Seed(QStringLiteral("Events"), {stamped({{QStringLiteral("Event_ID"), GUIDToText36(FEvent)},
-                                                        {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
+                                                        {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")},
+                                                        {QStringLiteral("EVT_TITLE"), QStringLiteral("Gala")},
+                                                        {QStringLiteral("EVT_HOST"), QStringLiteral("Anna Meier")}})});
+        FServer.Seed(QStringLiteral("Guestgroups"), {stamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                             {QStringLiteral("Guestgroup_ID"), GUIDToText36(FFamily)},
+                                                             {QStringLiteral("GROUPNAME"), QStringLiteral("Family")}})});
         QJsonArray guests;
-        for (const auto& [first, person] : {std::pair{"Anna", FAnna}, std::pair{"Bert", FBert}})
+        for (const auto& [first, person] : {std::pair{"Anna", FAnna}, std::pair{"Bert", FBert}, std::pair{"Carla", FCarla}})
             guests.append(stamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
                                    {QStringLiteral("Person_ID"), GUIDToText36(person)},
                                    {QStringLiteral("FIRSTNAME"), QLatin1String(first)},
@@ -43,6 +64,15 @@ protected:
                                    {QStringLiteral("CITY"), QStringLiteral("Bonn")},
                                    {QStringLiteral("NOTES"), QStringLiteral("-")}}));
         FServer.Seed(QStringLiteral("Guests"), guests);
+        // Anna likes to sit with Bert and would rather not sit with Carla.
+        QJsonArray relations;
+        for (const auto& [other, type, pref] : {std::tuple{FBert, "LINK0", 5}, std::tuple{FCarla, "LINK1", -3}})
+            relations.append(stamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                      {QStringLiteral("FK_guest_ID"), GUIDToText36(FAnna)},
+                                      {QStringLiteral("FK_linkedguest_ID"), GUIDToText36(other)},
+                                      {QStringLiteral("TYPE"), QLatin1String(type)},
+                                      {QStringLiteral("PREF"), pref}}));
+        FServer.Seed(QStringLiteral("Guestrelations"), relations);
         FProgram = std::make_unique<test::TServerProgramDir>(FServer.URL());
         S = std::make_unique<TPlannerSession>(QString(), QSize(1280, 860), FProgram->Path());
         S->LetPass(QStringLiteral("ServerWaitForm"));
@@ -59,10 +89,15 @@ protected:
     }
     // Another user's program writes fields of a guest.
     void OtherUserWrites(const QUuid& person, const QJsonObject& fields) const {
+        OtherUserPuts(QStringLiteral("Guests(FK_event_ID=%1,Person_ID=%2)").arg(GUIDToODataLiteral(FEvent), GUIDToODataLiteral(person)),
+                      fields);
+    }
+    // Another user's program (a session of its own) writes fields of a server object.
+    void OtherUserPuts(const QString& resource, const QJsonObject& fields) const {
         TQVHttpRequest request;
         request.method = "PUT";
-        request.url = FServer.URL() + QStringLiteral("Guests(FK_event_ID=%1,Person_ID=%2)")
-                                          .arg(GUIDToODataLiteral(FEvent), GUIDToODataLiteral(person));
+        request.url = FServer.URL() + resource;
+        request.headers = {{"QV_SESSIONID", "other"}, {"REMOTE_USER", "BEA"}};
         request.body = QJsonDocument(fields).toJson(QJsonDocument::Compact);
         request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
         request.user = FOtherUser;
@@ -78,9 +113,8 @@ protected:
                         {{QStringLiteral("auth"), QJsonObject{{QStringLiteral("user"), FOtherUser},
                                                               {QStringLiteral("password"), FOtherPassword}}}});
     }
-    // The guest opened in the guest form with a double-click in the guest tree, its city typed
-    // in; `apply` clicks Apply.
-    void TypeCity(const QString& first, const QString& city) {
+    // The guest opened in the guest form with a double-click in the guest tree.
+    void OpenGuest(const QString& first) {
         QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
         const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, first, 1,
                                                           Qt::MatchContains | Qt::MatchRecursive);
@@ -90,22 +124,65 @@ protected:
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
         QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
         TPlannerSession::Settle();
+    }
+    // The guest form with its page of that caption in front.
+    QWidget* GuestFormPage(const QString& caption) const {
         QWidget* form = S->Form().GuestWindows()->GuestForm();
         for (QTabBar* bar : form->findChildren<QTabBar*>())
             for (int t = 0; t < bar->count(); ++t)
-                if (bar->isVisible() && bar->tabText(t).remove(u'&') == QLatin1String("Contact"))
+                if (bar->isVisible() && bar->tabText(t).remove(u'&') == caption)
                     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
-        QWidget* field = TPlannerSession::FieldByLabel(form, QStringLiteral("City"));
+        return form;
+    }
+    // The guest opened in the guest form, its city typed in.
+    void TypeCity(const QString& first, const QString& city) {
+        ASSERT_NO_FATAL_FAILURE(OpenGuest(first));
+        QWidget* field = TPlannerSession::FieldByLabel(GuestFormPage(QStringLiteral("Contact")), QStringLiteral("City"));
         ASSERT_NE(field, nullptr);
         TPlannerSession::Type(field, city);
     }
     void Apply() { TPlannerSession::Click(S->Form().GuestWindows()->GuestForm(), QStringLiteral("Apply")); }
+
+    // A field of the event as the server stores it.
+    QString StoredEvent(const QString& field) const {
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Events"))) return v[field].toString();
+        return QStringLiteral("<no event>");
+    }
+    QString EventResource() const { return QStringLiteral("Events(%1)").arg(GUIDToODataLiteral(FEvent)); }
+    // The writes of relations the server got so far ("POST Guestrelations", "DELETE
+    // Guestrelations(...)"), and the relations it holds as "<linked guest>:<type>:<preference>".
+    QStringList RelationWrites() const {
+        QStringList writes;
+        for (const QJsonValue& r : FServer.RequestLog())
+            if (r[QStringLiteral("method")].toString() != QLatin1String("GET") &&
+                r[QStringLiteral("path")].toString().contains(QLatin1String("Guestrelations")))
+                writes << r[QStringLiteral("method")].toString() + u' ' + QUrl::fromPercentEncoding(r[QStringLiteral("path")].toString().toUtf8());
+        return writes;
+    }
+    QStringList StoredRelations() const {
+        QStringList out;
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Guestrelations")))
+            out << QStringLiteral("%1:%2:%3").arg(v[QStringLiteral("FK_linkedguest_ID")].toString(),
+                                                 v[QStringLiteral("TYPE")].toString())
+                       .arg(v[QStringLiteral("PREF")].toInt());
+        out.sort();
+        return out;
+    }
+    // Waits until the planner's program has sent everything and the server confirmed it.
+    bool AllConfirmed() const {
+        const TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+        return QTest::qWaitFor([module] {
+            return module->UnconfirmedCount() == 0 && !module->PersistModifiedBusy() && !module->FetchBusy();
+        }, 20000);
+    }
 
     test::TODataTestServer FServer{test::SourceDir()};
     std::unique_ptr<test::TServerProgramDir> FProgram;
     QUuid FEvent = QUuid::createUuid();
     QUuid FAnna = QUuid::createUuid();
     QUuid FBert = QUuid::createUuid();
+    QUuid FCarla = QUuid::createUuid();
+    QUuid FFamily = QUuid::createUuid();
     QString FOtherUser;
     QString FOtherPassword;
     std::unique_ptr<TPlannerSession> S;
@@ -183,6 +260,43 @@ TEST_F(ServerEdits, EditsAfterACancelledSignInAreKeptNamedAskedAtClosingAndSentB
     // Everything is on the server: File > Exit closes without a question.
     ASSERT_TRUE(S->Menu({"File", "Exit"}));
     EXPECT_FALSE(S->Form().isVisible());
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// An Apply of the guest form that changes no relation sends none, and one that removes one
+// relation sends only that removal (the relation listed after it keeps its type): another
+// user's program never reads the guest without the relations that stay.
+TEST_F(ServerEdits, AnApplySendsOnlyTheRelationsItChanged) {
+    // The relations came from the server with their types and preferences.
+    TGuestRelationList* relations = S->Form().Hub()->EventData()->GuestRelationList();
+    ASSERT_NE(relations->GetRelation(FAnna, FBert), nullptr);
+    EXPECT_EQ(relations->GetRelation(FAnna, FBert)->reltype, QStringLiteral("LINK0"));
+    EXPECT_EQ(relations->GetRelation(FAnna, FBert)->relpref, 5);
+    ASSERT_NE(relations->GetRelation(FAnna, FCarla), nullptr);
+    EXPECT_EQ(relations->GetRelation(FAnna, FCarla)->relpref, -3);
+    const QStringList seeded = StoredRelations();
+
+    ASSERT_NO_FATAL_FAILURE(TypeCity(QStringLiteral("Anna"), QStringLiteral("Berlin")));
+    Apply();
+    ASSERT_TRUE(AllConfirmed());
+    EXPECT_EQ(Stored(FAnna, QStringLiteral("CITY")), QStringLiteral("Berlin"));
+    EXPECT_TRUE(RelationWrites().isEmpty()) << RelationWrites().join(u'\n').toStdString();
+    EXPECT_EQ(StoredRelations(), seeded);
+
+    // Bert's row removed on the Relations page.
+    TRelationsGrid* grid = GuestFormPage(QStringLiteral("Relations"))->findChild<TRelationsGrid*>();
+    ASSERT_NE(grid, nullptr);
+    TRelationsFrame* bert = nullptr;
+    for (TRelationsFrame* row : grid->Rows())
+        if (row->Partner() && row->Partner()->GetEGUID() == FBert) bert = row;
+    ASSERT_NE(bert, nullptr);
+    QTest::mouseClick(bert->RemoveButton(), Qt::LeftButton);
+    Apply();
+    ASSERT_TRUE(AllConfirmed());
+    const QStringList writes = RelationWrites();
+    ASSERT_EQ(writes.size(), 1) << writes.join(u'\n').toStdString();
+    EXPECT_TRUE(writes[0].startsWith(QStringLiteral("DELETE")) && writes[0].contains(GUIDToText36(FBert))) << writes[0].toStdString();
+    EXPECT_EQ(StoredRelations(), QStringList{seeded.filter(GUIDToText36(FCarla))});
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
