@@ -168,7 +168,8 @@ public:
 
 private:
     // After an import into an event kept on the server: every guest the server does not have
-    // yet (no creation time) is created there, and each changed guest it has goes to its batch.
+    // yet (no creation time) is created there, then every relation it does not have (those
+    // the import made between them), and each changed guest it has goes to its batch.
     void SendImportToServer(const std::vector<TQV_Guest*>& changed);
     void AppendGuest(std::unique_ptr<TQV_Guest> guest, bool hook);
     void HookGuest(TQV_Guest* guest);

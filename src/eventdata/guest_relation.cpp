@@ -41,6 +41,14 @@ IQVRESTClient* RelationWriteClient() {
     return ServerEventClient();
 }
 
+// While an import runs, a relation the server has not got waits: the import creates its
+// guests on the server first and then the relations between them (a server that checks its
+// keys refuses a relation whose guests it does not know yet).
+bool RelationWaitsForImport(const TGuestRelation* relation) {
+    IQVDataServices* services = GetDataServices();
+    return services != nullptr && services->IsImporting() && relation->GetAuditData().Ts_create == 0;
+}
+
 // The server's preference: ERangeError outside -6..6.
 TPreference RelationPreference(const QJsonValue& value) {
     const double pref = value.toDouble(0);
@@ -270,7 +278,8 @@ void TGuestRelationList::AddRelation(const TDoubleGUID& key, TGuestRelation* rel
     if (previous != relation) delete previous;
     InnerMap(key.first, true)->Add(key.second);
     InnerMap(key.second, true)->Add(key.first);
-    if (IQVRESTClient* client = RelationWriteClient()) client->CreateRESTObject(relation);
+    if (IQVRESTClient* client = RelationWriteClient(); client && !RelationWaitsForImport(relation))
+        client->CreateRESTObject(relation);
 }
 
 void TGuestRelationList::SetRelation(const QUuid& guid1, const QUuid& guid2,
@@ -280,7 +289,8 @@ void TGuestRelationList::SetRelation(const QUuid& guid1, const QUuid& guid2,
         if (existing->reltype == linktype && existing->relpref == ToPreference(pref)) return;
         existing->reltype = linktype;
         existing->relpref = ToPreference(pref);
-        if (IQVRESTClient* client = RelationWriteClient()) client->UpdateRESTObject(existing);
+        if (IQVRESTClient* client = RelationWriteClient(); client && !RelationWaitsForImport(existing))
+            client->UpdateRESTObject(existing);
         return;
     }
     AddRelation({guid1, guid2}, new TGuestRelation(this, guid1, guid2, linktype, pref));
