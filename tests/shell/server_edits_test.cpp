@@ -263,6 +263,45 @@ TEST_F(ServerEdits, EditsAfterACancelledSignInAreKeptNamedAskedAtClosingAndSentB
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
+// Another user renames the event while the planner's Event data page is open: the page follows,
+// and the host the planner changes goes to the server without the old name, whether the
+// rename came while the page was shown or while the planner was typing.
+TEST_F(ServerEdits, AnEventRenamedByOneUserAndAHostChangedByTheOtherKeepsBoth) {
+    ASSERT_TRUE(S->Menu({"View", "Event"}));
+    QWidget* page = S->Form().PageControl()->currentWidget();
+    auto* title = TPlannerSession::FieldByLabel<QLineEdit>(page, QStringLiteral("Name of the event"));
+    auto* host = TPlannerSession::FieldByLabel<QLineEdit>(page, QStringLiteral("Host"));
+    ASSERT_TRUE(title && host);
+    ASSERT_EQ(title->text(), QStringLiteral("Gala"));
+
+    // The other user's program renames the event (it writes the whole event, with the host it
+    // knows); the planner's program reads it at its next poll and the page shows the new name.
+    OtherUserPuts(EventResource(), {{QStringLiteral("EVT_TITLE"), QStringLiteral("Summer Ball")},
+                                    {QStringLiteral("EVT_HOST"), QStringLiteral("Anna Meier")}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return title->text() == QLatin1String("Summer Ball"); }, 20000))
+        << "the page still shows " << title->text().toStdString();
+    TPlannerSession::Picture(page, QStringLiteral("server_event_page_follows.png"));
+    TPlannerSession::Type(host, QStringLiteral("Carla Meier"));
+    TPlannerSession::Click(page, QStringLiteral("Apply"));
+    ASSERT_TRUE(AllConfirmed());
+    EXPECT_EQ(StoredEvent(QStringLiteral("EVT_HOST")), QStringLiteral("Carla Meier"));
+    EXPECT_EQ(StoredEvent(QStringLiteral("EVT_TITLE")), QStringLiteral("Summer Ball"));
+
+    // The planner is typing another host when the other user renames the event again: the
+    // typed host stays, and applying it keeps the new name.
+    TPlannerSession::Type(host, QStringLiteral("Dora Weiss"));
+    OtherUserPuts(EventResource(), {{QStringLiteral("EVT_TITLE"), QStringLiteral("Autumn Ball")}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return S->Form().windowTitle().contains(QLatin1String("Autumn Ball")); }, 20000))
+        << S->Form().windowTitle().toStdString();
+    EXPECT_EQ(host->text(), QStringLiteral("Dora Weiss"));
+    TPlannerSession::Click(page, QStringLiteral("Apply"));
+    ASSERT_TRUE(AllConfirmed());
+    EXPECT_EQ(StoredEvent(QStringLiteral("EVT_HOST")), QStringLiteral("Dora Weiss"));
+    EXPECT_EQ(StoredEvent(QStringLiteral("EVT_TITLE")), QStringLiteral("Autumn Ball"));
+    EXPECT_EQ(title->text(), QStringLiteral("Autumn Ball"));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
 // An Apply of the guest form that changes no relation sends none, and one that removes one
 // relation sends only that removal (the relation listed after it keeps its type): another
 // user's program never reads the guest without the relations that stay.
