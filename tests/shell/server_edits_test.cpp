@@ -302,6 +302,50 @@ TEST_F(ServerEdits, AnEventRenamedByOneUserAndAHostChangedByTheOtherKeepsBoth) {
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
+// The planner moves a guest into a group and types a city another user changed meanwhile: the
+// group change goes with the batch, the city with the form's own write, and both check what
+// the other user wrote. While the question about the city is open, the batch has its turn
+// (the handler lets the program run until no batch is under way): still one question, and its
+// answer is what the server keeps.
+TEST_F(ServerEdits, OneApplyAsksOneQuestion) {
+    const struct {
+        const char* first;
+        QUuid person;
+        const char* answer;
+        const char* stored;
+    } cases[] = {{"Anna", FAnna, "Yes", "Berlin"}, {"Bert", FBert, "No", "Köln"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        OtherUserWrites(c.person, {{QStringLiteral("CITY"), QStringLiteral("Köln")}});
+        ASSERT_NO_FATAL_FAILURE(TypeCity(QLatin1String(c.first), QStringLiteral("Berlin")));
+        auto* group = TPlannerSession::FieldByLabel<QComboBox>(GuestFormPage(QStringLiteral("At the event")), QStringLiteral("Group"));
+        ASSERT_NE(group, nullptr);
+        ASSERT_TRUE(TPlannerSession::Choose(group, QStringLiteral("Family")));
+        int questions = 0;
+        QString question;
+        S->OnDialog(QStringLiteral("MessageForm"), [&](QWidget* d) {
+            ++questions;
+            if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) question = label->text();
+            TPlannerSession::Settle();
+            TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+            EXPECT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy(); }, 20000));
+            TPlannerSession::Click(d, QLatin1String(c.answer));
+        });
+        Apply();
+        ASSERT_TRUE(S->AllDialogsAnswered());
+        ASSERT_TRUE(AllConfirmed());
+        EXPECT_EQ(questions, 1);
+        EXPECT_TRUE(question.contains(QStringLiteral("Köln")) && question.contains(QStringLiteral("Berlin"))) << question.toStdString();
+        EXPECT_EQ(Stored(c.person, QStringLiteral("CITY")), QString::fromUtf8(c.stored));
+        EXPECT_EQ(Stored(c.person, QStringLiteral("FK_guestgroup_ID")), GUIDToText36(FFamily));
+        // The form shows what the server holds.
+        auto* city = TPlannerSession::FieldByLabel<QLineEdit>(GuestFormPage(QStringLiteral("Contact")), QStringLiteral("City"));
+        ASSERT_NE(city, nullptr);
+        EXPECT_EQ(city->text(), QString::fromUtf8(c.stored));
+    }
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
 // An Apply of the guest form that changes no relation sends none, and one that removes one
 // relation sends only that removal (the relation listed after it keeps its type): another
 // user's program never reads the guest without the relations that stay.
