@@ -155,7 +155,8 @@ public:
                          const QString& colsep, bool bSkipFirst, TImportResultData* importresult);
     // `count` escorts of the guest (named from `names`, the guest's surname filling up, or
     // from the name mask), added to the list and, with "IMP_ADDESCORTTOGROUP", to the guest's
-    // group.
+    // group. Each becomes the guest's escort: the first, while the guest has none, both ways
+    // ("ESCORT0"), the others among the guest's further escorts ("ESCORTS" n).
     void AddAutoEscorts(TQV_Guest* guest, int count, TImportResultData* importresult,
                         const QString& names, const TFieldLabelMap& labels);
     // Every guest naming an escort in "ESCORT_NAME" is linked both ways ("ESCORT0",

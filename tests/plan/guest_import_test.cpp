@@ -198,6 +198,18 @@ TEST_F(GuestImport, GeneratedEscortsTakeNamesOrTheMaskAndCountsAreBounded) {
               (QStringList{QStringLiteral("Escort 1"), QStringLiteral("Escort 2"),
                            QStringLiteral("Tom Kahn"), QStringLiteral("Eva Ott")}));
     EXPECT_EQ(Field(4, "CITY"), QStringLiteral("Bonn"));
+    // Each is the guest's escort: the first both ways, the second among her further escorts.
+    const TGuestRelationList* relations = Event.GuestRelationList();
+    const QUuid anna = Guests().GetGuest(0)->EGUID();
+    const QUuid first = Guests().GetGuest(4)->EGUID();
+    const QUuid second = Guests().GetGuest(5)->EGUID();
+    ASSERT_TRUE(relations->GetRelation(anna, first) && relations->GetRelation(first, anna) &&
+                relations->GetRelation(anna, second));
+    EXPECT_EQ(relations->GetRelation(anna, first)->reltype, QStringLiteral("ESCORT0"));
+    EXPECT_EQ(relations->GetRelation(first, anna)->reltype, QStringLiteral("ESCORT0"));
+    EXPECT_EQ(relations->GetRelation(anna, second)->reltype, QStringLiteral("ESCORTS1"));
+    EXPECT_EQ(relations->GetRelation(second, anna), nullptr);
+    EXPECT_EQ(Guests().GetGuest(0)->Escort(), Guests().GetGuest(4));
     // "abc" makes none; 100000 is capped.
     EXPECT_EQ(Guests().Count(), 4 + 4 + kMaxAutoEscorts);
     EXPECT_TRUE(Field(0, "NUM_OF_AUTOESCORTS").isEmpty());
@@ -333,12 +345,13 @@ TEST_F(GuestImport, AnImportIntoAServerEventReachesTheServer) {
         if (serverEvent) {
             // The guests in the order of the list, then the relations (in no order of theirs),
             // then the update.
-            ASSERT_EQ(calls.size(), 7) << calls.join(u',').toStdString();
+            ASSERT_EQ(calls.size(), 9) << calls.join(u',').toStdString();
             EXPECT_EQ(calls.mid(0, 4), (QStringList{QStringLiteral("+Jan Weiß"), QStringLiteral("+Anna Berg"),
                                                     QStringLiteral("+Escort 1"), QStringLiteral("+Tom Kahn")}));
-            QStringList relations = calls.mid(4, 2);
+            QStringList relations = calls.mid(4, 4);
             relations.sort();
-            EXPECT_EQ(relations, (QStringList{QStringLiteral("+Anna Berg>Tom Kahn"), QStringLiteral("+Tom Kahn>Anna Berg")}));
+            EXPECT_EQ(relations, (QStringList{QStringLiteral("+Anna Berg>Tom Kahn"), QStringLiteral("+Escort 1>Jan Weiß"),
+                                              QStringLiteral("+Jan Weiß>Escort 1"), QStringLiteral("+Tom Kahn>Anna Berg")}));
             EXPECT_EQ(calls.last(), QStringLiteral("~Anna Berg"));
         } else {
             EXPECT_TRUE(calls.isEmpty()) << calls.join(u',').toStdString();

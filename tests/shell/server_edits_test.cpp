@@ -383,5 +383,61 @@ TEST_F(ServerEdits, AnApplySendsOnlyTheRelationsItChanged) {
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
+
+// File > Import Guests > From a File with one escort for a guest: the server gets the guests
+// first, then the relations that make the escort the guest's (the loopback server refuses a
+// relation whose guests it does not hold yet), and nothing is left unconfirmed.
+TEST_F(ServerEdits, AnImportWithEscortsSendsItsRelationsAfterItsGuests) {
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("guests.csv"));
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("First name;Surname;# of Escorts\r\nJan;Weiss;1\r\n");
+    }
+    const qsizetype before = FServer.RequestLog().size();
+    S->OnFileDialog(csv);
+    S->OnDialog(QStringLiteral("FormDataImport"), [](QWidget* d) {
+        TPlannerSession::ImportSemicolonsWithHeadings(d);
+        TPlannerSession::MapImportColumn(d, 2, QStringLiteral("# of Escorts"));
+        TPlannerSession::Tick(d, QStringLiteral("Add escorts from the escort columns"));
+        TPlannerSession::Click(d, QStringLiteral("Import guests"));
+    });
+    S->OnMessage(QStringLiteral("OK"));
+    ASSERT_TRUE(S->Menu({"File", "Import Guests", "From a File (CSV, Excel)..."}));
+    ASSERT_TRUE(AllConfirmed());
+
+    TQV_Event* event = S->Form().Hub()->EventData();
+    TQV_Guest* jan = nullptr;
+    TQV_Guest* escort = nullptr;
+    for (qint32 i = 0; i < event->GuestList()->Count(); ++i) {
+        TQV_Guest* g = event->GuestList()->GetGuest(i);
+        if (g->GuestName() == QLatin1String("Jan Weiss")) jan = g;
+        else if (g->GuestName().startsWith(QLatin1String("Escort"))) escort = g;
+    }
+    ASSERT_TRUE(jan && escort);
+    EXPECT_EQ(jan->Escort(), escort);
+    EXPECT_EQ(escort->Escort(), jan);
+
+    // The guests were created before the relations between them, and the server holds both.
+    QStringList writes;
+    const QJsonArray log = FServer.RequestLog();
+    for (qsizetype i = before; i < log.size(); ++i)
+        if (log[i][QStringLiteral("method")].toString() == QLatin1String("POST") &&
+            log[i][QStringLiteral("path")].toString().startsWith(QLatin1String("/Guest")))
+            writes << log[i][QStringLiteral("path")].toString();
+    EXPECT_EQ(writes, (QStringList{"/Guests", "/Guests", "/Guestrelations", "/Guestrelations"}));
+    QStringList stored;
+    for (const QJsonValue& v : FServer.Dump(QStringLiteral("Guestrelations")))
+        if (v[QStringLiteral("TYPE")].toString() == QLatin1String("ESCORT0"))
+            stored << v[QStringLiteral("FK_guest_ID")].toString() + u'>' + v[QStringLiteral("FK_linkedguest_ID")].toString();
+    stored.sort();
+    QStringList expected{GUIDToText36(jan->GetEGUID()) + u'>' + GUIDToText36(escort->GetEGUID()),
+                         GUIDToText36(escort->GetEGUID()) + u'>' + GUIDToText36(jan->GetEGUID())};
+    expected.sort();
+    EXPECT_EQ(stored, expected);
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
 } // namespace
 } // namespace qv
