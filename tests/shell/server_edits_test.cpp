@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
@@ -64,11 +65,12 @@ protected:
                                    {QStringLiteral("CITY"), QStringLiteral("Bonn")},
                                    {QStringLiteral("NOTES"), QStringLiteral("-")}}));
         FServer.Seed(QStringLiteral("Guests"), guests);
-        // Anna likes to sit with Bert and would rather not sit with Carla.
+        // Anna likes to sit with Bert and would rather not sit with Carla; Bert likes Carla a bit.
         QJsonArray relations;
-        for (const auto& [other, type, pref] : {std::tuple{FBert, "LINK0", 5}, std::tuple{FCarla, "LINK1", -3}})
+        for (const auto& [guest, other, type, pref] : {std::tuple{FAnna, FBert, "LINK0", 5}, std::tuple{FAnna, FCarla, "LINK1", -3},
+                                                       std::tuple{FBert, FCarla, "LINK0", 2}})
             relations.append(stamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
-                                      {QStringLiteral("FK_guest_ID"), GUIDToText36(FAnna)},
+                                      {QStringLiteral("FK_guest_ID"), GUIDToText36(guest)},
                                       {QStringLiteral("FK_linkedguest_ID"), GUIDToText36(other)},
                                       {QStringLiteral("TYPE"), QLatin1String(type)},
                                       {QStringLiteral("PREF"), pref}}));
@@ -160,13 +162,27 @@ protected:
         return writes;
     }
     QStringList StoredRelations() const {
+        const QHash<QString, QString> names{{GUIDToText36(FAnna), QStringLiteral("Anna")},
+                                            {GUIDToText36(FBert), QStringLiteral("Bert")},
+                                            {GUIDToText36(FCarla), QStringLiteral("Carla")}};
         QStringList out;
         for (const QJsonValue& v : FServer.Dump(QStringLiteral("Guestrelations")))
-            out << QStringLiteral("%1:%2:%3").arg(v[QStringLiteral("FK_linkedguest_ID")].toString(),
-                                                 v[QStringLiteral("TYPE")].toString())
+            out << QStringLiteral("%1>%2:%3:%4")
+                       .arg(names.value(v[QStringLiteral("FK_guest_ID")].toString()),
+                            names.value(v[QStringLiteral("FK_linkedguest_ID")].toString()), v[QStringLiteral("TYPE")].toString())
                        .arg(v[QStringLiteral("PREF")].toInt());
         out.sort();
         return out;
+    }
+    // Removes the guest's relation row of the partner on the Relations page of the open guest.
+    void RemoveRelationRow(const QUuid& partner) {
+        TRelationsGrid* grid = GuestFormPage(QStringLiteral("Relations"))->findChild<TRelationsGrid*>();
+        ASSERT_NE(grid, nullptr);
+        TRelationsFrame* row = nullptr;
+        for (TRelationsFrame* r : grid->Rows())
+            if (r->Partner() && r->Partner()->GetEGUID() == partner) row = r;
+        ASSERT_NE(row, nullptr);
+        QTest::mouseClick(row->RemoveButton(), Qt::LeftButton);
     }
     // Waits until the planner's program has sent everything and the server confirmed it.
     bool AllConfirmed() const {
@@ -347,8 +363,9 @@ TEST_F(ServerEdits, OneApplyAsksOneQuestion) {
 }
 
 // An Apply of the guest form that changes no relation sends none, and one that removes one
-// relation sends only that removal (the relation listed after it keeps its type): another
-// user's program never reads the guest without the relations that stay.
+// relation sends only that removal (the relation listed after it keeps its type), also when it
+// was the guest's last: another user's program never reads the guest without the relations
+// that stay.
 TEST_F(ServerEdits, AnApplySendsOnlyTheRelationsItChanged) {
     // The relations came from the server with their types and preferences.
     TGuestRelationList* relations = S->Form().Hub()->EventData()->GuestRelationList();
@@ -357,7 +374,9 @@ TEST_F(ServerEdits, AnApplySendsOnlyTheRelationsItChanged) {
     EXPECT_EQ(relations->GetRelation(FAnna, FBert)->relpref, 5);
     ASSERT_NE(relations->GetRelation(FAnna, FCarla), nullptr);
     EXPECT_EQ(relations->GetRelation(FAnna, FCarla)->relpref, -3);
-    const QStringList seeded = StoredRelations();
+    const QStringList seeded{QStringLiteral("Anna>Bert:LINK0:5"), QStringLiteral("Anna>Carla:LINK1:-3"),
+                             QStringLiteral("Bert>Carla:LINK0:2")};
+    ASSERT_EQ(StoredRelations(), seeded);
 
     ASSERT_NO_FATAL_FAILURE(TypeCity(QStringLiteral("Anna"), QStringLiteral("Berlin")));
     Apply();
@@ -366,20 +385,24 @@ TEST_F(ServerEdits, AnApplySendsOnlyTheRelationsItChanged) {
     EXPECT_TRUE(RelationWrites().isEmpty()) << RelationWrites().join(u'\n').toStdString();
     EXPECT_EQ(StoredRelations(), seeded);
 
-    // Bert's row removed on the Relations page.
-    TRelationsGrid* grid = GuestFormPage(QStringLiteral("Relations"))->findChild<TRelationsGrid*>();
-    ASSERT_NE(grid, nullptr);
-    TRelationsFrame* bert = nullptr;
-    for (TRelationsFrame* row : grid->Rows())
-        if (row->Partner() && row->Partner()->GetEGUID() == FBert) bert = row;
-    ASSERT_NE(bert, nullptr);
-    QTest::mouseClick(bert->RemoveButton(), Qt::LeftButton);
+    // Anna's first row removed: one DELETE; her relation to Carla keeps its type.
+    ASSERT_NO_FATAL_FAILURE(RemoveRelationRow(FBert));
     Apply();
     ASSERT_TRUE(AllConfirmed());
-    const QStringList writes = RelationWrites();
+    QStringList writes = RelationWrites();
     ASSERT_EQ(writes.size(), 1) << writes.join(u'\n').toStdString();
     EXPECT_TRUE(writes[0].startsWith(QStringLiteral("DELETE")) && writes[0].contains(GUIDToText36(FBert))) << writes[0].toStdString();
-    EXPECT_EQ(StoredRelations(), QStringList{seeded.filter(GUIDToText36(FCarla))});
+    EXPECT_EQ(StoredRelations(), (QStringList{seeded[1], seeded[2]}));
+
+    // Bert's only row removed: one DELETE more.
+    ASSERT_NO_FATAL_FAILURE(OpenGuest(QStringLiteral("Bert")));
+    ASSERT_NO_FATAL_FAILURE(RemoveRelationRow(FCarla));
+    Apply();
+    ASSERT_TRUE(AllConfirmed());
+    writes = RelationWrites();
+    ASSERT_EQ(writes.size(), 2) << writes.join(u'\n').toStdString();
+    EXPECT_TRUE(writes[1].startsWith(QStringLiteral("DELETE")) && writes[1].contains(GUIDToText36(FCarla))) << writes[1].toStdString();
+    EXPECT_EQ(StoredRelations(), QStringList{seeded[1]});
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
