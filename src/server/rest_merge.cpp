@@ -11,7 +11,9 @@
 #include "server/json_writer.h"
 #include "server/odata_date.h"
 
+#include <QScopeGuard>
 #include <QSet>
+#include <QTimer>
 
 namespace qv {
 
@@ -80,6 +82,14 @@ void TQVRESTModule::ConfirmSent(IQV_RESTObject* obj, const QJsonObject& sent, co
 }
 
 bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& server) {
+    // The other ways of writing leave the object alone while the user may be asked about it;
+    // what they held back goes once the answer is in.
+    FMergeAsking.insert(obj);
+    const auto asked = qScopeGuard([this, obj] {
+        FMergeAsking.remove(obj);
+        if (FRESTOnline && !FModifiedQueue.isEmpty()) FIdleTimer->start(0);
+    });
+    const qint64 writtenbefore = obj->GetAuditData().Ts_modif;
     const QString entity = obj->GetRESTEntity();
     const QJsonObject local = LocalEntityJSON(obj);
     const QJsonObject theirs = ServerEntityJSON(entity, server);
@@ -117,6 +127,11 @@ bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& serv
         if (!keepmine) continue;
         merged.insert(name, mine);
         send = true;
+    }
+    if (obj->GetAuditData().Ts_modif != writtenbefore) {
+        // Written or read again while the user answered: the answer came too late to count.
+        Log(QStringLiteral("Entity: %1: %2 was written meanwhile; the answer changes nothing").arg(entity, obj->GetRESTURI()));
+        return false;
     }
     bool read = false;
     {

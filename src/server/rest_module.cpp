@@ -471,6 +471,8 @@ int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
 
 TQVRESTModule::TUpdateCheck TQVRESTModule::CheckBeforeUpdate(IQV_RESTObject* obj) {
     if (obj->GetAuditData().Ts_create == 0) return TUpdateCheck::Send;
+    // The user is being asked about this object already: the change goes after the answer.
+    if (FMergeAsking.contains(obj)) return TUpdateCheck::Later;
     // A question about a field both users changed may stay open while a third user writes:
     // the server's copy is read again after each merge, until it is the one merged with.
     for (int round = 0; round < kUpdateMergeRounds; ++round) {
@@ -756,6 +758,11 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         for (IQV_RESTObject* obj : members) {
             const QString uri = obj->GetRESTURI();
             const QString key = RESTURIKey(uri);
+            if (FMergeAsking.contains(obj)) {
+                // The user is being asked about it: the answer decides, this run leaves it.
+                server.remove(key);
+                continue;
+            }
             const TAuditData audit = obj->GetAuditData();
             auto it = server.find(key);
             if (it != server.end()) {
@@ -804,6 +811,10 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         for (IQV_RESTObject* obj : members) {
             const QString uri = obj->GetRESTURI();
             const QString key = RESTURIKey(uri);
+            if (FMergeAsking.contains(obj)) {
+                server.remove(key);
+                continue;
+            }
             const TAuditData audit = obj->GetAuditData();
             auto it = server.find(key);
             if (it != server.end()) {

@@ -206,7 +206,9 @@ public:
     // base: fields only the other user changed are taken from `server`, fields only this user
     // changed are kept, and for a field both changed the user chooses (prompt "SYNC_CONFLICT",
     // Yes keeps this user's value). The object then holds the merged copy with the server's
-    // audit data; true, and still modified, when values of this user are left to send.
+    // audit data; true, and still modified, when values of this user are left to send. An
+    // answer that comes after the object was written meanwhile (its server copy moved on)
+    // changes nothing: false, the object as it is.
     bool MergeWithServer(IQV_RESTObject* obj, const QJsonObject& server);
 
     // List synchronisations; false when the server's answer was missing or refused (the list
@@ -418,6 +420,10 @@ private:
     QHash<QString, qint64> FListSeen;
     // Objects of the last run waiting for their merge, by key.
     QHash<QString, IQV_RESTObject*> FPersistMoved;
+    // Objects whose merge may be asking the user right now (MergeWithServer under way). One
+    // question per change: the batch persist, the list synchronisations and single writes
+    // leave such an object to the answer, and it goes afterwards with its queue entry.
+    QSet<IQV_RESTObject*> FMergeAsking;
     QFuture<TPersistOutcome> FPersistRun;
     // The check before a retry, under way on a worker, and its answers by URI key.
     bool FPersistChecking = false;
