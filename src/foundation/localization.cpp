@@ -46,6 +46,16 @@ bool gMissingWriteQueued = false;
 // Counts the language changes: collators kept for a thread are made anew after one.
 std::atomic<int> gLanguageGeneration{0};
 
+// The missing-text file is not tried again until it is reopened; said once in the log. The
+// lock is held.
+void GiveUpMissingFile(const QString& reason) {
+    gMissingFileBroken = true;
+    TQVLogger::Log(FormatText(
+        LocalizeText(QStringLiteral("LOG_MESSAGES"), QStringLiteral("MISSING_TEXTS_NOT_SAVED"),
+                     QStringLiteral("Missing texts cannot be recorded: %s")),
+        {reason}));
+}
+
 // Writes the recorded texts; the lock is held.
 void WriteMissingFile() {
     if (!gMissingDirty) return;
@@ -55,11 +65,7 @@ void WriteMissingFile() {
         gMissingFile->UpdateFile();
     } catch (const EIniFileException& e) {
         // A settings folder that cannot be written must not break the user interface.
-        gMissingFileBroken = true;
-        TQVLogger::Log(FormatText(
-            LocalizeText(QStringLiteral("LOG_MESSAGES"), QStringLiteral("MISSING_TEXTS_NOT_SAVED"),
-                         QStringLiteral("Missing texts cannot be recorded: %s")),
-            {e.Message()}));
+        GiveUpMissingFile(e.Message());
     }
 }
 
@@ -101,7 +107,16 @@ void RecordMissing(const QString& section, const QString& key, const QString& de
     if (!gMissingFile) OpenMissingFile(gCurrentLanguage);
     if (gMissingFileBroken) return;
     if (gMissingFile->ReadString(section, key, kMissing) == defaultValue) return;
-    gMissingFile->WriteString(section, key, defaultValue);
+    // Keys are often values of the event (a guest's menu "Fisch = ja"): recording them is a help
+    // for translators and never stops a lookup.
+    try {
+        gMissingFile->WriteString(section, key, defaultValue);
+    } catch (const EIniFileException& e) {
+        // A key the file cannot hold could not be translated in a language file either: it is
+        // left out. A file that could not be read is said once and not tried again.
+        if (!gMissingFile->ReadError().isEmpty()) GiveUpMissingFile(e.Message());
+        return;
+    }
     gMissingDirty = true;
     QueueMissingWrite();
 }

@@ -332,13 +332,23 @@ void TQVImportCommands::ImportGuestLines(const QStringList& lines, const QString
     const auto text = [data](const char* field) { return data->GetField(QLatin1String(field)); };
     TImportResultData result;
     TGuestList* guests = event->GuestList();
-    // The clipboard may hold groups; a file always holds guests.
-    if (!fromFile && flag("IMP_GROUPIMPORT"))
-        guests->ImportDataGroup(lines, text("IMP_GROUPCOLMAPPING"), text("IMP_GROUPFIELDSEP"),
-                                flag("IMP_GROUPIGNOREFIRST"), &result);
-    else
-        guests->ImportData(lines, text("IMP_MATCHCOLUMNS"), text("IMP_COLMAPPING"), text("IMP_FIELDSEP"),
-                           flag("IMP_IGNOREFIRST"), flag("IMP_UPDATEEXISTING"), &result);
+    // Rows come from outside: whatever they make the import throw is a message, and the event
+    // stays open with the guests that came in before it.
+    try {
+        // The clipboard may hold groups; a file always holds guests.
+        if (!fromFile && flag("IMP_GROUPIMPORT"))
+            guests->ImportDataGroup(lines, text("IMP_GROUPCOLMAPPING"), text("IMP_GROUPFIELDSEP"),
+                                    flag("IMP_GROUPIGNOREFIRST"), &result);
+        else
+            guests->ImportData(lines, text("IMP_MATCHCOLUMNS"), text("IMP_COLMAPPING"), text("IMP_FIELDSEP"),
+                               flag("IMP_IGNOREFIRST"), flag("IMP_UPDATEEXISTING"), &result);
+    } catch (const std::exception& e) {
+        // The rows before the error may have added or changed guests: the event is to be saved.
+        event->SetEModified(true);
+        GuestListChanged();
+        ShowErrorFmt(QStringLiteral("IMPORT_STOPPED"), {QString::fromUtf8(e.what())});
+        return;
+    }
     GuestListChanged();
     SaveImportSettings();
     SaveGroupImportSettings();

@@ -131,6 +131,46 @@ TEST_F(LocalizationTest, UnwritableMissingTextFileIsLoggedNotRaised) {
     EXPECT_EQ(GetLanguage(), QStringLiteral("EN"));
 }
 
+TEST_F(LocalizationTest, KeysTheFileCannotHoldAreLeftOutAndAnUnreadableFileIsSaidOnce) {
+    // Values of an event are looked up as keys (a guest's menu): those an ini file cannot hold
+    // give their default and are not recorded; the others still are.
+    const std::pair<QString, QString> unstorable[] = {
+        {QStringLiteral("DATA_TEXT_SHORT"), QStringLiteral("Fisch = ja")},
+        {QStringLiteral("DATA_TEXT_SHORT"), QStringLiteral("#2")},
+        {QStringLiteral("DATA_TEXT_SHORT"), QStringLiteral(";vegan")},
+        {QStringLiteral("DATA_TEXT_SHORT"), QStringLiteral("[x")},
+        {QStringLiteral("DATA_TEXT_SHORT"), QStringLiteral("zwei\nZeilen")},
+        {QStringLiteral("DATA]TEXT"), QStringLiteral("Fisch")},
+    };
+    for (const auto& [section, key] : unstorable) {
+        QString text;
+        EXPECT_NO_THROW(text = LocalizeString(section, key, key)) << key.toStdString();
+        EXPECT_EQ(text, key);
+    }
+    EXPECT_EQ(LocalizeString(UI, QStringLiteral("Later"), QStringLiteral("Recorded")),
+              QStringLiteral("Recorded"));
+    FlushMissingTexts();
+    const QByteArray written = test::ReadAll(MissingFile());
+    EXPECT_TRUE(written.contains("Later=Recorded")) << written.constData();
+    EXPECT_FALSE(written.contains("Fisch")) << written.constData();
+    EXPECT_FALSE(written.contains("#2")) << written.constData();
+    EXPECT_TRUE(FLog.Lines.isEmpty());
+
+    // The user's missing-text file cannot be read: a folder stands in its place. Lookups go
+    // on; the log says it once.
+    ASSERT_TRUE(QDir().mkpath(FUser.path() + "/config/qvlang_EN.ini"));
+    SetLanguage(QStringLiteral("EN"));
+    for (const char* key : {"One", "Two", "Three"}) {
+        QString text;
+        EXPECT_NO_THROW(text = LocalizeString(UI, QLatin1String(key), QStringLiteral("d")));
+        EXPECT_EQ(text, QStringLiteral("d"));
+    }
+    EXPECT_NO_THROW(FlushMissingTexts());
+    ASSERT_EQ(FLog.Lines.size(), 1);
+    EXPECT_TRUE(FLog.Lines[0].contains(QStringLiteral("qvlang_EN.ini"))) << FLog.Lines[0].toStdString();
+    EXPECT_TRUE(QFileInfo(FUser.path() + "/config/qvlang_EN.ini").isDir());
+}
+
 TEST_F(LocalizationTest, LineBreakVariants) {
     const QString two = QStringLiteral("Two");
     EXPECT_EQ(LocalizeText(UI, two, QString()), QStringLiteral("Erste\r\nZweite"));

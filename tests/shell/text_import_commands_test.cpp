@@ -60,6 +60,13 @@ const QStringList kFromFile = {QStringLiteral("File"), QStringLiteral("Import Gu
 const QStringList kFromFileDE = {QStringLiteral("Datei"), QString::fromUtf8("Gäste importieren"),
                                  QStringLiteral("Aus einer Datei (CSV, Excel)")};
 
+// The window shown, so that its menus open under the mouse.
+void ShowForMenus(QWidget& form) {
+    form.resize(1000, 700);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+}
+
 // The import window shown, and switched to German through its language menu as a planner
 // does (the menu is German already when an earlier window left the program so).
 void ShowInGerman(ImportFileForm& form) {
@@ -170,6 +177,51 @@ TEST_F(TextImportCommands, AFileOrWorkbookComesInThroughTheDialogWithQuotedLineB
     }
     EXPECT_EQ(dialogs, 2);
     EXPECT_EQ(guests->Count(), 4);
+}
+
+// A guest's menu is looked up as a text of the language file: a menu the file cannot hold as
+// a key ("Fisch = ja", "#2") ended the program halfway through an import that updates the
+// guests, the open event's changes lost. The menus come in as written, fresh and on update.
+TEST_F(TextImportCommands, MenusALanguageFileCannotHoldComeInAsWritten) {
+    SetLanguage(QStringLiteral("EN"));
+    QTemporaryDir dir;
+    ImportFileForm form;
+    ShowForMenus(form);
+    TGuestList* guests = form.Hub()->EventData()->GuestList();
+    TGenericDataSet* settings = form.Hub()->ImportData();
+    settings->SetField(QStringLiteral("IMP_FIELDSEP"), QStringLiteral(";"));
+    settings->SetField(QStringLiteral("IMP_IGNOREFIRST"), QStringLiteral("1"));
+    settings->SetField(QStringLiteral("IMP_COLMAPPING"), QString());
+    TScriptedPrompts prompts;
+    form.Chosen = dir.filePath(QStringLiteral("menus.csv"));
+    const struct {
+        const char* file;
+        bool update;
+        std::vector<const char*> menus;
+    } rounds[] = {
+        {"First name;Surname;Menu\r\nAnna;Berg;Fisch = ja\r\nBen;Kruse;#2\r\nCem;Lind;Fleisch\r\n",
+         false, {"Fisch = ja", "#2", "Fleisch"}},
+        {"First name;Surname;Menu\r\nAnna;Berg;#1\r\nBen;Kruse;Fisch = nein\r\nCem;Lind;[vegan]\r\n",
+         true, {"#1", "Fisch = nein", "[vegan]"}},
+    };
+    int dialogs = 0;
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.file);
+        WriteFile(form.Chosen, round.file);
+        settings->SetField(QStringLiteral("IMP_UPDATEEXISTING"), round.update ? QStringLiteral("1") : QStringLiteral("0"));
+        settings->SetField(QStringLiteral("IMP_MATCHCOLUMNS"), QStringLiteral("FIRSTNAME,SURNAME"));
+        form.Hub()->EventData()->SetEModified(false);
+        ConfirmNextImportDialog(dialogs);
+        form.WindowServices()->UpdateActions();
+        ASSERT_TRUE(ChooseMenuPath(form.menuBar(), kFromFile));
+        ASSERT_EQ(guests->Count(), 3);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(guests->GetGuest(i)->GetFieldValue(QStringLiteral("MENUE")), QLatin1String(round.menus[i]));
+        EXPECT_TRUE(form.Hub()->EventData()->IsModified());
+    }
+    EXPECT_EQ(dialogs, 2);
+    for (const auto& asked : prompts.Asked)
+        EXPECT_NE(asked.key, QStringLiteral("IMPORT_STOPPED")) << asked.text.toStdString();
 }
 
 // A desktop mail program's contacts export: its headings map the address columns, the planner
