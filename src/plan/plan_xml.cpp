@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 #include <vector>
 
@@ -74,6 +75,27 @@ void CheckObjectRect(qint32 x, qint32 y, qint32 w, qint32 h) {
                 .arg(y)
                 .arg(w)
                 .arg(h));
+}
+
+void CheckObjectInRoom(const TQV_Object& room, const TQV_Object& object) {
+    const TGPRect& r = room.ERect();
+    const TGPRect& o = object.ERect();
+    const qint64 left = qint64(r.X) + o.X, top = qint64(r.Y) + o.Y;
+    const auto fits = [](qint64 from, qint32 extent) {
+        const qint64 to = from + extent;
+        return std::min(from, to) >= std::numeric_limits<qint32>::min() &&
+               std::max(from, to) <= std::numeric_limits<qint32>::max();
+    };
+    if (!fits(left, o.Width) || !fits(top, o.Height))
+        throw EOverflowError(
+            QStringLiteral("Object position out of range in its room (room left %1, top %2; object "
+                           "left %3, top %4, width %5, height %6)")
+                .arg(r.X)
+                .arg(r.Y)
+                .arg(o.X)
+                .arg(o.Y)
+                .arg(o.Width)
+                .arg(o.Height));
 }
 
 TGPRect ReadXMLRect(const QXmlStreamAttributes& attributes) {
@@ -281,6 +303,8 @@ bool ReadPlanObjects(QXmlStreamReader& reader, TQV_Object& parent, QString& erro
                 stack.pop_back();
                 if (frame.Obj) {
                     if (frame.Handler->End) frame.Handler->End(frame.Obj);
+                    if (frame.Previous == &parent && frame.Obj != &parent && parent.EParent() == nullptr)
+                        CheckObjectInRoom(parent, *frame.Obj);
                     current = frame.Previous;
                 }
             }

@@ -35,6 +35,10 @@ bool HasXmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView n
 // every reader of a position checks it, so no later move or hit test overflows.
 void CheckObjectRect(qint32 x, qint32 y, qint32 w, qint32 h);
 
+// Raises EOverflowError when an object of a room, drawn at the room's position plus its own,
+// has an edge beyond the integer range; checked as each object of a room is read.
+void CheckObjectInRoom(const TQV_Object& room, const TQV_Object& object);
+
 // The rectangle of the common attributes "left", "top", "width" and "height" (0 where missing
 // or unreadable); EOverflowError when its right or bottom edge lies beyond the integer range.
 TGPRect ReadXMLRect(const QXmlStreamAttributes& attributes);

@@ -7,6 +7,7 @@
 #include "households_event.h"
 #include "program_folders.h"
 
+#include "controls/dock_controls.h"
 #include "controls/drop_files_target.h"
 #include "eventdata/event.h"
 #include "eventdata/event_database_file.h"
@@ -26,6 +27,11 @@
 #include "shell/menu_path.h"
 #include "dialogs/message_dialog.h"
 #include "shell/recent_files.h"
+#include "shell/room_panes.h"
+#include "plan/guest.h"
+#include "eventdata/guest_list.h"
+#include "views/room_pane.h"
+#include "views/view_control.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -40,6 +46,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -413,6 +421,87 @@ TEST_F(EventFiles, AnEventTooLargeForTheMemoryLeftIsRefusedThroughFileOpen) {
     ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Open Event")}));
     EXPECT_EQ(EventName(form), QStringLiteral("Plan")) << Asked(prompts);
     EXPECT_FALSE(QFile::exists(LockFileName(gala)));
+}
+
+namespace {
+
+// An event file of one guest with the menu given and one room of the objects given.
+QByteArray EventOfMenuAndRoom(const QByteArray& title, const QByteArray& menu, const QByteArray& room) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<quorvel-event version=\"3.0\" guid=\"e0000000-0000-0000-0000-00000000000e\">\n"
+           "<event-data><EVT_TITLE>" + title + "</EVT_TITLE></event-data>\n"
+           "<guests><guest guid=\"a0000000-0000-0000-0000-00000000000a\" role=\"0\"><guest-data>"
+           "<FIRSTNAME>Anna</FIRSTNAME><MENUE>" + menu + "</MENUE></guest-data></guest></guests>\n"
+           "<rooms><room guid=\"40000000-0000-0000-0000-000000000001\" description=\"Saal\">" + room +
+           "</room></rooms>\n</quorvel-event>\n";
+}
+
+// Every room page of the window shown and painted at once, as the planner sees it.
+void PaintEveryRoom(TQVMainForm& form) {
+    QTabWidget* pages = form.PageControl();
+    for (TTableView* pane : form.RoomPanes()->TableViews()) {
+        const int tab = pages->indexOf(pane);
+        ASSERT_GE(tab, 0);
+        QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(tab).center());
+        ASSERT_TRUE(QTest::qWaitFor([pane] { return pane->isVisible(); }));
+        pane->View()->repaint();
+    }
+}
+
+} // namespace
+
+// Values and positions another program wrote. A menu the language file cannot hold as a key
+// ("Fisch = ja", "#2") refused the whole file; it opens with the menu as written. A room far
+// off holding an object far off in it opened, and its first paint ended the program: it is
+// refused as other unreadable files are, the open event kept with its lock.
+TEST_F(EventFiles, MenusOfAnyTextOpenAndARoomOutOfRangeIsRefused) {
+    test::TScriptedPrompts prompts;
+    const QString gala = MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
+    const QByteArray room = "<group width=\"600\" height=\"600\"><text left=\"100\" top=\"100\" "
+                            "width=\"80\" height=\"20\" angle=\"45\">Bühne</text></group>";
+    EventFilesForm form;
+    ShowForMenus(form);
+    const QStringList open = {QStringLiteral("File"), QStringLiteral("Open Event")};
+    for (const char* menu : {"Fisch = ja", "#2", "[vegan]"}) {
+        SCOPED_TRACE(menu);
+        const QString file = EventPath(QStringLiteral("menu.qve"));
+        WriteFile(file, EventOfMenuAndRoom("Menu", menu, room));
+        prompts.Asked.clear();
+        form.OpenAnswers = {file};
+        ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), open));
+        EXPECT_TRUE(prompts.Asked.isEmpty()) << Asked(prompts);
+        ASSERT_EQ(EventName(form), QStringLiteral("Menu"));
+        ASSERT_EQ(form.Hub()->EventData()->GuestList()->Count(), 1);
+        EXPECT_EQ(form.Hub()->EventData()->GuestList()->GetGuest(0)->GetFieldValue(QStringLiteral("MENUE")),
+                  QLatin1String(menu));
+        PaintEveryRoom(form);
+    }
+
+    form.OpenAnswers = {gala};
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), open));
+    ASSERT_EQ(EventName(form), QStringLiteral("Gala")) << Asked(prompts);
+    // The room and the turned text in it each fit, and so does their sum, but not the text's
+    // far edge.
+    const QByteArray far[] = {
+        "<group left=\"2000000000\" top=\"0\" width=\"600\" height=\"600\"><text left=\"147483647\" "
+        "top=\"0\" angle=\"90\">Weit hinten im Saal, gleich neben der Bühne</text></group>",
+        "<group left=\"0\" top=\"2000000000\" width=\"600\" height=\"600\"><text left=\"0\" "
+        "top=\"147483647\" angle=\"270\">Weit hinten im Saal, gleich neben der Bühne</text></group>",
+    };
+    for (const QByteArray& objects : far) {
+        SCOPED_TRACE(objects.constData());
+        const QString file = EventPath(QStringLiteral("far.qve"));
+        WriteFile(file, EventOfMenuAndRoom("Far", "Fisch", objects));
+        prompts.Asked.clear();
+        form.OpenAnswers = {file};
+        ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), open));
+        PaintEveryRoom(form);
+        ASSERT_EQ(prompts.Asked.size(), 1) << Asked(prompts);
+        EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("EVENT_LOAD_FAILED"));
+        EXPECT_EQ(EventName(form), QStringLiteral("Gala"));
+        EXPECT_TRUE(QFile::exists(LockFileName(gala)));
+        EXPECT_FALSE(QFile::exists(LockFileName(file)));
+    }
 }
 
 // An event database whose table lacks a column is refused with a message that names the
