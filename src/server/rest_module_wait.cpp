@@ -305,16 +305,14 @@ bool TQVRESTModule::AskCredentials(const QString& baseurl) {
         FPassword = password;
     }
     if (save == QLatin1String("1")) {
-        if (ini) {
-            ini->WriteString(QStringLiteral("Authentication"), QStringLiteral("User"), user.toUpper());
-            // Passwords are kept in the secret store only.
-            ini->DeleteKey(QStringLiteral("Authentication"), QStringLiteral("Password"));
-            try {
+        // A settings file that cannot be read or written is said in the log; the sign-in goes on.
+        if (ini)
+            StoreSettings(*ini, [ini, &user] {
+                ini->WriteString(QStringLiteral("Authentication"), QStringLiteral("User"), user.toUpper());
+                // Passwords are kept in the secret store only.
+                ini->DeleteKey(QStringLiteral("Authentication"), QStringLiteral("Password"));
                 ini->UpdateFile();
-            } catch (const std::exception& e) {
-                Log(QString::fromUtf8(e.what()));
-            }
-        }
+            });
         QString error;
         if (secrets && !secrets->StoreSecret(SecretKey(baseurl, user), password, &error))
             Log(QStringLiteral("The password was not stored: ") + error);

@@ -129,6 +129,59 @@ TEST_F(RESTModule, UnsavedCredentialsAreUsedButNotStored) {
     EXPECT_FALSE(QFileInfo::exists(host.secrets.FileName()));
 }
 
+// A user settings file that could not be read (here larger than a settings file may be) is
+// never written over: ticking "remember" at the first sign-in and again when the server asks
+// to sign in anew in mid-session used to fail the first sign-in and throw out of the second.
+// Each says so in the log, and the session goes on under the new sign-in.
+TEST_F(RESTModule, RememberingTheUserInAnUnreadableSettingsFileIsSaidAndTheSignInGoesOn) {
+    TODataTestServer server(test::SourceDir(), {QStringLiteral("--user"), QStringLiteral("anna"),
+                                                QStringLiteral("--password"), QStringLiteral("pw")});
+    ASSERT_TRUE(server.Running());
+    QTemporaryDir folder;
+    const QString settings = folder.filePath(QStringLiteral("qvuser.ini"));
+    {
+        QFile big(settings);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(MaxIniFileSize + 1));
+    }
+    test::TTestHost unreadable(folder.path());
+    ASSERT_FALSE(unreadable.ini.ReadError().isEmpty());
+    // The line names the file; without the language files loaded it is the bare key.
+    const auto said = [this] {
+        return log.CountOf(QStringLiteral("qvuser.ini")) + log.CountOf(QStringLiteral("SETTINGS_NOT_SAVED"));
+    };
+    {
+        TQVRESTModule first(&unreadable);
+        prompts.ValueAnswers = {QStringList{QStringLiteral("anna"), QStringLiteral("pw"), QStringLiteral("1")}};
+        first.GoOnline(server.URL());
+        EXPECT_TRUE(first.ERESTOnline());
+        EXPECT_EQ(said(), 1) << log.lines.join(u'\n').toStdString();
+    }
+    // Signed in without remembering, then asked anew in mid-session.
+    TQVRESTModule module(&unreadable);
+    prompts.ValueAnswers = {QStringList{QStringLiteral("anna"), QStringLiteral("pw"), QString()}};
+    module.GoOnline(server.URL());
+    ASSERT_TRUE(module.ERESTOnline());
+    EXPECT_EQ(said(), 1);
+
+    // The password is changed on the server; the next read asks, and the new one is remembered
+    // where it can be.
+    server.Control(QStringLiteral("__control"),
+                   {{QStringLiteral("auth"), QJsonObject{{QStringLiteral("user"), QStringLiteral("anna")},
+                                                         {QStringLiteral("password"), QStringLiteral("neu")}}}});
+    prompts.ValueAnswers = {QStringList{QStringLiteral("anna"), QStringLiteral("neu"), QStringLiteral("1")}};
+    TTestGuestList list{&module, QUuid::createUuid()};
+    bool read = false;
+    EXPECT_NO_THROW(read = module.SyncObjectListFromREST(&list));
+    EXPECT_TRUE(read);
+    EXPECT_TRUE(module.ERESTOnline());
+    EXPECT_EQ(Asked(), QStringList(3, QStringLiteral("AUTHENTICATE")));
+    EXPECT_EQ(said(), 2) << log.lines.join(u'\n').toStdString();
+    EXPECT_EQ(unreadable.secrets.LookupSecret(TQVRESTModule::SecretKey(server.URL(), QStringLiteral("anna"))),
+              std::optional<QString>(QStringLiteral("neu")));
+    EXPECT_EQ(QFileInfo(settings).size(), MaxIniFileSize + 1);
+}
+
 TEST_F(RESTModule, OpenServerUsesTheLoginNameAndProbesOncePerAddress) {
     TODataTestServer server(test::SourceDir());
     ASSERT_TRUE(server.Running());
