@@ -5,6 +5,7 @@
 #include "eventdata/data_services.h"
 #include "eventdata/event_database_file.h"
 #include "eventdata/generic_data_set.h"
+#include "foundation/checked_file.h"
 #include "foundation/comma_text.h"
 #include "foundation/errors.h"
 #include "foundation/lang_ini_file.h"
@@ -39,13 +40,15 @@ TQVCardStore& ProgramCards() {
 }
 
 bool TQVCardStore::ReadCardFile(const QString& filename, bool userdef) {
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly)) {
-        TQVLogger::Log(QStringLiteral("Card file %1 cannot be read: %2").arg(QDir::toNativeSeparators(filename), file.errorString()));
+    // Read within the bound of a card document: a file beyond it could not be parsed anyway.
+    QByteArray bytes;
+    QString error;
+    if (!ReadExistingRegularFile(filename, MaxCardDocumentSize, bytes, error)) {
+        TQVLogger::Log(QStringLiteral("Card file skipped: %1").arg(error));
         return false;
     }
     try {
-        ParseCardConfig(file.readAll(), *FCardFormats, *FCardLayouts, userdef, QDir::toNativeSeparators(filename));
+        ParseCardConfig(bytes, *FCardFormats, *FCardLayouts, userdef, QDir::toNativeSeparators(filename));
     } catch (const ECardConfigError& e) {
         TQVLogger::Log(QStringLiteral("Card file skipped: %1").arg(e.Message()));
         return false;

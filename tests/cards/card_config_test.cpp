@@ -7,12 +7,14 @@
 #include "cards/card_store.h"
 #include "cards/card_xml.h"
 #include "common/event_services_fake.h"
+#include "common/recording_log_sink.h"
 #include "common/odata_test_server.h"
 #include "common/test_support.h"
 #include "eventdata/event_database_file.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/paths.h"
 #include "foundation/ini_file.h"
+#include "foundation/logger.h"
 #include "server/rest_module.h"
 #include "server/secret_store.h"
 
@@ -23,6 +25,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 using namespace qv;
 
@@ -309,6 +313,31 @@ TEST_F(CardStore, ScanReadsProgramAndUserFilesAndPublishesTheNames) {
     EXPECT_FALSE(store.FindFormat(QStringLiteral("Backup only"), w, h));
     EXPECT_TRUE(store.PlaceCardTemplate(QStringLiteral("Name badge"), false).contains(QStringLiteral("QV_BARCODE")));
     EXPECT_EQ(store.PlaceCardTemplate(QStringLiteral("nobody"), false), QString());
+}
+
+// A card file far beyond a card document (a gigabyte, here of zeros) was read whole and
+// ended the start-up when memory ran out; it is skipped unread with a log line that names it,
+// and the other card files are read.
+TEST_F(CardStore, ACardFileBeyondTheBoundIsSkippedUnreadAndNamed) {
+    constexpr qint64 MB = 1024 * 1024;
+    WriteUser(QStringLiteral("mine.qvc"), Doc(Format("Mine", nullptr, Sheet)));
+    {
+        QFile huge(QDir(user.path()).filePath(QStringLiteral("huge.qvc")));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(1024 * MB));
+    }
+    test::TRecordingSink log;
+    TQVLogger::SetLogSink(&log);
+    if (!test::WithLimitOnThisProcess(RLIMIT_AS, "VmSize", 500 * MB, [&] {
+            EXPECT_NO_THROW(store.ScanForCards(QString(), user.path(), nullptr, QString(), &local));
+        })) {
+        TQVLogger::SetLogSink(nullptr);
+        GTEST_SKIP() << "the hard limit is lower than the test's";
+    }
+    TQVLogger::SetLogSink(nullptr);
+    EXPECT_NE(store.Formats().FindItemByName(QStringLiteral("Mine")), nullptr);
+    ASSERT_EQ(log.Lines.size(), 1) << log.Lines.join(u'\n').toStdString();
+    EXPECT_TRUE(log.Lines[0].contains(QStringLiteral("huge.qvc"))) << log.Lines[0].toStdString();
 }
 
 TEST_F(CardStore, SavingKeepsOneBackupAndTheEventDatabaseKeepsItsCards) {
