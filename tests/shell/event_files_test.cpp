@@ -498,10 +498,17 @@ TEST_F(EventFiles, MenusOfAnyTextOpenAndARoomOutOfRangeIsRefused) {
         PaintEveryRoom(form);
         ASSERT_EQ(prompts.Asked.size(), 1) << Asked(prompts);
         EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("EVENT_LOAD_FAILED"));
+        EXPECT_TRUE(prompts.Asked.at(0).text.contains(QStringLiteral("out of range in its room"))) << Asked(prompts);
         EXPECT_EQ(EventName(form), QStringLiteral("Gala"));
         EXPECT_TRUE(QFile::exists(LockFileName(gala)));
         EXPECT_FALSE(QFile::exists(LockFileName(file)));
     }
+    // Review picture of the refusal.
+    QDir().mkpath(ArtifactDir());
+    std::unique_ptr<TMessageForm> box(CreateMessageDialog(prompts.Asked.at(0).text, mtError, MsgBtn(mbOK), mbOK));
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    EXPECT_TRUE(box->grab().save(ArtifactDir() + QStringLiteral("/event_file_room_out_of_range.png")));
 }
 
 // An event database whose table lacks a column is refused with a message that names the
