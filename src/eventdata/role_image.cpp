@@ -3,6 +3,7 @@
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/guid_field_text.h"
+#include "eventdata/role.h"
 #include "foundation/errors.h"
 #include "foundation/image_helpers.h"
 #include "foundation/localization.h"
@@ -76,9 +77,9 @@ TQV_RoleImage* TQV_RoleImageList::Insert(std::unique_ptr<TQV_RoleImage> image) {
     TQV_RoleImage* result = image.get();
     result->FOwner = this;
     FImages.push_back(std::move(image));
-    if (IQVRESTClient* client = ServerEventClient()) client->CreateRESTObject(result);
     FImageByIdMap.Put(result->FUniqueID, result);
     FImageByNameMap.Put(result->FImageName, result);
+    StoreOnServer(result);
     NotifyRoleImageListChange();
     return result;
 }
@@ -171,7 +172,9 @@ void TQV_RoleImageList::Remove(TQV_RoleImage* image) {
         FImageByNameMap.Remove(image->FImageName);
     std::unique_ptr<TQV_RoleImage> owned = std::move(*it);
     FImages.erase(it);
-    if (IQVRESTClient* client = ServerEventClient()) client->DeleteRESTObject(owned.get());
+    // What the server never had needs no deletion there.
+    if (owned->FAuditdata.Ts_create != 0 && !(FRoleConfig != nullptr && FRoleConfig->ServerChangesHeld()))
+        if (IQVRESTClient* client = ServerEventClient()) client->DeleteRESTObject(owned.get());
     NotifyRoleImageListChange();
 }
 
@@ -197,6 +200,7 @@ bool TQV_RoleImageList::SetNewName(TQV_RoleImage* image, QString& newname) {
         FImageByNameMap.Remove(image->FImageName);
     image->FImageName = newname;
     FImageByNameMap.Add(newname, image);
+    StoreOnServer(image);
     if (IQVDataServices* services = GetDataServices())
         if (TQV_Event* event = services->CurrentEvent()) event->SetEModified(true);
     return true;

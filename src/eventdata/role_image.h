@@ -96,6 +96,7 @@ public:
 
 private:
     friend class TQV_RoleImageList;
+    friend class TRoleConfig;
     QUuid FUniqueID;
     int FImageId;
     TRoleImageType FImageType;
@@ -160,12 +161,19 @@ public:
     void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) override;
     QString GetRESTEntity() const override { return QStringLiteral("Image"); }
     QString GetRESTURI() const override;
+    // The list query of an event's pictures.
+    static QString RESTURIOfEvent(const QUuid& event);
     // Detaches the image from both indexes and the list; the caller frees it.
     void Delete(IQV_RESTObject* obj) override;
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
-    void NotifyUpdate() override {}
+    // The role-image listeners learn what a synchronisation brought (not while loading).
+    void NotifyUpdate() override { NotifyRoleImageListChange(); }
+    // An event stored on the server before its pictures were keeps the program's pictures.
+    bool KeepsObjectsWhenServerHasNone() const override { return true; }
     TRoleConfig* Config() const { return FRoleConfig; }
+    // The image's name from the server: the name index follows.
+    void IndexUnderName(TQV_RoleImage* image, const QString& name);
 
     // IQVRoleImages: the registry as the plan drawing uses it.
     const TGPImageList* PlanRoleImages() override { return &FGP; }
@@ -179,6 +187,9 @@ private:
                          const QImage& large);
     int NextFreeImageID();
     TQV_RoleImage* Insert(std::unique_ptr<TQV_RoleImage> image);
+    // A change of the image goes to the open server event (created there when the server never
+    // had it); nothing while the configuration holds its changes back.
+    void StoreOnServer(TQV_RoleImage* image);
 
     std::vector<std::unique_ptr<TQV_RoleImage>> FImages;
     THashTable<QUuid, TQV_RoleImage*> FImageByIdMap{DefaultHashCapacity, DefaultHashLoadFactor};

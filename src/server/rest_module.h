@@ -287,7 +287,7 @@ public:
     void CreateRESTObject(IQV_RESTObject* obj) override { CreateRESTObjectStatus(obj); }
     void UpdateRESTObject(IQV_RESTObject* obj) override { UpdateRESTObjectStatus(obj); }
     void ReadRESTObject(IQV_RESTObject* obj) override { ReadRESTObjectStatus(obj); }
-    void SyncList(IQV_RESTObjectList* list, TSyncMode mode) override;
+    bool SyncList(IQV_RESTObjectList* list, TSyncMode mode) override;
 
     // The key under which the password of a user of a server is kept in the secret store.
     static QString SecretKey(const QString& baseurl, const QString& user);
@@ -408,6 +408,9 @@ private:
     // Per list query (as a key): the newest Ts_create among the server's objects this client
     // has taken or created. The upload deletes only server objects not newer than that.
     QHash<QString, qint64> FListSeen;
+    // The objects this client created on their own (CreateRESTObject), by their lower-case URI:
+    // new since a list was read, yet no other user's.
+    QSet<QString> FCreatedHere;
     // Objects of the last run waiting for their merge, by key.
     QHash<QString, IQV_RESTObject*> FPersistMoved;
     QFuture<TPersistOutcome> FPersistRun;

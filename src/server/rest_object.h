@@ -87,6 +87,10 @@ public:
     virtual bool IsModified() const = 0;
     // Called after the list was synchronised.
     virtual void NotifyUpdate() = 0;
+    // Whether the list keeps its objects when the server lists none of them: a list that must
+    // never be empty (the role tree needs its root role) and that the server may not have yet
+    // (an event stored before its roles were). Then the server's empty answer deletes nothing.
+    virtual bool KeepsObjectsWhenServerHasNone() const { return false; }
 };
 
 // The services of the server client that server-backed objects call.
@@ -121,11 +125,12 @@ public:
     virtual void UpdateRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
     virtual void ReadRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
     // Brings a list in line with the server: the local side wins, the server wins, or each
-    // object by its modification time.
+    // object by its modification time. False when the server's answer was missing or refused.
     enum TSyncMode { smLocalWins, smServerWins, smTwoWay };
-    virtual void SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
+    virtual bool SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
         Q_UNUSED(list);
         Q_UNUSED(mode);
+        return false;
     }
     // GET of the list's URI with the parameters appended after "?" (or "&" when the URI holds
     // one); the JSON answer, or an undefined value when there is none.
