@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+class QImage;
 class QIODevice;
 class QJsonObject;
 class QJsonValue;
@@ -39,6 +40,7 @@ class TRoleConfig;
 class TQV_RoleImage;
 
 enum TRoleKind : quint8 { rtSystemRole, rtUserdefRole, rtGuestGroupRole };
+enum TRoleImageType : quint8;
 
 // Roles created at run time take the lowest free id from here upward.
 inline constexpr int FirstRuntimeRoleID = 256;
@@ -323,6 +325,9 @@ public:
     // a coloured shape; user-defined kinds add nothing.
     TQV_RoleImage* AddRoleImage(const QUuid& guid, const QString& name, const QString& shape,
                                 const QString& filename, int type);
+    // The picture of a face (type ritConstruct, its face name the file name) or of a coloured
+    // shape (ritColor, its colour the file name).
+    static QImage BuildRolePicture(TRoleImageType type, const QString& filename, const QString& shape);
     // An image from the attributes of a "roleimage" element.
     TQV_RoleImage* AddRoleImageFromXML(const QXmlStreamAttributes& attribs);
     TQV_RoleImage* AddRoleImageFromFile(const TRoleFileImage& image);

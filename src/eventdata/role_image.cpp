@@ -113,6 +113,16 @@ TQV_RoleImage* TQV_RoleImageList::AddImage(const QUuid& guid, int imageid, const
     return Insert(std::move(image));
 }
 
+void TQV_RoleImageList::RebuildPicture(TQV_RoleImage* image) {
+    if (image->FImageType != ritConstruct && image->FImageType != ritColor) return;
+    const QImage picture = TRoleConfig::BuildRolePicture(image->FImageType, image->FFileName, image->FShape);
+    // Kept under the GUID and the file name, as AddImage keeps them.
+    image->FImageIndex =
+        picture.isNull() ? -1
+                         : RegisterPictures(image->FUniqueID.toString(QUuid::WithBraces) + u'/' + image->FFileName,
+                                            picture, picture, picture);
+}
+
 int TQV_RoleImageList::NextFreeImageID() {
     while (GetImageByGUID(RoleImageIDToGUID(FNextImageId)) != nullptr)
         ++FNextImageId;

@@ -167,13 +167,17 @@ public:
     void Delete(IQV_RESTObject* obj) override;
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
-    // The role-image listeners learn what a synchronisation brought (not while loading).
-    void NotifyUpdate() override { NotifyRoleImageListChange(); }
+    // After a synchronisation: the roles, groups and guests look their pictures up again (one
+    // may have come, gone or changed), and the role-image listeners learn of it (not while
+    // loading).
+    void NotifyUpdate() override;
     // An event stored on the server before its pictures were keeps the program's pictures.
     bool KeepsObjectsWhenServerHasNone() const override { return true; }
     TRoleConfig* Config() const { return FRoleConfig; }
     // The image's name from the server: the name index follows.
     void IndexUnderName(TQV_RoleImage* image, const QString& name);
+    // A face or coloured shape changed on the server: its picture is built anew.
+    void RebuildPicture(TQV_RoleImage* image);
 
     // IQVRoleImages: the registry as the plan drawing uses it.
     const TGPImageList* PlanRoleImages() override { return &FGP; }

@@ -3,10 +3,12 @@
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
 #include "eventdata/guid_field_text.h"
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
 #include "foundation/localization.h"
+#include "plan/guest.h"
 #include "plan/guest_group.h"
 #include "server/guid_text.h"
 
@@ -233,8 +235,13 @@ void TQV_RoleImage::SetDBDataJson(const QJsonObject& json) {
         if (FOwner != nullptr && name != FImageName) FOwner->IndexUnderName(this, name);
         FImageName = name;
     }
-    if (json.contains(QLatin1String("Img_filename")))
-        FFileName = json.value(QLatin1String("Img_filename")).toString();
+    if (json.contains(QLatin1String("Img_filename"))) {
+        const QString filename = json.value(QLatin1String("Img_filename")).toString();
+        const bool rebuild = filename != FFileName;
+        FFileName = filename;
+        // Another user's edited face shows as edited.
+        if (rebuild && FOwner != nullptr) FOwner->RebuildPicture(this);
+    }
     SetUsageFromJson(json);
 }
 
@@ -288,6 +295,26 @@ void TQV_RoleImageList::Delete(IQV_RESTObject* obj) {
     // The server client frees the image.
     it->release();
     FImages.erase(it);
+}
+
+void TQV_RoleImageList::NotifyUpdate() {
+    if (FRoleConfig != nullptr) {
+        TQV_RoleList* roles = FRoleConfig->RoleList();
+        for (int i = 0; i < roles->GetCount(); ++i) {
+            TQV_Role* role = roles->GetRole(i);
+            role->FImageIndex = FRoleConfig->GetRoleImageIndexByGUID(role->FImageId);
+        }
+        TQV_Event* event = FRoleConfig->EventData();
+        if (event == nullptr)
+            if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
+        if (event != nullptr) {
+            for (qint32 i = 0; i < event->GuestList()->Count(); ++i)
+                event->GuestList()->GetGuest(i)->UpdateImageIndex();
+            for (qint32 i = 0; i < event->GroupList()->Count(); ++i)
+                event->GroupList()->GetGroup(i)->UpdateImageIndex();
+        }
+    }
+    NotifyRoleImageListChange();
 }
 
 void TQV_RoleImageList::IndexUnderName(TQV_RoleImage* image, const QString& name) {

@@ -376,6 +376,16 @@ TEST_F(ServerRoles, AnotherUsersRoleAndPictureArriveWithThePollInThisUsersLangua
     EXPECT_EQ(Module(s)->ModifiedQueueCount(), 0);
     EXPECT_EQ(StoredRole(0).value(QStringLiteral("Rolename")).toString(), QStringLiteral("Alle Gäste"));
 
+    // The other user edits the face: its picture here follows, and the role's with it.
+    const int oldpicture = picture->ImageIndex();
+    ASSERT_EQ(OtherUserWrites("PUT", QStringLiteral("Images(FK_event_ID=guid'%1',Image_ID=guid'%2')").arg(kRolesEvent, face),
+                              {{QStringLiteral("Img_filename"), QStringLiteral("FACE_F_1111")}}),
+              204);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picture->FileName() == QStringLiteral("FACE_F_1111"); }, 20000));
+    EXPECT_GE(picture->ImageIndex(), 0);
+    EXPECT_NE(picture->ImageIndex(), oldpicture) << "the edited face shows as it was";
+    EXPECT_EQ(sommeliers->GetImageIndex(), picture->ImageIndex());
+
     // The role shows in the form; the other user deletes it: the next poll takes it out of the
     // tree and the form.
     QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
