@@ -107,6 +107,8 @@ public:
     void SetRESTURI(const QString& uri) override;
     QString GetRESTEntity() const override { return QStringLiteral("Role"); }
     QString GetRESTCreateURI() const override { return QStringLiteral("Roles"); }
+    // The role's name in the questions about unsent changes.
+    QString GetRESTDisplayName() const override { return GetDisplayName(); }
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
     void BeforeDestroy() override {}

@@ -90,6 +90,8 @@ public:
     void SetRESTURI(const QString& uri) override { FRESTURI = uri; }
     QString GetRESTEntity() const override { return QStringLiteral("Image"); }
     QString GetRESTCreateURI() const override { return QStringLiteral("Images"); }
+    // The picture's name in the questions about unsent changes.
+    QString GetRESTDisplayName() const override { return GetDisplayName(); }
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
     void BeforeDestroy() override {}

@@ -32,6 +32,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -430,6 +431,32 @@ TEST_F(ServerRoles, ASeatReservedForARoleNotKnownYetKeepsItsReservation) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return Roles(s)->RoleList()->FindRoleByID(300) != nullptr; }, 20000));
     EXPECT_EQ(Seat(s, 0)->GetSeatRole(), 300);
     EXPECT_EQ(Seat(s, 0)->GetFieldValue(QStringLiteral("SEATROLE")), QStringLiteral("Sommeliers"));
+}
+
+// A role's new name that the server refused waits, and closing names the role.
+TEST_F(ServerRoles, ARoleChangeTheServerRefusedIsNamedAtClosing) {
+    test::TPlannerSession s(QString(), QSize(1280, 860), FProgram.Path());
+    ASSERT_NO_FATAL_FAILURE(OpenServerEvent(s));
+    TFormRoleManager* manager = OpenRoleManager(s);
+    ASSERT_NE(manager, nullptr);
+    // The new role is created at once; its name goes with a batch, which the server refuses.
+    FServer.SetFaults({{QStringLiteral("status"), QJsonArray{QStringLiteral("/$batch"), 500}}});
+    QSignalSpy run(Module(s), &TQVRESTModule::PersistRunFinished);
+    ASSERT_NO_FATAL_FAILURE(NewRole(manager, QStringLiteral("Band"), QString()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !run.isEmpty(); }, 20000)) << "no batch was sent";
+    EXPECT_FALSE(run.takeFirst().value(0).toBool());
+    manager->close();
+
+    QString asked;
+    s.OnMessage(QStringLiteral("Cancel"), &asked);
+    ASSERT_TRUE(s.Menu({QStringLiteral("File"), QStringLiteral("Exit")}));
+    EXPECT_TRUE(asked.contains(QStringLiteral("- Band"))) << asked.toStdString();
+    EXPECT_TRUE(s.Form().isVisible());
+    // Once the server takes changes again, closing sends the name.
+    FServer.SetFaults({});
+    ASSERT_TRUE(s.Menu({QStringLiteral("File"), QStringLiteral("Exit")}));
+    EXPECT_FALSE(s.Form().isVisible());
+    EXPECT_EQ(StoredRole(FirstRuntimeRoleID).value(QStringLiteral("Rolename")).toString(), QStringLiteral("Band"));
 }
 
 // The Role Manager's commands that remove or replace roles, each on a fresh window of the
