@@ -634,13 +634,12 @@ bool TQVRESTModule::SyncObjectListToREST(IQV_RESTObjectList* list) {
     return SyncObjectList(list, lsLocalWins);
 }
 
-bool TQVRESTModule::SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
+void TQVRESTModule::SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
     switch (mode) {
-    case smLocalWins: return SyncObjectList(list, lsLocalWins);
-    case smServerWins: return SyncObjectList(list, lsServerWins);
-    case smTwoWay: return SyncObjectList(list, lsTwoWay);
+    case smLocalWins: SyncObjectList(list, lsLocalWins); break;
+    case smServerWins: SyncObjectList(list, lsServerWins); break;
+    case smTwoWay: SyncObjectList(list, lsTwoWay); break;
     }
-    return false;
 }
 
 bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode) {

@@ -287,7 +287,7 @@ public:
     void CreateRESTObject(IQV_RESTObject* obj) override { CreateRESTObjectStatus(obj); }
     void UpdateRESTObject(IQV_RESTObject* obj) override { UpdateRESTObjectStatus(obj); }
     void ReadRESTObject(IQV_RESTObject* obj) override { ReadRESTObjectStatus(obj); }
-    bool SyncList(IQV_RESTObjectList* list, TSyncMode mode) override;
+    void SyncList(IQV_RESTObjectList* list, TSyncMode mode) override;
 
     // The key under which the password of a user of a server is kept in the secret store.
     static QString SecretKey(const QString& baseurl, const QString& user);

@@ -125,12 +125,11 @@ public:
     virtual void UpdateRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
     virtual void ReadRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
     // Brings a list in line with the server: the local side wins, the server wins, or each
-    // object by its modification time. False when the server's answer was missing or refused.
+    // object by its modification time.
     enum TSyncMode { smLocalWins, smServerWins, smTwoWay };
-    virtual bool SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
+    virtual void SyncList(IQV_RESTObjectList* list, TSyncMode mode) {
         Q_UNUSED(list);
         Q_UNUSED(mode);
-        return false;
     }
     // GET of the list's URI with the parameters appended after "?" (or "&" when the URI holds
     // one); the JSON answer, or an undefined value when there is none.
