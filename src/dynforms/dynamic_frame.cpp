@@ -782,6 +782,7 @@ void TdynamicFrame::UpdateActions() {
 }
 
 void TdynamicFrame::ApplyDataExecute() {
+    for (TFormField* field : AllFields()) field->TakeShownInput();
     for (TFormField* field : AllFields()) {
         const QString unreadable = field->UnreadableInput();
         if (unreadable.isEmpty()) continue;

@@ -153,6 +153,10 @@ public:
     // undetermined members, who are created as placeholder guests.
     void ImportDataGroup(const QStringList& impdata, const QString& colmapping,
                          const QString& colsep, bool bSkipFirst, TImportResultData* importresult);
+    // The guest groups an insert import of the rows from `first` makes: one per group id the
+    // event lacks, and one per guest outside a group whose generated escorts join a group.
+    qint32 CountNewImportGroups(const QStringList& impdata, qsizetype first, const QStringList& columns,
+                                QChar sep) const;
     // `count` escorts of the guest (named from `names`, the guest's surname filling up, or
     // from the name mask), added to the list and, with "IMP_ADDESCORTTOGROUP", to the guest's
     // group.

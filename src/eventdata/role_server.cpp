@@ -137,8 +137,9 @@ TQV_Role* TQV_RoleList::AddRoleFromJSON(const QJsonObject& json) {
     if (!IsValidRoleID(roleid) || roleid < 0) return nullptr;
     if (TQV_Role* existing = FindRoleByID(roleid)) {
         // The role of one of this program's groups took the id meanwhile: it moves to another
-        // one, and the server's role takes the id everyone knows it by.
-        if (existing->FRoleKind == rtGuestGroupRole)
+        // one (or, with no id left, the group goes without a role of its own), and the server's
+        // role takes the id everyone knows it by.
+        if (existing->FRoleKind == rtGuestGroupRole && FreeRoleIDCount() > 0)
             MoveRoleID(existing, NextFreeRoleID());
         else
             RemoveRole(existing);

@@ -184,14 +184,28 @@ void TRoom::SetAuditDataJson(const QJsonObject& json) {
     ReadAuditDataFromJSON(FAuditData, json);
 }
 
+void TRoom::CreateOnServer() {
+    if (StoredOnServer()) return;
+    if (IQVRESTClient* client = ServerEventClient()) client->CreateRESTObject(this);
+}
+
+void TRoom::SendToServer() {
+    if (!StoredOnServer()) return CreateOnServer();
+    MarkServerObjectModified(this);
+}
+
 QString TRoom::GetRESTURI() const {
     if (!ERESTURI().isEmpty()) return ERESTURI();
     const TQV_Event* event = FOwner != nullptr ? FOwner->Event() : nullptr;
+    // The location is part of the room's key, and the body carries it as a GUID even for an
+    // event without a location (the zero GUID: a key has no null). The address says the same,
+    // so that a server keyed by the body's value finds the room under it; "null" would name a
+    // room no server stores.
+    const QUuid location = FieldTextToGUID(GetField(QStringLiteral("FK_location_ID")));
     return QStringLiteral("EventRoomlayouts(FK_event_ID=") +
-           GUIDToODataLiteral(RoomEventGUID(event)) + QStringLiteral(",FK_location_ID=") +
-           GUIDToODataLiteral(FieldTextToGUID(GetField(QStringLiteral("FK_location_ID")))) +
-           QStringLiteral(",FK_roomlayout_ID=") + GUIDToODataLiteral(GetEGUID()) +
-           QLatin1Char(')');
+           GUIDToODataLiteral(RoomEventGUID(event)) + QStringLiteral(",FK_location_ID=guid'") +
+           GUIDToText36(location) + QStringLiteral("',FK_roomlayout_ID=") +
+           GUIDToODataLiteral(GetEGUID()) + QLatin1Char(')');
 }
 
 // ---- TRoomList -----------------------------------------------------------------------------
@@ -372,6 +386,7 @@ QString TSeatInfo::GetRESTURI() const {
 TSeatInfoList::TSeatInfoList(TQV_Event* event) : FEvent(event) {
     if (event == nullptr || event->RoomList() == nullptr) return;
     for (qint32 i = 0; i < event->RoomList()->Count(); ++i) {
+        if (!event->RoomList()->GetRoom(i)->StoredOnServer()) continue;
         TQV_SeatList seats;
         event->RoomList()->GetRoomGroup(i)->GetSeats(seats);
         for (TQV_Seat* seat : seats)

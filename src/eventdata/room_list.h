@@ -89,6 +89,17 @@ public:
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
     void BeforeDestroy() override {}
+    // The room is named by its name when the server is asked about it.
+    QString GetRESTDisplayName() const override { return GetName(); }
+
+    // Whether the server confirmed the room's creation.
+    bool StoredOnServer() const { return FAuditData.Ts_create != 0; }
+    // On an open server event, a room the server does not have yet is created there with its
+    // plan as it is now (a refused creation counts among the unconfirmed changes, which the
+    // next Synchronize sends and closing asks about); nothing for a room the server has.
+    void CreateOnServer();
+    // The same, and a room the server has is queued for the next batch.
+    void SendToServer();
 
 private:
     void CreateActions();
@@ -176,7 +187,8 @@ private:
     QString FRESTURI;
 };
 
-// The seats of all rooms of an event, rooms in list order, seats in plan order.
+// The seats of the rooms the server has, rooms in list order, seats in plan order: the seat
+// numbers of a room go to the server once the room is there.
 class TSeatInfoList : public IQV_RESTObjectList {
 public:
     explicit TSeatInfoList(TQV_Event* event);

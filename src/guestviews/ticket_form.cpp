@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -403,8 +404,8 @@ QString TQVTicketForm::LastKeyList() const {
 
 QString TQVTicketForm::PrinterName() {
     QPrinter* printer = Printer();
-    if (!printer->printerName().isEmpty()) return printer->printerName();
-    return printer->outputFileName();
+    if (!printer->outputFileName().isEmpty()) return QDir::toNativeSeparators(printer->outputFileName());
+    return printer->printerName();
 }
 
 // ---- Jobs ----------------------------------------------------------------------------------
@@ -519,6 +520,16 @@ bool TQVTicketForm::PrintTickets(const QString& keys, bool silent, bool& cancell
         ShowErrorFmt(QStringLiteral("TICKET_PRINTING_FAILED"), {error});
         return false;
     }
+    // Where the tickets went, said each time: a print without the dialog may have chosen a new
+    // file beside the last one.
+    const bool toFile = !Printer()->outputFileName().isEmpty();
+    const QString key = toFile ? QStringLiteral("TICKETS_PRINTED_TO_FILE") : QStringLiteral("TICKETS_PRINTED_TO_PRINTER");
+    const QString where = FormatText(
+        LocalizeText(QStringLiteral("LOG_MESSAGES"), key,
+                     toFile ? QStringLiteral("The tickets were printed into the file %s.") : QStringLiteral("The tickets were sent to the printer %s.")),
+        {PrinterName()});
+    AppendEventLog(QStringLiteral("TICKETING"), where);
+    if (IQVWindowShell* shell = WindowShell()) shell->ShowStatusText(where);
     return true;
 }
 
@@ -629,6 +640,8 @@ TTicketJobResult TQVTicketForm::PRINTMARK_TICKETSELExecute() {
         LogTicketLine(QStringLiteral("TICKET_MARKPRINTED_FINISH"), QStringLiteral("%d tickets have been marked as printed."),
                       {result.Done});
     }
+    // Marked tickets are no longer selected: their ticks go with the selection, as after a print.
+    tree->UncheckAllPrinted();
     tree->UpdateSelection();
     UpdateActions();
     return result;

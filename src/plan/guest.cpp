@@ -309,6 +309,14 @@ TGuestField GuestFieldOf(const QString& field) {
     }
 }
 
+// The gender a former salutation key stood for ("Mr": "MALE", "Ms": "FEMALE"); empty for
+// any other text.
+QString GenderOfSalutationKey(const QString& value) {
+    if (value == QLatin1String("Mr")) return QStringLiteral("MALE");
+    if (value == QLatin1String("Ms")) return QStringLiteral("FEMALE");
+    return QString();
+}
+
 } // namespace
 
 void TQV_Guest::GuestDataChange(const QString& field, const QString& oldvalue, QString& newvalue) {
@@ -333,6 +341,12 @@ void TQV_Guest::GuestDataChange(const QString& field, const QString& oldvalue, Q
             SetGuestState(csUnconfirmed);
         break;
     case TGuestField::Gender:
+        // Events and imports of earlier versions kept the salutation keys as the gender: they
+        // are read as the genders they stood for.
+        if (const QString code = GenderOfSalutationKey(newvalue); !code.isEmpty()) {
+            newvalue = code;
+            FGuestData->SetFieldInternal(QStringLiteral("GENDER"), code);
+        }
         if (newvalue == QLatin1String("MALE"))
             FGender = sexMale;
         else if (newvalue == QLatin1String("FEMALE"))

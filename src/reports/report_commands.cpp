@@ -171,7 +171,7 @@ void ExecuteField(TQV_DocCommand& e, ILayoutSink* sink) {
     const QString format = e.RawAttr(QStringLiteral("format"));
     if (format.compare(u"AMOUNT", Qt::CaseInsensitive) == 0 ||
         format.compare(u"MONEY", Qt::CaseInsensitive) == 0)
-        value = CurrencyToMoneyText(StrToCurrencyDef(value, 0));
+        value = AmountToMoneyText(value);
     doc->PrintText(sink, value);
 }
 

@@ -33,9 +33,10 @@ std::map<QString, std::unique_ptr<TMailTemplate>>& Registry() {
     return registry;
 }
 
-bool& RegistryLoaded() {
-    static bool loaded = false;
-    return loaded;
+// The language whose template file the registry holds; empty until a file was read.
+QString& RegistryLanguage() {
+    static QString language;
+    return language;
 }
 
 QString Base64Lines(const QByteArray& bytes) {
@@ -113,8 +114,11 @@ TMailTemplate::TMailTemplate() = default;
 TMailTemplate::~TMailTemplate() = default;
 
 TMailTemplate* TMailTemplate::GetTemplate(const QString& name, QString* errormsg) {
-    if (!RegistryLoaded()) {
-        RegistryLoaded() = true;
+    // The mails speak the program's language: after a change of language the templates of
+    // the new one are read.
+    if (RegistryLanguage() != GetLanguage()) {
+        if (!RegistryLanguage().isEmpty()) Registry().clear();
+        RegistryLanguage() = GetLanguage();
         QString path = GetReportTemplatePath(QStringLiteral("mailtemplates_%1.xml").arg(GetLanguage()));
         if (!QFileInfo::exists(path)) path = GetReportTemplatePath(QStringLiteral("mailtemplates.xml"));
         QString error;
@@ -130,7 +134,7 @@ void TMailTemplate::Addtemplate(const QString& name, std::unique_ptr<TMailTempla
 
 void TMailTemplate::ClearTemplates() {
     Registry().clear();
-    RegistryLoaded() = false;
+    RegistryLanguage().clear();
 }
 
 bool TMailTemplate::LoadTemplateFile(const QString& filename, QString& errormsg) {

@@ -58,9 +58,10 @@ public:
     TMailTemplate(const TMailTemplate&) = delete;
     TMailTemplate& operator=(const TMailTemplate&) = delete;
 
-    // The registered template of that name; the first call reads the template file of the
-    // user's language ("mailtemplates_<language>.xml", else "mailtemplates.xml"). Null when
-    // there is none; errormsg, when given, tells why the file could not be read.
+    // The registered template of that name; the first call, and the first after a change of
+    // the program's language, reads the template file of that language
+    // ("mailtemplates_<language>.xml", else "mailtemplates.xml") in place of the templates
+    // held. Null when there is none; errormsg, when given, tells why the file could not be read.
     static TMailTemplate* GetTemplate(const QString& name, QString* errormsg = nullptr);
     // Stores the template under the name, freeing one stored there before.
     static void Addtemplate(const QString& name, std::unique_ptr<TMailTemplate> mailtemplate);

@@ -711,6 +711,8 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     QHash<QString, IQV_RESTObject*> pending;
     // The body each pending object was sent with (the new base once confirmed).
     QHash<QString, QJsonObject> sent;
+    // Per part of the batch: the pending key of the object a POST creates, else empty.
+    QList<QString> created;
     const QList<IQV_RESTObject*> members = list->GetEntryList();
     // An object's changed fields go out in the batch; its body is kept as the new base.
     const auto queuePut = [&](IQV_RESTObject* obj, const QString& uri, const QString& key) {
@@ -719,6 +721,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         batch.AddChangeSetPart(QStringLiteral("PUT"), uri, body);
         pending.insert(key, obj);
         sent.insert(key, body.ToObject());
+        created.append(QString());
     };
 
     if (mode == lsTwoWay) {
@@ -754,6 +757,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 batch.AddChangeSetPart(QStringLiteral("POST"), entityname + u's', full);
                 pending.insert(key, obj);
                 sent.insert(key, LocalEntityJSON(obj));
+                created.append(key);
             } else if (!(entities->isEmpty() && list->KeepsObjectsWhenServerHasNone())) {
                 removed.append(obj);
             }
@@ -801,6 +805,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                                        restmetadata->GetEntityJSONData(*data, entityname));
                 pending.insert(key, obj);
                 sent.insert(key, LocalEntityJSON(obj));
+                created.append(key);
             }
             server.remove(key);
         }
@@ -817,6 +822,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 continue;
             }
             batch.AddChangeSetPart(QStringLiteral("DELETE"), uri, std::nullopt);
+            created.append(QString());
         }
     }
 
@@ -826,7 +832,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
     if (batch.PartCount() == 0)
         Log(QStringLiteral("Entity: ") + entityname + QStringLiteral(": Nothing to be done!"));
     else
-        ok = SendSyncBatch(batch, entityname, pending, sent, mode == lsLocalWins);
+        ok = SendSyncBatch(batch, entityname, pending, sent, created, mode == lsLocalWins);
     if (ok) {
         // The objects this client just created count as seen.
         for (IQV_RESTObject* obj : std::as_const(pending))
@@ -839,7 +845,8 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
 
 bool TQVRESTModule::SendSyncBatch(TBATCHRequest& batch, const QString& entity,
                                   const QHash<QString, IQV_RESTObject*>& pending,
-                                  const QHash<QString, QJsonObject>& sent, bool localwins) {
+                                  const QHash<QString, QJsonObject>& sent, const QList<QString>& created,
+                                  bool localwins) {
     Log(QString::fromUtf8(batch.Body()));
     const TQVHttpResponse answer =
         Execute("POST", TBATCHRequest::Resource(), batch.Body(), "multipart/mixed", TQVServerTimeouts::kTransferMs, false,
@@ -861,14 +868,27 @@ bool TQVRESTModule::SendSyncBatch(TBATCHRequest& batch, const QString& entity,
         LogStatus(answer.status / 100 == 2 ? 500 : answer.status);
         return false;
     }
-    for (const TBatchResult& r : results) {
+    for (qsizetype part = 0; part < results.size(); ++part) {
+        const TBatchResult& r = results[part];
         if (!r.FJson) continue;
         if (!HasRESTAuditMembers(*r.FJson)) {
             Log(QStringLiteral("Entity: %1: a batch answer carries no audit data; it is not taken").arg(entity));
             continue;
         }
-        const QString key = RESTURIKey(GetRESTURIOfJSON(*r.FJson));
+        const QString uri = GetRESTURIOfJSON(*r.FJson);
+        QString key = RESTURIKey(uri);
         IQV_RESTObject* obj = pending.value(key);
+        // A created object lives under the address the server answers with, which may differ
+        // from the one this client made of its key fields: the answers come in the order of
+        // the parts.
+        if (!obj && part < created.size() && !created[part].isEmpty() && !uri.isEmpty()) {
+            key = created[part];
+            obj = pending.value(key);
+            if (obj) {
+                Log(QStringLiteral("Entity: %1: %2 is stored as %3").arg(entity, obj->GetRESTURI(), uri));
+                obj->SetRESTURI(uri);
+            }
+        }
         if (!obj) continue;
         obj->SetAuditDataJson(*r.FJson);
         obj->SetModified(false);

@@ -338,9 +338,10 @@ private:
     // The list answer's entity objects with their URIs set; nothing (logged) when the answer
     // is missing, has no "d.results" or holds an entity the program cannot take.
     std::optional<QList<QJsonObject>> ReadListAnswer(IQV_RESTObjectList* list, bool retry);
+    // created: per part, the pending key of the object a POST part creates (else empty).
     bool SendSyncBatch(class TBATCHRequest& batch, const QString& entity,
                        const QHash<QString, IQV_RESTObject*>& pending,
-                       const QHash<QString, QJsonObject>& sent, bool localwins);
+                       const QHash<QString, QJsonObject>& sent, const QList<QString>& created, bool localwins);
     // The object's entity members as this client sends them, and a server entity object in
     // the same form.
     QJsonObject LocalEntityJSON(IQV_RESTObject* obj) const;

@@ -170,6 +170,15 @@ TQV_Object* TQVGuestCommands::ContextObject() const {
 
 void TQVGuestCommands::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, const QList<TQV_Guest*>& guests) {
     if (runs.isEmpty() || guests.isEmpty() || RefuseWhileEventBusy()) return;
+    // The guests' seats are sent as seats of rooms the server has: a room whose creation the
+    // server has not confirmed yet is created first.
+    QSet<TQV_Group*> rooms;
+    for (const QList<TQV_Group*>& run : runs)
+        for (TQV_Group* room : run)
+            if (!rooms.contains(room)) {
+                rooms.insert(room);
+                if (auto* record = dynamic_cast<TRoom*>(room->GetRoom())) record->CreateOnServer();
+            }
     // One command: one progress window for all its runs, Stop and Abort end all of them, a
     // cancelled guest is asked about once, and the lists hear of the result once at the end.
     TSeatingProgress& progress = ProgramSeatingProgress();
@@ -440,6 +449,11 @@ void TQVGuestCommands::CreateGroupCommandActions() {
 
 TQV_GuestGroup* TQVGuestCommands::AddGroupWithDialog(bool withMembers) {
     TGuestGroupList* groups = Event()->GroupList();
+    // Every group has a role of its own: with every role id taken no group can be made.
+    if (TRoleConfig* roles = FData.RoleConfig(); roles && roles->RoleList()->FreeRoleIDCount() <= 0) {
+        qv::ShowWarningFmt(QStringLiteral("NO_FREE_ROLE_ID_GROUP"), {RuntimeRoleIDCount});
+        return nullptr;
+    }
     // The dialog reserves the next group number; Cancel gives it back.
     const qint32 nextIndex = groups->FNextIndex;
     const qint64 made = GroupsMade();

@@ -425,6 +425,8 @@ const QColor& TQVMainForm::MenuSelectionColor() const {
 
 
 void TQVMainForm::ShowEventRooms() {
+    // The reports' pages come first, so that the first room's page is in front afterwards.
+    if (P->FReportViews) P->FReportViews->ShowEventReports();
     P->FRoomPanes->ShowEventRooms();
     if (P->FReportViews) P->FReportViews->RunShownReports();
 }

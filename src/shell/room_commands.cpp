@@ -6,6 +6,7 @@
 #include "shell/room_commands.h"
 
 #include "controls/action_command.h"
+#include "controls/menus.h"
 #include "controls/themed_dialogs.h"
 #include "eventdata/event.h"
 #include "eventdata/event_busy.h"
@@ -46,12 +47,6 @@ const QString kCaptions = QStringLiteral("ACTION_CAPTIONS");
 
 TRoom* RoomOfGroup(TQV_Group* group) {
     return group ? dynamic_cast<TRoom*>(group->GetRoom()) : nullptr;
-}
-
-// "Wine & Dine" shows its ampersand in a menu as "Wine && Dine".
-QString MenuText(const QString& name) {
-    QString text = name;
-    return text.replace(u'&', QStringLiteral("&&"));
 }
 
 } // namespace
@@ -122,9 +117,9 @@ TQV_Group* TQVRoomCommands::AddNewRoom() {
         return nullptr;
     }
     OpenRoomView(plan);
-    // The new room is created on the server at once, like an imported one: later changes of it
-    // go there as changes of a room the server has.
-    SendRoomListToServer();
+    // The new room is created on the server at once: later changes of it go there as changes
+    // of a room the server has.
+    if (TRoom* room = RoomOfGroup(plan)) room->CreateOnServer();
     return plan;
 }
 
@@ -244,6 +239,9 @@ TQV_Group* TQVRoomCommands::ImportRoomFromFile() {
     }
     OpenRoomView(plan);
     SendRoomListToServer();
+    // A room the synchronisation did not put on the server is created on its own, or counted
+    // among the unconfirmed changes.
+    if (TRoom* room = RoomOfGroup(plan)) room->CreateOnServer();
     return plan;
 }
 
@@ -270,7 +268,11 @@ void TQVRoomCommands::ShowTableWizard() {
     if (!event || RefuseWhileEventBusy()) return;
     TFormTableWizard wizard(event, FShell.DialogParent());
     if (wizard.exec() != QDialog::Accepted) return;
-    if (TQV_Group* plan = wizard.CreatedRoom()) OpenRoomView(plan);
+    TQV_Group* plan = wizard.CreatedRoom();
+    if (!plan) return;
+    OpenRoomView(plan);
+    // The room is created on the server with its new table, like a new room.
+    if (TRoom* room = RoomOfGroup(plan)) room->CreateOnServer();
 }
 
 // ---- More views of the rooms ----------------------------------------------------------------
@@ -508,7 +510,7 @@ void TQVRoomCommands::CreateActions() {
         TRoom* room = view ? RoomOfGroup(view->Room()) : nullptr;
         const QString name = a->objectName();
         if (room) {
-            a->setText(LocalizeString(kCaptions, name + QStringLiteral("_1"), a->text()).replace(QStringLiteral("%s"), MenuText(room->GetName())));
+            a->setText(LocalizeString(kCaptions, name + QStringLiteral("_1"), a->text()).replace(QStringLiteral("%s"), MenuEntryText(room->GetName())));
         } else {
             a->setText(LocalizeString(kCaptions, name, a->text()));
         }
@@ -545,7 +547,7 @@ void TQVRoomCommands::CreateActions() {
                 TRoom* room = rooms->GetRoom(i);
                 BindRoomActions(room);
                 QAction* entry = room->*roomAction;
-                entry->setText(MenuText(room->GetName()));
+                entry->setText(MenuEntryText(room->GetName()));
                 entry->setEnabled(true);
                 entries.append(entry);
             }

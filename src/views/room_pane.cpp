@@ -502,9 +502,11 @@ void TTableView::SetViewmode(TViewmode mode) {
     const bool suspend = holder && holder->isVisible();
     if (suspend) holder->setUpdatesEnabled(false);
     if (FViewMode == vmRoomDesigner && mode != vmRoomDesigner && Room()) {
-        if (TQV_Group* room = Room(); room->GetRoom())
+        if (auto* room = dynamic_cast<TRoom*>(Room()->GetRoom()))
             if (IQVRESTClient* client = ServerEventClient(); client && client->IsOnline()) {
-                client->MarkModified(room->GetRoom());
+                // A room the server does not have yet is created with what the designer put
+                // into it; the seat numbers follow for the rooms the server has.
+                room->SendToServer();
                 if (TQV_Event* event = GetDataServices()->CurrentEvent()) {
                     TSeatInfoList seats(event);
                     client->SyncList(&seats, IQVRESTClient::smLocalWins);

@@ -252,6 +252,10 @@ protected:
         return QStringLiteral("Print Request for Ticket '%1' (%2) was sent to printer %3.")
             .arg(guest->GuestName2(), guest->GetFieldValue(QStringLiteral("TICKET_ID")), file.isEmpty() ? Pdf() : file);
     }
+    // The line that says where a job's tickets went.
+    QString Where(const QString& file = QString()) const {
+        return QStringLiteral("The tickets were printed into the file %1.").arg(file.isEmpty() ? Pdf() : file);
+    }
     int TicketNumber(const TQV_Guest* guest) const { return Event()->Ticketing()->GetTicketNumber(guest); }
 
     QTemporaryDir Dir;
@@ -284,7 +288,7 @@ TEST_F(TicketWindow, OneJobForAllTicketsPrintsOnceAndLogsEachTicket) {
     }
     EXPECT_EQ(TicketNumber(Anna), 1);
     EXPECT_EQ(TicketNumber(Carl), 3);
-    EXPECT_EQ(Log(), QStringList({"Ticket Print Job started (3 Tickets)", Printed(Anna), Printed(Ben), Printed(Carl),
+    EXPECT_EQ(Log(), QStringList({"Ticket Print Job started (3 Tickets)", Where(), Printed(Anna), Printed(Ben), Printed(Carl),
                                   "Ticket Print Job finished. 3 tickets have been printed."}));
     EXPECT_TRUE(Printed(Anna).contains(QStringLiteral("'Smith, Anna' (00001/01)"))) << Printed(Anna).toStdString();
     EXPECT_EQ(Window->PrintTree()->GetTicketSelCount(), 0);
@@ -327,8 +331,9 @@ TEST_F(TicketWindow, OneJobPerTicketShowsThePrinterDialogOnlyOnce) {
     EXPECT_EQ(Printer.outputFileName(), files[2]);
     EXPECT_EQ(TicketNumber(Anna), 1);
     EXPECT_EQ(TicketNumber(Carl), 3);
-    EXPECT_EQ(Log(), QStringList({"Ticket Print Job started (3 Tickets)", Printed(Anna, files[0]), Printed(Ben, files[1]),
-                                  Printed(Carl, files[2]), "Ticket Print Job finished. 3 tickets have been printed."}));
+    EXPECT_EQ(Log(), QStringList({"Ticket Print Job started (3 Tickets)", Where(files[0]), Printed(Anna, files[0]),
+                                  Where(files[1]), Printed(Ben, files[1]), Where(files[2]), Printed(Carl, files[2]),
+                                  "Ticket Print Job finished. 3 tickets have been printed."}));
 }
 
 // Without a card layout the ticket settings come first; Cancel there stops the print job.
@@ -398,12 +403,13 @@ TEST_F(TicketWindow, TheLogSpeaksTheUsersLanguage) {
     // (A new event's log is named after the event's default name, which is German too.)
     const QStringList log = Log();
     SetLanguage(QStringLiteral("EN"));
-    ASSERT_EQ(log.size(), 6);
+    ASSERT_EQ(log.size(), 7);
     EXPECT_EQ(log[0], QStringLiteral("1 Tickets werden als gedruckt markiert."));
     EXPECT_EQ(log[2], QStringLiteral("1 Tickets wurden als gedruckt markiert."));
     EXPECT_EQ(log[3], QStringLiteral("Ticket-Druckauftrag gestartet (1 Tickets)"));
-    EXPECT_TRUE(log[4].startsWith(QStringLiteral("Druckauftrag für Ticket 'Smith, Anna' (00001/02)"))) << log[4].toStdString();
-    EXPECT_EQ(log[5], QStringLiteral("Ticket-Druckauftrag beendet. 1 Tickets wurden gedruckt."));
+    EXPECT_TRUE(log[4].startsWith(QStringLiteral("Die Tickets wurden in die Datei "))) << log[4].toStdString();
+    EXPECT_TRUE(log[5].startsWith(QStringLiteral("Druckauftrag für Ticket 'Smith, Anna' (00001/02)"))) << log[5].toStdString();
+    EXPECT_EQ(log[6], QStringLiteral("Ticket-Druckauftrag beendet. 1 Tickets wurden gedruckt."));
 }
 
 // A comment for two guests goes below their comments after a line feed; a blank one changes
@@ -1018,6 +1024,39 @@ TEST_F(TicketMailingByMenu, ThreeTicketsArriveWithTheirCodes) {
         file.close();
         EXPECT_EQ(ReadQRCodes(png), Event()->EEventID().toString(QUuid::WithoutBraces) + u'|' + guests[i]->EGUID().toString(QUuid::WithoutBraces));
         EXPECT_TRUE(guests[i]->TicketHasBeenMailed());
+    }
+}
+
+// The ticket mail speaks the program's language: a ticket mailed in English, the program then
+// switched to German through Options > Language, and the next ticket mail is German throughout.
+TEST_F(TicketMailingByMenu, TheTicketMailSpeaksTheProgramsLanguage) {
+    test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), {});
+    ASSERT_TRUE(server.Running());
+    Configure(server.Port());
+    CheckForMailing({Anna});
+    MailByMenu();
+    QAction* german = MenuBarEntry(*Form, {QStringLiteral("Options"), QStringLiteral("Language"), QStringLiteral("German")});
+    ASSERT_NE(german, nullptr);
+    german->trigger();
+    ASSERT_EQ(GetLanguage(), QStringLiteral("DE"));
+    CheckForMailing({Carl});
+    MailByMenu();
+    SetLanguage(QStringLiteral("EN"));
+
+    const QJsonArray mails = server.Events(QStringLiteral("mail"));
+    ASSERT_EQ(mails.size(), 2);
+    const struct {
+        const char* subject;
+        const char* greeting;
+        const char* foreign;
+    } expected[] = {{"Your ticket", "Dear Anna Smith,", "Guten Tag"}, {"Ihre Eintrittskarte", "Guten Tag Carl Lone,", "Dear "}};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject mail = mails[i].toObject();
+        const QString subject = mail.value(QStringLiteral("headers")).toObject().value(QStringLiteral("Subject")).toString();
+        const QString html = test::ReceivedMail(mail).html;
+        EXPECT_TRUE(subject.startsWith(QLatin1String(expected[i].subject))) << subject.toStdString();
+        EXPECT_TRUE(html.contains(QLatin1String(expected[i].greeting))) << html.toStdString();
+        EXPECT_FALSE(html.contains(QLatin1String(expected[i].foreign))) << html.toStdString();
     }
 }
 

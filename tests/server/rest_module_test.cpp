@@ -265,6 +265,29 @@ TEST_F(RESTSync, LocalWinsDeletesServerOnlyObjects) {
     EXPECT_GT(mine->GetAuditData().Ts_modif, 0);
 }
 
+// A new object whose address the client builds otherwise than the server, which keys it by
+// the body (an empty key part written as null): both synchronisations keep the address the
+// server answers its POST with, so that the next one finds it there and sends nothing.
+TEST_F(RESTSync, ACreatedObjectKeepsTheAddressTheServerStoresItUnder) {
+    for (const TQVRESTModule::TListSyncMode mode : {TQVRESTModule::lsLocalWins, TQVRESTModule::lsTwoWay}) {
+        SCOPED_TRACE(int(mode));
+        TTestGuestList mine{&module, QUuid::createUuid()};
+        TTestGuest* guest = mine.Add();
+        guest->Data().SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Dora"));
+        guest->SetModified(true);
+        const QString stored = guest->GetRESTURI();
+        guest->SetRESTURI(stored.left(stored.indexOf(QStringLiteral("Person_ID="))) + QStringLiteral("Person_ID=null)"));
+        ASSERT_TRUE(module.SyncObjectList(&mine, mode));
+        EXPECT_EQ(guest->GetRESTURI(), stored);
+        EXPECT_GT(guest->GetAuditData().Ts_create, 0);
+        EXPECT_FALSE(guest->IsModified());
+        const int batches = Batches();
+        EXPECT_TRUE(module.SyncObjectList(&mine, mode));
+        EXPECT_EQ(Batches(), batches) << "the object was sent again";
+    }
+    EXPECT_EQ(server.Dump(QStringLiteral("Guests")).size(), 2);
+}
+
 TEST_F(RESTSync, AFailedBatchPartAppliesNothing) {
     server.Seed(QStringLiteral("Guests"), {Row(p1, QStringLiteral("Ann"), 2000), Row(p2, QStringLiteral("Bob"), 2000)});
     Load();

@@ -1015,7 +1015,7 @@ protected:
         for (const char* name : {"Çelik", "Öztürk", "Ødegaard"}) EXPECT_LT(at(name), at("Zimmermann")) << name;
         EXPECT_LT(at("Köhler"), at("Krause"));
         // The footer's date as German writes it; no English month.
-        const QString today = QLocale(QLocale::German).toString(QDate::currentDate(), QLocale::ShortFormat);
+        const QString today = QLocale(QLocale::German).toString(QDate::currentDate(), QStringLiteral("dd.MM.yyyy"));
         EXPECT_TRUE(text.contains(today)) << "no German date " << today.toStdString();
         static const QRegularExpression englishMonth(QStringLiteral("\\b(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\b"));
         EXPECT_FALSE(text.contains(englishMonth)) << "an English date in the German list";

@@ -64,7 +64,12 @@ ENTITIES = {
         ("FK_event_ID", "Edm.Guid", None, False), ("FK_location_ID", "Edm.Guid", None, False),
         ("FK_roomlayout_ID", "Edm.Guid", None, False), ("Roomname", "Edm.String", 255, True),
         ("Layout_name", "Edm.String", 255, True), ("Layout_data", "Edm.String", None, True),
-        ("Layout_printareas", "Edm.String", None, True)]),
+        ("Layout_printareas", "Edm.String", None, True), ("Roomlayout_ID", "Edm.Guid", None, True),
+        ("FK_room_ID", "Edm.Guid", None, True), ("room_ID", "Edm.Guid", None, True)]),
+    # The seat numbers and table ids of every seat of the event's rooms.
+    "Seatinfo": ("Seatinfos", ["FK_event_ID", "FK_seat_ID"], [
+        ("FK_event_ID", "Edm.Guid", None, False), ("FK_seat_ID", "Edm.Guid", None, False),
+        ("SeatID", "Edm.String", 50, True), ("TableID", "Edm.String", 50, True)]),
     "Seating": ("Seatings", ["FK_event_ID", "FK_seat_ID"], [
         ("FK_event_ID", "Edm.Guid", None, False), ("FK_seat_ID", "Edm.Guid", None, False),
         ("FK_person_ID", "Edm.Guid", None, True)]),
@@ -79,7 +84,15 @@ ENTITIES = {
         ("Action", "Edm.String", 20, True), ("Firstname", "Edm.String", 255, True),
         ("Lastname", "Edm.String", 255, True)]),
     "Ticket": ("Tickets", ["FK_event_ID", "FK_person_ID"], [
-        ("FK_event_ID", "Edm.Guid", None, False), ("FK_person_ID", "Edm.Guid", None, False)]),
+        ("FK_event_ID", "Edm.Guid", None, False), ("FK_person_ID", "Edm.Guid", None, False),
+        ("Ticket_comment", "Edm.String", 255, True), ("Ticket_number", "Edm.Int32", None, False),
+        ("Ticket_printcount", "Edm.Int32", None, False), ("Ticket_mailcount", "Edm.Int32", None, False),
+        ("Ticket_scancount", "Edm.Int32", None, False), ("Ticket_selected", "Edm.Boolean", None, False),
+        ("Ticket_selectedmail", "Edm.Boolean", None, False), ("Ticket_printed", "Edm.Boolean", None, False),
+        ("Ticket_mailed", "Edm.Boolean", None, False), ("Ticket_scanned", "Edm.Boolean", None, False),
+        ("Ticket_printtimestamp", "Edm.DateTime", None, True),
+        ("Ticket_mailtimestamp", "Edm.DateTime", None, True),
+        ("Ticket_scantimestamp", "Edm.DateTime", None, True)]),
     "Role": ("Roles", ["FK_event_ID", "Role_ID"], [
         ("FK_event_ID", "Edm.Guid", None, False), ("Role_ID", "Edm.Int32", None, False),
         ("Rolename", "Edm.String", 255, True), ("Rolelitid", "Edm.String", 255, True),

@@ -1,6 +1,7 @@
 #include "exchange/ui/db_explorer.h"
 
 #include "controls/action_localization.h"
+#include "controls/menus.h"
 #include "dialogs/dynamic_prompt.h"
 #include "dialogs/field_sel_form.h"
 #include "dynforms/form_field.h"
@@ -748,7 +749,7 @@ void TDBExplorerFrame::ColumnMenuPopup() {
         action->setVisible(i < count);
         if (i >= count) continue;
         const TFieldItem* item = FcolumnFields->GetField(i);
-        action->setText(item->QVFieldID().isEmpty() ? item->FieldID() : DataTextOf(item->QVFieldID()));
+        action->setText(item->QVFieldID().isEmpty() ? MenuEntryText(item->FieldID()) : DataTextOf(item->QVFieldID()));
         action->setChecked(item->Visible());
     }
     UpdateActions();
