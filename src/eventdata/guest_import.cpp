@@ -362,6 +362,12 @@ void TGuestList::AddAutoEscorts(TQV_Guest* guest, int count, TImportResultData* 
         }
     }
 
+    TGuestRelationList* relations = FEvent != nullptr ? FEvent->GuestRelationList() : nullptr;
+    // The guest's escorts so far: further ones are numbered after them.
+    int further = 0;
+    if (relations != nullptr)
+        for (const TGuestRelation* r : relations->GetRelationsForGuest(guest->EGUID()))
+            further += r->reltype.startsWith(QLatin1String("ESCORTS")) ? 1 : 0;
     int number = 0;
     for (const QString& item : items) {
         QString firstname;
@@ -390,6 +396,14 @@ void TGuestList::AddAutoEscorts(TQV_Guest* guest, int count, TImportResultData* 
         if (importresult != nullptr)
             importresult->AddAdded(escort->GetFieldValue(QStringLiteral("NAME")), escort);
         if (group != nullptr) escort->SetGroup(group);
+        // The escort is the guest's: the first one the guest's escort both ways, as an escort
+        // link makes it; further ones among the guest's escorts, as its escort list makes them.
+        if (relations == nullptr) continue;
+        if (GetGuestEscortOwnerRelation(guest) == nullptr)
+            relations->SetRelation(guest, escort, QStringLiteral("ESCORT0"), TPreference(5), true);
+        else
+            relations->SetRelation(guest, escort, QStringLiteral("ESCORTS") + QString::number(++further),
+                                   TPreference(5), false);
     }
 }
 

@@ -663,10 +663,12 @@ void TBaseTreeviewFrame::WriteColumnSection() {
     TCustomIniFile* user = TreeUserSettings();
     if (!user) return;
     const QString section = FIniSectionPrefix + QStringLiteral(" Config");
-    user->WriteString(section, QStringLiteral("ColumnFields"), FcolumnFields->toString());
-    user->WriteInteger(section, QStringLiteral("SortColumn"), FSortColumn);
-    user->WriteInteger(section, QStringLiteral("SortDirection"), FSortDirection);
-    user->WriteBool(section, QStringLiteral("AutoSort"), FAutoSort);
+    StoreSettings(*user, [this, user, &section] {
+        user->WriteString(section, QStringLiteral("ColumnFields"), FcolumnFields->toString());
+        user->WriteInteger(section, QStringLiteral("SortColumn"), FSortColumn);
+        user->WriteInteger(section, QStringLiteral("SortDirection"), FSortDirection);
+        user->WriteBool(section, QStringLiteral("AutoSort"), FAutoSort);
+    });
 }
 
 void TBaseTreeviewFrame::EnsureFirstColumn(const QString& field) {

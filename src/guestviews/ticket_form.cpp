@@ -366,13 +366,15 @@ void TQVTicketForm::SaveTicketingSettings() {
     TCustomIniFile* ini = SettingsStore();
     if (!ini || !FTicketReport) return;
     const TGenericDataSet& data = *FTicketReport->FReportData;
-    for (const TBoolSetting& s : kBoolSettings)
-        ini->WriteBool(kTicketingSection, QLatin1String(s.key), BoolField(data, QLatin1String(s.field), false));
-    ini->WriteString(kTicketingSection, QStringLiteral("TicketCardLayout"), data.GetField(kCardLayout));
-    ini->WriteString(kTicketingSection, QStringLiteral("TicketPrintOrient"), data.GetField(kOrientation));
-    ini->WriteString(kBarcodeSection, QStringLiteral("BarcodeType"), data.GetField(kBarcodeType));
-    ini->WriteString(kBarcodeSection, QStringLiteral("BarcodeData"), data.GetField(kBarcodeData));
-    ini->UpdateFile();
+    StoreSettings(*ini, [ini, &data] {
+        for (const TBoolSetting& s : kBoolSettings)
+            ini->WriteBool(kTicketingSection, QLatin1String(s.key), BoolField(data, QLatin1String(s.field), false));
+        ini->WriteString(kTicketingSection, QStringLiteral("TicketCardLayout"), data.GetField(kCardLayout));
+        ini->WriteString(kTicketingSection, QStringLiteral("TicketPrintOrient"), data.GetField(kOrientation));
+        ini->WriteString(kBarcodeSection, QStringLiteral("BarcodeType"), data.GetField(kBarcodeType));
+        ini->WriteString(kBarcodeSection, QStringLiteral("BarcodeData"), data.GetField(kBarcodeData));
+        ini->UpdateFile();
+    });
 }
 
 int TQVTicketForm::ShowTicketingConfig() {

@@ -344,17 +344,33 @@ void TMailTemplate::PrepareImages(std::map<QString, QString>& values, const QStr
     }
 }
 
+QString TMailTemplate::RenderPart(const TBarcodeTemplate* part, const std::map<QString, QString>& values, bool html,
+                                  const TQV_Guest& guest) {
+    if (part == nullptr) return QString();
+    try {
+        return part->Render(values, html);
+    } catch (const ETemplateRenderError& e) {
+        // A mail with a part left empty would tell the guest nothing: it is not written.
+        QString name = QStringLiteral("MAIL_PART_PLAINTEXT");
+        if (part == FSubjectTemplate.get()) name = QStringLiteral("MAIL_PART_SUBJECT");
+        else if (part == FHTMLTemplate.get()) name = QStringLiteral("MAIL_PART_HTMLTEXT");
+        else if (part == FBarcodeDataTemplate.get()) name = QStringLiteral("MAIL_PART_TICKETCODE");
+        throw ETemplateRenderError(PromptText(QStringLiteral("MAIL_PART_NOT_RENDERED"),
+                                              {guest.GuestName2(), PromptText(name, {}), e.Message()}));
+    }
+}
+
 TRenderedMail TMailTemplate::Render(const TQV_Guest& guest) {
     TRenderedMail mail;
     std::map<QString, QString> values = RenderContext(guest);
-    if (FBarcodeDataTemplate) mail.Barcode = FBarcodeDataTemplate->Render(values, false);
+    mail.Barcode = RenderPart(FBarcodeDataTemplate.get(), values, false, guest);
     values[QStringLiteral("barcodedata")] = mail.Barcode;
     PrepareImages(values, mail.Barcode, guest);
     for (const auto& image : FTemplateImages)
         mail.Images.push_back(image.get());
-    if (FHTMLTemplate) mail.Html = FHTMLTemplate->Render(values, true);
-    if (FPlainTemplate) mail.Plain = FPlainTemplate->Render(values, false);
-    if (FSubjectTemplate) mail.Subject = FSubjectTemplate->Render(values, false);
+    mail.Html = RenderPart(FHTMLTemplate.get(), values, true, guest);
+    mail.Plain = RenderPart(FPlainTemplate.get(), values, false, guest);
+    mail.Subject = RenderPart(FSubjectTemplate.get(), values, false, guest);
     return mail;
 }
 

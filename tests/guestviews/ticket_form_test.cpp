@@ -116,7 +116,10 @@ QSizeF PdfPageSize(const QString& path) {
 // What a QR reader reads in a picture file (the codes found, one a line).
 QString ReadQRCodes(const QString& picture) {
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), picture});
+    // Only QR codes: a scanner looking for every symbology now and then reads a stray
+    // one-dimensional code out of the picture's edges.
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                                           QStringLiteral("-Sqrcode.enable"), picture});
     if (!zbar.waitForStarted(30000)) return QStringLiteral("<zbarimg (zbar-tools) is needed>");
     zbar.waitForFinished(60000);
     return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
@@ -1063,9 +1066,11 @@ TEST_F(TicketMailingByMenu, TheTicketMailSpeaksTheProgramsLanguage) {
 // A program folder like the installed one whose ticket mails carry the guest's personal
 // information in their code: every entry links to the program's own, the mail templates are
 // copies with the longer code. The program reads it while the object lives.
-class TProgramWithLongerCodes {
+// The program with its shipped mail templates changed: `from` replaced by `to` in both
+// languages.
+class TProgramWithMailTemplates {
 public:
-    TProgramWithLongerCodes() : FOld(qgetenv("QUORVEL_PROGRAM_DIR")) {
+    TProgramWithMailTemplates(const QByteArray& from, const QByteArray& to) : FOld(qgetenv("QUORVEL_PROGRAM_DIR")) {
         const QDir program(GetAppFilePath(QString()));
         Link(program, QDir(FDir.path()), {QStringLiteral("config")});
         Link(QDir(program.filePath(QStringLiteral("config"))), QDir(FDir.filePath(QStringLiteral("config"))),
@@ -1076,13 +1081,12 @@ public:
         for (const char* lang : {"EN", "DE"}) {
             const QString name = QStringLiteral("mailtemplates_%1.xml").arg(QLatin1String(lang));
             QByteArray xml = test::ReadAll(templates.filePath(name));
-            xml.replace("<barcodedata>{{eventid}}|{{guestid}}</barcodedata>",
-                        "<barcodedata>{{eventid}}|{{guestid}}|{{perinf}}</barcodedata>");
+            xml.replace(from, to);
             test::WriteFile(copy.filePath(name), xml);
         }
         qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(FDir.path()));
     }
-    ~TProgramWithLongerCodes() {
+    ~TProgramWithMailTemplates() {
         if (FOld.isNull()) qunsetenv("QUORVEL_PROGRAM_DIR");
         else qputenv("QUORVEL_PROGRAM_DIR", FOld);
     }
@@ -1104,7 +1108,8 @@ TEST_F(TicketMailingByMenu, ACodeTooLongForAnyQrCodeIsNotMailedAndNamesTheGuest)
     test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), {});
     ASSERT_TRUE(server.Running());
     Configure(server.Port());
-    TProgramWithLongerCodes program;
+    const TProgramWithMailTemplates program("<barcodedata>{{eventid}}|{{guestid}}</barcodedata>",
+                                            "<barcodedata>{{eventid}}|{{guestid}}|{{perinf}}</barcodedata>");
     const QString longInfo = QString(400, u'a');
     Anna->FGuestData->SetField(QStringLiteral("PERINF"), longInfo);
     Carl->FGuestData->SetField(QStringLiteral("PERINF"), QString(2400, u'c'));
@@ -1147,6 +1152,42 @@ TEST_F(TicketMailingByMenu, ACodeTooLongForAnyQrCodeIsNotMailedAndNamesTheGuest)
         << de.toStdString();
     SaveSummaryPicture(Prompts.Asked[1], QStringLiteral("ticket_mail_code_too_long_DE.png"));
     SetLanguage(QStringLiteral("EN"));
+}
+
+// A mail text filled in far beyond what a mail may hold (a long field repeated in the
+// template) is not sent, neither empty nor whole: the summary names the guest and why, the
+// ticket stays checked, and the others go out with their texts.
+TEST_F(TicketMailingByMenu, AMailThatCannotBeFilledInIsNotSentAndNamesTheGuest) {
+    test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), {});
+    ASSERT_TRUE(server.Running());
+    Configure(server.Port());
+    QByteArray flood;
+    for (int i = 0; i < 2000; ++i) flood += "{{perinf}}";
+    const TProgramWithMailTemplates program("</body></html>", flood + "</body></html>");
+    Carl->FGuestData->SetField(QStringLiteral("PERINF"), QString(10000, u'c'));
+    CheckForMailing({Anna, Carl, Dora});
+    MailByMenu();
+
+    const QJsonArray mails = server.Events(QStringLiteral("mail"));
+    ASSERT_EQ(mails.size(), 2);
+    for (const QJsonValue& mail : mails) {
+        QString html;
+        for (const QJsonValue& v : mail.toObject().value(QStringLiteral("parts")).toArray())
+            if (v.toObject().value(QStringLiteral("type")).toString() == QStringLiteral("text/html"))
+                html = v.toObject().value(QStringLiteral("text")).toString();
+        EXPECT_TRUE(html.contains(QStringLiteral("Kind regards"))) << html.left(200).toStdString();
+    }
+    EXPECT_TRUE(Anna->TicketHasBeenMailed());
+    EXPECT_FALSE(Carl->TicketHasBeenMailed());
+    EXPECT_TRUE(Carl->IsSelectedForMailing());
+    EXPECT_TRUE(Dora->TicketHasBeenMailed());
+    ASSERT_EQ(Prompts.Asked.size(), 2);
+    const QString summary = Prompts.Asked[1].text;
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("2 of 3 tickets were mailed."))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("\u2022 Lone, Carl: No mail was written for Lone, Carl: its HTML text could "
+                                                "not be filled in (the text would be larger than 16 MB).")))
+        << summary.toStdString();
+    SaveSummaryPicture(Prompts.Asked[1], QStringLiteral("ticket_mail_not_filled_in_EN.png"));
 }
 
 } // namespace

@@ -356,7 +356,7 @@ protected:
         QList<TQV_Guest*> guests;
         for (qint32 i = 0; i < Guests()->Count() && guests.size() < 2; ++i) {
             TQV_Guest* g = Guests()->GetGuest(i);
-            if (g->GetSeat() && Event()->Ticketing()->GetTicketNumber(g) == 0) guests << g;
+            if (g->GetSeat() && Event()->Ticketing()->GetTicketNumber(g) == 0 && !HasEscortLink(g)) guests << g;
         }
         ASSERT_EQ(guests.size(), 2);
         ASSERT_TRUE(S->Menu({"Berichte", "Tickets"}));

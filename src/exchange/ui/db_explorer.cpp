@@ -569,8 +569,11 @@ void TDBExplorerFrame::AddQuery() {
     const QString sql = data.GetField(QStringLiteral("DB_DATASET_SQL")).trimmed();
     if (name.isEmpty() || sql.isEmpty() || source->GetDataset(name)) return;
     TQVDatabaseQuery* query = source->AddQuery(name, sql);
-    query->SaveQuery();
-    if (TCustomIniFile* ini = source->Config()) ini->UpdateFile();
+    if (TCustomIniFile* ini = source->Config())
+        StoreSettings(*ini, [query, ini] {
+            query->SaveQuery();
+            ini->UpdateFile();
+        });
     DatabaseTreeFrame->UpdateDatabaseTree(source);
     DatabaseTreeFrame->SelectNode(query);
 }
@@ -728,8 +731,11 @@ void TDBExplorerFrame::FillGrid() {
 void TDBExplorerFrame::SaveColumns() {
     if (!FTable || !FcolumnFields) return;
     FTable->ColumnSelection = FcolumnFields->toString();
-    FTable->SaveColumns();
-    if (TCustomIniFile* ini = FTable->Database()->Config()) ini->UpdateFile();
+    if (TCustomIniFile* ini = FTable->Database()->Config())
+        StoreSettings(*ini, [this, ini] {
+            FTable->SaveColumns();
+            ini->UpdateFile();
+        });
 }
 
 void TDBExplorerFrame::ColumnDragged(int oldpos, int newpos) {
