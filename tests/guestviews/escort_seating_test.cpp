@@ -36,6 +36,21 @@ protected:
         const qsizetype apart = std::abs(seats.indexOf(sa) - seats.indexOf(sb));
         return apart == 1 || apart == seats.size() - 1;
     }
+    // The guest alone selected in the guest list, then Seat Automatically from the menu bar or
+    // from the list's context menu; returns once the guest has a seat.
+    void SeatAutomatically(TQV_Guest* guest, bool contextMenu) {
+        TGuestTreeviewFrame* tree = Tree();
+        tree->Rebuild();
+        const QModelIndex row = tree->Model()->IndexOf(NodeOf(tree, guest));
+        if (contextMenu) {
+            ChooseInContextMenu(tree, row, QStringLiteral("Seat Automatically"), Qt::LeftButton);
+        } else {
+            QTest::mouseClick(tree->Tree()->viewport(), Qt::LeftButton, {}, tree->Tree()->visualRect(row).center());
+            ASSERT_TRUE(test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("Seating"), QStringLiteral("Seat Automatically")}));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return guest->GetSeat() != nullptr; }));
+        QCoreApplication::processEvents();
+    }
 };
 
 TEST_F(EscortSeating, SeatingAGuestSeatsTheEscortBesideHimOrSaysWhyNot) {
@@ -83,18 +98,9 @@ TEST_F(EscortSeating, SeatingAGuestSeatsTheEscortBesideHimOrSaysWhyNot) {
             before.insert(Event()->GuestList()->GetGuest(i), Event()->GuestList()->GetGuest(i)->GetSeat());
 
         // Anna alone selected, then Seat Automatically.
-        TGuestTreeviewFrame* tree = Tree();
-        tree->Rebuild();
-        const QModelIndex row = tree->Model()->IndexOf(NodeOf(tree, anna));
         Prompts.Asked.clear();
-        if (c.contextMenu) {
-            ChooseInContextMenu(tree, row, QStringLiteral("Seat Automatically"), Qt::LeftButton);
-        } else {
-            QTest::mouseClick(tree->Tree()->viewport(), Qt::LeftButton, {}, tree->Tree()->visualRect(row).center());
-            ASSERT_TRUE(test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("Seating"), QStringLiteral("Seat Automatically")}));
-        }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return anna->GetSeat() != nullptr; }));
-        QCoreApplication::processEvents();
+        SeatAutomatically(anna, c.contextMenu);
+        if (HasFatalFailure()) return;
 
         if (c.escort == TEscort::NoRoomForTwo) {
             // Anna takes the one free seat; Max stays where he is, and the planner hears why.
@@ -113,6 +119,52 @@ TEST_F(EscortSeating, SeatingAGuestSeatsTheEscortBesideHimOrSaysWhyNot) {
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             if (it.key() != anna && it.key() != max)
                 EXPECT_EQ(it.key()->GetSeat(), it.value()) << it.key()->GuestName().toStdString();
+    }
+}
+
+// Seat Automatically on one guest in an event of two rooms: besides the guest, only those the
+// guest wants near (the escort, a friend) take a seat. A guest related to nobody, one the guest
+// would rather not sit near, an escort relation of negative preference and the escort's own
+// friend stay without a seat.
+TEST_F(EscortSeating, SeatingOneGuestSeatsNobodyButThoseHeWantsNear) {
+    SetLanguage(QStringLiteral("EN"));
+    for (const bool contextMenu : {false, true}) {
+        SCOPED_TRACE(contextMenu ? "context menu" : "menu bar");
+        FreshWindow();
+        AddRoundTable(QStringLiteral("Hall"), 8);
+        AddRoundTable(QStringLiteral("Garden"), 8);
+        TGuestRelationList* relations = Event()->GuestRelationList();
+        const auto guest = [this](const char* first) { return AddGuest(QString::fromLatin1(first), QStringLiteral("Roth")); };
+        TQV_Guest* anna = guest("Anna");
+        TQV_Guest* max = guest("Max");
+        TQV_Guest* bob = guest("Bob");
+        relations->SetRelation(anna, max, QStringLiteral("ESCORT0"), TPreference(5), false);
+        relations->SetRelation(anna, bob, QStringLiteral("LINK"), TPreference(3), true);
+        const struct {
+            const char* name;
+            const char* type;
+            int preference;
+            bool ofMax;
+        } others[] = {
+            {"Otto", nullptr, 0, false},      // related to nobody
+            {"Nora", "LINK", -3, false},      // Anna would rather not sit near her
+            {"Eve", "ESCORT0", -2, false},    // an escort relation of negative preference
+            {"Carl", "LINK", 5, true},        // Max's friend, not Anna's
+        };
+        QList<TQV_Guest*> unseated;
+        for (const auto& o : others) {
+            TQV_Guest* g = guest(o.name);
+            if (o.type) relations->SetRelation(o.ofMax ? max : anna, g, QString::fromLatin1(o.type), TPreference(o.preference), false);
+            unseated.append(g);
+        }
+
+        SeatAutomatically(anna, contextMenu);
+        if (HasFatalFailure()) return;
+
+        EXPECT_TRUE(SideBySide(anna, max));
+        EXPECT_NE(bob->GetSeat(), nullptr);
+        for (const TQV_Guest* g : unseated)
+            EXPECT_EQ(g->GetSeat(), nullptr) << g->GuestName().toStdString();
     }
 }
 
