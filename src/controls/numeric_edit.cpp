@@ -394,9 +394,7 @@ void TNumericStaticEdit::TextChanged() {
 
 // --- TAmountStaticEdit ----------------------------------------------------------------------
 
-TAmountStaticEdit::TAmountStaticEdit(QWidget* parent) : TNumericStaticEdit(parent) {
-    SetStaticText(QStringLiteral("€"));
-}
+TAmountStaticEdit::TAmountStaticEdit(QWidget* parent) : TNumericStaticEdit(parent) {}
 
 void TAmountStaticEdit::SetAmount(double value) {
     FAmount = std::llround(value * 10000.0);

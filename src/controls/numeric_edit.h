@@ -2,8 +2,9 @@
 
 // Single-line edits for numbers and money: TNumericEdit filters the typed keys, TNumericStaticEdit
 // adds a unit text inside the right edge and an optional spin button, TAmountStaticEdit shows a
-// currency amount grouped while it has no focus. TUpDown32 is the spin button: two auto-repeat
-// arrow buttons over a 32-bit range, shown divided by a decimal scale.
+// currency amount grouped while it has no focus (the currency is the unit text its owner gives).
+// TUpDown32 is the spin button: two auto-repeat arrow buttons over a 32-bit range, shown divided
+// by a decimal scale.
 
 #include <QLabel>
 #include <QLineEdit>

@@ -4,6 +4,7 @@
 #include "dynforms/form_field.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/comma_text.h"
+#include "foundation/localization.h"
 
 #include <cmath>
 
@@ -168,10 +169,8 @@ void TFieldFormula::Evaluate(TdynamicFrame* frame) {
 }
 
 double ReadStoredAmount(const QString& text) {
-    bool ok = false;
-    // QString::toDouble reads "." as decimal separator whatever the user's locale.
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value) ? value : 0.0;
+    double value = 0.0;
+    return ReadAmountText(text, value) ? value : 0.0;
 }
 
 QString WriteStoredAmount(double amount) {

@@ -99,8 +99,9 @@ private:
     QList<TFormField*> FOperandFields;
 };
 
-// Amounts in the working copy: "." as decimal separator, two decimals, whatever the user's
-// number format; text that is no number reads as 0.
+// Amounts in the working copy: written with "." as decimal separator and two decimals, whatever
+// the user's number format; read in that format and in the user's (a price typed elsewhere as
+// "1.200,00"); text that is no number reads as 0.
 double ReadStoredAmount(const QString& text);
 QString WriteStoredAmount(double amount);
 

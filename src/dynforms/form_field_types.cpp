@@ -4,6 +4,7 @@
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_conditions.h"
 #include "dynforms/form_page.h"
+#include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -352,16 +353,23 @@ TFormField_Amount::TFormField_Amount(const TFormFieldArgs& a) : TFormFieldWithUn
     const QString decimals = FormAttribute(a.attribs, QStringLiteral("@decimal-pos"), &found);
     fDecPos = found ? std::clamp(StrToIntDefault(decimals, 2), 0, 4) : 2;
     fUnitWidth = StrToIntZero(FormAttribute(a.attribs, QStringLiteral("@unit-width")));
-    bool hasCurrency = false;
-    fUnitText = FormFieldValue(QStringLiteral("SYSTEMDATA.SYS_CURRENCY"), nullptr, &hasCurrency);
-    if (!hasCurrency || fUnitText.isEmpty()) fUnitText = ProgramLocale().currencySymbol();
+    fUnitText = ProgramCurrency();
 }
 
 void TFormField_Amount::Instantiate() {
     auto* edit = new TAmountStaticEdit(OwnerWidget());
     PlaceNumberEdit(edit, 0, fUnitWidth > 0 ? fUnitWidth : 10);
-    // The amount is stored when the edit is left.
-    QObject::connect(edit, &QLineEdit::editingFinished, edit, [this] { FieldChange(); });
+    // The amount is stored as it is typed, and only then: the edit showing a stored amount in
+    // another format, or in another format while it has the focus, changes no value. (Change
+    // comes once the edit has read the text; isModified tells typing from the edit's own text.)
+    QObject::connect(edit, &TNumericStaticEdit::Change, edit, [this, edit] {
+        if (!edit->isModified()) return;
+        FInOwnChange = true;
+        FieldChange();
+        FInOwnChange = false;
+    });
+    // Left, it shows the amount typed in the user's format.
+    QObject::connect(edit, &QLineEdit::editingFinished, edit, [edit] { edit->SetAmount(edit->Amount()); });
     if (FFormula) {
         FFormula->ResolveOperands();
         FFormula->RegisterUpdate(FFrame, this);
@@ -374,6 +382,8 @@ TAmountStaticEdit* TFormField_Amount::AmountEdit() const {
 }
 
 void TFormField_Amount::SetData(const QString& datval) {
+    // Not the frame giving back what is being typed: the edit shows it already.
+    if (FInOwnChange) return;
     if (TAmountStaticEdit* edit = AmountEdit()) edit->SetAmount(ReadStoredAmount(datval));
 }
 
@@ -529,7 +539,7 @@ void TFormDateEdit::mousePressEvent(QMouseEvent* event) {
     QDateEdit::mousePressEvent(event);
 }
 
-void TFormDateEdit::focusOutEvent(QFocusEvent* event) {
+QString TFormDateEdit::ReadTypedText() {
     FLastDigitSection = -1;
     // A whole date typed is read as typed: the edit may have fitted it to its parts (31.02
     // to 28.02, a year of two digits to a year 27).
@@ -541,21 +551,49 @@ void TFormDateEdit::focusOutEvent(QFocusEvent* event) {
     if (FUnreadable.isEmpty() && text != specialValueText() &&
         (whole || validate(shown, pos) != QValidator::Acceptable)) {
         const QDate typed = ReadTypedDate(text, displayFormat());
-        if (typed.isValid() && typed > minimumDate() && typed <= maximumDate()) {
-            if (typed != date()) setDate(typed);
-        } else {
-            // A date that cannot be read stays in view as typed, marked; the edit does not put
-            // another date in its place.
-            {
-                // The text edit loses the focus without the date edit reading its text.
-                const QSignalBlocker block(lineEdit());
-                QCoreApplication::sendEvent(lineEdit(), event);
-            }
-            ShowUnreadable(text);
-            QWidget::focusOutEvent(event);
-            emit editingFinished();
-            return;
+        if (!typed.isValid() || typed <= minimumDate() || typed > maximumDate()) return text;
+        if (typed != date()) setDate(typed);
+    }
+    return QString();
+}
+
+void TFormDateEdit::TakeTypedText() {
+    if (const QString unreadable = ReadTypedText(); !unreadable.isEmpty()) {
+        ShowUnreadable(unreadable);
+        emit editingFinished();
+        return;
+    }
+    // The part typed last shows in full, as on leaving ("27" of the year as "2027").
+    ShowDateText();
+}
+
+void TFormDateEdit::ForgetTyped() {
+    FTyped.clear();
+    FLastDigitSection = -1;
+    ShowDateText();
+}
+
+void TFormDateEdit::ShowDateText() {
+    const QString full = date() == minimumDate() ? specialValueText() : textFromDateTime(dateTime());
+    if (FUnreadable.isEmpty() && lineEdit()->text() != full) {
+        const QSignalBlocker block(lineEdit());
+        lineEdit()->setText(full);
+    }
+}
+
+void TFormDateEdit::focusOutEvent(QFocusEvent* event) {
+    if (const QString unreadable = ReadTypedText(); !unreadable.isEmpty()) {
+        // A date that cannot be read stays in view as typed, marked; the edit does not put
+        // another date in its place.
+        {
+            // The text edit loses the focus without the date edit reading its text.
+            const QSignalBlocker block(lineEdit());
+            QCoreApplication::sendEvent(lineEdit(), event);
         }
+        ShowUnreadable(unreadable);
+        QWidget::focusOutEvent(event);
+        emit editingFinished();
+        return;
     }
     QDateEdit::focusOutEvent(event);
     if (!FUnreadable.isEmpty()) ShowUnreadable(FUnreadable);
@@ -605,7 +643,14 @@ void TFormField_Date::Instantiate() {
         if (!edit->UnreadableText().isEmpty()) OwnChange();
         FieldExit();
     });
+    // A date being typed is not the edit's date before it is left, but Apply takes it
+    // (TakeShownInput): the frame can be applied from the first key.
+    QObject::connect(edit->TextEdit(), &QLineEdit::textEdited, edit, [this] { FFrame->SetModified(true); });
     UpdateControlState();
+}
+
+void TFormField_Date::TakeShownInput() {
+    if (TFormDateEdit* edit = FormDateEdit()) edit->TakeTypedText();
 }
 
 void TFormField_Date::OwnChange() {
@@ -624,6 +669,8 @@ void TFormField_Date::SetData(const QString& datval) {
     if (FDTMDateEmpty) date = edit->minimumDate();
     edit->ShowUnreadable(QString());
     if (edit->date() != date) edit->setDate(date);
+    // A date half typed goes: the field shows the value it was given.
+    edit->ForgetTyped();
     // A stored text that is no date is shown as it is, marked, and kept.
     if (!datval.trimmed().isEmpty() && FDTMDateEmpty) edit->ShowUnreadable(datval);
 }

@@ -120,6 +120,7 @@ public:
 
 private:
     int fDecPos = 2;
+    bool FInOwnChange = false;
 };
 
 // The date picker of a DATE field. Typing follows the display format: the digits fill the
@@ -135,6 +136,13 @@ public:
     void ShowUnreadable(const QString& text);
     // No date: the prompt text.
     void SetNoDate();
+    // Takes the text typed as the date, as leaving the edit does, the focus staying: a text
+    // that is no date is shown marked (and the edit reports the editing finished).
+    void TakeTypedText();
+    // Drops what was typed and not taken: the edit shows its date (or none) in full.
+    void ForgetTyped();
+    // The edit the date is typed into.
+    QLineEdit* TextEdit() const { return lineEdit(); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -145,6 +153,11 @@ protected:
 
 private:
     bool IsSeparator(const QString& text) const;
+    // Reads the text typed into the date (a whole date as typed); gives the text when it is no
+    // date, and empty when the edit shows a date or none.
+    QString ReadTypedText();
+    // The text of the date (the prompt without one), unless a text that is no date shows.
+    void ShowDateText();
     QString FUnreadable;
     // The digits and separators typed since the edit took the focus or another key was used.
     QString FTyped;
@@ -160,6 +173,7 @@ public:
     QString GetData() const override;
     void UpdateControlState() override;
     QString UnreadableInput() const override;
+    void TakeShownInput() override;
     QDateEdit* DateEdit() const;
     TFormDateEdit* FormDateEdit() const;
 

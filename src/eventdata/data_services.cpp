@@ -106,6 +106,14 @@ void MarkServerObjectModified(IQV_RESTObject* obj) {
     if (IQVRESTClient* client = ServerEventClient()) client->MarkModified(obj);
 }
 
+QString ProgramCurrency() {
+    bool found = false;
+    IQVDataServices* services = GetDataServices();
+    const QString currency =
+        services ? services->GetFieldValue(QStringLiteral("SYSTEMDATA.SYS_CURRENCY"), nullptr, found) : QString();
+    return found ? currency.trimmed() : QStringLiteral("€");
+}
+
 QString GetFieldValueByPath(IQVDataServices* services, const QString& path,
                             const TGenericDataSet* defaultdataset, bool& bfound) {
     bfound = false;

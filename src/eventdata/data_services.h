@@ -139,6 +139,11 @@ IQVRESTClient* ServerEventClient();
 // sent on its own comes through here.
 void MarkServerObjectModified(IQV_RESTObject* obj);
 
+// The currency the planner chose in the settings (the system field "SYS_CURRENCY"): every
+// amount shows and prints with it, whatever the language. Euros when the system data has no
+// such field, as the shipped defaults have it; empty when the planner cleared it.
+QString ProgramCurrency();
+
 // Reads a field by path: a path without "." at its second position or later is a field of
 // `defaultdataset`; "VALUESET." and a key reads the key from the section "Value Sets" of the
 // program configuration; any other name before the first dot names a data set whose field

@@ -17,12 +17,14 @@
 #include "plan/guest_group.h"
 #include "plan/role_images.h"
 #include "reports/report_list.h"
+#include "foundation/comma_text.h"
 #include "foundation/conversions.h"
 #include "server/guid_text.h"
 #include "server/modif_tracking.h"
 
 #include <QElapsedTimer>
 #include <cmath>
+#include <limits>
 #include <QLocale>
 
 namespace qv {
@@ -178,23 +180,56 @@ QString EventAmountText(TCurrency amount) {
 // ("." before the cents, whatever the language): the language, and with it the number format,
 // may have changed since the price was typed. Unreadable text counts as 0.
 TCurrency EventAmount(const QString& text) {
-    const TCurrency value = StrToCurrencyDef(text, 0);
-    if (value.Value != 0) return value;
-    bool ok = false;
-    const double stored = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(stored) ? TCurrency::FromDouble(stored) : value;
+    double value = 0;
+    return ReadAmountText(text, value) ? TCurrency::FromDouble(value) : TCurrency();
+}
+
+// Adds to a sum of amounts; a sum beyond the range of amounts (a hostile file's) stays at the
+// largest one.
+void AddAmount(TCurrency& sum, TCurrency amount) {
+    if (__builtin_add_overflow(sum.Value, amount.Value, &sum.Value))
+        sum.Value = amount.Value < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+}
+
+// The price of a menu, and the price a drink had before drinks were priced apart: a drink
+// named like a menu ("Standard") was charged that menu's price.
+QString SharedPriceField(const QString& value) {
+    return QStringLiteral("EVT_") + value + QStringLiteral("_COST");
+}
+
+// The price of a drink: a drink and a menu of the same name each have their own.
+QString DrinkPriceField(const QString& drink) {
+    return QStringLiteral("EVT_DRINK_") + drink + QStringLiteral("_COST");
+}
+
+// The values of the program's menu list.
+QStringList MenuValues() {
+    IQVDataServices* services = GetDataServices();
+    return services ? CommaTextToList(services->ReadConfigString(QStringLiteral("Value Sets"),
+                                                                 QStringLiteral("MENUE"), QString()))
+                    : QStringList();
 }
 } // namespace
 
 TCurrency TQV_Event::CostSum(const QString& guestfield) const {
     TCurrency sum;
-    if (Guests() != nullptr)
-        for (qint32 i = 0; i < Guests()->Count(); ++i) {
-            const QString v = Guests()->GetGuest(i)->FGuestData->GetField(guestfield);
-            if (v.isEmpty()) continue;
-            sum.Value += EventAmount(GetField(QStringLiteral("EVT_") + v + QStringLiteral("_COST")))
-                             .Value;
+    if (Guests() == nullptr) return sum;
+    const bool drinks = guestfield == QLatin1String("DRINK");
+    const QStringList menus = drinks ? MenuValues() : QStringList();
+    for (qint32 i = 0; i < Guests()->Count(); ++i) {
+        const QString v = Guests()->GetGuest(i)->FGuestData->GetField(guestfield);
+        if (v.isEmpty()) continue;
+        QString price;
+        if (drinks) {
+            bool found = false;
+            price = GetField(DrinkPriceField(v), found);
+            // A price kept under the shared name counts unless it is a menu's.
+            if (!found && !menus.contains(v)) price = GetField(SharedPriceField(v));
+        } else {
+            price = GetField(SharedPriceField(v));
         }
+        AddAmount(sum, EventAmount(price));
+    }
     return sum;
 }
 
@@ -219,13 +254,12 @@ bool TQV_Event::ComputedField(const QString& fieldname, QString& value) const {
             bool found = false;
             const QString text = GetFieldValueByPath(GetDataServices(), QLatin1String(price),
                                                      this, found);
-            if (found) sum.Value += EventAmount(text).Value;
+            if (found) AddAmount(sum, EventAmount(text));
         }
-        // The sums are added as amounts and formatted once: their text carries the thousands
-        // separator, which no amount reader takes back.
+        // The sums are added as amounts and formatted once.
         if (EventNameIs(fieldname, "COSTSUM_TOTAL")) {
-            sum.Value += CostSum(QStringLiteral("MENUE")).Value;
-            sum.Value += CostSum(QStringLiteral("DRINK")).Value;
+            AddAmount(sum, CostSum(QStringLiteral("MENUE")));
+            AddAmount(sum, CostSum(QStringLiteral("DRINK")));
         }
         value = EventAmountText(sum);
     } else
@@ -345,6 +379,18 @@ void TQV_Event::MigrateFieldNames() {
         // The file's value wins over the default a new event starts with.
         SetFieldInternal(QLatin1String(names[1]), GetField(legacy));
         RemoveField(legacy);
+    }
+    // The event window stored the price of a drink under the name menus are priced by; the
+    // Costs page shows it under the drink's own name.
+    if (IQVDataServices* services = GetDataServices()) {
+        const QStringList menus = MenuValues();
+        for (const QString& drink : CommaTextToList(services->ReadConfigString(
+                 QStringLiteral("Value Sets"), QStringLiteral("DRINK"), QString()))) {
+            const QString legacy = SharedPriceField(drink);
+            if (menus.contains(drink) || !ContainsField(legacy)) continue;
+            if (!ContainsField(DrinkPriceField(drink))) SetFieldInternal(DrinkPriceField(drink), GetField(legacy));
+            RemoveField(legacy);
+        }
     }
     // The guest window stored the postcode as "ZIP"; addresses, imports and exports read "ZIPCODE".
     const QString zip = QStringLiteral("ZIP"), zipcode = QStringLiteral("ZIPCODE");

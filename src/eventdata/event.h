@@ -71,7 +71,8 @@ public:
     void MigrateIDs();
     // After an event file was read: the event fields that earlier event windows stored under
     // other names ("EVENTNAME" and its siblings) move to the names the reports, tickets and the
-    // event window read ("EVT_TITLE" and its siblings); the guests' "ZIP" becomes "ZIPCODE".
+    // event window read ("EVT_TITLE" and its siblings), and so do the prices of the drinks of
+    // the drink list ("EVT_DRINK_" + drink + "_COST"); the guests' "ZIP" becomes "ZIPCODE".
     void MigrateFieldNames();
 
     // ---- Server object ---------------------------------------------------------------------

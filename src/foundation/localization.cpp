@@ -19,6 +19,7 @@
 #include <QSet>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 
 namespace qv {
@@ -202,6 +203,36 @@ QString LocalizedNumber(double value, int decimals) {
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return decimals < 0 ? locale.toString(value, 'g', QLocale::FloatingPointShortest)
                         : locale.toString(value, 'f', decimals);
+}
+
+bool ReadAmountText(const QString& text, double& value) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    bool ok = false;
+    double v = ProgramLocale().toDouble(t, &ok);
+    // QString::toDouble reads "." before the decimals and no thousands separators.
+    if (!ok) v = t.toDouble(&ok);
+    for (const QLocale& other : {QLocale(QLocale::German, QLocale::Germany), QLocale(QLocale::English, QLocale::UnitedStates)})
+        if (!ok) v = other.toDouble(t, &ok);
+    // No price comes near a hundred billion: larger numbers are no amounts, so that sums of
+    // them in ten-thousandths stay in range.
+    if (!ok || !std::isfinite(v) || std::abs(v) >= 1e11) return false;
+    value = v;
+    return true;
+}
+
+QString FormatMoney(double amount, const QString& currency) {
+    const QLocale locale = ProgramLocale();
+    const double cents = std::round(amount * 100.0);
+    const QString sign = cents < 0 ? locale.negativeSign() : QString();
+    const QString number = locale.toString(std::abs(cents) / 100.0, 'f', 2);
+    if (currency.isEmpty()) return sign + number;
+    // Where the language writes its currency; a blank that does not break parts a code of
+    // letters ("CHF") from the number, and the number from a currency written after it.
+    const bool before = locale.toCurrencyString(1.0, QStringLiteral("X")).contains(QLatin1String("X1"));
+    const QChar nbsp(0x00A0);
+    if (before) return sign + currency + (currency.back().isLetter() ? QString(nbsp) : QString()) + number;
+    return sign + number + nbsp + currency;
 }
 
 void LoadQtTranslations(const QString& code) {

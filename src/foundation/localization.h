@@ -26,6 +26,15 @@ void SetLanguage(const QString& code);
 // A number as ProgramLocale() writes it: German "1,5", English "1.5"; decimals < 0 gives
 // the shortest exact form, else that many decimals. No group separators.
 QString LocalizedNumber(double value, int decimals = -1);
+// An amount as the planner or the program stored it: in the program's number format (German
+// "1.200,50"), in the plain format the amount fields write ("1200.50"), or in the number format
+// of the program's other language (a price typed before the language changed). False for any
+// other text and for amounts of a hundred billion and more; value is then left alone.
+bool ReadAmountText(const QString& text, double& value);
+// An amount with two decimals in the program's number format and the currency where the
+// language puts it: German "1.234,50 €", English "€1,234.50" ("CHF 1,234.50"). Without a
+// currency the bare number.
+QString FormatMoney(double amount, const QString& currency);
 // The locale of the program's language (English for a language Qt does not know): every
 // number, amount, date and time shown, printed or read from the user, and collation, follow it,
 // whatever the system's locale. SetLanguage makes it Qt's default locale too.

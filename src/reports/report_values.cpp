@@ -191,8 +191,10 @@ QString CurrencyToNumberText(TCurrency value) {
     return text;
 }
 
-QString CurrencyToMoneyText(TCurrency value) {
-    return ProgramLocale().toCurrencyString(value.ToDouble());
+QString AmountToMoneyText(const QString& value) {
+    double amount = 0;
+    if (!ReadAmountText(value, amount)) amount = 0;
+    return FormatMoney(TCurrency::FromDouble(amount).ToDouble(), ProgramCurrency());
 }
 
 int CompareAsciiText(QStringView a, QStringView b) {

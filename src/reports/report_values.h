@@ -30,8 +30,9 @@ QString FormatSeatFieldValue(const QString& fieldname, const QString& value);
 
 // A four-decimal amount as a decimal number in the user's number format ("0.3", "-12.5").
 QString CurrencyToNumberText(TCurrency value);
-// A four-decimal amount in the user's currency format.
-QString CurrencyToMoneyText(TCurrency value);
+// A stored amount (ReadAmountText; 0 when it is no number) as money: two decimals in the
+// program's number format with the currency of the settings (FormatMoney, ProgramCurrency).
+QString AmountToMoneyText(const QString& value);
 
 // Text compared by ASCII letters without regard to case, otherwise by UTF-16 units.
 int CompareAsciiText(QStringView a, QStringView b);

@@ -33,9 +33,10 @@ std::map<QString, std::unique_ptr<TMailTemplate>>& Registry() {
     return registry;
 }
 
-bool& RegistryLoaded() {
-    static bool loaded = false;
-    return loaded;
+// The language whose template file the registry holds; empty until a file was read.
+QString& RegistryLanguage() {
+    static QString language;
+    return language;
 }
 
 QString Base64Lines(const QByteArray& bytes) {
@@ -113,8 +114,11 @@ TMailTemplate::TMailTemplate() = default;
 TMailTemplate::~TMailTemplate() = default;
 
 TMailTemplate* TMailTemplate::GetTemplate(const QString& name, QString* errormsg) {
-    if (!RegistryLoaded()) {
-        RegistryLoaded() = true;
+    // The mails speak the program's language: after a change of language the templates of
+    // the new one are read.
+    if (RegistryLanguage() != GetLanguage()) {
+        if (!RegistryLanguage().isEmpty()) Registry().clear();
+        RegistryLanguage() = GetLanguage();
         QString path = GetReportTemplatePath(QStringLiteral("mailtemplates_%1.xml").arg(GetLanguage()));
         if (!QFileInfo::exists(path)) path = GetReportTemplatePath(QStringLiteral("mailtemplates.xml"));
         QString error;
@@ -130,7 +134,7 @@ void TMailTemplate::Addtemplate(const QString& name, std::unique_ptr<TMailTempla
 
 void TMailTemplate::ClearTemplates() {
     Registry().clear();
-    RegistryLoaded() = false;
+    RegistryLanguage().clear();
 }
 
 bool TMailTemplate::LoadTemplateFile(const QString& filename, QString& errormsg) {
@@ -340,17 +344,33 @@ void TMailTemplate::PrepareImages(std::map<QString, QString>& values, const QStr
     }
 }
 
+QString TMailTemplate::RenderPart(const TBarcodeTemplate* part, const std::map<QString, QString>& values, bool html,
+                                  const TQV_Guest& guest) {
+    if (part == nullptr) return QString();
+    try {
+        return part->Render(values, html);
+    } catch (const ETemplateRenderError& e) {
+        // A mail with a part left empty would tell the guest nothing: it is not written.
+        QString name = QStringLiteral("MAIL_PART_PLAINTEXT");
+        if (part == FSubjectTemplate.get()) name = QStringLiteral("MAIL_PART_SUBJECT");
+        else if (part == FHTMLTemplate.get()) name = QStringLiteral("MAIL_PART_HTMLTEXT");
+        else if (part == FBarcodeDataTemplate.get()) name = QStringLiteral("MAIL_PART_TICKETCODE");
+        throw ETemplateRenderError(PromptText(QStringLiteral("MAIL_PART_NOT_RENDERED"),
+                                              {guest.GuestName2(), PromptText(name, {}), e.Message()}));
+    }
+}
+
 TRenderedMail TMailTemplate::Render(const TQV_Guest& guest) {
     TRenderedMail mail;
     std::map<QString, QString> values = RenderContext(guest);
-    if (FBarcodeDataTemplate) mail.Barcode = FBarcodeDataTemplate->Render(values, false);
+    mail.Barcode = RenderPart(FBarcodeDataTemplate.get(), values, false, guest);
     values[QStringLiteral("barcodedata")] = mail.Barcode;
     PrepareImages(values, mail.Barcode, guest);
     for (const auto& image : FTemplateImages)
         mail.Images.push_back(image.get());
-    if (FHTMLTemplate) mail.Html = FHTMLTemplate->Render(values, true);
-    if (FPlainTemplate) mail.Plain = FPlainTemplate->Render(values, false);
-    if (FSubjectTemplate) mail.Subject = FSubjectTemplate->Render(values, false);
+    mail.Html = RenderPart(FHTMLTemplate.get(), values, true, guest);
+    mail.Plain = RenderPart(FPlainTemplate.get(), values, false, guest);
+    mail.Subject = RenderPart(FSubjectTemplate.get(), values, false, guest);
     return mail;
 }
 

@@ -58,9 +58,10 @@ public:
     TMailTemplate(const TMailTemplate&) = delete;
     TMailTemplate& operator=(const TMailTemplate&) = delete;
 
-    // The registered template of that name; the first call reads the template file of the
-    // user's language ("mailtemplates_<language>.xml", else "mailtemplates.xml"). Null when
-    // there is none; errormsg, when given, tells why the file could not be read.
+    // The registered template of that name; the first call, and the first after a change of
+    // the program's language, reads the template file of that language
+    // ("mailtemplates_<language>.xml", else "mailtemplates.xml") in place of the templates
+    // held. Null when there is none; errormsg, when given, tells why the file could not be read.
     static TMailTemplate* GetTemplate(const QString& name, QString* errormsg = nullptr);
     // Stores the template under the name, freeing one stored there before.
     static void Addtemplate(const QString& name, std::unique_ptr<TMailTemplate> mailtemplate);
@@ -78,7 +79,8 @@ public:
     void AddImage(const QString& name, const QString& location, bool attach, bool barcode);
     // The mail for the guest. Values are HTML-escaped in the HTML part only; subject, plain
     // text and QR content take them as they are. A picture file that cannot be read raises
-    // EInOutError, a ticket code too long for a QR code EConvertError.
+    // EInOutError, a ticket code too long for a QR code EConvertError, a part that cannot be
+    // filled in (too large, out of memory) ETemplateRenderError; each names the guest.
     TRenderedMail Render(const TQV_Guest& guest);
     // The values the templates are rendered with.
     static std::map<QString, QString> RenderContext(const TQV_Guest& guest);
@@ -106,6 +108,10 @@ public:
     qint32 FTemplateID = 0;
 
 private:
+    // One of the four parts rendered for the guest. A part that cannot be filled in raises
+    // ETemplateRenderError naming the guest, the part and the reason.
+    QString RenderPart(const TBarcodeTemplate* part, const std::map<QString, QString>& values, bool html,
+                       const TQV_Guest& guest);
     // Makes the QR code anew, reads picture files once, and gives each picture's data URI to
     // the values under its name without extension and "_imgdata". A code too long for any QR
     // code raises EConvertError naming the guest.

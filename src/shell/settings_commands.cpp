@@ -2,6 +2,7 @@
 
 #include "dialogs/about_form.h"
 #include "dialogs/config_form.h"
+#include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
 #include "shell/action_table.h"
@@ -35,11 +36,15 @@ void TQVSettingsCommands::ShowSettings() {
     form->OnReapplyViewMode = [this] {
         if (FHooks.ReapplyViewMode) FHooks.ReapplyViewMode();
     };
-    form->OnReloadSettings = [this] {
+    const QString currency = ProgramCurrency();
+    form->OnReloadSettings = [this, currency] {
         const QString language = GetLanguage();
         FHub.LoadSettings();
         FHub.SwitchLanguage();
-        if (GetLanguage() != language && FHooks.ApplyLanguage) FHooks.ApplyLanguage();
+        // The windows are built anew for another language, and for another currency, which
+        // their amount fields show.
+        if ((GetLanguage() != language || ProgramCurrency() != currency) && FHooks.ApplyLanguage)
+            FHooks.ApplyLanguage();
         FFiles.ArmAutoSave();
     };
     // While the dialog runs, the seat geometry follows the changes of the system data set.

@@ -176,7 +176,8 @@ TEST(NumericEdit, AmountIsGroupedOnlyWithoutFocusAndKeepsTwoDecimals) {
     e.SetAmount(1.2345);
     EXPECT_EQ(e.AmountUnits(), 12300);
 
-    // The unit label sits inside the right edge; width 0 removes it.
+    // The currency its owner gives sits inside the right edge; width 0 removes it.
+    e.SetStaticText(QStringLiteral("€"));
     e.SetStaticTextWidth(16);
     ASSERT_NE(e.UnitLabel(), nullptr);
     EXPECT_EQ(e.UnitLabel()->text(), QStringLiteral("€"));

@@ -350,6 +350,11 @@ TEST_F(ShippedFieldNames, TheFormsBindTheSameFieldsInBothLanguages) {
         EXPECT_TRUE(en.contains(QLatin1String(name))) << name;
     for (const QString& name : TemplateFields("process_tickets.xml", TAsked::Event))
         EXPECT_TRUE(en.contains(name)) << name.toStdString();
+    // Every menu and every drink the lists offer has a price of its own on the page.
+    for (const QString& menu : IniList("qvconfig.ini", "Value Sets", "MENUE"))
+        EXPECT_TRUE(en.contains(QStringLiteral("EVT_%1_COST").arg(menu))) << menu.toStdString();
+    for (const QString& drink : IniList("qvconfig.ini", "Value Sets", "DRINK"))
+        EXPECT_TRUE(en.contains(QStringLiteral("EVT_DRINK_%1_COST").arg(drink))) << drink.toStdString();
     // The defaults of a new event fill fields of the page.
     for (const QString& name : IniKeys("qvdefaults.ini", "EVENTDATA"))
         EXPECT_TRUE(en.contains(name)) << name.toStdString();

@@ -262,7 +262,7 @@ TEST_F(MailTemplates, TheQrCodeIs305PixelsSquareAndAScannerReadsIt) {
         const QString png = dir.filePath(QStringLiteral("qr%1.png").arg(c.text.size()));
         ASSERT_TRUE(framed.save(png));
         QProcess scan;
-        scan.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+        scan.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"), QStringLiteral("-Sqrcode.enable"), png});
         ASSERT_TRUE(scan.waitForFinished(30000));
         EXPECT_EQ(QString::fromUtf8(scan.readAllStandardOutput()).trimmed(), c.text) << c.text.size();
     }
@@ -298,6 +298,41 @@ TEST_F(MailTemplates, ACodeTooLongForAQrCodeNamesTheGuest) {
         }
     }
     SetLanguage(QStringLiteral("EN"));
+}
+
+// A part that would be filled in larger than a mail may be (a value repeated over a long
+// field) is refused before it is written, whichever part it is: the mail is not written, and
+// the reason names the guest and the part. The same template fills in an ordinary guest's.
+TEST_F(MailTemplates, APartTooLargeToFillInStopsTheGuestsMailAndNamesGuestAndPart) {
+    qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
+    SetLanguage(QStringLiteral("EN"));
+    QString repeated;
+    for (int i = 0; i < 2000; ++i) repeated += QStringLiteral("{{perinf}}");
+    TQV_Guest* ordinary = AddGuest(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    ordinary->FGuestData->SetField(QStringLiteral("PERINF"), QStringLiteral("x"));
+    TQV_Guest* flooded = AddGuest(QStringLiteral("Bo"), QStringLiteral("Berg"));
+    flooded->FGuestData->SetField(QStringLiteral("PERINF"), QString(10000, u'<'));
+    struct TCase {
+        const char* part;
+        int at;
+    };
+    for (const TCase& c : {TCase{"subject", 3}, TCase{"HTML text", 0}, TCase{"plain text", 1}, TCase{"ticket code", 2}}) {
+        SCOPED_TRACE(c.part);
+        QString parts[4] = {QStringLiteral("<p>{{firstname}}</p>"), QStringLiteral("{{firstname}}"),
+                            QStringLiteral("{{guestid}}"), QStringLiteral("Ticket")};
+        parts[c.at] = repeated;
+        TMailTemplate t;
+        ASSERT_TRUE(t.SetTemplates(parts[0], parts[1], parts[2], parts[3]).isEmpty());
+        EXPECT_NO_THROW(t.Render(*ordinary));
+        try {
+            t.Render(*flooded);
+            ADD_FAILURE() << "rendered";
+        } catch (const EQVError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("No mail was written for Berg, Bo: its %1 could not be filled in "
+                                                  "(the text would be larger than 16 MB).")
+                                       .arg(QLatin1String(c.part)));
+        }
+    }
 }
 
 TEST_F(MailTemplates, TheShippedTemplatesRenderInBothLanguages) {

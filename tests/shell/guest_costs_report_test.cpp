@@ -1,7 +1,10 @@
 // A planner types the prices per guest on the Costs page of the event data and prints the
 // report of the guest costs: the prices as typed, the menus and drinks summed over the guests'
-// choices, music and photography, and the total. Then, in German, one price changed and the
-// same report printed again.
+// choices, music and photography, and the total, in the currency of the settings. Then, in
+// German, one price changed and the same report printed again. Prices stored in either number
+// format stay as they are until the planner types over them; a drink and a menu of the same
+// name each have their own price; a short date typed over the event's date is taken by a click
+// on Apply.
 
 #include "common/planner_session.h"
 #include "common/test_support.h"
@@ -13,6 +16,7 @@
 #include "new_report.h"
 #include "plan/guest.h"
 
+#include <QDateEdit>
 #include <QTabBar>
 
 #include <gtest/gtest.h>
@@ -22,22 +26,34 @@ namespace {
 
 using test::TPlannerSession;
 
-class GuestCostsReport : public ::testing::Test {
+struct TCostGuest {
+    const char* first;
+    const char* menu;
+    const char* drink;
+};
+
+class GuestCosts : public ::testing::Test {
 protected:
-    void SetUp() override {
-        S = std::make_unique<TPlannerSession>();
+    void SetUp() override { S = std::make_unique<TPlannerSession>(); }
+
+    // The language chosen in the test is the process's: the next test starts in English.
+    void TearDown() override {
+        S.reset();
+        SetLanguage(QStringLiteral("EN"));
+    }
+
+    // Writes an event file with these event fields and guests and opens it through the File menu.
+    void Open(const QList<std::pair<const char*, const char*>>& fields, const QList<TCostGuest>& guests) {
         const QString path = S->UserDir() + QStringLiteral("/costs.qve");
         {
             TQV_Event event;
-            // Two vegan menus and a children's one; one non-alcoholic drink, one guest without.
-            for (const auto& [first, menu, drink] : {std::tuple{"Anna", "Vegan", "Non-alcoholic"},
-                                                     std::tuple{"Bert", "Vegan", ""},
-                                                     std::tuple{"Clara", "Children", ""}}) {
+            for (const auto& [name, value] : fields) event.SetField(QLatin1String(name), QString::fromUtf8(value));
+            for (const TCostGuest& g : guests) {
                 TQV_Guest* guest = event.AddNewGuest();
-                guest->GetEDataset()->SetField(QStringLiteral("FIRSTNAME"), QLatin1String(first));
+                guest->GetEDataset()->SetField(QStringLiteral("FIRSTNAME"), QLatin1String(g.first));
                 guest->GetEDataset()->SetField(QStringLiteral("SURNAME"), QStringLiteral("Brandt"));
-                guest->GetEDataset()->SetField(QStringLiteral("MENUE"), QLatin1String(menu));
-                if (*drink) guest->GetEDataset()->SetField(QStringLiteral("DRINK"), QLatin1String(drink));
+                if (*g.menu) guest->GetEDataset()->SetField(QStringLiteral("MENUE"), QLatin1String(g.menu));
+                if (*g.drink) guest->GetEDataset()->SetField(QStringLiteral("DRINK"), QLatin1String(g.drink));
                 guest->UpdateGuestName();
             }
             QString error;
@@ -47,15 +63,10 @@ protected:
         S->OnFileDialog(path);
         ASSERT_TRUE(S->Menu({"File", "Open Event..."}));
     }
+    TQV_Event* Event() const { return S->Form().Hub()->EventData(); }
 
-    // The language chosen in the test is the process's: the next test starts in English.
-    void TearDown() override {
-        S.reset();
-        SetLanguage(QStringLiteral("EN"));
-    }
-
-    // The Costs page of the event data in front, shown through the given menu path.
-    QWidget* CostsPage(const QStringList& menu, const QString& tab) {
+    // A page of the event data in front, shown through the given menu path.
+    QWidget* EventPage(const QStringList& menu, const QString& tab) {
         if (!S->Menu(menu)) return nullptr;
         QWidget* page = S->Form().PageControl()->currentWidget();
         if (page == nullptr) return nullptr;
@@ -66,9 +77,22 @@ protected:
         TPlannerSession::Settle();
         return page;
     }
+    static QLineEdit* PriceField(QWidget* page, const QString& label) {
+        auto* field = TPlannerSession::FieldByLabel<QLineEdit>(page, label);
+        EXPECT_NE(field, nullptr) << "no field " << label.toStdString();
+        return field;
+    }
+    // A click into a field, its window brought to the front first as the window system does.
+    static void ClickInto(QWidget* field, QPoint at = QPoint()) {
+        field->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(field->window()));
+        QTest::mouseClick(field, Qt::LeftButton, {}, at.isNull() ? field->rect().center() : at);
+        TPlannerSession::Settle();
+        ASSERT_TRUE(field->hasFocus());
+    }
     static void TypePrice(QWidget* page, const QString& label, const QString& price) {
-        QWidget* field = TPlannerSession::FieldByLabel(page, label);
-        ASSERT_NE(field, nullptr) << "no field " << label.toStdString();
+        QWidget* field = PriceField(page, label);
+        ASSERT_NE(field, nullptr);
         TPlannerSession::Type(field, price);
         // The amount is taken when the typing is finished.
         QTest::keyClick(field, Qt::Key_Return);
@@ -84,8 +108,10 @@ protected:
     std::unique_ptr<TPlannerSession> S;
 };
 
-TEST_F(GuestCostsReport, PricesOfTheEventDataSumToTheGuestCostsAndTheirTotal) {
-    QWidget* page = CostsPage({"View", "Event"}, QStringLiteral("Costs"));
+TEST_F(GuestCosts, PricesOfTheEventDataSumToTheGuestCostsAndTheirTotal) {
+    // Two vegan menus and a children's one; one non-alcoholic drink, one guest without.
+    ASSERT_NO_FATAL_FAILURE(Open({}, {{"Anna", "Vegan", "Non-alcoholic"}, {"Bert", "Vegan", ""}, {"Clara", "Children", ""}}));
+    QWidget* page = EventPage({"View", "Event"}, QStringLiteral("Costs"));
     ASSERT_NE(page, nullptr);
     ASSERT_NO_FATAL_FAILURE(TypePrice(page, QStringLiteral("Vegan menu"), QStringLiteral("42.50")));
     ASSERT_NO_FATAL_FAILURE(TypePrice(page, QStringLiteral("Children's menu"), QStringLiteral("15")));
@@ -97,21 +123,209 @@ TEST_F(GuestCostsReport, PricesOfTheEventDataSumToTheGuestCostsAndTheirTotal) {
 
     ASSERT_TRUE(test::NewReport(*S, QStringLiteral("Costs"), QStringLiteral("Guest costs")));
     const QString text = SavedAsPdf({"Reports", "Save as PDF"}, QStringLiteral("Costs"), QStringLiteral("guest_costs_report_EN"));
-    // Menus: 2 x 42.50 + 15; drinks: 8.25; music and photography: 600 + 450.50.
-    for (const char* line : {"Vegan menu 42.50", "Children's menu 15", "Menus 100.00", "Drinks 8.25",
-                             "Music and photography 1,050.50", "Total 1,158.75"})
-        EXPECT_TRUE(text.contains(QLatin1String(line))) << line << "\n" << text.toStdString();
+    // Menus: 2 x 42.50 + 15; drinks: 8.25; music and photography: 600 + 450.50. Every amount
+    // in the program's number format with the currency of the settings (euros unless changed).
+    for (const char* line : {"Vegan menu €42.50", "Children's menu €15.00", "Standard menu €0.00", "Menus €100.00",
+                             "Drinks €8.25", "Music and photography €1,050.50", "Total €1,158.75"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
 
     // In German: the vegan menu costs more now; the same report follows.
     ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
-    page = CostsPage({"Ansicht", "Veranstaltung"}, QStringLiteral("Kosten"));
+    page = EventPage({"Ansicht", "Veranstaltung"}, QStringLiteral("Kosten"));
     ASSERT_NE(page, nullptr);
     ASSERT_NO_FATAL_FAILURE(TypePrice(page, QStringLiteral("Veganes Menü"), QStringLiteral("50")));
     TPlannerSession::Picture(page, QStringLiteral("guest_costs_page_DE.png"));
     TPlannerSession::Click(page, QStringLiteral("Übernehmen"));
     const QString german = SavedAsPdf({"Berichte", "Als PDF speichern"}, QStringLiteral("Costs"), QStringLiteral("guest_costs_report_DE"));
-    for (const char* line : {"Veganes Menü 50", "Menüs 115,00", "Gesamt 1.173,75"})
+    for (const char* line : {"Veganes Menü 50,00 €", "Kindermenü 15,00 €", "DJ 600,00 €", "Menüs 115,00 €",
+                             "Gesamt 1.173,75 €"})
         EXPECT_TRUE(german.contains(QString::fromUtf8(line))) << line << "\n" << german.toStdString();
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// The currency is one setting: the price fields and the report show the one chosen there, in
+// English and in German alike.
+TEST_F(GuestCosts, TheCurrencyOfTheSettingsShowsOnThePageAndInTheReport) {
+    ASSERT_NO_FATAL_FAILURE(Open({{"EVT_Vegan_COST", "42.50"}}, {{"Anna", "Vegan", ""}}));
+    S->OnDialog(QStringLiteral("ConfigForm"), [](QWidget* d) {
+        auto* currency = TPlannerSession::FieldByLabel<QLineEdit>(d, QStringLiteral("Currency"));
+        ASSERT_NE(currency, nullptr);
+        EXPECT_EQ(currency->text(), QStringLiteral("€"));
+        TPlannerSession::Type(currency, QStringLiteral("CHF"));
+        TPlannerSession::Picture(d, QStringLiteral("settings_currency_EN.png"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(S->Menu({"Options", "Settings..."}));
+    ASSERT_TRUE(test::NewReport(*S, QStringLiteral("Costs"), QStringLiteral("Guest costs")));
+    for (const char* lang : {"EN", "DE"}) {
+        SCOPED_TRACE(lang);
+        const bool german = QLatin1String(lang) == QLatin1String("DE");
+        if (german) {
+            ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+        }
+        QWidget* page = german ? EventPage({"Ansicht", "Veranstaltung"}, QStringLiteral("Kosten"))
+                               : EventPage({"View", "Event"}, QStringLiteral("Costs"));
+        ASSERT_NE(page, nullptr);
+        QLineEdit* vegan = PriceField(page, german ? QStringLiteral("Veganes Menü") : QStringLiteral("Vegan menu"));
+        ASSERT_NE(vegan, nullptr);
+        auto* unit = vegan->findChild<QLabel*>();
+        ASSERT_NE(unit, nullptr) << "the price field shows no currency";
+        EXPECT_EQ(unit->text(), QStringLiteral("CHF"));
+        const QString text = german ? SavedAsPdf({"Berichte", "Als PDF speichern"}, QStringLiteral("Costs"), QStringLiteral("guest_costs_chf_DE"))
+                                    : SavedAsPdf({"Reports", "Save as PDF"}, QStringLiteral("Costs"), QStringLiteral("guest_costs_chf_EN"));
+        const char* line = german ? "Veganes Menü 42,50 CHF" : "Vegan menu CHF 42.50";
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+    }
+}
+
+// Prices stored in the program's number format or the plain one show as amounts, and a field
+// the planner only clicked into or passed with Tab keeps its stored text through Apply; text
+// that is no number cannot be typed.
+TEST_F(GuestCosts, StoredPricesAreKeptUntilTypedOver) {
+    const QList<std::pair<const char*, const char*>> stored = {{"EVT_PHO_PRICE", "950,00"},
+                                                               {"EVT_DJ_PRICE", "1.200,00"},
+                                                               {"EVT_Vegan_COST", "4,50"},
+                                                               {"EVT_Children_COST", "1234.50"}};
+    struct TCase {
+        const char* lang;
+        QStringList menu;
+        const char* tab;
+        const char* apply;
+        QList<std::pair<const char*, const char*>> shown; // label, text
+        const char* typedLabel;
+    };
+    const TCase cases[] = {
+        {"EN", {"View", "Event"}, "Costs", "Apply",
+         {{"Photographer (whole event)", "950.00"}, {"DJ (whole event)", "1,200.00"}, {"Vegan menu", "4.50"},
+          {"Children's menu", "1,234.50"}},
+         "Vegetarian menu"},
+        {"DE", {"Ansicht", "Veranstaltung"}, "Kosten", "Übernehmen",
+         {{"Fotograf (ganze Feier)", "950,00"}, {"DJ (ganze Feier)", "1.200,00"}, {"Veganes Menü", "4,50"},
+          {"Kindermenü", "1.234,50"}},
+         "Vegetarisches Menü"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.lang);
+        S.reset();
+        S = std::make_unique<TPlannerSession>();
+        ASSERT_NO_FATAL_FAILURE(Open(stored, {{"Anna", "Vegan", ""}}));
+        if (QLatin1String(c.lang) == QLatin1String("DE")) {
+            ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+        }
+        QWidget* page = EventPage(c.menu, QString::fromUtf8(c.tab));
+        ASSERT_NE(page, nullptr);
+        QAbstractButton* apply = TPlannerSession::Button(page, QString::fromUtf8(c.apply));
+        ASSERT_NE(apply, nullptr);
+        // Each stored price shows as an amount; a click into it and Tab change nothing.
+        for (const auto& [label, text] : c.shown) {
+            QLineEdit* field = PriceField(page, QString::fromUtf8(label));
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->text(), QString::fromUtf8(text)) << label;
+        }
+        for (const auto& [label, text] : c.shown) {
+            QLineEdit* field = PriceField(page, QString::fromUtf8(label));
+            ASSERT_NO_FATAL_FAILURE(ClickInto(field));
+            QTest::keyClick(field, Qt::Key_Tab);
+            EXPECT_FALSE(apply->isEnabled()) << "Apply turned on after a click and Tab into " << label;
+        }
+        // Letters are refused; a number typed over another price is the one change applied.
+        QLineEdit* typed = PriceField(page, QString::fromUtf8(c.typedLabel));
+        ASSERT_NE(typed, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickInto(typed));
+        TPlannerSession::KeyClicks(typed, QStringLiteral("abc"));
+        EXPECT_FALSE(typed->text().contains(u'a')) << typed->text().toStdString();
+        EXPECT_FALSE(apply->isEnabled());
+        TPlannerSession::Type(typed, QStringLiteral("12"));
+        QTest::keyClick(typed, Qt::Key_Tab);
+        TPlannerSession::Click(page, QString::fromUtf8(c.apply));
+        EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_Vegetarian_COST")), QStringLiteral("12.00"));
+        for (const auto& [name, value] : stored)
+            EXPECT_EQ(Event()->GetField(QLatin1String(name)), QString::fromUtf8(value)) << name;
+        // The sums read the stored prices in both formats.
+        const QLocale l = ProgramLocale();
+        EXPECT_EQ(Event()->GetField(QStringLiteral("COSTSUM_DJ")), l.toString(2150.0, 'f', 2));
+        EXPECT_EQ(Event()->GetField(QStringLiteral("COSTSUM_MENUES")), l.toString(4.5, 'f', 2));
+    }
+}
+
+// Menus and drinks of the same name have a price each; a drink price a file keeps under the
+// older key still counts and shows on the page.
+TEST_F(GuestCosts, AStandardDrinkIsChargedTheDrinkPriceNotTheMenuPrice) {
+    ASSERT_NO_FATAL_FAILURE(Open({{"EVT_Standard_COST", "1234.50"}, {"EVT_Non-alcoholic_COST", "8.25"}},
+                                 {{"Anna", "Standard", "Standard"}, {"Bert", "Standard", "Non-alcoholic"}}));
+    QWidget* page = EventPage({"View", "Event"}, QStringLiteral("Costs"));
+    ASSERT_NE(page, nullptr);
+    QLineEdit* nonalcoholic = PriceField(page, QStringLiteral("Non-alcoholic drinks"));
+    ASSERT_NE(nonalcoholic, nullptr);
+    EXPECT_EQ(nonalcoholic->text(), QStringLiteral("8.25"));
+    ASSERT_NO_FATAL_FAILURE(TypePrice(page, QStringLiteral("Standard drinks"), QStringLiteral("37.40")));
+    TPlannerSession::Click(page, QStringLiteral("Apply"));
+
+    ASSERT_TRUE(test::NewReport(*S, QStringLiteral("Costs"), QStringLiteral("Guest costs")));
+    const QString text = SavedAsPdf({"Reports", "Save as PDF"}, QStringLiteral("Costs"), QStringLiteral("guest_costs_standard_drink"));
+    for (const char* line : {"Standard menu €1,234.50", "Standard drinks €37.40", "Non-alcoholic drinks €8.25",
+                             "Menus €2,469.00", "Drinks €45.65", "Total €2,514.65"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line << "\n" << text.toStdString();
+}
+
+// The guest costs and the seating history count the whole event: the report dialog's Guests
+// page is off for them, as for the kinds that list every seat.
+TEST_F(GuestCosts, TheGuestsPageIsOffForKindsThatCountTheWholeEvent) {
+    ASSERT_NO_FATAL_FAILURE(Open({}, {{"Anna", "Vegan", ""}}));
+    S->OnDialog(QStringLiteral("QDialog"), [](QWidget* d) {
+        auto* type = d->findChild<QComboBox*>(QStringLiteral("RPT_TYPE"));
+        ASSERT_NE(type, nullptr);
+        QTabBar* bar = nullptr;
+        int report = -1, guests = -1;
+        for (QTabBar* b : d->findChildren<QTabBar*>())
+            for (int t = 0; t < b->count(); ++t) {
+                if (!b->isVisible()) continue;
+                if (b->tabText(t).remove(u'&') == QLatin1String("Report")) report = t;
+                if (b->tabText(t).remove(u'&') == QLatin1String("Guests")) {
+                    bar = b;
+                    guests = t;
+                }
+            }
+        ASSERT_TRUE(bar && report >= 0) << "no Report and Guests pages";
+        const auto clickTab = [bar](int t) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+            TPlannerSession::Settle();
+        };
+        // A click on the page's tab shows it only where it applies.
+        for (const auto& [kind, on] : {std::pair{"Guest costs", false}, std::pair{"Guest list", true},
+                                       std::pair{"Seating history", false}, std::pair{"Meals by table", true}}) {
+            clickTab(report);
+            ASSERT_TRUE(TPlannerSession::Choose(type, QLatin1String(kind)));
+            clickTab(guests);
+            EXPECT_EQ(bar->currentIndex() == guests, on) << kind;
+        }
+        clickTab(report);
+        ASSERT_TRUE(TPlannerSession::Choose(type, QStringLiteral("Guest costs")));
+        TPlannerSession::Picture(d, QStringLiteral("report_settings_costs_EN.png"));
+        TPlannerSession::Click(d, QStringLiteral("CLOSE_CANCEL"));
+    });
+    ASSERT_TRUE(S->Menu({"Reports", "New Report..."}));
+}
+
+// A date typed in short over the event's date is taken by a click on Apply, without leaving
+// the field first.
+TEST_F(GuestCosts, AShortDateTypedOverTheEventDateIsAppliedByAClick) {
+    ASSERT_NO_FATAL_FAILURE(Open({{"EVT_DATE", "2027-06-20"}}, {}));
+    ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+    QWidget* page = EventPage({"Ansicht", "Veranstaltung"}, QStringLiteral("Veranstaltung"));
+    ASSERT_NE(page, nullptr);
+    auto* date = TPlannerSession::FieldByLabel<QDateEdit>(page, QStringLiteral("Datum"));
+    ASSERT_NE(date, nullptr);
+    EXPECT_EQ(date->text(), QStringLiteral("20.06.2027"));
+    // The click lands in the date's text.
+    auto* text = date->findChild<QLineEdit*>();
+    ASSERT_NE(text, nullptr);
+    ASSERT_NO_FATAL_FAILURE(ClickInto(text, QPoint(10, text->height() / 2)));
+    QTest::keyClick(date, Qt::Key_A, Qt::ControlModifier);
+    TPlannerSession::KeyClicks(date, QStringLiteral("2.6.27"));
+    TPlannerSession::Click(page, QStringLiteral("Übernehmen"));
+    EXPECT_EQ(Event()->GetField(QStringLiteral("EVT_DATE")), QStringLiteral("2027-06-02"));
+    EXPECT_EQ(date->text(), QStringLiteral("02.06.2027"));
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
