@@ -142,6 +142,7 @@ public:
     void SetPageCaption(QWidget* form, const QString& text) override;
     QWidget* DialogParent() override { return FWindow; }
     void ShowCardDesigner(const QString& layoutName) override;
+    QList<QImage> DBDragImages() override;
 
 private:
     QWidget* FWindow;
@@ -150,6 +151,8 @@ private:
     TQVWindowServiceHooks FHooks;
     std::unique_ptr<TQV_MenuList> FMenus;
     std::unique_ptr<TQVActionImages> FActionImages;
+    // "dbdrag.png" cut into its pictures, read on first use.
+    QList<QImage> FDBDragImages;
     // Owned by the window, so that the actions' shortcuts work there.
     TQVActionTable* FActionTable = nullptr;
     std::unique_ptr<TQVLanguageActions> FLanguageActions;
