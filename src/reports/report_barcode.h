@@ -15,6 +15,10 @@ namespace qv {
 
 class TQV_Guest;
 
+// Why the template library refuses a Mustache text, from its own message, in the program's
+// language with the place as a line of the text; a message it does not know stays as it is.
+QString MustacheErrorText(const std::string& error, const std::string& utf8);
+
 // A parsed Mustache template.
 class TBarcodeTemplate {
 public:

@@ -80,7 +80,7 @@ bool TMailTemplate::RenderMailJetMessage(const TQV_Guest& guest, TMailJetMessage
         QStringLiteral("Attention: Your originally assigned seat has changed since your last booking "
                        "confirmation received on {{ticket_mailtimestamp}}.");
     values[QStringLiteral("barcodedata")] = barcode;
-    PrepareImages(values, barcode, guest);
+    PrepareImages(values, barcode);
 
     const TMailConfig& config = GetMailConfig();
     QString smtp;

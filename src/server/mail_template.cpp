@@ -6,6 +6,7 @@
 #include "foundation/date_time.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
 #include "plan/guest.h"
@@ -20,6 +21,7 @@
 #include <zint.h>
 
 #include <algorithm>
+#include <tuple>
 
 namespace qv {
 
@@ -36,6 +38,12 @@ std::map<QString, std::unique_ptr<TMailTemplate>>& Registry() {
 bool& RegistryLoaded() {
     static bool loaded = false;
     return loaded;
+}
+
+// Why the template file could not be read, given again to every later caller.
+QString& RegistryError() {
+    static QString error;
+    return error;
 }
 
 QString Base64Lines(const QByteArray& bytes) {
@@ -107,6 +115,18 @@ QImage MailQRCodeImage(const QString& text) {
     return image;
 }
 
+QString MailTemplateTitle(const QString& name) {
+    // The two templates of the ticket window have names of their own; others are named as stored.
+    const QString key = QStringLiteral("MAILTEMPLATE_") + name.toUpper();
+    if (name == QLatin1String("default") || name == QLatin1String("default_newseat"))
+        return LocalizeString(QStringLiteral("UI_LABELS"), key,
+                              name == QLatin1String("default") ? QStringLiteral("the mail template for tickets")
+                                                               : QStringLiteral("the mail template for a changed seat"));
+    return FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("MAILTEMPLATE_NAMED"),
+                                     QStringLiteral("the mail template \"%s\"")),
+                      {name});
+}
+
 // ---- the registry -----------------------------------------------------------------------------
 
 TMailTemplate::TMailTemplate() = default;
@@ -118,10 +138,12 @@ TMailTemplate* TMailTemplate::GetTemplate(const QString& name, QString* errormsg
         QString path = GetReportTemplatePath(QStringLiteral("mailtemplates_%1.xml").arg(GetLanguage()));
         if (!QFileInfo::exists(path)) path = GetReportTemplatePath(QStringLiteral("mailtemplates.xml"));
         QString error;
-        if (!LoadTemplateFile(path, error) && errormsg != nullptr) *errormsg = error;
+        RegistryError() = LoadTemplateFile(path, error) ? QString() : error;
     }
     const auto it = Registry().find(name);
-    return it != Registry().end() ? it->second.get() : nullptr;
+    if (it != Registry().end()) return it->second.get();
+    if (errormsg != nullptr) *errormsg = RegistryError();
+    return nullptr;
 }
 
 void TMailTemplate::Addtemplate(const QString& name, std::unique_ptr<TMailTemplate> mailtemplate) {
@@ -131,6 +153,7 @@ void TMailTemplate::Addtemplate(const QString& name, std::unique_ptr<TMailTempla
 void TMailTemplate::ClearTemplates() {
     Registry().clear();
     RegistryLoaded() = false;
+    RegistryError().clear();
 }
 
 bool TMailTemplate::LoadTemplateFile(const QString& filename, QString& errormsg) {
@@ -223,7 +246,10 @@ bool TMailTemplate::LoadTemplateFile(const QString& filename, QString& errormsg)
                     const QString unusable = current->SetTemplates(
                         parts[1].trimmed(), parts[2].trimmed(), parts[3].trimmed(), parts[0].trimmed());
                     if (!unusable.isEmpty()) {
-                        r.raiseError(QStringLiteral("the mail template \"%1\", %2").arg(currentName, unusable));
+                        r.raiseError(FormatText(LocalizeString(QStringLiteral("PROMPT_TEXTS"),
+                                                               QStringLiteral("MAIL_TEMPLATE_UNUSABLE"),
+                                                               QStringLiteral("%s cannot be used: %s")),
+                                                {MailTemplateTitle(currentName), unusable}));
                         break;
                     }
                     Addtemplate(currentName, std::move(current));
@@ -274,13 +300,15 @@ QString TMailTemplate::SetTemplates(const QString& html, const QString& plain, c
     FPlainTemplate = std::make_unique<TBarcodeTemplate>(plain);
     FBarcodeDataTemplate = std::make_unique<TBarcodeTemplate>(barcodedata);
     FSubjectTemplate = std::make_unique<TBarcodeTemplate>(subject);
-    const std::pair<const char*, const TBarcodeTemplate*> parts[] = {
-        {"subject", FSubjectTemplate.get()},
-        {"htmltext", FHTMLTemplate.get()},
-        {"plaintext", FPlainTemplate.get()},
-        {"barcodedata", FBarcodeDataTemplate.get()}};
-    for (const auto& [name, part] : parts)
-        if (!part->Error().isEmpty()) return QLatin1String(name) + QLatin1String(": ") + part->Error();
+    const std::tuple<const char*, const char*, const TBarcodeTemplate*> parts[] = {
+        {"MAILPART_SUBJECT", "the subject", FSubjectTemplate.get()},
+        {"MAILPART_HTMLTEXT", "the HTML text", FHTMLTemplate.get()},
+        {"MAILPART_PLAINTEXT", "the plain text", FPlainTemplate.get()},
+        {"MAILPART_BARCODEDATA", "the QR code's content", FBarcodeDataTemplate.get()}};
+    for (const auto& [key, english, part] : parts)
+        if (!part->Error().isEmpty())
+            return LocalizeString(QStringLiteral("UI_LABELS"), QLatin1String(key), QLatin1String(english)) +
+                   QStringLiteral(": ") + part->Error();
     return QString();
 }
 
@@ -316,16 +344,14 @@ std::map<QString, QString> TMailTemplate::RenderContext(const TQV_Guest& guest) 
     return values;
 }
 
-void TMailTemplate::PrepareImages(std::map<QString, QString>& values, const QString& barcode,
-                                  const TQV_Guest& guest) {
+void TMailTemplate::PrepareImages(std::map<QString, QString>& values, const QString& barcode) {
     for (const auto& image : FTemplateImages) {
         if (image->typ == titBarcode) {
             image->stream.clear();
             const QImage qr = MailQRCodeImage(barcode);
             // A mail whose code is missing would tell the guest nothing: it is not written.
             if (qr.isNull())
-                throw EConvertError(PromptText(QStringLiteral("MAIL_QRCODE_TOO_LONG"),
-                                               {guest.GuestName2(), barcode.toUtf8().size()}));
+                throw EConvertError(PromptText(QStringLiteral("MAIL_QRCODE_TOO_LONG"), {barcode.toUtf8().size()}));
             QBuffer buffer(&image->stream);
             buffer.open(QIODevice::WriteOnly);
             qr.save(&buffer, "PNG");
@@ -345,7 +371,7 @@ TRenderedMail TMailTemplate::Render(const TQV_Guest& guest) {
     std::map<QString, QString> values = RenderContext(guest);
     if (FBarcodeDataTemplate) mail.Barcode = FBarcodeDataTemplate->Render(values, false);
     values[QStringLiteral("barcodedata")] = mail.Barcode;
-    PrepareImages(values, mail.Barcode, guest);
+    PrepareImages(values, mail.Barcode);
     for (const auto& image : FTemplateImages)
         mail.Images.push_back(image.get());
     if (FHTMLTemplate) mail.Html = FHTMLTemplate->Render(values, true);

@@ -51,6 +51,10 @@ struct TRenderedMail {
     std::vector<const TImageRec*> Images;
 };
 
+// How the planner knows the template of that name ("the mail template for tickets" for
+// "default"), in the program's language.
+QString MailTemplateTitle(const QString& name);
+
 class TMailTemplate {
 public:
     TMailTemplate();
@@ -60,7 +64,8 @@ public:
 
     // The registered template of that name; the first call reads the template file of the
     // user's language ("mailtemplates_<language>.xml", else "mailtemplates.xml"). Null when
-    // there is none; errormsg, when given, tells why the file could not be read.
+    // there is none; errormsg, when given, then tells why the file could not be read (on every
+    // call until the registry is emptied), empty when the file has no such template.
     static TMailTemplate* GetTemplate(const QString& name, QString* errormsg = nullptr);
     // Stores the template under the name, freeing one stored there before.
     static void Addtemplate(const QString& name, std::unique_ptr<TMailTemplate> mailtemplate);
@@ -70,8 +75,8 @@ public:
     // Empties the registry; the next GetTemplate reads the file again.
     static void ClearTemplates();
 
-    // Parses the four Mustache texts. Returns why one of them cannot be used ("htmltext: ..."),
-    // empty when all parsed.
+    // Parses the four Mustache texts. Returns why one of them cannot be used ("the HTML text:
+    // ..." in the program's language), empty when all parsed.
     QString SetTemplates(const QString& html, const QString& plain, const QString& barcodedata,
                       const QString& subject);
     void AddMapping(const QString& mjname, const QString& qvname);
@@ -108,8 +113,8 @@ public:
 private:
     // Makes the QR code anew, reads picture files once, and gives each picture's data URI to
     // the values under its name without extension and "_imgdata". A code too long for any QR
-    // code raises EConvertError naming the guest.
-    void PrepareImages(std::map<QString, QString>& values, const QString& barcode, const TQV_Guest& guest);
+    // code raises EConvertError (whoever sends or shows the mail names the guest).
+    void PrepareImages(std::map<QString, QString>& values, const QString& barcode);
 };
 
 // Sends the template to the guest through its channel; nothing (and a failure without reason)

@@ -1021,12 +1021,13 @@ TEST_F(TicketMailingByMenu, ThreeTicketsArriveWithTheirCodes) {
     }
 }
 
-// A program folder like the installed one whose ticket mails carry the guest's personal
-// information in their code: every entry links to the program's own, the mail templates are
-// copies with the longer code. The program reads it while the object lives.
+// A program folder like the installed one whose mail templates are copies with one text
+// replaced (by default: the ticket mails carry the guest's personal information in their code):
+// every other entry links to the program's own. The program reads it while the object lives.
 class TProgramWithLongerCodes {
 public:
-    TProgramWithLongerCodes() : FOld(qgetenv("QUORVEL_PROGRAM_DIR")) {
+    explicit TProgramWithLongerCodes(const QByteArray& code = "<barcodedata>{{eventid}}|{{guestid}}|{{perinf}}</barcodedata>")
+        : FOld(qgetenv("QUORVEL_PROGRAM_DIR")) {
         const QDir program(GetAppFilePath(QString()));
         Link(program, QDir(FDir.path()), {QStringLiteral("config")});
         Link(QDir(program.filePath(QStringLiteral("config"))), QDir(FDir.filePath(QStringLiteral("config"))),
@@ -1037,8 +1038,7 @@ public:
         for (const char* lang : {"EN", "DE"}) {
             const QString name = QStringLiteral("mailtemplates_%1.xml").arg(QLatin1String(lang));
             QByteArray xml = test::ReadAll(templates.filePath(name));
-            xml.replace("<barcodedata>{{eventid}}|{{guestid}}</barcodedata>",
-                        "<barcodedata>{{eventid}}|{{guestid}}|{{perinf}}</barcodedata>");
+            xml.replace("<barcodedata>{{eventid}}|{{guestid}}</barcodedata>", code);
             test::WriteFile(copy.filePath(name), xml);
         }
         qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(FDir.path()));
@@ -1091,9 +1091,10 @@ TEST_F(TicketMailingByMenu, ACodeTooLongForAnyQrCodeIsNotMailedAndNamesTheGuest)
     ASSERT_EQ(Prompts.Asked.size(), 2);
     const QString summary = Prompts.Asked[1].text;
     EXPECT_TRUE(summary.startsWith(QStringLiteral("2 of 3 tickets were mailed."))) << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QStringLiteral("\u2022 Lone, Carl: The ticket code of Lone, Carl does not fit into a QR code: it is %1 bytes long.")
+    EXPECT_TRUE(summary.contains(QStringLiteral("\u2022 Lone, Carl: The ticket code does not fit into a QR code: it is %1 bytes long.")
                                      .arg(bytes)))
         << summary.toStdString();
+    EXPECT_EQ(summary.count(QStringLiteral("Lone, Carl")), 1) << summary.toStdString();
     EXPECT_TRUE(Carl->IsSelectedForMailing());
     SaveSummaryPicture(Prompts.Asked[1], QStringLiteral("ticket_mail_code_too_long_EN.png"));
 
@@ -1103,10 +1104,40 @@ TEST_F(TicketMailingByMenu, ACodeTooLongForAnyQrCodeIsNotMailedAndNamesTheGuest)
     MailByMenu();
     ASSERT_EQ(Prompts.Asked.size(), 2);
     const QString de = Prompts.Asked[1].text;
-    EXPECT_TRUE(de.contains(QStringLiteral("\u2022 Lone, Carl: Der Ticketcode von Lone, Carl passt in keinen QR-Code: er ist %1 Bytes lang.")
+    EXPECT_TRUE(de.contains(QStringLiteral("\u2022 Lone, Carl: Der Ticketcode passt in keinen QR-Code: er ist %1 Bytes lang.")
                                 .arg(bytes)))
         << de.toStdString();
+    EXPECT_EQ(de.count(QStringLiteral("Lone, Carl")), 1) << de.toStdString();
     SaveSummaryPicture(Prompts.Asked[1], QStringLiteral("ticket_mail_code_too_long_DE.png"));
+    SetLanguage(QStringLiteral("EN"));
+}
+
+// A mail template the template library cannot read is named as the planner knows it and
+// refused in the program's language, with the place of the fault: the library's English
+// reason and the template's stored name reached the German summary.
+TEST_F(TicketMailingByMenu, AnUnreadableMailTemplateIsExplainedInGerman) {
+    test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), {});
+    ASSERT_TRUE(server.Running());
+    Configure(server.Port());
+    TProgramWithLongerCodes program("<barcodedata>{{eventid}}\n{{#guestid}}|{{guestid}}</barcodedata>");
+    SetLanguage(QStringLiteral("DE"));
+    Form->ApplyLanguage();
+    CheckForMailing({Anna, Carl});
+    MailByMenu();
+    EXPECT_TRUE(server.Events(QStringLiteral("mail")).isEmpty());
+    ASSERT_EQ(Prompts.Asked.size(), 2);
+    const QString summary = Prompts.Asked[1].text;
+    EXPECT_TRUE(summary.contains(QStringLiteral(
+        "die Mailvorlage für Tickets ist nicht verwendbar: der Inhalt des QR-Codes: der Abschnitt „guestid“, "
+        "der in Zeile 2 beginnt, ist nicht geschlossen")))
+        << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("default"))) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("Unclosed"))) << summary.toStdString();
+    EXPECT_EQ(summary.count(QStringLiteral("Lone, Carl")), 1) << summary.toStdString();
+    // The second guest is told the same reason, not that the template is missing.
+    EXPECT_EQ(summary.count(QStringLiteral("ist nicht geschlossen")), 2) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("fehlt"))) << summary.toStdString();
+    SaveSummaryPicture(Prompts.Asked[1], QStringLiteral("ticket_mail_template_unreadable_DE.png"));
     SetLanguage(QStringLiteral("EN"));
 }
 
