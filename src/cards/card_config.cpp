@@ -489,7 +489,13 @@ QList<IQV_RESTObject*> TQV_CardFormats::GetEntryList() const {
 void TQV_CardFormats::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) {
     QV_ASSERT(json.isObject());
     TQV_CardFormat* f = Add();
-    f->SetDBDataJson(json.toObject());
+    try {
+        f->SetDBDataJson(json.toObject());
+    } catch (...) {
+        // Nothing of a format that cannot be read stays.
+        Free(f);
+        throw;
+    }
     f->SetAuditDataJson(json.toObject());
     Add(f);
     obj = f;
@@ -700,7 +706,13 @@ void TQV_CardLayouts::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObjec
     QV_ASSERT(json.isObject());
     TQV_CardLayout* l = Add();
     l->FFormatsForServer = FFormatsForServer;
-    l->SetDBDataJson(json.toObject());
+    try {
+        l->SetDBDataJson(json.toObject());
+    } catch (...) {
+        // Nothing of a layout that cannot be read stays.
+        delete Release(l);
+        throw;
+    }
     l->FUserDef = true;
     l->SetAuditDataJson(json.toObject());
     Add(l);

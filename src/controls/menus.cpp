@@ -55,6 +55,11 @@ void BindSubmenuToAction(QMenu* menu, QAction* action) {
 
 } // namespace
 
+QString MenuEntryText(const QString& name) {
+    QString text = name;
+    return text.replace(u'&', QStringLiteral("&&"));
+}
+
 QAction* FindActionByName(const QList<QAction*>* actions, const QString& name) {
     if (!actions || name.isEmpty()) return nullptr;
     for (QAction* action : *actions)

@@ -30,6 +30,11 @@ using TQVActionFinder = std::function<QAction*(const QString& name)>;
 // The action of that name in the list, compared without regard to case; null when none.
 QAction* FindActionByName(const QList<QAction*>* actions, const QString& name);
 
+// A name the user gave (a room, role, report, file, an outside database's column) as the text
+// of a menu entry or page tab: "Wine & Dine" becomes "Wine && Dine", so that its "&" shows as
+// itself instead of marking a key.
+QString MenuEntryText(const QString& name);
+
 // Builds the role submenu of a popup menu entry named "SEATROLESUBMENU"; the window that owns
 // the role configuration supplies it. deep is false for the flat submenu of a nested entry.
 using TQVRoleMenuBuilder = std::function<void(QMenu* submenu, bool deep)>;

@@ -20,7 +20,7 @@ QIcon SmallRoleIcon(const TRoleConfig* config, int index) {
 // An item that runs SEATROLESELECT for the role id.
 void AddRoleSelectItem(QMenu* menu, const TRoleConfig* config, int roleid, const QString& caption,
                        int imageIndex, QAction* select) {
-    QAction* item = menu->addAction(SmallRoleIcon(config, imageIndex), caption);
+    QAction* item = menu->addAction(SmallRoleIcon(config, imageIndex), MenuEntryText(caption));
     item->setProperty("menuTag", roleid);
     item->setEnabled(select != nullptr);
     if (!select) return;
@@ -37,7 +37,7 @@ void AddRoleTree(QMenu* menu, const TRoleConfig* config, const TQV_Role* role, Q
         AddRoleSelectItem(menu, config, role->RoleId(), role->GetDisplayName(), role->GetImageIndex(), select);
         return;
     }
-    QMenu* sub = menu->addMenu(SmallRoleIcon(config, role->GetImageIndex()), role->GetDisplayName());
+    QMenu* sub = menu->addMenu(SmallRoleIcon(config, role->GetImageIndex()), MenuEntryText(role->GetDisplayName()));
     for (const TQV_Role* member : members) AddRoleTree(sub, config, member, select);
     sub->addSeparator()->setProperty("menuTag", -1);
     AddRoleSelectItem(sub, config, role->RoleId(), role->GetDisplayName(), role->GetImageIndex(), select);

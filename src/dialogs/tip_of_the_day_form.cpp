@@ -140,15 +140,12 @@ int TTipOfTheDayForm::ShowTips() {
 void TTipOfTheDayForm::CloseForm() {
     const QString show = fdynform->LocalFormData()->GetField(QStringLiteral("SHOWNEXTTIME"));
     const QString value = show == QLatin1String("1") ? QStringLiteral("1") : QStringLiteral("0");
-    if (TCustomIniFile* user = ShellServices().UserSettings()) {
-        user->WriteString(kSettings, kShowTip, value);
-        user->WriteString(kSettings, kLastTip, QString::number(FCurrentTip));
-        try {
+    if (TCustomIniFile* user = ShellServices().UserSettings())
+        StoreSettings(*user, [this, user, &value] {
+            user->WriteString(kSettings, kShowTip, value);
+            user->WriteString(kSettings, kLastTip, QString::number(FCurrentTip));
             user->UpdateFile();
-        } catch (...) {
-            // Written again with every setting at the end of the program.
-        }
-    }
+        });
     if (IQVDataServices* services = GetDataServices())
         if (TGenericDataSet* system = services->GetDataSetByName(QStringLiteral("SYSTEMDATA")))
             system->SetField(QStringLiteral("SYS_SHOWTIPOFTHEDAY"), value);

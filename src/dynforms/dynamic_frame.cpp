@@ -26,6 +26,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollArea>
+#include <QSet>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -44,6 +45,24 @@ bool Is(const QString& name, const char* element) {
 
 QString Attr(const QStringList& attribs, const char* name) {
     return FormAttribute(attribs, QLatin1String(name));
+}
+
+// Applying writes into the record only the fields that the working copy changed since it was
+// bound: a field the record took meanwhile from elsewhere (another user's change read from
+// the server) keeps that value, and the record's listeners hear of the changed fields only.
+// A field the record computes (a guest's links) may store another value than it shows: its
+// listener hears of the edit even where the stored value does not change.
+void AssignEditedFields(TGenericDataSet& record, const TGenericDataSet& bound, const TGenericDataSet& edited) {
+    QStringList names = edited.GetFieldList();
+    const QSet<QString> listed(names.cbegin(), names.cend());
+    for (const QString& name : bound.GetFieldList())
+        if (!listed.contains(name)) names.append(name);
+    for (const QString& name : std::as_const(names)) {
+        QString value = edited.GetField(name);
+        if (value == bound.GetField(name) || record.SetField(name, value)) continue;
+        const QString shown = record.GetField(name);
+        if (shown != value && record.OnDataChange()) record.OnDataChange()(name, shown, value);
+    }
 }
 
 } // namespace
@@ -793,7 +812,7 @@ void TdynamicFrame::ApplyDataExecute() {
         return;
     }
     RestoreUneditedValues();
-    if (FCurrentDataSet) FCurrentDataSet->Assign(localdata.get());
+    if (FCurrentDataSet) AssignEditedFields(*FCurrentDataSet, *FBoundValues, *localdata);
     // The applied values are the bound ones now.
     FBoundValues->Assign(localdata.get());
     FShownValues->Assign(localdata.get());

@@ -381,12 +381,13 @@ TQV_Report* ReadReport(QXmlStreamReader& reader, TReportList& reports) {
     return report;
 }
 
-// The "report" elements inside the element at which the reader stands.
+// The "report" elements inside the element at which the reader stands. The reports get their
+// viewers once the event is open, from the window that shows them.
 void ReadReports(QXmlStreamReader& reader, TReportList& reports) {
     while (reader.readNextStartElement()) {
-        if (IsName(reader, QLatin1StringView("report"))) {
-            if (TQV_Report* report = ReadReport(reader, reports)) report->AddView();
-        } else
+        if (IsName(reader, QLatin1StringView("report")))
+            ReadReport(reader, reports);
+        else
             reader.skipCurrentElement();
     }
 }
@@ -655,8 +656,14 @@ void AdoptLoadedEvent(TQV_Event& event) {
             explicit THold(TQV_RoleList* list) : List(list) { List->HoldGroupRoleUpdates(true); }
             ~THold() { List->HoldGroupRoleUpdates(false); }
         } hold(roles->RoleList());
-        for (qint32 i = 0; i < event.GroupList()->Count(); ++i)
-            event.GroupList()->GetGroup(i)->TakeGroupRole();
+        // The groups that were written with a role take it back first; the roles of the freed
+        // event's groups that none took go next, so that their ids are free for the groups
+        // that need a new role. The ids may not reach for all: then the last groups of the
+        // file go without, whichever order the groups' table has.
+        const QList<TQV_GuestGroup*>& groups = event.GroupList()->GroupsInOrder();
+        for (TQV_GuestGroup* group : groups) group->TakeGroupRole(true);
+        roles->RemoveReleasedGroupRoles();
+        for (TQV_GuestGroup* group : groups) group->TakeGroupRole();
     }
     roles->ResolveRoleConfig();
     // Now that the event's roles and pictures are known: a seat keeps a role only when the

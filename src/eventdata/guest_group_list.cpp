@@ -5,6 +5,7 @@
 #include "eventdata/event.h"
 #include "eventdata/role.h"
 #include "foundation/errors.h"
+#include "foundation/prompts.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
 #include "plan/plan_services.h"
@@ -204,6 +205,16 @@ TQV_GuestGroup* TGuestGroupList::AddGuestToGroup(const QString& groupid, TQV_Gue
     TQV_GuestGroup* group = GetOrCreateGroupByGroupID(groupid);
     MoveGuest(group, guest);
     return group;
+}
+
+qint32 TGuestGroupList::CountWithoutRole() const {
+    return qint32(std::count_if(grouplist.begin(), grouplist.end(),
+                                [](const TQV_GuestGroup* group) { return group->GroupRole() == nullptr; }));
+}
+
+void TGuestGroupList::WarnOfGroupsWithoutRole() const {
+    if (const qint32 without = CountWithoutRole(); without > 0)
+        ShowWarningFmt(QStringLiteral("GROUPS_WITHOUT_ROLE"), {without, Count(), RuntimeRoleIDCount});
 }
 
 void TGuestGroupList::ReIndex() {

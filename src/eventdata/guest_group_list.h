@@ -86,6 +86,11 @@ public:
     // The same by group id; an id of blanks takes the guest out of its group.
     TQV_GuestGroup* AddGuestToGroup(const QString& groupid, TQV_Guest* guest);
 
+    // The groups that have no group role (every role id was taken when they were made).
+    qint32 CountWithoutRole() const;
+    // After an event was opened: when groups have no role, a warning says how many and why.
+    void WarnOfGroupsWithoutRole() const;
+
     // Every group's index := its position in the order of addition.
     void ReIndex();
     // After the image catalogue changed: image indexes again; groups whose image is gone lose it.

@@ -15,6 +15,7 @@
 #include "eventdata/import_progress.h"
 #include "eventdata/import_result.h"
 #include "eventdata/name_analysis.h"
+#include "eventdata/role.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <QHash>
+#include <QSet>
 
 namespace qv {
 
@@ -88,6 +90,27 @@ int CountRowsWithData(const QStringList& rows, qsizetype from, QChar sep) {
         if (std::any_of(rows[r].begin(), rows[r].end(), [sep](QChar c) { return c != sep && !c.isSpace(); }))
             ++count;
     return count;
+}
+
+// Every guest group has a role of its own, and the ids of the roles made at run time run out:
+// an import that would make more groups than ids are left is refused before anything changes,
+// with the counts in the result. Without a role configuration groups take no role, so nothing
+// is refused.
+bool NewGroupsFit(qint32 newgroups, TImportResultData* importresult) {
+    const TRoleConfig* roles = CurrentRoleConfig();
+    if (roles == nullptr || newgroups <= 0) return true;
+    const int free = roles->RoleList()->FreeRoleIDCount();
+    if (newgroups <= free) return true;
+    TQVLogger::Log(QStringLiteral("IMPORT_TOO_MANY_GROUPS_LOG"), {newgroups, free});
+    if (importresult != nullptr) importresult->RefuseTooManyGroups(newgroups, free);
+    return false;
+}
+
+// The escorts a row asks for are generated ("NUM_OF_AUTOESCORTS" a number above 0, or names).
+bool AsksForEscorts(const TGenericDataSet& record) {
+    bool ok = false;
+    const int count = record.GetField(QStringLiteral("NUM_OF_AUTOESCORTS")).trimmed().toInt(&ok);
+    return (ok && count > 0) || !record.GetField(QStringLiteral("NAMES_OF_AUTOESCORTS")).trimmed().isEmpty();
 }
 
 // The event is busy, the main window in its importing state, until the import ends (also
@@ -216,6 +239,7 @@ void TGuestList::ImportData(const QStringList& impdata, const QString& colmatche
                 imported.push_back(guest);
             }
         } else {
+            if (!NewGroupsFit(CountNewImportGroups(impdata, first, columns, sep), importresult)) return;
             TImportProgress& progress = ProgramImportProgress();
             const int rows = int(qMax<qsizetype>(0, impdata.size() - first));
             TProgressWindowScope window(qMax(0, rows - 1));
@@ -282,6 +306,29 @@ void TGuestList::ImportData(const QStringList& impdata, const QString& colmatche
     if (!imported.empty() && FEvent != nullptr) FEvent->SetEModified(true);
 }
 
+qint32 TGuestList::CountNewImportGroups(const QStringList& impdata, qsizetype first,
+                                        const QStringList& columns, QChar sep) const {
+    const TGuestGroupList* groups = FEvent != nullptr ? FEvent->GroupList() : nullptr;
+    if (groups == nullptr) return 0;
+    // A group for each group id the event lacks, and one for each guest outside a group whose
+    // generated escorts join a group of their own.
+    const bool escortgroups = ImportSettingBool(QStringLiteral("IMP_GENERATEESCORTS")) &&
+                              ImportSettingBool(QStringLiteral("IMP_ADDESCORTTOGROUP"));
+    QSet<QString> newids;
+    qint32 count = 0;
+    for (qsizetype r = first; r < impdata.size(); ++r) {
+        const auto record = TGuestDataset::CreateImport(impdata[r], columns, sep);
+        if (record->IsEmpty()) continue;
+        const QString groupid = record->GetField(QStringLiteral("GROUPID"));
+        if (!groupid.isEmpty()) {
+            if (groups->GetGroupByGroupID(groupid) == nullptr) newids.insert(groupid);
+        } else if (escortgroups && AsksForEscorts(*record)) {
+            ++count;
+        }
+    }
+    return count + qint32(newids.size());
+}
+
 void TGuestList::AddAutoEscorts(TQV_Guest* guest, int count, TImportResultData* importresult,
                                 const QString& names, const TFieldLabelMap& labels) {
     QString mask = ImportSettingText(QStringLiteral("IMP_GENERATENAMEMASK"));
@@ -315,6 +362,12 @@ void TGuestList::AddAutoEscorts(TQV_Guest* guest, int count, TImportResultData* 
         }
     }
 
+    TGuestRelationList* relations = FEvent != nullptr ? FEvent->GuestRelationList() : nullptr;
+    // The guest's escorts so far: further ones are numbered after them.
+    int further = 0;
+    if (relations != nullptr)
+        for (const TGuestRelation* r : relations->GetRelationsForGuest(guest->EGUID()))
+            further += r->reltype.startsWith(QLatin1String("ESCORTS")) ? 1 : 0;
     int number = 0;
     for (const QString& item : items) {
         QString firstname;
@@ -343,6 +396,14 @@ void TGuestList::AddAutoEscorts(TQV_Guest* guest, int count, TImportResultData* 
         if (importresult != nullptr)
             importresult->AddAdded(escort->GetFieldValue(QStringLiteral("NAME")), escort);
         if (group != nullptr) escort->SetGroup(group);
+        // The escort is the guest's: the first one the guest's escort both ways, as an escort
+        // link makes it; further ones among the guest's escorts, as its escort list makes them.
+        if (relations == nullptr) continue;
+        if (GetGuestEscortOwnerRelation(guest) == nullptr)
+            relations->SetRelation(guest, escort, QStringLiteral("ESCORT0"), TPreference(5), true);
+        else
+            relations->SetRelation(guest, escort, QStringLiteral("ESCORTS") + QString::number(++further),
+                                   TPreference(5), false);
     }
 }
 
@@ -384,12 +445,15 @@ void TGuestList::LinkEscortsByName() {
 
 namespace {
 
-TQV_GuestGroup* FindOrCreateImportGroup(TQV_Event* event, const TGenericDataSet& record) {
-    TGuestGroupList* groups = event->GroupList();
+// The group of the event whose GUID the row's "guestgroup_ID" holds; nullptr when none.
+TQV_GuestGroup* FindImportGroup(TQV_Event* event, const TGenericDataSet& record) {
     const QUuid guid = FieldTextToGUID(record.GetField(QStringLiteral("guestgroup_ID")));
-    if (!guid.isNull())
-        if (TQV_GuestGroup* group = groups->GetGroupByGuid(guid)) return group;
-    return groups->AddGroup(TQV_GuestGroup::Create(event, &record));
+    return guid.isNull() ? nullptr : event->GroupList()->GetGroupByGuid(guid);
+}
+
+TQV_GuestGroup* FindOrCreateImportGroup(TQV_Event* event, const TGenericDataSet& record) {
+    if (TQV_GuestGroup* group = FindImportGroup(event, record)) return group;
+    return event->GroupList()->AddGroup(TQV_GuestGroup::Create(event, &record));
 }
 
 qint32 CountField(const TGenericDataSet& record, const char* field) {
@@ -404,7 +468,14 @@ void TGuestList::ImportDataGroup(const QStringList& impdata, const QString& colm
     if (FEvent == nullptr || FEvent->GroupList() == nullptr) return;
     const QChar sep = Separator(colsep);
     const QStringList columns = colmapping.split(u',');
-    for (qsizetype r = bSkipFirst ? 1 : 0; r < impdata.size(); ++r) {
+    const qsizetype first = bSkipFirst ? 1 : 0;
+    qint32 newgroups = 0;
+    for (qsizetype r = first; r < impdata.size(); ++r) {
+        const auto record = TGuestGroupDataset::CreateImport(impdata[r], columns, sep);
+        if (!record->IsEmpty() && FindImportGroup(FEvent, *record) == nullptr) ++newgroups;
+    }
+    if (!NewGroupsFit(newgroups, importresult)) return;
+    for (qsizetype r = first; r < impdata.size(); ++r) {
         auto record = TGuestGroupDataset::CreateImport(impdata[r], columns, sep);
         if (record->IsEmpty()) continue;
         TQV_GuestGroup* group = FindOrCreateImportGroup(FEvent, *record);

@@ -5,6 +5,7 @@
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guest_dataset.h"
+#include "eventdata/guest_relation.h"
 #include "eventdata/guid_field_text.h"
 #include "eventdata/room_seating.h"
 #include "foundation/checked_file.h"
@@ -150,6 +151,10 @@ void TGuestList::SendImportToServer(const std::vector<TQV_Guest*>& changed) {
     // The imported guests, their escorts and the escorts made from names.
     for (const auto& guest : Guestlist)
         if (guest->GetAuditData().Ts_create == 0) client->CreateRESTObject(guest.get());
+    // Then the relations the import made, now that the guests they link are there.
+    if (FEvent != nullptr && FEvent->GuestRelationList() != nullptr)
+        for (IQV_RESTObject* relation : FEvent->GuestRelationList()->GetEntryList())
+            if (relation->GetAuditData().Ts_create == 0) client->CreateRESTObject(relation);
 }
 
 void TGuestList::AddGuest(std::unique_ptr<TQV_Guest> guest) {

@@ -153,9 +153,14 @@ public:
     // undetermined members, who are created as placeholder guests.
     void ImportDataGroup(const QStringList& impdata, const QString& colmapping,
                          const QString& colsep, bool bSkipFirst, TImportResultData* importresult);
+    // The guest groups an insert import of the rows from `first` makes: one per group id the
+    // event lacks, and one per guest outside a group whose generated escorts join a group.
+    qint32 CountNewImportGroups(const QStringList& impdata, qsizetype first, const QStringList& columns,
+                                QChar sep) const;
     // `count` escorts of the guest (named from `names`, the guest's surname filling up, or
     // from the name mask), added to the list and, with "IMP_ADDESCORTTOGROUP", to the guest's
-    // group.
+    // group. Each becomes the guest's escort: the first, while the guest has none, both ways
+    // ("ESCORT0"), the others among the guest's further escorts ("ESCORTS" n).
     void AddAutoEscorts(TQV_Guest* guest, int count, TImportResultData* importresult,
                         const QString& names, const TFieldLabelMap& labels);
     // Every guest naming an escort in "ESCORT_NAME" is linked both ways ("ESCORT0",
@@ -168,7 +173,8 @@ public:
 
 private:
     // After an import into an event kept on the server: every guest the server does not have
-    // yet (no creation time) is created there, and each changed guest it has goes to its batch.
+    // yet (no creation time) is created there, then every relation it does not have (those
+    // the import made between them), and each changed guest it has goes to its batch.
     void SendImportToServer(const std::vector<TQV_Guest*>& changed);
     void AppendGuest(std::unique_ptr<TQV_Guest> guest, bool hook);
     void HookGuest(TQV_Guest* guest);

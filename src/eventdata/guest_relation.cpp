@@ -8,6 +8,7 @@
 #include "foundation/logger.h"
 #include "foundation/text_helpers.h"
 #include "server/guid_text.h"
+#include "server/json_compare.h"
 
 #include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
@@ -38,6 +39,14 @@ IQVRESTClient* RelationRESTClient() {
 // Relations of an event kept on the server are written there as they change.
 IQVRESTClient* RelationWriteClient() {
     return ServerEventClient();
+}
+
+// While an import runs, a relation the server has not got waits: the import creates its
+// guests on the server first and then the relations between them (a server that checks its
+// keys refuses a relation whose guests it does not know yet).
+bool RelationWaitsForImport(const TGuestRelation* relation) {
+    IQVDataServices* services = GetDataServices();
+    return services != nullptr && services->IsImporting() && relation->GetAuditData().Ts_create == 0;
 }
 
 // The server's preference: ERangeError outside -6..6.
@@ -161,14 +170,14 @@ void TGuestRelation::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
 }
 
 void TGuestRelation::SetDBDataJson(const QJsonObject& json) {
-    const TPreference pref = RelationPreference(json.value(QLatin1String("PREF")));
+    const TPreference pref = RelationPreference(JSONMemberIgnoringCase(json, QLatin1String("PREF")));
     FRESTURI = json.value(QLatin1String("__resturi")).toString();
     TGenericDataSet record;
     if (IQVRESTClient* client = RelationRESTClient())
         client->UpdateDatasetFromJSON(this, &record, json);
     guestID1 = GetJSONGUID(json, QStringLiteral("FK_guest_ID"));
     guestID2 = GetJSONGUID(json, QStringLiteral("FK_linkedguest_ID"));
-    reltype = json.value(QLatin1String("TYPE")).toString();
+    reltype = JSONMemberIgnoringCase(json, QLatin1String("TYPE")).toString();
     relpref = pref;
 }
 
@@ -269,15 +278,19 @@ void TGuestRelationList::AddRelation(const TDoubleGUID& key, TGuestRelation* rel
     if (previous != relation) delete previous;
     InnerMap(key.first, true)->Add(key.second);
     InnerMap(key.second, true)->Add(key.first);
-    if (IQVRESTClient* client = RelationWriteClient()) client->CreateRESTObject(relation);
+    if (IQVRESTClient* client = RelationWriteClient(); client && !RelationWaitsForImport(relation))
+        client->CreateRESTObject(relation);
 }
 
 void TGuestRelationList::SetRelation(const QUuid& guid1, const QUuid& guid2,
                                      const QString& linktype, TPreference pref) {
     if (TGuestRelation* existing = relationMap.Get({guid1, guid2}, nullptr)) {
+        // Setting what the relation holds already changes nothing, on the server neither.
+        if (existing->reltype == linktype && existing->relpref == ToPreference(pref)) return;
         existing->reltype = linktype;
         existing->relpref = ToPreference(pref);
-        if (IQVRESTClient* client = RelationWriteClient()) client->UpdateRESTObject(existing);
+        if (IQVRESTClient* client = RelationWriteClient(); client && !RelationWaitsForImport(existing))
+            client->UpdateRESTObject(existing);
         return;
     }
     AddRelation({guid1, guid2}, new TGuestRelation(this, guid1, guid2, linktype, pref));
@@ -429,17 +442,18 @@ void TGuestRelationList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTOb
     const QJsonObject object = json.toObject();
     const QUuid guid1 = GetJSONGUID(object, QStringLiteral("FK_guest_ID"));
     const QUuid guid2 = GetJSONGUID(object, QStringLiteral("FK_linkedguest_ID"));
+    // The members as the relation writes them ("TYPE", "PREF"), whatever their letter case.
+    const QJsonValue prefvalue = JSONMemberIgnoringCase(object, QLatin1String("Pref"));
     TPreference pref;
     try {
-        pref = RelationPreference(object.value(QLatin1String("Pref")));
+        pref = RelationPreference(prefvalue);
     } catch (const ERangeError&) {
         TQVLogger::Log(QStringLiteral("RELATION_PREFERENCE_REFUSED"),
-                       {object.value(QLatin1String("Pref")).toVariant().toString(),
-                        GUIDToText36(guid1), GUIDToText36(guid2)});
+                       {prefvalue.toVariant().toString(), GUIDToText36(guid1), GUIDToText36(guid2)});
         return;
     }
     auto relation = std::make_unique<TGuestRelation>(
-        this, guid1, guid2, object.value(QLatin1String("Type")).toString(), pref);
+        this, guid1, guid2, JSONMemberIgnoringCase(object, QLatin1String("Type")).toString(), pref);
     relation->SetAuditDataJson(object);
     obj = relation.get();
     AddRelation({guid1, guid2}, relation.release());

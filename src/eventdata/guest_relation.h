@@ -132,7 +132,8 @@ public:
 
     // Stores the relation (taking ownership) under the key, freeing one stored there before.
     void AddRelation(const TDoubleGUID& key, TGuestRelation* relation);
-    // Updates the relation of the pair or adds a new one.
+    // Updates the relation of the pair or adds a new one; a relation that has the type and
+    // preference already is left as it is (nothing goes to the server).
     void SetRelation(const QUuid& guid1, const QUuid& guid2, const QString& linktype,
                      TPreference pref);
     // Nothing unless both guests are given; with addReverse also (guest2, guest1).

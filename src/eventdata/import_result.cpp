@@ -1,5 +1,6 @@
 #include "eventdata/import_result.h"
 
+#include "eventdata/role.h"
 #include "foundation/logger.h"
 #include "foundation/prompts.h"
 #include "foundation/shell_services.h"
@@ -23,6 +24,10 @@ void TImportResultData::LogResults() const
 
 bool TImportResultData::ShowWarnings() const
 {
+    if (Refused()) {
+        ShowWarningFmt(QStringLiteral("IMPORT_TOO_MANY_GROUPS"), {FGroupsNeeded, FGroupsFree, RuntimeRoleIDCount});
+        return false;
+    }
     if (FConflictKeyList.isEmpty() && FUnmatchedKeyList.isEmpty()) {
         if (FLeftOutCount > 0)
             ShowInformationFmt(QStringLiteral("IMPORT_STOPPED_RESULT"), {EInsertCount(), FLeftOutCount});

@@ -28,6 +28,13 @@ public:
     int EUpdateCount() const { return int(FUpdatedKeyList.size()); }
     int EConflictCount() const { return int(FConflictKeyList.size()); }
     int EUnmatchedCount() const { return int(FUnmatchedKeyList.size()); }
+    // The import would have made `needed` guest groups with only `free` role ids left for them:
+    // it was refused before anything changed.
+    void RefuseTooManyGroups(int needed, int free) {
+        FGroupsNeeded = needed;
+        FGroupsFree = free;
+    }
+    bool Refused() const { return FGroupsNeeded > 0; }
     // Rows holding data that an import stopped or aborted by the user did not reach.
     int ELeftOutCount() const { return FLeftOutCount; }
     void SetLeftOutCount(int rows) { FLeftOutCount = rows; }
@@ -39,7 +46,8 @@ public:
 
     // "IMPORT_RESULTS" with the added, updated, conflict and unmatched counts.
     void LogResults() const;
-    // True when no key conflicted and none was unmatched: then the user is informed of the
+    // A refused import is told with its reason (false). Otherwise true when no key conflicted
+    // and none was unmatched: then the user is informed of the
     // counts (with the rows left out, when the import was stopped early). Otherwise the log console opens with the results and the lists, the user is
     // warned with the four counts, and the answer is false.
     bool ShowWarnings() const;
@@ -56,6 +64,8 @@ private:
     QList<TLine> FUpdatedKeyList;
     QStringList FUnmatchedKeyList;
     int FLeftOutCount = 0;
+    int FGroupsNeeded = 0;
+    int FGroupsFree = 0;
 };
 
 } // namespace qv

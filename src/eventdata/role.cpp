@@ -291,19 +291,26 @@ TQV_Role* TQV_RoleList::AddRole(int roleid, const QString& name, bool translate,
     TQV_Role* result = role.get();
     FRoles.push_back(std::move(role));
     FRoleByNameMap.Put(name, result);
-    FRoleByIdMap.Put(roleid, result);
+    PutRoleId(roleid, result);
     return result;
 }
 
+void TQV_RoleList::PutRoleId(int roleid, TQV_Role* role) {
+    if (roleid >= FirstRuntimeRoleID && !FRoleByIdMap.ContainsKey(roleid)) ++FRuntimeIdsTaken;
+    FRoleByIdMap.Put(roleid, role);
+}
+
 int TQV_RoleList::NextFreeRoleID() const {
-    for (int id = FirstRuntimeRoleID; id <= RoleIDMax; ++id)
-        if (!FRoleByIdMap.ContainsKey(id)) return id;
+    if (FreeRoleIDCount() > 0)
+        for (int id = FirstRuntimeRoleID; id <= RoleIDMax; ++id)
+            if (!FRoleByIdMap.ContainsKey(id)) return id;
     throw ERangeError(QStringLiteral("No free role id left"));
 }
 
 TQV_Role* TQV_RoleList::AddGroupRole(TQV_GuestGroup* group) {
     QV_ASSERT(group != nullptr);
     if (TQV_Role* existing = FGroupRoleByGroupIDMap.Get(group->EGUID(), nullptr)) return existing;
+    if (FreeRoleIDCount() <= 0) return nullptr;
     const int roleid = NextFreeRoleID();
     auto role = std::make_unique<TQV_Role>(this, roleid);
     role->FRoleName = group->EGroupID();
@@ -316,7 +323,7 @@ TQV_Role* TQV_RoleList::AddGroupRole(TQV_GuestGroup* group) {
     TQV_Role* result = role.get();
     FRoles.push_back(std::move(role));
     FGroupRoleByGroupIDMap.Add(group->EGUID(), result);
-    FRoleByIdMap.Add(roleid, result);
+    PutRoleId(roleid, result);
     if (TQV_Role* root = FRoleByIdMap.Get(0, nullptr)) {
         if (FHoldGroupRoleUpdates) {
             HugeSetInclude(root->FSubRoles, roleid);
@@ -354,8 +361,9 @@ void TQV_RoleList::ReleaseGroupRole(TQV_GuestGroup* group) {
     role->FGuestGroup = nullptr;
 }
 
-void TQV_RoleList::RemoveGroupRoles(const std::vector<TQV_Role*>& roles) {
+void TQV_RoleList::RemoveRoles(const std::vector<TQV_Role*>& roles) {
     if (roles.empty()) return;
+    TouchRoleChangeStamp();
     THugeBitset ids{};
     QSet<const TQV_Role*> going;
     for (TQV_Role* role : roles) {
@@ -374,11 +382,18 @@ void TQV_RoleList::RemoveGroupRoles(const std::vector<TQV_Role*>& roles) {
             }
         if (any) other->WriteMemberRoles();
     }
+    IQVDataServices* services = GetDataServices();
+    const bool loading = services != nullptr && services->IsLoading();
     for (TQV_Role* role : roles) {
         if (role->FGuestGroup != nullptr) {
             if (FGroupRoleByGroupIDMap.Get(role->FGuestGroup->EGUID(), nullptr) == role)
                 FGroupRoleByGroupIDMap.Remove(role->FGuestGroup->EGUID());
             role->FGuestGroup->DetachGroupRole(role);
+        }
+        // As RemoveRole: seats and guests let go of the role, and the role manager forgets it.
+        if (!loading && FConfig != nullptr && role->FRoleKind != rtGuestGroupRole) {
+            FConfig->RemoveRoleFromEvent(role->RoleId());
+            if (FConfig->OnRoleRemoved) FConfig->OnRoleRemoved(role);
         }
         UnregisterRole(role);
     }
@@ -391,7 +406,10 @@ void TQV_RoleList::UnregisterRole(TQV_Role* role) {
     if (role == nullptr) return;
     if (role->FRoleKind != rtGuestGroupRole && FRoleByNameMap.Get(role->FRoleName, nullptr) == role)
         FRoleByNameMap.Remove(role->FRoleName);
-    if (FRoleByIdMap.Get(role->RoleId(), nullptr) == role) FRoleByIdMap.Remove(role->RoleId());
+    if (FRoleByIdMap.Get(role->RoleId(), nullptr) == role) {
+        FRoleByIdMap.Remove(role->RoleId());
+        if (role->RoleId() >= FirstRuntimeRoleID) --FRuntimeIdsTaken;
+    }
 }
 
 void TQV_RoleList::RemoveRole(TQV_Role* role) {
@@ -435,6 +453,7 @@ void TQV_RoleList::Clear() {
     for (auto& role : FRoles)
         if (role->FGuestGroup != nullptr) role->FGuestGroup->DetachGroupRole(role.get());
     FRoleByIdMap.Clear();
+    FRuntimeIdsTaken = 0;
     FRoleByNameMap.Clear();
     FGroupRoleByGroupIDMap.Clear();
     FRoles.clear();
@@ -605,7 +624,7 @@ void TRoleConfig::RemoveGroupRoles(const std::vector<TQV_GuestGroup*>& groups) {
             FRoleList->RemoveRole(role);
         }
     }
-    FRoleList->RemoveGroupRoles(roles);
+    FRoleList->RemoveRoles(roles);
 }
 
 void TRoleConfig::RemoveRole(TQV_Role* role) {
@@ -651,15 +670,16 @@ void TRoleConfig::UpdateRoleTranslations() {
     }
 }
 
+void TRoleConfig::RemoveReleasedGroupRoles() {
+    std::vector<TQV_Role*> released;
+    for (const auto& role : FRoleList->FRoles)
+        if (role->FRoleKind == rtGuestGroupRole && role->FGuestGroup == nullptr) released.push_back(role.get());
+    FRoleList->RemoveRoles(released);
+}
+
 void TRoleConfig::ResolveRoleConfig() {
     // Group roles whose group was freed (with a previous event) do not stay.
-    for (int i = FRoleList->GetCount() - 1; i >= 0; --i) {
-        TQV_Role* role = FRoleList->GetRole(i);
-        if (role->FRoleKind == rtGuestGroupRole && role->FGuestGroup == nullptr) {
-            if (TQV_Role* root = FRoleList->FindRoleByID(0)) root->RemoveMemberRole(role->RoleId());
-            FRoleList->RemoveRole(role);
-        }
-    }
+    RemoveReleasedGroupRoles();
     // Member ids that name no role are dropped, with one log line: the role file would keep
     // them in the record but not as members, and they would vanish at the next read.
     int dropped = 0;
@@ -706,13 +726,15 @@ void TRoleConfig::ApplyRoleFileContent(const TRoleFileContent& content) {
     if (event == nullptr)
         if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
     TGuestGroupList* groups = event != nullptr ? event->GroupList() : nullptr;
-    for (int i = FRoleList->GetCount() - 1; i >= 0; --i) {
-        TQV_Role* role = FRoleList->GetRole(i);
+    std::vector<TQV_Role*> going;
+    for (const auto& role : FRoleList->FRoles) {
         const bool keep = role->FRoleKind == rtGuestGroupRole && role->FGuestGroup != nullptr &&
                           groups != nullptr &&
                           groups->GetGroupByGuid(role->FGuestGroup->EGUID()) == role->FGuestGroup;
-        if (!keep) FRoleList->RemoveRole(role);
+        if (!keep) going.push_back(role.get());
     }
+    // In one pass: one by one, each removal would work the whole tree out again.
+    FRoleList->RemoveRoles(going);
     for (const TRoleFileRole& r : content.Roles) {
         if (TQV_Role* existing = FRoleList->FindRoleByID(r.Id)) {
             if (existing->FRoleKind == rtGuestGroupRole) continue; // a kept group role wins

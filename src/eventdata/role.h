@@ -41,6 +41,8 @@ enum TRoleKind : quint8 { rtSystemRole, rtUserdefRole, rtGuestGroupRole };
 
 // Roles created at run time take the lowest free id from here upward.
 inline constexpr int FirstRuntimeRoleID = 256;
+// How many roles the program can make at run time (new roles and the roles of guest groups).
+inline constexpr int RuntimeRoleIDCount = RoleIDMax - FirstRuntimeRoleID + 1;
 
 class TQV_Role : public IQV_RESTObject {
 public:
@@ -153,7 +155,8 @@ public:
     // A new role; with translate a system role whose name is a language key.
     TQV_Role* AddRole(int roleid, const QString& name, bool translate, const QUuid& imageguid);
     // The role of the group, made (with the lowest free id from 256, a member of the root
-    // role) when the group has none yet.
+    // role) when the group has none yet; nullptr when no id is free: the group then has no role
+    // of its own (it is read or made all the same, only seats cannot be reserved for it).
     TQV_Role* AddGroupRole(TQV_GuestGroup* group);
     // Binds an existing role to a group: it becomes the group's role and enters the group map.
     void BindGroupRole(TQV_Role* role, TQV_GuestGroup* group);
@@ -167,9 +170,9 @@ public:
     // written and without the parent and compatible sets worked out again; releasing does both
     // once. For adding the roles of many groups together (an opened event's).
     void HoldGroupRoleUpdates(bool hold);
-    // RemoveRole for many group roles at once, with the same result: every member set is
-    // rewritten and the parent and compatible sets are worked out once, not once per role.
-    void RemoveGroupRoles(const std::vector<TQV_Role*>& roles);
+    // RemoveRole for many roles at once, with the same result: every member set is rewritten
+    // and the parent and compatible sets are worked out once, not once per role.
+    void RemoveRoles(const std::vector<TQV_Role*>& roles);
     void Clear();
     // Changes whenever the list lets all its roles go (and differs between lists): a role kept
     // by pointer and id is the same role only while the generation is the same, since a role
@@ -180,6 +183,9 @@ public:
 
     // The lowest id from 256 upward that no role holds; ERangeError past 1023.
     int NextFreeRoleID() const;
+    // How many ids from 256 to 1023 no role holds: the roles and guest groups that can still be
+    // made with a role of their own. Commands that make them refuse when none is left.
+    int FreeRoleIDCount() const { return RuntimeRoleIDCount - FRuntimeIdsTaken; }
 
     // Parent sets and reference counts from the root role down.
     void UpdateParentRoles();
@@ -217,6 +223,8 @@ private:
     bool FHoldGroupRoleUpdates = false;
     bool FGroupRolesHeld = false;
     void AddParents(TQV_Role* role, int depth, int maxdepth);
+    // Enters the role in the id map, counting the ids from 256 that are taken.
+    void PutRoleId(int roleid, TQV_Role* role);
     const THugeBitset& ComputeCompat(TQV_Role* role, THugeBitset& done, THugeBitset& onpath);
 
     static quint64 NextGeneration();
@@ -225,6 +233,8 @@ private:
     quint64 FGeneration = NextGeneration();
     std::vector<std::unique_ptr<TQV_Role>> FRoles;
     THashTable<qint32, TQV_Role*> FRoleByIdMap{DefaultHashCapacity, DefaultHashLoadFactor};
+    // The keys of FRoleByIdMap from FirstRuntimeRoleID on.
+    int FRuntimeIdsTaken = 0;
     THashTable<QString, TQV_Role*> FRoleByNameMap{DefaultHashCapacity, DefaultHashLoadFactor};
     THashTable<QUuid, TQV_Role*> FGroupRoleByGroupIDMap{DefaultHashCapacity, DefaultHashLoadFactor};
 };
@@ -296,6 +306,8 @@ public:
     // RemoveGroupRole for every group of a list that is freed together (an event's groups),
     // in one pass over the roles.
     void RemoveGroupRoles(const std::vector<TQV_GuestGroup*>& groups);
+    // Frees the group roles whose group was freed while an event was loading.
+    void RemoveReleasedGroupRoles();
     void RemoveRole(TQV_Role* role);
     // Frees every role that no path from the root reaches.
     void Cleanup();

@@ -167,8 +167,11 @@ void TQV_RoleImage::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
     dbdata->SetFieldAsBoolean(QStringLiteral("USAGE_GUEST"), IsGuestImage());
     dbdata->SetFieldAsBoolean(QStringLiteral("USAGE_GROUP"), IsGroupImage());
     dbdata->SetFieldAsBoolean(QStringLiteral("USAGE_HIDDEN"), GetNoSelection());
-    dbdata->SetFieldAsDateTime(QStringLiteral("Ts_create"), FAuditdata.CreateDateTime());
-    dbdata->SetFieldAsDateTime(QStringLiteral("Ts_modif"), FAuditdata.ModifDateTime());
+    // Stamps the server sent beyond every calendar date name no moment: they are left out.
+    if (const TDateTime created = FAuditdata.CreateDateTime(); created.IsValid())
+        dbdata->SetFieldAsDateTime(QStringLiteral("Ts_create"), created);
+    if (const TDateTime modified = FAuditdata.ModifDateTime(); modified.IsValid())
+        dbdata->SetFieldAsDateTime(QStringLiteral("Ts_modif"), modified);
     dbdata->SetField(QStringLiteral("Created_by"), FAuditdata.Created_by);
     dbdata->SetField(QStringLiteral("Modified_by"), FAuditdata.Modified_by);
 }

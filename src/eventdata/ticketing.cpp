@@ -132,12 +132,15 @@ void TGuestTicketLink::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const
     d.SetFieldAsBoolean(QStringLiteral("Ticket_printed"), FStates.Contains(tsTicketHasBeenPrinted));
     d.SetFieldAsBoolean(QStringLiteral("Ticket_mailed"), FStates.Contains(tsTicketHasBeenMailed));
     d.SetFieldAsBoolean(QStringLiteral("Ticket_scanned"), FStates.Contains(tsTicketHasBeenScanned));
-    if (FPrintTimestamp > 0)
-        d.SetFieldAsDateTime(QStringLiteral("Ticket_printtimestamp"), MillisToDateTime(FPrintTimestamp));
-    if (FMailTimestamp > 0)
-        d.SetFieldAsDateTime(QStringLiteral("Ticket_mailtimestamp"), MillisToDateTime(FMailTimestamp));
-    if (FScanTimestamp > 0)
-        d.SetFieldAsDateTime(QStringLiteral("Ticket_scantimestamp"), MillisToDateTime(FScanTimestamp));
+    // A time another program wrote beyond every calendar date (a file, the server) names no
+    // moment: it is left out.
+    const auto stamp = [&d](const QString& field, qint64 millis) {
+        const TDateTime time = MillisToDateTime(millis);
+        if (millis > 0 && time.IsValid()) d.SetFieldAsDateTime(field, time);
+    };
+    stamp(QStringLiteral("Ticket_printtimestamp"), FPrintTimestamp);
+    stamp(QStringLiteral("Ticket_mailtimestamp"), FMailTimestamp);
+    stamp(QStringLiteral("Ticket_scantimestamp"), FScanTimestamp);
 }
 
 void TGuestTicketLink::SetDBDataJson(const QJsonObject& json) {

@@ -498,39 +498,46 @@ void TQVDatabase::SaveDatasource() {
     if (!FSessionPassword.isEmpty() && FOwner->Secrets() &&
         FOwner->Secrets()->StoreSecret(SecretKey(FName), FSessionPassword))
         FSessionPassword.clear();
-    ini->WriteString(kSourcesSection, FName, datalinkfile.isEmpty() ? connectstring : QStringLiteral("udl:") + datalinkfile);
-    for (const auto& t : FTables)
-        if (t->HasFieldMapping()) t->SaveMapping();
-    for (const auto& q : FQueries) {
-        q->SaveQuery();
-        if (q->HasFieldMapping()) q->SaveMapping();
-    }
-    ini->UpdateFile();
+    StoreSettings(*ini, [this, ini] {
+        ini->WriteString(kSourcesSection, FName,
+                         datalinkfile.isEmpty() ? connectstring : QStringLiteral("udl:") + datalinkfile);
+        for (const auto& t : FTables)
+            if (t->HasFieldMapping()) t->SaveMapping();
+        for (const auto& q : FQueries) {
+            q->SaveQuery();
+            if (q->HasFieldMapping()) q->SaveMapping();
+        }
+        ini->UpdateFile();
+    });
 }
 
 void TQVDatabase::Delete() {
     TCustomIniFile* ini = Config();
     if (!ini) return;
-    ini->EraseSection(FName);
-    ini->DeleteKey(kSourcesSection, FName);
     if (FOwner->Secrets()) FOwner->Secrets()->ClearSecret(SecretKey(FName));
-    ini->UpdateFile();
+    StoreSettings(*ini, [this, ini] {
+        ini->EraseSection(FName);
+        ini->DeleteKey(kSourcesSection, FName);
+        ini->UpdateFile();
+    });
 }
 
 void TQVDatabase::Rename(const QString& newname) {
     TCustomIniFile* ini = Config();
     if (ini) {
-        for (const QString& key : ini->ReadSection(FName))
-            ini->WriteString(newname, key, ini->ReadString(FName, key, QString()));
-        ini->WriteString(kSourcesSection, newname, ini->ReadString(kSourcesSection, FName, QString()));
         if (IQVSecretStore* secrets = FOwner->Secrets())
             if (const auto password = secrets->LookupSecret(SecretKey(FName))) {
                 secrets->StoreSecret(SecretKey(newname), *password);
                 secrets->ClearSecret(SecretKey(FName));
             }
-        ini->EraseSection(FName);
-        ini->DeleteKey(kSourcesSection, FName);
-        ini->UpdateFile();
+        StoreSettings(*ini, [this, ini, &newname] {
+            for (const QString& key : ini->ReadSection(FName))
+                ini->WriteString(newname, key, ini->ReadString(FName, key, QString()));
+            ini->WriteString(kSourcesSection, newname, ini->ReadString(kSourcesSection, FName, QString()));
+            ini->EraseSection(FName);
+            ini->DeleteKey(kSourcesSection, FName);
+            ini->UpdateFile();
+        });
     }
     FName = newname;
 }
@@ -561,7 +568,9 @@ TDBManager::~TDBManager() {
     FDatasources.clear();
 }
 
-void TDBManager::UpdateConfig() { FDBConfig->UpdateFile(); }
+void TDBManager::UpdateConfig() {
+    StoreSettings(*FDBConfig, [this] { FDBConfig->UpdateFile(); });
+}
 
 void TDBManager::readconfig() {
     bool rewrite = false;
@@ -578,7 +587,7 @@ void TDBManager::readconfig() {
         }
         FOwned.push_back(std::move(db));
     }
-    if (rewrite) FDBConfig->UpdateFile();
+    if (rewrite) UpdateConfig();
 }
 
 void TDBManager::AddDataSource(TQVDatabase* database) {

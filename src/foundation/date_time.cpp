@@ -262,8 +262,14 @@ QString DateTimeToISO8601(TDateTime value, bool asUTC) {
            QString::asprintf("%s%.02d:%.02d", offsetMinutes >= 0 ? "+" : "-", a / 60, a % 60);
 }
 
+QString ShortDateFormat(const QLocale& locale) {
+    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    return locale.dateFormat(QLocale::ShortFormat).replace(twoDigitYear, QStringLiteral("yyyy"));
+}
+
 QString DateToShortText(TDateTime value) {
-    return ProgramLocale().toString(value.Date(), QLocale::ShortFormat);
+    const QLocale locale = ProgramLocale();
+    return locale.toString(value.Date(), ShortDateFormat(locale));
 }
 
 QString TimeToShortText(TDateTime value) {

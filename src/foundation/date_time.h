@@ -66,7 +66,11 @@ TDateTime ISOToDateTime(const QString& text);
 QString DateTimeToISO8601(TDateTime value, bool asUTC);
 
 // The short date and time formats of the program's language (not the system's), and "time date".
+// The year is written with four digits ("17.05.1990", "5/17/1990"): a birth date of 1927 and a
+// wedding of 2027 must not read alike.
 QString DateToShortText(TDateTime value);
+// The short date format of the locale with a four-digit year.
+QString ShortDateFormat(const QLocale& locale);
 QString TimeToShortText(TDateTime value);
 QString DateTimeToShortText(TDateTime value);
 

@@ -2,6 +2,7 @@
 
 #include "foundation/checked_file.h"
 #include "foundation/conversions.h"
+#include "foundation/logger.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -468,6 +469,16 @@ QStringList TUTF8ConfigFile::ReadSectionValues(const QString& section) {
     for (const QString& key : ReadSection(section))
         result.append(key + u'=' + ReadString(section, key, QString()));
     return result;
+}
+
+bool StoreSettings(TCustomIniFile& ini, const std::function<void()>& write) {
+    try {
+        write();
+        return true;
+    } catch (const EQVError& e) {
+        TQVLogger::Log(QStringLiteral("SETTINGS_NOT_SAVED"), {QDir::toNativeSeparators(ini.FileName()), e.Message()});
+        return false;
+    }
 }
 
 } // namespace qv

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -93,6 +94,12 @@ public:
 private:
     QString FFileName;
 };
+
+// Stores settings with `write` (its writes to the file and, where it asks for it, UpdateFile).
+// A settings file that could not be read stays as it is and one that cannot be written keeps
+// its former content: the reason goes to the log window ("SETTINGS_NOT_SAVED"), false is
+// returned, and the program goes on with the settings it holds.
+bool StoreSettings(TCustomIniFile& ini, const std::function<void()>& write);
 
 // An ini file with UTF-8 values. The whole file is held in memory, with an index of its
 // sections and keys; changes are collected there and written together by UpdateFile (and when

@@ -322,13 +322,49 @@ QString GetTempImagePath(const QString& name) {
     return JoinPath(JoinPath(UserFolder(), QStringLiteral("temp/images")), name);
 }
 
+namespace {
+
+const QString kDataFolderSection = QStringLiteral("UI_LABELS");
+const QString kDataFolderKey = QStringLiteral("QUORVEL_FILES");
+const QString kDataFolderDefault = QStringLiteral("Quorvel Data");
+
+// The data-folder names of every language the program folder has texts of (each "qvlang_"
+// file's text), and the default name.
+QStringList DataFolderNamesOfAllLanguages() {
+    QStringList names{kDataFolderDefault};
+    const QDir config(QFileInfo(GetConfigFilePath(QStringLiteral("qvlang_EN.ini"))).absolutePath());
+    for (const QString& file : config.entryList({QStringLiteral("qvlang_*.ini")}, QDir::Files, QDir::Name)) {
+        const QString name = TUTF8IniFile(config.filePath(file)).ReadString(kDataFolderSection, kDataFolderKey, QString()).trimmed();
+        if (!name.isEmpty() && !names.contains(name)) names.append(name);
+    }
+    return names;
+}
+
+} // namespace
+
 QString GetDocumentsDataFolder(const QString& path) {
     if (IsAbsolutePath(path)) return path;
-    const QString folder =
-        JoinPath(DocumentsFolder(),
-                 LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("QUORVEL_FILES"),
-                                QStringLiteral("Quorvel Data")));
+    // The folder is named once, in the language of the day it is made; after that it is the
+    // planner's folder whatever the language: a folder of another language's name that exists
+    // is used on, so that a language switch never starts a second folder. The choice is kept
+    // for each documents folder while it exists.
+    static QMutex lock;
+    static QHash<QString, QString> chosen;
+    const QString documents = DocumentsFolder();
+    QMutexLocker locker(&lock);
+    if (const auto it = chosen.constFind(documents); it != chosen.cend() && QFileInfo(*it).isDir()) return *it;
+    QString folder = JoinPath(documents, LocalizeString(kDataFolderSection, kDataFolderKey, kDataFolderDefault));
+    if (!QFileInfo(folder).isDir()) {
+        for (const QString& name : DataFolderNamesOfAllLanguages()) {
+            const QString existing = JoinPath(documents, name);
+            if (QFileInfo(existing).isDir()) {
+                folder = existing;
+                break;
+            }
+        }
+    }
     QDir().mkpath(folder);
+    chosen.insert(documents, folder);
     return folder;
 }
 

@@ -70,7 +70,9 @@ QString GetUserImagePath(const QString& name);
 QString GetUserLogPath(const QString& name);
 // Not created.
 QString GetTempImagePath(const QString& name);
-// An absolute path unchanged; anything else the documents data folder (created when missing).
+// An absolute path unchanged; anything else the documents data folder (created when missing):
+// the documents folder's "Quorvel Data" in the program's language, or the one of another
+// language's name that exists already (one folder, whatever the language of the day).
 QString GetDocumentsDataFolder(const QString& path = QString());
 
 // The shell's folder picker (not owned); without one BrowseForFolder gives an empty text.

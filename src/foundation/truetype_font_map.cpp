@@ -7,10 +7,23 @@
 
 namespace qv {
 
+QString FontFamilyName(const QString& name) {
+    const QString trimmed = name.trimmed();
+    if (!trimmed.endsWith(u']')) return trimmed;
+    const qsizetype open = trimmed.lastIndexOf(QLatin1String(" ["));
+    return open > 0 ? trimmed.left(open).trimmed() : trimmed;
+}
+
+QStringList InstalledFontFamilies() {
+    QStringList families;
+    for (const QString& family : QFontDatabase::families()) families.append(FontFamilyName(family));
+    families.sort(Qt::CaseInsensitive);
+    families.removeDuplicates();
+    return families;
+}
+
 TTruetypeFontMap::TTruetypeFontMap() {
-    FFamilies = QFontDatabase::families();
-    FFamilies.sort(Qt::CaseInsensitive);
-    FFamilies.removeDuplicates();
+    FFamilies = InstalledFontFamilies();
     for (const QString& family : FFamilies)
         FByLowerName.insert(family.toLower(), family);
     for (const char* candidate : {"Arial", "DejaVu Sans"}) {
@@ -32,7 +45,7 @@ TTruetypeFontMap& TTruetypeFontMap::Instance() {
 QString TTruetypeFontMap::EFontNames() const { return ListToCommaText(FFamilies); }
 
 QString TTruetypeFontMap::FaceFamily(const QString& fontname) const {
-    const QString name = fontname.trimmed();
+    const QString name = FontFamilyName(fontname);
     auto it = FByLowerName.constFind(name.toLower());
     if (it != FByLowerName.cend())
         return *it;

@@ -12,6 +12,13 @@
 
 namespace qv {
 
+// The installed font families by the names a stored text gives them, sorted, each once. The
+// font database tells a family that several foundries make as "C059 [UKWN]", "C059 [URW]";
+// another computer knows the family by its name alone.
+QStringList InstalledFontFamilies();
+// A font name without the font database's foundry suffix: "C059 [UKWN]" gives "C059".
+QString FontFamilyName(const QString& name);
+
 class TTruetypeFontMap {
 public:
     // The weight from which a face is bold.

@@ -49,6 +49,26 @@ namespace qv {
 
 namespace {
 
+// The lists show a guest's group by its name: a column of the group's key ("group1"), which
+// the settings of earlier versions may name, becomes the column of the group's name (once).
+QStringList GroupKeyColumnsAsNames(const QStringList& entries) {
+    static const QString key = QStringLiteral("GROUPID"), name = QStringLiteral("GROUP_GROUPNAME");
+    const auto id = [](const QString& entry) { return entry.section(u':', 0, 0).trimmed(); };
+    bool named = false;
+    for (const QString& entry : entries)
+        named = named || id(entry).compare(name, Qt::CaseInsensitive) == 0;
+    QStringList out;
+    for (const QString& entry : entries) {
+        if (id(entry).compare(key, Qt::CaseInsensitive) != 0) {
+            out.append(entry);
+        } else if (!named) {
+            out.append(name + entry.mid(entry.indexOf(u':') < 0 ? entry.size() : entry.indexOf(u':')));
+            named = true;
+        }
+    }
+    return out;
+}
+
 TFieldSelectionDialog& FieldSelectionDialog() {
     static TFieldSelectionDialog dialog;
     return dialog;
@@ -621,14 +641,14 @@ void TBaseTreeviewFrame::ReadColumnSection(const QString& choiceKey, const QStri
         fields = services->ReadConfigString(section, QStringLiteral("ColumnFields"), QString());
     if (fields.isEmpty()) fields = defaultFields;
     if (fields.isEmpty())
-        fields = QStringLiteral("NAME:1,EVENTROLE:1,CITY:1,COUNTRY:1,PHONE:1,EMAIL:1,SURNAME:1,FIRSTNAME:1,GROUPID:1");
+        fields = QStringLiteral("NAME:1,EVENTROLE:1,CITY:1,COUNTRY:1,PHONE:1,EMAIL:1,SURNAME:1,FIRSTNAME:1,GROUP_GROUPNAME:1");
     FcolumnFields = std::make_unique<TFieldItems>();
-    FcolumnFields->AddFields(fields);
+    FcolumnFields->AddFields(ListToCommaText(GroupKeyColumnsAsNames(CommaTextToList(fields))));
     if (services) {
         const QString choice = services->ReadConfigString(QStringLiteral("Value Sets"), choiceKey, QString());
         // The further columns the user may switch on; a column the settings already name
         // keeps the user's choice.
-        for (const QString& entry : CommaTextToList(choice)) {
+        for (const QString& entry : GroupKeyColumnsAsNames(CommaTextToList(choice))) {
             const QString id = entry.section(u':', 0, 0).trimmed();
             if (entry.startsWith(u'@') || !FcolumnFields->GetByName(id)) FcolumnFields->AddFields(entry);
         }
@@ -643,10 +663,12 @@ void TBaseTreeviewFrame::WriteColumnSection() {
     TCustomIniFile* user = TreeUserSettings();
     if (!user) return;
     const QString section = FIniSectionPrefix + QStringLiteral(" Config");
-    user->WriteString(section, QStringLiteral("ColumnFields"), FcolumnFields->toString());
-    user->WriteInteger(section, QStringLiteral("SortColumn"), FSortColumn);
-    user->WriteInteger(section, QStringLiteral("SortDirection"), FSortDirection);
-    user->WriteBool(section, QStringLiteral("AutoSort"), FAutoSort);
+    StoreSettings(*user, [this, user, &section] {
+        user->WriteString(section, QStringLiteral("ColumnFields"), FcolumnFields->toString());
+        user->WriteInteger(section, QStringLiteral("SortColumn"), FSortColumn);
+        user->WriteInteger(section, QStringLiteral("SortDirection"), FSortDirection);
+        user->WriteBool(section, QStringLiteral("AutoSort"), FAutoSort);
+    });
 }
 
 void TBaseTreeviewFrame::EnsureFirstColumn(const QString& field) {

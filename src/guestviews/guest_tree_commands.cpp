@@ -6,6 +6,7 @@
 
 #include "controls/action_command.h"
 #include "controls/action_localization.h"
+#include "controls/menus.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/event_busy.h"
@@ -335,8 +336,7 @@ void TGuestTreeviewFrame::BuildSeatRoomMenu(QMenu* menu, bool plainNames) {
     }
     for (qint32 i = 0; i < event->RoomList()->Count(); ++i) {
         TRoom* room = event->RoomList()->GetRoom(i);
-        QString name = room->GetName();
-        name.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        const QString name = MenuEntryText(room->GetName());
         auto* item = new QAction(plainNames ? name
                                             : FormatText(LocalizeString(QStringLiteral("UI_LABELS"),
                                                                         QStringLiteral("SEATGUEST_ROOM"),

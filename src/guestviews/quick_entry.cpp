@@ -342,7 +342,9 @@ void TQuickEntryForm::ReadColumnFields() {
 void TQuickEntryForm::WriteColumnFields() {
     IQVWindowShell* shell = WindowShell();
     if (TCustomIniFile* user = shell ? shell->UserIni() : nullptr)
-        user->WriteString(kQeSection, QStringLiteral("ColumnFields"), FColumnFields->toString());
+        StoreSettings(*user, [this, user] {
+            user->WriteString(kQeSection, QStringLiteral("ColumnFields"), FColumnFields->toString());
+        });
 }
 
 void TQuickEntryForm::CreateColumnMenu() {

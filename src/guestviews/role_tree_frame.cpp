@@ -448,6 +448,12 @@ void TFrameRoleTree::AddNewRole() {
     QStandardItem* selected = nodes.size() == 1 ? nodes.first() : nullptr;
     TQV_Role* parent = selected ? NodeRole(selected) : nullptr;
     if (selected && (!parent || parent->RoleKind() == rtGuestGroupRole)) return;
+    // The ids of the roles made here are shared with the groups' roles; when all are taken the
+    // planner is told so instead.
+    if (config->RoleList()->FreeRoleIDCount() <= 0) {
+        ShowWarningFmt(QStringLiteral("NO_FREE_ROLE_ID_ROLE"), {RuntimeRoleIDCount});
+        return;
+    }
     // Unapplied edits of the role shown are settled before the new role opens.
     if (FManager && !FManager->SetRole(nullptr, false)) return;
     TQV_Role* role = config->AddNewRole(parent);

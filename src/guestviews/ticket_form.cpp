@@ -30,6 +30,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProgressDialog>
@@ -365,13 +366,15 @@ void TQVTicketForm::SaveTicketingSettings() {
     TCustomIniFile* ini = SettingsStore();
     if (!ini || !FTicketReport) return;
     const TGenericDataSet& data = *FTicketReport->FReportData;
-    for (const TBoolSetting& s : kBoolSettings)
-        ini->WriteBool(kTicketingSection, QLatin1String(s.key), BoolField(data, QLatin1String(s.field), false));
-    ini->WriteString(kTicketingSection, QStringLiteral("TicketCardLayout"), data.GetField(kCardLayout));
-    ini->WriteString(kTicketingSection, QStringLiteral("TicketPrintOrient"), data.GetField(kOrientation));
-    ini->WriteString(kBarcodeSection, QStringLiteral("BarcodeType"), data.GetField(kBarcodeType));
-    ini->WriteString(kBarcodeSection, QStringLiteral("BarcodeData"), data.GetField(kBarcodeData));
-    ini->UpdateFile();
+    StoreSettings(*ini, [ini, &data] {
+        for (const TBoolSetting& s : kBoolSettings)
+            ini->WriteBool(kTicketingSection, QLatin1String(s.key), BoolField(data, QLatin1String(s.field), false));
+        ini->WriteString(kTicketingSection, QStringLiteral("TicketCardLayout"), data.GetField(kCardLayout));
+        ini->WriteString(kTicketingSection, QStringLiteral("TicketPrintOrient"), data.GetField(kOrientation));
+        ini->WriteString(kBarcodeSection, QStringLiteral("BarcodeType"), data.GetField(kBarcodeType));
+        ini->WriteString(kBarcodeSection, QStringLiteral("BarcodeData"), data.GetField(kBarcodeData));
+        ini->UpdateFile();
+    });
 }
 
 int TQVTicketForm::ShowTicketingConfig() {
@@ -403,8 +406,8 @@ QString TQVTicketForm::LastKeyList() const {
 
 QString TQVTicketForm::PrinterName() {
     QPrinter* printer = Printer();
-    if (!printer->printerName().isEmpty()) return printer->printerName();
-    return printer->outputFileName();
+    if (!printer->outputFileName().isEmpty()) return QDir::toNativeSeparators(printer->outputFileName());
+    return printer->printerName();
 }
 
 // ---- Jobs ----------------------------------------------------------------------------------
@@ -519,6 +522,16 @@ bool TQVTicketForm::PrintTickets(const QString& keys, bool silent, bool& cancell
         ShowErrorFmt(QStringLiteral("TICKET_PRINTING_FAILED"), {error});
         return false;
     }
+    // Where the tickets went, said each time: a print without the dialog may have chosen a new
+    // file beside the last one.
+    const bool toFile = !Printer()->outputFileName().isEmpty();
+    const QString key = toFile ? QStringLiteral("TICKETS_PRINTED_TO_FILE") : QStringLiteral("TICKETS_PRINTED_TO_PRINTER");
+    const QString where = FormatText(
+        LocalizeText(QStringLiteral("LOG_MESSAGES"), key,
+                     toFile ? QStringLiteral("The tickets were printed into the file %s.") : QStringLiteral("The tickets were sent to the printer %s.")),
+        {PrinterName()});
+    AppendEventLog(QStringLiteral("TICKETING"), where);
+    if (IQVWindowShell* shell = WindowShell()) shell->ShowStatusText(where);
     return true;
 }
 
@@ -629,6 +642,8 @@ TTicketJobResult TQVTicketForm::PRINTMARK_TICKETSELExecute() {
         LogTicketLine(QStringLiteral("TICKET_MARKPRINTED_FINISH"), QStringLiteral("%d tickets have been marked as printed."),
                       {result.Done});
     }
+    // Marked tickets are no longer selected: their ticks go with the selection, as after a print.
+    tree->UncheckAllPrinted();
     tree->UpdateSelection();
     UpdateActions();
     return result;

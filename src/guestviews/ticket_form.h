@@ -129,10 +129,13 @@ private:
     // Numbers every guest in order and joins their keys with ",".
     QString NumberAndKeyList(const QList<TQV_Guest*>& guests);
     // Prints the ticket document for the key list; false when cancelled or failed (logged).
+    // Where the pages went (the printer, or the PDF file, which a print without the dialog
+    // chooses anew when the last one exists) is written to the ticket log and the status bar.
     bool PrintTickets(const QString& keys, bool silent, bool& cancelled);
     void CommentPrompt(const QList<TQV_Guest*>& guests);
     void ShowTicketInfo(const QList<TQV_Guest*>& guests);
     void RecordPrinted(TQV_Guest* guest);
+    // Where the printer puts the pages: the PDF file it writes, else the printer's name.
     QString PrinterName();
 
     QList<QAction*> FActions;

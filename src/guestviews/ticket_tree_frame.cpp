@@ -475,7 +475,7 @@ int TTicketSelFrame::GetTicketGuests(QList<TQV_Guest*>& list) const {
     list.clear();
     for (TTreeNode* node : FModel->AllNodes())
         if (IsGuestNode(node) && CheckState(node) == Qt::Checked)
-            if (TQV_Guest* guest = LiveGuest(node)) list.append(guest);
+            if (TQV_Guest* guest = LiveGuest(node); guest && IsSelected(guest)) list.append(guest);
     return int(list.size());
 }
 

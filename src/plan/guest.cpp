@@ -26,6 +26,7 @@
 #include "plan/role_images.h"
 #include "plan/seat.h"
 #include "server/guid_text.h"
+#include "server/json_compare.h"
 #include "server/mail_config.h"
 #include "server/odata_date.h"
 
@@ -33,6 +34,7 @@
 #include <QIODevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -309,6 +311,14 @@ TGuestField GuestFieldOf(const QString& field) {
     }
 }
 
+// The gender a former salutation key stood for ("Mr": "MALE", "Ms": "FEMALE"); empty for
+// any other text.
+QString GenderOfSalutationKey(const QString& value) {
+    if (value == QLatin1String("Mr")) return QStringLiteral("MALE");
+    if (value == QLatin1String("Ms")) return QStringLiteral("FEMALE");
+    return QString();
+}
+
 } // namespace
 
 void TQV_Guest::GuestDataChange(const QString& field, const QString& oldvalue, QString& newvalue) {
@@ -333,6 +343,12 @@ void TQV_Guest::GuestDataChange(const QString& field, const QString& oldvalue, Q
             SetGuestState(csUnconfirmed);
         break;
     case TGuestField::Gender:
+        // Events and imports of earlier versions kept the salutation keys as the gender: they
+        // are read as the genders they stood for.
+        if (const QString code = GenderOfSalutationKey(newvalue); !code.isEmpty()) {
+            newvalue = code;
+            FGuestData->SetFieldInternal(QStringLiteral("GENDER"), code);
+        }
         if (newvalue == QLatin1String("MALE"))
             FGender = sexMale;
         else if (newvalue == QLatin1String("FEMALE"))
@@ -741,15 +757,37 @@ void TQV_Guest::SetRelationsFromLinks(const QString& newvalue, const QString& ty
                                       int first) {
     if (FEvent == nullptr) return;
     TGuestRelationList* relations = FEvent->GuestRelationList();
-    relations->RemoveRelations(EGUID(), typeprefix);
-    if (newvalue.isEmpty()) return;
-    const QStringList items = newvalue.split(QLatin1Char('|'));
+    // The relations the text names, read whole before anything changes.
+    struct TWanted {
+        TQV_Guest* Other;
+        QString Type;
+        int Pref;
+    };
+    std::vector<TWanted> wanted;
+    QSet<QUuid> named;
+    const QStringList items =
+        newvalue.isEmpty() ? QStringList() : newvalue.split(QLatin1Char('|'));
     for (qsizetype i = 0; i < items.size(); ++i) {
         const TLinkItem item = ParseLinkItem(items[i]);
-        const QUuid key = TextToGUID(item.Key);
-        if (TQV_Guest* other = FEvent->GetGuest(key))
-            relations->SetRelation(this, other, typeprefix + QString::number(first + i),
-                                   TPreference(item.Pref), false);
+        if (TQV_Guest* other = FEvent->GetGuest(TextToGUID(item.Key))) {
+            wanted.push_back({other, typeprefix + QString::number(first + i), item.Pref});
+            named.insert(other->EGUID());
+        }
+    }
+    // Only what changed goes to the server: a relation of the kind that the text no longer
+    // names is removed, the others stay or change in place. Removing and adding them all
+    // would let another user's program read the guest without them in between. A relation of
+    // the kind keeps its type: the number in it told its place in the text when it was made,
+    // and the text lists the relations in an order of its own.
+    for (const TGuestRelation* relation : relations->GetRelationsForGuest(EGUID()))
+        if (relation->reltype.startsWith(typeprefix, Qt::CaseSensitive) &&
+            !named.contains(relation->guestID2))
+            relations->RemoveRelation(EGUID(), relation->guestID2, true);
+    for (const TWanted& link : wanted) {
+        const TGuestRelation* present = relations->GetRelation(EGUID(), link.Other->EGUID());
+        const bool samekind = present && present->reltype.startsWith(typeprefix, Qt::CaseSensitive);
+        relations->SetRelation(this, link.Other, samekind ? present->reltype : link.Type,
+                               TPreference(link.Pref), false);
     }
 }
 
@@ -1139,19 +1177,6 @@ void TQV_Guest::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
     dbdata->SetFieldAsInteger(QStringLiteral("Auth_role"), qint32(FGuestAuth));
 }
 
-namespace {
-
-// A member of a server entity by its name compared without regard to case; undefined when absent.
-QJsonValue GuestJSONMember(const QJsonObject& json, QLatin1String name) {
-    const QJsonValue exact = json.value(name);
-    if (!exact.isUndefined()) return exact;
-    for (auto it = json.begin(); it != json.end(); ++it)
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value();
-    return {};
-}
-
-} // namespace
-
 void TQV_Guest::SetDBDataJson(const QJsonObject& json) {
     IQVDataServices* services = GetDataServices();
     if (IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr)
@@ -1163,11 +1188,11 @@ void TQV_Guest::SetDBDataJson(const QJsonObject& json) {
     FImageId = FieldTextToGUID(FGuestData->GetField(QStringLiteral("IMAGE")));
     // The members are named as the server's metadata spells its properties ("INVITED" or
     // "Invited"): the names are compared without regard to case, as the record's are.
-    const QJsonValue invited = GuestJSONMember(json, QLatin1String("Invited"));
+    const QJsonValue invited = JSONMemberIgnoringCase(json, QLatin1String("Invited"));
     FInvited = invited.isBool() ? invited.toBool() : invited.toInt(0) != 0;
-    const int auth = GuestJSONMember(json, QLatin1String("Auth_role")).toInt(0);
+    const int auth = JSONMemberIgnoringCase(json, QLatin1String("Auth_role")).toInt(0);
     FGuestAuth = auth >= 0 && auth <= int(sa_userD) ? TAuthCategory(auth) : sa_UserDefault;
-    const QString gender = GuestJSONMember(json, QLatin1String("GENDER")).toString();
+    const QString gender = JSONMemberIgnoringCase(json, QLatin1String("GENDER")).toString();
     if (SameText(gender, "MALE"))
         FGender = sexMale;
     else if (SameText(gender, "FEMALE"))

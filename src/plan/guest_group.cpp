@@ -109,7 +109,16 @@ void TQV_GuestGroup::InitColors(double entryvalue) {
 }
 
 void TQV_GuestGroup::CreateGroupRole() {
-    if (TRoleConfig* config = CurrentRoleConfig()) FGroupRole = config->AddGroupRole(this);
+    TRoleConfig* config = CurrentRoleConfig();
+    if (config == nullptr) return;
+    FGroupRole = config->AddGroupRole(this);
+    if (FGroupRole != nullptr) return;
+    // Every role id is taken: the group goes without a role of its own. A load says so once
+    // for all its groups; a group made otherwise (a group key typed in, a server's group) is
+    // named in the log.
+    IQVDataServices* services = GetDataServices();
+    if (services == nullptr || !services->IsLoading())
+        TQVLogger::Log(QStringLiteral("GROUP_WITHOUT_ROLE"), {EGroupID(), RuntimeRoleIDCount});
 }
 
 std::unique_ptr<TQV_GuestGroup> TQV_GuestGroup::Create(TQV_Event* event,
@@ -187,7 +196,7 @@ TQV_GuestGroup::TDeferredRolesScope::~TDeferredRolesScope() {
     tDeferredRoles = FPrevious;
 }
 
-void TQV_GuestGroup::TakeGroupRole() {
+void TQV_GuestGroup::TakeGroupRole(bool bindonly) {
     if (FGroupRole != nullptr) return;
     TRoleConfig* config = CurrentRoleConfig();
     if (config == nullptr) return;
@@ -200,7 +209,7 @@ void TQV_GuestGroup::TakeGroupRole() {
     TQV_Role* role = FWrittenRoleId >= 0 ? roles->FindRoleByID(FWrittenRoleId) : nullptr;
     if (role == nullptr || role->RoleId() == 0 ||
         (role->GuestGroup() != nullptr && role->GuestGroup() != this)) {
-        CreateGroupRole();
+        if (!bindonly) CreateGroupRole();
     } else {
         FGroupRole = role;
         roles->BindGroupRole(role, this);

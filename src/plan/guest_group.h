@@ -57,9 +57,9 @@ public:
     };
     // A group read under a TDeferredRolesScope takes its role once its event is the open one:
     // the role of its written id when that role exists, is no other group's and is not the root
-    // role; else its own new group role. Nothing when it has a role already, or when another
-    // group holds the role of its GUID.
-    void TakeGroupRole();
+    // role; else (unless bindonly) its own new group role. Nothing when it has a role already,
+    // or when another group holds the role of its GUID.
+    void TakeGroupRole(bool bindonly = false);
     // The role id the group was written with (-1 when none or unreadable).
     int WrittenRoleId() const { return FWrittenRoleId; }
     // A group of the GUID and group id (a guest names a group that does not exist yet, or a

@@ -477,6 +477,11 @@ void DrawPrintPreview(QPainter& g, const QRect& rect, const TPrintPage& page, TQ
             g.drawRect(QRectF(i * stepX, j * stepY, page.SW, page.SH));
 }
 
+QString RoomDocumentTitle(const TQV_Group& room) {
+    const QString name = room.EName().trimmed();
+    return name.isEmpty() ? QStringLiteral("Quorvel") : name;
+}
+
 bool SavePDFToFile(const QString& fileName, TQV_Group& room, const TRoomPrintSettings& settings,
                    const QPageLayout& singlepage, QString& errormsg) {
     TCheckedSaveFile file(fileName);
@@ -486,7 +491,7 @@ bool SavePDFToFile(const QString& fileName, TQV_Group& room, const TRoomPrintSet
     }
     {
         QPdfWriter writer(&file.Device());
-        writer.setTitle(QStringLiteral("QV PrintJob"));
+        writer.setTitle(RoomDocumentTitle(room));
         writer.setCreator(QStringLiteral("Quorvel"));
         TPrintPage page;
         // The printer's paper; a PDF page has no unprintable edge, so the whole sheet is the

@@ -194,4 +194,7 @@ void DrawPrintPreview(QPainter& g, const QRect& rect, const TPrintPage& page, TQ
 bool SavePDFToFile(const QString& fileName, TQV_Group& room, const TRoomPrintSettings& settings,
                    const QPageLayout& singlepage, QString& errormsg);
 
+// The title of a room's PDF and print job: the room's name ("Quorvel" for a room without one).
+QString RoomDocumentTitle(const TQV_Group& room);
+
 } // namespace qv

@@ -6,6 +6,7 @@
 #include "foundation/comma_text.h"
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
+#include "foundation/lang_ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
@@ -444,6 +445,19 @@ void TTableLibrary::RemoveViews(IQVTableLibraryViews* views) {
     FViews.removeAll(views);
 }
 
+namespace {
+
+// The hint as the planner reads it, for a favourite, which keeps its own text: the key of a
+// library entry's hint gives way to its text; a hint that is a text already stays as it is.
+QString HintAsRead(const TQV_Object& obj) {
+    const QString raw = obj.RawHint();
+    const TQVLangInifile* texts = LanguageStore();
+    if (obj.IsUserObject() || raw.isEmpty() || !texts) return raw;
+    return texts->GetString(QStringLiteral("OBJECT_HINTS"), raw, raw).replace(QLatin1String("\\n"), QLatin1String("\n"));
+}
+
+} // namespace
+
 TQV_Object* TTableLibrary::AddCopyToCategory(TQV_Object& obj, const QString& category,
                                              TQV_Object* substobj) {
     QString name;
@@ -458,7 +472,7 @@ TQV_Object* TTableLibrary::AddCopyToCategory(TQV_Object& obj, const QString& cat
             obj.EName().trimmed().isEmpty() ? LibraryObjectTypeText(obj) : obj.EName();
         name = getUniqueName(base);
         desc = obj.EDescription();
-        hint = obj.RawHint();
+        hint = HintAsRead(obj);
         if (!PromptSaveObject(name, desc, hint, QString())) return nullptr;
     }
     std::unique_ptr<TQV_Object> copy(obj.CreateCopy(nullptr, false, false));

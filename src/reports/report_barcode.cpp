@@ -27,13 +27,31 @@ QString Guid36(const QUuid& guid) {
     return guid.toString(QUuid::WithoutBraces).toLower();
 }
 
+// The text of a run would pass its bound.
+struct TRunTooLarge {};
+
 // The values of a run. A partial ("{{>name}}") finds none: a guest's value is never read as a
 // template of its own (it would escape the checks a template passes, and one naming itself
-// would never end).
+// would never end). Every value looked up counts against the run's bound, as often as it is
+// looked up and as long as escaping may make it: the values are texts, so a section is written
+// at most once, and the text written is never longer than the template and the values counted.
 class TRunValues : public kainjow::mustache::context<std::string> {
 public:
-    using context::context;
+    TRunValues(const kainjow::mustache::data* values, qint64 budget, qint64 growth)
+        : context(values), FBudget(budget), FGrowth(growth) {}
+    const kainjow::mustache::data* get(const std::string& name) const override {
+        const kainjow::mustache::data* value = context::get(name);
+        if (value != nullptr && value->is_string()) {
+            FBudget -= qint64(value->string_value().size()) * FGrowth;
+            if (FBudget < 0) throw TRunTooLarge();
+        }
+        return value;
+    }
     const kainjow::mustache::data* get_partial(const std::string&) const override { return nullptr; }
+
+private:
+    mutable qint64 FBudget;
+    qint64 FGrowth;
 };
 
 } // namespace
@@ -218,6 +236,7 @@ TBarcodeTemplate::TBarcodeTemplate(const QString& text) {
         return;
     }
     FImpl = std::make_unique<TImpl>(utf8);
+    FTextBytes = qint64(utf8.size());
     if (!FImpl->Template.is_valid()) FError = MustacheErrorText(FImpl->Template.error_message(), utf8);
 }
 
@@ -229,15 +248,27 @@ QString TBarcodeTemplate::Render(const std::map<QString, QString>& values, bool 
         FImpl->Template.set_custom_escape(kainjow::mustache::html_escape<std::string>);
     else
         FImpl->Template.set_custom_escape([](const std::string& text) { return text; });
-    kainjow::mustache::data context;
-    for (const auto& [name, value] : values) context.set(name.toStdString(), value.toStdString());
     try {
-        TRunValues runValues(&context);
+        kainjow::mustache::data context;
+        for (const auto& [name, value] : values) context.set(name.toStdString(), value.toStdString());
+        // HTML escaping makes a character at most six ("&quot;").
+        TRunValues runValues(&context, kMaxRenderedTextBytes - FTextBytes, escapeHtml ? 6 : 1);
         std::ostringstream out;
         FImpl->Template.render(runValues, out);
+        if (!FImpl->Template.is_valid()) throw ETemplateRenderError(QString::fromStdString(FImpl->Template.error_message()));
         return QString::fromStdString(out.str());
-    } catch (const std::exception&) {
-        return QString();
+    } catch (const TRunTooLarge&) {
+        throw ETemplateRenderError(FormatText(
+            LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("TEMPLATE_RENDERED_TOO_LARGE"),
+                           QStringLiteral("the text would be larger than %d MB")),
+            {qint64(kMaxRenderedTextBytes / (1024 * 1024))}));
+    } catch (const std::bad_alloc&) {
+        throw ETemplateRenderError(LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("TEMPLATE_RENDER_NO_MEMORY"),
+                                                  QStringLiteral("there is not enough memory to write it")));
+    } catch (const ETemplateRenderError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ETemplateRenderError(QString::fromUtf8(e.what()));
     }
 }
 

@@ -3,6 +3,8 @@
 // Ticket codes: the code's text from a Mustache template over the guest's fields, drawn as a QR
 // code in SVG.
 
+#include "foundation/errors.h"
+
 #include <QString>
 
 #include <map>
@@ -14,6 +16,16 @@ struct zint_symbol;
 namespace qv {
 
 class TQV_Guest;
+
+// A template that parsed but could not be filled in; the message is the reason.
+class ETemplateRenderError : public EQVError {
+public:
+    using EQVError::EQVError;
+};
+
+// The largest text a template is filled into (UTF-8 bytes, the values HTML-escaped where they
+// are); a larger one is refused before it is written.
+inline constexpr qint64 kMaxRenderedTextBytes = 16ll * 1024 * 1024;
 
 // Why the template library refuses a Mustache text, from its own message, in the program's
 // language with the place as a line of the text; a message it does not know stays as it is.
@@ -31,13 +43,17 @@ public:
     const QString& Error() const { return FError; }
     // The template rendered with the values under their names; empty when the template does
     // not parse. Values in double braces are HTML-escaped when escapeHtml is set: only a caller
-    // that writes HTML asks for it.
+    // that writes HTML asks for it. A text that would be larger than kMaxRenderedTextBytes, or
+    // that cannot be written for another reason (memory), raises ETemplateRenderError with
+    // the reason: nothing half written is given back.
     QString Render(const std::map<QString, QString>& values, bool escapeHtml) const;
 
 private:
     struct TImpl;
     std::unique_ptr<TImpl> FImpl;
     QString FError;
+    // The template's own text (UTF-8 bytes), which a run writes at most once.
+    qint64 FTextBytes = 0;
 };
 
 // A Mustache text as the template library will read it, found before the library builds its

@@ -188,7 +188,15 @@ void ExecuteBarcode(TQV_DocCommand& e, ILayoutSink* sink) {
                                               {doc->FBarcodeDataTemplate->Error()}));
     const TQV_Guest* guest = doc->ContextGuest();
     if (guest == nullptr) return;
-    const QString text = doc->FBarcodeDataTemplate->Render(BarcodeValues(*guest), false);
+    QString text;
+    try {
+        text = doc->FBarcodeDataTemplate->Render(BarcodeValues(*guest), false);
+    } catch (const ETemplateRenderError& e) {
+        doc->AddCodeNotDrawn(guest->GuestName2());
+        TQVLogger::Log(QStringLiteral("Report %1: the ticket code of %2 was not drawn: %3")
+                           .arg(doc->FileName(), guest->GuestName2(), e.Message()));
+        return;
+    }
     if (text.isEmpty()) return;
     const int height = StrToIntDefault(e.RawAttr(QStringLiteral("height")), 300);
     const int width = StrToIntDefault(e.RawAttr(QStringLiteral("width")), 300);

@@ -274,12 +274,14 @@ TQV_Report* TReportList::AddReportInternal(const QUuid& guid, const QString& tem
                                            const QString& description) {
     auto report = std::make_unique<TQV_Report>(guid, templatename, description, FEvent);
     TQV_Report* result = report.get();
-    for (auto& existing : FReports)
-        if (existing->EGUID() == guid) {
-            existing = std::move(report);
-            FReportMap.insert(guid, result);
-            return result;
-        }
+    // The index finds a report of the GUID: a list read from a file stays linear.
+    if (FReportMap.contains(guid))
+        for (auto& existing : FReports)
+            if (existing->EGUID() == guid) {
+                existing = std::move(report);
+                FReportMap.insert(guid, result);
+                return result;
+            }
     return AddReport(std::move(report));
 }
 
@@ -312,8 +314,28 @@ std::unique_ptr<TQV_Report> TReportList::RemoveReportInternal(TQV_Report* report
 }
 
 void TReportList::Clear() {
-    while (!FReports.empty()) RemoveReportInternal(FReports.back().get());
+    // As RemoveReportInternal from the last report to the first, but in one pass: the viewers
+    // let go of their reports and close, none turns to another report that goes next, and the
+    // report lists are refreshed once.
+    IQVRESTClient* client = ReportRESTClient();
+    QList<IQVReportView*> views;
+    for (auto it = FReports.rbegin(); it != FReports.rend(); ++it) {
+        TQV_Report* report = it->get();
+        for (qint32 i = report->ViewCount() - 1; i >= 0; --i) {
+            IQVReportView* view = report->View(i);
+            if (view->EReport() == report) view->SetEReport(nullptr);
+            report->RemoveView(view);
+            if (!views.contains(view)) views.append(view);
+        }
+        if (client != nullptr) client->DeleteRESTObject(report);
+    }
     FReportMap.clear();
+    // The reports go last first, as they were made.
+    while (!FReports.empty()) FReports.pop_back();
+    if (gReportHost != nullptr) {
+        for (IQVReportView* view : std::as_const(views)) gReportHost->CloseReportView(view);
+        if (!views.isEmpty()) gReportHost->UpdateReportLists();
+    }
 }
 
 TQV_Report* TReportList::ImportReport(const QString& reportfile,
@@ -364,7 +386,10 @@ QList<IQV_RESTObject*> TReportList::GetEntryList() const {
 void TReportList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) {
     if (!json.isObject()) return;
     TQV_Report* report = AddReport(TQV_Report::CreateFromJson(FEvent, json.toObject()));
-    if (IQVReportView* view = report->AddView()) view->ExecuteReport();
+    // The reports of an event being opened get their viewers once it is open.
+    IQVDataServices* services = GetDataServices();
+    if (services == nullptr || !services->IsLoading())
+        if (IQVReportView* view = report->AddView()) view->ExecuteReport();
     obj = report;
 }
 

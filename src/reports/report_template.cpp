@@ -214,7 +214,11 @@ void TQV_DocumentParser::Run(const QString& text, const QString& filename, int b
     std::vector<TQV_DocCommand*> previous;
     // Whether each open element started the report.
     std::vector<bool> roots;
+    // The namespaces each open element declares.
+    std::vector<QXmlStreamNamespaceDeclarations> scopes;
     int xmlDepth = 0;
+    // Open elements inside the current "QV_XML" block.
+    int xmlLevel = 0;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         switch (token) {
@@ -231,6 +235,7 @@ void TQV_DocumentParser::Run(const QString& text, const QString& filename, int b
                 attribs.append({a.qualifiedName().toString(), a.value().toString()});
             }
             previous.push_back(FCurrentCommand);
+            scopes.push_back(reader.namespaceDeclarations());
             if (bInXML) {
                 roots.push_back(false);
                 if (Same(name, "QV_XML")) ++xmlDepth;
@@ -240,6 +245,22 @@ void TQV_DocumentParser::Run(const QString& text, const QString& filename, int b
                                  });
                 QString& w = FCurrentXML->FWriter;
                 w += u'<' + reader.qualifiedName().toString() + u' ';
+                // The collected markup is read on its own later: an outermost element carries
+                // every namespace in scope (an "xlink:href" of a picture needs its prefix),
+                // an inner one what it declares itself.
+                QList<std::pair<QString, QString>> declared;
+                for (auto scope = xmlLevel == 0 ? scopes.cbegin() : scopes.cend() - 1; scope != scopes.cend(); ++scope)
+                    for (const QXmlStreamNamespaceDeclaration& d : *scope) {
+                        const QString prefix = d.prefix().toString();
+                        const auto same = std::find_if(declared.begin(), declared.end(),
+                                                       [&prefix](const auto& p) { return p.first == prefix; });
+                        if (same != declared.end()) same->second = d.namespaceUri().toString();
+                        else declared.append({prefix, d.namespaceUri().toString()});
+                    }
+                for (const auto& [prefix, uri] : declared)
+                    w += (prefix.isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:") + prefix) +
+                         QLatin1String("=\"") + EscapeXml(uri) + QLatin1String("\" ");
+                ++xmlLevel;
                 for (const TQVAttribute& a : attribs)
                     w += a.first + QLatin1String("=\"") + EscapeXml(a.second) + QLatin1String("\" ");
                 w += QLatin1String(">\n");
@@ -267,6 +288,7 @@ void TQV_DocumentParser::Run(const QString& text, const QString& filename, int b
                     std::make_unique<TQV_DocXML>(FCurrentDocument, FCurrentCommand));
                 bInXML = true;
                 xmlDepth = 0;
+                xmlLevel = 0;
             } else {
                 auto cmd = std::make_unique<TQV_DocCommand>(FCurrentDocument, FCurrentCommand,
                                                             name, std::move(attribs));
@@ -280,6 +302,7 @@ void TQV_DocumentParser::Run(const QString& text, const QString& filename, int b
         case QXmlStreamReader::EndElement: {
             TQV_DocCommand* before = previous.back();
             previous.pop_back();
+            scopes.pop_back();
             const bool wasRoot = roots.back();
             roots.pop_back();
             if (bInXML) {
@@ -288,6 +311,7 @@ void TQV_DocumentParser::Run(const QString& text, const QString& filename, int b
                     FCurrentXML = nullptr;
                 } else {
                     if (Same(reader.name().toString(), "QV_XML")) --xmlDepth;
+                    --xmlLevel;
                     FCurrentXML->FWriter += QLatin1String("</") + reader.qualifiedName().toString() +
                                             u'>';
                 }

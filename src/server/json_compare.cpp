@@ -64,4 +64,12 @@ bool JSONEqualsIgnoring(const QJsonValue& a, const QJsonValue& b, const QStringL
     return true;
 }
 
+QJsonValue JSONMemberIgnoringCase(const QJsonObject& json, QLatin1String name) {
+    const QJsonValue exact = json.value(name);
+    if (!exact.isUndefined()) return exact;
+    for (auto it = json.begin(); it != json.end(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value();
+    return {};
+}
+
 } // namespace qv

@@ -2,6 +2,7 @@
 
 // Comparing server JSON values by kind and text, as the two-way synchronisation needs.
 
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QStringList>
 
@@ -19,5 +20,9 @@ bool JSONEquals(const QJsonValue& a, const QJsonValue& b);
 // names) are skipped, every other one must equal b's member of that name. Members that only b
 // has are not noticed.
 bool JSONEqualsIgnoring(const QJsonValue& a, const QJsonValue& b, const QStringList& ignore);
+
+// A member of a server entity by its name compared without regard to case (the exact name
+// first); undefined when absent. Servers spell the entity's properties as their metadata does.
+QJsonValue JSONMemberIgnoringCase(const QJsonObject& json, QLatin1String name);
 
 } // namespace qv

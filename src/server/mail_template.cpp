@@ -21,7 +21,7 @@
 #include <zint.h>
 
 #include <algorithm>
-#include <tuple>
+#include <map>
 
 namespace qv {
 
@@ -35,15 +35,27 @@ std::map<QString, std::unique_ptr<TMailTemplate>>& Registry() {
     return registry;
 }
 
-bool& RegistryLoaded() {
-    static bool loaded = false;
-    return loaded;
+// The language whose template file the registry holds; empty until a file was read.
+QString& RegistryLanguage() {
+    static QString language;
+    return language;
 }
 
 // Why the template file could not be read, given again to every later caller.
 QString& RegistryError() {
     static QString error;
     return error;
+}
+
+// The name of a template part ("MAIL_PART_SUBJECT" ...) in the program's language.
+QString MailPartName(const char* key) {
+    static const std::map<QByteArray, const char*> english = {{"MAIL_PART_SUBJECT", "subject"},
+                                                              {"MAIL_PART_HTMLTEXT", "HTML text"},
+                                                              {"MAIL_PART_PLAINTEXT", "plain text"},
+                                                              {"MAIL_PART_TICKETCODE", "ticket code"}};
+    const auto it = english.find(QByteArray(key));
+    return LocalizeString(QStringLiteral("PROMPT_TEXTS"), QLatin1String(key),
+                          it != english.end() ? QLatin1String(it->second) : QLatin1String(key));
 }
 
 QString Base64Lines(const QByteArray& bytes) {
@@ -133,8 +145,11 @@ TMailTemplate::TMailTemplate() = default;
 TMailTemplate::~TMailTemplate() = default;
 
 TMailTemplate* TMailTemplate::GetTemplate(const QString& name, QString* errormsg) {
-    if (!RegistryLoaded()) {
-        RegistryLoaded() = true;
+    // The mails speak the program's language: after a change of language the templates of
+    // the new one are read.
+    if (RegistryLanguage() != GetLanguage()) {
+        if (!RegistryLanguage().isEmpty()) Registry().clear();
+        RegistryLanguage() = GetLanguage();
         QString path = GetReportTemplatePath(QStringLiteral("mailtemplates_%1.xml").arg(GetLanguage()));
         if (!QFileInfo::exists(path)) path = GetReportTemplatePath(QStringLiteral("mailtemplates.xml"));
         QString error;
@@ -152,7 +167,7 @@ void TMailTemplate::Addtemplate(const QString& name, std::unique_ptr<TMailTempla
 
 void TMailTemplate::ClearTemplates() {
     Registry().clear();
-    RegistryLoaded() = false;
+    RegistryLanguage().clear();
     RegistryError().clear();
 }
 
@@ -300,15 +315,12 @@ QString TMailTemplate::SetTemplates(const QString& html, const QString& plain, c
     FPlainTemplate = std::make_unique<TBarcodeTemplate>(plain);
     FBarcodeDataTemplate = std::make_unique<TBarcodeTemplate>(barcodedata);
     FSubjectTemplate = std::make_unique<TBarcodeTemplate>(subject);
-    const std::tuple<const char*, const char*, const TBarcodeTemplate*> parts[] = {
-        {"MAILPART_SUBJECT", "the subject", FSubjectTemplate.get()},
-        {"MAILPART_HTMLTEXT", "the HTML text", FHTMLTemplate.get()},
-        {"MAILPART_PLAINTEXT", "the plain text", FPlainTemplate.get()},
-        {"MAILPART_BARCODEDATA", "the QR code's content", FBarcodeDataTemplate.get()}};
-    for (const auto& [key, english, part] : parts)
-        if (!part->Error().isEmpty())
-            return LocalizeString(QStringLiteral("UI_LABELS"), QLatin1String(key), QLatin1String(english)) +
-                   QStringLiteral(": ") + part->Error();
+    const std::pair<const TBarcodeTemplate*, const char*> parts[] = {{FSubjectTemplate.get(), "MAIL_PART_SUBJECT"},
+                                                                     {FHTMLTemplate.get(), "MAIL_PART_HTMLTEXT"},
+                                                                     {FPlainTemplate.get(), "MAIL_PART_PLAINTEXT"},
+                                                                     {FBarcodeDataTemplate.get(), "MAIL_PART_TICKETCODE"}};
+    for (const auto& [part, name] : parts)
+        if (!part->Error().isEmpty()) return MailPartName(name) + QStringLiteral(": ") + part->Error();
     return QString();
 }
 
@@ -366,17 +378,31 @@ void TMailTemplate::PrepareImages(std::map<QString, QString>& values, const QStr
     }
 }
 
+QString TMailTemplate::RenderPart(const TBarcodeTemplate* part, const std::map<QString, QString>& values, bool html) {
+    if (part == nullptr) return QString();
+    try {
+        return part->Render(values, html);
+    } catch (const ETemplateRenderError& e) {
+        // A mail with a part left empty would tell the guest nothing: it is not written.
+        const char* name = "MAIL_PART_PLAINTEXT";
+        if (part == FSubjectTemplate.get()) name = "MAIL_PART_SUBJECT";
+        else if (part == FHTMLTemplate.get()) name = "MAIL_PART_HTMLTEXT";
+        else if (part == FBarcodeDataTemplate.get()) name = "MAIL_PART_TICKETCODE";
+        throw ETemplateRenderError(PromptText(QStringLiteral("MAIL_PART_NOT_RENDERED"), {MailPartName(name), e.Message()}));
+    }
+}
+
 TRenderedMail TMailTemplate::Render(const TQV_Guest& guest) {
     TRenderedMail mail;
     std::map<QString, QString> values = RenderContext(guest);
-    if (FBarcodeDataTemplate) mail.Barcode = FBarcodeDataTemplate->Render(values, false);
+    mail.Barcode = RenderPart(FBarcodeDataTemplate.get(), values, false);
     values[QStringLiteral("barcodedata")] = mail.Barcode;
     PrepareImages(values, mail.Barcode);
     for (const auto& image : FTemplateImages)
         mail.Images.push_back(image.get());
-    if (FHTMLTemplate) mail.Html = FHTMLTemplate->Render(values, true);
-    if (FPlainTemplate) mail.Plain = FPlainTemplate->Render(values, false);
-    if (FSubjectTemplate) mail.Subject = FSubjectTemplate->Render(values, false);
+    mail.Html = RenderPart(FHTMLTemplate.get(), values, true);
+    mail.Plain = RenderPart(FPlainTemplate.get(), values, false);
+    mail.Subject = RenderPart(FSubjectTemplate.get(), values, false);
     return mail;
 }
 

@@ -62,10 +62,11 @@ public:
     TMailTemplate(const TMailTemplate&) = delete;
     TMailTemplate& operator=(const TMailTemplate&) = delete;
 
-    // The registered template of that name; the first call reads the template file of the
-    // user's language ("mailtemplates_<language>.xml", else "mailtemplates.xml"). Null when
-    // there is none; errormsg, when given, then tells why the file could not be read (on every
-    // call until the registry is emptied), empty when the file has no such template.
+    // The registered template of that name; the first call, and the first after a change of
+    // the program's language, reads the template file of that language
+    // ("mailtemplates_<language>.xml", else "mailtemplates.xml") in place of the templates
+    // held. Null when there is none; errormsg, when given, then tells why the file could not be
+    // read (on every call until the next read), empty when the file has no such template.
     static TMailTemplate* GetTemplate(const QString& name, QString* errormsg = nullptr);
     // Stores the template under the name, freeing one stored there before.
     static void Addtemplate(const QString& name, std::unique_ptr<TMailTemplate> mailtemplate);
@@ -75,15 +76,17 @@ public:
     // Empties the registry; the next GetTemplate reads the file again.
     static void ClearTemplates();
 
-    // Parses the four Mustache texts. Returns why one of them cannot be used ("the HTML text:
-    // ..." in the program's language), empty when all parsed.
+    // Parses the four Mustache texts. Returns why one of them cannot be used ("HTML text: ..."
+    // in the program's language), empty when all parsed.
     QString SetTemplates(const QString& html, const QString& plain, const QString& barcodedata,
                       const QString& subject);
     void AddMapping(const QString& mjname, const QString& qvname);
     void AddImage(const QString& name, const QString& location, bool attach, bool barcode);
     // The mail for the guest. Values are HTML-escaped in the HTML part only; subject, plain
     // text and QR content take them as they are. A picture file that cannot be read raises
-    // EInOutError, a ticket code too long for a QR code EConvertError.
+    // EInOutError, a ticket code too long for a QR code EConvertError, a part that cannot be
+    // filled in (too large, out of memory) ETemplateRenderError. The reasons do not name the
+    // guest: whoever sends or shows the mail does, once.
     TRenderedMail Render(const TQV_Guest& guest);
     // The values the templates are rendered with.
     static std::map<QString, QString> RenderContext(const TQV_Guest& guest);
@@ -111,6 +114,9 @@ public:
     qint32 FTemplateID = 0;
 
 private:
+    // One of the four parts rendered with the values. A part that cannot be filled in raises
+    // ETemplateRenderError naming the part and the reason.
+    QString RenderPart(const TBarcodeTemplate* part, const std::map<QString, QString>& values, bool html);
     // Makes the QR code anew, reads picture files once, and gives each picture's data URI to
     // the values under its name without extension and "_imgdata". A code too long for any QR
     // code raises EConvertError (whoever sends or shows the mail names the guest).

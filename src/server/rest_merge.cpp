@@ -11,7 +11,9 @@
 #include "server/json_writer.h"
 #include "server/odata_date.h"
 
+#include <QScopeGuard>
 #include <QSet>
+#include <QTimer>
 
 namespace qv {
 
@@ -63,7 +65,7 @@ void TQVRESTModule::RememberBase(IQV_RESTObject* obj, const QJsonObject& server)
 
 void TQVRESTModule::TakeServerCopy(IQV_RESTObject* obj, const QJsonObject& server) {
     const TApplyingServerCopy applying(this);
-    obj->SetDBDataJson(server);
+    if (!ReadServerEntity(obj->GetRESTEntity(), server, [obj, &server] { obj->SetDBDataJson(server); })) return;
     obj->SetAuditDataJson(server);
     // What came from the server is no change of this user's.
     obj->SetModified(false);
@@ -80,6 +82,14 @@ void TQVRESTModule::ConfirmSent(IQV_RESTObject* obj, const QJsonObject& sent, co
 }
 
 bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& server) {
+    // The other ways of writing leave the object alone while the user may be asked about it;
+    // what they held back goes once the answer is in.
+    FMergeAsking.insert(obj);
+    const auto asked = qScopeGuard([this, obj] {
+        FMergeAsking.remove(obj);
+        if (FRESTOnline && !FModifiedQueue.isEmpty()) FIdleTimer->start(0);
+    });
+    const qint64 writtenbefore = obj->GetAuditData().Ts_modif;
     const QString entity = obj->GetRESTEntity();
     const QJsonObject local = LocalEntityJSON(obj);
     const QJsonObject theirs = ServerEntityJSON(entity, server);
@@ -118,10 +128,19 @@ bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& serv
         merged.insert(name, mine);
         send = true;
     }
+    if (obj->GetAuditData().Ts_modif != writtenbefore) {
+        // Written or read again while the user answered: the answer came too late to count.
+        Log(QStringLiteral("Entity: %1: %2 was written meanwhile; the answer changes nothing").arg(entity, obj->GetRESTURI()));
+        return false;
+    }
+    bool read = false;
     {
         const TApplyingServerCopy applying(this);
-        obj->SetDBDataJson(merged);
+        read = ReadServerEntity(entity, server, [obj, &merged] { obj->SetDBDataJson(merged); });
     }
+    // A server copy that cannot be read leaves the object as this user has it, for the next
+    // synchronisation.
+    if (!read) return false;
     obj->SetAuditDataJson(server);
     // The base is the server's copy; the fields kept from this user stay changed against it.
     obj->FRESTBaseServer = theirs;

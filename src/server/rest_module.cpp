@@ -3,6 +3,7 @@
 #include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/user_data.h"
+#include "foundation/errors.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -470,6 +471,8 @@ int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
 
 TQVRESTModule::TUpdateCheck TQVRESTModule::CheckBeforeUpdate(IQV_RESTObject* obj) {
     if (obj->GetAuditData().Ts_create == 0) return TUpdateCheck::Send;
+    // The user is being asked about this object already: the change goes after the answer.
+    if (FMergeAsking.contains(obj)) return TUpdateCheck::Later;
     // A question about a field both users changed may stay open while a third user writes:
     // the server's copy is read again after each merge, until it is the one merged with.
     for (int round = 0; round < kUpdateMergeRounds; ++round) {
@@ -588,6 +591,39 @@ void TQVRESTModule::UpdateDatasetFromJSON(IQV_RESTObject* obj, TGenericDataSet* 
 
 // ---- List synchronisation ------------------------------------------------------------------
 
+bool TQVRESTModule::ReadServerEntity(const QString& entity, const QJsonObject& server,
+                                     const std::function<void()>& read) {
+    try {
+        read();
+        return true;
+    } catch (const std::exception& e) {
+        // Named as the user knows it where it has a name (its first "..._name" member), and by
+        // its URI.
+        const QString uri = server.value(QStringLiteral("__resturi")).toString();
+        QString name;
+        for (auto it = server.constBegin(); it != server.constEnd() && name.isEmpty(); ++it)
+            if (it.key().endsWith(QLatin1String("_name"), Qt::CaseInsensitive)) name = it.value().toString();
+        const auto* own = dynamic_cast<const EQVError*>(&e);
+        const QString reason = own != nullptr ? own->Message() : QString::fromUtf8(e.what());
+        if (name.isEmpty())
+            TQVLogger::Log(QStringLiteral("SERVER_ENTITY_UNREADABLE"), {entity, uri, reason});
+        else
+            TQVLogger::Log(QStringLiteral("SERVER_NAMED_ENTITY_UNREADABLE"), {entity, name, uri, reason});
+        if (FHost) FHost->ShowLogConsole();
+        return false;
+    }
+}
+
+IQV_RESTObject* TQVRESTModule::CreateFromServer(IQV_RESTObjectList* list, const QJsonObject& server) {
+    IQV_RESTObject* created = nullptr;
+    const TApplyingServerCopy applying(this);
+    if (!ReadServerEntity(list->GetRESTEntity(), server, [list, &server, &created] {
+            list->CreateObjectFromJSON(server, created);
+        }))
+        return nullptr;
+    return created;
+}
+
 std::optional<QList<QJsonObject>> TQVRESTModule::ReadListAnswer(IQV_RESTObjectList* list, bool retry) {
     const QString uri = list->GetRESTURI();
     QJsonValue answer = PerformRESTRequestJSon(uri);
@@ -673,12 +709,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             if (IQV_RESTObject* obj = local.value(key)) {
                 TakeServerCopy(obj, entity);
             } else {
-                IQV_RESTObject* created = nullptr;
-                {
-                    const TApplyingServerCopy applying(this);
-                    list->CreateObjectFromJSON(entity, created);
-                }
-                if (created) {
+                if (IQV_RESTObject* created = CreateFromServer(list, entity)) {
                     created->SetModified(false);
                     RememberBase(created, entity);
                 }
@@ -727,6 +758,11 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         for (IQV_RESTObject* obj : members) {
             const QString uri = obj->GetRESTURI();
             const QString key = RESTURIKey(uri);
+            if (FMergeAsking.contains(obj)) {
+                // The user is being asked about it: the answer decides, this run leaves it.
+                server.remove(key);
+                continue;
+            }
             const TAuditData audit = obj->GetAuditData();
             auto it = server.find(key);
             if (it != server.end()) {
@@ -769,16 +805,16 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
         for (const QString& key : std::as_const(serverorder)) {
             auto it = server.constFind(key);
             if (it == server.constEnd() || key.isEmpty()) continue;
-            IQV_RESTObject* created = nullptr;
-            {
-                const TApplyingServerCopy applying(this);
-                list->CreateObjectFromJSON(it.value(), created);
-            }
+            CreateFromServer(list, it.value());
         }
     } else {
         for (IQV_RESTObject* obj : members) {
             const QString uri = obj->GetRESTURI();
             const QString key = RESTURIKey(uri);
+            if (FMergeAsking.contains(obj)) {
+                server.remove(key);
+                continue;
+            }
             const TAuditData audit = obj->GetAuditData();
             auto it = server.find(key);
             if (it != server.end()) {

@@ -206,7 +206,9 @@ public:
     // base: fields only the other user changed are taken from `server`, fields only this user
     // changed are kept, and for a field both changed the user chooses (prompt "SYNC_CONFLICT",
     // Yes keeps this user's value). The object then holds the merged copy with the server's
-    // audit data; true, and still modified, when values of this user are left to send.
+    // audit data; true, and still modified, when values of this user are left to send. An
+    // answer that comes after the object was written meanwhile (its server copy moved on)
+    // changes nothing: false, the object as it is.
     bool MergeWithServer(IQV_RESTObject* obj, const QJsonObject& server);
 
     // List synchronisations; false when the server's answer was missing or refused (the list
@@ -348,8 +350,15 @@ private:
     QJsonObject ServerEntityJSON(const QString& entity, const QJsonObject& server) const;
     // The object and the server agree on the server's copy `server` (just taken or loaded).
     void RememberBase(IQV_RESTObject* obj, const QJsonObject& server);
-    // Takes the server's copy: data, audit data, not modified, and that copy as the base.
+    // Takes the server's copy: data, audit data, not modified, and that copy as the base. A
+    // copy the object cannot read is skipped (see ReadServerEntity).
     void TakeServerCopy(IQV_RESTObject* obj, const QJsonObject& server);
+    // Reads a server entity of the type `entity` with `read` (into a new object or one this
+    // client holds). Anything another client could have stored may not be readable: such an
+    // entity is skipped with a line in the log window naming it, and false is returned.
+    bool ReadServerEntity(const QString& entity, const QJsonObject& server, const std::function<void()>& read);
+    // The list's new object of a server entity; null when the list takes none or cannot read it.
+    IQV_RESTObject* CreateFromServer(IQV_RESTObjectList* list, const QJsonObject& server);
     // The server confirmed the body `sent`; `answer` is the entity it answered with (may hold
     // only audit members).
     void ConfirmSent(IQV_RESTObject* obj, const QJsonObject& sent, const QJsonObject& answer);
@@ -411,6 +420,10 @@ private:
     QHash<QString, qint64> FListSeen;
     // Objects of the last run waiting for their merge, by key.
     QHash<QString, IQV_RESTObject*> FPersistMoved;
+    // Objects whose merge may be asking the user right now (MergeWithServer under way). One
+    // question per change: the batch persist, the list synchronisations and single writes
+    // leave such an object to the answer, and it goes afterwards with its queue entry.
+    QSet<IQV_RESTObject*> FMergeAsking;
     QFuture<TPersistOutcome> FPersistRun;
     // The check before a retry, under way on a worker, and its answers by URI key.
     bool FPersistChecking = false;

@@ -4,6 +4,7 @@
 #include "server/rest_module.h"
 
 #include "eventdata/generic_data_set.h"
+#include "foundation/future_handback.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/prompts.h"
@@ -14,6 +15,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QMap>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
@@ -191,6 +193,21 @@ bool TQVRESTModule::ExecPersistModified() {
     // Not in the middle of a flow that waits for the server: the queue goes once it is over.
     if (FAwaitDepth > 0 || FAskingSignIn) return false;
     if (FHost && (FHost->IsLoading() || FHost->IsSyncing() || FHost->IsExiting())) return false;
+    // An object the user is being asked about waits for the answer: this run goes without it,
+    // and its entry stays queued for the next one.
+    QHash<QString, IQV_RESTObject*> held;
+    for (auto it = FModifiedQueue.begin(); it != FModifiedQueue.end();) {
+        if (!FMergeAsking.contains(it.value())) {
+            ++it;
+            continue;
+        }
+        held.insert(it.key(), it.value());
+        it = FModifiedQueue.erase(it);
+    }
+    const auto requeue = qScopeGuard([this, &held] {
+        for (auto it = held.cbegin(); it != held.cend(); ++it)
+            if (!FModifiedQueue.contains(it.key())) FModifiedQueue.insert(it.key(), it.value());
+    });
     // An object whose creation the server refused is no update: it goes with its creation
     // (SendQueuedNow), which carries all of it.
     FModifiedQueue.removeIf([this](const auto& it) {
@@ -279,8 +296,9 @@ bool TQVRESTModule::ExecPersistModified() {
     FPersistRun = QtConcurrent::run(&FPersistPool, [request, parts = std::move(parts), limit] {
         return SendPersistBatch(request, parts, limit);
     });
-    // The answer is applied on this thread; a module destroyed before drops it.
-    FPersistRun.then(this, [this](const TPersistOutcome&) {
+    // The answer is applied on this thread from its event loop; a module destroyed before
+    // drops it.
+    WhenFinished(FPersistRun, this, [this](const QFuture<TPersistOutcome>&) {
         // A flow waiting for the server holds on to its objects: the answer waits for it.
         if (FAwaitDepth > 0)
             FPersistFinishDeferred = true;
@@ -317,7 +335,7 @@ void TQVRESTModule::StartRetryCheck(const QList<IQV_RESTObject*>& objects) {
             checks.append(CheckPersistRetry(client, a.key, a.base, a.audit, a.full));
         return checks;
     });
-    FRetryCheckRun.then(this, [this](const QList<TPersistRetryCheck>&) {
+    WhenFinished(FRetryCheckRun, this, [this](const QFuture<QList<TPersistRetryCheck>>&) {
         if (FAwaitDepth > 0)
             FPersistFinishDeferred = true;
         else
@@ -458,6 +476,11 @@ void TQVRESTModule::MergeMovedObjects(const QHash<QString, QJsonObject>& copies)
         const QString key = it.key();
         IQV_RESTObject* obj = it.value();
         FPersistMoved.erase(it);
+        if (FMergeAsking.contains(obj)) {
+            // The user is being asked about it already: it goes again after the answer.
+            if (!IsQueued(obj)) FModifiedQueue.insert(key, obj);
+            continue;
+        }
         Log(obj->GetRESTURI() + QStringLiteral(": changed on the server since this copy; the changes are merged"));
         const bool modifiedsince = IsQueued(obj);
         if (MergeWithServer(obj, copies.value(key)) || modifiedsince) {

@@ -6,6 +6,7 @@
 
 #include "eventdata/event_xml_file.h"
 #include "foundation/ini_file.h"
+#include "foundation/future_handback.h"
 #include "foundation/logger.h"
 #include "foundation/prompts.h"
 #include "foundation/qv_timer.h"
@@ -232,12 +233,15 @@ bool TQVRESTModule::PrefetchAsync(const QStringList& resources, std::function<vo
         requests.back().cancel = cancel;
     }
     ++FFetchesOutstanding;
-    QtConcurrent::run(&FExchangePool, [client = FClient, requests, resources, cancel] {
-        QList<TQVFetchedAnswer> answers;
-        for (qsizetype i = 0; i < requests.size() && !cancel->load(); ++i)
-            answers.append(FetchOne(client, requests.at(i), resources.at(i)));
-        return answers;
-    }).then(this, [this, cancel, done = std::move(done)](const QList<TQVFetchedAnswer>& answers) {
+    const QFuture<QList<TQVFetchedAnswer>> run =
+        QtConcurrent::run(&FExchangePool, [client = FClient, requests, resources, cancel] {
+            QList<TQVFetchedAnswer> answers;
+            for (qsizetype i = 0; i < requests.size() && !cancel->load(); ++i)
+                answers.append(FetchOne(client, requests.at(i), resources.at(i)));
+            return answers;
+        });
+    WhenFinished(run, this, [this, cancel, done = std::move(done)](const QFuture<QList<TQVFetchedAnswer>>& finished) {
+        const QList<TQVFetchedAnswer> answers = finished.result();
         --FFetchesOutstanding;
         if (cancel->load()) return;
         // A flow under way has answers of its own kept: these would only be in its way.
@@ -254,9 +258,10 @@ bool TQVRESTModule::FetchJSONAsync(const QString& resource, int timeoutms,
     const THttpCancelFlag cancel = NewCancelFlag();
     request.cancel = cancel;
     ++FFetchesOutstanding;
-    QtConcurrent::run(&FExchangePool, [client = FClient, request, resource] {
-        return FetchOne(client, request, resource);
-    }).then(this, [this, cancel, done = std::move(done)](const TQVFetchedAnswer& answer) {
+    const QFuture<TQVFetchedAnswer> run = QtConcurrent::run(
+        &FExchangePool, [client = FClient, request, resource] { return FetchOne(client, request, resource); });
+    WhenFinished(run, this, [this, cancel, done = std::move(done)](const QFuture<TQVFetchedAnswer>& finished) {
+        const TQVFetchedAnswer answer = finished.result();
         --FFetchesOutstanding;
         if (cancel->load()) return;
         if (answer.status == 401 && FRESTOnline) {

@@ -2,6 +2,7 @@
 
 #include "controls/dock_controls.h"
 #include "controls/dockable_form.h"
+#include "controls/menus.h"
 
 #include <QHBoxLayout>
 #include <QMainWindow>
@@ -36,7 +37,7 @@ bool TQVDockManager::PageControl1DockDrop(TDockableForm* form) {
         (new QHBoxLayout(none))->setContentsMargins(0, 0, 0, 0);
         form->setTitleBarWidget(none);
     }
-    FPageControl->insertTab(pos, form, form->windowTitle());
+    FPageControl->insertTab(pos, form, MenuEntryText(form->windowTitle()));
     form->show();
     FPageControl->setCurrentWidget(form);
     return true;
@@ -120,7 +121,7 @@ bool TQVDockManager::IsDockedAsPage(const QWidget* form) const {
 
 void TQVDockManager::SetPageCaption(QWidget* form, const QString& text) {
     const int index = FPageControl->indexOf(form);
-    if (index >= 0) FPageControl->setTabText(index, text);
+    if (index >= 0) FPageControl->setTabText(index, MenuEntryText(text));
 }
 
 } // namespace qv

@@ -7,11 +7,13 @@
 #include "cards/card_store.h"
 #include "controls/action_command.h"
 #include "controls/drop_files_target.h"
+#include "controls/menus.h"
 #include "controls/picture_dialog.h"
 #include "eventdata/event.h"
 #include "eventdata/event_busy.h"
 #include "eventdata/event_xml_file.h"
 #include "eventdata/generic_data_set.h"
+#include "eventdata/guest_group_list.h"
 #include "eventdata/role.h"
 #include "foundation/checked_file.h"
 #include "foundation/context_actions.h"
@@ -146,6 +148,16 @@ QString TQVEventFiles::ChooseEventFileToSave(const QString& folder, const QStrin
                        PipeFilterToDialogFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("qve"));
+    // The proposed name's type is the type shown: an event database is offered as one.
+    if (QFileInfo(proposed).suffix().compare(QLatin1String("qvex"), Qt::CaseInsensitive) == 0) {
+        for (const QString& type : dialog.nameFilters()) {
+            const QString patterns = type.section(u'(', -1).section(u')', 0, 0).trimmed();
+            if (patterns.compare(QLatin1String("*.qvex"), Qt::CaseInsensitive) != 0) continue;
+            dialog.selectNameFilter(type);
+            dialog.setDefaultSuffix(QStringLiteral("qvex"));
+            break;
+        }
+    }
     // A name without extension takes the chosen type's: an event file or an event database.
     connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& chosen) {
         dialog.setDefaultSuffix(chosen.contains(QLatin1String("*.qvex")) ? QStringLiteral("qvex") : QStringLiteral("qve"));
@@ -218,7 +230,9 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
         std::unique_ptr<TQV_Event> old = FHub.ReplaceEvent(std::move(loaded));
         if (FHooks.DetachRoomPanes) FHooks.DetachRoomPanes();
         old.reset();
-        // The file's roles and images join the program's, and every group takes its role.
+        // The file's roles and images join the program's, and every group takes its role. This
+        // cannot fail on the file's content: a group for which no role id is left goes without
+        // a role (said below), so the event read is good once ParseEventXML returned it.
         AdoptLoadedEvent(*FHub.EventData());
         FHub.RoleConfig()->UpdateRoleTranslations();
         FHub.FExtendedFormat = database;
@@ -253,6 +267,7 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
         ShowErrorFmt(QStringLiteral("EVENT_LOAD_FAILED"), {error});
         return false;
     }
+    FHub.EventData()->GroupList()->WarnOfGroupsWithoutRole();
     return true;
 }
 
@@ -541,9 +556,7 @@ void TQVEventFiles::UpdateRecentFilesMenu() {
             entries.append(entry);
         }
         const QString name = i < names.size() ? names.at(i) : QString();
-        QString shown = QDir::toNativeSeparators(name);
-        shown.replace(u'&', QStringLiteral("&&"));
-        entries[i]->setText(u'&' + QString::number(i) + u' ' + shown);
+        entries[i]->setText(u'&' + QString::number(i) + u' ' + MenuEntryText(QDir::toNativeSeparators(name)));
         entries[i]->SetFileName(name);
         any = any || !name.isEmpty();
     }

@@ -62,7 +62,11 @@ void LogSettingsMessage(const QString& msgid, const QVariantList& args) {
 TQVEventHub::TQVEventHub(QWidget* dialogParent, TQVEventHubHooks hooks)
     : FDialogParent(dialogParent), FHooks(std::move(hooks)) {}
 
-TQVEventHub::~TQVEventHub() = default;
+TQVEventHub::~TQVEventHub() {
+    // The window frees the event on its way out; a window whose creation failed did not, and
+    // the event tells the listener lists it is going: it goes first.
+    FreeEventAndData();
+}
 
 // ---- Start-up ------------------------------------------------------------------------------
 

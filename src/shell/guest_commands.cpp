@@ -449,6 +449,11 @@ void TQVGuestCommands::CreateGroupCommandActions() {
 
 TQV_GuestGroup* TQVGuestCommands::AddGroupWithDialog(bool withMembers) {
     TGuestGroupList* groups = Event()->GroupList();
+    // Every group has a role of its own: with every role id taken no group can be made.
+    if (TRoleConfig* roles = FData.RoleConfig(); roles && roles->RoleList()->FreeRoleIDCount() <= 0) {
+        qv::ShowWarningFmt(QStringLiteral("NO_FREE_ROLE_ID_GROUP"), {RuntimeRoleIDCount});
+        return nullptr;
+    }
     // The dialog reserves the next group number; Cancel gives it back.
     const qint32 nextIndex = groups->FNextIndex;
     const qint64 made = GroupsMade();

@@ -298,15 +298,19 @@ void TQVImportCommands::LoadGroupImportSettings() {
 void TQVImportCommands::SaveImportSettings() {
     TCustomIniFile* ini = FShell.UserSettings();
     if (ini == nullptr || ImportData() == nullptr) return;
-    SaveSettings(*ini, *ImportData(), "Import Settings", kImportSettings);
-    ini->UpdateFile();
+    StoreSettings(*ini, [this, ini] {
+        SaveSettings(*ini, *ImportData(), "Import Settings", kImportSettings);
+        ini->UpdateFile();
+    });
 }
 
 void TQVImportCommands::SaveGroupImportSettings() {
     TCustomIniFile* ini = FShell.UserSettings();
     if (ini == nullptr || ImportData() == nullptr) return;
-    SaveSettings(*ini, *ImportData(), "Group Import Settings", kGroupImportSettings);
-    ini->UpdateFile();
+    StoreSettings(*ini, [this, ini] {
+        SaveSettings(*ini, *ImportData(), "Group Import Settings", kGroupImportSettings);
+        ini->UpdateFile();
+    });
 }
 
 void TQVImportCommands::LoadImportMaps() {

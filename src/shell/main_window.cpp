@@ -169,7 +169,8 @@ void TQVMainForm::FormCreate() {
                            [this] { return FHub->IsExiting(); }, [this](TQV_User* user) { FHub->SetCurrentUser(user); },
                            [this](const QString& text) { statusBar()->showMessage(text, 10000); },
                            [this](const TQVServerHostHooks::TSettingsWrap& wrap) { FHub->UserIniRef() = wrap(std::move(FHub->UserIniRef())); },
-                           [this] { FHub->UpdateCaption(); }},
+                           [this] { FHub->UpdateCaption(); },
+                           [this] { if (P->FLayout) P->FLayout->FollowEventOnWindows(); }},
         this);
     if (!systemData->GetField(QStringLiteral("DB_SERVICE_URL")).isEmpty()) {
         ShowStartupStage(QStringLiteral("STARTUP_STAGE8"));
@@ -425,6 +426,8 @@ const QColor& TQVMainForm::MenuSelectionColor() const {
 
 
 void TQVMainForm::ShowEventRooms() {
+    // The reports' pages come first, so that the first room's page is in front afterwards.
+    if (P->FReportViews) P->FReportViews->ShowEventReports();
     P->FRoomPanes->ShowEventRooms();
     if (P->FReportViews) P->FReportViews->RunShownReports();
 }

@@ -684,6 +684,10 @@ void TQVMainLayout::BindEventWindows() {
     RefreshCounters();
 }
 
+void TQVMainLayout::FollowEventOnWindows() {
+    if (FEventForm) FEventForm->FollowEvent();
+}
+
 void TQVMainLayout::RebuildGuestForm() {
     TGuestForm1* editor = GuestWindow(&TQVGuestWindows::GuestForm);
     if (!editor) return;

@@ -81,6 +81,8 @@ public:
     void DetachEventWindows();
     // The windows take the current event; the plan and budget forms are built again.
     void BindEventWindows();
+    // The open event was read again from the server: the event window shows it.
+    void FollowEventOnWindows();
     // Frees the tool windows made here.
     void DestroyWindows();
     // Stops following the main window (it goes).

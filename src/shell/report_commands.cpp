@@ -5,11 +5,13 @@
 #include "shell/report_commands.h"
 
 #include "controls/action_command.h"
+#include "controls/menus.h"
 #include "eventdata/event.h"
 #include "eventdata/event_busy.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
 #include "foundation/temp_file.h"
@@ -35,11 +37,6 @@ namespace {
 
 const QString kReportFileFolder = QStringLiteral("QVX_DATADIR");
 const QString kReportPDFFolder = QStringLiteral("PDF_DATADIR");
-
-QString ReportMenuText(const QString& name) {
-    QString text = name;
-    return text.replace(u'&', QStringLiteral("&&"));
-}
 
 // The folder of a setting of the system data set; the documents folder when it is empty.
 QString ReportFolder(TGenericDataSet* system, const QString& key) {
@@ -303,18 +300,31 @@ void TQVReportCommands::CreateActions() {
         {"REMOVEREPORT_SEL", &TQV_Report::FRemoveAction},   {"RENAMEREPORT_SEL", &TQV_Report::FRenameAction},
         {"EDITREPORT_SEL", &TQV_Report::FEditAction},       {"EXPORTREPORT_SEL", &TQV_Report::FExportAction},
         {"SAVEREPORTPDF_SEL", &TQV_Report::FSavePDFAction}, {"SENDREPORTPDF_SEL", &TQV_Report::FSendPDFAction}};
+    // A menu lists the reports that have pages of their own (as many as the first ones of an
+    // opened event get); the others follow one entry that shows the shared page.
+    FMoreReports = new QAction(this);
+    FMoreReports->setObjectName(QStringLiteral("MOREREPORTS"));
+    MarkActionCommand(FMoreReports);
+    connect(FMoreReports, &QAction::triggered, this, [this] { FViews.ShowSharedReportPage(); });
     for (const auto& [name, member] : lists) {
         const auto reportAction = member;
         FHooks.AddEntrySubmenu(QString::fromLatin1(name), [this, reportAction](QAction*) {
             QList<QAction*> entries;
             TQV_Event* event = FShell.EventData();
             TReportList* reports = event ? event->ReportList() : nullptr;
-            for (qint32 i = 0; reports && i < reports->Count(); ++i) {
+            const qint32 count = reports ? reports->Count() : 0;
+            for (qint32 i = 0; i < count && i < MaxOwnReportPages; ++i) {
                 TQV_Report* report = reports->GetReport(i);
                 QAction* entry = report->*reportAction;
-                entry->setText(ReportMenuText(report->EName()));
+                entry->setText(MenuEntryText(report->EName()));
                 entry->setEnabled(true);
                 entries.append(entry);
+            }
+            if (count > MaxOwnReportPages) {
+                FMoreReports->setText(FormatText(LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("MORE_REPORTS"),
+                                                                QStringLiteral("%d More Reports...")),
+                                                 {count - MaxOwnReportPages}));
+                entries.append(FMoreReports);
             }
             return entries;
         });

@@ -3,12 +3,15 @@
 
 #include "shell/report_views.h"
 
+#include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
 #include "reports/ui/report_viewer.h"
 #include "shell/window_shell.h"
 
 #include <QComboBox>
 #include <QTabWidget>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -34,20 +37,101 @@ bool TQVReportViews::EMultiReportViews() const {
     return system && system->GetFieldAsBoolean(QStringLiteral("SYS_MULTIREPORTVIEW"), false);
 }
 
-TTmfViewer* TQVReportViews::NewReportViewer() {
+TTmfViewer* TQVReportViews::CreateViewer(bool multi) {
     auto* viewer = new TTmfViewer(nullptr);
-    viewer->SetEMultiReportView(EMultiReportViews());
+    viewer->SetEMultiReportView(multi);
     FReportViews.append(viewer);
     connect(viewer, &QObject::destroyed, this, [this, viewer] { FReportViews.removeAll(viewer); });
+    return viewer;
+}
+
+TTmfViewer* TQVReportViews::NewReportViewer() {
+    TTmfViewer* viewer = CreateViewer(EMultiReportViews());
+    FShell.PageControl1DockDrop(viewer);
+    return viewer;
+}
+
+int TQVReportViews::OwnViewerCount() const {
+    return int(std::count_if(FReportViews.begin(), FReportViews.end(),
+                             [](const TTmfViewer* viewer) { return !viewer->EMultiReportView(); }));
+}
+
+TTmfViewer* TQVReportViews::SharedViewer() {
+    for (TTmfViewer* viewer : FReportViews)
+        if (viewer->EMultiReportView()) return viewer;
+    TTmfViewer* viewer = CreateViewer(true);
     FShell.PageControl1DockDrop(viewer);
     return viewer;
 }
 
 IQVReportView* TQVReportViews::GetReportView() {
-    if (EMultiReportViews())
-        for (TTmfViewer* viewer : FReportViews)
-            if (viewer->EMultiReportView()) return viewer;
+    if (EMultiReportViews() || OwnViewerCount() >= MaxOwnReportPages) return SharedViewer();
     return NewReportViewer();
+}
+
+void TQVReportViews::ShowEventReports() {
+    TQV_Event* event = FShell.EventData();
+    TReportList* reports = event ? event->ReportList() : nullptr;
+    if (!reports) return;
+    // The pages run their reports once the event's other windows show it (RunShownReports).
+    const TTmfViewer::THoldRuns held;
+    FHoldReportLists = true;
+    const bool multi = EMultiReportViews();
+    int own = OwnViewerCount();
+    TQV_Report* shared = nullptr;
+    for (qint32 i = 0; i < reports->Count(); ++i) {
+        TQV_Report* report = reports->GetReport(i);
+        if (report->ViewCount() > 0) continue;
+        if (!multi && own < MaxOwnReportPages) {
+            TTmfViewer* viewer = CreateViewer(false);
+            report->SetView(viewer);
+            FShell.PageControl1DockDrop(viewer);
+            report->UpdateViewCaptions();
+            ++own;
+        } else if (multi || !shared) {
+            shared = report;
+        }
+    }
+    if (shared) {
+        TTmfViewer* viewer = nullptr;
+        for (TTmfViewer* v : FReportViews)
+            if (v->EMultiReportView()) viewer = v;
+        if (viewer) {
+            shared->SetView(viewer);
+        } else {
+            viewer = CreateViewer(true);
+            shared->SetView(viewer);
+            FShell.PageControl1DockDrop(viewer);
+        }
+        shared->UpdateViewCaptions();
+    }
+    FHoldReportLists = false;
+    if (FReportListsStale) UpdateReportLists();
+}
+
+void TQVReportViews::ShowSharedReportPage() {
+    TQV_Event* event = FShell.EventData();
+    TReportList* reports = event ? event->ReportList() : nullptr;
+    if (!reports || reports->Count() == 0) return;
+    TTmfViewer* shared = nullptr;
+    for (TTmfViewer* viewer : FReportViews)
+        if (viewer->EMultiReportView()) shared = viewer;
+    if (!shared) {
+        TQV_Report* first = reports->GetReport(0);
+        for (qint32 i = 0; i < reports->Count(); ++i)
+            if (reports->GetReport(i)->ViewCount() == 0) {
+                first = reports->GetReport(i);
+                break;
+            }
+        shared = CreateViewer(true);
+        first->SetView(shared);
+        FShell.PageControl1DockDrop(shared);
+        first->UpdateViewCaptions();
+    }
+    if (QTabWidget* pages = Pages(); pages && pages->indexOf(shared) >= 0) pages->setCurrentWidget(shared);
+    shared->RunIfStale();
+    shared->ReportCombo()->setFocus();
+    FShell.ScheduleActionUpdate();
 }
 
 void TQVReportViews::CloseReportView(IQVReportView* view) {
@@ -81,6 +165,8 @@ void TQVReportViews::RunShownReports() {
 }
 
 void TQVReportViews::UpdateReportLists() {
+    FReportListsStale = FHoldReportLists;
+    if (FHoldReportLists) return;
     for (TTmfViewer* viewer : FReportViews) viewer->UpdateReportList();
 }
 

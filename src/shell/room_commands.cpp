@@ -6,6 +6,7 @@
 #include "shell/room_commands.h"
 
 #include "controls/action_command.h"
+#include "controls/menus.h"
 #include "controls/themed_dialogs.h"
 #include "eventdata/event.h"
 #include "eventdata/event_busy.h"
@@ -46,12 +47,6 @@ const QString kCaptions = QStringLiteral("ACTION_CAPTIONS");
 
 TRoom* RoomOfGroup(TQV_Group* group) {
     return group ? dynamic_cast<TRoom*>(group->GetRoom()) : nullptr;
-}
-
-// "Wine & Dine" shows its ampersand in a menu as "Wine && Dine".
-QString MenuText(const QString& name) {
-    QString text = name;
-    return text.replace(u'&', QStringLiteral("&&"));
 }
 
 } // namespace
@@ -515,7 +510,7 @@ void TQVRoomCommands::CreateActions() {
         TRoom* room = view ? RoomOfGroup(view->Room()) : nullptr;
         const QString name = a->objectName();
         if (room) {
-            a->setText(LocalizeString(kCaptions, name + QStringLiteral("_1"), a->text()).replace(QStringLiteral("%s"), MenuText(room->GetName())));
+            a->setText(LocalizeString(kCaptions, name + QStringLiteral("_1"), a->text()).replace(QStringLiteral("%s"), MenuEntryText(room->GetName())));
         } else {
             a->setText(LocalizeString(kCaptions, name, a->text()));
         }
@@ -552,7 +547,7 @@ void TQVRoomCommands::CreateActions() {
                 TRoom* room = rooms->GetRoom(i);
                 BindRoomActions(room);
                 QAction* entry = room->*roomAction;
-                entry->setText(MenuText(room->GetName()));
+                entry->setText(MenuEntryText(room->GetName()));
                 entry->setEnabled(true);
                 entries.append(entry);
             }

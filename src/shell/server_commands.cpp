@@ -4,6 +4,7 @@
 #include "eventdata/event.h"
 #include "eventdata/event_busy.h"
 #include "eventdata/generic_data_set.h"
+#include "eventdata/guest_group_list.h"
 #include "eventdata/role.h"
 #include "foundation/errors.h"
 #include "foundation/prompts.h"
@@ -161,6 +162,7 @@ bool TQVServerCommands::OpenServerEvent(QUuid guid, bool force) {
     event->SetAutoSaveModified(false);
     FHooks.UpdateCaption();
     QApplication::restoreOverrideCursor();
+    event->GroupList()->WarnOfGroupsWithoutRole();
     FWindow.ScheduleActionUpdate();
     FHost.StartPoll();
     return true;

@@ -153,7 +153,7 @@ void TQVServerHost::PollTick() {
     event->ModifTracking()->StartPoll(FRESTModule.get(), [this](bool changed) {
         if (changed) SyncPolledLists();
         if (auto* settings = dynamic_cast<TRESTIniFile*>(FShell.UserSettings()); settings && settings->GetModified())
-            settings->UpdateFile();
+            StoreSettings(*settings, [settings] { settings->UpdateFile(); });
     });
 }
 
@@ -182,6 +182,7 @@ void TQVServerHost::SyncPolledLists() {
         FRESTModule->ClearPrefetched();
         if (synced.isEmpty()) return;
         if (FHooks.UpdateCaption) FHooks.UpdateCaption();
+        if (synced.contains(QStringLiteral("Event")) && FHooks.FollowEvent) FHooks.FollowEvent();
         // The views follow one by one, each in a step of its own, so that the window paints
         // and takes input in between.
         QTimer::singleShot(1, this, [this] {

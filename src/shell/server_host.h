@@ -43,6 +43,9 @@ struct TQVServerHostHooks {
     std::function<void(const TSettingsWrap& wrap)> WrapUserSettings;
     // The window's title follows the open event (another user may have renamed it).
     std::function<void()> UpdateCaption;
+    // The open event was read again from the server (another user changed it): the event
+    // window follows it.
+    std::function<void()> FollowEvent;
 };
 
 class TQVServerHost : public QObject, public IQVRESTHost {

@@ -20,8 +20,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QMenu>
+#include <QMainWindow>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QToolBar>
 
 namespace qv {
@@ -215,6 +218,23 @@ QList<QImage> TQVWindowServices::DBDragImages() {
             FDBDragImages.append(strip.copy(x, 0, size, size));
     }
     return FDBDragImages;
+}
+
+void TQVWindowServices::ShowStatusText(const QString& text) {
+    auto* window = qobject_cast<QMainWindow*>(FWindow);
+    if (!window) return;
+    // A line of the status bar's own, not a passing message: the menu that started the command,
+    // and every menu entry the mouse passes, show their tips over it and clear them again.
+    QStatusBar* bar = window->statusBar();
+    auto* line = bar->findChild<QLabel*>(QStringLiteral("StatusText"), Qt::FindDirectChildrenOnly);
+    if (!line) {
+        line = new QLabel(bar);
+        line->setObjectName(QStringLiteral("StatusText"));
+        line->setTextFormat(Qt::PlainText);
+        bar->addWidget(line, 1);
+    }
+    line->setText(text);
+    line->setToolTip(text);
 }
 
 void TQVWindowServices::ShowCardDesigner(const QString& layoutName) {

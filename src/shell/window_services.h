@@ -141,6 +141,7 @@ public:
     bool IsDockedAsPage(const QWidget* form) const override;
     void SetPageCaption(QWidget* form, const QString& text) override;
     QWidget* DialogParent() override { return FWindow; }
+    void ShowStatusText(const QString& text) override;
     void ShowCardDesigner(const QString& layoutName) override;
     QList<QImage> DBDragImages() override;
 

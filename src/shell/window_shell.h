@@ -117,6 +117,8 @@ public:
     // The main window: the parent of a dialog when no other window is active, and the source
     // of the dialogs' background colour.
     virtual QWidget* DialogParent() = 0;
+    // Shows a line in the main window's status bar, until the next one.
+    virtual void ShowStatusText(const QString& text) { Q_UNUSED(text); }
 
     // ---- Card designer ----
     // Shows the card designer window on the layout of that name (empty: as it is).

@@ -137,6 +137,10 @@ void TEventForm1::SetEvent(TQV_Event* event) {
     Bind(event);
 }
 
+void TEventForm1::FollowEvent() {
+    if (FBound && !fdynform->IsModified()) Bind(FBound);
+}
+
 void TEventForm1::SetRebuildTargets(TPlannerForm1* plan, TBudgetForm1* budget, std::function<void()> rebuildGuestForm) {
     FPlan = plan;
     FBudget = budget;
@@ -159,6 +163,8 @@ void TEventForm1::DynamicFormApplyData() {
     TEventDataFormBase::DynamicFormApplyData();
     // An event kept on the server takes its applied data there with the next batch.
     if (TQV_Event* event = CurrentEventOfShell()) MarkServerObjectModified(event);
+    // The page shows the event as it is now, with what it took from elsewhere meanwhile.
+    FollowEvent();
 }
 
 // ---- Plan and budget windows ---------------------------------------------------------------

@@ -77,6 +77,10 @@ class TEventForm1 : public TEventDataFormBase {
 public:
     explicit TEventForm1(QWidget* parent = nullptr);
     void SetEvent(TQV_Event* event);
+    // The bound event took values from elsewhere (read again from the server): the page shows
+    // them unless the user is editing it. Edits stay; applying them writes only the fields the
+    // user changed, so the rest keeps what the event took meanwhile.
+    void FollowEvent();
     // Who runs the rebuild buttons: the plan and budget windows, the guest form's rebuild.
     void SetRebuildTargets(TPlannerForm1* plan, TBudgetForm1* budget,
                            std::function<void()> rebuildGuestForm);

@@ -40,7 +40,6 @@ TGenericDataSet* SystemDataSet() {
 
 TRoomPrinter::TRoomPrinter(TQV_Group* room)
     : FRoom(room), FViewOptions(DefaultRoomViewOptions), FPrinter(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
-    FPrinter->setDocName(QStringLiteral("QV PrintJob"));
     auto& registry = PrintViewRegistry();
     FRegistryIndex = qint32(registry.size());
     registry.push_back(this);
@@ -90,6 +89,7 @@ TRoomPrintSettings TRoomPrinter::PrintSettings(const TGenericDataSet& data) cons
 bool TRoomPrinter::Print(QWidget* parent) {
     if (!FRoom) return false;
     SetOrientationForRoom();
+    FPrinter->setDocName(RoomDocumentTitle(*FRoom));
     const std::unique_ptr<TGenericDataSet> data = AskSettings(parent);
     if (!data) return false;
     const TRoomPrintSettings settings = PrintSettings(*data);

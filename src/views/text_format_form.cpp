@@ -5,11 +5,11 @@
 #include "controls/small_controls.h"
 #include "foundation/localization.h"
 #include "foundation/paths.h"
+#include "foundation/truetype_font_map.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +51,7 @@ TTextFormatForm::TTextFormatForm(const QString& name, const QString& captionkey,
     auto* formatRow = new QHBoxLayout;
     FlatComboBox1 = new TFlatComboBox(this);
     FlatComboBox1->setObjectName(QStringLiteral("FlatComboBox1"));
-    FlatComboBox1->addItems(QFontDatabase::families());
+    FlatComboBox1->addItems(InstalledFontFamilies());
     FlatComboBox1->setFixedWidth(170);
     FlatComboBox2 = new TFlatComboBox(this);
     FlatComboBox2->setObjectName(QStringLiteral("FlatComboBox2"));
@@ -288,7 +288,8 @@ bool TTextFormatForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TTextFormatForm::TakeFormat(const TTextProperties& props) {
-    FFontName = props.EFontName();
+    // A name stored with the font database's foundry suffix is kept by its family alone.
+    FFontName = FontFamilyName(props.EFontName());
     FFontSize = props.EFontSize();
     FFontStyle = props.EFontStyle();
     FFontColor = props.EFontcolor();

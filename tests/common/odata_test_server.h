@@ -37,7 +37,9 @@ public:
             line += FProcess.readAllStandardOutput();
         if (line.startsWith("PORT ")) FPort = line.mid(5).trimmed().toInt();
     }
-    ~TODataTestServer() {
+    ~TODataTestServer() { Stop(); }
+    // Ends the server: its port then refuses every connection at once.
+    void Stop() {
         if (FProcess.state() != QProcess::NotRunning) {
             FProcess.kill();
             FProcess.waitForFinished(10000);

@@ -519,9 +519,11 @@ public:
                                           QStringLiteral("-singlefile"), pdf, base});
         return base + QStringLiteral(".png");
     }
-    // The codes zbarimg reads in a picture.
+    // The QR codes zbarimg reads in a picture (only those: looking for every symbology, it now
+    // and then reads a stray one-dimensional code out of a picture's edges).
     static QStringList BarCodes(const QString& png) {
-        const QString out = QString::fromUtf8(Tool(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), png}));
+        const QString out = QString::fromUtf8(Tool(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"),
+                                                                              QStringLiteral("-Sdisable"), QStringLiteral("-Sqrcode.enable"), png}));
         return out.split(u'\n', Qt::SkipEmptyParts);
     }
     // The elements of a saved event file: for each element of the name, its attributes and,

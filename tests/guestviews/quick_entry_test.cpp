@@ -37,7 +37,7 @@ TEST(GridColumns, TemplateParsingAndDefaults) {
     TQVGridColumns columns;
     ASSERT_TRUE(columns.LoadFromText(QStringLiteral(
         "<gridcolumns><Column ID='AGE' TYPE='numeric' width='55' min-value='1' max-value='99' max-digits='2' spin-edit='true'/>"
-        "<COLUMN id='GENDER' type='COMBO' width='x'><option choice='MALE' display='male'/><option choice='FEMALE'/></COLUMN>"
+        "<COLUMN id='GENDER' type='COMBO' width='x'><option choice='MALE' display='male'/><option choice='OTHER'/></COLUMN>"
         "<COLUMN id='CITY' type='NOSUCHTYPE' min-value='5'/><COLUMN id='city' width='77' event='DEFAULTING'/>"
         "<option choice='stray'/></gridcolumns>")));
     TQVGridColumn* age = columns.FindColumnByName(QStringLiteral("age"));
@@ -46,7 +46,7 @@ TEST(GridColumns, TemplateParsingAndDefaults) {
               std::tuple(55, 1, 99, 2, true));
     TQVGridColumn* gender = columns.FindColumnByName(QStringLiteral("GENDER"));
     EXPECT_EQ(gender->fwidth, 0);
-    EXPECT_EQ(gender->fOptions, QStringList({"MALE|male", "FEMALE|FEMALE"}));
+    EXPECT_EQ(gender->fOptions, QStringList({"MALE|male", "OTHER|OTHER"}));
     EXPECT_EQ(gender->DisplayOfKey(QStringLiteral("MALE")), QStringLiteral("male"));
     QString key;
     EXPECT_FALSE(gender->KeyOfDisplay(QStringLiteral("Male"), key)); // exact text only

@@ -5,6 +5,7 @@
 // and review pictures.
 
 #include "guestviews_fixture.h"
+#include "shell/households_event.h"
 
 #include "controls/small_controls.h"
 #include "dynforms/dynamic_frame.h"
@@ -513,6 +514,27 @@ TEST_F(RoleManager, LongGroupRoleNamesShowWhole) {
     EXPECT_TRUE(Manager()->grab().save(QStringLiteral("%1/role_manager_groups_DE.png").arg(test::ArtifactDir())));
     Manager()->hide();
     SetLanguage(QStringLiteral("EN"));
+}
+
+// Every id of the roles the program makes is taken by groups: a new role ended the program
+// with a range error. The button says so instead, and the roles stay as they were.
+TEST_F(RoleManager, ANewRoleWithEveryIdTakenIsRefusedWithAMessage) {
+    QTemporaryDir dir;
+    const QString wedding = dir.filePath(QStringLiteral("wedding.qve"));
+    test::WriteFile(wedding, test::HouseholdsEvent(RuntimeRoleIDCount, "Wedding"));
+    ASSERT_TRUE(Form->OpenEventFile(wedding));
+    TQV_RoleList* roles = Form->Hub()->RoleConfig()->RoleList();
+    ASSERT_EQ(roles->FreeRoleIDCount(), 0);
+    EXPECT_TRUE(Prompts.Asked.isEmpty());
+    const int count = roles->GetCount();
+    const QStringList before = Outline();
+    Click("Family");
+    PressToolButton("ADD_ROLE");
+    ASSERT_EQ(Prompts.Asked.size(), 1);
+    EXPECT_EQ(Prompts.Asked[0].key, QStringLiteral("NO_FREE_ROLE_ID_ROLE"));
+    EXPECT_EQ(roles->GetCount(), count);
+    EXPECT_EQ(Outline(), before);
+    EXPECT_EQ(Manager()->Role(), Role(20));
 }
 
 TEST_F(RoleManager, ReviewPictures) {

@@ -116,7 +116,10 @@ QSizeF PdfPageSize(const QString& path) {
 // What a QR reader reads in a picture file (the codes found, one a line).
 QString ReadQRCodes(const QString& picture) {
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), picture});
+    // Only QR codes: a scanner looking for every symbology now and then reads a stray
+    // one-dimensional code out of the picture's edges.
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--quiet"), QStringLiteral("--raw"), QStringLiteral("-Sdisable"),
+                                           QStringLiteral("-Sqrcode.enable"), picture});
     if (!zbar.waitForStarted(30000)) return QStringLiteral("<zbarimg (zbar-tools) is needed>");
     zbar.waitForFinished(60000);
     return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
@@ -252,6 +255,10 @@ protected:
         return QStringLiteral("Print Request for Ticket '%1' (%2) was sent to printer %3.")
             .arg(guest->GuestName2(), guest->GetFieldValue(QStringLiteral("TICKET_ID")), file.isEmpty() ? Pdf() : file);
     }
+    // The line that says where a job's tickets went.
+    QString Where(const QString& file = QString()) const {
+        return QStringLiteral("The tickets were printed into the file %1.").arg(file.isEmpty() ? Pdf() : file);
+    }
     int TicketNumber(const TQV_Guest* guest) const { return Event()->Ticketing()->GetTicketNumber(guest); }
 
     QTemporaryDir Dir;
@@ -284,7 +291,7 @@ TEST_F(TicketWindow, OneJobForAllTicketsPrintsOnceAndLogsEachTicket) {
     }
     EXPECT_EQ(TicketNumber(Anna), 1);
     EXPECT_EQ(TicketNumber(Carl), 3);
-    EXPECT_EQ(Log(), QStringList({"Ticket Print Job started (3 Tickets)", Printed(Anna), Printed(Ben), Printed(Carl),
+    EXPECT_EQ(Log(), QStringList({"Ticket Print Job started (3 Tickets)", Where(), Printed(Anna), Printed(Ben), Printed(Carl),
                                   "Ticket Print Job finished. 3 tickets have been printed."}));
     EXPECT_TRUE(Printed(Anna).contains(QStringLiteral("'Smith, Anna' (00001/01)"))) << Printed(Anna).toStdString();
     EXPECT_EQ(Window->PrintTree()->GetTicketSelCount(), 0);
@@ -327,8 +334,9 @@ TEST_F(TicketWindow, OneJobPerTicketShowsThePrinterDialogOnlyOnce) {
     EXPECT_EQ(Printer.outputFileName(), files[2]);
     EXPECT_EQ(TicketNumber(Anna), 1);
     EXPECT_EQ(TicketNumber(Carl), 3);
-    EXPECT_EQ(Log(), QStringList({"Ticket Print Job started (3 Tickets)", Printed(Anna, files[0]), Printed(Ben, files[1]),
-                                  Printed(Carl, files[2]), "Ticket Print Job finished. 3 tickets have been printed."}));
+    EXPECT_EQ(Log(), QStringList({"Ticket Print Job started (3 Tickets)", Where(files[0]), Printed(Anna, files[0]),
+                                  Where(files[1]), Printed(Ben, files[1]), Where(files[2]), Printed(Carl, files[2]),
+                                  "Ticket Print Job finished. 3 tickets have been printed."}));
 }
 
 // Without a card layout the ticket settings come first; Cancel there stops the print job.
@@ -398,12 +406,13 @@ TEST_F(TicketWindow, TheLogSpeaksTheUsersLanguage) {
     // (A new event's log is named after the event's default name, which is German too.)
     const QStringList log = Log();
     SetLanguage(QStringLiteral("EN"));
-    ASSERT_EQ(log.size(), 6);
+    ASSERT_EQ(log.size(), 7);
     EXPECT_EQ(log[0], QStringLiteral("1 Tickets werden als gedruckt markiert."));
     EXPECT_EQ(log[2], QStringLiteral("1 Tickets wurden als gedruckt markiert."));
     EXPECT_EQ(log[3], QStringLiteral("Ticket-Druckauftrag gestartet (1 Tickets)"));
-    EXPECT_TRUE(log[4].startsWith(QStringLiteral("Druckauftrag für Ticket 'Smith, Anna' (00001/02)"))) << log[4].toStdString();
-    EXPECT_EQ(log[5], QStringLiteral("Ticket-Druckauftrag beendet. 1 Tickets wurden gedruckt."));
+    EXPECT_TRUE(log[4].startsWith(QStringLiteral("Die Tickets wurden in die Datei "))) << log[4].toStdString();
+    EXPECT_TRUE(log[5].startsWith(QStringLiteral("Druckauftrag für Ticket 'Smith, Anna' (00001/02)"))) << log[5].toStdString();
+    EXPECT_EQ(log[6], QStringLiteral("Ticket-Druckauftrag beendet. 1 Tickets wurden gedruckt."));
 }
 
 // A comment for two guests goes below their comments after a line feed; a blank one changes
@@ -1021,13 +1030,44 @@ TEST_F(TicketMailingByMenu, ThreeTicketsArriveWithTheirCodes) {
     }
 }
 
-// A program folder like the installed one whose mail templates are copies with one text
-// replaced (by default: the ticket mails carry the guest's personal information in their code):
-// every other entry links to the program's own. The program reads it while the object lives.
-class TProgramWithLongerCodes {
+// The ticket mail speaks the program's language: a ticket mailed in English, the program then
+// switched to German through Options > Language, and the next ticket mail is German throughout.
+TEST_F(TicketMailingByMenu, TheTicketMailSpeaksTheProgramsLanguage) {
+    test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), {});
+    ASSERT_TRUE(server.Running());
+    Configure(server.Port());
+    CheckForMailing({Anna});
+    MailByMenu();
+    QAction* german = MenuBarEntry(*Form, {QStringLiteral("Options"), QStringLiteral("Language"), QStringLiteral("German")});
+    ASSERT_NE(german, nullptr);
+    german->trigger();
+    ASSERT_EQ(GetLanguage(), QStringLiteral("DE"));
+    CheckForMailing({Carl});
+    MailByMenu();
+    SetLanguage(QStringLiteral("EN"));
+
+    const QJsonArray mails = server.Events(QStringLiteral("mail"));
+    ASSERT_EQ(mails.size(), 2);
+    const struct {
+        const char* subject;
+        const char* greeting;
+        const char* foreign;
+    } expected[] = {{"Your ticket", "Dear Anna Smith,", "Guten Tag"}, {"Ihre Eintrittskarte", "Guten Tag Carl Lone,", "Dear "}};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonObject mail = mails[i].toObject();
+        const QString subject = mail.value(QStringLiteral("headers")).toObject().value(QStringLiteral("Subject")).toString();
+        const QString html = test::ReceivedMail(mail).html;
+        EXPECT_TRUE(subject.startsWith(QLatin1String(expected[i].subject))) << subject.toStdString();
+        EXPECT_TRUE(html.contains(QLatin1String(expected[i].greeting))) << html.toStdString();
+        EXPECT_FALSE(html.contains(QLatin1String(expected[i].foreign))) << html.toStdString();
+    }
+}
+
+// The program with its shipped mail templates changed: `from` replaced by `to` in both
+// languages.
+class TProgramWithMailTemplates {
 public:
-    explicit TProgramWithLongerCodes(const QByteArray& code = "<barcodedata>{{eventid}}|{{guestid}}|{{perinf}}</barcodedata>")
-        : FOld(qgetenv("QUORVEL_PROGRAM_DIR")) {
+    TProgramWithMailTemplates(const QByteArray& from, const QByteArray& to) : FOld(qgetenv("QUORVEL_PROGRAM_DIR")) {
         const QDir program(GetAppFilePath(QString()));
         Link(program, QDir(FDir.path()), {QStringLiteral("config")});
         Link(QDir(program.filePath(QStringLiteral("config"))), QDir(FDir.filePath(QStringLiteral("config"))),
@@ -1038,12 +1078,12 @@ public:
         for (const char* lang : {"EN", "DE"}) {
             const QString name = QStringLiteral("mailtemplates_%1.xml").arg(QLatin1String(lang));
             QByteArray xml = test::ReadAll(templates.filePath(name));
-            xml.replace("<barcodedata>{{eventid}}|{{guestid}}</barcodedata>", code);
+            xml.replace(from, to);
             test::WriteFile(copy.filePath(name), xml);
         }
         qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(FDir.path()));
     }
-    ~TProgramWithLongerCodes() {
+    ~TProgramWithMailTemplates() {
         if (FOld.isNull()) qunsetenv("QUORVEL_PROGRAM_DIR");
         else qputenv("QUORVEL_PROGRAM_DIR", FOld);
     }
@@ -1065,7 +1105,8 @@ TEST_F(TicketMailingByMenu, ACodeTooLongForAnyQrCodeIsNotMailedAndNamesTheGuest)
     test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), {});
     ASSERT_TRUE(server.Running());
     Configure(server.Port());
-    TProgramWithLongerCodes program;
+    const TProgramWithMailTemplates program("<barcodedata>{{eventid}}|{{guestid}}</barcodedata>",
+                                            "<barcodedata>{{eventid}}|{{guestid}}|{{perinf}}</barcodedata>");
     const QString longInfo = QString(400, u'a');
     Anna->FGuestData->SetField(QStringLiteral("PERINF"), longInfo);
     Carl->FGuestData->SetField(QStringLiteral("PERINF"), QString(2400, u'c'));
@@ -1112,6 +1153,43 @@ TEST_F(TicketMailingByMenu, ACodeTooLongForAnyQrCodeIsNotMailedAndNamesTheGuest)
     SetLanguage(QStringLiteral("EN"));
 }
 
+// A mail text filled in far beyond what a mail may hold (a long field repeated in the
+// template) is not sent, neither empty nor whole: the summary names the guest and why, the
+// ticket stays checked, and the others go out with their texts.
+TEST_F(TicketMailingByMenu, AMailThatCannotBeFilledInIsNotSentAndNamesTheGuest) {
+    test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), {});
+    ASSERT_TRUE(server.Running());
+    Configure(server.Port());
+    QByteArray flood;
+    for (int i = 0; i < 2000; ++i) flood += "{{perinf}}";
+    const TProgramWithMailTemplates program("</body></html>", flood + "</body></html>");
+    Carl->FGuestData->SetField(QStringLiteral("PERINF"), QString(10000, u'c'));
+    CheckForMailing({Anna, Carl, Dora});
+    MailByMenu();
+
+    const QJsonArray mails = server.Events(QStringLiteral("mail"));
+    ASSERT_EQ(mails.size(), 2);
+    for (const QJsonValue& mail : mails) {
+        QString html;
+        for (const QJsonValue& v : mail.toObject().value(QStringLiteral("parts")).toArray())
+            if (v.toObject().value(QStringLiteral("type")).toString() == QStringLiteral("text/html"))
+                html = v.toObject().value(QStringLiteral("text")).toString();
+        EXPECT_TRUE(html.contains(QStringLiteral("Kind regards"))) << html.left(200).toStdString();
+    }
+    EXPECT_TRUE(Anna->TicketHasBeenMailed());
+    EXPECT_FALSE(Carl->TicketHasBeenMailed());
+    EXPECT_TRUE(Carl->IsSelectedForMailing());
+    EXPECT_TRUE(Dora->TicketHasBeenMailed());
+    ASSERT_EQ(Prompts.Asked.size(), 2);
+    const QString summary = Prompts.Asked[1].text;
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("2 of 3 tickets were mailed."))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral("\u2022 Lone, Carl: No mail was written: the HTML text could not be "
+                                                "filled in (the text would be larger than 16 MB).")))
+        << summary.toStdString();
+    EXPECT_EQ(summary.count(QStringLiteral("Lone, Carl")), 1) << summary.toStdString();
+    SaveSummaryPicture(Prompts.Asked[1], QStringLiteral("ticket_mail_not_filled_in_EN.png"));
+}
+
 // A mail template the template library cannot read is named as the planner knows it and
 // refused in the program's language, with the place of the fault: the library's English
 // reason and the template's stored name reached the German summary.
@@ -1119,7 +1197,8 @@ TEST_F(TicketMailingByMenu, AnUnreadableMailTemplateIsExplainedInGerman) {
     test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), {});
     ASSERT_TRUE(server.Running());
     Configure(server.Port());
-    TProgramWithLongerCodes program("<barcodedata>{{eventid}}\n{{#guestid}}|{{guestid}}</barcodedata>");
+    const TProgramWithMailTemplates program("<barcodedata>{{eventid}}|{{guestid}}</barcodedata>",
+                                            "<barcodedata>{{eventid}}\n{{#guestid}}|{{guestid}}</barcodedata>");
     SetLanguage(QStringLiteral("DE"));
     Form->ApplyLanguage();
     CheckForMailing({Anna, Carl});
@@ -1128,7 +1207,7 @@ TEST_F(TicketMailingByMenu, AnUnreadableMailTemplateIsExplainedInGerman) {
     ASSERT_EQ(Prompts.Asked.size(), 2);
     const QString summary = Prompts.Asked[1].text;
     EXPECT_TRUE(summary.contains(QStringLiteral(
-        "die Mailvorlage für Tickets ist nicht verwendbar: der Inhalt des QR-Codes: der Abschnitt „guestid“, "
+        "die Mailvorlage für Tickets ist nicht verwendbar: Ticketcode: der Abschnitt „guestid“, "
         "der in Zeile 2 beginnt, ist nicht geschlossen")))
         << summary.toStdString();
     EXPECT_FALSE(summary.contains(QStringLiteral("default"))) << summary.toStdString();

@@ -198,6 +198,18 @@ TEST_F(GuestImport, GeneratedEscortsTakeNamesOrTheMaskAndCountsAreBounded) {
               (QStringList{QStringLiteral("Escort 1"), QStringLiteral("Escort 2"),
                            QStringLiteral("Tom Kahn"), QStringLiteral("Eva Ott")}));
     EXPECT_EQ(Field(4, "CITY"), QStringLiteral("Bonn"));
+    // Each is the guest's escort: the first both ways, the second among her further escorts.
+    const TGuestRelationList* relations = Event.GuestRelationList();
+    const QUuid anna = Guests().GetGuest(0)->EGUID();
+    const QUuid first = Guests().GetGuest(4)->EGUID();
+    const QUuid second = Guests().GetGuest(5)->EGUID();
+    ASSERT_TRUE(relations->GetRelation(anna, first) && relations->GetRelation(first, anna) &&
+                relations->GetRelation(anna, second));
+    EXPECT_EQ(relations->GetRelation(anna, first)->reltype, QStringLiteral("ESCORT0"));
+    EXPECT_EQ(relations->GetRelation(first, anna)->reltype, QStringLiteral("ESCORT0"));
+    EXPECT_EQ(relations->GetRelation(anna, second)->reltype, QStringLiteral("ESCORTS1"));
+    EXPECT_EQ(relations->GetRelation(second, anna), nullptr);
+    EXPECT_EQ(Guests().GetGuest(0)->Escort(), Guests().GetGuest(4));
     // "abc" makes none; 100000 is capped.
     EXPECT_EQ(Guests().Count(), 4 + 4 + kMaxAutoEscorts);
     EXPECT_TRUE(Field(0, "NUM_OF_AUTOESCORTS").isEmpty());
@@ -283,24 +295,39 @@ TEST_F(GuestImport, GroupRowsMakeGroupsWithPlaceholderMembers) {
     EXPECT_EQ(choir->GuestCount(), 4);
 }
 
-// What reaches the server, by guest name: "+" created, "~" queued for the batch, "-" deleted.
+// What reaches the server, by guest name: "+" created, "~" queued for the batch, "-" deleted;
+// a relation by the names of its two guests ("+Anna Berg>Tom Kahn").
 class RecordingServer : public IQVRESTClient {
 public:
+    explicit RecordingServer(const TQV_Event* event) : FEvent(event) {}
     void UpdateDatasetFromJSON(IQV_RESTObject*, TGenericDataSet*, const QJsonObject&) override {}
     void CreateRESTObject(IQV_RESTObject* obj) override {
-        Calls << u'+' + obj->GetRESTDisplayName();
+        Calls << u'+' + Name(obj);
         // The server now has it.
         obj->SetAuditDataJson({{"Ts_create", "/Date(5000)/"}, {"Ts_modif", "/Date(5000)/"}});
     }
-    void MarkModified(IQV_RESTObject* obj) override { Calls << u'~' + obj->GetRESTDisplayName(); }
-    void DeleteRESTObject(IQV_RESTObject* obj) override { Calls << u'-' + obj->GetRESTDisplayName(); }
+    void MarkModified(IQV_RESTObject* obj) override { Calls << u'~' + Name(obj); }
+    void DeleteRESTObject(IQV_RESTObject* obj) override { Calls << u'-' + Name(obj); }
     QStringList Calls;
+
+private:
+    QString Name(IQV_RESTObject* obj) const {
+        const auto* relation = dynamic_cast<const TGuestRelation*>(obj);
+        if (!relation) return obj->GetRESTDisplayName();
+        const auto guest = [this](const QUuid& id) {
+            const TQV_Guest* g = FEvent->GetGuest(id);
+            return g ? g->GuestName() : QStringLiteral("?");
+        };
+        return guest(relation->guestID1) + u'>' + guest(relation->guestID2);
+    }
+    const TQV_Event* FEvent;
 };
 
-// Into an event kept on the server, new guests and the escorts made for them are created there
-// and updated guests go to the batch; an event of a local file sends nothing.
+// Into an event kept on the server, new guests and the escorts made for them are created there,
+// then the relations the import made between them (never before their guests), and updated
+// guests go to the batch; an event of a local file sends nothing.
 TEST_F(GuestImport, AnImportIntoAServerEventReachesTheServer) {
-    RecordingServer server;
+    RecordingServer server(&Event);
     Services.Server = &server;
     TQV_Guest* anna = AddGuest(QStringLiteral("Anna"), QStringLiteral("Berg"));
     server.CreateRESTObject(anna);
@@ -309,18 +336,26 @@ TEST_F(GuestImport, AnImportIntoAServerEventReachesTheServer) {
     for (const bool serverEvent : {false, true}) {
         SCOPED_TRACE(serverEvent);
         Services.ServerEvent = serverEvent;
-        Guests().ImportData({QStringLiteral("Jan;Weiß;1"), QStringLiteral("Anna;Berg;")}, QString(),
-                            QStringLiteral("FIRSTNAME,SURNAME,NUM_OF_AUTOESCORTS"), QStringLiteral(";"), false,
+        Guests().ImportData({QStringLiteral("Jan;Weiß;1;"), QStringLiteral("Anna;Berg;;Tom Kahn")}, QString(),
+                            QStringLiteral("FIRSTNAME,SURNAME,NUM_OF_AUTOESCORTS,ESCORT_NAME"), QStringLiteral(";"), false,
                             false, nullptr);
         Guests().ImportData({QStringLiteral("Anna;Berg;Bonn")}, QStringLiteral("FIRSTNAME,SURNAME"),
                             QStringLiteral("FIRSTNAME,SURNAME,CITY"), QStringLiteral(";"), false, true, nullptr);
-        QStringList calls = std::exchange(server.Calls, {});
-        calls.sort();
-        if (serverEvent)
-            EXPECT_EQ(calls, (QStringList{QStringLiteral("+Anna Berg"), QStringLiteral("+Escort 1"),
-                                          QStringLiteral("+Jan Weiß"), QStringLiteral("~Anna Berg")}));
-        else
+        const QStringList calls = std::exchange(server.Calls, {});
+        if (serverEvent) {
+            // The guests in the order of the list, then the relations (in no order of theirs),
+            // then the update.
+            ASSERT_EQ(calls.size(), 9) << calls.join(u',').toStdString();
+            EXPECT_EQ(calls.mid(0, 4), (QStringList{QStringLiteral("+Jan Weiß"), QStringLiteral("+Anna Berg"),
+                                                    QStringLiteral("+Escort 1"), QStringLiteral("+Tom Kahn")}));
+            QStringList relations = calls.mid(4, 4);
+            relations.sort();
+            EXPECT_EQ(relations, (QStringList{QStringLiteral("+Anna Berg>Tom Kahn"), QStringLiteral("+Escort 1>Jan Weiß"),
+                                              QStringLiteral("+Jan Weiß>Escort 1"), QStringLiteral("+Tom Kahn>Anna Berg")}));
+            EXPECT_EQ(calls.last(), QStringLiteral("~Anna Berg"));
+        } else {
             EXPECT_TRUE(calls.isEmpty()) << calls.join(u',').toStdString();
+        }
         // The next round starts with only Anna, whom the server has.
         while (Guests().Count() > 1) TQV_Guest::Delete(Guests().GetGuest(1));
         server.Calls.clear();

@@ -183,6 +183,15 @@ TEST_F(ServerLinks, TicketsTravelAsServerRecords) {
               "Tickets(FK_event_ID=" + GUIDToODataLiteral(Event.EEventID()) +
                   ",FK_person_ID=" + GUIDToODataLiteral(B->EGUID()) + ")");
 
+    // A time beyond every calendar date (another program's) is taken as it came, but the
+    // record for the server leaves it out instead of failing.
+    tickets.GetTicket(B)->SetDBDataJson({{"Ticket_mailtimestamp", "/Date(999999999999999999)/"}});
+    EXPECT_EQ(tickets.GetTicketMailTS(B), 999999999999999999);
+    std::unique_ptr<TGenericDataSet> far;
+    EXPECT_NO_THROW(tickets.GetTicket(B)->GetDBData(far));
+    ASSERT_NE(far, nullptr);
+    EXPECT_FALSE(far->ContainsField("Ticket_mailtimestamp"));
+
     tickets.RemoveGuest(B);
     EXPECT_EQ(Client.Take(), QStringList{"Ticket-"});
     EXPECT_EQ(tickets.Count(), 1);

@@ -3,6 +3,7 @@
 #include "report_fixture.h"
 
 #include "common/recording_log_sink.h"
+#include "foundation/date_time.h"
 #include "foundation/logger.h"
 #include "reports/report_barcode.h"
 #include "reports/report_sources.h"
@@ -170,7 +171,7 @@ TEST(ReportTemplate, ExpandPrintsPagePlaceholdersInAnyCase) {
 }
 
 // The date of a footer is written as the program's language writes it, whatever the system's
-// locale ("13.12.26" in German also under LANG=C.UTF-8).
+// locale, with the year in full ("13.12.2026" in German also under LANG=C.UTF-8).
 TEST(ReportTemplate, ExpandWritesTheDateInTheProgramsLanguage) {
     TReportFixture f;
     const struct {
@@ -180,12 +181,12 @@ TEST(ReportTemplate, ExpandWritesTheDateInTheProgramsLanguage) {
     for (const auto& c : cases) {
         SetLanguage(QLatin1String(c.language));
         const QStringList lines = f.RunBody(QStringLiteral("<QV_EXPAND value=\"{date}\"/>"));
-        const QString expected = c.locale.toString(QDate::currentDate(), QLocale::ShortFormat);
+        const QString expected = c.locale.toString(QDate::currentDate(), ShortDateFormat(c.locale));
         EXPECT_EQ(lines, QStringList{QStringLiteral("text \"%1\"").arg(expected)}) << c.language;
     }
     SetLanguage(QStringLiteral("EN"));
     EXPECT_EQ(DateToShortText(TDateTime::FromQDateTime(QDateTime(QDate(2026, 12, 13), QTime(9, 5)))),
-              QStringLiteral("12/13/26"));
+              QStringLiteral("12/13/2026"));
 }
 
 TEST(ReportTemplate, CollectedXmlStaysWellFormed) {
@@ -207,6 +208,25 @@ TEST(ReportTemplate, CollectedXmlStaysWellFormed) {
     EXPECT_FALSE(reader.hasError()) << markup.toStdString();
     EXPECT_EQ(title, QStringLiteral("a & \"b\" <c>"));
     EXPECT_EQ(text.simplified(), QStringLiteral("x < y & z in"));
+
+    // A picture's "xlink:href" keeps its namespace, declared on the drawing or outside it.
+    for (const char* body :
+         {"<QV_XML><svg xmlns:xlink=\"http://www.w3.org/1999/xlink\"><g><image xlink:href=\"EXT:rose.png\"/></g></svg></QV_XML>",
+          "<BLOCK xmlns:xlink=\"http://www.w3.org/1999/xlink\"><QV_XML><svg><image xlink:href=\"EXT:rose.png\"/></svg></QV_XML></BLOCK>"}) {
+        SCOPED_TRACE(body);
+        QString picture;
+        for (const QString& line : f.RunBody(QLatin1String(body))) {
+            if (!line.startsWith(QLatin1String("xml "))) continue;
+            QString svg = line.mid(5, line.size() - 6);
+            svg.replace(QLatin1String("\\\""), QLatin1String("\"")).replace(QLatin1String("\\n"), QLatin1String("\n"));
+            QXmlStreamReader drawing(svg);
+            while (!drawing.atEnd())
+                if (drawing.readNext() == QXmlStreamReader::StartElement && drawing.name() == u"image")
+                    picture = drawing.attributes().value(QStringLiteral("http://www.w3.org/1999/xlink"), QStringLiteral("href")).toString();
+            EXPECT_FALSE(drawing.hasError()) << drawing.errorString().toStdString() << ": " << svg.toStdString();
+        }
+        EXPECT_EQ(picture, QStringLiteral("EXT:rose.png"));
+    }
 }
 
 // A refused template is told in the program's language, its place included.

@@ -141,7 +141,7 @@ TEST_F(MailTemplates, SectionsNestedTooDeepAreRefusedWithTheTemplateAndPart) {
             continue;
         }
         EXPECT_EQ(t, nullptr) << levels;
-        EXPECT_TRUE(error.contains(QLatin1String("the mail template \"deep\" cannot be used: the plain text: sections are nested deeper than 256")))
+        EXPECT_TRUE(error.contains(QLatin1String("the mail template \"deep\" cannot be used: plain text: sections are nested deeper than 256")))
             << error.toStdString();
     }
 }
@@ -163,7 +163,7 @@ std::optional<bool> RefusedWithinALimit(const QString& file, const char* reason)
         TMailTemplate::ClearTemplates();
         QString error;
         const bool loaded = TMailTemplate::GetTemplate(QStringLiteral("big"), &error) != nullptr;
-        return !loaded && error.contains(QLatin1String("the mail template \"big\" cannot be used: the plain text: ") + QLatin1String(reason));
+        return !loaded && error.contains(QLatin1String("the mail template \"big\" cannot be used: plain text: ") + QLatin1String(reason));
     });
 }
 
@@ -262,7 +262,7 @@ TEST_F(MailTemplates, TheQrCodeIs305PixelsSquareAndAScannerReadsIt) {
         const QString png = dir.filePath(QStringLiteral("qr%1.png").arg(c.text.size()));
         ASSERT_TRUE(framed.save(png));
         QProcess scan;
-        scan.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+        scan.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), QStringLiteral("-Sdisable"), QStringLiteral("-Sqrcode.enable"), png});
         ASSERT_TRUE(scan.waitForFinished(30000));
         EXPECT_EQ(QString::fromUtf8(scan.readAllStandardOutput()).trimmed(), c.text) << c.text.size();
     }
@@ -299,6 +299,42 @@ TEST_F(MailTemplates, ACodeTooLongForAQrCodeIsRefusedWithItsLength) {
         }
     }
     SetLanguage(QStringLiteral("EN"));
+}
+
+// A part that would be filled in larger than a mail may be (a value repeated over a long
+// field) is refused before it is written, whichever part it is: the mail is not written, and
+// the reason names the part (whoever lists the reason names the guest). The same template
+// fills in an ordinary guest's.
+TEST_F(MailTemplates, APartTooLargeToFillInStopsTheGuestsMailAndNamesThePart) {
+    qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
+    SetLanguage(QStringLiteral("EN"));
+    QString repeated;
+    for (int i = 0; i < 2000; ++i) repeated += QStringLiteral("{{perinf}}");
+    TQV_Guest* ordinary = AddGuest(QStringLiteral("Ann"), QStringLiteral("Lee"));
+    ordinary->FGuestData->SetField(QStringLiteral("PERINF"), QStringLiteral("x"));
+    TQV_Guest* flooded = AddGuest(QStringLiteral("Bo"), QStringLiteral("Berg"));
+    flooded->FGuestData->SetField(QStringLiteral("PERINF"), QString(10000, u'<'));
+    struct TCase {
+        const char* part;
+        int at;
+    };
+    for (const TCase& c : {TCase{"subject", 3}, TCase{"HTML text", 0}, TCase{"plain text", 1}, TCase{"ticket code", 2}}) {
+        SCOPED_TRACE(c.part);
+        QString parts[4] = {QStringLiteral("<p>{{firstname}}</p>"), QStringLiteral("{{firstname}}"),
+                            QStringLiteral("{{guestid}}"), QStringLiteral("Ticket")};
+        parts[c.at] = repeated;
+        TMailTemplate t;
+        ASSERT_TRUE(t.SetTemplates(parts[0], parts[1], parts[2], parts[3]).isEmpty());
+        EXPECT_NO_THROW(t.Render(*ordinary));
+        try {
+            t.Render(*flooded);
+            ADD_FAILURE() << "rendered";
+        } catch (const EQVError& e) {
+            EXPECT_EQ(e.Message(), QStringLiteral("No mail was written: the %1 could not be filled in "
+                                                  "(the text would be larger than 16 MB).")
+                                       .arg(QLatin1String(c.part)));
+        }
+    }
 }
 
 TEST_F(MailTemplates, TheShippedTemplatesRenderInBothLanguages) {

@@ -14,8 +14,11 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sched.h>
 
 namespace qv {
 namespace {
@@ -330,6 +333,60 @@ TEST_F(RESTPersist, EditsAndDeletionsWhileADelayedBatchIsInFlight) {
         TTestGuest* g = list.At(i);
         EXPECT_FALSE(g->IsModified()) << i;
         EXPECT_EQ(StoredNotes(g), g->Data().GetField(QStringLiteral("NOTES"))) << i;
+    }
+}
+
+// Keeps the calling thread, and the threads it starts meanwhile, on one processor.
+class TOneProcessor {
+public:
+    TOneProcessor() {
+        FPinned = sched_getaffinity(0, sizeof(FBefore), &FBefore) == 0;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE && FPinned; ++cpu)
+            if (CPU_ISSET(cpu, &FBefore)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        FPinned = FPinned && sched_setaffinity(0, sizeof(one), &one) == 0;
+    }
+    ~TOneProcessor() {
+        if (FPinned) sched_setaffinity(0, sizeof(FBefore), &FBefore);
+    }
+    TOneProcessor(const TOneProcessor&) = delete;
+    TOneProcessor& operator=(const TOneProcessor&) = delete;
+
+private:
+    cpu_set_t FBefore;
+    bool FPinned = false;
+};
+
+TEST_F(RESTPersist, AnAnswerReadyBeforeTheWindowTurnsToItIsAppliedFromTheEventLoop) {
+    // A closed port refuses the batch at once: on one processor the worker is often done with
+    // it before the window's thread is back from starting it (about one round in three). The
+    // rounds go on until that has happened often enough.
+    server.Stop();
+    const TOneProcessor pinned;
+    int early = 0;
+    for (int round = 0; round < 600 && early < 25; ++round) {
+        {
+            TTestGuest g(&module, event, QUuid::createUuid());
+            Edit(&g, QStringLiteral("r%1").arg(round));
+            module.RetryPersistNow();
+            QSignalSpy finished(&module, &TQVRESTModule::PersistRunFinished);
+            ASSERT_TRUE(module.ExecPersistModified()) << round;
+            // The answer is never applied inside the call that starts the run.
+            ASSERT_TRUE(finished.isEmpty()) << round;
+            ASSERT_TRUE(module.PersistModifiedBusy()) << round;
+            if (module.PersistRunSent()) ++early;
+            ASSERT_TRUE(finished.wait(20000)) << round;
+            EXPECT_FALSE(finished.at(0).at(0).toBool()) << round;
+            // The refused change waits in the queue until its guest goes.
+            EXPECT_EQ(module.ModifiedQueueCount(), 1) << round;
+        }
+        // The check before sending it again may be under way: it ends with nothing to send.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !module.PersistModifiedBusy(); }, 20000)) << round;
+        EXPECT_EQ(module.ModifiedQueueCount(), 0) << round;
     }
 }
 

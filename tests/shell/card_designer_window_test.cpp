@@ -1,9 +1,13 @@
-// The card designer in the running program: Window > Card Designer shows and hides it, and the
-// report settings open it on the chosen card layout while they stay open.
+// The card designer in the running program: Window > Card Designer shows and hides it, the
+// report settings open it on the chosen card layout while they stay open, its dialogs are its
+// own, and a new text keeps its font by the family name.
 
 #include "cards/card_config.h"
 #include "cards/card_store.h"
 #include "cards/ui/card_designer.h"
+#include "cards/ui/card_format_dialog.h"
+#include "cards/ui/card_text_input.h"
+#include "cards/ui/card_view_control.h"
 #include "common/test_support.h"
 #include "eventdata/generic_data_set.h"
 #include "program_folders.h"
@@ -11,15 +15,21 @@
 #include "reports/ui/report_form.h"
 #include "dynforms/dynamic_frame.h"
 #include "shell/main_window.h"
+#include "shell/menu_path.h"
+#include "shell/two_foundry_font.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QApplication>
 #include <QTest>
+#include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace qv {
 namespace {
@@ -40,6 +50,15 @@ protected:
         ProgramCards().Layouts().TakeAll();
         ProgramCards().Formats().TakeAll();
         ProgramFolders::TearDown();
+    }
+    // Window > Card Designer; the designer, shown and painted once (so that its view knows the
+    // screen resolution), or null.
+    TFormCardDesigner* OpenDesigner() const {
+        if (!test::ChooseMenuPath(Form->menuBar(), {QStringLiteral("Window"), QStringLiteral("Card Designer")})) return nullptr;
+        TFormCardDesigner* designer = CardDesignerWindow(false);
+        if (!designer || !QTest::qWaitForWindowExposed(designer)) return nullptr;
+        designer->View()->grab();
+        return designer;
     }
     std::unique_ptr<TQVMainForm> Form;
 };
@@ -107,6 +126,87 @@ TEST_F(CardDesignerProgram, ReportSettingsOpenTheDesignerOnTheChosenLayout) {
     });
     dialog.ShowReportConfigForm(&report);
     EXPECT_TRUE(ran);
+}
+
+// The designer stays in front through its own dialogs: each comes up as a dialog of the
+// designer, so that the window system goes back to the designer when it closes, not to the
+// main window behind it. (Offscreen there is no window system to stack the windows: the test
+// reads whose dialog each one is while it is up.) The text dialog of a new text (the text tool,
+// a click on the card), of the text opened again by a double click, and the card format dialog.
+TEST_F(CardDesignerProgram, TheDesignersDialogsAreItsOwn) {
+    TFormCardDesigner* designer = OpenDesigner();
+    ASSERT_NE(designer, nullptr);
+    TQV_CardViewControl* view = designer->View();
+    const auto button = [designer](const char* action) {
+        return test::ToolbarButton(designer, designer->FindAction(QLatin1String(action)));
+    };
+    // The owner window of the next modal dialog of type T, which step then closes.
+    QStringList owners;
+    const auto whenModal = [designer, &owners](const char* kind, std::function<void(QDialog*)> step) {
+        auto* timer = new QTimer(designer);
+        QObject::connect(timer, &QTimer::timeout, [timer, kind, step, designer, &owners] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || !dialog->inherits(kind)) return;
+            timer->stop();
+            timer->deleteLater();
+            QWidget* owner = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+            owners << QStringLiteral("%1: %2").arg(QLatin1String(kind), owner == designer ? QStringLiteral("the designer")
+                                                                        : owner          ? owner->objectName()
+                                                                                         : QStringLiteral("none"));
+            step(dialog);
+        });
+        timer->start(10);
+    };
+    const auto typeText = [](const QString& typed) {
+        return [typed](QDialog* d) {
+            auto* dialog = static_cast<TFormCardTextInput*>(d);
+            dialog->RichEdit1->setFocus();
+            dialog->RichEdit1->selectAll();
+            QTest::keyClicks(dialog->RichEdit1, typed);
+            QTest::mouseClick(dialog->OKButton, Qt::LeftButton);
+        };
+    };
+    const QPoint at(int(view->MMToPixelsX(5)), int(view->MMToPixelsY(5)));
+
+    QWidget* textTool = button("TOOL_TEXTOBJECT");
+    ASSERT_NE(textTool, nullptr);
+    QTest::mouseClick(textTool, Qt::LeftButton);
+    const qint32 objects = designer->EditCardLayout()->CardCanvas()->ChildCount();
+    whenModal("qv::TFormCardTextInput", typeText(QStringLiteral("Welcome")));
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    ASSERT_EQ(designer->EditCardLayout()->CardCanvas()->ChildCount(), objects + 1);
+    whenModal("qv::TFormCardTextInput", typeText(QStringLiteral("Welcome back")));
+    QTest::mouseDClick(view, Qt::LeftButton, {}, at + QPoint(3, 3));
+    QWidget* format = button("CARDFORMAT_EDIT");
+    ASSERT_NE(format, nullptr);
+    whenModal("qv::TCardForm1", [](QDialog* d) { d->reject(); });
+    QTest::mouseClick(format, Qt::LeftButton);
+    EXPECT_EQ(owners, (QStringList{QStringLiteral("qv::TFormCardTextInput: the designer"),
+                                   QStringLiteral("qv::TFormCardTextInput: the designer"),
+                                   QStringLiteral("qv::TCardForm1: the designer")}));
+}
+
+// A text typed in the card designer keeps the font the planner picked by its family name, also
+// where two foundries make the family (the font database lists it as "Liberation Serif [1ASC]"
+// and "Liberation Serif [QVTS]"): the layout reads the same on another computer.
+TEST_F(CardDesignerProgram, ANewTextKeepsItsFontByTheFamilyName) {
+    test::TTwoFoundryFont font;
+    if (!font.Ready()) GTEST_SKIP() << "the font Liberation Serif is not installed";
+    TFormCardDesigner* designer = OpenDesigner();
+    ASSERT_NE(designer, nullptr);
+    TQV_CardViewControl* view = designer->View();
+    QWidget* textTool = test::ToolbarButton(designer, designer->FindAction(QStringLiteral("TOOL_TEXTOBJECT")));
+    ASSERT_NE(textTool, nullptr);
+    QTest::mouseClick(textTool, Qt::LeftButton);
+    QStringList offered;
+    test::PickFamilyInNextTextDialog(designer, &offered, QStringLiteral("Welcome"));
+    const qint32 objects = designer->EditCardLayout()->CardCanvas()->ChildCount();
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(int(view->MMToPixelsX(5)), int(view->MMToPixelsY(5))));
+    ASSERT_EQ(designer->EditCardLayout()->CardCanvas()->ChildCount(), objects + 1);
+    EXPECT_EQ(offered, QStringList{test::TTwoFoundryFont::Family()});
+    auto* text = dynamic_cast<TQV_CardTextObject*>(designer->EditCardLayout()->CardCanvas()->GetChild(objects));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->EFontName(), test::TTwoFoundryFont::Family());
 }
 
 } // namespace

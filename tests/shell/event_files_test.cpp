@@ -4,6 +4,7 @@
 
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
+#include "households_event.h"
 #include "program_folders.h"
 
 #include "controls/drop_files_target.h"
@@ -1016,6 +1017,10 @@ TEST_F(EventFilesTwoPrograms, DISABLED_SecondProgram) {
             QString error;
             const TLockWrite result = WriteLockFile(QString::fromStdString(command.substr(5)), holder, error);
             std::cout << (result == TLockWrite::Written ? "CHILD:WON" : "CHILD:LOST") << std::endl;
+        } else if (command == "asked") {
+            QStringList keys;
+            for (const TQVPromptRequest& r : prompts.Asked) keys.append(r.key);
+            std::cout << "CHILD:ASKED " << keys.join(u',').toStdString() << std::endl;
         } else if (command == "quit") {
             break;
         }
@@ -1062,6 +1067,21 @@ TEST_F(EventFilesTwoPrograms, TheSecondProgramIsRefusedUnlessTheUserTakesTheFile
     EXPECT_TRUE(Quit(child));
     // The child's end leaves our lock alone.
     EXPECT_EQ(LockValue(plan, "ProcessId"), QString::number(CurrentProcessId()));
+}
+
+// "quorvel wedding.qve" on a wedding of 800 households ended at start with a range error and
+// left the file locked. The program starts with the event, says why 32 groups have no role, and
+// leaves no lock when it ends.
+TEST_F(EventFilesTwoPrograms, AnEventOfMoreGroupsThanRoleIdsOpensFromTheCommandLine) {
+    const QString wedding = EventPath(QStringLiteral("wedding.qve"));
+    WriteFile(wedding, test::HouseholdsEvent(800, "Wedding"));
+    QProcess child;
+    ASSERT_TRUE(StartChild(child, wedding)) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(LockValue(wedding, "ProcessId"), QString::number(child.processId()));
+    Tell(child, "asked");
+    EXPECT_EQ(ReadChild(child, "CHILD:ASKED "), QStringLiteral("GROUPS_WITHOUT_ROLE"));
+    EXPECT_TRUE(Quit(child));
+    EXPECT_FALSE(QFile::exists(LockFileName(wedding)));
 }
 
 TEST_F(EventFilesTwoPrograms, AnEventDatabaseHeldByTheSecondProgramIsRefusedUntilItEnds) {

@@ -4,9 +4,12 @@
 // export's conditions; the import's escort name and group options.
 
 #include "controls/dock_controls.h"
+#include "common/event_services_fake.h"
 #include "common/planner_session.h"
 #include "dynforms/condition_grid.h"
 #include "eventdata/event.h"
+#include "eventdata/data_services.h"
+#include "eventdata/event_xml_file.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
 #include "foundation/localization.h"
@@ -18,6 +21,7 @@
 #include "controls/small_controls.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QMenu>
@@ -291,6 +295,91 @@ TEST_F(ExchangeOptions, EscortsTakeTheNameMaskAndTheGuestsGroupChosenInTheImport
         });
         ASSERT_TRUE(s.Menu({"Datei", "Gäste importieren", "Aus einer Datei (CSV, Excel)..."}));
         EXPECT_EQ(s.Form().Hub()->EventData()->GuestList()->Count(), 0);
+    }
+}
+
+// The gender the guest form shows for the guest of that name (opened from the guest list); a
+// review picture of the form when named.
+QString ExoShownGender(TPlannerSession& s, const QString& name, const QString& picture = QString()) {
+    if (!ExoClickGuest(s, name) || !s.Menu({"Guests", "Edit Guest Data"})) return QStringLiteral("(no guest %1)").arg(name);
+    QWidget* editor = s.Form().GuestWindows()->GuestForm();
+    if (!editor) return QStringLiteral("(no editor)");
+    ExoTab(editor, QStringLiteral("Person"));
+    auto* gender = TPlannerSession::FieldByLabel<QComboBox>(editor, QStringLiteral("Gender"));
+    if (!picture.isEmpty()) TPlannerSession::Picture(editor, picture);
+    return gender ? gender->currentText() : QStringLiteral("(no gender field)");
+}
+
+// Every gender the guest form offers travels through an exchange file and back: the
+// registration system's salutations come in as the program's genders, which the guest form
+// shows, and go out as the salutations they came as. A guest an earlier version imported with
+// the former salutation keys ("Ms") reads as female and goes out as "Frau".
+TEST_F(ExchangeOptions, EveryGenderTravelsThroughAnExchangeFileAndBack) {
+    struct TGender {
+        const char* Salutation;
+        const char* First;
+        const char* Shown;
+    };
+    const TGender genders[] = {{"Herr", "Max", "male"},        {"Frau", "Frieda", "female"},
+                               {"Divers", "Dana", "non-binary"}, {"Neutral", "Nele", "neutral"},
+                               {"Keine Angabe", "Kim", "not stated"}};
+    QTemporaryDir dir;
+    QByteArray participants;
+    int code = 0;
+    for (const TGender& g : genders)
+        participants += QByteArray("<Beteiligter><Anmeldecode>G-") + QByteArray::number(++code) + "</Anmeldecode><Anrede>" +
+                        QByteArray(g.Salutation) + "</Anrede><Vorname>" + QByteArray(g.First) +
+                        "</Vorname><Nachname>Test</Nachname></Beteiligter>";
+    const QString in = dir.filePath(QStringLiteral("in.xml"));
+    ExoWrite(in, ExoExchangeFile("9", participants.constData()));
+    const QString out = dir.filePath(QStringLiteral("out.xml"));
+    {
+        TPlannerSession s;
+        s.OnFileDialog(in);
+        s.OnMessage(QStringLiteral("OK"));
+        ASSERT_TRUE(s.Menu({"File", "Import Guests", "From an Exchange File..."}));
+        ASSERT_EQ(s.Form().Hub()->EventData()->GuestList()->Count(), 5);
+        ASSERT_TRUE(s.Menu({"View", "Guests"}));
+        for (const TGender& g : genders)
+            EXPECT_EQ(ExoShownGender(s, QString::fromLatin1(g.First) + QStringLiteral(" Test"),
+                                     QString::fromLatin1(g.First) == QLatin1String("Dana") ? QStringLiteral("exchange_guest_gender.png") : QString()),
+                      QString::fromLatin1(g.Shown));
+        s.OnFileDialog(out);
+        ASSERT_TRUE(s.Menu({"File", "Export Guests", "To an Exchange File..."}));
+        const QString written = ExoRead(out);
+        code = 0;
+        for (const TGender& g : genders)
+            EXPECT_TRUE(written.contains(QStringLiteral("<Anmeldecode>G-%1</Anmeldecode>\r\n      <Anrede>%2</Anrede>")
+                                             .arg(++code)
+                                             .arg(QString::fromLatin1(g.Salutation))))
+                << g.Salutation << "\n" << written.toStdString();
+    }
+    {
+        TPlannerSession s;
+        const QString event = dir.filePath(QStringLiteral("old.qve"));
+        {
+            // An event of an earlier version: its guest's gender is the salutation key "Ms".
+            TQV_Event old;
+            test::FakeEventServices services(&old);
+            auto guest = std::make_unique<TQV_Guest>(&old, nullptr);
+            guest->FGuestData->SetField(QStringLiteral("FIRSTNAME"), QStringLiteral("Olga"));
+            guest->FGuestData->SetField(QStringLiteral("SURNAME"), QStringLiteral("Alt"));
+            guest->FGuestData->SetField(QStringLiteral("EVENT_AnmeldeCode"), QStringLiteral("O-1"));
+            guest->FGuestData->SetFieldInternal(QStringLiteral("GENDER"), QStringLiteral("Ms"));
+            old.GuestList()->AddGuest(std::move(guest));
+            QString error;
+            ASSERT_TRUE(SaveEventXMLFile(old, event, error)) << error.toStdString();
+        }
+        SetDataServices(&s.Form());
+        s.OnFileDialog(event);
+        ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+        ASSERT_TRUE(s.Menu({"View", "Guests"}));
+        EXPECT_EQ(ExoShownGender(s, QStringLiteral("Olga Alt")), QStringLiteral("female"));
+        const QString again = dir.filePath(QStringLiteral("old_out.xml"));
+        s.OnFileDialog(again);
+        ASSERT_TRUE(s.Menu({"File", "Export Guests", "To an Exchange File..."}));
+        const QString written = ExoRead(again);
+        EXPECT_TRUE(written.contains(QStringLiteral("<Anmeldecode>O-1</Anmeldecode>\r\n      <Anrede>Frau</Anrede>"))) << written.toStdString();
     }
 }
 

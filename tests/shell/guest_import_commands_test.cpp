@@ -69,7 +69,7 @@ TEST_F(ImportCommands, ExchangeFilesOfTheRegistrationSystemComeInAndGoOut) {
     TGuestList* guests = form.Hub()->EventData()->GuestList();
     ASSERT_EQ(guests->Count(), 1);
     EXPECT_EQ(guests->GetGuest(0)->GuestName(), QStringLiteral("Anna Berg"));
-    EXPECT_EQ(guests->GetGuest(0)->FGuestData->GetField(QStringLiteral("GENDER")), QStringLiteral("Ms"));
+    EXPECT_EQ(guests->GetGuest(0)->FGuestData->GetField(QStringLiteral("GENDER")), QStringLiteral("FEMALE"));
     form.Chosen = dir.filePath(QStringLiteral("to.xml"));
     ASSERT_TRUE(ChooseMenuPath(form.menuBar(), out));
     const QString written = QString::fromUtf8(ReadAll(form.Chosen));

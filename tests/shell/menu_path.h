@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <functional>
 #include <memory>
@@ -131,6 +132,14 @@ std::shared_ptr<bool> WhenModal(std::function<void(T&)> f, int timeoutMs = 10000
     });
     timer->start();
     return ran;
+}
+
+// The button that shows the action in one of the window's toolbars, where it is visible; null
+// when no toolbar of the window shows it.
+inline QWidget* ToolbarButton(const QWidget* window, const QAction* action) {
+    for (QToolBar* bar : window->findChildren<QToolBar*>())
+        if (QWidget* b = action ? bar->widgetForAction(const_cast<QAction*>(action)) : nullptr; b && b->isVisible()) return b;
+    return nullptr;
 }
 
 } // namespace qv::test

@@ -7,8 +7,10 @@
 #include "cards/card_config.h"
 #include "cards/card_store.h"
 #include "cards/ui/card_designer.h"
+#include "cards/ui/card_view_control.h"
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
+#include "dialogs/dynamic_prompt.h"
 #include "controls/dock_controls.h"
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/event.h"
@@ -19,6 +21,7 @@
 #include "foundation/localization.h"
 #include "plan/guest.h"
 #include "program_folders.h"
+#include "shell/menu_path.h"
 #include "reports/pdf_tools.h"
 #include "reports/report_list.h"
 #include "reports/ui/report_form.h"
@@ -213,6 +216,51 @@ protected:
         EXPECT_TRUE(ran);
     }
 
+    // Window > Card Designer: the layout picked from the list, a picture placed with the
+    // picture tool at a card point (mm; its file chosen in the picture dialog) and the design
+    // saved under a new name through the name prompt; the designer is closed again.
+    void SaveLayoutWithPicture(const QString& layout, const QString& picture, QPointF at, const QString& name) {
+        ClickMenuPath(*Form, {QStringLiteral("Window"), QStringLiteral("Card Designer")});
+        TFormCardDesigner* designer = CardDesignerWindow(false);
+        ASSERT_NE(designer, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(designer));
+        Choose(designer->LayoutCombo(), layout);
+        const auto button = [designer](const char* action) {
+            return test::ToolbarButton(designer, designer->FindAction(QLatin1String(action)));
+        };
+        QWidget* tool = button("TOOL_IMAGEOBJECT");
+        ASSERT_NE(tool, nullptr);
+        QTest::mouseClick(tool, Qt::LeftButton);
+        const int objects = designer->EditCardLayout()->CardCanvas()->ChildCount();
+        AnswerFileDialog(designer, picture);
+        TQV_CardViewControl* view = designer->View();
+        view->grab(); // the view knows the screen resolution from its first paint
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(int(view->MMToPixelsX(at.x())), int(view->MMToPixelsY(at.y()))));
+        ASSERT_EQ(designer->EditCardLayout()->CardCanvas()->ChildCount(), objects + 1) << "no picture was placed";
+        bool named = false;
+        WhenModal<TDynamicPromptForm>(designer, [&](TDynamicPromptForm* prompt) {
+            named = true;
+            // The name is the prompt's first text field.
+            QLineEdit* field = nullptr;
+            for (QLineEdit* edit : prompt->findChildren<QLineEdit*>())
+                if (!field && edit->isVisible() && !qobject_cast<QComboBox*>(edit->parentWidget())) field = edit;
+            if (field == nullptr) {
+                prompt->reject();
+                FAIL() << "the name prompt has no text field";
+            }
+            field->selectAll();
+            QTest::keyClicks(field, name);
+            for (QPushButton* b : prompt->findChildren<QPushButton*>())
+                if (Plain(b->text()) == u"OK") QTest::mouseClick(b, Qt::LeftButton);
+        });
+        QWidget* save = button("CARDLAYOUT_SAVE");
+        ASSERT_NE(save, nullptr);
+        QTest::mouseClick(save, Qt::LeftButton);
+        EXPECT_TRUE(named);
+        ASSERT_NE(ProgramCards().Layouts().FindItemByName(name), nullptr);
+        designer->close();
+    }
+
     std::unique_ptr<TQVMainForm> Form;
     QStringList Seated;
     QStringList Unseated;
@@ -324,6 +372,54 @@ TEST_F(PlaceCardReports, CardsPerGuestAndTheCutFrameAreSetInTheSettings) {
                 break;
             }
     EXPECT_GT(dark, qRound(250.0 / 25.4 * 100) * 9 / 10) << "no frame along the cards' left edge";
+}
+
+// A picture on a designed layout reaches every printed card: the place card (with its texts and
+// QR code) and the name badge, each with a picture added in the card designer, saved as PDF,
+// hold one picture per card. Review pictures of the first sheet of each.
+TEST_F(PlaceCardReports, APictureOfTheLayoutIsOnEveryPrintedCard) {
+    QImage rose(120, 80, QImage::Format_RGB32);
+    rose.fill(QColor(200, 30, 60));
+    rose.setDotsPerMeterX(6000); // 20 x 13 mm
+    rose.setDotsPerMeterY(6000);
+    const QString picture = FUser.filePath(QStringLiteral("rose.png"));
+    ASSERT_TRUE(rose.save(picture));
+    QDir().mkpath(test::ArtifactDir() + QStringLiteral("/cards"));
+    const struct {
+        const char* layout;
+        QPointF at;
+        const char* name;
+        int sheets;
+        const char* artifact;
+    } cases[] = {{"Place card", {3, 3}, "Place card with rose", 4, "place_cards"},
+                 {"Name badge", {64, 43}, "Badge with rose", 5, "name_badges"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        const QString name = QLatin1String(c.name);
+        SaveLayoutWithPicture(QLatin1String(c.layout), picture, c.at, name);
+        NewPlaceCardReport(name, [&](TReportForm1* dialog) {
+            Choose(dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL")), name);
+        });
+        const QString pdf = FUser.filePath(name + QStringLiteral(".pdf"));
+        AnswerFileDialog(Form.get(), pdf);
+        ClickMenuPath(*Form, {QStringLiteral("Reports"), QStringLiteral("Save as PDF"), name});
+        ASSERT_TRUE(QFileInfo::exists(pdf));
+        if (!test::HavePdfTools()) GTEST_SKIP() << "poppler-utils are not installed";
+        EXPECT_TRUE(test::RunTool(QStringLiteral("pdfinfo"), {pdf})
+                        .contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\b").arg(c.sheets))));
+        // "pdfimages -list": two heading lines, then one line per picture drawn.
+        const QStringList images = test::RunTool(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf})
+                                       .split(u'\n', Qt::SkipEmptyParts)
+                                       .mid(2);
+        EXPECT_EQ(images.size(), kSeated) << images.join(u'\n').toStdString();
+        // The guests' names are still there beside the picture.
+        const QString text = test::RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        for (const QString& guest : std::as_const(Seated)) EXPECT_TRUE(text.contains(guest.section(u' ', 0, 0))) << guest.toStdString();
+        test::RunTool(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
+                       QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                       test::ArtifactDir() + QStringLiteral("/cards/%1_with_picture").arg(QLatin1String(c.artifact))});
+    }
 }
 
 TEST_F(PlaceCardReports, EditCardLayoutOpensTheDesignerOnThePickedLayout) {

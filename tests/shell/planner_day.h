@@ -10,6 +10,7 @@
 #include "eventdata/event.h"
 #include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
+#include "eventdata/guest_relation.h"
 #include "eventdata/room_list.h"
 #include "reports/report_list.h"
 #include "guestviews/guest_form.h"
@@ -718,12 +719,18 @@ protected:
                 }
         ADD_FAILURE() << "no page " << caption.toStdString() << " in the ticket window";
     }
-    // Seated guests with an e-mail address, in list order.
+    // Whether the guest has an escort or is one: the ticket window takes an escort's ticket
+    // along with its guest's.
+    static bool HasEscortLink(const TQV_Guest* g) {
+        std::unique_ptr<QList<TGuestRelation*>> escorts;
+        return GetGuestEscortRelations(g, escorts);
+    }
+    // Seated guests with an e-mail address and without escort, in list order.
     QList<TQV_Guest*> SeatedWithMail(int count) const {
         QList<TQV_Guest*> out;
         for (qint32 i = 0; i < Guests()->Count() && out.size() < count; ++i) {
             TQV_Guest* g = Guests()->GetGuest(i);
-            if (g->GetSeat() && !g->GetFieldValue(QStringLiteral("EMAIL")).isEmpty()) out << g;
+            if (g->GetSeat() && !g->GetFieldValue(QStringLiteral("EMAIL")).isEmpty() && !HasEscortLink(g)) out << g;
         }
         return out;
     }
@@ -1015,7 +1022,7 @@ protected:
         for (const char* name : {"Çelik", "Öztürk", "Ødegaard"}) EXPECT_LT(at(name), at("Zimmermann")) << name;
         EXPECT_LT(at("Köhler"), at("Krause"));
         // The footer's date as German writes it; no English month.
-        const QString today = QLocale(QLocale::German).toString(QDate::currentDate(), QLocale::ShortFormat);
+        const QString today = QLocale(QLocale::German).toString(QDate::currentDate(), QStringLiteral("dd.MM.yyyy"));
         EXPECT_TRUE(text.contains(today)) << "no German date " << today.toStdString();
         static const QRegularExpression englishMonth(QStringLiteral("\\b(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\b"));
         EXPECT_FALSE(text.contains(englishMonth)) << "an English date in the German list";

@@ -14,7 +14,7 @@
 #include "eventdata/role.h"
 #include "eventdata/ticketing.h"
 #include "guestviews/relations_grid.h"
-#include "guestviews/role_manager_form.h"
+#include "role_manager_steps.h"
 
 #include <QDialogButtonBox>
 #include <QPrintDialog>
@@ -30,30 +30,10 @@ protected:
     // reserved for it through their context menu, two guests given it in the guest
     // form. Another computer knows the role only from the event.
     void OwnRole() {
-        ASSERT_TRUE(S->Menu({"Seating", "Role Manager"}));
-        TFormRoleManager* manager = TFormRoleManager::Instance(false);
-        ASSERT_TRUE(manager && manager->isVisible()) << "Seating > Role Manager shows no window";
-        QWidget* add = nullptr;
-        for (QToolBar* bar : manager->findChildren<QToolBar*>())
-            for (QAction* a : bar->actions())
-                if (QWidget* b = bar->widgetForAction(a); b && b->isVisible() && QString(a->text()).remove(u'&') == QStringLiteral("New role"))
-                    add = b;
-        ASSERT_NE(add, nullptr) << "the Role Manager has no button New role";
-        QTest::mouseClick(add, Qt::LeftButton);
-        TPlannerSession::Settle();
-        auto* name = TPlannerSession::FieldByLabel<QLineEdit>(manager, QStringLiteral("Name"));
-        ASSERT_NE(name, nullptr);
-        TPlannerSession::Type(name, kOwnRole);
-        auto* picture = TPlannerSession::FieldByLabel<QComboBox>(manager, QStringLiteral("Picture"));
-        ASSERT_NE(picture, nullptr);
-        ASSERT_TRUE(TPlannerSession::ChooseIndex(picture, picture->count() > 2 ? 2 : picture->count() - 1));
-        TPlannerSession::Click(manager, QStringLiteral("Apply"));
-        TPlannerSession::Settle();
-        TQV_Role* role = S->Form().Hub()->RoleConfig()->RoleList()->FindRoleByName(kOwnRole);
-        ASSERT_NE(role, nullptr) << "the Role Manager made no role " << kOwnRole.toStdString();
+        TQV_Role* role = test::NewRoleInRoleManager(*S, kOwnRole);
+        ASSERT_NE(role, nullptr);
         OwnRoleID = role->RoleId();
         ASSERT_GT(OwnRoleID, 0);
-        manager->close();
 
         // Two free seats of the head table reserved for the role.
         ASSERT_TRUE(S->Menu({"View", "Seating"}));
@@ -376,7 +356,7 @@ protected:
         QList<TQV_Guest*> guests;
         for (qint32 i = 0; i < Guests()->Count() && guests.size() < 2; ++i) {
             TQV_Guest* g = Guests()->GetGuest(i);
-            if (g->GetSeat() && Event()->Ticketing()->GetTicketNumber(g) == 0) guests << g;
+            if (g->GetSeat() && Event()->Ticketing()->GetTicketNumber(g) == 0 && !HasEscortLink(g)) guests << g;
         }
         ASSERT_EQ(guests.size(), 2);
         ASSERT_TRUE(S->Menu({"Berichte", "Tickets"}));

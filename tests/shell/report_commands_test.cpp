@@ -70,7 +70,8 @@ TEST_F(ReportCommands, AnImportedReportGetsItsPageAndItsMenuEntries) {
     ASSERT_NE(viewer, nullptr) << "the report's page comes to the front";
     EXPECT_EQ(viewer->EReport(), Reports()->GetReport(0));
     EXPECT_GT(viewer->PageCount(), 0);
-    EXPECT_EQ(Form->PageControl()->tabText(Form->PageControl()->indexOf(viewer)), QStringLiteral("Tables & Seats"));
+    // A tab reads "&" as the mark of a key, as a menu does: the name's own "&" is doubled.
+    EXPECT_EQ(Form->PageControl()->tabText(Form->PageControl()->indexOf(viewer)), QStringLiteral("Tables && Seats"));
     EXPECT_TRUE(Form->Hub()->EventData()->IsModified());
 
     const QList<QAction*> entries = Entries("RENAMEREPORT_SEL");

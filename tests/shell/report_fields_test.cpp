@@ -1,10 +1,11 @@
 // Reports as a planner makes and reads them through the window: the guest fields print as they
-// read, not as they are stored (yes-or-no fields as "x", salutations, menus and drinks in the
-// program's language, dates in the user's format, roles by name), in English and in German; the
-// group is printed and chosen by its name; the column list's context menu edits a column's
-// heading, which the report then prints; the settings dialog opens on its first page every time;
-// the options of one kind of report are open only for that kind. A guest's ticket information is
-// typed in the guest editor and shown by the ticket window.
+// read, not as they are stored (yes-or-no fields as "x", genders, menus and drinks in the
+// program's language, dates in the user's format with the year in full, roles by name), in
+// English and in German; headings wrap between their words; the group is printed and chosen by
+// its name, and the lists and the export show it by its name; the column list's context menu
+// edits a column's heading, which the report then prints; the settings dialog opens on its first
+// page every time; the options of one kind of report are open only for that kind. A guest's
+// ticket information is typed in the guest editor and shown by the ticket window.
 
 #include "common/planner_session.h"
 #include "eventdata/data_services.h"
@@ -18,6 +19,7 @@
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "guestviews/seat_tree_frame.h"
 #include "guestviews/ticket_form.h"
 #include "guestviews/ticket_tree_frame.h"
 #include "guestviews/tree_model.h"
@@ -39,7 +41,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QScrollBar>
 #include <QTreeWidget>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -72,12 +77,12 @@ protected:
             colleagues->SetGroupName(QStringLiteral("Kollegen"));
             const TGuestValues guests[] = {
                 {0, "Hartmann", "Familie Hartmann",
-                 {{"GENDER", "Ms"}, {"MENUE", "Children"}, {"DRINK", "Non-alcoholic"}, {"INVITED", "1"},
+                 {{"GENDER", "FEMALE"}, {"MENUE", "Children"}, {"DRINK", "Non-alcoholic"}, {"INVITED", "1"},
                   {"CONFIRMED", "1"}, {"BTHDAT", "1990-05-17"}}},
                 {1, "Hartmann", "Familie Hartmann",
-                 {{"GENDER", "Mr"}, {"MENUE", "Vegetarian"}, {"INVITED", "1"}, {"CONFIRMED", "0"}}},
-                {2, "Hartmann", "Familie Hartmann", {}},
-                {3, "Keller", "Kollegen", {}},
+                 {{"GENDER", "MALE"}, {"MENUE", "Vegetarian"}, {"INVITED", "1"}, {"CONFIRMED", "0"}}},
+                {2, "Hartmann", "Familie Hartmann", {{"GENDER", "NONBINARY"}}},
+                {3, "Keller", "Kollegen", {{"GENDER", "NEUTRAL"}, {"BTHDAT", "1927-02-03"}}},
             };
             for (const TGuestValues& values : guests) {
                 TQV_Guest* guest = event.GuestList()->GetGuest(values.Index);
@@ -86,6 +91,8 @@ protected:
                     guest->FGuestData->SetField(QString::fromLatin1(field), QString::fromLatin1(value));
                 guest->SetGroup(QString::fromLatin1(values.Group) == family->GroupName() ? family : colleagues);
             }
+            // Emma, in no group, has not said.
+            event.GuestList()->GetGuest(4)->FGuestData->SetField(QStringLiteral("GENDER"), QStringLiteral("NOTDEF"));
             // Anna has a role of the event's own.
             TQV_Role* role = seated.Services.Roles.AddNewRole();
             role->SetDisplayName(QStringLiteral("Trauzeugin"));
@@ -181,8 +188,8 @@ protected:
 };
 
 // The typed fields of a guest list in English and then in German: a yes is "x" and a no is
-// empty, salutation, menu and drink are translated, the date is the user's, not the stored
-// text, the role is its name. A review picture of the German page.
+// empty; every gender the guest form offers, menu and drink are translated; the date is the
+// user's, not the stored text; the role is its name. A review picture of the German page.
 TEST_F(ReportFields, TypedFieldsPrintAsTheyReadInEitherLanguage) {
     ImportGuestList(QStringLiteral("Choices"), QStringLiteral("FIRSTNAME,GENDER,MENUE,DRINK,INVITED"));
     ImportGuestList(QStringLiteral("Answers"), QStringLiteral("FIRSTNAME,CONFIRMED,BTHDAT,EVENTROLE"));
@@ -192,10 +199,17 @@ TEST_F(ReportFields, TypedFieldsPrintAsTheyReadInEitherLanguage) {
         const char* Code;
         QStringList Save;
         QStringList AnnaChoices, BenChoices, AnnaAnswers;
+        // The genders of Clara, David and Emma.
+        QStringList Genders;
+        // The birth dates of Anna (1990) and David (1927), the year in full.
+        const char* AnnaBorn;
+        const char* DavidBorn;
     };
     const TLanguage languages[] = {
-        {"en", {"Reports", "Save as PDF"}, {"Ms", "Children menu", "Non-alcoholic", "x"}, {"Mr", "Vegetarian", "x"}, {"x", "Trauzeugin"}},
-        {"de", {"Berichte", "Als PDF speichern"}, {"Frau", "Kindermenü", "Alkoholfrei", "x"}, {"Herr", "Vegetarisch", "x"}, {"x", "Trauzeugin"}},
+        {"en", {"Reports", "Save as PDF"}, {"female", "Children menu", "Non-alcoholic", "x"}, {"male", "Vegetarian", "x"}, {"x", "Trauzeugin"},
+         {"non-binary", "neutral", "not stated"}, "5/17/1990", "2/3/1927"},
+        {"de", {"Berichte", "Als PDF speichern"}, {"weiblich", "Kindermenü", "Alkoholfrei", "x"}, {"männlich", "Vegetarisch", "x"}, {"x", "Trauzeugin"},
+         {"nicht-binär", "neutral", "keine Angabe"}, "17.05.1990", "03.02.1927"},
     };
     for (const TLanguage& language : languages) {
         SCOPED_TRACE(language.Code);
@@ -206,14 +220,17 @@ TEST_F(ReportFields, TypedFieldsPrintAsTheyReadInEitherLanguage) {
                                         Dir.filePath(QStringLiteral("choices_%1.pdf").arg(QLatin1String(language.Code))));
         EXPECT_EQ(Row(choices, QStringLiteral("Anna")), language.AnnaChoices);
         EXPECT_EQ(Row(choices, QStringLiteral("Ben")), language.BenChoices);
+        EXPECT_EQ(Row(choices, QStringLiteral("Clara")), QStringList{language.Genders[0]});
+        EXPECT_EQ(Row(choices, QStringLiteral("David")), QStringList{language.Genders[1]});
+        EXPECT_EQ(Row(choices, QStringLiteral("Emma")), QStringList{language.Genders[2]});
 
         const QString pdf = Dir.filePath(QStringLiteral("answers_%1.pdf").arg(QLatin1String(language.Code)));
         const QString answers = PdfText(language.Save + QStringList{QStringLiteral("Answers")}, pdf);
         const QStringList anna = Row(answers, QStringLiteral("Anna"));
         ASSERT_EQ(anna.size(), 3) << anna.join(u'|').toStdString();
         EXPECT_EQ(anna[0], language.AnnaAnswers[0]) << "Confirmed";
-        EXPECT_NE(anna[1], QStringLiteral("1990-05-17")) << "the birth date as stored, not as the user reads dates";
-        EXPECT_TRUE(anna[1].contains(QStringLiteral("17"))) << anna[1].toStdString();
+        EXPECT_EQ(anna[1], QString::fromLatin1(language.AnnaBorn)) << "the birth date as the user reads dates";
+        EXPECT_EQ(Row(answers, QStringLiteral("David")), QStringList{QString::fromLatin1(language.DavidBorn)});
         EXPECT_EQ(anna[2], language.AnnaAnswers[1]) << "Role";
         EXPECT_TRUE(Row(answers, QStringLiteral("Ben")).isEmpty()) << "a no prints nothing";
         if (QLatin1String(language.Code) == QLatin1String("de")) {
@@ -221,6 +238,45 @@ TEST_F(ReportFields, TypedFieldsPrintAsTheyReadInEitherLanguage) {
                                                                       QStringLiteral("report_fields_typed_de"), 80)));
         }
     }
+}
+
+// A German guest list with gender, group and birth date, as a planner prints it (the review
+// picture), and one of ten columns, whose narrow headings wrap between their words or end cut
+// with an ellipsis, never broken inside a word ("Geburtsdat" above "um").
+TEST_F(ReportFields, AGermanGuestListPrintsWholeHeadingWords) {
+    ImportGuestList(QStringLiteral("Gäste"), QStringLiteral("FIRSTNAME,SURNAME,GENDER,GROUP_GROUPNAME,BTHDAT"));
+    const QStringList columns{"FIRSTNAME", "SURNAME", "GENDER", "BTHDAT", "STREET", "ZIPCODE", "CITY", "PHONE", "EMAIL", "GROUP_GROUPNAME"};
+    ImportGuestList(QStringLiteral("Alles"), columns.join(u','));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+    const QString guests = Dir.filePath(QStringLiteral("gaeste_de.pdf"));
+    const QString text = PdfText({"Berichte", "Als PDF speichern", "Gäste"}, guests);
+    EXPECT_EQ(Row(text, QStringLiteral("Anna")),
+              (QStringList{"Hartmann", "weiblich", "Familie Hartmann", "17.05.1990"}));
+    EXPECT_EQ(Row(text, QStringLiteral("Vorname")), (QStringList{"Nachname", "Geschlecht", "Gruppenname", "Geburtsdatum"}));
+    EXPECT_TRUE(QFileInfo::exists(TPlannerSession::RenderPage(guests, 1, QStringLiteral("report_guest_list_de"), 100)));
+
+    // Every word of the headings, as the program's language names the fields.
+    QSet<QString> words;
+    for (const QString& field : columns)
+        for (const QString& word : LocalizeString(QStringLiteral("DATA_TEXT"), field, QString()).split(u' '))
+            words.insert(word);
+    const QString all = PdfText({"Berichte", "Als PDF speichern", "Alles"}, Dir.filePath(QStringLiteral("alles_de.pdf")));
+    TPlannerSession::RenderPage(Dir.filePath(QStringLiteral("alles_de.pdf")), 1, QStringLiteral("report_all_columns_de"), 100);
+    // The heading lines: from the one that begins with the first name's heading to the first
+    // guest's row.
+    const QStringList lines = all.split(u'\n');
+    qsizetype at = 0;
+    while (at < lines.size() && !lines[at].trimmed().startsWith(QStringLiteral("Vorname"))) ++at;
+    ASSERT_LT(at, lines.size()) << all.toStdString();
+    int checked = 0;
+    for (; at < lines.size() && !lines[at].trimmed().startsWith(QStringLiteral("Emma")); ++at)
+        for (const QString& token : lines[at].split(u' ', Qt::SkipEmptyParts)) {
+            ++checked;
+            EXPECT_TRUE(words.contains(token) || token.endsWith(QChar(0x2026)))
+                << "a heading broken inside a word: " << token.toStdString() << "\n" << all.toStdString();
+        }
+    EXPECT_GE(checked, columns.size());
 }
 
 // The group by its name: the guest fields offered for columns and the fields of the
@@ -257,6 +313,71 @@ TEST_F(ReportFields, TheGroupIsPrintedAndChosenByItsName) {
     EXPECT_EQ(FirstNames(text), (QStringList{"Anna", "Ben", "Clara"}));
     EXPECT_EQ(Row(text, QStringLiteral("Anna")), QStringList{QStringLiteral("Familie Hartmann")});
     EXPECT_FALSE(text.contains(QStringLiteral("group1"))) << "the group's key is printed";
+}
+
+// The group by its name wherever a planner reads it: the seat list's and the guest list's
+// columns as they come, the ticket list's column chosen from its column menu, and the fields the
+// export offers (the group's name, not its key beside it).
+TEST_F(ReportFields, TheListsAndTheExportShowTheGroupByItsName) {
+    // The texts of a list: its headings, then each row's cells joined by "|".
+    const auto texts = [](QTreeView* tree) {
+        QStringList out;
+        QAbstractItemModel* model = tree->model();
+        QStringList headings;
+        for (int c = 0; c < model->columnCount(); ++c) headings << model->headerData(c, Qt::Horizontal).toString();
+        out << headings.join(u'|');
+        const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < model->rowCount(parent); ++r) {
+                QStringList cells;
+                for (int c = 0; c < model->columnCount(parent); ++c) cells << model->index(r, c, parent).data().toString();
+                out << cells.join(u'|');
+                walk(model->index(r, 0, parent));
+            }
+        };
+        walk(QModelIndex());
+        return out;
+    };
+    // The row that shows Anna's name, and the column headed "Group name".
+    const auto annasGroup = [&texts](QTreeView* tree) {
+        const QStringList rows = texts(tree);
+        const int column = int(rows.value(0).split(u'|').indexOf(QStringLiteral("Group name")));
+        for (const QString& row : rows)
+            if (row.contains(QStringLiteral("Anna")) && !row.contains(QStringLiteral("Group '"))) {
+                EXPECT_FALSE(row.contains(QStringLiteral("group1"))) << row.toStdString();
+                return column < 0 ? QStringLiteral("(no column Group name: %1)").arg(rows.value(0)) : row.split(u'|').value(column);
+            }
+        return QStringLiteral("(no row of Anna)");
+    };
+
+    TFormSeatTree* seats = S->Form().GuestWindows()->SeatTreeForm();
+    if (!S->Form().ToolWindowOpen(seats)) {
+        ASSERT_TRUE(S->Menu({"Window", "Seat List"}));
+    }
+    EXPECT_EQ(annasGroup(seats->SeatTreeviewFrame()->Tree()), QStringLiteral("Familie Hartmann")) << "the seat list";
+    // The list scrolled to its last column, the group's name, for the review picture.
+    QScrollBar* across = seats->SeatTreeviewFrame()->Tree()->horizontalScrollBar();
+    across->setValue(across->maximum());
+    TPlannerSession::Picture(seats, QStringLiteral("seat_list_group_name.png"));
+    EXPECT_EQ(annasGroup(S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree()), QStringLiteral("Familie Hartmann"))
+        << "the guest list";
+
+    QStringList offered;
+    S->OnDialog(QStringLiteral("FormDataExport"), [&offered](QWidget* d) {
+        for (QListWidget* fields : d->findChildren<QListWidget*>())
+            for (int i = 0; fields->isVisible() && i < fields->count(); ++i) offered << fields->item(i)->text();
+        TPlannerSession::Click(d, QStringLiteral("Cancel"));
+    });
+    ASSERT_TRUE(S->Menu({"File", "Export Guests", "To a Text File..."}));
+    EXPECT_TRUE(offered.contains(QStringLiteral("Group name"))) << offered.join(u'|').toStdString();
+    EXPECT_FALSE(offered.contains(QStringLiteral("Group"))) << "the export offers the group's key";
+
+    ASSERT_TRUE(S->Menu({"Reports", "Tickets"}));
+    TQVTicketForm* tickets = S->Form().Ticketing() ? S->Form().Ticketing()->TicketForm() : nullptr;
+    ASSERT_NE(tickets, nullptr);
+    QTreeView* list = tickets->PrintTree()->Tree();
+    QHeaderView* header = list->header();
+    ASSERT_TRUE(S->ContextMenu(header->viewport(), QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2), {"Group name"}));
+    EXPECT_EQ(annasGroup(list), QStringLiteral("Familie Hartmann")) << "the ticket list";
 }
 
 // The column list's context menu in both languages, and a heading given through its

@@ -1,6 +1,7 @@
 // The room commands of the main window on an open event: new, remove (asked, No by default),
 // rename, export and import of rooms through their submenus and the room tab's menu; more room
-// views; the zoom of the room view in front; the seat highlighting; printing the page in front.
+// views; the zoom of the room view in front; the seat highlighting; printing the page in front;
+// the font of a new room text.
 
 #include "common/scripted_prompts.h"
 #include "common/test_support.h"
@@ -25,8 +26,11 @@
 #include "plan/seat.h"
 #include "plan/table.h"
 #include "plan/table_library.h"
+#include "plan/text_object.h"
 #include "program_folders.h"
+#include "room_page.h"
 #include "seated_event_form.h"
+#include "shell/two_foundry_font.h"
 #include "shell/event_database_link.h"
 #include "shell/main_window.h"
 #include "shell/main_window_layout.h"
@@ -457,16 +461,7 @@ TEST_F(RoomCommands, FirstTableDroppedIntoANewRoomLandsWhereDropped) {
     ASSERT_NE(TableLibrary, nullptr);
     ASSERT_GT(TableLibrary->Count(), 0);
     TQV_Object* templ = TableLibrary->GetObject(0);
-    auto drag = TGroupDragObject::CreateWithHotSpot(templ, templ->EWidth() / 2, templ->EHeight() / 2, dsTableLibrary);
-    const QPoint at(240 + templ->EWidth() / 2, 180 + templ->EHeight() / 2);
-    QDragEnterEvent enter(at, Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &enter);
-    QDragMoveEvent move(at, Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &move);
-    ASSERT_TRUE(move.isAccepted());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(view, &drop);
-    QApplication::processEvents();
+    ASSERT_TRUE(test::DropLibraryEntry(view, templ, QPoint(240 + templ->EWidth() / 2, 180 + templ->EHeight() / 2)));
     ASSERT_EQ(room->ChildCount(), 1);
     const TGPRect r = room->GetChild(0)->GetObjectWorldRect();
     EXPECT_NEAR(r.X, 240, 30) << templ->GetObjectName().toStdString();
@@ -506,6 +501,33 @@ TEST_F(RoomCommands, SeatedCounterFollowsEverySeating) {
         QApplication::processEvents();
         EXPECT_EQ(counters->Counts()[5], i + 1) << "model " << Form->Hub()->EventData()->SeatedCount();
     }
+}
+
+// A text placed in the room designer keeps the font the planner picked by its family name, also
+// where two foundries make the family (the font database lists it as "Liberation Serif [1ASC]"
+// and "Liberation Serif [QVTS]"): the room reads the same on another computer.
+TEST_F(RoomCommands, ANewTextKeepsItsFontByTheFamilyName) {
+    test::TTwoFoundryFont font;
+    if (!font.Ready()) GTEST_SKIP() << "the font Liberation Serif is not installed";
+    AddRoomNamed(QStringLiteral("Terrace"));
+    TQV_Group* room = Rooms()->GetRoomGroup(1);
+    auto* page = dynamic_cast<TTableView*>(room->GetView(0));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(Choose({QStringLiteral("View"), QStringLiteral("Room Design Mode")}));
+    TQV_ViewControl* view = page->View();
+    ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }));
+    QWidget* textTool = test::ToolbarButton(page, page->FindPaneAction(QStringLiteral("TOOL_TEXTOBJECT")));
+    ASSERT_NE(textTool, nullptr) << "the room designer shows no text tool";
+    QTest::mouseClick(textTool, Qt::LeftButton);
+    QStringList offered;
+    test::PickFamilyInNextTextDialog(page, &offered, QStringLiteral("Bar"));
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(120, 100));
+    QApplication::processEvents();
+    ASSERT_EQ(room->ChildCount(), 1);
+    auto* text = dynamic_cast<TQV_TextObject*>(room->GetChild(0));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(offered, QStringList{test::TTwoFoundryFont::Family()});
+    EXPECT_EQ(text->EFontName(), test::TTwoFoundryFont::Family());
 }
 
 // Grouping two tables in the designer (clicked, Shift-clicked, then Group in the context menu)

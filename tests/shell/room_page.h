@@ -5,10 +5,13 @@
 
 #include "common/planner_session.h"
 #include "controls/dock_controls.h"
+#include "plan/drag_objects.h"
 #include "views/room_pane.h"
 #include "views/view_control.h"
 
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,21 @@ inline TTableView* OpenRoomPageAtHalfSize(TPlannerSession& s, const QString& pat
         }
     ADD_FAILURE() << "no room page";
     return nullptr;
+}
+
+// Drops an entry of the table library at the point of the room view, as the library's drag
+// hands it over: grabbed at its middle. Whether the view took it.
+inline bool DropLibraryEntry(QWidget* view, TQV_Object* entry, QPoint at) {
+    auto drag = TGroupDragObject::CreateWithHotSpot(entry, entry->EWidth() / 2, entry->EHeight() / 2, dsTableLibrary);
+    QDragEnterEvent enter(at, Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    if (!move.isAccepted()) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &drop);
+    QApplication::processEvents();
+    return true;
 }
 
 } // namespace qv::test

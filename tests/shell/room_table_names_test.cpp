@@ -1,6 +1,6 @@
 // Table names in the Seating view and on the room plan PDF follow the "Table names" entry of the
 // room view's menu, and the PDF window shows ticked what the PDF shows; the choice outlives a
-// restart.
+// restart. The PDF is titled with the room's name.
 
 #include "common/planner_session.h"
 #include "shell/room_page.h"
@@ -186,6 +186,8 @@ TEST_F(RoomTableNames, TheViewAndThePdfShowTableNamesWhenTheMenuTicksThem) {
         EXPECT_FALSE(MenuTicked(pane));
         EXPECT_EQ(TablesNamed(pane, QStringLiteral("seating_view_without_table_names.png")), 0);
         EXPECT_EQ(NamesIn(SavePdf(*s, pane, QStringLiteral("room_plan_shipped"), QString(), false)), 0);
+        EXPECT_EQ(TPlannerSession::PdfInfo(s->UserDir() + QStringLiteral("/room_plan_shipped.pdf"), QStringLiteral("Title")),
+                  QStringLiteral("Hall"));
 
         // Ticked in the menu: drawn in the view and on the PDF, shown ticked in its window.
         ASSERT_TRUE(s->ContextMenu(pane->View(), QPoint(5, 5), {"Table names"}));

@@ -4,6 +4,8 @@
 #include "common/odata_test_server.h"
 #include "common/planner_session.h"
 #include "common/test_support.h"
+#include "cards/card_config.h"
+#include "cards/card_store.h"
 #include "dialogs/log_console.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
@@ -19,11 +21,14 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 namespace qv {
 namespace {
@@ -109,6 +114,74 @@ TEST(ServerSignIn, ReadsEachListOnceAndTheIndependentOnesTogether) {
         for (const qint64 t : std::as_const(arrived)) last = std::max(last, t);
         const qint64 waits = run.requests.contains(QStringLiteral("POST /Users")) ? 3 : 2;
         EXPECT_LT(last - probe, (waits + 1) * kDelayMs);
+    }
+}
+
+// Card formats and layouts that another client stored without readable data (empty, missing,
+// not XML) are skipped with a line in the log window that names them; the sign-in goes on
+// and the readable ones are offered.
+TEST(ServerSignIn, UnreadableCardFormatsAndLayoutsAreSkippedWithALogLine) {
+    test::TODataTestServer server(test::SourceDir());
+    ASSERT_TRUE(server.Running());
+    const QString badge = QStringLiteral("<card-format name=\"Shared badge\" guid=\"0c0c0c0c-1111-2222-3333-444455556666\">"
+                                         "<PAGE_WIDTH>210mm</PAGE_WIDTH><PAGE_HEIGHT>297mm</PAGE_HEIGHT>"
+                                         "<CARD_WIDTH>90mm</CARD_WIDTH><CARD_HEIGHT>55mm</CARD_HEIGHT></card-format>");
+    struct TBad {
+        const char* name;
+        std::optional<QString> data;
+    };
+    const TBad bad[] = {{"Leer", QString()}, {"Ohne", std::nullopt}, {"Kaputt", QStringLiteral("<card-format><PAGE_W")}};
+    QJsonArray formats{Stamped({{QStringLiteral("Cardformat_ID"), QStringLiteral("0c0c0c0c-1111-2222-3333-444455556666")},
+                                {QStringLiteral("Format_name"), QStringLiteral("Shared badge")},
+                                {QStringLiteral("Format_data"), badge}})};
+    QJsonArray layouts;
+    for (const TBad& b : bad) {
+        QJsonObject format{{QStringLiteral("Cardformat_ID"), GUIDToText36(QUuid::createUuid())},
+                           {QStringLiteral("Format_name"), QLatin1String(b.name)}};
+        QJsonObject layout{{QStringLiteral("Cardlayout_ID"), GUIDToText36(QUuid::createUuid())},
+                           {QStringLiteral("Layout_name"), QLatin1String(b.name) + QStringLiteral(" layout")}};
+        if (b.data) {
+            format.insert(QStringLiteral("Format_data"), *b.data);
+            layout.insert(QStringLiteral("Layout_data"), *b.data);
+        }
+        formats.append(Stamped(format));
+        layouts.append(Stamped(layout));
+    }
+    server.Seed(QStringLiteral("Cardformats"), formats);
+    server.Seed(QStringLiteral("Cardlayouts"), layouts);
+    const test::TServerProgramDir program(server.URL());
+    // Fresh, then again with what the first start left in the user folder.
+    QTemporaryDir user;
+    for (const char* run : {"fresh", "again"}) {
+        SCOPED_TRACE(run);
+        ForgetUsers();
+        test::TPlannerSession s(user.path(), QSize(1280, 860), program.Path());
+        ASSERT_NE(s.Form().ServerHost()->RESTModule(), nullptr);
+        EXPECT_TRUE(s.Form().ServerHost()->RESTModule()->ERESTOnline());
+        const QString offered = s.Form().Hub()->LocalData()->GetField(QStringLiteral("SYS_AVAILABLE_CARDFORMATS"));
+        EXPECT_TRUE(offered.contains(QStringLiteral("Shared badge"))) << offered.toStdString();
+        // The log window opened to say so.
+        ASSERT_NE(s.Form().LogConsole(), nullptr);
+        EXPECT_TRUE(s.Form().LogConsole()->isVisible());
+        if (QLatin1String(run) == QLatin1String("fresh")) {
+            // Scrolled to the start of the lines (the requests logged before are long).
+            if (auto* memo = s.Form().LogConsole()->findChild<QPlainTextEdit*>()) memo->horizontalScrollBar()->setValue(0);
+            test::TPlannerSession::Picture(s.Form().LogConsole(), QStringLiteral("server_unreadable_cards_log.png"));
+        }
+        const QString log = s.Form().LogConsole()->Lines().join(u'\n');
+        // Nothing of them is kept, not even without a name.
+        for (const TQV_CardFormat* f : ProgramCards().Formats().FormatList())
+            EXPECT_FALSE(f->Name().isEmpty());
+        for (const TQV_CardLayout* l : ProgramCards().Layouts().LayoutList())
+            EXPECT_FALSE(l->Name().isEmpty());
+        for (const TBad& b : bad) {
+            EXPECT_FALSE(offered.contains(QLatin1String(b.name))) << b.name;
+            EXPECT_TRUE(log.contains(QStringLiteral("\"%1\"").arg(QLatin1String(b.name)))) << b.name << "\n" << log.toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral("\"%1 layout\"").arg(QLatin1String(b.name)))) << b.name;
+        }
+        // Nothing of the skipped ones was written back or removed on the server.
+        EXPECT_EQ(server.Dump(QStringLiteral("Cardformats")).size(), 4);
+        EXPECT_EQ(server.Dump(QStringLiteral("Cardlayouts")).size(), 3);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/planner_session.h"
 #include "common/test_support.h"
+#include "dialogs/log_console.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
@@ -340,6 +341,22 @@ TEST(SettingsEffects, ReviewPicturesOfTheSettingsPages) {
     });
     ASSERT_TRUE(s.Menu({"Optionen", "Einstellungen..."}));
     ASSERT_TRUE(s.Menu({"Optionen", "Sprache", "Englisch"}));
+}
+
+// A settings file that cannot be read (here a folder where the file belongs) is left as it is
+// for the whole run: what the windows store in it is refused, with a line in the log window,
+// and the windows go on (here Tickets > Ticket Settings... with OK).
+TEST(SettingsEffects, WhatTheWindowsStoreInAnUnreadableSettingsFileIsRefusedWithALogLine) {
+    QTemporaryDir user;
+    ASSERT_TRUE(QDir(user.path()).mkpath(QStringLiteral("config/qvuser.ini")));
+    test::TPlannerSession s(user.path());
+    TQVMainForm& form = s.Form();
+    ASSERT_TRUE(s.Menu({"Reports", "Tickets"}));
+    s.OnDialog(QStringLiteral("TicketConfigForm1"), [](QWidget* d) { test::TPlannerSession::Click(d, QStringLiteral("OK")); });
+    ASSERT_TRUE(s.Menu({"Tickets", "Ticket Settings..."}));
+    const QString log = form.LogConsole()->Lines().join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("could not be written"))) << log.toStdString();
+    EXPECT_TRUE(QFileInfo(user.filePath(QStringLiteral("config/qvuser.ini"))).isDir());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
 #include "plan/guest.h"
+#include "foundation/graphics_resources.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -475,6 +476,25 @@ TEST_F(StartupFolders, ListenersReceiveTheirListsMessages) {
     }
     form.Hub()->NotifySeatListChange(true);
     EXPECT_EQ(seats.Messages.size(), 2);
+}
+
+// A window whose creation failed halfway is freed without its own clean-up: its hub still
+// frees the event, which tells the listeners that its lists are cleared, before the listener
+// lists go.
+TEST_F(StartupFolders, AHubFreedWithItsEventFreesTheEventBeforeTheListenerLists) {
+    InitGraphicsResources();
+    CountingListener guests;
+    auto hub = std::make_unique<TQVEventHub>(nullptr, TQVEventHubHooks{});
+    SetDataServices(hub.get());
+    hub->CreateDataSets();
+    hub->CreateEvent();
+    hub->AddListener(TQVListenerList::GuestList, &guests);
+    hub->EventData()->GuestList()->AddGuest(TQV_Guest::CreateFromDB(hub->EventData(), QUuid::createUuid()));
+    guests.Messages.clear();
+    hub.reset();
+    SetDataServices(nullptr);
+    // The lists go with the program: nobody is told of their end.
+    EXPECT_TRUE(guests.Messages.isEmpty());
 }
 
 TEST_F(StartupFolders, LogConsoleShowsTheLogAndToggles) {

@@ -214,7 +214,7 @@ TEST_F(TextImportCommands, TwoListsOfOtherShapesArriveWholeInGerman) {
     const QString first = dir.filePath(QStringLiteral("gaeste.csv"));
     WriteFile(first, "\xEF\xBB\xBF" "Vorname;Nachname;Stra\xC3\x9F" "e;PLZ;Ort;E-Mail;Men\xC3\xBC;Geschlecht\r\n"
                      "Anna;Berg;Ringstra\xC3\x9F" "e 5;50667;K\xC3\xB6ln;anna@example.org;vegetarisch;Frau\r\n"
-                     "Jan;Lind;Hauptweg 2;53111;Bonn;jan@example.org;;Herr\r\n");
+                     "Jan;Lind;Hauptweg 2;53111;Bonn;jan@example.org;Kindermen\xC3\xBC;Herr\r\n");
     const QString second = dir.filePath(QStringLiteral("guests.txt"));
     WriteFile(second, "Surname\tFirst name\tCity\tE-mail\tMenu\tStreet\tGender\n"
                       "\xC3\x96zt\xC3\xBCrk\tZoe\tUlm\tzoe@example.org\tVegan\tAm Hof 1\tfemale\n"
@@ -222,10 +222,10 @@ TEST_F(TextImportCommands, TwoListsOfOtherShapesArriveWholeInGerman) {
     const QStringList fields{"FIRSTNAME", "SURNAME", "STREET", "ZIPCODE", "CITY", "EMAIL", "MENUE", "GENDER"};
     const QList<QStringList> expected{
         {"Anna", "Berg", QString::fromUtf8("Ringstraße 5"), "50667", QString::fromUtf8("Köln"), "anna@example.org",
-         "Vegetarian", "Ms"},
-        {"Jan", "Lind", "Hauptweg 2", "53111", "Bonn", "jan@example.org", "", "Mr"},
-        {"Zoe", QString::fromUtf8("Öztürk"), "Am Hof 1", "", "Ulm", "zoe@example.org", "Vegan", "Ms"},
-        {"Ben", "Kruse", "Gasse 2", "", "Berlin", "ben@example.org", "Children", "Mr"},
+         "Vegetarian", "FEMALE"},
+        {"Jan", "Lind", "Hauptweg 2", "53111", "Bonn", "jan@example.org", "Children", "MALE"},
+        {"Zoe", QString::fromUtf8("Öztürk"), "Am Hof 1", "", "Ulm", "zoe@example.org", "Vegan", "FEMALE"},
+        {"Ben", "Kruse", "Gasse 2", "", "Berlin", "ben@example.org", "Children", "MALE"},
     };
     const QStringList& fromFile = kFromFileDE;
     for (const char* round : {"fresh", "after a restart"}) {

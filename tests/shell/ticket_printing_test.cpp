@@ -11,6 +11,7 @@
 #include "eventdata/event_xml_file.h"
 #include "eventdata/room_list.h"
 #include "eventdata/ticketing.h"
+#include "foundation/event_log.h"
 #include "foundation/localization.h"
 #include "guestviews/ticket_form.h"
 #include "guestviews/ticket_tree_frame.h"
@@ -21,6 +22,7 @@
 
 #include <QDialogButtonBox>
 #include <QPrinterInfo>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTemporaryDir>
@@ -144,6 +146,98 @@ TEST_F(TicketPrinting, WithoutAPrinterTheFirstTicketGoesThroughThePrintDialog) {
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
 }
 
+// Every print says where it went, in the status bar and in the ticket log: the first through
+// the dialog, two more without it (each into a new file beside the last), and a fourth through
+// the dialog again once the settings ask for it, which suggests a free file, not the last one.
+TEST_F(TicketPrinting, EveryPrintSaysWhereItWentAndTheDialogSuggestsAFreeFile) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this computer has a printer";
+    const QString first = Dir.filePath(QStringLiteral("tickets/Tickets.pdf"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(first).absolutePath()));
+    const auto told = [this](const QString& file) {
+        const QString where = QDir::toNativeSeparators(file);
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+        auto* line = S->Form().statusBar()->findChild<QLabel*>(QStringLiteral("StatusText"));
+        ASSERT_TRUE(line && line->isVisible()) << "the status bar says nothing";
+        EXPECT_TRUE(line->text().contains(where)) << "status bar: " << line->text().toStdString();
+        QFile log(GetEventLogPath(QStringLiteral("TICKETING")));
+        EXPECT_TRUE(log.open(QIODevice::ReadOnly)) << log.fileName().toStdString();
+        EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains(where)) << "the ticket log does not name " << where.toStdString();
+    };
+    CheckTicket(Guest(0));
+    OnJobQuestions(QStringLiteral("OK"));
+    OnPrintDialog(first, QString());
+    ASSERT_TRUE(S->Menu({"Tickets", "Print..."}));
+    told(first);
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        CheckTicket(Guest(i));
+        OnJobQuestions(QStringLiteral("OK"));
+        ASSERT_TRUE(S->Menu({"Tickets", "Print..."}));
+        told(Dir.filePath(QStringLiteral("tickets/Tickets (%1).pdf").arg(i + 1)));
+    }
+
+    S->OnDialog(QStringLiteral("TicketConfigForm1"), [](QWidget* d) {
+        TPlannerSession::Tick(d, QStringLiteral("Show the printer dialog before printing"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(S->Menu({"Tickets", "Ticket Settings..."}));
+    CheckTicket(Guest(3));
+    OnJobQuestions(QStringLiteral("OK"));
+    QString suggested;
+    const QString fourth = Dir.filePath(QStringLiteral("tickets/Tickets (4).pdf"));
+    // The file the dialog shows as it opens on the PDF printer of the last print.
+    S->OnDialog(QStringLiteral("QPrintDialog"), [fourth, &suggested](QWidget* d) {
+        auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+        ASSERT_NE(name, nullptr);
+        suggested = name->text();
+        TPlannerSession::PrintToPdf(d, fourth, QStringLiteral("ticket_print_dialog_free_file.png"));
+    });
+    ASSERT_TRUE(S->Menu({"Tickets", "Print..."}));
+    EXPECT_EQ(QDir::fromNativeSeparators(suggested), fourth) << "the dialog suggests a file that exists";
+    told(fourth);
+    EXPECT_TRUE(Guest(3)->TicketHasBeenPrinted());
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+}
+
+// The documents folder the print dialog suggests is named once: made in English, it stays the
+// folder after a switch to German; one that a German day made already is the folder in English.
+TEST_F(TicketPrinting, TheDocumentsFolderIsNamedOnceWhateverTheLanguage) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this computer has a printer";
+    const QDir documents(Dir.filePath(QStringLiteral("documents")));
+    // The folder of the file the print dialog suggests; the dialog is cancelled.
+    int next = 0;
+    const auto suggestedFolder = [this, &next](const QStringList& print) {
+        // Each time another guest: a cancelled print leaves its tickets checked.
+        CheckTicket(Guest(next++));
+        OnJobQuestions(QStringLiteral("OK"));
+        QString folder;
+        S->OnDialog(QStringLiteral("QPrintDialog"), [&folder](QWidget* d) {
+            auto* printers = d->findChild<QComboBox*>(QStringLiteral("printers"));
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("filename"));
+            ASSERT_TRUE(printers && name);
+            ASSERT_TRUE(TPlannerSession::Choose(printers, QCoreApplication::translate("QPrintDialog", "Print to File (PDF)")));
+            folder = QFileInfo(QDir::fromNativeSeparators(name->text())).absolutePath();
+            auto* buttons = d->findChild<QDialogButtonBox*>();
+            ASSERT_NE(buttons, nullptr);
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+        });
+        EXPECT_TRUE(S->Menu(print));
+        return folder;
+    };
+    EXPECT_EQ(suggestedFolder({"Tickets", "Print..."}), documents.filePath(QStringLiteral("Quorvel Data")));
+    ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+    EXPECT_EQ(suggestedFolder({"Tickets", "Drucken..."}), documents.filePath(QStringLiteral("Quorvel Data")));
+    EXPECT_FALSE(QFileInfo::exists(documents.filePath(QStringLiteral("Quorvel-Daten")))) << "a second folder was made";
+
+    // A documents folder whose data folder a German day made: English keeps to it.
+    qputenv("QUORVEL_DOCUMENTS_DIR", QFile::encodeName(Dir.filePath(QStringLiteral("documents2"))));
+    const QDir german(Dir.filePath(QStringLiteral("documents2/Quorvel-Daten")));
+    ASSERT_TRUE(german.mkpath(QStringLiteral(".")));
+    ASSERT_TRUE(S->Menu({"Optionen", "Sprache", "Englisch"}));
+    EXPECT_EQ(suggestedFolder({"Tickets", "Print..."}), german.path());
+    EXPECT_FALSE(QFileInfo::exists(Dir.filePath(QStringLiteral("documents2/Quorvel Data")))) << "a second folder was made";
+}
+
 // After a failed print: the folder of the chosen PDF file is gone when the next ticket prints.
 // The message says so in German and names the file; the ticket keeps no number and is not
 // printed. With the folder back, the same ticket prints and gets the number the failure left.
@@ -186,6 +280,48 @@ TEST_F(TicketPrinting, AFailedPrintLeavesPrintingUsableAndUsesUpNoNumber) {
     EXPECT_EQ(TicketNumber(ben), 2);
     EXPECT_EQ(TPlannerSession::BarCodes(TPlannerSession::RenderPage(pdf, 1, QStringLiteral("ticket_after_failure"))),
               QStringList{TicketCode(ben)});
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+}
+
+// Two tickets marked as printed lose their ticks with their selection. Ticking one of them again
+// asks whether to print it a second time; the print then asks for that one ticket and prints it
+// alone: the other marked ticket is not printed again unasked.
+TEST_F(TicketPrinting, AMarkedTicketIsPrintedAgainOnlyWhenAskedFor) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this computer has a printer";
+    TQV_Guest* anna = Guest(0);
+    TQV_Guest* ben = Guest(1);
+    TTicketSelFrame* tree = Window->PrintTree();
+    const auto index = [tree](const TQV_Guest* g) { return tree->Model()->IndexOf(tree->GuestNode(g)); };
+    CheckTicket(anna);
+    CheckTicket(ben);
+    QString question;
+    S->OnMessage(QStringLiteral("OK"), &question);
+    ASSERT_TRUE(S->ContextMenu(tree->Tree()->viewport(), tree->Tree()->visualRect(index(anna)).center(),
+                               {QStringLiteral("Mark as Printed...")}));
+    EXPECT_EQ(question, QStringLiteral("Mark 2 tickets as printed without printing them?"));
+    for (TQV_Guest* g : {anna, ben}) {
+        EXPECT_TRUE(g->TicketHasBeenPrinted());
+        EXPECT_EQ(Event()->Ticketing()->GetTicket(g)->FTicketPrintCount, 1);
+        EXPECT_EQ(index(g).data(Qt::CheckStateRole).toInt(), Qt::Unchecked) << "a marked ticket keeps its tick";
+    }
+    EXPECT_EQ(tree->GetTicketSelCount(), 0);
+
+    QString again;
+    S->OnMessage(QStringLiteral("Yes"), &again);
+    CheckTicket(anna);
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    EXPECT_FALSE(again.isEmpty());
+    question.clear();
+    S->OnMessage(QStringLiteral("OK"), &question);
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [](QWidget* d) { TPlannerSession::Click(d, QStringLiteral("OK")); });
+    const QString pdf = Dir.filePath(QStringLiteral("again.pdf"));
+    OnPrintDialog(pdf, QString());
+    ASSERT_TRUE(S->Menu({"Tickets", "Print..."}));
+    EXPECT_EQ(question, QStringLiteral("Print 1 ticket now?"));
+    EXPECT_EQ(Event()->Ticketing()->GetTicket(anna)->FTicketPrintCount, 2);
+    EXPECT_EQ(Event()->Ticketing()->GetTicket(ben)->FTicketPrintCount, 1) << "the other marked ticket was printed again";
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+    EXPECT_EQ(TPlannerSession::PdfInfo(pdf, QStringLiteral("Pages")), QStringLiteral("1"));
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
 }
 

@@ -40,6 +40,7 @@ ENTITIES = {
     "Event": ("Events", ["Event_ID"], [
         ("Event_ID", "Edm.Guid", None, False), ("EVENTNAME", "Edm.String", 255, True),
         ("EVT_TITLE", "Edm.String", 255, True),
+        ("EVT_HOST", "Edm.String", 255, True),
         ("EVENTDATE", "Edm.DateTime", None, True)]),
     "Guest": ("Guests", ["FK_event_ID", "Person_ID"], [
         ("FK_event_ID", "Edm.Guid", None, False), ("Person_ID", "Edm.Guid", None, False),
@@ -59,7 +60,8 @@ ENTITIES = {
         ("GROUPNAME", "Edm.String", 255, True)]),
     "Guestrelation": ("Guestrelations", ["FK_event_ID", "FK_guest_ID", "FK_linkedguest_ID"], [
         ("FK_event_ID", "Edm.Guid", None, False), ("FK_guest_ID", "Edm.Guid", None, False),
-        ("FK_linkedguest_ID", "Edm.Guid", None, False), ("Relationtype", "Edm.String", 50, True)]),
+        ("FK_linkedguest_ID", "Edm.Guid", None, False), ("TYPE", "Edm.String", 50, True),
+        ("PREF", "Edm.Int32", None, False)]),
     "EventRoomlayout": ("EventRoomlayouts", ["FK_event_ID", "FK_location_ID", "FK_roomlayout_ID"], [
         ("FK_event_ID", "Edm.Guid", None, False), ("FK_location_ID", "Edm.Guid", None, False),
         ("FK_roomlayout_ID", "Edm.Guid", None, False), ("Roomname", "Edm.String", 255, True),
@@ -275,6 +277,16 @@ def normalise(entity, body):
     return rec
 
 
+def missing_guests(data, entity, rec):
+    """A relation names two guests of its event: the keys of those the server does not hold
+    (a server that checks its foreign keys refuses such a relation)."""
+    if entity != "Guestrelation":
+        return []
+    keys = [key_text("Guest", {"FK_event_ID": rec.get("FK_event_ID"), "Person_ID": rec.get(k)})
+            for k in ("FK_guest_ID", "FK_linkedguest_ID")]
+    return [k for k in keys if k not in data["Guests"]]
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -420,6 +432,8 @@ class Handler(BaseHTTPRequestHandler):
                     key = key_text(entity, rec)
                     if key in table:
                         return 409, None
+                    if missing_guests(data, entity, rec):
+                        return 400, None
                     t = now_ms()
                     rec.update({"Ts_create": "/Date(%d)/" % t, "Ts_modif": "/Date(%d)/" % t,
                                 "Created_by": user, "Modified_by": user})
@@ -446,6 +460,8 @@ class Handler(BaseHTTPRequestHandler):
                     return 400, None
                 for k in ("Ts_create", "Ts_modif", "Created_by", "Modified_by"):
                     upd.pop(k, None)
+                if missing_guests(data, entity, dict(rec, **upd)):
+                    return 400, None
                 before = dict(rec)
                 rec.update(upd)
                 self.write_logs(data, entity, before, rec, user)

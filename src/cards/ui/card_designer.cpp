@@ -506,7 +506,7 @@ void TFormCardDesigner::CreateActions() {
             if (!text) return;
             TFormCardTextInput& dialog = TFormCardTextInput::Instance();
             dialog.SetETextObj(text);
-            const bool ok = dialog.ShowModal() == QDialog::Accepted;
+            const bool ok = dialog.ShowModal(this) == QDialog::Accepted;
             dialog.SetETextObj(nullptr);
             if (!ok) return;
             SetEModified(true);
@@ -1039,7 +1039,7 @@ void TFormCardDesigner::UpdateTextControls() {
     if (!text) return;
     if (!FontNameCombo->view()->isVisible()) {
         const QSignalBlocker block(FontNameCombo);
-        FontNameCombo->setCurrentIndex(FontNameCombo->findText(text->EFontName()));
+        FontNameCombo->setCurrentIndex(FontNameCombo->findText(FontFamilyName(text->EFontName())));
     }
     if (!FontSizeCombo->view()->isVisible() && !FontSizeCombo->lineEdit()->hasFocus()) {
         const QSignalBlocker block(FontSizeCombo);

@@ -3,6 +3,7 @@
 #include "cards/card_objects.h"
 #include "controls/color_pick_combo.h"
 #include "foundation/localization.h"
+#include "foundation/truetype_font_map.h"
 #include "shell/window_shell.h"
 
 #include <QAction>
@@ -64,7 +65,7 @@ void TFormCardTextInput::SetETextObj(TQV_CardTextObject* obj) {
         FText = QStringLiteral("Text");
         return;
     }
-    FFontName = obj->EFontName();
+    FFontName = FontFamilyName(obj->EFontName());
     FFontSize = obj->EFontSize();
     TFontStyles style;
     if (obj->EFontStyle() & cfsBold) style.Include(fsBold);
@@ -78,7 +79,9 @@ void TFormCardTextInput::SetETextObj(TQV_CardTextObject* obj) {
     ColorPickCombo1->SetActiveGPColor(FFontColor);
 }
 
-int TFormCardTextInput::ShowModal() {
+int TFormCardTextInput::ShowModal(QWidget* owner) {
+    if (QWidget* window = owner ? owner->window() : nullptr; window && parentWidget() != window)
+        setParent(window, windowFlags());
     // The kept window follows a change of language the next time it is shown.
     if (FBuiltLanguage != GetLanguage()) UpdateFormUIL();
     return exec() == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;

@@ -39,8 +39,10 @@ public:
     // 0 left, 1 right, 2 centre.
     int EAlignment() const { return int(FAlignment); }
 
-    // QDialog::Accepted or QDialog::Rejected.
-    int ShowModal();
+    // QDialog::Accepted or QDialog::Rejected. The window is shown as a dialog of owner's window
+    // (the card designer), so that the window system goes back to that window when it closes,
+    // not to the main window behind it.
+    int ShowModal(QWidget* owner = nullptr);
     // Captions, pictures and the field menu again in the current language.
     void UpdateFormUIL() override;
 

@@ -58,10 +58,10 @@ TQV_CardViewControl::TQV_CardViewControl(QWidget* parent) : QWidget(parent) {
     setAcceptDrops(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::ClickFocus);
-    NewTextDialog = [](TCardNewText& text) {
+    NewTextDialog = [this](TCardNewText& text) {
         TFormCardTextInput& dialog = TFormCardTextInput::Instance();
         dialog.SetETextObj(nullptr);
-        if (dialog.ShowModal() != QDialog::Accepted) return false;
+        if (dialog.ShowModal(this) != QDialog::Accepted) return false;
         text.Text = dialog.EText();
         text.FontName = dialog.EFontName();
         text.FontSize = qint32(std::lround(dialog.EFontSize()));

@@ -1,6 +1,7 @@
 #include "exchange/ui/db_explorer.h"
 
 #include "controls/action_localization.h"
+#include "controls/menus.h"
 #include "dialogs/dynamic_prompt.h"
 #include "dialogs/field_sel_form.h"
 #include "dynforms/form_field.h"
@@ -569,8 +570,11 @@ void TDBExplorerFrame::AddQuery() {
     const QString sql = data.GetField(QStringLiteral("DB_DATASET_SQL")).trimmed();
     if (name.isEmpty() || sql.isEmpty() || source->GetDataset(name)) return;
     TQVDatabaseQuery* query = source->AddQuery(name, sql);
-    query->SaveQuery();
-    if (TCustomIniFile* ini = source->Config()) ini->UpdateFile();
+    if (TCustomIniFile* ini = source->Config())
+        StoreSettings(*ini, [query, ini] {
+            query->SaveQuery();
+            ini->UpdateFile();
+        });
     DatabaseTreeFrame->UpdateDatabaseTree(source);
     DatabaseTreeFrame->SelectNode(query);
 }
@@ -728,8 +732,11 @@ void TDBExplorerFrame::FillGrid() {
 void TDBExplorerFrame::SaveColumns() {
     if (!FTable || !FcolumnFields) return;
     FTable->ColumnSelection = FcolumnFields->toString();
-    FTable->SaveColumns();
-    if (TCustomIniFile* ini = FTable->Database()->Config()) ini->UpdateFile();
+    if (TCustomIniFile* ini = FTable->Database()->Config())
+        StoreSettings(*ini, [this, ini] {
+            FTable->SaveColumns();
+            ini->UpdateFile();
+        });
 }
 
 void TDBExplorerFrame::ColumnDragged(int oldpos, int newpos) {
@@ -749,7 +756,7 @@ void TDBExplorerFrame::ColumnMenuPopup() {
         action->setVisible(i < count);
         if (i >= count) continue;
         const TFieldItem* item = FcolumnFields->GetField(i);
-        action->setText(item->QVFieldID().isEmpty() ? item->FieldID() : DataTextOf(item->QVFieldID()));
+        action->setText(item->QVFieldID().isEmpty() ? MenuEntryText(item->FieldID()) : DataTextOf(item->QVFieldID()));
         action->setChecked(item->Visible());
     }
     UpdateActions();

@@ -153,9 +153,12 @@ void TFieldMapForm::SaveCurrent() {
     FCurrentDataset->ColumnMapping = copy->GetField(kFieldMap);
     // A table's SQL is its own; only a query's is the user's.
     if (FCurrentDataset->IsQuery()) FCurrentDataset->SQLQuery = copy->GetField(kSQL).trimmed();
-    FCurrentDataset->SaveMapping();
-    FCurrentDataset->SaveQuery();
-    if (TCustomIniFile* ini = FCurrentDataset->Database()->Config()) ini->UpdateFile();
+    if (TCustomIniFile* ini = FCurrentDataset->Database()->Config())
+        StoreSettings(*ini, [this, ini] {
+            FCurrentDataset->SaveMapping();
+            FCurrentDataset->SaveQuery();
+            ini->UpdateFile();
+        });
 }
 
 void TFieldMapForm::DB_DATASET_CHANGEExecute() {

@@ -204,6 +204,8 @@ public:
     const QFont& Font(const TStyle& s);
     // The line height of a style's face.
     double LineHeight(const TStyle& s);
+    // The width of a text on one line in a style's face (points), measured as lines are broken.
+    double TextWidth(const QString& text, const TStyle& s);
 
     // Beyond this many paragraphs the kept lines are dropped and kept anew.
     static constexpr size_t MaxKept = 200000;
@@ -289,6 +291,18 @@ int TTextMeasure::StyleId(const TStyle& s) {
 const QFont& TTextMeasure::Font(const TStyle& s) { return Face(s).Font; }
 
 double TTextMeasure::LineHeight(const TStyle& s) { return Face(s).Height; }
+
+double TTextMeasure::TextWidth(const QString& text, const TStyle& s) {
+    QTextLayout layout(text, Font(s), MeasureDevice());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setUseDesignMetrics(true);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    return line.isValid() ? line.naturalTextWidth() : 0;
+}
 
 const std::vector<TLine>& TTextMeasure::Lines(const TPara& para, double width) {
     // The key: each run's text (its length first), page function and style number, then the
@@ -534,6 +548,32 @@ std::vector<TLine> TTextMeasure::Break(const TPara& para, double width) {
         lines.push_back(std::move(out));
     }
     return lines;
+}
+
+// A heading breaks between its words only: a word wider than the width is cut and ends in an
+// ellipsis ("Geburtsd…"), never carried on to the next line in pieces ("Geburtsdat" "um").
+void KeepWordsWhole(TTextMeasure& measure, TPara& para, double width) {
+    static const QString ellipsis(QChar(0x2026));
+    for (TRun& run : para.Runs) {
+        if (run.Func != EPageFunc::None || NeedsComplexText(run.Text))
+            continue;
+        QStringList words = run.Text.split(u' ');
+        bool cut = false;
+        for (QString& word : words) {
+            if (word.size() < 2 || measure.TextWidth(word, run.Style) <= width)
+                continue;
+            qsizetype keep = word.size() - 1;
+            while (keep > 1 && measure.TextWidth(word.left(keep) + ellipsis, run.Style) > width)
+                --keep;
+            // A letter and its second half of a surrogate pair stay together.
+            if (keep > 0 && word.at(keep - 1).isHighSurrogate())
+                --keep;
+            word = word.left(keep) + ellipsis;
+            cut = true;
+        }
+        if (cut)
+            run.Text = words.join(u' ');
+    }
 }
 
 struct TCellLayout {
@@ -1579,6 +1619,8 @@ void TLayouter::Table(const TLayoutNode& node, const TStyle& style) {
             for (TPara& p : paras) {
                 p.Align = a == u"center" ? Qt::AlignHCenter : a == u"right" ? Qt::AlignRight : a == u"left" ? Qt::AlignLeft : aligns[i];
                 p.SpaceBefore = p.SpaceAfter = 0;
+                if (header)
+                    KeepWordsWhole(FMeasure, p, widths[i] - 2 * pad);
             }
             double y = 0;
             for (const TPara& p : paras)

@@ -38,6 +38,50 @@ QWidget* ReportFormParent() {
     return parent;
 }
 
+// The program's standard folded card (the cards of a report without a layout of the designer):
+// 95 x 90 mm, folded at half height, the guest's name on both faces, the upper one turned.
+constexpr double kStandardCardWidth = 95;
+constexpr double kStandardCardHeight = 90;
+
+void DrawStandardFoldedCard(QPainter& painter) {
+    const auto text = [](const char* key, const char* def) {
+        return LocalizeString(QStringLiteral("DATA_TEXT"), QLatin1String(key), QLatin1String(def));
+    };
+    const QString name = text("FIRSTNAME", "First name") + u' ' + text("SURNAME", "Surname");
+    const QString table = text("TABLEID", "Table number");
+    // One pixel wide at any size of the preview.
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::white);
+    painter.drawRect(QRectF(0, 0, kStandardCardWidth, kStandardCardHeight));
+    painter.setPen(QPen(Qt::gray, 0, Qt::DashLine));
+    painter.drawLine(QPointF(0, kStandardCardHeight / 2), QPointF(kStandardCardWidth, kStandardCardHeight / 2));
+    // Tenths of a millimetre, so that the fonts take whole pixel sizes.
+    painter.scale(0.1, 0.1);
+    QFont big = painter.font();
+    big.setBold(true);
+    big.setPixelSize(60);
+    QFont small = painter.font();
+    small.setPixelSize(35);
+    const QRectF face(0, 0, kStandardCardWidth * 10, kStandardCardHeight * 5);
+    for (const bool upper : {true, false}) {
+        painter.save();
+        if (upper) {
+            // The upper face reads upright once the card stands folded.
+            painter.translate(face.width(), face.height());
+            painter.rotate(180);
+        } else {
+            painter.translate(0, face.height());
+        }
+        painter.setPen(Qt::black);
+        painter.setFont(big);
+        painter.drawText(face.adjusted(40, 120, -40, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, name);
+        painter.setPen(Qt::darkGray);
+        painter.setFont(small);
+        painter.drawText(face.adjusted(40, 300, -40, 0), Qt::AlignHCenter | Qt::AlignTop, table);
+        painter.restore();
+    }
+}
+
 QString ChooseExportFileWithDialog() {
     QFileDialog dialog(ReportFormParent());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -250,15 +294,17 @@ void TReportForm1::PaintCardLayoutPreview(QWidget* area, QPainter& canvas, const
     const QString name = data ? data->GetField(kCardLayoutField) : QString();
     double w = 0;
     double h = 0;
-    if (name.isEmpty() || !gCardLayouts.Find || !gCardLayouts.Find(name, w, h)) {
+    // No layout of the designer: the report prints the program's standard folded cards.
+    if (name.isEmpty()) {
+        DrawCardPreview(area, canvas, rect, kStandardCardWidth, kStandardCardHeight, DrawStandardFoldedCard);
+        return;
+    }
+    if (!gCardLayouts.Find || !gCardLayouts.Find(name, w, h)) {
         // A name no layout answers is said here already, before the report refuses to run.
-        const QString text = name.isEmpty()
-                                 ? LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("RPT_NO_CARDLAYOUT"),
-                                                  QStringLiteral("No card layout chosen"))
-                                 : LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("RPT_UNKNOWN_CARDLAYOUT"),
-                                                  QStringLiteral("There is no card layout \"%s\"."))
-                                       .replace(QLatin1String("%s"), name);
-        canvas.setPen(area->palette().color(name.isEmpty() ? QPalette::PlaceholderText : QPalette::WindowText));
+        const QString text = LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("RPT_UNKNOWN_CARDLAYOUT"),
+                                            QStringLiteral("There is no card layout \"%s\"."))
+                                 .replace(QLatin1String("%s"), name);
+        canvas.setPen(area->palette().color(QPalette::WindowText));
         canvas.drawText(rect.adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap, text);
         return;
     }

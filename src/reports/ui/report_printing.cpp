@@ -43,10 +43,16 @@ QString PrintTargetName(const QPrinter& printer) {
     return QDir::toNativeSeparators(printer.outputFileName());
 }
 
-// The print dialog of a computer without any printer offers only a PDF file: it starts with a
-// free file name in the documents folder, named after the document.
+// The print dialog never suggests a PDF file that exists (taking it would write over an earlier
+// print): the last file gives way to a free name beside it. On a computer without any printer
+// the dialog offers only a PDF file: it starts with a free file name in the documents folder,
+// named after the document.
 void SuggestPdfFile(QPrinter& printer) {
-    if (!printer.outputFileName().isEmpty() || !QPrinterInfo::availablePrinters().isEmpty())
+    if (!printer.outputFileName().isEmpty()) {
+        KeepEarlierPdf(printer);
+        return;
+    }
+    if (!QPrinterInfo::availablePrinters().isEmpty())
         return;
     const QString name = printer.docName().trimmed().isEmpty() ? QStringLiteral("print") : printer.docName().trimmed();
     printer.setOutputFileName(FreePdfFileName(QDir(GetDocumentsDataFolder()).filePath(name + QStringLiteral(".pdf"))));

@@ -27,7 +27,8 @@ struct TReportPrintOptions {
 // exists writes a new file instead (KeepEarlierPdf); the printer then names that file. A silent
 // print on a printer with nowhere to print (HasPrintTarget) goes through the print dialog; on a
 // computer without printers the dialog starts with a free PDF file name in the documents
-// folder, named after the printer's document name. Returns the reason of a failure in the
+// folder, named after the printer's document name. The dialog never starts with a PDF file that
+// exists: the printer's last file gives way to the next free name beside it. Returns the reason of a failure in the
 // program's language, empty when all went well or when the user cancelled the dialog (cancelled
 // is set then); a failed print leaves the printer usable for the next one. Only the page count
 // and size are logged, never the page content.

@@ -61,6 +61,8 @@ constexpr int kA4TwipsHeight = 16838;
 constexpr int kCachedPages = 8;
 
 std::function<bool(TQV_Report*)> gConfigureHandler;
+// The THoldRuns alive.
+int gHeldRuns = 0;
 
 // Rounding to the nearest integer, halves to even.
 int RoundEven(double value) {
@@ -511,12 +513,20 @@ void TTmfViewer::SetEReport(TQV_Report* report) {
     // A report read with its event is run once the event is open: run now, it would show the
     // event that is being replaced, and the viewer would keep those pages when shown later.
     IQVWindowShell* shell = WindowShell();
-    if (report && isVisible() && !(shell && shell->IsLoading())) ExecuteReport();
+    if (report && isVisible() && !(shell && shell->IsLoading()) && gHeldRuns == 0) ExecuteReport();
     UpdateActionStates();
 }
 
 void TTmfViewer::RunIfStale() {
-    if (FStale && FReport && isVisible()) ExecuteReport();
+    if (FStale && FReport && isVisible() && gHeldRuns == 0) ExecuteReport();
+}
+
+TTmfViewer::THoldRuns::THoldRuns() {
+    ++gHeldRuns;
+}
+
+TTmfViewer::THoldRuns::~THoldRuns() {
+    --gHeldRuns;
 }
 
 void TTmfViewer::SetEMultiReportView(bool value) {

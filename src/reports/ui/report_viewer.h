@@ -94,6 +94,16 @@ public:
     // Runs the report when the viewer is shown and has not run it since it was given the
     // report (a report read with its event waits for the event to be open).
     void RunIfStale();
+    // While one lives, viewers given a report or shown run nothing: an event's reports get their
+    // viewers before its other windows are ready for it, and the viewers shown then run their
+    // reports (RunIfStale) once it is open.
+    class THoldRuns {
+    public:
+        THoldRuns();
+        ~THoldRuns();
+        THoldRuns(const THoldRuns&) = delete;
+        THoldRuns& operator=(const THoldRuns&) = delete;
+    };
 
     // ---- Pages and zoom ----
     // Shows the lines as the report's pages (what running the report does after the run).

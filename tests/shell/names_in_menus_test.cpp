@@ -1,0 +1,111 @@
+// Names a planner gives show in menus and on page tabs as they were typed: an "&" in them is
+// itself, not the mark of a key. A role "Brautpaar & Trauzeugen" made in the Role Manager is
+// that entry of a seat's Seat Role submenu, and the entry reserves the seat; a room of such a
+// name is that page tab. Review pictures of both.
+
+#include "common/planner_session.h"
+#include "controls/dock_controls.h"
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/event_xml_file.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/room_list.h"
+#include "plan/guest.h"
+#include "plan/object_group.h"
+#include "plan/seat.h"
+#include "plan/table.h"
+#include "shell/room_panes.h"
+#include "views/room_pane.h"
+#include "views/seated_room.h"
+#include "views/view_control.h"
+
+#include "role_manager_steps.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::TPlannerSession;
+
+TEST(NamesInMenus, ARoleWithAnAmpersandIsThatEntryOfTheSeatRoleMenu) {
+    const QString roleName = QStringLiteral("Brautpaar & Trauzeugen");
+    const QString roomName = QStringLiteral("Wein & Tanz");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("hochzeit.qve"));
+    // The program first: a table is made to the size its settings give a seat.
+    TPlannerSession s;
+    {
+        test::TSeatedRoom seated(1, 1);
+        seated.Event.GuestList()->GetGuest(0)->Unseat(); // a free seat to reserve
+        seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), roomName);
+        QString error;
+        ASSERT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
+    }
+    SetDataServices(&s.Form());
+    s.OnFileDialog(file);
+    ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+
+    // The role, made in the Role Manager.
+    const TQV_Role* role = test::NewRoleInRoleManager(s, roleName);
+    ASSERT_NE(role, nullptr);
+
+    // The room's page, by its tab, which shows the room's name as typed.
+    QTabWidget* pages = s.Form().PageControl();
+    ASSERT_FALSE(s.Form().RoomPanes()->TableViews().isEmpty());
+    TTableView* pane = s.Form().RoomPanes()->TableViews().first();
+    const int tab = pages->indexOf(pane);
+    ASSERT_GE(tab, 0);
+    EXPECT_EQ(pages->tabText(tab), QStringLiteral("Wein && Tanz"));
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(tab).center());
+    ASSERT_TRUE(QTest::qWaitFor([pane] { return pane->isVisible(); }));
+
+    // A free seat reserved for it through the seat's context menu: the entry reads as typed.
+    TQV_ViewControl* view = pane->View();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    // The free seat where the view shows it.
+    TQV_Seat* seat = nullptr;
+    QPoint at;
+    for (int y = 5; y < view->height() && !seat; y += 4)
+        for (int x = 5; x < view->width() && !seat; x += 4)
+            if (auto* hit = dynamic_cast<TQV_Seat*>(view->getObjectAt({x, y})); hit && !hit->GetGuest()) {
+                seat = hit;
+                at = {x + 2, y + 2};
+            }
+    ASSERT_NE(seat, nullptr) << "the view shows no free seat";
+    // Review pictures: the Seat Role submenu opened from the seat, and the page tabs.
+    {
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, view->mapToGlobal(at));
+        QApplication::sendEvent(view, &request);
+        QMenu* popup = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&popup] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible()) popup = m;
+            return popup != nullptr;
+        }));
+        QAction* roles = nullptr;
+        for (QAction* a : popup->actions())
+            if (a->menu() && QString(a->text()).remove(u'&') == QStringLiteral("Seat Role")) roles = a;
+        ASSERT_NE(roles, nullptr);
+        QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(roles).center());
+        ASSERT_TRUE(QTest::qWaitFor([roles] { return roles->menu()->isVisible(); }));
+        TPlannerSession::Picture(roles->menu(), QStringLiteral("seat_role_menu_ampersand.png"));
+        roles->menu()->hide();
+        popup->hide();
+        TPlannerSession::Picture(pages->tabBar(), QStringLiteral("room_tab_ampersand.png"));
+    }
+    // The path is written as menu texts are: "&&" is the "&" the entry shows.
+    EXPECT_TRUE(s.ContextMenu(view, at, {QStringLiteral("Seat Role"), QStringLiteral("Brautpaar && Trauzeugen")}));
+    EXPECT_EQ(seat->GetSeatRole(), role->RoleId());
+
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+}
+
+} // namespace
+} // namespace qv
