@@ -11,10 +11,12 @@
 #include "eventdata/guest_relation.h"
 #include "eventdata/guid_field_text.h"
 #include "eventdata/role.h"
+#include "eventdata/role_image.h"
 #include "eventdata/room_seating.h"
 #include "eventdata/ticketing.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
+#include "plan/seat.h"
 #include "plan/role_images.h"
 #include "reports/report_list.h"
 #include "foundation/comma_text.h"
@@ -23,6 +25,7 @@
 #include "server/modif_tracking.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <QLocale>
@@ -435,11 +438,12 @@ void TQV_Event::SetRESTURI(const QString& uri) {
 
 QList<IQV_RESTObjectList*> TQV_Event::RESTLists() {
     if (!FGuestListREST) FGuestListREST = std::make_unique<TGuestListREST>(this);
+    TRoleConfig* roles = RoleConfig();
     QList<IQV_RESTObjectList*> lists;
-    for (IQV_RESTObjectList* list :
-         std::initializer_list<IQV_RESTObjectList*>{FGuestGroupList.get(), FGuestListREST.get(),
-                                                    FGuestRelationList.get(), FRoomList.get(),
-                                                    FSeating.get(), FTicketing.get()})
+    for (IQV_RESTObjectList* list : std::initializer_list<IQV_RESTObjectList*>{
+             roles ? roles->RoleImageList() : nullptr, roles ? roles->RoleList() : nullptr,
+             FGuestGroupList.get(), FGuestListREST.get(), FGuestRelationList.get(), FRoomList.get(),
+             FSeating.get(), FTicketing.get()})
         if (list) lists.append(list);
     return lists;
 }
@@ -463,14 +467,25 @@ void TQV_Event::SyncFromREST() {
     if (client == nullptr) return;
     client->SetOnline(true);
     client->ReadRESTObject(this);
+    // Seats keep the roles the server's rooms give them, known here or not yet.
+    const TQV_Seat::TDeferredRoleCheckScope serverseats;
     for (IQV_RESTObjectList* list : RESTLists())
         client->SyncList(list, IQVRESTClient::smServerWins);
+    // Roles and pictures the server does not have yet (an event stored before its roles were)
+    // go there now: the event's roles are the server's from here on.
+    if (TRoleConfig* roles = RoleConfig())
+        for (IQV_RESTObjectList* list : std::initializer_list<IQV_RESTObjectList*>{roles->RoleImageList(), roles->RoleList()}) {
+            const QList<IQV_RESTObject*> entries = list->GetEntryList();
+            if (std::any_of(entries.cbegin(), entries.cend(), [](const IQV_RESTObject* o) { return o->GetAuditData().Ts_create == 0; }))
+                client->SyncList(list, IQVRESTClient::smTwoWay);
+        }
 }
 
 void TQV_Event::SyncWithREST() {
     IQVDataServices* services = GetDataServices();
     IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr;
     if (client == nullptr || !client->IsOnline()) return;
+    const TQV_Seat::TDeferredRoleCheckScope serverseats;
     for (IQV_RESTObjectList* list : RESTLists())
         client->SyncList(list, IQVRESTClient::smTwoWay);
 }

@@ -12,6 +12,7 @@
 #include "eventdata/room_list.h"
 #include "eventdata/room_seating.h"
 #include "eventdata/ticketing.h"
+#include "plan/seat.h"
 #include "server/modif_tracking.h"
 
 namespace qv {
@@ -63,8 +64,16 @@ QStringList TQV_Event::ModifiedListResources() {
 
 QStringList TQV_Event::RESTResources() {
     QStringList resources{GetRESTURI()};
-    for (IQV_RESTObjectList* list : RESTLists())
-        resources << list->GetRESTURI();
+    // The role configuration is the program's: it may still name the event this one replaces.
+    const TRoleConfig* roles = RoleConfig();
+    for (IQV_RESTObjectList* list : RESTLists()) {
+        if (roles && list == roles->RoleList())
+            resources << TQV_RoleList::RESTURIOfEvent(GetEGUID());
+        else if (roles && list == roles->RoleImageList())
+            resources << TQV_RoleImageList::RESTURIOfEvent(GetEGUID());
+        else
+            resources << list->GetRESTURI();
+    }
     return resources;
 }
 
@@ -76,6 +85,9 @@ QStringList TQV_Event::SyncModifiedLists() {
     TModifTracking* tracking = ModifTracking();
     TRoleConfig* roles = RoleConfig();
     if (!FGuestListREST) FGuestListREST = std::make_unique<TGuestListREST>(this);
+    // Seats keep the roles another user's rooms give them: a role made with them may come with
+    // a later poll.
+    const TQV_Seat::TDeferredRoleCheckScope serverseats;
     for (const QString& entity : TModifTracking::TrackedEntities()) {
         if (!tracking->IsModified(entity)) continue;
         if (entity == QLatin1String("Event")) {

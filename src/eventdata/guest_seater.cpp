@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QThread>
 
 #include <algorithm>
@@ -50,6 +51,17 @@ TSeatingDistanceTables DefaultSeatingDistanceTables()
 }
 
 TSeatingDistanceTables SeatingDistanceTables = DefaultSeatingDistanceTables();
+
+bool SeatedBesideEscort(const TSeatingDistanceTables& tables, int pref, float distance)
+{
+    return distance <= tables.Min[size_t(pref + 6)];
+}
+
+bool SeatsBesideForEscort(const TQV_Seat* a, const TQV_Seat* b, int pref)
+{
+    return a != nullptr && b != nullptr && a != b && a->GetParentGroup() == b->GetParentGroup() &&
+           SeatedBesideEscort(SeatingDistanceTables, pref, a->CalcDistance(b));
+}
 
 TSeatingBand::TSeatingBand(const TSeatingDistanceTables& t, int pref)
 {
@@ -366,6 +378,20 @@ std::vector<int> TRelMatrix::RelatedGuests(int i) const
     for (const auto& p : partners)
         result.push_back(p.second);
     return result;
+}
+
+int TRelMatrix::EscortPreference(int i, int j) const
+{
+    const auto& list = FNeighbours[size_t(i)];
+    const auto it = std::lower_bound(list.begin(), list.end(), j,
+                                     [](const TNeighbour& nb, int g) { return nb.Guest < g; });
+    if (it == list.end() || it->Guest != j)
+        return -1;
+    int pref = -1;
+    for (const TRelCell& cell : {it->Out, it->In})
+        if (cell.Escort && cell.Preference >= 0)
+            pref = std::max(pref, int(cell.Preference));
+    return pref;
 }
 
 int TRelMatrix::GetRelatedGuests(const TQV_Guest* guest, QList<TQV_Guest*>& result) const
@@ -762,6 +788,24 @@ struct TGuestSeater::TPlan {
     TSeatBits Free;              // the free seats before the run
     std::vector<int> Order;      // the guests to seat, by descending positive rank
     std::vector<std::vector<int>> Partners; // per guest of Order (by guest index)
+    // Per guest of Order: its escorts among its partners, in partner order; and those of them
+    // who sit from before the run where no free seat beside them takes the guest, when the
+    // guest has no seat on the pass's seats.
+    std::vector<std::vector<int>> Escorts;
+    std::vector<std::vector<int>> Stranded;
+    // The guests of the list with their escorts (each guest once) and the preference that
+    // says how near the two sit beside each other; of the trials, the one with the most of
+    // these pairs side by side wins, and of those the best score.
+    struct TEscortPair {
+        int Guest;
+        int Escort;
+        int Pref;
+    };
+    std::vector<TEscortPair> EscortPairs;
+    // Per guest: it sits outside the pass's seats beside an escort, and the pass leaves it
+    // there (it is neither placed nor pulled in).
+    std::vector<bool> Kept;
+    std::vector<int> SeatRoom; // per seat: its room, numbered in the order of the seats
     std::vector<TSeatBits> CompatSets;      // distinct sets of the seats a guest may take
     std::vector<int> GuestCompat;           // per guest: its set, -1 when it is never placed
     // Per guest: the guests whose relation counts in a pair score (preference not 0 in
@@ -886,6 +930,7 @@ struct TGuestSeater::TWorker {
     std::vector<float> PairScores;
     std::vector<float> Distances;
     float BestScore = 0;
+    int BestTogether = 0; // escort pairs side by side in the best trial
     int BestStart = -1;
     std::vector<int> BestSeatGuest;
     bool Failed = false;
@@ -1070,6 +1115,62 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
         p.GuestCompat[size_t(g)] = it->second;
     }
 
+    // Escorts. With relations, a guest that sits outside the pass's seats beside an escort
+    // stays there (a guest dropped onto a table goes there all the same); the guests to seat
+    // bring their escorts, and an escort that sits where no free seat beside it takes its
+    // guest is stranded there.
+    std::map<const TQV_Object*, int> roomOf;
+    p.SeatRoom.resize(size_t(p.Seats));
+    for (int i = 0; i < p.Seats; ++i)
+        p.SeatRoom[size_t(i)] =
+            roomOf.try_emplace(seats[i]->GetParentGroup(), int(roomOf.size())).first->second;
+    const auto beside = [&p, this](int a, int b, int pref) {
+        return p.SeatRoom[size_t(a)] == p.SeatRoom[size_t(b)] &&
+               SeatedBesideEscort(p.Tables, pref, FDistanceMatrix.At(a, b));
+    };
+    p.Kept.assign(size_t(p.Guests), false);
+    for (int g = 0; g < p.Guests; ++g) {
+        breather.Breathe();
+        const TQV_Seat* own = rel.Guest(g)->GetSeat();
+        if (!withRelations || !eligible[size_t(g)] || p.GuestSeat[size_t(g)] != -1 || own == nullptr)
+            continue;
+        for (const TRelMatrix::TNeighbour& nb : rel.Neighbours(g)) {
+            const int pref = rel.EscortPreference(g, nb.Guest);
+            if (pref >= 0 && SeatsBesideForEscort(own, rel.Guest(nb.Guest)->GetSeat(), pref)) {
+                p.Kept[size_t(g)] = true;
+                break;
+            }
+        }
+    }
+    p.Escorts.assign(size_t(p.Guests), {});
+    p.Stranded.assign(size_t(p.Guests), {});
+    p.EscortPairs.clear();
+    std::vector<bool> escortsDone(size_t(p.Guests), false);
+    for (int g : p.Order) {
+        breather.Breathe();
+        if (escortsDone[size_t(g)])
+            continue;
+        escortsDone[size_t(g)] = true;
+        for (int e : p.Partners[size_t(g)]) {
+            const int pref = rel.EscortPreference(g, e);
+            if (pref < 0)
+                continue;
+            p.Escorts[size_t(g)].push_back(e);
+            p.EscortPairs.push_back({g, e, pref});
+            const int at = p.GuestSeat[size_t(e)];
+            if (p.GuestSeat[size_t(g)] != -1 || p.Kept[size_t(g)] || at < 0)
+                continue;
+            const std::uint64_t* compat = p.Compat(g);
+            bool near = false;
+            for (int i = 0; i < p.Seats && !near; ++i)
+                near = (p.Free[size_t(i) / 64] & compat[size_t(i) / 64] &
+                        (std::uint64_t(1) << (i % 64))) != 0 &&
+                       beside(i, at, pref);
+            if (!near)
+                p.Stranded[size_t(g)].push_back(e);
+        }
+    }
+
     // Scores: relations, ranks and role fit.
     p.LinkList.clear();
     p.LinkStart.assign(size_t(p.Guests) + 1, 0);
@@ -1209,8 +1310,10 @@ void TGuestSeater::RunTrials()
     const TWorker* best = nullptr;
     for (const TWorker& w : workers)
         if (w.BestStart >= 0 &&
-            (best == nullptr || w.BestScore > best->BestScore ||
-             (w.BestScore == best->BestScore && w.BestStart < best->BestStart)))
+            (best == nullptr || w.BestTogether > best->BestTogether ||
+             (w.BestTogether == best->BestTogether &&
+              (w.BestScore > best->BestScore ||
+               (w.BestScore == best->BestScore && w.BestStart < best->BestStart)))))
             best = &w;
     if (best == nullptr)
         return;
@@ -1219,9 +1322,11 @@ void TGuestSeater::RunTrials()
     FBestStart = best->BestStart;
     FBestSeatPopulation = std::make_unique<TSeatGuestPopulation>(FDistanceMatrix.Seats());
     for (int i = 0; i < p.Seats; ++i) {
+        // A seat an escort left for its guest's side is empty; others keep their occupant.
         const int g = best->BestSeatGuest[size_t(i)];
-        FBestSeatPopulation->SetGuest(i, g >= 0 ? FRelationMatrix.Guest(g)
-                                                : FSeatPopulation.GetGuest(i));
+        FBestSeatPopulation->SetGuest(i, g >= 0    ? FRelationMatrix.Guest(g)
+                                         : g == -1 ? nullptr
+                                                   : FSeatPopulation.GetGuest(i));
     }
 }
 
@@ -1240,9 +1345,9 @@ void TGuestSeater::RunWorker(TWorker& w)
         return s;
     };
     // The free seat guest g scores best on, as a pulled-in partner; -1 for none. Of equal
-    // scores the lowest position wins; a seat needs more than -100.
+    // scores the lowest position wins; a seat needs more than floor (-100 for a partner).
     const TSeatRangeTree& ranges = p.Ranges;
-    const auto bestSeat = [&](int g) -> int {
+    const auto bestSeat = [&](int g, float floor) -> int {
         const std::uint64_t* compat = p.Compat(g);
         const std::uint64_t* free = w.Free.data();
         const int* counts = w.FreeCounts.empty()
@@ -1252,8 +1357,8 @@ void TGuestSeater::RunWorker(TWorker& w)
         if (counts != nullptr && counts[0] == 0)
             return -1;
         w.CollectLinks(p, g);
-        if (w.Links.empty())
-            return SeaterFindCyclic(free, compat, n, 0); // every seat scores 0
+        if (w.Links.empty()) // every seat scores 0
+            return floor < 0.0f ? SeaterFindCyclic(free, compat, n, 0) : -1;
         if (counts == nullptr && SeaterFindCyclic(free, compat, n, 0) < 0)
             return -1;
         w.LinkSeats.clear();
@@ -1262,7 +1367,7 @@ void TGuestSeater::RunWorker(TWorker& w)
         if (w.Distances.size() < 4 * w.Links.size())
             w.Distances.resize(4 * w.Links.size());
         int seat = -1;
-        float best = -100.0f;
+        float best = floor;
         // A range is worth a look while one of its seats could score above the best seat so
         // far, or as much at a lower position.
         const auto worth = [&](const TSeatRangeTree::TNode& node, float highest) {
@@ -1402,6 +1507,14 @@ void TGuestSeater::RunWorker(TWorker& w)
         }
         return seat;
     };
+    // What guest g scores on the seat it holds, with the guests placed so far.
+    const auto scoreAt = [&](int g, int seat) {
+        w.CollectLinks(p, g);
+        float sum = 0.0f;
+        for (const TWorker::TSeaterLink& l : w.Links)
+            sum += pairScore(l.Out, l.In, dist.At(seat, l.Seat));
+        return sum;
+    };
     const auto evaluate = [&]() -> float {
         int occupied = 0;
         float sum = 0.0f;
@@ -1455,19 +1568,46 @@ void TGuestSeater::RunWorker(TWorker& w)
         w.Placed = p.Placed;
         int index = s;
         for (int g : p.Order) {
-            if (w.GuestSeat[size_t(g)] != -1)
+            if (p.Kept[size_t(g)])
                 continue;
+            if (w.GuestSeat[size_t(g)] != -1) {
+                // A guest who has a seat already brings its escorts who have none.
+                for (int e : p.Escorts[size_t(g)]) {
+                    if (w.GuestSeat[size_t(e)] != -1 || p.Kept[size_t(e)])
+                        continue;
+                    const int es = bestSeat(e, -100.0f);
+                    if (es < 0)
+                        break;
+                    w.Put(p, e, es);
+                }
+                continue;
+            }
             if (index == -1)
                 break;
             if (halted())
                 return; // the unfinished trial does not count
             const int seat = SeaterFindCyclic(w.Free.data(), p.Compat(g), n, index);
-            if (seat >= 0)
+            if (seat >= 0) {
                 w.Put(p, g, seat);
+                // An escort stranded where it sits comes to the guest's side when a seat there
+                // scores better than its own; the seat it leaves stays closed in this trial.
+                for (int e : p.Stranded[size_t(g)]) {
+                    const int old = p.GuestSeat[size_t(e)];
+                    if (w.GuestSeat[size_t(e)] != old)
+                        continue;
+                    const int es = bestSeat(e, std::max(-100.0f, scoreAt(e, old)));
+                    if (es < 0)
+                        continue;
+                    w.SeatGuest[size_t(old)] = -1;
+                    w.GuestSeat[size_t(e)] = -1;
+                    --w.Placed;
+                    w.Put(p, e, es);
+                }
+            }
             for (int partner : p.Partners[size_t(g)]) {
-                if (w.GuestSeat[size_t(partner)] != -1)
+                if (w.GuestSeat[size_t(partner)] != -1 || p.Kept[size_t(partner)])
                     continue;
-                const int ps = bestSeat(partner);
+                const int ps = bestSeat(partner, -100.0f);
                 if (ps < 0)
                     break;
                 w.Put(p, partner, ps);
@@ -1477,8 +1617,18 @@ void TGuestSeater::RunWorker(TWorker& w)
                                   : SeaterFindCyclic(w.Free.data(), w.Free.data(), n, 0);
         }
         const float score = evaluate();
-        if (w.BestStart < 0 || score > w.BestScore) {
+        int together = 0;
+        for (const TPlan::TEscortPair& pair : p.EscortPairs) {
+            const int a = w.GuestSeat[size_t(pair.Guest)];
+            const int b = w.GuestSeat[size_t(pair.Escort)];
+            if (a >= 0 && b >= 0 && p.SeatRoom[size_t(a)] == p.SeatRoom[size_t(b)] &&
+                SeatedBesideEscort(p.Tables, pair.Pref, dist.At(a, b)))
+                ++together;
+        }
+        if (w.BestStart < 0 || together > w.BestTogether ||
+            (together == w.BestTogether && score > w.BestScore)) {
             w.BestScore = score;
+            w.BestTogether = together;
             w.BestStart = s;
             w.BestSeatGuest = w.SeatGuest;
         }
@@ -1604,6 +1754,62 @@ int AutoSeatGuestsMultiRoom(const QList<TQV_Object*>& rooms, QList<TQV_Guest*>& 
                          return TGuestSeater::CreateMultiRoom(rooms, roleOnly, progress);
                      },
                      guests, withRelations, roleSeatsFirst, progress, threads);
+}
+
+QList<std::pair<TQV_Guest*, TQV_Guest*>> EscortsNotBeside(const QList<TQV_Guest*>& guests)
+{
+    QList<std::pair<TQV_Guest*, TQV_Guest*>> apart;
+    const TQV_Event* event = SeaterEvent();
+    const TGuestRelationList* relations = event != nullptr ? event->GuestRelationList() : nullptr;
+    if (relations == nullptr)
+        return apart;
+    // Each seated guest's escorts with the larger preference of the pair's escort relations.
+    QHash<const TQV_Guest*, QList<std::pair<TQV_Guest*, int>>> escorts;
+    for (const TQV_Guest* guest : guests)
+        if (guest != nullptr && guest->GetSeat() != nullptr)
+            escorts.insert(guest, {});
+    const auto add = [&escorts](const TQV_Guest* guest, TQV_Guest* escort, int pref) {
+        const auto found = escorts.find(guest);
+        if (found == escorts.end())
+            return;
+        for (auto& [other, known] : *found)
+            if (other == escort) {
+                known = std::max(known, pref);
+                return;
+            }
+        found->append({escort, pref});
+    };
+    for (const TDoubleGUID& key : relations->GetEntryKeyList_DGUID()) {
+        const TGuestRelation* rel = relations->GetRelation(key.first, key.second);
+        if (rel == nullptr || rel->relpref < 0 ||
+            !rel->reltype.startsWith(QLatin1String("ESCORT"), Qt::CaseInsensitive))
+            continue;
+        TQV_Guest* a = event->GetGuest(key.first);
+        TQV_Guest* b = event->GetGuest(key.second);
+        if (a == nullptr || b == nullptr || a == b)
+            continue;
+        add(a, b, rel->relpref);
+        add(b, a, rel->relpref);
+    }
+    QSet<std::pair<const TQV_Guest*, const TQV_Guest*>> named;
+    for (TQV_Guest* guest : guests) {
+        const auto found = escorts.constFind(guest);
+        if (found == escorts.constEnd())
+            continue;
+        for (const auto& [escort, pref] : *found) {
+            const TQV_Seat* seat = escort->GetSeat();
+            if (seat == nullptr && escort->GetGuestState() == csCancelled)
+                continue;
+            if (SeatsBesideForEscort(guest->GetSeat(), seat, pref))
+                continue;
+            using TPair = std::pair<const TQV_Guest*, const TQV_Guest*>;
+            if (named.contains(TPair(guest, escort)) || named.contains(TPair(escort, guest)))
+                continue;
+            named.insert(TPair(guest, escort));
+            apart.append(std::make_pair(guest, escort));
+        }
+    }
+    return apart;
 }
 
 } // namespace qv

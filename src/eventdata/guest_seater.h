@@ -5,6 +5,12 @@
 // positive relation weight, each guest's positively related partners are pulled onto the
 // seats where they score best, and the assignment is scored from occupancy, role fit and
 // relation distances. The best trial is applied through the guests' ordinary seating.
+// An escort goes with its guest: of the trials, the one with the most guests of the list
+// beside their escorts wins, and of those the best score; a listed guest who has a seat already
+// still brings its escorts who have none; an escort who sits (from before the run) where no
+// free seat beside it takes its guest comes to the guest's side when a seat there scores better
+// than its own; and, with relations, a guest who sits beside an escort outside the seats of the
+// run is neither placed nor pulled away from it.
 //
 // Everything that reads the model (seats, distances, relations, seat checks, role scores) is
 // gathered on the calling thread first; the trials then run on worker threads over that copy
@@ -81,6 +87,13 @@ struct TSeatingBand {
 };
 
 TSeatingDistanceTables DefaultSeatingDistanceTables();
+// Guests joined by an escort relation of preference pref (0..6) sit beside each other when
+// their seats (seat widths) are no further apart than the near bound of that preference: as
+// near as the relation scores highest. The seater keeps an escort beside its guest by this
+// rule, and the seating command names the pairs it could not seat so.
+bool SeatedBesideEscort(const TSeatingDistanceTables& tables, int pref, float distance);
+// The same for two seats (of the same room) by the seater's tables; false without both seats.
+bool SeatsBesideForEscort(const TQV_Seat* a, const TQV_Seat* b, int pref);
 // The tables the seater uses; LoadSeatingDistanceSettings fills the bounds.
 extern TSeatingDistanceTables SeatingDistanceTables;
 // Reads "DELTA_MIN_NEG_n", "DELTA_MAX_NEG_n", "DELTA_MIN_POS_n" and "DELTA_MAX_POS_n" (n = 1..6)
@@ -208,6 +221,9 @@ public:
     // partner flag is set, by descending sum of both weights, then in guest order.
     std::vector<int> RelatedGuests(int i) const;
     int GetRelatedGuests(const TQV_Guest* guest, QList<TQV_Guest*>& result) const;
+    // The preference of the escort relation between guests i and j (0..6; of two, the larger),
+    // -1 when neither escorts the other with a preference of 0 or more.
+    int EscortPreference(int i, int j) const;
 
 private:
     void CalcRanks();
@@ -360,5 +376,10 @@ int AutoSeatGuests(TQV_Object* planobj, QList<TQV_Guest*>& guests, bool withRela
 int AutoSeatGuestsMultiRoom(const QList<TQV_Object*>& rooms, QList<TQV_Guest*>& guests,
                             bool withRelations, bool roleSeatsFirst,
                             TSeatingProgress* progress = nullptr, int threads = 0);
+// The guests' escorts (escort relations of preference 0 or more, either way) who do not sit
+// beside them (SeatedBesideEscort), for each guest with a seat: pairs of guest and escort, each
+// pair once, by the order of the guests. An escort who is cancelled and has no seat is left
+// out.
+QList<std::pair<TQV_Guest*, TQV_Guest*>> EscortsNotBeside(const QList<TQV_Guest*>& guests);
 
 } // namespace qv

@@ -16,6 +16,7 @@
 #include "plan/guest.h"
 #include "plan/guest_group.h"
 #include "plan/room_group.h"
+#include "plan/seat.h"
 
 #include <QBuffer>
 #include <QSet>
@@ -64,6 +65,29 @@ void TouchRoleChangeStamp() {
 
 TQV_Role::~TQV_Role() {
     TouchRoleChangeStamp();
+    // Whatever frees the role (a removal, a clear, another user's deletion), the role manager
+    // lets go of it before it is gone.
+    if (TRoleConfig* config = FOwner != nullptr ? FOwner->Config() : nullptr; config && config->OnRoleRemoved)
+        config->OnRoleRemoved(this);
+}
+
+bool TQV_Role::IsGroupRoleID(int roleid) const {
+    if (roleid < 0 || roleid > RoleIDMax) return false;
+    const TQV_Role* role = FOwner->FindRoleByID(roleid);
+    return role != nullptr && role->FRoleKind == rtGuestGroupRole;
+}
+
+void TQV_Role::StoreOnServer() {
+    if (FRoleKind == rtGuestGroupRole || FGuestGroup != nullptr) return;
+    const TRoleConfig* config = FOwner->Config();
+    if (config == nullptr || config->ServerChangesHeld()) return;
+    FModified = true;
+    IQVRESTClient* client = ServerEventClient();
+    if (client == nullptr) return;
+    if (FAuditData.Ts_create == 0)
+        client->CreateRESTObject(this);
+    else
+        client->MarkModified(this);
 }
 
 void TQV_Role::AttachChangeHandler() {
@@ -94,12 +118,14 @@ void TQV_Role::OnRecordChange(const QString& field, const QString& oldvalue, QSt
         if (!Rename(newvalue)) {
             newvalue = oldvalue;
             FRoleData->SetFieldInternal(QStringLiteral("ROLENAME"), oldvalue);
+            return;
         }
     } else if (field.compare(QLatin1String("IMAGE"), Qt::CaseInsensitive) == 0) {
         FImageId = FieldTextToGUID(newvalue);
         const TRoleConfig* config = FOwner->Config();
         FImageIndex = config != nullptr ? config->GetRoleImageIndexByGUID(FImageId) : -1;
     }
+    StoreOnServer();
 }
 
 QString TQV_Role::GetDisplayName() const {
@@ -204,12 +230,15 @@ void TQV_Role::AddMemberRole(int roleid) {
     if (roleid < 0 || roleid > THugeBitset::MaxElement) return;
     HugeSetInclude(FSubRoles, roleid);
     WriteMemberRoles();
+    // The server's member lists name no group role (see GetDBData).
+    if (!IsGroupRoleID(roleid)) StoreOnServer();
 }
 
 void TQV_Role::RemoveMemberRole(int roleid) {
     if (roleid < 0 || roleid > THugeBitset::MaxElement) return;
     HugeSetExclude(FSubRoles, roleid);
     WriteMemberRoles();
+    if (!IsGroupRoleID(roleid)) StoreOnServer();
 }
 
 bool TQV_Role::IsGroup() const {
@@ -307,6 +336,28 @@ int TQV_RoleList::NextFreeRoleID() const {
     throw ERangeError(QStringLiteral("No free role id left"));
 }
 
+void TQV_RoleList::MoveRoleID(TQV_Role* role, int newid) {
+    if (role == nullptr || !IsValidRoleID(newid) || newid < 0 || FRoleByIdMap.ContainsKey(newid)) return;
+    TouchRoleChangeStamp();
+    const int oldid = role->FRoleId;
+    if (FRoleByIdMap.Get(oldid, nullptr) == role) {
+        FRoleByIdMap.Remove(oldid);
+        if (oldid >= FirstRuntimeRoleID) --FRuntimeIdsTaken;
+    }
+    role->FRoleId = newid;
+    role->FRoleData->SetFieldInternal(QStringLiteral("role_ID"), LegacyIdToGUIDText(newid));
+    PutRoleId(newid, role);
+    for (auto& other : FRoles)
+        if (other.get() != role && HugeSetContains(other->FSubRoles, oldid)) {
+            HugeSetExclude(other->FSubRoles, oldid);
+            HugeSetInclude(other->FSubRoles, newid);
+            other->WriteMemberRoles();
+        }
+    UpdateParentRoles();
+    UpdateCompatRoles();
+    if (FConfig != nullptr) FConfig->MoveRoleInEvent(oldid, newid);
+}
+
 TQV_Role* TQV_RoleList::AddGroupRole(TQV_GuestGroup* group) {
     QV_ASSERT(group != nullptr);
     if (TQV_Role* existing = FGroupRoleByGroupIDMap.Get(group->EGUID(), nullptr)) return existing;
@@ -390,10 +441,12 @@ void TQV_RoleList::RemoveRoles(const std::vector<TQV_Role*>& roles) {
                 FGroupRoleByGroupIDMap.Remove(role->FGuestGroup->EGUID());
             role->FGuestGroup->DetachGroupRole(role);
         }
-        // As RemoveRole: seats and guests let go of the role, and the role manager forgets it.
+        // As RemoveRole: seats and guests let go of the role, and a role of an open server
+        // event is deleted there (the role manager forgets it as it is freed).
         if (!loading && FConfig != nullptr && role->FRoleKind != rtGuestGroupRole) {
             FConfig->RemoveRoleFromEvent(role->RoleId());
-            if (FConfig->OnRoleRemoved) FConfig->OnRoleRemoved(role);
+            if (!FConfig->ServerChangesHeld() && role->FAuditData.Ts_create != 0)
+                if (IQVRESTClient* client = ServerEventClient()) client->DeleteRESTObject(role);
         }
         UnregisterRole(role);
     }
@@ -434,7 +487,9 @@ void TQV_RoleList::RemoveRole(TQV_Role* role) {
     const bool loading = services != nullptr && services->IsLoading();
     if (!loading && FConfig != nullptr && role->FRoleKind != rtGuestGroupRole) {
         FConfig->RemoveRoleFromEvent(role->RoleId());
-        if (FConfig->OnRoleRemoved) FConfig->OnRoleRemoved(role);
+        // What the server never had needs no deletion there.
+        if (!FConfig->ServerChangesHeld() && role->FAuditData.Ts_create != 0)
+            if (IQVRESTClient* client = ServerEventClient()) client->DeleteRESTObject(role);
     }
     UnregisterRole(role);
     owned.reset();
@@ -592,6 +647,9 @@ TQV_Role* TRoleConfig::AddNewRole(TQV_Role* parent) {
     if (parent != nullptr) parent->AddMemberRole(roleid);
     FRoleList->UpdateParentRoles();
     FRoleList->UpdateCompatRoles();
+    // Created on an open server event at once; the parent's new member goes with the next
+    // batch, after it.
+    role->StoreOnServer();
     return role;
 }
 
@@ -636,13 +694,41 @@ void TRoleConfig::RemoveRoleFromEvent(int roleid) {
     if (event == nullptr)
         if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
     if (event == nullptr) return;
+    // The rooms and guests that change go to an open server event, so that the other users'
+    // seats and guests let the role go too; not what another user's deletion changes here
+    // (that user's program sends it).
+    IQVDataServices* services = GetDataServices();
+    const bool mine = services == nullptr || !services->IsSyncing();
     if (TRoomList* rooms = event->RoomList())
         for (qint32 i = 0; i < rooms->Count(); ++i)
-            if (TQV_Object* plan = rooms->GetRoomGroup(i)) plan->RemoveSeatRole(ToSeatRole(roleid), false);
+            if (TQV_Object* plan = rooms->GetRoomGroup(i); plan != nullptr && plan->RemoveSeatRole(ToSeatRole(roleid), false) > 0 && mine)
+                MarkServerObjectModified(rooms->GetRoom(i));
     if (TGuestList* guests = event->GuestList())
         for (qint32 i = 0; i < guests->Count(); ++i)
-            if (TQV_Guest* guest = guests->GetGuest(i); guest != nullptr && guest->ERole() == roleid)
+            if (TQV_Guest* guest = guests->GetGuest(i); guest != nullptr && guest->ERole() == roleid) {
                 guest->SetERole(0);
+                if (mine) guest->MarkModifiedForServer();
+            }
+}
+
+void TRoleConfig::MoveRoleInEvent(int oldid, int newid) {
+    TQV_Event* event = FEventData;
+    if (event == nullptr)
+        if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
+    if (event == nullptr) return;
+    if (TRoomList* rooms = event->RoomList())
+        for (qint32 i = 0; i < rooms->Count(); ++i) {
+            TQV_Group* plan = rooms->GetRoomGroup(i);
+            if (plan == nullptr) continue;
+            TQV_SeatList seats;
+            plan->GetSeats(seats);
+            for (TQV_Seat* seat : std::as_const(seats))
+                if (seat->GetSeatRole() == oldid) seat->SetSeatRole(ToSeatRole(newid));
+        }
+    if (TGuestList* guests = event->GuestList())
+        for (qint32 i = 0; i < guests->Count(); ++i)
+            if (TQV_Guest* guest = guests->GetGuest(i); guest != nullptr && guest->ERole() == oldid)
+                guest->SetERole(newid);
 }
 
 void TRoleConfig::Cleanup() {
@@ -718,6 +804,7 @@ void TRoleConfig::RemoveNonGroupRoles() {
 }
 
 void TRoleConfig::ApplyRoleFileContent(const TRoleFileContent& content) {
+    const THoldServerChanges hold(this);
     for (const TRoleFileImage& image : content.Images)
         AddRoleImageFromFile(image);
     if (content.Roles.empty()) return;
@@ -766,6 +853,7 @@ bool TRoleConfig::ReadRoleFile(const QString& filename, bool keepgroupsonly, boo
         if (error != nullptr) *error = message;
         return false;
     }
+    const THoldServerChanges hold(this);
     if (keepgroupsonly) RemoveNonGroupRoles();
     if (clearimages) FRoleImageList->Clear();
     ApplyRoleFileContent(content);
@@ -790,6 +878,7 @@ bool TRoleConfig::ResetRoleAndImageConfig(QString* error) {
         if (error != nullptr) *error = message;
         return false;
     }
+    const THoldServerChanges hold(this);
     FRoleList->Clear();
     FRoleImageList->Clear();
     ApplyRoleFileContent(content);
@@ -800,8 +889,14 @@ bool TRoleConfig::ResetRoleAndImageConfig(QString* error) {
 }
 
 bool TRoleConfig::ResetRoleConfig(QString* error) {
-    const bool ok = ReadRoleFile(SystemRoleFilePath(), true, false, error);
-    if (ok) UpdateRoleTranslations();
+    const TReplacedAudits before = AuditsBeforeReplace(false);
+    bool ok = false;
+    {
+        const THoldServerChanges hold(this);
+        ok = ReadRoleFile(SystemRoleFilePath(), true, false, error);
+        if (ok) UpdateRoleTranslations();
+    }
+    if (ok) StoreReplacedConfig(before);
     return ok;
 }
 
@@ -819,11 +914,16 @@ bool TRoleConfig::LoadRoleConfig(const QString& filename, QString* error) {
         if (error != nullptr) *error = message;
         return false;
     }
-    RemoveNonGroupRoles();
-    FRoleImageList->Clear();
-    ApplyRoleFileContent(content);
-    ResolveRoleConfig();
-    UpdateRoleTranslations();
+    const TReplacedAudits before = AuditsBeforeReplace(true);
+    {
+        const THoldServerChanges hold(this);
+        RemoveNonGroupRoles();
+        FRoleImageList->Clear();
+        ApplyRoleFileContent(content);
+        ResolveRoleConfig();
+        UpdateRoleTranslations();
+    }
+    StoreReplacedConfig(before);
     FRoleImageList->NotifyRoleImageListChange();
     return true;
 }

@@ -11,6 +11,7 @@
 #include "server/audit_data.h"
 #include "server/rest_object.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+class QImage;
 class QIODevice;
 class QJsonObject;
 class QJsonValue;
@@ -38,6 +40,7 @@ class TRoleConfig;
 class TQV_RoleImage;
 
 enum TRoleKind : quint8 { rtSystemRole, rtUserdefRole, rtGuestGroupRole };
+enum TRoleImageType : quint8;
 
 // Roles created at run time take the lowest free id from here upward.
 inline constexpr int FirstRuntimeRoleID = 256;
@@ -106,6 +109,8 @@ public:
     void SetRESTURI(const QString& uri) override;
     QString GetRESTEntity() const override { return QStringLiteral("Role"); }
     QString GetRESTCreateURI() const override { return QStringLiteral("Roles"); }
+    // The role's name in the questions about unsent changes.
+    QString GetRESTDisplayName() const override { return GetDisplayName(); }
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
     void BeforeDestroy() override {}
@@ -124,6 +129,13 @@ private:
     friend class TQV_RoleList;
     friend class TRoleConfig;
     void WriteMemberRoles();
+    // A change of the role goes to the open server event: a role the server never had is
+    // created, any other is queued for the next batch. Nothing for group roles (they belong to
+    // this program's guest groups, and their ids are its own) or while the configuration holds
+    // its changes back.
+    void StoreOnServer();
+    // Whether the id names a group role of this program.
+    bool IsGroupRoleID(int roleid) const;
     void AttachChangeHandler();
     void OnRecordChange(const QString& field, const QString& oldvalue, QString& newvalue);
 
@@ -163,8 +175,9 @@ public:
     // The group is freed while an event is loading: its role stays, unbound, until the
     // configuration is resolved.
     void ReleaseGroupRole(TQV_GuestGroup* group);
-    // Takes the role out of every member set and the maps and frees it; the main window's
-    // clean-up (seats, guests) runs through OnRoleRemoved unless it is loading.
+    // Takes the role out of every member set and the maps and frees it; unless the program is
+    // loading, the seats reserved for it and the guests of it let it go (RemoveRoleFromEvent),
+    // and a role of an open server event is deleted there.
     void RemoveRole(TQV_Role* role);
     // While held, a new group role joins the root role's members without the member list
     // written and without the parent and compatible sets worked out again; releasing does both
@@ -186,6 +199,9 @@ public:
     // How many ids from 256 to 1023 no role holds: the roles and guest groups that can still be
     // made with a role of their own. Commands that make them refuse when none is left.
     int FreeRoleIDCount() const { return RuntimeRoleIDCount - FRuntimeIdsTaken; }
+    // Gives the role another id: the member sets that hold it, the seats reserved for it and
+    // the guests of it follow. For a group role whose id a role of the server takes.
+    void MoveRoleID(TQV_Role* role, int newid);
 
     // Parent sets and reference counts from the root role down.
     void UpdateParentRoles();
@@ -207,11 +223,17 @@ public:
     TQV_Role* AddRoleFromJSON(const QJsonObject& json);
     QString GetRESTEntity() const override { return QStringLiteral("Role"); }
     QString GetRESTURI() const override;
-    // Detaches the role from the maps and the list; the caller frees it.
+    // The list query of an event's roles.
+    static QString RESTURIOfEvent(const QUuid& event);
+    // Detaches the role from the maps and the list (another user deleted it); unless the
+    // program is loading, the seats and guests of this event let it go. The caller frees it.
     void Delete(IQV_RESTObject* obj) override;
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
-    void NotifyUpdate() override {}
+    // The role-list listeners learn what a synchronisation brought (not while loading).
+    void NotifyUpdate() override { NotifyRoleListChange(); }
+    // An event stored on the server before its roles were keeps the program's roles.
+    bool KeepsObjectsWhenServerHasNone() const override { return true; }
 
     // The process-wide picture indexes of the default role and the default group role.
     static int DefaultRoleImageIndex;
@@ -317,6 +339,9 @@ public:
     // a coloured shape; user-defined kinds add nothing.
     TQV_RoleImage* AddRoleImage(const QUuid& guid, const QString& name, const QString& shape,
                                 const QString& filename, int type);
+    // The picture of a face (type ritConstruct, its face name the file name) or of a coloured
+    // shape (ritColor, its colour the file name).
+    static QImage BuildRolePicture(TRoleImageType type, const QString& filename, const QString& shape);
     // An image from the attributes of a "roleimage" element.
     TQV_RoleImage* AddRoleImageFromXML(const QXmlStreamAttributes& attribs);
     TQV_RoleImage* AddRoleImageFromFile(const TRoleFileImage& image);
@@ -355,11 +380,43 @@ public:
     TQV_RoleImage* AddROleImageFromJson(const QUuid& guid, const QJsonObject& json);
 
     // Takes the role off every seat of every room of the event and gives its guests the root
-    // role; RemoveRole does it for every role but group roles (not while loading).
+    // role; RemoveRole does it for every role but group roles (not while loading). The rooms and
+    // guests it changes go to an open server event.
     void RemoveRoleFromEvent(int roleid);
-    // Called for each removed role after that (not for group roles, not while loading): the role
-    // manager forgets the role.
+    // The seats reserved for the role of oldid and the guests of it take newid (MoveRoleID).
+    void MoveRoleInEvent(int oldid, int newid);
+    // Called for every role as it is freed, however it goes: the role manager forgets the role.
     std::function<void(TQV_Role*)> OnRoleRemoved;
+
+    // While held, changes of roles and pictures are not sent to the open server event one by
+    // one: reading a role file, or a reset, replaces many, and goes to the server as a whole
+    // (StoreReplacedConfig) or not at all (an event being loaded).
+    class THoldServerChanges {
+    public:
+        explicit THoldServerChanges(TRoleConfig* config) : FConfig(config) {
+            if (FConfig) ++FConfig->FServerHold;
+        }
+        ~THoldServerChanges() {
+            if (FConfig) --FConfig->FServerHold;
+        }
+        THoldServerChanges(const THoldServerChanges&) = delete;
+        THoldServerChanges& operator=(const THoldServerChanges&) = delete;
+
+    private:
+        TRoleConfig* FConfig;
+    };
+    bool ServerChangesHeld() const { return FServerHold > 0; }
+    // After the role manager replaced the roles (and, with images, the pictures) of an open
+    // server event: the server's roles and pictures become these. Each takes the audit data of
+    // the one of its id it replaced, so that what is unchanged is not sent and what changed is
+    // written over, not asked about; those gone are deleted on the server.
+    struct TReplacedAudits {
+        QHash<int, TAuditData> Roles;
+        QHash<QUuid, TAuditData> Images;
+        bool WithImages = false;
+    };
+    TReplacedAudits AuditsBeforeReplace(bool withimages) const;
+    void StoreReplacedConfig(const TReplacedAudits& before);
 
 private:
     bool ReadRoleFile(const QString& filename, bool keepgroupsonly, bool clearimages,
@@ -369,6 +426,7 @@ private:
     std::unique_ptr<TQV_RoleImageList> FRoleImageList;
     std::unique_ptr<TQV_RoleList> FRoleList;
     TQV_Event* FEventData = nullptr;
+    int FServerHold = 0;
 };
 
 // A counter that grows with every change of a role's name, literal id or record and with every

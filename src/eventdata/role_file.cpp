@@ -170,12 +170,7 @@ TQV_RoleImage* TRoleConfig::AddRoleImage(const QUuid& guid, const QString& name,
     }
     case ritConstruct:
     case ritColor: {
-        // Faces are composed from their face name, shapes filled with the colour their file
-        // name holds; a face type without layers still gives a (transparent) picture.
-        const QImage picture = type == ritConstruct
-                                   ? FaceFactory().makeImage(filename)
-                                   : ColoredShapeFactory().makeImage(
-                                         filename, TColoredShapeFactory::evalShape(shape));
+        const QImage picture = BuildRolePicture(TRoleImageType(type), filename, shape);
         TQV_RoleImage* image =
             FRoleImageList->AddImage(guid, TRoleImageType(type), picture, filename, name);
         if (image != nullptr) image->SetShape(shape);
@@ -185,6 +180,13 @@ TQV_RoleImage* TRoleConfig::AddRoleImage(const QUuid& guid, const QString& name,
         // User-defined and unknown kinds add nothing.
         return nullptr;
     }
+}
+
+QImage TRoleConfig::BuildRolePicture(TRoleImageType type, const QString& filename, const QString& shape) {
+    // Faces are composed from their face name, shapes filled with the colour their file name
+    // holds; a face type without layers still gives a (transparent) picture.
+    return type == ritConstruct ? FaceFactory().makeImage(filename)
+                                : ColoredShapeFactory().makeImage(filename, TColoredShapeFactory::evalShape(shape));
 }
 
 TQV_RoleImage* TRoleConfig::AddRoleImageFromFile(const TRoleFileImage& image) {

@@ -3,6 +3,7 @@
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/guid_field_text.h"
+#include "eventdata/role.h"
 #include "foundation/errors.h"
 #include "foundation/image_helpers.h"
 #include "foundation/localization.h"
@@ -76,9 +77,9 @@ TQV_RoleImage* TQV_RoleImageList::Insert(std::unique_ptr<TQV_RoleImage> image) {
     TQV_RoleImage* result = image.get();
     result->FOwner = this;
     FImages.push_back(std::move(image));
-    if (IQVRESTClient* client = ServerEventClient()) client->CreateRESTObject(result);
     FImageByIdMap.Put(result->FUniqueID, result);
     FImageByNameMap.Put(result->FImageName, result);
+    StoreOnServer(result);
     NotifyRoleImageListChange();
     return result;
 }
@@ -110,6 +111,16 @@ TQV_RoleImage* TQV_RoleImageList::AddImage(const QUuid& guid, int imageid, const
                                                  name.isEmpty() ? basename : name, filename);
     image->FImageIndex = index;
     return Insert(std::move(image));
+}
+
+void TQV_RoleImageList::RebuildPicture(TQV_RoleImage* image) {
+    if (image->FImageType != ritConstruct && image->FImageType != ritColor) return;
+    const QImage picture = TRoleConfig::BuildRolePicture(image->FImageType, image->FFileName, image->FShape);
+    // Kept under the GUID and the file name, as AddImage keeps them.
+    image->FImageIndex =
+        picture.isNull() ? -1
+                         : RegisterPictures(image->FUniqueID.toString(QUuid::WithBraces) + u'/' + image->FFileName,
+                                            picture, picture, picture);
 }
 
 int TQV_RoleImageList::NextFreeImageID() {
@@ -171,7 +182,9 @@ void TQV_RoleImageList::Remove(TQV_RoleImage* image) {
         FImageByNameMap.Remove(image->FImageName);
     std::unique_ptr<TQV_RoleImage> owned = std::move(*it);
     FImages.erase(it);
-    if (IQVRESTClient* client = ServerEventClient()) client->DeleteRESTObject(owned.get());
+    // What the server never had needs no deletion there.
+    if (owned->FAuditdata.Ts_create != 0 && !(FRoleConfig != nullptr && FRoleConfig->ServerChangesHeld()))
+        if (IQVRESTClient* client = ServerEventClient()) client->DeleteRESTObject(owned.get());
     NotifyRoleImageListChange();
 }
 
@@ -197,6 +210,7 @@ bool TQV_RoleImageList::SetNewName(TQV_RoleImage* image, QString& newname) {
         FImageByNameMap.Remove(image->FImageName);
     image->FImageName = newname;
     FImageByNameMap.Add(newname, image);
+    StoreOnServer(image);
     if (IQVDataServices* services = GetDataServices())
         if (TQV_Event* event = services->CurrentEvent()) event->SetEModified(true);
     return true;

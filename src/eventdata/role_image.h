@@ -90,12 +90,15 @@ public:
     void SetRESTURI(const QString& uri) override { FRESTURI = uri; }
     QString GetRESTEntity() const override { return QStringLiteral("Image"); }
     QString GetRESTCreateURI() const override { return QStringLiteral("Images"); }
+    // The picture's name in the questions about unsent changes.
+    QString GetRESTDisplayName() const override { return GetDisplayName(); }
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
     void BeforeDestroy() override {}
 
 private:
     friend class TQV_RoleImageList;
+    friend class TRoleConfig;
     QUuid FUniqueID;
     int FImageId;
     TRoleImageType FImageType;
@@ -160,12 +163,23 @@ public:
     void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) override;
     QString GetRESTEntity() const override { return QStringLiteral("Image"); }
     QString GetRESTURI() const override;
+    // The list query of an event's pictures.
+    static QString RESTURIOfEvent(const QUuid& event);
     // Detaches the image from both indexes and the list; the caller frees it.
     void Delete(IQV_RESTObject* obj) override;
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
-    void NotifyUpdate() override {}
+    // After a synchronisation: the roles, groups and guests look their pictures up again (one
+    // may have come, gone or changed), and the role-image listeners learn of it (not while
+    // loading).
+    void NotifyUpdate() override;
+    // An event stored on the server before its pictures were keeps the program's pictures.
+    bool KeepsObjectsWhenServerHasNone() const override { return true; }
     TRoleConfig* Config() const { return FRoleConfig; }
+    // The image's name from the server: the name index follows.
+    void IndexUnderName(TQV_RoleImage* image, const QString& name);
+    // A face or coloured shape changed on the server: its picture is built anew.
+    void RebuildPicture(TQV_RoleImage* image);
 
     // IQVRoleImages: the registry as the plan drawing uses it.
     const TGPImageList* PlanRoleImages() override { return &FGP; }
@@ -179,6 +193,9 @@ private:
                          const QImage& large);
     int NextFreeImageID();
     TQV_RoleImage* Insert(std::unique_ptr<TQV_RoleImage> image);
+    // A change of the image goes to the open server event (created there when the server never
+    // had it); nothing while the configuration holds its changes back.
+    void StoreOnServer(TQV_RoleImage* image);
 
     std::vector<std::unique_ptr<TQV_RoleImage>> FImages;
     THashTable<QUuid, TQV_RoleImage*> FImageByIdMap{DefaultHashCapacity, DefaultHashLoadFactor};

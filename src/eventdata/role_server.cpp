@@ -3,14 +3,18 @@
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
 #include "eventdata/guid_field_text.h"
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
+#include "foundation/localization.h"
+#include "plan/guest.h"
 #include "plan/guest_group.h"
 #include "server/guid_text.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -43,6 +47,12 @@ void TQV_Role::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
     if (!dbdata) dbdata = std::make_unique<TGenericDataSet>();
     dbdata->Assign(FRoleData.get());
     dbdata->SetField(QStringLiteral("role_ID"), QString::number(FRoleId));
+    // Group roles are this program's own (each program numbers the roles of its guest groups
+    // itself): the members the server keeps are the other roles.
+    QStringList members;
+    for (int id = 0; id <= THugeBitset::MaxElement; ++id)
+        if (id != FRoleId && HugeSetContains(FSubRoles, id) && !IsGroupRoleID(id)) members << QString::number(id);
+    dbdata->SetField(QStringLiteral("MEMBER_ROLES"), members.join(QLatin1Char('|')));
     dbdata->SetField(QStringLiteral("FK_image_id"), GUIDToFieldText(FImageId));
     const TRoleConfig* config = FOwner->Config();
     dbdata->SetField(QStringLiteral("FK_event_ID"),
@@ -52,9 +62,28 @@ void TQV_Role::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
 }
 
 void TQV_Role::SetDBDataJson(const QJsonObject& json) {
+    // The group roles among the members stay: the server's list names none.
+    QList<int> groupmembers;
+    for (int id = 0; id <= RoleIDMax; ++id)
+        if (id != FRoleId && HugeSetContains(FSubRoles, id) && IsGroupRoleID(id)) groupmembers << id;
     // Name, info and member roles come with the record (renames go through the name index).
     if (IQVRESTClient* client = RoleRESTClient())
         client->UpdateDatasetFromJSON(this, FRoleData.get(), json);
+    // The record keeps its own key text (the server's is the number).
+    FRoleData->SetFieldInternal(QStringLiteral("role_ID"), LegacyIdToGUIDText(FRoleId));
+    if (!groupmembers.isEmpty()) {
+        for (int id : std::as_const(groupmembers))
+            HugeSetInclude(FSubRoles, id);
+        WriteMemberRoles();
+        FOwner->UpdateParentRoles();
+        FOwner->UpdateCompatRoles();
+    }
+    // A role of the program's role file shows its name in this user's language, whichever
+    // language the user who wrote it had.
+    if (FTranslate && !GetRoleLitid().isEmpty()) {
+        const QString text = LocalizeString(QStringLiteral("DATA_TEXT"), GetRoleLitid(), GetRoleLitid());
+        if (text != FRoleName && Rename(text)) FRoleData->SetFieldInternal(QStringLiteral("ROLENAME"), text);
+    }
     const QString image = json.value(QLatin1String("FK_image_ID")).toString();
     if (!image.isEmpty()) SetImage(FieldTextToGUID(image));
     if (json.contains(QLatin1String("FK_guestgroup_ID"))) {
@@ -106,13 +135,29 @@ QList<IQV_RESTObject*> TQV_RoleList::GetEntryList() const {
 TQV_Role* TQV_RoleList::AddRoleFromJSON(const QJsonObject& json) {
     const int roleid = json.value(QLatin1String("Role_ID")).toInt(-1);
     if (!IsValidRoleID(roleid) || roleid < 0) return nullptr;
-    if (TQV_Role* existing = FindRoleByID(roleid)) RemoveRole(existing);
+    if (TQV_Role* existing = FindRoleByID(roleid)) {
+        // The role of one of this program's groups took the id meanwhile: it moves to another
+        // one (or, with no id left, the group goes without a role of its own), and the server's
+        // role takes the id everyone knows it by.
+        if (existing->FRoleKind == rtGuestGroupRole && FreeRoleIDCount() > 0)
+            MoveRoleID(existing, NextFreeRoleID());
+        else
+            RemoveRole(existing);
+    }
     const QString name = json.value(QLatin1String("Rolename")).toString(
         json.value(QLatin1String("ROLENAME")).toString());
-    TQV_Role* role = AddRole(roleid, name.isEmpty() ? QStringLiteral("ROLE") + QString::number(roleid)
-                                                    : name,
-                             false, QUuid());
+    const QString litid = json.value(QLatin1String("Rolelitid")).toString(
+        json.value(QLatin1String("ROLELITID")).toString());
+    // A role of the program's role file stays one: its name follows the user's language.
+    TQV_Role* role = AddRole(roleid,
+                             !litid.isEmpty() ? litid
+                             : name.isEmpty() ? QStringLiteral("ROLE") + QString::number(roleid)
+                                              : name,
+                             !litid.isEmpty(), QUuid());
+    // Known to the server before its data arrive: what the data change is nothing to send.
+    role->SetAuditDataJson(json);
     role->SetDBDataJson(json);
+    role->SetModified(false);
     UpdateParentRoles();
     UpdateCompatRoles();
     return role;
@@ -120,15 +165,15 @@ TQV_Role* TQV_RoleList::AddRoleFromJSON(const QJsonObject& json) {
 
 void TQV_RoleList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) {
     if (!json.isObject()) return;
-    TQV_Role* role = AddRoleFromJSON(json.toObject());
-    if (role == nullptr) return;
-    role->SetAuditDataJson(json.toObject());
-    obj = role;
+    if (TQV_Role* role = AddRoleFromJSON(json.toObject())) obj = role;
 }
 
 QString TQV_RoleList::GetRESTURI() const {
-    return QStringLiteral("Roles?$filter=FK_event_ID eq ") +
-           GUIDToODataLiteral(FConfig != nullptr ? FConfig->EventGUID() : QUuid());
+    return RESTURIOfEvent(FConfig != nullptr ? FConfig->EventGUID() : QUuid());
+}
+
+QString TQV_RoleList::RESTURIOfEvent(const QUuid& event) {
+    return QStringLiteral("Roles?$filter=FK_event_ID eq ") + GUIDToODataLiteral(event);
 }
 
 void TQV_RoleList::Delete(IQV_RESTObject* obj) {
@@ -143,6 +188,13 @@ void TQV_RoleList::Delete(IQV_RESTObject* obj) {
     // The server client frees the role.
     it->release();
     FRoles.erase(it);
+    // As when this user removes a role: its seats and guests let it go (the user who removed
+    // it sends the same).
+    IQVDataServices* services = GetDataServices();
+    if (FConfig != nullptr && role->FRoleKind != rtGuestGroupRole && !(services != nullptr && services->IsLoading()))
+        FConfig->RemoveRoleFromEvent(role->RoleId());
+    UpdateParentRoles();
+    UpdateCompatRoles();
 }
 
 // ---- TQV_RoleImage -------------------------------------------------------------------------
@@ -181,10 +233,19 @@ void TQV_RoleImage::SetDBDataJson(const QJsonObject& json) {
     if (!guid.isNull()) FUniqueID = guid;
     const int type = json.value(QLatin1String("Img_type")).toInt(int(FImageType));
     if (type >= int(ritSystem) && type <= int(ritColor)) FImageType = TRoleImageType(type);
-    if (json.contains(QLatin1String("Img_name")))
-        FImageName = json.value(QLatin1String("Img_name")).toString();
-    if (json.contains(QLatin1String("Img_filename")))
-        FFileName = json.value(QLatin1String("Img_filename")).toString();
+    if (json.contains(QLatin1String("Img_name"))) {
+        const QString name = json.value(QLatin1String("Img_name")).toString();
+        // The list finds the picture by its new name (and no longer by the old one).
+        if (FOwner != nullptr && name != FImageName) FOwner->IndexUnderName(this, name);
+        FImageName = name;
+    }
+    if (json.contains(QLatin1String("Img_filename"))) {
+        const QString filename = json.value(QLatin1String("Img_filename")).toString();
+        const bool rebuild = filename != FFileName;
+        FFileName = filename;
+        // Another user's edited face shows as edited.
+        if (rebuild && FOwner != nullptr) FOwner->RebuildPicture(this);
+    }
     SetUsageFromJson(json);
 }
 
@@ -212,13 +273,19 @@ QList<IQV_RESTObject*> TQV_RoleImageList::GetEntryList() const {
 void TQV_RoleImageList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) {
     if (!json.isObject() || FRoleConfig == nullptr) return;
     const QUuid guid = GetJSONGUID(json.toObject(), QStringLiteral("Image_ID"));
-    if (TQV_RoleImage* image = FRoleConfig->AddROleImageFromJson(guid, json.toObject()))
+    if (TQV_RoleImage* image = FRoleConfig->AddROleImageFromJson(guid, json.toObject())) {
+        // What came from the server is no change of this user's.
+        image->SetModified(false);
         obj = image;
+    }
 }
 
 QString TQV_RoleImageList::GetRESTURI() const {
-    return QStringLiteral("Images?$filter=FK_event_ID eq ") +
-           GUIDToODataLiteral(FRoleConfig != nullptr ? FRoleConfig->EventGUID() : QUuid());
+    return RESTURIOfEvent(FRoleConfig != nullptr ? FRoleConfig->EventGUID() : QUuid());
+}
+
+QString TQV_RoleImageList::RESTURIOfEvent(const QUuid& event) {
+    return QStringLiteral("Images?$filter=FK_event_ID eq ") + GUIDToODataLiteral(event);
 }
 
 void TQV_RoleImageList::Delete(IQV_RESTObject* obj) {
@@ -232,6 +299,84 @@ void TQV_RoleImageList::Delete(IQV_RESTObject* obj) {
     // The server client frees the image.
     it->release();
     FImages.erase(it);
+}
+
+void TQV_RoleImageList::NotifyUpdate() {
+    if (FRoleConfig != nullptr) {
+        TQV_RoleList* roles = FRoleConfig->RoleList();
+        for (int i = 0; i < roles->GetCount(); ++i) {
+            TQV_Role* role = roles->GetRole(i);
+            role->FImageIndex = FRoleConfig->GetRoleImageIndexByGUID(role->FImageId);
+        }
+        TQV_Event* event = FRoleConfig->EventData();
+        if (event == nullptr)
+            if (IQVDataServices* services = GetDataServices()) event = services->CurrentEvent();
+        if (event != nullptr) {
+            for (qint32 i = 0; i < event->GuestList()->Count(); ++i)
+                event->GuestList()->GetGuest(i)->UpdateImageIndex();
+            for (qint32 i = 0; i < event->GroupList()->Count(); ++i)
+                event->GroupList()->GetGroup(i)->UpdateImageIndex();
+        }
+    }
+    NotifyRoleImageListChange();
+}
+
+void TQV_RoleImageList::IndexUnderName(TQV_RoleImage* image, const QString& name) {
+    if (FImageByNameMap.Get(image->FImageName, nullptr) == image) FImageByNameMap.Remove(image->FImageName);
+    FImageByNameMap.Put(name, image);
+}
+
+void TQV_RoleImageList::StoreOnServer(TQV_RoleImage* image) {
+    image->FModified = true;
+    if (FRoleConfig != nullptr && FRoleConfig->ServerChangesHeld()) return;
+    IQVRESTClient* client = ServerEventClient();
+    if (client == nullptr) return;
+    if (image->FAuditdata.Ts_create == 0)
+        client->CreateRESTObject(image);
+    else
+        client->MarkModified(image);
+}
+
+// ---- TRoleConfig: roles and images replaced on the server --------------------------------------
+
+TRoleConfig::TReplacedAudits TRoleConfig::AuditsBeforeReplace(bool withimages) const {
+    TReplacedAudits before;
+    before.WithImages = withimages;
+    for (int i = 0; i < FRoleList->GetCount(); ++i) {
+        const TQV_Role* role = FRoleList->GetRole(i);
+        if (role->FRoleKind != rtGuestGroupRole && role->FAuditData.Ts_create != 0)
+            before.Roles.insert(role->RoleId(), role->FAuditData);
+    }
+    if (withimages)
+        for (int i = 0; i < FRoleImageList->GetCount(); ++i) {
+            const TQV_RoleImage* image = FRoleImageList->GetImage(i);
+            if (image->FAuditdata.Ts_create != 0) before.Images.insert(image->FUniqueID, image->FAuditdata);
+        }
+    return before;
+}
+
+void TRoleConfig::StoreReplacedConfig(const TReplacedAudits& before) {
+    IQVDataServices* services = GetDataServices();
+    IQVRESTClient* client = ServerEventClient();
+    if (client == nullptr || services->IsLoading() || services->IsSyncing()) return;
+    // Each new role and picture counts as the changed version of the one it replaces.
+    for (int i = 0; i < FRoleList->GetCount(); ++i) {
+        TQV_Role* role = FRoleList->GetRole(i);
+        if (role->FRoleKind == rtGuestGroupRole) continue;
+        if (auto it = before.Roles.constFind(role->RoleId()); it != before.Roles.constEnd())
+            role->FAuditData = it.value();
+        role->SetModified(true);
+    }
+    if (before.WithImages) {
+        for (int i = 0; i < FRoleImageList->GetCount(); ++i) {
+            TQV_RoleImage* image = FRoleImageList->GetImage(i);
+            if (auto it = before.Images.constFind(image->FUniqueID); it != before.Images.constEnd())
+                image->FAuditdata = it.value();
+            image->SetModified(true);
+        }
+        client->SyncList(FRoleImageList.get(), IQVRESTClient::smLocalWins);
+    }
+    client->SyncList(FRoleList.get(), IQVRESTClient::smLocalWins);
 }
 
 // ---- TRoleConfig: images from the server ---------------------------------------------------

@@ -7,6 +7,7 @@
 #include "foundation/qv_assert.h"
 #include "plan/plan_services.h"
 
+#include <QCoreApplication>
 #include <QLineF>
 #include <QPolygonF>
 
@@ -51,6 +52,36 @@ qint32 BottomOf(const TGPRect& r) {
     return CheckedAdd(r.Y, r.Height);
 }
 
+// How many objects of this thread are joining their parent from their own constructor. Such an
+// object is not what it will be yet: its overrides do not answer (a seat does not count as a
+// seat), so a seat list filled now would miss it.
+thread_local int tJoiningChildren = 0;
+
+// The seat list hears of the tree changes of objects being made once they are made: one
+// message on the next turn of the window's event loop, however many objects joined meanwhile.
+// Changes the window would not pass on now (while it loads, synchronises or updates its
+// lists) are dropped, as they would be at once.
+std::atomic<bool> gSeatListChangePosted{false};
+
+void PostSeatListChange() {
+    if (IQVDataServices* services = GetDataServices();
+        services && (services->IsLoading() || services->IsSyncing() || services->InListUpdate()))
+        return;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) {
+        PlanShell().NotifySeatListChange(0);
+        return;
+    }
+    if (gSeatListChangePosted.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            gSeatListChangePosted = false;
+            PlanShell().NotifySeatListChange(0);
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 void SetInfoLabelFactory(TInfoLabelFactory factory) {
@@ -63,7 +94,12 @@ TQV_Object::TQV_Object(const QUuid& guid, TObjectType aTyp, TQV_Object* aParent,
                        const TGPRect& ARect)
     : FUniqueID(guid.isNull() ? QUuid::createUuid() : guid), FObjType(aTyp), FRect(ARect) {
     FRotCenter = {FRect.Width / 2.0f, FRect.Height / 2.0f};
-    if (aParent) aParent->AddChild(this);
+    if (!aParent) return;
+    struct TJoining {
+        TJoining() { ++tJoiningChildren; }
+        ~TJoining() { --tJoiningChildren; }
+    } joining;
+    aParent->AddChild(this);
 }
 
 TQV_Object::TQV_Object(TObjectType aTyp, TQV_Object* aParent, const TGPRect& ARect)
@@ -659,7 +695,10 @@ void TQV_Object::TreeChange() {
     if (!root) return;
     root->FNumberingStale = true;
     root->AsTreeRoot()->NotifyViewsTreeChanged();
-    PlanShell().NotifySeatListChange(0);
+    if (tJoiningChildren > 0)
+        PostSeatListChange();
+    else
+        PlanShell().NotifySeatListChange(0);
 }
 
 void TQV_Object::EnsureTreeNumbering() {

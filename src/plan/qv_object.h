@@ -110,8 +110,10 @@ public:
     // Takes the GUID (a new one when guid is null), type and rectangle; with a parent, the
     // object is appended to the parent's children (parent->AddChild, a tree change) and owned
     // by it. The parent's AddChild runs while the child is still being constructed, so an
-    // override must not ask the child for its class (dynamic_cast) or its virtual answers.
-    // Should a derived constructor throw, the object leaves its parent again.
+    // override must not ask the child for its class (dynamic_cast) or its virtual answers; for
+    // the same reason the seat list hears of this tree change only once the object is made, on
+    // the next turn of the event loop. Should a derived constructor throw, the object leaves
+    // its parent again.
     TQV_Object(const QUuid& guid, TObjectType aTyp, TQV_Object* aParent, const TGPRect& ARect);
     // The same with a new GUID.
     TQV_Object(TObjectType aTyp, TQV_Object* aParent, const TGPRect& ARect);

@@ -90,8 +90,8 @@ public:
     static TQV_Seat* CreateSeatFromXML(const QUuid& guid, TQV_Object* aParent,
                                        const QXmlStreamAttributes& xmlattribs);
     // Seats read while it lives (an event file, whose own roles are known only once it is the
-    // open event) keep a positive "role-id" unchecked: DropUnknownRole checks it then. Scopes
-    // nest.
+    // open event; the rooms of a server event, whose roles may come with a later poll) keep a
+    // positive "role-id" unchecked: DropUnknownRole checks it then. Scopes nest.
     class TDeferredRoleCheckScope {
     public:
         TDeferredRoleCheckScope();

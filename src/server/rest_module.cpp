@@ -462,6 +462,7 @@ int TQVRESTModule::CreateRESTObjectStatus(IQV_RESTObject* obj) {
         obj->SetRESTURI(body.Value(QStringLiteral("__resturi")).toString());
         obj->SetAuditDataJson(body.ToObject());
         ConfirmSent(obj, LocalEntityJSON(obj), {});
+        FCreatedHere.insert(RESTURIKey(obj->GetRESTURI()));
     } else {
         WriteNotConfirmed(obj);
     }
@@ -716,7 +717,8 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             }
             local.remove(key);
         }
-        if (mode == lsServerWins) {
+        // A list the server does not have yet keeps what it holds.
+        if (mode == lsServerWins && !(entities->isEmpty() && list->KeepsObjectsWhenServerHasNone())) {
             for (auto it = localorder.crbegin(); it != localorder.crend(); ++it) {
                 IQV_RESTObject* obj = local.value(*it);
                 if (!obj) continue;
@@ -792,7 +794,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 pending.insert(key, obj);
                 sent.insert(key, LocalEntityJSON(obj));
                 created.append(key);
-            } else {
+            } else if (!(entities->isEmpty() && list->KeepsObjectsWhenServerHasNone())) {
                 removed.append(obj);
             }
             server.remove(key);
@@ -848,8 +850,9 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             if (it == server.constEnd() || key.isEmpty()) continue;
             const QString uri = it.value().value(QStringLiteral("__resturi")).toString();
             // An object created after this client last read the list is another user's new
-            // one, not one this user removed: it stays.
-            if (seenlist && GetJSONDateMillis(it.value(), QStringLiteral("Ts_create")) > seenbefore) {
+            // one, not one this user removed: it stays. What this client created is its own.
+            if (seenlist && GetJSONDateMillis(it.value(), QStringLiteral("Ts_create")) > seenbefore &&
+                !FCreatedHere.contains(key)) {
                 Log(QStringLiteral("Entity: %1: %2 was created by another user since this list was read; "
                                    "it is not deleted").arg(entityname, uri));
                 continue;

@@ -418,6 +418,9 @@ private:
     // Per list query (as a key): the newest Ts_create among the server's objects this client
     // has taken or created. The upload deletes only server objects not newer than that.
     QHash<QString, qint64> FListSeen;
+    // The objects this client created on their own (CreateRESTObject), by their lower-case URI:
+    // new since a list was read, yet no other user's.
+    QSet<QString> FCreatedHere;
     // Objects of the last run waiting for their merge, by key.
     QHash<QString, IQV_RESTObject*> FPersistMoved;
     // Objects whose merge may be asking the user right now (MergeWithServer under way). One

@@ -87,6 +87,10 @@ public:
     virtual bool IsModified() const = 0;
     // Called after the list was synchronised.
     virtual void NotifyUpdate() = 0;
+    // Whether the list keeps its objects when the server lists none of them: a list that must
+    // never be empty (the role tree needs its root role) and that the server may not have yet
+    // (an event stored before its roles were). Then the server's empty answer deletes nothing.
+    virtual bool KeepsObjectsWhenServerHasNone() const { return false; }
 };
 
 // The services of the server client that server-backed objects call.

@@ -18,6 +18,8 @@
 #include "eventdata/user_data.h"
 #include "controls/dock_controls.h"
 #include "controls/string_grid.h"
+#include "foundation/localization.h"
+#include "foundation/logger.h"
 #include "foundation/prompts.h"
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
@@ -107,6 +109,23 @@ QString NothingSeatedReason(const QList<QList<TQV_Group*>>& runs, const QList<TQ
     return QStringLiteral("SEATING_NONE_NOT_ACCEPTED");
 }
 
+// The guests the command left apart from their escorts, with their escorts, one pair a line
+// (the first ten, then how many more); empty when every escort sits beside its guest.
+QString EscortsApartLines(const QList<TQV_Guest*>& guests) {
+    constexpr qsizetype kShown = 10;
+    const QList<std::pair<TQV_Guest*, TQV_Guest*>> apart = EscortsNotBeside(guests);
+    QStringList lines;
+    for (qsizetype i = 0; i < apart.size() && i < kShown; ++i)
+        lines.append(FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("SEATING_ESCORT_PAIR"),
+                                               QStringLiteral("%s and %s")),
+                                {apart[i].first->GuestName(), apart[i].second->GuestName()}));
+    if (apart.size() > kShown)
+        lines.append(FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("SEATING_ESCORT_MORE"),
+                                               QStringLiteral("and %d more")),
+                                {apart.size() - kShown}));
+    return lines.join(u'\n');
+}
+
 } // namespace
 
 TQVGuestCommands::TQVGuestCommands(TQVActionTable& actions, IQVWindowShell& shell,
@@ -187,6 +206,7 @@ void TQVGuestCommands::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, cons
     int seated = 0;
     QString nothingSeated;
     QVariantList nothingSeatedArgs;
+    QString escortsApart;
     {
         TSeatingCommand command;
         const bool held = FData.InListUpdate();
@@ -201,8 +221,12 @@ void TQVGuestCommands::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, cons
         if (!held) FShell.EndListUpdate();
         seated = command.SeatedGuests();
         // A command stopped or aborted by the planner needs no explanation.
-        if (seated == 0 && !progress.StopRequested() && !progress.AbortRequested())
-            nothingSeated = NothingSeatedReason(runs, guests, command, nothingSeatedArgs);
+        if (!progress.StopRequested() && !progress.AbortRequested()) {
+            if (seated == 0) nothingSeated = NothingSeatedReason(runs, guests, command, nothingSeatedArgs);
+            // A guest seated without the escort beside him is named, so that the planner can
+            // make room for the two.
+            if (nothingSeated.isEmpty()) escortsApart = EscortsApartLines(guests);
+        }
     }
     progress.EndCommand();
     // The window sees the finished command now and goes.
@@ -231,6 +255,7 @@ void TQVGuestCommands::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, cons
     }
     FActions.ScheduleActionUpdate();
     if (!nothingSeated.isEmpty()) qv::ShowInformationFmt(nothingSeated, nothingSeatedArgs);
+    else if (!escortsApart.isEmpty()) qv::ShowInformationFmt(QStringLiteral("SEATING_ESCORT_APART"), {escortsApart});
 }
 
 // ---- The first guest list's commands, the guest editor and the quick entry -------------------

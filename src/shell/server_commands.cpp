@@ -127,6 +127,10 @@ bool TQVServerCommands::LoadServerEvent(const QUuid& guid) {
     FData.RoleConfig()->SetEventData(event);
     FHooks.DetachRoomPanes();
     old.reset();
+    // As a new event does, the server's event starts from the program's roles and pictures:
+    // what the event before brought in or the user added goes with it, and the server's roles
+    // take their place.
+    FData.RoleConfig()->ResetRoleAndImageConfig();
     // The times of all trackers are known before the lists are read.
     event->ModifTracking()->PollUpdates(module);
     event->SyncFromREST();

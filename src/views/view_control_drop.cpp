@@ -52,16 +52,6 @@ bool DropRoleExists(int roleid) {
     return config && config->RoleList() && config->RoleList()->FindRoleByID(roleid);
 }
 
-// The tables of a room (tables inside groups too, not the tables of tables).
-qint32 DropTableCount(const TQV_Object* obj) {
-    qint32 n = 0;
-    for (qint32 i = 0; i < obj->ChildCount(); ++i) {
-        const TQV_Object* c = obj->GetChild(i);
-        n += c->IsTable() ? 1 : DropTableCount(c);
-    }
-    return n;
-}
-
 bool DropIsAncestor(const TQV_Object* anc, const TQV_Object* obj) {
     for (; obj; obj = obj->EParent())
         if (obj == anc) return true;
@@ -465,7 +455,6 @@ bool TQV_ViewControl::PlanObjectDrop(const TGroupDragObject& drag, const QPoint&
         for (TQV_ViewControl* v : DropViewControls())
             if (v->ObjTree() == room) v->ClearSelection();
         room->ClearSelection();
-        const qint32 index = DropTableCount(FObjTree);
         std::unique_ptr<TQV_Object> owned = parent->RemoveChild(obj);
         for (TQV_ViewControl* v : DropViewControls())
             if (v->ObjTree() == room) {
@@ -475,14 +464,14 @@ bool TQV_ViewControl::PlanObjectDrop(const TGroupDragObject& drag, const QPoint&
         room->SetERoomModified(true);
         room->InvalidateViews();
         FObjTree->AddChild(owned.release());
-        if (auto* table = dynamic_cast<TQV_Table*>(obj)) table->SetTableIndex(index);
     } else if (!room) {
         // From the table library: a copy without guests or metadata.
-        const qint32 index = DropTableCount(FObjTree);
         obj = obj->CreateCopy(FObjTree, false, false);
         if (!obj) return false;
-        if (auto* table = dynamic_cast<TQV_Table*>(obj)) table->SetTableIndex(index);
     }
+    // A table keeps no number of its own from the drop: it takes the room's numbering (the
+    // tables without a name counted in the room's order), which is what the reopened event
+    // shows too.
     const TPoint now = obj->GetTopLeft();
     obj->MoveRelative(tl.X - now.X, tl.Y - now.Y);
     MarkModified();

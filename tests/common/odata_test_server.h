@@ -72,6 +72,15 @@ public:
         return Control(QStringLiteral("__dump"), {}, false).toObject().value(set).toObject();
     }
     QJsonArray RequestLog() const { return Control(QStringLiteral("__log"), {}, false).toArray(); }
+    // A write of another user's program (another session) on a resource; the HTTP status.
+    int OtherUserWrites(const QByteArray& method, const QString& resource, const QJsonObject& body) const {
+        TQVHttpRequest request;
+        request.method = method;
+        request.url = URL() + resource;
+        request.headers = {{"QV_SESSIONID", "other"}, {"REMOTE_USER", "BEA"}, {"Content-Type", "application/json"}};
+        if (!body.isEmpty()) request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+        return TQVHttpClient().Execute(request).status;
+    }
 
 private:
     QProcess FProcess;

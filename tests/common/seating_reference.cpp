@@ -71,6 +71,13 @@ TReferenceResult TReferenceSeater::Run(const TQV_SeatList& seats, QList<TQV_Gues
     std::stable_sort(guests.begin(), guests.end(), [&](const TQV_Guest* a, const TQV_Guest* b) {
         return Positive[size_t(a->FTestMatrixIndex)] > Positive[size_t(b->FTestMatrixIndex)];
     });
+    for (int i = 0; i < n; ++i)
+        if (TQV_Guest* occupant = seats[i]->GetGuest())
+            occupant->FTestSeatIndex = i;
+    KeptGuest.clear();
+    for (const TQV_Guest* guest : All)
+        KeptGuest.push_back(withRelations && Kept(guest));
+    int bestTogether = 0;
 
     for (int s = 0; s < n; ++s) {
         // ClearPopulation.
@@ -87,7 +94,9 @@ TReferenceResult TReferenceSeater::Run(const TQV_SeatList& seats, QList<TQV_Gues
             continue;
         PlaceGuests(s, guests);
         const float score = Evaluate();
-        if (result.Trials == 0 || score > result.BestScore) {
+        const int together = Together(guests);
+        if (result.Trials == 0 || together > bestTogether || (together == bestTogether && score > result.BestScore)) {
+            bestTogether = together;
             result.BestScore = score;
             result.BestStart = s;
             result.Best = QList<TQV_Guest*>(Population.begin(), Population.end());
@@ -168,18 +177,69 @@ QList<TQV_Guest*> TReferenceSeater::RelatedGuests(const TQV_Guest* guest) const
     return result;
 }
 
+int TReferenceSeater::EscortPref(int a, int b) const
+{
+    int pref = -1;
+    for (const size_t cell : {size_t(a) * All.size() + size_t(b), size_t(b) * All.size() + size_t(a)})
+        if (Escort[cell] && Pref[cell] >= 0)
+            pref = std::max(pref, int(Pref[cell]));
+    return pref;
+}
+
+QList<TQV_Guest*> TReferenceSeater::Escorts(const TQV_Guest* guest) const
+{
+    QList<TQV_Guest*> result;
+    for (TQV_Guest* partner : RelatedGuests(guest))
+        if (EscortPref(guest->FTestMatrixIndex, partner->FTestMatrixIndex) >= 0)
+            result.append(partner);
+    return result;
+}
+
+bool TReferenceSeater::Kept(const TQV_Guest* guest) const
+{
+    if (guest->FTestSeatIndex != -1 || guest->GetSeat() == nullptr)
+        return false;
+    for (const TQV_Guest* other : All) {
+        const int pref = other == guest ? -1 : EscortPref(guest->FTestMatrixIndex, other->FTestMatrixIndex);
+        if (pref >= 0 && SeatsBesideForEscort(guest->GetSeat(), other->GetSeat(), pref))
+            return true;
+    }
+    return false;
+}
+
+int TReferenceSeater::Together(const QList<TQV_Guest*>& guests) const
+{
+    const int n = int(Seats.size());
+    int together = 0;
+    QList<const TQV_Guest*> counted;
+    for (const TQV_Guest* guest : guests) {
+        if (counted.contains(guest))
+            continue;
+        counted.append(guest);
+        for (const TQV_Guest* escort : Escorts(guest)) {
+            const int a = guest->FTestSeatIndex;
+            const int b = escort->FTestSeatIndex;
+            if (a != -1 && b != -1 && Seats[a]->GetParentGroup() == Seats[b]->GetParentGroup() &&
+                Dist[size_t(a) * size_t(n) + size_t(b)] <=
+                    SeatingDistanceTables.Min[size_t(EscortPref(guest->FTestMatrixIndex, escort->FTestMatrixIndex) + 6)])
+                ++together;
+        }
+    }
+    return together;
+}
+
 void TReferenceSeater::Put(TQV_Guest* guest, int seat)
 {
     Population[size_t(seat)] = guest;
     guest->FTestSeatIndex = seat;
 }
 
-int TReferenceSeater::BestSeatOfPartner(TQV_Guest* partner)
+int TReferenceSeater::BestSeatOfPartner(TQV_Guest* partner, float floor)
 {
     int best = -1;
-    float bestScore = -100;
+    float bestScore = floor;
     for (int i = 0; i < int(Seats.size()); ++i) {
-        if (Population[size_t(i)] != nullptr || !Seats[i]->CanSeatGuestInteractive(partner))
+        if (Population[size_t(i)] != nullptr || Closed[size_t(i)] || !Seats[i]->CanSeatGuestInteractive(partner))
             continue;
         Population[size_t(i)] = partner;
         const float score = GuestScore(i);
@@ -197,7 +257,7 @@ int TReferenceSeater::NextFreeSeat(int index) const
     const int n = int(Seats.size());
     for (int k = 1; k <= n; ++k) {
         const int i = (index + k) % n;
-        if (Population[size_t(i)] == nullptr)
+        if (Population[size_t(i)] == nullptr && !Closed[size_t(i)])
             return i;
     }
     return -1;
@@ -206,27 +266,81 @@ int TReferenceSeater::NextFreeSeat(int index) const
 void TReferenceSeater::PlaceGuests(int s, const QList<TQV_Guest*>& guests)
 {
     const int n = int(Seats.size());
+    Closed.assign(size_t(n), false);
+    // The escorts each unplaced guest finds stranded: they sit where no free seat beside them
+    // takes the guest.
+    std::vector<QList<TQV_Guest*>> stranded(All.size());
+    for (const TQV_Guest* guest : guests) {
+        if (guest->FTestSeatIndex != -1 || KeptGuest[size_t(guest->FTestMatrixIndex)])
+            continue;
+        for (TQV_Guest* escort : Escorts(guest)) {
+            const int at = escort->FTestSeatIndex;
+            if (at == -1)
+                continue;
+            const int pref = EscortPref(guest->FTestMatrixIndex, escort->FTestMatrixIndex);
+            bool beside = false;
+            for (int i = 0; i < n; ++i)
+                if (Population[size_t(i)] == nullptr && Seats[i]->CanSeatGuestInteractive(guest) &&
+                    Seats[i]->GetParentGroup() == Seats[at]->GetParentGroup() &&
+                    Dist[size_t(i) * size_t(n) + size_t(at)] <= SeatingDistanceTables.Min[size_t(pref + 6)])
+                    beside = true;
+            if (!beside && !stranded[size_t(guest->FTestMatrixIndex)].contains(escort))
+                stranded[size_t(guest->FTestMatrixIndex)].append(escort);
+        }
+    }
+    const std::vector<int> before = [this] {
+        std::vector<int> seats;
+        for (const TQV_Guest* guest : All)
+            seats.push_back(guest->FTestSeatIndex);
+        return seats;
+    }();
     int index = s;
     for (TQV_Guest* guest : guests) {
-        if (guest->FTestSeatIndex != -1)
+        if (KeptGuest[size_t(guest->FTestMatrixIndex)])
             continue;
+        if (guest->FTestSeatIndex != -1) {
+            // A placed guest brings its unplaced escorts.
+            for (TQV_Guest* escort : Escorts(guest)) {
+                if (escort->FTestSeatIndex != -1 || KeptGuest[size_t(escort->FTestMatrixIndex)])
+                    continue;
+                const int seat = BestSeatOfPartner(escort, -100);
+                if (seat < 0)
+                    break;
+                Put(escort, seat);
+            }
+            continue;
+        }
         if (index == -1)
             break;
         // The cyclic search over the free seats from index.
         int found = -1;
         for (int k = 0; k < n; ++k) {
             const int i = (index + k) % n;
-            if (Population[size_t(i)] == nullptr && Seats[i]->CanSeatGuestInteractive(guest)) {
+            if (Population[size_t(i)] == nullptr && !Closed[size_t(i)] && Seats[i]->CanSeatGuestInteractive(guest)) {
                 found = i;
                 break;
             }
         }
-        if (found >= 0)
+        if (found >= 0) {
             Put(guest, found);
+            // A stranded escort comes to the guest's side when a seat there scores better than
+            // its own; the seat it leaves stays empty.
+            for (TQV_Guest* escort : stranded[size_t(guest->FTestMatrixIndex)]) {
+                const int old = before[size_t(escort->FTestMatrixIndex)];
+                if (escort->FTestSeatIndex != old)
+                    continue;
+                const int seat = BestSeatOfPartner(escort, std::max(-100.0f, GuestScore(old)));
+                if (seat < 0)
+                    continue;
+                Population[size_t(old)] = nullptr;
+                Closed[size_t(old)] = true;
+                Put(escort, seat);
+            }
+        }
         for (TQV_Guest* partner : RelatedGuests(guest)) {
-            if (partner->FTestSeatIndex != -1)
+            if (partner->FTestSeatIndex != -1 || KeptGuest[size_t(partner->FTestMatrixIndex)])
                 continue;
-            const int seat = BestSeatOfPartner(partner);
+            const int seat = BestSeatOfPartner(partner, -100);
             if (seat < 0)
                 break;
             Put(partner, seat);

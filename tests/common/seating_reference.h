@@ -41,8 +41,19 @@ private:
     // The sum of the pair scores of seat i with every other occupied seat.
     float GuestScore(int i) const;
     QList<TQV_Guest*> RelatedGuests(const TQV_Guest* guest) const;
+    // The preference of the escort relation between guests a and b (matrix indexes; of two
+    // the larger), -1 without one of preference 0 or more.
+    int EscortPref(int a, int b) const;
+    // The guest's partners that are its escorts, in partner order.
+    QList<TQV_Guest*> Escorts(const TQV_Guest* guest) const;
+    // Whether the guest sits outside the pass's seats beside an escort (with relations the pass
+    // leaves it there).
+    bool Kept(const TQV_Guest* guest) const;
+    // How many of the listed guests' escorts sit beside them.
+    int Together(const QList<TQV_Guest*>& guests) const;
     void Put(TQV_Guest* guest, int seat);
-    int BestSeatOfPartner(TQV_Guest* partner);
+    // The free seat the partner scores best on, above floor; -1 for none.
+    int BestSeatOfPartner(TQV_Guest* partner, float floor);
     int NextFreeSeat(int index) const;
     void PlaceGuests(int s, const QList<TQV_Guest*>& guests);
     float Evaluate() const;
@@ -56,6 +67,8 @@ private:
     std::vector<int> Positive;
     std::vector<int> Total;
     std::vector<TQV_Guest*> Population;
+    std::vector<bool> Closed; // seats an escort left in this trial: empty, but taken by nobody
+    std::vector<bool> KeptGuest;
 };
 
 } // namespace qv::test

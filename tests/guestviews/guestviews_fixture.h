@@ -4,6 +4,9 @@
 // prompt service, and helpers that fill the event with groups, guests, rooms and tables.
 
 #include "common/scripted_prompts.h"
+#include "common/test_support.h"
+#include "dialogs/message_dialog.h"
+#include "foundation/prompts.h"
 #include "shell/program_folders.h"
 
 #include "eventdata/event.h"
@@ -21,6 +24,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
@@ -43,6 +47,14 @@ protected:
         ProgramFolders::TearDown();
     }
 
+    // A main window of its own, shown, over a new empty event (for each case of a table).
+    void FreshWindow() {
+        Form.reset();
+        Form = std::make_unique<TQVMainForm>();
+        Form->resize(1200, 800);
+        Form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+    }
     TQV_Event* Event() const { return Form->Hub()->EventData(); }
     TGuestTreeviewFrame* Tree() const { return Form->GuestWindows()->GuestTreeForm()->GuestTreeviewFrame(); }
     TGuestTreeviewFrame* Tree2() const { return Form->GuestWindows()->GuestTreeForm2()->GuestTreeviewFrame(); }
@@ -105,6 +117,17 @@ protected:
         ASSERT_TRUE(entry->isEnabled()) << text.toStdString();
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
+    }
+    // A review picture of the information message of that key with that text, as the planner
+    // sees it: name.png in the guestviews folder of the artifacts.
+    static void MessagePicture(const QString& key, const QString& text, const QString& name) {
+        const QString dir = ArtifactDir() + QStringLiteral("/guestviews");
+        QDir().mkpath(dir);
+        std::unique_ptr<TMessageForm> form(CreateMessageDialog(text, mtInformation, MsgBtn(mbOK), mbOK));
+        form->setWindowTitle(PromptCaption(key));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        EXPECT_TRUE(form->grab().save(dir + u'/' + name + QStringLiteral(".png")));
     }
     static TTreeNode* NodeOf(const TGuestTreeviewFrame* frame, const TQV_Guest* guest) {
         return frame->GuestNode(guest);

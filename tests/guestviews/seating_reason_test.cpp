@@ -55,11 +55,7 @@ TEST_F(SeatingReason, SeatAutomaticallyThatSeatsNobodySaysWhy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // A window of its own for each case, over an event built for it.
-        Form.reset();
-        Form = std::make_unique<TQVMainForm>();
-        Form->resize(1200, 800);
-        Form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
+        FreshWindow();
         TQV_Guest* anna = AddGuest(QStringLiteral("Anna"), QStringLiteral("Berg"));
         if (c.setup != TSetup::NoRoom) {
             TQV_Table* table = AddRoundTable(QStringLiteral("Hall"), 2);
@@ -104,8 +100,6 @@ TEST_F(SeatingReason, SeatAutomaticallyThatSeatsNobodySaysWhy) {
 // The message of the usual case as the planner sees it, in English and German: the guest's
 // name in the text and no raw key.
 TEST_F(SeatingReason, ReviewPicturesOfTheMessage) {
-    const QString dir = test::ArtifactDir() + QStringLiteral("/guestviews");
-    QDir().mkpath(dir);
     const QString key = QStringLiteral("SEATING_NONE_ALREADY_SEATED");
     const struct {
         const char* lang;
@@ -119,12 +113,7 @@ TEST_F(SeatingReason, ReviewPicturesOfTheMessage) {
         EXPECT_TRUE(text.startsWith(QString::fromUtf8(l.start))) << text.toStdString();
         EXPECT_FALSE(text.contains(key));
         EXPECT_EQ(PromptCaption(key), QString::fromUtf8(l.caption));
-        std::unique_ptr<TMessageForm> form(CreateMessageDialog(text, mtInformation, MsgBtn(mbOK), mbOK));
-        form->setWindowTitle(PromptCaption(key));
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        EXPECT_TRUE(form->grab().save(dir + QStringLiteral("/seat_automatically_nothing_seated_%1.png")
-                                                .arg(QString::fromLatin1(l.lang).toLower())));
+        MessagePicture(key, text, QStringLiteral("seat_automatically_nothing_seated_%1").arg(QString::fromLatin1(l.lang).toLower()));
     }
     SetLanguage(QStringLiteral("EN"));
 }

@@ -178,6 +178,26 @@ TEST(AutoSeating, RoleSeatsAreFilledInTheirOwnPassFirst)
     }
 }
 
+// A guest the role pass seats on a role seat brings its escort in the pass over all seats, to
+// the free seat beside it.
+TEST(AutoSeating, AGuestSeatedInTheRolePassBringsItsEscortInTheNextPass)
+{
+    TSeatingEvent s;
+    TSeatingTable* table = s.AddTable(&s.Room, 0, 0);
+    TQV_Seat* far = s.AddSeat(table, 0, 0);
+    TQV_Seat* role = s.AddSeat(table, 240, 0, 10);
+    TQV_Seat* beside = s.AddSeat(table, 300, 0);
+    s.Room.CalcCenterPoints();
+    TQV_Guest* r = s.AddGuest(QStringLiteral("R"), 20);
+    TQV_Guest* escort = s.AddGuest(QStringLiteral("E"));
+    s.Relate(r, escort, QStringLiteral("ESCORT0"), 5);
+    QList<TQV_Guest*> list{r};
+    AutoSeatGuests(&s.Room, list, true, true);
+    EXPECT_EQ(r->GetSeat(), role);
+    EXPECT_EQ(escort->GetSeat(), beside);
+    EXPECT_EQ(far->GetGuest(), nullptr);
+}
+
 TEST(AutoSeating, StopAppliesTheBestSoFarAbortNothingAndTheNextRunStartsAfresh)
 {
     // A dislikes B: the trials that put them at different tables score best, the farthest
@@ -511,7 +531,7 @@ TEST(AutoSeating, ACancelledGuestIsAskedOncePerCommand)
 
 // Guests seated before the command who were not selected move only as partners pulled in with
 // a selected guest: with relations, a positively related guest seated in another room is
-// pulled onto the seats of the room being seated.
+// pulled onto the seats of the room being seated, unless it sits beside its escort there.
 TEST(AutoSeating, UnselectedSeatedGuestsMoveOnlyAsPartnersOfSelectedGuests)
 {
     TwoRooms s;
@@ -519,23 +539,26 @@ TEST(AutoSeating, UnselectedSeatedGuestsMoveOnlyAsPartnersOfSelectedGuests)
     TQV_Guest* bride = s.AddGuest(QStringLiteral("Bride"));
     TQV_Guest* groom = s.AddGuest(QStringLiteral("Groom"));
     TQV_Guest* aunt = s.AddGuest(QStringLiteral("Aunt"));
+    TQV_Guest* cousin = s.AddGuest(QStringLiteral("Cousin"));
     TQV_Guest* mother = s.AddGuest(QStringLiteral("Mother"));
     TQV_Guest* friend1 = s.AddGuest(QStringLiteral("Friend"));
     s.Event.RoomSeating()->SeatGuest(head[0], bride);
     s.Event.RoomSeating()->SeatGuest(head[1], groom);
     s.Event.RoomSeating()->SeatGuest(head[2], aunt);
+    s.Event.RoomSeating()->SeatGuest(head[3], cousin);
     s.Relate(bride, groom, QStringLiteral("ESCORT0"), 5);
     s.Relate(mother, bride, QStringLiteral("LINK0"), 4); // the mother wants to sit with the bride
+    s.Relate(mother, cousin, QStringLiteral("LINK0"), 3); // and with the cousin
     s.Relate(aunt, friend1, QStringLiteral("LINK0"), -3); // a negative relation pulls nobody
     const QList<TQV_Guest*> selected{mother, friend1};
     QHash<TQV_Guest*, TQV_Seat*> before;
-    for (TQV_Guest* g : {bride, groom, aunt})
+    for (TQV_Guest* g : {bride, groom, aunt, cousin})
         before.insert(g, g->GetSeat());
 
     s.SeatRoomByRoom(selected);
 
     // Why each unselected seated guest moved: the selected guest who pulled it in.
-    const QHash<TQV_Guest*, TQV_Guest*> pulledBy{{bride, mother}};
+    const QHash<TQV_Guest*, TQV_Guest*> pulledBy{{cousin, mother}};
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         TQV_Guest* guest = it.key();
         const bool moved = guest->GetSeat() != it.value();
@@ -551,8 +574,9 @@ TEST(AutoSeating, UnselectedSeatedGuestsMoveOnlyAsPartnersOfSelectedGuests)
             EXPECT_EQ(roomOf(guest->GetSeat()), roomOf(by->GetSeat()));
         }
     }
-    // The bride went to the other room with her mother; the groom, related to nobody selected,
-    // kept his seat.
-    EXPECT_TRUE(s.SeatsOf(s.Other, false).contains(bride->GetSeat()));
+    // The cousin went to the other room with the mother; the bride stayed beside her escort,
+    // and the groom, related to nobody selected, kept his seat.
+    EXPECT_TRUE(s.SeatsOf(s.Other, false).contains(cousin->GetSeat()));
+    EXPECT_EQ(bride->GetSeat(), head[0]);
     EXPECT_EQ(groom->GetSeat(), head[1]);
 }

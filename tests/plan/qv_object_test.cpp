@@ -6,6 +6,8 @@
 #include "plan/qv_object.h"
 #include "plan_fakes.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 using namespace qv;
@@ -287,13 +289,19 @@ TEST(PlanObject, TreeChangesRenumberLazily) {
     for (auto& t : tables)
         t = new FakeTable(group, {0, 0, 10, 10});
     EXPECT_EQ(room.ViewNotifications, 4);
-    EXPECT_EQ(shell.SeatListChanges, 4);
+    // Objects that join while they are made are reported to the seat list once they are made:
+    // one message on the next turn of the event loop for all four.
+    EXPECT_EQ(shell.SeatListChanges, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shell.SeatListChanges, 1);
     EXPECT_EQ(room.Renumbered, 0); // nothing read yet
     EXPECT_EQ(tables[2]->TableIdx(), 2);
     EXPECT_EQ(tables[0]->TableIdx(), 0);
     EXPECT_EQ(room.Renumbered, 1);
     group->SendOneBack();
     delete group->RemoveChild(tables[0]).release();
+    // Taking an object out is reported at once: the seat list lets go of its seats now.
+    EXPECT_EQ(shell.SeatListChanges, 2);
     EXPECT_EQ(tables[1]->TableIdx(), 0);
     EXPECT_EQ(room.Renumbered, 2);
     EXPECT_EQ(GetOwningTable(tables[1]), tables[1]);

@@ -5,12 +5,15 @@
 #include "eventdata/guest_group_list.h"
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
+#include "eventdata/room_list.h"
 #include "foundation/errors.h"
 #include "foundation/graphics_resources.h"
 #include "foundation/localization.h"
 #include "plan/guest_group.h"
 #include "plan/role_drag_objects.h"
 #include "plan/role_images.h"
+#include "plan/room_group.h"
+#include "plan/seat.h"
 #include "plan_fakes.h"
 #include "server/guid_text.h"
 #include "eventdata/guid_field_text.h"
@@ -508,4 +511,85 @@ TEST(Roles, RemovedRoleLeavesGuestsAndSeats) {
     EXPECT_EQ(other->ERole(), 10);
     EXPECT_EQ(forgotten, 1);
     s.Config().OnRoleRemoved = nullptr;
+}
+
+namespace {
+
+// A server client that copies the members of an entity into a record as text, as the server
+// module does for properties it has no type for.
+struct TRoleTextJsonClient : IQVRESTClient {
+    void UpdateDatasetFromJSON(IQV_RESTObject*, TGenericDataSet* dataset, const QJsonObject& json) override {
+        for (auto it = json.begin(); it != json.end(); ++it)
+            dataset->SetField(it.key(), it.value().isDouble() ? QString::number(it.value().toInt()) : it.value().toString());
+    }
+    void DeleteRESTObject(IQV_RESTObject*) override {}
+};
+
+struct TRoleServicesWithClient : FakeEventServices {
+    using FakeEventServices::FakeEventServices;
+    IQVRESTClient* RESTClient() override { return &Client; }
+    TRoleTextJsonClient Client;
+};
+
+} // namespace
+
+// The roles of this program's guest groups are numbered by each program itself: the server's
+// member lists never name them, a member list from the server keeps them, and a role of the
+// server that takes a group role's id moves the group role (its seats and guests with it).
+// A role of the program's role file keeps its name in this user's language.
+TEST(Roles, GroupRolesStayThisProgramsOwnWithTheServersRoles) {
+    qputenv("QUORVEL_PROGRAM_DIR", SourceDir().toUtf8());
+    InitGraphicsResources();
+    SetLanguage(QStringLiteral("EN"));
+    TQV_Event event;
+    TRoleServicesWithClient services(&event);
+    TQV_RoleList* roles = services.Roles.RoleList();
+    services.Roles.SetEventData(&event);
+    TQV_Role* root = roles->AddRole(0, QStringLiteral("all"), false, {});
+    roles->AddRole(10, QStringLiteral("ten"), false, {});
+    root->AddMemberRole(10);
+    services.Roles.ResolveRoleConfig();
+    TQV_GuestGroup* group = event.GroupList()->AddGroup(TQV_GuestGroup::CreateEmpty(&event));
+    TQV_Role* grouprole = group->GroupRole();
+    ASSERT_NE(grouprole, nullptr);
+    const int groupid = grouprole->RoleId();
+    ASSERT_TRUE(HugeSetContains(root->FSubRoles, groupid));
+    TQV_Group* plan = event.RoomList()->AddRoomInternal(QUuid::createUuid(), QStringLiteral("Hall"));
+    TQV_Seat* seat = TQV_Seat::CreateSeat(plan, TGPRect{0, 0, 20, 20}, soLeftOfTable, slpOnTop, false);
+    seat->SetSeatRole(ToSeatRole(groupid));
+    ASSERT_EQ(seat->GetSeatRole(), groupid);
+
+    std::unique_ptr<TGenericDataSet> db;
+    root->GetDBData(db);
+    EXPECT_EQ(db->GetField(QStringLiteral("MEMBER_ROLES")), QStringLiteral("10"));
+    root->SetDBDataJson({{QStringLiteral("Member_roles"), QStringLiteral("10")}});
+    EXPECT_TRUE(HugeSetContains(root->FSubRoles, groupid)) << "the server's member list took the group role away";
+    EXPECT_TRUE(HugeSetContains(root->FCompatRoles, groupid));
+
+    IQV_RESTObject* obj = nullptr;
+    roles->CreateObjectFromJSON(QJsonObject{{QStringLiteral("Role_ID"), groupid},
+                                            {QStringLiteral("Rolename"), QStringLiteral("Sommeliers")},
+                                            {QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/")},
+                                            {QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/")}},
+                                obj);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(roles->FindRoleByID(groupid)->GetDisplayName(), QStringLiteral("Sommeliers"));
+    EXPECT_EQ(group->GroupRole(), grouprole);
+    EXPECT_NE(grouprole->RoleId(), groupid);
+    EXPECT_EQ(roles->FindRoleByID(grouprole->RoleId()), grouprole);
+    EXPECT_TRUE(HugeSetContains(root->FSubRoles, grouprole->RoleId()));
+    EXPECT_EQ(seat->GetSeatRole(), grouprole->RoleId()) << "the seat lost its group";
+
+    obj = nullptr;
+    roles->CreateObjectFromJSON(QJsonObject{{QStringLiteral("Role_ID"), 30},
+                                            {QStringLiteral("Rolename"), QStringLiteral("Freunde")},
+                                            {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_FRIENDS")},
+                                            {QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/")},
+                                            {QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/")}},
+                                obj);
+    ASSERT_NE(roles->FindRoleByID(30), nullptr);
+    EXPECT_EQ(roles->FindRoleByID(30)->GetDisplayName(), QStringLiteral("Friends"));
+    EXPECT_EQ(roles->FindRoleByID(30)->RoleKind(), rtSystemRole);
+    services.Roles.SetEventData(nullptr);
+    qunsetenv("QUORVEL_PROGRAM_DIR");
 }

@@ -18,6 +18,7 @@
 #include "guestviews/guest_tree_windows.h"
 #include "guestviews/quick_entry.h"
 #include "quick_entry_row.h"
+#include "library_drag.h"
 #include "controls/dock_controls.h"
 #include "controls/string_grid.h"
 #include "plan/drag_objects.h"
@@ -67,6 +68,7 @@
 namespace qv {
 namespace {
 
+using test::DropOn;
 using test::TPlannerSession;
 
 // Times each step and prints it when the step ends.
@@ -426,47 +428,6 @@ protected:
         const TPoint p = view->ViewToScreen(TPoint{r.X + r.Width / 2, r.Y + r.Height / 2});
         return {p.X, p.Y};
     }
-    // The drag over the room view and the drop at pt, as the platform's drag delivers them;
-    // whether the view took the drop.
-    static bool DropOn(QWidget* view, const QMimeData& data, QPoint pt, Qt::DropActions actions) {
-        QDragEnterEvent enter(pt, actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &enter);
-        QDragMoveEvent move(pt, actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &move);
-        if (!move.isAccepted()) return false;
-        QDropEvent drop(QPointF(pt), actions, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(view, &drop);
-        TPlannerSession::Settle();
-        return drop.isAccepted();
-    }
-    // A click on a template of the table library (its category tab first), as a planner picks
-    // it before dragging.
-    void PickTemplate(TFormTableLibrary* lib, const QString& name) {
-        QTabBar* tabs = lib->CategoryTabs();
-        // The list or the icons, whichever the library shows.
-        QAbstractItemView* list = lib->DetailsView();
-        if (!list->isVisible()) list = lib->IconsView();
-        ASSERT_TRUE(list->isVisible()) << "the table library shows no list";
-        for (int t = 0; t < tabs->count(); ++t) {
-            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(t).center());
-            TPlannerSession::Settle();
-            QAbstractItemModel* model = list->model();
-            for (int r = 0; model && r < model->rowCount(); ++r) {
-                const QModelIndex at = model->index(r, 0);
-                if (at.data().toString() != name) continue;
-                list->scrollTo(at);
-                // The row, clicked in the middle of what shows of it.
-                const QRect shown = list->visualRect(at).intersected(list->viewport()->rect());
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(list->viewport()->width() / 2, shown.center().y()));
-                TPlannerSession::Settle();
-                EXPECT_NE(lib->SelectedObject(), nullptr) << "the click did not pick " << name.toStdString() << " at "
-                    << list->visualRect(at).x() << "," << list->visualRect(at).y() << "," << list->visualRect(at).width() << " in " << list->width() << "x" << list->height();
-                return;
-            }
-        }
-        ADD_FAILURE() << "the table library has no " << name.toStdString();
-    }
-
     // Step 4: a new room, and from the table library 12 round tables of 10, a head table and a
     // dance floor, each dragged onto the room view.
     void BuildRoom() {
@@ -506,11 +467,7 @@ protected:
         ASSERT_EQ(Room, Event()->RoomList()->GetRoomGroup(roomsBefore)) << "the new room is not in front";
         // The library's drag start: the picked template, grabbed at its middle.
         const auto dragTemplate = [&](const QString& name, QPoint at) {
-            PickTemplate(lib, name);
-            TQV_Object* templ = lib->SelectedObject();
-            ASSERT_NE(templ, nullptr) << name.toStdString();
-            auto drag = TGroupDragObject::CreateWithHotSpot(templ, templ->EWidth() / 2, templ->EHeight() / 2, dsTableLibrary);
-            EXPECT_TRUE(DropOn(view, *drag, at, Qt::CopyAction)) << "the room view refuses " << name.toStdString();
+            EXPECT_TRUE(test::DragTemplate(lib, view, name, at)) << "the room view refuses " << name.toStdString();
         };
         // Round tables in three rows of four, the head table above them, the dance floor below.
         const QPoint origin = view->rect().topLeft();

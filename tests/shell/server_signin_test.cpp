@@ -188,12 +188,7 @@ TEST(ServerSignIn, UnreadableCardFormatsAndLayoutsAreSkippedWithALogLine) {
 // A write of another user's client (another session) on the server.
 int OtherUserWrites(const test::TODataTestServer& server, const QByteArray& method, const QString& resource,
                     const QJsonObject& body) {
-    TQVHttpRequest request;
-    request.method = method;
-    request.url = server.URL() + resource;
-    request.headers = {{"QV_SESSIONID", "other"}, {"REMOTE_USER", "BEA"}, {"Content-Type", "application/json"}};
-    if (!body.isEmpty()) request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
-    return TQVHttpClient().Execute(request).status;
+    return server.OtherUserWrites(method, resource, body);
 }
 
 // The title of a server event is the event's name, and what other users change arrives

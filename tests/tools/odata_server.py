@@ -95,6 +95,16 @@ ENTITIES = {
         ("Ticket_printtimestamp", "Edm.DateTime", None, True),
         ("Ticket_mailtimestamp", "Edm.DateTime", None, True),
         ("Ticket_scantimestamp", "Edm.DateTime", None, True)]),
+    "Role": ("Roles", ["FK_event_ID", "Role_ID"], [
+        ("FK_event_ID", "Edm.Guid", None, False), ("Role_ID", "Edm.Int32", None, False),
+        ("Rolename", "Edm.String", 255, True), ("Rolelitid", "Edm.String", 255, True),
+        ("Member_roles", "Edm.String", 4000, True), ("Roleinfo", "Edm.String", 4000, True),
+        ("FK_image_ID", "Edm.Guid", None, True), ("FK_guestgroup_ID", "Edm.Guid", None, True)]),
+    "Image": ("Images", ["FK_event_ID", "Image_ID"], [
+        ("FK_event_ID", "Edm.Guid", None, False), ("Image_ID", "Edm.Guid", None, False),
+        ("Img_type", "Edm.Int32", None, False), ("Img_name", "Edm.String", 255, True),
+        ("Img_filename", "Edm.String", 4000, True), ("Usage_guest", "Edm.Boolean", None, False),
+        ("Usage_group", "Edm.Boolean", None, False), ("Usage_hidden", "Edm.Boolean", None, False)]),
     "Cardformat": ("Cardformats", ["Cardformat_ID"], [
         ("Cardformat_ID", "Edm.Guid", None, False), ("Format_name", "Edm.String", 255, True),
         ("Format_data", "Edm.String", None, True)]),
