@@ -29,7 +29,6 @@ namespace {
 
 const QString ExportDataText = QStringLiteral("DATA_TEXT");
 const QString GuestKind = QStringLiteral("GUESTDATA");
-const QString HistoryKind = QStringLiteral("SEATHISTORY");
 const QString ExportPrefix = QStringLiteral("EXPORTDATA.");
 
 bool Same(QStringView a, const char* b) {
@@ -259,7 +258,7 @@ void TQV_ExpCommand::Execute(quint32 handle) {
             if (!doc->CountStep()) break;
             items.clear();
             for (const QString& field : section.FColumnFields)
-                items.append(report::FormatFieldValue(HistoryKind, field, entry->GetFieldValue(field)));
+                items.append(report::HistoryFieldText(*entry, field));
             doc->AppendText(DelimitedLine(items, separator, q));
             doc->NewLine();
         }

@@ -727,8 +727,8 @@ TTicketJobResult TQVTicketForm::EMAIL_TICKETSELExecute() {
                     if (!mailtemplate)
                         sent = TMailSendResult::Failure(templateError.isEmpty()
                                                             ? LocalizeText(QStringLiteral("LOG_MESSAGES"), QStringLiteral("TICKET_MAIL_NOTEMPLATE"),
-                                                                           QStringLiteral("the mail template \"%s\" is missing"))
-                                                                  .replace(QStringLiteral("%s"), name)
+                                                                           QStringLiteral("%s is missing"))
+                                                                  .replace(QStringLiteral("%s"), MailTemplateTitle(name))
                                                             : templateError);
                     else
                         sent = SendTemplateMail(*guest, mailtemplate, &control);

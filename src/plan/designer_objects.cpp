@@ -30,6 +30,21 @@ namespace qv {
 
 namespace {
 
+// The cells that carry colours of their own: the filled shapes, the text area and the round
+// table top (the pictures of image cells have theirs).
+bool HasDesignerColours(TSegmentDrawType drawtype) {
+    switch (drawtype) {
+    case sdtFillRect:
+    case sdtFillPoly:
+    case sdtFillEllipse:
+    case sdtFillRoundRect:
+    case sdtTableText:
+    case sdtRoundTable:
+        return true;
+    default:
+        return false;
+    }
+}
 
 const TTableSegmentSet ChairTypes{ts_TS,  ts_BS,  ts_LS,  ts_RS,  ts_CS,
                                   ts_TSc, ts_BSc, ts_LSc, ts_RSc, ts_CSc};
@@ -193,16 +208,12 @@ TQV_SegmentObject* TQV_SegmentObject::CreateFromXML(TQV_Object* aParent,
         }
     }
 
-    switch (s->FDrawType) {
-    case sdtFillRect:
-    case sdtFillEllipse:
-    case sdtFillRoundRect:
+    // Every cell with a colour reads it; an element written without one (older clipboards and
+    // libraries wrote none for text areas and round tops) keeps 0 as before.
+    if (HasDesignerColours(s->FDrawType)) {
         s->FFillColor = quint32(StrToColorInt(Attrib(xmlattribs, "fillcolor"), 0));
         s->FLineColor = quint32(StrToColorInt(Attrib(xmlattribs, "linecolor"), 0));
         s->FLineWidth = std::max(StrToIntDefault(Attrib(xmlattribs, "linewidth"), 0), 0);
-        break;
-    default:
-        break;
     }
 
     s->FRotationAngle = float(StrToIntZero(Attrib(xmlattribs, "angle")));
@@ -497,15 +508,12 @@ void TQV_SegmentObject::WriteXMLAttributes(QIODevice& file) const {
     number("width", FRect.Width);
     number("height", FRect.Height);
     if (FRotationAngle != 0) number("angle", GetAngle());
-    switch (FDrawType) {
-    case sdtFillRect:
-    case sdtFillPoly:
-    case sdtFillEllipse:
-    case sdtFillRoundRect:
+    if (HasDesignerColours(FDrawType)) {
         number("linewidth", FLineWidth);
         attr("linecolor", ColorToHexARGB(FLineColor));
         attr("fillcolor", ColorToHexARGB(FFillColor));
-        break;
+    }
+    switch (FDrawType) {
     case sdtImage:
         if (!FCustomImageName.isEmpty())
             attr("image", FCustomImageName);

@@ -5,6 +5,7 @@
 #include "server/guid_text.h"
 
 #include <QDrag>
+#include <QHash>
 #include <QPixmap>
 
 #include <algorithm>
@@ -69,6 +70,21 @@ Qt::CursorShape PlanDragCursor(bool accepted, bool overOwnView) {
     return overOwnView ? Qt::SizeAllCursor : Qt::DragMoveCursor;
 }
 
+namespace {
+QHash<int, QPixmap>& DragCursorPictures() {
+    static QHash<int, QPixmap> pictures;
+    return pictures;
+}
+} // namespace
+
+void SetPlanDragCursorPicture(Qt::CursorShape shape, const QPixmap& picture) {
+    DragCursorPictures().insert(int(shape), picture);
+}
+
+QPixmap PlanDragCursorPicture(Qt::CursorShape shape) {
+    return DragCursorPictures().value(int(shape));
+}
+
 TGroupDragObject::TGroupDragObject(TQV_Object* draggedgroup, TDragSourceType dstype)
     : FDraggedGroup(nullptr), FSourceType(dstype) {
     SetGroup(draggedgroup);
@@ -81,6 +97,13 @@ std::unique_ptr<TGroupDragObject> TGroupDragObject::CreateWithHotSpot(TQV_Object
     d->FX = x;
     d->FY = y;
     return d;
+}
+
+void TGroupDragObject::PrepareDrag(QDrag& drag) const {
+    const bool roomViewsOnly = FSourceType == dsRoomEditor || FSourceType == dsTableLibrary;
+    const QPixmap accepted = PlanDragCursorPicture(PlanDragCursor(true, roomViewsOnly));
+    if (accepted.isNull()) return;
+    for (const Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction}) drag.setDragCursor(accepted, action);
 }
 
 void TGroupDragObject::SetGroup(TQV_Object* obj) {

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QList>
 #include <QMimeData>
+#include <QPixmap>
 #include <QPoint>
 
 #include <memory>
@@ -87,6 +88,11 @@ protected:
 // room view for a group, the table designer's view for a list) a move cursor, elsewhere the
 // usual drag or no-drop cursor.
 Qt::CursorShape PlanDragCursor(bool accepted, bool overOwnView);
+// The picture a drag shows for a cursor shape the platform draws no drag picture of (the
+// size-all cursor); set by the shell when it loads its cursors. Null: the platform's drag
+// cursor stands in.
+void SetPlanDragCursorPicture(Qt::CursorShape shape, const QPixmap& picture);
+QPixmap PlanDragCursorPicture(Qt::CursorShape shape);
 
 class TGroupDragObject : public TPlanDragData {
 public:
@@ -108,6 +114,9 @@ public:
     static Qt::CursorShape GetDragCursor(bool accepted, bool overRoomView) {
         return PlanDragCursor(accepted, overRoomView);
     }
+    // Objects of a room and tables of the table library are taken by room views only: wherever
+    // such a drag is accepted it shows the object moving, under the size-all cursor.
+    void PrepareDrag(QDrag& drag) const override;
 
 private:
     TQV_Object* FDraggedGroup;

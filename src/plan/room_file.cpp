@@ -2,6 +2,7 @@
 
 #include "foundation/checked_file.h"
 #include "foundation/errors.h"
+#include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/text_helpers.h"
 #include "plan/plan_xml.h"
@@ -12,7 +13,35 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
+
 namespace qv {
+
+namespace {
+
+// Copies the room file into a new file beside the backup (its name in pending); why it failed,
+// empty when the copy is complete.
+QString CopyToBackup(const QString& filename, const QString& backup, QString& pending) {
+    pending.clear();
+    QFile source(filename);
+    if (!source.open(QIODevice::ReadOnly)) return source.errorString();
+    QTemporaryFile copy(backup + QStringLiteral(".XXXXXX.tmp"));
+    copy.setAutoRemove(false);
+    if (!copy.open()) return copy.errorString();
+    pending = copy.fileName();
+    QByteArray block;
+    while (!source.atEnd()) {
+        block = source.read(1 << 16);
+        if (block.isEmpty() && source.error() != QFileDevice::NoError) return source.errorString();
+        errno = 0;
+        if (copy.write(block) != block.size()) return WriteErrorReason(errno, copy);
+    }
+    errno = 0;
+    if (!copy.flush()) return WriteErrorReason(errno, copy);
+    return QString();
+}
+
+} // namespace
 
 QString RoomBackupFileName(const QString& filename) {
     const qsizetype slash = std::max(filename.lastIndexOf(u'/'), filename.lastIndexOf(u'\\'));
@@ -84,16 +113,13 @@ bool WriteRoomFile(const TQV_Group& group, const QString& filename, QString& err
     QString pendingBackup;
     const bool hadFile = QFileInfo::exists(filename);
     if (hadFile) {
-        {
-            QTemporaryFile unique(backup + QStringLiteral(".XXXXXX.tmp"));
-            unique.setAutoRemove(false);
-            if (unique.open()) pendingBackup = unique.fileName();
-        }
-        if (!pendingBackup.isEmpty()) QFile::remove(pendingBackup);
-        if (pendingBackup.isEmpty() || !QFile::copy(filename, pendingBackup)) {
+        const QString reason = CopyToBackup(filename, backup, pendingBackup);
+        if (!reason.isEmpty()) {
             file.Cancel();
-            QFile::remove(pendingBackup);
-            errormsg = QStringLiteral("Cannot keep a backup of %1").arg(filename);
+            if (!pendingBackup.isEmpty()) QFile::remove(pendingBackup);
+            errormsg = FormatText(LocalizeString(QStringLiteral("PROMPT_TEXTS"), QStringLiteral("ROOM_BACKUP_FAILED"),
+                                                 QStringLiteral("the previous file could not be kept as a backup: %s")),
+                                  {reason});
             return false;
         }
     }

@@ -9,6 +9,7 @@
 #include "foundation/printer_page.h"
 #include "plan/help_lines.h"
 #include "plan/object_group.h"
+#include "plan/plan_services.h"
 #include "plan/room_group.h"
 #include "plan/view_options.h"
 
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPen>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +95,7 @@ void DrawScaledRoom(QPainter& g, double x, double y, double s, TQV_Group& room,
     TPainterStateGuard guard(g);
     g.translate(x, y);
     g.scale(s, s);
-    DrawRoomForPrint(g, room, settings.Area, settings.Options, infolabels);
+    DrawRoomForPrint(g, room, settings.Area, settings.Options, infolabels, settings.ViewMode);
 }
 
 // Millimetres per plan unit of a one-page print on paper of sw x sh.
@@ -305,8 +307,11 @@ QList<TTileMarkText> TileMarksOfPage(const TTileLayout& layout, qint64 n, const 
 }
 
 void DrawRoomForPrint(QPainter& g, TQV_Group& room, const std::optional<TGPRect>& area,
-                      TViewOptions viewoptions, bool infolabels) {
+                      TViewOptions viewoptions, bool infolabels, TViewmode mode) {
     TPainterStateGuard guard(g);
+    const TViewmode painted = PaintViewMode;
+    PaintViewMode = mode;
+    const auto restore = qScopeGuard([painted] { PaintViewMode = painted; });
     if (area) {
         g.translate(-area->X, -area->Y);
         g.setClipRect(QRectF(area->X, area->Y, area->Width, area->Height), Qt::IntersectClip);

@@ -66,6 +66,9 @@ struct TRoomPrintSettings {
     qint32 Height = 0;
     // The chosen print area in plan units; none prints the whole room.
     std::optional<TGPRect> Area;
+    // The mode the plan is drawn in: the one the printing room view shows, whichever view
+    // painted last.
+    TViewmode ViewMode = vmGuestMode;
 };
 
 // The band at the top and left of later tiled pages that carries the cut mark, in millimetres.
@@ -162,10 +165,11 @@ QList<TTileMarkText> TileMarksOfPage(const TTileLayout& layout, qint64 n,
 
 // Paints the room for a print, in the room view's order: the objects (draw state
 // dsPrinting), the guest name labels and relation lines when the options show any, the info
-// labels when asked for and the options hold voInfoLabels. g is in plan units; with an area
-// the plan is moved so that the area's corner is at the origin, and clipped to it.
+// labels when asked for and the options hold voInfoLabels. The objects draw in view mode mode;
+// the painting mode of the views is as it was afterwards. g is in plan units; with an area the
+// plan is moved so that the area's corner is at the origin, and clipped to it.
 void DrawRoomForPrint(QPainter& g, TQV_Group& room, const std::optional<TGPRect>& area,
-                      TViewOptions viewoptions, bool infolabels);
+                      TViewOptions viewoptions, bool infolabels, TViewmode mode);
 
 // Prints the room on one page of the device, scaled to fit inside the margins. The painter
 // must be active on the device.

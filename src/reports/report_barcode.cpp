@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -53,6 +55,34 @@ private:
 };
 
 } // namespace
+
+QString MustacheErrorText(const std::string& error, const std::string& utf8) {
+    // The library names a place by its byte offset in the text; a planner reads lines.
+    const auto lineAt = [&utf8](const std::string& offset) {
+        const size_t at = std::min<size_t>(std::strtoull(offset.c_str(), nullptr, 10), utf8.size());
+        return qint64(std::count(utf8.begin(), utf8.begin() + qint64(at), '\n')) + 1;
+    };
+    const auto text = [](const char* key, const char* english) {
+        return LocalizeString(QStringLiteral("PROMPT_TEXTS"), QLatin1String(key), QLatin1String(english));
+    };
+    static const std::regex unclosedTag(R"(Unclosed tag at (\d+))");
+    static const std::regex badDelimiters(R"(Invalid set delimiter tag at (\d+))");
+    static const std::regex unopened(R"re(Unopened section "(.*)" at (\d+))re");
+    static const std::regex unclosed(R"re(Unclosed section "(.*)" at (\d+))re");
+    std::smatch m;
+    if (std::regex_match(error, m, unclosedTag))
+        return FormatText(text("TEMPLATE_UNCLOSED_TAG", "a placeholder in line %d is not closed"), {lineAt(m[1])});
+    if (std::regex_match(error, m, badDelimiters))
+        return FormatText(text("TEMPLATE_BAD_DELIMITERS", "the change of the placeholder marks in line %d cannot be read"),
+                          {lineAt(m[1])});
+    if (std::regex_match(error, m, unopened))
+        return FormatText(text("TEMPLATE_UNOPENED_SECTION", "the section \"%s\" is closed in line %d but never opened"),
+                          {QString::fromStdString(m[1]), lineAt(m[2])});
+    if (std::regex_match(error, m, unclosed))
+        return FormatText(text("TEMPLATE_UNCLOSED_SECTION", "the section \"%s\" that begins in line %d is not closed"),
+                          {QString::fromStdString(m[1]), lineAt(m[2])});
+    return QString::fromStdString(error);
+}
 
 struct TBarcodeTemplate::TImpl {
     explicit TImpl(const std::string& text) : Template(text) {}
@@ -207,7 +237,7 @@ TBarcodeTemplate::TBarcodeTemplate(const QString& text) {
     }
     FImpl = std::make_unique<TImpl>(utf8);
     FTextBytes = qint64(utf8.size());
-    if (!FImpl->Template.is_valid()) FError = QString::fromStdString(FImpl->Template.error_message());
+    if (!FImpl->Template.is_valid()) FError = MustacheErrorText(FImpl->Template.error_message(), utf8);
 }
 
 TBarcodeTemplate::~TBarcodeTemplate() = default;

@@ -27,6 +27,10 @@ public:
 // are); a larger one is refused before it is written.
 inline constexpr qint64 kMaxRenderedTextBytes = 16ll * 1024 * 1024;
 
+// Why the template library refuses a Mustache text, from its own message, in the program's
+// language with the place as a line of the text; a message it does not know stays as it is.
+QString MustacheErrorText(const std::string& error, const std::string& utf8);
+
 // A parsed Mustache template.
 class TBarcodeTemplate {
 public:

@@ -4,6 +4,7 @@
 
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
+#include "eventdata/event_plan.h"
 #include "foundation/checked_file.h"
 #include "foundation/comma_text.h"
 #include "foundation/errors.h"
@@ -53,10 +54,25 @@ QString ReadTemplateFile(const QString& filename) {
     return DecodeTemplateText(bytes);
 }
 
+// The plans of the program's plans folder, each through a generator of its own with the tag
+// maps of "qvplan.ini".
+class TShippedPlanReports : public IQVPlanReportGenerator {
+public:
+    QString GenerateReport(const QString& planname) override {
+        return TPlanReportGenerator().GenerateReport(planname);
+    }
+};
+
+IQVPlanReportGenerator* ShippedPlanReports() {
+    static TShippedPlanReports generator;
+    return &generator;
+}
+
 } // namespace
 
 TQV_Document::TQV_Document(TQV_Report* owner, const QString& filename, int)
-    : FOwnerReport(owner), FFileName(filename), FCardFormats(ProgramCardFormats()) {}
+    : FOwnerReport(owner), FFileName(filename), FCardFormats(ProgramCardFormats()),
+      FPlanGenerator(ShippedPlanReports()) {}
 
 TQV_Document::TQV_Document(TQV_Report* owner, const QString& filename)
     : TQV_Document(owner, filename, 0) {

@@ -313,6 +313,14 @@ void SortGuestRows(QList<TQV_Guest*>& rows, const QString& sortedby, bool direct
              [](TQV_Guest* g, const QString& f) { return g->GetFieldValue(f); });
 }
 
+QString HistoryFieldText(const ISeatingHistoryEntry& entry, const QString& field) {
+    const QString value = entry.GetFieldValue(field);
+    // The time of a change comes as display text already (the user's date and time format), not
+    // as ISO text: shown as it is rather than dropped as unreadable.
+    if (GetFieldDatatype(HistoryKind, field) == qvDateTime && ISOToDateTime(value).Value == 0) return value;
+    return FormatFieldValue(HistoryKind, field, value);
+}
+
 void SortHistoryRows(QList<const ISeatingHistoryEntry*>& rows, ISeatingHistory& history,
                      const QString& sortedby) {
     const QList<TSortKey> keys = ParseSortKeys(sortedby, HistoryKind);
@@ -413,13 +421,7 @@ void ExecuteSeatHistory(TQV_DocCommand& element, ILayoutSink* sink) {
     if (history != nullptr) SortHistoryRows(rows, *history, section.FSortedBy);
     StreamTable(
         doc, sink, section, rows,
-        [](const ISeatingHistoryEntry* e, const QString& f) {
-            const QString value = e->GetFieldValue(f);
-            // The time of a change comes as display text already (the user's date and time
-            // format), not as ISO text: shown as it is rather than dropped as unreadable.
-            if (GetFieldDatatype(HistoryKind, f) == qvDateTime && ISOToDateTime(value).Value == 0) return value;
-            return FormatFieldValue(HistoryKind, f, value);
-        },
+        [](const ISeatingHistoryEntry* e, const QString& f) { return HistoryFieldText(*e, f); },
         true);
 }
 

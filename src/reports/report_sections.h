@@ -88,6 +88,10 @@ QStringList SplitSortKeys(const QString& text);
 void SortGuestRows(QList<TQV_Guest*>& rows, const QString& sortedby, bool directions = true);
 // Sorts history entries by the keys of a "sorted-by" text with the history's own comparer;
 // a key ending in "#D" sorts descending.
+// The text of a history entry's field in a report's table or an export: its display value by
+// the field's type, the time of the change as the history gives it (display text already).
+QString HistoryFieldText(const ISeatingHistoryEntry& entry, const QString& field);
+
 void SortHistoryRows(QList<const ISeatingHistoryEntry*>& rows, ISeatingHistory& history,
                      const QString& sortedby);
 

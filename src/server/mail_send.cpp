@@ -75,12 +75,12 @@ TMailSendResult TMailTemplate::SendBySMTP(const TQV_Guest& guest, TMailSendContr
 
 bool TMailTemplate::RenderMailJetMessage(const TQV_Guest& guest, TMailJetMessage& message, QString* reason) {
     std::map<QString, QString> values = BarcodeValues(guest);
-    const QString barcode = RenderPart(FBarcodeDataTemplate.get(), values, false, guest);
+    const QString barcode = RenderPart(FBarcodeDataTemplate.get(), values, false);
     values[QStringLiteral("warntext")] =
         QStringLiteral("Attention: Your originally assigned seat has changed since your last booking "
                        "confirmation received on {{ticket_mailtimestamp}}.");
     values[QStringLiteral("barcodedata")] = barcode;
-    PrepareImages(values, barcode, guest);
+    PrepareImages(values, barcode);
 
     const TMailConfig& config = GetMailConfig();
     QString smtp;
@@ -97,7 +97,7 @@ bool TMailTemplate::RenderMailJetMessage(const TQV_Guest& guest, TMailJetMessage
         return false;
     }
 
-    message.Subject(RenderPart(FSubjectTemplate.get(), values, false, guest))
+    message.Subject(RenderPart(FSubjectTemplate.get(), values, false))
         .From(config.FMailFromAddr.trimmed(), config.FMailFromName.trimmed())
         ._To(guest.GetEMailAddress())
         .ReplyTo(config.FMailReplyToAddr.trimmed())

@@ -6,6 +6,7 @@
 #include "foundation/date_time.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "foundation/prompts.h"
 #include "plan/guest.h"
@@ -20,6 +21,7 @@
 #include <zint.h>
 
 #include <algorithm>
+#include <map>
 
 namespace qv {
 
@@ -37,6 +39,23 @@ std::map<QString, std::unique_ptr<TMailTemplate>>& Registry() {
 QString& RegistryLanguage() {
     static QString language;
     return language;
+}
+
+// Why the template file could not be read, given again to every later caller.
+QString& RegistryError() {
+    static QString error;
+    return error;
+}
+
+// The name of a template part ("MAIL_PART_SUBJECT" ...) in the program's language.
+QString MailPartName(const char* key) {
+    static const std::map<QByteArray, const char*> english = {{"MAIL_PART_SUBJECT", "subject"},
+                                                              {"MAIL_PART_HTMLTEXT", "HTML text"},
+                                                              {"MAIL_PART_PLAINTEXT", "plain text"},
+                                                              {"MAIL_PART_TICKETCODE", "ticket code"}};
+    const auto it = english.find(QByteArray(key));
+    return LocalizeString(QStringLiteral("PROMPT_TEXTS"), QLatin1String(key),
+                          it != english.end() ? QLatin1String(it->second) : QLatin1String(key));
 }
 
 QString Base64Lines(const QByteArray& bytes) {
@@ -108,6 +127,18 @@ QImage MailQRCodeImage(const QString& text) {
     return image;
 }
 
+QString MailTemplateTitle(const QString& name) {
+    // The two templates of the ticket window have names of their own; others are named as stored.
+    const QString key = QStringLiteral("MAILTEMPLATE_") + name.toUpper();
+    if (name == QLatin1String("default") || name == QLatin1String("default_newseat"))
+        return LocalizeString(QStringLiteral("UI_LABELS"), key,
+                              name == QLatin1String("default") ? QStringLiteral("the mail template for tickets")
+                                                               : QStringLiteral("the mail template for a changed seat"));
+    return FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("MAILTEMPLATE_NAMED"),
+                                     QStringLiteral("the mail template \"%s\"")),
+                      {name});
+}
+
 // ---- the registry -----------------------------------------------------------------------------
 
 TMailTemplate::TMailTemplate() = default;
@@ -122,10 +153,12 @@ TMailTemplate* TMailTemplate::GetTemplate(const QString& name, QString* errormsg
         QString path = GetReportTemplatePath(QStringLiteral("mailtemplates_%1.xml").arg(GetLanguage()));
         if (!QFileInfo::exists(path)) path = GetReportTemplatePath(QStringLiteral("mailtemplates.xml"));
         QString error;
-        if (!LoadTemplateFile(path, error) && errormsg != nullptr) *errormsg = error;
+        RegistryError() = LoadTemplateFile(path, error) ? QString() : error;
     }
     const auto it = Registry().find(name);
-    return it != Registry().end() ? it->second.get() : nullptr;
+    if (it != Registry().end()) return it->second.get();
+    if (errormsg != nullptr) *errormsg = RegistryError();
+    return nullptr;
 }
 
 void TMailTemplate::Addtemplate(const QString& name, std::unique_ptr<TMailTemplate> mailtemplate) {
@@ -135,6 +168,7 @@ void TMailTemplate::Addtemplate(const QString& name, std::unique_ptr<TMailTempla
 void TMailTemplate::ClearTemplates() {
     Registry().clear();
     RegistryLanguage().clear();
+    RegistryError().clear();
 }
 
 bool TMailTemplate::LoadTemplateFile(const QString& filename, QString& errormsg) {
@@ -227,7 +261,10 @@ bool TMailTemplate::LoadTemplateFile(const QString& filename, QString& errormsg)
                     const QString unusable = current->SetTemplates(
                         parts[1].trimmed(), parts[2].trimmed(), parts[3].trimmed(), parts[0].trimmed());
                     if (!unusable.isEmpty()) {
-                        r.raiseError(QStringLiteral("the mail template \"%1\", %2").arg(currentName, unusable));
+                        r.raiseError(FormatText(LocalizeString(QStringLiteral("PROMPT_TEXTS"),
+                                                               QStringLiteral("MAIL_TEMPLATE_UNUSABLE"),
+                                                               QStringLiteral("%s cannot be used: %s")),
+                                                {MailTemplateTitle(currentName), unusable}));
                         break;
                     }
                     Addtemplate(currentName, std::move(current));
@@ -278,13 +315,12 @@ QString TMailTemplate::SetTemplates(const QString& html, const QString& plain, c
     FPlainTemplate = std::make_unique<TBarcodeTemplate>(plain);
     FBarcodeDataTemplate = std::make_unique<TBarcodeTemplate>(barcodedata);
     FSubjectTemplate = std::make_unique<TBarcodeTemplate>(subject);
-    const std::pair<const char*, const TBarcodeTemplate*> parts[] = {
-        {"subject", FSubjectTemplate.get()},
-        {"htmltext", FHTMLTemplate.get()},
-        {"plaintext", FPlainTemplate.get()},
-        {"barcodedata", FBarcodeDataTemplate.get()}};
-    for (const auto& [name, part] : parts)
-        if (!part->Error().isEmpty()) return QLatin1String(name) + QLatin1String(": ") + part->Error();
+    const std::pair<const TBarcodeTemplate*, const char*> parts[] = {{FSubjectTemplate.get(), "MAIL_PART_SUBJECT"},
+                                                                     {FHTMLTemplate.get(), "MAIL_PART_HTMLTEXT"},
+                                                                     {FPlainTemplate.get(), "MAIL_PART_PLAINTEXT"},
+                                                                     {FBarcodeDataTemplate.get(), "MAIL_PART_TICKETCODE"}};
+    for (const auto& [part, name] : parts)
+        if (!part->Error().isEmpty()) return MailPartName(name) + QStringLiteral(": ") + part->Error();
     return QString();
 }
 
@@ -320,16 +356,14 @@ std::map<QString, QString> TMailTemplate::RenderContext(const TQV_Guest& guest) 
     return values;
 }
 
-void TMailTemplate::PrepareImages(std::map<QString, QString>& values, const QString& barcode,
-                                  const TQV_Guest& guest) {
+void TMailTemplate::PrepareImages(std::map<QString, QString>& values, const QString& barcode) {
     for (const auto& image : FTemplateImages) {
         if (image->typ == titBarcode) {
             image->stream.clear();
             const QImage qr = MailQRCodeImage(barcode);
             // A mail whose code is missing would tell the guest nothing: it is not written.
             if (qr.isNull())
-                throw EConvertError(PromptText(QStringLiteral("MAIL_QRCODE_TOO_LONG"),
-                                               {guest.GuestName2(), barcode.toUtf8().size()}));
+                throw EConvertError(PromptText(QStringLiteral("MAIL_QRCODE_TOO_LONG"), {barcode.toUtf8().size()}));
             QBuffer buffer(&image->stream);
             buffer.open(QIODevice::WriteOnly);
             qr.save(&buffer, "PNG");
@@ -344,33 +378,31 @@ void TMailTemplate::PrepareImages(std::map<QString, QString>& values, const QStr
     }
 }
 
-QString TMailTemplate::RenderPart(const TBarcodeTemplate* part, const std::map<QString, QString>& values, bool html,
-                                  const TQV_Guest& guest) {
+QString TMailTemplate::RenderPart(const TBarcodeTemplate* part, const std::map<QString, QString>& values, bool html) {
     if (part == nullptr) return QString();
     try {
         return part->Render(values, html);
     } catch (const ETemplateRenderError& e) {
         // A mail with a part left empty would tell the guest nothing: it is not written.
-        QString name = QStringLiteral("MAIL_PART_PLAINTEXT");
-        if (part == FSubjectTemplate.get()) name = QStringLiteral("MAIL_PART_SUBJECT");
-        else if (part == FHTMLTemplate.get()) name = QStringLiteral("MAIL_PART_HTMLTEXT");
-        else if (part == FBarcodeDataTemplate.get()) name = QStringLiteral("MAIL_PART_TICKETCODE");
-        throw ETemplateRenderError(PromptText(QStringLiteral("MAIL_PART_NOT_RENDERED"),
-                                              {guest.GuestName2(), PromptText(name, {}), e.Message()}));
+        const char* name = "MAIL_PART_PLAINTEXT";
+        if (part == FSubjectTemplate.get()) name = "MAIL_PART_SUBJECT";
+        else if (part == FHTMLTemplate.get()) name = "MAIL_PART_HTMLTEXT";
+        else if (part == FBarcodeDataTemplate.get()) name = "MAIL_PART_TICKETCODE";
+        throw ETemplateRenderError(PromptText(QStringLiteral("MAIL_PART_NOT_RENDERED"), {MailPartName(name), e.Message()}));
     }
 }
 
 TRenderedMail TMailTemplate::Render(const TQV_Guest& guest) {
     TRenderedMail mail;
     std::map<QString, QString> values = RenderContext(guest);
-    mail.Barcode = RenderPart(FBarcodeDataTemplate.get(), values, false, guest);
+    mail.Barcode = RenderPart(FBarcodeDataTemplate.get(), values, false);
     values[QStringLiteral("barcodedata")] = mail.Barcode;
-    PrepareImages(values, mail.Barcode, guest);
+    PrepareImages(values, mail.Barcode);
     for (const auto& image : FTemplateImages)
         mail.Images.push_back(image.get());
-    mail.Html = RenderPart(FHTMLTemplate.get(), values, true, guest);
-    mail.Plain = RenderPart(FPlainTemplate.get(), values, false, guest);
-    mail.Subject = RenderPart(FSubjectTemplate.get(), values, false, guest);
+    mail.Html = RenderPart(FHTMLTemplate.get(), values, true);
+    mail.Plain = RenderPart(FPlainTemplate.get(), values, false);
+    mail.Subject = RenderPart(FSubjectTemplate.get(), values, false);
     return mail;
 }
 

@@ -51,6 +51,10 @@ struct TRenderedMail {
     std::vector<const TImageRec*> Images;
 };
 
+// How the planner knows the template of that name ("the mail template for tickets" for
+// "default"), in the program's language.
+QString MailTemplateTitle(const QString& name);
+
 class TMailTemplate {
 public:
     TMailTemplate();
@@ -61,7 +65,8 @@ public:
     // The registered template of that name; the first call, and the first after a change of
     // the program's language, reads the template file of that language
     // ("mailtemplates_<language>.xml", else "mailtemplates.xml") in place of the templates
-    // held. Null when there is none; errormsg, when given, tells why the file could not be read.
+    // held. Null when there is none; errormsg, when given, then tells why the file could not be
+    // read (on every call until the next read), empty when the file has no such template.
     static TMailTemplate* GetTemplate(const QString& name, QString* errormsg = nullptr);
     // Stores the template under the name, freeing one stored there before.
     static void Addtemplate(const QString& name, std::unique_ptr<TMailTemplate> mailtemplate);
@@ -71,8 +76,8 @@ public:
     // Empties the registry; the next GetTemplate reads the file again.
     static void ClearTemplates();
 
-    // Parses the four Mustache texts. Returns why one of them cannot be used ("htmltext: ..."),
-    // empty when all parsed.
+    // Parses the four Mustache texts. Returns why one of them cannot be used ("HTML text: ..."
+    // in the program's language), empty when all parsed.
     QString SetTemplates(const QString& html, const QString& plain, const QString& barcodedata,
                       const QString& subject);
     void AddMapping(const QString& mjname, const QString& qvname);
@@ -80,7 +85,8 @@ public:
     // The mail for the guest. Values are HTML-escaped in the HTML part only; subject, plain
     // text and QR content take them as they are. A picture file that cannot be read raises
     // EInOutError, a ticket code too long for a QR code EConvertError, a part that cannot be
-    // filled in (too large, out of memory) ETemplateRenderError; each names the guest.
+    // filled in (too large, out of memory) ETemplateRenderError. The reasons do not name the
+    // guest: whoever sends or shows the mail does, once.
     TRenderedMail Render(const TQV_Guest& guest);
     // The values the templates are rendered with.
     static std::map<QString, QString> RenderContext(const TQV_Guest& guest);
@@ -108,14 +114,13 @@ public:
     qint32 FTemplateID = 0;
 
 private:
-    // One of the four parts rendered for the guest. A part that cannot be filled in raises
-    // ETemplateRenderError naming the guest, the part and the reason.
-    QString RenderPart(const TBarcodeTemplate* part, const std::map<QString, QString>& values, bool html,
-                       const TQV_Guest& guest);
+    // One of the four parts rendered with the values. A part that cannot be filled in raises
+    // ETemplateRenderError naming the part and the reason.
+    QString RenderPart(const TBarcodeTemplate* part, const std::map<QString, QString>& values, bool html);
     // Makes the QR code anew, reads picture files once, and gives each picture's data URI to
     // the values under its name without extension and "_imgdata". A code too long for any QR
-    // code raises EConvertError naming the guest.
-    void PrepareImages(std::map<QString, QString>& values, const QString& barcode, const TQV_Guest& guest);
+    // code raises EConvertError (whoever sends or shows the mail names the guest).
+    void PrepareImages(std::map<QString, QString>& values, const QString& barcode);
 };
 
 // Sends the template to the guest through its channel; nothing (and a failure without reason)

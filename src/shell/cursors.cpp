@@ -2,6 +2,7 @@
 
 #include "foundation/image_helpers.h"
 #include "foundation/paths.h"
+#include "plan/drag_objects.h"
 #include "plan/guest_drag_object.h"
 
 #include <QHash>
@@ -43,6 +44,7 @@ constexpr std::array kCursorDefs{
     TCursorDef{crTRLBSize, "TRLB_SIZE_CURSOR", 15, 15},
     TCursorDef{crPrintArea, "PRINTAREA_CURSOR", 15, 15},
     TCursorDef{crDragCopy, "CAT_DRAG_COPY", 0, 0},
+    TCursorDef{crSizeAll, "SIZEALL_CURSOR", 15, 15},
 };
 
 QHash<int, QCursor>& Registered() {
@@ -70,6 +72,7 @@ int RegisterCursors() {
     cursors.insert(crHandPoint, QCursor(Qt::PointingHandCursor));
     TGuestDragObject::SetDragCursors(cursors.value(crSeat).pixmap(),
                                      cursors.value(crUnseat).pixmap());
+    SetPlanDragCursorPicture(Qt::SizeAllCursor, cursors.value(crSizeAll).pixmap());
     return int(cursors.size()) - 1;
 }
 

@@ -10,6 +10,7 @@ namespace qv {
 
 enum TQVCursor : int {
     crDragCopy = -23, // the drag-and-copy cursor of drag objects
+    crSizeAll = -22,  // plan objects dragged over the view that shows them moving
     crUnseat = 1,
     crSeat = 2,
     crCross = 3,

@@ -17,11 +17,11 @@ TQVExportCommands::TQVExportCommands(IQVDataServices& data, TQVActionTable& acti
     QAction* submenu = actions.AddAction(QStringLiteral("EXPORTGUESTLIST"));
     QAction* clip = actions.AddAction(QStringLiteral("EXPORTGUESTLIST_CLIP"));
     connect(clip, &QAction::triggered, this, [this] {
-        WithHistory([this](TGenericDataSet& exportdata) { FExporter->ExportToClipboard(exportdata); });
+        if (TGenericDataSet* exportdata = ExportData()) WithHistory([&] { FExporter->ExportToClipboard(*exportdata); });
     });
     QAction* file = actions.AddAction(QStringLiteral("EXPORTGUESTLIST_FILE"));
     connect(file, &QAction::triggered, this, [this] {
-        WithHistory([this](TGenericDataSet& exportdata) { FExporter->ExportToFile(exportdata); });
+        if (TGenericDataSet* exportdata = ExportData()) WithHistory([&] { FExporter->ExportToFile(*exportdata); });
     });
     // Without an open event there is no guest list to export.
     const auto update = [this](QAction* a) { a->setEnabled(FData.CurrentEvent() != nullptr); };
@@ -33,20 +33,24 @@ TQVExportCommands::TQVExportCommands(IQVDataServices& data, TQVActionTable& acti
 TQVExportCommands::~TQVExportCommands() = default;
 
 bool TQVExportCommands::RunExport(const TGenericDataSet& settings, QString& text) {
-    return FExporter->RunExport(settings, text);
+    bool done = false;
+    WithHistory([&] { done = FExporter->RunExport(settings, text); });
+    return done;
 }
 
-void TQVExportCommands::WithHistory(const std::function<void(TGenericDataSet& exportdata)>& run) {
-    TQV_Event* event = FData.CurrentEvent();
-    TGenericDataSet* exportdata = FData.GetDataSetByName(QStringLiteral("EXPORTDATA"));
-    if (!event || !exportdata) return;
+TGenericDataSet* TQVExportCommands::ExportData() const {
+    return FData.CurrentEvent() ? FData.GetDataSetByName(QStringLiteral("EXPORTDATA")) : nullptr;
+}
+
+void TQVExportCommands::WithHistory(const std::function<void()>& run) {
     // The seating history comes from the server's log: built for each run, while the event's
     // guests and seats it borrows cannot change.
     std::unique_ptr<TSeatingHistory> history;
-    if (IQVRESTClient* client = FData.RESTClient(); client != nullptr && client->IsOnline())
+    TQV_Event* event = FData.CurrentEvent();
+    if (IQVRESTClient* client = FData.RESTClient(); event && client != nullptr && client->IsOnline())
         history = std::make_unique<TSeatingHistory>(event, client);
     FExporter->SetSeatingHistory(history.get());
-    run(*exportdata);
+    run();
     FExporter->SetSeatingHistory(nullptr);
 }
 

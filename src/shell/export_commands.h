@@ -22,13 +22,15 @@ public:
     TQVExportCommands(IQVDataServices& data, TQVActionTable& actions);
     ~TQVExportCommands() override;
 
-    // The exporter's text for the export settings; false, with the error shown, when the
-    // template cannot be used.
+    // The exporter's text for the export settings (the seating history of the server's log
+    // included while online); false, with the error shown, when the template cannot be used.
     bool RunExport(const TGenericDataSet& settings, QString& text);
 
 private:
+    // The export settings of the open event; nullptr without one.
+    TGenericDataSet* ExportData() const;
     // Runs an export with the seating history of the server's log while online.
-    void WithHistory(const std::function<void(TGenericDataSet& exportdata)>& run);
+    void WithHistory(const std::function<void()>& run);
 
     IQVDataServices& FData;
     std::shared_ptr<TQVGuestListExporter> FExporter;

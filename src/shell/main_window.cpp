@@ -460,10 +460,7 @@ QString TQVMainForm::ChooseImportFile(const QString& filter) {
 
 QRect TQVMainForm::InitialGeometry(const QRect& workarea) const {
     TCustomIniFile& userIni = *FHub->UserIni();
-    // The first start (no stored size) takes the screen's whole work area.
-    if (!userIni.ValueExists(kWindowPos, QStringLiteral("Width")) ||
-        !userIni.ValueExists(kWindowPos, QStringLiteral("Height")))
-        return workarea;
+    // The first start (nothing stored) opens at the work area's corner, at most 1024 x 768.
     const int left = userIni.ReadInteger(kWindowPos, QStringLiteral("Left"), std::max(0, workarea.left()));
     const int top = userIni.ReadInteger(kWindowPos, QStringLiteral("Top"), std::max(0, workarea.top()));
     const int width =

@@ -7,6 +7,7 @@
 #include "controls/role_menu.h"
 #include "eventdata/data_services.h"
 #include "eventdata/role.h"
+#include "foundation/image_helpers.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
@@ -207,6 +208,16 @@ bool TQVWindowServices::IsDockedAsPage(const QWidget* form) const {
 
 void TQVWindowServices::SetPageCaption(QWidget* form, const QString& text) {
     if (FDocking) FDocking->SetPageCaption(form, text);
+}
+
+QList<QImage> TQVWindowServices::DBDragImages() {
+    if (FDBDragImages.isEmpty()) {
+        constexpr int size = 32;
+        const QImage strip = LoadImageAsBitmap(GetImagePath(QStringLiteral("dbdrag.png"), QStringLiteral("system")));
+        for (int x = 0; x + size <= strip.width() && strip.height() >= size; x += size)
+            FDBDragImages.append(strip.copy(x, 0, size, size));
+    }
+    return FDBDragImages;
 }
 
 void TQVWindowServices::ShowStatusText(const QString& text) {

@@ -143,6 +143,7 @@ public:
     QWidget* DialogParent() override { return FWindow; }
     void ShowStatusText(const QString& text) override;
     void ShowCardDesigner(const QString& layoutName) override;
+    QList<QImage> DBDragImages() override;
 
 private:
     QWidget* FWindow;
@@ -151,6 +152,8 @@ private:
     TQVWindowServiceHooks FHooks;
     std::unique_ptr<TQV_MenuList> FMenus;
     std::unique_ptr<TQVActionImages> FActionImages;
+    // "dbdrag.png" cut into its pictures, read on first use.
+    QList<QImage> FDBDragImages;
     // Owned by the window, so that the actions' shortcuts work there.
     TQVActionTable* FActionTable = nullptr;
     std::unique_ptr<TQVLanguageActions> FLanguageActions;

@@ -15,6 +15,7 @@
 #include "plan/plan_types.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QList>
 #include <QString>
 
@@ -122,6 +123,10 @@ public:
     // ---- Card designer ----
     // Shows the card designer window on the layout of that name (empty: as it is).
     virtual void ShowCardDesigner(const QString& layoutName) = 0;
+
+    // ---- Drag pictures ----
+    // The pictures a drag of database records shows, 32 x 32: one record, several records.
+    virtual QList<QImage> DBDragImages() { return {}; }
 };
 
 // The registered shell; null without one.

@@ -235,6 +235,7 @@ void TTableView::CreateActions() {
         RoomPrintingFlag() = true;
         FPrinter->SetRoom(Room());
         FPrinter->SetViewOptions(FQVView->viewoptions());
+        FPrinter->SetViewMode(FViewMode);
         if (pdf) FPrinter->SavePDF(this);
         else FPrinter->Print(this);
         RoomPrintingFlag() = false;

@@ -80,13 +80,19 @@ std::unique_ptr<TGenericDataSet> TRoomPrinter::AskSettings(QWidget* parent) {
     return settings;
 }
 
+TRoomPrintSettings TRoomPrinter::PrintSettings(const TGenericDataSet& data) const {
+    TRoomPrintSettings settings = ReadPrintSettings(data, *FRoom, FViewOptions);
+    settings.ViewMode = FViewMode;
+    return settings;
+}
+
 bool TRoomPrinter::Print(QWidget* parent) {
     if (!FRoom) return false;
     SetOrientationForRoom();
     FPrinter->setDocName(RoomDocumentTitle(*FRoom));
     const std::unique_ptr<TGenericDataSet> data = AskSettings(parent);
     if (!data) return false;
-    const TRoomPrintSettings settings = ReadPrintSettings(*data, *FRoom, FViewOptions);
+    const TRoomPrintSettings settings = PrintSettings(*data);
     const TPrintPage page = PrinterPage();
     // The window refuses such settings; a printer changed behind its back is refused here.
     if (settings.Tiled && !TileOverlapFits(page, settings.Overlap)) {
@@ -138,7 +144,7 @@ bool TRoomPrinter::SavePDFToFile(const QString& fileName, QWidget* parent) {
     SetOrientationForRoom();
     const std::unique_ptr<TGenericDataSet> data = AskSettings(parent);
     if (!data) return false;
-    const TRoomPrintSettings settings = ReadPrintSettings(*data, *FRoom, FViewOptions);
+    const TRoomPrintSettings settings = PrintSettings(*data);
     QString error;
     if (!qv::SavePDFToFile(fileName, *FRoom, settings, FPrinter->pageLayout(), error)) {
         ShowErrorFmt(QStringLiteral("ROOMPRT_PDF_FAILED"), {fileName, error});
@@ -156,7 +162,7 @@ qint64 TRoomPrinter::calculateNumberOfPages(const std::optional<TGPRect>& area, 
 void TRoomPrinter::DrawPrintPreview(QWidget* sender, QPainter& canvas, const QRect& rect) {
     auto* form = sender ? qobject_cast<TRoomPrintConfigForm*>(sender->window()) : nullptr;
     if (!form || !FRoom) return;
-    const TRoomPrintSettings settings = ReadPrintSettings(*form->WorkingCopy(), *FRoom, FViewOptions);
+    const TRoomPrintSettings settings = PrintSettings(*form->WorkingCopy());
     qv::DrawPrintPreview(canvas, rect, PrinterPage(), *FRoom, settings);
 }
 

@@ -42,6 +42,9 @@ public:
     // What the view shows now; printed when the settings say "DISPLAY".
     TViewOptions ViewOptions() const { return FViewOptions; }
     void SetViewOptions(TViewOptions options) { FViewOptions = options; }
+    // The mode the view shows now; the print draws the plan in it.
+    TViewmode ViewMode() const { return FViewMode; }
+    void SetViewMode(TViewmode mode) { FViewMode = mode; }
 
     // The printer used for printing and for the page geometry of the preview.
     QPrinter& Printer() const { return *FPrinter; }
@@ -73,9 +76,12 @@ private:
     void SetOrientationForRoom();
     // The settings window for a new settings record; nullptr when cancelled.
     std::unique_ptr<TGenericDataSet> AskSettings(QWidget* parent);
+    // The settings of the record as this view prints them.
+    TRoomPrintSettings PrintSettings(const TGenericDataSet& data) const;
 
     TQV_Group* FRoom = nullptr;
     TViewOptions FViewOptions;
+    TViewmode FViewMode = vmGuestMode;
     std::unique_ptr<QPrinter> FPrinter;
     qint32 FRegistryIndex = -1;
 };

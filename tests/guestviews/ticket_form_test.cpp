@@ -1063,9 +1063,6 @@ TEST_F(TicketMailingByMenu, TheTicketMailSpeaksTheProgramsLanguage) {
     }
 }
 
-// A program folder like the installed one whose ticket mails carry the guest's personal
-// information in their code: every entry links to the program's own, the mail templates are
-// copies with the longer code. The program reads it while the object lives.
 // The program with its shipped mail templates changed: `from` replaced by `to` in both
 // languages.
 class TProgramWithMailTemplates {
@@ -1135,9 +1132,10 @@ TEST_F(TicketMailingByMenu, ACodeTooLongForAnyQrCodeIsNotMailedAndNamesTheGuest)
     ASSERT_EQ(Prompts.Asked.size(), 2);
     const QString summary = Prompts.Asked[1].text;
     EXPECT_TRUE(summary.startsWith(QStringLiteral("2 of 3 tickets were mailed."))) << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QStringLiteral("\u2022 Lone, Carl: The ticket code of Lone, Carl does not fit into a QR code: it is %1 bytes long.")
+    EXPECT_TRUE(summary.contains(QStringLiteral("\u2022 Lone, Carl: The ticket code does not fit into a QR code: it is %1 bytes long.")
                                      .arg(bytes)))
         << summary.toStdString();
+    EXPECT_EQ(summary.count(QStringLiteral("Lone, Carl")), 1) << summary.toStdString();
     EXPECT_TRUE(Carl->IsSelectedForMailing());
     SaveSummaryPicture(Prompts.Asked[1], QStringLiteral("ticket_mail_code_too_long_EN.png"));
 
@@ -1147,9 +1145,10 @@ TEST_F(TicketMailingByMenu, ACodeTooLongForAnyQrCodeIsNotMailedAndNamesTheGuest)
     MailByMenu();
     ASSERT_EQ(Prompts.Asked.size(), 2);
     const QString de = Prompts.Asked[1].text;
-    EXPECT_TRUE(de.contains(QStringLiteral("\u2022 Lone, Carl: Der Ticketcode von Lone, Carl passt in keinen QR-Code: er ist %1 Bytes lang.")
+    EXPECT_TRUE(de.contains(QStringLiteral("\u2022 Lone, Carl: Der Ticketcode passt in keinen QR-Code: er ist %1 Bytes lang.")
                                 .arg(bytes)))
         << de.toStdString();
+    EXPECT_EQ(de.count(QStringLiteral("Lone, Carl")), 1) << de.toStdString();
     SaveSummaryPicture(Prompts.Asked[1], QStringLiteral("ticket_mail_code_too_long_DE.png"));
     SetLanguage(QStringLiteral("EN"));
 }
@@ -1184,10 +1183,41 @@ TEST_F(TicketMailingByMenu, AMailThatCannotBeFilledInIsNotSentAndNamesTheGuest) 
     ASSERT_EQ(Prompts.Asked.size(), 2);
     const QString summary = Prompts.Asked[1].text;
     EXPECT_TRUE(summary.startsWith(QStringLiteral("2 of 3 tickets were mailed."))) << summary.toStdString();
-    EXPECT_TRUE(summary.contains(QStringLiteral("\u2022 Lone, Carl: No mail was written for Lone, Carl: its HTML text could "
-                                                "not be filled in (the text would be larger than 16 MB).")))
+    EXPECT_TRUE(summary.contains(QStringLiteral("\u2022 Lone, Carl: No mail was written: the HTML text could not be "
+                                                "filled in (the text would be larger than 16 MB).")))
         << summary.toStdString();
+    EXPECT_EQ(summary.count(QStringLiteral("Lone, Carl")), 1) << summary.toStdString();
     SaveSummaryPicture(Prompts.Asked[1], QStringLiteral("ticket_mail_not_filled_in_EN.png"));
+}
+
+// A mail template the template library cannot read is named as the planner knows it and
+// refused in the program's language, with the place of the fault: the library's English
+// reason and the template's stored name reached the German summary.
+TEST_F(TicketMailingByMenu, AnUnreadableMailTemplateIsExplainedInGerman) {
+    test::TSmtpTestServer server(test::SourceDir(), Certs->path(), Dir.filePath(QStringLiteral("smtp")), {});
+    ASSERT_TRUE(server.Running());
+    Configure(server.Port());
+    const TProgramWithMailTemplates program("<barcodedata>{{eventid}}|{{guestid}}</barcodedata>",
+                                            "<barcodedata>{{eventid}}\n{{#guestid}}|{{guestid}}</barcodedata>");
+    SetLanguage(QStringLiteral("DE"));
+    Form->ApplyLanguage();
+    CheckForMailing({Anna, Carl});
+    MailByMenu();
+    EXPECT_TRUE(server.Events(QStringLiteral("mail")).isEmpty());
+    ASSERT_EQ(Prompts.Asked.size(), 2);
+    const QString summary = Prompts.Asked[1].text;
+    EXPECT_TRUE(summary.contains(QStringLiteral(
+        "die Mailvorlage für Tickets ist nicht verwendbar: Ticketcode: der Abschnitt „guestid“, "
+        "der in Zeile 2 beginnt, ist nicht geschlossen")))
+        << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("default"))) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("Unclosed"))) << summary.toStdString();
+    EXPECT_EQ(summary.count(QStringLiteral("Lone, Carl")), 1) << summary.toStdString();
+    // The second guest is told the same reason, not that the template is missing.
+    EXPECT_EQ(summary.count(QStringLiteral("ist nicht geschlossen")), 2) << summary.toStdString();
+    EXPECT_FALSE(summary.contains(QStringLiteral("fehlt"))) << summary.toStdString();
+    SaveSummaryPicture(Prompts.Asked[1], QStringLiteral("ticket_mail_template_unreadable_DE.png"));
+    SetLanguage(QStringLiteral("EN"));
 }
 
 } // namespace

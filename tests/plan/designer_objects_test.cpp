@@ -184,15 +184,31 @@ TEST_F(DesignerTest, FreeImageAndRoundTableRoundTrips) {
     EXPECT_EQ(read->ECustomImageName(), img->ECustomImageName());
     EXPECT_TRUE(read->KeepsImageCache());
 
-    TQV_SegmentObject round(nullptr);
-    round.SetEDrawType(sdtRoundTable);
-    round.SetFillColor(0xFFABCDEFu);
-    const QByteArray xml = WriteOf(round);
-    EXPECT_FALSE(xml.contains("fillcolor"));
-    auto back2 = ParsePlanObjectXML(xml, msg);
-    auto* read2 = dynamic_cast<TQV_SegmentObject*>(back2.get());
-    ASSERT_TRUE(read2);
-    EXPECT_EQ(read2->FillColor(), 0u);
+    // Round tops and text areas keep their colours; an element written without them (as the
+    // designer's clipboard and libraries once wrote those cells) still reads, with colour 0.
+    for (const TSegmentDrawType type : {sdtRoundTable, sdtTableText}) {
+        SCOPED_TRACE(int(type));
+        TQV_SegmentObject cell(nullptr);
+        cell.SetEDrawType(type);
+        cell.SetFillColor(0xFFABCDEFu);
+        cell.SetLineColor(0xFF102030u);
+        cell.SetLineWidth(2);
+        const QByteArray xml = WriteOf(cell);
+        EXPECT_TRUE(xml.contains("fillcolor=\"#FFABCDEF\"")) << xml.constData();
+        auto back2 = ParsePlanObjectXML(xml, msg);
+        auto* read2 = dynamic_cast<TQV_SegmentObject*>(back2.get());
+        ASSERT_TRUE(read2);
+        EXPECT_EQ(read2->FillColor(), 0xFFABCDEFu);
+        EXPECT_EQ(read2->LineColor(), 0xFF102030u);
+        EXPECT_EQ(read2->LineWidth(), 2);
+    }
+    auto old = ParsePlanObjectXML("<tb-segment type=\"12\" drawtype=\"5\" left=\"0\" top=\"0\" width=\"120\" "
+                                  "height=\"120\"/>",
+                                  msg);
+    auto* oldRound = dynamic_cast<TQV_SegmentObject*>(old.get());
+    ASSERT_TRUE(oldRound) << msg.toStdString();
+    EXPECT_EQ(oldRound->EDrawType(), sdtRoundTable);
+    EXPECT_EQ(oldRound->FillColor(), 0u);
 }
 
 // Values that index fixed tables fall back to their defaults; positions that do not fit are

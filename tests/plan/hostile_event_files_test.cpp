@@ -82,41 +82,61 @@ TEST(HostileEventFiles, AFolderNamedLikeTheBackupsTemporaryFileDoesNotBlockSaves
               (QStringList{"hall.qvr", "hall.qvr.bak", "hall.qvr.bak.tmp"}));
 }
 
-// A room save refused by a file-size limit said only "Write error: Unknown error": it names the
-// limit, in the planner's language, and the room file stays as it was.
+// A room save refused by a file-size limit said only "Write error: Unknown error", and one
+// whose backup copy of the previous file could not be written said "Cannot keep a backup of ..."
+// in English, without the reason: both name the limit in the planner's language, and the room
+// file stays as it was.
 TEST(HostileEventFiles, ARoomSaveRefusedByAFileSizeLimitNamesTheCause) {
-    QTemporaryDir dir;
-    const QString hall = dir.filePath("hall.qvr");
-    TQV_Group room(nullptr, {0, 0, 600, 600});
-    room.SetEName("Small");
-    QString err;
-    ASSERT_TRUE(room.SaveRoomData(hall, err)) << err.toStdString();
-    const QByteArray before = ReadAll(hall);
-    room.SetEName(QString(20000, u'x')); // some 20 kB, past the limit
-    const QString report = dir.filePath("error.txt");
-    for (const auto& [language, cause] :
-         {std::pair{"EN", "a limit set for this program lets it write files of at most 4096 bytes"},
-          std::pair{"DE", "Dateien von höchstens 4096 Bytes schreiben darf"}}) {
-        SCOPED_TRACE(language);
-        const char* lang = language;
-        // The child, which ends after the save, reads the shipped language files.
-        const std::optional<bool> saved = RunWithFileSizeLimit(4096, [&] {
-            qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
-            SetLanguage(QLatin1String(lang));
-            QString error;
-            const bool ok = room.SaveRoomData(hall, error);
-            QFile out(report);
-            if (out.open(QIODevice::WriteOnly)) out.write(error.toUtf8());
-            return ok;
-        });
-        ASSERT_TRUE(saved.has_value());
-        EXPECT_FALSE(*saved);
-        const QString message = QString::fromUtf8(ReadAll(report));
-        EXPECT_TRUE(message.contains(hall)) << message.toStdString();
-        EXPECT_TRUE(message.contains(QString::fromUtf8(cause))) << message.toStdString();
-        EXPECT_FALSE(message.contains("Unknown error")) << message.toStdString();
-        EXPECT_EQ(ReadAll(hall), before);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"error.txt", "hall.qvr"}));
+    const QString big(20000, u'x'); // some 20 kB, past the limit
+    const struct {
+        const char* what;
+        QString previous, next;
+        const char* en;
+        const char* de;
+        bool namesFile; // the file's writer names it; the room message names it besides
+    } cases[] = {
+        {"the new file", QStringLiteral("Small"), big,
+         "a limit set for this program lets it write files of at most 4096 bytes",
+         "Dateien von höchstens 4096 Bytes schreiben darf", true},
+        {"the backup", big, QStringLiteral("Small"),
+         "the previous file could not be kept as a backup: File too large: a limit set for this program lets it "
+         "write files of at most 4096 bytes",
+         "die bisherige Datei ließ sich nicht als Sicherung aufbewahren: ", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString hall = dir.filePath("hall.qvr");
+        TQV_Group room(nullptr, {0, 0, 600, 600});
+        room.SetEName(c.previous);
+        QString err;
+        ASSERT_TRUE(room.SaveRoomData(hall, err)) << err.toStdString();
+        const QByteArray before = ReadAll(hall);
+        room.SetEName(c.next);
+        const QString report = dir.filePath("error.txt");
+        for (const auto& [language, cause] : {std::pair{"EN", c.en}, std::pair{"DE", c.de}}) {
+            SCOPED_TRACE(language);
+            const char* lang = language;
+            // The child, which ends after the save, reads the shipped language files.
+            const std::optional<bool> saved = RunWithFileSizeLimit(4096, [&] {
+                qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
+                SetLanguage(QLatin1String(lang));
+                QString error;
+                const bool ok = room.SaveRoomData(hall, error);
+                QFile out(report);
+                if (out.open(QIODevice::WriteOnly)) out.write(error.toUtf8());
+                return ok;
+            });
+            ASSERT_TRUE(saved.has_value());
+            EXPECT_FALSE(*saved);
+            const QString message = QString::fromUtf8(ReadAll(report));
+            EXPECT_TRUE(message.contains(QString::fromUtf8(cause))) << message.toStdString();
+            EXPECT_TRUE(message.contains(QStringLiteral("4096"))) << message.toStdString();
+            if (c.namesFile) EXPECT_TRUE(message.contains(hall)) << message.toStdString();
+            EXPECT_FALSE(message.contains("Unknown error") || message.contains("Cannot keep")) << message.toStdString();
+            EXPECT_EQ(ReadAll(hall), before);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"error.txt", "hall.qvr"}));
+        }
     }
 }
 

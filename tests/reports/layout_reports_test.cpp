@@ -122,4 +122,30 @@ TEST_F(LayoutReports, EveryKindOfTheShippedReportInBothLanguages) {
     SetLanguage(QStringLiteral("EN"));
 }
 
+// A planner's own template that includes the event plan prints the plan's rows: the labels of
+// the shipped wedding plan and the values entered for them. The tag map wrote rows the layout
+// did not know, and nothing of the plan was printed.
+TEST_F(LayoutReports, ATemplateThatIncludesThePlanPrintsItsRows) {
+    F.Event.EventPlanData()->SetField(QStringLiteral("ceremony_registry"), QStringLiteral("Town hall Kiel"));
+    F.Event.EventPlanData()->SetField(QStringLiteral("food_caterer"), QStringLiteral("Fischer Feinkost"));
+    auto doc = F.Parse(QStringLiteral("<QV_REPORT><H1>Our plan</H1><include plan=\"wedding_EN.plan\"/></QV_REPORT>"));
+    TLayoutEngine engine;
+    doc->Execute(engine);
+    const QStringList tmf = engine.Execute();
+    const QString text = tmf.filter(QRegularExpression(QStringLiteral("^T "))).join(u'\n');
+    for (const char* shown : {"Our plan", "Wedding plan", "Ceremony", "Registry office", "Town hall Kiel", "Caterer",
+                              "Fischer Feinkost", "Drinks and bar", "Photographer", "booked"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown << "\n" << text.toStdString();
+    // The page as a review picture.
+    if (!HavePdfTools()) return;
+    QTemporaryDir tmp;
+    const QString pdf = tmp.filePath(QStringLiteral("plan.pdf"));
+    ASSERT_EQ(OutputToPDF(tmf, pdf, {}), QString());
+    const QString out = ArtifactDir() + QStringLiteral("/layout");
+    QDir().mkpath(out);
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                                     out + QStringLiteral("/report_with_event_plan")});
+}
+
 } // namespace

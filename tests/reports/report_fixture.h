@@ -44,6 +44,7 @@ public:
     using FakeEventServices::FakeEventServices;
     TGenericDataSet* GetDataSetByName(const QString& name) override {
         if (name.compare(u"EVENTDATA", Qt::CaseInsensitive) == 0) return Event;
+        if (name.compare(u"EVENTPLAN", Qt::CaseInsensitive) == 0) return Event ? Event->EventPlanData() : nullptr;
         if (name.compare(u"LOCAL", Qt::CaseInsensitive) == 0) {
             if (OnLocalRead) OnLocalRead();
             return &Local;

@@ -141,7 +141,7 @@ TEST_F(MailTemplates, SectionsNestedTooDeepAreRefusedWithTheTemplateAndPart) {
             continue;
         }
         EXPECT_EQ(t, nullptr) << levels;
-        EXPECT_TRUE(error.contains(QLatin1String("\"deep\", plaintext: sections are nested deeper than 256")))
+        EXPECT_TRUE(error.contains(QLatin1String("the mail template \"deep\" cannot be used: plain text: sections are nested deeper than 256")))
             << error.toStdString();
     }
 }
@@ -163,7 +163,7 @@ std::optional<bool> RefusedWithinALimit(const QString& file, const char* reason)
         TMailTemplate::ClearTemplates();
         QString error;
         const bool loaded = TMailTemplate::GetTemplate(QStringLiteral("big"), &error) != nullptr;
-        return !loaded && error.contains(QLatin1String("\"big\", plaintext: ") + QLatin1String(reason));
+        return !loaded && error.contains(QLatin1String("the mail template \"big\" cannot be used: plain text: ") + QLatin1String(reason));
     });
 }
 
@@ -271,8 +271,9 @@ TEST_F(MailTemplates, TheQrCodeIs305PixelsSquareAndAScannerReadsIt) {
 }
 
 // A ticket code too long for any QR code: no mail is written (it would go out with the
-// picture's bare name), and the reason names the guest.
-TEST_F(MailTemplates, ACodeTooLongForAQrCodeNamesTheGuest) {
+// picture's bare name), and the reason says why in the program's language; the guest is named
+// once, by whoever lists the reason.
+TEST_F(MailTemplates, ACodeTooLongForAQrCodeIsRefusedWithItsLength) {
     WriteFile(Templates(), "<mailtemplates><mailtemplate name=\"t\"><subject>s</subject><htmltext>"
                            "<img src=\"{{qr_imgdata}}\"/></htmltext><barcodedata>{{perinf}}</barcodedata>"
                            "<images><image name=\"qr.png\" barcode=\"1\"/></images></mailtemplate></mailtemplates>");
@@ -287,8 +288,8 @@ TEST_F(MailTemplates, ACodeTooLongForAQrCodeNamesTheGuest) {
     // The language files of the source tree (the template stays read).
     qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
     for (const auto& [lang, reason] :
-         {std::pair{"EN", "The ticket code of Berg, Bo does not fit into a QR code: it is 2400 bytes long."},
-          std::pair{"DE", "Der Ticketcode von Berg, Bo passt in keinen QR-Code: er ist 2400 Bytes lang."}}) {
+         {std::pair{"EN", "The ticket code does not fit into a QR code: it is 2400 bytes long."},
+          std::pair{"DE", "Der Ticketcode passt in keinen QR-Code: er ist 2400 Bytes lang."}}) {
         SetLanguage(QLatin1String(lang));
         try {
             t->Render(*tooLong);
@@ -302,8 +303,9 @@ TEST_F(MailTemplates, ACodeTooLongForAQrCodeNamesTheGuest) {
 
 // A part that would be filled in larger than a mail may be (a value repeated over a long
 // field) is refused before it is written, whichever part it is: the mail is not written, and
-// the reason names the guest and the part. The same template fills in an ordinary guest's.
-TEST_F(MailTemplates, APartTooLargeToFillInStopsTheGuestsMailAndNamesGuestAndPart) {
+// the reason names the part (whoever lists the reason names the guest). The same template
+// fills in an ordinary guest's.
+TEST_F(MailTemplates, APartTooLargeToFillInStopsTheGuestsMailAndNamesThePart) {
     qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(SourceDir()));
     SetLanguage(QStringLiteral("EN"));
     QString repeated;
@@ -328,7 +330,7 @@ TEST_F(MailTemplates, APartTooLargeToFillInStopsTheGuestsMailAndNamesGuestAndPar
             t.Render(*flooded);
             ADD_FAILURE() << "rendered";
         } catch (const EQVError& e) {
-            EXPECT_EQ(e.Message(), QStringLiteral("No mail was written for Berg, Bo: its %1 could not be filled in "
+            EXPECT_EQ(e.Message(), QStringLiteral("No mail was written: the %1 could not be filled in "
                                                   "(the text would be larger than 16 MB).")
                                        .arg(QLatin1String(c.part)));
         }

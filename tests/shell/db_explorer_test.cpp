@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDrag>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -85,6 +86,22 @@ protected:
     static void Click(QTreeWidget* tree, QTreeWidgetItem* item, Qt::KeyboardModifiers mods = {}) {
         ASSERT_NE(item, nullptr);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, mods, tree->visualItemRect(item).center());
+    }
+    // Presses on a row of the grid and moves past the drag distance, as a user starts dragging
+    // the selected rows; the picture that drag shows (offscreen the drag ends at once, and its
+    // object lives on until the events are processed).
+    static QImage DragPicture(QTreeWidget* grid, QTreeWidgetItem* row) {
+        const QList<QDrag*> before = grid->findChildren<QDrag*>();
+        const QPoint from = grid->visualItemRect(row).center();
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, from);
+        // The first move makes the view ready to drag, the next one starts the drag.
+        QTest::mouseMove(grid->viewport(), from + QPoint(0, 2));
+        QTest::mouseMove(grid->viewport(), from + QPoint(0, 3 * QApplication::startDragDistance()));
+        QImage picture;
+        for (QDrag* drag : grid->findChildren<QDrag*>())
+            if (!before.contains(drag)) picture = drag->pixmap().toImage();
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, from);
+        return picture;
     }
     // The explorer of a shown main window.
     static TDBExplorerFrame* OpenExplorer(TQVMainForm& form) {
@@ -203,6 +220,17 @@ TEST_F(DatabaseExplorer, MappedRowsBecomeGuestsAndUnmappedTablesAreMappedFirst) 
     ASSERT_EQ(grid->topLevelItemCount(), 3);
     EXPECT_EQ(grid->headerItem()->text(1), QStringLiteral("Surname"));
     EXPECT_TRUE(dialogs.isEmpty());
+
+    // Dragged, one row shows a record and several rows a stack of them.
+    const QImage pictures = QImage(SourceDir() + QStringLiteral("/images/system/dbdrag.png"))
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    Click(grid, grid->topLevelItem(1));
+    EXPECT_EQ(DragPicture(grid, grid->topLevelItem(1)).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              pictures.copy(0, 0, 32, 32));
+    Click(grid, grid->topLevelItem(0));
+    Click(grid, grid->topLevelItem(2), Qt::ControlModifier);
+    EXPECT_EQ(DragPicture(grid, grid->topLevelItem(2)).convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              pictures.copy(32, 0, 32, 32));
 
     // The selected rows are imported as guests.
     TScriptedPrompts prompts;

@@ -13,12 +13,16 @@
 #include "plan/table.h"
 #include "views/room_pane.h"
 #include "views/seated_room.h"
+#include "views/table_editor_form.h"
+#include "views/table_editor_pane.h"
 #include "views/view_control.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -34,8 +38,11 @@ protected:
         const QString path = s.UserDir() + QStringLiteral("/gala.qve");
         {
             test::TSeatedRoom room(3, 3);
-            for (qint32 i = 0; i < room.Event.GuestList()->Count(); ++i)
+            for (qint32 i = 0; i < room.Event.GuestList()->Count(); ++i) {
                 room.Event.GuestList()->GetGuest(i)->SetInvited(true);
+                room.Event.GuestList()->GetGuest(i)->FGuestData->SetField(QStringLiteral("MENUE"),
+                                                                           QStringLiteral("Vegan"));
+            }
             room.Event.RoomList()->AddRoomWithPlan(std::move(room.Room), QStringLiteral("Hall"));
             QString error;
             EXPECT_TRUE(SaveEventXMLFile(room.Event, path, error)) << error.toStdString();
@@ -96,6 +103,18 @@ protected:
         }
         return named;
     }
+    // Clicks the print window's "Show" tab; false when it has none.
+    static bool ShowPage(QWidget* d) {
+        auto* tabs = d->findChild<QTabWidget*>();
+        if (!tabs) return false;
+        QTabBar* bar = tabs->tabBar();
+        for (int t = 0; t < bar->count(); ++t)
+            if (bar->tabText(t).remove(u'&') == QLatin1String("Show")) {
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+                return true;
+            }
+        return false;
+    }
     // Saves the room as PDF from the room view's menu. In the window's "Show" page: the
     // display choice is set when given (display empty leaves it), the "Table names" box must
     // show shown; tick is then set on it when the box can be changed. The PDF's text.
@@ -104,12 +123,7 @@ protected:
         const QString pdf = s.UserDir() + u'/' + name + QStringLiteral(".pdf");
         s.OnFileDialog(pdf);
         s.OnDialog(QStringLiteral("qv::TRoomPrintConfigForm"), [&](QWidget* d) {
-            auto* tabs = d->findChild<QTabWidget*>();
-            ASSERT_NE(tabs, nullptr);
-            QTabBar* bar = tabs->tabBar();
-            for (int t = 0; t < bar->count(); ++t)
-                if (bar->tabText(t).remove(u'&') == QLatin1String("Show"))
-                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+            ASSERT_TRUE(ShowPage(d));
             auto* box = d->findChild<QCheckBox*>(QStringLiteral("ROOMPRT_TABLENAMES"));
             auto* choice = d->findChild<QComboBox*>(QStringLiteral("ROOMPRT_DISPLAY"));
             ASSERT_TRUE(box && choice && box->isVisible());
@@ -123,6 +137,35 @@ protected:
             TPlannerSession::Click(d, QStringLiteral("CLOSE_OK"));
         });
         EXPECT_TRUE(s.ContextMenu(pane->View(), QPoint(5, 5), {"Room as PDF..."}));
+        return TPlannerSession::PdfText(pdf);
+    }
+    // Saves the room as PDF by `how` (a context menu or a toolbar button), the window's own
+    // choice showing the guests' menus; while the print window is open the table designer
+    // paints, as it does when it comes to the front. The PDF's text.
+    static QString SavePdfAfterTheDesignerPainted(TPlannerSession& s, const QString& name,
+                                                  const std::function<bool()>& how) {
+        const QString pdf = s.UserDir() + u'/' + name + QStringLiteral(".pdf");
+        s.OnFileDialog(pdf);
+        s.OnDialog(QStringLiteral("qv::TRoomPrintConfigForm"), [](QWidget* d) {
+            ASSERT_TRUE(ShowPage(d));
+            auto* choice = d->findChild<QComboBox*>(QStringLiteral("ROOMPRT_DISPLAY"));
+            auto* menus = d->findChild<QCheckBox*>(QStringLiteral("ROOMPRT_MENUS"));
+            ASSERT_TRUE(choice && menus);
+            ASSERT_TRUE(TPlannerSession::Choose(choice, QStringLiteral("The choice below")));
+            TPlannerSession::Settle();
+            TPlannerSession::Tick(d, QStringLiteral("ROOMPRT_MENUS"));
+            ASSERT_TRUE(menus->isChecked());
+            // Table names only where the mode draws them.
+            auto* names = d->findChild<QCheckBox*>(QStringLiteral("ROOMPRT_TABLENAMES"));
+            ASSERT_TRUE(names);
+            if (names->isChecked()) QTest::mouseClick(names, Qt::LeftButton, {}, QPoint(6, names->height() / 2));
+            ASSERT_FALSE(names->isChecked());
+            TFormTableEditor* designer = TableDesignerWindow(false);
+            ASSERT_TRUE(designer && designer->isVisible());
+            designer->Pane()->View()->repaint();
+            TPlannerSession::Click(d, QStringLiteral("CLOSE_OK"));
+        });
+        EXPECT_TRUE(how());
         return TPlannerSession::PdfText(pdf);
     }
     static int NamesIn(const QString& text) {
@@ -171,6 +214,37 @@ TEST_F(RoomTableNames, TheViewAndThePdfShowTableNamesWhenTheMenuTicksThem) {
     EXPECT_EQ(NamesIn(SavePdf(*s, pane, QStringLiteral("room_plan_view_again"), QStringLiteral("What the room view shows"),
                               true)),
               3);
+}
+
+// A room printed as PDF is drawn in the mode its room view shows, not in the mode of the view
+// that painted last: after the table designer painted, the Seating view's PDF lacked the guests
+// and the Room Design view's lacked the table names.
+TEST_F(RoomTableNames, ThePdfIsDrawnInTheModeOfItsRoomView) {
+    TPlannerSession session;
+    TPlannerSession* s = &session;
+    // The window made wide enough for the whole tool bar of Room Design, whose last button
+    // saves the PDF.
+    s->Form().resize(2000, 860);
+    TTableView* pane = OpenSeating(*s, MakeEvent(*s));
+    ASSERT_NE(pane, nullptr);
+    // The guests' menus show on their seats in the Seating view only, the table names always in
+    // Room Design.
+    ASSERT_TRUE(s->Menu({"Rooms", "Table Designer"}));
+    ASSERT_NE(TableDesignerWindow(false), nullptr);
+
+    const QString seating = SavePdfAfterTheDesignerPainted(*s, QStringLiteral("room_plan_seating_mode"), [&] {
+        return s->ContextMenu(pane->View(), QPoint(5, 5), {"Room as PDF..."});
+    });
+    EXPECT_EQ(seating.count(QStringLiteral("Vg")), 30) << seating.toStdString();
+    EXPECT_EQ(NamesIn(seating), 0);
+
+    // Room Design draws every table's name and no guest.
+    ASSERT_TRUE(s->Menu({"View", "Room Design Mode"}));
+    const QString design = SavePdfAfterTheDesignerPainted(*s, QStringLiteral("room_plan_design_mode"), [&] {
+        return s->ToolButton(QStringLiteral("Room as PDF..."));
+    });
+    EXPECT_EQ(NamesIn(design), 3) << design.toStdString();
+    EXPECT_EQ(design.count(QStringLiteral("Vg")), 0);
 }
 
 } // namespace

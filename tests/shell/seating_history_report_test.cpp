@@ -28,6 +28,7 @@
 #include <QBuffer>
 #include <QDate>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QTreeView>
@@ -172,6 +173,24 @@ protected:
     QString SavedAsPdf(const QStringList& menu, const QString& name, const QString& picture) {
         return S->MenuToPdf(menu + QStringList{name}, FOut.filePath(picture + QStringLiteral(".pdf")), picture);
     }
+    // The history exported from the report's settings (Reports > Edit Report > the report,
+    // then its Export list button) into a file; the file's text. The settings window is
+    // pictured and closed with Cancel.
+    QString ExportedHistory(const QStringList& menu, const QString& button, const QString& name) {
+        const QString csv = FOut.filePath(name + QStringLiteral(".csv"));
+        S->OnDialog(QStringLiteral("ReportForm1"), [&](QWidget* d) {
+            TPlannerSession::Picture(d, name + QStringLiteral("_dialog.png"));
+            S->OnFileDialog(csv);
+            TPlannerSession::Click(d, button);
+            TPlannerSession::Click(d, QStringLiteral("CLOSE_CANCEL"));
+        });
+        EXPECT_TRUE(S->Menu(menu));
+        QFile file(csv);
+        if (!file.open(QIODevice::ReadOnly)) return QString();
+        const QByteArray bytes = file.readAll();
+        EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "the file has no byte-order mark";
+        return QString::fromUtf8(bytes.mid(3));
+    }
     // The report's line that names the guest, blanks folded.
     static QString LineOf(const QString& text, const QString& guest) {
         for (QString line : text.split(u'\n'))
@@ -220,6 +239,21 @@ TEST_F(SeatingHistoryReport, ListsWhoMovedWhichGuestWhenAndFollowsLaterMoves) {
         << bert.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("2 guests with seat changes"))) << text.toStdString();
 
+    // The same history exported as a table, from the report's settings.
+    const QString csv = ExportedHistory({"Reports", "Edit Report", "Moves"}, QStringLiteral("Export list..."),
+                                        QStringLiteral("seating_history_export_EN"));
+    const QStringList rows = csv.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 3) << csv.toStdString();
+    EXPECT_EQ(rows[0], QStringLiteral("When,Changed by,Guest,From table,Seat,To table,Seat"));
+    const QString annaRow = rows.filter(QStringLiteral("Anna Meier")).value(0);
+    EXPECT_TRUE(annaRow.contains(today)) << annaRow.toStdString();
+    EXPECT_TRUE(annaRow.endsWith(QStringLiteral(",%1,Anna Meier,%2,%3,%4,%5")
+                                     .arg(user, tableA, Seat(0, 0)->SeatID(), tableB, Seat(1, 1)->SeatID())))
+        << annaRow.toStdString();
+    EXPECT_TRUE(rows.filter(QStringLiteral("Bert Kurz")).value(0).endsWith(
+        QStringLiteral(",Bert Kurz,not seated,not seated,%1,%2").arg(tableB, Seat(1, 0)->SeatID())))
+        << csv.toStdString();
+
     // Later, in German: Bert moves to table 1. The same report, printed again, shows it.
     ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
     FViewMenu = QStringLiteral("Ansicht");
@@ -242,6 +276,15 @@ TEST_F(SeatingHistoryReport, ListsWhoMovedWhichGuestWhenAndFollowsLaterMoves) {
                                      QStringLiteral("seating_history_report_again"));
     // The first report, printed again, follows the move too.
     EXPECT_TRUE(LineOf(again, QStringLiteral("Bert Kurz")).contains(bertMoved)) << again.toStdString();
+    // Exported again, in German.
+    const QString germanCsv = ExportedHistory({"Berichte", "Bericht bearbeiten", "Moves"},
+                                              QStringLiteral("Liste exportieren..."),
+                                              QStringLiteral("seating_history_export_DE"));
+    EXPECT_TRUE(germanCsv.startsWith(QStringLiteral("Zeitpunkt,Geändert von,Gast,Von Tisch,Platz,Nach Tisch,Platz\r\n")))
+        << germanCsv.toStdString();
+    EXPECT_TRUE(germanCsv.contains(QStringLiteral(",Bert Kurz,%1,%2,%3,%4\r\n")
+                                       .arg(tischB, Seat(1, 0)->SeatID(), tischA, Seat(0, 2)->SeatID())))
+        << germanCsv.toStdString();
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 

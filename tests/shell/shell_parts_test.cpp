@@ -56,7 +56,7 @@ TEST(ShellCursors, EveryCursorHasItsPictureAndHotSpot) {
     qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(test::SourceDir()));
     const int found = RegisterCursors();
     qputenv("QUORVEL_PROGRAM_DIR", old);
-    EXPECT_EQ(found, 26);
+    EXPECT_EQ(found, 27);
     EXPECT_EQ(CursorFileName(crSeat), QStringLiteral("seat_cursor.png"));
     EXPECT_EQ(CursorFileName(crDragCopy), QStringLiteral("cat_drag_copy.png"));
     EXPECT_TRUE(CursorFileName(10).isEmpty());

@@ -40,6 +40,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace qv {
@@ -379,11 +381,23 @@ TEST_F(StartupFolders, WindowPlacementKeepsWidthAndMeetsTheWorkAreaEdge) {
     TQVMainForm form;
     const QRect work(0, 0, 1280, 800);
     EXPECT_EQ(form.InitialGeometry(work), QRect(-320, 50, 1600, 500));
+}
+
+// The first start (a fresh user folder) opens the window at the work area's corner, at most
+// 1024 x 768 pixels: it took the whole screen.
+TEST_F(StartupFolders, TheFirstStartOpensAtMost1024By768) {
     QFile::remove(UserIniPath());
-    TQVMainForm fresh;
-    // Without a stored size the window takes the whole work area.
-    EXPECT_EQ(fresh.InitialGeometry(QRect(0, 0, 1280, 800)), QRect(0, 0, 1280, 800));
-    EXPECT_EQ(fresh.InitialGeometry(QRect(10, 30, 1900, 1040)), QRect(10, 30, 1900, 1040));
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    {
+        TQVMainForm fresh;
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        EXPECT_EQ(fresh.size(), QSize(std::min(work.width(), 1024), std::min(work.height(), 768)));
+        EXPECT_LE((fresh.frameGeometry().topLeft() - work.topLeft()).manhattanLength(), 4);
+        // On a large screen as on a small one.
+        EXPECT_EQ(fresh.InitialGeometry(QRect(10, 30, 1900, 1040)), QRect(10, 30, 1024, 768));
+        EXPECT_EQ(fresh.InitialGeometry(QRect(0, 0, 800, 600)), QRect(0, 0, 800, 600));
+    }
 }
 
 TEST_F(StartupFolders, DefaultEventFileFollowsTheLanguage) {

@@ -247,6 +247,59 @@ TEST_F(TableDesignerProgram, LoadingAskingAndDeletingTheLoadedTable) {
     EXPECT_FALSE(tables->ListedObjects().contains(saved));
 }
 
+// A round table's top copied with Ctrl+C and pasted with Ctrl+V keeps its colour: the
+// designer's clipboard lost it and a table made of the pasted cells had a see-through top.
+TEST_F(TableDesignerProgram, ACopiedAndPastedRoundTopKeepsItsColour) {
+    TQV_Object* table = Template(QStringLiteral("Round table for 6"))->CreateCopy(Pane->Root(), false, false);
+    table->MoveAbsolute(120, 60);
+    Pane->View()->FitSize();
+    Pane->View()->SelectObject(table, true);
+    Action("CONVERT_TO_SEGMENTS")->trigger();
+    const auto roundTops = [this] {
+        QList<TQV_SegmentObject*> tops;
+        for (qint32 i = 0; i < Pane->Root()->GetChildCount(); ++i)
+            if (auto* cell = dynamic_cast<TQV_SegmentObject*>(Pane->Root()->GetChild(i));
+                cell && cell->EDrawType() == sdtRoundTable)
+                tops.append(cell);
+        return tops;
+    };
+    ASSERT_EQ(roundTops().size(), 1);
+    TQV_SegmentObject* top = roundTops().first();
+    const quint32 colour = top->FillColor();
+    ASSERT_NE(colour, 0u) << "the round table's top has no colour to lose";
+    const TGPRect place = top->ERect();
+
+    // Copied, the original deleted, the copy pasted in its place: all with the keyboard.
+    // The commands follow the selection once the events of a click are through.
+    const auto select = [this](TQV_Object* obj) {
+        Pane->View()->SelectObject(obj, true);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    };
+    Pane->View()->setFocus();
+    select(top);
+    QTest::keyClick(Pane->View(), Qt::Key_C, Qt::ControlModifier);
+    select(top);
+    QTest::keyClick(Pane->View(), Qt::Key_Delete);
+    ASSERT_TRUE(roundTops().isEmpty());
+    select(nullptr);
+    QTest::keyClick(Pane->View(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(roundTops().size(), 1);
+    TQV_SegmentObject* pasted = roundTops().first();
+    EXPECT_EQ(pasted->FillColor(), colour);
+    EXPECT_EQ(pasted->ERect().X, place.X);
+    EXPECT_EQ(pasted->ERect().Width, place.Width);
+
+    QDir().mkpath(test::ArtifactDir());
+    Designer->resize(1000, 640);
+    QCoreApplication::processEvents();
+    const QImage shot = Designer->grab().toImage();
+    EXPECT_TRUE(shot.save(QStringLiteral("%1/table_designer_pasted_round_top.png").arg(test::ArtifactDir())));
+    // The pasted top is painted in its colour: the middle of the table is not the canvas's.
+    const TPoint middle = Pane->View()->ViewToScreen(TPoint{place.X + place.Width / 4, place.Y + place.Height / 2});
+    const QPoint at = Pane->View()->mapTo(Designer, QPoint(middle.X, middle.Y));
+    EXPECT_EQ(shot.pixelColor(at).rgb() & 0xFFFFFFu, colour & 0xFFFFFFu);
+}
+
 TEST_F(TableDesignerProgram, ReviewPictures) {
     QDir().mkpath(test::ArtifactDir());
     BuildTable();

@@ -487,6 +487,34 @@ TEST_F(ViewDropRooms, LibraryItemsAreCopiedOtherSourcesAndGuestModeRefused) {
     EXPECT_EQ(Room->ChildCount(), before + 1);
 }
 
+// A room object or a table of the table library, taken by the room views only, drags under the
+// size-all cursor wherever it is taken (the platform has no picture of that cursor); a template
+// of the segment library, taken by the table designer, keeps the platform's drag cursor.
+TEST_F(ViewDropRooms, RoomObjectsAndLibraryTablesDragUnderTheSizeAllCursor) {
+    SetPlanDragCursorPicture(Qt::SizeAllCursor, QPixmap::fromImage(SolidImage(16, 16, 0xFF00A000)));
+    std::unique_ptr<TQV_Table> item = F().CreateRectTable(2, 3, 2, 3, 2, 3, kStyle, 0, 0, false);
+    const struct {
+        TDragSourceType Source;
+        TQV_Object* Object;
+        bool SizeAll;
+    } cases[] = {{dsTableLibrary, item.get(), true}, {dsRoomEditor, T1, true}, {dsSegmentLibrary, item.get(), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Source));
+        QDrag* drag = MakePlanDrag(View, std::make_unique<TGroupDragObject>(c.Object, c.Source));
+        const Qt::DropAction taken = Over(View2, *drag->mimeData(), QPoint(420, 500));
+        EXPECT_EQ(taken != Qt::IgnoreAction, c.SizeAll);
+        for (const Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction}) {
+            const QPixmap cursor = drag->dragCursor(action);
+            EXPECT_EQ(!cursor.isNull(), c.SizeAll);
+            if (c.SizeAll && !cursor.isNull()) EXPECT_EQ(cursor.toImage().pixel(8, 8), 0xFF00A000u);
+        }
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(View2, &leave);
+        delete drag;
+    }
+    SetPlanDragCursorPicture(Qt::SizeAllCursor, QPixmap());
+}
+
 // Over a seat that takes nobody the seat is not marked as accepting and the refusing cursor
 // shows, for one guest and for several.
 TEST_F(ViewDrop, ABlockedOrHiddenSeatIsNotMarkedAsAccepting) {

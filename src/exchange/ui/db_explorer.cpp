@@ -111,7 +111,8 @@ protected:
     void startDrag(Qt::DropActions) override {
         std::vector<std::unique_ptr<TGenericDataSet>> entries = FFrame->SelectedEntries();
         if (entries.empty()) return;
-        auto drag = std::make_unique<TDBEntryDragObject>();
+        auto drag = std::make_unique<TDBEntryDragObject>(WindowShell() ? WindowShell()->DBDragImages()
+                                                                       : QList<QImage>());
         for (auto& entry : entries) drag->AddDBEntry(std::move(entry));
         StartPlanDrag(this, std::move(drag), Qt::CopyAction);
     }

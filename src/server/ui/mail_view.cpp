@@ -3,6 +3,7 @@
 #include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
+#include "plan/guest.h"
 #include "server/mail_template.h"
 #include "shell/window_shell.h"
 
@@ -118,8 +119,10 @@ void RenderInto(TMailTemplate* mailtemplate, const TQV_Guest& guest, bool print)
     try {
         mail = mailtemplate->Render(guest);
     } catch (const EQVError& e) {
-        MessageDialog(e.Message(), LocalizeString(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("TICKET_PREVIEW"),
-                                                  QStringLiteral("Ticket Preview")),
+        // The reason does not name the guest: the preview does.
+        MessageDialog(guest.GuestName2() + QStringLiteral(": ") + e.Message(),
+                      LocalizeString(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("TICKET_PREVIEW"),
+                                     QStringLiteral("Ticket Preview")),
                       mtError, 0, mbOK, MsgBtn(mbOK));
         return;
     }

@@ -131,6 +131,14 @@ TEST_F(ReportSettingsDialog, SettingsExportWithTabsOrCommasAndAByteOrderMark) {
     const QByteArray bytes = ReadAll(file);
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << bytes.constData();
     EXPECT_TRUE(bytes.contains("\"Bob\",\"Jones\"") || bytes.contains("Bob,Jones")) << bytes.constData();
+
+    // A report's own kind lists its own columns, under its headings.
+    report->FReportData->SetField(QStringLiteral("RPT_TYPE"), QStringLiteral("RPT_TYPE_GUESTS"));
+    report->FReportData->SetField(QStringLiteral("RPT_GUESTLIST_COLS"), QStringLiteral("SURNAME"));
+    report->FReportData->SetField(QStringLiteral("RPT_GUESTLIST_DESCS"), QStringLiteral("\"Family name\""));
+    ShowAndPress(form, report, [&] { form.FindFormAction(QStringLiteral("RPT_EXPORT_CLIP"))->trigger(); }, "CLOSE_CANCEL");
+    const QString rows = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(rows.startsWith(QStringLiteral("Family name\r\nJones\r\n\"Tab\there\"\r\n"))) << rows.toStdString();
 }
 
 } // namespace
