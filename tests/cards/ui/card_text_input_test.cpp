@@ -7,6 +7,7 @@
 #include "cards/card_objects.h"
 #include "cards/ui/card_text_input.h"
 #include "controls/color_pick_combo.h"
+#include "foundation/truetype_font_map.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -50,7 +51,8 @@ TEST(CardTextInput, ANewTextIsTypedFormattedAndGetsAField) {
                          {QStringLiteral("X_PET"), QStringLiteral("X_PET")}});
     form.BuildFieldMenu();
     const QStringList families = QFontDatabase::families();
-    EXPECT_EQ(form.EFontName(), families.contains(QStringLiteral("Arial")) ? QStringLiteral("Arial") : families.value(0));
+    // The first family stands by its name alone where the font database adds its foundry.
+    EXPECT_EQ(form.EFontName(), families.contains(QStringLiteral("Arial")) ? QStringLiteral("Arial") : FontFamilyName(families.value(0)));
     EXPECT_EQ(form.EFontSize(), 18.0);
 
     form.SetETextObj(nullptr);
