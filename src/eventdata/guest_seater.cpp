@@ -1567,19 +1567,24 @@ void TGuestSeater::RunWorker(TWorker& w)
         w.FreeCounts = p.FreeCounts;
         w.Placed = p.Placed;
         int index = s;
+        // Guests who have no seat yet and are not kept where they sit, each on the seat where
+        // it scores best, in the given order; none after the first who finds no seat.
+        const auto pullIn = [&](const std::vector<int>& guests) {
+            for (int o : guests) {
+                if (w.GuestSeat[size_t(o)] != -1 || p.Kept[size_t(o)])
+                    continue;
+                const int os = bestSeat(o, -100.0f);
+                if (os < 0)
+                    break;
+                w.Put(p, o, os);
+            }
+        };
         for (int g : p.Order) {
             if (p.Kept[size_t(g)])
                 continue;
             if (w.GuestSeat[size_t(g)] != -1) {
                 // A guest who has a seat already brings its escorts who have none.
-                for (int e : p.Escorts[size_t(g)]) {
-                    if (w.GuestSeat[size_t(e)] != -1 || p.Kept[size_t(e)])
-                        continue;
-                    const int es = bestSeat(e, -100.0f);
-                    if (es < 0)
-                        break;
-                    w.Put(p, e, es);
-                }
+                pullIn(p.Escorts[size_t(g)]);
                 continue;
             }
             if (index == -1)
@@ -1604,14 +1609,7 @@ void TGuestSeater::RunWorker(TWorker& w)
                     w.Put(p, e, es);
                 }
             }
-            for (int partner : p.Partners[size_t(g)]) {
-                if (w.GuestSeat[size_t(partner)] != -1 || p.Kept[size_t(partner)])
-                    continue;
-                const int ps = bestSeat(partner, -100.0f);
-                if (ps < 0)
-                    break;
-                w.Put(p, partner, ps);
-            }
+            pullIn(p.Partners[size_t(g)]);
             // The next free seat after index, index itself last.
             index = index + 1 < n ? SeaterFindCyclic(w.Free.data(), w.Free.data(), n, index + 1)
                                   : SeaterFindCyclic(w.Free.data(), w.Free.data(), n, 0);
