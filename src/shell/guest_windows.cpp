@@ -1,6 +1,7 @@
 #include "shell/guest_windows.h"
 
 #include "controls/dock_controls.h"
+#include "controls/menus.h"
 #include "eventdata/event_database_file.h"
 #include "foundation/errors.h"
 #include "foundation/paths.h"
@@ -75,7 +76,7 @@ void TQVGuestWindows::ApplyLanguage() {
     if (FQuickEntryForm) FQuickEntryForm->UpdateFormUIL();
     if (FGuestForm) FGuestForm->UpdateFormUIL();
     if (!FPages) return;
-    for (int i = 0; i < FPages->count(); ++i) FPages->setTabText(i, FPages->widget(i)->windowTitle());
+    for (int i = 0; i < FPages->count(); ++i) FPages->setTabText(i, MenuEntryText(FPages->widget(i)->windowTitle()));
 }
 
 TFormGuestTree* TQVGuestWindows::GuestTreeForm() const { return FGuestTreeForm.data(); }

@@ -141,11 +141,12 @@ void TQVTicketingMode::Exit() {
     for (const QPointer<QToolBar>& bar : std::as_const(FHiddenBars))
         if (bar) bar->show();
     FHiddenBars.clear();
-    // Page tabs take the captions their windows have now.
+    // Page tabs take the captions their windows have now, as every page caption is set: a
+    // room's "&" is itself.
     if (QTabWidget* pages = FWindow.PageControl())
         for (int i = 0; i < pages->count(); ++i)
             if (auto* form = qobject_cast<TDockableForm*>(pages->widget(i)))
-                pages->setTabText(i, form->windowTitle());
+                FWindow.SetPageCaption(form, form->windowTitle());
     FHooks.ModeChanged();
     FWindow.UpdateActions();
 }

@@ -107,5 +107,35 @@ TEST(NamesInMenus, ARoleWithAnAmpersandIsThatEntryOfTheSeatRoleMenu) {
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
 }
 
+// A room "Saal & Bar" keeps its tab as typed when the ticket window, which takes the whole
+// window while it is open, is closed again (Reports > Tickets, then Tickets > Close Tickets).
+TEST(NamesInMenus, ARoomTabKeepsItsAmpersandWhenTheTicketWindowCloses) {
+    const QString roomName = QStringLiteral("Saal & Bar");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gala.qve"));
+    TPlannerSession s;
+    {
+        test::TSeatedRoom seated(1, 1);
+        seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), roomName);
+        QString error;
+        ASSERT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
+    }
+    s.OnFileDialog(file);
+    ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+    QTabWidget* pages = s.Form().PageControl();
+    ASSERT_FALSE(s.Form().RoomPanes()->TableViews().isEmpty());
+    TTableView* pane = s.Form().RoomPanes()->TableViews().first();
+    ASSERT_GE(pages->indexOf(pane), 0);
+    EXPECT_EQ(pages->tabText(pages->indexOf(pane)), QStringLiteral("Saal && Bar"));
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(s.Menu({"Reports", "Tickets"}));
+        ASSERT_TRUE(s.Menu({"Tickets", "Close Tickets"}));
+        ASSERT_GE(pages->indexOf(pane), 0);
+        EXPECT_EQ(pages->tabText(pages->indexOf(pane)), QStringLiteral("Saal && Bar")) << "after closing the tickets " << round + 1 << " times";
+    }
+    TPlannerSession::Picture(pages->tabBar(), QStringLiteral("room_tab_ampersand_after_tickets.png"));
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+}
+
 } // namespace
 } // namespace qv
