@@ -1,5 +1,6 @@
 #include "server/mail_handoff.h"
 
+#include "foundation/localization.h"
 #include "foundation/logger.h"
 #include "foundation/temp_file.h"
 
@@ -50,6 +51,14 @@ bool PackFiles(const QString& archive, const TMailAttachments& files) {
     return true;
 }
 
+// Logs why the mail was not handed over and gives the text to the caller.
+int HandOffFailed(QString* failure, const QString& msgid, const QVariantList& args) {
+    const QString text = FormatText(LocalizeText(QStringLiteral("LOG_MESSAGES"), msgid, msgid), args);
+    TQVLogger::Log(text);
+    if (failure) *failure = text;
+    return 0;
+}
+
 } // namespace
 
 TMailAttachments NewMailAttachments() { return {}; }
@@ -78,7 +87,7 @@ QList<TMailRecipient> ParseMailAddresses(const QString& list) {
 int SendMailWithAttachments(const QString& to, const QString& cc, const QString& subject,
                             const QString& settings, int flag, bool sendWithoutDialog,
                             QWidget* parent, const TMailAttachments& attachments,
-                            const QString& body) {
+                            const QString& body, QString* failure) {
     Q_UNUSED(settings);
     Q_UNUSED(flag);
     Q_UNUSED(sendWithoutDialog);
@@ -110,10 +119,7 @@ int SendMailWithAttachments(const QString& to, const QString& cc, const QString&
         else TQVLogger::Log(QStringLiteral("MAIL_ZIP_FAILED"), {it.key()});
     }
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
-    if (program.isEmpty()) {
-        TQVLogger::Log(QStringLiteral("MAIL_CLIENT_MISSING"), {});
-        return 0;
-    }
+    if (program.isEmpty()) return HandOffFailed(failure, QStringLiteral("MAIL_CLIENT_MISSING"), {});
     QStringList args;
     if (!subject.isEmpty()) args << QStringLiteral("--subject") << subject;
     for (const TMailRecipient& r : ParseMailAddresses(cc)) args << QStringLiteral("--cc") << r.Address;
@@ -122,14 +128,22 @@ int SendMailWithAttachments(const QString& to, const QString& cc, const QString&
     for (const TMailRecipient& r : ParseMailAddresses(to)) args << r.Address;
     QProcess process;
     process.start(program, args);
+    if (!process.waitForStarted())
+        return HandOffFailed(failure, QStringLiteral("MAIL_CLIENT_NOT_STARTED"), {process.errorString()});
     // The desktop starts the mail client and returns; a mail client that keeps xdg-email
     // waiting is given two minutes.
     if (!process.waitForFinished(120000)) {
         process.kill();
         process.waitForFinished();
-        return 0;
+        return HandOffFailed(failure, QStringLiteral("MAIL_CLIENT_NO_ANSWER"), {});
     }
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 ? 1 : 0;
+    if (process.exitStatus() != QProcess::NormalExit)
+        return HandOffFailed(failure, QStringLiteral("MAIL_CLIENT_NO_ANSWER"), {});
+    // xdg-email's status 3: no mail client to hand the mail to is set up.
+    if (process.exitCode() == 3) return HandOffFailed(failure, QStringLiteral("MAIL_CLIENT_NOT_SET_UP"), {});
+    if (process.exitCode() != 0)
+        return HandOffFailed(failure, QStringLiteral("MAIL_CLIENT_FAILED"), {process.exitCode()});
+    return 1;
 }
 
 QByteArray MailtoLink(const QString& address, const QString& subject, const QString& body) {

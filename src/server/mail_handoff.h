@@ -38,10 +38,12 @@ QList<TMailRecipient> ParseMailAddresses(const QString& list);
 // they stay until the program ends). 1 when the mail client took the mail, 0 otherwise; a
 // cancelled compose window cannot be told apart. settings, flag, sendWithoutDialog and parent
 // are accepted for the callers and not used: the desktop's mail client always shows its window.
+// Why a mail was not handed over (no mail client, none set up, xdg-email failing or not
+// ending) is logged and, when failure is given, written there for the caller to show.
 int SendMailWithAttachments(const QString& to, const QString& cc, const QString& subject,
                             const QString& settings, int flag, bool sendWithoutDialog,
                             QWidget* parent, const TMailAttachments& attachments,
-                            const QString& body);
+                            const QString& body, QString* failure = nullptr);
 
 // "mailto:", the address, "?subject=", the subject and "&body=", the body, both as UTF-8 with
 // line feed, carriage return, blank, '"', '#', '%', '&', '+', '<', '>' and '?' percent-encoded.

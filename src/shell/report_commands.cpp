@@ -242,8 +242,12 @@ bool TQVReportCommands::SendReportPDF(TQV_Report* report) {
         }
         attachments.append({file, QFileInfo(file).fileName(), QString(), QString()});
     }
-    return SendMailWithAttachments(QString(), QString(), QString(), QString(), 0, false, FShell.DialogParent(),
-                                   attachments, QString()) == 1;
+    QString failure;
+    if (SendMailWithAttachments(QString(), QString(), QString(), QString(), 0, false, FShell.DialogParent(),
+                                attachments, QString(), &failure) == 1)
+        return true;
+    ShowErrorFmt(QStringLiteral("MAIL_HANDOFF_FAILED"), {failure});
+    return false;
 }
 
 // ---- The actions -------------------------------------------------------------------------------

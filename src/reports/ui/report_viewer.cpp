@@ -898,7 +898,10 @@ void TTmfViewer::SendPDF() {
         }
         attachments.append({file, QFileInfo(file).fileName(), QString(), QString()});
     }
-    SendMailWithAttachments(QString(), QString(), QString(), QString(), 0, false, this, attachments, QString());
+    QString failure;
+    if (SendMailWithAttachments(QString(), QString(), QString(), QString(), 0, false, this, attachments, QString(),
+                                &failure) != 1)
+        ShowErrorFmt(QStringLiteral("MAIL_HANDOFF_FAILED"), {failure});
 }
 
 } // namespace qv
