@@ -228,6 +228,9 @@ void TMessageForm::keyPressEvent(QKeyEvent* event) {
 
 void TMessageForm::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // The question comes in front of every window of the program, tool windows too.
+    raise();
+    activateWindow();
     if (FDefaultButton) FDefaultButton->setFocus(Qt::OtherFocusReason);
 }
 

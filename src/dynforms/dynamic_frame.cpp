@@ -142,10 +142,15 @@ void TdynamicFrame::LoadProgram(std::unique_ptr<TQV_Form> program, const QString
 }
 
 void TdynamicFrame::BuildForm() {
+    const QString front = FBuiltName == FFrameName ? CurrentPageId() : QString();
     Clear();
     FCurrentPage = nullptr;
     if (FXmlForm) FXmlForm->Execute(this);
     InstantiateForm();
+    FBuiltName = FFrameName;
+    if (front.isEmpty()) return;
+    for (const TFormPage* page : FPages)
+        if (page->FId == front && page->FTabVisible && page->FActive) ShowPage(front);
 }
 
 void TdynamicFrame::Clear() {
@@ -625,6 +630,11 @@ bool TdynamicFrame::ShowPage(const QString& pagename) {
     return false;
 }
 
+QString TdynamicFrame::CurrentPageId() const {
+    const int index = PageControl1->currentIndex();
+    return index >= 0 && index < int(FPages.size()) ? FPages.at(size_t(index))->FId : QString();
+}
+
 void TdynamicFrame::ShowTab(const QString& id, bool show) {
     for (TFormPage* page : FPages)
         if (page->FId == id) SetTabVisible(page, show);
@@ -765,9 +775,9 @@ void TdynamicFrame::UpdateFieldOptions(const QString& fid) {
     FInUpdate = wasInUpdate;
 }
 
-bool TdynamicFrame::LeaveFormCheck(const QString& msgid) {
+bool TdynamicFrame::LeaveFormCheck(const QString& msgid, const QVariantList& args) {
     if (!FModified) return true;
-    switch (AskYesNoCancel(msgid)) {
+    switch (AskYesNoCancel(msgid, args)) {
     case mrYes:
         ApplyDataExecute();
         return !FModified;
@@ -846,6 +856,35 @@ void TdynamicFrame::ClearDataExecute() {
         for (TFormField* field : page->Fields()) field->SetData(localdata->GetField(field->Id()));
     localdata->Clear();
     SetModified(true);
+}
+
+// ---- Input kept across a rebuild ------------------------------------------------------------
+
+TKeptFormInput::TKeptFormInput(TdynamicFrame& frame) : FFrame(frame) {
+    if (!frame.FModified || !frame.FCurrentDataSet) return;
+    for (TFormField* field : frame.AllFields()) field->TakeShownInput();
+    FRecord = frame.FCurrentDataSet;
+    FInput = std::make_unique<TGenericDataSet>();
+    FInput->Assign(frame.localdata.get());
+}
+
+TKeptFormInput::~TKeptFormInput() {
+    if (!FInput || FFrame.FCurrentDataSet != FRecord) return;
+    TGenericDataSet& working = *FFrame.localdata;
+    for (const QString& name : FInput->GetFieldList())
+        if (working.GetField(name) != FInput->GetField(name)) working.SetFieldInternal(name, FInput->GetField(name));
+    const bool wasInUpdate = FFrame.FInUpdate;
+    FFrame.FInUpdate = true;
+    for (TFormField* field : FFrame.AllFields())
+        if (!field->Id().isEmpty() || field->GetPage() || field->Type() == fftMultiCheck)
+            field->SetData(working.GetField(field->Id()));
+    FFrame.FInUpdate = wasInUpdate;
+    for (TFormField* field : FFrame.AllFields()) {
+        field->UpdateEnabled();
+        field->UpdateVisibility();
+    }
+    for (TFormPage* page : FFrame.FPages) page->UpdateTabState();
+    FFrame.SetModified(true);
 }
 
 QAction* AddNamedAction(QObject* owner, QList<QAction*>& actions, const char* name,

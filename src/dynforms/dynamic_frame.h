@@ -16,6 +16,7 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QWidget>
 
 #include <functional>
@@ -41,6 +42,8 @@ using TGetRenderProcEvent = std::function<void(const QString& id, TRenderAreaPai
 
 class TdynamicFrame : public QWidget, public IQVFormHandler {
     Q_OBJECT
+    friend class TKeptFormInput;
+
 public:
     explicit TdynamicFrame(QWidget* owner = nullptr);
     ~TdynamicFrame() override;
@@ -49,12 +52,16 @@ public:
     void LoadForm2(const QString& formid);
     // Uses an already parsed program (generated definitions).
     void LoadProgram(std::unique_ptr<TQV_Form> program, const QString& formid);
+    // Builds the loaded form. A form built anew under the same id (in another language, from
+    // another template) keeps the page that was in front, where it still has it.
     void BuildForm();
     void Clear();
     void InstantiateForm();
     void FitSize();
     void ApplyAnchors();
     bool ShowPage(const QString& pagename);
+    // The id of the page in front; empty for a form without pages.
+    QString CurrentPageId() const;
     void ShowTab(const QString& id, bool show);
     void EnableTab(const QString& id, bool enable);
     bool Activate();
@@ -77,8 +84,9 @@ public:
     bool IsModified() const { return FModified; }
     void SetModified(bool bModified);
     bool InUpdate() const { return FInUpdate; }
-    // Asks msgid (Yes, No, Cancel) when there are unsaved changes; false on Cancel.
-    bool LeaveFormCheck(const QString& msgid);
+    // Asks msgid with args (Yes, No, Cancel) when there are unsaved changes: Yes applies them,
+    // No reverts them; false on Cancel.
+    bool LeaveFormCheck(const QString& msgid, const QVariantList& args = {});
     QAction* FindFormAction(const QString& name) const;
 
     // The frame's actions and their rules.
@@ -188,6 +196,8 @@ private:
     TFormPage* FBottomPanel = nullptr;
     std::vector<TFormPage*> FPages;
     QString FFrameName;
+    // The form id the pages were last built for.
+    QString FBuiltName;
     QString FFormCaption;
     QPoint FPopupPos;
     int FFormWidth = 0;
@@ -219,6 +229,22 @@ private:
     QAction* FApplyDataDisableInput = nullptr;
     QAction* FRevertDataDisableInput = nullptr;
     QAction* FClearData = nullptr;
+};
+
+// What the user typed into a frame and has not applied, kept while its window builds the form
+// anew (in another language) and binds the same record again: the rebuilt form shows the input
+// and still holds it as a change to apply. A record other than the one edited drops it.
+class TKeptFormInput {
+public:
+    explicit TKeptFormInput(TdynamicFrame& frame);
+    ~TKeptFormInput();
+    TKeptFormInput(const TKeptFormInput&) = delete;
+    TKeptFormInput& operator=(const TKeptFormInput&) = delete;
+
+private:
+    TdynamicFrame& FFrame;
+    TGenericDataSet* FRecord = nullptr;
+    std::unique_ptr<TGenericDataSet> FInput;
 };
 
 // A dialog's own action named for its form definition, which offers it as a custom action;

@@ -181,10 +181,13 @@ void TGuestForm1::contextMenuEvent(QContextMenuEvent* event) {
 
 void TGuestForm1::UpdateFormUIL() {
     const bool enabled = fdynform->GetFormEnabled();
-    fdynform->SetDataSet(nullptr);
-    BuildForm();
-    fdynform->SetDataSet(FGuest ? FGuest->GetEDataset() : nullptr);
-    fdynform->SetFormEnabled(enabled && FGuest);
+    {
+        const TKeptFormInput input(*fdynform);
+        fdynform->SetDataSet(nullptr);
+        BuildForm();
+        fdynform->SetDataSet(FGuest ? FGuest->GetEDataset() : nullptr);
+        fdynform->SetFormEnabled(enabled && FGuest);
+    }
     if (IQVWindowShell* shell = WindowShell(); shell && !FModal) {
         GuestFormPopupMenu->clear();
         shell->ConfigurePopupMenuFromDefinition(GuestFormPopupMenu, QStringLiteral("GUESTFORM_CONTEXTMENU"));

@@ -487,8 +487,10 @@ bool TFrameImageSelection::ImportImageFiles(const QStringList& files) {
 
 // ---- TFormImageSelection -----------------------------------------------------------------------
 
+// A tool window of the main window: it stays on top of the main window, its parent, but not
+// of the program's questions, which must never open hidden under it.
 TFormImageSelection::TFormImageSelection(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+    : QDialog(parent, Qt::Tool) {
     setObjectName(QStringLiteral("FormImageSelection"));
     setSizeGripEnabled(true);
     auto* layout = new QVBoxLayout(this);

@@ -46,8 +46,10 @@ bool TFormRoleManager::ReleaseGuestEditor() {
     return !GuestEditorRelease() || GuestEditorRelease()();
 }
 
+// A tool window of the main window: it stays on top of the main window, its parent, but not
+// of the program's questions, which must never open hidden under it.
 TFormRoleManager::TFormRoleManager(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+    : QDialog(parent, Qt::Tool) {
     setObjectName(QStringLiteral("FormRoleManager"));
     setSizeGripEnabled(true);
     auto* modify = new QAction(QStringLiteral("MODIFYBUTTON"), this);
@@ -121,6 +123,11 @@ void TFormRoleManager::ForgetRole(const TQV_Role* role) {
     UpdateModifyButton();
 }
 
+bool TFormRoleManager::LeaveFormCheck() {
+    TQV_Role* role = Role();
+    return !role || fRoleDataFrame->LeaveFormCheck(QStringLiteral("ROLEDATA_MODIFIED_APPLY"), {role->GetDisplayName()});
+}
+
 void TFormRoleManager::DropStaleRole() {
     if (FRole && !Role()) ForgetRole(FRole);
 }
@@ -187,9 +194,12 @@ void TFormRoleManager::UpdateFormUIL() {
     // in the language too).
     const bool enabled = fRoleDataFrame->GetFormEnabled();
     TQV_Role* role = Role();
-    ForgetRole(FRole);
-    BuildDataForm();
-    SetRole(role, enabled);
+    {
+        const TKeptFormInput input(*fRoleDataFrame);
+        ForgetRole(FRole);
+        BuildDataForm();
+        SetRole(role, enabled);
+    }
     fRoleTreeFrame->UpdateFormUIL();
 }
 

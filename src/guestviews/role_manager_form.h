@@ -41,6 +41,9 @@ public:
     TQV_Role* Role() const;
     // The role is being freed: the form lets go of it without asking.
     void ForgetRole(const TQV_Role* role);
+    // Unapplied edits of the role shown ask "ROLEDATA_MODIFIED_APPLY": Yes applies, No drops
+    // them; false on Cancel, which keeps them.
+    bool LeaveFormCheck();
     // The roles were replaced without a word to the form (a new or opened event): a role that
     // no longer exists leaves the form.
     void DropStaleRole();

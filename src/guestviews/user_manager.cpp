@@ -289,7 +289,9 @@ void TUserTreeFrame::UpdateFormUIL() {
 
 // ---- TFormUserManager --------------------------------------------------------------------------
 
-TFormUserManager::TFormUserManager(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
+// A tool window of the main window: it stays on top of the main window, its parent, but not
+// of the program's questions, which must never open hidden under it.
+TFormUserManager::TFormUserManager(QWidget* parent) : QDialog(parent, Qt::Tool) {
     setObjectName(QStringLiteral("FormUserManager"));
     setSizeGripEnabled(true);
     for (const char* name : {"MODIFYBUTTON", "USERDATACHANGE"}) {
@@ -352,6 +354,10 @@ bool TFormUserManager::SetUser(TQV_User* user, bool bEnableForm) {
     return true;
 }
 
+bool TFormUserManager::LeaveFormCheck() {
+    return !FUser || fUserDataFrame->LeaveFormCheck(QStringLiteral("USERDATA_MODIFIED_APPLY"));
+}
+
 void TFormUserManager::UpdateModifyButton() {
     if (QAction* modify = FindFormAction(QStringLiteral("MODIFYBUTTON")))
         modify->setEnabled(FUser && !fUserDataFrame->GetFormEnabled());
@@ -395,12 +401,15 @@ void TFormUserManager::UpdateFormUIL() {
     IQVWindowShell* shell = WindowShell();
     LocalizeActionList(UserFormActions, shell ? &shell->ActionImages() : nullptr);
     const bool enabled = fUserDataFrame->GetFormEnabled();
-    fUserDataFrame->SetDataSet(nullptr);
-    fUserDataFrame->LoadForm2(kUserFormId);
-    fUserDataFrame->BuildForm();
-    fUserDataFrame->FitSize();
-    fUserDataFrame->SetDataSet(FUser ? FUser->UserData() : nullptr);
-    fUserDataFrame->SetFormEnabled(FUser && enabled);
+    {
+        const TKeptFormInput input(*fUserDataFrame);
+        fUserDataFrame->SetDataSet(nullptr);
+        fUserDataFrame->LoadForm2(kUserFormId);
+        fUserDataFrame->BuildForm();
+        fUserDataFrame->FitSize();
+        fUserDataFrame->SetDataSet(FUser ? FUser->UserData() : nullptr);
+        fUserDataFrame->SetFormEnabled(FUser && enabled);
+    }
     fUserTreeFrame->UpdateFormUIL();
 }
 

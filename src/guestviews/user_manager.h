@@ -111,6 +111,9 @@ public:
     // applies, No drops the edits, Cancel keeps user and edits and returns false.
     bool SetUser(TQV_User* user, bool bEnableForm);
     TQV_User* User() const { return FUser; }
+    // Unapplied edits of the user shown ask "USERDATA_MODIFIED_APPLY": Yes applies (and sends),
+    // No drops them; false on Cancel, which keeps them.
+    bool LeaveFormCheck();
     // Sends the user to the server: an update when the server knows it, else a create.
     void UserDataChange(TQV_User* user);
     TdynamicFrame* UserDataFrame() const { return fUserDataFrame; }

@@ -271,7 +271,14 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
     return true;
 }
 
+bool TQVEventFiles::ConfirmFormEdits() {
+    return !FHooks.ConfirmFormEdits || FHooks.ConfirmFormEdits();
+}
+
 bool TQVEventFiles::SaveModifiedEvent() {
+    // What the windows hold and was not applied is asked about first: applied, it is a change of
+    // the event that the next question offers to save.
+    if (!ConfirmFormEdits()) return false;
     // The server event's changes kept after a refused sign-in are asked about as at closing.
     if (TQVRESTModule* server = RESTModule(); server && server->KeepsChangesOffline())
         return ConfirmUnsentServerChanges();
@@ -309,6 +316,8 @@ bool TQVEventFiles::OpenEventFile(const QString& name) {
 
 bool TQVEventFiles::LoadEvent() {
     if (RefuseWhileEventBusy()) return false;
+    // The windows let go of their edits before another event is chosen.
+    if (!ConfirmFormEdits()) return false;
     const QString chosen = FHooks.ChooseEventFileToOpen(EQVEBrowseDir(), EventFileFilter(QStringLiteral("EVENT_FILES_LOAD")));
     if (chosen.isEmpty()) return false;
     SetEQVEBrowseDir(QFileInfo(chosen).absolutePath());
@@ -507,7 +516,8 @@ bool TQVEventFiles::ConfirmUnsentServerChanges() {
 
 bool TQVEventFiles::QueryClose() {
     TQVRESTModule* server = RESTModule();
-    if (server && (server->ERESTOnline() || server->KeepsChangesOffline())) return ConfirmUnsentServerChanges();
+    if (server && (server->ERESTOnline() || server->KeepsChangesOffline()))
+        return ConfirmFormEdits() && ConfirmUnsentServerChanges();
     return SaveModifiedEvent();
 }
 

@@ -43,6 +43,9 @@ struct TQVEventFileHooks {
     std::function<void()> ShowEventRooms;
     // The server module; null when there is none.
     std::function<TQVRESTModule*()> RESTModule;
+    // The windows that edit records of the event ask about edits not applied; false when one
+    // is cancelled. Asked before the event is left (closed, replaced by another or a new one).
+    std::function<bool()> ConfirmFormEdits;
 };
 
 class TQVEventFiles : public QObject {
@@ -137,9 +140,11 @@ public:
     void SaveAutoCopyToDatabase();
 
 private:
-    // Asks to save a modified event; false when the caller must stop (Cancel, or the event is
-    // still modified after Yes).
+    // Asks about the windows' edits not applied, then to save a modified event; false when the
+    // caller must stop (Cancel, or the event is still modified after Yes).
     bool SaveModifiedEvent();
+    // The windows' edits not applied (the hook); false when one is cancelled.
+    bool ConfirmFormEdits();
     // Closing online: sends what is still queued and, while the server has not confirmed
     // every change, asks "SERVER_UNSAVED_AT_CLOSE" naming them. False keeps the window open.
     bool ConfirmUnsentServerChanges();

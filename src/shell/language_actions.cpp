@@ -20,8 +20,8 @@ TUILAction::TUILAction(const QString& code, QObject* parent) : QAction(parent), 
 }
 
 TQVLanguageActions::TQVLanguageActions(TQVActionTable& table, QWidget* owner,
-                                       std::function<void()> changed)
-    : FTable(table), FOwner(owner), FChanged(std::move(changed)) {
+                                       std::function<void(const QString& code)> switchLanguage)
+    : FTable(table), FOwner(owner), FSwitch(std::move(switchLanguage)) {
     gLanguageActions = this;
 }
 
@@ -36,9 +36,11 @@ QAction* TQVLanguageActions::Action(const QString& code) {
     auto* action = new TUILAction(code, FOwner);
     FTable.Append(action);
     MarkActionCommand(action);
-    QObject::connect(action, &QAction::triggered, FOwner, [action, changed = FChanged] {
-        SetLanguage(action->UIL());
-        if (changed) changed();
+    QObject::connect(action, &QAction::triggered, FOwner, [action, switchLanguage = FSwitch] {
+        if (switchLanguage)
+            switchLanguage(action->UIL());
+        else
+            SetLanguage(action->UIL());
     });
     FTable.SetActionUpdate(action, [](QAction* a) {
         if (auto* uil = qobject_cast<TUILAction*>(a)) uil->setChecked(uil->UIL() == GetLanguage());

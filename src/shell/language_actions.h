@@ -1,7 +1,8 @@
 #pragma once
 
 // The language actions of the main window: one action per user-interface language, named
-// "LANGUAGE_" and the language code. Choosing one switches the language of the running program.
+// "LANGUAGE_" and the language code. Choosing one switches the language of the running program
+// through the window's one change of language.
 
 #include <QAction>
 #include <QString>
@@ -29,9 +30,10 @@ private:
 // ones GetLanguageAction finds.
 class TQVLanguageActions {
 public:
-    // The actions go into table and belong to owner; choosing one sets its language, then
-    // tells changed.
-    TQVLanguageActions(TQVActionTable& table, QWidget* owner, std::function<void()> changed);
+    // The actions go into table and belong to owner; choosing one hands its language code to
+    // switchLanguage (without one it only sets the language).
+    TQVLanguageActions(TQVActionTable& table, QWidget* owner,
+                       std::function<void(const QString& code)> switchLanguage);
     ~TQVLanguageActions();
     TQVLanguageActions(const TQVLanguageActions&) = delete;
     TQVLanguageActions& operator=(const TQVLanguageActions&) = delete;
@@ -42,7 +44,7 @@ public:
 private:
     TQVActionTable& FTable;
     QWidget* FOwner;
-    std::function<void()> FChanged;
+    std::function<void(const QString&)> FSwitch;
 };
 
 // The main window's action "LANGUAGE_" + code, created on first use; null without a main window.

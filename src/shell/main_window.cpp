@@ -16,6 +16,11 @@
 #include "exchange/data_sources.h"
 #include "exchange/ui/guest_list_export.h"
 #include "guestviews/base_tree_frame.h"
+#include "guestviews/guest_form.h"
+#include "guestviews/role_manager_form.h"
+#include "guestviews/user_manager.h"
+#include "shell/guest_windows.h"
+#include "views/event_forms.h"
 
 
 #include "eventdata/defaulter.h"
@@ -541,6 +546,7 @@ void TQVMainForm::CreateEventFileActions() {
     hooks.DetachRoomPanes = [this] { P->FRoomPanes->DetachRoomPanes(); };
     hooks.ShowEventRooms = [this] { ShowEventRooms(); };
     hooks.RESTModule = [this] { return P->FServerHost ? P->FServerHost->RESTModule() : nullptr; };
+    hooks.ConfirmFormEdits = [this] { return ConfirmFormEdits(); };
     P->FEventFiles = std::make_unique<TQVEventFiles>(*FHub, *P->FActionTable, this, std::move(hooks));
     P->FEventFiles->CreateActions();
 }
@@ -573,7 +579,21 @@ bool TQVMainForm::LoadTemplateEvent(const QString& filename) {
 
 // ---- Closing -------------------------------------------------------------------------------
 
+bool TQVMainForm::ConfirmFormEdits() {
+    // Each asks as leaving its page or its record does.
+    if (P->FLayout) {
+        const QList<QWidget*> forms{P->FLayout->EventForm(), P->FLayout->PlannerForm(), P->FLayout->BudgetForm(),
+                                    P->FGuestWindows ? P->FGuestWindows->GuestForm() : nullptr};
+        for (QWidget* form : forms)
+            if (!P->FLayout->LeavePageCheck(form)) return false;
+    }
+    TFormRoleManager* roles = TFormRoleManager::Instance(false);
+    return !roles || roles->LeaveFormCheck();
+}
+
 bool TQVMainForm::CloseQuery() {
+    // The server's accounts are no part of the event: only closing asks about them.
+    if (TFormUserManager* users = TFormUserManager::Instance(false); users && !users->LeaveFormCheck()) return false;
     if (!P->FEventFiles->QueryClose()) return false;
     WriteWindowPosition(*this);
     return true;
@@ -701,7 +721,7 @@ void CreateSettingsActions(TQVMainForm& window, TQVMainForm::TParts& parts) {
     parts.FSettingsCommands = std::make_unique<TQVSettingsCommands>(
         *window.Hub(), *parts.FEventFiles, *parts.FActionTable, &window,
         TQVSettingsCommandHooks{.ReapplyViewMode = [&parts] { parts.FRoomPanes->SetViewMode(parts.FRoomPanes->RoomViewMode()); },
-                                .ApplyLanguage = [&window] { window.ApplyLanguage(); }});
+                                .SwitchLanguage = [&window](const QString& code) { window.SwitchLanguage(code); }});
     parts.FSettingsCommands->CreateActions();
 }
 

@@ -79,9 +79,17 @@ public:
 
     // The window rectangle of the user settings, fitted to the work area.
     QRect InitialGeometry(const QRect& workarea) const;
-    // Asks to save a modified event (online: only changes the server has not confirmed); false
-    // keeps the window open.
+    // Asks about edits not applied, then to save a modified event (online: only changes the
+    // server has not confirmed); false keeps the window open.
     bool CloseQuery();
+    // Every window that edits a record of the event (the event, plan and budget pages, the
+    // guest form, the role manager) asks about edits not applied: Yes applies, No drops them;
+    // false when one is cancelled.
+    bool ConfirmFormEdits();
+    // The program's one change of language, from the language menu and from the settings: the
+    // language (a code the program does not know gives its first language) is set and every
+    // action, menu and window takes it up, as after a restart in it.
+    void SwitchLanguage(const QString& code);
     // Re-applies the current language to the actions, the menus and the windows.
     void ApplyLanguage();
 

@@ -54,7 +54,7 @@ void TQVMainForm::CreateWindowServices() {
     hooks.RoomViewMode = [this] { return P->FRoomPanes ? P->FRoomPanes->RoomViewMode() : vmGuestMode; };
     hooks.MarkSeatRoleMenu = [this](QMenu* menu) { if (P->FGuestCommands) P->FGuestCommands->MarkSeatRoleMenu(menu); };
     hooks.ShowCardDesigner = [this](const QString& layoutName) { ShowCardDesigner(layoutName); };
-    hooks.LanguageChanged = [this] { ApplyLanguage(); };
+    hooks.SwitchLanguage = [this](const QString& code) { SwitchLanguage(code); };
     P->FWindowServices = std::make_unique<TQVWindowServices>(this, FHub.get(), FHub.get(), std::move(hooks));
     SetWindowShell(P->FWindowServices.get());
 }
@@ -89,7 +89,7 @@ void TQVMainForm::CreateActions() {
                             [this] { P->FRoomPanes->DetachRoomPanes(); }, [this] { ShowEventRooms(); },
                             [this](const QString& name) { FHub->SetLoadedEventFileName(name); },
                             [this](bool extended) { FHub->FExtendedFormat = extended; }, [this] { P->FEventFiles->ArmAutoSave(); },
-                            [this] { FHub->UpdateCaption(); }},
+                            [this] { FHub->UpdateCaption(); }, [this] { return ConfirmFormEdits(); }},
         this);
     P->FExportCommands = std::make_unique<TQVExportCommands>(*FHub, *P->FActionTable);
     P->FImportCommands = std::make_unique<TQVImportCommands>(
@@ -136,6 +136,12 @@ void TQVMainForm::CreateActions() {
 }
 
 
+
+void TQVMainForm::SwitchLanguage(const QString& code) {
+    FHub->SystemData()->SetField(QStringLiteral("LANGUAGE"), code.trimmed().toUpper());
+    FHub->SwitchLanguage();
+    ApplyLanguage();
+}
 
 void TQVMainForm::ApplyLanguage() {
     LoadLabelFieldChoices(FHub->ProgramIni());

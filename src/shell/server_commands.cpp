@@ -144,6 +144,7 @@ bool TQVServerCommands::LoadServerEvent(const QUuid& guid) {
 bool TQVServerCommands::OpenServerEvent(QUuid guid, bool force) {
     TQVRESTModule* module = FHost.RESTModule();
     if (RefuseWhileEventBusy() || !module) return false;
+    if (FHooks.ConfirmFormEdits && !FHooks.ConfirmFormEdits()) return false;
     // Choosing and loading wait for the server with a window that can cancel both.
     const TQVRESTModule::TWaitFlow flow(module);
     if (!ChooseServerEvent(guid, force)) return false;

@@ -35,6 +35,9 @@ struct TQVServerEventHooks {
     // Restarts the auto-save timer; the window caption follows the event.
     std::function<void()> ArmAutoSave;
     std::function<void()> UpdateCaption;
+    // The windows that edit records of the open event ask about edits not applied; false when
+    // one is cancelled.
+    std::function<bool()> ConfirmFormEdits;
 };
 
 class TQVServerCommands : public QObject {

@@ -36,15 +36,19 @@ void TQVSettingsCommands::ShowSettings() {
     form->OnReapplyViewMode = [this] {
         if (FHooks.ReapplyViewMode) FHooks.ReapplyViewMode();
     };
+    // The language and the currency as they are before the dialog changes the system data.
+    const QString language = GetLanguage();
     const QString currency = ProgramCurrency();
-    form->OnReloadSettings = [this, currency] {
-        const QString language = GetLanguage();
+    form->OnReloadSettings = [this, language, currency] {
         FHub.LoadSettings();
-        FHub.SwitchLanguage();
-        // The windows are built anew for another language, and for another currency, which
-        // their amount fields show.
-        if ((GetLanguage() != language || ProgramCurrency() != currency) && FHooks.ApplyLanguage)
-            FHooks.ApplyLanguage();
+        // Another language, or another currency, which the amount fields show: the program
+        // changes its language as the language menu does, and every window is built anew.
+        if (GetLanguage() != language || ProgramCurrency() != currency) {
+            if (FHooks.SwitchLanguage)
+                FHooks.SwitchLanguage(GetLanguage());
+            else
+                FHub.SwitchLanguage();
+        }
         FFiles.ArmAutoSave();
     };
     // While the dialog runs, the seat geometry follows the changes of the system data set.

@@ -18,8 +18,9 @@ class TQVEventHub;
 struct TQVSettingsCommandHooks {
     // The room panes take the view mode again (the dialog may change how they show it).
     std::function<void()> ReapplyViewMode;
-    // The actions, menus and windows take up a language the dialog changed.
-    std::function<void()> ApplyLanguage;
+    // The program's one change of language (the language menu's too): the actions, menus and
+    // windows take up the language, and the currency, the dialog changed.
+    std::function<void(const QString& code)> SwitchLanguage;
 };
 
 class TQVSettingsCommands : public QObject {

@@ -50,8 +50,11 @@ void TQVWindowServices::CreateActionTable() {
     }
     FActionImages = std::make_unique<TQVActionImages>();
     FActionTable = new TQVActionTable(FWindow);
-    FLanguageActions = std::make_unique<TQVLanguageActions>(*FActionTable, FWindow, [this] {
-        if (FHooks.LanguageChanged) FHooks.LanguageChanged();
+    FLanguageActions = std::make_unique<TQVLanguageActions>(*FActionTable, FWindow, [this](const QString& code) {
+        if (FHooks.SwitchLanguage)
+            FHooks.SwitchLanguage(code);
+        else
+            SetLanguage(code);
     });
 }
 

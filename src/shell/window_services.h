@@ -48,8 +48,8 @@ struct TQVWindowServiceHooks {
     // Checks the context seat's role in a seat-role submenu as it opens.
     std::function<void(QMenu*)> MarkSeatRoleMenu;
     std::function<void(const QString&)> ShowCardDesigner;
-    // A language action set its language: the window takes it up.
-    std::function<void()> LanguageChanged;
+    // A language action was chosen: the window switches to its language.
+    std::function<void(const QString& code)> SwitchLanguage;
 };
 
 class TQVWindowServices : public IQVWindowShell {

@@ -93,6 +93,7 @@ bool TEventDataFormBase::LeaveFormCheck() {
 
 void TEventDataFormBase::UpdateFormUIL() {
     TGenericDataSet* bound = FBound;
+    const TKeptFormInput input(*fdynform);
     fdynform->SetDataSet(nullptr);
     LoadAndBuild();
     setWindowTitle(FormCaption(FCaptionID));

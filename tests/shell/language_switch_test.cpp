@@ -1,0 +1,308 @@
+// The language switched in the running program, from the settings dialog and from the
+// language menu: every open window then reads as after a restart in that language — the menus
+// with their entries, the mode tabs, the page tabs, the tool windows' titles and buttons, the
+// forms (on the page the planner had in front), the role manager, both designers and the ticket
+// window with its tabs, columns and rows. The texts are collected by walking the widgets.
+
+#include "common/planner_session.h"
+#include "common/test_support.h"
+#include "controls/dock_controls.h"
+#include "eventdata/data_services.h"
+#include "eventdata/event.h"
+#include "eventdata/event_xml_file.h"
+#include "eventdata/room_list.h"
+#include "guestviews/guest_form.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/guest_tree_windows.h"
+#include "shell/guest_windows.h"
+#include "shell/main_window_layout.h"
+#include "views/seated_room.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace qv {
+namespace {
+
+using test::TPlannerSession;
+
+// The menu paths and words of one language.
+struct TLanguageWords {
+    const char* Code;
+    QStringList EventPage, RoleManager, CardDesigner, TableDesigner, Tickets, CloseTickets, Settings, OtherLanguage;
+    QString General, Language, Ok, Costs, Contact, Guests;
+};
+
+const TLanguageWords& Words(const QString& code) {
+    static const TLanguageWords en{"EN",
+                                   {"View", "Event"},
+                                   {"Seating", "Role Manager"},
+                                   {"Window", "Card Designer"},
+                                   {"Rooms", "Table Designer"},
+                                   {"Reports", "Tickets"},
+                                   {"Tickets", "Close Tickets"},
+                                   {"Options", "Settings..."},
+                                   {"Options", "Language", "German"},
+                                   QStringLiteral("General"),
+                                   QStringLiteral("Language"),
+                                   QStringLiteral("OK"),
+                                   QStringLiteral("Costs"),
+                                   QStringLiteral("Contact"),
+                                   QStringLiteral("Guests")};
+    static const TLanguageWords de{"DE",
+                                   {"Ansicht", "Veranstaltung"},
+                                   {"Sitzordnung", "Rollenverwaltung"},
+                                   {"Fenster", "Kartengestaltung"},
+                                   {"Räume", "Tischgestaltung"},
+                                   {"Berichte", "Tickets"},
+                                   {"Tickets", "Tickets schließen"},
+                                   {"Optionen", "Einstellungen..."},
+                                   {"Optionen", "Sprache", "Englisch"},
+                                   QStringLiteral("Allgemein"),
+                                   QStringLiteral("Sprache"),
+                                   QStringLiteral("OK"),
+                                   QStringLiteral("Kosten"),
+                                   QStringLiteral("Kontakt"),
+                                   QStringLiteral("Gäste")};
+    return code == QLatin1String("DE") ? de : en;
+}
+
+// Texts a person reads in w: window and dock titles, labels, buttons with their tips, tabs,
+// group titles, list entries, the columns and rows of lists and trees. A widget counts when it
+// is shown within w: the page behind another page of the main window counts within its page,
+// the page behind another tab of a form does not.
+QStringList WidgetTexts(QWidget* w) {
+    QStringList out;
+    const auto shown = [w](QWidget* c) { return c == w || c->isVisibleTo(w); };
+    const auto add = [&out](const char* kind, const QString& text) {
+        if (!text.trimmed().isEmpty()) out << QLatin1String(kind) + QStringLiteral(": ") + text;
+    };
+    add("title", w->windowTitle());
+    for (QDockWidget* d : w->findChildren<QDockWidget*>())
+        if (shown(d)) add("dock", d->windowTitle());
+    for (QLabel* l : w->findChildren<QLabel*>())
+        if (shown(l)) add("label", l->text());
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (shown(b)) {
+            add("button", b->text());
+            add("tip", b->toolTip());
+        }
+    for (QTabBar* t : w->findChildren<QTabBar*>())
+        if (shown(t))
+            for (int i = 0; i < t->count(); ++i)
+                if (t->isTabVisible(i)) add("tab", t->tabText(i));
+    for (QGroupBox* g : w->findChildren<QGroupBox*>())
+        if (shown(g)) add("group", g->title());
+    for (QComboBox* c : w->findChildren<QComboBox*>())
+        if (shown(c))
+            for (int i = 0; i < c->count(); ++i) add("entry", c->itemText(i));
+    for (QAbstractItemView* v : w->findChildren<QAbstractItemView*>()) {
+        if (!shown(v) || !v->model() || qobject_cast<QComboBox*>(v->parentWidget())) continue;
+        QAbstractItemModel* m = v->model();
+        for (int c = 0; c < m->columnCount(); ++c) add("column", m->headerData(c, Qt::Horizontal).toString());
+        for (int r = 0; r < std::min(m->rowCount(), 40); ++r)
+            for (int c = 0; c < m->columnCount(); ++c) add("row", m->index(r, c).data().toString());
+    }
+    return out;
+}
+
+// What differs between two lists of texts, each text counted.
+QString Difference(QStringList a, QStringList b) {
+    a.sort();
+    b.sort();
+    QStringList onlyA, onlyB;
+    std::set_difference(a.cbegin(), a.cend(), b.cbegin(), b.cend(), std::back_inserter(onlyA));
+    std::set_difference(b.cbegin(), b.cend(), a.cbegin(), a.cend(), std::back_inserter(onlyB));
+    if (onlyA.isEmpty() && onlyB.isEmpty()) return QString();
+    return QStringLiteral("after the switch only:\n  ") + onlyA.join(QStringLiteral("\n  ")) +
+           QStringLiteral("\nafter a restart only:\n  ") + onlyB.join(QStringLiteral("\n  "));
+}
+
+class LanguageSwitch : public ::testing::Test {
+protected:
+    void SetUp() override { SetLanguage(QStringLiteral("EN")); }
+    void TearDown() override { SetLanguage(QStringLiteral("EN")); }
+
+    // The event of the test: a room "Saal & Bar" of two seated tables.
+    static void WriteEvent(const QString& file) {
+        test::TSeatedRoom seated(2, 2);
+        seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Saal & Bar"));
+        QString error;
+        ASSERT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
+    }
+
+    // The main window's page of that kind of window.
+    static QWidget* Page(TPlannerSession& s, const char* className) {
+        QTabWidget* pages = s.Form().PageControl();
+        for (int i = 0; i < pages->count(); ++i)
+            if (pages->widget(i)->inherits(className)) return pages->widget(i);
+        return nullptr;
+    }
+    // Brings a tab of a form's page control to the front with a click.
+    static void ClickTab(QWidget* form, const QString& caption) {
+        for (QTabBar* bar : form->findChildren<QTabBar*>())
+            for (int t = 0; t < bar->count(); ++t)
+                if (bar->isVisible() && QString(bar->tabText(t)).remove(u'&') == caption) {
+                    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+                    TPlannerSession::Settle();
+                    return;
+                }
+        ADD_FAILURE() << "no tab " << caption.toStdString();
+    }
+    // The tab of a form's page control in front.
+    static QString FrontTab(QWidget* form) {
+        for (QTabBar* bar : form->findChildren<QTabBar*>())
+            if (bar->isVisibleTo(form) && bar->count() > 1) return QString(bar->tabText(bar->currentIndex())).remove(u'&');
+        return QString();
+    }
+
+    // Opens the event and the windows the comparison reads, as a planner does, in the words of
+    // the language the program shows: the event's page on its costs, the first guest on the
+    // guest form's contact page, the role manager, both designers, and the ticket window, which
+    // is closed again.
+    static void OpenWindows(TPlannerSession& s, const QString& file, const TLanguageWords& w) {
+        s.OnFileDialog(file);
+        ASSERT_TRUE(s.Menu({w.Code == QLatin1String("DE") ? "Datei" : "File",
+                            w.Code == QLatin1String("DE") ? "Veranstaltung öffnen..." : "Open Event..."}));
+        ASSERT_TRUE(s.Menu(w.EventPage));
+        QWidget* event = s.Form().PageControl()->currentWidget();
+        ASSERT_NE(event, nullptr);
+        ClickTab(event, w.Costs);
+        // The first guest of the guest tree, opened with a double click.
+        QTreeView* tree = s.Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+        ASSERT_TRUE(tree->isVisible());
+        QModelIndex row = tree->model()->index(0, 0);
+        while (row.isValid() && tree->model()->rowCount(row) > 0) {
+            tree->expand(row);
+            row = tree->model()->index(0, 0, row);
+        }
+        ASSERT_TRUE(row.isValid());
+        const QPoint at = tree->visualRect(row).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        TPlannerSession::Settle();
+        QWidget* guest = s.Form().GuestWindows()->GuestForm();
+        ASSERT_TRUE(guest && guest->isVisible());
+        ClickTab(guest, w.Contact);
+        ASSERT_TRUE(s.Menu(w.RoleManager));
+        ASSERT_TRUE(s.Menu(w.CardDesigner));
+        ASSERT_TRUE(s.Menu(w.TableDesigner));
+        ASSERT_TRUE(s.Menu(w.Tickets));
+        ASSERT_TRUE(s.Menu(w.CloseTickets));
+    }
+
+    // The texts of the program as they stand: the menus, the main window with each of its pages
+    // and tool windows, every other window shown, and the ticket window (opened and closed again
+    // with the menu of the language).
+    static QMap<QString, QStringList> ProgramTexts(TPlannerSession& s, const TLanguageWords& w) {
+        QMap<QString, QStringList> texts;
+        TPlannerSession::Settle();
+        texts[QStringLiteral("menus")] = s.MenuTexts();
+        QStringList main = WidgetTexts(&s.Form());
+        texts[QStringLiteral("main window")] = main;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != &s.Form() && top->isVisible() && !qobject_cast<QMenu*>(top))
+                texts[QString::fromLatin1(top->metaObject()->className())] += WidgetTexts(top);
+        EXPECT_TRUE(s.Menu(w.Tickets));
+        texts[QStringLiteral("ticket menus")] = s.MenuTexts();
+        texts[QStringLiteral("ticket window")] = WidgetTexts(&s.Form());
+        EXPECT_TRUE(s.Menu(w.CloseTickets));
+        return texts;
+    }
+};
+
+TEST_F(LanguageSwitch, EveryOpenWindowReadsAsAfterARestart) {
+    const struct {
+        const char* From;
+        const char* To;
+        bool BySettings;
+    } cases[] = {{"EN", "DE", true}, {"DE", "EN", true}, {"EN", "DE", false}, {"DE", "EN", false}};
+    for (const auto& c : cases) {
+        const QString from = QLatin1String(c.From), to = QLatin1String(c.To);
+        SCOPED_TRACE(QStringLiteral("%1 to %2 by %3").arg(from, to, c.BySettings ? QStringLiteral("the settings") : QStringLiteral("the menu")).toStdString());
+        QTemporaryDir user;
+        const QString file = user.filePath(QStringLiteral("gala.qve"));
+        WriteEvent(file);
+        test::WriteFile(user.filePath(QStringLiteral("config/qvuser.ini")), "[Settings]\r\nLANGUAGE=" + from.toLatin1() + "\r\n");
+        TPlannerSession s(user.path());
+        ASSERT_EQ(GetLanguage(), from);
+        OpenWindows(s, file, Words(from));
+        if (HasFatalFailure()) return;
+
+        if (c.BySettings) {
+            const TLanguageWords& w = Words(from);
+            s.OnDialog(QStringLiteral("ConfigForm"), [&w, to](QWidget* d) {
+                ClickTab(d, w.General);
+                auto* language = TPlannerSession::FieldByLabel<QComboBox>(d, w.Language);
+                ASSERT_NE(language, nullptr);
+                ASSERT_TRUE(TPlannerSession::Choose(language, to == QLatin1String("DE") ? QStringLiteral("Deutsch") : QStringLiteral("English")));
+                TPlannerSession::Click(d, w.Ok);
+            });
+            ASSERT_TRUE(s.Menu(Words(from).Settings));
+        } else {
+            ASSERT_TRUE(s.Menu(Words(from).OtherLanguage));
+        }
+        ASSERT_EQ(GetLanguage(), to);
+        // The forms stay on the page the planner had in front.
+        QWidget* eventPage = Page(s, "qv::TEventForm1");
+        ASSERT_NE(eventPage, nullptr);
+        EXPECT_EQ(FrontTab(eventPage), Words(to).Costs);
+        EXPECT_EQ(FrontTab(s.Form().GuestWindows()->GuestForm()), Words(to).Contact);
+        TPlannerSession::Picture(&s.Form(), QStringLiteral("language_switch_%1_%2_%3.png")
+                                                .arg(from, to, c.BySettings ? QStringLiteral("settings") : QStringLiteral("menu")));
+        const QMap<QString, QStringList> switched = ProgramTexts(s, Words(to));
+
+        s.Restart();
+        ASSERT_EQ(GetLanguage(), to);
+        OpenWindows(s, file, Words(to));
+        if (HasFatalFailure()) return;
+        const QMap<QString, QStringList> restarted = ProgramTexts(s, Words(to));
+        EXPECT_EQ(switched.keys(), restarted.keys());
+        for (auto it = restarted.cbegin(); it != restarted.cend(); ++it) {
+            const QString diff = Difference(switched.value(it.key()), it.value());
+            EXPECT_TRUE(diff.isEmpty()) << it.key().toStdString() << ":\n" << diff.toStdString();
+        }
+        EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+    }
+}
+
+// Text typed on the Event data page and not applied survives a switch of the language: the
+// rebuilt page shows it, still to be applied, and Apply stores it.
+TEST_F(LanguageSwitch, UnappliedTextStaysOnTheRebuiltForm) {
+    QTemporaryDir user;
+    const QString file = user.filePath(QStringLiteral("gala.qve"));
+    WriteEvent(file);
+    TPlannerSession s(user.path());
+    s.OnFileDialog(file);
+    ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+    ASSERT_TRUE(s.Menu({"View", "Event"}));
+    auto* venue = TPlannerSession::FieldByLabel<QLineEdit>(s.Form().PageControl()->currentWidget(), QStringLiteral("Venue"));
+    ASSERT_NE(venue, nullptr);
+    TPlannerSession::Type(venue, QStringLiteral("Schloss Lindenhof"));
+    ASSERT_TRUE(s.Menu({"Options", "Language", "German"}));
+    QWidget* page = Page(s, "qv::TEventForm1");
+    ASSERT_NE(page, nullptr);
+    venue = TPlannerSession::FieldByLabel<QLineEdit>(page, QStringLiteral("Veranstaltungsort"));
+    ASSERT_NE(venue, nullptr);
+    EXPECT_EQ(venue->text(), QStringLiteral("Schloss Lindenhof"));
+    TPlannerSession::Click(page, QStringLiteral("Übernehmen"));
+    EXPECT_EQ(s.Form().Hub()->EventData()->GetField(QStringLiteral("EVT_PLACE")), QStringLiteral("Schloss Lindenhof"));
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+}
+
+} // namespace
+} // namespace qv

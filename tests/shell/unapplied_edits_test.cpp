@@ -1,0 +1,184 @@
+// What a planner typed into a form and did not apply is asked about before the event is left:
+// at File > Exit, at File > Open Event and File > New Event, as leaving the guest for another
+// does. Yes applies it (and the event is then saved as asked), No drops it, Cancel stays. The
+// questions come in front of the tool windows (the role manager, the log console), never
+// hidden under them.
+
+#include "common/planner_session.h"
+#include "common/test_support.h"
+#include "controls/dock_controls.h"
+#include "dynforms/dynamic_frame.h"
+#include "eventdata/event.h"
+#include "eventdata/event_xml_file.h"
+#include "eventdata/room_list.h"
+#include "guestviews/guest_form.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/guest_tree_windows.h"
+#include "guestviews/role_manager_form.h"
+#include "shell/guest_windows.h"
+#include "views/seated_room.h"
+
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::TPlannerSession;
+
+// An event file of one room with a seated table.
+void WriteSeatedEvent(const QString& file) {
+    test::TSeatedRoom seated(1, 1);
+    seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Saal"));
+    QString error;
+    ASSERT_TRUE(SaveEventXMLFile(seated.Event, file, error)) << error.toStdString();
+}
+
+// The texts of an element of a saved event file.
+QStringList SavedTexts(const QString& file, const QString& element) {
+    QStringList out;
+    for (const auto& e : TPlannerSession::XmlElements(file, element)) out << e.value(QStringLiteral("#text"));
+    return out;
+}
+
+// Types the venue on the Event data page, not applied.
+void TypeVenue(TPlannerSession& s, const QString& venue) {
+    ASSERT_TRUE(s.Menu({"View", "Event"}));
+    auto* field = TPlannerSession::FieldByLabel<QLineEdit>(s.Form().PageControl()->currentWidget(), QStringLiteral("Venue"));
+    ASSERT_NE(field, nullptr);
+    TPlannerSession::Type(field, venue);
+}
+
+// Opens the first guest of the guest tree with a double click and types the company on the
+// guest form, not applied.
+void TypeCompany(TPlannerSession& s, const QString& company) {
+    ASSERT_TRUE(s.Menu({"View", "Guests"}));
+    QTreeView* tree = s.Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+    QModelIndex row = tree->model()->index(0, 0);
+    while (row.isValid() && tree->model()->rowCount(row) > 0) {
+        tree->expand(row);
+        row = tree->model()->index(0, 0, row);
+    }
+    ASSERT_TRUE(row.isValid());
+    const QPoint at = tree->visualRect(row).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    TPlannerSession::Settle();
+    TGuestForm1* form = s.Form().GuestWindows()->GuestForm();
+    ASSERT_TRUE(form && form->isVisible());
+    if (!form->FormEnabled()) TPlannerSession::Click(form, QStringLiteral("Edit"));
+    ASSERT_TRUE(form->FormEnabled());
+    auto* field = TPlannerSession::FieldByLabel<QLineEdit>(form, QStringLiteral("Company"));
+    ASSERT_NE(field, nullptr);
+    TPlannerSession::Type(field, company);
+}
+
+TEST(UnappliedEdits, AreAskedAboutWhenTheEventIsLeft) {
+    enum TLeave { Exit, Open, New };
+    const struct {
+        TLeave Leave;
+        bool Guest;          // the company on the guest form, else the venue on the Event data page
+        const char* Answer;  // to the question about the form
+        bool Kept;           // the typed text is in the saved file
+    } cases[] = {
+        {Exit, false, "Yes", true}, {Exit, false, "No", false}, {Exit, true, "Yes", true}, {Exit, true, "No", false},
+        {Open, false, "Yes", true}, {Open, true, "No", false},  {New, true, "Cancel", false},
+    };
+    const QString typed = QStringLiteral("Schloss Lindenhof & Co");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1, %2, %3")
+                         .arg(c.Leave == Exit ? QStringLiteral("File > Exit") : c.Leave == Open ? QStringLiteral("File > Open Event") : QStringLiteral("File > New Event"),
+                              c.Guest ? QStringLiteral("company on the guest form") : QStringLiteral("venue on the Event data page"),
+                              QLatin1String(c.Answer))
+                         .toStdString());
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("gala.qve"));
+        const QString other = dir.filePath(QStringLiteral("ball.qve"));
+        WriteSeatedEvent(file);
+        WriteSeatedEvent(other);
+        const QByteArray before = test::ReadAll(file);
+        TPlannerSession s;
+        s.OnFileDialog(file);
+        ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+        if (c.Guest)
+            TypeCompany(s, typed);
+        else
+            TypeVenue(s, typed);
+        if (HasFatalFailure()) return;
+
+        QString question;
+        s.OnMessage(QLatin1String(c.Answer), &question);
+        // The other event is chosen once the forms let go of their edits.
+        if (c.Leave == Open) s.OnFileDialog(other);
+        // Applied, the text is a change of the event, which is then saved as the planner says.
+        if (c.Kept) s.OnMessage(QStringLiteral("Yes"));
+        if (c.Leave == Exit) ASSERT_TRUE(s.Menu({"File", "Exit"}));
+        if (c.Leave == Open) ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+        if (c.Leave == New) ASSERT_TRUE(s.Menu({"File", "New Event"}));
+        EXPECT_EQ(question, c.Guest ? QStringLiteral("The guest's data were changed. Apply the changes?")
+                                    : QStringLiteral("The event data has been changed. Apply the changes?"));
+        const QStringList saved = SavedTexts(file, c.Guest ? QStringLiteral("COMPANY") : QStringLiteral("EVT_PLACE"));
+        EXPECT_EQ(saved.contains(typed), c.Kept) << saved.join(u'|').toStdString();
+        if (!c.Kept) EXPECT_EQ(test::ReadAll(file), before) << "the event file changed";
+        switch (c.Leave) {
+        case Exit:
+            EXPECT_FALSE(s.Form().isVisible()) << "the program did not end";
+            break;
+        case Open:
+            EXPECT_EQ(QFileInfo(s.Form().Hub()->ELoadedEventFileName()).fileName(), QStringLiteral("ball.qve"));
+            break;
+        case New:
+            // Cancelled: the event and the typed text stay, still to be applied.
+            EXPECT_EQ(QFileInfo(s.Form().Hub()->ELoadedEventFileName()).fileName(), QStringLiteral("gala.qve"));
+            EXPECT_TRUE(s.Form().GuestWindows()->GuestForm()->Frame()->IsModified());
+            break;
+        }
+        EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
+    }
+}
+
+// The windows a question would open hidden under: shown windows kept above the others that the
+// question does not belong to.
+QStringList WindowsAbove(QWidget* question) {
+    QStringList above;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w == question || !w->isVisible() || qobject_cast<QMenu*>(w)) continue;
+        const bool keptAbove = (w->windowFlags() & Qt::WindowStaysOnTopHint) && !(question->windowFlags() & Qt::WindowStaysOnTopHint);
+        if (keptAbove && !w->isAncestorOf(question)) above << w->objectName();
+    }
+    return above;
+}
+
+// With the role manager and the log console open, File > Exit of a changed event: the question
+// is the window in front, the one the planner answers.
+TEST(UnappliedEdits, TheExitQuestionComesInFrontOfTheToolWindows) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("gala.qve"));
+    WriteSeatedEvent(file);
+    TPlannerSession s;
+    s.OnFileDialog(file);
+    ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+    TypeVenue(s, QStringLiteral("Schloss Lindenhof"));
+    TPlannerSession::Click(s.Form().PageControl()->currentWidget(), QStringLiteral("Apply"));
+    ASSERT_TRUE(s.Menu({"Seating", "Role Manager"}));
+    ASSERT_TRUE(s.Menu({"Options", "Log Console"}));
+    ASSERT_TRUE(TFormRoleManager::Instance(false) && TFormRoleManager::Instance(false)->isVisible());
+    QString text;
+    s.OnDialog(QStringLiteral("MessageForm"), [&text](QWidget* d) {
+        EXPECT_EQ(QApplication::activeModalWidget(), d);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(WindowsAbove(d).isEmpty()) << "the question opened under " << WindowsAbove(d).join(u',').toStdString();
+        if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) text = label->text();
+        TPlannerSession::Picture(d, QStringLiteral("exit_question_over_tool_windows.png"));
+        TPlannerSession::Click(d, QStringLiteral("Cancel"));
+    });
+    ASSERT_TRUE(s.Menu({"File", "Exit"}));
+    EXPECT_EQ(text, QStringLiteral("The event has been changed. Do you want to save the changes?"));
+    EXPECT_TRUE(s.Form().isVisible()) << "Cancel ended the program";
+}
+
+} // namespace
+} // namespace qv
