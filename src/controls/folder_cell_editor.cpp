@@ -1,5 +1,6 @@
 #include "controls/folder_cell_editor.h"
 
+#include "controls/menus.h"
 #include "foundation/localization.h"
 #include "foundation/paths.h"
 
@@ -19,7 +20,8 @@ const char* const kFolderProperty = "qvSelectedFolder";
 
 void SetSelectedFolder(QWidget* editor, const QString& folder) {
     editor->setProperty(kFolderProperty, folder);
-    if (auto* button = qobject_cast<QPushButton*>(editor)) button->setText(QDir::toNativeSeparators(folder));
+    // The button shows the folder as it is named: an "&" in it is itself.
+    if (auto* button = qobject_cast<QPushButton*>(editor)) button->setText(MenuEntryText(QDir::toNativeSeparators(folder)));
 }
 
 } // namespace

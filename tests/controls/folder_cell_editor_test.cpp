@@ -33,7 +33,7 @@ protected:
         FOldProgram = qgetenv("QUORVEL_PROGRAM_DIR");
         qputenv("QUORVEL_PROGRAM_DIR", QFile::encodeName(test::SourceDir()));
         QDir(FFolders.path()).mkpath(QStringLiteral("tickets/2026"));
-        QDir(FFolders.path()).mkpath(QStringLiteral("archive"));
+        QDir(FFolders.path()).mkpath(QStringLiteral("Gala & Ball"));
         SetLanguage(QStringLiteral("EN"));
         SetFolderPicker(&FPicker);
         // A ticket selection: a report under a group, its output folder in column 1.
@@ -96,7 +96,7 @@ TEST_F(FolderCellEditor, ButtonSpansTheColumnAndTheBrowserStartsAtTheCellsFolder
     QDir().mkpath(test::ArtifactDir());
     EXPECT_TRUE(FTree.grab().save(test::ArtifactDir() + QStringLiteral("/folder_cell_editor.png")));
 
-    const QString chosen = FolderPath(QStringLiteral("archive"));
+    const QString chosen = FolderPath(QStringLiteral("Gala & Ball"));
     ClickAndAnswer(button, [chosen](QFileDialog* dialog) {
         dialog->setDirectory(chosen);
         dialog->selectFile(chosen);
@@ -106,6 +106,10 @@ TEST_F(FolderCellEditor, ButtonSpansTheColumnAndTheBrowserStartsAtTheCellsFolder
     EXPECT_EQ(FTitle, QStringLiteral("Select a folder"));
     EXPECT_EQ(FModel.data(FCell).toString(), chosen);
     EXPECT_TRUE(!editor || !editor->isVisible());
+    // Edited again, the button shows the chosen folder's "&" as itself, not as a key's mark.
+    button = OpenEditor();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), QDir::toNativeSeparators(chosen).replace(u'&', QStringLiteral("&&")));
 }
 
 TEST_F(FolderCellEditor, CancelledBrowserEndsEditingWithTheTextUnchanged) {

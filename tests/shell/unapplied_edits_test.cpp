@@ -4,6 +4,7 @@
 // questions come in front of the tool windows (the role manager, the log console), never
 // hidden under them.
 
+#include "common/odata_test_server.h"
 #include "common/planner_session.h"
 #include "common/test_support.h"
 #include "controls/dock_controls.h"
@@ -18,6 +19,7 @@
 #include "shell/guest_windows.h"
 #include "views/seated_room.h"
 
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -138,6 +140,37 @@ TEST(UnappliedEdits, AreAskedAboutWhenTheEventIsLeft) {
         }
         EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
     }
+}
+
+// Venue typed and not applied on the Event data page: File > Load from Server asks about it
+// before the server's event replaces the open one. Cancel keeps the event and the text; No
+// drops the text and the server's event opens.
+TEST(UnappliedEdits, AreAskedAboutBeforeTheServersEventOpens) {
+    test::TODataTestServer server(test::SourceDir());
+    ASSERT_TRUE(server.Running());
+    const QString eventid = QStringLiteral("0e0e0e0e-1111-2222-3333-444455556677");
+    server.Seed(QStringLiteral("Events"), {QJsonObject{{QStringLiteral("Event_ID"), eventid},
+                                                       {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")},
+                                                       {QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/")},
+                                                       {QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/")}}});
+    const test::TServerProgramDir program(server.URL());
+    TPlannerSession s(QString(), QSize(1280, 860), program.Path());
+    s.LetPass(QStringLiteral("ServerWaitForm"));
+    const QUuid local = s.Form().Hub()->EventData()->EEventID();
+    TypeVenue(s, QStringLiteral("Schloss Lindenhof"));
+    QString question;
+    s.OnMessage(QStringLiteral("Cancel"), &question);
+    ASSERT_TRUE(s.Menu({"File", "Load from Server"}));
+    EXPECT_EQ(question, QStringLiteral("The event data has been changed. Apply the changes?"));
+    EXPECT_EQ(s.Form().Hub()->EventData()->EEventID(), local) << "the open event was replaced";
+    auto* venue = TPlannerSession::FieldByLabel<QLineEdit>(s.Form().PageControl()->currentWidget(), QStringLiteral("Venue"));
+    ASSERT_NE(venue, nullptr);
+    EXPECT_EQ(venue->text(), QStringLiteral("Schloss Lindenhof"));
+
+    s.OnMessage(QStringLiteral("No"));
+    ASSERT_TRUE(s.Menu({"File", "Load from Server"}));
+    EXPECT_EQ(GUIDToText36(s.Form().Hub()->EventData()->EEventID()), eventid);
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'|').toStdString();
 }
 
 // The windows a question would open hidden under: shown windows kept above the others that the
