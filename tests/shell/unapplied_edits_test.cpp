@@ -117,14 +117,17 @@ TEST(UnappliedEdits, AreAskedAboutWhenTheEventIsLeft) {
         if (c.Leave == Open) s.OnFileDialog(other);
         // Applied, the text is a change of the event, which is then saved as the planner says.
         if (c.Kept) s.OnMessage(QStringLiteral("Yes"));
-        if (c.Leave == Exit) ASSERT_TRUE(s.Menu({"File", "Exit"}));
-        if (c.Leave == Open) ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
-        if (c.Leave == New) ASSERT_TRUE(s.Menu({"File", "New Event"}));
+        const QStringList leave = c.Leave == Exit   ? QStringList{"File", "Exit"}
+                                  : c.Leave == Open ? QStringList{"File", "Open Event..."}
+                                                    : QStringList{"File", "New Event"};
+        ASSERT_TRUE(s.Menu(leave));
         EXPECT_EQ(question, c.Guest ? QStringLiteral("The guest's data were changed. Apply the changes?")
                                     : QStringLiteral("The event data has been changed. Apply the changes?"));
         const QStringList saved = SavedTexts(file, c.Guest ? QStringLiteral("COMPANY") : QStringLiteral("EVT_PLACE"));
         EXPECT_EQ(saved.contains(typed), c.Kept) << saved.join(u'|').toStdString();
-        if (!c.Kept) EXPECT_EQ(test::ReadAll(file), before) << "the event file changed";
+        if (!c.Kept) {
+            EXPECT_EQ(test::ReadAll(file), before) << "the event file changed";
+        }
         switch (c.Leave) {
         case Exit:
             EXPECT_FALSE(s.Form().isVisible()) << "the program did not end";
