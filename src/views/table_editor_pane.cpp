@@ -450,9 +450,10 @@ void TTableEditorView::CreateActions() {
         QAction* a = AddAction(
             QString::fromLatin1(positions[tag]),
             [this, pos](QAction*) {
-                if (TQV_SegmentObject* seat = AsSeatSegment(SingleSelected())) {
+                if (TQV_SegmentObject* seat = AsSeatSegment(SingleSelected()); seat && seat->ELabelPos() != pos) {
                     seat->SetELabelPos(pos);
                     RepaintDesign();
+                    SetEModified(true);
                 }
             },
             [this, pos](QAction* a) {
@@ -624,6 +625,7 @@ void TTableEditorView::ApplyAngle(qint32 angle) {
     one->SetAngle(angle);
     FQVView->FitSize();
     RepaintDesign();
+    SetEModified(true);
 }
 
 bool TTableEditorView::SelectImagePath(QString& path) {
