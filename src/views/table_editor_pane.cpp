@@ -138,9 +138,6 @@ void TTableEditorView::CreateControls() {
     connect(FAngleSpin, &QSpinBox::valueChanged, this, [this](int value) {
         if (!FUpdatingCombos) ApplyAngle(value);
     });
-    connect(FAngleSpin, &QSpinBox::editingFinished, this, [this] {
-        if (SingleSelected()) SetEModified(true);
-    });
     FLineColorCombo = new TColorPickCombo(FPropertyBar);
     FFillColorCombo = new TColorPickCombo(FPropertyBar);
     FFillColorCombo->SetAllowNoColor(true);
