@@ -788,11 +788,16 @@ struct TGuestSeater::TPlan {
     TSeatBits Free;              // the free seats before the run
     std::vector<int> Order;      // the guests to seat, by descending positive rank
     std::vector<std::vector<int>> Partners; // per guest of Order (by guest index)
-    // Per guest of Order: its escorts among its partners, in partner order; and those of them
-    // who sit from before the run where no free seat beside them takes the guest, when the
-    // guest has no seat on the pass's seats.
-    std::vector<std::vector<int>> Escorts;
-    std::vector<std::vector<int>> Stranded;
+    // Per guest of Order: its escorts among its partners, in partner order, each with the
+    // preference that says how near the two sit beside each other; and those of them who sit
+    // from before the run where no free seat beside them takes the guest, when the guest has no
+    // seat on the pass's seats (an escort who sits beside another escort of its own stays).
+    struct TEscort {
+        int Guest;
+        int Pref;
+    };
+    std::vector<std::vector<TEscort>> Escorts;
+    std::vector<std::vector<TEscort>> Stranded;
     // The guests of the list with their escorts (each guest once) and the preference that
     // says how near the two sit beside each other; of the trials, the one with the most of
     // these pairs side by side wins, and of those the best score.
@@ -1128,19 +1133,23 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
         return p.SeatRoom[size_t(a)] == p.SeatRoom[size_t(b)] &&
                SeatedBesideEscort(p.Tables, pref, FDistanceMatrix.At(a, b));
     };
+    // Whether guest g sits (before the run) beside an escort of its own other than `other`.
+    const auto besideAnotherEscort = [&rel](int g, int other) {
+        const TQV_Seat* own = rel.Guest(g)->GetSeat();
+        if (own == nullptr)
+            return false;
+        for (const TRelMatrix::TNeighbour& nb : rel.Neighbours(g)) {
+            const int pref = nb.Guest == other ? -1 : rel.EscortPreference(g, nb.Guest);
+            if (pref >= 0 && SeatsBesideForEscort(own, rel.Guest(nb.Guest)->GetSeat(), pref))
+                return true;
+        }
+        return false;
+    };
     p.Kept.assign(size_t(p.Guests), false);
     for (int g = 0; g < p.Guests; ++g) {
         breather.Breathe();
-        const TQV_Seat* own = rel.Guest(g)->GetSeat();
-        if (!withRelations || !eligible[size_t(g)] || p.GuestSeat[size_t(g)] != -1 || own == nullptr)
-            continue;
-        for (const TRelMatrix::TNeighbour& nb : rel.Neighbours(g)) {
-            const int pref = rel.EscortPreference(g, nb.Guest);
-            if (pref >= 0 && SeatsBesideForEscort(own, rel.Guest(nb.Guest)->GetSeat(), pref)) {
-                p.Kept[size_t(g)] = true;
-                break;
-            }
-        }
+        if (withRelations && eligible[size_t(g)] && p.GuestSeat[size_t(g)] == -1)
+            p.Kept[size_t(g)] = besideAnotherEscort(g, -1);
     }
     p.Escorts.assign(size_t(p.Guests), {});
     p.Stranded.assign(size_t(p.Guests), {});
@@ -1155,10 +1164,11 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
             const int pref = rel.EscortPreference(g, e);
             if (pref < 0)
                 continue;
-            p.Escorts[size_t(g)].push_back(e);
+            p.Escorts[size_t(g)].push_back({e, pref});
             p.EscortPairs.push_back({g, e, pref});
             const int at = p.GuestSeat[size_t(e)];
-            if (p.GuestSeat[size_t(g)] != -1 || p.Kept[size_t(g)] || at < 0)
+            if (p.GuestSeat[size_t(g)] != -1 || p.Kept[size_t(g)] || at < 0 ||
+                besideAnotherEscort(e, g))
                 continue;
             const std::uint64_t* compat = p.Compat(g);
             bool near = false;
@@ -1167,7 +1177,7 @@ void TGuestSeater::Prepare(QList<TQV_Guest*>& guests, bool withRelations)
                         (std::uint64_t(1) << (i % 64))) != 0 &&
                        beside(i, at, pref);
             if (!near)
-                p.Stranded[size_t(g)].push_back(e);
+                p.Stranded[size_t(g)].push_back({e, pref});
         }
     }
 
@@ -1507,13 +1517,47 @@ void TGuestSeater::RunWorker(TWorker& w)
         }
         return seat;
     };
-    // What guest g scores on the seat it holds, with the guests placed so far.
-    const auto scoreAt = [&](int g, int seat) {
-        w.CollectLinks(p, g);
-        float sum = 0.0f;
-        for (const TWorker::TSeaterLink& l : w.Links)
-            sum += pairScore(l.Out, l.In, dist.At(seat, l.Seat));
-        return sum;
+    // The free seat beside seat `at` (as near as an escort relation of preference pref wants
+    // it) that guest e may take and scores best on, whatever that score; of equal scores the
+    // lowest position. -1 when no free seat beside it takes e. The ranges whose seats all lie
+    // further from the table of `at` are passed over.
+    const auto bestBeside = [&](int e, int at, int pref) -> int {
+        const std::uint64_t* compat = p.Compat(e);
+        const std::uint64_t* free = w.Free.data();
+        const float reach = p.Tables.Min[size_t(pref + 6)];
+        const TSeatRangeTree::TSpan* spans = ranges.Row(at);
+        w.CollectLinks(p, e);
+        int seat = -1;
+        float best = 0.0f;
+        w.Ranges.clear();
+        w.Ranges.emplace_back(0, 0.0f);
+        while (!w.Ranges.empty()) {
+            const int k = w.Ranges.back().first;
+            w.Ranges.pop_back();
+            if (!(spans[k].Near <= reach))
+                continue;
+            const TSeatRangeTree::TNode& node = ranges.Nodes[size_t(k)];
+            if (node.First >= 0) {
+                for (int q = node.First; q < node.First + node.Parts; ++q)
+                    w.Ranges.emplace_back(q, 0.0f);
+                continue;
+            }
+            for (int c = node.Lo; c < node.Hi; ++c) {
+                const std::uint64_t bit = std::uint64_t(1) << (c % 64);
+                if ((free[size_t(c) / 64] & compat[size_t(c) / 64] & bit) == 0 ||
+                    p.SeatRoom[size_t(c)] != p.SeatRoom[size_t(at)] ||
+                    !SeatedBesideEscort(p.Tables, pref, dist.At(c, at)))
+                    continue;
+                float sum = 0.0f;
+                for (const TWorker::TSeaterLink& l : w.Links)
+                    sum += pairScore(l.Out, l.In, dist.At(c, l.Seat));
+                if (seat < 0 || sum > best || (sum == best && c < seat)) {
+                    best = sum;
+                    seat = c;
+                }
+            }
+        }
+        return seat;
     };
     const auto evaluate = [&]() -> float {
         int occupied = 0;
@@ -1567,16 +1611,37 @@ void TGuestSeater::RunWorker(TWorker& w)
         w.FreeCounts = p.FreeCounts;
         w.Placed = p.Placed;
         int index = s;
-        // Guests who have no seat yet and are not kept where they sit, each on the seat where
-        // it scores best, in the given order; none after the first who finds no seat.
-        const auto pullIn = [&](const std::vector<int>& guests) {
-            for (int o : guests) {
+        // Guest g's partners (or only its escorts) who have no seat yet and are not kept where
+        // they sit, in the given order, each on the seat where it scores best; an escort of g
+        // on the best seat beside g whenever a free seat beside g takes it, whatever the other
+        // seats score. None after the first who finds no seat.
+        const auto pullIn = [&](int g, bool escortsOnly) {
+            const std::vector<TPlan::TEscort>& escorts = p.Escorts[size_t(g)];
+            const auto pull = [&](int o, int pref) {
                 if (w.GuestSeat[size_t(o)] != -1 || p.Kept[size_t(o)])
-                    continue;
-                const int os = bestSeat(o, -100.0f);
+                    return true;
+                const int at = w.GuestSeat[size_t(g)];
+                int os = at >= 0 && pref >= 0 ? bestBeside(o, at, pref) : -1;
                 if (os < 0)
-                    break;
+                    os = bestSeat(o, -100.0f);
+                if (os < 0)
+                    return false;
                 w.Put(p, o, os);
+                return true;
+            };
+            if (escortsOnly) {
+                for (const TPlan::TEscort& e : escorts)
+                    if (!pull(e.Guest, e.Pref))
+                        return;
+                return;
+            }
+            for (int o : p.Partners[size_t(g)]) {
+                int pref = -1;
+                for (const TPlan::TEscort& e : escorts)
+                    if (e.Guest == o)
+                        pref = e.Pref;
+                if (!pull(o, pref))
+                    return;
             }
         };
         for (int g : p.Order) {
@@ -1584,7 +1649,7 @@ void TGuestSeater::RunWorker(TWorker& w)
                 continue;
             if (w.GuestSeat[size_t(g)] != -1) {
                 // A guest who has a seat already brings its escorts who have none.
-                pullIn(p.Escorts[size_t(g)]);
+                pullIn(g, true);
                 continue;
             }
             if (index == -1)
@@ -1594,13 +1659,14 @@ void TGuestSeater::RunWorker(TWorker& w)
             const int seat = SeaterFindCyclic(w.Free.data(), p.Compat(g), n, index);
             if (seat >= 0) {
                 w.Put(p, g, seat);
-                // An escort stranded where it sits comes to the guest's side when a seat there
-                // scores better than its own; the seat it leaves stays closed in this trial.
-                for (int e : p.Stranded[size_t(g)]) {
+                // An escort stranded where it sits comes to the guest's side whenever a free
+                // seat there takes it; the seat it leaves stays closed in this trial.
+                for (const TPlan::TEscort& stranded : p.Stranded[size_t(g)]) {
+                    const int e = stranded.Guest;
                     const int old = p.GuestSeat[size_t(e)];
                     if (w.GuestSeat[size_t(e)] != old)
                         continue;
-                    const int es = bestSeat(e, std::max(-100.0f, scoreAt(e, old)));
+                    const int es = bestBeside(e, seat, stranded.Pref);
                     if (es < 0)
                         continue;
                     w.SeatGuest[size_t(old)] = -1;
@@ -1609,7 +1675,7 @@ void TGuestSeater::RunWorker(TWorker& w)
                     w.Put(p, e, es);
                 }
             }
-            pullIn(p.Partners[size_t(g)]);
+            pullIn(g, false);
             // The next free seat after index, index itself last.
             index = index + 1 < n ? SeaterFindCyclic(w.Free.data(), w.Free.data(), n, index + 1)
                                   : SeaterFindCyclic(w.Free.data(), w.Free.data(), n, 0);
@@ -1808,6 +1874,63 @@ QList<std::pair<TQV_Guest*, TQV_Guest*>> EscortsNotBeside(const QList<TQV_Guest*
         }
     }
     return apart;
+}
+
+bool EscortPlacesSideBySide(const QList<TQV_Object*>& rooms, const TQV_Guest* guest,
+                            const TQV_Guest* escort)
+{
+    const TQV_Event* event = SeaterEvent();
+    const TGuestRelationList* relations = event != nullptr ? event->GuestRelationList() : nullptr;
+    if (relations == nullptr || guest == nullptr || escort == nullptr || guest == escort)
+        return false;
+    int pref = -1;
+    for (const auto& [a, b] : {std::pair(guest, escort), std::pair(escort, guest)})
+        if (const TGuestRelation* rel = relations->GetRelation(a->EGUID(), b->EGUID());
+            rel != nullptr && rel->relpref >= 0 &&
+            rel->reltype.startsWith(QLatin1String("ESCORT"), Qt::CaseInsensitive))
+            pref = std::max(pref, int(rel->relpref));
+    if (pref < 0)
+        return false;
+    // The places each of the two may take, by the seats' parents (tables): seats of two parents
+    // lie at least a thousand times their parents' distance apart, so only parents near enough
+    // are compared seat by seat.
+    struct TPlaces {
+        const TQV_Object* Parent;
+        QList<const TQV_Seat*> Guest;
+        QList<const TQV_Seat*> Escort;
+    };
+    std::vector<TPlaces> parents;
+    std::map<const TQV_Object*, size_t> parentIndex;
+    for (const TQV_Seat* seat : SeaterSeatsOf(rooms)) {
+        const TQV_Guest* occupant = seat->GetGuest();
+        if (occupant != nullptr && occupant != guest && occupant != escort)
+            continue;
+        const bool forGuest = seat->CanSeatGuestInteractive(guest);
+        const bool forEscort = seat->CanSeatGuestInteractive(escort);
+        if (!forGuest && !forEscort)
+            continue;
+        const auto [it, added] = parentIndex.try_emplace(seat->EParent(), parents.size());
+        if (added)
+            parents.push_back({seat->EParent(), {}, {}});
+        TPlaces& places = parents[it->second];
+        if (forGuest)
+            places.Guest.append(seat);
+        if (forEscort)
+            places.Escort.append(seat);
+    }
+    const float reach = SeatingDistanceTables.Min[size_t(pref + 6)];
+    for (const TPlaces& a : parents)
+        for (const TPlaces& b : parents) {
+            if (a.Parent != b.Parent &&
+                !(a.Parent != nullptr && b.Parent != nullptr &&
+                  1000.0f * a.Parent->CalcDistance(b.Parent) / 60.0f <= reach))
+                continue;
+            for (const TQV_Seat* g : a.Guest)
+                for (const TQV_Seat* e : b.Escort)
+                    if (SeatsBesideForEscort(g, e, pref))
+                        return true;
+        }
+    return false;
 }
 
 } // namespace qv

@@ -5,12 +5,13 @@
 // positive relation weight, each guest's positively related partners are pulled onto the
 // seats where they score best, and the assignment is scored from occupancy, role fit and
 // relation distances. The best trial is applied through the guests' ordinary seating.
-// An escort goes with its guest: of the trials, the one with the most guests of the list
-// beside their escorts wins, and of those the best score; a listed guest who has a seat already
-// still brings its escorts who have none; an escort who sits (from before the run) where no
-// free seat beside it takes its guest comes to the guest's side when a seat there scores better
-// than its own; and, with relations, a guest who sits beside an escort outside the seats of the
-// run is neither placed nor pulled away from it.
+// An escort goes with its guest: it is pulled onto the best free seat beside the guest whenever
+// one takes it, whatever its other relations make of that seat; of the trials, the one with the
+// most guests of the list beside their escorts wins, and of those the best score; a listed guest
+// who has a seat already still brings its escorts who have none; an escort who sits (from
+// before the run) where no free seat beside it takes its guest comes to the guest's side,
+// unless it sits beside another escort of its own; and, with relations, a guest who sits beside
+// an escort outside the seats of the run is neither placed nor pulled away from it.
 //
 // Everything that reads the model (seats, distances, relations, seat checks, role scores) is
 // gathered on the calling thread first; the trials then run on worker threads over that copy
@@ -381,5 +382,10 @@ int AutoSeatGuestsMultiRoom(const QList<TQV_Object*>& rooms, QList<TQV_Guest*>& 
 // pair once, by the order of the guests. An escort who is cancelled and has no seat is left
 // out.
 QList<std::pair<TQV_Guest*, TQV_Guest*>> EscortsNotBeside(const QList<TQV_Guest*>& guests);
+// Whether two seats of the plan objects (rooms) that lie side by side for the escort relation
+// between the two guests (SeatsBesideForEscort), each of them free or held by one of the two,
+// take the guest and the escort (CanSeatGuestInteractive); false when neither escorts the other.
+bool EscortPlacesSideBySide(const QList<TQV_Object*>& rooms, const TQV_Guest* guest,
+                            const TQV_Guest* escort);
 
 } // namespace qv

@@ -489,6 +489,24 @@ void TBaseTreeviewFrame::AddAuthActions(const QString& right, std::function<QLis
         int tag;
     } auths[] = {{"TOGGLE_USERAUTH_A", 1}, {"TOGGLE_USERAUTH_B", 2}, {"TOGGLE_USERAUTH_C", 3},
                  {"TOGGLE_USERAUTH_D", 4}, {"TOGGLE_USERAUTH_ALL", 0}};
+    const auto currentUser = [] {
+        IQVDataServices* services = GetDataServices();
+        return services ? services->CurrentUser() : nullptr;
+    };
+    // Whether the user may give the selected records the category of the tag.
+    const auto allowed = [targets, right](const TQV_User& user, int tag) {
+        if (!IsCurrentUserAuthorized(right) || tag > 7 || !UserHasAuthCategory(user, TAuthCategory(tag))) return false;
+        for (const TAuthTarget& target : targets())
+            if (!user.CanModifyObject(target.Object)) return false;
+        return true;
+    };
+    AddFrameAction(QStringLiteral("USERAUTH_SUBMENU"), nullptr, [currentUser, allowed, auths](QAction* a) {
+        const TQV_User* user = currentUser();
+        a->setVisible(user != nullptr);
+        bool any = false;
+        for (const auto& auth : auths) any = any || (user && allowed(*user, auth.tag));
+        a->setEnabled(any);
+    });
     for (const auto& auth : auths) {
         const int tag = auth.tag;
         QAction* action = AddFrameAction(
@@ -498,18 +516,11 @@ void TBaseTreeviewFrame::AddAuthActions(const QString& right, std::function<QLis
                     if (target.Category != tag) target.Set(TAuthCategory(tag));
                 notify();
             },
-            [targets, right, tag](QAction* a) {
-                IQVDataServices* services = GetDataServices();
-                const TQV_User* user = services ? services->CurrentUser() : nullptr;
-                if (!user) return;
-                bool modify = true;
-                bool checked = true;
-                for (const TAuthTarget& target : targets()) {
-                    modify = modify && user->CanModifyObject(target.Object);
-                    checked = checked && target.Category == tag;
-                }
-                a->setEnabled(modify && IsCurrentUserAuthorized(right) && tag <= 7 &&
-                              UserHasAuthCategory(*user, TAuthCategory(tag)));
+            [targets, currentUser, allowed, tag](QAction* a) {
+                const TQV_User* user = currentUser();
+                bool checked = user != nullptr;
+                for (const TAuthTarget& target : targets()) checked = checked && target.Category == tag;
+                a->setEnabled(user && allowed(*user, tag));
                 a->setChecked(checked);
             });
         action->setCheckable(true);

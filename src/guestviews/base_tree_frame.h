@@ -295,9 +295,10 @@ protected:
         std::function<void(TAuthCategory)> Set;
     };
     // The category commands TOGGLE_USERAUTH_A to _D and _ALL (tags 1 to 4 and 0) over the
-    // frame's selected records: set the tag where it differs, then notify; enabled for a
+    // frame's selected records: set the tag where it differs, then notify; enabled only for a
     // logged-in user who holds `right`, has the category and may modify every record; checked
-    // when every record has the tag.
+    // when every record has the tag. Their submenu USERAUTH_SUBMENU shows only with a
+    // logged-in user and is enabled while one of them is.
     void AddAuthActions(const QString& right, std::function<QList<TAuthTarget>()> targets,
                         std::function<void()> notify);
     // The column that always exists, is visible and comes first ("NAME", "OBJECTNAME") and

@@ -38,11 +38,6 @@ TGuestTreeviewFrame::TAutoSeater& GuestTreeSeater() {
     return seater;
 }
 
-const TQV_User* GuestTreeUser() {
-    IQVDataServices* services = GetDataServices();
-    return services ? services->CurrentUser() : nullptr;
-}
-
 bool UserMayModifyGuests() { return IsCurrentUserAuthorized(QStringLiteral("Auth_guest_modify")); }
 
 } // namespace
@@ -170,9 +165,7 @@ void TGuestTreeviewFrame::CreateCommandActions() {
     AddFrameAction(QStringLiteral("PERSONLIST_COLUMNS"), nullptr);
     AddFrameAction(QStringLiteral("UNSEATGUEST"), nullptr);
 
-    // Seat-authorisation categories: visible only with a logged-in user.
-    AddFrameAction(QStringLiteral("USERAUTH_SUBMENU"), nullptr,
-                   [](QAction* a) { a->setVisible(GuestTreeUser() != nullptr); });
+    // Seat-authorisation categories: only with a logged-in user.
     AddAuthActions(
         QStringLiteral("Auth_guest_modify"),
         [this] {

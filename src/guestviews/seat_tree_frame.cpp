@@ -78,7 +78,6 @@ TSeatTreeviewFrame::TSeatTreeviewFrame(QWidget* parent, bool create) : TSBaseTre
         TQV_Event* event = CurrentEvent();
         a->setEnabled(event && event->GuestCount() > 0);
     });
-    AddFrameAction(QStringLiteral("USERAUTH_SUBMENU"), nullptr);
     AddAuthActions(
         QStringLiteral("Auth_room_modify"),
         [this] {

@@ -426,6 +426,8 @@ void TQV_Seat::SetESeatAuth(TAuthCategory Value) {
     FSeatAuth = EnumFromOrdinal<TAuthCategory>(Value);
     auto* room = dynamic_cast<IQVSeatRoom*>(GetTopGroup());
     if (room != nullptr) MarkServerObjectModified(room->SeatRoomRecord());
+    // The category is kept in the room: the event is saved with it, as with the seat's role.
+    PlanShell().SetEModified(true);
 }
 
 // ---- Other operations -----------------------------------------------------------------------

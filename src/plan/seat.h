@@ -168,7 +168,7 @@ public:
         category = FSeatAuth;
         return true;
     }
-    // Queues the room record for the server when the value changes.
+    // Queues the room record for the server and marks the event changed when the value changes.
     void SetESeatAuth(TAuthCategory Value);
 
     TSeatSettings Settings() const;

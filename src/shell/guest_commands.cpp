@@ -109,11 +109,10 @@ QString NothingSeatedReason(const QList<QList<TQV_Group*>>& runs, const QList<TQ
     return QStringLiteral("SEATING_NONE_NOT_ACCEPTED");
 }
 
-// The guests the command left apart from their escorts, with their escorts, one pair a line
-// (the first ten, then how many more); empty when every escort sits beside its guest.
-QString EscortsApartLines(const QList<TQV_Guest*>& guests) {
+// Pairs of guests and escorts, one pair a line (the first ten, then how many more); empty
+// without pairs.
+QString EscortPairLines(const QList<std::pair<TQV_Guest*, TQV_Guest*>>& apart) {
     constexpr qsizetype kShown = 10;
-    const QList<std::pair<TQV_Guest*, TQV_Guest*>> apart = EscortsNotBeside(guests);
     QStringList lines;
     for (qsizetype i = 0; i < apart.size() && i < kShown; ++i)
         lines.append(FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("SEATING_ESCORT_PAIR"),
@@ -124,6 +123,23 @@ QString EscortsApartLines(const QList<TQV_Guest*>& guests) {
                                                QStringLiteral("and %d more")),
                                 {apart.size() - kShown}));
     return lines.join(u'\n');
+}
+
+// The guests the command left apart from their escorts, with their escorts: those for whom no
+// two seats side by side of the command's rooms are left (free, or held by one of the two) in
+// noPlaces, the others in placesLeft.
+void EscortsApart(const QList<QList<TQV_Group*>>& runs, const QList<TQV_Guest*>& guests, QString& noPlaces,
+                  QString& placesLeft) {
+    QList<TQV_Object*> rooms;
+    for (const QList<TQV_Group*>& run : runs)
+        for (TQV_Group* room : run)
+            if (!rooms.contains(room)) rooms.append(room);
+    QList<std::pair<TQV_Guest*, TQV_Guest*>> without;
+    QList<std::pair<TQV_Guest*, TQV_Guest*>> with;
+    for (const auto& pair : EscortsNotBeside(guests))
+        (EscortPlacesSideBySide(rooms, pair.first, pair.second) ? with : without).append(pair);
+    noPlaces = EscortPairLines(without);
+    placesLeft = EscortPairLines(with);
 }
 
 } // namespace
@@ -207,6 +223,7 @@ void TQVGuestCommands::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, cons
     QString nothingSeated;
     QVariantList nothingSeatedArgs;
     QString escortsApart;
+    QString escortsApartSeatsLeft;
     {
         TSeatingCommand command;
         const bool held = FData.InListUpdate();
@@ -224,8 +241,8 @@ void TQVGuestCommands::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, cons
         if (!progress.StopRequested() && !progress.AbortRequested()) {
             if (seated == 0) nothingSeated = NothingSeatedReason(runs, guests, command, nothingSeatedArgs);
             // A guest seated without the escort beside him is named, so that the planner can
-            // make room for the two.
-            if (nothingSeated.isEmpty()) escortsApart = EscortsApartLines(guests);
+            // make room for the two; and told apart whom free seats side by side would take.
+            if (nothingSeated.isEmpty()) EscortsApart(runs, guests, escortsApart, escortsApartSeatsLeft);
         }
     }
     progress.EndCommand();
@@ -254,8 +271,13 @@ void TQVGuestCommands::RunAutoSeating(const QList<QList<TQV_Group*>>& runs, cons
         FWindows.UpdateGuestTree();
     }
     FActions.ScheduleActionUpdate();
-    if (!nothingSeated.isEmpty()) qv::ShowInformationFmt(nothingSeated, nothingSeatedArgs);
-    else if (!escortsApart.isEmpty()) qv::ShowInformationFmt(QStringLiteral("SEATING_ESCORT_APART"), {escortsApart});
+    if (!nothingSeated.isEmpty()) {
+        qv::ShowInformationFmt(nothingSeated, nothingSeatedArgs);
+    } else {
+        if (!escortsApart.isEmpty()) qv::ShowInformationFmt(QStringLiteral("SEATING_ESCORT_APART"), {escortsApart});
+        if (!escortsApartSeatsLeft.isEmpty())
+            qv::ShowInformationFmt(QStringLiteral("SEATING_ESCORT_APART_SEATS_LEFT"), {escortsApartSeatsLeft});
+    }
 }
 
 // ---- The first guest list's commands, the guest editor and the quick entry -------------------

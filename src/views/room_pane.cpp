@@ -770,7 +770,7 @@ bool TTableView::ShowDataSetDialog(const QString& formid, TGenericDataSet& data)
 }
 
 void TTableView::MarkModified() {
-    PlanShell().SetEModified(true);
+    FQVView->MarkModified();
 }
 
 void TTableView::RepaintRoom() {

@@ -463,21 +463,26 @@ void TTableView::CreateActions() {
         const bool h = horizontal;
         AddPaneAction(
             QString::fromLatin1(name),
-            [v, h](QAction*) {
+            [this, v, h](QAction*) {
                 if (TQV_Table* t = AsTable(v->ContextMenuObject())) {
                     t->mirror(h, !h);
-                    v->update();
+                    // The seats' places in the room follow.
+                    v->FitSize();
+                    RepaintRoom();
+                    MarkModified();
                 }
             },
             tableUpdate);
     }
     AddPaneAction(
         QStringLiteral("ROTATE_RIGHT"),
-        [v](QAction*) {
+        [this, v](QAction*) {
             if (TQV_Table* t = AsTable(v->ContextMenuObject())) {
                 t->rotate();
                 t->RotateCreationParams();
                 v->FitSize();
+                RepaintRoom();
+                MarkModified();
             }
         },
         tableUpdate);
@@ -555,6 +560,7 @@ void TTableView::CreateActions() {
             if (!PromptValue(QStringLiteral("NAME_PRINTAREA"), name)) return;
             area->FAreaName = name;
             MarkServerObjectModified(Room()->GetRoom());
+            MarkModified();
             v->update();
         },
         areaUpdate);
@@ -565,6 +571,7 @@ void TTableView::CreateActions() {
             if (v->ContextPrintArea() && v->printAreas()) {
                 v->printAreas()->Delete(index);
                 MarkServerObjectModified(Room()->GetRoom());
+                MarkModified();
                 v->update();
             }
             v->SetContextPrintArea(-1);

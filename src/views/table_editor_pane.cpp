@@ -138,9 +138,6 @@ void TTableEditorView::CreateControls() {
     connect(FAngleSpin, &QSpinBox::valueChanged, this, [this](int value) {
         if (!FUpdatingCombos) ApplyAngle(value);
     });
-    connect(FAngleSpin, &QSpinBox::editingFinished, this, [this] {
-        if (SingleSelected()) SetEModified(true);
-    });
     FLineColorCombo = new TColorPickCombo(FPropertyBar);
     FFillColorCombo = new TColorPickCombo(FPropertyBar);
     FFillColorCombo->SetAllowNoColor(true);
@@ -450,9 +447,10 @@ void TTableEditorView::CreateActions() {
         QAction* a = AddAction(
             QString::fromLatin1(positions[tag]),
             [this, pos](QAction*) {
-                if (TQV_SegmentObject* seat = AsSeatSegment(SingleSelected())) {
+                if (TQV_SegmentObject* seat = AsSeatSegment(SingleSelected()); seat && seat->ELabelPos() != pos) {
                     seat->SetELabelPos(pos);
                     RepaintDesign();
+                    SetEModified(true);
                 }
             },
             [this, pos](QAction* a) {
@@ -624,6 +622,7 @@ void TTableEditorView::ApplyAngle(qint32 angle) {
     one->SetAngle(angle);
     FQVView->FitSize();
     RepaintDesign();
+    SetEModified(true);
 }
 
 bool TTableEditorView::SelectImagePath(QString& path) {

@@ -38,6 +38,7 @@ public:
     std::function<void(bool)> ModifiedSetter;
     bool EModified() const;
     void SetEModified(bool value);
+    void MarkModified() override;
 
     // Sets or clears a view option (its exclusion group as in the room view); the designer's
     // options are never stored in the user settings.
@@ -72,7 +73,6 @@ protected:
     bool IsSelectableKind(const TQV_Object* obj) const override;
     TQV_Object* NewShape(const TPoint& at) override;
     TQV_Object* NewImageObject(const TPoint& at, const QString& path) override;
-    void MarkModified() override;
 
 private:
     void ShowTableDroppedMessage();

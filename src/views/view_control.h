@@ -343,6 +343,10 @@ public:
         FSpeedX = sx;
         FSpeedY = sy;
     }
+    // An edit changed the plan: the owner's modified flag (a room's: the room and its event
+    // are marked changed). Every command of the view and of its pane that changes the plan
+    // marks it here.
+    virtual void MarkModified();
 
 signals:
     // Objects were selected or deselected (the commands that act on the selection follow).
@@ -374,8 +378,6 @@ protected:
     virtual TQV_Object* NewShape(const TPoint& at);
     // A new picture object at the point showing the file, not yet in the tree.
     virtual TQV_Object* NewImageObject(const TPoint& at, const QString& path);
-    // The edit changed the plan: the owner's modified flag.
-    virtual void MarkModified();
 
 private:
     friend class TViewControlPaint;

@@ -912,6 +912,7 @@ void TQV_ViewControl::ReleaseDesigner(const QPoint& pt, Qt::KeyboardModifiers mo
     case opPrintAreaModify:
         FDraggedItem.Clear();
         MarkServerObjectModified(FObjTree->GetRoom());
+        MarkModified();
         update();
         break;
     case opZooming: {

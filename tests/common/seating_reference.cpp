@@ -197,10 +197,15 @@ QList<TQV_Guest*> TReferenceSeater::Escorts(const TQV_Guest* guest) const
 
 bool TReferenceSeater::Kept(const TQV_Guest* guest) const
 {
-    if (guest->FTestSeatIndex != -1 || guest->GetSeat() == nullptr)
+    return guest->FTestSeatIndex == -1 && BesideAnotherEscort(guest, nullptr);
+}
+
+bool TReferenceSeater::BesideAnotherEscort(const TQV_Guest* guest, const TQV_Guest* except) const
+{
+    if (guest->GetSeat() == nullptr)
         return false;
     for (const TQV_Guest* other : All) {
-        const int pref = other == guest ? -1 : EscortPref(guest->FTestMatrixIndex, other->FTestMatrixIndex);
+        const int pref = other == guest || other == except ? -1 : EscortPref(guest->FTestMatrixIndex, other->FTestMatrixIndex);
         if (pref >= 0 && SeatsBesideForEscort(guest->GetSeat(), other->GetSeat(), pref))
             return true;
     }
@@ -252,6 +257,35 @@ int TReferenceSeater::BestSeatOfPartner(TQV_Guest* partner, float floor)
     return best;
 }
 
+int TReferenceSeater::BestSeatBeside(TQV_Guest* escort, int at, int pref)
+{
+    const int n = int(Seats.size());
+    int best = -1;
+    float bestScore = 0;
+    for (int i = 0; i < n; ++i) {
+        if (Population[size_t(i)] != nullptr || Closed[size_t(i)] || !Seats[i]->CanSeatGuestInteractive(escort) ||
+            Seats[i]->GetParentGroup() != Seats[at]->GetParentGroup() ||
+            !(Dist[size_t(i) * size_t(n) + size_t(at)] <= SeatingDistanceTables.Min[size_t(pref + 6)]))
+            continue;
+        Population[size_t(i)] = escort;
+        const float score = GuestScore(i);
+        Population[size_t(i)] = nullptr;
+        if (best < 0 || score > bestScore) {
+            bestScore = score;
+            best = i;
+        }
+    }
+    return best;
+}
+
+int TReferenceSeater::PullIn(TQV_Guest* guest, TQV_Guest* partner)
+{
+    const int at = guest->FTestSeatIndex;
+    const int pref = EscortPref(guest->FTestMatrixIndex, partner->FTestMatrixIndex);
+    const int beside = at != -1 && pref >= 0 ? BestSeatBeside(partner, at, pref) : -1;
+    return beside >= 0 ? beside : BestSeatOfPartner(partner, -100);
+}
+
 int TReferenceSeater::NextFreeSeat(int index) const
 {
     const int n = int(Seats.size());
@@ -275,7 +309,7 @@ void TReferenceSeater::PlaceGuests(int s, const QList<TQV_Guest*>& guests)
             continue;
         for (TQV_Guest* escort : Escorts(guest)) {
             const int at = escort->FTestSeatIndex;
-            if (at == -1)
+            if (at == -1 || BesideAnotherEscort(escort, guest))
                 continue;
             const int pref = EscortPref(guest->FTestMatrixIndex, escort->FTestMatrixIndex);
             bool beside = false;
@@ -303,7 +337,7 @@ void TReferenceSeater::PlaceGuests(int s, const QList<TQV_Guest*>& guests)
             for (TQV_Guest* escort : Escorts(guest)) {
                 if (escort->FTestSeatIndex != -1 || KeptGuest[size_t(escort->FTestMatrixIndex)])
                     continue;
-                const int seat = BestSeatOfPartner(escort, -100);
+                const int seat = PullIn(guest, escort);
                 if (seat < 0)
                     break;
                 Put(escort, seat);
@@ -323,13 +357,13 @@ void TReferenceSeater::PlaceGuests(int s, const QList<TQV_Guest*>& guests)
         }
         if (found >= 0) {
             Put(guest, found);
-            // A stranded escort comes to the guest's side when a seat there scores better than
-            // its own; the seat it leaves stays empty.
+            // A stranded escort comes to the guest's side whenever a free seat there takes it;
+            // the seat it leaves stays empty.
             for (TQV_Guest* escort : stranded[size_t(guest->FTestMatrixIndex)]) {
                 const int old = before[size_t(escort->FTestMatrixIndex)];
                 if (escort->FTestSeatIndex != old)
                     continue;
-                const int seat = BestSeatOfPartner(escort, std::max(-100.0f, GuestScore(old)));
+                const int seat = BestSeatBeside(escort, found, EscortPref(guest->FTestMatrixIndex, escort->FTestMatrixIndex));
                 if (seat < 0)
                     continue;
                 Population[size_t(old)] = nullptr;
@@ -340,7 +374,7 @@ void TReferenceSeater::PlaceGuests(int s, const QList<TQV_Guest*>& guests)
         for (TQV_Guest* partner : RelatedGuests(guest)) {
             if (partner->FTestSeatIndex != -1 || KeptGuest[size_t(partner->FTestMatrixIndex)])
                 continue;
-            const int seat = BestSeatOfPartner(partner, -100);
+            const int seat = PullIn(guest, partner);
             if (seat < 0)
                 break;
             Put(partner, seat);

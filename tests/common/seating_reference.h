@@ -49,11 +49,19 @@ private:
     // Whether the guest sits outside the pass's seats beside an escort (with relations the pass
     // leaves it there).
     bool Kept(const TQV_Guest* guest) const;
+    // Whether the guest sits beside an escort of its own other than `except`.
+    bool BesideAnotherEscort(const TQV_Guest* guest, const TQV_Guest* except) const;
     // How many of the listed guests' escorts sit beside them.
     int Together(const QList<TQV_Guest*>& guests) const;
     void Put(TQV_Guest* guest, int seat);
     // The free seat the partner scores best on, above floor; -1 for none.
     int BestSeatOfPartner(TQV_Guest* partner, float floor);
+    // The free seat beside seat `at` (for an escort relation of preference pref) the escort
+    // scores best on, whatever the score; -1 for none.
+    int BestSeatBeside(TQV_Guest* escort, int at, int pref);
+    // Where a partner of the placed (or unplaced) guest goes: an escort beside the guest when a
+    // free seat there takes it, else (and any other partner) on its best seat above -100.
+    int PullIn(TQV_Guest* guest, TQV_Guest* partner);
     int NextFreeSeat(int index) const;
     void PlaceGuests(int s, const QList<TQV_Guest*>& guests);
     float Evaluate() const;

@@ -42,6 +42,7 @@ protected:
         TGuestTreeviewFrame* tree = Tree();
         tree->Rebuild();
         const QModelIndex row = tree->Model()->IndexOf(NodeOf(tree, guest));
+        tree->Tree()->scrollTo(row);
         if (contextMenu) {
             ChooseInContextMenu(tree, row, QStringLiteral("Seat Automatically"), Qt::LeftButton);
         } else {
@@ -116,9 +117,11 @@ TEST_F(EscortSeating, SeatingAGuestSeatsTheEscortBesideHimOrSaysWhyNot) {
             EXPECT_TRUE(Prompts.Asked.isEmpty());
         }
         // Nobody but the two moved or took a seat.
-        for (auto it = before.cbegin(); it != before.cend(); ++it)
-            if (it.key() != anna && it.key() != max)
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key() != anna && it.key() != max) {
                 EXPECT_EQ(it.key()->GetSeat(), it.value()) << it.key()->GuestName().toStdString();
+            }
+        }
     }
 }
 
@@ -168,16 +171,127 @@ TEST_F(EscortSeating, SeatingOneGuestSeatsNobodyButThoseHeWantsNear) {
     }
 }
 
-// The message that names the guests seated apart from their escorts, in English and German.
+// Max, in no group, with a role and no answer yet, has one relation only: Anna is his further
+// escort (the escort list of his guest form makes it one way). Anna belongs to the family, sits
+// at its full table and is a friend of Xaver both ways (a mirrored entry of the relation
+// matrix); Xaver sits at a third full table. Her friendship weighs as much as the escort: away
+// from Xaver every seat scores low for her, the seat beside Max too. The middle table has seven
+// free seats side by side and one blocked. Seat Automatically on Max alone, from the guest
+// list's context menu and from the menu bar, with Anna at her table or without a seat: the two
+// sit side by side at the middle table and nobody else moves. With no two free seats side by
+// side there, Max sits alone and the planner is told why; when Anna stays beside an escort of
+// her own, free seats side by side are left and the message says so instead.
+TEST_F(EscortSeating, AnEscortWhoseOtherRelationsWeighAsMuchSitsBesideHerGuest) {
+    SetLanguage(QStringLiteral("EN"));
+    enum class TCase { SheSeated, BothUnseated, NoTwoSeatsSideBySide, SheBesideHerOwnEscort };
+    const struct {
+        const char* name;
+        TCase kind;
+        bool contextMenu;
+    } cases[] = {
+        {"she at her full table, context menu", TCase::SheSeated, true},
+        {"she at her full table, menu bar", TCase::SheSeated, false},
+        {"both without a seat, context menu", TCase::BothUnseated, true},
+        {"both without a seat, menu bar", TCase::BothUnseated, false},
+        {"no two free seats side by side", TCase::NoTwoSeatsSideBySide, true},
+        {"she beside an escort of her own", TCase::SheBesideHerOwnEscort, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshWindow();
+        TGuestRelationList* relations = Event()->GuestRelationList();
+        TQV_GuestGroup* family = AddGroup(QStringLiteral("Berg family"));
+        TQV_Guest* max = AddGuest(QStringLiteral("Max"), QStringLiteral("Berg"));
+        max->SetERole(30);
+        TQV_Guest* anna = AddGuest(QStringLiteral("Anna"), QStringLiteral("Berg"), family);
+        TQV_Guest* xaver = AddGuest(QStringLiteral("Xaver"), QStringLiteral("Ost"));
+        ASSERT_EQ(max->GetGuestState(), csUnconfirmed);
+        ASSERT_EQ(max->Group(), nullptr);
+        relations->SetRelation(max, anna, QStringLiteral("ESCORTS1"), TPreference(5), false);
+        if (c.kind == TCase::SheBesideHerOwnEscort)
+            relations->SetRelation(anna, xaver, QStringLiteral("ESCORT0"), TPreference(5), true);
+        else
+            relations->SetRelation(anna, xaver, QStringLiteral("LINK0"), TPreference(5), true);
+        // The family's table, the middle table and Xaver's table, well apart in one room.
+        TQV_Table* family1 = AddRoundTable(QStringLiteral("Hall"), 8);
+        TQV_Table* middle = AddRoundTable(QStringLiteral("Hall"), 8);
+        TQV_Table* third = AddRoundTable(QStringLiteral("Hall"), 8);
+        middle->MoveRelative(600, 300);
+        third->MoveRelative(1200, 600);
+        family1->EParent()->CalcCenterPoints();
+        const TQV_SeatList familySeats = Seats(family1);
+        const TQV_SeatList middleSeats = Seats(middle);
+        const TQV_SeatList thirdSeats = Seats(third);
+        for (int i = 0; i < 7; ++i) familySeats[i]->setGuestInternal(AddGuest(QStringLiteral("Kin"), QString::number(i), family));
+        if (c.kind != TCase::BothUnseated) familySeats[7]->setGuestInternal(anna);
+        for (int i = 0; i < 7; ++i) thirdSeats[i]->setGuestInternal(AddGuest(QStringLiteral("Guest"), QString::number(i)));
+        thirdSeats[7]->setGuestInternal(xaver);
+        if (c.kind == TCase::SheBesideHerOwnEscort) {
+            // Xaver beside Anna at the family's table, a kinsman at the third table instead.
+            TQV_Guest* kin = familySeats[6]->GetGuest();
+            familySeats[6]->setGuestInternal(xaver);
+            thirdSeats[7]->setGuestInternal(kin);
+        }
+        TSeatFlagSet blocked = middleSeats[3]->SeatFlags();
+        blocked.Include(sfBlocked);
+        if (c.kind == TCase::NoTwoSeatsSideBySide) {
+            // Every other seat of the middle table is taken: the free ones lie two seats apart.
+            middleSeats[7]->SetSeatFlags(blocked);
+            for (int i : {1, 3, 5}) middleSeats[i]->setGuestInternal(AddGuest(QStringLiteral("Late"), QString::number(i)));
+        } else {
+            middleSeats[3]->SetSeatFlags(blocked);
+        }
+        QHash<TQV_Guest*, TQV_Seat*> before;
+        for (qint32 i = 0; i < Event()->GuestList()->Count(); ++i)
+            before.insert(Event()->GuestList()->GetGuest(i), Event()->GuestList()->GetGuest(i)->GetSeat());
+
+        Prompts.Asked.clear();
+        SeatAutomatically(max, c.contextMenu);
+        if (HasFatalFailure()) return;
+
+        EXPECT_EQ(max->GetSeat()->EParent(), middle);
+        QStringList asked;
+        for (const auto& prompt : Prompts.Asked) asked.append(prompt.key);
+        switch (c.kind) {
+        case TCase::SheSeated:
+        case TCase::BothUnseated:
+            EXPECT_TRUE(SideBySide(max, anna)) << "Anna " << (anna->GetSeat() ? "seated apart" : "unseated");
+            EXPECT_TRUE(asked.isEmpty()) << asked.join(u',').toStdString();
+            break;
+        case TCase::NoTwoSeatsSideBySide:
+            EXPECT_EQ(anna->GetSeat(), familySeats[7]);
+            EXPECT_EQ(asked, QStringList{QStringLiteral("SEATING_ESCORT_APART")});
+            break;
+        case TCase::SheBesideHerOwnEscort:
+            EXPECT_EQ(anna->GetSeat(), familySeats[7]);
+            EXPECT_EQ(asked, QStringList{QStringLiteral("SEATING_ESCORT_APART_SEATS_LEFT")});
+            break;
+        }
+        for (const auto& prompt : Prompts.Asked) {
+            EXPECT_TRUE(prompt.text.contains(QLatin1String("Max Berg and Anna Berg"))) << prompt.text.toStdString();
+        }
+        // Nobody but the two moved or took a seat.
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (it.key() != max && it.key() != anna) {
+                EXPECT_EQ(it.key()->GetSeat(), it.value()) << it.key()->GuestName().toStdString();
+            }
+        }
+    }
+}
+
+// The messages that name the guests seated apart from their escorts, in English and German.
 TEST_F(EscortSeating, ReviewPicturesOfTheMessage) {
-    const QString key = QStringLiteral("SEATING_ESCORT_APART");
     const struct {
         const char* lang;
         const char* pair;
         const char* start;
+        const char* startSeatsLeft;
         const char* caption;
-    } langs[] = {{"EN", "Anna Berg and Max Berg", "These guests could not be seated beside their escorts", "Seat automatically"},
+    } langs[] = {{"EN", "Anna Berg and Max Berg", "These guests could not be seated beside their escorts",
+                  "These guests do not sit beside their escorts, though free seats side by side would take both",
+                  "Seat automatically"},
                  {"DE", "Anna Berg und Max Berg", "Diese Gäste konnten nicht neben ihre Begleitung gesetzt werden",
+                  "Diese Gäste sitzen nicht neben ihrer Begleitung, obwohl freie Plätze nebeneinander beide aufnehmen würden",
                   "Automatisch platzieren"}};
     for (const auto& l : langs) {
         SetLanguage(QString::fromLatin1(l.lang));
@@ -185,11 +299,15 @@ TEST_F(EscortSeating, ReviewPicturesOfTheMessage) {
                                         {QStringLiteral("Anna Berg"), QStringLiteral("Max Berg")});
         EXPECT_EQ(pair, QString::fromUtf8(l.pair));
         const QString more = FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("SEATING_ESCORT_MORE"), QString()), {3});
-        const QString text = PromptText(key, {pair + u'\n' + more});
-        EXPECT_TRUE(text.startsWith(QString::fromUtf8(l.start))) << text.toStdString();
-        EXPECT_FALSE(text.contains(key) || more.contains(QLatin1String("SEATING")));
-        EXPECT_EQ(PromptCaption(key), QString::fromUtf8(l.caption));
-        MessagePicture(key, text, QStringLiteral("seat_automatically_escort_apart_%1").arg(QString::fromLatin1(l.lang).toLower()));
+        for (const auto& [key, start, picture] :
+             {std::tuple{QStringLiteral("SEATING_ESCORT_APART"), l.start, "seat_automatically_escort_apart_%1"},
+              std::tuple{QStringLiteral("SEATING_ESCORT_APART_SEATS_LEFT"), l.startSeatsLeft, "seat_automatically_escort_apart_seats_left_%1"}}) {
+            const QString text = PromptText(key, {pair + u'\n' + more});
+            EXPECT_TRUE(text.startsWith(QString::fromUtf8(start))) << text.toStdString();
+            EXPECT_FALSE(text.contains(key) || more.contains(QLatin1String("SEATING")));
+            EXPECT_EQ(PromptCaption(key), QString::fromUtf8(l.caption));
+            MessagePicture(key, text, QString::fromLatin1(picture).arg(QString::fromLatin1(l.lang).toLower()));
+        }
     }
     SetLanguage(QStringLiteral("EN"));
 }

@@ -156,5 +156,61 @@ TEST_F(SeatCategoryMenu, TheSeatTreeSetsTheCategoryOfTheSelectedSeat) {
     EXPECT_EQ(seats[0]->ESeatAuth(), sa_UserDefault);
 }
 
+// The seat list's Seat Category without a signed-in user is not offered; for a user who holds
+// the categories but may not change rooms it is offered disabled; for one who may, the user's
+// categories are enabled, and choosing one changes the seat and makes the event changed.
+TEST_F(SeatCategoryMenu, TheSeatListOffersCategoriesOnlyToAUserWhoMayChangeRoomsAndTheChangeCounts) {
+    TQV_Table* table = AddRoundTable(QStringLiteral("Hall"), 4);
+    TQV_SeatList seats;
+    table->GetSeats(seats);
+    seats[1]->SetESeatAuth(sa_userB);
+    TSeatTreeviewFrame* tree = SeatTree();
+    tree->CreateColumns();
+    if (Form->PageControl()->indexOf(Form->GuestWindows()->SeatTreeForm()) >= 0) Form->PageControl()->setCurrentWidget(Form->GuestWindows()->SeatTreeForm());
+    Form->GuestWindows()->SeatTreeForm()->show();
+    ASSERT_TRUE(QTest::qWaitFor([tree] { return tree->Tree()->isVisible(); }));
+    tree->Tree()->expandAll();
+    const auto seatIndex = [tree] { return tree->Model()->IndexOf(tree->Model()->Root()->Children.front()->Children[1].get()); };
+
+    const std::unique_ptr<TQV_User> roomless = PlannerOfAAndB();
+    roomless->UserData()->SetFieldAsBoolean(QStringLiteral("Auth_room_modify"), false);
+    const std::unique_ptr<TQV_User> planner = PlannerOfAAndB();
+    const struct {
+        const char* name;
+        TQV_User* user;
+        bool offered;
+        bool enabled;
+    } cases[] = {{"nobody signed in", nullptr, false, false},
+                 {"a user who may not change rooms", roomless.get(), true, false},
+                 {"a user who may change rooms", planner.get(), true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Form->Hub()->SetCurrentUser(c.user);
+        QMenu* menu = OpenMenu(tree, seatIndex());
+        ASSERT_NE(menu, nullptr);
+        QAction* holder = Entry(menu, QStringLiteral("Seat Category"));
+        EXPECT_EQ(holder != nullptr, c.offered);
+        if (holder) {
+            EXPECT_EQ(holder->isEnabled(), c.enabled);
+            ASSERT_NE(holder->menu(), nullptr);
+            emit holder->menu()->aboutToShow();
+            const auto offered = Offered(holder->menu());
+            EXPECT_EQ(offered.value(QStringLiteral("Category A")).first, c.enabled);
+            EXPECT_EQ(offered.value(QStringLiteral("Category B")), qMakePair(c.enabled, true));
+            EXPECT_FALSE(offered.value(QStringLiteral("Category C")).first);
+        }
+        if (!c.enabled) {
+            menu->close();
+            continue;
+        }
+        Form->Hub()->SetEModified(false);
+        ASSERT_FALSE(Form->windowTitle().endsWith(u'*'));
+        Choose(menu, holder, QStringLiteral("Category A"));
+        EXPECT_EQ(seats[1]->ESeatAuth(), sa_userA);
+        EXPECT_TRUE(Form->Hub()->EModified());
+        EXPECT_TRUE(Form->windowTitle().endsWith(u'*')) << Form->windowTitle().toStdString();
+    }
+}
+
 } // namespace
 } // namespace qv

@@ -19,8 +19,12 @@
 #include "views/table_editor_form.h"
 #include "views/table_editor_pane.h"
 #include "views/table_library_form.h"
+#include "views/table_view_control.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QListView>
 #include <QMenu>
@@ -197,6 +201,58 @@ TEST_F(TableDesignerProgram, SavingToTheLibraryAndTheSaveQuestion) {
     EXPECT_FALSE(Designer->isVisible());
     EXPECT_EQ(Pane->Root()->GetChildCount(), 0);
     EXPECT_FALSE(Designer->EModified());
+}
+
+// A seat's name label moved from the context menu and an angle stepped in the Rotation box are
+// changes of the design: its caption gets the "*" at once.
+TEST_F(TableDesignerProgram, ASeatLabelsPlaceAndASteppedAngleChangeTheDesign) {
+    BuildTable();
+    Prompts.ValueAnswers.push_back(QStringList{QStringLiteral("Our table"), QString(), QString()});
+    Action("SAVE_TABLE")->trigger();
+    ASSERT_FALSE(Caption().endsWith(u'*'));
+    TQV_TableViewControl* view = Pane->View();
+    const auto pixel = [view](qint32 x, qint32 y) {
+        const TPoint p = view->ViewToScreen(TPoint{x, y});
+        return QPoint(p.X, p.Y);
+    };
+
+    // The first seat above clicked, then Name label > Below from its context menu.
+    QTest::mouseClick(view, Qt::LeftButton, {}, pixel(90, 30));
+    ASSERT_EQ(view->SelectionCount(), 1);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, pixel(90, 30), view->mapToGlobal(pixel(90, 30)));
+    QApplication::sendEvent(view, &event);
+    QMenu* menu = Pane->ContextMenu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+    const auto entry = [](QMenu* m, const QString& text) -> QAction* {
+        for (QAction* a : m->actions())
+            if (a->isVisible() && QString(a->text()).remove(u'&') == text) return a;
+        return nullptr;
+    };
+    QAction* holder = entry(menu, QStringLiteral("Name label"));
+    ASSERT_TRUE(holder && holder->isEnabled() && holder->menu());
+    QTest::mouseMove(menu, menu->actionGeometry(holder).center());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(holder).center());
+    QMenu* sub = holder->menu();
+    ASSERT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }));
+    QAction* below = entry(sub, QStringLiteral("Below"));
+    ASSERT_TRUE(below && below->isEnabled());
+    QTest::mouseClick(sub, Qt::LeftButton, {}, sub->actionGeometry(below).center());
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }));
+    EXPECT_EQ(dynamic_cast<TQV_SegmentObject*>(view->Selection().value(0))->ELabelPos(), slpBottom);
+    EXPECT_TRUE(Caption().endsWith(u'*')) << Caption().toStdString();
+
+    // Saved, then the table top turned a step with the Rotation box's arrow key.
+    Action("SAVE_TABLE")->trigger();
+    ASSERT_FALSE(Caption().endsWith(u'*'));
+    QTest::mouseClick(view, Qt::LeftButton, {}, pixel(120, 90));
+    ASSERT_EQ(view->SelectionCount(), 1);
+    Designer->UpdateActions();
+    auto* angle = Designer->findChild<QAbstractSpinBox*>(QStringLiteral("AngleEdit"));
+    ASSERT_TRUE(angle && angle->isEnabled());
+    angle->setFocus();
+    QTest::keyClick(angle, Qt::Key_Up);
+    EXPECT_EQ(view->Selection().value(0)->GetAngle(), 1);
+    EXPECT_TRUE(Caption().endsWith(u'*')) << Caption().toStdString();
 }
 
 TEST_F(TableDesignerProgram, LoadingAskingAndDeletingTheLoadedTable) {
