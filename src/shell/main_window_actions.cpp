@@ -89,7 +89,7 @@ void TQVMainForm::CreateActions() {
                             [this] { P->FRoomPanes->DetachRoomPanes(); }, [this] { ShowEventRooms(); },
                             [this](const QString& name) { FHub->SetLoadedEventFileName(name); },
                             [this](bool extended) { FHub->FExtendedFormat = extended; }, [this] { P->FEventFiles->ArmAutoSave(); },
-                            [this] { FHub->UpdateCaption(); }},
+                            [this] { FHub->UpdateCaption(); }, [this] { return P->FEventFiles->SaveEventAs(); }},
         this);
     P->FExportCommands = std::make_unique<TQVExportCommands>(*FHub, *P->FActionTable);
     P->FImportCommands = std::make_unique<TQVImportCommands>(

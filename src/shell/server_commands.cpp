@@ -7,6 +7,7 @@
 #include "eventdata/guest_group_list.h"
 #include "eventdata/role.h"
 #include "foundation/errors.h"
+#include "foundation/logger.h"
 #include "foundation/prompts.h"
 #include "foundation/shell_services.h"
 #include "server/guid_text.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTimer>
 
 namespace qv {
 
@@ -61,6 +63,9 @@ TQVServerCommands::TQVServerCommands(TQVServerHost& host, IQVShellServices& shel
         a->setEnabled(module && FData.CurrentEvent() && !FData.IsLoading() && !FData.IsSyncing() &&
                       (module->ERESTOnline() || NamesServerEvent(FShell.GetEventFileName())));
     }, this);
+    // Asked from the event loop, once the poll that found it is over.
+    connect(&FHost, &TQVServerHost::EventGoneFromServer, this, &TQVServerCommands::AskAboutGoneEvent,
+            Qt::QueuedConnection);
 }
 
 TQVServerCommands::~TQVServerCommands() = default;
@@ -204,10 +209,62 @@ void TQVServerCommands::SyncFromRESTExecute() {
 void TQVServerCommands::SyncToRESTExecute() {
     TQVRESTModule* module = FHost.RESTModule();
     if (!module || !FData.CurrentEvent() || RefuseWhileEventBusy()) return;
+    UploadEvent();
+}
+
+bool TQVServerCommands::UploadEvent() {
+    TQVRESTModule* module = FHost.RESTModule();
+    TQV_Event* event = FData.CurrentEvent();
+    if (!module || !event) return false;
     const TQVRESTModule::TWaitFlow flow(module);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    FData.CurrentEvent()->SyncToREST();
+    // The server lost the event: every object goes up again, whatever the server kept of it.
+    const bool whole = event->GoneFromServer();
+    if (whole) event->MarkWholeEventForUpload();
+    event->SyncToREST();
     QApplication::restoreOverrideCursor();
+    const bool there = !event->GoneFromServer();
+    if (whole && there && module->ERESTOnline() && NamesServerEvent(FShell.GetEventFileName())) {
+        // The server event is there again: other users' changes come with the poll again.
+        FHost.StartPoll();
+        FHooks.UpdateCaption();
+    }
+    FWindow.ScheduleActionUpdate();
+    return there;
+}
+
+void TQVServerCommands::AskAboutGoneEvent() {
+    TQVRESTModule* module = FHost.RESTModule();
+    TQV_Event* event = FData.CurrentEvent();
+    if (!module || !event || !event->GoneFromServer() || FAskingAboutGoneEvent) return;
+    FAskingAboutGoneEvent = true;
+    // Nothing more goes to the deleted event: no poll, no queued change, no exchange under
+    // way. The whole event stays here; an upload sends all of it.
+    module->SetERESTOnline(false);
+    // This window holds the event's only copy now.
+    event->SetModified(true);
+    FHooks.UpdateCaption();
+    FWindow.ScheduleActionUpdate();
+    QString name = event->GetField(QStringLiteral("EVT_TITLE")).trimmed();
+    if (name.isEmpty()) name = event->GetField(QStringLiteral("EVENTNAME")).trimmed();
+    TQVLogger::Log(QStringLiteral("%1: deleted on the server by another user; nothing more is sent there").arg(event->GetRESTURI()));
+    for (;;) {
+        const int answer = qv::AskYesNoCancel(QStringLiteral("EVENT_DELETED_ON_SERVER"), {name});
+        // Yes: a file of this computer, the server left alone. A cancelled Save As asks again.
+        if (answer == mrYes) {
+            if (!FHooks.SaveEventAs || !FHooks.SaveEventAs()) continue;
+            event->SetGoneFromServer(false);
+            break;
+        }
+        // No: the event goes to the server again, whole; asked again when it did not get there.
+        if (answer == mrNo) {
+            if (!UploadEvent()) continue;
+            break;
+        }
+        // Cancel: the event stays here without the server, marked unsaved.
+        break;
+    }
+    FAskingAboutGoneEvent = false;
     FWindow.ScheduleActionUpdate();
 }
 
@@ -236,6 +293,8 @@ void TQVServerCommands::SyncRESTExecute() {
     FWindow.UpdateRoomLists();
     QApplication::restoreOverrideCursor();
     FWindow.ScheduleActionUpdate();
+    // Asked once this command is over.
+    if (FData.CurrentEvent()->GoneFromServer()) QTimer::singleShot(0, this, [this] { AskAboutGoneEvent(); });
 }
 
 } // namespace qv

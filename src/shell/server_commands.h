@@ -35,6 +35,8 @@ struct TQVServerEventHooks {
     // Restarts the auto-save timer; the window caption follows the event.
     std::function<void()> ArmAutoSave;
     std::function<void()> UpdateCaption;
+    // File › Save Event As; false when nothing was saved.
+    std::function<bool()> SaveEventAs;
 };
 
 class TQVServerCommands : public QObject {
@@ -58,10 +60,18 @@ public:
     void SyncFromRESTExecute();
     void SyncToRESTExecute();
     void SyncRESTExecute();
+    // The open event is gone from the server (another user deleted it): nothing more goes to
+    // the server, the event stays here as it is (marked unsaved), and the user is asked once
+    // whether to keep it as a file (Save As) or to upload it again; Cancel leaves it here,
+    // without the server, until File › Save Event As or File › Upload to Server.
+    void AskAboutGoneEvent();
 
 private:
     // Loads the event of the GUID from the server as the open event.
     bool LoadServerEvent(const QUuid& guid);
+    // Uploads the open event (all of it when the server lost it); an open server event that is
+    // on the server again is polled again. True when the server has the event afterwards.
+    bool UploadEvent();
     TGenericDataSet* SystemData() const;
     QString ServiceURL() const;
 
@@ -71,6 +81,7 @@ private:
     IQVWindowShell& FWindow;
     TQVServerEventHooks FHooks;
     QWidget* FDialogParent;
+    bool FAskingAboutGoneEvent = false;
 };
 
 } // namespace qv

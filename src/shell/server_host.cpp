@@ -9,6 +9,7 @@
 #include "foundation/qv_timer.h"
 #include "foundation/shell_services.h"
 #include "plan/plan_services.h"
+#include "reports/report_progress.h"
 #include "server/modif_tracking.h"
 #include "server/rest_ini_file.h"
 #include "server/secret_store.h"
@@ -148,13 +149,18 @@ void TQVServerHost::PollTick() {
         FRESTModule->PollTimer()->Off();
         return;
     }
-    if (IsLoading() || IsSyncing() || IsImporting() || IsExiting() || FRESTModule->Waiting()) return;
+    if (ProgramBusy() || event->GoneFromServer()) return;
     // The trackers are read on a worker; a poll still under way is not joined by another.
     event->ModifTracking()->StartPoll(FRESTModule.get(), [this](bool changed) {
         if (changed) SyncPolledLists();
         if (auto* settings = dynamic_cast<TRESTIniFile*>(FShell.UserSettings()); settings && settings->GetModified())
             StoreSettings(*settings, [settings] { settings->UpdateFile(); });
     });
+}
+
+bool TQVServerHost::ProgramBusy() const {
+    return FData.IsLoading() || FData.IsSyncing() || FData.IsImporting() || FHooks.IsExiting() ||
+           (FRESTModule && FRESTModule->Waiting()) || TReportRunWatch::Current() != nullptr;
 }
 
 void TQVServerHost::SyncPolledLists() {
@@ -171,7 +177,7 @@ void TQVServerHost::SyncPolledLists() {
             if (!IsLoading() && !FRESTModule->Waiting()) FRESTModule->ClearPrefetched();
             return;
         }
-        if (IsLoading() || IsSyncing() || IsImporting() || IsExiting() || FRESTModule->Waiting()) {
+        if (ProgramBusy()) {
             // Busy (the answers were not kept): the next poll brings the changes again.
             current->ModifTracking()->KeepFlagsForNextPoll();
             return;
@@ -180,6 +186,8 @@ void TQVServerHost::SyncPolledLists() {
         const QStringList synced = current->SyncModifiedLists();
         SetBusyFlags(false, false);
         FRESTModule->ClearPrefetched();
+        // Said once the poll is over (the question waits for the user).
+        if (current->GoneFromServer()) emit EventGoneFromServer();
         if (synced.isEmpty()) return;
         if (FHooks.UpdateCaption) FHooks.UpdateCaption();
         if (synced.contains(QStringLiteral("Event")) && FHooks.FollowEvent) FHooks.FollowEvent();
