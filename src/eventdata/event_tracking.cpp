@@ -12,7 +12,6 @@
 #include "eventdata/room_list.h"
 #include "eventdata/room_seating.h"
 #include "eventdata/ticketing.h"
-#include "foundation/logger.h"
 #include "plan/seat.h"
 #include "reports/report_list.h"
 #include "server/modif_tracking.h"
@@ -98,7 +97,6 @@ QStringList TQV_Event::SyncModifiedLists() {
             // the server (a server that deletes them with it would empty them here).
             if (client->ReadRESTObjectAnswered(this) == 404) {
                 FGoneFromServer = true;
-                TQVLogger::Log(QStringLiteral("%1: the server has no such event any more; nothing is synchronised").arg(GetRESTURI()));
                 return synced;
             }
             synced << entity;

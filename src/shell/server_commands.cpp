@@ -199,6 +199,8 @@ bool TQVServerCommands::AutoLoadServerEvent() {
 void TQVServerCommands::SyncFromRESTExecute() {
     TQVRESTModule* module = FHost.RESTModule();
     if (!module || RefuseWhileEventBusy()) return;
+    // An event the server lost is replaced only once it is kept somewhere.
+    if (FData.CurrentEvent() && FData.CurrentEvent()->GoneFromServer() && !SettleGoneEvent()) return;
     const TQVRESTModule::TWaitFlow flow(module);
     const QString url = ServiceURL();
     if (!url.isEmpty()) module->GoOnline(url);
@@ -237,28 +239,46 @@ void TQVServerCommands::AskAboutGoneEvent() {
     TQVRESTModule* module = FHost.RESTModule();
     TQV_Event* event = FData.CurrentEvent();
     if (!module || !event || !event->GoneFromServer() || FAskingAboutGoneEvent) return;
+    // Not in the middle of a flow that waits for the server, loads or imports: asked after it.
+    if (module->Waiting() || FData.IsLoading() || FData.IsSyncing() || FData.IsImporting()) {
+        QTimer::singleShot(250, this, [this] { AskAboutGoneEvent(); });
+        return;
+    }
+    SettleGoneEvent();
+}
+
+bool TQVServerCommands::SettleGoneEvent() {
+    TQVRESTModule* module = FHost.RESTModule();
+    TQV_Event* event = FData.CurrentEvent();
+    if (!module || !event || !event->GoneFromServer()) return true;
     FAskingAboutGoneEvent = true;
     // Nothing more goes to the deleted event: no poll, no queued change, no exchange under
     // way. The whole event stays here; an upload sends all of it.
-    module->SetERESTOnline(false);
+    if (module->ERESTOnline()) {
+        module->SetERESTOnline(false);
+        TQVLogger::Log(QStringLiteral("%1: deleted on the server by another user; nothing more is sent there")
+                           .arg(event->GetRESTURI()));
+    }
     // This window holds the event's only copy now.
     event->SetModified(true);
     FHooks.UpdateCaption();
     FWindow.ScheduleActionUpdate();
     QString name = event->GetField(QStringLiteral("EVT_TITLE")).trimmed();
     if (name.isEmpty()) name = event->GetField(QStringLiteral("EVENTNAME")).trimmed();
-    TQVLogger::Log(QStringLiteral("%1: deleted on the server by another user; nothing more is sent there").arg(event->GetRESTURI()));
+    bool settled = false;
     for (;;) {
         const int answer = qv::AskYesNoCancel(QStringLiteral("EVENT_DELETED_ON_SERVER"), {name});
         // Yes: a file of this computer, the server left alone. A cancelled Save As asks again.
         if (answer == mrYes) {
             if (!FHooks.SaveEventAs || !FHooks.SaveEventAs()) continue;
             event->SetGoneFromServer(false);
+            settled = true;
             break;
         }
         // No: the event goes to the server again, whole; asked again when it did not get there.
         if (answer == mrNo) {
             if (!UploadEvent()) continue;
+            settled = true;
             break;
         }
         // Cancel: the event stays here without the server, marked unsaved.
@@ -266,6 +286,7 @@ void TQVServerCommands::AskAboutGoneEvent() {
     }
     FAskingAboutGoneEvent = false;
     FWindow.ScheduleActionUpdate();
+    return settled;
 }
 
 void TQVServerCommands::SyncRESTExecute() {

@@ -69,6 +69,9 @@ public:
 private:
     // Loads the event of the GUID from the server as the open event.
     bool LoadServerEvent(const QUuid& guid);
+    // The question of AskAboutGoneEvent and its answer; true when the event was kept (saved as
+    // a file or on the server again), false when the user left it as it is.
+    bool SettleGoneEvent();
     // Uploads the open event (all of it when the server lost it); an open server event that is
     // on the server again is polled again. True when the server has the event afterwards.
     bool UploadEvent();

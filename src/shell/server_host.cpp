@@ -5,6 +5,7 @@
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/user_data.h"
+#include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "foundation/qv_timer.h"
 #include "foundation/shell_services.h"
@@ -186,8 +187,14 @@ void TQVServerHost::SyncPolledLists() {
         const QStringList synced = current->SyncModifiedLists();
         SetBusyFlags(false, false);
         FRESTModule->ClearPrefetched();
-        // Said once the poll is over (the question waits for the user).
-        if (current->GoneFromServer()) emit EventGoneFromServer();
+        if (current->GoneFromServer()) {
+            // Nothing more goes to the deleted event (the user is asked once the poll is over).
+            FRESTModule->SetERESTOnline(false);
+            TQVLogger::Log(QStringLiteral("%1: deleted on the server by another user; nothing more is sent there")
+                               .arg(current->GetRESTURI()));
+            emit EventGoneFromServer();
+            return;
+        }
         if (synced.isEmpty()) return;
         if (FHooks.UpdateCaption) FHooks.UpdateCaption();
         if (synced.contains(QStringLiteral("Event")) && FHooks.FollowEvent) FHooks.FollowEvent();

@@ -7,6 +7,7 @@
 #include "common/test_support.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
+#include "reports/report_list.h"
 #include "foundation/qv_timer.h"
 #include "server/guid_text.h"
 #include "server/http_client.h"
@@ -134,8 +135,8 @@ TEST_F(ServerEventDeleted, TheNextPollSaysItOnceAndEachAnswerKeepsTheEvent) {
     } cases[] = {
         {"Yes: kept as a file of this computer", TAnswer::KeepAsFile, false},
         {"No: uploaded again (asked in German)", TAnswer::UploadAgain, true},
-        {"Cancel: left without the server; File > Synchronize asks again, and No uploads it", TAnswer::LaterThenSynchronize,
-         false},
+        {"Cancel: left without the server; Load from Server and Synchronize ask again, and No uploads it",
+         TAnswer::LaterThenSynchronize, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -193,6 +194,11 @@ TEST_F(ServerEventDeleted, TheNextPollSaysItOnceAndEachAnswerKeepsTheEvent) {
                 TPlannerSession::Click(d, QStringLiteral("OK"));
             });
             ASSERT_TRUE(s->Menu({"Reports", "Rename Report", "Programme"}));
+            // Load from Server would replace the event: asked first, and Cancel keeps it.
+            s->OnMessage(QStringLiteral("Cancel"));
+            ASSERT_TRUE(s->Menu({"File", "Load from Server"}));
+            EXPECT_EQ(s->Form().Hub()->EventData()->GuestList()->Count(), 2);
+            EXPECT_EQ(s->Form().Hub()->EventData()->ReportList()->Count(), 2);
             s->OnDialog(QStringLiteral("MessageForm"), [](QWidget* d) {
                 TPlannerSession::Picture(d, QStringLiteral("server_event_deleted_at_synchronize.png"));
                 TPlannerSession::Click(d, QStringLiteral("No"));
