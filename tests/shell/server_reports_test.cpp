@@ -8,6 +8,7 @@
 #include "controls/dock_controls.h"
 #include "eventdata/event.h"
 #include "reports/report_list.h"
+#include "reports/report_progress.h"
 #include "reports/ui/report_viewer.h"
 #include "server/guid_text.h"
 #include "server/rest_module.h"
@@ -16,8 +17,10 @@
 #include "shell/server_host.h"
 
 #include <QComboBox>
+#include <QScrollArea>
 #include <QJsonArray>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -210,6 +213,46 @@ TEST_F(ServerReportSharing, AReportDeletedWhileItsSettingsAreOpenClosesThemAndIs
     // The dialog opens on another report as always.
     ASSERT_TRUE(test::NewReport(*s, QStringLiteral("Seating"), QStringLiteral("Guests by table")));
     EXPECT_EQ(Names(*s), QStringList{QStringLiteral("Seating")});
+}
+
+// Another planner deletes the report while it runs (the window keeps turning during a run): the
+// poll leaves the event alone until the run is over, then the report goes.
+TEST_F(ServerReportSharing, AReportDeletedWhileItRunsGoesOnceTheRunIsOver) {
+    // Guests enough for a run that lets the window turn.
+    QJsonArray guests;
+    for (int i = 0; i < 1000; ++i)
+        guests.append(ReportStamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                     {QStringLiteral("Person_ID"), GUIDToText36(QUuid::createUuid())},
+                                     {QStringLiteral("FIRSTNAME"), QStringLiteral("Guest")},
+                                     {QStringLiteral("SURNAME"), QStringLiteral("Number %1").arg(i)}}));
+    FServer.Seed(QStringLiteral("Guests"), guests);
+    const QJsonObject row = ReportRow(QStringLiteral("Everyone"));
+    FServer.Seed(QStringLiteral("Reports"), {ReportStamped(row)});
+    std::unique_ptr<TPlannerSession> s = Open();
+    ASSERT_EQ(Pages(*s).size(), 1);
+    TTmfViewer* page = Pages(*s).constFirst();
+    s->Form().PageControl()->setCurrentWidget(page);
+    TQVRESTModule* module = s->Form().ServerHost()->RESTModule();
+
+    // Once the run is under way, the report is deleted and a poll comes.
+    bool inRun = false;
+    bool keptDuringRun = false;
+    QTimer during;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (inRun || TReportRunWatch::Current() == nullptr) return;
+        inRun = true;
+        during.stop();
+        EXPECT_EQ(FServer.OtherUserWrites("DELETE", ReportURI(row), {}), 204);
+        s->Form().ServerHost()->PollTick();
+        EXPECT_TRUE(QTest::qWaitFor([module] { return !module->FetchBusy(); }, 20000));
+        keptDuringRun = Reports(*s)->Count() == 1;
+    });
+    during.start(5);
+    ASSERT_TRUE(s->ContextMenu(page->Painter(), QPoint(40, 40), {QStringLiteral("Refresh report")}));
+    ASSERT_TRUE(inRun) << "the run ended before the window turned";
+    EXPECT_TRUE(keptDuringRun) << "the report was deleted under its run";
+    EXPECT_TRUE(PollUntil(*s, [&] { return Reports(*s)->Count() == 0; })) << "the deleted report stays after the run";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Pages(*s).isEmpty(); }, 5000));
 }
 
 // An event with one report more than get pages of their own: a report another planner adds
