@@ -493,9 +493,9 @@ void TQV_Event::SyncWithREST() {
     IQVDataServices* services = GetDataServices();
     IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr;
     if (client == nullptr || !client->IsOnline()) return;
-    // Another user deleted the event: what the server may still hold of its lists (or not)
-    // is no other user's work to take over this user's.
-    if (client->ObjectStatus(this) == 404) {
+    // Another user deleted the event (it was on the server): what the server may still hold
+    // of its lists (or not) is no other user's work to take over this user's.
+    if (FAuditData.Ts_create != 0 && client->ObjectStatus(this) == 404) {
         FGoneFromServer = true;
         return;
     }

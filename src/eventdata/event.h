@@ -86,10 +86,11 @@ public:
     QString GetRESTEntity() const override { return QStringLiteral("Event"); }
     QString GetRESTCreateURI() const override { return QStringLiteral("Events"); }
     void BeforeDestroy() override {}
-    // Upload (local wins), download (server wins) and two-way exchange of the whole event and
-    // its lists; nothing without a server client. The exchange first asks whether the server
-    // still has the event: when it answers that it has none, nothing is exchanged and the event
-    // counts as gone from the server.
+    // Upload (local wins; an event the server answers it does not have is created there),
+    // download (server wins) and two-way exchange of the whole event and its lists; nothing
+    // without a server client. The two-way exchange of an event the server had first asks
+    // whether it still has it: when it answers that it has none, nothing is exchanged and the
+    // event is gone from the server.
     void SyncToREST();
     void SyncFromREST();
     void SyncWithREST();

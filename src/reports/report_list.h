@@ -78,9 +78,8 @@ public:
     // Hides the viewer and frees it with its page.
     virtual void CloseReportView(IQVReportView* view) = 0;
     virtual void UpdateReportLists() = 0;
-    // A report another user made came with a synchronisation: it is shown as the user's own
-    // new reports are, without taking the user's page away.
-    // By default it gets a viewer as a new report does (AddView) and is run.
+    // A report another user made came with a synchronisation: it is shown without taking the
+    // user's page away. By default it gets a viewer as a new report does (AddView) and is run.
     virtual void ShowArrivedReport(TQV_Report* report);
 };
 // Installs the host (not owned); nullptr: reports live without menus and viewers.

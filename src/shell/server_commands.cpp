@@ -199,8 +199,8 @@ bool TQVServerCommands::AutoLoadServerEvent() {
 void TQVServerCommands::SyncFromRESTExecute() {
     TQVRESTModule* module = FHost.RESTModule();
     if (!module || RefuseWhileEventBusy()) return;
-    // An event the server lost is replaced only once it is kept somewhere.
-    if (FData.CurrentEvent() && FData.CurrentEvent()->GoneFromServer() && !SettleGoneEvent()) return;
+    // A server event the server lost is replaced only once it is kept somewhere.
+    if (GoneServerEvent() && !SettleGoneEvent()) return;
     const TQVRESTModule::TWaitFlow flow(module);
     const QString url = ServiceURL();
     if (!url.isEmpty()) module->GoOnline(url);
@@ -235,10 +235,14 @@ bool TQVServerCommands::UploadEvent() {
     return there;
 }
 
+bool TQVServerCommands::GoneServerEvent() const {
+    const TQV_Event* event = FData.CurrentEvent();
+    return event && event->GoneFromServer() && NamesServerEvent(FShell.GetEventFileName());
+}
+
 void TQVServerCommands::AskAboutGoneEvent() {
     TQVRESTModule* module = FHost.RESTModule();
-    TQV_Event* event = FData.CurrentEvent();
-    if (!module || !event || !event->GoneFromServer() || FAskingAboutGoneEvent) return;
+    if (!module || !GoneServerEvent() || FAskingAboutGoneEvent) return;
     // Not in the middle of a flow that waits for the server, loads or imports: asked after it.
     if (module->Waiting() || FData.IsLoading() || FData.IsSyncing() || FData.IsImporting()) {
         QTimer::singleShot(250, this, [this] { AskAboutGoneEvent(); });
@@ -250,7 +254,7 @@ void TQVServerCommands::AskAboutGoneEvent() {
 bool TQVServerCommands::SettleGoneEvent() {
     TQVRESTModule* module = FHost.RESTModule();
     TQV_Event* event = FData.CurrentEvent();
-    if (!module || !event || !event->GoneFromServer()) return true;
+    if (!module || !GoneServerEvent()) return true;
     FAskingAboutGoneEvent = true;
     // Nothing more goes to the deleted event: no poll, no queued change, no exchange under
     // way. The whole event stays here; an upload sends all of it.
@@ -268,10 +272,10 @@ bool TQVServerCommands::SettleGoneEvent() {
     bool settled = false;
     for (;;) {
         const int answer = qv::AskYesNoCancel(QStringLiteral("EVENT_DELETED_ON_SERVER"), {name});
-        // Yes: a file of this computer, the server left alone. A cancelled Save As asks again.
+        // Yes: a file of this computer, the server left alone (a later upload sends it whole).
+        // A cancelled Save As asks again.
         if (answer == mrYes) {
             if (!FHooks.SaveEventAs || !FHooks.SaveEventAs()) continue;
-            event->SetGoneFromServer(false);
             settled = true;
             break;
         }
@@ -315,7 +319,7 @@ void TQVServerCommands::SyncRESTExecute() {
     QApplication::restoreOverrideCursor();
     FWindow.ScheduleActionUpdate();
     // Asked once this command is over.
-    if (FData.CurrentEvent()->GoneFromServer()) QTimer::singleShot(0, this, [this] { AskAboutGoneEvent(); });
+    if (GoneServerEvent()) QTimer::singleShot(0, this, [this] { AskAboutGoneEvent(); });
 }
 
 } // namespace qv

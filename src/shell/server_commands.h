@@ -69,6 +69,8 @@ public:
 private:
     // Loads the event of the GUID from the server as the open event.
     bool LoadServerEvent(const QUuid& guid);
+    // The open event is a server event that the server no longer has.
+    bool GoneServerEvent() const;
     // The question of AskAboutGoneEvent and its answer; true when the event was kept (saved as
     // a file or on the server again), false when the user left it as it is.
     bool SettleGoneEvent();

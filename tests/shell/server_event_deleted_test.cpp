@@ -180,6 +180,7 @@ TEST_F(ServerEventDeleted, TheNextPollSaysItOnceAndEachAnswerKeepsTheEvent) {
             EXPECT_TRUE(EventStored()) << "the event is not on the server again";
             EXPECT_EQ(StoredGuests(), (QStringList{QStringLiteral("Anna"), QStringLiteral("Bert")}));
             EXPECT_TRUE(s->Form().ServerHost()->RESTModule()->PollTimer()->IsExecuting()) << "the event is no longer polled";
+            EXPECT_FALSE(s->Form().Hub()->EventData()->IsModified()) << "the uploaded event shows unsaved changes";
             break;
         case TAnswer::LaterThenSynchronize:
             EXPECT_TRUE(s->Form().Hub()->EventData()->IsModified()) << "closing would not offer to save the event";
