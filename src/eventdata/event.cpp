@@ -443,7 +443,7 @@ QList<IQV_RESTObjectList*> TQV_Event::RESTLists() {
     for (IQV_RESTObjectList* list : std::initializer_list<IQV_RESTObjectList*>{
              roles ? roles->RoleImageList() : nullptr, roles ? roles->RoleList() : nullptr,
              FGuestGroupList.get(), FGuestListREST.get(), FGuestRelationList.get(), FRoomList.get(),
-             FSeating.get(), FTicketing.get()})
+             FSeating.get(), FTicketing.get(), FReportList.get()})
         if (list) lists.append(list);
     return lists;
 }
@@ -453,12 +453,19 @@ void TQV_Event::SyncToREST() {
     IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr;
     if (client == nullptr) return;
     if (!client->IsOnline()) client->SetOnline(true);
-    if (client->ObjectExists(this))
-        client->UpdateRESTObject(this);
-    else
+    // The server that answers it has no such event gets it created; any other answer updates it.
+    if (client->ObjectStatus(this) == 404)
         client->CreateRESTObject(this);
+    else
+        client->UpdateRESTObject(this);
     for (IQV_RESTObjectList* list : RESTLists())
         client->SyncList(list, IQVRESTClient::smLocalWins);
+    if (FGoneFromServer && client->ObjectStatus(this) == 200) FGoneFromServer = false;
+}
+
+void TQV_Event::MarkWholeEventForUpload() {
+    for (IQV_RESTObjectList* list : RESTLists())
+        for (IQV_RESTObject* obj : list->GetEntryList()) obj->SetModified(true);
 }
 
 void TQV_Event::SyncFromREST() {
@@ -466,6 +473,7 @@ void TQV_Event::SyncFromREST() {
     IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr;
     if (client == nullptr) return;
     client->SetOnline(true);
+    FGoneFromServer = false;
     client->ReadRESTObject(this);
     // Seats keep the roles the server's rooms give them, known here or not yet.
     const TQV_Seat::TDeferredRoleCheckScope serverseats;
@@ -485,6 +493,12 @@ void TQV_Event::SyncWithREST() {
     IQVDataServices* services = GetDataServices();
     IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr;
     if (client == nullptr || !client->IsOnline()) return;
+    // Another user deleted the event (it was on the server): what the server may still hold
+    // of its lists (or not) is no other user's work to take over this user's.
+    if (FAuditData.Ts_create != 0 && client->ObjectStatus(this) == 404) {
+        FGoneFromServer = true;
+        return;
+    }
     const TQV_Seat::TDeferredRoleCheckScope serverseats;
     for (IQV_RESTObjectList* list : RESTLists())
         client->SyncList(list, IQVRESTClient::smTwoWay);

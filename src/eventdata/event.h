@@ -86,18 +86,32 @@ public:
     QString GetRESTEntity() const override { return QStringLiteral("Event"); }
     QString GetRESTCreateURI() const override { return QStringLiteral("Events"); }
     void BeforeDestroy() override {}
-    // Upload (local wins), download (server wins) and two-way exchange of the whole event and
-    // its lists; nothing without a server client.
+    // Upload (local wins; an event the server answers it does not have is created there),
+    // download (server wins) and two-way exchange of the whole event and its lists; nothing
+    // without a server client. The two-way exchange of an event the server had first asks
+    // whether it still has it: when it answers that it has none, nothing is exchanged and the
+    // event is gone from the server.
     void SyncToREST();
     void SyncFromREST();
     void SyncWithREST();
+    // The server answered that it no longer has this event (another user deleted it): its lists
+    // are no longer exchanged with the server, which may hold nothing of them any more. Cleared
+    // by the upload that puts the event there again, and by loading.
+    bool GoneFromServer() const { return FGoneFromServer; }
+    void SetGoneFromServer(bool value) { FGoneFromServer = value; }
+    // Marks every object of the server-backed lists changed, so that the next upload writes
+    // each of them whatever the server holds of it (the event goes there whole again).
+    void MarkWholeEventForUpload();
     // The event's server-backed lists in the order they are synchronised (groups before the
-    // guests that join them, guests before their relations, seats and tickets).
+    // guests that join them, guests before their relations, seats and tickets, the reports
+    // last).
     QList<IQV_RESTObjectList*> RESTLists();
     // What other users changed on the server (made for the event's id on first use).
     TModifTracking* ModifTracking();
     // Synchronises two-way every list whose entity type the last poll flagged, in a fixed
-    // order (the event record itself is read again); gives the entity types it synchronised.
+    // order (the event record itself is read again, first); gives the entity types it
+    // synchronised. When the server answers that it has no such event, nothing after it is
+    // synchronised and the event is gone from the server (GoneFromServer).
     QStringList SyncModifiedLists();
     // The server resources SyncModifiedLists reads (fetched ahead, off the window's thread).
     QStringList ModifiedListResources();
@@ -171,6 +185,7 @@ private:
     quint32 FLastModified = 0;
     quint64 FChangeCount = 0;
     bool FBusy = false;
+    bool FGoneFromServer = false;
 };
 
 // The current tick count in milliseconds (wraps at 2^32).

@@ -13,6 +13,7 @@
 #include "eventdata/room_seating.h"
 #include "eventdata/ticketing.h"
 #include "plan/seat.h"
+#include "reports/report_list.h"
 #include "server/modif_tracking.h"
 
 namespace qv {
@@ -26,11 +27,11 @@ TModifTracking* TQV_Event::ModifTracking() {
 namespace {
 
 // The event's list kept in step with the server for a tracked entity type; null for the event
-// record itself and for the types without a list kept here (room objects, reports).
+// record itself and for the types without a list kept here (room objects).
 IQV_RESTObjectList* TrackedList(const QString& entity, TRoleConfig* roles, TGuestGroupList* groups,
                                 IQV_RESTObjectList* guests, IQV_RESTObjectList* seating,
                                 IQV_RESTObjectList* tickets, IQV_RESTObjectList* relations,
-                                IQV_RESTObjectList* rooms) {
+                                IQV_RESTObjectList* rooms, IQV_RESTObjectList* reports) {
     if (entity == QLatin1String("Image")) return roles ? roles->RoleImageList() : nullptr;
     if (entity == QLatin1String("Guestgroup")) return groups;
     if (entity == QLatin1String("Role")) return roles ? roles->RoleList() : nullptr;
@@ -39,6 +40,7 @@ IQV_RESTObjectList* TrackedList(const QString& entity, TRoleConfig* roles, TGues
     if (entity == QLatin1String("Ticket")) return tickets;
     if (entity == QLatin1String("Guestrelation")) return relations;
     if (entity == QLatin1String("EventRoomlayout")) return rooms;
+    if (entity == QLatin1String("Report")) return reports;
     return nullptr;
 }
 
@@ -56,7 +58,7 @@ QStringList TQV_Event::ModifiedListResources() {
         }
         if (IQV_RESTObjectList* list = TrackedList(entity, RoleConfig(), FGuestGroupList.get(), FGuestListREST.get(),
                                                    FSeating.get(), FTicketing.get(), FGuestRelationList.get(),
-                                                   FRoomList.get()))
+                                                   FRoomList.get(), FReportList.get()))
             resources << list->GetRESTURI();
     }
     return resources;
@@ -91,13 +93,18 @@ QStringList TQV_Event::SyncModifiedLists() {
     for (const QString& entity : TModifTracking::TrackedEntities()) {
         if (!tracking->IsModified(entity)) continue;
         if (entity == QLatin1String("Event")) {
-            client->ReadRESTObject(this);
+            // The event first: when another user deleted it, none of its lists is taken from
+            // the server (a server that deletes them with it would empty them here).
+            if (client->ReadRESTObjectAnswered(this) == 404) {
+                FGoneFromServer = true;
+                return synced;
+            }
             synced << entity;
             continue;
         }
         IQV_RESTObjectList* list = TrackedList(entity, roles, FGuestGroupList.get(), FGuestListREST.get(),
                                                FSeating.get(), FTicketing.get(), FGuestRelationList.get(),
-                                               FRoomList.get());
+                                               FRoomList.get(), FReportList.get());
         if (!list) continue;
         client->SyncList(list, IQVRESTClient::smTwoWay);
         synced << entity;

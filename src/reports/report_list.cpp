@@ -69,11 +69,16 @@ IQVReportHost* ReportHost() {
     return gReportHost;
 }
 
+void IQVReportHost::ShowArrivedReport(TQV_Report* report) {
+    if (IQVReportView* view = report->AddView()) view->ExecuteReport();
+}
+
 // ---- TQV_Report --------------------------------------------------------------------------------
 
 TQV_Report::TQV_Report(const QUuid& guid, const QString& templatename, const QString& description,
                        TQV_Event* event)
-    : FReportData(std::make_unique<TGenericDataSet>()), FEvent(event), FGUID(guid), FTemplate(templatename) {
+    : FReportData(std::make_unique<TGenericDataSet>()), FEvent(event), FGUID(guid), FTemplate(templatename),
+      FLifetime(std::make_unique<QObject>()) {
     // The settings a new report starts with; a stored report's own values replace them.
     FReportData->LoadDefaults(QStringLiteral("REPORTDATA"));
     FReportData->SetEGUID(guid);
@@ -94,6 +99,8 @@ std::unique_ptr<TQV_Report> TQV_Report::CreateFromJson(TQV_Event* event, const Q
 }
 
 TQV_Report::~TQV_Report() {
+    // Those watching the report let go of it while it is still whole.
+    FLifetime.reset();
     for (IQVReportView* view : FViews)
         if (view->EReport() == this) view->SetEReport(nullptr);
     for (const auto& action : FActions)
@@ -303,7 +310,15 @@ std::unique_ptr<TQV_Report> TReportList::RemoveReportInternal(TQV_Report* report
         IQVReportView* view = *it;
         report->RemoveView(view);
         if (view->EMultiReportView() && Count() > 0) {
-            FReports.front()->SetView(view);
+            // The shared viewer turns to the first report that has no viewer of its own (the
+            // reports past the own pages share it), else to the first report.
+            TQV_Report* next = FReports.front().get();
+            for (const auto& r : FReports)
+                if (r->ViewCount() == 0) {
+                    next = r.get();
+                    break;
+                }
+            next->SetView(view);
             view->ExecuteReport();
         } else if (gReportHost != nullptr) {
             gReportHost->CloseReportView(view);
@@ -386,15 +401,30 @@ QList<IQV_RESTObject*> TReportList::GetEntryList() const {
 void TReportList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) {
     if (!json.isObject()) return;
     TQV_Report* report = AddReport(TQV_Report::CreateFromJson(FEvent, json.toObject()));
-    // The reports of an event being opened get their viewers once it is open.
+    // The reports of an event being opened get their viewers once it is open; one another
+    // user made comes without taking this user's page away.
     IQVDataServices* services = GetDataServices();
-    if (services == nullptr || !services->IsLoading())
-        if (IQVReportView* view = report->AddView()) view->ExecuteReport();
+    const bool loading = services != nullptr && services->IsLoading();
+    const bool syncing = services != nullptr && services->IsSyncing();
+    if (!loading) {
+        if (syncing && gReportHost != nullptr)
+            gReportHost->ShowArrivedReport(report);
+        else if (IQVReportView* view = report->AddView())
+            view->ExecuteReport();
+    }
     obj = report;
 }
 
 QString TReportList::GetRESTURI() const {
     return QStringLiteral("Reports?$filter=FK_event_ID eq ") + GUIDToODataLiteral(ReportEventGUID(FEvent));
+}
+
+void TReportList::NotifyUpdate() {
+    IQVDataServices* services = GetDataServices();
+    if (gReportHost == nullptr || (services != nullptr && services->IsLoading())) return;
+    for (const auto& report : FReports)
+        if (report->ViewCount() > 0) report->UpdateViewCaptions();
+    gReportHost->UpdateReportLists();
 }
 
 void TReportList::Delete(IQV_RESTObject* obj) {

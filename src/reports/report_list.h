@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QUuid>
 
@@ -77,6 +78,9 @@ public:
     // Hides the viewer and frees it with its page.
     virtual void CloseReportView(IQVReportView* view) = 0;
     virtual void UpdateReportLists() = 0;
+    // A report another user made came with a synchronisation: it is shown without taking the
+    // user's page away. By default it gets a viewer as a new report does (AddView) and is run.
+    virtual void ShowArrivedReport(TQV_Report* report);
 };
 // Installs the host (not owned); nullptr: reports live without menus and viewers.
 void SetReportHost(IQVReportHost* host);
@@ -102,6 +106,10 @@ public:
 
     QUuid EGUID() const { return FGUID; }
     void SetEGUID(const QUuid& guid);
+    // An object that goes first when the report goes: whoever holds the report across a wait
+    // (a dialog open on it while a synchronisation may remove it) watches this one (a QPointer,
+    // or its destroyed signal).
+    QObject* Lifetime() const { return FLifetime.get(); }
     // The template as given at creation.
     QString TemplateName() const { return FTemplate; }
     // The template to run: "process_report.xml" when none was given.
@@ -176,6 +184,7 @@ private:
     std::vector<IQVReportView*> FViews;
     QString FTemplate;
     std::vector<std::unique_ptr<QVContextAction>> FActions;
+    std::unique_ptr<QObject> FLifetime;
 };
 
 class TReportList : public IQV_RESTObjectList {
@@ -223,7 +232,8 @@ public:
     void Delete(IQV_RESTObject* obj) override;
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
-    void NotifyUpdate() override {}
+    // Names another user changed show in the viewers' captions and lists.
+    void NotifyUpdate() override;
 
 private:
     TQV_Event* FEvent;

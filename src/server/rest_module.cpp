@@ -124,7 +124,7 @@ void TQVRESTModule::SetERESTOnline(bool value) {
     // Exchanges under way end at once.
     for (const std::weak_ptr<std::atomic<bool>>& w : std::as_const(FCancelFlags))
         if (const THttpCancelFlag flag = w.lock()) flag->store(true);
-    FPrefetched.clear();
+    ClearPrefetched();
     // A running batch persist finishes first; what is still queued stays marked modified
     // on the objects and goes with the next synchronisation.
     WaitForPersistRun();
@@ -353,11 +353,13 @@ void TQVRESTModule::ReadFailed(int status, const QString& reason) {
 }
 
 QJsonValue TQVRESTModule::PerformRESTRequestJSon(const QString& resource) {
+    FLastReadStatus = 0;
     if (!FRESTOnline) return QJsonValue(QJsonValue::Undefined);
     // An answer fetched ahead by the flow (already logged when missing).
     if (const auto it = FPrefetched.constFind(resource); it != FPrefetched.constEnd()) {
         const QJsonValue value = it.value();
         FPrefetched.erase(it);
+        FLastReadStatus = FPrefetchedStatus.take(resource);
         return value;
     }
     // Fetched and read on a worker: a large answer takes seconds to read.
@@ -366,6 +368,7 @@ QJsonValue TQVRESTModule::PerformRESTRequestJSon(const QString& resource) {
     if (answer.status == 401 && FRESTOnline && OnWindowThread() && SignInAgain())
         answer = FetchJSON(resource, TQVServerTimeouts::kTransferMs);
     if (answer.error == TQVHttpResponse::kCancelled) return QJsonValue(QJsonValue::Undefined);
+    FLastReadStatus = answer.status;
     if (answer.status != 200) {
         Log(QStringLiteral("Status: %1 %2").arg(answer.status).arg(
             answer.error.isEmpty() ? QString::fromUtf8(answer.bodyhead) : answer.error));

@@ -157,7 +157,10 @@ public:
     // not busy. False when not started (offline or busy).
     bool PrefetchAsync(const QStringList& resources, std::function<void()> done);
     // Drops answers fetched but not taken.
-    void ClearPrefetched() { FPrefetched.clear(); }
+    void ClearPrefetched() {
+        FPrefetched.clear();
+        FPrefetchedStatus.clear();
+    }
     // One GET of a JSON answer on a worker, given up after `timeoutms`; `done` gets the answer
     // on this thread (a 401 asks for the sign-in first). False when offline.
     bool FetchJSONAsync(const QString& resource, int timeoutms, std::function<void(const TQVFetchedAnswer&)> done);
@@ -188,6 +191,9 @@ public:
     // The JSON object of a 200 answer; an undefined value while offline, for any other status
     // or for an answer that is no JSON object.
     QJsonValue PerformRESTRequestJSon(const QString& resource) override;
+    // The HTTP status the last PerformRESTRequestJSon was answered with, fetched ahead or not;
+    // 0 when no answer came (offline, cancelled, no connection).
+    int LastReadStatus() const { return FLastReadStatus; }
     int PerformReadJson(QJsonObject& jsondata, const QString& targetentity);
     int PerformTest(const QString& targetentity);
 
@@ -285,10 +291,13 @@ public:
     void DeleteRESTObject(IQV_RESTObject* obj) override { DeleteRESTObjectStatus(obj); }
     bool IsOnline() const override { return FRESTOnline; }
     void SetOnline(bool online) override { SetERESTOnline(online); }
-    bool ObjectExists(IQV_RESTObject* obj) override { return ExistsRESTObject(obj) == 200; }
     void CreateRESTObject(IQV_RESTObject* obj) override { CreateRESTObjectStatus(obj); }
     void UpdateRESTObject(IQV_RESTObject* obj) override { UpdateRESTObjectStatus(obj); }
     void ReadRESTObject(IQV_RESTObject* obj) override { ReadRESTObjectStatus(obj); }
+    int ReadRESTObjectAnswered(IQV_RESTObject* obj) override {
+        return ReadRESTObjectStatus(obj) == 200 ? 200 : LastReadStatus();
+    }
+    int ObjectStatus(IQV_RESTObject* obj) override { return FRESTOnline ? ExistsRESTObject(obj) : 0; }
     void SyncList(IQV_RESTObjectList* list, TSyncMode mode) override;
 
     // The key under which the password of a user of a server is kept in the secret store.
@@ -489,6 +498,10 @@ private:
         TQVRESTModule* FModule;
     };
     QHash<QString, QJsonValue> FPrefetched;
+    // The HTTP status each prefetched answer came with (0: none came).
+    QHash<QString, int> FPrefetchedStatus;
+    // The HTTP status of the last PerformRESTRequestJSon (0: no answer, offline or cancelled).
+    int FLastReadStatus = 0;
     QTimer* FRetryTimer = nullptr;
     int FPersistRetryDelay = 0;
     mutable QMutex FCredentialsLock;

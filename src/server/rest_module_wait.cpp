@@ -168,12 +168,14 @@ void TQVRESTModule::KeepFetched(const QList<TQVFetchedAnswer>& answers) {
     for (const TQVFetchedAnswer& a : answers) {
         if (a.status == 200 && a.json.isObject()) {
             FPrefetched.insert(a.resource, a.json);
+            FPrefetchedStatus.insert(a.resource, a.status);
             continue;
         }
         if (a.error == TQVHttpResponse::kCancelled) continue;
         refused = refused || a.status == 401;
         // Kept as a missing answer, so that the flow does not ask the server again.
         FPrefetched.insert(a.resource, QJsonValue(QJsonValue::Undefined));
+        FPrefetchedStatus.insert(a.resource, a.status);
         Log(QStringLiteral("GET %1: Status: %2 %3")
                 .arg(a.resource)
                 .arg(a.status)
@@ -182,7 +184,10 @@ void TQVRESTModule::KeepFetched(const QList<TQVFetchedAnswer>& answers) {
     if (refused && SignInAgain()) {
         // Read again with the new credentials.
         for (const TQVFetchedAnswer& a : answers)
-            if (a.status == 401) FPrefetched.remove(a.resource);
+            if (a.status == 401) {
+                FPrefetched.remove(a.resource);
+                FPrefetchedStatus.remove(a.resource);
+            }
     }
 }
 
@@ -347,7 +352,7 @@ void TQVRESTModule::GoOfflineKeepingQueue() {
     FPersistRetryDelay = 0;
     FPersistFailures = 0;
     FPollTimer->Off();
-    FPrefetched.clear();
+    ClearPrefetched();
     if (FHost && UnconfirmedCount() > 0) FHost->MarkEventUnsaved();
 }
 

@@ -115,15 +115,22 @@ public:
     // Whole-event steps. A client that is not connected does nothing and answers false.
     virtual bool IsOnline() const { return false; }
     virtual void SetOnline(bool online) { Q_UNUSED(online); }
-    // Whether the server has the object's URI (false for a 404 answer).
-    virtual bool ObjectExists(IQV_RESTObject* obj) {
-        Q_UNUSED(obj);
-        return false;
-    }
     // POST and PUT of one object; reading it back from the server.
     virtual void CreateRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
     virtual void UpdateRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
     virtual void ReadRESTObject(IQV_RESTObject* obj) { Q_UNUSED(obj); }
+    // ReadRESTObject with the server's answer: 200 when the object was read, else the HTTP
+    // status the server answered (404: it has no such object); 0 when no answer came.
+    virtual int ReadRESTObjectAnswered(IQV_RESTObject* obj) {
+        ReadRESTObject(obj);
+        return 0;
+    }
+    // The HTTP status the server answers for the object's URI (200: it has the object, 404:
+    // it has none); 0 when no answer came or the client is offline.
+    virtual int ObjectStatus(IQV_RESTObject* obj) {
+        Q_UNUSED(obj);
+        return 0;
+    }
     // Brings a list in line with the server: the local side wins, the server wins, or each
     // object by its modification time.
     enum TSyncMode { smLocalWins, smServerWins, smTwoWay };

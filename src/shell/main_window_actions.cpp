@@ -89,7 +89,8 @@ void TQVMainForm::CreateActions() {
                             [this] { P->FRoomPanes->DetachRoomPanes(); }, [this] { ShowEventRooms(); },
                             [this](const QString& name) { FHub->SetLoadedEventFileName(name); },
                             [this](bool extended) { FHub->FExtendedFormat = extended; }, [this] { P->FEventFiles->ArmAutoSave(); },
-                            [this] { FHub->UpdateCaption(); }, [this] { return ConfirmFormEdits(); }},
+                            [this] { FHub->UpdateCaption(); }, [this] { return ConfirmFormEdits(); },
+                            [this] { return P->FEventFiles->SaveEventAs(); }},
         this);
     P->FExportCommands = std::make_unique<TQVExportCommands>(*FHub, *P->FActionTable);
     P->FImportCommands = std::make_unique<TQVImportCommands>(

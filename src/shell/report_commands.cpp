@@ -29,6 +29,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTabWidget>
 
 namespace qv {
@@ -43,6 +44,24 @@ QString ReportFolder(TGenericDataSet* system, const QString& key) {
     const QString folder = system ? system->GetField(key).trimmed() : QString();
     return folder.isEmpty() ? GetDocumentsDataFolder() : folder;
 }
+
+// A report held across a question or dialog: the poll may remove it meanwhile (another user
+// deleted it on the server).
+class TReportWatch {
+public:
+    explicit TReportWatch(TQV_Report* report) : FLifetime(report->Lifetime()), FName(report->EName()) {}
+    // Whether the report is still there; a report that went is said, by its name.
+    bool StillThere() const {
+        if (FLifetime) return true;
+        ShowInformationFmt(QStringLiteral("REPORT_DELETED_MEANWHILE"), {FName});
+        return false;
+    }
+    bool Gone() const { return !FLifetime; }
+
+private:
+    QPointer<QObject> FLifetime;
+    QString FName;
+};
 
 } // namespace
 
@@ -125,7 +144,10 @@ TQV_Report* TQVReportCommands::AddNewReport() {
 bool TQVReportCommands::RemoveReportAsked(TQV_Report* report) {
     TQV_Event* event = FShell.EventData();
     if (!report || !event || RefuseWhileEventBusy()) return false;
+    const TReportWatch watch(report);
     if (qv::AskYesNo(QStringLiteral("CONFIRM_REPORT_DELETE"), {report->EName()}, 1) != mrYes) return false;
+    // Gone already: another user deleted it meanwhile.
+    if (watch.Gone()) return false;
     std::unique_ptr<TQV_Report> removed = event->ReportList()->RemoveReportInternal(report);
     removed.reset();
     FPlan.SetEModified(true);
@@ -136,7 +158,9 @@ bool TQVReportCommands::RemoveReportAsked(TQV_Report* report) {
 bool TQVReportCommands::RenameReportAsked(TQV_Report* report) {
     if (!report || RefuseWhileEventBusy()) return false;
     QString name = report->EName();
+    const TReportWatch watch(report);
     if (!FPlan.PromptValue(QStringLiteral("RENAME_REPORT"), name)) return false;
+    if (!watch.StillThere()) return false;
     name = name.trimmed();
     if (name.isEmpty() || name == report->EName()) return false;
     report->SetEName(name);
@@ -149,7 +173,9 @@ bool TQVReportCommands::RenameReportAsked(TQV_Report* report) {
 
 bool TQVReportCommands::EditReport(TQV_Report* report) {
     if (!report || RefuseWhileEventBusy()) return false;
-    if (ShowReportConfigForm(report) != 1) return false;
+    const TReportWatch watch(report);
+    const int result = ShowReportConfigForm(report);
+    if (!watch.StillThere() || result != 1) return false;
     FViews.UpdateReportLists();
     report->UpdateViewCaptions();
     FShell.ScheduleActionUpdate();
@@ -200,7 +226,9 @@ bool TQVReportCommands::ExportReportToFile(TQV_Report* report) {
                        filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("qvx"));
+    const TReportWatch watch(report);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    if (!watch.StillThere()) return false;
     const QString file = dialog.selectedFiles().constFirst();
     FShell.SystemData()->SetField(kReportFileFolder, QFileInfo(file).absolutePath());
     try {
@@ -221,7 +249,9 @@ bool TQVReportCommands::SaveReportPDFAsked(TQV_Report* report) {
                        filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    const TReportWatch watch(report);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    if (!watch.StillThere()) return false;
     const QString file = dialog.selectedFiles().constFirst();
     FShell.SystemData()->SetField(kReportPDFFolder, QFileInfo(file).absolutePath());
     const QString error = SaveReportPDF(*report, file);

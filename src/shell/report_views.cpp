@@ -109,6 +109,29 @@ void TQVReportViews::ShowEventReports() {
     if (FReportListsStale) UpdateReportLists();
 }
 
+void TQVReportViews::ShowArrivedReport(TQV_Report* report) {
+    const bool own = !EMultiReportViews() && OwnViewerCount() < MaxOwnReportPages;
+    const bool shared = std::any_of(FReportViews.begin(), FReportViews.end(),
+                                    [](const TTmfViewer* viewer) { return viewer->EMultiReportView(); });
+    if (own || !shared) {
+        QTabWidget* pages = Pages();
+        QWidget* front = pages ? pages->currentWidget() : nullptr;
+        TTmfViewer* viewer = nullptr;
+        {
+            // Docked as a page it would come to the front and run: it runs once it is shown.
+            const TTmfViewer::THoldRuns held;
+            viewer = CreateViewer(!own);
+            report->SetView(viewer);
+            FShell.PageControl1DockDrop(viewer);
+            report->UpdateViewCaptions();
+            if (front && pages->indexOf(front) >= 0) pages->setCurrentWidget(front);
+        }
+        viewer->RunIfStale();
+    }
+    UpdateReportLists();
+    FShell.ScheduleActionUpdate();
+}
+
 void TQVReportViews::ShowSharedReportPage() {
     TQV_Event* event = FShell.EventData();
     TReportList* reports = event ? event->ReportList() : nullptr;

@@ -40,6 +40,11 @@ public:
     IQVReportView* GetReportView() override;
     void CloseReportView(IQVReportView* view) override;
     void UpdateReportLists() override;
+    // A report another user made: a page of its own while the own pages are fewer than
+    // MaxOwnReportPages (else, and in multi-report mode, it joins the shared page's list; the
+    // shared page is made for it when there is none). The page in front stays in front, and
+    // the new page runs its report once it is shown.
+    void ShowArrivedReport(TQV_Report* report) override;
 
     // Who connects a report's menu action to its command.
     void SetReportActionBinder(std::function<void(QVContextAction*)> binder);

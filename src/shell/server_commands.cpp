@@ -7,6 +7,7 @@
 #include "eventdata/guest_group_list.h"
 #include "eventdata/role.h"
 #include "foundation/errors.h"
+#include "foundation/logger.h"
 #include "foundation/prompts.h"
 #include "foundation/shell_services.h"
 #include "server/guid_text.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QTimer>
 
 namespace qv {
 
@@ -61,6 +63,9 @@ TQVServerCommands::TQVServerCommands(TQVServerHost& host, IQVShellServices& shel
         a->setEnabled(module && FData.CurrentEvent() && !FData.IsLoading() && !FData.IsSyncing() &&
                       (module->ERESTOnline() || NamesServerEvent(FShell.GetEventFileName())));
     }, this);
+    // Asked from the event loop, once the poll that found it is over.
+    connect(&FHost, &TQVServerHost::EventGoneFromServer, this, &TQVServerCommands::AskAboutGoneEvent,
+            Qt::QueuedConnection);
 }
 
 TQVServerCommands::~TQVServerCommands() = default;
@@ -195,6 +200,8 @@ bool TQVServerCommands::AutoLoadServerEvent() {
 void TQVServerCommands::SyncFromRESTExecute() {
     TQVRESTModule* module = FHost.RESTModule();
     if (!module || RefuseWhileEventBusy()) return;
+    // A server event the server lost is replaced only once it is kept somewhere.
+    if (GoneServerEvent() && !SettleGoneEvent()) return;
     const TQVRESTModule::TWaitFlow flow(module);
     const QString url = ServiceURL();
     if (!url.isEmpty()) module->GoOnline(url);
@@ -205,11 +212,86 @@ void TQVServerCommands::SyncFromRESTExecute() {
 void TQVServerCommands::SyncToRESTExecute() {
     TQVRESTModule* module = FHost.RESTModule();
     if (!module || !FData.CurrentEvent() || RefuseWhileEventBusy()) return;
+    UploadEvent();
+}
+
+bool TQVServerCommands::UploadEvent() {
+    TQVRESTModule* module = FHost.RESTModule();
+    TQV_Event* event = FData.CurrentEvent();
+    if (!module || !event) return false;
     const TQVRESTModule::TWaitFlow flow(module);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    FData.CurrentEvent()->SyncToREST();
+    // The server lost the event: every object goes up again, whatever the server kept of it.
+    const bool whole = event->GoneFromServer();
+    if (whole) event->MarkWholeEventForUpload();
+    event->SyncToREST();
     QApplication::restoreOverrideCursor();
+    const bool there = !event->GoneFromServer();
+    if (whole && there && module->ERESTOnline() && NamesServerEvent(FShell.GetEventFileName())) {
+        // The server event is there again: other users' changes come with the poll again.
+        FHost.StartPoll();
+        FHooks.UpdateCaption();
+    }
     FWindow.ScheduleActionUpdate();
+    return there;
+}
+
+bool TQVServerCommands::GoneServerEvent() const {
+    const TQV_Event* event = FData.CurrentEvent();
+    return event && event->GoneFromServer() && NamesServerEvent(FShell.GetEventFileName());
+}
+
+void TQVServerCommands::AskAboutGoneEvent() {
+    TQVRESTModule* module = FHost.RESTModule();
+    if (!module || !GoneServerEvent() || FAskingAboutGoneEvent) return;
+    // Not in the middle of a flow that waits for the server, loads or imports: asked after it.
+    if (module->Waiting() || FData.IsLoading() || FData.IsSyncing() || FData.IsImporting()) {
+        QTimer::singleShot(250, this, [this] { AskAboutGoneEvent(); });
+        return;
+    }
+    SettleGoneEvent();
+}
+
+bool TQVServerCommands::SettleGoneEvent() {
+    TQVRESTModule* module = FHost.RESTModule();
+    TQV_Event* event = FData.CurrentEvent();
+    if (!module || !GoneServerEvent()) return true;
+    FAskingAboutGoneEvent = true;
+    // Nothing more goes to the deleted event: no poll, no queued change, no exchange under
+    // way. The whole event stays here; an upload sends all of it.
+    if (module->ERESTOnline()) {
+        module->SetERESTOnline(false);
+        TQVLogger::Log(QStringLiteral("%1: deleted on the server by another user; nothing more is sent there")
+                           .arg(event->GetRESTURI()));
+    }
+    // This window holds the event's only copy now.
+    event->SetModified(true);
+    FHooks.UpdateCaption();
+    FWindow.ScheduleActionUpdate();
+    QString name = event->GetField(QStringLiteral("EVT_TITLE")).trimmed();
+    if (name.isEmpty()) name = event->GetField(QStringLiteral("EVENTNAME")).trimmed();
+    bool settled = false;
+    for (;;) {
+        const int answer = qv::AskYesNoCancel(QStringLiteral("EVENT_DELETED_ON_SERVER"), {name});
+        // Yes: a file of this computer, the server left alone (a later upload sends it whole).
+        // A cancelled Save As asks again.
+        if (answer == mrYes) {
+            if (!FHooks.SaveEventAs || !FHooks.SaveEventAs()) continue;
+            settled = true;
+            break;
+        }
+        // No: the event goes to the server again, whole; asked again when it did not get there.
+        if (answer == mrNo) {
+            if (!UploadEvent()) continue;
+            settled = true;
+            break;
+        }
+        // Cancel: the event stays here without the server, marked unsaved.
+        break;
+    }
+    FAskingAboutGoneEvent = false;
+    FWindow.ScheduleActionUpdate();
+    return settled;
 }
 
 void TQVServerCommands::SyncRESTExecute() {
@@ -237,6 +319,8 @@ void TQVServerCommands::SyncRESTExecute() {
     FWindow.UpdateRoomLists();
     QApplication::restoreOverrideCursor();
     FWindow.ScheduleActionUpdate();
+    // Asked once this command is over.
+    if (GoneServerEvent()) QTimer::singleShot(0, this, [this] { AskAboutGoneEvent(); });
 }
 
 } // namespace qv

@@ -38,6 +38,8 @@ struct TQVServerEventHooks {
     // The windows that edit records of the open event ask about edits not applied; false when
     // one is cancelled.
     std::function<bool()> ConfirmFormEdits;
+    // File › Save Event As; false when nothing was saved.
+    std::function<bool()> SaveEventAs;
 };
 
 class TQVServerCommands : public QObject {
@@ -61,10 +63,23 @@ public:
     void SyncFromRESTExecute();
     void SyncToRESTExecute();
     void SyncRESTExecute();
+    // The open event is gone from the server (another user deleted it): nothing more goes to
+    // the server, the event stays here as it is (marked unsaved), and the user is asked once
+    // whether to keep it as a file (Save As) or to upload it again; Cancel leaves it here,
+    // without the server, until File › Save Event As or File › Upload to Server.
+    void AskAboutGoneEvent();
 
 private:
     // Loads the event of the GUID from the server as the open event.
     bool LoadServerEvent(const QUuid& guid);
+    // The open event is a server event that the server no longer has.
+    bool GoneServerEvent() const;
+    // The question of AskAboutGoneEvent and its answer; true when the event was kept (saved as
+    // a file or on the server again), false when the user left it as it is.
+    bool SettleGoneEvent();
+    // Uploads the open event (all of it when the server lost it); an open server event that is
+    // on the server again is polled again. True when the server has the event afterwards.
+    bool UploadEvent();
     TGenericDataSet* SystemData() const;
     QString ServiceURL() const;
 
@@ -74,6 +89,7 @@ private:
     IQVWindowShell& FWindow;
     TQVServerEventHooks FHooks;
     QWidget* FDialogParent;
+    bool FAskingAboutGoneEvent = false;
 };
 
 } // namespace qv

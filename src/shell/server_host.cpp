@@ -5,10 +5,12 @@
 #include "eventdata/event.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/user_data.h"
+#include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "foundation/qv_timer.h"
 #include "foundation/shell_services.h"
 #include "plan/plan_services.h"
+#include "reports/report_progress.h"
 #include "server/modif_tracking.h"
 #include "server/rest_ini_file.h"
 #include "server/secret_store.h"
@@ -148,13 +150,18 @@ void TQVServerHost::PollTick() {
         FRESTModule->PollTimer()->Off();
         return;
     }
-    if (IsLoading() || IsSyncing() || IsImporting() || IsExiting() || FRESTModule->Waiting()) return;
+    if (ProgramBusy() || event->GoneFromServer()) return;
     // The trackers are read on a worker; a poll still under way is not joined by another.
     event->ModifTracking()->StartPoll(FRESTModule.get(), [this](bool changed) {
         if (changed) SyncPolledLists();
         if (auto* settings = dynamic_cast<TRESTIniFile*>(FShell.UserSettings()); settings && settings->GetModified())
             StoreSettings(*settings, [settings] { settings->UpdateFile(); });
     });
+}
+
+bool TQVServerHost::ProgramBusy() const {
+    return FData.IsLoading() || FData.IsSyncing() || FData.IsImporting() || FHooks.IsExiting() ||
+           (FRESTModule && FRESTModule->Waiting()) || TReportRunWatch::Current() != nullptr;
 }
 
 void TQVServerHost::SyncPolledLists() {
@@ -171,7 +178,7 @@ void TQVServerHost::SyncPolledLists() {
             if (!IsLoading() && !FRESTModule->Waiting()) FRESTModule->ClearPrefetched();
             return;
         }
-        if (IsLoading() || IsSyncing() || IsImporting() || IsExiting() || FRESTModule->Waiting()) {
+        if (ProgramBusy()) {
             // Busy (the answers were not kept): the next poll brings the changes again.
             current->ModifTracking()->KeepFlagsForNextPoll();
             return;
@@ -180,6 +187,14 @@ void TQVServerHost::SyncPolledLists() {
         const QStringList synced = current->SyncModifiedLists();
         SetBusyFlags(false, false);
         FRESTModule->ClearPrefetched();
+        if (current->GoneFromServer()) {
+            // Nothing more goes to the deleted event (the user is asked once the poll is over).
+            FRESTModule->SetERESTOnline(false);
+            TQVLogger::Log(QStringLiteral("%1: deleted on the server by another user; nothing more is sent there")
+                               .arg(current->GetRESTURI()));
+            emit EventGoneFromServer();
+            return;
+        }
         if (synced.isEmpty()) return;
         if (FHooks.UpdateCaption) FHooks.UpdateCaption();
         if (synced.contains(QStringLiteral("Event")) && FHooks.FollowEvent) FHooks.FollowEvent();

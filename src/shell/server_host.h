@@ -67,7 +67,8 @@ public:
     // Polls the open server event every 3 s.
     void StartPoll();
     // One poll: lists other users changed are synchronised again, then changed server-backed
-    // settings are saved. Stops the poll once the open event is no server event.
+    // settings are saved. Stops the poll once the open event is no server event. No poll
+    // while a report runs: the event does not change under the run.
     void PollTick();
 
     // ---- IQVRESTHost ----
@@ -88,9 +89,15 @@ public:
     void ShowServerWait(const std::function<void()>& cancel) override;
     void HideServerWait() override;
 
+signals:
+    // The poll found the open event deleted on the server (by another user).
+    void EventGoneFromServer();
+
 private:
     // Synchronises the lists the last poll flagged once their answers are fetched.
     void SyncPolledLists();
+    // Loading, synchronising, importing, closing, waiting for the server or running a report.
+    bool ProgramBusy() const;
 
     IQVShellServices& FShell;
     IQVDataServices& FData;

@@ -162,8 +162,13 @@ TReportForm1::TReportForm1(QWidget* parent)
         return AddNamedAction(this, FActions, name, std::move(handler));
     };
     makeAction("CLOSE_OK", [this] {
-        fdynform->ApplyDataExecute();
-        if (FReport && FReport->Event()) FReport->Event()->SetModified(true);
+        if (FReport) fdynform->ApplyDataExecute();
+        // The report went meanwhile (another user deleted it): nothing was taken over.
+        if (!FReport) {
+            done(2);
+            return;
+        }
+        if (FReport->Event()) FReport->Event()->SetModified(true);
         done(1);
     });
     makeAction("CLOSE_CANCEL", [this] { done(2); });
@@ -249,7 +254,15 @@ int TReportForm1::ShowReportConfigForm(TQV_Report* report) {
         QWidget* active = QApplication::activeWindow();
         move(active && active != this ? active->mapToGlobal(popup) : popup);
     }
+    // A synchronisation may remove the report while the dialog is open (another user deleted
+    // it): the dialog lets go of it at once and closes; what was typed goes with the report.
+    const QMetaObject::Connection gone = connect(report->Lifetime(), &QObject::destroyed, this, [this] {
+        fdynform->SetDataSet(nullptr);
+        FReport = nullptr;
+        done(2);
+    });
     const int result = exec();
+    disconnect(gone);
     fdynform->SetDataSet(nullptr);
     FReport = nullptr;
     return result == 1 ? 1 : 2;
