@@ -117,8 +117,9 @@ TEST_F(EscortSeating, SeatingAGuestSeatsTheEscortBesideHimOrSaysWhyNot) {
         }
         // Nobody but the two moved or took a seat.
         for (auto it = before.cbegin(); it != before.cend(); ++it)
-            if (it.key() != anna && it.key() != max)
+            if (it.key() != anna && it.key() != max) {
                 EXPECT_EQ(it.key()->GetSeat(), it.value()) << it.key()->GuestName().toStdString();
+            }
     }
 }
 
