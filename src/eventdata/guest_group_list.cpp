@@ -213,8 +213,16 @@ qint32 TGuestGroupList::CountWithoutRole() const {
 }
 
 void TGuestGroupList::WarnOfGroupsWithoutRole() const {
-    if (const qint32 without = CountWithoutRole(); without > 0)
-        ShowWarningFmt(QStringLiteral("GROUPS_WITHOUT_ROLE"), {without, Count(), RuntimeRoleIDCount});
+    // The groups by the names the planner gave them (their keys when they have none), in the
+    // order of the list: the first few and how many more.
+    QStringList without;
+    for (const TQV_GuestGroup* group : grouplist)
+        if (group->GroupRole() == nullptr)
+            without.append(group->GroupName().trimmed().isEmpty() ? group->EGroupID() : group->GroupName());
+    if (without.isEmpty()) return;
+    ShowWarningFmt(QStringLiteral("GROUPS_WITHOUT_ROLE"),
+                   {qint32(without.size()), Count(), RuntimeRoleIDCount,
+                    ShortNameList(without, kShownGroupsWithoutRole, QStringLiteral(", "))});
 }
 
 void TGuestGroupList::ReIndex() {

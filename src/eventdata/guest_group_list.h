@@ -88,7 +88,9 @@ public:
 
     // The groups that have no group role (every role id was taken when they were made).
     qint32 CountWithoutRole() const;
-    // After an event was opened: when groups have no role, a warning says how many and why.
+    // After an event was opened: when groups have no role, a warning says how many and why and
+    // names the first kShownGroupsWithoutRole of them.
+    static constexpr qsizetype kShownGroupsWithoutRole = 10;
     void WarnOfGroupsWithoutRole() const;
 
     // Every group's index := its position in the order of addition.

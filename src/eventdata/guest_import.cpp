@@ -92,17 +92,18 @@ int CountRowsWithData(const QStringList& rows, qsizetype from, QChar sep) {
     return count;
 }
 
-// Every guest group has a role of its own, and the ids of the roles made at run time run out:
+// A new guest group takes a role of its own, and the ids of the roles made at run time run out:
 // an import that would make more groups than ids are left is refused before anything changes,
 // with the counts in the result. Without a role configuration groups take no role, so nothing
 // is refused.
-bool NewGroupsFit(qint32 newgroups, TImportResultData* importresult) {
+bool NewGroupsFit(qint32 newgroups, const TGuestGroupList* groups, TImportResultData* importresult) {
     const TRoleConfig* roles = CurrentRoleConfig();
     if (roles == nullptr || newgroups <= 0) return true;
     const int free = roles->RoleList()->FreeRoleIDCount();
     if (newgroups <= free) return true;
     TQVLogger::Log(QStringLiteral("IMPORT_TOO_MANY_GROUPS_LOG"), {newgroups, free});
-    if (importresult != nullptr) importresult->RefuseTooManyGroups(newgroups, free);
+    if (importresult != nullptr)
+        importresult->RefuseTooManyGroups(newgroups, free, groups != nullptr ? groups->CountWithoutRole() : 0);
     return false;
 }
 
@@ -239,7 +240,8 @@ void TGuestList::ImportData(const QStringList& impdata, const QString& colmatche
                 imported.push_back(guest);
             }
         } else {
-            if (!NewGroupsFit(CountNewImportGroups(impdata, first, columns, sep), importresult)) return;
+            const TGuestGroupList* groups = FEvent != nullptr ? FEvent->GroupList() : nullptr;
+            if (!NewGroupsFit(CountNewImportGroups(impdata, first, columns, sep), groups, importresult)) return;
             TImportProgress& progress = ProgramImportProgress();
             const int rows = int(qMax<qsizetype>(0, impdata.size() - first));
             TProgressWindowScope window(qMax(0, rows - 1));
@@ -474,7 +476,7 @@ void TGuestList::ImportDataGroup(const QStringList& impdata, const QString& colm
         const auto record = TGuestGroupDataset::CreateImport(impdata[r], columns, sep);
         if (!record->IsEmpty() && FindImportGroup(FEvent, *record) == nullptr) ++newgroups;
     }
-    if (!NewGroupsFit(newgroups, importresult)) return;
+    if (!NewGroupsFit(newgroups, FEvent->GroupList(), importresult)) return;
     for (qsizetype r = first; r < impdata.size(); ++r) {
         auto record = TGuestGroupDataset::CreateImport(impdata[r], columns, sep);
         if (record->IsEmpty()) continue;

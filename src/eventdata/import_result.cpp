@@ -25,7 +25,11 @@ void TImportResultData::LogResults() const
 bool TImportResultData::ShowWarnings() const
 {
     if (Refused()) {
-        ShowWarningFmt(QStringLiteral("IMPORT_TOO_MANY_GROUPS"), {FGroupsNeeded, FGroupsFree, RuntimeRoleIDCount});
+        if (FGroupsWithoutRole > 0)
+            ShowWarningFmt(QStringLiteral("IMPORT_TOO_MANY_GROUPS_WITHOUT"),
+                           {FGroupsNeeded, FGroupsFree, RuntimeRoleIDCount, FGroupsWithoutRole});
+        else
+            ShowWarningFmt(QStringLiteral("IMPORT_TOO_MANY_GROUPS"), {FGroupsNeeded, FGroupsFree, RuntimeRoleIDCount});
         return false;
     }
     if (FConflictKeyList.isEmpty() && FUnmatchedKeyList.isEmpty()) {

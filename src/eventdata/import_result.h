@@ -28,11 +28,13 @@ public:
     int EUpdateCount() const { return int(FUpdatedKeyList.size()); }
     int EConflictCount() const { return int(FConflictKeyList.size()); }
     int EUnmatchedCount() const { return int(FUnmatchedKeyList.size()); }
-    // The import would have made `needed` guest groups with only `free` role ids left for them:
-    // it was refused before anything changed.
-    void RefuseTooManyGroups(int needed, int free) {
+    // The import would have made `needed` guest groups with only `free` role ids left for them
+    // (and `without` groups of the event have no role already): it was refused before anything
+    // changed.
+    void RefuseTooManyGroups(int needed, int free, int without) {
         FGroupsNeeded = needed;
         FGroupsFree = free;
+        FGroupsWithoutRole = without;
     }
     bool Refused() const { return FGroupsNeeded > 0; }
     // Rows holding data that an import stopped or aborted by the user did not reach.
@@ -66,6 +68,7 @@ private:
     int FLeftOutCount = 0;
     int FGroupsNeeded = 0;
     int FGroupsFree = 0;
+    int FGroupsWithoutRole = 0;
 };
 
 } // namespace qv

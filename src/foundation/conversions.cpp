@@ -11,12 +11,10 @@
 
 namespace qv {
 
-namespace {
-
-// Reads a 32-bit integer: leading blanks, an optional sign, then decimal digits or "$" and
-// hexadecimal digits, and nothing after them. Hexadecimal text may use all 32 bits
-// ("$FFFFFFFF" is -1), as colours with an alpha channel need.
-bool TryReadInt(const QString& text, qint32& value) {
+// Leading blanks, an optional sign, then decimal digits or "$" and hexadecimal digits, and
+// nothing after them. Hexadecimal text may use all 32 bits ("$FFFFFFFF" is -1), as colours with
+// an alpha channel need. Text of that form whose number does not fit is out of range.
+TIntText ReadIntText(const QString& text, qint32& value) {
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && text[i] == u' ')
@@ -28,31 +26,41 @@ bool TryReadInt(const QString& text, qint32& value) {
     }
     if (i < n && text[i] == u'$') {
         ++i;
-        if (i == n) return false;
+        if (i == n) return TIntText::NotANumber;
         quint64 v = 0;
+        bool beyond = false;
         for (; i < n; ++i) {
             const int d = HexDigit(text[i]);
-            if (d < 0) return false;
-            v = v * 16 + d;
-            if (v > 0xFFFFFFFFull) return false;
+            if (d < 0) return TIntText::NotANumber;
+            // Past 32 bits the digits are only checked, no longer counted.
+            if (!beyond) v = v * 16 + d;
+            beyond = beyond || v > 0xFFFFFFFFull;
         }
+        if (beyond) return TIntText::OutOfRange;
         quint32 bits = static_cast<quint32>(v);
         if (negative) bits = 0u - bits;
         value = static_cast<qint32>(bits);
-        return true;
+        return TIntText::Number;
     }
-    if (i == n) return false;
+    if (i == n) return TIntText::NotANumber;
     qint64 v = 0;
+    bool beyond = false;
     for (; i < n; ++i) {
         const char16_t u = text[i].unicode();
-        if (u < u'0' || u > u'9') return false;
-        v = v * 10 + (u - u'0');
-        if (v > 2147483648ll) return false;
+        if (u < u'0' || u > u'9') return TIntText::NotANumber;
+        if (!beyond) v = v * 10 + (u - u'0');
+        beyond = beyond || v > 2147483648ll;
     }
     if (negative) v = -v;
-    if (!std::in_range<qint32>(v)) return false;
+    if (beyond || !std::in_range<qint32>(v)) return TIntText::OutOfRange;
     value = static_cast<qint32>(v);
-    return true;
+    return TIntText::Number;
+}
+
+namespace {
+
+bool TryReadInt(const QString& text, qint32& value) {
+    return ReadIntText(text, value) == TIntText::Number;
 }
 
 // Reads a decimal number with the given decimal separator and an optional exponent. Leading

@@ -39,6 +39,12 @@ struct TCurrency {
     friend auto operator<=>(const TCurrency&, const TCurrency&) = default;
 };
 
+// How a text reads as a 32-bit integer: leading blanks, an optional sign, then decimal digits
+// or "$" and up to 32 bits of hexadecimal digits. Number sets value; a text of that form whose
+// number does not fit is OutOfRange (value unchanged), any other text NotANumber.
+enum class TIntText { Number, NotANumber, OutOfRange };
+TIntText ReadIntText(const QString& text, qint32& value);
+
 // Decimal, or hexadecimal after a leading "$"; anything else gives 0.
 qint32 StrToIntZero(const QString& text);
 // As StrToIntZero, but text that does not convert gives def.

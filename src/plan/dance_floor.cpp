@@ -77,11 +77,12 @@ TQV_Dancefloor* TQV_Dancefloor::CreateFromXML(TQV_Object* aParent,
     if (!HasXmlAttribute(xmlattribs, QLatin1StringView("segment-type"))) style = DefaultFloorStyle;
     if (TableStyleManager && !style.isEmpty())
         f->FSegmentImages = TableStyleManager->GetSegmentImages(style);
-    f->FLoadAngle = StrToIntZero(attr("angle"));
+    f->FLoadAngle = ReadXmlInt(xmlattribs, "angle", 0);
     // The stored cells are already turned that far.
     f->FTurnCount = DancefloorTurnCount(f->FLoadAngle);
-    const TGPRect label{StrToIntZero(attr("label-left")), StrToIntZero(attr("label-top")),
-                        StrToIntZero(attr("label-width")), StrToIntZero(attr("label-height"))};
+    const TGPRect label{ReadXmlPlanValue(xmlattribs, "label-left"), ReadXmlPlanValue(xmlattribs, "label-top"),
+                        ReadXmlPlanValue(xmlattribs, "label-width"),
+                        ReadXmlPlanValue(xmlattribs, "label-height")};
     CheckedAdd(label.X, label.Width);
     CheckedAdd(label.Y, label.Height);
     f->FLabelRect = label;

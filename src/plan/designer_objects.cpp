@@ -211,12 +211,12 @@ TQV_SegmentObject* TQV_SegmentObject::CreateFromXML(TQV_Object* aParent,
     // Every cell with a colour reads it; an element written without one (older clipboards and
     // libraries wrote none for text areas and round tops) keeps 0 as before.
     if (HasDesignerColours(s->FDrawType)) {
-        s->FFillColor = quint32(StrToColorInt(Attrib(xmlattribs, "fillcolor"), 0));
-        s->FLineColor = quint32(StrToColorInt(Attrib(xmlattribs, "linecolor"), 0));
-        s->FLineWidth = std::max(StrToIntDefault(Attrib(xmlattribs, "linewidth"), 0), 0);
+        s->FFillColor = ReadXmlColor(xmlattribs, "fillcolor", 0);
+        s->FLineColor = ReadXmlColor(xmlattribs, "linecolor", 0);
+        s->FLineWidth = std::max(ReadXmlInt(xmlattribs, "linewidth", 0), 0);
     }
 
-    s->FRotationAngle = float(StrToIntZero(Attrib(xmlattribs, "angle")));
+    s->FRotationAngle = float(ReadXmlInt(xmlattribs, "angle", 0));
     if (HasAttrib(xmlattribs, "labelpos"))
         s->FLabelPos = EnumFromText(Attrib(xmlattribs, "labelpos"), slpOnTop);
     s->UpdateObject();

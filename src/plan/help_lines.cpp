@@ -146,9 +146,7 @@ void TPrintAreas::Delete(qint32 i) {
 }
 
 void TPrintAreas::AddPrintAreaFromXML(const QXmlStreamAttributes& xmlattribs) {
-    const auto num = [&](const char* name) {
-        return StrToIntDefault(XmlAttribute(xmlattribs, QLatin1StringView(name)).trimmed(), 0);
-    };
+    const auto num = [&](const char* name) { return ReadXmlPlanValue(xmlattribs, name); };
     AddPrintArea(XmlAttribute(xmlattribs, QLatin1StringView("name")),
                  {num("left"), num("top"), num("width"), num("height")});
 }

@@ -33,7 +33,7 @@ TQV_ImageObject* TQV_ImageObject::CreateFromXML(TQV_Object* aParent,
     pic->FUniqueID = ReadGuidfromAttribs(xmlattribs);
     pic->ReadXMLAttributes(xmlattribs);
     const TGPRect r = pic->FRect;
-    pic->SetAngle(StrToIntZero(XmlAttribute(xmlattribs, QLatin1StringView("angle"))));
+    pic->SetAngle(ReadXmlInt(xmlattribs, "angle", 0));
     pic->FImageName = XmlAttribute(xmlattribs, QLatin1StringView("filename"));
     pic->FTransform = QTransform();
     pic->FRect = r;

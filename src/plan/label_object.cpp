@@ -45,7 +45,7 @@ TQV_LabelObject* TQV_LabelObject::CreateFromXML(TQV_Object* aParent,
         std::make_unique<TQV_LabelObject>(0, 0, QString(), QString(), nullptr, 0, TFontStyles(),
                                           0xFF000000u, TAlignment::taLeftJustify);
     label->ReadXMLAttributes(xmlattribs);
-    label->TQV_Object::SetAngle(StrToIntZero(XmlAttribute(xmlattribs, QLatin1StringView("angle"))));
+    label->TQV_Object::SetAngle(ReadXmlInt(xmlattribs, "angle", 0));
     label->FLayout.ReadAttributes(xmlattribs);
     label->UpdateObject();
     if (aParent) aParent->AddLabel(label.get());

@@ -29,9 +29,7 @@ TQV_LineObject::TQV_LineObject(qint32 x1, qint32 y1, qint32 x2, qint32 y2, quint
 
 TQV_LineObject* TQV_LineObject::CreateFromXML(TQV_Object* aParent,
                                               const QXmlStreamAttributes& xmlattribs) {
-    const auto num = [&](const char* name) {
-        return StrToIntZero(XmlAttribute(xmlattribs, QLatin1StringView(name)));
-    };
+    const auto num = [&](const char* name) { return ReadXmlPlanValue(xmlattribs, name); };
     auto line =
         std::make_unique<TQV_LineObject>(num("x1"), num("y1"), num("x2"), num("y2"), 0u, 1.0f);
     line->FUniqueID = ReadGuidfromAttribs(xmlattribs);
@@ -155,10 +153,8 @@ bool TQV_LineObject::HitTest(const TGPPointF& testpt, TGPPointF& objpt, TGPPoint
 // ---- XML ----------------------------------------------------------------------------------
 
 void TQV_LineObject::ReadStyleAttributes(const QXmlStreamAttributes& xmlattribs) {
-    SetLineWidth(
-        std::max(0, StrToIntDefault(XmlAttribute(xmlattribs, QLatin1StringView("linewidth")), 1)));
-    SetLineColor(
-        quint32(StrToColorInt(XmlAttribute(xmlattribs, QLatin1StringView("linecolor")), 0)));
+    SetLineWidth(std::max(0, ReadXmlInt(xmlattribs, "linewidth", 1)));
+    SetLineColor(ReadXmlColor(xmlattribs, "linecolor", 0));
 }
 
 void TQV_LineObject::WriteXML(QIODevice& file) const {

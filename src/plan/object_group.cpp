@@ -184,7 +184,7 @@ TQV_ObjectGroup* TQV_ObjectGroup::CreateFromXML(const QUuid& guid, TQV_Object* a
         StrToBoolDefault(XmlAttribute(xmlattribs, QLatin1StringView("table")).trimmed(), false);
     // Kept as written: a file read and written again says the same.
     group->FRotationAngle =
-        float(StrToIntDefault(XmlAttribute(xmlattribs, QLatin1StringView("angle")).trimmed(), 0));
+        float(ReadXmlInt(xmlattribs, "angle", 0));
     if (aParent) aParent->AddChild(group.get());
     return group.release();
 }

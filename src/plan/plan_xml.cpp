@@ -3,6 +3,7 @@
 #include "eventdata/generic_data_set.h"
 #include "foundation/checked.h"
 #include "foundation/conversions.h"
+#include "foundation/errors.h"
 #include "foundation/logger.h"
 #include "foundation/text_escape.h"
 #include "foundation/text_helpers.h"
@@ -66,6 +67,59 @@ bool HasXmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView n
     return FindXmlAttribute(attributes, name) != nullptr;
 }
 
+namespace {
+
+// The value as a message shows it: a hostile file's long text is cut.
+QString ShownValue(const QString& value) {
+    constexpr qsizetype shown = 40;
+    return value.size() <= shown ? value : value.left(shown) + QStringLiteral("...");
+}
+
+[[noreturn]] void RaiseValueOutOfRange(const char* name, const QString& value, qint64 lo, qint64 hi) {
+    throw ERangeError(QStringLiteral("%1=\"%2\" is out of range (%3 to %4)")
+                          .arg(QLatin1String(name), ShownValue(value))
+                          .arg(lo)
+                          .arg(hi));
+}
+
+} // namespace
+
+qint32 ReadXmlInt(const QXmlStreamAttributes& attributes, const char* name, qint32 def, qint32 lo,
+                  qint32 hi) {
+    const QString text = XmlAttribute(attributes, QLatin1StringView(name)).trimmed();
+    qint32 value = def;
+    switch (ReadIntText(text, value)) {
+    case TIntText::NotANumber:
+        return def;
+    case TIntText::OutOfRange:
+        RaiseValueOutOfRange(name, text, lo, hi);
+    case TIntText::Number:
+        break;
+    }
+    if (value < lo || value > hi) RaiseValueOutOfRange(name, text, lo, hi);
+    return value;
+}
+
+qint32 ReadXmlPlanValue(const QXmlStreamAttributes& attributes, const char* name) {
+    return ReadXmlInt(attributes, name, 0, -kPlanValueMax, kPlanValueMax);
+}
+
+quint32 ReadXmlColor(const QXmlStreamAttributes& attributes, const char* name, quint32 def) {
+    const QString text = XmlAttribute(attributes, QLatin1StringView(name)).trimmed();
+    if (text.isEmpty()) return def;
+    qint32 value = 0;
+    switch (ReadIntText(text.front() == u'#' ? u'$' + text.mid(1) : text, value)) {
+    case TIntText::NotANumber:
+        return def;
+    case TIntText::OutOfRange:
+        throw ERangeError(QStringLiteral("%1=\"%2\" is out of range (a colour of at most 32 bits)")
+                              .arg(QLatin1String(name), ShownValue(text)));
+    case TIntText::Number:
+        break;
+    }
+    return quint32(value);
+}
+
 void CheckObjectRect(qint32 x, qint32 y, qint32 w, qint32 h) {
     qint32 edge;
     if (__builtin_add_overflow(x, w, &edge) || __builtin_add_overflow(y, h, &edge))
@@ -99,13 +153,10 @@ void CheckObjectInRoom(const TQV_Object& room, const TQV_Object& object) {
 }
 
 TGPRect ReadXMLRect(const QXmlStreamAttributes& attributes) {
-    const auto attr = [&](const char* name) {
-        return XmlAttribute(attributes, QLatin1StringView(name));
-    };
-    const qint32 x = StrToIntZero(attr("left"));
-    const qint32 y = StrToIntZero(attr("top"));
-    const qint32 w = StrToIntZero(attr("width"));
-    const qint32 h = StrToIntZero(attr("height"));
+    const qint32 x = ReadXmlPlanValue(attributes, "left");
+    const qint32 y = ReadXmlPlanValue(attributes, "top");
+    const qint32 w = ReadXmlPlanValue(attributes, "width");
+    const qint32 h = ReadXmlPlanValue(attributes, "height");
     CheckObjectRect(x, y, w, h);
     return {x, y, w, h};
 }
@@ -314,7 +365,10 @@ bool ReadPlanObjects(QXmlStreamReader& reader, TQV_Object& parent, QString& erro
             ok = false;
         }
     } catch (const EQVError& e) {
-        errormsg = LineMessage(reader, e.Message());
+        // A value refused as its element is read: the element is named with it.
+        errormsg = reader.tokenType() == QXmlStreamReader::StartElement
+                       ? LineMessage(reader, QStringLiteral("<%1> %2").arg(reader.name(), e.Message()))
+                       : LineMessage(reader, e.Message());
         ok = false;
     }
     if (ok && unknownCount > 0)

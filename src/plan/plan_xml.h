@@ -18,6 +18,7 @@
 #include <QXmlStreamAttributes>
 
 #include <functional>
+#include <limits>
 #include <memory>
 
 class QIODevice;
@@ -31,6 +32,26 @@ inline constexpr int MaxPlanXmlDepth = 256;
 QString XmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView name);
 bool HasXmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView name);
 
+// Positions and sizes of plan objects, in plan units, lie within -kPlanValueMax..kPlanValueMax:
+// the 32-bit range without its lowest value, so that every one of them can be negated (a
+// rectangle of negative width is turned round, a room's fitting subtracts a left edge). Sums
+// of two are checked where they are made (CheckObjectRect, CheckObjectInRoom).
+inline constexpr qint32 kPlanValueMax = std::numeric_limits<qint32>::max();
+
+// The one reader of the numbers of plan elements. The whole number of an attribute: def when
+// the attribute is missing, empty or no number (files of other versions leave it out or write
+// words there), as StrToIntDefault reads it. A number outside lo..hi is refused with
+// ERangeError naming the attribute, its value and the range, so that the file is refused with a
+// message rather than the object moved or changed without a word.
+qint32 ReadXmlInt(const QXmlStreamAttributes& attributes, const char* name, qint32 def,
+                  qint32 lo = std::numeric_limits<qint32>::min(),
+                  qint32 hi = std::numeric_limits<qint32>::max());
+// A position or size: ReadXmlInt within the plan's range, 0 when missing.
+qint32 ReadXmlPlanValue(const QXmlStreamAttributes& attributes, const char* name);
+// A colour ("#AARRGGBB", "#RRGGBB", "$" and hexadecimal digits, or a decimal number) as
+// StrToColorInt reads it; def when missing or no number, ERangeError beyond 32 bits.
+quint32 ReadXmlColor(const QXmlStreamAttributes& attributes, const char* name, quint32 def);
+
 // Raises EOverflowError when the right or bottom edge of a rectangle does not fit in 32 bits;
 // every reader of a position checks it, so no later move or hit test overflows.
 void CheckObjectRect(qint32 x, qint32 y, qint32 w, qint32 h);
@@ -40,7 +61,8 @@ void CheckObjectRect(qint32 x, qint32 y, qint32 w, qint32 h);
 void CheckObjectInRoom(const TQV_Object& room, const TQV_Object& object);
 
 // The rectangle of the common attributes "left", "top", "width" and "height" (0 where missing
-// or unreadable); EOverflowError when its right or bottom edge lies beyond the integer range.
+// or no number); ERangeError for a value beyond the plan's range, EOverflowError when its right
+// or bottom edge lies beyond the integer range.
 TGPRect ReadXMLRect(const QXmlStreamAttributes& attributes);
 
 // Writes UTF-8 bytes; raises EInOutError when the device does not take them all.

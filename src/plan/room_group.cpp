@@ -33,8 +33,8 @@ TQV_Group* TQV_Group::CreateFromXML(TQV_Object* aParent, const QXmlStreamAttribu
     const auto attr = [&](const char* name) {
         return XmlAttribute(xmlattribs, QLatin1StringView(name));
     };
-    TGPRect r{StrToIntZero(attr("left")), StrToIntZero(attr("top")), StrToIntZero(attr("width")),
-              StrToIntZero(attr("height"))};
+    TGPRect r{ReadXmlPlanValue(xmlattribs, "left"), ReadXmlPlanValue(xmlattribs, "top"),
+              ReadXmlPlanValue(xmlattribs, "width"), ReadXmlPlanValue(xmlattribs, "height")};
     (void)CheckedAdd(r.X, r.Width);
     (void)CheckedAdd(r.Y, r.Height);
     auto* group = new TQV_Group(ReadGuidfromAttribs(xmlattribs), aParent, r);

@@ -91,7 +91,7 @@ TQV_Seat* TQV_Seat::CreateSeatFromXML(const QUuid& guid, TQV_Object* aParent,
     // behind in the parent.
     TSeatRole role = -1;
     if (has("role-id")) {
-        const qint32 v = StrToIntDefault(attr("role-id"), -1);
+        const qint32 v = ReadXmlInt(xmlattribs, "role-id", -1);
         role = ToSeatRole(v); // ERangeError outside -1..2047
         if (role > 0 && !tDeferredSeatRoleCheck && FindSeatRole(role) == nullptr) role = 0;
     }
@@ -104,7 +104,7 @@ TQV_Seat* TQV_Seat::CreateSeatFromXML(const QUuid& guid, TQV_Object* aParent,
     // its enumeration takes the default.
     seat->FSeatOrient = EnumFromText<TSeatOrientation>(attr("orientation"), soLeftOfTable);
     seat->FLabelPos = EnumFromText<TSeatLabelPosition>(attr("labelpos"), slpOnTop);
-    seat->SetAngle(StrToIntZero(attr("angle")));
+    seat->SetAngle(ReadXmlInt(xmlattribs, "angle", 0));
     if (has("seat-auth"))
         seat->FSeatAuth = EnumFromText<TAuthCategory>(attr("seat-auth"), sa_UserDefault);
     if (has("round-seat")) seat->FCircSeat = StrToBoolDefault(attr("round-seat"), false);

@@ -29,11 +29,11 @@ QString Attr(const QXmlStreamAttributes& a, const char* name) {
 
 // Line widths read from files are never negative.
 qint32 ReadLineWidth(const QXmlStreamAttributes& a) {
-    return std::max(0, StrToIntDefault(Attr(a, "linewidth"), 1));
+    return std::max(0, ReadXmlInt(a, "linewidth", 1));
 }
 
 quint32 ReadColor(const QXmlStreamAttributes& a, const char* name) {
-    return quint32(StrToColorInt(Attr(a, name), 0));
+    return ReadXmlColor(a, name, 0);
 }
 
 // The bytes of a hexadecimal attribute, at most maxBytes of them; none when the text is not
@@ -85,7 +85,7 @@ TQV_ShapeObject* TQV_ShapeObject::CreateFromXML(TQV_Object* aParent,
         shape->FLineColor = ReadColor(xmlattribs, "linecolor");
         shape->FFillColor = ReadColor(xmlattribs, "fillcolor");
     }
-    shape->FRotationAngle = float(StrToIntZero(Attr(xmlattribs, "angle")));
+    shape->FRotationAngle = float(ReadXmlInt(xmlattribs, "angle", 0));
     shape->UpdateObject();
     if (aParent) aParent->AddChild(shape.get());
     return shape.release();
@@ -464,7 +464,7 @@ void TQV_ShapeObject::ReadStyleAttributes(const QXmlStreamAttributes& xmlattribs
     SetLineWidth(ReadLineWidth(xmlattribs));
     SetLineColor(ReadColor(xmlattribs, "linecolor"));
     SetFillColor(ReadColor(xmlattribs, "fillcolor"));
-    const qint32 n = StrToIntDefault(Attr(xmlattribs, "pathsize"), 0);
+    const qint32 n = ReadXmlInt(xmlattribs, "pathsize", 0);
     FTransform = QTransform();
     FPath = n > 0 ? TGPPath::FromBytes(ReadHexBytes(xmlattribs, "pathpoints", 8 * qint64(n)),
                                        ReadHexBytes(xmlattribs, "pathtypes", n), n)

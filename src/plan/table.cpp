@@ -180,13 +180,14 @@ TQV_Table* TQV_Table::CreateFromXML(TQV_Object* aParent, const QXmlStreamAttribu
                               : kDefaultStyle;
     if (TableStyleManager) table->FSegmentImages = TableStyleManager->GetSegmentImages(style);
 
-    table->FLoadAngle = StrToIntZero(attr("angle"));
+    table->FLoadAngle = ReadXmlInt(xmlattribs, "angle", 0);
     table->FTurnCount = QuarterTurnsOf(NormalizeAngle(table->FLoadAngle));
     table->FCircSeats = StrToBoolDefault(attr("round-seats"), false);
-    table->FLabelRect = {StrToIntZero(attr("label-left")), StrToIntZero(attr("label-top")),
-                         StrToIntZero(attr("label-width")), StrToIntZero(attr("label-height"))};
+    table->FLabelRect = {ReadXmlPlanValue(xmlattribs, "label-left"), ReadXmlPlanValue(xmlattribs, "label-top"),
+                         ReadXmlPlanValue(xmlattribs, "label-width"),
+                         ReadXmlPlanValue(xmlattribs, "label-height")};
     // The seat order picks the direction of numbering; any other value reads as clockwise.
-    const qint32 order = StrToIntZero(attr("seat-order"));
+    const qint32 order = ReadXmlInt(xmlattribs, "seat-order", 0);
     table->FSeatOrder = order == snoCounterClockwise ? snoCounterClockwise : snoClockwise;
     table->FTableShape = TableShapeFromName(attr("shape"));
     if (table->FTableShape != tsUnknown && table->FTableShape != tsCUSTOM &&

@@ -58,7 +58,7 @@ QString LibAttr(const QXmlStreamAttributes& a, const char* name) {
 }
 
 qint32 LibIntAttr(const QXmlStreamAttributes& a, const char* name, qint32 def) {
-    return StrToIntDefault(LibAttr(a, name), def);
+    return ReadXmlInt(a, name, def);
 }
 
 bool LibBoolAttr(const QXmlStreamAttributes& a, const char* name) {
@@ -124,8 +124,8 @@ std::unique_ptr<TQV_Object> BuildTemplate(const QString& element, const QXmlStre
         return f.CreateDancefloor(LibIntAttr(a, "h-length", 1), LibIntAttr(a, "v-length", 1), style,
                                   rotate, mirror);
     // "graphics": a picture at (0, 0).
-    const qint32 w = LibIntAttr(a, "width", 0);
-    const qint32 h = LibIntAttr(a, "height", 0);
+    const qint32 w = ReadXmlPlanValue(a, "width");
+    const qint32 h = ReadXmlPlanValue(a, "height");
     CheckObjectRect(0, 0, w, h);
     return std::make_unique<TQV_ImageObject>(TGPRect{0, 0, w, h}, LibAttr(a, "filename"));
 }

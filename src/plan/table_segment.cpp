@@ -33,9 +33,8 @@ QString Attrib(const QXmlStreamAttributes& attribs, const char* name) {
 
 // "left", "top", "width", "height"; EOverflowError when the right or bottom edge does not fit.
 TGPRect ReadCellRect(const QXmlStreamAttributes& attribs) {
-    const TGPRect r{StrToIntZero(Attrib(attribs, "left")), StrToIntZero(Attrib(attribs, "top")),
-                    StrToIntZero(Attrib(attribs, "width")),
-                    StrToIntZero(Attrib(attribs, "height"))};
+    const TGPRect r{ReadXmlPlanValue(attribs, "left"), ReadXmlPlanValue(attribs, "top"),
+                    ReadXmlPlanValue(attribs, "width"), ReadXmlPlanValue(attribs, "height")};
     qint32 edge;
     if (__builtin_add_overflow(r.X, r.Width, &edge) || __builtin_add_overflow(r.Y, r.Height, &edge))
         throw EOverflowError(
@@ -58,11 +57,11 @@ TSegmentDrawType ReadDrawType(const QXmlStreamAttributes& attribs) {
 }
 
 quint32 ReadOpaqueColor(const QXmlStreamAttributes& attribs, const char* name, quint32 def) {
-    return quint32(StrToColorInt(Attrib(attribs, name), qint32(def))) | OpaqueAlpha;
+    return ReadXmlColor(attribs, name, def) | OpaqueAlpha;
 }
 
 float ReadAngle(const QXmlStreamAttributes& attribs) {
-    return float(StrToIntZero(Attrib(attribs, "angle")));
+    return float(ReadXmlInt(attribs, "angle", 0));
 }
 
 QColor ArgbColor(quint32 argb) {
@@ -223,7 +222,7 @@ TTableSegment* TTableSegment::CreateFromXML(TTableSegmentList& tableCells,
     s->FSegmenttype = ReadSegmentType(xmlattribs);
     s->FDrawType = ReadDrawType(xmlattribs);
     if (HasXmlAttribute(xmlattribs, QLatin1StringView("seatidx")))
-        s->FSeatIdx = std::max(StrToIntDefault(Attrib(xmlattribs, "seatidx"), -1), -1);
+        s->FSeatIdx = std::max(ReadXmlInt(xmlattribs, "seatidx", -1), -1);
 
     if (s->FDrawType == sdtCustomImage) {
         s->FCustomImageIndex = -1;
@@ -261,7 +260,7 @@ TTableSegment* TTableSegment::CreateFromXML(TTableSegmentList& tableCells,
     case sdtFillRoundRect: {
         s->FFillColor = ReadOpaqueColor(xmlattribs, "fillcolor", 0xFFFFFFFFu);
         s->FLineColor = ReadOpaqueColor(xmlattribs, "linecolor", 0xFF000000u);
-        const qint32 width = StrToIntDefault(Attrib(xmlattribs, "linewidth"), 0);
+        const qint32 width = ReadXmlInt(xmlattribs, "linewidth", 0);
         if (width < 0)
             throw ERangeError(
                 QStringLiteral("Line width of a table segment out of range (%1)").arg(width));

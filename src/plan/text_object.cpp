@@ -139,8 +139,8 @@ void TTextLayout::ReadAttributes(const QXmlStreamAttributes& xmlattribs) {
         return XmlAttribute(xmlattribs, QLatin1StringView(name));
     };
     FFontName = attr("font-family");
-    FFontSize = StrToIntZero(attr("font-size"));
-    FFontColor = quint32(StrToColorInt(attr("font-color"), qint32(0xFF000000)));
+    FFontSize = ReadXmlInt(xmlattribs, "font-size", 0);
+    FFontColor = ReadXmlColor(xmlattribs, "font-color", 0xFF000000u);
     if (attr("font-weight") == QLatin1String("bold")) FFontStyle.Include(fsBold);
     if (attr("font-style") == QLatin1String("italic")) FFontStyle.Include(fsItalic);
     const QString align = attr("align");
@@ -170,7 +170,7 @@ TQV_TextObject* TQV_TextObject::CreateFromXML(TQV_Object* aParent,
                                                  0xFF000000u, TAlignment::taLeftJustify);
     text->FUniqueID = ReadGuidfromAttribs(xmlattribs);
     text->ReadXMLAttributes(xmlattribs);
-    text->SetAngle(StrToIntZero(XmlAttribute(xmlattribs, QLatin1StringView("angle"))));
+    text->SetAngle(ReadXmlInt(xmlattribs, "angle", 0));
     text->FLayout.ReadAttributes(xmlattribs);
     text->UpdateObject();
     if (aParent) aParent->AddChild(text.get());

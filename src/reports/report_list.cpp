@@ -4,6 +4,8 @@
 #include "eventdata/event.h"
 #include "eventdata/guid_field_text.h"
 #include "foundation/errors.h"
+#include "foundation/localization.h"
+#include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "foundation/text_helpers.h"
 #include "reports/report_document.h"
@@ -133,6 +135,18 @@ QString TQV_Report::ETemplate() const {
 
 QString TQV_Report::EName() const {
     return FReportData->GetField(kNameField);
+}
+
+QString TQV_Report::ShownName(qint32 index) const {
+    const QString name = EName();
+    if (!name.trimmed().isEmpty()) return name;
+    const TReportList* list = FEvent != nullptr ? FEvent->ReportList() : nullptr;
+    if (index < 0 && list != nullptr) index = list->IndexOf(this);
+    // A report not yet in the list (a new one in its dialog) takes the place it will have.
+    const qint32 place = index >= 0 ? index + 1 : (list != nullptr ? list->Count() + 1 : 1);
+    return FormatText(LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("UNNAMED_REPORT"),
+                                     QStringLiteral("Report %d (no name)")),
+                      {place});
 }
 
 void TQV_Report::SetEName(const QString& value) {

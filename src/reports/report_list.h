@@ -117,6 +117,10 @@ public:
     QString EName() const;
     void SetEName(const QString& value);
     QString Description() const { return EName(); }
+    // The name a planner sees in menus, lists, captions, messages and file names: the name, or
+    // for a report without one (a file or the server gave none) "Report 3 (no name)", after its
+    // place in the event's list. A caller that walks the list passes the index it knows.
+    QString ShownName(qint32 index = -1) const;
     TQV_Event* Event() const { return FEvent; }
 
     // The template parsed for this report, read on first use. Raises EInOutError when the

@@ -197,7 +197,7 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
     if (!QFileInfo(filename).isFile()) return false;
     const bool database = IsEventDatabaseFile(filename);
     if (database && !EventDatabaseAvailable()) {
-        ShowErrorFmt(QStringLiteral("EVENT_LOAD_FAILED"), {EventDatabaseUnavailableText(filename)});
+        ShowLoadFailed(EventDatabaseUnavailableText(filename));
         return false;
     }
     const QString previous = FHub.ELoadedEventFileName();
@@ -264,7 +264,7 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
     ArmAutoSave();
     if (!ok) {
         // The event that was open stays open, with its lock.
-        ShowErrorFmt(QStringLiteral("EVENT_LOAD_FAILED"), {error});
+        ShowLoadFailed(error);
         return false;
     }
     FHub.EventData()->GroupList()->WarnOfGroupsWithoutRole();
@@ -273,6 +273,14 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
 
 bool TQVEventFiles::ConfirmFormEdits() {
     return !FHooks.ConfirmFormEdits || FHooks.ConfirmFormEdits();
+}
+
+void TQVEventFiles::ShowLoadFailed(const QString& reason) const {
+    // An event was open when the window holds one read from a file or the server, or one with
+    // changes; the blank new event of a start (or of File > New, unchanged) is none, and the
+    // message does not say that it stays.
+    const bool eventOpen = !FHub.ELoadedEventFileName().isEmpty() || FHub.EModified();
+    ShowErrorFmt(eventOpen ? QStringLiteral("EVENT_LOAD_FAILED") : QStringLiteral("EVENT_LOAD_FAILED_NONE_OPEN"), {reason});
 }
 
 bool TQVEventFiles::SaveModifiedEvent() {

@@ -149,6 +149,9 @@ private:
     // every change, asks "SERVER_UNSAVED_AT_CLOSE" naming them. False keeps the window open.
     bool ConfirmUnsentServerChanges();
     bool WriteEventTo(const QString& filename);
+    // The refusal of a file to open, with why; it says that the open event stays when there is
+    // one.
+    void ShowLoadFailed(const QString& reason) const;
     void AutoSaveTimerTimer();
     QString EventFileFilter(const QString& key) const;
     TQVRESTModule* RESTModule() const;

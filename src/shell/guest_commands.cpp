@@ -496,9 +496,14 @@ void TQVGuestCommands::CreateGroupCommandActions() {
 
 TQV_GuestGroup* TQVGuestCommands::AddGroupWithDialog(bool withMembers) {
     TGuestGroupList* groups = Event()->GroupList();
-    // Every group has a role of its own: with every role id taken no group can be made.
+    // A new group takes a role of its own: with every role id taken no group can be made. The
+    // message says how many groups of the event go without one already (an event of more groups
+    // than there are ids opens with the last ones without).
     if (TRoleConfig* roles = FData.RoleConfig(); roles && roles->RoleList()->FreeRoleIDCount() <= 0) {
-        qv::ShowWarningFmt(QStringLiteral("NO_FREE_ROLE_ID_GROUP"), {RuntimeRoleIDCount});
+        if (const qint32 without = groups->CountWithoutRole(); without > 0)
+            qv::ShowWarningFmt(QStringLiteral("NO_FREE_ROLE_ID_GROUP_WITHOUT"), {RuntimeRoleIDCount, without});
+        else
+            qv::ShowWarningFmt(QStringLiteral("NO_FREE_ROLE_ID_GROUP"), {RuntimeRoleIDCount});
         return nullptr;
     }
     // The dialog reserves the next group number; Cancel gives it back.

@@ -49,7 +49,7 @@ QString ReportFolder(TGenericDataSet* system, const QString& key) {
 // deleted it on the server).
 class TReportWatch {
 public:
-    explicit TReportWatch(TQV_Report* report) : FLifetime(report->Lifetime()), FName(report->EName()) {}
+    explicit TReportWatch(TQV_Report* report) : FLifetime(report->Lifetime()), FName(report->ShownName()) {}
     // Whether the report is still there; a report that went is said, by its name.
     bool StillThere() const {
         if (FLifetime) return true;
@@ -145,7 +145,7 @@ bool TQVReportCommands::RemoveReportAsked(TQV_Report* report) {
     TQV_Event* event = FShell.EventData();
     if (!report || !event || RefuseWhileEventBusy()) return false;
     const TReportWatch watch(report);
-    if (qv::AskYesNo(QStringLiteral("CONFIRM_REPORT_DELETE"), {report->EName()}, 1) != mrYes) return false;
+    if (qv::AskYesNo(QStringLiteral("CONFIRM_REPORT_DELETE"), {report->ShownName()}, 1) != mrYes) return false;
     // Gone already: another user deleted it meanwhile.
     if (watch.Gone()) return false;
     std::unique_ptr<TQV_Report> removed = event->ReportList()->RemoveReportInternal(report);
@@ -222,7 +222,7 @@ bool TQVReportCommands::ExportReportToFile(TQV_Report* report) {
     const QString filter = LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("REPORT_FILES"),
                                           QStringLiteral("Report Definition (*.qvx)"));
     QFileDialog dialog(FShell.DialogParent(), QString(),
-                       QDir(folder).filePath(ReportPDFFileName(report->EName()).chopped(4) + QStringLiteral(".qvx")),
+                       QDir(folder).filePath(ReportPDFFileName(report->ShownName()).chopped(4) + QStringLiteral(".qvx")),
                        filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("qvx"));
@@ -245,7 +245,7 @@ bool TQVReportCommands::SaveReportPDFAsked(TQV_Report* report) {
     const QString folder = ReportFolder(FShell.SystemData(), kReportPDFFolder);
     const QString filter = LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("PDF_FILES"),
                                           QStringLiteral("PDF File (pdf) (*.pdf)"));
-    QFileDialog dialog(FShell.DialogParent(), QString(), QDir(folder).filePath(ReportPDFFileName(report->EName())),
+    QFileDialog dialog(FShell.DialogParent(), QString(), QDir(folder).filePath(ReportPDFFileName(report->ShownName())),
                        filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
@@ -264,10 +264,10 @@ bool TQVReportCommands::SendReportPDF(TQV_Report* report) {
     TMailAttachments attachments = NewMailAttachments();
     if (report) {
         const QString folder = ProgramTempFolder();
-        const QString file = QDir(folder).filePath(ReportPDFFileName(report->EName()));
+        const QString file = QDir(folder).filePath(ReportPDFFileName(report->ShownName()));
         const QString error = folder.isEmpty() ? QStringLiteral("No temporary folder.") : SaveReportPDF(*report, file);
         if (!error.isEmpty()) {
-            ShowErrorFmt(QStringLiteral("REPORT_PDF_FAILED"), {ReportPDFFileName(report->EName()), error});
+            ShowErrorFmt(QStringLiteral("REPORT_PDF_FAILED"), {ReportPDFFileName(report->ShownName()), error});
             return false;
         }
         attachments.append({file, QFileInfo(file).fileName(), QString(), QString()});
@@ -350,7 +350,7 @@ void TQVReportCommands::CreateActions() {
             for (qint32 i = 0; i < count && i < MaxOwnReportPages; ++i) {
                 TQV_Report* report = reports->GetReport(i);
                 QAction* entry = report->*reportAction;
-                entry->setText(MenuEntryText(report->EName()));
+                entry->setText(MenuEntryText(report->ShownName(i)));
                 entry->setEnabled(true);
                 entries.append(entry);
             }

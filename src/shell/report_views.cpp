@@ -190,7 +190,12 @@ void TQVReportViews::RunShownReports() {
 void TQVReportViews::UpdateReportLists() {
     FReportListsStale = FHoldReportLists;
     if (FHoldReportLists) return;
-    for (TTmfViewer* viewer : FReportViews) viewer->UpdateReportList();
+    // The captions too: a report without a name is shown by its place in the list, which a
+    // removal or an import changes.
+    for (TTmfViewer* viewer : FReportViews) {
+        viewer->UpdateReportList();
+        viewer->UpdateCaption();
+    }
 }
 
 TTmfViewer* TQVReportViews::FrontReportViewer() const {

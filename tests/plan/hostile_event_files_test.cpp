@@ -132,7 +132,9 @@ TEST(HostileEventFiles, ARoomSaveRefusedByAFileSizeLimitNamesTheCause) {
             const QString message = QString::fromUtf8(ReadAll(report));
             EXPECT_TRUE(message.contains(QString::fromUtf8(cause))) << message.toStdString();
             EXPECT_TRUE(message.contains(QStringLiteral("4096"))) << message.toStdString();
-            if (c.namesFile) EXPECT_TRUE(message.contains(hall)) << message.toStdString();
+            if (c.namesFile) {
+                EXPECT_TRUE(message.contains(hall)) << message.toStdString();
+            }
             EXPECT_FALSE(message.contains("Unknown error") || message.contains("Cannot keep")) << message.toStdString();
             EXPECT_EQ(ReadAll(hall), before);
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"error.txt", "hall.qvr"}));

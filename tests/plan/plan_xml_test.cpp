@@ -219,14 +219,16 @@ TEST(PlanXml, DeepNestingIsRefused) {
     }
 }
 
-TEST(PlanXml, HostileRoomFixtureReadsWithDefaults) {
-    // Wrong enumerations, huge numbers and broken hexadecimal in the attributes of a room:
-    // what does not read falls back to its default.
-    const QByteArray xml = ReadAll(DataFile("plan/hostile_values.xml"));
-    ASSERT_FALSE(xml.isEmpty());
+TEST(PlanXml, HostileRoomFixtureReadsWithDefaultsAndNumbersBeyondTheRangeAreRefused) {
+    // Wrong enumerations, words and broken hexadecimal in the attributes of a room: what does
+    // not read falls back to its default.
+    const QByteArray hostile = ReadAll(DataFile("plan/hostile_values.xml"));
+    ASSERT_FALSE(hostile.isEmpty());
+    QByteArray words = hostile;
+    words.replace("99999999999999999999", "far").replace("$FFFFFFFFFF", "$FFFFFFFFFG");
     TQV_Object root(qvGroup, nullptr, {});
     QString msg;
-    ASSERT_TRUE(ReadInto(root, xml, msg)) << msg.toStdString();
+    ASSERT_TRUE(ReadInto(root, words, msg)) << msg.toStdString();
     ASSERT_EQ(root.GetChildCount(), 1);
     const TQV_Object* g = root.GetChild(0);
     EXPECT_EQ(g->ERect(), (TGPRect{0, 0, 0, 10}));
@@ -234,6 +236,14 @@ TEST(PlanXml, HostileRoomFixtureReadsWithDefaults) {
     ASSERT_EQ(g->GetChildCount(), 1);
     EXPECT_EQ(g->GetChild(0)->ERect(), (TGPRect{0, 0, 0, 0}));
     EXPECT_FALSE(g->GetChild(0)->EGUID().isNull());
+
+    // A number beyond the range never reads as 0: the room is refused, naming the element and
+    // the value, and nothing is added.
+    TQV_Object refused(qvGroup, nullptr, {});
+    EXPECT_FALSE(ReadInto(refused, hostile, msg));
+    EXPECT_EQ(msg, QStringLiteral("Plan XML, line 3: <group> left=\"99999999999999999999\" is out of range "
+                                  "(-2147483647 to 2147483647)"));
+    EXPECT_EQ(refused.GetChildCount(), 0);
 }
 
 TEST(PlanXml, WriteFailureRaises) {

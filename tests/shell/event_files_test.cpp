@@ -511,6 +511,88 @@ TEST_F(EventFiles, MenusOfAnyTextOpenAndARoomOutOfRangeIsRefused) {
     EXPECT_TRUE(box->grab().save(ArtifactDir() + QStringLiteral("/event_file_room_out_of_range.png")));
 }
 
+// A room object whose position lay beyond the integer range opened at the room's edge, and
+// Save As wrote it there, at 0. Now the file is refused with a message that names the object
+// and the value; the open event stays, with its lock. The lowest integer is
+// beyond the plan's range too. A position inside the range opens and is saved unchanged.
+TEST_F(EventFiles, APositionBeyondTheRangeRefusesTheFileNamingItAndTheOpenEventStays) {
+    test::TScriptedPrompts prompts;
+    const QString gala = MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
+    EventFilesForm form;
+    ShowForMenus(form);
+    const QStringList open = {QStringLiteral("File"), QStringLiteral("Open Event")};
+    form.OpenAnswers = {gala};
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), open));
+    ASSERT_EQ(EventName(form), QStringLiteral("Gala")) << Asked(prompts);
+    // The text at 100, 100 with one of the two replaced.
+    const auto room = [](const char* attribute, const char* value) {
+        QByteArray text = "<text left=\"100\" top=\"100\" font-size=\"10\">Bühne</text>";
+        text.replace(QByteArray(attribute) + "=\"100\"", QByteArray(attribute) + "=\"" + value + "\"");
+        return "<group width=\"600\" height=\"600\">" + text + "</group>";
+    };
+    const struct {
+        const char* attribute;
+        const char* value;
+    } cases[] = {{"left", "2147483648"}, {"left", "10000000000"}, {"left", "-2147483648"},
+                 {"top", "99999999999999999999"}, {"left", "$100000000"}};
+    for (const bool database : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.value) + (database ? " in a database" : ""));
+            const QByteArray xml = EventOfMenuAndRoom("Far", "Fisch", room(c.attribute, c.value));
+            const QString file = EventPath(database ? QStringLiteral("far.qvex") : QStringLiteral("far.qve"));
+            if (database) {
+                QFile::remove(file);
+                TDBEventFile db;
+                db.SetQVEventFileName(file);
+                db.UpdateEventData(xml);
+            } else {
+                WriteFile(file, xml);
+            }
+            prompts.Asked.clear();
+            form.OpenAnswers = {file};
+            ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), open));
+            ASSERT_EQ(prompts.Asked.size(), 1) << Asked(prompts);
+            EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("EVENT_LOAD_FAILED"));
+            const QString named = QStringLiteral("<text> %1=\"%2\" is out of range")
+                                      .arg(QLatin1String(c.attribute), QLatin1String(c.value));
+            EXPECT_TRUE(prompts.Asked.at(0).text.contains(named)) << Asked(prompts);
+            EXPECT_TRUE(prompts.Asked.at(0).text.endsWith(QStringLiteral("\nThe event that was open stays open.")))
+                << Asked(prompts);
+            EXPECT_EQ(EventName(form), QStringLiteral("Gala"));
+            EXPECT_EQ(form.Hub()->ELoadedEventFileName(), gala);
+            EXPECT_TRUE(QFile::exists(LockFileName(gala)));
+            EXPECT_FALSE(QFile::exists(LockFileName(file)));
+        }
+    }
+    // Review pictures of the refusal in both languages.
+    QDir().mkpath(ArtifactDir());
+    for (const QString& lang : {QStringLiteral("EN"), QStringLiteral("DE")}) {
+        SetLanguage(lang);
+        prompts.Asked.clear();
+        EXPECT_FALSE(form.OpenEventFile(EventPath(QStringLiteral("far.qvex"))));
+        ASSERT_EQ(prompts.Asked.size(), 1) << Asked(prompts);
+        std::unique_ptr<TMessageForm> box(CreateMessageDialog(prompts.Asked.at(0).text, mtError, MsgBtn(mbOK), mbOK));
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        EXPECT_TRUE(box->grab().save(
+            ArtifactDir() + QStringLiteral("/event_file_position_out_of_range_%1.png").arg(lang.toLower())));
+    }
+    SetLanguage(QStringLiteral("EN"));
+
+    // Inside the range the object opens where it stands, and Save As writes it there.
+    const QString near = EventPath(QStringLiteral("near.qve"));
+    WriteFile(near, EventOfMenuAndRoom("Near", "Fisch", room("left", "2147483000")));
+    prompts.Asked.clear();
+    form.OpenAnswers = {near};
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), open));
+    ASSERT_EQ(EventName(form), QStringLiteral("Near")) << Asked(prompts);
+    const QString copy = EventPath(QStringLiteral("near copy.qve"));
+    form.SaveAnswers = {copy};
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Save Event As")}));
+    EXPECT_TRUE(ReadAll(copy).contains("left=\"2147483000\" top=\"100\"")) << ReadAll(copy).constData();
+    EXPECT_TRUE(prompts.Asked.isEmpty()) << Asked(prompts);
+}
+
 // An event database whose table lacks a column is refused with a message that names the
 // table and the columns; the open event stays. Review pictures of the message in both languages.
 TEST_F(EventFiles, ADatabaseWithAWrongTableIsRefusedWithAMessage) {
@@ -1093,7 +1175,8 @@ protected:
 // The second program (not run by itself): started by the tests below with the event file as its
 // first argument, as "quorvel plan.qve" would be, in user and documents folders of its own. It
 // reports its caption, then follows commands on stdin: "save" changes and saves the event,
-// "lock <file>" tries to lock a file, "quit" ends. Its prompts answer No.
+// "lock <file>" tries to lock a file, "asked" and "texts" report the messages it showed, "quit"
+// ends. Its prompts answer No.
 TEST_F(EventFilesTwoPrograms, DISABLED_SecondProgram) {
     test::TScriptedPrompts prompts;
     TQVMainForm form;
@@ -1117,6 +1200,11 @@ TEST_F(EventFilesTwoPrograms, DISABLED_SecondProgram) {
             QStringList keys;
             for (const TQVPromptRequest& r : prompts.Asked) keys.append(r.key);
             std::cout << "CHILD:ASKED " << keys.join(u',').toStdString() << std::endl;
+        } else if (command == "texts") {
+            // Each message as key: text, line breaks as "|".
+            QStringList texts;
+            for (const TQVPromptRequest& r : prompts.Asked) texts.append(r.key + QStringLiteral(": ") + r.text);
+            std::cout << "CHILD:TEXTS " << texts.join(u'|').replace(u'\n', u'|').toStdString() << std::endl;
         } else if (command == "quit") {
             break;
         }
@@ -1178,6 +1266,37 @@ TEST_F(EventFilesTwoPrograms, AnEventOfMoreGroupsThanRoleIdsOpensFromTheCommandL
     EXPECT_EQ(ReadChild(child, "CHILD:ASKED "), QStringLiteral("GROUPS_WITHOUT_ROLE"));
     EXPECT_TRUE(Quit(child));
     EXPECT_FALSE(QFile::exists(LockFileName(wedding)));
+}
+
+// "quorvel far.qve" on a file that is refused: the message said that the event that was open
+// stays open, with no event open at all. It says why the file was refused and no more.
+TEST_F(EventFilesTwoPrograms, ARefusalAtStartFromTheCommandLineSaysNoEventStaysOpen) {
+    const QString far = EventPath(QStringLiteral("far.qve"));
+    WriteFile(far, EventOfMenuAndRoom("Far", "Fisch", "<group width=\"600\" height=\"600\"><text left=\"10000000000\" "
+                                                      "top=\"100\" font-size=\"10\">Bühne</text></group>"));
+    QProcess child;
+    ASSERT_TRUE(StartChild(child, far)) << child.readAllStandardError().toStdString();
+    Tell(child, "texts");
+    const QString texts = ReadChild(child, "CHILD:TEXTS ");
+    EXPECT_TRUE(texts.startsWith(QStringLiteral("EVENT_LOAD_FAILED_NONE_OPEN: The event could not be opened: ") + far))
+        << texts.toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("<text> left=\"10000000000\" is out of range"))) << texts.toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("stays open"))) << texts.toStdString();
+    EXPECT_TRUE(Quit(child));
+    EXPECT_FALSE(QFile::exists(LockFileName(far)));
+    // Review pictures of the message in both languages, with the child's reason.
+    const QString reason = texts.section(QStringLiteral("could not be opened: "), 1);
+    QDir().mkpath(ArtifactDir());
+    for (const QString& lang : {QStringLiteral("EN"), QStringLiteral("DE")}) {
+        SetLanguage(lang);
+        const QString text = PromptText(QStringLiteral("EVENT_LOAD_FAILED_NONE_OPEN"), {reason});
+        EXPECT_FALSE(text.contains(QStringLiteral("EVENT_LOAD"))) << text.toStdString();
+        std::unique_ptr<TMessageForm> box(CreateMessageDialog(text, mtError, MsgBtn(mbOK), mbOK));
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        EXPECT_TRUE(box->grab().save(ArtifactDir() + QStringLiteral("/event_load_failed_none_open_%1.png").arg(lang.toLower())));
+    }
+    SetLanguage(QStringLiteral("EN"));
 }
 
 TEST_F(EventFilesTwoPrograms, AnEventDatabaseHeldByTheSecondProgramIsRefusedUntilItEnds) {

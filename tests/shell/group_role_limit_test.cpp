@@ -221,13 +221,56 @@ TEST_F(GroupRoleLimit, AnImportOfOneGroupTooManyIsRefusedWholeWithAMessage) {
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
+// An event of 804 households opens with 36 groups without a role. The message at opening named
+// only how many; New Group and an import, refused for want of a role id, said that every group
+// had a role of its own. Now the first message names the groups, and the refusals say what is
+// true: a new group takes a role of its own, every id is taken, and 36 groups go without.
+TEST_F(GroupRoleLimit, TheMessagesOfAnEventOfMoreGroupsThanRoleIdsNameTheGroupsAndSayWhatIsTrue) {
+    QString warning;
+    Open(WriteEvent("wedding.qve", 804, "Wedding"), [&] { S->OnMessage(QStringLiteral("OK"), &warning); });
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    ASSERT_EQ(Event()->GroupList()->CountWithoutRole(), 36);
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("36 of the 804 guest groups of this event have no group role")))
+        << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral(
+        "These groups have none: Household 769, Household 770, Household 771, Household 772, Household 773, "
+        "Household 774, Household 775, Household 776, Household 777, Household 778, ... and 26 more.")))
+        << warning.toStdString();
+
+    const QString said = QStringLiteral("all %1 roles the program gives to guest groups and roles of your own are taken; "
+                                         "36 groups of this event already go without one")
+                             .arg(RuntimeRoleIDCount);
+    QString refusal;
+    S->OnMessage(QStringLiteral("OK"), &refusal);
+    ASSERT_TRUE(S->Menu({"Guests", "New Group..."}));
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("No further guest group can be made: a new group takes a role of its own")))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(said)) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QStringLiteral("every group has a role"), Qt::CaseInsensitive)) << refusal.toStdString();
+
+    ImportFile("First name;Surname;Group\r\nAnna;Berg;Berg\r\n", [&] { S->OnMessage(QStringLiteral("OK"), &refusal); });
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("Nothing was imported: the import would make 1 new guest groups, but only 0 "
+                                                  "more can be made: a new group takes a role of its own")))
+        << refusal.toStdString();
+    EXPECT_TRUE(refusal.contains(QStringLiteral("; 36 groups of this event already go without one."))) << refusal.toStdString();
+    EXPECT_FALSE(refusal.contains(QStringLiteral("every group has a role"), Qt::CaseInsensitive)) << refusal.toStdString();
+    EXPECT_EQ(Event()->GroupList()->Count(), 804);
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
 // The messages of this limit in both languages, as review pictures.
 TEST_F(GroupRoleLimit, MessagesReviewPictures) {
+    QStringList households;
+    for (int i = 769; i <= 804; ++i) households.append(QStringLiteral("Household %1").arg(i));
     const std::pair<const char*, QVariantList> messages[] = {
-        {"GROUPS_WITHOUT_ROLE", {32, 800, RuntimeRoleIDCount}},
+        {"GROUPS_WITHOUT_ROLE", {36, 804, RuntimeRoleIDCount, ShortNameList(households, 10, QStringLiteral(", "))}},
         {"NO_FREE_ROLE_ID_GROUP", {RuntimeRoleIDCount}},
+        {"NO_FREE_ROLE_ID_GROUP_WITHOUT", {RuntimeRoleIDCount, 36}},
         {"NO_FREE_ROLE_ID_ROLE", {RuntimeRoleIDCount}},
         {"IMPORT_TOO_MANY_GROUPS", {2, 1, RuntimeRoleIDCount}},
+        {"IMPORT_TOO_MANY_GROUPS_WITHOUT", {1, 0, RuntimeRoleIDCount, 36}},
     };
     QDir().mkpath(test::ArtifactDir());
     for (const char* lang : {"EN", "DE"}) {

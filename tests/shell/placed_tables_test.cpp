@@ -96,15 +96,18 @@ protected:
         });
         ASSERT_TRUE(S->Menu({"Rooms", "New Room"}));
         ASSERT_TRUE(S->Menu({"View", "Room Design"}));
-        if (!Library() || !Library()->isVisible()) ASSERT_TRUE(S->Menu({"Window", "Table Library"}));
+        if (!Library() || !Library()->isVisible()) {
+            ASSERT_TRUE(S->Menu({"Window", "Table Library"}));
+        }
         ShowSeatList();
         ASSERT_NE(RoomView(), nullptr);
     }
     // Window > Seat List unless the list is open already.
     void ShowSeatList() {
         Form().WindowServices()->UpdateActions();
-        if (!Form().WindowServices()->FindAction(QStringLiteral("WINDOW_SEATLIST"))->isChecked())
+        if (!Form().WindowServices()->FindAction(QStringLiteral("WINDOW_SEATLIST"))->isChecked()) {
             ASSERT_TRUE(S->Menu({"Window", "Seat List"}));
+        }
     }
     TFormTableLibrary* Library() const { return Form().Layout()->TableLibraryForm(); }
 
@@ -248,7 +251,9 @@ TEST_F(PlacedTables, TableNumbersAfterDropsAreTheNumbersOfTheReopenedEvent) {
     S->OnFileDialog(path);
     ASSERT_TRUE(S->Menu({"File", "Open Event..."}));
     ASSERT_TRUE(S->Menu({"View", "Room Design"}));
-    if (!Library()->isVisible()) ASSERT_TRUE(S->Menu({"Window", "Table Library"}));
+    if (!Library()->isVisible()) {
+        ASSERT_TRUE(S->Menu({"Window", "Table Library"}));
+    }
     ShowSeatList();
     TQV_ViewControl* view = RoomView();
     ASSERT_NE(view, nullptr);

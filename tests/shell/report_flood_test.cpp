@@ -99,5 +99,51 @@ TEST(ReportFlood, AReportListFarBeyondAPlannersOpensWithBoundedPagesAndSavesWhol
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
 }
 
+// A report without a name (a file or the server gave none) stood in Reports > Edit Report and
+// the other per-report menus as a blank entry, and its page as a blank tab. It is shown by its
+// place in the list, in the program's language; a named report keeps its name.
+TEST(ReportFlood, AReportWithoutANameIsShownByItsPlaceInTheList) {
+    TPlannerSession s;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("names.qve"));
+    test::WriteFile(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<quorvel-event version=\"3.0\">\r\n"
+                          "<event-data>\r\n<EVT_TITLE>Names</EVT_TITLE>\r\n</event-data>\r\n<reports>\r\n"
+                          "<report description=\"Family\"/>\r\n<report/>\r\n<report description=\" \"/>\r\n"
+                          "</reports>\r\n</quorvel-event>\r\n");
+    s.OnFileDialog(file);
+    ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+    ASSERT_EQ(s.Form().Hub()->EventData()->ReportList()->Count(), 3);
+    QStringList tabs;
+    for (TTmfViewer* page : ReportPages(s.Form())) tabs.append(s.Form().PageControl()->tabText(s.Form().PageControl()->indexOf(page)));
+    EXPECT_EQ(tabs, (QStringList{"Family", "Report 2 (no name)", "Report 3 (no name)"}));
+    for (const char* entry : {"Family", "Report 2 (no name)", "Report 3 (no name)"}) {
+        bool opened = false;
+        s.OnDialog(QStringLiteral("ReportForm1"), [&opened](QWidget* d) {
+            opened = true;
+            TPlannerSession::Click(d, QStringLiteral("Cancel"));
+        });
+        ASSERT_TRUE(s.Menu({"Reports", "Edit Report", entry})) << entry;
+        EXPECT_TRUE(opened) << entry;
+    }
+    // The names are kept as they were: a report without one is saved without one.
+    EXPECT_TRUE(s.Form().Hub()->EventData()->ReportList()->GetReport(1)->EName().isEmpty());
+
+    // Review pictures of the menu in both languages.
+    const auto picture = [&s](const QString& name) {
+        QAction* edit = s.Form().WindowServices()->FindAction(QStringLiteral("EDITREPORT_SEL"));
+        ASSERT_TRUE(edit && edit->menu());
+        QMenu* menu = edit->menu();
+        menu->popup(s.Form().mapToGlobal(QPoint(10, 10)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        TPlannerSession::Picture(menu, name);
+        menu->hide();
+    };
+    picture(QStringLiteral("report_without_name_edit_menu_en.png"));
+    ASSERT_TRUE(s.Menu({"Options", "Language", "German"}));
+    EXPECT_TRUE(s.MenuTexts().contains(QStringLiteral("Bericht 3 (ohne Namen)")));
+    picture(QStringLiteral("report_without_name_edit_menu_de.png"));
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
+}
+
 } // namespace
 } // namespace qv

@@ -376,6 +376,40 @@ TEST_F(RoomCommands, ExportedRoomImportsAsASecondRoomAndBadFilesAddNothing) {
     EXPECT_EQ(test::ReadAll(file), before);
 }
 
+// A room file whose object stands beyond the integer range was taken in with the object at
+// the room's edge. Rooms > Import Room refuses it, naming the object and the value, and adds
+// no room; the same room with the object inside the range comes in with it where it stands.
+TEST_F(RoomCommands, ARoomFileWithAPositionBeyondTheRangeIsRefusedNamingIt) {
+    test::TScriptedPrompts prompts;
+    const qint32 rooms = Rooms()->Count();
+    const QString file = FUser.filePath(QStringLiteral("far.qvr"));
+    const auto hall = [](const char* left) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<room description=\"Far\"><group width=\"600\" "
+               "height=\"600\"><picture left=\"" + QByteArray(left) + "\" top=\"10\" width=\"40\" height=\"40\" "
+               "filename=\"none.png\"/></group></room>\n";
+    };
+    for (const char* left : {"2147483648", "10000000000", "-2147483648"}) {
+        SCOPED_TRACE(left);
+        test::WriteFile(file, hall(left));
+        Form->NextFile = file;
+        prompts.Asked.clear();
+        ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("Import Room")}));
+        EXPECT_EQ(Rooms()->Count(), rooms);
+        ASSERT_EQ(prompts.Asked.size(), 1);
+        EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("ROOM_IMPORT_FAILED"));
+        EXPECT_TRUE(prompts.Asked[0].text.contains(QStringLiteral("<picture> left=\"%1\" is out of range").arg(QLatin1String(left))))
+            << prompts.Asked[0].text.toStdString();
+    }
+    test::WriteFile(file, hall("2147483000"));
+    prompts.Asked.clear();
+    ASSERT_TRUE(Choose({QStringLiteral("Rooms"), QStringLiteral("Import Room")}));
+    ASSERT_EQ(Rooms()->Count(), rooms + 1);
+    EXPECT_TRUE(prompts.Asked.isEmpty());
+    const TQV_Group* far = Rooms()->GetRoomGroup(rooms);
+    ASSERT_EQ(far->GetChildCount(), 1);
+    EXPECT_EQ(far->GetChild(0)->ERect().X, 2147483000);
+}
+
 TEST_F(RoomCommands, RoomNamesOfThreeHundredCharactersOrWithSlashesExport) {
     const QString longName = QString(300, u'W');
     for (const QString& name : {longName, QStringLiteral("Hall A/B")}) {

@@ -506,7 +506,9 @@ TEST_F(ViewDropRooms, RoomObjectsAndLibraryTablesDragUnderTheSizeAllCursor) {
         for (const Qt::DropAction action : {Qt::CopyAction, Qt::MoveAction}) {
             const QPixmap cursor = drag->dragCursor(action);
             EXPECT_EQ(!cursor.isNull(), c.SizeAll);
-            if (c.SizeAll && !cursor.isNull()) EXPECT_EQ(cursor.toImage().pixel(8, 8), 0xFF00A000u);
+            if (c.SizeAll && !cursor.isNull()) {
+                EXPECT_EQ(cursor.toImage().pixel(8, 8), 0xFF00A000u);
+            }
         }
         QDragLeaveEvent leave;
         QApplication::sendEvent(View2, &leave);

@@ -545,13 +545,17 @@ void TTmfViewer::UpdateReportList() {
     IQVWindowShell* shell = WindowShell();
     TQV_Event* event = shell ? shell->EventData() : (FReport ? FReport->Event() : nullptr);
     if (event && event->ReportList()) {
-        QList<TQV_Report*> reports;
-        for (qint32 i = 0; i < event->ReportList()->Count(); ++i) reports.append(event->ReportList()->GetReport(i));
+        // Each name is made once: sorting a long list compares each many times.
+        QList<std::pair<QString, TQV_Report*>> reports;
+        for (qint32 i = 0; i < event->ReportList()->Count(); ++i) {
+            TQV_Report* r = event->ReportList()->GetReport(i);
+            reports.append({r->ShownName(i), r});
+        }
         const QCollator collator = NameCollator();
-        std::stable_sort(reports.begin(), reports.end(), [&collator](TQV_Report* a, TQV_Report* b) {
-            return collator.compare(a->EName(), b->EName()) < 0;
+        std::stable_sort(reports.begin(), reports.end(), [&collator](const auto& a, const auto& b) {
+            return collator.compare(a.first, b.first) < 0;
         });
-        for (TQV_Report* r : reports) FReportCombo->addItem(r->EName(), QVariant::fromValue<void*>(r));
+        for (const auto& [name, r] : reports) FReportCombo->addItem(name, QVariant::fromValue<void*>(r));
     }
     FReportCombo->setCurrentIndex(FReportCombo->findData(QVariant::fromValue<void*>(FReport)));
 }
@@ -560,7 +564,7 @@ void TTmfViewer::UpdateCaption() {
     const QString prefix =
         LocalizeString(QStringLiteral("DEFAULT_DESCRIPTIONS"), QStringLiteral("REPORT_PREFIX"), QStringLiteral("Report:"));
     QString caption = prefix;
-    if (FReport) caption = FMultiReportView ? prefix + u' ' + FReport->EName() : FReport->EName();
+    if (FReport) caption = FMultiReportView ? prefix + u' ' + FReport->ShownName() : FReport->ShownName();
     setWindowTitle(caption);
     if (IQVWindowShell* shell = WindowShell()) shell->SetPageCaption(this, caption);
 }
@@ -579,7 +583,7 @@ void TTmfViewer::ExecuteReport() {
     QStringList lines;
     QString error;
     bool stopped = false;
-    TReportRunWindow progress(this, FReport->EName());
+    TReportRunWindow progress(this, FReport->ShownName());
     bool ran = false;
     // Once the pages are made, reading them into the viewer keeps the window painting too, but
     // is no longer stopped.
@@ -596,7 +600,7 @@ void TTmfViewer::ExecuteReport() {
     }
     ran = true;
     if (!error.isEmpty()) {
-        if (!stopped) LogRunFailure(FReport->EName(), error);
+        if (!stopped) LogRunFailure(FReport->ShownName(), error);
         FTmfPainter->FMessage = error;
         FLines.clear();
         FTmfPainter->SetTmfData({});
@@ -628,7 +632,7 @@ void TTmfViewer::ShowPages(const QStringList& lines) {
     FTmfPainter->FMessage = error;
     if (!error.isEmpty()) {
         // What did read stays visible; without any page the reason fills the sheet.
-        LogRunFailure(FReport ? FReport->EName() : QString(), error);
+        LogRunFailure(FReport ? FReport->ShownName() : QString(), error);
     }
     ResizePainter();
     SetECurrentPage(0);
@@ -865,7 +869,7 @@ void TTmfViewer::SavePDF() {
     if (folder.isEmpty()) folder = GetDocumentsDataFolder();
     const QString filter = LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("PDF_FILES"),
                                           QStringLiteral("PDF File (pdf) (*.pdf)"));
-    QFileDialog dialog(this, QString(), QDir(folder).filePath(ReportPDFFileName(FReport->EName())), filter);
+    QFileDialog dialog(this, QString(), QDir(folder).filePath(ReportPDFFileName(FReport->ShownName())), filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
@@ -882,7 +886,7 @@ QString TTmfViewer::WriteTempPDF(QString& error) {
         error = QStringLiteral("No temporary folder.");
         return {};
     }
-    const QString file = QDir(folder).filePath(ReportPDFFileName(FReport ? FReport->EName() : QString()));
+    const QString file = QDir(folder).filePath(ReportPDFFileName(FReport ? FReport->ShownName() : QString()));
     error = OutputToPDF(FLines, file);
     return error.isEmpty() ? file : QString();
 }
@@ -893,7 +897,7 @@ void TTmfViewer::SendPDF() {
         QString error;
         const QString file = WriteTempPDF(error);
         if (file.isEmpty()) {
-            ShowErrorFmt(QStringLiteral("REPORT_PDF_FAILED"), {ReportPDFFileName(FReport->EName()), error});
+            ShowErrorFmt(QStringLiteral("REPORT_PDF_FAILED"), {ReportPDFFileName(FReport->ShownName()), error});
             return;
         }
         attachments.append({file, QFileInfo(file).fileName(), QString(), QString()});
