@@ -132,7 +132,9 @@ TEST_F(TableTurnsSaved, PrintAreasDraggedRenamedAndDeletedAreChangesThatAreSaved
     TTableView* pane = s.Form().RoomPanes()->TableViews().value(0);
     ASSERT_NE(pane, nullptr);
     TQV_ViewControl* view = pane->View();
-    if (!view->viewoptions().Contains(voPrintAreas)) ASSERT_TRUE(s.ToolButton(QStringLiteral("Print areas")));
+    if (!view->viewoptions().Contains(voPrintAreas)) {
+        ASSERT_TRUE(s.ToolButton(QStringLiteral("Print areas")));
+    }
     ASSERT_TRUE(view->viewoptions().Contains(voPrintAreas));
     const auto pixel = [view](qint32 x, qint32 y) {
         const TPoint p = view->ViewToScreen(TPoint{x, y});
