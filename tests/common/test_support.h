@@ -66,4 +66,8 @@ QByteArray HostileBmp(qint32 width, qint32 height);
 // Makes a named pipe (nothing is ever written to it); fails the test when it cannot.
 void MakeFifo(const QString& path);
 
+// The bound of a read of an event database row that reads every row SQLite can hold (it holds
+// none of 2 GB or more).
+inline constexpr qint64 kAnyRow = 0x7FFFFFFF;
+
 } // namespace qv::test
