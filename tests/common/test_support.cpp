@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,21 @@ QByteArray HostileBmp(qint32 width, qint32 height) {
     b[28] = 24; // bits per pixel
     put32(34, quint32(width) * quint32(height) * 3);
     return b;
+}
+
+QByteArray PngChunk(const char* type, const QByteArray& data, std::optional<quint32> claimedLength) {
+    const QByteArray body = QByteArray(type, 4) + data;
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : body) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(claimedLength.value_or(quint32(data.size())), chunk.data());
+    chunk += body;
+    QByteArray tail(4, '\0');
+    qToBigEndian<quint32>(~crc, tail.data());
+    return chunk + tail;
 }
 
 void MakeFifo(const QString& path) {

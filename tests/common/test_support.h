@@ -63,6 +63,10 @@ std::optional<bool> RunWithAddressLimit(qint64 headroomBytes, const std::functio
 // missing.
 QByteArray HostileBmp(qint32 width, qint32 height);
 
+// A PNG chunk: its length, type, data and the CRC of type and data. claimedLength, when given,
+// stands in the length field in place of the data's length.
+QByteArray PngChunk(const char* type, const QByteArray& data, std::optional<quint32> claimedLength = {});
+
 // Makes a named pipe (nothing is ever written to it); fails the test when it cannot.
 void MakeFifo(const QString& path);
 

@@ -20,25 +20,7 @@ namespace {
 
 using test::SourceDir;
 
-quint32 Crc32(const QByteArray& data) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (char ch : data) {
-        crc ^= quint8(ch);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray PngChunk(const char* type, const QByteArray& payload) {
-    QByteArray body = QByteArray(type, 4) + payload;
-    QByteArray out(4, '\0');
-    qToBigEndian<quint32>(quint32(payload.size()), out.data());
-    out += body;
-    QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(Crc32(body), crc.data());
-    return out + crc;
-}
+using test::PngChunk;
 
 // The start of a PNG of width × height, 8-bit RGBA, whose header is valid and whose picture data
 // is a few bytes of nonsense with no end chunk.
