@@ -358,8 +358,9 @@ bool TQVEventFiles::SaveEventData(const QString& filename) {
         if (!file.Open() || !file.Write(xml) || !file.Flush()) {
             error = file.ErrorString();
         } else {
-            // The previous content becomes the backup once the new file is complete.
-            if (QFileInfo::exists(filename)) {
+            // The previous content becomes the backup once the new file is complete (only a
+            // regular file: a named pipe or a device in its place would never end the copy).
+            if (QFileInfo(filename).isFile()) {
                 const QString backup = EventBackupFileName(filename);
                 QFile::remove(backup);
                 QFile::copy(filename, backup);

@@ -9,7 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -176,6 +182,30 @@ QByteArray PngChunk(const char* type, const QByteArray& data, std::optional<quin
     QByteArray tail(4, '\0');
     qToBigEndian<quint32>(~crc, tail.data());
     return chunk + tail;
+}
+
+bool RunLettingGoOfPipe(const QString& fifo, int seconds, const std::function<void()>& run) {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread worker([&] {
+        run();
+        const std::lock_guard<std::mutex> guard(lock);
+        done = true;
+        ended.notify_all();
+    });
+    std::unique_lock<std::mutex> guard(lock);
+    const bool inTime = ended.wait_for(guard, std::chrono::seconds(seconds), [&] { return done; });
+    while (!done) {
+        guard.unlock();
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+        guard.lock();
+        ended.wait_for(guard, std::chrono::milliseconds(100), [&] { return done; });
+    }
+    guard.unlock();
+    worker.join();
+    return inTime;
 }
 
 void MakeFifo(const QString& path) {
