@@ -188,23 +188,28 @@ bool RunLettingGoOfPipe(const QString& fifo, int seconds, const std::function<vo
     std::mutex lock;
     std::condition_variable ended;
     bool done = false;
-    std::thread worker([&] {
-        run();
+    bool inTime = true;
+    // The watchdog: once the time is up, it opens the pipe for writing and closes it again
+    // until run has ended.
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> guard(lock);
+        if (ended.wait_for(guard, std::chrono::seconds(seconds), [&] { return done; })) return;
+        inTime = false;
+        while (!done) {
+            guard.unlock();
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+            guard.lock();
+            ended.wait_for(guard, std::chrono::milliseconds(100), [&] { return done; });
+        }
+    });
+    run();
+    {
         const std::lock_guard<std::mutex> guard(lock);
         done = true;
-        ended.notify_all();
-    });
-    std::unique_lock<std::mutex> guard(lock);
-    const bool inTime = ended.wait_for(guard, std::chrono::seconds(seconds), [&] { return done; });
-    while (!done) {
-        guard.unlock();
-        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) ::close(fd);
-        guard.lock();
-        ended.wait_for(guard, std::chrono::milliseconds(100), [&] { return done; });
     }
-    guard.unlock();
-    worker.join();
+    ended.notify_all();
+    watchdog.join();
     return inTime;
 }
 

@@ -70,9 +70,9 @@ QByteArray PngChunk(const char* type, const QByteArray& data, std::optional<quin
 // Makes a named pipe (nothing is ever written to it); fails the test when it cannot.
 void MakeFifo(const QString& path);
 
-// Runs run on a thread of its own and waits until it ends. When it has not ended after seconds
-// (it waits on the named pipe fifo, to open or to read it), the pipe is opened for writing and
-// closed again until it ends, which ends such a wait. False when it had to be let go so.
+// Runs run (on this thread). When it has not ended after seconds (it waits on the named pipe
+// fifo, to open or to read it), a thread of the test opens the pipe for writing and closes it
+// again until it ends, which ends such a wait. False when it had to be let go so.
 bool RunLettingGoOfPipe(const QString& fifo, int seconds, const std::function<void()>& run);
 
 // The bound of a read of an event database row that reads every row SQLite can hold (it holds

@@ -367,8 +367,8 @@ TEST(RoomFile, OnlyRegularFilesAreRead) {
 
 // A room saved under the name of a named pipe: the copy of the old file as backup waited on
 // the pipe for good. Only a regular file is kept as backup; the pipe's place takes the room.
-// The save runs on a thread of its own that is let go of after a minute, so that the test
-// fails rather than hangs.
+// A save that waits on the pipe is let go of after a minute, so that the test fails rather than
+// hangs.
 TEST(RoomFile, SavingOverANamedPipeNeitherWaitsOnItNorKeepsIt) {
     QTemporaryDir dir;
     const QString fifo = dir.filePath("pipe.qvr");

@@ -325,9 +325,8 @@ TEST_F(TableLibraryTest, FailedSaveKeepsModifiedAndUnreadableFileIsKept) {
 }
 
 // A user library that is a named pipe could not be read; the next save kept it beside the new
-// one by copying it, which waited on the pipe for good. It is moved aside instead. The save
-// runs on a thread of its own that is let go of after a minute, so that the test fails rather
-// than hangs.
+// one by copying it, which waited on the pipe for good. It is moved aside instead. A save that
+// waits on the pipe is let go of after a minute, so that the test fails rather than hangs.
 TEST_F(TableLibraryTest, AUserLibraryThatIsANamedPipeIsMovedAsideByTheNextSave) {
     const QString path = UserObjectsPath();
     QFile::remove(path);

@@ -827,6 +827,22 @@ TEST_F(EventFiles, SavingKeepsThePreviousContentAsBackup) {
     EXPECT_TRUE(ReadAll(plan).contains("Plan 2"));
     EXPECT_TRUE(QFile::exists(LockFileName(plan)));
     EXPECT_TRUE(prompts.Asked.isEmpty());
+
+    // Saved as a name a named pipe has: the backup copy waited on the pipe for good. Only a
+    // regular file is kept as backup; the pipe's place takes the event. (A save that waits on
+    // the pipe is let go of after a minute, so that the test fails rather than hangs.)
+    const QString fifo = EventPath(QStringLiteral("pipe.qve"));
+    test::MakeFifo(fifo);
+    form.SaveAnswers = {fifo};
+    bool chosen = false;
+    EXPECT_TRUE(test::RunLettingGoOfPipe(fifo, 60, [&] {
+        chosen = test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Save Event As")});
+    })) << "the save waited on the pipe";
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(QFileInfo(fifo).isFile());
+    EXPECT_TRUE(ReadAll(fifo).contains("Plan 2"));
+    EXPECT_FALSE(QFile::exists(EventPath(QStringLiteral("pipe.qve.bak"))));
+    EXPECT_TRUE(prompts.Asked.isEmpty()) << Asked(prompts);
 }
 
 TEST_F(EventFiles, SaveAsTakesTheNewNameOnlyWhenWrittenAndAsksForLockedFiles) {
