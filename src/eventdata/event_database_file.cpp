@@ -13,8 +13,8 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -111,9 +111,8 @@ public:
     // from the size in its row's record before reading any of it, and Step raises
     // EValueTooLarge naming what (the row, as the message shows it).
     void Bound(qint64 maxBytes, const QString& what) {
-        const int limit = int(std::clamp<qint64>(maxBytes, 0, INT_MAX));
-        if (!FBounded) FLengthBefore = sqlite3_limit(FDB, SQLITE_LIMIT_LENGTH, limit);
-        else sqlite3_limit(FDB, SQLITE_LIMIT_LENGTH, limit);
+        const int before = sqlite3_limit(FDB, SQLITE_LIMIT_LENGTH, int(std::clamp<qint64>(maxBytes, 0, INT_MAX)));
+        if (!FBounded) FLengthBefore = before;
         FBounded = true;
         FBound = maxBytes;
         FWhat = what;

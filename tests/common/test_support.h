@@ -67,6 +67,10 @@ QByteArray HostileBmp(qint32 width, qint32 height);
 // stands in the length field in place of the data's length.
 QByteArray PngChunk(const char* type, const QByteArray& data, std::optional<quint32> claimedLength = {});
 
+// The bytes this process has read from files and pipes so far ("rchar" of /proc/self/io); -1
+// where the system does not count them.
+qint64 BytesReadSoFar();
+
 // Makes a named pipe (nothing is ever written to it); fails the test when it cannot.
 void MakeFifo(const QString& path);
 

@@ -96,6 +96,20 @@ TEST_F(ImageMapTest, MappedImagesAreLoadedOnceAndMissingFilesAreTriedAgain) {
     EXPECT_EQ(GetMappedImage(path).cacheKey(), first.cacheKey()); // the cached copy
 }
 
+// A picture file that is there but refused was read again at every call, and a plan calls at
+// every paint: it is read again only once it has changed.
+TEST_F(ImageMapTest, ARefusedFileIsReadAgainOnlyOnceItHasChanged) {
+    constexpr qint64 MB = 1024 * 1024;
+    const QString path = Write(QStringLiteral("stage.png"), QByteArray(2 * MB, 'x'));
+    EXPECT_TRUE(GetMappedImage(path).isNull());
+    const qint64 before = test::BytesReadSoFar();
+    if (before < 0) GTEST_SKIP() << "this system does not count the bytes read";
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(GetMappedImage(path).isNull());
+    EXPECT_LT(test::BytesReadSoFar() - before, 2 * MB);
+    ASSERT_TRUE(test::SolidImage(6, 3, 0xFF2040E0).save(path));
+    EXPECT_EQ(GetMappedImage(path).size(), QSize(6, 3));
+}
+
 // On this file system "Seat.png" and "seat.png" are two files, so they are two pictures.
 TEST_F(ImageMapTest, FileNamesDifferingInLetterCaseAreTwoPictures) {
     const QString lower = dir.filePath(QStringLiteral("seat.png"));

@@ -555,16 +555,6 @@ TEST_F(EventFiles, ADatabaseWithAWrongTableIsRefusedWithAMessage) {
 
 namespace {
 
-// The bytes this process has read from files and pipes so far ("rchar" of /proc/self/io); -1
-// where the system does not count them.
-qint64 BytesReadSoFar() {
-    QFile io(QStringLiteral("/proc/self/io"));
-    if (!io.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : io.readAll().split('\n'))
-        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
-    return -1;
-}
-
 // Runs the statements on the database by a plain connection, as another program would.
 void ExecOnDatabase(const QString& database, const QByteArray& sql) {
     sqlite3* db = nullptr;
@@ -711,11 +701,11 @@ TEST_F(EventFiles, PicturesOfADatabaseBeyondThePictureLimitsAreNamedOnceAndNotRe
         TQV_Group* room = form.Hub()->EventData()->RoomList()->GetRoomGroup(0);
         ASSERT_NE(room, nullptr);
         ASSERT_EQ(room->GetChildCount(), 2);
-        const qint64 before = BytesReadSoFar();
+        const qint64 before = test::BytesReadSoFar();
         for (int i = 0; i < 5; ++i) PaintEveryRoom(form);
         QCoreApplication::processEvents();
         if (before >= 0) {
-            EXPECT_LT(BytesReadSoFar() - before, 16 * MB);
+            EXPECT_LT(test::BytesReadSoFar() - before, 16 * MB);
         }
         EXPECT_EQ(prompts.Asked.size(), 2) << Asked(prompts);
         for (qint32 i = 0; i < room->GetChildCount(); ++i) {
