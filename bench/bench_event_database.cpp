@@ -24,6 +24,9 @@ using namespace qv;
 
 namespace {
 
+// Every row SQLite can hold is read (it holds none of 2 GB or more).
+constexpr qint64 kAnyRow = 0x7FFFFFFF;
+
 // The large event with the 23 fields per guest of a planner's guest list.
 test::LargeEventShape FullShape() {
     test::LargeEventShape shape;
@@ -82,7 +85,7 @@ void BM_EventDatabaseLoad(benchmark::State& state) {
         TDBEventFile db;
         db.SetQVEventFileName(gData->Path);
         QByteArray xml;
-        db.ReadEventData(xml);
+        db.ReadEventData(xml, kAnyRow);
         QString err;
         std::unique_ptr<TQV_Event> event = ParseEventXML(xml, gData->Path, err);
         if (!event) state.SkipWithError(err.toStdString().c_str());
@@ -95,7 +98,7 @@ void BM_EventDatabaseReadRowOnly(benchmark::State& state) {
     TDBEventFile& db = OpenDatabase();
     for (auto _ : state) {
         QByteArray xml;
-        db.ReadEventData(xml);
+        db.ReadEventData(xml, kAnyRow);
         benchmark::DoNotOptimize(xml.constData());
     }
 }

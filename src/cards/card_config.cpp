@@ -266,9 +266,14 @@ void ParseCardConfig(const QByteArray& text, TQV_CardFormats& formats, TQV_CardL
     TQV_CardLayouts newLayouts;
     TCardParser parser(&newFormats, &newLayouts, userdef, source);
     parser.FLookupFormats = &newFormats;
-    QString utf16 = QString::fromUtf8(text);
-    if (const qsizetype zero = utf16.indexOf(QChar(0)); zero >= 0) utf16.truncate(zero);
-    parser.Run(utf16);
+    // The text ends at its first zero byte. Each character takes at most three bytes: more
+    // than that many bytes cannot fit the bound, and are refused before they are converted.
+    const qsizetype zero = text.indexOf('\0');
+    const qsizetype length = zero >= 0 ? zero : text.size();
+    if (length > 3 * MaxCardDocumentSize)
+        throw ECardConfigError(source, 1, 1, QStringLiteral("the document is larger than %1 characters")
+                                                 .arg(MaxCardDocumentSize));
+    parser.Run(QString::fromUtf8(text.constData(), length));
     for (auto& f : newFormats.TakeAll()) formats.Add(f.release());
     QList<TQV_CardLayout*> added;
     for (auto& l : newLayouts.TakeAll()) {

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <new>
 #include <QFile>
 #include <QFileInfo>
 
@@ -56,22 +57,29 @@ bool TQVCardStore::ReadCardFile(const QString& filename, bool userdef) {
     return true;
 }
 
-bool TQVCardStore::ReadCardDatabase(const QString& eventdatabase) {
-    QByteArray data;
-    try {
-        TDBEventFile db;
-        db.SetQVEventFileName(eventdatabase);
-        db.ReadCardData(data);
-    } catch (const EQVError& e) {
-        TQVLogger::Log(QStringLiteral("Card data of %1 cannot be read: %2").arg(eventdatabase, e.Message()));
+bool TQVCardStore::ReadCardDatabase(const QString& eventdatabase, QString* skipped) {
+    // Whatever the row holds, the program goes on without it: the reason is logged and given.
+    const auto skip = [&](const QString& reason) {
+        TQVLogger::Log(QStringLiteral("Card data skipped: %1").arg(reason));
+        if (skipped) *skipped = reason;
         return false;
-    }
-    if (data.isEmpty()) return true;
+    };
+    if (skipped) skipped->clear();
     try {
+        QByteArray data;
+        {
+            TDBEventFile db;
+            db.SetQVEventFileName(eventdatabase);
+            // Bounded as a card file is; a larger row is not read at all.
+            if (db.ReadCardData(data, MaxCardDocumentSize) == TDBRead::TooLarge)
+                return skip(db.TooLargeMessage(QStringLiteral("carddata"), MaxCardDocumentSize));
+        }
+        if (data.isEmpty()) return true;
         ParseCardConfig(data, *FCardFormats, *FCardLayouts, true, eventdatabase + QStringLiteral(" (carddata)"));
-    } catch (const ECardConfigError& e) {
-        TQVLogger::Log(QStringLiteral("Card data skipped: %1").arg(e.Message()));
-        return false;
+    } catch (const EQVError& e) {
+        return skip(e.Message());
+    } catch (const std::bad_alloc&) {
+        return skip(QStringLiteral("%1 (carddata): there is not enough memory to read it").arg(eventdatabase));
     }
     return true;
 }
@@ -272,11 +280,13 @@ void ScanForCards(TGenericDataSet& localdata, IQVRESTClient* client, const QStri
     SetProgramCardFormats(&store);
 }
 
-void ScanEventDatabaseCards(TGenericDataSet& localdata, const QString& eventdatabase) {
+QString ScanEventDatabaseCards(TGenericDataSet& localdata, const QString& eventdatabase) {
     TQVCardStore& store = ProgramCards();
-    store.ReadCardDatabase(eventdatabase);
+    QString skipped;
+    store.ReadCardDatabase(eventdatabase, &skipped);
     store.UpdateAvailableCardFormats(localdata);
     store.UpdateAvailableCardLayouts(localdata);
+    return skipped;
 }
 
 QString SaveCardConfig() {

@@ -34,8 +34,10 @@ public:
                       const QString& eventdatabase, TGenericDataSet* localdata);
     // Reads one card file; false (logged) when it cannot be read or parsed.
     bool ReadCardFile(const QString& filename, bool userdef);
-    // Reads the "carddata" row of an event database as user-defined entries.
-    bool ReadCardDatabase(const QString& eventdatabase);
+    // Reads the "carddata" row of an event database as user-defined entries. False when it
+    // was skipped (logged, the reason in skipped): larger than a card file may be (not read
+    // then), unreadable or broken; the cards are then as they were. Never throws.
+    bool ReadCardDatabase(const QString& eventdatabase, QString* skipped = nullptr);
     // The server's formats and layouts, two-way with the user-defined local ones. Each list is
     // read once.
     void SyncWithServer(IQVRESTClient& client);
@@ -80,8 +82,9 @@ void ScanForCards(TGenericDataSet& localdata, IQVRESTClient* client, const QStri
 // the program's language (section "CARD_NAMES" of the language files, keyed by the name they
 // are stored and chosen by), the user's own as they are named.
 QString ShownCardName(const QString& name, bool userdef);
-// The card data of an event database just opened joins the program's cards.
-void ScanEventDatabaseCards(TGenericDataSet& localdata, const QString& eventdatabase);
+// The card data of an event database being opened joins the program's cards. Why it was
+// skipped (ReadCardDatabase), empty when it was read or there is none. Never throws.
+QString ScanEventDatabaseCards(TGenericDataSet& localdata, const QString& eventdatabase);
 // The user-defined cards written to the user's card file; the reason of a failure, empty on
 // success.
 QString SaveCardConfig();

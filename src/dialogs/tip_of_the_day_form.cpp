@@ -3,13 +3,13 @@
 #include "dynforms/dynamic_frame.h"
 #include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
+#include "foundation/checked_file.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/paths.h"
 #include "foundation/shell_services.h"
 
 #include <QAction>
-#include <QFile>
 
 #include <algorithm>
 
@@ -78,9 +78,9 @@ QString TTipOfTheDayForm::MissingText() {
 }
 
 QStringList TTipOfTheDayForm::ReadTips(const QString& path) {
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return {};
-    const QByteArray bytes = file.read(kMaxTipsFileSize);
+    QByteArray bytes;
+    QString error;
+    if (ReadRegularFile(path, kMaxTipsFileSize, bytes, error) != TFileReadResult::Read) return {};
     QStringList tips;
     for (QString line : IniBytesToText(bytes).split(u'\n')) {
         line = line.trimmed();

@@ -13,6 +13,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -63,6 +64,17 @@ QString EventDatabaseMessage(const QString& key, const QVariantList& args) {
     }
 }
 
+// A value of a row that is larger than the program reads from an event database.
+class EValueTooLarge : public EInOutError {
+public:
+    using EInOutError::EInOutError;
+};
+
+// The bound as the messages give it: in whole MB.
+QString MegabytesText(qint64 bytes) {
+    return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
+}
+
 // One prepared statement with named parameters; finalised when it goes out of scope.
 class TDBStatement {
 public:
@@ -70,7 +82,10 @@ public:
         const int rc = sqlite3_prepare_v2(db, sql, -1, &FStmt, nullptr);
         if (rc != SQLITE_OK) RaiseEventDatabaseError(rc, db, file);
     }
-    ~TDBStatement() { sqlite3_finalize(FStmt); }
+    ~TDBStatement() {
+        sqlite3_finalize(FStmt);
+        if (FBounded) sqlite3_limit(FDB, SQLITE_LIMIT_LENGTH, FLengthBefore);
+    }
     TDBStatement(const TDBStatement&) = delete;
     TDBStatement& operator=(const TDBStatement&) = delete;
 
@@ -92,12 +107,27 @@ public:
                               : sqlite3_bind_blob64(FStmt, at, bytes.constData(),
                                                     sqlite3_uint64(bytes.size()), SQLITE_STATIC));
     }
+    // While the statement lives, no value of more than maxBytes is read: SQLite refuses it
+    // from the size in its row's record before reading any of it, and Step raises
+    // EValueTooLarge naming what (the row, as the message shows it).
+    void Bound(qint64 maxBytes, const QString& what) {
+        const int before = sqlite3_limit(FDB, SQLITE_LIMIT_LENGTH, int(std::clamp<qint64>(maxBytes, 0, INT_MAX)));
+        if (!FBounded) FLengthBefore = before;
+        FBounded = true;
+        FBound = maxBytes;
+        FWhat = what;
+    }
     // True while a row is there to read.
     bool Step() {
         const int rc = sqlite3_step(FStmt);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
+        if (FBounded && (rc & 0xFF) == SQLITE_TOOBIG) RaiseTooLarge(FFile, FWhat, FBound);
         RaiseEventDatabaseError(rc, FDB, FFile);
+    }
+    [[noreturn]] static void RaiseTooLarge(const QString& file, const QString& what, qint64 bound) {
+        throw EValueTooLarge(EventDatabaseMessage(QStringLiteral("EVENTDB_VALUE_TOO_LARGE"),
+                                                  {file, MegabytesText(bound), what}));
     }
     int Column(const char* name) const {
         for (int i = 0, n = sqlite3_column_count(FStmt); i < n; ++i)
@@ -131,7 +161,15 @@ private:
     sqlite3* FDB;
     const QString& FFile;
     sqlite3_stmt* FStmt = nullptr;
+    bool FBounded = false;
+    int FLengthBefore = 0;
+    qint64 FBound = 0;
+    QString FWhat;
 };
+
+// The most a metadata value, a time stamp or a name of the schema may take when read: far more
+// than the program ever writes there (char(255)).
+constexpr qint64 MaxSmallValueBytes = 1024 * 1024;
 
 void ExecSQL(sqlite3* db, const QString& file, const char* sql) {
     const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
@@ -392,6 +430,7 @@ void TDBEventFile::SetQVEventFileName(const QString& value) {
         std::vector<QString> tables;
         {
             TDBStatement list(db, path, "SELECT name FROM sqlite_master WHERE type = 'table';");
+            list.Bound(MaxSmallValueBytes, QStringLiteral("sqlite_master"));
             while (list.Step())
                 tables.push_back(list.Text(0));
         }
@@ -508,12 +547,15 @@ void TDBEventFile::UpdateCardData(const QByteArray& stream) {
 
 namespace {
 
+enum class TDirectRead : quint8 { NotServed, Read, TooLarge };
+
 // The text of a chrfiles row read straight into stream through an incremental blob handle,
-// which spares the copy the statement would make of megabytes of event text first. False, with
-// stream as it was, where that way does not serve (no such row, a value that is no text, a
-// database that keeps text other than as UTF-8, a table without row ids): the caller reads the
-// row with a statement then.
-bool ReadCharDataDirect(sqlite3* db, const QString& id, QByteArray& stream) {
+// which spares the copy the statement would make of megabytes of event text first; the size
+// comes from the row's record, so a text of more than maxBytes is refused (TooLarge) before a
+// byte of it is read. NotServed, with stream as it was, where that way does not serve (no such
+// row, a value that is no text, a database that keeps text other than as UTF-8, a table
+// without row ids): the caller reads the row with a statement then.
+TDirectRead ReadCharDataDirect(sqlite3* db, const QString& id, qint64 maxBytes, QByteArray& stream) {
     const auto query = [db](const char* sql, sqlite3_stmt*& stmt) {
         return sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK;
     };
@@ -523,9 +565,10 @@ bool ReadCharDataDirect(sqlite3* db, const QString& id, QByteArray& stream) {
         utf8 = qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), "UTF-8") == 0;
     sqlite3_finalize(stmt);
     stmt = nullptr;
-    if (!utf8) return false;
+    if (!utf8) return TDirectRead::NotServed;
     sqlite3_int64 rowid = 0;
     bool text = false;
+    // typeof() reads the value's type from the record, not the value.
     if (query("select rowid, typeof(chardata) from chrfiles where id=:secname;", stmt)) {
         const QByteArray key = id.toUtf8();
         if (sqlite3_bind_text(stmt, 1, key.constData(), int(key.size()), SQLITE_TRANSIENT) ==
@@ -536,41 +579,64 @@ bool ReadCharDataDirect(sqlite3* db, const QString& id, QByteArray& stream) {
         }
     }
     sqlite3_finalize(stmt);
-    if (!text) return false;
+    if (!text) return TDirectRead::NotServed;
     sqlite3_blob* blob = nullptr;
     if (sqlite3_blob_open(db, "main", "chrfiles", "chardata", rowid, 0, &blob) != SQLITE_OK) {
         sqlite3_blob_close(blob);
-        return false;
+        return TDirectRead::NotServed;
     }
     struct TCloser {
         sqlite3_blob* Blob;
         ~TCloser() { sqlite3_blob_close(Blob); }
     } closer{blob};
     const int size = sqlite3_blob_bytes(blob);
+    if (size > maxBytes) return TDirectRead::TooLarge;
     const qsizetype at = stream.size();
     stream.resize(at + size);
     if (size > 0 && sqlite3_blob_read(blob, stream.data() + at, size, 0) != SQLITE_OK) {
         stream.resize(at);
-        return false;
+        return TDirectRead::NotServed;
     }
-    return true;
+    return TDirectRead::Read;
+}
+
+// How a row is named in the messages: "carddata", "binfiles: logo.png".
+QString RowName(const char* table, const QString& id) {
+    return qstrcmp(table, "chrfiles") == 0 ? id : QLatin1String(table) + QStringLiteral(": ") + id;
 }
 
 } // namespace
 
-bool TDBEventFile::ReadCharData(const QString& id, QByteArray& stream) {
-    if (ReadCharDataDirect(Connection(), id, stream)) return true;
+TDBRead TDBEventFile::ReadCharData(const QString& id, qint64 maxBytes, QByteArray& stream) {
+    switch (ReadCharDataDirect(Connection(), id, maxBytes, stream)) {
+    case TDirectRead::Read:
+        return TDBRead::Read;
+    case TDirectRead::TooLarge:
+        return TDBRead::TooLarge;
+    case TDirectRead::NotServed:
+        break;
+    }
     TDBStatement select(Connection(), FQVEventFileName,
                         "select * from chrfiles where id=:secname;");
+    select.Bound(maxBytes, RowName("chrfiles", id));
     select.BindString(":secname", id);
-    if (!select.Step()) return false;
-    select.AppendBytes(select.Column("chardata"), stream);
-    return true;
+    try {
+        if (!select.Step()) return TDBRead::Missing;
+    } catch (const EValueTooLarge&) {
+        return TDBRead::TooLarge;
+    }
+    // Text kept as UTF-16 grows by half as UTF-8: the bound holds for what is handed on.
+    QByteArray read;
+    select.AppendBytes(select.Column("chardata"), read);
+    if (read.size() > maxBytes) return TDBRead::TooLarge;
+    stream += read;
+    return TDBRead::Read;
 }
 
 QDateTime TDBEventFile::ReadCharDataTimeStamp(const QString& section) {
     TDBStatement select(Connection(), FQVEventFileName,
                         "select timestamp from chrfiles where id=:secname;");
+    select.Bound(MaxSmallValueBytes, RowName("chrfiles", section) + QStringLiteral(": timestamp"));
     select.BindString(":secname", section);
     if (!select.Step()) return {};
     const QDateTime stamp = ReadStamp(select, 0);
@@ -582,19 +648,20 @@ qint64 TDBEventFile::ReadCharDataTime(const QString& id) {
     return stamp.isValid() ? stamp.toMSecsSinceEpoch() : LLONG_MIN;
 }
 
-void TDBEventFile::ReadEventData(QByteArray& stream) {
+TDBRead TDBEventFile::ReadEventData(QByteArray& stream, qint64 maxBytes) {
     // One read transaction: a save by another program cannot slip in between the stamps and
     // the text.
     TDBTransaction transaction(Connection(), FQVEventFileName, false);
     const QString saved = QStringLiteral("eventdata");
     const QString automatic = QStringLiteral("eventdata-auto");
     const bool savedWins = ReadCharDataTime(saved) >= ReadCharDataTime(automatic);
-    ReadCharData(savedWins ? saved : automatic, stream);
+    const TDBRead read = ReadCharData(savedWins ? saved : automatic, maxBytes, stream);
     transaction.Commit();
+    return read;
 }
 
-void TDBEventFile::ReadCardData(QByteArray& stream) {
-    ReadCharData(QStringLiteral("carddata"), stream);
+TDBRead TDBEventFile::ReadCardData(QByteArray& stream, qint64 maxBytes) {
+    return ReadCharData(QStringLiteral("carddata"), maxBytes, stream);
 }
 
 bool TDBEventFile::FileExists(const QString& tablename, const QString& filename) {
@@ -605,11 +672,26 @@ bool TDBEventFile::FileExists(const QString& tablename, const QString& filename)
     return select.Step();
 }
 
-void TDBEventFile::ReadBinaryData(QByteArray& stream, const QString& id) {
+TDBRead TDBEventFile::ReadBinaryData(QByteArray& stream, const QString& id, qint64 maxBytes) {
     TDBStatement select(Connection(), FQVEventFileName,
                         "select * from binfiles where id=:secname;");
+    select.Bound(maxBytes, RowName("binfiles", id));
     select.BindString(":secname", id);
-    if (select.Step()) select.AppendBytes(select.Column("bindata"), stream);
+    try {
+        if (!select.Step()) return TDBRead::Missing;
+    } catch (const EValueTooLarge&) {
+        return TDBRead::TooLarge;
+    }
+    QByteArray read;
+    select.AppendBytes(select.Column("bindata"), read);
+    if (read.size() > maxBytes) return TDBRead::TooLarge;
+    stream += read;
+    return TDBRead::Read;
+}
+
+QString TDBEventFile::TooLargeMessage(const QString& row, qint64 maxBytes) const {
+    return EventDatabaseMessage(QStringLiteral("EVENTDB_VALUE_TOO_LARGE"),
+                                {FQVEventFileName, MegabytesText(maxBytes), row});
 }
 
 void TDBEventFile::SaveBinaryData(const QString& id, const QByteArray& stream) {
@@ -644,6 +726,7 @@ void TDBEventFile::PutMetadata(const QString& name, const QDateTime& value) {
 QString TDBEventFile::GetMetadata(const QString& name) {
     TDBStatement get(Connection(), FQVEventFileName,
                      "select _value from metadata where _key = :key;");
+    get.Bound(MaxSmallValueBytes, QStringLiteral("metadata: ") + name);
     get.BindString(":key", name);
     return get.Step() ? get.Text(0) : QString();
 }

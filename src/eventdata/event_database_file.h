@@ -25,6 +25,10 @@ struct sqlite3;
 
 namespace qv {
 
+// What a bounded read of a row found. TooLarge: the row holds more than the bound, and nothing
+// of it was read (its size is known from the row's record before its value is read).
+enum class TDBRead : quint8 { Missing, Read, TooLarge };
+
 class TDBEventFile {
 public:
     TDBEventFile();
@@ -46,11 +50,15 @@ public:
     // The "VERSION" of the selected database.
     qint32 Version() const { return FVersion; }
 
+    // Every read of a row's text or bytes is bounded: a row of more than maxBytes is not read
+    // (TooLarge, stream as it was); TooLargeMessage names it. Metadata values, time stamps and
+    // table names are read up to 1 MB; a larger one raises EInOutError naming it.
+    //
     // The newer of "eventdata" and "eventdata-auto" (equal times: "eventdata"), appended to
-    // stream as UTF-8 text; nothing when neither row exists.
-    void ReadEventData(QByteArray& stream);
-    // The row "carddata" appended to stream; nothing when it is missing.
-    void ReadCardData(QByteArray& stream);
+    // stream as UTF-8 text; Missing, nothing appended, when neither row exists.
+    TDBRead ReadEventData(QByteArray& stream, qint64 maxBytes);
+    // The row "carddata" appended to stream; Missing when there is none.
+    TDBRead ReadCardData(QByteArray& stream, qint64 maxBytes);
     // Store the whole text (UTF-8) as "eventdata", "eventdata-auto" and "carddata". Each write
     // is read back before it is committed (EInOutError and nothing changed when the row does
     // not hold the text then). Saving "eventdata" removes "eventdata-auto": the saved event is
@@ -65,8 +73,11 @@ public:
     // For the table name "binfiles" (case ignored): whether an image of that name is stored;
     // false for every other table name.
     bool FileExists(const QString& tablename, const QString& filename);
-    // Appends the bytes of the image id; nothing when it is missing.
-    void ReadBinaryData(QByteArray& stream, const QString& id);
+    // Appends the bytes of the image id; Missing when there is none.
+    TDBRead ReadBinaryData(QByteArray& stream, const QString& id, qint64 maxBytes);
+    // "The event database F holds more than N MB in "row" ...": why the row (as "carddata" or
+    // "binfiles: logo.png") was not read.
+    QString TooLargeMessage(const QString& row, qint64 maxBytes) const;
     // Stores the bytes as the image id (an image larger than the database allows is refused
     // with EInOutError and nothing is stored).
     void SaveBinaryData(const QString& id, const QByteArray& stream);
@@ -105,7 +116,7 @@ private:
     sqlite3* Connection();
     void WriteCharData(const QString& id, const QByteArray& stream,
                        const QString& supersedes = QString());
-    bool ReadCharData(const QString& id, QByteArray& stream);
+    TDBRead ReadCharData(const QString& id, qint64 maxBytes, QByteArray& stream);
     qint64 ReadCharDataTime(const QString& id);
     void WriteLockRows(bool bLock, const QString& systemname, const QString& uid);
 

@@ -1,12 +1,12 @@
 #include "exchange/data_sources.h"
 
 #include "exchange/spreadsheet.h"
+#include "foundation/checked_file.h"
 #include "foundation/comma_text.h"
 #include "foundation/ini_file.h"
 #include "foundation/text_helpers.h"
 #include "server/secret_store.h"
 
-#include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -772,16 +772,12 @@ QString VCardValueText(const VCardProperty& prop) {
 } // namespace
 
 bool ReadVCardFile(const QString& filename, TDBResultSet& result, QString& errormsg) {
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errormsg = file.errorString();
-        return false;
-    }
-    if (file.size() > kMaxVCardFile) {
-        errormsg = QStringLiteral("%1: the file is larger than %2 MB").arg(filename).arg(kMaxVCardFile >> 20);
-        return false;
-    }
-    const QString text = DecodeUnknownText(file.readAll());
+    // Only a regular file within the bound: a named pipe would block the import for good, a
+    // link to a device would read without end.
+    QByteArray bytes;
+    if (!ReadExistingRegularFile(filename, kMaxVCardFile, bytes, errormsg)) return false;
+    const QString text = DecodeUnknownText(bytes);
+    bytes.clear();
     // Folded lines go on after a line break and one blank or tab.
     QStringList lines;
     for (const QString& raw : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {

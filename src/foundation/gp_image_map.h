@@ -44,7 +44,9 @@ extern TGPImageMap* const GlobalImageMap;
 
 // The picture of the file at path through GlobalImageMap: loaded with LoadImageAsBitmap and
 // stored on first use, then shared. A null image when the file is missing or cannot be decoded;
-// nothing is stored then, so a later call tries the file again.
+// nothing is stored then, so a later call tries the file again: a missing one at once, one that
+// was refused once it has changed (its size or time), so that a plan painted again and again
+// does not read a refused picture each time.
 QImage GetMappedImage(const QString& path);
 
 // Drawn in place of a picture that cannot be loaded. Null until LoadMissingImageBitmap found the

@@ -25,6 +25,29 @@ constexpr qint64 MaxPixelsPerFileByte = 1000;
 // The largest picture file that is read (bytes).
 constexpr qint64 MaxImageFileSize = 128ll * 1024 * 1024;
 
+// Why a picture was not loaded.
+enum class TImageRefusal : quint8 {
+    None,          // it was loaded
+    Unreadable,    // missing, not a regular file, or unreadable
+    TooLarge,      // more bytes than MaxImageFileSize
+    TooManyPixels, // more than MaxImagePixels
+    TooDense,      // its header claims more pixels than its bytes can hold
+    PartsBeyond,   // a part of it claims more bytes than it holds
+    Undecodable,   // damaged, or of a format the program does not read
+    OutOfMemory,   // the memory to decode it could not be had
+};
+// What keeps the picture from being shown, in the program's language ("more than 40 million
+// pixels"); empty for None.
+QString ImageRefusalText(TImageRefusal refusal);
+
+// The picture decoded from its bytes with the limits of the file loaders: the bytes of a
+// file, or of a picture kept elsewhere (an event database, a mail template). nameHint, a file
+// name, gives the format when the content does not tell. The picture in the format it decodes
+// to; a null image beyond the limits or when it cannot be decoded, with the reason in refusal
+// when given. Never throws.
+QImage LoadImageFromData(const QByteArray& data, const QString& nameHint,
+                         TImageRefusal* refusal = nullptr);
+
 // The picture file decoded into a new 32-bit image with alpha
 // (Format_ARGB32_Premultiplied); a null image when the file is missing, not a regular file,
 // beyond the limits above or cannot be decoded.

@@ -111,7 +111,9 @@ bool WriteRoomFile(const TQV_Group& group, const QString& filename, QString& err
     // A name no other file or folder has: a fixed one ("hall.qvr.bak.tmp") taken by a folder
     // would fail every save of the room.
     QString pendingBackup;
-    const bool hadFile = QFileInfo::exists(filename);
+    // Only a regular file is kept: a named pipe or a link to a device in its place would block
+    // the copy or copy without end.
+    const bool hadFile = QFileInfo(filename).isFile();
     if (hadFile) {
         const QString reason = CopyToBackup(filename, backup, pendingBackup);
         if (!reason.isEmpty()) {

@@ -267,10 +267,12 @@ void TTableLibrary::SaveUserObjects(const QString& filename) {
     if (!FUserObjectsModified) return;
     if (!FUnreadableUserFile.isEmpty() &&
         QFileInfo(FUnreadableUserFile) == QFileInfo(filename) && QFileInfo::exists(filename)) {
-        // The user's unreadable library is not overwritten: it stays beside the new one.
+        // The user's unreadable library is not overwritten: it stays beside the new one. It is
+        // moved, not copied: it may be a named pipe or a link to a device, which a copy would
+        // wait on or read without end.
         const QString kept = filename + QStringLiteral(".unreadable");
         QFile::remove(kept);
-        if (!QFile::copy(filename, kept))
+        if (!QFile::rename(filename, kept))
             throw EInOutError(QStringLiteral("Cannot keep %1 as %2").arg(filename, kept));
         FUnreadableUserFile.clear();
     }

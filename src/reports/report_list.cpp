@@ -3,6 +3,7 @@
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
 #include "eventdata/guid_field_text.h"
+#include "foundation/checked_file.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -12,7 +13,6 @@
 #include "server/guid_text.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QSaveFile>
@@ -370,17 +370,10 @@ void TReportList::Clear() {
 TQV_Report* TReportList::ImportReport(const QString& reportfile,
                                       const std::function<bool(const QString&)>& replace, QString& errormsg) {
     errormsg.clear();
-    QFile file(reportfile);
-    if (!file.exists()) return nullptr;
-    if (file.size() > MaxReportFileSize) {
-        errormsg = QStringLiteral("The file is larger than %1 MB.").arg(MaxReportFileSize / (1024 * 1024));
-        return nullptr;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        errormsg = file.errorString();
-        return nullptr;
-    }
-    std::unique_ptr<TQV_Report> read = ReadReportFileText(file.read(MaxReportFileSize + 1), FEvent, errormsg);
+    // Only a regular file within the bound: a named pipe would block, a device read without end.
+    QByteArray bytes;
+    if (ReadRegularFile(reportfile, MaxReportFileSize, bytes, errormsg) != TFileReadResult::Read) return nullptr;
+    std::unique_ptr<TQV_Report> read = ReadReportFileText(bytes, FEvent, errormsg);
     if (!read) return nullptr;
     // A report imported before: the stored one is replaced, or the copy becomes a report of
     // its own, so that two reports never share a key.

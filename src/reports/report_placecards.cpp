@@ -13,7 +13,6 @@
 #include "reports/report_sections.h"
 #include "reports/report_sources.h"
 
-#include <QFile>
 
 namespace qv {
 
@@ -60,10 +59,10 @@ std::unique_ptr<TPlaceCardLayout> TPlaceCardLayout::CreateFromCardLayout(TQV_Doc
 }
 
 std::unique_ptr<TPlaceCardLayout> TPlaceCardLayout::CreateFromXml(TQV_Document* owner, const QString& filename) {
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(FileReadFailure(filename, file.errorString()));
-    return CreateFromText(owner, DecodeTemplateText(file.readAll()), filename);
+    QByteArray bytes;
+    QString error;
+    if (!ReadExistingRegularFile(filename, MaxTemplateFileSize, bytes, error)) throw EInOutError(error);
+    return CreateFromText(owner, DecodeTemplateText(bytes), filename);
 }
 
 std::unique_ptr<TPlaceCardLayout> TPlaceCardLayout::CreateDefault(TQV_Document* owner) {

@@ -7,6 +7,9 @@
 
 #include "server/secret_store.h"
 
+#include "foundation/checked_file.h"
+#include "foundation/logger.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -33,10 +36,17 @@ QString TakeSecretError(GError*& error) {
     return text;
 }
 
+// Far more than the few secrets of a user take.
+constexpr qint64 MaxSecretFileSize = 1024 * 1024;
+
+// The secrets of the file. A file that is not there, not a regular file, larger than the bound
+// or damaged holds none: the next store replaces it.
 QJsonObject ReadSecretFile(const QString& filename) {
-    QFile file(filename);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    QByteArray bytes;
+    QString error;
+    if (ReadRegularFile(filename, MaxSecretFileSize, bytes, error) == TFileReadResult::Failed)
+        TQVLogger::Log(error);
+    return QJsonDocument::fromJson(bytes).object();
 }
 
 } // namespace
@@ -45,11 +55,16 @@ QJsonObject ReadSecretFile(const QString& filename) {
 
 TQVFileSecretStore::TQVFileSecretStore(QString filename) : FFileName(std::move(filename)) {}
 
-bool TQVFileSecretStore::StoreSecret(const QString& key, const QString& secret, QString* error) {
-    QJsonObject all = ReadSecretFile(FFileName);
-    all.insert(key, QString::fromLatin1(secret.toUtf8().toBase64()));
-    QDir().mkpath(QFileInfo(FFileName).absolutePath());
-    QSaveFile file(FFileName);
+namespace {
+
+// Writes the secrets as the whole file, readable by its owner only. Whatever stands in the
+// file's place that is not a regular file (a link, a named pipe) is removed first, so that the
+// secrets never go where a link points, and a link to a device is never written through.
+bool WriteSecretFile(const QString& filename, const QJsonObject& all, QString* error) {
+    const QFileInfo info(filename);
+    if (info.isSymLink() || (info.exists() && !info.isFile())) QFile::remove(filename);
+    QDir().mkpath(info.absolutePath());
+    QSaveFile file(filename);
     if (!file.open(QIODevice::WriteOnly) ||
         !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
         file.write(QJsonDocument(all).toJson(QJsonDocument::Compact)) < 0 || !file.commit()) {
@@ -57,8 +72,16 @@ bool TQVFileSecretStore::StoreSecret(const QString& key, const QString& secret, 
         return false;
     }
     // The file keeps the owner-only mode even when it replaced an older one.
-    QFile::setPermissions(FFileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QFile::setPermissions(filename, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
+}
+
+} // namespace
+
+bool TQVFileSecretStore::StoreSecret(const QString& key, const QString& secret, QString* error) {
+    QJsonObject all = ReadSecretFile(FFileName);
+    all.insert(key, QString::fromLatin1(secret.toUtf8().toBase64()));
+    return WriteSecretFile(FFileName, all, error);
 }
 
 std::optional<QString> TQVFileSecretStore::LookupSecret(const QString& key) {
@@ -71,10 +94,7 @@ bool TQVFileSecretStore::ClearSecret(const QString& key) {
     QJsonObject all = ReadSecretFile(FFileName);
     if (!all.contains(key)) return true;
     all.remove(key);
-    QSaveFile file(FFileName);
-    return file.open(QIODevice::WriteOnly) &&
-           file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) &&
-           file.write(QJsonDocument(all).toJson(QJsonDocument::Compact)) >= 0 && file.commit();
+    return WriteSecretFile(FFileName, all, nullptr);
 }
 
 // ---- Secret Service ------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "shell/event_database_link.h"
 
 #include "eventdata/event_database_file.h"
+#include "eventdata/event_xml_file.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -97,7 +98,10 @@ QByteArray ReadDatabaseEvent(const QString& name) {
     TDBEventFile db;
     db.SetQVEventFileName(name);
     QByteArray text;
-    db.ReadEventData(text);
+    // The bound of event files: what the memory left can take in.
+    const qint64 bound = MaxEventFileSize();
+    if (db.ReadEventData(text, bound) == TDBRead::TooLarge)
+        throw EInOutError(db.TooLargeMessage(QStringLiteral("eventdata"), bound));
     return text;
 }
 

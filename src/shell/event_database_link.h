@@ -22,7 +22,8 @@ QString EventDatabaseUnavailableText(const QString& name);
 // The lock record of an event database: "LOCK" is "1" and the holder's "USERNAME",
 // "HOSTNAME", "LOCKTIME" and "PID". Its write checks and sets the record in one transaction.
 std::unique_ptr<TEventLock> DatabaseEventLock(const QString& name);
-// The newer of the rows "eventdata" and "eventdata-auto" (equal times: "eventdata"), as UTF-8.
+// The newer of the rows "eventdata" and "eventdata-auto" (equal times: "eventdata"), as UTF-8;
+// a row larger than an event file may be (MaxEventFileSize) is refused unread (EInOutError).
 QByteArray ReadDatabaseEvent(const QString& name);
 // Stores the event document as row "eventdata" (creating the database when missing).
 void SaveDatabaseEvent(const QString& name, const QByteArray& eventxml);

@@ -225,6 +225,10 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
         error = QStringLiteral("%1: there is not enough memory to read the event").arg(filename);
     }
     const bool ok = loaded != nullptr;
+    // The cards of an event database are read while the open event is still there: whatever
+    // their row holds, they are skipped with a message and the event opens without them.
+    QString cardsSkipped;
+    if (ok && database) cardsSkipped = ScanEventDatabaseCards(*FHub.LocalData(), filename);
     if (ok) {
         // The old event goes while loading is flagged, so its groups only release their roles.
         std::unique_ptr<TQV_Event> old = FHub.ReplaceEvent(std::move(loaded));
@@ -236,7 +240,6 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
         AdoptLoadedEvent(*FHub.EventData());
         FHub.RoleConfig()->UpdateRoleTranslations();
         FHub.FExtendedFormat = database;
-        if (database) ScanEventDatabaseCards(*FHub.LocalData(), filename);
         // The user's card changes follow into the event database while it is open.
         if (!isTemplate) SetCardEventDatabase(database ? filename : QString());
         if (!isTemplate) {
@@ -268,6 +271,7 @@ bool TQVEventFiles::LoadEventFile(const QString& filename, bool isTemplate) {
         return false;
     }
     FHub.EventData()->GroupList()->WarnOfGroupsWithoutRole();
+    if (!cardsSkipped.isEmpty()) ShowWarningFmt(QStringLiteral("EVENTDB_CARDS_SKIPPED"), {cardsSkipped});
     return true;
 }
 
@@ -371,8 +375,9 @@ bool TQVEventFiles::SaveEventData(const QString& filename) {
         if (!file.Open() || !file.Write(xml) || !file.Flush()) {
             error = file.ErrorString();
         } else {
-            // The previous content becomes the backup once the new file is complete.
-            if (QFileInfo::exists(filename)) {
+            // The previous content becomes the backup once the new file is complete (only a
+            // regular file: a named pipe or a device in its place would never end the copy).
+            if (QFileInfo(filename).isFile()) {
                 const QString backup = EventBackupFileName(filename);
                 QFile::remove(backup);
                 QFile::copy(filename, backup);

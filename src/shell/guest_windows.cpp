@@ -4,7 +4,10 @@
 #include "controls/menus.h"
 #include "eventdata/event_database_file.h"
 #include "foundation/errors.h"
+#include "foundation/image_helpers.h"
+#include "foundation/logger.h"
 #include "foundation/paths.h"
+#include "foundation/prompts.h"
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
@@ -14,18 +17,18 @@
 #include "plan/guest.h"
 #include "shell/window_shell.h"
 
-#include <QBuffer>
-#include <QImageReader>
+#include <QDir>
 #include <QItemSelectionModel>
 #include <QScopedValueRollback>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeView>
 
-namespace qv {
+#include <algorithm>
+#include <new>
+#include <utility>
 
-namespace {
-const QString kBinFiles = QStringLiteral("binfiles");
-} // namespace
+namespace qv {
 
 TQVGuestWindows::TQVGuestWindows(IQVWindowShell& shell, THooks hooks)
     : FShell(shell), FHooks(std::move(hooks)) {}
@@ -200,35 +203,84 @@ void TQVGuestWindows::SelectGuestInList(TQV_Guest* guest, bool bToggle, bool bEx
 // An event database keeps the pictures its plans show: a picture it holds is read from it, and
 // one it does not hold yet is loaded from its file and stored in it as PNG, so that the event
 // shows it on any computer and after the file is gone. Pictures of the program's own image
-// folder always come from there.
+// folder always come from there. A picture of the database is read within the bound of a
+// picture file and decoded by the program's picture loader with its limits; one that cannot be
+// shown is named once and not read again while the event stays open (a room is painted
+// often), unless its file turns up to take its place.
 QImage TQVGuestWindows::LoadImage(const QString& name, const QString& subfolder) {
     if (name.isEmpty()) return {};
     QString relative = name;
     const QString database = FHooks.EventDatabaseFile ? FHooks.EventDatabaseFile() : QString();
     if (database.isEmpty() || ExtractRelativeImagePath(relative, subfolder))
         return IQVPlanShell::LoadImage(relative, subfolder);
-    try {
-        TDBEventFile db;
-        db.SetQVEventFileName(database);
-        if (db.FileExists(kBinFiles, name)) {
-            QByteArray bytes;
-            db.ReadBinaryData(bytes, name);
-            QBuffer buffer(&bytes);
-            QImageReader reader(&buffer);
-            const QImage stored = reader.read();
+    const QString key = database + QChar(0) + name;
+    TImageRefusal refusal = TImageRefusal::None;
+    if (!FRefusedPictures.contains(key)) {
+        try {
+            QImage stored;
+            {
+                QByteArray bytes;
+                TDBEventFile db;
+                db.SetQVEventFileName(database);
+                switch (db.ReadBinaryData(bytes, name, MaxImageFileSize)) {
+                case TDBRead::Missing:
+                    break;
+                case TDBRead::TooLarge:
+                    refusal = TImageRefusal::TooLarge;
+                    break;
+                case TDBRead::Read:
+                    stored = LoadImageFromData(bytes, name, &refusal);
+                    break;
+                }
+            }
             if (!stored.isNull()) return stored.convertToFormat(QImage::Format_ARGB32);
+        } catch (const EQVError&) {
+            // A database that cannot be read: the picture file still shows.
+        } catch (const std::bad_alloc&) {
+            refusal = TImageRefusal::OutOfMemory;
         }
-        const QImage image = IQVPlanShell::LoadImage(name, subfolder);
-        if (image.isNull()) return image;
-        QByteArray png;
-        QBuffer out(&png);
-        out.open(QIODevice::WriteOnly);
-        if (image.save(&out, "PNG")) db.SaveBinaryData(name, png);
-        return image;
-    } catch (const EQVError&) {
-        // A database that cannot be read or written: the picture file still shows.
-        return IQVPlanShell::LoadImage(name, subfolder);
     }
+    const QImage image = IQVPlanShell::LoadImage(name, subfolder);
+    if (image.isNull()) {
+        if (refusal != TImageRefusal::None) RefusePicture(key, name, refusal);
+        return image;
+    }
+    // The file shows: it is kept in the database, in place of what could not be read there.
+    FRefusedPictures.remove(key);
+    try {
+        const QByteArray png = ImageToPngStream(image);
+        if (!png.isEmpty()) {
+            TDBEventFile db;
+            db.SetQVEventFileName(database);
+            db.SaveBinaryData(name, png);
+        }
+    } catch (const EQVError&) {
+        // A database that cannot be written: the picture still shows.
+    } catch (const std::bad_alloc&) {
+    }
+    return image;
+}
+
+void TQVGuestWindows::RefusePicture(const QString& key, const QString& name, TImageRefusal refusal) {
+    FRefusedPictures.insert(key);
+    const QString reason = ImageRefusalText(refusal);
+    TQVLogger::Log(QStringLiteral("The picture %1 kept in the event database is not shown: %2").arg(name, reason));
+    // One message for the pictures found in one turn of the event loop, after the paint that
+    // found them. The name is cut in front, so that the file name and the reason stay.
+    QString shown = QDir::toNativeSeparators(name);
+    const qsizetype room = std::max<qsizetype>(kShownNameLength - reason.size() - 2, 12);
+    if (shown.size() > room) shown = QChar(0x2026) + shown.right(room - 1);
+    if (FPicturesToName.isEmpty())
+        QTimer::singleShot(0, this, [this] {
+            const QStringList names = std::exchange(FPicturesToName, {});
+            if (!names.isEmpty())
+                ShowWarningFmt(QStringLiteral("EVENTDB_PICTURES_NOT_SHOWN"), {ShortNameList(names)});
+        });
+    FPicturesToName.append(shown + QStringLiteral(": ") + reason);
+}
+
+void TQVGuestWindows::ForgetRefusedPictures() {
+    FRefusedPictures.clear();
 }
 
 } // namespace qv

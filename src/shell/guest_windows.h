@@ -6,10 +6,13 @@
 // the guest editor letting go of a guest, the quick entry's rows, the seat finder, the
 // selection of a guest in the list, and the pictures of plan objects.
 
+#include "foundation/image_helpers.h"
 #include "plan/plan_services.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QSet>
+#include <QStringList>
 
 #include <functional>
 
@@ -88,8 +91,15 @@ public:
     void SelectGuestInList(TQV_Guest* guest, bool bToggle, bool bExclusive) override;
     // Pictures of plan objects; those of an event database are kept inside it.
     QImage LoadImage(const QString& name, const QString& subfolder) override;
+    // Another event is shown: its pictures are read from its database again, even those of
+    // the same names that could not be shown before.
+    void ForgetRefusedPictures();
 
 private:
+    // The picture name of the event database cannot be shown: it is not read from there again
+    // (key: the database and the name), and it is named in a message after this turn of the
+    // event loop, with the pictures refused with it.
+    void RefusePicture(const QString& key, const QString& name, TImageRefusal refusal);
     // The guest editor follows the guest picked in the first guest list.
     void GuestFormFollowList();
 
@@ -106,6 +116,8 @@ private:
     const TQV_Guest* FReleasedFromForm = nullptr;
     bool FGuestFormFollowing = false; // the editor is taking the list's guest
     QPointer<TQuickEntryForm> FQuickEntryForm;
+    QSet<QString> FRefusedPictures;
+    QStringList FPicturesToName;
 };
 
 } // namespace qv

@@ -431,6 +431,7 @@ const QColor& TQVMainForm::MenuSelectionColor() const {
 
 
 void TQVMainForm::ShowEventRooms() {
+    P->FGuestWindows->ForgetRefusedPictures();
     // The reports' pages come first, so that the first room's page is in front afterwards.
     if (P->FReportViews) P->FReportViews->ShowEventReports();
     P->FRoomPanes->ShowEventRooms();

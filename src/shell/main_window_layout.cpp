@@ -8,6 +8,7 @@
 #include "eventdata/room_list.h"
 #include "foundation/comma_text.h"
 #include "foundation/font_mapping.h"
+#include "foundation/image_helpers.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -135,7 +136,7 @@ void TQVBanner::LoadSettings(TCustomIniFile* ini) {
         if (all && v[2] > 0 && v[3] > 0) FHotspot = QRect(v[0], v[1], v[2], v[3]);
     }
     const QString path = name.isEmpty() ? QString() : GetImagePath(name, QStringLiteral("system"));
-    FPicture = !path.isEmpty() && QFileInfo(path).isFile() ? QImage(path) : QImage();
+    FPicture = path.isEmpty() ? QImage() : LoadImageFromFile(path);
     if (FPicture.isNull()) {
         clear();
         setFixedHeight(0);

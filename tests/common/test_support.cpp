@@ -5,10 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -160,6 +167,58 @@ QByteArray HostileBmp(qint32 width, qint32 height) {
     b[28] = 24; // bits per pixel
     put32(34, quint32(width) * quint32(height) * 3);
     return b;
+}
+
+QByteArray PngChunk(const char* type, const QByteArray& data, std::optional<quint32> claimedLength) {
+    const QByteArray body = QByteArray(type, 4) + data;
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : body) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    QByteArray chunk(4, '\0');
+    qToBigEndian<quint32>(claimedLength.value_or(quint32(data.size())), chunk.data());
+    chunk += body;
+    QByteArray tail(4, '\0');
+    qToBigEndian<quint32>(~crc, tail.data());
+    return chunk + tail;
+}
+
+bool RunLettingGoOfPipe(const QString& fifo, int seconds, const std::function<void()>& run) {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    bool inTime = true;
+    // The watchdog: once the time is up, it opens the pipe for writing and closes it again
+    // until run has ended.
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> guard(lock);
+        if (ended.wait_for(guard, std::chrono::seconds(seconds), [&] { return done; })) return;
+        inTime = false;
+        while (!done) {
+            guard.unlock();
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) ::close(fd);
+            guard.lock();
+            ended.wait_for(guard, std::chrono::milliseconds(100), [&] { return done; });
+        }
+    });
+    run();
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        done = true;
+    }
+    ended.notify_all();
+    watchdog.join();
+    return inTime;
+}
+
+qint64 BytesReadSoFar() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
 }
 
 void MakeFifo(const QString& path) {

@@ -63,7 +63,24 @@ std::optional<bool> RunWithAddressLimit(qint64 headroomBytes, const std::functio
 // missing.
 QByteArray HostileBmp(qint32 width, qint32 height);
 
+// A PNG chunk: its length, type, data and the CRC of type and data. claimedLength, when given,
+// stands in the length field in place of the data's length.
+QByteArray PngChunk(const char* type, const QByteArray& data, std::optional<quint32> claimedLength = {});
+
+// The bytes this process has read from files and pipes so far ("rchar" of /proc/self/io); -1
+// where the system does not count them.
+qint64 BytesReadSoFar();
+
 // Makes a named pipe (nothing is ever written to it); fails the test when it cannot.
 void MakeFifo(const QString& path);
+
+// Runs run (on this thread). When it has not ended after seconds (it waits on the named pipe
+// fifo, to open or to read it), a thread of the test opens the pipe for writing and closes it
+// again until it ends, which ends such a wait. False when it had to be let go so.
+bool RunLettingGoOfPipe(const QString& fifo, int seconds, const std::function<void()>& run);
+
+// The bound of a read of an event database row that reads every row SQLite can hold (it holds
+// none of 2 GB or more).
+inline constexpr qint64 kAnyRow = 0x7FFFFFFF;
 
 } // namespace qv::test

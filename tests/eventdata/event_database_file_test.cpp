@@ -132,13 +132,13 @@ TEST_F(EventDatabase, NewFileGetsTheTablesAndKeepsItsRowsWhenOpenedAgain) {
     TDBEventFile again;
     again.SetQVEventFileName(Path("gala.qvex"));
     QByteArray event = "kept: ";
-    again.ReadEventData(event);
+    again.ReadEventData(event, kAnyRow);
     EXPECT_EQ(event, "kept: <event>Zoë</event>");
     QByteArray cards;
-    again.ReadCardData(cards);
+    again.ReadCardData(cards, kAnyRow);
     EXPECT_EQ(cards, "<cards/>");
     QByteArray image;
-    again.ReadBinaryData(image, QStringLiteral("roles/host.png"));
+    again.ReadBinaryData(image, QStringLiteral("roles/host.png"), kAnyRow);
     EXPECT_EQ(image, QByteArray("\x89PNG\0\x01", 6));
 }
 
@@ -162,7 +162,7 @@ TEST_F(EventDatabase, TheFileNameGetsTheDatabaseExtension) {
     TDBEventFile db;
     db.SetQVEventFileName(Path("Existing.QVEX"));
     QByteArray read;
-    db.ReadEventData(read);
+    db.ReadEventData(read, kAnyRow);
     EXPECT_EQ(read, "event");
 }
 
@@ -236,7 +236,7 @@ TEST_F(EventDatabase, ReadsTheNewerOfSavedAndAutomaticCopyComparingInstants) {
             sqlite3_finalize(stmt);
         }
         QByteArray read;
-        db.ReadEventData(read);
+        db.ReadEventData(read, kAnyRow);
         EXPECT_EQ(read, c.expected) << c.what;
     }
 
@@ -266,11 +266,11 @@ TEST_F(EventDatabase, ImagesAreFoundOnlyInTheImageTable) {
     EXPECT_FALSE(db.FileExists(QStringLiteral("binfiles"), QStringLiteral("LOGO.PNG")));
     EXPECT_FALSE(db.FileExists(QStringLiteral("chrfiles"), QStringLiteral("eventdata")));
     QByteArray read = "x";
-    db.ReadBinaryData(read, QStringLiteral("logo.png"));
+    db.ReadBinaryData(read, QStringLiteral("logo.png"), kAnyRow);
     EXPECT_EQ(read, "x" + bytes);
     read.clear();
-    db.ReadBinaryData(read, QStringLiteral("missing.png"));
-    db.ReadBinaryData(read, QStringLiteral("empty.png"));
+    db.ReadBinaryData(read, QStringLiteral("missing.png"), kAnyRow);
+    db.ReadBinaryData(read, QStringLiteral("empty.png"), kAnyRow);
     EXPECT_TRUE(read.isEmpty());
     RawEventDatabase raw(Path("e.qvex"));
     EXPECT_EQ(raw.Value("SELECT count(*) FROM binfiles"), "2");
@@ -394,7 +394,7 @@ TEST_F(EventDatabase, FilesThatAreNotWritableEventDatabasesAreRefusedUnchanged) 
         {
             cut.SetQVEventFileName(Path("cut.qvex"));
             QByteArray read;
-            cut.ReadEventData(read);
+            cut.ReadEventData(read, kAnyRow);
         },
         EInOutError);
 }
@@ -415,7 +415,7 @@ TEST_F(EventDatabase, FileAnotherProgramIsWritingIsRefusedAfterTheBusyTimeout) {
     EXPECT_EQ(ReadAll(Path("busy.qvex")), before);
     db.SetQVEventFileName(Path("busy.qvex"));
     QByteArray read;
-    db.ReadEventData(read);
+    db.ReadEventData(read, kAnyRow);
     EXPECT_EQ(read, "event");
 }
 
@@ -441,8 +441,8 @@ TEST_F(EventDatabase, DamagedFilesAndOddRowsReadOrFailWithAMessage) {
             try {
                 db.SetQVEventFileName(Path("damaged.qvex"));
                 QByteArray read;
-                db.ReadEventData(read);
-                db.ReadBinaryData(read, QStringLiteral("logo.png"));
+                db.ReadEventData(read, kAnyRow);
+                db.ReadBinaryData(read, QStringLiteral("logo.png"), kAnyRow);
                 db.UpdateEventData("new");
             } catch (const EInOutError& e) {
                 ++refused;
@@ -471,7 +471,7 @@ TEST_F(EventDatabase, DamagedFilesAndOddRowsReadOrFailWithAMessage) {
         raw.Exec("DELETE FROM chrfiles");
         raw.Exec("INSERT INTO chrfiles (id, chardata, timestamp) VALUES " + QByteArray(c.insert));
         QByteArray read;
-        db.ReadEventData(read);
+        db.ReadEventData(read, kAnyRow);
         EXPECT_EQ(read, c.expected) << c.insert;
     }
 }
@@ -484,7 +484,7 @@ TEST_F(EventDatabase, OpeningAndReadingLeaveTheFileAsItWas) {
         TDBEventFile db;
         db.SetQVEventFileName(Path("kept.qvex"));
         QByteArray read;
-        db.ReadEventData(read);
+        db.ReadEventData(read, kAnyRow);
         EXPECT_EQ(read, "<quorvel-event/>");
     }
     EXPECT_EQ(ReadAll(Path("kept.qvex")), before);
@@ -504,8 +504,93 @@ TEST_F(EventDatabase, TextOfADatabaseKeptInUtf16ReadsAsUtf8) {
     db.SetQVEventFileName(Path("utf16.qvex"));
     db.UpdateEventData(event);
     QByteArray read;
-    db.ReadEventData(read);
+    db.ReadEventData(read, kAnyRow);
     EXPECT_EQ(read, event);
+}
+
+// Every read of a row is bounded: a row of more than its bound is refused whole, and what was
+// read before stays as it was. The bound is checked before the value is read, whichever way the
+// row is read: by the text's blob handle, by statement (a text kept as a blob, a database kept
+// in UTF-16, a table without row ids) or as an image. Metadata values beyond their bound of
+// 1 MB fail with a message that names them.
+TEST_F(EventDatabase, RowsBeyondTheirBoundAreRefusedUnread) {
+    const QByteArray text(1000, 'e');
+    const QByteArray image(3000, '\x89');
+    struct Case {
+        const char* file;
+        const char* setup; // run by a plain connection after the rows were written
+    };
+    const Case cases[] = {
+        {"plain.qvex", ""},
+        {"blob.qvex", "UPDATE chrfiles SET chardata = CAST(chardata AS BLOB);"},
+        {"norowid.qvex", "CREATE TABLE c2 (id char(255) primary key, chardata CLOB, timestamp datetime, "
+                         "hostname char(255), uid char(255)) WITHOUT ROWID; INSERT INTO c2 SELECT * FROM chrfiles; "
+                         "DROP TABLE chrfiles; ALTER TABLE c2 RENAME TO chrfiles;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        {
+            TDBEventFile db;
+            db.SetQVEventFileName(Path(c.file));
+            db.UpdateEventData(text);
+            db.UpdateCardData(text);
+            db.SaveBinaryData(QStringLiteral("logo.png"), image);
+        }
+        if (*c.setup) RawEventDatabase(Path(c.file)).Exec(c.setup);
+        TDBEventFile db;
+        db.SetQVEventFileName(Path(c.file));
+        for (const qint64 bound : {qint64(999), qint64(1000)}) {
+            const TDBRead expected = bound < text.size() ? TDBRead::TooLarge : TDBRead::Read;
+            QByteArray event = "x";
+            EXPECT_EQ(db.ReadEventData(event, bound), expected) << bound;
+            EXPECT_EQ(event, expected == TDBRead::Read ? "x" + text : QByteArray("x"));
+            QByteArray cards = "x";
+            EXPECT_EQ(db.ReadCardData(cards, bound), expected) << bound;
+            EXPECT_EQ(cards, expected == TDBRead::Read ? "x" + text : QByteArray("x"));
+        }
+        QByteArray read = "x";
+        EXPECT_EQ(db.ReadBinaryData(read, QStringLiteral("logo.png"), 2999), TDBRead::TooLarge);
+        EXPECT_EQ(read, "x");
+        EXPECT_EQ(db.ReadBinaryData(read, QStringLiteral("logo.png"), 3000), TDBRead::Read);
+        EXPECT_EQ(read, "x" + image);
+        EXPECT_EQ(db.ReadBinaryData(read, QStringLiteral("none.png"), 3000), TDBRead::Missing);
+        // The bound is the statement's: what is read afterwards is not held to it.
+        EXPECT_EQ(db.ReadEventData(read, kAnyRow), TDBRead::Read);
+    }
+    {
+        // A text of a database kept in UTF-16 is bound by what it takes as UTF-8.
+        RawEventDatabase raw(Path("utf16.qvex"));
+        raw.Exec("PRAGMA encoding = 'UTF-16le';");
+        raw.Exec("CREATE TABLE metadata (_key char(32) primary key, _value char(255));");
+    }
+    const QByteArray umlauts = QStringLiteral("\u00e4").repeated(600).toUtf8(); // 1200 bytes, 1200 in UTF-16
+    TDBEventFile utf16;
+    utf16.SetQVEventFileName(Path("utf16.qvex"));
+    utf16.UpdateCardData(umlauts);
+    QByteArray cards;
+    EXPECT_EQ(utf16.ReadCardData(cards, 1199), TDBRead::TooLarge);
+    EXPECT_EQ(utf16.ReadCardData(cards, 1200), TDBRead::Read);
+    EXPECT_EQ(cards, umlauts);
+
+    // A lock record with a user name of 2 MB.
+    RawEventDatabase(Path("plain.qvex"))
+        .Exec("INSERT OR REPLACE INTO metadata VALUES ('LOCK', '1'); INSERT OR REPLACE INTO metadata "
+              "VALUES ('USERNAME', hex(zeroblob(1048576)));");
+    TDBEventFile db;
+    db.SetQVEventFileName(Path("plain.qvex"));
+    QString user, host, time, pid;
+    try {
+        db.GetFileLock(user, host, time, pid);
+        ADD_FAILURE() << "a user name of 2 MB was read";
+    } catch (const EInOutError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("more than 1 MB in \"metadata: USERNAME\"")))
+            << e.Message().toStdString();
+    }
+    EXPECT_TRUE(user.isEmpty());
+    EXPECT_EQ(db.TooLargeMessage(QStringLiteral("carddata"), 64 * 1024 * 1024),
+              QStringLiteral("The event database %1 holds more than 64 MB in \"carddata\", more than this "
+                             "program reads from it.")
+                  .arg(Path("plain.qvex")));
 }
 
 // The tests with other processes, a suite of their own so that they run beside the others.
@@ -637,7 +722,7 @@ TEST_F(EventDatabaseProcesses, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewEv
         TDBEventFile db;
         db.SetQVEventFileName(path);
         QByteArray saved;
-        db.ReadEventData(saved);
+        db.ReadEventData(saved, kAnyRow);
         ASSERT_TRUE(saved == first || saved == second)
             << "after kill " << kill << ": " << saved.size() << " bytes";
         RawEventDatabase raw(path);
@@ -650,7 +735,7 @@ TEST_F(EventDatabaseProcesses, WriterKilledAtRandomMomentsLeavesTheOldOrTheNewEv
     QByteArray saved;
     TDBEventFile db;
     db.SetQVEventFileName(path);
-    db.ReadEventData(saved);
+    db.ReadEventData(saved, kAnyRow);
     EXPECT_TRUE(ParseEventXML(saved, path, err)) << err.toStdString();
 }
 

@@ -59,7 +59,7 @@ protected:
         TDBEventFile db;
         db.SetQVEventFileName(Path());
         QByteArray text;
-        db.ReadEventData(text);
+        db.ReadEventData(text, kAnyRow);
         return text;
     }
 
@@ -105,7 +105,7 @@ TEST_F(HostileEventDatabase, ASaveThatIsNotKeptFails) {
         EXPECT_TRUE(e.Message().contains(Path())) << e.what();
     }
     QByteArray text;
-    db.ReadEventData(text);
+    db.ReadEventData(text, kAnyRow);
     EXPECT_EQ(text, "saved");
 }
 

@@ -147,6 +147,29 @@ TEST_F(DataSources, ADataSourceNameOfAPrivateOdbcIni) {
         qputenv("ODBCINI", old);
 }
 
+// The vCard reader checked the file's size but not that it was a regular file: a ".vcf" that is
+// a named pipe blocked the import for good, one linked to /dev/zero read until memory ran out.
+// Both are refused with a message naming the file. Each read runs in a child process under a
+// limit on its memory that ends by itself (the child is given up after two minutes), so that
+// the test fails rather than hangs.
+TEST_F(DataSources, AVCardFileThatIsNoRegularFileIsRefusedWithoutBlocking) {
+    const QString fifo = Dir.filePath(QStringLiteral("pipe.vcf"));
+    const QString zero = Dir.filePath(QStringLiteral("zero.vcf"));
+    MakeFifo(fifo);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString& file : {zero, fifo}) {
+        SCOPED_TRACE(file.toStdString());
+        const std::optional<bool> refused = RunWithAddressLimit(512ll * 1024 * 1024, [&] {
+            TDBResultSet rows;
+            QString error;
+            return !ReadVCardFile(file, rows, error) && error.contains(QDir::toNativeSeparators(file)) &&
+                   error.contains(QStringLiteral("not a regular file")) && rows.Count() == 0;
+        });
+        EXPECT_TRUE(refused.has_value()) << "the read did not end";
+        EXPECT_TRUE(refused.value_or(false));
+    }
+}
+
 // Contact exports of older mail programs write vCard 2.1 with quoted-printable values (soft
 // line breaks, a character set per property); vCard 4 gives phone numbers as "tel:" addresses.
 TEST_F(DataSources, VCardValuesAreDecodedByTheirParameters) {

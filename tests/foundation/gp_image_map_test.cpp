@@ -20,25 +20,7 @@ namespace {
 
 using test::SourceDir;
 
-quint32 Crc32(const QByteArray& data) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (char ch : data) {
-        crc ^= quint8(ch);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-QByteArray PngChunk(const char* type, const QByteArray& payload) {
-    QByteArray body = QByteArray(type, 4) + payload;
-    QByteArray out(4, '\0');
-    qToBigEndian<quint32>(quint32(payload.size()), out.data());
-    out += body;
-    QByteArray crc(4, '\0');
-    qToBigEndian<quint32>(Crc32(body), crc.data());
-    return out + crc;
-}
+using test::PngChunk;
 
 // The start of a PNG of width × height, 8-bit RGBA, whose header is valid and whose picture data
 // is a few bytes of nonsense with no end chunk.
@@ -112,6 +94,20 @@ TEST_F(ImageMapTest, MappedImagesAreLoadedOnceAndMissingFilesAreTriedAgain) {
     EXPECT_EQ(first.format(), QImage::Format_ARGB32_Premultiplied);
     ASSERT_TRUE(QFile::remove(path));
     EXPECT_EQ(GetMappedImage(path).cacheKey(), first.cacheKey()); // the cached copy
+}
+
+// A picture file that is there but refused was read again at every call, and a plan calls at
+// every paint: it is read again only once it has changed.
+TEST_F(ImageMapTest, ARefusedFileIsReadAgainOnlyOnceItHasChanged) {
+    constexpr qint64 MB = 1024 * 1024;
+    const QString path = Write(QStringLiteral("stage.png"), QByteArray(2 * MB, 'x'));
+    EXPECT_TRUE(GetMappedImage(path).isNull());
+    const qint64 before = test::BytesReadSoFar();
+    if (before < 0) GTEST_SKIP() << "this system does not count the bytes read";
+    for (int i = 0; i < 10; ++i) EXPECT_TRUE(GetMappedImage(path).isNull());
+    EXPECT_LT(test::BytesReadSoFar() - before, 2 * MB);
+    ASSERT_TRUE(test::SolidImage(6, 3, 0xFF2040E0).save(path));
+    EXPECT_EQ(GetMappedImage(path).size(), QSize(6, 3));
 }
 
 // On this file system "Seat.png" and "seat.png" are two files, so they are two pictures.

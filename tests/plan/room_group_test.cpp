@@ -365,6 +365,25 @@ TEST(RoomFile, OnlyRegularFilesAreRead) {
     EXPECT_TRUE(err.contains("does not exist")) << err.toStdString();
 }
 
+// A room saved under the name of a named pipe: the copy of the old file as backup waited on
+// the pipe for good. Only a regular file is kept as backup; the pipe's place takes the room.
+// A save that waits on the pipe is let go of after a minute, so that the test fails rather than
+// hangs.
+TEST(RoomFile, SavingOverANamedPipeNeitherWaitsOnItNorKeepsIt) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("pipe.qvr");
+    test::MakeFifo(fifo);
+    TQV_Group room(nullptr, {0, 0, 900, 900});
+    room.SetEName("Hall");
+    QString err;
+    bool saved = false;
+    EXPECT_TRUE(test::RunLettingGoOfPipe(fifo, 60, [&] { saved = room.SaveRoomData(fifo, err); }))
+        << "the save waited on the pipe";
+    EXPECT_TRUE(saved) << err.toStdString();
+    EXPECT_TRUE(QFileInfo(fifo).isFile());
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("pipe.qvr.bak")));
+}
+
 TEST(RoomFile, SavingOnAFullDiskFailsAndKeepsRoomFileAndBackup) {
     QTemporaryDir dir;
     const QString hall = dir.filePath("hall.qvr");

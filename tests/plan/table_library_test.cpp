@@ -324,6 +324,30 @@ TEST_F(TableLibraryTest, FailedSaveKeepsModifiedAndUnreadableFileIsKept) {
     EXPECT_TRUE(ReadAll(path).contains("name=\"Six\""));
 }
 
+// A user library that is a named pipe could not be read; the next save kept it beside the new
+// one by copying it, which waited on the pipe for good. It is moved aside instead. A save that
+// waits on the pipe is let go of after a minute, so that the test fails rather than hangs.
+TEST_F(TableLibraryTest, AUserLibraryThatIsANamedPipeIsMovedAsideByTheNextSave) {
+    const QString path = UserObjectsPath();
+    QFile::remove(path);
+    MakeFifo(path);
+    TTableLibrary lib;
+    QString err;
+    EXPECT_FALSE(lib.ReadTablesXML(path, true, err));
+    LibraryShell shell;
+    shell.Answers = {QStringLiteral("Six")};
+    auto table = F().CreateRoundTable(6, 0, kStyle, true);
+    TQV_Object* added = nullptr;
+    EXPECT_TRUE(RunLettingGoOfPipe(path, 60, [&] {
+        added = lib.AddCopyToCategory(*table, QStringLiteral("Tables"), nullptr);
+    })) << "the save waited on the pipe";
+    EXPECT_NE(added, nullptr);
+    const QFileInfo kept(path + QStringLiteral(".unreadable"));
+    EXPECT_TRUE(kept.exists() && !kept.isFile());
+    EXPECT_TRUE(ReadAll(path).contains("name=\"Six\""));
+    QFile::remove(kept.filePath());
+}
+
 TEST_F(TableLibraryTest, LibraryFilesAreReadOnlyWhenRegularAndSavedOnlyWhenWhole) {
     TTableLibrary lib;
     const QString fifo = Dir.filePath(QStringLiteral("objects_fifo.xml"));

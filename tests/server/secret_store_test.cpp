@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace qv {
 namespace {
 
@@ -43,6 +45,50 @@ TEST(SecretStore, FileIsOwnerOnly) {
     EXPECT_FALSE(store.LookupSecret(QStringLiteral("k")).has_value());
     EXPECT_TRUE(store.StoreSecret(QStringLiteral("k"), QStringLiteral("w")));
     EXPECT_EQ(store.LookupSecret(QStringLiteral("k")), std::optional<QString>(QStringLiteral("w")));
+}
+
+// The file of secrets was read whole, whatever it was: a named pipe in its place blocked the
+// program for good, a link to /dev/zero read until memory ran out. Only a regular file of at
+// most 1 MB is read; anything else holds no secret. Each lookup runs in a child process that
+// ends by itself, so that the test fails rather than hangs. A store replaces what is there by a
+// regular file of the owner's: a link is not written through (the secrets would go where it
+// points).
+TEST(SecretStore, OnlyARegularFileWithinItsBoundIsReadAndALinkIsNotWrittenThrough) {
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("qvsecrets.json"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.json"));
+    const QByteArray large = "{\"k\": \"dg==\"" + QByteArray(1024 * 1024, ' ') + "}";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        bool store; // never through the link to /dev/zero
+    } cases[] = {
+        {"pipe", [&] { test::MakeFifo(name); }, true},
+        {"link to /dev/zero", [&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), name)); }, false},
+        {"larger than 1 MB", [&] { test::WriteFile(name, large); }, true},
+        {"link to a file elsewhere",
+         [&] {
+             test::WriteFile(elsewhere, "{}");
+             ASSERT_TRUE(QFile::link(elsewhere, name));
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(name);
+        c.make();
+        TQVFileSecretStore store(name);
+        const std::optional<bool> none = test::RunWithAddressLimit(
+            512ll * 1024 * 1024, [&] { return !store.LookupSecret(QStringLiteral("k")).has_value(); });
+        EXPECT_TRUE(none.has_value()) << "the lookup did not end";
+        EXPECT_TRUE(none.value_or(false));
+        if (!c.store || !none.value_or(false)) continue;
+        QString error;
+        EXPECT_TRUE(store.StoreSecret(QStringLiteral("k"), QStringLiteral("w"), &error)) << error.toStdString();
+        EXPECT_TRUE(QFileInfo(name).isFile() && !QFileInfo(name).isSymLink());
+        EXPECT_EQ(store.LookupSecret(QStringLiteral("k")), std::optional<QString>(QStringLiteral("w")));
+    }
+    EXPECT_EQ(test::ReadAll(elsewhere), "{}");
 }
 
 TEST(SecretStore, WithoutSessionBusTheFileIsUsed) {

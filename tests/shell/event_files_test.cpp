@@ -29,11 +29,15 @@
 #include "shell/recent_files.h"
 #include "shell/room_panes.h"
 #include "plan/guest.h"
+#include "plan/image_object.h"
+#include "plan/room_group.h"
 #include "eventdata/guest_list.h"
+#include "eventdata/room_list.h"
 #include "views/room_pane.h"
 #include "views/view_control.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QDropEvent>
@@ -86,7 +90,6 @@ using test::ReadAll;
 using test::WriteFile;
 
 const QStringList kSaveEvent = {QStringLiteral("File"), QStringLiteral("Save Event")};
-
 // The window shown, so that its menus open under the mouse.
 void ShowForMenus(QWidget& form) {
     form.resize(1000, 700);
@@ -632,6 +635,171 @@ TEST_F(EventFiles, ADatabaseWithAWrongTableIsRefusedWithAMessage) {
     SetLanguage(QStringLiteral("EN"));
 }
 
+namespace {
+
+// Runs the statements on the database by a plain connection, as another program would.
+void ExecOnDatabase(const QString& database, const QByteArray& sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(database).constData(), &db), SQLITE_OK);
+    char* err = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql.constData(), nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
+    sqlite3_free(err);
+    sqlite3_close(db);
+}
+
+// A warning's message box as the planner sees it, saved as a review picture.
+void SaveMessagePicture(const QString& text, const QString& name) {
+    QDir().mkpath(ArtifactDir());
+    std::unique_ptr<TMessageForm> box(CreateMessageDialog(text, mtWarning, MsgBtn(mbOK), mbOK));
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    EXPECT_TRUE(box->grab().save(ArtifactDir() + u'/' + name));
+}
+
+} // namespace
+
+// An event database whose card data row is larger than a card file may be (64 MB): opened by
+// File > Open while another event was open and changed, it ended the program under a limit on
+// its memory, and the changed event was gone with its lock left behind. The row is now refused
+// unread: the event opens without those cards, and a message names them (also when the file is
+// opened again).
+TEST_F(EventFiles, ACardDataRowBeyondItsBoundIsSkippedAndNamedWhileTheEventOpens) {
+    constexpr qint64 MB = 1024 * 1024;
+    test::TScriptedPrompts prompts;
+    const QString gala = MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
+    const QString cards = MakeDatabaseFile(QStringLiteral("cards.qvex"), QStringLiteral("Cards"));
+    // A card configuration of a long comment: 64 MB and a few bytes more.
+    ExecOnDatabase(cards, "INSERT INTO chrfiles (id, chardata) VALUES ('carddata', "
+                          "'<?xml version=\"1.0\"?><card-config><!--' || hex(zeroblob(33554432)) || "
+                          "'--></card-config>');");
+    EventFilesForm form;
+    ShowForMenus(form);
+    const QStringList open = {QStringLiteral("File"), QStringLiteral("Open Event")};
+    form.OpenAnswers = {gala};
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), open));
+    ASSERT_EQ(EventName(form), QStringLiteral("Gala")) << Asked(prompts);
+
+    for (const QString& lang : {QStringLiteral("EN"), QStringLiteral("DE")}) {
+        SCOPED_TRACE(lang.toStdString());
+        SetLanguage(lang);
+        form.Hub()->EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Changed"));
+        form.Hub()->SetEModified(true);
+        prompts.Asked.clear();
+        prompts.Answers = {mrNo};
+        form.OpenAnswers = {cards};
+        bool chosen = false;
+        if (!test::WithLimitOnThisProcess(RLIMIT_AS, "VmSize", 120 * MB, [&] {
+                chosen = test::ChooseMenuPath(form.menuBar(), open);
+            }))
+            GTEST_SKIP() << "the hard limit is lower than the test's";
+        ASSERT_TRUE(chosen);
+        ASSERT_EQ(prompts.Asked.size(), 2) << Asked(prompts);
+        EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("SAVE_CHANGES"));
+        EXPECT_EQ(prompts.Asked.at(1).key, QStringLiteral("EVENTDB_CARDS_SKIPPED"));
+        EXPECT_EQ(prompts.Asked.at(1).type, mtWarning);
+        const QString text = prompts.Asked.at(1).text;
+        EXPECT_TRUE(text.contains(cards) && text.contains(QStringLiteral("64 MB")) &&
+                    text.contains(QStringLiteral("carddata")))
+            << text.toStdString();
+        EXPECT_EQ(EventName(form), QStringLiteral("Cards"));
+        EXPECT_FALSE(form.Hub()->EModified());
+        EXPECT_EQ(DatabaseLockPid(cards), QString::number(CurrentProcessId()));
+        EXPECT_FALSE(QFile::exists(LockFileName(gala)));
+        SaveMessagePicture(text, QStringLiteral("event_database_cards_skipped_%1.png").arg(lang.toLower()));
+    }
+    SetLanguage(QStringLiteral("EN"));
+    form.close();
+    EXPECT_EQ(DatabaseLockPid(cards), QString());
+}
+
+// Pictures kept in an event database beyond the limits of picture files: one of more bytes than
+// a picture file may have (128 MB), which ended the program at the room's first paint under a
+// limit on its memory, and one of 64 million pixels in a few kilobytes, which was decoded and
+// drawn although the same file is refused. Opened by File > Open while another event was open
+// and changed, the event opens; the room shows the missing-picture sign for both, a message
+// names them once, and further paints do not read them again.
+TEST_F(EventFiles, PicturesOfADatabaseBeyondThePictureLimitsAreNamedOnceAndNotReadAgain) {
+    constexpr qint64 MB = 1024 * 1024;
+    test::TScriptedPrompts prompts;
+    const QString gala = MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
+    const QString big = EventPath(QStringLiteral("pictures/stage.png"));
+    const QString dense = EventPath(QStringLiteral("pictures/plan.png"));
+    const QString pictures = EventPath(QStringLiteral("pictures.qvex"));
+    {
+        TDBEventFile db;
+        db.SetQVEventFileName(pictures);
+        db.UpdateEventData(EventOfMenuAndRoom(
+            "Pictures", "Fisch",
+            "<group width=\"600\" height=\"600\"><picture left=\"10\" top=\"10\" width=\"40\" height=\"30\" "
+            "filename=\"" + big.toUtf8() + "\"/><picture left=\"60\" top=\"10\" width=\"40\" height=\"30\" "
+            "filename=\"" + dense.toUtf8() + "\"/></group>"));
+        QImage plan(8000, 8000, QImage::Format_Mono);
+        plan.fill(1);
+        QByteArray png;
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && plan.save(&buffer, "PNG"));
+        db.SaveBinaryData(dense, png);
+    }
+    ExecOnDatabase(pictures, "INSERT INTO binfiles (id, bindata) VALUES ('" + big.toUtf8() +
+                                 "', zeroblob(134217729));");
+    EventFilesForm form;
+    ShowForMenus(form);
+    const QStringList open = {QStringLiteral("File"), QStringLiteral("Open Event")};
+    form.OpenAnswers = {gala};
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), open));
+    ASSERT_EQ(EventName(form), QStringLiteral("Gala")) << Asked(prompts);
+
+    for (const QString& lang : {QStringLiteral("EN"), QStringLiteral("DE")}) {
+        SCOPED_TRACE(lang.toStdString());
+        SetLanguage(lang);
+        form.Hub()->EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Changed"));
+        form.Hub()->SetEModified(true);
+        prompts.Asked.clear();
+        prompts.Answers = {mrNo};
+        form.OpenAnswers = {pictures};
+        bool chosen = false;
+        if (!test::WithLimitOnThisProcess(RLIMIT_AS, "VmSize", 120 * MB, [&] {
+                chosen = test::ChooseMenuPath(form.menuBar(), open);
+                if (chosen) PaintEveryRoom(form);
+            }))
+            GTEST_SKIP() << "the hard limit is lower than the test's";
+        ASSERT_TRUE(chosen);
+        ASSERT_EQ(EventName(form), QStringLiteral("Pictures")) << Asked(prompts);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.Asked.size() >= 2; })) << Asked(prompts);
+        EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("SAVE_CHANGES"));
+        EXPECT_EQ(prompts.Asked.at(1).key, QStringLiteral("EVENTDB_PICTURES_NOT_SHOWN"));
+        const QString text = prompts.Asked.at(1).text;
+        const bool english = lang == QStringLiteral("EN");
+        EXPECT_TRUE(text.contains(QStringLiteral("stage.png: ") +
+                                  (english ? QStringLiteral("larger than 128 MB") : QStringLiteral("größer als 128 MB"))))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("plan.png: ") +
+                                  (english ? QStringLiteral("more than 40 million pixels")
+                                           : QStringLiteral("mehr als 40 Millionen Bildpunkte"))))
+            << text.toStdString();
+        EXPECT_EQ(DatabaseLockPid(pictures), QString::number(CurrentProcessId()));
+        EXPECT_FALSE(QFile::exists(LockFileName(gala)));
+        // Neither picture is drawn, and painting again reads neither again nor names them again.
+        TQV_Group* room = form.Hub()->EventData()->RoomList()->GetRoomGroup(0);
+        ASSERT_NE(room, nullptr);
+        ASSERT_EQ(room->GetChildCount(), 2);
+        const qint64 before = test::BytesReadSoFar();
+        for (int i = 0; i < 5; ++i) PaintEveryRoom(form);
+        QCoreApplication::processEvents();
+        if (before >= 0) {
+            EXPECT_LT(test::BytesReadSoFar() - before, 16 * MB);
+        }
+        EXPECT_EQ(prompts.Asked.size(), 2) << Asked(prompts);
+        for (qint32 i = 0; i < room->GetChildCount(); ++i) {
+            const auto* picture = dynamic_cast<const TQV_ImageObject*>(room->GetChild(i));
+            ASSERT_NE(picture, nullptr);
+            EXPECT_TRUE(picture->CachedImage().isNull()) << picture->EImageName().toStdString();
+        }
+        SaveMessagePicture(text, QStringLiteral("event_database_pictures_not_shown_%1.png").arg(lang.toLower()));
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
+
 TEST_F(EventFiles, GroupRolesStayBoundThroughAFailedLoadOfACopyAndAReopen) {
     test::TScriptedPrompts prompts;
     EventFilesForm form;
@@ -731,6 +899,22 @@ TEST_F(EventFiles, SavingKeepsThePreviousContentAsBackup) {
     EXPECT_TRUE(ReadAll(plan).contains("Plan 2"));
     EXPECT_TRUE(QFile::exists(LockFileName(plan)));
     EXPECT_TRUE(prompts.Asked.isEmpty());
+
+    // Saved as a name a named pipe has: the backup copy waited on the pipe for good. Only a
+    // regular file is kept as backup; the pipe's place takes the event. (A save that waits on
+    // the pipe is let go of after a minute, so that the test fails rather than hangs.)
+    const QString fifo = EventPath(QStringLiteral("pipe.qve"));
+    test::MakeFifo(fifo);
+    form.SaveAnswers = {fifo};
+    bool chosen = false;
+    EXPECT_TRUE(test::RunLettingGoOfPipe(fifo, 60, [&] {
+        chosen = test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Save Event As")});
+    })) << "the save waited on the pipe";
+    ASSERT_TRUE(chosen);
+    EXPECT_TRUE(QFileInfo(fifo).isFile());
+    EXPECT_TRUE(ReadAll(fifo).contains("Plan 2"));
+    EXPECT_FALSE(QFile::exists(EventPath(QStringLiteral("pipe.qve.bak"))));
+    EXPECT_TRUE(prompts.Asked.isEmpty()) << Asked(prompts);
 }
 
 TEST_F(EventFiles, SaveAsTakesTheNewNameOnlyWhenWrittenAndAsksForLockedFiles) {
@@ -1124,7 +1308,7 @@ TEST_F(EventFiles, EventDatabaseOpensSavesLocksAndKeepsItsAutomaticCopyInside) {
         TDBEventFile db;
         db.SetQVEventFileName(gala);
         QByteArray text;
-        db.ReadEventData(text);
+        db.ReadEventData(text, test::kAnyRow);
         EXPECT_TRUE(text.contains("Gala changed"));
     }
     form.close();

@@ -336,7 +336,7 @@ QString DatabaseCardData(const QString& database) {
     TDBEventFile db;
     db.SetQVEventFileName(database);
     QByteArray data;
-    db.ReadCardData(data);
+    db.ReadCardData(data, test::kAnyRow);
     return QString::fromUtf8(data);
 }
 

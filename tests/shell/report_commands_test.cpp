@@ -121,6 +121,20 @@ TEST_F(ReportCommands, ASecondImportReplacesTheReportOrAddsACopy) {
     EXPECT_EQ(Reports()->Count(), 2);
     ASSERT_FALSE(prompts.Asked.isEmpty());
     EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("REPORT_IMPORT_FAILED"));
+    // Nor does a named pipe, which the import waited on for good (it is let go of after a
+    // minute, so that the test fails rather than hangs).
+    const QString fifo = FUser.filePath(QStringLiteral("pipe.qvx"));
+    test::MakeFifo(fifo);
+    prompts.Asked.clear();
+    bool imported = true;
+    EXPECT_TRUE(test::RunLettingGoOfPipe(fifo, 60, [&] { imported = Form->ReportCommands()->ImportReportFile(fifo); }))
+        << "the import waited on the pipe";
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(Reports()->Count(), 2);
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked.last().key, QStringLiteral("REPORT_IMPORT_FAILED"));
+    EXPECT_TRUE(prompts.Asked.last().text.contains(QStringLiteral("not a regular file")))
+        << prompts.Asked.last().text.toStdString();
 }
 
 TEST_F(ReportCommands, TheSharedViewerShowsAnyReportAndClosesWithTheLast) {

@@ -1,6 +1,7 @@
 #include "server/ui/mail_view.h"
 
 #include "foundation/errors.h"
+#include "foundation/image_helpers.h"
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
 #include "plan/guest.h"
@@ -28,7 +29,7 @@ QImage DataUriImage(const QUrl& url) {
     if (comma < 0 || !text.left(comma).endsWith(";base64")) return {};
     QByteArray payload = text.mid(comma + 1);
     payload.replace("\r", "").replace("\n", "").replace(" ", "");
-    return QImage::fromData(QByteArray::fromBase64(payload));
+    return LoadImageFromData(QByteArray::fromBase64(payload), QString());
 }
 
 } // namespace
@@ -48,7 +49,8 @@ QVariant TMailBrowser::loadResource(int type, const QUrl& name) {
         const QString scheme = name.scheme().toLower();
         if (scheme == QLatin1String("cid")) {
             const auto it = FImages.constFind(name.path());
-            return it != FImages.constEnd() ? QVariant(QImage::fromData(*it)) : QVariant();
+            const QImage image = it != FImages.constEnd() ? LoadImageFromData(*it, it.key()) : QImage();
+            return image.isNull() ? QVariant() : QVariant(image);
         }
         if (scheme == QLatin1String("data")) {
             const QImage image = DataUriImage(name);
