@@ -1,0 +1,292 @@
+// Objects another user removes from the server event while this planner's program shows them:
+// the poll (and File > Synchronize) takes them out of every window, menu, list and form that
+// showed them, and a form in the middle of an edit says that its record went.
+
+#include "common/odata_test_server.h"
+#include "common/planner_session.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/room_list.h"
+#include "eventdata/room_seating.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/guest_tree_windows.h"
+#include "guestviews/seat_tree_frame.h"
+#include "plan/guest.h"
+#include "plan/room_group.h"
+#include "plan/seat.h"
+#include "plan/table.h"
+#include "plan/table_factory.h"
+#include "server/guid_text.h"
+#include "server/rest_module.h"
+#include "shell/guest_windows.h"
+#include "shell/room_panes.h"
+#include "shell/server_host.h"
+#include "views/room_pane.h"
+
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+
+namespace qv {
+namespace {
+
+using test::TPlannerSession;
+
+const QString kNoPlace = QStringLiteral("00000000-0000-0000-0000-000000000000");
+
+QJsonObject Kept(QJsonObject row) {
+    row.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
+    row.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/"));
+    return row;
+}
+
+class ServerRemovals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FServer.Running());
+        const QString event = GUIDToText36(FEvent);
+        FServer.Seed(QStringLiteral("Events"), {Kept({{QStringLiteral("Event_ID"), event},
+                                                      {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
+        QJsonArray guests;
+        for (int i = 0; i < 3; ++i)
+            guests.append(Kept({{QStringLiteral("FK_event_ID"), event},
+                                {QStringLiteral("Person_ID"), GUIDToText36(FGuests[i])},
+                                {QStringLiteral("FIRSTNAME"), QLatin1String(kFirst[i])},
+                                {QStringLiteral("SURNAME"), QStringLiteral("Meier")},
+                                {QStringLiteral("FK_guestgroup_ID"), GUIDToText36(FFamily)},
+                                {QStringLiteral("INVITED"), true}}));
+        FServer.Seed(QStringLiteral("Guests"), guests);
+        FServer.Seed(QStringLiteral("Guestgroups"), {Kept({{QStringLiteral("FK_event_ID"), event},
+                                                           {QStringLiteral("Guestgroup_ID"), GUIDToText36(FFamily)},
+                                                           {QStringLiteral("GROUPNAME"), QStringLiteral("Family")}})});
+        FProgram = std::make_unique<test::TServerProgramDir>(FServer.URL());
+        S = std::make_unique<TPlannerSession>(QString(), QSize(1280, 860), FProgram->Path());
+        S->LetPass(QStringLiteral("ServerWaitForm"));
+    }
+
+    // The rooms "Hall" (a table of four) and "Terrace" (a table of two) on the server, the
+    // three guests seated in Hall with the seat numbers of its seats published, as the program
+    // that made them leaves them. Made once the program runs: its table library sizes the seats.
+    void SeedRooms() {
+        QJsonArray rooms, infos, seatings;
+        const QString event = GUIDToText36(FEvent);
+        for (const auto& [guid, name, count] : {std::tuple{FHall, "Hall", 4}, std::tuple{FTerrace, "Terrace", 2}}) {
+            QList<std::pair<QString, QString>> seats;
+            rooms.append(RoomRow(guid, QLatin1String(name), count, &seats));
+            for (const auto& [seat, number] : std::as_const(seats)) {
+                if (guid == FHall) FHallSeats << seat;
+                infos.append(Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_seat_ID"), seat},
+                                   {QStringLiteral("SeatID"), number}, {QStringLiteral("TableID"), QStringLiteral("Table 1")}}));
+            }
+        }
+        for (int i = 0; i < 3; ++i)
+            seatings.append(Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_seat_ID"), FHallSeats[i]},
+                                  {QStringLiteral("FK_person_ID"), GUIDToText36(FGuests[i])}}));
+        FServer.Seed(QStringLiteral("EventRoomlayouts"), rooms);
+        FServer.Seed(QStringLiteral("Seatinfos"), infos);
+        FServer.Seed(QStringLiteral("Seatings"), seatings);
+    }
+    // A room's server row: a plan with one round table of the seats ("Table 1"); the seats'
+    // keys and numbers go to *seats.
+    QJsonObject RoomRow(const QUuid& guid, const QString& name, int count,
+                        QList<std::pair<QString, QString>>* seats = nullptr) const {
+        TQV_Group plan(guid, nullptr, TGPRect{0, 0, 900, 700});
+        plan.SetObjectName(name);
+        std::unique_ptr<TQV_Table> table = TableFactory->CreateRoundTable(count, 0, QStringLiteral("rctable2"), false);
+        table->MoveAbsolute(300, 300);
+        TQV_Table* t = table.get();
+        plan.AddChild(table.release());
+        for (qint32 k = 0; seats && k < t->GetSeatCount(); ++k)
+            seats->append({GUIDToText36(t->GetSeat(k)->EGUID()), t->GetSeat(k)->SeatID()});
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        plan.WriteXML(buf);
+        return Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                     {QStringLiteral("FK_location_ID"), kNoPlace},
+                     {QStringLiteral("FK_roomlayout_ID"), GUIDToText36(guid)},
+                     {QStringLiteral("Layout_name"), name},
+                     {QStringLiteral("Layout_data"), QString::fromUtf8(buf.data()).remove(u'\r')}});
+    }
+    void OpenEvent() {
+        ASSERT_TRUE(S->Menu({"File", "Load from Server"}));
+        ASSERT_EQ(Event()->EEventID(), FEvent);
+    }
+
+    TQV_Event* Event() const { return S->Form().Hub()->EventData(); }
+    TRoomList* Rooms() const { return Event()->RoomList(); }
+    TRoom* RoomNamed(const QString& name) const {
+        for (qint32 i = 0; i < Rooms()->Count(); ++i)
+            if (Rooms()->GetRoom(i)->GetName() == name) return Rooms()->GetRoom(i);
+        return nullptr;
+    }
+    TQV_Guest* Guest(int i) const { return Event()->GuestList()->GuestFromGUID(FGuests[i]); }
+    QTabWidget* Pages() const { return S->Form().PageControl(); }
+    // The room pages, and the plan each shows.
+    QList<TTableView*> RoomPages() const { return S->Form().RoomPanes()->TableViews(); }
+    QString RoomResource(const QUuid& room) const {
+        return QStringLiteral("EventRoomlayouts(FK_event_ID=guid'%1',FK_location_ID=guid'%2',FK_roomlayout_ID=guid'%3')")
+            .arg(GUIDToText36(FEvent), kNoPlace, GUIDToText36(room));
+    }
+    // The program's polls until the condition holds, and the view updates that follow.
+    void PollUntil(const std::function<bool()>& done, const char* what) const {
+        TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            if (!module->FetchBusy()) S->Form().ServerHost()->PollTick();
+            return done();
+        }, 20000)) << what;
+        ASSERT_TRUE(QTest::qWaitFor([module] { return !module->FetchBusy(); }, 20000));
+        TPlannerSession::Settle();
+    }
+    // Whether every room page shows a room of the event, or none.
+    bool PagesShowLiveRooms() const {
+        for (TTableView* page : RoomPages()) {
+            bool live = page->Room() == nullptr;
+            for (qint32 i = 0; i < Rooms()->Count(); ++i) live = live || page->Room() == Rooms()->GetRoomGroup(i);
+            if (!live) return false;
+        }
+        return true;
+    }
+    // What a tree shows, row by row, its columns joined by "|".
+    static QStringList TreeRows(QTreeView* tree) {
+        QStringList rows;
+        QAbstractItemModel* model = tree->model();
+        const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < model->rowCount(parent); ++r) {
+                QStringList cells;
+                for (int c = 0; c < model->columnCount(parent); ++c) cells << model->index(r, c, parent).data().toString();
+                rows << cells.join(u'|');
+                walk(model->index(r, 0, parent));
+            }
+        };
+        walk({});
+        return rows;
+    }
+    QStringList SeatList() const { return TreeRows(S->Form().GuestWindows()->SeatTreeForm()->SeatTreeviewFrame()->Tree()); }
+
+    static constexpr const char* kFirst[3] = {"Anna", "Bert", "Cora"};
+    test::TODataTestServer FServer{test::SourceDir()};
+    std::unique_ptr<test::TServerProgramDir> FProgram;
+    QUuid FEvent = QUuid::createUuid();
+    QUuid FHall = QUuid::createUuid();
+    QUuid FTerrace = QUuid::createUuid();
+    QUuid FFamily = QUuid::createUuid();
+    QUuid FGuests[3] = {QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid()};
+    QStringList FHallSeats;
+    std::unique_ptr<TPlannerSession> S;
+};
+
+// Another user deletes the room whose page is in front, three guests seated in it, as that
+// user's program does: one DELETE of the room. The next poll and the action update after it
+// leave nothing of the room: no menu entry, no page, nothing in the seat list; its guests are
+// unseated as when this planner deletes a room. File > Synchronize then goes through.
+TEST_F(ServerRemovals, ARoomAnotherUserDeletesLeavesNoPageMenuOrSeatBehind) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    TRoom* hall = RoomNamed(QStringLiteral("Hall"));
+    ASSERT_NE(hall, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(Guest(i), nullptr);
+        ASSERT_NE(Guest(i)->GetSeat(), nullptr) << kFirst[i] << " is not seated";
+        ASSERT_EQ(Guest(i)->GetSeat()->GetTopGroup(), hall->group());
+    }
+    // Hall's page in front; the seat list open beside it.
+    ASSERT_TRUE(S->Menu({"View", "Seating"}));
+    TTableView* hallPage = nullptr;
+    for (TTableView* page : RoomPages())
+        if (page->Room() == hall->group()) hallPage = page;
+    ASSERT_NE(hallPage, nullptr) << "Hall has no page";
+    Pages()->setCurrentWidget(hallPage);
+    TPlannerSession::Settle();
+    ASSERT_TRUE(S->MenuEnabled({"Rooms", "Delete Room", "Hall"}));
+    const QPointer<TTableView> hallPageAlive(hallPage);
+    const qsizetype pages = RoomPages().size();
+    ASSERT_TRUE(SeatList().filter(QStringLiteral("Anna Meier")).size() == 1) << SeatList().join(u'\n').toStdString();
+
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", RoomResource(FHall), {}), 204);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return RoomNamed(QStringLiteral("Hall")) == nullptr; },
+                                      "the deleted room stays"));
+    ASSERT_NE(RoomNamed(QStringLiteral("Terrace")), nullptr);
+    EXPECT_TRUE(PagesShowLiveRooms());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Guest(i)->GetSeat(), nullptr) << kFirst[i] << " keeps a seat";
+    EXPECT_TRUE(hallPageAlive.isNull()) << "Hall's page stays";
+    EXPECT_EQ(RoomPages().size(), pages - 1);
+    // The seat list holds Terrace's table alone, the guests are no one's.
+    EXPECT_EQ(SeatList(), QStringList({QStringLiteral("Table 'Table 1' (2 Seats, 0 occupied, 2 unoccupied)|||||||||"),
+                                       QStringLiteral("Empty Seat|||||||||"), QStringLiteral("Empty Seat|||||||||")}));
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_room_deleted_by_another_user.png"));
+    // The menus list Terrace alone.
+    EXPECT_FALSE(S->MenuEnabled({"Rooms", "Delete Room", "Hall"}));
+    EXPECT_TRUE(S->MenuEnabled({"Rooms", "Delete Room", "Terrace"}));
+
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    TPlannerSession::Settle();
+    EXPECT_EQ(RoomNamed(QStringLiteral("Hall")), nullptr);
+    EXPECT_EQ(Rooms()->Count(), 1);
+}
+
+// This planner deletes Hall with its three guests seated: the server loses the room and what
+// belonged to it alone, its seatings and the seat numbers of its seats; Terrace's stay.
+TEST_F(ServerRemovals, ADeletedRoomTakesItsSeatingsAndSeatNumbersOffTheServer) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Hall"}));
+    TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+    ASSERT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy() && module->UnconfirmedObjects().isEmpty(); }, 20000));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Guest(i)->GetSeat(), nullptr);
+    EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), 1);
+    EXPECT_TRUE(FServer.Dump(QStringLiteral("Seatings")).isEmpty()) << QJsonDocument(FServer.Dump(QStringLiteral("Seatings"))).toJson().toStdString();
+    QStringList infos;
+    for (const QJsonValue& v : FServer.Dump(QStringLiteral("Seatinfos"))) infos << v[QStringLiteral("FK_seat_ID")].toString();
+    for (const QString& seat : std::as_const(FHallSeats)) EXPECT_FALSE(infos.contains(seat)) << "Hall's seat " << seat.toStdString() << " keeps its number";
+    EXPECT_EQ(infos.size(), 2) << "Terrace's seats lost their numbers";
+}
+
+// Another user makes a room while this planner works on Hall: the next poll gives it a page as
+// a room this planner makes gets one, behind the page in front; File > Synchronize gives the
+// next one its page too.
+TEST_F(ServerRemovals, ARoomAnotherUserMakesGetsItsPageAtThePoll) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    QWidget* front = Pages()->currentWidget();
+    ASSERT_NE(front, nullptr);
+    const auto pageOf = [this](const QString& name) -> TTableView* {
+        TRoom* room = RoomNamed(name);
+        for (TTableView* page : RoomPages())
+            if (room && page->Room() == room->group() && Pages()->indexOf(page) >= 0) return page;
+        return nullptr;
+    };
+    QJsonObject annex = RoomRow(QUuid::createUuid(), QStringLiteral("Annex"), 6);
+    annex.remove(QStringLiteral("Ts_create"));
+    annex.remove(QStringLiteral("Ts_modif"));
+    ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("EventRoomlayouts"), annex), 201);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return RoomNamed(QStringLiteral("Annex")) != nullptr; }, "the other user's room does not come"));
+    TTableView* page = pageOf(QStringLiteral("Annex"));
+    ASSERT_NE(page, nullptr) << "the other user's room has no page";
+    EXPECT_EQ(Pages()->currentWidget(), front) << "the poll took the planner's page away";
+    EXPECT_EQ(Pages()->tabText(Pages()->indexOf(page)).remove(u'&'), QStringLiteral("Annex"));
+    EXPECT_TRUE(S->MenuEnabled({"Rooms", "Rename Room", "Annex"}));
+    Pages()->setCurrentWidget(page);
+    TPlannerSession::Settle();
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_room_of_another_user_page.png"));
+
+    QJsonObject garden = RoomRow(QUuid::createUuid(), QStringLiteral("Garden"), 2);
+    garden.remove(QStringLiteral("Ts_create"));
+    garden.remove(QStringLiteral("Ts_modif"));
+    ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("EventRoomlayouts"), garden), 201);
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    TPlannerSession::Settle();
+    EXPECT_NE(pageOf(QStringLiteral("Garden")), nullptr) << "Synchronize gives the other user's room no page";
+    EXPECT_EQ(RoomPages().size(), 4);
+}
+
+} // namespace
+} // namespace qv
