@@ -4,6 +4,7 @@
 
 #include "common/odata_test_server.h"
 #include "common/planner_session.h"
+#include "controls/dock_controls.h"
 #include "eventdata/event.h"
 #include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
