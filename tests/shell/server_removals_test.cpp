@@ -5,12 +5,19 @@
 #include "common/odata_test_server.h"
 #include "common/planner_session.h"
 #include "controls/dock_controls.h"
+#include "controls/small_controls.h"
+#include "dynforms/dynamic_frame.h"
 #include "eventdata/event.h"
+#include "eventdata/guest_group_list.h"
 #include "eventdata/guest_list.h"
+#include "eventdata/role.h"
 #include "eventdata/room_list.h"
 #include "eventdata/room_seating.h"
+#include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
 #include "guestviews/guest_tree_windows.h"
+#include "guestviews/role_manager_form.h"
+#include "guestviews/role_tree_frame.h"
 #include "guestviews/seat_tree_frame.h"
 #include "plan/guest.h"
 #include "plan/room_group.h"
@@ -27,6 +34,11 @@
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTabBar>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTreeView>
@@ -72,6 +84,7 @@ protected:
         S = std::make_unique<TPlannerSession>(QString(), QSize(1280, 860), FProgram->Path());
         S->LetPass(QStringLiteral("ServerWaitForm"));
     }
+    void TearDown() override { delete TFormRoleManager::Instance(false); }
 
     // The rooms "Hall" (a table of four) and "Terrace" (a table of two) on the server, the
     // three guests seated in Hall with the seat numbers of its seats published, as the program
@@ -171,6 +184,22 @@ protected:
         return rows;
     }
     QStringList SeatList() const { return TreeRows(S->Form().GuestWindows()->SeatTreeForm()->SeatTreeviewFrame()->Tree()); }
+
+    // The context menu of the row of the guest list (View > Guests) that shows the text.
+    void GuestListMenu(const QString& text, const QStringList& path) const {
+        QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+        const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                          Qt::MatchContains | Qt::MatchRecursive);
+        ASSERT_EQ(rows.size(), 1) << "the guest list does not show " << text.toStdString();
+        tree->scrollTo(rows.first());
+        const QRect row = tree->visualRect(rows.first());
+        const QPoint at(std::min(row.center().x(), tree->viewport()->width() / 2), row.center().y());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(S->ContextMenu(tree->viewport(), at, path));
+    }
+    QString GroupResource(const QUuid& group) const {
+        return QStringLiteral("Guestgroups(FK_event_ID=guid'%1',Guestgroup_ID=guid'%2')").arg(GUIDToText36(FEvent), GUIDToText36(group));
+    }
 
     static constexpr const char* kFirst[3] = {"Anna", "Bert", "Cora"};
     test::TODataTestServer FServer{test::SourceDir()};
@@ -287,6 +316,136 @@ TEST_F(ServerRemovals, ARoomAnotherUserMakesGetsItsPageAtThePoll) {
     TPlannerSession::Settle();
     EXPECT_NE(pageOf(QStringLiteral("Garden")), nullptr) << "Synchronize gives the other user's room no page";
     EXPECT_EQ(RoomPages().size(), 4);
+}
+
+// Another user deletes the group "Family" while this planner has its form open (a double click
+// on the group in the guest list) and types a new name into it: the poll takes the group away
+// under the form, and OK saves nothing and says why. Neither this program nor the server gets
+// the group back.
+TEST_F(ServerRemovals, AGroupDeletedUnderItsOpenFormSavesNothingAndSaysSoAtOK) {
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    QString said;
+    bool opened = false;
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [&](QWidget* d) {
+        opened = true;
+        TPlannerSession::Picture(d, QStringLiteral("server_group_form_before_deletion.png"));
+        ASSERT_EQ(FServer.OtherUserWrites("DELETE", GroupResource(FFamily), {}), 204);
+        ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return Event()->GroupList()->GetGroupByGuid(FFamily) == nullptr; },
+                                          "the deleted group stays"));
+        ASSERT_TRUE(d->isVisible());
+        QWidget* name = TPlannerSession::FieldByLabel(d, QStringLiteral("Name of the group"));
+        ASSERT_NE(name, nullptr);
+        TPlannerSession::Type(name, QStringLiteral("Family Meier"));
+        S->OnDialog(QStringLiteral("MessageForm"), [&said](QWidget* m) {
+            if (auto* label = m->findChild<QLabel*>(QStringLiteral("Message"))) said = label->text();
+            TPlannerSession::Picture(m, QStringLiteral("server_group_deleted_under_its_form.png"));
+            TPlannerSession::Click(m, QStringLiteral("OK"));
+        });
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Family"), {QStringLiteral("Edit Group...")}));
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    ASSERT_TRUE(opened) << "a double click on the group opens no form";
+    EXPECT_TRUE(said.contains(QStringLiteral("\"Family\"")) && said.contains(QStringLiteral("not saved"))) << said.toStdString();
+    EXPECT_EQ(Event()->GroupList()->GetGroupByGuid(FFamily), nullptr);
+    EXPECT_EQ(Event()->GroupList()->Count(), 0);
+    TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+    ASSERT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy() && module->ModifiedQueueCount() == 0; }, 20000));
+    EXPECT_TRUE(FServer.Dump(QStringLiteral("Guestgroups")).isEmpty()) << "the group came back to the server";
+    EXPECT_TRUE(module->UnconfirmedObjects().isEmpty());
+}
+
+// A guest form and the Role Manager each in the middle of an edit when another user deletes
+// their guest or role: the poll empties the form, and the status bar and the log say whose
+// edits were dropped. Nothing of the edit reaches the server.
+TEST_F(ServerRemovals, AFormMidEditWhoseRecordAnotherUserDeletesSaysSo) {
+    const QString event = GUIDToText36(FEvent);
+    FServer.Seed(QStringLiteral("Roles"),
+                 {Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 0},
+                        {QStringLiteral("Rolename"), QStringLiteral("All guests")}, {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
+                        {QStringLiteral("Member_roles"), QStringLiteral("300")}}),
+                  Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 300},
+                        {QStringLiteral("Rolename"), QStringLiteral("Sommeliers")}})});
+    const QString anna = QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(event, GUIDToText36(FGuests[0]));
+    const auto roleManager = [] { return TFormRoleManager::Instance(false); };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        std::function<void()> deleteIt;
+        std::function<bool()> emptied;
+        QString said;
+    } cases[] = {
+        {"the guest form of Anna, her city typed",
+         [this] {
+             ASSERT_TRUE(S->Menu({"View", "Guests"}));
+             QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+             const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Anna"), 1,
+                                                               Qt::MatchContains | Qt::MatchRecursive);
+             ASSERT_EQ(rows.size(), 1);
+             tree->scrollTo(rows.first());
+             const QRect row = tree->visualRect(rows.first());
+             const QPoint at(std::min(row.center().x(), tree->viewport()->width() / 2), row.center().y());
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+             TPlannerSession::Settle();
+             TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
+             ASSERT_TRUE(form && form->Guest() == Guest(0)) << "a double click on Anna does not open her form";
+             for (QTabBar* bar : form->findChildren<QTabBar*>())
+                 for (int t = 0; t < bar->count(); ++t)
+                     if (bar->isVisible() && bar->tabText(t).remove(u'&') == QStringLiteral("Contact"))
+                         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+             QWidget* city = TPlannerSession::FieldByLabel(form, QStringLiteral("City"));
+             ASSERT_NE(city, nullptr);
+             TPlannerSession::Type(city, QStringLiteral("Bonn"));
+             ASSERT_TRUE(form->Frame()->IsModified());
+         },
+         [this, anna] { ASSERT_EQ(FServer.OtherUserWrites("DELETE", anna, {}), 204); },
+         [this] { return S->Form().GuestWindows()->GuestForm()->Guest() == nullptr && Guest(0) == nullptr; },
+         QStringLiteral("Anna Meier was deleted by another user")},
+        {"the Role Manager on Sommeliers, a new name typed",
+         [this, roleManager] {
+             ASSERT_TRUE(S->Menu({"Seating", "Role Manager"}));
+             TFormRoleManager* manager = roleManager();
+             ASSERT_TRUE(manager && manager->isVisible());
+             QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
+             QStandardItemModel* model = manager->RoleTreeFrame()->Model();
+             const QList<QStandardItem*> found = model->findItems(QStringLiteral("Sommeliers"), Qt::MatchRecursive);
+             ASSERT_EQ(found.size(), 1) << "the Role Manager does not show Sommeliers";
+             tree->scrollTo(found.first()->index());
+             const QPoint at = tree->visualRect(found.first()->index()).center();
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+             TPlannerSession::Settle();
+             auto* name = TPlannerSession::FieldByLabel<QLineEdit>(manager, QStringLiteral("Name"));
+             ASSERT_TRUE(name && name->isEnabled()) << "a double click on Sommeliers does not open it for editing";
+             TPlannerSession::Type(name, QStringLiteral("Wine stewards"));
+             ASSERT_TRUE(manager->RoleDataFrame()->IsModified());
+         },
+         [this, event] {
+             ASSERT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Roles(FK_event_ID=guid'%1',Role_ID=0)").arg(event),
+                                               {{QStringLiteral("Member_roles"), QString()}}),
+                       204);
+             ASSERT_EQ(FServer.OtherUserWrites("DELETE", QStringLiteral("Roles(FK_event_ID=guid'%1',Role_ID=300)").arg(event), {}), 204);
+         },
+         [this, roleManager] { return roleManager()->Role() == nullptr && S->Form().Hub()->RoleConfig()->RoleList()->FindRoleByID(300) == nullptr; },
+         QStringLiteral("Sommeliers was deleted by another user")},
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.edit());
+        ASSERT_NO_FATAL_FAILURE(c.deleteIt());
+        ASSERT_NO_FATAL_FAILURE(PollUntil(c.emptied, "the form keeps the deleted record"));
+        auto* status = S->Form().statusBar()->findChild<QLabel*>(QStringLiteral("StatusText"));
+        ASSERT_NE(status, nullptr) << "the status bar says nothing";
+        EXPECT_TRUE(status->text().startsWith(c.said)) << status->text().toStdString();
+    }
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_form_record_deleted_status.png"));
+    TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+    ASSERT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy() && module->ModifiedQueueCount() == 0; }, 20000));
+    EXPECT_EQ(FServer.Dump(QStringLiteral("Guests")).size(), 2);
+    for (const QJsonValue& v : FServer.Dump(QStringLiteral("Roles"))) EXPECT_NE(v[QStringLiteral("Role_ID")].toInt(), 300);
 }
 
 } // namespace
