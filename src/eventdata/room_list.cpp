@@ -46,6 +46,15 @@ void NotifyRoomSeatList() {
     if (services != nullptr && services->IsLoading()) return;
     PlanShell().NotifySeatListChange(0);
 }
+
+// The seat list lets go of seats that are about to go (a room removed, a plan replaced by
+// another user's): it is filled again now, also while synchronising, from the rooms as they
+// are without those seats.
+void RefreshSeatListNow() {
+    IQVDataServices* services = GetDataServices();
+    if (services != nullptr && services->IsLoading()) return;
+    PlanShell().NotifySeatListChange(1);
+}
 } // namespace
 
 void SetRoomActionHost(IQVRoomActionHost* host) {
@@ -185,8 +194,8 @@ void TRoom::TakeServerPlan(const QString& xml, const QString& printareas) {
     std::unique_ptr<TQV_Group> old = std::move(FGroup);
     FGroup = std::move(plan);
     FGroup->AssignViews(old.get());
+    RefreshSeatListNow();
     old.reset();
-    NotifyRoomSeatList();
 }
 
 void TRoom::SetAuditDataJson(const QJsonObject& json) {
@@ -315,6 +324,7 @@ std::unique_ptr<TRoom> TRoomList::Detach(TRoom* room) {
     // plan before the plan goes.
     for (IQVRoomView* view : views)
         view->SetRoom(FRooms.empty() ? nullptr : FRooms.front()->group());
+    RefreshSeatListNow();
     if (gRoomWindows != nullptr) gRoomWindows->RoomLeft(owned.get());
     return owned;
 }

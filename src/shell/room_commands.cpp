@@ -180,8 +180,6 @@ void TQVRoomCommands::RoomLeaving(TRoom* room) {
 void TQVRoomCommands::RoomLeft(TRoom* room) {
     Q_UNUSED(room);
     FPanes.UpdateRoomLists();
-    // The seat list lets go of the room's seats before they go, also while synchronising.
-    FShell.NotifySeatListChange(true);
     FShell.ScheduleActionUpdate();
 }
 

@@ -15,10 +15,16 @@
 #include "eventdata/room_seating.h"
 #include "guestviews/guest_form.h"
 #include "guestviews/guest_tree_frame.h"
+#include "guestviews/image_selection.h"
+#include "eventdata/role_image.h"
 #include "guestviews/guest_tree_windows.h"
 #include "guestviews/role_manager_form.h"
 #include "guestviews/role_tree_frame.h"
 #include "guestviews/seat_tree_frame.h"
+#include "guestviews/ticket_form.h"
+#include "guestviews/ticket_tree_frame.h"
+#include "guestviews/tree_model.h"
+#include "shell/ticketing_mode.h"
 #include "plan/guest.h"
 #include "plan/room_group.h"
 #include "plan/seat.h"
@@ -446,6 +452,191 @@ TEST_F(ServerRemovals, AFormMidEditWhoseRecordAnotherUserDeletesSaysSo) {
     ASSERT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy() && module->ModifiedQueueCount() == 0; }, 20000));
     EXPECT_EQ(FServer.Dump(QStringLiteral("Guests")).size(), 2);
     for (const QJsonValue& v : FServer.Dump(QStringLiteral("Roles"))) EXPECT_NE(v[QStringLiteral("Role_ID")].toInt(), 300);
+}
+
+// Another user takes a table out of Hall while the seat list shows it: the poll shows Hall's
+// new plan in the seat list, which never paints a seat of the old plan, and Anna, whose seat
+// went with the table, is unseated.
+TEST_F(ServerRemovals, AnotherUsersPlanLeavesTheShownSeatListWithItsSeats) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_TRUE(S->Menu({"View", "Seating"}));
+    Pages()->setCurrentWidget(S->Form().GuestWindows()->SeatTreeForm());
+    TPlannerSession::Settle();
+    ASSERT_TRUE(S->Form().GuestWindows()->SeatTreeForm()->isVisible());
+    ASSERT_EQ(SeatList().filter(QStringLiteral("[Anna Meier]")).size(), 1);
+    // Hall with another table of six in place of the table of four.
+    const QJsonObject hall = RoomRow(FHall, QStringLiteral("Hall"), 6);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", RoomResource(FHall), {{QStringLiteral("Layout_data"), hall[QStringLiteral("Layout_data")]}}), 204);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return Guest(0)->GetSeat() == nullptr; }, "Anna keeps the seat that went"));
+    S->Form().grab();
+    EXPECT_EQ(SeatList().filter(QStringLiteral("(6 Seats, 0 occupied")).size(), 1) << SeatList().join(u'\n').toStdString();
+    EXPECT_TRUE(SeatList().filter(QStringLiteral("Meier")).isEmpty());
+}
+
+// Another user deletes Hall while this planner renames it: the deletion waits until the
+// dialog is closed (the room and its pages cannot go under it), then the poll takes the room
+// away. The rename the server no longer has a room for is not asked about at closing.
+TEST_F(ServerRemovals, ARoomDeletedWhileADialogIsOpenWaitsForTheDialog) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+    bool asked = false;
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [&](QWidget* d) {
+        asked = true;
+        ASSERT_EQ(FServer.OtherUserWrites("DELETE", RoomResource(FHall), {}), 204);
+        // Polls while the dialog is open: the room stays.
+        const auto trackerReads = [this] {
+            int reads = 0;
+            for (const QJsonValue& r : FServer.RequestLog())
+                reads += r[QStringLiteral("path")].toString().contains(QLatin1String("Modiftrackers")) ? 1 : 0;
+            return reads;
+        };
+        const int before = trackerReads();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            if (module->FetchBusy()) return false;
+            if (trackerReads() >= before + 3) return true;
+            S->Form().ServerHost()->PollTick();
+            return false;
+        }, 20000)) << "no poll while the dialog is open";
+        TPlannerSession::Settle();
+        EXPECT_NE(RoomNamed(QStringLiteral("Hall")), nullptr) << "the room went under the open dialog";
+        QLineEdit* field = nullptr;
+        for (QLineEdit* e : d->findChildren<QLineEdit*>())
+            if (e->isVisible() && !field) field = e;
+        ASSERT_NE(field, nullptr);
+        TPlannerSession::Type(field, QStringLiteral("Great Hall"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(S->Menu({"Rooms", "Rename Room", "Hall"}));
+    ASSERT_TRUE(asked);
+    EXPECT_NE(RoomNamed(QStringLiteral("Great Hall")), nullptr);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return RoomNamed(QStringLiteral("Great Hall")) == nullptr; }, "the room stays"));
+    EXPECT_TRUE(PagesShowLiveRooms());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Guest(i)->GetSeat(), nullptr);
+    ASSERT_TRUE(S->Menu({"File", "Exit"}));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// The walk over the kinds of objects another user removes that the poll brings: a guest with
+// her seating and relation, a ticket, a group, a role with its picture, a room. This
+// planner has them open in the windows that show them: Anna in the guest form, the quick
+// entry, the relation matrix, the seat list; Sommeliers in the Role Manager; its picture
+// selected in the Role Pictures; Terrace's page; then, in the ticket window, Bert checked
+// for printing. Each window lets go of what went, paints, and takes the next command.
+TEST_F(ServerRemovals, EveryKindThePollRemovesLeavesItsWindowsWorking) {
+    SeedRooms();
+    const QString event = GUIDToText36(FEvent);
+    const QString face = GUIDToText36(QUuid::createUuid());
+    const auto image = [&event](const QString& guid, const char* name, const char* file) {
+        return Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Image_ID"), guid},
+                     {QStringLiteral("Img_type"), 2}, {QStringLiteral("Img_name"), QLatin1String(name)},
+                     {QStringLiteral("Img_filename"), QLatin1String(file)}, {QStringLiteral("Usage_guest"), true}});
+    };
+    // Two faces: the server keeps one picture once the other is deleted.
+    FServer.Seed(QStringLiteral("Images"), {image(face, "Sommelier", "FACE_F_2231"),
+                                            image(GUIDToText36(QUuid::createUuid()), "Chef", "FACE_M_1111")});
+    FServer.Seed(QStringLiteral("Roles"),
+                 {Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 0},
+                        {QStringLiteral("Rolename"), QStringLiteral("All guests")}, {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
+                        {QStringLiteral("Member_roles"), QStringLiteral("300")}}),
+                  Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 300},
+                        {QStringLiteral("Rolename"), QStringLiteral("Sommeliers")}, {QStringLiteral("FK_image_ID"), face}})});
+    FServer.Seed(QStringLiteral("Guestrelations"), {Kept({{QStringLiteral("FK_event_ID"), event},
+                                                          {QStringLiteral("FK_guest_ID"), GUIDToText36(FGuests[0])},
+                                                          {QStringLiteral("FK_linkedguest_ID"), GUIDToText36(FGuests[1])},
+                                                          {QStringLiteral("TYPE"), QStringLiteral("LINK0")}, {QStringLiteral("PREF"), 5}})});
+    FServer.Seed(QStringLiteral("Tickets"), {Kept({{QStringLiteral("FK_event_ID"), event},
+                                                   {QStringLiteral("FK_person_ID"), GUIDToText36(FGuests[1])},
+                                                   {QStringLiteral("Ticket_number"), 1}})});
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    TRoleConfig* roles = S->Form().Hub()->RoleConfig();
+    ASSERT_NE(roles->RoleImageList()->GetImageByGUID(QUuid(face)), nullptr);
+
+    // The windows.
+    ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    QTreeView* guests = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+    const QModelIndexList rows = guests->model()->match(guests->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Anna"), 1,
+                                                        Qt::MatchContains | Qt::MatchRecursive);
+    ASSERT_EQ(rows.size(), 1);
+    guests->scrollTo(rows.first());
+    const QRect row = guests->visualRect(rows.first());
+    const QPoint at(std::min(row.center().x(), guests->viewport()->width() / 2), row.center().y());
+    QTest::mouseClick(guests->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(guests->viewport(), Qt::LeftButton, {}, at);
+    TPlannerSession::Settle();
+    TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
+    ASSERT_TRUE(form && form->Guest() == Guest(0)) << "Anna is not in the guest form";
+    ASSERT_TRUE(S->Menu({"View", "Quick Entry"}));
+    ASSERT_TRUE(S->Menu({"Window", "Relation Matrix"}));
+    ASSERT_TRUE(S->Menu({"Seating", "Role Manager"}));
+    TFormRoleManager* manager = TFormRoleManager::Instance(false);
+    ASSERT_TRUE(manager && manager->isVisible());
+    const QList<QStandardItem*> sommeliers = manager->RoleTreeFrame()->Model()->findItems(QStringLiteral("Sommeliers"), Qt::MatchRecursive);
+    ASSERT_EQ(sommeliers.size(), 1);
+    QTreeView* roleTree = manager->RoleTreeFrame()->RoleListTreeView();
+    roleTree->scrollTo(sommeliers.first()->index());
+    QTest::mouseClick(roleTree->viewport(), Qt::LeftButton, {}, roleTree->visualRect(sommeliers.first()->index()).center());
+    ASSERT_EQ(manager->Role(), roles->RoleList()->FindRoleByID(300));
+    ASSERT_TRUE(S->Menu({"Seating", "Role Pictures..."}));
+    TFormImageSelection* pictures = TFormImageSelection::Instance(false);
+    ASSERT_TRUE(pictures && pictures->isVisible());
+    pictures->Frame()->SelectImage(roles->RoleImageList()->GetImageByGUID(QUuid(face)));
+    ASSERT_NE(pictures->Frame()->SelectedImage(), nullptr);
+    TTableView* terrace = nullptr;
+    for (TTableView* page : RoomPages())
+        if (RoomNamed(QStringLiteral("Terrace")) && page->Room() == RoomNamed(QStringLiteral("Terrace"))->group()) terrace = page;
+    ASSERT_NE(terrace, nullptr);
+    Pages()->setCurrentWidget(terrace);
+    TPlannerSession::Settle();
+
+    // The other user's deletions, as that user's program sends them.
+    const auto deleted = [this](const QString& resource) { EXPECT_EQ(FServer.OtherUserWrites("DELETE", resource, {}), 204) << resource.toStdString(); };
+    deleted(QStringLiteral("Guestrelations(FK_event_ID=guid'%1',FK_guest_ID=guid'%2',FK_linkedguest_ID=guid'%3')")
+                .arg(event, GUIDToText36(FGuests[0]), GUIDToText36(FGuests[1])));
+    deleted(QStringLiteral("Seatings(FK_event_ID=guid'%1',FK_seat_ID=guid'%2')").arg(event, FHallSeats[0]));
+    deleted(QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(event, GUIDToText36(FGuests[0])));
+    deleted(GroupResource(FFamily));
+    EXPECT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Roles(FK_event_ID=guid'%1',Role_ID=0)").arg(event),
+                                      {{QStringLiteral("Member_roles"), QString()}}), 204);
+    deleted(QStringLiteral("Roles(FK_event_ID=guid'%1',Role_ID=300)").arg(event));
+    deleted(QStringLiteral("Images(FK_event_ID=guid'%1',Image_ID=guid'%2')").arg(event, face));
+    deleted(RoomResource(FTerrace));
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] {
+        return Guest(0) == nullptr && Event()->GroupList()->Count() == 0 && roles->RoleList()->FindRoleByID(300) == nullptr &&
+               roles->RoleImageList()->GetImageByGUID(QUuid(face)) == nullptr && RoomNamed(QStringLiteral("Terrace")) == nullptr;
+    }, "not everything the other user deleted went"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) w->grab();
+    EXPECT_EQ(form->Guest(), nullptr);
+    EXPECT_EQ(manager->Role(), nullptr);
+    EXPECT_EQ(pictures->Frame()->SelectedImage(), nullptr);
+    EXPECT_TRUE(PagesShowLiveRooms());
+    EXPECT_TRUE(SeatList().filter(QStringLiteral("Anna")).isEmpty());
+    EXPECT_EQ(Guest(1)->GetSeat()->GetTopGroup(), RoomNamed(QStringLiteral("Hall"))->group());
+    EXPECT_TRUE(TreeRows(guests).filter(QStringLiteral("Anna")).isEmpty());
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_removals_windows_after_poll.png"));
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) w->grab();
+    EXPECT_EQ(Event()->GuestList()->Count(), 2);
+
+    // The ticket window: Bert checked for printing; his ticket, then he, deleted.
+    manager->hide();
+    pictures->hide();
+    ASSERT_TRUE(S->Menu({"Reports", "Tickets"}));
+    TQVTicketForm* tickets = S->Form().Ticketing() ? S->Form().Ticketing()->TicketForm() : nullptr;
+    ASSERT_NE(tickets, nullptr);
+    TTicketSelFrame* printTree = tickets->PrintTree();
+    TPlannerSession::ClickCheckBox(printTree->Tree(), printTree->Model()->IndexOf(printTree->GuestNode(Guest(1))));
+    ASSERT_TRUE(Guest(1)->IsSelectedForPrinting());
+    deleted(QStringLiteral("Tickets(FK_event_ID=guid'%1',FK_person_ID=guid'%2')").arg(event, GUIDToText36(FGuests[1])));
+    deleted(QStringLiteral("Seatings(FK_event_ID=guid'%1',FK_seat_ID=guid'%2')").arg(event, FHallSeats[1]));
+    deleted(QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(event, GUIDToText36(FGuests[1])));
+    ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return Guest(1) == nullptr; }, "Bert stays"));
+    S->Form().grab();
+    EXPECT_TRUE(TreeRows(printTree->Tree()).filter(QStringLiteral("Bert")).isEmpty());
+    EXPECT_FALSE(S->MenuEnabled({"Tickets", "Print..."})) << "nothing is checked for printing any more";
 }
 
 } // namespace
