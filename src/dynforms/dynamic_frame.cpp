@@ -70,9 +70,12 @@ void AssignEditedFields(TGenericDataSet& record, const TGenericDataSet& bound, c
 
 } // namespace
 
-void ReportEditsOfDeletedRecord(const QString& name) {
+bool ServerRemovesRecords() {
     IQVDataServices* services = GetDataServices();
-    if (!services || !services->IsSyncing()) return;
+    return services && services->IsSyncing();
+}
+
+void ReportEditsOfDeletedRecord(const QString& name) {
     const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("FORM_RECORD_DELETED"),
                                                    QStringLiteral("%s was deleted by another user; unapplied edits are lost")),
                                     {name});

@@ -40,10 +40,12 @@ using TRenderAreaPaintEvent = std::function<void(QWidget* sender, QPainter& canv
 // Gives the painter of the render area with the id (empty when the host has none).
 using TGetRenderProcEvent = std::function<void(const QString& id, TRenderAreaPaintEvent& renderproc)>;
 
-// Says in the status bar and the log that another user deleted `name` (a guest, a role) while
-// a form showed it with edits not applied yet, which are dropped. Nothing outside a
-// synchronisation with the server, where removals are this user's own.
+// Says in the status bar and the log that another user deleted `name` (a guest, a role, an
+// account) while a form showed it with edits not applied yet, which are dropped.
 void ReportEditsOfDeletedRecord(const QString& name);
+// Whether records now go because the server no longer has them (the program synchronises with
+// it); otherwise a record goes by this user's own doing.
+bool ServerRemovesRecords();
 
 class TdynamicFrame : public QWidget, public IQVFormHandler {
     Q_OBJECT

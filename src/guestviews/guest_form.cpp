@@ -106,7 +106,7 @@ TGuestForm1::TGuestForm1(bool modal, QWidget* parent)
     // The guest went (another user deleted it): the form lets go of it at once, empties, and
     // says so when it held edits.
     connect(fdynform, &TdynamicFrame::DataSetGone, this, [this](bool edited) {
-        if (edited) ReportEditsOfDeletedRecord(FGuestName);
+        if (edited && ServerRemovesRecords()) ReportEditsOfDeletedRecord(FGuestName);
         ForgetGuest();
     });
     layout->addWidget(fdynform);

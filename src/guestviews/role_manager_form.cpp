@@ -115,7 +115,7 @@ TQV_Role* TFormRoleManager::Role() const {
 
 void TFormRoleManager::ForgetRole(const TQV_Role* role) {
     if (!role || role != FRole) return;
-    if (fRoleDataFrame->IsModified()) ReportEditsOfDeletedRecord(FRoleName);
+    if (fRoleDataFrame->IsModified() && ServerRemovesRecords()) ReportEditsOfDeletedRecord(FRoleName);
     FRole = nullptr;
     FRoleId = -1;
     fRoleDataFrame->SetDataSet(nullptr);
