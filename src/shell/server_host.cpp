@@ -169,7 +169,7 @@ void TQVServerHost::PollTick() {
         FRESTModule->PollTimer()->Off();
         return;
     }
-    if (IsLoading() || IsSyncing() || IsImporting() || IsExiting() || FRESTModule->Waiting() || PlannerMidGesture()) return;
+    if (IsLoading() || IsSyncing() || IsImporting() || IsExiting() || FRESTModule->Waiting()) return;
     // The trackers are read on a worker; a poll still under way is not joined by another.
     event->ModifTracking()->StartPoll(FRESTModule.get(), [this](bool changed) {
         if (changed) SyncPolledLists();

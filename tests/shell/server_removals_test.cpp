@@ -36,8 +36,10 @@
 #include "shell/room_panes.h"
 #include "shell/server_host.h"
 #include "views/room_pane.h"
+#include "views/view_control.h"
 
 #include <QBuffer>
+#include <QContextMenuEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -163,6 +165,24 @@ protected:
             return done();
         }, 20000)) << what;
         ASSERT_TRUE(QTest::qWaitFor([module] { return !module->FetchBusy(); }, 20000));
+        TPlannerSession::Settle();
+    }
+    // The program's next polls (each reads the trackers), and what they brought.
+    void Polls(int count) const {
+        TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+        const auto trackerReads = [this] {
+            int reads = 0;
+            for (const QJsonValue& r : FServer.RequestLog())
+                reads += r[QStringLiteral("path")].toString().contains(QLatin1String("Modiftrackers")) ? 1 : 0;
+            return reads;
+        };
+        const int before = trackerReads();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            if (module->FetchBusy()) return false;
+            if (trackerReads() >= before + count) return true;
+            S->Form().ServerHost()->PollTick();
+            return false;
+        }, 20000)) << "the program does not poll";
         TPlannerSession::Settle();
     }
     // Whether every room page shows a room of the event, or none.
@@ -480,25 +500,12 @@ TEST_F(ServerRemovals, AnotherUsersPlanLeavesTheShownSeatListWithItsSeats) {
 TEST_F(ServerRemovals, ARoomDeletedWhileADialogIsOpenWaitsForTheDialog) {
     SeedRooms();
     ASSERT_NO_FATAL_FAILURE(OpenEvent());
-    TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
     bool asked = false;
     S->OnDialog(QStringLiteral("DynamicPromptForm"), [&](QWidget* d) {
         asked = true;
         ASSERT_EQ(FServer.OtherUserWrites("DELETE", RoomResource(FHall), {}), 204);
         // Polls while the dialog is open: the room stays.
-        const auto trackerReads = [this] {
-            int reads = 0;
-            for (const QJsonValue& r : FServer.RequestLog())
-                reads += r[QStringLiteral("path")].toString().contains(QLatin1String("Modiftrackers")) ? 1 : 0;
-            return reads;
-        };
-        const int before = trackerReads();
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            if (module->FetchBusy()) return false;
-            if (trackerReads() >= before + 3) return true;
-            S->Form().ServerHost()->PollTick();
-            return false;
-        }, 20000)) << "no poll while the dialog is open";
+        ASSERT_NO_FATAL_FAILURE(Polls(3));
         TPlannerSession::Settle();
         EXPECT_NE(RoomNamed(QStringLiteral("Hall")), nullptr) << "the room went under the open dialog";
         QLineEdit* field = nullptr;
@@ -516,6 +523,38 @@ TEST_F(ServerRemovals, ARoomDeletedWhileADialogIsOpenWaitsForTheDialog) {
     for (int i = 0; i < 3; ++i) EXPECT_EQ(Guest(i)->GetSeat(), nullptr);
     ASSERT_TRUE(S->Menu({"File", "Exit"}));
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Another user deletes Hall while this planner has the context menu of a seat in Hall's page
+// open: the menu's commands act on that seat, so the deletion waits until the menu closes.
+TEST_F(ServerRemovals, ARoomDeletedWhileAMenuOfItIsOpenWaitsForTheMenu) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    TRoom* hall = RoomNamed(QStringLiteral("Hall"));
+    TTableView* page = nullptr;
+    for (TTableView* p : RoomPages())
+        if (p->Room() == hall->group()) page = p;
+    ASSERT_NE(page, nullptr);
+    Pages()->setCurrentWidget(page);
+    TPlannerSession::Settle();
+    TQV_Seat* seat = Guest(0)->GetSeat();
+    page->View()->ScrollIntoView(seat);
+    TPlannerSession::Settle();
+    const TGPRect r = seat->GetObjectWorldRect();
+    const TPoint p = page->View()->ViewToScreen(TPoint{r.X + r.Width / 2, r.Y + r.Height / 2});
+    QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(p.X, p.Y), page->View()->mapToGlobal(QPoint(p.X, p.Y)));
+    QApplication::sendEvent(page->View(), &open);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000)) << "the seat's menu does not open";
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", RoomResource(FHall), {}), 204);
+    ASSERT_NO_FATAL_FAILURE(Polls(3));
+    EXPECT_EQ(RoomNamed(QStringLiteral("Hall")), hall) << "the room went under the open menu";
+    EXPECT_EQ(Guest(0)->GetSeat(), seat);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+    ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return RoomNamed(QStringLiteral("Hall")) == nullptr; }, "the room stays"));
+    EXPECT_TRUE(PagesShowLiveRooms());
 }
 
 // The walk over the kinds of objects another user removes that the poll brings: a guest with
