@@ -76,9 +76,10 @@ bool ServerRemovesRecords() {
 }
 
 void ReportEditsOfDeletedRecord(const QString& name) {
-    const QString text = FormatText(LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("FORM_RECORD_DELETED"),
-                                                   QStringLiteral("%s was deleted by another user; unapplied edits are lost")),
-                                    {name});
+    const QString format =
+        LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("FORM_RECORD_DELETED"),
+                       QStringLiteral("%s was deleted by another user; unapplied edits are lost"));
+    const QString text = FormatText(format, {name});
     TQVLogger::Log(text);
     if (IQVWindowShell* shell = WindowShell()) shell->ShowStatusText(text);
 }

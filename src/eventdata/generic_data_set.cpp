@@ -134,7 +134,8 @@ TGenericDataSet::~TGenericDataSet() {
 
 TRecordWatch::~TRecordWatch() {
     Release();
-    for (TTelling* t = gTelling; t; t = t->Outer) std::replace(t->Watches->begin(), t->Watches->end(), this, static_cast<TRecordWatch*>(nullptr));
+    for (TTelling* t = gTelling; t; t = t->Outer)
+        std::replace(t->Watches->begin(), t->Watches->end(), this, static_cast<TRecordWatch*>(nullptr));
 }
 
 void TRecordWatch::Release() {

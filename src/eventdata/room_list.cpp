@@ -340,7 +340,8 @@ void TRoomList::RemoveRoom(TRoom* room) {
 void TRoomList::Delete(IQV_RESTObject* obj) {
     std::unique_ptr<TRoom> room = Detach(dynamic_cast<TRoom*>(obj));
     if (!room) return;
-    TQVLogger::Log(QStringLiteral("Room %1 (%2) was deleted on the server").arg(room->GetName(), GUIDToText36(room->GetEGUID())));
+    TQVLogger::Log(QStringLiteral("Room %1 (%2) was deleted on the server")
+                       .arg(room->GetName(), GUIDToText36(room->GetEGUID())));
     // The caller frees it.
     (void)room.release();
 }

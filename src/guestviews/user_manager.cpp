@@ -126,7 +126,8 @@ void TUserTreeFrame::DropGoneUsers() {
     bool dropped = false;
     for (int row = FModel->rowCount() - 1; row >= 0; --row) {
         TQV_User* user = UserAt(row);
-        const bool pending = std::any_of(FNewUsers.cbegin(), FNewUsers.cend(), [user](const auto& u) { return u.get() == user; });
+        const bool pending = std::any_of(FNewUsers.cbegin(), FNewUsers.cend(),
+                                         [user](const auto& u) { return u.get() == user; });
         if (!user || pending || alive.contains(static_cast<IQV_RESTObject*>(user))) continue;
         if (FManager && FManager->User() == user) FManager->ForgetUser();
         FModel->removeRow(row);
