@@ -253,7 +253,8 @@ bool RunDataSetDialog(TDynamicPromptForm& form, TGenericDataSet& data, QAction* 
     form.SetValidateAction(validate);
     form.BindDataSet(&data);
     const int result = ExecPromptForm(form, validate);
-    if (result != QDialog::Accepted) return false;
+    // A record freed while the dialog was open (another user deleted it) takes nothing.
+    if (result != QDialog::Accepted || !form.Frame()->ExternalDataset()) return false;
     form.Frame()->ApplyDataExecute();
     return true;
 }

@@ -93,8 +93,9 @@ bool HasFormDefinition(const QString& formid);
 bool ShowValuePrompt(const QString& formid, QStringList& values, QAction* validate);
 
 // The data-set dialog of the form formid for data: true on OK, when data took the edited
-// working copy; on Cancel data stays as it was. The validate action's data is the working copy
-// while the dialog is open; extra actions are the frame's external custom actions.
+// working copy; on Cancel data stays as it was. False also when data was freed while the
+// dialog was open (the caller must not touch it then). The validate action's data is the
+// working copy while the dialog is open; extra actions are the frame's external custom actions.
 bool ShowDynamicDialog(const QString& formid, TGenericDataSet& data, QAction* validate = nullptr,
                        const QList<QAction*>& extra = {}, TDynamicRenderProc render = {});
 // The same for a data set that is made first when there is none (handed back also on Cancel).

@@ -12,14 +12,17 @@
 #include "dynforms/form_field_pickers.h"
 #include "dynforms/form_field_types.h"
 #include "dynforms/form_layout_objects.h"
+#include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/comma_text.h"
 #include "foundation/conversions.h"
 #include "foundation/drawing_helpers.h"
 #include "foundation/font_mapping.h"
 #include "foundation/localization.h"
+#include "foundation/logger.h"
 #include "foundation/prompts.h"
 #include "shell/color_names.h"
+#include "shell/window_shell.h"
 
 #include <QAction>
 #include <QFontMetrics>
@@ -66,6 +69,20 @@ void AssignEditedFields(TGenericDataSet& record, const TGenericDataSet& bound, c
 }
 
 } // namespace
+
+bool ServerRemovesRecords() {
+    IQVDataServices* services = GetDataServices();
+    return services && services->IsSyncing();
+}
+
+void ReportEditsOfDeletedRecord(const QString& name) {
+    const QString format =
+        LocalizeTextLF(QStringLiteral("LOG_MESSAGES"), QStringLiteral("FORM_RECORD_DELETED"),
+                       QStringLiteral("%s was deleted by another user; unapplied edits are lost"));
+    const QString text = FormatText(format, {name});
+    TQVLogger::Log(text);
+    if (IQVWindowShell* shell = WindowShell()) shell->ShowStatusText(text);
+}
 
 TdynamicFrame::TdynamicFrame(QWidget* owner)
     : QWidget(owner), localdata(std::make_unique<TGenericDataSet>()),
@@ -707,6 +724,11 @@ void TdynamicFrame::SetModified(bool bModified) {
 
 void TdynamicFrame::SetDataSet(TGenericDataSet* Dataset) {
     FCurrentDataSet = Dataset;
+    FRecordWatch.Watch(Dataset, [this] {
+        FCurrentDataSet = nullptr;
+        FUserData = nullptr;
+        emit DataSetGone(FModified);
+    });
     localdata->Clear();
     if (Dataset) localdata->Assign(Dataset);
     FBoundValues->Assign(localdata.get());

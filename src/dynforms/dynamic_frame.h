@@ -8,6 +8,7 @@
 #include "dynforms/form_field.h"
 #include "dynforms/form_page.h"
 #include "eventdata/form_program.h"
+#include "eventdata/generic_data_set.h"
 
 #include <QColor>
 #include <QFont>
@@ -39,6 +40,13 @@ class TQV_GuestBase;
 using TRenderAreaPaintEvent = std::function<void(QWidget* sender, QPainter& canvas, const QRect& pagerect)>;
 // Gives the painter of the render area with the id (empty when the host has none).
 using TGetRenderProcEvent = std::function<void(const QString& id, TRenderAreaPaintEvent& renderproc)>;
+
+// Says in the status bar and the log that another user deleted `name` (a guest, a role, an
+// account) while a form showed it with edits not applied yet, which are dropped.
+void ReportEditsOfDeletedRecord(const QString& name);
+// Whether records now go because the server no longer has them (the program synchronises with
+// it); otherwise a record goes by this user's own doing.
+bool ServerRemovesRecords();
 
 class TdynamicFrame : public QWidget, public IQVFormHandler {
     Q_OBJECT
@@ -154,6 +162,10 @@ public:
 signals:
     // A field was refreshed or the modified flag set: the host's commands may follow.
     void Changed();
+    // The record the frame edits was freed (another user deleted it, say): the frame no longer
+    // names it, nor its guest; it still shows what it showed. edited: there were edits not
+    // applied yet, which now cannot be.
+    void DataSetGone(bool edited);
 
 private:
     void AddObject(std::unique_ptr<TFormLayoutObject> object);
@@ -207,6 +219,8 @@ private:
 
     std::unique_ptr<TGenericDataSet> localdata;
     TGenericDataSet* FCurrentDataSet = nullptr;
+    // Lets go of FCurrentDataSet when it is freed.
+    TRecordWatch FRecordWatch;
     // The working copy as the data set filled it, and as the fields left it once they showed
     // it: what a field changed on its own while showing a value is not the user's edit.
     std::unique_ptr<TGenericDataSet> FBoundValues;

@@ -16,6 +16,7 @@
 #include <QJsonArray>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qv {
@@ -103,7 +104,53 @@ QString LookupPath(const QString& path, const TGenericDataSet* record, bool& fou
 } // namespace
 
 TGenericDataSet::TGenericDataSet() = default;
-TGenericDataSet::~TGenericDataSet() = default;
+
+namespace {
+// The watches being told that their record went, innermost first: a watch that ends while
+// the watches are told is not told.
+struct TTelling {
+    std::vector<TRecordWatch*>* Watches;
+    TTelling* Outer;
+};
+thread_local TTelling* gTelling = nullptr;
+} // namespace
+
+TGenericDataSet::~TGenericDataSet() {
+    if (!FWatches) return;
+    std::vector<TRecordWatch*> watches = std::move(*FWatches);
+    FWatches.reset();
+    for (TRecordWatch* watch : watches) watch->FRecord = nullptr;
+    TTelling telling{&watches, gTelling};
+    gTelling = &telling;
+    for (size_t i = 0; i < watches.size(); ++i)
+        if (TRecordWatch* watch = watches[i]; watch && watch->FGone) {
+            const std::function<void()> gone = watch->FGone;
+            gone();
+        }
+    gTelling = telling.Outer;
+}
+
+// ---- TRecordWatch ------------------------------------------------------------------------------
+
+TRecordWatch::~TRecordWatch() {
+    Release();
+    for (TTelling* t = gTelling; t; t = t->Outer)
+        std::replace(t->Watches->begin(), t->Watches->end(), this, static_cast<TRecordWatch*>(nullptr));
+}
+
+void TRecordWatch::Release() {
+    if (FRecord && FRecord->FWatches) std::erase(*FRecord->FWatches, this);
+    FRecord = nullptr;
+}
+
+void TRecordWatch::Watch(const TGenericDataSet* record, std::function<void()> gone) {
+    Release();
+    FGone = std::move(gone);
+    FRecord = record;
+    if (!record) return;
+    if (!record->FWatches) record->FWatches = std::make_unique<std::vector<TRecordWatch*>>();
+    record->FWatches->push_back(this);
+}
 
 QString TGenericDataSet::DsetFieldToFieldName(const QString& fieldname) const {
     return fieldname;

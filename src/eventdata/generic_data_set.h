@@ -13,11 +13,36 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QIODevice;
 class QXmlStreamReader;
 
 namespace qv {
+
+class TGenericDataSet;
+
+// Who must know when a record goes (a form that edits it, wherever the record is freed from):
+// the record tells each of its watches once, from its destructor, after the record's own
+// parts are gone. The watch then names no record; `gone` must not touch the record.
+class TRecordWatch {
+public:
+    TRecordWatch() = default;
+    ~TRecordWatch();
+    TRecordWatch(const TRecordWatch&) = delete;
+    TRecordWatch& operator=(const TRecordWatch&) = delete;
+
+    // Watches the record (nullptr: none) instead of the one watched so far.
+    void Watch(const TGenericDataSet* record, std::function<void()> gone);
+    // The record watched; null once it went.
+    const TGenericDataSet* Record() const { return FRecord; }
+
+private:
+    friend class TGenericDataSet;
+    void Release();
+    const TGenericDataSet* FRecord = nullptr;
+    std::function<void()> FGone;
+};
 
 // Change event of a record: the field, its old value and a copy of the new value (changing
 // the copy changes nothing that is stored).
@@ -160,6 +185,7 @@ public:
     quint64 FieldStamp() const { return FDataSet.Stamp(); }
 
 private:
+    friend class TRecordWatch;
     struct TMappedEntry {
         QString FieldName;
         QString Key;
@@ -172,6 +198,8 @@ private:
     QString FRESTURI;
     TDataChangeEvent FonDataChange;
     TFieldList FDataSet;
+    // The watches of the record; made for the first one.
+    mutable std::unique_ptr<std::vector<TRecordWatch*>> FWatches;
 };
 
 // Joins the non-empty values of a list of fields with line breaks (carriage return and line

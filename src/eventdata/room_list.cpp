@@ -23,6 +23,7 @@ namespace qv {
 
 namespace {
 IQVRoomActionHost* gRoomActionHost = nullptr;
+IQVRoomWindows* gRoomWindows = nullptr;
 
 IQVRESTClient* RoomRESTClient() {
     IQVDataServices* services = GetDataServices();
@@ -45,10 +46,27 @@ void NotifyRoomSeatList() {
     if (services != nullptr && services->IsLoading()) return;
     PlanShell().NotifySeatListChange(0);
 }
+
+// The seat list lets go of seats that are about to go (a room removed, a plan replaced by
+// another user's): it is filled again now, also while synchronising, from the rooms as they
+// are without those seats.
+void RefreshSeatListNow() {
+    IQVDataServices* services = GetDataServices();
+    if (services != nullptr && services->IsLoading()) return;
+    PlanShell().NotifySeatListChange(1);
+}
 } // namespace
 
 void SetRoomActionHost(IQVRoomActionHost* host) {
     gRoomActionHost = host;
+}
+
+void SetRoomWindows(IQVRoomWindows* windows) {
+    gRoomWindows = windows;
+}
+
+IQVRoomWindows* RoomWindows() {
+    return gRoomWindows;
 }
 
 QUuid RoomEventGUID(const TQV_Event* event) {
@@ -176,8 +194,8 @@ void TRoom::TakeServerPlan(const QString& xml, const QString& printareas) {
     std::unique_ptr<TQV_Group> old = std::move(FGroup);
     FGroup = std::move(plan);
     FGroup->AssignViews(old.get());
+    RefreshSeatListNow();
     old.reset();
-    NotifyRoomSeatList();
 }
 
 void TRoom::SetAuditDataJson(const QJsonObject& json) {
@@ -286,10 +304,14 @@ TQV_Group* TRoomList::AddRoomWithPlan(std::unique_ptr<TQV_Group> plan, const QSt
     return result;
 }
 
-void TRoomList::RemoveRoom(TRoom* room) {
-    auto it = std::find_if(FRooms.begin(), FRooms.end(),
-                           [room](const auto& r) { return r.get() == room; });
-    if (it == FRooms.end()) return;
+std::unique_ptr<TRoom> TRoomList::Detach(TRoom* room) {
+    const auto find = [this, room] {
+        return std::find_if(FRooms.begin(), FRooms.end(), [room](const auto& r) { return r.get() == room; });
+    };
+    if (room == nullptr || find() == FRooms.end()) return {};
+    if (gRoomWindows != nullptr) gRoomWindows->RoomLeaving(room);
+    const auto it = find();
+    if (it == FRooms.end()) return {};
     TQV_Group* plan = room->group();
     QList<IQVRoomView*> views;
     if (plan != nullptr)
@@ -302,9 +324,26 @@ void TRoomList::RemoveRoom(TRoom* room) {
     // plan before the plan goes.
     for (IQVRoomView* view : views)
         view->SetRoom(FRooms.empty() ? nullptr : FRooms.front()->group());
+    RefreshSeatListNow();
+    if (gRoomWindows != nullptr) gRoomWindows->RoomLeft(owned.get());
+    return owned;
+}
+
+void TRoomList::RemoveRoom(TRoom* room) {
+    std::unique_ptr<TRoom> owned = Detach(room);
+    if (!owned) return;
     owned.reset();
     NotifyRoomSeatList();
     if (FEvent != nullptr) FEvent->SetEModified(true);
+}
+
+void TRoomList::Delete(IQV_RESTObject* obj) {
+    std::unique_ptr<TRoom> room = Detach(dynamic_cast<TRoom*>(obj));
+    if (!room) return;
+    TQVLogger::Log(QStringLiteral("Room %1 (%2) was deleted on the server")
+                       .arg(room->GetName(), GUIDToText36(room->GetEGUID())));
+    // The caller frees it.
+    (void)room.release();
 }
 
 void TRoomList::Clear() {
@@ -348,6 +387,9 @@ void TRoomList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& ob
     room->SetRESTURI(entity.value(QStringLiteral("__resturi")).toString());
     room->SetAuditDataJson(entity);
     obj = room;
+    // A loading event opens the pages of all its rooms once it is read.
+    IQVDataServices* services = GetDataServices();
+    if (gRoomWindows != nullptr && services != nullptr && !services->IsLoading()) gRoomWindows->RoomArrived(room);
 }
 
 QString TRoomList::GetRESTURI() const {

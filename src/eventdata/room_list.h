@@ -25,6 +25,7 @@ class IQVRoomView;
 class TQV_Event;
 class TQV_Group;
 class TQV_Seat;
+class TRoom;
 class TRoomList;
 
 class QVRemoveRoomAction : public QVContextAction {
@@ -49,6 +50,24 @@ public:
 };
 // Installs the host (not owned); nullptr: the actions live with their rooms only.
 void SetRoomActionHost(IQVRoomActionHost* host);
+
+// The windows of the rooms (the shell implements it). A room leaves the event the same way
+// whoever removed it (this user's Delete Room, another user's deletion read from the server):
+// first its own pages close, then the views that showed it show another room and the room
+// menus and selectors list the rooms that are left. A room another user made, read from the
+// server into the open event, gets its page as a room this user makes.
+class IQVRoomWindows {
+public:
+    virtual ~IQVRoomWindows() = default;
+    virtual void RoomArrived(TRoom* room) = 0;
+    // The room is still in the list.
+    virtual void RoomLeaving(TRoom* room) = 0;
+    // The room is out of the list and not freed yet.
+    virtual void RoomLeft(TRoom* room) = 0;
+};
+// Installs the windows (not owned); nullptr for none.
+void SetRoomWindows(IQVRoomWindows* windows);
+IQVRoomWindows* RoomWindows();
 
 class TRoom : public TGenericDataSet, public IQV_RESTObject {
 public:
@@ -138,6 +157,7 @@ public:
     // is the plan's GUID.
     TQV_Group* AddRoomWithPlan(std::unique_ptr<TQV_Group> plan, const QString& roomname);
     // Closes the plan's views, frees the room with its plan and tells the seat-list listeners.
+    // Its seated guests are unseated as the seats go.
     void RemoveRoom(TRoom* room);
     void Clear();
     // Every plan forgets the view.
@@ -149,14 +169,18 @@ public:
     void CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) override;
     QString GetRESTEntity() const override { return QStringLiteral("EventRoomlayout"); }
     QString GetRESTURI() const override;
-    // A room deleted on the server stays.
-    void Delete(IQV_RESTObject* obj) override { Q_UNUSED(obj); }
+    // A room another user deleted leaves the event as RemoveRoom takes it out; the caller frees
+    // it (and so unseats its guests).
+    void Delete(IQV_RESTObject* obj) override;
     void SetModified(bool bValue) override { FModified = bValue; }
     bool IsModified() const override { return FModified; }
     void NotifyUpdate() override;
 
 private:
     TQV_Group* Append(std::unique_ptr<TRoom> room);
+    // Takes the room out of the list: its pages close, the other views that showed it let go
+    // of its plan, and the seat list lets go of its seats. Null when the list has no such room.
+    std::unique_ptr<TRoom> Detach(TRoom* room);
 
     std::vector<std::unique_ptr<TRoom>> FRooms;
     QHash<QUuid, TRoom*> FRoomMap;

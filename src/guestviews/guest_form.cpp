@@ -103,6 +103,12 @@ TGuestForm1::TGuestForm1(bool modal, QWidget* parent)
     fdynform->setObjectName(QStringLiteral("GuestFrame"));
     fdynform->SetCustomActions(FActions);
     fdynform->SetOnApplyData([this](TdynamicFrame*) { DynamicFormApplyData(); });
+    // The guest went (another user deleted it): the form lets go of it at once, empties, and
+    // says so when it held edits.
+    connect(fdynform, &TdynamicFrame::DataSetGone, this, [this](bool edited) {
+        if (edited && ServerRemovesRecords()) ReportEditsOfDeletedRecord(FGuestName);
+        ForgetGuest();
+    });
     layout->addWidget(fdynform);
     setWidget(client);
     BuildForm();
@@ -200,6 +206,7 @@ void TGuestForm1::ForgetGuest() {
     // are emptied, since fields such as the relations grid look at the edited guest.
     FGuest = nullptr;
     FGuestGuid = QUuid();
+    FGuestName.clear();
     fdynform->SetUserData(nullptr);
     fdynform->SetDataSet(nullptr);
     SetGuest(nullptr, false);
@@ -220,6 +227,7 @@ bool TGuestForm1::SetGuest(TQV_Guest* guest, bool enable) {
         }
         FGuest = guest;
         FGuestGuid = guest ? guest->GetEGUID() : QUuid();
+        FGuestName = guest ? guest->GuestName() : QString();
         fdynform->SetUserData(guest);
         fdynform->SetDataSet(guest ? guest->GetEDataset() : nullptr);
     }

@@ -89,6 +89,8 @@ private:
     TdynamicFrame* fdynform = nullptr;
     TQV_Guest* FGuest = nullptr;
     QUuid FGuestGuid;
+    // The guest's name, to say which guest went.
+    QString FGuestName;
     QList<QAction*> FActions;
     QAction* FModifyButton = nullptr;
     QMenu* GuestFormPopupMenu = nullptr;

@@ -605,6 +605,8 @@ void TGuestTreeviewFrame::SelectionHook() {
     const std::vector<TTreeNode*> nodes = SelectedNodes();
     if (nodes.empty()) return;
     if (TQV_GuestGroup* group = LiveGroup(nodes.front())) {
+        // Another user may delete the group while its form is open: only its key is used after.
+        const QUuid guid = group->EGUID();
         if (IQVWindowShell* main = WindowShell())
             if (QAction* edit = main->FindAction(QStringLiteral("EDITGROUP")); ActionHasCommand(edit)) {
                 edit->setData(QVariant::fromValue(static_cast<void*>(group)));
@@ -612,7 +614,7 @@ void TGuestTreeviewFrame::SelectionHook() {
                 edit->setData(QVariant());
             }
         // The dialog may have rebuilt the list: the node is found again.
-        if (TTreeNode* node = FModel->FindNode(TTreeNodeKind::Group, group->EGUID())) FModel->NodeChanged(node);
+        if (TTreeNode* node = FModel->FindNode(TTreeNodeKind::Group, guid)) FModel->NodeChanged(node);
     } else if (TQV_Guest* guest = LiveGuest(nodes.front())) {
         // The guest editor opens the guest.
         if (IQVWindowShell* main = WindowShell())

@@ -66,6 +66,8 @@ TFormRoleManager::TFormRoleManager(QWidget* parent)
         this, kRoleFormId, QStringLiteral("RoleDataFrame"), RoleFormActions,
         [this] { ApplyData(); }, 420);
     fRoleDataFrame = FPanels.Frame;
+    // The record shown went without a word to the form (a group role with its group).
+    connect(fRoleDataFrame, &TdynamicFrame::DataSetGone, this, [this] { ForgetRole(FRole); });
     IQVWindowShell* shell = WindowShell();
     setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), FCaptionID, FCaptionID));
     fRoleTreeFrame = new TFrameRoleTree(this, FPanels.Left);
@@ -115,6 +117,7 @@ TQV_Role* TFormRoleManager::Role() const {
 
 void TFormRoleManager::ForgetRole(const TQV_Role* role) {
     if (!role || role != FRole) return;
+    if (fRoleDataFrame->IsModified() && ServerRemovesRecords()) ReportEditsOfDeletedRecord(FRoleName);
     FRole = nullptr;
     FRoleId = -1;
     fRoleDataFrame->SetDataSet(nullptr);
@@ -148,6 +151,7 @@ bool TFormRoleManager::SetRole(TQV_Role* role, bool bEnableForm) {
         }
         FRole = role;
         FRoleId = role ? role->RoleId() : -1;
+        FRoleName = role ? role->GetDisplayName() : QString();
         const TRoleConfig* config = CurrentRoleConfig();
         FRoleGeneration = config ? config->RoleList()->Generation() : 0;
         std::unique_ptr<TGenericDataSet> copy;

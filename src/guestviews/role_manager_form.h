@@ -70,6 +70,8 @@ private:
     QString FCaptionID = QStringLiteral("ROLE_MANAGER");
     TQV_Role* FRole = nullptr;
     int FRoleId = -1;
+    // The role's name, to say which role went.
+    QString FRoleName;
     quint64 FRoleGeneration = 0; // the role list's generation when FRole was taken
     // The record a guest-group role is shown through (its display name and its group's
     // picture); kept while it is bound to the form.

@@ -22,8 +22,11 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace qv {
 
@@ -105,6 +108,32 @@ TUserTreeFrame::TUserTreeFrame(TFormUserManager* manager, QWidget* parent)
     connect(FTree, &QAbstractItemView::doubleClicked, this, [this] { NodeDoubleClicked(); });
     FTree->installEventFilter(this);
     CreateColumns();
+    if (shell) shell->AddListener(TQVListenerList::UserList, this);
+}
+
+bool TUserTreeFrame::event(QEvent* event) {
+    if (event->type() == TQVListMessageEvent::EventType()) {
+        DropGoneUsers();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TUserTreeFrame::DropGoneUsers() {
+    // Only pointers are compared: an account gone from the list may be freed already.
+    const QList<IQV_RESTObject*> listed = UserList().GetEntryList();
+    const QSet<const void*> alive(listed.cbegin(), listed.cend());
+    bool dropped = false;
+    for (int row = FModel->rowCount() - 1; row >= 0; --row) {
+        TQV_User* user = UserAt(row);
+        const bool pending = std::any_of(FNewUsers.cbegin(), FNewUsers.cend(),
+                                         [user](const auto& u) { return u.get() == user; });
+        if (!user || pending || alive.contains(static_cast<IQV_RESTObject*>(user))) continue;
+        if (FManager && FManager->User() == user) FManager->ForgetUser();
+        FModel->removeRow(row);
+        dropped = true;
+    }
+    if (dropped) UpdateActions();
 }
 
 bool TUserTreeFrame::eventFilter(QObject* watched, QEvent* event) {
@@ -118,7 +147,9 @@ bool TUserTreeFrame::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-TUserTreeFrame::~TUserTreeFrame() = default;
+TUserTreeFrame::~TUserTreeFrame() {
+    if (IQVWindowShell* shell = WindowShell()) shell->RemoveListener(TQVListenerList::UserList, this);
+}
 
 QAction* TUserTreeFrame::FindAction(const QString& name) const {
     return FindActionByName(&ActionList1, name);
@@ -311,6 +342,8 @@ TFormUserManager::TFormUserManager(QWidget* parent) : QDialog(parent, Qt::Tool) 
     FPanels = BuildManagerPanels(this, kUserFormId, QStringLiteral("UserDataFrame"), UserFormActions,
                                  [this] { ApplyData(); }, 320);
     fUserDataFrame = FPanels.Frame;
+    // The account shown was freed without a word to the form.
+    connect(fUserDataFrame, &TdynamicFrame::DataSetGone, this, [this] { ForgetUser(); });
     fUserTreeFrame = new TUserTreeFrame(this, FPanels.Left);
     FPanels.Left->layout()->addWidget(fUserTreeFrame);
     IQVWindowShell* shell = WindowShell();
@@ -347,6 +380,7 @@ bool TFormUserManager::SetUser(TQV_User* user, bool bEnableForm) {
             }
         }
         FUser = user;
+        FUserName = user ? user->DisplayName() : QString();
         fUserDataFrame->SetDataSet(user ? user->UserData() : nullptr);
     }
     fUserDataFrame->SetFormEnabled(FUser && bEnableForm);
@@ -356,6 +390,16 @@ bool TFormUserManager::SetUser(TQV_User* user, bool bEnableForm) {
 
 bool TFormUserManager::LeaveFormCheck() {
     return !FUser || fUserDataFrame->LeaveFormCheck(QStringLiteral("USERDATA_MODIFIED_APPLY"));
+}
+
+void TFormUserManager::ForgetUser() {
+    if (!FUser) return;
+    if (fUserDataFrame->IsModified()) ReportEditsOfDeletedRecord(FUserName);
+    FUser = nullptr;
+    FUserName.clear();
+    fUserDataFrame->SetDataSet(nullptr);
+    fUserDataFrame->SetFormEnabled(false);
+    UpdateModifyButton();
 }
 
 void TFormUserManager::UpdateModifyButton() {

@@ -75,8 +75,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The user list changed: accounts it no longer holds (the server did not list them at a
+    // sign-in) leave the tree and the form.
+    bool event(QEvent* event) override;
 
 private:
+    void DropGoneUsers();
     void LocalizeFrameActions();
     void AddColumnAction(const QString& fieldname);
     int AddNode(TQV_User* user);
@@ -114,6 +118,9 @@ public:
     // Unapplied edits of the user shown ask "USERDATA_MODIFIED_APPLY": Yes applies (and sends),
     // No drops them; false on Cancel, which keeps them.
     bool LeaveFormCheck();
+    // The account shown is gone from the user list: the form lets go of it without asking and
+    // says so when it held edits.
+    void ForgetUser();
     // Sends the user to the server: an update when the server knows it, else a create.
     void UserDataChange(TQV_User* user);
     TdynamicFrame* UserDataFrame() const { return fUserDataFrame; }
@@ -131,6 +138,8 @@ private:
 
     QString FCaptionID = QStringLiteral("USER_MANAGER");
     TQV_User* FUser = nullptr;
+    // The account's name, to say which account went.
+    QString FUserName;
     TManagerPanels FPanels;
     TdynamicFrame* fUserDataFrame;
     TUserTreeFrame* fUserTreeFrame;

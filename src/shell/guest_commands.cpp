@@ -546,8 +546,16 @@ void TQVGuestCommands::CreateGroupMembers(TQV_GuestGroup* group) {
 bool TQVGuestCommands::EditGroupWithDialog(TQV_GuestGroup* group) {
     if (!Event() || !Event()->GroupList() || RefuseWhileEventBusy()) return false;
     TGenericDataSet* data = group->GetEDataset();
-    if (!ShowDynamicDialog(QStringLiteral("GROUPDATA"), *data, FActions.FindAction(QStringLiteral("NEWGROUPNAME_VALIDATE"))))
+    const QUuid guid = group->GetEGUID();
+    const QString name = group->GroupName();
+    const bool applied = ShowDynamicDialog(QStringLiteral("GROUPDATA"), *data,
+                                           FActions.FindAction(QStringLiteral("NEWGROUPNAME_VALIDATE")));
+    // Another user deleted the group while its form was open: the form took nothing.
+    if (!Event() || Event()->GroupList()->GetGroupByGuid(guid) != group) {
+        qv::ShowWarningFmt(QStringLiteral("GROUP_DELETED_MEANWHILE"), {name});
         return false;
+    }
+    if (!applied) return false;
     group->SetGroupName(data->GetField(kGroupName).trimmed());
     CreateGroupMembers(group);
     if (IQVRESTClient* client = ServerEventClient()) client->UpdateRESTObject(group);

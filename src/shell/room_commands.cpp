@@ -60,9 +60,13 @@ TQVRoomCommands::TQVRoomCommands(IQVWindowShell& shell, IQVPlanShell& plan, IQVD
                                  TQVActionTable& actions, TQVRoomPanes& panes, TQVReportViews& reports,
                                  QWidget* window, TQVRoomCommandHooks hooks)
     : FShell(shell), FPlan(plan), FData(data), FActions(actions), FPanes(panes), FReports(reports),
-      FWindow(window), FHooks(std::move(hooks)) {}
+      FWindow(window), FHooks(std::move(hooks)) {
+    SetRoomWindows(this);
+}
 
-TQVRoomCommands::~TQVRoomCommands() = default;
+TQVRoomCommands::~TQVRoomCommands() {
+    if (RoomWindows() == this) SetRoomWindows(nullptr);
+}
 
 // ---- Finding the room of a command ------------------------------------------------------------
 
@@ -123,13 +127,15 @@ TQV_Group* TQVRoomCommands::AddNewRoom() {
     return plan;
 }
 
-void TQVRoomCommands::OpenRoomView(TQV_Group* plan) {
+void TQVRoomCommands::OpenRoomView(TQV_Group* plan, bool front) {
     if (!plan) return;
+    QTabWidget* pages = FPanes.Pages();
+    QWidget* shown = pages ? pages->currentWidget() : nullptr;
     if (IQVRoomView* view = plan->AddView()) {
         if (auto* pane = dynamic_cast<TTableView*>(view)) {
             pane->SetViewmode(FPanes.RoomViewMode());
             pane->UpdateCaption();
-            if (QTabWidget* pages = FPanes.Pages(); pages && pages->indexOf(pane) >= 0) pages->setCurrentWidget(pane);
+            if (pages && pages->indexOf(pane) >= 0) pages->setCurrentWidget(front || !shown ? pane : shown);
         }
     }
     FPanes.UpdateRoomLists();
@@ -141,22 +147,40 @@ bool TQVRoomCommands::RemoveRoomAsked(TRoom* room) {
     TQV_Event* event = FShell.EventData();
     if (room && event && !RefuseWhileEventBusy() &&
         qv::AskYesNo(QStringLiteral("CONFIRM_ROOM_DELETE"), {room->GetName()}, 1) == mrYes) {
-        // The room's own pages close; the shared page of all rooms and the last page stay.
-        QList<TTableView*> pages;
-        for (qint32 i = 0; i < room->group()->ViewCount(); ++i)
-            if (auto* pane = dynamic_cast<TTableView*>(room->group()->GetView(i)); pane && !pane->EMultiRoomView())
-                pages.append(pane);
         event->RoomList()->RemoveRoom(room);
-        for (TTableView* pane : pages)
-            if (FPanes.TableViews().size() > 1) ClosePane(pane);
-        FPanes.UpdateRoomLists();
         SendRoomListToServer();
+        // What belonged to the room alone goes with it: its seatings went with its seats, the
+        // numbers of its seats go now.
+        if (IQVRESTClient* client = ServerEventClient(); client && client->IsOnline()) {
+            TSeatInfoList seats(event);
+            client->SyncList(&seats, IQVRESTClient::smLocalWins);
+        }
         FPlan.SetEModified(true);
         removed = true;
     }
     ClearRoomContext();
     FShell.ScheduleActionUpdate();
     return removed;
+}
+
+void TQVRoomCommands::RoomArrived(TRoom* room) {
+    if (room && room->group() && room->group()->ViewCount() == 0) OpenRoomView(room->group(), false);
+}
+
+void TQVRoomCommands::RoomLeaving(TRoom* room) {
+    // The room's own pages close; the shared page of all rooms and the last page stay.
+    QList<TTableView*> pages;
+    for (qint32 i = 0; room->group() && i < room->group()->ViewCount(); ++i)
+        if (auto* pane = dynamic_cast<TTableView*>(room->group()->GetView(i)); pane && !pane->EMultiRoomView())
+            pages.append(pane);
+    for (TTableView* pane : std::as_const(pages))
+        if (FPanes.TableViews().size() > 1) ClosePane(pane);
+}
+
+void TQVRoomCommands::RoomLeft(TRoom* room) {
+    Q_UNUSED(room);
+    FPanes.UpdateRoomLists();
+    FShell.ScheduleActionUpdate();
 }
 
 bool TQVRoomCommands::RenameRoomAsked(TRoom* room) {

@@ -5,6 +5,8 @@
 // rooms, the view mode, the zoom of the room view in front, the seat highlighting of the room
 // views, printing the page in front and the printer setup.
 
+#include "eventdata/room_list.h"
+
 #include <QColor>
 #include <QList>
 #include <QObject>
@@ -46,7 +48,7 @@ struct TQVRoomCommandHooks {
     std::function<QColor()> DialogColor;
 };
 
-class TQVRoomCommands : public QObject {
+class TQVRoomCommands : public QObject, public IQVRoomWindows {
     Q_OBJECT
 public:
     // shell: the event, the settings, the filters, the dialog parent and the action updates;
@@ -95,6 +97,14 @@ public:
     // The printer of the printer setup.
     QPrinter* Printer();
 
+    // Another user's room read into the open event gets its page, behind the page in front.
+    void RoomArrived(TRoom* room) override;
+    // A room leaves the event (this user's Delete Room, or another user's deletion): its own
+    // pages close (the last page stays); then the room lists, the seat list and the actions
+    // follow at once.
+    void RoomLeaving(TRoom* room) override;
+    void RoomLeft(TRoom* room) override;
+
 private:
     void CreateRoomFilterActions();
     void CreatePrintActions();
@@ -103,7 +113,8 @@ private:
     void RenameRoomCommand(QObject* sender);
     void EditRoomCommand(QObject* sender);
     void ExportRoomCommand(QObject* sender);
-    void OpenRoomView(TQV_Group* plan);
+    // A view of the plan in the room view mode; in front unless asked otherwise.
+    void OpenRoomView(TQV_Group* plan, bool front = true);
     void ClosePane(TTableView* view);
     void ClearRoomContext();
     void SendRoomListToServer();

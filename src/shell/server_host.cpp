@@ -3,12 +3,14 @@
 #include "cards/card_store.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
+#include "eventdata/event_busy.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/user_data.h"
 #include "foundation/logger.h"
 #include "foundation/paths.h"
 #include "foundation/qv_timer.h"
 #include "foundation/shell_services.h"
+#include "plan/drag_objects.h"
 #include "plan/plan_services.h"
 #include "reports/report_progress.h"
 #include "server/modif_tracking.h"
@@ -18,6 +20,7 @@
 #include "shell/event_locks.h"
 #include "shell/window_shell.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
 #include <QTimer>
@@ -33,6 +36,24 @@ const QString& ServerEventPrefix() {
 bool NamesServerEvent(const QString& name) {
     return name.startsWith(ServerEventPrefix(), Qt::CaseInsensitive);
 }
+
+namespace {
+
+// The planner holds objects of the event across the event loop (an automatic seating, an open
+// menu, a drag): another user's changes wait until it ends.
+bool PlannerMidGesture() {
+    return CurrentEventBusy() || PlanDragInProgress() || QApplication::activePopupWidget() != nullptr;
+}
+
+// A dialog is open while another user changed or removed a room: the room waits until the
+// dialog closes. A changed room gets a new plan and a removed one closes its pages, and the
+// dialog may belong to a page or edit an object of the plan. The forms of guests, groups and
+// roles follow their records as they go.
+bool RoomsWaitForDialog(const TModifTracking* tracking) {
+    return QApplication::activeModalWidget() != nullptr && tracking->IsModified(QStringLiteral("EventRoomlayout"));
+}
+
+} // namespace
 
 TQVServerHost::TQVServerHost(IQVShellServices& shell, IQVDataServices& data, IQVPlanShell& plan,
                              IQVWindowShell& window, TQVServerHostHooks hooks, QWidget* dialogParent)
@@ -181,6 +202,12 @@ void TQVServerHost::SyncPolledLists() {
         if (ProgramBusy()) {
             // Busy (the answers were not kept): the next poll brings the changes again.
             current->ModifTracking()->KeepFlagsForNextPoll();
+            return;
+        }
+        if (PlannerMidGesture() || RoomsWaitForDialog(current->ModifTracking())) {
+            // The planner is in the middle of something: the next poll brings the changes again.
+            current->ModifTracking()->KeepFlagsForNextPoll();
+            FRESTModule->ClearPrefetched();
             return;
         }
         SetBusyFlags(false, true);

@@ -63,6 +63,7 @@ public:
     TRoleConfig* RoleConfig() override { return FInner->RoleConfig(); }
     TQV_User* CurrentUser() override { return FInner->CurrentUser(); }
     IQVRESTClient* RESTClient() override { return FClient; }
+    void NotifyListeners(TQVListenerList list, quint32 message) override { FInner->NotifyListeners(list, message); }
 
 private:
     IQVDataServices* FInner;
@@ -198,6 +199,39 @@ TEST_F(UserManager, RemovingKeepsTheNodeUnlessTheServerDeletedIt) {
     EXPECT_EQ(Tree()->NodeCount(), 1);
     EXPECT_EQ(Tree()->FindTreeNode(ben), -1);
     EXPECT_EQ(Client.Requests.last(), "DELETE Users('ben')");
+}
+
+// Another administrator deleted Anna's account while it is open here with an edit: the next
+// sign-in reads the accounts without it, and the manager lets go of it, row and form, without
+// asking; the edit goes nowhere.
+TEST_F(UserManager, AnAccountTheServerNoLongerListsLeavesTheOpenManager) {
+    TQV_User* anna = AddServerUser("anna", "Anna");
+    TQV_User* ben = AddServerUser("ben", "Ben");
+    Tree()->CreateColumns();
+    ASSERT_NO_FATAL_FAILURE(EditFromContextMenu(anna));
+    ASSERT_EQ(Manager()->User(), anna);
+    ASSERT_TRUE(Manager()->UserDataFrame()->GetFormEnabled());
+    Manager()->UserDataFrame()->LocalFormData()->SetField("User_name", "Annabel");
+    Manager()->UserDataFrame()->SetModified(true);
+
+    // What the sign-in's read of the accounts does with one the server no longer lists.
+    const void* gone = anna;
+    const void* goneData = anna->UserData();
+    Added.removeOne(anna);
+    UserList().Delete(anna);
+    delete anna;
+    Client.Requests.clear();
+    // The form shows no account, or the one the list selected next, read-only.
+    EXPECT_NE(static_cast<const void*>(Manager()->User()), gone);
+    EXPECT_NE(static_cast<const void*>(Manager()->UserDataFrame()->ExternalDataset()), goneData);
+    EXPECT_FALSE(Manager()->UserDataFrame()->GetFormEnabled());
+    ASSERT_EQ(Tree()->NodeCount(), 1);
+    EXPECT_EQ(Tree()->UserAt(0), ben);
+    Manager()->grab();
+    ASSERT_NO_FATAL_FAILURE(Select(ben));
+    EXPECT_EQ(Manager()->User(), ben);
+    EXPECT_TRUE(Prompts.Asked.isEmpty());
+    EXPECT_TRUE(Client.Requests.isEmpty());
 }
 
 TEST_F(UserManager, UnappliedEditsAskBeforeAnotherAccountShows) {

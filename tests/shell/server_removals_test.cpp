@@ -1,0 +1,682 @@
+// Objects another user removes from the server event while this planner's program shows them:
+// the poll (and File > Synchronize) takes them out of every window, menu, list and form that
+// showed them, and a form in the middle of an edit says that its record went.
+
+#include "common/odata_test_server.h"
+#include "common/planner_session.h"
+#include "controls/dock_controls.h"
+#include "controls/small_controls.h"
+#include "dynforms/dynamic_frame.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_group_list.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/role.h"
+#include "eventdata/room_list.h"
+#include "eventdata/room_seating.h"
+#include "guestviews/guest_form.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/image_selection.h"
+#include "eventdata/role_image.h"
+#include "guestviews/guest_tree_windows.h"
+#include "guestviews/role_manager_form.h"
+#include "guestviews/role_tree_frame.h"
+#include "guestviews/seat_tree_frame.h"
+#include "guestviews/ticket_form.h"
+#include "guestviews/ticket_tree_frame.h"
+#include "guestviews/tree_model.h"
+#include "shell/ticketing_mode.h"
+#include "plan/guest.h"
+#include "plan/room_group.h"
+#include "plan/seat.h"
+#include "plan/table.h"
+#include "plan/table_factory.h"
+#include "server/guid_text.h"
+#include "server/rest_module.h"
+#include "shell/guest_windows.h"
+#include "shell/room_panes.h"
+#include "shell/server_host.h"
+#include "views/room_pane.h"
+#include "views/view_control.h"
+
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <tuple>
+
+namespace qv {
+namespace {
+
+using test::TPlannerSession;
+
+const QString kNoPlace = QStringLiteral("00000000-0000-0000-0000-000000000000");
+
+QJsonObject Kept(QJsonObject row) {
+    row.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
+    row.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/"));
+    return row;
+}
+
+class ServerRemovals : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(FServer.Running());
+        const QString event = GUIDToText36(FEvent);
+        FServer.Seed(QStringLiteral("Events"), {Kept({{QStringLiteral("Event_ID"), event},
+                                                      {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")}})});
+        QJsonArray guests;
+        for (int i = 0; i < 3; ++i)
+            guests.append(Kept({{QStringLiteral("FK_event_ID"), event},
+                                {QStringLiteral("Person_ID"), GUIDToText36(FGuests[i])},
+                                {QStringLiteral("FIRSTNAME"), QLatin1String(kFirst[i])},
+                                {QStringLiteral("SURNAME"), QStringLiteral("Meier")},
+                                {QStringLiteral("FK_guestgroup_ID"), GUIDToText36(FFamily)},
+                                {QStringLiteral("INVITED"), true}}));
+        FServer.Seed(QStringLiteral("Guests"), guests);
+        FServer.Seed(QStringLiteral("Guestgroups"), {Kept({{QStringLiteral("FK_event_ID"), event},
+                                                           {QStringLiteral("Guestgroup_ID"), GUIDToText36(FFamily)},
+                                                           {QStringLiteral("GROUPNAME"), QStringLiteral("Family")}})});
+        FProgram = std::make_unique<test::TServerProgramDir>(FServer.URL());
+        S = std::make_unique<TPlannerSession>(QString(), QSize(1280, 860), FProgram->Path());
+        S->LetPass(QStringLiteral("ServerWaitForm"));
+    }
+    void TearDown() override { delete TFormRoleManager::Instance(false); }
+
+    // The rooms "Hall" (a table of four) and "Terrace" (a table of two) on the server, the
+    // three guests seated in Hall with the seat numbers of its seats published, as the program
+    // that made them leaves them. Made once the program runs: its table library sizes the seats.
+    void SeedRooms() {
+        QJsonArray rooms, infos, seatings;
+        const QString event = GUIDToText36(FEvent);
+        for (const auto& [guid, name, count] : {std::tuple{FHall, "Hall", 4}, std::tuple{FTerrace, "Terrace", 2}}) {
+            QList<std::pair<QString, QString>> seats;
+            rooms.append(RoomRow(guid, QLatin1String(name), count, &seats));
+            for (const auto& [seat, number] : std::as_const(seats)) {
+                if (guid == FHall) FHallSeats << seat;
+                infos.append(Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_seat_ID"), seat},
+                                   {QStringLiteral("SeatID"), number}, {QStringLiteral("TableID"), QStringLiteral("Table 1")}}));
+            }
+        }
+        for (int i = 0; i < 3; ++i)
+            seatings.append(Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("FK_seat_ID"), FHallSeats[i]},
+                                  {QStringLiteral("FK_person_ID"), GUIDToText36(FGuests[i])}}));
+        FServer.Seed(QStringLiteral("EventRoomlayouts"), rooms);
+        FServer.Seed(QStringLiteral("Seatinfos"), infos);
+        FServer.Seed(QStringLiteral("Seatings"), seatings);
+    }
+    // A room's server row: a plan with one round table of the seats ("Table 1"); the seats'
+    // keys and numbers go to *seats.
+    QJsonObject RoomRow(const QUuid& guid, const QString& name, int count,
+                        QList<std::pair<QString, QString>>* seats = nullptr) const {
+        TQV_Group plan(guid, nullptr, TGPRect{0, 0, 900, 700});
+        plan.SetObjectName(name);
+        std::unique_ptr<TQV_Table> table = TableFactory->CreateRoundTable(count, 0, QStringLiteral("rctable2"), false);
+        table->MoveAbsolute(300, 300);
+        TQV_Table* t = table.get();
+        plan.AddChild(table.release());
+        for (qint32 k = 0; seats && k < t->GetSeatCount(); ++k)
+            seats->append({GUIDToText36(t->GetSeat(k)->EGUID()), t->GetSeat(k)->SeatID()});
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        plan.WriteXML(buf);
+        return Kept({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                     {QStringLiteral("FK_location_ID"), kNoPlace},
+                     {QStringLiteral("FK_roomlayout_ID"), GUIDToText36(guid)},
+                     {QStringLiteral("Layout_name"), name},
+                     {QStringLiteral("Layout_data"), QString::fromUtf8(buf.data()).remove(u'\r')}});
+    }
+    void OpenEvent() {
+        ASSERT_TRUE(S->Menu({"File", "Load from Server"}));
+        ASSERT_EQ(Event()->EEventID(), FEvent);
+    }
+
+    TQV_Event* Event() const { return S->Form().Hub()->EventData(); }
+    TRoomList* Rooms() const { return Event()->RoomList(); }
+    TRoom* RoomNamed(const QString& name) const {
+        for (qint32 i = 0; i < Rooms()->Count(); ++i)
+            if (Rooms()->GetRoom(i)->GetName() == name) return Rooms()->GetRoom(i);
+        return nullptr;
+    }
+    TQV_Guest* Guest(int i) const { return Event()->GuestList()->GuestFromGUID(FGuests[i]); }
+    QTabWidget* Pages() const { return S->Form().PageControl(); }
+    // The room pages, and the plan each shows.
+    QList<TTableView*> RoomPages() const { return S->Form().RoomPanes()->TableViews(); }
+    QString RoomResource(const QUuid& room) const {
+        return QStringLiteral("EventRoomlayouts(FK_event_ID=guid'%1',FK_location_ID=guid'%2',FK_roomlayout_ID=guid'%3')")
+            .arg(GUIDToText36(FEvent), kNoPlace, GUIDToText36(room));
+    }
+    // The program's polls until the condition holds, and the view updates that follow.
+    void PollUntil(const std::function<bool()>& done, const char* what) const {
+        TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            if (!module->FetchBusy()) S->Form().ServerHost()->PollTick();
+            return done();
+        }, 20000)) << what;
+        ASSERT_TRUE(QTest::qWaitFor([module] { return !module->FetchBusy(); }, 20000));
+        TPlannerSession::Settle();
+    }
+    // The program's next polls (each reads the trackers), and what they brought.
+    void Polls(int count) const {
+        TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+        const auto trackerReads = [this] {
+            int reads = 0;
+            for (const QJsonValue& r : FServer.RequestLog())
+                reads += r[QStringLiteral("path")].toString().contains(QLatin1String("Modiftrackers")) ? 1 : 0;
+            return reads;
+        };
+        const int before = trackerReads();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            if (module->FetchBusy()) return false;
+            if (trackerReads() >= before + count) return true;
+            S->Form().ServerHost()->PollTick();
+            return false;
+        }, 20000)) << "the program does not poll";
+        TPlannerSession::Settle();
+    }
+    // Whether every room page shows a room of the event, or none.
+    bool PagesShowLiveRooms() const {
+        for (TTableView* page : RoomPages()) {
+            bool live = page->Room() == nullptr;
+            for (qint32 i = 0; i < Rooms()->Count(); ++i) live = live || page->Room() == Rooms()->GetRoomGroup(i);
+            if (!live) return false;
+        }
+        return true;
+    }
+    // What a tree shows, row by row, its columns joined by "|".
+    static QStringList TreeRows(QTreeView* tree) {
+        QStringList rows;
+        QAbstractItemModel* model = tree->model();
+        const std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
+            for (int r = 0; r < model->rowCount(parent); ++r) {
+                QStringList cells;
+                for (int c = 0; c < model->columnCount(parent); ++c) cells << model->index(r, c, parent).data().toString();
+                rows << cells.join(u'|');
+                walk(model->index(r, 0, parent));
+            }
+        };
+        walk({});
+        return rows;
+    }
+    QStringList SeatList() const { return TreeRows(S->Form().GuestWindows()->SeatTreeForm()->SeatTreeviewFrame()->Tree()); }
+
+    // The context menu of the row of the guest list (View > Guests) that shows the text.
+    void GuestListMenu(const QString& text, const QStringList& path) const {
+        QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+        const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, text, 1,
+                                                          Qt::MatchContains | Qt::MatchRecursive);
+        ASSERT_EQ(rows.size(), 1) << "the guest list does not show " << text.toStdString();
+        tree->scrollTo(rows.first());
+        const QRect row = tree->visualRect(rows.first());
+        const QPoint at(std::min(row.center().x(), tree->viewport()->width() / 2), row.center().y());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_TRUE(S->ContextMenu(tree->viewport(), at, path));
+    }
+    QString GroupResource(const QUuid& group) const {
+        return QStringLiteral("Guestgroups(FK_event_ID=guid'%1',Guestgroup_ID=guid'%2')").arg(GUIDToText36(FEvent), GUIDToText36(group));
+    }
+
+    static constexpr const char* kFirst[3] = {"Anna", "Bert", "Cora"};
+    test::TODataTestServer FServer{test::SourceDir()};
+    std::unique_ptr<test::TServerProgramDir> FProgram;
+    QUuid FEvent = QUuid::createUuid();
+    QUuid FHall = QUuid::createUuid();
+    QUuid FTerrace = QUuid::createUuid();
+    QUuid FFamily = QUuid::createUuid();
+    QUuid FGuests[3] = {QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid()};
+    QStringList FHallSeats;
+    std::unique_ptr<TPlannerSession> S;
+};
+
+// Another user deletes the room whose page is in front, three guests seated in it, as that
+// user's program does: one DELETE of the room. The next poll and the action update after it
+// leave nothing of the room: no menu entry, no page, nothing in the seat list; its guests are
+// unseated as when this planner deletes a room. File > Synchronize then goes through.
+TEST_F(ServerRemovals, ARoomAnotherUserDeletesLeavesNoPageMenuOrSeatBehind) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    TRoom* hall = RoomNamed(QStringLiteral("Hall"));
+    ASSERT_NE(hall, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(Guest(i), nullptr);
+        ASSERT_NE(Guest(i)->GetSeat(), nullptr) << kFirst[i] << " is not seated";
+        ASSERT_EQ(Guest(i)->GetSeat()->GetTopGroup(), hall->group());
+    }
+    // Hall's page in front; the seat list open beside it.
+    ASSERT_TRUE(S->Menu({"View", "Seating"}));
+    TTableView* hallPage = nullptr;
+    for (TTableView* page : RoomPages())
+        if (page->Room() == hall->group()) hallPage = page;
+    ASSERT_NE(hallPage, nullptr) << "Hall has no page";
+    Pages()->setCurrentWidget(hallPage);
+    TPlannerSession::Settle();
+    ASSERT_TRUE(S->MenuEnabled({"Rooms", "Delete Room", "Hall"}));
+    const QPointer<TTableView> hallPageAlive(hallPage);
+    const qsizetype pages = RoomPages().size();
+    ASSERT_TRUE(SeatList().filter(QStringLiteral("Anna Meier")).size() == 1) << SeatList().join(u'\n').toStdString();
+
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", RoomResource(FHall), {}), 204);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return RoomNamed(QStringLiteral("Hall")) == nullptr; },
+                                      "the deleted room stays"));
+    ASSERT_NE(RoomNamed(QStringLiteral("Terrace")), nullptr);
+    EXPECT_TRUE(PagesShowLiveRooms());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Guest(i)->GetSeat(), nullptr) << kFirst[i] << " keeps a seat";
+    EXPECT_TRUE(hallPageAlive.isNull()) << "Hall's page stays";
+    EXPECT_EQ(RoomPages().size(), pages - 1);
+    // The seat list holds Terrace's table alone, the guests are no one's.
+    EXPECT_EQ(SeatList(), QStringList({QStringLiteral("Table 'Table 1' (2 Seats, 0 occupied, 2 unoccupied)|||||||||"),
+                                       QStringLiteral("Empty Seat|||||||||"), QStringLiteral("Empty Seat|||||||||")}));
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_room_deleted_by_another_user.png"));
+    // The menus list Terrace alone.
+    EXPECT_FALSE(S->MenuEnabled({"Rooms", "Delete Room", "Hall"}));
+    EXPECT_TRUE(S->MenuEnabled({"Rooms", "Delete Room", "Terrace"}));
+
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    TPlannerSession::Settle();
+    EXPECT_EQ(RoomNamed(QStringLiteral("Hall")), nullptr);
+    EXPECT_EQ(Rooms()->Count(), 1);
+}
+
+// This planner deletes Hall with its three guests seated: the server loses the room and what
+// belonged to it alone, its seatings and the seat numbers of its seats; Terrace's stay.
+TEST_F(ServerRemovals, ADeletedRoomTakesItsSeatingsAndSeatNumbersOffTheServer) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    S->OnMessage(QStringLiteral("Yes"));
+    ASSERT_TRUE(S->Menu({"Rooms", "Delete Room", "Hall"}));
+    TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+    ASSERT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy() && module->UnconfirmedObjects().isEmpty(); }, 20000));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Guest(i)->GetSeat(), nullptr);
+    EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), 1);
+    EXPECT_TRUE(FServer.Dump(QStringLiteral("Seatings")).isEmpty()) << QJsonDocument(FServer.Dump(QStringLiteral("Seatings"))).toJson().toStdString();
+    QStringList infos;
+    for (const QJsonValue& v : FServer.Dump(QStringLiteral("Seatinfos"))) infos << v[QStringLiteral("FK_seat_ID")].toString();
+    for (const QString& seat : std::as_const(FHallSeats)) EXPECT_FALSE(infos.contains(seat)) << "Hall's seat " << seat.toStdString() << " keeps its number";
+    EXPECT_EQ(infos.size(), 2) << "Terrace's seats lost their numbers";
+}
+
+// Another user makes a room while this planner works on Hall: the next poll gives it a page as
+// a room this planner makes gets one, behind the page in front; File > Synchronize gives the
+// next one its page too.
+TEST_F(ServerRemovals, ARoomAnotherUserMakesGetsItsPageAtThePoll) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    QWidget* front = Pages()->currentWidget();
+    ASSERT_NE(front, nullptr);
+    const auto pageOf = [this](const QString& name) -> TTableView* {
+        TRoom* room = RoomNamed(name);
+        for (TTableView* page : RoomPages())
+            if (room && page->Room() == room->group() && Pages()->indexOf(page) >= 0) return page;
+        return nullptr;
+    };
+    QJsonObject annex = RoomRow(QUuid::createUuid(), QStringLiteral("Annex"), 6);
+    annex.remove(QStringLiteral("Ts_create"));
+    annex.remove(QStringLiteral("Ts_modif"));
+    ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("EventRoomlayouts"), annex), 201);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return RoomNamed(QStringLiteral("Annex")) != nullptr; }, "the other user's room does not come"));
+    TTableView* page = pageOf(QStringLiteral("Annex"));
+    ASSERT_NE(page, nullptr) << "the other user's room has no page";
+    EXPECT_EQ(Pages()->currentWidget(), front) << "the poll took the planner's page away";
+    EXPECT_EQ(Pages()->tabText(Pages()->indexOf(page)).remove(u'&'), QStringLiteral("Annex"));
+    EXPECT_TRUE(S->MenuEnabled({"Rooms", "Rename Room", "Annex"}));
+    Pages()->setCurrentWidget(page);
+    TPlannerSession::Settle();
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_room_of_another_user_page.png"));
+
+    QJsonObject garden = RoomRow(QUuid::createUuid(), QStringLiteral("Garden"), 2);
+    garden.remove(QStringLiteral("Ts_create"));
+    garden.remove(QStringLiteral("Ts_modif"));
+    ASSERT_EQ(FServer.OtherUserWrites("POST", QStringLiteral("EventRoomlayouts"), garden), 201);
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    TPlannerSession::Settle();
+    EXPECT_NE(pageOf(QStringLiteral("Garden")), nullptr) << "Synchronize gives the other user's room no page";
+    EXPECT_EQ(RoomPages().size(), 4);
+}
+
+// Another user deletes the group "Family" while this planner has its form open (a double click
+// on the group in the guest list) and types a new name into it: the poll takes the group away
+// under the form, and OK saves nothing and says why. Neither this program nor the server gets
+// the group back.
+TEST_F(ServerRemovals, AGroupDeletedUnderItsOpenFormSavesNothingAndSaysSoAtOK) {
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    QString said;
+    bool opened = false;
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [&](QWidget* d) {
+        opened = true;
+        TPlannerSession::Picture(d, QStringLiteral("server_group_form_before_deletion.png"));
+        ASSERT_EQ(FServer.OtherUserWrites("DELETE", GroupResource(FFamily), {}), 204);
+        ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return Event()->GroupList()->GetGroupByGuid(FFamily) == nullptr; },
+                                          "the deleted group stays"));
+        ASSERT_TRUE(d->isVisible());
+        QWidget* name = TPlannerSession::FieldByLabel(d, QStringLiteral("Name of the group"));
+        ASSERT_NE(name, nullptr);
+        TPlannerSession::Type(name, QStringLiteral("Family Meier"));
+        S->OnDialog(QStringLiteral("MessageForm"), [&said](QWidget* m) {
+            if (auto* label = m->findChild<QLabel*>(QStringLiteral("Message"))) said = label->text();
+            TPlannerSession::Picture(m, QStringLiteral("server_group_deleted_under_its_form.png"));
+            TPlannerSession::Click(m, QStringLiteral("OK"));
+        });
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_NO_FATAL_FAILURE(GuestListMenu(QStringLiteral("Family"), {QStringLiteral("Edit Group...")}));
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    ASSERT_TRUE(opened) << "a double click on the group opens no form";
+    EXPECT_TRUE(said.contains(QStringLiteral("\"Family\"")) && said.contains(QStringLiteral("not saved"))) << said.toStdString();
+    EXPECT_EQ(Event()->GroupList()->GetGroupByGuid(FFamily), nullptr);
+    EXPECT_EQ(Event()->GroupList()->Count(), 0);
+    TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+    ASSERT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy() && module->ModifiedQueueCount() == 0; }, 20000));
+    EXPECT_TRUE(FServer.Dump(QStringLiteral("Guestgroups")).isEmpty()) << "the group came back to the server";
+    EXPECT_TRUE(module->UnconfirmedObjects().isEmpty());
+}
+
+// A guest form and the Role Manager each in the middle of an edit when another user deletes
+// their guest or role: the poll empties the form, and the status bar and the log say whose
+// edits were dropped. Nothing of the edit reaches the server.
+TEST_F(ServerRemovals, AFormMidEditWhoseRecordAnotherUserDeletesSaysSo) {
+    const QString event = GUIDToText36(FEvent);
+    FServer.Seed(QStringLiteral("Roles"),
+                 {Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 0},
+                        {QStringLiteral("Rolename"), QStringLiteral("All guests")}, {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
+                        {QStringLiteral("Member_roles"), QStringLiteral("300")}}),
+                  Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 300},
+                        {QStringLiteral("Rolename"), QStringLiteral("Sommeliers")}})});
+    const QString anna = QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(event, GUIDToText36(FGuests[0]));
+    const auto roleManager = [] { return TFormRoleManager::Instance(false); };
+    const struct {
+        const char* name;
+        std::function<void()> edit;
+        std::function<void()> deleteIt;
+        std::function<bool()> emptied;
+        QString said;
+    } cases[] = {
+        {"the guest form of Anna, her city typed",
+         [this] {
+             ASSERT_TRUE(S->Menu({"View", "Guests"}));
+             QTreeView* tree = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+             const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Anna"), 1,
+                                                               Qt::MatchContains | Qt::MatchRecursive);
+             ASSERT_EQ(rows.size(), 1);
+             tree->scrollTo(rows.first());
+             const QRect row = tree->visualRect(rows.first());
+             const QPoint at(std::min(row.center().x(), tree->viewport()->width() / 2), row.center().y());
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+             TPlannerSession::Settle();
+             TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
+             ASSERT_TRUE(form && form->Guest() == Guest(0)) << "a double click on Anna does not open her form";
+             for (QTabBar* bar : form->findChildren<QTabBar*>())
+                 for (int t = 0; t < bar->count(); ++t)
+                     if (bar->isVisible() && bar->tabText(t).remove(u'&') == QStringLiteral("Contact"))
+                         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+             QWidget* city = TPlannerSession::FieldByLabel(form, QStringLiteral("City"));
+             ASSERT_NE(city, nullptr);
+             TPlannerSession::Type(city, QStringLiteral("Bonn"));
+             ASSERT_TRUE(form->Frame()->IsModified());
+         },
+         [this, anna] { ASSERT_EQ(FServer.OtherUserWrites("DELETE", anna, {}), 204); },
+         [this] { return S->Form().GuestWindows()->GuestForm()->Guest() == nullptr && Guest(0) == nullptr; },
+         QStringLiteral("Anna Meier was deleted by another user")},
+        {"the Role Manager on Sommeliers, a new name typed",
+         [this, roleManager] {
+             ASSERT_TRUE(S->Menu({"Seating", "Role Manager"}));
+             TFormRoleManager* manager = roleManager();
+             ASSERT_TRUE(manager && manager->isVisible());
+             QTreeView* tree = manager->RoleTreeFrame()->RoleListTreeView();
+             QStandardItemModel* model = manager->RoleTreeFrame()->Model();
+             const QList<QStandardItem*> found = model->findItems(QStringLiteral("Sommeliers"), Qt::MatchRecursive);
+             ASSERT_EQ(found.size(), 1) << "the Role Manager does not show Sommeliers";
+             tree->scrollTo(found.first()->index());
+             const QPoint at = tree->visualRect(found.first()->index()).center();
+             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+             QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+             TPlannerSession::Settle();
+             auto* name = TPlannerSession::FieldByLabel<QLineEdit>(manager, QStringLiteral("Name"));
+             ASSERT_TRUE(name && name->isEnabled()) << "a double click on Sommeliers does not open it for editing";
+             TPlannerSession::Type(name, QStringLiteral("Wine stewards"));
+             ASSERT_TRUE(manager->RoleDataFrame()->IsModified());
+         },
+         [this, event] {
+             ASSERT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Roles(FK_event_ID=guid'%1',Role_ID=0)").arg(event),
+                                               {{QStringLiteral("Member_roles"), QString()}}),
+                       204);
+             ASSERT_EQ(FServer.OtherUserWrites("DELETE", QStringLiteral("Roles(FK_event_ID=guid'%1',Role_ID=300)").arg(event), {}), 204);
+         },
+         [this, roleManager] { return roleManager()->Role() == nullptr && S->Form().Hub()->RoleConfig()->RoleList()->FindRoleByID(300) == nullptr; },
+         QStringLiteral("Sommeliers was deleted by another user")},
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.edit());
+        ASSERT_NO_FATAL_FAILURE(c.deleteIt());
+        ASSERT_NO_FATAL_FAILURE(PollUntil(c.emptied, "the form keeps the deleted record"));
+        auto* status = S->Form().statusBar()->findChild<QLabel*>(QStringLiteral("StatusText"));
+        ASSERT_NE(status, nullptr) << "the status bar says nothing";
+        EXPECT_TRUE(status->text().startsWith(c.said)) << status->text().toStdString();
+    }
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_form_record_deleted_status.png"));
+    TQVRESTModule* module = S->Form().ServerHost()->RESTModule();
+    ASSERT_TRUE(QTest::qWaitFor([module] { return !module->PersistModifiedBusy() && module->ModifiedQueueCount() == 0; }, 20000));
+    EXPECT_EQ(FServer.Dump(QStringLiteral("Guests")).size(), 2);
+    for (const QJsonValue& v : FServer.Dump(QStringLiteral("Roles"))) EXPECT_NE(v[QStringLiteral("Role_ID")].toInt(), 300);
+}
+
+// Another user takes a table out of Hall while the seat list shows it: the poll shows Hall's
+// new plan in the seat list, which never paints a seat of the old plan, and Anna, whose seat
+// went with the table, is unseated.
+TEST_F(ServerRemovals, AnotherUsersPlanLeavesTheShownSeatListWithItsSeats) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    ASSERT_TRUE(S->Menu({"View", "Seating"}));
+    Pages()->setCurrentWidget(S->Form().GuestWindows()->SeatTreeForm());
+    TPlannerSession::Settle();
+    ASSERT_TRUE(S->Form().GuestWindows()->SeatTreeForm()->isVisible());
+    ASSERT_EQ(SeatList().filter(QStringLiteral("[Anna Meier]")).size(), 1);
+    // Hall with another table of six in place of the table of four.
+    const QJsonObject hall = RoomRow(FHall, QStringLiteral("Hall"), 6);
+    ASSERT_EQ(FServer.OtherUserWrites("PUT", RoomResource(FHall), {{QStringLiteral("Layout_data"), hall[QStringLiteral("Layout_data")]}}), 204);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return Guest(0)->GetSeat() == nullptr; }, "Anna keeps the seat that went"));
+    S->Form().grab();
+    EXPECT_EQ(SeatList().filter(QStringLiteral("(6 Seats, 0 occupied")).size(), 1) << SeatList().join(u'\n').toStdString();
+    EXPECT_TRUE(SeatList().filter(QStringLiteral("Meier")).isEmpty());
+}
+
+// Another user deletes Hall while this planner renames it: the deletion waits until the
+// dialog is closed (the room and its pages cannot go under it), then the poll takes the room
+// away. The rename the server no longer has a room for is not asked about at closing.
+TEST_F(ServerRemovals, ARoomDeletedWhileADialogIsOpenWaitsForTheDialog) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    bool asked = false;
+    S->OnDialog(QStringLiteral("DynamicPromptForm"), [&](QWidget* d) {
+        asked = true;
+        ASSERT_EQ(FServer.OtherUserWrites("DELETE", RoomResource(FHall), {}), 204);
+        // Polls while the dialog is open: the room stays.
+        ASSERT_NO_FATAL_FAILURE(Polls(3));
+        TPlannerSession::Settle();
+        EXPECT_NE(RoomNamed(QStringLiteral("Hall")), nullptr) << "the room went under the open dialog";
+        QLineEdit* field = nullptr;
+        for (QLineEdit* e : d->findChildren<QLineEdit*>())
+            if (e->isVisible() && !field) field = e;
+        ASSERT_NE(field, nullptr);
+        TPlannerSession::Type(field, QStringLiteral("Great Hall"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    });
+    ASSERT_TRUE(S->Menu({"Rooms", "Rename Room", "Hall"}));
+    ASSERT_TRUE(asked);
+    EXPECT_NE(RoomNamed(QStringLiteral("Great Hall")), nullptr);
+    ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return RoomNamed(QStringLiteral("Great Hall")) == nullptr; }, "the room stays"));
+    EXPECT_TRUE(PagesShowLiveRooms());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Guest(i)->GetSeat(), nullptr);
+    ASSERT_TRUE(S->Menu({"File", "Exit"}));
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// Another user deletes Hall while this planner has the context menu of a seat in Hall's page
+// open: the menu's commands act on that seat, so the deletion waits until the menu closes.
+TEST_F(ServerRemovals, ARoomDeletedWhileAMenuOfItIsOpenWaitsForTheMenu) {
+    SeedRooms();
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    TRoom* hall = RoomNamed(QStringLiteral("Hall"));
+    TTableView* page = nullptr;
+    for (TTableView* p : RoomPages())
+        if (p->Room() == hall->group()) page = p;
+    ASSERT_NE(page, nullptr);
+    Pages()->setCurrentWidget(page);
+    TPlannerSession::Settle();
+    TQV_Seat* seat = Guest(0)->GetSeat();
+    page->View()->ScrollIntoView(seat);
+    TPlannerSession::Settle();
+    const TGPRect r = seat->GetObjectWorldRect();
+    const TPoint p = page->View()->ViewToScreen(TPoint{r.X + r.Width / 2, r.Y + r.Height / 2});
+    QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(p.X, p.Y), page->View()->mapToGlobal(QPoint(p.X, p.Y)));
+    QApplication::sendEvent(page->View(), &open);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000)) << "the seat's menu does not open";
+    ASSERT_EQ(FServer.OtherUserWrites("DELETE", RoomResource(FHall), {}), 204);
+    ASSERT_NO_FATAL_FAILURE(Polls(3));
+    EXPECT_EQ(RoomNamed(QStringLiteral("Hall")), hall) << "the room went under the open menu";
+    EXPECT_EQ(Guest(0)->GetSeat(), seat);
+    QWidget* menu = QApplication::activePopupWidget();
+    ASSERT_NE(menu, nullptr);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, 2000));
+    ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return RoomNamed(QStringLiteral("Hall")) == nullptr; }, "the room stays"));
+    EXPECT_TRUE(PagesShowLiveRooms());
+}
+
+// The walk over the kinds of objects another user removes that the poll brings: a guest with
+// her seating and relation, a ticket, a group, a role with its picture, a room. This
+// planner has them open in the windows that show them: Anna in the guest form, the quick
+// entry, the relation matrix, the seat list; Sommeliers in the Role Manager; its picture
+// selected in the Role Pictures; Terrace's page; then, in the ticket window, Bert checked
+// for printing. Each window lets go of what went, paints, and takes the next command.
+TEST_F(ServerRemovals, EveryKindThePollRemovesLeavesItsWindowsWorking) {
+    SeedRooms();
+    const QString event = GUIDToText36(FEvent);
+    const QString face = GUIDToText36(QUuid::createUuid());
+    const auto image = [&event](const QString& guid, const char* name, const char* file) {
+        return Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Image_ID"), guid},
+                     {QStringLiteral("Img_type"), 2}, {QStringLiteral("Img_name"), QLatin1String(name)},
+                     {QStringLiteral("Img_filename"), QLatin1String(file)}, {QStringLiteral("Usage_guest"), true}});
+    };
+    // Two faces: the server keeps one picture once the other is deleted.
+    FServer.Seed(QStringLiteral("Images"), {image(face, "Sommelier", "FACE_F_2231"),
+                                            image(GUIDToText36(QUuid::createUuid()), "Chef", "FACE_M_1111")});
+    FServer.Seed(QStringLiteral("Roles"),
+                 {Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 0},
+                        {QStringLiteral("Rolename"), QStringLiteral("All guests")}, {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
+                        {QStringLiteral("Member_roles"), QStringLiteral("300")}}),
+                  Kept({{QStringLiteral("FK_event_ID"), event}, {QStringLiteral("Role_ID"), 300},
+                        {QStringLiteral("Rolename"), QStringLiteral("Sommeliers")}, {QStringLiteral("FK_image_ID"), face}})});
+    FServer.Seed(QStringLiteral("Guestrelations"), {Kept({{QStringLiteral("FK_event_ID"), event},
+                                                          {QStringLiteral("FK_guest_ID"), GUIDToText36(FGuests[0])},
+                                                          {QStringLiteral("FK_linkedguest_ID"), GUIDToText36(FGuests[1])},
+                                                          {QStringLiteral("TYPE"), QStringLiteral("LINK0")}, {QStringLiteral("PREF"), 5}})});
+    FServer.Seed(QStringLiteral("Tickets"), {Kept({{QStringLiteral("FK_event_ID"), event},
+                                                   {QStringLiteral("FK_person_ID"), GUIDToText36(FGuests[1])},
+                                                   {QStringLiteral("Ticket_number"), 1}})});
+    ASSERT_NO_FATAL_FAILURE(OpenEvent());
+    TRoleConfig* roles = S->Form().Hub()->RoleConfig();
+    ASSERT_NE(roles->RoleImageList()->GetImageByGUID(QUuid(face)), nullptr);
+
+    // The windows.
+    ASSERT_TRUE(S->Menu({"View", "Guests"}));
+    QTreeView* guests = S->Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+    const QModelIndexList rows = guests->model()->match(guests->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Anna"), 1,
+                                                        Qt::MatchContains | Qt::MatchRecursive);
+    ASSERT_EQ(rows.size(), 1);
+    guests->scrollTo(rows.first());
+    const QRect row = guests->visualRect(rows.first());
+    const QPoint at(std::min(row.center().x(), guests->viewport()->width() / 2), row.center().y());
+    QTest::mouseClick(guests->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(guests->viewport(), Qt::LeftButton, {}, at);
+    TPlannerSession::Settle();
+    TGuestForm1* form = S->Form().GuestWindows()->GuestForm();
+    ASSERT_TRUE(form && form->Guest() == Guest(0)) << "Anna is not in the guest form";
+    ASSERT_TRUE(S->Menu({"View", "Quick Entry"}));
+    ASSERT_TRUE(S->Menu({"Window", "Relation Matrix"}));
+    ASSERT_TRUE(S->Menu({"Seating", "Role Manager"}));
+    TFormRoleManager* manager = TFormRoleManager::Instance(false);
+    ASSERT_TRUE(manager && manager->isVisible());
+    const QList<QStandardItem*> sommeliers = manager->RoleTreeFrame()->Model()->findItems(QStringLiteral("Sommeliers"), Qt::MatchRecursive);
+    ASSERT_EQ(sommeliers.size(), 1);
+    QTreeView* roleTree = manager->RoleTreeFrame()->RoleListTreeView();
+    roleTree->scrollTo(sommeliers.first()->index());
+    QTest::mouseClick(roleTree->viewport(), Qt::LeftButton, {}, roleTree->visualRect(sommeliers.first()->index()).center());
+    ASSERT_EQ(manager->Role(), roles->RoleList()->FindRoleByID(300));
+    ASSERT_TRUE(S->Menu({"Seating", "Role Pictures..."}));
+    TFormImageSelection* pictures = TFormImageSelection::Instance(false);
+    ASSERT_TRUE(pictures && pictures->isVisible());
+    pictures->Frame()->SelectImage(roles->RoleImageList()->GetImageByGUID(QUuid(face)));
+    ASSERT_NE(pictures->Frame()->SelectedImage(), nullptr);
+    TTableView* terrace = nullptr;
+    for (TTableView* page : RoomPages())
+        if (RoomNamed(QStringLiteral("Terrace")) && page->Room() == RoomNamed(QStringLiteral("Terrace"))->group()) terrace = page;
+    ASSERT_NE(terrace, nullptr);
+    Pages()->setCurrentWidget(terrace);
+    TPlannerSession::Settle();
+
+    // The other user's deletions, as that user's program sends them.
+    const auto deleted = [this](const QString& resource) { EXPECT_EQ(FServer.OtherUserWrites("DELETE", resource, {}), 204) << resource.toStdString(); };
+    deleted(QStringLiteral("Guestrelations(FK_event_ID=guid'%1',FK_guest_ID=guid'%2',FK_linkedguest_ID=guid'%3')")
+                .arg(event, GUIDToText36(FGuests[0]), GUIDToText36(FGuests[1])));
+    deleted(QStringLiteral("Seatings(FK_event_ID=guid'%1',FK_seat_ID=guid'%2')").arg(event, FHallSeats[0]));
+    deleted(QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(event, GUIDToText36(FGuests[0])));
+    deleted(GroupResource(FFamily));
+    EXPECT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Roles(FK_event_ID=guid'%1',Role_ID=0)").arg(event),
+                                      {{QStringLiteral("Member_roles"), QString()}}), 204);
+    deleted(QStringLiteral("Roles(FK_event_ID=guid'%1',Role_ID=300)").arg(event));
+    deleted(QStringLiteral("Images(FK_event_ID=guid'%1',Image_ID=guid'%2')").arg(event, face));
+    deleted(RoomResource(FTerrace));
+    ASSERT_NO_FATAL_FAILURE(PollUntil([&] {
+        return Guest(0) == nullptr && Event()->GroupList()->Count() == 0 && roles->RoleList()->FindRoleByID(300) == nullptr &&
+               roles->RoleImageList()->GetImageByGUID(QUuid(face)) == nullptr && RoomNamed(QStringLiteral("Terrace")) == nullptr;
+    }, "not everything the other user deleted went"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) w->grab();
+    EXPECT_EQ(form->Guest(), nullptr);
+    EXPECT_EQ(manager->Role(), nullptr);
+    EXPECT_EQ(pictures->Frame()->SelectedImage(), nullptr);
+    EXPECT_TRUE(PagesShowLiveRooms());
+    EXPECT_TRUE(SeatList().filter(QStringLiteral("Anna")).isEmpty());
+    EXPECT_EQ(Guest(1)->GetSeat()->GetTopGroup(), RoomNamed(QStringLiteral("Hall"))->group());
+    EXPECT_TRUE(TreeRows(guests).filter(QStringLiteral("Anna")).isEmpty());
+    TPlannerSession::Picture(&S->Form(), QStringLiteral("server_removals_windows_after_poll.png"));
+    ASSERT_TRUE(S->Menu({"File", "Synchronize with Server"}));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) w->grab();
+    EXPECT_EQ(Event()->GuestList()->Count(), 2);
+
+    // The ticket window: Bert checked for printing; his ticket, then he, deleted.
+    manager->hide();
+    pictures->hide();
+    ASSERT_TRUE(S->Menu({"Reports", "Tickets"}));
+    TQVTicketForm* tickets = S->Form().Ticketing() ? S->Form().Ticketing()->TicketForm() : nullptr;
+    ASSERT_NE(tickets, nullptr);
+    TTicketSelFrame* printTree = tickets->PrintTree();
+    TPlannerSession::ClickCheckBox(printTree->Tree(), printTree->Model()->IndexOf(printTree->GuestNode(Guest(1))));
+    ASSERT_TRUE(Guest(1)->IsSelectedForPrinting());
+    deleted(QStringLiteral("Tickets(FK_event_ID=guid'%1',FK_person_ID=guid'%2')").arg(event, GUIDToText36(FGuests[1])));
+    deleted(QStringLiteral("Seatings(FK_event_ID=guid'%1',FK_seat_ID=guid'%2')").arg(event, FHallSeats[1]));
+    deleted(QStringLiteral("Guests(FK_event_ID=guid'%1',Person_ID=guid'%2')").arg(event, GUIDToText36(FGuests[1])));
+    ASSERT_NO_FATAL_FAILURE(PollUntil([this] { return Guest(1) == nullptr; }, "Bert stays"));
+    S->Form().grab();
+    EXPECT_TRUE(TreeRows(printTree->Tree()).filter(QStringLiteral("Bert")).isEmpty());
+    EXPECT_FALSE(S->MenuEnabled({"Tickets", "Print..."})) << "nothing is checked for printing any more";
+}
+
+} // namespace
+} // namespace qv
