@@ -825,8 +825,10 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 const QJsonObject& srv = it.value();
                 bool put = false;
                 if (GetJSONDateMillis(srv, QStringLiteral("Ts_modif")) == audit.Ts_modif) {
-                    put = obj->IsModified() &&
-                          !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(entityname, srv), kRESTSyncIgnore);
+                    // The server's copy is the one this client holds: whatever differs from it
+                    // is this user's, also a change made while the event was a local file,
+                    // which marks nothing.
+                    put = !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(entityname, srv), kRESTSyncIgnore);
                     if (obj->IsModified() && !put) obj->SetModified(false);
                 } else if (!obj->IsModified() && obj->FRESTHasBase) {
                     // An unchanged copy that the server has since moved on from.
