@@ -810,6 +810,8 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             CreateFromServer(list, it.value());
         }
     } else {
+        IQVDataServices* services = GetDataServices();
+        const bool localcopy = services != nullptr && services->CurrentEvent() != nullptr && !services->ServerEventOpen();
         for (IQV_RESTObject* obj : members) {
             const QString uri = obj->GetRESTURI();
             const QString key = RESTURIKey(uri);
@@ -825,10 +827,11 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 const QJsonObject& srv = it.value();
                 bool put = false;
                 if (GetJSONDateMillis(srv, QStringLiteral("Ts_modif")) == audit.Ts_modif) {
-                    // The server's copy is the one this client holds: whatever differs from it
-                    // is this user's, also a change made while the event was a local file,
-                    // which marks nothing.
-                    put = !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(entityname, srv), kRESTSyncIgnore);
+                    // The server's copy is the one this client holds: what differs from it is
+                    // this user's. The open server event marks each change; a copy kept as a
+                    // local file marks none, so there every difference is sent.
+                    put = (obj->IsModified() || localcopy) &&
+                          !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(entityname, srv), kRESTSyncIgnore);
                     if (obj->IsModified() && !put) obj->SetModified(false);
                 } else if (!obj->IsModified() && obj->FRESTHasBase) {
                     // An unchanged copy that the server has since moved on from.
