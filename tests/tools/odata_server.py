@@ -8,8 +8,11 @@ or Set('x'), POST/PUT/DELETE with audit stamps taken from the REMOTE_USER header
 "Modiftrackers" row for every write with the writer's QV_SESSIONID, and "$batch" with one
 change set (all or nothing). Basic authentication answers 401 when --user is given.
 
-Started by each test fixture: `odata_server.py [--user U --password P]` listens on 127.0.0.1
-with a free port and prints "PORT <n>" on its first line. Tests drive it over HTTP:
+Started by each test fixture: `odata_server.py [--user U --password P] [--upper-case E,...]`
+listens on 127.0.0.1 with a free port and prints "PORT <n>" on its first line. With
+--upper-case the named entity types declare their properties other than the keys and the
+audit members in upper case ("IMG_TYPE" for "Img_type"), as a server may spell them; seeded
+and dumped rows then use those names. Tests drive it over HTTP:
   POST /__control  {"faults": {...}}   fault switches (see FAULTS), {} clears them
   POST /__control  {"auth": {"user": U, "password": P}}  changes the credentials (the faults
                    stay); requests with the old ones answer 401
@@ -618,11 +621,23 @@ class Handler(BaseHTTPRequestHandler):
         self.handle_any("DELETE")
 
 
+def declare_upper_case(names):
+    """The entity types' properties other than the keys and the audit members in upper case.
+    Not for the types whose properties the server reads itself (its logs and trackers)."""
+    for name in names:
+        if name in ("Guest", "Seating", "SeatingLog", "GuestLog", "Modiftracker"):
+            sys.exit("--upper-case: the server reads the properties of %s itself" % name)
+        eset, keys, props = ENTITIES[name]
+        ENTITIES[name] = (eset, keys, [(p if p in keys else p.upper(), t, m, n) for p, t, m, n in props])
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--user")
     ap.add_argument("--password", default="")
+    ap.add_argument("--upper-case", default="")
     args = ap.parse_args()
+    declare_upper_case([n for n in args.upper_case.split(",") if n])
     AUTH["user"], AUTH["password"] = args.user, args.password
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
