@@ -7,6 +7,7 @@
 #include "common/planner_session.h"
 #include "common/test_support.h"
 #include "controls/small_controls.h"
+#include "dialogs/log_console.h"
 #include "eventdata/event.h"
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
@@ -533,6 +534,27 @@ TEST_F(ServerRoles, EveryRoleManagerCommandReachesTheServer) {
         EXPECT_TRUE(c.stored()) << StoredMembers(0).join(u'|').toStdString();
         delete manager;
     }
+}
+
+// Role Manager > New role makes the role on the server once: one POST, nothing refused.
+TEST_F(ServerRoles, ANewRoleIsPostedOnce) {
+    test::TPlannerSession s(QString(), QSize(1280, 860), FProgram.Path());
+    ASSERT_NO_FATAL_FAILURE(OpenServerEvent(s));
+    TFormRoleManager* manager = OpenRoleManager(s);
+    ASSERT_NE(manager, nullptr);
+    if (s.Form().LogConsole()) s.Form().LogConsole()->hide();
+    const qsizetype before = FServer.RequestLog().size();
+    ASSERT_NO_FATAL_FAILURE(NewRole(manager, QStringLiteral("Band"), QString()));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent(s));
+    QStringList posts;
+    const QJsonArray log = FServer.RequestLog();
+    for (qsizetype i = before; i < log.size(); ++i)
+        if (log[i][QStringLiteral("method")].toString() == QLatin1String("POST") &&
+            log[i][QStringLiteral("path")].toString() != QLatin1String("/$batch"))
+            posts << log[i][QStringLiteral("path")].toString();
+    EXPECT_EQ(posts, QStringList{QStringLiteral("/Roles")});
+    EXPECT_EQ(StoredRoleField(FirstRuntimeRoleID, "Rolename"), QStringLiteral("Band"));
+    EXPECT_FALSE(s.Form().LogConsole() && s.Form().LogConsole()->isVisible()) << "a request was refused";
 }
 
 } // namespace
