@@ -24,6 +24,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QFile>
 #include <QJsonArray>
@@ -69,6 +70,13 @@ QWidget* GuestFormPage(TPlannerSession& s, const QString& caption) {
             if (bar->isVisible() && bar->tabText(t).remove(u'&') == caption)
                 QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
     return form;
+}
+
+// The text a field of a form shows.
+QString ShownText(QWidget* field) {
+    if (auto* combo = qobject_cast<QComboBox*>(field)) return combo->currentText();
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) return edit->text();
+    return QStringLiteral("<%1>").arg(QString::fromLatin1(field->metaObject()->className()));
 }
 
 class ServerLocalCopy : public ::testing::Test {
@@ -315,6 +323,63 @@ TEST_F(ServerLocalCopy, AnUploadOfALocalCopyKeepsWhatItHolds) {
     EXPECT_EQ(StoredGuest(FAnna, QStringLiteral("NOTES")), QStringLiteral("vegan"));
     ASSERT_NO_FATAL_FAILURE(ExpectAllKept(s, before));
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+// The guest form names a guest's escort, on a local event and on a server event, after an import
+// that added the escort; what is stored stays the escort's key, and applying another field of
+// the form keeps the escort.
+TEST_F(ServerLocalCopy, TheGuestFormNamesTheEscort) {
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("guests.csv"));
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("First name;Surname;# of Escorts\r\nJan;Weiss;1\r\n");
+    }
+    for (const bool server : {false, true}) {
+        SCOPED_TRACE(server ? "server event" : "local event");
+        TPlannerSession s(QString(), QSize(1280, 860), server ? FProgram.Path() : QString());
+        if (server) {
+            s.LetPass(QStringLiteral("ServerWaitForm"));
+            ASSERT_TRUE(s.Menu({"File", "Load from Server"}));
+        }
+        ASSERT_TRUE(s.Menu({"View", "Guests"}));
+        s.OnFileDialog(csv);
+        s.OnDialog(QStringLiteral("FormDataImport"), [](QWidget* d) {
+            TPlannerSession::ImportSemicolonsWithHeadings(d);
+            TPlannerSession::MapImportColumn(d, 2, QStringLiteral("# of Escorts"));
+            TPlannerSession::Tick(d, QStringLiteral("Add escorts from the escort columns"));
+            TPlannerSession::Click(d, QStringLiteral("Import guests"));
+        });
+        s.OnMessage(QStringLiteral("OK"));
+        ASSERT_TRUE(s.Menu({"File", "Import Guests", "From a File (CSV, Excel)..."}));
+        TQV_Event* event = s.Form().Hub()->EventData();
+        TQV_Guest* jan = nullptr;
+        for (qint32 i = 0; i < event->GuestList()->Count(); ++i)
+            if (event->GuestList()->GetGuest(i)->GuestName() == QLatin1String("Jan Weiss")) jan = event->GuestList()->GetGuest(i);
+        ASSERT_NE(jan, nullptr);
+        TQV_Guest* escort = jan->Escort();
+        ASSERT_NE(escort, nullptr);
+
+        ASSERT_NO_FATAL_FAILURE(OpenGuestInForm(s, QStringLiteral("Jan")));
+        QWidget* page = GuestFormPage(s, QStringLiteral("At the event"));
+        QWidget* field = TPlannerSession::FieldByLabel(page, QStringLiteral("Escort"));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(ShownText(field), escort->GuestName2());
+        EXPECT_EQ(jan->GetEDataset()->GetField(QStringLiteral("ESCORT")), escort->EKey());
+        if (server) TPlannerSession::Picture(s.Form().GuestWindows()->GuestForm(), QStringLiteral("guest_form_escort_name.png"));
+
+        // Another field applied: the escort stays Jan's, stored under its key.
+        auto* drink = TPlannerSession::FieldByLabel<QComboBox>(page, QStringLiteral("Drinks"));
+        ASSERT_NE(drink, nullptr);
+        ASSERT_TRUE(TPlannerSession::ChooseIndex(drink, drink->count() - 1));
+        TPlannerSession::Click(s.Form().GuestWindows()->GuestForm(), QStringLiteral("Apply"));
+        TPlannerSession::Settle();
+        EXPECT_EQ(jan->Escort(), escort);
+        EXPECT_EQ(jan->GetEDataset()->GetField(QStringLiteral("ESCORT")), escort->EKey());
+        EXPECT_EQ(ShownText(field), escort->GuestName2());
+        EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
+    }
 }
 
 } // namespace
