@@ -176,7 +176,9 @@ protected:
             return view;
         };
         // The room shows once the event is open; View > Seating brings it back.
-        if (!shown()) ASSERT_TRUE(s.Menu({QStringLiteral("View"), QStringLiteral("Seating")}));
+        if (!shown()) {
+            ASSERT_TRUE(s.Menu({QStringLiteral("View"), QStringLiteral("Seating")}));
+        }
         TQV_ViewControl* view = shown();
         ASSERT_NE(view, nullptr) << "View > Seating shows no room";
         TQV_Seat* seat = Seat(s, k);
