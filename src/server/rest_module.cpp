@@ -779,7 +779,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                         RememberBase(obj, srv);
                 } else if (srvmodif == audit.Ts_modif) {
                     // Changed only here since the copy this client holds.
-                    put = !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(entityname, srv), kRESTSyncIgnore);
+                    put = !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(obj, srv), kRESTSyncIgnore);
                     if (!put) obj->SetModified(false);
                 } else {
                     // Changed here and on the server: the fields are brought together.
@@ -831,7 +831,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                     // this user's. The open server event marks each change; a copy kept as a
                     // local file marks none, so there every difference is sent.
                     put = (obj->IsModified() || localcopy) &&
-                          !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(entityname, srv), kRESTSyncIgnore);
+                          !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(obj, srv), kRESTSyncIgnore);
                     if (obj->IsModified() && !put) obj->SetModified(false);
                 } else if (!obj->IsModified() && obj->FRESTHasBase) {
                     // An unchanged copy that the server has since moved on from.

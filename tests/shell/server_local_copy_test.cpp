@@ -43,6 +43,11 @@ namespace {
 
 using test::TPlannerSession;
 
+QJsonObject Merged(QJsonObject row, const QJsonObject& more) {
+    for (auto it = more.begin(); it != more.end(); ++it) row.insert(it.key(), it.value());
+    return row;
+}
+
 QJsonObject CopyStamped(QJsonObject row) {
     row.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
     row.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/"));
@@ -81,6 +86,8 @@ QString ShownText(QWidget* field) {
 
 class ServerLocalCopy : public ::testing::Test {
 protected:
+    explicit ServerLocalCopy(const QStringList& serverargs = {}) : FServer(test::SourceDir(), serverargs) {}
+    void UploadKeepsWhatTheCopyHolds();
     void SetUp() override {
         ASSERT_TRUE(FServer.Running());
         FServer.Seed(QStringLiteral("Events"), {CopyStamped({{QStringLiteral("Event_ID"), GUIDToText36(FEvent)},
@@ -90,14 +97,27 @@ protected:
                                                                   {QStringLiteral("Guestgroup_ID"), GUIDToText36(FFamily)},
                                                                   {QStringLiteral("GROUPNAME"), QStringLiteral("Family")}})});
         QJsonArray guests;
-        for (const auto& [first, person] : {std::pair{"Anna", FAnna}, std::pair{"Bert", FBert}, std::pair{"Carla", FCarla}})
-            guests.append(CopyStamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
-                                       {QStringLiteral("Person_ID"), GUIDToText36(person)},
-                                       {QStringLiteral("FK_person_ID"), GUIDToText36(person)},
-                                       {QStringLiteral("FK_guestgroup_ID"), person == FCarla ? QJsonValue() : QJsonValue(GUIDToText36(FFamily))},
-                                       {QStringLiteral("FIRSTNAME"), QLatin1String(first)},
-                                       {QStringLiteral("SURNAME"), QStringLiteral("Meier")},
-                                       {QStringLiteral("CITY"), QStringLiteral("Bonn")}}));
+        for (const auto& [first, person] : {std::pair{"Anna", FAnna}, std::pair{"Bert", FBert}, std::pair{"Carla", FCarla}}) {
+            QJsonObject guest{{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                              {QStringLiteral("Person_ID"), GUIDToText36(person)},
+                              {QStringLiteral("FK_person_ID"), GUIDToText36(person)},
+                              {QStringLiteral("FK_guestgroup_ID"), person == FCarla ? QJsonValue() : QJsonValue(GUIDToText36(FFamily))},
+                              {QStringLiteral("FIRSTNAME"), QLatin1String(first)},
+                              {QStringLiteral("SURNAME"), QStringLiteral("Meier")},
+                              {QStringLiteral("CITY"), QStringLiteral("Bonn")}};
+            // The guest's link texts as this program writes them, for a server that keeps them
+            // (one that does not declare them drops them).
+            const auto link = [](const QUuid& other, int pref) { return GUIDToText36(other) + QStringLiteral(":L") + QString::number(pref); };
+            if (person == FAnna)
+                guest = Merged(guest, {{QStringLiteral("GUESTLINKS"), link(FBert, 5)},
+                                       {QStringLiteral("ESCORTLINK"), link(FCarla, 5)},
+                                       {QStringLiteral("ESCORT"), GUIDToText36(FCarla)}});
+            else if (person == FBert)
+                guest.insert(QStringLiteral("GUESTLINKS"), link(FAnna, 3));
+            else
+                guest = Merged(guest, {{QStringLiteral("ESCORTLINK"), link(FAnna, 5)}, {QStringLiteral("ESCORT"), GUIDToText36(FAnna)}});
+            guests.append(CopyStamped(guest));
+        }
         FServer.Seed(QStringLiteral("Guests"), guests);
         // Anna likes to sit with Bert, Bert a little less with her; Carla is Anna's escort.
         QJsonArray relations;
@@ -246,7 +266,7 @@ protected:
         EXPECT_EQ(event->Ticketing()->GetTicketNumber(anna), 17);
     }
 
-    test::TODataTestServer FServer{test::SourceDir()};
+    test::TODataTestServer FServer;
     const test::TServerProgramDir FProgram{FServer.URL()};
     QUuid FEvent = QUuid::createUuid();
     QUuid FAnna = QUuid::createUuid();
@@ -260,11 +280,19 @@ protected:
                               QStringLiteral("Bert>Anna:LINK0:3"), QStringLiteral("Carla>Anna:ESCORT0:5")};
 };
 
-// The server event saved as a local file, one guest changed, meanwhile another user writes
-// another guest, then File > Upload to Server: the change goes up; the relations, the role and
-// its picture the copy holds stay on the server and in the window. The same once more from the
-// file opened again in the next session.
-TEST_F(ServerLocalCopy, AnUploadOfALocalCopyKeepsWhatItHolds) {
+// A server that keeps the guests' link texts with the guests, as far as they are its guest
+// record's fields.
+class ServerLocalCopyLinkTexts : public ServerLocalCopy {
+protected:
+    ServerLocalCopyLinkTexts()
+        : ServerLocalCopy({QStringLiteral("--declare"), QStringLiteral("Guest:GUESTLINKS,ESCORTLINKS,ESCORTLINK,ESCORT")}) {}
+};
+
+// The server event saved as a local file, one guest changed, meanwhile another user's program,
+// which keeps no link texts, writes another guest, then File > Upload to Server: the change goes
+// up; the relations, the role and its picture the copy holds stay on the server and in the
+// window. The same once more from the file opened again in the next session.
+void ServerLocalCopy::UploadKeepsWhatTheCopyHolds() {
     ASSERT_EQ(StoredRelations(), FSeeded);
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("gala copy.qve"));
@@ -283,7 +311,10 @@ TEST_F(ServerLocalCopy, AnUploadOfALocalCopyKeepsWhatItHolds) {
         ASSERT_NO_FATAL_FAILURE(ApplyCity(s, QStringLiteral("Bert"), QStringLiteral("Berlin")));
         ASSERT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Guests(FK_event_ID=%1,Person_ID=%2)")
                                                      .arg(GUIDToODataLiteral(FEvent), GUIDToODataLiteral(FAnna)),
-                                          {{QStringLiteral("NOTES"), QStringLiteral("vegan")}}),
+                                          {{QStringLiteral("NOTES"), QStringLiteral("vegan")},
+                                           {QStringLiteral("GUESTLINKS"), QJsonValue::Null},
+                                           {QStringLiteral("ESCORTLINK"), QJsonValue::Null},
+                                           {QStringLiteral("ESCORT"), QJsonValue::Null}}),
                   204);
         const qsizetype before = FServer.RequestLog().size();
         ASSERT_TRUE(s.Menu({"File", "Upload to Server"}));
@@ -323,6 +354,16 @@ TEST_F(ServerLocalCopy, AnUploadOfALocalCopyKeepsWhatItHolds) {
     EXPECT_EQ(StoredGuest(FAnna, QStringLiteral("NOTES")), QStringLiteral("vegan"));
     ASSERT_NO_FATAL_FAILURE(ExpectAllKept(s, before));
     EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+TEST_F(ServerLocalCopy, AnUploadOfALocalCopyKeepsWhatItHolds) {
+    UploadKeepsWhatTheCopyHolds();
+}
+
+// The link texts the server keeps with a guest are not the guest's relations: older or empty,
+// they neither remove a relation the copy holds nor ask about themselves.
+TEST_F(ServerLocalCopyLinkTexts, AnUploadOfALocalCopyKeepsWhatItHolds) {
+    UploadKeepsWhatTheCopyHolds();
 }
 
 // The guest form names a guest's escort, on a local event and on a server event, after an import

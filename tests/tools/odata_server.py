@@ -8,11 +8,14 @@ or Set('x'), POST/PUT/DELETE with audit stamps taken from the REMOTE_USER header
 "Modiftrackers" row for every write with the writer's QV_SESSIONID, and "$batch" with one
 change set (all or nothing). Basic authentication answers 401 when --user is given.
 
-Started by each test fixture: `odata_server.py [--user U --password P] [--upper-case E,...]`
+Started by each test fixture:
+`odata_server.py [--user U --password P] [--upper-case E,...] [--declare E:P,P;E:P]`
 listens on 127.0.0.1 with a free port and prints "PORT <n>" on its first line. With
 --upper-case the named entity types declare their properties other than the keys and the
 audit members in upper case ("IMG_TYPE" for "Img_type"), as a server may spell them; seeded
-and dumped rows then use those names. Tests drive it over HTTP:
+and dumped rows then use those names. With --declare the named entity types declare further
+text properties (a server that keeps more of a record, such as a guest's link fields).
+Tests drive it over HTTP:
   POST /__control  {"faults": {...}}   fault switches (see FAULTS), {} clears them
   POST /__control  {"auth": {"user": U, "password": P}}  changes the credentials (the faults
                    stay); requests with the old ones answer 401
@@ -631,13 +634,25 @@ def declare_upper_case(names):
         ENTITIES[name] = (eset, keys, [(p if p in keys else p.upper(), t, m, n) for p, t, m, n in props])
 
 
+def declare_more(specs):
+    """Further text properties of entity types, "Entity:PROP,PROP;Entity:PROP"."""
+    for spec in specs.split(";"):
+        if not spec:
+            continue
+        name, _, props = spec.partition(":")
+        eset, keys, have = ENTITIES[name]
+        ENTITIES[name] = (eset, keys, have + [(p, "Edm.String", 4000, True) for p in props.split(",") if p])
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--user")
     ap.add_argument("--password", default="")
     ap.add_argument("--upper-case", default="")
+    ap.add_argument("--declare", default="")
     args = ap.parse_args()
     declare_upper_case([n for n in args.upper_case.split(",") if n])
+    declare_more(args.declare)
     AUTH["user"], AUTH["password"] = args.user, args.password
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
