@@ -201,13 +201,18 @@ protected:
                                             {GUIDToText36(FCarla), QStringLiteral("Carla")}};
         return names.value(key, key);
     }
-    // The deletions the server got since the request of that number.
+    // The deletions the server got since the request of that number, alone or in a batch.
     QStringList Deletions(qsizetype since) const {
         QStringList deleted;
         const QJsonArray log = FServer.RequestLog();
-        for (qsizetype i = since; i < log.size(); ++i)
-            if (log[i][QStringLiteral("method")].toString() == QLatin1String("DELETE"))
-                deleted << QUrl::fromPercentEncoding(log[i][QStringLiteral("path")].toString().toUtf8());
+        const auto take = [&deleted](const QJsonValue& request) {
+            if (request[QStringLiteral("method")].toString() == QLatin1String("DELETE"))
+                deleted << QUrl::fromPercentEncoding(request[QStringLiteral("path")].toString().toUtf8());
+        };
+        for (qsizetype i = since; i < log.size(); ++i) {
+            take(log[i]);
+            for (const QJsonValue& part : log[i][QStringLiteral("parts")].toArray()) take(part);
+        }
         return deleted;
     }
     QString StoredGuest(const QUuid& person, const QString& field) const {
@@ -291,7 +296,8 @@ protected:
 // The server event saved as a local file, one guest changed, meanwhile another user's program,
 // which keeps no link texts, writes another guest, then File > Upload to Server: the change goes
 // up; the relations, the role and its picture the copy holds stay on the server and in the
-// window. The same once more from the file opened again in the next session.
+// window, and nothing is deleted there. The same once more from the file opened again in the
+// next session (its rooms keep their server addresses).
 void ServerLocalCopy::UploadKeepsWhatTheCopyHolds() {
     ASSERT_EQ(StoredRelations(), FSeeded);
     QTemporaryDir dir;

@@ -21,8 +21,9 @@ Tests drive it over HTTP:
                    stay); requests with the old ones answer 401
   POST /__seed     {"Guests": [{...}, ...]}  stores entities as they are (audit stamps included)
   GET  /__dump     every entity set with its entities
-  GET  /__log      the requests received so far (method, path, headers of interest, and
-                   "arrived_ms": when each came, in ms of a monotonic clock)
+  GET  /__log      the requests received so far (method, path, headers of interest,
+                   "arrived_ms": when each came, in ms of a monotonic clock, and for a
+                   "$batch" its "parts", each with its method and path)
 Standard library only.
 """
 
@@ -365,19 +366,21 @@ class Handler(BaseHTTPRequestHandler):
         return "http://%s:%d" % self.server.server_address
 
     def record_request(self, method):
+        entry = {"method": method, "path": self.path,
+                 "remote_user": self.headers.get("REMOTE_USER"),
+                 "sessid": self.headers.get("QV_SESSIONID"),
+                 "authorization": self.headers.get("Authorization"),
+                 "accept": self.headers.get("Accept"),
+                 "arrived_ms": int(time.monotonic() * 1000)}
         with LOCK:
-            STATE["log"].append({"method": method, "path": self.path,
-                                 "remote_user": self.headers.get("REMOTE_USER"),
-                                 "sessid": self.headers.get("QV_SESSIONID"),
-                                 "authorization": self.headers.get("Authorization"),
-                                 "accept": self.headers.get("Accept"),
-                                 "arrived_ms": int(time.monotonic() * 1000)})
+            STATE["log"].append(entry)
+        return entry
 
     def handle_any(self, method):
         path = unquote(urlsplit(self.path).path).lstrip("/")
         if path.startswith("__"):
             return self.control(method, path)
-        self.record_request(method)
+        entry = self.record_request(method)
         faults = STATE["faults"]
         with LOCK:
             STATE["since_faults"] += 1
@@ -399,7 +402,7 @@ class Handler(BaseHTTPRequestHandler):
         if path == "$metadata":
             return self.send(200, metadata_xml(faults.get("hide_entities", ())), "application/xml")
         if path == "$batch":
-            return self.batch(body)
+            return self.batch(body, entry)
         status, obj = self.execute(method, self.path.lstrip("/"), body, faults)
         if obj is None:
             return self.send(status, "" if status == 204 else json.dumps({"error": status}))
@@ -537,7 +540,7 @@ class Handler(BaseHTTPRequestHandler):
         row.update({"Resturi": "%s(%s)" % (eset, key), "Sessid": self.headers.get("QV_SESSIONID"),
                     "Operation": op, "Ts_modif": t, "Modified_by": ""})
 
-    def batch(self, body):
+    def batch(self, body, entry):
         faults = STATE["faults"]
         if faults.get("delay_batch_ms"):
             time.sleep(faults["delay_batch_ms"] / 1000.0)
@@ -562,6 +565,8 @@ class Handler(BaseHTTPRequestHandler):
                 while i < len(lines) and lines[i].strip():
                     i += 1
                 parts.append((method, resource, "\n".join(lines[i + 1:]).strip().encode("utf-8")))
+        with LOCK:
+            entry["parts"] = [{"method": method, "path": resource} for method, resource, _ in parts]
         with LOCK:
             copy = json.loads(json.dumps(STATE["data"]))
             saved_tracker = STATE["tracker"]
