@@ -5,6 +5,7 @@
 #include "foundation/conversions.h"
 #include "foundation/qv_assert.h"
 #include "server/guid_text.h"
+#include "server/json_compare.h"
 
 #include <QBuffer>
 #include <QJsonObject>
@@ -370,8 +371,8 @@ void TQV_CardFormat::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
 
 void TQV_CardFormat::SetDBDataJson(const QJsonObject& json) {
     FGUID = GetJSONGUID(json, QStringLiteral("Cardformat_ID"));
-    LoadCardformatdata(json.value(QStringLiteral("Format_data")).toString());
-    const QString name = json.value(QStringLiteral("Format_name")).toString();
+    LoadCardformatdata(JSONMemberIgnoringCase(json, QLatin1String("Format_data")).toString());
+    const QString name = JSONMemberIgnoringCase(json, QLatin1String("Format_name")).toString();
     SetName(name);
     FDisplayname = name;
 }
@@ -601,8 +602,8 @@ void TQV_CardLayout::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
 
 void TQV_CardLayout::SetDBDataJson(const QJsonObject& json) {
     FGUID = GetJSONGUID(json, QStringLiteral("Cardlayout_ID"));
-    LoadCardLayoutData(json.value(QStringLiteral("Layout_data")).toString(), FFormatsForServer);
-    FName = json.value(QStringLiteral("Layout_name")).toString();
+    LoadCardLayoutData(JSONMemberIgnoringCase(json, QLatin1String("Layout_data")).toString(), FFormatsForServer);
+    FName = JSONMemberIgnoringCase(json, QLatin1String("Layout_name")).toString();
 }
 
 void TQV_CardLayout::SetAuditDataJson(const QJsonObject& json) {

@@ -21,6 +21,7 @@
 #include "reports/report_list.h"
 #include "foundation/comma_text.h"
 #include "foundation/conversions.h"
+#include "foundation/errors.h"
 #include "server/guid_text.h"
 #include "server/modif_tracking.h"
 
@@ -57,6 +58,10 @@ TQV_Event::TQV_Event(const QUuid& guid) {
     CreateLists();
     LoadDefaults(QStringLiteral("EVENTDATA"));
     SetFieldInternal(QStringLiteral("event_ID"), GUIDToFieldText(guid));
+    // Written to a file with the event, so that the copy opened again keys its rooms as the
+    // server does.
+    SetFieldInternal(QStringLiteral("location_ID"), GUIDToFieldText(FLocationID));
+    SetFieldInternal(QStringLiteral("FK_location_ID"), GUIDToFieldText(FLocationID));
 }
 
 TQV_Event::~TQV_Event() {
@@ -306,12 +311,34 @@ bool IsComputedEventName(const QString& fieldname) {
 
 bool TQV_Event::SetField(const QString& fieldname, const QString& value) {
     if (IsComputedEventName(fieldname)) return false;
-    return TGenericDataSet::SetField(fieldname, value);
+    const bool changed = TGenericDataSet::SetField(fieldname, value);
+    TakeLocationField(fieldname, value);
+    return changed;
 }
 
 void TQV_Event::SetFieldInternal(const QString& fieldname, const QString& value) {
     if (IsComputedEventName(fieldname)) return;
     TGenericDataSet::SetFieldInternal(fieldname, value);
+    TakeLocationField(fieldname, value);
+}
+
+void TQV_Event::TakeLocationField(const QString& fieldname, const QString& value) {
+    // The rooms are keyed on the server with the event's location: an event opened again
+    // from its file keeps the one it was saved with, not a new one.
+    static const QString names[] = {QStringLiteral("location_ID"), QStringLiteral("FK_location_ID")};
+    if (fieldname.compare(names[0], Qt::CaseInsensitive) != 0 && fieldname.compare(names[1], Qt::CaseInsensitive) != 0)
+        return;
+    // Text that is no GUID (an empty field) leaves the location as it is.
+    const QString text = value.trimmed();
+    if (!IsGUIDText(text)) return;
+    try {
+        FLocationID = TextToGUID(text);
+    } catch (const EConvertError&) {
+        return;
+    }
+    for (const QString& name : names)
+        if (TGenericDataSet::GetField(name) != GUIDToFieldText(FLocationID))
+            TGenericDataSet::SetFieldInternal(name, GUIDToFieldText(FLocationID));
 }
 
 // ---- New guests ----------------------------------------------------------------------------

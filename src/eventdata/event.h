@@ -35,7 +35,8 @@ public:
     // The event an event file is read into: a new GUID key ("event_ID") and a new location
     // GUID ("location_ID", "FK_location_ID").
     TQV_Event();
-    // The event of a server event or the start-up event, keyed with guid.
+    // The event of a server event or the start-up event, keyed with guid, without location
+    // (the empty GUID).
     explicit TQV_Event(const QUuid& guid);
     ~TQV_Event() override;
 
@@ -177,6 +178,9 @@ private:
     TGuestList* Guests() const;
     void CreateLists();
     void ClearLists();
+    // A location field ("location_ID", "FK_location_ID") read from a file or the server:
+    // the event's location is that GUID from now on.
+    void TakeLocationField(const QString& fieldname, const QString& value);
 
     TAuditData FAuditData;
     QUuid FLocationID;

@@ -57,14 +57,26 @@ QString TGuestDataset::FieldToDsetFieldName(const QString& fieldname) const {
     return TGenericDataSet::FieldToDsetFieldName(fieldname);
 }
 
+namespace {
+const QStringList& LinkFieldNames() {
+    static const QStringList names{QStringLiteral("ESCORT"), QStringLiteral("ESCORTLINK"),
+                                   QStringLiteral("GUESTLINKS"), QStringLiteral("ESCORTLINKS")};
+    return names;
+}
+} // namespace
+
+bool TGuestDataset::IsLinkField(QStringView fieldname) {
+    for (const QString& name : LinkFieldNames())
+        if (fieldname.compare(name, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 QStringList TGuestDataset::GetFieldList() const {
     QStringList names = TGenericDataSet::GetFieldList();
     // The link fields once each and last, in this order, also where the record stores them
     // too: a record read back from a file lists its fields as written.
-    static const QStringList links{QStringLiteral("ESCORT"), QStringLiteral("ESCORTLINK"),
-                                   QStringLiteral("GUESTLINKS"), QStringLiteral("ESCORTLINKS")};
-    names.removeIf([](const QString& name) { return links.contains(name); });
-    names << links;
+    names.removeIf([](const QString& name) { return LinkFieldNames().contains(name); });
+    names << LinkFieldNames();
     return names;
 }
 

@@ -29,6 +29,11 @@ public:
     QString DsetFieldToFieldName(const QString& fieldname) const override;
     QString FieldToDsetFieldName(const QString& fieldname) const override;
 
+    // The link fields "ESCORT", "ESCORTLINK", "GUESTLINKS", "ESCORTLINKS" (letter case
+    // ignored): texts worked out from the event's relations, which are kept and synchronised
+    // as relations of their own.
+    static bool IsLinkField(QStringView fieldname);
+
     // The stored fields, followed by the computed link fields.
     QStringList GetFieldList() const override;
     // Computed fields by exact name: "GENDER_BY_FIRSTNAME", "FULL_ADDRESS", "ESCORT",

@@ -11,6 +11,7 @@
 #include "plan/plan_services.h"
 #include "server/audit_data.h"
 #include "server/guid_text.h"
+#include "server/json_compare.h"
 
 #include <QIODevice>
 #include <QJsonObject>
@@ -270,7 +271,7 @@ void TGuestGroupList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObjec
     const QJsonObject o = json.toObject();
     const QUuid guid = GetJSONGUID(o, QStringLiteral("Guestgroup_ID"));
     auto group = TQV_GuestGroup::CreateGroupID(FEvent, guid.isNull() ? QUuid::createUuid() : guid,
-                                               o.value(QLatin1String("Groupid")).toString());
+                                               JSONMemberIgnoringCase(o, QLatin1String("Groupid")).toString());
     group->SetDBDataJson(o);
     group->SetAuditDataJson(o);
     obj = AddGroup(std::move(group));

@@ -98,6 +98,9 @@ void TQV_Role::AttachChangeHandler() {
 }
 
 void TQV_Role::OnRecordChange(const QString& field, const QString& oldvalue, QString& newvalue) {
+    // The server's address, taken while the role is being created there, is no change of the
+    // role: sent, it would create the role a second time.
+    if (field.compare(QLatin1String("__resturi"), Qt::CaseInsensitive) == 0) return;
     TouchRoleChangeStamp();
     if (field.compare(QLatin1String("MEMBER_ROLES"), Qt::CaseInsensitive) == 0) {
         HugeSetClear(FSubRoles);

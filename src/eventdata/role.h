@@ -264,6 +264,8 @@ private:
 // A role or image section as read from a role file or an event file, before it is applied.
 struct TRoleFileImage {
     int Id = 0;
+    // Set for a picture whose GUID is not the one its number gives: the image takes it.
+    QUuid Guid;
     int Type = 0;
     QString Name;
     QString FileName;

@@ -47,7 +47,14 @@ void RaiseRoleFileError(QXmlStreamReader& reader, const QString& what) {
 
 bool ReadRoleImageAttributes(const QXmlStreamAttributes& a, TRoleFileImage& image,
                              QString& problem) {
-    if (!RoleFileInt(a, "id", 0, 0, 32767, image.Id)) {
+    // The GUID written beside the number: a picture whose GUID was not made from a number (one
+    // of another program) is read back under its own, whatever number it was written with.
+    const QUuid guid(a.value(QLatin1String("guid")).trimmed().toString());
+    bool ok = false;
+    const int number = a.value(QLatin1String("id")).trimmed().toInt(&ok);
+    if (!guid.isNull() && !(ok && RoleImageIDToGUID(number) == guid)) {
+        image.Guid = guid;
+    } else if (!RoleFileInt(a, "id", 0, 0, RoleImageIDMax, image.Id)) {
         problem = QStringLiteral("Image number out of range: %1").arg(a.value(QLatin1String("id")));
         return false;
     }
@@ -160,7 +167,7 @@ TQV_RoleImage* TRoleConfig::AddRoleImage(const QUuid& guid, const QString& name,
                                          const QString& shape, const QString& filename, int type) {
     switch (type) {
     case ritSystem:
-        return FRoleImageList->AddImage(guid, GUIDToRoleImageID(guid), filename, name);
+        return FRoleImageList->AddImage(guid, FRoleImageList->ImageNumberOf(guid), filename, name);
     case ritFile: {
         const QImage picture = LoadImageAsBitmap(filename);
         if (picture.isNull()) return nullptr;
@@ -190,7 +197,7 @@ QImage TRoleConfig::BuildRolePicture(TRoleImageType type, const QString& filenam
 }
 
 TQV_RoleImage* TRoleConfig::AddRoleImageFromFile(const TRoleFileImage& image) {
-    const QUuid guid = RoleImageIDToGUID(image.Id);
+    const QUuid guid = image.Guid.isNull() ? RoleImageIDToGUID(image.Id) : image.Guid;
     if (FRoleImageList->GetImageByGUID(guid) != nullptr) return nullptr;
     TQV_RoleImage* added = AddRoleImage(guid, image.Name, image.Shape, image.FileName, image.Type);
     if (added == nullptr) return nullptr;

@@ -124,9 +124,13 @@ void TQV_RoleImageList::RebuildPicture(TQV_RoleImage* image) {
 }
 
 int TQV_RoleImageList::NextFreeImageID() {
-    while (GetImageByGUID(RoleImageIDToGUID(FNextImageId)) != nullptr)
+    const auto used = [this](int number) {
+        return GetImageByGUID(RoleImageIDToGUID(number)) != nullptr ||
+               std::any_of(FImages.cbegin(), FImages.cend(), [number](const auto& i) { return i->FImageId == number; });
+    };
+    while (used(FNextImageId))
         ++FNextImageId;
-    if (FNextImageId > 32767) throw ERangeError(QStringLiteral("No free image number left"));
+    if (FNextImageId > RoleImageIDMax) throw ERangeError(QStringLiteral("No free image number left"));
     return FNextImageId++;
 }
 
@@ -140,7 +144,7 @@ TQV_RoleImage* TQV_RoleImageList::AddImage(const QUuid& guid, TRoleImageType typ
         imageid = NextFreeImageID();
         key = RoleImageIDToGUID(imageid);
     } else {
-        imageid = GUIDToRoleImageID(key);
+        imageid = ImageNumberOf(key);
     }
     // The pictures are kept under the image's GUID (names can change, the GUID cannot) and its
     // file name: a face changed under its GUID gets its new picture.
@@ -152,6 +156,12 @@ TQV_RoleImage* TQV_RoleImageList::AddImage(const QUuid& guid, TRoleImageType typ
     image->FImageIndex = index;
     image->FImageUsage = riuGuest;
     return Insert(std::move(image));
+}
+
+int TQV_RoleImageList::ImageNumberOf(const QUuid& guid) {
+    const int number = GUIDToRoleImageID(guid);
+    if (number <= RoleImageIDMax && RoleImageIDToGUID(number) == guid) return number;
+    return NextFreeImageID();
 }
 
 TQV_RoleImage* TQV_RoleImageList::GetImageByGUID(const QUuid& guid) const {

@@ -42,6 +42,7 @@ inline constexpr int FallbackRoleImageID = 0;
 inline constexpr int DefaultRoleImageID = 205;
 inline constexpr int DefaultGroupRoleImageID = 206;
 inline constexpr int FirstUserImageID = 256;
+inline constexpr int RoleImageIDMax = 32767;
 
 // The GUID of an image number (-1 counts as 0) and the number of such a GUID.
 QUuid RoleImageIDToGUID(int id);
@@ -180,6 +181,11 @@ public:
     void IndexUnderName(TQV_RoleImage* image, const QString& name);
     // A face or coloured shape changed on the server: its picture is built anew.
     void RebuildPicture(TQV_RoleImage* image);
+    // The number of the image of that GUID: the number a GUID made from a number stands for
+    // (the pictures of the role files); an image whose GUID was made otherwise (another
+    // program's, an imported picture's) gets a free number from FirstUserImageID, so that the
+    // event file keeps it (with its GUID) and reads it back.
+    int ImageNumberOf(const QUuid& guid);
 
     // IQVRoleImages: the registry as the plan drawing uses it.
     const TGPImageList* PlanRoleImages() override { return &FGP; }

@@ -11,6 +11,7 @@
 #include "plan/guest.h"
 #include "plan/guest_group.h"
 #include "server/guid_text.h"
+#include "server/json_compare.h"
 
 #include <QJsonObject>
 #include <QJsonValue>
@@ -27,8 +28,14 @@ IQVRESTClient* RoleRESTClient() {
     return services != nullptr ? services->RESTClient() : nullptr;
 }
 
+// The members are read as the server's metadata spells them ("Img_type", "IMG_TYPE"): their
+// names are compared without regard to case.
+QJsonValue JsonMember(const QJsonObject& json, const char* name) {
+    return JSONMemberIgnoringCase(json, QLatin1String(name));
+}
+
 bool JsonFlag(const QJsonObject& json, const char* name) {
-    const QJsonValue v = json.value(QLatin1String(name));
+    const QJsonValue v = JsonMember(json, name);
     return v.toInt(v.toBool() ? 1 : 0) == 1 || v.toString() == QLatin1String("1");
 }
 
@@ -84,9 +91,9 @@ void TQV_Role::SetDBDataJson(const QJsonObject& json) {
         const QString text = LocalizeString(QStringLiteral("DATA_TEXT"), GetRoleLitid(), GetRoleLitid());
         if (text != FRoleName && Rename(text)) FRoleData->SetFieldInternal(QStringLiteral("ROLENAME"), text);
     }
-    const QString image = json.value(QLatin1String("FK_image_ID")).toString();
+    const QString image = JsonMember(json, "FK_image_ID").toString();
     if (!image.isEmpty()) SetImage(FieldTextToGUID(image));
-    if (json.contains(QLatin1String("FK_guestgroup_ID"))) {
+    if (!JsonMember(json, "FK_guestgroup_ID").isUndefined()) {
         const QUuid groupguid = GetJSONGUID(json, QStringLiteral("FK_guestgroup_ID"));
         if (groupguid.isNull()) {
             if (FGuestGroup != nullptr) {
@@ -133,7 +140,7 @@ QList<IQV_RESTObject*> TQV_RoleList::GetEntryList() const {
 }
 
 TQV_Role* TQV_RoleList::AddRoleFromJSON(const QJsonObject& json) {
-    const int roleid = json.value(QLatin1String("Role_ID")).toInt(-1);
+    const int roleid = JsonMember(json, "Role_ID").toInt(-1);
     if (!IsValidRoleID(roleid) || roleid < 0) return nullptr;
     if (TQV_Role* existing = FindRoleByID(roleid)) {
         // The role of one of this program's groups took the id meanwhile: it moves to another
@@ -144,10 +151,8 @@ TQV_Role* TQV_RoleList::AddRoleFromJSON(const QJsonObject& json) {
         else
             RemoveRole(existing);
     }
-    const QString name = json.value(QLatin1String("Rolename")).toString(
-        json.value(QLatin1String("ROLENAME")).toString());
-    const QString litid = json.value(QLatin1String("Rolelitid")).toString(
-        json.value(QLatin1String("ROLELITID")).toString());
+    const QString name = JsonMember(json, "Rolename").toString();
+    const QString litid = JsonMember(json, "Rolelitid").toString();
     // A role of the program's role file stays one: its name follows the user's language.
     TQV_Role* role = AddRole(roleid,
                              !litid.isEmpty() ? litid
@@ -231,16 +236,16 @@ void TQV_RoleImage::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
 void TQV_RoleImage::SetDBDataJson(const QJsonObject& json) {
     const QUuid guid = GetJSONGUID(json, QStringLiteral("image_ID"));
     if (!guid.isNull()) FUniqueID = guid;
-    const int type = json.value(QLatin1String("Img_type")).toInt(int(FImageType));
+    const int type = JsonMember(json, "Img_type").toInt(int(FImageType));
     if (type >= int(ritSystem) && type <= int(ritColor)) FImageType = TRoleImageType(type);
-    if (json.contains(QLatin1String("Img_name"))) {
-        const QString name = json.value(QLatin1String("Img_name")).toString();
+    if (const QJsonValue member = JsonMember(json, "Img_name"); !member.isUndefined()) {
+        const QString name = member.toString();
         // The list finds the picture by its new name (and no longer by the old one).
         if (FOwner != nullptr && name != FImageName) FOwner->IndexUnderName(this, name);
         FImageName = name;
     }
-    if (json.contains(QLatin1String("Img_filename"))) {
-        const QString filename = json.value(QLatin1String("Img_filename")).toString();
+    if (const QJsonValue member = JsonMember(json, "Img_filename"); !member.isUndefined()) {
+        const QString filename = member.toString();
         const bool rebuild = filename != FFileName;
         FFileName = filename;
         // Another user's edited face shows as edited.
@@ -383,10 +388,9 @@ void TRoleConfig::StoreReplacedConfig(const TReplacedAudits& before) {
 
 TQV_RoleImage* TRoleConfig::AddROleImageFromJson(const QUuid& guid, const QJsonObject& json) {
     if (guid.isNull() || GetJSONGUID(json, QStringLiteral("Image_ID")) != guid) return nullptr;
-    TQV_RoleImage* image = AddRoleImage(guid, json.value(QLatin1String("Img_name")).toString(),
-                                        QString(),
-                                        json.value(QLatin1String("Img_filename")).toString(),
-                                        json.value(QLatin1String("Img_type")).toInt(0));
+    TQV_RoleImage* image = AddRoleImage(guid, JsonMember(json, "Img_name").toString(), QString(),
+                                        JsonMember(json, "Img_filename").toString(),
+                                        JsonMember(json, "Img_type").toInt(0));
     if (image == nullptr) return nullptr;
     image->SetUsageFromJson(json);
     image->SetAuditDataJson(json);

@@ -12,6 +12,7 @@
 #include "plan/room_group.h"
 #include "plan/seat.h"
 #include "server/guid_text.h"
+#include "server/json_compare.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -162,8 +163,8 @@ void TRoom::SetServerFields(const QJsonObject& json) {
 
 void TRoom::SetDBDataJson(const QJsonObject& json) {
     SetServerFields(json);
-    TakeServerPlan(json.value(QStringLiteral("Layout_data")).toString(),
-                   json.value(QStringLiteral("Layout_printareas")).toString());
+    TakeServerPlan(JSONMemberIgnoringCase(json, QLatin1String("Layout_data")).toString(),
+                   JSONMemberIgnoringCase(json, QLatin1String("Layout_printareas")).toString());
 }
 
 void TRoom::TakeServerPlan(const QString& xml, const QString& printareas) {
@@ -370,9 +371,9 @@ QList<IQV_RESTObject*> TRoomList::GetEntryList() const {
 void TRoomList::CreateObjectFromJSON(const QJsonValue& json, IQV_RESTObject*& obj) {
     if (!json.isObject()) return;
     const QJsonObject entity = json.toObject();
-    const QString xml = entity.value(QStringLiteral("Layout_data")).toString();
+    const QString xml = JSONMemberIgnoringCase(entity, QLatin1String("Layout_data")).toString();
     const QUuid key = GetJSONGUID(entity, QStringLiteral("FK_roomlayout_ID"));
-    const QString name = entity.value(QStringLiteral("Layout_name")).toString();
+    const QString name = JSONMemberIgnoringCase(entity, QLatin1String("Layout_name")).toString();
     std::unique_ptr<TQV_Group> plan;
     if (!xml.isEmpty()) {
         QString errormsg;

@@ -10,6 +10,7 @@
 #include "plan/guest.h"
 #include "plan/seat.h"
 #include "server/guid_text.h"
+#include "server/json_compare.h"
 #include "server/odata_date.h"
 
 #include <QCollator>
@@ -19,8 +20,9 @@ namespace qv {
 
 namespace {
 
+// A member as the server's metadata spells it, whatever its letter case.
 QString JsonText(const QJsonObject& json, const char* name) {
-    const QJsonValue value = json.value(QLatin1String(name));
+    const QJsonValue value = JSONMemberIgnoringCase(json, QLatin1String(name));
     if (value.isString()) return value.toString();
     if (value.isDouble()) return QString::number(value.toDouble(), 'g', 17);
     if (value.isBool()) return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");

@@ -11,6 +11,7 @@
 #include "plan/guest.h"
 #include "plan/plan_services.h"
 #include "server/guid_text.h"
+#include "server/json_compare.h"
 #include "server/odata_date.h"
 
 #include <QIODevice>
@@ -145,15 +146,17 @@ void TGuestTicketLink::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const
 
 void TGuestTicketLink::SetDBDataJson(const QJsonObject& json) {
     FRESTURI = json.value(QLatin1String("__resturi")).toString();
-    auto number = [&json](const char* name, qint32 current) {
-        const QJsonValue v = json.value(QLatin1String(name));
+    // The members as the server's metadata spells them, whatever their letter case.
+    const auto member = [&json](const char* name) { return JSONMemberIgnoringCase(json, QLatin1String(name)); };
+    auto number = [&member](const char* name, qint32 current) {
+        const QJsonValue v = member(name);
         return v.isDouble() ? qint32(v.toDouble()) : current;
     };
     FTicketNumber = number("Ticket_number", FTicketNumber);
     FTicketPrintCount = number("Ticket_printcount", FTicketPrintCount);
     FTicketMailCount = number("Ticket_mailcount", FTicketMailCount);
     FTicketScanCount = number("Ticket_scancount", FTicketScanCount);
-    FTicketComment = json.value(QLatin1String("Ticket_comment")).toString(FTicketComment);
+    FTicketComment = member("Ticket_comment").toString(FTicketComment);
     const struct {
         const char* Name;
         TTicketingState State;
@@ -163,13 +166,13 @@ void TGuestTicketLink::SetDBDataJson(const QJsonObject& json) {
                   {"Ticket_mailed", tsTicketHasBeenMailed},
                   {"Ticket_scanned", tsTicketHasBeenScanned}};
     for (const auto& state : states) {
-        if (json.value(QLatin1String(state.Name)).toBool())
+        if (member(state.Name).toBool())
             FStates.Include(state.State);
         else
             FStates.Exclude(state.State);
     }
-    auto time = [&json](const char* name, qint64& target) {
-        const QString text = json.value(QLatin1String(name)).toString();
+    auto time = [&member](const char* name, qint64& target) {
+        const QString text = member(name).toString();
         if (!text.isEmpty()) target = ODataDateToMillis(text);
     };
     time("Ticket_printtimestamp", FPrintTimestamp);

@@ -1177,7 +1177,13 @@ void TQV_Guest::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
     dbdata->SetFieldAsInteger(QStringLiteral("Auth_role"), qint32(FGuestAuth));
 }
 
-void TQV_Guest::SetDBDataJson(const QJsonObject& json) {
+void TQV_Guest::SetDBDataJson(const QJsonObject& fromserver) {
+    // The link texts a server keeps with the guest may be older or newer than its relations,
+    // or empty: the guest's relations come from the server's relations list alone. Taken into
+    // the record, a text would rebuild them (and the next upload delete what it lacks).
+    QJsonObject json = fromserver;
+    for (auto it = json.begin(); it != json.end();)
+        it = TGuestDataset::IsLinkField(it.key()) ? json.erase(it) : std::next(it);
     IQVDataServices* services = GetDataServices();
     if (IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr)
         client->UpdateDatasetFromJSON(this, FGuestData.get(), json);
@@ -1206,6 +1212,10 @@ void TQV_Guest::SetDBDataJson(const QJsonObject& json) {
 
 QString TQV_Guest::GetRESTDisplayName() const {
     return GuestName().isEmpty() ? GetRESTURI() : GuestName();
+}
+
+bool TQV_Guest::IsDerivedRESTMember(const QString& member) const {
+    return TGuestDataset::IsLinkField(member);
 }
 
 void TQV_Guest::SetAuditDataJson(const QJsonObject& json) {

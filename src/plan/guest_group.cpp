@@ -14,6 +14,7 @@
 #include "foundation/transliterate.h"
 #include "server/audit_data.h"
 #include "server/guid_text.h"
+#include "server/json_compare.h"
 
 #include <QIODevice>
 #include <QJsonObject>
@@ -459,17 +460,18 @@ void TQV_GuestGroup::SetDBDataJson(const QJsonObject& json) {
     IQVDataServices* services = GetDataServices();
     if (IQVRESTClient* client = services != nullptr ? services->RESTClient() : nullptr)
         client->UpdateDatasetFromJSON(this, FGroupData.get(), json);
-    const QString image = json.value(QLatin1String("FK_image_ID")).toString();
+    // The members as the server's metadata spells them, whatever their letter case.
+    const QString image = JSONMemberIgnoringCase(json, QLatin1String("FK_image_ID")).toString();
     if (!image.isEmpty()) {
         FImageId = FieldTextToGUID(image);
         FGroupData->SetFieldInternal(QStringLiteral("IMAGE"), GUIDToFieldText(FImageId));
-        const int auth = json.value(QLatin1String("Auth_role")).toInt(0);
+        const int auth = JSONMemberIgnoringCase(json, QLatin1String("Auth_role")).toInt(0);
         FGuestAuth = auth >= 0 && auth <= int(sa_userD) ? TAuthCategory(auth) : sa_UserDefault;
         SetImageIndexFromGUID(FImageId);
     }
     SetRESTURI(GetRESTURIOfJSON(json));
-    SetGroupColors(json.value(QLatin1String("Groupcolor")).toString(),
-                   json.value(QLatin1String("Groupentrycolor")).toString());
+    SetGroupColors(JSONMemberIgnoringCase(json, QLatin1String("Groupcolor")).toString(),
+                   JSONMemberIgnoringCase(json, QLatin1String("Groupentrycolor")).toString());
 }
 
 void TQV_GuestGroup::SetAuditDataJson(const QJsonObject& json) {

@@ -15,6 +15,7 @@
 #include "plan/plan_xml.h"
 #include "plan/value_names.h"
 #include "server/guid_text.h"
+#include "server/json_compare.h"
 #include "server/rest_object.h"
 
 #include <QIODevice>
@@ -315,7 +316,7 @@ void TQV_Seat::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
 
 void TQV_Seat::SetDBDataJson(const QJsonObject& json) {
     TQV_Object::SetDBDataJson(json);
-    const QJsonValue v = json.value(QStringLiteral("Seat_auth"));
+    const QJsonValue v = JSONMemberIgnoringCase(json, QLatin1String("Seat_auth"));
     if (!v.isDouble())
         throw EConvertError(QStringLiteral("JSON member \"Seat_auth\" missing or not a number"));
     const double d = v.toDouble();

@@ -2,6 +2,7 @@
 
 #include "foundation/conversions.h"
 #include "foundation/errors.h"
+#include "server/json_compare.h"
 
 #include <QJsonValue>
 #include <QUrl>
@@ -82,7 +83,8 @@ QUuid TextToGUIDOrNew(const QString& text, bool createnew) {
 }
 
 QUuid GetJSONGUID(const QJsonObject& json, const QString& name) {
-    const QJsonValue v = json.value(name);
+    // The member as the server's metadata spells it, whatever its letter case.
+    const QJsonValue v = JSONMemberIgnoringCase(json, name);
     if (!v.isString()) return QUuid();
     QUuid guid;
     if (!ParseBraced(u'{' + v.toString() + u'}', guid)) return QUuid();

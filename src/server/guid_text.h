@@ -25,8 +25,8 @@ QUuid TextToGUID(const QString& text);
 // throwing.
 QUuid TextToGUIDOrNew(const QString& text, bool createnew);
 
-// The GUID of a member of a JSON object, read with braces added; the empty GUID when the
-// member is missing, null or does not parse.
+// The GUID of a member of a JSON object (its name compared without regard to case), read with
+// braces added; the empty GUID when the member is missing, null or does not parse.
 QUuid GetJSONGUID(const QJsonObject& json, const QString& name);
 
 // The URI of a server JSON object: the text after the last "/" before the key of

@@ -72,4 +72,12 @@ QJsonValue JSONMemberIgnoringCase(const QJsonObject& json, QLatin1String name) {
     return {};
 }
 
+QJsonValue JSONMemberIgnoringCase(const QJsonObject& json, const QString& name) {
+    const QJsonValue exact = json.value(name);
+    if (!exact.isUndefined()) return exact;
+    for (auto it = json.begin(); it != json.end(); ++it)
+        if (it.key().compare(name, Qt::CaseInsensitive) == 0) return it.value();
+    return {};
+}
+
 } // namespace qv

@@ -24,5 +24,6 @@ bool JSONEqualsIgnoring(const QJsonValue& a, const QJsonValue& b, const QStringL
 // A member of a server entity by its name compared without regard to case (the exact name
 // first); undefined when absent. Servers spell the entity's properties as their metadata does.
 QJsonValue JSONMemberIgnoringCase(const QJsonObject& json, QLatin1String name);
+QJsonValue JSONMemberIgnoringCase(const QJsonObject& json, const QString& name);
 
 } // namespace qv

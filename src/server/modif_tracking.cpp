@@ -2,6 +2,7 @@
 
 #include "foundation/logger.h"
 #include "server/guid_text.h"
+#include "server/json_compare.h"
 #include "server/rest_module.h"
 
 #include <QDebug>
@@ -90,9 +91,9 @@ bool TModifTracking::ApplyTrackers(const QJsonValue& answer, const QString& own)
     bool result = false;
     for (const QJsonValue& v : results.toArray()) {
         const QJsonObject row = v.toObject();
-        const QString e = row.value(QStringLiteral("Entity")).toString();
+        const QString e = JSONMemberIgnoringCase(row, QLatin1String("Entity")).toString();
         const std::optional<qint64> t = TrackerMillis(row.value(QStringLiteral("Ts_modif")));
-        const QJsonValue sessid = row.value(QStringLiteral("Sessid"));
+        const QJsonValue sessid = JSONMemberIgnoringCase(row, QLatin1String("Sessid"));
         if (!known.contains(e) || !t || !sessid.isString()) continue;
         if (sessid.toString() == own) {
             FModifStates.insert(e, false);

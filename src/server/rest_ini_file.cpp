@@ -3,6 +3,7 @@
 #include "eventdata/generic_data_set.h"
 #include "foundation/logger.h"
 #include "server/guid_text.h"
+#include "server/json_compare.h"
 #include "server/rest_module.h"
 #include "server/secret_store.h"
 
@@ -13,8 +14,9 @@ namespace qv {
 
 namespace {
 
+// A member as the server's metadata spells it, whatever its letter case.
 QString JsonText(const QJsonObject& json, const QString& name) {
-    const QJsonValue v = json.value(name);
+    const QJsonValue v = JSONMemberIgnoringCase(json, name);
     return v.isString() ? v.toString() : (v.isDouble() || v.isBool() ? v.toVariant().toString() : QString());
 }
 

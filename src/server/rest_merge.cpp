@@ -41,24 +41,32 @@ bool HasEntityMembers(const QJsonObject& json) {
     return false;
 }
 
+// The body without the members the object derives from other lists.
+QJsonObject WithoutDerivedMembers(const IQV_RESTObject* obj, QJsonObject body) {
+    for (auto it = body.begin(); it != body.end();)
+        it = obj->IsDerivedRESTMember(it.key()) ? body.erase(it) : std::next(it);
+    return body;
+}
+
 } // namespace
 
 QJsonObject TQVRESTModule::LocalEntityJSON(IQV_RESTObject* obj) const {
     std::unique_ptr<TGenericDataSet> data = std::make_unique<TGenericDataSet>();
     obj->GetDBData(data);
-    return restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity()).ToObject();
+    return WithoutDerivedMembers(obj, restmetadata->GetEntityJSONDataForUpdate(*data, obj->GetRESTEntity()).ToObject());
 }
 
-QJsonObject TQVRESTModule::ServerEntityJSON(const QString& entity, const QJsonObject& server) const {
+QJsonObject TQVRESTModule::ServerEntityJSON(IQV_RESTObject* obj, const QJsonObject& server) const {
+    const QString entity = obj->GetRESTEntity();
     TGenericDataSet data;
     restmetadata->UpdateDatasetFromJSON(entity, data, server);
-    return restmetadata->GetEntityJSONDataForUpdate(data, entity).ToObject();
+    return WithoutDerivedMembers(obj, restmetadata->GetEntityJSONDataForUpdate(data, entity).ToObject());
 }
 
 void TQVRESTModule::RememberBase(IQV_RESTObject* obj, const QJsonObject& server) {
     FUnconfirmedWrites.remove(obj);
     obj->FRESTBaseLocal = LocalEntityJSON(obj);
-    obj->FRESTBaseServer = ServerEntityJSON(obj->GetRESTEntity(), server);
+    obj->FRESTBaseServer = ServerEntityJSON(obj, server);
     obj->FRESTHasBase = true;
     obj->FRESTSendUncertain = false;
 }
@@ -76,7 +84,7 @@ void TQVRESTModule::ConfirmSent(IQV_RESTObject* obj, const QJsonObject& sent, co
     FUnconfirmedWrites.remove(obj);
     obj->FRESTBaseLocal = sent;
     obj->FRESTBaseServer =
-        HasEntityMembers(answer) ? ServerEntityJSON(obj->GetRESTEntity(), answer) : sent;
+        HasEntityMembers(answer) ? ServerEntityJSON(obj, answer) : sent;
     obj->FRESTHasBase = true;
     obj->FRESTSendUncertain = false;
 }
@@ -92,7 +100,7 @@ bool TQVRESTModule::MergeWithServer(IQV_RESTObject* obj, const QJsonObject& serv
     const qint64 writtenbefore = obj->GetAuditData().Ts_modif;
     const QString entity = obj->GetRESTEntity();
     const QJsonObject local = LocalEntityJSON(obj);
-    const QJsonObject theirs = ServerEntityJSON(entity, server);
+    const QJsonObject theirs = ServerEntityJSON(obj, server);
     // Without a base every difference counts as changed on both sides: nothing is overwritten
     // unasked.
     const QJsonObject baselocal = obj->FRESTHasBase ? obj->FRESTBaseLocal : theirs;

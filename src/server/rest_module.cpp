@@ -782,7 +782,7 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                         RememberBase(obj, srv);
                 } else if (srvmodif == audit.Ts_modif) {
                     // Changed only here since the copy this client holds.
-                    put = !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(entityname, srv), kRESTSyncIgnore);
+                    put = !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(obj, srv), kRESTSyncIgnore);
                     if (!put) obj->SetModified(false);
                 } else {
                     // Changed here and on the server: the fields are brought together.
@@ -813,6 +813,8 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
             CreateFromServer(list, it.value());
         }
     } else {
+        IQVDataServices* services = GetDataServices();
+        const bool localcopy = services != nullptr && services->CurrentEvent() != nullptr && !services->ServerEventOpen();
         for (IQV_RESTObject* obj : members) {
             const QString uri = obj->GetRESTURI();
             const QString key = RESTURIKey(uri);
@@ -828,8 +830,11 @@ bool TQVRESTModule::SyncObjectList(IQV_RESTObjectList* list, TListSyncMode mode)
                 const QJsonObject& srv = it.value();
                 bool put = false;
                 if (GetJSONDateMillis(srv, QStringLiteral("Ts_modif")) == audit.Ts_modif) {
-                    put = obj->IsModified() &&
-                          !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(entityname, srv), kRESTSyncIgnore);
+                    // The server's copy is the one this client holds: what differs from it is
+                    // this user's. The open server event marks each change; a copy kept as a
+                    // local file marks none, so there every difference is sent.
+                    put = (obj->IsModified() || localcopy) &&
+                          !JSONEqualsIgnoring(LocalEntityJSON(obj), ServerEntityJSON(obj, srv), kRESTSyncIgnore);
                     if (obj->IsModified() && !put) obj->SetModified(false);
                 } else if (!obj->IsModified() && obj->FRESTHasBase) {
                     // An unchanged copy that the server has since moved on from.

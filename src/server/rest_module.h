@@ -353,10 +353,11 @@ private:
     bool SendSyncBatch(class TBATCHRequest& batch, const QString& entity,
                        const QHash<QString, IQV_RESTObject*>& pending,
                        const QHash<QString, QJsonObject>& sent, const QList<QString>& created, bool localwins);
-    // The object's entity members as this client sends them, and a server entity object in
-    // the same form.
+    // The object's entity members as this client sends them, and a server entity object of
+    // the object in the same form; both without the members the object works out from other
+    // lists (IsDerivedRESTMember), which are no change of either side.
     QJsonObject LocalEntityJSON(IQV_RESTObject* obj) const;
-    QJsonObject ServerEntityJSON(const QString& entity, const QJsonObject& server) const;
+    QJsonObject ServerEntityJSON(IQV_RESTObject* obj, const QJsonObject& server) const;
     // The object and the server agree on the server's copy `server` (just taken or loaded).
     void RememberBase(IQV_RESTObject* obj, const QJsonObject& server);
     // Takes the server's copy: data, audit data, not modified, and that copy as the base. A

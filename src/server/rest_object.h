@@ -54,6 +54,15 @@ public:
     // URI unless the object knows better.
     virtual QString GetRESTDisplayName() const { return GetRESTURI(); }
 
+    // Whether a member of the object's entity is worked out from another server list (a
+    // guest's link texts from the relations). Such a member goes to the server as this client
+    // has it, but the server's copy of it is never taken, compared or asked about: the other
+    // list brings what it stands for.
+    virtual bool IsDerivedRESTMember(const QString& member) const {
+        Q_UNUSED(member);
+        return false;
+    }
+
 private:
     friend class TQVRESTModule;
     bool FRESTQueued = false;

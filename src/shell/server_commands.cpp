@@ -11,6 +11,7 @@
 #include "foundation/prompts.h"
 #include "foundation/shell_services.h"
 #include "server/guid_text.h"
+#include "server/json_compare.h"
 #include "server/modif_tracking.h"
 #include "server/ui/server_dialogs.h"
 #include "shell/action_table.h"
@@ -33,7 +34,7 @@ QJsonArray ServerEventList(const QJsonValue& answer) {
 
 QUuid ServerEventGUID(const QJsonValue& event) {
     try {
-        return TextToGUIDOrNew(event.toObject().value(QStringLiteral("Event_ID")).toString(), false);
+        return TextToGUIDOrNew(JSONMemberIgnoringCase(event.toObject(), QLatin1String("Event_ID")).toString(), false);
     } catch (const EQVError&) {
         return QUuid();
     }

@@ -4,14 +4,18 @@
 #include "common/recording_log_sink.h"
 #include "eventdata/generic_data_set.h"
 #include "eventdata/guid_field_text.h"
+#include "eventdata/guest_group_list.h"
 #include "eventdata/guest_relation.h"
 #include "eventdata/room_seating.h"
 #include "eventdata/ticketing.h"
+#include "plan/guest_group.h"
 #include "plan/seat.h"
 #include "plan_fakes.h"
 #include "server/guid_text.h"
 
 #include <QJsonObject>
+
+#include <functional>
 
 using namespace qv;
 using namespace qv::test;
@@ -224,6 +228,66 @@ TEST_F(ServerLinks, GuestServerRecordAndJson) {
     EXPECT_EQ(B->EGuestAuth(), sa_userB);
     EXPECT_EQ(B->GetRESTURI(), "Guests(x)");
     EXPECT_EQ(B->Group(), nullptr);
+}
+
+// A server spells the members as its metadata declares them ("Ts_create" and the keys as the
+// addresses have them, the others in any case): each reader takes them whatever their case.
+TEST_F(ServerLinks, ServerMembersAreReadWhateverTheirCase) {
+    const QUuid groupguid = QUuid::createUuid();
+    const QUuid image = QUuid::createUuid();
+    TQV_GuestGroup* group = nullptr;
+    TQV_Seat* seat = AddSeat(0);
+    const struct {
+        const char* reader;
+        std::function<void()> read;
+        std::function<bool()> taken;
+    } cases[] = {
+        {"group",
+         [&] {
+             IQV_RESTObject* obj = nullptr;
+             Event.GroupList()->CreateObjectFromJSON(QJsonObject{{"GUESTGROUP_ID", GUIDToText36(groupguid)},
+                                                                 {"FK_IMAGE_ID", GUIDToText36(image)},
+                                                                 {"AUTH_ROLE", 2},
+                                                                 {"GROUPCOLOR", "FF112233"}},
+                                                     obj);
+             group = dynamic_cast<TQV_GuestGroup*>(obj);
+         },
+         [&] {
+             return group && group->EGUID() == groupguid && group->ImageId() == image &&
+                    group->EGuestAuth() == TAuthCategory(2) && group->GroupColor() == 0xFF112233u;
+         }},
+        {"guest",
+         [&] { B->SetDBDataJson({{"FK_GUESTGROUP_ID", GUIDToText36(groupguid)}, {"INVITED", true}}); },
+         [&] { return group && B->Group() == group && B->Invited(); }},
+        {"ticket",
+         [&] {
+             IQV_RESTObject* obj = nullptr;
+             Event.Ticketing()->CreateObjectFromJSON(QJsonObject{{"FK_PERSON_ID", B->EKey()},
+                                                                 {"TICKET_NUMBER", 7},
+                                                                 {"TICKET_COMMENT", "aisle"},
+                                                                 {"TICKET_PRINTED", true}},
+                                                     obj);
+         },
+         [&] {
+             const TGuestTicketLink* ticket = Event.Ticketing()->GetTicket(B);
+             return ticket && Event.Ticketing()->GetTicketNumber(B) == 7 && ticket->FTicketComment == QLatin1String("aisle") &&
+                    ticket->FStates.Contains(tsTicketHasBeenPrinted);
+         }},
+        {"seat link",
+         [&] {
+             IQV_RESTObject* obj = nullptr;
+             Event.RoomSeating()->CreateObjectFromJSON(QJsonObject{{"FK_SEAT_ID", GUIDToText36(seat->EGUID())},
+                                                                   {"FK_PERSON_ID", GUIDToText36(A->EGUID())}},
+                                                       obj);
+         },
+         [&] { return Event.RoomSeating()->GetGuest(seat) == A; }},
+        {"seat", [&] { seat->SetDBDataJson({{"SEAT_AUTH", 3}}); }, [&] { return seat->ESeatAuth() == TAuthCategory(3); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reader);
+        EXPECT_NO_THROW(c.read());
+        EXPECT_TRUE(c.taken());
+    }
 }
 
 } // namespace

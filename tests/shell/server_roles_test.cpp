@@ -7,6 +7,7 @@
 #include "common/planner_session.h"
 #include "common/test_support.h"
 #include "controls/small_controls.h"
+#include "dialogs/log_console.h"
 #include "eventdata/event.h"
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
@@ -21,6 +22,7 @@
 #include "plan/table_factory.h"
 #include "server/guid_text.h"
 #include "server/http_client.h"
+#include "server/json_compare.h"
 #include "server/rest_module.h"
 #include "shell/main_window.h"
 #include "views/room_pane.h"
@@ -57,6 +59,8 @@ QJsonObject RoleStamped(QJsonObject row) {
 
 class ServerRoles : public ::testing::Test {
 protected:
+    explicit ServerRoles(const QStringList& serverArgs = {}) : FServer(test::SourceDir(), serverArgs) {}
+
     void SetUp() override {
         ASSERT_TRUE(FServer.Running());
         // The process's user list as a program starts with it (other tests signed in before).
@@ -108,8 +112,12 @@ protected:
                 return v.toObject();
         return {};
     }
+    // A member of the stored role, as the server spells it.
+    QString StoredRoleField(int id, const char* name) const {
+        return JSONMemberIgnoringCase(StoredRole(id), QLatin1String(name)).toString();
+    }
     QStringList StoredMembers(int id) const {
-        return StoredRole(id).value(QStringLiteral("Member_roles")).toString().split(u'|', Qt::SkipEmptyParts);
+        return StoredRoleField(id, "Member_roles").split(u'|', Qt::SkipEmptyParts);
     }
     // The role a seat of the room is reserved for on the server (-1 for none).
     int StoredSeatRole(int seat) const {
@@ -250,11 +258,18 @@ protected:
     QList<QUuid> FSeats;
 };
 
+// A server that declares the members of pictures and roles in capitals, as the program writes
+// them ("IMG_TYPE", "ROLENAME").
+class ServerRolesInCapitals : public ServerRoles {
+protected:
+    ServerRolesInCapitals() : ServerRoles({QStringLiteral("--upper-case"), QStringLiteral("Image,Role")}) {}
+};
+
 // One planner builds a face in the Role Pictures, makes a role with it in the Role Manager and
 // reserves a seat for it; the next session, on another computer, opens the event with the role,
 // its picture and the reservation, reserves a second seat of the table, and the first keeps its
 // role on the server.
-TEST_F(ServerRoles, ARoleAndItsFaceReachTheNextSessionAndItsSeatStaysReservedWhenTheRoomIsWrittenAgain) {
+TEST_F(ServerRolesInCapitals, ARoleAndItsFaceReachTheNextSessionAndItsSeatStaysReservedWhenTheRoomIsWrittenAgain) {
     const QString role = QStringLiteral("Witnesses");
     const QString face = QStringLiteral("Witness face");
     int roleid = -1;
@@ -294,8 +309,8 @@ TEST_F(ServerRoles, ARoleAndItsFaceReachTheNextSessionAndItsSeatStaysReservedWhe
         ASSERT_NO_FATAL_FAILURE(WaitUntilSent(a));
     }
     // On the server: the role with its name and picture, a member of the root role; the face.
-    EXPECT_EQ(StoredRole(roleid).value(QStringLiteral("Rolename")).toString(), role);
-    EXPECT_EQ(QUuid(StoredRole(roleid).value(QStringLiteral("FK_image_ID")).toString()), faceguid);
+    EXPECT_EQ(StoredRoleField(roleid, "Rolename"), role);
+    EXPECT_EQ(QUuid(StoredRoleField(roleid, "FK_image_ID")), faceguid);
     EXPECT_TRUE(StoredMembers(0).contains(QString::number(roleid))) << StoredMembers(0).join(u'|').toStdString();
     EXPECT_EQ(StoredSeatRole(0), roleid);
 
@@ -307,6 +322,9 @@ TEST_F(ServerRoles, ARoleAndItsFaceReachTheNextSessionAndItsSeatStaysReservedWhe
     const TQV_RoleImage* picture = Roles(b)->RoleImageList()->GetImageByGUID(faceguid);
     ASSERT_NE(picture, nullptr) << "the next session does not know the face";
     EXPECT_EQ(picture->FileName(), facecode);
+    EXPECT_EQ(picture->ImageName(), face);
+    // Offered in the Role Pictures and drawn for the role and its seats.
+    EXPECT_TRUE(picture->IsGuestImage() && !picture->GetNoSelection());
     EXPECT_GE(picture->ImageIndex(), 0);
     EXPECT_EQ(known->GetImageIndex(), picture->ImageIndex());
     ASSERT_NE(Seat(b, 0), nullptr);
@@ -518,6 +536,27 @@ TEST_F(ServerRoles, EveryRoleManagerCommandReachesTheServer) {
         EXPECT_TRUE(c.stored()) << StoredMembers(0).join(u'|').toStdString();
         delete manager;
     }
+}
+
+// Role Manager > New role makes the role on the server once: one POST, nothing refused.
+TEST_F(ServerRoles, ANewRoleIsPostedOnce) {
+    test::TPlannerSession s(QString(), QSize(1280, 860), FProgram.Path());
+    ASSERT_NO_FATAL_FAILURE(OpenServerEvent(s));
+    TFormRoleManager* manager = OpenRoleManager(s);
+    ASSERT_NE(manager, nullptr);
+    if (s.Form().LogConsole()) s.Form().LogConsole()->hide();
+    const qsizetype before = FServer.RequestLog().size();
+    ASSERT_NO_FATAL_FAILURE(NewRole(manager, QStringLiteral("Band"), QString()));
+    ASSERT_NO_FATAL_FAILURE(WaitUntilSent(s));
+    QStringList posts;
+    const QJsonArray log = FServer.RequestLog();
+    for (qsizetype i = before; i < log.size(); ++i)
+        if (log[i][QStringLiteral("method")].toString() == QLatin1String("POST") &&
+            log[i][QStringLiteral("path")].toString() != QLatin1String("/$batch"))
+            posts << log[i][QStringLiteral("path")].toString();
+    EXPECT_EQ(posts, QStringList{QStringLiteral("/Roles")});
+    EXPECT_EQ(StoredRoleField(FirstRuntimeRoleID, "Rolename"), QStringLiteral("Band"));
+    EXPECT_FALSE(s.Form().LogConsole() && s.Form().LogConsole()->isVisible()) << "a request was refused";
 }
 
 } // namespace

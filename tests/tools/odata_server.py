@@ -8,15 +8,22 @@ or Set('x'), POST/PUT/DELETE with audit stamps taken from the REMOTE_USER header
 "Modiftrackers" row for every write with the writer's QV_SESSIONID, and "$batch" with one
 change set (all or nothing). Basic authentication answers 401 when --user is given.
 
-Started by each test fixture: `odata_server.py [--user U --password P]` listens on 127.0.0.1
-with a free port and prints "PORT <n>" on its first line. Tests drive it over HTTP:
+Started by each test fixture:
+`odata_server.py [--user U --password P] [--upper-case E,...] [--declare E:P,P;E:P]`
+listens on 127.0.0.1 with a free port and prints "PORT <n>" on its first line. With
+--upper-case the named entity types declare their properties other than the keys and the
+audit members in upper case ("IMG_TYPE" for "Img_type"), as a server may spell them; seeded
+and dumped rows then use those names. With --declare the named entity types declare further
+text properties (a server that keeps more of a record, such as a guest's link fields).
+Tests drive it over HTTP:
   POST /__control  {"faults": {...}}   fault switches (see FAULTS), {} clears them
   POST /__control  {"auth": {"user": U, "password": P}}  changes the credentials (the faults
                    stay); requests with the old ones answer 401
   POST /__seed     {"Guests": [{...}, ...]}  stores entities as they are (audit stamps included)
   GET  /__dump     every entity set with its entities
-  GET  /__log      the requests received so far (method, path, headers of interest, and
-                   "arrived_ms": when each came, in ms of a monotonic clock)
+  GET  /__log      the requests received so far (method, path, headers of interest,
+                   "arrived_ms": when each came, in ms of a monotonic clock, and for a
+                   "$batch" its "parts", each with its method and path)
 Standard library only.
 """
 
@@ -359,19 +366,21 @@ class Handler(BaseHTTPRequestHandler):
         return "http://%s:%d" % self.server.server_address
 
     def record_request(self, method):
+        entry = {"method": method, "path": self.path,
+                 "remote_user": self.headers.get("REMOTE_USER"),
+                 "sessid": self.headers.get("QV_SESSIONID"),
+                 "authorization": self.headers.get("Authorization"),
+                 "accept": self.headers.get("Accept"),
+                 "arrived_ms": int(time.monotonic() * 1000)}
         with LOCK:
-            STATE["log"].append({"method": method, "path": self.path,
-                                 "remote_user": self.headers.get("REMOTE_USER"),
-                                 "sessid": self.headers.get("QV_SESSIONID"),
-                                 "authorization": self.headers.get("Authorization"),
-                                 "accept": self.headers.get("Accept"),
-                                 "arrived_ms": int(time.monotonic() * 1000)})
+            STATE["log"].append(entry)
+        return entry
 
     def handle_any(self, method):
         path = unquote(urlsplit(self.path).path).lstrip("/")
         if path.startswith("__"):
             return self.control(method, path)
-        self.record_request(method)
+        entry = self.record_request(method)
         faults = STATE["faults"]
         with LOCK:
             STATE["since_faults"] += 1
@@ -393,7 +402,7 @@ class Handler(BaseHTTPRequestHandler):
         if path == "$metadata":
             return self.send(200, metadata_xml(faults.get("hide_entities", ())), "application/xml")
         if path == "$batch":
-            return self.batch(body)
+            return self.batch(body, entry)
         status, obj = self.execute(method, self.path.lstrip("/"), body, faults)
         if obj is None:
             return self.send(status, "" if status == 204 else json.dumps({"error": status}))
@@ -531,7 +540,7 @@ class Handler(BaseHTTPRequestHandler):
         row.update({"Resturi": "%s(%s)" % (eset, key), "Sessid": self.headers.get("QV_SESSIONID"),
                     "Operation": op, "Ts_modif": t, "Modified_by": ""})
 
-    def batch(self, body):
+    def batch(self, body, entry):
         faults = STATE["faults"]
         if faults.get("delay_batch_ms"):
             time.sleep(faults["delay_batch_ms"] / 1000.0)
@@ -556,6 +565,8 @@ class Handler(BaseHTTPRequestHandler):
                 while i < len(lines) and lines[i].strip():
                     i += 1
                 parts.append((method, resource, "\n".join(lines[i + 1:]).strip().encode("utf-8")))
+        with LOCK:
+            entry["parts"] = [{"method": method, "path": resource} for method, resource, _ in parts]
         with LOCK:
             copy = json.loads(json.dumps(STATE["data"]))
             saved_tracker = STATE["tracker"]
@@ -618,11 +629,35 @@ class Handler(BaseHTTPRequestHandler):
         self.handle_any("DELETE")
 
 
+def declare_upper_case(names):
+    """The entity types' properties other than the keys and the audit members in upper case.
+    Not for the types whose properties the server reads itself (its logs and trackers)."""
+    for name in names:
+        if name in ("Guest", "Seating", "SeatingLog", "GuestLog", "Modiftracker"):
+            sys.exit("--upper-case: the server reads the properties of %s itself" % name)
+        eset, keys, props = ENTITIES[name]
+        ENTITIES[name] = (eset, keys, [(p if p in keys else p.upper(), t, m, n) for p, t, m, n in props])
+
+
+def declare_more(specs):
+    """Further text properties of entity types, "Entity:PROP,PROP;Entity:PROP"."""
+    for spec in specs.split(";"):
+        if not spec:
+            continue
+        name, _, props = spec.partition(":")
+        eset, keys, have = ENTITIES[name]
+        ENTITIES[name] = (eset, keys, have + [(p, "Edm.String", 4000, True) for p in props.split(",") if p])
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--user")
     ap.add_argument("--password", default="")
+    ap.add_argument("--upper-case", default="")
+    ap.add_argument("--declare", default="")
     args = ap.parse_args()
+    declare_upper_case([n for n in args.upper_case.split(",") if n])
+    declare_more(args.declare)
     AUTH["user"], AUTH["password"] = args.user, args.password
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True

@@ -2,6 +2,7 @@
 
 #include "foundation/localization.h"
 #include "foundation/prompts.h"
+#include "server/json_compare.h"
 #include "server/odata_date.h"
 
 #include <QCheckBox>
@@ -140,12 +141,13 @@ TServerEventForm::TServerEventForm(const QJsonArray& events, const QString& sele
     FList->setMinimumSize(fontMetrics().averageCharWidth() * 50, fontMetrics().height() * 10);
     for (const QJsonValue& v : events) {
         const QJsonObject e = v.toObject();
-        const QString eventid = e.value(QStringLiteral("Event_ID")).toString();
+        // The members as the server's metadata spells them, whatever their letter case.
+        const QString eventid = JSONMemberIgnoringCase(e, QLatin1String("Event_ID")).toString();
         // An event holds its title and date as "EVT_TITLE" and "EVT_DATE"; events stored on the
         // server by earlier versions name them "EVENTNAME" and "EVENTDATE".
         const auto field = [&e](const char* name, const char* earlier) {
-            const QString value = e.value(QLatin1String(name)).toString();
-            return value.isEmpty() ? e.value(QLatin1String(earlier)).toString() : value;
+            const QString value = JSONMemberIgnoringCase(e, QLatin1String(name)).toString();
+            return value.isEmpty() ? JSONMemberIgnoringCase(e, QLatin1String(earlier)).toString() : value;
         };
         QString name = field("EVT_TITLE", "EVENTNAME");
         if (name.isEmpty()) name = eventid;

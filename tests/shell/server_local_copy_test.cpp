@@ -1,0 +1,433 @@
+// A planner keeps a local copy of a server event and uploads it again: what the copy holds
+// stays on the server. The guest form names a guest's escort.
+
+#include "common/odata_test_server.h"
+#include "common/planner_session.h"
+#include "eventdata/event.h"
+#include "eventdata/guest_list.h"
+#include "eventdata/guest_relation.h"
+#include "eventdata/role.h"
+#include "eventdata/role_image.h"
+#include "eventdata/ticketing.h"
+#include "guestviews/guest_form.h"
+#include "guestviews/guest_tree_frame.h"
+#include "guestviews/guest_tree_windows.h"
+#include "plan/guest.h"
+#include "plan/guest_group.h"
+#include "plan/room_group.h"
+#include "plan/seat.h"
+#include "plan/table.h"
+#include "plan/table_factory.h"
+#include "server/guid_text.h"
+#include "server/rest_module.h"
+#include "shell/server_host.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QFile>
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <QUrl>
+
+#include <tuple>
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+using test::TPlannerSession;
+
+QJsonObject Merged(QJsonObject row, const QJsonObject& more) {
+    for (auto it = more.begin(); it != more.end(); ++it) row.insert(it.key(), it.value());
+    return row;
+}
+
+QJsonObject CopyStamped(QJsonObject row) {
+    row.insert(QStringLiteral("Ts_create"), QStringLiteral("/Date(1000)/"));
+    row.insert(QStringLiteral("Ts_modif"), QStringLiteral("/Date(2000)/"));
+    return row;
+}
+
+// The guest opened in the guest form with a double-click in the guest tree.
+void OpenGuestInForm(TPlannerSession& s, const QString& name) {
+    QTreeView* tree = s.Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
+    const QModelIndexList rows = tree->model()->match(tree->model()->index(0, 0), Qt::DisplayRole, name, 1,
+                                                      Qt::MatchContains | Qt::MatchRecursive);
+    ASSERT_EQ(rows.size(), 1) << "the guest tree does not show " << name.toStdString();
+    tree->scrollTo(rows.first());
+    const QPoint at = tree->visualRect(rows.first()).center();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+    TPlannerSession::Settle();
+}
+
+// The guest form with its page of that caption in front.
+QWidget* GuestFormPage(TPlannerSession& s, const QString& caption) {
+    QWidget* form = s.Form().GuestWindows()->GuestForm();
+    for (QTabBar* bar : form->findChildren<QTabBar*>())
+        for (int t = 0; t < bar->count(); ++t)
+            if (bar->isVisible() && bar->tabText(t).remove(u'&') == caption)
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(t).center());
+    return form;
+}
+
+// The text a field of a form shows.
+QString ShownText(QWidget* field) {
+    if (auto* combo = qobject_cast<QComboBox*>(field)) return combo->currentText();
+    if (auto* edit = qobject_cast<QLineEdit*>(field)) return edit->text();
+    return QStringLiteral("<%1>").arg(QString::fromLatin1(field->metaObject()->className()));
+}
+
+class ServerLocalCopy : public ::testing::Test {
+protected:
+    explicit ServerLocalCopy(const QStringList& serverargs = {}) : FServer(test::SourceDir(), serverargs) {}
+    void UploadKeepsWhatTheCopyHolds();
+    void SetUp() override {
+        ASSERT_TRUE(FServer.Running());
+        FServer.Seed(QStringLiteral("Events"), {CopyStamped({{QStringLiteral("Event_ID"), GUIDToText36(FEvent)},
+                                                             {QStringLiteral("EVENTNAME"), QStringLiteral("Gala")},
+                                                             {QStringLiteral("EVT_TITLE"), QStringLiteral("Gala")}})});
+        FServer.Seed(QStringLiteral("Guestgroups"), {CopyStamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                                  {QStringLiteral("Guestgroup_ID"), GUIDToText36(FFamily)},
+                                                                  {QStringLiteral("GROUPNAME"), QStringLiteral("Family")}})});
+        QJsonArray guests;
+        for (const auto& [first, person] : {std::pair{"Anna", FAnna}, std::pair{"Bert", FBert}, std::pair{"Carla", FCarla}}) {
+            QJsonObject guest{{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                              {QStringLiteral("Person_ID"), GUIDToText36(person)},
+                              {QStringLiteral("FK_person_ID"), GUIDToText36(person)},
+                              {QStringLiteral("FK_guestgroup_ID"), person == FCarla ? QJsonValue() : QJsonValue(GUIDToText36(FFamily))},
+                              {QStringLiteral("FIRSTNAME"), QLatin1String(first)},
+                              {QStringLiteral("SURNAME"), QStringLiteral("Meier")},
+                              {QStringLiteral("CITY"), QStringLiteral("Bonn")}};
+            // The guest's link texts as this program writes them, for a server that keeps them
+            // (one that does not declare them drops them).
+            const auto link = [](const QUuid& other, int pref) { return GUIDToText36(other) + QStringLiteral(":L") + QString::number(pref); };
+            if (person == FAnna)
+                guest = Merged(guest, {{QStringLiteral("GUESTLINKS"), link(FBert, 5)},
+                                       {QStringLiteral("ESCORTLINK"), link(FCarla, 5)},
+                                       {QStringLiteral("ESCORT"), GUIDToText36(FCarla)}});
+            else if (person == FBert)
+                guest.insert(QStringLiteral("GUESTLINKS"), link(FAnna, 3));
+            else
+                guest = Merged(guest, {{QStringLiteral("ESCORTLINK"), link(FAnna, 5)}, {QStringLiteral("ESCORT"), GUIDToText36(FAnna)}});
+            guests.append(CopyStamped(guest));
+        }
+        FServer.Seed(QStringLiteral("Guests"), guests);
+        // Anna likes to sit with Bert, Bert a little less with her; Carla is Anna's escort.
+        QJsonArray relations;
+        for (const auto& [guest, other, type, pref] :
+             {std::tuple{FAnna, FBert, "LINK0", 5}, std::tuple{FBert, FAnna, "LINK0", 3},
+              std::tuple{FAnna, FCarla, "ESCORT0", 5}, std::tuple{FCarla, FAnna, "ESCORT0", 5}})
+            relations.append(CopyStamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                          {QStringLiteral("FK_guest_ID"), GUIDToText36(guest)},
+                                          {QStringLiteral("FK_linkedguest_ID"), GUIDToText36(other)},
+                                          {QStringLiteral("TYPE"), QLatin1String(type)},
+                                          {QStringLiteral("PREF"), pref}}));
+        FServer.Seed(QStringLiteral("Guestrelations"), relations);
+        // Another user's face and the role "Sommeliers" with it.
+        FServer.Seed(QStringLiteral("Images"), {CopyStamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                             {QStringLiteral("Image_ID"), GUIDToText36(FFace)},
+                                                             {QStringLiteral("Img_type"), 2},
+                                                             {QStringLiteral("Img_name"), QStringLiteral("Sommelier")},
+                                                             {QStringLiteral("Img_filename"), QStringLiteral("FACE_F_2231")},
+                                                             {QStringLiteral("Usage_guest"), true}})});
+        FServer.Seed(QStringLiteral("Roles"),
+                     {CopyStamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("Role_ID"), 0},
+                                   {QStringLiteral("Rolename"), QStringLiteral("All guests")},
+                                   {QStringLiteral("Rolelitid"), QStringLiteral("ROLE_ALL")},
+                                   {QStringLiteral("Member_roles"), QStringLiteral("300")}}),
+                      CopyStamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)}, {QStringLiteral("Role_ID"), 300},
+                                   {QStringLiteral("Rolename"), QStringLiteral("Sommeliers")},
+                                   {QStringLiteral("FK_image_ID"), GUIDToText36(FFace)}})});
+    }
+
+    // The room "Hall" with one round table of four, Anna on its first seat with a ticket.
+    // Made once a program runs: its table library gives the seats their size.
+    void SeedRoom() {
+        TQV_Group plan(FHall, nullptr, TGPRect{0, 0, 800, 600});
+        std::unique_ptr<TQV_Table> table = TableFactory->CreateRoundTable(4, 0, QStringLiteral("rctable2"), false);
+        table->MoveAbsolute(100, 100);
+        FSeat = table->GetSeat(0)->EGUID();
+        plan.AddChild(table.release());
+        QBuffer buf;
+        buf.open(QIODevice::WriteOnly);
+        plan.WriteXML(buf);
+        FServer.Seed(QStringLiteral("EventRoomlayouts"),
+                     {CopyStamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                   {QStringLiteral("FK_location_ID"), QStringLiteral("00000000-0000-0000-0000-000000000000")},
+                                   {QStringLiteral("FK_roomlayout_ID"), GUIDToText36(FHall)},
+                                   {QStringLiteral("Layout_name"), QStringLiteral("Hall")},
+                                   {QStringLiteral("Layout_data"), QString::fromUtf8(buf.data()).remove(u'\r')}})});
+        FServer.Seed(QStringLiteral("Seatings"), {CopyStamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                               {QStringLiteral("FK_seat_ID"), GUIDToText36(FSeat)},
+                                                               {QStringLiteral("FK_person_ID"), GUIDToText36(FAnna)}})});
+        FServer.Seed(QStringLiteral("Tickets"), {CopyStamped({{QStringLiteral("FK_event_ID"), GUIDToText36(FEvent)},
+                                                              {QStringLiteral("FK_person_ID"), GUIDToText36(FAnna)},
+                                                              {QStringLiteral("Ticket_number"), 17}})});
+    }
+
+    // The relations the server holds as "<guest>><linked guest>:<type>:<preference>".
+    QStringList StoredRelations() const {
+        QStringList out;
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Guestrelations")))
+            out << QStringLiteral("%1>%2:%3:%4")
+                       .arg(Name(v[QStringLiteral("FK_guest_ID")].toString()), Name(v[QStringLiteral("FK_linkedguest_ID")].toString()),
+                            v[QStringLiteral("TYPE")].toString())
+                       .arg(v[QStringLiteral("PREF")].toInt());
+        out.sort();
+        return out;
+    }
+    // The same of the relations the window holds.
+    QStringList WindowRelations(TPlannerSession& s) const {
+        QStringList out;
+        TGuestRelationList* relations = s.Form().Hub()->EventData()->GuestRelationList();
+        for (IQV_RESTObject* obj : relations->GetEntryList()) {
+            const auto* r = dynamic_cast<TGuestRelation*>(obj);
+            out << QStringLiteral("%1>%2:%3:%4").arg(Name(r->guestID1), Name(r->guestID2), r->reltype).arg(int(r->relpref));
+        }
+        out.sort();
+        return out;
+    }
+    QString Name(const QUuid& guid) const { return Name(GUIDToText36(guid)); }
+    QString Name(const QString& key) const {
+        const QHash<QString, QString> names{{GUIDToText36(FAnna), QStringLiteral("Anna")},
+                                            {GUIDToText36(FBert), QStringLiteral("Bert")},
+                                            {GUIDToText36(FCarla), QStringLiteral("Carla")}};
+        return names.value(key, key);
+    }
+    // The deletions the server got since the request of that number, alone or in a batch.
+    QStringList Deletions(qsizetype since) const {
+        QStringList deleted;
+        const QJsonArray log = FServer.RequestLog();
+        const auto take = [&deleted](const QJsonValue& request) {
+            if (request[QStringLiteral("method")].toString() == QLatin1String("DELETE"))
+                deleted << QUrl::fromPercentEncoding(request[QStringLiteral("path")].toString().toUtf8());
+        };
+        for (qsizetype i = since; i < log.size(); ++i) {
+            take(log[i]);
+            for (const QJsonValue& part : log[i][QStringLiteral("parts")].toArray()) take(part);
+        }
+        return deleted;
+    }
+    QString StoredGuest(const QUuid& person, const QString& field) const {
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Guests")))
+            if (v[QStringLiteral("Person_ID")].toString() == GUIDToText36(person)) return v[field].toString();
+        return QStringLiteral("<no guest>");
+    }
+    // The role of the id as the server stores it.
+    QJsonObject StoredRole(int id) const {
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Roles")))
+            if (v[QStringLiteral("Role_ID")].toInt(-1) == id) return v.toObject();
+        return {};
+    }
+    QStringList StoredImages() const {
+        QStringList out;
+        for (const QJsonValue& v : FServer.Dump(QStringLiteral("Images"))) out << v[QStringLiteral("Image_ID")].toString();
+        return out;
+    }
+    // The guest's city typed into the guest form and applied.
+    static void ApplyCity(TPlannerSession& s, const QString& first, const QString& city) {
+        ASSERT_NO_FATAL_FAILURE(OpenGuestInForm(s, first));
+        auto* field = TPlannerSession::FieldByLabel<QLineEdit>(GuestFormPage(s, QStringLiteral("Contact")), QStringLiteral("City"));
+        ASSERT_NE(field, nullptr);
+        TPlannerSession::Type(field, city);
+        TPlannerSession::Click(s.Form().GuestWindows()->GuestForm(), QStringLiteral("Apply"));
+        TPlannerSession::Settle();
+    }
+    // What the server and the window hold after an upload that kept everything.
+    void ExpectAllKept(TPlannerSession& s, qsizetype since) const {
+        EXPECT_EQ(StoredRelations(), FSeeded);
+        EXPECT_EQ(WindowRelations(s), FSeeded);
+        EXPECT_TRUE(Deletions(since).isEmpty()) << Deletions(since).join(u'\n').toStdString();
+        EXPECT_TRUE(StoredImages().contains(GUIDToText36(FFace))) << StoredImages().join(u' ').toStdString();
+        EXPECT_EQ(StoredRole(300).value(QStringLiteral("FK_image_ID")).toString(), GUIDToText36(FFace));
+        const TQV_Role* role = s.Form().Hub()->RoleConfig()->RoleList()->FindRoleByID(300);
+        const TQV_RoleImage* face = s.Form().Hub()->RoleConfig()->RoleImageList()->GetImageByGUID(FFace);
+        ASSERT_TRUE(role && face);
+        EXPECT_EQ(role->GetImageIndex(), face->ImageIndex());
+        // The group, the room, the seat and the ticket.
+        EXPECT_EQ(FServer.Dump(QStringLiteral("Guestgroups")).size(), 1);
+        EXPECT_EQ(StoredGuest(FAnna, QStringLiteral("FK_guestgroup_ID")), GUIDToText36(FFamily));
+        EXPECT_EQ(FServer.Dump(QStringLiteral("EventRoomlayouts")).size(), 1);
+        const QJsonObject seatings = FServer.Dump(QStringLiteral("Seatings"));
+        ASSERT_EQ(seatings.size(), 1);
+        EXPECT_EQ(seatings.begin()->toObject().value(QStringLiteral("FK_person_ID")).toString(), GUIDToText36(FAnna));
+        const QJsonObject tickets = FServer.Dump(QStringLiteral("Tickets"));
+        ASSERT_EQ(tickets.size(), 1);
+        EXPECT_EQ(tickets.begin()->toObject().value(QStringLiteral("Ticket_number")).toInt(), 17);
+        TQV_Event* event = s.Form().Hub()->EventData();
+        const TQV_Guest* anna = event->GetGuest(FAnna);
+        ASSERT_NE(anna, nullptr);
+        ASSERT_NE(anna->GetSeat(), nullptr);
+        EXPECT_EQ(anna->GetSeat()->EGUID(), FSeat);
+        ASSERT_NE(anna->Group(), nullptr);
+        EXPECT_EQ(anna->Group()->EGUID(), FFamily);
+        EXPECT_EQ(event->Ticketing()->GetTicketNumber(anna), 17);
+    }
+
+    test::TODataTestServer FServer;
+    const test::TServerProgramDir FProgram{FServer.URL()};
+    QUuid FEvent = QUuid::createUuid();
+    QUuid FAnna = QUuid::createUuid();
+    QUuid FBert = QUuid::createUuid();
+    QUuid FCarla = QUuid::createUuid();
+    QUuid FFace = QUuid::createUuid();
+    QUuid FFamily = QUuid::createUuid();
+    QUuid FHall = QUuid::createUuid();
+    QUuid FSeat;
+    const QStringList FSeeded{QStringLiteral("Anna>Bert:LINK0:5"), QStringLiteral("Anna>Carla:ESCORT0:5"),
+                              QStringLiteral("Bert>Anna:LINK0:3"), QStringLiteral("Carla>Anna:ESCORT0:5")};
+};
+
+// A server that keeps the guests' link texts with the guests, as far as they are its guest
+// record's fields.
+class ServerLocalCopyLinkTexts : public ServerLocalCopy {
+protected:
+    ServerLocalCopyLinkTexts()
+        : ServerLocalCopy({QStringLiteral("--declare"), QStringLiteral("Guest:GUESTLINKS,ESCORTLINKS,ESCORTLINK,ESCORT")}) {}
+};
+
+// The server event saved as a local file, one guest changed, meanwhile another user's program,
+// which keeps no link texts, writes another guest, then File > Upload to Server: the change goes
+// up; the relations, the role and its picture the copy holds stay on the server and in the
+// window, and nothing is deleted there. The same once more from the file opened again in the
+// next session (its rooms keep their server addresses).
+void ServerLocalCopy::UploadKeepsWhatTheCopyHolds() {
+    ASSERT_EQ(StoredRelations(), FSeeded);
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("gala copy.qve"));
+    {
+        TPlannerSession s(QString(), QSize(1280, 860), FProgram.Path());
+        SeedRoom();
+        s.LetPass(QStringLiteral("ServerWaitForm"));
+        ASSERT_TRUE(s.Menu({"File", "Load from Server"}));
+        ASSERT_EQ(s.Form().Hub()->EventData()->EEventID(), FEvent);
+        ASSERT_EQ(WindowRelations(s), FSeeded);
+        ASSERT_TRUE(s.Menu({"View", "Guests"}));
+        s.OnFileDialog(copy);
+        ASSERT_TRUE(s.Menu({"File", "Save Event As..."}));
+        ASSERT_TRUE(QFileInfo::exists(copy));
+
+        ASSERT_NO_FATAL_FAILURE(ApplyCity(s, QStringLiteral("Bert"), QStringLiteral("Berlin")));
+        ASSERT_EQ(FServer.OtherUserWrites("PUT", QStringLiteral("Guests(FK_event_ID=%1,Person_ID=%2)")
+                                                     .arg(GUIDToODataLiteral(FEvent), GUIDToODataLiteral(FAnna)),
+                                          {{QStringLiteral("NOTES"), QStringLiteral("vegan")},
+                                           {QStringLiteral("GUESTLINKS"), QJsonValue::Null},
+                                           {QStringLiteral("ESCORTLINK"), QJsonValue::Null},
+                                           {QStringLiteral("ESCORT"), QJsonValue::Null}}),
+                  204);
+        const qsizetype before = FServer.RequestLog().size();
+        ASSERT_TRUE(s.Menu({"File", "Upload to Server"}));
+        EXPECT_EQ(StoredGuest(FBert, QStringLiteral("CITY")), QStringLiteral("Berlin"));
+        EXPECT_EQ(StoredGuest(FAnna, QStringLiteral("NOTES")), QStringLiteral("vegan"));
+        ASSERT_NO_FATAL_FAILURE(ExpectAllKept(s, before));
+        EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
+    }
+
+    // The next session opens the copy (written before the change above), changes another
+    // guest and uploads it. The copy knows no longer which copy of the server it was made
+    // from: each field that differs from the server is asked about; the planner keeps the city
+    // typed now and takes the server's other fields.
+    TPlannerSession s(QString(), QSize(1280, 860), FProgram.Path());
+    s.OnFileDialog(copy);
+    ASSERT_TRUE(s.Menu({"File", "Open Event..."}));
+    ASSERT_EQ(s.Form().Hub()->EventData()->EEventID(), FEvent);
+    ASSERT_EQ(WindowRelations(s), FSeeded);
+    ASSERT_TRUE(s.Menu({"View", "Guests"}));
+    ASSERT_NO_FATAL_FAILURE(ApplyCity(s, QStringLiteral("Carla"), QStringLiteral("Köln")));
+    const qsizetype before = FServer.RequestLog().size();
+    QStringList asked;
+    for (int i = 0; i < 3; ++i)
+        s.OnDialog(QStringLiteral("MessageForm"), [&asked](QWidget* d) {
+            auto* label = d->findChild<QLabel*>(QStringLiteral("Message"));
+            asked << (label ? label->text().section(u'\n', 0, 0) : QString());
+            TPlannerSession::Click(d, asked.last().startsWith(QLatin1String("Carla")) ? QStringLiteral("Yes") : QStringLiteral("No"));
+        });
+    s.LetPass(QStringLiteral("ServerWaitForm"));
+    ASSERT_TRUE(s.Menu({"File", "Upload to Server"}));
+    asked.sort();
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("Anna Meier: the field NOTES was changed here and by another user."),
+                                  QStringLiteral("Bert Meier: the field City was changed here and by another user."),
+                                  QStringLiteral("Carla Meier: the field City was changed here and by another user.")}));
+    EXPECT_EQ(StoredGuest(FCarla, QStringLiteral("CITY")), QStringLiteral("Köln"));
+    EXPECT_EQ(StoredGuest(FBert, QStringLiteral("CITY")), QStringLiteral("Berlin"));
+    EXPECT_EQ(StoredGuest(FAnna, QStringLiteral("NOTES")), QStringLiteral("vegan"));
+    ASSERT_NO_FATAL_FAILURE(ExpectAllKept(s, before));
+    EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
+}
+
+TEST_F(ServerLocalCopy, AnUploadOfALocalCopyKeepsWhatItHolds) {
+    UploadKeepsWhatTheCopyHolds();
+}
+
+// The link texts the server keeps with a guest are not the guest's relations: older or empty,
+// they neither remove a relation the copy holds nor ask about themselves.
+TEST_F(ServerLocalCopyLinkTexts, AnUploadOfALocalCopyKeepsWhatItHolds) {
+    UploadKeepsWhatTheCopyHolds();
+}
+
+// The guest form names a guest's escort, on a local event and on a server event, after an import
+// that added the escort; what is stored stays the escort's key, and applying another field of
+// the form keeps the escort.
+TEST_F(ServerLocalCopy, TheGuestFormNamesTheEscort) {
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("guests.csv"));
+    {
+        QFile f(csv);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("First name;Surname;# of Escorts\r\nJan;Weiss;1\r\n");
+    }
+    for (const bool server : {false, true}) {
+        SCOPED_TRACE(server ? "server event" : "local event");
+        TPlannerSession s(QString(), QSize(1280, 860), server ? FProgram.Path() : QString());
+        if (server) {
+            s.LetPass(QStringLiteral("ServerWaitForm"));
+            ASSERT_TRUE(s.Menu({"File", "Load from Server"}));
+        }
+        ASSERT_TRUE(s.Menu({"View", "Guests"}));
+        s.OnFileDialog(csv);
+        s.OnDialog(QStringLiteral("FormDataImport"), [](QWidget* d) {
+            TPlannerSession::ImportSemicolonsWithHeadings(d);
+            TPlannerSession::MapImportColumn(d, 2, QStringLiteral("# of Escorts"));
+            TPlannerSession::Tick(d, QStringLiteral("Add escorts from the escort columns"));
+            TPlannerSession::Click(d, QStringLiteral("Import guests"));
+        });
+        s.OnMessage(QStringLiteral("OK"));
+        ASSERT_TRUE(s.Menu({"File", "Import Guests", "From a File (CSV, Excel)..."}));
+        TQV_Event* event = s.Form().Hub()->EventData();
+        TQV_Guest* jan = nullptr;
+        for (qint32 i = 0; i < event->GuestList()->Count(); ++i)
+            if (event->GuestList()->GetGuest(i)->GuestName() == QLatin1String("Jan Weiss")) jan = event->GuestList()->GetGuest(i);
+        ASSERT_NE(jan, nullptr);
+        TQV_Guest* escort = jan->Escort();
+        ASSERT_NE(escort, nullptr);
+
+        ASSERT_NO_FATAL_FAILURE(OpenGuestInForm(s, QStringLiteral("Jan")));
+        QWidget* page = GuestFormPage(s, QStringLiteral("At the event"));
+        QWidget* field = TPlannerSession::FieldByLabel(page, QStringLiteral("Escort"));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(ShownText(field), escort->GuestName2());
+        EXPECT_EQ(jan->GetEDataset()->GetField(QStringLiteral("ESCORT")), escort->EKey());
+        if (server) TPlannerSession::Picture(s.Form().GuestWindows()->GuestForm(), QStringLiteral("guest_form_escort_name.png"));
+
+        // Another field applied: the escort stays Jan's, stored under its key.
+        auto* drink = TPlannerSession::FieldByLabel<QComboBox>(page, QStringLiteral("Drinks"));
+        ASSERT_NE(drink, nullptr);
+        ASSERT_TRUE(TPlannerSession::ChooseIndex(drink, drink->count() - 1));
+        TPlannerSession::Click(s.Form().GuestWindows()->GuestForm(), QStringLiteral("Apply"));
+        TPlannerSession::Settle();
+        EXPECT_EQ(jan->Escort(), escort);
+        EXPECT_EQ(jan->GetEDataset()->GetField(QStringLiteral("ESCORT")), escort->EKey());
+        EXPECT_EQ(ShownText(field), escort->GuestName2());
+        EXPECT_TRUE(s.UnexpectedDialogs().isEmpty()) << s.UnexpectedDialogs().join(u'\n').toStdString();
+    }
+}
+
+} // namespace
+} // namespace qv
