@@ -23,10 +23,13 @@
 #include "guestviews/ticket_form.h"
 #include "guestviews/ticket_tree_frame.h"
 #include "guestviews/tree_model.h"
+#include "controls/small_controls.h"
+#include "dynforms/condition_grid.h"
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
 #include "dynforms/form_field_lists.h"
 #include "shell/ticketing_mode.h"
+#include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
@@ -361,6 +364,54 @@ TEST_F(ReportFields, TheBirthDateIsOfferedAsAColumnAndPrintsAsADate) {
     const QString german = PdfText({"Berichte", "Als PDF speichern", "Birthdays"}, Dir.filePath(QStringLiteral("birthdays_de.pdf")));
     EXPECT_EQ(Row(german, QStringLiteral("Anna")), QStringList{QStringLiteral("17.05.1990")});
     EXPECT_EQ(Row(german, QStringLiteral("David")), QStringList{QStringLiteral("03.02.1927")});
+}
+
+// The field lists of the conditions (a report's Guests page and the export's) show the menu
+// choices under the title "Menu", and look up no placeholder of the definitions as a text: the
+// user's file of missing texts names none, in English and in German.
+TEST_F(ReportFields, TheConditionsLookUpNoPlaceholderAsAText) {
+    ImportGuestList(QStringLiteral("Menus"), QStringLiteral("FIRSTNAME,MENUE"), QStringLiteral("\"\",\"\""));
+    if (HasFatalFailure()) return;
+    struct TLanguage {
+        const char* Code;
+        QStringList Edit, Export;
+        QString Guests, Menu, Cancel;
+    };
+    const TLanguage languages[] = {
+        {"EN", {"Reports", "Edit Report", "Menus"}, {"File", "Export Guests", "To a Text File..."}, QStringLiteral("Guests"),
+         QStringLiteral("Menu"), QStringLiteral("Cancel")},
+        {"DE", {"Berichte", "Bericht bearbeiten", "Menus"}, {"Datei", "Gäste exportieren", "In eine Textdatei..."},
+         QStringLiteral("Gäste"), QStringLiteral("Menü"), QStringLiteral("Abbrechen")},
+    };
+    for (const TLanguage& language : languages) {
+        SCOPED_TRACE(language.Code);
+        if (QLatin1String(language.Code) == QLatin1String("DE")) {
+            ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+        }
+        const auto offersMenu = [&language](QWidget* d) {
+            ShowTab(d, language.Guests);
+            TConditionGrid* grid = nullptr;
+            for (auto* g : d->findChildren<TConditionGrid*>())
+                if (g->isVisible()) grid = g;
+            ASSERT_NE(grid, nullptr) << "no conditions";
+            QStringList fields;
+            for (int i = 0; i < grid->Row(0)->FieldCombo->count(); ++i) fields << grid->Row(0)->FieldCombo->itemText(i);
+            EXPECT_TRUE(fields.contains(language.Menu)) << fields.join(u'|').toStdString();
+            EXPECT_FALSE(fields.join(u'|').contains(u'%')) << fields.join(u'|').toStdString();
+            TPlannerSession::Click(d, language.Cancel);
+        };
+        ASSERT_TRUE(EditReport(language.Edit, offersMenu));
+        S->OnDialog(QStringLiteral("FormDataExport"), offersMenu);
+        ASSERT_TRUE(S->Menu(language.Export));
+        FlushMissingTexts();
+        TUTF8IniFile missing(S->UserDir() + QStringLiteral("/config/qvlang_%1.ini").arg(QLatin1String(language.Code)));
+        QStringList placeholders;
+        for (const QString& section : missing.ReadSections())
+            for (const QString& key : missing.ReadSection(section))
+                if (key.startsWith(u'%') || key.startsWith(u'$') || key.startsWith(u'@') || key.contains(QChar(0x00A7)))
+                    placeholders << section + u'/' + key;
+        EXPECT_TRUE(placeholders.isEmpty()) << placeholders.join(u'\n').toStdString();
+    }
 }
 
 // The group by its name wherever a planner reads it: the seat list's and the guest list's
