@@ -11,6 +11,10 @@
 #include <QMenu>
 #include <QStyle>
 #include <QToolButton>
+#include <QDoubleSpinBox>
+#include <QPointer>
+#include <QTimer>
+#include <QToolTip>
 #include <QValidator>
 
 #include <algorithm>
@@ -18,6 +22,52 @@
 #include <cmath>
 
 namespace qv {
+
+// The message beside a number field that says why a key was refused: a tip window of the
+// field's own, named "NumberHint", with the system beep. It stays a few seconds while the
+// planner types on, and goes with the field's focus.
+class TNumberHint : public QObject {
+public:
+    explicit TNumberHint(QWidget* field) : QObject(field), FField(field) {
+        FTimer.setSingleShot(true);
+        QObject::connect(&FTimer, &QTimer::timeout, this, [this] { Hide(); });
+        field->installEventFilter(this);
+    }
+    void Show(const QString& message) {
+        QApplication::beep();
+        if (!FLabel) {
+            FLabel = new QLabel(FField, Qt::ToolTip | Qt::BypassGraphicsProxyWidget);
+            FLabel->setObjectName(QStringLiteral("NumberHint"));
+            FLabel->setPalette(QToolTip::palette());
+            FLabel->setAutoFillBackground(true);
+            FLabel->setFrameShape(QFrame::Box);
+            FLabel->setMargin(4);
+            FLabel->setWordWrap(true);
+            FLabel->setTextFormat(Qt::PlainText);
+        }
+        FLabel->setText(message);
+        const int width = std::min(FLabel->fontMetrics().horizontalAdvance(message) + 2 * FLabel->margin() + 4, 340);
+        FLabel->setFixedSize(width, FLabel->heightForWidth(width));
+        FLabel->move(FField->mapToGlobal(QPoint(0, FField->height() + 2)));
+        FLabel->show();
+        FTimer.start(6000);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == FField && (event->type() == QEvent::FocusOut || event->type() == QEvent::Hide)) Hide();
+        return false;
+    }
+
+private:
+    void Hide() {
+        if (FLabel) FLabel->hide();
+    }
+
+    QWidget* FField;
+    QPointer<QLabel> FLabel;
+    QTimer FTimer;
+};
 
 namespace {
 
@@ -46,6 +96,74 @@ bool NumReadUserNumber(QString text, double& value) {
     value = ProgramLocale().toDouble(text, &ok);
     return ok;
 }
+
+// Whether the whole part of a number is grouped as the program writes it: after a first group
+// of one to three digits, groups of three. The group being typed (no decimal separator yet)
+// may still be short. A number without thousands separators is always grouped right.
+bool NumWellGrouped(QString text, const QString& decimal, const QString& group) {
+    if (group.isEmpty()) return true;
+    if (text.startsWith(u'+') || text.startsWith(u'-')) text.remove(0, 1);
+    const qsizetype point = text.indexOf(decimal);
+    const bool closed = point >= 0;
+    if (closed) text.truncate(point);
+    if (!text.contains(group)) return true;
+    const QStringList groups = text.split(group);
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const qsizetype digits = groups.at(i).size();
+        if (i == 0) {
+            if (digits < 1 || digits > 3) return false;
+        } else if (i + 1 < groups.size() || closed) {
+            if (digits != 3) return false;
+        } else if (digits > 3) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QString NumWholeOnlyText() {
+    return LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("NUMBER_WHOLE_ONLY"),
+                          QStringLiteral("Only whole numbers can be typed here."));
+}
+
+// How numbers are written, with an example in the program's format.
+QString NumWrittenAsText() {
+    return LocalizeString(QStringLiteral("UI_HINTS"), QStringLiteral("NUMBER_WRITTEN_AS"),
+                          QStringLiteral("A number is written as \"%s\": one decimal point, and commas only "
+                                         "between groups of three digits."))
+        .replace(QLatin1String("%s"), ProgramLocale().toString(1234567.89, 'f', 2));
+}
+
+// The separator keys of a spin box (see WatchNumberKeys).
+class TSpinNumberKeys : public QObject {
+public:
+    explicit TSpinNumberKeys(QAbstractSpinBox* spin) : QObject(spin), FSpin(spin) { spin->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != FSpin || event->type() != QEvent::KeyPress) return false;
+        const QString typed = static_cast<QKeyEvent*>(event)->text();
+        if (typed != QLatin1String(",") && typed != QLatin1String(".")) return false;
+        auto* decimals = qobject_cast<QDoubleSpinBox*>(FSpin);
+        auto* edit = FSpin->findChild<QLineEdit*>();
+        if (decimals && decimals->decimals() > 0 && edit && !FSpin->isReadOnly()) {
+            const QString separator = FSpin->locale().decimalPoint();
+            QString rest = edit->text();
+            if (edit->hasSelectedText()) rest.remove(edit->selectionStart(), edit->selectedText().size());
+            if (!rest.contains(separator)) {
+                edit->insert(separator);
+                return true;
+            }
+        }
+        if (!FHint) FHint = new TNumberHint(FSpin);
+        FHint->Show(decimals && decimals->decimals() > 0 ? NumWrittenAsText() : NumWholeOnlyText());
+        return true;
+    }
+
+private:
+    QAbstractSpinBox* FSpin;
+    TNumberHint* FHint = nullptr;
+};
 
 // Keeps text that is no number out of the edit whatever way it comes in (drops, the context
 // menu); typed keys and pasted text are checked, with a beep, before they get here.
@@ -223,15 +341,22 @@ void TNumericEdit::keyPressEvent(QKeyEvent* event) {
         NumRefuse();
         return;
     }
-    QString insertText(c);
+    if (c == u',' || c == u'.') {
+        if (FTypeValue == teNumber) {
+            TypeSeparator(c);
+        } else {
+            // A whole number: the key may have been meant as a decimal separator, which would
+            // change the number if it were dropped unseen ("2.5" is no 25).
+            Refuse(NumWholeOnlyText());
+        }
+        return;
+    }
+    const QString insertText(c);
     const QString rest = hasSelectedText() ? QString(text()).remove(selectionStart(), selectedText().size())
                                            : text();
     const int at = hasSelectedText() ? selectionStart() : cursorPosition();
     bool accept = false;
-    if (FTypeValue == teNumber && (c == u',' || c == u'.')) {
-        insertText = NumDecimalSeparator();
-        accept = !rest.contains(insertText);
-    } else if (c == u'+' || c == u'-') {
+    if (c == u'+' || c == u'-') {
         // A sign only at the start, and only one.
         accept = at == 0 && !rest.startsWith(u'+') && !rest.startsWith(u'-') &&
                  (c == u'+' || AllowsNegative());
@@ -244,6 +369,78 @@ void TNumericEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     insert(insertText);
+}
+
+// The separator keys of a decimal number. Either key types the decimal separator while the
+// number has none, as the keypad's key does whatever the language ("4.5" typed in German is
+// 4,5). Once the number has one, a separator key tells that the number is being written with
+// thousands, as the edit shows it without focus: "1.200,00" typed in German, "1,200.00" in
+// English. The separator typed before was then meant as a thousands separator and becomes
+// one; the key types what it stands for in the program's language: the decimal separator, or
+// another thousands separator ("1.200.000,00"). The thousands key also goes in as itself while
+// the number is being written grouped, or in front of the decimal separator ("1200,00" with the
+// key after the "1"). Whatever comes out must read as the program writes numbers, in groups of
+// three; else the key is refused with a message saying how numbers are written, never dropped
+// with a beep only. A text in that form reads as the number it shows (paste reads the same).
+bool TNumericEdit::TypeSeparator(QChar key) {
+    const QString decimal = NumDecimalSeparator();
+    const QString group = AllowsGroupSeparator() ? ProgramLocale().groupSeparator() : QString();
+    // Only a thousands separator that has a key of its own can be typed ("." in German, ","
+    // in English).
+    const bool groupKey = group.size() == 1 && group.at(0) == key;
+    const bool decimalKey = decimal.size() == 1 && decimal.at(0) == key;
+    const bool typable = group == QLatin1String(",") || group == QLatin1String(".");
+    QString rest = text();
+    int at = cursorPosition();
+    if (hasSelectedText()) {
+        at = selectionStart();
+        rest.remove(at, selectedText().size());
+    }
+    const qsizetype point = rest.indexOf(decimal);
+    const bool grouped = !group.isEmpty() && rest.contains(group);
+    // The candidates in their order: the first that gives a number written right is taken.
+    struct TResult {
+        QString Text;
+        int Cursor;
+    };
+    QList<TResult> candidates;
+    const auto inserted = [&rest, at](const QString& piece) {
+        return TResult{QString(rest).insert(at, piece), at + int(piece.size())};
+    };
+    if (point < 0) {
+        // No decimal separator yet: the key types it, unless it is the thousands key of a number
+        // being written grouped.
+        candidates.append(inserted(groupKey && grouped ? group : decimal));
+    } else if (typable && (groupKey || decimalKey)) {
+        if (point < at) {
+            // The separator typed before meant thousands.
+            QString regrouped = QString(rest).replace(point, decimal.size(), group);
+            const int cursor = at - int(decimal.size()) + int(group.size());
+            const QString piece = groupKey ? group : decimal;
+            candidates.append({regrouped.insert(cursor, piece), cursor + int(piece.size())});
+        } else if (groupKey) {
+            candidates.append(inserted(group));
+        }
+    }
+    for (const TResult& result : std::as_const(candidates)) {
+        if (!AcceptsText(result.Text) || !NumWellGrouped(result.Text, decimal, group)) continue;
+        // One edit, as typing is: it can be undone, and it counts as the user's.
+        selectAll();
+        insert(result.Text);
+        setCursorPosition(result.Cursor);
+        return true;
+    }
+    Refuse(NumWrittenAsText());
+    return false;
+}
+
+void TNumericEdit::Refuse(const QString& message) {
+    if (!FHint) FHint = new TNumberHint(this);
+    FHint->Show(message);
+}
+
+void WatchNumberKeys(QAbstractSpinBox* spin) {
+    if (spin) new TSpinNumberKeys(spin);
 }
 
 void TNumericEdit::PasteChecked() {

@@ -5,6 +5,11 @@
 // currency amount grouped while it has no focus (the currency is the unit text its owner gives).
 // TUpDown32 is the spin button: two auto-repeat arrow buttons over a 32-bit range, shown divided
 // by a decimal scale.
+//
+// How "," and "." typed into a number are read is decided in one place, TNumericEdit::
+// TypeSeparator (numeric_edit.cpp): the text typed reads as the number the planner wrote,
+// "1.200,00" in German as the price of 1200 the edit shows without focus, and a key that would
+// change that meaning is refused with a message beside the edit, never dropped with a beep only.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,9 +18,19 @@
 
 #include <functional>
 
+class QAbstractSpinBox;
 class QToolButton;
 
 namespace qv {
+
+class TNumberHint;
+
+// The separator keys of the platform's spin boxes follow the rule of the numeric edits: in a
+// spin box of decimals either key types the decimal separator while there is none (the
+// keypad's "." in German), and any other separator key, as every one of a whole-number spin
+// box, is refused with the message beside the box, never dropped unseen or read as thousands
+// ("4.5" in German is no 45).
+void WatchNumberKeys(QAbstractSpinBox* spin);
 
 enum TTypeForEdit { teNumber, teInteger };
 enum TUpDownDirection { updNone, updUp, updDown };
@@ -93,7 +108,8 @@ public:
     // data skip writing then.
     bool EInChange() const { return FInChange; }
     // Whether text is a number this edit could hold: a sign only at the start, digits, and for
-    // teNumber one decimal separator; "-" is refused when no negative value is allowed.
+    // teNumber one decimal separator and the user's thousands separators before it; "-" is
+    // refused when no negative value is allowed.
     bool AcceptsText(const QString& text) const;
     // Pastes the clipboard's text when the result is a number; else beeps and keeps the text.
     void PasteChecked();
@@ -105,14 +121,21 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     // Whether a negative number may be typed (a spin button with Min 0 or more says no).
     virtual bool AllowsNegative() const { return true; }
-    // Whether the text may hold the user's thousands separator (amounts shown grouped).
-    virtual bool AllowsGroupSeparator() const { return false; }
+    // Whether the text may hold the user's thousands separator: decimal numbers may.
+    virtual bool AllowsGroupSeparator() const { return FTypeValue == teNumber; }
 
     bool FInChange = false;
 
 private:
+    // A typed "," or "." of a decimal number (the rule is written at its definition); false
+    // when it was refused.
+    bool TypeSeparator(QChar key);
+    // The system beep and the message beside the edit.
+    void Refuse(const QString& message);
+
     TTypeForEdit FTypeValue = teNumber;
     bool FInContextMenu = false;
+    TNumberHint* FHint = nullptr;
 };
 
 class TNumericStaticEdit : public TNumericEdit {
@@ -177,7 +200,6 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void TextChanged() override;
-    bool AllowsGroupSeparator() const override { return true; }
 
 private:
     qint64 FAmount = 0;

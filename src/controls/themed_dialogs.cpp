@@ -1,4 +1,5 @@
 #include "controls/themed_dialogs.h"
+#include "controls/numeric_edit.h"
 
 #include "foundation/localization.h"
 
@@ -96,6 +97,7 @@ TQVPrinterSetupDialog::TQVPrinterSetupDialog(QPrinter* printer, QWidget* parent)
         FMargins[side]->setRange(0, 100);
         FMargins[side]->setDecimals(1);
         FMargins[side]->setValue(values[side]);
+        WatchNumberKeys(FMargins[side]);
         auto* label = new QLabel(Label(keys[side][0], keys[side][1]), margins);
         label->setBuddy(FMargins[side]);
         marginLayout->addWidget(label, side / 2, (side % 2) * 2);

@@ -205,7 +205,9 @@ void TFormField::AddOption(const QString& choice, const QString& display) {
     if (!display.isEmpty())
         shown = display.startsWith(u'$') ? DataTextOf(display.mid(1)) : display;
     else
-        shown = DataTextOf(choice);
+        // A choice of a group (the group, its title and the choice, the choice after a section
+        // sign) is shown by its own text.
+        shown = DataTextOf(choice.mid(choice.indexOf(u'\u00A7') + 1));
     foptions.append(choice + u'|' + shown);
 }
 

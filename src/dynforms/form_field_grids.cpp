@@ -121,13 +121,15 @@ void TFormField_ConditionGrid::FillFieldList() {
             grid->AddField(DataTextOf(name), std::make_unique<TFieldData>(name))->SetTitle(DataTextOf(name));
             continue;
         }
+        // A group of choices is shown by its title; its name may be a placeholder ("%MENUE"
+        // stands for the legacy menu selection), which is no text to look up.
+        const QString caption = !title.isEmpty()          ? (title.startsWith(u'$') ? DataTextOf(title.mid(1)) : title)
+                                : name.startsWith(u'%') ? DataTextOf(name.mid(1))
+                                                        : DataTextOf(name);
         TFieldData* data = grid->FindField(name);
-        if (!data) {
-            data = grid->AddField(DataTextOf(name), std::make_unique<TFieldData>(name));
-            data->SetTitle(DataTextOf(name));
-        }
+        if (!data) data = grid->AddField(caption, std::make_unique<TFieldData>(name));
+        data->SetTitle(caption);
         data->AddChoice(choice + u'|' + display);
-        if (!title.isEmpty()) data->SetTitle(title.startsWith(u'$') ? DataTextOf(title.mid(1)) : title);
     }
 }
 

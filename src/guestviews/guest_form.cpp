@@ -146,6 +146,7 @@ bool TGuestForm1::event(QEvent* e) {
                 const bool enabled = fdynform->GetFormEnabled();
                 fdynform->SetDataSet(FGuest->GetEDataset());
                 fdynform->SetFormEnabled(enabled);
+                UpdateCaption();
             }
         }
         return true;
@@ -168,7 +169,18 @@ void TGuestForm1::BuildForm() {
     const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     const QSize largest = fdynform->MaxSize().expandedTo(fdynform->size());
     FUndockedSize = QSize(2 * border + largest.width() + 4 + 6, 2 * border + largest.height() + 4 + title + 6);
-    setWindowTitle(LocalizeString(QStringLiteral("FORM_CAPTIONS"), kFormId, kFormId));
+    UpdateCaption();
+}
+
+void TGuestForm1::UpdateCaption() {
+    // The caption names the guest the form shows: under a selection of many guests only the one
+    // named takes an Apply.
+    QString caption = LocalizeString(QStringLiteral("FORM_CAPTIONS"), kFormId, kFormId);
+    if (FGuest)
+        caption = LocalizeString(QStringLiteral("FORM_CAPTIONS"), QStringLiteral("GUESTDATA_OF"), QStringLiteral("Guest data: %s"))
+                      .replace(QLatin1String("%s"), FGuest->GuestName());
+    setWindowTitle(caption);
+    if (IQVWindowShell* shell = WindowShell(); shell && !FModal) shell->SetPageCaption(this, caption);
 }
 
 void TGuestForm1::closeEvent(QCloseEvent* event) {
@@ -230,6 +242,7 @@ bool TGuestForm1::SetGuest(TQV_Guest* guest, bool enable) {
         FGuestName = guest ? guest->GuestName() : QString();
         fdynform->SetUserData(guest);
         fdynform->SetDataSet(guest ? guest->GetEDataset() : nullptr);
+        UpdateCaption();
     }
     fdynform->SetFormEnabled(FGuest && enable);
     FModifyButton->setEnabled(FGuest && !fdynform->GetFormEnabled() && FGuest->UserAuthorized());

@@ -70,6 +70,8 @@ protected:
 
 private:
     void BuildForm();
+    // "Guest data" and the name of the guest shown, as window title and page tab.
+    void UpdateCaption();
     // The shown guest when it still belongs to the current event.
     bool GuestIsLive() const;
     // Lets a guest that no longer exists go, edits and all.

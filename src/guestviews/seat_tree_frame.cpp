@@ -163,12 +163,23 @@ void TSeatTreeviewFrame::FillSeatTree(const TTreeViewState& state, TRoomList* ro
     ApplyFilter(FCurrentFilter);
 }
 
+const TQV_Role* TSeatTreeviewFrame::ReservedForRole(const TQV_Seat& seat) const {
+    if (seat.GetGuest() || seat.ESeatRole() <= 0) return nullptr;
+    TRoleConfig* config = CurrentRoleConfig();
+    return config && config->RoleList() ? config->RoleList()->FindRoleByID(seat.ESeatRole()) : nullptr;
+}
+
+QString TSeatTreeviewFrame::SeatFieldValue(const TQV_Seat& seat, const QString& field) const {
+    // The role of an empty seat is the role it is reserved for, as its picture shows.
+    if (!seat.GetGuest() && field.compare(QLatin1String("EVENTROLE"), Qt::CaseInsensitive) == 0)
+        return seat.GetFieldValue(QStringLiteral("SEATROLE"));
+    return seat.GetFieldValue(field);
+}
+
 int TSeatTreeviewFrame::SeatImageIndex(const TQV_Seat& seat) const {
     // The seated guest's own picture; an empty seat reserved for a role shows the role's.
     if (const TQV_Guest* guest = seat.GetGuest()) return guest->ImageIndex();
-    if (seat.ESeatRole() <= 0) return -1;
-    TRoleConfig* config = CurrentRoleConfig();
-    const TQV_Role* role = config && config->RoleList() ? config->RoleList()->FindRoleByID(seat.ESeatRole()) : nullptr;
+    const TQV_Role* role = ReservedForRole(seat);
     return role ? role->GetImageIndex() : -1;
 }
 
@@ -216,8 +227,16 @@ QVariant TSeatTreeviewFrame::NodeData(const TTreeNode* node, int column, int rol
         if (field.compare(QLatin1String("OBJECTNAME"), Qt::CaseInsensitive) == 0)
             return seat->GetGuest() ? QLatin1Char('[') + seat->GetFieldValue(QStringLiteral("NAME")) + QLatin1Char(']')
                                     : EmptySeatText();
-        return TreeCellText(seat->GetFieldValue(field), columnlist[column].second->Datatype(), false);
+        return TreeCellText(SeatFieldValue(*seat, field), columnlist[column].second->Datatype(), false);
     }
+    case Qt::ToolTipRole:
+        // The seat's cell of an empty seat reserved for a role names the role, also where the
+        // role's column is not shown.
+        if (column == 0)
+            if (const TQV_Role* reserved = ReservedForRole(*seat))
+                return LocalizeString(QStringLiteral("UI_LABELS"), QStringLiteral("EMPTY_ROLE_SEAT"), QStringLiteral("Empty Seat (%s)"))
+                    .replace(QLatin1String("%s"), reserved->GetDisplayName());
+        return {};
     case Qt::SizeHintRole:
         return QSize(-1, 26);
     case Qt::DecorationRole:
@@ -256,7 +275,7 @@ std::function<int(const TTreeNode*, const TTreeNode*)> TSeatTreeviewFrame::Sibli
 QString TSeatTreeviewFrame::SortText(const TTreeNode* node, int column, const QString& emptySeat) const {
     if (node->Kind == TTreeNodeKind::Seat) {
         const auto* seat = static_cast<const TQV_Seat*>(node->Object);
-        if (column > 0 && column < columnlist.size()) return seat->GetFieldValue(columnlist[column].first);
+        if (column > 0 && column < columnlist.size()) return SeatFieldValue(*seat, columnlist[column].first);
         return seat->GetGuest() ? seat->GetFieldValue(QStringLiteral("NAME")) : emptySeat;
     }
     if (node->Kind == TTreeNodeKind::Table && column == 0)

@@ -13,6 +13,7 @@
 namespace qv {
 
 class TQV_Object;
+class TQV_Role;
 class TQV_Seat;
 class TRoomList;
 class TQVFindDialog;
@@ -82,6 +83,12 @@ private:
     // Column 0 of a seat: the seat with the picture of its guest or reserved role and the mark
     // of its authorisation category.
     int SeatImageIndex(const TQV_Seat& seat) const;
+    // The role an empty seat is reserved for; null for a taken seat, a seat without a role and
+    // a role that is gone.
+    const TQV_Role* ReservedForRole(const TQV_Seat& seat) const;
+    // A field of the seat's row: the seated guest's, and for an empty seat its own (its role's
+    // column names the role it is reserved for).
+    QString SeatFieldValue(const TQV_Seat& seat, const QString& field) const;
     QIcon SeatIcon(const TQV_Seat& seat) const;
     mutable QHash<int, QIcon> FIcons;
     mutable QHash<qint64, QIcon> FSeatIcons;

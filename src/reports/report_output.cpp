@@ -38,12 +38,16 @@ QString SaveReportPDF(TQV_Report& report, const QString& filename) {
 }
 
 QString ReportPDFFileName(const QString& reportname) {
-    QString name = reportname.trimmed();
+    return PDFFileNameFor(reportname, QStringLiteral("Report"));
+}
+
+QString PDFFileNameFor(const QString& givenName, const QString& blankName) {
+    QString name = givenName.trimmed();
     for (QChar& c : name)
         if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c == u':' || c == u'*' || c == u'?' || c == u'"' ||
             c == u'<' || c == u'>' || c == u'|')
             c = u'_';
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) name = QStringLiteral("Report");
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) name = blankName;
     return name.left(200) + QStringLiteral(".pdf");
 }
 

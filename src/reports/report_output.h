@@ -26,5 +26,7 @@ QString SaveReportPDF(TQV_Report& report, const QString& filename);
 // A file name made of the report's name and ".pdf": characters that cannot stand in a file
 // name become "_"; "Report.pdf" for a blank name.
 QString ReportPDFFileName(const QString& reportname);
+// The same for any name (a room's), with the name used for a blank one.
+QString PDFFileNameFor(const QString& name, const QString& blankName);
 
 } // namespace qv

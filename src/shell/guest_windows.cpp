@@ -141,12 +141,13 @@ void TQVGuestWindows::GuestFormFollowList() {
     if (!inFront) return;
     TGuestTreeviewFrame* list = FGuestTreeForm->GuestTreeviewFrame();
     if (list->PickPending()) return;
-    // The guest of the node just picked, when that node is selected.
+    // A guest just picked in the list, and still selected.
     const TTreeNode* node = list->Model()->NodeFromIndex(list->Tree()->currentIndex());
     if (!node || node->Kind != TTreeNodeKind::Guest || !list->IsSelected(node)) return;
-    TQV_Guest* picked = nullptr;
-    for (TQV_Guest* guest : list->SelectedGuests())
-        if (guest == node->Object) picked = guest;
+    // The first selected node decides, under a selection of many as of one: the editor shows
+    // the guest of the list's first selected node (its caption names that guest), not the one
+    // picked last; a group first leaves the editor as it is.
+    TQV_Guest* picked = list->SelectedGuest();
     TQV_Guest* shown = FGuestForm->Guest();
     if (!picked || picked == shown) return;
     const QScopedValueRollback<bool> following(FGuestFormFollowing, true);

@@ -673,6 +673,8 @@ void TQVMainLayout::CreateTableLibraryWindow() {
 }
 
 void TQVMainLayout::DetachEventWindows() {
+    // The event goes: the status bar's line about it (where its tickets were printed) goes too.
+    FForm->WindowServices()->ShowStatusText(QString());
     if (FEventForm) FEventForm->SetEvent(nullptr);
     if (FPlannerForm) FPlannerForm->SetEventPlan(nullptr);
     if (FBudgetForm) FBudgetForm->SetEventPlan(nullptr);

@@ -230,6 +230,8 @@ void TQVWindowServices::ShowStatusText(const QString& text) {
     // and every menu entry the mouse passes, show their tips over it and clear them again.
     QStatusBar* bar = window->statusBar();
     auto* line = bar->findChild<QLabel*>(QStringLiteral("StatusText"), Qt::FindDirectChildrenOnly);
+    // An empty text clears the line (the event it spoke of went).
+    if (!line && text.isEmpty()) return;
     if (!line) {
         line = new QLabel(bar);
         line->setObjectName(QStringLiteral("StatusText"));

@@ -6,6 +6,7 @@
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
 #include "controls/dock_controls.h"
+#include "controls/numeric_edit.h"
 #include "eventdata/event.h"
 #include "eventdata/data_services.h"
 #include "eventdata/generic_data_set.h"
@@ -252,6 +253,7 @@ void TTableView::CreateControls() {
     FRotateSpin->setRange(-360, 360);
     FRotateSpin->setAlignment(Qt::AlignRight);
     FRotateSpin->setKeyboardTracking(false);
+    WatchNumberKeys(FRotateSpin);
     connect(FRotateSpin, &QSpinBox::valueChanged, this, [this](int value) {
         if (!FUpdatingCombos) SetSelectionAngle(value);
     });

@@ -9,6 +9,7 @@
 #include "foundation/prompts.h"
 #include "plan/room_group.h"
 #include "plan/view_options.h"
+#include "reports/report_output.h"
 #include "reports/ui/report_printing.h"
 #include "views/room_print_dialog.h"
 
@@ -130,7 +131,10 @@ bool TRoomPrinter::SavePDF(QWidget* parent) {
     if (folder.isEmpty()) folder = GetDocumentsDataFolder();
     const QString filter = LocalizeString(QStringLiteral("FILE_FILTERS"), QStringLiteral("PDF_FILES"),
                                           QStringLiteral("PDF File (pdf) (*.pdf)"));
-    QFileDialog dialog(parent, QString(), folder, filter);
+    // As a report's PDF is named after the report, the room's is named after the room.
+    const QString proposed =
+        QDir(folder).filePath(PDFFileNameFor(FRoom ? FRoom->GetObjectName() : QString(), QStringLiteral("Room")));
+    QFileDialog dialog(parent, QString(), proposed, filter);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

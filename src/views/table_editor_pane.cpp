@@ -4,6 +4,7 @@
 #include "controls/action_localization.h"
 #include "controls/color_pick_combo.h"
 #include "controls/menus.h"
+#include "controls/numeric_edit.h"
 #include "dialogs/dynamic_prompt.h"
 #include "eventdata/generic_data_set.h"
 #include "foundation/localization.h"
@@ -134,6 +135,7 @@ void TTableEditorView::CreateControls() {
     FAngleSpin->setRange(-360, 360);
     FAngleSpin->setAlignment(Qt::AlignRight);
     FAngleSpin->setKeyboardTracking(false);
+    WatchNumberKeys(FAngleSpin);
     FAngleSpin->setEnabled(false);
     connect(FAngleSpin, &QSpinBox::valueChanged, this, [this](int value) {
         if (!FUpdatingCombos) ApplyAngle(value);

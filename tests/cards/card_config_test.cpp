@@ -297,9 +297,9 @@ TEST_F(CardStore, ScanReadsProgramAndUserFilesAndPublishesTheNames) {
     WriteUser(QStringLiteral("broken.qvc"), "<card-config><card-formats>");
     store.ScanForCards(ProgramFolder(), user.path(), nullptr, QString(), &local);
     EXPECT_EQ(local.GetField(QStringLiteral("SYS_AVAILABLE_CARDFORMATS")),
-              QStringLiteral("\"A4 name badges 90 x 60 mm\",\"A4 place cards 85 x 54 mm\",\"A4 tent cards 190 x 90 mm\",\"Ticket 210 x 99 mm\""));
+              QStringLiteral("\"A4 folded cards 95 x 90 mm\",\"A4 name badges 90 x 60 mm\",\"A4 place cards 85 x 54 mm\",\"A4 tent cards 190 x 90 mm\",\"Ticket 210 x 99 mm\""));
     EXPECT_EQ(local.GetField(QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS")),
-              QStringLiteral("\"Name badge\",\"Party, \"\"late\"\"\",\"Place card\",\"Tent card\",Ticket"));
+              QStringLiteral("\"Folded card 95 x 90\",\"Name badge\",\"Party, \"\"late\"\"\",\"Place card\",\"Tent card\",Ticket"));
     // The user's format took the name of the predefined one; the layout read with the
     // predefined format keeps it.
     TQV_CardFormat* user = store.Formats().FindItemByName(QStringLiteral("A4 place cards 85 x 54 mm"));

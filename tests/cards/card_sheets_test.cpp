@@ -25,7 +25,7 @@ TEST(CardSheets, ShippedLayoutsForAFortyGuestEvent) {
     TReportFixture f;
     TQVCardStore cards;
     cards.ScanForCards(GetCardTemplatePath(QString()), QString(), nullptr, QString(), nullptr);
-    ASSERT_EQ(cards.Layouts().Count(), 4);
+    ASSERT_EQ(cards.Layouts().Count(), 5);
 
     const char* firsts[] = {"Jürgen", "Anna", "Zoë", "Peter", "Émile", "Grace", "Kai", "Lena"};
     const char* surnames[] = {"Müller", "Groß", "Schäfer", "Weiß", "Öztürk", "Smith", "O'Brien", "Jones"};
@@ -60,7 +60,8 @@ TEST(CardSheets, ShippedLayoutsForAFortyGuestEvent) {
         int pages;
         const char* frame;
         int frames; // grey cell rectangles; the standard folded cards always draw their halves
-    } kinds[] = {{"Place card", 4, "1", 40}, {"Tent card", 14, "0", 0}, {"Name badge", 5, "1", 40}, {"", 7, "0", 80}};
+    } kinds[] = {{"Place card", 4, "1", 40}, {"Tent card", 14, "0", 0}, {"Name badge", 5, "1", 40}, {"", 7, "0", 80},
+                 {"Folded card 95 x 90", 7, "0", 0}};
     for (const char* lang : {"EN", "DE"}) {
         SetLanguage(QLatin1String(lang));
         QLocale::setDefault(QLocale(QLatin1String(lang[0] == 'E' ? "en_GB" : "de_DE")));

@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLocale>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
 
@@ -185,6 +187,136 @@ TEST(NumericEdit, AmountIsGroupedOnlyWithoutFocusAndKeepsTwoDecimals) {
     e.SetStaticTextWidth(0);
     EXPECT_EQ(e.UnitLabel(), nullptr);
     EXPECT_EQ(e.textMargins().right(), 0);
+}
+
+// The message beside an edit that says why a key was refused.
+const QLabel* RefusalHint(const QWidget& edit) {
+    return edit.findChild<QLabel*>(QStringLiteral("NumberHint"));
+}
+
+// The separator keys read as the planner writes a number: "1.200,00" typed in German is the
+// price of 1200 the amount field shows without focus, either key types the decimal separator
+// while there is none (the keypad's "." in German), and a key that would change the number is
+// refused with a message beside the edit, never with a beep only.
+TEST(NumericEdit, SeparatorKeysReadTheNumberAsWritten) {
+    enum TKind { Amount, Decimal, Whole };
+    struct TCase {
+        const char* language;
+        TKind kind;
+        const char* keys;
+        const char* text;   // the edit's text after the keys
+        double amount;      // the amount read (Amount only)
+        bool refused;       // a message was shown
+    };
+    const TCase cases[] = {
+        {"DE", Amount, "1.200,00", "1.200,00", 1200, false},
+        {"DE", Amount, "1.200.000,50", "1.200.000,50", 1200000.5, false},
+        {"DE", Amount, "1.200", "1,200", 1.2, false},
+        {"DE", Amount, "4.5", "4,5", 4.5, false},
+        {"DE", Amount, ",5", ",5", 0.5, false},
+        {"DE", Amount, "0,75", "0,75", 0.75, false},
+        {"DE", Amount, "1,5,", "1,5", 1.5, true},
+        {"DE", Amount, "1.20,", "1,20", 1.2, true},
+        {"EN", Amount, "1,200.00", "1,200.00", 1200, false},
+        {"EN", Amount, "1,200,000.50", "1,200,000.50", 1200000.5, false},
+        {"EN", Amount, ".5", ".5", 0.5, false},
+        {"EN", Amount, "4,5", "4.5", 4.5, false},
+        {"EN", Amount, "2.5.", "2.5", 2.5, true},
+        {"DE", Decimal, "1.200,5", "1.200,5", 0, false},
+        {"DE", Decimal, "3,1.", "3,1", 0, true},
+        {"DE", Whole, "1.200", "1200", 0, true},
+        {"EN", Whole, "2.5", "25", 0, true},
+        {"EN", Whole, "25", "25", 0, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " " + c.keys);
+        const LanguageScope language(c.language);
+        Shown<TAmountStaticEdit> amount;
+        Shown<TNumericStaticEdit> number;
+        TNumericStaticEdit& e = c.kind == Amount ? *amount.edit : *number.edit;
+        if (c.kind == Whole) e.SetTypeValue(teInteger);
+        e.setFocus();
+        QTest::keyClicks(&e, QString::fromLatin1(c.keys));
+        EXPECT_EQ(e.text(), QString::fromLatin1(c.text));
+        if (c.kind == Amount) {
+            EXPECT_DOUBLE_EQ(amount.edit->Amount(), c.amount);
+        }
+        const QLabel* hint = RefusalHint(e);
+        EXPECT_EQ(hint && hint->isVisible(), c.refused);
+        EXPECT_TRUE(!c.refused || (hint && !hint->text().isEmpty()));
+        EXPECT_TRUE(e.isModified());
+    }
+}
+
+// The keypad's key types the decimal separator in German; the thousands key goes in front of the
+// decimal separator where it groups the number; the message leaves with the focus.
+TEST(NumericEdit, KeypadAndThousandsInFrontOfTheDecimals) {
+    const LanguageScope german("DE");
+    Shown<TAmountStaticEdit> w;
+    TAmountStaticEdit& e = *w.edit;
+    QTest::keyClicks(&e, QStringLiteral("4"));
+    QTest::keyClick(&e, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClicks(&e, QStringLiteral("5"));
+    EXPECT_EQ(e.text(), QStringLiteral("4,5"));
+    EXPECT_DOUBLE_EQ(e.Amount(), 4.5);
+
+    e.selectAll();
+    QTest::keyClicks(&e, QStringLiteral("1200,00"));
+    e.setCursorPosition(1);
+    QTest::keyClicks(&e, QStringLiteral("."));
+    EXPECT_EQ(e.text(), QStringLiteral("1.200,00"));
+    EXPECT_DOUBLE_EQ(e.Amount(), 1200);
+    // Not where it would split a group of three.
+    e.setCursorPosition(3);
+    QTest::keyClicks(&e, QStringLiteral("."));
+    EXPECT_EQ(e.text(), QStringLiteral("1.200,00"));
+    const QLabel* hint = RefusalHint(e);
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("1.234.567,89"))) << hint->text().toStdString();
+    w.other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(hint->isVisible());
+}
+
+// The platform's spin boxes read the separator keys as the numeric edits do: "4.5" typed in
+// German is 4,5 (not 45), and a key that would change the number is refused with a message.
+TEST(NumericEdit, SpinBoxesTakeSeparatorKeysAsTheEditsDo) {
+    const LanguageScope german("DE");
+    QWidget window;
+    auto* decimals = new QDoubleSpinBox(&window);
+    decimals->setRange(0, 100);
+    decimals->setDecimals(1);
+    auto* whole = new QSpinBox(&window);
+    whole->setRange(-360, 360);
+    whole->move(0, 40);
+    for (QAbstractSpinBox* spin : {static_cast<QAbstractSpinBox*>(decimals), static_cast<QAbstractSpinBox*>(whole)})
+        WatchNumberKeys(spin);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+
+    decimals->setFocus();
+    decimals->selectAll();
+    QTest::keyClicks(decimals, QStringLiteral("4.5"));
+    EXPECT_EQ(decimals->text(), QStringLiteral("4,5"));
+    EXPECT_FALSE(RefusalHint(*decimals) && RefusalHint(*decimals)->isVisible());
+    decimals->selectAll();
+    QTest::keyClick(decimals, Qt::Key_2);
+    QTest::keyClick(decimals, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClicks(decimals, QStringLiteral("5,"));
+    EXPECT_EQ(decimals->text(), QStringLiteral("2,5"));
+    decimals->interpretText();
+    EXPECT_DOUBLE_EQ(decimals->value(), 2.5);
+    ASSERT_NE(RefusalHint(*decimals), nullptr);
+    EXPECT_TRUE(RefusalHint(*decimals)->isVisible());
+
+    whole->setFocus();
+    whole->selectAll();
+    QTest::keyClicks(whole, QStringLiteral("4.5"));
+    ASSERT_NE(RefusalHint(*whole), nullptr);
+    EXPECT_TRUE(RefusalHint(*whole)->isVisible());
+    EXPECT_NE(RefusalHint(*whole)->text(), RefusalHint(*decimals)->text()) << "no word of whole numbers";
 }
 
 TEST(TimeEdit, MaskBuildingByLengthAndDelimiters) {

@@ -203,7 +203,7 @@ TEST_F(DynamicFrameTest, OptionsTranslateGroupAndSortTheirChoices) {
                             QStringLiteral("@group-title=Title")});
     field.AddOptionElement({QStringLiteral("@choice=n"), QStringLiteral("@group=G")});
     EXPECT_EQ(field.Options(), (QStringList{"red|Red", "c|Translated", "c2|plain",
-                                            u"G/Title\u00A7m|G/Title\u00A7m"_s, u"G\u00A7n|G\u00A7n"_s}));
+                                            u"G/Title\u00A7m|m"_s, u"G\u00A7n|n"_s}));
     TFormField_Text set({FFrame.get(), nullptr, QStringLiteral("S"), fftCombo, QPoint(), 0, 0,
                          QString(), {}});
     set.AddOptionSet({QStringLiteral("@choice-set=$COLOURS")});

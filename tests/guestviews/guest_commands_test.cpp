@@ -283,7 +283,7 @@ TEST_F(GuestCommands, AppliedEditorEditsReachTheListAndTheServer) {
     // A language switch rebuilds the editor in the new language.
     SetLanguage(QStringLiteral("DE"));
     Form->ApplyLanguage();
-    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Gastdaten"));
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Gastdaten: Evelyn Berg"));
     SetLanguage(QStringLiteral("EN"));
     Form->ApplyLanguage();
 

@@ -1,7 +1,7 @@
 // What the program's dialogs start with, as a planner opens them: the preview of a new place-card
 // report shows the standard folded card its list names; "Save as favourite" of a table from the
 // library proposes the hint as the planner reads it, not its key; Save As of an event database
-// proposes the database type with its name.
+// proposes the database type with its name; Room as PDF proposes the room's name.
 
 #include "common/event_services_fake.h"
 #include "common/planner_session.h"
@@ -9,11 +9,14 @@
 #include "eventdata/event.h"
 #include "eventdata/event_database_file.h"
 #include "eventdata/event_xml_file.h"
+#include "eventdata/guest_list.h"
 #include "eventdata/room_list.h"
 #include "foundation/localization.h"
+#include "plan/guest.h"
 #include "plan/room_group.h"
 #include "plan/table_library.h"
 #include "shell/room_page.h"
+#include "views/seated_room.h"
 
 #include <QFileDialog>
 #include <QImage>
@@ -139,6 +142,29 @@ TEST_F(DialogProposals, SaveAsOfAnEventDatabaseProposesItAsADatabase) {
     ASSERT_TRUE(S->Menu({"File", "Save Event As..."}));
     EXPECT_EQ(name, QStringLiteral("gala.qvex"));
     EXPECT_EQ(type, QStringLiteral("Quorvel Event Database (*.qvex)"));
+}
+
+// Room as PDF proposes a file named after the room, as a report's PDF is named after the report.
+TEST_F(DialogProposals, RoomAsPdfProposesTheRoomsName) {
+    const QString path = Dir.filePath(QStringLiteral("garden.qve"));
+    {
+        test::TSeatedRoom seated(1, 1);
+        seated.Event.GuestList()->GetGuest(0)->SetInvited(true); // the Seating view is open to invited guests
+        seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Garden 1/2"));
+        QString error;
+        ASSERT_TRUE(SaveEventXMLFile(seated.Event, path, error)) << error.toStdString();
+    }
+    SetDataServices(&S->Form());
+    TTableView* pane = test::OpenRoomPageAtHalfSize(*S, path, {"View", "Seating"});
+    ASSERT_NE(pane, nullptr);
+    QString name;
+    S->OnDialog(QStringLiteral("QFileDialog"), [&name](QWidget* d) {
+        if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name = edit->text();
+        qobject_cast<QDialog*>(d)->reject();
+    });
+    ASSERT_TRUE(S->ContextMenu(pane->View(), QPoint(5, 5), {"Room as PDF..."}));
+    // The "/" cannot stand in a file name.
+    EXPECT_EQ(name, QStringLiteral("Garden 1_2.pdf"));
 }
 
 } // namespace

@@ -248,6 +248,101 @@ TEST_F(GuestCosts, StoredPricesAreKeptUntilTypedOver) {
     }
 }
 
+// A price typed with thousands, as the field shows it without focus, is stored whole: "1,200.00"
+// in English, then "1.200,00" in German over the event the English run saved. Decimals alone
+// (".5", ",5", "0.75") are amounts below one; the "." of the keypad types the decimal comma in
+// German ("4.5" is 4,50); a separator that would change the number is refused with a message
+// beside the field, and the price stays as typed before.
+TEST_F(GuestCosts, APriceTypedWithThousandsIsStoredWhole) {
+    const QString file = FOut.filePath(QStringLiteral("costs.qve"));
+    struct TCase {
+        const char* lang;
+        QStringList menu;
+        const char* tab;
+        const char* apply;
+        QList<std::pair<const char*, const char*>> typed; // label, keys ("K" the keypad's ".")
+        QList<std::pair<const char*, const char*>> shown; // label, text after Tab
+        const char* refusedLabel;
+    };
+    const TCase cases[] = {
+        {"EN", {"View", "Event"}, "Costs", "Apply",
+         {{"DJ (whole event)", "1,200.00"}, {"Vegan menu", ".5"}, {"Children's menu", "0.75"},
+          {"Photographer (whole event)", "4K5"}},
+         {{"DJ (whole event)", "1,200.00"}, {"Vegan menu", "0.50"}, {"Children's menu", "0.75"},
+          {"Photographer (whole event)", "4.50"}},
+         "Standard menu"},
+        {"DE", {"Ansicht", "Veranstaltung"}, "Kosten", "Übernehmen",
+         {{"DJ (ganze Feier)", "1.200,00"}, {"Veganes Menü", ",5"}, {"Kindermenü", "0,75"},
+          {"Fotograf (ganze Feier)", "4K5"}},
+         {{"DJ (ganze Feier)", "1.200,00"}, {"Veganes Menü", "0,50"}, {"Kindermenü", "0,75"},
+          {"Fotograf (ganze Feier)", "4,50"}},
+         "Standardmenü"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const bool german = QLatin1String(c.lang) == QLatin1String("DE");
+        if (german) {
+            // The event the English run saved, opened again; its prices are typed over.
+            S.reset();
+            S = std::make_unique<TPlannerSession>();
+            SetDataServices(&S->Form());
+            S->OnFileDialog(file);
+            ASSERT_TRUE(S->Menu({"File", "Open Event..."}));
+            ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(Open({{"EVT_DJ_PRICE", "950.00"}}, {{"Anna", "Vegan", ""}}));
+        }
+        QWidget* page = EventPage(c.menu, QString::fromUtf8(c.tab));
+        ASSERT_NE(page, nullptr);
+        for (const auto& [label, keys] : c.typed) {
+            QLineEdit* field = PriceField(page, QString::fromUtf8(label));
+            ASSERT_NE(field, nullptr);
+            ASSERT_NO_FATAL_FAILURE(ClickInto(field));
+            QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+            for (const char* k = keys; *k; ++k) {
+                if (*k == 'K') QTest::keyClick(field, Qt::Key_Period, Qt::KeypadModifier);
+                else QTest::keyClick(field, *k);
+            }
+            EXPECT_EQ(field->findChild<QLabel*>(QStringLiteral("NumberHint")) == nullptr ||
+                          !field->findChild<QLabel*>(QStringLiteral("NumberHint"))->isVisible(),
+                      true)
+                << "refused a key of " << keys;
+            QTest::keyClick(field, Qt::Key_Tab);
+        }
+        for (const auto& [label, text] : c.shown) {
+            QLineEdit* field = PriceField(page, QString::fromUtf8(label));
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(field->text(), QString::fromUtf8(text)) << label;
+        }
+        // A second decimal separator that makes no groups of three is refused, and said.
+        QLineEdit* refused = PriceField(page, QString::fromUtf8(c.refusedLabel));
+        ASSERT_NE(refused, nullptr);
+        ASSERT_NO_FATAL_FAILURE(ClickInto(refused));
+        QTest::keyClick(refused, Qt::Key_A, Qt::ControlModifier);
+        TPlannerSession::KeyClicks(refused, german ? QStringLiteral("3,5,") : QStringLiteral("3.5."));
+        auto* hint = refused->findChild<QLabel*>(QStringLiteral("NumberHint"));
+        ASSERT_NE(hint, nullptr) << "the refused key was only a beep";
+        EXPECT_TRUE(hint->isVisible());
+        EXPECT_TRUE(hint->text().contains(german ? QStringLiteral("1.234.567,89") : QStringLiteral("1,234,567.89")))
+            << hint->text().toStdString();
+        TPlannerSession::Picture(hint, QStringLiteral("price_refused_hint_%1.png").arg(QLatin1String(c.lang)));
+        EXPECT_EQ(refused->text(), german ? QStringLiteral("3,5") : QStringLiteral("3.5"));
+        QTest::keyClick(refused, Qt::Key_Tab);
+        EXPECT_FALSE(hint->isVisible());
+        TPlannerSession::Picture(page, QStringLiteral("price_thousands_%1.png").arg(QLatin1String(c.lang)));
+        TPlannerSession::Click(page, QString::fromUtf8(c.apply));
+        for (const auto& [name, value] : {std::pair{"EVT_DJ_PRICE", "1200.00"}, std::pair{"EVT_Vegan_COST", "0.50"},
+                                          std::pair{"EVT_Children_COST", "0.75"}, std::pair{"EVT_PHO_PRICE", "4.50"},
+                                          std::pair{"EVT_Standard_COST", "3.50"}})
+            EXPECT_EQ(Event()->GetField(QLatin1String(name)), QLatin1String(value)) << name;
+        if (!german) {
+            ASSERT_TRUE(S->Menu({"File", "Save Event"}));
+            ASSERT_TRUE(QFile::copy(S->UserDir() + QStringLiteral("/costs.qve"), file));
+        }
+    }
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+}
+
 // Menus and drinks of the same name have a price each; a drink price a file keeps under the
 // older key still counts and shows on the page.
 TEST_F(GuestCosts, AStandardDrinkIsChargedTheDrinkPriceNotTheMenuPrice) {

@@ -254,7 +254,7 @@ TEST_F(GuestEntryPages, GuestEditorFollowsASingleClickInTheGuestList) {
     EXPECT_TRUE(editor->FormEnabled());
     TQVPageControl* pages = Form->PageControl();
     EXPECT_EQ(pages->currentWidget(), editor);
-    EXPECT_EQ(GepPlain(pages->tabText(pages->currentIndex())), QStringLiteral("Guest data"));
+    EXPECT_EQ(GepPlain(pages->tabText(pages->currentIndex())), QStringLiteral("Guest data: Anna Müller"));
     EXPECT_EQ(Form->Layout()->WorkflowTabs()->currentIndex(), TQVMainLayout::wtGuestEditor);
 
     // Back on the event's page a click in the list leaves the hidden editor alone; coming
@@ -272,7 +272,7 @@ TEST_F(GuestEntryPages, GuestEditorFollowsASingleClickInTheGuestList) {
     EXPECT_EQ(pages->currentWidget(), editor);
     ASSERT_EQ(editor->Guest(), anna);
     EXPECT_TRUE(editor->FormEnabled());
-    EXPECT_EQ(GepPlain(pages->tabText(pages->currentIndex())), QStringLiteral("Guest data"));
+    EXPECT_EQ(GepPlain(pages->tabText(pages->currentIndex())), QStringLiteral("Guest data: Anna Müller"));
     EXPECT_EQ(Form->Layout()->WorkflowTabs()->currentIndex(), TQVMainLayout::wtGuestEditor);
 
     // A click on Bernd with Anna's edit pending: Yes applies it to Anna, the editor shows Bernd.
@@ -288,7 +288,7 @@ TEST_F(GuestEntryPages, GuestEditorFollowsASingleClickInTheGuestList) {
     EXPECT_EQ(Field(0, "FIRSTNAME"), QStringLiteral("Änne"));
     EXPECT_EQ(Field(1, "FIRSTNAME"), QStringLiteral("Bernd"));
     EXPECT_EQ(pages->currentWidget(), editor);
-    EXPECT_EQ(GepPlain(pages->tabText(pages->currentIndex())), QStringLiteral("Guest data"));
+    EXPECT_EQ(GepPlain(pages->tabText(pages->currentIndex())), QStringLiteral("Guest data: Bernd Weiß"));
 
     // Without edits a click only shows the next guest; no question.
     ClickGuest(clara);

@@ -263,6 +263,97 @@ TEST_F(GuestHistory, ApplyKeepsTheListsPlace) {
 }
 
 
+// Under a selection of many guests the guest form edits the first selected one and its caption
+// (page tab and title) names that guest; an Apply changes that guest only. As the planner does
+// it: a guest opened with a double-click, then one clicked and another Shift+clicked further
+// down (the form shows the first read-only; Guests > Edit Guest Data makes it editable); and a
+// guest being edited with the Shift+click below it. Fresh, and after the day's history.
+TEST_F(GuestHistory, AFormUnderManySelectedGuestsEditsTheFirstAndNamesIt) {
+    for (const bool history : {false, true}) {
+        SCOPED_TRACE(history ? "after the day" : "fresh");
+        if (history) {
+            S->OnMessage(QStringLiteral("No"));
+            S->Restart();
+            DaysHistory();
+        } else {
+            Import(120);
+        }
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(S->Menu({"View", "Guests"}));
+        Tree()->scrollToTop();
+        TPlannerSession::Settle();
+        // The guests of rows 2, 4 and 9 of the list, top to bottom.
+        const auto guestAt = [this](int row) -> TQV_Guest* {
+            const TTreeNode* node = List()->Model()->NodeFromIndex(Tree()->model()->index(row, 0));
+            return node ? Event()->GuestList()->GuestFromGUID(node->Guid) : nullptr;
+        };
+        TQV_Guest* opened = guestAt(2);
+        TQV_Guest* first = guestAt(4);
+        TQV_Guest* last = guestAt(9);
+        ASSERT_TRUE(opened && first && last);
+        const QString lastCity = last->GetFieldValue(QStringLiteral("CITY"));
+        QTabWidget* pages = S->Form().PageControl();
+        const auto shiftClick = [this](const TQV_Guest* guest) {
+            QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::ShiftModifier, At(guest));
+            TPlannerSession::Settle();
+        };
+        const auto applyCity = [this](const QString& city) {
+            FormTab(QStringLiteral("Contact"));
+            QWidget* field = TPlannerSession::FieldByLabel(GuestFormPage(), QStringLiteral("City"));
+            ASSERT_NE(field, nullptr);
+            TPlannerSession::Type(field, city);
+            TPlannerSession::Click(GuestFormPage(), QStringLiteral("Apply"));
+            TPlannerSession::Settle();
+        };
+        const auto expectNamed = [&](const TQV_Guest* guest) {
+            const QString tab = pages->tabText(pages->indexOf(GuestFormPage())).remove(u'&');
+            EXPECT_TRUE(tab.contains(guest->GuestName())) << tab.toStdString();
+            EXPECT_TRUE(tab.startsWith(QStringLiteral("Guest data"))) << tab.toStdString();
+            EXPECT_TRUE(GuestFormPage()->windowTitle().contains(guest->GuestName()))
+                << GuestFormPage()->windowTitle().toStdString();
+        };
+
+        // Opened, then a click and a Shift+click: the first selected guest, read-only.
+        Open(opened);
+        ASSERT_EQ(GuestFormPage()->Guest(), opened);
+        expectNamed(opened);
+        Click(first);
+        shiftClick(last);
+        ASSERT_EQ(List()->GetSelCount(), 6);
+        EXPECT_EQ(GuestFormPage()->Guest(), first) << "the form shows " << GuestFormPage()->Guest()->GuestName().toStdString();
+        EXPECT_FALSE(GuestFormPage()->FormEnabled());
+        expectNamed(first);
+        if (history) TPlannerSession::Picture(&S->Form(), QStringLiteral("guest_form_many_selected_EN.png"));
+        ASSERT_TRUE(S->Menu({"Guests", "Edit Guest Data"}));
+        ASSERT_EQ(GuestFormPage()->Guest(), first);
+        ASSERT_TRUE(GuestFormPage()->FormEnabled());
+        ASSERT_NO_FATAL_FAILURE(applyCity(QStringLiteral("Cuxhaven")));
+        EXPECT_EQ(first->GetFieldValue(QStringLiteral("CITY")), QStringLiteral("Cuxhaven"));
+        EXPECT_EQ(last->GetFieldValue(QStringLiteral("CITY")), lastCity);
+
+        // Being edited, with a Shift+click below it: the form keeps it, editable, and names it.
+        Open(opened);
+        ASSERT_TRUE(GuestFormPage()->FormEnabled());
+        shiftClick(last);
+        EXPECT_GT(List()->GetSelCount(), 1);
+        ASSERT_EQ(GuestFormPage()->Guest(), opened);
+        EXPECT_TRUE(GuestFormPage()->FormEnabled());
+        expectNamed(opened);
+        ASSERT_NO_FATAL_FAILURE(applyCity(QStringLiteral("Otterndorf")));
+        EXPECT_EQ(opened->GetFieldValue(QStringLiteral("CITY")), QStringLiteral("Otterndorf"));
+        EXPECT_EQ(first->GetFieldValue(QStringLiteral("CITY")), QStringLiteral("Cuxhaven"));
+        EXPECT_EQ(last->GetFieldValue(QStringLiteral("CITY")), lastCity);
+        if (history) {
+            // In German the caption names the guest in German.
+            ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+            const QString tab = pages->tabText(pages->indexOf(GuestFormPage())).remove(u'&');
+            EXPECT_EQ(tab, QStringLiteral("Gastdaten: ") + opened->GuestName());
+            TPlannerSession::Picture(&S->Form(), QStringLiteral("guest_form_many_selected_DE.png"));
+            ASSERT_TRUE(S->Menu({"Optionen", "Sprache", "Englisch"}));
+        }
+    }
+}
+
 // The texts the relation rows of the guest form show, top to bottom (empty rows left out).
 QStringList RelationRowTexts(QWidget* form) {
     QStringList texts;

@@ -1,6 +1,6 @@
 // Place cards as a planner makes them: Reports > New Report, the kind "Place cards" and a card
 // layout picked from the list of the program's layouts; "Edit card layout..." opens the card
-// designer on the layout picked; the PDF holds one card per seated guest; a report that names a
+// designer on the layout picked (on the standard cards, on the designer's layout of them); the PDF holds one card per seated guest; a report that names a
 // layout this installation does not have is refused with a message when it runs, and keeps the
 // name when its settings are opened and confirmed.
 
@@ -273,13 +273,13 @@ TEST_F(PlaceCardReports, TheLayoutIsPickedFromTheListAndPrintsACardForEachSeated
         ASSERT_NE(layouts, nullptr);
         EXPECT_FALSE(layouts->isEditable());
         // The program's standard cards first, then the shipped layouts by name.
-        EXPECT_EQ(Items(layouts), (QStringList{QStringLiteral("Standard folded cards"), QStringLiteral("Name badge"),
-                                               QStringLiteral("Place card"), QStringLiteral("Tent card"), QStringLiteral("Ticket")}));
+        EXPECT_EQ(Items(layouts), (QStringList{QStringLiteral("Standard folded cards"), QStringLiteral("Folded card 95 x 90"),
+                                               QStringLiteral("Name badge"), QStringLiteral("Place card"),
+                                               QStringLiteral("Tent card"), QStringLiteral("Ticket")}));
         EXPECT_EQ(layouts->currentIndex(), 0);
-        // The standard cards are no layout of the designer.
         auto* edit = dialog->findChild<QPushButton*>(QStringLiteral("EDIT_CARDLAYOUT"));
         ASSERT_NE(edit, nullptr);
-        EXPECT_FALSE(edit->isEnabled());
+        EXPECT_TRUE(edit->isEnabled());
         Choose(layouts, QStringLiteral("Place card"));
         EXPECT_TRUE(edit->isEnabled());
         EXPECT_EQ(dialog->Frame()->LocalFormData()->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")),
@@ -436,6 +436,29 @@ TEST_F(PlaceCardReports, EditCardLayoutOpensTheDesignerOnThePickedLayout) {
               QStringLiteral("Tent card"));
 }
 
+// The standard folded cards the dialog proposes are drawn by the program: "Edit card layout..."
+// gives the report the designer's layout of the same cards and opens the designer on it.
+TEST_F(PlaceCardReports, EditCardLayoutOfTheStandardCardsOpensTheDesignersFoldedCard) {
+    NewPlaceCardReport(QStringLiteral("Folded cards"), [&](TReportForm1* dialog) {
+        auto* layouts = dialog->findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"));
+        ASSERT_NE(layouts, nullptr);
+        ASSERT_EQ(layouts->currentText(), QStringLiteral("Standard folded cards"));
+        auto* edit = dialog->findChild<QPushButton*>(QStringLiteral("EDIT_CARDLAYOUT"));
+        ASSERT_TRUE(edit && edit->isEnabled()) << "Edit card layout... is greyed for the proposed cards";
+        QTest::mouseClick(edit, Qt::LeftButton);
+        TFormCardDesigner* designer = CardDesignerWindow(false);
+        ASSERT_TRUE(designer && designer->isVisible()) << "no card designer";
+        EXPECT_EQ(designer->SelCardLayout(), ProgramCards().Layouts().FindItemByName(QStringLiteral("Folded card 95 x 90")));
+        EXPECT_EQ(layouts->currentText(), QStringLiteral("Folded card 95 x 90"));
+        QDir().mkpath(test::ArtifactDir() + QStringLiteral("/cards"));
+        EXPECT_TRUE(designer->grab().save(test::ArtifactDir() + QStringLiteral("/cards/designer_folded_card.png")));
+        designer->close();
+    });
+    ASSERT_EQ(Reports()->Count(), 1);
+    EXPECT_EQ(Reports()->GetReport(0)->FReportData->GetField(QStringLiteral("RPT_CARDLAYOUT_SEL")),
+              QStringLiteral("Folded card 95 x 90"));
+}
+
 TEST_F(PlaceCardReports, AReportNamingAnUnknownLayoutIsRefusedAndKeepsTheName) {
     test::TScriptedPrompts prompts;
     // A report file of another installation, whose layout is called differently.
@@ -481,6 +504,15 @@ TEST_F(PlaceCardReports, AReportNamingAnUnknownLayoutIsRefusedAndKeepsTheName) {
         EXPECT_EQ(layouts->currentText(), QStringLiteral("Platzkarte (not in the list)"));
         // The preview names the layout that is missing.
         EXPECT_TRUE(dialog->grab().save(test::ArtifactDir() + QStringLiteral("/cards/report_settings_unknown_layout.png")));
+        // The designer has nothing to open: said, and the name stays.
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("EDIT_CARDLAYOUT")), Qt::LeftButton);
+        // (No ASSERT here: the dialog must still be closed below.)
+        EXPECT_EQ(prompts.Asked.size(), 2) << "the click said nothing";
+        if (prompts.Asked.size() == 2) {
+            EXPECT_EQ(prompts.Asked.at(1).key, QStringLiteral("EDIT_CARDLAYOUT_UNKNOWN"));
+            EXPECT_TRUE(prompts.Asked.at(1).text.contains(QStringLiteral("Platzkarte"))) << prompts.Asked.at(1).text.toStdString();
+        }
+        EXPECT_EQ(layouts->currentText(), QStringLiteral("Platzkarte (not in the list)"));
         QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("CLOSE_OK")), Qt::LeftButton);
     });
     ClickMenuPath(*Form, {QStringLiteral("Reports"), QStringLiteral("Edit Report"), QStringLiteral("Tischkarten")});

@@ -1,6 +1,6 @@
 // File > Print Setup: the page set-up works for the printer a system without printers has (the
-// PDF printer), warns about nothing, takes paper, orientation and margins by mouse and keys and
-// speaks the user's language.
+// PDF printer), warns about nothing, takes paper, orientation and margins by mouse and keys (a
+// margin with decimals typed with "." in German too) and speaks the user's language.
 
 #include "common/test_support.h"
 #include "program_folders.h"
@@ -74,7 +74,8 @@ TEST_F(PrintSetup, PdfPrinterTakesPaperOrientationAndMarginsWithoutWarnings) {
             QDoubleSpinBox* left = dialog->Margin(0);
             left->setFocus();
             QTest::keyClick(left, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClicks(left, QStringLiteral("25"));
+            // "." types the decimal separator in either language ("12,5" in German).
+            QTest::keyClicks(left, QStringLiteral("12.5"));
             QDir().mkpath(ArtifactDir());
             EXPECT_TRUE(dialog->grab().save(ArtifactDir() + QStringLiteral("/print_setup_%1.png").arg(QLatin1String(lang))));
             QTest::mouseClick(dialog->OkButton(), Qt::LeftButton);
@@ -92,7 +93,7 @@ TEST_F(PrintSetup, PdfPrinterTakesPaperOrientationAndMarginsWithoutWarnings) {
         const QPageLayout layout = printer->pageLayout();
         EXPECT_EQ(layout.pageSize().id(), QPageSize::A5);
         EXPECT_EQ(layout.orientation(), QPageLayout::Landscape);
-        EXPECT_NEAR(layout.margins(QPageLayout::Millimeter).left(), 25.0, 0.1);
+        EXPECT_NEAR(layout.margins(QPageLayout::Millimeter).left(), 12.5, 0.01);
         EXPECT_NEAR(layout.margins(QPageLayout::Millimeter).top(), 10.0, 0.1);
         EXPECT_TRUE(gPrintSetupWarnings.isEmpty()) << gPrintSetupWarnings.join(u'\n').toStdString();
         EXPECT_TRUE(texts.contains(german ? QStringLiteral("Seite einrichten") : QStringLiteral("Page Setup")))

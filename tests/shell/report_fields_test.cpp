@@ -23,9 +23,13 @@
 #include "guestviews/ticket_form.h"
 #include "guestviews/ticket_tree_frame.h"
 #include "guestviews/tree_model.h"
+#include "controls/small_controls.h"
+#include "dynforms/condition_grid.h"
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field.h"
+#include "dynforms/form_field_lists.h"
 #include "shell/ticketing_mode.h"
+#include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "plan/guest.h"
 #include "plan/guest_group.h"
@@ -35,6 +39,7 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -313,6 +318,100 @@ TEST_F(ReportFields, TheGroupIsPrintedAndChosenByItsName) {
     EXPECT_EQ(FirstNames(text), (QStringList{"Anna", "Ben", "Clara"}));
     EXPECT_EQ(Row(text, QStringLiteral("Anna")), QStringList{QStringLiteral("Familie Hartmann")});
     EXPECT_FALSE(text.contains(QStringLiteral("group1"))) << "the group's key is printed";
+}
+
+// The birth date is offered for a guest list's columns: dragged from the guest fields into the
+// columns, it prints as the user reads dates, the year in full, in English and then in German.
+TEST_F(ReportFields, TheBirthDateIsOfferedAsAColumnAndPrintsAsADate) {
+    ImportGuestList(QStringLiteral("Birthdays"), QStringLiteral("FIRSTNAME"), QStringLiteral("\"First name\""));
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(EditReport({"Reports", "Edit Report", "Birthdays"}, [](QWidget* d) {
+        ShowTab(d, QStringLiteral("Columns"));
+        auto* fields = d->findChild<QListWidget*>(QStringLiteral("RPT_AVAILABLE_FIELDS"));
+        ASSERT_NE(fields, nullptr);
+        const QList<QListWidgetItem*> found = fields->findItems(QStringLiteral("Birth date"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << "the birth date is not offered";
+        fields->scrollToItem(found.first());
+        QTest::mouseClick(fields->viewport(), Qt::LeftButton, {}, fields->visualItemRect(found.first()).center());
+        // What the list's drag carries, dropped onto the columns as the platform delivers it.
+        auto* frame = d->findChild<TdynamicFrame*>();
+        ASSERT_NE(frame, nullptr);
+        auto* source = dynamic_cast<TFormField_ListBox*>(frame->GetField(QStringLiteral("RPT_AVAILABLE_FIELDS")));
+        ASSERT_NE(source, nullptr);
+        std::unique_ptr<QMimeData> drag(source->StartDrag());
+        ASSERT_NE(drag, nullptr);
+        QTreeWidget* columns = nullptr;
+        for (QTreeWidget* view : d->findChildren<QTreeWidget*>())
+            if (view->isVisible()) columns = view;
+        ASSERT_NE(columns, nullptr);
+        const QPoint below(20, columns->viewport()->height() - 10);
+        QDragEnterEvent enter(below, Qt::CopyAction, drag.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(columns->viewport(), &enter);
+        QDragMoveEvent move(below, Qt::CopyAction, drag.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(columns->viewport(), &move);
+        ASSERT_TRUE(move.isAccepted());
+        QDropEvent drop(QPointF(below), Qt::CopyAction, drag.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(columns->viewport(), &drop);
+        ASSERT_EQ(columns->topLevelItemCount(), 2);
+        EXPECT_EQ(columns->topLevelItem(1)->text(1), QStringLiteral("Birth date"));
+        TPlannerSession::Click(d, QStringLiteral("OK"));
+    }));
+    const QString english = PdfText({"Reports", "Save as PDF", "Birthdays"}, Dir.filePath(QStringLiteral("birthdays_en.pdf")));
+    EXPECT_EQ(Row(english, QStringLiteral("Anna")), QStringList{QStringLiteral("5/17/1990")});
+    EXPECT_EQ(Row(english, QStringLiteral("David")), QStringList{QStringLiteral("2/3/1927")});
+    EXPECT_EQ(Row(english, QStringLiteral("First name")), QStringList{QStringLiteral("Birth date")}) << "the heading";
+    ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+    const QString german = PdfText({"Berichte", "Als PDF speichern", "Birthdays"}, Dir.filePath(QStringLiteral("birthdays_de.pdf")));
+    EXPECT_EQ(Row(german, QStringLiteral("Anna")), QStringList{QStringLiteral("17.05.1990")});
+    EXPECT_EQ(Row(german, QStringLiteral("David")), QStringList{QStringLiteral("03.02.1927")});
+}
+
+// The field lists of the conditions (a report's Guests page and the export's) show the menu
+// choices under the title "Menu", and look up no placeholder of the definitions as a text: the
+// user's file of missing texts names none, in English and in German.
+TEST_F(ReportFields, TheConditionsLookUpNoPlaceholderAsAText) {
+    ImportGuestList(QStringLiteral("Menus"), QStringLiteral("FIRSTNAME,MENUE"), QStringLiteral("\"\",\"\""));
+    if (HasFatalFailure()) return;
+    struct TLanguage {
+        const char* Code;
+        QStringList Edit, Export;
+        QString Guests, Menu, Cancel;
+    };
+    const TLanguage languages[] = {
+        {"EN", {"Reports", "Edit Report", "Menus"}, {"File", "Export Guests", "To a Text File..."}, QStringLiteral("Guests"),
+         QStringLiteral("Menu"), QStringLiteral("Cancel")},
+        {"DE", {"Berichte", "Bericht bearbeiten", "Menus"}, {"Datei", "Gäste exportieren", "In eine Textdatei..."},
+         QStringLiteral("Gäste"), QStringLiteral("Menü"), QStringLiteral("Abbrechen")},
+    };
+    for (const TLanguage& language : languages) {
+        SCOPED_TRACE(language.Code);
+        if (QLatin1String(language.Code) == QLatin1String("DE")) {
+            ASSERT_TRUE(S->Menu({"Options", "Language", "German"}));
+        }
+        const auto offersMenu = [&language](QWidget* d) {
+            ShowTab(d, language.Guests);
+            TConditionGrid* grid = nullptr;
+            for (auto* g : d->findChildren<TConditionGrid*>())
+                if (g->isVisible()) grid = g;
+            ASSERT_NE(grid, nullptr) << "no conditions";
+            QStringList fields;
+            for (int i = 0; i < grid->Row(0)->FieldCombo->count(); ++i) fields << grid->Row(0)->FieldCombo->itemText(i);
+            EXPECT_TRUE(fields.contains(language.Menu)) << fields.join(u'|').toStdString();
+            EXPECT_FALSE(fields.join(u'|').contains(u'%')) << fields.join(u'|').toStdString();
+            TPlannerSession::Click(d, language.Cancel);
+        };
+        ASSERT_TRUE(EditReport(language.Edit, offersMenu));
+        S->OnDialog(QStringLiteral("FormDataExport"), offersMenu);
+        ASSERT_TRUE(S->Menu(language.Export));
+        FlushMissingTexts();
+        TUTF8IniFile missing(S->UserDir() + QStringLiteral("/config/qvlang_%1.ini").arg(QLatin1String(language.Code)));
+        QStringList placeholders;
+        for (const QString& section : missing.ReadSections())
+            for (const QString& key : missing.ReadSection(section))
+                if (key.startsWith(u'%') || key.startsWith(u'$') || key.startsWith(u'@') || key.contains(QChar(0x00A7)))
+                    placeholders << section + u'/' + key;
+        EXPECT_TRUE(placeholders.isEmpty()) << placeholders.join(u'\n').toStdString();
+    }
 }
 
 // The group by its name wherever a planner reads it: the seat list's and the guest list's

@@ -199,6 +199,39 @@ TEST_F(TicketPrinting, EveryPrintSaysWhereItWentAndTheDialogSuggestsAFreeFile) {
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
 }
 
+// The status bar's line about the last print stays while its event is open, also after the
+// ticket window is closed, and goes when another event is opened.
+TEST_F(TicketPrinting, TheLastPrintsLineGoesWithItsEvent) {
+    if (!QPrinterInfo::availablePrinters().isEmpty()) GTEST_SKIP() << "this computer has a printer";
+    const QString pdf = Dir.filePath(QStringLiteral("tickets/Tickets.pdf"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(pdf).absolutePath()));
+    CheckTicket(Guest(0));
+    OnJobQuestions(QStringLiteral("OK"));
+    OnPrintDialog(pdf, QString());
+    ASSERT_TRUE(S->Menu({"Tickets", "Print..."}));
+    auto* line = S->Form().statusBar()->findChild<QLabel*>(QStringLiteral("StatusText"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->text().contains(QDir::toNativeSeparators(pdf))) << line->text().toStdString();
+    ASSERT_TRUE(S->Menu({"Tickets", "Close Tickets"}));
+    EXPECT_TRUE(line->text().contains(QDir::toNativeSeparators(pdf))) << "the line went with the ticket window";
+
+    const QString other = Dir.filePath(QStringLiteral("other.qve"));
+    {
+        test::TSeatedRoom seated(1, 1);
+        seated.Event.RoomList()->AddRoomWithPlan(std::move(seated.Room), QStringLiteral("Garden"));
+        QString error;
+        ASSERT_TRUE(SaveEventXMLFile(seated.Event, other, error)) << error.toStdString();
+    }
+    SetDataServices(&S->Form());
+    S->OnFileDialog(other);
+    // The printed ticket changed the event: it is not saved.
+    S->OnMessage(QStringLiteral("No"));
+    ASSERT_TRUE(S->Menu({"File", "Open Event..."}));
+    EXPECT_EQ(S->Form().Hub()->ELoadedEventFileName(), other);
+    EXPECT_TRUE(line->text().isEmpty()) << "the line of the other event's print stays: " << line->text().toStdString();
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'|').toStdString();
+}
+
 // The documents folder the print dialog suggests is named once: made in English, it stays the
 // folder after a switch to German; one that a German day made already is the folder in English.
 TEST_F(TicketPrinting, TheDocumentsFolderIsNamedOnceWhateverTheLanguage) {

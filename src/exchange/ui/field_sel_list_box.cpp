@@ -1,5 +1,6 @@
 #include "exchange/ui/field_sel_list_box.h"
 
+#include "controls/numeric_edit.h"
 #include "dynforms/form_field.h"
 #include "eventdata/field_items.h"
 #include "eventdata/field_map.h"
@@ -47,6 +48,7 @@ TFieldSelListBox::TFieldSelListBox(QWidget* owner) : QFrame(owner), FFields(std:
     WidthEdit->setObjectName(QStringLiteral("WidthEdit"));
     WidthEdit->setRange(10, 500);
     WidthEdit->setValue(10);
+    WatchNumberKeys(WidthEdit);
 
     auto* buttons = new QVBoxLayout;
     for (QAction* action : {MoveUpAction, MoveDownAction, ShowFieldAction, HideFieldAction}) {

@@ -28,6 +28,8 @@ namespace {
 
 const QString kFormId = QStringLiteral("RPT_CONFIG");
 const QString kCardLayoutField = QStringLiteral("RPT_CARDLAYOUT_SEL");
+// The designer's layout of the standard folded cards (config/cards/standard.qvc).
+const QString kFoldedCardLayout = QStringLiteral("Folded card 95 x 90");
 
 TCardLayoutSource gCardLayouts;
 std::function<bool(const TGenericDataSet&, QString&)> gExportRunner;
@@ -192,11 +194,26 @@ TReportForm1::TReportForm1(QWidget* parent)
         const QString error = WriteExportFile(file, text);
         if (!error.isEmpty()) ShowErrorFmt(QStringLiteral("EXPORT_WRITE_FAILED"), {file, error});
     });
-    // The designer opens on the chosen layout and stays usable while this dialog is open.
+    // The designer opens on the chosen layout and stays usable while this dialog is open. The
+    // standard folded cards are drawn by the program, not by a layout of the designer: to edit
+    // them the report takes the designer's layout of the same cards, which the designer then
+    // shows. A name no layout answers is said.
     makeAction("EDIT_CARDLAYOUT", [this] {
-        const TGenericDataSet* data = fdynform->LocalFormData();
-        const QString name = data ? data->GetField(kCardLayoutField) : QString();
-        if (!name.isEmpty() && WindowShell()) WindowShell()->ShowCardDesigner(name);
+        TGenericDataSet* data = fdynform->LocalFormData();
+        if (!data) return;
+        QString name = data->GetField(kCardLayoutField);
+        if (name.isEmpty()) name = kFoldedCardLayout;
+        double w = 0;
+        double h = 0;
+        if (!gCardLayouts.Find || !gCardLayouts.Find(name, w, h)) {
+            ShowWarningFmt(QStringLiteral("EDIT_CARDLAYOUT_UNKNOWN"), {name});
+            return;
+        }
+        if (data->GetField(kCardLayoutField) != name) {
+            data->SetField(kCardLayoutField, name);
+            fdynform->updatefield(kCardLayoutField, false);
+        }
+        if (WindowShell()) WindowShell()->ShowCardDesigner(name);
     });
     fdynform = new TdynamicFrame(this);
     fdynform->setObjectName(QStringLiteral("ReportConfigFrame"));

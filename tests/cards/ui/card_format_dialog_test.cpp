@@ -302,7 +302,8 @@ TEST(CardFormatDialog, GermanNamesAndLengthsWithTheDecimalComma) {
     ProgramCards().UpdateAvailableCardFormats(f.Services.Local);
     ProgramCards().UpdateAvailableCardLayouts(f.Services.Local);
     EXPECT_EQ(CommaTextToList(f.Services.Local.GetField(QStringLiteral("SYS_AVAILABLE_CARDLAYOUTS"))),
-              QStringList({"Ticket|Eintrittskarte", "Tent card|Klappkarte", "Name badge|Namensschild", "Place card|Tischkarte"}));
+              QStringList({"Ticket|Eintrittskarte", "Tent card|Klappkarte", "Folded card 95 x 90|Klappkarte 95 x 90",
+                           "Name badge|Namensschild", "Place card|Tischkarte"}));
     EXPECT_EQ(ShownCardName(QStringLiteral("A4 place cards 85 x 54 mm"), false), QStringLiteral("A4-Tischkarten 85 x 54 mm"));
     // A format of the user's own keeps its name.
     EXPECT_EQ(ShownCardName(QStringLiteral("Place card"), true), QStringLiteral("Place card"));
@@ -313,8 +314,8 @@ TEST(CardFormatDialog, GermanNamesAndLengthsWithTheDecimalComma) {
         ASSERT_NE(names, nullptr);
         QStringList shown;
         for (int i = 0; i < names->count(); ++i) shown << names->itemText(i);
-        EXPECT_EQ(shown, QStringList({"A4-Klappkarten 190 x 90 mm", "A4-Namensschilder 90 x 60 mm", "A4-Tischkarten 85 x 54 mm",
-                                      "Eintrittskarte 210 x 99 mm"}));
+        EXPECT_EQ(shown, QStringList({"A4-Klappkarten 95 x 90 mm", "A4-Klappkarten 190 x 90 mm", "A4-Namensschilder 90 x 60 mm",
+                                      "A4-Tischkarten 85 x 54 mm", "Eintrittskarte 210 x 99 mm"}));
         const struct {
             const char* field;
             const char* text;
