@@ -11,6 +11,7 @@
 #include "foundation/text_helpers.h"
 #include "reports/report_document.h"
 #include "server/guid_text.h"
+#include "server/json_compare.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -92,7 +93,8 @@ TQV_Report::TQV_Report(TQV_Event* event, const QString& templatename)
     : TQV_Report(QUuid::createUuid(), templatename, QString(), event) {}
 
 std::unique_ptr<TQV_Report> TQV_Report::CreateFromJson(TQV_Event* event, const QJsonObject& json) {
-    const QString templ = json.value(QStringLiteral("Reporttemplate")).toString();
+    // The members are read as the server's metadata spells them ("Report_data", "REPORT_DATA").
+    const QString templ = JSONMemberIgnoringCase(json, QLatin1String("Reporttemplate")).toString();
     auto report = std::make_unique<TQV_Report>(GetJSONGUID(json, QStringLiteral("Report_ID")),
                                                QFileInfo(templ).fileName(), QString(), event);
     report->SetDBDataJson(json);
@@ -247,9 +249,9 @@ void TQV_Report::GetDBData(std::unique_ptr<TGenericDataSet>& dbdata) const {
 
 void TQV_Report::SetDBDataJson(const QJsonObject& json) {
     FReportData->SetEGUID(GetJSONGUID(json, QStringLiteral("Report_ID")));
-    ParseData(json.value(QStringLiteral("Report_data")).toString());
-    if (json.contains(QStringLiteral("Report_name")))
-        FReportData->SetField(kNameField, json.value(QStringLiteral("Report_name")).toString());
+    ParseData(JSONMemberIgnoringCase(json, QLatin1String("Report_data")).toString());
+    if (const QJsonValue name = JSONMemberIgnoringCase(json, QLatin1String("Report_name")); !name.isUndefined())
+        FReportData->SetField(kNameField, name.toString());
 }
 
 void TQV_Report::SetAuditDataJson(const QJsonObject& json) {

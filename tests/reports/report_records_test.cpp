@@ -145,6 +145,13 @@ TEST_F(ReportRecords, TheServerObjectNamesItsEntityAndKeys) {
                      {QStringLiteral("Reporttemplate"), QString()},
                      {QStringLiteral("Report_data"), QStringLiteral("<report><report-data><RPT_TYPE>RPT_TYPE_MEALS</RPT_TYPE>"
                                                                     "</report-data></report>")}};
+    // A server may declare the members in capitals: they are read all the same.
+    QJsonObject capitals;
+    for (auto it = json.begin(); it != json.end(); ++it) capitals.insert(it.key().toUpper(), it.value());
+    auto shouted = TQV_Report::CreateFromJson(&F.Event, capitals);
+    EXPECT_EQ(shouted->EGUID(), r);
+    EXPECT_EQ(shouted->EName(), QStringLiteral("From the server"));
+    EXPECT_EQ(shouted->FReportData->GetField(QStringLiteral("RPT_TYPE")), QStringLiteral("RPT_TYPE_MEALS"));
     auto report = TQV_Report::CreateFromJson(&F.Event, json);
     EXPECT_EQ(report->ETemplate(), QStringLiteral("process_report.xml"));
     EXPECT_EQ(report->EName(), QStringLiteral("From the server"));

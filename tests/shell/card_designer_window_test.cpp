@@ -8,6 +8,7 @@
 #include "cards/ui/card_format_dialog.h"
 #include "cards/ui/card_text_input.h"
 #include "cards/ui/card_view_control.h"
+#include "common/scripted_prompts.h"
 #include "common/test_support.h"
 #include "eventdata/generic_data_set.h"
 #include "program_folders.h"
@@ -93,16 +94,19 @@ TEST_F(CardDesignerProgram, ReportSettingsOpenTheDesignerOnTheChosenLayout) {
     // A report that names a layout this installation does not have.
     report.FReportData->SetField(QStringLiteral("RPT_CARDLAYOUT_SEL"), QStringLiteral("Nobody's card"));
     TReportForm1 dialog(Form.get());
+    test::TScriptedPrompts prompts;
     bool ran = false;
     QTimer::singleShot(0, [&] {
         ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
         auto* button = dialog.findChild<QAbstractButton*>(QStringLiteral("EDIT_CARDLAYOUT"));
         auto* layouts = dialog.findChild<QComboBox*>(QStringLiteral("RPT_CARDLAYOUT_SEL"));
         ASSERT_TRUE(button && layouts);
-        // A name no layout has opens nothing.
+        // A name no layout has opens nothing, and says so.
         ASSERT_TRUE(button->isEnabled());
         button->click();
         EXPECT_EQ(CardDesignerWindow(false), nullptr);
+        ASSERT_EQ(prompts.Asked.size(), 1);
+        EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("EDIT_CARDLAYOUT_UNKNOWN"));
         // The layout picked from the list opens (the name kept from the report stands last,
         // marked as not in the list).
         EXPECT_EQ(layouts->currentIndex(), layouts->count() - 1);
