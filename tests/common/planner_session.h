@@ -289,6 +289,24 @@ public:
 
     // ---- Widgets ----------------------------------------------------------------------------
 
+    // The first row of a tree without rows below it (the first guest of the guest list, the
+    // first seat of the seat list), expanded to, clicked and with `twice` double-clicked, as a
+    // planner opens it. False where the tree has no such row.
+    static bool ClickFirstLeaf(QTreeView* tree, bool twice) {
+        QModelIndex row = tree->model()->index(0, 0);
+        while (row.isValid() && tree->model()->rowCount(row) > 0) {
+            tree->expand(row);
+            row = tree->model()->index(0, 0, row);
+        }
+        if (!row.isValid()) return false;
+        tree->scrollTo(row);
+        const QPoint at = tree->visualRect(row).center();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        if (twice) QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+        Settle();
+        return true;
+    }
+
     // Replaces the text of an edit field by typing, as a user selecting all and typing does.
     static void Type(QWidget* field, const QString& text) {
         field->setFocus();

@@ -6,6 +6,8 @@
 
 #include "common/test_support.h"
 #include "foundation/graphics_resources.h"
+#include "plan/dance_floor.h"
+#include "plan/plan_elements.h"
 #include "plan/seat.h"
 #include "plan/table.h"
 #include "plan/table_factory.h"
@@ -33,6 +35,18 @@ protected:
     void TearDown() override { PendingResizeGuests.reset(); }
 
     static const TQV_TableFactory& F() { return *TableFactory; }
+};
+
+// The same with the readers of every plan element registered, for tests that read rooms, pasted
+// objects or the table library.
+class PlanReadingTest : public FactoryTest {
+protected:
+    static void SetUpTestSuite() {
+        FactoryTest::SetUpTestSuite();
+        RegisterPlanElements();
+        TQV_Dancefloor::RegisterXML();
+        TQV_Table::RegisterXML();
+    }
 };
 
 inline TQV_Seat* SeatAt(const TQV_Table& t, qint32 i) {

@@ -14,14 +14,8 @@
 namespace qv::test {
 namespace {
 
-class HostileLibrary : public FactoryTest {
+class HostileLibrary : public PlanReadingTest {
 protected:
-    static void SetUpTestSuite() {
-        FactoryTest::SetUpTestSuite();
-        RegisterPlanElements();
-        TQV_Dancefloor::RegisterXML();
-        TQV_Table::RegisterXML();
-    }
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
         qputenv("QUORVEL_USER_DIR", QFile::encodeName(Dir.path()));

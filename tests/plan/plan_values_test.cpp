@@ -18,15 +18,7 @@
 
 namespace qv::test {
 
-class PlanValues : public FactoryTest {
-protected:
-    static void SetUpTestSuite() {
-        FactoryTest::SetUpTestSuite();
-        RegisterPlanElements();
-        TQV_Dancefloor::RegisterXML();
-        TQV_Table::RegisterXML();
-    }
-};
+class PlanValues : public PlanReadingTest {};
 
 namespace {
 

@@ -36,14 +36,8 @@ public:
     int Prompts = 0;
 };
 
-class TableLibraryTest : public FactoryTest {
+class TableLibraryTest : public PlanReadingTest {
 protected:
-    static void SetUpTestSuite() {
-        FactoryTest::SetUpTestSuite();
-        RegisterPlanElements();
-        TQV_Dancefloor::RegisterXML();
-        TQV_Table::RegisterXML();
-    }
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
         qputenv("QUORVEL_USER_DIR", QFile::encodeName(Dir.path()));

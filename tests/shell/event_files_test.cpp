@@ -451,6 +451,24 @@ void PaintEveryRoom(TQVMainForm& form) {
     }
 }
 
+// File > Open of `file` while the open event holds a change the planner does not save, under a
+// limit of 120 MB on the program's memory; with `paint` every room is painted under the same
+// limit. False where the limit cannot be set; `chosen` tells whether the menu entry was reached.
+bool OpenOverAChangeUnderALimit(EventFilesForm& form, test::TScriptedPrompts& prompts, const QString& file, bool paint,
+                                bool& chosen) {
+    constexpr qint64 MB = 1024 * 1024;
+    form.Hub()->EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Changed"));
+    form.Hub()->SetEModified(true);
+    prompts.Asked.clear();
+    prompts.Answers = {mrNo};
+    form.OpenAnswers = {file};
+    chosen = false;
+    return test::WithLimitOnThisProcess(RLIMIT_AS, "VmSize", 120 * MB, [&] {
+        chosen = test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Open Event")});
+        if (chosen && paint) PaintEveryRoom(form);
+    });
+}
+
 } // namespace
 
 // Values and positions another program wrote. A menu the language file cannot hold as a key
@@ -664,7 +682,6 @@ void SaveMessagePicture(const QString& text, const QString& name) {
 // unread: the event opens without those cards, and a message names them (also when the file is
 // opened again).
 TEST_F(EventFiles, ACardDataRowBeyondItsBoundIsSkippedAndNamedWhileTheEventOpens) {
-    constexpr qint64 MB = 1024 * 1024;
     test::TScriptedPrompts prompts;
     const QString gala = MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
     const QString cards = MakeDatabaseFile(QStringLiteral("cards.qvex"), QStringLiteral("Cards"));
@@ -682,15 +699,8 @@ TEST_F(EventFiles, ACardDataRowBeyondItsBoundIsSkippedAndNamedWhileTheEventOpens
     for (const QString& lang : {QStringLiteral("EN"), QStringLiteral("DE")}) {
         SCOPED_TRACE(lang.toStdString());
         SetLanguage(lang);
-        form.Hub()->EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Changed"));
-        form.Hub()->SetEModified(true);
-        prompts.Asked.clear();
-        prompts.Answers = {mrNo};
-        form.OpenAnswers = {cards};
         bool chosen = false;
-        if (!test::WithLimitOnThisProcess(RLIMIT_AS, "VmSize", 120 * MB, [&] {
-                chosen = test::ChooseMenuPath(form.menuBar(), open);
-            }))
+        if (!OpenOverAChangeUnderALimit(form, prompts, cards, false, chosen))
             GTEST_SKIP() << "the hard limit is lower than the test's";
         ASSERT_TRUE(chosen);
         ASSERT_EQ(prompts.Asked.size(), 2) << Asked(prompts);
@@ -752,16 +762,8 @@ TEST_F(EventFiles, PicturesOfADatabaseBeyondThePictureLimitsAreNamedOnceAndNotRe
     for (const QString& lang : {QStringLiteral("EN"), QStringLiteral("DE")}) {
         SCOPED_TRACE(lang.toStdString());
         SetLanguage(lang);
-        form.Hub()->EventData()->SetField(QStringLiteral("EVT_TITLE"), QStringLiteral("Changed"));
-        form.Hub()->SetEModified(true);
-        prompts.Asked.clear();
-        prompts.Answers = {mrNo};
-        form.OpenAnswers = {pictures};
         bool chosen = false;
-        if (!test::WithLimitOnThisProcess(RLIMIT_AS, "VmSize", 120 * MB, [&] {
-                chosen = test::ChooseMenuPath(form.menuBar(), open);
-                if (chosen) PaintEveryRoom(form);
-            }))
+        if (!OpenOverAChangeUnderALimit(form, prompts, pictures, true, chosen))
             GTEST_SKIP() << "the hard limit is lower than the test's";
         ASSERT_TRUE(chosen);
         ASSERT_EQ(EventName(form), QStringLiteral("Pictures")) << Asked(prompts);

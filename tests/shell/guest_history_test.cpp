@@ -170,6 +170,15 @@ protected:
         return made && row.isValid() && !Tree()->isRowHidden(row.row(), row.parent()) && InSight(row);
     }
 
+    // The start of a test run twice: a fresh import of 120 guests, or the program started
+    // again after the day's history.
+    void FreshOrAfterTheDay(bool history) {
+        if (!history) return Import(120);
+        S->OnMessage(QStringLiteral("No"));
+        S->Restart();
+        DaysHistory();
+    }
+
     // What the day has done before: import, Quick Entry, Save As, edits in the form.
     void DaysHistory() {
         Import(120);
@@ -271,13 +280,7 @@ TEST_F(GuestHistory, ApplyKeepsTheListsPlace) {
 TEST_F(GuestHistory, AFormUnderManySelectedGuestsEditsTheFirstAndNamesIt) {
     for (const bool history : {false, true}) {
         SCOPED_TRACE(history ? "after the day" : "fresh");
-        if (history) {
-            S->OnMessage(QStringLiteral("No"));
-            S->Restart();
-            DaysHistory();
-        } else {
-            Import(120);
-        }
+        FreshOrAfterTheDay(history);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(S->Menu({"View", "Guests"}));
         Tree()->scrollToTop();
@@ -371,13 +374,7 @@ QStringList RelationRowTexts(QWidget* form) {
 TEST_F(GuestHistory, RelationDraggedFromTheList) {
     for (const bool history : {false, true}) {
         SCOPED_TRACE(history ? "after the day" : "fresh");
-        if (history) {
-            S->OnMessage(QStringLiteral("No"));
-            S->Restart();
-            DaysHistory();
-        } else {
-            Import(120);
-        }
+        FreshOrAfterTheDay(history);
         if (HasFatalFailure()) return;
         TGuestList* guests = Event()->GuestList();
         TQV_Guest* edited = guests->GetGuest(5);

@@ -185,16 +185,7 @@ protected:
         // The first guest of the guest tree, opened with a double click.
         QTreeView* tree = s.Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
         ASSERT_TRUE(tree->isVisible());
-        QModelIndex row = tree->model()->index(0, 0);
-        while (row.isValid() && tree->model()->rowCount(row) > 0) {
-            tree->expand(row);
-            row = tree->model()->index(0, 0, row);
-        }
-        ASSERT_TRUE(row.isValid());
-        const QPoint at = tree->visualRect(row).center();
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-        TPlannerSession::Settle();
+        ASSERT_TRUE(TPlannerSession::ClickFirstLeaf(tree, true));
         QWidget* guest = s.Form().GuestWindows()->GuestForm();
         ASSERT_TRUE(guest && guest->isVisible());
         ClickTab(guest, w.Contact);

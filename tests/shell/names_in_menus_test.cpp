@@ -4,6 +4,7 @@
 // name is that page tab. Review pictures of both.
 
 #include "common/planner_session.h"
+#include "shell/room_page.h"
 #include "controls/dock_controls.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
@@ -70,14 +71,8 @@ TEST(NamesInMenus, ARoleWithAnAmpersandIsThatEntryOfTheSeatRoleMenu) {
     TQV_ViewControl* view = pane->View();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
     // The free seat where the view shows it.
-    TQV_Seat* seat = nullptr;
     QPoint at;
-    for (int y = 5; y < view->height() && !seat; y += 4)
-        for (int x = 5; x < view->width() && !seat; x += 4)
-            if (auto* hit = dynamic_cast<TQV_Seat*>(view->getObjectAt({x, y})); hit && !hit->GetGuest()) {
-                seat = hit;
-                at = {x + 2, y + 2};
-            }
+    TQV_Seat* seat = test::FreeSeatInSight(view, at);
     ASSERT_NE(seat, nullptr) << "the view shows no free seat";
     // Review pictures: the Seat Role submenu opened from the seat, and the page tabs.
     {

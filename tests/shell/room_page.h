@@ -6,6 +6,7 @@
 #include "common/planner_session.h"
 #include "controls/dock_controls.h"
 #include "plan/drag_objects.h"
+#include "plan/seat.h"
 #include "views/room_pane.h"
 #include "views/view_control.h"
 
@@ -49,6 +50,18 @@ inline bool DropLibraryEntry(QWidget* view, TQV_Object* entry, QPoint at) {
     QApplication::sendEvent(view, &drop);
     QApplication::processEvents();
     return true;
+}
+
+// The first free seat the view shows, scanning it from the top left, and a point on it; null
+// where the view shows none.
+inline TQV_Seat* FreeSeatInSight(TQV_ViewControl* view, QPoint& at) {
+    for (int y = 5; y < view->height(); y += 4)
+        for (int x = 5; x < view->width(); x += 4)
+            if (auto* hit = dynamic_cast<TQV_Seat*>(view->getObjectAt({x, y})); hit && !hit->GetGuest()) {
+                at = {x + 2, y + 2};
+                return hit;
+            }
+    return nullptr;
 }
 
 } // namespace qv::test

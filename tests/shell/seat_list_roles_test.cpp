@@ -3,6 +3,7 @@
 // the seat's Seat Role menu in the room. Review pictures of the Seats page in both languages.
 
 #include "common/planner_session.h"
+#include "shell/room_page.h"
 #include "controls/dock_controls.h"
 #include "eventdata/data_services.h"
 #include "eventdata/event.h"
@@ -87,14 +88,8 @@ TEST(SeatListRoles, AnEmptySeatReservedForARoleNamesTheRole) {
     ASSERT_TRUE(QTest::qWaitFor([pane] { return pane->isVisible(); }));
     TQV_ViewControl* view = pane->View();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
-    TQV_Seat* seat = nullptr;
     QPoint at;
-    for (int y = 5; y < view->height() && !seat; y += 4)
-        for (int x = 5; x < view->width() && !seat; x += 4)
-            if (auto* hit = dynamic_cast<TQV_Seat*>(view->getObjectAt({x, y})); hit && !hit->GetGuest()) {
-                seat = hit;
-                at = {x + 2, y + 2};
-            }
+    TQV_Seat* seat = test::FreeSeatInSight(view, at);
     ASSERT_NE(seat, nullptr) << "the view shows no free seat";
     ASSERT_TRUE(s.ContextMenu(view, at, {QStringLiteral("Seat Role"), QStringLiteral("Friends")}));
     ASSERT_GT(seat->GetSeatRole(), 0);

@@ -59,16 +59,7 @@ void TypeVenue(TPlannerSession& s, const QString& venue) {
 void TypeCompany(TPlannerSession& s, const QString& company) {
     ASSERT_TRUE(s.Menu({"View", "Guests"}));
     QTreeView* tree = s.Form().GuestWindows()->GuestTreeForm()->GuestTreeviewFrame()->Tree();
-    QModelIndex row = tree->model()->index(0, 0);
-    while (row.isValid() && tree->model()->rowCount(row) > 0) {
-        tree->expand(row);
-        row = tree->model()->index(0, 0, row);
-    }
-    ASSERT_TRUE(row.isValid());
-    const QPoint at = tree->visualRect(row).center();
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
-    TPlannerSession::Settle();
+    ASSERT_TRUE(TPlannerSession::ClickFirstLeaf(tree, true));
     TGuestForm1* form = s.Form().GuestWindows()->GuestForm();
     ASSERT_TRUE(form && form->isVisible());
     if (!form->FormEnabled()) TPlannerSession::Click(form, QStringLiteral("Edit"));
