@@ -639,12 +639,12 @@ def declare_upper_case(names):
         ENTITIES[name] = (eset, keys, [(p if p in keys else p.upper(), t, m, n) for p, t, m, n in props])
 
 
-def declare_more(specs):
+def declare_more(declarations):
     """Further text properties of entity types, "Entity:PROP,PROP;Entity:PROP"."""
-    for spec in specs.split(";"):
-        if not spec:
+    for entry in declarations.split(";"):
+        if not entry:
             continue
-        name, _, props = spec.partition(":")
+        name, _, props = entry.partition(":")
         eset, keys, have = ENTITIES[name]
         ENTITIES[name] = (eset, keys, have + [(p, "Edm.String", 4000, True) for p in props.split(",") if p])
 
