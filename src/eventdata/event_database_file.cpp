@@ -600,6 +600,21 @@ TDirectRead ReadCharDataDirect(sqlite3* db, const QString& id, qint64 maxBytes, 
     return TDirectRead::Read;
 }
 
+// The named column of the statement's one row, appended to stream within maxBytes. Text kept
+// as UTF-16 grows by half as UTF-8, so the bound is checked again on what is handed on.
+TDBRead ReadBoundedValue(TDBStatement& select, const char* column, qint64 maxBytes, QByteArray& stream) {
+    try {
+        if (!select.Step()) return TDBRead::Missing;
+    } catch (const EValueTooLarge&) {
+        return TDBRead::TooLarge;
+    }
+    QByteArray read;
+    select.AppendBytes(select.Column(column), read);
+    if (read.size() > maxBytes) return TDBRead::TooLarge;
+    stream += read;
+    return TDBRead::Read;
+}
+
 // How a row is named in the messages: "carddata", "binfiles: logo.png".
 QString RowName(const char* table, const QString& id) {
     return qstrcmp(table, "chrfiles") == 0 ? id : QLatin1String(table) + QStringLiteral(": ") + id;
@@ -620,17 +635,7 @@ TDBRead TDBEventFile::ReadCharData(const QString& id, qint64 maxBytes, QByteArra
                         "select * from chrfiles where id=:secname;");
     select.Bound(maxBytes, RowName("chrfiles", id));
     select.BindString(":secname", id);
-    try {
-        if (!select.Step()) return TDBRead::Missing;
-    } catch (const EValueTooLarge&) {
-        return TDBRead::TooLarge;
-    }
-    // Text kept as UTF-16 grows by half as UTF-8: the bound holds for what is handed on.
-    QByteArray read;
-    select.AppendBytes(select.Column("chardata"), read);
-    if (read.size() > maxBytes) return TDBRead::TooLarge;
-    stream += read;
-    return TDBRead::Read;
+    return ReadBoundedValue(select, "chardata", maxBytes, stream);
 }
 
 QDateTime TDBEventFile::ReadCharDataTimeStamp(const QString& section) {
@@ -677,16 +682,7 @@ TDBRead TDBEventFile::ReadBinaryData(QByteArray& stream, const QString& id, qint
                         "select * from binfiles where id=:secname;");
     select.Bound(maxBytes, RowName("binfiles", id));
     select.BindString(":secname", id);
-    try {
-        if (!select.Step()) return TDBRead::Missing;
-    } catch (const EValueTooLarge&) {
-        return TDBRead::TooLarge;
-    }
-    QByteArray read;
-    select.AppendBytes(select.Column("bindata"), read);
-    if (read.size() > maxBytes) return TDBRead::TooLarge;
-    stream += read;
-    return TDBRead::Read;
+    return ReadBoundedValue(select, "bindata", maxBytes, stream);
 }
 
 QString TDBEventFile::TooLargeMessage(const QString& row, qint64 maxBytes) const {
