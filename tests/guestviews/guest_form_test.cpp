@@ -4,6 +4,8 @@
 #include "guestviews_fixture.h"
 
 #include "dynforms/dynamic_frame.h"
+#include "dynforms/form_field_objects.h"
+#include "dynforms/form_page.h"
 #include "eventdata/generic_data_set.h"
 #include "controls/dock_controls.h"
 #include "foundation/localization.h"
@@ -11,9 +13,13 @@
 #include "guestviews/guest_form.h"
 #include "server/guid_text.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -129,6 +135,51 @@ TEST_F(GuestForm, OpensFromTheListAsksBeforeDroppingEditsAndApplies) {
     EXPECT_TRUE(editor->FormEnabled());
     EXPECT_FALSE(modify->isEnabled());
     EXPECT_EQ(Prompts.Asked.size(), asked);
+}
+
+// The escort picked by name in the form's Escort list, with the keyboard, and applied: the two
+// are each other's escorts (the link is worked out from the pick; the form shows no key).
+TEST_F(GuestForm, AnEscortPickedByNameIsApplied) {
+    ASSERT_NO_FATAL_FAILURE(FreshWindow());
+    TQV_Guest* eva = AddGuest(QStringLiteral("Eva"), QStringLiteral("Berg"));
+    TQV_Guest* tom = AddGuest(QStringLiteral("Tom"), QStringLiteral("Lind"));
+    OpenFromList(eva);
+    TGuestForm1* editor = Form->GuestWindows()->GuestForm();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->FormEnabled());
+    auto* field = dynamic_cast<TFormField_ObjectCombo*>(editor->Frame()->GetField(QStringLiteral("ESCORT")));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(editor->Frame()->GetField(QStringLiteral("ESCORTLINK")), nullptr) << "the form shows the escort's key";
+    // The field's page, brought forward with its tab.
+    QWidget* page = field->GetPage();
+    QTabWidget* pages = nullptr;
+    for (QWidget* w = page; w && !pages; w = w->parentWidget()) pages = qobject_cast<QTabWidget*>(w);
+    ASSERT_NE(pages, nullptr);
+    int tab = -1;
+    for (QWidget* w = page; w && tab < 0; w = w->parentWidget()) tab = pages->indexOf(w);
+    ASSERT_GE(tab, 0);
+    QTest::mouseClick(pages->tabBar(), Qt::LeftButton, {}, pages->tabBar()->tabRect(tab).center());
+    QComboBox* box = field->Combo();
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->isVisible(); }, 2000));
+    // The list fills as it opens; the arrow keys to Tom, Return takes him.
+    box->setFocus();
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 2000));
+    const int target = box->findText(tom->GuestName2());
+    ASSERT_GE(target, 0);
+    for (int i = 0; i <= box->count() && list->currentIndex().row() != target; ++i)
+        QTest::keyClick(list, list->currentIndex().row() < target ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(box->currentText(), tom->GuestName2());
+    QPushButton* apply = nullptr;
+    for (QPushButton* b : editor->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Apply") && b->isVisible()) apply = b;
+    ASSERT_TRUE(apply && apply->isEnabled());
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(eva->Escort(), tom);
+    EXPECT_EQ(tom->Escort(), eva);
+    EXPECT_EQ(box->currentText(), tom->GuestName2());
 }
 
 TEST_F(GuestForm, NamedActionsWorkOnTheWorkingCopy) {
