@@ -5,6 +5,7 @@
 
 #include "dynforms/dynamic_frame.h"
 #include "dynforms/form_field_objects.h"
+#include "dynforms/form_field_pickers.h"
 #include "dynforms/form_page.h"
 #include "eventdata/generic_data_set.h"
 #include "controls/dock_controls.h"
