@@ -532,10 +532,11 @@ TEST_F(EventFiles, MenusOfAnyTextOpenAndARoomOutOfRangeIsRefused) {
     EXPECT_TRUE(box->grab().save(ArtifactDir() + QStringLiteral("/event_file_room_out_of_range.png")));
 }
 
-// A room object whose position lay beyond the integer range opened at the room's edge, and
-// Save As wrote it there, at 0. Now the file is refused with a message that names the object
-// and the value; the open event stays, with its lock. The lowest integer is
-// beyond the plan's range too. A position inside the range opens and is saved unchanged.
+// A room object whose position lay beyond the integer range, or was no whole number at all
+// ("1e10", "2.5e9", a word, nothing), opened at the room's edge, and Save As wrote it there, at
+// 0. Now the file is refused with a message that names the object and the value; the open event
+// stays, with its lock, and the refused file is left as it was. The lowest integer is beyond the
+// plan's range too. A position inside the range opens and is saved unchanged.
 TEST_F(EventFiles, APositionBeyondTheRangeRefusesTheFileNamingItAndTheOpenEventStays) {
     test::TScriptedPrompts prompts;
     const QString gala = MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
@@ -551,11 +552,17 @@ TEST_F(EventFiles, APositionBeyondTheRangeRefusesTheFileNamingItAndTheOpenEventS
         text.replace(QByteArray(attribute) + "=\"100\"", QByteArray(attribute) + "=\"" + value + "\"");
         return "<group width=\"600\" height=\"600\">" + text + "</group>";
     };
+    const char* const beyond = "is out of range";
+    const char* const noNumber = "is not a whole number";
     const struct {
         const char* attribute;
         const char* value;
-    } cases[] = {{"left", "2147483648"}, {"left", "10000000000"}, {"left", "-2147483648"},
-                 {"top", "99999999999999999999"}, {"left", "$100000000"}};
+        const char* why;
+    } cases[] = {{"left", "2147483648", beyond},    {"left", "10000000000", beyond},
+                 {"left", "-2147483648", beyond},   {"top", "99999999999999999999", beyond},
+                 {"left", "$100000000", beyond},    {"left", "1e10", noNumber},
+                 {"top", "2.5e9", noNumber},        {"left", "abc", noNumber},
+                 {"left", "", noNumber}};
     for (const bool database : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.value) + (database ? " in a database" : ""));
@@ -574,8 +581,8 @@ TEST_F(EventFiles, APositionBeyondTheRangeRefusesTheFileNamingItAndTheOpenEventS
             ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), open));
             ASSERT_EQ(prompts.Asked.size(), 1) << Asked(prompts);
             EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("EVENT_LOAD_FAILED"));
-            const QString named = QStringLiteral("<text> %1=\"%2\" is out of range")
-                                      .arg(QLatin1String(c.attribute), QLatin1String(c.value));
+            const QString named = QStringLiteral("<text> %1=\"%2\" %3")
+                                      .arg(QLatin1String(c.attribute), QLatin1String(c.value), QLatin1String(c.why));
             EXPECT_TRUE(prompts.Asked.at(0).text.contains(named)) << Asked(prompts);
             EXPECT_TRUE(prompts.Asked.at(0).text.endsWith(QStringLiteral("\nThe event that was open stays open.")))
                 << Asked(prompts);
@@ -583,6 +590,9 @@ TEST_F(EventFiles, APositionBeyondTheRangeRefusesTheFileNamingItAndTheOpenEventS
             EXPECT_EQ(form.Hub()->ELoadedEventFileName(), gala);
             EXPECT_TRUE(QFile::exists(LockFileName(gala)));
             EXPECT_FALSE(QFile::exists(LockFileName(file)));
+            if (!database) {
+                EXPECT_EQ(ReadAll(file), xml);
+            }
         }
     }
     // Review pictures of the refusal in both languages.
