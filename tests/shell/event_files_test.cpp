@@ -1629,7 +1629,7 @@ TEST_F(EventFilesTwoPrograms, APictureRefusedForLackOfMemoryIsNotCalledDamaged) 
     Tell(child, ("open " + pictures.toStdString()).c_str());
     const QString opened = ReadChild(child, "CHILD:OPENED ");
     Tell(child, "texts");
-    const QString texts = ReadChild(child, "CHILD:TEXTS ");
+    const QString texts = ReadChild(child, "CHILD:TEXTS").trimmed();
     EXPECT_TRUE(Quit(child));
     if (opened == QStringLiteral("unlimited")) GTEST_SKIP() << "the hard limit is lower than the test's";
     ASSERT_EQ(opened, QStringLiteral("limited"));
@@ -1655,7 +1655,8 @@ TEST_F(EventFilesTwoPrograms, ANamedPipeOnTheCommandLineIsSaidAsWhatItIs) {
     QProcess child;
     ASSERT_TRUE(StartChild(child, pipe)) << child.readAllStandardError().toStdString();
     Tell(child, "texts");
-    const QString texts = ReadChild(child, "CHILD:TEXTS ");
+    // Read up to the marker itself: a child that showed nothing answers at once.
+    const QString texts = ReadChild(child, "CHILD:TEXTS").trimmed();
     EXPECT_TRUE(Quit(child));
     EXPECT_EQ(texts, QStringLiteral("EVENT_FILE_NOT_REGULAR: ") + pipe +
                          QStringLiteral(" is not a regular file but a named pipe, a device or a link to one, so it "
