@@ -215,15 +215,25 @@ qint32 TGuestGroupList::CountWithoutRole() const {
 
 void TGuestGroupList::WarnOfGroupsWithoutRole() const {
     // The groups by the names the planner gave them (their keys when they have none), in the
-    // order of the list: the first few and how many more.
+    // order of the list: the first few and how many more. Groups with neither are counted in
+    // one entry ahead of them, which the list never cuts off.
     QStringList without;
-    for (const TQV_GuestGroup* group : grouplist)
-        if (group->GroupRole() == nullptr)
-            without.append(group->GroupName().trimmed().isEmpty() ? group->EGroupID() : group->GroupName());
-    if (without.isEmpty()) return;
+    qint32 nameless = 0;
+    for (const TQV_GuestGroup* group : grouplist) {
+        if (group->GroupRole() != nullptr) continue;
+        const QString name = !group->GroupName().trimmed().isEmpty() ? group->GroupName() : group->EGroupID().trimmed();
+        if (name.isEmpty())
+            ++nameless;
+        else
+            without.append(name);
+    }
+    const qint32 count = qint32(without.size()) + nameless;
+    if (count == 0) return;
+    if (nameless > 0)
+        without.prepend(nameless == 1 ? PromptText(QStringLiteral("GROUP_WITHOUT_NAME"))
+                                      : PromptText(QStringLiteral("GROUPS_WITHOUT_NAME"), {nameless}));
     ShowWarningFmt(QStringLiteral("GROUPS_WITHOUT_ROLE"),
-                   {qint32(without.size()), Count(), RuntimeRoleIDCount,
-                    ShortNameList(without, kShownGroupsWithoutRole, QStringLiteral(", "))});
+                   {count, Count(), RuntimeRoleIDCount, ShortNameList(without, kShownGroupsWithoutRole, QStringLiteral(", "))});
 }
 
 void TGuestGroupList::ReIndex() {

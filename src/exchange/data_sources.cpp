@@ -4,9 +4,12 @@
 #include "foundation/checked_file.h"
 #include "foundation/comma_text.h"
 #include "foundation/ini_file.h"
+#include "foundation/localization.h"
+#include "foundation/logger.h"
 #include "foundation/text_helpers.h"
 #include "server/secret_store.h"
 
+#include <QDir>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -25,6 +28,9 @@ const QString kSourcesSection = QStringLiteral("Data Sources");
 const QString kWorkbookKey = QStringLiteral("Workbook");
 const QString kVCardKey = QStringLiteral("vCard");
 constexpr qint64 kMaxVCardFile = 64ll * 1024 * 1024;
+// The fields of a vCard file's result set, in order.
+constexpr const char* kVCardFields[] = {"Full name", "Surname", "First name", "Title", "E-mail", "Phone",
+                                        "Organisation", "Street", "City", "Postal code", "Country"};
 
 bool IsDataLink(const QString& value) { return value.startsWith(QLatin1String("udl:"), Qt::CaseInsensitive); }
 
@@ -293,6 +299,12 @@ bool TQVDatabaseDataset::ExecQuery(QString& errormsg) {
 
 void TQVDatabaseDataset::GetFieldNames(QStringList& names) {
     names.clear();
+    // A vCard file always gives the same fields: they can be mapped before its cards are read,
+    // also when the file cannot be read (its reading then says why).
+    if (!ConnectionStringValue(FDatabase->connectstring, kVCardKey).isEmpty()) {
+        for (const char* field : kVCardFields) names.append(QLatin1String(field));
+        return;
+    }
     TDBResultSet result;
     QString error;
     FDatabase->Execute(SQLQuery, result, error);
@@ -551,7 +563,13 @@ int TestConnection(const QString& connect, const QString& password, QString& err
     if (!password.isEmpty()) probe.SetPassword(password);
     const int count = probe.GetTableCount();
     errormsg = probe.LastError();
-    return errormsg.isEmpty() ? count : -1;
+    if (!errormsg.isEmpty()) return -1;
+    // A vCard file lists its one table unread: the test reads its cards.
+    if (const QString vcard = ConnectionStringValue(connect.trimmed(), kVCardKey); !vcard.isEmpty()) {
+        TDBResultSet cards;
+        if (!ReadVCardFile(vcard, cards, errormsg)) return -1;
+    }
+    return count;
 }
 
 // ---- the manager -------------------------------------------------------------------------------
@@ -772,41 +790,52 @@ QString VCardValueText(const VCardProperty& prop) {
 } // namespace
 
 bool ReadVCardFile(const QString& filename, TDBResultSet& result, QString& errormsg) {
+    result.Clear();
     // Only a regular file within the bound: a named pipe would block the import for good, a
     // link to a device would read without end.
     QByteArray bytes;
     if (!ReadExistingRegularFile(filename, kMaxVCardFile, bytes, errormsg)) return false;
     const QString text = DecodeUnknownText(bytes);
     bytes.clear();
-    // Folded lines go on after a line break and one blank or tab.
+    // Folded lines go on after a line break and one blank or tab; each logical line keeps the
+    // number of the line it begins in.
     QStringList lines;
+    QList<int> lineNumbers;
+    int number = 0;
     for (const QString& raw : text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")))) {
+        ++number;
         // A quoted-printable value ending in "=" goes on at the start of the next line.
         if (!lines.isEmpty() && lines.last().endsWith(u'=') && IsQuotedPrintableLine(lines.last())) {
             lines.last().chop(1);
             lines.last().append(raw);
-        } else if ((raw.startsWith(u' ') || raw.startsWith(u'\t')) && !lines.isEmpty())
+        } else if ((raw.startsWith(u' ') || raw.startsWith(u'\t')) && !lines.isEmpty()) {
             lines.last().append(raw.mid(1));
-        else
+        } else {
             lines.append(raw);
+            lineNumbers.append(number);
+        }
     }
-    static const char* const fields[] = {"Full name", "Surname", "First name", "Title", "E-mail", "Phone",
-                                         "Organisation", "Street", "City", "Postal code", "Country"};
-    result.Clear();
-    for (const char* f : fields) result.AddField(QLatin1String(f), SQL_VARCHAR);
+    for (const char* f : kVCardFields) result.AddField(QLatin1String(f), SQL_VARCHAR);
     TDBRecord* card = nullptr;
     const auto set = [&card](const char* field, const QString& value) {
         if (card && card->GetField(QLatin1String(field)).isEmpty()) card->SetField(QLatin1String(field), value.trimmed());
     };
     bool open = false;
+    int openedIn = 0; // the line of the last card begun
+    const auto damaged = [&](const char* key, const char* english, const QVariantList& args) {
+        errormsg = FormatText(LocalizeString(QStringLiteral("UI_LABELS"), QLatin1String(key), QLatin1String(english)), args);
+        result.Clear();
+        return false;
+    };
     VCardProperty prop;
-    for (const QString& line : std::as_const(lines)) {
-        if (!SplitVCardLine(line, prop)) continue;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!SplitVCardLine(lines.at(i), prop)) continue;
         const QString& name = prop.name;
         QString value = VCardValueText(prop);
         if (name == QLatin1String("BEGIN") && value.trimmed().compare(QLatin1String("VCARD"), Qt::CaseInsensitive) == 0) {
             card = result.AddRecord();
             open = true;
+            openedIn = lineNumbers.at(i);
         } else if (name == QLatin1String("END")) {
             open = false;
             card = nullptr;
@@ -835,6 +864,15 @@ bool ReadVCardFile(const QString& filename, TDBResultSet& result, QString& error
             set("Country", a.value(6));
         }
     }
+    // A file without a card is no address book (or was damaged past recognition); a card
+    // that never ends was cut off, and its contact is not whole.
+    if (openedIn == 0)
+        return damaged("VCARD_NO_CARDS", "%s holds no contact card (no line BEGIN:VCARD): it is damaged or not a vCard file",
+                       {QDir::toNativeSeparators(filename)});
+    if (open)
+        return damaged("VCARD_CARD_NOT_ENDED",
+                       "%s is damaged: the card that begins in line %d does not end (END:VCARD is missing)",
+                       {QDir::toNativeSeparators(filename), openedIn});
     return true;
 }
 

@@ -79,7 +79,8 @@ public:
 
     // Runs the SQL and fills the result set; false with the driver's message otherwise.
     bool ExecQuery(QString& errormsg);
-    // The names of the fields the SQL gives; a failure leaves what was found.
+    // The names of the fields the SQL gives (a vCard file's, which are always the same, without
+    // reading it); a failure leaves what was found.
     void GetFieldNames(QStringList& names);
     bool HasFieldMapping() const { return !ColumnMapping.isEmpty(); }
     void LoadMapping();
@@ -212,14 +213,15 @@ TDBManager* DataSourceManager();
 void SetDataSourceManager(TDBManager* manager);
 
 // Connects with the connection string and the password and lists the tables: their number,
-// or -1 with the reason in errormsg.
+// or -1 with the reason in errormsg. A vCard file is read whole.
 int TestConnection(const QString& connect, const QString& password, QString& errormsg);
 
 // The names of the data sources the ODBC driver manager knows (the user's and the system's).
 QStringList ListOdbcDataSources();
 
 // The contacts of a vCard file (FN, N, EMAIL, TEL, ORG, ADR) as a result set; false with the
-// reason when the file cannot be read.
+// reason, and no rows, when the file cannot be read (missing, no regular file, too large) or is
+// damaged (it holds no card, or its last card does not end).
 bool ReadVCardFile(const QString& filename, TDBResultSet& result, QString& errormsg);
 
 } // namespace qv

@@ -102,6 +102,13 @@ QImage ReadLimited(const QString& fileName) {
     return LoadImageFromData(data, fileName);
 }
 
+// Whether an image of the size could be had now, in the format the decoder names or else in
+// 32 bits a pixel (the most any of them decodes to).
+bool CanHoldImage(const QSize& size, QImage::Format format) {
+    const QImage probe(size, format == QImage::Format_Invalid ? QImage::Format_ARGB32 : format);
+    return !probe.isNull();
+}
+
 QImage OnWhite(const QImage& image) {
     QImage flat(image.size(), QImage::Format_RGB32);
     flat.fill(Qt::white);
@@ -156,7 +163,14 @@ QImage LoadImageFromData(const QByteArray& data, const QString& nameHint, TImage
         if (pixels > FreeImagePixels && pixels > MaxPixelsPerFileByte * bytes.size())
             return Refused(TImageRefusal::TooDense, refusal);
         QImage image = reader.read();
-        if (image.isNull()) return Refused(TImageRefusal::Undecodable, refusal);
+        if (image.isNull()) {
+            // The decoder says no more than that it failed. A picture whose header reads, but
+            // whose pixels cannot be had as one image of its size now, lacks the memory, not
+            // soundness: it may show once memory is free again.
+            if (size.isValid() && !CanHoldImage(size, reader.imageFormat()))
+                return Refused(TImageRefusal::OutOfMemory, refusal);
+            return Refused(TImageRefusal::Undecodable, refusal);
+        }
         return image;
     } catch (const std::bad_alloc&) {
         return Refused(TImageRefusal::OutOfMemory, refusal);

@@ -242,7 +242,7 @@ bool TGuestTreeviewFrame::RemoveSelectedGroups() {
     bool removed = false;
     if (!groups.isEmpty()) {
         const int answer = groups.size() == 1
-                               ? AskYesNo(QStringLiteral("CONFIRM_GROUP_DELETE_SINGLE"), {groups.first()->GroupName()})
+                               ? AskYesNo(QStringLiteral("CONFIRM_GROUP_DELETE_SINGLE"), {groups.first()->NameForMessages()})
                                : AskYesNo(QStringLiteral("CONFIRM_GROUP_DELETE_MULTI"), {int(groups.size())});
         if (answer == mrYes) {
             FInGroupListModify = true;

@@ -11,6 +11,7 @@
 #include "eventdata/event_busy.h"
 #include "eventdata/role.h"
 #include "eventdata/role_image.h"
+#include "foundation/checked_file.h"
 #include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
@@ -571,9 +572,10 @@ void TFrameRoleTree::LoadRoles() {
         FChooseFile(false, QFileInfo(SystemRoleFilePath()).absolutePath(), RoleFileFilter());
     if (!file.isEmpty()) {
         QString error;
-        if (!QFileInfo(file).isFile())
-            ShowErrorFmt(QStringLiteral("ROLE_LOAD_FAILED"),
-                         {QDir::toNativeSeparators(file), QStringLiteral("-")});
+        // A name that is gone is said as such; a folder or a named pipe in its place is refused
+        // by the reader of role files, which says what it is.
+        if (!QFileInfo::exists(file))
+            ShowErrorFmt(QStringLiteral("ROLE_LOAD_FAILED"), {QDir::toNativeSeparators(file), FileMissingReason()});
         else if (!config->LoadRoleConfig(file, &error))
             // A damaged file changes nothing.
             ShowErrorFmt(QStringLiteral("ROLE_LOAD_FAILED"),

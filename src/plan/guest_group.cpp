@@ -10,6 +10,7 @@
 #include "foundation/errors.h"
 #include "foundation/localization.h"
 #include "foundation/logger.h"
+#include "foundation/prompts.h"
 #include "foundation/text_helpers.h"
 #include "foundation/transliterate.h"
 #include "server/audit_data.h"
@@ -215,6 +216,11 @@ void TQV_GuestGroup::TakeGroupRole(bool bindonly) {
         FGroupRole = role;
         roles->BindGroupRole(role, this);
     }
+}
+
+QString TQV_GuestGroup::NameForMessages() const {
+    if (!FName.trimmed().isEmpty()) return FName;
+    return PromptText(QStringLiteral("GROUP_NAME_MISSING"));
 }
 
 std::unique_ptr<TQV_GuestGroup> TQV_GuestGroup::CreateGroupID(TQV_Event* event, const QUuid& guid,

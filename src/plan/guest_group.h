@@ -83,6 +83,9 @@ public:
     // The record's value of the field; empty when the group has no such field.
     QString GetField(const QString& fieldname) const { return FGroupData->GetField(fieldname); }
     QString GroupName() const { return FName; }
+    // The group as a message names it: its name, or "(without a name)" in the program's
+    // language when it has none.
+    QString NameForMessages() const;
     void SetGroupName(const QString& value);
     QString GroupASCIIName();
     QString GroupInfo() const { return FGroupData->GetField(QStringLiteral("GROUPINFO")); }

@@ -82,15 +82,22 @@ QString ShownValue(const QString& value) {
                           .arg(hi));
 }
 
+[[noreturn]] void RaiseValueNotANumber(const char* name, const QString& value, const char* what) {
+    throw EConvertError(QStringLiteral("%1=\"%2\" is not %3").arg(QLatin1String(name), ShownValue(value),
+                                                                   QLatin1String(what)));
+}
+
 } // namespace
 
 qint32 ReadXmlInt(const QXmlStreamAttributes& attributes, const char* name, qint32 def, qint32 lo,
                   qint32 hi) {
-    const QString text = XmlAttribute(attributes, QLatin1StringView(name)).trimmed();
+    const QXmlStreamAttribute* attribute = FindXmlAttribute(attributes, QLatin1StringView(name));
+    if (attribute == nullptr) return def;
+    const QString text = attribute->value().toString().trimmed();
     qint32 value = def;
     switch (ReadIntText(text, value)) {
     case TIntText::NotANumber:
-        return def;
+        RaiseValueNotANumber(name, text, "a whole number");
     case TIntText::OutOfRange:
         RaiseValueOutOfRange(name, text, lo, hi);
     case TIntText::Number:
@@ -110,7 +117,7 @@ quint32 ReadXmlColor(const QXmlStreamAttributes& attributes, const char* name, q
     qint32 value = 0;
     switch (ReadIntText(text.front() == u'#' ? u'$' + text.mid(1) : text, value)) {
     case TIntText::NotANumber:
-        return def;
+        RaiseValueNotANumber(name, text, "a colour value (#AARRGGBB or a number)");
     case TIntText::OutOfRange:
         throw ERangeError(QStringLiteral("%1=\"%2\" is out of range (a colour of at most 32 bits)")
                               .arg(QLatin1String(name), ShownValue(text)));

@@ -38,18 +38,20 @@ bool HasXmlAttribute(const QXmlStreamAttributes& attributes, QLatin1StringView n
 // of two are checked where they are made (CheckObjectRect, CheckObjectInRoom).
 inline constexpr qint32 kPlanValueMax = std::numeric_limits<qint32>::max();
 
-// The one reader of the numbers of plan elements. The whole number of an attribute: def when
-// the attribute is missing, empty or no number (files of other versions leave it out or write
-// words there), as StrToIntDefault reads it. A number outside lo..hi is refused with
-// ERangeError naming the attribute, its value and the range, so that the file is refused with a
-// message rather than the object moved or changed without a word.
+// The one reader of the numbers of plan elements. The whole number of an attribute (decimal, or
+// hexadecimal after "$"): def when the attribute is missing. Any other text, the empty one
+// included, is refused with EConvertError and a number outside lo..hi with ERangeError, each
+// naming the attribute and its value, so that the file is refused with a message rather than
+// the object moved or changed without a word. This program writes every number it stores and
+// leaves out what it does not store; it never writes an empty one.
 qint32 ReadXmlInt(const QXmlStreamAttributes& attributes, const char* name, qint32 def,
                   qint32 lo = std::numeric_limits<qint32>::min(),
                   qint32 hi = std::numeric_limits<qint32>::max());
 // A position or size: ReadXmlInt within the plan's range, 0 when missing.
 qint32 ReadXmlPlanValue(const QXmlStreamAttributes& attributes, const char* name);
 // A colour ("#AARRGGBB", "#RRGGBB", "$" and hexadecimal digits, or a decimal number) as
-// StrToColorInt reads it; def when missing or no number, ERangeError beyond 32 bits.
+// StrToColorInt reads it: def when missing or empty (the empty colour is the default, as
+// StrToColorInt defines it), EConvertError for other text, ERangeError beyond 32 bits.
 quint32 ReadXmlColor(const QXmlStreamAttributes& attributes, const char* name, quint32 def);
 
 // Raises EOverflowError when the right or bottom edge of a rectangle does not fit in 32 bits;
@@ -60,9 +62,9 @@ void CheckObjectRect(qint32 x, qint32 y, qint32 w, qint32 h);
 // has an edge beyond the integer range; checked as each object of a room is read.
 void CheckObjectInRoom(const TQV_Object& room, const TQV_Object& object);
 
-// The rectangle of the common attributes "left", "top", "width" and "height" (0 where missing
-// or no number); ERangeError for a value beyond the plan's range, EOverflowError when its right
-// or bottom edge lies beyond the integer range.
+// The rectangle of the common attributes "left", "top", "width" and "height" (0 where missing);
+// EConvertError for a value that is no whole number, ERangeError for one beyond the plan's
+// range, EOverflowError when its right or bottom edge lies beyond the integer range.
 TGPRect ReadXMLRect(const QXmlStreamAttributes& attributes);
 
 // Writes UTF-8 bytes; raises EInOutError when the device does not take them all.

@@ -59,6 +59,21 @@ bool SameEventFile(const QString& a, const QString& b) {
     return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
+// When the name is no regular file, says what it is instead (missing, a folder, or a named pipe,
+// a device or a link to one) and answers true; a regular file (or a link to one) can be tried.
+bool SayWhyNoEventFile(const QString& filename) {
+    const QFileInfo info(filename);
+    if (info.isFile()) return false;
+    const QString shown = QDir::toNativeSeparators(filename);
+    if (!info.exists())
+        ShowErrorFmt(QStringLiteral("EVENT_FILE_MISSING"), {shown});
+    else if (info.isDir())
+        ShowErrorFmt(QStringLiteral("EVENT_FILE_IS_FOLDER"), {shown});
+    else
+        ShowErrorFmt(QStringLiteral("EVENT_FILE_NOT_REGULAR"), {shown});
+    return true;
+}
+
 // "plan.qve" keeps its previous content in "plan.qve.bak".
 QString EventBackupFileName(const QString& filename) {
     const QFileInfo info(filename);
@@ -312,11 +327,9 @@ bool TQVEventFiles::OpenEventFile(const QString& name) {
     if (RefuseWhileEventBusy()) return false;
     // "quorvel plan.qve": the event is known by its full path from here on.
     const QString filename = name.isEmpty() ? name : QFileInfo(name).absoluteFilePath();
-    // A recent file that was moved or deleted: say so before anything else happens.
-    if (!QFileInfo(filename).isFile()) {
-        ShowErrorFmt(QStringLiteral("EVENT_FILE_MISSING"), {QDir::toNativeSeparators(filename)});
-        return false;
-    }
+    // A recent file that was moved or deleted, or a name that is no file (a folder, a named
+    // pipe): say so before anything else happens.
+    if (SayWhyNoEventFile(filename)) return false;
     if (!SaveModifiedEvent()) return false;
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (!LoadEventFile(filename, false)) return false;
@@ -477,10 +490,13 @@ QString TQVEventFiles::DefaultEventFileName() const {
 bool TQVEventFiles::OpenStartEvent(const QStringList& arguments) {
     const QString lastEvent = FHub.SystemData()->GetField(QStringLiteral("SYS_EVENTFILENAME"));
     const QString defaultEvent = DefaultEventFileName();
+    const QString argument = arguments.size() > 1 ? arguments.at(1) : QString();
+    if (!argument.isEmpty() && QFileInfo(argument).isFile()) return FHooks.OpenEventFile(argument);
+    // A folder or a named pipe named on the command line is said as what it is; the program then
+    // starts as without a name (a name that does not exist is passed over).
+    if (!argument.isEmpty() && QFileInfo::exists(argument)) SayWhyNoEventFile(QFileInfo(argument).absoluteFilePath());
     bool opened = false;
-    if (arguments.size() > 1 && QFileInfo(arguments.at(1)).isFile()) {
-        opened = FHooks.OpenEventFile(arguments.at(1));
-    } else if (!defaultEvent.isEmpty() && QFileInfo::exists(defaultEvent)) {
+    if (!defaultEvent.isEmpty() && QFileInfo::exists(defaultEvent)) {
         opened = FHooks.LoadTemplateEvent(defaultEvent);
         if (opened) {
             FHub.EventData()->SetModified(false);
@@ -603,7 +619,11 @@ void TQVEventFiles::AcceptDroppedFiles(QWidget* target) {
 void TQVEventFiles::FormDropFiles(QObject*, const TDropFilesInfo& info) {
     if (info.Files.size() != 1) return;
     const QString& file = info.Files.constFirst();
-    if (!file.endsWith(QLatin1String(".qve"), Qt::CaseInsensitive) || !IsEventFile(file)) return;
+    if (!file.endsWith(QLatin1String(".qve"), Qt::CaseInsensitive)) return;
+    // A folder or a named pipe named like an event file is opened to be said as what it is; a
+    // file without the mark of an event is passed over.
+    const QFileInfo dropped(file);
+    if (!IsEventFile(file) && (dropped.isFile() || !dropped.exists())) return;
     FHooks.OpenEventFile(file);
 }
 

@@ -547,7 +547,7 @@ bool TQVGuestCommands::EditGroupWithDialog(TQV_GuestGroup* group) {
     if (!Event() || !Event()->GroupList() || RefuseWhileEventBusy()) return false;
     TGenericDataSet* data = group->GetEDataset();
     const QUuid guid = group->GetEGUID();
-    const QString name = group->GroupName();
+    const QString name = group->NameForMessages();
     const bool applied = ShowDynamicDialog(QStringLiteral("GROUPDATA"), *data,
                                            FActions.FindAction(QStringLiteral("NEWGROUPNAME_VALIDATE")));
     // Another user deleted the group while its form was open: the form took nothing.

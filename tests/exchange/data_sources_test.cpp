@@ -170,6 +170,41 @@ TEST_F(DataSources, AVCardFileThatIsNoRegularFileIsRefusedWithoutBlocking) {
     }
 }
 
+// A vCard file that holds no card (empty, a list of another kind, bytes of a picture) or whose
+// last card was cut off gave no contacts, or fewer, without a word, and the connection test
+// called it fine. It is refused as damaged, naming the file and where the cut card begins, and
+// the test says why; a whole file passes the test.
+TEST_F(DataSources, ADamagedVCardFileIsRefusedAndTheConnectionTestSaysWhy) {
+    const struct {
+        const char* what;
+        QByteArray content;
+        const char* reason;
+    } cases[] = {
+        {"empty", "", "holds no contact card"},
+        {"a guest list", "Name;Town\r\nAnna Berg;Bonn\r\n", "holds no contact card"},
+        {"a picture", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "holds no contact card"},
+        {"cut off", "BEGIN:VCARD\r\nFN:Anna Berg\r\nEND:VCARD\r\nBEGIN:VCARD\r\nN:Kruse;\r\n Ben\r\nBEGIN:VCARD\r\nFN:Cl",
+         "the card that begins in line 7 does not end"},
+    };
+    const QString file = Dir.filePath(QStringLiteral("contacts.vcf"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(file, c.content);
+        TDBResultSet rows;
+        QString error;
+        EXPECT_FALSE(ReadVCardFile(file, rows, error));
+        EXPECT_EQ(rows.Count(), 0);
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(file)) && error.contains(QLatin1String(c.reason)))
+            << error.toStdString();
+        QString tested;
+        EXPECT_EQ(TestConnection(FileConnectionString(dskOAB, file), QString(), tested), -1);
+        EXPECT_EQ(tested, error);
+    }
+    WriteFile(file, "BEGIN:VCARD\r\nFN:Anna Berg\r\nEND:VCARD\r\n");
+    QString tested;
+    EXPECT_EQ(TestConnection(FileConnectionString(dskOAB, file), QString(), tested), 1) << tested.toStdString();
+}
+
 // Contact exports of older mail programs write vCard 2.1 with quoted-printable values (soft
 // line breaks, a character set per property); vCard 4 gives phone numbers as "tel:" addresses.
 TEST_F(DataSources, VCardValuesAreDecodedByTheirParameters) {

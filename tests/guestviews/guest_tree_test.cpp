@@ -430,6 +430,31 @@ TEST_F(GuestTree, DeletingThreeGuestsAsksOnceWithTheirNumber) {
     EXPECT_EQ(RowTexts(Tree2(), true), RowTexts(tree, true));
 }
 
+// A group without a name was asked about as "Delete the group ? ...". It is called a group
+// without a name; a named group by its name.
+TEST_F(GuestTree, DeletingAGroupAsksForItByNameOrSaysItHasNone) {
+    const TQV_Guest* ann = AddGuest(QStringLiteral("Ann"), QStringLiteral("Y"), AddGroup(QString()));
+    const TQV_Guest* bea = AddGuest(QStringLiteral("Bea"), QStringLiteral("Y"), AddGroup(QStringLiteral("Trio")));
+    TGuestTreeviewFrame* tree = Tree();
+    tree->Rebuild();
+    const struct {
+        const TQV_Guest* member;
+        const char* asked;
+    } cases[] = {{ann, "Delete the group (without a name)? Its guests stay in the guest list."},
+                 {bea, "Delete the group Trio? Its guests stay in the guest list."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        Prompts.Asked.clear();
+        Prompts.Answers = {mrNo};
+        ChooseInContextMenu(tree, tree->Model()->IndexOf(tree->GuestNode(c.member)->Parent), QStringLiteral("Delete Group"),
+                            Qt::RightButton);
+        ASSERT_EQ(Prompts.Asked.size(), 1);
+        EXPECT_EQ(Prompts.Asked[0].key, QStringLiteral("CONFIRM_GROUP_DELETE_SINGLE"));
+        EXPECT_EQ(Prompts.Asked[0].text, QLatin1String(c.asked));
+    }
+    EXPECT_EQ(Event()->GroupList()->Count(), 2);
+}
+
 // The context menu's commands follow the selection of each click, and after the selected
 // guests were deleted through the menu nothing of theirs is read again: the list reads its
 // selected rows anew whenever the selection or the rows change.

@@ -368,16 +368,23 @@ TEST_F(RoleManager, RoleFilesSaveLoadAndDamagedOnesChangeNothing) {
     Manager()->SetRole(nullptr, false);
     ASSERT_EQ(Outline().size(), kShippedTree.size() + 1);
 
+    // A missing file, a named pipe and a folder in its place were all refused with "-" for a
+    // reason; each is said as what it is.
+    test::MakeFifo(dir.filePath("pipe.rol"));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("folder.rol")));
     const struct {
         const char* name;
         QByteArray content;
+        const char* said; // in the reason, when it is checked
     } damaged[] = {
-        {"broken.rol", "<quorvel-roles><role-config><role id=\"0\" name=\"ALL\">"},
+        {"broken.rol", "<quorvel-roles><role-config><role id=\"0\" name=\"ALL\">", nullptr},
         {"noroot.rol", "<quorvel-roles><role-config><role id=\"5\" "
-                       "name=\"Lonely\"/></role-config></quorvel-roles>"},
+                       "name=\"Lonely\"/></role-config></quorvel-roles>", "holds no root role"},
         {"badid.rol", "<quorvel-roles><role-config><role id=\"5000\" "
-                      "name=\"Big\"/></role-config></quorvel-roles>"},
-        {"missing.rol", QByteArray()},
+                      "name=\"Big\"/></role-config></quorvel-roles>", nullptr},
+        {"missing.rol", QByteArray(), "the file does not exist"},
+        {"pipe.rol", QByteArray(), "it is not a regular file"},
+        {"folder.rol", QByteArray(), "it is not a regular file"},
     };
     for (const auto& file : damaged) {
         answer = dir.filePath(QString::fromLatin1(file.name));
@@ -385,8 +392,11 @@ TEST_F(RoleManager, RoleFilesSaveLoadAndDamagedOnesChangeNothing) {
         Prompts.Asked.clear();
         PressToolButton("LOAD_ROLES");
         ASSERT_EQ(Prompts.Asked.size(), 1) << file.name;
-        EXPECT_TRUE(Prompts.Asked.first().text.startsWith("The roles cannot be loaded from"))
-            << file.name;
+        const QString text = Prompts.Asked.first().text;
+        EXPECT_TRUE(text.startsWith("The roles cannot be loaded from")) << file.name;
+        if (file.said) {
+            EXPECT_TRUE(text.contains(QLatin1String(file.said))) << text.toStdString();
+        }
         EXPECT_EQ(Outline().size(), kShippedTree.size() + 1) << file.name;
     }
     // Cancelling still builds the tree again.

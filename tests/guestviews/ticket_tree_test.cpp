@@ -216,6 +216,52 @@ TEST_F(TicketTree, ViewTicketShowsTheSelectedGuestsMail) {
     TMailTemplate::ClearTemplates();
 }
 
+// The questions and the notice of the tree's commands showed their keys as their titles
+// ("SEL_UNPRINTED_TICKETS", "RESET_TICKETINGDATA", "TICKETINGDATA_RESET"). They are titled in
+// the program's language. Review pictures in both languages.
+TEST_F(TicketTree, TheQuestionsOfTheTicketCommandsHaveTitles) {
+    Ben->SetTicketNumber(17);
+    Ben->TicketPrinted();
+    auto tree = PrintTree();
+    const QModelIndex carl = tree->Model()->IndexOf(tree->GuestNode(Carl));
+    Prompts.Answers = {mrYes};
+    ChooseInContextMenu(tree.get(), carl, QStringLiteral("Check All Unprinted"), Qt::RightButton);
+    ASSERT_EQ(Prompts.Asked.size(), 1);
+    EXPECT_EQ(Prompts.Asked.at(0).key, QStringLiteral("SEL_UNPRINTED_TICKETS"));
+    EXPECT_EQ(Prompts.Asked.at(0).caption, QStringLiteral("Tickets not printed"));
+    EXPECT_TRUE(Carl->IsSelectedForPrinting());
+    EXPECT_FALSE(Ben->IsSelectedForPrinting());
+
+    Prompts.Asked.clear();
+    Prompts.Answers = {mrYes};
+    const QModelIndex ben = tree->Model()->IndexOf(tree->GuestNode(Ben));
+    ChooseInContextMenu(tree.get(), ben, QStringLiteral("Reset Ticket Data..."), Qt::RightButton);
+    ASSERT_EQ(Prompts.Asked.size(), 2);
+    EXPECT_EQ(Prompts.Asked.at(0).key, QStringLiteral("RESET_TICKETINGDATA"));
+    EXPECT_EQ(Prompts.Asked.at(1).key, QStringLiteral("TICKETINGDATA_RESET"));
+    for (const TQVPromptRequest& asked : Prompts.Asked) EXPECT_EQ(asked.caption, QStringLiteral("Reset ticket data"));
+    EXPECT_EQ(Ben->GetFieldValue(QStringLiteral("TICKET_PRINTCOUNT")).toInt(), 0);
+
+    const QString dir = test::ArtifactDir() + QStringLiteral("/guestviews");
+    QDir().mkpath(dir);
+    for (const char* language : {"EN", "DE"}) {
+        SetLanguage(QString::fromLatin1(language));
+        for (const char* key : {"SEL_UNPRINTED_TICKETS", "RESET_TICKETINGDATA", "TICKETINGDATA_RESET"}) {
+            const QString name = QLatin1String(key);
+            EXPECT_NE(PromptCaption(name), name) << language;
+            const bool notice = name == QLatin1String("TICKETINGDATA_RESET");
+            std::unique_ptr<TMessageForm> box(CreateMessageDialog(
+                PromptText(name, {18}), notice ? mtInformation : mtConfirmation,
+                notice ? MsgBtn(mbOK) : MsgBtn(mbYes) | MsgBtn(mbNo), notice ? mbOK : mbYes));
+            box->setWindowTitle(PromptCaption(name));
+            box->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+            EXPECT_TRUE(box->grab().save(dir + QStringLiteral("/%1_%2.png").arg(name.toLower(), QLatin1String(language))));
+        }
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
+
 TEST_F(TicketTree, ReviewPictures) {
     Ben->SetTicketNumber(17);
     Ben->TicketPrinted();

@@ -125,7 +125,10 @@ TEST(PrintAreas, XmlEscapesTheNameAndReadsBack) {
     reader.readNextStartElement();
     TPrintAreas back(nullptr);
     back.AddPrintAreaFromXML(reader.attributes());
-    back.AddPrintAreaFromXML(Attrs({{"name", "x"}, {"left", "abc"}, {"width", "7"}}));
+    // What is left out reads as 0; a value that is no number refuses the area.
+    back.AddPrintAreaFromXML(Attrs({{"name", "x"}, {"width", "7"}}));
+    EXPECT_THROW(back.AddPrintAreaFromXML(Attrs({{"name", "y"}, {"left", "abc"}, {"width", "7"}})), EConvertError);
+    ASSERT_EQ(back.Count(), 2);
     EXPECT_EQ(back.GetItems(0), areas.GetItems(0));
     EXPECT_EQ(back.GetItems(1).FAreaRect, (TGPRect{0, 0, 7, 0}));
 }

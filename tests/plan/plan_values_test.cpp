@@ -1,7 +1,8 @@
-// The numbers of plan elements as every reader of them takes them: a number beyond its range
-// refuses the read with a message that names the element, the attribute and the value; it is
-// never read as 0 or as the attribute's default. Pasted text and object files, room files and
-// the table library read them alike.
+// The numbers of plan elements as every reader of them takes them: a number beyond its range, or
+// a text that is no whole number (an exponent, a fraction, a word, nothing), refuses the read
+// with a message that names the element, the attribute and the value; it is never read as 0 or
+// as the attribute's default. An attribute left out takes its default. Pasted text and object
+// files, room files and the table library read them alike.
 
 #include "factory_fixture.h"
 #include "plan_fakes.h"
@@ -35,9 +36,16 @@ QByteArray WithValue(const char* xml, const char* value) {
 }
 
 // The message that names the value refused.
-QString Named(const char* element, const char* name, const char* value) {
-    return QStringLiteral("<%1> %2=\"%3\" is out of range").arg(QLatin1String(element), QLatin1String(name),
-                                                                  QLatin1String(value));
+QString Named(const char* element, const char* name, const char* value, const char* why = "is out of range") {
+    return QStringLiteral("<%1> %2=\"%3\" %4")
+        .arg(QLatin1String(element), QLatin1String(name), QLatin1String(value), QLatin1String(why));
+}
+
+// Texts that are no whole number, as hand-edited files and other programs write them.
+constexpr const char* kNoWholeNumbers[] = {"1e10", "2.5e9", "abc", "", "12px", "0x10"};
+
+bool IsColour(const char* name) {
+    return QByteArray(name).endsWith("color");
 }
 
 } // namespace
@@ -69,18 +77,29 @@ TEST_F(PlanValues, ANumberBeyondItsRangeRefusesThePasteNamingIt) {
         QString msg;
         ASSERT_TRUE(ParseIntoGroup(group, WithValue(c.xml, c.good), msg)) << msg.toStdString();
         ASSERT_EQ(group.GetChildCount(), 1);
+        const QByteArray element = QString::fromLatin1(c.xml).section(u' ', 0, 0).mid(1).toLatin1();
         EXPECT_FALSE(ParseIntoGroup(group, WithValue(c.xml, c.bad), msg));
-        const QString element = QString::fromLatin1(c.xml).section(u' ', 0, 0).mid(1);
-        EXPECT_TRUE(msg.contains(Named(element.toLatin1().constData(), c.name, c.bad))) << msg.toStdString();
+        EXPECT_TRUE(msg.contains(Named(element.constData(), c.name, c.bad))) << msg.toStdString();
+        for (const char* text : kNoWholeNumbers) {
+            // The empty colour is the default colour.
+            if (IsColour(c.name) && !*text) continue;
+            SCOPED_TRACE(text);
+            EXPECT_FALSE(ParseIntoGroup(group, WithValue(c.xml, text), msg));
+            EXPECT_TRUE(msg.contains(Named(element.constData(), c.name, text,
+                                           IsColour(c.name) ? "is not a colour value" : "is not a whole number")))
+                << msg.toStdString();
+        }
         EXPECT_EQ(group.GetChildCount(), 1);
     }
-    // Text that is no number keeps reading as the attribute's default, as files of other
-    // versions need.
+    // Left out, a number takes its default; blanks around a number and hexadecimal after "$"
+    // read as before, and so does an empty colour.
     TQV_Group group(nullptr, {0, 0, 600, 600});
     QString msg;
-    ASSERT_TRUE(ParseIntoGroup(group, "<rect left=\"far\" top=\" 12 \" width=\"\" height=\"$\"/>", msg))
+    ASSERT_TRUE(ParseIntoGroup(group, "<objects><picture top=\" 12 \" width=\"$1A\" height=\"+3\"/>"
+                                      "<line x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\" linecolor=\"\"/></objects>", msg))
         << msg.toStdString();
-    EXPECT_EQ(group.GetChild(0)->ERect(), (TGPRect{0, 12, 0, 0}));
+    ASSERT_EQ(group.GetChildCount(), 2);
+    EXPECT_EQ(group.GetChild(0)->ERect(), (TGPRect{0, 12, 26, 3}));
 }
 
 // A room file: the room's own rectangle and its print areas as much as its objects.
@@ -100,6 +119,13 @@ TEST_F(PlanValues, ARoomFileWithANumberBeyondItsRangeIsRefusedNamingIt) {
         EXPECT_EQ(ParseRoomXML(WithValue(c.xml, c.bad), modeImport, msg), nullptr);
         EXPECT_TRUE(msg.contains(QStringLiteral("%1=\"%2\" is out of range").arg(QLatin1String(c.name), QLatin1String(c.bad))))
             << msg.toStdString();
+        for (const char* text : kNoWholeNumbers) {
+            SCOPED_TRACE(text);
+            EXPECT_EQ(ParseRoomXML(WithValue(c.xml, text), modeImport, msg), nullptr);
+            EXPECT_TRUE(msg.contains(
+                QStringLiteral("%1=\"%2\" is not a whole number").arg(QLatin1String(c.name), QLatin1String(text))))
+                << msg.toStdString();
+        }
     }
 }
 
@@ -115,16 +141,23 @@ TEST_F(PlanValues, ALibraryEntryWithANumberBeyondItsRangeIsRefusedNamingIt) {
         SCOPED_TRACE(c.what);
         const QString path = dir.filePath(QStringLiteral("objects.xml"));
         QString msg;
-        for (const char* value : {c.good, c.bad}) {
+        const QByteArray element = QString::fromLatin1(c.xml).section(u' ', 0, 0).mid(1).toLatin1();
+        const auto read = [&](const char* value) {
             WriteFile(path, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<QV_OBJECTS>\n" + WithValue(c.xml, value) +
                                 "\n</QV_OBJECTS>\n");
             TTableLibrary lib;
-            const bool read = lib.ReadTablesXML(path, false, msg);
-            EXPECT_EQ(read, value == c.good) << msg.toStdString();
-            EXPECT_EQ(lib.Count(), value == c.good ? 1 : 0);
+            const bool ok = lib.ReadTablesXML(path, false, msg);
+            EXPECT_EQ(lib.Count(), ok ? 1 : 0);
+            return ok;
+        };
+        EXPECT_TRUE(read(c.good)) << msg.toStdString();
+        EXPECT_FALSE(read(c.bad));
+        EXPECT_TRUE(msg.contains(Named(element.constData(), c.name, c.bad))) << msg.toStdString();
+        for (const char* text : kNoWholeNumbers) {
+            SCOPED_TRACE(text);
+            EXPECT_FALSE(read(text));
+            EXPECT_TRUE(msg.contains(Named(element.constData(), c.name, text, "is not a whole number"))) << msg.toStdString();
         }
-        const QString element = QString::fromLatin1(c.xml).section(u' ', 0, 0).mid(1);
-        EXPECT_TRUE(msg.contains(Named(element.toLatin1().constData(), c.name, c.bad))) << msg.toStdString();
     }
 }
 

@@ -219,31 +219,52 @@ TEST(PlanXml, DeepNestingIsRefused) {
     }
 }
 
-TEST(PlanXml, HostileRoomFixtureReadsWithDefaultsAndNumbersBeyondTheRangeAreRefused) {
-    // Wrong enumerations, words and broken hexadecimal in the attributes of a room: what does
-    // not read falls back to its default.
+TEST(PlanXml, HostileRoomFixtureReadsWithDefaultsAndItsNumbersAreRefused) {
+    // Unreadable GUIDs and flags in the attributes of a room fall back to their defaults; its
+    // numbers, once they are sound, read as written.
     const QByteArray hostile = ReadAll(DataFile("plan/hostile_values.xml"));
     ASSERT_FALSE(hostile.isEmpty());
-    QByteArray words = hostile;
-    words.replace("99999999999999999999", "far").replace("$FFFFFFFFFF", "$FFFFFFFFFG");
+    const std::pair<const char*, const char*> numbers[] = {
+        {"left=\"99999999999999999999\"", "left=\"5\""}, {"top=\"$ZZ\"", "top=\"6\""},
+        {"width=\"-\"", "width=\"7\""},                    {"left=\"1e9\"", "left=\"1\""},
+        {"top=\"0x10\"", "top=\"2\""},                     {"width=\"NaN\"", "width=\"3\""},
+        {"height=\"$FFFFFFFFFF\"", "height=\"4\""},
+    };
+    QByteArray sound = hostile;
+    for (const auto& [bad, good] : numbers)
+        sound.replace(bad, good);
     TQV_Object root(qvGroup, nullptr, {});
     QString msg;
-    ASSERT_TRUE(ReadInto(root, words, msg)) << msg.toStdString();
+    ASSERT_TRUE(ReadInto(root, sound, msg)) << msg.toStdString();
     ASSERT_EQ(root.GetChildCount(), 1);
     const TQV_Object* g = root.GetChild(0);
-    EXPECT_EQ(g->ERect(), (TGPRect{0, 0, 0, 10}));
+    EXPECT_EQ(g->ERect(), (TGPRect{5, 6, 7, 10}));
     EXPECT_FALSE(g->IsUserObject());
+    EXPECT_FALSE(g->EGUID().isNull());
     ASSERT_EQ(g->GetChildCount(), 1);
-    EXPECT_EQ(g->GetChild(0)->ERect(), (TGPRect{0, 0, 0, 0}));
+    EXPECT_EQ(g->GetChild(0)->ERect(), (TGPRect{1, 2, 3, 4}));
     EXPECT_FALSE(g->GetChild(0)->EGUID().isNull());
 
-    // A number beyond the range never reads as 0: the room is refused, naming the element and
-    // the value, and nothing is added.
+    // A number beyond the range or a text that is no whole number never reads as 0: the room is
+    // refused, naming the element and the value, and nothing is added.
     TQV_Object refused(qvGroup, nullptr, {});
     EXPECT_FALSE(ReadInto(refused, hostile, msg));
     EXPECT_EQ(msg, QStringLiteral("Plan XML, line 3: <group> left=\"99999999999999999999\" is out of range "
                                   "(-2147483647 to 2147483647)"));
     EXPECT_EQ(refused.GetChildCount(), 0);
+    for (const auto& [bad, good] : numbers) {
+        SCOPED_TRACE(bad);
+        QByteArray one = sound;
+        one.replace(good, bad);
+        EXPECT_FALSE(ReadInto(refused, one, msg));
+        const char* element = QByteArray(bad).startsWith("height") || one.indexOf(bad) > one.indexOf("<seat") ? "seat" : "group";
+        const QString why = QByteArray(bad).contains("99999") || QByteArray(bad).contains("FFFFFFFFFF")
+                                ? QStringLiteral("is out of range")
+                                : QStringLiteral("is not a whole number");
+        EXPECT_TRUE(msg.contains(QStringLiteral("<%1> %2 %3").arg(QLatin1String(element), QLatin1String(bad), why)))
+            << msg.toStdString();
+        EXPECT_EQ(refused.GetChildCount(), 0);
+    }
 }
 
 TEST(PlanXml, WriteFailureRaises) {

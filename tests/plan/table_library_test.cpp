@@ -157,13 +157,13 @@ TEST_F(TableLibraryTest, TemplateDefaultsHintsAndUnknownElements) {
     TTableLibrary lib;
     ASSERT_TRUE(ReadEntries(
         lib,
-        "<wrapper><rect-table id=\"Plain\" segment-type=\"rctable2\" h-length=\"x\" "
+        "<wrapper><rect-table id=\"Plain\" segment-type=\"rctable2\" "
         "hint=\"First\\nSecond\\\\\"/></wrapper>\n"
         "<round-table id=\"Round\" segment-type=\"rctable2\"/>\n"
         "<graphics id=\"Logo\" width=\"80\" height=\"40\" filename=\"logo.png\"/>\n",
         false));
     ASSERT_EQ(lib.Count(), 3);
-    // h-length that is not a number takes its default 1: one cell, a seat on each side.
+    // h-length left out takes its default 1: one cell, a seat on each side.
     EXPECT_EQ(lib.GetObject(0)->GetSeatCount(), 4);
     EXPECT_EQ(lib.GetObject(0)->RawHint(), QStringLiteral("First\nSecond\\"));
     EXPECT_EQ(lib.GetObject(1)->GetSeatCount(), 4);

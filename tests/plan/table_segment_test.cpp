@@ -334,10 +334,8 @@ TEST_F(TableSegmentTest, ReadsTypesAndValuesSafely) {
     TTableSegmentList cells;
     TTableSegment* s = TTableSegment::CreateFromXML(cells, Attrs({{"guid", "not-a-guid"},
                                                                   {"drawtype", "rect"},
-                                                                  {"seatidx", "seven"},
                                                                   {"fillcolor", "#00112233"},
-                                                                  {"linecolor", "#7F445566"},
-                                                                  {"angle", "x"}}));
+                                                                  {"linecolor", "#7F445566"}}));
     EXPECT_FALSE(s->FUniqueID.isNull());
     EXPECT_EQ(s->FSeatIdx, -1);
     EXPECT_EQ(s->FFillColor, 0xFF112233u);
@@ -362,11 +360,16 @@ TEST_F(TableSegmentTest, ReadsTypesAndValuesSafely) {
     EXPECT_EQ(s->FCustomImageName,
               GetImagePath(QStringLiteral("arch.png"), QStringLiteral("objects")));
 
-    // Errors: a negative line width, a rectangle whose edge does not fit.
+    // Errors: a negative line width, a rectangle whose edge does not fit, a number that is no
+    // number.
     const size_t before = cells.size();
     EXPECT_THROW(
         TTableSegment::CreateFromXML(cells, Attrs({{"drawtype", "rect"}, {"linewidth", "-1"}})),
         ERangeError);
+    for (const char* name : {"seatidx", "angle", "left", "linewidth"})
+        EXPECT_THROW(TTableSegment::CreateFromXML(cells, Attrs({{"drawtype", "rect"}, {name, "seven"}})),
+                     EConvertError)
+            << name;
     EXPECT_THROW(
         TTableSegment::CreateFromXML(cells, Attrs({{"left", "2147483000"}, {"width", "1000"}})),
         EOverflowError);

@@ -286,7 +286,6 @@ TEST_F(TableTest, ReadingChecksWhatFilesIndexWith) {
         {"seat-order=\"1\"", snoCounterClockwise, 0},
         {"seat-order=\"7\"", snoClockwise, 0},
         {"seat-order=\"-1\"", snoClockwise, 0},
-        {"seat-order=\"x\"", snoClockwise, 0},
         {"angle=\"-90\"", snoClockwise, 3},
         {"angle=\"-200\"", snoClockwise, 2},
         {"angle=\"450\"", snoClockwise, 1},

@@ -10,6 +10,7 @@
 #include "exchange/data_sources.h"
 #include "controls/flat_page_control.h"
 #include "dynforms/dynamic_frame.h"
+#include "dialogs/message_dialog.h"
 #include "dynforms/form_field.h"
 #include "eventdata/field_items.h"
 #include "exchange/ui/db_explorer.h"
@@ -593,6 +594,107 @@ TEST_F(DatabaseExplorer, GridRowsShowTheDotsOfCapitalUmlauts) {
     const QRect glyphs = metrics.boundingRect(QStringLiteral("\u00c4\u00d6\u00dcgjp"));
     EXPECT_GE(grid->visualItemRect(row).height(), glyphs.height());
     EXPECT_GE(grid->visualItemRect(row).height(), metrics.height());
+}
+
+// A vCard source whose file is a named pipe, a link to a device, larger than a vCard may be, or
+// damaged: chosen, its contacts did not come and nothing was said (a damaged file even
+// gave no rows without a word), and an unmapped one opened its mapping without columns to map.
+// The rows of each are refused with a message that says why, in the window; the mapping offers
+// the fields of a vCard whatever the file holds. Review pictures of the message in both
+// languages.
+TEST_F(DatabaseExplorer, ARefusedVCardIsSaidInTheWindow) {
+    SetLanguage(QStringLiteral("EN"));
+    const QString fifo = FUser.filePath(QStringLiteral("pipe.vcf"));
+    const QString zero = FUser.filePath(QStringLiteral("zero.vcf"));
+    const QString large = FUser.filePath(QStringLiteral("large.vcf"));
+    const QString damaged = FUser.filePath(QStringLiteral("damaged.vcf"));
+    MakeFifo(fifo);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(64ll * 1024 * 1024 + 1));
+    }
+    WriteFile(damaged, "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Berg;Anna;;;\r\nFN:Anna Berg\r\nEND:VCARD\r\n"
+                       "BEGIN:VCARD\r\nVERSION:3.0\r\nN:Kru");
+    // Four sources, mapped; the damaged file once more without a mapping.
+    QByteArray config = "[Data Sources]\n";
+    const std::pair<const char*, QString> sources[] = {{"Pipe", fifo}, {"Zero", zero}, {"Large", large},
+                                                       {"Damaged", damaged}, {"Unmapped", damaged}};
+    for (const auto& [name, file] : sources)
+        config += QByteArray(name) + "=" + FileConnectionString(dskOAB, file).toUtf8() + "\n";
+    for (const auto& [name, file] : sources)
+        if (QByteArray(name) != "Unmapped") config += "[" + QByteArray(name) + "]\nFieldMap.Contacts=SURNAME=Surname\n";
+    WriteFile(GetUserConfigPath(QStringLiteral("dbconfig.ini")), config);
+
+    TQVMainForm form;
+    TDBExplorerFrame* frame = OpenExplorer(form);
+    ASSERT_NE(frame, nullptr);
+    QTreeWidget* tree = frame->DatabaseTreeFrame->DBTreeView;
+    QTreeWidget* grid = frame->GuestListTreeView;
+    // The table "Contacts" of the source's node.
+    const auto contacts = [tree](const char* source) -> QTreeWidgetItem* {
+        QTreeWidgetItem* node = Node(tree, QLatin1String(source));
+        if (!node) return nullptr;
+        for (QTreeWidgetItemIterator it(node); *it && (*it == node || (*it)->parent()); ++it)
+            if ((*it)->text(0) == QLatin1String("Contacts")) return *it;
+        return nullptr;
+    };
+    const struct {
+        const char* source;
+        const char* reason;
+    } cases[] = {{"Pipe", "it is not a regular file"},
+                 {"Zero", "it is not a regular file"},
+                 {"Large", "it is larger than 67108864 bytes"},
+                 {"Damaged", "is damaged: the card that begins in line 6 does not end"}};
+    TScriptedPrompts prompts;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        prompts.Asked.clear();
+        Click(tree, contacts(c.source));
+        ASSERT_EQ(prompts.Asked.size(), 1);
+        EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("DATASET_OPEN_FAILED"));
+        EXPECT_EQ(prompts.Asked.at(0).caption, QStringLiteral("Address sources"));
+        EXPECT_TRUE(prompts.Asked.at(0).text.contains(QLatin1String(c.reason))) << prompts.Asked.at(0).text.toStdString();
+        EXPECT_EQ(grid->topLevelItemCount(), 0);
+    }
+
+    // Not mapped yet: the mapping offers the fields of a vCard; mapped, the rows are refused.
+    prompts.Asked.clear();
+    QStringList offered;
+    WhenModal([&](TDynamicPromptForm& dialog) {
+        auto* map = qobject_cast<TFrameFieldMap*>(Control(dialog, "DB_DATASET_FIELDMAP"));
+        ASSERT_NE(map, nullptr);
+        for (int i = 0; i < map->SourceTree->topLevelItemCount(); ++i) offered.append(map->SourceTree->topLevelItem(i)->text(0));
+        int surname = -1;
+        for (int i = 0; i < map->MapTree->topLevelItemCount(); ++i)
+            if (map->MapTree->topLevelItem(i)->text(0) == QStringLiteral("Surname")) surname = i;
+        ASSERT_GE(surname, 0);
+        Click(map->MapTree, map->MapTree->topLevelItem(surname));
+        Click(map->SourceTree, map->SourceTree->topLevelItem(int(offered.indexOf(QStringLiteral("Surname")))));
+        map->AssignAction->trigger();
+        Press(Control(dialog, "OK_BUTTON"));
+    });
+    DoubleClick(tree, contacts("Unmapped"));
+    EXPECT_TRUE(offered.contains(QStringLiteral("Surname")) && offered.contains(QStringLiteral("City"))) << offered.join(u',').toStdString();
+    ASSERT_EQ(prompts.Asked.size(), 1);
+    EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("DATASET_OPEN_FAILED"));
+    EXPECT_TRUE(prompts.Asked.at(0).text.contains(QStringLiteral("does not end"))) << prompts.Asked.at(0).text.toStdString();
+
+    // The message as the planner reads it.
+    QDir().mkpath(ArtifactDir());
+    for (const QString& lang : {QStringLiteral("EN"), QStringLiteral("DE")}) {
+        SetLanguage(lang);
+        Click(tree, contacts("Pipe"));
+        prompts.Asked.clear();
+        Click(tree, contacts("Damaged"));
+        ASSERT_EQ(prompts.Asked.size(), 1);
+        std::unique_ptr<TMessageForm> box(CreateMessageDialog(prompts.Asked.at(0).text, mtError, MsgBtn(mbOK), mbOK));
+        box->setWindowTitle(prompts.Asked.at(0).caption);
+        box->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+        EXPECT_TRUE(box->grab().save(ArtifactDir() + QStringLiteral("/db_vcard_refused_%1.png").arg(lang.toLower())));
+    }
+    SetLanguage(QStringLiteral("EN"));
 }
 
 TEST_F(DatabaseExplorer, ReviewPictures) {

@@ -16,6 +16,7 @@
 #include "eventdata/guest_group_list.h"
 #include "eventdata/role.h"
 #include "foundation/context_actions.h"
+#include "foundation/image_helpers.h"
 #include "foundation/ini_file.h"
 #include "foundation/localization.h"
 #include "foundation/paths.h"
@@ -532,10 +533,11 @@ TEST_F(EventFiles, MenusOfAnyTextOpenAndARoomOutOfRangeIsRefused) {
     EXPECT_TRUE(box->grab().save(ArtifactDir() + QStringLiteral("/event_file_room_out_of_range.png")));
 }
 
-// A room object whose position lay beyond the integer range opened at the room's edge, and
-// Save As wrote it there, at 0. Now the file is refused with a message that names the object
-// and the value; the open event stays, with its lock. The lowest integer is
-// beyond the plan's range too. A position inside the range opens and is saved unchanged.
+// A room object whose position lay beyond the integer range, or was no whole number at all
+// ("1e10", "2.5e9", a word, nothing), opened at the room's edge, and Save As wrote it there, at
+// 0. Now the file is refused with a message that names the object and the value; the open event
+// stays, with its lock, and the refused file is left as it was. The lowest integer is beyond the
+// plan's range too. A position inside the range opens and is saved unchanged.
 TEST_F(EventFiles, APositionBeyondTheRangeRefusesTheFileNamingItAndTheOpenEventStays) {
     test::TScriptedPrompts prompts;
     const QString gala = MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
@@ -551,11 +553,17 @@ TEST_F(EventFiles, APositionBeyondTheRangeRefusesTheFileNamingItAndTheOpenEventS
         text.replace(QByteArray(attribute) + "=\"100\"", QByteArray(attribute) + "=\"" + value + "\"");
         return "<group width=\"600\" height=\"600\">" + text + "</group>";
     };
+    const char* const beyond = "is out of range";
+    const char* const noNumber = "is not a whole number";
     const struct {
         const char* attribute;
         const char* value;
-    } cases[] = {{"left", "2147483648"}, {"left", "10000000000"}, {"left", "-2147483648"},
-                 {"top", "99999999999999999999"}, {"left", "$100000000"}};
+        const char* why;
+    } cases[] = {{"left", "2147483648", beyond},    {"left", "10000000000", beyond},
+                 {"left", "-2147483648", beyond},   {"top", "99999999999999999999", beyond},
+                 {"left", "$100000000", beyond},    {"left", "1e10", noNumber},
+                 {"top", "2.5e9", noNumber},        {"left", "abc", noNumber},
+                 {"left", "", noNumber}};
     for (const bool database : {false, true}) {
         for (const auto& c : cases) {
             SCOPED_TRACE(std::string(c.value) + (database ? " in a database" : ""));
@@ -574,8 +582,8 @@ TEST_F(EventFiles, APositionBeyondTheRangeRefusesTheFileNamingItAndTheOpenEventS
             ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), open));
             ASSERT_EQ(prompts.Asked.size(), 1) << Asked(prompts);
             EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("EVENT_LOAD_FAILED"));
-            const QString named = QStringLiteral("<text> %1=\"%2\" is out of range")
-                                      .arg(QLatin1String(c.attribute), QLatin1String(c.value));
+            const QString named = QStringLiteral("<text> %1=\"%2\" %3")
+                                      .arg(QLatin1String(c.attribute), QLatin1String(c.value), QLatin1String(c.why));
             EXPECT_TRUE(prompts.Asked.at(0).text.contains(named)) << Asked(prompts);
             EXPECT_TRUE(prompts.Asked.at(0).text.endsWith(QStringLiteral("\nThe event that was open stays open.")))
                 << Asked(prompts);
@@ -583,6 +591,9 @@ TEST_F(EventFiles, APositionBeyondTheRangeRefusesTheFileNamingItAndTheOpenEventS
             EXPECT_EQ(form.Hub()->ELoadedEventFileName(), gala);
             EXPECT_TRUE(QFile::exists(LockFileName(gala)));
             EXPECT_FALSE(QFile::exists(LockFileName(file)));
+            if (!database) {
+                EXPECT_EQ(ReadAll(file), xml);
+            }
         }
     }
     // Review pictures of the refusal in both languages.
@@ -665,10 +676,10 @@ void ExecOnDatabase(const QString& database, const QByteArray& sql) {
     sqlite3_close(db);
 }
 
-// A warning's message box as the planner sees it, saved as a review picture.
-void SaveMessagePicture(const QString& text, const QString& name) {
+// A warning's message box (or one of the type) as the planner sees it, saved as a review picture.
+void SaveMessagePicture(const QString& text, const QString& name, TMsgDlgType type = mtWarning) {
     QDir().mkpath(ArtifactDir());
-    std::unique_ptr<TMessageForm> box(CreateMessageDialog(text, mtWarning, MsgBtn(mbOK), mbOK));
+    std::unique_ptr<TMessageForm> box(CreateMessageDialog(text, type, MsgBtn(mbOK), mbOK));
     box->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
     EXPECT_TRUE(box->grab().save(ArtifactDir() + u'/' + name));
@@ -707,6 +718,9 @@ TEST_F(EventFiles, ACardDataRowBeyondItsBoundIsSkippedAndNamedWhileTheEventOpens
         EXPECT_EQ(prompts.Asked.at(0).key, QStringLiteral("SAVE_CHANGES"));
         EXPECT_EQ(prompts.Asked.at(1).key, QStringLiteral("EVENTDB_CARDS_SKIPPED"));
         EXPECT_EQ(prompts.Asked.at(1).type, mtWarning);
+        // Titled in the language, not by the key.
+        EXPECT_EQ(prompts.Asked.at(1).caption,
+                  lang == QStringLiteral("EN") ? QStringLiteral("Open event") : QStringLiteral("Veranstaltung öffnen"));
         const QString text = prompts.Asked.at(1).text;
         EXPECT_TRUE(text.contains(cards) && text.contains(QStringLiteral("64 MB")) &&
                     text.contains(QStringLiteral("carddata")))
@@ -772,6 +786,9 @@ TEST_F(EventFiles, PicturesOfADatabaseBeyondThePictureLimitsAreNamedOnceAndNotRe
         EXPECT_EQ(prompts.Asked.at(1).key, QStringLiteral("EVENTDB_PICTURES_NOT_SHOWN"));
         const QString text = prompts.Asked.at(1).text;
         const bool english = lang == QStringLiteral("EN");
+        // Titled in the language, not by the key.
+        EXPECT_EQ(prompts.Asked.at(1).caption,
+                  english ? QStringLiteral("Pictures not shown") : QStringLiteral("Bilder nicht angezeigt"));
         EXPECT_TRUE(text.contains(QStringLiteral("stage.png: ") +
                                   (english ? QStringLiteral("larger than 128 MB") : QStringLiteral("größer als 128 MB"))))
             << text.toStdString();
@@ -1075,6 +1092,90 @@ TEST_F(EventFiles, RecentFilesKeepTheNewestFirstAndDropTheOldest) {
     EXPECT_TRUE(form.Hub()->EModified());
 }
 
+// ---- Names that are no event file -------------------------------------------------------------
+
+// A named pipe, a link to a device or a folder named like an event file was said not to exist
+// when it was opened (File > Open, a recent event), and a dropped one was passed over without a
+// word. Each is said as what it is, on every way of opening, before anything is asked; the open
+// event stays as it was. Review pictures of both messages in both languages.
+TEST_F(EventFiles, ANameThatIsNoRegularFileIsSaidAsWhatItIsOnEveryWayOfOpening) {
+    test::TScriptedPrompts prompts;
+    const QString gala = MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala"));
+    const QString pipe = EventPath(QStringLiteral("pipe.qve"));
+    const QString zero = EventPath(QStringLiteral("zero.qve"));
+    const QString folder = EventPath(QStringLiteral("folder.qve"));
+    test::MakeFifo(pipe);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EventFilesForm form;
+    ShowForMenus(form);
+    form.OpenAnswers = {gala};
+    ASSERT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Open Event")}));
+    ASSERT_EQ(EventName(form), QStringLiteral("Gala")) << Asked(prompts);
+
+    const struct {
+        const char* way;
+        std::function<void(const QString&)> open;
+    } ways[] = {
+        {"File > Open",
+         [&](const QString& file) {
+             form.OpenAnswers = {file};
+             EXPECT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Open Event")}));
+         }},
+        {"a recent event",
+         [&](const QString& file) {
+             qv::AddToRecentFiles(*form.Hub()->UserIni(), file, 4);
+             form.WindowServices()->UpdateActions();
+             EXPECT_TRUE(test::ChooseMenuPath(form.menuBar(), {QStringLiteral("File"), QStringLiteral("Recent Events"),
+                                                               QStringLiteral("0 ") + QDir::toNativeSeparators(file)}));
+         }},
+        {"a drop",
+         [&](const QString& file) {
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(file)});
+             test::DropOnWidget(&form, data, QPoint(20, 20));
+         }},
+    };
+    const struct {
+        QString file;
+        const char* key;
+        const char* said;
+    } names[] = {{pipe, "EVENT_FILE_NOT_REGULAR", "is not a regular file but a named pipe, a device or a link to one"},
+                 {zero, "EVENT_FILE_NOT_REGULAR", "is not a regular file but a named pipe, a device or a link to one"},
+                 {folder, "EVENT_FILE_IS_FOLDER", "is a folder, not an event file"}};
+    for (const auto& way : ways) {
+        for (const auto& name : names) {
+            SCOPED_TRACE(std::string(way.way) + ": " + name.file.toStdString());
+            // A change of the open event: nothing is asked about it before the name is said.
+            form.Hub()->SetEModified(true);
+            prompts.Asked.clear();
+            way.open(name.file);
+            ASSERT_EQ(prompts.Asked.size(), 1) << Asked(prompts);
+            EXPECT_EQ(prompts.Asked.at(0).key, QLatin1String(name.key));
+            EXPECT_EQ(prompts.Asked.at(0).caption, QStringLiteral("Open event"));
+            EXPECT_TRUE(prompts.Asked.at(0).text.contains(QDir::toNativeSeparators(name.file) + u' ' + QLatin1String(name.said)))
+                << Asked(prompts);
+            EXPECT_FALSE(prompts.Asked.at(0).text.contains(QStringLiteral("does not exist"))) << Asked(prompts);
+            EXPECT_EQ(EventName(form), QStringLiteral("Gala"));
+            EXPECT_TRUE(form.Hub()->EModified());
+            EXPECT_EQ(form.Hub()->ELoadedEventFileName(), gala);
+            EXPECT_TRUE(QFile::exists(LockFileName(gala)));
+        }
+    }
+    form.Hub()->SetEModified(false);
+
+    for (const QString& lang : {QStringLiteral("EN"), QStringLiteral("DE")}) {
+        SetLanguage(lang);
+        for (const auto& name : {names[0], names[2]}) {
+            const QString key = QLatin1String(name.key);
+            EXPECT_NE(PromptCaption(key), key);
+            SaveMessagePicture(PromptText(key, {QDir::toNativeSeparators(name.file)}),
+                               QStringLiteral("%1_%2.png").arg(key.toLower(), lang.toLower()), mtError);
+        }
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
+
 // ---- Dropped files -------------------------------------------------------------------------
 
 TEST_F(EventFiles, OnlyOneDroppedEventFileIsOpened) {
@@ -1322,10 +1423,12 @@ TEST_F(EventFiles, EventDatabaseOpensSavesLocksAndKeepsItsAutomaticCopyInside) {
 
 class EventFilesTwoPrograms : public EventFiles {
 protected:
-    // Starts the second program on the file and waits for its caption.
-    bool StartChild(QProcess& child, const QString& file) {
+    // Starts the second program on the file and waits for its caption; asanOptions, when given,
+    // are the address sanitizer's options of the child.
+    bool StartChild(QProcess& child, const QString& file, const QString& asanOptions = QString()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (!asanOptions.isEmpty()) env.insert(QStringLiteral("ASAN_OPTIONS"), asanOptions);
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.start(QCoreApplication::applicationFilePath(),
@@ -1361,7 +1464,9 @@ protected:
 // The second program (not run by itself): started by the tests below with the event file as its
 // first argument, as "quorvel plan.qve" would be, in user and documents folders of its own. It
 // reports its caption, then follows commands on stdin: "save" changes and saves the event,
-// "lock <file>" tries to lock a file, "asked" and "texts" report the messages it showed, "quit"
+// "lock <file>" tries to lock a file, "open <file>" opens the file and paints every room under a
+// limit of 120 MB on the program's memory and waits for the messages that raises (it reports
+// whether the limit could be set), "asked" and "texts" report the messages it showed, "quit"
 // ends. Its prompts answer No.
 TEST_F(EventFilesTwoPrograms, DISABLED_SecondProgram) {
     test::TScriptedPrompts prompts;
@@ -1382,6 +1487,15 @@ TEST_F(EventFilesTwoPrograms, DISABLED_SecondProgram) {
             QString error;
             const TLockWrite result = WriteLockFile(QString::fromStdString(command.substr(5)), holder, error);
             std::cout << (result == TLockWrite::Written ? "CHILD:WON" : "CHILD:LOST") << std::endl;
+        } else if (command.rfind("open ", 0) == 0) {
+            constexpr qint64 MB = 1024 * 1024;
+            const qsizetype before = prompts.Asked.size();
+            const bool limited = test::WithLimitOnThisProcess(RLIMIT_AS, "VmSize", 120 * MB, [&] {
+                if (form.OpenEventFile(QString::fromStdString(command.substr(5)))) PaintEveryRoom(form);
+            });
+            // The paint names what it could not show once it is done.
+            if (!QTest::qWaitFor([&] { return prompts.Asked.size() > before; }, 5000)) std::cout << "CHILD:NOTHING ASKED" << std::endl;
+            std::cout << "CHILD:OPENED " << (limited ? "limited" : "unlimited") << std::endl;
         } else if (command == "asked") {
             QStringList keys;
             for (const TQVPromptRequest& r : prompts.Asked) keys.append(r.key);
@@ -1483,6 +1597,71 @@ TEST_F(EventFilesTwoPrograms, ARefusalAtStartFromTheCommandLineSaysNoEventStaysO
         EXPECT_TRUE(box->grab().save(ArtifactDir() + QStringLiteral("/event_load_failed_none_open_%1.png").arg(lang.toLower())));
     }
     SetLanguage(QStringLiteral("EN"));
+}
+
+// A sound picture kept in an event database, too large for the memory left to decode it, was
+// named as "damaged, or not a picture this program reads". The program says that memory was
+// lacking. The picture is decoded under a limit on the program's memory in a second program
+// whose allocator may answer a request with nothing, as the system's does.
+TEST_F(EventFilesTwoPrograms, APictureRefusedForLackOfMemoryIsNotCalledDamaged) {
+    const QString stage = EventPath(QStringLiteral("pictures/stage.png"));
+    const QString pictures = EventPath(QStringLiteral("pictures.qvex"));
+    {
+        TDBEventFile db;
+        db.SetQVEventFileName(pictures);
+        db.UpdateEventData(EventOfMenuAndRoom("Pictures", "Fisch",
+                                              "<group width=\"600\" height=\"600\"><picture left=\"10\" top=\"10\" "
+                                              "width=\"40\" height=\"30\" filename=\"" + stage.toUtf8() + "\"/></group>"));
+        // 36 million pixels of 32 bits: 144 MB decoded, from a file of a few hundred kilobytes.
+        QImage photo(6000, 6000, QImage::Format_RGB32);
+        ASSERT_FALSE(photo.isNull());
+        photo.fill(QColor(0x30, 0x60, 0x90));
+        QByteArray png;
+        QBuffer buffer(&png);
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && photo.save(&buffer, "PNG"));
+        db.SaveBinaryData(stage, png);
+    }
+    // The second program starts on another event and opens the pictures under the limit.
+    QProcess child;
+    ASSERT_TRUE(StartChild(child, MakeEventFile(QStringLiteral("gala.qve"), QStringLiteral("Gala")),
+                           QStringLiteral("allocator_may_return_null=1")))
+        << child.readAllStandardError().toStdString();
+    Tell(child, ("open " + pictures.toStdString()).c_str());
+    const QString opened = ReadChild(child, "CHILD:OPENED ");
+    Tell(child, "texts");
+    const QString texts = ReadChild(child, "CHILD:TEXTS").trimmed();
+    EXPECT_TRUE(Quit(child));
+    if (opened == QStringLiteral("unlimited")) GTEST_SKIP() << "the hard limit is lower than the test's";
+    ASSERT_EQ(opened, QStringLiteral("limited"));
+    EXPECT_TRUE(texts.contains(QStringLiteral("EVENTDB_PICTURES_NOT_SHOWN: ")) &&
+                texts.contains(QStringLiteral("stage.png: not enough memory to decode it")))
+        << texts.toStdString();
+    EXPECT_FALSE(texts.contains(QStringLiteral("damaged"))) << texts.toStdString();
+    // Review pictures of the message in both languages.
+    for (const QString& lang : {QStringLiteral("EN"), QStringLiteral("DE")}) {
+        SetLanguage(lang);
+        SaveMessagePicture(PromptText(QStringLiteral("EVENTDB_PICTURES_NOT_SHOWN"),
+                                      {QStringLiteral("stage.png: ") + ImageRefusalText(TImageRefusal::OutOfMemory)}),
+                           QStringLiteral("event_database_picture_no_memory_%1.png").arg(lang.toLower()));
+    }
+    SetLanguage(QStringLiteral("EN"));
+}
+
+// "quorvel plan.qve" where plan.qve is a named pipe started the program on its default event
+// without a word. It says what the name is, and starts as without it.
+TEST_F(EventFilesTwoPrograms, ANamedPipeOnTheCommandLineIsSaidAsWhatItIs) {
+    const QString pipe = EventPath(QStringLiteral("plan.qve"));
+    test::MakeFifo(pipe);
+    QProcess child;
+    ASSERT_TRUE(StartChild(child, pipe)) << child.readAllStandardError().toStdString();
+    Tell(child, "texts");
+    // Read up to the marker itself: a child that showed nothing answers at once.
+    const QString texts = ReadChild(child, "CHILD:TEXTS").trimmed();
+    EXPECT_TRUE(Quit(child));
+    EXPECT_EQ(texts, QStringLiteral("EVENT_FILE_NOT_REGULAR: ") + pipe +
+                         QStringLiteral(" is not a regular file but a named pipe, a device or a link to one, so it "
+                                        "cannot be opened as an event."));
+    EXPECT_FALSE(QFile::exists(LockFileName(pipe)));
 }
 
 TEST_F(EventFilesTwoPrograms, AnEventDatabaseHeldByTheSecondProgramIsRefusedUntilItEnds) {

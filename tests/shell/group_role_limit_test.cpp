@@ -260,6 +260,54 @@ TEST_F(GroupRoleLimit, TheMessagesOfAnEventOfMoreGroupsThanRoleIdsNameTheGroupsA
     EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
 }
 
+// Groups without a name (nor a key) among those without a role were listed as ", , , ," in the
+// message at opening. They are counted in one entry ahead of the named ones, which the list
+// never cuts off. Review pictures of the message in both languages.
+TEST_F(GroupRoleLimit, GroupsWithoutANameAreCountedInTheMessageOfGroupsWithoutARole) {
+    QByteArray xml = HouseholdsEvent(800, "Wedding");
+    for (int i = 769; i <= 772; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        xml.replace("groupid=\"hh" + n + "\" ", "")
+            .replace("<GROUPID>hh" + n + "</GROUPID>\r\n", "")
+            .replace("<GROUPNAME>Household " + n + "</GROUPNAME>\r\n", "");
+    }
+    const QString path = Dir.filePath(QStringLiteral("wedding.qve"));
+    test::WriteFile(path, xml);
+    QDir().mkpath(test::ArtifactDir());
+    QString warning, title;
+    Open(path, [&] {
+        S->OnDialog(QStringLiteral("MessageForm"), [&](QWidget* d) {
+            if (auto* label = d->findChild<QLabel*>(QStringLiteral("Message"))) warning = label->text();
+            title = d->windowTitle();
+            EXPECT_TRUE(d->grab().save(test::ArtifactDir() + QStringLiteral("/groups_without_role_nameless_en.png")));
+            TPlannerSession::Click(d, QStringLiteral("OK"));
+        });
+    });
+    ASSERT_TRUE(S->AllDialogsAnswered());
+    ASSERT_EQ(Event()->GroupList()->CountWithoutRole(), 32);
+    EXPECT_EQ(title, QStringLiteral("Open event"));
+    EXPECT_TRUE(warning.startsWith(QStringLiteral("32 of the 800 guest groups of this event have no group role")))
+        << warning.toStdString();
+    EXPECT_TRUE(warning.contains(QStringLiteral(
+        "These groups have none: 4 groups without a name, Household 773, Household 774, Household 775, Household 776, "
+        "Household 777, Household 778, Household 779, Household 780, Household 781, ... and 19 more.")))
+        << warning.toStdString();
+    EXPECT_FALSE(warning.contains(QStringLiteral(", ,"))) << warning.toStdString();
+    EXPECT_TRUE(S->UnexpectedDialogs().isEmpty()) << S->UnexpectedDialogs().join(u'\n').toStdString();
+
+    SetLanguage(QStringLiteral("DE"));
+    const QString german = PromptText(QStringLiteral("GROUPS_WITHOUT_ROLE"),
+                                      {32, 800, RuntimeRoleIDCount,
+                                       ShortNameList({PromptText(QStringLiteral("GROUPS_WITHOUT_NAME"), {4}),
+                                                      QStringLiteral("Haushalt 773")},
+                                                     10, QStringLiteral(", "))});
+    std::unique_ptr<TMessageForm> box(CreateMessageDialog(german, mtWarning, MsgBtn(mbOK), mbOK));
+    box->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(box.get()));
+    EXPECT_TRUE(box->grab().save(test::ArtifactDir() + QStringLiteral("/groups_without_role_nameless_de.png")));
+    SetLanguage(QStringLiteral("EN"));
+}
+
 // The messages of this limit in both languages, as review pictures.
 TEST_F(GroupRoleLimit, MessagesReviewPictures) {
     QStringList households;

@@ -376,9 +376,10 @@ TEST_F(RoomCommands, ExportedRoomImportsAsASecondRoomAndBadFilesAddNothing) {
     EXPECT_EQ(test::ReadAll(file), before);
 }
 
-// A room file whose object stands beyond the integer range was taken in with the object at
-// the room's edge. Rooms > Import Room refuses it, naming the object and the value, and adds
-// no room; the same room with the object inside the range comes in with it where it stands.
+// A room file whose object stands beyond the integer range, or at a position that is no whole
+// number, was taken in with the object at the room's edge. Rooms > Import Room refuses it,
+// naming the object and the value, and adds no room; the same room with the object inside the
+// range comes in with it where it stands.
 TEST_F(RoomCommands, ARoomFileWithAPositionBeyondTheRangeIsRefusedNamingIt) {
     test::TScriptedPrompts prompts;
     const qint32 rooms = Rooms()->Count();
@@ -388,7 +389,10 @@ TEST_F(RoomCommands, ARoomFileWithAPositionBeyondTheRangeIsRefusedNamingIt) {
                "height=\"600\"><picture left=\"" + QByteArray(left) + "\" top=\"10\" width=\"40\" height=\"40\" "
                "filename=\"none.png\"/></group></room>\n";
     };
-    for (const char* left : {"2147483648", "10000000000", "-2147483648"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2147483648", "is out of range"}, {"10000000000", "is out of range"}, {"-2147483648", "is out of range"},
+        {"1e10", "is not a whole number"}, {"2.5e9", "is not a whole number"}, {"", "is not a whole number"}};
+    for (const auto& [left, why] : cases) {
         SCOPED_TRACE(left);
         test::WriteFile(file, hall(left));
         Form->NextFile = file;
@@ -397,8 +401,10 @@ TEST_F(RoomCommands, ARoomFileWithAPositionBeyondTheRangeIsRefusedNamingIt) {
         EXPECT_EQ(Rooms()->Count(), rooms);
         ASSERT_EQ(prompts.Asked.size(), 1);
         EXPECT_EQ(prompts.Asked[0].key, QStringLiteral("ROOM_IMPORT_FAILED"));
-        EXPECT_TRUE(prompts.Asked[0].text.contains(QStringLiteral("<picture> left=\"%1\" is out of range").arg(QLatin1String(left))))
+        EXPECT_TRUE(prompts.Asked[0].text.contains(
+            QStringLiteral("<picture> left=\"%1\" %2").arg(QLatin1String(left), QLatin1String(why))))
             << prompts.Asked[0].text.toStdString();
+        EXPECT_EQ(test::ReadAll(file), hall(left));
     }
     test::WriteFile(file, hall("2147483000"));
     prompts.Asked.clear();
